@@ -1,0 +1,34 @@
+# The system libraries the program calls. Every one is a Debian package installed by tools/setup.sh.
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(JUCE CONFIG REQUIRED)
+
+pkg_check_modules(TW_ZLIB REQUIRED IMPORTED_TARGET zlib)
+pkg_check_modules(TW_PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(TW_JPEG REQUIRED IMPORTED_TARGET libjpeg)
+pkg_check_modules(TW_FLAC REQUIRED IMPORTED_TARGET flac)
+pkg_check_modules(TW_VORBIS REQUIRED IMPORTED_TARGET vorbisenc vorbisfile vorbis ogg)
+pkg_check_modules(TW_CURL REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(TW_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(TW_ALSA REQUIRED IMPORTED_TARGET alsa)
+
+pkg_check_modules(TW_XML2 REQUIRED IMPORTED_TARGET libxml-2.0)
+pkg_check_modules(TW_XSLT REQUIRED IMPORTED_TARGET libxslt libexslt)
+pkg_check_modules(TW_SQLITE REQUIRED IMPORTED_TARGET sqlite3)
+pkg_check_modules(TW_CRYPTOPP REQUIRED IMPORTED_TARGET libcrypto++)
+pkg_check_modules(TW_MINIZIP REQUIRED IMPORTED_TARGET minizip)
+pkg_check_modules(TW_EXEMPI REQUIRED IMPORTED_TARGET exempi-2.0)
+pkg_check_modules(TW_RAPIDJSON REQUIRED IMPORTED_TARGET RapidJSON)
+pkg_check_modules(TW_SOUNDTOUCH REQUIRED IMPORTED_TARGET soundtouch)
+pkg_check_modules(TW_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswresample libswscale)
+pkg_check_modules(TW_ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
+pkg_check_modules(TW_SECRET REQUIRED IMPORTED_TARGET libsecret-1)
+pkg_check_modules(TW_UUID REQUIRED IMPORTED_TARGET uuid)
+
+# libresample's pkg-config file is broken (no -lresample, leaked build flags): find it directly.
+find_library(TW_RESAMPLE_LIB resample REQUIRED)
+find_path(TW_RESAMPLE_INCLUDE libresample.h REQUIRED)
+add_library(tw_resample INTERFACE)
+target_link_libraries(tw_resample INTERFACE ${TW_RESAMPLE_LIB})
+target_include_directories(tw_resample INTERFACE ${TW_RESAMPLE_INCLUDE})

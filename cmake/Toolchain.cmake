@@ -1,0 +1,40 @@
+# Compiler settings shared by every target of the project.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+endif()
+
+set(TW_WARNING_FLAGS -Wall -Wextra)
+
+if(TW_SANITIZE AND NOT CMAKE_BUILD_TYPE STREQUAL "Release")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  # -O1 keeps the sanitised test build quick enough to run the whole suite.
+  set(CMAKE_CXX_FLAGS_DEBUG "-g -O1")
+  set(CMAKE_C_FLAGS_DEBUG "-g -O1")
+endif()
+
+# tw_area(<name> [LINKS <areas and libraries>...])
+# Declares the library of one area from every .cpp file in its folder.
+function(tw_area name)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(NOT sources)
+    # An area that has no code yet still gives the areas above it a library to link.
+    set(anchor "${CMAKE_CURRENT_BINARY_DIR}/${name}_anchor.cpp")
+    file(WRITE "${anchor}" "namespace tw { int ${name}AreaAnchor = 0; }\n")
+    set(sources "${anchor}")
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_compile_options(${name} PRIVATE ${TW_WARNING_FLAGS})
+  target_compile_definitions(${name} PUBLIC TW_RESOURCE_DIR="${TW_RESOURCE_DIR}")
+  if(ARG_LINKS)
+    target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  endif()
+endfunction()

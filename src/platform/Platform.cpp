@@ -1,0 +1,9 @@
+#include "platform/Platform.h"
+
+namespace platform
+{
+const char* Name() noexcept
+{
+    return "Linux";
+}
+} // namespace platform

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what the build needs, configures, builds and runs every test.
+# Usage: tools/build_and_test.sh [build-dir]     (default: build)
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$here/build}"
+
+bash "$here/tools/setup.sh"
+
+jobs="$(nproc)"
+export CCACHE_SLOPPINESS=time_macros
+export CCACHE_BASEDIR="$here"
+
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON
+cmake --build "$build" -j "$jobs"
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# Window tests need a display: every test runs under a private X server.
+cd "$build"
+xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j "$jobs" --timeout 600

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build and the tests need. Safe to run again.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config ccache git
+  juce-modules-source libfreetype-dev libx11-dev libxrandr-dev libxinerama-dev
+  libxcursor-dev libxext-dev libasound2-dev libjack-jackd2-dev libcurl4-openssl-dev
+  libpng-dev libjpeg-dev libflac-dev libogg-dev libvorbis-dev
+  libxml2-dev libxslt1-dev libsqlite3-dev sqlite3 libcrypto++-dev libminizip-dev
+  zlib1g-dev libexempi-dev rapidjson-dev libsoundtouch-dev soundstretch libresample1-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
+  ffmpeg sox libicu-dev libsecret-1-dev uuid-dev
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-dejavu-core dbus gnome-keyring
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: all packages present"
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
