@@ -1,0 +1,95 @@
+#include "platform/FolderTypes.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "JuceHeader.h"
+
+namespace platform
+{
+namespace
+{
+std::string EnvOr(const char* name, const std::string& fallback)
+{
+    const char* value = getenv(name);
+    return value != nullptr && value[0] == '/' ? std::string(value) : fallback;
+}
+
+std::string Home()
+{
+    return EnvOr("HOME", juce::File::getSpecialLocation(juce::File::userHomeDirectory).getFullPathName().toStdString());
+}
+
+// Creates the folder and its parents (mode 0700 for new levels); 0 or -errno-style error.
+int MakeFolders(const std::string& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? 0 : -1302; // not a folder
+    const auto slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0)
+        if (const int err = MakeFolders(path.substr(0, slash)); err != 0)
+            return err;
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return -5000;
+    return 0;
+}
+
+// The per-user temporary folder lives in a folder every user may write to, so it must be a real
+// folder (not a link) owned by this user and closed to everyone else before it is used.
+int PrivateTempFolder(std::string& path)
+{
+    std::string base = EnvOr("TMPDIR", "/tmp");
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    const std::string folder = base + "/tunewright-" + std::to_string(getuid());
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return -5000;
+    struct stat st {};
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+        (st.st_mode & 077) != 0)
+        return -5000;
+    path = folder;
+    return 0;
+}
+
+std::string JuceFolder(juce::File::SpecialLocationType type)
+{
+    return juce::File::getSpecialLocation(type).getFullPathName().toStdString();
+}
+} // namespace
+
+int FolderForType(uint32_t type, std::string& path)
+{
+    if (type == FourCC("temp") || type == FourCC("flnt"))
+        return PrivateTempFolder(path);
+
+    std::string folder;
+    if (type == FourCC("pref"))
+        folder = EnvOr("XDG_CONFIG_HOME", Home() + "/.config");
+    else if (type == FourCC("asup"))
+        folder = EnvOr("XDG_DATA_HOME", Home() + "/.local/share");
+    else if (type == FourCC("cach"))
+        folder = EnvOr("XDG_CACHE_HOME", Home() + "/.cache");
+    else if (type == FourCC("cusr"))
+        folder = Home();
+    else if (type == FourCC("docs"))
+        folder = JuceFolder(juce::File::userDocumentsDirectory);
+    else if (type == FourCC("desk"))
+        folder = JuceFolder(juce::File::userDesktopDirectory);
+    else if (type == ((uint32_t(0xB5) << 24) | (uint32_t('d') << 16) | (uint32_t('o') << 8) | uint32_t('c')))
+        folder = JuceFolder(juce::File::userMusicDirectory);
+    else
+        return -43;
+
+    if (folder.empty() || folder[0] != '/')
+        return -43;
+    if (const int err = MakeFolders(folder); err != 0)
+        return err;
+    path = folder;
+    return 0;
+}
+} // namespace platform
