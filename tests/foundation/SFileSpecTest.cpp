@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "TempTree.h"
+#include "foundation/SDateTime.h"
 #include "foundation/SFileSpec.h"
 #include "platform/MountTable.h"
 
@@ -383,6 +384,18 @@ TEST(SFileSpec, TemporaryFilesLieInAPrivateFolder)
         setenv("TMPDIR", savedValue.c_str(), 1);
     else
         unsetenv("TMPDIR");
+}
+
+TEST(SFileSpec, TimeStampIsTheCreationTime)
+{
+    TempTree tree;
+    const SDateTime before = [] { SDateTime now; now.SetCurrentDateTime(); return now; }();
+    tree.Write("new.wav");
+    const SDateTime stamp = SFileSpec(U8(tree.Path("new.wav"))).GetTimeStamp();
+    if (!stamp.IsValid())
+        GTEST_SKIP() << "the file system keeps no creation times";
+    EXPECT_NEAR(before.GetDateTimeNative(), stamp.GetDateTimeNative(), 5.0);
+    EXPECT_FALSE(SFileSpec(U8(tree.Path("missing.wav"))).GetTimeStamp().IsValid());
 }
 
 TEST(SFileSpec, BridgesToToolkitFiles)
