@@ -3,6 +3,15 @@
 #include <string>
 #include <vector>
 
+/** Identifiers for the markers of XMP packets. */
+class SGUID
+{
+public:
+    /** A new identifier: lowercase hexadecimal digits in groups of 8, 4, 4 and 12 joined by
+        "-" (31 characters; four groups, unlike the five of the standard UUID text). */
+    static std::string GenerateGUID();
+};
+
 /** One marker of an XMP track: its start in frames of the track and its UTF-8 name. */
 class SXMPMarker
 {

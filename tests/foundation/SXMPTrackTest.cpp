@@ -6,7 +6,6 @@
 #include <exempi/xmp.h>
 #include <exempi/xmpconsts.h>
 
-#include "foundation/SGUID.h"
 #include "foundation/SXMPTrack.h"
 
 namespace
