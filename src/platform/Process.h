@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform
+{
+/**
+    Starts the program at `path` directly (no shell), with `args` as its arguments, its input
+    from /dev/null and its output and error output on pipes, and reads both streams at once
+    to their ends, so a child that fills one stream while the other is unread cannot block
+    the caller. Returns false, with nothing in the outputs, when the program cannot be
+    started. The exit status is not waited for.
+*/
+bool RunProgram(const std::string& path, const std::vector<std::string>& args, std::string* output,
+                std::string* errorOutput);
+
+/**
+    Starts a program found on the search path directly (no shell) with the given arguments
+    and its standard streams on /dev/null, without waiting for it. True when it started.
+*/
+bool StartProgram(const std::string& program, const std::vector<std::string>& args);
+} // namespace platform

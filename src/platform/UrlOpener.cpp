@@ -1,0 +1,30 @@
+#include "platform/UrlOpener.h"
+
+#include "platform/Process.h"
+
+namespace platform
+{
+namespace
+{
+std::unique_ptr<UrlOpener>& Installed()
+{
+    static std::unique_ptr<UrlOpener> opener = std::make_unique<DesktopUrlOpener>();
+    return opener;
+}
+} // namespace
+
+bool DesktopUrlOpener::Open(const std::string& address)
+{
+    return !address.empty() && StartProgram("xdg-open", {address});
+}
+
+UrlOpener& GetUrlOpener()
+{
+    return *Installed();
+}
+
+void SetUrlOpener(std::unique_ptr<UrlOpener> opener)
+{
+    Installed() = opener ? std::move(opener) : std::make_unique<DesktopUrlOpener>();
+}
+} // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform
+{
+/** Hands a web or mail address to the desktop, which opens it in the user's chosen program. */
+class UrlOpener
+{
+public:
+    virtual ~UrlOpener() = default;
+    /** True when the desktop accepted the address. */
+    virtual bool Open(const std::string& address) = 0;
+};
+
+/** Starts "xdg-open" directly with the address as its only argument. */
+class DesktopUrlOpener : public UrlOpener
+{
+public:
+    bool Open(const std::string& address) override;
+};
+
+/** Records the addresses it is asked to open (tests). */
+class MemoryUrlOpener : public UrlOpener
+{
+public:
+    bool Open(const std::string& address) override
+    {
+        opened.push_back(address);
+        return accept;
+    }
+    std::vector<std::string> opened;
+    bool accept = true;
+};
+
+/** The opener in use: the desktop's unless another was installed. */
+UrlOpener& GetUrlOpener();
+/** Installs an opener; null restores the desktop's. */
+void SetUrlOpener(std::unique_ptr<UrlOpener> opener);
+} // namespace platform
