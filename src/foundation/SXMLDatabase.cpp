@@ -46,7 +46,7 @@ std::string ResolvedPath(const std::string& path)
 /** Creates a new file beside `target` for writing its replacement; -1 on failure. */
 int CreateSiblingFile(const std::string& target, std::string& name)
 {
-    static std::mt19937_64 generator{std::random_device{}()};
+    thread_local std::mt19937_64 generator{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt)
     {
         name = target + ".tmp" + std::to_string(generator() % 1000000000ULL);
