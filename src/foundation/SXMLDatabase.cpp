@@ -43,6 +43,30 @@ std::string ResolvedPath(const std::string& path)
     return error ? path : resolved.string();
 }
 
+/**
+    Queries use no namespaces: an element of a default namespace answers to its plain name, as
+    the document reads. Only the element's link to the namespace goes; the declaration stays,
+    so the document is written back as it was read.
+*/
+void DropDefaultNamespaces(xmlNodePtr first)
+{
+    std::vector<xmlNodePtr> pending{first};
+    while (!pending.empty())
+    {
+        xmlNodePtr node = pending.back();
+        pending.pop_back();
+        for (; node != nullptr; node = node->next)
+        {
+            if (node->type != XML_ELEMENT_NODE)
+                continue;
+            if (node->ns != nullptr && node->ns->prefix == nullptr)
+                node->ns = nullptr;
+            if (node->children != nullptr)
+                pending.push_back(node->children);
+        }
+    }
+}
+
 /** Creates a new file beside `target` for writing its replacement; -1 on failure. */
 int CreateSiblingFile(const std::string& target, std::string& name)
 {
@@ -169,6 +193,7 @@ bool SXMLDatabase::AdoptParsedDocument(xmlDocPtr document)
         return false;
     }
     ReleaseDocument();
+    DropDefaultNamespaces(document->children);
     // Numbering the elements once lets XPath put results in document order quickly.
     xmlXPathOrderDocElems(document);
     InstallDocument(document);

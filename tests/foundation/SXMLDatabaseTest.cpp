@@ -221,6 +221,23 @@ TEST_F(XMLFileTest, ExternalEntitiesAreNotLoaded)
     EXPECT_TRUE(log.Drain().empty());
 }
 
+TEST_F(XMLFileTest, DefaultNamespacesDoNotHideElementsFromQueries)
+{
+    const std::string text = "<Project xmlns=\"http://example.test/project\"><Cue><Name>A</Name></Cue></Project>";
+    SDataBlock in(text.data(), text.size(), 0);
+    SXMLDatabase db;
+    ASSERT_TRUE(db.ImportXMLString(in));
+    EXPECT_EQ(db.GetValueString(u"Project/Cue/Name"), u"A");
+    SXMLBase cue(&db, db.FindOneOf(u"//Cue"));
+    ASSERT_TRUE(cue.SetValueString(u"B", u"Note"));
+    ASSERT_TRUE(SaveIn(db, "ns.xml", false, true));
+    const std::string saved = ReadFile(dir / "ns.xml");
+    EXPECT_NE(saved.find("<Project xmlns=\"http://example.test/project\">"), std::string::npos) << saved;
+    SXMLDatabase again;
+    ASSERT_TRUE(OpenIn(again, "ns.xml"));
+    EXPECT_EQ(again.GetValueString(u"Project/Cue/Note"), u"B");
+}
+
 TEST_F(XMLFileTest, ImportAndExportThroughMemory)
 {
     SXMLDatabase db;
