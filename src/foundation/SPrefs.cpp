@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "foundation/SLocation.h"
+
 const SString SPrefs::kApplicationID(u"com.tunewright.CuesmithPro");
 
 namespace
@@ -72,7 +74,16 @@ std::filesystem::path UserPreferencesFolder()
 
 std::filesystem::path SharedPreferencesFolder()
 {
-    return XdgFolder("XDG_DATA_HOME", ".local/share") / "Tunewright" / "Preferences";
+    // The registered Preferences folder; before the folders are registered, the same folder
+    // below the common one.
+    const SLocation* location = SLocation::Get();
+    SFileSpec folder = location->GetFolder(ePreferencesFolder);
+    if (!folder.IsValid())
+    {
+        folder = location->GetFolder(eCommonFolder);
+        folder.AppendToPath(SString(u"Preferences"), true);
+    }
+    return folder.GetNativePath();
 }
 
 SPrefs::SPrefs(ePrefDomain domain, std::filesystem::path file, SPrefs* userDomain)

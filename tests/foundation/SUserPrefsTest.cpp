@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -319,4 +320,29 @@ TEST_F(SUserPrefsTest, ResetForgetsAPasswordLeftInThePreferences)
     prefs->SetStringValue(Key("online_login_password"), Key("old"));
     ASSERT_TRUE(prefs->ResetOnlineLoginPassword());
     EXPECT_TRUE(prefs->GetOnlineLoginPassword().IsEmpty());
+}
+
+TEST(SUserPrefsFile, LivesInTheUserConfigurationFolder)
+{
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedValue = saved != nullptr ? saved : "";
+    const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    const struct
+    {
+        const char* value;
+        std::string folder;
+    } cases[] = {
+        {"/srv/config", "/srv/config/Tunewright"},
+        {"", home + "/.config/Tunewright"},
+        {"relative/dir", home + "/.config/Tunewright"},
+    };
+    for (const auto& c : cases)
+    {
+        ::setenv("XDG_CONFIG_HOME", c.value, 1);
+        EXPECT_EQ(fs::path(c.folder) / "com.tunewright.CuesmithPro.plist", SUserPrefs::DefaultFile()) << c.value;
+    }
+    if (saved != nullptr)
+        ::setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
 }
