@@ -96,8 +96,8 @@ protected:
     bool OpenFixture() { return Open(m_File); }
     static bool Open(const fs::path& file)
     {
-        const SFileSpec spec = SFileSpec::FromNativePath(file.string());
-        return SText::Get()->Open(&spec);
+        const SFileSpec reference = SFileSpec::FromNativePath(file.string());
+        return SText::Get()->Open(&reference);
     }
 
     fs::path m_Folder;
