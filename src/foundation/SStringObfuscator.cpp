@@ -1,5 +1,8 @@
 #include "foundation/SStringObfuscator.h"
 
+#include "foundation/SString.h"
+#include "foundation/STextCodec.h"
+
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -117,11 +120,49 @@ bool SStringObfuscator::IsConfigured()
     return InstalledKeys().has_value();
 }
 
+SString SStringObfuscator::Hide(const SString& text)
+{
+    const auto bytes = textcodec::UTF16ToMacRoman(text.GetStringRef());
+    if (!bytes)
+        return SString();
+    const std::string hidden = HideBytes(*bytes);
+    return SString(std::u16string(hidden.begin(), hidden.end()));
+}
+
+SString SStringObfuscator::Recover(const SString& hidden)
+{
+    const std::u16string& units = hidden.GetStringRef();
+    std::string ascii;
+    ascii.reserve(units.size());
+    for (char16_t unit : units)
+    {
+        if (unit == 0 || unit > 0x7f)
+            return SString();
+        ascii += static_cast<char>(unit);
+    }
+    std::string bytes = RecoverBytes(ascii);
+    auto text = textcodec::MacRomanToUTF16(bytes);
+    Wipe(bytes);
+    return text ? SString(std::move(*text)) : SString();
+}
+
 std::string SStringObfuscator::Hide(const char* text)
 {
     if (text == nullptr)
         return {};
-    const size_t length = strnlen(text, kMaxTextBytes + 1);
+    return HideBytes(std::string_view(text, strnlen(text, kMaxTextBytes + 1)));
+}
+
+std::string SStringObfuscator::Recover(const char* hidden)
+{
+    if (hidden == nullptr)
+        return {};
+    return RecoverBytes(std::string_view(hidden, strnlen(hidden, kMaxHiddenChars + 1)));
+}
+
+std::string SStringObfuscator::HideBytes(std::string_view text)
+{
+    const size_t length = text.size();
     if (length > kMaxTextBytes)
         return {};
     std::optional<Keys> keys = CopyKeys();
@@ -140,7 +181,8 @@ std::string SStringObfuscator::Hide(const char* text)
         record[kIndexByte] = static_cast<CryptoPP::byte>((record[kIndexByte] & 0xf0) | index);
         const size_t position = keys->positions[index];
         record[position] = static_cast<CryptoPP::byte>(length);
-        std::memcpy(record.data() + position + 1, text, length);
+        if (length > 0)
+            std::memcpy(record.data() + position + 1, text.data(), length);
 
         CryptoPP::ECB_Mode<CryptoPP::AES>::Encryption cipher(keys->key, keys->key.size());
         std::string hidden;
@@ -156,12 +198,10 @@ std::string SStringObfuscator::Hide(const char* text)
     }
 }
 
-std::string SStringObfuscator::Recover(const char* hidden)
+std::string SStringObfuscator::RecoverBytes(std::string_view hidden)
 {
-    if (hidden == nullptr)
-        return {};
-    const size_t length = strnlen(hidden, kMaxHiddenChars + 1);
-    if (length == 0 || length > kMaxHiddenChars || !IsStrictBase64(hidden, length))
+    const size_t length = hidden.size();
+    if (length == 0 || length > kMaxHiddenChars || !IsStrictBase64(hidden.data(), length))
         return {};
     std::optional<Keys> keys = CopyKeys();
     if (!keys)
@@ -171,7 +211,7 @@ std::string SStringObfuscator::Recover(const char* hidden)
     try
     {
         CryptoPP::ECB_Mode<CryptoPP::AES>::Decryption cipher(keys->key, keys->key.size());
-        CryptoPP::StringSource source(reinterpret_cast<const CryptoPP::byte*>(hidden), length, true,
+        CryptoPP::StringSource source(reinterpret_cast<const CryptoPP::byte*>(hidden.data()), length, true,
             new CryptoPP::Base64Decoder(
                 new CryptoPP::StreamTransformationFilter(cipher, new CryptoPP::StringSink(record),
                     CryptoPP::StreamTransformationFilter::PKCS_PADDING)));

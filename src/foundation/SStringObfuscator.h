@@ -2,6 +2,9 @@
 
 #include <array>
 #include <string>
+#include <string_view>
+
+class SString;
 
 /**
     The three values the hidden form of an account string depends on. They come from the
@@ -47,6 +50,13 @@ public:
     /** True once usable keys are configured. */
     static bool IsConfigured();
 
+    /** The hidden form of the text's Mac Roman bytes; empty when the text is longer than 100
+        bytes, has no Mac Roman form, or no keys are configured. */
+    static SString Hide(const SString& text);
+
+    /** The text a hidden form stands for; empty when it cannot be read back. */
+    static SString Recover(const SString& hidden);
+
     /** The hidden form of a string of Mac Roman bytes; empty for 101 bytes or more, a null
         text, or when no keys are configured. */
     static std::string Hide(const char* text);
@@ -56,4 +66,8 @@ public:
 
     /** The longest string that can be hidden, in bytes. */
     static constexpr size_t kMaxTextBytes = 100;
+
+private:
+    static std::string HideBytes(std::string_view bytes);
+    static std::string RecoverBytes(std::string_view hidden);
 };

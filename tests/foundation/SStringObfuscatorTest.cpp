@@ -8,6 +8,7 @@
 #include <cryptopp/filters.h>
 #include <cryptopp/modes.h>
 
+#include "foundation/SString.h"
 #include "foundation/SStringObfuscator.h"
 
 namespace
@@ -84,6 +85,23 @@ TEST_F(SStringObfuscatorTest, HidingTwiceGivesDifferentForms)
         forms.insert(hidden);
     }
     EXPECT_EQ(forms.size(), 8u);
+}
+
+TEST_F(SStringObfuscatorTest, TextValuesTravelAsMacRoman)
+{
+    const SString login(std::u16string(u"Zo\u00e9 M\u00fcller"));
+    const SString hidden = SStringObfuscator::Hide(login);
+    ASSERT_EQ(hidden.GetStringRef().size(), 236u);
+    EXPECT_EQ(SStringObfuscator::Recover(hidden).GetStringRef(), login.GetStringRef());
+    // The same record read through the byte form gives the Mac Roman bytes.
+    const std::string ascii(hidden.GetStringRef().begin(), hidden.GetStringRef().end());
+    EXPECT_EQ(SStringObfuscator::Recover(ascii.c_str()), "Zo\x8e M\x9fller");
+
+    // A text without a Mac Roman form cannot be hidden faithfully, and a hidden form is ASCII.
+    EXPECT_TRUE(SStringObfuscator::Hide(SString(std::u16string(u"\u65e5"))).GetStringRef().empty());
+    std::u16string wide = hidden.GetStringRef();
+    wide[10] = u'\u00e9';
+    EXPECT_TRUE(SStringObfuscator::Recover(SString(wide)).GetStringRef().empty());
 }
 
 TEST_F(SStringObfuscatorTest, RefusesWhatItCannotHide)
