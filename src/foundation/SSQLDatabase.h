@@ -16,6 +16,13 @@ using SSQLRow = std::map<SString, SString>;
 using SSQLRows = std::list<SSQLRow>;
 /** Text values bound, in order, to a statement's "?" placeholders. */
 using SSQLValues = std::vector<SString>;
+/** The value of a row's column; null when the row has no column of that name. */
+inline const SString* FindColumn(const SSQLRow& row, const SString& name)
+{
+    const auto it = row.find(name);
+    return it == row.end() ? nullptr : &it->second;
+}
+
 /** SQLite's one-shot row callback: context, column count, values, names. */
 using SSQLCallback = int (*)(void*, int, char**, char**);
 

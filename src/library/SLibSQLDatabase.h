@@ -1,13 +1,19 @@
 #pragma once
 
 #include <functional>
+#include <list>
+#include <utility>
 #include <vector>
 
 #include "foundation/SDateTime.h"
 #include "foundation/SFileSpec.h"
 #include "foundation/SSQLDatabase.h"
 #include "library/SCatalogueTables.h"
+#include "library/SCueFile.h"
+#include "library/SLibraryInfo.h"
+#include "library/SLocationInfo.h"
 #include "library/SMiscTable.h"
+#include "library/SPurchaseInfo.h"
 #include "library/SUserTables.h"
 
 /** "Local": the working database's name. */
@@ -82,6 +88,128 @@ public:
      */
     void SetMissingMasterHandler(std::function<void()> handler);
 
+    // Catalogue queries and the user's own data. Numbers the program supplies are written into
+    // the statements; every text is bound. Record queries fill a record only from the
+    // columns their first row has and leave it unchanged without a row.
+
+    /** Which words QueryWordsForCues lists. */
+    enum eWordType
+    {
+        eWordAll = 0,
+        eWordInstrument = 1,
+        eWordKey = 2,
+        eWordStyle = 3,
+        eWordKeyOrStyle = 4,
+        eWordSeries = 5,
+        eWordProject = 6
+    };
+    /** Which contributors are listed: 1 composers, 2 publishers, any other value both. */
+    enum eContributorType
+    {
+        eContributorAll = 0,
+        eContributorComposer = 1,
+        eContributorPublisher = 2
+    };
+    /** Which files of a cue: 0 the main files, 1 the layer files, any other value every file. */
+    enum eScope
+    {
+        eScopeMain = 0,
+        eScopeLayers = 1,
+        eScopeAll = 2
+    };
+
+    /** The cue whose main file (no order number) has this name, compared in lower case; 0 when none. */
+    long QueryCueIdByFileName(long& cueId, const SString& fileName) const;
+    unsigned long QueryNumCuesByLibraryId(long libId) const;
+    unsigned long QueryNumCuesBySingles() const;
+    /** Cues of the library whose files lie on an online location. */
+    unsigned long QueryNumLocalCuesByLibraryId(long libId) const;
+    unsigned long QueryNumLocalCuesBySingles() const;
+
+    /** (word, word id) of the words of a set of cues, by word. */
+    long QueryWordsForCues(std::vector<std::pair<SString, long>>& words, eWordType type,
+                           const std::list<long>& cues) const;
+    /** ("Last, First", contributor id) of the contributors of a set of cues, by name. */
+    long QueryContributorsForCues(std::vector<std::pair<SString, long>>& contributors, eContributorType type,
+                                  const std::list<long>& cues) const;
+    /** The distinct intensities of a set of cues, ascending. */
+    long QueryIntensityForCues(std::list<long>& values, const std::list<long>& cues) const;
+    /** The distinct search tempos (`Tempo2`, whole numbers) of a set of cues, ascending. */
+    long QueryTemposForCues(std::list<long>& values, const std::list<long>& cues) const;
+    /** (name, id) of the libraries holding a set of cues; hidden ones only when owned. */
+    long QueryLibsForCues(std::vector<std::pair<SString, long>>& libraries, const std::list<long>& cues) const;
+
+    /** The contributor rows of one cue, the largest share first (appended). */
+    long QueryContributorsForCue(SSQLRows& rows, eContributorType type, long cueId) const;
+    long QueryContributorsForCue(std::list<long>& ids, eContributorType type, long cueId) const;
+    /** One line per contributor: "name[ Arr.][ (affiliation)] share" and a line break. */
+    long QueryContributorsForCue(SString& text, eContributorType type, long cueId) const;
+    long QueryContributorsForCue(std::vector<SString>& names, std::vector<SString>& affiliations,
+                                 std::vector<SString>& shares, eContributorType type, long cueId) const;
+
+    /** The files of a cue, the highest sample rate first, layers in their order. */
+    long QueryFilesForCue(std::vector<SCueFilePtr>& files, long cueId, eScope scope) const;
+
+    /** The first library matching a condition the program builds, with its bound values. */
+    long QueryLib(SLibraryInfo& library, const SString& condition, const SSQLValues& values = {}) const;
+    long QueryLibById(SLibraryInfo& library, long libId) const;
+    /** The library whose blocking file name matches an enabler's name (without extension), ignoring case. */
+    long QueryLibByEnablerName(SLibraryInfo& library, const SString& name) const;
+    /** The library on the disc of that volume name, ignoring case. */
+    long QueryLibByVolumeName(SLibraryInfo& library, const SString& volumeName) const;
+    /** Appends every owned library; empties the vector first when `clear`. */
+    long QueryLibsOwned(std::vector<SLibraryInfo>& libraries, bool clear) const;
+
+    /** A `Misc` entry of the working database; empty when missing. */
+    long QueryMiscByCode(SString& value, const SString& code) const;
+
+    /** The options selling the cue or a library holding it, at or above the price, by URL then dearest first. */
+    long QueryPurchase2ById(std::vector<SPurchaseInfo>& options, long cueId, double minimumPrice) const;
+    /** Fills a statement holding the price and the cue id twice, then RunQuery. */
+    long QueryPurchaseById(const char* statement, std::vector<SPurchaseInfo>& options, long cueId,
+                           double minimumPrice) const;
+    /** Appends one option per row. */
+    long RunQuery(const char* statement, std::vector<SPurchaseInfo>& options) const;
+
+    long SetDefaultLocation(long locationId) const;
+    /** Adds a location under the next free id. */
+    long AddLocation(const SLocationInfo& location) const;
+    /** Every location with its default flag. */
+    long QueryLocations(std::vector<SLocationInfo>& locations) const;
+    /** Replaces the list with one record per row of the statement. */
+    long QueryLocations(const SString& statement, std::vector<SLocationInfo>& locations) const;
+    long QueryLocationByDefault(SLocationInfo& location) const;
+    /** 1 and nothing for an id of 0 or less. */
+    long QueryLocationById(SLocationInfo& location, long locationId) const;
+    long QueryLocationByOldStyle(std::vector<SLocationInfo>& locations, bool oldStyle) const;
+    long QueryLocationByOldStyleOnline(std::vector<SLocationInfo>& locations, bool oldStyle) const;
+    long QueryLocationOnline(std::vector<SLocationInfo>& locations) const;
+    /** The location of exactly this path. */
+    long QueryLocationByPath(SLocationInfo& location, const SString& path) const;
+    /** The location of this reference name, ignoring case. */
+    long QueryLocationByRefName(SLocationInfo& location, const SString& name) const;
+    /** Writes a location's path (empty for the built-in location 1), name and flags. */
+    long UpdateLocation(const SLocationInfo& location) const;
+    /** Removes a location; the cues that lay there lose their location and path. */
+    long RemoveLocation(long locationId) const;
+    long ClearUserInfoPathForLocation(long locationId) const;
+
+    /** Sets the owned flag of a library and of each of its cues; 1 and nothing for an id of 0 or less. */
+    long SetLibOwned(long libId, bool owned) const;
+    /** Derives which libraries the user owns from the cues found in the user's locations. */
+    long SetLibsOwnedBasedOnCuesOwned() const;
+    long SetFavorite(long cueId, bool favourite) const;
+    long SetUserNotes(long cueId, const SString& notes) const;
+    long SetLicenseCode(long cueId, const SString& code) const;
+
+    /** The names of audio drivers recorded as having crashed. */
+    bool QueryBlacklistDriverExists(const SString& name);
+    bool QueryBlacklistDrivers(std::vector<SString>& names);
+    /** False when the name is listed already or cannot be written. */
+    bool AddBlacklistDriver(const SString& name);
+    bool RemoveBlacklistDriver(const SString& name);
+    void ClearBlacklistDrivers();
+
     const SMiscTable& GetMiscTable() const { return m_Misc; }
     const SCuesTable& GetCuesTable() const { return m_Cues; }
     const SLibsTable& GetLibsTable() const { return m_Libs; }
@@ -100,6 +228,8 @@ public:
     const SGroupingsTable& GetGroupingsTable() const { return m_Groupings; }
 
 private:
+    bool HasBlacklistTable() const;
+    long QueryLocation(SLocationInfo& location, const SString& statement, const SSQLValues& values = {}) const;
     /** The sixteen tables in creation and verification order. */
     std::vector<const SSQLTable*> AllTables() const;
     long Attach(const SFileSpec& file) const;
