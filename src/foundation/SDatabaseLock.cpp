@@ -1,5 +1,7 @@
 #include "foundation/SDatabaseLock.h"
 
+#include "foundation/SThreadID.h"
+
 SDatabaseLock& SDatabaseLock::Get()
 {
     static SDatabaseLock s_Instance;
@@ -27,7 +29,7 @@ void SDatabaseLock::AcquireLock(ELockOwner owner, bool reentrant)
     std::unique_lock<std::mutex> lock(m_Mutex);
     m_Condition.wait(lock, [this] { return m_Owner == eLockOwnerNone; });
     m_Owner = owner;
-    m_OwnerThread = std::this_thread::get_id();
+    m_OwnerThread = SThreadID::GetThreadNum();
 }
 
 void SDatabaseLock::ReleaseLock(ELockOwner /*owner*/)
@@ -35,7 +37,7 @@ void SDatabaseLock::ReleaseLock(ELockOwner /*owner*/)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Owner = eLockOwnerNone;
-        m_OwnerThread = std::thread::id();
+        m_OwnerThread = 0;
     }
     m_Condition.notify_all();
 }
@@ -43,7 +45,7 @@ void SDatabaseLock::ReleaseLock(ELockOwner /*owner*/)
 bool SDatabaseLock::ThreadHasAccess() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_Owner == eLockOwnerNone || m_OwnerThread == std::this_thread::get_id();
+    return m_Owner == eLockOwnerNone || m_OwnerThread == SThreadID::GetThreadNum();
 }
 
 bool SDatabaseLock::HasAccess(ELockOwner owner) const

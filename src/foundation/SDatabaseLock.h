@@ -3,7 +3,6 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 /**
  * The process-wide single-owner lock of the library database and the library's files.
@@ -59,7 +58,8 @@ public:
 
 private:
     ELockOwner m_Owner = eLockOwnerNone;
-    std::thread::id m_OwnerThread;
+    /** The kernel thread number of the thread that took the lock; meaningful while owned. */
+    long m_OwnerThread = 0;
     mutable std::mutex m_Mutex;
     std::condition_variable_any m_Condition;
 

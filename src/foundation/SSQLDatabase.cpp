@@ -1,5 +1,7 @@
 #include "foundation/SSQLDatabase.h"
 
+#include "foundation/SFileOps.h"
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -189,8 +191,9 @@ long SSQLDatabase::Create(const SFileSpec& file, bool replace) const
             return SQLITE_ERROR;
         if (m_Connection && Utf8(m_File.GetPath()) == path)
             Close();
-        if (!std::filesystem::remove(path, error))
-            return error ? error.value() : SQLITE_ERROR;
+        const int deleted = SFileOps(file).Delete();
+        if (deleted != 0)
+            return deleted;
     }
     // A journal left beside the old file would be played back into the new database.
     for (const char* suffix : {"-journal", "-wal", "-shm"})

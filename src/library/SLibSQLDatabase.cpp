@@ -1,8 +1,9 @@
 #include "library/SLibSQLDatabase.h"
 
+#include "foundation/SFolder.h"
+
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -86,25 +87,6 @@ void RemoveDatabaseFile(const std::string& path)
     std::error_code error;
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
         fs::remove(path + suffix, error);
-}
-
-/** Every non-hidden file below `folder`, each folder's entries in name order, depth first. */
-void ListFiles(const fs::path& folder, std::vector<fs::path>& files)
-{
-    std::error_code error;
-    std::vector<fs::path> entries;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        entries.push_back(it->path());
-    std::sort(entries.begin(), entries.end());
-    for (const fs::path& entry : entries)
-    {
-        if (entry.filename().string().starts_with("."))
-            continue;
-        if (fs::is_directory(entry, error) && !fs::is_symlink(entry, error))
-            ListFiles(entry, files);
-        else if (fs::is_regular_file(entry, error))
-            files.push_back(entry);
-    }
 }
 
 } // namespace
@@ -348,21 +330,17 @@ long SLibSQLDatabase::ClearNonUserTables() const
 void SLibSQLDatabase::GetDatabasesInFolder(const SFileSpec& folder, std::vector<SFileSpec>& files) const
 {
     files.clear();
-    const std::string path = Utf8(folder.GetPath());
-    std::error_code error;
-    if (path.empty() || !fs::is_directory(path, error))
+    if (!folder.IsFolder())
         return;
 
-    std::vector<fs::path> listed;
-    ListFiles(path, listed);
+    std::vector<SFileSpec> listed;
+    SFolder(folder).GetFiles(listed, true);
+    SFileSpecExtensionFilter({ksDatabaseExtension}).Filter(listed);
 
     SFileSpec master;
     bool foundMaster = false;
-    for (const fs::path& entry : listed)
+    for (const SFileSpec& file : listed)
     {
-        const SFileSpec file(FromUtf8(entry.string()));
-        if (file.GetFileNameExtension().CompareIgnoreCase(ksDatabaseExtension) != 0)
-            continue;
         if (IsNamed(file, ksLocalDatabaseFileName))
             continue;
         if (IsNamed(file, ksMasterDatabaseFileName))

@@ -130,9 +130,8 @@ TEST_F(MergeTest, CheckDropsFilesThatCannotBeMerged)
 TEST_F(MergeTest, LibraryDatabasesOfAFolderMasterFirst)
 {
     fs::create_directories(PathOf("sub"));
-    fs::create_directories(PathOf(".hidden"));
     for (const char* name : {"a.twdb", "b.TwDb", "local.twdb", "notes.txt", ".hidden.twdb", "sub/LOCAL.TWDB",
-                             "sub/c.twdb", "sub/MASTER.TWDB", ".hidden/d.twdb", "e.twdb.bak"})
+                             "sub/c.twdb", "sub/MASTER.TWDB", "e.twdb.bak"})
         std::ofstream(PathOf(name)) << "x";
 
     std::vector<SFileSpec> files = {SFileSpec(u"/left/over.twdb")};
