@@ -1,0 +1,64 @@
+#pragma once
+// The image table: every picture of the interface by id, found in the resources folder,
+// with the prepared check-box and favourite drawables and drawable-button set-up helpers.
+
+#include <memory>
+
+#include "JuceHeader.h"
+
+/** An image id: an index into the image-name table, 0 to 223 (223 has no picture). */
+enum UI_ImageEnum : int
+{
+    kImageCheckbox = 0,      ///< ticked faces 0 to 3
+    kImageUnchecked = 4,     ///< unticked faces 4 to 7
+    kImageFavoriteOff = 8,
+    kImageFavoriteOn = 9,
+    kImageFastForward = 22,
+    kImageIcon64 = 39,       ///< the program icon of dialogs and their windows
+    kImageNone = 223,
+    kImageCount = 224
+};
+
+class SImage
+{
+public:
+    /** The file name of an id ("" for kImageNone and ids outside the table). */
+    static juce::String GetImageName(UI_ImageEnum id);
+    /** The folder the pictures live in. */
+    static juce::File GetImageFolder();
+
+    /** The named file of the pictures folder; when warn is set and it is missing, a message box says so. */
+    static juce::File GetImageFile(const juce::String& name, bool warn);
+    static juce::File GetImageFile(UI_ImageEnum id, bool warn);
+    /** The bitmap of an id through the toolkit's image cache; empty when it can't be read. */
+    static juce::Image GetImage(UI_ImageEnum id);
+    /** The bitmap of name + ".png". */
+    static juce::Image GetImage(const juce::String& name);
+    /** A new drawable of the id's file, owned by the caller; null when it can't be read. */
+    static std::unique_ptr<juce::Drawable> GetDrawable(UI_ImageEnum id);
+    /** A new drawable of name + ".svg"; null when missing (a box says so when warn) or unreadable. */
+    static std::unique_ptr<juce::Drawable> GetDrawable(const juce::String& name, bool warn);
+
+    /** The prepared favourite drawable (id 9 on, id 8 off), owned by the table. */
+    static juce::Drawable* GetFavoriteIcon(bool on);
+    /** Check-box faces: unticked ids 4-7 off, ticked ids 0-3 on; a click toggles. */
+    static void SetupCheckboxImages(juce::DrawableButton& button);
+    /** Faces id to id + 3 as normal, over, down, disabled. */
+    static void SetupSVGButton(UI_ImageEnum id, juce::DrawableButton& button);
+    /** As SetupSVGButton, with the pressed face for every on state; a click toggles. */
+    static void SetupSVGToggleButton(UI_ImageEnum id, juce::DrawableButton& button);
+
+    /** Creates the prepared drawables when they do not exist. */
+    static void VerifyAllocated();
+    /** Deletes the prepared drawables; a later call creates them again. */
+    static void Destroy();
+
+private:
+    /** The ten prepared drawables: unticked 4-7, ticked 0-3, favourite on, favourite off. */
+    std::unique_ptr<juce::Drawable> m_Unticked[4];
+    std::unique_ptr<juce::Drawable> m_Ticked[4];
+    std::unique_ptr<juce::Drawable> m_FavoriteOn;
+    std::unique_ptr<juce::Drawable> m_FavoriteOff;
+
+    static std::unique_ptr<SImage> s_pInstance;
+};

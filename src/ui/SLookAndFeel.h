@@ -1,0 +1,19 @@
+#pragma once
+// The program's look and feel: table headers, button backgrounds, tick boxes and toggle
+// buttons drawn in the dark scheme; everything else as the toolkit's V3 look.
+
+#include "JuceHeader.h"
+
+class SLookAndFeel : public juce::LookAndFeel_V3
+{
+public:
+    void drawTableHeaderBackground(juce::Graphics& g, juce::TableHeaderComponent& header) override;
+    void drawTableHeaderColumn(juce::Graphics& g, juce::TableHeaderComponent& header, const juce::String& name,
+                               int columnId, int width, int height, bool isMouseOver, bool isMouseDown,
+                               int columnFlags) override;
+    void drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour& background,
+                              bool isMouseOver, bool isButtonDown) override;
+    void drawTickBox(juce::Graphics& g, juce::Component& component, float x, float y, float w, float h, bool ticked,
+                     bool isEnabled, bool isMouseOver, bool isButtonDown) override;
+    void drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool isMouseOver, bool isButtonDown) override;
+};

@@ -1,0 +1,192 @@
+#include "ui/SProgressBox.h"
+
+#include <cmath>
+
+#include "ui/SColorMgr.h"
+#include "ui/SImage.h"
+
+namespace
+{
+bool CanShowBoxes()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+} // namespace
+
+void SProgressBoxBase::Cancel()
+{
+    m_bCancelled = true;
+    if (m_pCancelCallback != nullptr)
+        m_pCancelCallback(this);
+}
+
+// ---------------------------------------------------------------------------------------
+
+SJuceProgressBox::SJuceProgressBox()
+{
+    m_Task.setBounds(20, 15, 460, 20);
+    m_Task.setText("Main text here", juce::dontSendNotification);
+    addAndMakeVisible(m_Task);
+    m_Progress.setBounds(20, 50, 460, 20);
+    m_Progress.setText("Main text here", juce::dontSendNotification);
+    addAndMakeVisible(m_Progress);
+    m_Bar.setBounds(20, 89, 340, 16);
+    m_Bar.setColour(juce::ProgressBar::backgroundColourId, kDarkBackgroundColor);
+    m_Bar.setColour(juce::ProgressBar::foregroundColourId, kTextColor);
+    addAndMakeVisible(m_Bar);
+    m_Cancel.setBounds(380, 85, 100, 25);
+    m_Cancel.addListener(this);
+    setSize(500, 125);
+}
+
+SJuceProgressBox::~SJuceProgressBox()
+{
+    Finish();
+}
+
+void SJuceProgressBox::Begin(SProgressBoxBase* owner, bool canCancel)
+{
+    m_pOwner = owner;
+    if (canCancel)
+        addAndMakeVisible(m_Cancel);
+    else
+        removeChildComponent(&m_Cancel);
+    if (m_Window != nullptr || !CanShowBoxes())
+        return;
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = m_Title;
+    options.content.setNonOwned(this);
+    options.dialogBackgroundColour = kBackgroundColor;
+    options.escapeKeyTriggersCloseButton = false;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+    m_Window = options.launchAsync();
+    juce::Component::SafePointer<juce::DialogWindow> window(m_Window);
+    juce::Timer::callAfterDelay(100, [window] {
+        if (window != nullptr)
+            window->setIcon(juce::ImageCache::getFromFile(SImage::GetImageFile(kImageIcon64, false)));
+    });
+}
+
+void SJuceProgressBox::Finish()
+{
+    if (m_Window != nullptr)
+    {
+        // The window deletes itself when its modal state ends; it must not take this box with it.
+        m_Window->setContentNonOwned(nullptr, false);
+        m_Window->exitModalState(1);
+        m_Window = nullptr;
+    }
+}
+
+void SJuceProgressBox::SetTaskMessage(const juce::String& text)
+{
+    m_Task.setText(text, juce::dontSendNotification);
+}
+
+void SJuceProgressBox::SetProgressMessage(const juce::String& text)
+{
+    m_Progress.setText(text, juce::dontSendNotification);
+    m_Progress.setVisible(true);
+}
+
+void SJuceProgressBox::SetCurrentValue(double percent)
+{
+    m_dProgress = percent / 100.0;
+    if (m_Window == nullptr)
+        return;
+    m_Bar.repaint();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    if (m_Window != nullptr && m_Cancel.isShowing() && m_Cancel.isDown())
+        CancelByUser();
+}
+
+void SJuceProgressBox::StepCurrentValue(short n)
+{
+    m_nSteps = static_cast<short>(m_nSteps + n);
+    SetCurrentValue(m_nMaximum == 0 ? 0.0 : static_cast<double>(m_nSteps) / m_nMaximum * 100.0);
+}
+
+void SJuceProgressBox::SetMaximumValue(short maximum)
+{
+    m_nMaximum = maximum;
+}
+
+void SJuceProgressBox::buttonClicked(juce::Button* button)
+{
+    if (button == &m_Cancel)
+        CancelByUser();
+}
+
+void SJuceProgressBox::CancelByUser()
+{
+    // Pressing Cancel must reach the job: close the box and set the owner's cancelled flag.
+    Finish();
+    if (m_pOwner != nullptr)
+        m_pOwner->Cancel();
+}
+
+// ---------------------------------------------------------------------------------------
+
+SProgressBox::SProgressBox(void* ownerWindow, bool canCancel) : SProgressBoxBase(ownerWindow, canCancel) {}
+
+SProgressBox::~SProgressBox()
+{
+    m_Box.Finish();
+}
+
+void SProgressBox::SetTitle(const SString& title)
+{
+    m_Box.SetTitle(title.GetJuceString());
+}
+
+void SProgressBox::SetTaskMessage(const SString& text)
+{
+    m_Box.SetTaskMessage(text.GetJuceString());
+}
+
+void SProgressBox::SetProgressMessage(const SString& text)
+{
+    m_Box.SetProgressMessage(text.GetJuceString());
+}
+
+void SProgressBox::SetMaximumValue(long maximum)
+{
+    m_Box.SetMaximumValue(static_cast<short>(maximum));
+    m_Box.ResetSteps();
+    SetCurrentValue(0);
+}
+
+void SProgressBox::SetCurrentValue(long value)
+{
+    m_Box.SetCurrentValue(static_cast<double>(value));
+}
+
+void SProgressBox::StepCurrentValue()
+{
+    m_Box.StepCurrentValue(1);
+}
+
+long SProgressBox::GetCurrentValue()
+{
+    return std::lround(m_Box.GetCurrentValue() * 100.0);
+}
+
+void SProgressBox::SetBytesTransferred(double bytes)
+{
+    if (m_dBytesToTransfer <= 0.0)
+        return; // no total yet: a share of nothing is not a number
+    SetCurrentValue(static_cast<long>(bytes / m_dBytesToTransfer * 100.0));
+}
+
+void SProgressBox::Begin()
+{
+    m_Box.Begin(this, m_bCanCancel);
+    m_bCancelled = false;
+}
+
+void SProgressBox::Finish()
+{
+    m_Box.SetCurrentValue(100.0);
+    m_Box.Finish();
+}
