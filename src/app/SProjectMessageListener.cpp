@@ -1,0 +1,65 @@
+#include "app/SProjectMessageListener.h"
+
+#include "foundation/SBitFlags.h"
+
+#include <cstdint>
+
+bool SProjectMessageListener::OnMessage(eBroadcastMessage msg, SMessageId* id, void* p1, void* p2)
+{
+    // Document messages carry their project controller as the id. The controller derives first
+    // from SMessageId, so a controller's id is handed on unchanged; an id that is not a
+    // controller arrives as null rather than as a pointer of the wrong type.
+    SProjectController* const controller = dynamic_cast<SProjectController*>(id);
+    switch (msg)
+    {
+    case kMsgDocumentOpened: return OnDocumentOpened(controller);
+    case kMsgDocumentSwitchCurrent: return OnDocumentSwitchCurrent(controller);
+    case kMsgDocumentClosed: return OnDocumentClosed(controller);
+    case kMsgTrackChanged:
+    {
+        // The first parameter is the track's change record, posted by the track itself.
+        SBitFlags flags(static_cast<std::uint32_t>(ParamValue(p2)));
+        return OnTrackChanged(controller, static_cast<SSeqTrackBase*>(p1), flags);
+    }
+    case kMsgDocumentChanged:
+    {
+        SBitFlags flags(static_cast<std::uint32_t>(ParamValue(p2)));
+        return OnDocumentChanged(controller, flags);
+    }
+    case kMsgPlayheadPosChanged: return OnPlayheadPosChanged(controller, static_cast<const STime*>(p1));
+    case kMsgPlayheadLocate: return OnPlayheadLocate(controller, static_cast<const STime*>(p1));
+    case kMsgSequencePlaybackAction:
+        return OnSequencePlaybackAction(controller, static_cast<eSequencePlaybackAction>(ParamValue(p1)),
+                                        static_cast<const STime*>(p2));
+    case kMsgRefVideoChanged: return OnRefVideoChanged(controller);
+    case kMsgSoundtrackVolumeChanged: return OnSoundtrackVolumeChanged(controller, static_cast<const float*>(p1));
+    case kMsgShowWaveData: return OnShowWaveData();
+    case kMsgIsSoundFileUsed:
+        return OnIsSoundFileUsed(controller, static_cast<SSoundFile*>(p1), static_cast<unsigned long*>(p2));
+    case kMsgUndoRedoStatus: return OnUndoRedoStatus(controller, ParamValue(p1));
+    case kMsgClearDocumentUndos: return OnClearDocumentUndos(controller);
+    case kMsgClearSoundEngine: return OnClearSoundEngine(controller);
+    case kMsgReinitSoundEngine: return OnReinitSoundEngine(controller);
+    default: return SMessageListener::OnMessage(msg, id, p1, p2);
+    }
+}
+
+bool SProjectMessageListener::OnDocumentOpened(SProjectController*) { return true; }
+bool SProjectMessageListener::OnDocumentClosed(SProjectController*) { return true; }
+bool SProjectMessageListener::OnDocumentChanged(SProjectController*, const SBitFlags&) { return true; }
+bool SProjectMessageListener::OnDocumentSwitchCurrent(SProjectController*) { return true; }
+bool SProjectMessageListener::OnPlayheadLocate(SProjectController*, const STime*) { return true; }
+bool SProjectMessageListener::OnPlayheadPosChanged(SProjectController*, const STime*) { return true; }
+bool SProjectMessageListener::OnSequencePlaybackAction(SProjectController*, eSequencePlaybackAction, const STime*)
+{
+    return true;
+}
+bool SProjectMessageListener::OnSoundtrackVolumeChanged(SProjectController*, const float*) { return true; }
+bool SProjectMessageListener::OnRefVideoChanged(SProjectController*) { return true; }
+bool SProjectMessageListener::OnTrackChanged(SProjectController*, SSeqTrackBase*, SBitFlags&) { return true; }
+bool SProjectMessageListener::OnShowWaveData() { return true; }
+bool SProjectMessageListener::OnIsSoundFileUsed(SProjectController*, SSoundFile*, unsigned long*) { return true; }
+bool SProjectMessageListener::OnUndoRedoStatus(SProjectController*, unsigned long) { return true; }
+bool SProjectMessageListener::OnClearDocumentUndos(SProjectController*) { return true; }
+bool SProjectMessageListener::OnClearSoundEngine(SProjectController*) { return true; }
+bool SProjectMessageListener::OnReinitSoundEngine(SProjectController*) { return true; }

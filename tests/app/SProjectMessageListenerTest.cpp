@@ -1,0 +1,120 @@
+#include "support/BroadcastFixture.h"
+
+#include "app/SProjectMessageListener.h"
+#include "foundation/SBitFlags.h"
+
+#include <sstream>
+#include <string>
+
+namespace
+{
+using ProjectMessageListenerTest = BroadcastFixture;
+
+std::uintptr_t Num(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+
+/** Writes each document handler call as "Name(args)", the controller first. */
+class DocumentLog : public SProjectMessageListener
+{
+public:
+    std::string m_Last;
+
+#define TW_NOTE(name, ...)                                                                                             \
+    {                                                                                                                  \
+        Note(#name, {__VA_ARGS__});                                                                                    \
+        return false;                                                                                                  \
+    }
+    bool OnDocumentOpened(SProjectController* c) override TW_NOTE(OnDocumentOpened, Num(c))
+    bool OnDocumentClosed(SProjectController* c) override TW_NOTE(OnDocumentClosed, Num(c))
+    bool OnDocumentChanged(SProjectController* c, const SBitFlags& f) override
+        TW_NOTE(OnDocumentChanged, Num(c), f.m_Flags)
+    bool OnDocumentSwitchCurrent(SProjectController* c) override TW_NOTE(OnDocumentSwitchCurrent, Num(c))
+    bool OnPlayheadLocate(SProjectController* c, const STime* t) override TW_NOTE(OnPlayheadLocate, Num(c), Num(t))
+    bool OnPlayheadPosChanged(SProjectController* c, const STime* t) override
+        TW_NOTE(OnPlayheadPosChanged, Num(c), Num(t))
+    bool OnSequencePlaybackAction(SProjectController* c, eSequencePlaybackAction a, const STime* t) override
+        TW_NOTE(OnSequencePlaybackAction, Num(c), std::uintptr_t(a), Num(t))
+    bool OnSoundtrackVolumeChanged(SProjectController* c, const float* v) override
+        TW_NOTE(OnSoundtrackVolumeChanged, Num(c), Num(v))
+    bool OnRefVideoChanged(SProjectController* c) override TW_NOTE(OnRefVideoChanged, Num(c))
+    bool OnTrackChanged(SProjectController* c, SSeqTrackBase* t, SBitFlags& f) override
+        TW_NOTE(OnTrackChanged, Num(c), Num(t), f.m_Flags)
+    bool OnShowWaveData() override TW_NOTE(OnShowWaveData)
+    bool OnIsSoundFileUsed(SProjectController* c, SSoundFile* s, unsigned long* n) override
+        TW_NOTE(OnIsSoundFileUsed, Num(c), Num(s), Num(n))
+    bool OnUndoRedoStatus(SProjectController* c, unsigned long s) override TW_NOTE(OnUndoRedoStatus, Num(c), s)
+    bool OnClearDocumentUndos(SProjectController* c) override TW_NOTE(OnClearDocumentUndos, Num(c))
+    bool OnClearSoundEngine(SProjectController* c) override TW_NOTE(OnClearSoundEngine, Num(c))
+    bool OnReinitSoundEngine(SProjectController* c) override TW_NOTE(OnReinitSoundEngine, Num(c))
+    bool OnCDMounted() override TW_NOTE(OnCDMounted)
+#undef TW_NOTE
+
+private:
+    void Note(const char* name, std::initializer_list<std::uintptr_t> args)
+    {
+        std::ostringstream text;
+        text << name << '(';
+        const char* separator = "";
+        for (std::uintptr_t a : args)
+        {
+            text << separator << a;
+            separator = ",";
+        }
+        text << ')';
+        m_Last = text.str();
+    }
+};
+
+TEST_F(ProjectMessageListenerTest, DocumentMessagesReachTheirHandlersWithTheController)
+{
+    SProjectController controller;
+    const std::string c = std::to_string(Num(&controller));
+    struct Case
+    {
+        eBroadcastMessage msg;
+        std::uintptr_t p1, p2;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {kMsgDocumentOpened, 0, 0, "OnDocumentOpened(" + c + ")"},
+        {kMsgDocumentSwitchCurrent, 0, 0, "OnDocumentSwitchCurrent(" + c + ")"},
+        {kMsgDocumentClosed, 0, 0, "OnDocumentClosed(" + c + ")"},
+        {kMsgTrackChanged, 40, 0x80000005u, "OnTrackChanged(" + c + ",40,2147483653)"},
+        {kMsgDocumentChanged, 41, 0x80000100u, "OnDocumentChanged(" + c + ",2147483904)"},
+        {kMsgPlayheadPosChanged, 42, 0, "OnPlayheadPosChanged(" + c + ",42)"},
+        {kMsgPlayheadLocate, 43, 0, "OnPlayheadLocate(" + c + ",43)"},
+        {kMsgSequencePlaybackAction, 1, 44, "OnSequencePlaybackAction(" + c + ",1,44)"},
+        {kMsgRefVideoChanged, 0, 0, "OnRefVideoChanged(" + c + ")"},
+        {kMsgSoundtrackVolumeChanged, 45, 0, "OnSoundtrackVolumeChanged(" + c + ",45)"},
+        {kMsgShowWaveData, 0, 0, "OnShowWaveData()"},
+        {kMsgIsSoundFileUsed, 46, 47, "OnIsSoundFileUsed(" + c + ",46,47)"},
+        {kMsgUndoRedoStatus, 3, 0, "OnUndoRedoStatus(" + c + ",3)"},
+        {kMsgClearDocumentUndos, 0, 0, "OnClearDocumentUndos(" + c + ")"},
+        {kMsgClearSoundEngine, 0, 0, "OnClearSoundEngine(" + c + ")"},
+        {kMsgReinitSoundEngine, 0, 0, "OnReinitSoundEngine(" + c + ")"},
+        {kMsgCDMounted, 0, 0, "OnCDMounted()"},   // the general messages go to the base dispatch
+    };
+    DocumentLog log;
+    for (const Case& k : cases)
+    {
+        log.m_Last.clear();
+        EXPECT_FALSE(log.OnMessage(k.msg, &controller, Param(k.p1), Param(k.p2))) << "message " << int(k.msg);
+        EXPECT_EQ(log.m_Last, k.expected) << "message " << int(k.msg);
+    }
+}
+
+TEST_F(ProjectMessageListenerTest, SenderThatIsNoControllerArrivesAsNull)
+{
+    DocumentLog log;
+    SMessageId notAController;
+    log.OnMessage(kMsgDocumentOpened, &notAController, nullptr, nullptr);
+    EXPECT_EQ(log.m_Last, "OnDocumentOpened(0)");
+}
+
+TEST_F(ProjectMessageListenerTest, DefaultsPassEveryMessage)
+{
+    SProjectMessageListener plain;
+    SProjectController controller;
+    for (int number = 0; number <= 48; ++number)
+        EXPECT_TRUE(plain.OnMessage(eBroadcastMessage(number), &controller, nullptr, nullptr)) << "message " << number;
+}
+} // namespace
