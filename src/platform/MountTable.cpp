@@ -72,6 +72,7 @@ std::vector<MountPoint> LinuxMountTable::ParseMountInfo(const std::string& text)
         if (parts.size() < 6 || dash == parts.end() || parts.end() - dash < 3)
             continue;
         MountPoint mount;
+        mount.root = DecodeOctalEscapes(parts[3]);
         mount.path = DecodeOctalEscapes(parts[4]);
         mount.fsType = DecodeOctalEscapes(*(dash + 1));
         mount.device = DecodeOctalEscapes(*(dash + 2));

@@ -13,6 +13,7 @@ struct MountPoint
     std::string fsType; ///< the file-system type, e.g. "ext4", "iso9660"
     std::string device; ///< the mounted source, e.g. "/dev/sr0"
     bool readOnly = false;
+    std::string root = "/"; ///< the folder of the file system that is mounted ("/" unless a bind mount)
 };
 
 /**
