@@ -107,9 +107,9 @@ bool Ejectable(const platform::MountPoint& mount)
 }
 } // namespace
 
-SVolume::SVolume(const SFileSpec& spec)
+SVolume::SVolume(const SFileSpec& item)
 {
-    const std::string path = spec.IsLocal() ? spec.GetNativePath() : std::string();
+    const std::string path = item.IsLocal() ? item.GetNativePath() : std::string();
     char resolved[PATH_MAX];
     if (path.empty() || realpath(path.c_str(), resolved) == nullptr)
         return;

@@ -79,7 +79,7 @@ public:
     /** The volume of a reference number. */
     explicit SVolume(int16_t vRefNum) : m_vRefNum(vRefNum) {}
     /** The volume that holds the referenced object; invalid when the object does not exist. */
-    explicit SVolume(const SFileSpec& spec);
+    explicit SVolume(const SFileSpec& item);
     /** The first mounted volume whose name equals the text exactly; invalid when none does. */
     explicit SVolume(const SString& name);
     SVolume(const SVolume& other) = default;
