@@ -25,6 +25,8 @@ enum VolumeSelectionType
 class SVolumeBase
 {
 public:
+    SVolumeBase() = default;
+    SVolumeBase(const SVolumeBase&) = default;
     virtual ~SVolumeBase() = default;
 
     virtual bool operator==(const SVolumeBase& other) const = 0;
@@ -83,7 +85,11 @@ public:
     /** The first mounted volume whose name equals the text exactly; invalid when none does. */
     explicit SVolume(const SString& name);
     SVolume(const SVolume& other) = default;
-    SVolume& operator=(const SVolume& other) = default;
+    SVolume& operator=(const SVolume& other)
+    {
+        m_vRefNum = other.m_vRefNum;
+        return *this;
+    }
 
     bool operator==(const SVolumeBase& other) const override;
     bool operator==(const SVolume& other) const { return m_vRefNum == other.m_vRefNum; }

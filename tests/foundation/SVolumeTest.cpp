@@ -108,8 +108,8 @@ TEST_F(VolumeFixture, ListsVolumesAndDiscs)
 
     EXPECT_TRUE(SVolume(U8("Stick")) == Volume("Stick"));
     EXPECT_FALSE(SVolume(U8("stick")).IsValid()) << "names compare case-sensitively";
-    EXPECT_TRUE(SVolume(U8("Audio CD")) == SVolume(SFileSpec::FromNativePath(tree.Path("media/ann/Audio CD/x"))))
-        << "a missing object inside gives no volume";
+    EXPECT_TRUE(SVolume(U8("Audio CD")) == SVolume(SFileSpec::FromNativePath(tree.Write("media/ann/Audio CD/a/x"))))
+        << "an object deep inside lies on the volume";
 }
 
 TEST_F(VolumeFixture, AnswersWhatKindOfVolumeItIs)
@@ -146,7 +146,7 @@ TEST_F(VolumeFixture, AnswersWhatKindOfVolumeItIs)
             EXPECT_EQ(c.online, volume.IsOnline());
             EXPECT_EQ(c.ejected, volume.IsEjected());
         }
-        EXPECT_EQ(tree.Path(std::string("media/ann/") + c.name) + "/", volume.GetRootDirectory().GetNativePath());
+        EXPECT_EQ(tree.Path(std::string("media/ann/") + c.name), volume.GetRootDirectory().GetNativePath());
         EXPECT_GT(volume.Capacity(), 0u);
         EXPECT_GE(volume.Capacity(), volume.FreeSpace());
     }
