@@ -60,22 +60,21 @@ void SJuceProgressBox::Begin(SProgressBoxBase* owner, bool canCancel)
     options.escapeKeyTriggersCloseButton = false;
     options.useNativeTitleBar = true;
     options.resizable = false;
-    m_Window = options.launchAsync();
-    juce::Component::SafePointer<juce::DialogWindow> window(m_Window);
-    juce::Timer::callAfterDelay(100, [window] {
-        if (window != nullptr)
-            window->setIcon(juce::ImageCache::getFromFile(SImage::GetImageFile(kImageIcon64, false)));
-    });
+    // The box owns its window and closes it itself, so nothing is left for the message loop
+    // to delete after the job ends.
+    m_Window.reset(options.create());
+    m_Window->setIcon(juce::ImageCache::getFromFile(SImage::GetImageFile(kImageIcon64, false)));
+    m_Window->enterModalState(true, nullptr, false);
 }
 
 void SJuceProgressBox::Finish()
 {
     if (m_Window != nullptr)
     {
-        // The window deletes itself when its modal state ends; it must not take this box with it.
+        // The window must not take this box, its content, with it.
         m_Window->setContentNonOwned(nullptr, false);
         m_Window->exitModalState(1);
-        m_Window = nullptr;
+        m_Window.reset();
     }
 }
 

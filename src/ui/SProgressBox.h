@@ -1,4 +1,6 @@
 #pragma once
+
+#include <memory>
 // The progress box of long main-thread jobs. Each update runs the toolkit's message loop for
 // 5 ms, so the interface stays alive and the Cancel button can be pressed.
 
@@ -91,7 +93,7 @@ private:
     juce::TextButton m_Cancel{"Cancel"};
     short m_nMaximum = 0;
     short m_nSteps = 0;
-    juce::Component::SafePointer<juce::DialogWindow> m_Window;
+    std::unique_ptr<juce::DialogWindow> m_Window;
 };
 
 /** The modal progress box for a window. */
