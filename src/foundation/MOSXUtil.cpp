@@ -22,12 +22,6 @@ std::vector<long> VersionParts(const SString& text)
     }
 }
 
-std::string Utf8(const SString& text)
-{
-    const char* bytes = text.IsEmpty() ? nullptr : text.GetMultiByteString();
-    return bytes != nullptr ? std::string(bytes) : std::string();
-}
-
 SString SystemVersion()
 {
     SString version;

@@ -22,12 +22,6 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-std::string Utf8(const SString& text)
-{
-    const char* bytes = text.IsEmpty() ? nullptr : text.GetMultiByteString();
-    return bytes != nullptr ? std::string(bytes) : std::string();
-}
-
 /** The result of a name look-up that runs on a thread of its own, so that the caller can stop
     waiting for it; the thread frees the addresses when nobody waits any more. */
 struct LookUp

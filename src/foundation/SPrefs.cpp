@@ -13,19 +13,6 @@ const SString SPrefs::kApplicationID(u"com.tunewright.CuesmithPro");
 
 namespace
 {
-std::string Utf8(const SString& text)
-{
-    const char* utf8 = text.GetMultiByteString();
-    return utf8 != nullptr ? std::string(utf8) : std::string();
-}
-
-SString FromUtf8(const std::string& text)
-{
-    SString value;
-    value.AssignMultiByteString(text.c_str());
-    return value;
-}
-
 /** The home folder: $HOME, or the password database's entry when it is unset. */
 std::filesystem::path HomeFolder()
 {

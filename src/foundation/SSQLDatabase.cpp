@@ -15,20 +15,6 @@
 
 namespace {
 
-std::string Utf8(const SString& text)
-{
-    const char* bytes = text.GetMultiByteString();
-    return bytes ? std::string(bytes) : std::string();
-}
-
-SString FromUtf8(const char* bytes)
-{
-    SString text;
-    if (bytes)
-        text.AssignMultiByteString(bytes);
-    return text;
-}
-
 void Pause(long milliseconds)
 {
     if (milliseconds > 0)

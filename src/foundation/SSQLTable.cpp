@@ -4,24 +4,6 @@
 
 #include <string>
 
-namespace {
-
-std::string Utf8(const SString& text)
-{
-    const char* bytes = text.GetMultiByteString();
-    return bytes ? std::string(bytes) : std::string();
-}
-
-SString FromUtf8(const char* bytes)
-{
-    SString text;
-    if (bytes)
-        text.AssignMultiByteString(bytes);
-    return text;
-}
-
-} // namespace
-
 SSQLTable::SSQLTable(SSQLDatabase& database) : m_Database(database) {}
 
 SSQLTable::~SSQLTable() = default;

@@ -848,3 +848,17 @@ std::ostream& operator<<(std::ostream& out, const SString& text)
 {
     return out << textcodec::UTF16ToUTF8Lossy(text.View());
 }
+
+std::string Utf8(const SString& text)
+{
+    const char* bytes = text.GetMultiByteString();
+    return bytes ? std::string(bytes) : std::string();
+}
+
+SString FromUtf8(const char* bytes)
+{
+    SString text;
+    if (bytes)
+        text.AssignMultiByteString(bytes);
+    return text;
+}

@@ -285,6 +285,12 @@ private:
     mutable std::unique_ptr<unichar[]> m_UniCache;
 };
 
+/** The text as UTF-8 bytes, empty when it has no UTF-8 form; for the C libraries. */
+std::string Utf8(const SString& text);
+/** Text from UTF-8 bytes; null gives empty text. */
+SString FromUtf8(const char* bytes);
+inline SString FromUtf8(const std::string& bytes) { return FromUtf8(bytes.c_str()); }
+
 /** Writes the text as UTF-8 (for logs and test output). */
 std::ostream& operator<<(std::ostream& out, const SString& text);
 

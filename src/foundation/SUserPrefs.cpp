@@ -97,11 +97,6 @@ const char* const kPasswordAccount = "online_login_password";
 
 std::unique_ptr<SUserPrefs> s_Instance;
 
-std::string Utf8(const SString& text)
-{
-    const char* utf8 = text.GetMultiByteString();
-    return utf8 != nullptr ? std::string(utf8) : std::string();
-}
 } // namespace
 
 SUserPrefs* SUserPrefs::Get()

@@ -18,19 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Utf8(const SString& text)
-{
-    const char* bytes = text.GetMultiByteString();
-    return bytes ? std::string(bytes) : std::string();
-}
-
-SString FromUtf8(const std::string& bytes)
-{
-    SString text;
-    text.AssignMultiByteString(bytes.c_str());
-    return text;
-}
-
 bool IsNamed(const SFileSpec& file, const SString& name)
 {
     return file.GetFileNameNoExtension().CompareIgnoreCase(name) == 0;

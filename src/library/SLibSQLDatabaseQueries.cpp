@@ -8,19 +8,6 @@
 
 namespace {
 
-std::string Utf8(const SString& text)
-{
-    const char* bytes = text.GetMultiByteString();
-    return bytes ? std::string(bytes) : std::string();
-}
-
-SString FromUtf8(const std::string& bytes)
-{
-    SString text;
-    text.AssignMultiByteString(bytes.c_str());
-    return text;
-}
-
 std::string Number(long value)
 {
     return std::to_string(value);

@@ -10,12 +10,6 @@
 #include "assembly/SCueBlockingInfo.h"
 #include "assembly/SLibraryBlocking.h"
 
-/** The UTF-8 text of a value, for comparisons in tests. */
-inline std::string Utf8(const SString& text)
-{
-    const char* bytes = text.GetMultiByteString();
-    return bytes == nullptr ? std::string() : std::string(bytes);
-}
 
 /**
     A blocking file written from cue descriptions into a temporary folder and opened, with the

@@ -16,12 +16,6 @@ SString Text(const std::string& utf8)
     return text;
 }
 
-std::string Utf8(const SString& text)
-{
-    const char* bytes = text.GetMultiByteString();
-    return bytes != nullptr ? bytes : "";
-}
-
 class SystemVersionTest : public testing::Test
 {
 protected:

@@ -12,12 +12,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string Utf8(const SString& text)
-{
-    const char* utf8 = text.GetMultiByteString();
-    return utf8 != nullptr ? utf8 : "";
-}
-
 SString Text(const char* utf8)
 {
     SString text;

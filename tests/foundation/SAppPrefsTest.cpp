@@ -18,12 +18,6 @@ SString Key(const char* ascii)
     return text;
 }
 
-std::string Utf8(const SString& text)
-{
-    const char* utf8 = text.GetMultiByteString();
-    return utf8 != nullptr ? utf8 : "";
-}
-
 class SAppPrefsTest : public testing::Test
 {
 protected:

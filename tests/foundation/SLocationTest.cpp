@@ -25,12 +25,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string Utf8(const SString& text)
-{
-    const char* bytes = text.GetMultiByteString();
-    return bytes != nullptr ? bytes : "";
-}
-
 SString Text(const std::string& utf8)
 {
     SString text;

@@ -31,12 +31,6 @@ SString Text(const std::string& utf8)
     return text;
 }
 
-std::string Utf8(const SString& text)
-{
-    const char* bytes = text.GetMultiByteString();
-    return bytes ? bytes : "";
-}
-
 /** A database whose connection counts the statements it runs and offers an always-failing function. */
 class CountingDatabase : public SSQLDatabase
 {

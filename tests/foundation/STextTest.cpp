@@ -42,12 +42,6 @@ const char* const kDatabase = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Strings>
 )";
 
-std::string Utf8(const SString& text)
-{
-    const char* utf8 = text.GetMultiByteString();
-    return utf8 != nullptr ? utf8 : "";
-}
-
 SString Text(const char* utf8)
 {
     SString text;

@@ -13,12 +13,6 @@ protected:
     void TearDown() override { STimeParser::s_eFrameRate = eTimeParserConvFrames30; }
 };
 
-std::string Utf8(const SString& text)
-{
-    const char* utf8 = text.GetMultiByteString();
-    return utf8 != nullptr ? utf8 : "";
-}
-
 SString Text(const char* ascii)
 {
     SString text;

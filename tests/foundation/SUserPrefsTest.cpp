@@ -140,11 +140,6 @@ const TextSetting kTexts[] = {
      &P::ResetSonyVegasExportFolder},
 };
 
-std::string Utf8(const SString& text)
-{
-    const char* utf8 = text.GetMultiByteString();
-    return utf8 != nullptr ? utf8 : "";
-}
 } // namespace
 
 TEST_F(SUserPrefsTest, AFreshStoreReadsEveryDefault)

@@ -84,10 +84,6 @@ protected:
     TempTree tree;
 };
 
-std::string Utf8(const SString& text)
-{
-    return text.GetMultiByteString();
-}
 } // namespace
 
 TEST_F(VolumeFixture, ListsVolumesAndDiscs)

@@ -47,12 +47,6 @@ SString Text(const std::string& utf8)
     return text;
 }
 
-std::string Utf8(const SString& text)
-{
-    const char* bytes = text.GetMultiByteString();
-    return bytes ? bytes : "";
-}
-
 namespace {
 
 int CollectFirstColumn(void* context, int count, char** values, char**)

@@ -24,8 +24,6 @@ private:
 };
 
 SString Text(const std::string& utf8);
-std::string Utf8(const SString& text);
-
 /** The first column of every row of a query, in order; a NULL reads as "<null>". */
 std::vector<std::string> Column(const SSQLDatabase& database, const std::string& sql);
 /** The first column of the first row; "" without a row. */
