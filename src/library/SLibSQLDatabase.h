@@ -16,6 +16,9 @@
 #include "library/SPurchaseInfo.h"
 #include "library/SUserTables.h"
 
+class SCueInfo;
+class SCueLibraryBase;
+
 /** "Local": the working database's name. */
 extern const SString ksLocalDatabaseFileName;
 /** "Master": the master database's name. */
@@ -117,6 +120,38 @@ public:
         eScopeLayers = 1,
         eScopeAll = 2
     };
+
+    // Cue records and the cue list of the user interface
+
+    /** What the row callback does with each row: 1 cue-list rows, 2 the first column as a number, 3 libraries. */
+    struct SCallbackContext
+    {
+        int m_Kind;
+        /** An SCueLibraryBase, a std::list<long> or a std::vector<SLibraryInfo> by kind. */
+        void* m_Target;
+    };
+    /** The row callback of ExecuteCallback for an SCallbackContext; reads the columns by name. Returns 0. */
+    static int Callback(void* context, int count, char** values, char** names);
+
+    /**
+     * Every cue into the list, one row per cue and library; for each cue the rows of owned,
+     * then visible libraries come last, so the list keeps the library the user owns and sees.
+     */
+    long LoadCueLibraryAllCues(SCueLibraryBase& list) const;
+    /** The rows of one cue into the list, in the same order. */
+    long LoadCueLibraryByCueID(SCueLibraryBase& list, long cueId) const;
+    /** Fills the record from the cue's first row: the library the user owns first, then a visible one. */
+    long QueryCueById(SCueInfo& cue, long cueId) const;
+    /** The cues of a library (empties the vector first); the result of the id query. */
+    long QueryCuesByLibraryId(std::vector<SCueInfo>& cues, long libId) const;
+    /** The cues bought singly (empties the vector first). */
+    long QueryCuesBySingles(std::vector<SCueInfo>& cues) const;
+    /**
+     * Records where a cue's file lies. A location of 1 or more makes the cue owned (and single
+     * when the file's name carries a name tag); a location below 1 with `resetOwnership` makes
+     * it neither owned nor single. 1 and nothing for a cue id below 1.
+     */
+    long SetLocationIdAndPath(long cueId, long locationId, const SFileSpec& file, bool resetOwnership) const;
 
     /** The cue whose main file (no order number) has this name, compared in lower case; 0 when none. */
     long QueryCueIdByFileName(long& cueId, const SString& fileName) const;

@@ -1,5 +1,12 @@
 #include "library/SLibraryInfo.h"
 
+#include "library/SCueInfo.h"
+#include "library/SLibraryMgr.h"
+
+const SString ksNotOnline(u"No");
+const SString ksFullyOnline(u"Yes");
+const SString ksPartiallyOnline(u"Partial");
+
 SLibraryInfo::SLibraryInfo(const SLibraryInfo& other)
     : m_BlockingFileName(other.m_BlockingFileName),
       m_BlockingURL(other.m_BlockingURL),
@@ -37,6 +44,62 @@ void SLibraryInfo::SetLibInfoValues(const SSQLRow& row)
             this->*text.field = *value;
     if (const SString* value = FindColumn(row, u"IsOwned"))
         m_Owned = value->GetLongValue() > 0;
+}
+
+long SLibraryInfo::GetCues(std::vector<SCueInfo>& cues) const
+{
+    SLibraryMgr::Get()->GetCuesFromLibraryID(m_LibraryID, cues);
+    return static_cast<long>(cues.size());
+}
+
+SString SLibraryInfo::GetLicenseAgreement(bool owned) const
+{
+    SString text;
+    SLibraryMgr::Get()->GetLicenseFromCode(owned ? m_LicenseCode : m_PurchaseLicenseCode, text);
+    return text;
+}
+
+SString SLibraryInfo::GetLicenseLink(bool owned) const
+{
+    SString link;
+    SLibraryMgr::Get()->GetLicenseLinkFromCode(owned ? m_LicenseCode : m_PurchaseLicenseCode, link);
+    return link;
+}
+
+long SLibraryInfo::GetNumCues() const
+{
+    if (m_NumCues == -1)
+        m_NumCues = SLibraryMgr::Get()->GetNumCuesForLibrary(m_LibraryID);
+    return m_NumCues;
+}
+
+long SLibraryInfo::GetNumCuesLocal() const
+{
+    if (m_NumCuesLocal == -1)
+        m_NumCuesLocal = SLibraryMgr::Get()->GetNumLocalCuesForLibrary(m_LibraryID);
+    return m_NumCuesLocal;
+}
+
+long SLibraryInfo::RecacheNumCuesLocal()
+{
+    m_NumCuesLocal = -1;
+    return GetNumCuesLocal();
+}
+
+SString SLibraryInfo::IsOnlineString() const
+{
+    const long local = GetNumCuesLocal();
+    if (local == 0)
+        return ksNotOnline;
+    return local == GetNumCues() ? ksFullyOnline : ksPartiallyOnline;
+}
+
+bool SLibraryInfo::SetOwned(bool owned, SLibraryMgr* manager)
+{
+    if (m_LibraryID == 0)
+        return false;
+    m_Owned = owned;
+    return (manager != nullptr ? manager : SLibraryMgr::Get())->SetLibOwned(m_LibraryID, owned);
 }
 
 namespace {

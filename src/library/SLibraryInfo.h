@@ -1,7 +1,17 @@
 #pragma once
 
+#include <vector>
+
 #include "foundation/SSQLDatabase.h"
 #include "foundation/SString.h"
+
+class SCueInfo;
+class SLibraryMgr;
+
+/** How much of a library lies on online locations, as the album lists show it. */
+extern const SString ksNotOnline;       ///< "No"
+extern const SString ksFullyOnline;     ///< "Yes"
+extern const SString ksPartiallyOnline; ///< "Partial"
 
 /** One library (album of cues), filled from a `Libs` row joined with the user's ownership. */
 class SLibraryInfo
@@ -51,6 +61,28 @@ public:
     /** Sets the owned flag of the record only; the database keeps its own. */
     void SetOwnedFlag(bool owned) { m_Owned = owned; }
 
+    // Questions answered through the library manager
+
+    /** The library's cues; their number. */
+    long GetCues(std::vector<SCueInfo>& cues) const;
+    /** The agreement text of the owners' code when `owned`, else of the purchase code; empty when none. */
+    SString GetLicenseAgreement(bool owned) const;
+    /** The link of that agreement as stored; empty when none. */
+    SString GetLicenseLink(bool owned) const;
+    /** The number of cues, counted on the first request and kept. */
+    long GetNumCues() const;
+    /** The number of cues whose files lie on an online location, counted on the first request and kept. */
+    long GetNumCuesLocal() const;
+    /** Counts the local cues again; the new count. */
+    long RecacheNumCuesLocal();
+    /** ksNotOnline without local cues, ksFullyOnline when every cue is local, else ksPartiallyOnline. */
+    SString IsOnlineString() const;
+    /**
+     * Sets the owned flag and writes it through `manager` (the singleton when null); false,
+     * with nothing changed, for library id 0.
+     */
+    bool SetOwned(bool owned, SLibraryMgr* manager = nullptr);
+
 private:
     SString m_BlockingFileName;
     SString m_BlockingURL;
@@ -61,8 +93,8 @@ private:
     SString m_LibraryName;
     SString m_VolumeName;
     long m_LibraryID = 0;
-    long m_NumCues = -1;
-    long m_NumCuesLocal = -1;
+    mutable long m_NumCues = -1;
+    mutable long m_NumCuesLocal = -1;
     bool m_Owned = false;
 };
 

@@ -1,0 +1,214 @@
+#pragma once
+
+#include <list>
+#include <vector>
+
+#include "foundation/SFileSpec.h"
+#include "foundation/SSQLDatabase.h"
+#include "foundation/SString.h"
+#include "library/SLibSQLDatabase.h"
+
+class SLibraryMgr;
+
+/**
+ * One music cue as the rest of the program sees it: the catalogue's fields and the current
+ * user's data about the cue, read from the working library database.
+ *
+ * Besides carrying data it answers how the cue is shown (title, description, icon, tempo text
+ * and the information panel's list), which licence agreement applies, and how its installed
+ * sound files are named: a file may carry a name tag, the name, "~" and the CRC text of the
+ * name, which marks a cue bought singly. Per-user setters write through to the database at once.
+ *
+ * A record is a plain value without locks; each thread works on its own copies.
+ */
+class SCueInfo
+{
+public:
+    /** The lyrics of a cue that has none. */
+    static constexpr const char16_t* kNoLyrics = u"--- This track has no lyrics ---";
+
+    SCueInfo() = default;
+    SCueInfo(const SCueInfo&) = default;
+    SCueInfo& operator=(const SCueInfo&) = default;
+    virtual ~SCueInfo() = default;
+
+    /**
+     * Assigns the columns the row has (the cue query's columns); a missing column leaves its
+     * field unchanged. Integers read as decimal text, flags are true above 0.
+     */
+    void SetCueInfoValues(const SSQLRow& row);
+
+    // Fields
+
+    const SString& GetCompany() const { return m_Company; }
+    void SetCompany(const SString& text) { m_Company = text; }
+    const SString& GetDescriptionText() const { return m_Description; }
+    void SetDescriptionText(const SString& text) { m_Description = text; }
+    const SString& GetLibraryName() const { return m_LibraryName; }
+    void SetLibraryName(const SString& text) { m_LibraryName = text; }
+    const SString& GetCueName() const { return m_CueName; }
+    void SetCueName(const SString& text) { m_CueName = text; }
+    const SString& GetPreviewURL() const { return m_PreviewURL; }
+    /** Stores the text, with ".mp3" appended when it does not hold ".mp3" anywhere. */
+    void SetPreviewURL(const SString& url);
+    const SString& GetUserNotes() const { return m_UserNotes; }
+    const SString& GetLyrics() const { return m_Lyrics; }
+    /** Stores the text; an empty text stores kNoLyrics. */
+    void SetLyrics(SString lyrics);
+    const SString& GetLicenseCode() const { return m_LicenseCode; }
+    const SFileSpec& GetPath() const { return m_Path; }
+    void SetPath(const SFileSpec& path) { m_Path = path; }
+    long GetCueID() const { return m_CueID; }
+    void SetCueID(long id) { m_CueID = id; }
+    long GetIntensity() const { return m_Intensity; }
+    void SetIntensity(long value) { m_Intensity = value; }
+    long GetLocationID() const { return m_LocationID; }
+    void SetLocationID(long id) { m_LocationID = id; }
+    long GetLibraryID() const { return m_LibraryID; }
+    void SetLibraryID(long id) { m_LibraryID = id; }
+    float GetTempo() const { return m_Tempo; }
+    void SetTempo(float tempo) { m_Tempo = tempo; }
+    float GetTempo2() const { return m_Tempo2; }
+    void SetTempo2(float tempo) { m_Tempo2 = tempo; }
+    /** 0 music, 1 sound effect, -1 another type, -2 not set. */
+    int GetType() const { return m_Type; }
+    /** "Music" gives 0, "SFX" 1 (exact comparison), anything else -1. */
+    void SetType(const SString& type);
+    bool IsFavorite() const { return m_Favorite; }
+    bool IsOnline() const { return m_Online; }
+    void SetOnline(bool online) { m_Online = online; }
+    bool IsOwned() const { return m_Owned; }
+    void SetOwned(bool owned) { m_Owned = owned; }
+    bool IsMultiLayer() const { return m_MultiLayer; }
+    void SetMultiLayer(bool multiLayer) { m_MultiLayer = multiLayer; }
+    bool IsSingle() const { return m_Single; }
+    void SetSingle(bool single) { m_Single = single; }
+    /** Set by the library manager the first time it verifies where the cue's file lies. */
+    bool IsStatusVerified() const { return m_StatusVerified; }
+    void SetStatusVerified(bool verified) { m_StatusVerified = verified; }
+
+    // Per-user data, written through the library manager at once
+
+    /** Sets the flag, then writes it; the library manager's result (the field changes even on failure). */
+    bool SetFavorite(bool favourite);
+    /** Sets the notes, then writes them; the library manager's result. */
+    bool SetUserNotes(const SString& notes);
+    /** Stores and writes a code that differs from the stored one; an equal code changes nothing. */
+    void SetLicenseCode(const SString& code);
+    /**
+     * Stores the location and path and writes them through `manager` (the singleton when
+     * null), so a thread with its own manager writes on its own connection.
+     */
+    void SetLocationIDAndPath(long locationId, const SFileSpec& path, SLibraryMgr* manager);
+
+    // Texts for display
+
+    /** The name, and for a catalogue cue " (" + the export-file prefix + the id + ")". */
+    SString GetTitle() const;
+    /** In English the description; in other languages the cue's keywords by word, joined with ", ". */
+    SString GetDescription() const;
+    /** The words linked to the cue of one word type, sorted by word; their count. */
+    long GetItems(std::vector<SString>& words, SLibSQLDatabase::eWordType type) const;
+    /** The same as word ids. */
+    long GetItems(std::list<long>& wordIds, SLibSQLDatabase::eWordType type) const;
+    long GetInstrumentIDs(std::list<long>& ids) const;
+    long GetStylesIDs(std::list<long>& ids) const;
+    long GetComposerIDs(std::list<long>& ids) const;
+    /** The tempo lines of the information panel; `html` separates lines for the inspector's markup. */
+    SString GetTempoInfo(bool html) const;
+    /** Alternating labels and values of the information panel (16 entries for a catalogue cue, else 6). */
+    void GetCombinedInfoVector(std::vector<SString>& entries) const;
+    /** The icon type 1..8 from the record's flags, without the cart. */
+    int GetIcon() const;
+    /**
+     * The icon type of a cue: online 3 (multi-layer) or 4, owned 5 or 6, in the cart 1 or 2,
+     * otherwise 7 or 8. The cart matters only for a cue neither online nor owned.
+     */
+    static int CalcIconType(bool multiLayer, bool online, bool owned, bool inCart);
+
+    // Licence agreement and purchase
+
+    /** The agreement text of an owned cue's own code, else that of its library; empty when none. */
+    SString GetLicenseAgreement() const;
+    /** The same choice for the agreement's link, an owned cue's own link as a web link. */
+    SString GetLicenseLink() const;
+    /** Not a single, and at least one purchase option lists the cue. */
+    bool IsPurchasable() const;
+
+    // Name tags
+
+    /**
+     * The tagged form of a file name: split at the first "." into base and extension, the
+     * result is base + "~" + the CRC text of the base (eight hex digits, or three when
+     * truncated) + "." + extension. A name holding "~" already comes back unchanged.
+     */
+    static SString EncryptFileName(const SString& name, bool truncated);
+    /** The reference with its file name (extension included) tagged. */
+    static SFileSpec EncryptFileName(const SFileSpec& file);
+    /**
+     * The name without its tag: the text before the first "~" followed by what follows the
+     * tag (from the first "." after the "~"); unchanged without "~".
+     */
+    static SString DecryptFileName(const SString& name);
+    /** A file's reference with the tag removed from its name; a folder is returned unchanged. */
+    static SFileSpec DecryptFileName(const SFileSpec& file);
+    /** The file name without extension holds "~". */
+    static bool IsFileNameEncrypted(const SFileSpec& file);
+    /** False for a folder; otherwise whether the file's name carries a valid tag. */
+    static bool IsFileEncryptionValid(const SFileSpec& file);
+    /**
+     * The name has a "~" and its tag (the text after the first "~" up to the next ".") is the
+     * eight-digit or the three-character CRC text of the text before the "~".
+     */
+    static bool IsFileEncryptionValid(const SString& name);
+    /** The file's name has a tag of exactly three characters. */
+    static bool IsFileEncryptionTruncated(const SFileSpec& file);
+
+private:
+    SString m_Company;
+    SString m_Description;
+    SString m_LibraryName;
+    SString m_CueName;
+    SString m_PreviewURL;
+    SString m_UserNotes;
+    SString m_Lyrics{kNoLyrics};
+    SString m_LicenseCode;
+    SFileSpec m_Path;
+    long m_CueID = 0;
+    long m_Intensity = 0;
+    long m_LocationID = 0;
+    long m_LibraryID = 0;
+    float m_Tempo = 0;
+    float m_Tempo2 = 0;
+    int m_Type = -2;
+    bool m_Favorite = false;
+    bool m_Online = false;
+    bool m_Owned = false;
+    bool m_MultiLayer = false;
+    bool m_Single = false;
+    bool m_StatusVerified = false;
+};
+
+/** A cue id and the licence-agreement code it should carry. */
+struct SCueLicense
+{
+    SCueLicense(long cueId, const SString& code) : m_CueID(cueId), m_Code(code) {}
+
+    long m_CueID;
+    SString m_Code;
+};
+
+/** Collects licence-agreement codes for many cues and writes them in one transaction. */
+class SCueLicenseSetter
+{
+public:
+    /** Appends the pair when the cue exists and its code differs from the given one. */
+    void Add(long cueId, const SString& code);
+    /** Writes every pair in the order added, between one begin and end of a bulk set; the list stays. */
+    void Process() const;
+
+    const std::list<SCueLicense>& GetLicenses() const { return m_Licenses; }
+
+private:
+    std::list<SCueLicense> m_Licenses;
+};

@@ -1,0 +1,336 @@
+#pragma once
+
+#include <atomic>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "foundation/SChanges.h"
+#include "foundation/SFileSpec.h"
+#include "foundation/SLocation.h"
+#include "foundation/SResult.h"
+#include "foundation/SString.h"
+#include "library/SCueFile.h"
+#include "library/SLibSQLDatabase.h"
+#include "library/SLibraryInfo.h"
+#include "library/SLocationInfo.h"
+#include "library/SPurchaseInfo.h"
+
+namespace juce
+{
+class Component;
+}
+
+class SCueInfo;
+class SStringPak;
+class SUICueLibrary;
+class SVolume;
+
+/**
+ * The music-library service: the only way the rest of the program reads or changes the
+ * catalogue.
+ *
+ * Each instance owns one connection to the working library database ("Local.twdb" in the
+ * "Libraries" folder). The process-wide instance (Get) lives on the main thread: it checks,
+ * upgrades and rebuilds the database when it opens it, keeps the user interface's cue list in
+ * step through its change record (message 12 carries the change flags below), and runs the
+ * background scan that records where cue files lie. The scan thread makes an instance of its
+ * own whose change record announces nothing; the content updater makes one with a live record.
+ *
+ * Operations report failure as false or a count of 0; those that name a message show it only
+ * when the run mode allows message boxes.
+ */
+class SLibraryMgr : public SChanges
+{
+public:
+    /** The location or path of cues changed. */
+    static constexpr unsigned long kLibChangeCuePaths = 0x00800000;
+    /** Reload every cue of the user interface's list. */
+    static constexpr unsigned long kLibChangeReloadAll = 0x01000000;
+    /** Reload the cues whose ids the manager collected. */
+    static constexpr unsigned long kLibChangeReloadCues = 0x02000000;
+
+    /** Which user-data file of an earlier product version to migrate. */
+    enum eMigrationType
+    {
+        eMigrationQVR3 = 0, ///< "UserData.SXL"
+        eMigrationQVR4 = 1  ///< "UserData4.sxl"
+    };
+
+    /** Bits of GetSupportSubFolders' filter: each drops the locations that have the property. */
+    enum eSupportProperties
+    {
+        eSupportAll = 0,
+        eSupportDropOnline = 1,
+        eSupportDropOffline = 2,
+        eSupportDropWritable = 4,
+        eSupportDropNotWritable = 8
+    };
+
+    /** The intensity bands 1..5 (0: none). */
+    enum eIntensityType
+    {
+        eIntensityNone = 0,
+        eIntensityCalm = 1,
+        eIntensityModerate = 2,
+        eIntensityEnergetic = 3,
+        eIntensityVeryEnergetic = 4,
+        eIntensityIntense = 5
+    };
+
+    // Life cycle
+
+    /** The process-wide instance, created on first use with a live change record. */
+    static SLibraryMgr* Get();
+    /** Deletes the process-wide instance. */
+    static void Destroy();
+
+    /** @param inert true for a thread's own instance: its change record announces nothing. Opens nothing. */
+    explicit SLibraryMgr(bool inert);
+    /** Stops the scan, writes back the remembered search categories that are set, closes the database. */
+    ~SLibraryMgr() override;
+
+    /** Reads the remembered search categories (once per process), then OpenDatabase(false). */
+    bool Initialize();
+    /**
+     * Opens the working database. For a thread's use the file is opened as it is; otherwise
+     * it is checked, repaired or upgraded, the library databases of the shared locations are
+     * brought in, and the catalogue is rebuilt when needed. A failure leaves it closed.
+     */
+    bool OpenDatabase(bool forThread);
+    /** Deletes "Local.twdb" and "Master.twdb" from the Libraries folder, each when it exists. */
+    void CleanupLibraryFiles();
+    /** Brings the library databases in, rebuilds the catalogue when one is newer, restarts the scan. True. */
+    bool BuildWorkingLibraryFile(juce::Component* window, const SRunModeInfo* runMode, SResult* result);
+    /** (Re)starts the scan thread. */
+    void UpdateAllCuePaths();
+
+    /** This instance's connection. */
+    const SLibSQLDatabase& GetDatabase() const { return m_Database; }
+    SLibSQLDatabase& GetDatabase() { return m_Database; }
+
+    // The catalogue
+
+    /** False at once for -1; else fills the record by id. */
+    bool GetCueFromID(long cueId, SCueInfo& cue) const;
+    /** The cue whose main audio file has that name; false for an empty name or when none has it. */
+    bool GetCueFromFileName(const SString& name, SCueInfo& cue) const;
+    /** The cues of a library; -1 gives the cues bought singly. */
+    bool GetCuesFromLibraryID(long libId, std::vector<SCueInfo>& cues) const;
+    /** The main files of a cue (the list is emptied first). */
+    bool GetFilesForCue(std::vector<SCueFilePtr>& files, long cueId) const;
+    /** The layer files of a cue (the list is emptied first). */
+    bool GetLayersForCue(std::vector<SCueFilePtr>& files, long cueId) const;
+    /** The owned libraries; their number. */
+    long GetLibrariesOwned(std::vector<SLibraryInfo>& libraries) const;
+    bool GetLibraryFromID(long libId, SLibraryInfo& library) const;
+    /** The library whose disc carries the volume's name, ignoring case. */
+    bool GetLibraryFromVolume(const SVolume& volume, SLibraryInfo& library) const;
+    /** Whether the volume carries a library (a library with an id other than 0). */
+    bool IsLibraryVolume(const SVolume& volume) const;
+    /** The number of cues of a library; -1 counts the cues bought singly. */
+    long GetNumCuesForLibrary(long libId) const;
+    /** The number of a library's cues whose file lies on an online location; -1 as above. */
+    long GetNumLocalCuesForLibrary(long libId) const;
+    /** The pseudo-library of the cues bought singly. */
+    bool GetSinglesLibrary(SLibraryInfo& library) const;
+    /** A new record with library id -1 and the texts of the library of online purchases. */
+    SLibraryInfo CreateOnlinePurchaseLibrary() const;
+    /** The cue's contributors of one type as one text, one line each. */
+    bool GetContributors(SLibSQLDatabase::eContributorType type, long cueId, SString& text) const;
+    /** The same as parallel lists. */
+    bool GetContributors(SLibSQLDatabase::eContributorType type, long cueId, std::vector<SString>& names,
+                         std::vector<SString>& affiliations, std::vector<SString>& shares) const;
+    bool GetContributorIds(SLibSQLDatabase::eContributorType type, long cueId, std::list<long>& ids) const;
+    /** The purchase options of the cue; their number (0 and an empty list on failure). */
+    long GetAllPurchaseOptions(const SCueInfo& cue, std::vector<SPurchaseInfo>& options) const;
+    /** The music licence-agreement text of a code. */
+    bool GetLicenseFromCode(const SString& code, SString& text) const;
+    /** The link of the music licence agreement of a code. */
+    bool GetLicenseLinkFromCode(const SString& code, SString& link) const;
+    /** What is shown when a library or cue has no licence-agreement text. */
+    SString GetLicenseAgreementError() const;
+    /** The web page about licences. */
+    SString GetLicenseLinkError() const;
+    /** Marks a library and its cues owned or not. */
+    bool SetLibOwned(long libId, bool owned) const;
+    /** Sets the favourite flag of the cue's row in the user interface's list, then writes it. */
+    bool SetFavorite(long cueId, bool favourite) const;
+    bool SetUserNotes(long cueId, const SString& notes) const;
+    bool SetLicenseCode(long cueId, const SString& code) const;
+    /** Begin and end one transaction around many per-user writes. */
+    bool BeginBulkSet() const;
+    bool EndBulkSet() const;
+    /** The names of audio drivers that crashed the application. */
+    bool AddBlacklistDriver(const SString& name);
+    bool RemoveBlacklistDriver(const SString& name);
+    bool BlacklistDriverExists(const SString& name);
+    bool QueryBlacklistDrivers(std::vector<SString>& names);
+    void RemoveAllBlacklistDrivers();
+    /** Deletes the "Previews" folder with everything in it. */
+    void ClearPreviewCache() const;
+    /** The keywords of one word type of a set of cues, as localised texts sorted by text. */
+    bool GetDistinctWords(const std::list<long>& cueSet, SLibSQLDatabase::eWordType type,
+                          std::vector<std::pair<SString, long>>& words) const;
+
+    // Intensity and tempo texts
+
+    /** The band 1..5 of an intensity; 0 below 1 or above 1000. */
+    static long IntensityToIntensityID(long intensity);
+    /** The band's text ("+" to "+++++"); empty below 1 or above 1000. */
+    static SString IntensityToString(long intensity);
+    /** The tempo band 1..12 (0 and below give 1); 0 above 300. */
+    static long TempoToTempoID(float tempo);
+    /** The tempo with one decimal, a trailing ".0" removed. */
+    static void ConvertTempoValue(float tempo, SString& text);
+    /**
+     * The tempo text of a cue: "n/a" without a tempo, one tempo when the two agree (within 1.0
+     * in the short form, 0.1 in the long form), else the range of both.
+     */
+    static SString TempoDisplayString(float tempo, float secondTempo, bool longForm);
+
+    // The user interface's cue list and change handling
+
+    /** Creates the list when absent and loads every cue into it; the load's result. */
+    int CreateUILibrary();
+    /** The list; null before CreateUILibrary. */
+    SUICueLibrary* GetLibrary() const { return m_pUILibrary.get(); }
+    /** Queues the reload of one cue's row (nothing on an inert instance). */
+    void RequestLoadUIObject(long cueId);
+    /**
+     * Writes the cue's location and path (a location of 1 or more also makes the cue owned),
+     * requests the reload of its row, and with `resetOwnership` announces that cue paths changed.
+     */
+    bool UpdateUserInfoForLocationIdAndPath(long cueId, long locationId, const SFileSpec& path,
+                                            bool resetOwnership);
+    /** 12: the library manager's message. */
+    eBroadcastMessage ChangeMessage() const override;
+    /** Reloads the rows the change flags ask for, with their cart states. */
+    void HandleChange() override;
+    /** The cue ids whose rows the next partial reload brings up to date. */
+    const std::set<long>& GetPendingCueIds() const { return m_PendingCueIds; }
+
+    // Cue status
+
+    /** Verifies once per record where the cue's file lies, and looks for it when it is not there. */
+    bool VerifyAndUpdateCueStatus(SCueInfo& cue);
+    /** Looks for the cue's main file in every online location; true when one was found. */
+    bool UpdateCueLocation(SCueInfo& cue);
+
+    // The store
+
+    /** Adds the cue to the store cart; refused with a message when the default location is offline. */
+    bool PurchaseCue(const SCueInfo& cue, juce::Component* window);
+    /** Starts the cue's upgrade purchase. */
+    bool UpgradeCue(const SCueInfo& cue, juce::Component* window);
+    /** Fetches the licences of the music the user's account owns. */
+    void GetMusicLicenses();
+
+    // Locations and support folders
+
+    /** The default location; the built-in one (with the common folder) when it is unusable. */
+    SLocationInfo GetDefaultLocation() const;
+    /** The default location's folder; `oldStyle` receives its old-style flag. */
+    SFileSpec GetDefaultFolder(bool* oldStyle = nullptr) const;
+    /** The folder of one kind for the default location; `inLocation` tells whether it lies in that location. */
+    SFileSpec GetDefaultSubFolder(eFolderLocation kind, bool* inLocation = nullptr) const;
+    /** The default location is not old-style. */
+    bool IsDefaultFolderShared() const;
+    /** The new-style locations but the built-in one (online ones when asked); their number. */
+    long GetSharedLocations(bool onlineOnly, std::vector<SLocationInfo>& locations) const;
+    /** Every location (online ones when asked), the built-in one with the common folder; their number. */
+    long GetSupportLocations(bool onlineOnly, std::vector<SLocationInfo>& locations) const;
+    /** The folders of one kind of every location that passes the filter; their number. */
+    long GetSupportSubFolders(eFolderLocation kind, eSupportProperties filter, std::vector<SFileSpec>& folders) const;
+    /** Appends one folder of the kind per location that has one. */
+    void ConvertLocationsToSubFolders(eFolderLocation kind, const std::vector<SLocationInfo>& locations,
+                                      std::vector<SFileSpec>& folders) const;
+    /** False for an empty path or a failed lookup; else true unless that path's location is old-style. */
+    bool IsSharedFolder(const SFileSpec& folder) const;
+    /** The folder exists with the "Encoding", "Libraries" and "Sound Files" sub-folders. */
+    bool IsSharedStructurePresent(const SFileSpec& folder) const;
+    /** Not shared: the folder is writable; shared: its location is marked writable. */
+    bool IsSharedFolderWritable(const SFileSpec& folder, bool shared) const;
+    bool IsAcceptableAsDefaultFolder(const SFileSpec& folder, bool shared) const;
+    /** A location other than the built-in one has that reference name, ignoring case. */
+    bool IsSubNamePresent(const SString& name) const;
+    bool CanAddFolder(const SFileSpec& folder, bool oldStyle) const;
+    /** Adds a location; an existing one for the folder counts as added. */
+    bool AddSupportFolder(const SFileSpec& folder, bool oldStyle, bool readOnly, const SRunModeInfo* runMode,
+                          SResult* result) const;
+    /** Adds a new-style location. */
+    bool AddSupportFolder(const SFileSpec& folder, bool readOnly, const SRunModeInfo* runMode,
+                          SResult* result) const;
+    /** Removes a location but the standard one and the default one. */
+    bool RemoveLocation(const SLocationInfo& location, const SRunModeInfo* runMode, SResult* result) const;
+    /** Makes a location the default (0 stands for the built-in one); a read-only one is refused. */
+    bool SetDefaultLocation(SLocationInfo& location) const;
+    /** Checks every location's online and writable state; true when a location was removed. */
+    bool UpdateAllLocationsStatuses(const SRunModeInfo* runMode, SResult* result) const;
+    /** Synchronises one support-file type of every online shared location with the local folder. */
+    int SynchronizeAllSupportOfType(const SString& type, eFolderLocation kind, const SRunModeInfo* runMode,
+                                    SResult* result) const;
+    /** 1 when a newer shared file came in, 0 when none did, -1 when the location cannot be synchronised. */
+    int SynchronizeSharedWithLocal(const SLocationInfo& location, eFolderLocation kind, SString type,
+                                   const SRunModeInfo* runMode, SResult* result) const;
+    /** Copies the newer of each named file both ways; the number copied into the local folder. */
+    long SynchronizeFilesWithinFolders(const std::set<SString>& names, const SFileSpec& local,
+                                       const SFileSpec& shared, bool copyBack) const;
+    /** Brings favourites, notes, owned libraries and folders in from an earlier version's user data. */
+    bool MigrateUserData(eMigrationType type, const SRunModeInfo* runMode, SResult* result) const;
+    bool MigrateUserDataFromQVR3(const SRunModeInfo* runMode, SResult* result) const;
+    bool MigrateUserDataFromQVR4(const SRunModeInfo* runMode, SResult* result) const;
+
+    // The scan thread
+
+    /** Starts a scan when the library may use the database, stopping a running one first. */
+    void StartLibMgrThread();
+    /** Stops a running scan and waits for its thread; nothing when none was started. */
+    void StopLibMgrThread();
+    /** Stops the scan before another owner takes the library-database lock. */
+    void PrepareForDatabaseLock();
+    /** Every tick of the main-thread timer: turns a finished scan into a full reload. */
+    void OnPeriodicalAction();
+    /** The scan: every online location, last first, while `run` holds; then library ownership. True. */
+    bool UpdatePathsForAllCues(const std::atomic<bool>& run);
+    /** Records the cues whose files lie in one location; true when a file was matched. */
+    bool UpdateUserInfoForFilesInLocation(const SLocationInfo& location, const std::atomic<bool>& run);
+    /** Looks in one location for the given files of one cue; true when one was found. */
+    bool UpdateUserInfoForFilesInLocation(const SLocationInfo& location, std::vector<SCueFilePtr>& files,
+                                          SCueInfo& cue);
+    /** A library sound file: extension "SDS" in any case, or content that begins with "SDTW". */
+    bool IsTunewrightMusicFile(const SFileSpec& file) const;
+    /** Whether a scan thread object exists (running, or finished and not yet joined). */
+    bool IsScanThreadStarted() const { return m_pScanThread != nullptr; }
+
+    /** Set by a scan when it ends, read and cleared by OnPeriodicalAction. */
+    static std::atomic<bool> s_bThreadWorkComplete;
+    /** Guards the setting and clearing of s_bThreadWorkComplete. */
+    static std::mutex WriteMutex;
+
+    /** The library manager's string pack; made on first use (main thread). */
+    const SStringPak& GetStringPak() const;
+
+private:
+    /** Shows a message of the library manager's pack with two arguments, when the run mode allows it. */
+    void ShowMessage(const char* key, const SString& first, const SString& second,
+                     const SRunModeInfo* runMode) const;
+
+    SLibSQLDatabase m_Database;
+    std::unique_ptr<SUICueLibrary> m_pUILibrary;
+    mutable std::unique_ptr<SStringPak> m_pStringPak;
+    std::unique_ptr<std::thread> m_pScanThread;
+    std::atomic<bool> m_bRun{true};
+    bool m_bInstalling = false;
+    std::set<long> m_PendingCueIds;
+    /** The remembered first- and second-level search categories (eQueryCueType), 0 when none. */
+    mutable long m_lSearch1Type = 0;
+    mutable long m_lSearch2Type = 0;
+
+    static SLibraryMgr* s_pInstance;
+    static bool s_bClassInitialized;
+};
