@@ -1,0 +1,10 @@
+#include "store/SBrowserCookie.h"
+
+bool SBrowserCookie::IsCookiePresent()
+{
+    return false;
+}
+
+void SBrowserCookie::DeleteLoginCookie()
+{
+}

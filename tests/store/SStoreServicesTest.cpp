@@ -1,0 +1,24 @@
+#include <gtest/gtest.h>
+
+#include "library/SCueInfo.h"
+#include "library/SStoreServices.h"
+#include "store/SStoreInstaller.h"
+
+TEST(SStoreServices, TheStoreAnswersNoAccountAnEmptyCartAndNotAvailable)
+{
+    const std::shared_ptr<SStoreServices> base = GetStoreServices();
+    InstallStoreServices();
+    const std::shared_ptr<SStoreServices> store = GetStoreServices();
+    EXPECT_NE(base, store);
+    EXPECT_FALSE(store->IsAccountLoggedIn());
+    std::list<long> cart{7};
+    store->GetCartCueIDs(cart);
+    EXPECT_EQ((std::list<long>{7}), cart) << "nothing appended";
+    const SCueInfo cue;
+    EXPECT_GE(static_cast<unsigned long>(store->AddCueToCart(cue, nullptr)), 128u);
+    EXPECT_GE(static_cast<unsigned long>(store->UpgradeCue(cue, nullptr)), 128u);
+    EXPECT_FALSE(store->InstallFile(SFileSpec(), 3, nullptr));
+    EXPECT_EQ(0, store->PerformStartupUpdate());
+    EXPECT_FALSE(store->IsLoginCookiePresent());
+    SetStoreServices(nullptr);
+}
