@@ -7,20 +7,13 @@
 
 namespace
 {
+/** A window can open on the main thread, which owns the interface, when there is a screen. */
 bool CanShowBoxes()
 {
-    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    return juce::MessageManager::existsAndIsCurrentThread() &&
+           juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 } // namespace
-
-void SProgressBoxBase::Cancel()
-{
-    m_bCancelled = true;
-    if (m_pCancelCallback != nullptr)
-        m_pCancelCallback(this);
-}
-
-// ---------------------------------------------------------------------------------------
 
 SJuceProgressBox::SJuceProgressBox()
 {

@@ -1,55 +1,12 @@
 #pragma once
-
-#include <memory>
 // The progress box of long main-thread jobs. Each update runs the toolkit's message loop for
 // 5 ms, so the interface stays alive and the Cancel button can be pressed.
 
+#include <memory>
+
 #include "JuceHeader.h"
+#include "foundation/SProgressBoxBase.h"
 #include "foundation/SString.h"
-
-/** What long jobs report their progress to. */
-class SProgressBoxBase
-{
-public:
-    using CancelCallback = void (*)(SProgressBoxBase*);
-
-    SProgressBoxBase(void* ownerWindow, bool canCancel) : m_bCanCancel(canCancel), m_pOwnerWindow(ownerWindow) {}
-    virtual ~SProgressBoxBase() = default;
-
-    virtual void SetTitle(const SString& title) = 0;
-    virtual void SetTaskMessage(const SString& text) = 0;
-    virtual void SetProgressMessage(const SString& text) = 0;
-    /** The maximum progress value; the current value starts again at 0. */
-    virtual void SetMaximumValue(long maximum) = 0;
-    /** The current value in percent (0 to the maximum). */
-    virtual void SetCurrentValue(long value) = 0;
-    virtual void SetIndeterminate(bool) {}
-    /** One step further. */
-    virtual void StepCurrentValue() = 0;
-    virtual long GetCurrentValue() = 0;
-    /** The total of a byte-counted job. */
-    virtual void SetBytesToTransfer(double bytes) { m_dBytesToTransfer = bytes; }
-    /** The current value as done ÷ total in percent, truncated; nothing while the total is 0. */
-    virtual void SetBytesTransferred(double bytes) = 0;
-    virtual void SetCanCancel(bool canCancel) { m_bCanCancel = canCancel; }
-    /** Shows the box and clears the cancelled flag. */
-    virtual void Begin() = 0;
-    /** 100 percent, then closes the box. */
-    virtual void Finish() = 0;
-
-    /** Set when the user cancelled; the job reads it after each step and stops. */
-    bool IsCancelled() const noexcept { return m_bCancelled; }
-    /** Marks the job cancelled and calls the cancel callback. */
-    void Cancel();
-    void SetCancelCallback(CancelCallback callback) noexcept { m_pCancelCallback = callback; }
-
-protected:
-    bool m_bCanCancel = false;
-    bool m_bCancelled = false;
-    double m_dBytesToTransfer = 0.0;
-    void* m_pOwnerWindow = nullptr;
-    CancelCallback m_pCancelCallback = nullptr;
-};
 
 /** The toolkit box: task and progress lines, a bar and, when allowed, Cancel. */
 class SJuceProgressBox : public juce::Component, public juce::Button::Listener
@@ -73,6 +30,8 @@ public:
     void StepCurrentValue(short n);
     void SetMaximumValue(short maximum);
     void ResetSteps() { m_nSteps = 0; }
+    /** The text of the Cancel button ("Cancel" until changed). */
+    void SetCancelText(const juce::String& text) { m_Cancel.setButtonText(text); }
 
     bool IsOpen() const { return m_Window != nullptr; }
     bool IsCancelShown() const { return m_Cancel.isShowing(); }
