@@ -96,8 +96,11 @@ void RemoveOwnTree(const std::string& path)
         unlink(path.c_str());
 }
 
-// Copies one object to a path that does not exist yet.
-int CopyTo(const std::string& source, const std::string& target)
+using CopyProgress = SFileOps::CopyProgress;
+
+// Copies one object to a path that does not exist yet, telling the hook (when there is one)
+// of each file's bytes as they are written.
+int CopyTo(const std::string& source, const std::string& target, const CopyProgress* progress)
 {
     struct stat st {};
     if (lstat(source.c_str(), &st) != 0)
@@ -126,7 +129,7 @@ int CopyTo(const std::string& source, const std::string& target)
             const std::string name = entry->d_name;
             if (name == "." || name == "..")
                 continue;
-            if (const int err = CopyTo(Join(source, name), Join(target, name)); err != 0)
+            if (const int err = CopyTo(Join(source, name), Join(target, name), progress); err != 0)
                 return err;
         }
         return chmod(target.c_str(), mode) == 0 ? SFileError::kNoErr : SFileError::FromErrno(errno);
@@ -146,8 +149,12 @@ int CopyTo(const std::string& source, const std::string& target)
         return err;
     }
     int result = SFileError::kNoErr;
+    const auto total = static_cast<std::uint64_t>(st.st_size > 0 ? st.st_size : 0);
+    std::uint64_t copied = 0;
+    if (progress != nullptr && !(*progress)(0, total))
+        result = SFileError::kUserCanceled;
     char buffer[1 << 16];
-    while (true)
+    while (result == SFileError::kNoErr)
     {
         const ssize_t n = read(in, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
@@ -173,6 +180,9 @@ int CopyTo(const std::string& source, const std::string& target)
         }
         if (result != SFileError::kNoErr)
             break;
+        copied += static_cast<std::uint64_t>(n);
+        if (progress != nullptr && !(*progress)(copied, total))
+            result = SFileError::kUserCanceled;
     }
     if (result == SFileError::kNoErr)
     {
@@ -189,7 +199,8 @@ int CopyTo(const std::string& source, const std::string& target)
 
 // Copies an object into a folder under a name. The copy is made under a temporary name and
 // renamed into place when complete; replaceFile lets it take the place of a file of that name.
-int CopyInto(const std::string& source, const std::string& folder, const std::string& name, bool replaceFile)
+int CopyInto(const std::string& source, const std::string& folder, const std::string& name, bool replaceFile,
+             const CopyProgress* progress)
 {
     struct stat st {};
     if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
@@ -204,7 +215,7 @@ int CopyInto(const std::string& source, const std::string& folder, const std::st
     for (int attempt = 0; attempt < 100 && err == SFileError::kDuplicateName; ++attempt)
     {
         temporary = Join(folder, TemporaryName());
-        err = CopyTo(source, temporary);
+        err = CopyTo(source, temporary, progress);
     }
     if (err != SFileError::kNoErr)
     {
@@ -325,7 +336,8 @@ int SFileOps::CopyNoUI(const SFileSpec& destination)
         if (!S_ISDIR(st.st_mode) && !name.empty() && name[0] == '.')
             continue;
         // A file of the same name is replaced only once the copy is complete.
-        if (const int err = CopyInto(path, folderPath, name, !S_ISDIR(st.st_mode)); err != SFileError::kNoErr)
+        if (const int err = CopyInto(path, folderPath, name, !S_ISDIR(st.st_mode), Hook());
+            err != SFileError::kNoErr)
             return err;
     }
     return SFileError::kNoErr;
@@ -342,7 +354,7 @@ int SFileOps::CopyRenameNoUI(const SFileSpec& destination)
     struct stat st {};
     if (source.empty() || lstat(source.c_str(), &st) != 0)
         return SFileError::kNotFound;
-    return CopyInto(source, destination.GetSpecNoFileName().GetNativePath(), name, false);
+    return CopyInto(source, destination.GetSpecNoFileName().GetNativePath(), name, false, Hook());
 }
 
 int SFileOps::DuplicateInPlace(const SString& newName)
@@ -358,7 +370,7 @@ int SFileOps::DuplicateInPlace(const SString& newName)
     struct stat st {};
     if (source.empty() || lstat(source.c_str(), &st) != 0)
         return SFileError::kNotFound;
-    return CopyInto(source, FolderOf(source), name, false);
+    return CopyInto(source, FolderOf(source), name, false, Hook());
 }
 
 int SFileOps::Move(const SFileSpec& destination, const SString&, juce::Component*)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "foundation/SFileSpec.h"
@@ -73,6 +75,14 @@ public:
     int Delete(juce::Component* window = nullptr) override;
     int DeleteIncludeDirectories(juce::Component* window = nullptr) override;
 
+    /**
+        Told, while a file is copied, how many of its bytes are copied so far and its size;
+        answering false stops the copy, which then reports -128 and leaves nothing behind.
+    */
+    using CopyProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
+    /** The hook the copies of this object report to; an empty one reports to nobody. */
+    void SetCopyProgress(CopyProgress progress) { m_copyProgress = std::move(progress); }
+
     /** Attempts after a first busy answer, and the pause before each (microseconds). */
     static constexpr int kBusyRetries = 10;
     static constexpr int kBusyRetryPauseMicros = 30000;
@@ -80,4 +90,7 @@ public:
 private:
     // Deletes one object, retrying while it is busy; the last result.
     static int DeleteWithPersistence(const SFileSpec& item);
+    const CopyProgress* Hook() const { return m_copyProgress ? &m_copyProgress : nullptr; }
+
+    CopyProgress m_copyProgress;
 };

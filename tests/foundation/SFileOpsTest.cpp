@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 
 #include "TempTree.h"
@@ -80,6 +82,34 @@ TEST(SFileOps, CopyRenameAndDuplicate)
     EXPECT_EQ("A", TempTree::Read(tree.Path("a copy.wav")));
     EXPECT_EQ(-37, ops.DuplicateInPlace(U8("../escape.wav")));
     EXPECT_EQ(0, SFileOps(std::vector<SFileSpec>{}).DuplicateInPlace(U8("x")));
+}
+
+TEST(SFileOps, ACopyReportsItsBytesAndStopsWhenTheHookSaysSo)
+{
+    TempTree tree;
+    tree.Write("big.wav", std::string(300000, 'x'));
+    tree.Write("old/big.wav", "old");
+    SFileOps ops(tree.Spec("big.wav"));
+    std::vector<std::uint64_t> seen;
+    std::uint64_t size = 0;
+    ops.SetCopyProgress([&](std::uint64_t done, std::uint64_t total) {
+        seen.push_back(done);
+        size = total;
+        return true;
+    });
+    EXPECT_EQ(0, ops.CopyRenameNoUI(tree.Spec("copy.wav")));
+    EXPECT_EQ(300000u, size);
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(0u, seen.front());
+    EXPECT_EQ(300000u, seen.back());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+
+    // Stopped half-way: -128, the file it would have replaced keeps its content, no part is left.
+    int calls = 0;
+    ops.SetCopyProgress([&](std::uint64_t, std::uint64_t) { return ++calls < 3; });
+    EXPECT_EQ(-128, ops.CopyNoUI(tree.Spec("old", true)));
+    EXPECT_EQ("old", TempTree::Read(tree.Path("old/big.wav")));
+    EXPECT_EQ((Names{"big.wav"}), Entries(tree.Path("old")));
 }
 
 TEST(SFileOps, MoveIntoFoldersAndToNames)
