@@ -5,6 +5,8 @@
 #include "ui/SMessageDialog.h"
 #include "ui/SProgressBox.h"
 
+#include "Screenshot.h"
+
 namespace
 {
 bool HasDisplay()
@@ -133,40 +135,6 @@ TEST(SProgressBox, CancelReachesTheJob)
     EXPECT_FALSE(plain.GetBox().IsCancelShown());
     plain.Finish();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(200); // let closed windows and pending icon calls go
-}
-
-/** Paints a component over the dialog background, as its window shows it. */
-juce::Image Snapshot(juce::Component& c)
-{
-    juce::Image image(juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g(image);
-    g.fillAll(kBackgroundColor);
-    c.paintEntireComponent(g, true);
-    return image;
-}
-
-/** Counts the pixels of an area that differ from the background. */
-int Drawn(const juce::Image& image, juce::Rectangle<int> area)
-{
-    int n = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            n += image.getPixelAt(x, y) != kBackgroundColor;
-    return n;
-}
-
-void Save(const juce::Image& image, const char* name)
-{
-    const juce::File dir = juce::File::getCurrentWorkingDirectory().getChildFile("screenshots");
-    dir.createDirectory();
-    juce::PNGImageFormat png;
-    juce::FileOutputStream out(dir.getChildFile(name));
-    if (out.openedOk())
-    {
-        out.setPosition(0);
-        out.truncate();
-        png.writeImageToStream(image, out);
-    }
 }
 
 TEST(Screenshots, BoxesAndIcons)

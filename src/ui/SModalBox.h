@@ -1,0 +1,41 @@
+#pragma once
+// What every modal box of the toolkit shares: whether a box may open at all, and the dialog
+// window a box runs in.
+
+#include <functional>
+
+#include "JuceHeader.h"
+
+class SModalBox
+{
+public:
+    /** Silences every box, as the run mode "no message boxes" asks; boxes then answer at once. */
+    static void SetSilent(bool silent);
+    /**
+        Whether a box may open now: the boxes are not silenced (here or by the application's run
+        mode), there is a screen to show it on, and the caller is the main thread, which owns
+        the interface.
+    */
+    static bool CanShow();
+    /** Whether the boxes are silenced, here or by the application's run mode. */
+    static bool IsSilenced();
+
+    /** The front-most desktop window, to centre a box around; null when there is none. */
+    static juce::Component* FrontWindow();
+    /** The program icon (image 39), read without the missing-file warning (which needs a box). */
+    static juce::Image ProgramIcon();
+
+    /**
+        Runs the content modally in a dialog window: the title, the dialog background colour,
+        the content not owned by the window, centred around centreAround, the escape key not
+        closing it, a native title bar, a fixed size. 100 ms after launch the window gets the
+        program icon. When answer is set it is called 150 ms after launch, while the window is
+        still modal, in place of the user; a result of 0 or more then ends the run with it.
+        Returns the run's result: what the content ended it with, 0 when the window was closed.
+    */
+    static int Run(juce::Component& content, const juce::String& title, juce::Component* centreAround,
+                   std::function<int()> answer);
+
+    /** The dialog window that holds a component, or null. */
+    static juce::DialogWindow* WindowOf(juce::Component& content);
+};

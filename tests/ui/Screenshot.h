@@ -1,0 +1,40 @@
+#pragma once
+// Pictures of components as their windows show them, for the screenshot tests.
+
+#include "JuceHeader.h"
+#include "ui/SColorMgr.h"
+
+/** Paints a component over the dialog background, as its window shows it. */
+inline juce::Image Snapshot(juce::Component& c)
+{
+    juce::Image image(juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g(image);
+    g.fillAll(kBackgroundColor);
+    c.paintEntireComponent(g, true);
+    return image;
+}
+
+/** Counts the pixels of an area that differ from the background. */
+inline int Drawn(const juce::Image& image, juce::Rectangle<int> area)
+{
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            n += image.getPixelAt(x, y) != kBackgroundColor;
+    return n;
+}
+
+/** Writes the picture to screenshots/<name> under the working folder (the build folder). */
+inline void Save(const juce::Image& image, const char* name)
+{
+    const juce::File dir = juce::File::getCurrentWorkingDirectory().getChildFile("screenshots");
+    dir.createDirectory();
+    juce::PNGImageFormat png;
+    juce::FileOutputStream out(dir.getChildFile(name));
+    if (out.openedOk())
+    {
+        out.setPosition(0);
+        out.truncate();
+        png.writeImageToStream(image, out);
+    }
+}
