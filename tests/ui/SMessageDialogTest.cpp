@@ -173,6 +173,10 @@ TEST_F(SMessageDialogTest, ASilentRunModeAnswersEveryBoxAtOnce)
 {
     int asked = 0;
     SMessageDialog::SetAnswerer([&](SMessageDialog&) { return ++asked, 1; });
+    SFileChooser::SetAnswerer([&](const SFilePanelRequest&) {
+        ++asked;
+        return juce::Array<juce::File>{juce::File(m_Tree.Write("a.txt"))};
+    });
     SJuceAskStringDlg::SetAnswerer([&](SJuceAskStringDlg&) { return ++asked, 1; });
 
     for (const bool byApplication : {false, true})
@@ -190,6 +194,9 @@ TEST_F(SMessageDialogTest, ASilentRunModeAnswersEveryBoxAtOnce)
         EXPECT_FALSE(box->ShowMessageOnce("ERR_DISK_FULL", SMessageDialogBase::kTellMixTrackReset));
         EXPECT_TRUE(box->ShowError(-43, SString(u"CpCP")));
         EXPECT_FALSE(box->ShowSimpleAlert(nullptr, 0, SString(u"Copying error:"), SString(), true));
+        SFileChooser chooser;
+        EXPECT_FALSE(chooser.ChooseTextFile(nullptr).IsValid());
+        EXPECT_FALSE(chooser.DesignateWaveFile(nullptr, SString(u"Mix"), SString()).IsValid());
         SJuceAskStringDlg prompt;
         EXPECT_FALSE(prompt.Show(nullptr));
         Reset();

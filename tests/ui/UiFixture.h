@@ -13,6 +13,7 @@
 #include "foundation/SText.h"
 #include "foundation/SUserPrefs.h"
 #include "foundation/TempTree.h"
+#include "ui/SFileChooser.h"
 #include "ui/SImage.h"
 #include "ui/SJuceAskStringDlg.h"
 #include "ui/SMessageDialog.h"
@@ -58,6 +59,7 @@ protected:
         SMessageDialog::SetAnswerer(nullptr);
         SMessageDialog::SetRunMode(SRunModeInfo());
         SAppInfo::Get()->SetRunModeInfo(SRunModeInfo());
+        SFileChooser::SetAnswerer(nullptr);
         SJuceAskStringDlg::SetAnswerer(nullptr);
         SMessageDialog::Destroy();
         SImage::Destroy();
