@@ -42,23 +42,18 @@ SFileSpec PlatformFolder(const char (&type)[5])
 }
 
 /** A named folder below a folder reference; invalid when the root is. */
-SFileSpec Below(const SFileSpec& root, const char16_t* name)
+SFileSpec Below(const SFileSpec& root, const SString& name)
 {
     SFileSpec folder = root;
-    if (!folder.IsValid() || folder.AppendToPath(SString(name), true) != 0)
+    if (!folder.IsValid() || folder.AppendToPath(name, true) != 0)
         return {};
     return folder;
 }
 
-const char16_t* SubFolderName(eFolderLocation location)
+/** The folders a library location holds below its root. */
+bool IsLocationSubFolder(eFolderLocation location)
 {
-    switch (location)
-    {
-    case eLibrariesFolder: return u"Libraries";
-    case eSoundFilesFolder: return u"Sound Files";
-    case eEncodingFolder: return u"Encoding";
-    default: return nullptr;
-    }
+    return location == eLibrariesFolder || location == eSoundFilesFolder || location == eEncodingFolder;
 }
 
 /** A redirected folder, else the one the reference's own lookup finds; invalid when neither. */
@@ -165,26 +160,41 @@ void SLocation::SetToDefaultFolder(eFolderLocation location)
     switch (location)
     {
     case eApplicationFolder: folder = DefaultApplicationFolder(); break;
-    case eLibrariesFolder: folder = Below(common, u"Libraries"); break;
-    case eSoundFilesFolder: folder = Below(common, u"Sound Files"); break;
-    case eModifiedSoundFilesFolder: folder = Below(common, u"Sound Files Modified"); break;
     case eHelpFolder: folder = Below(DefaultResourcesFolder(), u"Cuesmith Pro 6 Help"); break;
-    case eNewsFolder: folder = Below(common, u"News"); break;
     case eDemoProjectsFolder: folder = Below(DefaultApplicationFolder(), u"Demo Projects"); break;
-    case eEncodingFolder: folder = Below(common, u"Encoding"); break;
-    case ePreviewsFolder: folder = Below(common, u"Previews"); break;
-    case eUpdatePacksFolder: folder = Below(common, u"UpdatePacks"); break;
     case eCommonFolder: folder = GetCommonFolder(); break;
     case eApplicationsFolder: folder = GetProgramFilesFolder(); break;
     case eDesktopFolder: folder = GetDesktopFolder(); break;
     case ePlugInsFolder: folder = ProgramFolder("TW_PLUGINS_FOLDER", &SFileSpec::SetToPluginsDirectory); break;
-    case ePreferencesFolder: folder = Below(common, u"Preferences"); break;
     case eResourcesFolder: folder = DefaultResourcesFolder(); break;
     case eDocumentsFolder: folder = GetDocumentsFolder(); break;
-    case eHitSoundFilesFolder: folder = Below(common, u"Sound Files Hits"); break;
-    default: return;
+    default:
+    {
+        const SString name = GetCommonSubFolderName(location);
+        if (name.IsEmpty())
+            return;
+        folder = Below(common, name);
+        break;
+    }
     }
     SetFolder(location, folder);
+}
+
+SString SLocation::GetCommonSubFolderName(eFolderLocation location)
+{
+    switch (location)
+    {
+    case eLibrariesFolder: return u"Libraries";
+    case eSoundFilesFolder: return u"Sound Files";
+    case eModifiedSoundFilesFolder: return u"Sound Files Modified";
+    case eNewsFolder: return u"News";
+    case eEncodingFolder: return u"Encoding";
+    case ePreviewsFolder: return u"Previews";
+    case eUpdatePacksFolder: return u"UpdatePacks";
+    case ePreferencesFolder: return u"Preferences";
+    case eHitSoundFilesFolder: return u"Sound Files Hits";
+    default: return SString();
+    }
 }
 
 bool SLocation::SetFolder(eFolderLocation location, const SFileSpec& folder)
@@ -233,10 +243,9 @@ SFileSpec SLocation::GetFolder(const SFileSpec& root, eFolderLocation location) 
 
 SFileSpec SLocation::GetFolderNoCreate(const SFileSpec& root, eFolderLocation location) const
 {
-    const char16_t* name = SubFolderName(location);
-    if (name == nullptr || !root.IsFolderOrFolderAlias())
+    if (!IsLocationSubFolder(location) || !root.IsFolderOrFolderAlias())
         return {};
-    return Below(root, name);
+    return Below(root, GetCommonSubFolderName(location));
 }
 
 SFileSpec SLocation::GetCommonFolder() const

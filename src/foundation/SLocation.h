@@ -104,6 +104,9 @@ public:
     SFileSpec GetFolder(const SFileSpec& root, eFolderLocation location) const;
     /** The same sub-folder without creating it. */
     SFileSpec GetFolderNoCreate(const SFileSpec& root, eFolderLocation location) const;
+    /** The name of a standard folder that lies directly in the common folder ("Libraries",
+        "Sound Files", "Encoding", ...); empty for the others. */
+    static SString GetCommonSubFolderName(eFolderLocation location);
 
     SFileSpec GetCommonFolder() const;
     SFileSpec GetProgramFilesFolder() const;
