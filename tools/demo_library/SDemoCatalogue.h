@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "demo_library/SDemoScore.h"
+#include "foundation/SFileSpec.h"
+#include "foundation/SString.h"
+
+/**
+    Writes the catalogue database of one demo library with the program's own schema: its
+    library, cues, files (main files and layer files), keywords, contributors, purchase options,
+    licence text, signature and catalogue date, ready to be merged into a working database.
+    The per-user tables stay empty.
+*/
+class SDemoCatalogue
+{
+  public:
+    /** The sample-rate class recorded for every demo sound file (22 kHz). */
+    static constexpr int kRateClass = 22;
+
+    /** Writes the database whole; false with `error` set on failure. */
+    static bool Write(const SDemoLibraryInfo& library, const SFileSpec& file, SString& error);
+
+    /** The name of a cue's main file (without extension), as its `Files` row holds it. */
+    static std::string MainFileName(const SDemoCue& cue);
+    /** The name of a layer file (without extension): the cue's name and the layer's. */
+    static std::string LayerFileName(const SDemoCue& cue, size_t layer);
+};

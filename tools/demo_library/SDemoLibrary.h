@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "demo_library/SDemoScore.h"
+#include "foundation/SFileSpec.h"
+#include "foundation/SString.h"
+
+/** What a run of SDemoLibrary::Make wrote. */
+struct SDemoLibrarySummary
+{
+    long libraries = 0;
+    long cues = 0;
+    long soundFiles = 0;
+    /** The bytes of every file written. */
+    int64_t bytes = 0;
+};
+
+/**
+    The demo library: a few small music libraries synthesized from a score, written in the
+    library folder layout so the program can use them as it uses any library:
+    - "Libraries": one catalogue database per library, merged into the working database by
+      the catalogue rebuild;
+    - "Sound Files": the cues' sound files (16-bit mono WAV at 22,050 Hz opening with "SDTW"),
+      named as the catalogue's `Files` rows say, with the extension "SDS";
+    - "Encoding": one blocking file (BLX) per library;
+    - "Sound Files Modified", "Previews" and "UpdatePacks", empty.
+    The same score always gives the same files.
+*/
+class SDemoLibrary
+{
+  public:
+    static constexpr int kSampleRate = 22050;
+    /** The extension of library sound files. */
+    static constexpr const char* kSoundFileExtension = "SDS";
+    /** The extension of blocking files. */
+    static constexpr const char* kBlockingExtension = "BLX";
+
+    /**
+        Writes every demo library below `root`, which is made when missing; files of an earlier
+        run are replaced. `progress`, when given, hears one line per library. False with
+        `error` set when something cannot be written.
+    */
+    static bool Make(const SFileSpec& root, SString& error, SDemoLibrarySummary* summary = nullptr,
+                     const std::function<void(const SString&)>& progress = {});
+
+    /** The sound file of that name (without extension) below a demo root. */
+    static SFileSpec SoundFile(const SFileSpec& root, const std::string& name);
+    /** A library's catalogue database below a demo root. */
+    static SFileSpec CatalogueFile(const SFileSpec& root, const SDemoLibraryInfo& library);
+    /** A library's blocking file below a demo root. */
+    static SFileSpec BlockingFile(const SFileSpec& root, const SDemoLibraryInfo& library);
+};

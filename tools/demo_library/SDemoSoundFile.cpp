@@ -1,0 +1,59 @@
+#include "demo_library/SDemoSoundFile.h"
+
+#include <cstring>
+#include <memory>
+
+#include "JuceHeader.h"
+#include "foundation/SReplacementFile.h"
+
+bool SDemoSoundFile::Write(const SFileSpec& file, const std::vector<float>& samples, int sampleRate, SString& error)
+{
+    juce::MemoryBlock data;
+    {
+        juce::WavAudioFormat wav;
+        auto* stream = new juce::MemoryOutputStream(data, false);
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            wav.createWriterFor(stream, sampleRate, 1, 16, juce::StringPairArray(), 0));
+        if (writer == nullptr)
+        {
+            delete stream;
+            error = u"the WAV writer cannot be made";
+            return false;
+        }
+        juce::AudioBuffer<float> buffer(1, static_cast<int>(samples.size()));
+        for (size_t i = 0; i < samples.size(); ++i)
+            buffer.setSample(0, static_cast<int>(i), juce::jlimit(-1.0f, 1.0f, samples[i]));
+        if (!writer->writeFromAudioSampleBuffer(buffer, 0, buffer.getNumSamples()))
+        {
+            error = u"the samples cannot be written";
+            return false;
+        }
+    }
+    if (data.getSize() < 4 || std::memcmp(data.getData(), "RIFF", 4) != 0)
+    {
+        error = u"the WAV writer gave no RIFF file";
+        return false;
+    }
+    std::memcpy(data.getData(), kMagic, 4);
+
+    SReplacementFile replacement(file);
+    if (!replacement.GetTemporary().IsValid())
+    {
+        error = u"no temporary file can be made beside it";
+        return false;
+    }
+    {
+        juce::FileOutputStream out(replacement.GetTemporary().GetJuceFile());
+        if (!out.openedOk() || !out.write(data.getData(), data.getSize()) || (out.flush(), out.getStatus().failed()))
+        {
+            error = SString(u"it cannot be written: ") + SString(out.getStatus().getErrorMessage());
+            return false;
+        }
+    }
+    if (replacement.Commit() != 0)
+    {
+        error = u"it cannot be put in place";
+        return false;
+    }
+    return true;
+}

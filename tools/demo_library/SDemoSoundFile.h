@@ -1,0 +1,20 @@
+#pragma once
+
+#include <vector>
+
+#include "foundation/SFileSpec.h"
+#include "foundation/SString.h"
+
+/**
+    Writes a library sound file: a 16-bit mono WAV file whose first four bytes read "SDTW"
+    instead of "RIFF". The file is written whole under a temporary name and then put in place.
+*/
+class SDemoSoundFile
+{
+  public:
+    /** The four bytes that open a library sound file. */
+    static constexpr const char* kMagic = "SDTW";
+
+    /** Writes the samples (clipped to [-1, 1]); false with `error` set on failure. */
+    static bool Write(const SFileSpec& file, const std::vector<float>& samples, int sampleRate, SString& error);
+};
