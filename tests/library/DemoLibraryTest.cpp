@@ -1,0 +1,308 @@
+// The demo library as the program meets it: its catalogue merged into a working database, each
+// cue's blocking read from its library's blocking file, the blocks laid over the sound files,
+// and versions assembled from them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+
+#include "JuceHeader.h"
+#include "LibraryFixture.h"
+#include "assembly/KeloVersions.h"
+#include "assembly/SBlockInfo.h"
+#include "assembly/SCueBlockingInfo.h"
+#include "assembly/SLayerMix.h"
+#include "assembly/SLibraryBlocking.h"
+#include "demo_library/SDemoLibrary.h"
+
+using namespace fixture;
+
+namespace
+{
+std::string Bytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/** A library sound file read as the WAV file it is once "RIFF" is put back in memory. */
+struct SSound
+{
+    std::string magic;
+    double rate = 0.0;
+    std::vector<float> samples;
+
+    double Length() const { return static_cast<double>(samples.size()) / rate; }
+    /** The sample nearest to a time. */
+    float At(double seconds) const
+    {
+        const auto i = static_cast<size_t>(std::llround(seconds * rate));
+        return i < samples.size() ? samples[i] : 0.0f;
+    }
+};
+
+SSound ReadSound(const SFileSpec& file)
+{
+    SSound sound;
+    std::string bytes = Bytes(file.GetNativePath());
+    if (bytes.size() < 44)
+        return sound;
+    sound.magic = bytes.substr(0, 4);
+    std::memcpy(bytes.data(), "RIFF", 4);
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader(
+        wav.createReaderFor(new juce::MemoryInputStream(bytes.data(), bytes.size(), true), true));
+    if (reader == nullptr || reader->numChannels != 1)
+        return sound;
+    sound.rate = reader->sampleRate;
+    juce::AudioBuffer<float> buffer(1, static_cast<int>(reader->lengthInSamples));
+    reader->read(&buffer, 0, buffer.getNumSamples(), 0, true, false);
+    sound.samples.assign(buffer.getReadPointer(0), buffer.getReadPointer(0) + buffer.getNumSamples());
+    return sound;
+}
+
+/** One demo library written for the whole suite, and its catalogue merged into a working database. */
+class DemoLibraryTest : public testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        s_Folder = new TempFolder();
+        SString error;
+        s_Made = SDemoLibrary::Make(Root(), error, &s_Summary);
+        ASSERT_TRUE(s_Made) << Utf8(error);
+
+        s_Database = new SLibSQLDatabase();
+        bool changed = false;
+        s_Merged = s_Database->OpenAndCheckStructure(s_Folder->File("Libraries/Local.twdb"), changed) &&
+                   s_Database->Update(true);
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_Database;
+        s_Database = nullptr;
+        delete s_Folder;
+        s_Folder = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_Made);
+        ASSERT_TRUE(s_Merged);
+    }
+
+    static SFileSpec Root() { return SFileSpec::FromNativePath(s_Folder->Path().string(), true); }
+    static SLibSQLDatabase& Database() { return *s_Database; }
+    static std::vector<long> CueIds()
+    {
+        std::vector<long> ids;
+        for (const std::string& id : Column(Database(), "SELECT CueID FROM Cues ORDER BY CueID"))
+            ids.push_back(std::stol(id));
+        return ids;
+    }
+    static std::string CueValue(long cueId, const std::string& column)
+    {
+        return Value(Database(), "SELECT " + column + " FROM Cues WHERE CueID = " + std::to_string(cueId));
+    }
+    static SFileSpec SoundOf(const SCueFile& file) { return SDemoLibrary::SoundFile(Root(), Utf8(file.m_FileName)); }
+
+    /** The cue's blocking from its library's blocking file, as the catalogue names it. */
+    struct SBlocking
+    {
+        std::unique_ptr<SLibraryBlocking> file;
+        std::unique_ptr<SCueBlockingInfo> cue;
+    };
+    static SBlocking BlockingOf(long cueId)
+    {
+        SBlocking blocking;
+        SLibraryInfo library;
+        Database().QueryLibById(library, std::stol(Value(Database(), "SELECT LinkLibID FROM Links WHERE LinkCueID = " +
+                                                                         std::to_string(cueId))));
+        SFileSpec path = Root();
+        path.AppendToPath(u"Encoding", true);
+        path.AppendToPath(library.GetBlockingFileName() + SString(u".BLX"));
+        blocking.file = std::make_unique<SLibraryBlocking>();
+        if (blocking.file->Open(&path))
+            blocking.cue = blocking.file->GetBlocking(cueId);
+        return blocking;
+    }
+
+    static TempFolder* s_Folder;
+    static SLibSQLDatabase* s_Database;
+    static SDemoLibrarySummary s_Summary;
+    static bool s_Made;
+    static bool s_Merged;
+};
+
+TempFolder* DemoLibraryTest::s_Folder = nullptr;
+SLibSQLDatabase* DemoLibraryTest::s_Database = nullptr;
+SDemoLibrarySummary DemoLibraryTest::s_Summary;
+bool DemoLibraryTest::s_Made = false;
+bool DemoLibraryTest::s_Merged = false;
+
+TEST_F(DemoLibraryTest, IsSmallLaidOutAsALibraryAndTheSameOnEveryRun)
+{
+    EXPECT_EQ(s_Summary.libraries, 3);
+    EXPECT_EQ(s_Summary.cues, 6);
+    EXPECT_EQ(s_Summary.soundFiles, 9);
+    EXPECT_LT(s_Summary.bytes, 5'000'000);
+    for (const char* folder :
+         {"Libraries", "Sound Files", "Sound Files Modified", "Encoding", "Previews", "UpdatePacks"})
+        EXPECT_TRUE(fs::is_directory(s_Folder->Path() / folder)) << folder;
+
+    TempFolder again;
+    SString error;
+    ASSERT_TRUE(SDemoLibrary::Make(SFileSpec::FromNativePath(again.Path().string(), true), error)) << Utf8(error);
+    for (const char* folder : {"Sound Files", "Encoding"})
+        for (const auto& entry : fs::directory_iterator(s_Folder->Path() / folder))
+            EXPECT_EQ(Bytes(entry.path()), Bytes(again.Path() / folder / entry.path().filename()))
+                << entry.path().filename();
+}
+
+TEST_F(DemoLibraryTest, TheCatalogueMergesIntoAWorkingCatalogue)
+{
+    EXPECT_EQ(CueIds().size(), 6u);
+    EXPECT_EQ(Value(Database(), "SELECT COUNT() FROM Libs"), "3");
+    EXPECT_EQ(Column(Database(), "SELECT Type FROM Cues GROUP BY Type ORDER BY Type"),
+              (std::vector<std::string>{"Music", "SFX"}));
+    // Every cue has its library, words, contributors, a purchase option and the licence text.
+    for (const char* table : {"Links", "WordLinks", "ContribLinks", "Purchase2"})
+        EXPECT_EQ(Value(Database(), std::string("SELECT COUNT(DISTINCT ") +
+                                        (table == std::string("Purchase2") ? "CueID" : "LinkCueID") + ") FROM " +
+                                        table),
+                  "6")
+            << table;
+    EXPECT_FALSE(Value(Database(), "SELECT Data FROM Misc WHERE Code = 'Lic-DEMO'").empty());
+    EXPECT_EQ(Value(Database(), "SELECT COUNT() FROM Misc WHERE Code LIKE 'TW-DEMO-%-Date'"), "3");
+    EXPECT_EQ(Value(Database(), "SELECT COUNT() FROM Libs WHERE LicAgree = 'DEMO'"), "3");
+
+    // The scan finds each cue by its main file's name; layer files belong to no cue of their own.
+    for (const auto& entry : fs::directory_iterator(s_Folder->Path() / "Sound Files"))
+    {
+        EXPECT_EQ(entry.path().extension(), ".SDS");
+        long cueId = -1;
+        ASSERT_EQ(Database().QueryCueIdByFileName(cueId, Text(entry.path().stem().string())), 0);
+        const bool layer = Value(Database(), "SELECT COUNT() FROM Files WHERE Filename = '" +
+                                                 entry.path().stem().string() + "' AND LayerName NOTNULL") == "1";
+        EXPECT_EQ(cueId > 0, !layer) << entry.path();
+    }
+
+    // Merged once, the catalogue is not merged again.
+    std::vector<SFileSpec> files;
+    Database().GetDatabasesInFolder(s_Folder->File("Libraries"), files);
+    EXPECT_EQ(files.size(), 3u);
+    EXPECT_FALSE(Database().NeedToUpdateDatabase(files));
+}
+
+TEST_F(DemoLibraryTest, EveryCuesBlocksTileItsSoundFilesAndJoinInSilence)
+{
+    for (long cueId : CueIds())
+    {
+        SCOPED_TRACE(CueValue(cueId, "CueName"));
+        std::vector<SCueFilePtr> files;
+        ASSERT_EQ(Database().QueryFilesForCue(files, cueId, SLibSQLDatabase::eScopeAll), 0);
+        const bool multiLayer = CueValue(cueId, "IsMLM") == "1";
+        ASSERT_EQ(files.size(), multiLayer ? 4u : 1u);
+
+        SBlocking blocking = BlockingOf(cueId);
+        ASSERT_NE(blocking.cue, nullptr);
+        std::vector<SBlockInfo*> blocks;
+        ASSERT_GT(blocking.cue->GetBlocks(blocks), 0);
+
+        std::vector<SSound> sounds;
+        for (const SCueFilePtr& file : files)
+        {
+            sounds.push_back(ReadSound(SoundOf(*file)));
+            ASSERT_EQ(sounds.back().magic, "SDTW") << Utf8(file->m_FileName);
+            ASSERT_EQ(sounds.back().rate, 22050.0);
+            ASSERT_EQ(sounds.back().samples.size(), sounds.front().samples.size()) << Utf8(file->m_FileName);
+        }
+
+        const double sample = 1.0 / sounds.front().rate;
+        EXPECT_NEAR(blocks.front()->GetStart().GetSeconds(), 0.0, 1e-9);
+        for (size_t b = 1; b < blocks.size(); ++b)
+        {
+            EXPECT_NEAR(blocks[b]->GetStart().GetSeconds(), blocks[b - 1]->GetEnd().GetSeconds(), 1e-6);
+            // A block boundary falls where every note has ended and none has begun yet.
+            for (const SSound& sound : sounds)
+            {
+                const double at = blocks[b]->GetStart().GetSeconds();
+                EXPECT_LE(std::fabs(sound.At(at - sample)), 1e-3f) << "block " << b + 1;
+                EXPECT_LE(std::fabs(sound.At(at)), 1e-3f) << "block " << b + 1;
+            }
+        }
+        EXPECT_NEAR(blocking.cue->GetLength().GetSeconds(), sounds.front().Length(), sample);
+
+        if (!multiLayer)
+            continue;
+        // The layers add up to the full mix, and the blocking names the same layer files.
+        for (size_t i = 0; i < sounds.front().samples.size(); i += 97)
+        {
+            float sum = 0.0f;
+            for (size_t k = 1; k < sounds.size(); ++k)
+                sum += sounds[k].samples[i];
+            ASSERT_NEAR(sum, sounds.front().samples[i], 4.0f / 32768.0f) << "sample " << i;
+        }
+        std::vector<SCueAudioFileInfo> layerFiles;
+        ASSERT_EQ(blocking.cue->GetSoundFiles(layerFiles), 3);
+        for (size_t k = 0; k < layerFiles.size(); ++k)
+        {
+            EXPECT_TRUE(layerFiles[k].file.Exists()) << Utf8(layerFiles[k].file.GetPath());
+            EXPECT_EQ(Utf8(layerFiles[k].file.GetFileNameNoExtension()), Utf8(files[k + 1]->m_FileName));
+            EXPECT_EQ(Utf8(layerFiles[k].name), Utf8(files[k + 1]->m_LayerName));
+            EXPECT_EQ(layerFiles[k].layer, static_cast<long>(k + 1));
+        }
+        std::vector<SLayerMix> mixes;
+        ASSERT_GE(blocking.cue->GetMixes(mixes, false), 2);
+        EXPECT_EQ(Utf8(mixes.front().GetName()), "Full");
+        for (const SLayerMix& mix : mixes)
+            EXPECT_EQ(mix.GetLayerCount(), 3) << Utf8(mix.GetName());
+        // The intro has no drums, and says so.
+        EXPECT_TRUE(blocks.front()->IsLayerSilence(1));
+    }
+}
+
+TEST_F(DemoLibraryTest, MusicCuesMakeVersionsThatFitTheirTargets)
+{
+    for (long cueId : CueIds())
+    {
+        SCOPED_TRACE(CueValue(cueId, "CueName"));
+        SBlocking blocking = BlockingOf(cueId);
+        ASSERT_NE(blocking.cue, nullptr);
+        // Prepared as the blocking manager prepares a cue's blocking.
+        SCueBlockingInfo prepared(*blocking.cue);
+        const double tempo = std::stod(CueValue(cueId, "Tempo"));
+        const double tempo2 = std::stod(CueValue(cueId, "Tempo2"));
+        prepared.SetBPM(tempo2);
+        prepared.CalcOptimumBeatsPerBlock(static_cast<long>(tempo), static_cast<long>(tempo2));
+        prepared.IdentifySections();
+        prepared.LoadBeatData(std::fabs(tempo2 - tempo) > 0.0001);
+
+        long startBlock = 0;
+        const double natural = KELO_New::s_GetOriginalLength(&prepared, startBlock).GetSeconds();
+        EXPECT_NEAR(natural, prepared.GetLength().GetSeconds(), 1e-6);
+
+        if (CueValue(cueId, "Type") == "SFX")
+        {
+            EXPECT_EQ(prepared.GetBlockCount(), 1);
+            continue;
+        }
+        EXPECT_EQ(prepared.GetSectionHeads().size(), 3u); // intro, bodies, ending
+        EXPECT_TRUE(prepared.HasBeatData());
+        for (double target : {30.0, 95.0})
+        {
+            KeloVersions versions;
+            ASSERT_GE(versions.GetVersions(&prepared, STime(target), STime(0.0)), 1) << target << " s";
+            for (long v = 0; v < versions.GetCount(); ++v)
+                EXPECT_NEAR(versions.ReturnVersion(v)->GetLength().GetSeconds(), target, 0.5 + 1e-6)
+                    << target << " s, version " << Utf8(versions.VersionName(v));
+        }
+    }
+}
+
+} // namespace
