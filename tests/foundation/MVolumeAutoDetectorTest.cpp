@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "TempTree.h"
+#include "support/TempTree.h"
 #include "foundation/MVolumeAutoDetector.h"
 #include "platform/MountTable.h"
 

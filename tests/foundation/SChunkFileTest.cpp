@@ -6,7 +6,7 @@
 #include <string>
 
 #include "JuceHeader.h"
-#include "TempTree.h"
+#include "support/TempTree.h"
 #include "foundation/SChunkFile.h"
 #include "foundation/SDataBlock.h"
 #include "foundation/SMarkerChunk.h"

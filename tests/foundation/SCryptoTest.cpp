@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "FakeProgressBox.h"
-#include "TempTree.h"
+#include "support/FakeProgressBox.h"
+#include "support/TempTree.h"
 #include "foundation/SCryptoBase.h"
 #include "foundation/SDataBlock.h"
 

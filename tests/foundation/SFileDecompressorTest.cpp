@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "FakeProgressBox.h"
-#include "TempTree.h"
+#include "support/FakeProgressBox.h"
+#include "support/TempTree.h"
 #include "foundation/SFileDecompressor.h"
 
 namespace

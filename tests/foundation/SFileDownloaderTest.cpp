@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "FakeProgressBox.h"
+#include "support/FakeProgressBox.h"
 #include "LoopbackServer.h"
-#include "TempTree.h"
+#include "support/TempTree.h"
 #include "foundation/SCryptoBase.h"
 #include "foundation/SFileDownloader.h"
 

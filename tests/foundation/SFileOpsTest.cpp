@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "TempTree.h"
+#include "support/TempTree.h"
 #include "foundation/SFileOps.h"
 #include "foundation/SFolder.h"
 

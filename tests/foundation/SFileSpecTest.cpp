@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "TempTree.h"
+#include "support/TempTree.h"
 #include "foundation/SDateTime.h"
 #include "foundation/SFileSpec.h"
 #include "platform/MountTable.h"

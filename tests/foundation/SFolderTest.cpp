@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "TempTree.h"
+#include "support/TempTree.h"
 #include "foundation/SFolder.h"
 #include "platform/MountTable.h"
 

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "TempTree.h"
+#include "support/TempTree.h"
 #include "foundation/SDataBlock.h"
 #include "foundation/SRawFile.h"
 

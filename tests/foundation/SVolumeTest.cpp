@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "TempTree.h"
+#include "support/TempTree.h"
 #include "foundation/SVolume.h"
 #include "platform/BlockDevice.h"
 #include "platform/MountTable.h"

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "TempTree.h"
+#include "support/TempTree.h"
 #include "foundation/SFileSpec.h"
 #include "foundation/SXSLTProcessor.h"
 

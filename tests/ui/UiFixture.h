@@ -12,7 +12,7 @@
 #include "foundation/SAppInfo.h"
 #include "foundation/SText.h"
 #include "foundation/SUserPrefs.h"
-#include "foundation/TempTree.h"
+#include "support/TempTree.h"
 #include "ui/SFileChooser.h"
 #include "ui/SImage.h"
 #include "ui/SJuceAskStringDlg.h"

@@ -4,7 +4,7 @@
 
 #include "foundation/SProgressBoxBase.h"
 
-/** A progress box that records what it is told and cancels after a set number of updates. */
+/** A progress box that records what it is told and cancels after a set number of updates (values, byte counts and steps). */
 class FakeProgressBox : public SProgressBoxBase
 {
 public:
@@ -22,7 +22,11 @@ public:
         values.push_back(value);
         Count();
     }
-    void StepCurrentValue() override {}
+    void StepCurrentValue() override
+    {
+        ++steps;
+        Count();
+    }
     void SetBytesToTransfer(double total) override { this->total = total; }
     void SetBytesTransferred(double done) override
     {
@@ -35,6 +39,7 @@ public:
     int begun = 0;
     int finished = 0;
     long maximum = 0;
+    int steps = 0;
     double total = 0;
     std::vector<long> values;
     std::vector<double> transferred;
