@@ -1,0 +1,59 @@
+#include "engine/CReaderPool.h"
+
+#include "engine/CSdtwInputStream.h"
+#include "engine/CSoundEngineUtil.h"
+
+CReaderFile::CReaderFile(const juce::String& path, std::unique_ptr<juce::AudioFormatReader> reader)
+    : m_path(path), m_reader(std::move(reader))
+{
+}
+
+CReaderFile::~CReaderFile() = default;
+
+CReaderPool::~CReaderPool()
+{
+    destroy();
+}
+
+CReaderFile* CReaderPool::createReaderFor(const juce::String& path)
+{
+    for (CReaderFile* entry : m_readers)
+        if (entry->path() == path)
+            return entry;
+
+    if (!juce::File::isAbsolutePath(path))
+        return nullptr;
+    const juce::File file(path);
+    if (!file.existsAsFile())
+        return nullptr;
+    std::unique_ptr<juce::InputStream> stream = file.createInputStream();
+    if (stream == nullptr)
+        return nullptr;
+    if (CSdtwInputStream::startsWithMagic(*stream))
+        stream = std::make_unique<CSdtwInputStream>(std::move(stream));
+
+    // Every registered format is asked, whatever the file's extension: library files carry
+    // extensions of their own.
+    std::unique_ptr<juce::AudioFormatReader> reader(
+        CSoundEngineUtil::getFormatManager().createReaderFor(std::move(stream)));
+    if (reader == nullptr)
+        return nullptr;
+    const CReaderFile::Ptr entry(new CReaderFile(path, std::move(reader)));
+    m_readers.add(entry);
+    return entry.get();
+}
+
+void CReaderPool::releaseReaderFor(const juce::String& path)
+{
+    for (int i = 0; i < m_readers.size(); ++i)
+        if (m_readers.getUnchecked(i)->path() == path)
+        {
+            m_readers.remove(i);
+            return;
+        }
+}
+
+void CReaderPool::destroy()
+{
+    m_readers.clear();
+}
