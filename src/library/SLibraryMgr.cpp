@@ -147,6 +147,17 @@ void SLibraryMgr::ShowMessage(const char* key, const SString& first, const SStri
     SMessageDialog::Get()->ShowMessage(text.GetJuceString(), GetStringPak().GetJuceString("BUTTON_OK"), {});
 }
 
+void SLibraryMgr::ShowError(long code, const char* context, const SRunModeInfo* runMode) const
+{
+    if (!SRunModeInfo::AllowsMessages(runMode))
+        return;
+    SString context16;
+    context16.AssignCString(context);
+    const SString text = GetStringPak().GetString(SMessageDialogBase::GetErrorKey(code)) + SString(u"\r\n\r\n") +
+                         SString(code) + SString(u" ") + context16 + GetStringPak().GetString("TEXT_ERROR_TAG");
+    SMessageDialog::Get()->ShowMessage(text.GetJuceString(), GetStringPak().GetJuceString("BUTTON_OK"), {});
+}
+
 // The catalogue
 
 bool SLibraryMgr::GetCueFromID(long cueId, SCueInfo& cue) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -315,10 +316,18 @@ public:
     /** The library manager's string pack; made on first use (main thread). */
     const SStringPak& GetStringPak() const;
 
+    /**
+     * Installs what asks the user to mount a location whose folder is missing (the folder is
+     * passed, invalid when unknown); without one nobody is asked. Main thread.
+     */
+    static void SetRequestSupportFolderHook(std::function<void(const SFileSpec& folder)> hook);
+
 private:
     /** Shows a message of the library manager's pack with two arguments, when the run mode allows it. */
     void ShowMessage(const char* key, const SString& first, const SString& second,
                      const SRunModeInfo* runMode) const;
+    /** Shows the message of an error code with the code and a four-letter context, when the run mode allows it. */
+    void ShowError(long code, const char* context, const SRunModeInfo* runMode) const;
 
     SLibSQLDatabase m_Database;
     std::unique_ptr<SUICueLibrary> m_pUILibrary;
