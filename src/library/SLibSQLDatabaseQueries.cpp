@@ -158,15 +158,40 @@ int Flag(bool value)
 long SLibSQLDatabase::QueryCueIdByFileName(long& cueId, const SString& fileName) const
 {
     cueId = 0;
-    SString lower = fileName;
-    lower.MakeLower();
-    // Library makers fold names fully or as SQLite does (ASCII only): either form matches.
-    SString value;
-    const long code = Execute("SELECT CueID FROM Files WHERE (FilenameLower = ? OR FilenameLower = lower(?)) AND "
-                              "OrderNum ISNULL",
-                              value, 0, {lower, fileName});
-    if (code == SQLITE_OK && !value.IsEmpty())
-        cueId = value.GetLongValue();
+    // Library makers fold names fully or as SQLite does (ASCII only): either form matches. Each
+    // form is looked up on its own, which lets the index answer it at once; a name that is all
+    // ASCII has one form.
+    std::u16string ascii(fileName.View());
+    bool onlyAscii = true;
+    for (char16_t& c : ascii)
+    {
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+        onlyAscii = onlyAscii && c < 0x80;
+    }
+    const SString asciiLower(std::move(ascii));
+    SString lower = asciiLower;
+    if (!onlyAscii)
+    {
+        lower = fileName;
+        lower.MakeLower();
+    }
+    const SString* const forms[] = {&lower, &asciiLower};
+    long code = SQLITE_OK;
+    for (const SString* form : forms)
+    {
+        if (form == &asciiLower && asciiLower == lower)
+            break;
+        SString value;
+        code = Execute("SELECT CueID FROM Files WHERE FilenameLower = ? AND OrderNum ISNULL", value, 0, {*form});
+        if (code != SQLITE_OK)
+            return code;
+        if (!value.IsEmpty())
+        {
+            cueId = value.GetLongValue();
+            break;
+        }
+    }
     return code;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "foundation/SDatabaseLock.h"
 #include "foundation/SFileOps.h"
 #include "foundation/SFolder.h"
 #include "foundation/SText.h"
@@ -35,17 +36,42 @@ SFileSpec DatabaseFile(const SString& name)
 
 // Life cycle
 
+namespace {
+
+/** Guards the singleton pointer against the lock's preparation, which may run on another thread. */
+std::mutex& InstanceMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+} // namespace
+
 SLibraryMgr* SLibraryMgr::Get()
 {
+    std::lock_guard<std::mutex> lock(InstanceMutex());
     if (s_pInstance == nullptr)
+    {
         s_pInstance = new SLibraryMgr(false);
+        // Whoever takes the library-database lock first stops the scan.
+        SDatabaseLock::Get().SetPrepareHandler([] {
+            std::lock_guard<std::mutex> guard(InstanceMutex());
+            if (s_pInstance != nullptr)
+                s_pInstance->PrepareForDatabaseLock();
+        });
+    }
     return s_pInstance;
 }
 
 void SLibraryMgr::Destroy()
 {
-    delete s_pInstance;
-    s_pInstance = nullptr;
+    SDatabaseLock::Get().SetPrepareHandler(nullptr);
+    std::unique_ptr<SLibraryMgr> instance;
+    {
+        std::lock_guard<std::mutex> lock(InstanceMutex());
+        instance.reset(s_pInstance);
+        s_pInstance = nullptr;
+    }
 }
 
 SLibraryMgr::SLibraryMgr(bool inert)

@@ -306,7 +306,7 @@ public:
     /** A library sound file: extension "SDS" in any case, or content that begins with "SDTW". */
     bool IsTunewrightMusicFile(const SFileSpec& file) const;
     /** Whether a scan thread object exists (running, or finished and not yet joined). */
-    bool IsScanThreadStarted() const { return m_pScanThread != nullptr; }
+    bool IsScanThreadStarted() const;
 
     /** Set by a scan when it ends, read and cleared by OnPeriodicalAction. */
     static std::atomic<bool> s_bThreadWorkComplete;
@@ -332,6 +332,8 @@ private:
     SLibSQLDatabase m_Database;
     std::unique_ptr<SUICueLibrary> m_pUILibrary;
     mutable std::unique_ptr<SStringPak> m_pStringPak;
+    /** Guards the scan thread object: the lock's preparation may stop the scan from another thread. */
+    mutable std::mutex m_ScanThreadMutex;
     std::unique_ptr<std::thread> m_pScanThread;
     std::atomic<bool> m_bRun{true};
     bool m_bInstalling = false;

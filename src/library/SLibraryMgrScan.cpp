@@ -3,8 +3,14 @@
 
 #include <fstream>
 
+#include <sqlite3.h>
+
+#include <utility>
+
+#include "foundation/SDatabaseLock.h"
 #include "foundation/SFolder.h"
 #include "library/SCueInfo.h"
+#include "library/SLibMgrThrd.h"
 
 namespace {
 
@@ -28,17 +34,29 @@ SString CatalogueNameOf(const SFileSpec& file)
 
 void SLibraryMgr::StartLibMgrThread()
 {
-    // Temporary: the scan thread is not started yet.
+    if (!SDatabaseLock::Get().HasAccess(SDatabaseLock::eLockOwnerLibrary))
+        return;
+    StopLibMgrThread();
+    std::lock_guard<std::mutex> lock(m_ScanThreadMutex);
+    m_bRun = true;
+    m_pScanThread = std::make_unique<std::thread>(SLibMgrThrd(&m_bRun));
 }
 
 void SLibraryMgr::StopLibMgrThread()
 {
+    std::lock_guard<std::mutex> lock(m_ScanThreadMutex);
     if (!m_pScanThread)
         return;
     m_bRun = false;
     if (m_pScanThread->joinable())
         m_pScanThread->join();
     m_pScanThread.reset();
+}
+
+bool SLibraryMgr::IsScanThreadStarted() const
+{
+    std::lock_guard<std::mutex> lock(m_ScanThreadMutex);
+    return m_pScanThread != nullptr;
 }
 
 void SLibraryMgr::PrepareForDatabaseLock()
@@ -55,6 +73,60 @@ void SLibraryMgr::OnPeriodicalAction()
         s_bThreadWorkComplete = false;
     }
     Changed(kLibChangeReloadAll | kLibChangeCuePaths, true);
+}
+
+bool SLibraryMgr::UpdatePathsForAllCues(const std::atomic<bool>& run)
+{
+    std::vector<SLocationInfo> locations;
+    GetSupportLocations(true, locations);
+    for (auto location = locations.rbegin(); location != locations.rend(); ++location)
+    {
+        if (!run)
+            break;
+        UpdateUserInfoForFilesInLocation(*location, run);
+    }
+    // Also after a stopped scan: the locations that were recorded stand.
+    m_Database.SetLibsOwnedBasedOnCuesOwned();
+    return true;
+}
+
+bool SLibraryMgr::UpdateUserInfoForFilesInLocation(const SLocationInfo& location, const std::atomic<bool>& run)
+{
+    const SFileSpec folder = SoundFolderOf(location);
+    std::vector<SFileSpec> entries;
+    if (folder.IsValid() && folder.Exists())
+        SFolder(folder).GetFiles(entries, true);
+
+    // The files are matched to their cues first, so that the location's rows are rewritten in
+    // one short transaction that never keeps the user interface's writes waiting long.
+    std::vector<std::pair<long, SFileSpec>> matches;
+    for (const SFileSpec& entry : entries)
+    {
+        if (!run)
+            return false;
+        if (!IsTunewrightMusicFile(entry))
+            continue;
+        long cueId = 0;
+        if (m_Database.QueryCueIdByFileName(cueId, CatalogueNameOf(entry)) == SQLITE_OK && cueId > 0)
+            matches.emplace_back(cueId, entry);
+    }
+    if (!run)
+        return false;
+
+    // Clearing the location and recording what was found is one change: a scan stopped or
+    // failing half-way rolls it back and leaves the location as it was.
+    if (m_Database.ExecuteCallback("BEGIN IMMEDIATE;") != SQLITE_OK)
+        return false;
+    bool complete = m_Database.ClearUserInfoPathForLocation(location.GetLocationID()) == SQLITE_OK;
+    for (auto match = matches.begin(); complete && match != matches.end(); ++match)
+        complete = run && UpdateUserInfoForLocationIdAndPath(match->first, location.GetLocationID(), match->second,
+                                                             false);
+    if (!complete || m_Database.EndTransaction() != SQLITE_OK)
+    {
+        m_Database.RollbackTransaction();
+        return false;
+    }
+    return !matches.empty();
 }
 
 bool SLibraryMgr::IsTunewrightMusicFile(const SFileSpec& file) const
