@@ -167,21 +167,17 @@ const SStringPak& SLibraryMgr::GetStringPak() const
 void SLibraryMgr::ShowMessage(const char* key, const SString& first, const SString& second,
                               const SRunModeInfo* runMode) const
 {
-    if (!SRunModeInfo::AllowsMessages(runMode))
-        return;
-    const SString text = GetStringPak().GetString(key, first, second);
-    SMessageDialog::Get()->ShowMessage(text.GetJuceString(), GetStringPak().GetJuceString("BUTTON_OK"), {});
+    if (SRunModeInfo::AllowsMessages(runMode))
+        SMessageDialog::Get()->ShowMessage(key, SMessageDialogBase::kErrTypeOk, first, second);
 }
 
 void SLibraryMgr::ShowError(long code, const char* context, const SRunModeInfo* runMode) const
 {
     if (!SRunModeInfo::AllowsMessages(runMode))
         return;
-    SString context16;
-    context16.AssignCString(context);
-    const SString text = GetStringPak().GetString(SMessageDialogBase::GetErrorKey(code)) + SString(u"\r\n\r\n") +
-                         SString(code) + SString(u" ") + context16 + GetStringPak().GetString("TEXT_ERROR_TAG");
-    SMessageDialog::Get()->ShowMessage(text.GetJuceString(), GetStringPak().GetJuceString("BUTTON_OK"), {});
+    SString text;
+    text.AssignCString(context);
+    SMessageDialog::Get()->ShowError(code, text);
 }
 
 // The catalogue
