@@ -227,3 +227,32 @@ TEST_F(ScanTest, UserWritesAndTheScanNeverLoseAWrite)
                                                   std::to_string(1000 + last % 1000)));
     EXPECT_EQ("1000", Sql("SELECT COUNT() FROM UserCueInfo WHERE LocationID = 2 AND CueID >= 1000"));
 }
+
+TEST_F(ScanTest, BuildingTheWorkingFileMergesNewLibrariesAndScansAgain)
+{
+    MakeLibrary(m_Environment->Libraries() / "Delta.twdb", "DEL", "2022-01-01",
+                {"INSERT INTO Libs(LibID,LibName,Hidden) VALUES(7,'Delta',0)",
+                 "INSERT INTO Cues(CueID,CueName,Type) VALUES(700,'Delta Cue','Music')", "INSERT INTO Links VALUES(700,7)",
+                 "INSERT INTO Words VALUES(70,'Brass','Instrument')", "INSERT INTO WordLinks VALUES(700,70)",
+                 "INSERT INTO Contribs VALUES(70,'Dee','Ell','Composer')",
+                 "INSERT INTO ContribLinks VALUES(700,70,'',100,0)",
+                 "INSERT INTO Files(CueID,CDPath,Filename,Rate) VALUES(700,'/d/700','Delta Cue',44)",
+                 "INSERT INTO Purchase(CueID,LibID,SKU,URL,Price) VALUES(700,NULL,'S700','u700',1)"});
+    m_Environment->Write(m_Tree->shared / "Sound Files" / "Delta Cue.sds", LibrarySoundContent());
+    EXPECT_TRUE(Manager().BuildWorkingLibraryFile(nullptr, nullptr, nullptr));
+    EXPECT_EQ("Delta Cue", Utf8(Cue(700).GetCueName()));
+    EXPECT_EQ("Morning Light", Utf8(Cue(101).GetCueName())) << "the libraries merged before stay";
+    ASSERT_TRUE(WaitForCompletion());
+    EXPECT_EQ("2|1|0|Delta Cue.sds", Where(700));
+}
+
+TEST_F(ScanTest, ThePreviewCacheIsClearedWhole)
+{
+    const fs::path previews = m_Environment->Common() / "Previews";
+    m_Environment->Write(previews / "101.mp3", "x");
+    m_Environment->Write(previews / "old" / "102.mp3", "x");
+    Manager().ClearPreviewCache();
+    EXPECT_FALSE(fs::exists(previews / "101.mp3"));
+    EXPECT_FALSE(fs::exists(previews / "old"));
+    Manager().ClearPreviewCache(); // nothing there: nothing happens
+}
