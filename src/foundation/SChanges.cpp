@@ -12,7 +12,10 @@ SChanges::SChanges(bool notTracked)
 
 SChanges::~SChanges()
 {
-    if (SBroadcast* broadcaster = SBroadcast::GetIfExists())
+    // A record that tracks nothing never posted a message. It may be destroyed on a worker
+    // thread while the main thread's flush holds the queue lock and waits for that thread.
+    SBroadcast* broadcaster = m_bNotTracked ? nullptr : SBroadcast::GetIfExists();
+    if (broadcaster != nullptr)
     {
         // Besides the pending change messages, remove the owner's queued announcement and stop
         // a running one from touching this record after its listeners return.

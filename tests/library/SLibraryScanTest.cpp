@@ -256,3 +256,14 @@ TEST_F(ScanTest, ThePreviewCacheIsClearedWhole)
     EXPECT_FALSE(fs::exists(previews / "old"));
     Manager().ClearPreviewCache(); // nothing there: nothing happens
 }
+
+TEST_F(ScanTest, AMessageHandlerMayStopTheScan)
+{
+    // A flush holds the queue lock while it delivers; a handler that restarts the scan waits for
+    // the running one, which must end without that lock.
+    std::lock_guard<std::recursive_mutex> flushing(SBroadcast::s_BroadcastMutex);
+    Manager().StartLibMgrThread();
+    ASSERT_TRUE(WaitForCompletion());
+    Manager().StopLibMgrThread();
+    EXPECT_FALSE(Manager().IsScanThreadStarted());
+}
