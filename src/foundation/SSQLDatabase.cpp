@@ -1,6 +1,7 @@
 #include "foundation/SSQLDatabase.h"
 
 #include "foundation/SFileOps.h"
+#include "foundation/SSQLLike.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -145,6 +146,8 @@ long SSQLDatabase::OpenAndVerify(const SFileSpec& file) const
         sqlite3_db_config(connection, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         sqlite3_db_config(connection, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
         sqlite3_db_config(connection, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+        // Names, titles and words compare without case in every script.
+        InstallCaseFoldingLike(connection);
         if (m_BusyTimeout > 0)
             sqlite3_busy_timeout(connection, static_cast<int>(m_BusyTimeout));
         m_Connection = connection;
