@@ -15,6 +15,7 @@
 #include "library/SMiscTable.h"
 #include "library/SPurchaseInfo.h"
 #include "library/SUserTables.h"
+#include "library/eQueryCueType.h"
 
 class SCueInfo;
 class SCueLibraryBase;
@@ -27,6 +28,9 @@ extern const SString ksMasterDatabaseFileName;
 extern const SString ksDatabaseExtension;
 /** What the user is told before a damaged working database is rebuilt without a master database. */
 extern const SString ksDatabaseProblemMessage;
+/** The connectors of the text search's conditions: "OR" and "AND". */
+extern const SString sTextOR;
+extern const SString sTextAND;
 
 /**
  * The connection to the working library database "Local.twdb" with the sixteen tables of
@@ -244,6 +248,48 @@ public:
     bool AddBlacklistDriver(const SString& name);
     bool RemoveBlacklistDriver(const SString& name);
     void ClearBlacklistDrivers();
+
+    // ------------------------------------------------------------------------------------
+    // Music search: cue ids found by category values, by text or by likeness to a cue,
+    // always within a scope (a list of eQueryScopeValue). Every text from the user or from a
+    // selection is bound; the builders below append "?" placeholders and the values they
+    // take, in order, to `values`.
+
+    /**
+     * The cues in scope that meet up to two criteria, each cue once, by title. Two keyword
+     * criteria (or two composer criteria) must both hold on the same cue. A null first
+     * value, or a type with no criterion, adds no condition.
+     */
+    long QueryCuesBy(std::list<long>& cues, const std::list<long>& scope, eQueryCueType type1,
+                     const SString* value1a, const SString* value1b, eQueryCueType type2, const SString* value2a,
+                     const SString* value2b) const;
+    /**
+     * The text search: the cues in scope one of whose columns (title, library, description,
+     * keyword, contributor, notes) holds every word; when none does, those where any column
+     * holds any word. "C1234" (or "Q1234") finds a cue by id, "I200-400" and "T95" search an
+     * intensity or tempo range, "L77" the cues like cue 77.
+     */
+    long QueryCuesByString(std::list<long>& cues, const SString& text, const std::list<long>& scope) const;
+    /** One pass of the text search with the connectors between columns and between words. */
+    long QueryCuesByString(std::list<long>& cues, const SString& text, const std::list<long>& scope,
+                           const SString& columnConnector, const SString& wordConnector) const;
+    /**
+     * The cues in scope sharing more than five keywords with the cue, the most shared first,
+     * then by title; libraries under the licence code "KD", or none, are left out.
+     */
+    long QueryCuesLikeCue(std::list<long>& cues, const std::list<long>& scope, long cueId) const;
+    /** Appends "column LIKE ?" for each word of the text, joined by the connectors. */
+    void CompoundSearchStr(SString& condition, const SString& text, const SString& column,
+                           const SString& columnConnector, const SString& wordConnector, SSQLValues& values) const;
+    /** Appends the joins of user data, libraries and library ownership that every search needs. */
+    bool AddJoinsToSearch(SString& statement, const std::list<long>& scope) const;
+    /** Appends the scope's conditions (after " WHERE 1"). */
+    void AddWheresToSearch(SString& statement, const std::list<long>& scope) const;
+    /** Appends the condition of one criterion; `second` names the second copy of a link table. */
+    void AddToQueryString(SString& statement, eQueryCueType type, const SString* value, const SString* value2,
+                          bool second, SSQLValues& values) const;
+    static bool IsValueInList(const std::list<long>& scope, eQueryScopeValue value);
+    // ------------------------------------------------------------------------------------
 
     const SMiscTable& GetMiscTable() const { return m_Misc; }
     const SCuesTable& GetCuesTable() const { return m_Cues; }

@@ -1,5 +1,6 @@
 // The catalogue queries and the writes of the user's own data on the working database.
 #include "library/SLibSQLDatabase.h"
+#include "library/SLibSQLText.h"
 
 #include <sqlite3.h>
 
@@ -8,36 +9,9 @@
 
 namespace {
 
-std::string Number(long value)
-{
-    return std::to_string(value);
-}
-
-/** The ids separated by "," for an "IN (...)" list; an empty set gives an empty list. */
-std::string IdList(const std::list<long>& ids)
-{
-    std::string list;
-    for (const long id : ids)
-    {
-        if (!list.empty())
-            list += ",";
-        list += Number(id);
-    }
-    return list;
-}
-
-/** A text matched with LIKE ... ESCAPE '\' as written: its "%", "_" and "\" are no wildcards. */
-SString LikeLiteral(const SString& text)
-{
-    std::string escaped;
-    for (const char c : Utf8(text))
-    {
-        if (c == '%' || c == '_' || c == '\\')
-            escaped += '\\';
-        escaped += c;
-    }
-    return FromUtf8(escaped);
-}
+using libsql::IdList;
+using libsql::LikeLiteral;
+using libsql::Number;
 
 SString ColumnText(const SSQLRow& row, const char16_t* name)
 {

@@ -1,0 +1,361 @@
+// The music search: the statements of the category search, the text search and similar
+// cues. Each starts from the cues, joins the user's data and every library holding the cue,
+// keeps the cues the scope allows, adds its criteria and lists the cue ids found.
+#include "library/SLibSQLDatabase.h"
+#include "library/SLibSQLText.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+const SString sTextOR(u"OR");
+const SString sTextAND(u"AND");
+
+namespace {
+
+constexpr unichar kBlanks[] = u" \t\r\n";
+
+bool IsKeywordType(eQueryCueType type)
+{
+    switch (type)
+    {
+    case eQueryInstrument:
+    case eQueryKeyword:
+    case eQueryStyle:
+    case eQueryAlbumSeries:
+    case eQueryProjectType:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/** The whole number at the start of a value's text; 0 when there is none. */
+long NumberOf(const SString* value)
+{
+    return value ? value->GetLongValue() : 0;
+}
+
+/**
+ * Collects the first column of each row as a cue id. Every search lists each cue once, so
+ * meeting the first id again means the wrapper retried the statement from its start: what
+ * the failed attempt delivered is dropped.
+ */
+struct SCueIdCollector
+{
+    std::list<long>& cues;
+    bool started = false;
+    long first = 0;
+    std::size_t base = 0;
+};
+
+int CollectCueId(void* context, int count, char** values, char**)
+{
+    auto& collector = *static_cast<SCueIdCollector*>(context);
+    if (count < 1 || !values[0])
+        return 0;
+    const long id = std::strtol(values[0], nullptr, 10);
+    if (!collector.started)
+    {
+        collector.started = true;
+        collector.first = id;
+        collector.base = collector.cues.size();
+    }
+    else if (id == collector.first)
+    {
+        collector.cues.resize(collector.base);
+    }
+    collector.cues.push_back(id);
+    return 0;
+}
+
+long RunCueQuery(const SSQLDatabase& database, const SString& statement, const SSQLValues& values,
+                 std::list<long>& cues)
+{
+    SCueIdCollector collector{cues};
+    return database.ExecuteCallback(statement, &CollectCueId, &collector, values);
+}
+
+/** The columns the text search looks in, in the order their words are bound. */
+const unichar* const kTextSearchColumns[] = {
+    u"Cues.CueName",
+    u"Libs.LibName",
+    u"Cues.Description",
+    u"Words.Word",
+    u"Contribs.FirstName || ' ' || Contribs.LastName",
+    u"UserCueInfo.UserNotes",
+};
+
+} // namespace
+
+bool SLibSQLDatabase::IsValueInList(const std::list<long>& scope, eQueryScopeValue value)
+{
+    return std::find(scope.begin(), scope.end(), static_cast<long>(value)) != scope.end();
+}
+
+bool SLibSQLDatabase::AddJoinsToSearch(SString& statement, const std::list<long>&) const
+{
+    statement += u" LEFT JOIN UserCueInfo ON Cues.CueID = UserCueInfo.CueID";
+    statement += u" JOIN Links ON Cues.CueID = Links.LinkCueID LEFT JOIN UserLibInfo ON Links.LinkLibID = "
+                 u"UserLibInfo.LibID";
+    statement += u" LEFT JOIN Libs ON Links.LinkLibID = Libs.LibID";
+    return true;
+}
+
+void SLibSQLDatabase::AddWheresToSearch(SString& statement, const std::list<long>& scope) const
+{
+    const bool owned = IsValueInList(scope, eQueryScopeOwned);
+    const bool store = IsValueInList(scope, eQueryScopeStore);
+    if (owned && !store)
+        statement += u" AND (UserCueInfo.IsOwned = 1 OR UserLibInfo.IsOwned = 1)";
+    else if (store && !owned)
+        statement += u" AND (UserCueInfo.IsOwned = 0 AND UserLibInfo.IsOwned = 0)";
+
+    const bool multiLayer = IsValueInList(scope, eQueryScopeMultiLayer);
+    const bool singleLayer = IsValueInList(scope, eQueryScopeSingleLayer);
+    const bool effects = IsValueInList(scope, eQueryScopeSoundEffects);
+    const bool music = multiLayer || singleLayer;
+    SString layers;
+    if (multiLayer && !singleLayer)
+        layers = u" AND Cues.IsMLM = 1";
+    else if (singleLayer && !multiLayer)
+        layers = u" AND Cues.IsMLM = 0";
+    if (music && effects)
+    {
+        // Every kind is every cue; otherwise music of the chosen kind or a sound effect
+        // (AND binds before OR).
+        if (!(multiLayer && singleLayer))
+            statement += SString(u" AND (Cues.Type = 'Music'") + layers + SString(u" OR Cues.Type = 'SFX')");
+    }
+    else if (music)
+    {
+        statement += SString(u" AND Cues.Type = 'Music'") + layers;
+    }
+    else if (effects)
+    {
+        statement += u" AND Cues.Type = 'SFX'";
+    }
+
+    // A hidden library's cues are found only when bought singly or when the user owns it.
+    statement += u" AND (UserCueInfo.IsSingle = 1 OR UserLibInfo.IsOwned = 1 OR Libs.Hidden = 0)";
+
+    if (IsValueInList(scope, eQueryScopeConsumer))
+        statement += u" AND Cues.IsConsumer = 1";
+}
+
+void SLibSQLDatabase::AddToQueryString(SString& statement, eQueryCueType type, const SString* value,
+                                       const SString* value2, bool second, SSQLValues& values) const
+{
+    if (!value)
+        return;
+
+    const auto bound = [&](const unichar* condition) {
+        statement += condition;
+        values.push_back(*value);
+    };
+    // low to high, where a high bound of 0 means "no upper limit".
+    const auto range = [&](const char* column, long unbounded) {
+        const long low = NumberOf(value);
+        long high = value2 ? NumberOf(value2) : low;
+        if (high == 0)
+            high = unbounded;
+        statement += FromUtf8(std::string(" AND ") + column + " BETWEEN " + libsql::Number(low) + " AND " +
+                              libsql::Number(high));
+    };
+
+    switch (type)
+    {
+    case eQueryInstrument:
+    case eQueryKeyword:
+    case eQueryStyle:
+    case eQueryAlbumSeries:
+    case eQueryProjectType:
+        bound(second ? u" AND Word2.LinkWordID = ?" : u" AND WordLinks.LinkWordID = ?");
+        break;
+    case eQueryIntensity:
+        range("Cues.Intensity", 1000);
+        break;
+    case eQueryTempo:
+        // The search tempo counts as a whole number, as the tempo lists show it.
+        range("CAST(Cues.Tempo2 AS INTEGER)", 999);
+        break;
+    case eQueryLibrary:
+        bound(u" AND Links.LinkLibID = ?");
+        break;
+    case eQueryComposer:
+        bound(second ? u" AND Contrib2.LinkContribID = ?" : u" AND ContribLinks.LinkContribID = ?");
+        break;
+    case eQueryFavoritesAndNotes:
+        switch (NumberOf(value))
+        {
+        case 1:
+            statement += u" AND UserCueInfo.IsFavorite = 1";
+            break;
+        case 2:
+            statement += u" AND UserCueInfo.UserNotes != ''";
+            break;
+        default:
+            break;
+        }
+        break;
+    case eQueryReleaseDate: {
+        long months = 999;
+        switch (NumberOf(value))
+        {
+        case 1: months = 1; break;
+        case 2: months = 3; break;
+        case 3: months = 6; break;
+        case 4: months = 12; break;
+        default: break;
+        }
+        statement += FromUtf8(" AND Libs.ReleaseDate >  (DATE(current_date, '-" + libsql::Number(months) +
+                              " MONTHS'))");
+        break;
+    }
+    case eQueryCueID:
+        bound(u" AND Cues.CueID = ?");
+        break;
+    default:
+        break;
+    }
+}
+
+long SLibSQLDatabase::QueryCuesBy(std::list<long>& cues, const std::list<long>& scope, eQueryCueType type1,
+                                  const SString* value1a, const SString* value1b, eQueryCueType type2,
+                                  const SString* value2a, const SString* value2b) const
+{
+    cues.clear();
+    SString statement(u"SELECT DISTINCT Cues.CueID FROM Cues");
+    AddJoinsToSearch(statement, scope);
+
+    // Two criteria on the same link table each need a copy of it: both must hold on one cue.
+    bool secondCopy = false;
+    if (IsKeywordType(type1) && IsKeywordType(type2))
+    {
+        statement += u" JOIN WordLinks ON Cues.CueID = WordLinks.LinkCueID JOIN WordLinks AS Word2 on Cues.CueID = "
+                     u"Word2.LinkCueID";
+        secondCopy = true;
+    }
+    else if (IsKeywordType(type1) || IsKeywordType(type2))
+    {
+        statement += u" JOIN WordLinks ON Cues.CueID = WordLinks.LinkCueID";
+    }
+    if (type1 == eQueryComposer && type2 == eQueryComposer)
+    {
+        statement += u" JOIN ContribLinks ON Cues.CueID = ContribLinks.LinkCueID JOIN ContribLinks AS Contrib2 ON "
+                     u"Cues.CueID = Contrib2.LinkCueID";
+        secondCopy = true;
+    }
+    else if (type1 == eQueryComposer || type2 == eQueryComposer)
+    {
+        statement += u" JOIN ContribLinks ON Cues.CueID = ContribLinks.LinkCueID";
+    }
+
+    statement += u" WHERE 1";
+    AddWheresToSearch(statement, scope);
+    SSQLValues values;
+    AddToQueryString(statement, type1, value1a, value1b, false, values);
+    AddToQueryString(statement, type2, value2a, value2b, secondCopy, values);
+    // Titles compare without case; equal titles keep one order from search to search.
+    statement += u" ORDER BY Cues.CueName, Cues.CueID;";
+    return RunCueQuery(*this, statement, values, cues);
+}
+
+void SLibSQLDatabase::CompoundSearchStr(SString& condition, const SString& text, const SString& column,
+                                        const SString& columnConnector, const SString& wordConnector,
+                                        SSQLValues& values) const
+{
+    SString rest = text;
+    rest.Trim(kBlanks);
+    bool firstWord = true;
+    while (!rest.IsEmpty())
+    {
+        const long blank = rest.Find(SString(u" "));
+        SString word = blank < 0 ? rest : rest.Left(static_cast<unsigned long>(blank));
+        rest = blank < 0 ? SString() : rest.Middle(static_cast<unsigned long>(blank) + 1, 0);
+        word.Trim(kBlanks);
+        rest.Trim(kBlanks);
+        if (word.IsEmpty())
+            continue;
+        if (!condition.IsEmpty())
+            condition += SString(u" ") + (firstWord ? columnConnector : wordConnector);
+        condition += SString(u" ") + column + SString(u" LIKE ? ESCAPE '\\'");
+        // The word anywhere in the column, its own "%" and "_" taken literally.
+        values.push_back(SString(u"%") + libsql::LikeLiteral(word) + SString(u"%"));
+        firstWord = false;
+    }
+}
+
+long SLibSQLDatabase::QueryCuesByString(std::list<long>& cues, const SString& text,
+                                        const std::list<long>& scope) const
+{
+    const long code = QueryCuesByString(cues, text, scope, sTextOR, sTextAND);
+    if (code != SQLITE_OK || !cues.empty())
+        return code;
+    return QueryCuesByString(cues, text, scope, sTextOR, sTextOR);
+}
+
+long SLibSQLDatabase::QueryCuesByString(std::list<long>& cues, const SString& text, const std::list<long>& scope,
+                                        const SString& columnConnector, const SString& wordConnector) const
+{
+    // A letter followed by a number above 0 is a code.
+    SString upper = text;
+    upper.MakeUpper();
+    const SString afterCode = upper.Middle(1, 0);
+    const long number = upper.Length() > 1 ? afterCode.GetLongValue() : 0;
+    if (number > 0)
+    {
+        switch (upper.GetCharAtIndex(0))
+        {
+        case u'C':
+        case u'Q':
+            return QueryCuesBy(cues, scope, eQueryCueID, &afterCode, nullptr, eQueryNone, nullptr, nullptr);
+        case u'I':
+        case u'T': {
+            const long dash = afterCode.Find(SString(u"-"));
+            const SString high = dash >= 0 ? afterCode.Middle(static_cast<unsigned long>(dash) + 1, 0) : afterCode;
+            const eQueryCueType type = upper.GetCharAtIndex(0) == u'I' ? eQueryIntensity : eQueryTempo;
+            return QueryCuesBy(cues, scope, type, &afterCode, &high, eQueryNone, nullptr, nullptr);
+        }
+        case u'L':
+            return QueryCuesLikeCue(cues, scope, number);
+        default:
+            break;
+        }
+    }
+
+    cues.clear();
+    SString statement(u"SELECT DISTINCT Cues.CueID FROM Cues");
+    AddJoinsToSearch(statement, scope);
+    // A cue is matched through each of its keywords and contributors.
+    statement += u" LEFT JOIN WordLinks ON WordLinks.LinkCueID = Cues.CueID LEFT JOIN Words ON Words.WordID = "
+                 u"WordLinks.LinkWordID LEFT JOIN ContribLinks ON Cues.CueID = ContribLinks.LinkCueID LEFT JOIN "
+                 u"Contribs ON Contribs.ContribID = ContribLinks.LinkContribID";
+    statement += u" WHERE 1";
+    AddWheresToSearch(statement, scope);
+
+    SString condition;
+    SSQLValues values;
+    for (const unichar* column : kTextSearchColumns)
+        CompoundSearchStr(condition, text, SString(column), columnConnector, wordConnector, values);
+    if (condition.IsEmpty())
+        condition = u"1";
+    statement += SString(u" AND (") + condition + SString(u") ORDER BY CueName, Cues.CueID;");
+    return RunCueQuery(*this, statement, values, cues);
+}
+
+long SLibSQLDatabase::QueryCuesLikeCue(std::list<long>& cues, const std::list<long>& scope, long cueId) const
+{
+    cues.clear();
+    SString statement(u"SELECT Cues.CueID FROM Cues");
+    AddJoinsToSearch(statement, scope);
+    statement += u" JOIN WordLinks ON Cues.CueID = WordLinks.LinkCueID WHERE 1";
+    AddWheresToSearch(statement, scope);
+    statement += FromUtf8(" AND Libs.LicAgree != 'KD' AND WordLinks.LinkWordID IN (SELECT WordLinks.LinkWordID FROM "
+                          "WordLinks WHERE WordLinks.LinkCueID = " +
+                          libsql::Number(cueId) +
+                          ") GROUP BY Cues.CueID HAVING COUNT(WordLinks.LinkWordID) > 5 ORDER BY "
+                          "COUNT(WordLinks.LinkWordID) DESC, Cues.CueName, Cues.CueID;");
+    return RunCueQuery(*this, statement, {}, cues);
+}
