@@ -77,7 +77,7 @@ long RunCueQuery(const SSQLDatabase& database, const SString& statement, const S
     return database.ExecuteCallback(statement, &CollectCueId, &collector, values);
 }
 
-/** The columns the text search looks in, in the order their words are bound. */
+/** The columns the text search looks in. */
 const unichar* const kTextSearchColumns[] = {
     u"Cues.CueName",
     u"Libs.LibName",
@@ -86,6 +86,13 @@ const unichar* const kTextSearchColumns[] = {
     u"Contribs.FirstName || ' ' || Contribs.LastName",
     u"UserCueInfo.UserNotes",
 };
+
+/**
+ * Sorting the found cues beats reading the cues in title order: "+" keeps the planner from
+ * walking the title index, whose every step is a random read of a cue row. Equal titles
+ * keep one order from search to search.
+ */
+constexpr unichar kByTitle[] = u" ORDER BY +Cues.CueName, Cues.CueID;";
 
 } // namespace
 
@@ -257,8 +264,7 @@ long SLibSQLDatabase::QueryCuesBy(std::list<long>& cues, const std::list<long>& 
     SSQLValues values;
     AddToQueryString(statement, type1, value1a, value1b, false, values);
     AddToQueryString(statement, type2, value2a, value2b, secondCopy, values);
-    // Titles compare without case; equal titles keep one order from search to search.
-    statement += u" ORDER BY Cues.CueName, Cues.CueID;";
+    statement += kByTitle;
     return RunCueQuery(*this, statement, values, cues);
 }
 
@@ -299,7 +305,9 @@ long SLibSQLDatabase::QueryCuesByString(std::list<long>& cues, const SString& te
 long SLibSQLDatabase::QueryCuesByString(std::list<long>& cues, const SString& text, const std::list<long>& scope,
                                         const SString& columnConnector, const SString& wordConnector) const
 {
-    // A letter followed by a number above 0 is a code.
+    // A letter followed by a number above 0 is a code. The words themselves are searched as
+    // typed: LIKE ignores case in every script, and an upper-case copy may not even match
+    // the text it came from ("Straße" becomes "STRASSE").
     SString upper = text;
     upper.MakeUpper();
     const SString afterCode = upper.Middle(1, 0);
@@ -328,20 +336,52 @@ long SLibSQLDatabase::QueryCuesByString(std::list<long>& cues, const SString& te
     cues.clear();
     SString statement(u"SELECT DISTINCT Cues.CueID FROM Cues");
     AddJoinsToSearch(statement, scope);
-    // A cue is matched through each of its keywords and contributors.
-    statement += u" LEFT JOIN WordLinks ON WordLinks.LinkCueID = Cues.CueID LEFT JOIN Words ON Words.WordID = "
-                 u"WordLinks.LinkWordID LEFT JOIN ContribLinks ON Cues.CueID = ContribLinks.LinkCueID LEFT JOIN "
-                 u"Contribs ON Contribs.ContribID = ContribLinks.LinkContribID";
-    statement += u" WHERE 1";
-    AddWheresToSearch(statement, scope);
-
     SString condition;
     SSQLValues values;
-    for (const unichar* column : kTextSearchColumns)
-        CompoundSearchStr(condition, text, SString(column), columnConnector, wordConnector, values);
+    if (columnConnector.CompareIgnoreCase(sTextOR) == 0)
+    {
+        // One column holding the words is enough, so a cue's keywords and contributors are
+        // looked up in sets found once, rather than joined row by row into every cue; the
+        // cheap tests come first. The cues found are the same.
+        statement += u" WHERE 1";
+        AddWheresToSearch(statement, scope);
+        const auto term = [&](const unichar* column, const unichar* before, const unichar* after) {
+            SString words;
+            CompoundSearchStr(words, text, SString(column), columnConnector, wordConnector, values);
+            if (words.IsEmpty())
+                return;
+            if (!condition.IsEmpty())
+                condition += SString(u" ") + columnConnector + SString(u" ");
+            condition += SString(before) + words + SString(after);
+        };
+        term(u"Words.Word",
+             u"Cues.CueID IN (SELECT WordLinks.LinkCueID FROM WordLinks JOIN Words ON Words.WordID = "
+             u"WordLinks.LinkWordID WHERE",
+             u")");
+        term(u"Contribs.FirstName || ' ' || Contribs.LastName",
+             u"Cues.CueID IN (SELECT ContribLinks.LinkCueID FROM ContribLinks JOIN Contribs ON Contribs.ContribID = "
+             u"ContribLinks.LinkContribID WHERE",
+             u")");
+        term(u"Cues.CueName", u"(", u")");
+        term(u"Libs.LibName", u"(", u")");
+        term(u"UserCueInfo.UserNotes", u"(", u")");
+        term(u"Cues.Description", u"(", u")");
+    }
+    else
+    {
+        // Other connectors may tie columns of different tables together: every keyword and
+        // contributor is joined to its cue and the condition is tested on each joined row.
+        statement += u" LEFT JOIN WordLinks ON WordLinks.LinkCueID = Cues.CueID LEFT JOIN Words ON Words.WordID = "
+                     u"WordLinks.LinkWordID LEFT JOIN ContribLinks ON Cues.CueID = ContribLinks.LinkCueID LEFT JOIN "
+                     u"Contribs ON Contribs.ContribID = ContribLinks.LinkContribID";
+        statement += u" WHERE 1";
+        AddWheresToSearch(statement, scope);
+        for (const unichar* column : kTextSearchColumns)
+            CompoundSearchStr(condition, text, SString(column), columnConnector, wordConnector, values);
+    }
     if (condition.IsEmpty())
         condition = u"1";
-    statement += SString(u" AND (") + condition + SString(u") ORDER BY CueName, Cues.CueID;");
+    statement += SString(u" AND (") + condition + SString(u")") + SString(kByTitle);
     return RunCueQuery(*this, statement, values, cues);
 }
 
@@ -356,6 +396,6 @@ long SLibSQLDatabase::QueryCuesLikeCue(std::list<long>& cues, const std::list<lo
                           "WordLinks WHERE WordLinks.LinkCueID = " +
                           libsql::Number(cueId) +
                           ") GROUP BY Cues.CueID HAVING COUNT(WordLinks.LinkWordID) > 5 ORDER BY "
-                          "COUNT(WordLinks.LinkWordID) DESC, Cues.CueName, Cues.CueID;");
+                          "COUNT(WordLinks.LinkWordID) DESC, +Cues.CueName, Cues.CueID;");
     return RunCueQuery(*this, statement, {}, cues);
 }

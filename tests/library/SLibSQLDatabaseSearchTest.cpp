@@ -172,6 +172,7 @@ TEST_F(SearchTest, TextSearch)
         {"CAFÉ OLÉ", {110}},
         {"ångström", {108}},
         {"ZOË", {108}},
+        {"straße", {108}},                     // searched as typed: upper case would be STRASSE
         {"hidden", {106}},                     // "Hidden Gem" lies in a hidden library
         // Codes.
         {"C101", {101}},

@@ -27,7 +27,7 @@ void SearchCatalogue::SetUp()
         "(105,'Secret Single','Music',0,0,200,95.4,95.4,'',''),"
         "(106,'Owned Hidden','Music',1,0,1000,0,0,'',''),"
         "(107,'Boom','SFX',0,1,900,0,0,'a big explosion',''),"
-        "(108,'Crash','SFX',0,0,50,0,0,'',''),"
+        "(108,'Crash','SFX',0,0,50,0,0,'glass on the Straße',''),"
         "(109,'Orphan','Music',0,0,500,100,100,'piano',''),"
         "(110,'Café Olé','Music',0,0,600,140,140,'it''s a sunny morning','')",
         "INSERT INTO Links VALUES(101,1),(102,2),(103,1),(103,3),(104,3),(105,3),(106,4),(107,5),(108,5),(110,2)",
