@@ -1,0 +1,262 @@
+// Times the music search on a generated catalogue of 50,000 cues: a one-word and a
+// three-word text search and a two-level category search (a style and an instrument), plus
+// the first-level list of the whole scope, through SLibSQLDatabase. Afterwards the exact
+// statements each search ran (bound values written in) are run by the sqlite3 shell on the
+// same file with ".timer on", and a table compares the medians, so the share of the wrapper
+// (and of its case-folding LIKE) shows as a ratio.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SearchCatalogue.h"
+#include "library/SLibSQLDatabase.h"
+#include "platform/Process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr long kCueCount = 50000;
+constexpr int kComparisonRuns = 21;
+
+/** A library database that can record the statements it runs, with their bound values written in. */
+class STracedDatabase : public SLibSQLDatabase
+{
+public:
+    void StartTrace()
+    {
+        m_Statements.clear();
+        sqlite3_trace_v2(GetConnection(), SQLITE_TRACE_STMT, &Trace, this);
+    }
+    std::vector<std::string> StopTrace()
+    {
+        sqlite3_trace_v2(GetConnection(), 0, nullptr, nullptr);
+        return std::move(m_Statements);
+    }
+
+private:
+    static int Trace(unsigned, void* context, void* statement, void*)
+    {
+        if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement)))
+        {
+            static_cast<STracedDatabase*>(context)->m_Statements.emplace_back(sql);
+            sqlite3_free(sql);
+        }
+        return 0;
+    }
+
+    std::vector<std::string> m_Statements;
+};
+
+struct SCatalogue
+{
+    fs::path folder;
+    std::string file;
+    SearchCatalogueFacts facts;
+    STracedDatabase database;
+
+    ~SCatalogue()
+    {
+        database.Close();
+        std::error_code error;
+        if (!std::getenv("TW_BENCH_KEEP"))
+            fs::remove_all(folder, error);
+    }
+};
+
+SCatalogue& Catalogue()
+{
+    static const std::unique_ptr<SCatalogue> catalogue = [] {
+        auto made = std::make_unique<SCatalogue>();
+        std::error_code error;
+        const fs::path root = fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        made->folder = root / ("tw-search-bench-" + std::to_string(::getpid()));
+        fs::create_directories(made->folder);
+        made->file = (made->folder / "Local.twdb").string();
+        const auto start = std::chrono::steady_clock::now();
+        made->facts = MakeSearchCatalogue(made->file, kCueCount);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        std::fprintf(stderr, "catalogue: %ld cues, %ld libraries, %ld words, %ld contributors in %s (%.1f s)\n",
+                     made->facts.cues, made->facts.libraries, made->facts.words, made->facts.contributors,
+                     made->file.c_str(), took.count());
+        SFileSpec file;
+        file.SetPath(FromUtf8(made->file));
+        made->database.SetThreadMode(false);
+        if (made->database.Open(file) != 0)
+        {
+            std::fprintf(stderr, "cannot open %s\n", made->file.c_str());
+            std::exit(1);
+        }
+        return made;
+    }();
+    return *catalogue;
+}
+
+/** The scope of the Curator's default switches: owned and store, multi- and single-layer music. */
+const std::list<long> kScope = {1, 2, 3, 4};
+
+struct SSearch
+{
+    const char* name;
+    std::function<long(const SLibSQLDatabase&, std::list<long>&)> run;
+};
+
+const std::vector<SSearch>& Searches()
+{
+    static const std::vector<SSearch> searches = {
+        {"text/one_word",
+         [](const SLibSQLDatabase& db, std::list<long>& cues) {
+             return db.QueryCuesByString(cues, u"piano", kScope);
+         }},
+        {"text/three_words",
+         [](const SLibSQLDatabase& db, std::list<long>& cues) {
+             return db.QueryCuesByString(cues, u"dark epic strings", kScope);
+         }},
+        {"category/two_levels",
+         [](const SLibSQLDatabase& db, std::list<long>& cues) {
+             const SString style(Catalogue().facts.styleWordId);
+             const SString instrument(Catalogue().facts.instrumentWordId);
+             return db.QueryCuesBy(cues, kScope, eQueryStyle, &style, nullptr, eQueryInstrument, &instrument,
+                                   nullptr);
+         }},
+        {"category/whole_scope",
+         [](const SLibSQLDatabase& db, std::list<long>& cues) {
+             return db.QueryCuesBy(cues, kScope, eQueryUnset, nullptr, nullptr, eQueryUnset, nullptr, nullptr);
+         }},
+    };
+    return searches;
+}
+
+void BM_Search(benchmark::State& state, const SSearch* search)
+{
+    SCatalogue& catalogue = Catalogue();
+    std::list<long> cues;
+    for (auto _ : state)
+    {
+        if (search->run(catalogue.database, cues) != 0)
+            state.SkipWithError("search failed");
+        benchmark::DoNotOptimize(cues);
+    }
+    state.counters["cues"] = static_cast<double>(cues.size());
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+std::string FindProgram(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "/usr/bin");
+    std::string folder;
+    while (std::getline(folders, folder, ':'))
+    {
+        const fs::path candidate = fs::path(folder) / name;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+    }
+    return {};
+}
+
+/** The median wall time, in ms, of one run of the statements in the sqlite3 shell. */
+double ShellMedian(const std::string& shell, const std::string& file, const std::vector<std::string>& statements)
+{
+    const fs::path script = fs::path(file).parent_path() / "timed.sql";
+    {
+        std::ofstream out(script);
+        out << ".timer on\n.output /dev/null\n";
+        for (int run = 0; run < kComparisonRuns; ++run)
+            for (const std::string& statement : statements)
+                out << statement << "\n";
+    }
+    std::string output, errors;
+    if (!platform::RunProgram(shell, {"-batch", file, ".read " + script.string()}, &output, &errors))
+        return -1;
+    std::vector<double> times;
+    std::istringstream lines(output);
+    std::string line;
+    double run = 0;
+    size_t inRun = 0;
+    while (std::getline(lines, line))
+    {
+        double real = 0;
+        if (std::sscanf(line.c_str(), "Run Time: real %lf", &real) != 1)
+            continue;
+        run += real * 1000.0;
+        if (++inRun == statements.size())
+        {
+            times.push_back(run);
+            run = 0;
+            inRun = 0;
+        }
+    }
+    if (!errors.empty())
+        std::fprintf(stderr, "sqlite3: %s\n", errors.c_str());
+    return Median(times);
+}
+
+void CompareWithShell()
+{
+    SCatalogue& catalogue = Catalogue();
+    const std::string shell = FindProgram("sqlite3");
+    std::printf("\n%-22s %8s %14s %14s %8s\n", "search", "cues", "wrapper ms", "sqlite3 ms", "ratio");
+    for (const SSearch& search : Searches())
+    {
+        std::list<long> cues;
+        catalogue.database.StartTrace();
+        search.run(catalogue.database, cues);
+        const std::vector<std::string> statements = catalogue.database.StopTrace();
+
+        std::vector<double> times;
+        for (int run = 0; run < kComparisonRuns; ++run)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            search.run(catalogue.database, cues);
+            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        const double ours = Median(times);
+        const double theirs = shell.empty() ? -1 : ShellMedian(shell, catalogue.file, statements);
+        std::printf("%-22s %8zu %14.2f %14.2f %8.2f\n", search.name, cues.size(), ours, theirs,
+                    theirs > 0 ? ours / theirs : 0.0);
+        if (std::getenv("TW_BENCH_SHOW_SQL"))
+            for (const std::string& statement : statements)
+                std::printf("    %s\n", statement.c_str());
+    }
+    if (shell.empty())
+        std::printf("(no sqlite3 shell on the search path)\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (const SSearch& search : Searches())
+        benchmark::RegisterBenchmark(search.name, BM_Search, &search)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(9)
+            ->ReportAggregatesOnly(true);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    CompareWithShell();
+    benchmark::Shutdown();
+    return 0;
+}
