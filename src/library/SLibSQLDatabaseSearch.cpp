@@ -7,7 +7,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 const SString sTextOR(u"OR");
 const SString sTextAND(u"AND");
@@ -37,44 +36,12 @@ long NumberOf(const SString* value)
     return value ? value->GetLongValue() : 0;
 }
 
-/**
- * Collects the first column of each row as a cue id. Every search lists each cue once, so
- * meeting the first id again means the wrapper retried the statement from its start: what
- * the failed attempt delivered is dropped.
- */
-struct SCueIdCollector
-{
-    std::list<long>& cues;
-    bool started = false;
-    long first = 0;
-    std::size_t base = 0;
-};
-
-int CollectCueId(void* context, int count, char** values, char**)
-{
-    auto& collector = *static_cast<SCueIdCollector*>(context);
-    if (count < 1 || !values[0])
-        return 0;
-    const long id = std::strtol(values[0], nullptr, 10);
-    if (!collector.started)
-    {
-        collector.started = true;
-        collector.first = id;
-        collector.base = collector.cues.size();
-    }
-    else if (id == collector.first)
-    {
-        collector.cues.resize(collector.base);
-    }
-    collector.cues.push_back(id);
-    return 0;
-}
-
+/** Lists the first column of each row, the cue id, through the row callback. */
 long RunCueQuery(const SSQLDatabase& database, const SString& statement, const SSQLValues& values,
                  std::list<long>& cues)
 {
-    SCueIdCollector collector{cues};
-    return database.ExecuteCallback(statement, &CollectCueId, &collector, values);
+    SLibSQLDatabase::SCallbackContext context{2, &cues};
+    return database.ExecuteCallback(statement, &SLibSQLDatabase::Callback, &context, values);
 }
 
 /** The columns the text search looks in. */
