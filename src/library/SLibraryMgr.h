@@ -177,6 +177,10 @@ public:
     /** The keywords of one word type of a set of cues, as localised texts sorted by text. */
     bool GetDistinctWords(const std::list<long>& cueSet, SLibSQLDatabase::eWordType type,
                           std::vector<std::pair<SString, long>>& words) const;
+    /** The intensity bands present among a set of cues, as (text, band) in band order. */
+    bool GetDistinctIntensities(const std::list<long>& cueSet, std::vector<std::pair<SString, long>>& bands) const;
+    /** The tempo bands present among a set of cues, as (text, band) in band order. */
+    bool GetDistinctTempos(const std::list<long>& cueSet, std::vector<std::pair<SString, long>>& bands) const;
 
     // Intensity and tempo texts
 

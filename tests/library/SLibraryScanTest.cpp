@@ -7,6 +7,7 @@
 #include "foundation/SBroadcast.h"
 #include "foundation/SDatabaseLock.h"
 #include "foundation/SMessageListener.h"
+#include "demo_library/SDemoLibrary.h"
 #include "library/SLibMgrThrd.h"
 #include "library/SLibraryMgr.h"
 #include "library/SUICueLibrary.h"
@@ -266,4 +267,22 @@ TEST_F(ScanTest, AMessageHandlerMayStopTheScan)
     ASSERT_TRUE(WaitForCompletion());
     Manager().StopLibMgrThread();
     EXPECT_FALSE(Manager().IsScanThreadStarted());
+}
+
+TEST(DemoLibraryScan, EveryCueOfTheDemoLibraryIsFound)
+{
+    LibraryEnvironment environment;
+    SString error;
+    ASSERT_TRUE(SDemoLibrary::Make(SFileSpec::FromNativePath(environment.Common().string(), true), error)) << error;
+    SLibraryMgr& manager = *SLibraryMgr::Get();
+    ASSERT_TRUE(manager.Initialize());
+    const std::atomic<bool> run{true};
+    ASSERT_TRUE(manager.UpdatePathsForAllCues(run));
+    const std::string cues = Value(manager.GetDatabase(), "SELECT COUNT() FROM Cues");
+    ASSERT_NE("0", cues);
+    EXPECT_EQ(cues, Value(manager.GetDatabase(), "SELECT COUNT() FROM UserCueInfo WHERE LocationID = 1 AND IsOwned = 1"))
+        << "every cue's file lies in the common folder's Sound Files";
+    EXPECT_EQ("0", Value(manager.GetDatabase(), "SELECT COUNT() FROM UserLibInfo WHERE IsOwned = 0"));
+    ASSERT_EQ(0, manager.CreateUILibrary());
+    EXPECT_EQ(std::stol(cues), manager.GetLibrary()->GetNumberCues());
 }
