@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "foundation/SThreadID.h"
+#include "library/SFileVersioner.h"
 #include "library/SLibraryMgr.h"
 
 void SLibMgrThrd::Run() const
@@ -20,7 +21,7 @@ void SLibMgrThrd::Run() const
     if (!manager.OpenDatabase(true))
         return;
     manager.GetDatabase().SetThreadMode(true);
-    manager.SynchronizeAllSupportOfType(SString(u"BLX"), eEncodingFolder, nullptr, nullptr);
+    manager.SynchronizeAllSupportOfType(SString(FILETYPE_BLOCKING_FILE), eEncodingFolder, nullptr, nullptr);
     manager.UpdatePathsForAllCues(*m_pRun);
     std::lock_guard<std::mutex> lock(SLibraryMgr::WriteMutex);
     SLibraryMgr::s_bThreadWorkComplete = true;
