@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <zip.h>
-
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -9,37 +7,11 @@
 
 #include "support/FakeProgressBox.h"
 #include "support/TempTree.h"
+#include "support/ZipFixture.h"
 #include "foundation/SFileDecompressor.h"
 
 namespace
 {
-struct Entry
-{
-    std::string name;
-    std::string content;
-    bool utf8Name = false;
-};
-
-// Writes a zip archive of the entries with minizip.
-void WriteZip(const std::string& path, const std::vector<Entry>& entries)
-{
-    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(nullptr, zip);
-    for (const Entry& entry : entries)
-    {
-        zip_fileinfo info{};
-        ASSERT_EQ(ZIP_OK, zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                                  Z_DEFLATED, 6, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-                                                  nullptr, 0, 0, entry.utf8Name ? (1 << 11) : 0, 0));
-        if (!entry.content.empty())
-        {
-            ASSERT_EQ(ZIP_OK, zipWriteInFileInZip(zip, entry.content.data(), static_cast<unsigned>(entry.content.size())));
-        }
-        ASSERT_EQ(ZIP_OK, zipCloseFileInZip(zip));
-    }
-    ASSERT_EQ(ZIP_OK, zipClose(zip, nullptr));
-}
-
 std::string Noise(size_t size)
 {
     std::string bytes(size, '\0');

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "support/FakeProgressBox.h"
-#include "LoopbackServer.h"
+#include "support/LoopbackServer.h"
 #include "support/TempTree.h"
 #include "foundation/SCryptoBase.h"
 #include "foundation/SFileDownloader.h"
