@@ -7,6 +7,7 @@
 #include "foundation/SLocation.h"
 #include "foundation/SText.h"
 #include "foundation/SUserPrefs.h"
+#include "library/SBlockingMgr.h"
 #include "library/SCueIcon.h"
 #include "library/SLibraryMgr.h"
 #include "ui/SImage.h"
@@ -107,6 +108,7 @@ void LibraryEnvironment::Set(const std::string& name, const std::string& value)
 
 void LibraryEnvironment::ResetSingletons()
 {
+    SBlockingMgr::Destroy();
     SLibraryMgr::Destroy();
     SUserPrefs::Delete();
     SLocation::Destroy();
