@@ -6,9 +6,12 @@
 #include "foundation/SFileSpec.h"
 #include "foundation/SSQLDatabase.h"
 #include "foundation/SString.h"
+#include "foundation/STime.h"
+#include "library/SCueFile.h"
 #include "library/SLibSQLDatabase.h"
 
 class SLibraryMgr;
+class SStretchSettings;
 
 /**
  * One music cue as the rest of the program sees it: the catalogue's fields and the current
@@ -18,6 +21,10 @@ class SLibraryMgr;
  * and the information panel's list), which licence agreement applies, and how its installed
  * sound files are named: a file may carry a name tag, the name, "~" and the CRC text of the
  * name, which marks a cue bought singly. Per-user setters write through to the database at once.
+ *
+ * It also finds the cue's audio: its main and layer files, their stretched copies in the
+ * "Sound Files Modified" folder (under the cue name and a folder per setting), and the cue's
+ * natural length.
  *
  * A record is a plain value without locks; each thread works on its own copies.
  */
@@ -163,6 +170,62 @@ public:
     static bool IsFileEncryptionValid(const SString& name);
     /** The file's name has a tag of exactly three characters. */
     static bool IsFileEncryptionTruncated(const SFileSpec& file);
+
+    // Audio files and stretched copies
+
+    /** The cue's main-file rows; the library manager's success flag. */
+    bool GetFiles(std::vector<SCueFilePtr>& files) const;
+    /** The cue's layer-file rows; the library manager's success flag. */
+    bool GetLayers(std::vector<SCueFilePtr>& files) const;
+    /** The file at the disc path of a main-file row exists (its disc is mounted). */
+    bool IsAnyCDFileOnline() const;
+    /**
+     * A layer's file for a multi-layer cue with a valid path: the cue's path with the row's
+     * file name (tagged when the cue's own name is tagged) and the cue file's extension, at
+     * the settings. An empty reference otherwise.
+     */
+    SFileSpec GetLayerPathFromCueFile(const SCueFile& file, const SStretchSettings& settings) const;
+    /** Replaces the list by the layer file of every layer row, in the rows' order. */
+    void GetLayerPaths(std::vector<SFileSpec>& paths, const SStretchSettings& settings) const;
+    /** Every layer file exists at the settings; true for a cue without layer rows. */
+    bool AreAllLayersLocal(const SStretchSettings& settings) const;
+    /**
+     * The file unchanged for settings that neither stretch nor pitch; otherwise a file of the
+     * same name in the settings' stretch folder (invalid when the cue has none).
+     */
+    SFileSpec GetStretchedPath(const SFileSpec& file, const SStretchSettings& settings) const;
+    /**
+     * "Sound Files Modified" with a folder named after the cue (the name cleaned to one path
+     * component); false, leaving `folder` invalid, when the name cannot stand as one.
+     */
+    bool GetPathToThisCueStretchFolder(SFileSpec& folder) const;
+    /** The cue's stretch folder with the folder of the settings (GetStretchFolderName). */
+    bool GetPathToSpecificStretchFolder(SFileSpec& folder, const SStretchSettings& settings) const;
+    /**
+     * The folder name of a setting: the integer part of ratio × 1000, then "[" pitch "]" when
+     * the pitch is shifted (1.25 and -2 give "1250[-2]", 0.98 gives "980").
+     */
+    static SString GetStretchFolderName(const SStretchSettings& settings);
+    /**
+     * Replaces the list by one setting per sub-folder of the cue's stretch folder, read back
+     * from its name; names that give no positive ratio are skipped.
+     */
+    void GetStretchedSettings(std::vector<SStretchSettings>& settings) const;
+    /**
+     * Deletes the copies of one setting (at most 15 items). Only a folder that resolves to a
+     * place inside "Sound Files Modified" is deleted; false when refused or the delete failed.
+     */
+    bool DeleteStretchedFiles(const SStretchSettings& settings) const;
+    /** Deletes every stretched copy of the cue (at most 150 items). */
+    bool DeleteStretchedFiles() const;
+    /** Empties "Sound Files Modified" of every cue's copies (at most 999 items), keeping the folder. */
+    bool DeleteALLStretchedFiles() const;
+    /** The "Previews" folder with the file name of the preview URL; invalid when it has none. */
+    SFileSpec GetPreviewLocal() const;
+    /** The cue's natural length from its blocking, with its start block; -1 s without a blocking. */
+    STime GetOriginalLength(long& startBlock) const;
+    /** A catalogue cue that is online with every layer present at the recorded tempo. */
+    bool IsFullyInstalled() const;
 
 private:
     SString m_Company;
