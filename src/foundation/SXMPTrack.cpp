@@ -3,12 +3,11 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <mutex>
-#include <random>
 
 #include <exempi/xmp.h>
 #include <exempi/xmpconsts.h>
 
+#include "foundation/SGuid.h"
 
 namespace
 {
@@ -58,26 +57,6 @@ bool CreateOrderedArray(XmpPtr xmp, const std::string& path)
     return xmp_set_property(xmp, NS_DM, path.c_str(), nullptr, XMP_PROP_ARRAY_IS_ORDERED);
 }
 } // namespace
-
-std::string SGUID::GenerateGUID()
-{
-    static std::mutex mutex;
-    static std::mt19937 generator{std::random_device{}()};
-    static const char digits[] = "0123456789abcdef";
-
-    std::string guid;
-    guid.reserve(31);
-    std::lock_guard lock(mutex);
-    std::uniform_int_distribution<int> digit(0, 15);
-    for (int group : {8, 4, 4, 12})
-    {
-        if (!guid.empty())
-            guid += '-';
-        for (int i = 0; i < group; ++i)
-            guid += digits[digit(generator)];
-    }
-    return guid;
-}
 
 SXMPMarker::SXMPMarker(long frame, const char* name)
     : m_Frame(frame), m_Name(name != nullptr ? name : "")
@@ -132,7 +111,7 @@ bool SXMPTrack::GenerateXMP(std::string& packet) const
             || !CreateOrderedArray(xmp.get(), params)
             || !AppendStruct(xmp.get(), params, XMP_PROP_ARRAY_IS_ORDERED)
             || !SetText(xmp.get(), params + "[1]/xmpDM:key", "marker_guid")
-            || !SetText(xmp.get(), params + "[1]/xmpDM:value", SGUID::GenerateGUID()))
+            || !SetText(xmp.get(), params + "[1]/xmpDM:value", SGuid::GenerateGUID()))
             return false;
     }
 

@@ -3,15 +3,6 @@
 #include <string>
 #include <vector>
 
-/** Identifiers for the markers of XMP packets. */
-class SGUID
-{
-public:
-    /** A new identifier: lowercase hexadecimal digits in groups of 8, 4, 4 and 12 joined by
-        "-" (31 characters; four groups, unlike the five of the standard UUID text). */
-    static std::string GenerateGUID();
-};
-
 /** One marker of an XMP track: its start in frames of the track and its UTF-8 name. */
 class SXMPMarker
 {
@@ -32,7 +23,8 @@ private:
 
     The packet holds one track (name and type "Comment", frame rate "f<rate>") whose ordered
     `markers` array has one structure per marker: `startTime` in frames, `name`, and one
-    `cuePointParams` item whose `key` is "marker_guid" and whose `value` is a new identifier.
+    `cuePointParams` item whose `key` is "marker_guid" and whose `value` is a new identifier
+    (`SGuid::GenerateGUID`).
 */
 class SXMPTrack
 {

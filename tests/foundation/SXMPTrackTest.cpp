@@ -152,15 +152,4 @@ TEST(SXMPTrack, TrackWithoutMarkersHasAnEmptyArray)
     EXPECT_EQ(reader.Count("Tracks[1]/xmpDM:markers"), 0);
     EXPECT_NE(reader.Text("Tracks[1]/xmpDM:markers"), "<missing>");
 }
-
-TEST(SGUID, FourLowercaseGroups)
-{
-    for (int i = 0; i < 50; ++i)
-    {
-        const std::string guid = SGUID::GenerateGUID();
-        EXPECT_EQ(guid.size(), 31u);
-        EXPECT_TRUE(IsGuid(guid)) << guid;
-    }
-    EXPECT_NE(SGUID::GenerateGUID(), SGUID::GenerateGUID());
-}
 } // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <string>
 #include <thread>
 
 #include "JuceHeader.h"
@@ -44,24 +46,42 @@ TEST(SCRC, StandardCrcAndTexts)
     EXPECT_EQ(SCRC::s_arrdwCrc32Table[1], 0x77073096U);
 }
 
-TEST(SGuid, NewGuids)
+TEST(SGuid, NewIdentifiersInBothTextForms)
 {
-    std::set<std::u16string> seen;
-    for (int i = 0; i < 20; ++i)
+    // The canonical UUID text of blocking files and the four-group marker id of XMP packets.
+    struct Case
     {
-        const SString g = SGuid::GetNewGuid();
-        ASSERT_EQ(g.Length(), 36u);
-        for (unsigned long k = 0; k < 36; ++k)
+        const char* form;
+        std::function<std::string()> generate;
+        size_t length;
+        std::set<size_t> hyphens;
+        char firstLetter;
+    };
+    const Case cases[] = {
+        {"canonical", []() -> std::string { return SGuid::GetNewGuid().GetMultiByteString(); }, 36,
+         {8, 13, 18, 23}, 'A'},
+        {"marker", [] { return SGuid::GenerateGUID(); }, 31, {8, 13, 18}, 'a'},
+    };
+    for (const Case& c : cases)
+    {
+        std::set<std::string> seen;
+        for (int i = 0; i < 50; ++i)
         {
-            const unichar c = g.GetCharAtIndex(k);
-            if (k == 8 || k == 13 || k == 18 || k == 23)
-                EXPECT_EQ(c, u'-');
-            else
-                EXPECT_TRUE((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F')) << g;
+            const std::string g = c.generate();
+            ASSERT_EQ(g.size(), c.length) << c.form << " " << g;
+            for (size_t k = 0; k < g.size(); ++k)
+            {
+                const char ch = g[k];
+                if (c.hyphens.count(k) != 0)
+                    EXPECT_EQ(ch, '-') << c.form << " " << g;
+                else
+                    EXPECT_TRUE((ch >= '0' && ch <= '9') || (ch >= c.firstLetter && ch <= c.firstLetter + 5))
+                        << c.form << " " << g;
+            }
+            seen.insert(g);
         }
-        seen.insert(g.GetStringRef());
+        EXPECT_EQ(seen.size(), 50u) << c.form;
     }
-    EXPECT_EQ(seen.size(), 20u);
 }
 
 TEST(SColor, BlendAndBrightness)
