@@ -9,8 +9,6 @@ namespace
 {
 using ListenerBridgeTest = BroadcastFixture;
 
-std::uintptr_t Num(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
-
 /** An object that is no listener; it hands a bridge whatever handlers the test gives it. */
 class Component : public MBridgedObject
 {

@@ -3,21 +3,16 @@
 #include "app/SProjectMessageListener.h"
 #include "foundation/SBitFlags.h"
 
-#include <sstream>
 #include <string>
 
 namespace
 {
 using ProjectMessageListenerTest = BroadcastFixture;
 
-std::uintptr_t Num(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
-
 /** Writes each document handler call as "Name(args)", the controller first. */
-class DocumentLog : public SProjectMessageListener
+class DocumentLog : public SProjectMessageListener, public HandlerCallNote
 {
 public:
-    std::string m_Last;
-
 #define TW_NOTE(name, ...)                                                                                             \
     {                                                                                                                  \
         Note(#name, {__VA_ARGS__});                                                                                    \
@@ -47,21 +42,6 @@ public:
     bool OnReinitSoundEngine(SProjectController* c) override TW_NOTE(OnReinitSoundEngine, Num(c))
     bool OnCDMounted() override TW_NOTE(OnCDMounted)
 #undef TW_NOTE
-
-private:
-    void Note(const char* name, std::initializer_list<std::uintptr_t> args)
-    {
-        std::ostringstream text;
-        text << name << '(';
-        const char* separator = "";
-        for (std::uintptr_t a : args)
-        {
-            text << separator << a;
-            separator = ",";
-        }
-        text << ')';
-        m_Last = text.str();
-    }
 };
 
 TEST_F(ProjectMessageListenerTest, DocumentMessagesReachTheirHandlersWithTheController)

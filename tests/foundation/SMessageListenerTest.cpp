@@ -2,21 +2,16 @@
 
 #include "foundation/SBitFlags.h"
 
-#include <sstream>
 #include <string>
 
 namespace
 {
 using MessageListenerTest = BroadcastFixture;
 
-std::uintptr_t Num(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
-
 /** Writes each handler call as "Name(args)", pointers and flag words as numbers. */
-class HandlerLog : public SMessageListener
+class HandlerLog : public SMessageListener, public HandlerCallNote
 {
 public:
-    std::string m_Last;
-
 #define TW_NOTE(name, ...)                                                                                             \
     {                                                                                                                  \
         Note(#name, {__VA_ARGS__});                                                                                    \
@@ -52,21 +47,6 @@ public:
 #undef TW_NOTE
 
     bool m_bAnswer = false;   // false shows that OnMessage returns the handler's result
-
-private:
-    void Note(const char* name, std::initializer_list<std::uintptr_t> args)
-    {
-        std::ostringstream text;
-        text << name << '(';
-        const char* separator = "";
-        for (std::uintptr_t a : args)
-        {
-            text << separator << a;
-            separator = ",";
-        }
-        text << ')';
-        m_Last = text.str();
-    }
 };
 
 TEST_F(MessageListenerTest, OnMessageCallsTheNumbersHandler)

@@ -10,6 +10,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <sstream>
+#include <string>
 #include <vector>
 
 /** Every test starts and ends with no broadcaster, an empty queue and changes not suspended. */
@@ -66,4 +69,29 @@ public:
 
     std::vector<SBroadcastMessage> m_Seen;
     std::function<bool(const SBroadcastMessage&)> m_Reaction;
+};
+
+/** A pointer as a number, for comparing the arguments handlers were called with. */
+inline std::uintptr_t Num(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+
+/** The last handler call of a listener under test, as "Name(a,b)" with every argument a number. */
+class HandlerCallNote
+{
+public:
+    std::string m_Last;
+
+protected:
+    void Note(const char* name, std::initializer_list<std::uintptr_t> args)
+    {
+        std::ostringstream text;
+        text << name << '(';
+        const char* separator = "";
+        for (std::uintptr_t a : args)
+        {
+            text << separator << a;
+            separator = ",";
+        }
+        text << ')';
+        m_Last = text.str();
+    }
 };
