@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/TempTree.h"
 #include "foundation/SAppDefaults.h"
 #include "foundation/SAppPrefs.h"
 #include "foundation/SFileSpec.h"
@@ -12,33 +13,19 @@ namespace fs = std::filesystem;
 
 namespace
 {
-SString Text(const char* utf8)
-{
-    SString text;
-    text.AssignMultiByteString(utf8);
-    return text;
-}
-
 class SAppDefaultsTest : public testing::Test
 {
 protected:
-    SAppDefaultsTest()
-    {
-        char pattern[] = "/tmp/tw_defaults_XXXXXX";
-        m_Folder = ::mkdtemp(pattern);
-        m_Prefs = std::make_unique<SAppPrefs>(m_Folder / "Preferences" / "shared.plist", nullptr);
-    }
-    ~SAppDefaultsTest() override { fs::remove_all(m_Folder); }
-
     SFileSpec WriteDefaults(const char* body)
     {
-        const fs::path file = m_Folder / "Data.def";
+        const fs::path file = m_Tree.Root() / "Data.def";
         std::ofstream(file) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << body;
         return SFileSpec::FromNativePath(file.string());
     }
 
-    fs::path m_Folder;
-    std::unique_ptr<SAppPrefs> m_Prefs;
+    TempTree m_Tree;
+    std::unique_ptr<SAppPrefs> m_Prefs =
+        std::make_unique<SAppPrefs>(m_Tree.Root() / "Preferences" / "shared.plist", nullptr);
 };
 
 std::string Today()
@@ -68,7 +55,7 @@ TEST_F(SAppDefaultsTest, ReadsTheElementsAndStoresThePurchaseSettingsOnce)
     EXPECT_TRUE(m_Prefs->GetConsumerApp());
 
     // Later starts keep what the first stored, whatever the file says now.
-    m_Prefs->SetDateFirstRun(Text("5.3.2014"));
+    m_Prefs->SetDateFirstRun(U8("5.3.2014"));
     SAppDefaults later(m_Prefs.get());
     const SFileSpec second = WriteDefaults("<AppDefaults><Purchase><Affiliate>AFF2</Affiliate></Purchase></AppDefaults>");
     ASSERT_TRUE(later.Open(&second));
@@ -84,7 +71,7 @@ TEST_F(SAppDefaultsTest, AMissingOrBrokenFileGivesTheDefaults)
         m_Prefs->ResetAffiliate();
         SAppDefaults defaults(m_Prefs.get());
         const SFileSpec file =
-            body != nullptr ? WriteDefaults(body) : SFileSpec::FromNativePath((m_Folder / "none.def").string());
+            body != nullptr ? WriteDefaults(body) : SFileSpec::FromNativePath((m_Tree.Root() / "none.def").string());
         ASSERT_TRUE(defaults.Open(&file));
         EXPECT_TRUE(defaults.GetUpdateSystemURL().IsEmpty());
         EXPECT_EQ(nullptr, defaults.GetAppPurchaseInfo());

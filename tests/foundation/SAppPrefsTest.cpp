@@ -5,36 +5,21 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/TempTree.h"
 #include "foundation/SAppPrefs.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
-SString Key(const char* ascii)
-{
-    SString text;
-    text.AssignCString(ascii);
-    return text;
-}
-
 class SAppPrefsTest : public testing::Test
 {
 protected:
-    SAppPrefsTest()
-    {
-        char pattern[] = "/tmp/tw_appprefs_XXXXXX";
-        m_Folder = ::mkdtemp(pattern);
-        m_SharedFile = m_Folder / "common" / "Preferences" / "shared.plist";
-        m_User = std::make_unique<SPrefs>(ePrefDomainUser, m_Folder / "user.plist");
-    }
-    ~SAppPrefsTest() override { fs::remove_all(m_Folder); }
-
     std::unique_ptr<SAppPrefs> Open() { return std::make_unique<SAppPrefs>(m_SharedFile, m_User.get()); }
 
-    fs::path m_Folder;
-    fs::path m_SharedFile;
-    std::unique_ptr<SPrefs> m_User;
+    TempTree m_Tree;
+    const fs::path m_SharedFile = m_Tree.Root() / "common" / "Preferences" / "shared.plist";
+    std::unique_ptr<SPrefs> m_User = std::make_unique<SPrefs>(ePrefDomainUser, m_Tree.Root() / "user.plist");
 };
 } // namespace
 
@@ -59,8 +44,8 @@ TEST_F(SAppPrefsTest, EverySettingIsKeptInTheSharedFile)
         EXPECT_TRUE(prefs->SetFirstRun(false));
         EXPECT_TRUE(prefs->SetStrictExportNaming(false));
         EXPECT_TRUE(prefs->SetEmbedProjectDataInExportedFiles(false));
-        EXPECT_TRUE(prefs->SetAffiliate(Key("ABC")));
-        EXPECT_TRUE(prefs->SetDateFirstRun(Key("5.3.2014")));
+        EXPECT_TRUE(prefs->SetAffiliate(U8("ABC")));
+        EXPECT_TRUE(prefs->SetDateFirstRun(U8("5.3.2014")));
         EXPECT_TRUE(prefs->SetConsumerApp(true));
         EXPECT_TRUE(prefs->SetBlacklistedDriver(true));
     }
@@ -97,7 +82,7 @@ TEST_F(SAppPrefsTest, EverySettingIsKeptInTheSharedFile)
 
 TEST_F(SAppPrefsTest, AKeyOnlyTheUserHoldsMovesIntoTheSharedFile)
 {
-    m_User->SetStringValue(Key("affiliate"), Key("OLD"));
+    m_User->SetStringValue(U8("affiliate"), U8("OLD"));
     auto prefs = Open();
     EXPECT_EQ("OLD", Utf8(prefs->GetAffiliate()));
     SAppPrefs alone(m_SharedFile, nullptr);
@@ -108,7 +93,7 @@ TEST_F(SAppPrefsTest, EveryAccessGoesToTheFile)
 {
     auto first = Open();
     auto second = Open();
-    first->SetAffiliate(Key("ONE"));
+    first->SetAffiliate(U8("ONE"));
     EXPECT_EQ("ONE", Utf8(second->GetAffiliate()));
     second->SetFirstRun(false);
     EXPECT_FALSE(first->GetFirstRun());

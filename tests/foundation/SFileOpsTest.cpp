@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -14,15 +13,6 @@
 
 namespace
 {
-std::vector<std::string> Entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 using Names = std::vector<std::string>;
 } // namespace
 
@@ -53,7 +43,7 @@ TEST(SFileOps, CopyNoUIReplacesFilesAndLeavesNoPartialCopies)
     EXPECT_EQ("new", TempTree::Read(tree.Path("dest/a.wav")));
     EXPECT_EQ("take", TempTree::Read(tree.Path("dest/Cue \xC3\xA9/take.wav")));
     EXPECT_EQ("a.wav", std::filesystem::read_symlink(tree.Path("dest/alias")).string()) << "a link stays a link";
-    EXPECT_EQ((Names{"Cue \xC3\xA9", "a.wav", "alias"}), Entries(tree.Path("dest")))
+    EXPECT_EQ((Names{"Cue \xC3\xA9", "a.wav", "alias"}), TempTree::Entries(tree.Path("dest")))
         << "hidden items are skipped and no temporary copy is left";
 
     // A destination file names its folder; copying a folder onto an existing one fails.
@@ -109,7 +99,7 @@ TEST(SFileOps, ACopyReportsItsBytesAndStopsWhenTheHookSaysSo)
     ops.SetCopyProgress([&](std::uint64_t, std::uint64_t) { return ++calls < 3; });
     EXPECT_EQ(-128, ops.CopyNoUI(tree.Spec("old", true)));
     EXPECT_EQ("old", TempTree::Read(tree.Path("old/big.wav")));
-    EXPECT_EQ((Names{"big.wav"}), Entries(tree.Path("old")));
+    EXPECT_EQ((Names{"big.wav"}), TempTree::Entries(tree.Path("old")));
 }
 
 TEST(SFileOps, MoveIntoFoldersAndToNames)

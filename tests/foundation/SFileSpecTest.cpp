@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "support/ScopedEnvironment.h"
 #include "support/TempTree.h"
 #include "foundation/SDateTime.h"
 #include "foundation/SFileSpec.h"
@@ -361,9 +362,8 @@ TEST(SFileSpec, WritableAndLocked)
 TEST(SFileSpec, TemporaryFilesLieInAPrivateFolder)
 {
     TempTree tree;
-    const char* saved = getenv("TMPDIR");
-    const std::string savedValue = saved != nullptr ? saved : "";
-    setenv("TMPDIR", tree.Path().c_str(), 1);
+    ScopedEnvironment environment;
+    environment.Set("TMPDIR", tree.Path());
 
     SFileSpec spec;
     EXPECT_EQ(0, spec.SetToTempFile(U8("render.wav")));
@@ -379,11 +379,6 @@ TEST(SFileSpec, TemporaryFilesLieInAPrivateFolder)
     SFileSpec refused;
     EXPECT_NE(0, refused.SetToTempFile(U8("x.wav")));
     EXPECT_FALSE(refused.IsValid());
-
-    if (saved != nullptr)
-        setenv("TMPDIR", savedValue.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
 }
 
 TEST(SFileSpec, TimeStampIsTheCreationTime)

@@ -1,11 +1,8 @@
 // Standard folders in a redirected tree, the web endpoints, help, the log file and reachability.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 
 #include <arpa/inet.h>
@@ -20,26 +17,13 @@
 #include "foundation/SLog.h"
 #include "foundation/SLogFile.h"
 #include "platform/UrlOpener.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempTree.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
-SString Text(const std::string& utf8)
-{
-    SString text;
-    text.AssignMultiByteString(utf8.c_str());
-    return text;
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 /** Points every folder root and host setting at a temporary tree for one test, and puts the
     environment and the singletons back afterwards. */
 class LocationTest : public testing::Test
@@ -47,24 +31,21 @@ class LocationTest : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "location-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         for (const char* folder : {"app", "resources", "plugins", "home"})
             fs::create_directories(root / folder);
-        Set("TW_COMMON_FOLDER", (root / "common").string());
-        Set("TW_APPLICATION_FOLDER", (root / "app").string());
-        Set("TW_RESOURCES_FOLDER", (root / "resources").string());
-        Set("TW_PLUGINS_FOLDER", (root / "plugins").string());
-        Set("TW_APPLICATIONS_FOLDER", (root / "applications").string());
-        Set("HOME", (root / "home").string());
-        Set("XDG_DATA_HOME", (root / "home/data").string());
-        Set("XDG_CONFIG_HOME", (root / "home/config").string());
-        Set("TW_SHIPPING_HOST", "www.shipping.test");
-        Set("TW_STAGING_HOST", "www.staging.test");
-        Set("TW_TESTING_HOST", "www.testing.test");
-        Set("TW_BACKEND_HOST", "backend.test");
-        Set("TW_SALES_EMAIL", "sales@shipping.test");
+        environment.Set("TW_COMMON_FOLDER", (root / "common").string());
+        environment.Set("TW_APPLICATION_FOLDER", (root / "app").string());
+        environment.Set("TW_RESOURCES_FOLDER", (root / "resources").string());
+        environment.Set("TW_PLUGINS_FOLDER", (root / "plugins").string());
+        environment.Set("TW_APPLICATIONS_FOLDER", (root / "applications").string());
+        environment.Set("HOME", (root / "home").string());
+        environment.Set("XDG_DATA_HOME", (root / "home/data").string());
+        environment.Set("XDG_CONFIG_HOME", (root / "home/config").string());
+        environment.Set("TW_SHIPPING_HOST", "www.shipping.test");
+        environment.Set("TW_STAGING_HOST", "www.staging.test");
+        environment.Set("TW_TESTING_HOST", "www.testing.test");
+        environment.Set("TW_BACKEND_HOST", "backend.test");
+        environment.Set("TW_SALES_EMAIL", "sales@shipping.test");
         ResetSingletons();
     }
 
@@ -72,19 +53,6 @@ protected:
     {
         ResetSingletons();
         platform::SetUrlOpener(nullptr);
-        for (const auto& [name, value] : saved)
-            value.has_value() ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
-        fs::remove_all(root);
-    }
-
-    void Set(const std::string& name, const std::string& value)
-    {
-        if (!saved.count(name))
-        {
-            const char* old = std::getenv(name.c_str());
-            saved[name] = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
-        }
-        ::setenv(name.c_str(), value.c_str(), 1);
     }
 
     static void ResetSingletons()
@@ -98,11 +66,13 @@ protected:
 
     void UseServer(const char* value)
     {
-        SDebugOptions::Get()->Parse(Text(std::string("server=") + value));
+        SDebugOptions::Get()->Parse(U8(std::string("server=") + value));
     }
 
-    fs::path root;
-    std::map<std::string, std::optional<std::string>> saved;
+    // Declared in this order, the environment is put back before the tree goes.
+    TempTree tree;
+    const fs::path root = tree.Root();
+    ScopedEnvironment environment;
 };
 } // namespace
 
@@ -212,11 +182,11 @@ TEST_F(LocationTest, HostSettingsComeFromTheResourcesFileUnlessTheEnvironmentSay
 {
     std::ofstream(root / "resources/endpoints.txt") << "# deployment\nShipping_Host = www.file.test\n"
                                                        "backend_host=updates.file.test\nunknown=1\n";
-    ::unsetenv("TW_SHIPPING_HOST");
+    environment.Unset("TW_SHIPPING_HOST");
     SLocation* location = SLocation::Get();
     EXPECT_EQ(Utf8(location->GetURL(eUrlWebHost)), "www.file.test");
     EXPECT_EQ(Utf8(location->GetURL(eUrlUpdateSystem)), "https://backend.test/updatesystem5.zip");
-    ::unsetenv("TW_BACKEND_HOST");
+    environment.Unset("TW_BACKEND_HOST");
     location->LoadWebHosts();
     EXPECT_EQ(Utf8(location->GetURL(eUrlUpdateSystem)), "https://updates.file.test/updatesystem5.zip");
 }
@@ -261,7 +231,7 @@ TEST_F(LocationTest, ShowURLOpensOnlyWebAndMailAddresses)
     for (const auto& c : cases)
     {
         opened->opened.clear();
-        EXPECT_EQ(internet.ShowURL(Text(c.address)), c.handedOn != nullptr) << c.address;
+        EXPECT_EQ(internet.ShowURL(U8(c.address)), c.handedOn != nullptr) << c.address;
         if (c.handedOn != nullptr)
         {
             ASSERT_EQ(opened->opened.size(), 1u);
@@ -288,13 +258,13 @@ TEST_F(LocationTest, ReachabilityIsALookUpAndAConnection)
     const std::string port = std::to_string(ntohs(address.sin_port));
 
     SWebHosts hosts;
-    hosts.shipping = Text("127.0.0.1:" + port);
+    hosts.shipping = U8("127.0.0.1:" + port);
     SLocation::Get()->SetWebHosts(hosts);
     EXPECT_TRUE(SInternet().IsAvailable());
     ::close(listener);
     EXPECT_FALSE(SInternet().IsAvailable()); // nobody listens any more
 
-    hosts.shipping = Text("name.invalid");
+    hosts.shipping = U8("name.invalid");
     SLocation::Get()->SetWebHosts(hosts);
     EXPECT_FALSE(SInternet().IsAvailable());
     SLocation::Get()->SetWebHosts(SWebHosts{});
@@ -309,12 +279,12 @@ TEST_F(LocationTest, LogFileGetsItsBannerAlwaysAndLinesWhenEnabled)
     SLogFile::CreateBridge();
     SLogFile::CreateBridge(); // once only: lines are not doubled
     const fs::path file = root / "common/logfile.txt";
-    EXPECT_NE(ReadFile(file).find("Debug log started"), std::string::npos);
+    EXPECT_NE(TempTree::Read(file).find("Debug log started"), std::string::npos);
 
     SLogFile::Get()->Log(u"hidden");
     SLog::Get()->Log(u"hidden too", eLogInformation);
     SLog::Get()->DoPeriodicAction();
-    EXPECT_EQ(ReadFile(file).find("hidden"), std::string::npos);
+    EXPECT_EQ(TempTree::Read(file).find("hidden"), std::string::npos);
 
     // No options file: logging stays off; with one that turns it on, lines are written.
     EXPECT_FALSE(SDebugOptions::Get()->Initialize());
@@ -329,7 +299,7 @@ TEST_F(LocationTest, LogFileGetsItsBannerAlwaysAndLinesWhenEnabled)
     SLogFile::Get()->LogDate("dated line");
     SLog::Get()->Log(u"through the log", eLogError);
     SLog::Get()->DoPeriodicAction();
-    const std::string text = ReadFile(file);
+    const std::string text = TempTree::Read(file);
     EXPECT_NE(text.find("direct line"), std::string::npos);
     EXPECT_NE(text.find(": dated line"), std::string::npos);
     EXPECT_EQ(text.find("through the log"), text.rfind("through the log"));
@@ -338,6 +308,6 @@ TEST_F(LocationTest, LogFileGetsItsBannerAlwaysAndLinesWhenEnabled)
     // A second start appends a new banner.
     SLogFile::Destroy();
     SLogFile::Get()->SetDirectory(common);
-    const std::string again = ReadFile(file);
+    const std::string again = TempTree::Read(file);
     EXPECT_NE(again.find("Debug log started"), again.rfind("Debug log started"));
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <limits>
 
+#include "support/TempTree.h"
 #include "foundation/SPropertyList.h"
 
 namespace fs = std::filesystem;
@@ -13,21 +14,6 @@ using Value = SPropertyValue;
 
 namespace
 {
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/tw_plist_XXXXXX";
-        m_Path = ::mkdtemp(pattern);
-    }
-    ~TempFolder() { fs::remove_all(m_Path); }
-    const fs::path& Path() const { return m_Path; }
-
-private:
-    fs::path m_Path;
-};
-
 Value::Dictionary EveryKind()
 {
     Value::Dictionary inner{{"nested", Value::Integer(-7)}};
@@ -50,8 +36,8 @@ Value::Dictionary EveryKind()
 
 TEST(SPropertyList, EveryKindSurvivesAFileRoundTrip)
 {
-    TempFolder folder;
-    const fs::path file = folder.Path() / "new" / "sub" / "prefs.plist";
+    TempTree tree;
+    const fs::path file = tree.Root() / "new" / "sub" / "prefs.plist";
     ASSERT_EQ(0, SPropertyList::WriteFile(file, EveryKind()));
     const auto read = SPropertyList::ReadFile(file);
     ASSERT_TRUE(read.has_value());
@@ -95,8 +81,8 @@ TEST(SPropertyList, ValuesThatDoNotReadAreLeftOutAndTheRestKept)
 
 TEST(SPropertyList, ExternalEntitiesAreNotExpanded)
 {
-    TempFolder folder;
-    const fs::path secret = folder.Path() / "secret.txt";
+    TempTree tree;
+    const fs::path secret = tree.Root() / "secret.txt";
     std::ofstream(secret) << "TOPSECRET";
     const std::string xml = "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY x SYSTEM \"file://" + secret.string() +
                             "\">]><plist><dict><key>k</key><string>&x;</string></dict></plist>";
@@ -109,8 +95,8 @@ TEST(SPropertyList, ExternalEntitiesAreNotExpanded)
 
 TEST(SPropertyList, AFailedWriteKeepsTheOldFile)
 {
-    TempFolder folder;
-    const fs::path file = folder.Path() / "prefs.plist";
+    TempTree tree;
+    const fs::path file = tree.Root() / "prefs.plist";
     ASSERT_EQ(0, SPropertyList::WriteFile(file, {{"kept", Value::Integer(1)}}));
     // A control character cannot be carried by XML; the write is refused, not half done.
     EXPECT_NE(0, SPropertyList::WriteFile(file, {{"bad", Value::String("a\x01z")}}));
@@ -119,10 +105,7 @@ TEST(SPropertyList, AFailedWriteKeepsTheOldFile)
     EXPECT_EQ(1, read->at("kept").AsInteger().value_or(0));
 
     // No temporary file is left behind.
-    size_t entries = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.Path()))
-        ++entries;
-    EXPECT_EQ(1u, entries);
+    EXPECT_EQ(1u, TempTree::Entries(tree.Path()).size());
 }
 
 TEST(SPropertyValue, NumbersConvertOnlyWhereTheyFit)

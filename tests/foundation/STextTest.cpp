@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "JuceHeader.h"
+#include "support/TempTree.h"
 #include "foundation/SAppInfo.h"
 #include "foundation/SFileSpec.h"
 #include "foundation/SText.h"
@@ -77,15 +78,11 @@ class STextTest : public testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/tw_text_XXXXXX";
-        m_Folder = ::mkdtemp(pattern);
-        m_File = m_Folder / "Strings.sxl";
         std::ofstream(m_File) << kDatabase;
     }
     void TearDown() override
     {
         SText::Get()->Close();
-        fs::remove_all(m_Folder);
     }
     bool OpenFixture() { return Open(m_File); }
     static bool Open(const fs::path& file)
@@ -94,8 +91,8 @@ protected:
         return SText::Get()->Open(&reference);
     }
 
-    fs::path m_Folder;
-    fs::path m_File;
+    TempTree m_Tree;
+    const fs::path m_File = m_Tree.Root() / "Strings.sxl";
 };
 } // namespace
 
@@ -172,7 +169,7 @@ TEST_F(STextTest, AClosedDatabaseAnswersWithTheIdAndPacksLoadOnceItOpens)
     EXPECT_EQ("Eine Bibliothek w\xc3\xa4hlen", Utf8(pak->GetString("Title")));
     EXPECT_TRUE(pak->IsPakLoaded());
 
-    EXPECT_FALSE(Open(m_Folder / "missing.sxl"));
+    EXPECT_FALSE(Open(m_Tree.Root() / "missing.sxl"));
     EXPECT_EQ("Title", Utf8(pak->GetString("Title")));
 }
 

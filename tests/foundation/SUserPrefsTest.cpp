@@ -7,37 +7,24 @@
 #include <fstream>
 #include <memory>
 
+#include "support/ScopedEnvironment.h"
+#include "support/TempTree.h"
 #include "foundation/SUserPrefs.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
-SString Key(const char* ascii)
-{
-    SString text;
-    text.AssignCString(ascii);
-    return text;
-}
-
 class SUserPrefsTest : public testing::Test
 {
 protected:
-    SUserPrefsTest()
-    {
-        char pattern[] = "/tmp/tw_prefs_XXXXXX";
-        m_Folder = ::mkdtemp(pattern);
-        m_File = m_Folder / "Tunewright" / "prefs.plist";
-        m_Credentials = std::make_shared<platform::InMemoryCredentialStore>();
-    }
-    ~SUserPrefsTest() override { fs::remove_all(m_Folder); }
-
     /** A new store over the same file, as after a restart of the application. */
     std::unique_ptr<SUserPrefs> Open() { return std::make_unique<SUserPrefs>(m_File, m_Credentials); }
 
-    fs::path m_Folder;
-    fs::path m_File;
-    std::shared_ptr<platform::InMemoryCredentialStore> m_Credentials;
+    TempTree m_Tree;
+    const fs::path m_File = m_Tree.Root() / "Tunewright" / "prefs.plist";
+    std::shared_ptr<platform::InMemoryCredentialStore> m_Credentials =
+        std::make_shared<platform::InMemoryCredentialStore>();
 };
 
 struct BoolSetting
@@ -172,11 +159,11 @@ TEST_F(SUserPrefsTest, EverySettingKeepsItsValueUnderItsKeyAcrossARestart)
     {
         auto prefs = Open();
         for (const auto& s : kBools)
-            s.set != nullptr ? ((*prefs).*s.set)(!s.byDefault) : prefs->SetBooleanValue(Key(s.key), !s.byDefault);
+            s.set != nullptr ? ((*prefs).*s.set)(!s.byDefault) : prefs->SetBooleanValue(U8(s.key), !s.byDefault);
         for (const auto& s : kInts)
-            s.set != nullptr ? ((*prefs).*s.set)(s.byDefault + 7) : prefs->SetIntegerValue(Key(s.key), s.byDefault + 7);
+            s.set != nullptr ? ((*prefs).*s.set)(s.byDefault + 7) : prefs->SetIntegerValue(U8(s.key), s.byDefault + 7);
         for (const auto& s : kTexts)
-            s.set != nullptr ? ((*prefs).*s.set)(Key(s.key)) : prefs->SetStringValue(Key(s.key), Key(s.key));
+            s.set != nullptr ? ((*prefs).*s.set)(U8(s.key)) : prefs->SetStringValue(U8(s.key), U8(s.key));
         EXPECT_TRUE(prefs->SetLastUpdateTime(12.5));
         EXPECT_TRUE(prefs->SetNextUpdateTime(99.25));
         EXPECT_TRUE(prefs->SetQFDefaultLength(0.0));
@@ -185,7 +172,7 @@ TEST_F(SUserPrefsTest, EverySettingKeepsItsValueUnderItsKeyAcrossARestart)
     auto prefs = Open();
     for (const auto& s : kBools)
     {
-        EXPECT_EQ(s.byDefault ? 0 : 1, prefs->GetBooleanValue(Key(s.key))) << s.key;
+        EXPECT_EQ(s.byDefault ? 0 : 1, prefs->GetBooleanValue(U8(s.key))) << s.key;
         if (s.get != nullptr)
         {
             EXPECT_EQ(!s.byDefault, ((*prefs).*s.get)()) << s.key;
@@ -193,7 +180,7 @@ TEST_F(SUserPrefsTest, EverySettingKeepsItsValueUnderItsKeyAcrossARestart)
     }
     for (const auto& s : kInts)
     {
-        EXPECT_EQ(s.byDefault + 7, prefs->GetIntegerValue(Key(s.key))) << s.key;
+        EXPECT_EQ(s.byDefault + 7, prefs->GetIntegerValue(U8(s.key))) << s.key;
         if (s.get != nullptr)
         {
             EXPECT_EQ(s.byDefault + 7, ((*prefs).*s.get)()) << s.key;
@@ -201,20 +188,20 @@ TEST_F(SUserPrefsTest, EverySettingKeepsItsValueUnderItsKeyAcrossARestart)
     }
     for (const auto& s : kTexts)
     {
-        EXPECT_EQ(s.key, Utf8(prefs->GetStringValue(Key(s.key))));
+        EXPECT_EQ(s.key, Utf8(prefs->GetStringValue(U8(s.key))));
         if (s.get != nullptr)
         {
             EXPECT_EQ(s.key, Utf8(((*prefs).*s.get)()));
         }
         ((*prefs).*s.reset)();
     }
-    EXPECT_EQ(12.5, prefs->GetDoubleValue(Key("last_update_time")));
+    EXPECT_EQ(12.5, prefs->GetDoubleValue(U8("last_update_time")));
     EXPECT_EQ(99.25, prefs->GetNextUpdateTime());
     EXPECT_EQ(0.0, prefs->GetQFDefaultLength()) << "a stored 0 is not the missing value";
 
     auto restarted = Open();
     for (const auto& s : kTexts)
-        EXPECT_TRUE(restarted->GetStringValue(Key(s.key)).IsEmpty()) << s.key << " was reset";
+        EXPECT_TRUE(restarted->GetStringValue(U8(s.key)).IsEmpty()) << s.key << " was reset";
 }
 
 TEST_F(SUserPrefsTest, ABooleanReadsItsDefaultAgainOnceRemoved)
@@ -222,9 +209,9 @@ TEST_F(SUserPrefsTest, ABooleanReadsItsDefaultAgainOnceRemoved)
     auto prefs = Open();
     prefs->SetAutoUpdate(false);
     EXPECT_FALSE(prefs->GetAutoUpdate());
-    prefs->RemoveValue(Key("auto_update"));
+    prefs->RemoveValue(U8("auto_update"));
     EXPECT_TRUE(prefs->GetAutoUpdate());
-    EXPECT_EQ(-1, prefs->GetBooleanValue(Key("auto_update")));
+    EXPECT_EQ(-1, prefs->GetBooleanValue(U8("auto_update")));
 }
 
 TEST_F(SUserPrefsTest, PurgeWritesEveryResetValue)
@@ -233,8 +220,8 @@ TEST_F(SUserPrefsTest, PurgeWritesEveryResetValue)
     prefs->SetFrameRate(25);
     prefs->SetSoundBufferSize(4);
     prefs->SetPremProFileType(2);
-    prefs->SetStringValue(Key("unrelated"), Key("kept"));
-    prefs->SetOnlineLoginPassword(Key("secret"));
+    prefs->SetStringValue(U8("unrelated"), U8("kept"));
+    prefs->SetOnlineLoginPassword(U8("secret"));
     ASSERT_TRUE(prefs->Purge());
 
     auto restarted = Open();
@@ -248,7 +235,7 @@ TEST_F(SUserPrefsTest, PurgeWritesEveryResetValue)
                 {"spotting_bar_splitter_position", -1}, {"VisualStyle", 1}, {"fcp_export_bit_Level", 0},
                 {"fcp_export_format", 3}, {"search_scope_1_type", 5}};
     for (const auto& i : ints)
-        EXPECT_EQ(i.value, restarted->GetIntegerValue(Key(i.key))) << i.key;
+        EXPECT_EQ(i.value, restarted->GetIntegerValue(U8(i.key))) << i.key;
     const struct
     {
         const char* key;
@@ -259,15 +246,15 @@ TEST_F(SUserPrefsTest, PurgeWritesEveryResetValue)
                  {"fcp_import_scoring_markers", 1}, {"fcp_import_untyped_markers", 0}, {"jukebox", 0},
                  {"show_QF_at_startup", 1}};
     for (const auto& b : bools)
-        EXPECT_EQ(b.value, restarted->GetBooleanValue(Key(b.key))) << b.key;
+        EXPECT_EQ(b.value, restarted->GetBooleanValue(U8(b.key))) << b.key;
     for (const char* rect : {"main_app_window_position", "time_line_window_position", "video_window_position",
                              "block_window_position", "curator_window_position"})
     {
-        EXPECT_TRUE(restarted->CopyValue(Key(rect)).has_value()) << rect;
-        EXPECT_EQ(0, restarted->GetRectValue(Key(rect)).Width()) << rect;
+        EXPECT_TRUE(restarted->CopyValue(U8(rect)).has_value()) << rect;
+        EXPECT_EQ(0, restarted->GetRectValue(U8(rect)).Width()) << rect;
     }
-    EXPECT_EQ(30.0, restarted->GetDoubleValue(Key("QF_default_length2")));
-    EXPECT_EQ("kept", Utf8(restarted->GetStringValue(Key("unrelated"))));
+    EXPECT_EQ(30.0, restarted->GetDoubleValue(U8("QF_default_length2")));
+    EXPECT_EQ("kept", Utf8(restarted->GetStringValue(U8("unrelated"))));
     EXPECT_EQ(0u, m_Credentials->Count());
 }
 
@@ -275,9 +262,9 @@ TEST_F(SUserPrefsTest, PasswordLivesInTheCredentialStoreOnly)
 {
     auto prefs = Open();
     EXPECT_TRUE(prefs->CanRememberPassword());
-    ASSERT_TRUE(prefs->SetOnlineLoginPassword(Key("pr0tected")));
+    ASSERT_TRUE(prefs->SetOnlineLoginPassword(U8("pr0tected")));
     EXPECT_EQ("pr0tected", Utf8(prefs->GetOnlineLoginPassword()));
-    EXPECT_FALSE(prefs->CopyValue(Key("online_login_password")).has_value());
+    EXPECT_FALSE(prefs->CopyValue(U8("online_login_password")).has_value());
     std::ifstream file(m_File);
     const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_EQ(std::string::npos, content.find("pr0tected"));
@@ -289,10 +276,10 @@ TEST_F(SUserPrefsTest, PasswordLivesInTheCredentialStoreOnly)
 
 TEST_F(SUserPrefsTest, APasswordLeftInThePreferencesMovesToTheCredentialStore)
 {
-    Open()->SetStringValue(Key("online_login_password"), Key("old"));
+    Open()->SetStringValue(U8("online_login_password"), U8("old"));
     auto prefs = Open();
     EXPECT_EQ("old", Utf8(prefs->GetOnlineLoginPassword()));
-    EXPECT_FALSE(Open()->CopyValue(Key("online_login_password")).has_value());
+    EXPECT_FALSE(Open()->CopyValue(U8("online_login_password")).has_value());
     EXPECT_EQ("old", m_Credentials->Find(Utf8(SPrefs::kApplicationID), "online_login_password").value_or(""));
     EXPECT_EQ("old", Utf8(prefs->GetOnlineLoginPassword()));
 }
@@ -300,27 +287,26 @@ TEST_F(SUserPrefsTest, APasswordLeftInThePreferencesMovesToTheCredentialStore)
 TEST_F(SUserPrefsTest, WithoutACredentialStoreThePasswordIsNotRememberedNorKeptInTheFile)
 {
     m_Credentials->SetAvailable(false);
-    Open()->SetStringValue(Key("online_login_password"), Key("old"));
+    Open()->SetStringValue(U8("online_login_password"), U8("old"));
     auto prefs = Open();
     EXPECT_FALSE(prefs->CanRememberPassword());
-    EXPECT_FALSE(prefs->SetOnlineLoginPassword(Key("new")));
+    EXPECT_FALSE(prefs->SetOnlineLoginPassword(U8("new")));
     EXPECT_EQ("old", Utf8(prefs->GetOnlineLoginPassword())) << "the caller still gets it this once";
-    EXPECT_FALSE(Open()->CopyValue(Key("online_login_password")).has_value());
+    EXPECT_FALSE(Open()->CopyValue(U8("online_login_password")).has_value());
     EXPECT_TRUE(prefs->GetOnlineLoginPassword().IsEmpty());
 }
 
 TEST_F(SUserPrefsTest, ResetForgetsAPasswordLeftInThePreferences)
 {
     auto prefs = Open();
-    prefs->SetStringValue(Key("online_login_password"), Key("old"));
+    prefs->SetStringValue(U8("online_login_password"), U8("old"));
     ASSERT_TRUE(prefs->ResetOnlineLoginPassword());
     EXPECT_TRUE(prefs->GetOnlineLoginPassword().IsEmpty());
 }
 
 TEST(SUserPrefsFile, LivesInTheUserConfigurationFolder)
 {
-    const char* saved = std::getenv("XDG_CONFIG_HOME");
-    const std::string savedValue = saved != nullptr ? saved : "";
+    ScopedEnvironment environment;
     const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
     const struct
     {
@@ -333,11 +319,7 @@ TEST(SUserPrefsFile, LivesInTheUserConfigurationFolder)
     };
     for (const auto& c : cases)
     {
-        ::setenv("XDG_CONFIG_HOME", c.value, 1);
+        environment.Set("XDG_CONFIG_HOME", c.value);
         EXPECT_EQ(fs::path(c.folder) / "com.tunewright.CuesmithPro.plist", SUserPrefs::DefaultFile()) << c.value;
     }
-    if (saved != nullptr)
-        ::setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
-    else
-        ::unsetenv("XDG_CONFIG_HOME");
 }

@@ -1,10 +1,7 @@
 // Opening, saving, importing and exporting whole documents, and how parse failures are reported.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,31 +10,12 @@
 #include "foundation/SDataBlock.h"
 #include "foundation/SLog.h"
 #include "foundation/SXMLDatabase.h"
+#include "support/TempTree.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
-SString U(const std::string& utf8)
-{
-    SString text;
-    text.AssignMultiByteString(utf8.c_str());
-    return text;
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 /** Collects what reaches the log's listeners. */
 class LogCollector : public SLogListener
 {
@@ -57,12 +35,8 @@ class XMLFileTest : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "xmlfile-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
         log.Drain();
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     SFileSpec FileOf(const std::string& name) const { return SFileSpec::FromNativePath((dir / name).string()); }
     bool OpenIn(SXMLDatabase& db, const std::string& name) const
@@ -76,20 +50,21 @@ protected:
         return db.Save(&file, onlyIfChanged, wholeDocument);
     }
 
-    fs::path dir;
+    TempTree tree;
+    const fs::path dir = tree.Root();
     LogCollector log;
 };
 } // namespace
 
 TEST_F(XMLFileTest, OpenChangeSaveAndReopen)
 {
-    WriteFile(dir / "lib.xml", "<?xml version=\"1.0\"?>\n<Library id=\"4\">\n  <Cue><Title>Été</Title></Cue>\n</Library>\n");
+    tree.Write("lib.xml", "<?xml version=\"1.0\"?>\n<Library id=\"4\">\n  <Cue><Title>Été</Title></Cue>\n</Library>\n");
     const SFileSpec lib = FileOf("lib.xml");
     SXMLDatabase db(&lib);
     ASSERT_TRUE(db.Open());
     EXPECT_TRUE(db.IsOpen());
     EXPECT_EQ(db.GetDefaultNode(), reinterpret_cast<DOMNode*>(db.GetDocument()));
-    EXPECT_EQ(db.GetValueString(u"Library/Cue/Title"), U("Été"));
+    EXPECT_EQ(db.GetValueString(u"Library/Cue/Title"), U8("Été"));
 
     // Unchanged: nothing is written.
     fs::remove(dir / "lib.xml");
@@ -100,18 +75,18 @@ TEST_F(XMLFileTest, OpenChangeSaveAndReopen)
     ASSERT_TRUE(cue.SetValueString(u"12", u"Length"));
     ASSERT_TRUE(db.Save(nullptr, true, true));
     EXPECT_EQ(db.GetSavedCount(), db.GetChangeCount());
-    const std::string saved = ReadFile(dir / "lib.xml");
+    const std::string saved = TempTree::Read(dir / "lib.xml");
     EXPECT_EQ(saved.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Library id=\"4\">\n  <Cue>\n", 0), 0u) << saved;
     EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir), {}).size(), 1u); // no temporary file left
 
     SXMLDatabase again;
     ASSERT_TRUE(OpenIn(again, "lib.xml"));
     EXPECT_EQ(again.GetValueLong(u"Library/Cue/Length"), 12);
-    EXPECT_EQ(again.GetValueString(u"Library/Cue/Title"), U("Été"));
+    EXPECT_EQ(again.GetValueString(u"Library/Cue/Title"), U8("Été"));
 
     // The root element alone, without the declaration.
     ASSERT_TRUE(SaveIn(again, "root.xml", false, false));
-    EXPECT_EQ(ReadFile(dir / "root.xml").rfind("<Library id=\"4\">", 0), 0u);
+    EXPECT_EQ(TempTree::Read(dir / "root.xml").rfind("<Library id=\"4\">", 0), 0u);
     EXPECT_EQ(again.GetFile(), FileOf("root.xml"));
 
     // Opening another file into the same object replaces the document.
@@ -127,7 +102,7 @@ TEST_F(XMLFileTest, OpenChangeSaveAndReopen)
 
 TEST_F(XMLFileTest, SavingKeepsLinksAndPermissionsOfTheFile)
 {
-    WriteFile(dir / "real.xml", "<R/>");
+    tree.Write("real.xml", "<R/>");
     ::chmod((dir / "real.xml").c_str(), 0600);
     fs::create_symlink(dir / "real.xml", dir / "link.xml");
     SXMLDatabase db;
@@ -135,7 +110,7 @@ TEST_F(XMLFileTest, SavingKeepsLinksAndPermissionsOfTheFile)
     ASSERT_TRUE(db.CreateNode(u"Child", db.FindOneOf(u"R")) != nullptr);
     ASSERT_TRUE(db.Save(nullptr, false, true));
     EXPECT_TRUE(fs::is_symlink(dir / "link.xml"));
-    EXPECT_NE(ReadFile(dir / "real.xml").find("<Child/>"), std::string::npos);
+    EXPECT_NE(TempTree::Read(dir / "real.xml").find("<Child/>"), std::string::npos);
     EXPECT_EQ(fs::status(dir / "real.xml").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 
     // A folder that cannot be written: false, and nothing changes.
@@ -150,7 +125,7 @@ TEST_F(XMLFileTest, CreatedDocumentsCountChanges)
     EXPECT_EQ(db.GetChangeCount(), 1u);
     EXPECT_TRUE(db.Exists(u"Project"));
     ASSERT_TRUE(SaveIn(db, "new.xml", true, true));
-    EXPECT_NE(ReadFile(dir / "new.xml").find("<Project/>"), std::string::npos);
+    EXPECT_NE(TempTree::Read(dir / "new.xml").find("<Project/>"), std::string::npos);
 
     ASSERT_TRUE(db.CreateDocument(SString()));
     EXPECT_EQ(db.GetCountOf(u"*"), 0u);
@@ -174,7 +149,7 @@ TEST_F(XMLFileTest, ParseFailuresAreLoggedInTheirThreeForms)
     };
     for (const auto& c : cases)
     {
-        WriteFile(dir / c.name, c.content);
+        tree.Write(c.name, c.content);
         SXMLDatabase db;
         EXPECT_FALSE(OpenIn(db, c.name)) << c.name;
         EXPECT_FALSE(db.IsOpen());
@@ -193,7 +168,7 @@ TEST_F(XMLFileTest, ParseFailuresAreLoggedInTheirThreeForms)
     }
     EXPECT_EQ(log.Drain().size(), 0u);
 
-    WriteFile(dir / "broken2.xml", "<A>\n\n  <B></A>");
+    tree.Write("broken2.xml", "<A>\n\n  <B></A>");
     SXMLDatabase db;
     EXPECT_FALSE(OpenIn(db, "broken2.xml"));
     const std::string text = log.Drain().at(0).GetMultiByteString();
@@ -206,10 +181,10 @@ TEST_F(XMLFileTest, ParseFailuresAreLoggedInTheirThreeForms)
 
 TEST_F(XMLFileTest, ExternalEntitiesAreNotLoaded)
 {
-    WriteFile(dir / "secret.txt", "SECRET");
+    tree.Write("secret.txt", "SECRET");
     const std::string doc = "<?xml version=\"1.0\"?>\n<!DOCTYPE A [<!ENTITY s SYSTEM \"file://" + (dir / "secret.txt").string()
                             + "\">]>\n<A><B>&s;</B></A>";
-    WriteFile(dir / "entity.xml", doc);
+    tree.Write("entity.xml", doc);
     SXMLDatabase db;
     ASSERT_TRUE(OpenIn(db, "entity.xml"));
     SDataBlock block;
@@ -231,7 +206,7 @@ TEST_F(XMLFileTest, DefaultNamespacesDoNotHideElementsFromQueries)
     SXMLBase cue(&db, db.FindOneOf(u"//Cue"));
     ASSERT_TRUE(cue.SetValueString(u"B", u"Note"));
     ASSERT_TRUE(SaveIn(db, "ns.xml", false, true));
-    const std::string saved = ReadFile(dir / "ns.xml");
+    const std::string saved = TempTree::Read(dir / "ns.xml");
     EXPECT_NE(saved.find("<Project xmlns=\"http://example.test/project\">"), std::string::npos) << saved;
     SXMLDatabase again;
     ASSERT_TRUE(OpenIn(again, "ns.xml"));
@@ -249,7 +224,7 @@ TEST_F(XMLFileTest, ImportAndExportThroughMemory)
     const std::string text = "<Set><Item n=\"1\">Ça</Item></Set>";
     SDataBlock in(text.data(), text.size(), 0);
     ASSERT_TRUE(db.ImportXMLString(in));
-    EXPECT_EQ(db.GetValueString(u"Set/Item"), U("Ça"));
+    EXPECT_EQ(db.GetValueString(u"Set/Item"), U8("Ça"));
     SDataBlock out;
     ASSERT_TRUE(db.ExportXMLString(out));
     const std::string exported(static_cast<const char*>(out.GetPtr()), out.GetSize());

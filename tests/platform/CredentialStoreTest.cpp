@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "platform/CredentialStore.h"
+#include "support/ScopedEnvironment.h"
 
 using platform::CredentialResult;
 
@@ -38,12 +37,9 @@ TEST(InMemoryCredentialStore, UnavailableStoreKeepsNothingAndSaysSo)
 
 TEST(SecretServiceCredentialStore, WithoutASessionBusIsUnavailableAndStartsNothing)
 {
-    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string savedBus = bus != nullptr ? bus : "";
-    const std::string savedRuntime = runtime != nullptr ? runtime : "";
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    ::unsetenv("XDG_RUNTIME_DIR");
+    ScopedEnvironment environment;
+    environment.Unset("DBUS_SESSION_BUS_ADDRESS");
+    environment.Unset("XDG_RUNTIME_DIR");
 
     platform::SecretServiceCredentialStore store;
     EXPECT_FALSE(store.IsAvailable());
@@ -51,9 +47,4 @@ TEST(SecretServiceCredentialStore, WithoutASessionBusIsUnavailableAndStartsNothi
     CredentialResult result = CredentialResult::ok;
     EXPECT_FALSE(store.Find("app", "account", &result).has_value());
     EXPECT_EQ(CredentialResult::unavailable, result);
-
-    if (bus != nullptr)
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", savedBus.c_str(), 1);
-    if (runtime != nullptr)
-        ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
 }

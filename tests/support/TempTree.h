@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "JuceHeader.h"
 #include "foundation/SFileSpec.h"
@@ -18,8 +21,9 @@ public:
     TempTree()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "tw-files-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            m_root = pattern;
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("no temporary folder under " + pattern);
+        m_root = pattern;
     }
     ~TempTree()
     {
@@ -30,6 +34,9 @@ public:
     }
     TempTree(const TempTree&) = delete;
     TempTree& operator=(const TempTree&) = delete;
+
+    /** The root folder, for building paths with "/". */
+    std::filesystem::path Root() const { return m_root; }
 
     /** The absolute path of a relative path inside the tree ("" gives the root). */
     std::string Path(const std::string& relative = "") const
@@ -70,6 +77,16 @@ public:
     {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    /** The names of what a folder holds, hidden ones too, in byte order. */
+    static std::vector<std::string> Entries(const std::string& folder)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
 private:
