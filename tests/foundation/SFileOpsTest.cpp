@@ -179,14 +179,14 @@ TEST(SFileOps, SmartMoveWithinAVolumeMoves)
 
 TEST(SFileOps, SmartMoveAcrossVolumesCopiesThenDeletesAndReportsAFailedDelete)
 {
-    // /dev/shm is a memory file system of its own: another volume than the temporary folder.
-    struct stat shm {}, tmp {};
+    // A folder in memory is on a file system of its own: another volume than the temporary folder.
     TempTree tree;
-    if (stat("/dev/shm", &shm) != 0 || stat(tree.Path().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev ||
-        access("/dev/shm", W_OK) != 0)
+    TempTree memory(TempTree::Backing::memory);
+    struct stat here {}, there {};
+    if (stat(tree.Path().c_str(), &here) != 0 || stat(memory.Path().c_str(), &there) != 0 ||
+        here.st_dev == there.st_dev)
         GTEST_SKIP() << "no second volume to move to";
-    const std::string dest = "/dev/shm/tw-files-" + std::to_string(getpid());
-    std::filesystem::create_directories(dest);
+    const std::string dest = memory.Path();
 
     tree.Write("a.wav", "A");
     EXPECT_EQ(0, SFileOps(tree.Spec("a.wav")).SmartMove(SFileSpec::FromNativePath(dest, true), SString()));
@@ -204,5 +204,4 @@ TEST(SFileOps, SmartMoveAcrossVolumesCopiesThenDeletesAndReportsAFailedDelete)
             EXPECT_TRUE(TempTree::Exists(tree.Path("stuck/b.wav")));
         }
     }
-    std::filesystem::remove_all(dest);
 }

@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,17 +11,11 @@
 
 #include "foundation/SSQLDatabase.h"
 #include "foundation/SSQLTable.h"
+#include "support/TempTree.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-/** Memory-backed when the system has it: the tests commit often. */
-fs::path TestRoot()
-{
-    std::error_code error;
-    return fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
-}
 
 SString Text(const std::string& utf8)
 {
@@ -62,15 +55,6 @@ private:
 class SSQLDatabaseTest : public testing::Test
 {
 protected:
-    SSQLDatabaseTest()
-    {
-        static std::atomic<int> counter{0};
-        m_Folder = TestRoot() / ("tw-sql-" + std::to_string(::getpid()) + "-" +
-                                                std::to_string(counter++));
-        fs::create_directories(m_Folder);
-    }
-    ~SSQLDatabaseTest() override { fs::remove_all(m_Folder); }
-
     SFileSpec File(const std::string& name) const { return SFileSpec(Text((m_Folder / name).string())); }
     std::string PathOf(const std::string& name) const { return (m_Folder / name).string(); }
 
@@ -84,7 +68,9 @@ protected:
                   0);
     }
 
-    fs::path m_Folder;
+    // Memory-backed where the system has it: the tests commit often.
+    TempTree m_Tree{TempTree::Backing::memory};
+    const fs::path m_Folder = m_Tree.Root();
 };
 
 TEST_F(SSQLDatabaseTest, OpenAndCreateFollowTheFile)

@@ -18,9 +18,22 @@
 class TempTree
 {
 public:
-    TempTree()
+    /** Where the folder lies: the system's temporary folder, or memory where the system has a
+        writable /dev/shm (for tests that write often, such as database commits, or that need
+        a second volume). */
+    enum class Backing
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tw-files-XXXXXX").string();
+        disk,
+        memory
+    };
+
+    explicit TempTree(Backing backing = Backing::disk)
+    {
+        std::error_code error;
+        const bool inMemory = backing == Backing::memory && std::filesystem::is_directory("/dev/shm", error) &&
+                              access("/dev/shm", W_OK) == 0;
+        const std::filesystem::path parent = inMemory ? "/dev/shm" : std::filesystem::temp_directory_path();
+        std::string pattern = (parent / "tw-files-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("no temporary folder under " + pattern);
         m_root = pattern;
