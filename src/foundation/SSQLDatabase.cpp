@@ -46,12 +46,25 @@ std::vector<std::string> ToUtf8(const SSQLValues& values)
     return bytes;
 }
 
+/** How often and how far apart a busy statement is tried again. */
+struct RetryPolicy
+{
+    long count = 0;
+    long delay = 0;
+};
+
 /**
  * Runs every statement of the text, like sqlite3_exec, but with bound values. Each statement
  * receives the values from the first one on.
+ *
+ * A statement that fails is tried again under the retry policy, whatever its code, as long
+ * as it has not handed a row to the callback yet (SQLite undoes a failed statement's own
+ * changes, so trying it again is safe). Statements that already ran are never run again, so
+ * a failure part-way through a text neither repeats their writes nor hands the same rows to
+ * the callback twice. A callback that asks to stop ends the text at once.
  */
 int ExecAll(sqlite3* connection, const char* sql, const std::vector<std::string>& values, SSQLCallback callback,
-            void* context)
+            void* context, const RetryPolicy& retry)
 {
     const char* rest = sql;
     while (rest && *rest)
@@ -59,6 +72,11 @@ int ExecAll(sqlite3* connection, const char* sql, const std::vector<std::string>
         sqlite3_stmt* statement = nullptr;
         const char* tail = nullptr;
         int code = sqlite3_prepare_v2(connection, rest, -1, &statement, &tail);
+        for (long attempt = 0; code != SQLITE_OK && attempt < retry.count; ++attempt)
+        {
+            Pause(retry.delay);
+            code = sqlite3_prepare_v2(connection, rest, -1, &statement, &tail);
+        }
         if (code != SQLITE_OK)
             return code;
         rest = tail;
@@ -75,9 +93,19 @@ int ExecAll(sqlite3* connection, const char* sql, const std::vector<std::string>
         const int columns = sqlite3_column_count(statement);
         std::vector<char*> texts(static_cast<size_t>(columns));
         std::vector<char*> names(static_cast<size_t>(columns));
+        bool delivered = false;
+        long attempts = 0;
         for (;;)
         {
             code = sqlite3_step(statement);
+            const bool failed = code != SQLITE_ROW && code != SQLITE_DONE;
+            if (failed && !delivered && attempts < retry.count)
+            {
+                ++attempts;
+                Pause(retry.delay);
+                sqlite3_reset(statement);
+                continue;
+            }
             if (code != SQLITE_ROW)
                 break;
             if (!callback)
@@ -88,6 +116,7 @@ int ExecAll(sqlite3* connection, const char* sql, const std::vector<std::string>
                     const_cast<char*>(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)));
                 names[static_cast<size_t>(i)] = const_cast<char*>(sqlite3_column_name(statement, i));
             }
+            delivered = true;
             if (callback(context, columns, texts.data(), names.data()) != 0)
             {
                 sqlite3_finalize(statement);
@@ -232,8 +261,7 @@ long SSQLDatabase::ExecuteCallback(const char* sql, SSQLCallback callback, void*
         return SQLITE_ERROR;
     if (!sql)
         return SQLITE_MISUSE;
-    const std::vector<std::string> bound = ToUtf8(values);
-    return WithRetries([&] { return static_cast<long>(ExecAll(m_Connection, sql, bound, callback, context)); });
+    return ExecAll(m_Connection, sql, ToUtf8(values), callback, context, RetryPolicy{m_RetryCount, m_RetryDelay});
 }
 
 long SSQLDatabase::ExecuteCallback(const char* sql, const SSQLValues& values) const
@@ -285,6 +313,9 @@ long SSQLDatabase::ExecuteRowsUtf8(const char* sql, SSQLRows* rows, SString* val
         return code;
     }
 
+    // Rows of an attempt that found the file busy part-way are taken back before the
+    // statement starts again, so no row is listed twice.
+    const size_t rowsBefore = rows ? rows->size() : 0;
     long busyRetries = 0;
     for (;;)
     {
@@ -313,6 +344,8 @@ long SSQLDatabase::ExecuteRowsUtf8(const char* sql, SSQLRows* rows, SString* val
             ++busyRetries;
             Pause(m_RetryDelay);
             sqlite3_reset(statement);
+            if (rows)
+                rows->resize(rowsBefore);
             continue;
         }
         break;

@@ -32,7 +32,8 @@ using SSQLCallback = int (*)(void*, int, char**, char**);
  * Every call that touches the connection holds the object's recursive mutex for its whole
  * duration, retries included, so calls from several threads on one object run one after
  * another. A failing statement is repeated by the retry policy (a pause, then again) before
- * its code is returned. Every operation that runs SQL returns the SQLite result code, 0 on
+ * its code is returned; statements of the same text that already ran, and a statement that
+ * already handed out rows, are never run again. Every operation that runs SQL returns the SQLite result code, 0 on
  * success, and 1 when the database is closed.
  *
  * Values that come from users, files or the network are bound to "?" placeholders, never

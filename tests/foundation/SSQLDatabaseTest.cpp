@@ -257,6 +257,43 @@ TEST_F(SSQLDatabaseTest, FailingStatementIsRetriedByThePolicy)
 
 }
 
+TEST_F(SSQLDatabaseTest, RetriesNeverRepeatWorkAlreadyDone)
+{
+    CountingDatabase database;
+    OpenScratch(database);
+    database.Instrument();
+    database.SetRetryHigh();
+    ASSERT_EQ(database.ExecuteCallback("CREATE TABLE L(x INTEGER)"), 0);
+
+    // A later statement that fails is retried on its own: the insert before it runs once.
+    database.failures = 0;
+    EXPECT_NE(database.ExecuteCallback("INSERT INTO L VALUES(1); SELECT fail();"), 0);
+    EXPECT_EQ(database.failures, 11);
+    EXPECT_EQ(database.TableRowCount(u"L"), 1u);
+
+    // A statement that fails after handing out rows is not run again, so the callback
+    // never sees a row twice; a callback that asks to stop is not called again either.
+    ASSERT_EQ(database.ExecuteCallback("INSERT INTO L VALUES(2)"), 0);
+    int calls = 0;
+    auto count = [](void* data, int, char**, char**) -> int {
+        ++*static_cast<int*>(data);
+        return 0;
+    };
+    database.failures = 0;
+    EXPECT_NE(database.ExecuteCallback("SELECT x, CASE WHEN x = 2 THEN fail() END FROM L", count, &calls),
+              0);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(database.failures, 1);
+
+    calls = 0;
+    auto stop = [](void* data, int, char**, char**) -> int {
+        ++*static_cast<int*>(data);
+        return 1;
+    };
+    EXPECT_EQ(database.ExecuteCallback("SELECT x FROM L", stop, &calls), SQLITE_ABORT);
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_F(SSQLDatabaseTest, EndTransactionRepeatsTheRetriedCommit)
 {
     CountingDatabase database;
