@@ -94,6 +94,23 @@ SString SLibraryInfo::IsOnlineString() const
     return local == GetNumCues() ? ksFullyOnline : ksPartiallyOnline;
 }
 
+bool SLibraryInfo::IsFullyInstalled() const
+{
+    if (m_LibraryID == 0 || !m_Owned)
+        return false;
+    const long local = GetNumCuesLocal();
+    if (local == 0 || local != GetNumCues())
+        return false;
+    std::vector<SCueInfo> cues;
+    SLibraryMgr::Get()->GetCuesFromLibraryID(m_LibraryID, cues);
+    if (cues.empty())
+        return false;
+    for (const SCueInfo& cue : cues)
+        if (!cue.IsFullyInstalled())
+            return false;
+    return true;
+}
+
 bool SLibraryInfo::SetOwned(bool owned, SLibraryMgr* manager)
 {
     if (m_LibraryID == 0)

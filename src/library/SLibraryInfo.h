@@ -78,6 +78,11 @@ public:
     /** ksNotOnline without local cues, ksFullyOnline when every cue is local, else ksPartiallyOnline. */
     SString IsOnlineString() const;
     /**
+     * An owned library whose every cue is local and fully installed (online, with every layer
+     * file present at the recorded tempo). False for library id 0 and for a library without cues.
+     */
+    bool IsFullyInstalled() const;
+    /**
      * Sets the owned flag and writes it through `manager` (the singleton when null); false,
      * with nothing changed, for library id 0.
      */

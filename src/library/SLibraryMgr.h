@@ -274,7 +274,10 @@ public:
     bool RemoveLocation(const SLocationInfo& location, const SRunModeInfo* runMode, SResult* result) const;
     /** Makes a location the default (0 stands for the built-in one); a read-only one is refused. */
     bool SetDefaultLocation(SLocationInfo& location) const;
-    /** Checks every location's online and writable state; true when a location was removed. */
+    /**
+     * Checks every location's online and writable state; true when a location was removed. A
+     * missing read-only location is removed; for any other the user is asked to mount it.
+     */
     bool UpdateAllLocationsStatuses(const SRunModeInfo* runMode, SResult* result) const;
     /** Synchronises one support-file type of every online shared location with the local folder. */
     int SynchronizeAllSupportOfType(const SString& type, eFolderLocation kind, const SRunModeInfo* runMode,
@@ -319,12 +322,6 @@ public:
 
     /** The library manager's string pack; made on first use (main thread). */
     const SStringPak& GetStringPak() const;
-
-    /**
-     * Installs what asks the user to mount a location whose folder is missing (the folder is
-     * passed, invalid when unknown); without one nobody is asked. Main thread.
-     */
-    static void SetRequestSupportFolderHook(std::function<void(const SFileSpec& folder)> hook);
 
 private:
     /** Shows a message of the library manager's pack with two arguments, when the run mode allows it. */

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "foundation/SVolume.h"
+#include "library/SRequestSupportFolderDlg.h"
 
 namespace {
 
@@ -16,12 +17,6 @@ SLocationInfo BuiltInLocation()
     location.SetOnline(true);
     location.SetWritable(true);
     return location;
-}
-
-std::function<void(const SFileSpec&)>& RequestSupportFolderHook()
-{
-    static std::function<void(const SFileSpec&)> hook;
-    return hook;
 }
 
 void SetResult(SResult* result, long code)
@@ -46,11 +41,6 @@ SString FolderNameOf(const SFileSpec& folder)
 }
 
 } // namespace
-
-void SLibraryMgr::SetRequestSupportFolderHook(std::function<void(const SFileSpec& folder)> hook)
-{
-    RequestSupportFolderHook() = std::move(hook);
-}
 
 SLocationInfo SLibraryMgr::GetDefaultLocation() const
 {
@@ -327,9 +317,12 @@ bool SLibraryMgr::UpdateAllLocationsStatuses(const SRunModeInfo* runMode, SResul
                 removed = true;
                 continue;
             }
-            if (RequestSupportFolderHook() && SRunModeInfo::AllowsMessages(runMode))
+            if (SRunModeInfo::AllowsMessages(runMode))
             {
-                RequestSupportFolderHook()(folder);
+                // The user mounts the folder (or not) and dismisses the request; then it is looked for again.
+                SRequestSupportFolderDlg request(nullptr);
+                request.SetFolder(folder);
+                request.Show(nullptr, nullptr);
                 exists = folder.IsValid() && folder.Exists();
             }
         }

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include "DialogFixture.h"
 #include "SyntheticCatalogue.h"
 #include "foundation/SVolume.h"
 #include "library/SLibraryMgr.h"
+#include "library/SRequestSupportFolderDlg.h"
 #include "ui/SMessageDialog.h"
 
 using namespace fixture;
@@ -26,7 +28,7 @@ protected:
     void TearDown() override
     {
         SMessageDialog::SetAnswerer(nullptr);
-        SLibraryMgr::SetRequestSupportFolderHook(nullptr);
+        SCrossPlatformDlg::SetAnswerer(nullptr);
         CatalogueTest::TearDown();
     }
 
@@ -209,20 +211,26 @@ TEST_F(LocationsTest, StatusesAtStartUp)
                      "INSERT INTO Locations VALUES(4,'/nowhere/ro','ro',1,1,0,1),(5,?,'later',1,1,0,0);"
                      "UPDATE Locations SET IsOnline = 0, IsWritable = 0 WHERE LocationID = 3;",
                      {Text(later.string())}));
+    // The user is asked to mount the folder, mounts it and dismisses the request.
     std::vector<std::string> asked;
-    SLibraryMgr::SetRequestSupportFolderHook([&](const SFileSpec& folder) {
-        asked.push_back(PathOf(folder));
-        fs::create_directories(later); // the user mounts it
+    Answer<SQueryRequestSupportFolderDlg>([&](SQueryRequestSupportFolderDlg& request) {
+        asked.push_back(request.GetLabel().getText().toStdString());
+        fs::create_directories(later);
+        return Click(request, request.GetCancelButton());
     });
     EXPECT_TRUE(Manager().UpdateAllLocationsStatuses(nullptr, nullptr)) << "the offline read-only one is removed";
-    EXPECT_EQ((std::vector<std::string>{later.string()}), asked);
+    ASSERT_EQ(1u, asked.size()) << "the missing read-only location is removed without asking";
+    EXPECT_NE(std::string::npos, asked[0].find(later.string())) << asked[0];
     EXPECT_EQ("2,3,5", Sql("SELECT group_concat(LocationID) FROM Locations WHERE LocationID > 1"));
     EXPECT_EQ("1|1", Sql("SELECT IsOnline || '|' || IsWritable FROM Locations WHERE LocationID = 3"));
     EXPECT_EQ("1|1", Sql("SELECT IsOnline || '|' || IsWritable FROM Locations WHERE LocationID = 5"));
 
     // Unmounted and not brought back: marked offline, kept.
     fs::remove_all(later);
-    SLibraryMgr::SetRequestSupportFolderHook([&](const SFileSpec&) { asked.push_back("again"); });
+    Answer<SQueryRequestSupportFolderDlg>([&](SQueryRequestSupportFolderDlg& request) {
+        asked.push_back("again");
+        return Close(request);
+    });
     EXPECT_FALSE(Manager().UpdateAllLocationsStatuses(nullptr, nullptr));
     EXPECT_EQ("0|0", Sql("SELECT IsOnline || '|' || IsWritable FROM Locations WHERE LocationID = 5"));
     EXPECT_EQ(2u, asked.size());

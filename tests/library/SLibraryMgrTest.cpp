@@ -4,6 +4,7 @@
 #include "library/SCueInfo.h"
 #include "library/SLibraryMgr.h"
 #include "library/SStoreServices.h"
+#include "library/SCueLibraryBase.h"
 #include "library/SUICueLibrary.h"
 #include "ui/SMessageDialog.h"
 
@@ -225,6 +226,34 @@ TEST_F(LibraryMgrTest, CueListKeepsTheLibraryTheUserOwnsAndSees)
     EXPECT_EQ(0, Manager().CreateUILibrary());
     EXPECT_EQ(6, list->GetNumberCues());
     EXPECT_EQ(list, Manager().GetLibrary());
+}
+
+TEST_F(LibraryMgrTest, CueListRowsComeInTheOrderThatLeavesTheOwnedVisibleLibraryLast)
+{
+    // Records "cue:library" of every row the statement hands over, in order.
+    struct Recorder : SCueLibraryBase
+    {
+        bool AddOrUpdateCue(const char* id, const char*, const char*, const char* libraryId, const char*, const char*,
+                            const char*, const char*, const char*, const char*, const char*) override
+        {
+            rows.push_back(std::string(id) + ":" + (libraryId != nullptr ? libraryId : "-"));
+            return true;
+        }
+        std::vector<std::string> rows;
+    };
+    Recorder all;
+    ASSERT_EQ(0, Database().LoadCueLibraryAllCues(all));
+    EXPECT_EQ((std::vector<std::string>{"101:1", "102:2", "102:1", "103:2", "104:1", "201:3", "202:3"}), all.rows)
+        << "hidden before visible";
+
+    ASSERT_TRUE(Manager().SetLibOwned(2, true));
+    Recorder owned;
+    ASSERT_EQ(0, Database().LoadCueLibraryAllCues(owned));
+    EXPECT_EQ((std::vector<std::string>{"101:1", "102:1", "102:2", "103:2", "104:1", "201:3", "202:3"}), owned.rows)
+        << "the owned library last, hidden or not";
+    Recorder one;
+    ASSERT_EQ(0, Database().LoadCueLibraryByCueID(one, 102));
+    EXPECT_EQ((std::vector<std::string>{"102:1", "102:2"}), one.rows);
 }
 
 TEST_F(LibraryMgrTest, PurchaseOptionsAndWords)

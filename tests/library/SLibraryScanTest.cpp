@@ -132,6 +132,33 @@ TEST_F(ScanTest, AScanFindsEveryCuesFileAndTheNextTickReloadsTheList)
     Manager().StopLibMgrThread(); // none running: nothing happens
 }
 
+TEST_F(ScanTest, ALibraryIsFullyInstalledWhenEveryCueAndLayerIsLocal)
+{
+    const auto library = [](long libId) {
+        SLibraryInfo record;
+        EXPECT_TRUE(Manager().GetLibraryFromID(libId, record));
+        return record;
+    };
+    EXPECT_FALSE(library(3).IsFullyInstalled()) << "not owned, nothing found yet";
+    const std::atomic<bool> run{true};
+    ASSERT_TRUE(Manager().UpdatePathsForAllCues(run));
+
+    EXPECT_TRUE(library(3).IsFullyInstalled()) << "both effects lie in the old-style location";
+    EXPECT_FALSE(library(2).IsFullyInstalled()) << "not owned";
+    // Library 1's cues are all local, but the multi-layer cue's layers lie in a sub-folder, not beside it.
+    EXPECT_EQ("Yes", Utf8(library(1).IsOnlineString()));
+    EXPECT_FALSE(library(1).IsFullyInstalled());
+    const fs::path sounds = m_Environment->Common() / "Sound Files";
+    m_Environment->Write(sounds / "Morning Light Drums.sds", LibrarySoundContent());
+    EXPECT_FALSE(library(1).IsFullyInstalled()) << "one layer still missing";
+    m_Environment->Write(sounds / "Morning Light Bass.sds", LibrarySoundContent());
+    EXPECT_TRUE(library(1).IsFullyInstalled());
+
+    SLibraryInfo none;
+    none.SetOwnedFlag(true);
+    EXPECT_FALSE(none.IsFullyInstalled()) << "library id 0";
+}
+
 TEST_F(ScanTest, OnlyLibrarySoundFilesCount)
 {
     const struct
