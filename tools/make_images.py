@@ -14,7 +14,20 @@ OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources"
 STATE_COLOURS = {"normal": "#8b8b8b", "hover": "#d7d7d7", "pressed": "#dfa904", "disabled": "#4f4f4f"}
 FACE = {"normal": "#3f3f3f", "hover": "#4f4f4f", "pressed": "#2a2a2a", "disabled": "#303030"}
 
-# Glyphs on a 24 x 24 grid, as SVG fragments; "C" stands for the state's ink colour.
+def gear_path(cx, cy, outer, inner, hole, teeth):
+    """A toothed wheel with a round hole, as SVG path data."""
+    points = []
+    for k in range(teeth):
+        a = 2 * math.pi * k / teeth
+        for da, r in ((-0.30, inner), (-0.17, outer), (0.17, outer), (0.30, inner)):
+            points.append("%.2f %.2f" % (cx + r * math.cos(a + da), cy + r * math.sin(a + da)))
+    ring = "M" + " L".join(points) + " Z"
+    return ring + " M%.2f %.2f a%.2f %.2f 0 1 0 %.2f 0 a%.2f %.2f 0 1 0 %.2f 0 Z" % (
+        cx - hole, cy, hole, hole, 2 * hole, hole, hole, -2 * hole)
+
+
+# Glyphs on a 24 x 24 grid, as SVG fragments; "C" stands for the state's ink colour and "F" for
+# the face colour (a backing that keeps a small mark apart from the glyph under it).
 GLYPHS = {
     "play": '<path d="M8 5 L19 12 L8 19 Z" fill="C"/>',
     "pause": '<rect x="7" y="5" width="4" height="14" fill="C"/><rect x="13" y="5" width="4" height="14" fill="C"/>',
@@ -54,15 +67,14 @@ GLYPHS = {
     "doc": '<path d="M6 3 L14 3 L18 7 L18 21 L6 21 Z" fill="none" stroke="C" stroke-width="2"/>',
     "blocks": '<rect x="3" y="8" width="5" height="8" fill="C"/><rect x="9.5" y="8" width="5" height="8" fill="C"/><rect x="16" y="8" width="5" height="8" fill="C"/>',
     "sections": '<rect x="3" y="6" width="8" height="5" fill="C"/><rect x="13" y="6" width="8" height="5" fill="C"/><rect x="3" y="13" width="18" height="5" fill="C"/>',
-    "gear": '<circle cx="12" cy="12" r="4" fill="none" stroke="C" stroke-width="2.5"/>'
-            + "".join('<rect x="11" y="2.5" width="2" height="4" fill="C" transform="rotate(%d 12 12)"/>' % a for a in range(0, 360, 45)),
+    "gear": '<path d="%s" fill="C" fill-rule="evenodd"/>' % gear_path(12, 12, 9.5, 7, 3, 8),
     "menu": '<path d="M4 7 L20 7 M4 12 L20 12 M4 17 L20 17" stroke="C" stroke-width="2"/>',
     "cut": '<circle cx="7" cy="17" r="3" fill="none" stroke="C" stroke-width="2"/><circle cx="17" cy="17" r="3" fill="none" stroke="C" stroke-width="2"/>'
            '<path d="M8.5 14.5 L17 3 M15.5 14.5 L7 3" stroke="C" stroke-width="2"/>',
 }
 
-PLUS = '<path d="M15 15 L21 15 M18 12 L18 18" stroke="C" stroke-width="2"/>'
-MINUS = '<path d="M15 16 L21 16" stroke="C" stroke-width="2"/>'
+PLUS = '<circle cx="18" cy="16" r="5" fill="F"/><path d="M15 16 L21 16 M18 13 L18 19" stroke="C" stroke-width="2"/>'
+MINUS = '<circle cx="18" cy="16" r="5" fill="F"/><path d="M15 16 L21 16" stroke="C" stroke-width="2"/>'
 EYE = '<ellipse cx="12" cy="14" rx="4" ry="2.5" fill="none" stroke="C" stroke-width="1.5"/><circle cx="12" cy="14" r="1" fill="C"/>'
 
 BUTTON_SETS = [  # (first id, base file name, glyph, extra, suffixes)
@@ -96,7 +108,8 @@ def button(glyph, extra, state, wide=False):
     ink = STATE_COLOURS[state]
     body = '<rect x="0.5" y="0.5" width="%d" height="23" rx="4" fill="%s" stroke="#1b1b1b"/>' % (width - 1, FACE[state])
     shift = ' transform="translate(12 0)"' if wide else ""
-    body += "<g%s>%s%s</g>" % (shift, GLYPHS[glyph].replace('"C"', '"%s"' % ink), extra.replace('"C"', '"%s"' % ink))
+    marks = (GLYPHS[glyph] + extra).replace('"C"', '"%s"' % ink).replace('"F"', '"%s"' % FACE[state])
+    body += "<g%s>%s</g>" % (shift, marks)
     return svg(width, 24, body)
 
 
@@ -187,7 +200,7 @@ def names():
     return table
 
 
-# ----- PNG pictures, drawn pixel by pixel -----
+# ----- PNG pictures, painted with anti-aliased shapes -----
 
 def png(width, height, pixel):
     raw = bytearray()
@@ -205,45 +218,231 @@ def hexrgb(h):
     return tuple(int(h[i:i + 2], 16) for i in (1, 3, 5))
 
 
+# Shapes are tests of a point (x, y) in pixels, with the box (x0, y0, x1, y1) they lie in; the
+# canvas samples each pixel of that box 4 x 4 times, so edges are smooth.
+def boxed(inside, box):
+    inside.box = box
+    return inside
+
+
+def circle(cx, cy, r):
+    return boxed(lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r, (cx - r, cy - r, cx + r, cy + r))
+
+
+def ellipse(cx, cy, rx, ry):
+    return boxed(lambda x, y: ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1, (cx - rx, cy - ry, cx + rx, cy + ry))
+
+
+def ring(cx, cy, r, width):
+    return boxed(lambda x, y: (r - width) ** 2 <= (x - cx) ** 2 + (y - cy) ** 2 <= r * r, (cx - r, cy - r, cx + r, cy + r))
+
+
+def rect(x0, y0, w, h, r=0.0):
+    def inside(x, y):
+        if not (x0 <= x <= x0 + w and y0 <= y <= y0 + h):
+            return False
+        dx = max(x0 + r - x, 0, x - (x0 + w - r))
+        dy = max(y0 + r - y, 0, y - (y0 + h - r))
+        return dx * dx + dy * dy <= r * r
+    return boxed(inside, (x0, y0, x0 + w, y0 + h))
+
+
+def polygon(points):
+    def inside(x, y):
+        hit = False
+        for (x1, y1), (x2, y2) in zip(points, points[1:] + points[:1]):
+            if (y1 > y) != (y2 > y) and x < x1 + (y - y1) * (x2 - x1) / (y2 - y1):
+                hit = not hit
+        return hit
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    return boxed(inside, (min(xs), min(ys), max(xs), max(ys)))
+
+
+def line(x1, y1, x2, y2, width):
+    """A stroke with round ends."""
+    length2 = (x2 - x1) ** 2 + (y2 - y1) ** 2 or 1e-9
+    def inside(x, y):
+        t = max(0.0, min(1.0, ((x - x1) * (x2 - x1) + (y - y1) * (y2 - y1)) / length2))
+        return (x - x1 - t * (x2 - x1)) ** 2 + (y - y1 - t * (y2 - y1)) ** 2 <= width * width / 4
+    w = width / 2
+    return boxed(inside, (min(x1, x2) - w, min(y1, y2) - w, max(x1, x2) + w, max(y1, y2) + w))
+
+
+def union(*shapes):
+    boxes = [s.box for s in shapes]
+    return boxed(lambda x, y: any(s(x, y) for s in shapes),
+                 (min(b[0] for b in boxes), min(b[1] for b in boxes), max(b[2] for b in boxes), max(b[3] for b in boxes)))
+
+
+def minus(shape, *holes):
+    return boxed(lambda x, y: shape(x, y) and not any(h(x, y) for h in holes), shape.box)
+
+
+class Canvas:
+    def __init__(self, width, height, background=None):
+        self.w, self.h = width, height
+        self.px = [[list(background) if background else [0.0, 0.0, 0.0, 0.0] for _ in range(width)] for _ in range(height)]
+
+    def fill(self, shape, colour, opacity=1.0):
+        """Paints shape over the canvas; colour is "#rrggbb" or a function of (x, y) giving an RGB tuple."""
+        shade = (lambda x, y, c=hexrgb(colour): c) if isinstance(colour, str) else colour
+        x0, y0, x1, y1 = shape.box
+        for y in range(max(0, int(y0)), min(self.h, int(math.ceil(y1)) + 1)):
+            for x in range(max(0, int(x0)), min(self.w, int(math.ceil(x1)) + 1)):
+                hits = sum(shape(x + (i + 0.5) / 4, y + (j + 0.5) / 4) for i in range(4) for j in range(4))
+                if hits:
+                    a = opacity * hits / 16
+                    p = self.px[y][x]
+                    c = shade(x + 0.5, y + 0.5)
+                    out = a + p[3] * (1 - a)
+                    for k in range(3):
+                        p[k] = (c[k] * a + p[k] * p[3] * (1 - a)) / out
+                    p[3] = out
+        return self
+
+    def png(self):
+        return png(self.w, self.h, lambda x, y: tuple(int(round(v)) for v in self.px[y][x][:3])
+                   + (int(round(self.px[y][x][3] * 255)),))
+
+
+def vertical(top, bottom, height):
+    t, b = hexrgb(top), hexrgb(bottom)
+    return lambda x, y: tuple(t[k] + (b[k] - t[k]) * min(1.0, max(0.0, y / height)) for k in range(3))
+
+
+def note(s, x, y):
+    """A quaver of height s whose head sits at the bottom left of (x, y, s, s)."""
+    return union(ellipse(x + 0.34 * s, y + 0.78 * s, 0.17 * s, 0.12 * s),
+                 rect(x + 0.46 * s, y + 0.1 * s, 0.06 * s, 0.68 * s),
+                 polygon([(x + 0.46 * s, y + 0.1 * s), (x + 0.56 * s, y + 0.1 * s),
+                          (x + 0.78 * s, y + 0.32 * s), (x + 0.72 * s, y + 0.38 * s), (x + 0.52 * s, y + 0.22 * s)]))
+
+
+def app_mark(canvas, x, y, size):
+    """The program's mark: a gold disc with a dark note."""
+    r = size / 2
+    gold = vertical("#f0c030", "#c98a00", size)
+    canvas.fill(circle(x + r, y + r, r - 0.5), lambda px, py: gold(px, py - y))
+    canvas.fill(note(size * 0.8, x + size * 0.12, y + size * 0.06), "#282828")
+    return canvas
+
+
 def app_icon(size):
-    """A gold disc with a dark note head and stem: the program's mark."""
-    def pixel(x, y):
-        cx = cy = (size - 1) / 2
-        r = math.hypot(x - cx, y - cy) / (size / 2)
-        if r > 1:
-            return (0, 0, 0, 0)
-        edge = max(0.0, min(1.0, (1 - r) * size / 2))
-        u, v = x / size, y / size
-        head = ((u - 0.42) / 0.16) ** 2 + ((v - 0.66) / 0.11) ** 2 <= 1
-        stem = 0.53 <= u <= 0.58 and 0.25 <= v <= 0.66
-        flag = 0.58 <= u <= 0.72 and 0.25 <= v <= 0.25 + (u - 0.58) * 1.2 + 0.06
-        if head or stem or flag:
-            return (40, 40, 40, int(255 * edge))
-        g = int(40 * (1 - v))
-        return (223 - g // 2, 169 - g, 4, int(255 * edge))
-    return png(size, size, pixel)
+    return app_mark(Canvas(size, size), 0, 0, size).png()
 
 
-def panel_icon(size, colour, shape):
-    fg = hexrgb(colour)
-    def pixel(x, y):
-        u, v = (x + 0.5) / size * 2 - 1, (y + 0.5) / size * 2 - 1
-        inside = {"disc": u * u + v * v < 0.8, "square": abs(u) < 0.75 and abs(v) < 0.75,
-                  "ring": 0.35 < u * u + v * v < 0.8, "bars": abs(v) < 0.75 and (int((u + 1) * 3) % 2 == 0),
-                  "diamond": abs(u) + abs(v) < 0.9, "cross": abs(u) < 0.25 or abs(v) < 0.25,
-                  "triangle": v > -0.7 and abs(u) < (v + 0.7) * 0.55 and v < 0.75}[shape]
-        return fg + (255,) if inside else (0, 0, 0, 0)
-    return png(size, size, pixel)
+# The 32-pixel icons of panels and preference pages; one colour each, drawn in the same weight.
+def books():
+    return union(rect(5, 6, 5, 20, 1), rect(11, 9, 5, 17, 1), polygon([(17.5, 9), (22, 7.8), (26.5, 25), (22, 26.2)]),
+                 rect(3, 27, 26, 2, 1))
 
 
-def banner(width, height, top, bottom, stripe):
-    t, b, s = hexrgb(top), hexrgb(bottom), hexrgb(stripe)
-    def pixel(x, y):
-        f = y / max(1, height - 1)
-        if abs(y - height * 0.62 - (x % 40 - 20) * 0.15) < 2:
-            return s + (255,)
-        return tuple(int(t[i] + (b[i] - t[i]) * f) for i in range(3)) + (255,)
-    return png(width, height, pixel)
+def folder():
+    return union(polygon([(3, 9), (3, 7), (5, 5), (12, 5), (14, 8), (27, 8), (29, 10), (29, 26), (3, 26)]))
+
+
+PANEL_ICONS = {
+    "Library_icon.png": ("#428fd3", lambda: books()),
+    "Info_icon.png": ("#8b8b8b", lambda: minus(circle(16, 16, 13), circle(16, 9.5, 2.2), rect(14, 13.5, 4, 11, 1))),
+    "Music_icon.png": ("#dfa904", lambda: note(28, 2, 1)),
+    "Pack_icon.png": ("#67ac46", lambda: minus(union(polygon([(16, 3), (29, 9), (29, 23), (16, 29), (3, 23), (3, 9)])),
+                                               polygon([(16, 15), (3, 9.5), (3, 11), (16, 16.8), (29, 11), (29, 9.5)]),
+                                               rect(15.2, 16, 1.6, 14))),
+    "PrefsGeneral.png": ("#8b8b8b", lambda: minus(union(circle(16, 16, 10), *[
+        polygon([(16 + 13.5 * math.cos(a - 0.22), 16 + 13.5 * math.sin(a - 0.22)),
+                 (16 + 13.5 * math.cos(a + 0.22), 16 + 13.5 * math.sin(a + 0.22)),
+                 (16 + 8 * math.cos(a + 0.4), 16 + 8 * math.sin(a + 0.4)),
+                 (16 + 8 * math.cos(a - 0.4), 16 + 8 * math.sin(a - 0.4))])
+        for a in [k * math.pi / 4 for k in range(8)]]), circle(16, 16, 4.5))),
+    "PrefsLibraries.png": ("#428fd3", lambda: books()),
+    "PrefsFolders.png": ("#dfa904", lambda: folder()),
+    "PrefsInternet.png": ("#35c2cf", lambda: union(ring(16, 16, 13, 2), minus(ellipse(16, 16, 6, 13), ellipse(16, 16, 4, 11)),
+                                                   rect(15, 3, 2, 26), rect(3, 15, 26, 2),
+                                                   minus(rect(5, 8.5, 22, 2), minus(rect(0, 0, 32, 32), circle(16, 16, 12))),
+                                                   minus(rect(5, 21.5, 22, 2), minus(rect(0, 0, 32, 32), circle(16, 16, 12))))),
+    "PrefsExport.png": ("#67ac46", lambda: union(minus(rect(4, 10, 18, 18, 2), rect(6.5, 12.5, 13, 13)),
+                                                 line(13, 19, 26, 6, 2.8), polygon([(18, 4), (28, 4), (28, 14)]))),
+    "PrefsPlugin.png": ("#d7d7d7", lambda: union(rect(8, 10, 16, 10, 3), rect(11, 3, 3, 8, 1), rect(18, 3, 3, 8, 1),
+                                                 rect(14, 19, 4, 6), line(16, 25, 16, 29, 3))),
+    "PrefsStore.png": ("#e3910e", lambda: union(minus(polygon([(5, 11), (27, 11), (25, 28), (7, 28)]), circle(12, 15, 1.5),
+                                                      circle(20, 15, 1.5)),
+                                                ring(16, 11, 6, 2))),
+    "PrefsNetwork.png": ("#35c2cf", lambda: union(line(16, 8, 7, 24, 2), line(16, 8, 25, 24, 2), line(7, 24, 25, 24, 2),
+                                                  circle(16, 8, 5), circle(7, 24, 5), circle(25, 24, 5))),
+}
+
+
+def panel_icon(name):
+    colour, shape = PANEL_ICONS[name]
+    return Canvas(32, 32).fill(shape(), colour).png()
+
+
+def missing_folder():
+    """A folder with a red cross: a location that is not there."""
+    canvas = Canvas(32, 32).fill(folder(), "#8b8b8b")
+    canvas.fill(circle(23, 21, 8), "#282828")
+    canvas.fill(circle(23, 21, 6.5), "#d61212")
+    return canvas.fill(union(line(20, 18, 26, 24, 2.2), line(26, 18, 20, 24, 2.2)), "#ffffff").png()
+
+
+def waveform(canvas, x0, y0, width, height, colour, bar=4, gap=2):
+    """Bars of a sound's level around a middle line, as the timeline draws a waveform."""
+    mid = y0 + height / 2
+    for i in range(int(width // (bar + gap))):
+        t = i / max(1, width // (bar + gap))
+        level = 0.18 + 0.8 * abs(math.sin(7 * t) * 0.6 + math.sin(23 * t + 1) * 0.3 + math.sin(51 * t) * 0.1)
+        level *= min(1.0, 4 * t, 4 * (1 - t)) * 0.9 + 0.1
+        h = max(2.0, level * height)
+        canvas.fill(rect(x0 + i * (bar + gap), mid - h / 2, bar, h, bar / 2), colour)
+
+
+def splash():
+    canvas = Canvas(480, 270, hexrgb("#1b1b1b") + (1.0,))
+    canvas.fill(rect(0, 0, 480, 270), vertical("#282828", "#0a2a45", 270))
+    app_mark(canvas, 40, 87, 96)
+    waveform(canvas, 170, 95, 270, 80, "#dfa904")
+    canvas.fill(rect(170, 205, 270, 2), "#064677")
+    return canvas.png()
+
+
+def product_box():
+    canvas = Canvas(200, 240)
+    canvas.fill(polygon([(30, 20), (170, 20), (190, 35), (190, 230), (50, 230), (30, 215)]), "#1b1b1b")
+    canvas.fill(polygon([(170, 20), (190, 35), (190, 230), (170, 215)]), "#0a2a45")
+    canvas.fill(rect(30, 20, 140, 195), vertical("#3f3f3f", "#064677", 215))
+    app_mark(canvas, 60, 50, 80)
+    waveform(canvas, 45, 150, 110, 40, "#dfa904", 3, 2)
+    return canvas.png()
+
+
+def screenshot():
+    """A miniature of the main window: ruler, marker lane, three track lanes with cues."""
+    canvas = Canvas(320, 200, hexrgb("#282828") + (1.0,))
+    canvas.fill(rect(0, 0, 320, 14), "#3f3f3f")
+    canvas.fill(rect(70, 14, 250, 12), "#282828")
+    for x in range(70, 320, 25):
+        canvas.fill(rect(x, 20, 1, 6), "#828282")
+    canvas.fill(rect(0, 14, 70, 186), "#222222")
+    for row, cues in enumerate([[(80, 110)], [(120, 90), (215, 80)], [(90, 60), (160, 140)]]):
+        top = 34 + row * 52
+        canvas.fill(rect(0, top + 50, 320, 1), "#000000")
+        canvas.fill(rect(8, top + 8, 40, 6, 2), "#858585")
+        canvas.fill(rect(56, top + 4, 6, 6, 3), ["#d61212", "#67ac46", "#35c2cf"][row])
+        for x, w in cues:
+            canvas.fill(rect(x, top + 4, w, 42, 2), "#064677")
+            waveform(canvas, x + 3, top + 10, w - 6, 32, "#336796", 2, 1)
+    canvas.fill(rect(200, 14, 1.5, 186), "#e3910e")
+    return canvas.png()
+
+
+def maker_logo():
+    """A sheet folded once, bright on one side: the maker's mark, and a bar of the scheme's colours."""
+    canvas = Canvas(160, 48)
+    canvas.fill(polygon([(6, 6), (30, 6), (42, 24), (18, 24)]), "#d7d7d7")
+    canvas.fill(polygon([(18, 24), (42, 24), (30, 42), (6, 42)]), "#428fd3")
+    for i, colour in enumerate(["#d61212", "#67ac46", "#35c2cf", "#dfa904"]):
+        canvas.fill(rect(54 + i * 26, 20, 22, 8, 2), colour)
+    return canvas.png()
 
 
 def vu_meter():
@@ -257,21 +456,19 @@ def vu_meter():
 
 
 def png_table():
-    return {
-        21: ("VUmeter.png", vu_meter()),
-        38: ("icon_32x32.png", app_icon(32)), 39: ("icon_64x64.png", app_icon(64)), 40: ("icon_128x128.png", app_icon(128)),
-        41: ("Library_icon.png", panel_icon(32, "#428fd3", "bars")), 42: ("Info_icon.png", panel_icon(32, "#8b8b8b", "disc")),
-        43: ("Music_icon.png", panel_icon(32, "#dfa904", "triangle")), 44: ("Pack_icon.png", panel_icon(32, "#67ac46", "square")),
-        45: ("PrefsGeneral.png", panel_icon(32, "#8b8b8b", "ring")), 46: ("PrefsLibraries.png", panel_icon(32, "#428fd3", "bars")),
-        47: ("PrefsFolders.png", panel_icon(32, "#dfa904", "square")), 48: ("PrefsInternet.png", panel_icon(32, "#35c2cf", "disc")),
-        49: ("PrefsExport.png", panel_icon(32, "#67ac46", "triangle")), 50: ("PrefsPlugin.png", panel_icon(32, "#d7d7d7", "cross")),
-        51: ("PrefsStore.png", panel_icon(32, "#e3910e", "diamond")), 52: ("PrefsNetwork.png", panel_icon(32, "#35c2cf", "ring")),
-        129: ("MissingFolder.png", panel_icon(32, "#d61212", "cross")),
-        130: ("qvr6-splash.png", banner(480, 270, "#282828", "#064677", "#dfa904")),
-        208: ("qvr6box.png", banner(200, 240, "#3f3f3f", "#1b1b1b", "#e3910e")),
-        209: ("qvr6screenshot.png", banner(320, 200, "#1b1b1b", "#282828", "#336796")),
-        210: ("Brightfold.png", banner(160, 48, "#134775", "#282828", "#d7d7d7")),
-    }
+    table = {21: ("VUmeter.png", vu_meter()),
+             38: ("icon_32x32.png", app_icon(32)), 39: ("icon_64x64.png", app_icon(64)),
+             40: ("icon_128x128.png", app_icon(128)),
+             129: ("MissingFolder.png", missing_folder()),
+             130: ("qvr6-splash.png", splash()),
+             208: ("qvr6box.png", product_box()),
+             209: ("qvr6screenshot.png", screenshot()),
+             210: ("Brightfold.png", maker_logo())}
+    for ident, name in enumerate(["Library_icon.png", "Info_icon.png", "Music_icon.png", "Pack_icon.png",
+                                  "PrefsGeneral.png", "PrefsLibraries.png", "PrefsFolders.png", "PrefsInternet.png",
+                                  "PrefsExport.png", "PrefsPlugin.png", "PrefsStore.png", "PrefsNetwork.png"], 41):
+        table[ident] = (name, panel_icon(name))
+    return table
 
 
 def main():

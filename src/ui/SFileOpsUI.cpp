@@ -35,6 +35,7 @@ int SFileOpsUI::Copy(const SFileSpec& destination, const SString& title, juce::C
     SProgressBox box(window, true);
     box.SetTitle(title.IsEmpty() ? strings->GetString("WINDOW_TITLE") : title);
     box.GetBox().SetCancelText(strings->GetJuceString("BUTTON_STOP"));
+    box.GetBox().SetClosesOnCancel(false); // a stopped copy, too, shows its end for a moment
     box.SetTaskMessage(remainingLabel + SString(u" ") + SString(remaining));
     box.SetProgressMessage(SString());
     box.Begin();

@@ -5,7 +5,8 @@
 
 /**
     Copies with a progress box: the number of items still to copy, the current item's name, a
-    bar, and a Stop button that ends the copy with -128 (the items copied before stay).
+    bar, and a Stop button that ends the copy with -128 (the items copied before stay). At the
+    end, stopped or not, the box shows no items remaining and a full bar for half a second.
     Unlike CopyNoUI, an item whose name the destination folder already holds is left alone
     there and counted as done. A large file updates the box while it is copied, and Stop
     also ends a copy half-way through a file, leaving nothing of it behind.

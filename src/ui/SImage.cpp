@@ -1,9 +1,13 @@
 #include "ui/SImage.h"
 
+#include "foundation/SLog.h"
 #include "ui/SMessageDialog.h"
 
 namespace
 {
+juce::File s_ImageFolder;
+bool s_bWarning = false;
+
 /** The image-name table, by id; the last entry has no picture. */
 const juce::StringArray& ImageNames()
 {
@@ -68,8 +72,15 @@ juce::String SImage::GetImageName(UI_ImageEnum id)
     return id >= 0 && id < names.size() ? names[id] : juce::String();
 }
 
+void SImage::SetImageFolder(const juce::File& folder)
+{
+    s_ImageFolder = folder;
+}
+
 juce::File SImage::GetImageFolder()
 {
+    if (s_ImageFolder != juce::File())
+        return s_ImageFolder;
     // An installed or copied program keeps its pictures next to it; a build tree uses the
     // sources' resources folder.
     const juce::File exe = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
@@ -85,8 +96,18 @@ juce::File SImage::GetImageFolder()
 juce::File SImage::GetImageFile(const juce::String& name, bool warn)
 {
     const juce::File file = GetImageFolder().getChildFile(name);
-    if (warn && !file.existsAsFile())
-        SMessageDialog::Get()->ShowMessage("Error: Image " + file.getFullPathName() + " missing!", "OK", {});
+    if (!warn || file.existsAsFile())
+        return file;
+    const juce::String text = "Error: Image " + file.getFullPathName() + " missing!";
+    if (s_bWarning)
+    {
+        // The message box itself is being made (its check box needs pictures) or is open.
+        SLog::Get()->Log(SString(text), eLogError);
+        return file;
+    }
+    s_bWarning = true;
+    SMessageDialog::Get()->ShowMessage(text, "OK", {});
+    s_bWarning = false;
     return file;
 }
 
@@ -130,7 +151,9 @@ void SImage::VerifyAllocated()
         table->m_Ticked[i] = GetDrawable(static_cast<UI_ImageEnum>(kImageCheckbox + i));
     table->m_FavoriteOff = GetDrawable(kImageFavoriteOff);
     table->m_FavoriteOn = GetDrawable(kImageFavoriteOn);
-    s_pInstance = std::move(table);
+    // A missing picture's box may have needed the drawables and made them already.
+    if (!s_pInstance)
+        s_pInstance = std::move(table);
 }
 
 void SImage::Destroy()

@@ -24,10 +24,16 @@ class SImage
 public:
     /** The file name of an id ("" for kImageNone and ids outside the table). */
     static juce::String GetImageName(UI_ImageEnum id);
-    /** The folder the pictures live in. */
+    /** The folder the pictures live in: "resources/images" next to the program, else the sources' one. */
     static juce::File GetImageFolder();
+    /** Looks for the pictures in folder instead; an empty file restores the usual folder. For tests. */
+    static void SetImageFolder(const juce::File& folder);
 
-    /** The named file of the pictures folder; when warn is set and it is missing, a message box says so. */
+    /**
+        The named file of the pictures folder; when warn is set and it is missing, a message box
+        says so. A file found missing while such a box is being made or shown (the box's own
+        check-box faces) goes to the log instead, so a box never waits for itself.
+    */
     static juce::File GetImageFile(const juce::String& name, bool warn);
     static juce::File GetImageFile(UI_ImageEnum id, bool warn);
     /** The bitmap of an id through the toolkit's image cache; empty when it can't be read. */

@@ -153,7 +153,12 @@ void SMessageDialogBase::SetShow(EErrorBitFlag flag)
 SMessageDialog* SMessageDialog::Get()
 {
     if (!s_pInstance)
-        s_pInstance = std::make_unique<SMessageDialog>();
+    {
+        // Making the box may show a box (a missing picture of its own), which made one already.
+        auto made = std::make_unique<SMessageDialog>();
+        if (!s_pInstance)
+            s_pInstance = std::move(made);
+    }
     return s_pInstance.get();
 }
 

@@ -4,16 +4,7 @@
 
 #include "ui/SColorMgr.h"
 #include "ui/SImage.h"
-
-namespace
-{
-/** A window can open on the main thread, which owns the interface, when there is a screen. */
-bool CanShowBoxes()
-{
-    return juce::MessageManager::existsAndIsCurrentThread() &&
-           juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
-}
-} // namespace
+#include "ui/SModalBox.h"
 
 SJuceProgressBox::SJuceProgressBox()
 {
@@ -40,11 +31,12 @@ SJuceProgressBox::~SJuceProgressBox()
 void SJuceProgressBox::Begin(SProgressBoxBase* owner, bool canCancel)
 {
     m_pOwner = owner;
+    m_bCancelled = false;
     if (canCancel)
         addAndMakeVisible(m_Cancel);
     else
         removeChildComponent(&m_Cancel);
-    if (m_Window != nullptr || !CanShowBoxes())
+    if (m_Window != nullptr || !SModalBox::CanShow())
         return;
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = m_Title;
@@ -112,8 +104,13 @@ void SJuceProgressBox::buttonClicked(juce::Button* button)
 
 void SJuceProgressBox::CancelByUser()
 {
-    // Pressing Cancel must reach the job: close the box and set the owner's cancelled flag.
-    Finish();
+    // Pressing Cancel must reach the job: close the box (unless the job closes it) and set the
+    // owner's cancelled flag, once however long the button is held.
+    if (m_bCancelled)
+        return;
+    m_bCancelled = true;
+    if (m_bClosesOnCancel)
+        Finish();
     if (m_pOwner != nullptr)
         m_pOwner->Cancel();
 }
@@ -166,9 +163,11 @@ long SProgressBox::GetCurrentValue()
 
 void SProgressBox::SetBytesTransferred(double bytes)
 {
+    // Without a total a share is not a number: the value stays, the interface still gets its turn.
     if (m_dBytesToTransfer <= 0.0)
-        return; // no total yet: a share of nothing is not a number
-    SetCurrentValue(static_cast<long>(bytes / m_dBytesToTransfer * 100.0));
+        m_Box.SetCurrentValue(m_Box.GetCurrentValue() * 100.0);
+    else
+        SetCurrentValue(static_cast<long>(bytes / m_dBytesToTransfer * 100.0));
 }
 
 void SProgressBox::Begin()

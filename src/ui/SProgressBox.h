@@ -15,7 +15,8 @@ public:
     SJuceProgressBox();
     ~SJuceProgressBox() override;
 
-    /** Opens the box without blocking (nothing opens when boxes may not be shown). */
+    /** Opens the box without blocking (nothing opens when boxes may not be shown: silent run
+        mode, no display, not the main thread). */
     void Begin(SProgressBoxBase* owner, bool canCancel);
     /** Closes the box. */
     void Finish();
@@ -32,6 +33,11 @@ public:
     void ResetSteps() { m_nSteps = 0; }
     /** The text of the Cancel button ("Cancel" until changed). */
     void SetCancelText(const juce::String& text) { m_Cancel.setButtonText(text); }
+    /**
+        Whether Cancel also closes the box (so it does unless told otherwise). A job that shows
+        its end for a moment after a cancel keeps the box open and closes it with Finish.
+    */
+    void SetClosesOnCancel(bool closes) { m_bClosesOnCancel = closes; }
 
     bool IsOpen() const { return m_Window != nullptr; }
     bool IsCancelShown() const { return m_Cancel.isShowing(); }
@@ -52,6 +58,8 @@ private:
     juce::TextButton m_Cancel{"Cancel"};
     short m_nMaximum = 0;
     short m_nSteps = 0;
+    bool m_bClosesOnCancel = true;
+    bool m_bCancelled = false; ///< the user cancelled this run: tell the owner once
     std::unique_ptr<juce::DialogWindow> m_Window;
 };
 

@@ -139,6 +139,7 @@ TEST(SProgressBox, CancelReachesTheJob)
 
 TEST(Screenshots, BoxesAndIcons)
 {
+    const ProgramLook look;
     juce::Image message;
     if (HasDisplay())
     {
@@ -165,6 +166,8 @@ TEST(Screenshots, BoxesAndIcons)
     progress.SetProgressMessage(SString(u"Cue 3 of 4"));
     progress.GetBox().Begin(nullptr, true);
     progress.SetCurrentValue(75);
+    // The toolkit's bar moves towards a new value over a few hundred milliseconds.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(600);
     const juce::Image box = Snapshot(progress.GetBox());
     progress.GetBox().Finish();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
@@ -172,6 +175,14 @@ TEST(Screenshots, BoxesAndIcons)
     EXPECT_GE(box.getWidth(), 500);
     EXPECT_GT(Drawn(box, {20, 15, 460, 20}), 50);
     EXPECT_GT(Drawn(box, {20, 89, 340, 16}), 3000);
+    if (HasDisplay())
+    {
+        // Three quarters of the bar in the light bar colour, the last quarter in its dark background.
+        const juce::Colour filled = box.getPixelAt(20 + 340 * 70 / 100, 97);
+        const juce::Colour empty = box.getPixelAt(20 + 340 * 80 / 100, 97);
+        EXPECT_GT(filled.getBrightness(), empty.getBrightness() + 0.25f);
+        EXPECT_LT(empty.getBrightness(), kBackgroundColor.getBrightness());
+    }
     EXPECT_GT(Drawn(box, {380, 85, 100, 25}), 1000);
 
     // Every picture of the table in a grid of 40-pixel cells: each cell must show something.

@@ -62,6 +62,9 @@ public:
     ~StopPresser() override { stopTimer(); }
 
     juce::String title, task;
+    /** What the box showed last after Stop was pressed: its task line and its progress (0 to 1). */
+    juce::String taskAfterStop;
+    double progressAfterStop = 0.0;
 
 private:
     void timerCallback() override
@@ -73,13 +76,22 @@ private:
                 {
                     title = window->getName();
                     task = box->GetTaskText();
+                    if (m_bPressed)
+                    {
+                        taskAfterStop = task;
+                        progressAfterStop = box->GetCurrentValue();
+                        return;
+                    }
                     if (Entries(m_Folder).size() < m_After)
                         return;
                     for (auto* child : box->getChildren())
                         if (auto* button = dynamic_cast<juce::TextButton*>(child))
                             button->setState(juce::Button::buttonDown);
+                    m_bPressed = true;
                 }
     }
+
+    bool m_bPressed = false;
 
     std::string m_Folder;
     size_t m_After;
@@ -108,5 +120,8 @@ TEST_F(SFileOpsUITest, StopEndsTheCopyAndKeepsTheCopiesMade)
     }
     EXPECT_EQ(stop.title, "Copying cues");
     EXPECT_TRUE(stop.task.startsWith("Items remaining:")) << stop.task;
+    // The stopped copy's box stays for a moment, showing nothing left and a full bar.
+    EXPECT_EQ(stop.taskAfterStop, "Items remaining: 0");
+    EXPECT_DOUBLE_EQ(stop.progressAfterStop, 1.0);
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/TempTree.h"
 #include "ui/SImage.h"
 #include "ui/SMessageDialog.h"
 
@@ -57,6 +58,37 @@ TEST(SImage, MissingFilesWarnOnlyWhenAsked)
     EXPECT_EQ(boxes.texts[0], "Error: Image " + loud.getFullPathName() + " missing!");
     EXPECT_EQ(SImage::GetDrawable("nothing-here", false), nullptr);
     EXPECT_EQ(boxes.texts.size(), 1u);
+}
+
+TEST(SImage, MissingPicturesOfTheMessageBoxItselfAreReportedWithoutEndlessBoxes)
+{
+    // The box's check box needs pictures: a missing one must not make the box make itself again.
+    TempTree tree;
+    const juce::File empty(tree.Folder("no pictures"));
+    SImage::SetImageFolder(empty);
+    SImage::Destroy();
+    SMessageDialog::Destroy();
+    {
+        BoxRecorder boxes;
+        const bool answered = SMessageDialog::Get()->ShowMessage("Hello", "OK", "");
+        EXPECT_EQ(SImage::GetFavoriteIcon(true), nullptr) << "callers draw nothing in its place";
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        {
+            EXPECT_TRUE(answered);
+            // One box for each of the ten prepared pictures, then the message itself.
+            ASSERT_EQ(boxes.texts.size(), 11u);
+            EXPECT_EQ(boxes.texts[0], "Error: Image " + empty.getChildFile("unchecked.svg").getFullPathName() + " missing!");
+            EXPECT_EQ(boxes.texts[9], "Error: Image " + empty.getChildFile("Favorite_on.svg").getFullPathName() + " missing!");
+            EXPECT_EQ(boxes.texts[10], "Hello");
+        }
+        else
+        {
+            EXPECT_FALSE(answered);
+        }
+    }
+    SImage::SetImageFolder(juce::File());
+    SImage::Destroy();
+    SMessageDialog::Destroy();
 }
 
 TEST(SImage, PreparedDrawablesAndButtons)

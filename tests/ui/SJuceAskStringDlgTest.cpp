@@ -95,6 +95,7 @@ using DialogScreenshots = UiTest;
 TEST_F(DialogScreenshots, PromptAndTellOnceBox)
 {
     SKIP_WITHOUT_DISPLAY();
+    const ProgramLook look;
     juce::Image prompt;
     SJuceAskStringDlg::SetAnswerer([&](SJuceAskStringDlg& dlg) {
         prompt = Snapshot(dlg);

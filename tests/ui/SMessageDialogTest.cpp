@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "ui/SProgressBox.h"
+
 namespace
 {
 /** What one box showed when the answerer saw it. */
@@ -199,6 +201,12 @@ TEST_F(SMessageDialogTest, ASilentRunModeAnswersEveryBoxAtOnce)
         EXPECT_FALSE(chooser.DesignateWaveFile(nullptr, SString(u"Mix"), SString()).IsValid());
         SJuceAskStringDlg prompt;
         EXPECT_FALSE(prompt.Show(nullptr));
+        SProgressBox progress(nullptr, true);
+        progress.Begin();
+        EXPECT_FALSE(progress.GetBox().IsOpen()) << "no window, so nothing waits for one";
+        progress.SetCurrentValue(50);
+        EXPECT_EQ(progress.GetCurrentValue(), 50);
+        progress.Finish();
         Reset();
     }
     EXPECT_EQ(asked, 0);

@@ -3,6 +3,25 @@
 
 #include "JuceHeader.h"
 #include "ui/SColorMgr.h"
+#include "ui/SLookAndFeel.h"
+
+/** The program's look for as long as it lives, installed as the core start-up installs it. */
+class ProgramLook
+{
+public:
+    ProgramLook()
+    {
+        m_Look.setColour(juce::AlertWindow::textColourId, kBrightTextColor);
+        juce::LookAndFeel::setDefaultLookAndFeel(&m_Look);
+        SetLookAndFeelColors();
+    }
+    ~ProgramLook() { juce::LookAndFeel::setDefaultLookAndFeel(nullptr); }
+    ProgramLook(const ProgramLook&) = delete;
+    ProgramLook& operator=(const ProgramLook&) = delete;
+
+private:
+    SLookAndFeel m_Look;
+};
 
 /** Paints a component over the dialog background, as its window shows it. */
 inline juce::Image Snapshot(juce::Component& c)
