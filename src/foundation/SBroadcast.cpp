@@ -299,6 +299,9 @@ std::size_t SBroadcast::GetQueueCount() const
 
 bool SBroadcast::BroadcastAllWaiting()
 {
+    // At quit, records are destroyed without purging their messages: none may be delivered.
+    if (SChanges::s_bDestructionInProgress)
+        return false;
     std::lock_guard lock(s_BroadcastMutex);
     bool delivered = false;
     while (!m_bPauseBroadcast && !m_Queue.empty())

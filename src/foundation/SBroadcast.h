@@ -117,7 +117,8 @@ public:
 
     /**
      * Delivers the queue head first until it is empty or the pause flag is set; messages that
-     * handlers queue meanwhile are delivered in the same flush. Runs on the main thread.
+     * handlers queue meanwhile are delivered in the same flush; nothing once the core
+     * services are being destroyed (SChanges::s_bDestructionInProgress). Main thread.
      * @return whether at least one message was delivered.
      */
     bool BroadcastAllWaiting();

@@ -4,6 +4,7 @@
 #include "foundation/SRangeTime.h"
 
 unsigned long SChanges::m_ulSuspendChanges = 0;
+bool SChanges::s_bDestructionInProgress = false;
 
 SChanges::SChanges(bool notTracked)
     : m_bNotTracked(notTracked)
@@ -17,12 +18,16 @@ SChanges::~SChanges()
     SBroadcast* broadcaster = m_bNotTracked ? nullptr : SBroadcast::GetIfExists();
     if (broadcaster != nullptr)
     {
-        // Besides the pending change messages, remove the owner's queued announcement and stop
-        // a running one from touching this record after its listeners return.
-        broadcaster->DeleteSChanges(kMsgSChanges, nullptr, this);
-        broadcaster->DeleteSChanges(kMsgTrackChanged, nullptr, this);
-        broadcaster->DeleteSChanges(kMsgDocumentChanged, nullptr, this);
-        broadcaster->DeleteSChanges(kMsgLibrariesChanged, nullptr, this);
+        // Besides the pending change messages, remove the owner's queued announcement. At quit
+        // the queue is no longer delivered, so the many records destroyed then skip the walk.
+        if (!s_bDestructionInProgress)
+        {
+            broadcaster->DeleteSChanges(kMsgSChanges, nullptr, this);
+            broadcaster->DeleteSChanges(kMsgTrackChanged, nullptr, this);
+            broadcaster->DeleteSChanges(kMsgDocumentChanged, nullptr, this);
+            broadcaster->DeleteSChanges(kMsgLibrariesChanged, nullptr, this);
+        }
+        // Stop a running announcement from touching this record after its listeners return.
         broadcaster->ForgetRecord(this);
     }
     m_bDeferred = true;
@@ -88,7 +93,7 @@ void SChanges::HandleChangeNow()
 
 void SChanges::PurgePendingSChanges()
 {
-    if (m_bNotTracked)
+    if (m_bNotTracked || s_bDestructionInProgress)
         return;
     if (SBroadcast* broadcaster = SBroadcast::GetIfExists())
         broadcaster->DeleteSChanges(kMsgSChanges, nullptr, this);

@@ -54,7 +54,7 @@ public:
     /** Removes the record's queued change messages and runs the change event at once. */
     void HandleChangeNow();
 
-    /** Removes the record's queued change messages. */
+    /** Removes the record's queued change messages; nothing once destruction is in progress. */
     void PurgePendingSChanges();
 
     /**
@@ -98,6 +98,14 @@ public:
      * before and lower it by one after. Main thread only.
      */
     static unsigned long m_ulSuspendChanges;
+
+    /**
+     * Set once, by the core services' shut-down at quit, and never cleared. From then on
+     * records leave the broadcaster's queue alone when they are purged or destroyed (the
+     * broadcaster's own destruction empties it), and the broadcaster delivers no more queued
+     * messages, so none reaches a record destroyed after this point. Main thread.
+     */
+    static bool s_bDestructionInProgress;
 
 protected:
     SBitFlags m_Flags;

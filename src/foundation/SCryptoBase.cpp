@@ -7,10 +7,12 @@
 #include <cryptopp/modes.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <optional>
 
+#include "foundation/SLog.h"
 #include "foundation/SReplacementFile.h"
 
 namespace
@@ -67,7 +69,15 @@ const unsigned char* SCryptoBase::GetDefaultKey()
     {
         std::lock_guard<std::mutex> lock(s_keyMutex);
         if (!s_contentKey)
+        {
+            // Said once per run: the job fails, and the log tells why.
+            static std::atomic<bool> s_told{false};
+            if (!s_told.exchange(true))
+                SLog::Get()->Log(SString(u"No content pass phrase is configured (content_pass_phrase in the secrets "
+                                         u"file): enciphered content cannot be read or written."),
+                                 eLogError);
             return nullptr;
+        }
         m_defaultKey = std::make_unique<std::array<unsigned char, 16>>(*s_contentKey);
     }
     return m_defaultKey->data();

@@ -293,6 +293,87 @@ public:
     bool MigrateUserDataFromQVR3(const SRunModeInfo* runMode, SResult* result) const;
     bool MigrateUserDataFromQVR4(const SRunModeInfo* runMode, SResult* result) const;
 
+    // Library detection, adding and removal
+
+    /** Which enabler files GetEnablerFiles lists, by extension (ignoring case). */
+    enum eEnablerType
+    {
+        eEnablerTWDB = 0, ///< "TWDB": the library's own database
+        eEnablerSDX = 1,  ///< "SDX"
+        eEnablerSDI = 2,  ///< "SDI"
+        eEnablerAll = 3   ///< any of the three
+    };
+
+    /** The folder at a volume's root that announces its library. */
+    static constexpr const char16_t* kEnablerFolderName = u"Library Enablers";
+    /** The folder at the root of the hard-drive library product's volume. */
+    static constexpr const char16_t* kHDInstallFolderName = u"Tunewright Files";
+    /** The volume name of the hard-drive library product, compared ignoring case. */
+    static constexpr const char16_t* kHDVolumeName = u"Tunewright HD";
+
+    /**
+     * Detects and adds the libraries of every mounted volume but "/net"; when none was added
+     * and `askWhenNone` is set, lets the user choose an enabler file. False without database
+     * access for the calling thread.
+     */
+    bool DetectNewLibraries(bool askWhenNone, juce::Component* window);
+    /**
+     * Installs the hard-drive library product from its volume, or identifies the volume's
+     * library by its "Library Enablers" folder or its name, announces message 14 and adds it
+     * when it is not owned yet. True when a library was added or installed.
+     */
+    bool DetectAndAddLibrary(const SVolume& volume, juce::Component* window);
+    /**
+     * Adds the given library, or the library of an enabler file or folder: the licence
+     * agreement, the enabler files copied into the default location, the library owned, and
+     * the offer to copy its music from the disc. False when nothing was added.
+     */
+    bool DetectAndAddLibrary(const SFileSpec& enabler, const SLibraryInfo* library, juce::Component* window);
+    /** Replaces the list by the enabler files of the kind in the folder and its sub-folders; their number. */
+    long GetEnablerFiles(const SFileSpec& folder, std::vector<SFileSpec>& files, eEnablerType kind) const;
+    /** The library of the first enabler of a folder, TWDB before SDX before SDI. */
+    bool GetLibraryFromEnablerFolder(const SFileSpec& folder, SLibraryInfo& library);
+    /** The library an enabler file names; a TWDB file the catalogue lacks is merged into it first. */
+    bool GetLibraryFromEnablerFile(const SFileSpec& file, SLibraryInfo& library);
+    /** Copies the library's enabler files into the default location, marks it owned and synchronises. */
+    bool AddLibrary(SLibraryInfo& library, const SFileSpec& enablerFolder) const;
+    /**
+     * Adding: copies the library database (replacing) and a newer blocking file from the
+     * enabler folder into the target location's (else the default location's) "Libraries" and
+     * "Encoding". Removing: deletes the library database from the target "Libraries".
+     */
+    bool TransferEnablerFiles(const SLibraryInfo& library, bool add, const SFileSpec* enablerFolder,
+                              SFileSpec* targetLocation) const;
+    /** Merges one library database into the working database; on success every cue is reloaded. */
+    bool ImportDatabase(const SFileSpec& file);
+    /** Installs the hard-drive library product's folder ("Encoding", "Libraries", "Sound Files"). */
+    bool InstallTunewrightHD(const SFileSpec& installFolder, juce::Component* window);
+    /** Copies each file missing from the folder or older there; the number copied. */
+    long CopyFilesWithVersionChecking(const std::vector<SFileSpec>& files, const SFileSpec& folder) const;
+    /** Asks whether to remove the library (and its local cue files) and does it; true when it was given up. */
+    bool AskRemoveLibrary(SLibraryInfo& library, juce::Component* window);
+    /** Deletes the local files of every cue of the library (see the list form). */
+    bool RemoveCues(const SLibraryInfo& library, SLibSQLDatabase::eScope scope, juce::Component* window);
+    /**
+     * Deletes the cues' local and stretched files, asking before a purchased single goes, and
+     * clears the location of every cue whose files went. False when the deletion failed.
+     */
+    bool RemoveCues(std::vector<SCueInfo>& cues, SLibSQLDatabase::eScope scope, juce::Component* window);
+    /** Copies one cue from its disc (see CopyCues); on success the record is read again. */
+    short CopyCue(SCueInfo& cue, juce::Component* window, const SRunModeInfo* runMode);
+    /**
+     * Copies the cues that are not all local from their discs into the default location's
+     * "Sound Files", asking for a disc that is not mounted. 0 for success or nothing to do,
+     * -128 when cancelled or no dialog may be shown, else the copy's error; a failed copy
+     * deletes the files it made and none that were there before. On success the records are
+     * read again.
+     */
+    short CopyCues(std::vector<SCueInfo>& cues, juce::Component* window, const SRunModeInfo* runMode);
+    /** Copies every cue of a library from its disc; -128 for library id 0 or a silent run. */
+    short CopyCues(const SLibraryInfo& library, juce::Component* window);
+    /** Whether the hard-drive library product is being installed. */
+    bool IsInstalling() const { return m_bInstalling; }
+
     // The scan thread
 
     /** Starts a scan when the library may use the database, stopping a running one first. */

@@ -206,3 +206,28 @@ TEST_F(ChangesTest, PendingChangesCanBePurged)
     EXPECT_EQ(track.GetChangeFlags(), 0x80000001u) << "purging drops the message, not the flags";
 }
 } // namespace
+
+namespace
+{
+/** Sets the quit-time flag for one test and clears it again, as no other test expects it. */
+struct DestructionInProgress
+{
+    DestructionInProgress() { SChanges::s_bDestructionInProgress = true; }
+    ~DestructionInProgress() { SChanges::s_bDestructionInProgress = false; }
+};
+
+TEST_F(ChangesTest, AtQuitRecordsLeaveTheQueueAloneAndNothingIsDelivered)
+{
+    RecordingListener listener;
+    auto track = std::make_unique<Owner>();
+    Owner other;
+    track->Changed(0x1, true);
+    other.Changed(0x1, true);
+    const DestructionInProgress quitting;
+    other.PurgePendingSChanges();
+    track.reset();
+    EXPECT_EQ(QueuedNumbers(), (std::vector<int>{1, 1})) << "neither the purge nor the destructor walks the queue";
+    EXPECT_FALSE(Broadcaster().BroadcastAllWaiting()) << "and the queue, which names a destroyed record, is not delivered";
+    EXPECT_TRUE(listener.m_Seen.empty());
+}
+} // namespace

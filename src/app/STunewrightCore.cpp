@@ -1,0 +1,219 @@
+#include "app/STunewrightCore.h"
+
+#include "JuceHeader.h"
+#include "foundation/MVolumeAutoDetector.h"
+#include "foundation/SAppDefaults.h"
+#include "foundation/SAppInfo.h"
+#include "foundation/SAppPrefs.h"
+#include "foundation/SBroadcast.h"
+#include "foundation/SChanges.h"
+#include "foundation/SDebugOptions.h"
+#include "foundation/SFileOps.h"
+#include "foundation/SLocation.h"
+#include "foundation/SLogFile.h"
+#include "foundation/SSecretSettings.h"
+#include "foundation/STimeParser.h"
+#include "foundation/SUserPrefs.h"
+#include "library/SLibraryMgr.h"
+#include "library/SLibraryMountListener.h"
+#include "library/SStoreServices.h"
+#include "media/SQuickTime.h"
+#include "ui/SColorMgr.h"
+#include "ui/SMessageDialog.h"
+
+STunewrightCore* STunewrightCore::s_pInstance = nullptr;
+bool& STunewrightCore::s_bDestructionInProgress = SChanges::s_bDestructionInProgress;
+
+namespace
+{
+STunewrightCore::StepObserver& Observer()
+{
+    static STunewrightCore::StepObserver observer;
+    return observer;
+}
+
+void Step(const char* name)
+{
+    if (Observer())
+        Observer()(name);
+}
+
+void SetResult(SResult* result, long code)
+{
+    if (result != nullptr)
+        result->m_lErrorCode = code;
+}
+} // namespace
+
+STunewrightCore* STunewrightCore::Get()
+{
+    if (s_pInstance == nullptr)
+        s_pInstance = new STunewrightCore();
+    return s_pInstance;
+}
+
+void STunewrightCore::Destroy()
+{
+    delete s_pInstance;
+    s_pInstance = nullptr;
+}
+
+void STunewrightCore::SetStepObserver(StepObserver observer)
+{
+    Observer() = std::move(observer);
+}
+
+STunewrightCore::STunewrightCore() = default;
+
+STunewrightCore::~STunewrightCore()
+{
+    MVolumeAutoDetector::SetMountListener(nullptr);
+    // Nothing may draw with the look and feel once it is gone.
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &m_LookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    m_pGui.reset();
+}
+
+void STunewrightCore::InitializeJuce()
+{
+    if (!m_pGui)
+        m_pGui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    m_LookAndFeel.setColour(juce::AlertWindow::textColourId, kBrightTextColor);
+    juce::LookAndFeel::setDefaultLookAndFeel(&m_LookAndFeel);
+    SetLookAndFeelColors();
+}
+
+long STunewrightCore::InitializeStartup(bool startMedia, const SRunModeInfo* runMode, SResult* result)
+{
+    Step("folders");
+    SLocation::Get()->InitializeFolders();
+
+    Step("log");
+    SLogFile::Get()->SetDirectory(SLocation::Get()->GetFolder(eCommonFolder));
+    SLogFile::CreateBridge();
+
+    Step("developer options");
+    SDebugOptions::Get()->Initialize();
+
+    Step("application defaults");
+    SAppDefaults::Get();
+
+    // The keys of enciphered content and stored account text are settings of the deployment.
+    Step("secrets");
+    SSecretSettings::Configure();
+
+    Step("media framework");
+    long code = 0;
+    if (!startMedia ||
+        !SQuickTime::Initialize_QuickTime(SRunModeInfo::AllowsMessages(runMode), SQuickTime::kMinimumFrameworkVersion))
+    {
+        code = kMediaFrameworkFailed;
+        SetResult(result, kResultMediaFailed);
+    }
+
+    Step("login cookie");
+    const std::shared_ptr<SStoreServices> store = GetStoreServices();
+    if (!SUserPrefs::Get()->GetOnlineRememberPassword() && store->IsLoginCookiePresent())
+        store->DeleteLoginCookie();
+    return code;
+}
+
+bool STunewrightCore::InitializeFull(const SRunModeInfo* runMode, SResult* result)
+{
+    Step("library database");
+    if (!InitializeLibraryDatabase(runMode, result))
+    {
+        Step("library database again");
+        SLibraryMgr::Get()->CleanupLibraryFiles();
+        if (!InitializeLibraryDatabase(runMode, result))
+        {
+            if (SRunModeInfo::AllowsMessages(runMode))
+                SMessageDialog::Get()->ShowMessage("LIBMGR_CANNOT_OPEN_LIBRARY_DATABASE", SMessageDialogBase::kErrTypeOk,
+                                                   SString(), SString(), SString());
+            SetResult(result, kResultLibraryFailed);
+            return false;
+        }
+    }
+
+    Step("frame rate");
+    STimeParser::SetActualFrameRate(SUserPrefs::Get()->GetFrameRate());
+    SMessageDialogBase::ClearOncePerRunFlags();
+    // Mounted volumes go to the library manager from now on; the shell starts the watcher.
+    MVolumeAutoDetector::SetMountListener(std::make_shared<SLibraryMountListener>());
+    return true;
+}
+
+bool STunewrightCore::InitializeLibraryDatabase(const SRunModeInfo* runMode, SResult* result)
+{
+    SLibraryMgr* library = SLibraryMgr::Get();
+    if (!library->Initialize())
+    {
+        SLogFile::Get()->Log("Failed to initialize Library Database. Abort.");
+        return false;
+    }
+    if (!SAppPrefs::Get()->GetFirstRun())
+        return true;
+
+    Step("user data");
+    CheckForUserDataFile();
+    library->MigrateUserDataFromQVR4(runMode, result);
+    if (SAppInfo::Get()->GetAppMode() == 4)
+        library->MigrateUserDataFromQVR3(runMode, result);
+    return true;
+}
+
+void STunewrightCore::CheckForUserDataFile()
+{
+    const SFileSpec folder = SLocation::Get()->GetFolder(eLibrariesFolder);
+    SFileSpec current = folder;
+    SFileSpec old = folder;
+    if (current.SetFileName(SString(u"UserData4.sxl")) != 0 || old.SetFileName(SString(u"UserData.SXL")) != 0)
+        return;
+    if (!current.Exists() && old.Exists())
+        SFileOps(old).DuplicateInPlace(SString(u"UserData4.sxl"));
+}
+
+void STunewrightCore::UpdatePathsAndCreateUILibrary(const SRunModeInfo* runMode, SResult* result)
+{
+    SLibraryMgr* library = SLibraryMgr::Get();
+    if (library->UpdateAllLocationsStatuses(runMode, result))
+    {
+        library->BuildWorkingLibraryFile(nullptr, runMode, result);
+        library->CreateUILibrary();
+    }
+    else
+    {
+        library->CreateUILibrary();
+        library->UpdateAllCuePaths();
+    }
+}
+
+void STunewrightCore::Shutdown()
+{
+    Step("version");
+    SUserPrefs::Get()->SetApplicationVersionLastUsed(SAppInfo::Get()->GetVersionString());
+
+    Step("login cookie");
+    const std::shared_ptr<SStoreServices> store = GetStoreServices();
+    if (store->IsAccountLoggedIn() && !SUserPrefs::Get()->GetOnlineRememberPassword())
+        store->DeleteLoginCookie();
+
+    Step("destruction flag");
+    s_bDestructionInProgress = true;
+
+    Step("toolkit");
+    m_pGui.reset();
+
+    Step("media framework");
+    SQuickTime::Terminate_QuickTime();
+}
+
+void STunewrightCore::SetAppFrameRate(long framesPerSecond)
+{
+    SUserPrefs* prefs = SUserPrefs::Get();
+    if (framesPerSecond == prefs->GetFrameRate())
+        return;
+    prefs->SetFrameRate(framesPerSecond);
+    STimeParser::SetActualFrameRate(framesPerSecond);
+    SBroadcast::Get()->BroadcastGlobal(kMsgFramerateChanged, nullptr, nullptr);
+}

@@ -1,0 +1,24 @@
+#include "library/SLibraryMountListener.h"
+
+#include "foundation/SDatabaseLock.h"
+#include "library/SLibraryMgr.h"
+
+void SLibraryMountListener::AcquireLibraryLock()
+{
+    SDatabaseLock::Get().AcquireLock(SDatabaseLock::eLockOwnerLibrary, false);
+}
+
+void SLibraryMountListener::ReleaseLibraryLock()
+{
+    SDatabaseLock::Get().ReleaseLock(SDatabaseLock::eLockOwnerLibrary);
+}
+
+bool SLibraryMountListener::DetectAndAddLibrary(const SVolume& volume)
+{
+    return SLibraryMgr::Get()->DetectAndAddLibrary(volume, nullptr);
+}
+
+void SLibraryMountListener::GetMusicLicenses()
+{
+    SLibraryMgr::Get()->GetMusicLicenses();
+}
