@@ -7,10 +7,13 @@
 #include <cryptopp/modes.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <optional>
 
+#include "foundation/SPrefs.h"
 #include "foundation/SReplacementFile.h"
 
 namespace
@@ -45,6 +48,31 @@ bool SCryptoBase::ConfigureContentPassPhrase(const std::string& passPhrase)
     s_contentKey = digest;
     CryptoPP::SecureWipeArray(digest.data(), digest.size());
     return true;
+}
+
+std::filesystem::path SCryptoBase::ContentPassPhraseFile()
+{
+    if (const char* file = std::getenv("TW_CONTENT_PASS_PHRASE_FILE"); file != nullptr && *file != 0)
+        return file;
+    return UserPreferencesFolder() / "content-pass-phrase";
+}
+
+bool SCryptoBase::ConfigureContentPassPhraseFromFile()
+{
+    std::string line;
+    {
+        std::ifstream in(ContentPassPhraseFile(), std::ios::binary);
+        if (!in || !std::getline(in, line))
+        {
+            ForgetContentPassPhrase();
+            return false;
+        }
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    const bool configured = ConfigureContentPassPhrase(line);
+    CryptoPP::SecureWipeArray(line.data(), line.size());
+    return configured;
 }
 
 void SCryptoBase::ForgetContentPassPhrase()

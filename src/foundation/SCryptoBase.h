@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +18,8 @@ class SReplacementFile;
 
     The content key is the MD5 digest of the content pass phrase, a value of 157 ASCII
     characters that the program's configuration supplies at start-up (it is never in the source,
-    never logged and never shown). Until it is configured, jobs that need it fail.
+    never logged and never shown): the first line of the file ContentPassPhraseFile names. Until
+    it is configured, jobs that need it fail.
 */
 class SCryptoBase : public SFileProcessor
 {
@@ -26,6 +28,16 @@ public:
 
     /** Installs the content pass phrase; false, keeping none, unless it is 157 ASCII characters. */
     static bool ConfigureContentPassPhrase(const std::string& passPhrase);
+    /**
+        The file of the content pass phrase: the path in $TW_CONTENT_PASS_PHRASE_FILE when it is
+        set, else "content-pass-phrase" in the per-user configuration folder.
+    */
+    static std::filesystem::path ContentPassPhraseFile();
+    /**
+        Installs the pass phrase on the first line of ContentPassPhraseFile; false, keeping none,
+        when the file cannot be read or its line is not a pass phrase of the right form.
+    */
+    static bool ConfigureContentPassPhraseFromFile();
     /** Forgets the content key. */
     static void ForgetContentPassPhrase();
     /** True once a content pass phrase is configured. */

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "support/FakeProgressBox.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempTree.h"
 #include "foundation/SCryptoBase.h"
 #include "foundation/SDataBlock.h"
@@ -127,6 +128,33 @@ TEST(SFileCipher, TheContentKeyComesFromTheConfiguration)
     SCryptoBase::ForgetContentPassPhrase();
     SDataBlock unused(16, 0);
     EXPECT_FALSE(SDecrypt().Decrypt(unused));
+}
+
+TEST(SFileCipher, ThePassPhraseIsReadFromItsConfigurationFile)
+{
+    TempTree tree;
+    ScopedEnvironment environment;
+    const std::string plain = tree.Write("plain", Pattern(40));
+    ASSERT_TRUE(SCryptoBase::ConfigureContentPassPhrase(TestPassPhrase()));
+    ASSERT_TRUE(Encrypt(plain, tree.Path("enc"), nullptr));
+
+    // Without the variable the file lies in the per-user configuration folder.
+    environment.Unset("TW_CONTENT_PASS_PHRASE_FILE");
+    environment.Set("XDG_CONFIG_HOME", tree.Path("config"));
+    EXPECT_EQ(tree.Path("config/Tunewright/content-pass-phrase"), SCryptoBase::ContentPassPhraseFile().string());
+    EXPECT_FALSE(SCryptoBase::ConfigureContentPassPhraseFromFile()) << "no file";
+    EXPECT_FALSE(SCryptoBase::IsContentKeyConfigured());
+    tree.Write("config/Tunewright/content-pass-phrase", TestPassPhrase() + "\n");
+    ASSERT_TRUE(SCryptoBase::ConfigureContentPassPhraseFromFile());
+    ASSERT_TRUE(Decrypt(tree.Path("enc"), tree.Path("dec"), nullptr));
+    EXPECT_EQ(Pattern(40), TempTree::Read(tree.Path("dec")));
+
+    // The variable names another file; a line of the wrong form configures nothing.
+    environment.Set("TW_CONTENT_PASS_PHRASE_FILE", tree.Write("deployment.key", TestPassPhrase() + "\r\nmore"));
+    EXPECT_TRUE(SCryptoBase::ConfigureContentPassPhraseFromFile());
+    tree.Write("deployment.key", TestPassPhrase().substr(1));
+    EXPECT_FALSE(SCryptoBase::ConfigureContentPassPhraseFromFile());
+    EXPECT_FALSE(SCryptoBase::IsContentKeyConfigured());
 }
 
 TEST(SFileCipher, BlockDecryptionNeedsWholeBlocks)
