@@ -26,8 +26,9 @@ struct SRunModeInfo;
  * name, which marks a cue bought singly. Per-user setters write through to the database at once.
  *
  * It also finds the cue's audio: its main and layer files, their stretched copies in the
- * "Sound Files Modified" folder (under the cue name and a folder per setting), and the cue's
- * natural length.
+ * "Sound Files Modified" folder (under the cue name and a folder per setting), the file to play
+ * at a stretch and pitch (copying the cue from its disc or rendering a copy when needed), and
+ * the cue's natural length.
  *
  * A record is a plain value without locks; each thread works on its own copies.
  */
