@@ -14,6 +14,7 @@
 #include "foundation/SSecretSettings.h"
 #include "foundation/STimeParser.h"
 #include "foundation/SUserPrefs.h"
+#include "library/SCueInfo.h"
 #include "library/SLibraryMgr.h"
 #include "library/SLibraryMountListener.h"
 #include "library/SStoreServices.h"
@@ -68,6 +69,7 @@ STunewrightCore::STunewrightCore() = default;
 STunewrightCore::~STunewrightCore()
 {
     MVolumeAutoDetector::SetMountListener(nullptr);
+    SCueInfo::SetDiscCopier(nullptr);
     // Nothing may draw with the look and feel once it is gone.
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &m_LookAndFeel)
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
@@ -140,6 +142,10 @@ bool STunewrightCore::InitializeFull(const SRunModeInfo* runMode, SResult* resul
     SMessageDialogBase::ClearOncePerRunFlags();
     // Mounted volumes go to the library manager from now on; the shell starts the watcher.
     MVolumeAutoDetector::SetMountListener(std::make_shared<SLibraryMountListener>());
+    // A cue record that needs its files from a disc asks the library manager to copy them.
+    SCueInfo::SetDiscCopier([](SCueInfo& cue, const SRunModeInfo* mode) {
+        return SLibraryMgr::Get()->CopyCue(cue, nullptr, mode);
+    });
     return true;
 }
 

@@ -219,8 +219,9 @@ bool SFileDecompressor::Process()
         if (m_progress != nullptr)
         {
             UpdateProgressValue();
+            // Entries are left unexpanded: a cancelled job did not run to its end.
             if (m_progress->IsCancelled())
-                return finish(ok);
+                return finish(false);
         }
         ok = ExpandCurrentFile();
     }

@@ -33,7 +33,7 @@ public:
         sizes and selects the first entry; true when the archive opened.
     */
     bool Open(const SFileSpec& archive = SFileSpec(), const SFileSpec& destinationFolder = SFileSpec());
-    /** Expands every entry; true when all were expanded. */
+    /** Expands every entry; true when all were expanded, false after a failed entry or a cancel. */
     bool Process();
     /** Closes the archive and any output file. */
     bool Close();

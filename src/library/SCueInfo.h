@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <list>
 #include <vector>
 
@@ -12,6 +13,8 @@
 
 class SLibraryMgr;
 class SStretchSettings;
+struct SResult;
+struct SRunModeInfo;
 
 /**
  * One music cue as the rest of the program sees it: the catalogue's fields and the current
@@ -23,8 +26,9 @@ class SStretchSettings;
  * name, which marks a cue bought singly. Per-user setters write through to the database at once.
  *
  * It also finds the cue's audio: its main and layer files, their stretched copies in the
- * "Sound Files Modified" folder (under the cue name and a folder per setting), and the cue's
- * natural length.
+ * "Sound Files Modified" folder (under the cue name and a folder per setting), the file to play
+ * at a stretch and pitch (copying the cue from its disc or rendering a copy when needed), and
+ * the cue's natural length.
  *
  * A record is a plain value without locks; each thread works on its own copies.
  */
@@ -226,6 +230,32 @@ public:
     STime GetOriginalLength(long& startBlock) const;
     /** A catalogue cue that is online with every layer present at the recorded tempo. */
     bool IsFullyInstalled() const;
+
+    // The file to play
+
+    /**
+     * The file to play at the settings. When the wanted file and every layer of it are there,
+     * that file at once. Otherwise, when `mayCopy` allows it: the cue is first copied from its
+     * disc (unless the settings stretch or pitch and the unstretched layers are all there),
+     * then for stretched or pitched settings the copy of the main file and of each layer that
+     * is missing is rendered in its stretch folder. True when `out` holds the file. A cue
+     * without id or not owned gives false and nothing else; a failed copy shows its error
+     * ("CpCP", result 17), a failed render -36 ("StSt" for the main file, "StML" for a layer,
+     * result 18), unless the run mode forbids message boxes. Main thread.
+     */
+    bool GetCueFilePath(SFileSpec& out, bool mayCopy, const SStretchSettings& settings, const SRunModeInfo* runMode,
+                        SResult* result);
+
+    /**
+     * Copies a cue's files from its disc into the library and updates the record's location
+     * and path: 0, or an error code to show.
+     */
+    using DiscCopier = std::function<short(SCueInfo& cue, const SRunModeInfo* runMode)>;
+    /**
+     * Installs the disc copy that GetCueFilePath runs (the library manager's copy of a cue
+     * from its disc); without one, a cue that needs copying fails with -43 (not found).
+     */
+    static void SetDiscCopier(DiscCopier copier);
 
 private:
     SString m_Company;

@@ -1,5 +1,6 @@
-// Where a cue's audio lies: main and layer files, stretched copies in "Sound Files Modified"
-// and the cue's natural length.
+// Where a cue's audio lies: main and layer files, stretched copies in "Sound Files Modified",
+// the file to play at a stretch and pitch (copied from its disc or rendered when missing) and
+// the cue's natural length.
 #include "library/SCueInfo.h"
 
 #include <cstdlib>
@@ -8,11 +9,14 @@
 #include <system_error>
 
 #include "assembly/KELO_New.h"
+#include "assembly/SSoundStretch.h"
 #include "assembly/SStretchSettings.h"
 #include "foundation/SFolder.h"
 #include "foundation/SLocation.h"
+#include "foundation/SResult.h"
 #include "library/SBlockingMgr.h"
 #include "library/SLibraryMgr.h"
+#include "ui/SMessageDialog.h"
 
 namespace {
 
@@ -52,6 +56,40 @@ bool ResolvesInside(const SFileSpec& item, const SFileSpec& folder, bool orEqual
     if (p == r)
         return orEqual;
     return p.size() > r.size() && p.compare(0, r.size(), r) == 0 && (r == "/" || p[r.size()] == '/');
+}
+
+// Result codes of GetCueFilePath.
+constexpr long kCopyFailedResult = 17;
+constexpr long kRenderFailedResult = 18;
+// The error shown for a failed render.
+constexpr long kRenderFailedError = -36;
+// The copy's error when no disc copy is installed.
+constexpr short kNoDiscCopyError = -43;
+
+SCueInfo::DiscCopier& InstalledDiscCopier()
+{
+    static SCueInfo::DiscCopier copier;
+    return copier;
+}
+
+/** Shows an error with its four-letter context unless the run mode forbids message boxes; sets the result's code. */
+void Fail(long error, const char16_t* context, long resultCode, const SRunModeInfo* runMode, SResult* result)
+{
+    if (SRunModeInfo::AllowsMessages(runMode))
+        SMessageDialog::Get()->ShowError(error, SString(context));
+    if (result != nullptr)
+        result->m_lErrorCode = resultCode;
+}
+
+/** Renders the source at the settings (ratio cut to three decimals) into the target; the renderer's result. */
+bool Render(const SFileSpec& source, const SFileSpec& target, const SStretchSettings& settings)
+{
+    SSoundStretch stretch;
+    stretch.SetTempoRatio(static_cast<float>(Permille(settings.GetTempoRatio())) / 1000.0f);
+    stretch.SetPitchShift(settings.GetPitchShift());
+    stretch.SetSource(source);
+    stretch.SetTarget(target);
+    return stretch.Stretch(nullptr, false, nullptr);
 }
 
 SFileSpec ModifiedFolder()
@@ -232,4 +270,74 @@ STime SCueInfo::GetOriginalLength(long& startBlock) const
 bool SCueInfo::IsFullyInstalled() const
 {
     return m_CueID > 0 && m_Online && AreAllLayersLocal(SStretchSettings());
+}
+
+void SCueInfo::SetDiscCopier(DiscCopier copier)
+{
+    InstalledDiscCopier() = std::move(copier);
+}
+
+bool SCueInfo::GetCueFilePath(SFileSpec& out, bool mayCopy, const SStretchSettings& settings,
+                              const SRunModeInfo* runMode, SResult* result)
+{
+    if (m_CueID <= 0 || !m_Owned)
+        return false;
+    const SStretchSettings neutral;
+    const bool stretched = settings.IsStretchedOrPitched();
+
+    // Returns at once when the wanted file and its layers are all there.
+    SFileSpec target = GetStretchedPath(m_Path, settings);
+    if (target.IsValid() && target.Exists() && AreAllLayersLocal(settings))
+    {
+        out = target;
+        return true;
+    }
+    if (!mayCopy)
+        return false;
+
+    // A stretched copy is rendered from the unstretched files, so the disc is needed only when
+    // they are missing.
+    if (!stretched || !AreAllLayersLocal(neutral))
+    {
+        const DiscCopier& copier = InstalledDiscCopier();
+        const short error = copier ? copier(*this, runMode) : kNoDiscCopyError;
+        if (error != 0)
+        {
+            Fail(error, u"CpCP", kCopyFailedResult, runMode, result);
+            return false;
+        }
+    }
+    out = m_Path;
+    if (!stretched)
+        return true;
+
+    target = GetStretchedPath(m_Path, settings);
+    if (!target.IsValid() || !target.Exists())
+    {
+        SFileSpec folder = target.IsValid() ? target.GetSpecNoFileName() : SFileSpec();
+        if (folder.IsValid())
+            SFolder(folder).CreatePathToFolder();
+        if (!Render(out, target, settings))
+        {
+            Fail(kRenderFailedError, u"StSt", kRenderFailedResult, runMode, result);
+            return false;
+        }
+    }
+    out = target;
+
+    // Each layer's copy that is missing is rendered beside the main file's.
+    std::vector<SCueFilePtr> layers;
+    GetLayers(layers);
+    for (const SCueFilePtr& layer : layers)
+    {
+        const SFileSpec destination = GetLayerPathFromCueFile(*layer, settings);
+        if (destination.IsValid() && destination.Exists())
+            continue;
+        if (!Render(GetLayerPathFromCueFile(*layer, neutral), destination, settings))
+        {
+            Fail(kRenderFailedError, u"StML", kRenderFailedResult, runMode, result);
+            return false;
+        }
+    }
+    return true;
 }

@@ -100,7 +100,7 @@ TEST(SFileDecompressor, EmptyEntriesCancelsAndBadArchives)
 
     WriteZip(tree.Path("three.zip"), {{"c1", "1"}, {"c2", "2"}, {"c3", "3"}});
     FakeProgressBox cancelling(1);
-    Expand(tree, "three.zip", &cancelling);
+    EXPECT_FALSE(Expand(tree, "three.zip", &cancelling)) << "a cancel between entries is no success";
     EXPECT_TRUE(TempTree::Exists(tree.Path("out/c1")));
     EXPECT_FALSE(TempTree::Exists(tree.Path("out/c3")));
     EXPECT_EQ(1, cancelling.finished);

@@ -2,11 +2,14 @@
 // stretch and pitch, and the natural length from the cue's blocking.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "JuceHeader.h"
 #include "SyntheticCatalogue.h"
 #include "assembly/SStretchSettings.h"
+#include "foundation/SResult.h"
 #include "foundation/STimeParser.h"
 #include "library/SCueInfo.h"
 #include "library/SLibraryMgr.h"
@@ -30,6 +33,17 @@ SStretchSettings Setting(float ratio, long pitch = 0)
 std::string Name(const SFileSpec& file)
 {
     return Utf8(file.GetFileName());
+}
+
+/** The frames of a 16-bit stereo WAV file; -1 when it is not one. */
+long StereoWavFrames(const fs::path& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader(
+        wav.createReaderFor(juce::File(juce::String::fromUTF8(file.c_str())).createInputStream().release(), true));
+    if (reader == nullptr || reader->numChannels != 2 || reader->bitsPerSample != 16)
+        return -1;
+    return static_cast<long>(reader->lengthInSamples);
 }
 
 class CueInfoFilesTest : public CatalogueTest
@@ -64,6 +78,7 @@ protected:
     }
     void TearDown() override
     {
+        SCueInfo::SetDiscCopier(nullptr);
         SMessageDialog::SetAnswerer(nullptr);
         SMessageDialog::SetRunMode(SRunModeInfo());
         CatalogueTest::TearDown();
@@ -248,6 +263,143 @@ TEST_F(CueInfoFilesTest, DiscFilesPreviewsAndNaturalLength)
     EXPECT_EQ(Utf8(cue.GetTempoInfo(false)), "120 BPM\n00:15.0 Frames Per Beat\n02:00 Block of 4 Beats");
     cue.SetOwned(false);
     EXPECT_EQ(Utf8(cue.GetTempoInfo(false)), "120 BPM\n00:15.0 Frames Per Beat\n");
+}
+
+TEST_F(CueInfoFilesTest, TheFileToPlayIsCopiedFromItsDiscWhenMissing)
+{
+    Listen();
+    // The disc copy puts the file from the disc path into "Sound Files" and records where it lies.
+    const fs::path disc = m_Environment->Root() / "disc" / "Take.Two.sds";
+    WriteSound(disc);
+    int copies = 0;
+    short copyError = 0;
+    SCueInfo::SetDiscCopier([&](SCueInfo& cue, const SRunModeInfo*) {
+        ++copies;
+        if (copyError != 0)
+            return copyError;
+        const fs::path local = Sounds() / "Take.Two.sds";
+        fs::copy_file(disc, local, fs::copy_options::overwrite_existing);
+        cue.SetLocationIDAndPath(1, SFileSpec::FromNativePath(local.string()), nullptr);
+        return short{0};
+    });
+
+    // Records without id or not owned give false and nothing else.
+    SCueInfo noId = OwnedCue(104, "Take.Two.sds");
+    noId.SetCueID(0);
+    SCueInfo notOwned = OwnedCue(104, "Take.Two.sds");
+    notOwned.SetOwned(false);
+    SResult result;
+    SFileSpec out;
+    EXPECT_FALSE(noId.GetCueFilePath(out, true, Setting(1.0f), nullptr, &result));
+    EXPECT_FALSE(notOwned.GetCueFilePath(out, true, Setting(1.0f), nullptr, &result));
+    EXPECT_EQ(copies, 0);
+    EXPECT_EQ(result.m_lErrorCode, 0);
+
+    // Missing, and not to be copied: false. A failed copy is shown and gives 17.
+    SCueInfo cue = OwnedCue(104, "Take.Two.sds");
+    cue.SetPath(SFileSpec::FromNativePath((m_Environment->Root() / "disc-was-here" / "Take.Two.sds").string()));
+    EXPECT_FALSE(cue.GetCueFilePath(out, false, Setting(1.0f), nullptr, &result));
+    EXPECT_EQ(copies, 0);
+    copyError = -39;
+    EXPECT_FALSE(cue.GetCueFilePath(out, true, Setting(1.0f), nullptr, &result));
+    EXPECT_EQ(result.m_lErrorCode, 17);
+    ASSERT_EQ(m_Shown.size(), 1u);
+    EXPECT_NE(m_Shown[0].find("CpCP"), std::string::npos) << m_Shown[0];
+    // Under a run mode without message boxes nothing is shown; the code is still set.
+    SRunModeInfo silent;
+    silent.m_bSilent = true;
+    result = SResult();
+    EXPECT_FALSE(cue.GetCueFilePath(out, true, Setting(1.0f), &silent, &result));
+    EXPECT_EQ(result.m_lErrorCode, 17);
+    EXPECT_EQ(m_Shown.size(), 1u);
+
+    // The copy updates the record, whose file is then the one to play.
+    copyError = 0;
+    ASSERT_TRUE(cue.GetCueFilePath(out, true, Setting(1.0f), nullptr, nullptr));
+    EXPECT_EQ(out.GetNativePath(), (Sounds() / "Take.Two.sds").string());
+    EXPECT_EQ(cue.GetPath(), out);
+    EXPECT_EQ(Cue(104).GetPath(), out) << "and the catalogue knows it";
+    // Once there, it is given at once.
+    ASSERT_TRUE(cue.GetCueFilePath(out, false, Setting(1.0f), nullptr, nullptr));
+    EXPECT_EQ(copies, 3);
+
+    // Without a disc copy installed, a cue that needs one cannot be had.
+    SCueInfo::SetDiscCopier(nullptr);
+    m_Shown.clear();
+    result = SResult();
+    SCueInfo gone = OwnedCue(102, "Nowhere.sds");
+    EXPECT_FALSE(gone.GetCueFilePath(out, true, Setting(1.0f), nullptr, &result));
+    EXPECT_EQ(result.m_lErrorCode, 17);
+    EXPECT_EQ(m_Shown.size(), 1u);
+}
+
+TEST_F(CueInfoFilesTest, StretchedCopiesAreRenderedOnDemand)
+{
+    Listen();
+    int copies = 0;
+    SCueInfo::SetDiscCopier([&](SCueInfo&, const SRunModeInfo*) {
+        ++copies;
+        return short{0};
+    });
+
+    // A single-layer cue: its copy at 1.1 and -2 is rendered into its stretch folder, once.
+    WriteSound(Sounds() / "Take.Two.sds");
+    SCueInfo take = OwnedCue(104, "Take.Two.sds");
+    SFileSpec out;
+    SResult result;
+    ASSERT_TRUE(take.GetCueFilePath(out, true, Setting(1.1f, -2), nullptr, &result));
+    const fs::path copy = Modified() / "Take Two" / "1100[-2]" / "Take.Two.sds";
+    EXPECT_EQ(out.GetNativePath(), copy.string());
+    EXPECT_NEAR(static_cast<double>(StereoWavFrames(copy)), 22050.0 / 1.1, 22050.0 * 0.02);
+    EXPECT_EQ(copies, 0) << "the unstretched file is there, so no disc is needed";
+    fs::resize_file(copy, 100); // no longer a whole copy, but there: given as it is
+    ASSERT_TRUE(take.GetCueFilePath(out, false, Setting(1.1f, -2), nullptr, &result));
+    EXPECT_EQ(fs::file_size(copy), 100u);
+    // The ratio is cut to three decimals; a pitch alone renders too.
+    ASSERT_TRUE(take.GetCueFilePath(out, true, Setting(1.1009f), nullptr, &result));
+    EXPECT_EQ(out.GetNativePath(), (Modified() / "Take Two" / "1100" / "Take.Two.sds").string());
+    ASSERT_TRUE(take.GetCueFilePath(out, true, Setting(1.0f, 3), nullptr, &result));
+    EXPECT_NEAR(static_cast<double>(StereoWavFrames(Modified() / "Take Two" / "1000[3]" / "Take.Two.sds")), 22050.0,
+                22050.0 * 0.02);
+    EXPECT_TRUE(m_Shown.empty());
+    EXPECT_EQ(result.m_lErrorCode, 0);
+
+    // Without its unstretched file the copy is skipped (no layers), the render fails: "StSt", 18.
+    SCueInfo lost = OwnedCue(104, "Lost.sds");
+    EXPECT_FALSE(lost.GetCueFilePath(out, true, Setting(1.1f, -2), nullptr, &result));
+    EXPECT_EQ(copies, 0);
+    EXPECT_EQ(result.m_lErrorCode, 18);
+    ASSERT_EQ(m_Shown.size(), 1u);
+    EXPECT_NE(m_Shown[0].find("StSt"), std::string::npos) << m_Shown[0];
+
+    // A multi-layer cue whose stretched main file exists but one stretched layer is missing:
+    // only that layer is rendered.
+    SCueInfo morning = OwnedCue(101, "Morning Light.sds");
+    for (const char* name : {"Morning Light.sds", "Morning Light Drums.sds", "Morning Light Bass.sds"})
+        WriteSound(Sounds() / name);
+    const fs::path folder = Modified() / "Morning Light" / "1250";
+    m_Environment->Write(folder / "Morning Light.sds", "main copy");
+    m_Environment->Write(folder / "Morning Light Drums.sds", "drums copy");
+    result = SResult();
+    ASSERT_TRUE(morning.GetCueFilePath(out, true, Setting(1.25f), nullptr, &result));
+    EXPECT_EQ(out.GetNativePath(), (folder / "Morning Light.sds").string());
+    EXPECT_EQ(TempTree::Read((folder / "Morning Light.sds").string()), "main copy");
+    EXPECT_EQ(TempTree::Read((folder / "Morning Light Drums.sds").string()), "drums copy");
+    EXPECT_NEAR(static_cast<double>(StereoWavFrames(folder / "Morning Light Bass.sds")), 22050.0 / 1.25,
+                22050.0 * 0.02);
+    EXPECT_EQ(copies, 0);
+
+    // A layer whose unstretched file is missing: the cue is copied first (here the copy brings
+    // nothing), then the layer's render fails: "StML", 18; the main copy rendered before stays.
+    fs::remove(Sounds() / "Morning Light Bass.sds");
+    m_Shown.clear();
+    EXPECT_FALSE(morning.GetCueFilePath(out, true, Setting(0.9f), nullptr, &result));
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(result.m_lErrorCode, 18);
+    ASSERT_EQ(m_Shown.size(), 1u);
+    EXPECT_NE(m_Shown[0].find("StML"), std::string::npos) << m_Shown[0];
+    EXPECT_GT(StereoWavFrames(Modified() / "Morning Light" / "900" / "Morning Light.sds"), 0);
+    EXPECT_FALSE(fs::exists(Modified() / "Morning Light" / "900" / "Morning Light Bass.sds"));
 }
 
 } // namespace
