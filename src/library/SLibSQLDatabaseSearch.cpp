@@ -253,9 +253,9 @@ void SLibSQLDatabase::CompoundSearchStr(SString& condition, const SString& text,
             continue;
         if (!condition.IsEmpty())
             condition += SString(u" ") + (firstWord ? columnConnector : wordConnector);
-        condition += SString(u" ") + column + SString(u" LIKE ? ESCAPE '\\'");
-        // The word anywhere in the column, its own "%" and "_" taken literally.
-        values.push_back(SString(u"%") + libsql::LikeLiteral(word) + SString(u"%"));
+        condition += SString(u" ") + column + SString(u" LIKE ?");
+        // The word anywhere in the column; a "%" or "_" the user typed is a wildcard.
+        values.push_back(SString(u"%") + word + SString(u"%"));
         firstWord = false;
     }
 }
