@@ -181,6 +181,8 @@ long SSQLDatabase::OpenAndVerify(const SFileSpec& file) const
             sqlite3_busy_timeout(connection, static_cast<int>(m_BusyTimeout));
         m_Connection = connection;
         m_File = file;
+        if (m_CacheKiB > 0)
+            SetCacheSize(m_CacheKiB);
         // This read fails for a file that is not a SQLite database.
         result = ExecuteCallback("SELECT * FROM sqlite_master");
     }
@@ -430,6 +432,18 @@ void SSQLDatabase::SetBusyTimeout(long milliseconds) const
     m_BusyTimeout = milliseconds;
     if (m_Connection)
         sqlite3_busy_timeout(m_Connection, static_cast<int>(milliseconds));
+}
+
+void SSQLDatabase::SetCacheSize(long kibibytes) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_CacheKiB = kibibytes;
+    if (m_Connection && kibibytes > 0)
+    {
+        // A negative size counts kibibytes rather than pages.
+        const std::string pragma = "PRAGMA cache_size = -" + std::to_string(kibibytes) + ";";
+        sqlite3_exec(m_Connection, pragma.c_str(), nullptr, nullptr, nullptr);
+    }
 }
 
 long SSQLDatabase::GetAffectedRowCount() const

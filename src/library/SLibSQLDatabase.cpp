@@ -76,6 +76,9 @@ void RemoveDatabaseFile(const std::string& path)
         fs::remove(path + suffix, error);
 }
 
+/** The page cache a catalogue connection may fill: the rows a search reads, with room to spare. */
+constexpr long kSearchCacheKiB = 32 * 1024;
+
 } // namespace
 
 SLibSQLDatabase::SLibSQLDatabase()
@@ -96,6 +99,10 @@ SLibSQLDatabase::SLibSQLDatabase()
       m_Locations(*this),
       m_Groupings(*this)
 {
+    // A search reads every cue row (16 MB for 50,000 cues) and, for each, the rows of its
+    // user data and libraries; SQLite's 2 MB default makes every search read them from the
+    // file again. The cache grows only as far as the catalogue needs.
+    SetCacheSize(kSearchCacheKiB);
 }
 
 SLibSQLDatabase::~SLibSQLDatabase()

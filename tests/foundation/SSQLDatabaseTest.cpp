@@ -121,6 +121,26 @@ TEST_F(SSQLDatabaseTest, ConnectionsDistrustDatabaseSchemas)
     EXPECT_NE(database.ExecuteCallback("PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = sql;"), 0);
 }
 
+TEST_F(SSQLDatabaseTest, CacheSizeIsKeptForEveryFileOpened)
+{
+    SSQLDatabase database;
+    OpenScratch(database);
+    SString size;
+    ASSERT_EQ(database.Execute("PRAGMA cache_size", size, 0), 0);
+    const std::string sqliteDefault = Utf8(size);
+    database.SetCacheSize(4096);
+    ASSERT_EQ(database.Execute("PRAGMA cache_size", size, 0), 0);
+    EXPECT_EQ(Utf8(size), "-4096");
+    database.Close();
+    ASSERT_EQ(database.Open(File("scratch.db")), 0);
+    ASSERT_EQ(database.Execute("PRAGMA cache_size", size, 0), 0);
+    EXPECT_EQ(Utf8(size), "-4096");
+    SSQLDatabase plain;
+    ASSERT_EQ(plain.Open(File("scratch.db")), 0);
+    ASSERT_EQ(plain.Execute("PRAGMA cache_size", size, 0), 0);
+    EXPECT_EQ(Utf8(size), sqliteDefault);
+}
+
 TEST_F(SSQLDatabaseTest, ClosedDatabaseAnswersOne)
 {
     SSQLDatabase database;
