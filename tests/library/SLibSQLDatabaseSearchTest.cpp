@@ -162,6 +162,7 @@ TEST_F(SearchTest, TextSearch)
         {"Ann Lee", {101, 102}},               // the contributor's full name
         {"lee ann", {101, 102}},
         {"orchestral", {101, 103}},            // the library's name
+        {"sessions", {105}},                   // 103's row of hidden library 3 is out of scope
         {"dark", {102}},                       // a keyword
         {"beach", {110}},                      // the user's notes
         {"xyzzy", {}},                         // the shown description is not searched
