@@ -251,6 +251,29 @@ TEST_F(SearchTest, ScopeConditionsInTheirOrder)
     }
 }
 
+TEST_F(SearchTest, FoundCuesComeInTheTitleColumnsOrder)
+{
+    // Titles that differ in case only, begin one another, start with characters between the
+    // capital and the small letters, lie outside ASCII or are missing; 212 lies in two libraries.
+    Run({"INSERT INTO Cues(CueID,CueName,Type,IsMLM) VALUES(201,'b','Music',0),(202,'B','Music',0),"
+         "(203,'_b','Music',0),(204,'Éa','Music',0),(205,'a b','Music',0),(206,'ab','Music',0),(207,'a','Music',0),"
+         "(208,NULL,'Music',0),(209,'Zz','Music',0),(210,'[x','Music',0),(211,'A','Music',0),(212,'Ab','Music',0)",
+         "INSERT INTO Links SELECT CueID, 1 FROM Cues WHERE CueID > 200", "INSERT INTO Links VALUES(212,2)"});
+    // The statement that lets SQLite order the cues.
+    SString statement(u"SELECT DISTINCT Cues.CueID FROM Cues");
+    m_Database.AddJoinsToSearch(statement, kEverything);
+    statement += u" WHERE 1";
+    m_Database.AddWheresToSearch(statement, kEverything);
+    statement += u" ORDER BY Cues.CueName, Cues.CueID";
+    Ids expected;
+    for (const std::string& id : Column(m_Database, Utf8(statement)))
+        expected.push_back(std::stol(id));
+    ASSERT_EQ(expected.size(), kAllFound.size() + 12);
+    ASSERT_EQ(expected.front(), 208);
+    EXPECT_EQ(By(kEverything, eQueryUnset, {}, {}), expected);
+    EXPECT_EQ(Text(kEverything, ""), expected);
+}
+
 TEST_F(SearchTest, SimilarCues)
 {
     AddSimilarCues();
