@@ -181,8 +181,8 @@ long SSQLDatabase::OpenAndVerify(const SFileSpec& file) const
             sqlite3_busy_timeout(connection, static_cast<int>(m_BusyTimeout));
         m_Connection = connection;
         m_File = file;
-        if (m_CacheKiB > 0)
-            SetCacheSize(m_CacheKiB);
+        if (m_MemoryMapBytes > 0)
+            SetMemoryMapSize(m_MemoryMapBytes);
         // This read fails for a file that is not a SQLite database.
         result = ExecuteCallback("SELECT * FROM sqlite_master");
     }
@@ -434,14 +434,13 @@ void SSQLDatabase::SetBusyTimeout(long milliseconds) const
         sqlite3_busy_timeout(m_Connection, static_cast<int>(milliseconds));
 }
 
-void SSQLDatabase::SetCacheSize(long kibibytes) const
+void SSQLDatabase::SetMemoryMapSize(long long bytes) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    m_CacheKiB = kibibytes;
-    if (m_Connection && kibibytes > 0)
+    m_MemoryMapBytes = bytes;
+    if (m_Connection && bytes > 0)
     {
-        // A negative size counts kibibytes rather than pages.
-        const std::string pragma = "PRAGMA cache_size = -" + std::to_string(kibibytes) + ";";
+        const std::string pragma = "PRAGMA mmap_size = " + std::to_string(bytes) + ";";
         sqlite3_exec(m_Connection, pragma.c_str(), nullptr, nullptr, nullptr);
     }
 }

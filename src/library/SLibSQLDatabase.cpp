@@ -76,8 +76,8 @@ void RemoveDatabaseFile(const std::string& path)
         fs::remove(path + suffix, error);
 }
 
-/** The page cache a catalogue connection may fill: the rows a search reads, with room to spare. */
-constexpr long kSearchCacheKiB = 32 * 1024;
+/** How much of the catalogue a connection reads through a memory map: all of a large one. */
+constexpr long long kCatalogueMapBytes = 256LL * 1024 * 1024;
 
 } // namespace
 
@@ -100,9 +100,9 @@ SLibSQLDatabase::SLibSQLDatabase()
       m_Groupings(*this)
 {
     // A search reads every cue row (16 MB for 50,000 cues) and, for each, the rows of its
-    // user data and libraries; SQLite's 2 MB default makes every search read them from the
-    // file again. The cache grows only as far as the catalogue needs.
-    SetCacheSize(kSearchCacheKiB);
+    // user data, libraries and keywords: through SQLite's 2 MB page cache every search
+    // copies them from the file again, through a map it reads them where they lie.
+    SetMemoryMapSize(kCatalogueMapBytes);
 }
 
 SLibSQLDatabase::~SLibSQLDatabase()

@@ -121,23 +121,24 @@ TEST_F(SSQLDatabaseTest, ConnectionsDistrustDatabaseSchemas)
     EXPECT_NE(database.ExecuteCallback("PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = sql;"), 0);
 }
 
-TEST_F(SSQLDatabaseTest, CacheSizeIsKeptForEveryFileOpened)
+TEST_F(SSQLDatabaseTest, MemoryMapSizeIsKeptForEveryFileOpened)
 {
     SSQLDatabase database;
     OpenScratch(database);
     SString size;
-    ASSERT_EQ(database.Execute("PRAGMA cache_size", size, 0), 0);
+    ASSERT_EQ(database.Execute("PRAGMA mmap_size", size, 0), 0);
     const std::string sqliteDefault = Utf8(size);
-    database.SetCacheSize(4096);
-    ASSERT_EQ(database.Execute("PRAGMA cache_size", size, 0), 0);
-    EXPECT_EQ(Utf8(size), "-4096");
+    database.SetMemoryMapSize(1 << 20);
+    ASSERT_EQ(database.Execute("PRAGMA mmap_size", size, 0), 0);
+    EXPECT_EQ(Utf8(size), "1048576");
     database.Close();
     ASSERT_EQ(database.Open(File("scratch.db")), 0);
-    ASSERT_EQ(database.Execute("PRAGMA cache_size", size, 0), 0);
-    EXPECT_EQ(Utf8(size), "-4096");
+    ASSERT_EQ(database.Execute("PRAGMA mmap_size", size, 0), 0);
+    EXPECT_EQ(Utf8(size), "1048576");
+    EXPECT_EQ(database.TableRowCount(u"T"), 2u);
     SSQLDatabase plain;
     ASSERT_EQ(plain.Open(File("scratch.db")), 0);
-    ASSERT_EQ(plain.Execute("PRAGMA cache_size", size, 0), 0);
+    ASSERT_EQ(plain.Execute("PRAGMA mmap_size", size, 0), 0);
     EXPECT_EQ(Utf8(size), sqliteDefault);
 }
 
