@@ -2,8 +2,10 @@
 // three-word text search and a two-level category search (a style and an instrument), plus
 // the first-level list of the whole scope, through SLibSQLDatabase. Afterwards the exact
 // statements each search ran (bound values written in) are run by the sqlite3 shell on the
-// same file with ".timer on", and a table compares the medians, so the share of the wrapper
-// (and of its case-folding LIKE) shows as a ratio.
+// same file with ".timer on" and the connection's memory map, and a table compares the
+// medians, so the share of the wrapper shows as a ratio: its row callback, its case-folding
+// LIKE, and the ordering by title and removal of repeated cues, which the program does
+// after the statement.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <sqlite3.h>
@@ -31,6 +33,8 @@ namespace fs = std::filesystem;
 
 constexpr long kCueCount = 50000;
 constexpr int kComparisonRuns = 21;
+/** The memory map SLibSQLDatabase gives its connection. */
+constexpr long long kCatalogueMapBytes = 256LL * 1024 * 1024;
 
 /** A library database that can record the statements it runs, with their bound values written in. */
 class STracedDatabase : public SLibSQLDatabase
@@ -181,7 +185,8 @@ double ShellMedian(const std::string& shell, const std::string& file, const std:
     const fs::path script = fs::path(file).parent_path() / "timed.sql";
     {
         std::ofstream out(script);
-        out << ".timer on\n.output /dev/null\n";
+        // The same memory map as the program's catalogue connection.
+        out << ".output /dev/null\nPRAGMA mmap_size = " << kCatalogueMapBytes << ";\n.timer on\n";
         for (int run = 0; run < kComparisonRuns; ++run)
             for (const std::string& statement : statements)
                 out << statement << "\n";

@@ -2,6 +2,7 @@
 
 #include "foundation/SFileOps.h"
 #include "foundation/SSQLLike.h"
+#include "platform/MountTable.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -181,6 +182,8 @@ long SSQLDatabase::OpenAndVerify(const SFileSpec& file) const
             sqlite3_busy_timeout(connection, static_cast<int>(m_BusyTimeout));
         m_Connection = connection;
         m_File = file;
+        if (m_MemoryMapBytes > 0)
+            SetMemoryMapSize(m_MemoryMapBytes);
         // This read fails for a file that is not a SQLite database.
         result = ExecuteCallback("SELECT * FROM sqlite_master");
     }
@@ -430,6 +433,17 @@ void SSQLDatabase::SetBusyTimeout(long milliseconds) const
     m_BusyTimeout = milliseconds;
     if (m_Connection)
         sqlite3_busy_timeout(m_Connection, static_cast<int>(milliseconds));
+}
+
+void SSQLDatabase::SetMemoryMapSize(long long bytes) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_MemoryMapBytes = bytes;
+    if (m_Connection && bytes > 0 && !platform::IsNetworkFileSystemType(platform::MountOfPath(m_File.GetNativePath()).fsType))
+    {
+        const std::string pragma = "PRAGMA mmap_size = " + std::to_string(bytes) + ";";
+        sqlite3_exec(m_Connection, pragma.c_str(), nullptr, nullptr, nullptr);
+    }
 }
 
 long SSQLDatabase::GetAffectedRowCount() const

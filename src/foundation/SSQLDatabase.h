@@ -94,6 +94,14 @@ public:
 
     /** SQLite's busy time-out; kept and applied again whenever the object opens a file. */
     void SetBusyTimeout(long milliseconds) const;
+    /**
+     * How much of the file SQLite may read through a memory map instead of copying pages
+     * into its own cache (none when 0 or never set); kept and applied again whenever the
+     * object opens a file. The mapped pages are the system's file cache, shared by every
+     * connection to the file. A file on a network file system is never mapped: a read error
+     * or a truncation there would end the process instead of failing the statement.
+     */
+    void SetMemoryMapSize(long long bytes) const;
     /** Rows changed by the last statement; 0 when closed. */
     long GetAffectedRowCount() const;
 
@@ -131,6 +139,7 @@ private:
     long m_RetryDelay = 0;
     long m_RetryCount = 0;
     mutable long m_BusyTimeout = 0;
+    mutable long long m_MemoryMapBytes = 0;
     mutable std::recursive_mutex m_Mutex;
 };
 

@@ -41,7 +41,8 @@ int SFileVersioner::CompareVersions(const SFileSpec& a, const SFileSpec& b)
     {
         const SDateTime dateA = GetTWDBFileDate(a);
         const SDateTime dateB = GetTWDBFileDate(b);
-        // A dated database is newer than one without a date, whatever the date.
+        // A dated database is newer than one without a date, whatever the date (also one
+        // before 2001, the time 0 of dates), so swapping the files always swaps the answer.
         if (!dateA.IsValid() || !dateB.IsValid())
             return dateA.IsValid() ? 1 : dateB.IsValid() ? -1 : 0;
         return Sign(dateA.GetDateTimeInSeconds() - dateB.GetDateTimeInSeconds());

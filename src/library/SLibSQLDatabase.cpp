@@ -76,6 +76,9 @@ void RemoveDatabaseFile(const std::string& path)
         fs::remove(path + suffix, error);
 }
 
+/** How much of the catalogue a connection reads through a memory map: all of a large one. */
+constexpr long long kCatalogueMapBytes = 256LL * 1024 * 1024;
+
 } // namespace
 
 SLibSQLDatabase::SLibSQLDatabase()
@@ -96,6 +99,10 @@ SLibSQLDatabase::SLibSQLDatabase()
       m_Locations(*this),
       m_Groupings(*this)
 {
+    // A search reads every cue row (16 MB for 50,000 cues) and, for each, the rows of its
+    // user data, libraries and keywords: through SQLite's 2 MB page cache every search
+    // copies them from the file again, through a map it reads them where they lie.
+    SetMemoryMapSize(kCatalogueMapBytes);
 }
 
 SLibSQLDatabase::~SLibSQLDatabase()

@@ -7,6 +7,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 const SString sTextOR(u"OR");
 const SString sTextAND(u"AND");
@@ -44,6 +47,75 @@ long RunCueQuery(const SSQLDatabase& database, const SString& statement, const S
     return database.ExecuteCallback(statement, &SLibSQLDatabase::Callback, &context, values);
 }
 
+/** A cue a search found, with its title as the title column compares it. */
+struct STitledCue
+{
+    long id = 0;
+    bool hasTitle = false;
+    /** The title's bytes with ASCII capitals made small letters. */
+    std::string title;
+
+    bool operator<(const STitledCue& other) const
+    {
+        if (hasTitle != other.hasTitle)
+            return !hasTitle; // no title first, as SQLite puts NULL first
+        if (const int order = title.compare(other.title))
+            return order < 0;
+        return id < other.id;
+    }
+};
+
+int CollectTitled(void* context, int count, char** values, char**)
+{
+    if (count < 2 || values == nullptr || values[0] == nullptr)
+        return 0;
+    STitledCue cue;
+    cue.id = std::strtol(values[0], nullptr, 10);
+    if (values[1] != nullptr)
+    {
+        cue.hasTitle = true;
+        cue.title = values[1];
+        for (char& c : cue.title)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+    }
+    static_cast<std::vector<STitledCue>*>(context)->push_back(std::move(cue));
+    return 0;
+}
+
+/**
+ * Lists the cues of a statement whose rows are (cue id, title), unordered and possibly a
+ * cue once per library, in title order, each cue once, equal titles by id.
+ *
+ * Ordering here rather than in the statement: SQLite's sorter spends about a microsecond on
+ * each row, most of a search's time when it finds tens of thousands of cues, and walking
+ * the title index instead reads the cue rows in random order. The order is the title
+ * column's own (NOCASE on UTF-8 text: bytes compared with ASCII letters made small, a title
+ * before a longer one it begins).
+ */
+long RunByTitle(const SSQLDatabase& database, const SString& statement, const SSQLValues& values,
+                std::list<long>& cues)
+{
+    std::vector<STitledCue> found;
+    const long code = database.ExecuteCallback(statement, &CollectTitled, &found, values);
+    std::sort(found.begin(), found.end());
+    long last = 0;
+    bool first = true;
+    for (const STitledCue& cue : found)
+    {
+        // A cue in several libraries comes once per library; its rows sort together.
+        if (!first && cue.id == last)
+            continue;
+        cues.push_back(cue.id);
+        last = cue.id;
+        first = false;
+    }
+    return code;
+}
+
+/** The rows every category and text search lists, for RunByTitle. */
+constexpr unichar kFoundCues[] = u"SELECT Cues.CueID, Cues.CueName FROM Cues";
+
 /** The columns the text search looks in. */
 const unichar* const kTextSearchColumns[] = {
     u"Cues.CueName",
@@ -53,13 +125,6 @@ const unichar* const kTextSearchColumns[] = {
     u"Contribs.FirstName || ' ' || Contribs.LastName",
     u"UserCueInfo.UserNotes",
 };
-
-/**
- * Sorting the found cues beats reading the cues in title order: "+" keeps the planner from
- * walking the title index, whose every step is a random read of a cue row. Equal titles
- * keep one order from search to search.
- */
-constexpr unichar kByTitle[] = u" ORDER BY +Cues.CueName, Cues.CueID;";
 
 } // namespace
 
@@ -200,7 +265,7 @@ long SLibSQLDatabase::QueryCuesBy(std::list<long>& cues, const std::list<long>& 
                                   const SString* value2a, const SString* value2b) const
 {
     cues.clear();
-    SString statement(u"SELECT DISTINCT Cues.CueID FROM Cues");
+    SString statement(kFoundCues);
     AddJoinsToSearch(statement, scope);
 
     // Two criteria on the same link table each need a copy of it: both must hold on one cue.
@@ -231,8 +296,8 @@ long SLibSQLDatabase::QueryCuesBy(std::list<long>& cues, const std::list<long>& 
     SSQLValues values;
     AddToQueryString(statement, type1, value1a, value1b, false, values);
     AddToQueryString(statement, type2, value2a, value2b, secondCopy, values);
-    statement += kByTitle;
-    return RunCueQuery(*this, statement, values, cues);
+    statement += u";";
+    return RunByTitle(*this, statement, values, cues);
 }
 
 void SLibSQLDatabase::CompoundSearchStr(SString& condition, const SString& text, const SString& column,
@@ -253,9 +318,9 @@ void SLibSQLDatabase::CompoundSearchStr(SString& condition, const SString& text,
             continue;
         if (!condition.IsEmpty())
             condition += SString(u" ") + (firstWord ? columnConnector : wordConnector);
-        condition += SString(u" ") + column + SString(u" LIKE ? ESCAPE '\\'");
-        // The word anywhere in the column, its own "%" and "_" taken literally.
-        values.push_back(SString(u"%") + libsql::LikeLiteral(word) + SString(u"%"));
+        condition += SString(u" ") + column + SString(u" LIKE ?");
+        // The word anywhere in the column; a "%" or "_" the user typed is a wildcard.
+        values.push_back(SString(u"%") + word + SString(u"%"));
         firstWord = false;
     }
 }
@@ -301,17 +366,22 @@ long SLibSQLDatabase::QueryCuesByString(std::list<long>& cues, const SString& te
     }
 
     cues.clear();
-    SString statement(u"SELECT DISTINCT Cues.CueID FROM Cues");
+    SString statement(kFoundCues);
     AddJoinsToSearch(statement, scope);
-    SString condition;
     SSQLValues values;
     if (columnConnector.CompareIgnoreCase(sTextOR) == 0)
     {
-        // One column holding the words is enough, so a cue's keywords and contributors are
-        // looked up in sets found once, rather than joined row by row into every cue; the
-        // cheap tests come first. The cues found are the same.
+        // One column holding the words is enough, so the search is split by where a column
+        // lies, each part letting SQLite drop a cue as early as it can; together they find
+        // the cues of the one statement that tests every column on every joined row:
+        // - the cue's own columns, its notes, and its keywords and contributors (looked up
+        //   in sets found once), tested on each cue before its libraries are joined;
+        // - the library's name, tested on each library row of a cue: the cues reached
+        //   through the links of the libraries whose name holds the words.
+        // A cue found by both parts, or through two libraries, is listed once.
         statement += u" WHERE 1";
         AddWheresToSearch(statement, scope);
+        SString condition;
         const auto term = [&](const unichar* column, const unichar* before, const unichar* after) {
             SString words;
             CompoundSearchStr(words, text, SString(column), columnConnector, wordConnector, values);
@@ -330,9 +400,20 @@ long SLibSQLDatabase::QueryCuesByString(std::list<long>& cues, const SString& te
              u"ContribLinks.LinkContribID WHERE",
              u")");
         term(u"Cues.CueName", u"(", u")");
-        term(u"Libs.LibName", u"(", u")");
         term(u"UserCueInfo.UserNotes", u"(", u")");
         term(u"Cues.Description", u"(", u")");
+        if (condition.IsEmpty())
+        {
+            statement += u" AND (1);"; // no words: every cue in scope
+        }
+        else
+        {
+            SString libraryWords;
+            CompoundSearchStr(libraryWords, text, SString(u"Libs.LibName"), columnConnector, wordConnector, values);
+            statement = statement + SString(u" AND (") + condition + SString(u") UNION ALL ") + statement +
+                        SString(u" AND Links.LinkLibID IN (SELECT Libs.LibID FROM Libs WHERE") + libraryWords +
+                        SString(u");");
+        }
     }
     else
     {
@@ -343,13 +424,14 @@ long SLibSQLDatabase::QueryCuesByString(std::list<long>& cues, const SString& te
                      u"Contribs ON Contribs.ContribID = ContribLinks.LinkContribID";
         statement += u" WHERE 1";
         AddWheresToSearch(statement, scope);
+        SString condition;
         for (const unichar* column : kTextSearchColumns)
             CompoundSearchStr(condition, text, SString(column), columnConnector, wordConnector, values);
+        if (condition.IsEmpty())
+            condition = u"1";
+        statement += SString(u" AND (") + condition + SString(u");");
     }
-    if (condition.IsEmpty())
-        condition = u"1";
-    statement += SString(u" AND (") + condition + SString(u")") + SString(kByTitle);
-    return RunCueQuery(*this, statement, values, cues);
+    return RunByTitle(*this, statement, values, cues);
 }
 
 long SLibSQLDatabase::QueryCuesLikeCue(std::list<long>& cues, const std::list<long>& scope, long cueId) const

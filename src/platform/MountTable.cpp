@@ -179,6 +179,18 @@ std::string VolumeFolderOfPath(const std::string& path)
     return {};
 }
 
+bool IsNetworkFileSystemType(const std::string& fsType)
+{
+    static const char* const kNetworkTypes[] = {"nfs",  "nfs4", "cifs",   "smb3",      "smbfs", "9p",
+                                                "afs",  "ceph", "davfs",  "glusterfs", "lustre", "ncpfs",
+                                                "fuse", "sshfs", "gvfsd-fuse"};
+    for (const char* type : kNetworkTypes)
+        if (fsType == type)
+            return true;
+    // FUSE file systems name themselves "fuse.<driver>".
+    return fsType.rfind("fuse.", 0) == 0;
+}
+
 MountPoint MountOfPath(const std::string& path)
 {
     MountPoint best;

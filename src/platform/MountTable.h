@@ -84,4 +84,10 @@ std::string VolumeFolderOfPath(const std::string& path);
 
 /** The mount that holds the path: the mount point that is the longest prefix of it. */
 MountPoint MountOfPath(const std::string& path);
+
+/**
+    Whether a file-system type names a file system reached over a network or through a user-space
+    driver (NFS, SMB/CIFS, FUSE, 9P, …), whose files may vanish or fail under a reader at any time.
+*/
+bool IsNetworkFileSystemType(const std::string& fsType);
 } // namespace platform

@@ -11,6 +11,7 @@
 
 #include "foundation/SSQLDatabase.h"
 #include "foundation/SSQLTable.h"
+#include "platform/MountTable.h"
 #include "support/TempTree.h"
 
 namespace {
@@ -119,6 +120,45 @@ TEST_F(SSQLDatabaseTest, ConnectionsDistrustDatabaseSchemas)
     EXPECT_EQ(Utf8(trusted), "0");
     // Defensive mode: the schema cannot be written directly.
     EXPECT_NE(database.ExecuteCallback("PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = sql;"), 0);
+}
+
+TEST_F(SSQLDatabaseTest, MemoryMapSizeIsKeptForEveryFileOpened)
+{
+    SSQLDatabase database;
+    OpenScratch(database);
+    SString size;
+    ASSERT_EQ(database.Execute("PRAGMA mmap_size", size, 0), 0);
+    const std::string sqliteDefault = Utf8(size);
+    database.SetMemoryMapSize(1 << 20);
+    ASSERT_EQ(database.Execute("PRAGMA mmap_size", size, 0), 0);
+    EXPECT_EQ(Utf8(size), "1048576");
+    database.Close();
+    ASSERT_EQ(database.Open(File("scratch.db")), 0);
+    ASSERT_EQ(database.Execute("PRAGMA mmap_size", size, 0), 0);
+    EXPECT_EQ(Utf8(size), "1048576");
+    EXPECT_EQ(database.TableRowCount(u"T"), 2u);
+    SSQLDatabase plain;
+    ASSERT_EQ(plain.Open(File("scratch.db")), 0);
+    ASSERT_EQ(plain.Execute("PRAGMA mmap_size", size, 0), 0);
+    EXPECT_EQ(Utf8(size), sqliteDefault);
+}
+
+TEST_F(SSQLDatabaseTest, AFileOnANetworkFileSystemIsNeverMapped)
+{
+    SSQLDatabase database;
+    OpenScratch(database);
+    database.Close();
+    const std::string folder = File("scratch.db").GetSpecNoFileName().GetNativePath();
+    platform::SetMountTable(std::make_shared<platform::MemoryMountTable>(
+        std::vector<platform::MountPoint>{{"/", "ext4", "/dev/vda"}, {folder, "nfs4", "server:/share"}},
+        std::vector<std::string>{}));
+    SString size;
+    database.SetMemoryMapSize(1 << 20);
+    ASSERT_EQ(database.Open(File("scratch.db")), 0);
+    ASSERT_EQ(database.Execute("PRAGMA mmap_size", size, 0), 0);
+    EXPECT_NE(Utf8(size), "1048576");
+    EXPECT_EQ(database.TableRowCount(u"T"), 2u);
+    platform::SetMountTable(nullptr);
 }
 
 TEST_F(SSQLDatabaseTest, ClosedDatabaseAnswersOne)

@@ -162,12 +162,14 @@ TEST_F(SearchTest, TextSearch)
         {"Ann Lee", {101, 102}},               // the contributor's full name
         {"lee ann", {101, 102}},
         {"orchestral", {101, 103}},            // the library's name
+        {"sessions", {105}},                   // 103's row of hidden library 3 is out of scope
         {"dark", {102}},                       // a keyword
         {"beach", {110}},                      // the user's notes
         {"xyzzy", {}},                         // the shown description is not searched
         {"it's", {110}},
-        {"%", {102}},                          // "%" and "_" are what they are
-        {"n_ght", {}},
+        {"100%", {102}},
+        {"%", kAllFound},                      // "%" and "_" are wildcards
+        {"n_ght", {102}},
         {"café", {110}},
         {"CAFÉ OLÉ", {110}},
         {"ångström", {108}},
@@ -206,14 +208,70 @@ TEST_F(SearchTest, OnePassOfTheTextSearch)
 
     SString condition;
     SSQLValues values;
-    m_Database.CompoundSearchStr(condition, u" 100%  a_b\\ ", u"Cues.CueName", sTextOR, sTextAND, values);
-    m_Database.CompoundSearchStr(condition, u"x", u"Libs.LibName", sTextOR, sTextAND, values);
-    EXPECT_EQ(Utf8(condition), " Cues.CueName LIKE ? ESCAPE '\\' AND Cues.CueName LIKE ? ESCAPE '\\' OR "
-                               "Libs.LibName LIKE ? ESCAPE '\\'");
-    ASSERT_EQ(values.size(), 3u);
-    EXPECT_EQ(Utf8(values[0]), "%100\\%%");
-    EXPECT_EQ(Utf8(values[1]), "%a\\_b\\\\%");
-    EXPECT_EQ(Utf8(values[2]), "%x%");
+    m_Database.CompoundSearchStr(condition, u" 100%  it's\t\n", u"Cues.CueName", sTextOR, sTextAND, values);
+    m_Database.CompoundSearchStr(condition, u"x \t", u"Libs.LibName", sTextOR, sTextAND, values);
+    m_Database.CompoundSearchStr(condition, u"y z", u"Cues.Description", sTextOR, sTextOR, values);
+    EXPECT_EQ(Utf8(condition), " Cues.CueName LIKE ? AND Cues.CueName LIKE ? OR Libs.LibName LIKE ? OR "
+                               "Cues.Description LIKE ? OR Cues.Description LIKE ?");
+    std::vector<std::string> bound;
+    for (const SString& value : values)
+        bound.push_back(Utf8(value));
+    EXPECT_EQ(bound, (std::vector<std::string>{"%100%%", "%it's%", "%x%", "%y%", "%z%"}));
+
+    SString none;
+    m_Database.CompoundSearchStr(none, u" \t\r\n ", u"Cues.CueName", sTextOR, sTextAND, values);
+    EXPECT_TRUE(none.IsEmpty());
+}
+
+TEST_F(SearchTest, ScopeConditionsInTheirOrder)
+{
+    // Ownership, then the kind of cue, then hidden libraries, then the consumer catalogue.
+    const std::string hidden = " AND (UserCueInfo.IsSingle = 1 OR UserLibInfo.IsOwned = 1 OR Libs.Hidden = 0)";
+    const struct
+    {
+        std::list<long> scope;
+        std::string expected;
+    } cases[] = {
+        {{}, hidden},
+        {{1, 2, 3, 4, 5}, hidden},
+        {{2, 4},
+         " AND (UserCueInfo.IsOwned = 0 AND UserLibInfo.IsOwned = 0) AND Cues.Type = 'Music' AND Cues.IsMLM = 0" +
+             hidden},
+        {{1}, " AND (UserCueInfo.IsOwned = 1 OR UserLibInfo.IsOwned = 1)" + hidden},
+        {{3, 5}, " AND (Cues.Type = 'Music' AND Cues.IsMLM = 1 OR Cues.Type = 'SFX')" + hidden},
+        {{3, 4}, " AND Cues.Type = 'Music'" + hidden},
+        {{5, 5}, " AND Cues.Type = 'SFX'" + hidden},
+        {{9, 1, 2}, hidden + " AND Cues.IsConsumer = 1"},
+    };
+    for (const auto& c : cases)
+    {
+        SString statement;
+        m_Database.AddWheresToSearch(statement, c.scope);
+        EXPECT_EQ(Utf8(statement), c.expected) << ::testing::PrintToString(c.scope);
+    }
+}
+
+TEST_F(SearchTest, FoundCuesComeInTheTitleColumnsOrder)
+{
+    // Titles that differ in case only, begin one another, start with characters between the
+    // capital and the small letters, lie outside ASCII or are missing; 212 lies in two libraries.
+    Run({"INSERT INTO Cues(CueID,CueName,Type,IsMLM) VALUES(201,'b','Music',0),(202,'B','Music',0),"
+         "(203,'_b','Music',0),(204,'Éa','Music',0),(205,'a b','Music',0),(206,'ab','Music',0),(207,'a','Music',0),"
+         "(208,NULL,'Music',0),(209,'Zz','Music',0),(210,'[x','Music',0),(211,'A','Music',0),(212,'Ab','Music',0)",
+         "INSERT INTO Links SELECT CueID, 1 FROM Cues WHERE CueID > 200", "INSERT INTO Links VALUES(212,2)"});
+    // The statement that lets SQLite order the cues.
+    SString statement(u"SELECT DISTINCT Cues.CueID FROM Cues");
+    m_Database.AddJoinsToSearch(statement, kEverything);
+    statement += u" WHERE 1";
+    m_Database.AddWheresToSearch(statement, kEverything);
+    statement += u" ORDER BY Cues.CueName, Cues.CueID";
+    Ids expected;
+    for (const std::string& id : Column(m_Database, Utf8(statement)))
+        expected.push_back(std::stol(id));
+    ASSERT_EQ(expected.size(), kAllFound.size() + 12);
+    ASSERT_EQ(expected.front(), 208);
+    EXPECT_EQ(By(kEverything, eQueryUnset, {}, {}), expected);
+    EXPECT_EQ(Text(kEverything, ""), expected);
 }
 
 TEST_F(SearchTest, SimilarCues)

@@ -2,17 +2,31 @@
 
 namespace fixture {
 
-void SearchCatalogue::Run(const std::vector<std::string>& statements)
+namespace {
+
+void RunOn(const SLibSQLDatabase& database, const std::vector<std::string>& statements)
 {
     for (const std::string& statement : statements)
-        ASSERT_EQ(m_Database.ExecuteCallback(statement.c_str()), 0) << statement;
+        ASSERT_EQ(database.ExecuteCallback(statement.c_str()), 0) << statement;
+}
+
+} // namespace
+
+void SearchCatalogue::Run(const std::vector<std::string>& statements)
+{
+    RunOn(m_Database, statements);
 }
 
 void SearchCatalogue::SetUp()
 {
-    ASSERT_EQ(m_Database.Create(m_Folder.File("Local.twdb"), true), 0);
-    ASSERT_TRUE(m_Database.CreateTables());
-    Run({
+    WriteSearchCatalogue(m_Database, m_Folder.File("Local.twdb"));
+}
+
+void WriteSearchCatalogue(SLibSQLDatabase& database, const SFileSpec& file)
+{
+    ASSERT_EQ(database.Create(file, true), 0);
+    ASSERT_TRUE(database.CreateTables());
+    RunOn(database, {
         "INSERT INTO Libs(LibID,LibName,LicAgree,Hidden,ReleaseDate) VALUES"
         "(1,'Orchestral Colours','RQ',0,date('now','-15 days')),"
         "(2,'Urban Beats','KD',0,date('now','-2 months')),"

@@ -54,6 +54,9 @@ protected:
     SLibSQLDatabase m_Database;
 };
 
+/** Makes `file` a working database holding the catalogue above, opened by `database`. */
+void WriteSearchCatalogue(SLibSQLDatabase& database, const SFileSpec& file);
+
 using Ids = std::list<long>;
 
 /** The scope of every kind of cue, owned or not. */
