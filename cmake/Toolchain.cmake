@@ -7,6 +7,12 @@ if(CCACHE_PROGRAM)
 endif()
 
 set(TW_WARNING_FLAGS -Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  # GCC 12's optimiser reports overlapping copies inside std::string for every
+  # "literal" + std::string expression (a known false positive of that compiler); the warning says
+  # nothing about our code there, so it is off for that compiler only.
+  list(APPEND TW_WARNING_FLAGS -Wno-restrict)
+endif()
 
 if(TW_SANITIZE AND NOT CMAKE_BUILD_TYPE STREQUAL "Release")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
