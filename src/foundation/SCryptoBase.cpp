@@ -7,10 +7,10 @@
 #include <cryptopp/modes.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "foundation/SLog.h"
 #include "foundation/SReplacementFile.h"
@@ -70,9 +70,9 @@ const unsigned char* SCryptoBase::GetDefaultKey()
         std::lock_guard<std::mutex> lock(s_keyMutex);
         if (!s_contentKey)
         {
-            // Said once per run: the job fails, and the log tells why.
-            static std::atomic<bool> s_told{false};
-            if (!s_told.exchange(true))
+            // Said once per run (under the key mutex): the job fails, and the log tells why.
+            static bool s_told = false;
+            if (!std::exchange(s_told, true))
                 SLog::Get()->Log(SString(u"No content pass phrase is configured (content_pass_phrase in the secrets "
                                          u"file): enciphered content cannot be read or written."),
                                  eLogError);

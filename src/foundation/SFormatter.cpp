@@ -51,15 +51,11 @@ private:
 /** The directive rebuilt as a C printf directive with the given length and conversion. */
 std::string CDirective(const Directive& d, const char* length, char conversion)
 {
-    std::string out = "%";
-    out += d.flags;
+    std::string out = "%" + d.flags;
     if (d.width >= 0)
         out += std::to_string(d.width);
     if (d.precision >= 0)
-    {
-        out += '.';
-        out += std::to_string(d.precision);
-    }
+        out += "." + std::to_string(d.precision);
     out += length;
     out += conversion;
     return out;

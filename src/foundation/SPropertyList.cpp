@@ -241,12 +241,8 @@ void WriteValue(xmlNode* parent, const SPropertyValue& value)
 int ReplaceFileAtomically(const std::filesystem::path& file, const std::string& bytes, std::filesystem::perms mode)
 {
     std::random_device random;
-    std::string hidden = ".";
-    hidden += file.filename().string();
-    hidden += '.';
-    hidden += std::to_string(random());
-    hidden += ".tmp";
-    const std::filesystem::path temporary = file.parent_path() / hidden;
+    const std::filesystem::path temporary =
+        file.parent_path() / ("." + file.filename().string() + "." + std::to_string(random()) + ".tmp");
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                           static_cast<mode_t>(mode & std::filesystem::perms::mask));
     if (fd < 0)

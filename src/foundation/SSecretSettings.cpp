@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -48,17 +49,6 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 /** The 24 key bytes of 48 hexadecimal digits; false for any other text. */
 bool ReadKey(const std::string& text, std::array<unsigned char, 24>& key)
 {
@@ -66,11 +56,12 @@ bool ReadKey(const std::string& text, std::array<unsigned char, 24>& key)
         return false;
     for (size_t i = 0; i < key.size(); ++i)
     {
-        const int high = HexDigit(text[2 * i]);
-        const int low = HexDigit(text[2 * i + 1]);
-        if (high < 0 || low < 0)
+        const char* first = text.data() + 2 * i;
+        unsigned int byte = 0;
+        const auto [end, error] = std::from_chars(first, first + 2, byte, 16);
+        if (error != std::errc() || end != first + 2)
             return false;
-        key[i] = static_cast<unsigned char>(high * 16 + low);
+        key[i] = static_cast<unsigned char>(byte);
     }
     return true;
 }

@@ -327,11 +327,7 @@ SFileSpec SFileChooser::DesignateFileBase(juce::Component*, const SString& nameO
     else if (text.containsChar('/'))
         name = text.fromLastOccurrenceOf("/", false, false);
     if (name.isNotEmpty())
-    {
-        std::string path = "/";
-        path += name.toStdString();
-        name = SFileSpec::FromNativePath(path).GetFileNameNoExtension().GetJuceString();
-    }
+        name = SFileSpec::FromNativePath("/" + name.toStdString()).GetFileNameNoExtension().GetJuceString();
 
     juce::String title = message.GetJuceString();
     if (!m_FilePrefix.IsEmpty())

@@ -8,10 +8,9 @@
 
 #include "LibraryFixture.h"
 #include "foundation/SText.h"
-#include "ui/SColorMgr.h"
+#include "support/Screenshot.h"
 #include "ui/SCrossPlatformDlg.h"
 #include "ui/SImage.h"
-#include "ui/SLookAndFeel.h"
 
 namespace fixture {
 
@@ -55,40 +54,6 @@ inline int Close(juce::Component& content)
     return 0;
 }
 
-/** Paints a component over the dialog background, as its window shows it. */
-inline juce::Image Snapshot(juce::Component& c)
-{
-    juce::Image image(juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g(image);
-    g.fillAll(kBackgroundColor);
-    c.paintEntireComponent(g, true);
-    return image;
-}
-
-/** Counts the pixels of an area that differ from the background. */
-inline int Drawn(const juce::Image& image, juce::Rectangle<int> area)
-{
-    int n = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            n += image.getPixelAt(x, y) != kBackgroundColor;
-    return n;
-}
-
-/** Writes the picture to screenshots/<name> under the working folder (the build folder). */
-inline void Save(const juce::Image& image, const char* name)
-{
-    const juce::File dir = juce::File::getCurrentWorkingDirectory().getChildFile("screenshots");
-    dir.createDirectory();
-    juce::FileOutputStream out(dir.getChildFile(name));
-    if (out.openedOk())
-    {
-        out.setPosition(0);
-        out.truncate();
-        juce::PNGImageFormat().writeImageToStream(image, out);
-    }
-}
-
 /** The program's string database and look, as the running program has them, and no answerer left over. */
 class LibraryDialogs : public testing::Test
 {
@@ -96,8 +61,6 @@ protected:
     LibraryDialogs()
     {
         SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, Text("CuesmithPro.sxl"));
-        juce::LookAndFeel::setDefaultLookAndFeel(&m_Look);
-        SetLookAndFeelColors();
     }
 
     ~LibraryDialogs() override
@@ -105,7 +68,6 @@ protected:
         SCrossPlatformDlg::SetAnswerer(nullptr);
         // Let closed windows and their pending icon calls go before the next test.
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
         SImage::Destroy();
         SText::Delete();
     }
@@ -116,7 +78,7 @@ protected:
         return SText::Get()->GetStringPak(module)->GetJuceString(key);
     }
 
-    SLookAndFeel m_Look;
+    ProgramLook m_Look;
 };
 
 } // namespace fixture

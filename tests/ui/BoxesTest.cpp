@@ -5,7 +5,7 @@
 #include "ui/SMessageDialog.h"
 #include "ui/SProgressBox.h"
 
-#include "Screenshot.h"
+#include "support/Screenshot.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include "ui/SModalBox.h"
 
-#include "Screenshot.h"
+#include "support/Screenshot.h"
 
 namespace
 {
