@@ -9,11 +9,11 @@
 #include <string>
 
 #include "support/BlxFixture.h"
-#include "assembly/KeloVersions.h"
-#include "assembly/SBlockInfo.h"
-#include "assembly/SCueBlockingInfo.h"
-#include "assembly/SLibraryBlocking.h"
-#include "assembly/XName.h"
+#include "assembly/kelo/KeloVersions.h"
+#include "assembly/blocking/SBlockInfo.h"
+#include "assembly/blocking/SCueBlockingInfo.h"
+#include "assembly/blocking/SLibraryBlocking.h"
+#include "assembly/blocking/XName.h"
 
 namespace
 {

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "SearchCatalogue.h"
-#include "library/SLibSQLDatabase.h"
+#include "library/database/SLibSQLDatabase.h"
 #include "platform/Process.h"
 
 namespace {

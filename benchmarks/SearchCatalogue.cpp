@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "library/SLibSQLDatabase.h"
+#include "library/database/SLibSQLDatabase.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "JuceHeader.h"
-#include "assembly/SSoundStretch.h"
+#include "assembly/sound/SSoundStretch.h"
 #include "platform/Process.h"
 #include "support/AudioFixture.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/SBroadcastMessage.h"
+#include "foundation/messaging/SBroadcastMessage.h"
 
 /**
  * The controller of one open project document. It derives first from SMessageId, so the

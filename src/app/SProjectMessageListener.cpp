@@ -1,6 +1,6 @@
 #include "app/SProjectMessageListener.h"
 
-#include "foundation/SBitFlags.h"
+#include "foundation/types/SBitFlags.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 
 #include "app/SProjectController.h"
 #include "app/eSequencePlaybackAction.h"
-#include "foundation/SMessageListener.h"
+#include "foundation/messaging/SMessageListener.h"
 
 class SSeqTrackBase;
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <memory>
 
-#include "foundation/SResult.h"
-#include "ui/SLookAndFeel.h"
+#include "foundation/types/SResult.h"
+#include "ui/look/SLookAndFeel.h"
 
 namespace juce
 {

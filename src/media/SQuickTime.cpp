@@ -8,8 +8,8 @@ extern "C"
 
 #include <atomic>
 
-#include "foundation/SString.h"
-#include "ui/SMessageDialog.h"
+#include "foundation/text/SString.h"
+#include "ui/dialogs/SMessageDialog.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "library/SStoreServices.h"
+#include "library/manager/SStoreServices.h"
 #include "store/SAccountMgr.h"
 #include "store/SBrowserCookie.h"
 #include "store/SPurchaseBrowser.h"

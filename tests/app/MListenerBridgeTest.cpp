@@ -1,7 +1,7 @@
 #include "support/BroadcastFixture.h"
 
 #include "app/MListenerBridge.h"
-#include "foundation/SBitFlags.h"
+#include "foundation/types/SBitFlags.h"
 
 #include <memory>
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "support/BlxFixture.h"
-#include "assembly/SCueBlockingInfo.h"
-#include "assembly/SLibraryBlocking.h"
+#include "assembly/blocking/SCueBlockingInfo.h"
+#include "assembly/blocking/SLibraryBlocking.h"
 
 
 /**

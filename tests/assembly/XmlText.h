@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "assembly/XName.h"
-#include "foundation/SDataBlock.h"
-#include "foundation/SXMLDatabase.h"
+#include "assembly/blocking/XName.h"
+#include "foundation/types/SDataBlock.h"
+#include "foundation/xml/SXMLDatabase.h"
 
 /** An XML document parsed from text, for tests that store and load elements. */
 class XmlText

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "EngineFixture.h"
+#include "engine/EngineFixture.h"
 #include "engine/CEngineTypes.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "EngineFixture.h"
+#include "engine/EngineFixture.h"
 #include "engine/CEngineTypes.h"
 
 namespace

@@ -13,20 +13,20 @@
 #include <vector>
 
 #include "JuceHeader.h"
-#include "SyntheticCatalogue.h"
-#include "assembly/KELO_New.h"
-#include "assembly/KeloVersions.h"
-#include "assembly/SCueBlockingInfo.h"
-#include "assembly/SSoundDataLoaderJuce.h"
-#include "assembly/SStretchSettings.h"
-#include "assembly/SWaveDataSummary.h"
+#include "library/SyntheticCatalogue.h"
+#include "assembly/kelo/KELO_New.h"
+#include "assembly/kelo/KeloVersions.h"
+#include "assembly/blocking/SCueBlockingInfo.h"
+#include "assembly/sound/SSoundDataLoaderJuce.h"
+#include "assembly/sound/SStretchSettings.h"
+#include "assembly/sound/SWaveDataSummary.h"
 #include "demo_library/SDemoLibrary.h"
-#include "foundation/SResult.h"
-#include "library/SBlockingMgr.h"
-#include "library/SCueInfo.h"
-#include "library/SLibraryMgr.h"
-#include "library/eQueryCueType.h"
-#include "ui/SMessageDialog.h"
+#include "foundation/types/SResult.h"
+#include "library/blocking/SBlockingMgr.h"
+#include "library/records/SCueInfo.h"
+#include "library/manager/SLibraryMgr.h"
+#include "library/database/eQueryCueType.h"
+#include "ui/dialogs/SMessageDialog.h"
 
 using namespace fixture;
 

@@ -11,12 +11,12 @@
 #include <memory>
 
 #include "JuceHeader.h"
-#include "LibraryFixture.h"
-#include "assembly/KeloVersions.h"
-#include "assembly/SBlockInfo.h"
-#include "assembly/SCueBlockingInfo.h"
-#include "assembly/SLayerMix.h"
-#include "assembly/SLibraryBlocking.h"
+#include "library/LibraryFixture.h"
+#include "assembly/kelo/KeloVersions.h"
+#include "assembly/blocking/SBlockInfo.h"
+#include "assembly/blocking/SCueBlockingInfo.h"
+#include "assembly/blocking/SLayerMix.h"
+#include "assembly/blocking/SLibraryBlocking.h"
 #include "demo_library/SDemoLibrary.h"
 
 using namespace fixture;

@@ -6,11 +6,11 @@
 
 #include <functional>
 
-#include "LibraryFixture.h"
-#include "foundation/SText.h"
+#include "library/LibraryFixture.h"
+#include "foundation/text/SText.h"
 #include "support/Screenshot.h"
-#include "ui/SCrossPlatformDlg.h"
-#include "ui/SImage.h"
+#include "ui/dialogs/SCrossPlatformDlg.h"
+#include "ui/look/SImage.h"
 
 namespace fixture {
 

@@ -1,17 +1,17 @@
-#include "DiscFixture.h"
+#include "library/DiscFixture.h"
 
 #include <fstream>
 
-#include "foundation/SAppInfo.h"
-#include "foundation/SBroadcast.h"
-#include "library/SLibraryCopyCDDlg.h"
-#include "library/SLibraryFormatDlg.h"
-#include "library/SLibraryMgr.h"
-#include "library/SLibraryRemoveDlg.h"
-#include "library/SLicenseAgreementDlg.h"
-#include "library/SRequestMediaDlg.h"
-#include "ui/SCrossPlatformDlg.h"
-#include "ui/SMessageDialog.h"
+#include "foundation/system/SAppInfo.h"
+#include "foundation/messaging/SBroadcast.h"
+#include "library/dialogs/SLibraryCopyCDDlg.h"
+#include "library/dialogs/SLibraryFormatDlg.h"
+#include "library/manager/SLibraryMgr.h"
+#include "library/dialogs/SLibraryRemoveDlg.h"
+#include "library/dialogs/SLicenseAgreementDlg.h"
+#include "library/dialogs/SRequestMediaDlg.h"
+#include "ui/dialogs/SCrossPlatformDlg.h"
+#include "ui/dialogs/SMessageDialog.h"
 
 namespace fixture {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "SyntheticCatalogue.h"
-#include "foundation/SMessageListener.h"
+#include "library/SyntheticCatalogue.h"
+#include "foundation/messaging/SMessageListener.h"
 #include "platform/MountTable.h"
 
 namespace fixture {

@@ -1,4 +1,4 @@
-#include "LibraryFixture.h"
+#include "library/LibraryFixture.h"
 
 #include <gtest/gtest.h>
 

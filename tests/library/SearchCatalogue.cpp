@@ -1,4 +1,4 @@
-#include "SearchCatalogue.h"
+#include "library/SearchCatalogue.h"
 
 namespace fixture {
 

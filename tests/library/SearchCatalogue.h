@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LibraryFixture.h"
+#include "library/LibraryFixture.h"
 
 namespace fixture {
 

@@ -1,17 +1,17 @@
-#include "SyntheticCatalogue.h"
+#include "library/SyntheticCatalogue.h"
 
 #include <cstdlib>
 #include <fstream>
 
-#include "foundation/SAppInfo.h"
-#include "foundation/SLocation.h"
-#include "foundation/SText.h"
-#include "foundation/SUserPrefs.h"
-#include "library/SBlockingMgr.h"
-#include "library/SCueIcon.h"
-#include "library/SLibraryMgr.h"
-#include "ui/SImage.h"
-#include "ui/SMessageDialog.h"
+#include "foundation/system/SAppInfo.h"
+#include "foundation/system/SLocation.h"
+#include "foundation/text/SText.h"
+#include "foundation/prefs/SUserPrefs.h"
+#include "library/blocking/SBlockingMgr.h"
+#include "library/records/SCueIcon.h"
+#include "library/manager/SLibraryMgr.h"
+#include "ui/look/SImage.h"
+#include "ui/dialogs/SMessageDialog.h"
 
 namespace fixture {
 

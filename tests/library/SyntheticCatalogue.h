@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "LibraryFixture.h"
-#include "library/SCueInfo.h"
+#include "library/LibraryFixture.h"
+#include "library/records/SCueInfo.h"
 
 namespace fixture {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "foundation/SText.h"
+#include "foundation/text/SText.h"
 #include "media/SQuickTime.h"
-#include "ui/SMessageDialog.h"
+#include "ui/dialogs/SMessageDialog.h"
 
 namespace
 {

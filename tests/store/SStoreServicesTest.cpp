@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "library/SCueInfo.h"
-#include "library/SStoreServices.h"
+#include "library/records/SCueInfo.h"
+#include "library/manager/SStoreServices.h"
 #include "store/SStoreInstaller.h"
 
 TEST(SStoreServices, TheStoreAnswersNoAccountAnEmptyCartAndNotAvailable)

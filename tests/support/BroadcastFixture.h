@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/SBroadcast.h"
-#include "foundation/SChanges.h"
-#include "foundation/SMessageListener.h"
+#include "foundation/messaging/SBroadcast.h"
+#include "foundation/messaging/SChanges.h"
+#include "foundation/messaging/SMessageListener.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "foundation/SProgressBoxBase.h"
+#include "foundation/jobs/SProgressBoxBase.h"
 
 /** A progress box that records what it is told and cancels after a set number of updates (values, byte counts and steps). */
 class FakeProgressBox : public SProgressBoxBase

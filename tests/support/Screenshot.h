@@ -2,8 +2,8 @@
 // Pictures of components as their windows show them, for the screenshot tests.
 
 #include "JuceHeader.h"
-#include "ui/SColorMgr.h"
-#include "ui/SLookAndFeel.h"
+#include "ui/look/SColorMgr.h"
+#include "ui/look/SLookAndFeel.h"
 
 /** The program's look for as long as it lives, installed as the core start-up installs it. */
 class ProgramLook

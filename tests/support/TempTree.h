@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "JuceHeader.h"
-#include "foundation/SFileSpec.h"
+#include "foundation/files/SFileSpec.h"
 
 /** A temporary folder for one test, removed with everything in it when the test ends. */
 class TempTree

@@ -9,14 +9,14 @@
 #include <string>
 
 #include "JuceHeader.h"
-#include "foundation/SAppInfo.h"
-#include "foundation/SText.h"
-#include "foundation/SUserPrefs.h"
+#include "foundation/system/SAppInfo.h"
+#include "foundation/text/SText.h"
+#include "foundation/prefs/SUserPrefs.h"
 #include "support/TempTree.h"
-#include "ui/SFileChooser.h"
-#include "ui/SImage.h"
-#include "ui/SJuceAskStringDlg.h"
-#include "ui/SMessageDialog.h"
+#include "ui/dialogs/SFileChooser.h"
+#include "ui/look/SImage.h"
+#include "ui/dialogs/SJuceAskStringDlg.h"
+#include "ui/dialogs/SMessageDialog.h"
 
 class UiTest : public testing::Test
 {

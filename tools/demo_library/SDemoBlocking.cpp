@@ -6,11 +6,11 @@
 
 #include <uuid/uuid.h>
 
-#include "assembly/SBlockInfo.h"
-#include "assembly/SCueBlockingInfo.h"
-#include "assembly/SLibraryBlocking.h"
+#include "assembly/blocking/SBlockInfo.h"
+#include "assembly/blocking/SCueBlockingInfo.h"
+#include "assembly/blocking/SLibraryBlocking.h"
 #include "demo_library/SDemoCatalogue.h"
-#include "foundation/SLocation.h"
+#include "foundation/system/SLocation.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "demo_library/SDemoScore.h"
-#include "foundation/SFileSpec.h"
-#include "foundation/SString.h"
+#include "foundation/files/SFileSpec.h"
+#include "foundation/text/SString.h"
 
 /**
     Writes the blocking file (BLX) of one demo library with the program's own blocking

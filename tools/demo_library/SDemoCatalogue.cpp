@@ -4,8 +4,8 @@
 #include <map>
 #include <vector>
 
-#include "foundation/SReplacementFile.h"
-#include "library/SLibSQLDatabase.h"
+#include "foundation/files/SReplacementFile.h"
+#include "library/database/SLibSQLDatabase.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "demo_library/SDemoScore.h"
-#include "foundation/SFileSpec.h"
-#include "foundation/SString.h"
+#include "foundation/files/SFileSpec.h"
+#include "foundation/text/SString.h"
 
 /**
     Writes the catalogue database of one demo library with the program's own schema: its

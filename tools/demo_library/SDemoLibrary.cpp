@@ -7,9 +7,9 @@
 #include "demo_library/SDemoCatalogue.h"
 #include "demo_library/SDemoSoundFile.h"
 #include "demo_library/SDemoSynth.h"
-#include "foundation/SFolder.h"
-#include "foundation/SLocation.h"
-#include "library/SLibSQLDatabase.h"
+#include "foundation/files/SFolder.h"
+#include "foundation/system/SLocation.h"
+#include "library/database/SLibSQLDatabase.h"
 
 namespace
 {

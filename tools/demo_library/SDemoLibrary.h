@@ -5,8 +5,8 @@
 #include <string>
 
 #include "demo_library/SDemoScore.h"
-#include "foundation/SFileSpec.h"
-#include "foundation/SString.h"
+#include "foundation/files/SFileSpec.h"
+#include "foundation/text/SString.h"
 
 /** What a run of SDemoLibrary::Make wrote. */
 struct SDemoLibrarySummary

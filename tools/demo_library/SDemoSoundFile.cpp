@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "JuceHeader.h"
-#include "foundation/SReplacementFile.h"
+#include "foundation/files/SReplacementFile.h"
 
 bool SDemoSoundFile::Write(const SFileSpec& file, const std::vector<float>& samples, int sampleRate, SString& error)
 {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "foundation/SFileSpec.h"
-#include "foundation/SString.h"
+#include "foundation/files/SFileSpec.h"
+#include "foundation/text/SString.h"
 
 /**
     Writes a library sound file: a 16-bit mono WAV file whose first four bytes read "SDTW"

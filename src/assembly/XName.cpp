@@ -1,8 +1,0 @@
-#include "assembly/XName.h"
-
-SString XNameText(const char* name)
-{
-    SString text;
-    text.AssignMultiByteString(name);
-    return text;
-}

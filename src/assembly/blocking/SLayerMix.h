@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/text/SString.h"
+#include "foundation/xml/SXMLBase.h"
+
+/**
+    One preset mix of a multi-layer cue: a gain per layer and a name. Layers 1 to 9 are the
+    cue's layer files; gains 0 and 10 are carried along. Read from the `Mix` elements of a
+    blocking file's `Mixes` list and of project files.
+*/
+class SLayerMix
+{
+public:
+    static constexpr int kGains = 11;
+
+    SLayerMix();
+    SLayerMix(const SLayerMix& other);
+    virtual ~SLayerMix();
+    virtual SLayerMix& operator=(const SLayerMix& other);
+    /** Same name, same layer count and bit-equal gains for layers 1 to the layer count (at most 10). */
+    virtual bool operator==(const SLayerMix& other) const;
+    virtual bool operator!=(const SLayerMix& other) const { return !(*this == other); }
+
+    /** Sets all eleven gains. */
+    void SetAll(float gain);
+    /** Gain i for i 0 to 10; 0 otherwise. */
+    float GetLayerValue(unsigned long i) const;
+    /** Sets gain i for i 0 to 9; other indexes are ignored. */
+    void SetLayerValue(unsigned long i, float gain);
+    const SString& GetName() const { return m_Name; }
+    void SetName(const SString& name) { m_Name = name; }
+    int32_t GetLayerCount() const { return m_LayerCount; }
+    void SetLayerCount(int32_t count) { m_LayerCount = count; }
+
+    /** Reads a `Mix` element: its `name` and one gain per `V` child for layers 1 to 9. */
+    bool LoadMixFromXMLMixNode(SXMLBase* xml, DOMNode* mixNode);
+
+private:
+    float m_Gains[kGains];
+    SString m_Name;
+    int32_t m_LayerCount = 0;
+};

@@ -1,9 +1,0 @@
-#include "foundation/SThreadID.h"
-
-#include <sys/syscall.h>
-#include <unistd.h>
-
-long SThreadID::GetThreadNum()
-{
-    return static_cast<long>(syscall(SYS_gettid));
-}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/files/SFileSpec.h"
+#include "foundation/text/SString.h"
+
+class SProgressBoxBase;
+class SReplacementFile;
+class SRawFile;
+
+/**
+    Expands every entry of a zip archive into a folder. Entry names are used as they are: no
+    folders are made, so an entry inside a folder of the archive needs that folder to exist.
+    Names that would lead outside the folder (absolute, or holding "..") are refused. Each entry
+    is written beside its destination and takes its place when it is complete, so a failed
+    entry leaves an older file of that name untouched. Expanding stops at the first entry that
+    fails, or when the user cancels in the progress box.
+*/
+class SFileDecompressor
+{
+public:
+    SFileDecompressor(const SFileSpec& archive, const SFileSpec& destinationFolder);
+    SFileDecompressor(const SFileDecompressor&) = delete;
+    SFileDecompressor& operator=(const SFileDecompressor&) = delete;
+    virtual ~SFileDecompressor();
+
+    /** A progress box to report to (not owned) and its progress line. */
+    void SetProgressBox(SProgressBoxBase* progress, const SString& message);
+    /**
+        Opens the archive (valid arguments replace the stored references), totals the entries'
+        sizes and selects the first entry; true when the archive opened.
+    */
+    bool Open(const SFileSpec& archive = SFileSpec(), const SFileSpec& destinationFolder = SFileSpec());
+    /** Expands every entry; true when all were expanded, false after a failed entry or a cancel. */
+    bool Process();
+    /** Closes the archive and any output file. */
+    bool Close();
+    /** Selects the first entry; its name (inside the destination folder) when asked. */
+    bool FirstFileInArchive(SFileSpec* name = nullptr);
+    /** Selects the next entry; its name when asked. */
+    bool NextFileInArchive(SFileSpec* name = nullptr);
+    /** Writes the selected entry into the destination folder. */
+    bool ExpandCurrentFile();
+
+    /** Entries are read in pieces of this many bytes. */
+    static constexpr unsigned kPieceBytes = 256000;
+    /** Within an entry the progress box is updated after this many bytes. */
+    static constexpr int64_t kProgressStepBytes = 4194304;
+
+private:
+    // The destination of the selected entry; invalid for names that would leave the folder.
+    SFileSpec CurrentDestination();
+    void UpdateProgressValue();
+
+    SFileSpec m_archive;
+    SFileSpec m_destinationFolder;
+    std::unique_ptr<SRawFile> m_output;
+    std::unique_ptr<SReplacementFile> m_replacement;
+    void* m_zip = nullptr; // minizip's unzFile
+    SProgressBoxBase* m_progress = nullptr;
+    SString m_message;
+    int64_t m_bytesExpanded = 0;
+    int64_t m_totalSize = 0;
+};

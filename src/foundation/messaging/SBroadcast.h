@@ -1,0 +1,180 @@
+#pragma once
+
+#include "foundation/messaging/SBroadcastMessage.h"
+
+#include <atomic>
+#include <cstddef>
+#include <list>
+#include <mutex>
+#include <vector>
+
+class SChanges;
+class SMessageListener;
+
+/**
+ * The list of registered listeners and the walk that hands a message to each of them.
+ *
+ * Every access to the list and every walk runs under s_ListenerMutex, which is recursive so that
+ * a handler may post, register or remove listeners. When the list changes during a walk, the
+ * walk finds its place again by looking up the listener it has just called.
+ */
+class SBroadcastBase
+{
+public:
+    SBroadcastBase() = default;
+    SBroadcastBase(const SBroadcastBase&) = delete;
+    SBroadcastBase& operator=(const SBroadcastBase&) = delete;
+    virtual ~SBroadcastBase();
+
+    /** Registers a listener at the end of the list; a null or already registered one is ignored. */
+    void AddListener(SMessageListener* listener);
+
+    /** Removes a listener; an unknown one is ignored. */
+    void RemoveListener(SMessageListener* listener);
+
+    /** Whether the listener is registered. */
+    bool HasListener(const SMessageListener* listener) const;
+
+    /** The number of registered listeners. */
+    std::size_t GetListenerCount() const;
+
+    /**
+     * Hands the message to every enabled listener in registration order. A handler that returns
+     * false ends the walk; so does a listener that is no longer registered after its handler.
+     */
+    void BroadcastMessage(eBroadcastMessage msg, SMessageId* id, void* p1, void* p2);
+
+    /** Guards the listener list and every walk. Taken after SBroadcast::s_BroadcastMutex. */
+    static std::recursive_mutex s_ListenerMutex;
+
+protected:
+    std::vector<SMessageListener*> m_Listeners;
+    int m_nNesting = 0;
+    bool m_bListChanged = false;
+};
+
+/**
+ * The program-wide broadcaster (a singleton). A message is either delivered at once on the
+ * posting thread or put into a queue that the main thread flushes from its periodic timer and
+ * after editing commands. The queue is sorted by message number (change messages among
+ * themselves by their record's flag value, ties in arrival order) and never holds two equal
+ * messages.
+ *
+ * Any thread may post; worker threads post queued messages only, so their effects reach the
+ * listeners on the main thread. s_BroadcastMutex guards the queue, every immediate delivery
+ * and every flush, and is always taken before s_ListenerMutex.
+ */
+class SBroadcast : public SBroadcastBase
+{
+public:
+    ~SBroadcast() override;
+
+    /** The singleton, created on first use. */
+    static SBroadcast* Get();
+
+    /** The singleton when it exists, null otherwise; never creates it. */
+    static SBroadcast* GetIfExists();
+
+    /**
+     * Destroys the singleton at shut-down: its queue is emptied and its listener list freed.
+     * No other thread may post while it runs.
+     */
+    static void Destroy();
+
+    /** Posts a message by its number's class (queued or at once); ignored while suspended. */
+    void Broadcast(eBroadcastMessage msg, SMessageId* id, void* p1, void* p2);
+
+    /**
+     * Posts a message; ignored while suspended. Deferred: queued unless an equal message is
+     * already waiting. Immediate: every equal queued message is removed, then the message is
+     * delivered on this thread.
+     */
+    void Broadcast(eBroadcastMessage msg, bool deferred, SMessageId* id, void* p1, void* p2);
+
+    /** Posts a message for the current document; ignored while suspended or with no current id. */
+    void BroadcastWithCurId(eBroadcastMessage msg, void* p1, void* p2);
+
+    /** Posts a global message (no sender) by its number's class. */
+    void BroadcastGlobal(eBroadcastMessage msg, void* p1, void* p2);
+
+    /** Posts a global message (no sender), deferred or at once. */
+    void BroadcastGlobal(eBroadcastMessage msg, bool deferred, void* p1, void* p2);
+
+    /** Whether the message number is queued when posted without a deferral flag. */
+    static bool DeferrableMessage(eBroadcastMessage msg);
+
+    /** Removes every queued message equal to the four values. */
+    void Delete(eBroadcastMessage msg, SMessageId* id, void* p1, void* p2);
+
+    /** Removes every queued global message equal to the values; ignored while suspended. */
+    void DeleteGlobal(eBroadcastMessage msg, void* p1, void* p2);
+
+    /** Removes every queued message with the number whose first parameter is the record, whatever its id. */
+    void DeleteSChanges(eBroadcastMessage msg, SMessageId* id, SChanges* record);
+
+    /** Removes every queued message whose first parameter is p (for an object being destroyed). */
+    void DeleteMsgsHavingParam1(void* p);
+
+    /**
+     * Delivers the queue head first until it is empty or the pause flag is set; messages that
+     * handlers queue meanwhile are delivered in the same flush; nothing once the core
+     * services are being destroyed (SChanges::s_bDestructionInProgress). Main thread.
+     * @return whether at least one message was delivered.
+     */
+    bool BroadcastAllWaiting();
+
+    /**
+     * Handles the messages that are not deliveries: message 1 runs its change record's change
+     * event and message 7 runs its task (each with a non-null first parameter).
+     * @return true when the message was handled here.
+     */
+    virtual bool PerformTask(eBroadcastMessage msg, SMessageId* id, void* p1, void* p2);
+
+    /** Whether a message equal to m is queued. */
+    bool MessageExists(const SBroadcastMessage& m) const;
+
+    /** Inserts m at its sorted place in the queue. */
+    void AddMessage(const SBroadcastMessage& m);
+
+    /** Delivers one message: a task, a change announcement, or a plain walk over the listeners. */
+    void DoBroadcast(eBroadcastMessage msg, SMessageId* id, void* p1, void* p2);
+
+    /** A copy of the queue, head first. */
+    std::vector<SBroadcastMessage> GetQueuedMessages() const;
+
+    /** The number of queued messages. */
+    std::size_t GetQueueCount() const;
+
+    /**
+     * Called by a change record that is being destroyed, so that an announcement running for it
+     * does not touch it after its listeners return.
+     */
+    void ForgetRecord(const SChanges* record);
+
+    /** The active document's id, written by whoever activates a document; null when none. */
+    std::atomic<SMessageId*> m_pCurrentId{nullptr};
+
+    /** While true every post and every global delete is ignored. */
+    std::atomic<bool> m_bSuspendBroadcast{false};
+
+    /** While true the queue is not flushed; posts are still queued. Save and restore it to nest. */
+    std::atomic<bool> m_bPauseBroadcast{false};
+
+    /** Guards the queue, every immediate delivery and every flush. Taken before s_ListenerMutex. */
+    static std::recursive_mutex s_BroadcastMutex;
+
+private:
+    SBroadcast() = default;
+
+    /** Removes every queued message for which pred is true. */
+    template <typename Pred>
+    void RemoveQueued(Pred pred);
+
+    /** Announces a change record's owner message to the listeners with the record's flags. */
+    void AnnounceRecord(eBroadcastMessage msg, SMessageId* id, SChanges* record);
+
+    std::list<SBroadcastMessage> m_Queue;
+    std::vector<SChanges*> m_Announcing;   // records whose owner message is being delivered
+
+    static std::atomic<SBroadcast*> s_pInstance;
+};

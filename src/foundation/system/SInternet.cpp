@@ -1,0 +1,148 @@
+#include "foundation/system/SInternet.h"
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "foundation/system/SLocation.h"
+#include "platform/UrlOpener.h"
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+/** The result of a name look-up that runs on a thread of its own, so that the caller can stop
+    waiting for it; the thread frees the addresses when nobody waits any more. */
+struct LookUp
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    addrinfo* addresses = nullptr;
+    ~LookUp()
+    {
+        if (addresses != nullptr)
+            freeaddrinfo(addresses);
+    }
+};
+
+std::shared_ptr<LookUp> StartLookUp(const std::string& host, const std::string& port)
+{
+    auto lookUp = std::make_shared<LookUp>();
+    std::thread([lookUp, host, port] {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0)
+            found = nullptr;
+        std::lock_guard<std::mutex> guard(lookUp->mutex);
+        lookUp->addresses = found;
+        lookUp->finished = true;
+        lookUp->done.notify_all();
+    }).detach();
+    return lookUp;
+}
+
+/** Tries to connect within the remaining time. */
+bool Connects(const addrinfo* address, Clock::time_point deadline)
+{
+    const int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                            address->ai_protocol);
+    if (fd < 0)
+        return false;
+    bool connected = ::connect(fd, address->ai_addr, address->ai_addrlen) == 0;
+    if (!connected && errno == EINPROGRESS)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd watch{fd, POLLOUT, 0};
+        int error = 0;
+        socklen_t size = sizeof error;
+        connected = left > 0 && ::poll(&watch, 1, static_cast<int>(left)) == 1
+                    && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+    }
+    ::close(fd);
+    return connected;
+}
+} // namespace
+
+bool SInternet::IsAvailable() const
+{
+    std::string host = Utf8(SLocation::Get()->GetURL(eUrlWebHost));
+    std::string port = "443";
+    if (const auto colon = host.rfind(':'); colon != std::string::npos && host.find(':') == colon)
+    {
+        port = host.substr(colon + 1);
+        host = host.substr(0, colon);
+    }
+    if (host.empty() || port.empty())
+        return false;
+
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMilliseconds);
+    const std::shared_ptr<LookUp> lookUp = StartLookUp(host, port);
+    std::unique_lock<std::mutex> guard(lookUp->mutex);
+    if (!lookUp->done.wait_until(guard, deadline, [&] { return lookUp->finished; }))
+        return false;
+    for (const addrinfo* address = lookUp->addresses; address != nullptr; address = address->ai_next)
+        if (Connects(address, deadline))
+            return true;
+    return false;
+}
+
+bool SInternet::HasOpenableScheme(const SString& address)
+{
+    std::string text = Utf8(address);
+    const auto colon = text.find(':');
+    if (colon == std::string::npos || colon + 1 >= text.size())
+        return false;
+    std::string scheme = text.substr(0, colon);
+    for (char& c : scheme)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (scheme == "mailto")
+        return true;
+    return (scheme == "http" || scheme == "https") && text.compare(colon, 3, "://") == 0 && text.size() > colon + 3;
+}
+
+SString SInternet::EscapeURL(const SString& address)
+{
+    // Letters, digits and the characters that have a meaning in URLs stay; the rest, including
+    // blanks and every byte of a non-ASCII character, are escaped.
+    static const std::string kept = "-._~:/?#[]@!$&'()*+,;=";
+    static const char* const digits = "0123456789ABCDEF";
+    std::string escaped;
+    for (const unsigned char c : Utf8(address))
+    {
+        if (std::isalnum(c) != 0 && c < 0x80)
+            escaped += static_cast<char>(c);
+        else if (kept.find(static_cast<char>(c)) != std::string::npos)
+            escaped += static_cast<char>(c);
+        else
+        {
+            escaped += '%';
+            escaped += digits[c >> 4];
+            escaped += digits[c & 15];
+        }
+    }
+    SString result;
+    result.AssignMultiByteString(escaped.c_str());
+    return result;
+}
+
+bool SInternet::ShowURL(const SString& address) const
+{
+    if (!HasOpenableScheme(address))
+        return false;
+    const SString final = address.IsFound(SString(u"%")) ? address : EscapeURL(address);
+    return platform::GetUrlOpener().Open(Utf8(final));
+}

@@ -1,0 +1,262 @@
+#include "foundation/text/SText.h"
+
+#include "JuceHeader.h"
+#include "foundation/system/SAppInfo.h"
+#include "foundation/files/SFileSpec.h"
+#include "platform/Platform.h"
+
+namespace
+{
+const SString ksCommonStrings(u"Common Strings");
+const SString ksLanguageTag(u"|LangScope|");
+const SString ksPackageOfFile(
+    u"/Strings/Package[ File[ contains(translate(.,\"abcdefghijklmnopqrstuvwxyz\", "
+    u"\"ABCDEFGHIJKLMNOPQRSTUVWXYZ\"),\"%s\")]]");
+const SString ksStringOfPackage(u"Language[ @type=\"|LangScope|\" ]/String[ @ID=\"%s\"]");
+const SString ksRoot(u"/Strings");
+const SString ksIdBlanks(u" \t\r\n");
+const SString ksQuote(u"\"");
+
+const unichar* const kLanguageCodes[] = {u"",   u"en", u"de", u"fr",    u"jp", u"zh",
+                                         u"it", u"es", u"pt-br", u"nl", u"up", u"pig"};
+
+std::unique_ptr<SText> s_Instance;
+
+} // namespace
+
+eLanguageType StringToLanguage(const SString& code)
+{
+    for (size_t i = 1; i < std::size(kLanguageCodes); ++i)
+        if (code == kLanguageCodes[i])
+            return static_cast<eLanguageType>(i);
+    return eLanguageNone;
+}
+
+SString LanguageToString(eLanguageType language)
+{
+    const auto index = static_cast<size_t>(language);
+    return index < std::size(kLanguageCodes) ? SString(kLanguageCodes[index]) : SString();
+}
+
+SStringPackage::SStringPackage(SXMLDatabase* database, DOMNode* package, eLanguageType language)
+    : SXMLBase(database, package), m_eLanguage(language)
+{
+}
+
+SStringPak::SStringPak(const SString& name, const SStringPak* parent) : m_Name(name), m_pParent(parent) {}
+
+bool SStringPak::IsPakLoaded() const
+{
+    return m_bLoaded && m_lGeneration == SText::Get()->GetGeneration();
+}
+
+bool SStringPak::LoadStringPak(const SString& name, const SStringPak* parent) const
+{
+    if (!name.IsEmpty())
+        m_Name = name;
+    SText* database = SText::Get();
+    if (IsPakLoaded())
+        return IsValid();
+    // Binding changes the view, which lookups (const) do on first use: the view is a cache.
+    auto* self = const_cast<SStringPak*>(this);
+    self->Initialize(nullptr, nullptr);
+    m_bLoaded = false;
+    if (!database->IsOpen())
+        return false;
+
+    m_bLoaded = true;
+    m_lGeneration = database->GetGeneration();
+    m_eLanguage = database->GetLanguage();
+    const auto package = database->GetPackageByFile(m_Name);
+    if (!package || !package->IsValid())
+        return false;
+    self->Initialize(database, package->GetDefaultNode());
+    if (parent != nullptr)
+        m_pParent = parent;
+    return true;
+}
+
+SString SStringPak::BuildStringQuery(const SString& templateText) const
+{
+    if (m_eLanguage == eLanguageNone)
+        return SString();
+    SString query = templateText;
+    query.ReplaceAll(ksLanguageTag, LanguageToString(m_eLanguage));
+    return query;
+}
+
+SString SStringPak::GetString(const SString& id, const SString& first, const SString& second) const
+{
+    SString trimmed = id;
+    trimmed.Trim(ksIdBlanks);
+    if (trimmed.IsEmpty() || m_Name.IsEmpty())
+        return SString();
+    if (!IsPakLoaded() && !LoadStringPak())
+        return id;
+
+    SString text;
+    const SString query = BuildStringQuery(ksStringOfPackage);
+    // An id with a quote cannot be put into the query's string literal; it falls back.
+    if (IsValid() && !query.IsEmpty() && !trimmed.IsFound(ksQuote))
+        text = GetValueString(query, trimmed);
+    if (text.IsEmpty() && m_pParent != nullptr)
+        text = m_pParent->GetString(trimmed);
+    if (text.IsEmpty())
+        text = trimmed;
+    if (!first.IsEmpty())
+    {
+        SString formatted;
+        formatted.Format(text, first, second);
+        text = formatted;
+    }
+    return ReplaceControlCodes(text);
+}
+
+SString SStringPak::GetString(const char* id, const SString& first, const SString& second) const
+{
+    if (id == nullptr)
+        return SString();
+    SString text;
+    text.AssignCString(id);
+    return GetString(text, first, second);
+}
+
+juce::String SStringPak::GetJuceString(const char* id, const SString& first, const SString& second) const
+{
+    return GetString(id, first, second).GetJuceString();
+}
+
+SString SStringPak::ReplaceControlCodes(const SString& text) const
+{
+    if (!text.IsFound(SString(u"#")))
+        return text;
+    SString result = text;
+    result.ReplaceAll(SString(u"#VERSION#"), SAppInfo::Get()->GetVersionString());
+    result.ReplaceAll(SString(u"#PRODUCT#"), SAppInfo::Get()->GetProductName());
+    SString platformName;
+    platformName.AssignCString(platform::Name());
+    result.ReplaceAll(SString(u"#PLATFORM#"), platformName);
+    return result;
+}
+
+SText* SText::Get()
+{
+    if (!s_Instance)
+        s_Instance = std::make_unique<SText>();
+    return s_Instance.get();
+}
+
+void SText::Delete()
+{
+    s_Instance.reset();
+}
+
+SText::SText() : m_CommonPak(std::make_unique<SStringPak>(ksCommonStrings, nullptr))
+{
+    InitializeXMLFramework();
+    SetConvertEscapes(true);
+}
+
+SText::~SText()
+{
+    ForgetPacks();
+    m_CommonPak.reset();
+    SXMLDatabase::Close();
+    TerminateXMLFramework();
+}
+
+void SText::ForgetPacks()
+{
+    // Every pack handed out so far, the common pack included, belongs to the document being
+    // replaced: a new generation makes each of them load again before it reads a node.
+    ++m_lGeneration;
+    m_PackCache.clear();
+    m_RequestCounts.clear();
+}
+
+bool SText::OpenApplicationStringDatabase(eLanguageType language, SString name)
+{
+    if (name.IsEmpty())
+        name = SAppInfo::Get()->GetProductName();
+    SFileSpec file;
+    file.SetToResourcesDirectory();
+    // A full path stays as it is; a name is looked for in the resources.
+    if (name.GetCharAtIndex(0) == u'/')
+        file.SetPath(name);
+    else
+        file.AppendToPath(name);
+    file.SetFileNameExtension(SString(u"sxl"));
+    const bool opened = Open(&file);
+    m_eLanguage = language == eLanguageNone ? eLanguageEnglish : language;
+    return opened;
+}
+
+bool SText::Open(const SFileSpec* file)
+{
+    SFileSpec beside;
+    if (file == nullptr)
+    {
+        beside.SetToApplicationLocation();
+        beside.SetFileNameExtension(SString(u"sxl"));
+        file = &beside;
+    }
+    ForgetPacks();
+    m_eLanguage = eLanguageNone;
+    if (!SXMLDatabase::Open(file))
+        return false;
+    m_eLanguage = StringToLanguage(GetAttributeString(SString(u"language"), ksRoot));
+    return true;
+}
+
+void SText::Close()
+{
+    ForgetPacks();
+    m_eLanguage = eLanguageNone;
+    SXMLDatabase::Close();
+}
+
+std::unique_ptr<SStringPackage> SText::GetPackageByFile(const SString& fileName) const
+{
+    SString upper = fileName;
+    upper.MakeUpper();
+    if (upper.IsEmpty() || upper.IsFound(ksQuote))
+        return nullptr;
+    SString query;
+    query.Format(ksPackageOfFile, upper);
+    DOMNode* package = FindOneOf(query);
+    if (package == nullptr)
+        return nullptr;
+    return std::make_unique<SStringPackage>(const_cast<SText*>(this), package, m_eLanguage);
+}
+
+std::unique_ptr<SStringPak> SText::GetStringPak(const SString& sourcePath) const
+{
+    if (sourcePath.IsEmpty())
+        return nullptr;
+    const long slash = sourcePath.ReverseFind(u'/');
+    const SString key = slash >= 0 ? sourcePath.Middle(static_cast<unsigned long>(slash + 1), 0) : sourcePath;
+    if (key.IsEmpty())
+        return nullptr;
+
+    SStringPak& cached = m_PackCache.try_emplace(key, key, m_CommonPak.get()).first->second;
+    if (cached.IsValid() && cached.IsPakLoaded())
+        return std::make_unique<SStringPak>(cached);
+
+    long& requests = m_RequestCounts[key];
+    const long before = requests++;
+    if (before >= 5 && IsOpen())
+    {
+        m_RequestCounts.erase(key);
+        cached = SStringPak(key, m_CommonPak.get());
+        if (cached.LoadStringPak(key, m_CommonPak.get()))
+            return std::make_unique<SStringPak>(cached);
+    }
+    return std::make_unique<SStringPak>(key, m_CommonPak.get());
+}
+
+std::unique_ptr<SStringPak> SText::GetStringPak(const char* sourcePath) const
+{
+    SString path;
+    path.AssignCString(sourcePath);
+    return GetStringPak(path);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <libxml/parser.h>
+
+#include "foundation/text/SString.h"
+
+/**
+    Receives the parser's errors, fatal errors and warnings. Each one is logged (when the log
+    flag is set) as "Error: …", "Severe Error: …" or "Warning: … on line L at character C"
+    and then ends the parse: a warning fails a parse just as an error does.
+*/
+class ParseErrorHandler
+{
+public:
+    explicit ParseErrorHandler(bool log = true) : m_bLog(log) {}
+    ParseErrorHandler(const ParseErrorHandler&) = delete;
+    ParseErrorHandler& operator=(const ParseErrorHandler&) = delete;
+
+    void error(const SString& message, long line, long column);
+    void fatalError(const SString& message, long line, long column);
+    void warning(const SString& message, long line, long column);
+    /** Does nothing: a stopped parse is not resumed. */
+    void resetErrors() {}
+
+    void SetLog(bool log) { m_bLog = log; }
+    bool GetLog() const { return m_bLog; }
+
+    /** Routes the parser's diagnostics to this handler. */
+    void Attach(xmlParserCtxtPtr parser);
+    /** Called before each parse: clears the record of a stopped parse. */
+    void BeginParse() { m_bStopped = false; }
+    /** True when a diagnostic ended the current parse. */
+    bool HasStopped() const { return m_bStopped; }
+
+private:
+    void Report(const char16_t* format, const SString& message, long line, long column);
+    void Stop();
+#if LIBXML_VERSION >= 21200
+    static void OnDiagnostic(void* parser, const xmlError* diagnostic);
+#else
+    static void OnDiagnostic(void* parser, xmlErrorPtr diagnostic);
+#endif
+
+    bool m_bLog;
+    bool m_bStopped = false;
+    xmlParserCtxtPtr m_pParser = nullptr;
+};

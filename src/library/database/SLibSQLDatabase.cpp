@@ -1,0 +1,463 @@
+#include "library/database/SLibSQLDatabase.h"
+
+#include "foundation/files/SFolder.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+const SString ksLocalDatabaseFileName(u"Local");
+const SString ksMasterDatabaseFileName(u"Master");
+const SString ksDatabaseExtension(u"twdb");
+const SString ksDatabaseProblemMessage(
+    u"Cuesmith Pro has detected a database problem and will now attempt an update to fix it.");
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsNamed(const SFileSpec& file, const SString& name)
+{
+    return file.GetFileNameNoExtension().CompareIgnoreCase(name) == 0;
+}
+
+/**
+ * Failures that say nothing about the file's content: it is in use, cannot be reached or
+ * the system is short of something. A working database is never replaced for these.
+ */
+bool IsTransientFailure(long code)
+{
+    switch (code)
+    {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_IOERR:
+    case SQLITE_NOMEM:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_INTERRUPT:
+    case SQLITE_FULL:
+    case SQLITE_PROTOCOL:
+    case SQLITE_AUTH:
+    case SQLITE_NOLFS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Later(const SDateTime& a, const SDateTime& b)
+{
+    return a.GetDateTimeInSeconds() > b.GetDateTimeInSeconds();
+}
+
+/** Moves a database file and the journals beside it; a target in the way is replaced. */
+void MoveDatabaseFile(const std::string& from, const std::string& to)
+{
+    std::error_code error;
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+    {
+        const std::string source = from + suffix;
+        const std::string target = to + suffix;
+        if (fs::exists(source, error))
+            fs::rename(source, target, error);
+        else
+            fs::remove(target, error);
+    }
+}
+
+void RemoveDatabaseFile(const std::string& path)
+{
+    std::error_code error;
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        fs::remove(path + suffix, error);
+}
+
+/** How much of the catalogue a connection reads through a memory map: all of a large one. */
+constexpr long long kCatalogueMapBytes = 256LL * 1024 * 1024;
+
+} // namespace
+
+SLibSQLDatabase::SLibSQLDatabase()
+    : m_Misc(*this),
+      m_Cues(*this),
+      m_Libs(*this),
+      m_Links(*this),
+      m_Files(*this),
+      m_Words(*this),
+      m_WordLinks(*this),
+      m_Contribs(*this),
+      m_ContribLinks(*this),
+      m_Purchase(*this),
+      m_Purchase2(*this),
+      m_PreviewSKUs(*this),
+      m_UserCueInfo(*this),
+      m_UserLibInfo(*this),
+      m_Locations(*this),
+      m_Groupings(*this)
+{
+    // A search reads every cue row (16 MB for 50,000 cues) and, for each, the rows of its
+    // user data, libraries and keywords: through SQLite's 2 MB page cache every search
+    // copies them from the file again, through a map it reads them where they lie.
+    SetMemoryMapSize(kCatalogueMapBytes);
+}
+
+SLibSQLDatabase::~SLibSQLDatabase()
+{
+    Close();
+}
+
+std::vector<const SSQLTable*> SLibSQLDatabase::AllTables() const
+{
+    return {&m_Misc,         &m_Cues,     &m_Libs,      &m_Links,       &m_Words,       &m_WordLinks,
+            &m_Contribs,     &m_ContribLinks, &m_Files, &m_Purchase,    &m_Purchase2,   &m_PreviewSKUs,
+            &m_UserCueInfo,  &m_UserLibInfo,  &m_Locations, &m_Groupings};
+}
+
+void SLibSQLDatabase::SetThreadMode(bool background)
+{
+    if (background)
+    {
+        SetRetryLow();
+        SetBusyTimeout(5000);
+    }
+    else
+    {
+        SetRetryHigh();
+        SetBusyTimeout(1000);
+    }
+}
+
+void SLibSQLDatabase::SetMissingMasterHandler(std::function<void()> handler)
+{
+    m_MissingMasterHandler = std::move(handler);
+}
+
+bool SLibSQLDatabase::OpenAndCheckStructure(const SFileSpec& file, bool& changed)
+{
+    // The check usually runs before the owner sets its policy; a file busy with another
+    // connection must be waited for, never taken for a damaged one.
+    if (!HasRetryPolicy())
+        SetThreadMode(false);
+
+    long structure = 0;
+    bool replace = false;
+    const long openCode = Open(file);
+    if (openCode == SQLITE_OK)
+    {
+        SString value;
+        const long readCode = m_Misc.QueryMiscByCode(value, ksMiscStructure, false);
+        if (IsTransientFailure(readCode))
+        {
+            Close();
+            return false;
+        }
+        structure = value.GetLongValue();
+        replace = readCode != SQLITE_OK || structure < 9 || structure > kCurrentStructureVersion;
+    }
+    else
+    {
+        // A missing file is made and one that is no database replaced; a file that is busy,
+        // locked or out of reach is left alone.
+        if (file.Exists() && IsTransientFailure(openCode))
+            return false;
+        replace = true;
+    }
+
+    bool rebuilt = false;
+    if (replace)
+    {
+        Close();
+        if (!ReplaceWorkingDatabase(file))
+            return false;
+        structure = m_Misc.GetStructureVersion(false);
+        changed = true;
+        rebuilt = true;
+    }
+
+    if (structure == 9 || structure == 10)
+    {
+        UpgradeStructure(structure, changed);
+        if (!UpdateTables(structure))
+            changed = true;
+    }
+
+    if (!rebuilt && m_Misc.GetStructureVersion(false) == kCurrentStructureVersion)
+        UpgradeMinorVersion(changed);
+    return true;
+}
+
+bool SLibSQLDatabase::ReplaceWorkingDatabase(const SFileSpec& file)
+{
+    const std::string path = Utf8(file.GetPath());
+    const fs::path folder = fs::path(path).parent_path();
+    const std::string name = fs::path(path).filename().string();
+
+    std::error_code error;
+    const fs::path master = folder / (Utf8(ksMasterDatabaseFileName) + "." + Utf8(ksDatabaseExtension));
+    if (!fs::exists(master, error) && m_MissingMasterHandler)
+        m_MissingMasterHandler();
+
+    // The new database is made under a hidden name, which no folder listing takes for a
+    // library, and only put in place when all its tables exist.
+    const std::string temporary = (folder / ("." + name + ".new")).string();
+    RemoveDatabaseFile(temporary);
+    const SFileSpec temporaryFile(FromUtf8(temporary));
+    const bool made = Create(temporaryFile, true) == SQLITE_OK && CreateTables();
+    Close();
+    if (!made)
+    {
+        RemoveDatabaseFile(temporary);
+        return false;
+    }
+
+    if (fs::exists(path, error))
+        MoveDatabaseFile(path, path + ".bak");
+    MoveDatabaseFile(temporary, path);
+    return Open(file) == SQLITE_OK;
+}
+
+void SLibSQLDatabase::UpgradeStructure(long structure, bool& changed) const
+{
+    if (structure == 9)
+        m_Files.DropAndCreateTable();
+    if (structure == 9 || structure == 10)
+    {
+        m_Groupings.CreateTable();
+        changed = true;
+    }
+}
+
+void SLibSQLDatabase::RecreateLibs() const
+{
+    // Dropping Libs drops the trigger that gives new libraries their per-user row.
+    m_Libs.DropAndCreateTable();
+    m_UserLibInfo.CreateLibsTrigger();
+}
+
+void SLibSQLDatabase::UpgradeMinorVersion(bool& changed) const
+{
+    SString value;
+    m_Misc.QueryMiscByCode(value, ksMiscMinorVersion, false);
+    const long minor = value.GetLongValue();
+    if (minor > 3)
+        return;
+
+    switch (minor)
+    {
+    case 0:
+        m_Cues.DropAndCreateTable();
+        m_Purchase2.CreateTable();
+        RecreateLibs();
+        m_UserCueInfo.ModifyTable(0);
+        m_Cues.DropAndCreateTable();
+        break;
+    case 1:
+        m_Cues.DropAndCreateTable();
+        RecreateLibs();
+        m_UserCueInfo.ModifyTable(1);
+        m_Cues.DropAndCreateTable();
+        break;
+    case 2:
+        RecreateLibs();
+        m_UserCueInfo.ModifyTable(2);
+        m_Cues.DropAndCreateTable();
+        break;
+    case 3:
+        m_Cues.DropAndCreateTable();
+        break;
+    default:
+        break;
+    }
+    m_Misc.SetMiscByCode(SString(kCurrentMinorVersion), ksMiscMinorVersion);
+    changed = true;
+}
+
+bool SLibSQLDatabase::CreateTables() const
+{
+    for (const SSQLTable* table : AllTables())
+        if (table->CreateTable() != SQLITE_OK)
+            return false;
+    return true;
+}
+
+bool SLibSQLDatabase::UpdateTables(long structure) const
+{
+    if (!m_Locations.UpdateTable(structure))
+        return false;
+    m_Misc.SetMiscByCode(SString(kCurrentStructureVersion), ksMiscStructure);
+    return true;
+}
+
+bool SLibSQLDatabase::VerifyTables() const
+{
+    for (const SSQLTable* table : AllTables())
+        if (!table->VerifyTable())
+            return false;
+    return true;
+}
+
+long SLibSQLDatabase::ClearNonUserTables() const
+{
+    m_Misc.DeleteDataFromTable();
+    for (const SSQLTable* table : {static_cast<const SSQLTable*>(&m_Cues), static_cast<const SSQLTable*>(&m_Libs),
+                                   static_cast<const SSQLTable*>(&m_Links), static_cast<const SSQLTable*>(&m_Files),
+                                   static_cast<const SSQLTable*>(&m_Words),
+                                   static_cast<const SSQLTable*>(&m_WordLinks),
+                                   static_cast<const SSQLTable*>(&m_Contribs),
+                                   static_cast<const SSQLTable*>(&m_ContribLinks),
+                                   static_cast<const SSQLTable*>(&m_Purchase),
+                                   static_cast<const SSQLTable*>(&m_Purchase2),
+                                   static_cast<const SSQLTable*>(&m_PreviewSKUs),
+                                   static_cast<const SSQLTable*>(&m_Groupings)})
+    {
+        char* sql = AllocPrintf("DELETE FROM %s", Utf8(table->GetTableName()).c_str());
+        ExecuteCallback(sql);
+        ReleasePrintf(sql);
+    }
+    return Vacuum();
+}
+
+void SLibSQLDatabase::GetDatabasesInFolder(const SFileSpec& folder, std::vector<SFileSpec>& files) const
+{
+    files.clear();
+    if (!folder.IsFolder())
+        return;
+
+    std::vector<SFileSpec> listed;
+    SFolder(folder).GetFiles(listed, true);
+    SFileSpecExtensionFilter({ksDatabaseExtension}).Filter(listed);
+
+    SFileSpec master;
+    bool foundMaster = false;
+    for (const SFileSpec& file : listed)
+    {
+        if (IsNamed(file, ksLocalDatabaseFileName))
+            continue;
+        if (IsNamed(file, ksMasterDatabaseFileName))
+        {
+            master = file;
+            foundMaster = true;
+            continue;
+        }
+        files.push_back(file);
+    }
+    if (foundMaster)
+        files.insert(files.begin(), master);
+}
+
+long SLibSQLDatabase::Attach(const SFileSpec& file) const
+{
+    return ExecuteCallback("ATTACH DATABASE ? AS OTHER;", {file.GetPath()});
+}
+
+long SLibSQLDatabase::Detach() const
+{
+    return ExecuteCallback("DETACH DATABASE OTHER;");
+}
+
+bool SLibSQLDatabase::NeedToUpdateDatabase(std::vector<SFileSpec>& files) const
+{
+    bool need = false;
+    for (auto it = files.begin(); it != files.end();)
+    {
+        if (!it->Exists() || Attach(*it) != SQLITE_OK)
+        {
+            it = files.erase(it);
+            continue;
+        }
+        long structure = 0;
+        SDateTime fileDate;
+        SDateTime localDate;
+        m_Misc.ReadStructureAndDates(structure, fileDate, localDate);
+        Detach();
+
+        if (structure == 0 || !fileDate.IsValid())
+        {
+            it = files.erase(it);
+            continue;
+        }
+        if (!localDate.IsValid() || Later(fileDate, localDate))
+            need = true;
+        ++it;
+    }
+    return need;
+}
+
+bool SLibSQLDatabase::Update(bool force)
+{
+    if (!IsOpen())
+        return false;
+
+    std::vector<SFileSpec> files;
+    GetDatabasesInFolder(GetFile().GetSpecNoFileName(), files);
+    if (!force)
+    {
+        std::vector<SFileSpec> candidates = files;
+        if (!NeedToUpdateDatabase(candidates))
+            return VerifyTables();
+    }
+
+    ClearNonUserTables();
+    for (const SFileSpec& file : files)
+        CopyDatabase(file);
+    ExecuteCallback("ANALYZE ");
+    return VerifyTables();
+}
+
+long SLibSQLDatabase::CopyDatabase(const SFileSpec& file) const
+{
+    if (!file.Exists())
+        return SQLITE_ERROR;
+    const long attachCode = Attach(file);
+    if (attachCode != SQLITE_OK)
+        return attachCode;
+
+    long structure = 0;
+    SDateTime fileDate;
+    SDateTime localDate;
+    m_Misc.ReadStructureAndDates(structure, fileDate, localDate);
+    if (IsNamed(file, ksMasterDatabaseFileName))
+        m_MasterDate = fileDate;
+
+    long copyCode = SQLITE_OK;
+    const bool merged = localDate.IsValid() && !Later(fileDate, localDate);
+    if (!merged)
+    {
+        const eTablePriority priority =
+            m_MasterDate.IsValid() && fileDate.IsValid() && Later(fileDate, m_MasterDate) ? eTablePriorityReplace
+                                                                                           : eTablePriorityIgnore;
+        // Misc goes last: its date entry marks this library as merged, so it must only be
+        // committed together with everything else.
+        const SSQLTable* order[] = {&m_Cues,         &m_Libs,     &m_Links,     &m_Files,       &m_Words,
+                                    &m_WordLinks,    &m_Contribs, &m_ContribLinks, &m_Purchase, &m_Purchase2,
+                                    &m_PreviewSKUs,  &m_Groupings, &m_Misc};
+        SStDatabaseTransaction transaction(this);
+        if (!transaction.HasBegun())
+            copyCode = SQLITE_ERROR;
+        for (const SSQLTable* table : order)
+        {
+            if (copyCode != SQLITE_OK)
+                break;
+            // A table the library's structure does not have is nothing to copy.
+            if (table->HasCopySource())
+                copyCode = table->CopyTable(structure, priority);
+        }
+        if (copyCode != SQLITE_OK)
+            transaction.SetFailed();
+        const long endCode = transaction.Finish();
+        if (copyCode == SQLITE_OK)
+            copyCode = endCode;
+    }
+
+    const long detachCode = Detach();
+    return copyCode != SQLITE_OK ? copyCode : detachCode;
+}
+
+bool SLibSQLDatabase::ImportDatabase(const SFileSpec& file) const
+{
+    return CopyDatabase(file) == SQLITE_OK;
+}

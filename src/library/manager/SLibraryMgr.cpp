@@ -1,0 +1,513 @@
+// The library manager's life cycle, its catalogue facade and its user-interface cue list.
+#include "library/manager/SLibraryMgr.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "foundation/sql/SDatabaseLock.h"
+#include "foundation/files/SFileOps.h"
+#include "foundation/files/SFolder.h"
+#include "foundation/text/SText.h"
+#include "foundation/prefs/SUserPrefs.h"
+#include "foundation/volumes/SVolume.h"
+#include "library/records/SCueInfo.h"
+#include "library/manager/SStoreServices.h"
+#include "library/records/SUICueLibrary.h"
+#include "ui/dialogs/SMessageDialog.h"
+
+SLibraryMgr* SLibraryMgr::s_pInstance = nullptr;
+bool SLibraryMgr::s_bClassInitialized = false;
+std::atomic<bool> SLibraryMgr::s_bThreadWorkComplete{false};
+std::mutex SLibraryMgr::WriteMutex;
+
+namespace {
+
+/** The working or master database's file in the Libraries folder. */
+SFileSpec DatabaseFile(const SString& name)
+{
+    SFileSpec file = SLocation::Get()->GetFolder(eLibrariesFolder);
+    file.SetFileName(name);
+    file.SetFileNameExtension(ksDatabaseExtension);
+    return file;
+}
+
+} // namespace
+
+// Life cycle
+
+namespace {
+
+/** Guards the singleton pointer against the lock's preparation, which may run on another thread. */
+std::mutex& InstanceMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+} // namespace
+
+SLibraryMgr* SLibraryMgr::Get()
+{
+    std::lock_guard<std::mutex> lock(InstanceMutex());
+    if (s_pInstance == nullptr)
+    {
+        s_pInstance = new SLibraryMgr(false);
+        // Whoever takes the library-database lock first stops the scan.
+        SDatabaseLock::Get().SetPrepareHandler([] {
+            std::lock_guard<std::mutex> guard(InstanceMutex());
+            if (s_pInstance != nullptr)
+                s_pInstance->PrepareForDatabaseLock();
+        });
+    }
+    return s_pInstance;
+}
+
+void SLibraryMgr::Destroy()
+{
+    SDatabaseLock::Get().SetPrepareHandler(nullptr);
+    std::unique_ptr<SLibraryMgr> instance;
+    {
+        std::lock_guard<std::mutex> lock(InstanceMutex());
+        instance.reset(s_pInstance);
+        s_pInstance = nullptr;
+    }
+}
+
+SLibraryMgr::SLibraryMgr(bool inert)
+    : SChanges(inert)
+{
+}
+
+SLibraryMgr::~SLibraryMgr()
+{
+    StopLibMgrThread();
+    if (m_lSearch1Type != 0)
+        SUserPrefs::Get()->SetSearch1Type(m_lSearch1Type);
+    if (m_lSearch2Type != 0)
+        SUserPrefs::Get()->SetSearch2Type(m_lSearch2Type);
+    m_pUILibrary.reset();
+    m_pStringPak.reset();
+    m_Database.Close();
+}
+
+bool SLibraryMgr::Initialize()
+{
+    if (!s_bClassInitialized)
+    {
+        s_bClassInitialized = true;
+        m_lSearch1Type = SUserPrefs::Get()->GetSearch1Type();
+        m_lSearch2Type = SUserPrefs::Get()->GetSearch2Type();
+    }
+    return OpenDatabase(false);
+}
+
+bool SLibraryMgr::OpenDatabase(bool forThread)
+{
+    const SFileSpec file = DatabaseFile(ksLocalDatabaseFileName);
+    if (forThread)
+    {
+        // A thread's connection waits out the user interface's writes while it opens.
+        m_Database.SetThreadMode(true);
+        if (m_Database.Open(file) != SQLITE_OK)
+        {
+            m_Database.Close();
+            return false;
+        }
+    }
+    else
+    {
+        bool changed = false;
+        if (!m_Database.OpenAndCheckStructure(file, changed))
+        {
+            m_Database.Close();
+            return false;
+        }
+        SynchronizeAllSupportOfType(ksDatabaseExtension, eLibrariesFolder, nullptr, nullptr);
+        if (!m_Database.Update(changed))
+        {
+            m_Database.Close();
+            return false;
+        }
+    }
+    m_Database.SetThreadMode(false);
+    return true;
+}
+
+void SLibraryMgr::CleanupLibraryFiles()
+{
+    for (const SString& name : {ksLocalDatabaseFileName, ksMasterDatabaseFileName})
+    {
+        const SFileSpec file = DatabaseFile(name);
+        if (file.Exists())
+            SFileOps(file).Delete();
+    }
+}
+
+bool SLibraryMgr::BuildWorkingLibraryFile(juce::Component*, const SRunModeInfo*, SResult*)
+{
+    SynchronizeAllSupportOfType(ksDatabaseExtension, eLibrariesFolder, nullptr, nullptr);
+    m_Database.Update(false);
+    StartLibMgrThread();
+    return true;
+}
+
+void SLibraryMgr::UpdateAllCuePaths()
+{
+    StartLibMgrThread();
+}
+
+const SStringPak& SLibraryMgr::GetStringPak() const
+{
+    if (!m_pStringPak)
+        m_pStringPak = SText::Get()->GetStringPak(__FILE__);
+    return *m_pStringPak;
+}
+
+void SLibraryMgr::ShowMessage(const char* key, const SString& first, const SString& second,
+                              const SRunModeInfo* runMode) const
+{
+    if (SRunModeInfo::AllowsMessages(runMode))
+        SMessageDialog::Get()->ShowMessage(key, SMessageDialogBase::kErrTypeOk, first, second);
+}
+
+void SLibraryMgr::ShowError(long code, const char* context, const SRunModeInfo* runMode) const
+{
+    if (!SRunModeInfo::AllowsMessages(runMode))
+        return;
+    SString text;
+    text.AssignCString(context);
+    SMessageDialog::Get()->ShowError(code, text);
+}
+
+// The catalogue
+
+bool SLibraryMgr::GetCueFromID(long cueId, SCueInfo& cue) const
+{
+    if (cueId == -1)
+        return false;
+    return m_Database.QueryCueById(cue, cueId) == SQLITE_OK;
+}
+
+bool SLibraryMgr::GetCueFromFileName(const SString& name, SCueInfo& cue) const
+{
+    if (name.IsEmpty())
+        return false;
+    // The look-up answers 0 when no main file has the name: that is no cue either.
+    long cueId = 0;
+    if (m_Database.QueryCueIdByFileName(cueId, name) != SQLITE_OK || cueId <= 0)
+        return false;
+    return GetCueFromID(cueId, cue);
+}
+
+bool SLibraryMgr::GetCuesFromLibraryID(long libId, std::vector<SCueInfo>& cues) const
+{
+    const long code = libId == -1 ? m_Database.QueryCuesBySingles(cues) : m_Database.QueryCuesByLibraryId(cues, libId);
+    return code == SQLITE_OK;
+}
+
+bool SLibraryMgr::GetFilesForCue(std::vector<SCueFilePtr>& files, long cueId) const
+{
+    files.clear();
+    return m_Database.QueryFilesForCue(files, cueId, SLibSQLDatabase::eScopeMain) == SQLITE_OK;
+}
+
+bool SLibraryMgr::GetLayersForCue(std::vector<SCueFilePtr>& files, long cueId) const
+{
+    files.clear();
+    return m_Database.QueryFilesForCue(files, cueId, SLibSQLDatabase::eScopeLayers) == SQLITE_OK;
+}
+
+long SLibraryMgr::GetLibrariesOwned(std::vector<SLibraryInfo>& libraries) const
+{
+    libraries.clear();
+    m_Database.QueryLibsOwned(libraries, true);
+    return static_cast<long>(libraries.size());
+}
+
+bool SLibraryMgr::GetLibraryFromID(long libId, SLibraryInfo& library) const
+{
+    return m_Database.QueryLibById(library, libId) == SQLITE_OK;
+}
+
+bool SLibraryMgr::GetLibraryFromVolume(const SVolume& volume, SLibraryInfo& library) const
+{
+    return m_Database.QueryLibByVolumeName(library, volume.GetName()) == SQLITE_OK;
+}
+
+bool SLibraryMgr::IsLibraryVolume(const SVolume& volume) const
+{
+    SLibraryInfo library;
+    return GetLibraryFromVolume(volume, library) && library.GetLibraryID() != 0;
+}
+
+long SLibraryMgr::GetNumCuesForLibrary(long libId) const
+{
+    return static_cast<long>(libId == -1 ? m_Database.QueryNumCuesBySingles()
+                                         : m_Database.QueryNumCuesByLibraryId(libId));
+}
+
+long SLibraryMgr::GetNumLocalCuesForLibrary(long libId) const
+{
+    return static_cast<long>(libId == -1 ? m_Database.QueryNumLocalCuesBySingles()
+                                         : m_Database.QueryNumLocalCuesByLibraryId(libId));
+}
+
+bool SLibraryMgr::GetSinglesLibrary(SLibraryInfo& library) const
+{
+    library = CreateOnlinePurchaseLibrary();
+    return true;
+}
+
+SLibraryInfo SLibraryMgr::CreateOnlinePurchaseLibrary() const
+{
+    SLibraryInfo library;
+    library.SetLibraryID(-1);
+    library.SetLibraryName(GetStringPak().GetString("LIBDB_PURCHASED_ONLINE_LIB_NAME"));
+    library.SetDescription(GetStringPak().GetString("LIBDB_PURCHASED_ONLINE_LIB_DESCRIPTION"));
+    return library;
+}
+
+bool SLibraryMgr::GetContributors(SLibSQLDatabase::eContributorType type, long cueId, SString& text) const
+{
+    return m_Database.QueryContributorsForCue(text, type, cueId) == SQLITE_OK;
+}
+
+bool SLibraryMgr::GetContributors(SLibSQLDatabase::eContributorType type, long cueId, std::vector<SString>& names,
+                                  std::vector<SString>& affiliations, std::vector<SString>& shares) const
+{
+    return m_Database.QueryContributorsForCue(names, affiliations, shares, type, cueId) == SQLITE_OK;
+}
+
+bool SLibraryMgr::GetContributorIds(SLibSQLDatabase::eContributorType type, long cueId, std::list<long>& ids) const
+{
+    return m_Database.QueryContributorsForCue(ids, type, cueId) == SQLITE_OK;
+}
+
+long SLibraryMgr::GetAllPurchaseOptions(const SCueInfo& cue, std::vector<SPurchaseInfo>& options) const
+{
+    options.clear();
+    if (m_Database.QueryPurchase2ById(options, cue.GetCueID(), 0.0) != SQLITE_OK)
+        options.clear();
+    return static_cast<long>(options.size());
+}
+
+bool SLibraryMgr::GetLicenseFromCode(const SString& code, SString& text) const
+{
+    return m_Database.QueryMiscByCode(text, SString(u"Lic-") + code) == SQLITE_OK;
+}
+
+bool SLibraryMgr::GetLicenseLinkFromCode(const SString& code, SString& link) const
+{
+    return m_Database.QueryMiscByCode(link, SString(u"LicLink-") + code) == SQLITE_OK;
+}
+
+SString SLibraryMgr::GetLicenseAgreementError() const
+{
+    return GetStringPak().GetString("LIBMGR_LICENSE_AGREE_ERROR");
+}
+
+SString SLibraryMgr::GetLicenseLinkError() const
+{
+    return SLocation::Get()->BuildHttpLink(u"/support/licenseinfo");
+}
+
+bool SLibraryMgr::SetLibOwned(long libId, bool owned) const
+{
+    return m_Database.SetLibOwned(libId, owned) == SQLITE_OK;
+}
+
+bool SLibraryMgr::SetFavorite(long cueId, bool favourite) const
+{
+    if (m_pUILibrary)
+        if (const SUICueInfoPtr row = m_pUILibrary->GetCue(cueId))
+            row->SetFavorite(favourite);
+    return m_Database.SetFavorite(cueId, favourite) == SQLITE_OK;
+}
+
+bool SLibraryMgr::SetUserNotes(long cueId, const SString& notes) const
+{
+    return m_Database.SetUserNotes(cueId, notes) == SQLITE_OK;
+}
+
+bool SLibraryMgr::SetLicenseCode(long cueId, const SString& code) const
+{
+    return m_Database.SetLicenseCode(cueId, code) == SQLITE_OK;
+}
+
+bool SLibraryMgr::BeginBulkSet() const
+{
+    return m_Database.BeginTransaction() == SQLITE_OK;
+}
+
+bool SLibraryMgr::EndBulkSet() const
+{
+    return m_Database.EndTransaction() == SQLITE_OK;
+}
+
+bool SLibraryMgr::AddBlacklistDriver(const SString& name)
+{
+    return m_Database.AddBlacklistDriver(name);
+}
+
+bool SLibraryMgr::RemoveBlacklistDriver(const SString& name)
+{
+    return m_Database.RemoveBlacklistDriver(name);
+}
+
+bool SLibraryMgr::BlacklistDriverExists(const SString& name)
+{
+    return m_Database.QueryBlacklistDriverExists(name);
+}
+
+bool SLibraryMgr::QueryBlacklistDrivers(std::vector<SString>& names)
+{
+    return m_Database.QueryBlacklistDrivers(names);
+}
+
+void SLibraryMgr::RemoveAllBlacklistDrivers()
+{
+    m_Database.ClearBlacklistDrivers();
+}
+
+void SLibraryMgr::ClearPreviewCache() const
+{
+    const SFileSpec previews = SLocation::Get()->GetFolder(ePreviewsFolder);
+    if (!previews.Exists())
+        return;
+    long budget = 1L << 30;
+    SFolderBase::DeleteAllRecursive(previews, budget, true);
+}
+
+bool SLibraryMgr::GetDistinctWords(const std::list<long>& cueSet, SLibSQLDatabase::eWordType type,
+                                   std::vector<std::pair<SString, long>>& words) const
+{
+    if (m_Database.QueryWordsForCues(words, type, cueSet) != SQLITE_OK)
+        return false;
+    // A word that is a string id shows its text; any other word shows as it is.
+    for (auto& word : words)
+        word.first = GetStringPak().GetString(word.first);
+    std::stable_sort(words.begin(), words.end(),
+                     [](const auto& a, const auto& b) { return a.first.Compare(b.first) < 0; });
+    return true;
+}
+
+// The user interface's cue list and change handling
+
+int SLibraryMgr::CreateUILibrary()
+{
+    if (!m_pUILibrary)
+        m_pUILibrary = std::make_unique<SUICueLibrary>();
+    return static_cast<int>(m_Database.LoadCueLibraryAllCues(*m_pUILibrary));
+}
+
+void SLibraryMgr::RequestLoadUIObject(long cueId)
+{
+    if (IsNotTracked())
+        return;
+    Changed(kLibChangeReloadCues, true);
+    if (m_pUILibrary)
+        m_PendingCueIds.insert(cueId);
+}
+
+bool SLibraryMgr::UpdateUserInfoForLocationIdAndPath(long cueId, long locationId, const SFileSpec& path,
+                                                     bool resetOwnership)
+{
+    if (m_Database.SetLocationIdAndPath(cueId, locationId, path, resetOwnership) != SQLITE_OK)
+        return false;
+    RequestLoadUIObject(cueId);
+    if (resetOwnership)
+        Changed(kLibChangeCuePaths, true);
+    return true;
+}
+
+eBroadcastMessage SLibraryMgr::ChangeMessage() const
+{
+    return kMsgLibrariesChanged;
+}
+
+void SLibraryMgr::HandleChange()
+{
+    if (!m_pUILibrary)
+        return;
+    std::list<long> cartIds;
+    GetStoreServices()->GetCartCueIDs(cartIds);
+    const std::uint32_t flags = GetChangeFlags();
+    if (flags & kLibChangeReloadAll)
+    {
+        m_Database.LoadCueLibraryAllCues(*m_pUILibrary);
+        m_pUILibrary->SetCuesInCart(cartIds);
+    }
+    else if (flags & kLibChangeReloadCues)
+    {
+        for (const long cueId : m_PendingCueIds)
+        {
+            m_Database.LoadCueLibraryByCueID(*m_pUILibrary, cueId);
+            m_pUILibrary->SetCueCartStatus(cueId, cartIds);
+        }
+        m_PendingCueIds.clear();
+    }
+}
+
+// Cue status
+
+bool SLibraryMgr::VerifyAndUpdateCueStatus(SCueInfo& cue)
+{
+    if (cue.IsStatusVerified())
+        return false;
+    cue.SetStatusVerified(true);
+    if (cue.IsOnline())
+    {
+        if (cue.GetPath().Exists())
+            return false;
+        cue.SetLocationIDAndPath(0, SFileSpec(), this);
+    }
+    return UpdateCueLocation(cue);
+}
+
+bool SLibraryMgr::UpdateCueLocation(SCueInfo& cue)
+{
+    std::vector<SCueFilePtr> files;
+    if (!GetFilesForCue(files, cue.GetCueID()))
+        return false;
+    std::vector<SLocationInfo> locations;
+    GetSupportLocations(true, locations);
+    for (const SLocationInfo& location : locations)
+        if (UpdateUserInfoForFilesInLocation(location, files, cue))
+            return true;
+    return false;
+}
+
+// The store
+
+namespace {
+
+/** A store browser's result code means success below 128, taken as unsigned. */
+bool StoreSucceeded(long code)
+{
+    return static_cast<unsigned long>(code) < 128;
+}
+
+} // namespace
+
+bool SLibraryMgr::PurchaseCue(const SCueInfo& cue, juce::Component* window)
+{
+    const SFileSpec folder = GetDefaultFolder();
+    if (!folder.Exists())
+    {
+        ShowMessage("LIBUSERDATA_DEFAULT_SUPPORT_OFFLINE", folder.GetPath(),
+                    GetStringPak().GetString("LIBMGR_PURCHASE_CUE"), nullptr);
+        return false;
+    }
+    return StoreSucceeded(GetStoreServices()->AddCueToCart(cue, window));
+}
+
+bool SLibraryMgr::UpgradeCue(const SCueInfo& cue, juce::Component* window)
+{
+    return StoreSucceeded(GetStoreServices()->UpgradeCue(cue, window));
+}
+
+void SLibraryMgr::GetMusicLicenses()
+{
+    GetStoreServices()->GetAllMusicLicenses();
+}

@@ -1,0 +1,521 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "foundation/messaging/SChanges.h"
+#include "foundation/files/SFileSpec.h"
+#include "foundation/system/SLocation.h"
+#include "foundation/types/SResult.h"
+#include "foundation/text/SString.h"
+#include "library/records/SCueFile.h"
+#include "library/database/SLibSQLDatabase.h"
+#include "library/records/SLibraryInfo.h"
+#include "library/records/SLocationInfo.h"
+#include "library/records/SPurchaseInfo.h"
+#include "library/search/SStringIDValueContainer.h"
+
+namespace juce
+{
+class Component;
+}
+
+class SCueInfo;
+class SCuratorSupport;
+class SStringPak;
+class SUICueLibrary;
+class SVolume;
+
+/**
+ * The music-library service: the only way the rest of the program reads or changes the
+ * catalogue.
+ *
+ * Each instance owns one connection to the working library database ("Local.twdb" in the
+ * "Libraries" folder). The process-wide instance (Get) lives on the main thread: it checks,
+ * upgrades and rebuilds the database when it opens it, keeps the user interface's cue list in
+ * step through its change record (message 12 carries the change flags below), and runs the
+ * background scan that records where cue files lie. The scan thread makes an instance of its
+ * own whose change record announces nothing; the content updater makes one with a live record.
+ *
+ * Operations report failure as false or a count of 0; those that name a message show it only
+ * when the run mode allows message boxes.
+ */
+class SLibraryMgr : public SChanges
+{
+public:
+    /** The location or path of cues changed. */
+    static constexpr unsigned long kLibChangeCuePaths = 0x00800000;
+    /** Reload every cue of the user interface's list. */
+    static constexpr unsigned long kLibChangeReloadAll = 0x01000000;
+    /** Reload the cues whose ids the manager collected. */
+    static constexpr unsigned long kLibChangeReloadCues = 0x02000000;
+
+    /** Which user-data file of an earlier product version to migrate. */
+    enum eMigrationType
+    {
+        eMigrationQVR3 = 0, ///< "UserData.SXL"
+        eMigrationQVR4 = 1  ///< "UserData4.sxl"
+    };
+
+    /** Bits of GetSupportSubFolders' filter: each drops the locations that have the property. */
+    enum eSupportProperties
+    {
+        eSupportAll = 0,
+        eSupportDropOnline = 1,
+        eSupportDropOffline = 2,
+        eSupportDropWritable = 4,
+        eSupportDropNotWritable = 8
+    };
+
+    /** The intensity bands 1..5 (0: none). */
+    enum eIntensityType
+    {
+        eIntensityNone = 0,
+        eIntensityCalm = 1,
+        eIntensityModerate = 2,
+        eIntensityEnergetic = 3,
+        eIntensityVeryEnergetic = 4,
+        eIntensityIntense = 5
+    };
+
+    /** The tempo bands 1..12 (0: none), named after the lowest tempo of each. */
+    enum eTempoType
+    {
+        eTempoNone = 0,
+        eTempoLow = 1,   ///< below 40
+        eTempo40 = 2,    ///< 40 to 59.999
+        eTempo60 = 3,    ///< 60 to 79.999
+        eTempo80 = 4,    ///< 80 to 99.999
+        eTempo100 = 5,   ///< 100 to 109.999
+        eTempo110 = 6,   ///< 110 to 119.999
+        eTempo120 = 7,   ///< 120 to 129.999
+        eTempo130 = 8,   ///< 130 to 139.999
+        eTempo140 = 9,   ///< 140 to 159.999
+        eTempo160 = 10,  ///< 160 to 179.999
+        eTempo180 = 11,  ///< 180 to 199.999
+        eTempoHigh = 12  ///< 200 to 300
+    };
+
+    /** The texts of the intensity bands 1 to 5 in the band lists: "+" to "+++++". */
+    static const SString s_sIntensityCalm;
+    static const SString s_sIntensityModerate;
+    static const SString s_sIntensityEnergetic;
+    static const SString s_sIntensityVeryEnergetic;
+    static const SString s_sIntensityIntense;
+    /**
+     * The texts of the tempo bands 2 to 12 in the band lists, "40 - 59" to "> 200" (band 1
+     * shows "TEXT_TEMPO_LOW" of the string database). Only the first name fits its text:
+     * s_sTempo50s holds "60 - 79", s_sTempo60s "80 - 99", and so on.
+     */
+    static const SString s_sTempo40s;
+    static const SString s_sTempo50s;
+    static const SString s_sTempo60s;
+    static const SString s_sTempo70s;
+    static const SString s_sTempo80s;
+    static const SString s_sTempo90s;
+    static const SString s_sTempo100s;
+    static const SString s_sTempo110s;
+    static const SString s_sTempo120s;
+    static const SString s_sTempo130s;
+    static const SString s_sTempoHigh;
+
+    // Life cycle
+
+    /** The process-wide instance, created on first use with a live change record. */
+    static SLibraryMgr* Get();
+    /** Deletes the process-wide instance. */
+    static void Destroy();
+
+    /** @param inert true for a thread's own instance: its change record announces nothing. Opens nothing. */
+    explicit SLibraryMgr(bool inert);
+    /** Stops the scan, writes back the remembered search categories that are set, closes the database. */
+    ~SLibraryMgr() override;
+
+    /** Reads the remembered search categories (once per process), then OpenDatabase(false). */
+    bool Initialize();
+    /**
+     * Opens the working database. For a thread's use the file is opened as it is; otherwise
+     * it is checked, repaired or upgraded, the library databases of the shared locations are
+     * brought in, and the catalogue is rebuilt when needed. A failure leaves it closed.
+     */
+    bool OpenDatabase(bool forThread);
+    /** Deletes "Local.twdb" and "Master.twdb" from the Libraries folder, each when it exists. */
+    void CleanupLibraryFiles();
+    /** Brings the library databases in, rebuilds the catalogue when one is newer, restarts the scan. True. */
+    bool BuildWorkingLibraryFile(juce::Component* window, const SRunModeInfo* runMode, SResult* result);
+    /** (Re)starts the scan thread. */
+    void UpdateAllCuePaths();
+
+    /** This instance's connection. */
+    const SLibSQLDatabase& GetDatabase() const { return m_Database; }
+    SLibSQLDatabase& GetDatabase() { return m_Database; }
+
+    // The catalogue
+
+    /** False at once for -1; else fills the record by id. */
+    bool GetCueFromID(long cueId, SCueInfo& cue) const;
+    /** The cue whose main audio file has that name; false for an empty name or when none has it. */
+    bool GetCueFromFileName(const SString& name, SCueInfo& cue) const;
+    /** The cues of a library; -1 gives the cues bought singly. */
+    bool GetCuesFromLibraryID(long libId, std::vector<SCueInfo>& cues) const;
+    /** The main files of a cue (the list is emptied first). */
+    bool GetFilesForCue(std::vector<SCueFilePtr>& files, long cueId) const;
+    /** The layer files of a cue (the list is emptied first). */
+    bool GetLayersForCue(std::vector<SCueFilePtr>& files, long cueId) const;
+    /** The owned libraries; their number. */
+    long GetLibrariesOwned(std::vector<SLibraryInfo>& libraries) const;
+    bool GetLibraryFromID(long libId, SLibraryInfo& library) const;
+    /** The library whose disc carries the volume's name, ignoring case. */
+    bool GetLibraryFromVolume(const SVolume& volume, SLibraryInfo& library) const;
+    /** Whether the volume carries a library (a library with an id other than 0). */
+    bool IsLibraryVolume(const SVolume& volume) const;
+    /** The number of cues of a library; -1 counts the cues bought singly. */
+    long GetNumCuesForLibrary(long libId) const;
+    /** The number of a library's cues whose file lies on an online location; -1 as above. */
+    long GetNumLocalCuesForLibrary(long libId) const;
+    /** The pseudo-library of the cues bought singly. */
+    bool GetSinglesLibrary(SLibraryInfo& library) const;
+    /** A new record with library id -1 and the texts of the library of online purchases. */
+    SLibraryInfo CreateOnlinePurchaseLibrary() const;
+    /** The cue's contributors of one type as one text, one line each. */
+    bool GetContributors(SLibSQLDatabase::eContributorType type, long cueId, SString& text) const;
+    /** The same as parallel lists. */
+    bool GetContributors(SLibSQLDatabase::eContributorType type, long cueId, std::vector<SString>& names,
+                         std::vector<SString>& affiliations, std::vector<SString>& shares) const;
+    bool GetContributorIds(SLibSQLDatabase::eContributorType type, long cueId, std::list<long>& ids) const;
+    /** The purchase options of the cue; their number (0 and an empty list on failure). */
+    long GetAllPurchaseOptions(const SCueInfo& cue, std::vector<SPurchaseInfo>& options) const;
+    /** The music licence-agreement text of a code. */
+    bool GetLicenseFromCode(const SString& code, SString& text) const;
+    /** The link of the music licence agreement of a code. */
+    bool GetLicenseLinkFromCode(const SString& code, SString& link) const;
+    /** What is shown when a library or cue has no licence-agreement text. */
+    SString GetLicenseAgreementError() const;
+    /** The web page about licences. */
+    SString GetLicenseLinkError() const;
+    /** Marks a library and its cues owned or not. */
+    bool SetLibOwned(long libId, bool owned) const;
+    /** Sets the favourite flag of the cue's row in the user interface's list, then writes it. */
+    bool SetFavorite(long cueId, bool favourite) const;
+    bool SetUserNotes(long cueId, const SString& notes) const;
+    bool SetLicenseCode(long cueId, const SString& code) const;
+    /** Begin and end one transaction around many per-user writes. */
+    bool BeginBulkSet() const;
+    bool EndBulkSet() const;
+    /** The names of audio drivers that crashed the application. */
+    bool AddBlacklistDriver(const SString& name);
+    bool RemoveBlacklistDriver(const SString& name);
+    bool BlacklistDriverExists(const SString& name);
+    bool QueryBlacklistDrivers(std::vector<SString>& names);
+    void RemoveAllBlacklistDrivers();
+    /** Deletes the "Previews" folder with everything in it. */
+    void ClearPreviewCache() const;
+    /** The keywords of one word type of a set of cues, as localised texts sorted by text. */
+    bool GetDistinctWords(const std::list<long>& cueSet, SLibSQLDatabase::eWordType type,
+                          std::vector<std::pair<SString, long>>& words) const;
+    /** The intensity bands present among a set of cues, as (text, band) in band order. */
+    bool GetDistinctIntensities(const std::list<long>& cueSet, std::vector<std::pair<SString, long>>& bands) const;
+    /** The tempo bands present among a set of cues, as (text, band) in band order. */
+    bool GetDistinctTempos(const std::list<long>& cueSet, std::vector<std::pair<SString, long>>& bands) const;
+
+    // Intensity and tempo texts
+
+    /** The band 1..5 of an intensity; 0 below 1 or above 1000. */
+    static long IntensityToIntensityID(long intensity);
+    /** The band's text ("+" to "+++++"); empty below 1 or above 1000. */
+    static SString IntensityToString(long intensity);
+    /** The band's bounds as decimal texts (band 1: "1" and "429"); other bands leave both texts alone. */
+    static void IntensityIdToRange(eIntensityType band, SString& low, SString& high);
+    /** The tempo band 1..12 (0 and below give 1); 0 above 300. */
+    static long TempoToTempoID(float tempo);
+    /**
+     * The band's single-precision bounds written with "%f" (band 2: "40.000000" and
+     * "59.999001"); other bands leave both texts alone.
+     */
+    static void TempoIdToRange(eTempoType band, SString& low, SString& high);
+    /** The tempo with one decimal, a trailing ".0" removed. */
+    static void ConvertTempoValue(float tempo, SString& text);
+    /**
+     * The tempo text of a cue: "n/a" without a tempo, one tempo when the two agree (within 1.0
+     * in the short form, 0.1 in the long form), else the range of both.
+     */
+    static SString TempoDisplayString(float tempo, float secondTempo, bool longForm);
+
+    // The music search: scope switches, the categories of both levels, their values among a
+    // set of cues, and the searches that fill the Curator's search state
+
+    /** The five scope switches in id order (owned, store, multi-layer, single-layer, effects) with their settings. */
+    void GetScopeValues(std::vector<SStringIDValueContainer>& switches) const;
+    /** Writes each switch's value into the setting of its id; other ids are ignored. */
+    void SetScopeValues(const std::vector<SStringIDValueContainer>& switches) const;
+    /** The scope holds sound effects and no kind of music. */
+    bool IsSearchSoundFxOnly(const std::list<long>& scopes) const;
+    /**
+     * The first-level categories as (label, category), sorted by label. Returns the category
+     * to preselect: the remembered one when offered, else the first, which is remembered.
+     */
+    long GetSearch1Types(const std::list<long>& scopes, std::vector<std::pair<SString, long>>& types) const;
+    /** The second-level categories offered after `first`, as GetSearch1Types. */
+    long GetSearch2Types(const std::list<long>& scopes, eQueryCueType first,
+                         std::vector<std::pair<SString, long>>& types) const;
+    /** Remembers the first-level category; its values among the cues (GetSearchValuesBase). */
+    bool GetSearch1Values(const std::list<long>& cueSet, eQueryCueType type,
+                          std::vector<std::pair<SString, long>>& values) const;
+    /**
+     * Remembers the second-level category; its values among the cues, without the first
+     * value when both levels use one category. Nothing (and true) while the first value is 0.
+     */
+    bool GetSearch2Values(const std::list<long>& cueSet, eQueryCueType first, long firstValue, eQueryCueType second,
+                          std::vector<std::pair<SString, long>>& values) const;
+    /**
+     * The values of a category found among the cues, as (text, id), with an "all" entry of
+     * id 0 in front that shows their number; the fixed lists (favourites and notes, release
+     * date) have no "all" entry. An empty cue set gives an empty list.
+     */
+    bool GetSearchValuesBase(const std::list<long>& cueSet, eQueryCueType type, long exclude,
+                             std::vector<std::pair<SString, long>>& values) const;
+    /** The cues of the scope that meet up to two (category, value) criteria, by title. */
+    bool GetCues(std::list<long>& result, const std::list<long>& scope, eQueryCueType first, long firstValue,
+                 eQueryCueType second, long secondValue) const;
+    /** A category search that fills the level of the search state the chosen values reach. */
+    bool GetCues(SCuratorSupport& state, const std::list<long>& scope, eQueryCueType first, long firstValue,
+                 eQueryCueType second, long secondValue) const;
+    /** A text search into the third level of the search state. */
+    bool GetCuesFromString(SCuratorSupport& state, const SString& text, const std::list<long>& scope) const;
+
+    // The user interface's cue list and change handling
+
+    /** Creates the list when absent and loads every cue into it; the load's result. */
+    int CreateUILibrary();
+    /** The list; null before CreateUILibrary. */
+    SUICueLibrary* GetLibrary() const { return m_pUILibrary.get(); }
+    /** Queues the reload of one cue's row (nothing on an inert instance). */
+    void RequestLoadUIObject(long cueId);
+    /**
+     * Writes the cue's location and path (a location of 1 or more also makes the cue owned),
+     * requests the reload of its row, and with `resetOwnership` announces that cue paths changed.
+     */
+    bool UpdateUserInfoForLocationIdAndPath(long cueId, long locationId, const SFileSpec& path,
+                                            bool resetOwnership);
+    /** 12: the library manager's message. */
+    eBroadcastMessage ChangeMessage() const override;
+    /** Reloads the rows the change flags ask for, with their cart states. */
+    void HandleChange() override;
+    /** The cue ids whose rows the next partial reload brings up to date. */
+    const std::set<long>& GetPendingCueIds() const { return m_PendingCueIds; }
+
+    // Cue status
+
+    /** Verifies once per record where the cue's file lies, and looks for it when it is not there. */
+    bool VerifyAndUpdateCueStatus(SCueInfo& cue);
+    /** Looks for the cue's main file in every online location; true when one was found. */
+    bool UpdateCueLocation(SCueInfo& cue);
+
+    // The store
+
+    /** Adds the cue to the store cart; refused with a message when the default location is offline. */
+    bool PurchaseCue(const SCueInfo& cue, juce::Component* window);
+    /** Starts the cue's upgrade purchase. */
+    bool UpgradeCue(const SCueInfo& cue, juce::Component* window);
+    /** Fetches the licences of the music the user's account owns. */
+    void GetMusicLicenses();
+
+    // Locations and support folders
+
+    /** The default location; the built-in one (with the common folder) when it is unusable. */
+    SLocationInfo GetDefaultLocation() const;
+    /** The default location's folder; `oldStyle` receives its old-style flag. */
+    SFileSpec GetDefaultFolder(bool* oldStyle = nullptr) const;
+    /** The folder of one kind for the default location; `inLocation` tells whether it lies in that location. */
+    SFileSpec GetDefaultSubFolder(eFolderLocation kind, bool* inLocation = nullptr) const;
+    /** The default location is not old-style. */
+    bool IsDefaultFolderShared() const;
+    /** The new-style locations but the built-in one (online ones when asked); their number. */
+    long GetSharedLocations(bool onlineOnly, std::vector<SLocationInfo>& locations) const;
+    /** Every location (online ones when asked), the built-in one with the common folder; their number. */
+    long GetSupportLocations(bool onlineOnly, std::vector<SLocationInfo>& locations) const;
+    /** The folders of one kind of every location that passes the filter; their number. */
+    long GetSupportSubFolders(eFolderLocation kind, eSupportProperties filter, std::vector<SFileSpec>& folders) const;
+    /** Appends one folder of the kind per location that has one. */
+    void ConvertLocationsToSubFolders(eFolderLocation kind, const std::vector<SLocationInfo>& locations,
+                                      std::vector<SFileSpec>& folders) const;
+    /** False for an empty path or a failed lookup; else true unless that path's location is old-style. */
+    bool IsSharedFolder(const SFileSpec& folder) const;
+    /** The folder exists with the "Encoding", "Libraries" and "Sound Files" sub-folders. */
+    bool IsSharedStructurePresent(const SFileSpec& folder) const;
+    /** Not shared: the folder is writable; shared: its location is marked writable. */
+    bool IsSharedFolderWritable(const SFileSpec& folder, bool shared) const;
+    bool IsAcceptableAsDefaultFolder(const SFileSpec& folder, bool shared) const;
+    /** A location other than the built-in one has that reference name, ignoring case. */
+    bool IsSubNamePresent(const SString& name) const;
+    bool CanAddFolder(const SFileSpec& folder, bool oldStyle) const;
+    /** Adds a location; an existing one for the folder counts as added. */
+    bool AddSupportFolder(const SFileSpec& folder, bool oldStyle, bool readOnly, const SRunModeInfo* runMode,
+                          SResult* result) const;
+    /** Adds a new-style location. */
+    bool AddSupportFolder(const SFileSpec& folder, bool readOnly, const SRunModeInfo* runMode,
+                          SResult* result) const;
+    /** Removes a location but the standard one and the default one. */
+    bool RemoveLocation(const SLocationInfo& location, const SRunModeInfo* runMode, SResult* result) const;
+    /** Makes a location the default (0 stands for the built-in one); a read-only one is refused. */
+    bool SetDefaultLocation(SLocationInfo& location) const;
+    /**
+     * Checks every location's online and writable state; true when a location was removed. A
+     * missing read-only location is removed; for any other the user is asked to mount it.
+     */
+    bool UpdateAllLocationsStatuses(const SRunModeInfo* runMode, SResult* result) const;
+    /** Synchronises one support-file type of every online shared location with the local folder. */
+    int SynchronizeAllSupportOfType(const SString& type, eFolderLocation kind, const SRunModeInfo* runMode,
+                                    SResult* result) const;
+    /** 1 when a newer shared file came in, 0 when none did, -1 when the location cannot be synchronised. */
+    int SynchronizeSharedWithLocal(const SLocationInfo& location, eFolderLocation kind, SString type,
+                                   const SRunModeInfo* runMode, SResult* result) const;
+    /** Copies the newer of each named file both ways; the number copied into the local folder. */
+    long SynchronizeFilesWithinFolders(const std::set<SString>& names, const SFileSpec& local,
+                                       const SFileSpec& shared, bool copyBack) const;
+    /** Brings favourites, notes, owned libraries and folders in from an earlier version's user data. */
+    bool MigrateUserData(eMigrationType type, const SRunModeInfo* runMode, SResult* result) const;
+    bool MigrateUserDataFromQVR3(const SRunModeInfo* runMode, SResult* result) const;
+    bool MigrateUserDataFromQVR4(const SRunModeInfo* runMode, SResult* result) const;
+
+    // Library detection, adding and removal
+
+    /** Which enabler files GetEnablerFiles lists, by extension (ignoring case). */
+    enum eEnablerType
+    {
+        eEnablerTWDB = 0, ///< "TWDB": the library's own database
+        eEnablerSDX = 1,  ///< "SDX"
+        eEnablerSDI = 2,  ///< "SDI"
+        eEnablerAll = 3   ///< any of the three
+    };
+
+    /** The folder at a volume's root that announces its library. */
+    static constexpr const char16_t* kEnablerFolderName = u"Library Enablers";
+    /** The folder at the root of the hard-drive library product's volume. */
+    static constexpr const char16_t* kHDInstallFolderName = u"Tunewright Files";
+    /** The volume name of the hard-drive library product, compared ignoring case. */
+    static constexpr const char16_t* kHDVolumeName = u"Tunewright HD";
+
+    /**
+     * Detects and adds the libraries of every mounted volume but "/net"; when none was added
+     * and `askWhenNone` is set, lets the user choose an enabler file. False without database
+     * access for the calling thread.
+     */
+    bool DetectNewLibraries(bool askWhenNone, juce::Component* window);
+    /**
+     * Installs the hard-drive library product from its volume, or identifies the volume's
+     * library by its "Library Enablers" folder or its name, announces message 14 and adds it
+     * when it is not owned yet. True when a library was added or installed.
+     */
+    bool DetectAndAddLibrary(const SVolume& volume, juce::Component* window);
+    /**
+     * Adds the given library, or the library of an enabler file or folder: the licence
+     * agreement, the enabler files copied into the default location, the library owned, and
+     * the offer to copy its music from the disc. False when nothing was added.
+     */
+    bool DetectAndAddLibrary(const SFileSpec& enabler, const SLibraryInfo* library, juce::Component* window);
+    /** Replaces the list by the enabler files of the kind in the folder and its sub-folders; their number. */
+    long GetEnablerFiles(const SFileSpec& folder, std::vector<SFileSpec>& files, eEnablerType kind) const;
+    /** The library of the first enabler of a folder, TWDB before SDX before SDI. */
+    bool GetLibraryFromEnablerFolder(const SFileSpec& folder, SLibraryInfo& library);
+    /** The library an enabler file names; a TWDB file the catalogue lacks is merged into it first. */
+    bool GetLibraryFromEnablerFile(const SFileSpec& file, SLibraryInfo& library);
+    /** Copies the library's enabler files into the default location, marks it owned and synchronises. */
+    bool AddLibrary(SLibraryInfo& library, const SFileSpec& enablerFolder) const;
+    /**
+     * Adding: copies the library database (replacing) and a newer blocking file from the
+     * enabler folder into the target location's (else the default location's) "Libraries" and
+     * "Encoding". Removing: deletes the library database from the target "Libraries".
+     */
+    bool TransferEnablerFiles(const SLibraryInfo& library, bool add, const SFileSpec* enablerFolder,
+                              SFileSpec* targetLocation) const;
+    /** Merges one library database into the working database; on success every cue is reloaded. */
+    bool ImportDatabase(const SFileSpec& file);
+    /** Installs the hard-drive library product's folder ("Encoding", "Libraries", "Sound Files"). */
+    bool InstallTunewrightHD(const SFileSpec& installFolder, juce::Component* window);
+    /** Copies each file missing from the folder or older there; the number copied. */
+    long CopyFilesWithVersionChecking(const std::vector<SFileSpec>& files, const SFileSpec& folder) const;
+    /** Asks whether to remove the library (and its local cue files) and does it; true when it was given up. */
+    bool AskRemoveLibrary(SLibraryInfo& library, juce::Component* window);
+    /** Deletes the local files of every cue of the library (see the list form). */
+    bool RemoveCues(const SLibraryInfo& library, SLibSQLDatabase::eScope scope, juce::Component* window);
+    /**
+     * Deletes the cues' local and stretched files, asking before a purchased single goes, and
+     * clears the location of every cue whose files went. False when the deletion failed.
+     */
+    bool RemoveCues(std::vector<SCueInfo>& cues, SLibSQLDatabase::eScope scope, juce::Component* window);
+    /** Copies one cue from its disc (see CopyCues); on success the record is read again. */
+    short CopyCue(SCueInfo& cue, juce::Component* window, const SRunModeInfo* runMode);
+    /**
+     * Copies the cues that are not all local from their discs into the default location's
+     * "Sound Files", asking for a disc that is not mounted. 0 for success or nothing to do,
+     * -128 when cancelled or no dialog may be shown, else the copy's error; a failed copy
+     * deletes the files it made and none that were there before. On success the records are
+     * read again.
+     */
+    short CopyCues(std::vector<SCueInfo>& cues, juce::Component* window, const SRunModeInfo* runMode);
+    /** Copies every cue of a library from its disc; -128 for library id 0 or a silent run. */
+    short CopyCues(const SLibraryInfo& library, juce::Component* window);
+    /** Whether the hard-drive library product is being installed. */
+    bool IsInstalling() const { return m_bInstalling; }
+
+    // The scan thread
+
+    /** Starts a scan when the library may use the database, stopping a running one first. */
+    void StartLibMgrThread();
+    /** Stops a running scan and waits for its thread; nothing when none was started. */
+    void StopLibMgrThread();
+    /** Stops the scan before another owner takes the library-database lock. */
+    void PrepareForDatabaseLock();
+    /** Every tick of the main-thread timer: turns a finished scan into a full reload. */
+    void OnPeriodicalAction();
+    /** The scan: every online location, last first, while `run` holds; then library ownership. True. */
+    bool UpdatePathsForAllCues(const std::atomic<bool>& run);
+    /** Records the cues whose files lie in one location; true when a file was matched. */
+    bool UpdateUserInfoForFilesInLocation(const SLocationInfo& location, const std::atomic<bool>& run);
+    /** Looks in one location for the given files of one cue; true when one was found. */
+    bool UpdateUserInfoForFilesInLocation(const SLocationInfo& location, std::vector<SCueFilePtr>& files,
+                                          SCueInfo& cue);
+    /** A library sound file: extension "SDS" in any case, or content that begins with "SDTW". */
+    bool IsTunewrightMusicFile(const SFileSpec& file) const;
+    /** Whether a scan thread object exists (running, or finished and not yet joined). */
+    bool IsScanThreadStarted() const;
+
+    /** Set by a scan when it ends, read and cleared by OnPeriodicalAction. */
+    static std::atomic<bool> s_bThreadWorkComplete;
+    /** Guards the setting and clearing of s_bThreadWorkComplete. */
+    static std::mutex WriteMutex;
+
+    /** The library manager's string pack; made on first use (main thread). */
+    const SStringPak& GetStringPak() const;
+
+private:
+    /** Shows a message of the library manager's pack with two arguments, when the run mode allows it. */
+    void ShowMessage(const char* key, const SString& first, const SString& second,
+                     const SRunModeInfo* runMode) const;
+    /** Shows the message of an error code with the code and a four-letter context, when the run mode allows it. */
+    void ShowError(long code, const char* context, const SRunModeInfo* runMode) const;
+
+    SLibSQLDatabase m_Database;
+    std::unique_ptr<SUICueLibrary> m_pUILibrary;
+    mutable std::unique_ptr<SStringPak> m_pStringPak;
+    /** Guards the scan thread object: the lock's preparation may stop the scan from another thread. */
+    mutable std::mutex m_ScanThreadMutex;
+    std::unique_ptr<std::thread> m_pScanThread;
+    std::atomic<bool> m_bRun{true};
+    bool m_bInstalling = false;
+    std::set<long> m_PendingCueIds;
+    /** The remembered first- and second-level search categories (eQueryCueType), 0 when none. */
+    mutable long m_lSearch1Type = 0;
+    mutable long m_lSearch2Type = 0;
+
+    static SLibraryMgr* s_pInstance;
+    static bool s_bClassInitialized;
+};

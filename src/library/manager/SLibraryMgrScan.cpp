@@ -1,0 +1,168 @@
+// The scan that records where each cue's files lie.
+#include "library/manager/SLibraryMgr.h"
+
+#include <fstream>
+
+#include <sqlite3.h>
+
+#include <utility>
+
+#include "foundation/sql/SDatabaseLock.h"
+#include "foundation/files/SFolder.h"
+#include "library/records/SCueInfo.h"
+#include "library/manager/SLibMgrThrd.h"
+
+namespace {
+
+/** Where a location keeps its sound files: an old-style location's own folder, else its "Sound Files". */
+SFileSpec SoundFolderOf(const SLocationInfo& location)
+{
+    if (location.IsOldStyle())
+        return location.GetFolder();
+    return SLocation::Get()->GetFolderNoCreate(location.GetFolder(), eSoundFilesFolder);
+}
+
+/** The catalogue's name of a sound file: the name without its tag when the tag is valid, without extension. */
+SString CatalogueNameOf(const SFileSpec& file)
+{
+    if (SCueInfo::IsFileEncryptionValid(file))
+        return SCueInfo::DecryptFileName(file).GetFileNameNoExtension();
+    return file.GetFileNameNoExtension();
+}
+
+} // namespace
+
+void SLibraryMgr::StartLibMgrThread()
+{
+    if (!SDatabaseLock::Get().HasAccess(SDatabaseLock::eLockOwnerLibrary))
+        return;
+    StopLibMgrThread();
+    std::lock_guard<std::mutex> lock(m_ScanThreadMutex);
+    m_bRun = true;
+    m_pScanThread = std::make_unique<std::thread>(SLibMgrThrd(&m_bRun));
+}
+
+void SLibraryMgr::StopLibMgrThread()
+{
+    std::lock_guard<std::mutex> lock(m_ScanThreadMutex);
+    if (!m_pScanThread)
+        return;
+    m_bRun = false;
+    if (m_pScanThread->joinable())
+        m_pScanThread->join();
+    m_pScanThread.reset();
+}
+
+bool SLibraryMgr::IsScanThreadStarted() const
+{
+    std::lock_guard<std::mutex> lock(m_ScanThreadMutex);
+    return m_pScanThread != nullptr;
+}
+
+void SLibraryMgr::PrepareForDatabaseLock()
+{
+    StopLibMgrThread();
+}
+
+void SLibraryMgr::OnPeriodicalAction()
+{
+    if (!s_bThreadWorkComplete)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(WriteMutex);
+        s_bThreadWorkComplete = false;
+    }
+    Changed(kLibChangeReloadAll | kLibChangeCuePaths, true);
+}
+
+bool SLibraryMgr::UpdatePathsForAllCues(const std::atomic<bool>& run)
+{
+    std::vector<SLocationInfo> locations;
+    GetSupportLocations(true, locations);
+    for (auto location = locations.rbegin(); location != locations.rend(); ++location)
+    {
+        if (!run)
+            break;
+        UpdateUserInfoForFilesInLocation(*location, run);
+    }
+    // Also after a stopped scan: the locations that were recorded stand.
+    m_Database.SetLibsOwnedBasedOnCuesOwned();
+    return true;
+}
+
+bool SLibraryMgr::UpdateUserInfoForFilesInLocation(const SLocationInfo& location, const std::atomic<bool>& run)
+{
+    const SFileSpec folder = SoundFolderOf(location);
+    std::vector<SFileSpec> entries;
+    if (folder.IsValid() && folder.Exists())
+        SFolder(folder).GetFiles(entries, true);
+
+    // The files are matched to their cues first, so that the location's rows are rewritten in
+    // one short transaction that never keeps the user interface's writes waiting long.
+    std::vector<std::pair<long, SFileSpec>> matches;
+    for (const SFileSpec& entry : entries)
+    {
+        if (!run)
+            return false;
+        if (!IsTunewrightMusicFile(entry))
+            continue;
+        long cueId = 0;
+        if (m_Database.QueryCueIdByFileName(cueId, CatalogueNameOf(entry)) == SQLITE_OK && cueId > 0)
+            matches.emplace_back(cueId, entry);
+    }
+    if (!run)
+        return false;
+
+    // Clearing the location and recording what was found is one change: a scan stopped or
+    // failing half-way rolls it back and leaves the location as it was.
+    if (m_Database.ExecuteCallback("BEGIN IMMEDIATE;") != SQLITE_OK)
+        return false;
+    bool complete = m_Database.ClearUserInfoPathForLocation(location.GetLocationID()) == SQLITE_OK;
+    for (auto match = matches.begin(); complete && match != matches.end(); ++match)
+        complete = run && UpdateUserInfoForLocationIdAndPath(match->first, location.GetLocationID(), match->second,
+                                                             false);
+    if (!complete || m_Database.EndTransaction() != SQLITE_OK)
+    {
+        m_Database.RollbackTransaction();
+        return false;
+    }
+    return !matches.empty();
+}
+
+bool SLibraryMgr::IsTunewrightMusicFile(const SFileSpec& file) const
+{
+    if (file.GetFileNameExtension().CompareIgnoreCase(SString(u"sds")) == 0)
+        return true;
+    std::ifstream in(file.GetNativePath(), std::ios::binary);
+    char magic[4] = {};
+    return in.read(magic, sizeof magic) && magic[0] == 'S' && magic[1] == 'D' && magic[2] == 'T' && magic[3] == 'W';
+}
+
+bool SLibraryMgr::UpdateUserInfoForFilesInLocation(const SLocationInfo& location, std::vector<SCueFilePtr>& files,
+                                                   SCueInfo& cue)
+{
+    const SFileSpec folder = SoundFolderOf(location);
+    if (!folder.IsValid() || !folder.Exists())
+        return false;
+    std::vector<SFileSpec> entries;
+    SFolder(folder).GetFiles(entries, true);
+    SStDatabaseTransaction transaction(&m_Database);
+    bool found = false;
+    for (const SFileSpec& entry : entries)
+    {
+        if (files.empty())
+            break;
+        if (!IsTunewrightMusicFile(entry))
+            continue;
+        const SString name = CatalogueNameOf(entry);
+        for (const SCueFilePtr& file : files)
+            if (name.CompareIgnoreCase(file->m_FileName) == 0)
+            {
+                // The walk goes on: when several files match, the last one listed is recorded.
+                cue.SetLocationIDAndPath(location.GetLocationID(), entry, this);
+                found = true;
+                break;
+            }
+    }
+    return found;
+}

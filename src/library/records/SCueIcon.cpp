@@ -1,0 +1,51 @@
+#include "library/records/SCueIcon.h"
+
+#include "ui/look/SImage.h"
+
+namespace {
+
+/** The image ids of the icon types 1..8. */
+constexpr UI_ImageEnum kIconImages[] = {
+    UI_ImageEnum(14), // 1 multi-layer, in the cart: "MLCart.svg"
+    UI_ImageEnum(10), // 2 single-layer, in the cart: "SLCart.svg"
+    UI_ImageEnum(15), // 3 multi-layer, online: "MLOwnedReady.svg"
+    UI_ImageEnum(11), // 4 single-layer, online: "SLOwnedReady.svg"
+    UI_ImageEnum(16), // 5 multi-layer, owned, not online: "MLOwnedNotReady.svg"
+    UI_ImageEnum(12), // 6 single-layer, owned, not online: "SLOwnedNotReady.svg"
+    UI_ImageEnum(17), // 7 multi-layer, not owned: "MLNotOwned.svg"
+    UI_ImageEnum(13), // 8 single-layer, not owned: "SLNotOwned.svg"
+};
+
+std::unique_ptr<SCueIcon>& Instance()
+{
+    static std::unique_ptr<SCueIcon> instance;
+    return instance;
+}
+
+} // namespace
+
+SCueIcon* SCueIcon::Get()
+{
+    if (!Instance())
+        Instance() = std::make_unique<SCueIcon>();
+    return Instance().get();
+}
+
+void SCueIcon::Destroy()
+{
+    Instance().reset();
+}
+
+SCueIcon::SCueIcon()
+{
+    for (size_t index = 0; index < m_Icons.size(); ++index)
+        m_Icons[index] = SImage::GetDrawable(kIconImages[index]);
+}
+
+SCueIcon::~SCueIcon() = default;
+
+juce::Drawable* SCueIcon::GetIcon(int type) const
+{
+    const int index = type >= 1 && type <= 8 ? type - 1 : 7;
+    return m_Icons[static_cast<size_t>(index)].get();
+}

@@ -1,0 +1,89 @@
+#include "library/search/SCategoryConverters.h"
+
+#include <memory>
+
+#include "foundation/text/SText.h"
+#include "library/manager/SLibraryMgr.h"
+
+namespace {
+
+/** The lowest whole-number tempo of the bands 2 to 12. */
+constexpr long kTempoBandFloors[] = {40, 60, 80, 100, 110, 120, 130, 140, 160, 180, 200};
+
+const SString& TempoText(long band)
+{
+    static const SString* const texts[] = {
+        &SLibraryMgr::s_sTempo40s,  &SLibraryMgr::s_sTempo50s,  &SLibraryMgr::s_sTempo60s,
+        &SLibraryMgr::s_sTempo70s,  &SLibraryMgr::s_sTempo80s,  &SLibraryMgr::s_sTempo90s,
+        &SLibraryMgr::s_sTempo100s, &SLibraryMgr::s_sTempo110s, &SLibraryMgr::s_sTempo120s,
+        &SLibraryMgr::s_sTempo130s, &SLibraryMgr::s_sTempoHigh};
+    return *texts[band - 2];
+}
+
+const SString& IntensityText(long band)
+{
+    static const SString* const texts[] = {&SLibraryMgr::s_sIntensityCalm, &SLibraryMgr::s_sIntensityModerate,
+                                           &SLibraryMgr::s_sIntensityEnergetic,
+                                           &SLibraryMgr::s_sIntensityVeryEnergetic,
+                                           &SLibraryMgr::s_sIntensityIntense};
+    return *texts[band - 1];
+}
+
+} // namespace
+
+void SIntensityConverter::operator()(long& intensity)
+{
+    if (intensity <= 0)
+        return;
+    // Above 1000 still counts as the top band here: the list shows what the cues hold.
+    long band = 5;
+    if (intensity <= 429)
+        band = 1;
+    else if (intensity <= 599)
+        band = 2;
+    else if (intensity <= 674)
+        band = 3;
+    else if (intensity <= 749)
+        band = 4;
+    m_Bands[static_cast<size_t>(band)] = true;
+}
+
+void SIntensityConverter::GetIntensityValues(std::vector<std::pair<SString, long>>& values) const
+{
+    values.clear();
+    for (long band = 1; band < static_cast<long>(m_Bands.size()); ++band)
+        if (m_Bands[static_cast<size_t>(band)])
+            values.emplace_back(IntensityText(band), band);
+}
+
+void STempoConverter::operator()(long& tempo)
+{
+    if (tempo < 0)
+        return;
+    long band = 1;
+    for (const long floor : kTempoBandFloors)
+        if (tempo >= floor)
+            ++band;
+    m_Bands[static_cast<size_t>(band)] = true;
+}
+
+void STempoConverter::GetTempoValues(std::vector<std::pair<SString, long>>& values) const
+{
+    values.clear();
+    for (long band = 1; band < static_cast<long>(m_Bands.size()); ++band)
+    {
+        if (!m_Bands[static_cast<size_t>(band)])
+            continue;
+        if (band == 1)
+        {
+            // A pack of the library manager's texts, fetched each time: the string database
+            // may have been closed and opened again since the last list.
+            const std::unique_ptr<SStringPak> pak = SText::Get()->GetStringPak(__FILE__);
+            values.emplace_back(pak->GetString("TEXT_TEMPO_LOW"), band);
+        }
+        else
+        {
+            values.emplace_back(TempoText(band), band);
+        }
+    }
+}

@@ -1,0 +1,450 @@
+// The music search: the statements of the category search, the text search and similar
+// cues. Each starts from the cues, joins the user's data and every library holding the cue,
+// keeps the cues the scope allows, adds its criteria and lists the cue ids found.
+#include "library/database/SLibSQLDatabase.h"
+#include "library/database/SLibSQLText.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+const SString sTextOR(u"OR");
+const SString sTextAND(u"AND");
+
+namespace {
+
+constexpr unichar kBlanks[] = u" \t\r\n";
+
+bool IsKeywordType(eQueryCueType type)
+{
+    switch (type)
+    {
+    case eQueryInstrument:
+    case eQueryKeyword:
+    case eQueryStyle:
+    case eQueryAlbumSeries:
+    case eQueryProjectType:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/** The whole number at the start of a value's text; 0 when there is none. */
+long NumberOf(const SString* value)
+{
+    return value ? value->GetLongValue() : 0;
+}
+
+/** Lists the first column of each row, the cue id, through the row callback. */
+long RunCueQuery(const SSQLDatabase& database, const SString& statement, const SSQLValues& values,
+                 std::list<long>& cues)
+{
+    SLibSQLDatabase::SCallbackContext context{2, &cues};
+    return database.ExecuteCallback(statement, &SLibSQLDatabase::Callback, &context, values);
+}
+
+/** A cue a search found, with its title as the title column compares it. */
+struct STitledCue
+{
+    long id = 0;
+    bool hasTitle = false;
+    /** The title's bytes with ASCII capitals made small letters. */
+    std::string title;
+
+    bool operator<(const STitledCue& other) const
+    {
+        if (hasTitle != other.hasTitle)
+            return !hasTitle; // no title first, as SQLite puts NULL first
+        if (const int order = title.compare(other.title))
+            return order < 0;
+        return id < other.id;
+    }
+};
+
+int CollectTitled(void* context, int count, char** values, char**)
+{
+    if (count < 2 || values == nullptr || values[0] == nullptr)
+        return 0;
+    STitledCue cue;
+    cue.id = std::strtol(values[0], nullptr, 10);
+    if (values[1] != nullptr)
+    {
+        cue.hasTitle = true;
+        cue.title = values[1];
+        for (char& c : cue.title)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+    }
+    static_cast<std::vector<STitledCue>*>(context)->push_back(std::move(cue));
+    return 0;
+}
+
+/**
+ * Lists the cues of a statement whose rows are (cue id, title), unordered and possibly a
+ * cue once per library, in title order, each cue once, equal titles by id.
+ *
+ * Ordering here rather than in the statement: SQLite's sorter spends about a microsecond on
+ * each row, most of a search's time when it finds tens of thousands of cues, and walking
+ * the title index instead reads the cue rows in random order. The order is the title
+ * column's own (NOCASE on UTF-8 text: bytes compared with ASCII letters made small, a title
+ * before a longer one it begins).
+ */
+long RunByTitle(const SSQLDatabase& database, const SString& statement, const SSQLValues& values,
+                std::list<long>& cues)
+{
+    std::vector<STitledCue> found;
+    const long code = database.ExecuteCallback(statement, &CollectTitled, &found, values);
+    std::sort(found.begin(), found.end());
+    long last = 0;
+    bool first = true;
+    for (const STitledCue& cue : found)
+    {
+        // A cue in several libraries comes once per library; its rows sort together.
+        if (!first && cue.id == last)
+            continue;
+        cues.push_back(cue.id);
+        last = cue.id;
+        first = false;
+    }
+    return code;
+}
+
+/** The rows every category and text search lists, for RunByTitle. */
+constexpr unichar kFoundCues[] = u"SELECT Cues.CueID, Cues.CueName FROM Cues";
+
+/** The columns the text search looks in. */
+const unichar* const kTextSearchColumns[] = {
+    u"Cues.CueName",
+    u"Libs.LibName",
+    u"Cues.Description",
+    u"Words.Word",
+    u"Contribs.FirstName || ' ' || Contribs.LastName",
+    u"UserCueInfo.UserNotes",
+};
+
+} // namespace
+
+bool SLibSQLDatabase::IsValueInList(const std::list<long>& scope, eQueryScopeValue value)
+{
+    return std::find(scope.begin(), scope.end(), static_cast<long>(value)) != scope.end();
+}
+
+bool SLibSQLDatabase::AddJoinsToSearch(SString& statement, const std::list<long>&) const
+{
+    statement += u" LEFT JOIN UserCueInfo ON Cues.CueID = UserCueInfo.CueID";
+    statement += u" JOIN Links ON Cues.CueID = Links.LinkCueID LEFT JOIN UserLibInfo ON Links.LinkLibID = "
+                 u"UserLibInfo.LibID";
+    statement += u" LEFT JOIN Libs ON Links.LinkLibID = Libs.LibID";
+    return true;
+}
+
+void SLibSQLDatabase::AddWheresToSearch(SString& statement, const std::list<long>& scope) const
+{
+    const bool owned = IsValueInList(scope, eQueryScopeOwned);
+    const bool store = IsValueInList(scope, eQueryScopeStore);
+    if (owned && !store)
+        statement += u" AND (UserCueInfo.IsOwned = 1 OR UserLibInfo.IsOwned = 1)";
+    else if (store && !owned)
+        statement += u" AND (UserCueInfo.IsOwned = 0 AND UserLibInfo.IsOwned = 0)";
+
+    const bool multiLayer = IsValueInList(scope, eQueryScopeMultiLayer);
+    const bool singleLayer = IsValueInList(scope, eQueryScopeSingleLayer);
+    const bool effects = IsValueInList(scope, eQueryScopeSoundEffects);
+    const bool music = multiLayer || singleLayer;
+    SString layers;
+    if (multiLayer && !singleLayer)
+        layers = u" AND Cues.IsMLM = 1";
+    else if (singleLayer && !multiLayer)
+        layers = u" AND Cues.IsMLM = 0";
+    if (music && effects)
+    {
+        // Every kind is every cue; otherwise music of the chosen kind or a sound effect
+        // (AND binds before OR).
+        if (!(multiLayer && singleLayer))
+            statement += SString(u" AND (Cues.Type = 'Music'") + layers + SString(u" OR Cues.Type = 'SFX')");
+    }
+    else if (music)
+    {
+        statement += SString(u" AND Cues.Type = 'Music'") + layers;
+    }
+    else if (effects)
+    {
+        statement += u" AND Cues.Type = 'SFX'";
+    }
+
+    // A hidden library's cues are found only when bought singly or when the user owns it.
+    statement += u" AND (UserCueInfo.IsSingle = 1 OR UserLibInfo.IsOwned = 1 OR Libs.Hidden = 0)";
+
+    if (IsValueInList(scope, eQueryScopeConsumer))
+        statement += u" AND Cues.IsConsumer = 1";
+}
+
+void SLibSQLDatabase::AddToQueryString(SString& statement, eQueryCueType type, const SString* value,
+                                       const SString* value2, bool second, SSQLValues& values) const
+{
+    if (!value)
+        return;
+
+    const auto bound = [&](const unichar* condition) {
+        statement += condition;
+        values.push_back(*value);
+    };
+    // low to high, where a high bound of 0 means "no upper limit".
+    const auto range = [&](const char* column, long unbounded) {
+        const long low = NumberOf(value);
+        long high = value2 ? NumberOf(value2) : low;
+        if (high == 0)
+            high = unbounded;
+        statement += FromUtf8(std::string(" AND ") + column + " BETWEEN " + libsql::Number(low) + " AND " +
+                              libsql::Number(high));
+    };
+
+    switch (type)
+    {
+    case eQueryInstrument:
+    case eQueryKeyword:
+    case eQueryStyle:
+    case eQueryAlbumSeries:
+    case eQueryProjectType:
+        bound(second ? u" AND Word2.LinkWordID = ?" : u" AND WordLinks.LinkWordID = ?");
+        break;
+    case eQueryIntensity:
+        range("Cues.Intensity", 1000);
+        break;
+    case eQueryTempo:
+        // The search tempo counts as a whole number, as the tempo lists show it.
+        range("CAST(Cues.Tempo2 AS INTEGER)", 999);
+        break;
+    case eQueryLibrary:
+        bound(u" AND Links.LinkLibID = ?");
+        break;
+    case eQueryComposer:
+        bound(second ? u" AND Contrib2.LinkContribID = ?" : u" AND ContribLinks.LinkContribID = ?");
+        break;
+    case eQueryFavoritesAndNotes:
+        switch (NumberOf(value))
+        {
+        case 1:
+            statement += u" AND UserCueInfo.IsFavorite = 1";
+            break;
+        case 2:
+            statement += u" AND UserCueInfo.UserNotes != ''";
+            break;
+        default:
+            break;
+        }
+        break;
+    case eQueryReleaseDate: {
+        long months = 999;
+        switch (NumberOf(value))
+        {
+        case 1: months = 1; break;
+        case 2: months = 3; break;
+        case 3: months = 6; break;
+        case 4: months = 12; break;
+        default: break;
+        }
+        statement += FromUtf8(" AND Libs.ReleaseDate >  (DATE(current_date, '-" + libsql::Number(months) +
+                              " MONTHS'))");
+        break;
+    }
+    case eQueryCueID:
+        bound(u" AND Cues.CueID = ?");
+        break;
+    default:
+        break;
+    }
+}
+
+long SLibSQLDatabase::QueryCuesBy(std::list<long>& cues, const std::list<long>& scope, eQueryCueType type1,
+                                  const SString* value1a, const SString* value1b, eQueryCueType type2,
+                                  const SString* value2a, const SString* value2b) const
+{
+    cues.clear();
+    SString statement(kFoundCues);
+    AddJoinsToSearch(statement, scope);
+
+    // Two criteria on the same link table each need a copy of it: both must hold on one cue.
+    bool secondCopy = false;
+    if (IsKeywordType(type1) && IsKeywordType(type2))
+    {
+        statement += u" JOIN WordLinks ON Cues.CueID = WordLinks.LinkCueID JOIN WordLinks AS Word2 on Cues.CueID = "
+                     u"Word2.LinkCueID";
+        secondCopy = true;
+    }
+    else if (IsKeywordType(type1) || IsKeywordType(type2))
+    {
+        statement += u" JOIN WordLinks ON Cues.CueID = WordLinks.LinkCueID";
+    }
+    if (type1 == eQueryComposer && type2 == eQueryComposer)
+    {
+        statement += u" JOIN ContribLinks ON Cues.CueID = ContribLinks.LinkCueID JOIN ContribLinks AS Contrib2 ON "
+                     u"Cues.CueID = Contrib2.LinkCueID";
+        secondCopy = true;
+    }
+    else if (type1 == eQueryComposer || type2 == eQueryComposer)
+    {
+        statement += u" JOIN ContribLinks ON Cues.CueID = ContribLinks.LinkCueID";
+    }
+
+    statement += u" WHERE 1";
+    AddWheresToSearch(statement, scope);
+    SSQLValues values;
+    AddToQueryString(statement, type1, value1a, value1b, false, values);
+    AddToQueryString(statement, type2, value2a, value2b, secondCopy, values);
+    statement += u";";
+    return RunByTitle(*this, statement, values, cues);
+}
+
+void SLibSQLDatabase::CompoundSearchStr(SString& condition, const SString& text, const SString& column,
+                                        const SString& columnConnector, const SString& wordConnector,
+                                        SSQLValues& values) const
+{
+    SString rest = text;
+    rest.Trim(kBlanks);
+    bool firstWord = true;
+    while (!rest.IsEmpty())
+    {
+        const long blank = rest.Find(SString(u" "));
+        SString word = blank < 0 ? rest : rest.Left(static_cast<unsigned long>(blank));
+        rest = blank < 0 ? SString() : rest.Middle(static_cast<unsigned long>(blank) + 1, 0);
+        word.Trim(kBlanks);
+        rest.Trim(kBlanks);
+        if (word.IsEmpty())
+            continue;
+        if (!condition.IsEmpty())
+            condition += SString(u" ") + (firstWord ? columnConnector : wordConnector);
+        condition += SString(u" ") + column + SString(u" LIKE ?");
+        // The word anywhere in the column; a "%" or "_" the user typed is a wildcard.
+        values.push_back(SString(u"%") + word + SString(u"%"));
+        firstWord = false;
+    }
+}
+
+long SLibSQLDatabase::QueryCuesByString(std::list<long>& cues, const SString& text,
+                                        const std::list<long>& scope) const
+{
+    const long code = QueryCuesByString(cues, text, scope, sTextOR, sTextAND);
+    if (code != SQLITE_OK || !cues.empty())
+        return code;
+    return QueryCuesByString(cues, text, scope, sTextOR, sTextOR);
+}
+
+long SLibSQLDatabase::QueryCuesByString(std::list<long>& cues, const SString& text, const std::list<long>& scope,
+                                        const SString& columnConnector, const SString& wordConnector) const
+{
+    // A letter followed by a number above 0 is a code. The words themselves are searched as
+    // typed: LIKE ignores case in every script, and an upper-case copy may not even match
+    // the text it came from ("Straße" becomes "STRASSE").
+    SString upper = text;
+    upper.MakeUpper();
+    const SString afterCode = upper.Middle(1, 0);
+    const long number = upper.Length() > 1 ? afterCode.GetLongValue() : 0;
+    if (number > 0)
+    {
+        switch (upper.GetCharAtIndex(0))
+        {
+        case u'C':
+        case u'Q':
+            return QueryCuesBy(cues, scope, eQueryCueID, &afterCode, nullptr, eQueryNone, nullptr, nullptr);
+        case u'I':
+        case u'T': {
+            const long dash = afterCode.Find(SString(u"-"));
+            const SString high = dash >= 0 ? afterCode.Middle(static_cast<unsigned long>(dash) + 1, 0) : afterCode;
+            const eQueryCueType type = upper.GetCharAtIndex(0) == u'I' ? eQueryIntensity : eQueryTempo;
+            return QueryCuesBy(cues, scope, type, &afterCode, &high, eQueryNone, nullptr, nullptr);
+        }
+        case u'L':
+            return QueryCuesLikeCue(cues, scope, number);
+        default:
+            break;
+        }
+    }
+
+    cues.clear();
+    SString statement(kFoundCues);
+    AddJoinsToSearch(statement, scope);
+    SSQLValues values;
+    if (columnConnector.CompareIgnoreCase(sTextOR) == 0)
+    {
+        // One column holding the words is enough, so the search is split by where a column
+        // lies, each part letting SQLite drop a cue as early as it can; together they find
+        // the cues of the one statement that tests every column on every joined row:
+        // - the cue's own columns, its notes, and its keywords and contributors (looked up
+        //   in sets found once), tested on each cue before its libraries are joined;
+        // - the library's name, tested on each library row of a cue: the cues reached
+        //   through the links of the libraries whose name holds the words.
+        // A cue found by both parts, or through two libraries, is listed once.
+        statement += u" WHERE 1";
+        AddWheresToSearch(statement, scope);
+        SString condition;
+        const auto term = [&](const unichar* column, const unichar* before, const unichar* after) {
+            SString words;
+            CompoundSearchStr(words, text, SString(column), columnConnector, wordConnector, values);
+            if (words.IsEmpty())
+                return;
+            if (!condition.IsEmpty())
+                condition += SString(u" ") + columnConnector + SString(u" ");
+            condition += SString(before) + words + SString(after);
+        };
+        term(u"Words.Word",
+             u"Cues.CueID IN (SELECT WordLinks.LinkCueID FROM WordLinks JOIN Words ON Words.WordID = "
+             u"WordLinks.LinkWordID WHERE",
+             u")");
+        term(u"Contribs.FirstName || ' ' || Contribs.LastName",
+             u"Cues.CueID IN (SELECT ContribLinks.LinkCueID FROM ContribLinks JOIN Contribs ON Contribs.ContribID = "
+             u"ContribLinks.LinkContribID WHERE",
+             u")");
+        term(u"Cues.CueName", u"(", u")");
+        term(u"UserCueInfo.UserNotes", u"(", u")");
+        term(u"Cues.Description", u"(", u")");
+        if (condition.IsEmpty())
+        {
+            statement += u" AND (1);"; // no words: every cue in scope
+        }
+        else
+        {
+            SString libraryWords;
+            CompoundSearchStr(libraryWords, text, SString(u"Libs.LibName"), columnConnector, wordConnector, values);
+            statement = statement + SString(u" AND (") + condition + SString(u") UNION ALL ") + statement +
+                        SString(u" AND Links.LinkLibID IN (SELECT Libs.LibID FROM Libs WHERE") + libraryWords +
+                        SString(u");");
+        }
+    }
+    else
+    {
+        // Other connectors may tie columns of different tables together: every keyword and
+        // contributor is joined to its cue and the condition is tested on each joined row.
+        statement += u" LEFT JOIN WordLinks ON WordLinks.LinkCueID = Cues.CueID LEFT JOIN Words ON Words.WordID = "
+                     u"WordLinks.LinkWordID LEFT JOIN ContribLinks ON Cues.CueID = ContribLinks.LinkCueID LEFT JOIN "
+                     u"Contribs ON Contribs.ContribID = ContribLinks.LinkContribID";
+        statement += u" WHERE 1";
+        AddWheresToSearch(statement, scope);
+        SString condition;
+        for (const unichar* column : kTextSearchColumns)
+            CompoundSearchStr(condition, text, SString(column), columnConnector, wordConnector, values);
+        if (condition.IsEmpty())
+            condition = u"1";
+        statement += SString(u" AND (") + condition + SString(u");");
+    }
+    return RunByTitle(*this, statement, values, cues);
+}
+
+long SLibSQLDatabase::QueryCuesLikeCue(std::list<long>& cues, const std::list<long>& scope, long cueId) const
+{
+    cues.clear();
+    SString statement(u"SELECT Cues.CueID FROM Cues");
+    AddJoinsToSearch(statement, scope);
+    statement += u" JOIN WordLinks ON Cues.CueID = WordLinks.LinkCueID WHERE 1";
+    AddWheresToSearch(statement, scope);
+    statement += FromUtf8(" AND Libs.LicAgree != 'KD' AND WordLinks.LinkWordID IN (SELECT WordLinks.LinkWordID FROM "
+                          "WordLinks WHERE WordLinks.LinkCueID = " +
+                          libsql::Number(cueId) +
+                          ") GROUP BY Cues.CueID HAVING COUNT(WordLinks.LinkWordID) > 5 ORDER BY "
+                          "COUNT(WordLinks.LinkWordID) DESC, +Cues.CueName, Cues.CueID;");
+    return RunCueQuery(*this, statement, {}, cues);
+}

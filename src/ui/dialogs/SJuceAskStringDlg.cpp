@@ -1,0 +1,93 @@
+#include "ui/dialogs/SJuceAskStringDlg.h"
+
+#include "foundation/log/SLog.h"
+#include "ui/dialogs/SModalBox.h"
+
+namespace
+{
+SJuceAskStringDlg::Answerer s_Answerer;
+} // namespace
+
+void SJuceAskStringDlg::SetAnswerer(Answerer answerer)
+{
+    s_Answerer = std::move(answerer);
+}
+
+SJuceAskStringDlg::SJuceAskStringDlg() : m_StringPak(SText::Get()->GetStringPak("Common Strings"))
+{
+    m_Message.setText("message", juce::dontSendNotification);
+    m_Message.setJustificationType(juce::Justification::topLeft);
+    m_Message.setBounds(20, 15, 460, 50);
+    addAndMakeVisible(m_Message);
+
+    m_Answer.setInputRestrictions(kEditorLimit);
+    m_Answer.setBounds(20, 80, 460, 20);
+    m_Answer.addListener(this);
+    addAndMakeVisible(m_Answer);
+
+    m_Cancel.setButtonText(m_StringPak->GetJuceString("BUTTON_CANCEL"));
+    m_Cancel.setBounds(265, 120, 100, 25);
+    m_Cancel.addListener(this);
+    addAndMakeVisible(m_Cancel);
+
+    m_Done.setButtonText(m_StringPak->GetJuceString("BUTTON_DONE"));
+    m_Done.setBounds(380, 120, 100, 25);
+    m_Done.addListener(this);
+    addAndMakeVisible(m_Done);
+
+    setSize(500, 160);
+}
+
+SJuceAskStringDlg::~SJuceAskStringDlg() = default;
+
+void SJuceAskStringDlg::SetMessage(const juce::String& message)
+{
+    m_Message.setText(message, juce::dontSendNotification);
+}
+
+void SJuceAskStringDlg::SetAskValue(const juce::String& value)
+{
+    m_Answer.setText(value, false);
+}
+
+bool SJuceAskStringDlg::Show(juce::Component* parent)
+{
+    if (!SModalBox::CanShow())
+    {
+        SLog::Get()->Log(SString(u"Prompt not shown: ") + SString(m_Message.getText()), eLogInformation);
+        return false;
+    }
+    if (m_nMaxAnswerLength > 0)
+        m_Answer.setInputRestrictions(m_nMaxAnswerLength);
+    std::function<int()> answer;
+    if (s_Answerer)
+    {
+        juce::Component::SafePointer<SJuceAskStringDlg> self(this);
+        answer = [self] { return self != nullptr && s_Answerer ? s_Answerer(*self) : -1; };
+    }
+    juce::Component::SafePointer<juce::TextEditor> editor(&m_Answer);
+    juce::MessageManager::callAsync([editor] {
+        if (editor != nullptr && editor->isShowing())
+            editor->grabKeyboardFocus();
+    });
+    return SModalBox::Run(*this, m_Title, parent, std::move(answer)) > 0;
+}
+
+void SJuceAskStringDlg::EndWith(int result)
+{
+    if (juce::DialogWindow* window = SModalBox::WindowOf(*this))
+        window->exitModalState(result);
+}
+
+void SJuceAskStringDlg::buttonClicked(juce::Button* button)
+{
+    if (button == &m_Done)
+        EndWith(1);
+    else if (button == &m_Cancel)
+        EndWith(0);
+}
+
+void SJuceAskStringDlg::textEditorReturnKeyPressed(juce::TextEditor&)
+{
+    EndWith(1);
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The modal prompt for one line of text: a title, a message, the answer and Cancel and Done.
+
+#include <functional>
+#include <memory>
+
+#include "JuceHeader.h"
+#include "foundation/text/SText.h"
+
+/**
+    Asks the user for one line of text. The caller owns the dialog for one question: construct,
+    set the title, message and answer, Show, read the answer when Show returned true.
+    When boxes may not be shown (silent run mode, no display) Show answers false at once.
+*/
+class SJuceAskStringDlg : public juce::Component, public juce::Button::Listener, public juce::TextEditor::Listener
+{
+public:
+    /** Answers an open prompt instead of the user: the result to end it with, or -1 to leave it
+        to what the function did itself (typing, pressing keys); for tests. */
+    using Answerer = std::function<int(SJuceAskStringDlg&)>;
+    static void SetAnswerer(Answerer answerer);
+
+    /** The longest answer the editor takes when no maximum is set. */
+    static constexpr int kEditorLimit = 100;
+
+    SJuceAskStringDlg();
+    ~SJuceAskStringDlg() override;
+
+    /** The window title. */
+    void SetTitle(const juce::String& title) { m_Title = title; }
+    const juce::String& GetTitle() const { return m_Title; }
+    void SetMessage(const juce::String& message);
+    juce::String GetMessage() const { return m_Message.getText(); }
+    void SetAskValue(const juce::String& value);
+    /** The editor's text, also after the dialog closed. */
+    juce::String GetAskValue() const { return m_Answer.getText(); }
+    /** The most characters the answer may have; 0 leaves the editor's own limit. */
+    void SetMaxAnswerLength(int length) { m_nMaxAnswerLength = length; }
+
+    /** Runs the prompt modally, centred around parent; true when the user accepted. */
+    bool Show(juce::Component* parent);
+
+    juce::TextEditor& GetEditor() { return m_Answer; }
+    juce::TextButton& GetDoneButton() { return m_Done; }
+    juce::TextButton& GetCancelButton() { return m_Cancel; }
+
+    void buttonClicked(juce::Button* button) override;
+    void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
+
+private:
+    void EndWith(int result);
+
+    std::unique_ptr<SStringPak> m_StringPak;
+    juce::String m_Title;
+    int m_nMaxAnswerLength = 0;
+    juce::Label m_Message;
+    juce::TextEditor m_Answer;
+    juce::TextButton m_Done;
+    juce::TextButton m_Cancel;
+};

@@ -1,0 +1,200 @@
+#include "ui/look/SImage.h"
+
+#include "foundation/log/SLog.h"
+#include "ui/dialogs/SMessageDialog.h"
+
+namespace
+{
+juce::File s_ImageFolder;
+bool s_bWarning = false;
+
+/** The image-name table, by id; the last entry has no picture. */
+const juce::StringArray& ImageNames()
+{
+    static const juce::StringArray names = [] {
+        juce::StringArray n;
+        for (const char* s : {"checkbox.svg", "checkbox-hover.svg", "checkbox-pressed.svg", "checkbox-disabled.svg",
+                              "unchecked.svg", "unchecked-hover.svg", "unchecked-pressed.svg", "unchecked-disabled.svg",
+                              "Favorite_off.svg", "Favorite_on.svg", "SLCart.svg", "SLOwnedReady.svg",
+                              "SLOwnedNotReady.svg", "SLNotOwned.svg", "MLCart.svg", "MLOwnedReady.svg",
+                              "MLOwnedNotReady.svg", "MLNotOwned.svg", "Settings.svg", "Settings mouseover.svg",
+                              "Settings pressed.svg", "VUmeter.png"})
+            n.add(s);
+        const auto addSet = [&n](const char* base) {
+            for (const char* suffix : {"", "Hover", "Pressed", "Disabled"})
+                n.add(juce::String(base) + suffix + ".svg");
+        };
+        for (const char* base : {"fastforward", "play", "pause", "rewind"})
+            addSet(base);
+        for (const char* s : {"icon_32x32.png", "icon_64x64.png", "icon_128x128.png", "Library_icon.png",
+                              "Info_icon.png", "Music_icon.png", "Pack_icon.png", "PrefsGeneral.png",
+                              "PrefsLibraries.png", "PrefsFolders.png", "PrefsInternet.png", "PrefsExport.png",
+                              "PrefsPlugin.png", "PrefsStore.png", "PrefsNetwork.png"})
+            n.add(s);
+        for (const char* base : {"search", "searchPrev", "searchNext", "addMarker2", "hitFile", "extend", "timing",
+                                 "razor", "prevAdj", "moodAdj", "volumeAdj", "nextAdj", "inspector", "markerWindow",
+                                 "MarkerBtnWide", "videoWindow", "VideoPopoutNarrow", "VideoBtnWide",
+                                 "VideoPopoutWide"})
+            addSet(base);
+        n.add("MissingFolder.png");
+        n.add("qvr6-splash.png");
+        for (int i = 1; i <= 12; ++i)
+            n.add(juce::String::formatted("busy%02d.svg", i));
+        addSet("cart");
+        addSet("tunewright");
+        for (int i = 0; i <= 9; ++i)
+            n.add("Timecode" + juce::String(i) + ".svg");
+        for (const char* s : {"TimecodeColon.svg", "TimecodeLeading0.svg", "TimecodeBack.svg", "ZoomIn.svg",
+                              "ZoomInPressed.svg", "ZoomOut.svg", "ZoomOutPressed.svg", "ZoomAll.svg",
+                              "ZoomAllPressed.svg"})
+            n.add(s);
+        for (const char* base : {"AddFile", "RemoveFile", "ShowFile", "SelectUnused", "Insert", "blocks", "sections",
+                                 "MarkerAddBtn", "MarkerRemoveBtn"})
+            addSet(base);
+        for (const char* s : {"MarkerSelected.svg", "MoodIcon.svg", "qvr6box.png", "qvr6screenshot.png",
+                              "Brightfold.png"})
+            n.add(s);
+        for (const char* base : {"VideoMenu", "CutToMusic", "VideoVolume"})
+            addSet(base);
+        n.add(juce::String());
+        jassert(n.size() == kImageCount);
+        return n;
+    }();
+    return names;
+}
+} // namespace
+
+std::unique_ptr<SImage> SImage::s_pInstance;
+
+juce::String SImage::GetImageName(UI_ImageEnum id)
+{
+    const auto& names = ImageNames();
+    return id >= 0 && id < names.size() ? names[id] : juce::String();
+}
+
+void SImage::SetImageFolder(const juce::File& folder)
+{
+    s_ImageFolder = folder;
+}
+
+juce::File SImage::GetImageFolder()
+{
+    if (s_ImageFolder != juce::File())
+        return s_ImageFolder;
+    // An installed or copied program keeps its pictures next to it; a build tree uses the
+    // sources' resources folder.
+    const juce::File exe = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
+    for (const juce::File& dir : {exe.getParentDirectory(), exe.getParentDirectory().getParentDirectory()})
+    {
+        const juce::File candidate = dir.getChildFile("resources").getChildFile("images");
+        if (candidate.isDirectory())
+            return candidate;
+    }
+    return juce::File(TW_RESOURCE_DIR).getChildFile("images");
+}
+
+juce::File SImage::GetImageFile(const juce::String& name, bool warn)
+{
+    const juce::File file = GetImageFolder().getChildFile(name);
+    if (!warn || file.existsAsFile())
+        return file;
+    const juce::String text = "Error: Image " + file.getFullPathName() + " missing!";
+    if (s_bWarning)
+    {
+        // The message box itself is being made (its check box needs pictures) or is open.
+        SLog::Get()->Log(SString(text), eLogError);
+        return file;
+    }
+    s_bWarning = true;
+    SMessageDialog::Get()->ShowMessage(text, "OK", {});
+    s_bWarning = false;
+    return file;
+}
+
+juce::File SImage::GetImageFile(UI_ImageEnum id, bool warn)
+{
+    return GetImageFile(GetImageName(id), warn);
+}
+
+juce::Image SImage::GetImage(UI_ImageEnum id)
+{
+    const juce::File file = GetImageFile(id, true);
+    return file.existsAsFile() ? juce::ImageCache::getFromFile(file) : juce::Image();
+}
+
+juce::Image SImage::GetImage(const juce::String& name)
+{
+    const juce::File file = GetImageFile(name + ".png", true);
+    return file.existsAsFile() ? juce::ImageCache::getFromFile(file) : juce::Image();
+}
+
+std::unique_ptr<juce::Drawable> SImage::GetDrawable(UI_ImageEnum id)
+{
+    const juce::File file = GetImageFile(id, true);
+    return file.existsAsFile() ? juce::Drawable::createFromImageFile(file) : nullptr;
+}
+
+std::unique_ptr<juce::Drawable> SImage::GetDrawable(const juce::String& name, bool warn)
+{
+    const juce::File file = GetImageFile(name + ".svg", warn);
+    return file.existsAsFile() ? juce::Drawable::createFromImageFile(file) : nullptr;
+}
+
+void SImage::VerifyAllocated()
+{
+    if (s_pInstance)
+        return;
+    auto table = std::make_unique<SImage>();
+    for (int i = 0; i < 4; ++i)
+        table->m_Unticked[i] = GetDrawable(static_cast<UI_ImageEnum>(kImageUnchecked + i));
+    for (int i = 0; i < 4; ++i)
+        table->m_Ticked[i] = GetDrawable(static_cast<UI_ImageEnum>(kImageCheckbox + i));
+    table->m_FavoriteOff = GetDrawable(kImageFavoriteOff);
+    table->m_FavoriteOn = GetDrawable(kImageFavoriteOn);
+    // A missing picture's box may have needed the drawables and made them already.
+    if (!s_pInstance)
+        s_pInstance = std::move(table);
+}
+
+void SImage::Destroy()
+{
+    s_pInstance.reset();
+}
+
+juce::Drawable* SImage::GetFavoriteIcon(bool on)
+{
+    VerifyAllocated();
+    return on ? s_pInstance->m_FavoriteOn.get() : s_pInstance->m_FavoriteOff.get();
+}
+
+void SImage::SetupCheckboxImages(juce::DrawableButton& button)
+{
+    VerifyAllocated();
+    const SImage& t = *s_pInstance;
+    button.setImages(t.m_Unticked[0].get(), t.m_Unticked[1].get(), t.m_Unticked[2].get(), t.m_Unticked[3].get(),
+                     t.m_Ticked[0].get(), t.m_Ticked[1].get(), t.m_Ticked[2].get(), t.m_Ticked[3].get());
+    button.setEdgeIndent(0);
+    button.setClickingTogglesState(true);
+}
+
+void SImage::SetupSVGButton(UI_ImageEnum id, juce::DrawableButton& button)
+{
+    const auto normal = GetDrawable(id);
+    const auto over = GetDrawable(static_cast<UI_ImageEnum>(id + 1));
+    const auto down = GetDrawable(static_cast<UI_ImageEnum>(id + 2));
+    const auto disabled = GetDrawable(static_cast<UI_ImageEnum>(id + 3));
+    button.setImages(normal.get(), over.get(), down.get(), disabled.get());
+    button.setEdgeIndent(0);
+}
+
+void SImage::SetupSVGToggleButton(UI_ImageEnum id, juce::DrawableButton& button)
+{
+    const auto normal = GetDrawable(id);
+    const auto over = GetDrawable(static_cast<UI_ImageEnum>(id + 1));
+    const auto down = GetDrawable(static_cast<UI_ImageEnum>(id + 2));
+    const auto disabled = GetDrawable(static_cast<UI_ImageEnum>(id + 3));
+    button.setImages(normal.get(), over.get(), down.get(), disabled.get(), down.get(), down.get(), down.get(),
+                     down.get());
+    button.setEdgeIndent(0);
+    button.setClickingTogglesState(true);
+}

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "support/TempTree.h"
+#include "foundation/prefs/SPrefs.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+class SPrefsTest : public testing::Test
+{
+protected:
+    void WriteRaw(const std::string& entries)
+    {
+        std::ofstream(m_File) << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>" << entries << "</dict></plist>";
+    }
+
+    TempTree m_Tree;
+    const fs::path m_File = m_Tree.Root() / "store.plist";
+};
+} // namespace
+
+TEST_F(SPrefsTest, MissingKeysReadAsSentinels)
+{
+    SPrefs prefs(ePrefDomainUser, m_File);
+    const SString key = U8("absent");
+    EXPECT_EQ(2147483647, prefs.GetIntegerValue(key));
+    EXPECT_EQ(1.7976931348623157e308, prefs.GetDoubleValue(key));
+    EXPECT_EQ(-1, prefs.GetBooleanValue(key));
+    EXPECT_TRUE(prefs.GetStringValue(key).IsEmpty());
+    EXPECT_EQ(0u, prefs.GetBinaryValue(key).GetSize());
+    const SRect rect = prefs.GetRectValue(key);
+    EXPECT_EQ(0, rect.Left());
+    EXPECT_EQ(0, rect.Width());
+    const SColor white = prefs.GetSColorValue(key);
+    EXPECT_EQ(1.0f, white.red);
+    EXPECT_EQ(1.0f, white.green);
+    EXPECT_EQ(1.0f, white.blue);
+    EXPECT_EQ(1.0f, white.alpha);
+}
+
+TEST_F(SPrefsTest, ValuesOfAnotherKindReadAsMissing)
+{
+    WriteRaw("<key>text</key><string>12</string>"
+             "<key>int</key><integer>5</integer>"
+             "<key>big</key><integer>4294967296</integer>"
+             "<key>short</key><array><integer>1</integer><integer>2</integer><integer>3</integer></array>");
+    SPrefs prefs(ePrefDomainUser, m_File);
+    EXPECT_EQ(2147483647, prefs.GetIntegerValue(U8("text")));
+    EXPECT_EQ(-1, prefs.GetBooleanValue(U8("int")));
+    EXPECT_TRUE(prefs.GetStringValue(U8("int")).IsEmpty());
+    EXPECT_EQ(2147483647, prefs.GetIntegerValue(U8("big"))) << "does not fit 32 bits";
+    EXPECT_EQ(5.0, prefs.GetDoubleValue(U8("int")));
+    EXPECT_EQ(0, prefs.GetRectValue(U8("short")).Right());
+    EXPECT_EQ(1.0f, prefs.GetSColorValue(U8("short")).red);
+}
+
+TEST_F(SPrefsTest, RectanglesColoursAndBytesRoundTrip)
+{
+    {
+        SPrefs prefs(ePrefDomainUser, m_File);
+        SRect rect;
+        rect.Set(20, 10, 220, 110);
+        EXPECT_TRUE(prefs.SetRectValue(U8("rect"), rect));
+        EXPECT_TRUE(prefs.SetSColorValue(U8("colour"), SColor(0.25f, 0.5f, 0.75f, 0.1f)));
+        const unsigned char bytes[] = {0, 1, 254, 255};
+        EXPECT_TRUE(prefs.SetBinaryValue(U8("bytes"), SDataBlock(bytes, 4, 0)));
+        EXPECT_TRUE(prefs.SetBooleanValue(U8("flag"), false));
+    }
+    SPrefs prefs(ePrefDomainUser, m_File);
+    const SRect rect = prefs.GetRectValue(U8("rect"));
+    EXPECT_EQ(20, rect.Left());
+    EXPECT_EQ(10, rect.Top());
+    EXPECT_EQ(200, rect.Width());
+    EXPECT_EQ(100, rect.Height());
+    const SColor colour = prefs.GetSColorValue(U8("colour"));
+    EXPECT_EQ(0.25f, colour.red);
+    EXPECT_EQ(0.75f, colour.blue);
+    EXPECT_EQ(0.1f, colour.alpha);
+    const SDataBlock block = prefs.GetBinaryValue(U8("bytes"));
+    ASSERT_EQ(4u, block.GetSize());
+    EXPECT_EQ(254, static_cast<const unsigned char*>(block.GetPtr())[2]);
+    EXPECT_EQ(0, prefs.GetBooleanValue(U8("flag")));
+
+    // The stored rectangle is top, left, bottom, right.
+    const auto stored = prefs.CopyValue(U8("rect"));
+    ASSERT_TRUE(stored && stored->AsArray());
+    EXPECT_EQ(10, (*stored->AsArray())[0].AsInteger().value_or(0));
+    EXPECT_EQ(220, (*stored->AsArray())[3].AsInteger().value_or(0));
+}
+
+TEST_F(SPrefsTest, AWriteThatCannotReachTheDiskIsReportedAndRetriedByFlush)
+{
+    // A plain file where the folder should be: the folder cannot be made, whoever runs the test.
+    const fs::path blocker = m_Tree.Root() / "blocker";
+    std::ofstream(blocker) << "x";
+    SPrefs prefs(ePrefDomainUser, blocker / "store.plist");
+    EXPECT_FALSE(prefs.SetBinaryValue(U8("bytes"), SDataBlock()));
+    EXPECT_FALSE(prefs.SetIntegerValue(U8("n"), 1));
+    EXPECT_EQ(1, prefs.GetIntegerValue(U8("n"))) << "the value is kept and written at the next chance";
+    fs::remove(blocker);
+    prefs.Flush();
+    EXPECT_EQ(1, SPrefs(ePrefDomainUser, blocker / "store.plist").GetIntegerValue(U8("n")));
+}

@@ -1,0 +1,252 @@
+// Opening, saving, importing and exporting whole documents, and how parse failures are reported.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "foundation/types/SDataBlock.h"
+#include "foundation/log/SLog.h"
+#include "foundation/xml/SXMLDatabase.h"
+#include "support/TempTree.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+/** Collects what reaches the log's listeners. */
+class LogCollector : public SLogListener
+{
+public:
+    void OnLogMessage(const SLogMessage& message) override { messages.push_back(message.GetMessage()); }
+    std::vector<SString> Drain()
+    {
+        while (SLog::Get()->GetPendingCount() > 0)
+            SLog::Get()->DoPeriodicAction();
+        return std::exchange(messages, {});
+    }
+    std::vector<SString> messages;
+};
+
+class XMLFileTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        log.Drain();
+    }
+
+    SFileSpec FileOf(const std::string& name) const { return SFileSpec::FromNativePath((dir / name).string()); }
+    bool OpenIn(SXMLDatabase& db, const std::string& name) const
+    {
+        const SFileSpec file = FileOf(name);
+        return db.Open(&file);
+    }
+    bool SaveIn(SXMLDatabase& db, const std::string& name, bool onlyIfChanged, bool wholeDocument) const
+    {
+        const SFileSpec file = FileOf(name);
+        return db.Save(&file, onlyIfChanged, wholeDocument);
+    }
+
+    TempTree tree;
+    const fs::path dir = tree.Root();
+    LogCollector log;
+};
+} // namespace
+
+TEST_F(XMLFileTest, OpenChangeSaveAndReopen)
+{
+    tree.Write("lib.xml", "<?xml version=\"1.0\"?>\n<Library id=\"4\">\n  <Cue><Title>Été</Title></Cue>\n</Library>\n");
+    const SFileSpec lib = FileOf("lib.xml");
+    SXMLDatabase db(&lib);
+    ASSERT_TRUE(db.Open());
+    EXPECT_TRUE(db.IsOpen());
+    EXPECT_EQ(db.GetDefaultNode(), reinterpret_cast<DOMNode*>(db.GetDocument()));
+    EXPECT_EQ(db.GetValueString(u"Library/Cue/Title"), U8("Été"));
+
+    // Unchanged: nothing is written.
+    fs::remove(dir / "lib.xml");
+    ASSERT_TRUE(db.Save(nullptr, true, true));
+    EXPECT_FALSE(fs::exists(dir / "lib.xml"));
+
+    SXMLBase cue(&db, db.FindOneOf(u"Library/Cue"));
+    ASSERT_TRUE(cue.SetValueString(u"12", u"Length"));
+    ASSERT_TRUE(db.Save(nullptr, true, true));
+    EXPECT_EQ(db.GetSavedCount(), db.GetChangeCount());
+    const std::string saved = TempTree::Read(dir / "lib.xml");
+    EXPECT_EQ(saved.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Library id=\"4\">\n  <Cue>\n", 0), 0u) << saved;
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir), {}).size(), 1u); // no temporary file left
+
+    SXMLDatabase again;
+    ASSERT_TRUE(OpenIn(again, "lib.xml"));
+    EXPECT_EQ(again.GetValueLong(u"Library/Cue/Length"), 12);
+    EXPECT_EQ(again.GetValueString(u"Library/Cue/Title"), U8("Été"));
+
+    // The root element alone, without the declaration.
+    ASSERT_TRUE(SaveIn(again, "root.xml", false, false));
+    EXPECT_EQ(TempTree::Read(dir / "root.xml").rfind("<Library id=\"4\">", 0), 0u);
+    EXPECT_EQ(again.GetFile(), FileOf("root.xml"));
+
+    // Opening another file into the same object replaces the document.
+    ASSERT_TRUE(OpenIn(again, "root.xml"));
+    EXPECT_EQ(again.GetValueLong(u"Library/@id"), 4); // an attribute's text is its value
+    EXPECT_EQ(again.GetAttributeLong(u"id", u"Library"), 4);
+    again.Close();
+    EXPECT_FALSE(again.IsOpen());
+    EXPECT_EQ(again.Query(u"Library"), 0u);
+    EXPECT_FALSE(SaveIn(again, "closed.xml", false, true));
+    EXPECT_FALSE(fs::exists(dir / "closed.xml"));
+}
+
+TEST_F(XMLFileTest, SavingKeepsLinksAndPermissionsOfTheFile)
+{
+    tree.Write("real.xml", "<R/>");
+    ::chmod((dir / "real.xml").c_str(), 0600);
+    fs::create_symlink(dir / "real.xml", dir / "link.xml");
+    SXMLDatabase db;
+    ASSERT_TRUE(OpenIn(db, "link.xml"));
+    ASSERT_TRUE(db.CreateNode(u"Child", db.FindOneOf(u"R")) != nullptr);
+    ASSERT_TRUE(db.Save(nullptr, false, true));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.xml"));
+    EXPECT_NE(TempTree::Read(dir / "real.xml").find("<Child/>"), std::string::npos);
+    EXPECT_EQ(fs::status(dir / "real.xml").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    // A folder that cannot be written: false, and nothing changes.
+    EXPECT_FALSE(SaveIn(db, "missing/x.xml", false, true));
+}
+
+TEST_F(XMLFileTest, CreatedDocumentsCountChanges)
+{
+    SXMLDatabase db;
+    EXPECT_FALSE(SaveIn(db, "new.xml", false, true)); // not open
+    ASSERT_TRUE(db.CreateDocument(u"Project"));
+    EXPECT_EQ(db.GetChangeCount(), 1u);
+    EXPECT_TRUE(db.Exists(u"Project"));
+    ASSERT_TRUE(SaveIn(db, "new.xml", true, true));
+    EXPECT_NE(TempTree::Read(dir / "new.xml").find("<Project/>"), std::string::npos);
+
+    ASSERT_TRUE(db.CreateDocument(SString()));
+    EXPECT_EQ(db.GetCountOf(u"*"), 0u);
+    EXPECT_FALSE(SaveIn(db, "rootless.xml", false, false));
+    EXPECT_FALSE(db.CreateDocument(u"not valid"));
+}
+
+TEST_F(XMLFileTest, ParseFailuresAreLoggedInTheirThreeForms)
+{
+    const struct
+    {
+        const char* name;
+        const char* content;
+        const char* logged; // the start of the logged message
+    } cases[] = {
+        {"broken.xml", "<A>\n  <B></A>", "Severe Error: "},
+        {"empty.xml", "", "Severe Error: "},
+        {"version.xml", "<?xml version=\"1.1\"?><A/>", "Warning: "},       // a warning alone fails the parse
+        {"namespace.xml", "<A xmlns=\"relative\"/>", "Warning: "},
+        {"prefix.xml", "<p:A/>", "Error: "},
+    };
+    for (const auto& c : cases)
+    {
+        tree.Write(c.name, c.content);
+        SXMLDatabase db;
+        EXPECT_FALSE(OpenIn(db, c.name)) << c.name;
+        EXPECT_FALSE(db.IsOpen());
+        EXPECT_EQ(db.Query(u"*"), 0u);
+        const std::vector<SString> messages = log.Drain();
+        ASSERT_EQ(messages.size(), 1u) << c.name;
+        const std::string text = messages[0].GetMultiByteString();
+        EXPECT_EQ(text.rfind(c.logged, 0), 0u) << text;
+        EXPECT_NE(text.find(" on line "), std::string::npos) << text;
+        EXPECT_NE(text.find(" at character "), std::string::npos) << text;
+        EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
+
+        db.SetLogParseErrors(false);
+        EXPECT_FALSE(OpenIn(db, c.name));
+        EXPECT_TRUE(log.Drain().empty()) << c.name;
+    }
+    EXPECT_EQ(log.Drain().size(), 0u);
+
+    tree.Write("broken2.xml", "<A>\n\n  <B></A>");
+    SXMLDatabase db;
+    EXPECT_FALSE(OpenIn(db, "broken2.xml"));
+    const std::string text = log.Drain().at(0).GetMultiByteString();
+    EXPECT_NE(text.find(" on line 3 at character "), std::string::npos) << text;
+
+    EXPECT_FALSE(OpenIn(db, "nothing-here.xml"));
+    EXPECT_FALSE(OpenIn(db, "."));
+    EXPECT_TRUE(log.Drain().empty()); // a missing file is not a parse error
+}
+
+TEST_F(XMLFileTest, ExternalEntitiesAreNotLoaded)
+{
+    tree.Write("secret.txt", "SECRET");
+    const std::string doc = "<?xml version=\"1.0\"?>\n<!DOCTYPE A [<!ENTITY s SYSTEM \"file://" + (dir / "secret.txt").string()
+                            + "\">]>\n<A><B>&s;</B></A>";
+    tree.Write("entity.xml", doc);
+    SXMLDatabase db;
+    ASSERT_TRUE(OpenIn(db, "entity.xml"));
+    SDataBlock block;
+    ASSERT_TRUE(db.ExportXMLString(block));
+    const std::string exported(static_cast<const char*>(block.GetPtr()), block.GetSize());
+    EXPECT_EQ(exported.find("SECRET"), std::string::npos);
+    EXPECT_NE(exported.find("&s;"), std::string::npos); // the reference stays a reference
+    EXPECT_EQ(db.GetValueString(u"A/B"), u"");
+    EXPECT_TRUE(log.Drain().empty());
+}
+
+TEST_F(XMLFileTest, DefaultNamespacesDoNotHideElementsFromQueries)
+{
+    const std::string text = "<Project xmlns=\"http://example.test/project\"><Cue><Name>A</Name></Cue></Project>";
+    SDataBlock in(text.data(), text.size(), 0);
+    SXMLDatabase db;
+    ASSERT_TRUE(db.ImportXMLString(in));
+    EXPECT_EQ(db.GetValueString(u"Project/Cue/Name"), u"A");
+    SXMLBase cue(&db, db.FindOneOf(u"//Cue"));
+    ASSERT_TRUE(cue.SetValueString(u"B", u"Note"));
+    ASSERT_TRUE(SaveIn(db, "ns.xml", false, true));
+    const std::string saved = TempTree::Read(dir / "ns.xml");
+    EXPECT_NE(saved.find("<Project xmlns=\"http://example.test/project\">"), std::string::npos) << saved;
+    SXMLDatabase again;
+    ASSERT_TRUE(OpenIn(again, "ns.xml"));
+    EXPECT_EQ(again.GetValueString(u"Project/Cue/Note"), u"B");
+}
+
+TEST_F(XMLFileTest, ImportAndExportThroughMemory)
+{
+    SXMLDatabase db;
+    SDataBlock untouched(4, 'x');
+    EXPECT_FALSE(db.ExportXMLString(untouched));
+    EXPECT_EQ(untouched.GetSize(), 4u);
+    EXPECT_EQ(static_cast<const char*>(untouched.GetPtr())[0], 'x');
+
+    const std::string text = "<Set><Item n=\"1\">Ça</Item></Set>";
+    SDataBlock in(text.data(), text.size(), 0);
+    ASSERT_TRUE(db.ImportXMLString(in));
+    EXPECT_EQ(db.GetValueString(u"Set/Item"), U8("Ça"));
+    SDataBlock out;
+    ASSERT_TRUE(db.ExportXMLString(out));
+    const std::string exported(static_cast<const char*>(out.GetPtr()), out.GetSize());
+    EXPECT_EQ(exported.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Set>\n", 0), 0u) << exported;
+    EXPECT_NE(exported.find("<Item n=\"1\">Ça</Item>"), std::string::npos) << exported;
+
+    SDataBlock bad(text.data(), text.size() - 3, 0);
+    EXPECT_FALSE(db.ImportXMLString(bad));
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_FALSE(db.ExportXMLString(out));
+    EXPECT_EQ(log.Drain().size(), 1u);
+}
+
+TEST(XMLFramework, CountsItsUsers)
+{
+    const long before = SXMLDatabase::m_lXMLSubsystemInitialized;
+    EXPECT_TRUE(SXMLDatabase::InitializeXMLFramework());
+    EXPECT_TRUE(SXMLDatabase::InitializeXMLFramework());
+    EXPECT_EQ(SXMLDatabase::m_lXMLSubsystemInitialized, before + 2);
+    EXPECT_TRUE(SXMLDatabase::TerminateXMLFramework());
+    EXPECT_TRUE(SXMLDatabase::TerminateXMLFramework());
+    EXPECT_EQ(SXMLDatabase::m_lXMLSubsystemInitialized, before);
+    SXMLDatabase db;
+    EXPECT_TRUE(db.CreateDocument(u"StillWorks"));
+}

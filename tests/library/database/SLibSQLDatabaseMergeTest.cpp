@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "library/LibraryFixture.h"
+
+using namespace fixture;
+
+namespace {
+
+class MergeTest : public testing::Test
+{
+protected:
+    void SetUp() override { Reopen(); }
+
+    void Reopen()
+    {
+        m_Database = std::make_unique<SLibSQLDatabase>();
+        bool changed = false;
+        ASSERT_TRUE(m_Database->OpenAndCheckStructure(m_Folder.File("Local.twdb"), changed));
+    }
+
+    fs::path PathOf(const std::string& name) const { return m_Folder.Path() / name; }
+    std::string CueName(long cueID) const
+    {
+        return Value(*m_Database, "SELECT CueName FROM Cues WHERE CueID = " + std::to_string(cueID));
+    }
+    std::vector<std::string> MiscCodes() const { return Column(*m_Database, "SELECT Code FROM Misc ORDER BY Code"); }
+
+    /** A library whose one cue `cueID` has the given name, plus a cue of its own. */
+    void Library(const std::string& file, const std::string& signature, const std::string& date, long cueID,
+                 const std::string& name, long ownCue)
+    {
+        std::vector<std::string> rows = CueRows(cueID, 1, name);
+        const std::vector<std::string> own = CueRows(ownCue, 2, "Own" + std::to_string(ownCue));
+        rows.insert(rows.end(), own.begin(), own.end());
+        rows.push_back("INSERT INTO Misc VALUES('Lic-KD','Licence text of " + signature + "')");
+        rows.push_back("UPDATE Misc SET Data = '9' WHERE Code = 'DefaultLocation'");
+        rows.push_back("UPDATE Misc SET Data = '2' WHERE Code = 'MinorVersion'");
+        MakeLibrary(PathOf(file), signature, date, rows);
+    }
+
+    TempFolder m_Folder;
+    std::unique_ptr<SLibSQLDatabase> m_Database;
+};
+
+TEST_F(MergeTest, NewerLibrariesReplaceTheMasterAndOlderOnesOnlyAdd)
+{
+    Library("Master.twdb", "M", "2015-01-01", 100, "Master", 101);
+    Library("A.twdb", "A", "2016-01-01", 100, "Newer", 200);
+    Library("B.twdb", "B", "2014-01-01", 100, "Older", 300);
+    m_Database->ExecuteCallback("INSERT INTO Cues(CueID) VALUES(100);"
+                                "UPDATE UserCueInfo SET IsFavorite = 1, UserNotes = 'keep' WHERE CueID = 100;"
+                                "INSERT INTO UserLibInfo VALUES(1, 1);"
+                                "UPDATE Misc SET Data = '6' WHERE Code = 'DefaultLocation'");
+
+    ASSERT_TRUE(m_Database->Update(true));
+    EXPECT_EQ(CueName(100), "Newer");
+    EXPECT_EQ(Column(*m_Database, "SELECT CueID FROM Cues ORDER BY CueID"),
+              (std::vector<std::string>{"100", "101", "200", "300"}));
+    // Rows replaced by a newer library keep the user's data.
+    EXPECT_EQ(Value(*m_Database, "SELECT IsFavorite || UserNotes FROM UserCueInfo WHERE CueID = 100"), "1keep");
+    EXPECT_EQ(Value(*m_Database, "SELECT IsOwned FROM UserLibInfo WHERE LibID = 1"), "1");
+    EXPECT_EQ(Value(*m_Database, "SELECT FilenameLower FROM Files WHERE CueID = 200"), "own200.wav");
+
+    // The date of every merged library is recorded; identity and structure stay behind, and
+    // the user's default location and this file's minor version are not overwritten.
+    EXPECT_EQ(MiscCodes(), (std::vector<std::string>{"A-Date", "B-Date", "DefaultLocation", "Lic-KD", "M-Date",
+                                                     "MinorVersion", "Structure"}));
+    EXPECT_EQ(Value(*m_Database, "SELECT Data FROM Misc WHERE Code = 'DefaultLocation'"), "6");
+    EXPECT_EQ(m_Database->GetMiscTable().GetMinorVersion(), 4);
+    EXPECT_EQ(m_Database->GetMiscTable().GetStructureVersion(false), 11);
+    EXPECT_EQ(Value(*m_Database, "SELECT Data FROM Misc WHERE Code = 'Lic-KD'"), "Licence text of A");
+}
+
+TEST_F(MergeTest, WithoutAMasterTheFirstListedLibraryWins)
+{
+    Library("A.twdb", "A", "2014-01-01", 100, "First", 200);
+    Library("B.twdb", "B", "2016-01-01", 100, "Second", 300);
+    ASSERT_TRUE(m_Database->Update(true));
+    EXPECT_EQ(CueName(100), "First");
+}
+
+TEST_F(MergeTest, UnchangedLibrariesAreNotMergedAgain)
+{
+    Library("Master.twdb", "M", "2015-01-01", 100, "Master", 101);
+    Library("A.twdb", "A", "2016-01-01", 200, "A", 201);
+    ASSERT_TRUE(m_Database->Update(false)); // never merged: a rebuild
+    EXPECT_EQ(CueName(200), "A");
+
+    m_Database->ExecuteCallback("UPDATE Cues SET CueName = 'Edited' WHERE CueID = 200");
+    EXPECT_TRUE(m_Database->Update(false));
+    EXPECT_EQ(CueName(200), "Edited");
+    EXPECT_TRUE(m_Database->ImportDatabase(SFileSpec(Text(PathOf("A.twdb").string()))));
+    EXPECT_EQ(CueName(200), "Edited");
+
+    // A newer catalogue of one library rebuilds everything.
+    {
+        SSQLDatabase library;
+        ASSERT_EQ(library.Open(SFileSpec(Text(PathOf("A.twdb").string()))), 0);
+        library.ExecuteCallback("UPDATE Misc SET Data = '2017-01-01' WHERE Code = 'A-Date'");
+    }
+    EXPECT_TRUE(m_Database->Update(false));
+    EXPECT_EQ(CueName(200), "A");
+
+    // A new connection (the next start) agrees that nothing is newer.
+    Reopen();
+    std::vector<SFileSpec> files;
+    m_Database->GetDatabasesInFolder(SFileSpec(Text(m_Folder.Path().string()), true), files);
+    EXPECT_EQ(files.size(), 2u);
+    EXPECT_FALSE(m_Database->NeedToUpdateDatabase(files));
+    EXPECT_EQ(files.size(), 2u);
+}
+
+TEST_F(MergeTest, CheckDropsFilesThatCannotBeMerged)
+{
+    Library("A.twdb", "A", "2016-01-01", 200, "A", 201);
+    Library("NoDate.twdb", "N", "", 300, "N", 301);
+    std::ofstream(PathOf("Text.twdb")) << "not a database, long enough for the header of a database file, truly so";
+    std::vector<SFileSpec> files = {SFileSpec(Text(PathOf("A.twdb").string())),
+                                    SFileSpec(Text(PathOf("Gone.twdb").string())),
+                                    SFileSpec(Text(PathOf("NoDate.twdb").string())),
+                                    SFileSpec(Text(PathOf("Text.twdb").string()))};
+    EXPECT_TRUE(m_Database->NeedToUpdateDatabase(files));
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(Utf8(files.front().GetFileNameNoExtension()), "A");
+    EXPECT_NE(m_Database->CopyDatabase(SFileSpec(Text(PathOf("Gone.twdb").string()))), 0);
+}
+
+TEST_F(MergeTest, LibraryDatabasesOfAFolderMasterFirst)
+{
+    fs::create_directories(PathOf("sub"));
+    for (const char* name : {"a.twdb", "b.TwDb", "local.twdb", "notes.txt", ".hidden.twdb", "sub/LOCAL.TWDB",
+                             "sub/c.twdb", "sub/MASTER.TWDB", "e.twdb.bak"})
+        std::ofstream(PathOf(name)) << "x";
+
+    std::vector<SFileSpec> files = {SFileSpec(u"/left/over.twdb")};
+    m_Database->GetDatabasesInFolder(SFileSpec(Text(m_Folder.Path().string()), true), files);
+    std::vector<std::string> names;
+    for (const SFileSpec& file : files)
+        names.push_back(fs::relative(Utf8(file.GetPath()), m_Folder.Path()).string());
+    EXPECT_EQ(names, (std::vector<std::string>{"sub/MASTER.TWDB", "a.twdb", "b.TwDb", "sub/c.twdb"}));
+
+    m_Database->GetDatabasesInFolder(SFileSpec(Text(PathOf("a.twdb").string())), files);
+    EXPECT_TRUE(files.empty());
+}
+
+TEST_F(MergeTest, OlderStructuresAreCopiedByTheirOwnRules)
+{
+    MakeStructure4Library(PathOf("Old.twdb"), "O", "2012-05-06");
+    // Structure 6: the current tables, whose release dates are taken but not the purchase licence.
+    std::vector<std::string> rows = CueRows(600, 60, "Six");
+    rows.push_back("UPDATE Libs SET LicAgreePurchase = 'RQ', ReleaseDate = '2011-11-11', Hidden = 1 WHERE LibID = 60");
+    rows.push_back("UPDATE Misc SET Data = '6' WHERE Code = 'Structure'");
+    MakeLibrary(PathOf("Six.twdb"), "S", "2013-01-01", rows);
+
+    ASSERT_TRUE(m_Database->Update(true));
+    EXPECT_EQ(Column(*m_Database, "SELECT LibID || '|' || Hidden || '|' || ReleaseDate || '|' || "
+                                  "ifnull(LicAgreePurchase, 'NULL') || '|' || ifnull(LicAgree, '-') FROM Libs ORDER BY LibID"),
+              (std::vector<std::string>{"40|0|2004-01-01|NULL|KD", "60|0|2011-11-11|NULL|-"}));
+    EXPECT_EQ(Value(*m_Database, "SELECT IsMLM FROM Cues WHERE CueID = 400"), "0");
+    EXPECT_EQ(Value(*m_Database, "SELECT IsArranger FROM ContribLinks WHERE LinkCueID = 400"), "0");
+    EXPECT_EQ(Column(*m_Database, "SELECT FilenameLower || '|' || ifnull(OrderNum, 'NULL') FROM Files WHERE CueID = "
+                                  "400 ORDER BY Filename"),
+              (std::vector<std::string>{"old a.wav|NULL", "old b.wav|2"}));
+    EXPECT_EQ(Value(*m_Database, "SELECT COUNT() FROM Purchase WHERE SKU = 'SKU40'"), "1");
+    EXPECT_EQ(Value(*m_Database, "SELECT COUNT() FROM Purchase2 WHERE SKU = 'SKU40'"), "1");
+    EXPECT_EQ(Value(*m_Database, "SELECT COUNT() FROM UserLibInfo WHERE LibID = 40"), "1");
+    EXPECT_EQ(Value(*m_Database, "SELECT Data FROM Misc WHERE Code = 'O-Date'"), "2012-05-06");
+}
+
+TEST_F(MergeTest, FailedCopyIsRolledBackAndNotRecorded)
+{
+    // Its Cues table lacks a column the copy names; its other tables are fine.
+    std::vector<std::string> rows = CueRows(500, 50, "Bad");
+    rows.insert(rows.begin(), "DROP TABLE Cues; CREATE TABLE Cues(CueID INTEGER PRIMARY KEY,CueName TEXT,Type TEXT,IsMLM INTEGER)");
+    MakeLibrary(PathOf("Bad.twdb"), "X", "2016-01-01", rows);
+    Library("Good.twdb", "G", "2016-01-01", 100, "Good", 101);
+
+    const SFileSpec bad(Text(PathOf("Bad.twdb").string()));
+    EXPECT_NE(m_Database->CopyDatabase(bad), 0);
+    EXPECT_FALSE(m_Database->ImportDatabase(bad));
+    EXPECT_EQ(Value(*m_Database, "SELECT COUNT() FROM Libs"), "0");
+    EXPECT_EQ(Value(*m_Database, "SELECT COUNT() FROM Misc WHERE Code = 'X-Date'"), "0");
+
+    // The rebuild merges the good library; the bad one stays unmerged and is tried again.
+    EXPECT_TRUE(m_Database->Update(true));
+    EXPECT_EQ(Column(*m_Database, "SELECT CueID FROM Cues ORDER BY CueID"), (std::vector<std::string>{"100", "101"}));
+    std::vector<SFileSpec> files = {bad};
+    EXPECT_TRUE(m_Database->NeedToUpdateDatabase(files));
+}
+
+TEST_F(MergeTest, LibraryPathsAreBoundNotQuoted)
+{
+    fs::create_directories(PathOf("it's; DETACH"));
+    Library("it's; DETACH/A.twdb", "A", "2016-01-01", 100, "Quoted", 101);
+    EXPECT_TRUE(m_Database->Update(true));
+    EXPECT_EQ(CueName(100), "Quoted");
+}
+
+} // namespace

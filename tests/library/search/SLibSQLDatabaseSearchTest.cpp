@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "library/SearchCatalogue.h"
+
+using namespace fixture;
+
+namespace {
+
+using Value = std::optional<std::string>;
+
+/** Every cue the catalogue lets a search find, by title. */
+const Ids kAllFound = {107, 110, 108, 101, 102, 106, 103, 105};
+
+class SearchTest : public SearchCatalogue
+{
+protected:
+    Ids By(const std::list<long>& scope, eQueryCueType type1, const Value& a1, const Value& b1,
+           eQueryCueType type2 = eQueryUnset, const Value& a2 = {}, const Value& b2 = {})
+    {
+        const std::optional<SString> t1a = Opt(a1), t1b = Opt(b1), t2a = Opt(a2), t2b = Opt(b2);
+        Ids cues{-1};
+        EXPECT_EQ(m_Database.QueryCuesBy(cues, scope, type1, Ptr(t1a), Ptr(t1b), type2, Ptr(t2a), Ptr(t2b)), 0);
+        return cues;
+    }
+
+    Ids Text(const std::list<long>& scope, const std::string& text)
+    {
+        Ids cues{-1};
+        EXPECT_EQ(m_Database.QueryCuesByString(cues, fixture::Text(text), scope), 0) << text;
+        return cues;
+    }
+
+private:
+    static std::optional<SString> Opt(const Value& v)
+    {
+        return v ? std::optional<SString>(fixture::Text(*v)) : std::nullopt;
+    }
+    static const SString* Ptr(const std::optional<SString>& v) { return v ? &*v : nullptr; }
+};
+
+TEST_F(SearchTest, ScopeDecidesWhichCuesAreFound)
+{
+    const struct
+    {
+        std::list<long> scope;
+        Ids expected;
+    } cases[] = {
+        {{}, kAllFound},
+        {kEverything, kAllFound},
+        {{1, 2}, kAllFound},
+        {{3, 4, 5}, kAllFound},
+        {{1}, {101, 106, 103, 105}},       // owned, through the cue or its library
+        {{2}, {107, 110, 108, 102}},       // the store: neither the cue nor that library owned
+        {{3}, {101, 106}},                 // multi-layer music
+        {{4}, {110, 102, 103, 105}},       // single-layer music
+        {{3, 4}, {110, 101, 102, 106, 103, 105}},
+        {{5}, {107, 108}},                 // sound effects
+        {{3, 5}, {107, 108, 101, 106}},    // multi-layer music or sound effects
+        {{4, 5, 4}, {107, 110, 108, 102, 103, 105}},
+        {{2, 4}, {110, 102}},              // single-layer store music
+        {{1, 4, 4}, {103, 105}},
+        {{9}, {107, 101}},                 // the consumer catalogue
+        {{2, 5, 9}, {107}},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string label = ::testing::PrintToString(c.scope);
+        EXPECT_EQ(By(c.scope, eQueryUnset, {}, {}), c.expected) << label;
+        EXPECT_EQ(Text(c.scope, ""), c.expected) << label;
+    }
+}
+
+TEST_F(SearchTest, CategoryCriteria)
+{
+    const struct
+    {
+        eQueryCueType type1;
+        Value a1, b1;
+        eQueryCueType type2;
+        Value a2, b2;
+        Ids expected;
+    } cases[] = {
+        {eQueryInstrument, "1", {}, eQueryUnset, {}, {}, {101, 103}},
+        // Two keywords must both be on the cue.
+        {eQueryInstrument, "1", {}, eQueryInstrument, "2", {}, {101}},
+        {eQueryInstrument, "1", {}, eQueryStyle, "3", {}, {101, 103}},
+        {eQueryStyle, "3", {}, eQueryInstrument, "2", {}, {101}},
+        {eQueryKeyword, "8", {}, eQueryUnset, {}, {}, {105}},
+        {eQueryAlbumSeries, "10", {}, eQueryProjectType, "9", {}, {106}},
+        // A keyword and a composer; two composers.
+        {eQueryStyle, "3", {}, eQueryComposer, "1", {}, {101}},
+        {eQueryComposer, "1", {}, eQueryUnset, {}, {}, {101, 102}},
+        {eQueryComposer, "1", {}, eQueryComposer, "2", {}, {102}},
+        // Ranges: a missing high bound is the low one, a high of 0 has no limit.
+        {eQueryIntensity, "200", {}, eQueryUnset, {}, {}, {105}},
+        {eQueryIntensity, "0", "0", eQueryUnset, {}, {}, kAllFound},
+        {eQueryIntensity, "400", "700", eQueryUnset, {}, {}, {110, 102, 103}},
+        {eQueryIntensity, "750", "0", eQueryUnset, {}, {}, {107, 106}},
+        {eQueryStyle, "3", {}, eQueryIntensity, "400", "700", {110, 103}},
+        // Tempos count as whole numbers: 95.4 is 95, 120.6 is 120.
+        {eQueryTempo, "95", {}, eQueryUnset, {}, {}, {101, 105}},
+        {eQueryTempo, "120.000000", "129.999001", eQueryUnset, {}, {}, {102}},
+        {eQueryTempo, "0", "0", eQueryUnset, {}, {}, kAllFound},
+        {eQueryIntensity, "400", "700", eQueryTempo, "100.000000", "300.000000", {110, 102}},
+        {eQueryLibrary, "1", {}, eQueryUnset, {}, {}, {101, 103}},
+        {eQueryLibrary, "3", {}, eQueryUnset, {}, {}, {105}}, // hidden: only the cue bought singly
+        {eQueryLibrary, "4", {}, eQueryUnset, {}, {}, {106}}, // hidden but owned
+        {eQueryFavoritesAndNotes, "1", {}, eQueryUnset, {}, {}, {102, 106}},
+        {eQueryFavoritesAndNotes, "2", {}, eQueryUnset, {}, {}, {110}},
+        {eQueryFavoritesAndNotes, "3", {}, eQueryUnset, {}, {}, kAllFound},
+        {eQueryCueID, "101", {}, eQueryUnset, {}, {}, {101}},
+        {eQueryCueID, "104", {}, eQueryUnset, {}, {}, {}},
+        {eQueryCueID, "x", {}, eQueryUnset, {}, {}, {}},
+        {eQueryNone, "1", {}, eQueryUnset, {}, {}, kAllFound},
+        {static_cast<eQueryCueType>(42), "1", {}, eQueryUnset, {}, {}, kAllFound},
+        // Without a value a keyword category adds its join only: cues with any keyword.
+        {eQueryInstrument, {}, {}, eQueryUnset, {}, {}, {107, 110, 101, 102, 106, 103, 105}},
+        // A word id from outside is bound, never written into the statement.
+        {eQueryInstrument, "1 OR 1=1", {}, eQueryUnset, {}, {}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(By(kEverything, c.type1, c.a1, c.b1, c.type2, c.a2, c.b2), c.expected)
+            << c.type1 << " " << c.a1.value_or("null") << " / " << c.type2 << " " << c.a2.value_or("null");
+
+    EXPECT_EQ(By({2}, eQueryStyle, "3", {}), (Ids{110}));
+    EXPECT_EQ(By({1}, eQueryComposer, "1", {}), (Ids{101}));
+}
+
+TEST_F(SearchTest, ReleaseDatesCountBackFromToday)
+{
+    // Libraries came out 15 days, 2, 5 and 10 months and 30 years ago.
+    const struct
+    {
+        const char* value;
+        Ids expected;
+    } cases[] = {
+        {"1", {101, 103}},
+        {"2", {110, 101, 102, 103}},
+        {"3", {110, 101, 102, 103, 105}},
+        {"4", {110, 101, 102, 106, 103, 105}},
+        {"7", kAllFound}, // any other value: the last 999 months
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(By(kEverything, eQueryReleaseDate, c.value, {}), c.expected) << c.value;
+}
+
+TEST_F(SearchTest, TextSearch)
+{
+    const struct
+    {
+        const char* text;
+        Ids expected;
+    } cases[] = {
+        {"piano", {101, 103}},
+        {"morning", {110, 101}},               // a title and a description
+        {"PIANO strings", {101}},              // one column holds both words
+        {"piano  strings ", {101}},
+        {"piano drums", {101, 102, 103}},      // no column holds both: any word in any column
+        {"  \t ", kAllFound},
+        {"Ann Lee", {101, 102}},               // the contributor's full name
+        {"lee ann", {101, 102}},
+        {"orchestral", {101, 103}},            // the library's name
+        {"sessions", {105}},                   // 103's row of hidden library 3 is out of scope
+        {"dark", {102}},                       // a keyword
+        {"beach", {110}},                      // the user's notes
+        {"xyzzy", {}},                         // the shown description is not searched
+        {"it's", {110}},
+        {"100%", {102}},
+        {"%", kAllFound},                      // "%" and "_" are wildcards
+        {"n_ght", {102}},
+        {"café", {110}},
+        {"CAFÉ OLÉ", {110}},
+        {"ångström", {108}},
+        {"ZOË", {108}},
+        {"straße", {108}},                     // searched as typed: upper case would be STRASSE
+        {"hidden", {106}},                     // "Hidden Gem" lies in a hidden library
+        // Codes.
+        {"C101", {101}},
+        {"c101", {101}},
+        {"Q103", {103}},
+        {"C104", {}},
+        {"Crash", {108}},
+        {"C0", {}},
+        {"I400-700", {110, 102, 103}},
+        {"i200", {105}},
+        {"I750-", {107, 106}},
+        {"T95", {101, 105}},
+        {"t120-129", {102}},
+        {"I-5", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Text(kEverything, c.text), c.expected) << c.text;
+
+    EXPECT_EQ(Text({2}, "C101"), Ids{});
+    EXPECT_EQ(Text({2}, "piano"), Ids{});
+    EXPECT_EQ(Text({2}, "morning"), (Ids{110}));
+}
+
+TEST_F(SearchTest, OnePassOfTheTextSearch)
+{
+    Ids cues;
+    EXPECT_EQ(m_Database.QueryCuesByString(cues, u"piano drums", kEverything, sTextOR, sTextAND), 0);
+    EXPECT_EQ(cues, Ids{});
+    EXPECT_EQ(m_Database.QueryCuesByString(cues, u"piano drums", kEverything, sTextOR, sTextOR), 0);
+    EXPECT_EQ(cues, (Ids{101, 102, 103}));
+
+    SString condition;
+    SSQLValues values;
+    m_Database.CompoundSearchStr(condition, u" 100%  it's\t\n", u"Cues.CueName", sTextOR, sTextAND, values);
+    m_Database.CompoundSearchStr(condition, u"x \t", u"Libs.LibName", sTextOR, sTextAND, values);
+    m_Database.CompoundSearchStr(condition, u"y z", u"Cues.Description", sTextOR, sTextOR, values);
+    EXPECT_EQ(Utf8(condition), " Cues.CueName LIKE ? AND Cues.CueName LIKE ? OR Libs.LibName LIKE ? OR "
+                               "Cues.Description LIKE ? OR Cues.Description LIKE ?");
+    std::vector<std::string> bound;
+    for (const SString& value : values)
+        bound.push_back(Utf8(value));
+    EXPECT_EQ(bound, (std::vector<std::string>{"%100%%", "%it's%", "%x%", "%y%", "%z%"}));
+
+    SString none;
+    m_Database.CompoundSearchStr(none, u" \t\r\n ", u"Cues.CueName", sTextOR, sTextAND, values);
+    EXPECT_TRUE(none.IsEmpty());
+}
+
+TEST_F(SearchTest, ScopeConditionsInTheirOrder)
+{
+    // Ownership, then the kind of cue, then hidden libraries, then the consumer catalogue.
+    const std::string hidden = " AND (UserCueInfo.IsSingle = 1 OR UserLibInfo.IsOwned = 1 OR Libs.Hidden = 0)";
+    const struct
+    {
+        std::list<long> scope;
+        std::string expected;
+    } cases[] = {
+        {{}, hidden},
+        {{1, 2, 3, 4, 5}, hidden},
+        {{2, 4},
+         " AND (UserCueInfo.IsOwned = 0 AND UserLibInfo.IsOwned = 0) AND Cues.Type = 'Music' AND Cues.IsMLM = 0" +
+             hidden},
+        {{1}, " AND (UserCueInfo.IsOwned = 1 OR UserLibInfo.IsOwned = 1)" + hidden},
+        {{3, 5}, " AND (Cues.Type = 'Music' AND Cues.IsMLM = 1 OR Cues.Type = 'SFX')" + hidden},
+        {{3, 4}, " AND Cues.Type = 'Music'" + hidden},
+        {{5, 5}, " AND Cues.Type = 'SFX'" + hidden},
+        {{9, 1, 2}, hidden + " AND Cues.IsConsumer = 1"},
+    };
+    for (const auto& c : cases)
+    {
+        SString statement;
+        m_Database.AddWheresToSearch(statement, c.scope);
+        EXPECT_EQ(Utf8(statement), c.expected) << ::testing::PrintToString(c.scope);
+    }
+}
+
+TEST_F(SearchTest, FoundCuesComeInTheTitleColumnsOrder)
+{
+    // Titles that differ in case only, begin one another, start with characters between the
+    // capital and the small letters, lie outside ASCII or are missing; 212 lies in two libraries.
+    Run({"INSERT INTO Cues(CueID,CueName,Type,IsMLM) VALUES(201,'b','Music',0),(202,'B','Music',0),"
+         "(203,'_b','Music',0),(204,'Éa','Music',0),(205,'a b','Music',0),(206,'ab','Music',0),(207,'a','Music',0),"
+         "(208,NULL,'Music',0),(209,'Zz','Music',0),(210,'[x','Music',0),(211,'A','Music',0),(212,'Ab','Music',0)",
+         "INSERT INTO Links SELECT CueID, 1 FROM Cues WHERE CueID > 200", "INSERT INTO Links VALUES(212,2)"});
+    // The statement that lets SQLite order the cues.
+    SString statement(u"SELECT DISTINCT Cues.CueID FROM Cues");
+    m_Database.AddJoinsToSearch(statement, kEverything);
+    statement += u" WHERE 1";
+    m_Database.AddWheresToSearch(statement, kEverything);
+    statement += u" ORDER BY Cues.CueName, Cues.CueID";
+    Ids expected;
+    for (const std::string& id : Column(m_Database, Utf8(statement)))
+        expected.push_back(std::stol(id));
+    ASSERT_EQ(expected.size(), kAllFound.size() + 12);
+    ASSERT_EQ(expected.front(), 208);
+    EXPECT_EQ(By(kEverything, eQueryUnset, {}, {}), expected);
+    EXPECT_EQ(Text(kEverything, ""), expected);
+}
+
+TEST_F(SearchTest, SimilarCues)
+{
+    AddSimilarCues();
+    // 120 has eight keywords: 121 shares seven, 126 and 122 six (by title); 123 only five;
+    // 124 (licence KD) and 125 (no licence) are left out.
+    const Ids similar = {120, 121, 126, 122};
+    Ids cues;
+    EXPECT_EQ(m_Database.QueryCuesLikeCue(cues, kEverything, 120), 0);
+    EXPECT_EQ(cues, similar);
+    EXPECT_EQ(Text(kEverything, "L120"), similar);
+    EXPECT_EQ(Text({2}, "L120"), Ids{}); // library 1 is owned
+    EXPECT_EQ(Text(kEverything, "L123"), Ids{});
+    EXPECT_EQ(Text(kEverything, "L999"), Ids{});
+}
+
+TEST_F(SearchTest, AFailedStatementReportsItsCode)
+{
+    Ids cues{1};
+    m_Database.Close();
+    EXPECT_NE(m_Database.QueryCuesByString(cues, u"piano", kEverything), 0);
+    EXPECT_TRUE(cues.empty());
+    EXPECT_NE(m_Database.QueryCuesBy(cues, kEverything, eQueryUnset, nullptr, nullptr, eQueryUnset, nullptr, nullptr),
+              0);
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+#include "ui/UiFixture.h"
+
+#include "ui/dialogs/SModalBox.h"
+
+#include "support/Screenshot.h"
+
+namespace
+{
+using SJuceAskStringDlgTest = UiTest;
+
+bool IsOpen(SJuceAskStringDlg& dlg)
+{
+    juce::DialogWindow* window = SModalBox::WindowOf(dlg);
+    return window != nullptr && window->isCurrentlyModal();
+}
+
+TEST_F(SJuceAskStringDlgTest, ReturnAcceptsLikeDoneAndEscapeDoesNothing)
+{
+    SKIP_WITHOUT_DISPLAY();
+    bool openAfterEscape = false;
+    juce::String title, done, cancel, message;
+    SJuceAskStringDlg::SetAnswerer([&](SJuceAskStringDlg& dlg) {
+        title = SModalBox::WindowOf(dlg)->getName();
+        done = dlg.GetDoneButton().getButtonText();
+        cancel = dlg.GetCancelButton().getButtonText();
+        message = dlg.GetMessage();
+        juce::TextEditor& editor = dlg.GetEditor();
+        editor.selectAll();
+        editor.insertTextAtCaret("Chorus");
+        editor.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+        openAfterEscape = IsOpen(dlg);
+        editor.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        return -1; // the return key has ended it
+    });
+    SJuceAskStringDlg dlg;
+    dlg.SetTitle("Rename Marker");
+    dlg.SetMessage("New name of the marker:");
+    dlg.SetAskValue("Verse");
+    EXPECT_TRUE(dlg.Show(nullptr));
+    EXPECT_TRUE(openAfterEscape);
+    EXPECT_EQ(dlg.GetAskValue(), "Chorus");
+    EXPECT_EQ(title, "Rename Marker");
+    EXPECT_EQ(message, "New name of the marker:");
+    EXPECT_EQ(done, Text("Common Strings", "BUTTON_DONE"));
+    EXPECT_EQ(done, "Done");
+    EXPECT_EQ(cancel, "Cancel");
+}
+
+TEST_F(SJuceAskStringDlgTest, TheAnswerIsLimitedToItsLength)
+{
+    SKIP_WITHOUT_DISPLAY();
+    struct Case
+    {
+        int maximum, typed, kept;
+    };
+    for (const Case c : {Case{0, 101, 100}, Case{20, 21, 20}, Case{20, 5, 5}})
+    {
+        SJuceAskStringDlg::SetAnswerer([&](SJuceAskStringDlg& dlg) {
+            dlg.GetEditor().insertTextAtCaret(juce::String::repeatedString("x", c.typed));
+            return 1;
+        });
+        SJuceAskStringDlg dlg;
+        dlg.SetMaxAnswerLength(c.maximum);
+        EXPECT_TRUE(dlg.Show(nullptr));
+        EXPECT_EQ(dlg.GetAskValue().length(), c.kept) << c.maximum;
+    }
+}
+
+TEST_F(SJuceAskStringDlgTest, CancelAndTheCloseButtonRefuseButKeepWhatWasTyped)
+{
+    SKIP_WITHOUT_DISPLAY();
+    for (const bool closeButton : {false, true})
+    {
+        SJuceAskStringDlg::SetAnswerer([&](SJuceAskStringDlg& dlg) {
+            dlg.GetEditor().moveCaretToEnd();
+            dlg.GetEditor().insertTextAtCaret(" typed");
+            if (closeButton)
+                static_cast<juce::DocumentWindow*>(SModalBox::WindowOf(dlg))->closeButtonPressed();
+            else
+                dlg.buttonClicked(&dlg.GetCancelButton());
+            return -1;
+        });
+        SJuceAskStringDlg dlg;
+        dlg.SetAskValue("Old");
+        EXPECT_FALSE(dlg.Show(nullptr)) << closeButton;
+        EXPECT_EQ(dlg.GetAskValue(), "Old typed");
+    }
+}
+} // namespace
+
+namespace
+{
+using DialogScreenshots = UiTest;
+
+TEST_F(DialogScreenshots, PromptAndTellOnceBox)
+{
+    SKIP_WITHOUT_DISPLAY();
+    const ProgramLook look;
+    juce::Image prompt;
+    SJuceAskStringDlg::SetAnswerer([&](SJuceAskStringDlg& dlg) {
+        prompt = Snapshot(dlg);
+        return 1;
+    });
+    SJuceAskStringDlg dlg;
+    dlg.SetTitle("Rename Marker");
+    dlg.SetMessage("New name of the marker:");
+    dlg.SetAskValue("Verse 2");
+    ASSERT_TRUE(dlg.Show(nullptr));
+    ASSERT_TRUE(prompt.isValid());
+    Save(prompt, "ask-string.png");
+    EXPECT_GT(Drawn(prompt, {20, 15, 460, 50}), 50);     // the message
+    EXPECT_GT(Drawn(prompt, {20, 80, 460, 20}), 5000);   // the editor's light field
+    EXPECT_GT(Drawn(prompt, {265, 120, 100, 25}), 1000); // Cancel
+    EXPECT_GT(Drawn(prompt, {380, 120, 100, 25}), 1000); // Done
+
+    juce::Image once;
+    SMessageDialog::SetAnswerer([&](SMessageDialog& box) {
+        box.SetDontShowTicked(true);
+        once = Snapshot(box);
+        return 1;
+    });
+    SMessageDialog::Get()->ShowMessageOnce("ERR_DISK_FULL", SMessageDialogBase::kTellMixTrackReset);
+    ASSERT_TRUE(once.isValid());
+    Save(once, "message-once.png");
+    EXPECT_GT(Drawn(once, {20, 105, 16, 16}), 50);   // the ticked check box
+    EXPECT_GT(Drawn(once, {36, 105, 200, 14}), 50);  // its label
+    EXPECT_EQ(Drawn(once, {260, 100, 100, 25}), 0);  // no Cancel
+}
+} // namespace

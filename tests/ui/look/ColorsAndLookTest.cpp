@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "ui/look/SColorMgr.h"
+#include "ui/look/SLookAndFeel.h"
+
+namespace
+{
+TEST(SColorMgr, WhiteUntilBuiltThenTheScheme)
+{
+    SColorMgr::Destroy();
+    SColorMgr& before = SColorMgr::Get();
+    EXPECT_EQ(before.m_Playhead, SColor(1, 1, 1, 1));
+    EXPECT_EQ(before.GetTrackColor(4), SColor(1, 1, 1, 1));
+    before.BuildColors();
+    const SColorMgr& p = SColorMgr::Get();
+    EXPECT_EQ(p.m_ElementFill, SColor(0.027f, 0.275f, 0.467f, 1.0f));
+    EXPECT_EQ(p.m_RangeHighlight, SColor(0.2f, 0.302f, 0.396f, 0.5f));
+    EXPECT_EQ(p.m_BlockWindowOutline, SColor(0.027f, 0.275f, 0.467f, 1.0f));
+
+    const SColor red(0.843f, 0.071f, 0.071f, 1.0f), green(0.404f, 0.678f, 0.278f, 1.0f), cyan(0.21f, 0.761f, 0.812f, 1.0f);
+    struct Case
+    {
+        long index;
+        SColor expected;
+    };
+    const Case cases[] = {{0, red}, {1, green}, {2, cyan}, {3, red}, {8, cyan}, {9, red}, {100, red}, {-1, red}};
+    for (const Case& c : cases)
+        EXPECT_EQ(p.GetTrackColor(c.index), c.expected) << c.index;
+    EXPECT_EQ(&p.GetTrackColor(-1), &p.GetTrackColor(0));
+    SColorMgr::Destroy();
+    EXPECT_EQ(SColorMgr::Get().m_ElementFill, SColor(1, 1, 1, 1)); // a new palette is white again
+}
+
+TEST(SColorMgr, ToolkitColours)
+{
+    EXPECT_EQ(kBackgroundColor.getARGB(), 0xff282828u);
+    EXPECT_EQ(kActiveWindowColor.getARGB(), 0x80ddaa2du);
+    SLookAndFeel look;
+    juce::LookAndFeel::setDefaultLookAndFeel(&look);
+    SetLookAndFeelColors();
+    juce::ComboBox box;
+    EXPECT_EQ(box.findColour(juce::ComboBox::backgroundColourId), juce::Colour(0xff333333));
+    EXPECT_EQ(box.findColour(juce::ComboBox::textColourId), juce::Colour(0xff8b8b8b));
+    EXPECT_EQ(look.findColour(juce::TextEditor::backgroundColourId), juce::Colour(0xffcdcdcd));
+    EXPECT_EQ(look.findColour(juce::DrawableButton::backgroundOnColourId), juce::Colours::transparentBlack);
+    EXPECT_EQ(look.findColour(juce::ScrollBar::thumbColourId), kScrollbarColor);
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+}
+
+/** Paints a component on a known background and returns the picture. */
+juce::Image Paint(juce::Component& c, juce::Colour background = juce::Colour(0xff102030))
+{
+    juce::Image image(juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g(image);
+    g.fillAll(background);
+    c.paintEntireComponent(g, true);
+    return image;
+}
+
+TEST(SLookAndFeel, ButtonsAndTickBoxes)
+{
+    SLookAndFeel look;
+    juce::TextButton button; // no text: only the background is drawn
+    button.setLookAndFeel(&look);
+    button.setColour(juce::TextButton::buttonColourId, juce::Colours::red);
+
+    struct Case
+    {
+        int w, h;
+        bool drawsBackground;
+    };
+    for (const Case c : {Case{1, 20, false}, Case{20, 1, false}, Case{40, 20, true}})
+    {
+        button.setSize(c.w, c.h);
+        const juce::Image image = Paint(button);
+        const juce::Colour centre = image.getPixelAt(c.w / 2, c.h / 2);
+        EXPECT_EQ(centre != juce::Colour(0xff102030), c.drawsBackground) << c.w << "x" << c.h;
+    }
+
+    // Corners are rounded except where the button is connected to a neighbour.
+    button.setSize(40, 20);
+    const juce::Image rounded = Paint(button);
+    button.setConnectedEdges(juce::Button::ConnectedOnLeft);
+    const juce::Image connected = Paint(button);
+    EXPECT_EQ(rounded.getPixelAt(0, 0), juce::Colour(0xff102030));
+    EXPECT_NE(connected.getPixelAt(0, 0), juce::Colour(0xff102030));
+    EXPECT_EQ(connected.getPixelAt(39, 0), juce::Colour(0xff102030));
+
+    juce::ToggleButton toggle("Option");
+    toggle.setLookAndFeel(&look);
+    toggle.setSize(120, 40);
+    toggle.setToggleState(true, juce::dontSendNotification);
+    const juce::Image on = Paint(toggle);
+    toggle.setEnabled(false);
+    const juce::Image disabled = Paint(toggle);
+    // The tick box is 16.5 px wide at x 4 (font 15, not 30); the tick is blue, grey when disabled.
+    bool blue = false, grey = false;
+    for (int x = 4; x < 21; ++x)
+        for (int y = 10; y < 30; ++y)
+        {
+            const juce::Colour a = on.getPixelAt(x, y), b = disabled.getPixelAt(x, y);
+            blue |= a.getBlue() > 200 && a.getRed() < 60;
+            grey |= std::abs(b.getRed() - b.getBlue()) < 8 && b.getRed() > 90;
+        }
+    EXPECT_TRUE(blue);
+    EXPECT_TRUE(grey);
+    toggle.setLookAndFeel(nullptr);
+    button.setLookAndFeel(nullptr);
+}
+
+TEST(SLookAndFeel, TableHeader)
+{
+    SLookAndFeel look;
+    juce::TableHeaderComponent header;
+    header.setLookAndFeel(&look);
+    header.addColumn("Name", 1, 100);
+    header.addColumn("Len", 2, 6);
+    header.setSize(106, 20);
+    header.setSortColumnId(2, true); // a sorted column narrower than 8 px: no text, no arrow, no crash
+    const juce::Image image = Paint(header);
+    EXPECT_EQ(image.getPixelAt(50, 19).getBrightness() < juce::Colour(0xff102030).getBrightness(), true); // bottom line
+    EXPECT_EQ(image.getPixelAt(50, 2), juce::Colour(0xff102030)); // no background of its own
+    header.setLookAndFeel(nullptr);
+}
+} // namespace
