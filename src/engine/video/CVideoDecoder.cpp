@@ -30,6 +30,7 @@ void CVideoDecoder::close()
     m_Frames.clear();
     m_decoder.reset();
     m_scaler.reset();
+    m_Pool.clear();
     m_picture.reset();
     m_packet.reset();
     m_input.close();

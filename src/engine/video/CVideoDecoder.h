@@ -5,6 +5,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "JuceHeader.h"
 #include "engine/video/CFFmpegTypes.h"
@@ -30,6 +31,8 @@ public:
     static constexpr int kFramesAhead = 6;
     /** A time at least this far (seconds) past the frames held is reached by seeking. */
     static constexpr double kSeekDistance = 2.0;
+    /** Images the thread keeps for reuse once nobody else holds them. */
+    static constexpr size_t kImagePool = kFramesAhead + 4;
 
     CVideoDecoder() = default;
     ~CVideoDecoder();
@@ -83,6 +86,8 @@ private:
     void seekTo(double seconds);
     /** Converts the picture to an image; invalid on failure. */
     juce::Image convert(const AVFrame& picture);
+    /** An image of the size to write into: a pooled one nobody holds any more, or a new one. */
+    juce::Image blankImage(int width, int height);
     /** The picture's start in seconds from the video's start. */
     double startOf(const AVFrame& picture);
     /** Hands a decoded frame to the reader unless a seek made it stale; false then. */
@@ -102,6 +107,7 @@ private:
     ffmpeg::FramePtr m_picture;
     ffmpeg::PacketPtr m_packet;
     ffmpeg::ScalerPtr m_scaler;
+    std::vector<juce::Image> m_Pool; ///< fresh images cost a page fault per 4 KB: they are reused
     bool m_bDraining = false;
     double m_dLastStart = 0.0;
 

@@ -145,7 +145,7 @@ juce::Image CVideoDecoder::convert(const AVFrame& picture)
     if (m_scaler == nullptr)
         return {};
     // The toolkit's ARGB pixels lie in memory as B, G, R, A on this platform's byte order.
-    juce::Image image(juce::Image::ARGB, picture.width, picture.height, false, juce::SoftwareImageType());
+    juce::Image image = blankImage(picture.width, picture.height);
     {
         const juce::Image::BitmapData bits(image, juce::Image::BitmapData::writeOnly);
         uint8_t* planes[4] = {bits.data, nullptr, nullptr, nullptr};
@@ -153,6 +153,20 @@ juce::Image CVideoDecoder::convert(const AVFrame& picture)
         if (sws_scale(m_scaler.get(), picture.data, picture.linesize, 0, picture.height, planes, strides) <= 0)
             return {};
     }
+    return image;
+}
+
+juce::Image CVideoDecoder::blankImage(int width, int height)
+{
+    // An image only the pool refers to is in no frame and with no reader, and nobody can take
+    // a new reference to it but this thread.
+    for (const juce::Image& pooled : m_Pool)
+        if (pooled.getReferenceCount() == 1 && pooled.getWidth() == width && pooled.getHeight() == height)
+            return pooled;
+    juce::Image image(juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+    if (m_Pool.size() >= kImagePool)
+        m_Pool.erase(m_Pool.begin()); // the oldest; whoever still holds it keeps it alive
+    m_Pool.push_back(image);
     return image;
 }
 
