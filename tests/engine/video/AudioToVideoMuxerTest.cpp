@@ -67,6 +67,7 @@ TEST(AudioToVideoMuxerTest, ReplacesTheSoundAndCopiesThePictureUnchanged)
         {files.mov, "movie.mov", "aac"},
         {files.mp4, "movie.mp4", "aac"},
         {files.avi, "movie.avi", "pcm_s16le"},
+        {files.wmv, "movie.wmv", "pcm_s16le"},
         {files.unknown, "movie.mov", "aac"},
     };
     for (const auto& each : cases)

@@ -50,6 +50,7 @@ VideoFiles Make()
     files.mov = tree.Path("clip.mov");
     files.mp4 = tree.Path("clip.mp4");
     files.avi = tree.Path("clip.avi");
+    files.wmv = tree.Path("clip.wmv");
     files.silent = tree.Path("silent.mp4");
     files.unknown = tree.Path("clip.xyz");
     const std::vector<std::string> inputs = {"-f", "lavfi", "-i", kPicture, "-f", "lavfi", "-i", kSurround};
@@ -66,6 +67,7 @@ VideoFiles Make()
     EXPECT_TRUE(MakeWithFfmpeg(movArgs, files.mov));
     EXPECT_TRUE(MakeWithFfmpeg(mp4Args, files.mp4));
     EXPECT_TRUE(MakeWithFfmpeg(with({"-c:v", "mpeg4", "-q:v", "5", "-c:a", "ac3", files.avi}), files.avi));
+    EXPECT_TRUE(MakeWithFfmpeg(with({"-c:v", "wmv2", "-q:v", "5", "-c:a", "wmav2", "-ac", "2", files.wmv}), files.wmv));
     std::vector<std::string> silentArgs = {"-f", "lavfi", "-i", kPicture};
     silentArgs.insert(silentArgs.end(), h264.begin(), h264.end());
     silentArgs.push_back(files.silent);

@@ -10,13 +10,15 @@
     picture at 320 x 240 and 25 frames per second with a 5.1 sound whose channels sound one at a
     time (front left 0-2 s, front right 2-4 s, centre 4-6 s, surround left 6-8 s, surround right
     8-10 s; the LFE channel hums throughout), as H.264 and AAC in ".mov" and ".mp4" and as MPEG-4
-    and AC-3 in ".avi"; the same movie without sound; the ".mov" under an unknown extension.
+    and AC-3 in ".avi"; as Windows Media in ".wmv" (its sound mixed to stereo); the same movie
+    without sound; the ".mov" under an unknown extension.
 */
 struct VideoFiles
 {
     std::string mov;
     std::string mp4;
     std::string avi;
+    std::string wmv;
     std::string silent;
     std::string unknown;
 
