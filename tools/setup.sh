@@ -10,7 +10,7 @@ PACKAGES=(
   libxml2-dev libxslt1-dev libsqlite3-dev sqlite3 libcrypto++-dev libminizip-dev
   zlib1g-dev libexempi-dev rapidjson-dev libsoundtouch-dev soundstretch libresample1-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
-  ffmpeg sox libicu-dev libsecret-1-dev uuid-dev
+  ffmpeg sox libicu-dev libsecret-1-dev libglib2.0-dev uuid-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-dejavu-core dbus gnome-keyring
 )
 
