@@ -1,4 +1,4 @@
-#include "media/SQuickTime.h"
+#include "media/movie/SQuickTime.h"
 
 extern "C"
 {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/text/SText.h"
-#include "media/SQuickTime.h"
+#include "media/movie/SQuickTime.h"
 #include "ui/dialogs/SMessageDialog.h"
 
 namespace
