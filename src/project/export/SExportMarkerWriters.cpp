@@ -124,6 +124,15 @@ SFileSpec FCPXFileFor(const SFileSpec& audioFile)
     return WithExtension(audioFile, SString(u"fcpxml"));
 }
 
+SString AvidMarkerName(const SString& name)
+{
+    // One record per line: the list's separators may not appear inside a name.
+    SString cleaned(name);
+    for (const char16_t* separator : {u"\r\n", u"\t", u"\r", u"\n"})
+        cleaned.ReplaceAll(SString(separator), SString(u" "));
+    return cleaned;
+}
+
 SFileSpec AvidFileFor(const SFileSpec& audioFile)
 {
     return WithExtension(audioFile, SString(u"txt"));
@@ -150,10 +159,7 @@ bool ExportMarkersToAvid(const SFileSpec& audioFile, const SExportMarkerSet& mar
     for (const auto& [time, kind] : markers)
     {
         const STime at(time.GetSeconds() + (settings.m_bMarkersFromZero ? 0.0 : 3600.0));
-        SString name = SExportMarkerNames::MarkerName(kind);
-        // One record per line: the list's separators may not appear inside a name.
-        for (const char16_t* separator : {u"\r\n", u"\t", u"\r", u"\n"})
-            name.ReplaceAll(SString(separator), SString(u" "));
+        const SString name = AvidMarkerName(SExportMarkerNames::MarkerName(kind));
         lines += "user\t";
         lines += STimeParser::GetString(at, eTimeParserConvActualFrameRate, true, false).GetMultiByteString();
         lines += "\tV1\tred\t";

@@ -60,6 +60,9 @@ SFileSpec FCPXFileFor(const SFileSpec& audioFile);
 */
 bool ExportMarkersToAvid(const SFileSpec& audioFile, const SExportMarkerSet& markers, const SExportSettings& settings);
 
+/** A name as the Avid list writes it: tabs and line ends become spaces. */
+SString AvidMarkerName(const SString& name);
+
 /** The Avid list's file for an audio file: its spec with the extension "txt". */
 SFileSpec AvidFileFor(const SFileSpec& audioFile);
 } // namespace SExportMarkerWriters
