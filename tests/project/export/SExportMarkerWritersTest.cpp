@@ -169,7 +169,7 @@ TEST_F(SExportMarkerWritersTest, TheFcpxDocumentHasTheStructureFinalCutReads)
     EXPECT_EQ(attr(option, "value"), "/home/me/Tunewright Music.fcpbundle");
     xmlNodePtr asset = xmlLastElementChild(xmlFirstElementChild(root)->next);
     EXPECT_EQ(attr(asset, "name"), "Mix 50% [v2]");
-    EXPECT_EQ(attr(asset, "src"), "file://" + m_Tree.Path("") .substr(0) + "Spot%20%231%20%C3%BC/Mix%2050%25%20%5Bv2%5D.wav");
+    EXPECT_EQ(attr(asset, "src"), "file://" + m_Tree.Root().string() + "/Spot%20%231%20%C3%BC/Mix%2050%25%20%5Bv2%5D.wav");
     // The last marker lies at 3.75 s: 180000 samples exactly, not one more.
     EXPECT_EQ(attr(asset, "duration"), "180000/48000s");
     EXPECT_EQ(attr(asset, "audioRate"), "48000");
