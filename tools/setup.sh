@@ -12,7 +12,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
   ffmpeg sox libicu-dev libsecret-1-dev libglib2.0-dev uuid-dev
   libgtest-dev libgmock-dev libbenchmark-dev time xvfb xauth fonts-dejavu-core dbus gnome-keyring
-  locales
+  locales libimage-exiftool-perl
 )
 
 SUDO=""
