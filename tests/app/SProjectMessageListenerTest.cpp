@@ -112,20 +112,20 @@ TEST_F(ProjectMessageListenerTest, AQueuedMessageDoesNotOutliveItsController)
 TEST_F(ProjectMessageListenerTest, AnIdIsComparedWithTheLiveControllersAndNeverRead)
 {
     DocumentLog log;
-    std::uintptr_t gone = 0;
     {
         SProjectController controller;
-        gone = Num(&controller);
         EXPECT_EQ(SProjectController::FromId(&controller), &controller);
     }
     // A message still in flight with the id of a controller destroyed since: the id is an
-    // address that may be reused or freed, so it must not be read (ASan reports a read).
+    // address that may be reused or freed, so it must not be read (ASan reports a read). The
+    // address is kept as a number, as a queue holds it, out of the compiler's sight.
     auto freed = std::make_unique<SProjectController>();
-    SMessageId* stale = freed.get();
+    volatile std::uintptr_t address = Num(freed.get());
     freed.reset();
+    SMessageId* const stale = reinterpret_cast<SMessageId*>(address);
     log.OnMessage(kMsgDocumentOpened, stale, nullptr, nullptr);
     EXPECT_EQ(log.m_Last, "OnDocumentOpened(0)");
-    EXPECT_EQ(SProjectController::FromId(reinterpret_cast<SMessageId*>(gone)), nullptr);
+    EXPECT_EQ(SProjectController::FromId(stale), nullptr);
     EXPECT_EQ(SProjectController::FromId(nullptr), nullptr);
 }
 
