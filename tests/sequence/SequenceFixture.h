@@ -14,6 +14,7 @@
 #include "foundation/types/SDataBlock.h"
 #include "foundation/xml/SXMLDatabase.h"
 #include "sequence/elements/SElementBase.h"
+#include "sequence/groups/SElementGroup.h"
 #include "sequence/sound/SSoundClip.h"
 #include "sequence/sound/SSoundFile.h"
 #include "sequence/tracks/SProjectDataBase.h"
@@ -65,6 +66,64 @@ inline std::shared_ptr<TestClip> Clip(double duration = 0.0)
     return std::make_shared<TestClip>(duration);
 }
 
+/**
+    An assembled-cue kind of element for the tests (type 1, or 4 as a library block): a group
+    element with the particles it is given, playing its source file from 0 as one clip.
+*/
+class TestCue : public SElementGroup
+{
+public:
+    explicit TestCue(double duration = 0.0, eElementType type = eElementSmart)
+        : m_Type(type)
+    {
+        SetDuration(duration);
+        SetLength(duration);
+    }
+
+    SElementPtr MakeCopy() const override
+    {
+        auto copy = std::make_shared<TestCue>(0.0, m_Type);
+        copy->Copy(*this);
+        copy->m_Extra = m_Extra;
+        copy->Changed(0, true);
+        return copy;
+    }
+    eElementType GetType() const override { return m_Type; }
+    long GetNumSoundClips() const override { return GetSourceFile() != nullptr ? 1 : 0; }
+    STime GetSoundClipTimings(long, SSoundClip& clip) const override
+    {
+        clip.SetSourceFile(GetSourceFile());
+        clip.SetSourceRange(0.0, GetDuration());
+        clip.SetDestination(0.0);
+        return GetDuration();
+    }
+    void GenerateParticles() override
+    {
+        SElementGroup::GenerateParticles();
+        for (const SParticle& particle : m_Extra)
+            AddParticle(particle);
+    }
+
+    /** Adds a particle in element time. */
+    void AddTestParticle(double t, SParticle::eParticleType type, std::int32_t number = 0, bool second = false)
+    {
+        SParticle particle(t, type, false, second);
+        particle.m_lNumber = number;
+        m_Extra.push_back(particle);
+        SetParticlesStale();
+    }
+
+private:
+    eElementType m_Type;
+    std::vector<SParticle> m_Extra;
+};
+
+/** A shared test cue of a duration. */
+inline std::shared_ptr<TestCue> Cue(double duration, SElementBase::eElementType type = SElementBase::eElementSmart)
+{
+    return std::make_shared<TestCue>(duration, type);
+}
+
 /** A project document for the tests: its default track names count "Track 1 (Stereo)" on. */
 class TestProject : public SProjectDataBase
 {
@@ -75,6 +134,9 @@ public:
         name.Format(SString(u"Track %d (Stereo)"), static_cast<long>(++m_Counter), 0L, 0L, 0L, 0L);
         return name;
     }
+    STime GetProjectEnd() const override { return m_End; }
+
+    STime m_End = 600.0;
 
 private:
     unsigned long m_Counter = 0;

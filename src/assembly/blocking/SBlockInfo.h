@@ -28,11 +28,18 @@ inline constexpr const char* BI_XPATH_COMPAT_APPROVAL_NUM = "CA[%d]";
 inline constexpr const char* BI_NODE_ALL_COMPAT_APPROVAL = "CA";
 inline constexpr const char* BI_ATTR_CA_BLOCK_NUM = "B";
 
-/** The kind of a beat in a block's beat grid; the values combine in beat queries. */
+/**
+    The kind of a beat in a block's beat grid; the values combine in beat queries. Blocks store
+    bars and beats; the sequence model's marker queries add the edges of elements, sections and
+    blocks.
+*/
 enum eBeatData
 {
-    kBeatDataBar = 8,   ///< the first beat of a group
-    kBeatDataBeat = 16, ///< any other beat
+    kBeatDataEdge = 1,    ///< the start or end of an element
+    kBeatDataSection = 2, ///< a section mark of an assembled cue or block
+    kBeatDataBlock = 4,   ///< the start of a block
+    kBeatDataBar = 8,     ///< the first beat of a group
+    kBeatDataBeat = 16,   ///< any other beat
 };
 
 /**

@@ -66,3 +66,30 @@ bool SLayerMix::LoadMixFromXMLMixNode(SXMLBase* xml, DOMNode* mixNode)
     m_LayerCount = static_cast<int32_t>(count);
     return true;
 }
+
+bool SLayerMix::LoadMixFromXML(SXMLBase* xml, DOMNode* node)
+{
+    if (xml == nullptr)
+        return false;
+    DOMNode* mixNode = xml->FindOneOf(XNAME("Mix"), node != nullptr ? node : xml->GetDefaultNode());
+    if (mixNode == nullptr)
+        return false;
+    return LoadMixFromXMLMixNode(xml, mixNode);
+}
+
+bool SLayerMix::SaveMixToXML(SXMLBase* xml, DOMNode* parent) const
+{
+    if (xml == nullptr)
+        return false;
+    DOMNode* mixNode = xml->CreateNodeWithAttribute(XNAME("Mix"), XNAME("name"), m_Name, parent);
+    if (mixNode == nullptr)
+        return false;
+    for (int32_t layer = 1; layer <= m_LayerCount; ++layer)
+    {
+        const float rounded = GetLayerValue(static_cast<unsigned long>(layer)) + 0.005f;
+        SString text;
+        text.Format(XNAME("%.2f"), static_cast<double>(rounded), 0.0, 0.0, 0.0, 0.0);
+        xml->CreateNodeWithValue(XNAME("V"), text, mixNode);
+    }
+    return true;
+}

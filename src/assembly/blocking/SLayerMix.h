@@ -36,6 +36,14 @@ public:
 
     /** Reads a `Mix` element: its `name` and one gain per `V` child for layers 1 to 9. */
     bool LoadMixFromXMLMixNode(SXMLBase* xml, DOMNode* mixNode);
+    /** Reads the first `Mix` child of node (of the current node when null); false when there is none. */
+    bool LoadMixFromXML(SXMLBase* xml, DOMNode* node);
+    /**
+        Writes a `Mix` element with the `name` attribute under parent (the current node when
+        null), and one `V` value per layer 1 to the layer count: "%.2f" of the gain + 0.005,
+        summed in single precision (a layer past 10 writes 0 + 0.005).
+    */
+    bool SaveMixToXML(SXMLBase* xml, DOMNode* parent) const;
 
 private:
     float m_Gains[kGains];

@@ -258,13 +258,19 @@ protected:
     void CacheRangeInTrack();
     /** Adds a particle to the set. */
     void AddParticle(const SParticle& particle) { m_Particles.insert(particle); }
+    /** The track forgot the element without telling it (the track is going); nothing here. */
+    virtual void TrackDropped() {}
 
     SParticleSet m_Particles;
 
 private:
     friend class SSeqTrackEdit;
     /** Forgets the track without telling it: the track no longer holds the element. */
-    void DropTrack() { m_pTrack = nullptr; }
+    void DropTrack()
+    {
+        m_pTrack = nullptr;
+        TrackDropped();
+    }
 
     SBitFlags m_FlagWord;
     bool m_bParticlesStale = true;

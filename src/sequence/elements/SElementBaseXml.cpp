@@ -23,15 +23,6 @@ const SString kFlagsValue(u"flags");
 const SString kSoundFileIndexValue(u"SoundFileIndex");
 const SString kHere;
 
-/** The key under which files holds the file; empty when it holds it under none. */
-SString KeyOf(const SSoundFileMap& files, const SSoundFile* file)
-{
-    for (const auto& [key, value] : files)
-        if (value == file)
-            return key;
-    return {};
-}
-
 /** The flag word as the signed 32-bit integer that "%d" writes. */
 long FlagWordText(std::uint32_t word)
 {
@@ -69,7 +60,7 @@ bool SElementBase::Serialize(bool load, SXMLBase* xml, DOMNode* node, SSoundFile
             xml->SetValueLong(FlagWordText(m_FlagWord.m_Flags), kFlagsValue);
             // A file's own blocks need no index: they belong to the file.
             if (m_pSourceFile != nullptr && m_pTrack != &m_pSourceFile->GetBlockTrack())
-                xml->SetValueString(KeyOf(files, m_pSourceFile), kSoundFileIndexValue);
+                xml->SetValueString(SoundFileMapKeyOf(files, m_pSourceFile), kSoundFileIndexValue);
         }
         return true;
     }

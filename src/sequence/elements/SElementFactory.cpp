@@ -1,6 +1,7 @@
 #include "sequence/elements/SElementFactory.h"
 
 #include "sequence/markers/SElementMarker.h"
+#include "sequence/mix/SElementMixLegacy.h"
 
 namespace
 {
@@ -23,6 +24,7 @@ SElementPtr SElementFactory::Create_static(SElementBase::eElementType type)
     switch (type)
     {
     case SElementBase::eElementMarker: return std::make_shared<SElementMarker>();
+    case SElementBase::eElementMixLegacy: return std::make_shared<SElementMixLegacy>();
     default: return nullptr;
     }
 }

@@ -12,3 +12,12 @@ class SSoundFile;
     here when they are read and write the key of theirs when they are saved.
 */
 using SSoundFileMap = std::map<SString, SSoundFile*>;
+
+/** The key under which files holds the file; empty when it holds it under none. */
+inline SString SoundFileMapKeyOf(const SSoundFileMap& files, const SSoundFile* file)
+{
+    for (const auto& [key, value] : files)
+        if (value == file)
+            return key;
+    return {};
+}

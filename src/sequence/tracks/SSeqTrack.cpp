@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sequence/automation/SParamTrack.h"
 #include "sequence/sound/SSoundFile.h"
 
 namespace
@@ -13,6 +14,8 @@ bool AnnouncesAttach(std::uint32_t usage)
     return kind == SSeqTrackBase::eUsageGroup || kind == SSeqTrackBase::eUsageAudio
         || kind == SSeqTrackBase::eUsageMarkers;
 }
+
+constexpr auto kVolumeUsage = static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageParam | SSeqTrackBase::eUsageVolume);
 } // namespace
 
 SSeqTrack::SSeqTrack(eTrackUsage usage, SSoundFile* sourceFile)
@@ -20,6 +23,15 @@ SSeqTrack::SSeqTrack(eTrackUsage usage, SSoundFile* sourceFile)
     , m_pSourceFile(sourceFile)
 {
     SetClass(eTrackClassSequence);
+    GetVolumeTrackSP();
+}
+
+SSeqTrack::SSeqTrack(const SSeqTrackEdit& elements)
+    : SSeqTrackEdit(elements)
+{
+    SetClass(eTrackClassSequence);
+    ParentCopiedElements();
+    GetVolumeTrackSP();
 }
 
 SSeqTrack::SSeqTrack(const SSeqTrack& other)
@@ -28,6 +40,7 @@ SSeqTrack::SSeqTrack(const SSeqTrack& other)
     , m_bHitFile(other.m_bHitFile)
 {
     SetClass(eTrackClassSequence);
+    ParentCopiedElements();
     for (const std::shared_ptr<SSeqTrackBase>& child : other.m_Children)
     {
         std::shared_ptr<SSeqTrackBase> copy = child->MakeCopy();
@@ -41,6 +54,16 @@ SSeqTrack::~SSeqTrack()
     ClearChildTracks();
 }
 
+void SSeqTrack::ParentCopiedElements()
+{
+    // The elements were copied while this was still only an element track; placed again on
+    // the finished track, the elements that own mix tracks give them this track as parent.
+    for (const SElementPtr& element : GetElementList())
+        element->SetTrack(this);
+}
+
+// ----- the tree -----
+
 bool SSeqTrack::AddChildTrack(const std::shared_ptr<SSeqTrackBase>& track, unsigned long index)
 {
     if (track == nullptr)
@@ -51,6 +74,31 @@ bool SSeqTrack::AddChildTrack(const std::shared_ptr<SSeqTrackBase>& track, unsig
     if (AnnouncesAttach(track->GetUsage()))
         track->Changed(kChangeAttached, false);
     return true;
+}
+
+bool SSeqTrack::AddSiblingTrack(const std::shared_ptr<SSeqTrackBase>& track, bool after)
+{
+    SSeqTrack* parent = GetParentTrack();
+    if (parent == nullptr || track == nullptr)
+        return false;
+    const long here = parent->GetChildLocalIndex(this);
+    if (here < 0)
+        return false;
+    return parent->AddChildTrack(track, static_cast<unsigned long>(after ? here + 1 : here));
+}
+
+std::shared_ptr<SSeqTrackBase> SSeqTrack::CreateChildTrack(eTrackClass trackClass, eTrackUsage usage, unsigned long index)
+{
+    std::shared_ptr<SSeqTrackBase> track;
+    switch (trackClass)
+    {
+    case eTrackClassEdit: track = std::make_shared<SSeqTrackEdit>(usage); break;
+    case eTrackClassSequence: track = std::make_shared<SSeqTrack>(usage); break;
+    case eTrackClassParam: track = std::make_shared<SParamTrack>(usage); break;
+    default: return nullptr;
+    }
+    AddChildTrack(track, index);
+    return track;
 }
 
 bool SSeqTrack::DetachChildTrack(const std::shared_ptr<SSeqTrackBase>& track)
@@ -77,6 +125,20 @@ void SSeqTrack::ClearChildTracks()
     m_Children.clear();
 }
 
+bool SSeqTrack::MoveChildTrack(const std::shared_ptr<SSeqTrackBase>& track, const std::shared_ptr<SSeqTrackBase>& target,
+                               bool after)
+{
+    if (track == nullptr || target == nullptr || track == target)
+        return false;
+    if (GetChildLocalIndex(track.get()) < 0 || GetChildLocalIndex(target.get()) < 0)
+        return false;
+    const std::shared_ptr<SSeqTrackBase> moving = track;
+    m_Children.erase(m_Children.begin() + GetChildLocalIndex(moving.get()));
+    const long at = GetChildLocalIndex(target.get()) + (after ? 1 : 0);
+    m_Children.insert(m_Children.begin() + at, moving);
+    return true;
+}
+
 long SSeqTrack::GetChildLocalIndex(const SSeqTrackBase* track) const
 {
     for (std::size_t i = 0; i < m_Children.size(); ++i)
@@ -84,6 +146,81 @@ long SSeqTrack::GetChildLocalIndex(const SSeqTrackBase* track) const
             return static_cast<long>(i);
     return -1;
 }
+
+void SSeqTrack::GetChildTracks(TrackList& out, eTrackUsage mask, eTrackSearchCriteria criteria, bool recursive) const
+{
+    for (const std::shared_ptr<SSeqTrackBase>& child : m_Children)
+    {
+        if (child->IsUsage(mask) && child->IsCriteria(criteria))
+            out.push_back(child);
+        if (recursive && child->GetClass() == eTrackClassSequence)
+            if (const auto* sequence = dynamic_cast<const SSeqTrack*>(child.get()))
+                sequence->GetChildTracks(out, mask, criteria, true);
+    }
+}
+
+unsigned long SSeqTrack::GetNumChildTracks(eTrackUsage mask, bool recursive) const
+{
+    TrackList found;
+    GetChildTracks(found, mask, eTrackSearchAny, recursive);
+    return static_cast<unsigned long>(found.size());
+}
+
+bool SSeqTrack::FindTrackIndex(const SSeqTrackBase* track, unsigned long& counter) const
+{
+    if (track == this)
+        return true;
+    ++counter;
+    for (const std::shared_ptr<SSeqTrackBase>& child : m_Children)
+        if (child->FindTrackIndex(track, counter))
+            return true;
+    return false;
+}
+
+std::shared_ptr<SSeqTrackBase> SSeqTrack::FindChildTrack(unsigned long index, unsigned long& counter) const
+{
+    for (const std::shared_ptr<SSeqTrackBase>& child : m_Children)
+    {
+        if (counter == index)
+            return child;
+        ++counter;
+        if (const auto* sequence = dynamic_cast<const SSeqTrack*>(child.get()))
+            if (std::shared_ptr<SSeqTrackBase> found = sequence->FindChildTrack(index, counter))
+                return found;
+    }
+    return nullptr;
+}
+
+// ----- volume -----
+
+std::shared_ptr<SSeqTrackBase> SSeqTrack::GetVolumeTrackSP()
+{
+    for (const std::shared_ptr<SSeqTrackBase>& child : m_Children)
+        if (child->IsUsage(kVolumeUsage))
+            return child;
+    auto volume = std::make_shared<SParamTrack>(kVolumeUsage);
+    AddChildTrack(volume, kAppend);
+    return volume;
+}
+
+SParamTrack* SSeqTrack::GetVolumeTrack()
+{
+    return dynamic_cast<SParamTrack*>(GetVolumeTrackSP().get());
+}
+
+void SSeqTrack::ClearVolumeTrack()
+{
+    if (auto* volume = dynamic_cast<SParamTrackBase*>(GetVolumeTrackSP().get()))
+        volume->ClearParams();
+}
+
+float SSeqTrack::GetVolumeAtTime(const STime& t)
+{
+    const SParamTrack* volume = GetVolumeTrack();
+    return volume != nullptr ? volume->GetParamValue(t, true) : 1.0f;
+}
+
+// ----- the source file -----
 
 long SSeqTrack::GetLayerNumber() const
 {
@@ -93,6 +230,18 @@ long SSeqTrack::GetLayerNumber() const
 bool SSeqTrack::IsLayerTrack() const
 {
     return (GetUsage() & kUsageCopyMask) == eUsageAudio && m_pSourceFile != nullptr;
+}
+
+// ----- overrides -----
+
+void SSeqTrack::AddElement(const SElementPtr& element, const STime& t)
+{
+    // A layer track of a group plays its own layer file.
+    const SSeqTrack* parent = GetParentTrack();
+    if (element != nullptr && IsUsage(eUsageAudio) && parent != nullptr && parent->IsUsage(eUsageGroup)
+        && m_pSourceFile != nullptr)
+        element->SetSourceFile(m_pSourceFile);
+    SSeqTrackEdit::AddElement(element, t);
 }
 
 void SSeqTrack::SetMessageID(SMessageId* id)
@@ -109,15 +258,15 @@ void SSeqTrack::SetParentProject(SProjectDataBase* project)
         child->SetParentProject(GetParentProject());
 }
 
-bool SSeqTrack::FindTrackIndex(const SSeqTrackBase* track, unsigned long& counter) const
+void SSeqTrack::CopyInternally(const SSeqTrackBase* other)
 {
-    if (track == this)
-        return true;
-    ++counter;
-    for (const std::shared_ptr<SSeqTrackBase>& child : m_Children)
-        if (child->FindTrackIndex(track, counter))
-            return true;
-    return false;
+    if (other == nullptr)
+        return;
+    ClearChildTracks();
+    SSeqTrackEdit::CopyInternally(other);
+    if (const auto* source = dynamic_cast<const SSeqTrack*>(other))
+        for (const std::shared_ptr<SSeqTrackBase>& child : source->m_Children)
+            AddChildTrack(child->MakeCopy(), kAppend);
 }
 
 std::shared_ptr<SSeqTrackBase> SSeqTrack::MakeCopy() const

@@ -267,6 +267,12 @@ TEST_F(ElementTest, FactoryMakesMarkersAndNothingForUnknownKinds)
     ASSERT_NE(marker, nullptr);
     EXPECT_EQ(marker->GetType(), SElementBase::eElementMarker);
     EXPECT_EQ(marker->GetTrack(), nullptr);
+    for (const SElementPtr& mood : {SElementFactory::Create_static(SElementBase::eElementMixLegacy),
+                                    SElementFactory::Create_static(16L)})
+    {
+        ASSERT_NE(mood, nullptr) << "older files' mood markers";
+        EXPECT_EQ(mood->GetType(), SElementBase::eElementMixLegacy);
+    }
     for (std::uint32_t type : {0u, 3u, 7u, 32u, 0xFFFFFFFFu})
         EXPECT_EQ(SElementFactory::Create_static(static_cast<SElementBase::eElementType>(type)), nullptr) << type;
     EXPECT_EQ(SElementFactory::Create_static(0L), nullptr);

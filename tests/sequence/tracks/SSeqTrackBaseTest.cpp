@@ -115,7 +115,7 @@ TEST_F(TrackBaseTest, AttachingAndDetachingAreAnnouncedAtOnce)
     auto automation = std::make_shared<SSeqTrackEdit>(SSeqTrackBase::eUsageParam);
     tree.child->AddChildTrack(automation, 5);
     EXPECT_TRUE(tree.recorder.m_Seen.empty()) << "only group, audio and marker tracks announce their arrival";
-    EXPECT_EQ(tree.child->GetChildLocalIndex(automation.get()), 1) << "an index past the end appends";
+    EXPECT_EQ(tree.child->GetChildTrackList().back(), automation) << "an index past the end appends";
 }
 
 TEST_F(TrackBaseTest, DirectChildOfTheRootReportsToTheProjectNotTheRoot)
@@ -294,7 +294,8 @@ TEST_F(TrackBaseTest, TrackIndexCountsDepthFirst)
     {
         const SSeqTrackBase* track;
         unsigned long number;
-    } cases[] = {{root.get(), 0}, {markers.get(), 1}, {group.get(), 2}, {layer.get(), 3}, {audio.get(), 4}};
+    } cases[] = {{root.get(), 0}, {markers.get(), 2}, {group.get(), 3}, {layer.get(), 5}, {audio.get(), 7}};
+    // Each sequence track's volume track is its first child and takes the number after it.
     for (const auto& c : cases)
     {
         unsigned long counter = 0;
@@ -304,6 +305,6 @@ TEST_F(TrackBaseTest, TrackIndexCountsDepthFirst)
     SSeqTrackEdit stranger;
     unsigned long counter = 0;
     EXPECT_FALSE(root->FindTrackIndex(&stranger, counter));
-    EXPECT_EQ(counter, 5u);
+    EXPECT_EQ(counter, 9u);
 }
 } // namespace
