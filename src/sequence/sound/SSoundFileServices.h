@@ -29,9 +29,10 @@ public:
 
     /**
         Converts the source into a WAV file the engine plays and sets the destination to it.
-        The destination comes in as a copy of the source; a conversion never writes over its
-        source, so on success it names another file. Returns 0 or the failure's code (-128 when
-        the user cancelled).
+        The destination comes in as the registry's choice in the program's folder for converted
+        files (a save dialog, where the run mode allows one, suggests it); a conversion never
+        writes over its source, so on success it names another file. Returns 0 or the failure's
+        code (-128 when the user cancelled).
     */
     virtual short ConvertToPlayableFile(const SFileSpec& source, SFileSpec& destination, const SRunModeInfo* runMode,
                                         SResult* result);

@@ -90,40 +90,68 @@ TEST_F(RegistryTest, RefusedMissingAndUnreadableFilesOpenNoSource)
 
 TEST_F(RegistryTest, AFileNoReaderOpensPlaysFromItsConversion)
 {
-    const fs::path source = Root() / "music" / "tune.mp3";
-    fs::create_directories(source.parent_path());
-    std::ofstream(source) << "pretend mp3";
-    const SFileSpec converted = Wav("converted/tune.wav", 3.0, 48000, 2);
-    m_Services->m_Convert = [&converted](const SFileSpec&, SFileSpec& destination) {
-        destination = converted;
-        return short(0);
+    const auto pretend = [this](const std::string& relative) {
+        const fs::path path = Root() / relative;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << "pretend mp3";
+        return SFileSpec::FromNativePath(path.string());
+    };
+    const SFileSpec source = pretend("music/tune.mp3");
+    // The converter writes a WAV file where it is told to.
+    m_Services->m_Convert = [](const SFileSpec&, SFileSpec& destination) {
+        const bool written = WriteAudioFile(destination.GetNativePath(), AudioFileKind::Wav, 48000, 2, 48000 * 3,
+                                            SineSignal(48000, 440.0));
+        return short(written ? 0 : -1);
     };
 
     short result = -1;
-    SSoundFile* file = Open(SFileSpec::FromNativePath(source.string()), SSoundFileFlags::eProjectFile, &result);
+    SSoundFile* file = Open(source, SSoundFileFlags::eProjectFile, &result);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(file->GetFile(), converted);
     EXPECT_TRUE(file->IsOpened());
     EXPECT_EQ(file->GetSampleRate(), 48000);
-    EXPECT_EQ(m_Services->m_DestinationsIn, std::vector<std::string>{source.string()})
-        << "the destination comes in as a copy of the source";
+    ASSERT_EQ(m_Services->m_DestinationsIn.size(), 1u);
+    const fs::path destination = m_Services->m_DestinationsIn[0];
+    EXPECT_EQ(file->GetFile().GetNativePath(), destination.string());
+    EXPECT_EQ(destination.parent_path(), Common() / "Converted Files") << "the program's own folder, never the source's";
+    EXPECT_EQ(destination.filename().string().rfind("tune ", 0), 0u) << destination;
+    EXPECT_EQ(destination.extension(), ".wav");
+    EXPECT_EQ(TempTree::Read(source.GetNativePath()), "pretend mp3") << "the source is left as it was";
 
     // The same source opened again converts to the same file: the same source is shared.
-    EXPECT_EQ(Open(SFileSpec::FromNativePath(source.string()), SSoundFileFlags::eTemporaryProject), file);
+    EXPECT_EQ(Open(source, SSoundFileFlags::eTemporaryProject), file);
     EXPECT_EQ(Registry().GetOpenFiles().size(), 1u);
     EXPECT_TRUE(file->HasUsageFlag(SSoundFileFlags::eTemporaryProject));
+    EXPECT_EQ(m_Services->m_DestinationsIn[1], destination.string());
 
-    // A conversion that names the source itself converted nothing; a failed one gives its code.
-    const SFileSpec other = SFileSpec::FromNativePath(source.string() + "2");
-    std::ofstream(other.GetNativePath()) << "pretend mp3";
-    m_Services->m_Convert = [](const SFileSpec&, SFileSpec&) { return short(0); };
-    EXPECT_EQ(Open(other, SSoundFileFlags::eProjectFile, &result), nullptr);
-    EXPECT_EQ(result, 1);
-    m_Services->m_Convert = [](const SFileSpec&, SFileSpec&) { return short(-128); };
-    EXPECT_EQ(Open(other, SSoundFileFlags::eProjectFile, &result), nullptr);
-    EXPECT_EQ(result, -128);
-    EXPECT_EQ(Registry().GetOpenFiles().size(), 1u);
+    // Another source of the same name gets a copy of its own.
+    SSoundFile* namesake = Open(pretend("other/tune.mp3"), SSoundFileFlags::eProjectFile);
+    ASSERT_NE(namesake, nullptr);
+    ASSERT_EQ(m_Services->m_DestinationsIn.size(), 3u);
+    EXPECT_NE(m_Services->m_DestinationsIn[2], destination.string());
+    EXPECT_EQ(fs::path(m_Services->m_DestinationsIn[2]).parent_path(), destination.parent_path());
+    EXPECT_NE(namesake, file);
+
+    // A conversion that names the source itself converted nothing; one that reports success and
+    // wrote nothing leaves a missing file; a failed one gives its code.
+    const SFileSpec other = pretend("music/tune2.mp3");
+    const struct
+    {
+        const char* why;
+        std::function<short(const SFileSpec&, SFileSpec&)> convert;
+        short result;
+    } failures[] = {
+        {"the source named", [](const SFileSpec& from, SFileSpec& to) { to = from; return short(0); }, 1},
+        {"nothing written", [](const SFileSpec&, SFileSpec&) { return short(0); }, 2},
+        {"cancelled", [](const SFileSpec&, SFileSpec&) { return short(-128); }, -128},
+    };
+    for (const auto& f : failures)
+    {
+        m_Services->m_Convert = f.convert;
+        EXPECT_EQ(Open(other, SSoundFileFlags::eProjectFile, &result), nullptr) << f.why;
+        EXPECT_EQ(result, f.result) << f.why;
+    }
+    EXPECT_EQ(Registry().GetOpenFiles().size(), 2u);
 }
 
 TEST_F(RegistryTest, RotationNumbersCountOneToTenAndHitFilesTakeEleven)
