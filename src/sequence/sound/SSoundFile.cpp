@@ -2,6 +2,7 @@
 
 #include "assembly/blocking/SCueBlockingInfo.h"
 #include "engine/reading/CAudioFileProbe.h"
+#include "sequence/sound/SSoundFileMgr.h"
 #include "sequence/tracks/SSeqTrackEdit.h"
 
 SSoundFile::SSoundFile()
@@ -9,7 +10,12 @@ SSoundFile::SSoundFile()
 {
 }
 
-SSoundFile::~SSoundFile() = default;
+SSoundFile::~SSoundFile()
+{
+    // A cached blocking outlives its file: it must not point back at a file that is gone.
+    if (m_pBlocking != nullptr && m_pBlocking->GetSoundFile() == this)
+        m_pBlocking->SetSoundFile(nullptr, 0);
+}
 
 short SSoundFile::Open(const SFileSpec& file)
 {
@@ -84,9 +90,17 @@ void SSoundFile::SetDisplayName(const SString& name)
 
 void SSoundFile::SetBlocking(SCueBlockingInfo* blocking)
 {
+    if (m_pHeldBlocking.get() != blocking)
+        m_pHeldBlocking.reset();
     m_pBlocking = blocking;
     if (blocking != nullptr)
         SetDisplayName(blocking->GetName());
+}
+
+void SSoundFile::HoldBlocking(std::shared_ptr<SCueBlockingInfo> blocking)
+{
+    SetBlocking(blocking.get());
+    m_pHeldBlocking = std::move(blocking);
 }
 
 bool SSoundFile::HasBlocking() const
@@ -104,4 +118,14 @@ SSoundFile& SSoundFile::DecrementRefCount()
 {
     --m_lUseCount;
     return *this;
+}
+
+SWaveDataSummary& SSoundFile::GetWaveDataOrQueueFile()
+{
+    if (!m_bOverviewRequested || !m_bOpened)
+    {
+        m_bOverviewRequested = true;
+        SSoundFileMgr::Get()->AddSoundFilesToLoadingQueue();
+    }
+    return m_Overview;
 }

@@ -73,6 +73,11 @@ public:
 
     /** Stores the cue's blocking (not owned); a blocking renames the block track after its cue. */
     void SetBlocking(SCueBlockingInfo* blocking);
+    /**
+        Stores the cue's blocking as SetBlocking does and keeps it alive for as long as the file
+        holds it (a stretched cue's scaled blocking has no other owner).
+    */
+    void HoldBlocking(std::shared_ptr<SCueBlockingInfo> blocking);
     SCueBlockingInfo* GetBlocking() const { return m_pBlocking; }
     /** Whether a blocking is set and reports itself valid. */
     bool HasBlocking() const;
@@ -100,11 +105,18 @@ public:
     /** The waveform overview and whether it was ever asked for. */
     SWaveDataSummary& GetOverview() { return m_Overview; }
     bool IsOverviewRequested() const { return m_bOverviewRequested; }
+    /**
+        The overview in its current state; a file whose overview was never asked for (or that is
+        not opened) marks it asked for and has the registry queue every open file that lacks
+        one. The caller draws what is loaded and draws again on message 27.
+    */
+    SWaveDataSummary& GetWaveDataOrQueueFile();
     void SetOverviewRequested(bool requested) { m_bOverviewRequested = requested; }
 
 private:
     std::unique_ptr<SSeqTrackEdit> m_pBlockTrack;
     SCueBlockingInfo* m_pBlocking = nullptr;
+    std::shared_ptr<SCueBlockingInfo> m_pHeldBlocking;
     SFileSpec m_File;
     long m_lRotationNumber = 0;
     std::unique_ptr<FileVector> m_pChildFiles;

@@ -7,7 +7,8 @@
 /**
     The usage word of a sound file: which parts of the program hold it open, and what kind of
     file it is. Only the low eight bits keep a file open; the hit-file and preview bits describe
-    it. The request bit 0x10000 travels only in look-ups and is never stored.
+    it. The request bit 0x10000 travels only in requests (a flags value given to the registry
+    carries it as a mark of its own, AcceptsPreview) and is never stored in the word.
 */
 class SSoundFileFlags : private SBitFlags
 {
@@ -27,7 +28,11 @@ public:
     static constexpr std::uint32_t kKeepOpenMask = 0xFF;
 
     SSoundFileFlags() = default;
-    explicit SSoundFileFlags(std::uint32_t flags) { SetFlag(flags, true); }
+    /** The word's bits; 0x10000 becomes the request mark. */
+    explicit SSoundFileFlags(std::uint32_t flags) : m_bAcceptPreview((flags & eAcceptPreview) != 0)
+    {
+        SetFlag(flags, true);
+    }
     SSoundFileFlags(const SSoundFileFlags&) = default;
     SSoundFileFlags& operator=(const SSoundFileFlags&) = default;
     ~SSoundFileFlags() override = default;
@@ -39,8 +44,14 @@ public:
     std::uint32_t GetUsageFlags() const { return m_Flags; }
     /** Whether any bit of the mask is set. */
     bool HasUsageFlag(std::uint32_t mask) const { return (m_Flags & mask) != 0; }
+    /** Whether the request accepts a cue's preview (and any kind of source in a look-up). */
+    bool AcceptsPreview() const { return m_bAcceptPreview; }
+    void SetAcceptPreview(bool accept) { m_bAcceptPreview = accept; }
     /** Whether any of the low eight bits is set, so that the file stays open. */
     bool IsKeptOpen() const { return (m_Flags & kKeepOpenMask) != 0; }
     /** Used by an ordinary project and no hit file. */
     bool IsDisplayInBinWindow() const;
+
+private:
+    bool m_bAcceptPreview = false;
 };

@@ -33,7 +33,7 @@ public:
         kTellEnableInternet = 3,       ///< "SMO_ENABLE_INTERNET_MAC" when a cue preview opens
         kTellMixTrackReset = 4,        ///< "WARN_MIX_TRACK_RESET"
         kTellPreviewNeedsInternet = 8, ///< "PREVIEW_NEEDS_INTERNET"; cleared at every start
-        kTellOncePerRun9 = 9,          ///< used by no message; cleared at every start
+        kTellOncePerRun9 = 9,          ///< "PREVIEW_OPEN_FAILURE" when a cue preview fails; cleared at every start
         kTellImportVideoInfo = 10,     ///< the import-video information dialog
         kTellVideoAudioImport = 11,    ///< the video audio import notice
         kTellVideoAudioLocation = 12,  ///< the video audio location notice
