@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/CAudioRegion.h"
-#include "engine/CAudioSession.h"
+#include "engine/session/CAudioRegion.h"
+#include "engine/session/CAudioSession.h"
 #include "support/AudioFixture.h"
 #include "support/TempTree.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "JuceHeader.h"
-#include "engine/CReaderPool.h"
-#include "engine/RingBuffer.h"
+#include "engine/reading/CReaderPool.h"
+#include "engine/threads/RingBuffer.h"
 
 class CAudioSession;
 

@@ -1,8 +1,8 @@
-#include "engine/CAudioTrack.h"
+#include "engine/session/CAudioTrack.h"
 
 #include <algorithm>
 
-#include "engine/CEngineTypes.h"
+#include "engine/session/CEngineTypes.h"
 
 using juce::uint64;
 

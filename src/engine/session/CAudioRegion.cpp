@@ -1,12 +1,12 @@
-#include "engine/CAudioRegion.h"
+#include "engine/session/CAudioRegion.h"
 
 #include <libresample.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/CAudioSession.h"
-#include "engine/CEngineTypes.h"
+#include "engine/session/CAudioSession.h"
+#include "engine/session/CEngineTypes.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "engine/CAudioGroupTrack.h"
+#include "engine/session/CAudioGroupTrack.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #include "engine/EngineFixture.h"
-#include "engine/CEngineTypes.h"
+#include "engine/session/CEngineTypes.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
-#include "engine/CAudioSession.h"
+#include "engine/session/CAudioSession.h"
 
 #include <algorithm>
 
-#include "engine/CEngineTypes.h"
+#include "engine/session/CEngineTypes.h"
 
 using juce::uint64;
 

@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "engine/EngineFixture.h"
-#include "engine/CEngineTypes.h"
+#include "engine/session/CEngineTypes.h"
 
 namespace
 {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "JuceHeader.h"
-#include "engine/CAudioGroupTrack.h"
-#include "engine/CAudioTrack.h"
-#include "engine/CReaderPool.h"
-#include "engine/CVolumePoint.h"
+#include "engine/session/CAudioGroupTrack.h"
+#include "engine/session/CAudioTrack.h"
+#include "engine/reading/CReaderPool.h"
+#include "engine/session/CVolumePoint.h"
 
 /**
     An engine session: plain and group tracks in playing order (the order fixes the channel

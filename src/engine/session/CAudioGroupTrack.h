@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/CAudioTrack.h"
+#include "engine/session/CAudioTrack.h"
 
 /**
     A track of tracks: plays its child tracks (the layers of a multi-layer cue) as one track.

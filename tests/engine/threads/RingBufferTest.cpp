@@ -3,7 +3,7 @@
 #include <numeric>
 #include <vector>
 
-#include "engine/RingBuffer.h"
+#include "engine/threads/RingBuffer.h"
 
 TEST(RingBuffer, CapacityIsTheNextPowerOfTwoAndAtLeastTwo)
 {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "JuceHeader.h"
-#include "engine/CAudioRegion.h"
-#include "engine/CVolumePoint.h"
+#include "engine/session/CAudioRegion.h"
+#include "engine/session/CVolumePoint.h"
 
 class CAudioSession;
 
