@@ -7,7 +7,9 @@
 
 /**
     A track of tracks: plays its child tracks (the layers of a multi-layer cue) as one track.
-    Its channel count is the largest of its children's, 2 when that is 0.
+    Its channel count is the largest of its children's, 2 when that is 0. A soloed child
+    silences its unsoloed siblings; a muted child is silent unless it is soloed. Only the
+    group's volume curve applies to the mix (its fade curve is not used).
 */
 class CAudioGroupTrack : public CAudioTrack
 {
@@ -32,8 +34,33 @@ public:
     void setDefaultXFades() override;
     bool isGroupTrack() const override { return true; }
 
+    /**
+        Mixes the audible children into out (the group's channels), a mono child on both sides
+        at half level, then applies the group's volume curve. Returns the largest count a child
+        produced; got receives the largest count a child reported.
+    */
+    int readSamples(juce::uint64 pos, float** out, long count, long& got, int& err) override;
+
+    bool saveXml(juce::String& text, int& err) override;
+    bool loadXml(juce::String& text, int& err, std::vector<juce::String>& missingFiles) override;
+    /** The "AudioGroupTrack" element: Name, Mute, Solo and the child tracks. */
+    std::unique_ptr<juce::XmlElement> createXml(int& err) const override;
+    /**
+        Replaces the children and the volume points with those of an "AudioGroupTrack"
+        element; the children (plain tracks with the group's rate and asset folder, no default
+        crossfade) then get their default fades.
+    */
+    bool loadXmlElement(const juce::XmlElement& element, int& err, std::vector<juce::String>& missingFiles) override;
+
     /** The channels of the children laid side by side. */
     virtual unsigned numChannelsIndividualTracks() const;
+    /**
+        Reads each audible child into its own arrays of out, the children's channels one after
+        another (numChannelsIndividualTracks arrays); a silent child's arrays are zeros. The
+        group's volume curve then applies to every channel. Returns the largest count a child
+        produced.
+    */
+    virtual int readSamplesIndividualTracks(juce::uint64 pos, float** out, long count, long& got, int& err);
 
     /** One buffer per child, group channel count × block size. */
     void allocateTrackBuffers();
@@ -42,7 +69,12 @@ public:
 
 private:
     unsigned largestChildChannels() const;
+    // Whether the child sounds: soloed, or unmuted while no sibling is soloed.
+    bool isAudible(const CAudioTrack& child, bool soloInForce) const;
+    bool isSoloInForce() const;
+    void prepareChildBuffers(long n);
 
     std::vector<std::unique_ptr<CAudioTrack>> m_children;
     std::vector<juce::AudioBuffer<float>> m_childBuffers;
+    std::vector<float*> m_childPointers;
 };
