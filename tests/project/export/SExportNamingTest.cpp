@@ -77,8 +77,11 @@ TEST_F(SExportNamingTest, TrackNamesTakeTheirParentAndUnnamedTracksTheirNumber)
     auto third = Child(root, SSeqTrackBase::eUsageAudio, u"");
     EXPECT_EQ(Str(SExportNaming::SuggestedTrackFileName(*bass)), "Drive Bass");
     EXPECT_EQ(Str(SExportNaming::SuggestedTrackFileName(*drive)), "Drive");
-    EXPECT_EQ(Str(SExportNaming::SuggestedTrackFileName(*second)), "Track 2"); // depth-first index 3
-    EXPECT_EQ(Str(SExportNaming::SuggestedTrackFileName(*third)), "Track 3");
+    // Every sequence track holds its volume track as its first child, and those count in the
+    // depth-first numbering: root 0, its volume 1, Drive 2 (volume 3, Bass 4 with volume 5),
+    // the second track 6 (volume 7), the third 8. The name is the number minus one.
+    EXPECT_EQ(Str(SExportNaming::SuggestedTrackFileName(*second)), "Track 5");
+    EXPECT_EQ(Str(SExportNaming::SuggestedTrackFileName(*third)), "Track 7");
 }
 
 TEST_F(SExportNamingTest, BlockNamesTakeTheNearestMarkerWithinThirtySeconds)
