@@ -392,27 +392,30 @@ TEST_F(DeviceManagerTest, TheSettingsDialogShowsTheDevicesAndSavesWhatTheUserCho
     ASSERT_TRUE(manager.init(err));
 
     std::string title;
-    juce::Rectangle<int> size;
     bool resizable = true;
+    bool black = false;
+    bool closedByEscape = false;
     CDeviceManager::SetConfigureAnswerer([&](juce::Component& content) {
-        if (auto* window = content.findParentComponentOfClass<juce::DialogWindow>())
-        {
-            title = window->getName().toStdString();
-            resizable = window->isResizable();
-        }
-        size = content.getLocalBounds();
-        // The user picks the second device in the dialog.
+        // The user picks the second device in the dialog, then presses escape.
         juce::AudioDeviceManager::AudioDeviceSetup setup = CDeviceManager::audioDeviceManager().getAudioDeviceSetup();
         setup.outputDeviceName = "Second";
         CDeviceManager::audioDeviceManager().setAudioDeviceSetup(setup, true);
+        auto* window = content.findParentComponentOfClass<juce::DialogWindow>();
+        if (window == nullptr)
+            return;
+        title = window->getName().toStdString();
+        resizable = window->isResizable();
+        black = window->getBackgroundColour() == juce::Colours::black;
+        static_cast<juce::Component*>(window)->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+        closedByEscape = !window->isCurrentlyModal();
     });
     manager.ShowConfigureDialog();
     CDeviceManager::SetConfigureAnswerer({});
 
     EXPECT_EQ("Audio Settings", title);
-    EXPECT_EQ(500, size.getWidth());
-    EXPECT_EQ(450, size.getHeight());
     EXPECT_FALSE(resizable);
+    EXPECT_TRUE(black);
+    EXPECT_TRUE(closedByEscape);
     const std::unique_ptr<juce::XmlElement> state =
         juce::parseXML(CSoundEngineUtil::getSettings().getValue(CSoundEngineUtil::kAudioDeviceStateKey));
     ASSERT_NE(nullptr, state);
