@@ -21,6 +21,22 @@ juce::StringArray CVirtualDeviceConfig::channelNames(int count)
     return names;
 }
 
+juce::Array<double> CVirtualDeviceConfig::defaultSampleRates()
+{
+    juce::Array<double> rates;
+    for (const double rate : {44100.0, 48000.0, 88200.0, 96000.0})
+        rates.add(rate);
+    return rates;
+}
+
+juce::Array<int> CVirtualDeviceConfig::defaultBufferSizes()
+{
+    juce::Array<int> sizes;
+    for (const int size : {64, 128, 256, 300, 512, 1024, 2048, 4096})
+        sizes.add(size);
+    return sizes;
+}
+
 CVirtualAudioIODevice::CVirtualAudioIODevice(CVirtualDeviceConfig config)
     : juce::AudioIODevice(config.name, CVirtualAudioIODeviceType::kTypeName), m_config(std::move(config))
 {

@@ -15,14 +15,18 @@ struct CVirtualDeviceConfig
 {
     /** "Output 1" to "Output <count>". */
     static juce::StringArray channelNames(int count);
+    /** 44100, 48000, 88200 and 96000 Hz. */
+    static juce::Array<double> defaultSampleRates();
+    /** 64 to 4096 samples, and 300. */
+    static juce::Array<int> defaultBufferSizes();
 
     juce::String name{"Virtual Output"};
     /** One name per output channel; their count is the device's output count. */
     juce::StringArray outputChannelNames{"Left", "Right"};
     /** The rates it opens at; any other rate fails to open. */
-    juce::Array<double> sampleRates{44100.0, 48000.0, 88200.0, 96000.0};
+    juce::Array<double> sampleRates = defaultSampleRates();
     /** The buffer sizes it offers; another size opens at the nearest of them. */
-    juce::Array<int> bufferSizes{64, 128, 256, 300, 512, 1024, 2048, 4096};
+    juce::Array<int> bufferSizes = defaultBufferSizes();
     int defaultBufferSize = 512;
     int outputLatency = 0;
     /** Calls back once per buffer duration; false: as fast as it can. */
