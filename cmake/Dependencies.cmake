@@ -24,6 +24,8 @@ pkg_check_modules(TW_SOUNDTOUCH REQUIRED IMPORTED_TARGET soundtouch)
 pkg_check_modules(TW_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswresample libswscale)
 pkg_check_modules(TW_ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 pkg_check_modules(TW_SECRET REQUIRED IMPORTED_TARGET libsecret-1)
+# GDBus: the host links' notification channel and the hand-off between launches, on the session bus.
+pkg_check_modules(TW_GIO REQUIRED IMPORTED_TARGET gio-2.0)
 pkg_check_modules(TW_UUID REQUIRED IMPORTED_TARGET uuid)
 
 # libresample's pkg-config file is broken (no -lresample, leaked build flags): find it directly.

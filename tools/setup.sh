@@ -10,9 +10,21 @@ PACKAGES=(
   libxml2-dev libxslt1-dev libsqlite3-dev sqlite3 libcrypto++-dev libminizip-dev
   zlib1g-dev libexempi-dev rapidjson-dev libsoundtouch-dev soundstretch libresample1-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
-  ffmpeg sox libicu-dev libsecret-1-dev uuid-dev
+  ffmpeg sox libicu-dev libsecret-1-dev libglib2.0-dev uuid-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-dejavu-core dbus gnome-keyring
+  locales
 )
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+# A locale that writes a decimal comma: the tests check that project files are written and read
+# the same under it. Without it that test is skipped.
+ensure_comma_locale() {
+  if ! locale -a 2>/dev/null | grep -qiE '^de_DE\.utf-?8$'; then
+    $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "setup: could not make the de_DE.UTF-8 locale"
+  fi
+}
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -23,12 +35,12 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "setup: all packages present"
+  ensure_comma_locale
   exit 0
 fi
 
 echo "setup: installing ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+ensure_comma_locale

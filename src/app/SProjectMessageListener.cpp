@@ -1,6 +1,8 @@
 #include "app/SProjectMessageListener.h"
 
+#include "foundation/messaging/SChanges.h"
 #include "foundation/types/SBitFlags.h"
+#include "sequence/tracks/SSeqTrackBase.h"
 
 #include <cstdint>
 
@@ -17,9 +19,12 @@ bool SProjectMessageListener::OnMessage(eBroadcastMessage msg, SMessageId* id, v
     case kMsgDocumentClosed: return OnDocumentClosed(controller);
     case kMsgTrackChanged:
     {
-        // The first parameter is the track's change record, posted by the track itself.
+        // The first parameter is the change record of the track that announces the message.
+        // The record is a base of the track, so the track is found through the record's own
+        // type; a record that belongs to no track arrives as null.
+        SSeqTrackBase* const track = dynamic_cast<SSeqTrackBase*>(static_cast<SChanges*>(p1));
         SBitFlags flags(static_cast<std::uint32_t>(ParamValue(p2)));
-        return OnTrackChanged(controller, static_cast<SSeqTrackBase*>(p1), flags);
+        return OnTrackChanged(controller, track, flags);
     }
     case kMsgDocumentChanged:
     {

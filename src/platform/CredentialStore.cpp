@@ -1,9 +1,8 @@
 #include "platform/CredentialStore.h"
 
-#include <libsecret/secret.h>
+#include "platform/SessionBus.h"
 
-#include <cstdlib>
-#include <filesystem>
+#include <libsecret/secret.h>
 
 namespace platform
 {
@@ -22,22 +21,6 @@ const SecretSchema* PasswordSchema()
         },
         0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     return &schema;
-}
-
-/**
-    Whether a session bus can be reached without side effects. Without an address, GLib would
-    try to start a bus through X11 autolaunch, which spawns daemons and can hang a headless run.
-*/
-bool SessionBusConfigured()
-{
-    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address != nullptr && *address != 0)
-        return true;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != 0)
-    {
-        std::error_code error;
-        return std::filesystem::exists(std::filesystem::path(runtime) / "bus", error);
-    }
-    return false;
 }
 
 /** Frees a GError and tells whether it meant "no service" rather than a refusal. */

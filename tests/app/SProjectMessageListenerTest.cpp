@@ -2,6 +2,7 @@
 
 #include "app/SProjectMessageListener.h"
 #include "foundation/types/SBitFlags.h"
+#include "sequence/tracks/SSeqTrackEdit.h"
 
 #include <string>
 
@@ -48,6 +49,10 @@ TEST_F(ProjectMessageListenerTest, DocumentMessagesReachTheirHandlersWithTheCont
 {
     SProjectController controller;
     const std::string c = std::to_string(Num(&controller));
+    // Message 5 carries the change record of the track that announces it.
+    SSeqTrackEdit track;
+    const std::uintptr_t trackRecord = Num(static_cast<SChanges*>(&track));
+    const std::string t = std::to_string(Num(static_cast<SSeqTrackBase*>(&track)));
     struct Case
     {
         eBroadcastMessage msg;
@@ -58,7 +63,7 @@ TEST_F(ProjectMessageListenerTest, DocumentMessagesReachTheirHandlersWithTheCont
         {kMsgDocumentOpened, 0, 0, "OnDocumentOpened(" + c + ")"},
         {kMsgDocumentSwitchCurrent, 0, 0, "OnDocumentSwitchCurrent(" + c + ")"},
         {kMsgDocumentClosed, 0, 0, "OnDocumentClosed(" + c + ")"},
-        {kMsgTrackChanged, 40, 0x80000005u, "OnTrackChanged(" + c + ",40,2147483653)"},
+        {kMsgTrackChanged, trackRecord, 0x80000005u, "OnTrackChanged(" + c + "," + t + ",2147483653)"},
         {kMsgDocumentChanged, 41, 0x80000100u, "OnDocumentChanged(" + c + ",2147483904)"},
         {kMsgPlayheadPosChanged, 42, 0, "OnPlayheadPosChanged(" + c + ",42)"},
         {kMsgPlayheadLocate, 43, 0, "OnPlayheadLocate(" + c + ",43)"},
@@ -88,6 +93,17 @@ TEST_F(ProjectMessageListenerTest, SenderThatIsNoControllerArrivesAsNull)
     SMessageId notAController;
     log.OnMessage(kMsgDocumentOpened, &notAController, nullptr, nullptr);
     EXPECT_EQ(log.m_Last, "OnDocumentOpened(0)");
+}
+
+TEST_F(ProjectMessageListenerTest, TrackMessageOfARecordThatIsNoTrackArrivesWithoutATrack)
+{
+    DocumentLog log;
+    SProjectController controller;
+    SChanges record;
+    log.OnMessage(kMsgTrackChanged, &controller, &record, Param(0x80000004u));
+    EXPECT_EQ(log.m_Last, "OnTrackChanged(" + std::to_string(Num(&controller)) + ",0,2147483652)");
+    log.OnMessage(kMsgTrackChanged, &controller, nullptr, Param(0x80000004u));
+    EXPECT_EQ(log.m_Last, "OnTrackChanged(" + std::to_string(Num(&controller)) + ",0,2147483652)");
 }
 
 TEST_F(ProjectMessageListenerTest, DefaultsPassEveryMessage)

@@ -1,0 +1,39 @@
+#include "engine/reading/CAudioFileProbe.h"
+
+#include <memory>
+
+#include "engine/CSdtwInputStream.h"
+#include "engine/CSoundEngineUtil.h"
+
+bool CAudioFileProbe::canReadAudioFile(const SFileSpec& file, unsigned long& rate, unsigned long long& length,
+                                       unsigned short& channels, unsigned short& /*bitsUnused*/, int& error)
+{
+    juce::AudioFormatManager& formats = CSoundEngineUtil::getFormatManager();
+    error = 0;
+    const juce::File path = file.IsValid() ? file.GetJuceFile() : juce::File();
+    if (path == juce::File() || !path.existsAsFile())
+    {
+        error = 2;
+        return false;
+    }
+    std::unique_ptr<juce::InputStream> stream = path.createInputStream();
+    if (stream == nullptr)
+    {
+        error = 1;
+        return false;
+    }
+    if (CSdtwInputStream::startsWithMagic(*stream))
+        stream = std::make_unique<CSdtwInputStream>(std::move(stream));
+
+    // Every registered format is asked, whatever the extension: library files carry their own.
+    const std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(std::move(stream)));
+    if (reader == nullptr)
+    {
+        error = 1;
+        return false;
+    }
+    rate = static_cast<unsigned long>(reader->sampleRate);
+    length = reader->lengthInSamples > 0 ? static_cast<unsigned long long>(reader->lengthInSamples) : 0;
+    channels = static_cast<unsigned short>(reader->numChannels);
+    return true;
+}

@@ -1,0 +1,96 @@
+// The part of a project file's `Element` node that every kind of element writes and reads.
+#include "sequence/elements/SElementBase.h"
+
+#include <cstdint>
+
+#include "sequence/sound/SSoundFile.h"
+#include "sequence/tracks/SSeqTrackEdit.h"
+
+namespace
+{
+const SString kElementNode(u"Element");
+const SString kTypeAttribute(u"type");
+const SString kNameAttribute(u"name");
+const SString kEnabledAttribute(u"enabled");
+const SString kSelectedAttribute(u"selected");
+const SString kStartValue(u"start");
+const SString kFadeLeftValue(u"fadeLeft");
+const SString kFadeRightValue(u"fadeRight");
+const SString kVolumeValue(u"volume");
+const SString kLengthValue(u"length");
+const SString kDurationValue(u"duration");
+const SString kFlagsValue(u"flags");
+const SString kSoundFileIndexValue(u"SoundFileIndex");
+const SString kHere;
+
+/** The key under which files holds the file; empty when it holds it under none. */
+SString KeyOf(const SSoundFileMap& files, const SSoundFile* file)
+{
+    for (const auto& [key, value] : files)
+        if (value == file)
+            return key;
+    return {};
+}
+
+/** The flag word as the signed 32-bit integer that "%d" writes. */
+long FlagWordText(std::uint32_t word)
+{
+    return static_cast<long>(static_cast<std::int32_t>(word));
+}
+} // namespace
+
+bool SElementBase::Serialize(bool load, SXMLBase* xml, DOMNode* node, SSoundFileMap& files, unsigned long /*version*/)
+{
+    if (xml == nullptr || node == nullptr)
+        return false;
+    const eElementType type = GetType();
+    const bool audio = (type & eElementAudio) != 0;
+
+    if (!load)
+    {
+        DOMNode* element = xml->CreateNodeWithAttribute(kElementNode, kTypeAttribute, ElementTypeToString(type), node);
+        if (element == nullptr)
+            return false;
+        xml->SetDefaultNode(element);
+        xml->SetAttributeString(kNameAttribute, GetName(false), kHere);
+        xml->SetAttributeBool(kEnabledAttribute, m_bEnabled, kHere);
+        xml->SetAttributeBool(kSelectedAttribute, m_bSelected, kHere);
+        xml->SetValueDouble(m_Start.GetSeconds(), kStartValue);
+        if (m_LeftFade.GetSeconds() > STime::kTolerance)
+            xml->SetValueDouble(m_LeftFade.GetSeconds(), kFadeLeftValue);
+        if (m_RightFade.GetSeconds() > STime::kTolerance)
+            xml->SetValueDouble(m_RightFade.GetSeconds(), kFadeRightValue);
+        if (m_fGain != 1.0f)
+            xml->SetValueDouble(static_cast<double>(m_fGain), kVolumeValue);
+        if (audio)
+        {
+            xml->SetValueDouble(GetLength().GetSeconds(), kLengthValue);
+            xml->SetValueDouble(GetDuration().GetSeconds(), kDurationValue);
+            xml->SetValueLong(FlagWordText(m_FlagWord.m_Flags), kFlagsValue);
+            // A file's own blocks need no index: they belong to the file.
+            if (m_pSourceFile != nullptr && m_pTrack != &m_pSourceFile->GetBlockTrack())
+                xml->SetValueString(KeyOf(files, m_pSourceFile), kSoundFileIndexValue);
+        }
+        return true;
+    }
+
+    xml->SetDefaultNode(node);
+    SetName(xml->GetAttributeString(kNameAttribute, kHere));
+    SetEnabled(xml->GetAttributeBool(kEnabledAttribute, kHere));
+    SetSelected(xml->GetAttributeBool(kSelectedAttribute, kHere));
+    SetStart(xml->GetValueDouble(kStartValue));
+    m_LeftFade = xml->GetValueDouble(kFadeLeftValue);
+    m_RightFade = xml->GetValueDouble(kFadeRightValue);
+    if (audio || type == eElementMixLegacy)
+    {
+        if (audio)
+            SetSourceFile(files[xml->GetValueString(kSoundFileIndexValue)]);
+        SetLength(xml->GetValueDouble(kLengthValue));
+        SetDuration(xml->GetValueDouble(kDurationValue));
+        m_FlagWord.m_Flags = static_cast<std::uint32_t>(xml->GetValueLong(kFlagsValue));
+    }
+    if (xml->Exists(kVolumeValue))
+        SetBlockVolume(static_cast<float>(xml->GetValueDouble(kVolumeValue)));
+    m_bParticlesStale = true;
+    return true;
+}

@@ -1,0 +1,71 @@
+// An element track's part of its `SeqTrack` node: the solo mark and one `Element` node per element.
+#include "sequence/tracks/SSeqTrackEdit.h"
+
+#include <vector>
+
+#include "sequence/elements/SElementFactory.h"
+
+namespace
+{
+const SString kSoloAttribute(u"solo");
+const SString kElementNode(u"Element");
+const SString kTypeAttribute(u"type");
+const SString kHere;
+} // namespace
+
+bool SSeqTrackEdit::Serialize(bool load, SXMLBase* xml, DOMNode* node, SSoundFileMap& files, unsigned long version,
+                              bool nested)
+{
+    if (xml == nullptr || node == nullptr)
+        return false;
+    DOMNode* const previous = xml->GetDefaultNode();
+    if (!SSeqTrackBase::Serialize(load, xml, node, files, version, true))
+    {
+        if (!nested)
+            xml->SetDefaultNode(previous);
+        return false;
+    }
+    DOMNode* const track = xml->GetDefaultNode();
+
+    bool ok = true;
+    if (!load)
+    {
+        xml->SetAttributeBool(kSoloAttribute, m_bSolo, kHere);
+        for (const SElementPtr& element : m_Elements)
+        {
+            ok = element->Serialize(false, xml, track, files, version);
+            xml->SetDefaultNode(track);
+            if (!ok)
+                break;
+        }
+    }
+    else
+    {
+        SetSolo(xml->GetAttributeBool(kSoloAttribute, kHere));
+        ClearElements();
+        std::vector<DOMNode*> nodes;
+        xml->Query(kElementNode);
+        xml->GetQueryResults(nodes);
+        // A kind this program cannot make, or an element that cannot read itself, ends the
+        // load; the elements read before it stay on the track.
+        for (DOMNode* elementNode : nodes)
+        {
+            const auto type = SElementBase::StringToElementType(xml->GetAttributeString(kTypeAttribute, elementNode));
+            SElementPtr element = SElementFactory::Create_static(type);
+            if (element == nullptr)
+            {
+                ok = false;
+                break;
+            }
+            element->Changed(SElementBase::kChangeLoading, true);
+            ok = element->Serialize(true, xml, elementNode, files, version);
+            xml->SetDefaultNode(track);
+            if (!ok)
+                break;
+            AddElement(element, element->GetStart());
+        }
+    }
+
+    xml->SetDefaultNode(nested ? track : previous);
+    return ok;
+}
