@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "JuceHeader.h"
-#include "engine/CSoundEngineUtil.h"
-#include "engine/RingBuffer.h"
+#include "engine/reading/CSoundEngineUtil.h"
+#include "engine/threads/RingBuffer.h"
 #include "engine/device/CDeviceManager.h"
 #include "engine/device/CVirtualAudioIODeviceType.h"
 #include "support/ScopedEnvironment.h"

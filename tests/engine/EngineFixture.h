@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/CAudioRegion.h"
-#include "engine/CAudioSession.h"
+#include "engine/session/CAudioRegion.h"
+#include "engine/session/CAudioSession.h"
 #include "support/AudioFixture.h"
 #include "support/TempTree.h"
 
@@ -16,6 +16,27 @@ inline float Staircase(long frame, int channel)
 {
     return static_cast<float>((frame * 7 + channel * 13) % 2000 - 1000) / 2000.0f;
 }
+
+/** A constant level per channel (channel c at level × (c + 1)): where a region sounds and how loud. */
+inline AudioSignal Level(float level)
+{
+    return [level](long, int channel) { return level * static_cast<float>(channel + 1); };
+}
+
+/** Channel arrays of a block: one vector per channel and the pointers a reader writes through. */
+struct Block
+{
+    Block(unsigned channels, long frames, float fill = 0.0f)
+        : samples(channels, std::vector<float>(static_cast<size_t>(frames), fill))
+    {
+        for (auto& channel : samples)
+            pointers.push_back(channel.data());
+    }
+    float at(unsigned channel, long frame) const { return samples[channel][static_cast<size_t>(frame)]; }
+
+    std::vector<std::vector<float>> samples;
+    std::vector<float*> pointers;
+};
 
 /** A temporary folder of generated audio files and one session to read them in. */
 class EngineTest : public testing::Test
@@ -43,6 +64,44 @@ protected:
         EXPECT_TRUE(region->setFilepath(juce::String::fromUTF8(path.c_str()), error)) << path;
         EXPECT_EQ(0, error);
         return region;
+    }
+
+    /** A region of the track on the file, placed and cut as given; at the track's rate. */
+    CAudioRegion* AddRegion(CAudioTrack& track, const std::string& path, juce::uint64 trackStart, juce::uint64 fileStart,
+                            juce::uint64 length, CAudioSession* session = nullptr)
+    {
+        auto region = std::make_unique<CAudioRegion>(session != nullptr ? session : &m_Session);
+        int error = 0;
+        region->setBlockSize(track.blockSize());
+        region->setSampleRate(track.sampleRate(), error);
+        EXPECT_TRUE(region->setFilepath(juce::String::fromUTF8(path.c_str()), error)) << path;
+        region->setTrackStart(trackStart);
+        region->setFileStart(fileStart);
+        EXPECT_TRUE(region->setLen(length));
+        CAudioRegion* added = track.addRegion(std::move(region));
+        track.setNumChannels();
+        return added;
+    }
+
+    /** count samples of the session from pos, read block by block; numChannels vectors. */
+    static Block ReadSession(CAudioSession& session, juce::uint64 pos, long count, long block, bool individual = false)
+    {
+        const unsigned channels = individual ? session.numChannelsIndividualTracks() : session.numChannels();
+        Block out(channels, count, 9.0f);
+        std::vector<float*> at(channels);
+        for (long done = 0; done < count;)
+        {
+            const long n = std::min(block, count - done);
+            for (unsigned c = 0; c < channels; ++c)
+                at[c] = out.pointers[c] + done;
+            long got = 0;
+            int error = 0;
+            const int made = session.readSamples(pos + static_cast<juce::uint64>(done), at.data(), n, got, error, individual);
+            if (made <= 0)
+                break;
+            done += made;
+        }
+        return out;
     }
 
     /** count samples from pos, read in windows of the given size; one vector per channel. */

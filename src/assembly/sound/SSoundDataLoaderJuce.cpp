@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "assembly/sound/SSoundPackageFloat.h"
-#include "engine/CAudioRegion.h"
-#include "engine/CAudioSession.h"
+#include "engine/session/CAudioRegion.h"
+#include "engine/session/CAudioSession.h"
 
 SSoundDataLoaderJuce::SSoundDataLoaderJuce(const SFileSpec& file, long sampleRate) : SSoundDataLoader(file)
 {

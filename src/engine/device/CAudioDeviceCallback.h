@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "JuceHeader.h"
-#include "engine/RingBuffer.h"
+#include "engine/threads/RingBuffer.h"
 
 class CMixerBase;
 

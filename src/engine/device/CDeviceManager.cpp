@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "engine/CEngineTypes.h"
-#include "engine/CSoundEngineUtil.h"
+#include "engine/session/CEngineTypes.h"
+#include "engine/reading/CSoundEngineUtil.h"
 #include "engine/device/CMixerBase.h"
 #include "engine/device/CVirtualAudioIODeviceType.h"
 #include "engine/device/SBlacklistDriverBase.h"

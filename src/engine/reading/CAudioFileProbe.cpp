@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "engine/CSdtwInputStream.h"
-#include "engine/CSoundEngineUtil.h"
+#include "engine/reading/CSdtwInputStream.h"
+#include "engine/reading/CSoundEngineUtil.h"
 
 bool CAudioFileProbe::canReadAudioFile(const SFileSpec& file, unsigned long& rate, unsigned long long& length,
                                        unsigned short& channels, unsigned short& /*bitsUnused*/, int& error)

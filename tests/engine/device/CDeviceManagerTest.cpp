@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/CEngineTypes.h"
+#include "engine/session/CEngineTypes.h"
 #include "engine/DeviceFixture.h"
 #include "engine/device/CMixerBase.h"
 #include "engine/device/SBlacklistDriverBase.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/CSoundEngineUtil.h"
+#include "engine/reading/CSoundEngineUtil.h"
 #include "engine/device/CDeviceManager.h"
 #include "engine/device/CVirtualAudioIODeviceType.h"
 #include "foundation/prefs/SAppPrefs.h"

@@ -1,22 +1,6 @@
 #include "engine/EngineFixture.h"
-#include "engine/CEngineTypes.h"
+#include "engine/session/CEngineTypes.h"
 
-namespace
-{
-// A region of the track on the file, placed and cut as given (all rates equal).
-CAudioRegion* AddRegion(CAudioTrack& track, CAudioSession& session, const std::string& path, juce::uint64 trackStart,
-                        juce::uint64 fileStart, juce::uint64 length)
-{
-    auto region = std::make_unique<CAudioRegion>(&session);
-    int error = 0;
-    region->setSampleRate(track.sampleRate(), error);
-    EXPECT_TRUE(region->setFilepath(juce::String::fromUTF8(path.c_str()), error));
-    region->setTrackStart(trackStart);
-    region->setFileStart(fileStart);
-    EXPECT_TRUE(region->setLen(length));
-    return track.addRegion(std::move(region));
-}
-} // namespace
 
 TEST_F(EngineTest, TracksEndAtTheirLastRegionWithALength)
 {
@@ -26,8 +10,8 @@ TEST_F(EngineTest, TracksEndAtTheirLastRegionWithALength)
     EXPECT_EQ(2u, track->numChannels());
 
     const std::string mono = Write("mono.wav", AudioFileKind::Wav, 44100, 1, 10000);
-    AddRegion(*track, m_Session, mono, 0, 0, 10000);
-    AddRegion(*track, m_Session, mono, 20000, 0, 5000);
+    AddRegion(*track, mono, 0, 0, 10000);
+    AddRegion(*track, mono, 20000, 0, 5000);
     EXPECT_EQ(25000u, track->numSamples());
     track->addRegion(std::make_unique<CAudioRegion>(&m_Session)); // no file, no length
     EXPECT_EQ(25000u, track->numSamples());
@@ -45,8 +29,8 @@ TEST_F(EngineTest, RegionsThatButtGetADefaultCrossfadeWhenTheFilesHoldTheAudio)
         ASSERT_TRUE(session.setSampleRate(48000, error));
         CAudioTrack* track = session.createTrack(nullptr);
         track->setDefaultXFadeLength(480);
-        CAudioRegion* first = AddRegion(*track, session, path, 0, 0, 48000);
-        CAudioRegion* second = AddRegion(*track, session, path, 48000, secondFileStart, 10000);
+        CAudioRegion* first = AddRegion(*track, path, 0, 0, 48000, &session);
+        CAudioRegion* second = AddRegion(*track, path, 48000, secondFileStart, 10000, &session);
         track->setDefaultXFades();
 
         EXPECT_EQ(480u, first->fadeInLen());
@@ -81,8 +65,8 @@ TEST_F(EngineTest, NoCrossfadeReachesPastTheEndOfTheEarlierRegionsFile)
     CAudioTrack* track = m_Session.createTrack(nullptr);
     track->setDefaultXFadeLength(480);
     // The first region ends 200 samples before the end of its file: no room for 480 more.
-    CAudioRegion* first = AddRegion(*track, m_Session, path, 0, 0, 48000);
-    CAudioRegion* second = AddRegion(*track, m_Session, path, 48000, 1000, 1000);
+    CAudioRegion* first = AddRegion(*track, path, 0, 0, 48000);
+    CAudioRegion* second = AddRegion(*track, path, 48000, 1000, 1000);
     track->setDefaultXFades();
     EXPECT_EQ(48000u, first->length());
     EXPECT_EQ(48000u, second->trackStart());
@@ -99,15 +83,15 @@ TEST_F(EngineTest, SessionsCountTracksChannelsAndFindTracksByKey)
 
     int keys[3] = {};
     CAudioTrack* plain = m_Session.createTrack(&keys[0]);
-    AddRegion(*plain, m_Session, mono, 0, 0, 4800);
+    AddRegion(*plain, mono, 0, 0, 4800);
     plain->setNumChannels();
     CAudioGroupTrack* group = m_Session.createGroupTrack(&keys[1]);
     CAudioTrack* layer1 = group->createTrack(&keys[2]);
     CAudioTrack* layer2 = group->createTrack(nullptr);
     EXPECT_EQ(48000, layer1->sampleRate());
     EXPECT_EQ(512u, layer2->blockSize());
-    AddRegion(*layer1, m_Session, stereo, 100, 0, 9600);
-    AddRegion(*layer2, m_Session, mono, 0, 0, 4800);
+    AddRegion(*layer1, stereo, 100, 0, 9600);
+    AddRegion(*layer2, mono, 0, 0, 4800);
     layer1->setNumChannels();
     layer2->setNumChannels();
     group->setNumChannels();

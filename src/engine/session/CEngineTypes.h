@@ -15,6 +15,13 @@ enum Error : int
     noVideo = 7         ///< writing into a video that was not provided
 };
 
+/**
+    The name of the track that carries the reference video's own sound. The name only lets the
+    mixer find the track; the files the engine may delete are marked otherwise
+    (CAudioTrack::setVideoSoundtrack, CEngineTemporaryFiles).
+*/
+inline constexpr const char* kVideoSoundtrackName = "VideoSoundtrack_F8BC4960-D3A9-4C49-B89C-2CDF41F5677A";
+
 /** The only rates the engine plays at. */
 inline constexpr int kAcceptedSampleRates[] = {32000, 44100, 48000, 88200, 96000, 192000};
 

@@ -46,6 +46,16 @@ public:
     void resetCachedGain() noexcept { m_cachedGain = m_notSet; }
     double notSetMarker() const noexcept { return m_notSet; }
 
+    /**
+        Multiplies n samples of each of the channels, starting at session sample pos, by the
+        curve: a piecewise-linear envelope that starts from gain 1.0 at sample 0, passes through
+        every point and holds the last point's gain after it. Gains are limited to 0.0 .. 2.0
+        when limit is set (track curves), not for the master curve. A curve without points
+        applies the cached gain when it is set, and nothing otherwise. The cache receives the
+        gain reached at the end of the window.
+    */
+    void apply(juce::uint64 pos, long n, float* const* channels, unsigned numChannels, bool limit);
+
 private:
     std::vector<std::unique_ptr<CVolumePoint>> m_points;
     double m_notSet;

@@ -1,4 +1,4 @@
-#include "engine/CSdtwInputStream.h"
+#include "engine/reading/CSdtwInputStream.h"
 
 #include <algorithm>
 #include <cstring>

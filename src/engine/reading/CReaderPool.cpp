@@ -1,7 +1,7 @@
-#include "engine/CReaderPool.h"
+#include "engine/reading/CReaderPool.h"
 
-#include "engine/CSdtwInputStream.h"
-#include "engine/CSoundEngineUtil.h"
+#include "engine/reading/CSdtwInputStream.h"
+#include "engine/reading/CSoundEngineUtil.h"
 
 CReaderFile::CReaderFile(const juce::String& path, std::unique_ptr<juce::AudioFormatReader> reader)
     : m_path(path), m_reader(std::move(reader))

@@ -13,8 +13,10 @@
     A ring of frames for a fixed number of channels. Its capacity is the smallest power of two
     that holds the requested size (at least 2). The read and write counters run modulo twice
     the capacity, so a full ring (available = capacity) differs from an empty one. Each side
-    publishes its counter only after its samples are copied; the counters are atomics, which
-    gives the full barriers the two threads need.
+    publishes its counter with release ordering only after its samples are copied, and reads the
+    other side's counter with acquire ordering before it touches the samples, so the consumer
+    never sees a frame before its samples and the producer never overwrites a frame still
+    being read.
 
     Two flags travel with the ring: ready (an output ring that the mixer has filled) and end
     (the ring holds the last audio of the session).
@@ -38,7 +40,10 @@ public:
     uint32_t capacity() const noexcept { return m_capacity; }
 
     /** Frames waiting to be read. */
-    uint32_t available() const noexcept { return (m_write.load() - m_read.load()) & m_counterMask; }
+    uint32_t available() const noexcept
+    {
+        return (m_write.load(std::memory_order_acquire) - m_read.load(std::memory_order_acquire)) & m_counterMask;
+    }
     /** Frames that can be written. */
     uint32_t freeSpace() const noexcept { return m_capacity - available(); }
 
@@ -48,8 +53,9 @@ public:
     */
     unsigned read(T* const* destination, unsigned n)
     {
-        const uint32_t readCounter = m_read.load();
-        const uint32_t count = std::min<uint32_t>(n, (m_write.load() - readCounter) & m_counterMask);
+        const uint32_t readCounter = m_read.load(std::memory_order_relaxed);
+        const uint32_t writeCounter = m_write.load(std::memory_order_acquire);
+        const uint32_t count = std::min<uint32_t>(n, (writeCounter - readCounter) & m_counterMask);
         const uint32_t at = readCounter & m_indexMask;
         const uint32_t first = std::min(count, m_capacity - at);
         for (unsigned short c = 0; c < m_channels; ++c)
@@ -59,15 +65,16 @@ public:
             std::memcpy(destination[c], m_data[c].get() + at, first * sizeof(T));
             std::memcpy(destination[c] + first, m_data[c].get(), (count - first) * sizeof(T));
         }
-        m_read.store((readCounter + count) & m_counterMask);
+        m_read.store((readCounter + count) & m_counterMask, std::memory_order_release);
         return count;
     }
 
     /** Copies up to the free space of n frames of every channel in; the rest is dropped. */
     void write(const T* const* source, unsigned n)
     {
-        const uint32_t writeCounter = m_write.load();
-        const uint32_t count = std::min<uint32_t>(n, m_capacity - ((writeCounter - m_read.load()) & m_counterMask));
+        const uint32_t writeCounter = m_write.load(std::memory_order_relaxed);
+        const uint32_t readCounter = m_read.load(std::memory_order_acquire);
+        const uint32_t count = std::min<uint32_t>(n, m_capacity - ((writeCounter - readCounter) & m_counterMask));
         const uint32_t at = writeCounter & m_indexMask;
         const uint32_t first = std::min(count, m_capacity - at);
         for (unsigned short c = 0; c < m_channels; ++c)
@@ -77,7 +84,7 @@ public:
             std::memcpy(m_data[c].get() + at, source[c], first * sizeof(T));
             std::memcpy(m_data[c].get(), source[c] + first, (count - first) * sizeof(T));
         }
-        m_write.store((writeCounter + count) & m_counterMask);
+        m_write.store((writeCounter + count) & m_counterMask, std::memory_order_release);
     }
 
     /** Empties the ring and clears both flags; only while neither side runs. */
@@ -89,10 +96,11 @@ public:
         m_end.store(false);
     }
 
-    bool isReady() const noexcept { return m_ready.load(); }
-    void setReady(bool ready) noexcept { m_ready.store(ready); }
-    bool isEnd() const noexcept { return m_end.load(); }
-    void setEnd(bool end) noexcept { m_end.store(end); }
+    // A flag is set after the frames it speaks of were written, and read before they are.
+    bool isReady() const noexcept { return m_ready.load(std::memory_order_acquire); }
+    void setReady(bool ready) noexcept { m_ready.store(ready, std::memory_order_release); }
+    bool isEnd() const noexcept { return m_end.load(std::memory_order_acquire); }
+    void setEnd(bool end) noexcept { m_end.store(end, std::memory_order_release); }
 
 private:
     static uint32_t CapacityFor(unsigned size)

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <thread>
 #include <vector>
 
-#include "engine/RingBuffer.h"
+#include "engine/threads/RingBuffer.h"
 
 TEST(RingBuffer, CapacityIsTheNextPowerOfTwoAndAtLeastTwo)
 {
@@ -65,4 +66,51 @@ TEST(RingBuffer, ANullDestinationStillConsumesTheFramesOfEveryChannel)
     EXPECT_EQ(0u, ring.available());
     EXPECT_FALSE(ring.isEnd());
     EXPECT_FALSE(ring.isReady());
+}
+
+TEST(RingBuffer, OneProducerAndOneConsumerOnTheirOwnThreadsPassEveryFrameInOrder)
+{
+    // Frame k carries k on the left and -k on the right; sizes vary so that copies wrap.
+    constexpr unsigned kFrames = 200000;
+    RingBuffer<float> ring(2, 256);
+    std::thread producer([&ring] {
+        std::vector<float> left(97), right(97);
+        unsigned next = 0;
+        while (next < kFrames)
+        {
+            const unsigned n = std::min<unsigned>(1 + next % 97, kFrames - next);
+            const unsigned room = std::min(n, ring.freeSpace());
+            for (unsigned k = 0; k < room; ++k)
+            {
+                left[k] = static_cast<float>(next + k);
+                right[k] = -static_cast<float>(next + k);
+            }
+            const float* source[2] = {left.data(), right.data()};
+            ring.write(source, room);
+            next += room;
+            if (room == 0)
+                std::this_thread::yield();
+        }
+        ring.setEnd(true);
+    });
+
+    std::vector<float> left(61), right(61);
+    float* destination[2] = {left.data(), right.data()};
+    unsigned expected = 0;
+    unsigned wrong = 0;
+    while (expected < kFrames)
+    {
+        const bool end = ring.isEnd();
+        const unsigned got = ring.read(destination, 1 + expected % 61);
+        for (unsigned k = 0; k < got; ++k)
+            wrong += left[k] != static_cast<float>(expected + k) || right[k] != -static_cast<float>(expected + k);
+        expected += got;
+        if (got == 0 && end)
+            break;
+        if (got == 0)
+            std::this_thread::yield();
+    }
+    producer.join();
+    EXPECT_EQ(kFrames, expected);
+    EXPECT_EQ(0u, wrong);
 }

@@ -1,4 +1,4 @@
-#include "engine/CSoundEngineUtil.h"
+#include "engine/reading/CSoundEngineUtil.h"
 
 #include <filesystem>
 #include <memory>

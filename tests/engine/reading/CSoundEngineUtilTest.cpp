@@ -2,7 +2,7 @@
 
 #include <sys/resource.h>
 
-#include "engine/CSoundEngineUtil.h"
+#include "engine/reading/CSoundEngineUtil.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempTree.h"
 

@@ -1,7 +1,8 @@
 #include <cmath>
+#include <filesystem>
 
 #include "engine/EngineFixture.h"
-#include "engine/CEngineTypes.h"
+#include "engine/session/CEngineTypes.h"
 
 namespace
 {
@@ -199,4 +200,94 @@ TEST_F(EngineTest, RegionsOfOneFileShareOneReader)
     m_Session.readerPool().releaseReaderFor(juce::String::fromUTF8(path.c_str()));
     EXPECT_EQ(1, m_Session.readerPool().size());
     EXPECT_NEAR(Staircase(20, 1), Read(*first, 20, 1, 1)[1][0], 1e-4);
+}
+
+namespace
+{
+// A mono 16-bit WAV file of frames samples at the rate, silent except for a sine of the
+// frequency over [from, to), written sparsely so that a file of hours takes no room.
+void WriteSparseSine(const std::string& path, int rate, juce::int64 frames, juce::int64 from, juce::int64 to, double frequency)
+{
+    juce::File file(juce::String::fromUTF8(path.c_str()));
+    file.deleteFile();
+    {
+        juce::FileOutputStream out(file);
+        ASSERT_TRUE(out.openedOk());
+        const auto dataBytes = static_cast<juce::uint32>(frames * 2);
+        out.write("RIFF", 4);
+        out.writeInt(static_cast<int>(36 + dataBytes));
+        out.write("WAVEfmt ", 8);
+        out.writeInt(16);
+        out.writeShort(1);
+        out.writeShort(1);
+        out.writeInt(rate);
+        out.writeInt(rate * 2);
+        out.writeShort(2);
+        out.writeShort(16);
+        out.write("data", 4);
+        out.writeInt(static_cast<int>(dataBytes));
+        ASSERT_TRUE(out.setPosition(44 + from * 2));
+        for (juce::int64 k = from; k < to; ++k)
+            out.writeShort(static_cast<short>(std::lround(16384.0 * std::sin(2.0 * kPi * frequency * static_cast<double>(k) / rate))));
+    }
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(44 + frames * 2));
+}
+} // namespace
+
+TEST_F(EngineTest, RegionsReadEveryFormatDepthAndLayoutAtTheirSamples)
+{
+    const struct
+    {
+        AudioFileKind kind;
+        int rate;
+        int channels;
+        int bits;
+    } cases[] = {{AudioFileKind::Wav, 44100, 1, 16},  {AudioFileKind::Wav, 48000, 2, 24},  {AudioFileKind::Wav, 96000, 1, 24},
+                 {AudioFileKind::Aiff, 44100, 2, 24}, {AudioFileKind::Aiff, 48000, 1, 16}, {AudioFileKind::Aiff, 96000, 2, 16},
+                 {AudioFileKind::Sdtw, 44100, 2, 16}, {AudioFileKind::Sdtw, 48000, 1, 24}, {AudioFileKind::Sdtw, 96000, 2, 24}};
+    for (const auto& c : cases)
+    {
+        const std::string name = std::string(KindName(c.kind)) + std::to_string(c.rate) + "-" + std::to_string(c.channels) + "-"
+            + std::to_string(c.bits) + ".snd";
+        const auto signal = SineSignal(c.rate, 997.0, 0.75f);
+        const std::string path = m_Tree.Path(name);
+        ASSERT_TRUE(WriteAudioFile(path, c.kind, c.rate, c.channels, c.rate, signal, c.bits)) << name;
+        const auto region = Open(path);
+        ASSERT_EQ(static_cast<unsigned>(c.channels), region->numChannels()) << name;
+        region->setTrackStart(1000);
+        region->setFileStart(500);
+        ASSERT_TRUE(region->setLen(static_cast<juce::uint64>(c.rate - 500)));
+
+        // The sine's phase at chosen positions: the region plays file sample 500 at 1000.
+        const double tolerance = c.bits == 24 ? 1e-6 : 4e-5;
+        for (const juce::uint64 pos : {juce::uint64{1000}, juce::uint64{1001}, juce::uint64{1777}, static_cast<juce::uint64>(c.rate + 499)})
+        {
+            const auto samples = Read(*region, pos, 1, 1);
+            for (int ch = 0; ch < c.channels; ++ch)
+                EXPECT_NEAR(signal(static_cast<long>(pos - 1000 + 500), ch), samples[ch][0], tolerance) << name << " at " << pos;
+        }
+        EXPECT_EQ(0, Read(*region, static_cast<juce::uint64>(c.rate + 500), 1, 1)[0][0]) << "past the region's end";
+    }
+}
+
+TEST_F(EngineTest, AConvertedRegionLocatedFarIntoTheSessionStaysInPhase)
+{
+    // About 7 minutes into a 44.1 kHz file in a 48 kHz session: past 2^24 session samples a
+    // single-precision position is off by whole samples, putting layers out of phase.
+    const juce::uint64 target = 20000037;
+    const juce::int64 fileFrames = 19000000;
+    const juce::int64 around = static_cast<juce::int64>(target * 44100 / 48000);
+    const std::string path = m_Tree.Path("long.wav");
+    WriteSparseSine(path, 44100, fileFrames, around - 20000, around + 20000, 441.0);
+    const auto region = Open(path, 48000, 4096);
+    ASSERT_EQ(static_cast<juce::uint64>(fileFrames), region->length());
+
+    const auto located = Read(*region, target, 4000, 512);
+    double worst = 0.0;
+    for (long k = 64; k < 4000; ++k)
+    {
+        const double ideal = 0.5 * std::sin(2.0 * kPi * 441.0 * static_cast<double>(target + static_cast<juce::uint64>(k)) / 48000.0);
+        worst = std::max(worst, std::fabs(located[0][k] - ideal));
+    }
+    EXPECT_LT(worst, 0.004);
 }

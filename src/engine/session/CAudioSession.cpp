@@ -1,8 +1,9 @@
-#include "engine/CAudioSession.h"
+#include "engine/session/CAudioSession.h"
 
 #include <algorithm>
 
-#include "engine/CEngineTypes.h"
+#include "engine/session/CEngineTemporaryFiles.h"
+#include "engine/session/CEngineTypes.h"
 
 using juce::uint64;
 
@@ -107,4 +108,76 @@ void CAudioSession::resetPlayback(uint64 position)
     const juce::ScopedLock lock(m_lock);
     for (const auto& track : m_tracks)
         track->resetPlayback(position);
+}
+
+int CAudioSession::readSamples(uint64 pos, float** out, long count, long& got, int& err, bool individualTracks)
+{
+    const juce::ScopedLock lock(m_lock);
+    got = 0;
+    err = CEngine::noError;
+    const uint64 length = numSamples();
+    if (pos >= length || count <= 0)
+        return 0;
+    if (pos + static_cast<uint64>(count) > length)
+        count = static_cast<long>(length - pos);
+
+    long produced = 0;
+    unsigned offset = 0;
+    bool first = true;
+    for (const auto& track : m_tracks)
+    {
+        long trackGot = 0;
+        int trackErr = 0;
+        long made = 0;
+        if (individualTracks && track->isGroupTrack())
+        {
+            auto& group = static_cast<CAudioGroupTrack&>(*track);
+            made = group.readSamplesIndividualTracks(pos, out + offset, count, trackGot, trackErr);
+            offset += group.numChannelsIndividualTracks();
+        }
+        else
+        {
+            made = track->readSamples(pos, out + offset, count, trackGot, trackErr);
+            offset += track->numChannels();
+        }
+        if (first)
+            got = trackGot;
+        first = false;
+        if (trackErr != CEngine::noError)
+            err = trackErr;
+        produced = std::max(produced, made);
+    }
+    applyVolumeCurve(pos, produced, out, offset);
+    return static_cast<int>(produced);
+}
+
+void CAudioSession::applyVolumeCurve(uint64 pos, long n, float** out, unsigned numChannels)
+{
+    m_masterVolume.apply(pos, n, out, numChannels, false);
+}
+
+bool CAudioSession::deleteVideoSoundtrack()
+{
+    const juce::ScopedLock lock(m_lock);
+    bool removed = false;
+    for (auto it = m_tracks.begin(); it != m_tracks.end();)
+    {
+        if (!(*it)->isVideoSoundtrack())
+        {
+            ++it;
+            continue;
+        }
+        std::vector<juce::String> paths;
+        for (int i = 0; i < (*it)->numRegions(); ++i)
+            paths.push_back((*it)->getRegion(i)->filepath());
+        it = m_tracks.erase(it);
+        removed = true;
+        for (const juce::String& path : paths)
+        {
+            // The readers go first, so that no open reader is left on a deleted file.
+            m_readerPool.releaseReaderFor(path);
+            CEngineTemporaryFiles::deleteEngineFile(juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File());
+        }
+    }
+    return removed;
 }

@@ -1,10 +1,26 @@
-#include "engine/CAudioTrack.h"
+#include "engine/session/CAudioTrack.h"
 
 #include <algorithm>
 
-#include "engine/CEngineTypes.h"
+#include "engine/session/CEngineTypes.h"
 
 using juce::uint64;
+
+namespace
+{
+// The most channels a track delivers; wider regions are mixed down to them.
+constexpr unsigned kMaxTrackChannels = 2;
+
+// x session samples as samples of the region's file.
+uint64 FileSamples(const CAudioRegion& region, uint64 x)
+{
+    const int fileRate = region.sampleRate();
+    const int sessionRate = region.sessionRate();
+    if (fileRate <= 0 || sessionRate <= 0 || fileRate == sessionRate)
+        return x;
+    return (x * static_cast<uint64>(fileRate) + static_cast<uint64>(sessionRate) / 2) / static_cast<uint64>(sessionRate);
+}
+} // namespace
 
 CAudioTrack::CAudioTrack(CAudioSession* session) : m_session(session) {}
 
@@ -30,8 +46,11 @@ void CAudioTrack::setBlockSize(unsigned blockSize)
     for (const auto& region : m_regions)
         region->setBlockSize(blockSize);
     destroyRegionBuffers();
+    unsigned channels = m_numChannels;
+    for (const auto& region : m_regions)
+        channels = std::max(channels, region->numChannels());
     for (int i = 0; i < kRegionBuffers; ++i)
-        m_regionBuffers.emplace_back(static_cast<int>(m_numChannels), static_cast<int>(blockSize));
+        m_regionBuffers.emplace_back(static_cast<int>(channels), static_cast<int>(blockSize));
 }
 
 uint64 CAudioTrack::numSamples() const
@@ -47,7 +66,7 @@ void CAudioTrack::setNumChannels()
     unsigned largest = 0;
     for (const auto& region : m_regions)
         largest = std::max(largest, region->numChannels());
-    m_numChannels = largest != 0 ? largest : 2;
+    m_numChannels = largest != 0 ? std::min(largest, kMaxTrackChannels) : 2;
 }
 
 void CAudioTrack::resetPlayback(uint64 position)
@@ -72,6 +91,7 @@ void CAudioTrack::destroyRegions()
 void CAudioTrack::destroyRegionBuffers()
 {
     m_regionBuffers.clear();
+    m_spareBuffer.setSize(0, 0);
 }
 
 void CAudioTrack::setDefaultXFades()
@@ -99,17 +119,20 @@ void CAudioTrack::setDefaultXFades()
             }
             else if (prevEnd == start || start == prevEnd + 1)
             {
-                // An overlap needs X samples of audio before the region's file start and X after
-                // the previous region's end in its own file.
-                const bool overlap = region.fadeInLen() == 0 && region.fileStart() >= x
-                    && prev.fileStart() + prev.length() + x <= prev.fileLength();
+                // The overlap moves X session samples on the timeline; in a file of another
+                // rate that is fewer or more file samples. It needs that much audio before the
+                // region's file start and after the previous region's end in its own file.
+                const uint64 regionX = FileSamples(region, x);
+                const uint64 prevX = FileSamples(prev, x);
+                const bool overlap = region.fadeInLen() == 0 && region.fileStart() >= regionX
+                    && prev.fileStart() + prev.length() + prevX <= prev.fileLength();
                 if (overlap)
                 {
                     region.setTrackStart(start - x);
-                    region.setFileStart(region.fileStart() - x);
-                    // Lengthen directly: the new lengths lie within the files, checked above.
-                    region.setLen(region.length() + x);
-                    prev.setLen(prev.length() + x);
+                    region.setFileStart(region.fileStart() - regionX);
+                    // The new lengths lie within the files, checked above.
+                    region.setLen(region.length() + regionX);
+                    prev.setLen(prev.length() + prevX);
                     prev.setFadeOutLen(x);
                     region.setFadeInLen(x);
                     prev.setXFadeOut(true);

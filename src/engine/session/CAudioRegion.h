@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "JuceHeader.h"
-#include "engine/CReaderPool.h"
-#include "engine/RingBuffer.h"
+#include "engine/reading/CReaderPool.h"
+#include "engine/reading/CRegionResampler.h"
 
 class CAudioSession;
 
@@ -16,10 +16,11 @@ class CAudioSession;
 
     File start and stored length count samples of the file at the file's own rate; the track
     start, len() and the fades count samples at the session rate. When the two rates differ the
-    region converts the file's samples with its own per-channel resamplers (libresample),
-    buffering up to four converted blocks in a ring. The converter starts again from the right
-    file position whenever a read does not continue where the previous one ended (after a
-    locate or a stop).
+    region converts the file's samples with its own per-channel resamplers (CRegionResampler),
+    buffering up to four converted blocks. The converter starts again from the right file
+    position whenever a read does not continue where the previous one ended (after a locate or
+    a stop); that position is computed in 64-bit integers, so it stays exact however far into
+    the session the region lies.
 
     The file is opened through the session's reader pool, so all regions of one file share one
     reader. A region without a reader reads nothing (silence) and counts as 0 channels.
@@ -59,6 +60,23 @@ public:
     bool setSampleRate(int rate, int& err);
     void setBlockSize(unsigned blockSize);
     void resetPlayback(juce::uint64) {}
+
+    /**
+        Replaces text with the region's "AudioRegion" element: File, FileStart, TrackStart,
+        Length, FadeInLength, FadeOutLength, XFadeIn, XFadeOut. Always true.
+    */
+    virtual bool saveXml(juce::String& text, int& err);
+    /**
+        Fills the region from an "AudioRegion" element (error 3 when the text is no such
+        element). A relative File is looked for in the asset folder first. A file that cannot
+        be opened does not fail the load: its path is added to missingFiles, err keeps the
+        reader's error and the region stays silent with the positions it was given.
+    */
+    virtual bool loadXml(juce::String& text, int& err, std::vector<juce::String>& missingFiles);
+    /** The element saveXml writes. */
+    std::unique_ptr<juce::XmlElement> createXml() const;
+    /** loadXml on an element already parsed. */
+    bool loadXmlElement(const juce::XmlElement& element, int& err, std::vector<juce::String>& missingFiles);
 
     /** The length in session samples: floor(session rate ÷ file rate × length + 0.0005). */
     juce::uint64 len() const;
@@ -105,23 +123,21 @@ public:
     void fadeOut(juce::uint64 pos, juce::AudioBuffer<float>& buffer, long n) const;
 
 protected:
-    /** Opens one resampler per channel and sizes the converter's buffers and ring. */
-    void initSRC();
+    /** Opens the converter so that its next sample is the one of session position pos. */
+    void initSRC(juce::uint64 pos);
     /**
-        Delivers up to count converted samples into out, first filling the ring from the file
-        while it holds fewer than count and has room for one more block; regionEnd is the
-        region's end in session samples.
+        Delivers up to count converted samples into out, converting more of the file while the
+        converter holds fewer than count and has room for one more block.
     */
-    int readSamplesAndSRC(juce::uint64 pos, juce::uint64 regionEnd, float** out, long count, long& got, int& err);
+    int readSamplesAndSRC(juce::uint64 pos, float** out, long count, long& got, int& err);
     void destroySrcBuffers();
 
 private:
-    void closeResamplers();
     void dropConverter();
     // Reads n file samples from the file position into the arrays; samples past the end are 0.
     void readFile(juce::int64 filePosition, float* const* destination, int n) const;
-    // Converts the input block of every channel; the number of frames produced.
-    int convertInputBlock(bool last);
+    // The file sample that session position pos (at or after the track start) plays, rates equal.
+    juce::int64 filePositionFor(juce::uint64 pos) const;
 
     juce::String m_filePath;
     juce::String m_assetFolder;
@@ -137,18 +153,12 @@ private:
     int m_fileRate = -1;
     int m_sessionRate = -1;
 
-    // The converter: per-channel input and output blocks, the ring of converted samples, the
-    // session sample it delivers next and the next file sample it reads.
-    std::vector<std::vector<float>> m_inputBuffers;
-    unsigned m_inputBlock = 0;
-    std::vector<std::vector<float>> m_outputBuffers;
-    int m_outputBlock = 0;
-    int m_outputCapacity = 0;
-    std::unique_ptr<RingBuffer<float>> m_resampled;
-    int m_productionThreshold = 0;
+    // The converter and the session sample it delivers next.
+    CRegionResampler m_resampler;
     juce::uint64 m_expectedPosition = 0;
-    juce::int64 m_fileCursor = 0;
-    std::vector<void*> m_resamplers;
+    // One pointer per file channel, made with the reader, so that reading allocates nothing.
+    std::vector<float*> m_destination;
+    std::vector<float*> m_window;
 
     unsigned m_blockSize = 0;
     void* m_ownerKey = nullptr;
