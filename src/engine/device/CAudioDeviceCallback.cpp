@@ -31,6 +31,7 @@ void CAudioDeviceCallback::setSourceOutputBuffers(RingBuffer<float>* const* ring
     for (size_t i = 0; i < m_rings.size(); ++i)
         m_rings[i] = rings != nullptr ? rings[i] : nullptr;
     m_startThreshold = startThreshold;
+    m_keepPlace = false;
     m_samplesDelivered = 0;
     m_currentRing = 0;
     if (rings != nullptr && rings[0] != nullptr)
@@ -163,11 +164,21 @@ void CAudioDeviceCallback::audioDeviceIOCallbackWithContext(const float* const* 
     }
 }
 
+void CAudioDeviceCallback::keepPlaceOnRestart()
+{
+    const juce::ScopedLock lock(m_lock);
+    m_keepPlace = true;
+}
+
 void CAudioDeviceCallback::audioDeviceAboutToStart(juce::AudioIODevice* device)
 {
     const juce::ScopedLock lock(m_lock);
-    m_samplesDelivered = 0;
-    m_currentRing = 0;
+    if (!m_keepPlace)
+    {
+        m_samplesDelivered = 0;
+        m_currentRing = 0;
+    }
+    m_keepPlace = false;
     m_timeCounter = 0;
     m_outputLatency = device != nullptr ? device->getOutputLatencyInSamples() : 0;
     m_deviceBufferSize = device != nullptr ? device->getCurrentBufferSizeSamples() : 0;
@@ -178,8 +189,11 @@ void CAudioDeviceCallback::audioDeviceAboutToStart(juce::AudioIODevice* device)
 void CAudioDeviceCallback::audioDeviceStopped()
 {
     const juce::ScopedLock lock(m_lock);
-    m_samplesDelivered = 0;
-    m_currentRing = 0;
+    if (!m_keepPlace)
+    {
+        m_samplesDelivered = 0;
+        m_currentRing = 0;
+    }
     m_leftPeak = 0.0f;
     m_rightPeak = 0.0f;
 }

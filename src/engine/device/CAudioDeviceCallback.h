@@ -41,6 +41,13 @@ public:
     */
     void setSourceOutputBuffers(RingBuffer<float>* const* rings, int startThreshold);
 
+    /**
+        The next stop and start of the device keep the ring being read and the samples
+        delivered, so that playing on after a pause continues where it stopped and the
+        position stands still meanwhile. Handing over rings ends it.
+    */
+    void keepPlaceOnRestart();
+
     void audioDeviceIOCallbackWithContext(const float* const* inputs, int numInputs, float* const* outputs,
                                           int numOutputs, int numSamples,
                                           const juce::AudioIODeviceCallbackContext& context) override;
@@ -64,6 +71,7 @@ private:
 
     std::array<RingBuffer<float>*, 4> m_rings{};
     bool m_attached = false;
+    bool m_keepPlace = false;
     int m_currentRing = 0;
     int m_startThreshold = 0;
     std::atomic<int> m_outputLatency{0};
