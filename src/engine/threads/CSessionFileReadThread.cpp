@@ -124,7 +124,10 @@ void CSessionFileReadThread::run()
 
         m_readPosition = m_readPosition.load() + static_cast<uint64>(produced);
         ring.write(m_scratch->getArrayOfReadPointers(), static_cast<unsigned>(produced));
-        ring.setEnd(ended);
+        // A session whose length is a whole number of blocks ends on a full block: that ring
+        // carries its last frames all the same. The mark follows the frames, so a consumer
+        // that sees it sees all of them.
+        ring.setEnd(ended || m_readPosition.load() >= total);
         m_event->signal();
         i = (i + 1) % kRings;
     }

@@ -13,8 +13,8 @@ class CAudioSession;
 /**
     Reads the sessions block by block (CAudioSession::readSamples, under each session's lock)
     into four input rings, visiting them in the order 0, 1, 2, 3, 0, ...: an empty ring gets
-    one block (a whole ring's worth, fewer frames at the session's end, with the ring's end
-    mark set then) and the reader event is signalled; a ring still holding frames makes the
+    one block (a whole ring's worth, fewer frames at the session's end) and the reader event
+    is signalled; the ring that holds the session's last frames gets the end mark, after them; a ring still holding frames makes the
     thread wait on the reader event, which the consumer signals after emptying a ring. The
     thread ends by itself once it has read the whole session.
 

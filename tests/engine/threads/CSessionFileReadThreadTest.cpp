@@ -58,7 +58,11 @@ protected:
         for (int i = 0;; i = (i + 1) % 4)
         {
             RingBuffer<float>& ring = *m_Rings[static_cast<size_t>(i)];
-            EXPECT_TRUE(WaitFor([&] { return ring.available() == ring.capacity() || ring.isEnd(); })) << "ring " << i;
+            if (!WaitFor([&] { return ring.available() == ring.capacity() || ring.isEnd(); }))
+            {
+                ADD_FAILURE() << "ring " << i << " neither filled nor marked as the end";
+                break;
+            }
             const bool end = ring.isEnd();
             for (size_t c = 0; c < at.size(); ++c)
                 at[c] = out.pointers[c] + done;
@@ -128,4 +132,22 @@ TEST_F(ReaderThreadTest, RelocatingClearsTheRingsAndReadsFromTheNewPosition)
     EXPECT_EQ(length, m_Consumed);
     EXPECT_NEAR(Staircase(static_cast<long>(from), 0), streamed.at(0, 0), 1e-4);
     EXPECT_NEAR(Staircase(static_cast<long>(from) + 5000, 0), streamed.at(0, 5000), 1e-4);
+}
+
+TEST_F(ReaderThreadTest, ASessionEndingOnAFullRingMarksThatRing)
+{
+    // Two whole rings are left from here: the second carries the session's last frames.
+    const juce::uint64 from = m_Session.numSamples() - 2 * kRingSize;
+    m_Session.resetPlayback(from);
+    const Block direct = ReadSession(m_Session, from, 2 * kRingSize, kRingSize);
+    m_Session.resetPlayback(from);
+
+    ASSERT_TRUE(m_Thread->setCurrentSamplePosition(from, true));
+    const Block streamed = Consume(2 * kRingSize);
+    EXPECT_EQ(static_cast<long>(2 * kRingSize), m_Consumed);
+    EXPECT_TRUE(m_Rings[1]->isEnd());
+    EXPECT_FALSE(m_Rings[0]->isEnd());
+    for (unsigned c = 0; c < 3; ++c)
+        for (long k = 0; k < static_cast<long>(2 * kRingSize); ++k)
+            ASSERT_EQ(direct.at(c, k), streamed.at(c, k)) << "channel " << c << " frame " << k;
 }
