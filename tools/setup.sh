@@ -11,8 +11,8 @@ PACKAGES=(
   zlib1g-dev libexempi-dev rapidjson-dev libsoundtouch-dev soundstretch libresample1-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
   ffmpeg sox libicu-dev libsecret-1-dev libglib2.0-dev uuid-dev
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-dejavu-core dbus gnome-keyring
-  locales
+  libgtest-dev libgmock-dev libbenchmark-dev time xvfb xauth fonts-dejavu-core dbus gnome-keyring
+  locales libimage-exiftool-perl
 )
 
 SUDO=""

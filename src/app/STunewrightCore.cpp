@@ -18,7 +18,7 @@
 #include "library/manager/SLibraryMgr.h"
 #include "library/manager/SLibraryMountListener.h"
 #include "library/manager/SStoreServices.h"
-#include "media/SQuickTime.h"
+#include "media/movie/SQuickTime.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/dialogs/SMessageDialog.h"
 

@@ -27,7 +27,7 @@
 #include "library/database/SLibSQLDatabase.h"
 #include "library/manager/SLibraryMgr.h"
 #include "library/manager/SStoreServices.h"
-#include "media/SQuickTime.h"
+#include "media/movie/SQuickTime.h"
 #include "ui/look/SImage.h"
 #include "ui/dialogs/SMessageDialog.h"
 

@@ -1,32 +1,17 @@
 #include "engine/video/CHeadlessVideoView.h"
 
-extern "C"
-{
-#include <libavformat/avformat.h>
-#include <libavutil/dict.h>
-}
-
 #include <algorithm>
+
+#include "engine/video/CMediaInput.h"
 
 double CHeadlessVideoView::durationOf(const juce::File& file)
 {
-    if (!file.existsAsFile())
+    // The program's one way of opening media: local files only.
+    CMediaInput input;
+    int error = 0;
+    if (!input.open(file.getFullPathName(), error) || input.bestStream(AVMEDIA_TYPE_VIDEO) < 0)
         return 0.0;
-    // Plain files only: the "file" protocol, nothing a name could turn into a network access.
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    AVFormatContext* context = nullptr;
-    const juce::String url = "file:" + file.getFullPathName();
-    const int opened = avformat_open_input(&context, url.toRawUTF8(), nullptr, &options);
-    av_dict_free(&options);
-    if (opened < 0)
-        return 0.0;
-    double seconds = 0.0;
-    if (avformat_find_stream_info(context, nullptr) >= 0 &&
-        av_find_best_stream(context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) >= 0 && context->duration > 0)
-        seconds = static_cast<double>(context->duration) / 1000000.0;
-    avformat_close_input(&context);
-    return seconds;
+    return input.durationInSeconds();
 }
 
 CHeadlessVideoView::Clock CHeadlessVideoView::now()

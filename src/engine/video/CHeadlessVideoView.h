@@ -7,8 +7,8 @@
 #include "engine/video/CVideoView.h"
 
 /**
-    Times a video without decoding it: load reads the container's duration with FFmpeg (a file
-    with a video stream opens), and the play position is a clock that runs at the play speed
+    Times a video without decoding it: load reads the container's duration (CMediaInput: a
+    local file with a video stream opens), and the play position is a clock that runs at the play speed
     from the last position set while playing, and stops at the video's end. It stands in for
     the picture where there is none (headless runs, tests) and keeps the mixer's video clock and
     the sync check working.

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/text/SText.h"
-#include "media/SQuickTime.h"
+#include "media/movie/SQuickTime.h"
+#include "support/FakeProgressBox.h"
 #include "ui/dialogs/SMessageDialog.h"
 
 namespace
@@ -54,4 +55,28 @@ TEST_F(SQuickTimeTest, AnOlderFrameworkThanTheMinimumStaysStoppedAndSaysSoWhenAl
     EXPECT_EQ(1, shown);
     EXPECT_TRUE(text.contains("FFmpeg")) << text;
     EXPECT_TRUE(text.contains("202 OLQT")) << text;
+}
+
+TEST_F(SQuickTimeTest, TheProgressProcedureReportsToTheRegisteredBox)
+{
+    EXPECT_EQ(0, SQuickTime::CustomProgressProc(SQuickTime::kProgressOpen, 0)) << "no box: nothing to do";
+    ASSERT_TRUE(SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, SString(u"CuesmithPro.sxl")));
+    FakeProgressBox box(2);
+    SQuickTime::RegisterProgressBox(&box);
+    SQuickTime::SetProgressString(SString());
+    EXPECT_EQ(0, SQuickTime::CustomProgressProc(SQuickTime::kProgressOpen, 0));
+    EXPECT_EQ(1, box.begun);
+    EXPECT_EQ(100, box.maximum);
+    EXPECT_EQ("Working…", box.task.GetJuceString().toStdString()) << "the default message";
+    EXPECT_EQ(0, SQuickTime::CustomProgressProc(SQuickTime::kProgressUpdate, 0x8000));
+    EXPECT_EQ(-128, SQuickTime::CustomProgressProc(SQuickTime::kProgressUpdate, 0x10000)) << "cancelled";
+    EXPECT_EQ((std::vector<long>{50, 100}), box.values);
+    EXPECT_EQ(0, SQuickTime::CustomProgressProc(SQuickTime::kProgressClose, 0));
+    EXPECT_EQ(1, box.finished);
+
+    SQuickTime::SetProgressString(SString(u"Converting"));
+    SQuickTime::CustomProgressProc(SQuickTime::kProgressOpen, 0);
+    EXPECT_EQ("Converting", box.task.GetJuceString().toStdString());
+    SQuickTime::Terminate_QuickTime();
+    EXPECT_EQ(nullptr, SQuickTime::GetProgressBox()) << "forgotten at shut-down";
 }

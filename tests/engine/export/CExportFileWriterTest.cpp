@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "engine/export/CExportWriters.h"
+#include "engine/export/CSourceRenderer.h"
+#include "engine/ExportSourceFixture.h"
+#include "support/ExternalTool.h"
+#include "support/TempTree.h"
+
+namespace
+{
+struct Written
+{
+    const char* name;
+    int fileType;
+    long depthChoice;
+    int quality;
+    int rate;
+    const char* soxBits;
+    const char* codec; // as ffprobe names it
+};
+
+const Written kFormats[] = {
+    {"a.wav", CExportFormat::kWav, 0, 2, 44100, "16", "pcm_s16le"},
+    {"b.wav", CExportFormat::kWav, 1, 3, 48000, "32", "pcm_f32le"},
+    {"c.aiff", CExportFormat::kAiff, 0, 3, 48000, "16", "pcm_s16be"},
+    {"d.aiff", CExportFormat::kAiff, 1, 4, 96000, "32", "pcm_f32be"},
+};
+
+constexpr std::uint64_t kFrames = 70001; // not a multiple of the block size
+
+short Export(const std::string& path, const Written& format, CExportSampleSource& source)
+{
+    CSourceRenderer renderer(source);
+    CExportOptions options;
+    options.fileType = format.fileType;
+    options.bitDepthChoice = format.depthChoice;
+    options.quality = format.quality;
+    return CExportWriters(renderer, {0, 0, kFrames}).exportFile(SFileSpec::FromNativePath(path), options);
+}
+
+TEST(CExportFileWriterTest, OtherReadersSeeTheRateChannelsDepthAndLengthToTheSample)
+{
+    if (!HaveTool("sox") || !HaveTool("ffprobe"))
+        GTEST_SKIP() << "sox or ffprobe is not installed";
+    TempTree tree;
+    for (const Written& format : kFormats)
+    {
+        const std::string path = tree.Path(format.name);
+        TestToneSource source;
+        ASSERT_EQ(Export(path, format, source), 0) << format.name;
+        EXPECT_EQ(RunTool({"sox", "--i", "-r", path}), juce::String(format.rate)) << format.name;
+        EXPECT_EQ(RunTool({"sox", "--i", "-c", path}), "2") << format.name;
+        EXPECT_EQ(RunTool({"sox", "--i", "-b", path}), format.soxBits) << format.name;
+        EXPECT_EQ(RunTool({"sox", "--i", "-s", path}), juce::String(static_cast<juce::int64>(kFrames))) << format.name;
+        EXPECT_EQ(RunTool({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,sample_rate,channels,duration_ts",
+                           "-of", "csv=p=0", path}),
+                  juce::String(format.codec) + "," + juce::String(format.rate) + ",2," +
+                      juce::String(static_cast<juce::int64>(kFrames)))
+            << format.name;
+    }
+}
+
+TEST(CExportFileWriterTest, TheSamplesReadBackAsTheSourceGaveThem)
+{
+    TempTree tree;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    for (const Written& format : kFormats)
+    {
+        const std::string path = tree.Path(format.name);
+        TestToneSource source;
+        ASSERT_EQ(Export(path, format, source), 0) << format.name;
+        std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(juce::File(path)));
+        ASSERT_NE(reader, nullptr) << format.name;
+        ASSERT_EQ(reader->lengthInSamples, static_cast<juce::int64>(kFrames));
+        juce::AudioBuffer<float> read(2, static_cast<int>(kFrames));
+        ASSERT_TRUE(reader->read(&read, 0, static_cast<int>(kFrames), 0, true, true));
+        const float tolerance = format.depthChoice == 1 ? 0.0f : 1.0f / 32000.0f;
+        float worst = 0.0f;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < static_cast<int>(kFrames); ++i)
+                worst = std::max(worst, std::abs(read.getSample(channel, i) - TestToneSource::Value(static_cast<std::uint64_t>(i), channel)));
+        EXPECT_LE(worst, tolerance) << format.name;
+    }
+}
+
+TEST(CExportFileWriterTest, ASourceThatRunsDryFailsAndKeepsTheOlderFile)
+{
+    TempTree tree;
+    const std::string path = tree.Write("old.wav", "an older export");
+    TestToneSource source(kFrames / 2);
+    EXPECT_EQ(Export(path, kFormats[0], source), 1);
+    EXPECT_EQ(TempTree::Read(path), "an older export");
+    EXPECT_EQ(TempTree::Entries(tree.Path()), std::vector<std::string>{"old.wav"});
+}
+
+TEST(CExportFileWriterTest, ACompleteRenderReplacesTheOlderFile)
+{
+    TempTree tree;
+    const std::string path = tree.Write("old.wav", "an older export");
+    TestToneSource source;
+    EXPECT_EQ(Export(path, kFormats[0], source), 0);
+    EXPECT_EQ(TempTree::Read(path).substr(0, 4), "RIFF");
+    EXPECT_EQ(TempTree::Entries(tree.Path()), std::vector<std::string>{"old.wav"});
+}
+} // namespace

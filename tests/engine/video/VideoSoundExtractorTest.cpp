@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/video/CVideoExport.h"
+#include "engine/video/VideoFixture.h"
+#include "engine/video/VideoSoundExtractor.h"
+#include "support/FakeProgressBox.h"
+#include "support/TempTree.h"
+
+namespace
+{
+juce::String Text(const std::string& path)
+{
+    return juce::String::fromUTF8(path.c_str());
+}
+
+/** A fake box that also records its title and whether its bar had no end. */
+class TitledProgressBox : public FakeProgressBox
+{
+public:
+    using FakeProgressBox::FakeProgressBox;
+    void SetTitle(const SString& text) override { title = text.GetJuceString(); }
+    void SetIndeterminate(bool on) override { indeterminate.push_back(on); }
+    juce::String title;
+    std::vector<bool> indeterminate;
+};
+
+/** The level of each two-second part of one channel of a decoded stereo file. */
+std::vector<double> PartLevels(const std::vector<float>& samples, int channel)
+{
+    return Envelope(samples, 2, channel, 2 * 48000);
+}
+} // namespace
+
+// Each video's 5.1 sound becomes 16-bit stereo at 48 kHz of the video's length: the front left
+// and surround left channels go left, the right ones right, the centre to both; the LFE is left
+// out of the mix-down.
+TEST(VideoSoundExtractorTest, ExtractsTheSurroundSoundOfEachVideoAsStereo)
+{
+    const VideoFiles& files = VideoFiles::Get();
+    TempTree tree;
+    for (const std::string& video : {files.mov, files.mp4, files.avi, files.unknown})
+    {
+        const std::string out = tree.Path("sound.wav");
+        CVideoExport exporter(nullptr, nullptr);
+        int error = 0;
+        ASSERT_TRUE(exporter.extractAudio(Text(video), Text(out), 48000, error)) << video << " error " << error;
+        EXPECT_EQ("pcm_s16le", Probe(out, "stream=codec_name"));
+        EXPECT_EQ("48000", Probe(out, "stream=sample_rate"));
+        EXPECT_EQ("2", Probe(out, "stream=channels"));
+        EXPECT_NEAR(480000.0, ProbeNumber(out, "stream=duration_ts"), 48000 * 0.03) << video;
+
+        const std::vector<float> samples = DecodeAudio(out, 48000, 2);
+        const std::vector<double> left = PartLevels(samples, 0);
+        const std::vector<double> right = PartLevels(samples, 1);
+        ASSERT_EQ(5u, left.size()) << video;
+        // Parts: FL, FR, C, SL, SR.
+        const bool leftHears[] = {true, false, true, true, false};
+        const bool rightHears[] = {false, true, true, false, true};
+        for (size_t part = 0; part < 5; ++part)
+        {
+            EXPECT_EQ(leftHears[part], left[part] > 0.05) << video << " left part " << part << " level " << left[part];
+            EXPECT_EQ(rightHears[part], right[part] > 0.05) << video << " right part " << part << " level " << right[part];
+        }
+    }
+}
+
+TEST(VideoSoundExtractorTest, FailsWithoutSoundOrFileAndLeavesNoOutput)
+{
+    const VideoFiles& files = VideoFiles::Get();
+    TempTree tree;
+    const struct
+    {
+        std::string video;
+        int error;
+    } cases[] = {
+        {files.silent, 1},
+        {tree.Write("text.mov", "not a movie"), 1},
+        {tree.Path("missing.mov"), 2},
+    };
+    for (const auto& each : cases)
+    {
+        const std::string out = tree.Path("sound.wav");
+        CVideoExport exporter(nullptr, nullptr);
+        int error = 0;
+        EXPECT_FALSE(exporter.extractAudio(Text(each.video), Text(out), 48000, error)) << each.video;
+        EXPECT_EQ(each.error, error) << each.video;
+        EXPECT_FALSE(std::filesystem::exists(out)) << each.video;
+    }
+    // An output that cannot be made (its folder is missing).
+    CVideoExport exporter(nullptr, nullptr);
+    int error = 0;
+    EXPECT_FALSE(exporter.extractAudio(Text(files.mov), Text(tree.Path("no/such/folder/sound.wav")), 48000, error));
+    EXPECT_EQ(2, error);
+    EXPECT_EQ(1u, std::distance(std::filesystem::directory_iterator(tree.Root()), {})) << "only text.mov";
+}
+
+TEST(VideoSoundExtractorTest, ShowsProgressInTheBoxItIsGiven)
+{
+    const VideoFiles& files = VideoFiles::Get();
+    TempTree tree;
+    TitledProgressBox box;
+    const std::string out = tree.Path("sound.wav");
+    CVideoExport exporter(nullptr, nullptr);
+    int error = 0;
+    ASSERT_TRUE(exporter.extractAudio(Text(files.mp4), Text(out), 48000, error, &box)) << error;
+    EXPECT_EQ("Extracting Video's Audio...", box.title);
+    EXPECT_TRUE(box.CanCancel());
+    EXPECT_EQ(1, box.begun);
+    EXPECT_EQ(1, box.finished);
+    EXPECT_EQ(100, box.maximum);
+    ASSERT_FALSE(box.indeterminate.empty());
+    EXPECT_TRUE(box.indeterminate.front());
+    ASSERT_FALSE(box.values.empty());
+    for (size_t i = 1; i < box.values.size(); ++i)
+        EXPECT_LE(box.values[i - 1], box.values[i]);
+    EXPECT_LE(box.values.back(), 100);
+}
+
+// Cancel stops the extraction: the result is -128 and an earlier output stays as it was.
+TEST(VideoSoundExtractorTest, CancelLeavesTheEarlierOutputAlone)
+{
+    const VideoFiles& files = VideoFiles::Get();
+    TempTree tree;
+    const std::string out = tree.Write("sound.wav", "the earlier sound");
+    TitledProgressBox box(1);
+    CVideoExport exporter(nullptr, nullptr);
+    int error = 0;
+    EXPECT_FALSE(exporter.extractAudio(Text(files.mov), Text(out), 48000, error, &box));
+    EXPECT_EQ(-128, error);
+    EXPECT_EQ(1, box.finished);
+    std::ifstream in(out);
+    EXPECT_EQ("the earlier sound", std::string(std::istreambuf_iterator<char>(in), {}));
+    EXPECT_EQ(1u, std::distance(std::filesystem::directory_iterator(tree.Root()), {})) << "no temporary file is left";
+}
+
+TEST(VideoSoundExtractorTest, ConvertsToTheRateAskedFor)
+{
+    const VideoFiles& files = VideoFiles::Get();
+    TempTree tree;
+    const std::string out = tree.Path("sound.wav");
+    VideoSoundExtractor extractor;
+    int error = 0;
+    ASSERT_TRUE(extractor.extractAudio(Text(files.mov), Text(out), 44100, error)) << error;
+    EXPECT_EQ("44100", Probe(out, "stream=sample_rate"));
+    EXPECT_NEAR(441000.0, ProbeNumber(out, "stream=duration_ts"), 44100 * 0.03);
+}
