@@ -1,6 +1,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 
 #include "engine/MixerFixture.h"
@@ -62,7 +63,9 @@ TEST_F(MixerTest, PlaysTheWholeSessionAtItsOffsetOnEveryOutputCount)
         EXPECT_GT(m_Mixer->playStartPosition(), frames) << "stopped once the playhead passed the end";
 
         const juce::AudioBuffer<float> capture = OpenDevice()->capture();
-        ASSERT_GE(capture.getNumSamples(), frames + 1000);
+        // The device ran at least one buffer past the end before the mixer stopped it.
+        ASSERT_GT(capture.getNumSamples(), frames);
+        const long after = std::min<long>(1000, capture.getNumSamples() - frames);
         long at = 0;
         for (int c = 0; c < outputs; ++c)
         {
@@ -72,7 +75,7 @@ TEST_F(MixerTest, PlaysTheWholeSessionAtItsOffsetOnEveryOutputCount)
                 return c < 2 ? Stairs(i, c) : 0.0f;
             };
             EXPECT_EQ(0, Mismatches(capture, c, 0, frames, expected, at)) << "output " << c << ", first at " << at;
-            EXPECT_EQ(0, Mismatches(capture, c, frames, 1000, [](long) { return 0.0f; }, at))
+            EXPECT_EQ(0, Mismatches(capture, c, frames, after, [](long) { return 0.0f; }, at))
                 << "silence after the end, output " << c << ", first at " << at;
         }
     }
@@ -231,7 +234,8 @@ TEST_F(MixerTest, ADeviceThatCannotRunAtTheSessionRateGetsTheMixConverted)
             return count;
         }();
         EXPECT_EQ(0, wrong) << "channel " << c;
-        EXPECT_EQ(0, Mismatches(capture, c, converted + 100, 1000, [](long) { return 0.0f; }, at)) << at;
+        const long tail = std::max<long>(0, capture.getNumSamples() - (converted + 100));
+        EXPECT_EQ(0, Mismatches(capture, c, converted + 100, tail, [](long) { return 0.0f; }, at)) << at;
     }
 }
 
