@@ -8,10 +8,10 @@
 
 bool SProjectMessageListener::OnMessage(eBroadcastMessage msg, SMessageId* id, void* p1, void* p2)
 {
-    // Document messages carry their project controller as the id. The controller derives first
-    // from SMessageId, so a controller's id is handed on unchanged; an id that is not a
-    // controller arrives as null rather than as a pointer of the wrong type.
-    SProjectController* const controller = dynamic_cast<SProjectController*>(id);
+    // Document messages carry their project controller as the id. The id is compared, by
+    // address, with the controllers that exist, never read: a queued message may name a
+    // controller that is gone. An id that is no live controller arrives as null.
+    SProjectController* const controller = SProjectController::FromId(id);
     switch (msg)
     {
     case kMsgDocumentOpened: return OnDocumentOpened(controller);

@@ -14,6 +14,7 @@
 #include "foundation/prefs/SSecretSettings.h"
 #include "foundation/time/STimeParser.h"
 #include "foundation/prefs/SUserPrefs.h"
+#include "library/database/SLibSQLDatabase.h"
 #include "library/records/SCueInfo.h"
 #include "library/manager/SLibraryMgr.h"
 #include "library/manager/SLibraryMountListener.h"
@@ -122,12 +123,27 @@ long STunewrightCore::InitializeStartup(bool startMedia, const SRunModeInfo* run
 
 bool STunewrightCore::InitializeFull(const SRunModeInfo* runMode, SResult* result)
 {
+    // A working database rebuilt without a master database to rebuild from: the user is told
+    // and the store's start-up update runs, which may bring one.
+    const bool allowsMessages = SRunModeInfo::AllowsMessages(runMode);
+    SLibraryMgr::Get()->SetMissingMasterHandler([allowsMessages] {
+        if (allowsMessages)
+        {
+            SMessageDialog* box = SMessageDialog::Get();
+            box->ShowMessage(ksDatabaseProblemMessage.GetJuceString(), box->GetStringPak().GetJuceString("BUTTON_OK"),
+                             juce::String());
+        }
+        GetStoreServices()->PerformStartupUpdate();
+    });
+
     Step("library database");
     if (!InitializeLibraryDatabase(runMode, result))
     {
+        // Files that cannot be used go aside as backups (a file in use is left alone), and the
+        // second attempt rebuilds the catalogue.
         Step("library database again");
         SLibraryMgr::Get()->CleanupLibraryFiles();
-        if (!InitializeLibraryDatabase(runMode, result))
+        if (!InitializeLibraryDatabase(runMode, result, true))
         {
             if (SRunModeInfo::AllowsMessages(runMode))
                 SMessageDialog::Get()->ShowMessage("LIBMGR_CANNOT_OPEN_LIBRARY_DATABASE", SMessageDialogBase::kErrTypeOk,
@@ -149,10 +165,10 @@ bool STunewrightCore::InitializeFull(const SRunModeInfo* runMode, SResult* resul
     return true;
 }
 
-bool STunewrightCore::InitializeLibraryDatabase(const SRunModeInfo* runMode, SResult* result)
+bool STunewrightCore::InitializeLibraryDatabase(const SRunModeInfo* runMode, SResult* result, bool rebuild)
 {
     SLibraryMgr* library = SLibraryMgr::Get();
-    if (!library->Initialize())
+    if (!library->Initialize(rebuild))
     {
         SLogFile::Get()->Log("Failed to initialize Library Database. Abort.");
         return false;

@@ -52,8 +52,12 @@ public:
     */
     long InitializeStartup(bool startMedia, const SRunModeInfo* runMode, SResult* result);
     /**
-        Opens the library database, deleting the working and master databases and trying once
-        more when that fails; on a first run also brings the user data of earlier versions in.
+        Opens the library database; when that fails, the working and master databases that
+        cannot be used are moved aside as backups (never deleted, and not touched at all while
+        another program holds them) and it is tried once more, rebuilding the catalogue. A
+        database rebuilt without a master database tells the user ("database problem") and
+        runs the store's start-up update first. On a first run it also brings the user data of
+        earlier versions in.
         Then sets the time-code frame rate from the preferences and clears the once-per-run
         message flags. When the database cannot be opened: the message
         "LIBMGR_CANNOT_OPEN_LIBRARY_DATABASE" unless the run mode forbids boxes, SResult code
@@ -85,7 +89,8 @@ public:
     static void SetStepObserver(StepObserver observer);
 
 private:
-    bool InitializeLibraryDatabase(const SRunModeInfo* runMode, SResult* result);
+    /** `rebuild`: the second attempt, which merges the whole catalogue again. */
+    bool InitializeLibraryDatabase(const SRunModeInfo* runMode, SResult* result, bool rebuild = false);
     void CheckForUserDataFile();
 
     SLookAndFeel m_LookAndFeel;

@@ -4,6 +4,7 @@
 #include "foundation/types/SBitFlags.h"
 #include "sequence/tracks/SSeqTrackEdit.h"
 
+#include <memory>
 #include <string>
 
 namespace
@@ -93,6 +94,44 @@ TEST_F(ProjectMessageListenerTest, SenderThatIsNoControllerArrivesAsNull)
     SMessageId notAController;
     log.OnMessage(kMsgDocumentOpened, &notAController, nullptr, nullptr);
     EXPECT_EQ(log.m_Last, "OnDocumentOpened(0)");
+}
+
+TEST_F(ProjectMessageListenerTest, AQueuedMessageDoesNotOutliveItsController)
+{
+    DocumentLog log;
+    auto controller = std::make_unique<SProjectController>();
+    SMessageId other;
+    Broadcaster().Broadcast(kMsgRefVideoChanged, true, controller.get(), nullptr, nullptr);
+    Broadcaster().Broadcast(kMsgRefVideoChanged, true, &other, nullptr, nullptr);
+    Broadcaster().m_pCurrentId = controller.get();
+    ASSERT_EQ(2u, Broadcaster().GetQueueCount());
+
+    // The controller goes before the queue is delivered: its messages go with it.
+    controller.reset();
+    EXPECT_EQ(1u, Broadcaster().GetQueueCount()) << "only the other sender's message is left";
+    EXPECT_EQ(nullptr, Broadcaster().m_pCurrentId.load()) << "the current id is forgotten";
+    Broadcaster().BroadcastAllWaiting();
+    EXPECT_EQ(log.m_Last, "OnRefVideoChanged(0)") << "an id that is no controller arrives as null";
+}
+
+TEST_F(ProjectMessageListenerTest, AnIdIsComparedWithTheLiveControllersAndNeverRead)
+{
+    DocumentLog log;
+    {
+        SProjectController controller;
+        EXPECT_EQ(SProjectController::FromId(&controller), &controller);
+    }
+    // A message still in flight with the id of a controller destroyed since: the id is an
+    // address that may be reused or freed, so it must not be read (ASan reports a read). The
+    // address is kept as a number, as a queue holds it, out of the compiler's sight.
+    auto freed = std::make_unique<SProjectController>();
+    volatile std::uintptr_t address = Num(freed.get());
+    freed.reset();
+    SMessageId* const stale = reinterpret_cast<SMessageId*>(address);
+    log.OnMessage(kMsgDocumentOpened, stale, nullptr, nullptr);
+    EXPECT_EQ(log.m_Last, "OnDocumentOpened(0)");
+    EXPECT_EQ(SProjectController::FromId(stale), nullptr);
+    EXPECT_EQ(SProjectController::FromId(nullptr), nullptr);
 }
 
 TEST_F(ProjectMessageListenerTest, TrackMessageOfARecordThatIsNoTrackArrivesWithoutATrack)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -26,6 +28,7 @@
 #include "foundation/prefs/SUserPrefs.h"
 #include "library/database/SLibSQLDatabase.h"
 #include "library/manager/SLibraryMgr.h"
+#include "library/records/SCueInfo.h"
 #include "library/manager/SStoreServices.h"
 #include "media/movie/SQuickTime.h"
 #include "ui/look/SImage.h"
@@ -39,6 +42,13 @@ namespace
 class FakeStore : public SStoreServices
 {
 public:
+    long PerformStartupUpdate() override
+    {
+        ++updates;
+        if (update)
+            update();
+        return 0;
+    }
     bool IsAccountLoggedIn() const override { return loggedIn; }
     bool IsLoginCookiePresent() const override { return cookie; }
     void DeleteLoginCookie() override
@@ -49,6 +59,8 @@ public:
     bool loggedIn = false;
     bool cookie = false;
     int deleted = 0;
+    int updates = 0;
+    std::function<void()> update; ///< what the start-up update brings
 };
 
 class FrameRateListener : public SMessageListener
@@ -183,7 +195,10 @@ TEST_F(CoreTest, StartsAndStopsTheCoreServicesInOrder)
     EXPECT_TRUE(fs::exists(Libraries() / "UserData4.sxl")) << "a first run copies the old user data for migration";
     EXPECT_TRUE(fs::exists(Libraries() / "UserData.SXL"));
     EXPECT_EQ(30, STimeParser::GetActualFrameRate());
-    EXPECT_TRUE(m_Boxes.empty());
+    // The first start makes the working database, and there is no master database here: the
+    // user is told of the database problem and the start-up update runs first.
+    EXPECT_EQ((std::vector<std::string>{Utf8(ksDatabaseProblemMessage)}), m_Boxes);
+    EXPECT_EQ(1, m_Store->updates);
 
     core->UpdatePathsAndCreateUILibrary(nullptr, &result);
     EXPECT_NE(nullptr, SLibraryMgr::Get()->GetLibrary());
@@ -258,6 +273,107 @@ TEST_F(CoreTest, ALibraryDatabaseThatCannotBeOpenedIsReported)
             EXPECT_NE(std::string::npos, m_Boxes[0].find("cannot open its library database")) << m_Boxes[0];
         }
     }
+}
+
+TEST_F(CoreTest, AFirstStartWithoutAMasterDatabaseRunsTheStartupUpdate)
+{
+    // No library database at all: the update brings the master database.
+    fs::remove(Libraries() / "Catalogue.twdb");
+    m_Store->update = [this] { MakeCatalogue(Libraries() / "Master.twdb"); };
+    STunewrightCore* core = STunewrightCore::Get();
+    core->InitializeStartup(true, nullptr, nullptr);
+    TakeSteps();
+    SResult result;
+    ASSERT_TRUE(core->InitializeFull(nullptr, &result));
+    EXPECT_EQ((std::vector<std::string>{"library database", "user data", "frame rate"}), TakeSteps());
+    EXPECT_EQ((std::vector<std::string>{Utf8(ksDatabaseProblemMessage)}), m_Boxes);
+    EXPECT_EQ(1, m_Store->updates);
+    SCueInfo cue;
+    EXPECT_TRUE(SLibraryMgr::Get()->GetCueFromID(1, cue)) << "the catalogue was merged from the new master";
+
+    // A run mode without boxes still runs the update, but tells nothing.
+    Reset();
+    fs::remove(Libraries() / "Master.twdb");
+    fs::remove(Libraries() / "Local.twdb");
+    m_Boxes.clear();
+    SRunModeInfo silent;
+    silent.m_bSilent = true;
+    STunewrightCore::Get()->InitializeStartup(true, &silent, nullptr);
+    ASSERT_TRUE(STunewrightCore::Get()->InitializeFull(&silent, nullptr));
+    EXPECT_TRUE(m_Boxes.empty());
+    EXPECT_EQ(2, m_Store->updates);
+}
+
+TEST_F(CoreTest, ADatabaseHeldByAnotherProgramAtLaunchIsNeverDeleted)
+{
+    STunewrightCore* core = STunewrightCore::Get();
+    core->InitializeStartup(true, nullptr, nullptr);
+    ASSERT_TRUE(core->InitializeFull(nullptr, nullptr));
+    ASSERT_EQ(0, SLibraryMgr::Get()->GetDatabase().ExecuteCallback(
+                     "UPDATE UserCueInfo SET IsFavorite = 1, UserNotes = 'mine' WHERE CueID = 1"));
+    SLibraryMgr::Destroy();
+    TakeSteps();
+    m_Boxes.clear();
+
+    // Another connection holds the working database locked through the whole launch.
+    SSQLDatabase other;
+    ASSERT_EQ(0, other.Open(SFileSpec::FromNativePath((Libraries() / "Local.twdb").string())));
+    ASSERT_EQ(0, other.ExecuteCallback("BEGIN EXCLUSIVE"));
+    SResult result;
+    EXPECT_FALSE(core->InitializeFull(nullptr, &result));
+    EXPECT_EQ(STunewrightCore::kResultLibraryFailed, result.m_lErrorCode);
+    EXPECT_EQ((std::vector<std::string>{"library database", "library database again"}), TakeSteps());
+    ASSERT_EQ(1u, m_Boxes.size());
+    EXPECT_NE(std::string::npos, m_Boxes[0].find("cannot open its library database")) << m_Boxes[0];
+    ASSERT_EQ(0, other.ExecuteCallback("COMMIT"));
+    other.Close();
+
+    // Nothing was deleted, replaced or moved aside: the user's data is all there.
+    EXPECT_TRUE(fs::exists(Libraries() / "Local.twdb"));
+    EXPECT_TRUE(fs::exists(Libraries() / "Catalogue.twdb"));
+    for (const auto& entry : fs::directory_iterator(Libraries()))
+        EXPECT_NE(".bak", entry.path().extension().string()) << entry.path();
+    SLibraryMgr::Destroy();
+    ASSERT_TRUE(core->InitializeFull(nullptr, nullptr));
+    SString notes;
+    ASSERT_EQ(0, SLibraryMgr::Get()->GetDatabase().Execute(
+                     "SELECT IsFavorite || UserNotes FROM UserCueInfo WHERE CueID = 1", notes, 0));
+    EXPECT_EQ("1mine", Utf8(notes));
+}
+
+TEST_F(CoreTest, AnUnusableMasterIsMovedAsideAndTheUsersDatabaseKept)
+{
+    STunewrightCore* core = STunewrightCore::Get();
+    core->InitializeStartup(true, nullptr, nullptr);
+    ASSERT_TRUE(core->InitializeFull(nullptr, nullptr));
+    ASSERT_EQ(0, SLibraryMgr::Get()->GetDatabase().ExecuteCallback(
+                     "UPDATE UserCueInfo SET UserNotes = 'mine' WHERE CueID = 1"));
+    SLibraryMgr::Destroy();
+    TakeSteps();
+    m_Boxes.clear();
+    m_Store->updates = 0;
+
+    // The catalogue is lost and the only library database is a master that is no database:
+    // the first attempt finds no cue.
+    ASSERT_TRUE(SLibraryMgr::Get()->Initialize());
+    ASSERT_EQ(0, SLibraryMgr::Get()->GetDatabase().ExecuteCallback("DELETE FROM Cues"));
+    SLibraryMgr::Destroy();
+    fs::remove(Libraries() / "Catalogue.twdb");
+    m_Tree.Write("common/Libraries/Master.twdb", "not a database");
+    m_Store->update = [this] { MakeCatalogue(Libraries() / "Master.twdb"); };
+    ASSERT_TRUE(core->InitializeFull(nullptr, nullptr));
+    EXPECT_EQ((std::vector<std::string>{"library database", "library database again", "user data", "frame rate"}),
+              TakeSteps());
+    EXPECT_EQ("not a database", TempTree::Read((Libraries() / "Master.twdb.bak").string()))
+        << "the unusable master is kept aside";
+    EXPECT_EQ(1, m_Store->updates) << "the second attempt fetches a new master";
+    EXPECT_FALSE(fs::exists(Libraries() / "Local.twdb.bak")) << "a usable working database stays where it is";
+    SString notes;
+    ASSERT_EQ(0, SLibraryMgr::Get()->GetDatabase().Execute("SELECT UserNotes FROM UserCueInfo WHERE CueID = 1",
+                                                           notes, 0));
+    EXPECT_EQ("mine", Utf8(notes)) << "the user's notes survive";
+    SCueInfo cue;
+    EXPECT_TRUE(SLibraryMgr::Get()->GetCueFromID(1, cue));
 }
 
 TEST_F(CoreTest, TheLoginCookieGoesWhenThePasswordIsNotRemembered)

@@ -30,6 +30,9 @@ SCueBlockingInfo::~SCueBlockingInfo() = default;
 
 void SCueBlockingInfo::CacheBlocks() const
 {
+    // The section heads point at the blocks about to go, and the beat grid lives in them.
+    m_SectionHeads.clear();
+    m_BeatDataLoaded = false;
     m_Blocks.clear();
     const unsigned long count = Query(XNAME(BLI_XPATH_BLOCK));
     for (unsigned long i = 0; i < count; ++i)

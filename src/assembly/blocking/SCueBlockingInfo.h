@@ -61,7 +61,11 @@ public:
     SCueBlockingInfo& operator=(const SCueBlockingInfo&) = delete;
     ~SCueBlockingInfo() override;
 
-    /** Rebuilds the blocks from the `B` elements, numbered 1, 2, … in document order. */
+    /**
+        Rebuilds the blocks from the `B` elements, numbered 1, 2, … in document order. The
+        sections and the beat grid belonged to the old blocks: they are dropped with them and
+        found again by IdentifySections and LoadBeatData.
+    */
     void CacheBlocks() const;
     /** Block n (1-based); null when n is 0 or beyond the blocks. */
     SBlockInfo* Get(unsigned long n) const;
@@ -112,10 +116,11 @@ public:
 private:
     void EnsureBlocks() const;
 
-    std::vector<SBlockInfo*> m_SectionHeads;
+    // Pointers into m_Blocks: emptied whenever the blocks are rebuilt.
+    mutable std::vector<SBlockInfo*> m_SectionHeads;
     SSoundFile* m_SoundFile = nullptr;
     long m_ChildLayers = 0;
     mutable std::vector<std::unique_ptr<SBlockInfo>> m_Blocks;
     mutable bool m_BlocksBuilt = false;
-    bool m_BeatDataLoaded = false;
+    mutable bool m_BeatDataLoaded = false;
 };

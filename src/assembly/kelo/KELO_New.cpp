@@ -289,7 +289,10 @@ void KELO_New::PrimeNextSlot()
 
 long KELO_New::After(long b) const
 {
-    if (b >= 0 && b < m_BlockCount)
+    // Before the first block (no block yet, or a block number below 1) comes block 1.
+    if (b < 1)
+        return 1;
+    if (b < m_BlockCount)
         return b + 1;
     // Wraps into 1..block count; values outside the blocks wrap the same way.
     const long r = (b % m_BlockCount + m_BlockCount) % m_BlockCount;
@@ -424,7 +427,9 @@ bool KELO_New::Serialize(bool load, SXMLBase* xml, DOMNode* node, unsigned long 
     if (xml == nullptr)
         return false;
     SStDefaultNode keep(xml, xml->GetDefaultNode());
-    if (!load && m_Name.IsEmpty())
+    // The name is that of the arrangement being saved, not of an earlier one the cache
+    // remembers; without a block in slot 0 the cache (a loaded name) stays.
+    if (!load)
         GetName();
     if (!SSlotArray::Serialize(load, xml, node, version))
         return false;

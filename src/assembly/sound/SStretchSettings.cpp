@@ -17,6 +17,11 @@ bool SStretchSettings::operator==(const SStretchSettings& other) const
         && m_lPitchShift == other.m_lPitchShift;
 }
 
+float SStretchSettings::GetRenderedTempoRatio() const
+{
+    return static_cast<float>(static_cast<long>(m_fTempoRatio * 1000.0f)) / 1000.0f;
+}
+
 bool SStretchSettings::IsStretched() const
 {
     return static_cast<long>(m_fTempoRatio * 1000.0f) != 1000;

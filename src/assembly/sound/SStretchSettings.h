@@ -34,6 +34,12 @@ public:
     SString GetDescriptionComputeTempo(float originalTempo) const;
 
     float GetTempoRatio() const { return m_fTempoRatio; }
+    /**
+        The ratio a stretched copy is rendered at: cut to three decimals (the integer part of
+        ratio × 1000, divided by 1000), as the copy's folder is named. Everything that must
+        match the copy (its blocking, its tempo) uses this ratio too.
+    */
+    float GetRenderedTempoRatio() const;
     void SetTempoRatio(float ratio) { m_fTempoRatio = ratio; }
     float GetRateChange() const { return m_fRateChange; }
     void SetRateChange(float percent) { m_fRateChange = percent; }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "foundation/text/FileText.h"
+#include "foundation/files/SFileDescriptors.h"
 #include "foundation/files/SFileErrors.h"
 #include "foundation/files/SFolder.h"
 
@@ -34,14 +35,17 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-// True when another holder keeps the file open with an exclusive lock.
+// True when another holder keeps the file open with an exclusive lock. The probe's descriptor
+// is closed so that no record lock of the process on the file is lost.
 bool IsBusy(const std::string& path)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    const int fd = SFileDescriptors::Open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return false;
     const bool busy = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    close(fd);
+    if (!busy)
+        flock(fd, LOCK_UN);
+    SFileDescriptors::Close(fd);
     return busy;
 }
 
@@ -138,14 +142,16 @@ int CopyTo(const std::string& source, const std::string& target, const CopyProgr
     if (!S_ISREG(st.st_mode))
         return SFileError::kBadParam;
 
-    const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // The source may be a database another connection of the process holds locked: its
+    // descriptor is closed in a way that keeps those locks.
+    const int in = SFileDescriptors::Open(source, O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (in < 0)
         return SFileError::FromErrno(errno);
     const int out = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode | S_IRUSR | S_IWUSR);
     if (out < 0)
     {
         const int err = SFileError::FromErrno(errno);
-        close(in);
+        SFileDescriptors::Close(in);
         return err;
     }
     int result = SFileError::kNoErr;
@@ -193,7 +199,7 @@ int CopyTo(const std::string& source, const std::string& target, const CopyProgr
     }
     if (close(out) != 0 && result == SFileError::kNoErr)
         result = SFileError::FromErrno(errno);
-    close(in);
+    SFileDescriptors::Close(in);
     return result;
 }
 

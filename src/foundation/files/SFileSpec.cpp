@@ -1,9 +1,7 @@
 #include "foundation/files/SFileSpec.h"
 
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -16,6 +14,7 @@
 #include "foundation/text/FileText.h"
 #include "foundation/files/FileURL.h"
 #include "foundation/time/SDateTime.h"
+#include "foundation/files/SFileDescriptors.h"
 #include "foundation/files/SFileErrors.h"
 #include "platform/FolderTypes.h"
 #include "platform/MountTable.h"
@@ -503,20 +502,15 @@ bool SFileSpec::IsFolderOrFolderAlias() const
 bool SFileSpec::IsLocked() const
 {
     // The locked flag of a file is the immutable attribute; a locked volume is one mounted
-    // read-only.
+    // read-only. The attribute is read without opening the file, since closing a descriptor
+    // would drop the record locks that other code of the process holds on it.
     const std::string path = LocalPathOf(m_url);
-    struct stat st {};
-    if (path.empty() || stat(path.c_str(), &st) != 0)
+    struct statx attributes {};
+    if (path.empty() || statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS, &attributes) != 0)
         return false;
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd >= 0)
-    {
-        int flags = 0;
-        const bool immutable = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL) != 0;
-        close(fd);
-        if (immutable)
-            return true;
-    }
+    if ((attributes.stx_attributes_mask & STATX_ATTR_IMMUTABLE) != 0 &&
+        (attributes.stx_attributes & STATX_ATTR_IMMUTABLE) != 0)
+        return true;
     struct statvfs vfs {};
     return statvfs(path.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
 }
@@ -531,12 +525,13 @@ bool SFileSpec::SetExclusiveUse()
     const std::string path = LocalPathOf(m_url);
     if (path.empty())
         return false;
-    const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    // The lock is the descriptor's own (flock), so no other descriptor's closing drops it.
+    const int fd = SFileDescriptors::Open(path, O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return false;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0)
     {
-        close(fd);
+        SFileDescriptors::Close(fd);
         return false;
     }
     m_lockFd = fd;
@@ -547,7 +542,8 @@ void SFileSpec::ReleaseExclusiveUse()
 {
     if (m_lockFd >= 0)
     {
-        close(m_lockFd); // closing the descriptor releases its lock
+        flock(m_lockFd, LOCK_UN);
+        SFileDescriptors::Close(m_lockFd);
         m_lockFd = -1;
     }
 }
@@ -561,11 +557,13 @@ bool SFileSpec::IsExclusiveUse() const
     const std::string path = LocalPathOf(m_url);
     if (path.empty())
         return false;
-    const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = SFileDescriptors::Open(path, O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return false;
     const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    close(fd);
+    if (!held)
+        flock(fd, LOCK_UN);
+    SFileDescriptors::Close(fd);
     return held;
 }
 

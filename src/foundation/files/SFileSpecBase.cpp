@@ -77,12 +77,12 @@ void SFileSpecBase::MakeUnique()
         return;
     const SString base = GetFileNameNoExtension().TrimUniqueSuffix();
     const SString ext = GetFileNameExtension();
+    // The whole name is set at once: setting the extension after a name that holds a dot of
+    // its own ("Take 1.2(2)") would take the text after that dot for the old extension.
+    const std::string suffix = ext.IsEmpty() ? std::string() : "." + ToUTF8(ext);
     for (long n = 2; Exists(); ++n)
     {
-        const SString name = FromUTF8(ToUTF8(base) + "(" + std::to_string(n) + ")");
-        if (SetFileName(name) != 0)
-            return;
-        if (!ext.IsEmpty() && SetFileNameExtension(ext) != 0)
+        if (SetFileName(FromUTF8(ToUTF8(base) + "(" + std::to_string(n) + ")" + suffix)) != 0)
             return;
     }
 }

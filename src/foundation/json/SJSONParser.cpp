@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
@@ -13,6 +15,10 @@ namespace
 {
 // Replies larger than this are refused before parsing.
 constexpr size_t kMaxTextBytes = 32u * 1024u * 1024u;
+
+// A formatted text indents each level further, so its size grows with the square of the
+// depth: a tree nested deeper than this is written compact instead.
+constexpr size_t kMaxFormattedDepth = 1000;
 
 // Iterative parsing keeps deeply nested outside input from exhausting the stack.
 constexpr unsigned kParseFlags =
@@ -110,33 +116,134 @@ const JSONNode* ChildAt(const JSONNode& parent, unsigned index)
 }
 
 // Member names are kept by the parent, not by the value: search the tree for the member
-// that holds the node.
-bool FindName(const JSONNode& parent, const JSONNode* node, std::string& name)
+// that holds the node. The walk keeps its own stack, so no depth of tree can exhaust the
+// program's.
+bool FindName(const JSONNode& root, const JSONNode* node, std::string& name)
 {
-    if (parent.IsObject())
+    std::vector<const JSONNode*> pending{&root};
+    while (!pending.empty())
     {
-        for (auto member = parent.MemberBegin(); member != parent.MemberEnd(); ++member)
+        const JSONNode* parent = pending.back();
+        pending.pop_back();
+        if (parent->IsObject())
         {
-            if (&member->value == node)
-            {
-                name.assign(member->name.GetString(), member->name.GetStringLength());
-                return true;
-            }
-            if (FindName(member->value, node, name))
-                return true;
+            for (auto member = parent->MemberBegin(); member != parent->MemberEnd(); ++member)
+                if (&member->value == node)
+                {
+                    name.assign(member->name.GetString(), member->name.GetStringLength());
+                    return true;
+                }
+            // Children are visited in document order: the first holder found is the first in the text.
+            for (auto member = parent->MemberEnd(); member != parent->MemberBegin();)
+                pending.push_back(&(--member)->value);
         }
-    }
-    else if (parent.IsArray())
-    {
-        for (const auto& element : parent.GetArray())
+        else if (parent->IsArray())
         {
-            if (&element == node)
-                return true;
-            if (FindName(element, node, name))
-                return true;
+            for (const auto& element : parent->GetArray())
+                if (&element == node)
+                    return true;
+            for (auto element = parent->End(); element != parent->Begin();)
+                pending.push_back(&*--element);
         }
     }
     return false;
+}
+
+// Whether the tree nests objects and arrays deeper than the limit, measured without recursion.
+bool DeeperThan(const JSONNode& root, size_t limit)
+{
+    std::vector<std::pair<const JSONNode*, size_t>> pending{{&root, 1}};
+    while (!pending.empty())
+    {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (depth > limit)
+            return true;
+        if (node->IsObject())
+            for (auto member = node->MemberBegin(); member != node->MemberEnd(); ++member)
+            {
+                if (member->value.IsObject() || member->value.IsArray())
+                    pending.emplace_back(&member->value, depth + 1);
+            }
+        else if (node->IsArray())
+            for (const auto& element : node->GetArray())
+                if (element.IsObject() || element.IsArray())
+                    pending.emplace_back(&element, depth + 1);
+    }
+    return false;
+}
+
+// Writes a scalar value to the writer, or opens an object or array (true).
+template <typename Writer>
+bool WriteValue(const JSONNode& value, Writer& writer)
+{
+    switch (value.GetType())
+    {
+    case rapidjson::kNullType: writer.Null(); return false;
+    case rapidjson::kFalseType: writer.Bool(false); return false;
+    case rapidjson::kTrueType: writer.Bool(true); return false;
+    case rapidjson::kObjectType: writer.StartObject(); return true;
+    case rapidjson::kArrayType: writer.StartArray(); return true;
+    case rapidjson::kStringType: writer.String(value.GetString(), value.GetStringLength()); return false;
+    case rapidjson::kNumberType:
+        // The order of the toolkit's own writer, so numbers read back as they were.
+        if (value.IsDouble())
+            writer.Double(value.GetDouble());
+        else if (value.IsInt())
+            writer.Int(value.GetInt());
+        else if (value.IsUint())
+            writer.Uint(value.GetUint());
+        else if (value.IsInt64())
+            writer.Int64(value.GetInt64());
+        else
+            writer.Uint64(value.GetUint64());
+        return false;
+    }
+    return false;
+}
+
+// Writes the tree as the toolkit's Accept does, with a stack of its own instead of recursion,
+// so no depth of outside input can exhaust the program's stack.
+template <typename Writer>
+void WriteTree(const JSONNode& root, Writer& writer)
+{
+    struct Open
+    {
+        const JSONNode* node;
+        rapidjson::SizeType next;
+    };
+    std::vector<Open> open;
+    if (WriteValue(root, writer))
+        open.push_back({&root, 0});
+    while (!open.empty())
+    {
+        Open& top = open.back();
+        const JSONNode* child = nullptr;
+        if (top.node->IsObject())
+        {
+            if (top.next == top.node->MemberCount())
+            {
+                writer.EndObject(top.next);
+                open.pop_back();
+                continue;
+            }
+            const auto member = top.node->MemberBegin() + top.next++;
+            writer.Key(member->name.GetString(), member->name.GetStringLength());
+            child = &member->value;
+        }
+        else
+        {
+            if (top.next == top.node->Size())
+            {
+                writer.EndArray(top.next);
+                open.pop_back();
+                continue;
+            }
+            child = &(*top.node)[top.next++];
+        }
+        if (WriteValue(*child, writer)) // may move the stack: top is not used after this
+            open.push_back({child, 0});
+    }
 }
 
 JSONNode* FindNamedMutable(JSONNode& parent, const char* name)
@@ -341,15 +448,15 @@ std::string SJSONParser::GetAsText(bool compact, const JSONNode* node) const
     if (!HasChildren(*node))
         return {};
     rapidjson::StringBuffer buffer;
-    if (compact)
+    if (compact || DeeperThan(*node, kMaxFormattedDepth))
     {
         rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-        node->Accept(writer);
+        WriteTree(*node, writer);
     }
     else
     {
         rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
-        node->Accept(writer);
+        WriteTree(*node, writer);
     }
     return std::string(buffer.GetString(), buffer.GetSize());
 }

@@ -94,7 +94,9 @@ public:
     bool AddToNamedNode(const char* name, Producer produce, void* context, unsigned count);
 
     /** The node (default: the current node) written as JSON, compact or formatted; empty
-        unless it is an object or array with at least one child. Ignores the validity flag. */
+        unless it is an object or array with at least one child. Ignores the validity flag.
+        A tree nested more than 1,000 levels deep is written compact: its indentation would
+        grow with the square of its depth. No depth of tree exhausts the stack. */
     std::string GetAsText(bool compact, const JSONNode* node = nullptr) const;
 
 private:

@@ -242,6 +242,15 @@ void SBroadcast::DeleteMsgsHavingParam1(void* p)
     RemoveQueued([&](const SBroadcastMessage& queued) { return queued.m_pParam1 == p; });
 }
 
+void SBroadcast::DeleteMsgsHavingId(const SMessageId* id)
+{
+    if (id == nullptr)
+        return;
+    SMessageId* current = const_cast<SMessageId*>(id);
+    m_pCurrentId.compare_exchange_strong(current, nullptr);
+    RemoveQueued([&](const SBroadcastMessage& queued) { return queued.m_pId == id; });
+}
+
 bool SBroadcast::MessageExists(const SBroadcastMessage& m) const
 {
     std::lock_guard lock(s_BroadcastMutex);

@@ -116,6 +116,12 @@ public:
     void DeleteMsgsHavingParam1(void* p);
 
     /**
+     * Removes every queued message sent by the id and forgets it as the current id, for a
+     * sender being destroyed: no message may reach a listener with the id of a freed sender.
+     */
+    void DeleteMsgsHavingId(const SMessageId* id);
+
+    /**
      * Delivers the queue head first until it is empty or the pause flag is set; messages that
      * handlers queue meanwhile are delivered in the same flush; nothing once the core
      * services are being destroyed (SChanges::s_bDestructionInProgress). Main thread.

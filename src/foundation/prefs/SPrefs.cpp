@@ -1,6 +1,7 @@
 #include "foundation/prefs/SPrefs.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -87,15 +88,55 @@ SPrefs::WriteBatch::~WriteBatch()
 
 void SPrefs::Flush()
 {
-    if (m_eDomain == ePrefDomainUser && m_bUnwritten && m_UserValues)
-        WriteFile(*m_UserValues);
+    if (m_eDomain == ePrefDomainUser && !m_Pending.empty())
+        WritePending();
+}
+
+SPrefs::FileState SPrefs::CurrentFileState() const
+{
+    FileState state;
+    struct stat st {};
+    if (::stat(m_File.c_str(), &st) != 0)
+        return state;
+    state.exists = true;
+    state.device = static_cast<unsigned long long>(st.st_dev);
+    state.inode = static_cast<unsigned long long>(st.st_ino);
+    state.size = static_cast<unsigned long long>(st.st_size);
+    state.seconds = static_cast<long long>(st.st_mtim.tv_sec);
+    state.nanoseconds = static_cast<long long>(st.st_mtim.tv_nsec);
+    return state;
 }
 
 const SPropertyValue::Dictionary& SPrefs::UserDictionary()
 {
-    if (!m_UserValues)
+    // Another process (or another store object) may have written the file since: a copy is
+    // only good for the file state it was read in.
+    const FileState state = CurrentFileState();
+    if (!m_UserValues || !(state == m_UserState))
+    {
         m_UserValues = SPropertyList::ReadFile(m_File).value_or(SPropertyValue::Dictionary());
+        m_UserState = state;
+    }
     return *m_UserValues;
+}
+
+bool SPrefs::WritePending()
+{
+    // Only the keys set here change; every other key stays as the file holds it now.
+    SPropertyValue::Dictionary values = SPropertyList::ReadFile(m_File).value_or(SPropertyValue::Dictionary());
+    for (const auto& [name, value] : m_Pending)
+    {
+        if (value)
+            values[name] = *value;
+        else
+            values.erase(name);
+    }
+    if (!WriteFile(values))
+        return false;
+    m_Pending.clear();
+    m_UserValues = std::move(values);
+    m_UserState = CurrentFileState();
+    return true;
 }
 
 SPropertyValue::Dictionary SPrefs::ReadShared() const
@@ -106,10 +147,7 @@ SPropertyValue::Dictionary SPrefs::ReadShared() const
 
 bool SPrefs::WriteFile(const SPropertyValue::Dictionary& dictionary)
 {
-    const bool written = SPropertyList::WriteFile(m_File, dictionary) == 0;
-    if (m_eDomain == ePrefDomainUser)
-        m_bUnwritten = !written;
-    return written;
+    return SPropertyList::WriteFile(m_File, dictionary) == 0;
 }
 
 std::optional<SPropertyValue> SPrefs::CopyValue(const SString& key)
@@ -117,6 +155,9 @@ std::optional<SPropertyValue> SPrefs::CopyValue(const SString& key)
     const std::string name = Utf8(key);
     if (m_eDomain == ePrefDomainUser)
     {
+        // A change not yet written is what this store holds for the key.
+        if (const auto pending = m_Pending.find(name); pending != m_Pending.end())
+            return pending->second;
         const auto& values = UserDictionary();
         const auto found = values.find(name);
         if (found == values.end())
@@ -141,17 +182,10 @@ bool SPrefs::StoreValue(const SString& key, const SPropertyValue* value)
         return false;
     if (m_eDomain == ePrefDomainUser)
     {
-        UserDictionary();
-        if (value != nullptr)
-            (*m_UserValues)[name] = *value;
-        else
-            m_UserValues->erase(name);
+        m_Pending[name] = value != nullptr ? std::optional<SPropertyValue>(*value) : std::nullopt;
         if (m_iBatchDepth > 0)
-        {
-            m_bUnwritten = true;
             return true;
-        }
-        return WriteFile(*m_UserValues);
+        return WritePending();
     }
 
     SPropertyValue::Dictionary shared = ReadShared();

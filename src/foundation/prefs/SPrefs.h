@@ -2,7 +2,9 @@
 // The preference stores: typed values kept in a property-list file, written through at once.
 
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <string>
 
 #include "foundation/types/SColor.h"
 #include "foundation/types/SDataBlock.h"
@@ -53,11 +55,14 @@ public:
 /**
     One preference domain over a property-list file whose root is a dictionary.
 
-    The per-user domain keeps its dictionary in memory and rewrites the file on every set, so a
-    change is on disk when the setter returns. The all-users domain keeps nothing: every get
-    reads the whole file, every set reads, changes and rewrites it; a key the shared file lacks
-    is looked for in the user's own domain and, when found there, copied into the shared file.
-    Files are replaced atomically (a temporary file renamed into place) with mode 0600.
+    Every get goes to the file and every set changes only its own key in the file as it is on
+    disk, so a change another process made in between is neither hidden nor undone. The
+    per-user domain keeps a copy of its dictionary only while the file is unchanged (the same
+    file, size and modification time) and writes every set through at once, so a change is on
+    disk when the setter returns. The all-users domain keeps nothing: every get reads the whole
+    file, every set reads, changes and rewrites it; a key the shared file lacks is looked for in
+    the user's own domain and, when found there, copied into the shared file. Files are
+    replaced atomically (a temporary file renamed into place) with mode 0600.
 
     Setters return whether the value reached the disk.
 */
@@ -77,7 +82,7 @@ public:
     const SString& GetApplicationID() const { return m_ApplicationID; }
     const std::filesystem::path& GetFile() const { return m_File; }
 
-    /** Writes the per-user dictionary again when an earlier write failed. */
+    /** Writes the per-user changes that have not reached the file yet (a batch, or a failed write). */
     void Flush() override;
 
     bool SetIntegerValue(const SString& key, long value) override;
@@ -121,11 +126,23 @@ protected:
         SPrefs& m_Prefs;
     };
 
-    /** Whether the last write of the per-user dictionary reached the disk. */
-    bool IsWritten() const { return !m_bUnwritten; }
+    /** Whether every per-user change has reached the disk. */
+    bool IsWritten() const { return m_Pending.empty(); }
 
 private:
+    /** What identifies one state of the file: its inode, size and modification time. */
+    struct FileState
+    {
+        bool exists = false;
+        unsigned long long device = 0, inode = 0, size = 0;
+        long long seconds = 0, nanoseconds = 0;
+        bool operator==(const FileState&) const = default;
+    };
+    FileState CurrentFileState() const;
+    /** The per-user dictionary as the file holds it now (read again when the file changed). */
     const SPropertyValue::Dictionary& UserDictionary();
+    /** Applies the pending per-user changes to the file as it is now; true when it was written. */
+    bool WritePending();
     SPropertyValue::Dictionary ReadShared() const;
     bool WriteFile(const SPropertyValue::Dictionary& dictionary);
 
@@ -135,9 +152,11 @@ private:
     SPrefs* m_UserDomain;
     bool m_bCopyIn = true;
 
-    // Per-user domain: the dictionary as last read or set, and whether the file lags behind it.
+    // Per-user domain: the dictionary as last read or written with the file state it belongs
+    // to, and the changes (a null value removes the key) that have not reached the file yet.
     std::optional<SPropertyValue::Dictionary> m_UserValues;
-    bool m_bUnwritten = false;
+    FileState m_UserState;
+    std::map<std::string, std::optional<SPropertyValue>> m_Pending;
     int m_iBatchDepth = 0;
 };
 

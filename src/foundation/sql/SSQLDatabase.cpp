@@ -167,8 +167,52 @@ long SSQLDatabase::OpenAndVerify(const SFileSpec& file) const
     std::error_code error;
     const bool existed = std::filesystem::exists(path, error);
 
+    // URI names are understood so that outside databases can be attached read-only.
+    const long result = Connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, file);
+
+    // The database holds the user's own data: readable and writable by the user only.
+    if (!existed && std::filesystem::exists(path, error))
+        ::chmod(path.c_str(), S_IRUSR | S_IWUSR);
+    return result;
+}
+
+long SSQLDatabase::OpenReadOnly(const SFileSpec& file, bool immutable) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    Close();
+    if (!file.Exists())
+        return SQLITE_ERROR;
+    const std::string path = Utf8(file.GetPath());
+    if (path.empty())
+        return SQLITE_CANTOPEN;
+    return Connect(ReadOnlyURI(path, immutable), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, file);
+}
+
+std::string SSQLDatabase::ReadOnlyURI(const std::string& path, bool immutable)
+{
+    // Every byte but the plain ones is escaped, so "?", "#" and "%" in a name stay part of it.
+    static const char* const digits = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const unsigned char c : path)
+    {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
+            c == '_' || c == '.' || c == '~')
+            uri += static_cast<char>(c);
+        else
+        {
+            uri += '%';
+            uri += digits[c >> 4];
+            uri += digits[c & 15];
+        }
+    }
+    uri += immutable ? "?mode=ro&immutable=1" : "?mode=ro";
+    return uri;
+}
+
+long SSQLDatabase::Connect(const std::string& name, int flags, const SFileSpec& file) const
+{
     sqlite3* connection = nullptr;
-    long result = sqlite3_open_v2(path.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    long result = sqlite3_open_v2(name.c_str(), &connection, flags, nullptr);
     if (result == SQLITE_OK)
     {
         // Library databases from discs and shared folders are attached to this connection:
@@ -191,11 +235,6 @@ long SSQLDatabase::OpenAndVerify(const SFileSpec& file) const
     {
         sqlite3_close(connection);
     }
-
-    // The database holds the user's own data: readable and writable by the user only.
-    if (!existed && std::filesystem::exists(path, error))
-        ::chmod(path.c_str(), S_IRUSR | S_IWUSR);
-
     if (result != SQLITE_OK)
         Close();
     return result;

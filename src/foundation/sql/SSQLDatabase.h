@@ -3,6 +3,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "foundation/files/SFileSpec.h"
@@ -54,6 +55,18 @@ public:
     long Open(const SFileSpec& file) const;
     /** Opens the file (creating it when missing) and checks that it reads as a database. */
     long OpenAndVerify(const SFileSpec& file) const;
+    /**
+        Opens an existing database that is not the program's own (a library's database on a
+        disc or in a shared folder) for reading only, and checks that it reads as a database:
+        SQLite then never writes to it nor beside it (no journal, no rollback of one found
+        there). `immutable`, for read-only media, also takes no locks. 1 when missing.
+    */
+    long OpenReadOnly(const SFileSpec& file, bool immutable) const;
+    /**
+        The URI name under which SQLite opens a database file for reading only (with
+        "immutable" for read-only media), as OpenReadOnly does and ATTACH takes it.
+    */
+    static std::string ReadOnlyURI(const std::string& path, bool immutable);
     /**
      * Makes a new database. An existing file gives 1 unless `replace` is set, in which case
      * it is deleted first (a failed deletion returns its error).
@@ -127,6 +140,8 @@ protected:
     bool HasRetryPolicy() const { return m_RetryCount != 0 || m_BusyTimeout != 0; }
 
 private:
+    /** Opens the connection under the name and flags and checks that it reads as a database. */
+    long Connect(const std::string& name, int flags, const SFileSpec& file) const;
     template <typename Call>
     long WithRetries(Call&& call) const;
     long ExecuteRowsUtf8(const char* sql, SSQLRows* rows, SString* value, unsigned long column,

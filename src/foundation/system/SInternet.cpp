@@ -26,6 +26,8 @@ using Clock = std::chrono::steady_clock;
     waiting for it; the thread frees the addresses when nobody waits any more. */
 struct LookUp
 {
+    std::string host;
+    std::string port;
     std::mutex mutex;
     std::condition_variable done;
     bool finished = false;
@@ -37,17 +39,58 @@ struct LookUp
     }
 };
 
+int SystemResolver(const std::string& host, const std::string& port, addrinfo** found)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    return getaddrinfo(host.c_str(), port.c_str(), &hints, found);
+}
+
+std::mutex& LookUpMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+SInternet::Resolver& InstalledResolver()
+{
+    static SInternet::Resolver resolver = SystemResolver;
+    return resolver;
+}
+
+/** The look-up that runs now or ran last; a new one starts only when it has finished. */
+std::shared_ptr<LookUp>& CurrentLookUp()
+{
+    static std::shared_ptr<LookUp> current;
+    return current;
+}
+
+/**
+    The look-up of the host: the one that is still running for it, else a new one. At most one
+    runs at a time, so a name service that does not answer (an outage) leaves one waiting
+    thread, however often reachability is asked. Null while a look-up of another host runs.
+*/
 std::shared_ptr<LookUp> StartLookUp(const std::string& host, const std::string& port)
 {
+    std::lock_guard<std::mutex> guard(LookUpMutex());
+    std::shared_ptr<LookUp>& current = CurrentLookUp();
+    if (current)
+    {
+        std::lock_guard<std::mutex> state(current->mutex);
+        if (!current->finished)
+            return current->host == host && current->port == port ? current : nullptr;
+    }
     auto lookUp = std::make_shared<LookUp>();
-    std::thread([lookUp, host, port] {
-        addrinfo hints{};
-        hints.ai_family = AF_UNSPEC;
-        hints.ai_socktype = SOCK_STREAM;
+    lookUp->host = host;
+    lookUp->port = port;
+    current = lookUp;
+    const SInternet::Resolver resolve = InstalledResolver();
+    std::thread([lookUp, resolve] {
         addrinfo* found = nullptr;
-        if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0)
+        if (resolve(lookUp->host, lookUp->port, &found) != 0)
             found = nullptr;
-        std::lock_guard<std::mutex> guard(lookUp->mutex);
+        std::lock_guard<std::mutex> state(lookUp->mutex);
         lookUp->addresses = found;
         lookUp->finished = true;
         lookUp->done.notify_all();
@@ -91,6 +134,8 @@ bool SInternet::IsAvailable() const
 
     const auto deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMilliseconds);
     const std::shared_ptr<LookUp> lookUp = StartLookUp(host, port);
+    if (!lookUp)
+        return false;
     std::unique_lock<std::mutex> guard(lookUp->mutex);
     if (!lookUp->done.wait_until(guard, deadline, [&] { return lookUp->finished; }))
         return false;
@@ -98,6 +143,12 @@ bool SInternet::IsAvailable() const
         if (Connects(address, deadline))
             return true;
     return false;
+}
+
+void SInternet::SetResolver(Resolver resolver)
+{
+    std::lock_guard<std::mutex> guard(LookUpMutex());
+    InstalledResolver() = resolver ? std::move(resolver) : Resolver(SystemResolver);
 }
 
 bool SInternet::HasOpenableScheme(const SString& address)

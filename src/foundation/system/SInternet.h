@@ -1,6 +1,11 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "foundation/text/SString.h"
+
+struct addrinfo;
 
 /** Whether the web host can be reached, and opening addresses in the user's browser. */
 class SInternet
@@ -11,9 +16,16 @@ public:
     /**
         True when the web host's name resolves and a connection to it (port 443, or the port
         the host setting names as "host:port") opens within the time-out; false without a
-        configured host.
+        configured host. The name look-up runs on a thread of its own that the call stops
+        waiting for at the time-out; at most one look-up runs at a time, and a call made while
+        one runs waits for that one (or, for another host, answers false).
     */
     bool IsAvailable() const;
+
+    /** A name look-up as getaddrinfo does it for a host and port (stream sockets); 0 on success. */
+    using Resolver = std::function<int(const std::string& host, const std::string& port, addrinfo** found)>;
+    /** Replaces the system's name look-up (for tests); an empty function puts it back. */
+    static void SetResolver(Resolver resolver);
     /**
         Opens an http, https or mailto address with the desktop's opener; other schemes are
         refused. A text without "%" is percent-escaped first (UTF-8); one with "%" is taken

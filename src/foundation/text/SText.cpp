@@ -1,5 +1,7 @@
 #include "foundation/text/SText.h"
 
+#include <atomic>
+
 #include "JuceHeader.h"
 #include "foundation/system/SAppInfo.h"
 #include "foundation/files/SFileSpec.h"
@@ -21,6 +23,12 @@ const unichar* const kLanguageCodes[] = {u"",   u"en", u"de", u"fr",    u"jp", u
                                          u"it", u"es", u"pt-br", u"nl", u"up", u"pig"};
 
 std::unique_ptr<SText> s_Instance;
+
+/**
+    The generation of the string database, for the whole process: a new singleton goes on
+    counting where the old one stopped, so no pack of the old one takes itself for loaded.
+*/
+std::atomic<unsigned long> s_Generation{1};
 
 } // namespace
 
@@ -47,7 +55,12 @@ SStringPak::SStringPak(const SString& name, const SStringPak* parent) : m_Name(n
 
 bool SStringPak::IsPakLoaded() const
 {
-    return m_bLoaded && m_lGeneration == SText::Get()->GetGeneration();
+    return m_bLoaded && m_lGeneration == SText::GetGeneration();
+}
+
+const SStringPak* SStringPak::Parent() const
+{
+    return m_bCommonParent ? &SText::Get()->GetCommonPak() : m_pParent;
 }
 
 bool SStringPak::LoadStringPak(const SString& name, const SStringPak* parent) const
@@ -65,14 +78,17 @@ bool SStringPak::LoadStringPak(const SString& name, const SStringPak* parent) co
         return false;
 
     m_bLoaded = true;
-    m_lGeneration = database->GetGeneration();
+    m_lGeneration = SText::GetGeneration();
     m_eLanguage = database->GetLanguage();
     const auto package = database->GetPackageByFile(m_Name);
     if (!package || !package->IsValid())
         return false;
     self->Initialize(database, package->GetDefaultNode());
     if (parent != nullptr)
+    {
         m_pParent = parent;
+        m_bCommonParent = parent == &database->GetCommonPak();
+    }
     return true;
 }
 
@@ -91,7 +107,9 @@ SString SStringPak::GetString(const SString& id, const SString& first, const SSt
     trimmed.Trim(ksIdBlanks);
     if (trimmed.IsEmpty() || m_Name.IsEmpty())
         return SString();
-    if (!IsPakLoaded() && !LoadStringPak())
+    // Only a closed string database answers with the id itself; a module without a package
+    // of its own falls back to the common texts from its first lookup on.
+    if (!IsPakLoaded() && !LoadStringPak() && !IsPakLoaded())
         return id;
 
     SString text;
@@ -99,8 +117,8 @@ SString SStringPak::GetString(const SString& id, const SString& first, const SSt
     // An id with a quote cannot be put into the query's string literal; it falls back.
     if (IsValid() && !query.IsEmpty() && !trimmed.IsFound(ksQuote))
         text = GetValueString(query, trimmed);
-    if (text.IsEmpty() && m_pParent != nullptr)
-        text = m_pParent->GetString(trimmed);
+    if (const SStringPak* parent = Parent(); text.IsEmpty() && parent != nullptr)
+        text = parent->GetString(trimmed);
     if (text.IsEmpty())
         text = trimmed;
     if (!first.IsEmpty())
@@ -151,8 +169,14 @@ void SText::Delete()
     s_Instance.reset();
 }
 
+unsigned long SText::GetGeneration()
+{
+    return s_Generation.load();
+}
+
 SText::SText() : m_CommonPak(std::make_unique<SStringPak>(ksCommonStrings, nullptr))
 {
+    ++s_Generation;
     InitializeXMLFramework();
     SetConvertEscapes(true);
 }
@@ -169,7 +193,7 @@ void SText::ForgetPacks()
 {
     // Every pack handed out so far, the common pack included, belongs to the document being
     // replaced: a new generation makes each of them load again before it reads a node.
-    ++m_lGeneration;
+    ++s_Generation;
     m_PackCache.clear();
     m_RequestCounts.clear();
 }
@@ -239,6 +263,7 @@ std::unique_ptr<SStringPak> SText::GetStringPak(const SString& sourcePath) const
         return nullptr;
 
     SStringPak& cached = m_PackCache.try_emplace(key, key, m_CommonPak.get()).first->second;
+    cached.m_bCommonParent = true;
     if (cached.IsValid() && cached.IsPakLoaded())
         return std::make_unique<SStringPak>(cached);
 
@@ -248,10 +273,13 @@ std::unique_ptr<SStringPak> SText::GetStringPak(const SString& sourcePath) const
     {
         m_RequestCounts.erase(key);
         cached = SStringPak(key, m_CommonPak.get());
+        cached.m_bCommonParent = true;
         if (cached.LoadStringPak(key, m_CommonPak.get()))
             return std::make_unique<SStringPak>(cached);
     }
-    return std::make_unique<SStringPak>(key, m_CommonPak.get());
+    auto pack = std::make_unique<SStringPak>(key, m_CommonPak.get());
+    pack->m_bCommonParent = true;
+    return pack;
 }
 
 std::unique_ptr<SStringPak> SText::GetStringPak(const char* sourcePath) const

@@ -86,10 +86,16 @@ public:
 private:
     friend class SText;
 
+    /** The pack consulted for a missing id: the common pack of the string database now in use. */
+    const SStringPak* Parent() const;
+
     mutable SString m_Name;
     mutable eLanguageType m_eLanguage = eLanguageNone;
     mutable bool m_bLoaded = false;
     mutable const SStringPak* m_pParent;
+    // The parent is the common pack of whichever string database is in use, not of the one
+    // that made this pack: that one may have been deleted since.
+    mutable bool m_bCommonParent = false;
     // The database generation the pack was loaded in: a pack from before a reopening loads
     // again instead of reading nodes of a document that is gone.
     mutable unsigned long m_lGeneration = 0;
@@ -133,8 +139,11 @@ public:
 
     /** The pack of the common texts, the parent of every module pack. */
     const SStringPak& GetCommonPak() const { return *m_CommonPak; }
-    /** Counts openings and closings; packs loaded in another generation load again. */
-    unsigned long GetGeneration() const { return m_lGeneration; }
+    /**
+        Counts openings, closings and string databases made, for the whole process; packs
+        loaded in another generation load again, also packs of a string database deleted since.
+    */
+    static unsigned long GetGeneration();
 
 private:
     void ForgetPacks();
@@ -143,5 +152,4 @@ private:
     mutable std::map<SString, SStringPak> m_PackCache;
     mutable std::map<SString, long> m_RequestCounts;
     eLanguageType m_eLanguage = eLanguageNone;
-    unsigned long m_lGeneration = 1;
 };

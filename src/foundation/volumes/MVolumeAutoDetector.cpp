@@ -1,7 +1,9 @@
 #include "foundation/volumes/MVolumeAutoDetector.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/files/SFileSpec.h"
 
@@ -80,13 +82,20 @@ void VolumeDetectController::CheckMounts()
     for (const platform::MountPoint& mount : before)
         if (!Contains(current, mount))
             willUnmount(mount);
+    // Every volume that appeared since the last poll is handed on, one after the other, as
+    // each would have its own notification. Handling one stops this watcher and starts a new
+    // one that takes the mount table as it is then, so mounts that appear while a volume is
+    // handled are not taken up; the volumes of this poll still are, unless watching was
+    // turned off meanwhile.
+    std::vector<std::string> added;
     for (const platform::MountPoint& mount : current)
-    {
-        // Mounts seen while a volume was handled are not taken up.
-        if (!m_running)
-            return;
         if (!Contains(before, mount))
-            didMount(mount.path);
+            added.push_back(mount.path);
+    for (size_t i = 0; i < added.size(); ++i)
+    {
+        if (i == 0 ? !m_running : !MVolumeAutoDetector::IsDetecting())
+            return;
+        didMount(added[i]);
     }
 }
 

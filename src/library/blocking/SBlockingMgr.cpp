@@ -114,8 +114,18 @@ std::shared_ptr<SLibraryBlocking> SBlockingMgr::OpenLibraryFile(const SCueInfo& 
     const SFileSpec path = GetBlockingFilePath(library);
     if (!path.IsValid())
         return nullptr;
-    if (!path.Exists() && !DownloadBlockingFile(library))
-        return nullptr;
+    if (!path.Exists())
+    {
+        // A download that failed is not tried again (nor told again) for every other cue of
+        // the library asked for in this session.
+        if (m_FailedDownloads.count(cue.GetLibraryName()) != 0)
+            return nullptr;
+        if (!DownloadBlockingFile(library))
+        {
+            m_FailedDownloads.insert(cue.GetLibraryName());
+            return nullptr;
+        }
+    }
 
     auto file = std::make_shared<SLibraryBlocking>();
     if (!file->Open(&path))
@@ -168,8 +178,10 @@ std::shared_ptr<SCueBlockingInfo> SBlockingMgr::LoadVerifyBlockingFile(const SCu
     if (stretch.IsStretched())
     {
         // The scaled copy lives in a document of its own, so the cached blocking stays as it is.
+        // It is scaled by the ratio the stretched sound was rendered at (cut to three
+        // decimals), or a long cue's blocking would miss the sound's length.
         const SCueBlockingInfo& original = prepared->blocking;
-        const float ratio = stretch.GetTempoRatio();
+        const float ratio = stretch.GetRenderedTempoRatio();
         auto document = std::make_unique<SLibraryBlocking>();
         document->Open();
         const std::unique_ptr<SCueBlockingInfo> imported = document->AddBlocking(original);

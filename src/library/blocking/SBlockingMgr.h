@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 #include "foundation/files/SFileSpec.h"
 #include "foundation/text/SString.h"
@@ -18,7 +19,9 @@ class SStretchSettings;
  * blocking file on first use (downloading and unpacking it into the "Encoding" folder when it
  * is missing), hands out each cue's blocking prepared for use (the catalogue's tempo, the
  * meter, the sections and a beat grid) and makes time-scaled copies for cues that play
- * stretched. Nothing is evicted: open files and prepared blockings stay until Destroy.
+ * stretched. Nothing is evicted: open files and prepared blockings stay until Destroy. A
+ * library whose missing blocking file could not be fetched is not fetched again (and the user
+ * not told again) until Destroy.
  *
  * Main thread only; the maps are not protected.
  */
@@ -50,8 +53,9 @@ public:
     SCueBlockingInfo* LoadBlockingFile(const SCueInfo& cue) const;
     /**
      * The blocking that matches a sound of the given length played at the settings: for a
-     * stretched cue a copy of the prepared blocking with its times divided by the ratio and
-     * its tempo multiplied by it (without beat data), else the prepared blocking itself. Null
+     * stretched cue a copy of the prepared blocking with its times divided by the ratio its
+     * stretched sound is rendered at (the settings' ratio cut to three decimals) and its tempo
+     * multiplied by it (without beat data), else the prepared blocking itself. Null
      * when there is none or its length is kLengthTolerance or more away from the sound's.
      * The pointer keeps the blocking and the document it views alive for as long as it is held.
      */
@@ -83,4 +87,7 @@ private:
     mutable std::map<SString, std::shared_ptr<SLibraryBlocking>> m_LibraryFiles;
     // Prepared blockings by cue id; each keeps its library file's document alive.
     mutable std::map<long, std::shared_ptr<SPreparedBlocking>> m_CueBlockings;
+    // Libraries (by the cues' library name) whose missing blocking file could not be fetched
+    // in this session: their cues give null without another try.
+    mutable std::set<SString> m_FailedDownloads;
 };

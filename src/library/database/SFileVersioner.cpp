@@ -63,8 +63,10 @@ long SFileVersioner::GetXMLVersion(const SFileSpec& file)
 
 SDateTime SFileVersioner::GetTWDBFileDate(const SFileSpec& file)
 {
+    // A library's database from a disc or a shared folder is only read: SQLite must write
+    // nothing into or beside it (on read-only media it takes no locks either).
     SSQLDatabase database;
-    if (database.Open(file) != 0)
+    if (database.OpenReadOnly(file, file.IsLocked()) != 0)
         return SDateTime();
     return SMiscTable(database).GetFileDate();
 }

@@ -2,11 +2,14 @@
 
 #include "foundation/files/SFolder.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <stdio.h>
 
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 
 const SString ksLocalDatabaseFileName(u"Local");
 const SString ksMasterDatabaseFileName(u"Master");
@@ -27,7 +30,7 @@ bool IsNamed(const SFileSpec& file, const SString& name)
  * Failures that say nothing about the file's content: it is in use, cannot be reached or
  * the system is short of something. A working database is never replaced for these.
  */
-bool IsTransientFailure(long code)
+bool TransientFailure(long code)
 {
     switch (code)
     {
@@ -54,19 +57,36 @@ bool Later(const SDateTime& a, const SDateTime& b)
     return a.GetDateTimeInSeconds() > b.GetDateTimeInSeconds();
 }
 
-/** Moves a database file and the journals beside it; a target in the way is replaced. */
-void MoveDatabaseFile(const std::string& from, const std::string& to)
+constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
+
+/** Whether a file or any journal of one lies at the path. */
+bool AnyDatabaseFileAt(const std::string& path)
 {
     std::error_code error;
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-    {
-        const std::string source = from + suffix;
-        const std::string target = to + suffix;
-        if (fs::exists(source, error))
-            fs::rename(source, target, error);
-        else
-            fs::remove(target, error);
-    }
+    if (fs::exists(fs::symlink_status(path, error)))
+        return true;
+    for (const char* suffix : kJournalSuffixes)
+        if (fs::exists(fs::symlink_status(path + suffix, error)))
+            return true;
+    return false;
+}
+
+/** Renames without ever replacing what lies at the target. */
+bool RenameNoReplace(const std::string& from, const std::string& to)
+{
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+/** Moves a database file and the journals beside it to a place where nothing lies; false when the file could not go. */
+bool MoveDatabaseFile(const std::string& from, const std::string& to)
+{
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(from, error)) && !RenameNoReplace(from, to))
+        return false;
+    for (const char* suffix : kJournalSuffixes)
+        if (fs::exists(fs::symlink_status(from + suffix, error)))
+            RenameNoReplace(from + suffix, to + suffix);
+    return true;
 }
 
 void RemoveDatabaseFile(const std::string& path)
@@ -75,6 +95,26 @@ void RemoveDatabaseFile(const std::string& path)
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
         fs::remove(path + suffix, error);
 }
+
+} // namespace
+
+std::string BackupPathOf(const std::string& path)
+{
+    // "Local.twdb.bak", then "Local.twdb.2.bak", "Local.twdb.3.bak", …: an earlier backup,
+    // which may hold the only copy of the user's data, is never replaced.
+    std::string backup = path + ".bak";
+    for (int n = 2; AnyDatabaseFileAt(backup) && n < 10000; ++n)
+        backup = path + "." + std::to_string(n) + ".bak";
+    return AnyDatabaseFileAt(backup) ? std::string() : backup;
+}
+
+bool MoveDatabaseAside(const std::string& path)
+{
+    const std::string backup = BackupPathOf(path);
+    return !backup.empty() && MoveDatabaseFile(path, backup);
+}
+
+namespace {
 
 /** How much of the catalogue a connection reads through a memory map: all of a large one. */
 constexpr long long kCatalogueMapBytes = 256LL * 1024 * 1024;
@@ -117,6 +157,12 @@ std::vector<const SSQLTable*> SLibSQLDatabase::AllTables() const
             &m_UserCueInfo,  &m_UserLibInfo,  &m_Locations, &m_Groupings};
 }
 
+bool SLibSQLDatabase::IsTransientFailure(long code)
+{
+    // Extended codes (SQLITE_IOERR_SHORT_READ, …) count as their primary code.
+    return TransientFailure(code & 0xff);
+}
+
 void SLibSQLDatabase::SetThreadMode(bool background)
 {
     if (background)
@@ -142,6 +188,7 @@ bool SLibSQLDatabase::OpenAndCheckStructure(const SFileSpec& file, bool& changed
     // connection must be waited for, never taken for a damaged one.
     if (!HasRetryPolicy())
         SetThreadMode(false);
+    m_bMissingMasterHandled = false;
 
     long structure = 0;
     bool replace = false;
@@ -150,7 +197,7 @@ bool SLibSQLDatabase::OpenAndCheckStructure(const SFileSpec& file, bool& changed
     {
         SString value;
         const long readCode = m_Misc.QueryMiscByCode(value, ksMiscStructure, false);
-        if (IsTransientFailure(readCode))
+        if (TransientFailure(readCode))
         {
             Close();
             return false;
@@ -162,7 +209,7 @@ bool SLibSQLDatabase::OpenAndCheckStructure(const SFileSpec& file, bool& changed
     {
         // A missing file is made and one that is no database replaced; a file that is busy,
         // locked or out of reach is left alone.
-        if (file.Exists() && IsTransientFailure(openCode))
+        if (file.Exists() && TransientFailure(openCode))
             return false;
         replace = true;
     }
@@ -196,10 +243,7 @@ bool SLibSQLDatabase::ReplaceWorkingDatabase(const SFileSpec& file)
     const fs::path folder = fs::path(path).parent_path();
     const std::string name = fs::path(path).filename().string();
 
-    std::error_code error;
-    const fs::path master = folder / (Utf8(ksMasterDatabaseFileName) + "." + Utf8(ksDatabaseExtension));
-    if (!fs::exists(master, error) && m_MissingMasterHandler)
-        m_MissingMasterHandler();
+    HandleMissingMaster(file);
 
     // The new database is made under a hidden name, which no folder listing takes for a
     // library, and only put in place when all its tables exist.
@@ -214,10 +258,33 @@ bool SLibSQLDatabase::ReplaceWorkingDatabase(const SFileSpec& file)
         return false;
     }
 
-    if (fs::exists(path, error))
-        MoveDatabaseFile(path, path + ".bak");
-    MoveDatabaseFile(temporary, path);
+    // The old file goes aside first; when it cannot, it stays where it is and nothing replaces it.
+    if (AnyDatabaseFileAt(path) && !MoveDatabaseAside(path))
+    {
+        RemoveDatabaseFile(temporary);
+        return false;
+    }
+    if (!MoveDatabaseFile(temporary, path))
+    {
+        RemoveDatabaseFile(temporary);
+        return false;
+    }
     return Open(file) == SQLITE_OK;
+}
+
+void SLibSQLDatabase::HandleMissingMaster(const SFileSpec& file) const
+{
+    // Once per opening: the user is told and the update runs once.
+    if (!m_MissingMasterHandler || m_bMissingMasterHandled)
+        return;
+    std::error_code error;
+    const fs::path folder = fs::path(Utf8(file.GetPath())).parent_path();
+    const fs::path master = folder / (Utf8(ksMasterDatabaseFileName) + "." + Utf8(ksDatabaseExtension));
+    if (!fs::exists(master, error))
+    {
+        m_bMissingMasterHandled = true;
+        m_MissingMasterHandler();
+    }
 }
 
 void SLibSQLDatabase::UpgradeStructure(long structure, bool& changed) const
@@ -351,7 +418,11 @@ void SLibSQLDatabase::GetDatabasesInFolder(const SFileSpec& folder, std::vector<
 
 long SLibSQLDatabase::Attach(const SFileSpec& file) const
 {
-    return ExecuteCallback("ATTACH DATABASE ? AS OTHER;", {file.GetPath()});
+    // Library databases are only read by the merge: attached read-only (and immutable on
+    // read-only media), SQLite never writes a journal into a shared or foreign folder, nor
+    // plays one back into the library's file.
+    const std::string uri = ReadOnlyURI(Utf8(file.GetPath()), file.IsLocked());
+    return ExecuteCallback("ATTACH DATABASE ? AS OTHER;", {FromUtf8(uri)});
 }
 
 long SLibSQLDatabase::Detach() const
@@ -373,6 +444,8 @@ bool SLibSQLDatabase::NeedToUpdateDatabase(std::vector<SFileSpec>& files) const
         SDateTime fileDate;
         SDateTime localDate;
         m_Misc.ReadStructureAndDates(structure, fileDate, localDate);
+        const SString signature = m_Misc.GetFileSignature(true);
+        const SString dateText = m_Misc.GetFileInfo(signature, ksMiscDate, true);
         Detach();
 
         if (structure == 0 || !fileDate.IsValid())
@@ -380,7 +453,9 @@ bool SLibSQLDatabase::NeedToUpdateDatabase(std::vector<SFileSpec>& files) const
             it = files.erase(it);
             continue;
         }
-        if (!localDate.IsValid() || Later(fileDate, localDate))
+        // A version of a library that could not be merged asks for no rebuild: merging it
+        // again would fail again.
+        if ((!localDate.IsValid() || Later(fileDate, localDate)) && !MergeFailedBefore(signature, dateText))
             need = true;
         ++it;
     }
@@ -420,6 +495,8 @@ long SLibSQLDatabase::CopyDatabase(const SFileSpec& file) const
     SDateTime fileDate;
     SDateTime localDate;
     m_Misc.ReadStructureAndDates(structure, fileDate, localDate);
+    const SString signature = m_Misc.GetFileSignature(true);
+    const SString dateText = m_Misc.GetFileInfo(signature, ksMiscDate, true);
     if (IsNamed(file, ksMasterDatabaseFileName))
         m_MasterDate = fileDate;
 
@@ -451,6 +528,22 @@ long SLibSQLDatabase::CopyDatabase(const SFileSpec& file) const
         const long endCode = transaction.Finish();
         if (copyCode == SQLITE_OK)
             copyCode = endCode;
+
+        // Remember (once per version of the library) what could not be merged; forget it
+        // once a version merges.
+        const SString failedCode = signature + SString(u"-") + ksMiscMergeFailed;
+        if (copyCode != SQLITE_OK && !signature.IsEmpty())
+        {
+            if (!MergeFailedBefore(signature, dateText))
+            {
+                m_Misc.SetMiscByCode(dateText, failedCode);
+                m_NewMergeFailures.push_back(file);
+            }
+        }
+        else if (copyCode == SQLITE_OK && !signature.IsEmpty())
+        {
+            ExecuteCallback("DELETE FROM Misc WHERE Code = ?", {failedCode});
+        }
     }
 
     const long detachCode = Detach();
@@ -460,4 +553,19 @@ long SLibSQLDatabase::CopyDatabase(const SFileSpec& file) const
 bool SLibSQLDatabase::ImportDatabase(const SFileSpec& file) const
 {
     return CopyDatabase(file) == SQLITE_OK;
+}
+
+bool SLibSQLDatabase::MergeFailedBefore(const SString& signature, const SString& date) const
+{
+    if (signature.IsEmpty())
+        return false;
+    SString failed;
+    if (m_Misc.QueryMiscByCode(failed, signature + SString(u"-") + ksMiscMergeFailed, false) != SQLITE_OK)
+        return false;
+    return !failed.IsEmpty() && failed == date;
+}
+
+std::vector<SFileSpec> SLibSQLDatabase::TakeNewMergeFailures() const
+{
+    return std::exchange(m_NewMergeFailures, {});
 }

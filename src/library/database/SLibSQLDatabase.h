@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -53,12 +54,20 @@ public:
     void SetThreadMode(bool background);
 
     /**
+        Whether a SQLite result says nothing about a file's content: it is in use, cannot be
+        reached, or the system is short of something. A database is never replaced for these.
+    */
+    static bool IsTransientFailure(long code);
+
+    /**
      * Opens the working database, replaces it when it is not a database, is damaged or has
      * a structure other than 9 to 11, and upgrades older structures and minor versions. Sets
      * `changed` when tables were created, dropped or altered (never clears it). False when
      * the file cannot be read for another reason (busy, locked, no permission: the file is
      * kept) or when a new database cannot be made. A replaced file is kept beside the new
-     * one as "<name>.bak".
+     * one as "<name>.bak" (or "<name>.2.bak", … when that backup exists: a backup is never
+     * replaced); when it cannot be moved aside the file is left as it is and the result is
+     * false.
      */
     bool OpenAndCheckStructure(const SFileSpec& file, bool& changed);
     /** Creates all sixteen tables with their default rows. */
@@ -80,20 +89,28 @@ public:
     /** All sixteen tables exist with their columns and hold their minimum rows. */
     bool VerifyTables() const;
     /**
-     * Merges one library database. Its tables are copied in one transaction: when a copy
-     * fails everything is rolled back, the library is not recorded as merged, and the
-     * copy's code is returned.
+     * Merges one library database, attached read-only. Its tables are copied in one
+     * transaction: when a copy fails everything is rolled back, the library is not recorded
+     * as merged, and the copy's code is returned. The failure is remembered with the
+     * library's date (`Misc` "<signature>-MergeFailed"), so that this version of the library
+     * no longer makes NeedToUpdateDatabase ask for a rebuild at every start; a new version
+     * is tried again.
      */
     long CopyDatabase(const SFileSpec& file) const;
+    /** The library files whose merge failed for the first time since the last call (for telling the user once). */
+    std::vector<SFileSpec> TakeNewMergeFailures() const;
     /** CopyDatabase(file) returned 0. */
     bool ImportDatabase(const SFileSpec& file) const;
 
     /**
      * Installs what runs when a damaged working database must be rebuilt and there is no
      * master database to rebuild from: telling the user (ksDatabaseProblemMessage) and running
-     * the start-up content update, which may bring one.
+     * the start-up content update, which may bring one. The core start-up installs it for the
+     * library manager's database; without one nothing runs.
      */
     void SetMissingMasterHandler(std::function<void()> handler);
+    /** Runs the missing-master handler when "Master.twdb" is not beside the database file (once per opening). */
+    void HandleMissingMaster(const SFileSpec& file) const;
 
     // Catalogue queries and the user's own data. Numbers the program supplies are written into
     // the statements; every text is bound. Record queries fill a record only from the
@@ -338,7 +355,20 @@ private:
     SLocationsTable m_Locations;
     SGroupingsTable m_Groupings;
 
+    /** Whether this version (date text) of the library of the signature failed to merge before. */
+    bool MergeFailedBefore(const SString& signature, const SString& date) const;
+
     /** The catalogue date of the master database as last merged by this object. */
     mutable SDateTime m_MasterDate;
     std::function<void()> m_MissingMasterHandler;
+    mutable bool m_bMissingMasterHandled = false; ///< the handler ran since the last opening
+    mutable std::vector<SFileSpec> m_NewMergeFailures;
 };
+
+/**
+    Where a database file is moved aside: "<path>.bak", or "<path>.<n>.bak" (n = 2, 3, …) when
+    a backup (or a journal of one) is there already; empty when no free name is left.
+*/
+std::string BackupPathOf(const std::string& path);
+/** Moves a database file and its journals to BackupPathOf(path); false when it could not go. */
+bool MoveDatabaseAside(const std::string& path);

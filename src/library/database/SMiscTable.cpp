@@ -7,6 +7,7 @@ const SString ksMiscStructure(u"Structure");
 const SString ksMiscMinorVersion(u"MinorVersion");
 const SString ksMiscSignature(u"Signature");
 const SString ksMiscDate(u"Date");
+const SString ksMiscMergeFailed(u"MergeFailed");
 
 SMiscTable::SMiscTable(SSQLDatabase& database) : SSQLTable(database)
 {
@@ -32,7 +33,8 @@ long SMiscTable::CopyTable(long /*version*/, eTablePriority priority) const
     // a library database either.
     return CopyTableBase(GetColumnList(), GetColumnList(), priority,
                          u"WHERE Code NOT LIKE '%Structure%' AND Code NOT LIKE '%Signature%'"
-                         u" AND Code != 'DefaultLocation' AND Code != 'MinorVersion'",
+                         u" AND Code != 'DefaultLocation' AND Code != 'MinorVersion'"
+                         u" AND Code NOT LIKE '%-MergeFailed'",
                          SString());
 }
 
@@ -45,7 +47,9 @@ long SMiscTable::CreateDefaultEntries() const
 
 long SMiscTable::DeleteDataFromTable() const
 {
-    GetDatabase().ExecuteCallback("DELETE FROM Misc WHERE Code != 'DefaultLocation'");
+    // The libraries that failed to merge are remembered across rebuilds, so that a broken
+    // library does not make every start rebuild the catalogue.
+    GetDatabase().ExecuteCallback("DELETE FROM Misc WHERE Code != 'DefaultLocation' AND Code NOT LIKE '%-MergeFailed'");
     return CreateDefaultEntries();
 }
 

@@ -48,6 +48,8 @@ extern const SString ksMiscStructure;       ///< "Structure"
 extern const SString ksMiscMinorVersion;    ///< "MinorVersion"
 extern const SString ksMiscSignature;       ///< "Signature"
 extern const SString ksMiscDate;            ///< "Date", the suffix of a date entry
+/** "MergeFailed", the suffix of the entry that holds the date of a library version that failed to merge. */
+extern const SString ksMiscMergeFailed;
 /** The structure and minor version this program writes. */
 constexpr long kCurrentStructureVersion = 11;
 constexpr long kCurrentMinorVersion = 4;

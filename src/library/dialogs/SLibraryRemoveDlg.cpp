@@ -6,7 +6,9 @@ bool SLibraryRemoveDlg::Show(juce::Component* parent, juce::Component** /*sheet*
     content.SetLibraryName(m_LibraryName);
     content.SetFileRemovalOffered(m_bHasLocalCues);
     const bool confirmed = content.ShowModal(parent);
-    m_bDeleteLocalFiles = m_bHasLocalCues && content.GetCheckbox().getToggleState();
+    // The box's state, also when it was hidden (then still ticked): the library manager then
+    // runs its cue-file removal, which finds no local file but takes the stretched copies.
+    m_bDeleteLocalFiles = content.GetCheckbox().getToggleState();
     return confirmed;
 }
 

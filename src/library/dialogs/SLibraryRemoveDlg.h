@@ -36,8 +36,8 @@ public:
 
     /**
         Shows the question, with the file-removal check box only when the library has local
-        cues. The delete-local-files answer is the box's state when it was shown (also after
-        Cancel), and false when it was not: files are never deleted on a question not asked.
+        cues. The delete-local-files answer is the box's state when the dialog closed (also
+        after Cancel); a hidden box stays ticked, so the answer is then true.
     */
     bool Show(juce::Component* parent, juce::Component** sheet) override;
 };

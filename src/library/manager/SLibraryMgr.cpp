@@ -8,6 +8,7 @@
 #include "foundation/sql/SDatabaseLock.h"
 #include "foundation/files/SFileOps.h"
 #include "foundation/files/SFolder.h"
+#include "foundation/log/SLogFile.h"
 #include "foundation/text/SText.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/volumes/SVolume.h"
@@ -91,7 +92,7 @@ SLibraryMgr::~SLibraryMgr()
     m_Database.Close();
 }
 
-bool SLibraryMgr::Initialize()
+bool SLibraryMgr::Initialize(bool rebuild)
 {
     if (!s_bClassInitialized)
     {
@@ -99,10 +100,26 @@ bool SLibraryMgr::Initialize()
         m_lSearch1Type = SUserPrefs::Get()->GetSearch1Type();
         m_lSearch2Type = SUserPrefs::Get()->GetSearch2Type();
     }
-    return OpenDatabase(false);
+    return OpenDatabase(false, rebuild);
 }
 
-bool SLibraryMgr::OpenDatabase(bool forThread)
+void SLibraryMgr::SetMissingMasterHandler(std::function<void()> handler)
+{
+    m_Database.SetMissingMasterHandler(std::move(handler));
+}
+
+void SLibraryMgr::TellMergeFailures() const
+{
+    // Each version of a library that cannot be merged is told once; it is not merged again
+    // at later starts (the database remembers it).
+    for (const SFileSpec& file : m_Database.TakeNewMergeFailures())
+    {
+        SLogFile::Get()->Log(SString(u"Library database could not be merged: ") + file.GetPath());
+        ShowMessage("LIBMGR_LIBRARY_MERGE_FAILED", file.GetFileName(), SString(), nullptr);
+    }
+}
+
+bool SLibraryMgr::OpenDatabase(bool forThread, bool rebuild)
 {
     const SFileSpec file = DatabaseFile(ksLocalDatabaseFileName);
     if (forThread)
@@ -123,8 +140,17 @@ bool SLibraryMgr::OpenDatabase(bool forThread)
             m_Database.Close();
             return false;
         }
+        if (rebuild)
+        {
+            // A master that was moved aside (or never came) is asked for as for a rebuilt
+            // working database, and everything is merged again.
+            m_Database.HandleMissingMaster(file);
+            changed = true;
+        }
         SynchronizeAllSupportOfType(ksDatabaseExtension, eLibrariesFolder, nullptr, nullptr);
-        if (!m_Database.Update(changed))
+        const bool updated = m_Database.Update(changed);
+        TellMergeFailures();
+        if (!updated)
         {
             m_Database.Close();
             return false;
@@ -134,20 +160,79 @@ bool SLibraryMgr::OpenDatabase(bool forThread)
     return true;
 }
 
-void SLibraryMgr::CleanupLibraryFiles()
+namespace {
+
+/** What a look at a library database file finds. */
+enum class eUsability
 {
-    for (const SString& name : {ksLocalDatabaseFileName, ksMasterDatabaseFileName})
+    eMissing,
+    eUsable,
+    eInUse,    ///< busy, locked or out of reach: nothing can be said about its content
+    eUnusable, ///< not a database, damaged, or not what it should be
+};
+
+eUsability Usability(const SFileSpec& file, bool isMaster)
+{
+    if (!file.Exists())
+        return eUsability::eMissing;
+    // A connection of its own, read-only: SQLite's own locking keeps it from disturbing a
+    // connection that holds the file, and a busy file is waited for a moment.
+    SSQLDatabase database;
+    database.SetBusyTimeout(1000);
+    long code = database.OpenReadOnly(file, false);
+    SString structure;
+    if (code == SQLITE_OK)
+        code = database.Execute("SELECT Data FROM Misc WHERE Code = 'Structure'", structure, 0);
+    SString cues;
+    if (code == SQLITE_OK && isMaster)
+        code = database.Execute("SELECT count(*) FROM Cues", cues, 0);
+    database.Close();
+    if (SLibSQLDatabase::IsTransientFailure(code))
+        return eUsability::eInUse;
+    if (code != SQLITE_OK)
+        return eUsability::eUnusable;
+    const long number = structure.GetLongValue();
+    if (isMaster)
+        return number != 0 && cues.GetLongValue() > 0 ? eUsability::eUsable : eUsability::eUnusable;
+    return number >= 9 && number <= kCurrentStructureVersion ? eUsability::eUsable : eUsability::eUnusable;
+}
+
+} // namespace
+
+bool SLibraryMgr::CleanupLibraryFiles()
+{
+    const SFileSpec files[] = {DatabaseFile(ksLocalDatabaseFileName), DatabaseFile(ksMasterDatabaseFileName)};
+    eUsability found[2];
+    for (int i = 0; i < 2; ++i)
     {
-        const SFileSpec file = DatabaseFile(name);
-        if (file.Exists())
-            SFileOps(file).Delete();
+        found[i] = Usability(files[i], i == 1);
+        if (found[i] == eUsability::eInUse)
+        {
+            SLogFile::Get()->Log(SString(u"Library database in use, left as it is: ") + files[i].GetPath());
+            return false;
+        }
     }
+    bool moved = false;
+    for (int i = 0; i < 2; ++i)
+    {
+        if (found[i] != eUsability::eUnusable)
+            continue;
+        if (!MoveDatabaseAside(Utf8(files[i].GetPath())))
+        {
+            SLogFile::Get()->Log(SString(u"Library database could not be moved aside: ") + files[i].GetPath());
+            return false;
+        }
+        SLogFile::Get()->Log(SString(u"Unusable library database moved aside: ") + files[i].GetPath());
+        moved = true;
+    }
+    return moved;
 }
 
 bool SLibraryMgr::BuildWorkingLibraryFile(juce::Component*, const SRunModeInfo*, SResult*)
 {
     SynchronizeAllSupportOfType(ksDatabaseExtension, eLibrariesFolder, nullptr, nullptr);
     m_Database.Update(false);
+    TellMergeFailures();
     StartLibMgrThread();
     return true;
 }

@@ -138,16 +138,31 @@ public:
     /** Stops the scan, writes back the remembered search categories that are set, closes the database. */
     ~SLibraryMgr() override;
 
-    /** Reads the remembered search categories (once per process), then OpenDatabase(false). */
-    bool Initialize();
+    /**
+        Reads the remembered search categories (once per process), then OpenDatabase(false).
+        With `rebuild` (the second attempt of the start-up, after CleanupLibraryFiles) a missing
+        master database is handled as for a rebuilt working database and the whole catalogue is
+        merged again.
+    */
+    bool Initialize(bool rebuild = false);
     /**
      * Opens the working database. For a thread's use the file is opened as it is; otherwise
      * it is checked, repaired or upgraded, the library databases of the shared locations are
      * brought in, and the catalogue is rebuilt when needed. A failure leaves it closed.
      */
-    bool OpenDatabase(bool forThread);
-    /** Deletes "Local.twdb" and "Master.twdb" from the Libraries folder, each when it exists. */
-    void CleanupLibraryFiles();
+    bool OpenDatabase(bool forThread, bool rebuild = false);
+    /**
+        Clears the way for the start-up's second attempt to open the library database: of
+        "Local.twdb" and "Master.twdb" in the Libraries folder, each that cannot be used (not a
+        database, damaged, of an unknown structure; a master without cues) is moved aside as a
+        backup ("<name>.bak", never replacing an earlier one); a usable one stays, with the
+        user's favourites, notes and ownerships. Nothing is ever deleted, and nothing is moved
+        while either file is in use by another program or out of reach (busy, locked, no
+        permission, disk full). True when something was moved aside.
+    */
+    bool CleanupLibraryFiles();
+    /** What the main-thread database runs when it must be rebuilt without a master database (see SLibSQLDatabase). */
+    void SetMissingMasterHandler(std::function<void()> handler);
     /** Brings the library databases in, rebuilds the catalogue when one is newer, restarts the scan. True. */
     bool BuildWorkingLibraryFile(juce::Component* window, const SRunModeInfo* runMode, SResult* result);
     /** (Re)starts the scan thread. */
@@ -497,6 +512,8 @@ public:
     const SStringPak& GetStringPak() const;
 
 private:
+    /** Logs, and tells the user once, each library database that failed to merge for the first time. */
+    void TellMergeFailures() const;
     /** Shows a message of the library manager's pack with two arguments, when the run mode allows it. */
     void ShowMessage(const char* key, const SString& first, const SString& second,
                      const SRunModeInfo* runMode) const;

@@ -53,6 +53,13 @@ bool SLibraryMgr::RemoveCues(std::vector<SCueInfo>& cues, SLibSQLDatabase::eScop
     {
         SCueInfo& cue = cues[i];
         VerifyAndUpdateCueStatus(cue);
+        // The question is whether to delete a bought cue's files from this computer: a single
+        // without files here is not asked about, and keeps its purchase and everything else.
+        if (cue.IsSingle() && !cue.IsOnline())
+        {
+            kept[i] = true;
+            continue;
+        }
         if (cue.IsSingle())
         {
             if (!SMessageDialog::Get()->ShowMessage("LIBPROP_QUERY_REMOVE_PURCHASED_CUE",

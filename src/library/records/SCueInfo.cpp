@@ -17,10 +17,10 @@ namespace {
 /** The one character that separates a file's name from its tag. */
 constexpr char16_t kTagSeparator = u'~';
 
-const SStringPak& CuePak()
+/** The texts of cue records, asked for each time: the string database may be opened again or replaced. */
+std::unique_ptr<SStringPak> CuePak()
 {
-    static const std::unique_ptr<SStringPak> pak = SText::Get()->GetStringPak(__FILE__);
-    return *pak;
+    return SText::Get()->GetStringPak(__FILE__);
 }
 
 SString Printed(const char* format, long a, long b = 0, long c = 0)
@@ -284,7 +284,8 @@ SString SCueInfo::GetTempoInfo(bool html) const
 void SCueInfo::GetCombinedInfoVector(std::vector<SString>& entries) const
 {
     entries.clear();
-    const SStringPak& pak = CuePak();
+    const std::unique_ptr<SStringPak> strings = CuePak();
+    const SStringPak& pak = *strings;
     if (m_CueID < 1)
     {
         entries = {pak.GetString("SCI_DESCRIPTION_TEXT"), GetDescription(), SString(u"Title:"), GetTitle(),

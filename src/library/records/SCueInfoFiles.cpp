@@ -85,7 +85,7 @@ void Fail(long error, const char16_t* context, long resultCode, const SRunModeIn
 bool Render(const SFileSpec& source, const SFileSpec& target, const SStretchSettings& settings)
 {
     SSoundStretch stretch;
-    stretch.SetTempoRatio(static_cast<float>(Permille(settings.GetTempoRatio())) / 1000.0f);
+    stretch.SetTempoRatio(settings.GetRenderedTempoRatio());
     stretch.SetPitchShift(settings.GetPitchShift());
     stretch.SetSource(source);
     stretch.SetTarget(target);

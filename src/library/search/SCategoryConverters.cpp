@@ -76,10 +76,17 @@ void STempoConverter::GetTempoValues(std::vector<std::pair<SString, long>>& valu
             continue;
         if (band == 1)
         {
-            // A pack of the library manager's texts, fetched each time: the string database
-            // may have been closed and opened again since the last list.
-            const std::unique_ptr<SStringPak> pak = SText::Get()->GetStringPak(__FILE__);
-            values.emplace_back(pak->GetString("TEXT_TEMPO_LOW"), band);
+            // The library manager's texts; a pack of its module, fetched each time, when none
+            // was given (the string database may have been opened again since the last list).
+            if (m_pTexts != nullptr)
+            {
+                values.emplace_back(m_pTexts->GetString("TEXT_TEMPO_LOW"), band);
+            }
+            else
+            {
+                const std::unique_ptr<SStringPak> pak = SText::Get()->GetStringPak("SLibraryMgr.cpp");
+                values.emplace_back(pak->GetString("TEXT_TEMPO_LOW"), band);
+            }
         }
         else
         {

@@ -127,7 +127,7 @@ bool SLibraryMgr::GetDistinctTempos(const std::list<long>& cueSet, std::vector<s
 {
     std::list<long> values;
     const bool found = m_Database.QueryTemposForCues(values, cueSet) == SQLITE_OK;
-    STempoConverter converter;
+    STempoConverter converter(&GetStringPak());
     for (long& value : values)
         converter(value);
     converter.GetTempoValues(bands);

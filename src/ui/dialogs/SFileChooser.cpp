@@ -124,19 +124,36 @@ bool SFileChooser::IsOnAudioCD(const SFileSpec& file) const
 juce::Array<juce::File> SFileChooser::RunPanel(const SFilePanelRequest& request) const
 {
     // A panel opens only where someone can answer it; a test's answerer stands in for the user.
-    juce::Array<juce::File> chosen;
-    if (SModalBox::CanShow() || (s_Answerer && !SModalBox::IsSilenced()))
-        chosen = s_Answerer ? s_Answerer(request) : RunToolkitPanel(request);
-    else
+    if (!SModalBox::CanShow() && !(s_Answerer && !SModalBox::IsSilenced()))
+    {
         SLog::Get()->Log(SString(u"File panel not shown: ") + SString(request.title), eLogInformation);
+        return {};
+    }
+    while (true)
+    {
+        const juce::Array<juce::File> chosen = s_Answerer ? s_Answerer(request) : RunToolkitPanel(request);
 
-    // The toolkit's panel filters by wildcards only: what the panel's own filter would not
-    // have shown is not taken.
-    juce::Array<juce::File> taken;
-    for (const juce::File& file : chosen)
-        if (file != juce::File() && (!request.shows || request.shows(FileSpecOf(file, file.isDirectory()))))
-            taken.add(file);
-    return taken;
+        // The toolkit's panel filters by wildcards only: what the panel's own filter would not
+        // have shown is not taken. The user is told which item could not be used and chooses
+        // again; a choice is never dropped as if it were Cancel.
+        juce::Array<juce::File> taken;
+        juce::String refused;
+        for (const juce::File& file : chosen)
+        {
+            if (file == juce::File())
+                continue;
+            if (!request.shows || request.shows(FileSpecOf(file, file.isDirectory())))
+                taken.add(file);
+            else if (refused.isEmpty())
+                refused = file.getFileName();
+        }
+        if (refused.isEmpty())
+            return taken;
+        // Where no box can ask (or the user closes it) the panel ends as cancelled.
+        if (!SMessageDialog::Get()->ShowMessage("ERR_FILE_CANNOT_BE_CHOSEN", SMessageDialogBase::kErrTypeOk,
+                                                SString(refused)))
+            return {};
+    }
 }
 
 SFileSpec SFileChooser::ChooseOne(const juce::String& title, const juce::String& patterns,

@@ -1,6 +1,7 @@
 #include "ui/dialogs/SMessageDialog.h"
 
 #include <cmath>
+#include <mutex>
 
 #include "foundation/log/SLog.h"
 #include "foundation/prefs/SUserPrefs.h"
@@ -35,10 +36,28 @@ constexpr int kMostExtraHeight = 480;
 } // namespace
 
 std::unique_ptr<SMessageDialog> SMessageDialog::s_pInstance;
+std::unique_ptr<SMessageDialog> SMessageDialog::s_pStandIn;
+
+namespace
+{
+/** Guards the making of the box and of its stand-in, which any thread may ask for. */
+std::recursive_mutex& InstanceMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+bool OnMainThread()
+{
+    return juce::MessageManager::existsAndIsCurrentThread();
+}
+} // namespace
 
 // ---------------------------------------------------------------------------------------
 
 SMessageDialogBase::SMessageDialogBase() : m_StringPak(SText::Get()->GetStringPak(__FILE__)) {}
+
+SMessageDialogBase::SMessageDialogBase(std::unique_ptr<SStringPak> strings) : m_StringPak(std::move(strings)) {}
 
 SMessageDialogBase::~SMessageDialogBase() = default;
 
@@ -54,6 +73,8 @@ SString SMessageDialogBase::MessageText(const char* key, const SString& a, const
 
 bool SMessageDialogBase::ShowError(long code, const SString& text)
 {
+    if (!MayAskFromHere())
+        return true;
     const long converted = ConvertErrorCode(code);
     if (converted == -128)
         return true; // the user cancelled: nothing to tell
@@ -67,6 +88,8 @@ bool SMessageDialogBase::ShowError(long code, const SString& text)
 
 bool SMessageDialogBase::ShowError(const char* key, long code, const SString& text)
 {
+    if (!MayAskFromHere())
+        return true;
     const long converted = ConvertErrorCode(code);
     if (converted == -128)
         return true;
@@ -77,6 +100,8 @@ bool SMessageDialogBase::ShowError(const char* key, long code, const SString& te
 
 bool SMessageDialogBase::ShowMessageDebug(const SString& key, EErrType type, const SString& a, const SString& b)
 {
+    if (!MayAskFromHere())
+        return false;
     SString detail;
     detail.Format(SString(u"r1=%s, r2=%s"), a, b);
     return ShowMessage("SM_DEBUG", type, key, detail, SString());
@@ -152,19 +177,29 @@ void SMessageDialogBase::SetShow(EErrorBitFlag flag)
 
 SMessageDialog* SMessageDialog::Get()
 {
-    if (!s_pInstance)
+    std::lock_guard<std::recursive_mutex> lock(InstanceMutex());
+    if (s_pInstance)
+        return s_pInstance.get();
+    if (!OnMainThread())
     {
-        // Making the box may show a box (a missing picture of its own), which made one already.
-        auto made = std::make_unique<SMessageDialog>();
-        if (!s_pInstance)
-            s_pInstance = std::move(made);
+        // The box is a component, which another thread may not make: that thread gets the
+        // stand-in, which shows nothing.
+        if (!s_pStandIn)
+            s_pStandIn = std::make_unique<SMessageDialog>(StandIn{});
+        return s_pStandIn.get();
     }
+    // Making the box may show a box (a missing picture of its own), which made one already.
+    auto made = std::make_unique<SMessageDialog>();
+    if (!s_pInstance)
+        s_pInstance = std::move(made);
     return s_pInstance.get();
 }
 
 void SMessageDialog::Destroy()
 {
+    std::lock_guard<std::recursive_mutex> lock(InstanceMutex());
     s_pInstance.reset();
+    s_pStandIn.reset();
 }
 
 void SMessageDialog::SetRunMode(const SRunModeInfo& mode)
@@ -207,7 +242,30 @@ SMessageDialog::SMessageDialog()
     Place(0);
 }
 
+SMessageDialog::SMessageDialog(StandIn)
+    : SMessageDialogBase(std::make_unique<SStringPak>(SString(), nullptr)), m_bStandIn(true)
+{
+}
+
 SMessageDialog::~SMessageDialog() = default;
+
+bool SMessageDialog::MayAskFromHere() const
+{
+    return !m_bStandIn && OnMainThread();
+}
+
+bool SMessageDialog::NotShown(const char* key) const
+{
+    SString text(u"Message not shown (not the main thread): ");
+    if (key != nullptr)
+    {
+        SString id;
+        id.AssignCString(key);
+        text += id;
+    }
+    SLog::Get()->Log(text, eLogInformation);
+    return false;
+}
 
 void SMessageDialog::Place(int extra)
 {
@@ -249,6 +307,18 @@ int SMessageDialog::Present(const Request& request, bool* ticked)
         *ticked = false;
     if (!SModalBox::CanShow())
     {
+        // Without a display a test's answerer still answers, on the main thread, the box laid
+        // out but in no window.
+        if (s_Answerer && !SModalBox::IsSilenced() && MayAskFromHere() && !m_bRunning)
+        {
+            Configure(request);
+            m_bRunning = true;
+            const int answer = s_Answerer(*this);
+            m_bRunning = false;
+            if (ticked != nullptr)
+                *ticked = m_DontShow.getToggleState();
+            return answer > 0 ? answer : 0;
+        }
         // Nobody can answer: the message goes to the log instead, and the box answers Cancel.
         SLog::Get()->Log(SString(u"Message not shown: ") + SString(request.message), eLogInformation);
         return 0;
@@ -277,6 +347,8 @@ int SMessageDialog::Present(const Request& request, bool* ticked)
 
 bool SMessageDialog::ShowMessage(const char* key, EErrType type, const SString& a, const SString& b, const SString& c)
 {
+    if (!MayAskFromHere())
+        return NotShown(key);
     Request request;
     request.message = MessageText(key, a, b, c).GetJuceString();
     request.okText = GetStringPak().GetJuceString("BUTTON_OK");
@@ -287,6 +359,8 @@ bool SMessageDialog::ShowMessage(const char* key, EErrType type, const SString& 
 
 bool SMessageDialog::ShowMessage(const juce::String& text, const juce::String& okText, const juce::String& cancelText)
 {
+    if (!MayAskFromHere())
+        return NotShown(nullptr);
     Request request;
     request.message = text;
     request.okText = okText;
@@ -296,6 +370,8 @@ bool SMessageDialog::ShowMessage(const juce::String& text, const juce::String& o
 
 bool SMessageDialog::ShowMessageOnce(const char* key, EErrorBitFlag flag, const SString& a, const SString& b)
 {
+    if (!MayAskFromHere())
+        return NotShown(key);
     unsigned long flags = StoredFlags();
     if (flags >= 0x10000UL)
         flags = 0; // not a plausible flag word: as if no flag were set
@@ -316,6 +392,8 @@ bool SMessageDialog::ShowMessageOnce(const char* key, EErrorBitFlag flag, const 
 
 bool SMessageDialog::ShowSimpleAlert(void*, unsigned, const SString& key, const SString& informative, bool withCancel)
 {
+    if (!MayAskFromHere())
+        return NotShown(Utf8(key).c_str());
     Request request;
     request.message = m_StringPak->GetString(key).GetJuceString();
     if (!informative.IsEmpty())

@@ -43,6 +43,12 @@ public:
     virtual ~SMessageDialogBase();
 
     /**
+        Whether a box may be asked for from here at all; when not (a call off the main thread),
+        every message is dropped before any text is looked up. True here.
+    */
+    virtual bool MayAskFromHere() const { return true; }
+
+    /**
         The error box of a code: the text of the code's key with the text of "TEXT_ERROR_TAG"
         appended, formatted with the converted code, a blank and the context text (a four-letter
         code of the failing operation). A user's cancel (-128) shows nothing. Returns true.
@@ -87,6 +93,9 @@ public:
     const SStringPak& GetStringPak() const { return *m_StringPak; }
 
 protected:
+    /** A box of the given string pack (the stand-in of other threads has an empty one). */
+    explicit SMessageDialogBase(std::unique_ptr<SStringPak> strings);
+
     /** The formatted text of a key: the key's text with appended appended, formatted with a and b. */
     SString MessageText(const char* key, const SString& a, const SString& b, const SString& appended) const;
 
@@ -98,6 +107,12 @@ protected:
     Cancel. It runs modally in a dialog window. When the run mode forbids message boxes, there
     is no display or the caller is not the main thread, nothing is shown (the message goes to
     the log) and the box answers as if cancelled.
+
+    The box is a toolkit component, which only the main thread may make and use: asked for from
+    another thread, Get gives a stand-in that answers every message as not shown at once, without
+    looking up any text, and the box itself is not made there. A test answerer also answers
+    where no window can open (no display), on the main thread; it then gets the box laid out
+    for the message but in no window.
 */
 class SMessageDialog : public SMessageDialogBase, public juce::Component, public juce::Button::Listener
 {
@@ -117,6 +132,9 @@ public:
 
     SMessageDialog();
     ~SMessageDialog() override;
+
+    /** False off the main thread, and always for the stand-in of other threads. */
+    bool MayAskFromHere() const override;
 
     bool ShowMessage(const char* key, EErrType type, const SString& a = SString(), const SString& b = SString(),
                      const SString& c = SString()) override;
@@ -149,6 +167,19 @@ public:
     void buttonClicked(juce::Button* button) override;
 
 private:
+    /** The tag of the stand-in that Get gives other threads: no texts, nothing shown. */
+    struct StandIn
+    {
+    };
+
+public:
+    /** The stand-in of other threads (only Get can name its tag). */
+    explicit SMessageDialog(StandIn);
+
+private:
+    /** Logs that a message asked for off the main thread was not shown; the answer false. */
+    bool NotShown(const char* key) const;
+
     /** What one box shows. */
     struct Request
     {
@@ -178,6 +209,8 @@ private:
     juce::TextButton m_Cancel;
     juce::String m_Title{"Message"};
     bool m_bRunning = false;
+    bool m_bStandIn = false;
 
     static std::unique_ptr<SMessageDialog> s_pInstance;
+    static std::unique_ptr<SMessageDialog> s_pStandIn;
 };

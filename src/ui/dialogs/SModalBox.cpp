@@ -5,6 +5,7 @@
 #include "foundation/system/SAppInfo.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
+#include "ui/dialogs/SDialogWindow.h"
 
 namespace
 {
@@ -51,15 +52,8 @@ juce::DialogWindow* SModalBox::WindowOf(juce::Component& content)
 int SModalBox::Run(juce::Component& content, const juce::String& title, juce::Component* centreAround,
                    std::function<int()> answer)
 {
-    juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = title;
-    options.dialogBackgroundColour = kBackgroundColor;
-    options.content.setNonOwned(&content);
-    options.componentToCentreAround = centreAround;
-    options.escapeKeyTriggersCloseButton = false;
-    options.useNativeTitleBar = true;
-    options.resizable = false;
-    std::unique_ptr<juce::DialogWindow> window(options.create());
+    // Exactly the content's size, with the desktop's own title bar.
+    auto window = std::make_unique<SDialogWindow>(title, content, centreAround);
     juce::Component::SafePointer<juce::DialogWindow> safeWindow(window.get());
     juce::Timer::callAfterDelay(100, [safeWindow] {
         if (safeWindow != nullptr)
@@ -76,8 +70,6 @@ int SModalBox::Run(juce::Component& content, const juce::String& title, juce::Co
                 safeWindow->exitModalState(result);
         });
     }
-    const int result = window->runModalLoop();
-    // The window must not take the content, which its owner keeps, with it.
-    window->setContentNonOwned(nullptr, false);
-    return result;
+    // The window gives the content back when it goes: its owner keeps it.
+    return window->runModalLoop();
 }

@@ -26,9 +26,10 @@ public:
     static juce::Image ProgramIcon();
 
     /**
-        Runs the content modally in a dialog window: the title, the dialog background colour,
-        the content not owned by the window, centred around centreAround, the escape key not
-        closing it, a native title bar, a fixed size. 100 ms after launch the window gets the
+        Runs the content modally in a dialog window (SDialogWindow): the title, the dialog
+        background colour, the content not owned by the window, centred around centreAround,
+        the escape key not closing it, a native title bar, a fixed size that is exactly the
+        content's (the window's close button ends the run with 0). 100 ms after launch the window gets the
         program icon. When answer is set it is called 150 ms after launch, while the window is
         still modal, in place of the user; a result of 0 or more then ends the run with it.
         Returns the run's result: what the content ended it with, 0 when the window was closed.

@@ -4,6 +4,7 @@
 
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
+#include "ui/dialogs/SDialogWindow.h"
 #include "ui/dialogs/SModalBox.h"
 
 SJuceProgressBox::SJuceProgressBox()
@@ -32,22 +33,24 @@ void SJuceProgressBox::Begin(SProgressBoxBase* owner, bool canCancel)
 {
     m_pOwner = owner;
     m_bCancelled = false;
+    m_bCloseAsked = false;
     if (canCancel)
         addAndMakeVisible(m_Cancel);
     else
         removeChildComponent(&m_Cancel);
     if (m_Window != nullptr || !SModalBox::CanShow())
         return;
-    juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = m_Title;
-    options.content.setNonOwned(this);
-    options.dialogBackgroundColour = kBackgroundColor;
-    options.escapeKeyTriggersCloseButton = false;
-    options.useNativeTitleBar = true;
-    options.resizable = false;
     // The box owns its window and closes it itself, so nothing is left for the message loop
     // to delete after the job ends.
-    m_Window.reset(options.create());
+    m_Window = std::make_unique<SDialogWindow>(m_Title, *this, nullptr);
+    // The title bar's close button is the user's Cancel; a job that cannot be cancelled keeps
+    // its box open, so it never runs on without one.
+    // The request is taken up at the job's next progress update, as a press of Cancel is: the
+    // window must not go while it is still handling its own close.
+    m_Window->SetCloseHandler([this] {
+        if (m_Cancel.isShowing())
+            m_bCloseAsked = true;
+    });
     m_Window->setIcon(juce::ImageCache::getFromFile(SImage::GetImageFile(kImageIcon64, false)));
     m_Window->enterModalState(true, nullptr, false);
 }
@@ -56,8 +59,7 @@ void SJuceProgressBox::Finish()
 {
     if (m_Window != nullptr)
     {
-        // The window must not take this box, its content, with it.
-        m_Window->setContentNonOwned(nullptr, false);
+        // The window gives this box, its content, back when it goes.
         m_Window->exitModalState(1);
         m_Window.reset();
     }
@@ -81,7 +83,7 @@ void SJuceProgressBox::SetCurrentValue(double percent)
         return;
     m_Bar.repaint();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    if (m_Window != nullptr && m_Cancel.isShowing() && m_Cancel.isDown())
+    if (m_Window != nullptr && m_Cancel.isShowing() && (m_Cancel.isDown() || m_bCloseAsked))
         CancelByUser();
 }
 

@@ -7,6 +7,7 @@
 #include "JuceHeader.h"
 #include "foundation/jobs/SProgressBoxBase.h"
 #include "foundation/text/SString.h"
+#include "ui/dialogs/SDialogWindow.h"
 
 /** The toolkit box: task and progress lines, a bar and, when allowed, Cancel. */
 class SJuceProgressBox : public juce::Component, public juce::Button::Listener
@@ -16,7 +17,9 @@ public:
     ~SJuceProgressBox() override;
 
     /** Opens the box without blocking (nothing opens when boxes may not be shown: silent run
-        mode, no display, not the main thread). */
+        mode, no display, not the main thread). The window is exactly the box's size; its
+        title bar's close button cancels as Cancel does, and does nothing for a box without
+        Cancel. */
     void Begin(SProgressBoxBase* owner, bool canCancel);
     /** Closes the box. */
     void Finish();
@@ -40,6 +43,8 @@ public:
     void SetClosesOnCancel(bool closes) { m_bClosesOnCancel = closes; }
 
     bool IsOpen() const { return m_Window != nullptr; }
+    /** The window the box shows in; null while it is not open. */
+    SDialogWindow* GetWindow() const { return m_Window.get(); }
     bool IsCancelShown() const { return m_Cancel.isShowing(); }
     juce::String GetTaskText() const { return m_Task.getText(); }
     juce::String GetProgressText() const { return m_Progress.getText(); }
@@ -60,7 +65,8 @@ private:
     short m_nSteps = 0;
     bool m_bClosesOnCancel = true;
     bool m_bCancelled = false; ///< the user cancelled this run: tell the owner once
-    std::unique_ptr<juce::DialogWindow> m_Window;
+    bool m_bCloseAsked = false; ///< the title bar's close button was pressed: a Cancel at the next update
+    std::unique_ptr<SDialogWindow> m_Window;
 };
 
 /** The modal progress box for a window. */

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "assembly/BlockingFixture.h"
 #include "assembly/blocking/SBlockInfo.h"
 #include "assembly/blocking/SCueBlockingInfo.h"
@@ -142,6 +144,32 @@ TEST(SCueBlockingInfo, SectionsFollowTheFirstWordOfBlockNames)
     other.Cue()->IdentifySections();
     EXPECT_EQ(other.Cue()->Get(1)->GetSectionIndex(), -1) << "an empty first word";
     EXPECT_EQ(other.Cue()->Get(2)->GetSectionIndex(), 0);
+}
+
+TEST(SCueBlockingInfo, RebuildingTheBlocksDropsTheSectionsOfTheOldOnes)
+{
+    BlxCue cue(45, "Rebuilt");
+    cue.Tempo(120, 4, 8).Block("Intro A", 4, "B", {}).Block("Verse 1", 4, "", {}).Block("Verse 2", 4, "E", {});
+    BlockingFixture file(cue);
+    SCueBlockingInfo* blocking = file.Cue();
+    blocking->IdentifySections();
+    blocking->LoadBeatData(false);
+    ASSERT_EQ(blocking->GetSectionHeads().size(), 2u);
+    ASSERT_TRUE(blocking->HasBeatData());
+
+    // The heads pointed at the deleted blocks; every one left must be one of the new blocks.
+    blocking->CacheBlocks();
+    std::vector<SBlockInfo*> blocks;
+    blocking->GetBlocks(blocks);
+    for (SBlockInfo* head : blocking->GetSectionHeads())
+        EXPECT_NE(std::find(blocks.begin(), blocks.end(), head), blocks.end()) << "a head of a deleted block";
+    EXPECT_TRUE(blocking->GetSectionHeads().empty());
+    EXPECT_FALSE(blocking->HasBeatData()) << "the new blocks have no beat grid yet";
+
+    blocking->IdentifySections();
+    ASSERT_EQ(blocking->GetSectionHeads().size(), 2u);
+    EXPECT_EQ(blocking->GetSectionHeads()[1], blocking->Get(2));
+    EXPECT_EQ(blocking->GetSectionHeads()[1]->GetName(), blocking->Get(2)->GetName());
 }
 
 TEST(SCueBlockingInfo, BeatGridMarksBarsByBarsPerBlock)

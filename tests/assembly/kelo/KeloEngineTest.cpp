@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "assembly/BlockingFixture.h"
+#include "assembly/XmlText.h"
 #include "assembly/kelo/KELO_New.h"
 #include "assembly/blocking/SBlockInfo.h"
 #include "assembly/blocking/SCueBlockingInfo.h"
@@ -222,6 +224,9 @@ TEST(KeloEngine, CandidatesCycleFromTheBlockAfterAndStopAtTheFirstTry)
         const char* what;
     };
     const Fresh fresh[] = {
+        {0, 1, 1, "before any block comes block 1"},
+        {-1, 1, 1, "so it does after a block number below 1"},
+        {-6, 1, 1, "however far below"},
         {3, 4, 4, "the block after"},
         {4, 1, 1, "after the last block comes block 1"},
         {2, 4, 3, "an unused block is passed over but is the first try"},
@@ -375,6 +380,40 @@ TEST(KeloEngine, ResultsNameSectionsAndWholeBlocks)
     EXPECT_EQ(engine.GetClipLayerUsageFlags(9).m_Flags, 0u);
     EXPECT_TRUE(engine.HasBeatInfo());
     EXPECT_NEAR(engine.GetOneBeat(), 0.5, kEps);
+}
+
+TEST(KeloEngine, ASavedArrangementCarriesItsOwnName)
+{
+    BlxCue cue(12, "Two Starts");
+    cue.Tempo(120)
+        .Block("Intro A", 4, "B", {2, 3})
+        .Block("Verse", 8, "B", {3})
+        .Block("End", 4, "E", {});
+    BlockingFixture file(cue);
+    KELO_New engine;
+    SKeloID id;
+    id.blocking = file.Cue();
+    id.startBlock = 1;
+    id.target = STime(16.0);
+    ASSERT_TRUE(engine.Initialize(id, STime(0.0)));
+    ASSERT_EQ(Utf8(engine.GetName()), "Intro A");
+
+    // Arranged again from the verse: the saved name is the verse's, not the cached intro's.
+    id.startBlock = 2;
+    id.target = STime(12.0);
+    ASSERT_TRUE(engine.Initialize(id, STime(0.0)));
+    XmlText out("<Project/>");
+    ASSERT_TRUE(engine.Serialize(false, &out.Database(), out.Root(), 0));
+    const std::string text = out.Text();
+    EXPECT_NE(text.find("Name=\"Verse\""), std::string::npos) << text;
+
+    // A loaded arrangement without its blocking keeps the name it was saved with.
+    XmlText back(text);
+    KELO_New loaded;
+    ASSERT_TRUE(loaded.Serialize(true, &back.Database(), back.Find("//KeloSlotArray"), 0));
+    XmlText again("<Project/>");
+    ASSERT_TRUE(loaded.Serialize(false, &again.Database(), again.Root(), 0));
+    EXPECT_NE(again.Text().find("Name=\"Verse\""), std::string::npos) << again.Text();
 }
 
 TEST(KeloEngine, ASearchThatRunsOutOfItsBudgetFails)

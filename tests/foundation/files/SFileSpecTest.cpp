@@ -289,6 +289,37 @@ TEST(SFileSpec, MakeUniqueCountsFromTwo)
     EXPECT_EQ("Missing (4).wav", Str(missing.GetFileName()));
 }
 
+TEST(SFileSpec, MakeUniqueKeepsTheDotsOfAName)
+{
+    TempTree tree;
+    struct Case
+    {
+        const char* name;
+        int taken;          ///< how many numbered names exist already, from (2)
+        const char* unique; ///< the name MakeUnique gives
+    };
+    const Case cases[] = {
+        {"Take 1.2.wav", 0, "Take 1.2(2).wav"},
+        {"Take 1.2.wav", 8, "Take 1.2(10).wav"},
+        {"Mix v1.0 final.aiff", 0, "Mix v1.0 final(2).aiff"},
+        {"Cue.Two.sds", 1, "Cue.Two(3).sds"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string folder = std::string("case ") + c.unique;
+        tree.Write(folder + "/" + c.name);
+        const std::string name = c.name;
+        const std::string stem = name.substr(0, name.rfind('.'));
+        const std::string ext = name.substr(name.rfind('.'));
+        for (int n = 2; n < 2 + c.taken; ++n)
+            tree.Write(folder + "/" + stem + "(" + std::to_string(n) + ")" + ext);
+        SFileSpec spec(U8(tree.Path(folder + "/" + c.name)));
+        spec.MakeUnique();
+        EXPECT_EQ(c.unique, Str(spec.GetFileName())) << c.name;
+        EXPECT_FALSE(spec.Exists()) << c.name;
+    }
+}
+
 TEST(SFileSpec, ExclusiveUseIsHeldForTheReferencesLife)
 {
     TempTree tree;

@@ -74,6 +74,36 @@ TEST(SJSONParser, DeepNestingDoesNotExhaustTheStack)
     EXPECT_EQ(parser.GetNumChildren(), 1u);
 }
 
+TEST(SJSONParser, ADeepReplyIsWrittenAndNamedWithoutExhaustingTheStack)
+{
+    // 200,000 objects inside each other, the innermost holding a marker.
+    constexpr int kDepth = 200000;
+    std::string deep;
+    deep.reserve(kDepth * 6 + 16);
+    for (int i = 0; i < kDepth; ++i)
+        deep += "{\"a\":";
+    deep += "[7]";
+    deep += std::string(kDepth, '}');
+    SJSONParser parser(deep.c_str());
+    ASSERT_EQ(parser.GetNumChildren(), 1u);
+
+    EXPECT_EQ(parser.GetAsText(true), deep);
+    EXPECT_EQ(parser.GetAsText(false), deep) << "formatted, a tree this deep is written compact";
+
+    JSONNode* node = parser.GetChildNamed("a");
+    for (int i = 1; i < kDepth && node != nullptr; ++i)
+        node = parser.GetChildNamed("a", node);
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(node->IsArray());
+    EXPECT_EQ(parser.GetNodeName(node), "a");
+    EXPECT_EQ(parser.GetNodeName(parser.GetChildAt(0, node)), "") << "an array element has no name";
+    EXPECT_EQ(parser.GetAsText(true, node), "[7]");
+
+    // A shallow tree is still formatted.
+    SJSONParser shallow(R"({"a":{"b":[1,2]}})");
+    EXPECT_EQ(shallow.GetAsText(false), "{\n    \"a\": {\n        \"b\": [\n            1,\n            2\n        ]\n    }\n}");
+}
+
 TEST(SJSONParser, LookupsByNameAndIndex)
 {
     SJSONParser parser(R"({"id":7,"id":8,"Name":"caf\u00e9","price":12.5,"big":-3e2,"flag":true,

@@ -108,3 +108,29 @@ TEST_F(SPrefsTest, AWriteThatCannotReachTheDiskIsReportedAndRetriedByFlush)
     prefs.Flush();
     EXPECT_EQ(1, SPrefs(ePrefDomainUser, blocker / "store.plist").GetIntegerValue(U8("n")));
 }
+
+TEST_F(SPrefsTest, AChangeMadeByAnotherProcessIsSeenAndKept)
+{
+    // Two stores on one file stand for two running programs of the same user.
+    SPrefs mine(ePrefDomainUser, m_File);
+    SPrefs theirs(ePrefDomainUser, m_File);
+    ASSERT_TRUE(mine.SetIntegerValue(U8("frame_rate"), 25));
+    EXPECT_EQ(25, theirs.GetIntegerValue(U8("frame_rate")));
+
+    ASSERT_TRUE(theirs.SetBooleanValue(U8("auto_scroll"), false));
+    EXPECT_EQ(0, mine.GetBooleanValue(U8("auto_scroll"))) << "every get goes to the store";
+
+    // A set writes its own key and leaves the other program's keys as they are on disk.
+    ASSERT_TRUE(mine.SetStringValue(U8("export_template_string"), U8("Cue")));
+    ASSERT_TRUE(theirs.SetIntegerValue(U8("frame_rate"), 30));
+    ASSERT_TRUE(mine.SetDoubleValue(U8("QF_default_length2"), 45.0));
+    SPrefs reader(ePrefDomainUser, m_File);
+    EXPECT_EQ(30, reader.GetIntegerValue(U8("frame_rate"))) << "the other program's later change is not undone";
+    EXPECT_EQ(0, reader.GetBooleanValue(U8("auto_scroll")));
+    EXPECT_EQ("Cue", std::string(reader.GetStringValue(U8("export_template_string")).GetMultiByteString()));
+    EXPECT_DOUBLE_EQ(45.0, reader.GetDoubleValue(U8("QF_default_length2")));
+
+    // A key the other program removed reads as missing here too.
+    ASSERT_TRUE(theirs.RemoveValue(U8("export_template_string")));
+    EXPECT_TRUE(mine.GetStringValue(U8("export_template_string")).IsEmpty());
+}

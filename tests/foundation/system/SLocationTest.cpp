@@ -1,11 +1,18 @@
 // Standard folders in a redirected tree, the web endpoints, help, the log file and reachability.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -269,6 +276,50 @@ TEST_F(LocationTest, ReachabilityIsALookUpAndAConnection)
     EXPECT_FALSE(SInternet().IsAvailable());
     SLocation::Get()->SetWebHosts(SWebHosts{});
     EXPECT_FALSE(SInternet().IsAvailable());
+}
+
+TEST_F(LocationTest, AtMostOneNameLookUpRunsAtATime)
+{
+    // A name service that does not answer until told to, as in an outage.
+    struct Outage
+    {
+        std::mutex mutex;
+        std::condition_variable over;
+        bool ended = false;
+        std::atomic<int> lookUps{0};
+    };
+    const auto outage = std::make_shared<Outage>();
+    SInternet::SetResolver([outage](const std::string&, const std::string&, addrinfo**) {
+        ++outage->lookUps;
+        std::unique_lock<std::mutex> lock(outage->mutex);
+        outage->over.wait(lock, [&] { return outage->ended; });
+        return EAI_FAIL;
+    });
+    SWebHosts hosts;
+    hosts.shipping = U8("store.outage.test");
+    SLocation::Get()->SetWebHosts(hosts);
+
+    // Four askers at once: each gives up at its time-out, and one look-up waits for them all.
+    std::atomic<int> available{0};
+    std::vector<std::thread> askers;
+    for (int i = 0; i < 4; ++i)
+        askers.emplace_back([&] { available += SInternet().IsAvailable() ? 1 : 0; });
+    for (std::thread& asker : askers)
+        asker.join();
+    EXPECT_EQ(available, 0);
+    EXPECT_EQ(outage->lookUps, 1) << "the askers share the look-up that still runs";
+
+    // Once that one has ended, the next question starts a new one.
+    {
+        std::lock_guard<std::mutex> lock(outage->mutex);
+        outage->ended = true;
+    }
+    outage->over.notify_all();
+    while (outage->lookUps < 2)
+        EXPECT_FALSE(SInternet().IsAvailable());
+    EXPECT_EQ(outage->lookUps, 2);
+    SInternet::SetResolver(nullptr);
+    SLocation::Get()->SetWebHosts(SWebHosts{});
 }
 
 TEST_F(LocationTest, LogFileGetsItsBannerAlwaysAndLinesWhenEnabled)

@@ -177,11 +177,33 @@ TEST_F(STextTest, AModuleWithoutPackageAnswersFromTheCommonTexts)
 {
     ASSERT_TRUE(SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, Text(m_File.c_str())));
     const auto pak = SText::Get()->GetStringPak("Unlisted.cpp");
-    EXPECT_EQ(" Shared", Utf8(pak->GetString(Text(" Shared")))) << "the lookup that loads returns the id";
+    EXPECT_EQ("Common text", Utf8(pak->GetString(Text(" Shared")))) << "also the lookup that loads the pack";
     EXPECT_TRUE(pak->IsPakLoaded());
     EXPECT_FALSE(pak->IsValid());
     EXPECT_EQ("Common text", Utf8(pak->GetString(Text(" Shared"))));
     EXPECT_EQ("Absent", Utf8(pak->GetString("Absent")));
+    const auto other = SText::Get()->GetStringPak("AlsoUnlisted.cpp");
+    EXPECT_EQ("Absent", Utf8(other->GetString(Text(" Absent ")))) << "an id found nowhere comes back trimmed";
+}
+
+TEST_F(STextTest, APackOfADeletedStringDatabaseLoadsAgainFromTheNewOne)
+{
+    ASSERT_TRUE(SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, Text(m_File.c_str())));
+    const auto pak = SText::Get()->GetStringPak("SomeDialog.cpp");
+    const auto unlisted = SText::Get()->GetStringPak("Unlisted.cpp");
+    ASSERT_EQ("Choose a library", Utf8(pak->GetString("Title")));
+    ASSERT_EQ("Common text", Utf8(unlisted->GetString("Shared")));
+
+    // The singleton goes (its document and common pack with it) and a new one opens.
+    SText::Delete();
+    std::string changed = kDatabase;
+    changed.replace(changed.find("Common text"), 11, "New common");
+    std::ofstream(m_File) << changed;
+    ASSERT_TRUE(SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, Text(m_File.c_str())));
+    EXPECT_FALSE(pak->IsPakLoaded()) << "a pack of the old database is not loaded in the new one";
+    EXPECT_EQ("Choose a library", Utf8(pak->GetString("Title")));
+    EXPECT_EQ("New common", Utf8(pak->GetString("Shared"))) << "the fallback is the new database's common pack";
+    EXPECT_EQ("New common", Utf8(unlisted->GetString("Shared")));
 }
 
 TEST_F(STextTest, PacksAreCachedFromTheSixthRequest)

@@ -110,6 +110,23 @@ TEST_F(WatcherFixture, MountsDuringHandlingAreNotTakenUp)
     EXPECT_EQ((std::vector<std::string>{"lock", "detect Third", "licences", "unlock"}), listener->calls);
 }
 
+TEST_F(WatcherFixture, EveryVolumeOfOnePollIsHandled)
+{
+    // Two volumes appear between two polls, and one outside the volume folders.
+    Mount(base + "/First", "/dev/sdb1", false);
+    Mount(tree.Path("srv/Elsewhere"), "/dev/sdc1", false);
+    Mount(base + "/Second", "/dev/sdd1", false);
+    MVolumeAutoDetector::CheckNow();
+    EXPECT_EQ((std::vector<std::string>{"lock", "detect First", "licences", "unlock", "lock", "detect Second",
+                                        "licences", "unlock"}),
+              listener->calls);
+    EXPECT_TRUE(MVolumeAutoDetector::IsDetecting());
+
+    listener->calls.clear();
+    MVolumeAutoDetector::CheckNow();
+    EXPECT_TRUE(listener->calls.empty()) << "each volume is handed on once";
+}
+
 TEST_F(WatcherFixture, ReleasesAndResumesWhenDetectionFails)
 {
     listener->fail = true;

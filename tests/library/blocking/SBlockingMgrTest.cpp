@@ -185,6 +185,27 @@ TEST_F(BlockingMgrTest, StretchedSoundsGetAScaledCopyThatMustMatchTheirLength)
     EXPECT_EQ(plain->GetBlockCount(), 4);
 }
 
+TEST_F(BlockingMgrTest, ALongCueIsScaledByTheRatioItsCopyIsRenderedAt)
+{
+    // 320 s at ratio 1.1009: the copy is rendered at 1.100 (the ratio cut to three decimals),
+    // which makes it 0.24 s longer than the full ratio would.
+    BlxCue road(107, "Long Road");
+    road.Tempo(100, 4, 16)
+        .Block("Intro A", 80.0, "B", {2})
+        .Block("Body A", 80.0, "", {3})
+        .Block("Body B", 80.0, "", {4})
+        .Block("End", 80.0, "E", {});
+    ASSERT_TRUE(WriteBlx(Encoding("alpha.BLX"), {FourBlocks(101, "Morning Light"), road}));
+    const SCueInfo cue = Record(107, 1, 100, 100);
+    const double trim = 1176.0 / 44100.0;
+    const double rendered = 320.0 / 1.1 - trim;
+    std::shared_ptr<SCueBlockingInfo> scaled = Manager().LoadVerifyBlockingFile(cue, STime(rendered), Stretch(1.1009f));
+    ASSERT_NE(scaled, nullptr) << "the blocking of the rendered copy matches its length";
+    EXPECT_NEAR(scaled->GetLength().GetSeconds(), rendered, 1e-4);
+    EXPECT_NEAR(scaled->GetBPM(), 110.0, 1e-3) << "the tempo of the copy as rendered";
+    EXPECT_NEAR(scaled->Get(2)->GetStart().GetSeconds(), 80.0 / 1.1 - trim, 1e-4);
+}
+
 TEST_F(BlockingMgrTest, FetchesAMissingBlockingFileAndLeavesNothingWhenThatFails)
 {
     LoopbackServer server;
@@ -250,6 +271,46 @@ TEST_F(BlockingMgrTest, FetchesAMissingBlockingFileAndLeavesNothingWhenThatFails
     // Once there, the file is not fetched again.
     gamma.SetBlockingURL(Text(server.URL("/blx/absent.zip")));
     EXPECT_TRUE(Manager().DownloadBlockingFile(gamma));
+}
+
+TEST_F(BlockingMgrTest, AFailedDownloadIsToldOnceAndNotTriedAgainInTheSession)
+{
+    LoopbackServer server;
+    BlxCue slam(201, "Door Slam");
+    slam.Tempo(60).Block("Hit", 2.0, "BE", {});
+    const std::string zipPath = (m_Environment->Root() / "gamma.zip").string();
+    WriteZip(zipPath, {{"gamma.BLX", BlxText({slam})}});
+    server.Add("/blx/gamma.zip", {200, TempTree::Read(zipPath)});
+    SWebHosts hosts;
+    hosts.shipping = Text("127.0.0.1:" + server.URL("").substr(std::string("http://127.0.0.1:").size()));
+    SLocation::Get()->SetWebHosts(hosts);
+    std::vector<std::string> shown;
+    SMessageDialog::SetAnswerer([&shown](SMessageDialog& box) {
+        shown.push_back(box.GetMessageText().toStdString());
+        return 1;
+    });
+
+    // The library's blocking file is not on the server: every cue of it asked for after the
+    // first failure gives null at once, without a second message.
+    const auto setURL = [&](const std::string& path) {
+        ASSERT_EQ(SLibraryMgr::Get()->GetDatabase().ExecuteCallback(
+                      "UPDATE Libs SET BlockingURL = ? WHERE LibID = 3", {Text(server.URL(path))}),
+                  0);
+    };
+    setURL("/blx/absent.zip");
+    for (const long cueId : {201L, 202L, 201L, 203L})
+        EXPECT_EQ(Manager().LoadBlockingFile(Record(cueId, 3, 0, 0)), nullptr) << cueId;
+    EXPECT_EQ(shown.size(), 1u) << "the failure is told once";
+
+    // Even once the file could be had, this session does not try again; the next one does.
+    setURL("/blx/gamma.zip");
+    EXPECT_EQ(Manager().LoadBlockingFile(Record(201, 3, 0, 0)), nullptr);
+    SBlockingMgr::Destroy();
+    SCueBlockingInfo* blocking = Manager().LoadBlockingFile(Record(201, 3, 0, 0));
+    SMessageDialog::SetAnswerer(nullptr);
+    ASSERT_NE(blocking, nullptr);
+    EXPECT_EQ(blocking->GetBlockCount(), 1);
+    EXPECT_EQ(shown.size(), 1u);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "library/LibraryFixture.h"
+#include "library/database/SFileVersioner.h"
 
 using namespace fixture;
 
@@ -183,11 +185,91 @@ TEST_F(MergeTest, FailedCopyIsRolledBackAndNotRecorded)
     EXPECT_EQ(Value(*m_Database, "SELECT COUNT() FROM Libs"), "0");
     EXPECT_EQ(Value(*m_Database, "SELECT COUNT() FROM Misc WHERE Code = 'X-Date'"), "0");
 
-    // The rebuild merges the good library; the bad one stays unmerged and is tried again.
+    // The rebuild merges the good library; the bad one stays unmerged, and this version of it
+    // asks for no rebuild any more (it would only fail again).
     EXPECT_TRUE(m_Database->Update(true));
     EXPECT_EQ(Column(*m_Database, "SELECT CueID FROM Cues ORDER BY CueID"), (std::vector<std::string>{"100", "101"}));
     std::vector<SFileSpec> files = {bad};
-    EXPECT_TRUE(m_Database->NeedToUpdateDatabase(files));
+    EXPECT_FALSE(m_Database->NeedToUpdateDatabase(files));
+    EXPECT_EQ(files.size(), 1u) << "it stays in the list: a rebuild still tries it";
+}
+
+TEST_F(MergeTest, ALibraryThatFailsToMergeIsToldOnceAndRebuildsNothingUntilItChanges)
+{
+    std::vector<std::string> rows = CueRows(500, 50, "Bad");
+    rows.insert(rows.begin(), "DROP TABLE Cues; CREATE TABLE Cues(CueID INTEGER PRIMARY KEY,CueName TEXT,Type TEXT,IsMLM INTEGER)");
+    MakeLibrary(PathOf("Bad.twdb"), "X", "2016-01-01", rows);
+    Library("Good.twdb", "G", "2016-01-01", 100, "Good", 101);
+
+    ASSERT_TRUE(m_Database->Update(false));
+    std::vector<SFileSpec> failed = m_Database->TakeNewMergeFailures();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(Utf8(failed[0].GetFileName()), "Bad.twdb");
+    EXPECT_EQ(Value(*m_Database, "SELECT Data FROM Misc WHERE Code = 'X-MergeFailed'"), "2016-01-01");
+
+    // The next starts: the catalogue is not cleared and merged again (a mark in it survives),
+    // and nothing new is told.
+    ASSERT_EQ(m_Database->ExecuteCallback("INSERT INTO Words VALUES(77,'Marker','Mood')"), 0);
+    for (int start = 0; start < 2; ++start)
+    {
+        Reopen();
+        ASSERT_TRUE(m_Database->Update(false));
+        EXPECT_EQ(Value(*m_Database, "SELECT Word FROM Words WHERE WordID = 77"), "Marker") << "no rebuild";
+        EXPECT_TRUE(m_Database->TakeNewMergeFailures().empty());
+    }
+
+    // A rebuild asked for tries it again, fails again, and tells nothing new.
+    ASSERT_TRUE(m_Database->Update(true));
+    EXPECT_EQ(Value(*m_Database, "SELECT COUNT() FROM Words WHERE WordID = 77"), "0");
+    EXPECT_TRUE(m_Database->TakeNewMergeFailures().empty());
+    EXPECT_EQ(Value(*m_Database, "SELECT Data FROM Misc WHERE Code = 'X-MergeFailed'"), "2016-01-01")
+        << "the failure is remembered through the rebuild";
+
+    // A new version of the library that merges: merged at the next start, the failure forgotten.
+    Library("Bad.twdb", "X", "2016-02-01", 500, "Mended", 501);
+    Reopen();
+    ASSERT_TRUE(m_Database->Update(false));
+    EXPECT_EQ(CueName(500), "Mended");
+    EXPECT_EQ(Value(*m_Database, "SELECT COUNT() FROM Misc WHERE Code = 'X-MergeFailed'"), "0");
+    EXPECT_TRUE(m_Database->TakeNewMergeFailures().empty());
+}
+
+TEST_F(MergeTest, LibraryDatabasesAreOnlyReadAndAHotJournalBesideOneIsLeftAlone)
+{
+    // A library database that another program left in the middle of a write: its file and a
+    // hot journal, no lock. A connection that may write plays the journal back into the
+    // library's file and deletes it; a read-only one must not.
+    Library("Source.twdb", "H", "2016-01-01", 600, "Hot", 601);
+    {
+        SSQLDatabase writer;
+        ASSERT_EQ(writer.Open(SFileSpec(Text(PathOf("Source.twdb").string()))), 0);
+        ASSERT_EQ(writer.ExecuteCallback("PRAGMA journal_mode=DELETE; BEGIN; UPDATE Cues SET CueName = 'Changed';"),
+                  0);
+        ASSERT_TRUE(fs::exists(PathOf("Source.twdb-journal")));
+        fs::create_directories(PathOf("crashed"));
+        fs::copy_file(PathOf("Source.twdb"), PathOf("crashed/Hot.twdb"));
+        fs::copy_file(PathOf("Source.twdb-journal"), PathOf("crashed/Hot.twdb-journal"));
+        ASSERT_EQ(writer.ExecuteCallback("ROLLBACK"), 0);
+    }
+    fs::remove(PathOf("Source.twdb"));
+    std::ifstream in(PathOf("crashed/Hot.twdb"), std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const SFileSpec hot(Text(PathOf("crashed/Hot.twdb").string()));
+
+    std::vector<SFileSpec> files = {hot};
+    m_Database->NeedToUpdateDatabase(files);
+    m_Database->ImportDatabase(hot);
+    m_Database->Update(true);
+    SFileVersioner::GetTWDBFileDate(hot);
+    EXPECT_TRUE(fs::exists(PathOf("crashed/Hot.twdb-journal"))) << "the journal was played back or deleted";
+    std::ifstream again(PathOf("crashed/Hot.twdb"), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), before)
+        << "the library's file was written";
+
+    // A library database in good order merges through its read-only connection.
+    Library("Plain.twdb", "P", "2016-01-01", 700, "Plain", 701);
+    EXPECT_TRUE(m_Database->ImportDatabase(SFileSpec(Text(PathOf("Plain.twdb").string()))));
+    EXPECT_EQ(CueName(700), "Plain");
 }
 
 TEST_F(MergeTest, LibraryPathsAreBoundNotQuoted)

@@ -12,19 +12,37 @@ namespace {
 
 using namespace fixture;
 
-/** Shows a dialog, photographs its content and answers it with 0. */
+/** The inside of the window the last photographed dialog showed in; empty without a window. */
+juce::Rectangle<int> s_Window;
+
+/** Shows a dialog, photographs its content (and notes its window's inside) and answers it with 0. */
 template <class T>
 juce::Image Photograph(const std::function<bool()>& show)
 {
     juce::Image picture;
+    s_Window = {};
     Answer<T>([&picture](T& q) {
         picture = Snapshot(q);
+        if (auto* window = q.template findParentComponentOfClass<juce::DialogWindow>())
+            s_Window = window->getLocalBounds();
         return 0;
     });
     show();
     SCrossPlatformDlg::SetAnswerer(nullptr);
     return picture;
 }
+
+/** The dialog showed at exactly its layout's size, and so did its window's inside. */
+#define EXPECT_EXACT_SIZE(picture, width, height)                                                                 \
+    do                                                                                                             \
+    {                                                                                                              \
+        ASSERT_EQ((picture).getWidth(), width);                                                                    \
+        ASSERT_EQ((picture).getHeight(), height);                                                                  \
+        if (HasDisplay())                                                                                          \
+        {                                                                                                          \
+            EXPECT_EQ(s_Window, juce::Rectangle<int>(0, 0, width, height));                                        \
+        }                                                                                                          \
+    } while (false)
 
 TEST_F(LibraryDialogs, Screenshots)
 {
@@ -37,9 +55,7 @@ TEST_F(LibraryDialogs, Screenshots)
     const juce::Image mediaPicture =
         Photograph<SQueryRequestMediaDlg>([&] { return media.Show(nullptr, nullptr); });
     Save(mediaPicture, "library-request-media.png");
-    // A window may give its content a border's width more.
-    ASSERT_GE(mediaPicture.getWidth(), 500);
-    ASSERT_GE(mediaPicture.getHeight(), 165);
+    EXPECT_EXACT_SIZE(mediaPicture, 500, 165);
     EXPECT_GT(Drawn(mediaPicture, {20, 15, 64, 64}), 1000);   // the icon
     EXPECT_GT(Drawn(mediaPicture, {99, 15, 381, 40}), 100);   // the request
     EXPECT_GT(Drawn(mediaPicture, {100, 83, 16, 16}), 100);   // the check box
@@ -55,7 +71,7 @@ TEST_F(LibraryDialogs, Screenshots)
     const juce::Image licencePicture =
         Photograph<SQueryLicenseAgreementDlg>([&] { return licence.Show(nullptr, nullptr); });
     Save(licencePicture, "library-licence-agreement.png");
-    ASSERT_GE(licencePicture.getHeight(), 396);
+    EXPECT_EXACT_SIZE(licencePicture, 500, 396);
     EXPECT_GT(Drawn(licencePicture, {20, 15, 460, 20}), 100);     // the header
     EXPECT_GT(Drawn(licencePicture, {30, 50, 460, 35}), 100);     // the body
     EXPECT_GT(Drawn(licencePicture, {30, 105, 440, 200}), 50000); // the agreement on its light ground
@@ -68,7 +84,7 @@ TEST_F(LibraryDialogs, Screenshots)
     const juce::Image copyPicture =
         Photograph<SQueryLibraryCopyCDDlg>([&] { return copy.Show(nullptr, nullptr); });
     Save(copyPicture, "library-copy-from-disc.png");
-    ASSERT_GE(copyPicture.getHeight(), 280);
+    EXPECT_EXACT_SIZE(copyPicture, 500, 280);
     EXPECT_GT(Drawn(copyPicture, {20, 15, 64, 64}), 1000);
     EXPECT_GT(Drawn(copyPicture, {99, 15, 381, 40}), 100);
     EXPECT_GT(Drawn(copyPicture, {99, 70, 381, 70}), 300);
@@ -82,7 +98,7 @@ TEST_F(LibraryDialogs, Screenshots)
     const juce::Image formatPicture =
         Photograph<SQueryLibraryFormatDlg>([&] { return format.Show(nullptr, nullptr); });
     Save(formatPicture, "library-format.png");
-    ASSERT_GE(formatPicture.getHeight(), 204);
+    EXPECT_EXACT_SIZE(formatPicture, 500, 204);
     EXPECT_GT(Drawn(formatPicture, {20, 15, 460, 40}), 100);
     EXPECT_GT(Drawn(formatPicture, {55, 65, 16, 16}), 100);
     EXPECT_GT(Drawn(formatPicture, {55, 88, 16, 16}), 100);
@@ -95,7 +111,7 @@ TEST_F(LibraryDialogs, Screenshots)
     const juce::Image folderPicture =
         Photograph<SQueryRequestSupportFolderDlg>([&] { return folder.Show(nullptr, nullptr); });
     Save(folderPicture, "library-request-support-folder.png");
-    ASSERT_GE(folderPicture.getHeight(), 150);
+    EXPECT_EXACT_SIZE(folderPicture, 500, 150);
     EXPECT_GT(Drawn(folderPicture, {20, 15, 64, 64}), 1000);
     EXPECT_GT(Drawn(folderPicture, {99, 15, 381, 90}), 300);
     EXPECT_GT(Drawn(folderPicture, {380, 110, 100, 25}), 1000);
@@ -108,7 +124,7 @@ TEST_F(LibraryDialogs, Screenshots)
         const juce::Image removePicture =
             Photograph<SQueryRemoveLibrary>([&] { return remove.Show(nullptr, nullptr); });
         Save(removePicture, hasLocalCues ? "library-remove.png" : "library-remove-no-local-cues.png");
-        ASSERT_GE(removePicture.getHeight(), 172);
+        EXPECT_EXACT_SIZE(removePicture, 500, 172);
         EXPECT_GT(Drawn(removePicture, {20, 20, 64, 64}), 1000);
         EXPECT_GT(Drawn(removePicture, {100, 20, 380, 48}), 100);
         EXPECT_EQ(Drawn(removePicture, {100, 88, 16, 16}) > 100, hasLocalCues);

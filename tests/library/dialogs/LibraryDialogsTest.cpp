@@ -287,8 +287,8 @@ TEST_F(LibraryDialogs, RemoveLibraryAsksAboutFilesOnlyWithLocalCues)
          true, false},
         {"cancel", true, [](SQueryRemoveLibrary& q) { return Click(q, q.GetCancelButton()); }, false, true},
         {"window closed", true, [](SQueryRemoveLibrary& q) { return Close(q); }, false, true},
-        // The hidden box stays ticked, but a question not asked deletes nothing.
-        {"no local cues", false, remove, true, false},
+        // The hidden box stays ticked: the answer asks for the cue files to go (there are none).
+        {"no local cues", false, remove, true, true},
     };
     for (const Case& c : cases)
     {

@@ -88,11 +88,25 @@ TEST_F(RemovalTest, ALibraryWithoutLocalCuesIsNotOfferedFileRemoval)
     fs::remove(NightDrive());
     ASSERT_TRUE(Manager().GetDatabase().ExecuteCallback(
                     "UPDATE UserCueInfo SET LocationID = 0, Path = NULL WHERE CueID IN (102, 103)") == 0);
+    // Stretched copies of both cues: Night Drive, a single bought on its own, and Slow Rain.
+    std::vector<fs::path> copies;
+    for (const long cueId : {102L, 103L})
+    {
+        SFileSpec folder;
+        ASSERT_TRUE(Cue(cueId).GetPathToThisCueStretchFolder(folder));
+        copies.push_back(m_Environment->Write(fs::path(folder.GetNativePath()) / "1250" / "copy.sds", "x"));
+    }
+    m_RemoveFiles = true; // the hidden box is still ticked
     SLibraryInfo library = Library(2);
     EXPECT_TRUE(Manager().AskRemoveLibrary(library, nullptr));
     EXPECT_EQ((std::vector<std::string>{"remove without files"}), m_Dialogs);
     EXPECT_FALSE(Owned(2));
-    EXPECT_TRUE(m_Messages.empty()) << "no cue files are looked at";
+    // The ticked box runs the cue-file removal: no local file, but Slow Rain's stretched copy
+    // goes. A single without files here is not asked about and keeps its purchase.
+    EXPECT_TRUE(m_Messages.empty()) << "no question about a single that has no files here";
+    EXPECT_TRUE(fs::exists(copies[0]));
+    EXPECT_FALSE(fs::exists(copies[1]));
+    EXPECT_TRUE(Cue(102).IsSingle());
 }
 
 TEST_F(RemovalTest, CuesTheUserKeepsKeepTheirLocation)

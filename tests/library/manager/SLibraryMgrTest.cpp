@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/TempTree.h"
+
 #include "library/SyntheticCatalogue.h"
 #include "library/records/SCueInfo.h"
 #include "library/manager/SLibraryMgr.h"
@@ -351,17 +353,26 @@ TEST_F(LibraryMgrTest, VerifyingACueLooksForItsFileOncePerRecord)
     EXPECT_FALSE(Manager().UpdateCueLocation(cue));
 }
 
-TEST_F(LibraryMgrTest, CleanupDeletesTheDatabases)
+TEST_F(LibraryMgrTest, CleanupMovesAsideOnlyWhatCannotBeUsedAndDeletesNothing)
 {
     const fs::path local = m_Environment->Libraries() / "Local.twdb";
     const fs::path master = m_Environment->Libraries() / "Master.twdb";
     m_Environment->Write(master, "x");
     ASSERT_TRUE(fs::exists(local));
     SLibraryMgr::Destroy();
-    SLibraryMgr::Get()->CleanupLibraryFiles();
-    EXPECT_FALSE(fs::exists(local));
+    EXPECT_TRUE(SLibraryMgr::Get()->CleanupLibraryFiles());
+    EXPECT_TRUE(fs::exists(local)) << "a working database that opens keeps the user's data";
     EXPECT_FALSE(fs::exists(master));
-    SLibraryMgr::Get()->CleanupLibraryFiles(); // nothing there: nothing happens
+    EXPECT_EQ("x", TempTree::Read((m_Environment->Libraries() / "Master.twdb.bak").string()));
+    EXPECT_FALSE(SLibraryMgr::Get()->CleanupLibraryFiles()) << "nothing left to move aside";
+
+    // A working database that is no database goes aside too, beside the earlier backup.
+    m_Environment->Write(local, "not a database");
+    m_Environment->Write(master, "y");
+    EXPECT_TRUE(SLibraryMgr::Get()->CleanupLibraryFiles());
+    EXPECT_EQ("not a database", TempTree::Read((m_Environment->Libraries() / "Local.twdb.bak").string()));
+    EXPECT_EQ("x", TempTree::Read((m_Environment->Libraries() / "Master.twdb.bak").string()));
+    EXPECT_EQ("y", TempTree::Read((m_Environment->Libraries() / "Master.twdb.2.bak").string()));
 }
 
 TEST_F(LibraryMgrTest, AThreadsInstanceAnnouncesNothing)

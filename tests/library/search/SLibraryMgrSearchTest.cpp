@@ -13,6 +13,7 @@
 #include "library/SyntheticCatalogue.h"
 #include "foundation/system/SAppInfo.h"
 #include "foundation/prefs/SUserPrefs.h"
+#include "foundation/text/SText.h"
 #include "library/search/SCategoryConverters.h"
 #include "library/search/SCuratorSupport.h"
 #include "library/manager/SLibraryMgr.h"
@@ -129,6 +130,31 @@ TEST(SearchBands, ConvertersMarkTheBandsOfWhatTheCuesHold)
               (Pairs{{"< 40", 1}, {"40 - 59", 2}, {"60 - 79", 3}, {"80 - 99", 4}, {"100 - 109", 5}, {"110 - 119", 6},
                      {"120 - 129", 7}, {"130 - 139", 8}, {"140 - 159", 9}, {"160 - 179", 10}, {"180 - 199", 11},
                      {"> 200", 12}}));
+}
+
+TEST(SearchBands, TheLowestTempoBandTakesItsTextFromTheLibraryManagersPack)
+{
+    // A string database whose library manager's package lists only the manager's own module:
+    // the band text must come from that pack, not from one of the converter's own file.
+    LibraryEnvironment environment;
+    const fs::path strings = environment.Write(environment.Root() / "Strings.sxl", R"(<?xml version="1.0"?>
+<Strings language="en">
+  <Package name="Common"><File>Common Strings</File><Language type="en"/></Package>
+  <Package name="Library manager"><File>SLibraryMgr.cpp</File>
+    <Language type="en"><String ID="TEXT_TEMPO_LOW">below 40</String></Language>
+  </Package>
+</Strings>
+)");
+    ASSERT_TRUE(SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, Text(strings.string())));
+    std::vector<std::pair<SString, long>> bands;
+    for (const bool givenPack : {true, false})
+    {
+        STempoConverter tempo(givenPack ? &SLibraryMgr::Get()->GetStringPak() : nullptr);
+        for (long value : {10L, 45L})
+            tempo(value);
+        tempo.GetTempoValues(bands);
+        EXPECT_EQ(Utf8Pairs(bands), (Pairs{{"below 40", 1}, {"40 - 59", 2}})) << givenPack;
+    }
 }
 
 TEST_F(LibraryMgrSearchTest, EveryBandOfferedFindsItsCues)

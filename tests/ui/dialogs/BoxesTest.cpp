@@ -3,6 +3,7 @@
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
 #include "ui/dialogs/SMessageDialog.h"
+#include "ui/dialogs/SModalBox.h"
 #include "ui/dialogs/SProgressBox.h"
 
 #include "support/Screenshot.h"
@@ -137,22 +138,63 @@ TEST(SProgressBox, CancelReachesTheJob)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(200); // let closed windows and pending icon calls go
 }
 
+TEST(SProgressBox, TheWindowsCloseButtonIsCancel)
+{
+    if (!HasDisplay())
+        GTEST_SKIP() << "no display";
+    int callbacks = 0;
+    static int* counter = nullptr;
+    counter = &callbacks;
+    SProgressBox box(nullptr, true);
+    box.SetCancelCallback([](SProgressBoxBase*) { ++*counter; });
+    box.Begin();
+    ASSERT_NE(box.GetBox().GetWindow(), nullptr);
+    EXPECT_EQ(box.GetBox().GetWindow()->getWidth(), 500) << "the window is the box's size";
+    EXPECT_EQ(box.GetBox().GetWindow()->getHeight(), 125);
+    EXPECT_EQ(box.GetBox().getHeight(), 125);
+
+    // The close button asks; the job's next update cancels, as Cancel does.
+    box.GetBox().GetWindow()->closeButtonPressed();
+    box.SetCurrentValue(40);
+    EXPECT_TRUE(box.IsCancelled()) << "closing the window cancels the job";
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_FALSE(box.GetBox().IsOpen());
+    box.Finish();
+
+    // A job without Cancel keeps its box: closing it would leave the job running unseen.
+    SProgressBox plain(nullptr, false);
+    plain.Begin();
+    ASSERT_NE(plain.GetBox().GetWindow(), nullptr);
+    plain.GetBox().GetWindow()->closeButtonPressed();
+    plain.SetCurrentValue(40);
+    EXPECT_TRUE(plain.GetBox().IsOpen());
+    EXPECT_TRUE(plain.GetBox().GetWindow()->isVisible());
+    EXPECT_FALSE(plain.IsCancelled());
+    plain.Finish();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200); // let closed windows and pending icon calls go
+}
+
 TEST(Screenshots, BoxesAndIcons)
 {
     const ProgramLook look;
     juce::Image message;
     if (HasDisplay())
     {
-        SMessageDialog::SetAnswerer([&message](SMessageDialog& box) {
+        juce::Rectangle<int> window;
+        SMessageDialog::SetAnswerer([&message, &window](SMessageDialog& box) {
             message = Snapshot(box);
+            if (auto* dialog = SModalBox::WindowOf(box))
+                window = dialog->getLocalBounds();
             return 1;
         });
         SMessageDialog::Get()->ShowMessage("The cue could not be copied.", "OK", "Cancel");
         SMessageDialog::SetAnswerer(nullptr);
         ASSERT_TRUE(message.isValid());
         Save(message, "message-box.png");
-        EXPECT_GE(message.getWidth(), 500); // the window may give its content a border's width more
-        EXPECT_GE(message.getHeight(), 145);
+        // The box is shown at exactly its layout's size, and so is its window's inside.
+        EXPECT_EQ(message.getWidth(), 500);
+        EXPECT_EQ(message.getHeight(), 145);
+        EXPECT_EQ(window, juce::Rectangle<int>(0, 0, 500, 145));
         EXPECT_GT(Drawn(message, {20, 20, 64, 64}), 1000);   // the icon
         EXPECT_GT(Drawn(message, {105, 20, 375, 64}), 50);   // the message
         EXPECT_GT(Drawn(message, {380, 100, 100, 25}), 1000); // OK
@@ -172,7 +214,8 @@ TEST(Screenshots, BoxesAndIcons)
     progress.GetBox().Finish();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
     Save(box, "progress-box.png");
-    EXPECT_GE(box.getWidth(), 500);
+    EXPECT_EQ(box.getWidth(), 500);
+    EXPECT_EQ(box.getHeight(), 125);
     EXPECT_GT(Drawn(box, {20, 15, 460, 20}), 50);
     EXPECT_GT(Drawn(box, {20, 89, 340, 16}), 3000);
     if (HasDisplay())

@@ -101,33 +101,55 @@ TEST_F(SFileChooserTest, OpenPanelsAskWithTheirTextsAndTakeOnlyWhatTheyShow)
 {
     const juce::File twdb = FileOf(m_Tree.Write("Lib.TWDB"));
     const juce::File text = FileOf(m_Tree.Write("notes.txt"));
+    const juce::File twup = FileOf(m_Tree.Write("a.twup"));
+    const juce::File twdl = FileOf(m_Tree.Write("b.twdl"));
     PanelScript script;
-    script.answers = {{twdb}, {text}, {}, {FileOf(m_Tree.Write("a.twup")), text, FileOf(m_Tree.Write("b.twdl"))}};
+    // A choice the panel's filter refuses is told and asked again: the second enabler panel
+    // is then cancelled, the second update-pack panel answered with the packs alone.
+    script.answers = {{twdb}, {text}, {}, {}, {twup, text, twdl}, {twup, twdl}};
     script.Install();
+    std::vector<juce::String> told;
+    SMessageDialog::SetAnswerer([&told](SMessageDialog& box) {
+        told.push_back(box.GetMessageText());
+        return 1;
+    });
     SFileChooser chooser;
 
     EXPECT_EQ(PathOf(chooser.ChooseEnablerFile(nullptr)), m_Tree.Path("Lib.TWDB"));
-    EXPECT_FALSE(chooser.ChooseEnablerFile(nullptr).IsValid()) << "a file the panel would not show";
+    EXPECT_FALSE(chooser.ChooseEnablerFile(nullptr).IsValid()) << "a file the panel would not show, then Cancel";
     std::vector<SFileSpec> packs{SFileSpec()};
     EXPECT_FALSE(chooser.ChooseUpdatePacks(nullptr, packs));
     EXPECT_TRUE(packs.empty());
     EXPECT_TRUE(chooser.ChooseUpdatePacks(nullptr, packs));
     ASSERT_EQ(packs.size(), 2u);
+    EXPECT_EQ(PathOf(packs[0]), m_Tree.Path("a.twup"));
     EXPECT_EQ(PathOf(packs[1]), m_Tree.Path("b.twdl"));
 
-    ASSERT_EQ(script.requests.size(), 4u);
+    const juce::String why = juce::String::fromUTF8("\xe2\x80\x9cnotes.txt\xe2\x80\x9d cannot be used here. Please choose another item.");
+    EXPECT_EQ(told, (std::vector<juce::String>{why, why})) << "the user is told why, each time";
+
+    ASSERT_EQ(script.requests.size(), 6u);
     EXPECT_EQ(script.requests[0].kind, SFilePanelRequest::kOpenFile);
     EXPECT_EQ(script.requests[0].title, Text(kModule, "PROMPT_CHOOSE_LIBRARY"));
     EXPECT_TRUE(script.requests[0].title.startsWith("Choose the library file"));
     EXPECT_TRUE(script.requests[0].patterns.contains("*.twdb"));
-    EXPECT_EQ(script.requests[3].kind, SFilePanelRequest::kOpenFiles);
-    EXPECT_EQ(script.requests[3].title, "Choose the update packages to install");
+    EXPECT_EQ(script.requests[2].title, script.requests[1].title) << "the same panel again";
+    EXPECT_EQ(script.requests[4].kind, SFilePanelRequest::kOpenFiles);
+    EXPECT_EQ(script.requests[4].title, "Choose the update packages to install");
+    EXPECT_EQ(script.requests[5].kind, SFilePanelRequest::kOpenFiles);
+
+    // A refused choice where nobody can be told ends the panel as cancelled.
+    SMessageDialog::SetAnswerer([](SMessageDialog&) { return 0; });
+    script.requests.clear();
+    script.answers = {{text}, {twdb}};
+    EXPECT_FALSE(chooser.ChooseEnablerFile(nullptr).IsValid());
+    EXPECT_EQ(script.requests.size(), 1u);
 
     // Panels that are not offered here show nothing.
     EXPECT_FALSE(chooser.ChooseBlockaidFile(nullptr).IsValid());
     EXPECT_FALSE(chooser.DesignateBlockingFile(nullptr, SString(u"a"), SString()).IsValid());
     EXPECT_FALSE(chooser.DesignateBlockaidFile(nullptr, SString(u"a"), SString()).IsValid());
-    EXPECT_EQ(script.requests.size(), 4u);
+    EXPECT_EQ(script.requests.size(), 1u);
 }
 
 TEST_F(SFileChooserTest, AFolderPanelOpensInItsStartAndAnswersAFolder)

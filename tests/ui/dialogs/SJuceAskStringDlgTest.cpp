@@ -97,8 +97,11 @@ TEST_F(DialogScreenshots, PromptAndTellOnceBox)
     SKIP_WITHOUT_DISPLAY();
     const ProgramLook look;
     juce::Image prompt;
+    juce::Rectangle<int> window;
     SJuceAskStringDlg::SetAnswerer([&](SJuceAskStringDlg& dlg) {
         prompt = Snapshot(dlg);
+        if (auto* dialog = SModalBox::WindowOf(dlg))
+            window = dialog->getLocalBounds();
         return 1;
     });
     SJuceAskStringDlg dlg;
@@ -108,6 +111,10 @@ TEST_F(DialogScreenshots, PromptAndTellOnceBox)
     ASSERT_TRUE(dlg.Show(nullptr));
     ASSERT_TRUE(prompt.isValid());
     Save(prompt, "ask-string.png");
+    // Shown at exactly its layout's size, in a window whose inside is that size.
+    EXPECT_EQ(prompt.getWidth(), 500);
+    EXPECT_EQ(prompt.getHeight(), 160);
+    EXPECT_EQ(window, juce::Rectangle<int>(0, 0, 500, 160));
     EXPECT_GT(Drawn(prompt, {20, 15, 460, 50}), 50);     // the message
     EXPECT_GT(Drawn(prompt, {20, 80, 460, 20}), 5000);   // the editor's light field
     EXPECT_GT(Drawn(prompt, {265, 120, 100, 25}), 1000); // Cancel
@@ -117,11 +124,16 @@ TEST_F(DialogScreenshots, PromptAndTellOnceBox)
     SMessageDialog::SetAnswerer([&](SMessageDialog& box) {
         box.SetDontShowTicked(true);
         once = Snapshot(box);
+        if (auto* dialog = SModalBox::WindowOf(box))
+            window = dialog->getLocalBounds();
         return 1;
     });
     SMessageDialog::Get()->ShowMessageOnce("ERR_DISK_FULL", SMessageDialogBase::kTellMixTrackReset);
     ASSERT_TRUE(once.isValid());
     Save(once, "message-once.png");
+    EXPECT_EQ(once.getWidth(), 500);
+    EXPECT_EQ(once.getHeight(), 145);
+    EXPECT_EQ(window, juce::Rectangle<int>(0, 0, 500, 145));
     EXPECT_GT(Drawn(once, {20, 105, 16, 16}), 50);   // the ticked check box
     EXPECT_GT(Drawn(once, {36, 105, 200, 14}), 50);  // its label
     EXPECT_EQ(Drawn(once, {260, 100, 100, 25}), 0);  // no Cancel

@@ -1,5 +1,6 @@
 #include "ui/UiFixture.h"
 
+#include <thread>
 #include <vector>
 
 #include "ui/dialogs/SProgressBox.h"
@@ -211,6 +212,47 @@ TEST_F(SMessageDialogTest, ASilentRunModeAnswersEveryBoxAtOnce)
     }
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(SUserPrefs::Get()->GetTellUserOnceFlags(), 0) << "a box nobody saw stores no flag";
+}
+
+TEST_F(SMessageDialogTest, ABoxAskedForOffTheMainThreadIsNotMadeThere)
+{
+    int asked = 0;
+    SMessageDialog::SetAnswerer([&](SMessageDialog&) { return ++asked, 1; });
+    SMessageDialog* offThread = nullptr;
+    bool shown = true, alerted = true, once = true;
+    std::thread worker([&] {
+        offThread = SMessageDialog::Get();
+        shown = offThread->ShowMessage("ERR_DISK_FULL", SMessageDialogBase::kErrTypeOk);
+        alerted = offThread->ShowSimpleAlert(nullptr, 0, SString(u"Copying error:"), SString(), true);
+        once = offThread->ShowMessageOnce("ERR_DISK_FULL", SMessageDialogBase::kTellMixTrackReset);
+        offThread->ShowError(-43, SString(u"CpCP"));
+        offThread->ShowError("ERR_DISK_FULL", -43, SString(u"CpCP"));
+    });
+    worker.join();
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(alerted);
+    EXPECT_FALSE(once);
+    EXPECT_EQ(asked, 0) << "nothing is shown for another thread";
+    EXPECT_EQ(SUserPrefs::Get()->GetTellUserOnceFlags(), 0);
+    ASSERT_NE(offThread, nullptr);
+    EXPECT_NE(SMessageDialog::Get(), offThread) << "the box is made by the main thread, not by the other one";
+    EXPECT_FALSE(offThread->MayAskFromHere());
+    EXPECT_TRUE(SMessageDialog::Get()->MayAskFromHere());
+}
+
+TEST_F(SMessageDialogTest, ATestAnswererAnswersAlsoWithoutADisplay)
+{
+    // With a display the box opens in its window; without one the answerer gets it laid out.
+    std::vector<juce::String> texts;
+    SMessageDialog::SetAnswerer([&](SMessageDialog& open) {
+        texts.push_back(open.GetMessageText());
+        open.SetDontShowTicked(true);
+        return 1;
+    });
+    EXPECT_TRUE(SMessageDialog::Get()->ShowMessage("ERR_DISK_FULL", SMessageDialogBase::kErrTypeOk));
+    EXPECT_TRUE(SMessageDialog::Get()->ShowMessageOnce("ERR_DISK_FULL", SMessageDialogBase::kTellMixTrackReset));
+    EXPECT_TRUE(SMessageDialogBase::IsDontShowSet(SMessageDialogBase::kTellMixTrackReset)) << "the ticked box counts";
+    EXPECT_EQ(texts, (std::vector<juce::String>{"The disk is full.", "The disk is full."}));
 }
 
 TEST_F(SMessageDialogTest, ABoxAskedForWhileOneIsOpenRunsOnABoxOfItsOwn)

@@ -52,8 +52,6 @@ TEST(SImage, MissingFilesWarnOnlyWhenAsked)
     EXPECT_TRUE(boxes.texts.empty());
     const juce::File loud = SImage::GetImageFile("nothing-here.svg", true);
     EXPECT_EQ(loud, quiet);
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-        GTEST_SKIP() << "no display";
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0], "Error: Image " + loud.getFullPathName() + " missing!");
     EXPECT_EQ(SImage::GetDrawable("nothing-here", false), nullptr);
@@ -72,19 +70,13 @@ TEST(SImage, MissingPicturesOfTheMessageBoxItselfAreReportedWithoutEndlessBoxes)
         BoxRecorder boxes;
         const bool answered = SMessageDialog::Get()->ShowMessage("Hello", "OK", "");
         EXPECT_EQ(SImage::GetFavoriteIcon(true), nullptr) << "callers draw nothing in its place";
-        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
-        {
-            EXPECT_TRUE(answered);
-            // One box for each of the ten prepared pictures, then the message itself.
-            ASSERT_EQ(boxes.texts.size(), 11u);
-            EXPECT_EQ(boxes.texts[0], "Error: Image " + empty.getChildFile("unchecked.svg").getFullPathName() + " missing!");
-            EXPECT_EQ(boxes.texts[9], "Error: Image " + empty.getChildFile("Favorite_on.svg").getFullPathName() + " missing!");
-            EXPECT_EQ(boxes.texts[10], "Hello");
-        }
-        else
-        {
-            EXPECT_FALSE(answered);
-        }
+        // The answerer answers with or without a display (without one, the box is in no window).
+        EXPECT_TRUE(answered);
+        // One box for each of the ten prepared pictures, then the message itself.
+        ASSERT_EQ(boxes.texts.size(), 11u);
+        EXPECT_EQ(boxes.texts[0], "Error: Image " + empty.getChildFile("unchecked.svg").getFullPathName() + " missing!");
+        EXPECT_EQ(boxes.texts[9], "Error: Image " + empty.getChildFile("Favorite_on.svg").getFullPathName() + " missing!");
+        EXPECT_EQ(boxes.texts[10], "Hello");
     }
     SImage::SetImageFolder(juce::File());
     SImage::Destroy();
