@@ -1,6 +1,11 @@
 #include "engine/reading/CSoundEngineUtil.h"
 
+#include <filesystem>
+#include <memory>
 #include <mutex>
+
+#include "engine/device/CFileLimitInitializer.h"
+#include "foundation/prefs/SPrefs.h"
 
 namespace
 {
@@ -19,7 +24,48 @@ BasicFormats& Formats()
 }
 
 std::mutex s_formatsMutex;
+
+// The engine settings, made by startApp and deleted by closeApp.
+std::recursive_mutex s_settingsMutex;
+std::unique_ptr<juce::ApplicationProperties> s_mixerProp;
+bool s_started = false;
+
+juce::PropertiesFile::Options MixerOptions()
+{
+    const std::filesystem::path folder = UserPreferencesFolder();
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+
+    juce::PropertiesFile::Options options;
+    options.applicationName = "TunewrightEngine";
+    options.filenameSuffix = "settings";
+    options.osxLibrarySubFolder = "Application Support";
+    // An absolute folder name stands in for the toolkit's folders here (/var for all users).
+    options.folderName = juce::String::fromUTF8(folder.string().c_str());
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    return options;
+}
 } // namespace
+
+void CSoundEngineUtil::startApp()
+{
+    {
+        const std::lock_guard<std::recursive_mutex> lock(s_settingsMutex);
+        if (s_started)
+            return;
+        s_mixerProp = std::make_unique<juce::ApplicationProperties>();
+        s_mixerProp->setStorageParameters(MixerOptions());
+        getFormatManager();
+        s_started = true;
+    }
+    CFileLimitInitializer::run();
+}
+
+bool CSoundEngineUtil::isStarted()
+{
+    const std::lock_guard<std::recursive_mutex> lock(s_settingsMutex);
+    return s_started;
+}
 
 juce::AudioFormatManager& CSoundEngineUtil::getFormatManager()
 {
@@ -30,8 +76,23 @@ juce::AudioFormatManager& CSoundEngineUtil::getFormatManager()
     return formats;
 }
 
+juce::PropertiesFile& CSoundEngineUtil::getSettings()
+{
+    const std::lock_guard<std::recursive_mutex> lock(s_settingsMutex);
+    if (!s_started)
+        startApp();
+    return *s_mixerProp->getCommonSettings(true);
+}
+
 void CSoundEngineUtil::closeApp()
 {
-    const std::lock_guard<std::mutex> lock(s_formatsMutex);
-    Formats().clearFormats();
+    {
+        const std::lock_guard<std::mutex> lock(s_formatsMutex);
+        Formats().clearFormats();
+    }
+    const std::lock_guard<std::recursive_mutex> lock(s_settingsMutex);
+    if (s_mixerProp != nullptr)
+        s_mixerProp->closeFiles();
+    s_mixerProp.reset();
+    s_started = false;
 }

@@ -1,14 +1,39 @@
 #pragma once
-// State the engine shares process-wide.
+// State the engine shares process-wide: its start, its settings file and its format manager.
 
 #include "JuceHeader.h"
 
-/** The engine's shared format manager: WAV, AIFF and the toolkit's other basic formats. */
+/**
+    The engine's start and end, its settings and its shared format manager (WAV, AIFF and the
+    toolkit's other basic formats).
+
+    The settings are the toolkit's application properties "TunewrightEngine" with the suffix
+    "settings", stored as XML in the per-user configuration folder
+    ($XDG_CONFIG_HOME/Tunewright/TunewrightEngine.settings). The engine reads and writes the
+    common settings, and the user's when the common file cannot be written; both are that one
+    file here, the common folder being the user's own on this system.
+*/
 class CSoundEngineUtil
 {
 public:
+    /** The saved state of the audio device: the toolkit device manager's state XML. */
+    static constexpr const char* kAudioDeviceStateKey = "audioDeviceState";
+    /** The multiplier of the device buffer size that sizes the engine's rings (default 4). */
+    static constexpr const char* kMixerBufferSizeMultiplierKey = "mixerBufferSizeMultiplier";
+
+    /**
+        Starts the engine once (again after closeApp): the settings file, the formats of the
+        shared format manager and the process's limit on open files. Message thread.
+    */
+    static void startApp();
+    /** Whether startApp ran and closeApp did not follow. */
+    static bool isStarted();
     /** The shared format manager, made with the basic formats on first use (any thread). */
     static juce::AudioFormatManager& getFormatManager();
-    /** Releases the shared state at process end; readers made from it must be gone. */
+    /** The engine settings (the common file, or the user's when it is read-only); starts the
+        engine when it was not started. Message thread. */
+    static juce::PropertiesFile& getSettings();
+    /** Clears the shared formats and closes the settings files; readers made from the formats
+        must be gone. */
     static void closeApp();
 };

@@ -1,0 +1,108 @@
+#pragma once
+// The reference video beside the music: loading, the video clock in session samples, play state.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "JuceHeader.h"
+#include "engine/video/CVideoView.h"
+
+class CMixer;
+class CVideoSyncCheck;
+
+/**
+    The mixer's reference video. It loads a video into a view, converts between the mixer's
+    session samples and the video's seconds, and follows the mixer's play state; while both
+    play, the sync check thread nudges the video's speed so that picture and music stay
+    together. The mixer is the clock: the video follows it.
+
+    The view is made by the view factory (by default a view without a picture, which times the
+    video with a clock); a view that draws is placed into the parent component. Every operation
+    on an absent video answers neutrally: position 0, state stopped, duration 0, volume 1.0.
+    The player's lock guards the view and the current file; the video's duration in samples is
+    also kept where the audio thread can read it without that lock.
+*/
+class CVideoPlayer
+{
+public:
+    /** The play states, shared with the mixer. */
+    enum ePlayState
+    {
+        playing = 1,
+        paused = 2,
+        stopped = 3
+    };
+
+    /** Error codes of setFile. */
+    enum Error
+    {
+        fileMissing = 2,
+        noParentComponent = 6,
+        loadFailed = 7
+    };
+
+    using ViewFactory = std::function<std::unique_ptr<CVideoView>()>;
+    /** Makes the views of every player from now on; an empty factory restores the default. */
+    static void setViewFactory(ViewFactory factory);
+
+    explicit CVideoPlayer(CMixer& mixer);
+    virtual ~CVideoPlayer();
+    CVideoPlayer(const CVideoPlayer&) = delete;
+    CVideoPlayer& operator=(const CVideoPlayer&) = delete;
+
+    /** The component that hosts the view; its local bounds become the display rectangle. */
+    virtual void setParentComponent(juce::Component* parent);
+    /** Takes the parent's bounds again and gives them to the view. */
+    virtual void updateDisplayRect();
+    /**
+        Loads the video: false with error 6 without a parent component, 2 when the file does
+        not exist (no video is left then), 7 when it cannot be loaded. The path already loaded
+        is not loaded again.
+    */
+    virtual bool setFile(const juce::String& path, int& error);
+    /** Stops and closes the video. */
+    virtual void close();
+    /** Moves the video to the session sample; positions at or past its end are ignored. */
+    virtual void setPosition(juce::uint64 samples);
+    /** The video's position in session samples; 0 without a video. */
+    virtual juce::uint64 getPosition() const;
+    /** Plays (only while the mixer's position is before the video's end), pauses or stops; with
+        wait, stopping waits a little for the sync check and the view to end. */
+    virtual void setState(ePlayState state, bool wait);
+    /** Stopped without a video, playing while it plays, else paused. */
+    virtual ePlayState getState() const;
+    virtual double durationInSeconds() const;
+    /** The duration in session samples; 0 without a video. Any thread, no lock. */
+    virtual juce::uint64 durationInSamples() const;
+    /** Gives the view the size (it sets; it does not report). */
+    virtual void movieSize(int& width, int& height);
+    virtual bool isOpen() const;
+    virtual void setSpeed(float speed);
+    virtual void setOffset(double seconds);
+    /** The video's own sound stays silent: the volume goes to the view, which keeps it at 0. */
+    virtual void setVolume(float volume);
+    virtual float getVolume() const;
+    virtual void setVisible(bool visible);
+    /** Adds the view, when it draws, to the parent component over the display rectangle. */
+    virtual void showWindowComponent();
+
+    const juce::File& currentFile() const { return m_currentFile; }
+    /** The view, or null. */
+    CVideoView* view() const { return m_view.get(); }
+
+private:
+    // Closes the view, waiting in 50 ms steps while it still reports open; then deletes it.
+    void closeView(int maximumWaits);
+    void stopSyncCheck(bool wait);
+    void updateDuration();
+
+    std::unique_ptr<CVideoView> m_view;
+    juce::File m_currentFile;
+    mutable juce::CriticalSection m_lock;
+    CMixer& m_mixer;
+    juce::Component* m_parent = nullptr;
+    juce::Rectangle<int> m_displayRect;
+    std::unique_ptr<CVideoSyncCheck> m_syncCheck;
+    std::atomic<double> m_durationSeconds{0.0};
+};

@@ -1,0 +1,100 @@
+// The transport half of the sound engine: play, locate, stop, time and the mixer's settings.
+
+#include "media/bridge/SJuceSoundEngine.h"
+
+#include "engine/mixer/CMixer.h"
+#include "engine/session/CAudioSession.h"
+#include "engine/video/CVideoPlayer.h"
+
+SJuceSoundEngine::SJuceSoundEngine() : SSoundEngineBase(-1.0), m_pMixer(std::make_unique<CMixer>())
+{
+}
+
+SJuceSoundEngine::~SJuceSoundEngine()
+{
+    // Leave the tree while this is still a sound engine, then stop the mixer before it goes.
+    SetSuperController(nullptr, true);
+    RemoveAllSubControllers();
+    m_pMixer.reset();
+}
+
+double SJuceSoundEngine::SessionRate()
+{
+    CAudioSession* session = m_pMixer->session();
+    return session != nullptr ? static_cast<double>(session->sampleRate()) : 48000.0;
+}
+
+long SJuceSoundEngine::NearestSample(const STime& time)
+{
+    return time.GetNearestSample(static_cast<long>(SessionRate()));
+}
+
+STime SJuceSoundEngine::GetTime()
+{
+    if (IsPlaying())
+        m_LocateTime = static_cast<double>(m_pMixer->getPosition()) / SessionRate();
+    return m_LocateTime;
+}
+
+bool SJuceSoundEngine::IsPlaying()
+{
+    return m_pMixer->playState() == CMixer::playing;
+}
+
+void SJuceSoundEngine::PlayEngine(SMediaController* except)
+{
+    m_pMixer->setStartPosition(NearestSample(m_LocateTime), true);
+    m_pMixer->setPlayState(CMixer::playing, false, true);
+    SSoundEngineBase::PlayEngine(except);
+}
+
+void SJuceSoundEngine::SetTimeEngine(const STime& time, SMediaController* except, bool force)
+{
+    m_LocateTime = time;
+    m_pMixer->setStartPositionNoCue(NearestSample(time));
+    SSoundEngineBase::SetTimeEngine(time, except, force);
+}
+
+void SJuceSoundEngine::StopEngine(SMediaController* except)
+{
+    m_pMixer->setPlayState(CMixer::stopped, false, true);
+    SSoundEngineBase::StopEngine(except);
+}
+
+void SJuceSoundEngine::SetMasterLevel(float level)
+{
+    m_pMixer->setMasterVolume(level);
+}
+
+void SJuceSoundEngine::SetLoopPlayback(bool loop)
+{
+    SSoundEngineBase::SetLoopPlayback(loop);
+    m_pMixer->setLoop(loop);
+}
+
+void SJuceSoundEngine::SetProjectLength(const STime& length)
+{
+    if (length == m_ProjectLength)
+        return;
+    m_ProjectLength = length;
+    m_pMixer->setEndPosition(NearestSample(length));
+}
+
+void SJuceSoundEngine::GetMeter(long channel, float* peak, float* hold)
+{
+    float meter[2] = {0.0f, 0.0f};
+    m_pMixer->getMeters(channel, meter);
+    if (peak != nullptr)
+        *peak = meter[0];
+    if (hold != nullptr)
+        *hold = meter[1];
+}
+
+void SJuceSoundEngine::GetVideoSize(int& width, int& height)
+{
+    CVideoPlayer& player = m_pMixer->videoPlayer();
+    if (!player.isOpen() || player.view() == nullptr || player.view()->component() == nullptr)
+        return;
+    width = player.view()->component()->getWidth();
+    height = player.view()->component()->getHeight();
+}

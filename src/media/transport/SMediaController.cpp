@@ -1,0 +1,122 @@
+#include "media/transport/SMediaController.h"
+
+#include "foundation/messaging/SChanges.h"
+#include "media/transport/SMediaGroup.h"
+
+SMediaController::SMediaController(eMediaControllerType type) : m_eType(type)
+{
+}
+
+SMediaController::~SMediaController()
+{
+    SetSuperController(nullptr, true);
+}
+
+STime SMediaController::ClampTime(const STime& time)
+{
+    return time.GetSeconds() < -STime::kTolerance ? STime(0.0) : time;
+}
+
+SMediaGroup* SMediaController::GetSuperController() const
+{
+    return m_pSuperController;
+}
+
+void SMediaController::SetSuperController(SMediaGroup* group, bool relink)
+{
+    if (group == m_pSuperController)
+        return;
+    if (IsPlaying())
+        Stop();
+    SMediaGroup* const old = m_pSuperController;
+    m_pSuperController = group;
+    if (relink && !SChanges::s_bDestructionInProgress)
+    {
+        if (old != nullptr)
+            old->RemoveSubController(this);
+        if (group != nullptr)
+            group->AddSubController(this);
+    }
+    if (IsDriftSync())
+        DriftSync();
+}
+
+bool SMediaController::Finished(const STime& time)
+{
+    if (SMediaGroup* group = GetSuperController())
+        group->WillFinish(this, time);
+    return true;
+}
+
+bool SMediaController::Play()
+{
+    if (IsPlaying())
+        return true;
+    if (!PlayPrepare())
+        return false;
+    if (IsDriftSync())
+        DriftSync();
+    PlayEngine();
+    return true;
+}
+
+bool SMediaController::Stop()
+{
+    if (!IsPlaying())
+        return true;
+    if (!StopPrepare())
+        return false;
+    StopEngine();
+    if (IsDriftSync())
+        DriftSync();
+    return true;
+}
+
+bool SMediaController::PlayToggle()
+{
+    return IsPlaying() ? Stop() : Play();
+}
+
+bool SMediaController::SetTime(const STime& time, bool force)
+{
+    if (time == GetTime() && !force)
+        return true;
+    const STime clamped = ClampTime(time);
+    if (!SetTimePrepare(clamped))
+        return false;
+    SetTimeEngine(clamped, force);
+    return true;
+}
+
+bool SMediaController::PlayPrepare()
+{
+    SMediaGroup* group = GetSuperController();
+    if (group == nullptr)
+        return true;
+    if (!group->ShouldPlay(this))
+        return false;
+    group->WillPlay(this);
+    return true;
+}
+
+bool SMediaController::SetTimePrepare(const STime& time)
+{
+    SMediaGroup* group = GetSuperController();
+    if (group == nullptr)
+        return true;
+    if (!group->ShouldSetTime(this, time))
+        return false;
+    group->WillSetTime(this, time);
+    return true;
+}
+
+bool SMediaController::StopPrepare()
+{
+    SMediaGroup* group = GetSuperController();
+    if (group == nullptr)
+        return true;
+    if (!group->ShouldStop(this))
+        return false;
+    group->WillStop(this);
+    return true;
+}
