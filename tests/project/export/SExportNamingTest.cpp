@@ -77,8 +77,10 @@ TEST_F(SExportNamingTest, TrackNamesTakeTheirParentAndUnnamedTracksTheirNumber)
     auto third = Child(root, SSeqTrackBase::eUsageAudio, u"");
     EXPECT_EQ(Str(SExportNaming::SuggestedTrackFileName(*bass)), "Drive Bass");
     EXPECT_EQ(Str(SExportNaming::SuggestedTrackFileName(*drive)), "Drive");
-    EXPECT_EQ(Str(SExportNaming::SuggestedTrackFileName(*second)), "Track 2"); // depth-first index 3
-    EXPECT_EQ(Str(SExportNaming::SuggestedTrackFileName(*third)), "Track 3");
+    // Depth-first numbers count every sequence track's volume track: root 0, its volume track 1,
+    // Drive 2 and its volume track 3, Bass 4 and 5, the second track 6, the third 8.
+    EXPECT_EQ(Str(SExportNaming::SuggestedTrackFileName(*second)), "Track 5");
+    EXPECT_EQ(Str(SExportNaming::SuggestedTrackFileName(*third)), "Track 7");
 }
 
 TEST_F(SExportNamingTest, BlockNamesTakeTheNearestMarkerWithinThirtySeconds)
