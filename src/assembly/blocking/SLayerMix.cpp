@@ -11,7 +11,8 @@ SLayerMix::SLayerMix()
     std::fill(std::begin(m_Gains), std::end(m_Gains), 1.0f);
 }
 
-SLayerMix::SLayerMix(const SLayerMix& other) : m_Name(other.m_Name), m_LayerCount(other.m_LayerCount)
+SLayerMix::SLayerMix(const SLayerMix& other)
+    : m_Name(other.m_Name), m_LayerCount(other.m_LayerCount), m_Upper(other.m_Upper)
 {
     std::copy(std::begin(other.m_Gains), std::end(other.m_Gains), std::begin(m_Gains));
 }
@@ -23,7 +24,24 @@ SLayerMix& SLayerMix::operator=(const SLayerMix& other)
     std::copy(std::begin(other.m_Gains), std::end(other.m_Gains), std::begin(m_Gains));
     m_Name = other.m_Name;
     m_LayerCount = other.m_LayerCount;
+    m_Upper = other.m_Upper;
     return *this;
+}
+
+void SLayerMix::CopyMix(const SLayerMix& other, bool withName)
+{
+    std::copy(std::begin(other.m_Gains), std::end(other.m_Gains), std::begin(m_Gains));
+    m_LayerCount = other.m_LayerCount;
+    m_Upper = other.m_Upper;
+    if (withName)
+        m_Name = other.m_Name;
+}
+
+void SLayerMix::CalcMix(float x, const SLayerMix& a, const SLayerMix& b, SLayerMix& out)
+{
+    for (int layer = 1; layer <= 9; ++layer)
+        out.m_Gains[layer] = (b.m_Gains[layer] - a.m_Gains[layer]) * x + a.m_Gains[layer];
+    out.m_LayerCount = a.m_LayerCount;
 }
 
 bool SLayerMix::operator==(const SLayerMix& other) const
@@ -60,9 +78,15 @@ bool SLayerMix::LoadMixFromXMLMixNode(SXMLBase* xml, DOMNode* mixNode)
     SStDefaultNode onMix(xml, mixNode);
     m_Name = xml->GetAttributeString(XNAME("name"), SString(), SString());
     const unsigned long count = xml->Query(XNAME("V"));
+    m_Upper.clear();
     for (unsigned long k = 0; k < count; ++k)
+    {
+        const auto gain = static_cast<float>(xml->GetValueDouble(xml->GetAt(k)));
         if (k <= 8)
-            m_Gains[k + 1] = static_cast<float>(xml->GetValueDouble(xml->GetAt(k)));
+            m_Gains[k + 1] = gain;
+        else
+            m_Upper.push_back(gain);
+    }
     m_LayerCount = static_cast<int32_t>(count);
     return true;
 }
@@ -84,11 +108,19 @@ bool SLayerMix::SaveMixToXML(SXMLBase* xml, DOMNode* parent) const
     DOMNode* mixNode = xml->CreateNodeWithAttribute(XNAME("Mix"), XNAME("name"), m_Name, parent);
     if (mixNode == nullptr)
         return false;
+    // The gain itself is rounded: adding half a step before rounding would raise a gain on
+    // every save (0.10 becomes 0.11, then 0.12).
     for (int32_t layer = 1; layer <= m_LayerCount; ++layer)
     {
-        const float rounded = GetLayerValue(static_cast<unsigned long>(layer)) + 0.005f;
+        float gain = 1.0f;
+        if (layer <= 9)
+            gain = m_Gains[layer];
+        else if (m_Upper.empty() && layer == 10)
+            gain = m_Gains[10];
+        else if (static_cast<size_t>(layer - 10) < m_Upper.size())
+            gain = m_Upper[static_cast<size_t>(layer - 10)];
         SString text;
-        text.Format(XNAME("%.2f"), static_cast<double>(rounded), 0.0, 0.0, 0.0, 0.0);
+        text.Format(XNAME("%.2f"), static_cast<double>(gain), 0.0, 0.0, 0.0, 0.0);
         xml->CreateNodeWithValue(XNAME("V"), text, mixNode);
     }
     return true;

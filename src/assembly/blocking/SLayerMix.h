@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/text/SString.h"
 #include "foundation/xml/SXMLBase.h"
@@ -34,14 +35,25 @@ public:
     int32_t GetLayerCount() const { return m_LayerCount; }
     void SetLayerCount(int32_t count) { m_LayerCount = count; }
 
-    /** Reads a `Mix` element: its `name` and one gain per `V` child for layers 1 to 9. */
+    /** The 11 gains and the layer count (and the gains read for layers past 9), with the name when asked. */
+    void CopyMix(const SLayerMix& other, bool withName);
+    /**
+        For layers 1 to 9: out = (b − a) × x + a; out takes a's layer count and keeps its other
+        gains and its name.
+    */
+    static void CalcMix(float x, const SLayerMix& a, const SLayerMix& b, SLayerMix& out);
+
+    /**
+        Reads a `Mix` element: its `name` and one gain per `V` child for layers 1 to 9; the values
+        for layers 10 and above are kept as read, so that saving writes them back unchanged.
+    */
     bool LoadMixFromXMLMixNode(SXMLBase* xml, DOMNode* mixNode);
     /** Reads the first `Mix` child of node (of the current node when null); false when there is none. */
     bool LoadMixFromXML(SXMLBase* xml, DOMNode* node);
     /**
         Writes a `Mix` element with the `name` attribute under parent (the current node when
-        null), and one `V` value per layer 1 to the layer count: "%.2f" of the gain + 0.005,
-        summed in single precision (a layer past 10 writes 0 + 0.005).
+        null), and one `V` value per layer 1 to the layer count: "%.2f" of the gain. A layer
+        past 9 writes the value read for it, or 1.00 when none was read.
     */
     bool SaveMixToXML(SXMLBase* xml, DOMNode* parent) const;
 
@@ -49,4 +61,6 @@ private:
     float m_Gains[kGains];
     SString m_Name;
     int32_t m_LayerCount = 0;
+    /** The values read for layers 10 and above, in order; only carried to the file again. */
+    std::vector<float> m_Upper;
 };

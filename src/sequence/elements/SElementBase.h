@@ -79,6 +79,10 @@ public:
     static constexpr unsigned long kChangeLoading = 0x40;
     static constexpr unsigned long kChangeMix = 0x380;
 
+    /** What PropagateIntoLayer hands on: the layer elements, the mix. */
+    static constexpr std::uint32_t kPropagateElements = 0x1;
+    static constexpr std::uint32_t kPropagateMix = 0x2;
+
     SElementBase();
     SElementBase(const SElementBase&) = delete;
     SElementBase& operator=(const SElementBase&) = delete;

@@ -12,10 +12,6 @@ namespace
 {
 /** The shortest duration an element may keep: one sample at 44100 Hz. */
 constexpr double kOneSample = 1.0 / 44100.0;
-
-/** Bit 1 of a propagation: the layer elements; bit 2: the mix. */
-constexpr std::uint32_t kPropagateElements = 0x1;
-constexpr std::uint32_t kPropagateMix = 0x2;
 } // namespace
 
 void SElementBase::SetTrack(SSeqTrackEdit* track)

@@ -1,5 +1,7 @@
 #include "sequence/elements/SElementFactory.h"
 
+#include "sequence/cues/SSeqElementBlock.h"
+#include "sequence/cues/SSeqElementSmart.h"
 #include "sequence/markers/SElementMarker.h"
 #include "sequence/mix/SElementMixLegacy.h"
 
@@ -23,6 +25,8 @@ SElementPtr SElementFactory::Create_static(SElementBase::eElementType type)
 {
     switch (type)
     {
+    case SElementBase::eElementSmart: return std::make_shared<SSeqElementSmart>();
+    case SElementBase::eElementBlock: return std::make_shared<SSeqElementBlock>();
     case SElementBase::eElementMarker: return std::make_shared<SElementMarker>();
     case SElementBase::eElementMixLegacy: return std::make_shared<SElementMixLegacy>();
     default: return nullptr;

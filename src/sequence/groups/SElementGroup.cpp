@@ -89,6 +89,13 @@ void SElementGroup::Copy(const SElementBase& other)
     m_pMixTrack->CopyInternally(group->m_pMixTrack.get());
 }
 
+void SElementGroup::PropagateIntoLayer(const SBitFlags& what, SSeqTrack& layerTrack, unsigned long layer, bool insert)
+{
+    SMixTrack* const mix = GetMixTrackAsMix();
+    if (mix != nullptr && (what.m_Flags & kPropagateMix) != 0)
+        mix->PropagateIntoLayer(layerTrack, layer, insert);
+}
+
 bool SElementGroup::Serialize(bool load, SXMLBase* xml, DOMNode* node, SSoundFileMap& files, unsigned long version)
 {
     if (!SElementBase::Serialize(load, xml, node, files, version))

@@ -45,6 +45,8 @@ public:
     void SetMessageID(SMessageId* id) override;
     /** The base copy; then the other element's mix track, when it has one, copied into this one's. */
     void Copy(const SElementBase& other) override;
+    /** With bit 2 of what, the mix track writes its mix into the layer track's volume. */
+    void PropagateIntoLayer(const SBitFlags& what, SSeqTrack& layerTrack, unsigned long layer, bool insert) override;
     /** The element's node, with the mix track's `SeqTrack` node (class "Mix") inside it. */
     bool Serialize(bool load, SXMLBase* xml, DOMNode* node, SSoundFileMap& files, unsigned long version) override;
 

@@ -1,7 +1,10 @@
 #include "sequence/mix/SMixParam.h"
 
 #include "assembly/blocking/SCueBlockingInfo.h"
+#include "sequence/automation/SParam.h"
+#include "sequence/automation/SParamTrack.h"
 #include "sequence/mix/SMixTrack.h"
+#include "sequence/tracks/SSeqTrack.h"
 #include "sequence/sound/SSoundFile.h"
 
 namespace
@@ -10,6 +13,8 @@ namespace
 constexpr double kDefaultTransition = 2.0;
 /** "No mix number": SetLayerInfo keeps the stored one. */
 constexpr unsigned long kKeepMixNumber = static_cast<unsigned long>(-1);
+/** The hold ends this long before a transition, so the ramp starts from the held gain. */
+constexpr double kTransitionLead = 0.01;
 
 const SString kMixIndexValue(u"MixIndex");
 const SString kCustomMixValue(u"CustomMix");
@@ -146,6 +151,53 @@ bool SMixParam::SetTransitionDuration(const STime& duration)
     CacheRangeInTrack();
     Changed(kChangeValue, true);
     return true;
+}
+
+void SMixParam::CalcMixAtTime(const STime& t, SLayerMix& out) const
+{
+    const STime u = t - GetStart(false);
+    const STime transition = GetTransitionDuration();
+    const STime from = GetLength() - transition;
+    const SParamTrackBase* track = GetParentTrack();
+    const SParamPtr next = track != nullptr ? track->GetNextParam(*this) : nullptr;
+    const auto* nextMix = dynamic_cast<const SMixParam*>(next.get());
+    if (u <= from || transition == STime(0.0) || nextMix == nullptr)
+    {
+        out.CopyMix(m_Mix, false);
+        return;
+    }
+    const auto x = static_cast<float>((u - from).GetSeconds() / transition.GetSeconds());
+    SLayerMix::CalcMix(x, m_Mix, nextMix->m_Mix, out);
+}
+
+void SMixParam::PropagateIntoLayer(SSeqTrack& layerTrack, unsigned long layer, bool insert) const
+{
+    SParamTrack* volume = layerTrack.GetVolumeTrack();
+    if (volume == nullptr)
+        return;
+    const STime start = GetStart(false);
+    volume->ClearParams(SRangeTime(start, GetEnd(false)), false);
+    if (insert)
+    {
+        const STime transition = GetTransitionDuration();
+        STime holdEnd = start + GetLength() - transition;
+        if (transition != STime(0.0))
+            holdEnd = holdEnd - STime(kTransitionLead);
+        SLayerMix mix;
+        CalcMixAtTime(start, mix);
+        const float gain = mix.GetLayerValue(layer);
+        // A point left at the segment's end (the clearing keeps it) takes the gain instead.
+        const auto place = [volume, gain](const STime& t) {
+            if (volume->AddParam(t, gain, false))
+                return;
+            if (auto* existing = dynamic_cast<SParam*>(volume->GetParam(t, SParamTrackBase::eParamAt, false).get()))
+                volume->ChangeParamValue(*existing, gain);
+        };
+        place(start);
+        if (holdEnd > start)
+            place(holdEnd);
+    }
+    volume->AddDefaultParam();
 }
 
 bool SMixParam::Serialize(bool load, SXMLBase* xml, DOMNode* node, unsigned long version)

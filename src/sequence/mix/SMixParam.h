@@ -8,6 +8,7 @@
 #include "sequence/automation/SParamBase.h"
 
 class SMixTrack;
+class SSeqTrack;
 class SSoundFile;
 
 /**
@@ -53,6 +54,18 @@ public:
     STime GetTransitionDuration() const;
     /** Stores the transition, limited to the segment's length; false when that changes nothing. */
     bool SetTransitionDuration(const STime& duration);
+
+    /**
+        The gains at project time t: the point's own mix until its transition begins, then a
+        linear cross-fade into the next point's mix (layers 1 to 9).
+    */
+    void CalcMixAtTime(const STime& t, SLayerMix& out) const;
+    /**
+        Writes the point's effect on one layer as volume points of the layer track: its
+        segment's points are removed, and with insert the layer's gain is held from the point's
+        start until its transition begins (0.01 s before, so that the ramp is the next point's).
+    */
+    void PropagateIntoLayer(SSeqTrack& layerTrack, unsigned long layer, bool insert) const;
 
     std::int32_t GetMixNumber() const { return m_lMixNumber; }
     const SLayerMix& GetMix() const { return m_Mix; }

@@ -166,6 +166,47 @@ bool SMixTrack::SetToMixNumber(SMixParam& point, unsigned long mixNumber)
     return point.SetToMixNumber(mixNumber);
 }
 
+// ----- changes and layers -----
+
+STime SMixTrack::LastPointLimit(const SElementBase& owner)
+{
+    // The point at 0 stays even on an element shorter than a segment.
+    const STime limit = owner.GetLength() - STime(kMinSegment);
+    return limit < STime(0.0) ? STime(0.0) : limit;
+}
+
+void SMixTrack::HandleChange()
+{
+    const std::uint32_t flags = GetChangeFlags();
+    if ((flags & SParamBase::kChangeAdded) != 0)
+    {
+        // A copy of the list: lengthening a segment slides the next point.
+        const SParamList points = GetParamList();
+        for (const SParamPtr& point : points)
+            if (point->GetParentTrack() == this && point->GetLength() < STime(kMinSegment))
+                SetParamLength(*point, STime(kMinSegment));
+    }
+    SElementBase* const owner = GetOwnerElement();
+    if (owner == nullptr)
+    {
+        SSeqTrackBase::HandleChange();
+        return;
+    }
+    if ((flags & SParamBase::kChangeAdded) != 0)
+        ClearParamsAfter(LastPointLimit(*owner), true);
+    owner->Changed(TranslateFlagsForParent(flags), true);
+}
+
+void SMixTrack::PropagateIntoLayer(SSeqTrack& layerTrack, unsigned long layer, bool insert)
+{
+    if (const SElementBase* owner = GetOwnerElement())
+        ClearParamsAfter(LastPointLimit(*owner), true);
+    const SParamList points = GetParamList();
+    for (const SParamPtr& point : points)
+        if (const auto* mix = dynamic_cast<const SMixParam*>(point.get()))
+            mix->PropagateIntoLayer(layerTrack, layer, insert);
+}
+
 // ----- copies and the project file -----
 
 void SMixTrack::CopyInternally(const SSeqTrackBase* other)

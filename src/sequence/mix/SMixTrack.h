@@ -5,6 +5,7 @@
 #include "sequence/automation/SParamTrackBase.h"
 #include "sequence/mix/SMixParam.h"
 
+class SSeqTrack;
 class SSoundFile;
 
 /**
@@ -40,6 +41,13 @@ public:
     void AddDefaultParam() override;
     /** Keeps a point at 0: the next point moves there, or a default point is added. */
     void PostRemoveParam() override;
+    /**
+        After an addition, segments shorter than 0.5 s are lengthened to 0.5 s; without an
+        owner element the track's handling follows. With one, an addition removes the points
+        that start later than 0.5 s before the element's end, and the translated flags go to
+        the element, which then writes its mix into its layer tracks.
+    */
+    void HandleChange() override;
     /** The automation part, then the source file. */
     void CopyInternally(const SSeqTrackBase* other) override;
     std::shared_ptr<SSeqTrackBase> MakeCopy() const override;
@@ -55,6 +63,13 @@ public:
     std::shared_ptr<SMixParam> CreateParam(const STime& t, unsigned long mixNumber, bool trackRelative);
     /** Leaves one point at 0 with preset mix n; false when that is already all the track holds. */
     bool SetToMixNumber(unsigned long mixNumber);
+
+    /**
+        Writes the mix curve of one layer as volume points of the layer track: points that start
+        later than 0.5 s before the owner element's end are removed first, then each point, in
+        start order, writes its segment.
+    */
+    void PropagateIntoLayer(SSeqTrack& layerTrack, unsigned long layer, bool insert);
 
     /** The point's mix, number and custom mark (SMixParam::SetLayerInfo). */
     bool SetLayerInfo(SMixParam& point, const SLayerMix& mix, unsigned long mixNumber, bool custom);
@@ -72,5 +87,8 @@ protected:
     SParamPtr NewPointToRead() override;
 
 private:
+    /** The latest start a point may keep: 0.5 s before the element's end, never before 0. */
+    static STime LastPointLimit(const SElementBase& owner);
+
     SSoundFile* m_pSourceFile = nullptr;
 };

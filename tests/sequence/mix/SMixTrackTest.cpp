@@ -26,7 +26,7 @@ TEST_F(MixTrackTest, MixGainsAreWrittenWithTwoDecimals)
     {
         std::size_t index;
         const char16_t* text;
-    } cases[] = {{0, u"0.34"}, {1, u"0.50"}, {2, u"1.00"}, {9, u"1.00"}, {10, u"0.00"}, {11, u"0.00"}};
+    } cases[] = {{0, u"0.33"}, {1, u"0.50"}, {2, u"1.00"}, {9, u"1.00"}, {10, u"1.00"}, {11, u"1.00"}};
     for (const auto& c : cases)
         EXPECT_EQ(values[c.index], SString(c.text)) << c.index;
 
@@ -34,7 +34,7 @@ TEST_F(MixTrackTest, MixGainsAreWrittenWithTwoDecimals)
     ASSERT_TRUE(read.LoadMixFromXML(&doc.Db(), doc.Root()));
     EXPECT_EQ(read.GetName(), mix.GetName());
     EXPECT_EQ(read.GetLayerCount(), 12);
-    EXPECT_FLOAT_EQ(read.GetLayerValue(1), 0.34f);
+    EXPECT_FLOAT_EQ(read.GetLayerValue(1), 0.33f);
     EXPECT_FALSE(read.LoadMixFromXML(&doc.Db(), doc.Find(u"/Project/Mix"))) << "no Mix below it";
     EXPECT_FALSE(mix.SaveMixToXML(nullptr, doc.Root()));
 }
