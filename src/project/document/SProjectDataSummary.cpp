@@ -8,6 +8,7 @@
 #include "sequence/automation/SParam.h"
 #include "sequence/automation/SParamTrack.h"
 #include "sequence/automation/SParamTrackBase.h"
+#include "sequence/cues/SSeqElementSmart.h"
 #include "sequence/groups/SElementGroup.h"
 #include "sequence/sound/SSoundFile.h"
 
@@ -261,6 +262,9 @@ bool SProjectData::IsComplex() const
                 return true;
     const SSoundFile* file = element->GetSourceFile();
     if (file == nullptr || !file->IsOpened() || !file->HasBlocking() || !track->IsEnabled())
+        return true;
+    if (const auto* smart = dynamic_cast<const SSeqElementSmart*>(element.get());
+        smart != nullptr && smart->IsTimingControlEnabled())
         return true;
     // A lone track without volume points counts as complex: nothing says it plays at unity.
     const SParamTrackBase* volume = track->GetVolumeTrack();
