@@ -236,14 +236,18 @@ TEST_F(MainRoad, AThreeLayerCueIsArrangedOnItsGroupTrackAndMixedIntoItsLayers)
     // The arranged and mixed cue saved in a project file, then opened again as it was.
     SXMLDatabase::InitializeXMLFramework();
     {
-        SProjectData document;
-        root->DetachChildTrack(group);
-        document.GetRootTrack()->AddChildTrack(group, SSeqTrack::kAppend);
-        Flush();
         const SFileSpec file = SFileSpec::FromNativePath((m_Environment->Root() / "road.seq").string());
-        ASSERT_EQ(document.Save(file, false, nullptr, nullptr), 0);
         std::string tree;
-        Describe(*document.GetRootTrack(), tree);
+        {
+            // The saving document holds the file until it closes.
+            SProjectData document;
+            root->DetachChildTrack(group);
+            document.GetRootTrack()->AddChildTrack(group, SSeqTrack::kAppend);
+            Flush();
+            ASSERT_EQ(document.Save(file, false, nullptr, nullptr), 0);
+            Describe(*document.GetRootTrack(), tree);
+        }
+        Flush();
 
         SProjectData reopened;
         SProjectData::eProjectSaveType type = SProjectData::eSaveTypeNone;
