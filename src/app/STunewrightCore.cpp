@@ -20,6 +20,7 @@
 #include "library/manager/SLibraryMountListener.h"
 #include "library/manager/SStoreServices.h"
 #include "media/movie/SQuickTime.h"
+#include "project/locate/SProjectFileServices.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/dialogs/SMessageDialog.h"
 
@@ -104,6 +105,9 @@ long STunewrightCore::InitializeStartup(bool startMedia, const SRunModeInfo* run
     // The keys of enciphered content and stored account text are settings of the deployment.
     Step("secrets");
     SSecretSettings::Configure();
+
+    // A project's moved sound files are found again by the missing-file locator.
+    SetSoundFileServices(std::make_shared<SProjectFileServices>());
 
     Step("media framework");
     long code = 0;

@@ -1,13 +1,15 @@
 // The main road of the program on the demo library, one stage after another: a three-layer
 // cue opened from the library, placed as a 30 s assembled cue on its group track, arranged
 // by the assembly engine, broken into blocks on its layer tracks, and mixed through its mix
-// track into the layers' volume. Later stages (playing, saving, reopening, exporting) extend
-// this road. Expected values come from the engine and the cue's blocking, not from the demo
+// track into the layers' volume, then saved as a project file and opened again. Later stages
+// (playing, exporting) extend this road. Expected values come from the engine and the cue's blocking, not from the demo
 // score's exact content.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "foundation/messaging/SBroadcast.h"
 #include "library/SyntheticCatalogue.h"
 #include "library/manager/SLibraryMgr.h"
+#include "project/document/SProjectData.h"
 #include "sequence/automation/SParam.h"
 #include "sequence/automation/SParamTrack.h"
 #include "sequence/cues/SSeqElementBlock.h"
@@ -41,6 +44,35 @@ public:
     SString NextDefaultTrackName() override { return SString(u"Track"); }
     STime GetProjectEnd() const override { return 600.0; }
 };
+
+/** A file's whole content. */
+std::string Contents(const SFileSpec& file)
+{
+    std::ifstream in(file.GetNativePath(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/** The tree as text: each track's class, usage and name, its elements' kinds, names and ranges, its points. */
+void Describe(const SSeqTrackBase& track, std::string& out, int depth = 0)
+{
+    out += std::string(static_cast<std::size_t>(depth) * 2, ' ') + std::to_string(track.GetClass()) + " " +
+           std::to_string(track.GetUsage()) + " " + Utf8(track.GetName()) + "\n";
+    if (const auto* edit = dynamic_cast<const SSeqTrackEdit*>(&track))
+        for (const SElementPtr& element : edit->GetElementList())
+            out += std::string(static_cast<std::size_t>(depth) * 2 + 2, ' ') + std::to_string(element->GetType()) + " " +
+                   Utf8(element->GetName(false)) + " " + std::to_string(element->GetStart().GetSeconds()) + " " +
+                   std::to_string(element->GetEnd().GetSeconds()) + "\n";
+    if (const auto* param = dynamic_cast<const SParamTrack*>(&track))
+        for (const SParamPtr& point : param->GetParamList())
+            out += std::string(static_cast<std::size_t>(depth) * 2 + 2, ' ') +
+                   std::to_string(point->GetStart(true).GetSeconds()) + " " +
+                   std::to_string(static_cast<const SParam&>(*point).GetValue()) + "\n";
+    if (const auto* sequence = dynamic_cast<const SSeqTrack*>(&track))
+        for (const std::shared_ptr<SSeqTrackBase>& child : sequence->GetChildTrackList())
+            Describe(*child, out, depth + 1);
+}
 
 /** The first demo cue with three layers. */
 const SDemoCue* ThreeLayerCue()
@@ -200,6 +232,36 @@ TEST_F(MainRoad, AThreeLayerCueIsArrangedOnItsGroupTrackAndMixedIntoItsLayers)
             EXPECT_NEAR(got[i].second, want[i].second, 1e-6) << "layer " << layer << ", point " << i;
         }
     }
+
+    // The arranged and mixed cue saved in a project file, then opened again as it was.
+    SXMLDatabase::InitializeXMLFramework();
+    {
+        const SFileSpec file = SFileSpec::FromNativePath((m_Environment->Root() / "road.seq").string());
+        std::string tree;
+        {
+            // The saving document holds the file until it closes.
+            SProjectData document;
+            root->DetachChildTrack(group);
+            document.GetRootTrack()->AddChildTrack(group, SSeqTrack::kAppend);
+            Flush();
+            ASSERT_EQ(document.Save(file, false, nullptr, nullptr), 0);
+            Describe(*document.GetRootTrack(), tree);
+        }
+        Flush();
+
+        SProjectData reopened;
+        SProjectData::eProjectSaveType type = SProjectData::eSaveTypeNone;
+        ASSERT_EQ(reopened.Open(file, SBitFlags(0), type, nullptr, nullptr), 0);
+        EXPECT_EQ(type, SProjectData::eSaveTypeProjectFile);
+        Flush();
+        std::string reopenedTree;
+        Describe(*reopened.GetRootTrack(), reopenedTree);
+        EXPECT_EQ(reopenedTree, tree);
+        const SFileSpec again = SFileSpec::FromNativePath((m_Environment->Root() / "road-again.seq").string());
+        ASSERT_EQ(reopened.Save(again, false, nullptr, nullptr), 0);
+        EXPECT_EQ(Contents(again), Contents(file));
+    }
+    SXMLDatabase::TerminateXMLFramework();
     EXPECT_TRUE(m_Shown.empty()) << m_Shown.front();
 }
 } // namespace

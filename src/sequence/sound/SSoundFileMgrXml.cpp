@@ -175,7 +175,7 @@ bool SSoundFileMgr::LoadFilesFromXML(SXMLBase* xml, DOMNode* project, const SFil
         {
             bool moved = false;
             const SFileSpec saved(xml->GetValueString(kURL));
-            const SFileSpec file = GetSoundFileServices()->LocateFile(saved, projectFile, moved);
+            const SFileSpec file = GetSoundFileServices()->LocateFile(saved, projectFile, moved, runMode, result);
             if (moved && relocated != nullptr)
                 *relocated = true;
             OpenFile(nullptr, file, &source, eLayerModeAll, projectFlags, SStretchSettings(), runMode, result);

@@ -24,7 +24,8 @@ short SSoundFileServices::ConvertToPlayableFile(const SFileSpec&, SFileSpec&, co
     return kNoConverter;
 }
 
-SFileSpec SSoundFileServices::LocateFile(const SFileSpec& saved, const SFileSpec&, bool& relocated)
+SFileSpec SSoundFileServices::LocateFile(const SFileSpec& saved, const SFileSpec&, bool& relocated, const SRunModeInfo*,
+                                         SResult*)
 {
     relocated = false;
     return saved;

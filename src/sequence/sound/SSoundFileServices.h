@@ -39,10 +39,12 @@ public:
     /** Stops whatever plays. */
     virtual void StopPlayback() {}
     /**
-        The file a project saved at `saved` now lies at, looked for around the project file;
-        `relocated` tells whether it was found elsewhere. This base gives the saved file.
+        The file a project saved at `saved` now lies at, looked for around the project file
+        (asking the user only where the run mode allows); `relocated` tells whether it was
+        found elsewhere. This base gives the saved file.
     */
-    virtual SFileSpec LocateFile(const SFileSpec& saved, const SFileSpec& projectFile, bool& relocated);
+    virtual SFileSpec LocateFile(const SFileSpec& saved, const SFileSpec& projectFile, bool& relocated,
+                                 const SRunModeInfo* runMode, SResult* result);
     /**
         Fetches an https address into the file, reporting to the progress box when one is given
         (its Cancel stops the transfer). The content arrives beside the file and replaces it only

@@ -85,11 +85,12 @@ public:
         return m_Convert ? m_Convert(source, destination) : kNoConverter;
     }
     void StopPlayback() override { ++m_Stops; }
-    SFileSpec LocateFile(const SFileSpec& saved, const SFileSpec& projectFile, bool& relocated) override
+    SFileSpec LocateFile(const SFileSpec& saved, const SFileSpec& projectFile, bool& relocated,
+                         const SRunModeInfo* runMode, SResult* result) override
     {
         if (m_Locate)
             return m_Locate(saved, projectFile, relocated);
-        return SSoundFileServices::LocateFile(saved, projectFile, relocated);
+        return SSoundFileServices::LocateFile(saved, projectFile, relocated, runMode, result);
     }
     bool DownloadPreview(const SString& url, const SFileSpec& file, SProgressBoxBase*) override
     {

@@ -1,0 +1,143 @@
+// Time of saving and opening a project of 1,000 elements on 40 tracks (each with a few volume
+// points), against parsing the same file with `xmllint --noout` alone, and against libxml2's
+// bare parse in this process. The elements are markers: of the element kinds the factory
+// makes, they are the ones that read and write their whole node without a library behind them.
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "foundation/messaging/SBroadcast.h"
+#include "foundation/xml/SXMLDatabase.h"
+#include "platform/Process.h"
+#include "project/document/SProjectData.h"
+#include "sequence/automation/SParamTrack.h"
+#include "sequence/markers/SElementMarker.h"
+
+namespace
+{
+constexpr int kTracks = 40;
+constexpr int kElementsPerTrack = 25;
+
+const std::string& Folder()
+{
+    static const std::string folder = [] {
+        const auto path = std::filesystem::temp_directory_path() / ("tw-bench-project-" + std::to_string(getpid()));
+        std::filesystem::create_directories(path);
+        return path.string();
+    }();
+    return folder;
+}
+
+std::unique_ptr<SProjectData> MakeProject()
+{
+    auto project = std::make_unique<SProjectData>();
+    SSeqTrack& root = *project->GetRootTrack();
+    for (int t = 0; t < kTracks; ++t)
+    {
+        auto track = std::dynamic_pointer_cast<SSeqTrack>(
+            root.CreateChildTrack(SSeqTrackBase::eTrackClassSequence, SSeqTrackBase::eUsageAudio, SSeqTrack::kAppend));
+        track->SetNameToDefault();
+        for (int e = 0; e < kElementsPerTrack; ++e)
+        {
+            const SElementPtr marker = track->CreateElement(SElementBase::eElementMarker, STime(e * 7.5 + t * 0.1));
+            marker->SetName(SString(static_cast<long>(t * kElementsPerTrack + e)));
+        }
+        for (int p = 0; p < 4; ++p)
+            track->GetVolumeTrack()->AddParam(p * 40.0, 1.0f - 0.2f * static_cast<float>(p), true);
+        SBroadcast::Get()->BroadcastAllWaiting();
+    }
+    return project;
+}
+
+const std::string& SavedFile()
+{
+    static const std::string path = [] {
+        const std::string file = Folder() + "/large.seq";
+        MakeProject()->Save(SFileSpec::FromNativePath(file), false, nullptr, nullptr);
+        return file;
+    }();
+    return path;
+}
+
+void BM_SaveProject(benchmark::State& state)
+{
+    const std::unique_ptr<SProjectData> project = MakeProject();
+    const SFileSpec file = SFileSpec::FromNativePath(Folder() + "/saved.seq");
+    for (auto _ : state)
+        if (project->Save(file, false, nullptr, nullptr) != 0)
+        {
+            state.SkipWithError("the save failed");
+            break;
+        }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file.GetNativePath()));
+}
+
+void BM_OpenProject(benchmark::State& state)
+{
+    const SFileSpec file = SFileSpec::FromNativePath(SavedFile());
+    SRunModeInfo silent;
+    silent.m_bSilent = true;
+    for (auto _ : state)
+    {
+        SProjectData project;
+        SProjectData::eProjectSaveType type = SProjectData::eSaveTypeNone;
+        if (project.Open(file, SBitFlags(0), type, &silent, nullptr) != 0)
+        {
+            state.SkipWithError("the open failed");
+            break;
+        }
+        state.PauseTiming();
+        project.Destroy();
+        SBroadcast::Get()->BroadcastAllWaiting();
+        state.ResumeTiming();
+    }
+}
+
+void BM_XmllintNoout(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        std::string output;
+        std::string errors;
+        if (!platform::RunProgram("/usr/bin/xmllint", {"--noout", SavedFile()}, &output, &errors) || !errors.empty())
+        {
+            state.SkipWithError("xmllint did not run cleanly");
+            break;
+        }
+    }
+}
+
+void BM_Libxml2Parse(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        xmlDocPtr document = xmlReadFile(SavedFile().c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+        if (document == nullptr)
+        {
+            state.SkipWithError("libxml2 did not parse");
+            break;
+        }
+        xmlFreeDoc(document);
+    }
+}
+} // namespace
+
+BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_XmllintNoout)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Libxml2Parse)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    SXMLDatabase::InitializeXMLFramework();
+    SavedFile();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    SXMLDatabase::TerminateXMLFramework();
+    std::filesystem::remove_all(Folder());
+    return 0;
+}

@@ -1,0 +1,349 @@
+// Opening and saving the project document: the choice of reader by file kind, the project
+// file's `Project` document read and written, and the exclusive use of the project file.
+#include "project/document/SProjectData.h"
+
+#include <cmath>
+
+#include "foundation/files/SFileErrors.h"
+#include "foundation/messaging/SStSuspendChanges.h"
+#include "foundation/xml/SXMLDatabase.h"
+#include "project/document/SExternalSourceInfo.h"
+#include "project/locate/SLocatorBase.h"
+#include "sequence/sound/SSoundFileMgr.h"
+#include "ui/dialogs/SMessageDialog.h"
+
+namespace
+{
+const SString kProjectPath(u"/Project");
+const SString kProjectRoot(u"Project");
+const SString kSeqTrackPath(u"/Project/SeqTrack");
+const SString kExternalSourcePath(u"/Project/ExternalSource");
+const SString kAppTag(u"apptag");
+const SString kPlatform(u"platform");
+const SString kVersion(u"version");
+const SString kLastDefaultTrackNum(u"LastDefaultTrackNum");
+const SString kVideoFile(u"VideoFile");
+const SString kVideoVolume(u"VideoVolume");
+const SString kVideoOffset(u"VideoOffset");
+const SString kVideoLength(u"VideoLength");
+const SString kExportPath(u"ExportPath");
+const SString kSoundTrackVolume(u"SoundTrackVolume");
+const SString kLeftEdgeTime(u"LeftEdgeTime");
+const SString kAdditionalInfo1(u"AdditionalInfo1");
+const SString kHere;
+
+// Written as they always were, so files stay exchangeable with every installation.
+const SString kAppTagValue(u"QVR");
+const SString kPlatformValue(u"MAC");
+
+constexpr long kFileInUseReason = 12;
+constexpr unsigned long kImportFcpx = 0x8;
+constexpr unsigned long kImportAvid = 0x10;
+
+bool InVolumeRange(float volume)
+{
+    return volume >= 0.0f && volume <= 2.0f;
+}
+
+SString LowerExtension(const SFileSpec& file)
+{
+    return FromUtf8(juce::String(Utf8(file.GetFileNameExtension()).c_str()).toLowerCase().toStdString());
+}
+
+/** A file given by path text; invalid for empty text. */
+SFileSpec FileOf(const SString& path)
+{
+    return path.IsEmpty() ? SFileSpec() : SFileSpec(path);
+}
+
+/** Tells the user that this kind of file cannot be read by this version, unless boxes are off. */
+int NotReadableYet(const SFileSpec& file, const SRunModeInfo* runMode)
+{
+    if (SRunModeInfo::AllowsMessages(runMode))
+        SMessageDialog::Get()->ShowMessage("PR_NOT_READABLE_YET", SMessageDialogBase::kErrTypeOk, file.GetFileName());
+    return SProjectData::kErrNotReadableYet;
+}
+} // namespace
+
+int SProjectData::Open(const SFileSpec& file, const SBitFlags& flags, eProjectSaveType& saveType,
+                       const SRunModeInfo* runMode, SResult* result)
+{
+    const SString extension = LowerExtension(file);
+    if (extension == SString(u"wav") || extension == SString(u"wave") || extension == SString(u"aif") ||
+        extension == SString(u"aiff"))
+        return OpenEmbeddedProj(file, saveType, runMode, result);
+    return OpenRegProj(file, flags, saveType, runMode, result);
+}
+
+int SProjectData::OpenEmbeddedProj(const SFileSpec& file, eProjectSaveType& saveType, const SRunModeInfo* runMode,
+                                   SResult*)
+{
+    saveType = eSaveTypeNone;
+    return NotReadableYet(file, runMode);
+}
+
+int SProjectData::OpenOldSequenceFileFormat(const SFileSpec& file)
+{
+    if (!file.Exists())
+        return SFileError::kNotFound;
+    return kErrNotReadableYet;
+}
+
+int SProjectData::OpenRegProj(const SFileSpec& file, const SBitFlags& flags, eProjectSaveType& saveType,
+                              const SRunModeInfo* runMode, SResult* result)
+{
+    ClearSummary();
+    m_ProjectFile.ReleaseExclusiveUse();
+    saveType = eSaveTypeNone;
+
+    const std::uint32_t openFlags = flags.m_Flags;
+    if ((openFlags & (kImportFcpx | kImportAvid)) != 0 || (openFlags & 0x5) == 0x5)
+        return NotReadableYet(file, runMode); // editor files: the import controller's
+
+    if (SFileSpec(file).IsExclusiveUse())
+    {
+        m_ProjectFile.SetExclusiveUse();
+        if (SRunModeInfo::AllowsMessages(runMode))
+            SMessageDialog::Get()->ShowError(SFileError::kLocked, SString(u"pdOF"));
+        if (result != nullptr)
+            result->m_lErrorCode = kFileInUseReason;
+        return SFileError::kLocked;
+    }
+
+    m_ProjectFile = file;
+    const SString extension = LowerExtension(file);
+    if (extension == SString(u"xml") || file.GetLongExtension().CompareIgnoreCase(SString(u"fcpxml")) == 0)
+    {
+        m_ProjectFile.Reset();
+        return NotReadableYet(file, runMode);
+    }
+
+    // A project file is outside input: refuse sizes no project reaches before reading it.
+    if (file.Size() > kMaxProjectFileSize)
+    {
+        m_ProjectFile.Reset();
+        if (SRunModeInfo::AllowsMessages(runMode))
+            SMessageDialog::Get()->ShowMessage("PR_FILE_TOO_LARGE", SMessageDialogBase::kErrTypeOk, file.GetFileName());
+        return kErrFileTooLarge;
+    }
+
+    SXMLDatabase document(&m_ProjectFile);
+    document.SetLogParseErrors(false);
+    if (document.Open())
+    {
+        const int code = PostProjectOpen(document, saveType, runMode, result);
+        if (code == 0)
+        {
+            m_ProjectFile.SetExclusiveUse();
+            saveType = eSaveTypeProjectFile;
+        }
+        return code;
+    }
+
+    m_ProjectFile.Reset();
+    int code = 0;
+    {
+        const SStSuspendChanges suspend;
+        code = OpenOldSequenceFileFormat(file);
+    }
+    if (code == 0)
+    {
+        DocumentChanged();
+        saveType = eSaveTypeLegacy;
+        return 0;
+    }
+    if (code == kErrNotReadableYet)
+        return NotReadableYet(file, runMode);
+    return code;
+}
+
+int SProjectData::PostProjectOpen(SXMLDatabase& document, eProjectSaveType& /*saveType*/, const SRunModeInfo* runMode,
+                                  SResult* result)
+{
+    DOMNode* project = document.FindOneOf(kProjectPath);
+    if (project == nullptr)
+    {
+        m_ProjectFile.Reset();
+        return kErrNoProjectRoot;
+    }
+
+    bool loaded = false;
+    bool relocated = false;
+    {
+        const SStDefaultNode here(&document, project);
+        const SStSuspendChanges suspend;
+
+        // apptag and platform are read and have no effect; any version is read.
+        const long version = document.GetAttributeLong(kVersion, kHere);
+        m_ulDefaultTrackNum = document.GetAttributeUnsignedLong(kLastDefaultTrackNum, kHere);
+
+        SFileSpec video = FileOf(document.GetValueString(kVideoFile));
+        if (video.IsValid())
+        {
+            bool videoMoved = false;
+            SLocatorBase locator;
+            if (locator.ResolveAndLocateSpec(video, m_ProjectFile, &videoMoved, runMode, result) == 0)
+            {
+                SetRefVideo(video);
+                relocated = videoMoved;
+            }
+            const auto volume = static_cast<float>(document.GetValueDouble(kVideoVolume));
+            if (volume != m_fVideoVolume && InVolumeRange(volume))
+                m_fVideoVolume = volume;
+            const double offset = document.GetValueDouble(kVideoOffset);
+            const double length = document.GetValueDouble(kVideoLength);
+            m_RefVideoRange = SRangeTime(STime(offset), STime(length > 0.0 ? offset + length : 0.0));
+        }
+
+        // A file without the soundtrack volume plays at unity, not silent.
+        const SString soundTrackVolume = document.GetValueString(kSoundTrackVolume);
+        if (!soundTrackVolume.IsEmpty())
+        {
+            const auto volume = static_cast<float>(soundTrackVolume.GetDoubleValue());
+            if (volume != m_fSoundTrackVolume && InVolumeRange(volume))
+                m_fSoundTrackVolume = volume;
+        }
+
+        const SFileSpec exportPath = FileOf(document.GetValueString(kExportPath));
+        if (exportPath.IsValid() && exportPath != m_ExportSpec)
+            m_ExportSpec = exportPath;
+        const double leftEdge = document.GetValueDouble(kLeftEdgeTime);
+        if (std::fabs(leftEdge - m_LeftEdge.GetSeconds()) >= 1e-5)
+            m_LeftEdge = STime(leftEdge);
+        SetAdditionalInfo1(document.GetValueString(kAdditionalInfo1));
+
+        if (DOMNode* external = document.FindOneOf(kExternalSourcePath))
+        {
+            m_pExternalSource = std::make_unique<SExternalSourceInfo>();
+            m_pExternalSource->Serialize(true, &document, external, static_cast<unsigned long>(version));
+            document.SetDefaultNode(project);
+        }
+
+        SSoundFileMap files;
+        bool filesMoved = false;
+        LoadFileList(document, files, filesMoved, static_cast<unsigned long>(version), runMode, result);
+        relocated = relocated || filesMoved;
+        loaded = LoadSeqTracks(document, files, static_cast<unsigned long>(version));
+    }
+    document.Close();
+    ClearSummary();
+    m_bTrackSummaryStale = true;
+
+    if (!loaded)
+        return kErrReadTracks;
+    if (relocated)
+        DocumentChanged(); // the document shows as modified, so the new places get saved
+    return 0;
+}
+
+bool SProjectData::LoadFileList(SXMLBase& xml, SSoundFileMap& files, bool& relocated, unsigned long version,
+                                const SRunModeInfo* runMode, SResult* result)
+{
+    relocated = false;
+    DOMNode* project = xml.FindOneOf(kProjectPath);
+    return project != nullptr && SSoundFileMgr::Get()->LoadFilesFromXML(&xml, project, m_ProjectFile, files,
+                                                                         &relocated, version, GetSoundFileFlags(),
+                                                                         runMode, result);
+}
+
+bool SProjectData::LoadSeqTracks(SXMLBase& xml, SSoundFileMap& files, unsigned long version)
+{
+    m_pRoot->ClearChildTracks();
+    DOMNode* node = xml.FindOneOf(kSeqTrackPath);
+    if (node == nullptr || !m_pRoot->Serialize(true, &xml, node, files, version, false))
+        return false;
+    if (GetMasterMarkerTrack() == nullptr)
+        m_pRoot->CreateChildTrack(SSeqTrackBase::eTrackClassEdit, SSeqTrackBase::eUsageMarkers, SSeqTrack::kAppend);
+    if (m_pRoot->GetNumChildTracks(static_cast<SSeqTrackBase::eTrackUsage>(0x3), false) == 0)
+        if (const auto audio = m_pRoot->CreateChildTrack(SSeqTrackBase::eTrackClassSequence, SSeqTrackBase::eUsageAudio,
+                                                         SSeqTrack::kAppend))
+            audio->SetSelected(true);
+    return m_pRoot->GetNumChildTracks(SSeqTrackBase::eUsageNone, false) > 0;
+}
+
+int SProjectData::Save(const SFileSpec& file, bool /*deleteFirst*/, const SRunModeInfo*, SResult*)
+{
+    m_ProjectFile.ReleaseExclusiveUse();
+    if (SFileSpec(file).IsExclusiveUse())
+    {
+        m_ProjectFile.SetExclusiveUse();
+        SMessageDialog::Get()->ShowError(SFileError::kLocked, SString(u"pdSF"));
+        return SFileError::kLocked;
+    }
+
+    // The old file is never deleted first: the document is written beside it, flushed, and
+    // renamed over it, so a failed or interrupted save leaves the previous project whole.
+    int code = 0;
+    {
+        SXMLDatabase document(&file);
+        code = PrepareProjectForSave(document);
+        if (code == 0 && !document.Save(&file, false, true))
+            code = kErrWriteFile;
+        document.Close();
+    }
+    m_ProjectFile = file;
+    if (code != 0)
+        SMessageDialog::Get()->ShowError(code, SString(u"SvSq"));
+    m_ProjectFile.SetExclusiveUse();
+    return code;
+}
+
+int SProjectData::PrepareProjectForSave(SXMLDatabase& document)
+{
+    int code = 0;
+    if (!document.CreateDocument(kProjectRoot))
+        code = kErrCreateDocument;
+    DOMNode* project = code == 0 ? document.FindOneOf(kProjectPath) : nullptr;
+    if (code == 0 && project == nullptr)
+        code = kErrNoProjectRoot;
+
+    if (code == 0)
+    {
+        const SStDefaultNode here(&document, project);
+        bool written = document.SetAttributeString(kAppTag, kAppTagValue, kHere);
+        written = document.SetAttributeString(kPlatform, kPlatformValue, kHere) && written;
+        written = document.SetAttributeLong(kVersion, kCurrentVersion, kHere) && written;
+        written = document.SetAttributeUnsignedLong(kLastDefaultTrackNum, m_ulDefaultTrackNum, kHere) && written;
+        if (!written)
+            code = kErrWriteSetting;
+
+        if (code == 0 && m_RefVideo.IsValid())
+        {
+            const double start = m_RefVideoRange.GetStart().GetSeconds();
+            const double length = m_RefVideoRange.GetEnd().GetSeconds() - start;
+            if (!document.SetValueString(m_RefVideo.GetPath(), kVideoFile) ||
+                !document.SetValueDouble(m_fVideoVolume, kVideoVolume) ||
+                !document.SetValueDouble(start, kVideoOffset) || !document.SetValueDouble(length, kVideoLength))
+                code = kErrWriteSetting;
+        }
+        if (code == 0)
+        {
+            if ((m_ExportSpec.IsValid() && !document.SetValueString(m_ExportSpec.GetPath(), kExportPath)) ||
+                !document.SetValueDouble(m_fSoundTrackVolume, kSoundTrackVolume) ||
+                !document.SetValueDouble(m_LeftEdge.GetSeconds(), kLeftEdgeTime) ||
+                !document.SetValueString(m_AdditionalInfo, kAdditionalInfo1) ||
+                (m_pExternalSource != nullptr &&
+                 !m_pExternalSource->Serialize(false, &document, project, static_cast<unsigned long>(kCurrentVersion))))
+                code = kErrWriteSetting;
+        }
+    }
+
+    SSoundFileMap files;
+    SaveFileList(document, files, static_cast<unsigned long>(kCurrentVersion));
+    if (!SaveTrackGroup(document, files, static_cast<unsigned long>(kCurrentVersion)))
+        code = kErrWriteTracks;
+    return code;
+}
+
+bool SProjectData::SaveFileList(SXMLBase& xml, SSoundFileMap& files, unsigned long version)
+{
+    DOMNode* project = xml.FindOneOf(kProjectPath);
+    return project != nullptr &&
+           SSoundFileMgr::Get()->SaveFilesToXML(&xml, project, files, false, version, GetSoundFileFlags());
+}
+
+bool SProjectData::SaveTrackGroup(SXMLBase& xml, SSoundFileMap& files, unsigned long version)
+{
+    DOMNode* project = xml.FindOneOf(kProjectPath);
+    return project != nullptr && m_pRoot->Serialize(false, &xml, project, files, version, false);
+}

@@ -1,0 +1,276 @@
+// The project file: what a save writes, what an open reads, the choice of reader by file kind,
+// the exclusive use of the file, and project files as outside input.
+#include "project/document/SProjectData.h"
+
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+
+#include "project/document/ProjectDocumentFixture.h"
+#include "project/document/SExternalSourceInfo.h"
+#include "project/document/ProjectFileFixtures.h"
+#include "sequence/automation/SParamTrack.h"
+#include "sequence/markers/SElementMarker.h"
+
+namespace projectdoc
+{
+namespace
+{
+SSeqTrack* FirstAudioTrack(const SProjectData& document)
+{
+    SSeqTrack::TrackList tracks;
+    document.GetRootTrack()->GetChildTracks(tracks, SSeqTrackBase::eUsageAudio, SSeqTrackBase::eTrackSearchAny, false);
+    return tracks.empty() ? nullptr : dynamic_cast<SSeqTrack*>(tracks.front().get());
+}
+
+/** The text with the fixture's folder in place of "@ROOT@". */
+std::string WithRoot(std::string text, const fs::path& root)
+{
+    for (size_t at = text.find("@ROOT@"); at != std::string::npos; at = text.find("@ROOT@", at))
+        text.replace(at, 6, root.string());
+    return text;
+}
+} // namespace
+
+using SProjectDataFileTest = ProjectDocumentTest;
+
+TEST_F(SProjectDataFileTest, NewDocumentSavesTheMinimalFile)
+{
+    SProjectData document;
+    const SFileSpec file = SFileSpec::FromNativePath((Root() / "new.seq").string());
+    ASSERT_EQ(document.Save(file, false, nullptr, nullptr), 0);
+    EXPECT_EQ(Read(file), kNewDocument);
+    EXPECT_EQ(document.GetProjectFile(), file);
+}
+
+TEST_F(SProjectDataFileTest, NumbersAreWrittenWithAPointWhateverTheLocale)
+{
+    if (std::setlocale(LC_ALL, "de_DE.utf8") == nullptr)
+        GTEST_SKIP() << "no German locale here";
+    SProjectData document;
+    document.SetSoundTrackVolume(0.5f, false);
+    const SFileSpec file = SFileSpec::FromNativePath((Root() / "locale.seq").string());
+    const int code = document.Save(file, false, nullptr, nullptr);
+    std::setlocale(LC_ALL, "C");
+    ASSERT_EQ(code, 0);
+    EXPECT_NE(Read(file).find("<SoundTrackVolume>0.5000000000</SoundTrackVolume>"), std::string::npos);
+}
+
+TEST_F(SProjectDataFileTest, FullProjectRoundTripsNodeForNode)
+{
+    Write("media/picture.mov", "movie");
+    Write("audio/hit.wav", "");
+    const std::string text = WithRoot(kFullProject, Root());
+    const SFileSpec file = Write("projects/full.seq", text);
+    SProjectData document;
+    ASSERT_EQ(OpenSilently(document, file), 0);
+    EXPECT_EQ(document.GetRefVideo().GetNativePath(), (Root() / "media/picture.mov").string());
+    EXPECT_DOUBLE_EQ(document.GetRefVideoRange().GetStart().GetSeconds(), 2.0);
+    EXPECT_DOUBLE_EQ(document.GetRefVideoRange().GetEnd().GetSeconds(), 32.0);
+    EXPECT_FLOAT_EQ(document.GetVideoVolume(), 0.75f);
+    EXPECT_FLOAT_EQ(document.GetSoundTrackVolume(), 0.8f);
+    EXPECT_DOUBLE_EQ(document.GetLeftEdgeOffset().GetSeconds(), 3600.0);
+    EXPECT_EQ(document.GetLastDefaultTrackNum(), 2u);
+    ASSERT_NE(document.FindExternalSourceInfo(), nullptr);
+    EXPECT_EQ(Utf8(document.FindExternalSourceInfo()->GetSourceApplication()), "Final Cut Pro X");
+    ASSERT_NE(document.GetMasterMarkerTrack(), nullptr);
+    EXPECT_EQ(document.GetMasterMarkerTrack()->GetNumElements(), 3u);
+
+    const SFileSpec again = SFileSpec::FromNativePath((Root() / "projects/again.seq").string());
+    ASSERT_EQ(document.Save(again, false, nullptr, nullptr), 0);
+    EXPECT_EQ(Read(again), text);
+}
+
+TEST_F(SProjectDataFileTest, Version100MixTracksOpenAsAutomationAndSaveAsVersion101)
+{
+    const SFileSpec file = Write("old.seq", kVersion100);
+    SProjectData document;
+    ASSERT_EQ(OpenSilently(document, file), 0);
+    const SFileSpec saved = SFileSpec::FromNativePath((Root() / "old-again.seq").string());
+    ASSERT_EQ(document.Save(saved, false, nullptr, nullptr), 0);
+    const std::string text = Read(saved);
+    EXPECT_NE(text.find("version=\"101\""), std::string::npos);
+    EXPECT_EQ(text.find("MoodMarker"), std::string::npos);
+    EXPECT_EQ(text.find("<usage>Mix</usage>"), std::string::npos) << "no mix track is left";
+}
+
+TEST_F(SProjectDataFileTest, SettingsOutOfRangeOrMissingKeepTheirDefaults)
+{
+    const struct
+    {
+        const char* settings;
+        float soundtrack;
+        double videoStart, videoEnd;
+    } cases[] = {
+        {"", 1.0f, -1.0, -1.0},
+        {"<SoundTrackVolume>3</SoundTrackVolume>", 1.0f, -1.0, -1.0},
+        {"<SoundTrackVolume></SoundTrackVolume>", 1.0f, -1.0, -1.0},
+        {"<SoundTrackVolume>0.0000000000</SoundTrackVolume>", 0.0f, -1.0, -1.0},
+        {"<VideoFile>@ROOT@/gone/video.mov</VideoFile><VideoVolume>0.5</VideoVolume><VideoOffset>4</VideoOffset>"
+         "<VideoLength>0</VideoLength>",
+         1.0f, 4.0, 0.0},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        const std::string text = std::string(R"(<?xml version="1.0"?><Project apptag="QVR" platform="Linux" version="101">)") +
+                                 WithRoot(c.settings, Root()) + kPlainTracks + "</Project>";
+        const SFileSpec file = Write("settings" + std::to_string(++n) + ".seq", text);
+        SProjectData document;
+        ASSERT_EQ(OpenSilently(document, file), 0) << c.settings;
+        EXPECT_FLOAT_EQ(document.GetSoundTrackVolume(), c.soundtrack) << c.settings;
+        EXPECT_DOUBLE_EQ(document.GetRefVideoRange().GetStart().GetSeconds(), c.videoStart) << c.settings;
+        EXPECT_DOUBLE_EQ(document.GetRefVideoRange().GetEnd().GetSeconds(), c.videoEnd) << c.settings;
+        EXPECT_FALSE(document.GetRefVideo().IsValid()) << "a video not found is not taken";
+    }
+}
+
+TEST_F(SProjectDataFileTest, BrokenProjectsGiveTheirCodes)
+{
+    const struct
+    {
+        const char* name;
+        std::string text;
+        int code;
+    } cases[] = {
+        {"no-tracks.seq", R"(<Project version="101"><SoundTrackVolume>1.0</SoundTrackVolume></Project>)", -7},
+        {"other-root.seq", R"(<Library version="101"/>)", -1},
+        {"not-xml.seq", "QVR legacy bytes \x01\x02", SProjectData::kErrNotReadableYet},
+    };
+    for (const auto& c : cases)
+    {
+        SProjectData document;
+        EXPECT_EQ(OpenSilently(document, Write(c.name, c.text)), c.code) << c.name;
+        EXPECT_FALSE(document.GetProjectFile().IsLocked()) << c.name;
+    }
+    SProjectData document;
+    EXPECT_EQ(OpenSilently(document, SFileSpec::FromNativePath((Root() / "missing.seq").string())), -43);
+}
+
+TEST_F(SProjectDataFileTest, RootWithoutGroupOrAudioTrackGetsOneSelectedUnnamedAudioTrack)
+{
+    const SFileSpec file = Write("markers-only.seq", std::string(R"(<Project version="101"><SeqTrack class="Sequence">)") +
+                                                         R"(<usage>Group</usage></SeqTrack></Project>)");
+    SProjectData document;
+    ASSERT_EQ(OpenSilently(document, file), 0);
+    ASSERT_NE(document.GetMasterMarkerTrack(), nullptr);
+    const SSeqTrack* audio = FirstAudioTrack(document);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_TRUE(audio->IsSelected());
+    EXPECT_TRUE(audio->GetName().IsEmpty());
+}
+
+TEST_F(SProjectDataFileTest, UnknownElementKindFailsTheTrackTreeAndIsNeverSavedOver)
+{
+    const SFileSpec file = Write("unknown.seq", kUnknownElement);
+    SProjectData document;
+    EXPECT_EQ(OpenSilently(document, file), -7);
+    EXPECT_FALSE(document.GetProjectFile().IsExclusiveUse()) << "a failed open holds no file";
+    EXPECT_EQ(Read(file), kUnknownElement);
+}
+
+TEST_F(SProjectDataFileTest, CueMissingFromTheCatalogueStaysNamedInTheFileList)
+{
+    const SFileSpec file = Write("cue.seq", kMissingCue);
+    SProjectData document;
+    ASSERT_EQ(OpenSilently(document, file), 0);
+    const SFileSpec saved = SFileSpec::FromNativePath((Root() / "cue-again.seq").string());
+    ASSERT_EQ(document.Save(saved, false, nullptr, nullptr), 0);
+    const std::string text = Read(saved);
+    EXPECT_NE(text.find("<CueID>987654</CueID>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<CueName>Lost Horizon</CueName>"), std::string::npos) << text;
+}
+
+TEST_F(SProjectDataFileTest, MovedUserFileAndVideoAreFoundBesideTheProjectWhichOpensModified)
+{
+    Write("moved/take.wav", "");
+    Write("moved/picture.mov", "movie");
+    const SFileSpec file = Write("moved/project.seq", WithRoot(kMovedFiles, Root()));
+    SProjectData document;
+    ASSERT_EQ(OpenSilently(document, file), 0);
+    EXPECT_EQ(document.GetRefVideo().GetNativePath(), (Root() / "moved/picture.mov").string());
+    Flush();
+    EXPECT_NE(m_Listener->m_DocumentFlags & SProjectData::kChangeDocument, 0u) << "the document opens modified";
+
+    const SFileSpec saved = SFileSpec::FromNativePath((Root() / "moved/project2.seq").string());
+    ASSERT_EQ(document.Save(saved, false, nullptr, nullptr), 0);
+    EXPECT_NE(Read(saved).find((Root() / "moved/take.wav").string()), std::string::npos) << "the new place is saved";
+    EXPECT_TRUE(m_Panels.empty());
+}
+
+TEST_F(SProjectDataFileTest, AFileHeldByAnotherHolderAnswersMinus45)
+{
+    const SFileSpec file = Write("held.seq", WithRoot(kNewDocument, Root()));
+    SFileSpec other(file);
+    ASSERT_TRUE(other.SetExclusiveUse());
+
+    SProjectData document;
+    SResult result;
+    EXPECT_EQ(OpenSilently(document, file, &result), -45);
+    EXPECT_EQ(result.m_lErrorCode, 12);
+    EXPECT_EQ(document.Save(file, false, nullptr, nullptr), -45);
+
+    other.ReleaseExclusiveUse();
+    ASSERT_EQ(OpenSilently(document, file), 0);
+    SProjectData second;
+    EXPECT_EQ(OpenSilently(second, file), -45) << "the open document holds the file now";
+    ASSERT_EQ(document.Save(file, false, nullptr, nullptr), 0);
+    EXPECT_EQ(OpenSilently(second, file), -45) << "and again after its save";
+}
+
+TEST_F(SProjectDataFileTest, OtherKindsOfFileAreRoutedToTheirReaders)
+{
+    const struct
+    {
+        const char* name;
+        std::uint32_t flags;
+    } cases[] = {{"mix.WAV", 0}, {"mix.aiff", 0}, {"mix.aif", 0}, {"mix.wave", 0}, {"edit.xml", 0},
+                 {"edit.fcpxml", 0}, {"list.txt", 0x10}, {"anything.seq", 0x8}, {"both.seq", 0x5}};
+    for (const auto& c : cases)
+    {
+        const SFileSpec file = Write(c.name, "<Project version=\"101\"/>");
+        SProjectData document;
+        SProjectData::eProjectSaveType saveType = SProjectData::eSaveTypeProjectFile;
+        SRunModeInfo silent;
+        silent.m_bSilent = true;
+        EXPECT_EQ(document.Open(file, SBitFlags(c.flags), saveType, &silent, nullptr), SProjectData::kErrNotReadableYet)
+            << c.name;
+        EXPECT_EQ(saveType, SProjectData::eSaveTypeNone) << c.name;
+        EXPECT_FALSE(document.GetProjectFile().IsValid()) << c.name;
+    }
+}
+
+TEST_F(SProjectDataFileTest, OutsideInputIsParsedWithoutEntitiesAndWithinASizeLimit)
+{
+    Write("secret.txt", "TOP-SECRET");
+    const std::string entities = std::string("<?xml version=\"1.0\"?>\n<!DOCTYPE Project [\n") +
+                                 "<!ENTITY secret SYSTEM \"file://" + (Root() / "secret.txt").string() + "\">\n" +
+                                 "<!ENTITY word \"expanded\">\n]>\n" +
+                                 "<Project version=\"101\"><AdditionalInfo1>&secret;&word;</AdditionalInfo1>" +
+                                 kPlainTracks + "</Project>";
+    SProjectData document;
+    const int code = OpenSilently(document, Write("entities.seq", entities));
+    if (code == 0)
+    {
+        EXPECT_EQ(Utf8(document.GetAdditionalInfo1()).find("TOP-SECRET"), std::string::npos);
+        EXPECT_EQ(Utf8(document.GetAdditionalInfo1()).find("expanded"), std::string::npos);
+    }
+
+    const fs::path huge = Root() / "huge.seq";
+    std::FILE* out = std::fopen(huge.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs("<Project>", out);
+    std::fclose(out);
+    fs::resize_file(huge, static_cast<std::uintmax_t>(SProjectData::kMaxProjectFileSize) + 1);
+    SProjectData big;
+    EXPECT_EQ(OpenSilently(big, SFileSpec::FromNativePath(huge.string())), SProjectData::kErrFileTooLarge);
+}
+
+TEST_F(SProjectDataFileTest, AFailedSaveReportsMinus5AndLeavesNoFile)
+{
+    SProjectData document;
+    const SFileSpec file = SFileSpec::FromNativePath((Root() / "no-such-folder/p.seq").string());
+    EXPECT_EQ(document.Save(file, true, nullptr, nullptr), -5);
+    EXPECT_FALSE(file.Exists());
+}
+} // namespace projectdoc
