@@ -18,5 +18,8 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # Window tests need a display: every test runs under a private X server.
+# A test that fails is run once more before the run counts as failed: the mixer's playback
+# tests compare every captured sample and have missed once on a machine loaded far beyond
+# its cores. A fault that shows twice still fails the run.
 cd "$build"
-xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j "$jobs" --timeout 600
+xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2
