@@ -15,6 +15,19 @@ namespace
 {
 const char16_t* const kIds[] = {u"fmt ", u"data", u"COMM", u"SSND", u"cue ", u"LIST", u"_PMX", u"APPL", u"tw  "};
 
+/** The packet the export writes: made once, it is not outside input. */
+const std::string& Packet()
+{
+    static const std::string packet = [] {
+        SXMPTrack track(48000);
+        track.AddMarker(1.5, "Verse");
+        std::string made;
+        track.GenerateXMP(made);
+        return made;
+    }();
+    return packet;
+}
+
 void ReadAll(SChunkFile& file)
 {
     for (const char16_t* id : kIds)
@@ -44,11 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         ReadAll(file);
         const SDataBlock odd("abc", 3);
         file.WriteChunk(SString(u"tw  "), odd);
-        SXMPTrack track(48000);
-        track.AddMarker(1.5, "Verse");
-        std::string packet;
-        if (track.GenerateXMP(packet))
-            file.WriteXMPChunk(SDataBlock(packet.data(), static_cast<unsigned long>(packet.size())));
+        file.WriteXMPChunk(SDataBlock(Packet().data(), static_cast<unsigned long>(Packet().size())));
         file.Close();
     }
     SChunkFile again;

@@ -10,7 +10,7 @@
 # build-fuzz/artifacts/<target>/; mend the reader and copy the input into fuzz/regressions/<target>/.
 # Not part of CI: ctest only replays the corpora and regressions through the plain driver.
 #
-# Environment: TW_FUZZ_JOBS (build jobs, 4), TW_FUZZ_RSS_MB (512), TW_FUZZ_TIMEOUT (5 s per input),
+# Environment: TW_FUZZ_JOBS (build jobs, 4), TW_FUZZ_SKIP_BUILD=1 (run what is built), TW_FUZZ_RSS_MB (512), TW_FUZZ_TIMEOUT (5 s per input),
 # and any further libFuzzer flags in TW_FUZZ_FLAGS.
 set -euo pipefail
 
@@ -39,7 +39,9 @@ fi
 
 programs=()
 for t in "${targets[@]}"; do programs+=("fuzz_$t"); done
-cmake --build "$build" -j "${TW_FUZZ_JOBS:-4}" --target "${programs[@]}"
+if [ "${TW_FUZZ_SKIP_BUILD:-0}" != 1 ]; then
+  cmake --build "$build" -j "${TW_FUZZ_JOBS:-4}" --target "${programs[@]}"
+fi
 
 status=0
 for t in "${targets[@]}"; do
