@@ -15,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     fuzz::ClearScratchFolder();
     const auto archive = fuzz::WriteScratchFile("archive.zip", data, size);
     const auto folder = fuzz::ScratchFolder() / "out";
-    std::filesystem::create_directory(folder);
-    std::filesystem::create_directory(folder / "sub");
+    std::error_code error;
+    std::filesystem::create_directories(folder / "sub", error);
+    if (error)
+        return 0; // no room for the folder: nothing to learn from this input
 
     SFileDecompressor expander(SFileSpec(fuzz::Utf8(archive.string())), SFileSpec(fuzz::Utf8(folder.string()), true));
     if (expander.Open())
