@@ -47,7 +47,7 @@ fi
 # Scratch files live in memory: the readers that write databases and files sync them, which on a
 # busy disk takes seconds an input and reads as a hang.
 if [ -z "${TW_FUZZ_TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then TW_FUZZ_TMPDIR=/dev/shm; fi
-[ -n "${TW_FUZZ_TMPDIR:-}" ] && export TMPDIR="$TW_FUZZ_TMPDIR"
+scratch_root="${TW_FUZZ_TMPDIR:-${TMPDIR:-/tmp}}"
 
 status=0
 for t in "${targets[@]}"; do
@@ -56,6 +56,10 @@ for t in "${targets[@]}"; do
   mkdir -p "$work" "$artifacts"
   seeds=("$root/fuzz/corpus/$t")
   [ -d "$root/fuzz/regressions/$t" ] && seeds+=("$root/fuzz/regressions/$t")
+  # A scratch folder per run, removed afterwards: a target that crashes or times out leaves its
+  # own folder behind inside it.
+  TMPDIR="$(mktemp -d "$scratch_root/tw-fuzz-run-XXXXXX")"
+  export TMPDIR
   echo "fuzz: $t for $seconds s"
   # shellcheck disable=SC2086
   if ! nice -n 19 "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb="${TW_FUZZ_RSS_MB:-512}" \
@@ -64,5 +68,6 @@ for t in "${targets[@]}"; do
     echo "fuzz: $t found a failure; its input is in $artifacts" >&2
     status=1
   fi
+  rm -rf "$TMPDIR"
 done
 exit $status
