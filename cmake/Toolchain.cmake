@@ -14,9 +14,22 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   list(APPEND TW_WARNING_FLAGS -Wno-restrict)
 endif()
 
-if(TW_SANITIZE AND NOT CMAKE_BUILD_TYPE STREQUAL "Release")
+if(TW_SANITIZE_THREAD)
+  # The ThreadSanitizer build of the threaded parts' tests (README, Testing); it cannot be
+  # combined with AddressSanitizer.
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(TW_SANITIZE AND NOT CMAKE_BUILD_TYPE STREQUAL "Release")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(TW_FUZZ)
+  # Coverage for libFuzzer in every object; only the fuzz programs link its main.
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TW_FUZZ needs clang (tools/fuzz.sh configures clang-14)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")

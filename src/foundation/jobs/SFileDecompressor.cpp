@@ -2,7 +2,11 @@
 
 #include <unzip.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "foundation/text/FileText.h"
@@ -33,6 +37,97 @@ bool IsSafeEntryName(const std::string& name)
     }
     return true;
 }
+
+// The archive as minizip reads it. A damaged entry can make minizip read far past the end of
+// the file a few bytes at a time (an extra field that claims 64 KB is walked four bytes per
+// step, a seek and a read each); through stdio every step is two system calls, and a small
+// file then takes seconds. Here a read at or past the end answers at once from the size known
+// at opening, and a seek only records the place the next read starts from.
+struct ArchiveStream
+{
+    std::FILE* file = nullptr;
+    uint64_t size = 0;
+    uint64_t position = 0;
+    bool placed = true; // the stream stands at `position`
+};
+
+voidpf ZCALLBACK OpenArchive(voidpf, const void* path, int mode)
+{
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ || path == nullptr)
+        return nullptr;
+    std::FILE* file = std::fopen(static_cast<const char*>(path), "rb");
+    struct stat status{};
+    if (file == nullptr || ::fstat(::fileno(file), &status) != 0 || status.st_size < 0)
+    {
+        if (file != nullptr)
+            std::fclose(file);
+        return nullptr;
+    }
+    auto stream = std::make_unique<ArchiveStream>();
+    stream->file = file;
+    stream->size = static_cast<uint64_t>(status.st_size);
+    return stream.release(); // CloseArchive takes it back
+}
+
+uLong ZCALLBACK ReadArchive(voidpf, voidpf opaque, void* to, uLong size)
+{
+    auto* stream = static_cast<ArchiveStream*>(opaque);
+    if (stream->position >= stream->size || size == 0)
+        return 0;
+    if (!stream->placed)
+    {
+        if (::fseeko(stream->file, static_cast<off_t>(stream->position), SEEK_SET) != 0)
+            return 0;
+        stream->placed = true;
+    }
+    const std::size_t read = std::fread(to, 1, size, stream->file);
+    stream->position += read;
+    return static_cast<uLong>(read);
+}
+
+uLong ZCALLBACK WriteArchive(voidpf, voidpf, const void*, uLong)
+{
+    return 0; // archives are only read
+}
+
+ZPOS64_T ZCALLBACK TellArchive(voidpf, voidpf opaque)
+{
+    return static_cast<ArchiveStream*>(opaque)->position;
+}
+
+long ZCALLBACK SeekArchive(voidpf, voidpf opaque, ZPOS64_T offset, int origin)
+{
+    auto* stream = static_cast<ArchiveStream*>(opaque);
+    const auto distance = static_cast<int64_t>(offset);
+    int64_t from = 0;
+    switch (origin)
+    {
+    case ZLIB_FILEFUNC_SEEK_SET: from = 0; break;
+    case ZLIB_FILEFUNC_SEEK_CUR: from = static_cast<int64_t>(stream->position); break;
+    case ZLIB_FILEFUNC_SEEK_END: from = static_cast<int64_t>(stream->size); break;
+    default: return -1;
+    }
+    if ((distance > 0 && from > INT64_MAX - distance) || from + distance < 0)
+        return -1;
+    const auto target = static_cast<uint64_t>(from + distance);
+    if (target != stream->position)
+    {
+        stream->position = target;
+        stream->placed = false;
+    }
+    return 0;
+}
+
+int ZCALLBACK CloseArchive(voidpf, voidpf opaque)
+{
+    std::unique_ptr<ArchiveStream> stream(static_cast<ArchiveStream*>(opaque));
+    return std::fclose(stream->file) == 0 ? 0 : -1;
+}
+
+int ZCALLBACK ArchiveError(voidpf, voidpf opaque)
+{
+    return std::ferror(static_cast<ArchiveStream*>(opaque)->file);
+}
 } // namespace
 
 SFileDecompressor::SFileDecompressor(const SFileSpec& archive, const SFileSpec& destinationFolder)
@@ -61,7 +156,9 @@ bool SFileDecompressor::Open(const SFileSpec& archive, const SFileSpec& destinat
     const std::string path = m_archive.IsLocal() ? m_archive.GetNativePath() : std::string();
     if (path.empty())
         return false;
-    m_zip = unzOpen64(path.c_str());
+    zlib_filefunc64_def functions{OpenArchive, ReadArchive, WriteArchive, TellArchive, SeekArchive,
+                                  CloseArchive, ArchiveError, nullptr};
+    m_zip = unzOpen2_64(path.c_str(), &functions);
     if (m_zip == nullptr)
         return false;
     m_totalSize = 0;

@@ -278,10 +278,13 @@ std::unique_ptr<JSONDocument> SJSONParser::ParseJSON(const char* text)
 {
     if (text == nullptr)
         return nullptr;
-    if (strnlen(text, kMaxTextBytes + 1) > kMaxTextBytes)
+    const std::size_t length = strnlen(text, kMaxTextBytes + 1);
+    if (length > kMaxTextBytes)
         return nullptr;
     auto document = std::make_unique<JSONDocument>();
-    document->Parse<kParseFlags>(text);
+    // Parsed with its length: the encoding check reads every byte a lead byte promises, and on
+    // a text that ends inside such a sequence it would read past the terminator of a bare C string.
+    document->Parse<kParseFlags>(text, length);
     if (document->HasParseError())
         return nullptr;
     // Only an object or an array is a root; a bare string, number or literal is refused.

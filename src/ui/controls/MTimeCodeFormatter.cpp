@@ -7,7 +7,8 @@ juce::String MTimeCodeFormatter::StringForObjectValue(const juce::var& value)
 {
     if (!(value.isInt() || value.isInt64() || value.isDouble() || value.isString()))
         return {};
-    const double seconds = value.isString() ? value.toString().getDoubleValue() : static_cast<double>(value);
+    // A text is read by our own number reader: the toolkit's overflows on a long exponent.
+    const double seconds = value.isString() ? SString(value.toString()).GetDoubleValue() : static_cast<double>(value);
     SetBaseTime(seconds);
     const SString text = STimeParser::GetString(STime(seconds), eTimeParserConvActualFrameRate, m_FormatType == 1, false);
     return text.GetJuceString();

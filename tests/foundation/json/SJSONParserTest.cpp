@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,21 @@ TEST(SJSONParser, RefusesTextsOver32MiB)
     big.resize(32u * 1024u * 1024u - 2);
     big += "\"]";
     EXPECT_NE(SJSONParser::ParseJSON(big.c_str()), nullptr);
+}
+
+TEST(SJSONParser, TextsEndingInsideAMultiByteCharacterAreRefusedWithinTheirBytes)
+{
+    // Each text sits in a buffer of exactly its size, so a read past its terminator is caught.
+    for (const std::string text : {"[\"\xF0", "[\"\xF4\x8F", "{\"\xE2\x82", "[\"\xC3", "[\"a\xF0\x9F\x98"})
+    {
+        const auto exact = std::make_unique<char[]>(text.size() + 1);
+        std::memcpy(exact.get(), text.c_str(), text.size() + 1);
+        SJSONParser parser(exact.get());
+        EXPECT_EQ(parser.GetNumChildren(), 0u) << text;
+        EXPECT_EQ(SJSONParser::ParseJSON(exact.get()), nullptr) << text;
+    }
+    SJSONParser whole("[\"\xF0\x9F\x98\x80\"]");
+    EXPECT_EQ(whole.GetNumChildren(), 1u) << "a complete four-byte character still reads";
 }
 
 TEST(SJSONParser, DeepNestingDoesNotExhaustTheStack)

@@ -62,6 +62,14 @@ TEST_F(MTimeCodeTextFieldTest, FormatterJudgesValuesAndTypedText)
     formatter.StringForObjectValue(-3.0);
     EXPECT_DOUBLE_EQ(formatter.GetBaseTime(), 0.0);
     EXPECT_EQ(formatter.StringForObjectValue(juce::var(juce::Array<juce::var>{1, 2})), "");
+    // Texts read as numbers the way the rest of the program reads them, long exponents too.
+    const struct { const char* text; double base; } texts[] = {
+        {" 75", 75.0}, {"1.5e1", 15.0}, {"abc", 0.0}, {"4e-0004444400444444", 0.0}, {"2e-4444400444444444444", 0.0}};
+    for (const auto& c : texts)
+    {
+        formatter.StringForObjectValue(juce::var(c.text));
+        EXPECT_DOUBLE_EQ(formatter.GetBaseTime(), c.base) << c.text;
+    }
 
     formatter.SetBaseTime(-1.0);
     EXPECT_DOUBLE_EQ(formatter.GetBaseTime(), 0.0);

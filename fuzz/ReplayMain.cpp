@@ -1,0 +1,53 @@
+// The plain driver of a fuzz target: runs the target once over every file of the folders (or
+// the files) it is given, in name order, so that the normal build replays the corpus and every
+// input that once failed. A folder that does not exist is skipped (a target may have no
+// regressions yet); no input at all is an error.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size);
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+
+namespace
+{
+std::vector<std::filesystem::path> InputsOf(const std::filesystem::path& place)
+{
+    std::vector<std::filesystem::path> inputs;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(place, error))
+        inputs.push_back(place);
+    else if (std::filesystem::is_directory(place, error))
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(place, error))
+            if (entry.is_regular_file() && entry.path().filename().string()[0] != '.')
+                inputs.push_back(entry.path());
+    std::sort(inputs.begin(), inputs.end());
+    return inputs;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (LLVMFuzzerInitialize != nullptr)
+        LLVMFuzzerInitialize(&argc, &argv);
+    std::size_t count = 0;
+    for (int i = 1; i < argc; ++i)
+    {
+        for (const auto& input : InputsOf(argv[i]))
+        {
+            std::ifstream in(input, std::ios::binary);
+            const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            std::fprintf(stderr, "replay: %s (%zu bytes)\n", input.c_str(), bytes.size());
+            std::vector<uint8_t> copy(bytes.begin(), bytes.end());
+            LLVMFuzzerTestOneInput(copy.data(), copy.size());
+            ++count;
+        }
+    }
+    std::fprintf(stderr, "replay: %zu inputs\n", count);
+    return count == 0 ? 1 : 0;
+}

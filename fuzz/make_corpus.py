@@ -1,0 +1,292 @@
+#!/usr/bin/env python3
+"""Writes the generated seed inputs of the fuzz targets into fuzz/corpus/<target>/.
+
+The blocking-file and library-database seeds are copies of the demo library's files
+(tools/make_demo_library.sh): pass its folder to refresh them. Everything else is made here.
+Run again after changing a reader's format; the files are small and committed.
+"""
+import io
+import json
+import os
+import shutil
+import sqlite3
+import struct
+import subprocess
+import sys
+import tempfile
+import wave
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CORPUS = os.path.join(HERE, "corpus")
+
+
+def put(target, name, data):
+    folder = os.path.join(CORPUS, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data if isinstance(data, bytes) else data.encode("utf-8"))
+
+
+def be16(v):
+    return struct.pack(">H", v & 0xFFFF)
+
+
+def be32(v):
+    return struct.pack(">I", v & 0xFFFFFFFF)
+
+
+# ----- atom containers: 10 reserved bytes, lock count, the 'sean' root -----
+
+def atom(kind, ident, children=None, data=b""):
+    body = b"".join(children) if children else data
+    count = len(children) if children else 0
+    return be32(20 + len(body)) + kind.encode() + be32(ident) + b"\0\0" + be16(count) + b"\0\0\0\0" + body
+
+
+def container(children):
+    return b"\0" * 10 + be16(0) + atom("sean", 1, children)
+
+
+def legacy_project():
+    element = lambda n, start, end: atom("list", n, [
+        atom("Etyp", 1, data=be32(2)),
+        atom("Enam", 1, data=("Cue %d" % n).encode("mac_roman")),
+        atom("Erng", 1, data=be32(start * 44100) + be32(end * 44100)),
+        atom("Eflg", 1, data=be32(0x10)),
+    ])
+    return container([
+        atom("VrsA", 1, data=be32(512)),
+        atom("VrsC", 1, data=be32(3)),
+        atom("Mnam", 1, data=b"Spot 12"),
+        atom("seqL", 1, [element(1, 0, 12), element(2, 12, 30)]),
+        atom("File", 1, data=alias_v3("Night Drive.wav", "/Volumes/Music/Night Drive.wav")),
+    ])
+
+
+# ----- alias records -----
+
+def tagged(tag, value):
+    return be16(tag) + be16(len(value)) + value + (b"\0" if len(value) & 1 else b"")
+
+
+def alias_v2(name, path):
+    fixed = bytearray(150)
+    fixed[0:4] = b"\0\0\0\0"
+    fixed[6:8] = be16(2)
+    fixed[8:10] = be16(0)
+    fixed[10] = 5
+    fixed[11:16] = b"Music"
+    raw = name.encode("mac_roman")
+    fixed[50] = len(raw)
+    fixed[51:51 + len(raw)] = raw
+    units = name.encode("utf-16-be")
+    rest = tagged(14, be16(len(name)) + units) + tagged(18, path.encode()) + be16(0xFFFF) + be16(0)
+    record = bytes(fixed) + rest
+    return record[:4] + be16(len(record)) + record[6:]
+
+
+def alias_v3(name, path):
+    fixed = bytearray(58)
+    fixed[6:8] = be16(3)
+    units = name.encode("utf-16-be")
+    rest = tagged(14, be16(len(name)) + units) + tagged(18, path.encode()) + be16(0xFFFF) + be16(0)
+    record = bytes(fixed) + rest
+    return record[:4] + be16(len(record)) + record[6:]
+
+
+# ----- QuickTime movies -----
+
+def box(kind, payload):
+    return be32(8 + len(payload)) + kind.encode() + payload
+
+
+def mvhd(scale, duration):
+    return box("mvhd", b"\0\0\0\0" + be32(0) + be32(0) + be32(scale) + be32(duration) + b"\0" * 80)
+
+
+def track(media, scale, duration, user_items):
+    tkhd = box("tkhd", b"\0\0\0\x0f" + b"\0" * 80)
+    mdhd = box("mdhd", b"\0\0\0\0" + be32(0) + be32(0) + be32(scale) + be32(duration) + be16(0) + be16(0))
+    hdlr = box("hdlr", b"\0\0\0\0" + b"mhlr" + media.encode() + b"appl" + be32(0) + be32(0) + b"\x05Sound")
+    parts = tkhd + box("mdia", mdhd + hdlr)
+    if user_items:
+        parts += box("udta", b"".join(user_items) + be32(0))
+    return box("trak", parts)
+
+
+def movie():
+    ftyp = box("ftyp", b"qt  " + be32(0x200) + b"qt  ")
+    project = box("sDoc", legacy_project())
+    name = box("name", b"Spot 12")
+    moov = box("moov", mvhd(600, 18000)
+               + track("soun", 44100, 1323000, [box("trkN", be32(1))])
+               + track("vide", 2997, 89910, [])
+               + box("udta", project + name + be32(0)))
+    return ftyp + moov + box("mdat", b"\0" * 16)
+
+
+# ----- RIFF and AIFF -----
+
+def wav(markers=False, odd=False):
+    out = io.BytesIO()
+    with wave.open(out, "wb") as w:
+        w.setnchannels(2)
+        w.setsampwidth(2)
+        w.setframerate(44100)
+        w.writeframes(b"\x01\x00\xff\xff" * 6)
+    data = out.getvalue()
+    extra = b""
+    if markers:
+        cue = struct.pack("<I", 1) + struct.pack("<II4sIII", 1, 0, b"data", 0, 0, 3)
+        labl = b"labl" + struct.pack("<I", 4 + 6) + struct.pack("<I", 1) + b"Verse\0"
+        extra += b"cue " + struct.pack("<I", len(cue)) + cue
+        extra += b"LIST" + struct.pack("<I", 4 + len(labl)) + b"adtl" + labl
+    if odd:
+        extra += b"_PMX" + struct.pack("<I", 3) + b"<x>" + b"\0"
+    body = data[12:] + extra
+    return b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WAVE" + body
+
+
+def aiff():
+    comm = be16(2) + be32(4) + be16(16) + bytes.fromhex("400EAC44000000000000")
+    ssnd = be32(0) + be32(0) + b"\0\1" * 8
+    body = b"AIFF" + box("COMM", comm) + box("SSND", ssnd)
+    return b"FORM" + be32(len(body)) + body
+
+
+def aifc():
+    comm = be16(1) + be32(2) + be16(16) + bytes.fromhex("400EAC44000000000000") + b"NONE" + b"\x0enot compressed\0"
+    body = b"AIFC" + box("FVER", be32(0xA2805140)) + box("COMM", comm) + box("SSND", be32(0) + be32(0) + b"\0\1\0\2")
+    return b"FORM" + be32(len(body)) + body
+
+
+# ----- zip archives -----
+
+def archive(entries, method=zipfile.ZIP_DEFLATED):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", method) as z:
+        for name, content in entries:
+            z.writestr(name, content)
+    return out.getvalue()
+
+
+# ----- the string database -----
+
+STRINGS = """<?xml version="1.0" encoding="UTF-8"?>
+<Strings language="de">
+  <Package name="Common" platform="Cross">
+    <File>Common Strings</File>
+    <Language type="en">
+      <String ID="Shared">Common text</String>
+      <String ID="Overridden">Common version</String>
+    </Language>
+  </Package>
+  <Package name="Dialog" group="UI">
+    <File>SomeDialog.cpp</File>
+    <Language type="en">
+      <String ID="Title">Choose a library</String>
+      <String ID="Args">Copy %s to %s?</String>
+      <String ID="Tags">#PRODUCT# #VERSION# on #PLATFORM#</String>
+      <String ID="Escapes">One\\r\\nTwo\\tTabbed</String>
+      <String ID="Empty"></String>
+    </Language>
+    <Language type="de">
+      <String ID="Title">Eine Bibliothek w&#228;hlen</String>
+    </Language>
+  </Package>
+</Strings>
+"""
+
+# ----- the element and track XML of a project document -----
+
+SEQUENCE = """<Project>
+  <SeqTrack class="Edit" name="Markers" solo="false">
+    <usage>Markers</usage>
+    <Element type="Marker" name="Verse" enabled="true" selected="true">
+      <start>12.5000000000</start>
+    </Element>
+    <Element type="Marker" name="" enabled="false" selected="false">
+      <start>95.2500000000</start>
+    </Element>
+  </SeqTrack>
+  <SeqTrack class="Edit" name="Track 1 (Stereo)" solo="true">
+    <usage>Group</usage>
+    <usage>Audio</usage>
+    <Element type="FileBlock" name="Night Drive" enabled="true" selected="false">
+      <start>2.0000000000</start>
+      <length>8.0000000000</length>
+      <duration>8.0000000000</duration>
+      <flags>-2147483632</flags>
+      <SoundFileIndex>1</SoundFileIndex>
+      <volume>0.5000000000</volume>
+      <fadeLeft>1.2500000000</fadeLeft>
+      <fadeRight>0.5000000000</fadeRight>
+    </Element>
+    <Element type="SmartBlock" name="Copper Sky">
+      <start>10.0000000000</start>
+      <length>4.0000000000</length>
+      <duration>4.0000000000</duration>
+    </Element>
+  </SeqTrack>
+</Project>
+"""
+
+
+def ogg_seeds():
+    with tempfile.TemporaryDirectory() as tmp:
+        for name, args in [("mono-8k.ogg", ["-r", "8000", "-c", "1"]), ("stereo-22k.ogg", ["-r", "22050", "-c", "2"])]:
+            path = os.path.join(tmp, name)
+            subprocess.run(["sox", "-n"] + args + ["-C", "-1", path, "synth", "0.05", "sine", "440"], check=True)
+            with open(path, "rb") as f:
+                put("ogg", name, bytes([1]) + f.read())
+
+
+def demo_seeds(folder):
+    for target in ("blocking", "catalogue"):
+        os.makedirs(os.path.join(CORPUS, target), exist_ok=True)
+    for name in ("DemoEffects.BLX", "DemoKeys.BLX"):
+        shutil.copy(os.path.join(folder, "Encoding", name), os.path.join(CORPUS, "blocking", name.lower()))
+    # The smallest page size keeps the library database seed a few kilobytes.
+    target = os.path.join(CORPUS, "catalogue", "demo-effects.twdb")
+    shutil.copy(os.path.join(folder, "Libraries", "DemoEffects.twdb"), target)
+    db = sqlite3.connect(target)
+    db.execute("PRAGMA page_size = 512")
+    db.execute("VACUUM")
+    db.close()
+
+
+def main():
+    put("atoms", "project.atoms", legacy_project())
+    put("atoms", "empty-root.atoms", container([]))
+    put("atoms", "array.atoms", container([atom("list", 1, [atom("list", i, [atom("vers", 1, data=be32(i))]) for i in (1, 2, 3)])]))
+    put("alias", "version2.alias", alias_v2("Night Drive.wav", "/Volumes/Music/Night Drive.wav"))
+    put("alias", "version3.alias", alias_v3("Paper Boats.wav", "/home/editor/Music/Paper Boats.wav"))
+    put("alias", "folder.alias", alias_v3("Music", "/tmp")[:8] + be16(1) + alias_v3("Music", "/tmp")[10:])
+    put("movie", "legacy.mov", movie())
+    put("movie", "bare-moov.mov", box("moov", mvhd(1000, 0)))
+    put("movie", "large-size.mov", be32(1) + b"moov" + struct.pack(">Q", 16 + 108) + mvhd(1000, 5))
+    put("chunks", "plain.wav", wav())
+    put("chunks", "markers.wav", wav(markers=True, odd=True))
+    put("chunks", "plain.aiff", aiff())
+    put("chunks", "plain.aifc", aifc())
+    put("zip", "two-entries.zip", archive([("Library.blx", "<Libraries/>"), ("sub/readme.txt", "x" * 300)]))
+    put("zip", "stored.zip", archive([("a.txt", "hello")], zipfile.ZIP_STORED))
+    put("json", "object.json", json.dumps({"result": {"id": "42", "count": 3, "items": [1, "two", None, True, 2.5]},
+                                           "error": None}))
+    put("json", "array.json", '[{"id":"a","name":"\\u00e9t\\u00e9"},[],{}] // a comment')
+    put("json", "error.json", '{"error":{"code":-7,"message":"No such account"}}')
+    put("strings", "strings.sxl", STRINGS)
+    put("sequence", "tracks.xml", b"\x00" + SEQUENCE.encode())
+    for name, text in [("plain", "01:02:03:04"), ("relative", "+1.5"), ("digits", "1234567"), ("negative", "-00:00:10;12"),
+                       ("hours", "10:59:59:29"), ("samples", "00:01:02/22050")]:
+        for pick in (0x07, 0x8D):
+            put("timecode", "%s-%02x.txt" % (name, pick), bytes([pick, 0]) + text.encode())
+    put("timecode", "utf16.txt", bytes([0x25, 1]) + "12:34".encode("utf-16-le"))
+    ogg_seeds()
+    if len(sys.argv) > 1:
+        demo_seeds(sys.argv[1])
+
+
+if __name__ == "__main__":
+    main()
