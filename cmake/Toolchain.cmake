@@ -38,6 +38,15 @@ if(CMAKE_BUILD_TYPE STREQUAL "Debug")
   set(CMAKE_C_FLAGS_DEBUG "-g -O1")
 endif()
 
+# tw_resource_dir_sources(<files>...)
+# The source-tree resource folder, the last place the program looks for its resources, is
+# compiled only into the files that look there: a path in every compile command would make
+# each checkout's objects differ and defeat the compiler cache between checkouts.
+function(tw_resource_dir_sources)
+  set_source_files_properties(${ARGN} DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" PROPERTIES
+    COMPILE_DEFINITIONS "TW_RESOURCE_DIR=\"${TW_RESOURCE_DIR}\"")
+endfunction()
+
 # tw_area(<name> [LINKS <areas and libraries>...])
 # Declares the library of one area from every .cpp file in its folder.
 function(tw_area name)
@@ -52,7 +61,6 @@ function(tw_area name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_compile_options(${name} PRIVATE ${TW_WARNING_FLAGS})
-  target_compile_definitions(${name} PUBLIC TW_RESOURCE_DIR="${TW_RESOURCE_DIR}")
   if(ARG_LINKS)
     target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   endif()
