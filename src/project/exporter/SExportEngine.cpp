@@ -1,5 +1,7 @@
 #include "project/exporter/SExportEngine.h"
 
+#include "project/exporter/SJuceExportEngine.h"
+
 namespace
 {
 std::shared_ptr<SExportEngineFactory>& Installed()
@@ -11,6 +13,9 @@ std::shared_ptr<SExportEngineFactory>& Installed()
 
 std::shared_ptr<SExportEngineFactory> SExportEngineFactory::GetInstalled()
 {
+    // Without another factory installed, exports render through the program's sound engine.
+    if (!Installed())
+        Installed() = std::make_shared<SJuceExportEngineFactory>();
     return Installed();
 }
 

@@ -48,8 +48,9 @@ public:
     /** A new engine holding the setup's track; null when none can be made. */
     virtual std::unique_ptr<SExportEngine> MakeEngine(const SExportEngineSetup& setup) = 0;
 
-    /** The factory of the program's sound engine, installed at start-up; null before. */
+    /** The factory export controllers made without one of their own use; the program's
+        sound engine (`SJuceExportEngineFactory`) unless another was installed. */
     static std::shared_ptr<SExportEngineFactory> GetInstalled();
-    /** Installs the factory export controllers made without one of their own use. */
+    /** Installs that factory; null brings back the program's sound engine. */
     static void Install(std::shared_ptr<SExportEngineFactory> factory);
 };

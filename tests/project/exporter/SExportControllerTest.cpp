@@ -194,11 +194,17 @@ TEST_F(SExportControllerTest, DialogLessFailuresAreReportedInTheResultRecord)
 
     // No engine can be made: a bad request, not a success.
     TwoBlocks();
-    SExportEngineFactory::Install(nullptr);
+    struct SNoEngines : SExportEngineFactory
+    {
+        std::unique_ptr<SExportEngine> MakeEngine(const SExportEngineSetup&) override { return nullptr; }
+    };
+    SExportEngineFactory::Install(std::make_shared<SNoEngines>());
     SExportController uninstalled(m_pProject.get());
     SExportSettings bad = ToTarget(Target("none.wav"), SExportSettings::eFileWAV);
     bad.m_pRunModeInfo = &silent;
+    bad.m_pResult = &result;
     EXPECT_FALSE(uninstalled.Export(bad, false));
+    SExportEngineFactory::Install(nullptr);
     EXPECT_FALSE(Target("none.wav").Exists());
 }
 
