@@ -2,9 +2,9 @@
 // cue opened from the library, placed as a 30 s assembled cue on its group track, arranged
 // by the assembly engine, broken into blocks on its layer tracks, and mixed through its mix
 // track into the layers' volume, played on the Virtual device and rendered offline, then saved
-// as a project file and opened again. Later stages (exporting) extend this road. Expected
-// values come from the engine, the cue's blocking and each layer's own steady tone, not from
-// the demo score's exact content.
+// as a project file and opened again, and exported as WAV with the project inside, from which
+// it opens and renders the same samples again. Expected values come from the engine, the
+// cue's blocking and each layer's own steady tone, not from the demo score's exact content.
 #include <gtest/gtest.h>
 
 #include <algorithm>
