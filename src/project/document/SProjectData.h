@@ -68,9 +68,9 @@ public:
         kErrWriteSetting = -3,
         kErrWriteTracks = -4,
         kErrWriteFile = -5,
+        kErrNoEmbeddedProject = -6, ///< an audio file without a readable project chunk
         kErrReadTracks = -7,
         kErrFileTooLarge = -8,  ///< the file is larger than any project this program writes
-        kErrNotReadableYet = -9, ///< a file kind this version cannot read yet
         kErrMediaNotStarted = -6,        ///< the legacy reader found the media framework not started
         kErrLegacyMediaNotStarted = 201, ///< the same, met by the movie reading itself
         kErrNotALegacyProject = -208     ///< a movie without the legacy project's document settings
@@ -188,7 +188,12 @@ public:
              SResult* result);
     int OpenRegProj(const SFileSpec& file, const SBitFlags& flags, eProjectSaveType& saveType,
                     const SRunModeInfo* runMode, SResult* result);
-    /** The project inside an exported audio file; not readable by this version yet. */
+    /**
+        The project inside an exported WAVE or AIFF file: read from its "QVR4" chunk, with no
+        project file and no lock afterwards (save type 3). -45 when another holder uses the
+        audio file (result code 12), -6 when it carries no readable project; on both the
+        document keeps its own file and lock.
+    */
     int OpenEmbeddedProj(const SFileSpec& file, eProjectSaveType& saveType, const SRunModeInfo* runMode,
                          SResult* result);
     /**
@@ -211,6 +216,14 @@ public:
     */
     int LoadSequenceFromMovie(SMovieEdit& movie, const SFileSpec& projectFile, const SRunModeInfo* runMode = nullptr,
                               SResult* result = nullptr);
+    /**
+        Appends the project as a "QVR4" chunk to an exported audio file; the document's own
+        project file and lock are untouched. -45 when another holder uses the file (result
+        code 12), -5 when the chunk cannot be appended (no WAVE/AIFF file, a chunk there
+        already, a write error), else PrepareProjectForSave's code. Failures are shown unless
+        the run mode forbids boxes.
+    */
+    int SaveEmbeddedProj(const SFileSpec& audioFile, const SRunModeInfo* runMode, SResult* result);
     /** Reads a parsed project document into the project. */
     int PostProjectOpen(SXMLDatabase& document, eProjectSaveType& saveType, const SRunModeInfo* runMode,
                         SResult* result);

@@ -57,13 +57,6 @@ SFileSpec FileOf(const SString& path)
     return path.IsEmpty() ? SFileSpec() : SFileSpec(path);
 }
 
-/** Tells the user that this kind of file cannot be read by this version, unless boxes are off. */
-int NotReadableYet(const SFileSpec& file, const SRunModeInfo* runMode)
-{
-    if (SRunModeInfo::AllowsMessages(runMode))
-        SMessageDialog::Get()->ShowMessage("PR_NOT_READABLE_YET", SMessageDialogBase::kErrTypeOk, file.GetFileName());
-    return SProjectData::kErrNotReadableYet;
-}
 } // namespace
 
 int SProjectData::Open(const SFileSpec& file, const SBitFlags& flags, eProjectSaveType& saveType,
@@ -76,11 +69,6 @@ int SProjectData::Open(const SFileSpec& file, const SBitFlags& flags, eProjectSa
     return OpenRegProj(file, flags, saveType, runMode, result);
 }
 
-int SProjectData::OpenEmbeddedProj(const SFileSpec& file, eProjectSaveType& saveType, const SRunModeInfo* runMode,
-                                   SResult*)
-{
-    saveType = eSaveTypeNone;
-    return NotReadableYet(file, runMode);
 }
 
 int SProjectData::OpenRegProj(const SFileSpec& file, const SBitFlags& flags, eProjectSaveType& saveType,
