@@ -17,17 +17,26 @@
 #include "assembly/kelo/KeloVersions.h"
 #include "demo_library/SDemoLibrary.h"
 #include "demo_library/SDemoScore.h"
+#include "engine/device/CDeviceManager.h"
+#include "engine/device/CVirtualAudioIODeviceType.h"
+#include "engine/mixer/CMixer.h"
+#include "engine/reading/CSoundEngineUtil.h"
+#include "engine/render/CAudioRenderInfo.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "library/SyntheticCatalogue.h"
 #include "library/manager/SLibraryMgr.h"
+#include "media/bridge/SJuceSoundEngine.h"
 #include "project/document/SProjectData.h"
 #include "sequence/cues/SSeqElementBlock.h"
+#include "sequence/cues/SSeqElementFile.h"
 #include "sequence/cues/SSeqElementSmart.h"
 #include "sequence/sound/SSoundFile.h"
 #include "sequence/sound/SSoundFileMgr.h"
 #include "sequence/tracks/SProjectDataBase.h"
 #include "sequence/tracks/SSeqTrack.h"
+#include "support/AudioFixture.h"
 #include "support/BroadcastFixture.h"
+#include "support/ScopedEnvironment.h"
 #include "ui/dialogs/SMessageDialog.h"
 
 namespace
@@ -302,5 +311,90 @@ TEST_F(EditRoad, ARazoredSlidAndSectionedCueSurvivesSaveAndReopen)
     }
     SXMLDatabase::TerminateXMLFramework();
     EXPECT_TRUE(m_Shown.empty()) << m_Shown.front();
+}
+
+/** The largest step from one sample to the next of a channel over [from, to) frames. */
+float LargestStep(const juce::AudioBuffer<float>& buffer, int channel, int from, int to)
+{
+    float largest = 0.0f;
+    for (int i = std::max(from, 1); i < std::min(to, buffer.getNumSamples()); ++i)
+        largest = std::max(largest, std::fabs(buffer.getSample(channel, i) - buffer.getSample(channel, i - 1)));
+    return largest;
+}
+
+TEST_F(EditRoad, AUserFileAutoFittedToFortySecondsRendersItsCrossfadeWithoutAClick)
+{
+    // A 60 s take, off a whole number of cycles per 20 s so that head and tail meet out of phase.
+    constexpr double kRate = 48000.0;
+    const std::string take = (m_Environment->Root() / "take.wav").string();
+    ASSERT_TRUE(WriteAudioFile(take, AudioFileKind::Wav, kRate, 1, static_cast<long>(60 * kRate),
+                               SineSignal(kRate, 220.13, 0.5f)));
+    SSoundFile file;
+    ASSERT_EQ(file.Open(SFileSpec::FromNativePath(take)), 0);
+
+    RoadProject project;
+    auto root = std::make_shared<SSeqTrack>(SSeqTrackBase::eUsageGroup);
+    root->SetParentProject(&project);
+    auto audio = std::make_shared<SSeqTrack>(SSeqTrackBase::eUsageAudio);
+    root->AddChildTrack(audio, SSeqTrack::kAppend);
+    const SElementPtr placed = audio->InsertSoundFile(file, SRangeTime(0.0, 40.0));
+    auto* clip = dynamic_cast<SSeqElementFile*>(placed.get());
+    ASSERT_NE(clip, nullptr);
+    clip->SetFlag(SSeqElementFile::kEndingFlag, true);
+    Flush();
+    ASSERT_TRUE(clip->DoAutoFit());
+    ASSERT_NEAR(clip->GetCrossfadeTime().GetSeconds(), 20.0, 1e-9);
+
+    ScopedEnvironment environment;
+    environment.Set(CDeviceManager::kDeviceTypeVariable, CVirtualAudioIODeviceType::kTypeName);
+    CDeviceManager::Destroy();
+    CSoundEngineUtil::closeApp();
+    juce::AudioBuffer<float> rendered;
+    {
+        SJuceSoundEngine engine(root.get());
+        engine.OnDocumentOpened(false);
+        engine.SetProjectLength(40.0);
+
+        // 15 s to 30 s: the crossfade from 20 s to 25 s with plain playing on either side.
+        CAudioRenderInfo request;
+        const SFileSpec out = SFileSpec::FromNativePath((m_Environment->Root() / "fit-render.wav").string());
+        request.setDestination(juce::String::fromUTF8(out.GetNativePath().c_str()));
+        request.setStartPosition(static_cast<std::uint64_t>(15 * kRate));
+        ASSERT_TRUE(request.setStopPosition(static_cast<std::uint64_t>(30 * kRate)));
+        ASSERT_TRUE(request.setBitDepth(32, true));
+        int error = 0;
+        ASSERT_TRUE(engine.GetMixer().renderAudio(request, error));
+        while (engine.GetMixer().isRendering())
+            engine.GetMixer().waitForRender(50);
+        ASSERT_TRUE(engine.GetMixer().renderResult(error)) << error;
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader(
+            wav.createReaderFor(new juce::FileInputStream(out.GetJuceFile()), true));
+        ASSERT_NE(reader, nullptr);
+        rendered.setSize(static_cast<int>(reader->numChannels), static_cast<int>(reader->lengthInSamples));
+        reader->read(&rendered, 0, rendered.getNumSamples(), 0, true, true);
+    }
+    CDeviceManager::Destroy();
+    CSoundEngineUtil::closeApp();
+    CVirtualAudioIODeviceType::resetDevices();
+
+    ASSERT_EQ(rendered.getNumSamples(), static_cast<int>(15 * kRate));
+    const auto frame = [&](double t) { return static_cast<int>((t - 15.0) * kRate); };
+    // The take's own largest step, as the render plays it before the crossfade.
+    const float own = LargestStep(rendered, 0, frame(15.0), frame(19.5));
+    ASSERT_GT(own, 0.0f) << "the take is heard";
+    EXPECT_LE(LargestStep(rendered, 0, frame(19.5), frame(25.5)), own * 1.02f) << "no click at the join";
+    EXPECT_NEAR(LargestStep(rendered, 0, frame(25.5), frame(30.0)), own, own * 0.02f) << "the tail at full level";
+    // The level stays up through the crossfade: no hole between head and tail.
+    float quietest = 1.0f;
+    for (double t = 19.0; t < 26.0; t += 0.05)
+    {
+        float peak = 0.0f;
+        for (int i = frame(t); i < frame(t + 0.05); ++i)
+            peak = std::max(peak, std::fabs(rendered.getSample(0, i)));
+        quietest = std::min(quietest, peak);
+    }
+    const float full = own / static_cast<float>(2.0 * 3.14159265 * 220.13 / kRate);
+    EXPECT_GT(quietest, 0.2f * full) << "out of phase, the two halves still sum to a third of the level at worst";
 }
 } // namespace
