@@ -1,8 +1,9 @@
 #include "sequence/elements/SElementFactory.h"
 
 #include "sequence/cues/SSeqElementBlock.h"
-#include "sequence/elements/SLegacyAtomValues.h"
+#include "sequence/cues/SSeqElementFile.h"
 #include "sequence/cues/SSeqElementSmart.h"
+#include "sequence/elements/SLegacyAtomValues.h"
 #include "sequence/markers/SElementMarker.h"
 #include "sequence/mix/SElementMixLegacy.h"
 
@@ -32,6 +33,7 @@ SElementPtr SElementFactory::Create_static(SElementBase::eElementType type)
     switch (type)
     {
     case SElementBase::eElementSmart: return std::make_shared<SSeqElementSmart>();
+    case SElementBase::eElementFile: return std::make_shared<SSeqElementFile>();
     case SElementBase::eElementBlock: return std::make_shared<SSeqElementBlock>();
     case SElementBase::eElementMarker: return std::make_shared<SElementMarker>();
     case SElementBase::eElementMixLegacy: return std::make_shared<SElementMixLegacy>();
