@@ -56,7 +56,6 @@ SFileSpec FileOf(const SString& path)
 {
     return path.IsEmpty() ? SFileSpec() : SFileSpec(path);
 }
-
 } // namespace
 
 int SProjectData::Open(const SFileSpec& file, const SBitFlags& flags, eProjectSaveType& saveType,
@@ -67,8 +66,6 @@ int SProjectData::Open(const SFileSpec& file, const SBitFlags& flags, eProjectSa
         extension == SString(u"aiff"))
         return OpenEmbeddedProj(file, saveType, runMode, result);
     return OpenRegProj(file, flags, saveType, runMode, result);
-}
-
 }
 
 int SProjectData::OpenRegProj(const SFileSpec& file, const SBitFlags& flags, eProjectSaveType& saveType,

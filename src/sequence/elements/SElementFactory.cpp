@@ -84,6 +84,13 @@ bool SElementFactory::RestoreFromQVR3Atom_static(const SElementPtr& element, con
         block->SetSourceRange(source.GetStart(), source.GetEnd());
         block->SetBlockNum(static_cast<std::int32_t>(atom.GetLong(Values::Code("Esmi"))));
     }
+    else if (auto* clip = dynamic_cast<SSeqElementFile*>(element.get()))
+    {
+        clip->SetCrossfadeTime(atom.GetSamplesAsTime(Values::Code("Ecrs")));
+        clip->SetCrossfadeLength(atom.GetSamplesAsTime(Values::Code("Ecrl")));
+        clip->SetClipStart(atom.GetSamplesAsTime(Values::Code("Etrs")));
+        clip->SetClipEnd(atom.GetSamplesAsTime(Values::Code("Etre")));
+    }
     else
         return false;
     element->PerformElementChangedTasks();

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "sequence/cues/SSeqElementBlock.h"
+#include "sequence/cues/SSeqElementFile.h"
 #include "sequence/cues/SSeqElementSmart.h"
 #include "sequence/elements/SElementFactory.h"
 #include "sequence/elements/SLegacyAtomValues.h"
@@ -97,6 +98,15 @@ TEST_F(ElementFactoryLegacyTest, EachKindTakesItsCommonAndItsOwnValues)
     EXPECT_EQ(static_cast<const SSeqElementSmart&>(*smart).GetVersionIndex(), 2);
     EXPECT_EQ(smart->GetSourceFile(), nullptr);
     EXPECT_EQ(smart->GetElementFlags(), 0x10u);
+
+    // An audio-file clip takes its crossfade, counted in samples at 44.1 kHz.
+    const SElementPtr clip = SElementFactory::Create_static(V::Code("eFIL"));
+    Record take = Common(0.0, 8.0, 0, 7);
+    take.Long("Ecrs", 3 * 44100).Long("Ecrl", 2 * 44100);
+    ASSERT_TRUE(SElementFactory::RestoreFromQVR3Atom_static(clip, take, files));
+    const auto& file2 = static_cast<const SSeqElementFile&>(*clip);
+    EXPECT_NEAR(file2.GetCrossfadeTime().GetSeconds(), 3.0, 1e-9);
+    EXPECT_NEAR(file2.GetCrossfadeLength().GetSeconds(), 2.0, 1e-9);
 
     // Kinds without values of their own there, and no element, give false.
     const SElementPtr mood = SElementFactory::Create_static(16L);
