@@ -16,6 +16,9 @@ SFileSpec SHostTargetPath::Canonical(const SString& hostPath)
     const fs::path canonical = fs::weakly_canonical(fs::path(text), error);
     if (error || !canonical.has_filename())
         return {};
+    // A link left after resolving points nowhere: where a write through it would land is not ours to choose.
+    if (fs::is_symlink(fs::symlink_status(canonical, error)))
+        return {};
     const fs::file_status status = fs::status(canonical, error);
     if (fs::exists(status))
     {

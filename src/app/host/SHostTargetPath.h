@@ -19,7 +19,7 @@ public:
     /**
         The path made canonical (symbolic links and "." and ".." resolved); an invalid
         reference when the text is not an absolute path, or names neither a regular file nor
-        a missing file whose folder exists.
+        a missing file whose folder exists (a link that points nowhere is refused).
     */
     static SFileSpec Canonical(const SString& hostPath);
 

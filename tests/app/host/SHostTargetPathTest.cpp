@@ -17,6 +17,7 @@ TEST_F(HostTargetPathTest, OnlyAFileOrAMissingFileInAnExistingFolderIsTaken)
     m_Tree.Write("Spot/Music.wav", "not sound");
     ::symlink((spot + "/Music.wav").c_str(), (spot + "/Link.wav").c_str());
     ::mkfifo((spot + "/Pipe.wav").c_str(), 0600);
+    ::symlink((m_Tree.Path("Elsewhere") + "/Target.wav").c_str(), (spot + "/Dangling.wav").c_str());
     struct Case
     {
         std::string path;
@@ -33,6 +34,7 @@ TEST_F(HostTargetPathTest, OnlyAFileOrAMissingFileInAnExistingFolderIsTaken)
         {spot + "/", ""},
         {spot + "/Missing/New.aif", ""},
         {spot + "/Pipe.wav", ""},
+        {spot + "/Dangling.wav", ""},
         {"/dev/null", ""},
     };
     for (const Case& c : cases)
