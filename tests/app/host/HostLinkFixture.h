@@ -35,6 +35,7 @@
 #include "support/ScopedEnvironment.h"
 #include "support/TempTree.h"
 #include "ui/dialogs/SMessageDialog.h"
+#include "ui/look/SImage.h"
 
 /** A short stereo WAVE file; with `ours`, it carries the "QVR4" chunk of our exports. */
 inline bool WriteSoundFile(const std::string& path, bool ours)
@@ -179,6 +180,8 @@ protected:
     {
         platform::SetAppLauncher(nullptr);
         SMessageDialog::SetAnswerer(nullptr);
+        SMessageDialog::Destroy();
+        SImage::Destroy();
         SXMLDatabase::TerminateXMLFramework();
         ResetSingletons();
     }

@@ -215,4 +215,14 @@ TEST_F(AdobeLinkTest, TheFolderOptionDecidesWhereNewMusicGoes)
     EXPECT_TRUE(Link().SendToAdobeCurator());
     EXPECT_TRUE(std::filesystem::exists(m_Tree.Path("Stored/Exports/Spot Music.aiff")));
     EXPECT_EQ(2u, panels.size());
+
+    // A folder that cannot be made: no export, and the link stays for another try.
+    m_Tree.Write("Stored/File", "a file");
+    SUserPrefs::Get()->SetPremProExportFolder(FromUtf8(m_Tree.Path("Stored/File/Exports")));
+    Init(u"PPro", u"", spot + "/Music.aif");
+    const size_t exports = app.curator.preview.exports.size();
+    EXPECT_FALSE(Link().SendToAdobeCurator());
+    EXPECT_EQ(exports, app.curator.preview.exports.size());
+    EXPECT_NE(nullptr, manager.GetAdobeLink());
+    EXPECT_EQ("PremiereElementInitAcknowledged", channel.Replies().back());
 }
