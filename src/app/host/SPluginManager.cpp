@@ -41,10 +41,15 @@ void SPluginManager::Destroy()
     s_pManager.reset();
 }
 
-SPluginManager::SPluginManager() = default;
+SPluginManager::SPluginManager()
+{
+    SHostLinkControl::SetInstance(&m_ImportControl);
+}
 
 SPluginManager::~SPluginManager()
 {
+    if (SHostLinkControl::GetExistingInstance() == &m_ImportControl)
+        SHostLinkControl::SetInstance(nullptr);
     m_pAdobe.reset();
     m_pFCPX.reset();
     m_ClosedAdobe.clear();
@@ -216,4 +221,24 @@ SPluginManager::LinkCall::~LinkCall()
         m_Manager.m_ClosedAdobe.clear();
         m_Manager.m_ClosedFCPX.clear();
     }
+}
+
+void SPluginManager::ImportLinkControl::CreateCommunication(int type)
+{
+    m_Manager.CreateCommunication(static_cast<ePluginControllerType>(type));
+}
+
+void SPluginManager::ImportLinkControl::CloseConnection(int type)
+{
+    m_Manager.CloseConnection(static_cast<ePluginControllerType>(type));
+}
+
+void SPluginManager::ImportLinkControl::SetPluginType(int type)
+{
+    m_Manager.SetPluginType(static_cast<ePlugInType>(type));
+}
+
+void SPluginManager::ImportLinkControl::SetUsingTimeline(bool usingTimeline)
+{
+    m_Manager.SetUsingTimeline(usingTimeline);
 }

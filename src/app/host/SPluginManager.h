@@ -6,6 +6,7 @@
 
 #include "app/SProjectMessageListener.h"
 #include "app/comm/MHostNotificationDispatch.h"
+#include "project/import/SHostLinkControl.h"
 
 class MFCPXPluginController;
 class SAdobePluginController;
@@ -149,6 +150,20 @@ public:
     };
 
 private:
+    /** The manager's face to the editor importers, installed while the manager exists. */
+    class ImportLinkControl final : public SHostLinkControl
+    {
+    public:
+        explicit ImportLinkControl(SPluginManager& manager) : m_Manager(manager) {}
+        void CreateCommunication(int type) override;
+        void CloseConnection(int type) override;
+        void SetPluginType(int type) override;
+        void SetUsingTimeline(bool usingTimeline) override;
+
+    private:
+        SPluginManager& m_Manager;
+    };
+
     /** Shows a host-link error box; host notifications are ignored while it shows. */
     void ShowLinkError(const char* key);
 
@@ -159,4 +174,5 @@ private:
     int m_iRunningCalls = 0;
     std::vector<std::unique_ptr<SAdobePluginController>> m_ClosedAdobe;
     std::vector<std::unique_ptr<MFCPXPluginController>> m_ClosedFCPX;
+    ImportLinkControl m_ImportControl{*this};
 };

@@ -31,6 +31,24 @@ TEST_F(PluginManagerTest, TheLinkStateAnswersWhatTheMenusAsk)
     EXPECT_EQ(0, manager.ActivePlugin());
 }
 
+TEST_F(PluginManagerTest, TheEditorImportersOpenAndCloseTheFCPXLinkThroughTheManager)
+{
+    SHostLinkControl* control = SHostLinkControl::GetExistingInstance();
+    ASSERT_NE(nullptr, control);
+    manager.CreateCommunication(ePluginControllerAdobe);
+    control->CloseConnection(SHostLinkControl::kControllerAny);
+    EXPECT_EQ(nullptr, manager.GetAdobeLink());
+    control->CreateCommunication(SHostLinkControl::kControllerFCPX);
+    control->SetPluginType(SHostLinkControl::kPluginFCPX);
+    control->SetUsingTimeline(true);
+    // An imported project keeps the link's first values, so it can be sent back.
+    ASSERT_NE(nullptr, manager.GetFCPXLink());
+    EXPECT_EQ("Tunewright Music", Utf8(manager.GetFCPXLink()->GetLibraryName()));
+    EXPECT_EQ(6, manager.ActivePlugin());
+    EXPECT_TRUE(manager.IsPluginActive());
+    EXPECT_FALSE(manager.IsPluginActiveForQF());
+}
+
 TEST_F(PluginManagerTest, OnlyOneLinkIsOpenAtATime)
 {
     manager.CreateCommunication(ePluginControllerFCPX);
