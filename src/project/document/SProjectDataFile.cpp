@@ -83,13 +83,6 @@ int SProjectData::OpenEmbeddedProj(const SFileSpec& file, eProjectSaveType& save
     return NotReadableYet(file, runMode);
 }
 
-int SProjectData::OpenOldSequenceFileFormat(const SFileSpec& file)
-{
-    if (!file.Exists())
-        return SFileError::kNotFound;
-    return kErrNotReadableYet;
-}
-
 int SProjectData::OpenRegProj(const SFileSpec& file, const SBitFlags& flags, eProjectSaveType& saveType,
                               const SRunModeInfo* runMode, SResult* result)
 {
@@ -145,21 +138,19 @@ int SProjectData::OpenRegProj(const SFileSpec& file, const SBitFlags& flags, ePr
         return code;
     }
 
+    // Anything that is no XML goes to the legacy reader; the document it builds has no project
+    // file, so it is saved in the current format under a new name.
     m_ProjectFile.Reset();
     int code = 0;
     {
         const SStSuspendChanges suspend;
-        code = OpenOldSequenceFileFormat(file);
+        code = OpenOldSequenceFileFormat(file, runMode, result);
     }
-    if (code == 0)
-    {
-        DocumentChanged();
-        saveType = eSaveTypeLegacy;
-        return 0;
-    }
-    if (code == kErrNotReadableYet)
-        return NotReadableYet(file, runMode);
-    return code;
+    if (code != 0)
+        return code;
+    DocumentChanged();
+    saveType = eSaveTypeLegacy;
+    return 0;
 }
 
 int SProjectData::PostProjectOpen(SXMLDatabase& document, eProjectSaveType& /*saveType*/, const SRunModeInfo* runMode,
