@@ -7,7 +7,7 @@ PACKAGES=(
   juce-modules-source libfreetype-dev libx11-dev libxrandr-dev libxinerama-dev
   libxcursor-dev libxext-dev libasound2-dev libjack-jackd2-dev libcurl4-openssl-dev
   libpng-dev libjpeg-dev libflac-dev libogg-dev libvorbis-dev
-  libxml2-dev libxslt1-dev libsqlite3-dev sqlite3 libcrypto++-dev libminizip-dev
+  libxml2-dev libxml2-utils libxslt1-dev libsqlite3-dev sqlite3 libcrypto++-dev libminizip-dev
   zlib1g-dev libexempi-dev rapidjson-dev libsoundtouch-dev soundstretch libresample1-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
   ffmpeg sox libicu-dev libsecret-1-dev libglib2.0-dev uuid-dev
