@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the demo library with one command: installs the packages the build needs
 # (tools/setup.sh build), builds only the generator, in Release, in a build folder of its own,
-# and writes the demo library: its catalogue databases, sound files and blocking files.
+# and writes the full demo: its libraries, sound files, blocking files and hit files.
 # Usage: tools/make_demo_library.sh [folder]     (default: build-demo/DemoLibrary)
 # The build folder is $TW_DEMO_BUILD_DIR, else build-demo/. The first run spends a few minutes
 # building the generator; later runs only write the library again (a few seconds). $TW_JOBS
