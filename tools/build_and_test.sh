@@ -11,6 +11,8 @@ bash "$here/tools/setup.sh"
 jobs="$(nproc)"
 export CCACHE_SLOPPINESS=time_macros
 export CCACHE_BASEDIR="$here"
+# Objects do not depend on the folder they are built in, so another checkout reuses them.
+export CCACHE_NOHASHDIR=1
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON
 cmake --build "$build" -j "$jobs"

@@ -1,11 +1,13 @@
 // The main road of the program on the demo library, one stage after another: a three-layer
 // cue opened from the library, placed as a 30 s assembled cue on its group track, arranged
 // by the assembly engine, broken into blocks on its layer tracks, and mixed through its mix
-// track into the layers' volume, then saved as a project file and opened again. Later stages
-// (playing, exporting) extend this road. Expected values come from the engine and the cue's blocking, not from the demo
-// score's exact content.
+// track into the layers' volume, played on the Virtual device and rendered offline, then saved
+// as a project file and opened again. Later stages (exporting) extend this road. Expected
+// values come from the engine, the cue's blocking and each layer's own steady tone, not from
+// the demo score's exact content.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <fstream>
@@ -18,10 +20,20 @@
 #include "assembly/blocking/SLayerMix.h"
 #include "assembly/kelo/KeloVersions.h"
 #include "demo_library/SDemoLibrary.h"
+#include "demo_library/SDemoMusic.h"
 #include "demo_library/SDemoScore.h"
+#include "engine/device/CAudioDeviceCallback.h"
+#include "engine/device/CDeviceManager.h"
+#include "engine/device/CVirtualAudioIODevice.h"
+#include "engine/device/CVirtualAudioIODeviceType.h"
+#include "engine/mixer/CMixer.h"
+#include "engine/reading/CSdtwInputStream.h"
+#include "engine/reading/CSoundEngineUtil.h"
+#include "engine/render/CAudioRenderInfo.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "library/SyntheticCatalogue.h"
 #include "library/manager/SLibraryMgr.h"
+#include "media/bridge/SJuceSoundEngine.h"
 #include "project/document/SProjectData.h"
 #include "sequence/automation/SParam.h"
 #include "sequence/automation/SParamTrack.h"
@@ -33,6 +45,7 @@
 #include "sequence/tracks/SProjectDataBase.h"
 #include "sequence/tracks/SSeqTrack.h"
 #include "support/BroadcastFixture.h"
+#include "support/ScopedEnvironment.h"
 #include "ui/dialogs/SMessageDialog.h"
 
 namespace
@@ -110,6 +123,52 @@ protected:
     std::vector<std::string> m_Shown;
 };
 
+/**
+    The amplitude of a steady tone of that frequency in samples [from, from + count) of one
+    channel: a Hann-windowed Goertzel filter over windows of 25 ms, the median of their
+    amplitudes, so that windows disturbed by the music or a block boundary do not count.
+*/
+double ToneAmplitude(const float* samples, long from, long count, double rate, double frequency)
+{
+    const long window = static_cast<long>(rate * 0.025);
+    const double coefficient = 2.0 * std::cos(2.0 * M_PI * frequency / rate);
+    std::vector<double> amplitudes;
+    for (long at = from; at + window <= from + count; at += window)
+    {
+        double s1 = 0.0;
+        double s2 = 0.0;
+        double weights = 0.0;
+        for (long i = 0; i < window; ++i)
+        {
+            const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(window - 1));
+            weights += w;
+            const double s0 = w * samples[at + i] + coefficient * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+        amplitudes.push_back(2.0 * std::sqrt(std::max(power, 0.0)) / weights);
+    }
+    if (amplitudes.empty())
+        return 0.0;
+    std::nth_element(amplitudes.begin(), amplitudes.begin() + static_cast<long>(amplitudes.size() / 2), amplitudes.end());
+    return amplitudes[amplitudes.size() / 2];
+}
+
+/** A layer file's samples, read as the WAV file a library sound file is. */
+std::vector<float> ReadLayer(const SSoundFile& file, double& rate)
+{
+    auto stream = std::make_unique<CSdtwInputStream>(std::make_unique<juce::FileInputStream>(file.GetFile().GetJuceFile()));
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(stream.release(), true));
+    if (reader == nullptr)
+        return {};
+    rate = reader->sampleRate;
+    juce::AudioBuffer<float> buffer(1, static_cast<int>(reader->lengthInSamples));
+    reader->read(&buffer, 0, buffer.getNumSamples(), 0, true, false);
+    return {buffer.getReadPointer(0), buffer.getReadPointer(0) + buffer.getNumSamples()};
+}
+
 /** The (time, gain) points of a volume track. */
 std::vector<std::pair<double, float>> Points(SParamTrack& volume)
 {
@@ -117,6 +176,25 @@ std::vector<std::pair<double, float>> Points(SParamTrack& volume)
     for (const SParamPtr& point : volume.GetParamList())
         points.emplace_back(point->GetStart(true).GetSeconds(), static_cast<const SParam&>(*point).GetValue());
     return points;
+}
+
+/** The gain of the points at a time: linear between them, the last one's after it. */
+double GainAt(const std::vector<std::pair<double, float>>& points, double t)
+{
+    double gain = 1.0;
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+        if (t < points[i].first)
+        {
+            if (i == 0)
+                return gain;
+            const auto& [t0, g0] = points[i - 1];
+            const auto& [t1, g1] = points[i];
+            return g0 + (g1 - g0) * (t - t0) / (t1 - t0);
+        }
+        gain = points[i].second;
+    }
+    return gain;
 }
 
 TEST_F(MainRoad, AThreeLayerCueIsArrangedOnItsGroupTrackAndMixedIntoItsLayers)
@@ -231,6 +309,111 @@ TEST_F(MainRoad, AThreeLayerCueIsArrangedOnItsGroupTrackAndMixedIntoItsLayers)
             EXPECT_NEAR(got[i].first, want[i].first, 1e-6) << "layer " << layer << ", point " << i;
             EXPECT_NEAR(got[i].second, want[i].second, 1e-6) << "layer " << layer << ", point " << i;
         }
+    }
+
+    // Played: 2 s from 12 s on the Virtual device, while the mix fades the pad out. A device
+    // that calls back only while the mixer's output holds a buffer keeps every frame.
+    {
+        ScopedEnvironment environment;
+        environment.Set(CDeviceManager::kDeviceTypeVariable, CVirtualAudioIODeviceType::kTypeName);
+        CDeviceManager::Destroy();
+        CSoundEngineUtil::closeApp();
+        constexpr double kRate = 48000.0;
+        constexpr int kBuffer = 512;
+        const double playFrom = 12.0;
+        const long frames = static_cast<long>(2.0 * kRate);
+        std::atomic<CMixer*> live{nullptr};
+        CVirtualDeviceConfig device;
+        device.name = "Road Device";
+        device.outputChannelNames = CVirtualDeviceConfig::channelNames(2);
+        device.realTime = false;
+        device.defaultBufferSize = kBuffer;
+        device.captureFrames = static_cast<int>(frames);
+        device.gate = [&live] {
+            CMixer* mixer = live.load();
+            if (mixer == nullptr || mixer->playState() != CMixer::playing || mixer->deviceCallback() == nullptr)
+                return false;
+            const int current = mixer->deviceCallback()->currentRing();
+            unsigned held = 0;
+            for (int k = 0; k < CMixer::kRings; ++k)
+            {
+                const RingBuffer<float>* ring = mixer->outputRing((current + k) % CMixer::kRings);
+                if (ring == nullptr)
+                    return false;
+                if (ring->isEnd())
+                    return true;
+                if (k < 2)
+                    held += ring->available();
+            }
+            return held >= static_cast<unsigned>(kBuffer);
+        };
+        CVirtualAudioIODeviceType::setDevices({device});
+        juce::AudioBuffer<float> played;
+        {
+            SJuceSoundEngine engine(root.get());
+            engine.OnDocumentOpened(false);
+            engine.SetProjectLength(end);
+            live = &engine.GetMixer();
+            engine.SetTimeEngine(playFrom, false);
+            engine.PlayEngine();
+            auto* output = dynamic_cast<CVirtualAudioIODevice*>(CDeviceManager::audioDeviceManager().getCurrentAudioDevice());
+            ASSERT_NE(output, nullptr) << "the engine plays on the Virtual device";
+            ASSERT_TRUE(output->waitForFrames(frames, 120000));
+            engine.StopEngine();
+            played = output->capture();
+            live = nullptr;
+            ASSERT_GE(played.getNumSamples(), frames);
+
+            // Each layer sounds at the gain its mix gives it then: its own tone, measured in
+            // half-second steps, is its file's tone times that gain (a mono group plays at
+            // half level on each side).
+            for (std::size_t k = 0; k < layers.size(); ++k)
+            {
+                double fileRate = 0.0;
+                const std::vector<float> file = ReadLayer(*cueFile->GetCreateFileVector()[k], fileRate);
+                ASSERT_FALSE(file.empty());
+                const double pilot = kNightDrivePilotHz[k];
+                const double inFile = ToneAmplitude(file.data(), 0, static_cast<long>(file.size()), fileRate, pilot);
+                ASSERT_GT(inFile, 0.005) << "layer " << k << " carries its tone";
+                const std::vector<std::pair<double, float>> mixPoints = Points(*layers[k]->GetVolumeTrack());
+                for (int step = 0; step < 4; ++step)
+                {
+                    const double t = playFrom + 0.5 * step + 0.25;
+                    const double want = 0.5 * GainAt(mixPoints, t) * inFile;
+                    const double got = ToneAmplitude(played.getReadPointer(0), static_cast<long>(0.5 * step * kRate),
+                                                     static_cast<long>(0.5 * kRate), kRate, pilot);
+                    EXPECT_NEAR(got, want, 0.1 * 0.5 * inFile) << "layer " << k << " at " << t << " s";
+                }
+            }
+
+            // The same range rendered offline equals what was played, sample for sample.
+            CAudioRenderInfo request;
+            const SFileSpec rendered = SFileSpec::FromNativePath((m_Environment->Root() / "road-render.wav").string());
+            request.setDestination(juce::String::fromUTF8(rendered.GetNativePath().c_str()));
+            request.setStartPosition(static_cast<std::uint64_t>(playFrom * kRate));
+            ASSERT_TRUE(request.setStopPosition(static_cast<std::uint64_t>(playFrom * kRate) + static_cast<std::uint64_t>(frames)));
+            ASSERT_TRUE(request.setBitDepth(32, true));
+            int error = 0;
+            ASSERT_TRUE(engine.GetMixer().renderAudio(request, error));
+            while (engine.GetMixer().isRendering())
+                engine.GetMixer().waitForRender(50);
+            ASSERT_TRUE(engine.GetMixer().renderResult(error)) << error;
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatReader> reader(
+                wav.createReaderFor(new juce::FileInputStream(rendered.GetJuceFile()), true));
+            ASSERT_NE(reader, nullptr);
+            ASSERT_EQ(reader->lengthInSamples, frames);
+            juce::AudioBuffer<float> offline(2, static_cast<int>(frames));
+            reader->read(&offline, 0, static_cast<int>(frames), 0, true, true);
+            long differing = 0;
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < static_cast<int>(frames); ++i)
+                    differing += offline.getSample(c, i) != played.getSample(c, i) ? 1 : 0;
+            EXPECT_EQ(differing, 0) << "samples differ between the render and the playback";
+        }
+        CDeviceManager::Destroy();
+        CSoundEngineUtil::closeApp();
+        CVirtualAudioIODeviceType::resetDevices();
     }
 
     // The arranged and mixed cue saved in a project file, then opened again as it was.

@@ -1,5 +1,6 @@
 #include "demo_library/SDemoMusic.h"
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 
 namespace
 {
+constexpr double kPi = 3.14159265358979323846;
 using Chord = std::vector<int>;
 /** Notes of a line as (note, beats). */
 using Line = std::vector<std::pair<int, double>>;
@@ -109,6 +111,21 @@ void PerformNightDrive(SDemoPerformance& p)
         drums.Crash(start, 0.35, limit);
         bass.Bass(start, limit - start, am.root, 0.55, limit, 0.6);
         pad.Pad(start, limit - start, am.chord, 0.2, limit, 0.01, 1.6);
+    }
+    // Each layer's own tone, one note per block in which the layer sounds (so that every
+    // block boundary stays silent).
+    for (size_t k = 0; k < 3; ++k)
+    {
+        const double rate = p.layers[k].GetSampleRate();
+        const double step = 2.0 * kPi * kNightDrivePilotHz[k] / rate;
+        for (size_t b = 0; b < p.cue.blocks.size(); ++b)
+        {
+            if ((p.cue.blocks[b].silentLayers & (1ul << (k + 1))) != 0)
+                continue;
+            const double length = p.BlockEnd(b) - p.BlockStart(b);
+            p.layers[k].AddNote(p.BlockStart(b), length, p.BlockEnd(b), kNightDrivePilotGain,
+                                [step](long i) { return std::sin(step * static_cast<double>(i)); });
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/device/CAudioDeviceCallback.h"
 #include "engine/device/CDeviceManager.h"
 #include "engine/mixer/CMixerThread.h"
+#include "engine/render/CRenderThread.h"
 #include "engine/reading/CSoundEngineUtil.h"
 #include "engine/session/CAudioSession.h"
 #include "engine/session/CEngineTypes.h"
@@ -44,6 +45,12 @@ CMixer::CMixer() : m_deviceManager(std::make_unique<CDeviceManager>(this))
 
 CMixer::~CMixer()
 {
+    if (m_renderThread != nullptr)
+    {
+        m_renderThread->signalThreadShouldExit();
+        m_renderThread.reset();
+        finishRender(false);
+    }
     if (m_playState != stopped)
         setPlayState(stopped, false, false);
     m_videoPlayer.reset();
@@ -438,8 +445,11 @@ bool CMixer::reinit(bool force)
     return result;
 }
 
-void CMixer::clearEngine(bool /*deleteRenderThread*/)
+void CMixer::clearEngine(bool deleteRenderThread)
 {
+    // A render that runs is stopped; one that ended keeps its result until the next.
+    if (deleteRenderThread && isRendering())
+        cancelRender();
     juce::AudioIODevice* device = currentAudioDevice();
     if (device != nullptr)
         device->stop();

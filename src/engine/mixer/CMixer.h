@@ -11,10 +11,12 @@
 #include "engine/threads/RingBuffer.h"
 
 class CAudioDeviceCallback;
+class CAudioRenderInfo;
 class CAudioSession;
 class CAudioTrack;
 class CDeviceManager;
 class CMixerThread;
+class CRenderThread;
 class CSessionFileReadThread;
 class CVideoPlayer;
 
@@ -139,6 +141,27 @@ public:
 
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
 
+    /**
+        Starts an offline render of the sessions (see CRenderThread): stops playback and the
+        device, makes the rings for the request's rate, starts a reader thread at the request's
+        start and, for the mix, a mixer thread, then the render thread. False when there is no
+        session, the sessions are empty or the request's range is empty; error is not written.
+    */
+    bool renderAudio(CAudioRenderInfo& request, int& error);
+    /** The render's percent; 0 without a render. */
+    float renderProgress() const;
+    /** A render thread exists and runs. */
+    bool isRendering() const;
+    /** Stops a render at its next turn (its files are not kept), waits for it and forgets it. */
+    void cancelRender();
+    /** False without a render or when it failed; error receives the render's code. Once the
+        render has ended, the mixer's threads and settings are put back as before it. */
+    bool renderResult(int& error);
+    /** Blocks until the render ends or the time has passed. */
+    void waitForRender(int milliseconds);
+    /** The frames the running or last render wrote into each file. */
+    juce::uint64 renderedFrames() const;
+
     CDeviceManager& deviceManager() { return *m_deviceManager; }
     CAudioDeviceCallback* deviceCallback() const { return m_callback.get(); }
     CVideoPlayer& videoPlayer() { return *m_videoPlayer; }
@@ -147,6 +170,7 @@ public:
 
 private:
     friend class CMixerThread;
+    friend class CRenderThread;
 
     juce::AudioIODevice* currentAudioDevice() const;
     // Opens the current device at the rate with the buffer size; true on success.
@@ -158,6 +182,8 @@ private:
     void endMixerThread();
     void startMixerThread();
     void closeConverter();
+    // After a render has ended: its threads are ended and the mixer's settings put back.
+    void finishRender(bool reinitialise);
 
     std::unique_ptr<CMixerThread> m_mixerThread;
     std::vector<CAudioSession*> m_sessions;
@@ -187,4 +213,11 @@ private:
     std::atomic<int> m_deviceRate{-1};
     int m_bufferSizeMultiplier = 4;
     int m_deviceError = 0;
+
+    // The offline render, and what it changed to be put back once it has ended.
+    std::unique_ptr<CRenderThread> m_renderThread;
+    juce::WaitableEvent m_outputReadyEvent; // the mixer thread's signal that an output ring is ready
+    bool m_renderPending = false;
+    int m_savedDeviceRate = -1;
+    juce::int64 m_savedSessionLength = 0;
 };

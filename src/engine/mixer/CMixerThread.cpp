@@ -212,6 +212,7 @@ void CMixerThread::run()
                 output.setEnd(true);
         }
         output.setReady(true);
+        mixer.m_outputReadyEvent.signal();
         mixer.m_currentOutputRing = (mixer.m_currentOutputRing + 1) % CMixer::kRings;
     }
 }

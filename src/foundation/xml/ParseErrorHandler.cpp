@@ -22,14 +22,17 @@ void ParseErrorHandler::Report(const char16_t* format, const SString& message, l
 {
     // Only the first diagnostic of a parse is reported: it ends the parse, and whatever the
     // parser says while winding down follows from it.
-    if (m_bStopped)
+    if (m_bStopped || m_bReported)
         return;
+    m_bReported = true;
     if (m_bLog)
     {
         SString text;
         text.Format(SString(format), message, SString(line), SString(column));
         SLog::Get()->Log(text, eLogType(6));
     }
+    if (m_bRecover)
+        return; // the parser mends what it can and goes on
     Stop();
 }
 

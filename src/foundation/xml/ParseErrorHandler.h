@@ -23,12 +23,18 @@ public:
     void resetErrors() {}
 
     void SetLog(bool log) { m_bLog = log; }
+    /** In recovery mode the first diagnostic is logged but none ends the parse. */
+    void SetRecover(bool recover) { m_bRecover = recover; }
     bool GetLog() const { return m_bLog; }
 
     /** Routes the parser's diagnostics to this handler. */
     void Attach(xmlParserCtxtPtr parser);
     /** Called before each parse: clears the record of a stopped parse. */
-    void BeginParse() { m_bStopped = false; }
+    void BeginParse()
+    {
+        m_bStopped = false;
+        m_bReported = false;
+    }
     /** True when a diagnostic ended the current parse. */
     bool HasStopped() const { return m_bStopped; }
 
@@ -43,5 +49,7 @@ private:
 
     bool m_bLog;
     bool m_bStopped = false;
+    bool m_bRecover = false;
+    bool m_bReported = false;
     xmlParserCtxtPtr m_pParser = nullptr;
 };

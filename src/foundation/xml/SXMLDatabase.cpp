@@ -26,6 +26,8 @@ namespace
 // No network, no external DTDs or entities (neither is asked for: no DTDLOAD, no NOENT);
 // blank text between elements is dropped so that saving can indent the document again.
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_BIG_LINES;
+// A tidy parse keeps going past errors and builds the tree it could read.
+constexpr int kTidyParseOptions = kParseOptions | XML_PARSE_RECOVER;
 
 // XPath errors become empty results; they are not printed.
 #if LIBXML_VERSION >= 21200
@@ -140,6 +142,7 @@ void SXMLDatabase::InitErrorHandler()
     if (!m_pErrorHandler)
         m_pErrorHandler = std::make_unique<ParseErrorHandler>();
     m_pErrorHandler->SetLog(m_bLogParseErrors);
+    m_pErrorHandler->SetRecover(m_bTidyXML);
     m_pErrorHandler->Attach(m_pParser.get());
 }
 
@@ -162,7 +165,8 @@ bool SXMLDatabase::Open(const SFileSpec* file)
         return false;
     }
     m_pErrorHandler->BeginParse();
-    xmlDocPtr document = xmlCtxtReadFd(m_pParser.get(), fd, path.c_str(), nullptr, kParseOptions);
+    xmlDocPtr document =
+        xmlCtxtReadFd(m_pParser.get(), fd, path.c_str(), nullptr, m_bTidyXML ? kTidyParseOptions : kParseOptions);
     ::close(fd);
     return AdoptParsedDocument(document);
 }
@@ -179,13 +183,13 @@ bool SXMLDatabase::ImportXMLString(const SDataBlock& block)
     }
     m_pErrorHandler->BeginParse();
     xmlDocPtr document = xmlCtxtReadMemory(m_pParser.get(), bytes != nullptr ? bytes : "", static_cast<int>(size),
-                                           "ImportBuffer", "UTF-8", kParseOptions);
+                                           "ImportBuffer", "UTF-8", m_bTidyXML ? kTidyParseOptions : kParseOptions);
     return AdoptParsedDocument(document);
 }
 
 bool SXMLDatabase::AdoptParsedDocument(xmlDocPtr document)
 {
-    if (document == nullptr || m_pErrorHandler->HasStopped())
+    if (document == nullptr || m_pErrorHandler->HasStopped() || xmlDocGetRootElement(document) == nullptr)
     {
         if (document != nullptr)
             xmlFreeDoc(document);

@@ -75,6 +75,13 @@ public:
     bool GetLogParseErrors() const { return m_bLogParseErrors; }
     /** Element text is converted between its stored form and the platform form when set. */
     void SetConvertEscapes(bool convert) { m_bConvertEscapes = convert; }
+    /**
+        Set before opening outside documents that may be damaged: the parser then recovers
+        what it can instead of failing at the first error (errors are still logged when
+        logging is on). Entities and DTDs stay unloaded and the network untouched.
+    */
+    void SetTidyXML(bool tidy) { m_bTidyXML = tidy; }
+    bool GetTidyXML() const { return m_bTidyXML; }
     bool GetConvertEscapes() const { return m_bConvertEscapes; }
 
     unsigned long GetChangeCount() const { return m_ulChangeCount; }
@@ -122,5 +129,6 @@ private:
     bool m_bLogParseErrors = true;
     bool m_bOpen = false;
     bool m_bConvertEscapes = false;
+    bool m_bTidyXML = false;
     SFileSpec m_File;
 };

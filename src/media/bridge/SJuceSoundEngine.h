@@ -2,10 +2,19 @@
 // The sound engine of one project: the transport tree's engine node bound to its mixer.
 
 #include <memory>
+#include <vector>
 
+#include "engine/export/CExportFormat.h"
 #include "media/transport/SSoundEngineBase.h"
 
+class CAudioGroupTrack;
+class CAudioSession;
+class CAudioTrack;
+class CExportRenderer;
 class CMixer;
+class SFileSpec;
+class SSeqTrack;
+class SSoundFile;
 
 /**
     Binds the transport to the engine's mixer. Play makes the remembered locate time the
@@ -14,15 +23,70 @@ class CMixer;
     stopped); stop stops the mixer. While playing, the time is the mixer's position at the
     session rate.
 
-    This is the transport half of the engine: the copy of the project into the engine's
-    session lives beside it.
+    The engine of a master track (the project's root for playback, one track for an export)
+    also keeps its one session a mirror of the model (SJuceSoundEngineCopy.cpp): each audio
+    track becomes an engine track, a group's layer tracks the children of an engine group
+    track, each playable clip a region with its fades and gains, the tracks' volume and layer
+    mix automation their volume curves, and cuts get 1 ms smoothing fades. Model times become
+    session frames as floor(48000 × seconds + 0.5). Every change of the session happens on the
+    main thread under the session's lock; a live edit stops and clears the engine once, until
+    ReinitSoundEngine starts it again. The renderer (GetRenderer) renders the session offline
+    for the export writers.
 */
 class SJuceSoundEngine : public SSoundEngineBase
 {
 public:
     /** An engine with a mixer of its own (not yet initialised: init and the session are the owner's). */
     SJuceSoundEngine();
+    /**
+        The engine of a master track: the mixer initialised on its device, one session at
+        48000 Hz made the mixer's, edit smoothing on. Each step is logged before it runs.
+    */
+    explicit SJuceSoundEngine(SSeqTrack* master);
     ~SJuceSoundEngine() override;
+
+    // ----- the model's events, on the main thread -----
+
+    /** Rebuilds the session from the master track and reinitialises the mixer. */
+    void OnDocumentOpened(bool somethingSoloing);
+    /** Another project became current: the engine stops and lets its device go. */
+    void OnDocumentSwitchCurrent();
+    void OnDocumentClosed() {}
+    void OnTrackAdded(SSeqTrack* track, bool live);
+    void OnTrackDeleted(SSeqTrack* track);
+    /** Mute and solo of the track's engine track follow the model. */
+    void OnTrackPropChanged(SSeqTrack* track, bool somethingSoloing);
+    /** Copies the track's clips again (a live edit clears the engine first, once). */
+    void OnTrackElementsChanged(SSeqTrack* track, bool live);
+    /** Copies the track's volume automation again. */
+    void OnVolumeChanged(SSeqTrack* track);
+    /** Lets every session's shared reader of the file go. */
+    void OnFileClosed(const SSoundFile* file);
+    /** Clears the engine-cleared mark and reinitialises the mixer. */
+    void ReinitSoundEngine();
+    bool IsEngineCleared() const { return m_bEngineCleared; }
+
+    /** Whether the engine can play the file, with its rate, length in frames and channels;
+        error 2 for a missing file, 1 for an unreadable one. Library files are read as they are. */
+    static bool canReadAudioFile(const SFileSpec& file, unsigned long& rate, unsigned long long& length,
+                                 unsigned short& channels, unsigned short& bitsUnused, int& error);
+
+    /** The offline renderer of the session: the export writers render each request through it. */
+    CExportRenderer& GetRenderer();
+    /**
+        Exports through the engine's export writers: the left edge, the located time and the
+        project length give the range. Their result (0 done, -47, -50, -128, a render error).
+    */
+    short ExportFile(const SFileSpec& target, const CExportOptions& options);
+
+    SSeqTrack* GetMasterTrack() const { return m_pMaster; }
+    /** The first session (the one edited); null without one. */
+    CAudioSession* GetSession() const { return m_Sessions.empty() ? nullptr : m_Sessions.front().get(); }
+    /** The engine track of a track: a session track keyed to it, else a group's child keyed to it. */
+    CAudioTrack* trackFromQvrTrack(SSeqTrack* track);
+
+    /** Cut points get 1 ms fades; every engine constructor switches it on. */
+    static bool m_editSmoothingEnabled;
 
     CMixer& GetMixer() { return *m_pMixer; }
 
@@ -49,10 +113,25 @@ public:
     void GetVideoSize(int& width, int& height) override;
 
 private:
+    // The engine group track of a parent track, made in the first session when there is none.
+    CAudioGroupTrack* getOrCreateGroupTrack(SSeqTrack* parent);
+    bool copyTrack(SSeqTrack* track, CAudioTrack* engineTrack, CAudioSession* session);
+    bool copyTrackVolume(SSeqTrack* track, CAudioTrack* engineTrack, CAudioSession* session);
+    void applyEditSmoothing(CAudioTrack* engineTrack);
+    // Stops the engine and the mixer's threads, once per live edit until ReinitSoundEngine.
+    void ClearForLiveEdit();
+    void DeleteSessions();
+
     // The session's rate (48000 without a session).
     double SessionRate();
     long NearestSample(const STime& time);
 
     std::unique_ptr<CMixer> m_pMixer;
     STime m_LocateTime = 0.0;
+    SSeqTrack* m_pMaster = nullptr;
+    bool m_bSomethingSoloing = false;
+    bool m_bEngineCleared = false;
+    std::vector<std::unique_ptr<CAudioSession>> m_Sessions;
+    std::unique_ptr<CExportRenderer> m_pRenderer;
+    float m_fVideoVolume = 1.0f;
 };

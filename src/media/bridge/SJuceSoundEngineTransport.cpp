@@ -3,6 +3,7 @@
 #include "media/bridge/SJuceSoundEngine.h"
 
 #include "engine/mixer/CMixer.h"
+#include "engine/render/CMixerRenderer.h"
 #include "engine/session/CAudioSession.h"
 #include "engine/video/CVideoPlayer.h"
 
@@ -15,7 +16,24 @@ SJuceSoundEngine::~SJuceSoundEngine()
     // Leave the tree while this is still a sound engine, then stop the mixer before it goes.
     SetSuperController(nullptr, true);
     RemoveAllSubControllers();
+    m_pMixer->setPlayState(CMixer::stopped, false, true);
+    m_pRenderer.reset();
+    if (!m_Sessions.empty())
+    {
+        m_pMixer->clearEngine(true);
+        m_pMixer->deleteVideoSoundtrack();
+        m_pMixer->videoPlayer().close();
+        m_pMixer->closeSession(true);
+        DeleteSessions();
+    }
     m_pMixer.reset();
+}
+
+CExportRenderer& SJuceSoundEngine::GetRenderer()
+{
+    if (m_pRenderer == nullptr)
+        m_pRenderer = std::make_unique<CMixerRenderer>(*m_pMixer);
+    return *m_pRenderer;
 }
 
 double SJuceSoundEngine::SessionRate()

@@ -69,7 +69,7 @@ public:
         kErrWriteFile = -5,
         kErrReadTracks = -7,
         kErrFileTooLarge = -8,  ///< the file is larger than any project this program writes
-        kErrNotReadableYet = -9 ///< a file kind this version cannot read yet (embedded, editor, legacy)
+        kErrNotReadableYet = -9 ///< a file kind this version cannot read yet (embedded, legacy)
     };
 
     explicit SProjectData(ProjectType type = eTimelineDocument);

@@ -8,6 +8,7 @@
 #include "foundation/messaging/SStSuspendChanges.h"
 #include "foundation/xml/SXMLDatabase.h"
 #include "project/document/SExternalSourceInfo.h"
+#include "project/import/SDocumentImportController.h"
 #include "project/locate/SLocatorBase.h"
 #include "sequence/sound/SSoundFileMgr.h"
 #include "ui/dialogs/SMessageDialog.h"
@@ -98,7 +99,7 @@ int SProjectData::OpenRegProj(const SFileSpec& file, const SBitFlags& flags, ePr
 
     const std::uint32_t openFlags = flags.m_Flags;
     if ((openFlags & (kImportFcpx | kImportAvid)) != 0 || (openFlags & 0x5) == 0x5)
-        return NotReadableYet(file, runMode); // editor files: the import controller's
+        return SDocumentImportController::Get()->Import(file, flags, *this, saveType);
 
     if (SFileSpec(file).IsExclusiveUse())
     {
@@ -114,8 +115,12 @@ int SProjectData::OpenRegProj(const SFileSpec& file, const SBitFlags& flags, ePr
     const SString extension = LowerExtension(file);
     if (extension == SString(u"xml") || file.GetLongExtension().CompareIgnoreCase(SString(u"fcpxml")) == 0)
     {
+        // An editor's document becomes a new project without a project file of its own.
         m_ProjectFile.Reset();
-        return NotReadableYet(file, runMode);
+        const int code = SDocumentImportController::Get()->Import(file, flags, *this, saveType);
+        if (code == 0)
+            DocumentChanged();
+        return code;
     }
 
     // A project file is outside input: refuse sizes no project reaches before reading it.

@@ -196,6 +196,37 @@ TEST_F(XMLFileTest, ExternalEntitiesAreNotLoaded)
     EXPECT_TRUE(log.Drain().empty());
 }
 
+// A damaged outside document: the strict parse refuses it, the tidy one keeps what it could
+// read and logs only the first complaint; entities stay unloaded and garbage stays refused.
+TEST_F(XMLFileTest, TidyParsesRecoverDamagedDocuments)
+{
+    tree.Write("secret.txt", "SECRET");
+    tree.Write("damaged.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE A [<!ENTITY s SYSTEM \"file://" +
+                                  (dir / "secret.txt").string() + "\">]>\n<A name=\"Day & Night\"><B>one</B><C>&s;</C><B>two");
+    tree.Write("garbage.xml", "not xml at all");
+
+    SXMLDatabase strict;
+    strict.SetLogParseErrors(false);
+    EXPECT_FALSE(OpenIn(strict, "damaged.xml"));
+
+    SXMLDatabase tidy;
+    tidy.SetTidyXML(true);
+    ASSERT_TRUE(OpenIn(tidy, "damaged.xml"));
+    std::vector<SString> values;
+    EXPECT_EQ(tidy.GetValueStrings(u"/A/B", values), 2u);
+    EXPECT_EQ(values, (std::vector<SString>{u"one", u"two"}));
+    SDataBlock block;
+    ASSERT_TRUE(tidy.ExportXMLString(block));
+    const std::string exported(static_cast<const char*>(block.GetPtr()), block.GetSize());
+    EXPECT_EQ(exported.find("SECRET"), std::string::npos);
+    EXPECT_EQ(log.Drain().size(), 1u);
+
+    SXMLDatabase nothing;
+    nothing.SetTidyXML(true);
+    nothing.SetLogParseErrors(false);
+    EXPECT_FALSE(OpenIn(nothing, "garbage.xml")) << "a document without a root element is no document";
+}
+
 TEST_F(XMLFileTest, DefaultNamespacesDoNotHideElementsFromQueries)
 {
     const std::string text = "<Project xmlns=\"http://example.test/project\"><Cue><Name>A</Name></Cue></Project>";

@@ -224,8 +224,8 @@ TEST_F(SProjectDataFileTest, OtherKindsOfFileAreRoutedToTheirReaders)
     {
         const char* name;
         std::uint32_t flags;
-    } cases[] = {{"mix.WAV", 0}, {"mix.aiff", 0}, {"mix.aif", 0}, {"mix.wave", 0}, {"edit.xml", 0},
-                 {"edit.fcpxml", 0}, {"list.txt", 0x10}, {"anything.seq", 0x8}, {"both.seq", 0x5}};
+    } cases[] = {{"mix.WAV", 0}, {"mix.aiff", 0}, {"mix.aif", 0}, {"mix.wave", 0}};
+    // Editor files go to the import controller (tests/project/import).
     for (const auto& c : cases)
     {
         const SFileSpec file = Write(c.name, "<Project version=\"101\"/>");

@@ -1,0 +1,233 @@
+// The mixer's offline render: formats and rates judged by sox and ffprobe, the samples of the
+// mix and of each track, ranges past the session, cancels and unwritable destinations.
+#include <gtest/gtest.h>
+
+#include "engine/MixerFixture.h"
+#include "engine/render/CAudioRenderInfo.h"
+#include "support/ExternalTool.h"
+
+namespace
+{
+class MixerRenderTest : public MixerTest
+{
+protected:
+    void SetUp() override
+    {
+        MixerTest::SetUp();
+        CVirtualAudioIODeviceType::setDevices({Device()});
+    }
+
+    /** A request over [start, stop) into the temporary folder. */
+    CAudioRenderInfo Request(const std::string& name, juce::uint64 start, juce::uint64 stop, int type = 0)
+    {
+        CAudioRenderInfo request;
+        request.setDestination(juce::String::fromUTF8(m_Tree.Path(name).c_str()));
+        EXPECT_TRUE(request.setRenderType(type));
+        request.setStartPosition(start);
+        EXPECT_TRUE(request.setStopPosition(stop));
+        return request;
+    }
+
+    /** Renders and waits for the end; the render's success, its error in error. */
+    bool Render(CAudioRenderInfo& request, int& error)
+    {
+        int ignored = 0;
+        if (!m_Mixer->renderAudio(request, ignored))
+            return false;
+        while (m_Mixer->isRendering())
+            m_Mixer->waitForRender(50);
+        return m_Mixer->renderResult(error);
+    }
+
+    static std::unique_ptr<juce::AudioFormatReader> Read(const juce::String& path)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        return std::unique_ptr<juce::AudioFormatReader>(formats.createReaderFor(juce::File(path)));
+    }
+
+    /** The files of the temporary folder. */
+    int FilesInFolder() const
+    {
+        return juce::File(juce::String::fromUTF8(m_Tree.Path("").c_str()))
+            .getNumberOfChildFiles(juce::File::findFiles);
+    }
+};
+
+struct RenderFormat
+{
+    const char* name;
+    int fileType;
+    int bits;
+    bool isFloat;
+    int rate;
+    const char* soxBits;
+    const char* codec; // as ffprobe names it
+};
+
+const RenderFormat kFormats[] = {
+    {"a.wav", CAudioRenderInfo::kWav, 16, false, 48000, "16", "pcm_s16le"},
+    {"b.wav", CAudioRenderInfo::kWav, 24, false, 44100, "24", "pcm_s24le"},
+    {"c.wav", CAudioRenderInfo::kWav, 32, true, 48000, "32", "pcm_f32le"},
+    {"d.aif", CAudioRenderInfo::kAiff, 16, false, 44100, "16", "pcm_s16be"},
+    {"e.aif", CAudioRenderInfo::kAiff, 24, false, 48000, "24", "pcm_s24be"},
+    {"f.aif", CAudioRenderInfo::kAiff, 32, true, 44100, "32", "pcm_f32be"},
+};
+} // namespace
+
+TEST_F(MixerRenderTest, TheMixIsWrittenInEachFormatAndRateWithTheRangesFrames)
+{
+    if (!HaveTool("sox") || !HaveTool("ffprobe"))
+        GTEST_SKIP() << "sox or ffprobe is not installed";
+    AddTrack(Write("stairs.wav", kRate, 2, 48000));
+    ASSERT_EQ(0, Start());
+    const juce::uint64 start = 6000;
+    const juce::uint64 stop = 42000;
+    for (const RenderFormat& format : kFormats)
+    {
+        CAudioRenderInfo request = Request(format.name, start, stop);
+        ASSERT_TRUE(request.setRenderFileType(format.fileType));
+        ASSERT_TRUE(request.setBitDepth(format.bits, format.isFloat));
+        request.setSampleRate(format.rate);
+        int error = -1;
+        ASSERT_TRUE(Render(request, error)) << format.name << " error " << error;
+        EXPECT_EQ(0, error);
+        const juce::int64 frames = format.rate == 48000 ? static_cast<juce::int64>(stop - start)
+                                                         : static_cast<juce::int64>((stop - start) * 44100 / 48000);
+        const std::string path = m_Tree.Path(format.name);
+        EXPECT_EQ(RunTool({"sox", "--i", "-r", path}), juce::String(format.rate)) << format.name;
+        EXPECT_EQ(RunTool({"sox", "--i", "-c", path}), "2") << format.name;
+        EXPECT_EQ(RunTool({"sox", "--i", "-b", path}), format.soxBits) << format.name;
+        EXPECT_EQ(RunTool({"sox", "--i", "-s", path}), juce::String(frames)) << format.name;
+        EXPECT_EQ(RunTool({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,sample_rate,channels", "-of",
+                           "csv=p=0", path}),
+                  juce::String(format.codec) + "," + juce::String(format.rate) + ",2")
+            << format.name;
+    }
+    EXPECT_EQ(static_cast<int>(std::size(kFormats)) + 1, FilesInFolder()) << "no temporary file stays";
+
+    // At the session rate the file holds the mix frame for frame from the range's start.
+    auto reader = Read(juce::String::fromUTF8(m_Tree.Path("c.wav").c_str()));
+    ASSERT_NE(reader, nullptr);
+    juce::AudioBuffer<float> samples(2, static_cast<int>(stop - start));
+    ASSERT_TRUE(reader->read(&samples, 0, samples.getNumSamples(), 0, true, true));
+    for (int i = 0; i < samples.getNumSamples(); i += 331)
+    {
+        ASSERT_NEAR(Stairs(static_cast<long>(start) + i, 0), samples.getSample(0, i), 2e-4) << i;
+        ASSERT_NEAR(Stairs(static_cast<long>(start) + i, 1), samples.getSample(1, i), 2e-4) << i;
+    }
+
+    // The mixer plays again afterwards.
+    EXPECT_NE(nullptr, m_Mixer->deviceCallback());
+    PlayToTheEnd(0);
+}
+
+TEST_F(MixerRenderTest, ARangePastTheSessionEndsInSilenceAndTracksAndLayersGetAFileEach)
+{
+    // A stereo track and a group of two mono layers.
+    AddTrack(Write("stairs.wav", kRate, 2, 24000));
+    CAudioGroupTrack* group = m_Session.createGroupTrack(nullptr);
+    for (int k = 0; k < 2; ++k)
+    {
+        const std::string path = Write("layer" + std::to_string(k) + ".wav", kRate, 1, 12000,
+                                       [k](long, int) { return 0.25f * static_cast<float>(k + 1); });
+        CAudioTrack* child = group->createTrack(nullptr);
+        auto region = std::make_unique<CAudioRegion>(&m_Session);
+        int error = 0;
+        region->setSampleRate(48000, error);
+        ASSERT_TRUE(region->setFilepath(juce::String::fromUTF8(path.c_str()), error));
+        region->setLen(region->fileLength());
+        child->addRegion(std::move(region));
+        child->setNumChannels();
+    }
+    group->setNumChannels();
+    ASSERT_EQ(0, Start());
+
+    // The mix of 1.5 s: the second after the session's end is silence, and the file is whole.
+    {
+        CAudioRenderInfo request = Request("mix.wav", 0, 72000);
+        ASSERT_TRUE(request.setBitDepth(32, true));
+        int error = -1;
+        ASSERT_TRUE(Render(request, error)) << error;
+        auto reader = Read(request.destination());
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(72000, reader->lengthInSamples);
+        juce::AudioBuffer<float> samples(2, 72000);
+        reader->read(&samples, 0, 72000, 0, true, true);
+        EXPECT_NEAR(Stairs(100, 0) + 0.5f * 0.75f, samples.getSample(0, 100), 2e-4) << "track and both layers";
+        EXPECT_NEAR(Stairs(20000, 1), samples.getSample(1, 20000), 2e-4) << "the layers ended";
+        EXPECT_EQ(0.0f, samples.getMagnitude(30000, 42000)) << "past the session";
+    }
+
+    // Tracks: the stereo track and the group's mix; layers: the track and each layer.
+    struct Case
+    {
+        int type;
+        std::vector<float> first; // the left sample at frame 100 of each file
+    };
+    const Case cases[] = {{CAudioRenderInfo::kRenderTracks, {Stairs(100, 0), 0.5f * 0.75f}},
+                          {CAudioRenderInfo::kRenderLayers, {Stairs(100, 0), 0.5f * 0.25f, 0.5f * 0.5f}}};
+    for (const Case& c : cases)
+    {
+        const std::string name = "type" + std::to_string(c.type);
+        CAudioRenderInfo request = Request(name + ".wav", 0, 24000, c.type);
+        ASSERT_TRUE(request.setBitDepth(32, true));
+        int error = -1;
+        ASSERT_TRUE(Render(request, error)) << c.type << " error " << error;
+        for (size_t f = 0; f < c.first.size(); ++f)
+        {
+            const std::string file = f == 0 ? name + ".wav" : name + " " + std::to_string(f + 1) + ".wav";
+            auto reader = Read(juce::String::fromUTF8(m_Tree.Path(file).c_str()));
+            ASSERT_NE(reader, nullptr) << file;
+            EXPECT_EQ(24000, reader->lengthInSamples) << file;
+            juce::AudioBuffer<float> samples(2, 200);
+            reader->read(&samples, 0, 200, 0, true, true);
+            EXPECT_NEAR(c.first[f], samples.getSample(0, 100), 2e-4) << file;
+        }
+        EXPECT_FALSE(juce::File(juce::String::fromUTF8(m_Tree.Path(name + " " + std::to_string(c.first.size() + 1) +
+                                                                  ".wav").c_str()))
+                         .exists());
+    }
+}
+
+TEST_F(MixerRenderTest, ACancelledOrFailedRenderLeavesNoFile)
+{
+    AddTrack(Write("long.wav", kRate, 2, 48000 * 30));
+    ASSERT_EQ(0, Start());
+    const int before = FilesInFolder();
+
+    // Cancelled at once: no file, and the writers' temporary file is gone too.
+    CAudioRenderInfo request = Request("cancelled.wav", 0, 48000 * 30);
+    int error = 0;
+    ASSERT_TRUE(m_Mixer->renderAudio(request, error));
+    m_Mixer->cancelRender();
+    EXPECT_FALSE(m_Mixer->isRendering());
+    EXPECT_FALSE(juce::File(request.destination()).exists());
+    EXPECT_EQ(before, FilesInFolder());
+
+    // A destination in a folder that does not exist: error 2 and nothing written.
+    CAudioRenderInfo nowhere = Request("missing/folder/x.wav", 0, 4800);
+    EXPECT_FALSE(Render(nowhere, error));
+    EXPECT_EQ(2, error);
+    EXPECT_EQ(before, FilesInFolder());
+
+    // Nothing to render: an empty range is refused before anything starts.
+    CAudioRenderInfo empty = Request("empty.wav", 4800, 4800);
+    EXPECT_FALSE(m_Mixer->renderAudio(empty, error));
+}
+
+TEST(AudioRenderInfo, SettersRefuseValuesOutsideTheirRange)
+{
+    CAudioRenderInfo info;
+    EXPECT_FALSE(info.setRenderType(5));
+    EXPECT_EQ(0, info.renderType());
+    EXPECT_FALSE(info.setRenderFileType(2));
+    EXPECT_FALSE(info.setBitDepth(8, false));
+    EXPECT_EQ(16, info.bitDepth());
+    EXPECT_TRUE(info.setBitDepth(24, true));
+    EXPECT_FALSE(info.isFloat()) << "float only with 32 bits";
+    EXPECT_TRUE(info.setBitDepth(32, true));
+    EXPECT_TRUE(info.isFloat());
+    EXPECT_FALSE(info.setStopPosition(0));
+    EXPECT_EQ(0u, info.stopPosition());
+}

@@ -1,0 +1,103 @@
+#include "project/import/ImportFixture.h"
+#include "project/import/SImporterAvid.h"
+
+namespace importing
+{
+namespace
+{
+class SImporterAvidTest : public ImportTest
+{
+};
+
+// Fields: user, time code, track, colour, comment, then anything up to the line end.
+TEST_F(SImporterAvidTest, MarkerListsBecomeMarkersAtTheirTimeCodes)
+{
+    const struct
+    {
+        const char* what;
+        std::string text;
+        short code;
+        std::vector<std::pair<std::string, double>> markers;
+        double leftEdge;
+    } cases[] = {
+        {"final line end", "ed\t01:00:10:00\tV1\tred\tOpening\t1\ned\t01:00:20:15\tV1\tblue\tScene two\t1\n", 0,
+         {{"Opening", 3610.0}, {"Scene two", 3620.5}}, 3600.0},
+        {"no final line end", "ed\t01:00:10:00\tV1\tred\tOpening\t1\ned\t01:00:20:15\tV1\tblue\tScene two\t1", 0,
+         {{"Opening", 3610.0}, {"Scene two", 3620.5}}, 3600.0},
+        {"first at 00:59:59:00", "ed\t00:59:59:00\tV1\tred\tJust before\t1\n", 0, {{"Just before", 3599.0}}, 0.0},
+        {"first at 00:59:59:01", "ed\t00:59:59:01\tV1\tred\tJust after\t1\n", 0, {{"Just after", 3599.0 + 1.0 / 30}},
+         3600.0},
+        {"only the first decides", "ed\t00:00:05:00\tV1\tred\tEarly\t1\ned\t01:00:00:00\tV1\tred\tLate\t1\n", 0,
+         {{"Early", 5.0}, {"Late", 3600.0}}, 0.0},
+        {"leading tab ends the list", "ed\t00:00:05:00\tV1\tred\tKept\t1\n\t00:00:06:00\tV1\tred\tLost\t1\n"
+                                      "ed\t00:00:07:00\tV1\tred\tAlso lost\t1\n", 0, {{"Kept", 5.0}}, 0.0},
+        {"leading tab on the first line", "\t00:00:06:00\tV1\tred\tLost\t1\n", -10, {}, 0.0},
+        {"an empty comment ends the list", "ed\t00:00:05:00\tV1\tred\tKept\t1\ned\t00:00:06:00\tV1\tred\t\t1\n", 0,
+         {{"Kept", 5.0}}, 0.0},
+        {"no tab-separated line", "just some notes\nabout the edit\n", -10, {}, 0.0},
+        {"empty file", "", -10, {}, 0.0},
+        {"UTF-8 comment", "ed\t00:00:01:00\tV1\tred\tCaf\xc3\xa9 sc\xc3\xa8ne\t1\r\n", 0, {{"Caf\xc3\xa9 sc\xc3\xa8ne", 1.0}},
+         0.0},
+    };
+    for (const auto& c : cases)
+    {
+        SProjectData project;
+        project.SetLeftEdgeOffset(STime(12.0)); // reset by the import
+        SProjectData::eProjectSaveType saveType = SProjectData::eSaveTypeNone;
+        const SFileSpec file = Write("markers.txt", c.text);
+        EXPECT_EQ(SDocumentImportController::Get()->Import(file, SBitFlags(SImporterBase::kFlagAvid), project, saveType),
+                  c.code)
+            << c.what;
+        EXPECT_EQ(saveType, c.code == 0 ? SProjectData::eSaveTypeAvidMarkers : SProjectData::eSaveTypeNone) << c.what;
+        std::vector<std::pair<std::string, double>> read;
+        for (const Marker& m : Markers(project))
+        {
+            read.emplace_back(m.name, m.time);
+            EXPECT_EQ(m.type, SElementMarker::eMarkerPlain) << c.what;
+        }
+        ASSERT_EQ(read.size(), c.markers.size()) << c.what;
+        for (size_t i = 0; i < read.size(); ++i)
+        {
+            EXPECT_EQ(read[i].first, c.markers[i].first) << c.what;
+            EXPECT_NEAR(read[i].second, c.markers[i].second, 1e-6) << c.what;
+        }
+        EXPECT_NEAR(project.GetLeftEdgeOffset().GetSeconds(), c.leftEdge, 1e-9) << c.what;
+    }
+}
+
+TEST_F(SImporterAvidTest, TheExtensionIsTxtInAnyCase)
+{
+    const std::string list = "ed\t00:00:05:00\tV1\tred\tMarker\t1\n";
+    const struct
+    {
+        const char* name;
+        short code;
+    } cases[] = {{"a.txt", 0}, {"b.TXT", 0}, {"c.Txt", 0}, {"d.text", -8}, {"e.csv", -8}, {"f", -8}};
+    for (const auto& c : cases)
+    {
+        SProjectData project;
+        SProjectData::eProjectSaveType saveType = SProjectData::eSaveTypeNone;
+        EXPECT_EQ(SDocumentImportController::Get()->Import(Write(c.name, list), SBitFlags(SImporterBase::kFlagAvid),
+                                                           project, saveType),
+                  c.code)
+            << c.name;
+    }
+}
+
+TEST_F(SImporterAvidTest, GetMarkerReadsRecordByRecord)
+{
+    SImporterAvid importer;
+    ASSERT_TRUE(importer.IsFormatRecognized(Write("m.txt", "u\t00:00:01:15\tV1\tred\tOne\t1\n"
+                                                           "u\t00:00:02:00\tV1\tred\tTwo\textra\tfields\n")));
+    STime t;
+    SString name;
+    ASSERT_TRUE(importer.GetMarker(t, name));
+    EXPECT_NEAR(t.GetSeconds(), 1.5, 1e-9);
+    EXPECT_EQ(Utf8(name), "One");
+    ASSERT_TRUE(importer.GetMarker(t, name));
+    EXPECT_EQ(Utf8(name), "Two");
+    EXPECT_FALSE(importer.GetMarker(t, name));
+    EXPECT_FALSE(importer.GetMarker(t, name));
+}
+} // namespace
+} // namespace importing
