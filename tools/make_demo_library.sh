@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
-# Generates the demo library: builds the generator when needed, then writes the libraries.
-# Usage: tools/make_demo_library.sh [folder]     (default: build/DemoLibrary)
-# The build folder is $TW_BUILD_DIR, else build/; it is configured as the test build when it
-# does not exist yet. The packages of tools/setup.sh must be installed.
+# Makes the demo library with one command: installs the packages the build needs
+# (tools/setup.sh build), builds only the generator, in Release, in a build folder of its own,
+# and writes the full demo: its libraries, sound files, blocking files and hit files.
+# Usage: tools/make_demo_library.sh [folder]     (default: build-demo/DemoLibrary)
+# The build folder is $TW_DEMO_BUILD_DIR, else build-demo/. The first run spends a few minutes
+# building the generator; later runs only write the library again (a few seconds). $TW_JOBS
+# limits the parallel compile jobs (default: one per core).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${TW_BUILD_DIR:-$here/build}"
+build="${TW_DEMO_BUILD_DIR:-$here/build-demo}"
 folder="${1:-$build/DemoLibrary}"
 
+bash "$here/tools/setup.sh" build
+
 export CCACHE_SLOPPINESS=time_macros
+export CCACHE_NOHASHDIR=1
 export CCACHE_BASEDIR="$here"
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON
-fi
-cmake --build "$build" --target make_demo_library
+echo "make_demo_library: building the generator in $build"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTW_SANITIZE=OFF -DTW_BUILD_TESTS=OFF \
+  -DTW_BUILD_BENCHMARKS=OFF --log-level=WARNING
+cmake --build "$build" --target make_demo_library -j "${TW_JOBS:-$(nproc)}"
+
+echo "make_demo_library: writing the demo library"
+start=$(date +%s)
 "$build/tools/make_demo_library" "$folder"
+echo "make_demo_library: written in $(( $(date +%s) - start )) s; point the program's library location at $folder"

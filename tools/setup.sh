@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build and the tests need. Safe to run again.
+# Usage: tools/setup.sh [build]     (build: only what compiling the program needs, no test tools)
 set -euo pipefail
 
-PACKAGES=(
+# What configuring and compiling needs.
+BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache git
   juce-modules-source libfreetype-dev libx11-dev libxrandr-dev libxinerama-dev
   libxcursor-dev libxext-dev libasound2-dev libjack-jackd2-dev libcurl4-openssl-dev
   libpng-dev libjpeg-dev libflac-dev libogg-dev libvorbis-dev
-  libxml2-dev libxml2-utils libxslt1-dev libsqlite3-dev sqlite3 libcrypto++-dev libminizip-dev
-  zlib1g-dev libexempi-dev rapidjson-dev libsoundtouch-dev soundstretch libresample1-dev
+  libxml2-dev libxslt1-dev libsqlite3-dev libcrypto++-dev libminizip-dev
+  zlib1g-dev libexempi-dev rapidjson-dev libsoundtouch-dev libresample1-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
-  ffmpeg sox libicu-dev libsecret-1-dev libglib2.0-dev uuid-dev
+  libicu-dev libsecret-1-dev libglib2.0-dev uuid-dev
+)
+# What the tests add: the tools that judge output, the test libraries, the display and bus.
+TEST_PACKAGES=(
+  sqlite3 soundstretch ffmpeg sox libxml2-utils
   libgtest-dev libgmock-dev libbenchmark-dev time xvfb xauth fonts-dejavu-core dbus gnome-keyring
   locales libimage-exiftool-perl
   # The cue-sheet test renders the report in a real browser, headless.
@@ -18,6 +24,9 @@ PACKAGES=(
   # Only the fuzz build (tools/fuzz.sh) uses these: clang with libFuzzer.
   clang-14 libfuzzer-14-dev
 )
+
+PACKAGES=("${BUILD_PACKAGES[@]}")
+if [ "${1:-}" != "build" ]; then PACKAGES+=("${TEST_PACKAGES[@]}"); fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -39,12 +48,10 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "setup: all packages present"
-  ensure_comma_locale
-  exit 0
+else
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
-
-echo "setup: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-ensure_comma_locale
+if [ "${1:-}" != "build" ]; then ensure_comma_locale; fi

@@ -105,8 +105,9 @@ bool AddMixesAndLayers(SCueBlockingInfo& blocking, const SDemoCue& cue)
     return true;
 }
 
-bool AddCue(SLibraryBlocking& file, const SDemoCue& cue, int sampleRate)
+bool AddCue(SLibraryBlocking& file, const SDemoCue& cue, int usualRate)
 {
+    const int sampleRate = cue.sampleRate > 0 ? cue.sampleRate : usualRate;
     std::unique_ptr<SCueBlockingInfo> blocking = file.CreateBlocking(true);
     if (blocking == nullptr)
         return false;

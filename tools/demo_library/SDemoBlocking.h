@@ -14,7 +14,7 @@
 class SDemoBlocking
 {
   public:
-    /** Writes the file whole; false with `error` set on failure. */
+    /** Writes the file whole, with `sampleRate` for cues that name no rate; false with `error` set on failure. */
     static bool Write(const SDemoLibraryInfo& library, const SFileSpec& file, int sampleRate, SString& error);
     /** The usage-flag word of flag letters: B begin, E end, F fadeable, N not lengthable, D no loop dampers, U unused.
      */

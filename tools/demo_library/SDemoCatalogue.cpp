@@ -27,7 +27,8 @@ struct SDemoIds
 
     SDemoIds()
     {
-        for (const SDemoLibraryInfo& library : GetDemoLibraries())
+        // The small demo's libraries come first in the full set, so their ids are the same in both.
+        for (const SDemoLibraryInfo& library : GetDemoLibraries(eDemoSet::kFull))
             for (const SDemoCue& cue : library.cues)
             {
                 for (const std::string& word : cue.words)
@@ -93,7 +94,7 @@ bool WriteCue(SWriter& w, const SDemoLibraryInfo& library, const SDemoCue& cue)
 
     // The disc path names the file where the library's disc would hold it.
     auto discPath = [&](const std::string& name) { return Text(library.volumeName + ":Sound Files:" + name + ".SDS"); };
-    const std::string rate = std::to_string(SDemoCatalogue::kRateClass);
+    const std::string rate = std::to_string(SDemoCatalogue::RateClass(cue));
     const std::string main = SDemoCatalogue::MainFileName(cue);
     if (!w.Run("INSERT INTO Files(CueID,CDPath,Filename,FilenameLower,LayerName,OrderNum,Rate) VALUES(" + id +
                    ",?,?,lower(?),NULL,NULL," + rate + ")",
@@ -177,6 +178,11 @@ bool WriteLibrary(const SLibSQLDatabase& database, const SDemoLibraryInfo& libra
     return w.Run("DELETE FROM UserCueInfo") && w.Run("DELETE FROM UserLibInfo") && w.Run("DELETE FROM Locations");
 }
 } // namespace
+
+int SDemoCatalogue::RateClass(const SDemoCue& cue)
+{
+    return cue.Rate() / 1000;
+}
 
 std::string SDemoCatalogue::MainFileName(const SDemoCue& cue)
 {

@@ -15,8 +15,8 @@
 class SDemoCatalogue
 {
   public:
-    /** The sample-rate class recorded for every demo sound file (22 kHz). */
-    static constexpr int kRateClass = 22;
+    /** The sample-rate class of a cue's files: its rate in whole kHz (22, 44, 48). */
+    static int RateClass(const SDemoCue& cue);
 
     /** Writes the database whole; false with `error` set on failure. */
     static bool Write(const SDemoLibraryInfo& library, const SFileSpec& file, SString& error);

@@ -1,6 +1,7 @@
 #include "demo_library/SDemoLibrary.h"
 
 #include <algorithm>
+#include <future>
 #include <vector>
 
 #include "demo_library/SDemoBlocking.h"
@@ -15,6 +16,8 @@ namespace
 {
 /** The loudest sample of a cue's full mix: about -1 dB below full scale. */
 constexpr float kPeakLevel = 0.89f;
+/** The rate of the hit files. */
+constexpr int kHitFileRate = 44100;
 
 SFileSpec Below(const SFileSpec& root, eFolderLocation folder)
 {
@@ -32,11 +35,18 @@ SFileSpec FileIn(const SFileSpec& root, eFolderLocation folder, const std::strin
     return spec;
 }
 
+/** A cue played: its full mix and its layers. */
+struct SPlayed
+{
+    SDemoTrack full;
+    std::vector<SDemoTrack> layers;
+};
+
 /** Plays the cue and levels it: the layers keep their balance and add up to the full mix. */
 std::vector<SDemoTrack> Perform(const SDemoCue& cue, SDemoTrack& full)
 {
     std::vector<SDemoTrack> layers(std::max<size_t>(1, cue.layers.size()),
-                                   SDemoTrack(SDemoLibrary::kSampleRate, cue.Length()));
+                                   SDemoTrack(cue.Rate(), cue.Length(), cue.channels));
     SDemoPerformance performance{cue, layers};
     cue.perform(performance);
     for (const SDemoTrack& layer : layers)
@@ -57,7 +67,7 @@ bool WriteSound(const SFileSpec& root, const std::string& name, const SDemoTrack
 {
     const SFileSpec file = SDemoLibrary::SoundFile(root, name);
     SString why;
-    if (!file.IsValid() || !SDemoSoundFile::Write(file, track.Samples(), track.GetSampleRate(), why))
+    if (!file.IsValid() || !SDemoSoundFile::Write(file, track.Channels(), track.GetSampleRate(), why))
     {
         error = FromUtf8("The sound file \"" + name + "\" cannot be written: ") + why;
         return false;
@@ -69,14 +79,22 @@ bool WriteSound(const SFileSpec& root, const std::string& name, const SDemoTrack
 
 bool WriteLibrary(const SFileSpec& root, const SDemoLibraryInfo& library, SDemoLibrarySummary& summary, SString& error)
 {
+    // Each cue is played on a thread of its own; the files are written in order.
+    std::vector<std::future<SPlayed>> played;
     for (const SDemoCue& cue : library.cues)
+        played.push_back(std::async(std::launch::async, [&cue] {
+            SDemoTrack full(cue.Rate(), cue.Length(), cue.channels);
+            std::vector<SDemoTrack> layers = Perform(cue, full);
+            return SPlayed{std::move(full), std::move(layers)};
+        }));
+    for (size_t c = 0; c < library.cues.size(); ++c)
     {
-        SDemoTrack full(SDemoLibrary::kSampleRate, cue.Length());
-        const std::vector<SDemoTrack> layers = Perform(cue, full);
-        if (!WriteSound(root, SDemoCatalogue::MainFileName(cue), full, summary, error))
+        const SDemoCue& cue = library.cues[c];
+        const SPlayed sound = played[c].get();
+        if (!WriteSound(root, SDemoCatalogue::MainFileName(cue), sound.full, summary, error))
             return false;
         for (size_t k = 0; k < cue.layers.size(); ++k)
-            if (!WriteSound(root, SDemoCatalogue::LayerFileName(cue, k), layers[k], summary, error))
+            if (!WriteSound(root, SDemoCatalogue::LayerFileName(cue, k), sound.layers[k], summary, error))
                 return false;
         ++summary.cues;
     }
@@ -101,11 +119,44 @@ bool WriteLibrary(const SFileSpec& root, const SDemoLibraryInfo& library, SDemoL
     ++summary.libraries;
     return true;
 }
+
+bool WriteHitFiles(const SFileSpec& root, const std::vector<SDemoHitFile>& hits, SDemoLibrarySummary& summary,
+                   SString& error)
+{
+    for (const SDemoHitFile& hit : hits)
+    {
+        const SFileSpec file = SDemoLibrary::HitFile(root, hit);
+        SFileSpec folder = file.GetSpecNoFileName();
+        SDemoTrack track(kHitFileRate, hit.length, 2);
+        hit.perform(track, hit.length);
+        if (const float peak = track.Peak(); peak > 0.0f)
+            track.Scale(kPeakLevel / peak);
+        SString why;
+        if (!file.IsValid() || (!folder.Exists() && !SFolder(folder).CreatePathToFolder()) ||
+            !SDemoSoundFile::Write(file, track.Channels(), kHitFileRate, why, false))
+        {
+            error = FromUtf8("The hit file \"" + hit.set + "/" + hit.name + "\" cannot be written: ") + why;
+            return false;
+        }
+        ++summary.hitFiles;
+        summary.bytes += file.Size();
+    }
+    return true;
+}
 } // namespace
 
 SFileSpec SDemoLibrary::SoundFile(const SFileSpec& root, const std::string& name)
 {
     return FileIn(root, eSoundFilesFolder, name, kSoundFileExtension);
+}
+
+SFileSpec SDemoLibrary::HitFile(const SFileSpec& root, const SDemoHitFile& hit)
+{
+    SFileSpec spec = Below(root, eHitSoundFilesFolder);
+    if (!spec.IsValid() || spec.AppendToPath(FromUtf8(hit.set), true) != 0 ||
+        spec.AppendToPath(FromUtf8(hit.name + ".wav"), false) != 0)
+        return {};
+    return spec;
 }
 
 SFileSpec SDemoLibrary::CatalogueFile(const SFileSpec& root, const SDemoLibraryInfo& library)
@@ -119,7 +170,7 @@ SFileSpec SDemoLibrary::BlockingFile(const SFileSpec& root, const SDemoLibraryIn
 }
 
 bool SDemoLibrary::Make(const SFileSpec& root, SString& error, SDemoLibrarySummary* summary,
-                        const std::function<void(const SString&)>& progress)
+                        const std::function<void(const SString&)>& progress, eDemoSet set)
 {
     SDemoLibrarySummary written;
     if (!root.IsValid() || !root.IsLocal())
@@ -138,7 +189,7 @@ bool SDemoLibrary::Make(const SFileSpec& root, SString& error, SDemoLibrarySumma
         }
     }
 
-    for (const SDemoLibraryInfo& library : GetDemoLibraries())
+    for (const SDemoLibraryInfo& library : GetDemoLibraries(set))
     {
         const long before = written.cues;
         if (!WriteLibrary(root, library, written, error))
@@ -146,6 +197,10 @@ bool SDemoLibrary::Make(const SFileSpec& root, SString& error, SDemoLibrarySumma
         if (progress)
             progress(FromUtf8(library.name + ": " + std::to_string(written.cues - before) + " cues"));
     }
+    if (!WriteHitFiles(root, GetDemoHitFiles(set), written, error))
+        return false;
+    if (progress && written.hitFiles > 0)
+        progress(FromUtf8("Hit files: " + std::to_string(written.hitFiles)));
     if (summary != nullptr)
         *summary = written;
     return true;

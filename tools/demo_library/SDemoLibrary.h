@@ -14,6 +14,7 @@ struct SDemoLibrarySummary
     long libraries = 0;
     long cues = 0;
     long soundFiles = 0;
+    long hitFiles = 0;
     /** The bytes of every file written. */
     int64_t bytes = 0;
 };
@@ -23,11 +24,14 @@ struct SDemoLibrarySummary
     library folder layout so the program can use them as it uses any library:
     - "Libraries": one catalogue database per library, merged into the working database by
       the catalogue rebuild;
-    - "Sound Files": the cues' sound files (16-bit mono WAV at 22,050 Hz opening with "SDTW"),
-      named as the catalogue's `Files` rows say, with the extension "SDS";
+    - "Sound Files": the cues' sound files (16-bit WAV opening with "SDTW": mono at 22,050 Hz in
+      the small demo, stereo at 44,100 or 48,000 Hz in the showcase libraries), named as the
+      catalogue's `Files` rows say, with the extension "SDS";
     - "Encoding": one blocking file (BLX) per library;
+    - "Sound Files Hits": the hit files of the full demo, one folder per set (plain WAV);
     - "Sound Files Modified", "Previews" and "UpdatePacks", empty.
-    The same score always gives the same files.
+    The same score always gives the same files. The cues of a library are played on threads of
+    their own, so the full demo takes seconds.
 */
 class SDemoLibrary
 {
@@ -39,17 +43,19 @@ class SDemoLibrary
     static constexpr const char* kBlockingExtension = "BLX";
 
     /**
-        Writes every demo library below `root`, which is made when missing; files of an earlier
-        run are replaced. `progress`, when given, hears one line per library. False with
-        `error` set when something cannot be written.
+        Writes every library of the demo set below `root`, which is made when missing; files of
+        an earlier run are replaced. `progress`, when given, hears one line per library. False
+        with `error` set when something cannot be written.
     */
     static bool Make(const SFileSpec& root, SString& error, SDemoLibrarySummary* summary = nullptr,
-                     const std::function<void(const SString&)>& progress = {});
+                     const std::function<void(const SString&)>& progress = {}, eDemoSet set = eDemoSet::kSmall);
 
     /** The sound file of that name (without extension) below a demo root. */
     static SFileSpec SoundFile(const SFileSpec& root, const std::string& name);
     /** A library's catalogue database below a demo root. */
     static SFileSpec CatalogueFile(const SFileSpec& root, const SDemoLibraryInfo& library);
+    /** A hit file below a demo root. */
+    static SFileSpec HitFile(const SFileSpec& root, const SDemoHitFile& hit);
     /** A library's blocking file below a demo root. */
     static SFileSpec BlockingFile(const SFileSpec& root, const SDemoLibraryInfo& library);
 };

@@ -1,6 +1,7 @@
 #include "demo_library/SDemoScore.h"
 
 #include "demo_library/SDemoMusic.h"
+#include "demo_library/SDemoShowcase.h"
 
 const char* const kDemoCompany = "Tunewright Demo Music";
 const char* const kDemoLicenseCode = "DEMO";
@@ -196,4 +197,22 @@ const std::vector<SDemoLibraryInfo>& GetDemoLibraries()
 {
     static const std::vector<SDemoLibraryInfo> libraries = MakeLibraries();
     return libraries;
+}
+
+const std::vector<SDemoLibraryInfo>& GetDemoLibraries(eDemoSet set)
+{
+    static const std::vector<SDemoLibraryInfo> full = [] {
+        std::vector<SDemoLibraryInfo> libraries = GetDemoLibraries();
+        for (SDemoLibraryInfo& library : MakeShowcaseLibraries())
+            libraries.push_back(std::move(library));
+        return libraries;
+    }();
+    return set == eDemoSet::kFull ? full : GetDemoLibraries();
+}
+
+const std::vector<SDemoHitFile>& GetDemoHitFiles(eDemoSet set)
+{
+    static const std::vector<SDemoHitFile> none;
+    static const std::vector<SDemoHitFile> hits = MakeShowcaseHitFiles();
+    return set == eDemoSet::kFull ? hits : none;
 }

@@ -5,6 +5,7 @@
 
 class SDemoTrack;
 struct SDemoCue;
+struct SDemoSong;
 
 /** One block of a demo cue: a whole number of bars of its audio. */
 struct SDemoBlock
@@ -62,10 +63,18 @@ struct SDemoCue
     /** Layer names of a multi-layer cue ("Drums", "Bass", "Pad"); empty for a single-layer cue. */
     std::vector<std::string> layers;
     std::vector<SDemoMix> mixes;
+    /** The rate of its sound files; 0 for the demo's usual 22,050 Hz. */
+    int sampleRate = 0;
+    /** 1 (mono) or 2 (stereo). */
+    int channels = 1;
     /** Plays the cue's music into its layer buffers. */
     void (*perform)(SDemoPerformance&) = nullptr;
+    /** The song PerformSong plays, for cues written as a song. */
+    const SDemoSong* song = nullptr;
 
     bool IsMultiLayer() const { return !layers.empty(); }
+    /** The rate of its sound files in Hz. */
+    int Rate() const { return sampleRate > 0 ? sampleRate : 22050; }
     /** The length of the cue's audio in seconds. */
     double Length() const;
     /** The bars of the cue's usual block: the first body's (block 2), else the only block's. */
@@ -102,5 +111,30 @@ extern const char* const kDemoLicenseText;
 */
 extern const char* const kDemoCatalogueDate;
 
-/** The demo libraries, in the order they are written. */
+/** A file of the hit-file set: "<set>/<name>.wav" in the hit-files folder. */
+struct SDemoHitFile
+{
+    std::string set;
+    std::string name;
+    double length = 0.0;
+    /** Plays the sound into a stereo track. */
+    void (*perform)(SDemoTrack&, double length) = nullptr;
+};
+
+/**
+    Which demo: the small one the tests use (three libraries of short mono cues), or the whole
+    one the demo-library command writes, which adds the showcase libraries of long stereo cues
+    and the hit files.
+*/
+enum class eDemoSet
+{
+    kSmall,
+    kFull
+};
+
+/** The small demo's libraries, in the order they are written. */
 const std::vector<SDemoLibraryInfo>& GetDemoLibraries();
+/** The libraries of a demo set, in the order they are written; the full set begins with the small one. */
+const std::vector<SDemoLibraryInfo>& GetDemoLibraries(eDemoSet set);
+/** The hit files of a demo set (none in the small one). */
+const std::vector<SDemoHitFile>& GetDemoHitFiles(eDemoSet set);

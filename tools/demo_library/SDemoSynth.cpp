@@ -128,9 +128,31 @@ double NoteFrequency(int note)
     return 440.0 * std::pow(2.0, (note - 69) / 12.0);
 }
 
-SDemoTrack::SDemoTrack(int sampleRate, double seconds)
+SDemoTrack::SDemoTrack(int sampleRate, double seconds, int channels)
     : m_Rate(sampleRate), m_Samples(static_cast<size_t>(std::max(0L, std::lround(seconds * sampleRate))), 0.0f)
 {
+    if (channels > 1)
+    {
+        m_Right.assign(m_Samples.size(), 0.0f);
+        SetPan(0.0);
+    }
+}
+
+std::vector<std::vector<float>> SDemoTrack::Channels() const
+{
+    if (m_Right.empty())
+        return {m_Samples};
+    return {m_Samples, m_Right};
+}
+
+void SDemoTrack::SetPan(double pan)
+{
+    if (m_Right.empty())
+        return;
+    // Constant power: the centre gives each side 1/sqrt(2), so a centred note is as loud as in mono.
+    const double angle = 0.25 * kPi * (std::clamp(pan, -1.0, 1.0) + 1.0);
+    m_LeftGain = std::sqrt(2.0) * std::cos(angle);
+    m_RightGain = std::sqrt(2.0) * std::sin(angle);
 }
 
 long SDemoTrack::SampleAt(double seconds) const
@@ -154,10 +176,20 @@ void SDemoTrack::AddNote(double start, double length, double limit, double gain,
         return;
     const double rise = kRise * m_Rate;
     const double fall = kFall * m_Rate;
+    if (m_Right.empty())
+    {
+        for (long i = 0; i < count; ++i)
+        {
+            const double envelope = std::min({1.0, i / rise, (count - 1 - i) / fall});
+            m_Samples[static_cast<size_t>(first + i)] += static_cast<float>(gain * envelope * voice(i));
+        }
+        return;
+    }
     for (long i = 0; i < count; ++i)
     {
-        const double envelope = std::min({1.0, i / rise, (count - 1 - i) / fall});
-        m_Samples[static_cast<size_t>(first + i)] += static_cast<float>(gain * envelope * voice(i));
+        const double value = gain * std::min({1.0, i / rise, (count - 1 - i) / fall}) * voice(i);
+        m_Samples[static_cast<size_t>(first + i)] += static_cast<float>(m_LeftGain * value);
+        m_Right[static_cast<size_t>(first + i)] += static_cast<float>(m_RightGain * value);
     }
 }
 
@@ -340,6 +372,33 @@ void SDemoTrack::Bell(double at, double length, int note, double gain, double li
                      {{1.0, 0.6, 1.2}, {2.0, 0.25, 0.8}, {2.76, 0.18, 0.5}, {5.4, 0.08, 0.25}}));
 }
 
+void SDemoTrack::Lead(double at, double length, int note, double gain, double limit)
+{
+    const double rate = m_Rate;
+    const int sampleRate = m_Rate;
+    const double frequency = NoteFrequency(note);
+    double phase = 0.0;
+    SLowPass first;
+    SLowPass second;
+    const double release = std::min(0.08, 0.3 * length);
+    AddNote(at, length, limit, gain, [=](long i) mutable {
+        const double t = i / rate;
+        // The vibrato comes in after a quarter second, as a singer's would.
+        const double depth = 0.004 * std::min(1.0, std::max(0.0, t - 0.25) / 0.3);
+        phase += frequency * (1.0 + depth * std::sin(2.0 * kPi * 5.5 * t)) / rate;
+        phase -= std::floor(phase);
+        const double saw = 2.0 * phase - 1.0;
+        const double square = phase < 0.5 ? 1.0 : -1.0;
+        const double cutoff = 1200.0 + 2200.0 * std::exp(-t / 0.15);
+        first.SetCutoff(cutoff, sampleRate);
+        second.SetCutoff(cutoff, sampleRate);
+        double level = std::min(1.0, t / 0.02) * (0.75 + 0.25 * std::exp(-t / 0.2));
+        if (t > length - release)
+            level *= std::max(0.0, (length - t) / release);
+        return level * 0.5 * second.Process(first.Process(0.6 * saw + 0.4 * square));
+    });
+}
+
 void SDemoTrack::Whoosh(double at, double length, double gain)
 {
     const double rate = m_Rate;
@@ -375,18 +434,66 @@ void SDemoTrack::Impact(double at, double length, double gain)
     });
 }
 
+void SDemoTrack::Swell(double at, double length, double gain)
+{
+    const double rate = m_Rate;
+    SNoise noise(Seed(at, 9));
+    double p1 = 0.0;
+    AddNote(at, length, at + length, gain, [=](long i) mutable {
+        const double x = i / rate / length;
+        const double n = noise.Next();
+        const double high = n - 0.7 * p1;
+        p1 = n;
+        return 0.7 * high * std::pow(x, 2.5);
+    });
+}
+
+void SDemoTrack::Riser(double at, double length, double gain)
+{
+    const double rate = m_Rate;
+    const int sampleRate = m_Rate;
+    SNoise noise(Seed(at, 10));
+    SBandPass band;
+    double phase = 0.0;
+    AddNote(at, length, at + length, gain, [=](long i) mutable {
+        const double x = i / rate / length;
+        const double frequency = 200.0 * std::pow(12.0, x);
+        phase += 2.0 * kPi * frequency / rate;
+        const double level = x * x * (x > 0.97 ? (1.0 - x) / 0.03 : 1.0);
+        return level * (0.35 * std::sin(phase) + 2.5 * band.Process(noise.Next(), 2.0 * frequency, 3.0, sampleRate));
+    });
+}
+
+void SDemoTrack::Downer(double at, double length, double gain)
+{
+    const double rate = m_Rate;
+    const int sampleRate = m_Rate;
+    SNoise noise(Seed(at, 11));
+    SBandPass band;
+    double phase = 0.0;
+    AddNote(at, length, at + length, gain, [=](long i) mutable {
+        const double x = i / rate / length;
+        const double frequency = 1800.0 * std::pow(1.0 / 30.0, x);
+        phase += 2.0 * kPi * frequency / rate;
+        const double level = std::min(1.0, x / 0.02) * (1.0 - x) * (1.0 - x);
+        return level * (0.5 * std::sin(phase) + 2.0 * band.Process(noise.Next(), 1.5 * frequency, 2.0, sampleRate));
+    });
+}
+
 float SDemoTrack::Peak() const
 {
     float peak = 0.0f;
-    for (float s : m_Samples)
-        peak = std::max(peak, std::fabs(s));
+    for (const std::vector<float>* channel : {&m_Samples, &m_Right})
+        for (float s : *channel)
+            peak = std::max(peak, std::fabs(s));
     return peak;
 }
 
 void SDemoTrack::Scale(float factor)
 {
-    for (float& s : m_Samples)
-        s *= factor;
+    for (std::vector<float>* channel : {&m_Samples, &m_Right})
+        for (float& s : *channel)
+            s *= factor;
 }
 
 void SDemoTrack::Mix(const SDemoTrack& other)
@@ -394,4 +501,9 @@ void SDemoTrack::Mix(const SDemoTrack& other)
     const size_t count = std::min(m_Samples.size(), other.m_Samples.size());
     for (size_t i = 0; i < count; ++i)
         m_Samples[i] += other.m_Samples[i];
+    // A mono track mixed into a stereo one goes to both sides alike.
+    const std::vector<float>& right = other.m_Right.empty() ? other.m_Samples : other.m_Right;
+    if (!m_Right.empty())
+        for (size_t i = 0; i < count; ++i)
+            m_Right[i] += right[i];
 }

@@ -1,5 +1,5 @@
-// make_demo_library <folder>: writes the demo music libraries into a folder, in the layout of a
-// library location ("Libraries", "Sound Files", "Encoding", ...).
+// make_demo_library <folder>: writes the full demo (its music libraries and hit files) into a
+// folder, in the layout of a library location ("Libraries", "Sound Files", "Encoding", ...).
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -19,13 +19,15 @@ int main(int argc, char** argv)
     SString error;
     SDemoLibrarySummary summary;
     const bool made = SDemoLibrary::Make(SFileSpec::FromNativePath(folder.string(), true), error, &summary,
-                                         [](const SString& line) { std::printf("%s\n", Utf8(line).c_str()); });
+                                         [](const SString& line) { std::printf("%s\n", Utf8(line).c_str()); },
+                                         eDemoSet::kFull);
     if (!made)
     {
         std::fprintf(stderr, "make_demo_library: %s\n", Utf8(error).c_str());
         return 1;
     }
-    std::printf("%ld libraries, %ld cues, %ld sound files, %.1f MB in %s\n", summary.libraries, summary.cues,
-                summary.soundFiles, static_cast<double>(summary.bytes) / 1e6, folder.string().c_str());
+    std::printf("%ld libraries, %ld cues, %ld sound files, %ld hit files, %.1f MB in %s\n", summary.libraries,
+                summary.cues, summary.soundFiles, summary.hitFiles, static_cast<double>(summary.bytes) / 1e6,
+                folder.string().c_str());
     return 0;
 }

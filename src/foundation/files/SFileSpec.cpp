@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "JuceHeader.h"
@@ -430,14 +431,22 @@ int SFileSpec::SetToPluginsDirectory()
 
 int SFileSpec::SetToResourcesDirectory()
 {
-    // Resources sit next to the program (installed or in the build tree), else in the source tree.
-    const juce::File exe = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
-    const juce::File beside = exe.getParentDirectory().getChildFile("resources");
-    if (beside.isDirectory())
-        return SetJuceFile(beside);
+    // A copied program keeps its resources beside it; an installed one in ../share/tunewright
+    // from its bin folder, which the build tree mirrors for the programs it builds. The source
+    // tree is the last resort; $TW_NO_SOURCE_RESOURCES turns it off, so the tests of an
+    // installed tree see only what was installed.
+    const juce::File folder =
+        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory();
+    for (const juce::File& candidate :
+         {folder.getChildFile("resources"), folder.getSiblingFile("share").getChildFile("tunewright")})
+    {
+        if (candidate.isDirectory())
+            return SetJuceFile(candidate);
+    }
 #ifdef TW_RESOURCE_DIR
+    const char* noSource = std::getenv("TW_NO_SOURCE_RESOURCES");
     const juce::File source(juce::String::fromUTF8(TW_RESOURCE_DIR));
-    if (source.isDirectory())
+    if ((noSource == nullptr || *noSource == '\0') && source.isDirectory())
         return SetJuceFile(source);
 #endif
     return SFileError::kBadParam;

@@ -188,7 +188,12 @@ public:
     int SetFolderAndFileName(unsigned long folderType, const SString& name);
     /** The "PlugIns" folder beside the program; -50 when there is none. */
     int SetToPluginsDirectory();
-    /** The program's resources folder; -50 when there is none. */
+    /**
+        The program's resources folder, the one place every user of the resources asks: "resources"
+        beside the program, else "../share/tunewright" from the program's folder (an installed
+        tree, and the build tree, which mirrors it), else the source tree's unless
+        $TW_NO_SOURCE_RESOURCES is set; -50 when there is none.
+    */
     int SetToResourcesDirectory();
 
 private:

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "ui/look/SImage.h"
+
 namespace
 {
 // The shared cursor lives while any view does; the count says when to release it.
@@ -11,7 +13,7 @@ int g_ViewCount = 0;
 
 juce::MouseCursor BuildFingerCursor()
 {
-    const juce::File image = juce::File(juce::String::fromUTF8(TW_RESOURCE_DIR)).getChildFile("images").getChildFile("fingerCursor.png");
+    const juce::File image = SImage::GetImageFile("fingerCursor.png", false);
     if (image.existsAsFile())
     {
         const juce::Image picture = juce::ImageFileFormat::loadFrom(image);

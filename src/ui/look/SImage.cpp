@@ -1,5 +1,7 @@
 #include "ui/look/SImage.h"
 
+#include "foundation/files/SFileErrors.h"
+#include "foundation/files/SFileSpec.h"
 #include "foundation/log/SLog.h"
 #include "ui/dialogs/SMessageDialog.h"
 
@@ -81,16 +83,13 @@ juce::File SImage::GetImageFolder()
 {
     if (s_ImageFolder != juce::File())
         return s_ImageFolder;
-    // An installed or copied program keeps its pictures next to it; a build tree uses the
-    // sources' resources folder.
-    const juce::File exe = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
-    for (const juce::File& dir : {exe.getParentDirectory(), exe.getParentDirectory().getParentDirectory()})
-    {
-        const juce::File candidate = dir.getChildFile("resources").getChildFile("images");
-        if (candidate.isDirectory())
-            return candidate;
-    }
-    return juce::File(TW_RESOURCE_DIR).getChildFile("images");
+    SFileSpec resources;
+    if (resources.SetToResourcesDirectory() == SFileError::kNoErr)
+        return resources.GetJuceFile().getChildFile("images");
+    // No resources anywhere: the missing-picture message names the folder beside the program.
+    return juce::File::getSpecialLocation(juce::File::currentExecutableFile)
+        .getSiblingFile("resources")
+        .getChildFile("images");
 }
 
 juce::File SImage::GetImageFile(const juce::String& name, bool warn)

@@ -24,7 +24,7 @@ class SImage
 public:
     /** The file name of an id ("" for kImageNone and ids outside the table). */
     static juce::String GetImageName(UI_ImageEnum id);
-    /** The folder the pictures live in: "resources/images" next to the program, else the sources' one. */
+    /** The folder the pictures live in: "images" in the program's resources folder. */
     static juce::File GetImageFolder();
     /** Looks for the pictures in folder instead; an empty file restores the usual folder. For tests. */
     static void SetImageFolder(const juce::File& folder);
