@@ -2,9 +2,9 @@
 // cue opened from the library, placed as a 30 s assembled cue on its group track, arranged
 // by the assembly engine, broken into blocks on its layer tracks, and mixed through its mix
 // track into the layers' volume, played on the Virtual device and rendered offline, then saved
-// as a project file and opened again. Later stages (exporting) extend this road. Expected
-// values come from the engine, the cue's blocking and each layer's own steady tone, not from
-// the demo score's exact content.
+// as a project file and opened again, and exported as WAV with the project inside, from which
+// it opens and renders the same samples again. Expected values come from the engine, the
+// cue's blocking and each layer's own steady tone, not from the demo score's exact content.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,7 +34,12 @@
 #include "library/SyntheticCatalogue.h"
 #include "library/manager/SLibraryMgr.h"
 #include "media/bridge/SJuceSoundEngine.h"
+#include "foundation/chunks/SChunkFile.h"
+#include "foundation/types/SDataBlock.h"
+#include "project/document/SEmbedProjectData.h"
 #include "project/document/SProjectData.h"
+#include "project/export/SExportSettings.h"
+#include "project/exporter/SExportController.h"
 #include "sequence/automation/SParam.h"
 #include "sequence/automation/SParamTrack.h"
 #include "sequence/cues/SSeqElementBlock.h"
@@ -443,6 +448,76 @@ TEST_F(MainRoad, AThreeLayerCueIsArrangedOnItsGroupTrackAndMixedIntoItsLayers)
         const SFileSpec again = SFileSpec::FromNativePath((m_Environment->Root() / "road-again.seq").string());
         ASSERT_EQ(reopened.Save(again, false, nullptr, nullptr), 0);
         EXPECT_EQ(Contents(again), Contents(file));
+
+        // The reopened project exported as WAV without any dialog, through a sound engine of its
+        // own, with the project and the XMP markers embedded; the project opened from the WAV
+        // renders the same samples again.
+        CVirtualDeviceConfig exportDevice;
+        exportDevice.name = "Export Device";
+        exportDevice.outputChannelNames = CVirtualDeviceConfig::channelNames(2);
+        exportDevice.realTime = false;
+        CVirtualAudioIODeviceType::setDevices({exportDevice});
+        {
+            const SFileSpec wav = SFileSpec::FromNativePath((m_Environment->Root() / "exports" / "road.wav").string());
+            SExportController controller(&reopened);
+            SExportSettings settings;
+            settings.m_eOperation = eExportToTarget;
+            settings.m_TargetFile = wav;
+            settings.m_eFileType = SExportSettings::eFileWAV;
+            settings.m_lBitDepth = 1;
+            settings.m_bEmbedProject = true;
+            settings.m_bExportMarkers = true;
+            settings.m_lMarkerKind = 4; // the cue's edges
+            settings.m_lMarkerTarget = 0;
+            ASSERT_TRUE(controller.Export(settings, false)) << (m_Shown.empty() ? std::string() : m_Shown.back());
+            {
+                SChunkFile chunks;
+                SDataBlock data;
+                ASSERT_TRUE(chunks.Open(kFilePermRead, wav));
+                EXPECT_TRUE(chunks.ReadChunk(SString(SEmbedProjectData::kChunkId), data));
+                EXPECT_TRUE(chunks.ReadChunk(SString(u"_PMX"), data));
+            }
+            juce::WavAudioFormat format;
+            const auto samplesOf = [&format](const SFileSpec& sound) {
+                std::unique_ptr<juce::AudioFormatReader> reader(
+                    format.createReaderFor(new juce::FileInputStream(sound.GetJuceFile()), true));
+                juce::AudioBuffer<float> buffer(2, reader ? static_cast<int>(reader->lengthInSamples) : 0);
+                if (reader)
+                    reader->read(&buffer, 0, buffer.getNumSamples(), 0, true, true);
+                return buffer;
+            };
+            const juce::AudioBuffer<float> exported = samplesOf(wav);
+            const double length = reopened.GetLatestElementEnd().GetSeconds();
+            ASSERT_EQ(exported.getNumSamples(), static_cast<int>(std::floor(48000.0 * length + 0.5)));
+            EXPECT_GT(exported.getMagnitude(0, exported.getNumSamples()), 0.01f) << "the cue sounds";
+            Flush();
+
+            SProjectData fromWav;
+            SProjectData::eProjectSaveType wavType = SProjectData::eSaveTypeNone;
+            ASSERT_EQ(fromWav.Open(wav, SBitFlags(0), wavType, nullptr, nullptr), 0);
+            EXPECT_EQ(wavType, SProjectData::eSaveTypeEmbedded);
+            Flush();
+            std::string wavTree;
+            Describe(*fromWav.GetRootTrack(), wavTree);
+            EXPECT_EQ(wavTree, tree);
+            SExportController second(&fromWav);
+            SExportSettings again2 = settings;
+            again2.m_TargetFile = SFileSpec::FromNativePath((m_Environment->Root() / "exports" / "road-again.wav").string());
+            again2.m_bEmbedProject = false;
+            again2.m_bExportMarkers = false;
+            ASSERT_TRUE(second.Export(again2, false));
+            const juce::AudioBuffer<float> rendered = samplesOf(again2.m_TargetFile);
+            ASSERT_EQ(rendered.getNumSamples(), exported.getNumSamples());
+            long differing = 0;
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < exported.getNumSamples(); ++i)
+                    differing += rendered.getSample(c, i) != exported.getSample(c, i) ? 1 : 0;
+            EXPECT_EQ(differing, 0) << "the project from the WAV renders other samples";
+        }
+        Flush();
+        CDeviceManager::Destroy();
+        CSoundEngineUtil::closeApp();
+        CVirtualAudioIODeviceType::resetDevices();
     }
     SXMLDatabase::TerminateXMLFramework();
     EXPECT_TRUE(m_Shown.empty()) << m_Shown.front();

@@ -6,6 +6,7 @@
 #include "foundation/system/SAppInfo.h"
 #include "foundation/system/SLocation.h"
 #include "foundation/text/SText.h"
+#include "foundation/prefs/SAppPrefs.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "library/blocking/SBlockingMgr.h"
 #include "library/records/SCueIcon.h"
@@ -110,6 +111,8 @@ void LibraryEnvironment::ResetSingletons()
 {
     SBlockingMgr::Destroy();
     SLibraryMgr::Destroy();
+    // The all-users preferences hold the per-user ones: both go, or the first points nowhere.
+    SAppPrefs::Delete();
     SUserPrefs::Delete();
     SLocation::Destroy();
     SAppInfo::Destroy();

@@ -67,6 +67,7 @@ public:
         kErrWriteSetting = -3,
         kErrWriteTracks = -4,
         kErrWriteFile = -5,
+        kErrNoEmbeddedProject = -6, ///< an audio file without a readable project chunk
         kErrReadTracks = -7,
         kErrFileTooLarge = -8,  ///< the file is larger than any project this program writes
         kErrNotReadableYet = -9 ///< a file kind this version cannot read yet (embedded, legacy)
@@ -184,9 +185,22 @@ public:
              SResult* result);
     int OpenRegProj(const SFileSpec& file, const SBitFlags& flags, eProjectSaveType& saveType,
                     const SRunModeInfo* runMode, SResult* result);
-    /** The project inside an exported audio file; not readable by this version yet. */
+    /**
+        The project inside an exported WAVE or AIFF file: read from its "QVR4" chunk, with no
+        project file and no lock afterwards (save type 3). -45 when another holder uses the
+        audio file (result code 12), -6 when it carries no readable project; on both the
+        document keeps its own file and lock.
+    */
     int OpenEmbeddedProj(const SFileSpec& file, eProjectSaveType& saveType, const SRunModeInfo* runMode,
                          SResult* result);
+    /**
+        Appends the project as a "QVR4" chunk to an exported audio file; the document's own
+        project file and lock are untouched. -45 when another holder uses the file (result
+        code 12), -5 when the chunk cannot be appended (no WAVE/AIFF file, a chunk there
+        already, a write error), else PrepareProjectForSave's code. Failures are shown unless
+        the run mode forbids boxes.
+    */
+    int SaveEmbeddedProj(const SFileSpec& audioFile, const SRunModeInfo* runMode, SResult* result);
     /** The legacy movie-based project; not readable by this version yet. */
     int OpenOldSequenceFileFormat(const SFileSpec& file);
     /** Reads a parsed project document into the project. */

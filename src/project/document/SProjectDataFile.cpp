@@ -76,13 +76,6 @@ int SProjectData::Open(const SFileSpec& file, const SBitFlags& flags, eProjectSa
     return OpenRegProj(file, flags, saveType, runMode, result);
 }
 
-int SProjectData::OpenEmbeddedProj(const SFileSpec& file, eProjectSaveType& saveType, const SRunModeInfo* runMode,
-                                   SResult*)
-{
-    saveType = eSaveTypeNone;
-    return NotReadableYet(file, runMode);
-}
-
 int SProjectData::OpenOldSequenceFileFormat(const SFileSpec& file)
 {
     if (!file.Exists())

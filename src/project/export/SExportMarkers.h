@@ -7,7 +7,7 @@
 #include "foundation/time/STime.h"
 
 /** Orders (time, beat-data kind) pairs by time, then kind. */
-struct STimeTypePairCompare
+struct SExportMarkerCompare
 {
     bool operator()(const std::pair<STime, unsigned long>& a, const std::pair<STime, unsigned long>& b) const
     {
@@ -18,7 +18,7 @@ struct STimeTypePairCompare
 };
 
 /** The beat markers of one exported file: times in seconds with their beat-data kinds. */
-using SExportMarkerSet = std::set<std::pair<STime, unsigned long>, STimeTypePairCompare>;
+using SExportMarkerSet = std::set<std::pair<STime, unsigned long>, SExportMarkerCompare>;
 
 /** The names the export writes for the beat-data kinds. */
 namespace SExportMarkerNames

@@ -220,11 +220,16 @@ TEST_F(SProjectDataFileTest, AFileHeldByAnotherHolderAnswersMinus45)
 
 TEST_F(SProjectDataFileTest, OtherKindsOfFileAreRoutedToTheirReaders)
 {
+    // Sound files go to the embedded project's reader, which finds no sound container here.
     const struct
     {
         const char* name;
         std::uint32_t flags;
-    } cases[] = {{"mix.WAV", 0}, {"mix.aiff", 0}, {"mix.aif", 0}, {"mix.wave", 0}};
+        int code;
+    } cases[] = {{"mix.WAV", 0, SProjectData::kErrNoEmbeddedProject},
+                 {"mix.aiff", 0, SProjectData::kErrNoEmbeddedProject},
+                 {"mix.aif", 0, SProjectData::kErrNoEmbeddedProject},
+                 {"mix.wave", 0, SProjectData::kErrNoEmbeddedProject}};
     // Editor files go to the import controller (tests/project/import).
     for (const auto& c : cases)
     {
@@ -233,8 +238,7 @@ TEST_F(SProjectDataFileTest, OtherKindsOfFileAreRoutedToTheirReaders)
         SProjectData::eProjectSaveType saveType = SProjectData::eSaveTypeProjectFile;
         SRunModeInfo silent;
         silent.m_bSilent = true;
-        EXPECT_EQ(document.Open(file, SBitFlags(c.flags), saveType, &silent, nullptr), SProjectData::kErrNotReadableYet)
-            << c.name;
+        EXPECT_EQ(document.Open(file, SBitFlags(c.flags), saveType, &silent, nullptr), c.code) << c.name;
         EXPECT_EQ(saveType, SProjectData::eSaveTypeNone) << c.name;
         EXPECT_FALSE(document.GetProjectFile().IsValid()) << c.name;
     }

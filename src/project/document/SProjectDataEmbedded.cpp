@@ -1,0 +1,70 @@
+// The project carried inside exported sound files: written after an export, read when the
+// user opens such a file as a project.
+#include "project/document/SProjectData.h"
+
+#include "foundation/files/SFileErrors.h"
+#include "foundation/xml/SXMLDatabase.h"
+#include "project/document/SEmbedProjectData.h"
+#include "ui/dialogs/SMessageDialog.h"
+
+namespace
+{
+constexpr long kFileInUseReason = 12;
+
+/** The file is in use by another holder: shown unless boxes are off, reason 12 recorded. */
+int InUse(const char* tag, const SRunModeInfo* runMode, SResult* result)
+{
+    if (SRunModeInfo::AllowsMessages(runMode))
+        SMessageDialog::Get()->ShowError(SFileError::kLocked, SString(tag));
+    if (result != nullptr)
+        result->m_lErrorCode = kFileInUseReason;
+    return SFileError::kLocked;
+}
+} // namespace
+
+int SProjectData::SaveEmbeddedProj(const SFileSpec& audioFile, const SRunModeInfo* runMode, SResult* result)
+{
+    if (SFileSpec(audioFile).IsExclusiveUse())
+        return InUse("pdE1", runMode, result);
+
+    int code = 0;
+    {
+        SXMLDatabase document;
+        code = PrepareProjectForSave(document);
+        if (code == 0 && !SEmbedProjectData().WriteProject(document, audioFile))
+            code = kErrWriteFile;
+        document.Close();
+    }
+    if (code != 0 && SRunModeInfo::AllowsMessages(runMode))
+        SMessageDialog::Get()->ShowError(code, SString(u"SvEm"));
+    return code;
+}
+
+int SProjectData::OpenEmbeddedProj(const SFileSpec& file, eProjectSaveType& saveType, const SRunModeInfo* runMode,
+                                   SResult* result)
+{
+    ClearSummary();
+    m_ProjectFile.ReleaseExclusiveUse();
+    saveType = eSaveTypeNone;
+
+    if (SFileSpec(file).IsExclusiveUse())
+    {
+        m_ProjectFile.SetExclusiveUse();
+        return InUse("pdO2", runMode, result);
+    }
+
+    SXMLDatabase document;
+    if (!SEmbedProjectData().ReadProject(document, file))
+    {
+        // Nothing was read: the document stays bound to its own file.
+        m_ProjectFile.SetExclusiveUse();
+        return kErrNoEmbeddedProject;
+    }
+
+    // The project is not bound to the sound file: saving it asks for a project file.
+    m_ProjectFile.Reset();
+    const int code = PostProjectOpen(document, saveType, runMode, result);
+    if (code == 0)
+        saveType = eSaveTypeEmbedded;
+    return code;
+}

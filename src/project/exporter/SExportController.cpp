@@ -1,0 +1,57 @@
+#include "project/exporter/SExportController.h"
+
+#include "foundation/text/SText.h"
+#include "project/document/SProjectData.h"
+#include "project/export/SExportSettings.h"
+#include "ui/dialogs/SFileChooser.h"
+
+namespace
+{
+SExportController::ExportDialog& InstalledDialog()
+{
+    static SExportController::ExportDialog dialog;
+    return dialog;
+}
+} // namespace
+
+void SExportController::SetExportDialog(ExportDialog dialog)
+{
+    InstalledDialog() = std::move(dialog);
+}
+
+bool SExportController::ShowExportDialog(SExportSettings& settings, bool showMarkerOptions)
+{
+    SExportDialogRequest request;
+    request.controller = this;
+    request.settings = &settings;
+    request.project = m_pProject;
+    request.showMarkerOptions = showMarkerOptions;
+    if (m_pProject->GetRefVideo().IsValid())
+    {
+        request.hasVideo = true;
+        m_VideoFile = m_pProject->GetRefVideo();
+    }
+    const ExportDialog& dialog = InstalledDialog();
+    return dialog ? dialog(request) : true;
+}
+
+bool SExportController::ChooseSaveLocation(SFileSpec& folder)
+{
+    SFileChooser chooser;
+    folder = chooser.ChooseFolder(nullptr, GetStringPak().GetString("TEXT_SELECT_FOLDER_FOR_EXPORT"), SFileSpec(), true,
+                                  true);
+    return folder.IsValid();
+}
+
+SFileSpec SExportController::ChooseSaveFile(const SFileSpec& suggested, long fileType, const SString& prefix)
+{
+    SFileChooser chooser;
+    chooser.SetFilePrefix(prefix);
+    if (fileType == SExportSettings::eFileAIFF)
+        return chooser.DesignateAIFFFile(nullptr, suggested.GetPath(), SString());
+    return chooser.DesignateWaveFile(nullptr, suggested.GetPath(), SString());
+}
+
+void SExportController::ExecutePostExportActions(const SExportSettings&, const std::vector<SFileSpec>&)
+{
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "foundation/files/SFileSpec.h"
+#include "foundation/time/SRangeTime.h"
+#include "foundation/types/SBitFlags.h"
+#include "project/export/SExportMarkers.h"
+
+class SExportEngineFactory;
+class SExportSettings;
+class SProjectData;
+class SSeqTrack;
+class SStringPak;
+struct SResult;
+struct SRunModeInfo;
+
+/**
+    The export of one project: it asks for the target (the export dialog and a save or folder
+    panel, unless the export runs without dialogs), cuts the work into a list of ranges,
+    renders each range through a sound engine made for that range alone, and then adds the
+    project and the beat markers to each written file as the settings ask.
+
+    Exports run on the main thread inside the call; the writers keep the interface alive
+    through the progress box. The toolkit's subclass shows the dialogs and panels.
+*/
+class SExportControllerBase
+{
+public:
+    /** Export results besides 0 and the writers' codes. */
+    static constexpr short kErrRangeInverted = 23;
+    static constexpr short kErrInvalidTarget = 24;
+    static constexpr short kErrCannotReplace = -47;
+    static constexpr short kErrBadRequest = -50;
+    static constexpr short kErrCancelled = -128;
+
+    /** The engines come from the factory given, else from the installed one. */
+    explicit SExportControllerBase(SProjectData* project, std::shared_ptr<SExportEngineFactory> engines = nullptr);
+    virtual ~SExportControllerBase();
+    SExportControllerBase(const SExportControllerBase&) = delete;
+    SExportControllerBase& operator=(const SExportControllerBase&) = delete;
+
+    /**
+        The export entry: operation 4 runs without dialogs and always writes the full
+        soundtrack to the record's target; otherwise the export dialog asks first (Cancel
+        ends here, changing nothing) and the export type decides. Returns whether the export
+        wrote what it was asked to; a cancelled dialog or panel gives false.
+    */
+    virtual bool Export(SExportSettings& settings, bool showMarkerOptions);
+
+    /** The whole soundtrack, from the left-edge offset to the latest element end, as one file. */
+    bool ExportFullSoundTrack(SExportSettings& settings);
+    /** The selected audio elements (and what their group's layers play under them) as one file. */
+    bool ExportCurrentSelection(SExportSettings& settings);
+    /** The picture with the soundtrack: added with the video tools; false until then. */
+    virtual bool ExportSoundtrackAndVideo(SExportSettings& settings);
+
+    /**
+        Renders one range of the track (none: the root) into the target through a new sound
+        engine. 23 for a range that ends before it starts (also stored in the result record),
+        -47 when an existing target cannot be replaced, -50 when no engine can be made, else
+        the engine's result. An existing target is replaced only by the complete new file.
+    */
+    short ExportRange(SBitFlags flags, SRangeTime range, SFileSpec& target, SSeqTrack* track, SExportSettings& settings);
+
+    void AddToExportedFilesList(const SFileSpec& file) { m_ExportedFiles.push_back(file); }
+    const std::vector<SFileSpec>& GetExportedFiles() const { return m_ExportedFiles; }
+
+    /** Does nothing on this platform; 0. */
+    virtual short ExportMuxedToDirectShow(const SFileSpec& video, const SFileSpec& audio, const SFileSpec& target);
+
+    // ----- what follows a written file -----
+
+    /**
+        The beat markers of the track (none: the root) for the settings' marker kind, from a
+        copy of the track whose assembled cues have timing control on, spaced 0.1 s apart.
+    */
+    void GetMarkerExportData(const SSeqTrack* track, const SExportSettings& settings, SExportMarkerSet& markers) const;
+    bool EmbedXMPMarkers(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings);
+    bool EmbedChunkMarkers(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings);
+    bool ExportMarkersToFCPXXML(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings);
+    bool ExportMarkersToAvid(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings);
+    /** Writes the markers of the settings' marker target (0 XMP, 1 FCPX, 2 Avid, 3 chunks). */
+    bool WriteMarkers(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings);
+    /**
+        Embeds the project into the written file; with an offset above 1e-5 s, a copy of the
+        project whose audio elements lie that much later and whose left edge is the offset.
+        The project in memory is not changed. Returns SaveEmbeddedProj's code.
+    */
+    int EmbedProjectFile(const SFileSpec& file, const STime& offset, const SRunModeInfo* runMode, SResult* result);
+
+    SProjectData* GetProject() const { return m_pProject; }
+    SStringPak& GetStringPak() const { return *m_pStringPak; }
+
+protected:
+    /** The export dialog; false for Cancel. */
+    virtual bool ShowExportDialog(SExportSettings& settings, bool showMarkerOptions) = 0;
+    /** A folder for the files; false when none was chosen. */
+    virtual bool ChooseSaveLocation(SFileSpec& folder) = 0;
+    /** The save panel of a single-file export for the file type (0 WAV, 1 AIFF) on the
+        suggested target, with the strict-naming prefix; an invalid spec when cancelled. */
+    virtual SFileSpec ChooseSaveFile(const SFileSpec& suggested, long fileType, const SString& prefix) = 0;
+    /** Runs after a successful export with the files it wrote. */
+    virtual void ExecutePostExportActions(const SExportSettings& settings, const std::vector<SFileSpec>& files) = 0;
+
+    /** Shows an export failure unless the run mode forbids boxes. */
+    void ShowExportError(short code, const char* tag, const SRunModeInfo* runMode) const;
+
+    SFileSpec m_VideoFile;
+    std::vector<SFileSpec> m_ExportedFiles;
+    SProjectData* m_pProject;
+
+private:
+    friend class SSequenceExportList;
+    /** The suggested target of a single-file export (without extension). */
+    SFileSpec SuggestedTarget(SExportSettings& settings, bool selection) const;
+    /** Renders a one-range list into the target's folder; the list's result. */
+    short RenderOneRange(const SRangeTime& range, SSeqTrack* track, const SFileSpec& target, SExportSettings& settings);
+    /** What follows a written file: the project and the markers, as the settings ask. */
+    void AddProjectAndMarkers(const SFileSpec& file, SSeqTrack* track, SExportSettings& settings);
+
+    std::unique_ptr<SStringPak> m_pStringPak;
+    std::shared_ptr<SExportEngineFactory> m_pEngines;
+};

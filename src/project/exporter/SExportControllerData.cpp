@@ -1,0 +1,129 @@
+// What follows a written export file: the project embedded into it and its beat markers
+// written into it or beside it.
+#include "project/exporter/SExportControllerBase.h"
+
+#include "foundation/messaging/SStSuspendChanges.h"
+#include "project/document/SProjectData.h"
+#include "project/export/SExportMarkerWriters.h"
+#include "project/export/SExportSettings.h"
+#include "sequence/cues/SSeqElementSmart.h"
+#include "sequence/tracks/SSeqTrack.h"
+
+namespace
+{
+const auto kGroupOrAudio = static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio);
+constexpr double kMarkerSpacing = 0.1;
+const SString kFinalCutProId(u"com.apple.FinalCut");
+} // namespace
+
+void SExportControllerBase::GetMarkerExportData(const SSeqTrack* track, const SExportSettings& settings,
+                                                SExportMarkerSet& markers) const
+{
+    if (track == nullptr)
+        track = m_pProject->GetRootTrack();
+    if (track == nullptr)
+        return;
+    // The beats are asked of a copy, so switching timing control on leaves the project alone.
+    const auto copy = std::dynamic_pointer_cast<SSeqTrack>(track->MakeCopy());
+    if (!copy)
+        return;
+    SSeqTrack::TrackList children;
+    copy->GetChildTracks(children, kGroupOrAudio, SSeqTrackBase::eTrackSearchAny, false);
+    for (const auto& child : children)
+    {
+        SElementList elements;
+        child->GetElements(elements, SElementBase::eElementAudio, SElementBase::eSearchAny);
+        for (const SElementPtr& element : elements)
+            if (auto* cue = dynamic_cast<SSeqElementSmart*>(element.get()))
+                cue->SetTimingControlEnabled(true);
+    }
+    SBeatTimeSet beats;
+    copy->GetBeatTimes(beats, SExportSettings::BeatMaskForMarkerKind(settings.m_lMarkerKind), true,
+                       STime(kMarkerSpacing));
+    for (const auto& [time, kind] : beats)
+        markers.insert({time, static_cast<unsigned long>(kind)});
+}
+
+bool SExportControllerBase::EmbedXMPMarkers(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings)
+{
+    SExportMarkerSet markers;
+    GetMarkerExportData(track, settings, markers);
+    return SExportMarkerWriters::EmbedXMPMarkers(file, markers, settings);
+}
+
+bool SExportControllerBase::EmbedChunkMarkers(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings)
+{
+    SExportMarkerSet markers;
+    GetMarkerExportData(track, settings, markers);
+    return SExportMarkerWriters::EmbedChunkMarkers(file, markers, settings);
+}
+
+bool SExportControllerBase::ExportMarkersToFCPXXML(const SFileSpec& file, SSeqTrack* track,
+                                                   const SExportSettings& settings)
+{
+    SExportMarkerSet markers;
+    GetMarkerExportData(track, settings, markers);
+    // No Final Cut Pro X library is known here; the document names none.
+    if (!SExportMarkerWriters::ExportMarkersToFCPXXML(file, markers, settings, {}))
+        return false;
+    return SProjectData::OpenFileWithApp(SExportMarkerWriters::FCPXFileFor(file), kFinalCutProId);
+}
+
+bool SExportControllerBase::ExportMarkersToAvid(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings)
+{
+    SExportMarkerSet markers;
+    GetMarkerExportData(track, settings, markers);
+    return SExportMarkerWriters::ExportMarkersToAvid(file, markers, settings);
+}
+
+bool SExportControllerBase::WriteMarkers(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings)
+{
+    switch (settings.m_lMarkerTarget)
+    {
+    case 0: return EmbedXMPMarkers(file, track, settings);
+    case 1: return ExportMarkersToFCPXXML(file, track, settings);
+    case 2: return ExportMarkersToAvid(file, track, settings);
+    case 3: return EmbedChunkMarkers(file, track, settings);
+    default: return false;
+    }
+}
+
+void SExportControllerBase::AddProjectAndMarkers(const SFileSpec& file, SSeqTrack* track, SExportSettings& settings)
+{
+    // Both report their own failures; the export goes on whatever they return.
+    if (settings.m_bEmbedProject)
+        EmbedProjectFile(file, settings.m_tEmbedOffset, settings.m_pRunModeInfo, settings.m_pResult);
+    if (settings.m_bExportMarkers)
+        WriteMarkers(file, track, settings);
+}
+
+int SExportControllerBase::EmbedProjectFile(const SFileSpec& file, const STime& offset, const SRunModeInfo* runMode,
+                                            SResult* result)
+{
+    if (m_pProject == nullptr)
+        return 0;
+    if (offset.GetSeconds() <= 1e-5)
+        return m_pProject->SaveEmbeddedProj(file, runMode, result);
+
+    // A copy whose music lies the offset later, as the file's receiver places it.
+    SProjectData moved(m_pProject->GetProjectType());
+    moved.Copy(*m_pProject);
+    SSeqTrack::TrackList tracks;
+    moved.GetTracks(tracks, kGroupOrAudio, SSeqTrackBase::eTrackSearchAny);
+    const SStSuspendChanges suspend; // one bulk edit of a document nobody watches
+    for (const auto& track : tracks)
+    {
+        const auto* elements = dynamic_cast<SSeqTrackEdit*>(track.get());
+        if (elements == nullptr)
+            continue;
+        // Moving every element by the same amount keeps their order, so the list can be
+        // walked as it is; later elements first, so none is ever pushed into its neighbour.
+        const SElementList list = elements->GetElementList();
+        for (auto element = list.rbegin(); element != list.rend(); ++element)
+            (*element)->SlideRelative(offset);
+    }
+    moved.SetLeftEdgeOffset(offset);
+    const int code = moved.SaveEmbeddedProj(file, runMode, result);
+    moved.Destroy();
+    return code;
+}
