@@ -3,6 +3,7 @@
 #include "foundation/text/SText.h"
 #include "project/document/SProjectData.h"
 #include "project/export/SExportSettings.h"
+#include "project/exporter/SExportDlg.h"
 #include "ui/dialogs/SFileChooser.h"
 
 namespace
@@ -32,7 +33,18 @@ bool SExportController::ShowExportDialog(SExportSettings& settings, bool showMar
         m_VideoFile = m_pProject->GetRefVideo();
     }
     const ExportDialog& dialog = InstalledDialog();
-    return dialog ? dialog(request) : true;
+    return dialog ? dialog(request) : RunExportDialog(request);
+}
+
+bool SExportController::RunExportDialog(const SExportDialogRequest& request)
+{
+    SExportDlg dialog;
+    dialog.SetExportController(request.controller);
+    dialog.SetExportSettings(request.settings);
+    dialog.SetProjectData(request.project);
+    dialog.SetHaveVideo(request.hasVideo);
+    dialog.SetShowMarkersUI(request.showMarkerOptions);
+    return dialog.Show() == 1;
 }
 
 bool SExportController::ChooseSaveLocation(SFileSpec& folder)

@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "foundation/files/SFileSpec.h"
+#include "foundation/text/SString.h"
 #include "foundation/time/SRangeTime.h"
 #include "foundation/types/SBitFlags.h"
 #include "project/export/SExportMarkers.h"
 
 class SExportEngineFactory;
 class SExportSettings;
+class SSequenceExportList;
 class SProjectData;
 class SSeqTrack;
 class SStringPak;
@@ -53,6 +55,17 @@ public:
     bool ExportFullSoundTrack(SExportSettings& settings);
     /** The selected audio elements (and what their group's layers play under them) as one file. */
     bool ExportCurrentSelection(SExportSettings& settings);
+    /**
+        Export types 4 (each track), 5 (each layer) and 6 (each selected block) into a folder
+        the user chooses: one file per range, names made distinct within the export. False
+        when the panel was cancelled or a render failed (files written before it stay).
+    */
+    bool ExportIntoMultiFile(SExportSettings& settings);
+    /** Fills the list with the ranges of export type 4, 5 or 6; the number of ranges. */
+    long ExportBuildSegmentList(SSequenceExportList& list, long exportType, SExportSettings& settings);
+    /** The export dialog's words for what the settings would export. */
+    SString ExportInfoString(SExportSettings& settings);
+
     /** The picture with the soundtrack: added with the video tools; false until then. */
     virtual bool ExportSoundtrackAndVideo(SExportSettings& settings);
 
