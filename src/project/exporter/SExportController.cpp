@@ -3,6 +3,7 @@
 #include "foundation/text/SText.h"
 #include "project/document/SProjectData.h"
 #include "project/export/SExportSettings.h"
+#include "project/exporter/SExportCutVideoDlg.h"
 #include "project/exporter/SExportDlg.h"
 #include "ui/dialogs/SFileChooser.h"
 
@@ -13,7 +14,32 @@ SExportController::ExportDialog& InstalledDialog()
     static SExportController::ExportDialog dialog;
     return dialog;
 }
+SExportController::ExportDialog& InstalledCutVideoDialog()
+{
+    static SExportController::ExportDialog dialog;
+    return dialog;
+}
 } // namespace
+
+void SExportController::SetCutVideoDialog(ExportDialog dialog)
+{
+    InstalledCutVideoDialog() = std::move(dialog);
+}
+
+bool SExportController::ShowExportCutVideoDialog(SExportSettings& settings)
+{
+    SExportDialogRequest request;
+    request.controller = this;
+    request.settings = &settings;
+    request.project = m_pProject;
+    if (const ExportDialog& standIn = InstalledCutVideoDialog())
+        return standIn(request);
+    SExportCutVideoDlg dialog;
+    dialog.SetExportController(this);
+    dialog.SetExportSettings(&settings);
+    dialog.SetProjectData(m_pProject);
+    return dialog.Show() == 1;
+}
 
 void SExportController::SetExportDialog(ExportDialog dialog)
 {

@@ -31,11 +31,14 @@ public:
 
     /** Installs a stand-in for the export dialog for every controller; an empty function removes it. */
     static void SetExportDialog(ExportDialog dialog);
+    /** Installs a stand-in for the cut-video dialog (hasVideo and showMarkerOptions unused). */
+    static void SetCutVideoDialog(ExportDialog dialog);
     /** Runs the program's export dialog for the request; true for Export. */
     static bool RunExportDialog(const SExportDialogRequest& request);
 
 protected:
     bool ShowExportDialog(SExportSettings& settings, bool showMarkerOptions) override;
+    bool ShowExportCutVideoDialog(SExportSettings& settings) override;
     bool ChooseSaveLocation(SFileSpec& folder) override;
     SFileSpec ChooseSaveFile(const SFileSpec& suggested, long fileType, const SString& prefix) override;
     /** Nothing follows an export on this platform. */

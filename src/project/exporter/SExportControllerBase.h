@@ -63,6 +63,19 @@ public:
     bool ExportIntoMultiFile(SExportSettings& settings);
     /** Fills the list with the ranges of export type 4, 5 or 6; the number of ranges. */
     long ExportBuildSegmentList(SSequenceExportList& list, long exportType, SExportSettings& settings);
+    /**
+        The cut-video-to-music export: after its dialog, the music (all of it, or the selected
+        blocks under export type 3) rendered from a copy whose assembled cues have timing
+        control on, into a WAV or AIFF file the user names, followed by the dialog's markers.
+        With the Avid target nothing is rendered. Failures are shown with the tag "exMV".
+    */
+    virtual void ExportCutVideo(SExportSettings& settings);
+    /**
+        One file per audio element that does not lie on a layer track, named after the
+        element, into a folder the user chooses; a name already taken gets "(N)".
+    */
+    virtual void ExportTimeline(SExportSettings& settings);
+    long ExportBuildTimelineList(SSequenceExportList& list, SExportSettings& settings);
     /** The export dialog's words for what the settings would export. */
     SString ExportInfoString(SExportSettings& settings);
 
@@ -109,6 +122,8 @@ public:
 protected:
     /** The export dialog; false for Cancel. */
     virtual bool ShowExportDialog(SExportSettings& settings, bool showMarkerOptions) = 0;
+    /** The cut-video dialog; false for Cancel. */
+    virtual bool ShowExportCutVideoDialog(SExportSettings& settings) = 0;
     /** A folder for the files; false when none was chosen. */
     virtual bool ChooseSaveLocation(SFileSpec& folder) = 0;
     /** The save panel of a single-file export for the file type (0 WAV, 1 AIFF) on the

@@ -11,6 +11,9 @@
 #include "project/export/SExportSettings.h"
 #include "project/exporter/SExportControllerBase.h"
 #include "project/exporter/SSequenceExportList.h"
+#include "foundation/files/SFolder.h"
+#include "foundation/prefs/SAppPrefs.h"
+#include "sequence/cues/SSeqElementSmart.h"
 #include "sequence/tracks/SSeqTrack.h"
 #include "ui/dialogs/SFileChooser.h"
 
@@ -178,4 +181,142 @@ SString SSequenceExportList::GetDescriptionString() const
         all += SString(u"\n");
     }
     return all;
+}
+
+void SExportControllerBase::ExportCutVideo(SExportSettings& settings)
+{
+    if (!ShowExportCutVideoDialog(settings))
+        return;
+    if (settings.m_lMarkerTarget >= 4)
+        return;
+    if (settings.m_eFileType != SExportSettings::eFileWAV && settings.m_eFileType != SExportSettings::eFileAIFF)
+        return;
+    const SFileSpec target = ChooseSaveFile(SuggestedTarget(settings, false), settings.m_eFileType, SString());
+    if (!target.IsValid())
+        return;
+    settings.m_sLastExportFolder = target.GetPathNoFileName();
+
+    const auto copy = std::dynamic_pointer_cast<SSeqTrack>(m_pProject->GetRootTrack()->MakeCopy());
+    if (!copy)
+        return;
+    const bool onlySelected = settings.m_lExportType == 3;
+    double start = 10000000.0;
+    double end = 0.0;
+    const auto widen = [&](const SElementBase& element) {
+        if (element.GetStart().GetSeconds() < start - kTolerance)
+            start = element.GetStart().GetSeconds();
+        if (element.GetEnd().GetSeconds() > end + kTolerance)
+            end = element.GetEnd().GetSeconds();
+    };
+    const auto audioElements = [](const SSeqTrackBase& track) {
+        SElementList elements;
+        track.GetElements(elements, SElementBase::eElementAudio, SElementBase::eSearchAny);
+        return elements;
+    };
+    SSeqTrack::TrackList children;
+    copy->GetChildTracks(children, kGroupOrAudio, SSeqTrackBase::eTrackSearchAny, false);
+    for (const auto& child : children)
+    {
+        auto* track = dynamic_cast<SSeqTrack*>(child.get());
+        if (track == nullptr)
+            continue;
+        SSeqTrack::TrackList layers;
+        if (IsGroup(*track))
+            track->GetChildTracks(layers, SSeqTrackBase::eUsageAudio, SSeqTrackBase::eTrackSearchAny, false);
+        for (const SElementPtr& element : audioElements(*track))
+        {
+            if (onlySelected && !element->IsSelected())
+            {
+                track->DetachElement(element);
+                continue;
+            }
+            // Timing control gives the cue its beats, which the markers are made of.
+            if (auto* cue = dynamic_cast<SSeqElementSmart*>(element.get()))
+                cue->SetTimingControlEnabled(true);
+            widen(*element);
+            for (const auto& layer : layers)
+                for (const SElementPtr& inner : audioElements(*layer))
+                    if (inner->GetStart().GetSeconds() >= element->GetStart().GetSeconds() - kTolerance &&
+                        inner->GetEnd().GetSeconds() <= element->GetEnd().GetSeconds() + kTolerance)
+                        inner->SetSelected(true);
+        }
+        if (!IsGroup(*track))
+        {
+            track->BuildSoundClipVector();
+            continue;
+        }
+        for (const auto& layer : layers)
+        {
+            auto* layerTrack = dynamic_cast<SSeqTrackEdit*>(layer.get());
+            if (layerTrack == nullptr)
+                continue;
+            bool kept = false;
+            for (const SElementPtr& element : audioElements(*layerTrack))
+            {
+                if (onlySelected && !element->IsSelected())
+                {
+                    layerTrack->DetachElement(element);
+                    continue;
+                }
+                widen(*element);
+                kept = true;
+            }
+            if (kept)
+                layerTrack->BuildSoundClipVector();
+        }
+    }
+    if (std::abs(start) < kTolerance && std::abs(end) < kTolerance)
+        return;
+
+    // Nothing found leaves the range inverted, which the render refuses (23).
+    const short code = RenderOneRange(SRangeTime(start, end), copy.get(), target, settings);
+    if (code != 0)
+        ShowExportError(code, "exMV", settings.m_pRunModeInfo);
+    m_ExportedFiles.clear();
+    // As after every export, the embed flag follows the preference again.
+    settings.m_bEmbedProject = SAppPrefs::Get()->GetEmbedProjectDataInExportedFiles();
+}
+
+long SExportControllerBase::ExportBuildTimelineList(SSequenceExportList& list, SExportSettings& settings)
+{
+    const SString extension = Extension(settings.m_eFileType);
+    long added = 0;
+    SElementList elements;
+    m_pProject->GetAllAudioElementsInProject(elements);
+    for (const SElementPtr& element : elements)
+    {
+        auto* track = dynamic_cast<SSeqTrack*>(element->GetTrack());
+        if (track == nullptr || IsLayer(*track))
+            continue;
+        SString version;
+        if (const auto* smart = dynamic_cast<const SSeqElementSmart*>(element.get()); smart && smart->GetVersionIndex() >= 0)
+            version = smart->GetNthVersionName(static_cast<unsigned long>(smart->GetVersionIndex()));
+        list.AddAnExportRange(element->GetRange(), track, SExportNaming::SuggestedClipFileName(*element, version) + extension);
+        ++added;
+    }
+    return added;
+}
+
+void SExportControllerBase::ExportTimeline(SExportSettings& settings)
+{
+    if (settings.m_TargetFile.IsValid())
+    {
+        const SFileSpec folder = settings.m_TargetFile.GetSpecNoFileName();
+        if (folder.IsValid() && !folder.Exists())
+            SFolder(folder).CreatePathToFolder();
+    }
+    m_ExportedFiles.clear();
+    SSequenceExportList list(this);
+    list.m_bMakeUnique = true;
+    ExportBuildTimelineList(list, settings);
+    SFileSpec folder;
+    if (!ChooseSaveLocation(folder))
+        return; // a cancelled panel ends the export without a word
+    list.m_sFolder = folder.GetPath();
+    settings.m_sLastExportFolder = folder.GetPath();
+    list.ExportTheList(settings);
+    ExecutePostExportActions(settings, m_ExportedFiles);
+    m_ExportedFiles.clear();
+    // As after every export, the embed flag follows the preference again.
+    settings.m_bEmbedProject = SAppPrefs::Get()->GetEmbedProjectDataInExportedFiles();
 }

@@ -192,5 +192,71 @@ TEST_F(SExportMultiFileTest, SelectedBlocksAreWrittenOneFileEachOverTheirOwnRang
     EXPECT_NE(text.find("Multi-layered selections are not exportable"), std::string::npos) << text;
     EXPECT_TRUE(ExportInto(6, "none").empty());
 }
+TEST_F(SExportMultiFileTest, TheCutVideoExportRendersTheMusicOrTheSelectionAndReportsAnEmptySelection)
+{
+    ToneTrack(u"Strings", 440.0, 2.0);
+    ToneTrack(u"Bass", 880.0, 1.5);
+    std::filesystem::create_directories(Root() / "cut");
+    long dialogType = 1;
+    int dialogs = 0;
+    SExportController::SetCutVideoDialog([&](const SExportDialogRequest& request) {
+        ++dialogs;
+        request.settings->m_lExportType = dialogType;
+        request.settings->m_bExportMarkers = true;
+        return true;
+    });
+
+    // The whole music, with the markers the dialog asked for.
+    SExportSettings settings;
+    settings.m_eFileType = SExportSettings::eFileWAV;
+    settings.m_lMarkerTarget = 1; // an FCPX XML file beside the sound
+    m_Choose = (Root() / "cut" / "Music.wav").string();
+    m_Controller->ExportCutVideo(settings);
+    EXPECT_EQ(dialogs, 1);
+    Check("cut", "Music.wav", 2.0, 440.0, {});
+    Check("cut", "Music.wav", 2.0, 880.0, {});
+    EXPECT_TRUE(m_Controller->GetExportedFiles().empty());
+    EXPECT_EQ(Utf8(settings.m_sLastExportFolder), (Root() / "cut").string());
+    EXPECT_TRUE(m_Boxes.empty());
+
+    // Only the selected block: its range and its sound alone.
+    m_Blocks[1]->SetSelected(true);
+    Flush();
+    dialogType = 3;
+    m_Choose = (Root() / "cut" / "Bass.wav").string();
+    m_Controller->ExportCutVideo(settings);
+    Check("cut", "Bass.wav", 1.5, 880.0, {440.0});
+    EXPECT_TRUE(m_Blocks[0]->GetTrack() != nullptr) << "the project keeps its blocks";
+
+    // Selection-only with nothing selected: the range stays inverted and is refused with 23.
+    m_Blocks[1]->SetSelected(false);
+    Flush();
+    m_Choose = (Root() / "cut" / "Nothing.wav").string();
+    m_Controller->ExportCutVideo(settings);
+    EXPECT_FALSE(std::filesystem::exists(Root() / "cut" / "Nothing.wav"));
+    ASSERT_EQ(m_Boxes.size(), 1u);
+    EXPECT_NE(m_Boxes[0].find("exMV"), std::string::npos) << m_Boxes[0];
+    SExportController::SetCutVideoDialog(nullptr);
+}
+
+TEST_F(SExportMultiFileTest, TheTimelineExportWritesEveryClipAndKeepsClipsOfOneNameApart)
+{
+    ToneTrack(u"Strings", 440.0, 2.0);
+    ToneTrack(u"More strings", 440.0, 1.0); // the same source, so the same name
+    ToneTrack(u"Bass", 880.0, 1.5);
+    std::filesystem::create_directories(Root() / "timeline");
+    m_Choose = (Root() / "timeline").string();
+    SExportSettings settings;
+    settings.m_eFileType = SExportSettings::eFileWAV;
+    m_Controller->ExportTimeline(settings);
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Root() / "timeline"))
+        names.insert(entry.path().filename().string());
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names.count("440_wav.wav") + names.count("440_wav(2).wav") + names.count("880_wav.wav"), 3u)
+        << *names.begin();
+    Check("timeline", "880_wav.wav", 1.5, 880.0, {440.0});
+    EXPECT_TRUE(m_Controller->GetExportedFiles().empty());
+}
 } // namespace
 } // namespace exporttest
