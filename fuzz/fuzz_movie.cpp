@@ -1,16 +1,29 @@
 // QuickTime and ISO movies read through the box reader: the movie header, each track's media
 // header and handler and the user data of the movie and its tracks, with the project
-// containers kept in user data parsed.
+// containers kept in user data parsed; then the movie read as a legacy project into a project
+// document, silently, with every folder of the program in the scratch folder.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
+
+#include "FuzzSupport.h"
+#include "foundation/messaging/SBroadcast.h"
+#include "foundation/messaging/SChanges.h"
+#include "foundation/system/SLocation.h"
+#include "foundation/types/SResult.h"
 
 #include "media/movie/SBoxReader.h"
 #include "media/movie/SMovie.h"
 #include "media/movie/SMovieEdit.h"
+#include "media/movie/SQuickTime.h"
 #include "media/movie/STrack.h"
+#include "project/document/SProjectData.h"
+#include "sequence/sound/SSoundFileMgr.h"
+#include "ui/dialogs/SMessageDialog.h"
 
 namespace
 {
@@ -40,7 +53,43 @@ void ReadBoxTree(const SBoxReader& reader, const SBox& box, int depth)
         ReadBoxTree(reader, child, depth + 1);
     }
 }
+
+/** The movie read as a legacy project: files it names are looked for, never asked for. */
+void ReadAsLegacyProject(SMovieEdit& movie)
+{
+    SRunModeInfo silent;
+    silent.m_bSilent = true;
+    SResult result;
+    {
+        SProjectData document;
+        document.LoadSequenceFromMovie(movie, SFileSpec(), &silent, &result);
+        document.Destroy();
+    }
+    SSoundFileMgr::Destroy();
+    // Changes queue messages for the main thread; no one flushes them here.
+    SBroadcast::Destroy();
+    SChanges::m_ulSuspendChanges = 0;
+}
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // The program's folders (library database, preferences) in the scratch folder.
+    const std::filesystem::path& scratch = fuzz::ScratchFolder();
+    for (const char* name : {"common", "home", "config", "data", "applications"})
+        std::filesystem::create_directories(scratch / name);
+    ::setenv("TW_COMMON_FOLDER", (scratch / "common").c_str(), 1);
+    ::setenv("HOME", (scratch / "home").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
+    ::setenv("TW_APPLICATIONS_FOLDER", (scratch / "applications").c_str(), 1);
+    SLocation::Get()->InitializeFolders();
+    SRunModeInfo silent;
+    silent.m_bSilent = true;
+    SMessageDialog::SetRunMode(silent);
+    SQuickTime::Initialize_QuickTime(false);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
@@ -70,5 +119,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         track.LogObject();
         ReadUserData(track, track.TheUserData());
     }
+    ReadAsLegacyProject(edit);
     return 0;
 }

@@ -126,6 +126,47 @@ def movie():
     return ftyp + moov + box("mdat", b"\0" * 16)
 
 
+def legacy_project_movie(with_files=True):
+    """A whole legacy project: files, elements of every kind, markers, volume points, settings.
+    Without files nothing is missing, so the reader goes on to the elements."""
+    def element(n, kind, name, start, end, flags, extra):
+        return atom("list", n, [
+            atom("Etyp", 1, data=kind),
+            atom("Enam", 1, data=name.encode("mac_roman")),
+            atom("Erng", 1, data=be32(start * 44100) + be32(end * 44100)),
+            atom("Edur", 1, data=be32((end - start) * 44100)),
+            atom("Eflg", 1, data=be32(flags)),
+            atom("Elfd", 1, data=be32(22050)),
+            atom("Erfd", 1, data=be32(44100)),
+            atom("Esrc", 1, data=be32(1)),
+        ] + extra)
+
+    def marker(n, values):
+        return atom("list", n, [atom(kind, 1, data=data) for kind, data in values])
+
+    files = container([atom("File", 1, data=alias_v3("Night Drive.wav", "/Volumes/Music/Night Drive.wav")),
+                       atom("File", 2, data=alias_v2("Take 2.aif", "/tmp/Take 2.aif"))])
+    elements = container([
+        element(1, b"eSMT", "Opening", 0, 12, 0x10, [atom("Evsi", 1, data=be32(2))]),
+        element(2, b"eDBL", "Block", 12, 16, 0x300, [atom("Esrn", 1, data=be32(0) + be32(4 * 44100)),
+                                                     atom("Esmi", 1, data=be32(3))]),
+        element(3, b"eFIL", "Clip", 16, 20, 0x100, [atom("Ecrs", 1, data=be32(0)), atom("Ecrl", 1, data=be32(441)),
+                                                    atom("Etrs", 1, data=be32(0)), atom("Etre", 1, data=be32(44100))]),
+        element(4, be32(16), "Mood", 20, 24, 0, []),
+    ])
+    tags = [atom("VrsA", 1, data=be32(512)), atom("VrsC", 1, data=be32(0x10000))]
+    markers = container(tags + [marker(1, [("Mnam", b"Spot B"), ("Msta", be32(12 * 44100)), ("Mlen", be32(44100))]),
+                                marker(2, [("Mnam", b"Spot A"), ("Msta", be32(2 * 44100)), ("Mlen", be32(0))])])
+    volumes = container(tags + [marker(1, [("Msta", be32(0)), ("Msvl", be32(128))]),
+                                marker(2, [("Msta", be32(5 * 44100)), ("Msvl", be32(256))])])
+    settings = container([atom("xxx1", 1, data=be32(150)), atom("xxx5", 1, data=be32(80)),
+                          atom("RefV", 1, data=alias_v3("picture.mov", "/Volumes/Music/picture.mov"))])
+    ftyp = box("ftyp", b"qt  " + be32(0x200) + b"qt  ")
+    items = (box("filL", files) if with_files else b"") + box("seqL", elements) + box("marK", markers) + box("volU", volumes) + box("sDoc", settings)
+    moov = box("moov", mvhd(600, 18000) + track("soun", 44100, 1323000, []) + box("udta", items + be32(0)))
+    return ftyp + moov
+
+
 # ----- RIFF and AIFF -----
 
 def wav(markers=False, odd=False):
@@ -264,6 +305,8 @@ def main():
     put("alias", "version3.alias", alias_v3("Paper Boats.wav", "/home/editor/Music/Paper Boats.wav"))
     put("alias", "folder.alias", alias_v3("Music", "/tmp")[:8] + be16(1) + alias_v3("Music", "/tmp")[10:])
     put("movie", "legacy.mov", movie())
+    put("movie", "legacy-project.mov", legacy_project_movie())
+    put("movie", "legacy-project-no-files.mov", legacy_project_movie(with_files=False))
     put("movie", "bare-moov.mov", box("moov", mvhd(1000, 0)))
     put("movie", "large-size.mov", be32(1) + b"moov" + struct.pack(">Q", 16 + 108) + mvhd(1000, 5))
     put("chunks", "plain.wav", wav())

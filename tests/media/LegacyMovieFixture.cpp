@@ -1,6 +1,7 @@
 #include "media/LegacyMovieFixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -415,5 +416,73 @@ bool AddUserDataToMovie(const std::string& path, const std::vector<UserDataItem>
         return WriteFile(path, file);
     }
     return false;
+}
+
+long Samples(double seconds)
+{
+    return std::lround(seconds * 44100.0);
+}
+
+Record ElementRecord(uint32_t kind, const std::string& name, double start, double end, double duration, long flags,
+                     long sourceFile)
+{
+    return {Param::Long(Code("Etyp"), static_cast<long>(static_cast<int32_t>(kind))),
+            Param::Text(Code("Enam"), name),
+            Param::Range(Code("Erng"), Samples(start), Samples(end)),
+            Param::Long(Code("Edur"), Samples(duration)),
+            Param::Long(Code("Eflg"), flags),
+            Param::Long(Code("Esrc"), sourceFile)};
+}
+
+Record MarkerRecord(const std::string& name, double start, double length)
+{
+    return {Param::Text(Code("Mnam"), name), Param::Long(Code("Msta"), Samples(start)),
+            Param::Long(Code("Mlen"), Samples(length))};
+}
+
+Record VolumeRecord(double start, long value)
+{
+    return {Param::Long(Code("Msta"), Samples(start)), Param::Long(Code("Msvl"), value)};
+}
+
+Record DocumentRecord(long videoPercent, std::optional<long> soundTrackPercent, const std::optional<Alias>& video)
+{
+    Record record{Param::Long(Code("xxx1"), videoPercent)};
+    if (soundTrackPercent)
+        record.push_back(Param::Long(Code("xxx5"), *soundTrackPercent));
+    if (video)
+        record.push_back(Param::Raw(Code("RefV"), AliasRecord(*video)));
+    return record;
+}
+
+std::vector<UserDataItem> LegacyProjectItems(const LegacyProject& project)
+{
+    std::vector<UserDataItem> items;
+    if (!project.files.empty())
+    {
+        Record files;
+        for (const Alias& alias : project.files)
+            files.push_back(Param::Raw(Code("File"), AliasRecord(alias)));
+        items.push_back({Code("filL"), ParamsContainer(files)});
+    }
+    if (!project.elements.empty())
+        items.push_back({Code("seqL"), ArrayContainer(project.elements)});
+    if (!project.markers.empty())
+        items.push_back({Code("marK"), ArrayContainer(project.markers, Code("list"), 0x10000)});
+    if (!project.volumes.empty())
+        items.push_back({Code("volU"), ArrayContainer(project.volumes, Code("list"), 0x10000)});
+    if (project.document)
+        items.push_back({Code("sDoc"), ParamsContainer(*project.document)});
+    return items;
+}
+
+Movie LegacyProjectMovie(const LegacyProject& project)
+{
+    Movie movie;
+    movie.timeScale = 600;
+    movie.duration = 600 * 30;
+    movie.tracks.push_back(Track{});
+    movie.userData = LegacyProjectItems(project);
+    return movie;
 }
 } // namespace legacymovie

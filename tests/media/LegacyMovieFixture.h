@@ -4,6 +4,7 @@
 // data holds them. No real legacy files exist here, so every legacy fixture is built with it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,34 @@ Bytes Box(uint32_t type, const Bytes& payload);
 Bytes MovieBytes(const Movie& movie);
 /** Writes the movie file; true when it was written whole. */
 bool WriteMovie(const std::string& path, const Movie& movie);
+
+/** Seconds as a sample count at 44100 Hz, as every legacy time is stored. */
+long Samples(double seconds);
+
+/** The values of an element atom of 'seqL' that every kind has; times in seconds. */
+Record ElementRecord(uint32_t kind, const std::string& name, double start, double end, double duration, long flags,
+                     long sourceFile);
+/** A marker atom of 'marK'. */
+Record MarkerRecord(const std::string& name, double start, double length);
+/** A volume point atom of 'volU': the gain × 256 as stored. */
+Record VolumeRecord(double start, long value);
+/** The 'sDoc' values: video volume and (when given) soundtrack volume in percent, the video's alias. */
+Record DocumentRecord(long videoPercent, std::optional<long> soundTrackPercent, const std::optional<Alias>& video);
+
+/** A legacy movie-based project: each part left out when empty (the document when unset). */
+struct LegacyProject
+{
+    std::vector<Alias> files;           ///< 'filL', numbered from 1
+    std::vector<Record> elements;       ///< 'seqL'
+    std::vector<Record> markers;        ///< 'marK'
+    std::vector<Record> volumes;        ///< 'volU'
+    std::optional<Record> document;     ///< 'sDoc'
+};
+
+/** The user-data items of the project, in the order 'filL', 'seqL', 'marK', 'volU', 'sDoc'. */
+std::vector<UserDataItem> LegacyProjectItems(const LegacyProject& project);
+/** A movie (one sound track) holding the project in its user data. */
+Movie LegacyProjectMovie(const LegacyProject& project);
 
 /**
     Adds user-data items to the movie of an existing file (one written by FFmpeg, say): the

@@ -223,6 +223,12 @@ STime SSlotArray::QuantizeToBeat(STime t) const
     return s + STime(beat * std::floor(q + 0.5));
 }
 
+void SSlotArray::SetSectionMark(long i, bool on)
+{
+    if (IsSlotInUse(i))
+        Slot(i).sectionMark = on;
+}
+
 void SSlotArray::ShortenSlot(long i, const STime& d)
 {
     if (!IsSlotInUse(i))

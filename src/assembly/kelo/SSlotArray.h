@@ -83,6 +83,8 @@ public:
     long TrimSlotsAfterTime(STime t, bool quantize, bool dropRest);
     /** Snaps t to the beat grid counted from the start of the slot that holds it. */
     STime QuantizeToBeat(STime t) const;
+    /** Sets or clears used slot i's user section mark; nothing for a slot not in use. */
+    void SetSectionMark(long i, bool on);
     /** Shortens the source range of used slot i by d at its end. */
     void ShortenSlot(long i, const STime& d);
 

@@ -58,14 +58,24 @@ SFileSpec CSoundFileConverter::convertedFileFor(const SFileSpec& source)
 
 bool CSoundFileConverter::convertToWav(const SFileSpec& source, SFileSpec& converted, SProgressBoxBase* progress, int& error)
 {
+    const SFileSpec target = convertedFileFor(source);
+    if (!convertInto(source, target, progress, error))
+        return false;
+    converted = target;
+    return true;
+}
+
+bool CSoundFileConverter::convertInto(const SFileSpec& source, const SFileSpec& target, SProgressBoxBase* progress,
+                                      int& error)
+{
     std::error_code status;
     if (!source.IsValid() || !source.IsLocal() || !fs::is_regular_file(source.GetNativePath(), status))
     {
         error = 2;
         return false;
     }
-    const SFileSpec target = convertedFileFor(source);
-    if (!target.IsValid())
+    // A conversion never writes over its source.
+    if (!target.IsValid() || !target.IsLocal() || fs::equivalent(source.GetNativePath(), target.GetNativePath(), status))
     {
         error = 2;
         return false;
@@ -78,7 +88,6 @@ bool CSoundFileConverter::convertToWav(const SFileSpec& source, SFileSpec& conve
                                     juce::String::fromUTF8(target.GetNativePath().c_str()), kSampleRate, error))
             return false;
     }
-    converted = target;
     error = 0;
     return true;
 }

@@ -34,4 +34,10 @@ public:
         cancelled (-128).
     */
     static bool convertToWav(const SFileSpec& source, SFileSpec& converted, SProgressBoxBase* progress, int& error);
+
+    /**
+        The same into the given target (which must not be the source: error 2 then). A target
+        at least as new as its source is kept as it is.
+    */
+    static bool convertInto(const SFileSpec& source, const SFileSpec& target, SProgressBoxBase* progress, int& error);
 };

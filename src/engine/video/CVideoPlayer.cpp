@@ -3,6 +3,7 @@
 #include "engine/mixer/CMixer.h"
 #include "engine/video/CHeadlessVideoView.h"
 #include "engine/video/CVideoSyncCheck.h"
+#include "engine/video/VlcComponent.h"
 
 namespace
 {
@@ -12,10 +13,14 @@ CVideoPlayer::ViewFactory& Factory()
     return factory;
 }
 
-std::unique_ptr<CVideoView> MakeView()
+// A parent on the screen gets a view that draws; anywhere else (no window, a headless run)
+// the video is timed by a clock alone.
+std::unique_ptr<CVideoView> MakeView(const juce::Component& parent)
 {
     if (Factory())
         return Factory()();
+    if (parent.getPeer() != nullptr)
+        return std::make_unique<VlcComponent>();
     return std::make_unique<CHeadlessVideoView>();
 }
 } // namespace
@@ -50,9 +55,11 @@ void CVideoPlayer::closeView(int maximumWaits)
         juce::Thread::sleep(50);
     if (juce::Component* component = m_view->component())
     {
+        // A component leaves its parent and goes away under the message thread's lock.
         const juce::MessageManagerLock messageLock;
         if (juce::Component* parent = component->getParentComponent())
             parent->removeChildComponent(component);
+        m_view.reset();
     }
     m_view.reset();
     updateDuration();
@@ -95,7 +102,7 @@ bool CVideoPlayer::setFile(const juce::String& path, int& error)
         error = fileMissing;
         return false;
     }
-    m_view = MakeView();
+    m_view = MakeView(*m_parent);
     showWindowComponent();
     if (!m_view->load(file))
     {

@@ -17,8 +17,10 @@ class CVideoSyncCheck;
     play, the sync check thread nudges the video's speed so that picture and music stay
     together. The mixer is the clock: the video follows it.
 
-    The view is made by the view factory (by default a view without a picture, which times the
-    video with a clock); a view that draws is placed into the parent component. Every operation
+    The view is made by the view factory; by default a parent component on the screen gets the
+    view that draws (VlcComponent), placed into it over the display rectangle, and any other
+    parent the view without a picture (CHeadlessVideoView), which times the video with the same
+    clock. Every operation
     on an absent video answers neutrally: position 0, state stopped, duration 0, volume 1.0.
     The player's lock guards the view and the current file; the video's duration in samples is
     also kept where the audio thread can read it without that lock.

@@ -6,7 +6,7 @@
 #include "engine/video/CVideoPlayer.h"
 
 CVideoSyncCheck::Step CVideoSyncCheck::check(juce::uint64 v, juce::uint64 m, juce::uint64 videoLength,
-                                             juce::uint64 sessionLength, juce::int64 playStart, double deviceRate,
+                                             juce::uint64 sessionLength, juce::int64 playStart, double sessionRate,
                                              State& state)
 {
     Step step;
@@ -23,11 +23,11 @@ CVideoSyncCheck::Step CVideoSyncCheck::check(juce::uint64 v, juce::uint64 m, juc
     const bool moved = v != state.lastVideo;
     state.lastVideo = v;
     const double played = static_cast<double>(static_cast<juce::int64>(m) - playStart);
-    if (!moved || played <= 2.0 * deviceRate)
+    if (!moved || played <= 2.0 * sessionRate)
         return step;
 
     const double drift = static_cast<double>(static_cast<juce::int64>(v - m));
-    if (std::abs(drift) > deviceRate / 20.0)
+    if (std::abs(drift) > sessionRate / 20.0)
     {
         const float speed = drift > 0.0 ? 0.5f : 1.5f;
         if (speed != state.speed)
@@ -60,7 +60,8 @@ void CVideoSyncCheck::run()
 {
     const juce::uint64 videoLength = m_player.durationInSamples();
     const juce::uint64 sessionLength = static_cast<juce::uint64>(m_mixer.getSessionLength());
-    const double rate = m_mixer.getDeviceSampleRate();
+    // The unit of both positions, not the device's rate.
+    const double rate = m_mixer.sessionSampleRate();
     State state;
     while (!threadShouldExit())
     {

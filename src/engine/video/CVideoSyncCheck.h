@@ -13,6 +13,10 @@ class CVideoPlayer;
     1/20 s. It never moves the picture. Nothing changes in the first 2 s after play started,
     nor while the picture stands still. It ends when the mixer runs past the video's end
     (stopping the video) or the video runs past the session's end.
+
+    Both clocks count samples at the session's rate (the mixer's position is converted back
+    from the device's when the mixer converts), so the 1/20 s and the 2 s are counted at the
+    session's rate too, whatever rate the device runs at.
 */
 class CVideoSyncCheck : public juce::Thread
 {
@@ -40,10 +44,10 @@ public:
 
     /**
         One look: v the video's and m the mixer's position, the video's and the session's
-        lengths, where play started and the device rate R (all in samples).
+        lengths and where play started (all in session samples), at the session's rate.
     */
     static Step check(juce::uint64 v, juce::uint64 m, juce::uint64 videoLength, juce::uint64 sessionLength,
-                      juce::int64 playStart, double deviceRate, State& state);
+                      juce::int64 playStart, double sessionRate, State& state);
 
     CVideoSyncCheck(CMixer& mixer, CVideoPlayer& player);
     ~CVideoSyncCheck() override;

@@ -17,6 +17,7 @@
 #include "sequence/tracks/SSeqTrack.h"
 
 class SExternalSourceInfo;
+class SMovieEdit;
 class SXMLDatabase;
 
 /**
@@ -70,7 +71,9 @@ public:
         kErrNoEmbeddedProject = -6, ///< an audio file without a readable project chunk
         kErrReadTracks = -7,
         kErrFileTooLarge = -8,  ///< the file is larger than any project this program writes
-        kErrNotReadableYet = -9 ///< a file kind this version cannot read yet (embedded, legacy)
+        kErrMediaNotStarted = -6,        ///< the legacy reader found the media framework not started
+        kErrLegacyMediaNotStarted = 201, ///< the same, met by the movie reading itself
+        kErrNotALegacyProject = -208     ///< a movie without the legacy project's document settings
     };
 
     explicit SProjectData(ProjectType type = eTimelineDocument);
@@ -194,6 +197,26 @@ public:
     int OpenEmbeddedProj(const SFileSpec& file, eProjectSaveType& saveType, const SRunModeInfo* runMode,
                          SResult* result);
     /**
+        Opens a legacy movie-based project into the document (it is read, never written: the
+        caller keeps save type 1 and the document has no project file). 0; -208 (not shown)
+        for a movie that is no legacy project; -43 when a file it names is not found, told with
+        "SM_CANT_OPEN_PROJECT"; any other code is shown as an error of "OpSq". Nothing is shown
+        when the run mode forbids message boxes. On success the first group or audio track is
+        named after the file and the default-track counter is 1.
+    */
+    int OpenOldSequenceFileFormat(const SFileSpec& file, const SRunModeInfo* runMode = nullptr,
+                                  SResult* result = nullptr);
+    /**
+        Reads the project of a legacy movie into the document: its audio files ('filL', found
+        through their alias records), markers ('marK'), volume points ('volU'), document
+        settings ('sDoc') and elements ('seqL'). 0; 201 when the media framework is not
+        started; -43 when an audio file is missing; -208 without document settings; the
+        container error of an item that is no well-formed atom container. Files this read
+        registered are closed again when it fails.
+    */
+    int LoadSequenceFromMovie(SMovieEdit& movie, const SFileSpec& projectFile, const SRunModeInfo* runMode = nullptr,
+                              SResult* result = nullptr);
+    /**
         Appends the project as a "QVR4" chunk to an exported audio file; the document's own
         project file and lock are untouched. -45 when another holder uses the file (result
         code 12), -5 when the chunk cannot be appended (no WAVE/AIFF file, a chunk there
@@ -201,8 +224,6 @@ public:
         the run mode forbids boxes.
     */
     int SaveEmbeddedProj(const SFileSpec& audioFile, const SRunModeInfo* runMode, SResult* result);
-    /** The legacy movie-based project; not readable by this version yet. */
-    int OpenOldSequenceFileFormat(const SFileSpec& file);
     /** Reads a parsed project document into the project. */
     int PostProjectOpen(SXMLDatabase& document, eProjectSaveType& saveType, const SRunModeInfo* runMode,
                         SResult* result);

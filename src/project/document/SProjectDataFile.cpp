@@ -56,14 +56,6 @@ SFileSpec FileOf(const SString& path)
 {
     return path.IsEmpty() ? SFileSpec() : SFileSpec(path);
 }
-
-/** Tells the user that this kind of file cannot be read by this version, unless boxes are off. */
-int NotReadableYet(const SFileSpec& file, const SRunModeInfo* runMode)
-{
-    if (SRunModeInfo::AllowsMessages(runMode))
-        SMessageDialog::Get()->ShowMessage("PR_NOT_READABLE_YET", SMessageDialogBase::kErrTypeOk, file.GetFileName());
-    return SProjectData::kErrNotReadableYet;
-}
 } // namespace
 
 int SProjectData::Open(const SFileSpec& file, const SBitFlags& flags, eProjectSaveType& saveType,
@@ -74,13 +66,6 @@ int SProjectData::Open(const SFileSpec& file, const SBitFlags& flags, eProjectSa
         extension == SString(u"aiff"))
         return OpenEmbeddedProj(file, saveType, runMode, result);
     return OpenRegProj(file, flags, saveType, runMode, result);
-}
-
-int SProjectData::OpenOldSequenceFileFormat(const SFileSpec& file)
-{
-    if (!file.Exists())
-        return SFileError::kNotFound;
-    return kErrNotReadableYet;
 }
 
 int SProjectData::OpenRegProj(const SFileSpec& file, const SBitFlags& flags, eProjectSaveType& saveType,
@@ -138,21 +123,19 @@ int SProjectData::OpenRegProj(const SFileSpec& file, const SBitFlags& flags, ePr
         return code;
     }
 
+    // Anything that is no XML goes to the legacy reader; the document it builds has no project
+    // file, so it is saved in the current format under a new name.
     m_ProjectFile.Reset();
     int code = 0;
     {
         const SStSuspendChanges suspend;
-        code = OpenOldSequenceFileFormat(file);
+        code = OpenOldSequenceFileFormat(file, runMode, result);
     }
-    if (code == 0)
-    {
-        DocumentChanged();
-        saveType = eSaveTypeLegacy;
-        return 0;
-    }
-    if (code == kErrNotReadableYet)
-        return NotReadableYet(file, runMode);
-    return code;
+    if (code != 0)
+        return code;
+    DocumentChanged();
+    saveType = eSaveTypeLegacy;
+    return 0;
 }
 
 int SProjectData::PostProjectOpen(SXMLDatabase& document, eProjectSaveType& /*saveType*/, const SRunModeInfo* runMode,

@@ -90,6 +90,12 @@ SFileSpec SExportController::ChooseSaveFile(const SFileSpec& suggested, long fil
     return chooser.DesignateWaveFile(nullptr, suggested.GetPath(), SString());
 }
 
+SFileSpec SExportController::ChooseMovieFile(const SFileSpec& suggested)
+{
+    SFileChooser chooser;
+    return chooser.DesignateMovieFile(nullptr, suggested.GetPath(), GetStringPak().GetString("EXPORT_MUXED_SAVE_MOVIE"));
+}
+
 void SExportController::ExecutePostExportActions(const SExportSettings&, const std::vector<SFileSpec>&)
 {
 }

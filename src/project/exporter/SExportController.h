@@ -41,6 +41,7 @@ protected:
     bool ShowExportCutVideoDialog(SExportSettings& settings) override;
     bool ChooseSaveLocation(SFileSpec& folder) override;
     SFileSpec ChooseSaveFile(const SFileSpec& suggested, long fileType, const SString& prefix) override;
+    SFileSpec ChooseMovieFile(const SFileSpec& suggested) override;
     /** Nothing follows an export on this platform. */
     void ExecutePostExportActions(const SExportSettings& settings, const std::vector<SFileSpec>& files) override;
 };

@@ -9,6 +9,7 @@
 #include "project/document/SProjectData.h"
 #include "project/export/SExportNaming.h"
 #include "project/export/SExportSettings.h"
+#include "project/export/SExportVideo.h"
 #include "project/exporter/SExportEngine.h"
 #include "project/exporter/SSequenceExportList.h"
 #include "sequence/cues/SSeqElementSmart.h"
@@ -262,9 +263,44 @@ bool SExportControllerBase::ExportCurrentSelection(SExportSettings& settings)
     return true;
 }
 
-bool SExportControllerBase::ExportSoundtrackAndVideo(SExportSettings&)
+bool SExportControllerBase::ExportSoundtrackAndVideo(SExportSettings& settings)
 {
-    return false;
+    const SFileSpec video = m_pProject->GetRefVideo();
+    if (!video.IsValid() || !video.Exists())
+        return false;
+    // The soundtrack rendered for the movie is a temporary file: it carries no project.
+    settings.m_bEmbedProject = false;
+
+    SFileSpec suggested = SuggestedTarget(settings, false);
+    suggested.SetFileNameExtension(video.GetFileNameExtension());
+    suggested.MakeUnique();
+    const SFileSpec target = ChooseMovieFile(suggested);
+    if (!target.IsValid())
+        return false;
+    m_pProject->SetExportSpec(target);
+    settings.m_sLastExportFolder = target.GetPathNoFileName();
+    if (target.IsLocked())
+    {
+        if (SRunModeInfo::AllowsMessages(settings.m_pRunModeInfo))
+            SMessageDialog::Get()->ShowMessage("SM_CANT_SAVE_FILE", SMessageDialogBase::kErrTypeOk);
+        return false;
+    }
+
+    SSeqTrack* root = m_pProject->GetRootTrack();
+    const SRangeTime range(m_pProject->GetLeftEdgeOffset(), m_pProject->GetProjectLength());
+    const auto render = [&](const SFileSpec& soundtrack, SExportSettings& renderSettings) {
+        return RenderOneRange(range, root, soundtrack, renderSettings);
+    };
+    SFileSpec movie;
+    const short code = SExportVideo::ExportMovie(target, video, settings, render, movie);
+    if (code != 0)
+    {
+        ShowExportError(code, "exSV", settings.m_pRunModeInfo);
+        return false;
+    }
+    m_ExportedFiles.assign(1, movie);
+    ExecutePostExportActions(settings, m_ExportedFiles);
+    return true;
 }
 
 short SExportControllerBase::RenderOneRange(const SRangeTime& range, SSeqTrack* track, const SFileSpec& target,

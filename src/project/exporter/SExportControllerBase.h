@@ -129,6 +129,8 @@ protected:
     /** The save panel of a single-file export for the file type (0 WAV, 1 AIFF) on the
         suggested target, with the strict-naming prefix; an invalid spec when cancelled. */
     virtual SFileSpec ChooseSaveFile(const SFileSpec& suggested, long fileType, const SString& prefix) = 0;
+    /** The movie save panel of the soundtrack-and-video export, opened on the suggested file. */
+    virtual SFileSpec ChooseMovieFile(const SFileSpec& suggested) = 0;
     /** Runs after a successful export with the files it wrote. */
     virtual void ExecutePostExportActions(const SExportSettings& settings, const std::vector<SFileSpec>& files) = 0;
 

@@ -4,10 +4,12 @@
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "assembly/kelo/KeloVersions.h"
 #include "sequence/groups/SElementGroup.h"
 
+class SBlockInfo;
 struct SKeloSlot;
 
 /**
@@ -96,6 +98,55 @@ public:
     bool IsSectionLocked() const { return m_bSectionLock; }
     long GetLockSlot() const { return m_lLockSlot; }
 
+    // ----- timing control (SSeqElementSmartTiming.cpp) -----
+    // Edits of the arrangement section by section, in element time. Each rebuilds the
+    // arrangement from an unchanged head, a newly searched middle and, under the section lock,
+    // an unchanged tail, and makes it the custom variation.
+
+    /** Focuses the slot when it is in use, else slot 0; raises 0x30. */
+    void SetFocusedSlot(long slot);
+    /** The focused slot's start; 0 when it is not in use. */
+    STime GetFocusedSlotTime() const;
+    /** Turns the lock on at slot (−1: the focused slot) or off; raises 0x20. */
+    void SetSectionLock(bool on, long slot);
+    /** The lock slot's start while the lock holds a slot in use; else 0. */
+    STime GetSectionLockTime() const;
+    /** "Protect: " and the protected (or focused) block's name; false, out untouched, when there is nothing to say. */
+    bool GetSectionLockInfo(SString& out);
+    /** The sections the focused slot may take (the section heads), current = the focused slot's entry. */
+    std::vector<SBlockInfo*> GetSectionChoices(long& current);
+    /** Makes the focused slot start the named section; false without an arrangement or focused slot. */
+    bool SetSectionRequest(const SString& name);
+    bool SetSectionRequest(const SString& name, bool unused);
+    /** The block the section after slot k's should start with; 0 without an arrangement or slot. */
+    long RecommendBlockForSlot(long slot);
+    /** The section to request when slot k's section is dragged to t: empty unless one lies three or more blocks on. */
+    SString GetNextTCSegment(long slot, const STime& t);
+    /**
+        Makes a section start at slot k near t with block (−1: the slot's block), keeping the
+        slots from keepFrom on (0: the lock slot while the lock is on); with fitEnding and
+        autoAdjust, tries every section choice but excludeBlock for the best ending. snapMode
+        2 snaps to any beat, others to bar starts.
+    */
+    void NewSectionForSlot(long slot, const STime& t, long block, long keepFrom, long excludeBlock, bool fitEnding,
+                           bool autoAdjust, long snapMode);
+    /** The drag of a section mark: first the next section when the drag went far, then the edit with ending fit. */
+    void NewSectionForSlotAutoAdjust(long slot, const STime& t, long block, long keepFrom, long snapMode);
+
+    /** Anywhere while timing control is on, else at least 2.5 s inside either end (track time). */
+    bool CanRazor(const STime& t) const override;
+    /** With timing control, splits the slot at t inside the arrangement and returns null; else the element is cut. */
+    SElementPtr Razor(const STime& t, bool copy) override;
+    /** Dragging a section mark moves the section (shift: to any beat, else to bar starts). True always. */
+    bool SlideParticle(const SParticle& particle, const STime& t, const SBitFlags& keys) override;
+    /** Section mark: focus, with command the next section; slot box: its mark and focus, with command the lock. */
+    bool ClickParticle(const SParticle& particle, const SBitFlags& keys) override;
+    bool IsParticleSelected(const SParticle& particle) const;
+    bool IsParticleLocked(const SParticle& particle) const;
+    bool IsParticleActive(const SParticle& particle) const;
+    /** The name of the block in the particle's slot; empty without block information. */
+    SString GetParticleLabel(const SParticle& particle) const;
+
     /** Raises the flags (deferred), marks the range for the redraw and the particles stale. */
     void SetChangeFlags(unsigned long flags);
     /** The blocks of the arrangement that sound in the layer (0: all), on a new track; null without one. */
@@ -116,6 +167,16 @@ private:
     void DiscardArrangement();
     /** Re-fits the custom arrangement to the duration from its first block. */
     void RefitCustomArrangement();
+    /** The cue's blocking; null without one. */
+    const SCueBlockingInfo* Blocking() const;
+    /** Whether the cue's blocking carries beats. */
+    bool HasBeatData() const;
+    /** Block n of the blocking; null when there is none. */
+    const SBlockInfo* BlockOf(long n) const;
+    /** The edit point nearest t on the beats of the slot holding it; quantise tells whether cuts snap to the beat grid instead. */
+    STime SnapEditPoint(const STime& t, long snapMode, bool& quantise) const;
+    /** The ending fit of NewSectionForSlot: the section choice whose arrangement ends nearest the length. */
+    void FitEnding(long excludeBlock);
 
     bool m_bTimingControl = false;
     bool m_bCustomVariation = false;

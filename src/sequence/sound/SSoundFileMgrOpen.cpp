@@ -3,13 +3,12 @@
 #include "sequence/sound/SSoundFileMgr.h"
 
 #include <cctype>
-#include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "assembly/blocking/SCueBlockingInfo.h"
+#include "engine/video/CSoundFileConverter.h"
 #include "foundation/files/SFolder.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/prefs/SUserPrefs.h"
@@ -37,8 +36,6 @@ constexpr short kProbeUnreadable = 1;
 constexpr size_t kMaxPreviewNameBytes = 120;
 /** What a preview's file carries while it downloads, until its audio is known to open. */
 const char* const kPartialSuffix = ".part";
-/** The program's own folder for the WAV copies of files no reader opens, in the common folder. */
-const char16_t* const kConvertedFilesFolder = u"Converted Files";
 
 /** A text of this module (the string database may be opened again meanwhile, so no pack is kept). */
 SString ModuleString(const char* id, const SString& first = SString())
@@ -111,28 +108,14 @@ SString SecureAddress(const SString& url)
 }
 
 /**
-    Where a file no reader opens is converted to: the program's folder for converted files,
-    under the source's name followed by a mark of its whole path, so the copy never replaces
-    its source and two sources of one name never share a copy; the same source converts to the
-    same file again. Invalid when the common folder is not known.
+    Where a file no reader opens is converted to: the engine converter's file for it in the
+    program's folder for converted files, named after the source with a tag of its whole path,
+    so the copy never replaces its source and two sources of one name never share a copy; the
+    same source converts to the same file again. Invalid when the common folder is not known.
 */
 SFileSpec ConversionDestination(const SFileSpec& source)
 {
-    std::uint32_t mark = 2166136261u; // FNV-1a of the path
-    for (const unsigned char c : source.GetNativePath())
-    {
-        mark ^= c;
-        mark *= 16777619u;
-    }
-    char hex[9];
-    std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(mark));
-    SFileSpec destination = SLocation::Get()->GetCommonFolder();
-    if (!destination.IsValid() || destination.AppendToPath(SString(kConvertedFilesFolder), true) != 0 ||
-        destination.AppendToPath(SFileSpec::String2ValidFileName(source.GetFileNameNoExtension()) + FromUtf8(" ") +
-                                     FromUtf8(hex) + FromUtf8(".wav"),
-                                 false) != 0)
-        return SFileSpec();
-    return destination;
+    return CSoundFileConverter::convertedFileFor(source);
 }
 
 /** Holds the broadcaster's queue for a scope: the download's message loop delivers nothing meanwhile. */

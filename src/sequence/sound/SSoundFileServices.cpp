@@ -2,7 +2,9 @@
 
 #include <mutex>
 
+#include "engine/video/CSoundFileConverter.h"
 #include "foundation/jobs/SFileDownloader.h"
+#include "ui/dialogs/SProgressBox.h"
 
 namespace
 {
@@ -19,9 +21,29 @@ std::shared_ptr<SSoundFileServices>& Installed()
 }
 } // namespace
 
-short SSoundFileServices::ConvertToPlayableFile(const SFileSpec&, SFileSpec&, const SRunModeInfo*, SResult*)
+short SSoundFileServices::ConvertToPlayableFile(const SFileSpec& source, SFileSpec& destination,
+                                                const SRunModeInfo* runMode, SResult*)
 {
-    return kNoConverter;
+    // The registry's choice, or the converter's own when it made none.
+    SFileSpec target = destination;
+    if (!target.IsValid() || target == source)
+        target = CSoundFileConverter::convertedFileFor(source);
+    int error = 0;
+    bool converted = false;
+    if (SRunModeInfo::AllowsMessages(runMode))
+    {
+        // The box opens only where a window can.
+        SProgressBox progress(nullptr, true);
+        converted = CSoundFileConverter::convertInto(source, target, &progress, error);
+    }
+    else
+    {
+        converted = CSoundFileConverter::convertInto(source, target, nullptr, error);
+    }
+    if (!converted)
+        return static_cast<short>(error != 0 ? error : 1);
+    destination = target;
+    return 0;
 }
 
 SFileSpec SSoundFileServices::LocateFile(const SFileSpec& saved, const SFileSpec&, bool& relocated, const SRunModeInfo*,

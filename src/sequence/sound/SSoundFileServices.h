@@ -14,15 +14,15 @@ class SProgressBoxBase;
     panel opens (the transport's), finding a project's moved files (the missing-file locator's),
     and the download of a cue's preview.
 
-    This base answers as a program without those areas does: no conversion (the media framework
-    is not started), nothing to stop, every saved path taken as it is, and previews fetched with
-    the foundation's downloader. The areas above install their own implementation at start-up
+    This base answers as a program without those areas does: the conversion done by the engine's
+    converter (FFmpeg decodes the file into a 16-bit 48 kHz stereo WAV), nothing to stop, every
+    saved path taken as it is, and previews fetched with the foundation's downloader. The areas above install their own implementation at start-up
     (SetSoundFileServices).
 */
 class SSoundFileServices
 {
 public:
-    /** The conversion's answer while no media framework is there: nothing could be opened. */
+    /** The conversion's answer when no converter can open the file at all: nothing could be opened. */
     static constexpr short kNoConverter = 200;
 
     virtual ~SSoundFileServices() = default;
@@ -30,9 +30,12 @@ public:
     /**
         Converts the source into a WAV file the engine plays and sets the destination to it.
         The destination comes in as the registry's choice in the program's folder for converted
-        files (a save dialog, where the run mode allows one, suggests it); a conversion never
-        writes over its source, so on success it names another file. Returns 0 or the failure's
-        code (-128 when the user cancelled).
+        files (an invalid one, or the source itself, leaves the choice to the converter); a
+        conversion never writes over its source, so on success it names another file. A
+        conversion at least as new as its source is used again. Where the run mode allows boxes
+        a progress box with Cancel shows the conversion. Returns 0 or the failure's code: 1 the
+        source holds no sound FFmpeg decodes, 2 the source is missing or the destination cannot
+        be written, -128 the user cancelled.
     */
     virtual short ConvertToPlayableFile(const SFileSpec& source, SFileSpec& destination, const SRunModeInfo* runMode,
                                         SResult* result);

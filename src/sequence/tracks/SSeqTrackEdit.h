@@ -18,6 +18,9 @@
     Elements are identified by their index in the start-ordered list. Every element on the list
     has this track as its track, and an element is on at most one list. Main thread only.
 */
+class SSeqElementSmart;
+class SSoundFile;
+
 class SSeqTrackEdit : public SSeqTrackBase
 {
 public:
@@ -58,6 +61,50 @@ public:
 
     /** Moves every element from index from on that starts before its predecessor's end to that end. */
     void FixElementOverlap(unsigned long from);
+
+    // ----- editing (SSeqTrackEditOps.cpp) -----
+    // Every operation that moves or reshapes an element first lets the layer tracks under a
+    // Group track drop that element's old layer content (PropagateLayeredTracks).
+
+    /**
+        Places the other track's cues, clips, blocks and markers (those over range when given,
+        else all) at their own start plus at, after sliding this track's elements under the
+        insertion span out of its way; with move the elements leave the source, else copies
+        are placed. The last flag has no effect.
+    */
+    void Insert(SSeqTrackEdit& source, const STime& at, const SRangeTime* range, bool move, bool unused = false);
+    /**
+        A new element for the file over where: a hit file or cue preview gives a block of the
+        whole file, a file with cue blocking an assembled cue, any other file an audio-file
+        clip of where's length. Its change is handled at once; null when none could be made.
+    */
+    SElementPtr InsertSoundFile(SSoundFile& file, const SRangeTime& where);
+    /**
+        Slides the elements GetElementIndexes finds for the range by offset; a slide to the left
+        goes no further than the gap before the first of them (or time 0), a slide to the right
+        pushes what follows. Returns the offset applied (0 when none were found).
+    */
+    STime SlideElements(const SRangeTime& range, const STime& offset);
+    /** SlideElements over [from, end of the last element]. */
+    STime SlideElements(const STime& from, const STime& offset);
+    /** Moves the element by offset keeping its length, re-sorts and repairs overlaps; false when it is not here or |offset| < 1e-5 s. */
+    bool SlideElement(const SElementPtr& element, const STime& offset);
+    /** SlideElement for each listed element on this track, with one re-sort; false when none moved. */
+    virtual bool SlideElementGroup(const SElementList& elements, const STime& offset);
+    /** The element's ExtendLeft(d), then overlap repair; false for null, |d| < 1e-5 s or one not here. */
+    bool ElementExtendLeft(SElementBase* element, const STime& d);
+    /** The element's ExtendRight(d), then overlap repair; the same guards. */
+    bool ElementExtendRight(SElementBase* element, const STime& d);
+    /** Lengthens or shortens the element to length (nothing within 1e-5 s). */
+    void SetElementLength(const SElementPtr& element, const STime& length);
+    /** Cuts the element under t in two at t; the left part is deselected. False where no cut is allowed. */
+    bool RazorElements(const STime& t);
+    /** Closes the gaps between the elements of the range; the first never moves. Returns the last difference examined. */
+    STime CompactElements(const SRangeTime& range);
+    /** Switches the cue to version n; false for null or when n already plays. */
+    bool ChooseElementVersion(SSeqElementSmart* smart, long version);
+    /** Switches the cue to the first version that starts with the block; false for null or when it already does. */
+    bool ChooseElementVersionUsingBlockNum(SSeqElementSmart* smart, long block);
 
     // ----- queries -----
 

@@ -4,6 +4,7 @@
 
 #include "engine/MixerFixture.h"
 #include "engine/render/CAudioRenderInfo.h"
+#include "engine/video/CVideoPlayer.h"
 #include "support/ExternalTool.h"
 
 namespace
@@ -214,6 +215,35 @@ TEST_F(MixerRenderTest, ACancelledOrFailedRenderLeavesNoFile)
     // Nothing to render: an empty range is refused before anything starts.
     CAudioRenderInfo empty = Request("empty.wav", 4800, 4800);
     EXPECT_FALSE(m_Mixer->renderAudio(empty, error));
+}
+
+TEST_F(MixerRenderTest, WithAVideoOpenTheRenderStillEndsAtTheRangesEnd)
+{
+    if (!HaveTool("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const std::string video = m_Tree.Path("picture.mp4");
+    RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=duration=3:size=64x48:rate=10",
+             juce::String::fromUTF8(video.c_str())});
+    ASSERT_TRUE(juce::File(juce::String::fromUTF8(video.c_str())).existsAsFile());
+    AddTrack(Write("stairs.wav", kRate, 2, 48000));
+    ASSERT_EQ(0, Start());
+    int error = 0;
+    juce::Component host;
+    host.setSize(320, 240);
+    m_Mixer->videoPlayer().setParentComponent(&host);
+    ASSERT_TRUE(m_Mixer->videoPlayer().setFile(juce::String::fromUTF8(video.c_str()), error)) << error;
+    ASSERT_GT(m_Mixer->getEndPosition(), 2 * 48000) << "the video lengthens the mixer's end";
+
+    CAudioRenderInfo request = Request("range.wav", 12000, 36000);
+    ASSERT_TRUE(request.setBitDepth(32, true));
+    ASSERT_TRUE(Render(request, error)) << error;
+    auto reader = Read(request.destination());
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(24000, reader->lengthInSamples);
+    juce::AudioBuffer<float> samples(2, 24000);
+    reader->read(&samples, 0, 24000, 0, true, true);
+    EXPECT_NEAR(Stairs(12000 + 23999, 0), samples.getSample(0, 23999), 2e-4);
+    m_Mixer->videoPlayer().close();
 }
 
 TEST(AudioRenderInfo, SettersRefuseValuesOutsideTheirRange)

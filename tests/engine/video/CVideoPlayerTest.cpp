@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/MixerFixture.h"
 #include "engine/video/CHeadlessVideoView.h"
 #include "engine/video/CVideoPlayer.h"
@@ -113,4 +115,54 @@ TEST_F(MixerTest, TheVideoPlayerLoadsOnceTimesTheVideoAndLengthensTheMixerEnd)
     player.close();
     EXPECT_FALSE(player.isOpen());
     EXPECT_EQ(0u, player.durationInSamples());
+}
+
+// The check running as "SyncCheckThread" beside a playing mixer whose device runs at 44.1 kHz
+// while the session runs at 48 kHz: a picture put 0.3 s ahead is slowed only once the mixer has
+// played 2 s of session samples (at the device's rate the check would start 0.16 s early),
+// gets its normal speed back once it is in step, and stops when the mixer passes its end.
+TEST_F(MixerTest, TheSyncCheckThreadKeepsThePictureWithTheMixerInSessionSamples)
+{
+    const std::string video = m_Tree.Path("sync.mp4");
+    if (!WriteVideo(video, 4))
+        GTEST_SKIP() << "the ffmpeg tool cannot write a test video here";
+    AddTrack(Write("long.wav", kRate, 2, 7 * 48000));
+    CVirtualDeviceConfig config = VirtualDevice("Sync Device", 2);
+    config.realTime = true;
+    config.sampleRates = {44100.0};
+    CVirtualAudioIODeviceType::setDevices({config});
+    ASSERT_EQ(0, Start());
+    ASSERT_TRUE(m_Mixer->isConverting());
+    m_Mixer->setEndPosition(7 * 48000);
+
+    CVideoPlayer& player = m_Mixer->videoPlayer();
+    juce::Component parent;
+    parent.setSize(64, 48);
+    player.setParentComponent(&parent);
+    int error = 0;
+    ASSERT_TRUE(player.setFile(juce::String::fromUTF8(video.c_str()), error));
+    auto* clock = dynamic_cast<CHeadlessVideoView*>(player.view());
+    ASSERT_NE(nullptr, clock);
+
+    m_Mixer->setStartPosition(0, true);
+    m_Mixer->setPlayState(CMixer::playing, false, true);
+    clock->setPlayPosition(0.3);
+
+    ASSERT_TRUE(PumpUntil([&] { return clock->rate() != 1.0f || m_Mixer->playState() != CMixer::playing; }));
+    const juce::int64 nudgedAt = m_Mixer->getPosition();
+    EXPECT_EQ(0.5f, clock->rate()) << "the picture is ahead";
+    EXPECT_GT(nudgedAt, 2 * 48000) << "not before 2 s of session samples were played";
+    EXPECT_LT(nudgedAt, 2 * 48000 + 48000 / 2) << "soon after";
+
+    ASSERT_TRUE(PumpUntil([&] { return clock->rate() == 1.0f || m_Mixer->playState() != CMixer::playing; }));
+    const double drift = static_cast<double>(player.getPosition()) - static_cast<double>(m_Mixer->getPosition());
+    EXPECT_LT(std::abs(drift), 48000 / 10.0) << "back in step at normal speed";
+
+    ASSERT_TRUE(PumpUntil([&] { return m_Mixer->getPosition() > 4 * 48000 + 48000 / 5; }));
+    // A clock that merely ran out would run again from an earlier place; a stopped one stays.
+    clock->setPlayPosition(1.0);
+    EXPECT_FALSE(clock->isPlaying()) << "the mixer passed the video's end: the picture was stopped";
+    EXPECT_EQ(1.0f, clock->rate());
+    EXPECT_EQ(CMixer::playing, m_Mixer->playState()) << "the music plays on";
+    m_Mixer->setPlayState(CMixer::stopped, false, true);
 }

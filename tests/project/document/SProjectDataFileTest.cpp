@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "media/movie/SQuickTime.h"
 #include "project/document/ProjectDocumentFixture.h"
 #include "project/document/SExternalSourceInfo.h"
 #include "project/document/ProjectFileFixtures.h"
@@ -127,6 +128,8 @@ TEST_F(SProjectDataFileTest, SettingsOutOfRangeOrMissingKeepTheirDefaults)
 
 TEST_F(SProjectDataFileTest, BrokenProjectsGiveTheirCodes)
 {
+    // Files that are no XML go to the legacy reader, which needs the media framework started.
+    ASSERT_TRUE(SQuickTime::Initialize_QuickTime(false));
     const struct
     {
         const char* name;
@@ -135,7 +138,8 @@ TEST_F(SProjectDataFileTest, BrokenProjectsGiveTheirCodes)
     } cases[] = {
         {"no-tracks.seq", R"(<Project version="101"><SoundTrackVolume>1.0</SoundTrackVolume></Project>)", -7},
         {"other-root.seq", R"(<Library version="101"/>)", -1},
-        {"not-xml.seq", "QVR legacy bytes \x01\x02", SProjectData::kErrNotReadableYet},
+        // Not XML: the legacy reader's movie layer finds neither a movie nor other media.
+        {"not-xml.seq", "QVR legacy bytes \x01\x02", -2048},
     };
     for (const auto& c : cases)
     {

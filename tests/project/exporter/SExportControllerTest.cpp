@@ -5,12 +5,14 @@
 
 #include <filesystem>
 
+#include "engine/video/VideoFixture.h"
 #include "foundation/chunks/SChunkFile.h"
 #include "foundation/prefs/SAppPrefs.h"
 #include "foundation/types/SDataBlock.h"
 #include "project/document/SEmbedProjectData.h"
 #include "project/export/SExportMarkerWriters.h"
 #include "project/export/SExportSettings.h"
+#include "project/export/SExportVideo.h"
 #include "project/exporter/ExportFixture.h"
 #include "project/exporter/SSequenceExportList.h"
 #include "support/ExternalTool.h"
@@ -303,6 +305,35 @@ TEST_F(SExportControllerTest, TheInteractiveExportAsksTheDialogAndThePanel)
     const size_t panels = m_Panels.size();
     EXPECT_FALSE(m_Controller->Export(settings, false));
     EXPECT_EQ(m_Panels.size(), panels);
+}
+
+TEST_F(SExportControllerTest, TheSoundtrackAndVideoExportWritesTheMovieBesideTheChosenName)
+{
+    TwoBlocks();
+    SExportSettings settings;
+    settings.m_lExportType = 2;
+    settings.m_bEmbedProject = true;
+
+    // Without a reference video there is nothing to export.
+    EXPECT_FALSE(m_Controller->Export(settings, false));
+    EXPECT_TRUE(m_Panels.empty());
+
+    ASSERT_TRUE(m_pProject->SetRefVideo(SFileSpec::FromNativePath(VideoFiles::Get().mov)));
+    // Cancel in the movie panel: silent, nothing rendered.
+    EXPECT_FALSE(m_Controller->Export(settings, false));
+    EXPECT_EQ(m_Panels.size(), 1u);
+    EXPECT_TRUE(m_Engines->setups.empty());
+
+    std::filesystem::create_directories(Root() / "movies");
+    m_Choose = (Root() / "movies" / "Cut.mov").string();
+    ASSERT_TRUE(m_Controller->Export(settings, false));
+    EXPECT_TRUE(m_Boxes.empty());
+    EXPECT_EQ(CountStreams(m_Choose, "v"), 1);
+    EXPECT_EQ(CountStreams(m_Choose, "a"), 1);
+    EXPECT_EQ(VideoPacketHashes(m_Choose), VideoPacketHashes(VideoFiles::Get().mov)) << "the picture is copied unchanged";
+    EXPECT_EQ(m_pProject->GetExportSpec().GetNativePath(), m_Choose);
+    EXPECT_FALSE(SExportVideo::TemporarySoundtrack().Exists()) << "the temporary soundtrack is gone";
+    EXPECT_EQ(settings.m_lExportType, 2) << "the record asks for a movie again next time";
 }
 
 TEST_F(SExportControllerTest, ASelectionExportRendersTheSelectedElementsAtTheChosenRate)

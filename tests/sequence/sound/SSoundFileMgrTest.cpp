@@ -113,8 +113,8 @@ TEST_F(RegistryTest, AFileNoReaderOpensPlaysFromItsConversion)
     ASSERT_EQ(m_Services->m_DestinationsIn.size(), 1u);
     const fs::path destination = m_Services->m_DestinationsIn[0];
     EXPECT_EQ(file->GetFile().GetNativePath(), destination.string());
-    EXPECT_EQ(destination.parent_path(), Common() / "Converted Files") << "the program's own folder, never the source's";
-    EXPECT_EQ(destination.filename().string().rfind("tune ", 0), 0u) << destination;
+    EXPECT_EQ(destination.parent_path(), Common() / "Sound Files Converted") << "the program's own folder, never the source's";
+    EXPECT_EQ(destination.filename().string().rfind("tune-", 0), 0u) << destination;
     EXPECT_EQ(destination.extension(), ".wav");
     EXPECT_EQ(TempTree::Read(source.GetNativePath()), "pretend mp3") << "the source is left as it was";
 
