@@ -3,6 +3,8 @@
 #include "foundation/text/SText.h"
 #include "project/document/SProjectData.h"
 #include "project/export/SExportSettings.h"
+#include "project/exporter/SExportCutVideoDlg.h"
+#include "project/exporter/SExportDlg.h"
 #include "ui/dialogs/SFileChooser.h"
 
 namespace
@@ -12,7 +14,32 @@ SExportController::ExportDialog& InstalledDialog()
     static SExportController::ExportDialog dialog;
     return dialog;
 }
+SExportController::ExportDialog& InstalledCutVideoDialog()
+{
+    static SExportController::ExportDialog dialog;
+    return dialog;
+}
 } // namespace
+
+void SExportController::SetCutVideoDialog(ExportDialog dialog)
+{
+    InstalledCutVideoDialog() = std::move(dialog);
+}
+
+bool SExportController::ShowExportCutVideoDialog(SExportSettings& settings)
+{
+    SExportDialogRequest request;
+    request.controller = this;
+    request.settings = &settings;
+    request.project = m_pProject;
+    if (const ExportDialog& standIn = InstalledCutVideoDialog())
+        return standIn(request);
+    SExportCutVideoDlg dialog;
+    dialog.SetExportController(this);
+    dialog.SetExportSettings(&settings);
+    dialog.SetProjectData(m_pProject);
+    return dialog.Show() == 1;
+}
 
 void SExportController::SetExportDialog(ExportDialog dialog)
 {
@@ -32,7 +59,18 @@ bool SExportController::ShowExportDialog(SExportSettings& settings, bool showMar
         m_VideoFile = m_pProject->GetRefVideo();
     }
     const ExportDialog& dialog = InstalledDialog();
-    return dialog ? dialog(request) : true;
+    return dialog ? dialog(request) : RunExportDialog(request);
+}
+
+bool SExportController::RunExportDialog(const SExportDialogRequest& request)
+{
+    SExportDlg dialog;
+    dialog.SetExportController(request.controller);
+    dialog.SetExportSettings(request.settings);
+    dialog.SetProjectData(request.project);
+    dialog.SetHaveVideo(request.hasVideo);
+    dialog.SetShowMarkersUI(request.showMarkerOptions);
+    return dialog.Show() == 1;
 }
 
 bool SExportController::ChooseSaveLocation(SFileSpec& folder)

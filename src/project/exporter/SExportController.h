@@ -18,9 +18,9 @@ struct SExportDialogRequest
     The export controller of the toolkit: the export dialog, the save panels of single-file
     exports and the folder panel of multi-file exports.
 
-    The dialog is installed by the window layer (`SetExportDialog`); it runs modally, edits the
-    settings in place and answers true for Export, false for Cancel. Without one installed the
-    export goes on with the settings as they are, straight to the save panel.
+    The export dialog (`SExportDlg`) runs modally, edits the settings in place and answers true
+    for Export, false for Cancel; where no window may open it answers Cancel. Tests install a
+    stand-in (`SetExportDialog`).
 */
 class SExportController : public SExportControllerBase
 {
@@ -29,11 +29,16 @@ public:
 
     using SExportControllerBase::SExportControllerBase;
 
-    /** Installs the export dialog for every controller; an empty function removes it. */
+    /** Installs a stand-in for the export dialog for every controller; an empty function removes it. */
     static void SetExportDialog(ExportDialog dialog);
+    /** Installs a stand-in for the cut-video dialog (hasVideo and showMarkerOptions unused). */
+    static void SetCutVideoDialog(ExportDialog dialog);
+    /** Runs the program's export dialog for the request; true for Export. */
+    static bool RunExportDialog(const SExportDialogRequest& request);
 
 protected:
     bool ShowExportDialog(SExportSettings& settings, bool showMarkerOptions) override;
+    bool ShowExportCutVideoDialog(SExportSettings& settings) override;
     bool ChooseSaveLocation(SFileSpec& folder) override;
     SFileSpec ChooseSaveFile(const SFileSpec& suggested, long fileType, const SString& prefix) override;
     SFileSpec ChooseMovieFile(const SFileSpec& suggested) override;

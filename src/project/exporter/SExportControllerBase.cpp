@@ -97,7 +97,10 @@ bool SExportControllerBase::Export(SExportSettings& settings, bool showMarkerOpt
         case 1: done = ExportFullSoundTrack(settings); break;
         case 2: done = ExportSoundtrackAndVideo(settings); break;
         case 3: done = ExportCurrentSelection(settings); break;
-        default: break; // the multi-file exports have their own entry
+        case 4:
+        case 5:
+        case 6: done = ExportIntoMultiFile(settings); break;
+        default: break;
         }
 
     m_ExportedFiles.clear();

@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "foundation/files/SFileSpec.h"
+#include "foundation/text/SString.h"
 #include "foundation/time/SRangeTime.h"
 #include "foundation/types/SBitFlags.h"
 #include "project/export/SExportMarkers.h"
 
 class SExportEngineFactory;
 class SExportSettings;
+class SSequenceExportList;
 class SProjectData;
 class SSeqTrack;
 class SStringPak;
@@ -53,6 +55,30 @@ public:
     bool ExportFullSoundTrack(SExportSettings& settings);
     /** The selected audio elements (and what their group's layers play under them) as one file. */
     bool ExportCurrentSelection(SExportSettings& settings);
+    /**
+        Export types 4 (each track), 5 (each layer) and 6 (each selected block) into a folder
+        the user chooses: one file per range, names made distinct within the export. False
+        when the panel was cancelled or a render failed (files written before it stay).
+    */
+    bool ExportIntoMultiFile(SExportSettings& settings);
+    /** Fills the list with the ranges of export type 4, 5 or 6; the number of ranges. */
+    long ExportBuildSegmentList(SSequenceExportList& list, long exportType, SExportSettings& settings);
+    /**
+        The cut-video-to-music export: after its dialog, the music (all of it, or the selected
+        blocks under export type 3) rendered from a copy whose assembled cues have timing
+        control on, into a WAV or AIFF file the user names, followed by the dialog's markers.
+        With the Avid target nothing is rendered. Failures are shown with the tag "exMV".
+    */
+    virtual void ExportCutVideo(SExportSettings& settings);
+    /**
+        One file per audio element that does not lie on a layer track, named after the
+        element, into a folder the user chooses; a name already taken gets "(N)".
+    */
+    virtual void ExportTimeline(SExportSettings& settings);
+    long ExportBuildTimelineList(SSequenceExportList& list, SExportSettings& settings);
+    /** The export dialog's words for what the settings would export. */
+    SString ExportInfoString(SExportSettings& settings);
+
     /** The picture with the soundtrack: added with the video tools; false until then. */
     virtual bool ExportSoundtrackAndVideo(SExportSettings& settings);
 
@@ -96,6 +122,8 @@ public:
 protected:
     /** The export dialog; false for Cancel. */
     virtual bool ShowExportDialog(SExportSettings& settings, bool showMarkerOptions) = 0;
+    /** The cut-video dialog; false for Cancel. */
+    virtual bool ShowExportCutVideoDialog(SExportSettings& settings) = 0;
     /** A folder for the files; false when none was chosen. */
     virtual bool ChooseSaveLocation(SFileSpec& folder) = 0;
     /** The save panel of a single-file export for the file type (0 WAV, 1 AIFF) on the

@@ -38,6 +38,9 @@ public:
     */
     short ExportTheList(SExportSettings& settings);
 
+    /** Each range's file name and length as time code, one line each, for the export dialog. */
+    SString GetDescriptionString() const;
+
     const std::list<SSequenceExportRange>& GetRanges() const { return m_Ranges; }
 
     SString m_sFolder;
