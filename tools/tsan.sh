@@ -41,8 +41,10 @@ read -r -a programs <<< "${TW_TSAN_PROGRAMS:-$default_programs}"
 
 # The tests that run more than one thread, by suite.
 suites=(
-  # foundation: the broadcaster's thread and queue, listeners, the log, the database lock
-  BroadcastThreadTest BroadcastTest MessageListenerTest SLogTest SDatabaseLock
+  # foundation: the broadcaster's thread and queue, listeners, the log, the database lock,
+  # the name look-ups on workers and the developer options they read
+  BroadcastThreadTest BroadcastTest MessageListenerTest SLogTest SDatabaseLock LocationTest
+  SDebugOptionsTest
   # engine: ring buffer, session reader thread, mixer and mixer thread, offline render,
   # device callbacks, video threads
   RingBuffer ReaderThreadTest MixerTest MixerRenderTest AudioRenderInfo CallbackTest
