@@ -21,7 +21,8 @@ jobs="${TW_TSAN_JOBS:-4}"
 export CCACHE_SLOPPINESS=time_macros CCACHE_BASEDIR="$root"
 # Objects do not depend on the folder they are built in, so another checkout reuses them.
 export CCACHE_NOHASHDIR=1
-export TSAN_OPTIONS="${TSAN_OPTIONS:-second_deadlock_stack=1 history_size=4}"
+# tools/tsan.supp names the libraries built without ThreadSanitizer whose own threads it cannot judge.
+export TSAN_OPTIONS="${TSAN_OPTIONS:-second_deadlock_stack=1 history_size=4 suppressions=$root/tools/tsan.supp}"
 
 # Some kernels place mappings where ThreadSanitizer's fixed memory layout expects none
 # ("FATAL: ThreadSanitizer: unexpected memory mapping", with many random mmap bits): the build
