@@ -53,7 +53,6 @@ CMixer::~CMixer()
     }
     if (m_playState != stopped)
         setPlayState(stopped, false, false);
-    m_videoPlayer.reset();
     if (juce::AudioIODevice* device = currentAudioDevice())
         device->stop();
     if (m_callback != nullptr)
@@ -65,6 +64,8 @@ CMixer::~CMixer()
     endThreads();
     m_readerThread.reset();
     m_mixerThread.reset();
+    // The mixer thread asks the player for the end position: the player goes once it has ended.
+    m_videoPlayer.reset();
     closeConverter();
     deleteVideoSoundtrack();
     for (CAudioSession* session : m_sessions)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 #include "foundation/system/SLocation.h"
 #include "foundation/log/SLogFile.h"
@@ -15,6 +16,14 @@ std::unique_ptr<SDebugOptions>& Instance()
     return instance;
 }
 
+// Any thread may ask for the options first (a name look-up on a worker asks for the web host):
+// the instance is made and destroyed under this lock, so there is only ever one.
+std::mutex& InstanceLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 const SString& Blanks()
 {
     static const SString blanks(u" \t\r\n");
@@ -24,6 +33,7 @@ const SString& Blanks()
 
 SDebugOptions* SDebugOptions::Get()
 {
+    const std::lock_guard lock(InstanceLock());
     if (!Instance())
         Instance() = std::make_unique<SDebugOptions>();
     return Instance().get();
@@ -31,6 +41,7 @@ SDebugOptions* SDebugOptions::Get()
 
 void SDebugOptions::Destroy()
 {
+    const std::lock_guard lock(InstanceLock());
     Instance().reset();
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "foundation/prefs/SDebugOptions.h"
 #include "foundation/log/SLogFile.h"
@@ -53,4 +55,22 @@ TEST(SDebugOptionsTest, LinesSetLoggingAndServer)
     EXPECT_TRUE(SLogFile::Get()->IsEnabled());
     options.Parse(u"logging=off");
     EXPECT_FALSE(SLogFile::Get()->IsEnabled());
+}
+
+// Threads that ask for the options at once share one instance (a race under ThreadSanitizer
+// when the first ones each made their own).
+TEST(SDebugOptionsTest, ThreadsAskingFirstShareOneInstance)
+{
+    SDebugOptions::Destroy();
+    constexpr int kThreads = 8;
+    std::vector<SDebugOptions*> got(kThreads, nullptr);
+    {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&got, t] { got[static_cast<size_t>(t)] = SDebugOptions::Get(); });
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    for (SDebugOptions* options : got)
+        EXPECT_EQ(options, SDebugOptions::Get());
 }
