@@ -86,6 +86,8 @@ bool SElementFactory::RestoreFromQVR3Atom_static(const SElementPtr& element, con
     }
     else if (auto* clip = dynamic_cast<SSeqElementFile*>(element.get()))
     {
+        // A clip's duration is bounded by its file, which it has only now.
+        clip->SetDuration(atom.GetSamplesAsTime(Values::Code("Edur")));
         clip->SetCrossfadeTime(atom.GetSamplesAsTime(Values::Code("Ecrs")));
         clip->SetCrossfadeLength(atom.GetSamplesAsTime(Values::Code("Ecrl")));
         clip->SetClipStart(atom.GetSamplesAsTime(Values::Code("Etrs")));

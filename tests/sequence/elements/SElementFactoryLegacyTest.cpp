@@ -100,13 +100,20 @@ TEST_F(ElementFactoryLegacyTest, EachKindTakesItsCommonAndItsOwnValues)
     EXPECT_EQ(smart->GetElementFlags(), 0x10u);
 
     // An audio-file clip takes its crossfade, counted in samples at 44.1 kHz.
+    struct SixtySeconds : SSoundFile
+    {
+        SixtySeconds() { SetFileLength(60.0); }
+    } sixty;
+    const SSoundFileMap withTake = {{SString(u"3"), &sixty}};
     const SElementPtr clip = SElementFactory::Create_static(V::Code("eFIL"));
-    Record take = Common(0.0, 8.0, 0, 7);
-    take.Long("Ecrs", 3 * 44100).Long("Ecrl", 2 * 44100);
-    ASSERT_TRUE(SElementFactory::RestoreFromQVR3Atom_static(clip, take, files));
-    const auto& file2 = static_cast<const SSeqElementFile&>(*clip);
-    EXPECT_NEAR(file2.GetCrossfadeTime().GetSeconds(), 3.0, 1e-9);
-    EXPECT_NEAR(file2.GetCrossfadeLength().GetSeconds(), 2.0, 1e-9);
+    Record take = Common(0.0, 8.0, 0x30, 3); // begins and ends on the file: head and tail joined
+    take.Long("Ecrs", 3 * 44100).Long("Ecrl", 2 * 44100).Long("Etrs", 44100).Long("Etre", 2 * 44100);
+    ASSERT_TRUE(SElementFactory::RestoreFromQVR3Atom_static(clip, take, withTake));
+    const auto& restoredClip = static_cast<const SSeqElementFile&>(*clip);
+    EXPECT_NEAR(restoredClip.GetCrossfadeTime().GetSeconds(), 3.0, 1e-9);
+    EXPECT_NEAR(restoredClip.GetCrossfadeLength().GetSeconds(), 2.0, 1e-9);
+    EXPECT_NEAR(restoredClip.GetClipStart().GetSeconds(), 1.0, 1e-9);
+    EXPECT_NEAR(restoredClip.GetClipEnd().GetSeconds(), 2.0, 1e-9);
 
     // Kinds without values of their own there, and no element, give false.
     const SElementPtr mood = SElementFactory::Create_static(16L);
