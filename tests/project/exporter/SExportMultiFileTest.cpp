@@ -156,6 +156,48 @@ TEST_F(SExportMultiFileTest, EachTrackGetsItsOwnFileOfItsOwnToneAndASoloLimitsTh
     EXPECT_EQ(text.find("Strings"), std::string::npos) << text;
 }
 
+TEST_F(SExportMultiFileTest, EachLayerOfAGroupGetsAFileOfItsOwnTone)
+{
+    // A group of three layers, each with its own file and tone, like a multi-layer cue.
+    auto group = std::dynamic_pointer_cast<SSeqTrack>(m_pProject->GetRootTrack()->CreateChildTrack(
+        SSeqTrackBase::eTrackClassSequence, SSeqTrackBase::eUsageGroup, SSeqTrack::kAppend));
+    ASSERT_NE(group, nullptr);
+    group->SetName(SString(u"Cue"));
+    const std::vector<std::pair<const char16_t*, double>> layers = {{u"Drums", 440.0}, {u"Bass", 660.0}, {u"Pads", 880.0}};
+    for (const auto& [name, frequency] : layers)
+    {
+        auto layer = std::dynamic_pointer_cast<SSeqTrack>(
+            group->CreateChildTrack(SSeqTrackBase::eTrackClassSequence, SSeqTrackBase::eUsageAudio, SSeqTrack::kAppend));
+        ASSERT_NE(layer, nullptr);
+        layer->SetName(SString(name));
+        SSoundFile* source = ToneSound(Utf8(SString(name)) + ".wav", 4.0, frequency);
+        layer->SetSourceFile(source);
+        auto block = SSeqElementBlock::Make(SRangeTime(0.0, 2.0), source);
+        layer->AddElement(block, 0.0);
+        m_Blocks.push_back(block);
+    }
+    Flush();
+
+    const std::set<std::string> files = ExportInto(5, "layers");
+    ASSERT_EQ(files.size(), 3u) << "one file per layer, the group itself none";
+    std::set<double> heard;
+    for (const std::string& name : files)
+    {
+        for (const auto& [layerName, tone] : layers)
+        {
+            if (name.find(Utf8(SString(layerName))) == std::string::npos)
+                continue;
+            std::vector<double> others;
+            for (const auto& [otherName, other] : layers)
+                if (other != tone)
+                    others.push_back(other);
+            Check("layers", name, 2.0, tone, others);
+            heard.insert(tone);
+        }
+    }
+    EXPECT_EQ(heard.size(), 3u) << "each layer's file is named after its layer";
+}
+
 TEST_F(SExportMultiFileTest, SelectedBlocksAreWrittenOneFileEachOverTheirOwnRange)
 {
     ToneTrack(u"Strings", 440.0, 2.0);
