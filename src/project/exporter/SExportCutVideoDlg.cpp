@@ -2,6 +2,7 @@
 
 #include "project/document/SProjectData.h"
 #include "project/export/SExportSettings.h"
+#include "project/exporter/SExportDlg.h"
 #include "ui/dialogs/SModalBox.h"
 
 namespace
@@ -23,20 +24,11 @@ SExportCutVideoDlg::SExportCutVideoDlg() : m_pStringPak(SText::Get()->GetStringP
     const auto left = juce::Justification::centredLeft;
     const auto right = juce::Justification::centredRight;
     AddLabel(m_MarkersLabel, {20, 17, 120, 18}, Text("TEXT_MARKERS"), left);
-    m_MarkerKind.addItem(Text("MARKERS_BEAT"), 1);
-    m_MarkerKind.addItem(Text("MARKERS_STRONG_BEAT"), 2);
-    m_MarkerKind.addItem(Text("MARKERS_BLOCK"), 3);
-    m_MarkerKind.addItem(Text("MARKERS_SECTION"), 4);
-    m_MarkerKind.addItem(Text("MARKERS_FILE"), 5);
-    m_MarkerKind.setSelectedId(4, juce::dontSendNotification);
+    SExportDlg::FillMarkerCombos(m_MarkerKind, m_MarkerTarget, [this](const char* id) { return Text(id); });
     m_MarkerKind.setBounds(140, 15, 120, 22);
     m_MarkerKind.addListener(this);
     addAndMakeVisible(m_MarkerKind);
     AddLabel(m_ForLabel, {260, 17, 30, 18}, Text("TEXT_FOR"), left);
-    m_MarkerTarget.addItem(Text("TARGET_ADOBE_PREMIERE"), 1);
-    m_MarkerTarget.addItem(Text("TARGET_FCPX"), 2);
-    m_MarkerTarget.addItem(Text("TARGET_AVID_MC"), 3);
-    m_MarkerTarget.setSelectedId(1, juce::dontSendNotification);
     m_MarkerTarget.setBounds(290, 15, 174, 22);
     m_MarkerTarget.addListener(this);
     addAndMakeVisible(m_MarkerTarget);

@@ -48,20 +48,11 @@ SExportDlg::SExportDlg() : m_pStringPak(SText::Get()->GetStringPak(__FILE__))
     AddCheckbox(m_MarkersCheck, {20, 210, 16, 16});
     m_MarkersCheck.setClickingTogglesState(true);
     AddLabel(m_MarkersLabel, {36, 209, 120, 18}, Text("TEXT_MARKERS"), left);
-    m_MarkerKind.addItem(Text("MARKERS_BEAT"), 1);
-    m_MarkerKind.addItem(Text("MARKERS_STRONG_BEAT"), 2);
-    m_MarkerKind.addItem(Text("MARKERS_BLOCK"), 3);
-    m_MarkerKind.addItem(Text("MARKERS_SECTION"), 4);
-    m_MarkerKind.addItem(Text("MARKERS_FILE"), 5);
-    m_MarkerKind.setSelectedId(4, juce::dontSendNotification);
+    SExportDlg::FillMarkerCombos(m_MarkerKind, m_MarkerTarget, [this](const char* id) { return Text(id); });
     m_MarkerKind.setBounds(156, 207, 120, 22);
     m_MarkerKind.addListener(this);
     addChildComponent(m_MarkerKind);
     AddLabel(m_ForLabel, {276, 209, 30, 18}, Text("TEXT_FOR"), left);
-    m_MarkerTarget.addItem(Text("TARGET_ADOBE_PREMIERE"), 1);
-    m_MarkerTarget.addItem(Text("TARGET_FCPX"), 2);
-    m_MarkerTarget.addItem(Text("TARGET_AVID_MC"), 3);
-    m_MarkerTarget.setSelectedId(1, juce::dontSendNotification);
     m_MarkerTarget.setBounds(306, 207, 174, 22);
     m_MarkerTarget.addListener(this);
     addChildComponent(m_MarkerTarget);
@@ -80,6 +71,21 @@ SExportDlg::SExportDlg() : m_pStringPak(SText::Get()->GetStringPak(__FILE__))
 }
 
 SExportDlg::~SExportDlg() = default;
+
+void SExportDlg::FillMarkerCombos(juce::ComboBox& kind, juce::ComboBox& target,
+                                  const std::function<juce::String(const char*)>& text)
+{
+    kind.addItem(text("MARKERS_BEAT"), 1);
+    kind.addItem(text("MARKERS_STRONG_BEAT"), 2);
+    kind.addItem(text("MARKERS_BLOCK"), 3);
+    kind.addItem(text("MARKERS_SECTION"), 4);
+    kind.addItem(text("MARKERS_FILE"), 5);
+    kind.setSelectedId(4, juce::dontSendNotification);
+    target.addItem(text("TARGET_ADOBE_PREMIERE"), 1);
+    target.addItem(text("TARGET_FCPX"), 2);
+    target.addItem(text("TARGET_AVID_MC"), 3);
+    target.setSelectedId(1, juce::dontSendNotification);
+}
 
 juce::String SExportDlg::Text(const char* id) const
 {

@@ -2,6 +2,7 @@
 // The modal dialog before a soundtrack export: what to export, the sound format, the file type
 // and, when asked for, the markers written with the file.
 
+#include <functional>
 #include <memory>
 
 #include "JuceHeader.h"
@@ -52,6 +53,14 @@ public:
     void paint(juce::Graphics& g) override;
     void buttonClicked(juce::Button* button) override;
     void comboBoxChanged(juce::ComboBox* box) override;
+
+    /**
+        Fills the markers row's combos that both export dialogs show: the marker kinds (beat,
+        strong beat, block, section, file; section chosen) and the targets (Premiere, FCPX,
+        Avid; Premiere chosen), with the texts of the dialog that asks.
+    */
+    static void FillMarkerCombos(juce::ComboBox& kind, juce::ComboBox& target,
+                                 const std::function<juce::String(const char*)>& text);
 
     juce::ComboBox& GetExportTypeCombo() { return m_ExportType; }
     juce::ComboBox& GetSoundFormatCombo() { return m_SoundFormat; }
