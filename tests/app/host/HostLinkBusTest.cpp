@@ -14,41 +14,6 @@
 
 namespace
 {
-struct Finished
-{
-    int exitCode = -1;
-    std::string output;
-};
-
-/** A running host client; the message loop runs while it works. */
-class HostClient
-{
-public:
-    explicit HostClient(const juce::StringArray& arguments)
-    {
-        juce::StringArray command{TW_HOST_CLIENT};
-        command.addArray(arguments);
-        m_Started = m_Process.start(command, juce::ChildProcess::wantStdOut);
-    }
-
-    bool Started() const { return m_Started; }
-
-    Finished Wait()
-    {
-        Finished finished;
-        if (m_Started && PumpUntil([this] { return !m_Process.isRunning(); }))
-        {
-            finished.output = m_Process.readAllProcessOutput().toStdString();
-            finished.exitCode = static_cast<int>(m_Process.getExitCode());
-        }
-        return finished;
-    }
-
-private:
-    juce::ChildProcess m_Process;
-    bool m_Started = false;
-};
-
 class HostLinkBusTest : public HostLinkTest
 {
 protected:
