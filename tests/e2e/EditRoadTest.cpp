@@ -16,6 +16,7 @@
 #include "assembly/blocking/SCueBlockingInfo.h"
 #include "assembly/kelo/KeloVersions.h"
 #include "demo_library/SDemoLibrary.h"
+#include "e2e/RoadFixture.h"
 #include "demo_library/SDemoScore.h"
 #include "engine/device/CDeviceManager.h"
 #include "engine/device/CVirtualAudioIODeviceType.h"
@@ -41,20 +42,9 @@
 
 namespace
 {
-class RoadProject : public SProjectDataBase
-{
-public:
-    SString NextDefaultTrackName() override { return SString(u"Track"); }
-    STime GetProjectEnd() const override { return 600.0; }
-};
-
-std::string Contents(const SFileSpec& file)
-{
-    std::ifstream in(file.GetNativePath(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using road::Contents;
+using road::RoadProject;
+using road::ThreeLayerCue;
 
 /** One slot as text: block, place, source range. */
 struct SlotText
@@ -133,40 +123,7 @@ void ExpectLayersFollowTheCues(SSeqTrack& group, const char* what)
     }
 }
 
-const SDemoCue* ThreeLayerCue()
-{
-    for (const SDemoLibraryInfo& library : GetDemoLibraries())
-        for (const SDemoCue& cue : library.cues)
-            if (cue.layers.size() == 3)
-                return &cue;
-    return nullptr;
-}
-
-class EditRoad : public BroadcastFixture
-{
-protected:
-    void SetUp() override
-    {
-        BroadcastFixture::SetUp();
-        m_Environment = std::make_unique<fixture::LibraryEnvironment>();
-        SMessageDialog::SetAnswerer([this](SMessageDialog& box) {
-            m_Shown.push_back(box.GetMessageText().toStdString());
-            return 1;
-        });
-    }
-    void TearDown() override
-    {
-        SSoundFileMgr::Destroy();
-        SMessageDialog::SetAnswerer(nullptr);
-        m_Environment.reset();
-        BroadcastFixture::TearDown();
-    }
-
-    static void Flush() { SBroadcast::Get()->BroadcastAllWaiting(); }
-
-    std::unique_ptr<fixture::LibraryEnvironment> m_Environment;
-    std::vector<std::string> m_Shown;
-};
+using EditRoad = road::RoadTest;
 
 TEST_F(EditRoad, ARazoredSlidAndSectionedCueSurvivesSaveAndReopen)
 {

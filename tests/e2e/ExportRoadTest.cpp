@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "demo_library/SDemoLibrary.h"
+#include "e2e/RoadFixture.h"
 #include "demo_library/SDemoScore.h"
 #include "foundation/chunks/SChunkFile.h"
 #include "foundation/types/SDataBlock.h"
@@ -29,42 +30,23 @@
 
 namespace
 {
-class ExportRoad : public BroadcastFixture
+using road::ThreeLayerCue;
+
+class ExportRoad : public road::RoadTest
 {
 protected:
     void SetUp() override
     {
-        BroadcastFixture::SetUp();
-        m_Environment = std::make_unique<fixture::LibraryEnvironment>();
+        road::RoadTest::SetUp();
         SXMLDatabase::InitializeXMLFramework();
-        SMessageDialog::SetAnswerer([this](SMessageDialog& box) {
-            m_Shown.push_back(box.GetMessageText().toStdString());
-            return 1;
-        });
     }
     void TearDown() override
     {
         SSoundFileMgr::Destroy();
-        SMessageDialog::SetAnswerer(nullptr);
         SXMLDatabase::TerminateXMLFramework();
-        m_Environment.reset();
-        BroadcastFixture::TearDown();
+        road::RoadTest::TearDown();
     }
-
-    static void Flush() { SBroadcast::Get()->BroadcastAllWaiting(); }
-
-    std::unique_ptr<fixture::LibraryEnvironment> m_Environment;
-    std::vector<std::string> m_Shown;
 };
-
-const SDemoCue* ThreeLayerCue()
-{
-    for (const SDemoLibraryInfo& library : GetDemoLibraries())
-        for (const SDemoCue& cue : library.cues)
-            if (cue.layers.size() == 3)
-                return &cue;
-    return nullptr;
-}
 
 TEST_F(ExportRoad, ThePlacedCuesProjectIsExportedAsWavReopenedFromItAndRendersTheSameSamples)
 {

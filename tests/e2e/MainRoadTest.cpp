@@ -20,6 +20,7 @@
 #include "assembly/blocking/SLayerMix.h"
 #include "assembly/kelo/KeloVersions.h"
 #include "demo_library/SDemoLibrary.h"
+#include "e2e/RoadFixture.h"
 #include "demo_library/SDemoMusic.h"
 #include "demo_library/SDemoScore.h"
 #include "engine/device/CAudioDeviceCallback.h"
@@ -55,22 +56,9 @@
 
 namespace
 {
-/** A project for the road: its end lies well past the cue. */
-class RoadProject : public SProjectDataBase
-{
-public:
-    SString NextDefaultTrackName() override { return SString(u"Track"); }
-    STime GetProjectEnd() const override { return 600.0; }
-};
-
-/** A file's whole content. */
-std::string Contents(const SFileSpec& file)
-{
-    std::ifstream in(file.GetNativePath(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using road::Contents;
+using road::RoadProject;
+using road::ThreeLayerCue;
 
 /** The tree as text: each track's class, usage and name, its elements' kinds, names and ranges, its points. */
 void Describe(const SSeqTrackBase& track, std::string& out, int depth = 0)
@@ -92,41 +80,7 @@ void Describe(const SSeqTrackBase& track, std::string& out, int depth = 0)
             Describe(*child, out, depth + 1);
 }
 
-/** The first demo cue with three layers. */
-const SDemoCue* ThreeLayerCue()
-{
-    for (const SDemoLibraryInfo& library : GetDemoLibraries())
-        for (const SDemoCue& cue : library.cues)
-            if (cue.layers.size() == 3)
-                return &cue;
-    return nullptr;
-}
-
-class MainRoad : public BroadcastFixture
-{
-protected:
-    void SetUp() override
-    {
-        BroadcastFixture::SetUp();
-        m_Environment = std::make_unique<fixture::LibraryEnvironment>();
-        SMessageDialog::SetAnswerer([this](SMessageDialog& box) {
-            m_Shown.push_back(box.GetMessageText().toStdString());
-            return 1;
-        });
-    }
-    void TearDown() override
-    {
-        SSoundFileMgr::Destroy();
-        SMessageDialog::SetAnswerer(nullptr);
-        m_Environment.reset();
-        BroadcastFixture::TearDown();
-    }
-
-    static void Flush() { SBroadcast::Get()->BroadcastAllWaiting(); }
-
-    std::unique_ptr<fixture::LibraryEnvironment> m_Environment;
-    std::vector<std::string> m_Shown;
-};
+using MainRoad = road::RoadTest;
 
 /**
     The amplitude of a steady tone of that frequency in samples [from, from + count) of one

@@ -1,0 +1,76 @@
+#pragma once
+// What every stage of the main road shares: a fresh library environment, message boxes
+// answered and written down, the demo's three-layer cue, and a file's whole content.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "demo_library/SDemoScore.h"
+#include "foundation/messaging/SBroadcast.h"
+#include "library/SyntheticCatalogue.h"
+#include "sequence/sound/SSoundFileMgr.h"
+#include "sequence/tracks/SProjectDataBase.h"
+#include "support/BroadcastFixture.h"
+#include "ui/dialogs/SMessageDialog.h"
+
+namespace road
+{
+/** The first demo cue with three layers. */
+inline const SDemoCue* ThreeLayerCue()
+{
+    for (const SDemoLibraryInfo& library : GetDemoLibraries())
+        for (const SDemoCue& cue : library.cues)
+            if (cue.layers.size() == 3)
+                return &cue;
+    return nullptr;
+}
+
+/** A file's whole content. */
+inline std::string Contents(const SFileSpec& file)
+{
+    std::ifstream in(file.GetNativePath(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/** What the tracks ask of a project, for tracks that stand without a project document. */
+class RoadProject : public SProjectDataBase
+{
+public:
+    SString NextDefaultTrackName() override { return SString(u"Track"); }
+    STime GetProjectEnd() const override { return 600.0; }
+};
+
+/** A fresh library environment per test; every message box is answered and written down. */
+class RoadTest : public BroadcastFixture
+{
+protected:
+    void SetUp() override
+    {
+        BroadcastFixture::SetUp();
+        m_Environment = std::make_unique<fixture::LibraryEnvironment>();
+        SMessageDialog::SetAnswerer([this](SMessageDialog& box) {
+            m_Shown.push_back(box.GetMessageText().toStdString());
+            return 1;
+        });
+    }
+    void TearDown() override
+    {
+        SSoundFileMgr::Destroy();
+        SMessageDialog::SetAnswerer(nullptr);
+        m_Environment.reset();
+        BroadcastFixture::TearDown();
+    }
+
+    static void Flush() { SBroadcast::Get()->BroadcastAllWaiting(); }
+
+    std::unique_ptr<fixture::LibraryEnvironment> m_Environment;
+    std::vector<std::string> m_Shown;
+};
+} // namespace road
