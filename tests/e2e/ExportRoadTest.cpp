@@ -1,6 +1,7 @@
 // The export road on the demo library: a three-layer cue placed and arranged on its group
 // track, exported as WAV without any dialog with the project and its markers embedded, the
-// project reopened from the WAV, and the reopened project rendered again to the same samples.
+// project reopened from the WAV, and the reopened project rendered again to the same samples;
+// and the same cue cut to music, whose file begins with the cue and carries its beats.
 // The render here is the tone engine of the export tests (each element a sine of its own),
 // standing in for the sound engine's offline render.
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include "sequence/sound/SSoundFile.h"
 #include "sequence/sound/SSoundFileMgr.h"
 #include "support/BroadcastFixture.h"
+#include "ui/dialogs/SFileChooser.h"
 #include "support/ExternalTool.h"
 #include "ui/dialogs/SMessageDialog.h"
 
@@ -40,6 +42,34 @@ protected:
         road::RoadTest::SetUp();
         SXMLDatabase::InitializeXMLFramework();
     }
+    /** The demo library made and scanned, and its three-layer cue opened with all its layers. */
+    const SDemoCue* OpenThreeLayerCue(SSoundFile** cueFile, const SProjectData& project)
+    {
+        SString error;
+        EXPECT_TRUE(SDemoLibrary::Make(SFileSpec::FromNativePath(m_Environment->Common().string(), true), error))
+            << Utf8(error);
+        EXPECT_TRUE(SLibraryMgr::Get()->Initialize());
+        const std::atomic<bool> run{true};
+        EXPECT_TRUE(SLibraryMgr::Get()->UpdatePathsForAllCues(run));
+        const SDemoCue* demo = ThreeLayerCue();
+        if (demo == nullptr ||
+            SSoundFileMgr::Get()->OpenCue(demo->id, cueFile, SSoundFileMgr::eLayerModeAll, project.GetSoundFileFlags(),
+                                          SStretchSettings(), nullptr, nullptr) != 0)
+            return nullptr;
+        return demo;
+    }
+    /** The cue placed at the start for the length on a group track of its own, with its layer tracks. */
+    static std::shared_ptr<SSeqElementSmart> Place(SProjectData& project, SSoundFile* cueFile, double start,
+                                                   double length)
+    {
+        auto group = std::make_shared<SSeqTrack>(SSeqTrackBase::eUsageGroup, cueFile);
+        project.GetRootTrack()->AddChildTrack(group, SSeqTrack::kAppend);
+        group->CreateLayerTracks();
+        std::shared_ptr<SSeqElementSmart> cue = SSeqElementSmart::Make(length, cueFile, false);
+        group->AddElement(cue, start);
+        Flush();
+        return cue;
+    }
     void TearDown() override
     {
         SSoundFileMgr::Destroy();
@@ -50,27 +80,11 @@ protected:
 
 TEST_F(ExportRoad, ThePlacedCuesProjectIsExportedAsWavReopenedFromItAndRendersTheSameSamples)
 {
-    SString error;
-    ASSERT_TRUE(SDemoLibrary::Make(SFileSpec::FromNativePath(m_Environment->Common().string(), true), error))
-        << Utf8(error);
-    ASSERT_TRUE(SLibraryMgr::Get()->Initialize());
-    const std::atomic<bool> run{true};
-    ASSERT_TRUE(SLibraryMgr::Get()->UpdatePathsForAllCues(run));
-    const SDemoCue* demo = ThreeLayerCue();
-    ASSERT_NE(demo, nullptr);
-
     // The cue placed at 2 s for 30 s on a group track of its own, with its layer tracks.
     auto project = std::make_unique<SProjectData>();
     SSoundFile* cueFile = nullptr;
-    ASSERT_EQ(SSoundFileMgr::Get()->OpenCue(demo->id, &cueFile, SSoundFileMgr::eLayerModeAll,
-                                            project->GetSoundFileFlags(), SStretchSettings(), nullptr, nullptr),
-              0);
-    auto group = std::make_shared<SSeqTrack>(SSeqTrackBase::eUsageGroup, cueFile);
-    project->GetRootTrack()->AddChildTrack(group, SSeqTrack::kAppend);
-    group->CreateLayerTracks();
-    std::shared_ptr<SSeqElementSmart> cue = SSeqElementSmart::Make(30.0, cueFile, false);
-    group->AddElement(cue, 2.0);
-    Flush();
+    ASSERT_NE(OpenThreeLayerCue(&cueFile, *project), nullptr);
+    Place(*project, cueFile, 2.0, 30.0);
     const double end = project->GetLatestElementEnd().GetSeconds();
     ASSERT_GT(end, 30.0);
 
@@ -136,6 +150,72 @@ TEST_F(ExportRoad, ThePlacedCuesProjectIsExportedAsWavReopenedFromItAndRendersTh
     EXPECT_EQ(exporttest::ReadSamples(second.m_TargetFile), first);
 
     reopened->Destroy();
+    project->Destroy();
+}
+
+TEST_F(ExportRoad, TheCueCutToMusicBeginsItsFileAndMarksItsBeatsFromThere)
+{
+    // The cue at 2 s for 30 s: the cut file is the cue alone, so its markers count from the
+    // cue's start, not from the project's.
+    auto project = std::make_unique<SProjectData>();
+    SSoundFile* cueFile = nullptr;
+    const SDemoCue* demo = OpenThreeLayerCue(&cueFile, *project);
+    ASSERT_NE(demo, nullptr);
+    ASSERT_GT(demo->bpm, 0.0);
+    Place(*project, cueFile, 2.0, 30.0);
+
+    auto engines = std::make_shared<exporttest::SToneEngineFactory>();
+    SExportController controller(project.get(), engines);
+    SExportController::SetCutVideoDialog([](const SExportDialogRequest& request) {
+        request.settings->m_lExportType = 1;
+        request.settings->m_lMarkerKind = 0; // every kind, down to the beats
+        request.settings->m_lMarkerTarget = 0;
+        request.settings->m_bExportMarkers = true;
+        return true;
+    });
+    const SFileSpec wav = SFileSpec::FromNativePath((m_Environment->Root() / "cut.wav").string());
+    SFileChooser::SetAnswerer(
+        [&](const SFilePanelRequest&) { return juce::Array<juce::File>{juce::File(wav.GetNativePath())}; });
+    SExportSettings settings;
+    settings.m_eFileType = SExportSettings::eFileWAV;
+    controller.ExportCutVideo(settings);
+    SFileChooser::SetAnswerer(nullptr);
+    SExportController::SetCutVideoDialog(nullptr);
+    EXPECT_TRUE(m_Shown.empty());
+    ASSERT_TRUE(wav.Exists());
+    ASSERT_EQ(engines->setups.size(), 1u);
+    EXPECT_NEAR(engines->setups[0].start.GetSeconds(), 2.0, 1e-9);
+    const double length = engines->setups[0].length.GetSeconds();
+    EXPECT_NEAR(length, 30.0, 0.05);
+    Flush();
+
+    if (!HaveTool("exiftool"))
+        GTEST_SKIP() << "exiftool reads the markers";
+    const juce::var json =
+        juce::JSON::parse(RunTool({"exiftool", "-j", "-struct", "-XMP-xmpDM:Tracks", wav.GetNativePath()}));
+    const juce::Array<juce::var>* markers = json[0]["Tracks"][0]["Markers"].getArray();
+    ASSERT_NE(markers, nullptr);
+    // The cue's beat grid counts from the file's start: every marker falls on a beat of the
+    // cue's tempo, the first on 0 and the last on the end, and every beat has its marker (the
+    // edges, sections and blocks take the beats they fall on).
+    const double beat = 60.0 / demo->bpm;
+    std::vector<double> times;
+    long beatMarkers = 0;
+    for (const juce::var& marker : *markers)
+    {
+        times.push_back(static_cast<double>(static_cast<juce::int64>(marker["StartTime"])) / 48000.0);
+        const juce::String name = marker["Name"].toString();
+        if (name == "Beat" || name == "Downbeat")
+            ++beatMarkers;
+    }
+    ASSERT_FALSE(times.empty());
+    EXPECT_EQ((*markers)[0]["Name"].toString(), "Cue");
+    EXPECT_NEAR(times.front(), 0.0, 1e-3) << "the cue's start is the file's start";
+    EXPECT_NEAR(times.back(), length, 1e-3) << "the cue's end is the file's end";
+    for (const double at : times)
+        EXPECT_NEAR(at / beat, std::round(at / beat), 0.01) << "a marker at " << at << " s lies off the beat";
+    EXPECT_EQ(static_cast<long>(times.size()), std::lround(length / beat) + 1);
+    EXPECT_GT(beatMarkers, static_cast<long>(times.size()) / 2);
     project->Destroy();
 }
 } // namespace

@@ -101,14 +101,23 @@ public:
     /**
         The beat markers of the track (none: the root) for the settings' marker kind, from a
         copy of the track whose assembled cues have timing control on, spaced 0.1 s apart.
+        With the time range a file was rendered from, the times are the file's own (counted
+        from the range's start) and markers outside the range are left out; without one they
+        are the project's.
     */
-    void GetMarkerExportData(const SSeqTrack* track, const SExportSettings& settings, SExportMarkerSet& markers) const;
-    bool EmbedXMPMarkers(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings);
-    bool EmbedChunkMarkers(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings);
-    bool ExportMarkersToFCPXXML(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings);
-    bool ExportMarkersToAvid(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings);
+    void GetMarkerExportData(const SSeqTrack* track, const SExportSettings& settings, SExportMarkerSet& markers,
+                             const SRangeTime* fileRange = nullptr) const;
+    bool EmbedXMPMarkers(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings,
+                         const SRangeTime* fileRange = nullptr);
+    bool EmbedChunkMarkers(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings,
+                           const SRangeTime* fileRange = nullptr);
+    bool ExportMarkersToFCPXXML(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings,
+                                const SRangeTime* fileRange = nullptr);
+    bool ExportMarkersToAvid(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings,
+                             const SRangeTime* fileRange = nullptr);
     /** Writes the markers of the settings' marker target (0 XMP, 1 FCPX, 2 Avid, 3 chunks). */
-    bool WriteMarkers(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings);
+    bool WriteMarkers(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings,
+                      const SRangeTime* fileRange = nullptr);
     /**
         Embeds the project into the written file; with an offset above 1e-5 s, a copy of the
         project whose audio elements lie that much later and whose left edge is the offset.
@@ -147,8 +156,9 @@ private:
     SFileSpec SuggestedTarget(SExportSettings& settings, bool selection) const;
     /** Renders a one-range list into the target's folder; the list's result. */
     short RenderOneRange(const SRangeTime& range, SSeqTrack* track, const SFileSpec& target, SExportSettings& settings);
-    /** What follows a written file: the project and the markers, as the settings ask. */
-    void AddProjectAndMarkers(const SFileSpec& file, SSeqTrack* track, SExportSettings& settings);
+    /** What follows a file rendered from the range: the project and the markers, as the settings ask. */
+    void AddProjectAndMarkers(const SFileSpec& file, SSeqTrack* track, const SRangeTime& range,
+                              SExportSettings& settings);
 
     std::unique_ptr<SStringPak> m_pStringPak;
     std::shared_ptr<SExportEngineFactory> m_pEngines;

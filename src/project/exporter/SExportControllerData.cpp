@@ -2,6 +2,8 @@
 // written into it or beside it.
 #include "project/exporter/SExportControllerBase.h"
 
+#include <algorithm>
+
 #include "foundation/messaging/SStSuspendChanges.h"
 #include "project/document/SProjectData.h"
 #include "project/export/SExportMarkerWriters.h"
@@ -17,7 +19,7 @@ const SString kFinalCutProId(u"com.apple.FinalCut");
 } // namespace
 
 void SExportControllerBase::GetMarkerExportData(const SSeqTrack* track, const SExportSettings& settings,
-                                                SExportMarkerSet& markers) const
+                                                SExportMarkerSet& markers, const SRangeTime* fileRange) const
 {
     if (track == nullptr)
         track = m_pProject->GetRootTrack();
@@ -40,61 +42,72 @@ void SExportControllerBase::GetMarkerExportData(const SSeqTrack* track, const SE
     SBeatTimeSet beats;
     copy->GetBeatTimes(beats, SExportSettings::BeatMaskForMarkerKind(settings.m_lMarkerKind), true,
                        STime(kMarkerSpacing));
+    // A file rendered from a later start (a selection, a block, a left edge) begins at that
+    // start: its markers count from there, and beats the file does not hold are not its own.
+    const double origin = fileRange != nullptr ? fileRange->GetStart().GetSeconds() : 0.0;
+    const double length = fileRange != nullptr ? fileRange->GetEnd().GetSeconds() - origin : 0.0;
     for (const auto& [time, kind] : beats)
-        markers.insert({time, static_cast<unsigned long>(kind)});
+    {
+        const double at = time.GetSeconds() - origin;
+        if (fileRange != nullptr && (at < -STime::kTolerance || at > length + STime::kTolerance))
+            continue;
+        markers.insert({STime(std::max(0.0, at)), static_cast<unsigned long>(kind)});
+    }
 }
 
-bool SExportControllerBase::EmbedXMPMarkers(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings)
+bool SExportControllerBase::EmbedXMPMarkers(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings, const SRangeTime* fileRange)
 {
     SExportMarkerSet markers;
-    GetMarkerExportData(track, settings, markers);
+    GetMarkerExportData(track, settings, markers, fileRange);
     return SExportMarkerWriters::EmbedXMPMarkers(file, markers, settings);
 }
 
-bool SExportControllerBase::EmbedChunkMarkers(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings)
+bool SExportControllerBase::EmbedChunkMarkers(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings, const SRangeTime* fileRange)
 {
     SExportMarkerSet markers;
-    GetMarkerExportData(track, settings, markers);
+    GetMarkerExportData(track, settings, markers, fileRange);
     return SExportMarkerWriters::EmbedChunkMarkers(file, markers, settings);
 }
 
 bool SExportControllerBase::ExportMarkersToFCPXXML(const SFileSpec& file, SSeqTrack* track,
-                                                   const SExportSettings& settings)
+                                                   const SExportSettings& settings, const SRangeTime* fileRange)
 {
     SExportMarkerSet markers;
-    GetMarkerExportData(track, settings, markers);
+    GetMarkerExportData(track, settings, markers, fileRange);
     // No Final Cut Pro X library is known here; the document names none.
     if (!SExportMarkerWriters::ExportMarkersToFCPXXML(file, markers, settings, {}))
         return false;
     return SProjectData::OpenFileWithApp(SExportMarkerWriters::FCPXFileFor(file), kFinalCutProId);
 }
 
-bool SExportControllerBase::ExportMarkersToAvid(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings)
+bool SExportControllerBase::ExportMarkersToAvid(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings, const SRangeTime* fileRange)
 {
     SExportMarkerSet markers;
-    GetMarkerExportData(track, settings, markers);
+    GetMarkerExportData(track, settings, markers, fileRange);
     return SExportMarkerWriters::ExportMarkersToAvid(file, markers, settings);
 }
 
-bool SExportControllerBase::WriteMarkers(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings)
+bool SExportControllerBase::WriteMarkers(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings,
+                                         const SRangeTime* fileRange)
 {
     switch (settings.m_lMarkerTarget)
     {
-    case 0: return EmbedXMPMarkers(file, track, settings);
-    case 1: return ExportMarkersToFCPXXML(file, track, settings);
-    case 2: return ExportMarkersToAvid(file, track, settings);
-    case 3: return EmbedChunkMarkers(file, track, settings);
+    case 0: return EmbedXMPMarkers(file, track, settings, fileRange);
+    case 1: return ExportMarkersToFCPXXML(file, track, settings, fileRange);
+    case 2: return ExportMarkersToAvid(file, track, settings, fileRange);
+    case 3: return EmbedChunkMarkers(file, track, settings, fileRange);
     default: return false;
     }
 }
 
-void SExportControllerBase::AddProjectAndMarkers(const SFileSpec& file, SSeqTrack* track, SExportSettings& settings)
+void SExportControllerBase::AddProjectAndMarkers(const SFileSpec& file, SSeqTrack* track, const SRangeTime& range,
+                                                 SExportSettings& settings)
 {
     // Both report their own failures; the export goes on whatever they return.
     if (settings.m_bEmbedProject)
         EmbedProjectFile(file, settings.m_tEmbedOffset, settings.m_pRunModeInfo, settings.m_pResult);
     if (settings.m_bExportMarkers)
-        WriteMarkers(file, track, settings);
+        WriteMarkers(file, track, settings, &range);
 }
 
 int SExportControllerBase::EmbedProjectFile(const SFileSpec& file, const STime& offset, const SRunModeInfo* runMode,

@@ -439,6 +439,18 @@ TEST_F(SExportControllerTest, MarkersFollowTheKindAreSpacedAndGoBesideTheSound)
     }
     EXPECT_EQ(times, (std::vector<double>{1.0, 3.0, 4.0, 5.5, 6.0}));
 
+    // A file rendered from 3 s to 5.6 s holds the markers of its range, counted from its start.
+    const SRangeTime file(3.0, 5.6);
+    markers.clear();
+    m_Controller->GetMarkerExportData(nullptr, settings, markers, &file);
+    times.clear();
+    for (const auto& entry : markers)
+        times.push_back(entry.first.GetSeconds());
+    ASSERT_EQ(times.size(), 3u);
+    EXPECT_NEAR(times[0], 0.0, 1e-9);
+    EXPECT_NEAR(times[1], 1.0, 1e-9);
+    EXPECT_NEAR(times[2], 2.5, 1e-9);
+
     // FCPX file beside the sound, written even when no Final Cut Pro is there to open it.
     SExportSettings fcpx = ToTarget(Target("cut.wav"), SExportSettings::eFileWAV);
     fcpx.m_bExportMarkers = true;
