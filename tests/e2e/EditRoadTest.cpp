@@ -127,12 +127,7 @@ using EditRoad = road::RoadTest;
 
 TEST_F(EditRoad, ARazoredSlidAndSectionedCueSurvivesSaveAndReopen)
 {
-    SString error;
-    ASSERT_TRUE(SDemoLibrary::Make(SFileSpec::FromNativePath(m_Environment->Common().string(), true), error))
-        << Utf8(error);
-    ASSERT_TRUE(SLibraryMgr::Get()->Initialize());
-    const std::atomic<bool> run{true};
-    ASSERT_TRUE(SLibraryMgr::Get()->UpdatePathsForAllCues(run));
+    ASSERT_TRUE(MakeDemoLibrary());
     const SDemoCue* demo = ThreeLayerCue();
     ASSERT_NE(demo, nullptr);
     SSoundFile* cueFile = nullptr;

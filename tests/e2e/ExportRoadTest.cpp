@@ -45,14 +45,10 @@ protected:
     /** The demo library made and scanned, and its three-layer cue opened with all its layers. */
     const SDemoCue* OpenThreeLayerCue(SSoundFile** cueFile, const SProjectData& project)
     {
-        SString error;
-        EXPECT_TRUE(SDemoLibrary::Make(SFileSpec::FromNativePath(m_Environment->Common().string(), true), error))
-            << Utf8(error);
-        EXPECT_TRUE(SLibraryMgr::Get()->Initialize());
-        const std::atomic<bool> run{true};
-        EXPECT_TRUE(SLibraryMgr::Get()->UpdatePathsForAllCues(run));
+        const ::testing::AssertionResult made = MakeDemoLibrary();
+        EXPECT_TRUE(made);
         const SDemoCue* demo = ThreeLayerCue();
-        if (demo == nullptr ||
+        if (!made || demo == nullptr ||
             SSoundFileMgr::Get()->OpenCue(demo->id, cueFile, SSoundFileMgr::eLayerModeAll, project.GetSoundFileFlags(),
                                           SStretchSettings(), nullptr, nullptr) != 0)
             return nullptr;

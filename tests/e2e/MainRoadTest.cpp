@@ -159,12 +159,7 @@ double GainAt(const std::vector<std::pair<double, float>>& points, double t)
 TEST_F(MainRoad, AThreeLayerCueIsArrangedOnItsGroupTrackAndMixedIntoItsLayers)
 {
     // The demo library, catalogued and scanned.
-    SString error;
-    ASSERT_TRUE(SDemoLibrary::Make(SFileSpec::FromNativePath(m_Environment->Common().string(), true), error))
-        << Utf8(error);
-    ASSERT_TRUE(SLibraryMgr::Get()->Initialize());
-    const std::atomic<bool> run{true};
-    ASSERT_TRUE(SLibraryMgr::Get()->UpdatePathsForAllCues(run));
+    ASSERT_TRUE(MakeDemoLibrary());
 
     // The cue opens with its three layers and its blocking.
     const SDemoCue* demo = ThreeLayerCue();

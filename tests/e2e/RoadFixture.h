@@ -4,15 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "demo_library/SDemoLibrary.h"
 #include "demo_library/SDemoScore.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "library/SyntheticCatalogue.h"
+#include "library/manager/SLibraryMgr.h"
 #include "sequence/sound/SSoundFileMgr.h"
 #include "sequence/tracks/SProjectDataBase.h"
 #include "support/BroadcastFixture.h"
@@ -69,6 +72,21 @@ protected:
     }
 
     static void Flush() { SBroadcast::Get()->BroadcastAllWaiting(); }
+
+    /** The demo library written into the common folder, catalogued and its cues' files found. */
+    ::testing::AssertionResult MakeDemoLibrary(eDemoSet set = eDemoSet::kSmall)
+    {
+        SString error;
+        if (!SDemoLibrary::Make(SFileSpec::FromNativePath(m_Environment->Common().string(), true), error, nullptr, {},
+                                set))
+            return ::testing::AssertionFailure() << "the demo library was not written: " << Utf8(error);
+        if (!SLibraryMgr::Get()->Initialize())
+            return ::testing::AssertionFailure() << "the library manager did not start";
+        const std::atomic<bool> run{true};
+        if (!SLibraryMgr::Get()->UpdatePathsForAllCues(run))
+            return ::testing::AssertionFailure() << "the cues' files were not found";
+        return ::testing::AssertionSuccess();
+    }
 
     std::unique_ptr<fixture::LibraryEnvironment> m_Environment;
     std::vector<std::string> m_Shown;

@@ -95,13 +95,7 @@ protected:
 
 TEST_F(ShowcaseRoad, AFourLayerSongFittedToFortyFiveSecondsIsMixedSavedExportedAndCutToMusic)
 {
-    SString error;
-    ASSERT_TRUE(SDemoLibrary::Make(SFileSpec::FromNativePath(m_Environment->Common().string(), true), error, nullptr,
-                                   {}, eDemoSet::kFull))
-        << Utf8(error);
-    ASSERT_TRUE(SLibraryMgr::Get()->Initialize());
-    const std::atomic<bool> run{true};
-    ASSERT_TRUE(SLibraryMgr::Get()->UpdatePathsForAllCues(run));
+    ASSERT_TRUE(MakeDemoLibrary(eDemoSet::kFull));
     const SDemoCue* demo = ShowcaseCue();
     ASSERT_NE(demo, nullptr) << "the whole demo has a stereo song in four layers at 44.1 kHz";
 
