@@ -59,3 +59,11 @@ std::string AsCString(const uint8_t* data, std::size_t size)
     return text;
 }
 } // namespace fuzz
+
+// Leaks of the system libraries the readers call, which their own code cannot mend: the Vorbis
+// file reader (1.3.7) keeps a stream-number list of some damaged files it refuses, after its
+// caller has done everything its interface asks.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libvorbisfile.so\n";
+}

@@ -1,6 +1,10 @@
 // Blocking files (BLX): the file opened, every cue's blocking read (blocks, follow lists,
-// sections, beat grids, layer files and mixes), rescaled, and the assembly engine's versions
-// of each cue built for a few target lengths.
+// sections, beat grids, layer files and mixes) and rescaled, and the assembly engine's versions
+// of the first cue built for one target length.
+//
+// The engine gives each version (one per beginning block) up to two seconds of search before
+// it gives up, by design; so only a cue of at most two beginning blocks is assembled, once,
+// which keeps an input within the fuzzer's time-out while every search still runs its course.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,11 +17,29 @@
 #include "assembly/blocking/SCueBlockingInfo.h"
 #include "assembly/blocking/SLayerMix.h"
 #include "assembly/blocking/SLibraryBlocking.h"
+#include "assembly/kelo/KELO_New.h"
 #include "assembly/kelo/KeloVersions.h"
 #include "foundation/files/SFileSpec.h"
 
 namespace
 {
+/** At most this many beginning blocks make a cue worth assembling here (see above). */
+constexpr long kMaxBeginnings = 2;
+
+void Assemble(const SCueBlockingInfo& cue)
+{
+    long beginnings = 0;
+    for (long n = 1; n <= cue.GetBlockCount(); ++n)
+        if (const SBlockInfo* block = cue.Get(static_cast<unsigned long>(n)); block != nullptr && block->IsBeginning())
+            ++beginnings;
+    if (beginnings > kMaxBeginnings)
+        return;
+    KeloVersions versions;
+    versions.GetVersions(&cue, STime(30.0), STime(0.0));
+    for (long i = 0; i < versions.GetCount(); ++i)
+        versions.ReturnVersion(i)->GetNumSourceClips();
+}
+
 void ReadCue(SCueBlockingInfo& cue)
 {
     cue.GetName();
@@ -48,10 +70,6 @@ void ReadCue(SCueBlockingInfo& cue)
     SCueBeatInfo beats;
     cue.LoadIntoBeatMap(beats, false, true);
     cue.CalcOptimumBeatsPerBlock(120, 0);
-
-    KeloVersions versions;
-    for (double target : {4.0, 30.0, 95.0})
-        versions.GetVersions(&cue, STime(target), STime(0.0));
 }
 } // namespace
 
@@ -65,6 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         return 0;
     std::vector<std::unique_ptr<SCueBlockingInfo>> cues;
     blocking.GetBlocking(cues);
+    if (!cues.empty())
+        Assemble(*cues[0]);
     for (std::size_t i = 0; i < cues.size() && i < 4; ++i)
     {
         ReadCue(*cues[i]);

@@ -5,15 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "FuzzProject.h"
 #include "FuzzSupport.h"
-#include "foundation/messaging/SBroadcast.h"
-#include "foundation/messaging/SChanges.h"
-#include "foundation/system/SLocation.h"
 #include "foundation/types/SResult.h"
 
 #include "media/movie/SBoxReader.h"
@@ -22,8 +18,6 @@
 #include "media/movie/SQuickTime.h"
 #include "media/movie/STrack.h"
 #include "project/document/SProjectData.h"
-#include "sequence/sound/SSoundFileMgr.h"
-#include "ui/dialogs/SMessageDialog.h"
 
 namespace
 {
@@ -65,28 +59,13 @@ void ReadAsLegacyProject(SMovieEdit& movie)
         document.LoadSequenceFromMovie(movie, SFileSpec(), &silent, &result);
         document.Destroy();
     }
-    SSoundFileMgr::Destroy();
-    // Changes queue messages for the main thread; no one flushes them here.
-    SBroadcast::Destroy();
-    SChanges::m_ulSuspendChanges = 0;
+    fuzz::ForgetOpenedDocument();
 }
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The program's folders (library database, preferences) in the scratch folder.
-    const std::filesystem::path& scratch = fuzz::ScratchFolder();
-    for (const char* name : {"common", "home", "config", "data", "applications"})
-        std::filesystem::create_directories(scratch / name);
-    ::setenv("TW_COMMON_FOLDER", (scratch / "common").c_str(), 1);
-    ::setenv("HOME", (scratch / "home").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
-    ::setenv("TW_APPLICATIONS_FOLDER", (scratch / "applications").c_str(), 1);
-    SLocation::Get()->InitializeFolders();
-    SRunModeInfo silent;
-    silent.m_bSilent = true;
-    SMessageDialog::SetRunMode(silent);
+    fuzz::InitializeProgramFolders();
     SQuickTime::Initialize_QuickTime(false);
     return 0;
 }

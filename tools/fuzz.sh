@@ -10,7 +10,8 @@
 # build-fuzz/artifacts/<target>/; mend the reader and copy the input into fuzz/regressions/<target>/.
 # Not part of CI: ctest only replays the corpora and regressions through the plain driver.
 #
-# Environment: TW_FUZZ_JOBS (build jobs, 4), TW_FUZZ_SKIP_BUILD=1 (run what is built),
+# Environment: TW_FUZZ_JOBS (build jobs, 4), TW_FUZZ_SKIP_BUILD=1 (run what is built), ASAN_OPTIONS
+# (quarantine_size_mb=64 unless set),
 # TW_FUZZ_TMPDIR (the targets' scratch folder; /dev/shm when there is one), TW_FUZZ_RSS_MB (512), TW_FUZZ_TIMEOUT (5 s per input),
 # and any further libFuzzer flags in TW_FUZZ_FLAGS.
 set -euo pipefail
@@ -43,6 +44,11 @@ for t in "${targets[@]}"; do programs+=("fuzz_$t"); done
 if [ "${TW_FUZZ_SKIP_BUILD:-0}" != 1 ]; then
   cmake --build "$build" -j "${TW_FUZZ_JOBS:-4}" --target "${programs[@]}"
 fi
+
+# A smaller quarantine of freed memory than AddressSanitizer's 256 MB default (the size fuzzing
+# services use): a target that frees millions of small blocks otherwise grows past the memory
+# limit on the quarantine alone, with its own live memory a few tens of MB.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=64}"
 
 # Scratch files live in memory: the readers that write databases and files sync them, which on a
 # busy disk takes seconds an input and reads as a hang.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -101,6 +102,15 @@ struct DBusNotificationChannel::Core
     std::mutex sendersMutex;
     std::map<std::string, uid_t> senderUsers;
 
+    /** Work asked of the channel's thread, with the promise its caller waits on. */
+    struct Job
+    {
+        std::function<void()> work;
+        std::promise<void> done;
+    };
+    std::mutex jobsMutex;
+    std::deque<std::shared_ptr<Job>> jobs;
+
     /** Starts the thread that runs the channel's main loop. */
     void Start()
     {
@@ -124,23 +134,41 @@ struct DBusNotificationChannel::Core
             work();
             return;
         }
-        struct Job
-        {
-            std::function<void()> work;
-            std::promise<void> done;
-        };
-        auto* job = new Job{std::move(work), {}};
+        auto job = std::make_shared<Job>();
+        job->work = std::move(work);
         std::future<void> done = job->done.get_future();
-        g_main_context_invoke_full(
-            context, G_PRIORITY_DEFAULT,
+        {
+            // The job itself travels through our own queue: the hand-over then happens under a
+            // lock of ours, not only inside GLib, whose locks race checkers cannot see.
+            const std::lock_guard<std::mutex> lock(jobsMutex);
+            jobs.push_back(job);
+        }
+        g_main_context_invoke(
+            context,
             [](gpointer data) -> gboolean {
-                auto* running = static_cast<Job*>(data);
-                running->work();
-                running->done.set_value();
+                static_cast<Core*>(data)->RunQueuedJobs();
                 return G_SOURCE_REMOVE;
             },
-            job, [](gpointer data) { delete static_cast<Job*>(data); });
+            this);
         done.wait();
+    }
+
+    /** On the channel's thread: runs every queued job, oldest first. */
+    void RunQueuedJobs()
+    {
+        for (;;)
+        {
+            std::shared_ptr<Job> job;
+            {
+                const std::lock_guard<std::mutex> lock(jobsMutex);
+                if (jobs.empty())
+                    return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            job->work();
+            job->done.set_value();
+        }
     }
 
     /** On the channel's thread: connects and, for the application, serves the object. */
