@@ -47,6 +47,29 @@ function(tw_resource_dir_sources)
     COMPILE_DEFINITIONS "TW_RESOURCE_DIR=\"${TW_RESOURCE_DIR}\"")
 endfunction()
 
+# Precompiled headers: the JUCE and standard-library headers nearly every file of the big
+# targets includes are parsed once per target instead of once per file, which saves most of a
+# cold build (CI: a fresh clone and no compiler cache). With the compiler cache in use they
+# would cost more than they save: a precompiled header holds its checkout's paths, so no other
+# checkout could reuse an object built with it. So by default they are on only when the cache
+# is not used (no ccache, or CCACHE_DISABLE set at configure time).
+if(CCACHE_PROGRAM AND NOT "$ENV{CCACHE_DISABLE}" MATCHES "^(1|[Tt][Rr][Uu][Ee]|[Yy][Ee][Ss])$")
+  set(tw_pch_default OFF)
+else()
+  set(tw_pch_default ON)
+endif()
+option(TW_PRECOMPILED_HEADERS "Precompile the JUCE and standard headers of each big target" ${tw_pch_default})
+set(TW_PRECOMPILED "<JuceHeader.h>" <algorithm> <atomic> <cmath> <cstdint> <cstring> <functional> <map>
+  <memory> <mutex> <optional> <string> <utility> <vector>)
+
+# tw_precompile(<target>)
+# Gives a target the precompiled headers when they are on.
+function(tw_precompile target)
+  if(TW_PRECOMPILED_HEADERS)
+    target_precompile_headers(${target} PRIVATE ${TW_PRECOMPILED})
+  endif()
+endfunction()
+
 # tw_area(<name> [LINKS <areas and libraries>...])
 # Declares the library of one area from every .cpp file in its folder.
 function(tw_area name)
@@ -63,5 +86,9 @@ function(tw_area name)
   target_compile_options(${name} PRIVATE ${TW_WARNING_FLAGS})
   if(ARG_LINKS)
     target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  endif()
+  if(NOT name STREQUAL "platform")
+    # Every area above the platform layer includes JUCE in most of its files.
+    tw_precompile(${name})
   endif()
 endfunction()
