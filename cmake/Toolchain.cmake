@@ -32,10 +32,27 @@ if(TW_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# The test command's build (tools/build_and_test.sh) needs only line tables in its debug
+# information: a sanitiser's report names file and line with them, and the objects are less
+# than half the size, which saves about a fifth of each compile and much of each link.
+option(TW_FULL_DEBUG_INFO "Full debug information in Debug builds (-g; off: line tables, -g1)" ON)
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")
   # -O1 keeps the sanitised test build quick enough to run the whole suite.
-  set(CMAKE_CXX_FLAGS_DEBUG "-g -O1")
-  set(CMAKE_C_FLAGS_DEBUG "-g -O1")
+  if(TW_FULL_DEBUG_INFO)
+    set(CMAKE_CXX_FLAGS_DEBUG "-g -O1")
+    set(CMAKE_C_FLAGS_DEBUG "-g -O1")
+  else()
+    set(CMAKE_CXX_FLAGS_DEBUG "-g1 -O1")
+    set(CMAKE_C_FLAGS_DEBUG "-g1 -O1")
+  endif()
+endif()
+
+# GNU gold links the large sanitised test programs in about half the time of the default
+# linker; used when it is installed (binutils ships it) unless turned off.
+find_program(TW_GOLD_LINKER ld.gold)
+option(TW_USE_GOLD "Link with GNU gold when it is installed" ON)
+if(TW_USE_GOLD AND TW_GOLD_LINKER AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_link_options(-fuse-ld=gold)
 endif()
 
 # tw_resource_dir_sources(<files>...)

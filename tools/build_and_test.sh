@@ -14,7 +14,7 @@ export CCACHE_BASEDIR="$here"
 # Objects do not depend on the folder they are built in, so another checkout reuses them.
 export CCACHE_NOHASHDIR=1
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON -DTW_FULL_DEBUG_INFO=OFF
 cmake --build "$build" -j "$jobs"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
