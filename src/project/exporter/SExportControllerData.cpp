@@ -55,14 +55,16 @@ void SExportControllerBase::GetMarkerExportData(const SSeqTrack* track, const SE
     }
 }
 
-bool SExportControllerBase::EmbedXMPMarkers(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings, const SRangeTime* fileRange)
+bool SExportControllerBase::EmbedXMPMarkers(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings,
+                                            const SRangeTime* fileRange)
 {
     SExportMarkerSet markers;
     GetMarkerExportData(track, settings, markers, fileRange);
     return SExportMarkerWriters::EmbedXMPMarkers(file, markers, settings);
 }
 
-bool SExportControllerBase::EmbedChunkMarkers(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings, const SRangeTime* fileRange)
+bool SExportControllerBase::EmbedChunkMarkers(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings,
+                                              const SRangeTime* fileRange)
 {
     SExportMarkerSet markers;
     GetMarkerExportData(track, settings, markers, fileRange);
@@ -80,7 +82,8 @@ bool SExportControllerBase::ExportMarkersToFCPXXML(const SFileSpec& file, SSeqTr
     return SProjectData::OpenFileWithApp(SExportMarkerWriters::FCPXFileFor(file), kFinalCutProId);
 }
 
-bool SExportControllerBase::ExportMarkersToAvid(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings, const SRangeTime* fileRange)
+bool SExportControllerBase::ExportMarkersToAvid(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings,
+                                                const SRangeTime* fileRange)
 {
     SExportMarkerSet markers;
     GetMarkerExportData(track, settings, markers, fileRange);
