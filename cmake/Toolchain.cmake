@@ -79,11 +79,31 @@ option(TW_PRECOMPILED_HEADERS "Precompile the JUCE and standard headers of each 
 set(TW_PRECOMPILED "<JuceHeader.h>" <algorithm> <atomic> <cmath> <cstdint> <cstring> <functional> <map>
   <memory> <mutex> <optional> <string> <utility> <vector>)
 
-# tw_precompile(<target>)
-# Gives a target the precompiled headers when they are on.
+# tw_precompile(<target> [TESTS])
+# Gives a target the precompiled headers when they are on. Every area shares the one header the
+# first of them compiles, and every test program shares one more, which adds the test framework,
+# compiled by the first program: their compile flags are the same, so one compiled header serves
+# all instead of one per target. (A flag or macro that differs makes the compiler ignore the
+# header and read the text again: the areas define none of their own, and the test programs
+# share position-independent code, which only executables compile with.)
 function(tw_precompile target)
-  if(TW_PRECOMPILED_HEADERS)
-    target_precompile_headers(${target} PRIVATE ${TW_PRECOMPILED})
+  cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
+  if(NOT TW_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  if(ARG_TESTS)
+    set(owner_property TW_TEST_PCH_OWNER)
+    set(headers ${TW_PRECOMPILED} <gtest/gtest.h> <gmock/gmock.h>)
+  else()
+    set(owner_property TW_AREA_PCH_OWNER)
+    set(headers ${TW_PRECOMPILED})
+  endif()
+  get_property(owner GLOBAL PROPERTY ${owner_property})
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${headers})
+    set_property(GLOBAL PROPERTY ${owner_property} ${target})
   endif()
 endfunction()
 
