@@ -172,13 +172,7 @@ bool SExportControllerBase::ExportFullSoundTrack(SExportSettings& settings)
 
     const SRangeTime range(m_pProject->GetLeftEdgeOffset(), m_pProject->GetLatestElementEnd());
     const short code = RenderOneRange(range, root, target, settings);
-    if (code != 0)
-    {
-        ShowExportError(code, "exFT", settings.m_pRunModeInfo);
-        return false;
-    }
-    ExecutePostExportActions(settings, m_ExportedFiles);
-    return true;
+    return FinishExport(code, "exFT", settings);
 }
 
 bool SExportControllerBase::ExportCurrentSelection(SExportSettings& settings)
@@ -254,13 +248,7 @@ bool SExportControllerBase::ExportCurrentSelection(SExportSettings& settings)
 
     // A selection that found nothing stays inverted and is refused as such (23).
     const short code = RenderOneRange(SRangeTime(bounds.start, bounds.end), copy.get(), target, settings);
-    if (code != 0)
-    {
-        ShowExportError(code, "exCS", settings.m_pRunModeInfo);
-        return false;
-    }
-    ExecutePostExportActions(settings, m_ExportedFiles);
-    return true;
+    return FinishExport(code, "exCS", settings);
 }
 
 bool SExportControllerBase::ExportSoundtrackAndVideo(SExportSettings& settings)
@@ -293,14 +281,9 @@ bool SExportControllerBase::ExportSoundtrackAndVideo(SExportSettings& settings)
     };
     SFileSpec movie;
     const short code = SExportVideo::ExportMovie(target, video, settings, render, movie);
-    if (code != 0)
-    {
-        ShowExportError(code, "exSV", settings.m_pRunModeInfo);
-        return false;
-    }
-    m_ExportedFiles.assign(1, movie);
-    ExecutePostExportActions(settings, m_ExportedFiles);
-    return true;
+    if (code == 0)
+        m_ExportedFiles.assign(1, movie);
+    return FinishExport(code, "exSV", settings);
 }
 
 short SExportControllerBase::RenderOneRange(const SRangeTime& range, SSeqTrack* track, const SFileSpec& target,
@@ -358,4 +341,15 @@ void SExportControllerBase::ShowExportError(short code, const char* tag, const S
 {
     if (SRunModeInfo::AllowsMessages(runMode))
         SMessageDialog::Get()->ShowError(code, SString(tag));
+}
+
+bool SExportControllerBase::FinishExport(short code, const char* tag, const SExportSettings& settings)
+{
+    if (code != 0)
+    {
+        ShowExportError(code, tag, settings.m_pRunModeInfo);
+        return false;
+    }
+    ExecutePostExportActions(settings, m_ExportedFiles);
+    return true;
 }

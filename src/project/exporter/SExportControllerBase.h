@@ -145,6 +145,9 @@ protected:
 
     /** Shows an export failure unless the run mode forbids boxes. */
     void ShowExportError(short code, const char* tag, const SRunModeInfo* runMode) const;
+    /** How an export ends: a failure shows its error with the tag and returns false; success
+        runs the post-export actions on the exported files and returns true. */
+    bool FinishExport(short code, const char* tag, const SExportSettings& settings);
 
     SFileSpec m_VideoFile;
     std::vector<SFileSpec> m_ExportedFiles;

@@ -116,13 +116,7 @@ bool SExportControllerBase::ExportIntoMultiFile(SExportSettings& settings)
     settings.m_sLastExportFolder = folder.GetPath();
 
     const short code = list.ExportTheList(settings);
-    if (code != 0)
-    {
-        ShowExportError(code, "exMF", settings.m_pRunModeInfo);
-        return false;
-    }
-    ExecutePostExportActions(settings, m_ExportedFiles);
-    return true;
+    return FinishExport(code, "exMF", settings);
 }
 
 SString SExportControllerBase::ExportInfoString(SExportSettings& settings)
