@@ -65,7 +65,7 @@ function(tw_resource_dir_sources)
 endfunction()
 
 # Precompiled headers: the JUCE and standard-library headers nearly every file of the big
-# targets includes are parsed once per target instead of once per file, which saves most of a
+# targets includes are parsed once (see tw_precompile) instead of once per file, which saves most of a
 # cold build (CI: a fresh clone and no compiler cache). With the compiler cache in use they
 # would cost more than they save: a precompiled header holds its checkout's paths, so no other
 # checkout could reuse an object built with it. So by default they are on only when the cache
@@ -75,7 +75,7 @@ if(CCACHE_PROGRAM AND NOT "$ENV{CCACHE_DISABLE}" MATCHES "^(1|[Tt][Rr][Uu][Ee]|[
 else()
   set(tw_pch_default ON)
 endif()
-option(TW_PRECOMPILED_HEADERS "Precompile the JUCE and standard headers of each big target" ${tw_pch_default})
+option(TW_PRECOMPILED_HEADERS "Precompile the JUCE and standard headers the areas and the tests include" ${tw_pch_default})
 set(TW_PRECOMPILED "<JuceHeader.h>" <algorithm> <atomic> <cmath> <cstdint> <cstring> <functional> <map>
   <memory> <mutex> <optional> <string> <utility> <vector>)
 
