@@ -105,8 +105,8 @@ public:
     void applyVolumeCurve(CGainCurve& curve, juce::uint64 pos, long n, float** out);
     /**
         Applies the pan curve over the window [pos, pos + n) of out: the balance law on a
-        stereo track, the spread law from out[0] into both channels on a mono track that
-        delivers two. Nothing when the curve stays at the centre.
+        stereo track (nothing when the curve stays at the centre), the spread law from out[0]
+        into both channels on a mono track that delivers two.
     */
     void applyPanCurve(juce::uint64 pos, long n, float** out);
 

@@ -215,10 +215,12 @@ void CAudioTrack::applyVolumeCurve(CGainCurve& curve, juce::uint64 pos, long n, 
 
 void CAudioTrack::applyPanCurve(juce::uint64 pos, long n, float** out)
 {
-    if (n <= 0 || m_numChannels < 2 || m_panCurve.isCentred())
+    if (n <= 0 || m_numChannels < 2)
         return;
+    // A mono track read for two channels is always spread, at the centre too: its curve may
+    // have come back to the centre since the channels were counted.
     if (m_sourceChannels == 1)
         m_panCurve.applySpread(pos, n, out[0], out[1]);
-    else
+    else if (!m_panCurve.isCentred())
         m_panCurve.applyBalance(pos, n, out[0], out[1]);
 }

@@ -204,6 +204,16 @@ TEST_F(PanTest, AMonoTrackIsSpreadOverTwoChannelsByItsPan)
     track->panCurve().addPoint(100, 0.25f);
     track->resetPlayback(0);
     EXPECT_EQ(2u, track->numChannels());
+    // A curve taken away before the next recount: both channels at the centre, half on each.
+    track->destroyPanCurve();
+    ASSERT_EQ(2u, track->numChannels());
+    const Block centred = ReadSession(m_Session, 0, kFrames, 512);
+    for (unsigned c = 0; c < 2; ++c)
+    {
+        long first = 0;
+        EXPECT_EQ(0, Mismatches(centred, c, kFrames, [&](long i) { return 0.5f * reference.at(0, i); }, 0.0f, first))
+            << "channel " << c << ", first at " << first;
+    }
 }
 
 // A curve that holds the centre, ramps hard left then through to hard right and holds it,
