@@ -74,6 +74,12 @@ public:
     double GetTick(long i) const { return i >= 0 && i < m_lTickCount ? m_Ticks[static_cast<size_t>(i)] : 0.0; }
 
 protected:
+    /** The closest and widest scales; the current scale is not touched. */
+    void SetScaleLimits(const STime& minSecondsPerPixel, const STime& maxSecondsPerPixel)
+    {
+        m_MinSecondsPerPixel = minSecondsPerPixel;
+        m_MaxSecondsPerPixel = maxSecondsPerPixel;
+    }
     /** Appends an interval while fewer than kMaxTicks are stored. */
     void AddTick(double seconds);
 
