@@ -108,10 +108,20 @@ void STimelineView::Draw(SDraw& draw) const
 void STimelineView::Draw(SDraw& draw, const SRect& clip) const
 {
     DrawBackground(draw, clip);
+    // Most items of a tall stack lie above or below the clip: their rows tell so before any
+    // rectangle is made. The test is the vertical half of the rectangles' intersection.
+    const long clipTop = std::min(clip.Top(), clip.Bottom());
+    const long clipBottom = std::max(clip.Top(), clip.Bottom());
     SRect area;
     for (const auto& item : m_Items)
+    {
+        const long first = item->GetTop();
+        const long last = first + item->GetHeight() - 1;
+        if (std::max(first, last) <= clipTop || std::min(first, last) >= clipBottom)
+            continue;
         if (clip.Intersect(item->GetItemRect(), area))
             item->Draw(draw, area);
+    }
 }
 
 void STimelineView::RefreshTimeline(SDraw& draw) const
