@@ -5,7 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "JuceHeader.h"
 #include "timeline/framework/STimelineItem.h"
@@ -129,10 +131,16 @@ void BM_StackDirect(benchmark::State& state)
         benchmark::DoNotOptimize(image.getPixelAt(5, 5));
     }
 }
+
+// The fastest run beside the median: on a shared machine it is the least disturbed one.
+double Fastest(const std::vector<double>& runs)
+{
+    return *std::min_element(runs.begin(), runs.end());
+}
 } // namespace
 
-BENCHMARK(BM_StackThroughSDraw)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_StackDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StackThroughSDraw)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ComputeStatistics("min", Fastest)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StackDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ComputeStatistics("min", Fastest)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {

@@ -75,6 +75,17 @@ TEST(STimelineView, ConsecutiveShownItemsShareARow)
     EXPECT_EQ(c->GetHeight(), 30);
     RecordingItem loose("loose", s.log);
     EXPECT_EQ(loose.GetItemRect().Width(), 0);   // no view, no component
+    EXPECT_EQ(loose.GetPos(5.0), 0);
+
+    // Time ranges over the row, and within its margins; x from the view's scale.
+    s.view.SetMaxRange(1.0, 60.0);
+    s.view.SetScale(0.01);
+    c->SetTopMargin(2);
+    c->SetBottomMargin(3);
+    EXPECT_EQ(c->RangeToRect(SRangeTime(2.0, 3.5)), SRect(100, 10, 250, 39));
+    EXPECT_EQ(c->RangeToMargin(SRangeTime(2.0, 3.5)), SRect(100, 12, 250, 36));
+    EXPECT_EQ(c->GetPos(1.5), 50);
+    EXPECT_DOUBLE_EQ(c->GetTime(50).GetSeconds(), 1.5);
 }
 
 TEST(STimelineView, InsertingFindsItsPlace)
