@@ -9,10 +9,9 @@
 #include "JuceHeader.h"
 #include "foundation/time/STimeParser.h"
 #include "foundation/types/SDataBlock.h"
+#include "project/import/SDocumentImportController.h"
 #include "sequence/markers/SElementMarker.h"
 #include "sequence/tracks/SSeqTrackEdit.h"
-
-#include "project/import/SDocumentImportController.h"
 
 namespace
 {
@@ -36,6 +35,7 @@ long DigitsValue(std::u16string_view text, size_t from, size_t count)
     return value;
 }
 
+/** The text in curly quotes, its first 40 units only. */
 SString Quoted(const SString& text)
 {
     // Long enough to recognise, short enough for a message box.
