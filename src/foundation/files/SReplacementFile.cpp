@@ -130,8 +130,9 @@ public:
     {
         if (position == m_position)
             return true;
-        if (!FlushBuffer())
-            return false;
+        // A failed flush is kept for Commit; the seek itself may still work, so that a writer
+        // going back to its header does not take the stream for one that cannot seek.
+        FlushBuffer();
         if (position < 0 || ::lseek(m_state->fd, static_cast<off_t>(position), SEEK_SET) < 0)
         {
             m_state->Fail(position < 0 ? EINVAL : errno);
