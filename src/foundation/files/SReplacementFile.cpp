@@ -364,6 +364,9 @@ int SReplacementFile::RemoveStaleTemporaries(const SFileSpec& destination, eNami
     {
         const std::string path = folder + candidate;
         // No link is followed and no device or pipe opened: only a regular file of this user.
+        struct stat named{};
+        if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != ::geteuid())
+            continue;
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             continue;

@@ -332,7 +332,7 @@ short SExportControllerBase::ExportRange(SBitFlags, SRangeTime range, SFileSpec&
     SReplacementFile staging(target);
     if (!staging.GetTemporary().IsValid())
         return kErrCannotReplace;
-    short code = engine->ExportFile(staging.GetTemporary(), settings);
+    const short code = engine->ExportFile(staging.GetTemporary(), settings);
     engine.reset();
     if (code != 0)
         return code;
