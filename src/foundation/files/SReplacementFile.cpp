@@ -316,7 +316,7 @@ void SReplacementFile::Discard()
     m_done = true;
 }
 
-int SReplacementFile::Reopen()
+int SReplacementFile::Reopen(bool hold)
 {
     if (m_done || !m_temporary.IsValid())
         return SFileError::kBadParam;
@@ -330,7 +330,7 @@ int SReplacementFile::Reopen()
         ::close(fd);
         return SFileError::kBadParam;
     }
-    if (!TryLock(fd, F_WRLCK) || !SameFile(fd, path))
+    if ((hold && !TryLock(fd, F_WRLCK)) || !SameFile(fd, path))
     {
         ::close(fd);
         return SFileError::kBusy;

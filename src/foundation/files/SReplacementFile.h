@@ -79,8 +79,11 @@ public:
         Takes hold of the file that now has the temporary's name, after another writer renamed
         its complete file there (the temporary served as that writer's destination); 0 or a
         file error number, when the name holds no regular file or it is held by another.
+        Without `hold` the file is opened but not locked: for a file that code reopening it by
+        name will probe for the lock of a file in exclusive use, which on network volumes meets
+        the writer's lock (there both are record locks).
     */
-    int Reopen();
+    int Reopen(bool hold = true);
 
     /**
         Removes the temporaries of `naming` left beside the destination by writers that died:

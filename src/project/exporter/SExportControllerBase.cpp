@@ -336,8 +336,10 @@ short SExportControllerBase::ExportRange(SBitFlags, SRangeTime range, SFileSpec&
     engine.reset();
     if (code != 0)
         return code;
-    // The engine's writer renamed its complete file onto the temporary's name.
-    if (const int taken = staging.Reopen(); taken != 0)
+    // The engine's writer renamed its complete file onto the temporary's name. It is not
+    // locked again: embedding the project asks whether the file is in exclusive use, which on
+    // a network volume would find that lock.
+    if (const int taken = staging.Reopen(false); taken != 0)
         return static_cast<short>(taken);
     if (const int added = AddIntoFile(staging.GetTemporary(), staging.GetDescriptor(), track, range, settings); added != 0)
         return static_cast<short>(added);
