@@ -2,6 +2,7 @@
 // file's `Project` document read and written, and the exclusive use of the project file.
 #include "project/document/SProjectData.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/files/SFileErrors.h"
@@ -304,7 +305,8 @@ int SProjectData::PrepareProjectForSave(SXMLDatabase& document)
         if (code == 0 && m_RefVideo.IsValid())
         {
             const double start = m_RefVideoRange.GetStart().GetSeconds();
-            const double length = m_RefVideoRange.GetEnd().GetSeconds() - start;
+            // A range that ends before it starts (no end known: [offset, 0]) has no length.
+            const double length = std::max(0.0, m_RefVideoRange.GetEnd().GetSeconds() - start);
             if (!document.SetValueString(m_RefVideo.GetPath(), kVideoFile) ||
                 !document.SetValueDouble(m_fVideoVolume, kVideoVolume) ||
                 !document.SetValueDouble(start, kVideoOffset) || !document.SetValueDouble(length, kVideoLength))

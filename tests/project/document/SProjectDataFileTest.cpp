@@ -322,6 +322,61 @@ TEST_F(SProjectDataFileTest, ARefusedMarkerListSaysWhy)
     EXPECT_TRUE(m_Boxes.empty());
 }
 
+// A video range without an end ([offset, 0], as a file without a length gives it) or one that
+// ends before it starts has no length: it is saved as 0, never negative (which reads back as
+// the same range).
+TEST_F(SProjectDataFileTest, AVideoRangeThatEndsBeforeItStartsIsSavedWithoutANegativeLength)
+{
+    Write("media/picture.mov", "movie");
+    Write("audio/hit.wav", "");
+    std::string text = WithRoot(kFullProject, Root());
+    const std::string length = "<VideoLength>30.0000000000</VideoLength>";
+    text.replace(text.find(length), length.size(), "<VideoLength>0</VideoLength>");
+    SProjectData document;
+    ASSERT_EQ(OpenSilently(document, Write("projects/open.seq", text)), 0);
+    ASSERT_DOUBLE_EQ(document.GetRefVideoRange().GetStart().GetSeconds(), 2.0);
+    ASSERT_DOUBLE_EQ(document.GetRefVideoRange().GetEnd().GetSeconds(), 0.0);
+    for (const double end : {0.0, 1.5})
+    {
+        SCOPED_TRACE(end);
+        ASSERT_TRUE(document.SetRefVideoRange(SRangeTime(STime(2.0), STime(end))) || end == 0.0);
+        const SFileSpec saved = SFileSpec::FromNativePath((Root() / ("projects/saved" + std::to_string(end) + ".seq")).string());
+        ASSERT_EQ(document.Save(saved, false, nullptr, nullptr), 0);
+        const std::string written = Read(saved);
+        EXPECT_NE(written.find("<VideoOffset>2.0000000000</VideoOffset>\n  <VideoLength>0.0000000000</VideoLength>"),
+                  std::string::npos)
+            << written.substr(0, 400);
+    }
+    document.Destroy();
+}
+
+// Saves killed while they wrote leave their temporary files ("name.tmp" and digits) beside the
+// project: the next save of that project removes them, and only them: not another project's,
+// not a name of another form, not a link or a folder, not one a live save holds.
+TEST_F(SProjectDataFileTest, ASaveRemovesTheTemporariesKilledSavesOfTheFileLeftAndNothingElse)
+{
+    const std::vector<std::string> stale{"p.seq.tmp123456789", "p.seq.tmp7"};
+    const std::vector<std::string> kept{"other.seq.tmp123", "p.seq.tmp12x", "p.seq.tmp", "p.seq.bak", "p.seq.tmp55"};
+    for (const std::string& name : stale)
+        Write("projects/" + name, "<Project");
+    for (const std::string& name : {kept[0], kept[1], kept[2], kept[3]})
+        Write("projects/" + name, "<Project");
+    fs::create_directories(Root() / "projects" / kept[4]);
+    fs::create_symlink(Root() / "projects" / "p.seq.bak", Root() / "projects" / "p.seq.tmp66");
+
+    SProjectData document;
+    const SFileSpec file = SFileSpec::FromNativePath((Root() / "projects/p.seq").string());
+    ASSERT_EQ(document.Save(file, false, nullptr, nullptr), 0);
+    for (const std::string& name : stale)
+        EXPECT_FALSE(fs::exists(Root() / "projects" / name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(fs::exists(Root() / "projects" / name)) << name;
+    EXPECT_TRUE(fs::is_symlink(Root() / "projects" / "p.seq.tmp66"));
+    EXPECT_EQ(Read(SFileSpec::FromNativePath((Root() / "projects/p.seq.bak").string())), "<Project");
+    EXPECT_EQ(Read(file), kNewDocument);
+    document.Destroy();
+}
+
 TEST_F(SProjectDataFileTest, AFailedSaveReportsMinus5AndLeavesNoFile)
 {
     SProjectData document;
