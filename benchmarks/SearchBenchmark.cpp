@@ -3,9 +3,10 @@
 // the first-level list of the whole scope, through SLibSQLDatabase. Afterwards the exact
 // statements each search ran (bound values written in) are run by the sqlite3 shell on the
 // same file with ".timer on" and the connection's memory map, and a table compares the
-// medians, so the share of the wrapper shows as a ratio: its row callback, its case-folding
-// LIKE, and the ordering by title and removal of repeated cues, which the program does
-// after the statement.
+// medians, so the share of the wrapper shows as a ratio: reading the ids from the statement
+// and its case-folding LIKE (the statements order by title and list each cue once themselves,
+// so the shell does that work too). Run it pinned to one core (taskset -c N): the shell
+// inherits the pinning.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <sqlite3.h>
@@ -32,7 +33,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr long kCueCount = 50000;
-constexpr int kComparisonRuns = 21;
+/** Runs of each side for the comparison's medians, as many as the benchmark's repetitions. */
+constexpr int kComparisonRuns = 9;
 /** The memory map SLibSQLDatabase gives its connection. */
 constexpr long long kCatalogueMapBytes = 256LL * 1024 * 1024;
 

@@ -7,7 +7,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -39,82 +38,34 @@ long NumberOf(const SString* value)
     return value ? value->GetLongValue() : 0;
 }
 
-/** Lists the first column of each row, the cue id, through the row callback. */
-long RunCueQuery(const SSQLDatabase& database, const SString& statement, const SSQLValues& values,
-                 std::list<long>& cues)
+/**
+ * Lists the cue ids of a statement whose first column is the cue id, in the order of its
+ * rows, read straight from the statement.
+ */
+long RunIds(const SSQLDatabase& database, const SString& statement, const SSQLValues& values, std::list<long>& cues)
 {
-    SLibSQLDatabase::SCallbackContext context{2, &cues};
-    return database.ExecuteCallback(statement, &SLibSQLDatabase::Callback, &context, values);
-}
-
-/** A cue a search found, with its title as the title column compares it. */
-struct STitledCue
-{
-    long id = 0;
-    bool hasTitle = false;
-    /** The title's bytes with ASCII capitals made small letters. */
-    std::string title;
-
-    bool operator<(const STitledCue& other) const
-    {
-        if (hasTitle != other.hasTitle)
-            return !hasTitle; // no title first, as SQLite puts NULL first
-        if (const int order = title.compare(other.title))
-            return order < 0;
-        return id < other.id;
-    }
-};
-
-int CollectTitled(void* context, int count, char** values, char**)
-{
-    if (count < 2 || values == nullptr || values[0] == nullptr)
-        return 0;
-    STitledCue cue;
-    cue.id = std::strtol(values[0], nullptr, 10);
-    if (values[1] != nullptr)
-    {
-        cue.hasTitle = true;
-        cue.title = values[1];
-        for (char& c : cue.title)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-    }
-    static_cast<std::vector<STitledCue>*>(context)->push_back(std::move(cue));
-    return 0;
+    return database.ExecuteEachRow(
+        statement,
+        [&cues](sqlite3_stmt* row) {
+            if (sqlite3_column_type(row, 0) != SQLITE_NULL)
+                cues.push_back(static_cast<long>(sqlite3_column_int64(row, 0)));
+        },
+        values);
 }
 
 /**
- * Lists the cues of a statement whose rows are (cue id, title), unordered and possibly a
- * cue once per library, in title order, each cue once, equal titles by id.
+ * The rows every category and text search lists: each cue once, in title order (the title
+ * column's own: NOCASE on UTF-8 text, bytes compared with ASCII letters made small, a title
+ * before a longer one it begins, a missing title first), equal titles by id.
  *
- * Ordering here rather than in the statement: SQLite's sorter spends about a microsecond on
- * each row, most of a search's time when it finds tens of thousands of cues, and walking
- * the title index instead reads the cue rows in random order. The order is the title
- * column's own (NOCASE on UTF-8 text: bytes compared with ASCII letters made small, a title
- * before a longer one it begins).
+ * SQLite orders and removes repeated rows itself: its sorter works on the rows the statement
+ * already holds, where ordering afterwards needs a copy of every title.
  */
-long RunByTitle(const SSQLDatabase& database, const SString& statement, const SSQLValues& values,
-                std::list<long>& cues)
-{
-    std::vector<STitledCue> found;
-    const long code = database.ExecuteCallback(statement, &CollectTitled, &found, values);
-    std::sort(found.begin(), found.end());
-    long last = 0;
-    bool first = true;
-    for (const STitledCue& cue : found)
-    {
-        // A cue in several libraries comes once per library; its rows sort together.
-        if (!first && cue.id == last)
-            continue;
-        cues.push_back(cue.id);
-        last = cue.id;
-        first = false;
-    }
-    return code;
-}
-
-/** The rows every category and text search lists, for RunByTitle. */
-constexpr unichar kFoundCues[] = u"SELECT Cues.CueID, Cues.CueName FROM Cues";
+constexpr unichar kFoundCues[] = u"SELECT DISTINCT Cues.CueID FROM Cues";
+constexpr unichar kTitleOrder[] = u" ORDER BY Cues.CueName, Cues.CueID;";
+/** The two parts of the text search's first pass list (id, title), merged by UNION. */
+constexpr unichar kFoundCuesWithTitles[] = u"SELECT Cues.CueID, Cues.CueName FROM Cues";
+constexpr unichar kMergedTitleOrder[] = u" ORDER BY 2, 1;";
 
 /** The columns the text search looks in. */
 const unichar* const kTextSearchColumns[] = {
@@ -296,8 +247,8 @@ long SLibSQLDatabase::QueryCuesBy(std::list<long>& cues, const std::list<long>& 
     SSQLValues values;
     AddToQueryString(statement, type1, value1a, value1b, false, values);
     AddToQueryString(statement, type2, value2a, value2b, secondCopy, values);
-    statement += u";";
-    return RunByTitle(*this, statement, values, cues);
+    statement += kTitleOrder;
+    return RunIds(*this, statement, values, cues);
 }
 
 void SLibSQLDatabase::CompoundSearchStr(SString& condition, const SString& text, const SString& column,
@@ -366,8 +317,6 @@ long SLibSQLDatabase::QueryCuesByString(std::list<long>& cues, const SString& te
     }
 
     cues.clear();
-    SString statement(kFoundCues);
-    AddJoinsToSearch(statement, scope);
     SSQLValues values;
     if (columnConnector.CompareIgnoreCase(sTextOR) == 0)
     {
@@ -378,7 +327,10 @@ long SLibSQLDatabase::QueryCuesByString(std::list<long>& cues, const SString& te
         //   in sets found once), tested on each cue before its libraries are joined;
         // - the library's name, tested on each library row of a cue: the cues reached
         //   through the links of the libraries whose name holds the words.
-        // A cue found by both parts, or through two libraries, is listed once.
+        // A cue found by both parts, or through two libraries, is listed once: the parts list
+        // (id, title) and UNION merges them in title order.
+        SString statement(kFoundCuesWithTitles);
+        AddJoinsToSearch(statement, scope);
         statement += u" WHERE 1";
         AddWheresToSearch(statement, scope);
         SString condition;
@@ -404,19 +356,25 @@ long SLibSQLDatabase::QueryCuesByString(std::list<long>& cues, const SString& te
         term(u"Cues.Description", u"(", u")");
         if (condition.IsEmpty())
         {
-            statement += u" AND (1);"; // no words: every cue in scope
+            // No words: every cue in scope.
+            SString every(kFoundCues);
+            AddJoinsToSearch(every, scope);
+            every += u" WHERE 1";
+            AddWheresToSearch(every, scope);
+            every += kTitleOrder;
+            return RunIds(*this, every, values, cues);
         }
-        else
-        {
-            SString libraryWords;
-            CompoundSearchStr(libraryWords, text, SString(u"Libs.LibName"), columnConnector, wordConnector, values);
-            statement = statement + SString(u" AND (") + condition + SString(u") UNION ALL ") + statement +
-                        SString(u" AND Links.LinkLibID IN (SELECT Libs.LibID FROM Libs WHERE") + libraryWords +
-                        SString(u");");
-        }
+        SString libraryWords;
+        CompoundSearchStr(libraryWords, text, SString(u"Libs.LibName"), columnConnector, wordConnector, values);
+        statement = statement + SString(u" AND (") + condition + SString(u") UNION ") + statement +
+                    SString(u" AND Links.LinkLibID IN (SELECT Libs.LibID FROM Libs WHERE") + libraryWords +
+                    SString(u")") + SString(kMergedTitleOrder);
+        return RunIds(*this, statement, values, cues);
     }
-    else
+
     {
+        SString statement(kFoundCues);
+        AddJoinsToSearch(statement, scope);
         // Other connectors may tie columns of different tables together: every keyword and
         // contributor is joined to its cue and the condition is tested on each joined row.
         statement += u" LEFT JOIN WordLinks ON WordLinks.LinkCueID = Cues.CueID LEFT JOIN Words ON Words.WordID = "
@@ -429,9 +387,9 @@ long SLibSQLDatabase::QueryCuesByString(std::list<long>& cues, const SString& te
             CompoundSearchStr(condition, text, SString(column), columnConnector, wordConnector, values);
         if (condition.IsEmpty())
             condition = u"1";
-        statement += SString(u" AND (") + condition + SString(u");");
+        statement += SString(u" AND (") + condition + SString(u")") + SString(kTitleOrder);
+        return RunIds(*this, statement, values, cues);
     }
-    return RunByTitle(*this, statement, values, cues);
 }
 
 long SLibSQLDatabase::QueryCuesLikeCue(std::list<long>& cues, const std::list<long>& scope, long cueId) const
@@ -446,5 +404,5 @@ long SLibSQLDatabase::QueryCuesLikeCue(std::list<long>& cues, const std::list<lo
                           libsql::Number(cueId) +
                           ") GROUP BY Cues.CueID HAVING COUNT(WordLinks.LinkWordID) > 5 ORDER BY "
                           "COUNT(WordLinks.LinkWordID) DESC, +Cues.CueName, Cues.CueID;");
-    return RunCueQuery(*this, statement, {}, cues);
+    return RunIds(*this, statement, {}, cues);
 }
