@@ -14,7 +14,7 @@ const char* const kUsage =
     "Usage: make_demo_library [--] FOLDER\n"
     "Writes the full demo library into FOLDER, in the layout of a library location: its music\n"
     "libraries (catalogue databases, blocking files, stereo sound files) and a set of hit files,\n"
-    "about 230 MB. FOLDER is made when missing; the files of an earlier run are replaced.\n"
+    "about 245 MB. FOLDER is made when missing; the files of an earlier run are replaced.\n"
     "Options:\n"
     "  -h, --help   prints this and ends\n"
     "  --           ends the options: a FOLDER that begins with \"-\" follows\n"

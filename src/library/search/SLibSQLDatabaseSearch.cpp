@@ -7,6 +7,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -54,18 +57,119 @@ long RunIds(const SSQLDatabase& database, const SString& statement, const SSQLVa
 }
 
 /**
- * The rows every category and text search lists: each cue once, in title order (the title
- * column's own: NOCASE on UTF-8 text, bytes compared with ASCII letters made small, a title
- * before a longer one it begins, a missing title first), equal titles by id.
+ * The cues a search found, with their titles as the title column compares them (NOCASE on
+ * UTF-8 text: bytes compared with ASCII capitals made small letters, a title before a longer
+ * one it begins, a missing title first), equal titles by id.
  *
- * SQLite orders and removes repeated rows itself: its sorter works on the rows the statement
- * already holds, where ordering afterwards needs a copy of every title.
+ * The folded titles lie one after the other in one buffer, and each row keeps their first
+ * sixteen bytes as two numbers whose order is theirs, so most comparisons of the sort compare
+ * numbers only.
  */
-constexpr unichar kFoundCues[] = u"SELECT DISTINCT Cues.CueID FROM Cues";
-constexpr unichar kTitleOrder[] = u" ORDER BY Cues.CueName, Cues.CueID;";
-/** The two parts of the text search's first pass list (id, title), merged by UNION. */
-constexpr unichar kFoundCuesWithTitles[] = u"SELECT Cues.CueID, Cues.CueName FROM Cues";
-constexpr unichar kMergedTitleOrder[] = u" ORDER BY 2, 1;";
+class SFoundTitles
+{
+public:
+    SFoundTitles()
+    {
+        m_Rows.reserve(4096);
+        m_Titles.reserve(128 * 1024);
+    }
+
+    void Add(sqlite3_stmt* row)
+    {
+        // The id is the cue table's integer key, never NULL; a NULL title reads as no text.
+        const long id = static_cast<long>(sqlite3_column_int64(row, 0));
+        // A cue in several libraries comes once per library, one row after the other.
+        if (!m_Rows.empty() && m_Rows.back().id == id)
+            return;
+        SRow found;
+        found.id = id;
+        if (const auto* text = sqlite3_column_text(row, 1))
+        {
+            const auto length = static_cast<size_t>(sqlite3_column_bytes(row, 1));
+            found.hasTitle = true;
+            found.offset = m_Titles.size();
+            found.length = length;
+            m_Titles.resize(m_Titles.size() + length);
+            char* folded = m_Titles.data() + found.offset;
+            for (size_t i = 0; i < length; ++i)
+            {
+                const unsigned char c = text[i];
+                folded[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+                if (i < 16)
+                    found.prefix[i / 8] |= static_cast<uint64_t>(static_cast<unsigned char>(folded[i]))
+                                           << (56 - 8 * (i % 8));
+            }
+        }
+        m_Rows.push_back(found);
+    }
+
+    /** Appends the cues in title order, each once. */
+    void ListInOrder(std::list<long>& cues)
+    {
+        const char* titles = m_Titles.data();
+        std::sort(m_Rows.begin(), m_Rows.end(), [titles](const SRow& a, const SRow& b) {
+            if (a.hasTitle != b.hasTitle)
+                return !a.hasTitle;
+            // Where the first sixteen bytes differ, their numbers order the titles as the bytes do.
+            if (a.prefix[0] != b.prefix[0])
+                return a.prefix[0] < b.prefix[0];
+            if (a.prefix[1] != b.prefix[1])
+                return a.prefix[1] < b.prefix[1];
+            const size_t common = std::min(a.length, b.length);
+            const size_t from = std::min<size_t>(common, 16);
+            if (const int order = std::memcmp(titles + a.offset + from, titles + b.offset + from, common - from))
+                return order < 0;
+            if (a.length != b.length)
+                return a.length < b.length;
+            return a.id < b.id;
+        });
+        long last = 0;
+        bool first = true;
+        for (const SRow& row : m_Rows)
+        {
+            // The parts of a text search may both find a cue; its rows sort together.
+            if (!first && row.id == last)
+                continue;
+            cues.push_back(row.id);
+            last = row.id;
+            first = false;
+        }
+    }
+
+private:
+    struct SRow
+    {
+        long id = 0;
+        /** The first sixteen folded bytes, the first in the highest byte, zeros after the end. */
+        uint64_t prefix[2] = {0, 0};
+        size_t offset = 0;
+        size_t length = 0;
+        bool hasTitle = false;
+    };
+    std::vector<SRow> m_Rows;
+    std::string m_Titles;
+};
+
+/**
+ * Lists the cues of a statement whose rows are (cue id, title), unordered and possibly a
+ * cue once per library, in title order, each cue once, equal titles by id.
+ *
+ * Ordering here rather than in the statement: SQLite's sorter spends about a microsecond on
+ * each row, most of a search's time when it finds tens of thousands of cues, and walking the
+ * title index instead reads the cue rows in random order (both measured at two to three
+ * times the unordered statement on 50,000 cues).
+ */
+long RunByTitle(const SSQLDatabase& database, const SString& statement, const SSQLValues& values,
+                std::list<long>& cues)
+{
+    SFoundTitles found;
+    const long code = database.ExecuteEachRow(statement, [&found](sqlite3_stmt* row) { found.Add(row); }, values);
+    found.ListInOrder(cues);
+    return code;
+}
+
+/** The rows every category and text search lists, for RunByTitle. */
+constexpr unichar kFoundCues[] = u"SELECT Cues.CueID, Cues.CueName FROM Cues";
 
 /** The columns the text search looks in. */
 const unichar* const kTextSearchColumns[] = {
@@ -247,8 +351,8 @@ long SLibSQLDatabase::QueryCuesBy(std::list<long>& cues, const std::list<long>& 
     SSQLValues values;
     AddToQueryString(statement, type1, value1a, value1b, false, values);
     AddToQueryString(statement, type2, value2a, value2b, secondCopy, values);
-    statement += kTitleOrder;
-    return RunIds(*this, statement, values, cues);
+    statement += u";";
+    return RunByTitle(*this, statement, values, cues);
 }
 
 void SLibSQLDatabase::CompoundSearchStr(SString& condition, const SString& text, const SString& column,
@@ -327,9 +431,8 @@ long SLibSQLDatabase::QueryCuesByString(std::list<long>& cues, const SString& te
         //   in sets found once), tested on each cue before its libraries are joined;
         // - the library's name, tested on each library row of a cue: the cues reached
         //   through the links of the libraries whose name holds the words.
-        // A cue found by both parts, or through two libraries, is listed once: the parts list
-        // (id, title) and UNION merges them in title order.
-        SString statement(kFoundCuesWithTitles);
+        // A cue found by both parts, or through two libraries, is listed once.
+        SString statement(kFoundCues);
         AddJoinsToSearch(statement, scope);
         statement += u" WHERE 1";
         AddWheresToSearch(statement, scope);
@@ -356,20 +459,17 @@ long SLibSQLDatabase::QueryCuesByString(std::list<long>& cues, const SString& te
         term(u"Cues.Description", u"(", u")");
         if (condition.IsEmpty())
         {
-            // No words: every cue in scope.
-            SString every(kFoundCues);
-            AddJoinsToSearch(every, scope);
-            every += u" WHERE 1";
-            AddWheresToSearch(every, scope);
-            every += kTitleOrder;
-            return RunIds(*this, every, values, cues);
+            statement += u" AND (1);"; // no words: every cue in scope
         }
-        SString libraryWords;
-        CompoundSearchStr(libraryWords, text, SString(u"Libs.LibName"), columnConnector, wordConnector, values);
-        statement = statement + SString(u" AND (") + condition + SString(u") UNION ") + statement +
-                    SString(u" AND Links.LinkLibID IN (SELECT Libs.LibID FROM Libs WHERE") + libraryWords +
-                    SString(u")") + SString(kMergedTitleOrder);
-        return RunIds(*this, statement, values, cues);
+        else
+        {
+            SString libraryWords;
+            CompoundSearchStr(libraryWords, text, SString(u"Libs.LibName"), columnConnector, wordConnector, values);
+            statement = statement + SString(u" AND (") + condition + SString(u") UNION ALL ") + statement +
+                        SString(u" AND Links.LinkLibID IN (SELECT Libs.LibID FROM Libs WHERE") + libraryWords +
+                        SString(u");");
+        }
+        return RunByTitle(*this, statement, values, cues);
     }
 
     {
@@ -387,8 +487,8 @@ long SLibSQLDatabase::QueryCuesByString(std::list<long>& cues, const SString& te
             CompoundSearchStr(condition, text, SString(column), columnConnector, wordConnector, values);
         if (condition.IsEmpty())
             condition = u"1";
-        statement += SString(u" AND (") + condition + SString(u")") + SString(kTitleOrder);
-        return RunIds(*this, statement, values, cues);
+        statement += SString(u" AND (") + condition + SString(u");");
+        return RunByTitle(*this, statement, values, cues);
     }
 }
 

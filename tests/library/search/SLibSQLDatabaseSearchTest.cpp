@@ -308,7 +308,8 @@ Ids InTitleOrder(std::vector<std::pair<long, std::optional<std::string>>> cues)
 TEST_F(SearchTest, EverySearchKeepsItsTitleOrderForTrickyTitles)
 {
     // Titles in several cases, with accents (composed, decomposed, capital), with digits (which
-    // sort as text: "10" before "9"), equal titles under ids out of order, titles made of
+    // sort as text: "10" before "9"), equal titles under ids out of order, long titles that
+    // share their first eight bytes or begin one another, titles made of
     // characters between the capital and small letters or beyond ASCII, an empty title and a
     // missing one; cues 301 and 305 lie in two libraries each.
     const std::vector<std::pair<long, std::optional<std::string>>> titles = {
@@ -316,7 +317,9 @@ TEST_F(SearchTest, EverySearchKeepsItsTitleOrderForTrickyTitles)
         {305, "Ete"}, {306, "e\xCC\x81te"}, {307, "ete"}, {308, "10 Cues"}, {309, "9 Cues"}, {310, "2"},
         {311, "10"}, {312, "Straße"}, {313, "STRASSE"}, {314, "strasse"}, {316, "_Theme"}, {317, "[Theme"},
         {318, "~Theme"}, {319, "Zoë"}, {320, "ZOË"}, {321, "zoe"}, {322, ""}, {323, std::nullopt},
-        {324, " Theme"}, {325, "Thème"}, {326, "Ωmega"}, {327, "ωmega"}, {328, "Theme 2"}, {329, "Theme2"}};
+        {324, " Theme"}, {325, "Thème"}, {326, "Ωmega"}, {327, "ωmega"}, {328, "Theme 2"}, {329, "Theme2"},
+        {331, "Theme Song Beta"}, {332, "THEME SONG alpha"}, {333, "Theme Song Alpha"}, {334, "Theme Song"},
+        {335, "Theme So"}, {336, "Theme Sonf"}, {337, "Theme Song Alphabet"}};
     std::vector<std::string> statements;
     std::string insert = "INSERT INTO Cues(CueID,CueName,Type,IsMLM) VALUES";
     for (const auto& [id, title] : titles)
