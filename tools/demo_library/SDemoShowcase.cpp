@@ -66,7 +66,7 @@ const SDemoSong kHighlandRoad = {55, false, eDemoGroove::kSixEight, eDemoVoice::
                                   {K::kEnding, {5, 1}},
                                   {K::kEnding, {1}}}};
 
-const SDemoSong kLongShadows = {62, true, eDemoGroove::kBallad, eDemoVoice::kLead, eDemoVoice::kKeys, 71,
+const SDemoSong kLongShadows = {62, true, eDemoGroove::kCinematic, eDemoVoice::kLead, eDemoVoice::kKeys, 71,
                                 {{K::kIntro, {1, 6, 1, 6}},
                                  {K::kVerse, {1, 6, 3, 7, 1, 6, 4, 5}},
                                  {K::kVerse, {1, 6, 4, 5}},

@@ -208,6 +208,22 @@ class SSongPlayer
         }
         case eDemoGroove::kCalm:
             break;
+        case eDemoGroove::kCinematic:
+        {
+            // The verses keep a low pulse, the chorus lifts it, the last bars roll into the next part.
+            d.SetPan(0.0);
+            if (!bridge)
+                d.Kick(at(0), chorus ? 0.8 : 0.55, limit);
+            if (chorus)
+            {
+                d.Kick(at(2), 0.6, limit);
+                d.Snare(at(3), 0.4, limit);
+            }
+            if (fill)
+                for (int s = 0; s < 8; ++s)
+                    d.Snare(at(2.0 + 0.25 * s), 0.12 + 0.05 * s, limit);
+            break;
+        }
         case eDemoGroove::kWaltz:
         {
             d.SetPan(0.0);
@@ -270,6 +286,7 @@ class SSongPlayer
                     b.Bass(at(q), 0.9 * m_Beat, q == 3 ? fifth : root, 0.45, limit);
             break;
         case eDemoGroove::kBallad:
+        case eDemoGroove::kCinematic:
             b.Bass(at(0), 2.0 * m_Beat, root, 0.5, limit, 1.5);
             b.Bass(at(2), 2.0 * m_Beat, kind == eDemoSection::kChorus ? root : fifth, 0.42, limit, 1.5);
             break;
