@@ -47,8 +47,8 @@ expect_run(2 ARGS one two SAYS "one folder only")
 expect_nothing_written()
 
 file(WRITE "${WORK}/a-file" "not a folder\n")
-expect_run(1 ARGS "${WORK}/a-file" SAYS "The folder \"${WORK}/a-file/Libraries\" cannot be made" "\"${WORK}/a-file\" is a file")
-expect_run(1 ARGS "${WORK}/a-file/below" SAYS "The folder \"${WORK}/a-file/below/Libraries\" cannot be made"
-  "\"${WORK}/a-file\" is a file")
+expect_run(1 ARGS "${WORK}/a-file" SAYS "The folder \"${WORK}/a-file\" cannot be made: it is a file.")
+expect_run(1 ARGS "${WORK}/a-file/below/more" SAYS
+  "The folder \"${WORK}/a-file/below/more\" cannot be made: \"${WORK}/a-file\" is a file.")
 expect_nothing_written()
 file(REMOVE_RECURSE "${WORK}")

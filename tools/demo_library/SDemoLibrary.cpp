@@ -219,7 +219,10 @@ bool SDemoLibrary::Make(const SFileSpec& root, const std::vector<SDemoLibraryInf
         error = u"The demo library needs a local folder.";
         return false;
     }
+    // The target first, so that a file in its way is named as the user gave it.
     const std::filesystem::path rootPath(root.GetNativePath());
+    if (!MakeFolder(rootPath, error))
+        return false;
     for (eFolderLocation folder : {eLibrariesFolder, eSoundFilesFolder, eModifiedSoundFilesFolder, eEncodingFolder,
                                    ePreviewsFolder, eUpdatePacksFolder})
     {
