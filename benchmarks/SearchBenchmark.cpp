@@ -3,15 +3,17 @@
 // the first-level list of the whole scope, through SLibSQLDatabase. Afterwards the exact
 // statements each search ran (bound values written in) are run by the sqlite3 shell on the
 // same file with ".timer on" and the connection's memory map, and a table compares the
-// medians, so the share of the wrapper shows as a ratio: its row callback, its case-folding
-// LIKE, and the ordering by title and removal of repeated cues, which the program does
-// after the statement.
+// medians, so the share of the wrapper shows as a ratio: reading the ids from the statement
+// and its case-folding LIKE (the statements order by title and list each cue once themselves,
+// so the shell does that work too). Run it pinned to one core (taskset -c N): the shell
+// inherits the pinning.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,7 +34,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr long kCueCount = 50000;
-constexpr int kComparisonRuns = 21;
+/** Rounds of the comparison (one run of each side per round), as many as the benchmark's repetitions. */
+constexpr int kComparisonRuns = 9;
 /** The memory map SLibSQLDatabase gives its connection. */
 constexpr long long kCatalogueMapBytes = 256LL * 1024 * 1024;
 
@@ -179,49 +182,68 @@ std::string FindProgram(const std::string& name)
     return {};
 }
 
-/** The median wall time, in ms, of one run of the statements in the sqlite3 shell. */
-double ShellMedian(const std::string& shell, const std::string& file, const std::vector<std::string>& statements)
+/** Medians of a side, in ms: wall time and processor time (user and system). */
+struct STimes
+{
+    double wall = -1;
+    double cpu = -1;
+};
+
+/** The processor time the calling thread has used, in ms. */
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+/**
+    One run of the statements in a sqlite3 shell of its own, after a first run that brings the
+    mapped file into the new process (its first touch of each page costs a fault).
+*/
+STimes ShellRun(const std::string& shell, const std::string& file, const std::vector<std::string>& statements)
 {
     const fs::path script = fs::path(file).parent_path() / "timed.sql";
     {
         std::ofstream out(script);
         // The same memory map as the program's catalogue connection.
-        out << ".output /dev/null\nPRAGMA mmap_size = " << kCatalogueMapBytes << ";\n.timer on\n";
-        for (int run = 0; run < kComparisonRuns; ++run)
-            for (const std::string& statement : statements)
-                out << statement << "\n";
+        out << ".output /dev/null\nPRAGMA mmap_size = " << kCatalogueMapBytes << ";\n";
+        for (const std::string& statement : statements)
+            out << statement << "\n";
+        out << ".timer on\n";
+        for (const std::string& statement : statements)
+            out << statement << "\n";
     }
     std::string output, errors;
     if (!platform::RunProgram(shell, {"-batch", file, ".read " + script.string()}, &output, &errors))
-        return -1;
-    std::vector<double> times;
-    std::istringstream lines(output);
-    std::string line;
-    double run = 0;
-    size_t inRun = 0;
-    while (std::getline(lines, line))
-    {
-        double real = 0;
-        if (std::sscanf(line.c_str(), "Run Time: real %lf", &real) != 1)
-            continue;
-        run += real * 1000.0;
-        if (++inRun == statements.size())
-        {
-            times.push_back(run);
-            run = 0;
-            inRun = 0;
-        }
-    }
+        return {};
     if (!errors.empty())
         std::fprintf(stderr, "sqlite3: %s\n", errors.c_str());
-    return Median(times);
+    STimes times{0, 0};
+    std::istringstream lines(output);
+    std::string line;
+    size_t timed = 0;
+    while (std::getline(lines, line))
+    {
+        double real = 0, user = 0, sys = 0;
+        if (std::sscanf(line.c_str(), "Run Time: real %lf user %lf sys %lf", &real, &user, &sys) != 3)
+            continue;
+        times.wall += real * 1000.0;
+        times.cpu += (user + sys) * 1000.0;
+        ++timed;
+    }
+    return timed == statements.size() ? times : STimes{};
 }
 
 void CompareWithShell()
 {
     SCatalogue& catalogue = Catalogue();
     const std::string shell = FindProgram("sqlite3");
-    std::printf("\n%-22s %8s %14s %14s %8s\n", "search", "cues", "wrapper ms", "sqlite3 ms", "ratio");
+    // Wall time, and the processor time of each side, which other programs on a shared core
+    // do not lengthen. The sides take turns, one run each per round, so that a change in the
+    // machine's load meets both.
+    std::printf("\n%-22s %8s %11s %11s %7s %11s %11s %7s\n", "search", "cues", "ours ms", "sqlite3 ms", "ratio",
+                "ours cpu", "sqlite3 cpu", "ratio");
     for (const SSearch& search : Searches())
     {
         std::list<long> cues;
@@ -229,17 +251,25 @@ void CompareWithShell()
         search.run(catalogue.database, cues);
         const std::vector<std::string> statements = catalogue.database.StopTrace();
 
-        std::vector<double> times;
-        for (int run = 0; run < kComparisonRuns; ++run)
+        std::vector<double> walls, cpus, shellWalls, shellCpus;
+        for (int round = 0; round < kComparisonRuns; ++round)
         {
             const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = ThreadCpuMs();
             search.run(catalogue.database, cues);
-            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            cpus.push_back(ThreadCpuMs() - cpuStart);
+            walls.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            if (shell.empty())
+                continue;
+            const STimes theirs = ShellRun(shell, catalogue.file, statements);
+            shellWalls.push_back(theirs.wall);
+            shellCpus.push_back(theirs.cpu);
         }
-        const double ours = Median(times);
-        const double theirs = shell.empty() ? -1 : ShellMedian(shell, catalogue.file, statements);
-        std::printf("%-22s %8zu %14.2f %14.2f %8.2f\n", search.name, cues.size(), ours, theirs,
-                    theirs > 0 ? ours / theirs : 0.0);
+        const STimes ours{Median(walls), Median(cpus)};
+        const STimes theirs{shell.empty() ? -1 : Median(shellWalls), shell.empty() ? -1 : Median(shellCpus)};
+        std::printf("%-22s %8zu %11.2f %11.2f %7.2f %11.2f %11.2f %7.2f\n", search.name, cues.size(), ours.wall,
+                    theirs.wall, theirs.wall > 0 ? ours.wall / theirs.wall : 0.0, ours.cpu, theirs.cpu,
+                    theirs.cpu > 0 ? ours.cpu / theirs.cpu : 0.0);
         if (std::getenv("TW_BENCH_SHOW_SQL"))
             for (const std::string& statement : statements)
                 std::printf("    %s\n", statement.c_str());

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs, configures, builds and runs every test.
 # Usage: tools/build_and_test.sh [build-dir]     (default: build)
+# $TW_JOBS sets the parallel compile jobs and tests (default: one per core).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -8,7 +9,7 @@ build="${1:-$here/build}"
 
 bash "$here/tools/setup.sh"
 
-jobs="$(nproc)"
+jobs="${TW_JOBS:-$(nproc)}"
 export CCACHE_SLOPPINESS=time_macros
 export CCACHE_BASEDIR="$here"
 # Objects do not depend on the folder they are built in, so another checkout reuses them.

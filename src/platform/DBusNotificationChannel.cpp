@@ -80,7 +80,7 @@ std::string ErrorReason(GError* error)
     if (!IsNoOwner(error))
         return TakeErrorText(error);
     g_error_free(error);
-    return "the program is not running";
+    return DBusNotificationChannel::kNotRunningReason;
 }
 } // namespace
 

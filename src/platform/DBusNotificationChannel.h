@@ -41,6 +41,8 @@ public:
     static constexpr const char* kHostLinkInterface = "com.tunewright.CuesmithPro.HostLink";
     static constexpr const char* kLaunchInterface = "com.tunewright.CuesmithPro.Launch";
     static constexpr const char* kRefusedError = "com.tunewright.CuesmithPro.Error.Refused";
+    /** The reason a plug-in's Post or HandOffFiles gives when no program holds the name. */
+    static constexpr const char* kNotRunningReason = "the program is not running";
 
     /** Which end of the channel: the application that owns the name, or a host plug-in. */
     enum class Role

@@ -21,8 +21,8 @@
 #include "assembly/kelo/KeloVersions.h"
 #include "demo_library/SDemoLibrary.h"
 #include "e2e/RoadFixture.h"
-#include "demo_library/SDemoMusic.h"
 #include "demo_library/SDemoScore.h"
+#include "e2e/ToneMarkedDemo.h"
 #include "engine/device/CAudioDeviceCallback.h"
 #include "engine/device/CDeviceManager.h"
 #include "engine/device/CVirtualAudioIODevice.h"
@@ -158,8 +158,8 @@ double GainAt(const std::vector<std::pair<double, float>>& points, double t)
 
 TEST_F(MainRoad, AThreeLayerCueIsArrangedOnItsGroupTrackAndMixedIntoItsLayers)
 {
-    // The demo library, catalogued and scanned.
-    ASSERT_TRUE(MakeDemoLibrary());
+    // The demo library, catalogued and scanned; the three-layer cue's layers carry their tones.
+    ASSERT_TRUE(MakeDemoLibrary(road::ToneMarkedDemoLibraries()));
 
     // The cue opens with its three layers and its blocking.
     const SDemoCue* demo = ThreeLayerCue();
@@ -319,24 +319,25 @@ TEST_F(MainRoad, AThreeLayerCueIsArrangedOnItsGroupTrackAndMixedIntoItsLayers)
             ASSERT_GE(played.getNumSamples(), frames);
 
             // Each layer sounds at the gain its mix gives it then: its own tone, measured in
-            // half-second steps, is its file's tone times that gain (a mono group plays at
-            // half level on each side).
+            // half-second steps on the left, is the tone of its file's left channel times
+            // that gain (a stereo group plays each channel on its own side at full level).
+            constexpr double kStereoLevel = 1.0;
             for (std::size_t k = 0; k < layers.size(); ++k)
             {
                 double fileRate = 0.0;
                 const std::vector<float> file = ReadLayer(*cueFile->GetCreateFileVector()[k], fileRate);
                 ASSERT_FALSE(file.empty());
-                const double pilot = kNightDrivePilotHz[k];
+                const double pilot = road::kLayerToneHz[k];
                 const double inFile = ToneAmplitude(file.data(), 0, static_cast<long>(file.size()), fileRate, pilot);
                 ASSERT_GT(inFile, 0.005) << "layer " << k << " carries its tone";
                 const std::vector<std::pair<double, float>> mixPoints = Points(*layers[k]->GetVolumeTrack());
                 for (int step = 0; step < 4; ++step)
                 {
                     const double t = playFrom + 0.5 * step + 0.25;
-                    const double want = 0.5 * GainAt(mixPoints, t) * inFile;
+                    const double want = kStereoLevel * GainAt(mixPoints, t) * inFile;
                     const double got = ToneAmplitude(played.getReadPointer(0), static_cast<long>(0.5 * step * kRate),
                                                      static_cast<long>(0.5 * kRate), kRate, pilot);
-                    EXPECT_NEAR(got, want, 0.1 * 0.5 * inFile) << "layer " << k << " at " << t << " s";
+                    EXPECT_NEAR(got, want, 0.1 * kStereoLevel * inFile) << "layer " << k << " at " << t << " s";
                 }
             }
 

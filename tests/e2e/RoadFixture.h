@@ -76,9 +76,16 @@ protected:
     /** The demo library written into the common folder, catalogued and its cues' files found. */
     ::testing::AssertionResult MakeDemoLibrary(eDemoSet set = eDemoSet::kSmall)
     {
+        return MakeDemoLibrary(GetDemoLibraries(set), GetDemoHitFiles(set));
+    }
+
+    /** The same with libraries and hit files of the test's own (a variant of a demo set). */
+    ::testing::AssertionResult MakeDemoLibrary(const std::vector<SDemoLibraryInfo>& libraries,
+                                               const std::vector<SDemoHitFile>& hits = {})
+    {
         SString error;
-        if (!SDemoLibrary::Make(SFileSpec::FromNativePath(m_Environment->Common().string(), true), error, nullptr, {},
-                                set))
+        if (!SDemoLibrary::Make(SFileSpec::FromNativePath(m_Environment->Common().string(), true), libraries, hits,
+                                error))
             return ::testing::AssertionFailure() << "the demo library was not written: " << Utf8(error);
         if (!SLibraryMgr::Get()->Initialize())
             return ::testing::AssertionFailure() << "the library manager did not start";

@@ -169,9 +169,9 @@ TEST(DemoLibraryEndToEnd, ACueFoundBySearchFitsItsTargetsAndPlaysStretched)
     const double frames = copyLength.GetSeconds() * 441.0;
     EXPECT_NEAR(static_cast<double>(summary.GetChannel1Frames().size()), frames, 2.0);
     EXPECT_EQ(summary.GetChannel2Frames().size(), summary.GetChannel1Frames().size());
-    // Each frame of the first ten seconds (1/441 s = 50 samples at 22,050 Hz) holds the extremes
-    // of its samples, give or take the samples at its edges.
-    ASSERT_EQ(sound.rate, 22050.0);
+    // Each frame of the first ten seconds (1/441 s = 100 samples at 44,100 Hz) holds the
+    // extremes of its samples, give or take the samples at its edges.
+    ASSERT_EQ(sound.rate, 44100.0);
     const std::vector<SWaveDataSummary::Frame>* channels[2] = {&summary.GetChannel1Frames(),
                                                                &summary.GetChannel2Frames()};
     float loudest = 0.0f;
@@ -179,8 +179,8 @@ TEST(DemoLibraryEndToEnd, ACueFoundBySearchFitsItsTargetsAndPlaysStretched)
         for (long k = 0; k < 4410 && k < static_cast<long>(channels[c]->size()); ++k)
         {
             const SWaveDataSummary::Frame& frame = (*channels[c])[static_cast<size_t>(k)];
-            const auto inner = Extremes(sound.channel[c], 50 * k + 1, 50 * k + 49);
-            const auto outer = Extremes(sound.channel[c], 50 * k - 1, 50 * k + 51);
+            const auto inner = Extremes(sound.channel[c], 100 * k + 1, 100 * k + 99);
+            const auto outer = Extremes(sound.channel[c], 100 * k - 1, 100 * k + 101);
             ASSERT_GE(frame.first, inner.first - 1e-6f) << "channel " << c + 1 << ", frame " << k;
             ASSERT_LE(frame.first, outer.first + 1e-6f) << "channel " << c + 1 << ", frame " << k;
             ASSERT_LE(frame.second, inner.second + 1e-6f) << "channel " << c + 1 << ", frame " << k;

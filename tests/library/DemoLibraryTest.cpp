@@ -3,12 +3,14 @@
 // and versions assembled from them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "JuceHeader.h"
 #include "library/LibraryFixture.h"
@@ -17,6 +19,7 @@
 #include "assembly/blocking/SCueBlockingInfo.h"
 #include "assembly/blocking/SLayerMix.h"
 #include "assembly/blocking/SLibraryBlocking.h"
+#include "demo_library/SDemoCatalogue.h"
 #include "demo_library/SDemoLibrary.h"
 
 using namespace fixture;
@@ -34,14 +37,16 @@ struct SSound
 {
     std::string magic;
     double rate = 0.0;
-    std::vector<float> samples;
+    /** Every channel, left first. */
+    std::vector<std::vector<float>> channels;
 
-    double Length() const { return static_cast<double>(samples.size()) / rate; }
-    /** The sample nearest to a time. */
-    float At(double seconds) const
+    size_t Frames() const { return channels.empty() ? 0 : channels.front().size(); }
+    double Length() const { return static_cast<double>(Frames()) / rate; }
+    /** The sample of a channel nearest to a time. */
+    float At(size_t channel, double seconds) const
     {
         const auto i = static_cast<size_t>(std::llround(seconds * rate));
-        return i < samples.size() ? samples[i] : 0.0f;
+        return i < Frames() ? channels[channel][i] : 0.0f;
     }
 };
 
@@ -56,13 +61,68 @@ SSound ReadSound(const SFileSpec& file)
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader(
         wav.createReaderFor(new juce::MemoryInputStream(bytes.data(), bytes.size(), true), true));
-    if (reader == nullptr || reader->numChannels != 1)
+    if (reader == nullptr)
         return sound;
     sound.rate = reader->sampleRate;
-    juce::AudioBuffer<float> buffer(1, static_cast<int>(reader->lengthInSamples));
-    reader->read(&buffer, 0, buffer.getNumSamples(), 0, true, false);
-    sound.samples.assign(buffer.getReadPointer(0), buffer.getReadPointer(0) + buffer.getNumSamples());
+    juce::AudioBuffer<float> buffer(static_cast<int>(reader->numChannels), static_cast<int>(reader->lengthInSamples));
+    reader->read(&buffer, 0, buffer.getNumSamples(), 0, true, true);
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        sound.channels.emplace_back(buffer.getReadPointer(c), buffer.getReadPointer(c) + buffer.getNumSamples());
     return sound;
+}
+
+/**
+    The amplitude of a steady tone of that frequency in the first 8 s of a channel: a Goertzel
+    filter over Hann windows of 25 ms, the median of their amplitudes. Music, whose notes come
+    and go, gives little; a tone held under the music gives its own amplitude.
+*/
+double SteadyAmplitude(const std::vector<float>& samples, double rate, double frequency, const std::vector<double>& hann)
+{
+    const auto window = static_cast<long>(hann.size());
+    const long end = std::min(static_cast<long>(samples.size()), static_cast<long>(8.0 * rate));
+    const double coefficient = 2.0 * std::cos(2.0 * M_PI * frequency / rate);
+    double weights = 0.0;
+    for (double w : hann)
+        weights += w;
+    std::vector<double> amplitudes;
+    for (long at = 0; at + window <= end; at += window)
+    {
+        double s1 = 0.0;
+        double s2 = 0.0;
+        for (long i = 0; i < window; ++i)
+        {
+            const double s0 = hann[static_cast<size_t>(i)] * samples[static_cast<size_t>(at + i)] + coefficient * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        amplitudes.push_back(2.0 * std::sqrt(std::max(s1 * s1 + s2 * s2 - coefficient * s1 * s2, 0.0)) / weights);
+    }
+    if (amplitudes.empty())
+        return 0.0;
+    std::nth_element(amplitudes.begin(), amplitudes.begin() + static_cast<long>(amplitudes.size() / 2),
+                     amplitudes.end());
+    return amplitudes[amplitudes.size() / 2];
+}
+
+/**
+    The frequency, 2 to 8 kHz in steps of 100 Hz, at which a channel holds a steady tone: a
+    median amplitude above -66 dBFS that stands four times above the frequencies 200 Hz on
+    either side (noise and sweeps are broad; a whistle is narrow). 0 for none.
+*/
+double SteadyToneIn(const std::vector<float>& samples, double rate)
+{
+    std::vector<double> hann(static_cast<size_t>(rate * 0.025));
+    for (size_t i = 0; i < hann.size(); ++i)
+        hann[i] = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(hann.size() - 1));
+    constexpr double kLowest = 1800.0;
+    constexpr double kStep = 100.0;
+    std::vector<double> amplitudes;
+    for (double frequency = kLowest; frequency <= 8200.0; frequency += kStep)
+        amplitudes.push_back(SteadyAmplitude(samples, rate, frequency, hann));
+    for (size_t i = 2; i + 2 < amplitudes.size(); ++i)
+        if (amplitudes[i] > 0.0005 && amplitudes[i] > 4.0 * std::max(amplitudes[i - 2], amplitudes[i + 2]))
+            return kLowest + kStep * static_cast<double>(i);
+    return 0.0;
 }
 
 /** One demo library written for the whole suite, and its catalogue merged into a working database. */
@@ -150,7 +210,7 @@ TEST_F(DemoLibraryTest, IsSmallLaidOutAsALibraryAndTheSameOnEveryRun)
     EXPECT_EQ(s_Summary.libraries, 3);
     EXPECT_EQ(s_Summary.cues, 6);
     EXPECT_EQ(s_Summary.soundFiles, 9);
-    EXPECT_LT(s_Summary.bytes, 5'000'000);
+    EXPECT_LT(s_Summary.bytes, 20'000'000);
     for (const char* folder :
          {"Libraries", "Sound Files", "Sound Files Modified", "Encoding", "Previews", "UpdatePacks"})
         EXPECT_TRUE(fs::is_directory(s_Folder->Path() / folder)) << folder;
@@ -219,8 +279,9 @@ TEST_F(DemoLibraryTest, EveryCuesBlocksTileItsSoundFilesAndJoinInSilence)
         {
             sounds.push_back(ReadSound(SoundOf(*file)));
             ASSERT_EQ(sounds.back().magic, "SDTW") << Utf8(file->m_FileName);
-            ASSERT_EQ(sounds.back().rate, 22050.0);
-            ASSERT_EQ(sounds.back().samples.size(), sounds.front().samples.size()) << Utf8(file->m_FileName);
+            ASSERT_EQ(sounds.back().rate, 44100.0);
+            ASSERT_EQ(sounds.back().channels.size(), 2u) << Utf8(file->m_FileName);
+            ASSERT_EQ(sounds.back().Frames(), sounds.front().Frames()) << Utf8(file->m_FileName);
         }
 
         const double sample = 1.0 / sounds.front().rate;
@@ -230,24 +291,26 @@ TEST_F(DemoLibraryTest, EveryCuesBlocksTileItsSoundFilesAndJoinInSilence)
             EXPECT_NEAR(blocks[b]->GetStart().GetSeconds(), blocks[b - 1]->GetEnd().GetSeconds(), 1e-6);
             // A block boundary falls where every note has ended and none has begun yet.
             for (const SSound& sound : sounds)
-            {
-                const double at = blocks[b]->GetStart().GetSeconds();
-                EXPECT_LE(std::fabs(sound.At(at - sample)), 1e-3f) << "block " << b + 1;
-                EXPECT_LE(std::fabs(sound.At(at)), 1e-3f) << "block " << b + 1;
-            }
+                for (size_t c = 0; c < sound.channels.size(); ++c)
+                {
+                    const double at = blocks[b]->GetStart().GetSeconds();
+                    EXPECT_LE(std::fabs(sound.At(c, at - sample)), 1e-3f) << "block " << b + 1 << ", channel " << c;
+                    EXPECT_LE(std::fabs(sound.At(c, at)), 1e-3f) << "block " << b + 1 << ", channel " << c;
+                }
         }
         EXPECT_NEAR(blocking.cue->GetLength().GetSeconds(), sounds.front().Length(), sample);
 
         if (!multiLayer)
             continue;
         // The layers add up to the full mix, and the blocking names the same layer files.
-        for (size_t i = 0; i < sounds.front().samples.size(); i += 97)
-        {
-            float sum = 0.0f;
-            for (size_t k = 1; k < sounds.size(); ++k)
-                sum += sounds[k].samples[i];
-            ASSERT_NEAR(sum, sounds.front().samples[i], 4.0f / 32768.0f) << "sample " << i;
-        }
+        for (size_t c = 0; c < 2; ++c)
+            for (size_t i = 0; i < sounds.front().Frames(); i += 97)
+            {
+                float sum = 0.0f;
+                for (size_t k = 1; k < sounds.size(); ++k)
+                    sum += sounds[k].channels[c][i];
+                ASSERT_NEAR(sum, sounds.front().channels[c][i], 4.0f / 32768.0f) << "sample " << i << ", channel " << c;
+            }
         std::vector<SCueAudioFileInfo> layerFiles;
         ASSERT_EQ(blocking.cue->GetSoundFiles(layerFiles), 3);
         for (size_t k = 0; k < layerFiles.size(); ++k)
@@ -303,6 +366,40 @@ TEST_F(DemoLibraryTest, MusicCuesMakeVersionsThatFitTheirTargets)
                     << target << " s, version " << Utf8(versions.VersionName(v));
         }
     }
+}
+
+TEST_F(DemoLibraryTest, EveryFileIsStereoMusicWithoutASteadyTone)
+{
+    std::set<std::string> mains;
+    for (const SDemoLibraryInfo& library : GetDemoLibraries())
+        for (const SDemoCue& cue : library.cues)
+            mains.insert(SDemoCatalogue::MainFileName(cue) + ".SDS");
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(s_Folder->Path() / "Sound Files"))
+    {
+        SCOPED_TRACE(entry.path().filename().string());
+        const SSound sound = ReadSound(SFileSpec::FromNativePath(entry.path().string()));
+        ASSERT_EQ(sound.channels.size(), 2u);
+        ASSERT_EQ(sound.rate, 44100.0);
+        // A cue's sides are not one copy: its instruments have their places (a layer of one
+        // instrument may sit in the middle).
+        if (mains.count(entry.path().filename().string()) != 0)
+        {
+            EXPECT_NE(sound.channels[0], sound.channels[1]);
+        }
+        for (const std::vector<float>& channel : sound.channels)
+            EXPECT_EQ(SteadyToneIn(channel, sound.rate), 0.0);
+        ++files;
+    }
+    EXPECT_EQ(files, 9u);
+
+    // A tone at -42 dBFS held under a layer, as a test tone would be, is found.
+    const fs::path layer = s_Folder->Path() / "Sound Files" / (SDemoCatalogue::LayerFileName(GetDemoLibraries()[0].cues[0], 1) + ".SDS");
+    SSound marked = ReadSound(SFileSpec::FromNativePath(layer.string()));
+    ASSERT_EQ(marked.channels.size(), 2u);
+    for (size_t i = 0; i < marked.Frames(); ++i)
+        marked.channels[0][i] += 0.008f * static_cast<float>(std::sin(2.0 * M_PI * 4210.0 * static_cast<double>(i) / marked.rate));
+    EXPECT_NEAR(SteadyToneIn(marked.channels[0], marked.rate), 4200.0, 60.0);
 }
 
 } // namespace

@@ -126,6 +126,7 @@ class DemoShowcaseTest : public testing::Test
     void CheckSongs();
     void CheckHitFiles();
     void CheckCatalogue();
+    void CheckEveryCueIsStereo();
 
     static TempFolder* s_Folder;
     static SDemoLibrarySummary s_Summary;
@@ -298,6 +299,22 @@ void DemoShowcaseTest::CheckHitFiles()
     EXPECT_GE(sets.size(), 3u);
 }
 
+void DemoShowcaseTest::CheckEveryCueIsStereo()
+{
+    // Every file of every cue, the small demo's too: what a new user hears is stereo at
+    // 44.1 or 48 kHz.
+    long files = 0;
+    for (const auto& entry : fs::directory_iterator(Sounds()))
+    {
+        TempFolder scratch;
+        const SSoxSound sound = ReadWithSox(entry.path(), scratch.Path());
+        EXPECT_EQ(sound.channels, 2) << entry.path().filename();
+        EXPECT_TRUE(sound.rate == 44100 || sound.rate == 48000) << entry.path().filename() << ": " << sound.rate;
+        ++files;
+    }
+    EXPECT_EQ(files, s_Summary.soundFiles);
+}
+
 void DemoShowcaseTest::CheckCatalogue()
 {
     SLibSQLDatabase database;
@@ -311,7 +328,7 @@ void DemoShowcaseTest::CheckCatalogue()
     EXPECT_EQ(Value(database, "SELECT COUNT() FROM Libs"), std::to_string(GetDemoLibraries(eDemoSet::kFull).size()));
     EXPECT_EQ(Value(database, "SELECT CueName FROM Cues WHERE CueID = 900101"), "Night Drive");
     EXPECT_EQ(Column(database, "SELECT DISTINCT Rate FROM Files ORDER BY Rate"),
-              (std::vector<std::string>{"22", "44", "48"}));
+              (std::vector<std::string>{"44", "48"}));
     long found = -1;
     ASSERT_EQ(database.QueryCueIdByFileName(found, Text("Long Shadows")), 0);
     EXPECT_EQ(found, 900504);
@@ -329,6 +346,10 @@ TEST_F(DemoShowcaseTest, HoldsLongStereoSongsInLayersHitFilesAndTheSmallDemo)
     {
         SCOPED_TRACE("catalogue");
         CheckCatalogue();
+    }
+    {
+        SCOPED_TRACE("every cue stereo");
+        CheckEveryCueIsStereo();
     }
 }
 } // namespace

@@ -1,6 +1,9 @@
 #include "demo_library/SDemoLibrary.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <future>
 #include <vector>
 
@@ -143,6 +146,37 @@ bool WriteHitFiles(const SFileSpec& root, const std::vector<SDemoHitFile>& hits,
     }
     return true;
 }
+/**
+    Makes a folder and the folders above it that are missing; false with `error` naming the
+    folder and the reason when it cannot be made (a file in the way, no permission, ...).
+*/
+bool MakeFolder(const std::filesystem::path& path, SString& error)
+{
+    const auto cannot = [&](const std::string& why) {
+        error = FromUtf8("The folder \"" + path.string() + "\" cannot be made: " + why + ".");
+        return false;
+    };
+    std::error_code code;
+    // The nearest part of the path that is there must be a folder.
+    for (std::filesystem::path above = path; !above.empty(); above = above.parent_path())
+    {
+        const std::filesystem::file_status status = std::filesystem::status(above, code);
+        if (std::filesystem::exists(status))
+        {
+            if (!std::filesystem::is_directory(status))
+                return cannot(above == path ? "it is a file" : "\"" + above.string() + "\" is a file");
+            break;
+        }
+        if (above == above.parent_path())
+            break;
+    }
+    std::filesystem::create_directories(path, code);
+    if (code)
+        return cannot(code.message());
+    if (!std::filesystem::is_directory(path, code))
+        return cannot("it is not a folder");
+    return true;
+}
 } // namespace
 
 SFileSpec SDemoLibrary::SoundFile(const SFileSpec& root, const std::string& name)
@@ -172,24 +206,32 @@ SFileSpec SDemoLibrary::BlockingFile(const SFileSpec& root, const SDemoLibraryIn
 bool SDemoLibrary::Make(const SFileSpec& root, SString& error, SDemoLibrarySummary* summary,
                         const std::function<void(const SString&)>& progress, eDemoSet set)
 {
+    return Make(root, GetDemoLibraries(set), GetDemoHitFiles(set), error, summary, progress);
+}
+
+bool SDemoLibrary::Make(const SFileSpec& root, const std::vector<SDemoLibraryInfo>& libraries,
+                        const std::vector<SDemoHitFile>& hits, SString& error, SDemoLibrarySummary* summary,
+                        const std::function<void(const SString&)>& progress)
+{
     SDemoLibrarySummary written;
     if (!root.IsValid() || !root.IsLocal())
     {
         error = u"The demo library needs a local folder.";
         return false;
     }
+    // The target first, so that a file in its way is named as the user gave it.
+    const std::filesystem::path rootPath(root.GetNativePath());
+    if (!MakeFolder(rootPath, error))
+        return false;
     for (eFolderLocation folder : {eLibrariesFolder, eSoundFilesFolder, eModifiedSoundFilesFolder, eEncodingFolder,
                                    ePreviewsFolder, eUpdatePacksFolder})
     {
-        const SFileSpec spec = Below(root, folder);
-        if (!spec.IsValid() || (!spec.Exists() && !SFolder(spec).CreatePathToFolder()) || !spec.IsFolder())
-        {
-            error = SString(u"The folder ") + spec.GetPath() + SString(u" cannot be made.");
+        const std::filesystem::path path = rootPath / Utf8(SLocation::GetCommonSubFolderName(folder));
+        if (!MakeFolder(path, error))
             return false;
-        }
     }
 
-    for (const SDemoLibraryInfo& library : GetDemoLibraries(set))
+    for (const SDemoLibraryInfo& library : libraries)
     {
         const long before = written.cues;
         if (!WriteLibrary(root, library, written, error))
@@ -197,7 +239,7 @@ bool SDemoLibrary::Make(const SFileSpec& root, SString& error, SDemoLibrarySumma
         if (progress)
             progress(FromUtf8(library.name + ": " + std::to_string(written.cues - before) + " cues"));
     }
-    if (!WriteHitFiles(root, GetDemoHitFiles(set), written, error))
+    if (!WriteHitFiles(root, hits, written, error))
         return false;
     if (progress && written.hitFiles > 0)
         progress(FromUtf8("Hit files: " + std::to_string(written.hitFiles)));

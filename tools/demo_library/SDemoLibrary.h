@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "demo_library/SDemoScore.h"
 #include "foundation/files/SFileSpec.h"
@@ -24,9 +25,9 @@ struct SDemoLibrarySummary
     library folder layout so the program can use them as it uses any library:
     - "Libraries": one catalogue database per library, merged into the working database by
       the catalogue rebuild;
-    - "Sound Files": the cues' sound files (16-bit WAV opening with "SDTW": mono at 22,050 Hz in
-      the small demo, stereo at 44,100 or 48,000 Hz in the showcase libraries), named as the
-      catalogue's `Files` rows say, with the extension "SDS";
+    - "Sound Files": the cues' sound files (16-bit stereo WAV opening with "SDTW", at 44,100 Hz
+      or, for one showcase song, 48,000 Hz), named as the catalogue's `Files` rows say, with the
+      extension "SDS";
     - "Encoding": one blocking file (BLX) per library;
     - "Sound Files Hits": the hit files of the full demo, one folder per set (plain WAV);
     - "Sound Files Modified", "Previews" and "UpdatePacks", empty.
@@ -36,7 +37,8 @@ struct SDemoLibrarySummary
 class SDemoLibrary
 {
   public:
-    static constexpr int kSampleRate = 22050;
+    /** The usual rate of the demo's sound files. */
+    static constexpr int kSampleRate = 44100;
     /** The extension of library sound files. */
     static constexpr const char* kSoundFileExtension = "SDS";
     /** The extension of blocking files. */
@@ -49,6 +51,10 @@ class SDemoLibrary
     */
     static bool Make(const SFileSpec& root, SString& error, SDemoLibrarySummary* summary = nullptr,
                      const std::function<void(const SString&)>& progress = {}, eDemoSet set = eDemoSet::kSmall);
+    /** The same for libraries and hit files of the caller's own (a variant of a demo set, say). */
+    static bool Make(const SFileSpec& root, const std::vector<SDemoLibraryInfo>& libraries,
+                     const std::vector<SDemoHitFile>& hits, SString& error, SDemoLibrarySummary* summary = nullptr,
+                     const std::function<void(const SString&)>& progress = {});
 
     /** The sound file of that name (without extension) below a demo root. */
     static SFileSpec SoundFile(const SFileSpec& root, const std::string& name);

@@ -1,6 +1,5 @@
 #include "demo_library/SDemoMusic.h"
 
-#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,7 +9,6 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
 using Chord = std::vector<int>;
 /** Notes of a line as (note, beats). */
 using Line = std::vector<std::pair<int, double>>;
@@ -58,16 +56,29 @@ void PerformNightDrive(SDemoPerformance& p)
     const SHarmony g = {43, {55, 59, 62}, 2};
     const SHarmony e = {40, {56, 59, 64}, 4};
 
+    /** The pad's chord spread from left to right, a note at each place. */
+    auto spread = [&](double at, double length, const Chord& chord, double gain, double limit, double attack,
+                      double release) {
+        for (size_t n = 0; n < chord.size(); ++n)
+        {
+            pad.SetPan(-0.6 + 0.6 * static_cast<double>(n));
+            pad.Pad(at, length, {chord[n]}, gain, limit, attack, release);
+        }
+    };
+
     /** One bar of the groove: four on the floor, eighth-note bass, the pad on each chord. */
     auto groove = [&](double start, double limit, const std::vector<SHarmony>& harmony, bool fill, bool openHat) {
         for (int k = 0; k < 4; ++k)
         {
             const double at = start + k * beat;
+            drums.SetPan(0.0);
             drums.Kick(at, 0.9, limit);
             if (k % 2 == 1 && !(fill && k == 3))
                 drums.Snare(at, 0.6, limit);
+            drums.SetPan(0.35);
             drums.Hat(at + 0.5 * beat, 0.35, openHat && k == 3, limit);
         }
+        drums.SetPan(0.05);
         if (fill)
             for (int s = 0; s < 4; ++s)
                 drums.Snare(start + 3.0 * beat + s * 0.25 * beat, 0.3 + 0.12 * s, limit);
@@ -76,7 +87,7 @@ void PerformNightDrive(SDemoPerformance& p)
         int eighth = 0;
         for (const SHarmony& h : harmony)
         {
-            pad.Pad(at, h.beats * beat, h.chord, 0.16, limit, 0.05, 0.15);
+            spread(at, h.beats * beat, h.chord, 0.16, limit, 0.05, 0.15);
             for (int i = 0; i < static_cast<int>(2 * h.beats); ++i, ++eighth)
                 bass.Bass(at + i * 0.5 * beat, 0.22, h.root + line[eighth % 8], 0.45, limit);
             at += h.beats * beat;
@@ -88,7 +99,7 @@ void PerformNightDrive(SDemoPerformance& p)
         const size_t b = BlockNamed(p, "Intro");
         const double start = p.BlockStart(b);
         const double limit = p.BlockEnd(b);
-        pad.Pad(start, p.BarLength(), am.chord, 0.2, limit, 1.2, 0.15);
+        spread(start, p.BarLength(), am.chord, 0.2, limit, 1.2, 0.15);
         bass.Bass(start + 3.0 * beat, 0.22, 40, 0.5, limit);
         bass.Bass(start + 3.5 * beat, 0.22, 43, 0.5, limit);
     }
@@ -107,25 +118,12 @@ void PerformNightDrive(SDemoPerformance& p)
         const double limit = p.BlockEnd(b);
         groove(p.BarStart(b, 0), limit, {e}, true, false);
         const double start = p.BarStart(b, 1);
+        drums.SetPan(0.0);
         drums.Kick(start, 1.0, limit);
+        drums.SetPan(-0.25);
         drums.Crash(start, 0.35, limit);
         bass.Bass(start, limit - start, am.root, 0.55, limit, 0.6);
-        pad.Pad(start, limit - start, am.chord, 0.2, limit, 0.01, 1.6);
-    }
-    // Each layer's own tone, one note per block in which the layer sounds (so that every
-    // block boundary stays silent).
-    for (size_t k = 0; k < 3; ++k)
-    {
-        const double rate = p.layers[k].GetSampleRate();
-        const double step = 2.0 * kPi * kNightDrivePilotHz[k] / rate;
-        for (size_t b = 0; b < p.cue.blocks.size(); ++b)
-        {
-            if ((p.cue.blocks[b].silentLayers & (1ul << (k + 1))) != 0)
-                continue;
-            const double length = p.BlockEnd(b) - p.BlockStart(b);
-            p.layers[k].AddNote(p.BlockStart(b), length, p.BlockEnd(b), kNightDrivePilotGain,
-                                [step](long i) { return std::sin(step * static_cast<double>(i)); });
-        }
+        spread(start, limit - start, am.chord, 0.2, limit, 0.01, 1.6);
     }
 }
 
@@ -163,10 +161,13 @@ void PerformLanternWaltz(SDemoPerformance& p)
         {
             const double start = p.BarStart(b, static_cast<int>(bar));
             const SHarmony& h = section.harmony[bar];
+            out.SetPan(0.0);
             out.Pluck(start, 0.9 * beat, h.root, 0.9, limit);
+            out.SetPan(-0.35);
             for (int k = 1; k <= 2; ++k)
                 for (int note : h.chord)
                     out.Keys(start + k * beat, 0.85 * beat, note, 0.12, limit);
+            out.SetPan(0.3);
             if (bar < section.melody.size())
                 PlayLine(section.melody[bar], start, beat,
                          [&](double at, double length, int note) { out.Bell(at, length, note, 0.3, limit); });
@@ -177,9 +178,12 @@ void PerformLanternWaltz(SDemoPerformance& p)
     const size_t b = BlockNamed(p, "Ending");
     const double start = p.BarStart(b, 1);
     const double limit = p.BlockEnd(b);
+    out.SetPan(0.0);
     out.Pluck(start, limit - start, d.root, 0.9, limit);
+    out.SetPan(-0.35);
     for (int note : d.chord)
         out.Keys(start, limit - start, note, 0.13, limit);
+    out.SetPan(0.3);
     out.Bell(start, limit - start, 74, 0.3, limit);
 }
 
@@ -223,11 +227,14 @@ void PerformPaperBoats(SDemoPerformance& p)
             double at = start;
             for (const SArpeggio& chord : section.bars[bar])
             {
+                out.SetPan(-0.3);
                 for (size_t e = 0; e < chord.notes.size(); ++e)
                     out.Pluck(at + static_cast<double>(e) * eighth, 0.7, chord.notes[e], e == 0 ? 0.5 : 0.35, limit);
+                out.SetPan(0.0);
                 out.Pad(at, chord.beats * beat, chord.pad, 0.05, limit, 0.3, 0.2);
                 at += chord.beats * beat;
             }
+            out.SetPan(0.25);
             if (bar < section.melody.size())
                 PlayLine(section.melody[bar], start, beat,
                          [&](double when, double length, int note) { out.Keys(when, length, note, 0.22, limit); });
@@ -239,9 +246,12 @@ void PerformPaperBoats(SDemoPerformance& p)
     const double start = p.BlockStart(b);
     const double limit = p.BlockEnd(b);
     const int climb[] = {48, 55, 60, 64};
+    out.SetPan(-0.3);
     for (int e = 0; e < 4; ++e)
         out.Pluck(start + e * eighth, limit - start, climb[e], 0.4, limit);
+    out.SetPan(0.25);
     out.Keys(start + 2.0 * beat, limit - start, 72, 0.22, limit);
+    out.SetPan(0.0);
     out.Pad(start, limit - start, {60, 64, 67}, 0.05, limit, 0.2, 1.2);
 }
 
@@ -277,14 +287,17 @@ void PerformCopperSky(SDemoPerformance& p)
         for (size_t bar = 0; bar < section.bars.size(); ++bar)
         {
             const double start = p.BarStart(b, static_cast<int>(bar));
+            out.SetPan(-0.4);
             for (int e = 0; e < 6; ++e)
                 out.Shaker(start + e * eighth, e % 3 == 0 ? 0.35 : 0.2, limit);
             double at = start;
             for (const SChord& chord : section.bars[bar])
             {
                 const double length = static_cast<double>(chord.arpeggio.size()) * eighth;
+                out.SetPan(0.3);
                 for (size_t e = 0; e < chord.arpeggio.size(); ++e)
                     out.Pluck(at + static_cast<double>(e) * eighth, 0.8, chord.arpeggio[e], 0.3, limit);
+                out.SetPan(0.0);
                 if (section.drums)
                 {
                     for (size_t e = 0; e < chord.arpeggio.size(); e += 3)
@@ -305,20 +318,34 @@ void PerformCopperSky(SDemoPerformance& p)
     const size_t b = BlockNamed(p, "Ending");
     const double start = p.BlockStart(b);
     const double limit = p.BlockEnd(b);
+    out.SetPan(0.0);
     out.Kick(start, 0.9, limit);
-    out.Crash(start, 0.3, limit);
     out.Bass(start, limit - start, em.root, 0.45, limit, 0.7);
+    out.Pad(start, limit - start, em.pad, 0.07, limit, 0.05, 1.5);
+    out.SetPan(-0.25);
+    out.Crash(start, 0.3, limit);
+    out.SetPan(0.3);
     for (size_t e = 0; e < 4; ++e)
         out.Pluck(start + static_cast<double>(e) * 0.5 * eighth, limit - start, em.arpeggio[e], 0.3, limit);
-    out.Pad(start, limit - start, em.pad, 0.07, limit, 0.05, 1.5);
 }
 
 void PerformWhoosh(SDemoPerformance& p)
 {
-    p.layers[0].Whoosh(0.0, p.cue.Length(), 0.8);
+    // Twice, a little apart on each side, so the air has width.
+    SDemoTrack& out = p.layers[0];
+    const double length = p.cue.Length();
+    out.SetPan(-0.7);
+    out.Whoosh(0.0, length - 0.012, 0.6);
+    out.SetPan(0.7);
+    out.Whoosh(0.012, length - 0.012, 0.6);
 }
 
 void PerformImpact(SDemoPerformance& p)
 {
-    p.layers[0].Impact(0.0, p.cue.Length(), 0.8);
+    SDemoTrack& out = p.layers[0];
+    const double length = p.cue.Length();
+    out.SetPan(-0.5);
+    out.Impact(0.0, length - 0.008, 0.6);
+    out.SetPan(0.5);
+    out.Impact(0.008, length - 0.008, 0.6);
 }

@@ -3,16 +3,8 @@
 struct SDemoPerformance;
 
 // The music of the demo cues. Each plays its cue's blocks into the layer buffers, every note
-// ending inside its block, so the blocks join cleanly in any order the blocking allows.
-
-/**
-    The steady tone each Night Drive layer carries under its music (drums, bass, pad), so that
-    tests can tell the layers apart in a mix and measure each one's gain there; any later
-    growth of the demo score keeps these three tones distinct.
-*/
-constexpr double kNightDrivePilotHz[3] = {3000.0, 4200.0, 5400.0};
-/** The tones' gain before the cue is levelled. */
-constexpr double kNightDrivePilotGain = 0.04;
+// ending inside its block, so the blocks join cleanly in any order the blocking allows. The
+// buffers are stereo: each instrument has its place between the speakers.
 
 /** 120 BPM, 4/4, A minor: drums, bass and pad layers. */
 void PerformNightDrive(SDemoPerformance& performance);

@@ -8,7 +8,7 @@ const char* const kDemoLicenseCode = "DEMO";
 const char* const kDemoLicenseText =
     "Demo music licence. The cues of the Tunewright demo libraries may be used, changed and "
     "published in any production, free of charge and without credit.";
-const char* const kDemoCatalogueDate = "2025-01-15";
+const char* const kDemoCatalogueDate = "2025-06-01";
 
 double SDemoPerformance::BarLength() const
 {

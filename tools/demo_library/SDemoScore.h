@@ -63,10 +63,10 @@ struct SDemoCue
     /** Layer names of a multi-layer cue ("Drums", "Bass", "Pad"); empty for a single-layer cue. */
     std::vector<std::string> layers;
     std::vector<SDemoMix> mixes;
-    /** The rate of its sound files; 0 for the demo's usual 22,050 Hz. */
+    /** The rate of its sound files; 0 for the demo's usual 44,100 Hz. */
     int sampleRate = 0;
-    /** 1 (mono) or 2 (stereo). */
-    int channels = 1;
+    /** 1 (mono) or 2 (stereo); every cue of the demo is stereo. */
+    int channels = 2;
     /** Plays the cue's music into its layer buffers. */
     void (*perform)(SDemoPerformance&) = nullptr;
     /** The song PerformSong plays, for cues written as a song. */
@@ -74,7 +74,7 @@ struct SDemoCue
 
     bool IsMultiLayer() const { return !layers.empty(); }
     /** The rate of its sound files in Hz. */
-    int Rate() const { return sampleRate > 0 ? sampleRate : 22050; }
+    int Rate() const { return sampleRate > 0 ? sampleRate : 44100; }
     /** The length of the cue's audio in seconds. */
     double Length() const;
     /** The bars of the cue's usual block: the first body's (block 2), else the only block's. */
@@ -122,9 +122,9 @@ struct SDemoHitFile
 };
 
 /**
-    Which demo: the small one the tests use (three libraries of short mono cues), or the whole
-    one the demo-library command writes, which adds the showcase libraries of long stereo cues
-    and the hit files.
+    Which demo: the small one the tests use (three libraries of short cues), or the whole one
+    the demo-library command writes, which adds the showcase libraries of long songs and the
+    hit files. Every cue of both is stereo, at 44,100 Hz (one showcase song at 48,000).
 */
 enum class eDemoSet
 {

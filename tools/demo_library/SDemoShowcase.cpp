@@ -47,7 +47,7 @@ const SDemoSong kMorningRun = {64, false, eDemoGroove::kPop, eDemoVoice::kPluck,
                                 {K::kEnding, {5, 1}},
                                 {K::kEnding, {1}}}};
 
-const SDemoSong kQuietStudy = {60, false, eDemoGroove::kBallad, eDemoVoice::kKeys, eDemoVoice::kPluck, 53,
+const SDemoSong kQuietStudy = {60, false, eDemoGroove::kCalm, eDemoVoice::kKeys, eDemoVoice::kPluck, 53,
                                {{K::kIntro, {1, 4}},
                                 {K::kVerse, {1, 6, 4, 5}},
                                 {K::kChorus, {4, 5, 3, 6}},
@@ -66,7 +66,7 @@ const SDemoSong kHighlandRoad = {55, false, eDemoGroove::kSixEight, eDemoVoice::
                                   {K::kEnding, {5, 1}},
                                   {K::kEnding, {1}}}};
 
-const SDemoSong kLongShadows = {62, true, eDemoGroove::kBallad, eDemoVoice::kLead, eDemoVoice::kKeys, 71,
+const SDemoSong kLongShadows = {62, true, eDemoGroove::kCinematic, eDemoVoice::kLead, eDemoVoice::kKeys, 71,
                                 {{K::kIntro, {1, 6, 1, 6}},
                                  {K::kVerse, {1, 6, 3, 7, 1, 6, 4, 5}},
                                  {K::kVerse, {1, 6, 4, 5}},

@@ -139,9 +139,12 @@ class SSongPlayer
     /** Beats at which the pulse falls: 4/4 every beat, 3/4 every beat, 6/8 on one and four. */
     bool SixEight() const { return m_Song.groove == eDemoGroove::kSixEight; }
 
+    /** Whether the song has drums at all. */
+    bool HasDrums() const { return m_Song.groove != eDemoGroove::kCalm; }
+
     void Drums(eDemoSection kind, double start, double limit, int bar, bool last)
     {
-        if (kind == eDemoSection::kIntro)
+        if (kind == eDemoSection::kIntro || !HasDrums())
             return;
         SDemoTrack& d = DrumTrack();
         const bool chorus = kind == eDemoSection::kChorus;
@@ -201,6 +204,24 @@ class SSongPlayer
             d.SetPan(-0.35);
             for (int e = 0; e < 8; ++e)
                 d.Shaker(at(0.5 * e), e % 2 == 0 ? 0.25 : 0.16, limit);
+            break;
+        }
+        case eDemoGroove::kCalm:
+            break;
+        case eDemoGroove::kCinematic:
+        {
+            // The verses keep a low pulse, the chorus lifts it, the last bars roll into the next part.
+            d.SetPan(0.0);
+            if (!bridge)
+                d.Kick(at(0), chorus ? 0.8 : 0.55, limit);
+            if (chorus)
+            {
+                d.Kick(at(2), 0.6, limit);
+                d.Snare(at(3), 0.4, limit);
+            }
+            if (fill)
+                for (int s = 0; s < 8; ++s)
+                    d.Snare(at(2.0 + 0.25 * s), 0.12 + 0.05 * s, limit);
             break;
         }
         case eDemoGroove::kWaltz:
@@ -265,8 +286,14 @@ class SSongPlayer
                     b.Bass(at(q), 0.9 * m_Beat, q == 3 ? fifth : root, 0.45, limit);
             break;
         case eDemoGroove::kBallad:
+        case eDemoGroove::kCinematic:
             b.Bass(at(0), 2.0 * m_Beat, root, 0.5, limit, 1.5);
             b.Bass(at(2), 2.0 * m_Beat, kind == eDemoSection::kChorus ? root : fifth, 0.42, limit, 1.5);
+            break;
+        case eDemoGroove::kCalm:
+            // The piano's left hand: the root, then the fifth, each left to ring for two beats.
+            b.Keys(at(0), 1.9 * m_Beat, root + 12, 0.3, limit);
+            b.Keys(at(2), 1.9 * m_Beat, (kind == eDemoSection::kChorus ? root : fifth) + 12, 0.24, limit);
             break;
         case eDemoGroove::kWaltz:
             b.Bass(at(0), 0.95 * m_Beat, root, 0.5, limit, 0.6);
@@ -393,11 +420,14 @@ class SSongPlayer
     void FinalChord(double start, double limit, int degree)
     {
         const double ring = limit - start;
-        SDemoTrack& d = DrumTrack();
-        d.SetPan(0.0);
-        d.Kick(start, 0.95, limit);
-        d.SetPan(-0.25);
-        d.Crash(start, 0.4, limit);
+        if (HasDrums())
+        {
+            SDemoTrack& d = DrumTrack();
+            d.SetPan(0.0);
+            d.Kick(start, 0.95, limit);
+            d.SetPan(-0.25);
+            d.Crash(start, 0.4, limit);
+        }
         SDemoTrack& b = BassTrack();
         b.SetPan(0.0);
         b.Bass(start, ring, m_Key.Bass(degree), 0.5, limit, 0.8);

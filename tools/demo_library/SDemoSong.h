@@ -26,6 +26,8 @@ enum class eDemoGroove
     kPop,      ///< 4/4: backbeat, eighth hats, driving eighth bass in the chorus
     kRock,     ///< 4/4: as pop with a busier kick and open hats
     kBallad,   ///< 4/4: soft kick, shaker, half-note bass
+    kCalm,     ///< 4/4: no drums at all, a piano's left hand in half notes
+    kCinematic, ///< 4/4: a building pulse: one low kick a bar, the chorus adds a backbeat, half-note bass
     kWaltz,    ///< 3/4: kick on one, hats on two and three, root and fifth
     kSixEight  ///< 6/8 counted in eighths: kick on one, snare on four, shaker eighths
 };

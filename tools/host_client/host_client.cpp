@@ -27,22 +27,31 @@ const char* const kUsage =
     "      prints what the program posts until one of the named notifications arrives\n"
     "  listen [--count N]\n"
     "      prints what the program posts until N notifications arrived, or until the timeout\n"
+    "Options:\n"
+    "  --name BUS-NAME    the program's name on the session bus (default com.tunewright.CuesmithPro)\n"
+    "  --timeout SECONDS  how long wait, listen and send --wait wait for the program's\n"
+    "                     notifications (default 30 s)\n"
+    "  -h, --help         prints this and ends\n"
     "Each notification is printed on one line: its name, then a tab and KEY=VALUE for each\n"
     "entry in key order; a backslash, tab or line feed inside is written \\\\, \\t or \\n.\n"
-    "Exit status: 0 done, 1 timed out, 2 bad command line, 3 no session bus, or the program\n"
-    "is not running or refused the notification.\n";
+    "Exit status: 0 done, 1 timed out, 2 bad command line, 3 no session bus, 4 the program is\n"
+    "not running, 5 the notification was refused (by the program, or as too long) or not\n"
+    "answered.\n";
 
 enum ExitStatus
 {
     kDone = 0,
     kTimedOut = 1,
     kBadCommandLine = 2,
-    kChannelFailed = 3
+    kNoSessionBus = 3,
+    kNotRunning = 4,
+    kNotDelivered = 5
 };
 
 struct CommandLine
 {
     std::string busName = platform::DBusNotificationChannel::kServiceName;
+    /** How long wait, listen and send --wait wait; the usage names it. */
     double timeoutSeconds = 30.0;
     std::string command;
     platform::Notification notification;
@@ -240,8 +249,8 @@ int main(int argc, char** argv)
         platform::DBusNotificationChannel::Connect(platform::DBusNotificationChannel::Role::plugin, options, &error);
     if (!channel)
     {
-        std::cerr << "host_client: " << error << "\n";
-        return kChannelFailed;
+        std::cerr << "host_client: no session bus: " << error << "\n";
+        return kNoSessionBus;
     }
     channel->SetRefusalObserver(
         [](const std::string& reason) { std::cerr << "host_client: refused a message: " << reason << "\n"; });
@@ -253,13 +262,13 @@ int main(int argc, char** argv)
                                      [&inbox](const platform::Notification& notification) { inbox.Add(notification); }))
     {
         std::cerr << "host_client: cannot listen to " << line.busName << "\n";
-        return kChannelFailed;
+        return kNoSessionBus;
     }
 
     if (line.command == "send" && !channel->Post(platform::kApplicationObject, line.notification, &error))
     {
         std::cerr << "host_client: " << line.notification.name << " not delivered: " << error << "\n";
-        return kChannelFailed;
+        return error == platform::DBusNotificationChannel::kNotRunningReason ? kNotRunning : kNotDelivered;
     }
     if (!listens)
         return kDone;

@@ -395,6 +395,60 @@ long SSQLDatabase::ExecuteRowsUtf8(const char* sql, SSQLRows* rows, SString* val
     return sqlite3_finalize(statement);
 }
 
+long SSQLDatabase::ExecuteEachRow(const SString& sql, const SSQLRowReader& reader, const SSQLValues& values) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    if (!m_Connection)
+        return SQLITE_ERROR;
+    const std::string text = Utf8(sql);
+    sqlite3_stmt* statement = nullptr;
+    long code = WithRetries([&] {
+        if (statement)
+        {
+            sqlite3_finalize(statement);
+            statement = nullptr;
+        }
+        return static_cast<long>(sqlite3_prepare_v2(m_Connection, text.c_str(), -1, &statement, nullptr));
+    });
+    if (code != SQLITE_OK)
+    {
+        sqlite3_finalize(statement);
+        return code;
+    }
+    if (!statement)
+        return SQLITE_OK; // an empty text
+    code = BindValues(statement, ToUtf8(values));
+    if (code != SQLITE_OK)
+    {
+        sqlite3_finalize(statement);
+        return code;
+    }
+    bool delivered = false;
+    long attempts = 0;
+    for (;;)
+    {
+        const int step = sqlite3_step(statement);
+        if (step == SQLITE_ROW)
+        {
+            delivered = true;
+            if (reader)
+                reader(statement);
+            continue;
+        }
+        if (step != SQLITE_DONE && !delivered && attempts < m_RetryCount)
+        {
+            ++attempts;
+            Pause(m_RetryDelay);
+            sqlite3_reset(statement);
+            continue;
+        }
+        code = step == SQLITE_DONE ? SQLITE_OK : step;
+        break;
+    }
+    sqlite3_finalize(statement);
+    return code;
+}
+
 long SSQLDatabase::Execute(const char* sql, SSQLRows& rows, const SSQLValues& values) const
 {
     return ExecuteRowsUtf8(sql, &rows, nullptr, 0, values);

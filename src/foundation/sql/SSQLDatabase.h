@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <list>
 #include <map>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include "foundation/text/SString.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 /** One result row: column name (without any table qualifier) to the column's text. */
 using SSQLRow = std::map<SString, SString>;
@@ -26,6 +28,12 @@ inline const SString* FindColumn(const SSQLRow& row, const SString& name)
 
 /** SQLite's one-shot row callback: context, column count, values, names. */
 using SSQLCallback = int (*)(void*, int, char**, char**);
+/**
+    Reads one result row straight from the statement (sqlite3_column_int64, _text, ...),
+    without the copies to text the row callback makes. The statement is only valid during
+    the call.
+*/
+using SSQLRowReader = std::function<void(sqlite3_stmt*)>;
 
 /**
  * One connection to one SQLite database file.
@@ -84,6 +92,13 @@ public:
     long ExecuteCallback(const char* sql, const SSQLValues& values = {}) const;
     long ExecuteCallback(const SString& sql, const SSQLValues& values = {}) const;
     long ExecuteCallback(const SString& sql, SSQLCallback callback, void* context, const SSQLValues& values = {}) const;
+
+    /**
+        Runs the first statement of the text and hands each row to the reader, with the retry
+        policy of ExecuteCallback: a failure before the first row runs the statement again,
+        a failure after it returns the code.
+    */
+    long ExecuteEachRow(const SString& sql, const SSQLRowReader& reader, const SSQLValues& values = {}) const;
 
     /** Runs the first statement of the text and appends its rows (the list is not cleared). */
     long Execute(const char* sql, SSQLRows& rows, const SSQLValues& values = {}) const;

@@ -5,6 +5,7 @@
 #include <unicode/utf8.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -42,7 +43,70 @@ struct SLikePattern
     UChar32 escape = -1;
     /** An escape character ends the pattern: it matches nothing. */
     bool matchesNothing = false;
+    /**
+        For a pattern "%word%" whose word is ASCII without "_" (what the search builds for each
+        word), the word's folded bytes: such a pattern is first looked for with ASCII folding.
+    */
+    std::string asciiWord;
 };
+
+/** ASCII capitals made small letters; every other byte as it is. */
+constexpr unsigned char FoldByte(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+/** The pattern's word when it is "%word%" of ASCII letters; empty otherwise. */
+std::string AsciiWordOf(const SLikePattern& pattern)
+{
+    const auto& tokens = pattern.tokens;
+    if (pattern.matchesNothing || tokens.size() < 3 || tokens.front().kind != SLikePattern::kAny ||
+        tokens.back().kind != SLikePattern::kAny)
+        return {};
+    std::string word;
+    for (size_t t = 1; t + 1 < tokens.size(); ++t)
+    {
+        if (tokens[t].kind != SLikePattern::kLetter || tokens[t].c >= 0x80)
+            return {};
+        word += static_cast<char>(tokens[t].c);
+    }
+    return word;
+}
+
+/** What looking for an ASCII word told. */
+enum class eAsciiSearch
+{
+    kFound,
+    kAbsent,
+    /** The text holds other code points, which may fold to ASCII letters ("K", the Kelvin sign). */
+    kUndecided
+};
+
+/**
+    Looks for the folded word in the text with ASCII folding. A match found there is a match of
+    the whole pattern; without one, an all-ASCII text has none either, and any other text is
+    left to the full matcher.
+*/
+eAsciiSearch FindAsciiWord(const std::string& word, const uint8_t* text, int32_t length)
+{
+    const auto* needle = reinterpret_cast<const unsigned char*>(word.data());
+    const auto size = static_cast<int32_t>(word.size());
+    const unsigned char first = needle[0];
+    for (int32_t i = 0; i < length; ++i)
+    {
+        const unsigned char c = text[i];
+        if (c >= 0x80)
+            return eAsciiSearch::kUndecided;
+        if (FoldByte(c) != first || length - i < size)
+            continue;
+        int32_t k = 1;
+        while (k < size && text[i + k] < 0x80 && FoldByte(text[i + k]) == needle[k])
+            ++k;
+        if (k == size)
+            return eAsciiSearch::kFound;
+    }
+    return eAsciiSearch::kAbsent;
+}
 
 SLikePattern Compile(const uint8_t* text, int32_t length, UChar32 escape)
 {
@@ -74,6 +138,7 @@ SLikePattern Compile(const uint8_t* text, int32_t length, UChar32 escape)
             pattern.tokens.push_back({Fold(c), SLikePattern::kLetter});
         }
     }
+    pattern.asciiWord = AsciiWordOf(pattern);
     return pattern;
 }
 
@@ -86,6 +151,12 @@ bool Matches(const SLikePattern& pattern, const uint8_t* text, int32_t length)
 {
     if (pattern.matchesNothing)
         return false;
+    if (!pattern.asciiWord.empty())
+    {
+        const eAsciiSearch found = FindAsciiWord(pattern.asciiWord, text, length);
+        if (found != eAsciiSearch::kUndecided)
+            return found == eAsciiSearch::kFound;
+    }
     const std::vector<SLikePattern::Token>& tokens = pattern.tokens;
     const size_t count = tokens.size();
     size_t p = 0;

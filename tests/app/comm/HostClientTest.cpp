@@ -8,6 +8,7 @@
 #include "app/CommFixture.h"
 #include "app/comm/MApplicationModalMode.h"
 #include "platform/DBusNotificationChannel.h"
+#include "support/ScopedEnvironment.h"
 
 namespace
 {
@@ -93,8 +94,8 @@ TEST_F(HostClientTest, AHostClientTellsWhatWentWrong)
         int exitCode;
     };
     const Case cases[] = {
-        {"no program under that name", juce::StringArray{"--name", "com.tunewright.Nobody", "send", "HostCancel"}, 3},
-        {"a value too long", Arguments({"send", "FileInfo", longValue.c_str()}), 3},
+        {"no program under that name", juce::StringArray{"--name", "com.tunewright.Nobody", "send", "HostCancel"}, 4},
+        {"a value too long", Arguments({"send", "FileInfo", longValue.c_str()}), 5},
         {"no reply in time", Arguments({"--timeout", "0.2", "wait", "ExportComplete"}), 1},
         {"no command", Arguments({}), 2},
         {"not KEY=VALUE", Arguments({"send", "FileInfo", "Path"}), 2},
@@ -108,4 +109,31 @@ TEST_F(HostClientTest, AHostClientTellsWhatWentWrong)
         EXPECT_EQ("", finished.output) << c.what;
     }
     EXPECT_TRUE(handler.calls.empty());
+}
+
+TEST_F(HostClientTest, WithoutASessionBusTheHostClientSaysSoApartFromAProgramThatIsNotRunning)
+{
+    for (const char* command : {"send", "wait"})
+    {
+        ScopedEnvironment environment;
+        // A bus address nobody listens at: the client cannot reach any bus.
+        environment.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tunewright-no-bus");
+        HostClient client(Arguments({command, "ExportComplete"}));
+        ASSERT_TRUE(client.Started()) << command;
+        const Finished finished = client.Wait();
+        EXPECT_EQ(3, finished.exitCode) << command;
+        EXPECT_EQ("", finished.output) << command;
+    }
+    EXPECT_TRUE(handler.calls.empty());
+}
+
+TEST_F(HostClientTest, TheHostClientsHelpNamesTheTimeOutItsDefaultAndTheExitCodes)
+{
+    HostClient client(juce::StringArray{"--help"});
+    ASSERT_TRUE(client.Started());
+    const Finished finished = client.Wait();
+    EXPECT_EQ(0, finished.exitCode);
+    for (const char* text : {"--timeout SECONDS", "default 30 s", "wait REPLY", "listen", "3 no session bus",
+                             "4 the program is\nnot running"})
+        EXPECT_NE(finished.output.find(text), std::string::npos) << text << " in:\n" << finished.output;
 }

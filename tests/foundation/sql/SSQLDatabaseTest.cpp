@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "foundation/sql/SSQLDatabase.h"
 #include "foundation/sql/SSQLTable.h"
@@ -332,6 +333,44 @@ TEST_F(SSQLDatabaseTest, RetriesNeverRepeatWorkAlreadyDone)
     };
     EXPECT_EQ(database.ExecuteCallback("SELECT x FROM L", stop, &calls), SQLITE_ABORT);
     EXPECT_EQ(calls, 1);
+}
+
+TEST_F(SSQLDatabaseTest, EachRowIsReadStraightFromTheStatementWithTheRetryPolicy)
+{
+    CountingDatabase database;
+    OpenScratch(database);
+    database.Instrument();
+    database.SetRetryPolicy(0, 3);
+
+    // Rows in the statement's order, NULL as a null text, bound values, the first statement only.
+    std::vector<std::string> read;
+    const auto reader = [&read](sqlite3_stmt* row) {
+        const auto* name = sqlite3_column_text(row, 1);
+        read.push_back(std::to_string(sqlite3_column_int64(row, 0)) + ":" +
+                       (name ? reinterpret_cast<const char*>(name) : "NULL"));
+    };
+    EXPECT_EQ(database.ExecuteEachRow(u"SELECT Id, Name FROM T WHERE Id >= ? ORDER BY Id DESC; DELETE FROM T;",
+                                      reader, {u"1"}),
+              0);
+    EXPECT_EQ(read, (std::vector<std::string>{"2:NULL", "1:one"}));
+    EXPECT_EQ(database.TableRowCount(u"T"), 2u);
+    EXPECT_EQ(database.ExecuteEachRow(u"", reader), 0);
+
+    // A failure before the first row runs the statement again; one after it returns the code
+    // and keeps what was read.
+    database.failures = 0;
+    EXPECT_NE(database.ExecuteEachRow(u"SELECT fail()", reader), 0);
+    EXPECT_EQ(database.failures, 4);
+    read.clear();
+    database.failures = 0;
+    EXPECT_NE(database.ExecuteEachRow(u"SELECT Id, CASE WHEN Id = 2 THEN fail() ELSE Name END FROM T ORDER BY Id",
+                                      reader),
+              0);
+    EXPECT_EQ(read, std::vector<std::string>{"1:one"});
+    EXPECT_EQ(database.failures, 1);
+
+    database.Close();
+    EXPECT_EQ(database.ExecuteEachRow(u"SELECT 1", reader), 1);
 }
 
 TEST_F(SSQLDatabaseTest, EndTransactionRepeatsTheRetriedCommit)

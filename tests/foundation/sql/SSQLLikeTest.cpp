@@ -63,6 +63,18 @@ TEST_F(SQLLikeTest, LettersOfEveryScriptMatchWithoutCase)
         {"aaa", "%a%a%a%", "1"},
         {"aa", "%a%a%a%", "0"},
         {"mississippi", "%iss%ppi", "1"},
+        // A word anywhere, as the search asks: ASCII texts are searched with ASCII folding,
+        // others letter by letter.
+        {"Dark Epic Strings", "%STRINGS%", "1"},
+        {"Dark Epic Strings", "%strings!%", "0"},
+        {"Dark Epic String", "%strings%", "0"},
+        {"aaab", "%AAB%", "1"},
+        {"[at]", "%{AT}%", "0"},  // "[" and "{" differ, though they differ as capitals do
+        {"\u212A" "elvin", "%kelvin%", "1"},  // the Kelvin sign folds to "k"
+        {"Café piano", "%PIANO%", "1"},
+        {"piano Café", "%PIANO%", "1"},
+        {"piéno", "%piano%", "0"},
+        {"Straße", "%strasse%", "0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Result("SELECT ? LIKE ?", {c.text, c.pattern}), c.expected) << c.text << " / " << c.pattern;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "library/SearchCatalogue.h"
 
@@ -272,6 +275,116 @@ TEST_F(SearchTest, FoundCuesComeInTheTitleColumnsOrder)
     ASSERT_EQ(expected.front(), 208);
     EXPECT_EQ(By(kEverything, eQueryUnset, {}, {}), expected);
     EXPECT_EQ(Text(kEverything, ""), expected);
+}
+
+/**
+    The order the search has always listed its cues in, written out: no title first, then the
+    titles' UTF-8 bytes compared with ASCII capitals made small letters (a title before a longer
+    one it begins), equal titles by id.
+*/
+Ids InTitleOrder(std::vector<std::pair<long, std::optional<std::string>>> cues)
+{
+    const auto key = [](const std::optional<std::string>& title) {
+        std::string folded = title.value_or("");
+        for (char& c : folded)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return folded;
+    };
+    std::sort(cues.begin(), cues.end(), [&](const auto& a, const auto& b) {
+        if (a.second.has_value() != b.second.has_value())
+            return !a.second.has_value();
+        if (const int order = key(a.second).compare(key(b.second)))
+            return order < 0;
+        return a.first < b.first;
+    });
+    Ids ids;
+    for (const auto& cue : cues)
+        if (ids.empty() || std::find(ids.begin(), ids.end(), cue.first) == ids.end())
+            ids.push_back(cue.first);
+    return ids;
+}
+
+TEST_F(SearchTest, EverySearchKeepsItsTitleOrderForTrickyTitles)
+{
+    // Titles in several cases, with accents (composed, decomposed, capital), with digits (which
+    // sort as text: "10" before "9"), equal titles under ids out of order, long titles that
+    // share their first eight bytes or begin one another, titles made of
+    // characters between the capital and small letters or beyond ASCII, an empty title and a
+    // missing one; cues 301 and 305 lie in two libraries each.
+    const std::vector<std::pair<long, std::optional<std::string>>> titles = {
+        {330, "Theme"}, {301, "theme"}, {315, "THEME"}, {302, "Theme"}, {303, "Été"}, {304, "été"},
+        {305, "Ete"}, {306, "e\xCC\x81te"}, {307, "ete"}, {308, "10 Cues"}, {309, "9 Cues"}, {310, "2"},
+        {311, "10"}, {312, "Straße"}, {313, "STRASSE"}, {314, "strasse"}, {316, "_Theme"}, {317, "[Theme"},
+        {318, "~Theme"}, {319, "Zoë"}, {320, "ZOË"}, {321, "zoe"}, {322, ""}, {323, std::nullopt},
+        {324, " Theme"}, {325, "Thème"}, {326, "Ωmega"}, {327, "ωmega"}, {328, "Theme 2"}, {329, "Theme2"},
+        {331, "Theme Song Beta"}, {332, "THEME SONG alpha"}, {333, "Theme Song Alpha"}, {334, "Theme Song"},
+        {335, "Theme So"}, {336, "Theme Sonf"}, {337, "Theme Song Alphabet"}};
+    std::vector<std::string> statements;
+    std::string insert = "INSERT INTO Cues(CueID,CueName,Type,IsMLM) VALUES";
+    for (const auto& [id, title] : titles)
+    {
+        std::string quoted = "NULL";
+        if (title)
+        {
+            quoted = "'";
+            for (char c : *title)
+                quoted += c == '\'' ? std::string("''") : std::string(1, c);
+            quoted += "'";
+        }
+        insert += (insert.back() == 'S' ? "(" : ",(") + std::to_string(id) + "," + quoted + ",'Music',0)";
+    }
+    statements.push_back(insert);
+    statements.push_back("INSERT INTO Links SELECT CueID, 1 FROM Cues WHERE CueID > 300");
+    statements.push_back("INSERT INTO Links VALUES(301,2),(305,3)");
+    statements.push_back("UPDATE UserCueInfo SET UserNotes = 'a theme for the end' WHERE CueID IN (303, 322)");
+    Run(statements);
+
+    // Every cue the catalogue already had, with its title, joins the model.
+    std::vector<std::pair<long, std::optional<std::string>>> all = titles;
+    for (const std::string& row : Column(m_Database, "SELECT CueID || '|' || CueName FROM Cues WHERE CueID < 300"))
+    {
+        const size_t bar = row.find('|');
+        all.emplace_back(std::stol(row.substr(0, bar)), row.substr(bar + 1));
+    }
+    const Ids everyCue = InTitleOrder(all);
+    // The cues a search found, in the order of the model.
+    const auto modelOrder = [&everyCue](const Ids& found) {
+        Ids ordered;
+        for (long id : everyCue)
+            if (std::find(found.begin(), found.end(), id) != found.end())
+                ordered.push_back(id);
+        return ordered;
+    };
+    const auto holds = [](const Ids& found, const Ids& wanted) {
+        return std::all_of(wanted.begin(), wanted.end(),
+                           [&](long id) { return std::find(found.begin(), found.end(), id) != found.end(); });
+    };
+
+    const Ids whole = By(kEverything, eQueryUnset, {}, {});
+    ASSERT_EQ(whole.size(), kAllFound.size() + titles.size());
+    EXPECT_EQ(whole, modelOrder(whole)) << "the whole scope";
+    EXPECT_EQ(Text(kEverything, ""), whole) << "no words";
+
+    // One library (cues of two libraries listed once), and text found in titles, notes and
+    // library names (the two parts of the first pass, merged) and by the second pass.
+    const Ids inLibrary1 = By(kEverything, eQueryLibrary, "1", {});
+    EXPECT_EQ(inLibrary1, modelOrder(inLibrary1)) << "library 1";
+    Ids ours;
+    for (const auto& [id, title] : titles)
+        ours.push_back(id);
+    EXPECT_TRUE(holds(inLibrary1, ours));
+
+    const Ids theme = Text(kEverything, "theme");
+    EXPECT_EQ(theme, modelOrder(theme)) << "theme";
+    EXPECT_TRUE(holds(theme, {330, 301, 315, 302, 316, 317, 318, 324, 328, 329, 303, 322}));
+    EXPECT_FALSE(holds(theme, {325})) << "Thème is another word";
+
+    const Ids byLibraryName = Text(kEverything, "orchestral");
+    EXPECT_EQ(byLibraryName, modelOrder(byLibraryName)) << "library 1 by its name";
+    EXPECT_TRUE(holds(byLibraryName, inLibrary1));
+    const Ids secondPass = Text(kEverything, "orchestral qqqq");
+    EXPECT_EQ(secondPass, byLibraryName) << "the second pass";
 }
 
 TEST_F(SearchTest, SimilarCues)
