@@ -399,3 +399,61 @@ TEST_F(TrackLaneTest, TheVolumeEnvelopeJoinsItsPointsAndRunsOnToTheClipsEdge)
     EXPECT_NE(curve.getPixelAt(700, static_cast<int>(unity)), Juce(Palette().m_VolumeLine));
 }
 } // namespace
+
+namespace
+{
+TEST_F(TrackLaneTest, SizingAndMovingShowWhereTheElementWillBe)
+{
+    LaneRig<SAudioItem> rig(100, m_Track);
+    auto clip = Clip(2.0);
+    m_Track->AddElement(clip, 1.0);   // x 100 to 300, body rows 2 to 96
+    Flush();
+    SAudioItem& lane = *rig.lane;
+    const juce::Colour fill = Juce(Palette().m_ElementFill);
+
+    // The right edge dragged out to 4 s: the gained part filled, in a white frame from 1 px in.
+    STrackItem::GestureState right;
+    right.sizingRight = true;
+    right.dragTime = 4.0;
+    right.activeElement = clip;
+    lane.SetGestureState(right);
+    EXPECT_TRUE(lane.IsSizingContents());
+    juce::Image image = rig.Paint();
+    EXPECT_EQ(image.getPixelAt(350, 50), fill);
+    EXPECT_EQ(image.getPixelAt(301, 50), juce::Colours::white);
+    EXPECT_EQ(image.getPixelAt(350, 2), juce::Colours::white);
+    EXPECT_EQ(image.getPixelAt(405, 50), Juce(Palette().m_LaneBackground));
+
+    // The left edge dragged in to 2 s: the part to lose is shaded.
+    STrackItem::GestureState left;
+    left.sizingLeft = true;
+    left.dragTime = 2.0;
+    left.activeElement = clip;
+    lane.SetGestureState(left);
+    image = rig.Paint();
+    EXPECT_TRUE(lanes::Near(image.getPixelAt(150, 50), lanes::Over(Palette().m_ElementFill, Palette().m_SizeBlockShade)));
+    EXPECT_EQ(image.getPixelAt(250, 50), fill);
+    lane.ClearLocalData();
+    EXPECT_FALSE(lane.IsSizingContents());
+
+    // Blocks moved in from another lane: where they land, with the snapped inner time lit.
+    SMoveTimes record;
+    record.m_Start = 1.0;
+    record.m_End = 3.0;
+    record.m_MovedStart = 5.0;
+    record.m_MovedEnd = 6.0;
+    record.m_InnerTimes = {0.5};
+    record.m_SnappedTime = 5.5;
+    rig.pane.GetMoveTimes().push_back(record);
+    rig.pane.SetDropTargetItem(&lane);
+    image = rig.Paint();
+    EXPECT_EQ(image.getPixelAt(530, 50), fill);
+    EXPECT_TRUE(lanes::Near(image.getPixelAt(549, 50), lanes::Over(Palette().m_ElementFill, Palette().m_MoveBlockHighlight)));
+    EXPECT_EQ(image.getPixelAt(620, 50), Juce(Palette().m_LaneBackground));
+
+    // A locked track shows no feedback.
+    m_Track->SetLocked(true);
+    EXPECT_EQ(rig.Paint().getPixelAt(530, 50), Juce(Palette().m_LaneBackground));
+    rig.pane.SetDropTargetItem(nullptr);
+}
+} // namespace
