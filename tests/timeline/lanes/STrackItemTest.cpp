@@ -61,6 +61,12 @@ TEST_F(TrackLaneTest, TheStripsFollowTheTimingFlag)
         rig.lane->SetTop(10);
         SAudioItem& lane = *rig.lane;
         SCOPED_TRACE(c.timing ? "with the timing band" : "without it");
+        EXPECT_EQ(lane.GetType(), kTimelineItemAudio);
+        EXPECT_EQ(lane.GetTopMargin(), 2);
+        EXPECT_EQ(lane.GetBottomMargin(), 2);
+        EXPECT_EQ(lane.GetTopOffset(), 16);
+        EXPECT_FLOAT_EQ(lane.GetValueRange().GetStart(), -0.8f);
+        EXPECT_FLOAT_EQ(lane.GetValueRange().GetEnd(), 0.8f);
         EXPECT_EQ(lane.GetBottomOffset(), c.split);
         EXPECT_EQ(lane.AreSubItemsShown(), c.timing);
         EXPECT_EQ(Text(lane.GetElementRect()), Text(c.element));
