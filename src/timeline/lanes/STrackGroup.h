@@ -1,0 +1,68 @@
+#pragma once
+// The lane of a cue group track: a track lane with one more band at its bottom, the mix strip
+// (22 rows above the bottom margin), in which each mix point of an element's mix track shows
+// as a region with the mood picture and the mix's name. From the top a group lane holds the
+// element area, then (with the header's timing flag) the 23-row timing band, then the mix
+// strip, then the bottom margin.
+
+#include <memory>
+
+#include "timeline/lanes/STrackItem.h"
+
+class SParamBase;
+
+class STrackGroup : public STrackItem
+{
+public:
+    /** Rows of the mix strip, and of the timing band above it when the header's flag is set. */
+    static constexpr long kMixStrip = 22;
+    static constexpr long kGroupTimingBand = 24;
+    /** Regions wider than this show their transition wedge. */
+    static constexpr long kWedgeMinWidth = 20;
+
+    /** Item type 3, the waveform's value scale of ±0.8, margins 2, top offset 16; the first group lane loads "MoodIcon". */
+    STrackGroup();
+
+    /** S = h − B − 46 with the header's timing flag, else h − B − 22; then the value scale's height. */
+    void SetHeight(long height) override;
+    bool IsPointInsideTimingPtArea(const SPoint& p) const override;
+    bool IsPointInsideStructurePtArea(const SPoint& p) const override;
+    SRect GetElementRect() const override;
+    SRect GetTimingAreaRect() const override;
+    SRect ElementRangeToMargin(const SRangeTime& range) const override;
+    SRect TimingAreaRangeToMargin(const SRangeTime& range) const override;
+    SRect StructurePtRangeToMargin(long x0, long x1) const override;
+    void ClearLocalData() override;
+    /** A mix change of the own track (0xF80) repaints the mix strip; then the lane's handling. */
+    bool TrackChanged(const SSeqTrackBase* track, const SBitFlags& flags) override;
+
+    /** The mix strip across the pane, down to the item's bottom row. */
+    SRect GetMixRect() const;
+    /** A range's region in the mix strip: (x0, T + H − B − 22, x1 − x0, 21). */
+    SRect MixRangeToMargin(const SRangeTime& range) const;
+    bool IsPointInsideMixArea(const SPoint& p) const;
+
+    /** The mix point whose region end is being dragged, as a press in the mix strip sets it. */
+    void SetSizingMix(std::shared_ptr<const SParamBase> mix, const STime& dragTime);
+
+    /** Frees the class-wide pictures of both lane kinds. */
+    static void StaticPurge();
+
+protected:
+    void DrawBack(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range) const override;
+    void DrawMiddle(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range) const override;
+    void DrawMoveAndSizeItems(SDraw& draw, const SRect& clip) const override;
+    void DrawSizeBlock(SDraw& draw, const SRect& clip, const SRangeTime& range, bool grow) const override;
+
+    void DrawMixesBack(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range) const;
+    void DrawMixesMiddle(SDraw& draw, const SRect& clip, SElementBase& element) const;
+    void DrawSizeMix(SDraw& draw, const SRect& clip, const SRangeTime& range, bool grow) const;
+
+private:
+    /** The header's flag and a split above 0. */
+    bool HasTimingBand() const;
+    /** Calls visit(point, region, selected) for each mix point of the element, regions inset at both ends. */
+    template <typename Visit> void ForEachMixRegion(SElementBase& element, Visit visit) const;
+
+    std::shared_ptr<const SParamBase> m_pSizingMix;
+};

@@ -1,0 +1,195 @@
+#pragma once
+// The lane of one group or audio track: its elements' bodies, waveforms, particles, names and
+// the track's volume envelope, drawn in three passes, and the geometry they use. The lane reads
+// its track through its header. From the top, a lane holds the element area and, when the
+// header says some assembled cue of the track has timing control on, the timing strip (its
+// top 14 rows) and the structure strip (from 10 rows below the split down to the bottom
+// margin) under it; the split offset S, the end of the element area, is kept as the value
+// scale's bottom offset. Only the group lane and the audio lane are ever made.
+
+#include <deque>
+#include <memory>
+
+#include "foundation/time/SRangeTime.h"
+#include "sequence/elements/SElementBase.h"
+#include "timeline/lanes/SMoveTimes.h"
+#include "timeline/lanes/STimelineElementItem.h"
+
+class SDraw;
+class SLanesPaneBase;
+class SParamBase;
+class SParamTrack;
+class SSeqTrackBase;
+class SSeqTrackEdit;
+class SSoundFile;
+class STimelineImage;
+
+class STrackItem : public STimelineElementItem
+{
+public:
+    /** What the lanes make of each particle type. */
+    struct ParticleMeaning
+    {
+        SParticle::eParticleType type;
+        const char* meaning;
+    };
+    static const ParticleMeaning kParticleMeanings[13];
+
+    /** Rows of the timing band below the split, and of the timing strip at its top. */
+    static constexpr long kTimingBand = 24;
+    static constexpr long kTimingStripRows = 14;
+
+    /** The four block-mark pictures are loaded by the first lane ever made. */
+    STrackItem();
+    ~STrackItem() override;
+
+    /** The header's height; then the volume axis of 0 to 1.41 (square root of gain) with unity 1.0. */
+    void Initialize() override;
+    bool PreDestroy() override;
+    /** The split offset (h − B − 24 with the timing band, else 0), the base height, the volume scale again. */
+    void SetHeight(long height) override;
+    void DrawBack(SDraw& draw, const SRect& clip) const override;
+    void DrawMiddle(SDraw& draw, const SRect& clip) const override;
+    void DrawFront(SDraw& draw, const SRect& clip) const override;
+    void DrawBackground(SDraw& draw, const SRect& itemRect, const SRect& clip, bool selected) const override;
+    bool IsMovingContents() const override { return m_bMoving && !m_MoveTimes.empty(); }
+    bool IsSizingContents() const override { return m_bSizingLeft || m_bSizingRight; }
+
+    // ----- geometry, in the pane's coordinates -----
+
+    virtual bool IsPointInsideTimingPtArea(const SPoint& p) const;
+    virtual bool IsPointInsideStructurePtArea(const SPoint& p) const;
+    virtual SRect GetElementRect() const;
+    virtual SRect GetTimingAreaRect() const;
+    virtual SRect ElementRangeToMargin(const SRangeTime& range) const;
+    virtual SRect TimingAreaRangeToMargin(const SRangeTime& range) const;
+    virtual SRect TimingPtRangeToMargin(const STime& t) const;
+    virtual SRect StructurePtRangeToMargin(long x0, long x1) const;
+    /** The header says so and the split offset is above 0. */
+    bool AreSubItemsShown() const;
+
+    // ----- the volume axis: linear in the square root of the gain -----
+
+    void SetVolumeValueScale(float low, float high);
+    /** The volume scale fitted to the current rows for the stored range. */
+    void ApplyVolumeValueScale() const;
+    long VolumeValueToV(float gain) const;
+    /** The gain of a row: held to the range, exactly 1.0 near unity. */
+    float VolumeVToValue(long y) const;
+    const SRangeFloat& GetVolumeRange() const noexcept { return m_VolumeRange; }
+    float GetVolumeScale() const noexcept { return m_fVolumeScale; }
+    float GetUnityValue() const noexcept { return m_fUnityValue; }
+
+    // ----- the model -----
+
+    /** The gesture state back to idle. */
+    virtual void ClearLocalData();
+    /** Repaints what a change of the lane's own track or its volume track touches; true for the own track. */
+    virtual bool TrackChanged(const SSeqTrackBase* track, const SBitFlags& flags);
+    /** Repaints every element of the track that plays the file. */
+    void WaveDataLoaded(const SSoundFile* file) const;
+    /** The header's track; null without a header. */
+    std::shared_ptr<SSeqTrackBase> GetTrack() const;
+    /** The pane's show-wave flag; true outside a lanes pane. */
+    bool IsShowWave() const;
+
+    /** Frees the block-mark pictures (the main window's clean-up at shut-down); a later lane loads them again. */
+    static void StaticPurge();
+
+    // ----- the gesture state the feedback draws (the mouse editing sets it) -----
+
+    struct GestureState
+    {
+        bool sizingLeft = false;
+        bool sizingRight = false;
+        bool particleMoved = false;
+        bool showAtNewPos = true;
+        STime dragTime{-1.0};
+        SElementPtr activeElement;
+    };
+    /** Sets the sizing and drag state as a press and a drag would leave it. */
+    void SetGestureState(const GestureState& state);
+    std::deque<SMoveTimes>& GetMoveTimes() noexcept { return m_MoveTimes; }
+    void SetMoveAnchor(const SMoveTimes* anchor) noexcept { m_pMoveAnchor = anchor; }
+    /** Places the held volume point while it is dragged (−1 and −1.0: where it is). */
+    void SetVolumeDrag(std::shared_ptr<const SParamBase> point, long x, float gain);
+
+protected:
+    /** Per element, with a copy of its range. */
+    virtual void DrawMiddle(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range) const;
+    virtual void DrawBack(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range) const;
+    virtual void DrawMoveAndSizeItems(SDraw& draw, const SRect& clip) const;
+    virtual void DrawSizeBlock(SDraw& draw, const SRect& clip, const SRangeTime& range, bool grow) const;
+
+    /** The body and the timing-strip box. */
+    void DrawElementBack(SDraw& draw, SElementBase& element, const SRangeTime& range) const;
+    /** Waveform, particles, name, then the outline. */
+    void DrawElementMiddle(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range) const;
+    void DrawWaveData(SDraw& draw, const SRect& clip, const SElementBase& element, const SRect& area) const;
+    void DrawParticles(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range,
+                       const SRect& area, long& textOffset) const;
+    void DrawVolumePoints(SDraw& draw, const SRect& clip) const;
+    void DrawSectionKeyframe(SDraw& draw, const STime& t, const SColor& color, const SRect& clip,
+                             const SString& label, bool outline) const;
+    void DrawAnchorParticle(SDraw& draw, const STime& t, long y, const SColor& color) const;
+    void DrawCrossFade(SDraw& draw, const STime& t1, const STime& t2, long top, long bottom, const SRect& area) const;
+    void DrawLeftFade(SDraw& draw, const STime& t, long top, long bottom, const SRect& area) const;
+    void DrawRightFade(SDraw& draw, const STime& t, long top, long bottom, const SRect& area) const;
+    void DrawEdgeMark(SDraw& draw, long x, long y, bool start) const;
+    void DrawOldMoveBlocks(SDraw& draw, const SRect& clip) const;
+    void DrawNewMoveBlocks(SDraw& draw, const SRect& clip, bool showMoved, bool fromPane) const;
+    void DrawMoveSizeOldBlock(SDraw& draw, const SRect& rect, const SColor& first, const SColor& second) const;
+
+    /**
+        Calls visit(element, its range) for every element of the track, in track order, whose
+        range overlaps the clip's time span. The track keeps its elements in start order
+        without overlaps, so the walk begins at the first element that ends after the span's
+        start and stops at the first that starts after its end.
+    */
+    template <typename Visit> void ForEachVisibleElement(const SRect& clip, Visit visit) const;
+    /** The pane's visible area, which element rectangles are kept near; the component without a viewport. */
+    SRect DrawLimit() const;
+    /** A length in pixels at the view's scale; 0 without a view. */
+    long PixelsOf(const STime& length) const;
+    /** The lanes pane holding the lane, or null. */
+    const SLanesPaneBase* GetLanesPane() const;
+    /** Narrowing of an element's areas: 2 px when selected, else 1. */
+    static long Inset(const SElementBase& element) { return element.IsSelected() ? 2 : 1; }
+    /** The value of a rectangle (left, top, width, height). */
+    static SRect Box(long left, long top, long width, long height)
+    {
+        return SRect(left, top, left + width, top + height);
+    }
+
+    bool m_bTracking = false;
+    bool m_bMoving = false;
+    bool m_bSizingLeft = false;
+    bool m_bSizingRight = false;
+    bool m_bParticleMoved = false;
+    bool m_bShowAtNewPos = true;
+    std::deque<SMoveTimes> m_MoveTimes;
+    const SMoveTimes* m_pMoveAnchor = nullptr;
+    long m_lMoveGrabOffset = 0;
+    SPoint m_MouseDownPoint;
+    STime m_DragTime{-1.0};
+    std::unique_ptr<SParticle> m_pHeldParticle;
+    unsigned long m_ulSnapID = 0;
+    SElementPtr m_pActiveElement;
+    SRangeFloat m_VolumeRange{0.0f, 1.41f};
+    float m_fUnityValue = 1.0f;
+    /** Fitted again at every back pass. */
+    mutable float m_fVolumeScale = 1.0f;
+    std::shared_ptr<const SParamBase> m_pVolumePoint;
+    long m_lNewVolumeX = -1;
+    float m_fNewVolumeValue = -1.0f;
+    long m_lPrevPointX = -1;
+    long m_lNextPointX = -1;
+
+private:
+    /** The volume axis's baseline: S when above 0, else H − B − 1. */
+    long VolumeBase() const;
+
+    /** The class-wide block-mark pictures: "BlockStartMark", "BlockEndMark", "BlockLoopMark", "BlockSmartMark". */
+    struct BlockMarks;
+    static std::unique_ptr<BlockMarks> s_pBlockMarks;
+};
