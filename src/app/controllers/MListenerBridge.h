@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SProjectMessageListener.h"
+#include "app/controllers/SProjectMessageListener.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "app/SProjectController.h"
+#include "app/controllers/SProjectController.h"
 
 #include <mutex>
 #include <unordered_set>

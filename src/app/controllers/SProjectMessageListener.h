@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/SProjectController.h"
-#include "app/eSequencePlaybackAction.h"
+#include "app/controllers/SProjectController.h"
+#include "app/controllers/eSequencePlaybackAction.h"
 #include "foundation/messaging/SMessageListener.h"
 
 class SSeqTrackBase;

@@ -1,4 +1,4 @@
-#include "app/STunewrightCore.h"
+#include "app/shell/STunewrightCore.h"
 
 #include "JuceHeader.h"
 #include "foundation/volumes/MVolumeAutoDetector.h"

@@ -1,4 +1,4 @@
-#include "app/SProjectMessageListener.h"
+#include "app/controllers/SProjectMessageListener.h"
 
 #include "foundation/messaging/SChanges.h"
 #include "foundation/types/SBitFlags.h"

@@ -1,4 +1,4 @@
-#include "app/MListenerBridge.h"
+#include "app/controllers/MListenerBridge.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "app/SSoundController.h"
+#include "app/controllers/SSoundController.h"
 
 #include "foundation/messaging/SChanges.h"
 #include "media/bridge/SJuceSoundEngine.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/SProjectMessageListener.h"
+#include "app/controllers/SProjectMessageListener.h"
 
 class SJuceSoundEngine;
 class SProjectData;
