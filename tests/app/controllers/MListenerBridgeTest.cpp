@@ -1,6 +1,6 @@
 #include "support/BroadcastFixture.h"
 
-#include "app/MListenerBridge.h"
+#include "app/controllers/MListenerBridge.h"
 #include "foundation/types/SBitFlags.h"
 
 #include <memory>

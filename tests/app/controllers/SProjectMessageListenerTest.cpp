@@ -1,6 +1,6 @@
 #include "support/BroadcastFixture.h"
 
-#include "app/SProjectMessageListener.h"
+#include "app/controllers/SProjectMessageListener.h"
 #include "foundation/types/SBitFlags.h"
 #include "sequence/tracks/SSeqTrackEdit.h"
 

@@ -2,8 +2,8 @@
 // document opens, each changed track copied again, the mixer reinitialised by messages 6 and 47.
 #include <gtest/gtest.h>
 
-#include "app/SProjectController.h"
-#include "app/SSoundController.h"
+#include "app/controllers/SProjectController.h"
+#include "app/controllers/SSoundController.h"
 #include "engine/DeviceFixture.h"
 #include "engine/mixer/CMixer.h"
 #include "engine/session/CAudioSession.h"

@@ -11,7 +11,7 @@
 
 #include "support/ScopedEnvironment.h"
 #include "support/TempTree.h"
-#include "app/STunewrightCore.h"
+#include "app/shell/STunewrightCore.h"
 #include "foundation/prefs/SAppDefaults.h"
 #include "foundation/system/SAppInfo.h"
 #include "foundation/prefs/SAppPrefs.h"
