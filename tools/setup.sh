@@ -19,6 +19,8 @@ TEST_PACKAGES=(
   sqlite3 soundstretch ffmpeg sox libxml2-utils
   libgtest-dev libgmock-dev libbenchmark-dev time xvfb xauth fonts-dejavu-core dbus gnome-keyring
   locales libimage-exiftool-perl
+  # The installed program's desktop entry is checked with desktop-file-validate.
+  desktop-file-utils
   # The cue-sheet test renders the report in a real browser, headless.
   chromium
   # Only the fuzz build (tools/fuzz.sh) uses these: clang with libFuzzer.

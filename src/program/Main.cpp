@@ -1,6 +1,7 @@
 // The program "tunewright": one copy per user. A launch first looks for a running copy on the
 // session bus; when one runs, it takes this launch's files and this copy ends at once.
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "JuceHeader.h"
 #include "app/shell/QVRApp.h"
+#include "foundation/system/SAppInfo.h"
 #include "platform/DBusNotificationChannel.h"
 #include "program/SStandInMainWindow.h"
 
@@ -30,6 +32,15 @@ int main(int argc, char* argv[])
         return 0;
     if (launch.outcome == platform::ApplicationLaunch::Outcome::unavailable)
         std::cerr << "tunewright: running without host links: " << launch.error << std::endl;
+
+    // TW_NO_MESSAGE_BOXES=1: the run mode "no message boxes" (unattended starts, benchmarks);
+    // what a box would say goes to the log and standard error.
+    if (const char* silent = std::getenv("TW_NO_MESSAGE_BOXES"); silent != nullptr && std::string(silent) == "1")
+    {
+        SRunModeInfo runMode = SAppInfo::Get()->GetRunModeInfo();
+        runMode.m_bSilent = true;
+        SAppInfo::Get()->SetRunModeInfo(runMode);
+    }
 
     QVRApp::Configure(launch.channel, [] { return std::make_unique<SStandInMainWindow>(); });
     juce::JUCEApplicationBase::createInstance = &CreateApplication;

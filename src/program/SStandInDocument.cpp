@@ -3,6 +3,7 @@
 #include "app/controllers/SProjectController.h"
 #include "app/controllers/SSoundController.h"
 #include "app/shell/SApplicationController.h"
+#include "foundation/log/SLogFile.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/system/SAppInfo.h"
 #include "media/bridge/SJuceSoundEngine.h"
@@ -105,6 +106,11 @@ void SStandInDocument::GotFocused()
 
 void SStandInDocument::paint(juce::Graphics& g)
 {
+    if (!m_bShown)
+    {
+        m_bShown = true;
+        SLogFile::Get()->LogDate(SString(u"Document shown: ") + SString(GetTitle()));
+    }
     g.fillAll(juce::Colour(0xff2b2b2b));
     g.setColour(juce::Colours::white);
     g.setFont(22.0f);
@@ -113,7 +119,8 @@ void SStandInDocument::paint(juce::Graphics& g)
     g.setFont(14.0f);
     g.setColour(juce::Colours::lightgrey);
     const SSeqTrack* root = m_pProject->GetRootTrack();
-    const size_t tracks = root != nullptr ? root->GetNumChildTracks(static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio), false) : 0;
+    const auto usage = static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio);
+    const unsigned long tracks = root != nullptr ? root->GetNumChildTracks(usage, false) : 0;
     g.drawText(juce::String(static_cast<int>(tracks)) + " tracks", area.removeFromTop(24),
                juce::Justification::centredLeft);
     g.drawText("The timeline opens here.", area.removeFromTop(24), juce::Justification::centredLeft);

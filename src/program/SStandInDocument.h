@@ -65,4 +65,5 @@ private:
     std::unique_ptr<SSoundController> m_pSound;
     int m_iPlaybackMode = kPlaybackInactive;
     float m_fVolume = 1.0f;
+    bool m_bShown = false;
 };

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "foundation/log/SLogFile.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/system/SAppInfo.h"
 #include "program/SStandInDocument.h"
@@ -325,6 +326,11 @@ void SStandInMainWindow::closeButtonPressed()
 void SStandInMainWindow::paint(juce::Graphics& g)
 {
     juce::DocumentWindow::paint(g);
+    if (!m_bPainted)
+    {
+        m_bPainted = true;
+        SLogFile::Get()->LogDate("Main window shown");
+    }
     SStartupReport::FirstPaint([] {
         if (juce::JUCEApplicationBase* application = juce::JUCEApplicationBase::getInstance())
             application->systemRequestedQuit();

@@ -102,4 +102,5 @@ private:
     SFocusable* m_pFocused = nullptr;
     STime m_StoreLength = 30.0;
     bool m_bShutDown = false;
+    bool m_bPainted = false;
 };

@@ -8,6 +8,7 @@
 #include "app/shell/SQVRApplicationController.h"
 #include "app/shell/SShellStep.h"
 #include "foundation/log/SLog.h"
+#include "foundation/log/SLogFile.h"
 #include "foundation/messaging/SMessageListener.h"
 #include "foundation/system/SAppInfo.h"
 #include "ui/dialogs/SMessageDialog.h"
@@ -395,6 +396,7 @@ bool AppShell::OpenFile(const SFileSpec& file)
         m_PendingFiles.push_back(file);
         return true;
     }
+    SLogFile::Get()->LogDate(SString(u"Open file: ") + file.GetPath());
     const juce::String extension =
         juce::File(juce::String(file.GetNativePath())).getFileExtension().toLowerCase();
     if (extension == ".twup" || extension == ".twdl")

@@ -1,9 +1,19 @@
 #include "app/shell/QVRApp.h"
 
+#include <atomic>
+#include <csignal>
+
 #include "app/shell/SMainWindowBase.h"
 
 namespace
 {
+std::atomic<bool> s_bQuitSignalled{false};
+
+extern "C" void OnQuitSignal(int)
+{
+    s_bQuitSignalled = true;
+}
+
 struct Configuration
 {
     std::shared_ptr<platform::NotificationChannel> channel;
@@ -22,11 +32,36 @@ void QVRApp::Configure(std::shared_ptr<platform::NotificationChannel> channel, M
     TheConfiguration() = {std::move(channel), std::move(makeMainWindow)};
 }
 
+/** Turns a quit signal into a quit request on the message thread. */
+class QVRApp::SignalQuit final : public juce::Timer
+{
+public:
+    SignalQuit()
+    {
+        std::signal(SIGTERM, OnQuitSignal);
+        std::signal(SIGINT, OnQuitSignal);
+        startTimer(50);
+    }
+    ~SignalQuit() override
+    {
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGINT, SIG_DFL);
+    }
+    void timerCallback() override
+    {
+        if (!s_bQuitSignalled.exchange(false))
+            return;
+        if (QVRApp* application = QVRApp::GetRunning())
+            application->systemRequestedQuit();
+    }
+};
+
 QVRApp* QVRApp::GetRunning()
 {
     return dynamic_cast<QVRApp*>(juce::JUCEApplicationBase::getInstance());
 }
 
+QVRApp::QVRApp() = default;
 QVRApp::~QVRApp() = default;
 
 void QVRApp::initialise(const juce::String&)
@@ -40,6 +75,7 @@ void QVRApp::initialise(const juce::String&)
     };
     parts.productName = SString(getApplicationName());
     parts.version = SString(getApplicationVersion());
+    m_pSignalQuit = std::make_unique<SignalQuit>();
     m_pShell = std::make_unique<AppShell>(std::move(parts));
     // The exact arguments: each names a file or is ignored.
     m_pShell->Initialise(getCommandLineParameterArray());
@@ -50,6 +86,7 @@ void QVRApp::shutdown()
     if (m_pShell)
         m_pShell->ApplicationWillTerminate();
     m_pShell.reset();
+    m_pSignalQuit.reset();
 }
 
 void QVRApp::anotherInstanceStarted(const juce::String& commandLine)

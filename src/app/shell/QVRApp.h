@@ -12,7 +12,8 @@ class SMainWindowBase;
 /**
     The application object the toolkit's runner creates: "Cuesmith Pro 6", version "6.0.8",
     one instance. It owns the AppShell, which runs the stages at initialise and the
-    termination sequence at shutdown. The program sets the channel its launch found and the
+    termination sequence at shutdown. SIGTERM and SIGINT (a session's log-out, an interrupt)
+    are a quit request like the menu's, so the termination sequence runs. The program sets the channel its launch found and the
     maker of its main window before the runner starts.
 */
 class QVRApp : public juce::JUCEApplication
@@ -23,7 +24,7 @@ public:
     /** What the program's launch found and how it makes its main window; before the runner starts. */
     static void Configure(std::shared_ptr<platform::NotificationChannel> channel, MainWindowFactory makeMainWindow);
 
-    QVRApp() = default;
+    QVRApp();
     ~QVRApp() override;
 
     const juce::String getApplicationName() override { return "Cuesmith Pro 6"; }
@@ -46,5 +47,7 @@ public:
     static QVRApp* GetRunning();
 
 private:
+    class SignalQuit;
     std::unique_ptr<AppShell> m_pShell;
+    std::unique_ptr<SignalQuit> m_pSignalQuit;
 };

@@ -22,6 +22,7 @@
 #include "foundation/volumes/MVolumeAutoDetector.h"
 #include "library/blocking/SBlockingMgr.h"
 #include "library/manager/SLibraryMgr.h"
+#include "library/records/SCueIcon.h"
 #include "media/movie/SQuickTime.h"
 #include "media/ogg/SOggCodec.h"
 #include "platform/SystemInfo.h"
@@ -31,6 +32,7 @@
 #include "ui/dialogs/SMessageDialog.h"
 #include "ui/dialogs/SModalBox.h"
 #include "ui/look/SColorMgr.h"
+#include "ui/look/SImage.h"
 
 void ShellAlert(const SString& text, const SRunModeInfo& runMode)
 {
@@ -202,6 +204,14 @@ void SShellStepsReal::DestroySingletons()
     SLog::Destroy();
     ShellStep("destroy colour manager");
     SColorMgr::Destroy();
+    // The toolkit objects of the message box, the image table and the cue icons go while the
+    // toolkit still runs.
+    ShellStep("destroy message box");
+    SMessageDialog::Destroy();
+    ShellStep("destroy image table");
+    SImage::Destroy();
+    ShellStep("destroy cue icons");
+    SCueIcon::Destroy();
     ShellStep("destroy plug-in manager");
     SPluginManager::Destroy();
     ShellStep("destroy document import controller");
