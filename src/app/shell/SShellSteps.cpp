@@ -8,6 +8,7 @@
 #include "app/shell/SShellStep.h"
 #include "app/shell/STunewrightCore.h"
 #include "engine/device/CDeviceManager.h"
+#include "engine/reading/CSoundEngineUtil.h"
 #include "foundation/log/SLog.h"
 #include "foundation/log/SLogFile.h"
 #include "foundation/messaging/SBroadcast.h"
@@ -192,6 +193,7 @@ void SShellStepsReal::DestroySingletons()
     SBlockingMgr::Destroy();
     ShellStep("destroy media manager");
     CDeviceManager::Destroy();
+    CSoundEngineUtil::closeApp();
     ShellStep("destroy core services");
     STunewrightCore::Destroy();
     ShellStep("destroy broadcaster");

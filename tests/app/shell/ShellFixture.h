@@ -201,6 +201,7 @@ protected:
         SImage::Destroy();
         SXMLDatabase::TerminateXMLFramework();
         SAppInfo::Get()->SetRunModeInfo(SRunModeInfo());
+        SMessageDialog::SetRunMode(SRunModeInfo());
         ResetSingletons();
     }
 
