@@ -92,12 +92,14 @@ struct Series
 {
     std::vector<double> times;
     long peak = 0;
+    /** The start before the counted ones (the program's first builds the catalogue). */
+    Start first;
 };
 
 Series Measure(const std::string& program, const std::vector<std::string>& environment, int runs)
 {
     Series series;
-    Run(program, environment); // not counted
+    series.first = Run(program, environment); // not counted
     for (int i = 0; i < runs; ++i)
     {
         const Start start = Run(program, environment);
@@ -150,6 +152,8 @@ int main(int argc, char** argv)
                 *std::min_element(bare.times.begin(), bare.times.end()),
                 *std::max_element(bare.times.begin(), bare.times.end()), bare.peak / 1024.0);
     std::printf("ratio of the medians: %.2f (runs: %d each; goal: under 1000 ms)\n", programMedian / bareMedian, runs);
+    std::printf("first start, not counted (the catalogue is built): tunewright %.1f ms, %.1f MB\n",
+                program.first.milliseconds, program.first.peakKilobytes / 1024.0);
 
     const char* keep = std::getenv("TW_BENCH_KEEP");
     if (keep == nullptr || std::strcmp(keep, "1") != 0)
