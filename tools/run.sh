@@ -14,6 +14,25 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TW_RUN_BUILD_DIR:-$here/build-run}"
 library="${TW_DEMO_LIBRARY:-$build/DemoLibrary}"
 
+# The part that runs inside the private X server (run.sh --xvfb starts it there).
+if [ "${1:-}" = "--in-xvfb" ]; then
+  shift
+  start=0
+  if [ -f "$TW_RUN_LOG" ]; then start="$(wc -c < "$TW_RUN_LOG")"; fi
+  "$TW_RUN_PROGRAM" "$@" &
+  pid=$!
+  for _ in $(seq 1 600); do
+    if tail -c +"$((start + 1))" "$TW_RUN_LOG" 2> /dev/null | grep -q "Main window shown"; then break; fi
+    kill -0 "$pid" 2> /dev/null || { echo "run: the program ended early"; exit 1; }
+    sleep 0.1
+  done
+  ffmpeg -loglevel error -y -f x11grab -i "$DISPLAY" -frames:v 1 "$TW_RUN_SHOT"
+  echo "run: screenshot saved to $TW_RUN_SHOT"
+  kill -TERM "$pid"
+  wait "$pid"
+  exit
+fi
+
 xvfb=0
 if [ "${1:-}" = "--xvfb" ]; then
   xvfb=1
@@ -51,22 +70,5 @@ fi
 # Nobody answers a message box there: what one would say goes to the log and standard error.
 export TW_NO_MESSAGE_BOXES=1
 [ -f "$library/debugoptions.txt" ] || echo "logging=on" > "$library/debugoptions.txt"
-shot="$build/screenshot.png"
-export TW_RUN_PROGRAM="$program" TW_RUN_SHOT="$shot" TW_RUN_LOG="$library/logfile.txt"
-run_in_xvfb() {
-  local start
-  start="$(wc -c < "$TW_RUN_LOG" 2> /dev/null || echo 0)"
-  "$TW_RUN_PROGRAM" "$@" &
-  local pid=$!
-  for _ in $(seq 1 600); do
-    if tail -c +"$((start + 1))" "$TW_RUN_LOG" 2> /dev/null | grep -q "Main window shown"; then break; fi
-    kill -0 "$pid" 2> /dev/null || { echo "run: the program ended early"; return 1; }
-    sleep 0.1
-  done
-  ffmpeg -loglevel error -y -f x11grab -i "$DISPLAY" -frames:v 1 "$TW_RUN_SHOT"
-  echo "run: screenshot saved to $TW_RUN_SHOT"
-  kill -TERM "$pid"
-  wait "$pid"
-}
-export -f run_in_xvfb
-dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" bash -c 'run_in_xvfb "$@"' run "$@"
+export TW_RUN_PROGRAM="$program" TW_RUN_SHOT="$build/screenshot.png" TW_RUN_LOG="$library/logfile.txt"
+exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" bash "$here/tools/run.sh" --in-xvfb "$@"
