@@ -274,6 +274,54 @@ TEST_F(SProjectDataFileTest, OutsideInputIsParsedWithoutEntitiesAndWithinASizeLi
     EXPECT_EQ(OpenSilently(big, SFileSpec::FromNativePath(huge.string())), SProjectData::kErrFileTooLarge);
 }
 
+// The size is judged before the kind of file routes it anywhere: an editor file that large is
+// refused with the same message as a project, before a byte of it is read.
+TEST_F(SProjectDataFileTest, EveryOpenRouteRefusesAHugeFileBeforeReadingIt)
+{
+    const struct
+    {
+        const char* name;
+        const char* start;
+        std::uint32_t flags;
+    } cases[] = {{"huge.fcpxml", "<fcpxml version=\"1.8\"><library>", 0},
+                 {"huge.xml", "<fcpxml version=\"1.8\"><library>", 0x8},
+                 {"huge.txt", "ed\t00:00:01:00\tV1\tred\tMarker\t1\n", 0x10},
+                 {"huge.seq", "<Project>", 0}};
+    for (const auto& c : cases)
+    {
+        const fs::path huge = Root() / c.name;
+        std::FILE* out = std::fopen(huge.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fputs(c.start, out);
+        std::fclose(out);
+        fs::resize_file(huge, static_cast<std::uintmax_t>(SProjectData::kMaxProjectFileSize) + 1);
+        m_Boxes.clear();
+        SProjectData document;
+        SProjectData::eProjectSaveType saveType = SProjectData::eSaveTypeProjectFile;
+        EXPECT_EQ(document.Open(SFileSpec::FromNativePath(huge.string()), SBitFlags(c.flags), saveType, nullptr, nullptr),
+                  SProjectData::kErrFileTooLarge)
+            << c.name;
+        EXPECT_EQ(saveType, SProjectData::eSaveTypeNone) << c.name;
+        EXPECT_EQ(m_Boxes, std::vector<std::string>{"PR_FILE_TOO_LARGE"}) << c.name;
+        fs::remove(huge);
+    }
+}
+
+// A marker list refused for what it holds says so (the reason is the importer's); a silent open
+// shows nothing.
+TEST_F(SProjectDataFileTest, ARefusedMarkerListSaysWhy)
+{
+    const SFileSpec list = Write("cut.txt", "ed\t01:00:00:00\tV1\tred\tStart\t1\ned\t01:75:00:00\tV1\tred\tLate\t1\n");
+    SProjectData document;
+    SProjectData::eProjectSaveType saveType = SProjectData::eSaveTypeNone;
+    EXPECT_EQ(document.Open(list, SBitFlags(0x10), saveType, nullptr, nullptr), -10);
+    EXPECT_EQ(m_Boxes, std::vector<std::string>{"PR_IMPORT_REFUSED"});
+    m_Boxes.clear();
+    SProjectData quiet;
+    EXPECT_EQ(OpenSilently(quiet, list, nullptr, 0x10), -10);
+    EXPECT_TRUE(m_Boxes.empty());
+}
+
 TEST_F(SProjectDataFileTest, AFailedSaveReportsMinus5AndLeavesNoFile)
 {
     SProjectData document;
