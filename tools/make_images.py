@@ -2,7 +2,8 @@
 """Draws the program's pictures into resources/images: SVG button faces and icons in one flat
 style (grey faces, light grey on hover, gold when pressed, dim when disabled), the timeline's
 named pictures (playhead, marker flags, block marks, header buttons and column titles) and the
-few PNG pictures, written without any imaging library. Run it again after changing a drawing."""
+few PNG pictures, written without any imaging library, and the installed program's icon in the
+desktop's icon theme (resources/icons/hicolor). Run it again after changing a drawing."""
 
 import math
 import os
@@ -11,6 +12,7 @@ import sys
 import zlib
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "images")
+ICONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "icons", "hicolor")
 
 STATE_COLOURS = {"normal": "#8b8b8b", "hover": "#d7d7d7", "pressed": "#dfa904", "disabled": "#4f4f4f"}
 FACE = {"normal": "#3f3f3f", "hover": "#4f4f4f", "pressed": "#2a2a2a", "disabled": "#303030"}
@@ -560,7 +562,22 @@ def png_table():
     return table
 
 
+# The installed program's icon in the desktop's icon theme, one picture per size.
+ICON_SIZES = (16, 32, 48, 64, 128, 256, 512)
+
+
+def write_theme_icons():
+    for size in ICON_SIZES:
+        folder = os.path.join(ICONS, "%dx%d" % (size, size), "apps")
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, "tunewright.png")
+        with open(path + ".tmp", "wb") as f:
+            f.write(app_icon(size))
+        os.replace(path + ".tmp", path)
+
+
 def main():
+    write_theme_icons()
     os.makedirs(OUT, exist_ok=True)
     table = names()
     pictures = png_table()
@@ -579,7 +596,8 @@ def main():
         with open(tmp, "wb") as f:
             f.write(data.encode() if isinstance(data, str) else data)
         os.replace(tmp, path)
-    print("%d pictures in %s" % (len(files), os.path.normpath(OUT)))
+    print("%d pictures in %s, icons of %d sizes in %s" % (len(files), os.path.normpath(OUT), len(ICON_SIZES),
+                                                          os.path.normpath(ICONS)))
 
 
 if __name__ == "__main__":

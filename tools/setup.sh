@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build and the tests need. Safe to run again.
-# Usage: tools/setup.sh [build]     (build: only what compiling the program needs, no test tools)
+# Usage: tools/setup.sh [build|run]
+#   build: only what compiling the program needs, no test tools;
+#   run: that and what tools/run.sh needs to run it under a private X server (Xvfb, a session
+#   bus, ffmpeg for the screenshot).
 set -euo pipefail
 
 # What configuring and compiling needs.
@@ -19,14 +22,23 @@ TEST_PACKAGES=(
   sqlite3 soundstretch ffmpeg sox libxml2-utils
   libgtest-dev libgmock-dev libbenchmark-dev time xvfb xauth fonts-dejavu-core dbus gnome-keyring
   locales libimage-exiftool-perl
+  # The installed program's desktop entry is checked with desktop-file-validate.
+  desktop-file-utils
   # The cue-sheet test renders the report in a real browser, headless.
   chromium
   # Only the fuzz build (tools/fuzz.sh) uses these: clang with libFuzzer.
   clang-14 libfuzzer-14-dev
 )
 
+# What running the program without a desktop adds.
+RUN_PACKAGES=(xvfb xauth dbus ffmpeg fonts-dejavu-core)
+
 PACKAGES=("${BUILD_PACKAGES[@]}")
-if [ "${1:-}" != "build" ]; then PACKAGES+=("${TEST_PACKAGES[@]}"); fi
+case "${1:-}" in
+  build) ;;
+  run) PACKAGES+=("${RUN_PACKAGES[@]}") ;;
+  *) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
+esac
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -54,4 +66,4 @@ else
   $SUDO apt-get update -q
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
-if [ "${1:-}" != "build" ]; then ensure_comma_locale; fi
+if [ -z "${1:-}" ]; then ensure_comma_locale; fi

@@ -1,6 +1,7 @@
 # Installs the build tree into a new temporary prefix and runs the installed-tree tests there,
 # with the source-tree resources turned off; the prefix is removed afterwards.
-# cmake -DBUILD_DIR=<build tree> -P InstalledTree.cmake
+# The program comes with its desktop entry, checked with desktop-file-validate when given.
+# cmake -DBUILD_DIR=<build tree> [-DDESKTOP_FILE_VALIDATE=<tool>] -P InstalledTree.cmake
 if(DEFINED ENV{TMPDIR})
   set(temp "$ENV{TMPDIR}")
 else()
@@ -19,12 +20,28 @@ endfunction()
 
 run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
 foreach(installed bin/make_demo_library bin/host_client share/tunewright/CuesmithPro.sxl
-        share/tunewright/Data.def share/tunewright/images/icon_64x64.png)
+        share/tunewright/Data.def share/tunewright/images/icon_64x64.png bin/tunewright
+        share/applications/tunewright.desktop share/icons/hicolor/16x16/apps/tunewright.png
+        share/icons/hicolor/48x48/apps/tunewright.png share/icons/hicolor/256x256/apps/tunewright.png
+        share/icons/hicolor/512x512/apps/tunewright.png)
   if(NOT EXISTS "${prefix}/${installed}")
     file(REMOVE_RECURSE "${prefix}")
     message(FATAL_ERROR "the install left out ${installed}")
   endif()
 endforeach()
+# The icon theme's pictures are installed once, in the theme.
+if(EXISTS "${prefix}/share/tunewright/icons")
+  file(REMOVE_RECURSE "${prefix}")
+  message(FATAL_ERROR "the icon theme's pictures went into the resources too")
+endif()
+file(READ "${prefix}/share/applications/tunewright.desktop" entry)
+if(NOT entry MATCHES "\nExec=tunewright %F\n")
+  file(REMOVE_RECURSE "${prefix}")
+  message(FATAL_ERROR "the desktop entry does not start the program with its files")
+endif()
+if(DESKTOP_FILE_VALIDATE)
+  run("${DESKTOP_FILE_VALIDATE}" "${prefix}/share/applications/tunewright.desktop")
+endif()
 # The test program is installed only on request, never by a plain install.
 if(EXISTS "${prefix}/bin/tests_installed_tree")
   file(REMOVE_RECURSE "${prefix}")

@@ -1,5 +1,6 @@
-// make_demo_library <folder>: writes the full demo (its music libraries and hit files) into a
-// folder, in the layout of a library location ("Libraries", "Sound Files", "Encoding", ...).
+// make_demo_library [--small] <folder>: writes the full demo (its music libraries and hit files),
+// or with --small the small one the tests use, into a folder, in the layout of a library
+// location ("Libraries", "Sound Files", "Encoding", ...).
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,12 +12,13 @@
 namespace
 {
 const char* const kUsage =
-    "Usage: make_demo_library [--] FOLDER\n"
+    "Usage: make_demo_library [--small] [--] FOLDER\n"
     "Writes the full demo library into FOLDER, in the layout of a library location: its music\n"
     "libraries (catalogue databases, blocking files, stereo sound files) and a set of hit files,\n"
     "about 245 MB. FOLDER is made when missing; the files of an earlier run are replaced.\n"
     "Options:\n"
     "  -h, --help   prints this and ends\n"
+    "  --small      writes the small demo the tests use instead (three libraries of short cues)\n"
     "  --           ends the options: a FOLDER that begins with \"-\" follows\n"
     "Exit status: 0 written, 1 something could not be written, 2 bad command line.\n";
 
@@ -35,6 +37,7 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> folders;
     bool options = true;
+    bool small = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string word = argv[i];
@@ -45,6 +48,8 @@ int main(int argc, char** argv)
             std::fputs(kUsage, stdout);
             return kWritten;
         }
+        else if (options && word == "--small")
+            small = true;
         else if (options && word.size() > 1 && word[0] == '-')
             return BadCommandLine("unknown option " + word);
         else
@@ -64,7 +69,7 @@ int main(int argc, char** argv)
     SDemoLibrarySummary summary;
     const bool made = SDemoLibrary::Make(SFileSpec::FromNativePath(folder.string(), true), error, &summary,
                                          [](const SString& line) { std::printf("%s\n", Utf8(line).c_str()); },
-                                         eDemoSet::kFull);
+                                         small ? eDemoSet::kSmall : eDemoSet::kFull);
     if (!made)
     {
         std::fprintf(stderr, "make_demo_library: %s\n", Utf8(error).c_str());

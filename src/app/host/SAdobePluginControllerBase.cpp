@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/SProjectController.h"
+#include "app/controllers/SProjectController.h"
 #include "app/comm/MApplicationModalMode.h"
 #include "app/host/SAdobePluginController.h"
 #include "app/host/SHostLinkServices.h"

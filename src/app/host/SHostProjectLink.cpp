@@ -1,6 +1,6 @@
 #include "app/host/SHostProjectLink.h"
 
-#include "app/SSoundController.h"
+#include "app/controllers/SSoundController.h"
 #include "project/document/SProjectData.h"
 #include "project/export/SExportNaming.h"
 #include "project/export/SExportSettings.h"

@@ -1,5 +1,6 @@
 #include "app/host/SPluginManager.h"
 
+#include "app/comm/MLocalNotificationCenter.h"
 #include "app/host/MFCPXPluginController.h"
 #include "app/host/SAdobePluginController.h"
 #include "app/host/SHostLinkServices.h"
@@ -201,6 +202,8 @@ void SPluginManager::OnHostCancel(const MNotification&)
     if (m_pApplication != nullptr)
         if (SHostLinkMainWindow* window = m_pApplication->GetMainWindow())
             window->StoreAppModeChange();
+    MLocalNotificationCenter::Default().Post(MLocalNotificationCenter::kPremiereUnavailable,
+                                             MLocalNotificationCenter::kPluginStatusObject);
 }
 
 void SPluginManager::ShowLinkError(const char* key)

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/SProjectMessageListener.h"
+#include "app/controllers/SProjectMessageListener.h"
 #include "app/comm/MHostNotificationDispatch.h"
 #include "project/import/SHostLinkControl.h"
 

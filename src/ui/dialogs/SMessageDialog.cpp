@@ -71,6 +71,13 @@ SString SMessageDialogBase::MessageText(const char* key, const SString& a, const
     return message;
 }
 
+SString SMessageDialogBase::EscapeFormat(const SString& text)
+{
+    SString escaped = text;
+    escaped.ReplaceAll(SString(u"%"), SString(u"%%"));
+    return escaped;
+}
+
 bool SMessageDialogBase::ShowError(long code, const SString& text)
 {
     if (!MayAskFromHere())
@@ -81,8 +88,9 @@ bool SMessageDialogBase::ShowError(long code, const SString& text)
     SString detail(converted);
     detail += SString(u" ");
     detail += text;
-    ShowMessage(Utf8(GetErrorKey(converted)).c_str(), kErrTypeOk, detail, SString(),
-                m_StringPak->GetString("TEXT_ERROR_TAG"));
+    // The error tag's placeholder takes the detail: the tag stays part of the format.
+    ShowMessageWithFormatSuffix(Utf8(GetErrorKey(converted)).c_str(), kErrTypeOk, detail, SString(),
+                                m_StringPak->GetString("TEXT_ERROR_TAG"));
     return true;
 }
 
@@ -347,10 +355,16 @@ int SMessageDialog::Present(const Request& request, bool* ticked)
 
 bool SMessageDialog::ShowMessage(const char* key, EErrType type, const SString& a, const SString& b, const SString& c)
 {
+    return ShowMessageWithFormatSuffix(key, type, a, b, EscapeFormat(c));
+}
+
+bool SMessageDialog::ShowMessageWithFormatSuffix(const char* key, EErrType type, const SString& a, const SString& b,
+                                                 const SString& suffixFormat)
+{
     if (!MayAskFromHere())
         return NotShown(key);
     Request request;
-    request.message = MessageText(key, a, b, c).GetJuceString();
+    request.message = MessageText(key, a, b, suffixFormat).GetJuceString();
     request.okText = GetStringPak().GetJuceString("BUTTON_OK");
     if (type == kErrTypeOkCancel)
         request.cancelText = GetStringPak().GetJuceString("BUTTON_CANCEL");

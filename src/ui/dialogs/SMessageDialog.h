@@ -61,10 +61,14 @@ public:
     virtual bool ShowError(const char* key, long code, const SString& text);
     /**
         The text of key with c appended, formatted with a and b (they fill the first two
-        placeholders); OK, and Cancel for type 0. True when OK was pressed.
+        placeholders); OK, and Cancel for type 0. True when OK was pressed. Outside text (a file
+        name, an error text) is never read as a format: a and b fill placeholders, and c is
+        appended as it stands, its "%" escaped.
     */
     virtual bool ShowMessage(const char* key, EErrType type, const SString& a = SString(),
                              const SString& b = SString(), const SString& c = SString()) = 0;
+    /** The text with every "%" doubled, so that a format shows it as it stands. */
+    static SString EscapeFormat(const SString& text);
     /**
         The text of key formatted with a and b, with OK and a "don't show again" check box, unless
         the user ticked that box for this flag before: then nothing is shown and the answer is
@@ -93,6 +97,15 @@ public:
     const SStringPak& GetStringPak() const { return *m_StringPak; }
 
 protected:
+    /**
+        As ShowMessage, but the suffix is part of the format: only a text of the string
+        database, whose placeholders a and b fill (the error tag of ShowError).
+    */
+    virtual bool ShowMessageWithFormatSuffix(const char* key, EErrType type, const SString& a, const SString& b,
+                                             const SString& suffixFormat)
+    {
+        return ShowMessage(key, type, a, b, suffixFormat);
+    }
     /** A box of the given string pack (the stand-in of other threads has an empty one). */
     explicit SMessageDialogBase(std::unique_ptr<SStringPak> strings);
 
@@ -165,6 +178,10 @@ public:
     void SetDontShowTicked(bool ticked) { m_DontShow.setToggleState(ticked, juce::dontSendNotification); }
 
     void buttonClicked(juce::Button* button) override;
+
+protected:
+    bool ShowMessageWithFormatSuffix(const char* key, EErrType type, const SString& a, const SString& b,
+                                     const SString& suffixFormat) override;
 
 private:
     /** The tag of the stand-in that Get gives other threads: no texts, nothing shown. */

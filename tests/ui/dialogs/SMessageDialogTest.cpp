@@ -43,9 +43,16 @@ TEST_F(SMessageDialogTest, MessagesByKeyAreFormattedShownAndAnswered)
         {"PROMPT_REPLACE_FILE", SMessageDialogBase::kErrTypeOkCancel, u"a", u"b", u"", 0,
          "\xe2\x80\x9c" "a\xe2\x80\x9d already exists in \xe2\x80\x9c" "b\xe2\x80\x9d. Do you want to replace it?",
          true, false},
-        // c is appended before the formatting, so it may hold a placeholder of its own.
+        // c is outside text appended as it stands: a placeholder in it is shown, never filled,
+        // and a "%" in a file name reaches the box unchanged, in c as in a.
         {"ERR_FILE_NOT_FOUND", SMessageDialogBase::kErrTypeOk, u"x", u"", u" (%s)", 1,
-         "The file could not be found. (x)", false, true},
+         "The file could not be found. (%s)", false, true},
+        {"ERR_FILE_NOT_FOUND", SMessageDialogBase::kErrTypeOk, u"", u"", u" 100% Mix %d.wav", 1,
+         "The file could not be found. 100% Mix %d.wav", false, true},
+        {"PROMPT_REPLACE_FILE", SMessageDialogBase::kErrTypeOkCancel, u"50% %s.wav", u"/tmp/%n", u"", 1,
+         "\xe2\x80\x9c" "50% %s.wav\xe2\x80\x9d already exists in \xe2\x80\x9c/tmp/%n\xe2\x80\x9d. Do you want to "
+         "replace it?",
+         true, true},
         {"NO_SUCH_KEY", SMessageDialogBase::kErrTypeOk, u"", u"", u"", 0, "NO_SUCH_KEY", false, false},
     };
     for (const Case& c : cases)
@@ -101,6 +108,13 @@ TEST_F(SMessageDialogTest, ErrorsShowTheKeyOfTheirCodeAndACancelShowsNothing)
     EXPECT_EQ(seen[1].text, "Debug: The disk is full. (StSt)");
     EXPECT_EQ(seen[2].text, "Debug: SOME_KEY (r1=a, r2=b)");
     EXPECT_TRUE(seen[2].cancelShown);
+
+    // The error tag of the string database keeps its placeholder; an error's own text with
+    // "%" in it fills it as it stands.
+    seen.clear();
+    EXPECT_TRUE(box->ShowError(-43, SString(u"100%s %d")));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, "The file could not be found.\n\n(Error -43 100%s %d)");
 }
 
 TEST_F(SMessageDialogTest, TellOnceMessagesStayAwayOnceTheUserTickedTheBox)

@@ -1,0 +1,164 @@
+// bench_startup: how long the installed program takes from exec to the first paint of its main
+// window on the full demo library, under the X server of $DISPLAY (run it under xvfb-run), beside
+// a bare JUCE program that opens one window. Each is started 10 times (after one start that is
+// not counted: the program's first start builds the catalogue); the median, the ratio of the
+// medians and the peak memory (largest resident size) of each are printed.
+// Usage: bench_startup [runs]
+// The build is installed into a temporary prefix first (cmake --install), the full demo library
+// written into a temporary folder; both are removed at the end (TW_BENCH_KEEP=1 keeps them).
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+long long NowMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+struct Start
+{
+    double milliseconds = -1.0;
+    long peakKilobytes = 0;
+};
+
+/** Starts the program with the environment added; the time to its "first paint" line. */
+Start Run(const std::string& program, const std::vector<std::string>& environment)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return {};
+    const long long before = NowMicroseconds();
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        for (const std::string& entry : environment)
+            putenv(const_cast<char*>(entry.c_str()));
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    Start start;
+    start.peakKilobytes = usage.ru_maxrss;
+    const std::size_t at = text.find("(at ");
+    if (at == std::string::npos || !WIFEXITED(status))
+    {
+        std::fprintf(stderr, "bench_startup: %s did not report its first paint:\n%s\n", program.c_str(), text.c_str());
+        return start;
+    }
+    start.milliseconds = static_cast<double>(std::atoll(text.c_str() + at + 4) - before) / 1000.0;
+    return start;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+int System(const std::string& command)
+{
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+struct Series
+{
+    std::vector<double> times;
+    long peak = 0;
+    /** The start before the counted ones (the program's first builds the catalogue). */
+    Start first;
+};
+
+Series Measure(const std::string& program, const std::vector<std::string>& environment, int runs)
+{
+    Series series;
+    series.first = Run(program, environment); // not counted
+    for (int i = 0; i < runs; ++i)
+    {
+        const Start start = Run(program, environment);
+        if (start.milliseconds < 0)
+            std::exit(1);
+        series.times.push_back(start.milliseconds);
+        series.peak = std::max(series.peak, start.peakKilobytes);
+    }
+    return series;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    if (std::getenv("DISPLAY") == nullptr)
+    {
+        std::fprintf(stderr, "bench_startup: needs an X server; run it under xvfb-run\n");
+        return 2;
+    }
+    char pattern[] = "/tmp/tw-bench-startup-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        return 1;
+    const fs::path work = pattern;
+    const fs::path prefix = work / "prefix";
+    const fs::path library = work / "DemoLibrary";
+    const fs::path home = work / "home";
+    fs::create_directories(home);
+
+    std::printf("bench_startup: installing into %s and writing the full demo library\n", prefix.c_str());
+    std::fflush(stdout);
+    if (System("\"" TW_CMAKE_COMMAND "\" --install \"" TW_BUILD_DIR "\" --prefix \"" + prefix.string() + "\" > /dev/null") != 0 ||
+        System("\"" + (prefix / "bin" / "make_demo_library").string() + "\" \"" + library.string() + "\" > /dev/null") != 0)
+        return 1;
+
+    const std::vector<std::string> environment = {"TW_REPORT_STARTUP=1", "TW_NO_MESSAGE_BOXES=1",
+                                                  "TW_AUDIO_DEVICE=Virtual", "TW_COMMON_FOLDER=" + library.string(),
+                                                  "HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
+                                                  "XDG_DATA_HOME=" + (home / ".local/share").string()};
+    const Series program = Measure((prefix / "bin" / "tunewright").string(), environment, runs);
+    const Series bare = Measure(TW_BARE_WINDOW, environment, runs);
+
+    const double programMedian = Median(program.times);
+    const double bareMedian = Median(bare.times);
+    std::printf("\n%-34s %10s %10s %10s %12s\n", "exec to first paint", "median", "min", "max", "peak memory");
+    std::printf("%-34s %8.1f ms %7.1f ms %7.1f ms %9.1f MB\n", "tunewright (full demo library)", programMedian,
+                *std::min_element(program.times.begin(), program.times.end()),
+                *std::max_element(program.times.begin(), program.times.end()), program.peak / 1024.0);
+    std::printf("%-34s %8.1f ms %7.1f ms %7.1f ms %9.1f MB\n", "bare JUCE one-window program", bareMedian,
+                *std::min_element(bare.times.begin(), bare.times.end()),
+                *std::max_element(bare.times.begin(), bare.times.end()), bare.peak / 1024.0);
+    std::printf("ratio of the medians: %.2f (runs: %d each; goal: under 1000 ms)\n", programMedian / bareMedian, runs);
+    std::printf("first start, not counted (the catalogue is built): tunewright %.1f ms, %.1f MB\n",
+                program.first.milliseconds, program.first.peakKilobytes / 1024.0);
+
+    const char* keep = std::getenv("TW_BENCH_KEEP");
+    if (keep == nullptr || std::strcmp(keep, "1") != 0)
+        fs::remove_all(work);
+    else
+        std::printf("kept %s\n", work.c_str());
+    return 0;
+}

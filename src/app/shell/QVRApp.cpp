@@ -1,0 +1,125 @@
+#include "app/shell/QVRApp.h"
+
+#include <atomic>
+#include <csignal>
+
+#include "app/shell/SMainWindowBase.h"
+
+namespace
+{
+std::atomic<bool> s_bQuitSignalled{false};
+
+extern "C" void OnQuitSignal(int)
+{
+    s_bQuitSignalled = true;
+}
+
+struct Configuration
+{
+    std::shared_ptr<platform::NotificationChannel> channel;
+    QVRApp::MainWindowFactory makeMainWindow;
+};
+
+Configuration& TheConfiguration()
+{
+    static Configuration configuration;
+    return configuration;
+}
+} // namespace
+
+void QVRApp::Configure(std::shared_ptr<platform::NotificationChannel> channel, MainWindowFactory makeMainWindow)
+{
+    TheConfiguration() = {std::move(channel), std::move(makeMainWindow)};
+}
+
+/** Turns a quit signal into a quit request on the message thread. */
+class QVRApp::SignalQuit final : public juce::Timer
+{
+public:
+    SignalQuit()
+    {
+        std::signal(SIGTERM, OnQuitSignal);
+        std::signal(SIGINT, OnQuitSignal);
+        startTimer(50);
+    }
+    ~SignalQuit() override
+    {
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGINT, SIG_DFL);
+    }
+    void timerCallback() override
+    {
+        if (!s_bQuitSignalled.exchange(false))
+            return;
+        if (QVRApp* application = QVRApp::GetRunning())
+            application->systemRequestedQuit();
+    }
+};
+
+QVRApp* QVRApp::GetRunning()
+{
+    return dynamic_cast<QVRApp*>(juce::JUCEApplicationBase::getInstance());
+}
+
+QVRApp::QVRApp() = default;
+QVRApp::~QVRApp() = default;
+
+void QVRApp::initialise(const juce::String&)
+{
+    AppShell::Parts parts;
+    parts.channel = std::move(TheConfiguration().channel);
+    parts.makeMainWindow = TheConfiguration().makeMainWindow;
+    parts.quit = [this](int returnValue) {
+        setApplicationReturnValue(returnValue);
+        quit();
+    };
+    parts.productName = SString(getApplicationName());
+    parts.version = SString(getApplicationVersion());
+    m_pSignalQuit = std::make_unique<SignalQuit>();
+    m_pShell = std::make_unique<AppShell>(std::move(parts));
+    // The exact arguments: each names a file or is ignored.
+    m_pShell->Initialise(getCommandLineParameterArray());
+}
+
+void QVRApp::shutdown()
+{
+    if (m_pShell)
+        m_pShell->ApplicationWillTerminate();
+    m_pShell.reset();
+    m_pSignalQuit.reset();
+}
+
+void QVRApp::anotherInstanceStarted(const juce::String& commandLine)
+{
+    OpenCommandLine(commandLine);
+}
+
+void QVRApp::systemRequestedQuit()
+{
+    if (m_pShell)
+        m_pShell->SystemRequestedQuit();
+    else
+        quit();
+}
+
+void QVRApp::OpenCommandLine(const juce::String& commandLine)
+{
+    if (m_pShell)
+        m_pShell->OpenCommandLine(commandLine);
+}
+
+void QVRApp::OpenCommandLine(const juce::StringArray& tokens)
+{
+    if (m_pShell)
+        m_pShell->OpenCommandLine(tokens);
+}
+
+bool QVRApp::LooksLikeAFile(const juce::String& token, SFileSpec& file)
+{
+    return AppShell::LooksLikeAFile(token, file);
+}
+
+bool QVRApp::OpenFile(const SFileSpec& file)
+{
+    return m_pShell && m_pShell->OpenFile(file);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "JuceHeader.h"
+#include "app/shell/AppShell.h"
+#include "platform/NotificationChannel.h"
+
+class SMainWindowBase;
+
+/**
+    The application object the toolkit's runner creates: "Cuesmith Pro 6", version "6.0.8",
+    one instance. It owns the AppShell, which runs the stages at initialise and the
+    termination sequence at shutdown. SIGTERM and SIGINT (a session's log-out, an interrupt)
+    are a quit request like the menu's, so the termination sequence runs. The program sets the channel its launch found and the
+    maker of its main window before the runner starts.
+*/
+class QVRApp : public juce::JUCEApplication
+{
+public:
+    using MainWindowFactory = std::function<std::unique_ptr<SMainWindowBase>()>;
+
+    /** What the program's launch found and how it makes its main window; before the runner starts. */
+    static void Configure(std::shared_ptr<platform::NotificationChannel> channel, MainWindowFactory makeMainWindow);
+
+    QVRApp();
+    ~QVRApp() override;
+
+    const juce::String getApplicationName() override { return "Cuesmith Pro 6"; }
+    const juce::String getApplicationVersion() override { return "6.0.8"; }
+    bool moreThanOneInstanceAllowed() override { return false; }
+    void initialise(const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted(const juce::String& commandLine) override;
+    void systemRequestedQuit() override;
+    void suspended() override {}
+    void resumed() override {}
+
+    void OpenCommandLine(const juce::String& commandLine);
+    void OpenCommandLine(const juce::StringArray& tokens);
+    static bool LooksLikeAFile(const juce::String& token, SFileSpec& file);
+    bool OpenFile(const SFileSpec& file);
+
+    AppShell* GetShell() const { return m_pShell.get(); }
+    /** The running application, or null. */
+    static QVRApp* GetRunning();
+
+private:
+    class SignalQuit;
+    std::unique_ptr<AppShell> m_pShell;
+    std::unique_ptr<SignalQuit> m_pSignalQuit;
+};

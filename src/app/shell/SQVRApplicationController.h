@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "app/host/SHostLinkServices.h"
+#include "app/shell/SApplicationController.h"
+
+class SMainWindowBase;
+class SShellStore;
+
+/**
+    The product's application controller: the periodic timer's tick, the delayed start-up
+    actions of the seventh tick, projects opened and created through the main window, and the
+    application as the host links see it. Main thread.
+*/
+class SQVRApplicationController final : public SApplicationController
+{
+public:
+    /** Makes the instance (the store: not owned, may be null), stores it in s_pInstance, then Init. */
+    static SQVRApplicationController* Initialize(SShellStore* store);
+    /** The instance when it is the product's controller, else null. */
+    static SQVRApplicationController* Get();
+
+    explicit SQVRApplicationController(SShellStore* store);
+    ~SQVRApplicationController() override;
+
+    /**
+        One tick, in order: the delayed start-up actions while pending; queued broadcasts; the
+        sound-file manager's, the library manager's, the download window's and the main
+        window's periodic work; the active project's sound engine; the log's.
+    */
+    void OnPeriodicalTimerAction() override;
+    /**
+        Once started, counts the ticks; on the seventh the actions run, once: the updater's
+        start-up pass, the automatic update check and the store connection. The pending flag
+        is cleared first, so a tick nested in a dialog they open does not start them again.
+    */
+    void HandleDelayedStartupActions();
+    bool IsDelayedStartupPending() const { return m_bDelayedStartupPending; }
+    std::uint32_t GetTickCounter() const { return m_ulTickCounter; }
+
+    SShellProjectCalls* GetNewProject(SProjectData* data) override;
+    SShellProjectCalls* OpenProject(const SFileSpec& file) override;
+    /** Brings the store panel (the main window's) to the front. */
+    void FocusStoreWindow() override;
+
+    /** The main window stores itself here (not owned; null when it goes). */
+    void SetMainWindow(SMainWindowBase* window) { m_pMainWindow = window; }
+    SMainWindowBase* GetMainWindow() const { return m_pMainWindow; }
+
+    /** The application as the host links reach it. */
+    SHostLinkApplication& GetHostLinkApplication() { return m_HostLink; }
+
+    /** Brings every visible window of the program to the front, keeping their order. */
+    static void BringAllWindowsFront();
+
+    /** Told the name of each tick step as it runs; for tests. */
+    static void SetTickObserver(std::function<void(const char*)> observer);
+
+private:
+    class HostLink final : public SHostLinkApplication
+    {
+    public:
+        explicit HostLink(SQVRApplicationController& controller) : m_Controller(controller) {}
+        SHostLinkProject* GetActiveProject() override;
+        SHostLinkCurator* GetCurator() override { return nullptr; }
+        SHostLinkMainWindow* GetMainWindow() override;
+        void FocusStoreWindow() override { m_Controller.FocusStoreWindow(); }
+        bool OpenProject(const SFileSpec& file) override { return m_Controller.OpenProject(file) != nullptr; }
+        void BringToFront() override;
+        void Hide() override;
+        void SetFeatureReminder(bool on) override { m_bFeatureReminder = on; }
+
+    private:
+        SQVRApplicationController& m_Controller;
+        bool m_bFeatureReminder = true;
+    };
+
+    SShellStore* m_pStore;
+    bool m_bDelayedStartupPending = true;
+    std::uint32_t m_ulTickCounter = 0;
+    SMainWindowBase* m_pMainWindow = nullptr;
+    HostLink m_HostLink{*this};
+};

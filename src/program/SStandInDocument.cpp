@@ -1,0 +1,127 @@
+#include "program/SStandInDocument.h"
+
+#include "app/controllers/SProjectController.h"
+#include "app/controllers/SSoundController.h"
+#include "app/shell/SApplicationController.h"
+#include "foundation/log/SLogFile.h"
+#include "foundation/prefs/SUserPrefs.h"
+#include "foundation/system/SAppInfo.h"
+#include "media/bridge/SJuceSoundEngine.h"
+#include "project/document/SProjectData.h"
+
+SStandInDocument::SStandInDocument(std::unique_ptr<SProjectData> project)
+    : STransportInterface(kTimelineDocument),
+      m_pProject(project ? std::move(project) : std::make_unique<SProjectData>()),
+      m_pController(std::make_unique<SProjectController>())
+{
+    m_pProject->SetMessageID(m_pController.get());
+    m_pSound = std::make_unique<SSoundController>(m_pController.get(), m_pProject.get());
+    setOpaque(true);
+}
+
+SStandInDocument::~SStandInDocument()
+{
+    DeleteFocusedMessage();
+    if (SApplicationController* controller = SApplicationController::Get())
+        if (controller->GetActiveProject() == this)
+            controller->SetActiveProject(nullptr);
+    m_pSound.reset();
+    m_pProject.reset();
+    m_pController.reset();
+}
+
+juce::String SStandInDocument::GetTitle() const
+{
+    const SFileSpec& file = m_pProject->GetProjectFile();
+    if (!file.IsValid())
+        return "Untitled";
+    return file.GetFileNameNoExtension().GetJuceString();
+}
+
+int SStandInDocument::SaveAs(const SFileSpec& file)
+{
+    SRunModeInfo runMode = SAppInfo::Get()->GetRunModeInfo();
+    SResult result;
+    const int code = m_pProject->Save(file, false, &runMode, &result);
+    repaint();
+    return code;
+}
+
+SMessageId* SStandInDocument::GetMessageId()
+{
+    return m_pController.get();
+}
+
+STime SStandInDocument::GetTime()
+{
+    SJuceSoundEngine* engine = GetSoundEngine();
+    return engine != nullptr ? engine->GetTime() : STime(0.0);
+}
+
+STime SStandInDocument::GetRecommendedElementLength(const STime&)
+{
+    return STime(SUserPrefs::Get()->GetQFDefaultLength());
+}
+
+SJuceSoundEngine* SStandInDocument::GetSoundEngine()
+{
+    return m_pSound ? m_pSound->GetSoundEngine() : nullptr;
+}
+
+void SStandInDocument::OnPlay(bool)
+{
+    if (m_pSound)
+        m_pSound->Play(true);
+}
+
+void SStandInDocument::OnPlayPressed(bool fromStart)
+{
+    SJuceSoundEngine* engine = GetSoundEngine();
+    if (engine != nullptr && engine->IsPlaying())
+        OnStop();
+    else
+        OnPlay(fromStart);
+}
+
+void SStandInDocument::OnStop()
+{
+    if (m_pSound)
+        m_pSound->Stop();
+}
+
+void SStandInDocument::GetPlaybackState(bool& playing, bool& canPlay, STime& time)
+{
+    SJuceSoundEngine* engine = GetSoundEngine();
+    playing = engine != nullptr && engine->IsPlaying();
+    canPlay = engine != nullptr;
+    time = GetTime();
+}
+
+void SStandInDocument::GotFocused()
+{
+    PlayerFocused();
+    if (SApplicationController* controller = SApplicationController::Get())
+        controller->SetActiveProject(this);
+}
+
+void SStandInDocument::paint(juce::Graphics& g)
+{
+    if (!m_bShown)
+    {
+        m_bShown = true;
+        SLogFile::Get()->LogDate(SString(u"Document shown: ") + SString(GetTitle()));
+    }
+    g.fillAll(juce::Colour(0xff2b2b2b));
+    g.setColour(juce::Colours::white);
+    g.setFont(22.0f);
+    auto area = getLocalBounds().reduced(24);
+    g.drawText(GetTitle(), area.removeFromTop(32), juce::Justification::centredLeft);
+    g.setFont(14.0f);
+    g.setColour(juce::Colours::lightgrey);
+    const SSeqTrack* root = m_pProject->GetRootTrack();
+    const auto usage = static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio);
+    const unsigned long tracks = root != nullptr ? root->GetNumChildTracks(usage, false) : 0;
+    g.drawText(juce::String(static_cast<int>(tracks)) + " tracks", area.removeFromTop(24),
+               juce::Justification::centredLeft);
+    g.drawText("The timeline opens here.", area.removeFromTop(24), juce::Justification::centredLeft);
+}

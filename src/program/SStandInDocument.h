@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+
+#include "JuceHeader.h"
+#include "app/shell/SShellProjectCalls.h"
+#include "foundation/files/SFileSpec.h"
+#include "ui/focus/SFocusable.h"
+#include "ui/focus/STransportInterface.h"
+
+class SProjectController;
+class SProjectData;
+class SSoundController;
+
+/**
+    The document tab of the stand-in main window, until the timeline's takes its place: it owns
+    one open project with its project and sound controllers, shows the project's name and its
+    tracks, plays it as the transport's player (panel id 4) and answers the application
+    controller's calls of a project. Focusing it makes it the active project and the focused
+    player. Main thread.
+*/
+class SStandInDocument final : public juce::Component,
+                               public SShellProjectCalls,
+                               public STransportInterface,
+                               public SFocusable
+{
+public:
+    /** The tab owns the project (a new empty one when null). */
+    explicit SStandInDocument(std::unique_ptr<SProjectData> project);
+    ~SStandInDocument() override;
+
+    SProjectData& GetProject() { return *m_pProject; }
+    /** The tab's title: the project file's name, or "Untitled". */
+    juce::String GetTitle() const;
+    /** Saves the project to the file; 0 on success. */
+    int SaveAs(const SFileSpec& file);
+
+    // SShellProjectCalls
+    SMessageId* GetMessageId() override;
+    void SetPlaybackMode(int mode) override { m_iPlaybackMode = mode; }
+    int GetPlaybackMode() const { return m_iPlaybackMode; }
+    STime GetTime() override;
+    STime GetRecommendedElementLength(const STime& time) override;
+    SJuceSoundEngine* GetSoundEngine() override;
+
+    // STransportInterface
+    void OnPlay(bool fromStart) override;
+    void OnPlayPressed(bool fromStart) override;
+    void OnStop() override;
+    void OnRewindPressed() override {}
+    void OnFastForwardPressed() override {}
+    void OnVolumeChanged(float position) override { m_fVolume = position; }
+    void GetPlaybackState(bool& playing, bool& canPlay, STime& time) override;
+    float GetPlaybackVolume() override { return m_fVolume; }
+
+    // SFocusable
+    void GotFocused() override;
+    void GotUnfocused() override {}
+
+    void paint(juce::Graphics& g) override;
+
+private:
+    std::unique_ptr<SProjectData> m_pProject;
+    std::unique_ptr<SProjectController> m_pController;
+    std::unique_ptr<SSoundController> m_pSound;
+    int m_iPlaybackMode = kPlaybackInactive;
+    float m_fVolume = 1.0f;
+    bool m_bShown = false;
+};

@@ -1,0 +1,424 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/ScopedEnvironment.h"
+#include "support/TempTree.h"
+#include "app/shell/STunewrightCore.h"
+#include "foundation/prefs/SAppDefaults.h"
+#include "foundation/system/SAppInfo.h"
+#include "foundation/prefs/SAppPrefs.h"
+#include "foundation/messaging/SBroadcast.h"
+#include "foundation/messaging/SChanges.h"
+#include "foundation/jobs/SCryptoBase.h"
+#include "foundation/prefs/SDebugOptions.h"
+#include "foundation/system/SLocation.h"
+#include "foundation/log/SLogFile.h"
+#include "foundation/messaging/SMessageListener.h"
+#include "foundation/text/SStringObfuscator.h"
+#include "foundation/text/SText.h"
+#include "foundation/time/STimeParser.h"
+#include "foundation/prefs/SUserPrefs.h"
+#include "library/database/SLibSQLDatabase.h"
+#include "library/manager/SLibraryMgr.h"
+#include "library/records/SCueInfo.h"
+#include "library/manager/SStoreServices.h"
+#include "media/movie/SQuickTime.h"
+#include "ui/look/SImage.h"
+#include "ui/dialogs/SMessageDialog.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+/** A store whose login state and cookie the test sets, recording whether the cookie was deleted. */
+class FakeStore : public SStoreServices
+{
+public:
+    long PerformStartupUpdate() override
+    {
+        ++updates;
+        if (update)
+            update();
+        return 0;
+    }
+    bool IsAccountLoggedIn() const override { return loggedIn; }
+    bool IsLoginCookiePresent() const override { return cookie; }
+    void DeleteLoginCookie() override
+    {
+        cookie = false;
+        ++deleted;
+    }
+    bool loggedIn = false;
+    bool cookie = false;
+    int deleted = 0;
+    int updates = 0;
+    std::function<void()> update; ///< what the start-up update brings
+};
+
+class FrameRateListener : public SMessageListener
+{
+public:
+    bool OnFramerateChanged() override
+    {
+        ++changes;
+        return true;
+    }
+    int changes = 0;
+};
+
+/** Writes a library database with one library and one cue: the least catalogue a start opens. */
+void MakeCatalogue(const fs::path& file)
+{
+    fs::create_directories(file.parent_path());
+    SLibSQLDatabase database;
+    ASSERT_EQ(0, database.Create(SFileSpec::FromNativePath(file.string()), true));
+    ASSERT_TRUE(database.CreateTables());
+    ASSERT_EQ(0, database.GetMiscTable().SetMiscByCode(SString(u"CAT"), u"Signature"));
+    ASSERT_EQ(0, database.GetMiscTable().SetMiscByCode(SString(u"2022-01-01"), SString(u"CAT-Date")));
+    for (const char* insert : {
+             "INSERT INTO Libs(LibID,LibName,Hidden,ReleaseDate) VALUES(1,'Library',0,'2020-01-01')",
+             "INSERT INTO Cues(CueID,CueName,Type,IsMLM) VALUES(1,'Cue','Music',0)",
+             "INSERT INTO Links VALUES(1,1)",
+             "INSERT INTO Files(CueID,CDPath,Filename,Rate) VALUES(1,'/disc/Cue','Cue',44)",
+             "INSERT INTO Words VALUES(1,'Piano','Instrument')",
+             "INSERT INTO WordLinks VALUES(1,1)",
+             "INSERT INTO Contribs VALUES(1,'Ann','Lee','Composer')",
+             "INSERT INTO ContribLinks VALUES(1,1,'ASCAP',100,0)",
+             "INSERT INTO Purchase2(CueID,LibID,SKU,URL,Price) VALUES(1,NULL,'S1','u1',1.5)",
+             "INSERT INTO Purchase(CueID,LibID,SKU,URL,Price) VALUES(1,NULL,'S1','u1',1.5)",
+         })
+        ASSERT_EQ(0, database.ExecuteCallback(insert)) << insert;
+}
+
+/**
+    A launch in a temporary tree: the common folder, the user's configuration and data are
+    redirected there, the string database is open, every singleton the core touches starts
+    afresh, and the message boxes are answered and noted.
+*/
+class CoreTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Env.Set("TW_COMMON_FOLDER", m_Tree.Path("common"));
+        m_Env.Set("HOME", m_Tree.Folder("home"));
+        m_Env.Set("XDG_CONFIG_HOME", m_Tree.Path("config"));
+        m_Env.Set("XDG_DATA_HOME", m_Tree.Path("data"));
+        m_Env.Set("TW_SECRETS_FILE", m_Tree.Path("config/secrets.txt"));
+        Reset();
+        SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, SString(u"CuesmithPro.sxl"));
+        SMessageDialog::SetAnswerer([this](SMessageDialog& box) {
+            m_Boxes.push_back(box.GetMessageText().toStdString());
+            return 1;
+        });
+        SetStoreServices(m_Store);
+        STunewrightCore::SetStepObserver([this](const char* step) { m_Steps.emplace_back(step); });
+        MakeCatalogue(Libraries() / "Catalogue.twdb");
+    }
+
+    void TearDown() override
+    {
+        STunewrightCore::SetStepObserver(nullptr);
+        SetStoreServices(nullptr);
+        SMessageDialog::SetAnswerer(nullptr);
+        Reset();
+        SText::Delete();
+    }
+
+    static void Reset()
+    {
+        STunewrightCore::Destroy();
+        SChanges::s_bDestructionInProgress = false;
+        SQuickTime::Terminate_QuickTime();
+        SLibraryMgr::Destroy();
+        SLogFile::DestroyBridge();
+        SLogFile::Destroy();
+        SMessageDialog::Destroy();
+        SImage::Destroy();
+        SDebugOptions::Destroy();
+        SAppDefaults::Delete();
+        SUserPrefs::Delete();
+        SAppPrefs::Delete();
+        SLocation::Destroy();
+        SAppInfo::Destroy();
+        SCryptoBase::ForgetContentPassPhrase();
+        SStringObfuscator::Forget();
+    }
+
+    fs::path Common() const { return m_Tree.Path("common"); }
+    fs::path Libraries() const { return Common() / "Libraries"; }
+
+    /** The steps noted since the last call. */
+    std::vector<std::string> TakeSteps() { return std::exchange(m_Steps, {}); }
+
+    TempTree m_Tree;
+    ScopedEnvironment m_Env;
+    std::shared_ptr<FakeStore> m_Store = std::make_shared<FakeStore>();
+    std::vector<std::string> m_Steps;
+    std::vector<std::string> m_Boxes;
+};
+
+const std::vector<std::string> kStartupSteps{"folders",      "log",           "developer options", "application defaults",
+                                             "secrets",      "media framework", "login cookie"};
+} // namespace
+
+TEST_F(CoreTest, StartsAndStopsTheCoreServicesInOrder)
+{
+    m_Tree.Write("config/secrets.txt", "content_pass_phrase = " + std::string(157, 'p') + "\n");
+    m_Tree.Write("common/Libraries/UserData.SXL", "<UserData/>");
+    STunewrightCore* core = STunewrightCore::Get();
+    core->InitializeJuce();
+    EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), &core->GetLookAndFeel());
+
+    SResult result;
+    EXPECT_EQ(0, core->InitializeStartup(true, nullptr, &result));
+    EXPECT_EQ(0, result.m_lErrorCode);
+    EXPECT_EQ(kStartupSteps, TakeSteps());
+    for (const char* folder : {"Libraries", "Sound Files", "Encoding", "Previews"})
+        EXPECT_TRUE(fs::is_directory(Common() / folder)) << folder;
+    EXPECT_TRUE(fs::exists(Common() / "logfile.txt")) << "the log opens in the common folder";
+    EXPECT_TRUE(SDebugOptions::Get()->IsInitialized());
+    EXPECT_TRUE(SQuickTime::IsInitialized());
+    EXPECT_TRUE(SCryptoBase::IsContentKeyConfigured()) << "the configured secret is read";
+
+    ASSERT_TRUE(core->InitializeFull(nullptr, &result));
+    EXPECT_EQ((std::vector<std::string>{"library database", "user data", "frame rate"}), TakeSteps());
+    EXPECT_TRUE(fs::exists(Libraries() / "Local.twdb"));
+    EXPECT_TRUE(fs::exists(Libraries() / "UserData4.sxl")) << "a first run copies the old user data for migration";
+    EXPECT_TRUE(fs::exists(Libraries() / "UserData.SXL"));
+    EXPECT_EQ(30, STimeParser::GetActualFrameRate());
+    // The first start makes the working database, and there is no master database here: the
+    // user is told of the database problem and the start-up update runs first.
+    EXPECT_EQ((std::vector<std::string>{Utf8(ksDatabaseProblemMessage)}), m_Boxes);
+    EXPECT_EQ(1, m_Store->updates);
+
+    core->UpdatePathsAndCreateUILibrary(nullptr, &result);
+    EXPECT_NE(nullptr, SLibraryMgr::Get()->GetLibrary());
+
+    core->Shutdown();
+    EXPECT_EQ((std::vector<std::string>{"version", "login cookie", "destruction flag", "toolkit", "media framework"}),
+              TakeSteps());
+    EXPECT_TRUE(STunewrightCore::s_bDestructionInProgress);
+    EXPECT_TRUE(SChanges::s_bDestructionInProgress) << "one flag, which the change records read";
+    EXPECT_FALSE(SQuickTime::IsInitialized());
+    SUserPrefs::Delete();
+    EXPECT_EQ(SAppInfo::Get()->GetVersionString(), SUserPrefs::Get()->GetStringValue(SString(u"application_version_last_used")));
+}
+
+TEST_F(CoreTest, ALaunchAfterTheFirstMigratesNothing)
+{
+    m_Tree.Write("common/Libraries/UserData.SXL", "<UserData/>");
+    SAppPrefs::Get()->SetFirstRun(false);
+    STunewrightCore* core = STunewrightCore::Get();
+    core->InitializeStartup(true, nullptr, nullptr);
+    TakeSteps();
+    ASSERT_TRUE(core->InitializeFull(nullptr, nullptr));
+    EXPECT_EQ((std::vector<std::string>{"library database", "frame rate"}), TakeSteps());
+    EXPECT_FALSE(fs::exists(Libraries() / "UserData4.sxl"));
+}
+
+TEST_F(CoreTest, AMediaFrameworkThatDoesNotStartIsReportedAndTheStartGoesOn)
+{
+    SResult result;
+    EXPECT_EQ(STunewrightCore::kMediaFrameworkFailed, STunewrightCore::Get()->InitializeStartup(false, nullptr, &result));
+    EXPECT_EQ(STunewrightCore::kResultMediaFailed, result.m_lErrorCode);
+    EXPECT_EQ(kStartupSteps, TakeSteps()) << "the steps after it still run";
+    EXPECT_FALSE(SQuickTime::IsInitialized());
+    EXPECT_EQ(STunewrightCore::kMediaFrameworkFailed, STunewrightCore::Get()->InitializeStartup(false, nullptr, nullptr));
+}
+
+TEST_F(CoreTest, ALibraryDatabaseThatCannotBeOpenedIsReported)
+{
+    STunewrightCore* core = STunewrightCore::Get();
+    core->InitializeStartup(true, nullptr, nullptr);
+    // A folder where the working database belongs: neither the clean-up nor a new database removes it.
+    fs::create_directories(Libraries() / "Local.twdb");
+
+    struct Case
+    {
+        const char* what;
+        bool silent;
+        bool withResult;
+        bool boxShown;
+    };
+    const Case cases[] = {
+        {"boxes allowed", false, true, true},
+        {"no run mode and no result", false, false, true},
+        {"boxes forbidden", true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        TakeSteps();
+        m_Boxes.clear();
+        SRunModeInfo silent;
+        silent.m_bSilent = true;
+        SResult result;
+        EXPECT_FALSE(core->InitializeFull(c.silent ? &silent : nullptr, c.withResult ? &result : nullptr)) << c.what;
+        if (c.withResult)
+        {
+            EXPECT_EQ(STunewrightCore::kResultLibraryFailed, result.m_lErrorCode) << c.what;
+        }
+        EXPECT_EQ((std::vector<std::string>{"library database", "library database again"}), TakeSteps()) << c.what;
+        ASSERT_EQ(c.boxShown ? 1u : 0u, m_Boxes.size()) << c.what;
+        if (c.boxShown)
+        {
+            EXPECT_NE(std::string::npos, m_Boxes[0].find("cannot open its library database")) << m_Boxes[0];
+        }
+    }
+}
+
+TEST_F(CoreTest, AFirstStartWithoutAMasterDatabaseRunsTheStartupUpdate)
+{
+    // No library database at all: the update brings the master database.
+    fs::remove(Libraries() / "Catalogue.twdb");
+    m_Store->update = [this] { MakeCatalogue(Libraries() / "Master.twdb"); };
+    STunewrightCore* core = STunewrightCore::Get();
+    core->InitializeStartup(true, nullptr, nullptr);
+    TakeSteps();
+    SResult result;
+    ASSERT_TRUE(core->InitializeFull(nullptr, &result));
+    EXPECT_EQ((std::vector<std::string>{"library database", "user data", "frame rate"}), TakeSteps());
+    EXPECT_EQ((std::vector<std::string>{Utf8(ksDatabaseProblemMessage)}), m_Boxes);
+    EXPECT_EQ(1, m_Store->updates);
+    SCueInfo cue;
+    EXPECT_TRUE(SLibraryMgr::Get()->GetCueFromID(1, cue)) << "the catalogue was merged from the new master";
+
+    // A run mode without boxes still runs the update, but tells nothing.
+    Reset();
+    fs::remove(Libraries() / "Master.twdb");
+    fs::remove(Libraries() / "Local.twdb");
+    m_Boxes.clear();
+    SRunModeInfo silent;
+    silent.m_bSilent = true;
+    STunewrightCore::Get()->InitializeStartup(true, &silent, nullptr);
+    ASSERT_TRUE(STunewrightCore::Get()->InitializeFull(&silent, nullptr));
+    EXPECT_TRUE(m_Boxes.empty());
+    EXPECT_EQ(2, m_Store->updates);
+}
+
+TEST_F(CoreTest, ADatabaseHeldByAnotherProgramAtLaunchIsNeverDeleted)
+{
+    STunewrightCore* core = STunewrightCore::Get();
+    core->InitializeStartup(true, nullptr, nullptr);
+    ASSERT_TRUE(core->InitializeFull(nullptr, nullptr));
+    ASSERT_EQ(0, SLibraryMgr::Get()->GetDatabase().ExecuteCallback(
+                     "UPDATE UserCueInfo SET IsFavorite = 1, UserNotes = 'mine' WHERE CueID = 1"));
+    SLibraryMgr::Destroy();
+    TakeSteps();
+    m_Boxes.clear();
+
+    // Another connection holds the working database locked through the whole launch.
+    SSQLDatabase other;
+    ASSERT_EQ(0, other.Open(SFileSpec::FromNativePath((Libraries() / "Local.twdb").string())));
+    ASSERT_EQ(0, other.ExecuteCallback("BEGIN EXCLUSIVE"));
+    SResult result;
+    EXPECT_FALSE(core->InitializeFull(nullptr, &result));
+    EXPECT_EQ(STunewrightCore::kResultLibraryFailed, result.m_lErrorCode);
+    EXPECT_EQ((std::vector<std::string>{"library database", "library database again"}), TakeSteps());
+    ASSERT_EQ(1u, m_Boxes.size());
+    EXPECT_NE(std::string::npos, m_Boxes[0].find("cannot open its library database")) << m_Boxes[0];
+    ASSERT_EQ(0, other.ExecuteCallback("COMMIT"));
+    other.Close();
+
+    // Nothing was deleted, replaced or moved aside: the user's data is all there.
+    EXPECT_TRUE(fs::exists(Libraries() / "Local.twdb"));
+    EXPECT_TRUE(fs::exists(Libraries() / "Catalogue.twdb"));
+    for (const auto& entry : fs::directory_iterator(Libraries()))
+        EXPECT_NE(".bak", entry.path().extension().string()) << entry.path();
+    SLibraryMgr::Destroy();
+    ASSERT_TRUE(core->InitializeFull(nullptr, nullptr));
+    SString notes;
+    ASSERT_EQ(0, SLibraryMgr::Get()->GetDatabase().Execute(
+                     "SELECT IsFavorite || UserNotes FROM UserCueInfo WHERE CueID = 1", notes, 0));
+    EXPECT_EQ("1mine", Utf8(notes));
+}
+
+TEST_F(CoreTest, AnUnusableMasterIsMovedAsideAndTheUsersDatabaseKept)
+{
+    STunewrightCore* core = STunewrightCore::Get();
+    core->InitializeStartup(true, nullptr, nullptr);
+    ASSERT_TRUE(core->InitializeFull(nullptr, nullptr));
+    ASSERT_EQ(0, SLibraryMgr::Get()->GetDatabase().ExecuteCallback(
+                     "UPDATE UserCueInfo SET UserNotes = 'mine' WHERE CueID = 1"));
+    SLibraryMgr::Destroy();
+    TakeSteps();
+    m_Boxes.clear();
+    m_Store->updates = 0;
+
+    // The catalogue is lost and the only library database is a master that is no database:
+    // the first attempt finds no cue.
+    ASSERT_TRUE(SLibraryMgr::Get()->Initialize());
+    ASSERT_EQ(0, SLibraryMgr::Get()->GetDatabase().ExecuteCallback("DELETE FROM Cues"));
+    SLibraryMgr::Destroy();
+    fs::remove(Libraries() / "Catalogue.twdb");
+    m_Tree.Write("common/Libraries/Master.twdb", "not a database");
+    m_Store->update = [this] { MakeCatalogue(Libraries() / "Master.twdb"); };
+    ASSERT_TRUE(core->InitializeFull(nullptr, nullptr));
+    EXPECT_EQ((std::vector<std::string>{"library database", "library database again", "user data", "frame rate"}),
+              TakeSteps());
+    EXPECT_EQ("not a database", TempTree::Read((Libraries() / "Master.twdb.bak").string()))
+        << "the unusable master is kept aside";
+    EXPECT_EQ(1, m_Store->updates) << "the second attempt fetches a new master";
+    EXPECT_FALSE(fs::exists(Libraries() / "Local.twdb.bak")) << "a usable working database stays where it is";
+    SString notes;
+    ASSERT_EQ(0, SLibraryMgr::Get()->GetDatabase().Execute("SELECT UserNotes FROM UserCueInfo WHERE CueID = 1",
+                                                           notes, 0));
+    EXPECT_EQ("mine", Utf8(notes)) << "the user's notes survive";
+    SCueInfo cue;
+    EXPECT_TRUE(SLibraryMgr::Get()->GetCueFromID(1, cue));
+}
+
+TEST_F(CoreTest, TheLoginCookieGoesWhenThePasswordIsNotRemembered)
+{
+    STunewrightCore* core = STunewrightCore::Get();
+    struct Case
+    {
+        const char* what;
+        bool remember, loggedIn;
+        int deletedAtStart, deletedAtQuit;
+    };
+    const Case cases[] = {
+        {"remembered", true, true, 0, 0},
+        {"not remembered, logged in", false, true, 1, 1},
+        {"not remembered, logged out", false, false, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SUserPrefs::Get()->SetOnlineRememberPassword(c.remember);
+        m_Store->loggedIn = c.loggedIn;
+        m_Store->cookie = true;
+        m_Store->deleted = 0;
+        core->InitializeStartup(true, nullptr, nullptr);
+        EXPECT_EQ(c.deletedAtStart, m_Store->deleted) << c.what;
+        m_Store->cookie = true;
+        m_Store->deleted = 0;
+        core->Shutdown();
+        SChanges::s_bDestructionInProgress = false;
+        EXPECT_EQ(c.deletedAtQuit, m_Store->deleted) << c.what;
+    }
+}
+
+TEST_F(CoreTest, AFrameRateChangeIsStoredAndAnnounced)
+{
+    FrameRateListener listener;
+    STunewrightCore* core = STunewrightCore::Get();
+    ASSERT_EQ(30, SUserPrefs::Get()->GetFrameRate());
+    core->SetAppFrameRate(30);
+    SBroadcast::Get()->BroadcastAllWaiting();
+    EXPECT_EQ(0, listener.changes) << "the same rate changes nothing";
+
+    core->SetAppFrameRate(25);
+    SBroadcast::Get()->BroadcastAllWaiting();
+    EXPECT_EQ(1, listener.changes);
+    EXPECT_EQ(25, SUserPrefs::Get()->GetFrameRate());
+    EXPECT_EQ(25, STimeParser::GetActualFrameRate());
+    STimeParser::SetActualFrameRate(30);
+}
