@@ -14,8 +14,9 @@ namespace
 constexpr int g_resampleQuality = 0;
 // Frames a converter may hold back at the end of the session; the render pads them as silence.
 constexpr std::uint64_t kConverterSlack = 64;
-// How long the thread waits for its producer between two looks at a ring.
-constexpr int kWaitMilliseconds = 10;
+// A wait for the producer is ended by its event when a ring gains frames; the time limit only
+// bounds how long a cancel may go unseen should a wake be missed.
+constexpr int kWaitMilliseconds = 100;
 } // namespace
 
 /** One destination file: its writer, its channels' converters and its write buffer. */
@@ -154,7 +155,7 @@ bool CRenderThread::drain(bool mix)
             if (m_ready != nullptr)
                 m_ready->wait(kWaitMilliseconds);
             else
-                wait(1);
+                wait(kWaitMilliseconds);
             continue;
         }
         // The ready mark goes before the ring empties: the producer refills a ring only once
