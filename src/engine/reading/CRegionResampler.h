@@ -37,10 +37,12 @@ public:
         reader's file from filePosition on in steps of inputBlock file samples. outputCapacity
         is the room for the output of one step, at least factor × inputBlock when 0 is given
         with a margin for what a converter held back; a smaller room only means more steps.
-        The reader must outlive the converter.
+        The ring holds bufferedSteps such steps. The reader must outlive the converter.
     */
     void open(juce::AudioFormatReader& reader, unsigned channels, double factor, unsigned inputBlock,
-              juce::int64 filePosition, int outputCapacity = 0);
+              juce::int64 filePosition, int outputCapacity = 0, int bufferedSteps = kBufferedSteps);
+    /** Converted steps that wait in the ring unless open is told otherwise. */
+    static constexpr int kBufferedSteps = 4;
     /** Closes the converters and frees the buffers. */
     void close();
     bool isOpen() const noexcept { return m_reader != nullptr; }
