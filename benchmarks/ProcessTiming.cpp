@@ -44,6 +44,7 @@ Measure RunPinned(const std::vector<std::string>& args)
     const bool ran = platform::RunProgram("/usr/bin/taskset", command, &out, &err);
     Measure measure;
     measure.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    measure.output = out;
     if (!ran || err.find("Exit status: 0") == std::string::npos)
     {
         std::fprintf(stderr, "%s failed:\n%s\n", args.empty() ? "?" : args[0].c_str(), err.c_str());
@@ -82,6 +83,34 @@ Summary Summarise(const std::vector<Measure>& runs)
     summary.seconds = Median(seconds);
     summary.cpuSeconds = Median(cpu);
     return summary;
+}
+
+void PrintComparisonHeader(const std::string& what, int runs)
+{
+    std::printf("\n%s: ours and the peer each as a whole process on core %d, medians of %d alternate runs\n",
+                what.c_str(), BenchCore(), runs);
+    std::printf("%-28s %9s %9s %9s | %9s %9s | %8s\n", "", "ours s", "ours cpu", "ours MB", "peer s", "peer MB",
+                "ours/peer");
+}
+
+void CompareProcesses(const std::string& title, const std::vector<std::string>& ours,
+                      const std::vector<std::string>& peer, int runs, const std::function<void()>& prepare)
+{
+    std::vector<Measure> mine, theirs;
+    for (int run = 0; run < runs; ++run)
+    {
+        if (prepare)
+            prepare();
+        mine.push_back(RunPinned(ours));
+        if (prepare)
+            prepare();
+        theirs.push_back(RunPinned(peer));
+    }
+    const Summary a = Summarise(mine);
+    const Summary b = Summarise(theirs);
+    std::printf("%-28s %9.3f %9.3f %9.1f | %9.3f %9.1f | %8.2f\n", title.c_str(), a.seconds, a.cpuSeconds, a.megabytes,
+                b.seconds, b.megabytes, a.seconds > 0 && b.seconds > 0 ? a.seconds / b.seconds : 0.0);
+    std::fflush(stdout);
 }
 
 std::string SelfPath()

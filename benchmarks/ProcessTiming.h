@@ -2,6 +2,7 @@
 // Timing of whole programs: each run is its own process, pinned to one core, under
 // `/usr/bin/time -v`, so that ours and a peer's command are measured the same way.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ struct Measure
     double seconds = -1.0;
     double cpuSeconds = -1.0;
     double megabytes = -1.0;
+    std::string output; // what the program wrote to its standard output
     bool ok() const { return seconds >= 0.0; }
 };
 
@@ -34,6 +36,16 @@ struct Summary
 Summary Summarise(const std::vector<Measure>& runs);
 
 double Median(std::vector<double> values);
+
+/** The header of the lines CompareProcesses prints. */
+void PrintComparisonHeader(const std::string& what, int runs);
+/**
+    Runs ours and the peer's command alternately, runs times each, each pinned to BenchCore(),
+    and prints one line: wall medians, ours' processor median, peak memory of each and ours ÷
+    peer. prepare runs before every run of either (to remove an output, say).
+*/
+void CompareProcesses(const std::string& title, const std::vector<std::string>& ours,
+                      const std::vector<std::string>& peer, int runs, const std::function<void()>& prepare = {});
 
 /** This program's own path, to run it again as a child. */
 std::string SelfPath();

@@ -11,6 +11,7 @@ struct CConvertedSource::Stream
     juce::int64 from = 0; // the oldest frame the history still holds
     juce::int64 next = 0; // the frame the converter makes next
     juce::uint64 lastUse = 0;
+    bool released = false; // its last reader is done with it
     std::vector<std::vector<float>> history; // frame k at k % kHistoryFrames
 };
 
@@ -70,7 +71,12 @@ CConvertedSource::Stream& CConvertedSource::streamFor(juce::int64 index)
     }
     if (best == nullptr)
     {
-        if (static_cast<int>(m_streams.size()) < kStreams)
+        const auto released = std::find_if(m_streams.begin(), m_streams.end(), [](const auto& s) { return s->released; });
+        if (released != m_streams.end())
+        {
+            best = released->get();
+        }
+        else if (static_cast<int>(m_streams.size()) < kStreams)
         {
             m_streams.push_back(std::make_unique<Stream>());
             best = m_streams.back().get();
@@ -84,6 +90,7 @@ CConvertedSource::Stream& CConvertedSource::streamFor(juce::int64 index)
         restart(*best, index);
     }
     best->lastUse = ++m_clock;
+    best->released = false;
     return *best;
 }
 
@@ -103,7 +110,7 @@ bool CConvertedSource::convertMore(Stream& stream)
     return true;
 }
 
-long CConvertedSource::read(juce::int64 index, float* const* out, long count)
+long CConvertedSource::read(juce::int64 index, float* const* out, long count, bool last)
 {
     if (count <= 0 || m_channels == 0)
         return 0;
@@ -130,5 +137,6 @@ long CConvertedSource::read(juce::int64 index, float* const* out, long count)
             break;
         }
     }
+    stream.released = last;
     return delivered;
 }

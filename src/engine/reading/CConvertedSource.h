@@ -19,9 +19,10 @@
     A few streams (kStreams) convert the file forward, each from a grid point, with libresample
     through a CRegionResampler; each keeps the last kHistoryFrames frames it made. A read is
     served from a stream whose history holds it or that reaches it by converting a little
-    further; otherwise the stream used longest ago starts again at the grid point at or before
-    the read. The memory is therefore bounded per file and rate, whatever the number of regions:
-    two regions of one file that play at once (a crossfade) each keep a stream going.
+    further; otherwise a stream its last reader is done with, else the one used longest ago,
+    starts again at the grid point at or before the read. The memory is therefore bounded per
+    file and rate, whatever the number of regions: two regions of one file that play at once (a
+    crossfade) each keep a stream going, regions that follow each other share one.
 
     Used by one thread at a time (the reader thread, under the session lock).
 */
@@ -54,9 +55,11 @@ public:
     /**
         Delivers count converted frames from the grid's frame index on into out (one array per
         file channel). Returns the number delivered: fewer only when the converter can make no
-        more.
+        more. With last, the reader is done with the stream for now (a region read up to its
+        end): the next read that needs a stream of its own starts this one again instead of
+        making another, so regions that follow each other keep one stream between them.
     */
-    long read(juce::int64 index, float* const* out, long count);
+    long read(juce::int64 index, float* const* out, long count, bool last = false);
 
     /** The converted frames made so far, for all streams: each frame of the file once, unless read far apart. */
     juce::int64 framesConverted() const noexcept { return m_framesConverted; }

@@ -91,7 +91,9 @@ int CAudioRegion::readSamplesAndSRC(juce::uint64 pos, float** out, long count, l
         return 0;
     juce::int64 fileStartFrame = 0;
     CConvertedSource& source = initSRC(fileStartFrame);
-    got = source.read(fileStartFrame + static_cast<juce::int64>(pos - m_trackStart), out, count);
+    // A read up to the region's end leaves the stream to the region that follows.
+    const bool last = pos + static_cast<uint64>(std::max<long>(count, 0)) >= m_trackStart + len();
+    got = source.read(fileStartFrame + static_cast<juce::int64>(pos - m_trackStart), out, count, last);
     return static_cast<int>(got);
 }
 
