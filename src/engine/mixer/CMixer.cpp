@@ -9,6 +9,7 @@
 #include "engine/device/CDeviceManager.h"
 #include "engine/mixer/CMixerThread.h"
 #include "engine/render/CRenderThread.h"
+#include "engine/reading/CRegionResampler.h"
 #include "engine/reading/CSoundEngineUtil.h"
 #include "engine/session/CAudioSession.h"
 #include "engine/session/CEngineTypes.h"
@@ -212,7 +213,7 @@ void CMixer::initSRC()
         return;
     const double factor = m_deviceRate.load() / m_sessionRate.load();
     for (void*& handle : m_converter)
-        handle = resample_open(g_resampleQuality, factor, factor);
+        handle = CRegionResampler::OpenConverter(g_resampleQuality, factor);
 }
 
 bool CMixer::setSession(CAudioSession* newSession, int& err)

@@ -11,12 +11,14 @@
 
 namespace
 {
-/**
-    A fresh converter for factor. Making one designs its filter, which costs far more than a
-    short conversion; a pristine converter of each factor is kept and copied instead (the
-    copy shares nothing with it). Any thread may ask.
-*/
-void* OpenConverter(int quality, double factor)
+
+// libresample's quality flag: 0 is its faster filter, good enough for playback.
+constexpr int g_resampleQuality = 0;
+// Room beyond one step's expected output for what a converter held back from earlier steps.
+constexpr int kOutputMargin = 1024;
+} // namespace
+
+void* CRegionResampler::OpenConverter(int quality, double factor)
 {
     static std::mutex lock;
     static std::map<std::pair<int, double>, std::unique_ptr<void, void (*)(void*)>> prototypes;
@@ -31,12 +33,6 @@ void* OpenConverter(int quality, double factor)
     }
     return resample_dup(found->second.get());
 }
-
-// libresample's quality flag: 0 is its faster filter, good enough for playback.
-constexpr int g_resampleQuality = 0;
-// Room beyond one step's expected output for what a converter held back from earlier steps.
-constexpr int kOutputMargin = 1024;
-} // namespace
 
 CRegionResampler::~CRegionResampler()
 {

@@ -27,6 +27,15 @@
 class CRegionResampler
 {
 public:
+    /**
+        A fresh libresample converter for the quality and factor (both its least and its most
+        factor), to be closed with resample_close; null when none could be made. Making one
+        designs its filter, which costs far more than a short conversion: a pristine converter
+        of each quality and factor is kept and copied instead (the copy shares nothing with it).
+        Any thread may ask.
+    */
+    static void* OpenConverter(int quality, double factor);
+
     CRegionResampler() = default;
     ~CRegionResampler();
     CRegionResampler(const CRegionResampler&) = delete;

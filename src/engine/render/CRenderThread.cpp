@@ -7,6 +7,7 @@
 
 #include "engine/export/CExportFileWriter.h"
 #include "engine/export/CExportFormat.h"
+#include "engine/reading/CRegionResampler.h"
 
 namespace
 {
@@ -86,7 +87,7 @@ bool CRenderThread::openWriters(int& error)
             return false;
         if (converting)
             for (unsigned c = 0; c < output->channels; ++c)
-                output->converters.push_back(resample_open(g_resampleQuality, m_factor, m_factor));
+                output->converters.push_back(CRegionResampler::OpenConverter(g_resampleQuality, m_factor));
         m_outputs.push_back(std::move(output));
     }
     return !m_outputs.empty();
