@@ -23,7 +23,8 @@ constexpr int g_resampleQuality = 0;
 // Output frames a converting pass may give beyond input × ratio (rounding, the filter's tail).
 constexpr int kConverterOutputSlack = 1024;
 
-// Waits until the thread has ended, looking every 20 ms; wake runs before each look.
+// Waits until the thread has ended, waking it again every 20 ms; wake runs before each wait.
+// The wait returns as soon as the thread has ended, not at the end of the 20 ms.
 template <typename Wake>
 void WaitForEnd(juce::Thread* thread, Wake wake)
 {
@@ -32,7 +33,7 @@ void WaitForEnd(juce::Thread* thread, Wake wake)
     while (thread->isThreadRunning())
     {
         wake();
-        juce::Thread::sleep(20);
+        thread->waitForThreadToExit(20);
     }
 }
 } // namespace

@@ -121,7 +121,7 @@ void CMixer::cancelRender()
         m_drainedEvent.signal();
         m_outputReadyEvent.signal();
         m_inputReadyEvent.signal();
-        juce::Thread::sleep(20);
+        m_renderThread->waitForThreadToExit(20);
     }
     m_renderThread.reset();
     finishRender(true);

@@ -51,7 +51,7 @@ void CSessionFileReadThread::stopReading()
     while (isThreadRunning())
     {
         m_event->signal();
-        juce::Thread::sleep(10);
+        waitForThreadToExit(10); // returns as soon as the thread has ended
     }
 }
 
