@@ -6,7 +6,9 @@
 // files into a 48 kHz stereo 16-bit WAV. Every program runs as its own process pinned to one
 // core (`taskset`, TW_BENCH_CORE, default 0) under `/usr/bin/time -v`: wall time is measured
 // around the process, processor time and peak memory read from time; medians of
-// TW_BENCH_RUNS runs (default 5). TW_BENCH_GROUPS=8 (or 32) measures one size only.
+// TW_BENCH_RUNS runs (default 5), alternately. The ratio is of the wall times, and of the
+// processor times beside it (steadier on a loaded machine). TW_BENCH_GROUPS=8 (or 32)
+// measures one size only.
 #include <unistd.h>
 
 #include <algorithm>
@@ -164,8 +166,8 @@ int main(int argc, char** argv)
     std::printf("offline render of 60 s, groups x 3 layers, to a 48 kHz stereo 16-bit WAV, against sox -m of the same\n"
                 "files to the same format; each program its own process on core %d, medians of %d runs\n\n",
                 bench::BenchCore(), runs);
-    std::printf("%-16s %6s | %9s %9s %9s | %9s %9s | %8s\n", "layer files", "groups", "ours s", "ours cpu",
-                "ours MB", "sox s", "sox MB", "ours/sox");
+    std::printf("%-16s %6s | %9s %9s %9s | %9s %9s %9s | %8s %8s\n", "layer files", "groups", "ours s", "ours cpu",
+                "ours MB", "sox s", "sox cpu", "sox MB", "ours/sox", "(cpu)");
     for (const FileKind& kind : kKinds)
     {
         const std::string folder = root + "/" + std::to_string(static_cast<int>(kind.rate)) + "-" + std::to_string(kind.channels);
@@ -189,9 +191,10 @@ int main(int argc, char** argv)
             }
             const bench::Summary a = bench::Summarise(ours);
             const bench::Summary b = bench::Summarise(peer);
-            std::printf("%-16s %6d | %9.3f %9.3f %9.1f | %9.3f %9.1f | %8.2f\n", kind.name, groups, a.seconds,
-                        a.cpuSeconds, a.megabytes, b.seconds, b.megabytes,
-                        a.seconds > 0 && b.seconds > 0 ? a.seconds / b.seconds : 0.0);
+            std::printf("%-16s %6d | %9.3f %9.3f %9.1f | %9.3f %9.3f %9.1f | %8.2f %8.2f\n", kind.name, groups, a.seconds,
+                        a.cpuSeconds, a.megabytes, b.seconds, b.cpuSeconds, b.megabytes,
+                        a.seconds > 0 && b.seconds > 0 ? a.seconds / b.seconds : 0.0,
+                        a.cpuSeconds > 0 && b.cpuSeconds > 0 ? a.cpuSeconds / b.cpuSeconds : 0.0);
             std::fflush(stdout);
         }
     }
