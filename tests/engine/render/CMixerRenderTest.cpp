@@ -276,9 +276,12 @@ TEST_F(MixerRenderTest, AGroupWithNothingToReadRendersAsSilenceToItsEnd)
             EXPECT_LT(samples.getMagnitude(0, 48000), 1e-20f) << "silence: every layer is muted";
         }
     }
-    // Unmuted, the same group plays.
-    CAudioGroupTrack* group = static_cast<CAudioGroupTrack*>(m_Session.getTrack(1));
-    group->getChild(0)->setMute(false);
+    // Unmuted, the same group plays. The reader thread runs again: the edit goes under the
+    // session's lock, as the bridge's edits do.
+    {
+        const juce::ScopedLock lock(m_Session.getLock());
+        static_cast<CAudioGroupTrack*>(m_Session.getTrack(1))->getChild(0)->setMute(false);
+    }
     CAudioRenderInfo request = Request("heard.wav", 0, 48000);
     ASSERT_TRUE(request.setBitDepth(32, true));
     int error = -1;
