@@ -187,7 +187,12 @@ void CMixerThread::run()
         // With the session's end taken, the converters may still hold frames for more rings.
         const bool flushing = converting && lastSeen && !m_flushed;
         const bool done = lastSeen && !flushing; // all of it is mixed: nothing comes until the thread is ended
-        if (done || (!flushing && !(midRing ? input.available() > 0 || input.isEnd() : inputReady(input))))
+        const bool ready = midRing ? input.available() > 0 || input.isEnd() : inputReady(input);
+        // The reader marks a ring after its frames: a full last ring may have been taken just
+        // before its mark came. Then the mark on the ring behind says that the session ended.
+        const bool endBehind = !done && !flushing && !ready && !midRing &&
+                               mixer.m_inputRings[static_cast<size_t>((i + CMixer::kRings - 1) % CMixer::kRings)]->isEnd();
+        if (done || (!flushing && !ready && !endBehind))
         {
             // The reader signals the event each time a ring gains frames (and when it ends).
             mixer.m_inputReadyEvent.wait(kIdleWaitMilliseconds);
@@ -211,12 +216,13 @@ void CMixerThread::run()
             room = std::min(room, capacity + kConverterSlack - m_pendingFrames);
         else
             room = std::min(room, static_cast<int>(output.freeSpace()));
-        const int n = flushing ? 0 : static_cast<int>(input.read(m_inputPointers.data(), static_cast<unsigned>(std::max(room, 0))));
-        const bool emptied = !flushing && input.available() == 0;
-        const bool last = endMarked && emptied;
+        const bool readNothing = flushing || endBehind;
+        const int n = readNothing ? 0 : static_cast<int>(input.read(m_inputPointers.data(), static_cast<unsigned>(std::max(room, 0))));
+        const bool emptied = !readNothing && input.available() == 0;
+        const bool last = endBehind || (endMarked && emptied);
         mix(n);
         mixedTotal += n;
-        if (!flushing)
+        if (!readNothing)
         {
             midRing = !emptied;
             if (emptied)
