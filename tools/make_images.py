@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the program's pictures into resources/images: SVG button faces and icons in one flat
-style (grey faces, light grey on hover, gold when pressed, dim when disabled) and the few PNG
-pictures, written without any imaging library. Run it again after changing a drawing."""
+style (grey faces, light grey on hover, gold when pressed, dim when disabled), the timeline's
+named pictures (playhead, marker flags, block marks, header buttons and column titles) and the
+few PNG pictures, written without any imaging library. Run it again after changing a drawing."""
 
 import math
 import os
@@ -198,6 +199,94 @@ def names():
     table[206] = ("MarkerSelected.svg", svg(12, 16, '<path d="M1 1 L11 1 L11 10 L6 15 L1 10 Z" fill="#dfa904"/>'))
     table[207] = ("MoodIcon.svg", svg(24, 24, GLYPHS["moodAdj"].replace('"C"', '"#d7d7d7"')))
     return table
+
+
+# ----- The timeline's named pictures (looked up by name, not by image id) -----
+
+PLAYHEAD = "#e3910e"
+HANDLE = "M1 0.5 L14 0.5 L14 8 L7.5 13.5 L1 8 Z"           # the playhead's cap, 15 x 14
+FLAG = "M1 1 L11 1 L11 10 L6 15 L1 10 Z"                     # a marker, 12 x 16, as MarkerSelected.svg
+LIGHT = "#d7d7d7"
+
+# Glyphs of the track headers' columns on an 18 x 18 grid; "C" is the ink.
+HEADER_GLYPHS = {
+    "solo": '<path d="M12.3 5.6 Q11.6 4 9 4 Q5.8 4 5.8 6.6 Q5.8 8.4 9 9 Q12.3 9.6 12.3 11.6 Q12.3 14 9 14 '
+            'Q6.3 14 5.6 12.3" fill="none" stroke="C" stroke-width="1.9" stroke-linecap="round"/>',
+    "mute": '<path d="M3.5 7 L6 7 L9.5 4 L9.5 14 L6 11 L3.5 11 Z" fill="C"/>'
+            '<path d="M11.5 7 L15 11 M15 7 L11.5 11" stroke="C" stroke-width="1.6" stroke-linecap="round"/>',
+    "lock": '<rect x="5" y="8.5" width="8" height="6" rx="1" fill="C"/>'
+            '<path d="M6.6 8.5 L6.6 6.6 A2.4 2.4 0 0 1 11.4 6.6 L11.4 8.5" fill="none" stroke="C" stroke-width="1.6"/>',
+}
+# The faces of the header buttons: (off, on, hot off, hot on) as (face, ink); on = the state is set.
+HEADER_BUTTONS = {"SoloBtn": ("solo", "#dfa904"), "EnableBtn": ("mute", "#35c2cf"), "LockBtn": ("lock", "#e3910e")}
+
+
+def backed(width, height, body):
+    """A picture whose size is its whole canvas: the toolkit measures (and fits) a drawing by what it
+    covers, so an invisible backing keeps the margins the drawing was made with."""
+    return svg(width, height, '<rect width="%d" height="%d" fill="#000000" fill-opacity="0"/>%s' % (width, height, body))
+
+
+def header_face(glyph, face, ink):
+    body = '<rect x="0.5" y="0.5" width="17" height="17" rx="3" fill="%s" stroke="#1b1b1b"/>' % face
+    return backed(18, 18, body + HEADER_GLYPHS[glyph].replace('"C"', '"%s"' % ink))
+
+
+def lighter(colour, amount):
+    r, g, b = hexrgb(colour)
+    return "#%02x%02x%02x" % tuple(int(v + (255 - v) * amount) for v in (r, g, b))
+
+
+def column_title(glyph, width):
+    """A header column's title: its glyph in the title row's grey, 13 pixels high."""
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="13" viewBox="%g 2.5 %d 13">'
+            '<rect x="%g" y="2.5" width="%d" height="13" fill="#000000" fill-opacity="0"/>%s</svg>\n'
+            % (width, (18 - width) / 2.0, width, (18 - width) / 2.0, width,
+               HEADER_GLYPHS[glyph].replace('"C"', '"#8b8b8b"')))
+
+
+def named():
+    pictures = {
+        "PlayheadUnselected.svg": backed(15, 14, '<path d="%s" fill="%s" stroke="#1b1b1b"/>' % (HANDLE, PLAYHEAD)),
+        "PlayheadSelected.svg": backed(15, 14, '<path d="%s" fill="%s" stroke="#ffffff"/>' % (HANDLE, lighter(PLAYHEAD, 0.35))),
+        "PlayheadGhost.svg": backed(15, 14, '<path d="%s" fill="%s" fill-opacity="0.3" stroke="%s" stroke-opacity="0.7"/>'
+                                    % (HANDLE, PLAYHEAD, PLAYHEAD)),
+        # As MarkerSelected.svg, which has no backing: the three faces of a marker measure the same.
+        "MarkerUnselected.svg": svg(12, 16, '<path d="%s" fill="#8b8b8b"/>' % FLAG),
+        "MarkerGhost.svg": svg(12, 16, '<path d="%s" fill="#dfa904" fill-opacity="0.4"/>' % FLAG),
+        # Block marks: white on the element's blue, 9 x 11.
+        "BlockStartMark.svg": backed(9, 11, '<rect x="0.5" y="1" width="1.6" height="9" fill="%s"/>'
+                                            '<path d="M3.5 2 L8.5 5.5 L3.5 9 Z" fill="%s"/>' % (LIGHT, LIGHT)),
+        "BlockEndMark.svg": backed(9, 11, '<rect x="6.9" y="1" width="1.6" height="9" fill="%s"/>'
+                                          '<path d="M5.5 2 L0.5 5.5 L5.5 9 Z" fill="%s"/>' % (LIGHT, LIGHT)),
+        "BlockLoopMark.svg": backed(9, 11, '<path d="M7.4 4.2 A3.3 3.3 0 1 0 7.6 7.4" fill="none" stroke="%s" stroke-width="1.5"/>'
+                                           '<path d="M8.9 1.6 L8.6 5.4 L5.2 4.2 Z" fill="%s"/>' % (LIGHT, LIGHT)),
+        "BlockSmartMark.svg": backed(9, 11, '<path d="M4.5 0.8 L5.6 4.4 L8.6 5.5 L5.6 6.6 L4.5 10.2 L3.4 6.6 L0.4 5.5 L3.4 4.4 Z" fill="%s"/>'
+                                            % "#dfa904"),
+        # The titles of the header columns: the layer bars, solo, mute and lock.
+        "Layers.svg": ('<?xml version="1.0" encoding="UTF-8"?>\n'
+                       '<svg xmlns="http://www.w3.org/2000/svg" width="20" height="13" viewBox="0 0 20 13">'
+                       '<rect width="20" height="13" fill="#000000" fill-opacity="0"/>'
+                       '<rect x="2" y="1.5" width="12" height="2.5" rx="1" fill="#8b8b8b"/>'
+                       '<rect x="4" y="5.25" width="12" height="2.5" rx="1" fill="#8b8b8b"/>'
+                       '<rect x="6" y="9" width="12" height="2.5" rx="1" fill="#8b8b8b"/></svg>\n'),
+        "Solo.svg": column_title("solo", 18),
+        "Mute.svg": column_title("mute", 18),
+        "Lock.svg": column_title("lock", 18),
+    }
+    for base, (glyph, on) in HEADER_BUTTONS.items():
+        pictures[base + "Off.svg"] = header_face(glyph, FACE["normal"], STATE_COLOURS["normal"])
+        pictures[base + "HotOff.svg"] = header_face(glyph, FACE["hover"], STATE_COLOURS["hover"])
+        pictures[base + "On.svg"] = header_face(glyph, on, "#1b1b1b")
+        pictures[base + "HotOn.svg"] = header_face(glyph, lighter(on, 0.3), "#1b1b1b")
+    # The group header's expand button: a triangle pointing right (collapsed) or down (expanded), 12 x 12.
+    right, down = "M4 2 L10 6 L4 10 Z", "M2 4 L10 4 L6 10 Z"
+    pictures["ExpandBtnOff.svg"] = backed(12, 12, '<path d="%s" fill="%s"/>' % (right, STATE_COLOURS["normal"]))
+    pictures["ExpandBtnHotOff.svg"] = backed(12, 12, '<path d="%s" fill="%s"/>' % (right, STATE_COLOURS["hover"]))
+    pictures["ExpandBtnOn.svg"] = backed(12, 12, '<path d="%s" fill="%s"/>' % (down, STATE_COLOURS["normal"]))
+    pictures["ExpandBtnHotOn.svg"] = backed(12, 12, '<path d="%s" fill="%s"/>' % (down, STATE_COLOURS["hover"]))
+    return pictures
 
 
 # ----- PNG pictures, painted with anti-aliased shapes -----
@@ -479,14 +568,18 @@ def main():
     assert not overlap, overlap
     table.update(pictures)
     assert sorted(table) == list(range(223)), sorted(set(range(223)) - set(table))
-    for ident in sorted(table):
-        name, data = table[ident]
+    files = [table[ident] for ident in sorted(table)]
+    extra = named()
+    clash = set(name for name, _ in files) & set(extra)
+    assert not clash, clash
+    files += sorted(extra.items())
+    for name, data in files:
         path = os.path.join(OUT, name)
         tmp = path + ".tmp"
         with open(tmp, "wb") as f:
             f.write(data.encode() if isinstance(data, str) else data)
         os.replace(tmp, path)
-    print("%d pictures in %s" % (len(table), os.path.normpath(OUT)))
+    print("%d pictures in %s" % (len(files), os.path.normpath(OUT)))
 
 
 if __name__ == "__main__":

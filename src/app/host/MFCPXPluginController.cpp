@@ -20,6 +20,7 @@
 #include "foundation/xml/SXMLDatabase.h"
 #include "project/document/SProjectData.h"
 #include "project/export/SExportSettings.h"
+#include "project/export/SFCPXLibrary.h"
 
 namespace
 {
@@ -126,17 +127,7 @@ SString LocaleDateTime(const std::tm& local)
 
 bool WriteWholeFile(const SFileSpec& file, const std::string& bytes)
 {
-    if (!file.IsValid() || !file.IsLocal())
-        return false;
-    SReplacementFile replacement(file);
-    if (!replacement.GetTemporary().IsValid())
-        return false;
-    std::FILE* out = std::fopen(replacement.GetTemporary().GetNativePath().c_str(), "wb");
-    if (out == nullptr)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    const bool closed = std::fclose(out) == 0;
-    return written && closed && replacement.Commit() == 0;
+    return file.IsValid() && file.IsLocal() && SReplacementFile::WriteWholeFile(file, bytes) == 0;
 }
 
 bool ReadTemplate(std::string& text)
@@ -174,32 +165,12 @@ SString MFCPXPluginController::RemoveBadFilenameChars(const SString& text)
 
 SString MFCPXPluginController::PathToFCPXLibrary(const SString& name, bool& found)
 {
-    if (name.IsEmpty())
-        return SString();
-    const std::string home = HomeFolder();
-    for (const char* folder : {"/Movies", "/Documents"})
-    {
-        const std::string candidate = home + folder + "/" + Utf8(name) + ".fcpbundle";
-        std::error_code error;
-        if (!home.empty() && std::filesystem::exists(candidate, error))
-        {
-            found = true;
-            return FromUtf8(candidate);
-        }
-    }
-    found = false;
-    return name;
+    return SFCPXLibrary::PathToLibrary(name, found);
 }
 
 SString MFCPXPluginController::PrepPathForFCPX(const SString& path)
 {
-    if (path.IsEmpty())
-        return SString();
-    std::string bytes = Utf8(path);
-    const std::string ending = ".fcpbundle";
-    if (bytes.size() >= ending.size() && bytes.compare(bytes.size() - ending.size(), ending.size(), ending) == 0)
-        bytes.erase(bytes.size() - ending.size());
-    return FromUtf8("file://" + FileURL::EncodePath(bytes));
+    return SFCPXLibrary::PrepPathForFCPX(path);
 }
 
 bool MFCPXPluginController::CreatePluginLibraryAndRegister()

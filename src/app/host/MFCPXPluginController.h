@@ -6,6 +6,7 @@
 #include "app/comm/MNotification.h"
 #include "foundation/files/SFileSpec.h"
 #include "foundation/text/SString.h"
+#include "project/export/SFCPXLibrary.h"
 
 class SExportSettings;
 class SPluginManager;
@@ -21,7 +22,7 @@ class MFCPXPluginController
 {
 public:
     /** The library the extension's clips go into unless it names another. */
-    static constexpr const char16_t* kDefaultLibraryName = u"Tunewright Music";
+    static constexpr const char16_t* kDefaultLibraryName = SFCPXLibrary::kDefaultLibraryName;
     /** The keyword every delivered clip gets while the preference asks for it. */
     static constexpr const char16_t* kMakerKeyword = u"Tunewright";
     /** The application identifier of Final Cut Pro X. */

@@ -19,10 +19,11 @@ namespace
 class StretchWriter
 {
 public:
-    StretchWriter(const SFileSpec& file, long rate)
+    StretchWriter(SReplacementFile& file, long rate)
     {
-        auto stream = std::make_unique<juce::FileOutputStream>(file.GetJuceFile());
-        if (!stream->openedOk())
+        // Through the temporary's own descriptor: a write the disk had no room for is known.
+        std::unique_ptr<juce::OutputStream> stream = file.CreateOutputStream();
+        if (stream == nullptr)
             return;
         juce::WavAudioFormat wav;
         m_Writer.reset(wav.createWriterFor(stream.get(), static_cast<double>(rate), 2, 16, {}, 0));
@@ -121,7 +122,7 @@ bool SSoundStretch::Stretch(const SSeqTrack*, bool quiet, void* ownerWindow)
             progress->Finish();
         return false;
     }
-    StretchWriter writer(output.GetTemporary(), rate);
+    StretchWriter writer(output, rate);
 
     SSoundPackageFloat package;
     std::vector<float> interleaved;

@@ -1,6 +1,7 @@
 #include "engine/export/CExportFileWriter.h"
 
 #include "engine/export/CAifcFloatWriter.h"
+#include "foundation/files/SFileErrors.h"
 #include "foundation/files/SFileSpec.h"
 #include "foundation/files/SReplacementFile.h"
 
@@ -21,9 +22,9 @@ bool CExportFileWriter::open(const CExportFormat& format, int numChannels, int& 
 {
     discard();
     m_Temporary = std::make_unique<SReplacementFile>(SFileSpec::FromNativePath(m_Destination.getFullPathName().toStdString()));
-    const juce::File temporary = m_Temporary->GetTemporary().GetJuceFile();
-    auto stream = std::make_unique<juce::FileOutputStream>(temporary, kStreamBufferBytes);
-    if (!m_Temporary->GetTemporary().IsValid() || !stream->openedOk() || !stream->truncate().wasOk())
+    // The samples go through the temporary's own descriptor: every failed write is known.
+    std::unique_ptr<juce::OutputStream> stream = m_Temporary->CreateOutputStream(kStreamBufferBytes);
+    if (stream == nullptr)
     {
         error = 2;
         m_Temporary.reset();
@@ -73,15 +74,23 @@ bool CExportFileWriter::commit(int& error)
         return false;
     }
     m_Writer->flush();
-    m_Writer.reset(); // closes the file, writing its header
+    m_Writer.reset(); // writes the header's final sizes and the last buffered bytes
+    // A file cut short (a full disk, a size limit) never takes the destination's place: the
+    // older file of that name stays.
     const int result = m_Temporary->Commit();
     m_Temporary.reset();
     if (result != 0)
     {
-        error = 2;
+        error = result == SFileError::kDiskFull ? result : 2;
         return false;
     }
     return true;
+}
+
+int CExportFileWriter::failure() const
+{
+    const int written = m_Temporary != nullptr ? m_Temporary->GetWriteError() : 0;
+    return written == SFileError::kDiskFull ? written : 2;
 }
 
 void CExportFileWriter::discard()

@@ -25,8 +25,11 @@ public:
     bool open(const CExportFormat& format, int numChannels, int& error);
     /** Appends frames of the buffer's first channels; false when the write failed. */
     bool write(const juce::AudioBuffer<float>& buffer, int numFrames);
-    /** Closes the file and moves it over the destination; false with error 2. */
+    /** Closes the file and moves it over the destination; false with error -34 when the disk
+        (or the file-size limit) had no room for all of it, else 2. */
     bool commit(int& error);
+    /** The error of a failed write: -34 when there was no room for it, else 2. */
+    int failure() const;
     /** Closes and removes the temporary file. */
     void discard();
 

@@ -105,7 +105,7 @@ void CSourceRenderer::render(const CExportRequest& request, juce::Thread& thread
         if (got <= 0)
             return fail(thread.threadShouldExit() ? kCancelled : kShortRead);
         if (!writer.write(block, got))
-            return fail(2);
+            return fail(writer.failure());
         written += static_cast<std::uint64_t>(got);
         m_Progress = static_cast<float>(100.0 * static_cast<double>(written) / static_cast<double>(total));
     }

@@ -1,9 +1,19 @@
 #include "engine/reading/CAudioFileProbe.h"
 
+#include <sys/stat.h>
+
 #include <memory>
 
 #include "engine/reading/CSdtwInputStream.h"
 #include "engine/reading/CSoundEngineUtil.h"
+
+bool CAudioFileProbe::isRegularFile(const juce::File& file)
+{
+    if (file == juce::File())
+        return false;
+    struct stat info {};
+    return ::stat(file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG(info.st_mode);
+}
 
 bool CAudioFileProbe::canReadAudioFile(const SFileSpec& file, unsigned long& rate, unsigned long long& length,
                                        unsigned short& channels, unsigned short& /*bitsUnused*/, int& error)
@@ -11,7 +21,7 @@ bool CAudioFileProbe::canReadAudioFile(const SFileSpec& file, unsigned long& rat
     juce::AudioFormatManager& formats = CSoundEngineUtil::getFormatManager();
     error = 0;
     const juce::File path = file.IsValid() ? file.GetJuceFile() : juce::File();
-    if (path == juce::File() || !path.existsAsFile())
+    if (path == juce::File() || !isRegularFile(path))
     {
         error = 2;
         return false;

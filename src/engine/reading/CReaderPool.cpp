@@ -1,5 +1,6 @@
 #include "engine/reading/CReaderPool.h"
 
+#include "engine/reading/CAudioFileProbe.h"
 #include "engine/reading/CSdtwInputStream.h"
 #include "engine/reading/CSoundEngineUtil.h"
 
@@ -37,7 +38,7 @@ CReaderFile* CReaderPool::createReaderFor(const juce::String& path)
     if (!juce::File::isAbsolutePath(path))
         return nullptr;
     const juce::File file(path);
-    if (!file.existsAsFile())
+    if (!CAudioFileProbe::isRegularFile(file))   // a FIFO would block the open
         return nullptr;
     std::unique_ptr<juce::InputStream> stream = file.createInputStream();
     if (stream == nullptr)

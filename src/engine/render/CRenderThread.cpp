@@ -165,7 +165,7 @@ bool CRenderThread::drain(bool mix)
         const int n = static_cast<int>(ring.read(m_blockPointers.data(), held));
         if (!writeBlock(n, end))
         {
-            fail(2);
+            fail(writeFailure());
             return false;
         }
         m_producer.signal();
@@ -259,6 +259,14 @@ bool CRenderThread::writeFrames(const float* const* channels, unsigned numChanne
     return output.writer->write(output.stereo, n);
 }
 
+int CRenderThread::writeFailure() const
+{
+    for (const auto& output : m_outputs)
+        if (const int error = output->writer->failure(); error != 2)
+            return error;
+    return 2;
+}
+
 bool CRenderThread::padSilence()
 {
     // Past the end of the session the range is silent.
@@ -276,7 +284,7 @@ bool CRenderThread::padSilence()
             output->stereo.clear();
             if (!output->writer->write(output->stereo, n))
             {
-                fail(2);
+                fail(writeFailure());
                 return false;
             }
         }

@@ -65,6 +65,8 @@ private:
     bool writeFrames(const float* const* channels, unsigned numChannels, int trackIndex, int n);
     bool padSilence();
     void fail(int error);
+    // The error of the writer whose write failed: -34 when its disk had no room, else 2.
+    int writeFailure() const;
 
     CMixer& m_mixer;
     CAudioRenderInfo m_request;

@@ -9,6 +9,7 @@ extern "C"
 #include <memory>
 #include <vector>
 
+#include "engine/reading/CAudioFileProbe.h"
 #include "engine/video/CFFmpegTypes.h"
 #include "engine/video/CMediaOutput.h"
 
@@ -135,7 +136,7 @@ bool AAC_Encoder::encodePCMtoAAC(const juce::File& source, const juce::File& des
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> reader(source.existsAsFile() ? formats.createReaderFor(source) : nullptr);
+    const std::unique_ptr<juce::AudioFormatReader> reader(CAudioFileProbe::isRegularFile(source) ? formats.createReaderFor(source) : nullptr);
     if (reader == nullptr || reader->numChannels < 1 || reader->sampleRate <= 0)
     {
         error = 1;

@@ -37,9 +37,7 @@ bool CMediaOutput::create(const juce::String& destination, const char* formatNam
     const int result = avformat_alloc_output_context2(&m_context, nullptr, formatName, path.c_str());
     if (result < 0 || m_context == nullptr)
         return fail("no container for " + destination, result);
-    m_file = std::make_unique<SReplacementFile>(SFileSpec::FromNativePath(path));
-    if (!m_file->GetTemporary().IsValid())
-        return fail("no temporary file beside " + destination);
+    m_path = path;
     return true;
 }
 
@@ -50,8 +48,13 @@ AVStream* CMediaOutput::addStream()
 
 bool CMediaOutput::begin()
 {
-    if (m_context == nullptr || m_file == nullptr)
+    if (m_context == nullptr || m_path.empty())
         return fail("no container");
+    // The temporary file is made here, where the file is opened: a destination whose folder
+    // cannot take it is a file that cannot be created.
+    m_file = std::make_unique<SReplacementFile>(SFileSpec::FromNativePath(m_path));
+    if (!m_file->GetTemporary().IsValid())
+        return fail("cannot create the file beside " + juce::String::fromUTF8(m_path.c_str()));
     if ((m_context->oformat->flags & AVFMT_NOFILE) == 0)
     {
         AVDictionary* options = nullptr;

@@ -2,6 +2,7 @@
 // Media files written with FFmpeg, whole or not at all.
 
 #include <memory>
+#include <string>
 
 #include "JuceHeader.h"
 #include "engine/video/CFFmpegTypes.h"
@@ -47,6 +48,7 @@ private:
     void release();
 
     AVFormatContext* m_context = nullptr;
+    std::string m_path;
     std::unique_ptr<SReplacementFile> m_file;
     bool m_bHeaderWritten = false;
     juce::String m_lastError;

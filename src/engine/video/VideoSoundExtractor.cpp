@@ -9,6 +9,7 @@ extern "C"
 #include <cstdio>
 #include <thread>
 
+#include "foundation/files/SFileErrors.h"
 #include "foundation/files/SReplacementFile.h"
 #include "foundation/jobs/SProgressBoxBase.h"
 
@@ -96,9 +97,9 @@ int VideoSoundExtractor::run()
     SReplacementFile file(SFileSpec::FromNativePath(CMediaInput::localPath(m_outPath)));
     if (!file.GetTemporary().IsValid())
         return 2;
-    const juce::File temporary(juce::String::fromUTF8(file.GetTemporary().GetNativePath().c_str()));
-    auto stream = std::make_unique<juce::FileOutputStream>(temporary, 32768);
-    if (!stream->openedOk())
+    // Written through the temporary's own descriptor, so that no failed write goes unseen.
+    std::unique_ptr<juce::OutputStream> stream = file.CreateOutputStream(32768);
+    if (stream == nullptr)
         return 2;
     std::unique_ptr<juce::AudioFormatWriter> writer(
         juce::WavAudioFormat().createWriterFor(stream.get(), m_nRate, 2, 16, {}, 0));
@@ -122,19 +123,21 @@ int VideoSoundExtractor::run()
         const int frames = ours ? decodeAudioPacket(packet.get(), buffer) : 0;
         av_packet_unref(packet.get());
         if (!write(frames))
-            return 2;
+            return file.GetWriteError() == SFileError::kDiskFull ? SFileError::kDiskFull : 2;
     }
     if (m_bExit)
         return -128;
     // What the decoder and the resampler still hold.
     if (!write(decodeAudioPacket(nullptr, buffer)) || !write(convert(nullptr, 0, buffer, 0)))
-        return 2;
+        return file.GetWriteError() == SFileError::kDiskFull ? SFileError::kDiskFull : 2;
     if (m_nFramesWritten == 0)
         return 1;
     if (!writer->flush())
         return 2;
-    writer.reset(); // completes the header and closes the file
-    return file.Commit() == 0 ? 0 : 2;
+    writer.reset(); // completes the header and writes the last buffered bytes
+    // A file cut short (a full disk, a size limit) never replaces the earlier output.
+    const int committed = file.Commit();
+    return committed == 0 ? 0 : committed == SFileError::kDiskFull ? committed : 2;
 }
 
 void VideoSoundExtractor::watch()

@@ -47,7 +47,9 @@ public:
     /**
         Extracts in's sound into out at rate. False when in cannot be read (error 1, or 2 when
         it is missing), holds no sound that decodes (1), the resampler does not start (1), the
-        output cannot be written (2) or the user cancelled (-128); no output is left then.
+        output cannot be written (2; -34 when the disk or the file-size limit left no room for
+        all of it) or the user cancelled (-128); no output is left then, and an earlier file of
+        that name stays as it was.
     */
     bool extractAudio(const juce::String& in, const juce::String& out, int rate, int& error);
 

@@ -19,7 +19,8 @@ int FromErrno(int err) noexcept
     case EPERM: return kPermission;
     case EROFS: return kWriteProtected;
     case ENOSPC:
-    case EDQUOT: return kDiskFull;
+    case EDQUOT:
+    case EFBIG: return kDiskFull; // the file may grow no further: no room for it
     case ENAMETOOLONG:
     case EILSEQ: return kBadName;
     case EINVAL:

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include <rapidjson/memorystream.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -281,10 +282,17 @@ std::unique_ptr<JSONDocument> SJSONParser::ParseJSON(const char* text)
     const std::size_t length = strnlen(text, kMaxTextBytes + 1);
     if (length > kMaxTextBytes)
         return nullptr;
+    // A whole UTF-8 byte-order mark is allowed before the text; part of one is not JSON. (The
+    // toolkit's own length-based parse skips each of the mark's three bytes on its own.)
+    std::size_t start = 0;
+    if (length >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
+        static_cast<unsigned char>(text[2]) == 0xBF)
+        start = 3;
     auto document = std::make_unique<JSONDocument>();
     // Parsed with its length: the encoding check reads every byte a lead byte promises, and on
     // a text that ends inside such a sequence it would read past the terminator of a bare C string.
-    document->Parse<kParseFlags>(text, length);
+    rapidjson::MemoryStream bytes(text + start, length - start);
+    document->ParseStream<kParseFlags, rapidjson::UTF8<>>(bytes);
     if (document->HasParseError())
         return nullptr;
     // Only an object or an array is a root; a bare string, number or literal is refused.

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <iterator>
+#include <limits>
 #include <memory>
 
 std::recursive_mutex SBroadcastBase::s_ListenerMutex;
@@ -98,6 +101,8 @@ SBroadcast::~SBroadcast()
     std::lock_guard queueLock(s_BroadcastMutex);
     std::lock_guard listenerLock(s_ListenerMutex);
     m_Queue.clear();
+    m_Equal.clear();
+    m_ByParam1.clear();
     m_Listeners.clear();
 }
 
@@ -178,7 +183,7 @@ void SBroadcast::Broadcast(eBroadcastMessage msg, bool deferred, SMessageId* id,
             AddMessage(message);
         return;
     }
-    RemoveQueued([&](const SBroadcastMessage& queued) { return queued == message; });
+    RemoveEqual(message);
     DoBroadcast(msg, id, p1, p2);
 }
 
@@ -209,17 +214,96 @@ void SBroadcast::BroadcastGlobal(eBroadcastMessage msg, bool deferred, void* p1,
 // ---------------------------------------------------------------------------------------------
 // The queue
 
+namespace
+{
+// The flag value a change message is sorted by: its record's flags at insertion.
+std::uint32_t SortFlags(const SBroadcastMessage& m)
+{
+    if (m.m_Message != kMsgSChanges)
+        return 0u;
+    const auto* record = static_cast<const SChanges*>(m.m_pParam1);
+    return record != nullptr ? record->GetChangeFlags() : 0u;
+}
+
+std::uintptr_t Address(const void* p)
+{
+    return reinterpret_cast<std::uintptr_t>(p);
+}
+} // namespace
+
+std::size_t SBroadcast::MessageHash::operator()(const SBroadcastMessage& m) const noexcept
+{
+    std::size_t h = std::hash<std::int32_t>()(m.m_Message);
+    for (const void* p : {static_cast<const void*>(m.m_pId), static_cast<const void*>(m.m_pParam1),
+                          static_cast<const void*>(m.m_pParam2)})
+        h ^= std::hash<const void*>()(p) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h;
+}
+
+void SBroadcast::Unqueue(Queue::iterator entry)
+{
+    const QueueKey place = entry->first;
+    const SBroadcastMessage& m = entry->second;
+    const auto equal = m_Equal.find(m);
+    if (equal != m_Equal.end())
+    {
+        std::vector<QueueKey>& places = equal->second;
+        places.erase(std::remove(places.begin(), places.end(), place), places.end());
+        if (places.empty())
+            m_Equal.erase(equal);
+    }
+    m_ByParam1.erase(Param1Key{Address(m.m_pParam1), m.m_Message, place});
+    m_Queue.erase(entry);
+}
+
+void SBroadcast::UnqueueAll(const std::vector<QueueKey>& places)
+{
+    for (const QueueKey& place : places)
+    {
+        const auto entry = m_Queue.find(place);
+        if (entry != m_Queue.end())
+            Unqueue(entry);
+    }
+}
+
 template <typename Pred>
 void SBroadcast::RemoveQueued(Pred pred)
 {
     std::lock_guard lock(s_BroadcastMutex);
-    m_Queue.remove_if(pred);
+    for (auto entry = m_Queue.begin(); entry != m_Queue.end();)
+    {
+        const auto next = std::next(entry);
+        if (pred(entry->second))
+            Unqueue(entry);
+        entry = next;
+    }
+}
+
+void SBroadcast::RemoveEqual(const SBroadcastMessage& m)
+{
+    std::lock_guard lock(s_BroadcastMutex);
+    const auto equal = m_Equal.find(m);
+    if (equal == m_Equal.end())
+        return;
+    const std::vector<QueueKey> places = equal->second;   // Unqueue edits the index
+    UnqueueAll(places);
+}
+
+void SBroadcast::RemoveHavingParam1(const void* p1, const std::int32_t* msg)
+{
+    std::lock_guard lock(s_BroadcastMutex);
+    const std::uintptr_t param = Address(p1);
+    const std::int32_t lowest = msg != nullptr ? *msg : std::numeric_limits<std::int32_t>::min();
+    std::vector<QueueKey> places;
+    for (auto it = m_ByParam1.lower_bound(Param1Key{param, lowest, QueueKey{std::numeric_limits<std::int32_t>::min(), 0, 0}});
+         it != m_ByParam1.end() && it->m_Param1 == param && (msg == nullptr || it->m_Message == *msg); ++it)
+        places.push_back(it->m_Place);
+    UnqueueAll(places);
 }
 
 void SBroadcast::Delete(eBroadcastMessage msg, SMessageId* id, void* p1, void* p2)
 {
-    const SBroadcastMessage message{msg, id, p1, p2};
-    RemoveQueued([&](const SBroadcastMessage& queued) { return queued == message; });
+    RemoveEqual(SBroadcastMessage{msg, id, p1, p2});
 }
 
 void SBroadcast::DeleteGlobal(eBroadcastMessage msg, void* p1, void* p2)
@@ -231,15 +315,13 @@ void SBroadcast::DeleteGlobal(eBroadcastMessage msg, void* p1, void* p2)
 
 void SBroadcast::DeleteSChanges(eBroadcastMessage msg, SMessageId* /*id*/, SChanges* record)
 {
-    void* const param = record;
-    RemoveQueued([&](const SBroadcastMessage& queued) {
-        return queued.m_Message == msg && queued.m_pParam1 == param;
-    });
+    const std::int32_t number = msg;
+    RemoveHavingParam1(static_cast<void*>(record), &number);
 }
 
 void SBroadcast::DeleteMsgsHavingParam1(void* p)
 {
-    RemoveQueued([&](const SBroadcastMessage& queued) { return queued.m_pParam1 == p; });
+    RemoveHavingParam1(p, nullptr);
 }
 
 void SBroadcast::DeleteMsgsHavingId(const SMessageId* id)
@@ -254,47 +336,28 @@ void SBroadcast::DeleteMsgsHavingId(const SMessageId* id)
 bool SBroadcast::MessageExists(const SBroadcastMessage& m) const
 {
     std::lock_guard lock(s_BroadcastMutex);
-    return std::find(m_Queue.begin(), m_Queue.end(), m) != m_Queue.end();
+    return m_Equal.find(m) != m_Equal.end();
 }
-
-namespace
-{
-// The flag value a change message is sorted by: its record's flags at insertion.
-std::uint32_t SortFlags(const SBroadcastMessage& m)
-{
-    const auto* record = static_cast<const SChanges*>(m.m_pParam1);
-    return record != nullptr ? record->GetChangeFlags() : 0u;
-}
-} // namespace
 
 void SBroadcast::AddMessage(const SBroadcastMessage& m)
 {
     std::lock_guard lock(s_BroadcastMutex);
-    const bool isChange = m.m_Message == kMsgSChanges;
-    const std::uint32_t flags = isChange ? SortFlags(m) : 0u;
-
-    // The first entry the new message sorts before: a change message with larger flags, or a
-    // message with a larger number. Equal ones keep their arrival order.
-    auto it = m_Queue.begin();
-    for (; it != m_Queue.end(); ++it)
-    {
-        if (isChange && it->m_Message == kMsgSChanges)
-        {
-            if (flags < SortFlags(*it))
-                break;
-        }
-        else if (m.m_Message < it->m_Message)
-        {
-            break;
-        }
-    }
-    m_Queue.insert(it, m);
+    // Sorted by number, change messages among themselves by their flags now; equal ones keep
+    // their arrival order.
+    const QueueKey place{m.m_Message, SortFlags(m), m_NextArrival++};
+    m_Queue.emplace(place, m);
+    m_Equal[m].push_back(place);
+    m_ByParam1.insert(Param1Key{Address(m.m_pParam1), m.m_Message, place});
 }
 
 std::vector<SBroadcastMessage> SBroadcast::GetQueuedMessages() const
 {
     std::lock_guard lock(s_BroadcastMutex);
-    return {m_Queue.begin(), m_Queue.end()};
+    std::vector<SBroadcastMessage> out;
+    out.reserve(m_Queue.size());
+    for (const auto& [place, m] : m_Queue)
+        out.push_back(m);
+    return out;
 }
 
 std::size_t SBroadcast::GetQueueCount() const
@@ -315,8 +378,8 @@ bool SBroadcast::BroadcastAllWaiting()
     bool delivered = false;
     while (!m_bPauseBroadcast && !m_Queue.empty())
     {
-        const SBroadcastMessage m = m_Queue.front();
-        m_Queue.pop_front();
+        const SBroadcastMessage m = m_Queue.begin()->second;
+        Unqueue(m_Queue.begin());
         DoBroadcast(m.m_Message, m.m_pId, m.m_pParam1, m.m_pParam2);
         delivered = true;
     }

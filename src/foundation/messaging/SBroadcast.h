@@ -4,8 +4,11 @@
 
 #include <atomic>
 #include <cstddef>
-#include <list>
+#include <cstdint>
+#include <map>
 #include <mutex>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 class SChanges;
@@ -57,8 +60,10 @@ protected:
  * The program-wide broadcaster (a singleton). A message is either delivered at once on the
  * posting thread or put into a queue that the main thread flushes from its periodic timer and
  * after editing commands. The queue is sorted by message number (change messages among
- * themselves by their record's flag value, ties in arrival order) and never holds two equal
- * messages.
+ * themselves by their record's flag value at insertion, ties in arrival order) and never holds
+ * two equal messages. Beside the queue two indexes, kept exact on every insertion and removal,
+ * find the equal messages and the messages of one first parameter, so a post, a duplicate test
+ * and a record's purge cost the same however long the queue is.
  *
  * Any thread may post; worker threads post queued messages only, so their effects reach the
  * listeners on the main thread. s_BroadcastMutex guards the queue, every immediate delivery
@@ -172,14 +177,54 @@ public:
 private:
     SBroadcast() = default;
 
-    /** Removes every queued message for which pred is true. */
+    /** A queued message's place: number, then the sort flags, then arrival. */
+    struct QueueKey
+    {
+        std::int32_t m_Message = 0;
+        std::uint32_t m_Flags = 0;
+        std::uint64_t m_Arrival = 0;
+        friend auto operator<=>(const QueueKey&, const QueueKey&) = default;
+    };
+
+    /** A queued message under its first parameter and number, for the purges of a record. */
+    struct Param1Key
+    {
+        std::uintptr_t m_Param1 = 0;
+        std::int32_t m_Message = 0;
+        QueueKey m_Place;
+        friend auto operator<=>(const Param1Key&, const Param1Key&) = default;
+    };
+
+    struct MessageHash
+    {
+        std::size_t operator()(const SBroadcastMessage& m) const noexcept;
+    };
+
+    using Queue = std::map<QueueKey, SBroadcastMessage>;
+
+    /** Takes one queued message off the queue and out of both indexes. */
+    void Unqueue(Queue::iterator entry);
+
+    /** Removes the queued messages at the places given. */
+    void UnqueueAll(const std::vector<QueueKey>& places);
+
+    /** Removes every queued message for which pred is true (a walk over the whole queue). */
     template <typename Pred>
     void RemoveQueued(Pred pred);
+
+    /** Removes every queued message equal to m. */
+    void RemoveEqual(const SBroadcastMessage& m);
+
+    /** Removes the queued messages of the first parameter; of one number, or of every number. */
+    void RemoveHavingParam1(const void* p1, const std::int32_t* msg);
 
     /** Announces a change record's owner message to the listeners with the record's flags. */
     void AnnounceRecord(eBroadcastMessage msg, SMessageId* id, SChanges* record);
 
-    std::list<SBroadcastMessage> m_Queue;
+    Queue m_Queue;                                                            // delivery order
+    std::unordered_map<SBroadcastMessage, std::vector<QueueKey>, MessageHash> m_Equal;   // message → places
+    std::set<Param1Key> m_ByParam1;
+    std::uint64_t m_NextArrival = 0;
     std::vector<SChanges*> m_Announcing;   // records whose owner message is being delivered
 
     static std::atomic<SBroadcast*> s_pInstance;

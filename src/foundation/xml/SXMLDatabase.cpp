@@ -3,7 +3,6 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include <fcntl.h>
@@ -13,6 +12,7 @@
 #include <libxml/xmlsave.h>
 #include <libxml/xpathInternals.h>
 
+#include "foundation/files/SReplacementFile.h"
 #include "foundation/types/SDataBlock.h"
 #include "foundation/xml/XMLText.h"
 
@@ -67,20 +67,6 @@ void DropDefaultNamespaces(xmlNodePtr first)
                 pending.push_back(node->children);
         }
     }
-}
-
-/** Creates a new file beside `target` for writing its replacement; -1 on failure. */
-int CreateSiblingFile(const std::string& target, std::string& name)
-{
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        name = target + ".tmp" + std::to_string(generator() % 1000000000ULL);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
 }
 } // namespace
 
@@ -291,10 +277,12 @@ bool SXMLDatabase::Save(const SFileSpec* file, bool onlyIfChanged, bool wholeDoc
         return false;
 
     // The document is written to a new file beside the old one and renamed over it, so that a
-    // failure part way leaves the old file as it was.
+    // failure part way leaves the old file as it was. The new file's name is the one saves
+    // have always used ("name.tmp" and digits): what a save that was killed left of it goes
+    // with the next save of the same file.
     const std::string target = ResolvedPath(m_File.GetNativePath());
-    std::string temporary;
-    const int fd = CreateSiblingFile(target, temporary);
+    SReplacementFile replacement(SFileSpec::FromNativePath(target), SReplacementFile::eNaming::eBeside);
+    const int fd = replacement.GetDescriptor();
     if (fd < 0)
         return false;
     struct stat existing{};
@@ -307,13 +295,8 @@ bool SXMLDatabase::Save(const SFileSpec* file, bool onlyIfChanged, bool wholeDoc
         const long result = wholeDocument ? xmlSaveDoc(saver, m_pDocument) : xmlSaveTree(saver, root);
         written = xmlSaveClose(saver) >= 0 && result >= 0;
     }
-    written = ::fsync(fd) == 0 && written;
-    written = ::close(fd) == 0 && written;
-    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0)
-    {
-        ::unlink(temporary.c_str());
-        return false;
-    }
+    if (!written || replacement.Commit() != 0)
+        return false; // the temporary file goes with the replacement
     std::error_code error;
     if (!std::filesystem::exists(target, error))
         return false;

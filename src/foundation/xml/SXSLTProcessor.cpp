@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include <libxml/parser.h>
 #include <libxslt/documents.h>
@@ -13,6 +14,7 @@
 
 #include "JuceHeader.h"
 #include "foundation/files/SFileSpec.h"
+#include "foundation/files/SReplacementFile.h"
 
 namespace
 {
@@ -129,12 +131,13 @@ bool SXSLTProcessor::Process(const std::string& xmlPath, const std::string& styl
         xmlFree(bytes);
         return false;
     }
-    juce::MemoryBlock data(bytes, static_cast<size_t>(length));
+    const std::string data(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
     xmlFree(bytes);
 
-    // Written to a temporary file beside the result and renamed into place.
+    // Written to a temporary file beside the result and renamed into place only when every
+    // byte was written (the toolkit's replaceWithData does not check its writes).
     const juce::File target(juce::String::fromUTF8(resultPath.c_str()));
     if (!target.getParentDirectory().isDirectory() || target.isDirectory())
         return false;
-    return target.replaceWithData(data.getData(), data.getSize());
+    return SReplacementFile::WriteWholeFile(SFileSpec::FromNativePath(resultPath), data) == 0;
 }

@@ -1,5 +1,7 @@
 #include "media/ogg/SOggCodec.h"
 
+#include <unistd.h>
+
 #include <vorbis/vorbisfile.h>
 
 #include <cstring>
@@ -182,7 +184,11 @@ int16_t SOggCodec::DecodeFile(int quality, const SFileSpec& source, const SFileS
     SReplacementFile replacement(destination);
     if (!replacement.GetTemporary().IsValid())
         return kFileNotFound;
-    File out(std::fopen(replacement.GetTemporary().GetNativePath().c_str(), "wb"));
+    // Written through the temporary's own descriptor, never by reopening its name.
+    const int descriptor = replacement.GetDescriptor() >= 0 ? ::dup(replacement.GetDescriptor()) : -1;
+    File out(descriptor >= 0 ? ::fdopen(descriptor, "wb") : nullptr);
+    if (!out && descriptor >= 0)
+        ::close(descriptor);
     if (!out)
         return kFileNotFound;
 

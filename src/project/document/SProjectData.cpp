@@ -100,6 +100,18 @@ void SProjectData::ResetDataToDefaults()
     CreateDefaultSupportTracks();
 }
 
+void SProjectData::ContentRebuilt()
+{
+    SSeqTrack::TrackList tracks;
+    m_pRoot->GetChildTracks(tracks, SSeqTrackBase::eUsageAudio, SSeqTrackBase::eTrackSearchAny, true);
+    for (const auto& track : tracks)
+        if (auto* edit = dynamic_cast<SSeqTrackEdit*>(track.get()))
+            edit->BuildSoundClipVector();
+    ClearSummary();
+    m_bTrackSummaryStale = true;
+    DocumentChanged();
+}
+
 void SProjectData::Destroy()
 {
     const SStSuspendChanges suspend;

@@ -89,6 +89,12 @@ public:
     void CreateDefaultSupportTracks();
     /** Every setting back to its default, the tree back to the default tracks. */
     void ResetDataToDefaults();
+    /**
+        After the track tree was rebuilt with change records suspended (an editor import): the
+        audio tracks' clip lists are built again, the summaries count as stale and the document
+        raises one change, so listeners learn of the new content once.
+    */
+    void ContentRebuilt();
     /** Detaches every track and drops the external source record; for a closing tab. */
     void Destroy();
     /** Takes the other's settings and a copy of its tree (not its type). */
@@ -224,6 +230,9 @@ public:
         the run mode forbids boxes.
     */
     int SaveEmbeddedProj(const SFileSpec& audioFile, const SRunModeInfo* runMode, SResult* result);
+    /** Hands an editor's file to the import controller; a refusal with a reason is shown. */
+    int ImportEditorFile(const SFileSpec& file, const SBitFlags& flags, eProjectSaveType& saveType,
+                         const SRunModeInfo* runMode);
     /** Reads a parsed project document into the project. */
     int PostProjectOpen(SXMLDatabase& document, eProjectSaveType& saveType, const SRunModeInfo* runMode,
                         SResult* result);

@@ -2,6 +2,7 @@
 // file's `Project` document read and written, and the exclusive use of the project file.
 #include "project/document/SProjectData.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/files/SFileErrors.h"
@@ -75,9 +76,19 @@ int SProjectData::OpenRegProj(const SFileSpec& file, const SBitFlags& flags, ePr
     m_ProjectFile.ReleaseExclusiveUse();
     saveType = eSaveTypeNone;
 
+    // Every file is outside input: a size no project or editor file reaches is refused before
+    // anything routes or reads it.
+    if (file.Size() > kMaxProjectFileSize)
+    {
+        m_ProjectFile.Reset();
+        if (SRunModeInfo::AllowsMessages(runMode))
+            SMessageDialog::Get()->ShowMessage("PR_FILE_TOO_LARGE", SMessageDialogBase::kErrTypeOk, file.GetFileName());
+        return kErrFileTooLarge;
+    }
+
     const std::uint32_t openFlags = flags.m_Flags;
     if ((openFlags & (kImportFcpx | kImportAvid)) != 0 || (openFlags & 0x5) == 0x5)
-        return SDocumentImportController::Get()->Import(file, flags, *this, saveType);
+        return ImportEditorFile(file, flags, saveType, runMode);
 
     if (SFileSpec(file).IsExclusiveUse())
     {
@@ -95,19 +106,10 @@ int SProjectData::OpenRegProj(const SFileSpec& file, const SBitFlags& flags, ePr
     {
         // An editor's document becomes a new project without a project file of its own.
         m_ProjectFile.Reset();
-        const int code = SDocumentImportController::Get()->Import(file, flags, *this, saveType);
+        const int code = ImportEditorFile(file, flags, saveType, runMode);
         if (code == 0)
             DocumentChanged();
         return code;
-    }
-
-    // A project file is outside input: refuse sizes no project reaches before reading it.
-    if (file.Size() > kMaxProjectFileSize)
-    {
-        m_ProjectFile.Reset();
-        if (SRunModeInfo::AllowsMessages(runMode))
-            SMessageDialog::Get()->ShowMessage("PR_FILE_TOO_LARGE", SMessageDialogBase::kErrTypeOk, file.GetFileName());
-        return kErrFileTooLarge;
     }
 
     SXMLDatabase document(&m_ProjectFile);
@@ -136,6 +138,18 @@ int SProjectData::OpenRegProj(const SFileSpec& file, const SBitFlags& flags, ePr
     DocumentChanged();
     saveType = eSaveTypeLegacy;
     return 0;
+}
+
+int SProjectData::ImportEditorFile(const SFileSpec& file, const SBitFlags& flags, eProjectSaveType& saveType,
+                                   const SRunModeInfo* runMode)
+{
+    SString reason;
+    const int code = SDocumentImportController::Get()->Import(file, flags, *this, saveType, &reason);
+    // An importer that refused the file for a reason the user can act on says so.
+    if (code != 0 && !reason.IsEmpty() && SRunModeInfo::AllowsMessages(runMode))
+        SMessageDialog::Get()->ShowMessage("PR_IMPORT_REFUSED", SMessageDialogBase::kErrTypeOk, file.GetFileName(),
+                                           reason);
+    return code;
 }
 
 int SProjectData::PostProjectOpen(SXMLDatabase& document, eProjectSaveType& /*saveType*/, const SRunModeInfo* runMode,
@@ -291,7 +305,8 @@ int SProjectData::PrepareProjectForSave(SXMLDatabase& document)
         if (code == 0 && m_RefVideo.IsValid())
         {
             const double start = m_RefVideoRange.GetStart().GetSeconds();
-            const double length = m_RefVideoRange.GetEnd().GetSeconds() - start;
+            // A range that ends before it starts (no end known: [offset, 0]) has no length.
+            const double length = std::max(0.0, m_RefVideoRange.GetEnd().GetSeconds() - start);
             if (!document.SetValueString(m_RefVideo.GetPath(), kVideoFile) ||
                 !document.SetValueDouble(m_fVideoVolume, kVideoVolume) ||
                 !document.SetValueDouble(start, kVideoOffset) || !document.SetValueDouble(length, kVideoLength))

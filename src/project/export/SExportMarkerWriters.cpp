@@ -1,7 +1,13 @@
 #include "project/export/SExportMarkerWriters.h"
 
-#include <cstdio>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "foundation/chunks/SChunkFile.h"
 #include "foundation/chunks/SMarkerChunk.h"
@@ -56,20 +62,122 @@ SDataBlock MakeAiffMarkData(const SExportMarkerSet& markers, long rate)
     return SDataBlock(data.data(), static_cast<unsigned long>(data.size()));
 }
 
-// Writes bytes as the whole of a file, replacing an older one only once they are on disk.
-bool WriteWholeFile(const SFileSpec& file, const std::string& bytes)
+/** The file's first bytes, at most `most`; empty when it cannot be read (or is no regular file). */
+std::string ReadStart(const SFileSpec& file, std::size_t most)
+{
+    struct stat info{};
+    const std::string path = file.GetNativePath();
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(std::min<std::size_t>(most, static_cast<std::size_t>(info.st_size)), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return bytes;
+}
+
+bool NamesAnything(const SFileSpec& file)
+{
+    struct stat info{};
+    return ::lstat(file.GetNativePath().c_str(), &info) == 0; // a link counts, even one to nothing
+}
+
+/**
+    Where a marker file goes: its own name when that is free or holds a file this program wrote
+    (`isOurs`); otherwise the first free name "name(2)", "name(3)", ... (or one of ours among
+    them), so that a file of the user's is never written over.
+*/
+SFileSpec PlaceFor(const SFileSpec& file, bool (*isOurs)(const SFileSpec&))
+{
+    if (!NamesAnything(file) || isOurs(file))
+        return file;
+    // The number goes before the extension: "notes.txt" becomes "notes(2).txt".
+    const std::string name = Utf8(file.GetFileName());
+    const std::size_t dot = name.rfind('.');
+    const std::string base = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    const std::string extension = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+    for (long n = 2; n < 10000; ++n)
+    {
+        SFileSpec candidate(file);
+        if (candidate.SetFileName(FromUtf8(base + "(" + std::to_string(n) + ")" + extension)) != 0)
+            return SFileSpec();
+        if (!NamesAnything(candidate) || isOurs(candidate))
+            return candidate;
+    }
+    return SFileSpec();
+}
+
+// Writes bytes as the whole of a marker file, replacing an older one only once they are on
+// disk, and only one this program wrote; `written` names the file that holds them.
+bool WriteMarkerFile(const SFileSpec& file, const std::string& bytes, bool (*isOurs)(const SFileSpec&),
+                     SFileSpec* written)
 {
     if (!file.IsValid() || !file.IsLocal())
         return false;
-    SReplacementFile replacement(file);
-    if (!replacement.GetTemporary().IsValid())
+    const SFileSpec place = PlaceFor(file, isOurs);
+    if (!place.IsValid() || SReplacementFile::WriteWholeFile(place, bytes) != 0)
         return false;
-    FILE* out = std::fopen(replacement.GetTemporary().GetNativePath().c_str(), "wb");
-    if (out == nullptr)
+    if (written != nullptr)
+        *written = place;
+    return true;
+}
+
+const std::string kFCPXProlog = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE fcpxml>\n<fcpxml version=\"1.4\">";
+const std::string kMakerKeyword = "value=\"Tunewright\"/>";
+
+/** An FCPX document of ours: our prolog and root, our import option and the maker's keyword early in the clip. */
+bool IsOurFCPXDocument(const SFileSpec& file)
+{
+    // The keyword comes before the markers: the document's head is enough.
+    const std::string head = ReadStart(file, 65536);
+    return head.rfind(kFCPXProlog, 0) == 0 && head.find("<option key=\"library location\"") != std::string::npos &&
+           head.find("<keyword start=\"0s\"") != std::string::npos && head.find(kMakerKeyword) != std::string::npos;
+}
+
+/** One line as the Avid writer makes it: "user", a time code, "V1", "red", one of our marker names, "1". */
+bool IsOurAvidRecord(const std::string& line)
+{
+    std::vector<std::string> fields;
+    for (std::size_t at = 0;;)
+    {
+        const std::size_t tab = line.find('\t', at);
+        fields.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+        if (tab == std::string::npos)
+            break;
+        at = tab + 1;
+    }
+    if (fields.size() != 6 || fields[0] != "user" || fields[2] != "V1" || fields[3] != "red" || fields[5] != "1")
         return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    const bool closed = std::fclose(out) == 0;
-    return written && closed && replacement.Commit() == 0;
+    static const std::set<std::string> names{"", "Cue", "Section", "Block", "Downbeat", "Beat"};
+    if (names.count(fields[4]) == 0)
+        return false;
+    // Hours of any width, then three fields of two digits, separated by ":" (";" for drop frames).
+    const std::string& code = fields[1];
+    const std::size_t hours = code.find_first_not_of("0123456789");
+    if (hours == 0 || hours == std::string::npos || code.size() != hours + 9)
+        return false;
+    for (std::size_t i = hours; i < code.size(); i += 3)
+        if ((code[i] != ':' && code[i] != ';') || !std::isdigit(static_cast<unsigned char>(code[i + 1])) ||
+            !std::isdigit(static_cast<unsigned char>(code[i + 2])))
+            return false;
+    return true;
+}
+
+/** An Avid list of ours: every line a record as our writer makes it. */
+bool IsOurAvidList(const SFileSpec& file)
+{
+    constexpr std::size_t kMostBytes = 64u << 20;
+    const std::string text = ReadStart(file, kMostBytes + 1);
+    if (text.empty() || text.size() > kMostBytes || text.back() != '\n')
+        return false;
+    for (std::size_t at = 0; at < text.size();)
+    {
+        const std::size_t end = text.find('\n', at);
+        if (!IsOurAvidRecord(text.substr(at, end - at)))
+            return false;
+        at = end + 1;
+    }
+    return true;
 }
 
 SFileSpec WithExtension(const SFileSpec& audioFile, const SString& extension)
@@ -139,16 +247,17 @@ SFileSpec AvidFileFor(const SFileSpec& audioFile)
 }
 
 bool ExportMarkersToFCPXXML(const SFileSpec& audioFile, const SExportMarkerSet& markers,
-                            const SExportSettings& settings, const FCPXDocumentInfo& info)
+                            const SExportSettings& settings, const FCPXDocumentInfo& info, SFileSpec* written)
 {
     const SFileSpec xmlFile = FCPXFileFor(audioFile);
     if (!xmlFile.IsValid())
         return false;
     const std::string text = MakeFCPXDocument(audioFile, markers, settings, info);
-    return !text.empty() && WriteWholeFile(xmlFile, text);
+    return !text.empty() && WriteMarkerFile(xmlFile, text, IsOurFCPXDocument, written);
 }
 
-bool ExportMarkersToAvid(const SFileSpec& audioFile, const SExportMarkerSet& markers, const SExportSettings& settings)
+bool ExportMarkersToAvid(const SFileSpec& audioFile, const SExportMarkerSet& markers, const SExportSettings& settings,
+                         SFileSpec* written)
 {
     if (markers.empty())
         return true;
@@ -166,6 +275,6 @@ bool ExportMarkersToAvid(const SFileSpec& audioFile, const SExportMarkerSet& mar
         lines += name.GetMultiByteString();
         lines += "\t1\n";
     }
-    return WriteWholeFile(list, lines);
+    return WriteMarkerFile(list, lines, IsOurAvidList, written);
 }
 } // namespace SExportMarkerWriters

@@ -19,7 +19,11 @@ class SExportSettings;
 
     The writers never change the sound; one that cannot open or write its file returns false
     and leaves the audio file as it was. Files beside the sound replace older ones of the same
-    name only once they are complete.
+    name only once they are complete, and only files this program wrote (known by their
+    content: an FCPX document of this form with the maker's keyword, a list whose every line
+    is a record of this form). A file of that name that is the user's own stays as it is: the
+    markers then go to the first free name "name(2).ext", "name(3).ext", ..., which the writer
+    hands back, so that the export can tell the user.
 */
 namespace SExportMarkerWriters
 {
@@ -41,10 +45,11 @@ struct FCPXDocumentInfo
 /**
     Writes the FCPX document; it is written without markers too. The duration is the last
     marker's time rounded up to a whole sample. The asset's source is the file URL of the
-    audio file's UTF-8 path, percent-encoded.
+    audio file's UTF-8 path, percent-encoded. `written`, when given, receives the document's file.
 */
 bool ExportMarkersToFCPXXML(const SFileSpec& audioFile, const SExportMarkerSet& markers,
-                            const SExportSettings& settings, const FCPXDocumentInfo& info);
+                            const SExportSettings& settings, const FCPXDocumentInfo& info,
+                            SFileSpec* written = nullptr);
 
 /** The document the FCPX writer writes, as UTF-8 text; empty when it could not be built. */
 std::string MakeFCPXDocument(const SFileSpec& audioFile, const SExportMarkerSet& markers,
@@ -57,8 +62,10 @@ SFileSpec FCPXFileFor(const SFileSpec& audioFile);
     Writes the Avid list: "user", the time code (hours always shown, frames at the application's
     frame rate; one hour later unless the settings count markers from zero), "V1", "red", the
     name with tabs and line ends made spaces, "1". An empty set writes nothing and is done.
+    `written`, when given, receives the list's file.
 */
-bool ExportMarkersToAvid(const SFileSpec& audioFile, const SExportMarkerSet& markers, const SExportSettings& settings);
+bool ExportMarkersToAvid(const SFileSpec& audioFile, const SExportMarkerSet& markers, const SExportSettings& settings,
+                         SFileSpec* written = nullptr);
 
 /** A name as the Avid list writes it: tabs and line ends become spaces. */
 SString AvidMarkerName(const SString& name);

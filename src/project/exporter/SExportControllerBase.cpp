@@ -3,6 +3,7 @@
 
 #include "engine/export/CExportWriters.h"
 #include "foundation/files/SFolder.h"
+#include "foundation/files/SReplacementFile.h"
 #include "foundation/prefs/SAppPrefs.h"
 #include "foundation/text/SText.h"
 #include "project/document/SEmbedProjectData.h"
@@ -325,11 +326,27 @@ short SExportControllerBase::ExportRange(SBitFlags, SRangeTime range, SFileSpec&
     std::unique_ptr<SExportEngine> engine = factory ? factory->MakeEngine(setup) : nullptr;
     if (!engine)
         return kErrBadRequest;
-    const short code = engine->ExportFile(target, settings);
+    // The render goes to a temporary file beside the target, which also takes in the project
+    // and the embedded markers; only then does it replace the target, so a file under the
+    // target's name is always whole.
+    SReplacementFile staging(target);
+    if (!staging.GetTemporary().IsValid())
+        return kErrCannotReplace;
+    const short code = engine->ExportFile(staging.GetTemporary(), settings);
     engine.reset();
-    if (code == 0)
-        AddToExportedFilesList(target);
-    return code;
+    if (code != 0)
+        return code;
+    // The engine's writer renamed its complete file onto the temporary's name. It is not
+    // locked again: embedding the project asks whether the file is in exclusive use, which on
+    // a network volume would find that lock.
+    if (const int taken = staging.Reopen(false); taken != 0)
+        return static_cast<short>(taken);
+    if (const int added = AddIntoFile(staging.GetTemporary(), staging.GetDescriptor(), track, range, settings); added != 0)
+        return static_cast<short>(added);
+    if (const int committed = staging.Commit(); committed != 0)
+        return static_cast<short>(committed);
+    AddToExportedFilesList(target);
+    return 0;
 }
 
 short SExportControllerBase::ExportMuxedToDirectShow(const SFileSpec&, const SFileSpec&, const SFileSpec&)

@@ -86,7 +86,10 @@ public:
         Renders one range of the track (none: the root) into the target through a new sound
         engine. 23 for a range that ends before it starts (also stored in the result record),
         -47 when an existing target cannot be replaced, -50 when no engine can be made, else
-        the engine's result. An existing target is replaced only by the complete new file.
+        the engine's result. The file is rendered under a temporary name beside the target and
+        gets the project and the markers that go inside it there; only the finished file
+        replaces an existing target, so no interruption leaves a half-written file under the
+        target's name.
     */
     short ExportRange(SBitFlags flags, SRangeTime range, SFileSpec& target, SSeqTrack* track, SExportSettings& settings);
 
@@ -159,9 +162,16 @@ private:
     SFileSpec SuggestedTarget(SExportSettings& settings, bool selection) const;
     /** Renders a one-range list into the target's folder; the list's result. */
     short RenderOneRange(const SRangeTime& range, SSeqTrack* track, const SFileSpec& target, SExportSettings& settings);
-    /** What follows a file rendered from the range: the project and the markers, as the settings ask. */
-    void AddProjectAndMarkers(const SFileSpec& file, SSeqTrack* track, const SRangeTime& range,
-                              SExportSettings& settings);
+    /** What goes into a file rendered from the range, as the settings ask: the project and
+        the markers of the targets inside the file (XMP, chunks), written through its path
+        while the descriptor holds it; a step that failed is undone. 0, or the error of an undo
+        that failed. */
+    int AddIntoFile(const SFileSpec& file, int descriptor, SSeqTrack* track, const SRangeTime& range,
+                    SExportSettings& settings);
+    /** What goes beside the file once it has its name: the marker files (FCPX, Avid). */
+    void AddBesideFile(const SFileSpec& file, SSeqTrack* track, const SRangeTime& range, SExportSettings& settings);
+    /** Tells the user that a marker file went to another name than its own, which holds a file of the user's. */
+    void ReportMarkerFileName(const SFileSpec& intended, const SFileSpec& written, const SExportSettings& settings) const;
 
     std::unique_ptr<SStringPak> m_pStringPak;
     std::shared_ptr<SExportEngineFactory> m_pEngines;

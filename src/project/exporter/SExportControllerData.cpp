@@ -2,20 +2,43 @@
 // written into it or beside it.
 #include "project/exporter/SExportControllerBase.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
+#include "foundation/files/SFileErrors.h"
+#include "foundation/log/SLog.h"
 #include "foundation/messaging/SStSuspendChanges.h"
 #include "project/document/SProjectData.h"
 #include "project/export/SExportMarkerWriters.h"
 #include "project/export/SExportSettings.h"
+#include "project/export/SFCPXLibrary.h"
 #include "sequence/cues/SSeqElementSmart.h"
 #include "sequence/tracks/SSeqTrack.h"
+#include "ui/dialogs/SMessageDialog.h"
 
 namespace
 {
 const auto kGroupOrAudio = static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio);
 constexpr double kMarkerSpacing = 0.1;
 const SString kFinalCutProId(u"com.apple.FinalCut");
+
+/** A sound file's length and the header that records its sizes, to put the file back as it was. */
+struct SFileCheckpoint
+{
+    off_t size = 0;
+    unsigned char header[12] = {};
+
+    bool Take(int fd)
+    {
+        size = ::lseek(fd, 0, SEEK_END);
+        return size >= static_cast<off_t>(sizeof header) && ::pread(fd, header, sizeof header, 0) == sizeof header;
+    }
+    bool Restore(int fd) const
+    {
+        return ::ftruncate(fd, size) == 0 && ::pwrite(fd, header, sizeof header, 0) == sizeof header;
+    }
+};
 } // namespace
 
 void SExportControllerBase::GetMarkerExportData(const SSeqTrack* track, const SExportSettings& settings,
@@ -76,10 +99,14 @@ bool SExportControllerBase::ExportMarkersToFCPXXML(const SFileSpec& file, SSeqTr
 {
     SExportMarkerSet markers;
     GetMarkerExportData(track, settings, markers, fileRange);
-    // No Final Cut Pro X library is known here; the document names none.
-    if (!SExportMarkerWriters::ExportMarkersToFCPXXML(file, markers, settings, {}))
+    // The library Final Cut Pro X imports into is the one the FCPX link uses by default.
+    SExportMarkerWriters::FCPXDocumentInfo info;
+    info.libraryLocation = SFCPXLibrary::DefaultLibraryLocation();
+    SFileSpec written;
+    if (!SExportMarkerWriters::ExportMarkersToFCPXXML(file, markers, settings, info, &written))
         return false;
-    return SProjectData::OpenFileWithApp(SExportMarkerWriters::FCPXFileFor(file), kFinalCutProId);
+    ReportMarkerFileName(SExportMarkerWriters::FCPXFileFor(file), written, settings);
+    return SProjectData::OpenFileWithApp(written, kFinalCutProId);
 }
 
 bool SExportControllerBase::ExportMarkersToAvid(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings,
@@ -87,7 +114,25 @@ bool SExportControllerBase::ExportMarkersToAvid(const SFileSpec& file, SSeqTrack
 {
     SExportMarkerSet markers;
     GetMarkerExportData(track, settings, markers, fileRange);
-    return SExportMarkerWriters::ExportMarkersToAvid(file, markers, settings);
+    SFileSpec written;
+    if (!SExportMarkerWriters::ExportMarkersToAvid(file, markers, settings, &written))
+        return false;
+    if (written.IsValid())
+        ReportMarkerFileName(SExportMarkerWriters::AvidFileFor(file), written, settings);
+    return true;
+}
+
+void SExportControllerBase::ReportMarkerFileName(const SFileSpec& intended, const SFileSpec& written,
+                                                 const SExportSettings& settings) const
+{
+    if (!written.IsValid() || written == intended)
+        return;
+    SLog::Get()->Log(SString(u"Markers written to ") + written.GetPath() + SString(u": ") + intended.GetPath() +
+                         SString(u" is a file of the user's"),
+                     eLogInformation);
+    if (SRunModeInfo::AllowsMessages(settings.m_pRunModeInfo))
+        SMessageDialog::Get()->ShowMessage("SM_MARKER_FILE_RENAMED", SMessageDialogBase::kErrTypeOk,
+                                           intended.GetFileName(), written.GetFileName());
 }
 
 bool SExportControllerBase::WriteMarkers(const SFileSpec& file, SSeqTrack* track, const SExportSettings& settings,
@@ -103,13 +148,34 @@ bool SExportControllerBase::WriteMarkers(const SFileSpec& file, SSeqTrack* track
     }
 }
 
-void SExportControllerBase::AddProjectAndMarkers(const SFileSpec& file, SSeqTrack* track, const SRangeTime& range,
-                                                 SExportSettings& settings)
+int SExportControllerBase::AddIntoFile(const SFileSpec& file, int descriptor, SSeqTrack* track, const SRangeTime& range,
+                                       SExportSettings& settings)
 {
-    // Both report their own failures; the export goes on whatever they return.
-    if (settings.m_bEmbedProject)
-        EmbedProjectFile(file, settings.m_tEmbedOffset, settings.m_pRunModeInfo, settings.m_pResult);
-    if (settings.m_bExportMarkers)
+    // Each step appends a chunk and updates the size in the file's header. A step that fails
+    // part way (each reports its own failure; the export goes on) is undone, so that no
+    // half-written chunk stays in the file.
+    SFileCheckpoint before;
+    if (!before.Take(descriptor))
+        return SFileError::kIOErr;
+    if (settings.m_bEmbedProject &&
+        EmbedProjectFile(file, settings.m_tEmbedOffset, settings.m_pRunModeInfo, settings.m_pResult) != 0 &&
+        !before.Restore(descriptor))
+        return SFileError::kIOErr;
+    if (settings.m_bExportMarkers && (settings.m_lMarkerTarget == 0 || settings.m_lMarkerTarget == 3))
+    {
+        if (!before.Take(descriptor))
+            return SFileError::kIOErr;
+        if (!WriteMarkers(file, track, settings, &range) && !before.Restore(descriptor))
+            return SFileError::kIOErr;
+    }
+    return 0;
+}
+
+void SExportControllerBase::AddBesideFile(const SFileSpec& file, SSeqTrack* track, const SRangeTime& range,
+                                          SExportSettings& settings)
+{
+    // The files beside name the sound file: they follow it once it has its name.
+    if (settings.m_bExportMarkers && (settings.m_lMarkerTarget == 1 || settings.m_lMarkerTarget == 2))
         WriteMarkers(file, track, settings, &range);
 }
 

@@ -48,7 +48,7 @@ short SSequenceExportList::ExportTheList(SExportSettings& settings)
         if (code != 0)
             return code;
         range.m_bDone = true;
-        m_pController->AddProjectAndMarkers(target, range.m_pTrack, range.m_Range, settings);
+        m_pController->AddBesideFile(target, range.m_pTrack, range.m_Range, settings);
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "foundation/xml/SXMLDatabase.h"
 #include "project/document/SExternalSourceInfo.h"
+#include "project/import/SDocumentImportController.h"
 #include "project/import/SHostLinkControl.h"
 #include "sequence/markers/SElementMarker.h"
 #include "sequence/tracks/SSeqTrack.h"
@@ -86,8 +87,10 @@ void AddMarker(SSeqTrackEdit* track, const STime& t, const SString& name, SEleme
 }
 
 /**
-    Sets an element's length as the track's length edit does: the layer tracks drop its old
-    content, it grows or shrinks at its right edge, and the elements after it move out of its way.
+    Sets an element's length as the track's length edit and the element's change handling do
+    together: the layer tracks drop its old content, it grows or shrinks at its right edge, its
+    range follows its duration and the elements after it move out of its way. The import runs
+    with change records suspended, so nothing is left for a change handler to finish.
 */
 void SetElementLength(SSeqTrackEdit& track, const SElementPtr& element, const STime& length)
 {
@@ -95,7 +98,9 @@ void SetElementLength(SSeqTrackEdit& track, const SElementPtr& element, const ST
     if (std::fabs(d.GetSeconds()) <= STime::kTolerance)
         return;
     track.PropagateLayeredTracks(element.get());
-    element->ExtendRight(d);
+    if (!element->ExtendRight(d))
+        return;
+    element->SetLength(element->GetDuration());
     track.FixElementOverlap(track.GetElementIndex(element));
 }
 } // namespace
@@ -188,18 +193,31 @@ bool MImporterFCPXXML::IsFileTypeRecognized(const SFileSpec& file) const
     return file.GetLongExtension() == SString(u"fcpxml");
 }
 
-bool MImporterFCPXXML::IsFormatRecognized(const SFileSpec& file)
+std::shared_ptr<SXMLDatabase> MImporterFCPXXML::LoadDocument(const SFileSpec& file)
 {
-    Release();
-    if (!file.IsValid() || !file.Exists())
-        return false;
-    auto document = std::make_unique<SXMLDatabase>(&file);
+    if (!file.IsValid() || !file.Exists() || file.Size() > SDocumentImportController::kMaxImportFileSize)
+        return nullptr;
+    auto document = std::make_shared<SXMLDatabase>(&file);
     document->SetTidyXML(true);
     document->SetLogParseErrors(false);
     if (!document->Open())
+        return nullptr;
+    return document;
+}
+
+bool MImporterFCPXXML::IsFormatRecognized(const SFileSpec& file)
+{
+    Release();
+    return IsFormatRecognized(file, LoadDocument(file));
+}
+
+bool MImporterFCPXXML::IsFormatRecognized(const SFileSpec& file, const std::shared_ptr<SXMLDatabase>& document)
+{
+    Release();
+    if (document == nullptr)
         return false;
     m_File = file;
-    m_pDocument = std::move(document);
+    m_pDocument = document;
 
     const Queries& queries = GetQueries();
     std::vector<DOMNode*> roots;

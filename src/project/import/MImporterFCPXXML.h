@@ -44,6 +44,18 @@ public:
     bool IsFileTypeRecognized(const SFileSpec& file) const override;
     /** Loads the document and checks its version (exactly one of this class's) and its sequence. */
     bool IsFormatRecognized(const SFileSpec& file) override;
+    /**
+        The same test on a document already parsed from the file (LoadDocument), so that the
+        version classes tried one after another share one parse; a null document is no FCPX XML.
+        When recognised, the importer keeps the document for Import.
+    */
+    bool IsFormatRecognized(const SFileSpec& file, const std::shared_ptr<SXMLDatabase>& document);
+
+    /**
+        The file parsed with recovery, as every version class reads it; null when it is missing,
+        larger than an editor file can be, or holds no XML.
+    */
+    static std::shared_ptr<SXMLDatabase> LoadDocument(const SFileSpec& file);
 
     /** Project name, source file and "Final Cut Pro X" into the origin record. */
     virtual void SaveProjectInfo(SExternalSourceInfo* info);
@@ -95,7 +107,7 @@ private:
     void Release();
 
     SFileSpec m_File;
-    std::unique_ptr<SXMLDatabase> m_pDocument;
+    std::shared_ptr<SXMLDatabase> m_pDocument;
     SString m_ProjectName;
     bool m_bCreatePlaceholders = true;
 };

@@ -1,6 +1,11 @@
 #include "project/import/SDocumentImportController.h"
 
+#include <sys/stat.h>
+
 #include <memory>
+
+#include "foundation/messaging/SStSuspendChanges.h"
+#include "foundation/xml/SXMLDatabase.h"
 
 #include "project/import/MImporterFCPXXML.h"
 #include "project/import/SImporterAvid.h"
@@ -26,24 +31,57 @@ void SDocumentImportController::Destroy()
     Instance().reset();
 }
 
-short SDocumentImportController::Import(const SFileSpec& file, const SBitFlags& flags, SProjectData& project,
-                                        SProjectData::eProjectSaveType& saveType)
+namespace
 {
+/** Whether something that is no regular file is there (links followed): a FIFO would block the reader's open. */
+bool IsThereButNoRegularFile(const SFileSpec& file)
+{
+    struct stat info {};
+    return file.IsValid() && ::stat(file.GetNativePath().c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+/** Runs an importer's Import with the change records suspended, then lets the project catch up. */
+bool RunImport(SImporterBase& importer, SProjectData& project, const SBitFlags& flags,
+               SProjectData::eProjectSaveType& saveType)
+{
+    bool imported = false;
+    {
+        // One change per element would queue a message per element; the project rebuilds what
+        // depends on its content once, as after a project open.
+        const SStSuspendChanges quiet;
+        imported = importer.Import(project, flags, saveType);
+    }
+    project.ContentRebuilt();
+    return imported;
+}
+} // namespace
+
+short SDocumentImportController::Import(const SFileSpec& file, const SBitFlags& flags, SProjectData& project,
+                                        SProjectData::eProjectSaveType& saveType, SString* reason)
+{
+    if (reason != nullptr)
+        reason->Clear();
+    // Outside input: a size no edit reaches, or what is no regular file, is refused before any
+    // importer reads a byte.
+    if (IsThereButNoRegularFile(file) || file.Size() > kMaxImportFileSize)
+        return kErrNotRecognized;
+
     short result = kErrNotRecognized;
 
     // The FCPX family: the name first (unless the caller vouches for the kind), then each
-    // version class's content test; the first that knows the document imports it.
-    MImporterFCPXXML importer13;
-    MImporterFCPXXML14 importer14;
-    MImporterFCPXXML16 importer16;
-    if ((flags.m_Flags & SImporterBase::kFlagFCPX) != 0 || importer13.IsFileTypeRecognized(file))
+    // version class's content test on the one parsed document; the first that knows it imports it.
+    if ((flags.m_Flags & SImporterBase::kFlagFCPX) != 0 || MImporterFCPXXML().IsFileTypeRecognized(file))
     {
+        const std::shared_ptr<SXMLDatabase> document = MImporterFCPXXML::LoadDocument(file);
+        MImporterFCPXXML importer13;
+        MImporterFCPXXML14 importer14;
+        MImporterFCPXXML16 importer16;
         MImporterFCPXXML* chosen = nullptr;
         for (MImporterFCPXXML* importer : {static_cast<MImporterFCPXXML*>(&importer13),
                                            static_cast<MImporterFCPXXML*>(&importer14),
                                            static_cast<MImporterFCPXXML*>(&importer16)})
         {
-            if (importer->IsFormatRecognized(file))
+            if (importer->IsFormatRecognized(file, document))
             {
                 chosen = importer;
                 break;
@@ -54,7 +92,7 @@ short SDocumentImportController::Import(const SFileSpec& file, const SBitFlags& 
             if (!chosen->GetImportOptions(flags))
                 result = kErrRefused;
             else
-                result = chosen->Import(project, flags, saveType) ? 0 : kErrImportFailed;
+                result = RunImport(*chosen, project, flags, saveType) ? 0 : kErrImportFailed;
         }
     }
 
@@ -63,9 +101,15 @@ short SDocumentImportController::Import(const SFileSpec& file, const SBitFlags& 
     {
         SImporterAvid avid;
         if (!avid.IsFileTypeRecognized(file) || !avid.IsFormatRecognized(file))
+        {
             result = kErrNotRecognized;
+        }
         else
-            result = avid.Import(project, flags, saveType) ? 0 : kErrImportFailed;
+        {
+            result = RunImport(avid, project, flags, saveType) ? 0 : kErrImportFailed;
+            if (result != 0 && reason != nullptr)
+                *reason = avid.GetError();
+        }
     }
     return result;
 }

@@ -66,8 +66,12 @@ void SSeqTrackEdit::AddElement(const SElementPtr& element, const STime& t)
     // Before every element whose start is not more than 1e-5 s earlier than t.
     const auto place = std::lower_bound(m_Elements.begin(), m_Elements.end(), t,
                                         [](const SElementPtr& e, const STime& time) { return e->GetStart() < time; });
+    const auto index = static_cast<unsigned long>(place - m_Elements.begin());
     m_Elements.insert(place, element);
-    FixElementOverlap(0);
+    // The elements before the new one are as they were, apart as every edit leaves them: the
+    // repair starts at the pair the new element makes with the one before it, so adding a
+    // list of elements in time order costs the same for each, however long the track.
+    FixElementOverlap(index);
 }
 
 void SSeqTrackEdit::AppendElement(const SElementPtr& element)

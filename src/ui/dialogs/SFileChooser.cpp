@@ -1,5 +1,7 @@
 #include "ui/dialogs/SFileChooser.h"
 
+#include <unistd.h>
+
 #include "foundation/system/SAppInfo.h"
 #include "foundation/log/SLog.h"
 #include "foundation/files/SReplacementFile.h"
@@ -422,11 +424,17 @@ SFileSpec SFileChooser::CopyFromAudioCD(juce::Component* window, const SFileSpec
         return SFileSpec();
 
     // Copied beside the chosen file under a temporary name, which replaces it only when whole.
+    // The copy creates its file itself (exclusively), so the temporary's name is handed over
+    // free, and the copied file is taken hold of again before it replaces the destination.
     SReplacementFile replacement(destination);
+    if (replacement.GetTemporary().IsValid())
+        ::unlink(replacement.GetTemporary().GetNativePath().c_str());
     SFileOpsUI copy(file);
     int result = copy.Copy(replacement.GetTemporary(), m_StringPak->GetString("TXT_COPY_FILES"), window);
     SString error = copy.GetErrorText();
-    if (result == 0 && (result = replacement.Commit()) != 0)
+    if (result == 0 && (result = replacement.Reopen()) == 0)
+        result = replacement.Commit();
+    if (result != 0 && error.IsEmpty())
         error = SFileOpsUI::ErrorText(result, destination);
     if (result != 0)
     {

@@ -7,6 +7,7 @@
 #include "assembly/sound/SSoundStretch.h"
 #include "support/AudioFixture.h"
 #include "support/FakeProgressBox.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempTree.h"
 
 namespace
@@ -152,4 +153,27 @@ TEST_F(SSoundStretchTest, CancelledOrUnfinishedRendersLeaveNothingBehind)
     }
     EXPECT_EQ(std::vector<std::string>{"1250[-2].wav"}, Listing(m_Tree.Path("out")));
     EXPECT_EQ("earlier copy", TempTree::Read(Target()));
+}
+
+// A disk that fills up while the copy is written, part way or only at its last buffered bytes
+// and the header written when it closes: the render fails and the earlier copy stays.
+TEST_F(SSoundStretchTest, ACopyTheDiskHasNoRoomForFailsAndLeavesTheEarlierCopy)
+{
+    ASSERT_TRUE(Stretcher(1.25f, -2).Stretch(nullptr, true));
+    const auto size = static_cast<rlim_t>(std::filesystem::file_size(Target()));
+    for (const rlim_t limit : {rlim_t{65536}, size - 10})
+    {
+        SCOPED_TRACE(limit);
+        m_Tree.Write("out/1250[-2].wav", "earlier copy");
+        SSoundStretch stretch = Stretcher(1.25f, -2);
+        bool stretched = true;
+        {
+            FileSizeLimit full(limit);
+            ASSERT_TRUE(full.IsSet());
+            stretched = stretch.Stretch(nullptr, true);
+        }
+        EXPECT_FALSE(stretched);
+        EXPECT_EQ("earlier copy", TempTree::Read(Target()));
+        EXPECT_EQ(std::vector<std::string>{"1250[-2].wav"}, Listing(m_Tree.Path("out")));
+    }
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/export/CExportWriters.h"
 #include "engine/export/CSourceRenderer.h"
 #include "engine/ExportSourceFixture.h"
 #include "support/ExternalTool.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempTree.h"
 
 namespace
@@ -104,3 +107,47 @@ TEST(CExportFileWriterTest, ACompleteRenderReplacesTheOlderFile)
     EXPECT_EQ(TempTree::Entries(tree.Path()), std::vector<std::string>{"old.wav"});
 }
 } // namespace
+
+namespace
+{
+/** The size of the file an unlimited export of the format writes. */
+std::uintmax_t WholeSize(const TempTree& tree, const Written& format)
+{
+    const std::string path = tree.Path(std::string("whole-") + format.name);
+    TestToneSource source;
+    EXPECT_EQ(Export(path, format, source), 0) << format.name;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    std::filesystem::remove(path, error);
+    return size;
+}
+} // namespace
+
+// A volume that fills up during the render: the writes fail part way, or only the last bytes
+// held in the stream's buffer and the header's final sizes, written when the file closes. In
+// every case the export fails with the disk-full error, and the older file of the name stays.
+TEST(CExportFileWriterTest, AFileTheDiskHasNoRoomForFailsWithDiskFullAndKeepsTheOlderFile)
+{
+    TempTree tree;
+    for (const Written& format : kFormats)
+    {
+        const std::uintmax_t whole = WholeSize(tree, format);
+        ASSERT_GT(whole, 100000u) << format.name;
+        for (const std::uintmax_t limit : {std::uintmax_t{65536}, whole / 2, whole - 10})
+        {
+            SCOPED_TRACE(std::string(format.name) + " limited to " + std::to_string(limit) + " of " + std::to_string(whole));
+            const std::string path = tree.Write(format.name, "an older export");
+            TestToneSource source;
+            short code = 0;
+            {
+                FileSizeLimit full(static_cast<rlim_t>(limit));
+                ASSERT_TRUE(full.IsSet());
+                code = Export(path, format, source);
+            }
+            EXPECT_EQ(code, -34);
+            EXPECT_EQ(TempTree::Read(path), "an older export");
+            EXPECT_EQ(TempTree::Entries(tree.Path()), std::vector<std::string>{format.name});
+            std::filesystem::remove(path);
+        }
+    }
+}

@@ -8,6 +8,7 @@
 #include "engine/render/CAudioRenderInfo.h"
 #include "engine/video/CVideoPlayer.h"
 #include "support/ExternalTool.h"
+#include "support/FileSizeLimit.h"
 
 namespace
 {
@@ -362,4 +363,39 @@ TEST(AudioRenderInfo, SettersRefuseValuesOutsideTheirRange)
     EXPECT_TRUE(info.isFloat());
     EXPECT_FALSE(info.setStopPosition(0));
     EXPECT_EQ(0u, info.stopPosition());
+}
+
+// A volume that fills up during the render, part way or only at the end (the last buffered
+// bytes and the header written when the file closes): the mix and the tracks renders fail with
+// the disk-full error and the older file of the name stays.
+TEST_F(MixerRenderTest, ARenderTheDiskHasNoRoomForFailsWithDiskFullAndKeepsTheOlderFile)
+{
+    AddTrack(Write("tone.wav", kRate, 2, 48000));
+    ASSERT_EQ(0, Start());
+    for (const int type : {0, 2})
+    {
+        int error = 0;
+        CAudioRenderInfo whole = Request("whole.wav", 0, 48000, type);
+        ASSERT_TRUE(Render(whole, error)) << error;
+        const auto size = static_cast<rlim_t>(juce::File(whole.destination()).getSize());
+        ASSERT_GT(size, 100000u);
+        ASSERT_TRUE(juce::File(whole.destination()).deleteFile());
+        for (const rlim_t limit : {rlim_t{65536}, size - 10})
+        {
+            SCOPED_TRACE("type " + std::to_string(type) + " limited to " + std::to_string(limit));
+            const std::string older = m_Tree.Write("out.wav", "an older render");
+            const int before = FilesInFolder();
+            CAudioRenderInfo request = Request("out.wav", 0, 48000, type);
+            bool rendered = true;
+            {
+                FileSizeLimit full(limit);
+                ASSERT_TRUE(full.IsSet());
+                rendered = Render(request, error);
+            }
+            EXPECT_FALSE(rendered);
+            EXPECT_EQ(-34, error);
+            EXPECT_EQ(TempTree::Read(older), "an older render");
+            EXPECT_EQ(before, FilesInFolder()) << "no temporary file is left";
+        }
+    }
 }

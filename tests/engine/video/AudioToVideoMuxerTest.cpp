@@ -6,6 +6,7 @@
 #include "engine/video/AAC_Encoder.h"
 #include "engine/video/AudioToVideoMuxer.h"
 #include "engine/video/SoundtrackFixture.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempTree.h"
 
 namespace
@@ -169,4 +170,32 @@ TEST(AudioToVideoMuxerTest, FailuresAreReportedAndLeaveNoMovie)
     // Copying without a successful start reports failure too.
     AudioToVideoMuxer idle;
     EXPECT_EQ(AudioToVideoMuxer::kCopyFailed, idle.muxSynchronous());
+}
+
+// A disk that fills up while the movie is written, part way or only at its end: the mux fails
+// and an earlier movie of that name stays as it was.
+TEST(AudioToVideoMuxerTest, AMovieTheDiskHasNoRoomForFailsAndKeepsTheEarlierMovie)
+{
+    const VideoFiles& files = VideoFiles::Get();
+    TempTree tree;
+    const std::string sound = SoundFor(tree, files.mov, 4.0);
+    const std::string whole = tree.Path("whole.mov");
+    ASSERT_EQ(0, Mux(sound, files.mov, whole));
+    const auto size = static_cast<rlim_t>(std::filesystem::file_size(whole));
+    std::filesystem::remove(whole);
+    const size_t before = FilesIn(tree);
+    for (const rlim_t limit : {rlim_t{65536}, size - 10})
+    {
+        SCOPED_TRACE(limit);
+        const std::string earlier = tree.Write("movie.mov", "the earlier movie");
+        int result = 0;
+        {
+            FileSizeLimit full(limit);
+            ASSERT_TRUE(full.IsSet());
+            result = Mux(sound, files.mov, earlier);
+        }
+        EXPECT_NE(0, result);
+        EXPECT_EQ("the earlier movie", TempTree::Read(earlier));
+        EXPECT_EQ(before + 1, FilesIn(tree)) << "no temporary file is left";
+    }
 }

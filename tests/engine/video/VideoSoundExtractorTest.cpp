@@ -7,6 +7,7 @@
 #include "engine/video/VideoFixture.h"
 #include "engine/video/VideoSoundExtractor.h"
 #include "support/FakeProgressBox.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempTree.h"
 
 namespace
@@ -146,4 +147,38 @@ TEST(VideoSoundExtractorTest, ConvertsToTheRateAskedFor)
     ASSERT_TRUE(extractor.extractAudio(Text(files.mov), Text(out), 44100, error)) << error;
     EXPECT_EQ("44100", Probe(out, "stream=sample_rate"));
     EXPECT_NEAR(441000.0, ProbeNumber(out, "stream=duration_ts"), 44100 * 0.03);
+}
+
+// A volume that fills up while the sound is written, part way or only at the last buffered
+// bytes and the header written when the file closes: the extraction fails with the disk-full
+// error and an earlier output of that name stays as it was.
+TEST(VideoSoundExtractorTest, AnOutputTheDiskHasNoRoomForFailsWithDiskFullAndKeepsTheEarlierOutput)
+{
+    const VideoFiles& files = VideoFiles::Get();
+    TempTree tree;
+    const std::string whole = tree.Path("whole.wav");
+    {
+        VideoSoundExtractor extractor;
+        int error = 0;
+        ASSERT_TRUE(extractor.extractAudio(Text(files.mov), Text(whole), 48000, error)) << error;
+    }
+    const auto size = static_cast<rlim_t>(std::filesystem::file_size(whole));
+    std::filesystem::remove(whole);
+    for (const rlim_t limit : {rlim_t{65536}, size - 10})
+    {
+        SCOPED_TRACE("limited to " + std::to_string(limit) + " of " + std::to_string(size));
+        const std::string out = tree.Write("sound.wav", "the earlier sound");
+        VideoSoundExtractor extractor;
+        int error = 0;
+        bool extracted = true;
+        {
+            FileSizeLimit full(limit);
+            ASSERT_TRUE(full.IsSet());
+            extracted = extractor.extractAudio(Text(files.mov), Text(out), 48000, error);
+        }
+        EXPECT_FALSE(extracted);
+        EXPECT_EQ(-34, error);
+        EXPECT_EQ("the earlier sound", TempTree::Read(out));
+        EXPECT_EQ(1u, std::distance(std::filesystem::directory_iterator(tree.Root()), {})) << "no temporary file is left";
+    }
 }

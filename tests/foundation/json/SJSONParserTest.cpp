@@ -84,6 +84,30 @@ TEST(SJSONParser, TextsEndingInsideAMultiByteCharacterAreRefusedWithinTheirBytes
     EXPECT_EQ(whole.GetNumChildren(), 1u) << "a complete four-byte character still reads";
 }
 
+// Byte-order marks, judged as JSONTestSuite judges its files (n_: must be refused, y_: must
+// be read, i_: either, here read): a whole UTF-8 mark may come first, part of one never.
+TEST(SJSONParser, OnlyAWholeByteOrderMarkMayLeadTheText)
+{
+    const struct
+    {
+        const char* suiteFile;
+        std::string bytes;
+        bool read;
+    } cases[] = {
+        {"n_structure_incomplete_UTF8_BOM.json", "\xEF\xBB{}", false},
+        {"n_structure_UTF8_BOM_no_data.json", "\xEF\xBB\xBF", false},
+        {"i_structure_UTF-8_BOM_empty_object.json", "\xEF\xBB\xBF{}", true},
+        {"a mark's first byte alone", "\xEF[1]", false},
+        {"its last two bytes alone", "\xBB\xBF[1]", false},
+        {"its last byte alone", "\xBF[1]", false},
+        {"two whole marks", "\xEF\xBB\xBF\xEF\xBB\xBF[1]", false},
+        {"a whole mark before an array", "\xEF\xBB\xBF[1, 2]", true},
+        {"the mark inside a string is text", "[\"\xEF\xBB\xBF\"]", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SJSONParser::ParseJSON(c.bytes.c_str()) != nullptr, c.read) << c.suiteFile;
+}
+
 TEST(SJSONParser, DeepNestingDoesNotExhaustTheStack)
 {
     const std::string deep = std::string(200000, '[') + std::string(200000, ']');

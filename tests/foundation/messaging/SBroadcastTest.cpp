@@ -1,7 +1,13 @@
 #include "support/BroadcastFixture.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <random>
 #include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -325,3 +331,157 @@ TEST_F(BroadcastTest, ChangeAnnouncementsWithoutRecordDeliverNothing)
     EXPECT_EQ(listener.Numbers(), (std::vector<int>{1})) << "a change message without a record reaches the listeners";
 }
 } // namespace
+
+namespace
+{
+/** A record whose change event holds the flush after it, so a test can deliver one message at a time. */
+class PausingRecord : public SChanges
+{
+public:
+    void SetFlags(std::uint32_t flags) { m_Flags.m_Flags = flags; }
+    void HandleChange() override { SBroadcast::Get()->m_bPauseBroadcast = true; }
+};
+
+/** The queue as the broadcaster's rules describe it: a list walked from the head on every post. */
+struct ReferenceQueue
+{
+    struct Entry
+    {
+        SBroadcastMessage m;
+        std::uint32_t flags;
+    };
+    std::vector<Entry> entries;
+
+    bool Exists(const SBroadcastMessage& m) const
+    {
+        return std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.m == m; });
+    }
+    void Add(const SBroadcastMessage& m)
+    {
+        const bool change = m.m_Message == kMsgSChanges;
+        const std::uint32_t flags = change && m.m_pParam1 != nullptr ? static_cast<SChanges*>(m.m_pParam1)->GetChangeFlags() : 0u;
+        auto it = entries.begin();
+        for (; it != entries.end(); ++it)
+            if (change && it->m.m_Message == kMsgSChanges ? flags < it->flags : m.m_Message < it->m.m_Message)
+                break;
+        entries.insert(it, {m, flags});
+    }
+    template <typename Pred>
+    void RemoveIf(Pred pred)
+    {
+        entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const Entry& e) { return pred(e.m); }),
+                      entries.end());
+    }
+    std::vector<SBroadcastMessage> Messages() const
+    {
+        std::vector<SBroadcastMessage> out;
+        for (const Entry& e : entries)
+            out.push_back(e.m);
+        return out;
+    }
+};
+
+std::string Describe(const std::vector<SBroadcastMessage>& queue)
+{
+    std::ostringstream out;
+    for (const SBroadcastMessage& m : queue)
+        out << m.m_Message << "/" << m.m_pId << "/" << m.m_pParam1 << "/" << m.m_pParam2 << " ";
+    return out.str();
+}
+} // namespace
+
+// The queue's indexes (equal messages, messages by first parameter) must agree with the queue
+// itself through every kind of post, delete and delivery: a long random run is compared step by
+// step with the plain list the rules describe.
+TEST_F(BroadcastTest, TheQueueAgreesWithThePlainListThroughEveryOperation)
+{
+    SMessageId documents[2];
+    PausingRecord records[4];
+    RecordingListener listener;
+    listener.m_Reaction = [](const SBroadcastMessage&) {
+        SBroadcast::Get()->m_bPauseBroadcast = true;
+        return true;
+    };
+    ReferenceQueue reference;
+    std::mt19937 random(20261217);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const eBroadcastMessage numbers[] = {kMsgSChanges, kMsgDocumentOpened, kMsgTrackChanged, kMsgDocumentChanged,
+                                         kMsgFramerateChanged, kMsgWaveDataLoaded};
+    const auto anyId = [&]() -> SMessageId* { const int i = pick(3); return i == 2 ? nullptr : &documents[i]; };
+    const auto anyParam = [&]() -> void* {
+        const int i = pick(6);
+        return i < 4 ? static_cast<void*>(static_cast<SChanges*>(&records[i])) : Param(static_cast<std::uintptr_t>(i));
+    };
+    const auto anyMessage = [&]() {
+        const eBroadcastMessage number = numbers[pick(6)];
+        void* const p1 = number == kMsgSChanges || number == kMsgTrackChanged || number == kMsgDocumentChanged
+                             ? static_cast<void*>(static_cast<SChanges*>(&records[pick(4)]))
+                             : anyParam();
+        return SBroadcastMessage{number, anyId(), p1, pick(2) == 0 ? nullptr : Param(9)};
+    };
+
+    for (int step = 0; step < 20000; ++step)
+    {
+        const int op = pick(100);
+        if (op < 45)
+        {
+            records[pick(4)].SetFlags(0x80000000u | (1u << pick(4)));   // flags change while queued
+            const SBroadcastMessage m = anyMessage();
+            Broadcaster().Broadcast(m.m_Message, true, m.m_pId, m.m_pParam1, m.m_pParam2);
+            if (!reference.Exists(m))
+                reference.Add(m);
+        }
+        else if (op < 52)
+        {
+            const SBroadcastMessage m{kMsgFramerateChanged, anyId(), anyParam(), nullptr};
+            Broadcaster().Broadcast(m.m_Message, false, m.m_pId, m.m_pParam1, m.m_pParam2);
+            reference.RemoveIf([&](const SBroadcastMessage& q) { return q == m; });
+        }
+        else if (op < 62)
+        {
+            const SBroadcastMessage m = anyMessage();
+            Broadcaster().Delete(m.m_Message, m.m_pId, m.m_pParam1, m.m_pParam2);
+            reference.RemoveIf([&](const SBroadcastMessage& q) { return q == m; });
+        }
+        else if (op < 72)
+        {
+            const eBroadcastMessage number = numbers[pick(4)];
+            SChanges* const record = &records[pick(4)];
+            Broadcaster().DeleteSChanges(number, nullptr, record);
+            reference.RemoveIf([&](const SBroadcastMessage& q) { return q.m_Message == number && q.m_pParam1 == record; });
+        }
+        else if (op < 76)
+        {
+            void* const p = anyParam();
+            Broadcaster().DeleteMsgsHavingParam1(p);
+            reference.RemoveIf([&](const SBroadcastMessage& q) { return q.m_pParam1 == p; });
+        }
+        else if (op < 78)
+        {
+            SMessageId* const id = &documents[pick(2)];
+            Broadcaster().DeleteMsgsHavingId(id);
+            reference.RemoveIf([&](const SBroadcastMessage& q) { return q.m_pId == id; });
+        }
+        else if (!reference.entries.empty())
+        {
+            // Deliver the head alone; its handler pauses the flush again.
+            const SBroadcastMessage head = reference.entries.front().m;
+            reference.entries.erase(reference.entries.begin());
+            Broadcaster().m_bPauseBroadcast = false;
+            ASSERT_TRUE(Broadcaster().BroadcastAllWaiting());
+            Broadcaster().m_bPauseBroadcast = false;
+            if (head.m_Message == kMsgSChanges)
+            {
+                // The record's change event posts no announcement of its own (it has none).
+                ASSERT_EQ(static_cast<SChanges*>(head.m_pParam1)->GetChangeFlags(), 0u);
+            }
+        }
+
+        const std::vector<SBroadcastMessage> expected = reference.Messages();
+        ASSERT_EQ(Broadcaster().GetQueuedMessages(), expected)
+            << "step " << step << "\n got " << Describe(Broadcaster().GetQueuedMessages()) << "\nwant " << Describe(expected);
+        ASSERT_EQ(Broadcaster().GetQueueCount(), expected.size());
+        const SBroadcastMessage probe = anyMessage();
+        ASSERT_EQ(Broadcaster().MessageExists(probe), reference.Exists(probe)) << "step " << step;
+    }
+}

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "support/FileSizeLimit.h"
 #include "support/TempTree.h"
 #include "foundation/files/SFileSpec.h"
 #include "foundation/xml/SXSLTProcessor.h"
@@ -78,6 +79,27 @@ TEST(SXSLTProcessor, FailuresLeaveTheResultAsItWas)
         EXPECT_EQ(ReadAll(tree.Path("out.txt")), "previous");
     }
     EXPECT_FALSE(Transform(tree, xml, text, "no/such/folder/out.txt"));
+
+    // A result the disk has no room for, whole or for its last bytes: the older one stays.
+    std::string cues = "<report>";
+    for (int i = 0; i < 20000; ++i)
+        cues += "<cue name=\"Cue " + std::to_string(i) + "\"/>";
+    const std::string big = tree.Write("big.xml", cues + "</report>");
+    const std::string many = tree.Write("many.xsl", Sheet("text", "<xsl:template match=\"/\"><xsl:for-each select=\"//cue\">"
+                                                                  "<xsl:value-of select=\"@name\"/><xsl:text>&#10;</xsl:text></xsl:for-each></xsl:template>"));
+    ASSERT_TRUE(Transform(tree, big, many, "whole.txt"));
+    const auto size = static_cast<rlim_t>(std::filesystem::file_size(tree.Path("whole.txt")));
+    for (const rlim_t limit : {rlim_t{4096}, size - 10})
+    {
+        bool transformed = true;
+        {
+            FileSizeLimit full(limit);
+            ASSERT_TRUE(full.IsSet());
+            transformed = Transform(tree, big, many, "out.txt");
+        }
+        EXPECT_FALSE(transformed) << limit;
+        EXPECT_EQ(ReadAll(tree.Path("out.txt")), "previous") << limit;
+    }
 }
 
 TEST(SXSLTProcessor, TidiesMalformedInput)

@@ -274,6 +274,109 @@ TEST_F(SProjectDataFileTest, OutsideInputIsParsedWithoutEntitiesAndWithinASizeLi
     EXPECT_EQ(OpenSilently(big, SFileSpec::FromNativePath(huge.string())), SProjectData::kErrFileTooLarge);
 }
 
+// The size is judged before the kind of file routes it anywhere: an editor file that large is
+// refused with the same message as a project, before a byte of it is read.
+TEST_F(SProjectDataFileTest, EveryOpenRouteRefusesAHugeFileBeforeReadingIt)
+{
+    const struct
+    {
+        const char* name;
+        const char* start;
+        std::uint32_t flags;
+    } cases[] = {{"huge.fcpxml", "<fcpxml version=\"1.8\"><library>", 0},
+                 {"huge.xml", "<fcpxml version=\"1.8\"><library>", 0x8},
+                 {"huge.txt", "ed\t00:00:01:00\tV1\tred\tMarker\t1\n", 0x10},
+                 {"huge.seq", "<Project>", 0}};
+    for (const auto& c : cases)
+    {
+        const fs::path huge = Root() / c.name;
+        std::FILE* out = std::fopen(huge.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fputs(c.start, out);
+        std::fclose(out);
+        fs::resize_file(huge, static_cast<std::uintmax_t>(SProjectData::kMaxProjectFileSize) + 1);
+        m_Boxes.clear();
+        SProjectData document;
+        SProjectData::eProjectSaveType saveType = SProjectData::eSaveTypeProjectFile;
+        EXPECT_EQ(document.Open(SFileSpec::FromNativePath(huge.string()), SBitFlags(c.flags), saveType, nullptr, nullptr),
+                  SProjectData::kErrFileTooLarge)
+            << c.name;
+        EXPECT_EQ(saveType, SProjectData::eSaveTypeNone) << c.name;
+        EXPECT_EQ(m_Boxes, std::vector<std::string>{"PR_FILE_TOO_LARGE"}) << c.name;
+        fs::remove(huge);
+    }
+}
+
+// A marker list refused for what it holds says so (the reason is the importer's); a silent open
+// shows nothing.
+TEST_F(SProjectDataFileTest, ARefusedMarkerListSaysWhy)
+{
+    const SFileSpec list = Write("cut.txt", "ed\t01:00:00:00\tV1\tred\tStart\t1\ned\t01:75:00:00\tV1\tred\tLate\t1\n");
+    SProjectData document;
+    SProjectData::eProjectSaveType saveType = SProjectData::eSaveTypeNone;
+    EXPECT_EQ(document.Open(list, SBitFlags(0x10), saveType, nullptr, nullptr), -10);
+    EXPECT_EQ(m_Boxes, std::vector<std::string>{"PR_IMPORT_REFUSED"});
+    m_Boxes.clear();
+    SProjectData quiet;
+    EXPECT_EQ(OpenSilently(quiet, list, nullptr, 0x10), -10);
+    EXPECT_TRUE(m_Boxes.empty());
+}
+
+// A video range without an end ([offset, 0], as a file without a length gives it) or one that
+// ends before it starts has no length: it is saved as 0, never negative (which reads back as
+// the same range).
+TEST_F(SProjectDataFileTest, AVideoRangeThatEndsBeforeItStartsIsSavedWithoutANegativeLength)
+{
+    Write("media/picture.mov", "movie");
+    Write("audio/hit.wav", "");
+    std::string text = WithRoot(kFullProject, Root());
+    const std::string length = "<VideoLength>30.0000000000</VideoLength>";
+    text.replace(text.find(length), length.size(), "<VideoLength>0</VideoLength>");
+    SProjectData document;
+    ASSERT_EQ(OpenSilently(document, Write("projects/open.seq", text)), 0);
+    ASSERT_DOUBLE_EQ(document.GetRefVideoRange().GetStart().GetSeconds(), 2.0);
+    ASSERT_DOUBLE_EQ(document.GetRefVideoRange().GetEnd().GetSeconds(), 0.0);
+    for (const double end : {0.0, 1.5})
+    {
+        SCOPED_TRACE(end);
+        ASSERT_TRUE(document.SetRefVideoRange(SRangeTime(STime(2.0), STime(end))) || end == 0.0);
+        const SFileSpec saved = SFileSpec::FromNativePath((Root() / ("projects/saved" + std::to_string(end) + ".seq")).string());
+        ASSERT_EQ(document.Save(saved, false, nullptr, nullptr), 0);
+        const std::string written = Read(saved);
+        EXPECT_NE(written.find("<VideoOffset>2.0000000000</VideoOffset>\n  <VideoLength>0.0000000000</VideoLength>"),
+                  std::string::npos)
+            << written.substr(0, 400);
+    }
+    document.Destroy();
+}
+
+// Saves killed while they wrote leave their temporary files ("name.tmp" and digits) beside the
+// project: the next save of that project removes them, and only them: not another project's,
+// not a name of another form, not a link or a folder, not one a live save holds.
+TEST_F(SProjectDataFileTest, ASaveRemovesTheTemporariesKilledSavesOfTheFileLeftAndNothingElse)
+{
+    const std::vector<std::string> stale{"p.seq.tmp123456789", "p.seq.tmp7"};
+    const std::vector<std::string> kept{"other.seq.tmp123", "p.seq.tmp12x", "p.seq.tmp", "p.seq.bak", "p.seq.tmp55"};
+    for (const std::string& name : stale)
+        Write("projects/" + name, "<Project");
+    for (const std::string& name : {kept[0], kept[1], kept[2], kept[3]})
+        Write("projects/" + name, "<Project");
+    fs::create_directories(Root() / "projects" / kept[4]);
+    fs::create_symlink(Root() / "projects" / "p.seq.bak", Root() / "projects" / "p.seq.tmp66");
+
+    SProjectData document;
+    const SFileSpec file = SFileSpec::FromNativePath((Root() / "projects/p.seq").string());
+    ASSERT_EQ(document.Save(file, false, nullptr, nullptr), 0);
+    for (const std::string& name : stale)
+        EXPECT_FALSE(fs::exists(Root() / "projects" / name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(fs::exists(Root() / "projects" / name)) << name;
+    EXPECT_TRUE(fs::is_symlink(Root() / "projects" / "p.seq.tmp66"));
+    EXPECT_EQ(Read(SFileSpec::FromNativePath((Root() / "projects/p.seq.bak").string())), "<Project");
+    EXPECT_EQ(Read(file), kNewDocument);
+    document.Destroy();
+}
+
 TEST_F(SProjectDataFileTest, AFailedSaveReportsMinus5AndLeavesNoFile)
 {
     SProjectData document;

@@ -1,5 +1,9 @@
 #include "project/export/SExportMarkerWriters.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -219,5 +223,59 @@ TEST_F(SExportMarkerWritersTest, AvidListsHoldOneRecordPerLine)
     EXPECT_EQ(TempTree::Read(m_Tree.Path("a.txt")),
               "user\t01:00:00:00\tV1\tred\tCue\t1\nuser\t01:01:01:15\tV1\tred\tDownbeat\t1\n");
     EXPECT_EQ(Str(SExportMarkerWriters::AvidMarkerName(SString(u"a\tb\r\nc\nd\re"))), "a b c d e");
+}
+// A marker file beside the sound replaces only a file this program wrote: a file of that name
+// that is the user's own (notes, another program's document, a link) stays as it was, and the
+// markers take the first free name, or the first of those names that holds one of ours.
+TEST_F(SExportMarkerWritersTest, AMarkerFileReplacesOnlyAFileThisProgramWrote)
+{
+    const SFileSpec sound = m_Tree.Spec("notes.wav");
+    const SExportMarkerSet markers{{0.0, eCueEdge}, {61.5, eDownbeat}};
+    const std::string ourList = "user\t00:00:00:00\tV1\tred\tCue\t1\nuser\t00:01:01:15\tV1\tred\tDownbeat\t1\n";
+    m_Tree.Write("elsewhere/secret", "the user's");
+    struct Case
+    {
+        const char* what;
+        const char* extension;
+        std::string existing; // empty: a link to the user's file
+        bool ours;
+    };
+    const Case cases[] = {
+        {"the user's notes", "txt", "Call the editor about reel 2.\n", false},
+        {"a list of another program, with its own names", "txt", "user\t00:00:01:00\tV1\tblue\tDialogue\t1\n", false},
+        {"a list this program wrote", "txt", ourList, true},
+        {"a link", "txt", "", false},
+        {"another program's FCPX document", "fcpxml", "<?xml version=\"1.0\"?>\n<fcpxml version=\"1.4\"><library/></fcpxml>\n", false},
+        {"an FCPX document this program wrote", "fcpxml",
+         SExportMarkerWriters::MakeFCPXDocument(sound, {{0.5, eBeat}}, m_Settings, {}), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string own = m_Tree.Path(std::string("notes.") + c.extension);
+        const std::string second = m_Tree.Path(std::string("notes(2).") + c.extension);
+        if (c.existing.empty())
+            ASSERT_EQ(::symlink(m_Tree.Path("elsewhere/secret").c_str(), own.c_str()), 0);
+        else
+            m_Tree.Write(std::string("notes.") + c.extension, c.existing);
+        const bool fcpx = std::string(c.extension) == "fcpxml";
+        for (int round = 0; round < 2; ++round)
+        {
+            ASSERT_TRUE(fcpx ? SExportMarkerWriters::ExportMarkersToFCPXXML(sound, markers, m_Settings, {})
+                             : SExportMarkerWriters::ExportMarkersToAvid(sound, markers, m_Settings));
+            const std::string written = TempTree::Read(c.ours ? own : second);
+            EXPECT_TRUE(fcpx ? written.find("value=\"Downbeat\"") != std::string::npos : written == ourList) << written;
+            if (!c.ours)
+            {
+                EXPECT_EQ(TempTree::Read(own), c.existing.empty() ? "the user's" : c.existing) << "the user's file stays";
+            }
+            // The next export finds its own file under the new name and replaces it.
+            EXPECT_FALSE(TempTree::Exists(m_Tree.Path(std::string("notes(3).") + c.extension)));
+        }
+        EXPECT_EQ(TempTree::Exists(second), !c.ours);
+        EXPECT_EQ(TempTree::Read(m_Tree.Path("elsewhere/secret")), "the user's");
+        std::filesystem::remove(own);
+        std::filesystem::remove(second);
+    }
 }
 } // namespace

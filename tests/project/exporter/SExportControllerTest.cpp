@@ -3,6 +3,7 @@
 // each, and what it adds to the written files.
 #include "project/exporter/SExportController.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/video/VideoFixture.h"
@@ -17,6 +18,8 @@
 #include "project/exporter/SSequenceExportList.h"
 #include "support/ExternalTool.h"
 #include "support/FakeProgressBox.h"
+#include "support/FileSizeLimit.h"
+#include "support/ScopedEnvironment.h"
 
 namespace exporttest
 {
@@ -460,6 +463,104 @@ TEST_F(SExportControllerTest, MarkersFollowTheKindAreSpacedAndGoBesideTheSound)
     const std::string document = Read(SExportMarkerWriters::FCPXFileFor(Target("cut.wav")));
     EXPECT_NE(document.find("<fcpxml version=\"1.4\">"), std::string::npos);
     EXPECT_NE(document.find("value=\"Cue\""), std::string::npos);
+}
+namespace fs = std::filesystem;
+
+// Markers beside the sound never replace a file of the user's of that name: they go to the
+// first free name, and the export says where they went.
+TEST_F(SExportControllerTest, AMarkerFileNeverReplacesTheUsersFileAndTheExportSaysWhereItWent)
+{
+    TwoBlocks();
+    const SFileSpec sound = Target("notes.wav");
+    const SFileSpec notes = Write("out/notes.txt", "Call the editor about reel 2.\n");
+    const SFileSpec document = Write("out/notes.fcpxml", "<fcpxml version=\"1.4\"><library/></fcpxml>\n");
+    for (const long target : {2L, 1L})
+    {
+        SCOPED_TRACE(target);
+        SExportSettings settings = ToTarget(sound, SExportSettings::eFileWAV);
+        settings.m_bExportMarkers = true;
+        settings.m_lMarkerKind = 4;
+        settings.m_lMarkerTarget = target;
+        m_Boxes.clear();
+        ASSERT_TRUE(m_Controller->Export(settings, false));
+        const char* moved = target == 2 ? "notes(2).txt" : "notes(2).fcpxml";
+        EXPECT_TRUE(fs::exists(Root() / "out" / moved));
+        ASSERT_EQ(m_Boxes.size(), 1u);
+        EXPECT_NE(m_Boxes.front().find(moved), std::string::npos) << m_Boxes.front();
+    }
+    EXPECT_EQ(Read(notes), "Call the editor about reel 2.\n");
+    EXPECT_EQ(Read(document), "<fcpxml version=\"1.4\"><library/></fcpxml>\n");
+    EXPECT_NE(Read(Target("notes(2).txt")).find("\tV1\tred\tCue\t1\n"), std::string::npos);
+}
+
+// The FCPX marker document names the library the FCPX link imports into: "Tunewright Music"
+// found in ~/Movies or ~/Documents, as a file URL without its ending; else its plain name.
+TEST_F(SExportControllerTest, TheFcpxMarkerFileNamesTheDefaultLibraryAsTheLinkFindsIt)
+{
+    TwoBlocks();
+    ScopedEnvironment environment;
+    const fs::path home = Root() / "home of me";
+    fs::create_directories(home / "Documents");
+    environment.Set("HOME", home.string());
+    const auto location = [&] {
+        SExportSettings settings = ToTarget(Target("cut.wav"), SExportSettings::eFileWAV);
+        settings.m_bExportMarkers = true;
+        settings.m_lMarkerKind = 4;
+        settings.m_lMarkerTarget = 1;
+        EXPECT_TRUE(m_Controller->Export(settings, false));
+        const std::string text = Read(SExportMarkerWriters::FCPXFileFor(Target("cut.wav")));
+        const std::string key = "<option key=\"library location\" value=\"";
+        const size_t at = text.find(key);
+        return at == std::string::npos ? std::string("(none)")
+                                       : text.substr(at + key.size(), text.find('"', at + key.size()) - at - key.size());
+    };
+    EXPECT_EQ(location(), "Tunewright Music");
+    fs::create_directories(home / "Documents" / "Tunewright Music.fcpbundle");
+    EXPECT_EQ(location(), "file://" + Root().string() + "/home%20of%20me/Documents/Tunewright%20Music");
+    fs::create_directories(home / "Movies" / "Tunewright Music.fcpbundle");
+    EXPECT_EQ(location(), "file://" + Root().string() + "/home%20of%20me/Movies/Tunewright%20Music");
+}
+
+// The project and the embedded markers are written into the file before it takes the target's
+// name: while they are written, the target is still the older export; a chunk that could not
+// be written whole (here the disk fills up) is taken out again, and the file that takes the
+// target's name is the sound as rendered, never one cut short in a chunk.
+TEST_F(SExportControllerTest, TheProjectGoesIntoTheFileBeforeItTakesTheTargetsName)
+{
+    TwoBlocks();
+    SExportSettings plain = ToTarget(Target("plain.wav"), SExportSettings::eFileWAV);
+    plain.m_bEmbedProject = false;
+    ASSERT_TRUE(m_Controller->Export(plain, false));
+    const std::string sound = Read(Target("plain.wav"));
+
+    const SFileSpec target = Target("take.wav");
+    SExportSettings first = ToTarget(target, SExportSettings::eFileWAV);
+    ASSERT_TRUE(m_Controller->Export(first, false));
+    const std::string older = Read(target);
+    ASSERT_GT(older.size(), sound.size()) << "the older export carries the project";
+
+    std::vector<std::string> seen;
+    SMessageDialog::SetAnswerer([&](SMessageDialog&) {
+        seen.push_back(Read(target));
+        return 1;
+    });
+    bool exported = false;
+    {
+        FileSizeLimit full(static_cast<rlim_t>(sound.size() + 64));
+        ASSERT_TRUE(full.IsSet());
+        SExportSettings again = ToTarget(target, SExportSettings::eFileWAV);
+        exported = m_Controller->Export(again, false);
+    }
+    ASSERT_FALSE(seen.empty()) << "the failed embedding reports itself";
+    EXPECT_TRUE(seen.front() == older) << "while the project is written, the target is still the older export";
+    EXPECT_TRUE(exported) << "the export goes on without the project";
+    EXPECT_TRUE(Read(target) == sound) << "the sound whole, without a half-written chunk";
+    EXPECT_FALSE(HasChunk(target, u"QVR4"));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Root() / "out"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"plain.wav", "take.wav"})) << "no temporary file is left";
 }
 } // namespace
 } // namespace exporttest

@@ -300,5 +300,34 @@ TEST_F(SExportMultiFileTest, TheTimelineExportWritesEveryClipAndKeepsClipsOfOneN
     Check("timeline", "880_wav.wav", 1.5, 880.0, {440.0});
     EXPECT_TRUE(m_Controller->GetExportedFiles().empty());
 }
+// Characters a file name cannot hold are cleaned out of a track's name: "/" and "\\" and ":"
+// become "-", "." becomes "_", and the track is written like any other.
+TEST_F(SExportMultiFileTest, ATrackNameWithASlashIsCleanedIntoTheFileName)
+{
+    ToneTrack(u"Drums/Perc", 440.0, 1.0);
+    ToneTrack(u"Bass: v1.2\\low", 660.0, 1.0);
+    const std::set<std::string> names = ExportInto(4, "slashes");
+    EXPECT_EQ(names, (std::set<std::string>{"Drums-Perc.wav", "Bass- v1_2-low.wav"}));
+    Check("slashes", "Drums-Perc.wav", 1.0, 440.0, {660.0});
+    Check("slashes", "Bass- v1_2-low.wav", 1.0, 660.0, {440.0});
+
+    // A layer of a group, both named with slashes: the layer export joins and cleans the names.
+    auto group = std::dynamic_pointer_cast<SSeqTrack>(m_pProject->GetRootTrack()->CreateChildTrack(
+        SSeqTrackBase::eTrackClassSequence, SSeqTrackBase::eUsageGroup, SSeqTrack::kAppend));
+    ASSERT_NE(group, nullptr);
+    group->SetName(SString(u"Cue/A"));
+    auto layer = std::dynamic_pointer_cast<SSeqTrack>(
+        group->CreateChildTrack(SSeqTrackBase::eTrackClassSequence, SSeqTrackBase::eUsageAudio, SSeqTrack::kAppend));
+    ASSERT_NE(layer, nullptr);
+    layer->SetName(SString(u"Kit/Top"));
+    SSoundFile* source = ToneSound("kit.wav", 4.0, 880.0);
+    layer->SetSourceFile(source);
+    auto block = SSeqElementBlock::Make(SRangeTime(0.0, 1.0), source);
+    layer->AddElement(block, 0.0);
+    m_Blocks.push_back(block);
+    Flush();
+    const std::set<std::string> layers = ExportInto(5, "layer slashes");
+    EXPECT_EQ(layers.count("Cue-A Kit-Top.wav"), 1u) << *layers.begin();
+}
 } // namespace
 } // namespace exporttest

@@ -99,5 +99,59 @@ TEST_F(SImporterAvidTest, GetMarkerReadsRecordByRecord)
     EXPECT_FALSE(importer.GetMarker(t, name));
     EXPECT_FALSE(importer.GetMarker(t, name));
 }
+// A list whose record holds no time code at the frame rate, or that is no text at all, is
+// refused whole: nothing of it is imported and the reason names the line.
+TEST_F(SImporterAvidTest, WhatIsNoTimeCodeAtTheFrameRateRefusesTheList)
+{
+    const std::string good = "ed\t00:00:05:00\tV1\tred\tKept\t1\n";
+    const struct
+    {
+        const char* what;
+        std::string text;
+        const char* reason; ///< a part of the reason
+    } cases[] = {
+        {"every field at its highest", good + "ed\t99:99:99:99\tV1\tred\tFar\t1\n", "Line 2: \xe2\x80\x9c" "99:99:99:99"},
+        {"minutes of 60", good + "ed\t00:60:00:00\tV1\tred\tM\t1\n", "00:60:00:00"},
+        {"seconds of 60", good + "ed\t00:00:60:00\tV1\tred\tS\t1\n", "00:00:60:00"},
+        {"hours of 24", good + "ed\t24:00:00:00\tV1\tred\tH\t1\n", "24:00:00:00"},
+        {"frames of the rate", good + "ed\t00:00:01:30\tV1\tred\tF\t1\n", "at 30 frames per second"},
+        {"an exponent", "ed\t1e308:00:00:00\tV1\tred\tHuge\t1\n", "Line 1"},
+        {"5,000 digits", "ed\t" + std::string(5000, '9') + "\tV1\tred\tLong\t1\n", "\xe2\x80\xa6"},
+        {"one field missing", "ed\t00:00:05\tV1\tred\tShort\t1\n", "00:00:05"},
+        {"a sign", "ed\t-0:00:05:00\tV1\tred\tMinus\t1\n", "-0:00:05:00"},
+        {"letters", "ed\tab:cd:ef:gh\tV1\tred\tWords\t1\n", "ab:cd:ef:gh"},
+        {"a NUL byte", good + std::string("ed\t00:00:06:00\tV1\tred\tHidden\0\t1\n", 32) +
+                           "ed\t00:00:07:00\tV1\tred\tAfter\t1\n", "NUL"},
+        {"UTF-16 text", std::string("\xff\xfe" "e\0d\0\t\0", 8), "NUL"},
+    };
+    for (const auto& c : cases)
+    {
+        SProjectData project;
+        project.SetLeftEdgeOffset(STime(12.0));
+        SProjectData::eProjectSaveType saveType = SProjectData::eSaveTypeNone;
+        SString reason;
+        EXPECT_EQ(SDocumentImportController::Get()->Import(Write("markers.txt", c.text), SBitFlags(SImporterBase::kFlagAvid),
+                                                           project, saveType, &reason),
+                  SDocumentImportController::kErrImportFailed)
+            << c.what;
+        EXPECT_EQ(saveType, SProjectData::eSaveTypeNone) << c.what;
+        EXPECT_TRUE(Markers(project).empty()) << c.what << ": nothing of a refused list is imported";
+        EXPECT_NE(Utf8(reason).find(c.reason), std::string::npos) << c.what << ": " << Utf8(reason);
+    }
+
+    // Time codes at the frame rate, with drop-frame and other separators and spaces around them.
+    const struct
+    {
+        const char* code;
+        long rate;
+        bool valid;
+    } codes[] = {{"23:59:59:29", 30, true}, {"00:00:00:00", 30, true}, {"01:00:00;12", 30, true},
+                 {"01.00.00.25", 25, false}, {"01.00.00.24", 25, true}, {" 01:00:10:00 ", 30, true},
+                 {"01:00:10:5", 30, true},   {"01:00:10:59", 60, true}, {"01:00:10:60", 60, false},
+                 {"01:00:10", 30, false},    {"1:00:10:00", 30, false}, {"01:00:10:0000", 30, false},
+                 {"01::0:10:00", 30, false}, {"01 00 10 00", 30, false}, {"", 30, false}};
+    for (const auto& c : codes)
+        EXPECT_EQ(SImporterAvid::IsTimeCode(SString(FromUtf8(c.code)), c.rate), c.valid) << c.code << " at " << c.rate;
+}
 } // namespace
 } // namespace importing

@@ -201,6 +201,45 @@ TEST_F(ElementTrackTest, OverlapsPushLaterElementsToTheRight)
     EXPECT_EQ(Starts(ripple), (std::vector<double>{0, 10, 17, 22, 40}));
 }
 
+/** A clip that counts how often the overlap repair asks where it ends. */
+class CountedClip : public TestClip
+{
+public:
+    using TestClip::TestClip;
+    STime SnapAfterTime() const override
+    {
+        ++s_nAsked;
+        return TestClip::SnapAfterTime();
+    }
+    static inline long s_nAsked = 0;
+};
+
+// Adding elements in time order repairs overlaps from the new element on: each addition costs
+// the same however long the track already is (an import adds tens of thousands), and the
+// elements end up exactly where a repair from the first element puts them.
+TEST_F(ElementTrackTest, AddingInTimeOrderCostsTheSameForEachElement)
+{
+    SSeqTrackEdit track;
+    CountedClip::s_nAsked = 0;
+    constexpr int kCount = 3000;
+    for (int i = 0; i < kCount; ++i)
+        track.AddElement(std::make_shared<CountedClip>(i % 3 == 0 ? 12.0 : 5.0), STime(i * 10.0));
+    EXPECT_LE(CountedClip::s_nAsked, 2L * kCount) << "the repair walked the whole track at each addition";
+
+    // Every third element is longer than the gap: each pushes the next, which pushes no further.
+    std::vector<double> expected;
+    for (int i = 0; i < kCount; ++i)
+        expected.push_back(i * 10.0 + (i % 3 == 1 ? 2.0 : 0.0));
+    EXPECT_EQ(Starts(track), expected);
+
+    // Added out of order, the repair still ripples on from the new element.
+    SSeqTrackEdit ripple;
+    for (double start : {0.0, 10.0, 15.0, 40.0})
+        ripple.AddElement(std::make_shared<CountedClip>(start == 0.0 ? 10.0 : 5.0), STime(start));
+    ripple.AddElement(std::make_shared<CountedClip>(7.0), STime(10.0));
+    EXPECT_EQ(Starts(ripple), (std::vector<double>{0, 10, 17, 22, 40}));
+}
+
 TEST_F(ElementTrackTest, LengthFollowsTheDurationWhenTheChangeIsHandled)
 {
     SSeqTrackEdit track;

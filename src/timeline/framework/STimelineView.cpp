@@ -1,0 +1,378 @@
+#include "timeline/framework/STimelineView.h"
+
+#include <algorithm>
+
+#include "ui/draw/SDraw.h"
+
+class STimelineView::DispatchScope
+{
+public:
+    explicit DispatchScope(STimelineView& view) : m_View(view) { ++m_View.m_iDispatchDepth; }
+    ~DispatchScope()
+    {
+        if (--m_View.m_iDispatchDepth == 0)
+        {
+            // Deleted outside the list, so an item's destructor never meets a half-changed list.
+            auto retired = std::move(m_View.m_Retired);
+            m_View.m_Retired.clear();
+            for (auto& item : retired)
+                item.reset();
+        }
+    }
+    DispatchScope(const DispatchScope&) = delete;
+    DispatchScope& operator=(const DispatchScope&) = delete;
+
+private:
+    STimelineView& m_View;
+};
+
+STimelineView::~STimelineView()
+{
+    for (auto& item : m_Items)
+        item.reset();
+    m_Items.clear();
+    m_Retired.clear();
+}
+
+void STimelineView::Dispose(std::unique_ptr<STimelineItem> item)
+{
+    if (!item)
+        return;
+    if (m_iDispatchDepth > 0)
+        m_Retired.push_back(std::move(item));
+    else
+        item.reset();
+}
+
+std::unique_ptr<STimelineItem> STimelineView::RemoveItem(STimelineItem* item, bool destroy)
+{
+    if (item == nullptr || GetItemPos(item) >= GetItemCount())
+        return nullptr;
+    if (destroy)
+        item->PreDestroy();
+    // PreDestroy may have changed the list; find the item again.
+    const auto it = std::find_if(m_Items.begin(), m_Items.end(), [item](const auto& p) { return p.get() == item; });
+    if (it == m_Items.end())
+        return nullptr;
+    std::unique_ptr<STimelineItem> taken = std::move(*it);
+    m_Items.erase(it);
+    if (!destroy)
+        return taken;
+    Dispose(std::move(taken));
+    return nullptr;
+}
+
+void STimelineView::PreDestroy()
+{
+    size_t i = 0;
+    while (i < m_Items.size())
+    {
+        STimelineItem* item = m_Items[i].get();
+        if (item->PreDestroy())
+        {
+            // The item may have moved or removed items: go on after wherever it is now.
+            const long pos = GetItemPos(item);
+            if (pos < GetItemCount())
+                i = static_cast<size_t>(pos) + 1;
+        }
+        else
+        {
+            ++i;
+        }
+    }
+}
+
+void STimelineView::RemoveAll()
+{
+    PreDestroy();
+    auto items = std::move(m_Items);
+    m_Items.clear();
+    for (auto& item : items)
+        Dispose(std::move(item));
+}
+
+long STimelineView::GetTimelineHeight() const
+{
+    long height = 0;
+    for (const auto& item : m_Items)
+        if (item->IsShown())
+            height += item->GetHeight();
+    return height;
+}
+
+void STimelineView::Draw(SDraw& draw) const
+{
+    Draw(draw, GetViewRect());
+}
+
+void STimelineView::Draw(SDraw& draw, const SRect& clip) const
+{
+    DrawBackground(draw, clip);
+    // Most items of a tall stack lie above or below the clip: their rows tell so before any
+    // rectangle is made. The test is the vertical half of the rectangles' intersection.
+    const long clipTop = std::min(clip.Top(), clip.Bottom());
+    const long clipBottom = std::max(clip.Top(), clip.Bottom());
+    SRect area;
+    for (const auto& item : m_Items)
+    {
+        const long first = item->GetTop();
+        const long last = first + item->GetHeight() - 1;
+        if (std::max(first, last) <= clipTop || std::min(first, last) >= clipBottom)
+            continue;
+        if (clip.Intersect(item->GetItemRect(), area))
+            item->Draw(draw, area);
+    }
+}
+
+void STimelineView::RefreshTimeline(SDraw& draw) const
+{
+    DrawBackground(draw, GetViewRect());
+    for (const auto& item : m_Items)
+        RefreshItem(draw, item.get());
+}
+
+void STimelineView::RefreshItem(SDraw& draw, const STimelineItem* item) const
+{
+    if (item != nullptr)
+        item->Draw(draw);
+}
+
+void STimelineView::DrawBackground(SDraw& draw, const SRect& area) const
+{
+    if (!STimelineItem::HasNoBackground(m_Background))
+        draw.DrawBox(area, m_Background);
+}
+
+bool STimelineView::DispatchButton(eMouse kind, const SPoint& p, const SBitFlags& flags)
+{
+    DispatchScope scope(*this);
+    bool result = false;
+    for (size_t i = 0; i < m_Items.size(); ++i)
+    {
+        STimelineItem* item = m_Items[i].get();
+        const size_t count = m_Items.size();
+        const bool inside = item->IsInside(p.y);
+        bool answer = false;
+        switch (kind)
+        {
+        case eMouse::kLDown: answer = item->OnLButtonDown(p, flags, inside); break;
+        case eMouse::kLUp: answer = item->OnLButtonUp(p, flags, inside); break;
+        case eMouse::kLDblClk: answer = item->OnLButtonDblClk(p, flags, inside); break;
+        case eMouse::kRDown: answer = item->OnRButtonDown(p, flags, inside); break;
+        case eMouse::kRUp: answer = item->OnRButtonUp(p, flags, inside); break;
+        }
+        if (m_Items.size() != count)
+            break;
+        if (inside)
+            result = answer;
+    }
+    return result;
+}
+
+bool STimelineView::OnLButtonDown(const SPoint& p, const SBitFlags& flags)
+{
+    return DispatchButton(eMouse::kLDown, p, flags);
+}
+
+bool STimelineView::OnLButtonUp(const SPoint& p, const SBitFlags& flags)
+{
+    return DispatchButton(eMouse::kLUp, p, flags);
+}
+
+bool STimelineView::OnLButtonDblClk(const SPoint& p, const SBitFlags& flags)
+{
+    return DispatchButton(eMouse::kLDblClk, p, flags);
+}
+
+bool STimelineView::OnRButtonDown(const SPoint& p, const SBitFlags& flags)
+{
+    return DispatchButton(eMouse::kRDown, p, flags);
+}
+
+bool STimelineView::OnRButtonUp(const SPoint& p, const SBitFlags& flags)
+{
+    return DispatchButton(eMouse::kRUp, p, flags);
+}
+
+bool STimelineView::OnInvalidEvent(const SPoint& p)
+{
+    DispatchScope scope(*this);
+    bool result = false;
+    for (size_t i = 0; i < m_Items.size(); ++i)
+    {
+        STimelineItem* item = m_Items[i].get();
+        const size_t count = m_Items.size();
+        const bool inside = item->IsInside(p.y);
+        const bool answer = item->OnInvalidEvent(p, inside);
+        if (m_Items.size() != count)
+            break;
+        if (inside)
+            result = answer;
+    }
+    return result;
+}
+
+bool STimelineView::OnMouseMove(const SPoint& p, const SBitFlags& flags)
+{
+    DispatchScope scope(*this);
+    bool any = false;
+    for (size_t i = 0; i < m_Items.size(); ++i)
+    {
+        STimelineItem* item = m_Items[i].get();
+        const size_t count = m_Items.size();
+        any = item->OnMouseMove(p, flags, item->IsInside(p.y)) || any;
+        if (m_Items.size() != count)
+            break;
+    }
+    return any;
+}
+
+bool STimelineView::OnKeyDown(eKeyTypes key)
+{
+    DispatchScope scope(*this);
+    for (size_t i = 0; i < m_Items.size(); ++i)
+        if (m_Items[i]->OnKeyDown(key, true))
+            return true;
+    return false;
+}
+
+bool STimelineView::IsMovingContents() const
+{
+    return std::any_of(m_Items.begin(), m_Items.end(), [](const auto& item) { return item->IsMovingContents(); });
+}
+
+bool STimelineView::ShouldScroll() const
+{
+    return std::any_of(m_Items.begin(), m_Items.end(),
+                       [](const auto& item) { return item->IsMovingContents() || item->IsSizingContents(); });
+}
+
+bool STimelineView::Insert(size_t index, std::unique_ptr<STimelineItem> item)
+{
+    if (!item)
+        return false;
+    item->SetView(this);
+    m_Items.insert(m_Items.begin() + static_cast<std::ptrdiff_t>(std::min(index, m_Items.size())), std::move(item));
+    return true;
+}
+
+STimelineItem* STimelineView::AddItem(std::unique_ptr<STimelineItem> item)
+{
+    STimelineItem* raw = item.get();
+    Insert(m_Items.size(), std::move(item));
+    return raw;
+}
+
+bool STimelineView::InsertAfter(const STimelineItem* anchor, std::unique_ptr<STimelineItem> item)
+{
+    const long pos = GetItemPos(anchor);
+    const size_t index = pos >= 0 && pos < GetItemCount() ? static_cast<size_t>(pos) + 1 : m_Items.size();
+    return Insert(index, std::move(item));
+}
+
+bool STimelineView::InsertBefore(const STimelineItem* anchor, std::unique_ptr<STimelineItem> item)
+{
+    const long pos = GetItemPos(anchor);
+    const size_t index = pos >= 0 && pos < GetItemCount() ? static_cast<size_t>(pos) : m_Items.size();
+    return Insert(index, std::move(item));
+}
+
+bool STimelineView::InsertAt(long index, std::unique_ptr<STimelineItem> item)
+{
+    const size_t at = index >= 0 && index < GetItemCount() ? static_cast<size_t>(index) : m_Items.size();
+    return Insert(at, std::move(item));
+}
+
+bool STimelineView::InsertFirst(std::unique_ptr<STimelineItem> item)
+{
+    return Insert(0, std::move(item));
+}
+
+void STimelineView::InitializeItem(STimelineItem* item)
+{
+    if (item != nullptr && GetItemPos(item) < GetItemCount())
+        item->Initialize();
+}
+
+void STimelineView::ArrangeItems()
+{
+    long y = 0;
+    for (const auto& item : m_Items)
+    {
+        if (item->IsShown())
+        {
+            item->SetTop(y);
+            y = item->GetTop() + item->GetHeight() - 1;
+        }
+        else
+        {
+            item->SetTop(STimelineItem::kHiddenTop);
+        }
+    }
+}
+
+void STimelineView::InvalidateItem(const STimelineItem* item) const
+{
+    if (item != nullptr)
+        Invalidate(item->GetItemRect());
+}
+
+STimelineItem* STimelineView::GetItemFromPoint(const SPoint& p) const
+{
+    for (const auto& item : m_Items)
+        if (item->IsInside(p.y))
+            return item.get();
+    return nullptr;
+}
+
+STimelineItem* STimelineView::GetItemFromPos(long index) const
+{
+    return index >= 0 && index < GetItemCount() ? m_Items[static_cast<size_t>(index)].get() : nullptr;
+}
+
+long STimelineView::GetItemPos(const STimelineItem* item) const
+{
+    if (item == nullptr)
+        return -1;
+    const auto it = std::find_if(m_Items.begin(), m_Items.end(), [item](const auto& p) { return p.get() == item; });
+    return static_cast<long>(it - m_Items.begin());
+}
+
+long STimelineView::VisibleLeft() const
+{
+    const juce::Viewport* viewport = GetViewport();
+    return viewport != nullptr ? viewport->getViewPositionX() : 0;
+}
+
+long STimelineView::VisibleWidth() const
+{
+    if (const juce::Viewport* viewport = GetViewport())
+        return viewport->getViewWidth();
+    const juce::Component* component = GetComponent();
+    return component != nullptr ? component->getWidth() : 0;
+}
+
+long STimelineView::GetPosPositionInView(long x) const
+{
+    if (GetComponent() == nullptr)
+        return -1;
+    const long relative = x - VisibleLeft();
+    return relative >= 0 && relative <= VisibleWidth() ? relative : -1;
+}
+
+bool STimelineView::IsPosInView(long x) const
+{
+    return GetPosPositionInView(x) != -1;
+}
+
+bool STimelineView::IsStartInView() const
+{
+    return IsPosInView(0);
+}
+
+bool STimelineView::IsEndInView() const
+{
+    if (GetComponent() == nullptr)
+        return false;
+    return TimeToPixels(GetMaxRange().GetLength()) <= VisibleWidth();
+}

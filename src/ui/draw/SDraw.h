@@ -1,0 +1,70 @@
+#pragma once
+// The drawing context over the toolkit's graphics: a host builds one on the stack in its paint
+// call and hands it to its platform-neutral view for the length of that call.
+
+#include "JuceHeader.h"
+#include "ui/draw/SDrawBase.h"
+
+/**
+    The one implementation of SDrawBase. It holds the graphics it draws into without owning it
+    and never saves or restores the graphics state: each primitive sets the current colour (and,
+    for text, the font) and leaves it set.
+*/
+class SDraw : public SDrawBase
+{
+public:
+    explicit SDraw(juce::Graphics& g) : m_Graphics(g) {}
+
+    void DrawBox(const SRect& rect, const SColor& color) override;
+    /** A 1-pixel frame inside the rectangle. */
+    void DrawFrameBox(const SRect& rect, const SColor& color) override;
+    /** Fills, then a frame of the given width inside the rectangle (0 draws none). */
+    void DrawRect(const SRect& rect, const SColor& fill, const SColor& frame, long width) override;
+    /** Both fill the rectangle opaque white; the width is not used. */
+    void DrawHighlightBox(const SRect& rect, long width) override;
+    void DrawDropShadow(const SRect& rect, long width) override;
+    /** DrawBox: the overlay comes from the colour's alpha. */
+    void DrawAlphaOverlayBox(const SRect& rect, const SColor& color) override;
+    /** Fills with the toolkit's background colour. */
+    void EraseBox(const SRect& rect) override;
+    /** Rounded with corner 6, filled, then outlined with the given line thickness. */
+    void DrawRoundRect(const SRect& rect, const SColor& fill, const SColor& frame, long width) override;
+    void DrawRoundRectOutline(const SRect& rect, const SColor& color, long width) override;
+    /** One line, shortened with an ellipsis when too long; any alignment but right and centre is left. */
+    void DrawText(const SString& text, const SRect& rect, const SColor& color, short size,
+                  SDrawBase::eAlignment alignment, bool bold) override;
+    /**
+        A 1-pixel line. A horizontal or vertical one covers the whole pixels of its row or
+        column from the first point up to (not including) the second; a slanted one is
+        anti-aliased along the pixels' centres.
+    */
+    void Line(long x1, long y1, long x2, long y2, const SColor& color) override;
+    /**
+        A dashed line (3 on, 3 off, 4 on, 4 off) in the bright text colour, on whole pixels
+        across its direction. It does not invert
+        what lies below: it is drawn over it and removed by repainting.
+    */
+    void XORLine(long x1, long y1, long x2, long y2) override;
+    void Pixel(long x, long y, const SColor& color) override;
+    void Pixel(const SPoint& p, const SColor& color) override;
+    void DrawTriangle(const SPoint& p1, const SPoint& p2, const SPoint& p3, const SColor& color) override;
+    void DrawTriangleOutline(const SPoint& p1, const SPoint& p2, const SPoint& p3, const SColor& color) override;
+    /** The closed path (x, y − r − 1), (x + r + 1, y), (x, y + r + 1), (x − r, y), filled. */
+    void DrawDiamondSolid(const SPoint& centre, long radius, const SColor& color) override;
+    /** A checkerboard of 4 × 4 squares, the first colour at the rectangle's origin. */
+    void DrawPatternRect(const SRect& rect, const SColor& first, const SColor& second) override;
+
+    /** The graphics drawn into, for pictures that draw themselves (timeline images). */
+    juce::Graphics& GetGraphics() const noexcept { return m_Graphics; }
+
+    /**
+        The toolkit colour: each component times 255, truncated toward zero (1.0 gives 255,
+        0.157 gives 40). Components outside 0 to 1 (the −1 of "no background") are held to it.
+    */
+    static juce::Colour JuceColor(const SColor& color);
+    static juce::Rectangle<int> JuceRect(const SRect& rect);
+    static SRect SRectFromJuce(const juce::Rectangle<int>& rect);
+
+private:
+    juce::Graphics& m_Graphics;
+};

@@ -1,0 +1,279 @@
+// The drawing context painted into images without a display: the colours and rectangles that
+// reach the toolkit, the rows and columns each primitive covers, and where text lands.
+
+#include <gtest/gtest.h>
+
+#include "JuceHeader.h"
+#include "ui/draw/SDraw.h"
+#include "ui/look/SColorMgr.h"
+
+namespace
+{
+const juce::Colour kPaper(0xff000000);
+const SColor kRed(1.0f, 0.0f, 0.0f, 1.0f);
+const SColor kGreen(0.0f, 1.0f, 0.0f, 1.0f);
+const SColor kBlue(0.0f, 0.0f, 1.0f, 1.0f);
+
+/** An opaque black picture to draw on. */
+struct Canvas
+{
+    juce::Image image{juce::Image::ARGB, 120, 80, true};
+    juce::Graphics g{image};
+    SDraw draw{g};
+    Canvas() { g.fillAll(kPaper); }
+
+    juce::Colour At(int x, int y) const { return image.getPixelAt(x, y); }
+    /** The graphics' current colour, as a fill of the last pixel shows it (the pixel is painted). */
+    juce::Colour CurrentColour()
+    {
+        g.fillRect(image.getWidth() - 1, image.getHeight() - 1, 1, 1);
+        const juce::Colour colour = At(image.getWidth() - 1, image.getHeight() - 1);
+        image.setPixelAt(image.getWidth() - 1, image.getHeight() - 1, kPaper);
+        return colour;
+    }
+    /** The smallest rectangle holding every pixel that is not paper (empty when none). */
+    juce::Rectangle<int> Inked() const
+    {
+        juce::Rectangle<int> box;
+        bool any = false;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (At(x, y) != kPaper)
+                {
+                    const juce::Rectangle<int> pixel(x, y, 1, 1);
+                    box = any ? box.getUnion(pixel) : pixel;
+                    any = true;
+                }
+        return box;
+    }
+    /** Pixels in the area that are not paper. */
+    int Count(juce::Rectangle<int> area) const
+    {
+        int n = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                n += At(x, y) != kPaper;
+        return n;
+    }
+};
+
+TEST(SDraw, ColoursAndRectanglesReachTheToolkitTruncated)
+{
+    struct Case
+    {
+        SColor color;
+        juce::uint8 r, g, b, a;
+    };
+    const Case cases[] = {
+        {SColor(1.0f, 1.0f, 1.0f, 0.5f), 255, 255, 255, 127},
+        {SColor(0.157f, 0.0f, 1.0f, 1.0f), 40, 0, 255, 255},
+        {SColor(0.999f, 0.5f, 0.004f, 0.0f), 254, 127, 1, 0},
+        // −1 ("no background of its own") and values above 1 are held to the range.
+        {SColor(-1.0f, 0.0f, 2.0f, 1.0f), 0, 0, 255, 255},
+    };
+    for (const Case& c : cases)
+    {
+        const juce::Colour colour = SDraw::JuceColor(c.color);
+        EXPECT_EQ(colour.getRed(), c.r);
+        EXPECT_EQ(colour.getGreen(), c.g);
+        EXPECT_EQ(colour.getBlue(), c.b);
+        EXPECT_EQ(colour.getAlpha(), c.a);
+    }
+    EXPECT_EQ(SDraw::JuceRect(SRect(3, 4, 13, 24)), juce::Rectangle<int>(3, 4, 10, 20));
+    EXPECT_EQ(SDraw::SRectFromJuce({-5, 7, 30, 2}), SRect(-5, 7, 25, 9));
+}
+
+TEST(SDraw, BoxesFramesAndFills)
+{
+    {
+        Canvas c;
+        c.draw.DrawBox(SRect(10, 10, 20, 15), kRed);
+        EXPECT_EQ(c.Inked(), juce::Rectangle<int>(10, 10, 10, 5));
+        EXPECT_EQ(c.At(19, 14), juce::Colours::red);
+        EXPECT_EQ(c.CurrentColour(), juce::Colours::red);   // left set
+    }
+    {
+        Canvas c;
+        c.draw.DrawFrameBox(SRect(10, 10, 20, 20), kGreen);
+        EXPECT_EQ(c.Inked(), juce::Rectangle<int>(10, 10, 10, 10));
+        EXPECT_EQ(c.At(10, 15), juce::Colour(0xff00ff00));
+        EXPECT_EQ(c.At(19, 19), juce::Colour(0xff00ff00));
+        EXPECT_EQ(c.At(15, 15), kPaper);
+    }
+    {
+        // A frame of width 2 inside the fill; width 0 draws no frame at all.
+        Canvas c;
+        c.draw.DrawRect(SRect(10, 10, 30, 30), kRed, kBlue, 2);
+        EXPECT_EQ(c.At(11, 20), juce::Colours::blue);
+        EXPECT_EQ(c.At(12, 20), juce::Colours::red);
+        EXPECT_EQ(c.At(28, 28), juce::Colours::blue);
+        c.draw.DrawRect(SRect(50, 10, 70, 30), kRed, kBlue, 0);
+        EXPECT_EQ(c.Count({50, 10, 20, 20}), 400);
+        EXPECT_EQ(c.At(50, 10), juce::Colours::red);
+        EXPECT_EQ(c.At(69, 29), juce::Colours::red);
+    }
+    {
+        Canvas c;
+        for (long width : {0L, 5L, 100L})
+        {
+            c.draw.DrawHighlightBox(SRect(0, 0, 10, 10), width);
+            c.draw.DrawDropShadow(SRect(20, 0, 30, 10), width);
+        }
+        EXPECT_EQ(c.Count({0, 0, 10, 10}), 100);
+        EXPECT_EQ(c.Count({20, 0, 10, 10}), 100);
+        EXPECT_EQ(c.At(9, 9), juce::Colours::white);
+        EXPECT_EQ(c.At(29, 9), juce::Colours::white);
+        EXPECT_EQ(c.Inked(), juce::Rectangle<int>(0, 0, 30, 10));
+    }
+    {
+        Canvas c;
+        c.draw.DrawAlphaOverlayBox(SRect(0, 0, 10, 10), SColor(1.0f, 1.0f, 1.0f, 0.5f));
+        const juce::Colour over = c.At(5, 5);
+        EXPECT_NEAR(over.getRed(), 127, 1);
+        c.draw.EraseBox(SRect(30, 30, 40, 40));
+        EXPECT_EQ(c.At(35, 35), kBackgroundColor);
+    }
+}
+
+TEST(SDraw, RoundRectanglesHaveRoundCorners)
+{
+    Canvas c;
+    c.draw.DrawRoundRect(SRect(10, 10, 60, 40), kRed, kBlue, 1);
+    EXPECT_EQ(c.At(10, 10), kPaper);   // the corner is cut away
+    EXPECT_EQ(c.At(35, 25), juce::Colours::red);
+    EXPECT_NE(c.At(35, 10), kPaper);   // the outline runs along the edge
+    EXPECT_GT(c.At(35, 10).getBlue(), 0);
+    EXPECT_TRUE(c.Inked().expanded(1).contains(juce::Rectangle<int>(10, 10, 50, 30)));
+    c.draw.DrawRoundRectOutline(SRect(70, 10, 110, 40), kGreen, 2);
+    EXPECT_EQ(c.At(90, 25), kPaper);   // an outline only
+    EXPECT_GT(c.At(90, 10).getGreen(), 0);
+    EXPECT_EQ(c.At(70, 10), kPaper);
+}
+
+TEST(SDraw, TextStaysInItsBoxAndFollowsItsAlignment)
+{
+    const SRect box(10, 20, 110, 40);
+    const auto inked = [&box](SDrawBase::eAlignment alignment, const char* text) {
+        Canvas c;
+        c.draw.DrawText(SString(text), box, SColor(1, 1, 1, 1), 10, alignment, false);
+        return c.Inked();
+    };
+    const juce::Rectangle<int> left = inked(SDrawBase::kAlignLeft, "Cue");
+    const juce::Rectangle<int> right = inked(SDrawBase::kAlignRight, "Cue");
+    const juce::Rectangle<int> centre = inked(SDrawBase::kAlignCenter, "Cue");
+    const juce::Rectangle<int> other = inked(static_cast<SDrawBase::eAlignment>(3), "Cue");
+    for (const auto& r : {left, right, centre, other})
+    {
+        ASSERT_FALSE(r.isEmpty());
+        EXPECT_TRUE(SDraw::JuceRect(box).contains(r)) << r.toString();
+        // Centred vertically: as much room above the glyphs as below them, within a pixel or two.
+        EXPECT_NEAR(r.getY() - 20, 40 - r.getBottom(), 3) << r.toString();
+    }
+    EXPECT_LT(left.getX(), 14);
+    EXPECT_GT(right.getRight(), 106);
+    EXPECT_NEAR(centre.getCentreX(), 60, 3);
+    EXPECT_EQ(other, left);
+
+    // Bold ink is heavier; a text too long for its box is cut with an ellipsis, not spilled.
+    Canvas plain, bold;
+    plain.draw.DrawText(SString("Cue"), box, SColor(1, 1, 1, 1), 12, SDrawBase::kAlignLeft, false);
+    bold.draw.DrawText(SString("Cue"), box, SColor(1, 1, 1, 1), 12, SDrawBase::kAlignLeft, true);
+    EXPECT_GT(bold.Count(SDraw::JuceRect(box)), plain.Count(SDraw::JuceRect(box)));
+    Canvas longText;
+    longText.draw.DrawText(SString("A long cue name that cannot fit in this box at all"), SRect(10, 20, 60, 40),
+                           SColor(1, 1, 1, 1), 10, SDrawBase::kAlignLeft, false);
+    EXPECT_TRUE(juce::Rectangle<int>(10, 20, 50, 20).contains(longText.Inked()));
+    EXPECT_GT(longText.Inked().getRight(), 50);
+}
+
+TEST(SDraw, LinesCoverTheirOwnRowsAndColumns)
+{
+    Canvas c;
+    c.draw.Line(10, 5, 50, 5, kRed);
+    EXPECT_EQ(c.Inked(), juce::Rectangle<int>(10, 5, 40, 1));
+    EXPECT_EQ(c.At(10, 5), juce::Colours::red);
+    EXPECT_EQ(c.At(49, 5), juce::Colours::red);
+
+    Canvas v;
+    v.draw.LineWithPoints(SPoint(20, 60), SPoint(20, 10), kGreen);
+    EXPECT_EQ(v.Inked(), juce::Rectangle<int>(20, 10, 1, 50));
+
+    Canvas d;
+    d.draw.Line(0, 0, 40, 40, kBlue);
+    EXPECT_GT(d.At(20, 20).getBlue(), 200);
+    EXPECT_EQ(d.At(30, 10), kPaper);
+}
+
+TEST(SDraw, TheDashedLineIsBrightAndDashedThreeThreeFourFour)
+{
+    Canvas c;
+    c.draw.XORLine(0, 10, 28, 10);
+    EXPECT_EQ(c.CurrentColour(), kBrightTextColor);
+    std::string row;
+    for (int x = 0; x < 28; ++x)
+        row += c.At(x, 10) == kBrightTextColor ? '#' : c.At(x, 10) == kPaper ? '.' : '?';
+    EXPECT_EQ(row, "###...####....###...####....");
+    EXPECT_EQ(c.Count({0, 9, 28, 1}) + c.Count({0, 11, 28, 1}), 0);
+
+    Canvas v;
+    v.draw.XORLine(5, 0, 5, 14);
+    EXPECT_EQ(v.Inked(), juce::Rectangle<int>(5, 0, 1, 10));   // 3 on, 3 off, 4 on, then 4 off
+}
+
+TEST(SDraw, PixelsTrianglesAndDiamonds)
+{
+    Canvas c;
+    c.draw.Pixel(3, 4, kRed);
+    c.draw.Pixel(SPoint(7, 8), kGreen);
+    EXPECT_EQ(c.At(3, 4), juce::Colours::red);
+    EXPECT_EQ(c.At(7, 8), juce::Colour(0xff00ff00));
+    EXPECT_EQ(c.Count({0, 0, 120, 80}), 2);
+
+    Canvas t;
+    t.draw.DrawTriangle(SPoint(10, 10), SPoint(50, 10), SPoint(10, 50), kRed);
+    EXPECT_EQ(t.At(15, 15), juce::Colours::red);
+    EXPECT_EQ(t.At(45, 45), kPaper);
+    t.draw.DrawTriangleOutline(SPoint(60, 10), SPoint(110, 10), SPoint(60, 60), kGreen);
+    EXPECT_EQ(t.At(70, 20), kPaper);
+    EXPECT_GT(t.At(80, 10).getGreen(), 0);
+
+    // Radius r reaches r + 1 up, right and down but only r to the left.
+    Canvas d;
+    d.draw.DrawDiamondSolid(SPoint(40, 40), 10, kBlue);
+    const juce::Rectangle<int> box = d.Inked();
+    EXPECT_EQ(box.getX(), 30);
+    EXPECT_EQ(box.getY(), 29);
+    EXPECT_EQ(box.getRight(), 51);
+    EXPECT_EQ(box.getBottom(), 51);
+    Canvas zero;
+    zero.draw.DrawDiamondSolid(SPoint(40, 40), 0, kBlue);
+    EXPECT_TRUE(juce::Rectangle<int>(40, 39, 1, 2).contains(zero.Inked())) << zero.Inked().toString();
+    EXPECT_FALSE(zero.Inked().isEmpty());
+}
+
+TEST(SDraw, PatternIsAFourPixelCheckerboardFromTheOrigin)
+{
+    Canvas c;
+    c.draw.DrawPatternRect(SRect(10, 10, 26, 22), kRed, kBlue);
+    struct Case
+    {
+        int x, y;
+        juce::Colour expected;
+    };
+    const Case cases[] = {{10, 10, juce::Colours::red},  {13, 13, juce::Colours::red},  {14, 10, juce::Colours::blue},
+                          {10, 14, juce::Colours::blue}, {14, 14, juce::Colours::red},  {18, 10, juce::Colours::red},
+                          {25, 21, juce::Colours::blue}, {21, 21, juce::Colours::red}, {26, 10, kPaper}};
+    for (const Case& k : cases)
+        EXPECT_EQ(c.At(k.x, k.y), k.expected) << k.x << "," << k.y;
+    EXPECT_EQ(c.Inked(), juce::Rectangle<int>(10, 10, 16, 12));
+}
+
+TEST(SDraw, FocusCallsAreNoOps)
+{
+    Canvas c;
+    EXPECT_TRUE(c.draw.LockFocus());
+    c.draw.UnlockFocus();
+    c.draw.FlushGraphics();
+    EXPECT_TRUE(c.Inked().isEmpty());
+}
+} // namespace
