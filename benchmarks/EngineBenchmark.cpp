@@ -4,9 +4,17 @@
 // frames per second and as the ratio to real time (60 s of audio ÷ the time to read it). A
 // second timing runs the same session through the reader thread into four rings drained by a
 // consumer, as the mixer drains them. Rates are by wall-clock time.
+//
+// Then playback stays light: 8 stereo 48 kHz tracks played for 10 s through the mixer on a
+// Virtual device that calls back at real time, as its own process pinned to one core
+// (TW_BENCH_CORE); its processor time (user + system, /usr/bin/time) over the 10 s is the
+// share of a core that playback takes, median of TW_BENCH_RUNS runs (default 3).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +22,11 @@
 #include <vector>
 
 #include "JuceHeader.h"
+#include "ProcessTiming.h"
+#include "engine/device/CDeviceManager.h"
+#include "engine/device/CVirtualAudioIODeviceType.h"
+#include "engine/mixer/CMixer.h"
+#include "engine/reading/CSoundEngineUtil.h"
 #include "engine/session/CAudioSession.h"
 #include "engine/threads/CSessionFileReadThread.h"
 #include "support/AudioFixture.h"
@@ -157,15 +170,111 @@ void BM_ReaderThreadRings(benchmark::State& state)
 }
 } // namespace
 
+/** The processor time of this process so far, user and system. */
+double ProcessSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+std::string PacedFile(const std::string& folder, int t)
+{
+    return folder + "/paced" + std::to_string(t) + ".wav";
+}
+
+/** The 8 tracks' files, two seconds longer than the playback. */
+bool MakePacedFiles(const std::string& folder, double seconds)
+{
+    const long frames = static_cast<long>((seconds + 2.0) * kSessionRate);
+    for (int t = 0; t < 8; ++t)
+        if (!WriteAudioFile(PacedFile(folder, t), AudioFileKind::Wav, kSessionRate, 2, frames,
+                            SineSignal(kSessionRate, 100.0 * (t + 1), 0.1f)))
+            return false;
+    return true;
+}
+
+/** The measured child: 8 tracks played for seconds on a paced Virtual device. */
+int PlayPaced(const std::string& folder, double seconds)
+{
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+    juce::ScopedJuceInitialiser_GUI juce;
+    // The engine's settings go to a folder of the benchmark's own, never the user's.
+    setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+    setenv(CDeviceManager::kDeviceTypeVariable, CVirtualAudioIODeviceType::kTypeName, 1);
+    CVirtualDeviceConfig device;
+    device.name = "Paced";
+    device.realTime = true;
+    CVirtualAudioIODeviceType::setDevices({device});
+    CSoundEngineUtil::startApp();
+    int result = 1;
+    {
+        CAudioSession session;
+        int error = 0;
+        session.setSampleRate(kSessionRate, error);
+        for (int t = 0; t < 8; ++t)
+        {
+            const std::string path = PacedFile(folder, t);
+            CAudioTrack* track = session.createTrack(nullptr);
+            auto region = std::make_unique<CAudioRegion>(&session);
+            region->setSampleRate(kSessionRate, error);
+            if (!region->setFilepath(juce::String::fromUTF8(path.c_str()), error))
+                return 2;
+            track->addRegion(std::move(region));
+            track->setNumChannels();
+        }
+        CMixer mixer;
+        mixer.init(true);
+        if (mixer.setSession(&session, error))
+        {
+            mixer.setStartPosition(0, true);
+            mixer.setPlayState(CMixer::playing, false, true);
+            const double before = ProcessSeconds();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(static_cast<int>(seconds * 1000.0));
+            // The playing alone, without the start of the process and the first fill of the rings.
+            std::printf("playing %.4f\n", ProcessSeconds() - before);
+            result = mixer.getPosition() > static_cast<juce::int64>(seconds * 0.9 * kSessionRate) ? 0 : 3;
+            mixer.setPlayState(CMixer::stopped, false, true);
+        }
+        mixer.setSession(nullptr, error);
+    }
+    CDeviceManager::Destroy();
+    CSoundEngineUtil::closeApp();
+    return result;
+}
+
 BENCHMARK(BM_SessionBlocks)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ReaderThreadRings)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--paced")
+        return PlayPaced(argv[2], std::atof(argv[3]));
+
     benchmark::Initialize(&argc, argv);
     Files();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+
+    constexpr double kPacedSeconds = 10.0;
+    const int runs = bench::BenchRuns(3);
+    std::vector<bench::Measure> paced;
+    if (!MakePacedFiles(Folder(), kPacedSeconds))
+        std::fprintf(stderr, "the paced tracks could not be written\n");
+    for (int run = 0; run < runs; ++run)
+        paced.push_back(bench::RunPinned({bench::SelfPath(), "--paced", Folder(), std::to_string(kPacedSeconds)}));
+    const bench::Summary summary = bench::Summarise(paced);
+    std::vector<double> playing;
+    for (const bench::Measure& run : paced)
+        if (const auto at = run.output.find("playing "); at != std::string::npos)
+            playing.push_back(std::atof(run.output.c_str() + at + 8));
+    const double steady = bench::Median(playing);
+    std::printf("\nplayback of 8 stereo tracks for %.0f s on a paced Virtual device, as its own process on core %d, "
+                "median of %d runs:\n  the process: %.3f s of processor time in %.3f s, %.1f MB peak\n"
+                "  the %.0f s of playing: %.3f s of processor time (%.2f %% of a core)\n",
+                kPacedSeconds, bench::BenchCore(), runs, summary.cpuSeconds, summary.seconds, summary.megabytes,
+                kPacedSeconds, steady, steady >= 0 ? 100.0 * steady / kPacedSeconds : -1.0);
     std::filesystem::remove_all(Folder());
     return 0;
 }

@@ -2,6 +2,8 @@
 // points), against parsing the same file with `xmllint --noout` alone, and against libxml2's
 // bare parse in this process. The elements are markers: of the element kinds the factory
 // makes, they are the ones that read and write their whole node without a library behind them.
+// Then ours (this program's one-open child) and xmllint run as whole processes pinned to one
+// core (TW_BENCH_CORE), alternately: medians of TW_BENCH_RUNS runs (default 9), with peak memory.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ProcessTiming.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/xml/SXMLDatabase.h"
 #include "platform/Process.h"
@@ -60,6 +63,19 @@ const std::string& SavedFile()
         return file;
     }();
     return path;
+}
+
+/** One open of the project file, as the program opens a document. */
+bool OpenOnce(const std::string& path)
+{
+    SProjectData project;
+    SRunModeInfo silent;
+    silent.m_bSilent = true;
+    SProjectData::eProjectSaveType type = SProjectData::eSaveTypeNone;
+    const bool opened = project.Open(SFileSpec::FromNativePath(path), SBitFlags(0), type, &silent, nullptr) == 0;
+    project.Destroy();
+    SBroadcast::Get()->BroadcastAllWaiting();
+    return opened;
 }
 
 void BM_SaveProject(benchmark::State& state)
@@ -132,11 +148,26 @@ BENCHMARK(BM_Libxml2Parse)->Unit(benchmark::kMillisecond)->UseRealTime()->Repeti
 
 int main(int argc, char** argv)
 {
+    // The measured child: one open of the file, nothing else.
+    if (argc == 3 && std::string(argv[1]) == "--once")
+    {
+        SXMLDatabase::InitializeXMLFramework();
+        const bool opened = OpenOnce(argv[2]);
+        SXMLDatabase::TerminateXMLFramework();
+        return opened ? 0 : 1;
+    }
+
     benchmark::Initialize(&argc, argv);
     SXMLDatabase::InitializeXMLFramework();
     SavedFile();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+
+    // Both as whole processes on one core: our open's process against xmllint's parse.
+    const int runs = bench::BenchRuns(9);
+    bench::PrintComparisonHeader("open of a project of 1,000 elements on 40 tracks (peer: xmllint --noout)", runs);
+    bench::CompareProcesses("open", {bench::SelfPath(), "--once", SavedFile()}, {"/usr/bin/xmllint", "--noout", SavedFile()},
+                            runs);
     SXMLDatabase::TerminateXMLFramework();
     std::filesystem::remove_all(Folder());
     return 0;

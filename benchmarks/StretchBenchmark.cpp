@@ -1,7 +1,9 @@
 // Time of the stretch renderer against the soundstretch command on the same file and settings:
 // a 60 s stereo 44.1 kHz WAV file at tempo ratio 1.25 and pitch -2 semitones. A third timing
 // runs SoundTouch alone on the samples in memory, so the renderer's own share (reading,
-// segmenting, writing) shows as the difference.
+// segmenting, writing) shows as the difference. Then ours (this program's one-stretch child)
+// and the command run as whole processes pinned to one core (TW_BENCH_CORE), alternately:
+// medians of TW_BENCH_RUNS runs (default 5), with peak memory.
 #include <benchmark/benchmark.h>
 #include <soundtouch/SoundTouch.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "JuceHeader.h"
+#include "ProcessTiming.h"
 #include "assembly/sound/SSoundStretch.h"
 #include "platform/Process.h"
 #include "support/AudioFixture.h"
@@ -62,19 +65,23 @@ const std::string& Source()
     return path;
 }
 
+/** One stretch of the source into target, as the program renders a copy. */
+bool StretchOnce(const std::string& source, const std::string& target)
+{
+    SSoundStretch stretch;
+    stretch.SetSource(SFileSpec::FromNativePath(source));
+    stretch.SetTarget(SFileSpec::FromNativePath(target));
+    stretch.SetTempoRatio(1.25f);
+    stretch.SetPitchShift(-2);
+    return stretch.Stretch(nullptr, true);
+}
+
 void BM_SSoundStretch(benchmark::State& state)
 {
     const std::string target = Folder() + "/ours.wav";
     for (auto _ : state)
-    {
-        SSoundStretch stretch;
-        stretch.SetSource(SFileSpec::FromNativePath(Source()));
-        stretch.SetTarget(SFileSpec::FromNativePath(target));
-        stretch.SetTempoRatio(1.25f);
-        stretch.SetPitchShift(-2);
-        if (!stretch.Stretch(nullptr, true))
+        if (!StretchOnce(Source(), target))
             state.SkipWithError("the render failed");
-    }
 }
 
 void BM_SoundstretchCommand(benchmark::State& state)
@@ -125,10 +132,21 @@ BENCHMARK(BM_SoundTouchAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
+    // The measured child: one stretch, nothing else.
+    if (argc == 4 && std::string(argv[1]) == "--once")
+        return StretchOnce(argv[2], argv[3]) ? 0 : 1;
+
     benchmark::Initialize(&argc, argv);
     Source();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+
+    // Both as whole processes on one core: our renderer's process against the command's.
+    const int runs = bench::BenchRuns(5);
+    bench::PrintComparisonHeader("stretch of 60 s stereo 44.1 kHz, tempo 1.25, pitch -2 (peer: soundstretch)", runs);
+    bench::CompareProcesses("60 s", {bench::SelfPath(), "--once", Source(), Folder() + "/ours-process.wav"},
+                            {"/usr/bin/soundstretch", Source(), Folder() + "/command-process.wav", "-tempo=25", "-pitch=-2"},
+                            runs);
     std::filesystem::remove_all(Folder());
     return 0;
 }

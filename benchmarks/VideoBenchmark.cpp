@@ -9,8 +9,9 @@
 //     ffmpeg -i video -i audio.wav -map 0:v -map 1:a -c:v copy -c:a aac out.mp4
 // Google Benchmark times both and the decoder (frames per second, every frame of the 60 s
 // video in order, converted to images), beside the ffmpeg command decoding the same stream to
-// the same pixels. Then a table compares the medians of interleaved runs
-// and the peak memory of each as its own process, measured by /usr/bin/time -v, for the 60 s
+// the same pixels. Then a table runs ours (this program's one-mux child) and the ffmpeg command
+// as whole processes pinned to one core (TW_BENCH_CORE), alternately, and gives the medians of
+// TW_BENCH_RUNS runs (default 5) and the peak memory of each (/usr/bin/time -v), for the 60 s
 // and the 10-minute video. TW_BENCH_KEEP=1 keeps the generated files.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -32,6 +33,7 @@ extern "C"
 #include <vector>
 
 #include "JuceHeader.h"
+#include "ProcessTiming.h"
 #include "engine/video/AAC_Encoder.h"
 #include "engine/video/AudioToVideoMuxer.h"
 #include "engine/video/CVideoDecoder.h"
@@ -173,65 +175,24 @@ void BM_DecoderFrames60(benchmark::State& state)
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
-double Seconds(const std::function<bool()>& run)
-{
-    const auto start = std::chrono::steady_clock::now();
-    if (!run())
-        return -1.0;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-/** Peak memory in MB and wall time of one program run under /usr/bin/time -v; -1 when unknown. */
-std::pair<double, double> Measured(const std::string& program, std::vector<std::string> args)
-{
-    args.insert(args.begin(), {"-v", program});
-    std::string out, err;
-    if (!platform::RunProgram("/usr/bin/time", args, &out, &err))
-        return {-1.0, -1.0};
-    double kbytes = -1.0;
-    double wall = -1.0;
-    if (const auto at = err.find("Maximum resident set size (kbytes): "); at != std::string::npos)
-        kbytes = std::atof(err.c_str() + at + 36);
-    if (const auto at = err.find("Elapsed (wall clock) time (h:mm:ss or m:ss): "); at != std::string::npos)
-    {
-        int minutes = 0;
-        double seconds = 0.0;
-        if (std::sscanf(err.c_str() + at + 45, "%d:%lf", &minutes, &seconds) == 2)
-            wall = minutes * 60.0 + seconds;
-    }
-    if (err.find("Exit status: 0") == std::string::npos)
-        std::fprintf(stderr, "%s failed:\n%s\n", program.c_str(), err.c_str());
-    return {kbytes < 0 ? -1.0 : kbytes / 1024.0, wall};
-}
-
 void Compare(const std::string& self)
 {
     const Files& files = Generated();
-    std::vector<double> ours, theirs;
-    for (int run = 0; run < kComparisonRuns; ++run)
-    {
-        ours.push_back(Seconds([&] { return OursMux(files.sound60, files.video60, files.folder + "/ours.mp4"); }));
-        theirs.push_back(Seconds([&] { return FfmpegMux(files.sound60, files.video60, files.folder + "/theirs.mp4"); }));
-    }
-    const double a = Median(ours), b = Median(theirs);
-    std::printf("\nmux of a 60 s soundtrack into a 60 s 1080p H.264 video, median of %d interleaved runs\n", kComparisonRuns);
-    std::printf("%-10s %10s %10s %8s\n", "", "ours s", "ffmpeg s", "ratio");
-    std::printf("%-10s %10.3f %10.3f %8.2f\n", "60 s", a, b, b > 0 ? a / b : 0.0);
-
-    std::printf("\npeak memory (/usr/bin/time -v), each as its own process\n");
-    std::printf("%-10s %10s %10s %10s %10s\n", "video", "ours MB", "ffmpeg MB", "ours s", "ffmpeg s");
+    const int runs = bench::BenchRuns(kComparisonRuns);
+    bench::PrintComparisonHeader("mux of a soundtrack into a 1080p H.264 video (peer: the ffmpeg command)", runs);
     for (const auto& [name, video, sound] : {std::tuple{"60 s", files.video60, files.sound60},
                                              std::tuple{"10 min", files.video600, files.sound600}})
     {
-        const auto mine = Measured(self, {"--mux", sound, video, files.folder + "/ours-measured.mp4"});
-        const auto command = Measured("/usr/bin/ffmpeg", FfmpegArgs(sound, video, files.folder + "/theirs-measured.mp4"));
-        std::printf("%-10s %10.1f %10.1f %10.2f %10.2f\n", name, mine.first, command.first, mine.second, command.second);
+        const std::string mine = files.folder + "/ours-measured.mp4";
+        const std::string theirs = files.folder + "/theirs-measured.mp4";
+        std::vector<std::string> command{"/usr/bin/ffmpeg"};
+        const auto args = FfmpegArgs(sound, video, theirs);
+        command.insert(command.end(), args.begin(), args.end());
+        bench::CompareProcesses(name, {self, "--mux", sound, video, mine}, command, runs, [&] {
+            std::error_code error;
+            fs::remove(mine, error);
+            fs::remove(theirs, error);
+        });
     }
     std::error_code error;
     std::printf("\nvideo files: 60 s %.1f MB, 10 min %.1f MB\n", fs::file_size(files.video60, error) / 1e6,

@@ -2,7 +2,8 @@
 // 48 kHz 16-bit WAV file, which both read once from start to end. The loader's timing is its
 // work on one source (the file opened, then read into its overview), taken on the calling
 // thread so that the idle scheduling class of the loader thread does not measure the machine's
-// load instead.
+// load instead. Then ours (this program's one-overview child) and sox run as whole processes
+// pinned to one core (TW_BENCH_CORE), alternately: medians of TW_BENCH_RUNS runs (default 9).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "JuceHeader.h"
+#include "ProcessTiming.h"
 #include "platform/Process.h"
 #include "sequence/sound/SSoundFile.h"
 #include "sequence/sound/SWaveLoadingThrd.h"
@@ -63,20 +65,27 @@ const std::string& Source()
     return path;
 }
 
-void BM_WaveLoader(benchmark::State& state)
+/** The loader's work on one source: the file opened, then read into its overview. */
+bool LoadOnce(const std::string& path, size_t* frames = nullptr)
 {
     const std::atomic<bool> running{true};
+    SSoundFile file;
+    if (file.Open(SFileSpec::FromNativePath(path)) != 0 || !SWaveLoadingThrd::LoadOverview(file, running))
+        return false;
+    if (frames != nullptr)
+        *frames = file.GetOverview().GetChannel1Frames().size();
+    return true;
+}
+
+void BM_WaveLoader(benchmark::State& state)
+{
     size_t frames = 0;
     for (auto _ : state)
-    {
-        SSoundFile file;
-        if (file.Open(SFileSpec::FromNativePath(Source())) != 0 || !SWaveLoadingThrd::LoadOverview(file, running))
+        if (!LoadOnce(Source(), &frames))
         {
             state.SkipWithError("the overview did not load");
             break;
         }
-        frames = file.GetOverview().GetChannel1Frames().size();
-    }
     state.counters["overview_frames"] = static_cast<double>(frames);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(std::filesystem::file_size(Source())));
@@ -106,10 +115,19 @@ BENCHMARK(BM_SoxStat)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)
 {
+    // The measured child: one overview, nothing else.
+    if (argc == 3 && std::string(argv[1]) == "--once")
+        return LoadOnce(argv[2]) ? 0 : 1;
+
     benchmark::Initialize(&argc, argv);
     Source();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+
+    // Both as whole processes on one core.
+    const int runs = bench::BenchRuns(9);
+    bench::PrintComparisonHeader("overview of a 5-minute stereo 48 kHz WAV (peer: sox FILE -n stat)", runs);
+    bench::CompareProcesses("5 min", {bench::SelfPath(), "--once", Source()}, {"/usr/bin/sox", Source(), "-n", "stat"}, runs);
     std::filesystem::remove_all(Folder());
     return 0;
 }

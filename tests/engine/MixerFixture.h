@@ -73,7 +73,7 @@ protected:
             if (k < 2)
                 held += ring->available();
         }
-        return held >= static_cast<unsigned>(kBuffer);
+        return held >= static_cast<unsigned>(m_GateFrames.load());
     }
 
     /** Writes a file into the temporary folder; its path. */
@@ -144,4 +144,6 @@ protected:
     CAudioSession m_Session;
     std::unique_ptr<CMixer> m_Mixer;
     std::atomic<CMixer*> m_Live{nullptr};
+    // The frames the gate waits for: the device's buffer size.
+    std::atomic<int> m_GateFrames{kBuffer};
 };

@@ -3,11 +3,13 @@
 #include <libresample.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/device/CAudioDeviceCallback.h"
 #include "engine/device/CDeviceManager.h"
 #include "engine/mixer/CMixerThread.h"
 #include "engine/render/CRenderThread.h"
+#include "engine/reading/CRegionResampler.h"
 #include "engine/reading/CSoundEngineUtil.h"
 #include "engine/session/CAudioSession.h"
 #include "engine/session/CEngineTypes.h"
@@ -18,8 +20,11 @@ namespace
 {
 // The libresample quality flag of the mixer's converters: the fast filter.
 constexpr int g_resampleQuality = 0;
+// Output frames a converting pass may give beyond input × ratio (rounding, the filter's tail).
+constexpr int kConverterOutputSlack = 1024;
 
-// Waits until the thread has ended, looking every 20 ms; wake runs before each look.
+// Waits until the thread has ended, waking it again every 20 ms; wake runs before each wait.
+// The wait returns as soon as the thread has ended, not at the end of the 20 ms.
 template <typename Wake>
 void WaitForEnd(juce::Thread* thread, Wake wake)
 {
@@ -28,7 +33,7 @@ void WaitForEnd(juce::Thread* thread, Wake wake)
     while (thread->isThreadRunning())
     {
         wake();
-        juce::Thread::sleep(20);
+        thread->waitForThreadToExit(20);
     }
 }
 } // namespace
@@ -146,7 +151,14 @@ void CMixer::allocateDeviceBuffers()
         ratio = m_deviceRate.load() / m_sessionRate.load();
     }
     m_inputRingSize = bufferSize * multiplier;
-    m_outputRingSize = static_cast<int>(m_inputRingSize * ratio);
+    m_outputRingSize = m_inputRingSize;
+    if (ratio != 1.0)
+    {
+        // The input rings are built a power of two long: a converting pass turns a whole one
+        // into its capacity × ratio frames, and the converters may give a few more at a time.
+        const uint32_t inputCapacity = RingBuffer<float>::CapacityFor(static_cast<unsigned>(m_inputRingSize));
+        m_outputRingSize = static_cast<int>(std::ceil(inputCapacity * ratio)) + kConverterOutputSlack;
+    }
 
     // The rings carry the stereo mix whatever the device's outputs: the callback maps it.
     for (int i = 0; i < kRings; ++i)
@@ -202,7 +214,7 @@ void CMixer::initSRC()
         return;
     const double factor = m_deviceRate.load() / m_sessionRate.load();
     for (void*& handle : m_converter)
-        handle = resample_open(g_resampleQuality, factor, factor);
+        handle = CRegionResampler::OpenConverter(g_resampleQuality, factor);
 }
 
 bool CMixer::setSession(CAudioSession* newSession, int& err)
@@ -242,6 +254,7 @@ bool CMixer::setSession(CAudioSession* newSession, int& err)
     allocateMixerInputBuffers(false);
     m_readerThread = std::make_unique<CSessionFileReadThread>("SessionFileReadThread", m_sessions, m_readerEvent,
                                                               m_inputRingPointers.data(), false);
+    m_readerThread->setDataEvent(&m_inputReadyEvent);
     m_readerThread->AllocateBuffers(static_cast<int>(m_inputRings[0]->numChannels()),
                                     static_cast<int>(m_inputRings[0]->capacity()));
     m_readerThread->startThread();
@@ -274,9 +287,11 @@ void CMixer::endMixerThread()
     m_mixerThread->signalThreadShouldExit();
     m_mixerThread->notify();
     m_drainedEvent.signal();
+    m_inputReadyEvent.signal();
     WaitForEnd(m_mixerThread.get(), [this] {
         m_mixerThread->notify();
         m_drainedEvent.signal();
+        m_inputReadyEvent.signal();
     });
 }
 
@@ -291,6 +306,7 @@ void CMixer::endThreads()
     }
     // The mixer thread may wait on the drained event holding the lock: wake it before taking it.
     m_drainedEvent.signal();
+    m_inputReadyEvent.signal();
     {
         const juce::ScopedLock lock(m_lock);
         m_currentOutputRing = 0;
@@ -464,6 +480,7 @@ void CMixer::clearEngine(bool deleteRenderThread)
             juce::Thread::sleep(50);
     }
     m_readerEvent.reset();
+    m_inputReadyEvent.reset();
     m_drainedEvent.reset();
 }
 

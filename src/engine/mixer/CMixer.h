@@ -202,8 +202,9 @@ private:
     int m_totalChannels = 0;
     std::atomic<float> m_masterVolume{1.0f};
     int m_crossfadeTime = 0;
-    juce::WaitableEvent m_readerEvent;
-    juce::WaitableEvent m_drainedEvent;
+    juce::WaitableEvent m_readerEvent;     // an input ring gained room: the reader waits on it
+    juce::WaitableEvent m_inputReadyEvent; // an input ring gained frames: its consumer waits on it
+    juce::WaitableEvent m_drainedEvent;    // an output ring gained room: the mixer thread waits on it
     juce::CriticalSection m_lock;
     std::atomic<int> m_playState{stopped};
     std::atomic<bool> m_loop{false};

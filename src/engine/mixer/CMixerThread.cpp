@@ -11,6 +11,9 @@ namespace
 {
 // Added with every sample so that silence decaying in the mix never turns denormal.
 constexpr float kAntiDenormal = 1e-25f;
+// A wait for the other side is ended by its event; the time limit only bounds how long an
+// exit request may go unseen should a wake be missed.
+constexpr int kIdleWaitMilliseconds = 100;
 } // namespace
 
 CMixerThread::CMixerThread(CMixer& mixer) : juce::Thread("MixerThread"), m_mixer(mixer)
@@ -22,14 +25,15 @@ CMixerThread::~CMixerThread()
     signalThreadShouldExit();
     notify();
     m_mixer.m_drainedEvent.signal();
+    m_mixer.m_inputReadyEvent.signal();
     stopThread(4000);
 }
 
 bool CMixerThread::inputReady(const RingBuffer<float>& ring)
 {
-    const uint32_t available = ring.available();
-    // A full ring, or the session's last block, which is shorter.
-    return available == ring.capacity() || (available > 0 && ring.isEnd());
+    // A full ring, or the session's last block, which is shorter (or empty, when the session
+    // ended on a whole ring or gave nothing more).
+    return ring.available() == ring.capacity() || ring.isEnd();
 }
 
 void CMixerThread::takeLayout()
@@ -86,14 +90,12 @@ void CMixerThread::mix(int n)
     }
 }
 
-int CMixerThread::convert(int n, bool last)
+int CMixerThread::convert(int room, bool last)
 {
-    // The converters may hold input back for their filter: what they leave waits for the next pass.
-    std::copy_n(m_left.begin(), n, m_pending[0].begin() + m_pendingFrames);
-    std::copy_n(m_right.begin(), n, m_pending[1].begin() + m_pendingFrames);
-    m_pendingFrames += n;
+    // The converters may hold input back for their filter, or stop when the room is full:
+    // what they leave waits in front for the next pass.
     const double factor = m_mixer.m_deviceRate.load() / m_mixer.m_sessionRate.load();
-    const int room = static_cast<int>(m_converted[0].size());
+    room = std::min(room, static_cast<int>(m_converted[0].size()));
     int made = 0;
     while (made < room)
     {
@@ -103,21 +105,33 @@ int CMixerThread::convert(int n, bool last)
         {
             void* handle = m_mixer.m_converter[c];
             if (handle == nullptr)
-                return 0;
+            {
+                m_pendingFrames = 0;
+                m_flushed = true;
+                return made;
+            }
             got[c] = resample_process(handle, factor, m_pending[c].data(), m_pendingFrames, last ? 1 : 0, &used[c],
                                       m_converted[c].data() + made, room - made);
         }
         // Both sides get the same input, so both converters take and make the same counts.
-        const int taken = std::min(used[0], used[1]);
+        const int taken = std::clamp(std::min(used[0], used[1]), 0, m_pendingFrames);
         const int produced = std::min(got[0], got[1]);
         if (produced < 0)
+        {
+            m_pendingFrames = 0;
+            m_flushed = last;
             break;
+        }
         for (auto& side : m_pending)
             std::copy(side.begin() + taken, side.begin() + m_pendingFrames, side.begin());
         m_pendingFrames -= taken;
         made += produced;
         if (taken == 0 && produced == 0)
+        {
+            // Nothing more comes out: with the session's last frames given, all is flushed.
+            m_flushed = last;
             break;
+        }
         if (m_pendingFrames == 0 && !last)
             break;
     }
@@ -143,7 +157,7 @@ void CMixerThread::run()
         m_layout.reserve(static_cast<size_t>(session->numTracks()));
     }
 
-    // Everything a pass needs is made here, never while mixing.
+    // Everything a pass needs is made here, never while mixing, from the rings as they were built.
     const bool converting = mixer.isConverting();
     if (converting)
         mixer.initSRC(); // a fresh filter: nothing of the last position leaks into this one
@@ -157,58 +171,90 @@ void CMixerThread::run()
     m_left.assign(static_cast<size_t>(capacity), 0.0f);
     m_right.assign(static_cast<size_t>(capacity), 0.0f);
     m_pendingFrames = 0;
+    m_flushed = false;
     for (auto& side : m_pending)
-        side.assign(static_cast<size_t>(2 * capacity), 0.0f);
+        side.assign(static_cast<size_t>(capacity + kConverterSlack), 0.0f);
     for (auto& side : m_converted)
         side.assign(static_cast<size_t>(outputCapacity), 0.0f);
 
     juce::int64 mixedTotal = mixer.m_startPosition.load();
-    bool lastSeen = false;
+    bool lastSeen = false; // the session's last frames were taken from the input rings
+    bool midRing = false;  // input ring i was taken in part: the rest of it comes next
     int i = 0;
     while (!threadShouldExit())
     {
         RingBuffer<float>& input = *mixer.m_inputRings[static_cast<size_t>(i)];
-        if (!inputReady(input))
+        // With the session's end taken, the converters may still hold frames for more rings.
+        const bool flushing = converting && lastSeen && !m_flushed;
+        const bool done = lastSeen && !flushing; // all of it is mixed: nothing comes until the thread is ended
+        const bool ready = midRing ? input.available() > 0 || input.isEnd() : inputReady(input);
+        // The reader marks a ring after its frames: a full last ring may have been taken just
+        // before its mark came. Then the mark on the ring behind says that the session ended.
+        const bool endBehind = !done && !flushing && !ready && !midRing &&
+                               mixer.m_inputRings[static_cast<size_t>((i + CMixer::kRings - 1) % CMixer::kRings)]->isEnd();
+        if (done || (!flushing && !ready && !endBehind))
         {
-            wait(2); // the reader fills rings far ahead of the device: this wait is rare and short
+            // The reader signals the event each time a ring gains frames (and when it ends).
+            mixer.m_inputReadyEvent.wait(kIdleWaitMilliseconds);
             continue;
         }
-        const int n = static_cast<int>(input.available());
-        const bool last = input.isEnd();
         takeLayout();
 
         const juce::ScopedLock lock(mixer.m_lock);
         RingBuffer<float>& output = *mixer.m_outputRings[static_cast<size_t>(mixer.m_currentOutputRing)];
-        // An output ring is written whole, once the device has emptied it.
+        // An output ring is written whole, once its consumer has emptied it; the consumer
+        // signals the drained event each time it has.
         while (output.available() != 0 && !threadShouldExit())
-            mixer.m_drainedEvent.wait(20);
+            mixer.m_drainedEvent.wait(kIdleWaitMilliseconds);
         if (threadShouldExit())
             break;
 
-        input.read(m_inputPointers.data(), static_cast<unsigned>(n));
+        // Every copy is bounded by the buffers of this pass: what does not fit stays in its ring.
+        const bool endMarked = input.isEnd();
+        int room = capacity;
+        if (converting)
+            room = std::min(room, capacity + kConverterSlack - m_pendingFrames);
+        else
+            room = std::min(room, static_cast<int>(output.freeSpace()));
+        const bool readNothing = flushing || endBehind;
+        const int n = readNothing ? 0 : static_cast<int>(input.read(m_inputPointers.data(), static_cast<unsigned>(std::max(room, 0))));
+        const bool emptied = !readNothing && input.available() == 0;
+        const bool last = endBehind || (endMarked && emptied);
         mix(n);
         mixedTotal += n;
-        i = (i + 1) % CMixer::kRings;
-        mixer.m_readerEvent.signal();
+        if (!readNothing)
+        {
+            midRing = !emptied;
+            if (emptied)
+                i = (i + 1) % CMixer::kRings;
+            mixer.m_readerEvent.signal();
+        }
 
         if (!converting)
         {
             const float* sides[2] = {m_left.data(), m_right.data()};
             output.write(sides, static_cast<unsigned>(n));
-            if (mixedTotal >= total)
+            lastSeen = lastSeen || last;
+            if (last || mixedTotal >= total)
                 output.setEnd(true);
         }
         else
         {
+            if (n > 0)
+            {
+                std::copy_n(m_left.begin(), n, m_pending[0].begin() + m_pendingFrames);
+                std::copy_n(m_right.begin(), n, m_pending[1].begin() + m_pendingFrames);
+                m_pendingFrames += n;
+            }
             // The converters flush what they held back once the session's last block came.
             lastSeen = lastSeen || last;
-            const int made = convert(n, lastSeen);
+            const int made = convert(static_cast<int>(output.freeSpace()), lastSeen);
             if (made >= 1)
             {
                 const float* sides[2] = {m_converted[0].data(), m_converted[1].data()};
                 output.write(sides, static_cast<unsigned>(made));
             }
-            if (lastSeen || made < 1)
+            if (lastSeen && m_flushed)
                 output.setEnd(true);
         }
         output.setReady(true);

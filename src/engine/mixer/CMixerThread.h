@@ -16,12 +16,21 @@ class CMixer;
     a mono track half of its channel to both sides, other channel counts nothing; soloed tracks
     only while one is soloed, else the unmuted ones), applies the master volume, converts to
     the device rate when the mixer does, writes ring k and marks it ready, then wakes the
-    reader and moves on to the next rings. While it has nothing to do it waits on the drained
-    event or, for the reader, in short waits on its own event: it never spins.
+    reader and moves on to the next rings. While it has nothing to do it waits on the events
+    its neighbours signal when a ring gains data (the mixer's input-ready event) or room (the
+    drained event): it never spins and never sleeps while work waits.
+
+    When converting, every copy is bounded by the buffers as built: an input ring is taken in
+    part when the converters' input cannot hold all of it (the rest comes next), a pass
+    converts at most an output ring's capacity, and after the session's last frames the
+    converters are flushed into as many rings as their held frames need.
 */
 class CMixerThread : public juce::Thread
 {
 public:
+    /** Frames beyond an input ring that the converters' input may hold from one pass to the next. */
+    static constexpr int kConverterSlack = 4096;
+
     explicit CMixerThread(CMixer& mixer);
     ~CMixerThread() override;
 
@@ -39,8 +48,10 @@ private:
     void takeLayout();
     // Mixes n frames of the input block into m_left / m_right.
     void mix(int n);
-    // Converts the mixed frames; the number of converted frames in m_converted.
-    int convert(int n, bool last);
+    // Converts the mixed frames waiting in m_pending into m_converted, at most room frames; with
+    // last the converters also give what their filters hold, and m_flushed tells when they
+    // have given all of it. The number of converted frames.
+    int convert(int room, bool last);
     // Whether input ring i can be taken now.
     static bool inputReady(const RingBuffer<float>& ring);
 
@@ -50,8 +61,10 @@ private:
     std::vector<float*> m_inputPointers;
     std::vector<float> m_left;
     std::vector<float> m_right;
-    // Mixed frames the converters have not taken yet, and what they made.
+    // Mixed frames the converters have not taken yet (room for an input ring and
+    // kConverterSlack more), and what they made (an output ring's capacity).
     std::array<std::vector<float>, 2> m_pending;
     int m_pendingFrames = 0;
+    bool m_flushed = false;
     std::array<std::vector<float>, 2> m_converted;
 };

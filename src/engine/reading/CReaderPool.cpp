@@ -9,7 +9,20 @@ CReaderFile::CReaderFile(const juce::String& path, std::unique_ptr<juce::AudioFo
 {
 }
 
-CReaderFile::~CReaderFile() = default;
+CReaderFile::~CReaderFile()
+{
+    m_converted.clear(); // they read through the reader
+}
+
+CConvertedSource& CReaderFile::convertedSource(int sessionRate, juce::int64 phase)
+{
+    for (const auto& source : m_converted)
+        if (source->sessionRate() == sessionRate && source->phase() == phase)
+            return *source;
+    m_converted.push_back(
+        std::make_unique<CConvertedSource>(*m_reader, static_cast<int>(m_reader->sampleRate), sessionRate, phase));
+    return *m_converted.back();
+}
 
 CReaderPool::~CReaderPool()
 {

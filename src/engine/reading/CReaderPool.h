@@ -3,8 +3,10 @@
 // play that file.
 
 #include <memory>
+#include <vector>
 
 #include "JuceHeader.h"
+#include "engine/reading/CConvertedSource.h"
 
 /** One open audio file: its path and the toolkit reader, counted by the pool and its regions. */
 class CReaderFile : public juce::ReferenceCountedObject
@@ -19,9 +21,19 @@ public:
     /** The reader: sample rate, length in samples, channel count and the samples. */
     juce::AudioFormatReader* reader() const noexcept { return m_reader.get(); }
 
+    /**
+        The file converted to the session rate on the grid whose file sample phase is the
+        converted frame 0 (see CConvertedSource), made on first use and kept with the reader:
+        every region of the file on that grid shares it. Under the session lock only.
+    */
+    CConvertedSource& convertedSource(int sessionRate, juce::int64 phase);
+    /** The converted sources made so far. */
+    const std::vector<std::unique_ptr<CConvertedSource>>& convertedSources() const noexcept { return m_converted; }
+
 private:
     juce::String m_path;
     std::unique_ptr<juce::AudioFormatReader> m_reader;
+    std::vector<std::unique_ptr<CConvertedSource>> m_converted;
 };
 
 /**

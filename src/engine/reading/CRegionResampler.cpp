@@ -5,16 +5,34 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
 
 namespace
 {
+
 // libresample's quality flag: 0 is its faster filter, good enough for playback.
 constexpr int g_resampleQuality = 0;
 // Room beyond one step's expected output for what a converter held back from earlier steps.
 constexpr int kOutputMargin = 1024;
-// Converted steps that wait in the ring.
-constexpr int kBufferedSteps = 4;
 } // namespace
+
+void* CRegionResampler::OpenConverter(int quality, double factor)
+{
+    static std::mutex lock;
+    static std::map<std::pair<int, double>, std::unique_ptr<void, void (*)(void*)>> prototypes;
+    const std::lock_guard<std::mutex> guard(lock);
+    auto found = prototypes.find({quality, factor});
+    if (found == prototypes.end())
+    {
+        void* made = resample_open(quality, factor, factor);
+        if (made == nullptr)
+            return nullptr;
+        found = prototypes.emplace(std::make_pair(quality, factor), std::unique_ptr<void, void (*)(void*)>(made, resample_close)).first;
+    }
+    return resample_dup(found->second.get());
+}
 
 CRegionResampler::~CRegionResampler()
 {
@@ -22,7 +40,7 @@ CRegionResampler::~CRegionResampler()
 }
 
 void CRegionResampler::open(juce::AudioFormatReader& reader, unsigned channels, double factor, unsigned inputBlock,
-                            juce::int64 filePosition, int outputCapacity)
+                            juce::int64 filePosition, int outputCapacity, int bufferedSteps)
 {
     close();
     m_reader = &reader;
@@ -35,14 +53,14 @@ void CRegionResampler::open(juce::AudioFormatReader& reader, unsigned channels, 
     m_pending = 0;
 
     for (unsigned c = 0; c < channels; ++c)
-        m_handles.push_back(resample_open(g_resampleQuality, factor, factor));
+        m_handles.push_back(OpenConverter(g_resampleQuality, factor));
     m_inputBuffers.assign(channels, std::vector<float>(m_inputBlock));
     m_outputBuffers.assign(channels, std::vector<float>(static_cast<size_t>(m_outputCapacity)));
     m_readPointers.assign(channels, nullptr);
     for (unsigned c = 0; c < channels; ++c)
         m_outputPointers.push_back(m_outputBuffers[c].data());
     m_nowhere.assign(channels, nullptr);
-    const int ringFrames = kBufferedSteps * std::max(m_outputBlock, m_outputCapacity);
+    const int ringFrames = std::max(1, bufferedSteps) * std::max(m_outputBlock, m_outputCapacity);
     m_converted = std::make_unique<RingBuffer<float>>(static_cast<unsigned short>(channels), static_cast<unsigned>(ringFrames));
 }
 

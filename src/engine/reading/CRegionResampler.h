@@ -27,6 +27,15 @@
 class CRegionResampler
 {
 public:
+    /**
+        A fresh libresample converter for the quality and factor (both its least and its most
+        factor), to be closed with resample_close; null when none could be made. Making one
+        designs its filter, which costs far more than a short conversion: a pristine converter
+        of each quality and factor is kept and copied instead (the copy shares nothing with it).
+        Any thread may ask.
+    */
+    static void* OpenConverter(int quality, double factor);
+
     CRegionResampler() = default;
     ~CRegionResampler();
     CRegionResampler(const CRegionResampler&) = delete;
@@ -37,10 +46,12 @@ public:
         reader's file from filePosition on in steps of inputBlock file samples. outputCapacity
         is the room for the output of one step, at least factor × inputBlock when 0 is given
         with a margin for what a converter held back; a smaller room only means more steps.
-        The reader must outlive the converter.
+        The ring holds bufferedSteps such steps. The reader must outlive the converter.
     */
     void open(juce::AudioFormatReader& reader, unsigned channels, double factor, unsigned inputBlock,
-              juce::int64 filePosition, int outputCapacity = 0);
+              juce::int64 filePosition, int outputCapacity = 0, int bufferedSteps = kBufferedSteps);
+    /** Converted steps that wait in the ring unless open is told otherwise. */
+    static constexpr int kBufferedSteps = 4;
     /** Closes the converters and frees the buffers. */
     void close();
     bool isOpen() const noexcept { return m_reader != nullptr; }

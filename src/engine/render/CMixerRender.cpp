@@ -69,8 +69,10 @@ bool CMixer::renderAudio(CAudioRenderInfo& request, int& /*error*/)
     // 6. The reader runs ahead from the start (7: for the mix the mixer thread after it).
     m_readerThread = std::make_unique<CSessionFileReadThread>("SessionFileReadThread", m_sessions, m_readerEvent,
                                                               m_inputRingPointers.data(), individual);
+    m_readerThread->setDataEvent(&m_inputReadyEvent);
     m_readerThread->AllocateBuffers(static_cast<int>(m_inputRings[0]->numChannels()),
                                     static_cast<int>(m_inputRings[0]->capacity()));
+    m_inputReadyEvent.reset();
     if (sessionPart > 0)
         m_readerThread->setCurrentSamplePosition(static_cast<juce::uint64>(start), true);
 
@@ -87,7 +89,7 @@ bool CMixer::renderAudio(CAudioRenderInfo& request, int& /*error*/)
     else
     {
         m_renderThread = std::make_unique<CRenderThread>(*this, request, pipelineFrames, trackChannels,
-                                                         m_inputRingPointers.data(), m_readerEvent, nullptr,
+                                                         m_inputRingPointers.data(), m_readerEvent, &m_inputReadyEvent,
                                                          m_sessionRate.load());
     }
     m_renderThread->startThread();
@@ -118,7 +120,8 @@ void CMixer::cancelRender()
     {
         m_drainedEvent.signal();
         m_outputReadyEvent.signal();
-        juce::Thread::sleep(20);
+        m_inputReadyEvent.signal();
+        m_renderThread->waitForThreadToExit(20);
     }
     m_renderThread.reset();
     finishRender(true);

@@ -7,6 +7,7 @@
 
 #include "engine/export/CExportFileWriter.h"
 #include "engine/export/CExportFormat.h"
+#include "engine/reading/CRegionResampler.h"
 
 namespace
 {
@@ -14,8 +15,9 @@ namespace
 constexpr int g_resampleQuality = 0;
 // Frames a converter may hold back at the end of the session; the render pads them as silence.
 constexpr std::uint64_t kConverterSlack = 64;
-// How long the thread waits for its producer between two looks at a ring.
-constexpr int kWaitMilliseconds = 10;
+// A wait for the producer is ended by its event when a ring gains frames; the time limit only
+// bounds how long a cancel may go unseen should a wake be missed.
+constexpr int kWaitMilliseconds = 100;
 } // namespace
 
 /** One destination file: its writer, its channels' converters and its write buffer. */
@@ -85,7 +87,7 @@ bool CRenderThread::openWriters(int& error)
             return false;
         if (converting)
             for (unsigned c = 0; c < output->channels; ++c)
-                output->converters.push_back(resample_open(g_resampleQuality, m_factor, m_factor));
+                output->converters.push_back(CRegionResampler::OpenConverter(g_resampleQuality, m_factor));
         m_outputs.push_back(std::move(output));
     }
     return !m_outputs.empty();
@@ -154,7 +156,7 @@ bool CRenderThread::drain(bool mix)
             if (m_ready != nullptr)
                 m_ready->wait(kWaitMilliseconds);
             else
-                wait(1);
+                wait(kWaitMilliseconds);
             continue;
         }
         // The ready mark goes before the ring empties: the producer refills a ring only once

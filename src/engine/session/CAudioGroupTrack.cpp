@@ -142,17 +142,16 @@ int CAudioGroupTrack::readSamples(uint64 pos, float** out, long count, long& got
     const unsigned channels = m_sourceChannels < delivered ? m_sourceChannels : delivered;
     prepareChildBuffers(count);
     const bool soloInForce = isSoloInForce();
-    long produced = 0;
     for (size_t i = 0; i < m_children.size(); ++i)
     {
         CAudioTrack& child = *m_children[i];
         juce::AudioBuffer<float>& buffer = m_childBuffers[i];
-        buffer.clear(0, static_cast<int>(count));
         if (!isAudible(child, soloInForce))
         {
             got = std::max(got, count);
             continue;
         }
+        buffer.clear(0, static_cast<int>(count));
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             m_childPointers[static_cast<size_t>(c)] = buffer.getWritePointer(c);
         long childGot = 0;
@@ -164,16 +163,20 @@ int CAudioGroupTrack::readSamples(uint64 pos, float** out, long count, long& got
             buffer.copyFrom(1, 0, buffer, 0, 0, static_cast<int>(made));
         }
         got = std::max(got, childGot);
-        produced = std::max(produced, made);
     }
+    // A group with nothing to play (every layer muted, or no layers at all) is silence to its
+    // end: it delivers the whole window, so the reading of the session goes on to its end.
+    const long produced = count;
+    got = count;
+    // Each child's sum carries the denormal guard; the guards of all of them are laid down at once.
+    const float guard = kDenormalGuard * static_cast<float>(m_childBuffers.size());
     for (unsigned c = 0; c < channels; ++c)
     {
-        juce::FloatVectorOperations::fill(out[c], 0.0f, static_cast<int>(produced));
-        for (const auto& buffer : m_childBuffers)
-        {
-            juce::FloatVectorOperations::add(out[c], buffer.getReadPointer(static_cast<int>(c)), static_cast<int>(produced));
-            juce::FloatVectorOperations::add(out[c], kDenormalGuard, static_cast<int>(produced));
-        }
+        juce::FloatVectorOperations::fill(out[c], guard, static_cast<int>(produced));
+        for (size_t i = 0; i < m_childBuffers.size(); ++i)
+            if (isAudible(*m_children[i], soloInForce)) // a silent child's buffer holds zeros
+                juce::FloatVectorOperations::add(out[c], m_childBuffers[i].getReadPointer(static_cast<int>(c)),
+                                                 static_cast<int>(produced));
     }
     m_volumeCurve.apply(pos, produced, out, channels, true);
     applyPanCurve(pos, produced, out);
@@ -187,7 +190,6 @@ int CAudioGroupTrack::readSamplesIndividualTracks(uint64 pos, float** out, long 
     if (count <= 0)
         return 0;
     const bool soloInForce = isSoloInForce();
-    long produced = 0;
     unsigned offset = 0;
     for (const auto& child : m_children)
     {
@@ -195,7 +197,7 @@ int CAudioGroupTrack::readSamplesIndividualTracks(uint64 pos, float** out, long 
         if (isAudible(*child, soloInForce))
         {
             long childGot = 0;
-            produced = std::max(produced, static_cast<long>(child->readSamples(pos, out + offset, count, childGot, err)));
+            child->readSamples(pos, out + offset, count, childGot, err);
             got = std::max(got, childGot);
         }
         else
@@ -206,6 +208,9 @@ int CAudioGroupTrack::readSamplesIndividualTracks(uint64 pos, float** out, long 
         }
         offset += childChannels;
     }
+    // Silent children's arrays are zeros: the group delivers the whole window all the same.
+    const long produced = count;
+    got = count;
     m_volumeCurve.apply(pos, produced, out, offset, true);
     // The group's pan balances each stereo child; a mono child keeps its one channel here.
     if (!m_panCurve.isCentred())

@@ -37,8 +37,9 @@ public:
 
     /**
         Mixes the audible children into out (the group's channels), a mono child on both sides
-        at half level, then applies the group's volume curve and its pan curve. Returns the largest count a child
-        produced; got receives the largest count a child reported.
+        at half level, then applies the group's volume curve and its pan curve. Returns count:
+        a group with nothing audible (or no children) is silence over the window; got receives
+        count too.
     */
     int readSamples(juce::uint64 pos, float** out, long count, long& got, int& err) override;
 
@@ -59,8 +60,8 @@ public:
         Reads each audible child into its own arrays of out, the children's channels one after
         another (numChannelsIndividualTracks arrays); a silent child's arrays are zeros. The
         group's volume curve then applies to every channel, and its pan balances each stereo
-        child (a mono child has no second channel to take it). Returns the largest count a child
-        produced.
+        child (a mono child has no second channel to take it). Returns count, silent children
+        or none.
     */
     virtual int readSamplesIndividualTracks(juce::uint64 pos, float** out, long count, long& got, int& err);
 

@@ -47,7 +47,6 @@ bool CAudioRegion::initReader(int& err, bool)
     const juce::AudioFormatReader& reader = *entry->reader();
     m_numChannels = reader.numChannels;
     m_destination.assign(m_numChannels, nullptr);
-    m_window.assign(m_numChannels, nullptr);
     m_fileRate = static_cast<int>(reader.sampleRate);
     if (m_length == 0 || m_length > fileLength())
         m_length = fileLength();
@@ -74,7 +73,6 @@ bool CAudioRegion::setTrackStart(juce::uint64 start)
     if (start != m_trackStart)
         dropConverter();
     m_trackStart = start;
-    m_expectedPosition = start;
     return true;
 }
 
@@ -141,13 +139,4 @@ juce::uint64 CAudioRegion::len() const
     return static_cast<uint64>(std::floor(static_cast<double>(m_sessionRate) / m_fileRate * static_cast<double>(m_length) + 0.0005));
 }
 
-void CAudioRegion::dropConverter()
-{
-    destroySrcBuffers();
-}
-
-void CAudioRegion::destroySrcBuffers()
-{
-    m_resampler.close();
-}
 

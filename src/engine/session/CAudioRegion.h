@@ -6,7 +6,6 @@
 
 #include "JuceHeader.h"
 #include "engine/reading/CReaderPool.h"
-#include "engine/reading/CRegionResampler.h"
 
 class CAudioSession;
 
@@ -16,11 +15,11 @@ class CAudioSession;
 
     File start and stored length count samples of the file at the file's own rate; the track
     start, len() and the fades count samples at the session rate. When the two rates differ the
-    region converts the file's samples with its own per-channel resamplers (CRegionResampler),
-    buffering up to four converted blocks. The converter starts again from the right file
-    position whenever a read does not continue where the previous one ended (after a locate or
-    a stop); that position is computed in 64-bit integers, so it stays exact however far into
-    the session the region lies.
+    region reads the file converted to the session rate (CConvertedSource), which its reader
+    keeps for every region of the file whose file start lies on the same grid of the two rates:
+    what one region converted serves the others, and the region itself when it is read again
+    after a locate or a stop. Positions are computed in 64-bit integers, so they stay exact
+    however far into the session the region lies.
 
     The file is opened through the session's reader pool, so all regions of one file share one
     reader. A region without a reader reads nothing (silence) and counts as 0 channels.
@@ -123,17 +122,15 @@ public:
     void fadeOut(juce::uint64 pos, juce::AudioBuffer<float>& buffer, long n) const;
 
 protected:
-    /** Opens the converter so that its next sample is the one of session position pos. */
-    void initSRC(juce::uint64 pos);
-    /**
-        Delivers up to count converted samples into out, converting more of the file while the
-        converter holds fewer than count and has room for one more block.
-    */
+    /** The converted file this region reads, and the converted frame of its file start. */
+    CConvertedSource& initSRC(juce::int64& fileStartFrame);
+    /** Delivers up to count converted samples of session position pos on into out. */
     int readSamplesAndSRC(juce::uint64 pos, float** out, long count, long& got, int& err);
-    void destroySrcBuffers();
+    /** The converted file belongs to the reader: nothing of it is the region's to free. */
+    void destroySrcBuffers() {}
 
 private:
-    void dropConverter();
+    void dropConverter() { destroySrcBuffers(); }
     // Reads n file samples from the file position into the arrays; samples past the end are 0.
     void readFile(juce::int64 filePosition, float* const* destination, int n) const;
     // The file sample that session position pos (at or after the track start) plays, rates equal.
@@ -153,12 +150,8 @@ private:
     int m_fileRate = -1;
     int m_sessionRate = -1;
 
-    // The converter and the session sample it delivers next.
-    CRegionResampler m_resampler;
-    juce::uint64 m_expectedPosition = 0;
     // One pointer per file channel, made with the reader, so that reading allocates nothing.
     std::vector<float*> m_destination;
-    std::vector<float*> m_window;
 
     unsigned m_blockSize = 0;
     void* m_ownerKey = nullptr;

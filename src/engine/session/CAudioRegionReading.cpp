@@ -2,18 +2,11 @@
 // the window it covers, read directly or through its converter, with its fades.
 
 #include <algorithm>
-#include <numeric>
 
 #include "engine/session/CAudioRegion.h"
 #include "engine/session/CEngineTypes.h"
 
 using juce::uint64;
-
-namespace
-{
-// The converter's block when no block size was given.
-constexpr unsigned kDefaultConverterBlock = 4096;
-} // namespace
 
 void CAudioRegion::readFile(juce::int64 filePosition, float* const* destination, int n) const
 {
@@ -60,28 +53,12 @@ int CAudioRegion::readSamples(juce::uint64 pos, float** out, long count, long& g
     }
     else
     {
-        long delivered = 0;
-        while (delivered < n)
-        {
-            const uint64 at = first + static_cast<uint64>(delivered);
-            if (!m_resampler.isOpen() || m_expectedPosition != at)
-                initSRC(at);
+        long k = 0;
+        readSamplesAndSRC(first, m_destination.data(), n, k, err);
+        // Past what the converter can make the rest of the window stays silent.
+        if (k < n)
             for (unsigned c = 0; c < m_numChannels; ++c)
-                m_window[c] = m_destination[c] + delivered;
-            long k = 0;
-            readSamplesAndSRC(at, m_window.data(), n - delivered, k, err);
-            if (k <= 0)
-            {
-                // Nothing more comes out of the converter: the rest of the window stays silent,
-                // and the next read starts the converter again.
-                for (unsigned c = 0; c < m_numChannels; ++c)
-                    juce::FloatVectorOperations::clear(m_window[c], static_cast<int>(n - delivered));
-                dropConverter();
-                break;
-            }
-            delivered += k;
-            m_expectedPosition += static_cast<uint64>(k);
-        }
+                juce::FloatVectorOperations::clear(m_destination[c] + std::max<long>(k, 0), static_cast<int>(n - std::max<long>(k, 0)));
     }
 
     juce::AudioBuffer<float> buffer(m_destination.data(), static_cast<int>(m_numChannels), static_cast<int>(n));
@@ -93,30 +70,30 @@ int CAudioRegion::readSamples(juce::uint64 pos, float** out, long count, long& g
     return static_cast<int>(got);
 }
 
-void CAudioRegion::initSRC(juce::uint64 pos)
+CConvertedSource& CAudioRegion::initSRC(juce::int64& fileStartFrame)
 {
-    // The two rates meet on a whole file sample once every period session samples. The
-    // converter starts at the last such meeting at or before pos, in exact integers, and the
-    // converted samples before pos are dropped: a read that starts anywhere in the region is
-    // in phase with one that played it from its start, however far into the session.
-    const auto sessionRate = static_cast<uint64>(m_sessionRate);
-    const auto fileRate = static_cast<uint64>(m_fileRate);
-    const uint64 common = std::gcd(sessionRate, fileRate);
-    const uint64 period = sessionRate / common;
-    const uint64 offset = pos - m_trackStart;
-    const uint64 lead = offset % period;
-    const uint64 fileOffset = (offset - lead) / period * (fileRate / common);
-    const double factor = static_cast<double>(m_sessionRate) / m_fileRate;
-    const unsigned block = m_blockSize != 0 ? m_blockSize : kDefaultConverterBlock;
-    m_resampler.open(*m_reader->reader(), m_numChannels, factor, block, static_cast<juce::int64>(m_fileStart + fileOffset));
-    m_resampler.skip(static_cast<long>(lead));
-    m_expectedPosition = pos;
+    // The file start lies on the grid of its own phase: the file sample phase + k × fileStep is
+    // the converted frame k × period, exactly, however far into the file.
+    juce::int64 period = 1;
+    juce::int64 fileStep = 1;
+    CConvertedSource::Grid(m_fileRate, m_sessionRate, period, fileStep);
+    const auto start = static_cast<juce::int64>(m_fileStart);
+    const juce::int64 phase = start % fileStep;
+    fileStartFrame = (start - phase) / fileStep * period;
+    return m_reader->convertedSource(m_sessionRate, phase);
 }
 
-int CAudioRegion::readSamplesAndSRC(juce::uint64, float** out, long count, long& got, int& err)
+int CAudioRegion::readSamplesAndSRC(juce::uint64 pos, float** out, long count, long& got, int& err)
 {
     err = CEngine::noError;
-    got = m_resampler.read(out, count);
+    got = 0;
+    if (m_reader == nullptr || pos < m_trackStart)
+        return 0;
+    juce::int64 fileStartFrame = 0;
+    CConvertedSource& source = initSRC(fileStartFrame);
+    // A read up to the region's end leaves the stream to the region that follows.
+    const bool last = pos + static_cast<uint64>(std::max<long>(count, 0)) >= m_trackStart + len();
+    got = source.read(fileStartFrame + static_cast<juce::int64>(pos - m_trackStart), out, count, last);
     return static_cast<int>(got);
 }
 

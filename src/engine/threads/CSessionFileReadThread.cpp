@@ -51,7 +51,7 @@ void CSessionFileReadThread::stopReading()
     while (isThreadRunning())
     {
         m_event->signal();
-        juce::Thread::sleep(10);
+        waitForThreadToExit(10); // returns as soon as the thread has ended
     }
 }
 
@@ -118,7 +118,12 @@ void CSessionFileReadThread::run()
             offset += channels;
         }
         if (produced <= 0)
-            break; // the sessions became shorter than they were: nothing is left to read
+        {
+            // The sessions became shorter than they were: nothing is left to read. The empty
+            // ring carries the end mark, so that its consumer learns that the session ended.
+            ring.setEnd(true);
+            break;
+        }
         if (produced < length)
             m_scratch->clear(static_cast<int>(produced), static_cast<int>(length - produced));
 
@@ -128,8 +133,13 @@ void CSessionFileReadThread::run()
         // carries its last frames all the same. The mark follows the frames, so a consumer
         // that sees it sees all of them.
         ring.setEnd(ended || m_readPosition.load() >= total);
-        m_event->signal();
+        if (m_dataEvent != nullptr)
+            m_dataEvent->signal();
+        else
+            m_event->signal();
         i = (i + 1) % kRings;
     }
     m_lastRequested = kNone;
+    if (m_dataEvent != nullptr)
+        m_dataEvent->signal();
 }

@@ -13,10 +13,11 @@ class CAudioSession;
 /**
     Reads the sessions block by block (CAudioSession::readSamples, under each session's lock)
     into four input rings, visiting them in the order 0, 1, 2, 3, 0, ...: an empty ring gets
-    one block (a whole ring's worth, fewer frames at the session's end) and the reader event
-    is signalled; the ring that holds the session's last frames gets the end mark, after them; a ring still holding frames makes the
-    thread wait on the reader event, which the consumer signals after emptying a ring. The
-    thread ends by itself once it has read the whole session.
+    one block (a whole ring's worth, fewer frames at the session's end) and the data event
+    (see setDataEvent) is signalled; the ring that holds the session's last frames gets the end
+    mark, after them. A ring still holding frames makes the thread wait on the reader event,
+    which the consumer signals after emptying a ring. The thread ends by itself once it has
+    read the whole session.
 
     Each ring has this thread as its only producer and one consumer; a relocation stops the
     thread before it clears the rings.
@@ -51,6 +52,13 @@ public:
     */
     bool setCurrentSamplePosition(juce::uint64 position, bool force);
 
+    /**
+        The event the thread signals each time a ring gained frames (or its end mark) and when
+        it ends: its consumer waits on it. Without one, the reader event is signalled instead.
+        Only while the thread does not run.
+    */
+    void setDataEvent(juce::WaitableEvent* event) noexcept { m_dataEvent = event; }
+
     /** The next session sample the thread reads. */
     juce::uint64 readPosition() const noexcept { return m_readPosition.load(); }
 
@@ -68,6 +76,7 @@ private:
     std::atomic<juce::uint64> m_readPosition{0};
     std::atomic<juce::uint64> m_lastRequested{~juce::uint64{0}};
     juce::WaitableEvent* m_event;
+    juce::WaitableEvent* m_dataEvent = nullptr;
     std::vector<CAudioSession*>* m_sessions;
     bool m_individualTracks;
 };

@@ -36,6 +36,15 @@ public:
     RingBuffer(const RingBuffer&) = delete;
     RingBuffer& operator=(const RingBuffer&) = delete;
 
+    /** The capacity a ring asked for size frames is built with. */
+    static uint32_t CapacityFor(unsigned size)
+    {
+        uint32_t capacity = 2;
+        while (capacity < size && capacity < (1u << 31))
+            capacity <<= 1;
+        return capacity;
+    }
+
     unsigned short numChannels() const noexcept { return m_channels; }
     uint32_t capacity() const noexcept { return m_capacity; }
 
@@ -103,13 +112,6 @@ public:
     void setEnd(bool end) noexcept { m_end.store(end, std::memory_order_release); }
 
 private:
-    static uint32_t CapacityFor(unsigned size)
-    {
-        uint32_t capacity = 2;
-        while (capacity < size && capacity < (1u << 31))
-            capacity <<= 1;
-        return capacity;
-    }
 
     unsigned short m_channels;
     uint32_t m_capacity;

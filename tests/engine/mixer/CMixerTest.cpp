@@ -213,7 +213,8 @@ TEST_F(MixerTest, ADeviceThatCannotRunAtTheSessionRateGetsTheMixConverted)
     EXPECT_EQ(44100, m_Mixer->deviceRate());
     EXPECT_TRUE(m_Mixer->isConverting());
     EXPECT_EQ(512 * 4 * 8, m_Mixer->inputRingSize());
-    EXPECT_EQ(static_cast<int>(512 * 4 * 8 * 0.91875), m_Mixer->outputRingSize());
+    EXPECT_GE(m_Mixer->outputRingSize(), static_cast<int>(std::ceil(m_Mixer->inputRing(0)->capacity() * 0.91875)))
+        << "an output ring takes a whole input ring, converted";
     PlayToTheEnd();
     EXPECT_GT(m_Mixer->playStartPosition(), frames) << "the playhead counts session samples";
 
@@ -236,6 +237,85 @@ TEST_F(MixerTest, ADeviceThatCannotRunAtTheSessionRateGetsTheMixConverted)
         EXPECT_EQ(0, wrong) << "channel " << c;
         const long tail = std::max<long>(0, capture.getNumSamples() - (converted + 100));
         EXPECT_EQ(0, Mismatches(capture, c, converted + 100, tail, [](long) { return 0.0f; }, at)) << at;
+    }
+}
+
+// Rates the device cannot run at, with ring sizes that are not powers of two: the converted
+// mix of every pass fits the mixer's buffers as they were built, nothing is written past them,
+// and the last frames the converters held come out at the end of playback.
+TEST_F(MixerTest, ConvertedPlaybackFitsTheRingsAsBuiltAndEndsWithEveryFrame)
+{
+    const struct
+    {
+        int session;
+        double device;
+        int buffer;
+        int multiplier;
+        double seconds;
+    } cases[] = {{44100, 48000.0, 512, 5, 12.0}, // factor above 1: more out than in
+                 {32000, 44100.0, 544, 4, 4.0},
+                 {48000, 44100.0, 544, 4, 4.0},  // factor below 1
+                 {88200, 48000.0, 544, 4, 7.0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.session) + " Hz on a " + std::to_string(static_cast<int>(c.device)) + " Hz device");
+        Release();
+        CDeviceManager::Destroy();
+        CAudioSession session;
+        int error = 0;
+        ASSERT_TRUE(session.setSampleRate(c.session, error));
+        const long frames = static_cast<long>(c.seconds * c.session);
+        const double frequency = 441.0;
+        const std::string path = Write("sine" + std::to_string(c.session) + ".wav", c.session, 2, frames,
+                                       SineSignal(c.session, frequency));
+        const juce::ScopeGuard released{[this] { Release(); }}; // the mixer goes before its session
+        CAudioTrack* track = session.createTrack(nullptr);
+        auto region = std::make_unique<CAudioRegion>(&session);
+        region->setSampleRate(c.session, error);
+        ASSERT_TRUE(region->setFilepath(juce::String::fromUTF8(path.c_str()), error));
+        track->addRegion(std::move(region));
+        track->setNumChannels();
+
+        const long converted = static_cast<long>(static_cast<double>(frames) * c.device / c.session);
+        CVirtualDeviceConfig config = Device(2, converted + 48000);
+        config.sampleRates = {c.device};
+        config.bufferSizes = {c.buffer};
+        config.defaultBufferSize = c.buffer;
+        m_GateFrames = c.buffer;
+        CVirtualAudioIODeviceType::setDevices({config});
+        m_Mixer = std::make_unique<CMixer>();
+        m_Mixer->setMixerBufferSizeMultiplier(c.multiplier);
+        m_Mixer->init(true);
+        m_Mixer->setSession(&session, error);
+        m_Live = m_Mixer.get();
+        ASSERT_TRUE(m_Mixer->isConverting());
+        ASSERT_EQ(static_cast<int>(c.device), m_Mixer->deviceRate());
+        ASSERT_EQ(c.buffer * c.multiplier * 8, m_Mixer->inputRingSize());
+        PlayToTheEnd();
+
+        // The capture is the same sine at the device's rate to within the converter's last
+        // few frames, and silence after.
+        const juce::AudioBuffer<float> capture = OpenDevice()->capture();
+        ASSERT_GE(capture.getNumSamples(), converted);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            long wrong = 0;
+            long first = -1;
+            for (long i = 200; i < converted - 12; ++i)
+            {
+                const double ideal =
+                    0.5 * std::sin(2.0 * juce::MathConstants<double>::pi * frequency * (ch + 1) * i / c.device);
+                if (std::abs(capture.getSample(ch, static_cast<int>(i)) - ideal) > 0.02)
+                {
+                    first = first < 0 ? i : first;
+                    ++wrong;
+                }
+            }
+            EXPECT_EQ(0, wrong) << "channel " << ch << ", first wrong frame " << first << " of " << converted;
+            long at = 0;
+            const long tail = std::max<long>(0, capture.getNumSamples() - (converted + 100));
+            EXPECT_EQ(0, Mismatches(capture, ch, converted + 100, tail, [](long) { return 0.0f; }, at)) << at;
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 // mix and of each track, ranges past the session, cancels and unwritable destinations.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "engine/MixerFixture.h"
 #include "engine/render/CAudioRenderInfo.h"
 #include "engine/video/CVideoPlayer.h"
@@ -46,6 +48,51 @@ protected:
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
         return std::unique_ptr<juce::AudioFormatReader>(formats.createReaderFor(juce::File(path)));
+    }
+
+    /**
+        Render with a guard: a render that has not ended after a generous time is cancelled
+        and fails the test, instead of hanging it.
+    */
+    bool RenderOrGiveUp(CAudioRenderInfo& request, int& error)
+    {
+        int ignored = 0;
+        if (!m_Mixer->renderAudio(request, ignored))
+            return false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (m_Mixer->isRendering())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                ADD_FAILURE() << "the render never ended";
+                m_Mixer->cancelRender();
+                return false;
+            }
+            m_Mixer->waitForRender(50);
+        }
+        return m_Mixer->renderResult(error);
+    }
+
+    /** A group of layers, each one region of a whole mono file of that many frames. */
+    CAudioGroupTrack* AddGroup(int layers, long frames, bool muted)
+    {
+        CAudioGroupTrack* group = m_Session.createGroupTrack(nullptr);
+        for (int k = 0; k < layers; ++k)
+        {
+            const std::string path = Write("g" + std::to_string(m_Session.numTracks()) + "layer" + std::to_string(k) + ".wav",
+                                           kRate, 1, frames, [](long, int) { return 0.5f; });
+            CAudioTrack* child = group->createTrack(nullptr);
+            auto region = std::make_unique<CAudioRegion>(&m_Session);
+            int error = 0;
+            region->setSampleRate(48000, error);
+            EXPECT_TRUE(region->setFilepath(juce::String::fromUTF8(path.c_str()), error));
+            region->setLen(region->fileLength());
+            child->addRegion(std::move(region));
+            child->setNumChannels();
+            child->setMute(muted);
+        }
+        group->setNumChannels();
+        return group;
     }
 
     /** The files of the temporary folder. */
@@ -190,6 +237,61 @@ TEST_F(MixerRenderTest, ARangePastTheSessionEndsInSilenceAndTracksAndLayersGetAF
                                                                   ".wav").c_str()))
                          .exists());
     }
+}
+
+// A group whose layers are all muted, or that has none, has nothing to read: it is silence to
+// its end, and its render ends with the range's frames.
+TEST_F(MixerRenderTest, AGroupWithNothingToReadRendersAsSilenceToItsEnd)
+{
+    AddGroup(0, 0, false);
+    AddGroup(2, 48000, true);
+    ASSERT_EQ(48000u, m_Session.numSamples());
+    ASSERT_EQ(0, Start());
+    const struct
+    {
+        const char* name;
+        int type;
+        int files;
+    } cases[] = {{"mix.wav", CAudioRenderInfo::kRenderMix, 1},
+                 {"tracks.wav", CAudioRenderInfo::kRenderTracks, 2},
+                 {"layers.wav", CAudioRenderInfo::kRenderLayers, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CAudioRenderInfo request = Request(c.name, 0, 48000, c.type);
+        ASSERT_TRUE(request.setBitDepth(32, true));
+        int error = -1;
+        ASSERT_TRUE(RenderOrGiveUp(request, error)) << "error " << error;
+        EXPECT_EQ(0, error);
+        for (int f = 0; f < c.files; ++f)
+        {
+            const juce::File file = f == 0 ? juce::File(request.destination())
+                                           : juce::File(request.destination()).getSiblingFile(
+                                                 juce::File(request.destination()).getFileNameWithoutExtension() + " " +
+                                                 juce::String(f + 1) + ".wav");
+            auto reader = Read(file.getFullPathName());
+            ASSERT_NE(reader, nullptr) << file.getFullPathName();
+            EXPECT_EQ(48000, reader->lengthInSamples);
+            juce::AudioBuffer<float> samples(2, 48000);
+            reader->read(&samples, 0, 48000, 0, true, true);
+            EXPECT_LT(samples.getMagnitude(0, 48000), 1e-20f) << "silence: every layer is muted";
+        }
+    }
+    // Unmuted, the same group plays. The reader thread runs again: the edit goes under the
+    // session's lock, as the bridge's edits do.
+    {
+        const juce::ScopedLock lock(m_Session.getLock());
+        static_cast<CAudioGroupTrack*>(m_Session.getTrack(1))->getChild(0)->setMute(false);
+    }
+    CAudioRenderInfo request = Request("heard.wav", 0, 48000);
+    ASSERT_TRUE(request.setBitDepth(32, true));
+    int error = -1;
+    ASSERT_TRUE(RenderOrGiveUp(request, error)) << error;
+    auto reader = Read(request.destination());
+    ASSERT_NE(reader, nullptr);
+    juce::AudioBuffer<float> samples(2, 100);
+    reader->read(&samples, 0, 100, 24000, true, true);
+    EXPECT_NEAR(0.25f, samples.getSample(0, 50), 1e-4) << "a mono layer at half level on each side";
 }
 
 TEST_F(MixerRenderTest, ACancelledOrFailedRenderLeavesNoFile)

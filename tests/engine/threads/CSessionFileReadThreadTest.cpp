@@ -58,11 +58,20 @@ protected:
         for (int i = 0;; i = (i + 1) % 4)
         {
             RingBuffer<float>& ring = *m_Rings[static_cast<size_t>(i)];
-            if (!WaitFor([&] { return ring.available() == ring.capacity() || ring.isEnd(); }))
+            // The mark follows the frames: a full last ring may be taken before its mark came,
+            // which then shows on the ring behind.
+            const RingBuffer<float>& behind = *m_Rings[static_cast<size_t>((i + 3) % 4)];
+            bool ended = false;
+            if (!WaitFor([&] {
+                    ended = done > 0 && behind.isEnd();
+                    return ring.available() == ring.capacity() || ring.isEnd() || ended;
+                }))
             {
                 ADD_FAILURE() << "ring " << i << " neither filled nor marked as the end";
                 break;
             }
+            if (ended && ring.available() == 0)
+                break;
             const bool end = ring.isEnd();
             for (size_t c = 0; c < at.size(); ++c)
                 at[c] = out.pointers[c] + done;
