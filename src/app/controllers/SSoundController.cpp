@@ -116,6 +116,12 @@ bool SSoundController::OnTrackChanged(SProjectController* controller, SSeqTrackB
             m_pEngine->OnVolumeChanged(track->GetParentTrack());
         return true;
     }
+    if (track->IsUsage(SSeqTrackBase::eUsagePan) && track->IsUsage(SSeqTrackBase::eUsageParam))
+    {
+        if ((bits & kPointsChanged) != 0)
+            m_pEngine->OnPanChanged(track->GetParentTrack());
+        return true;
+    }
     auto* sequence = dynamic_cast<SSeqTrack*>(track);
     if (sequence == nullptr || !track->IsUsage(SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio))
         return true;

@@ -11,7 +11,8 @@ class SProjectData;
     The owner of a project's sound engine. It makes the engine over the project's root track,
     joins it to the transport root, and turns the project's messages into the engine's model
     events: a track's change (message 5) copies that track into the engine again (a live edit
-    first stopping and clearing the engine once), a document change with any flag of 0x6300F
+    first stopping and clearing the engine once), a changed point of a track's volume or pan
+    automation copies that curve again, a document change with any flag of 0x6300F
     (message 6) and message 47 reinitialise the mixer, and an opened document (message 2)
     rebuilds the engine's session.
 */

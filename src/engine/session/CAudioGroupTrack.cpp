@@ -68,7 +68,8 @@ unsigned CAudioGroupTrack::numChannels() const
 
 void CAudioGroupTrack::setNumChannels()
 {
-    m_numChannels = largestChildChannels();
+    m_sourceChannels = largestChildChannels();
+    m_numChannels = m_sourceChannels == 1 && !m_panCurve.isCentred() ? 2 : m_sourceChannels;
 }
 
 void CAudioGroupTrack::resetPlayback(uint64 position)
@@ -135,7 +136,10 @@ int CAudioGroupTrack::readSamples(uint64 pos, float** out, long count, long& got
     err = CEngine::noError;
     if (count <= 0)
         return 0;
-    const unsigned channels = numChannels();
+    // The children are mixed on the channels the group reads: both of a stereo group, one of
+    // a mono group (which its pan may then spread over two).
+    const unsigned delivered = numChannels();
+    const unsigned channels = m_sourceChannels < delivered ? m_sourceChannels : delivered;
     prepareChildBuffers(count);
     const bool soloInForce = isSoloInForce();
     long produced = 0;
@@ -171,7 +175,8 @@ int CAudioGroupTrack::readSamples(uint64 pos, float** out, long count, long& got
             juce::FloatVectorOperations::add(out[c], kDenormalGuard, static_cast<int>(produced));
         }
     }
-    applyVolumeCurve(m_volumeCurve, pos, produced, out);
+    m_volumeCurve.apply(pos, produced, out, channels, true);
+    applyPanCurve(pos, produced, out);
     return static_cast<int>(produced);
 }
 
@@ -202,5 +207,16 @@ int CAudioGroupTrack::readSamplesIndividualTracks(uint64 pos, float** out, long 
         offset += childChannels;
     }
     m_volumeCurve.apply(pos, produced, out, offset, true);
+    // The group's pan balances each stereo child; a mono child keeps its one channel here.
+    if (!m_panCurve.isCentred())
+    {
+        offset = 0;
+        for (const auto& child : m_children)
+        {
+            if (child->numChannels() == 2)
+                m_panCurve.applyBalance(pos, produced, out[offset], out[offset + 1]);
+            offset += child->numChannels();
+        }
+    }
     return static_cast<int>(produced);
 }

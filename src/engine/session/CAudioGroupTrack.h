@@ -9,7 +9,8 @@
     A track of tracks: plays its child tracks (the layers of a multi-layer cue) as one track.
     Its channel count is the largest of its children's, 2 when that is 0. A soloed child
     silences its unsoloed siblings; a muted child is silent unless it is soloed. Only the
-    group's volume curve applies to the mix (its fade curve is not used).
+    group's volume curve and then its pan curve apply to the mix (its fade curve is not used);
+    a group of mono children that its pan spreads delivers two channels, as a mono track does.
 */
 class CAudioGroupTrack : public CAudioTrack
 {
@@ -36,7 +37,7 @@ public:
 
     /**
         Mixes the audible children into out (the group's channels), a mono child on both sides
-        at half level, then applies the group's volume curve. Returns the largest count a child
+        at half level, then applies the group's volume curve and its pan curve. Returns the largest count a child
         produced; got receives the largest count a child reported.
     */
     int readSamples(juce::uint64 pos, float** out, long count, long& got, int& err) override;
@@ -46,7 +47,7 @@ public:
     /** The "AudioGroupTrack" element: Name, Mute, Solo and the child tracks. */
     std::unique_ptr<juce::XmlElement> createXml(int& err) const override;
     /**
-        Replaces the children and the volume points with those of an "AudioGroupTrack"
+        Replaces the children and the volume and pan points with those of an "AudioGroupTrack"
         element; the children (plain tracks with the group's rate and asset folder, no default
         crossfade) then get their default fades.
     */
@@ -57,7 +58,8 @@ public:
     /**
         Reads each audible child into its own arrays of out, the children's channels one after
         another (numChannelsIndividualTracks arrays); a silent child's arrays are zeros. The
-        group's volume curve then applies to every channel. Returns the largest count a child
+        group's volume curve then applies to every channel, and its pan balances each stereo
+        child (a mono child has no second channel to take it). Returns the largest count a child
         produced.
     */
     virtual int readSamplesIndividualTracks(juce::uint64 pos, float** out, long count, long& got, int& err);

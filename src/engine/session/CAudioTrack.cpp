@@ -66,7 +66,8 @@ void CAudioTrack::setNumChannels()
     unsigned largest = 0;
     for (const auto& region : m_regions)
         largest = std::max(largest, region->numChannels());
-    m_numChannels = largest != 0 ? std::min(largest, kMaxTrackChannels) : 2;
+    m_sourceChannels = largest != 0 ? std::min(largest, kMaxTrackChannels) : 2;
+    m_numChannels = m_sourceChannels == 1 && !m_panCurve.isCentred() ? 2 : m_sourceChannels;
 }
 
 void CAudioTrack::resetPlayback(uint64 position)

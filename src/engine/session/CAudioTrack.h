@@ -1,11 +1,12 @@
 #pragma once
-// An engine track: regions of audio files on one timeline, with a volume and a fade curve.
+// An engine track: regions of audio files on one timeline, with a volume, a fade and a pan curve.
 
 #include <memory>
 #include <vector>
 
 #include "JuceHeader.h"
 #include "engine/session/CAudioRegion.h"
+#include "engine/session/CPanCurve.h"
 #include "engine/session/CVolumePoint.h"
 
 class CAudioSession;
@@ -19,6 +20,13 @@ class CAudioSession;
     A track delivers one or two channels: a track of mono regions is mono; a mono region on a
     stereo track sounds on both sides at half level each (as a mono track does in the mix), and
     a region of more than two channels is mixed down to two (even channels left, odd right).
+
+    The pan curve places the track's sound after both gain curves (see CPanCurve for the laws):
+    a stereo track by balance, a mono track by spreading it over two channels. A mono track
+    whose pan curve leaves the centre somewhere therefore delivers two channels; the count
+    follows the curve when setNumChannels recounts, so that whoever changes the curve recounts
+    (the bridge does, and the mixer is reinitialised when the session's channels change). A
+    curve that stays at the centre leaves the track exactly as it is.
 */
 class CAudioTrack
 {
@@ -44,11 +52,14 @@ public:
     /**
         Reads count samples of the track from session position pos into out (numChannels
         arrays): the regions of each window are read into the region buffers, summed where they
-        overlap, then the fade curve and the volume curve are applied. Returns the number of
+        overlap, then the fade curve, the volume curve and the pan curve are applied. Returns the number of
         samples written (count, silence where no region plays); got receives it too.
     */
     virtual int readSamples(juce::uint64 pos, float** out, long count, long& got, int& err);
-    /** The largest region channel count (at most 2), or 2 when that is 0. */
+    /**
+        The largest region channel count (at most 2), or 2 when that is 0; a mono track whose
+        pan curve leaves the centre delivers 2.
+    */
     virtual void setNumChannels();
     /** Clears the volume curve's cached gain and recounts the channels; the fade curve keeps its cache. */
     virtual void resetPlayback(juce::uint64 position);
@@ -69,8 +80,8 @@ public:
     /**
         Replaces the track's regions and curves with those of an "AudioTrack" element (error 3
         when the text is no such element), then gives the regions their default fades. False
-        when a region is refused or a volume point has no position; the regions loaded so far
-        stay. Paths of files that cannot be opened are added to missingFiles.
+        when a region is refused or a volume or pan point has no position; the regions loaded
+        so far stay. Paths of files that cannot be opened are added to missingFiles.
     */
     virtual bool loadXml(juce::String& text, int& err, std::vector<juce::String>& missingFiles);
     /** The element saveXml writes; null when a part cannot be saved. */
@@ -92,6 +103,12 @@ public:
         gains limited to 0.0 .. 2.0 (see CGainCurve::apply).
     */
     void applyVolumeCurve(CGainCurve& curve, juce::uint64 pos, long n, float** out);
+    /**
+        Applies the pan curve over the window [pos, pos + n) of out: the balance law on a
+        stereo track (nothing when the curve stays at the centre), the spread law from out[0]
+        into both channels on a mono track that delivers two.
+    */
+    void applyPanCurve(juce::uint64 pos, long n, float** out);
 
     /**
         Marks the track that carries the reference video's sound extracted by the engine into
@@ -111,9 +128,13 @@ public:
     void destroyRegionBuffers();
     void destroyVolumeCurve() { m_volumeCurve.destroyPoints(); }
     void destroyFadeCurve() { m_fadeCurve.destroyPoints(); }
+    /** Deletes the pan points; the track's channels follow at the next setNumChannels. */
+    void destroyPanCurve() { m_panCurve.destroyPoints(); }
 
     CGainCurve& volumeCurve() noexcept { return m_volumeCurve; }
     CGainCurve& fadeCurve() noexcept { return m_fadeCurve; }
+    CPanCurve& panCurve() noexcept { return m_panCurve; }
+    const CPanCurve& panCurve() const noexcept { return m_panCurve; }
     std::vector<juce::AudioBuffer<float>>& regionBuffers() noexcept { return m_regionBuffers; }
 
     const juce::String& name() const noexcept { return m_name; }
@@ -149,9 +170,13 @@ protected:
     bool m_solo = false;
     int m_sampleRate = 44100;
     unsigned m_numChannels = 2;
+    // The channels the regions are read into (1 or 2); fewer than m_numChannels when a mono
+    // track is spread over two by its pan curve.
+    unsigned m_sourceChannels = 2;
     int m_defaultXFadeLength = 0;
     CGainCurve m_volumeCurve{CGainCurve::kTrackNotSet};
     CGainCurve m_fadeCurve{CGainCurve::kTrackNotSet};
+    CPanCurve m_panCurve;
     std::vector<std::unique_ptr<CAudioRegion>> m_regions;
     std::vector<juce::AudioBuffer<float>> m_regionBuffers;
     unsigned m_blockSize = 0;

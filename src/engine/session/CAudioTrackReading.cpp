@@ -1,5 +1,5 @@
 // How a track produces one block: the regions of each window are read into the region
-// buffers, summed where they overlap, and the fade and volume curves applied.
+// buffers, summed where they overlap, the fade and volume curves applied, then the pan.
 
 #include <algorithm>
 
@@ -68,7 +68,10 @@ const std::vector<CAudioRegion*>& CAudioTrack::getRegions(juce::uint64 pos, long
 
 void CAudioTrack::foldRegionChannels(juce::AudioBuffer<float>& buffer, unsigned regionChannels, int from, int n)
 {
-    if (n <= 0 || regionChannels == m_numChannels || regionChannels == 0)
+    // Regions are folded onto the channels the track reads; a mono track that its pan spreads
+    // over two stays mono until the pan curve does it.
+    const unsigned trackChannels = m_sourceChannels;
+    if (n <= 0 || regionChannels == trackChannels || regionChannels == 0)
         return;
     if (regionChannels == 1)
     {
@@ -79,14 +82,14 @@ void CAudioTrack::foldRegionChannels(juce::AudioBuffer<float>& buffer, unsigned 
     }
     // Wider than the track: each track channel takes the mean of the region channels that
     // fall to it (channel c goes to track channel c modulo the track's channel count).
-    for (unsigned t = 0; t < m_numChannels; ++t)
+    for (unsigned t = 0; t < trackChannels; ++t)
     {
         unsigned taken = 1;
-        for (unsigned c = t + m_numChannels; c < regionChannels; c += m_numChannels, ++taken)
+        for (unsigned c = t + trackChannels; c < regionChannels; c += trackChannels, ++taken)
             buffer.addFrom(static_cast<int>(t), from, buffer, static_cast<int>(c), from, n);
         buffer.applyGain(static_cast<int>(t), from, n, 1.0f / static_cast<float>(taken));
     }
-    for (unsigned c = m_numChannels; c < regionChannels; ++c)
+    for (unsigned c = trackChannels; c < regionChannels; ++c)
         buffer.clear(static_cast<int>(c), from, n);
 }
 
@@ -135,7 +138,7 @@ long CAudioTrack::readBlock(juce::uint64 pos, float** out, long n)
             const long t = region.readSamples(p + static_cast<uint64>(m), m_channelPointers.data(), length, got, err);
             foldRegionChannels(buffer, regionChannels, from, static_cast<int>(t));
             if (spare)
-                for (unsigned c = 0; c < m_numChannels; ++c)
+                for (unsigned c = 0; c < m_sourceChannels; ++c)
                     m_regionBuffers[kRegionBuffers - 1].addFrom(static_cast<int>(c), from, buffer, static_cast<int>(c), from,
                                                                 static_cast<int>(t));
             // The window advances by what the regions were to deliver; a region that could
@@ -152,7 +155,7 @@ long CAudioTrack::readBlock(juce::uint64 pos, float** out, long n)
         return done;
     if (most == 1)
     {
-        for (unsigned c = 0; c < m_numChannels; ++c)
+        for (unsigned c = 0; c < m_sourceChannels; ++c)
             juce::FloatVectorOperations::copy(out[c], m_regionBuffers[0].getReadPointer(static_cast<int>(c)), static_cast<int>(done));
     }
     else
@@ -161,6 +164,7 @@ long CAudioTrack::readBlock(juce::uint64 pos, float** out, long n)
     }
     applyVolumeCurve(m_fadeCurve, pos, done, out);
     applyVolumeCurve(m_volumeCurve, pos, done, out);
+    applyPanCurve(pos, done, out);
     return done;
 }
 
@@ -192,7 +196,7 @@ int CAudioTrack::readSamples(juce::uint64 pos, float** out, long count, long& go
 void CAudioTrack::mixRegionBuffers(unsigned count, float** out, long n)
 {
     const unsigned buffers = std::min(count, static_cast<unsigned>(m_regionBuffers.size()));
-    for (unsigned c = 0; c < m_numChannels; ++c)
+    for (unsigned c = 0; c < m_sourceChannels; ++c)
     {
         float* const destination = out[c];
         juce::FloatVectorOperations::fill(destination, 0.0f, static_cast<int>(n));
@@ -206,5 +210,17 @@ void CAudioTrack::mixRegionBuffers(unsigned count, float** out, long n)
 
 void CAudioTrack::applyVolumeCurve(CGainCurve& curve, juce::uint64 pos, long n, float** out)
 {
-    curve.apply(pos, n, out, m_numChannels, true);
+    curve.apply(pos, n, out, m_sourceChannels, true);
+}
+
+void CAudioTrack::applyPanCurve(juce::uint64 pos, long n, float** out)
+{
+    if (n <= 0 || m_numChannels < 2)
+        return;
+    // A mono track read for two channels is always spread, at the centre too: its curve may
+    // have come back to the centre since the channels were counted.
+    if (m_sourceChannels == 1)
+        m_panCurve.applySpread(pos, n, out[0], out[1]);
+    else if (!m_panCurve.isCentred())
+        m_panCurve.applyBalance(pos, n, out[0], out[1]);
 }

@@ -51,6 +51,7 @@ bool CAudioTrack::loadXml(juce::String& text, int& err, std::vector<juce::String
     destroyRegions();
     destroyVolumeCurve();
     destroyFadeCurve();
+    destroyPanCurve();
     const std::unique_ptr<juce::XmlElement> element = CEngineXml::parse(text);
     if (element == nullptr)
     {
@@ -65,6 +66,7 @@ bool CAudioTrack::loadXmlElement(const juce::XmlElement& element, int& err, std:
     destroyRegions();
     destroyVolumeCurve();
     destroyFadeCurve();
+    destroyPanCurve();
     if (!element.hasTagName("AudioTrack"))
     {
         err = CEngine::badXml;
@@ -92,6 +94,9 @@ bool CAudioTrack::loadXmlElement(const juce::XmlElement& element, int& err, std:
     }
     if (!CEngineXml::readVolumePoints(element, m_volumeCurve))
         result = false;
+    if (!CEngineXml::readPanPoints(element, m_panCurve))
+        result = false;
+    setNumChannels(); // a mono track that its pan spreads delivers two channels
     setDefaultXFades();
     return result;
 }
@@ -120,6 +125,7 @@ bool CAudioGroupTrack::loadXml(juce::String& text, int& err, std::vector<juce::S
 {
     m_children.clear();
     destroyVolumeCurve();
+    destroyPanCurve();
     const std::unique_ptr<juce::XmlElement> element = CEngineXml::parse(text);
     if (element == nullptr)
     {
@@ -133,6 +139,7 @@ bool CAudioGroupTrack::loadXmlElement(const juce::XmlElement& element, int& err,
 {
     m_children.clear();
     destroyVolumeCurve();
+    destroyPanCurve();
     if (!element.hasTagName("AudioGroupTrack"))
     {
         err = CEngine::badXml;
@@ -159,9 +166,12 @@ bool CAudioGroupTrack::loadXmlElement(const juce::XmlElement& element, int& err,
         m_children.push_back(std::move(child));
         setNumChannels();
     }
-    allocateTrackBuffers();
     if (!CEngineXml::readVolumePoints(element, m_volumeCurve))
         result = false;
+    if (!CEngineXml::readPanPoints(element, m_panCurve))
+        result = false;
+    setNumChannels();
+    allocateTrackBuffers();
     for (const auto& child : m_children)
         child->setDefaultXFades();
     return result;

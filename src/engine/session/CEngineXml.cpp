@@ -1,5 +1,6 @@
 #include "engine/session/CEngineXml.h"
 
+#include "engine/session/CPanCurve.h"
 #include "engine/session/CVolumePoint.h"
 
 std::unique_ptr<juce::XmlElement> CEngineXml::parse(const juce::String& text)
@@ -83,6 +84,28 @@ bool CEngineXml::readVolumePoints(const juce::XmlElement& element, CGainCurve& c
                 gain = volume;
         }
         curve.addPoint(CEngineXml::getChildValueUnsignedLong("Position", *point), gain);
+    }
+    return complete;
+}
+
+bool CEngineXml::readPanPoints(const juce::XmlElement& element, CPanCurve& curve)
+{
+    bool complete = true;
+    for (const juce::XmlElement* point : element.getChildWithTagNameIterator("PanPoint"))
+    {
+        if (!CEngineXml::hasChild("Position", *point))
+        {
+            complete = false;
+            continue;
+        }
+        float pan = 0.0f;
+        if (CEngineXml::hasChild("Pan", *point))
+        {
+            const float value = CEngineXml::getChildValueFloat("Pan", *point);
+            if (value >= -1.0f && value <= 1.0f)
+                pan = value;
+        }
+        curve.addPoint(CEngineXml::getChildValueUnsignedLong("Position", *point), pan);
     }
     return complete;
 }

@@ -6,6 +6,7 @@
 #include "JuceHeader.h"
 
 class CGainCurve;
+class CPanCurve;
 
 /**
     Reading and writing the element texts of the engine's XML form. Saved text has no XML
@@ -44,6 +45,12 @@ public:
         without a position is left out and makes the result false.
     */
     static bool readVolumePoints(const juce::XmlElement& element, CGainCurve& curve);
+    /**
+        Appends the "PanPoint" children of the element to the curve: position from "Position",
+        pan from "Pan" when it lies within -1.0 .. +1.0 (else the centre, 0.0). A point without
+        a position is left out and makes the result false.
+    */
+    static bool readPanPoints(const juce::XmlElement& element, CPanCurve& curve);
 
     /** Appends a child holding the text. */
     static void addChildValue(juce::XmlElement& element, const juce::String& name, const juce::String& text);

@@ -27,7 +27,8 @@ class SSoundFile;
     also keeps its one session a mirror of the model (SJuceSoundEngineCopy.cpp): each audio
     track becomes an engine track, a group's layer tracks the children of an engine group
     track, each playable clip a region with its fades and gains, the tracks' volume and layer
-    mix automation their volume curves, and cuts get 1 ms smoothing fades. Model times become
+    mix automation their volume curves, their pan automation their pan curves, and cuts get
+    1 ms smoothing fades. Model times become
     session frames as floor(48000 × seconds + 0.5). Every change of the session happens on the
     main thread under the session's lock; a live edit stops and clears the engine once, until
     ReinitSoundEngine starts it again. The renderer (GetRenderer) renders the session offline
@@ -60,6 +61,11 @@ public:
     void OnTrackElementsChanged(SSeqTrack* track, bool live);
     /** Copies the track's volume automation again. */
     void OnVolumeChanged(SSeqTrack* track);
+    /**
+        Copies the track's pan automation again; when that changes the session's channels (a
+        mono track spread by its pan, or no longer), the mixer is reinitialised.
+    */
+    void OnPanChanged(SSeqTrack* track);
     /** Lets every session's shared reader of the file go. */
     void OnFileClosed(const SSoundFile* file);
     /** Clears the engine-cleared mark and reinitialises the mixer. */
@@ -117,6 +123,9 @@ private:
     CAudioGroupTrack* getOrCreateGroupTrack(SSeqTrack* parent);
     bool copyTrack(SSeqTrack* track, CAudioTrack* engineTrack, CAudioSession* session);
     bool copyTrackVolume(SSeqTrack* track, CAudioTrack* engineTrack, CAudioSession* session);
+    // The pan points of the track's pan automation (values outside -1 to +1 at the centre);
+    // the caller recounts the engine track's channels.
+    bool copyTrackPan(SSeqTrack* track, CAudioTrack* engineTrack, CAudioSession* session);
     void applyEditSmoothing(CAudioTrack* engineTrack);
     // Stops the engine and the mixer's threads, once per live edit until ReinitSoundEngine.
     void ClearForLiveEdit();

@@ -4,8 +4,9 @@
 // A layer track (usage Audio with its own cue-layer file, under a group) becomes a child of
 // its parent's engine group track; any other audio track a track of the session. A track's
 // copy reads its clips through a fresh clip iterator, makes one region per clip, puts the
-// clip envelopes on the track's fade curve and its volume automation (for a layer, the mix
-// written into it) on its volume curve, then smooths the cuts between regions.
+// clip envelopes on the track's fade curve, its volume automation (for a layer, the mix
+// written into it) on its volume curve and its pan automation on its pan curve, then smooths
+// the cuts between regions.
 
 #include <cmath>
 #include <cstdio>
@@ -62,6 +63,38 @@ SParamTrack* FindVolumeTrack(const SSeqTrack& track)
         if ((child->GetUsage() & SSeqTrackBase::eUsageVolume) != 0)
             if (auto* volume = dynamic_cast<SParamTrack*>(child.get()))
                 return volume;
+    return nullptr;
+}
+
+// A pan the engine takes: outside -1 to +1 it plays at the centre.
+float EnginePan(float pan)
+{
+    return pan < -1.0f || pan > 1.0f || std::isnan(pan) ? 0.0f : pan;
+}
+
+// The track's pan automation; null when it has none (the engine then leaves the track as it is).
+SParamTrack* FindPanTrack(const SSeqTrack& track)
+{
+    for (const std::shared_ptr<SSeqTrackBase>& child : track.GetChildTrackList())
+        if ((child->GetUsage() & SSeqTrackBase::eUsagePan) != 0 && (child->GetUsage() & SSeqTrackBase::eUsageParam) != 0)
+            if (auto* pan = dynamic_cast<SParamTrack*>(child.get()))
+                return pan;
+    return nullptr;
+}
+
+// The group track of the session that holds the track as a child; null for a track of the session.
+CAudioGroupTrack* GroupHolding(const CAudioSession& session, const CAudioTrack* track)
+{
+    for (int t = 0; t < session.numTracks(); ++t)
+    {
+        CAudioTrack* candidate = session.getTrack(t);
+        if (!candidate->isGroupTrack())
+            continue;
+        auto* group = static_cast<CAudioGroupTrack*>(candidate);
+        for (int c = 0; c < group->numChildren(); ++c)
+            if (group->getChild(c) == track)
+                return group;
+    }
     return nullptr;
 }
 
@@ -352,10 +385,12 @@ bool SJuceSoundEngine::copyTrack(SSeqTrack* track, CAudioTrack* engineTrack, CAu
         previousSourceEnd = fileStart + static_cast<juce::int64>(region->length());
     }
 
-    // 4. The volume automation, the smoothing of cuts and the default crossfades.
+    // 4. The volume and pan automation, the smoothing of cuts and the default crossfades.
     if (result)
     {
         result = copyTrackVolume(track, engineTrack, session);
+        copyTrackPan(track, engineTrack, session);
+        engineTrack->setNumChannels(); // a mono track that its pan spreads delivers two channels
         if (m_editSmoothingEnabled)
             applyEditSmoothing(engineTrack);
         engineTrack->setDefaultXFades();
@@ -380,6 +415,28 @@ bool SJuceSoundEngine::copyTrackVolume(SSeqTrack* track, CAudioTrack* engineTrac
         if (value == nullptr)
             continue;
         engineTrack->volumeCurve().addPoint(Frames(point->GetStart(false), rate), EngineGain(value->GetValue()));
+    }
+    return true;
+}
+
+bool SJuceSoundEngine::copyTrackPan(SSeqTrack* track, CAudioTrack* engineTrack, CAudioSession* session)
+{
+    if (track == nullptr || engineTrack == nullptr)
+        return false;
+    // Unlike volume, pan is copied for every track, heard or not: it changes the channels a
+    // mono track delivers, and those must not follow solo and mute, which change while playing.
+    engineTrack->destroyPanCurve();
+    SParamTrack* pan = FindPanTrack(*track);
+    if (pan == nullptr)
+        return true;
+    const long rate = session != nullptr ? session->sampleRate() : kSessionRate;
+    for (unsigned long n = 0; n < pan->GetNumParams(); ++n)
+    {
+        const SParamPtr point = pan->GetParam(n);
+        const auto* value = dynamic_cast<const SParam*>(point.get());
+        if (value == nullptr)
+            continue;
+        engineTrack->panCurve().addPoint(Frames(point->GetStart(false), rate), EnginePan(value->GetValue()));
     }
     return true;
 }
@@ -466,6 +523,31 @@ void SJuceSoundEngine::OnVolumeChanged(SSeqTrack* track)
         const juce::ScopedLock lock(first->getLock());
         copyTrackVolume(track, engineTrack, first);
     }
+}
+
+void SJuceSoundEngine::OnPanChanged(SSeqTrack* track)
+{
+    if (m_Sessions.empty())
+        return;
+    CAudioTrack* engineTrack = trackFromQvrTrack(track);
+    if (engineTrack == nullptr)
+        return;
+    CAudioSession* first = m_Sessions.front().get();
+    bool relaid = false;
+    {
+        const juce::ScopedLock lock(first->getLock());
+        const unsigned before = first->numChannels();
+        copyTrackPan(track, engineTrack, first);
+        engineTrack->setNumChannels();
+        if (CAudioGroupTrack* group = GroupHolding(*first, engineTrack))
+            group->setNumChannels();
+        relaid = first->numChannels() != before;
+    }
+    // A mono track that its pan now spreads over two channels (or no longer does) changed the
+    // session's layout: the mixer lays out its rings again, keeping position and play state.
+    // After a live edit the engine is cleared and its reinitialisation is still to come.
+    if (relaid && !m_bEngineCleared)
+        m_pMixer->reinit(true);
 }
 
 void SJuceSoundEngine::OnFileClosed(const SSoundFile* file)

@@ -1,5 +1,6 @@
 // The project's sound controller: the engine over the project's root, rebuilt when the
-// document opens, each changed track copied again, the mixer reinitialised by messages 6 and 47.
+// document opens, each changed track and pan curve copied again, the mixer reinitialised by
+// messages 6 and 47.
 #include <gtest/gtest.h>
 
 #include "app/controllers/SProjectController.h"
@@ -11,6 +12,8 @@
 #include "media/PieceElement.h"
 #include "media/bridge/SJuceSoundEngine.h"
 #include "project/document/SProjectData.h"
+#include "sequence/automation/SParam.h"
+#include "sequence/automation/SParamTrack.h"
 #include "sequence/sound/SSoundFile.h"
 #include "sequence/tracks/SSeqTrack.h"
 #include "support/AudioFixture.h"
@@ -102,4 +105,44 @@ TEST_F(SoundControllerTest, TrackChangesAreCopiedAndDocumentChangesReinitialiseT
     EXPECT_EQ(3, copied->numRegions());
     EXPECT_FALSE(engine->IsEngineCleared());
     EXPECT_EQ(48000 * 5, engine->GetMixer().getSessionLength());
+}
+
+// A point added to, or changed on, a track's pan automation is copied into its engine track,
+// as volume points are; an edit announced as another project's is not.
+TEST_F(SoundControllerTest, PanPointsReachTheEngineTrack)
+{
+    SProjectController controller;
+    SProjectController other;
+    SProjectData project;
+    project.SetMessageID(&controller);
+    auto track = std::make_shared<SSeqTrack>(SSeqTrackBase::eUsageAudio);
+    project.GetRootTrack()->AddChildTrack(track, SSeqTrack::kAppend);
+    auto pan = std::make_shared<SParamTrack>(
+        static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageParam | SSeqTrackBase::eUsagePan));
+    track->AddChildTrack(pan, SSeqTrack::kAppend);
+    Place(*track, 0.0);
+    Flush();
+
+    SSoundController sound(&controller, &project);
+    sound.OnDocumentOpened(&controller);
+    CAudioTrack* copied = sound.GetSoundEngine()->trackFromQvrTrack(track.get());
+    ASSERT_NE(copied, nullptr);
+    ASSERT_EQ(1u, copied->panCurve().numPoints());
+
+    project.SetMessageID(&other);
+    pan->AddParam(0.25, -1.0f, true);
+    Flush();
+    EXPECT_EQ(1u, copied->panCurve().numPoints());
+
+    project.SetMessageID(&controller);
+    pan->AddParam(0.5, 0.75f, true);
+    Flush();
+    ASSERT_EQ(3u, copied->panCurve().numPoints());
+    EXPECT_EQ(24000u, copied->panCurve().points()[2].position);
+    EXPECT_EQ(0.75f, copied->panCurve().points()[2].pan);
+    auto* point = dynamic_cast<SParam*>(pan->GetParam(2UL).get());
+    ASSERT_NE(point, nullptr);
+    pan->ChangeParamValue(*point, -0.25f);
+    Flush();
+    EXPECT_EQ(-0.25f, copied->panCurve().points()[2].pan);
 }

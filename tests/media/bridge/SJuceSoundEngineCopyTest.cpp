@@ -25,6 +25,24 @@ std::vector<std::pair<juce::uint64, float>> Points(const CGainCurve& curve)
 
 using PointList = std::vector<std::pair<juce::uint64, float>>;
 
+/** (position, pan) of each point of a pan curve. */
+PointList Pans(const CPanCurve& curve)
+{
+    PointList points;
+    for (const CPanPoint& point : curve.points())
+        points.emplace_back(point.position, point.pan);
+    return points;
+}
+
+/** A pan automation track of the track, with its default point at the centre. */
+std::shared_ptr<SParamTrack> AddPanTrack(SSeqTrack& track)
+{
+    auto pan = std::make_shared<SParamTrack>(
+        static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageParam | SSeqTrackBase::eUsagePan));
+    track.AddChildTrack(pan, SSeqTrack::kAppend);
+    return pan;
+}
+
 /**
     A root with an audio track on a 44.1 kHz file and a group with two layer tracks on 48 kHz
     files, copied by an engine on the virtual device.
@@ -173,6 +191,71 @@ TEST_F(SoundEngineCopyTest, LayersBecomeAGroupAndAutomationTheirVolumeCurves)
     EXPECT_FALSE(group->getChild(1)->isSolo());
     m_Engine->OnVolumeChanged(m_Layers[0]);
     EXPECT_EQ(3u, group->getChild(0)->volumeCurve().numPoints());
+}
+
+// Each track's pan automation becomes its engine track's pan curve, as volume does: the audio
+// track's, the group's and a layer's; values outside -1 .. +1 at the centre. Mono tracks that
+// their pan spreads deliver two channels, and a pan change that alters the session's channels
+// lays out the mixer's rings again.
+TEST_F(SoundEngineCopyTest, PanAutomationBecomesThePanCurveOfEachTrack)
+{
+    Place(*m_Audio, m_File44, 0.0, 0.0, 1.0);
+    Place(*m_Layers[0], m_Layer1, 0.0, 0.0, 1.0);
+    Place(*m_Layers[1], m_Layer2, 0.0, 0.0, 1.0);
+    const std::shared_ptr<SParamTrack> audioPan = AddPanTrack(*m_Audio);
+    audioPan->AddParam(1.0, -0.5f, true);
+    audioPan->AddParam(2.0, 1.0f, true);
+    AddPanTrack(*m_Group)->AddParam(0.5, 0.25f, true);
+    const std::shared_ptr<SParamTrack> layerPan = AddPanTrack(*m_Layers[0]);
+    layerPan->AddParam(0.5, 1.5f, true);
+    m_Audio->SetEnabled(false); // unlike volume, the pan of a track not heard is copied too
+    SBroadcast::Get()->BroadcastAllWaiting();
+    Open();
+
+    CAudioSession* session = m_Engine->GetSession();
+    CAudioTrack* track = m_Engine->trackFromQvrTrack(m_Audio.get());
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ((PointList{{0, 0.0f}, {48000, -0.5f}, {96000, 1.0f}}), Pans(track->panCurve()));
+    EXPECT_EQ(2u, track->numChannels()) << "a mono file spread by its pan";
+    ASSERT_TRUE(session->getTrack(1)->isGroupTrack());
+    auto* group = static_cast<CAudioGroupTrack*>(session->getTrack(1));
+    EXPECT_EQ((PointList{{0, 0.0f}, {24000, 0.25f}}), Pans(group->panCurve()));
+    EXPECT_EQ(2u, group->numChannels()) << "mono layers spread by the group's pan";
+    EXPECT_EQ((PointList{{0, 0.0f}, {24000, 0.0f}}), Pans(group->getChild(0)->panCurve()));
+    EXPECT_EQ(1u, group->getChild(0)->numChannels()) << "a layer at the centre stays mono";
+    EXPECT_EQ(0u, group->getChild(1)->panCurve().numPoints()) << "no pan track, no curve";
+    EXPECT_EQ(4u, session->numChannels());
+    CMixer& mixer = m_Engine->GetMixer();
+    ASSERT_NE(nullptr, mixer.inputRing(0));
+    EXPECT_EQ(4, mixer.inputRing(0)->numChannels());
+
+    // Back to the centre: the track is mono again and the mixer's rings follow at once.
+    audioPan->ClearParams();
+    m_Engine->OnPanChanged(m_Audio.get());
+    EXPECT_EQ((PointList{{0, 0.0f}}), Pans(track->panCurve()));
+    EXPECT_EQ(1u, track->numChannels());
+    EXPECT_EQ(3u, session->numChannels());
+    ASSERT_NE(nullptr, mixer.inputRing(0));
+    EXPECT_EQ(3, mixer.inputRing(0)->numChannels());
+    EXPECT_FALSE(m_Engine->IsEngineCleared());
+
+    // A layer's pan reaches its child track, which its group then mixes on both sides.
+    layerPan->AddParam(0.75, -1.0f, true);
+    m_Engine->OnPanChanged(m_Layers[0]);
+    EXPECT_EQ((PointList{{0, 0.0f}, {24000, 0.0f}, {36000, -1.0f}}), Pans(group->getChild(0)->panCurve()));
+    EXPECT_EQ(2u, group->getChild(0)->numChannels());
+    EXPECT_EQ(2u, group->numChannels());
+    EXPECT_EQ(3, mixer.inputRing(0)->numChannels()) << "the group delivered two channels already";
+    audioPan->AddParam(0.5, -1.0f, true);
+    m_Engine->OnPanChanged(m_Audio.get());
+    EXPECT_EQ(2u, track->numChannels());
+    EXPECT_EQ(4, mixer.inputRing(0)->numChannels());
+    // Its pan track taken away, the track plays as it is.
+    ASSERT_TRUE(m_Audio->DetachChildTrack(audioPan));
+    m_Engine->OnPanChanged(m_Audio.get());
+    EXPECT_EQ(0u, track->panCurve().numPoints());
+    EXPECT_EQ(1u, track->numChannels());
+    EXPECT_EQ(3, mixer.inputRing(0)->numChannels());
 }
 
 TEST_F(SoundEngineCopyTest, ALiveEditClearsTheEngineOnceUntilItIsReinitialised)
