@@ -47,6 +47,7 @@ std::shared_ptr<SUndoAction> SQVRUndoController::PrepareUndo(const std::shared_p
         action->SetDefaultTrackCounter(m_pProject->GetLastDefaultTrackNum());
     action->SetTrackForAction(track);
     action->SetName(name);
+    action->OpenChanges();
     return action;
 }
 
@@ -70,12 +71,12 @@ bool SQVRUndoController::PostUndo(std::shared_ptr<SUndoAction>& action)
         return true;
     }
     NoteDroppedOldest();
-    if (m_pOwner != nullptr)
-        m_pOwner->BeginStepChanges();
+    // The edit's changes, delivered now, belong to the step; so do those announced at once
+    // since PrepareUndo opened it.
+    action->OpenChanges();
     m_pHistory->SetLastAction(action);
     DeliverWaiting();
-    if (m_pOwner != nullptr)
-        m_pOwner->EndStepChanges();
+    action->CloseChanges();
     return true;
 }
 

@@ -40,7 +40,8 @@ public:
         A step with the snapshot of the track (the root for every command), named for the Edit
         menu; empty without a track. The step is answered even when the track is not in the
         project; it then has no snapshot and its undo changes nothing. Changes of the model
-        still waiting for delivery are delivered first, so they are not taken for the step's.
+        still waiting for delivery are delivered first, so they are not taken for the step's;
+        from here to PostUndo (or the step's end) the delivered changes are the step's.
     */
     std::shared_ptr<SUndoAction> PrepareUndo(const std::shared_ptr<SSeqTrackBase>& track, const SString& name) const;
     /**

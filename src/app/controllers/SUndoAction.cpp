@@ -1,5 +1,6 @@
 #include "app/controllers/SUndoAction.h"
 
+#include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SQVRUndoController.h"
 #include "app/controllers/SSoundController.h"
 #include "foundation/messaging/SStSuspendChanges.h"
@@ -12,6 +13,31 @@ SUndoAction::SUndoAction(const SQVRUndoController& controller, eUndoType type)
       m_eType(type),
       m_ulSerial(controller.NextSerial())
 {
+}
+
+SUndoAction::~SUndoAction()
+{
+    CloseChanges();
+}
+
+void SUndoAction::OpenChanges()
+{
+    if (m_bChangesOpen)
+        return;
+    if (SQVRProjectController* owner = m_Controller.GetOwner())
+    {
+        owner->BeginStepChanges();
+        m_bChangesOpen = true;
+    }
+}
+
+void SUndoAction::CloseChanges()
+{
+    if (!m_bChangesOpen)
+        return;
+    m_bChangesOpen = false;
+    if (SQVRProjectController* owner = m_Controller.GetOwner())
+        owner->EndStepChanges();
 }
 
 SUndoTrackAction::SUndoTrackAction(const SQVRUndoController& controller) : SUndoAction(controller, kUndoTypeTrack) {}

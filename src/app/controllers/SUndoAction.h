@@ -24,6 +24,17 @@ public:
     };
 
     SUndoAction(const SQVRUndoController& controller, eUndoType type);
+    /** A step dropped before it was stored closes its bracket of changes. */
+    ~SUndoAction() override;
+    SUndoAction(const SUndoAction&) = delete;
+    SUndoAction& operator=(const SUndoAction&) = delete;
+
+    /**
+        While the step is being made (from PrepareUndo to PostUndo) the changes of the model
+        that are delivered belong to it, not to the document's changes outside the history.
+    */
+    void OpenChanges();
+    void CloseChanges();
 
     const SQVRUndoController& GetUndoController() const { return m_Controller; }
     eUndoType GetUndoType() const { return m_eType; }
@@ -34,6 +45,7 @@ protected:
     const SQVRUndoController& m_Controller;
     eUndoType m_eType;
     bool m_bHasSnapshot = false;
+    bool m_bChangesOpen = false;
     std::uint64_t m_ulSerial;
 };
 
