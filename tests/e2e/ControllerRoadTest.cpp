@@ -22,6 +22,7 @@
 #include "engine/mixer/CMixer.h"
 #include "engine/reading/CSoundEngineUtil.h"
 #include "engine/render/CAudioRenderInfo.h"
+#include "foundation/prefs/SUserPrefs.h"
 #include "foundation/types/SDataBlock.h"
 #include "foundation/xml/SXMLDatabase.h"
 #include "media/bridge/SJuceSoundEngine.h"
@@ -185,5 +186,7 @@ TEST_F(ControllerRoad, TheThreeLayerCuePlaysUnderItsControllersAndAnUndoneEditGi
     CSoundEngineUtil::closeApp();
     CVirtualAudioIODeviceType::resetDevices();
     SQVRProjectController::SetDeferredCall(nullptr);
+    // The last document's close read the Quick Fit length from the user's preferences.
+    SUserPrefs::Delete();
     SXMLDatabase::TerminateXMLFramework();
 }

@@ -16,10 +16,12 @@
 #include "engine/DeviceFixture.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/messaging/SChanges.h"
+#include "foundation/prefs/SUserPrefs.h"
 #include "foundation/types/SDataBlock.h"
 #include "foundation/xml/SXMLDatabase.h"
 #include "media/PieceElement.h"
 #include "sequence/sound/SSoundFile.h"
+#include "sequence/sound/SSoundFileMgr.h"
 #include "sequence/tracks/SSeqTrack.h"
 #include "support/AudioFixture.h"
 
@@ -44,6 +46,8 @@ protected:
     void TearDown() override
     {
         SQVRProjectController::SetDeferredCall(nullptr);
+        SSoundFileMgr::Destroy();
+        SUserPrefs::Delete();
         SBroadcast::Destroy();
         DeviceTest::TearDown();
     }
