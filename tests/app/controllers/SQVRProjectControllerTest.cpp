@@ -207,7 +207,8 @@ TEST_F(ProjectControllerTest, TwentyOneStepsUndoToTheSavedXmlWithTheRootKeptAndT
 
     for (int k = 21; k >= 2; --k)
     {
-        const std::vector<const SSeqTrackBase*> before = Children(project);
+        // Held, so that no new track can take the address of an old one.
+        const SSeqTrack::TrackList before = project.GetRootTrack()->GetChildTrackList();
         const int rebuilds = pane.m_Rebuilds;
         ASSERT_TRUE(controller.UndoCommand()) << "undo of step " << k;
         EXPECT_EQ(Xml(project), xml[static_cast<std::size_t>(k) - 1]) << "after the undo of step " << k;
@@ -215,9 +216,9 @@ TEST_F(ProjectControllerTest, TwentyOneStepsUndoToTheSavedXmlWithTheRootKeptAndT
         EXPECT_EQ(pane.m_Rebuilds, rebuilds + 1);
         EXPECT_EQ(pane.m_Rows, Children(project)) << "the pane holds the new child tracks";
         EXPECT_EQ(second.m_Rows, Children(project));
-        for (const SSeqTrackBase* old : before)
+        for (const std::shared_ptr<SSeqTrackBase>& old : before)
             for (const SSeqTrackBase* now : Children(project))
-                EXPECT_NE(old, now) << "child tracks are new objects after an undo";
+                EXPECT_NE(old.get(), now) << "child tracks are new objects after an undo";
     }
     EXPECT_FALSE(controller.GetUndoController().CanUndo(nullptr)) << "step 1 cannot be undone";
     EXPECT_FALSE(controller.UndoCommand());
