@@ -14,16 +14,12 @@
 #include "ProcessTiming.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/xml/SXMLDatabase.h"
+#include "ProjectFixture.h"
 #include "platform/Process.h"
 #include "project/document/SProjectData.h"
-#include "sequence/automation/SParamTrack.h"
-#include "sequence/markers/SElementMarker.h"
 
 namespace
 {
-constexpr int kTracks = 40;
-constexpr int kElementsPerTrack = 25;
-
 const std::string& Folder()
 {
     static const std::string folder = [] {
@@ -34,32 +30,11 @@ const std::string& Folder()
     return folder;
 }
 
-std::unique_ptr<SProjectData> MakeProject()
-{
-    auto project = std::make_unique<SProjectData>();
-    SSeqTrack& root = *project->GetRootTrack();
-    for (int t = 0; t < kTracks; ++t)
-    {
-        auto track = std::dynamic_pointer_cast<SSeqTrack>(
-            root.CreateChildTrack(SSeqTrackBase::eTrackClassSequence, SSeqTrackBase::eUsageAudio, SSeqTrack::kAppend));
-        track->SetNameToDefault();
-        for (int e = 0; e < kElementsPerTrack; ++e)
-        {
-            const SElementPtr marker = track->CreateElement(SElementBase::eElementMarker, STime(e * 7.5 + t * 0.1));
-            marker->SetName(SString(static_cast<long>(t * kElementsPerTrack + e)));
-        }
-        for (int p = 0; p < 4; ++p)
-            track->GetVolumeTrack()->AddParam(p * 40.0, 1.0f - 0.2f * static_cast<float>(p), true);
-        SBroadcast::Get()->BroadcastAllWaiting();
-    }
-    return project;
-}
-
 const std::string& SavedFile()
 {
     static const std::string path = [] {
         const std::string file = Folder() + "/large.seq";
-        MakeProject()->Save(SFileSpec::FromNativePath(file), false, nullptr, nullptr);
+        bench::MakeProject()->Save(SFileSpec::FromNativePath(file), false, nullptr, nullptr);
         return file;
     }();
     return path;
@@ -80,7 +55,7 @@ bool OpenOnce(const std::string& path)
 
 void BM_SaveProject(benchmark::State& state)
 {
-    const std::unique_ptr<SProjectData> project = MakeProject();
+    const std::unique_ptr<SProjectData> project = bench::MakeProject();
     const SFileSpec file = SFileSpec::FromNativePath(Folder() + "/saved.seq");
     for (auto _ : state)
         if (project->Save(file, false, nullptr, nullptr) != 0)

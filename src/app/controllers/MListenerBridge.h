@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/controllers/SProjectController.h"
 #include "app/controllers/SProjectMessageListener.h"
 
 #include <functional>

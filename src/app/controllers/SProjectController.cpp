@@ -3,7 +3,12 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "app/controllers/SSoundController.h"
+#include "foundation/log/SLogFile.h"
 #include "foundation/messaging/SBroadcast.h"
+#include "project/document/SProjectData.h"
+#include "project/exporter/SExportController.h"
+#include "sequence/tracks/SSeqTrack.h"
 
 namespace
 {
@@ -19,16 +24,29 @@ std::unordered_set<const SMessageId*>& Live()
     static std::unordered_set<const SMessageId*> live;
     return live;
 }
+
+void Log(const char* text)
+{
+    if (SLogFile* log = SLogFile::Get())
+        log->Log(text);
+}
 } // namespace
 
-SProjectController::SProjectController()
+SProjectController::SProjectController(SProjectData* project) : m_pProject(project)
 {
-    std::lock_guard<std::mutex> lock(LiveMutex());
-    Live().insert(static_cast<const SMessageId*>(this));
+    {
+        std::lock_guard<std::mutex> lock(LiveMutex());
+        Live().insert(static_cast<const SMessageId*>(this));
+    }
+    if (m_pProject != nullptr)
+        m_pProject->SetMessageID(this);
 }
 
 SProjectController::~SProjectController()
 {
+    if (m_pProject != nullptr && m_pProject->GetMessageID() == this)
+        m_pProject->SetMessageID(nullptr);
+    DeleteControllers();
     {
         std::lock_guard<std::mutex> lock(LiveMutex());
         Live().erase(static_cast<const SMessageId*>(this));
@@ -36,6 +54,46 @@ SProjectController::~SProjectController()
     // Messages still queued in this controller's name would reach listeners after it is gone.
     if (SBroadcast* broadcast = SBroadcast::GetIfExists())
         broadcast->DeleteMsgsHavingId(this);
+}
+
+void SProjectController::Initialize()
+{
+    if (m_bInitialized)
+        return;
+    Log("Project controller init...");
+    Log("Project controller sound init");
+    auto sound = std::make_unique<SSoundController>(this, m_pProject);
+    Log("Project controller export init");
+    auto exporter = std::make_unique<SExportController>(m_pProject);
+    Log("Project controller set init");
+    AdoptControllers(std::move(sound), std::move(exporter));
+    Log("Project controller init done");
+}
+
+void SProjectController::AdoptControllers(std::unique_ptr<SSoundController> sound,
+                                          std::unique_ptr<SExportController> exporter)
+{
+    m_pSound = std::move(sound);
+    m_pExport = std::move(exporter);
+    m_bInitialized = true;
+}
+
+void SProjectController::DeleteControllers()
+{
+    m_pSound.reset();
+    m_pExport.reset();
+}
+
+bool SProjectController::OnDocumentOpened(SProjectController* controller)
+{
+    if (controller != this || m_pProject == nullptr)
+        return true;
+    SSeqTrack::TrackList tracks;
+    m_pProject->GetTracks(tracks, SSeqTrackBase::eUsageAudio, SSeqTrackBase::eTrackSearchAny);
+    for (const auto& track : tracks)
+        if (auto* edit = dynamic_cast<SSeqTrackEdit*>(track.get()))
+            edit->BuildSoundClipVector();
+    return true;
 }
 
 SProjectController* SProjectController::FromId(const SMessageId* id)

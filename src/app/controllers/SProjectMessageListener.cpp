@@ -1,5 +1,6 @@
 #include "app/controllers/SProjectMessageListener.h"
 
+#include "app/controllers/SProjectController.h"
 #include "foundation/messaging/SChanges.h"
 #include "foundation/types/SBitFlags.h"
 #include "sequence/tracks/SSeqTrackBase.h"

@@ -1,10 +1,13 @@
 #pragma once
 
-#include "app/controllers/SProjectController.h"
 #include "app/controllers/eSequencePlaybackAction.h"
 #include "foundation/messaging/SMessageListener.h"
 
+class SProjectController;
 class SSeqTrackBase;
+class SSoundFile;
+class STime;
+class SBitFlags;
 
 /**
  * A listener that also receives the document messages. Their handlers get the sender's project

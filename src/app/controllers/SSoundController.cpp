@@ -1,6 +1,13 @@
 #include "app/controllers/SSoundController.h"
 
+#include <cmath>
+
+#include "app/controllers/SProjectController.h"
+#include "engine/mixer/CMixer.h"
+#include "engine/video/CVideoPlayer.h"
+#include "engine/video/CVideoView.h"
 #include "foundation/messaging/SChanges.h"
+#include "foundation/types/SBitFlags.h"
 #include "media/bridge/SJuceSoundEngine.h"
 #include "media/transport/SMediaMgr.h"
 #include "project/document/SProjectData.h"
@@ -10,56 +17,168 @@ namespace
 {
 constexpr std::uint32_t kTrackDetached = 0x1000;
 constexpr std::uint32_t kTrackAttached = 0x2000;
-constexpr std::uint32_t kTrackEnabledOrSolo = 0x4000;
+constexpr std::uint32_t kTrackProperties = 0x4000;
 constexpr std::uint32_t kElementsLeftOrAdded = 0x1 | 0x2;
 constexpr std::uint32_t kElementsTimingOrContent = 0x4 | 0x8;
 constexpr std::uint32_t kPointsChanged = 0x80 | 0x100 | 0x200;
+constexpr double kTolerance = 1e-5;
 // Within this many samples at 44.1 kHz of the end, play starts again from the left edge.
 constexpr double kEndMargin = 50.0 / 44100.0;
+
+juce::Component*& VideoParent()
+{
+    static juce::Component* parent = nullptr;
+    return parent;
+}
 } // namespace
 
 SSoundController::SSoundController(SProjectController* controller, SProjectData* project)
-    : m_pController(controller), m_pProject(project)
+    : m_pController(controller), m_pProject(project), m_PlayRange(STime(0.0), STime(kInfinityEnd))
 {
     SSeqTrack* root = project != nullptr ? project->GetRootTrack() : nullptr;
     if (root == nullptr)
         return;
     m_pEngine = std::make_unique<SJuceSoundEngine>(root);
     SMediaMgr::Get().AddSubController(m_pEngine.get());
-    m_pEngine->SetTime(project->GetLeftEdgeOffset(), true);
+    m_pEngine->SetLeftEdgeOffset(project->GetLeftEdgeOffset());
+    m_pEngine->SetTime(m_SavedTime, true);
     m_pEngine->SetProjectLength(project->GetProjectLength());
     m_pEngine->SetMasterLevel(project->GetSoundTrackVolume());
+    if (VideoParent() != nullptr)
+        m_pEngine->GetMixer().videoPlayer().setParentComponent(VideoParent());
 }
 
 SSoundController::~SSoundController()
 {
-    if (m_pEngine != nullptr)
-        m_pEngine->StopEngine();
+    DisposeSoundEngine();
+}
+
+void SSoundController::DisposeSoundEngine(bool)
+{
+    if (m_pEngine == nullptr)
+        return;
+    m_pEngine->StopEngine();
+    m_pEngine->OnDocumentClosed();
+    m_pEngine.reset();
 }
 
 bool SSoundController::IsSomethingSoloing() const
 {
-    return m_pProject->IsAnyTrackSolo();
+    return m_pProject != nullptr && m_pProject->IsAnyTrackSolo();
 }
 
-void SSoundController::Play(bool toPlayStop)
+bool SSoundController::IsPlaying() const
+{
+    return m_pEngine != nullptr && m_pEngine->IsPlaying();
+}
+
+bool SSoundController::Play(bool toPlayStop)
 {
     if (m_pEngine == nullptr)
-        return;
+        return false;
     if (toPlayStop)
-        m_pEngine->SetPlayStop(m_pProject->GetProjectLength());
+        m_pEngine->SetPlayStop(m_PlayRange.GetEnd());
     else
         m_pEngine->ClearPlayStop();
-    const STime playable = m_pProject->GetPlayableProjectLength();
-    if (m_pEngine->GetTime().GetSeconds() >= playable.GetSeconds() - kEndMargin)
-        m_pEngine->SetTime(m_pProject->GetLeftEdgeOffset(), true);
-    m_pEngine->Play();
+    const double end = m_pProject->GetPlayableProjectLength().GetSeconds();
+    const double now = GetTime().GetSeconds();
+    if (std::fabs(end - now) < kEndMargin || now - end > kTolerance)
+        SetTime(m_pProject->GetLeftEdgeOffset(), true);
+    return m_pEngine->Play();
 }
 
-void SSoundController::Stop()
+bool SSoundController::Stop() const
+{
+    return m_pEngine != nullptr && m_pEngine->Stop();
+}
+
+STime SSoundController::GetLength() const
+{
+    return m_pEngine != nullptr ? m_pEngine->GetLength() : STime(0.0);
+}
+
+STime SSoundController::GetTime() const
+{
+    return m_pEngine != nullptr ? m_pEngine->GetTime() : STime(0.0);
+}
+
+bool SSoundController::SetTime(const STime& time, bool final)
+{
+    if (m_pEngine == nullptr)
+    {
+        if (!m_bResume)
+            m_SavedTime = time;
+        return false;
+    }
+    return m_pEngine->SetTime(time, final);
+}
+
+void SSoundController::SetLoopPlayback(bool loop, bool force)
+{
+    if (loop == m_bLoop && !force)
+        return;
+    m_bLoop = loop;
+    if (m_pEngine != nullptr)
+        m_pEngine->SetLoopPlayback(loop);
+}
+
+void SSoundController::SetProjectOffset(const STime& offset)
 {
     if (m_pEngine != nullptr)
-        m_pEngine->Stop();
+        m_pEngine->SetLeftEdgeOffset(offset);
+}
+
+bool SSoundController::SetVideoFile(const SFileSpec& file)
+{
+    m_VideoFile = file;
+    if (m_pEngine == nullptr)
+        return true;
+    CVideoPlayer& player = m_pEngine->GetMixer().videoPlayer();
+    if (!file.IsValid())
+    {
+        player.close();
+        return true;
+    }
+    int error = 0;
+    return player.setFile(juce::String::fromUTF8(file.GetNativePath().c_str()), error);
+}
+
+void SSoundController::SetVideoWindowVisible(bool visible)
+{
+    if (m_pEngine != nullptr)
+        m_pEngine->GetMixer().videoPlayer().setVisible(visible);
+}
+
+void SSoundController::SetVideoVolume(float volume)
+{
+    if (m_pEngine != nullptr)
+        m_pEngine->GetMixer().videoPlayer().setVolume(volume);
+}
+
+void SSoundController::ResetVideoWindow()
+{
+    if (m_pEngine != nullptr)
+        m_pEngine->GetMixer().videoPlayer().updateDisplayRect();
+}
+
+juce::Component* SSoundController::GetVlcComp() const
+{
+    if (m_pEngine == nullptr)
+        return nullptr;
+    CVideoView* view = m_pEngine->GetMixer().videoPlayer().view();
+    return view != nullptr ? view->component() : nullptr;
+}
+
+STime SSoundController::GetVideoLength() const
+{
+    if (m_pEngine == nullptr)
+        return STime(0.0);
+    return STime(m_pEngine->GetMixer().videoPlayer().durationInSeconds());
+}
+
+void SSoundController::SetVideoComponent(juce::Component* parent)
+{
+    VideoParent() = parent;
 }
 
 bool SSoundController::OnDocumentOpened(SProjectController* controller)
@@ -67,18 +186,28 @@ bool SSoundController::OnDocumentOpened(SProjectController* controller)
     if (controller != m_pController || m_pEngine == nullptr)
         return true;
     m_pEngine->Stop();
-    m_pEngine->SetLeftEdgeOffset(m_pProject->GetLeftEdgeOffset());
+    const STime& offset = m_pProject->GetLeftEdgeOffset();
+    m_pEngine->SetLeftEdgeOffset(offset);
     m_pEngine->SetSenderId(controller);
-    m_pEngine->SetTime(m_pProject->GetLeftEdgeOffset(), true);
+    if (offset.GetSeconds() - m_SavedTime.GetSeconds() > kTolerance)
+        m_SavedTime = offset;
+    m_pEngine->SetTime(m_SavedTime, true);
     m_pEngine->SetProjectLength(m_pProject->GetProjectLength());
     m_pEngine->SetMasterLevel(m_pProject->GetSoundTrackVolume());
     m_pEngine->OnDocumentOpened(IsSomethingSoloing());
     return true;
 }
 
+bool SSoundController::OnDocumentClosed(SProjectController* controller)
+{
+    if (controller == m_pController)
+        DisposeSoundEngine();
+    return true;
+}
+
 bool SSoundController::OnDocumentChanged(SProjectController* controller, const SBitFlags& flags)
 {
-    if (controller != m_pController || m_pEngine == nullptr)
+    if (controller != m_pController || m_pEngine == nullptr || m_bUndo)
         return true;
     m_pEngine->SetProjectLength(m_pProject->GetProjectLength());
     if ((flags.m_Flags & kReinitFlags) != 0)
@@ -88,13 +217,20 @@ bool SSoundController::OnDocumentChanged(SProjectController* controller, const S
 
 bool SSoundController::OnDocumentSwitchCurrent(SProjectController* controller)
 {
+    Stop();
     if (m_pEngine == nullptr)
         return true;
-    m_pEngine->Stop();
     if (controller == m_pController)
         m_pEngine->SetTime(m_pEngine->GetTime(), true); // announces the playhead (message 20)
     else
         m_pEngine->OnDocumentSwitchCurrent();
+    return true;
+}
+
+bool SSoundController::OnSoundtrackVolumeChanged(SProjectController* controller, const float* volume)
+{
+    if (controller == m_pController && m_pEngine != nullptr)
+        m_pEngine->SetMasterLevel(volume != nullptr ? *volume : 1.0f);
     return true;
 }
 
@@ -105,9 +241,14 @@ bool SSoundController::OnReinitSoundEngine(SProjectController* controller)
     return true;
 }
 
+bool SSoundController::OnClearSoundEngine(SProjectController*)
+{
+    return true;
+}
+
 bool SSoundController::OnTrackChanged(SProjectController* controller, SSeqTrackBase* track, SBitFlags& flags)
 {
-    if (controller != m_pController || m_pEngine == nullptr || track == nullptr || SChanges::m_ulSuspendChanges > 0)
+    if (controller != m_pController || m_pEngine == nullptr || track == nullptr || m_bUndo)
         return true;
     const std::uint32_t bits = flags.m_Flags;
     if (track->IsUsage(SSeqTrackBase::eUsageVolume) && track->IsUsage(SSeqTrackBase::eUsageParam))
@@ -126,15 +267,53 @@ bool SSoundController::OnTrackChanged(SProjectController* controller, SSeqTrackB
     if (sequence == nullptr || !track->IsUsage(SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio))
         return true;
     if ((bits & kTrackDetached) != 0)
+    {
+        // A removed track takes its clips with it; nothing else of it is mirrored.
         m_pEngine->OnTrackDeleted(sequence);
+        return true;
+    }
     if ((bits & kTrackAttached) != 0)
         m_pEngine->OnTrackAdded(sequence, true);
-    if ((bits & kTrackEnabledOrSolo) != 0)
+    else if ((bits & kTrackProperties) != 0)
         m_pEngine->OnTrackPropChanged(sequence, IsSomethingSoloing());
     if ((bits & kElementsLeftOrAdded) != 0)
         m_pEngine->OnTrackElementsChanged(sequence, true);
     else if ((bits & kElementsTimingOrContent) != 0)
         m_pEngine->OnTrackElementsChanged(sequence, false);
+    return true;
+}
+
+bool SSoundController::OnUndoRedoStatus(SProjectController* controller, unsigned long status)
+{
+    if (controller != m_pController)
+        return true;
+    if (status == 1)
+    {
+        if (m_pEngine != nullptr)
+        {
+            m_bResume = IsPlaying();
+            m_bLoopAcrossUndo = m_bLoop;
+            Stop();
+            m_SavedTime = GetTime();
+        }
+        m_bUndo = true;
+        return true;
+    }
+    m_bUndo = false;
+    OnDocumentOpened(m_pController);
+    SetTime(m_SavedTime, true);
+    m_SavedTime = STime(0.0);
+    m_bLoop = m_bLoopAcrossUndo;
+    if (m_pEngine != nullptr)
+    {
+        m_pEngine->SetLoopPlayback(m_bLoop);
+        ResetVideoWindow();
+    }
+    if (m_bResume)
+    {
+        m_bResume = false;
+        Play(false);
+    }
     return true;
 }
 

@@ -131,6 +131,8 @@ public:
     const SFileSpec& GetProjectFile() const { return m_ProjectFile; }
     ProjectType GetProjectType() const { return m_Type; }
     unsigned long GetLastDefaultTrackNum() const { return m_ulDefaultTrackNum; }
+    /** Sets the counter behind the default track names (an undo puts back the one of its step). */
+    void SetLastDefaultTrackNum(unsigned long number) { m_ulDefaultTrackNum = number; }
     /** The usage flags the project's sound files are registered with. */
     SSoundFileFlags GetSoundFileFlags() const;
 

@@ -5,7 +5,7 @@
 #include "foundation/messaging/SChanges.h"
 #include "foundation/text/SString.h"
 #include "foundation/time/STime.h"
-#include "sequence/tracks/SViewExtras.h"
+#include "sequence/tracks/SViewExtrasBase.h"
 
 /**
     What the track tree needs of the project document that owns it: the document's change
@@ -29,5 +29,5 @@ public:
     virtual STime GetProjectEnd() const = 0;
 
     /** New view settings for a track; none unless the document shows its tracks. */
-    virtual std::unique_ptr<SViewExtras> CreateViewExtras() const { return nullptr; }
+    virtual std::unique_ptr<SViewExtrasBase> CreateViewExtras() const { return nullptr; }
 };

@@ -169,14 +169,14 @@ void SSeqTrackBase::SetParentProject(SProjectDataBase* project)
         SetMessageID(project->GetMessageID());
 }
 
-SViewExtras* SSeqTrackBase::GetViewExtras()
+SViewExtrasBase* SSeqTrackBase::GetViewExtras()
 {
     if (m_pViewExtras == nullptr)
         CreateViewExtras();
     return m_pViewExtras.get();
 }
 
-SViewExtras* SSeqTrackBase::CreateViewExtras()
+SViewExtrasBase* SSeqTrackBase::CreateViewExtras()
 {
     if (m_pProject == nullptr)
         return nullptr;

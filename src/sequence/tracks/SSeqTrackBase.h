@@ -9,7 +9,7 @@
 #include "foundation/xml/SXMLBase.h"
 #include "sequence/elements/SElementBase.h"
 #include "sequence/sound/SSoundFileMap.h"
-#include "sequence/tracks/SViewExtras.h"
+#include "sequence/tracks/SViewExtrasBase.h"
 
 class SProjectDataBase;
 class SSeqTrack;
@@ -154,9 +154,9 @@ public:
     SProjectDataBase* GetParentProject() const { return m_pProject; }
 
     /** The view settings, made on first use; none without a project. */
-    SViewExtras* GetViewExtras();
+    SViewExtrasBase* GetViewExtras();
     /** The view settings, asking the project for new ones when there are none yet. */
-    SViewExtras* CreateViewExtras();
+    SViewExtrasBase* CreateViewExtras();
 
     /** "Edit", "Sequence", "Param", "Mix"; "UnknownType" for any other value. */
     static SString SeqTrackClassToString(eTrackClass trackClass);
@@ -178,7 +178,7 @@ private:
     SString m_Name;
     SSeqTrack* m_pParentTrack = nullptr;
     SProjectDataBase* m_pProject = nullptr;
-    std::unique_ptr<SViewExtras> m_pViewExtras;
+    std::unique_ptr<SViewExtrasBase> m_pViewExtras;
     eTrackClass m_Class = eTrackClassNone;
     eTrackUsage m_Usage = eUsageNone;
     bool m_bEnabled = true;

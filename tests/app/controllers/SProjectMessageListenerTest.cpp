@@ -1,5 +1,6 @@
 #include "support/BroadcastFixture.h"
 
+#include "app/controllers/SProjectController.h"
 #include "app/controllers/SProjectMessageListener.h"
 #include "foundation/types/SBitFlags.h"
 #include "sequence/tracks/SSeqTrackEdit.h"

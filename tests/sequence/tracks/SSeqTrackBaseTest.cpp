@@ -209,7 +209,7 @@ TEST_F(TrackBaseTest, ClassNames)
 }
 
 /** View settings that note how they were attached. */
-class NotingViewExtras : public SViewExtras
+class NotingViewExtras : public SViewExtrasBase
 {
 public:
     void SetParentSeqTrack(SSeqTrackBase* track, bool reset) override
@@ -217,7 +217,7 @@ public:
         m_pTrack = track;
         m_bReset = reset;
     }
-    std::unique_ptr<SViewExtras> Copy() const override { return std::make_unique<NotingViewExtras>(); }
+    std::unique_ptr<SViewExtrasBase> Copy() const override { return std::make_unique<NotingViewExtras>(); }
     bool Serialize(bool, SXMLBase*, DOMNode*, unsigned long) override { return true; }
 
     SSeqTrackBase* m_pTrack = nullptr;
@@ -227,7 +227,7 @@ public:
 class ShowingProject : public TestProject
 {
 public:
-    std::unique_ptr<SViewExtras> CreateViewExtras() const override { return std::make_unique<NotingViewExtras>(); }
+    std::unique_ptr<SViewExtrasBase> CreateViewExtras() const override { return std::make_unique<NotingViewExtras>(); }
 };
 
 TEST_F(TrackBaseTest, ViewSettingsComeFromTheProject)

@@ -1,0 +1,183 @@
+#include "app/controllers/SQVRProjectController.h"
+
+#include "app/controllers/SSoundController.h"
+#include "app/shell/SApplicationController.h"
+#include "foundation/log/SLogFile.h"
+#include "foundation/messaging/SBroadcast.h"
+#include "foundation/messaging/SChanges.h"
+#include "foundation/prefs/SUserPrefs.h"
+#include "foundation/types/SBitFlags.h"
+#include "project/document/SProjectData.h"
+#include "project/exporter/SExportController.h"
+#include "sequence/sound/SSoundFileMgr.h"
+
+#include "JuceHeader.h"
+
+unsigned long SQVRProjectController::s_ulNumProjects = 0;
+
+namespace
+{
+constexpr unsigned long kUndoBegins = 1;
+constexpr unsigned long kUndoEnds = 0;
+constexpr int kCloseSoundFilesDelay = 1000;
+
+SQVRProjectController::DeferredCall& Scheduler()
+{
+    static SQVRProjectController::DeferredCall call;
+    return call;
+}
+
+void Log(const char* text)
+{
+    if (SLogFile* log = SLogFile::Get())
+        log->Log(text);
+}
+} // namespace
+
+SQVRProjectController::SQVRProjectController(SProjectData* project)
+    : SProjectController(project), m_UndoController(project)
+{
+    ++s_ulNumProjects;
+}
+
+SQVRProjectController::~SQVRProjectController()
+{
+    if (s_ulNumProjects > 0 && --s_ulNumProjects == 0)
+        ClosedLastProject();
+    // The members go next, the undo controller first (its snapshots with it), then the view
+    // controller's slot and the snap manager; then the base's sound and export controllers.
+}
+
+void SQVRProjectController::Initialize()
+{
+    if (m_bInitialized)
+        return;
+    Log("Project controller init...");
+    Log("Project controller sound init");
+    auto sound = std::make_unique<SQVRSoundController>(this, m_pProject);
+    Log("Project controller export init");
+    auto exporter = std::make_unique<SExportController>(m_pProject);
+    Log("Project controller set init");
+    AdoptControllers(std::move(sound), std::move(exporter));
+    m_UndoController.SetOwner(this);
+    Log("Project controller init done");
+}
+
+SQVRSoundController* SQVRProjectController::GetQVRSoundController() const
+{
+    return static_cast<SQVRSoundController*>(m_pSound.get());
+}
+
+void SQVRProjectController::SetDeferredCall(DeferredCall call)
+{
+    Scheduler() = std::move(call);
+}
+
+bool SQVRProjectController::Bracketed(bool (SQVRUndoController::*step)())
+{
+    SBroadcast* broadcast = SBroadcast::Get();
+    // The bracket is delivered at once, so playback stops before the model changes and the
+    // engine is rebuilt only after the step's changes were delivered.
+    broadcast->Broadcast(kMsgUndoRedoStatus, false, this, reinterpret_cast<void*>(static_cast<std::uintptr_t>(kUndoBegins)), nullptr);
+    const bool done = (m_UndoController.*step)();
+    broadcast->Broadcast(kMsgUndoRedoStatus, false, this, reinterpret_cast<void*>(static_cast<std::uintptr_t>(kUndoEnds)), nullptr);
+    return done;
+}
+
+bool SQVRProjectController::UndoCommand()
+{
+    if (!m_UndoController.CanUndo(nullptr))
+        return false;
+    return Bracketed(&SQVRUndoController::Undo);
+}
+
+bool SQVRProjectController::RedoCommand()
+{
+    if (!m_UndoController.CanRedo(nullptr))
+        return false;
+    return Bracketed(&SQVRUndoController::Redo);
+}
+
+bool SQVRProjectController::IsModified() const
+{
+    return m_bChangedOutsideSteps || m_UndoController.IsAwayFromSaved();
+}
+
+void SQVRProjectController::MarkSaved()
+{
+    // Changes still waiting are those of the saved or opened state.
+    ++m_nStepChanges;
+    if (SBroadcast* broadcast = SBroadcast::GetIfExists())
+        broadcast->BroadcastAllWaiting();
+    --m_nStepChanges;
+    m_bChangedOutsideSteps = false;
+    m_UndoController.MarkSaved();
+}
+
+bool SQVRProjectController::OnClearDocumentUndos(SProjectController* controller)
+{
+    if (IsOwnOrAll(controller))
+        m_UndoController.ClearUndos();
+    return true;
+}
+
+bool SQVRProjectController::OnDocumentChanged(SProjectController* controller, const SBitFlags& flags)
+{
+    if (controller != this)
+        return true;
+    // The document's own settings are never part of a snapshot: their change always counts.
+    if ((flags.m_Flags & SProjectData::kChangeDocument) != 0 || m_nStepChanges == 0)
+        m_bChangedOutsideSteps = true;
+    return true;
+}
+
+bool SQVRProjectController::OnTrackChanged(SProjectController* controller, SSeqTrackBase*, SBitFlags&)
+{
+    if (controller == this && m_nStepChanges == 0)
+        m_bChangedOutsideSteps = true;
+    return true;
+}
+
+bool SQVRProjectController::OnPlayheadPosChanged(SProjectController*, const STime*)
+{
+    // Curator follows the playhead through the command controller, which is not built yet.
+    return true;
+}
+
+bool SQVRProjectController::OnSequencePlaybackAction(SProjectController* controller, eSequencePlaybackAction action,
+                                                     const STime*)
+{
+    if (!IsOwnOrAll(controller))
+        return true;
+    if (action == kSequencePlaybackStop && m_pSound != nullptr)
+        m_pSound->Stop();
+    return true;
+}
+
+void SQVRProjectController::ClosedLastProject()
+{
+    // Message 21 is delivered at once: the two times outlive its delivery.
+    if (SBroadcast* broadcast = SBroadcast::GetIfExists())
+    {
+        STime start(0.0);
+        STime length(SUserPrefs::Get() != nullptr ? SUserPrefs::Get()->GetQFDefaultLength() : 0.0);
+        broadcast->BroadcastGlobal(kMsgCuratorStartAndLength, false, &start, &length);
+    }
+    if (SSoundFileMgr::GetIfExists() != nullptr)
+    {
+        // The bin's usage leaves the open files a second later, on the message loop, unless the
+        // program is shutting down or a document has opened again meanwhile.
+        auto close = [] {
+            if (SChanges::s_bDestructionInProgress || s_ulNumProjects > 0)
+                return;
+            if (SSoundFileMgr* files = SSoundFileMgr::GetIfExists())
+                files->CloseAllSoundFiles(SSoundFileFlags(SSoundFileFlags::eProjectFile), false, true);
+        };
+        if (Scheduler())
+            Scheduler()(kCloseSoundFilesDelay, close);
+        else
+            juce::Timer::callAfterDelay(kCloseSoundFilesDelay, close);
+    }
+    if (SApplicationController* application = SApplicationController::Get())
+        application->ClearClipboard();
+}

@@ -1,0 +1,161 @@
+#include "app/controllers/SQVRUndoController.h"
+
+#include "app/controllers/SQVRProjectController.h"
+#include "app/controllers/SSoundController.h"
+#include "app/controllers/SUndoAction.h"
+#include "foundation/messaging/SBroadcast.h"
+#include "foundation/messaging/SUndoManager.h"
+#include "project/document/SProjectData.h"
+
+namespace
+{
+void DeliverWaiting()
+{
+    if (SBroadcast* broadcast = SBroadcast::GetIfExists())
+        broadcast->BroadcastAllWaiting();
+}
+
+std::uint64_t SerialOf(const std::shared_ptr<SAction>& action)
+{
+    const auto* step = dynamic_cast<const SUndoAction*>(action.get());
+    return step != nullptr ? step->GetSerial() : 0;
+}
+} // namespace
+
+SQVRUndoController::SQVRUndoController(SProjectData* project)
+    : m_pProject(project), m_pHistory(std::make_unique<SUndoManager>(kMaximumDepth))
+{
+}
+
+SQVRUndoController::~SQVRUndoController() = default;
+
+SSoundController* SQVRUndoController::GetSoundController() const
+{
+    return m_pOwner != nullptr ? m_pOwner->GetSoundController() : nullptr;
+}
+
+std::shared_ptr<SUndoAction> SQVRUndoController::PrepareUndo(const std::shared_ptr<SSeqTrackBase>& track,
+                                                             const SString& name) const
+{
+    if (track == nullptr)
+        return nullptr;
+    DeliverWaiting();
+    auto action = std::make_shared<SUndoTrackAction>(*this);
+    if (SSoundController* sound = GetSoundController(); sound != nullptr && sound->GetSoundEngine() != nullptr)
+        action->SetPlayheadTime(sound->GetTime());
+    if (m_pProject != nullptr)
+        action->SetDefaultTrackCounter(m_pProject->GetLastDefaultTrackNum());
+    action->SetTrackForAction(track);
+    action->SetName(name);
+    action->OpenChanges();
+    return action;
+}
+
+void SQVRUndoController::NoteDroppedOldest()
+{
+    const long size = m_pHistory->GetStackSize(SUndoManager::kUndoStack);
+    if (size < m_pHistory->GetMaximumDepth())
+        return;
+    const std::uint64_t oldest = SerialOf(m_pHistory->GetAction(SUndoManager::kUndoStack, size - 1));
+    if (m_ulSavedSerial == 0)
+        m_bSavedLost = true; // the state before the oldest step can no longer be undone to
+    else if (m_ulSavedSerial == oldest)
+        m_ulSavedSerial = 0; // the saved state is now the one below the whole history
+}
+
+bool SQVRUndoController::PostUndo(std::shared_ptr<SUndoAction>& action)
+{
+    if (action == nullptr)
+    {
+        m_pHistory->SetLastAction(nullptr);
+        return true;
+    }
+    NoteDroppedOldest();
+    // The edit's changes, delivered now, belong to the step; so do those announced at once
+    // since PrepareUndo opened it.
+    action->OpenChanges();
+    m_pHistory->SetLastAction(action);
+    DeliverWaiting();
+    action->CloseChanges();
+    return true;
+}
+
+bool SQVRUndoController::Undo()
+{
+    if (!m_pHistory->CanUndo(1))
+        return false;
+    DeliverWaiting();
+    if (m_pOwner != nullptr)
+        m_pOwner->BeginStepChanges();
+    m_pHistory->Undo(1, true);
+    DeliverWaiting();
+    if (m_pOwner != nullptr)
+        m_pOwner->EndStepChanges();
+    return true;
+}
+
+bool SQVRUndoController::Redo()
+{
+    if (!m_pHistory->CanRedo(1))
+        return false;
+    DeliverWaiting();
+    if (m_pOwner != nullptr)
+        m_pOwner->BeginStepChanges();
+    m_pHistory->Redo(1);
+    DeliverWaiting();
+    if (m_pOwner != nullptr)
+        m_pOwner->EndStepChanges();
+    return true;
+}
+
+bool SQVRUndoController::CanUndo(SString* menuText) const
+{
+    const bool can = m_pHistory->CanUndo(1);
+    if (menuText != nullptr)
+        *menuText = can ? SString(u"Undo ") + m_pHistory->GetActionName(SUndoManager::kUndoStack, 0) : SString(u"Undo");
+    return can;
+}
+
+bool SQVRUndoController::CanRedo(SString* menuText) const
+{
+    const bool can = m_pHistory->CanRedo(1);
+    if (menuText != nullptr)
+        *menuText = can ? SString(u"Redo ") + m_pHistory->GetActionName(SUndoManager::kRedoStack, 0) : SString(u"Redo");
+    return can;
+}
+
+void SQVRUndoController::ClearUndos()
+{
+    // The present state stays what it is; only the way back to the saved one may go.
+    if (GetTopSerial() == m_ulSavedSerial && !m_bSavedLost)
+        m_ulSavedSerial = 0;
+    else
+        m_bSavedLost = true;
+    m_pHistory->ClearUndo();
+}
+
+long SQVRUndoController::GetUndoCount() const
+{
+    return m_pHistory->GetStackSize(SUndoManager::kUndoStack);
+}
+
+long SQVRUndoController::GetRedoCount() const
+{
+    return m_pHistory->GetStackSize(SUndoManager::kRedoStack);
+}
+
+std::uint64_t SQVRUndoController::GetTopSerial() const
+{
+    return SerialOf(m_pHistory->GetAction(SUndoManager::kUndoStack, 0));
+}
+
+void SQVRUndoController::MarkSaved()
+{
+    m_ulSavedSerial = GetTopSerial();
+    m_bSavedLost = false;
+}
+
+bool SQVRUndoController::IsAwayFromSaved() const
+{
+    return m_bSavedLost || GetTopSerial() != m_ulSavedSerial;
+}

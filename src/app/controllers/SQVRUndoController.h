@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/text/SString.h"
+
+class SProjectData;
+class SQVRProjectController;
+class SSeqTrackBase;
+class SSoundController;
+class SUndoAction;
+class SUndoManager;
+
+/**
+    The snapshot undo of one timeline document: a history of at most 20 steps, each a deep copy
+    of the project's root track taken before an edit (PrepareUndo) and stored after it
+    (PostUndo). Undo and redo put a step's copy into the live tree in place. It keeps what the
+    document needs to tell whether it is modified: every step has a serial number that only
+    grows, so "the step on top now" can be compared with "the step on top at the last save",
+    and it notes when the saved state can no longer be reached through the history. Main thread.
+*/
+class SQVRUndoController
+{
+public:
+    static constexpr long kMaximumDepth = 20;
+
+    explicit SQVRUndoController(SProjectData* project);
+    ~SQVRUndoController();
+    SQVRUndoController(const SQVRUndoController&) = delete;
+    SQVRUndoController& operator=(const SQVRUndoController&) = delete;
+
+    void SetOwner(SQVRProjectController* owner) { m_pOwner = owner; }
+    SQVRProjectController* GetOwner() const { return m_pOwner; }
+    SProjectData* GetProjectData() const { return m_pProject; }
+    /** The owner's sound controller, or null. */
+    SSoundController* GetSoundController() const;
+
+    /**
+        A step with the snapshot of the track (the root for every command), named for the Edit
+        menu; empty without a track. The step is answered even when the track is not in the
+        project; it then has no snapshot and its undo changes nothing. Changes of the model
+        still waiting for delivery are delivered first, so they are not taken for the step's;
+        from here to PostUndo (or the step's end) the delivered changes are the step's.
+    */
+    std::shared_ptr<SUndoAction> PrepareUndo(const std::shared_ptr<SSeqTrackBase>& track, const SString& name) const;
+    /**
+        Stores the step on top of the history (an empty one only closes the top step); the
+        edit's changes, delivered here, belong to the step.
+    */
+    bool PostUndo(std::shared_ptr<SUndoAction>& action);
+    /** Undoes the top step; nothing on an empty history. True when a step was undone. */
+    bool Undo();
+    /** Redoes the last undone step; nothing when there is none. True when a step was redone. */
+    bool Redo();
+    /** "Undo" or "Undo " and the top step's name. */
+    bool CanUndo(SString* menuText) const;
+    bool CanRedo(SString* menuText) const;
+    void ClearUndos();
+
+    long GetUndoCount() const;
+    long GetRedoCount() const;
+
+    /** The serial of the step on top of the undo stack; 0 when it is empty. */
+    std::uint64_t GetTopSerial() const;
+    /** The next step's serial; serial numbers start at 1 and only grow. */
+    std::uint64_t NextSerial() const { return ++m_ulLastSerial; }
+
+    /** Marks the present state as the saved one. */
+    void MarkSaved();
+    /** Whether the history's top is not the saved one, or the saved state fell out of the history. */
+    bool IsAwayFromSaved() const;
+
+private:
+    /** Before a step is pushed: the saved state when the history's oldest step will be dropped. */
+    void NoteDroppedOldest();
+
+    SQVRProjectController* m_pOwner = nullptr;
+    SProjectData* m_pProject;
+    std::unique_ptr<SUndoManager> m_pHistory;
+    mutable std::uint64_t m_ulLastSerial = 0;
+    std::uint64_t m_ulSavedSerial = 0;
+    bool m_bSavedLost = false;
+};

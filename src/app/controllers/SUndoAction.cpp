@@ -1,0 +1,97 @@
+#include "app/controllers/SUndoAction.h"
+
+#include "app/controllers/SQVRProjectController.h"
+#include "app/controllers/SQVRUndoController.h"
+#include "app/controllers/SSoundController.h"
+#include "foundation/messaging/SStSuspendChanges.h"
+#include "project/document/SProjectData.h"
+#include "sequence/tracks/SSeqTrackBase.h"
+
+SUndoAction::SUndoAction(const SQVRUndoController& controller, eUndoType type)
+    : SAction(const_cast<SQVRUndoController*>(&controller), false, type),
+      m_Controller(controller),
+      m_eType(type),
+      m_ulSerial(controller.NextSerial())
+{
+}
+
+SUndoAction::~SUndoAction()
+{
+    CloseChanges();
+}
+
+void SUndoAction::OpenChanges()
+{
+    if (m_bChangesOpen)
+        return;
+    if (SQVRProjectController* owner = m_Controller.GetOwner())
+    {
+        owner->BeginStepChanges();
+        m_bChangesOpen = true;
+    }
+}
+
+void SUndoAction::CloseChanges()
+{
+    if (!m_bChangesOpen)
+        return;
+    m_bChangesOpen = false;
+    if (SQVRProjectController* owner = m_Controller.GetOwner())
+        owner->EndStepChanges();
+}
+
+SUndoTrackAction::SUndoTrackAction(const SQVRUndoController& controller) : SUndoAction(controller, kUndoTypeTrack) {}
+
+bool SUndoTrackAction::SetTrackForAction(const std::shared_ptr<SSeqTrackBase>& track)
+{
+    SProjectData* project = m_Controller.GetProjectData();
+    if (track == nullptr || project == nullptr)
+        return false;
+    std::shared_ptr<SSeqTrackBase> copy;
+    {
+        // The copy is no change of the model: its records announce nothing.
+        SStSuspendChanges suspend;
+        copy = track->MakeCopy();
+    }
+    const long index = project->FindTrackIndex(track.get());
+    if (index == -1 || copy == nullptr)
+        return false;
+    m_lTrackIndex = index;
+    m_pSnapshot = std::move(copy);
+    m_bHasSnapshot = true;
+    return true;
+}
+
+bool SUndoTrackAction::Swap()
+{
+    SProjectData* project = m_Controller.GetProjectData();
+    if (project == nullptr || m_pSnapshot == nullptr || m_lTrackIndex < 0)
+        return false;
+    const std::shared_ptr<SSeqTrackBase> live = project->FindTrack(static_cast<unsigned long>(m_lTrackIndex));
+    if (live == nullptr)
+        return false;
+    std::shared_ptr<SSeqTrackBase> current;
+    {
+        SStSuspendChanges suspend;
+        current = live->MakeCopy();
+    }
+    live->CopyInternally(m_pSnapshot.get());
+    m_pSnapshot = std::move(current);
+    // The playhead goes back to where it stood when the step was made, unless playback runs.
+    if (SSoundController* sound = m_Controller.GetSoundController(); sound != nullptr && !sound->IsPlaying())
+        sound->SetTime(m_PlayheadTime, true);
+    project->SetLastDefaultTrackNum(m_ulDefaultTrackCounter);
+    return true;
+}
+
+void SUndoTrackAction::Undo()
+{
+    Swap();
+    SAction::Undo();
+}
+
+void SUndoTrackAction::Redo()
+{
+    Swap();
+    SAction::Redo();
+}

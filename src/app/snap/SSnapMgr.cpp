@@ -1,0 +1,222 @@
+#include "app/snap/SSnapMgr.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double kTolerance = 1e-5;
+
+bool Before(double a, double t) { return a < t - kTolerance; }
+bool After(double a, double t) { return a > t + kTolerance; }
+} // namespace
+
+std::int64_t SSnapMgr::Key(const STime& time)
+{
+    return static_cast<std::int64_t>(std::llround(time.GetSeconds() * 1e5));
+}
+
+unsigned long SSnapMgr::Register(eSnapContext context, unsigned long owner)
+{
+    switch (context)
+    {
+    case kSnapAll:
+    case kSnapGlobal: m_Global[owner].clear(); return owner;
+    case kSnapGeneral:
+    case kSnapOwn: m_General[owner].clear(); return owner;
+    default: return 0;
+    }
+}
+
+bool SSnapMgr::Unregister(unsigned long owner)
+{
+    m_Global.erase(owner);
+    m_General.erase(owner);
+    return true;
+}
+
+bool SSnapMgr::RemoveAll(unsigned long owner)
+{
+    bool found = false;
+    for (OwnerMap* map : {&m_Global, &m_General})
+        if (auto it = map->find(owner); it != map->end())
+        {
+            it->second.clear();
+            found = true;
+        }
+    return found;
+}
+
+SSnapMgr::ItemMap* SSnapMgr::GetSnapMap(unsigned long owner, eSnapContext* found)
+{
+    if (auto it = m_Global.find(owner); it != m_Global.end())
+    {
+        if (found != nullptr)
+            *found = kSnapGlobal;
+        return &it->second;
+    }
+    if (auto it = m_General.find(owner); it != m_General.end())
+    {
+        if (found != nullptr)
+            *found = kSnapGeneral;
+        return &it->second;
+    }
+    if (found != nullptr)
+        *found = kSnapAll;
+    return nullptr;
+}
+
+bool SSnapMgr::Add(unsigned long owner, const SSnapItem& item)
+{
+    ItemMap* items = GetSnapMap(owner, nullptr);
+    if (items == nullptr)
+        return false;
+    SSnapItem stored = item;
+    stored.m_lSource = 0;
+    (*items)[Key(item.m_Time)] = stored;
+    return true;
+}
+
+SSnapItem* SSnapMgr::FindInItems(ItemMap& items, double t, eSearch search)
+{
+    // The keys order the points strictly; near t the tolerant compare decides, over the few
+    // points within 1e-5 s of it.
+    const std::int64_t key = Key(STime(t));
+    switch (search)
+    {
+    case eSearch::kLower:
+    {
+        // A key above t's is a time after t.
+        for (auto it = items.upper_bound(key); it != items.begin();)
+        {
+            --it;
+            if (Before(it->second.m_Time.GetSeconds(), t))
+                return &it->second;
+        }
+        return nullptr;
+    }
+    case eSearch::kHigher:
+        // A key below t's is a time before t.
+        for (auto it = items.lower_bound(key); it != items.end(); ++it)
+            if (After(it->second.m_Time.GetSeconds(), t))
+                return &it->second;
+        return nullptr;
+    case eSearch::kEqualOrHigher:
+        // A key below that of t - 1e-5 is a time before t.
+        for (auto it = items.lower_bound(Key(STime(t - kTolerance))); it != items.end(); ++it)
+            if (!Before(it->second.m_Time.GetSeconds(), t))
+                return &it->second;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+SSnapItem* SSnapMgr::FindInOwners(OwnerMap& owners, double t, eSearch search, bool onlyOwner, unsigned long owner,
+                                  bool general)
+{
+    SSnapItem* best = nullptr;
+    unsigned long bestOwner = 0;
+    for (auto& [id, items] : owners)
+    {
+        if (onlyOwner && id != owner)
+            continue;
+        SSnapItem* candidate = FindInItems(items, t, search);
+        if (candidate == nullptr)
+            continue;
+        const double time = candidate->m_Time.GetSeconds();
+        const bool better = best == nullptr || (search == eSearch::kLower ? After(time, best->m_Time.GetSeconds())
+                                                                          : Before(time, best->m_Time.GetSeconds()));
+        if (better)
+        {
+            best = candidate;
+            bestOwner = id;
+        }
+    }
+    if (best != nullptr)
+        best->m_lSource = !general ? 1 : (bestOwner == owner ? 3 : 2);
+    return best;
+}
+
+SSnapItem* SSnapMgr::FindLowerInGlobalMap(const STime& t)
+{
+    return FindInOwners(m_Global, t.GetSeconds(), eSearch::kLower, false, 0, false);
+}
+
+SSnapItem* SSnapMgr::FindHigherInGlobalMap(const STime& t)
+{
+    return FindInOwners(m_Global, t.GetSeconds(), eSearch::kHigher, false, 0, false);
+}
+
+SSnapItem* SSnapMgr::FindEqualOrHigherInGlobalMap(const STime& t)
+{
+    return FindInOwners(m_Global, t.GetSeconds(), eSearch::kEqualOrHigher, false, 0, false);
+}
+
+SSnapItem* SSnapMgr::FindLowerInGeneralMap(const STime& t, eSnapContext context, unsigned long owner)
+{
+    return FindInOwners(m_General, t.GetSeconds(), eSearch::kLower, context == kSnapOwn, owner, true);
+}
+
+SSnapItem* SSnapMgr::FindHigherInGeneralMap(const STime& t, eSnapContext context, unsigned long owner)
+{
+    return FindInOwners(m_General, t.GetSeconds(), eSearch::kHigher, context == kSnapOwn, owner, true);
+}
+
+SSnapItem* SSnapMgr::FindEqualOrHigherInGeneralMap(const STime& t, eSnapContext context, unsigned long owner)
+{
+    return FindInOwners(m_General, t.GetSeconds(), eSearch::kEqualOrHigher, context == kSnapOwn, owner, true);
+}
+
+SSnapItem* SSnapMgr::FindFirstSnapLeft(const STime& t, eSnapContext context, unsigned long owner)
+{
+    if (context > kSnapOwn || context < kSnapAll)
+        return nullptr;
+    SSnapItem* global = context == kSnapAll || context == kSnapGlobal ? FindLowerInGlobalMap(t) : nullptr;
+    if (context == kSnapGlobal)
+        return global;
+    SSnapItem* general = FindLowerInGeneralMap(t, context, owner);
+    if (global == nullptr || general == nullptr)
+        return global != nullptr ? global : general;
+    return Before(global->m_Time.GetSeconds(), general->m_Time.GetSeconds()) ? general : global;
+}
+
+SSnapItem* SSnapMgr::FindFirstSnapRight(const STime& t, eSnapContext context, unsigned long owner)
+{
+    if (context > kSnapOwn || context < kSnapAll)
+        return nullptr;
+    SSnapItem* global = context == kSnapAll || context == kSnapGlobal ? FindHigherInGlobalMap(t) : nullptr;
+    if (context == kSnapGlobal)
+        return global;
+    SSnapItem* general = FindHigherInGeneralMap(t, context, owner);
+    if (global == nullptr || general == nullptr)
+        return global != nullptr ? global : general;
+    return After(global->m_Time.GetSeconds(), general->m_Time.GetSeconds()) ? general : global;
+}
+
+SSnapItem* SSnapMgr::FindEqOrHiSnapRight(const STime& t, eSnapContext context, unsigned long owner)
+{
+    if (context > kSnapOwn || context < kSnapAll)
+        return nullptr;
+    SSnapItem* global = context == kSnapAll || context == kSnapGlobal ? FindEqualOrHigherInGlobalMap(t) : nullptr;
+    if (context == kSnapGlobal)
+        return global;
+    SSnapItem* general = FindEqualOrHigherInGeneralMap(t, context, owner);
+    if (global == nullptr || general == nullptr)
+        return global != nullptr ? global : general;
+    return After(global->m_Time.GetSeconds(), general->m_Time.GetSeconds()) ? general : global;
+}
+
+SSnapItem* SSnapMgr::FindSnap(const STime& t, eSnapContext context, unsigned long owner, const STime& tolerance)
+{
+    const double tol = tolerance.GetSeconds() == 0.0 ? m_DefaultTolerance.GetSeconds() : tolerance.GetSeconds();
+    const double at = t.GetSeconds();
+    SSnapItem* left = FindFirstSnapLeft(t, context, owner);
+    if (left != nullptr && at - left->m_Time.GetSeconds() - tol > kTolerance)
+        left = nullptr;
+    SSnapItem* right = FindEqOrHiSnapRight(t, context, owner);
+    if (right == nullptr)
+        return left;
+    const double rightDistance = right->m_Time.GetSeconds() - at;
+    if (left == nullptr)
+        return rightDistance - tol <= kTolerance ? right : nullptr;
+    return rightDistance < at - left->m_Time.GetSeconds() ? right : left;
+}

@@ -1,0 +1,155 @@
+// The timeline document's sound controller: the model's change flags turned into the engine's
+// events, the transport rules (play from the end starts again at the left edge, the play
+// range's end, loop only on a change), and the undo bracket that stops, rebuilds once and
+// restores time and loop.
+#include "app/controllers/ControllerFixture.h"
+
+#include <functional>
+
+#include "engine/mixer/CMixer.h"
+#include "engine/session/CAudioTrack.h"
+#include "media/bridge/SJuceSoundEngine.h"
+#include "sequence/automation/SParamTrack.h"
+
+namespace
+{
+using SoundFlagsTest = ControllerTest;
+} // namespace
+
+TEST_F(SoundFlagsTest, ChangesOfTheModelReachTheEngineByTheirFlags)
+{
+    struct Tracks
+    {
+        std::shared_ptr<SSeqTrack> played;
+        std::shared_ptr<SSeqTrack> other;
+        std::shared_ptr<SSeqTrack> added;
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void(SProjectData&, Tracks&)> edit;
+        std::function<bool(SJuceSoundEngine&, Tracks&)> mirrored;
+    } cases[] = {
+        {"an element added (0x2)", [this](SProjectData&, Tracks& t) { Place(*t.played, 3.0); },
+         [](SJuceSoundEngine& e, Tracks& t) { return e.trackFromQvrTrack(t.played.get())->numRegions() == 2; }},
+        {"an element moved (0x4)",
+         [](SProjectData&, Tracks& t) { t.played->GetElement(0UL)->SetStart(STime(1.0)); },
+         [](SJuceSoundEngine& e, Tracks& t) {
+             CAudioTrack* track = e.trackFromQvrTrack(t.played.get());
+             return track->numRegions() == 1 && track->getRegion(0)->trackStart() == 48000u;
+         }},
+        {"a track soloed (0x4000)", [](SProjectData&, Tracks& t) { t.played->SetSolo(true); },
+         [](SJuceSoundEngine& e, Tracks& t) { return e.trackFromQvrTrack(t.played.get())->isSolo(); }},
+        {"a track added (0x2000)",
+         [this](SProjectData& p, Tracks& t) {
+             t.added = AddTrack(p);
+             Place(*t.added, 5.0);
+         },
+         [](SJuceSoundEngine& e, Tracks& t) {
+             CAudioTrack* track = t.added != nullptr ? e.trackFromQvrTrack(t.added.get()) : nullptr;
+             return track != nullptr && track->numRegions() == 1;
+         }},
+        {"a track removed (0x1000)", [](SProjectData& p, Tracks& t) { p.GetRootTrack()->DetachChildTrack(t.other); },
+         [](SJuceSoundEngine& e, Tracks& t) { return e.trackFromQvrTrack(t.other.get()) == nullptr; }},
+        {"a volume point, through the automation's parent (0x80)",
+         [](SProjectData&, Tracks& t) { t.played->GetVolumeTrack()->AddParam(STime(0.5), 0.5f, true); },
+         [](SJuceSoundEngine& e, Tracks& t) { return e.trackFromQvrTrack(t.played.get())->volumeCurve().numPoints() > 1; }},
+    };
+    for (const auto& c : cases)
+        for (bool inUndo : {false, true})
+        {
+            SDocumentData project;
+            SQVRProjectController controller(&project);
+            Tracks tracks{AddTrack(project), AddTrack(project), nullptr};
+            Place(*tracks.played, 0.0);
+            Place(*tracks.other, 0.0);
+            tracks.played->GetVolumeTrack();
+            Flush();
+            controller.Initialize();
+            SSoundController& sound = *controller.GetSoundController();
+            SJuceSoundEngine& engine = *sound.GetSoundEngine();
+            SBroadcast::Get()->Broadcast(kMsgDocumentOpened, false, &controller, nullptr, nullptr);
+            ASSERT_NE(engine.trackFromQvrTrack(tracks.played.get()), nullptr);
+            ASSERT_FALSE(c.mirrored(engine, tracks)) << c.what;
+            if (inUndo)
+                SBroadcast::Get()->Broadcast(kMsgUndoRedoStatus, false, &controller, reinterpret_cast<void*>(1), nullptr);
+            c.edit(project, tracks);
+            Flush();
+            EXPECT_EQ(c.mirrored(engine, tracks), !inUndo) << c.what << (inUndo ? ", inside an undo" : "");
+            if (inUndo)
+            {
+                // The end of the bracket rebuilds the engine from the model, once.
+                SBroadcast::Get()->Broadcast(kMsgUndoRedoStatus, false, &controller, nullptr, nullptr);
+                EXPECT_TRUE(c.mirrored(engine, tracks)) << c.what << ", after the undo";
+            }
+        }
+}
+
+TEST_F(SoundFlagsTest, TransportRulesAndTheUndoBracket)
+{
+    SDocumentData project;
+    SQVRProjectController controller(&project);
+    Place(*AddTrack(project), 0.0); // plays to 1 s
+    Flush();
+    controller.Initialize();
+    SSoundController& sound = *controller.GetSoundController();
+    SJuceSoundEngine& engine = *sound.GetSoundEngine();
+    sound.OnDocumentOpened(&controller);
+
+    // From the end (within 50 samples at 44.1 kHz) or past it, play starts at the left edge.
+    const struct
+    {
+        double at;
+        double from;
+    } plays[] = {{1.0, 0.0}, {1.0 - 40.0 / 44100.0, 0.0}, {1.5, 0.0}, {1.0 - 60.0 / 44100.0, 1.0 - 60.0 / 44100.0}, {0.25, 0.25}};
+    for (const auto& p : plays)
+    {
+        sound.Stop();
+        sound.SetTime(STime(p.at), true);
+        ASSERT_TRUE(sound.Play(false));
+        sound.Stop();
+        EXPECT_NEAR(sound.GetTime().GetSeconds(), p.from, 1e-3) << "play from " << p.at;
+    }
+    // With the flag, play stops at the range's end; without it, the stop point goes.
+    sound.SetPlayRange(SRangeTime(STime(0.0), STime(0.5)));
+    sound.SetTime(STime(0.0), true);
+    sound.Play(true);
+    sound.Stop();
+    EXPECT_TRUE(engine.IsPlayStopSet());
+    EXPECT_DOUBLE_EQ(engine.GetPlayStop().GetSeconds(), 0.5);
+    sound.Play(false);
+    sound.Stop();
+    EXPECT_FALSE(engine.IsPlayStopSet());
+
+    // Loop reaches the engine only when it changes, or when forced.
+    sound.SetLoopPlayback(true, false);
+    EXPECT_TRUE(engine.IsLoopPlayback());
+    engine.SetLoopPlayback(false);
+    sound.SetLoopPlayback(true, false);
+    EXPECT_FALSE(engine.IsLoopPlayback()) << "unchanged: the engine is not told";
+    sound.SetLoopPlayback(true, true);
+    EXPECT_TRUE(engine.IsLoopPlayback());
+
+    // The bracket keeps time and loop over the rebuild.
+    sound.SetTime(STime(0.75), true);
+    SBroadcast::Get()->Broadcast(kMsgUndoRedoStatus, false, &controller, reinterpret_cast<void*>(1), nullptr);
+    EXPECT_TRUE(sound.IsInUndo());
+    engine.SetLoopPlayback(false);
+    sound.SetTime(STime(0.1), true);
+    SBroadcast::Get()->Broadcast(kMsgUndoRedoStatus, false, &controller, nullptr, nullptr);
+    EXPECT_FALSE(sound.IsInUndo());
+    EXPECT_NEAR(sound.GetTime().GetSeconds(), 0.75, 1e-6);
+    EXPECT_TRUE(engine.IsLoopPlayback());
+    EXPECT_TRUE(sound.GetLoopPlayback());
+
+    // Without an engine every request does nothing; a time is kept for the next engine.
+    sound.DisposeSoundEngine();
+    EXPECT_EQ(sound.GetSoundEngine(), nullptr);
+    EXPECT_FALSE(sound.Play(false));
+    EXPECT_FALSE(sound.Stop());
+    EXPECT_FALSE(sound.IsPlaying());
+    EXPECT_FALSE(sound.SetTime(STime(2.0), true));
+    EXPECT_EQ(sound.GetTime().GetSeconds(), 0.0);
+    EXPECT_EQ(sound.GetVlcComp(), nullptr);
+    EXPECT_TRUE(sound.SetVideoFile(m_Tree.Spec("none.mov")));
+}
