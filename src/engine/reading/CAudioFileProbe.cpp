@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/reading/CBoundedChunkStream.h"
 #include "engine/reading/CSdtwInputStream.h"
 #include "engine/reading/CSoundEngineUtil.h"
 
@@ -24,6 +25,8 @@ bool CAudioFileProbe::canReadAudioFile(const SFileSpec& file, unsigned long& rat
     }
     if (CSdtwInputStream::startsWithMagic(*stream))
         stream = std::make_unique<CSdtwInputStream>(std::move(stream));
+    // A damaged chunk length never makes a reader set aside more memory than the file holds.
+    stream = CBoundedChunkStream::wrap(std::move(stream));
 
     // Every registered format is asked, whatever the extension: library files carry their own.
     const std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(std::move(stream)));

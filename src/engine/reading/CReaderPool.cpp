@@ -1,5 +1,6 @@
 #include "engine/reading/CReaderPool.h"
 
+#include "engine/reading/CBoundedChunkStream.h"
 #include "engine/reading/CSdtwInputStream.h"
 #include "engine/reading/CSoundEngineUtil.h"
 
@@ -31,6 +32,8 @@ CReaderFile* CReaderPool::createReaderFor(const juce::String& path)
         return nullptr;
     if (CSdtwInputStream::startsWithMagic(*stream))
         stream = std::make_unique<CSdtwInputStream>(std::move(stream));
+    // A damaged chunk length never makes a reader set aside more memory than the file holds.
+    stream = CBoundedChunkStream::wrap(std::move(stream));
 
     // Every registered format is asked, whatever the file's extension: library files carry
     // extensions of their own.

@@ -123,6 +123,8 @@ int VideoSoundExtractor::run()
         av_packet_unref(packet.get());
         if (!write(frames))
             return 2;
+        if (m_PacketHook)
+            m_PacketHook();
     }
     if (m_bExit)
         return -128;
