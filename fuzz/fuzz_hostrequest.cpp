@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "FuzzProject.h"
@@ -18,7 +19,9 @@
 #include "app/host/MFCPXPluginController.h"
 #include "app/host/SHostLinkServices.h"
 #include "app/host/SPluginManager.h"
+#include "platform/AppLauncher.h"
 #include "platform/NotificationChannel.h"
+#include "platform/UrlOpener.h"
 
 namespace
 {
@@ -74,6 +77,9 @@ platform::Notification Parse(const uint8_t* data, std::size_t size)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::InitializeProgramFolders();
+    // Nothing is launched or opened outside the process: the requests name any file and host.
+    platform::SetAppLauncher(std::make_unique<platform::MemoryAppLauncher>());
+    platform::SetUrlOpener(std::make_unique<platform::MemoryUrlOpener>());
     // The link's error boxes are answered at once, as a user would close them.
     juce::MessageManager::getInstance();
     SMessageDialog::SetAnswerer([](SMessageDialog&) { return 1; });

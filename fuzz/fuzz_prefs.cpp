@@ -113,14 +113,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     ReadEveryWay(user, SString(u"absent"));
     ReadEveryWay(shared, SString(u"absent"));
 
-    const std::string added = "fuzz added key";
-    if (user.SetStringValue(fuzz::Utf8(added), SString(u"value")) && parsed)
-        CheckOthersKept(user, *parsed, added);
-    if (parsed && !parsed->empty())
+    if (!parsed)
     {
-        const std::string first = parsed->begin()->first;
+        user.SetStringValue(SString(u"fuzz added key"), SString(u"value"));
+        shared.SetIntegerValue(SString(u"fuzz added number"), 7);
+        return 0;
+    }
+    // What the file should hold after each change, the list's other values untouched.
+    SPropertyValue::Dictionary expected = *parsed;
+    const std::string added = "fuzz added key";
+    if (user.SetStringValue(fuzz::Utf8(added), SString(u"value")))
+    {
+        expected.insert_or_assign(added, SPropertyValue::String("value"));
+        CheckOthersKept(user, expected, added);
+    }
+    if (!expected.empty())
+    {
+        const std::string first = expected.begin()->first;
         if (user.RemoveValue(fuzz::Utf8(first)))
-            CheckOthersKept(user, *parsed, first);
+        {
+            expected.erase(first);
+            CheckOthersKept(user, expected, first);
+        }
     }
     shared.SetIntegerValue(SString(u"fuzz added number"), 7);
     return 0;

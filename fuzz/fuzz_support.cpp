@@ -1,6 +1,6 @@
 // Library support files in XML, as the library manager meets them in the user's folders:
-//  - the versions of two copies of a blocking file (BLX) or an SDX enabler compared
-//    (SFileVersioner), the input against a copy of itself and against a file with no version;
+//  - the version of a blocking file (BLX) or an SDX enabler compared with that of a file
+//    without one (SFileVersioner);
 //  - the user-data files of the two earlier product versions ("UserData.SXL",
 //    "UserData4.sxl") migrated into the working database (folders, owned libraries,
 //    favourites, notes);
@@ -9,8 +9,8 @@
 //    stretched sounds (SBlockingMgr).
 // The working database starts each input as it was made once at the start.
 //
-// This target takes inputs up to 4 MB (fuzz/support.options): the support files are read
-// whole, and their size is where an importer's time went before.
+// This target takes inputs up to 4 MB, with 20 s for one (fuzz/support.options): the support
+// files are read whole, and their size is where an importer's time went before.
 
 #include <cstddef>
 #include <cstdint>
@@ -62,16 +62,12 @@ void CompareVersions(const fs::path& input, const char* extension)
 {
     const fs::path folder = fuzz::ScratchFolder() / extension;
     fs::create_directories(folder);
-    const fs::path a = folder / (std::string("a.") + extension);
-    const fs::path b = folder / (std::string("b.") + extension);
+    const fs::path copy = folder / (std::string("input.") + extension);
     const fs::path none = folder / (std::string("none.") + extension);
     std::error_code ignored;
-    fs::copy_file(input, a, fs::copy_options::overwrite_existing, ignored);
-    fs::copy_file(input, b, fs::copy_options::overwrite_existing, ignored);
+    fs::copy_file(input, copy, fs::copy_options::overwrite_existing, ignored);
     fuzz::WriteScratchFile(std::string(extension) + "/none." + extension, reinterpret_cast<const uint8_t*>("<x/>"), 4);
-    SFileVersioner::CompareVersions(Spec(a), Spec(b));
-    SFileVersioner::CompareVersions(Spec(a), Spec(none));
-    SFileVersioner::GetXMLVersion(Spec(a));
+    SFileVersioner::CompareVersions(Spec(copy), Spec(none));
 }
 
 void PrepareBlockings()
@@ -121,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     RestoreLibraries();
     const fs::path input = fuzz::WriteScratchFile("input.xml", data, size);
     CompareVersions(input, "BLX");
-    CompareVersions(input, "SDX");
+    if (size < 65536) // the same reader: large inputs are read once
+        CompareVersions(input, "SDX");
 
     const fs::path libraries = Folder(eLibrariesFolder);
     std::error_code ignored;

@@ -2,14 +2,11 @@
 
 #include <memory>
 
-#include "engine/reading/CBoundedChunkStream.h"
-#include "engine/reading/CSdtwInputStream.h"
 #include "engine/reading/CSoundEngineUtil.h"
 
 bool CAudioFileProbe::canReadAudioFile(const SFileSpec& file, unsigned long& rate, unsigned long long& length,
                                        unsigned short& channels, unsigned short& /*bitsUnused*/, int& error)
 {
-    juce::AudioFormatManager& formats = CSoundEngineUtil::getFormatManager();
     error = 0;
     const juce::File path = file.IsValid() ? file.GetJuceFile() : juce::File();
     if (path == juce::File() || !path.existsAsFile())
@@ -23,13 +20,8 @@ bool CAudioFileProbe::canReadAudioFile(const SFileSpec& file, unsigned long& rat
         error = 1;
         return false;
     }
-    if (CSdtwInputStream::startsWithMagic(*stream))
-        stream = std::make_unique<CSdtwInputStream>(std::move(stream));
-    // A damaged chunk length never makes a reader set aside more memory than the file holds.
-    stream = CBoundedChunkStream::wrap(std::move(stream));
-
     // Every registered format is asked, whatever the extension: library files carry their own.
-    const std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(std::move(stream)));
+    const std::unique_ptr<juce::AudioFormatReader> reader = CSoundEngineUtil::createReaderFor(std::move(stream));
     if (reader == nullptr)
     {
         error = 1;

@@ -16,7 +16,8 @@ juce::uint32 LengthOf(const unsigned char* bytes, bool bigEndian)
 }
 } // namespace
 
-std::unique_ptr<juce::InputStream> CBoundedChunkStream::wrap(std::unique_ptr<juce::InputStream> source)
+std::unique_ptr<juce::InputStream> CBoundedChunkStream::wrap(std::unique_ptr<juce::InputStream> source,
+                                                             unsigned maxChannels)
 {
     const juce::int64 total = source->getTotalLength();
     char head[12] = {};
@@ -37,11 +38,27 @@ std::unique_ptr<juce::InputStream> CBoundedChunkStream::wrap(std::unique_ptr<juc
             break;
         const char* id = reinterpret_cast<const char*>(header);
         const juce::uint32 length = LengthOf(header + 4, iff);
+        // The channel count: the second field of a WAVE format chunk, the first of an AIFF one.
+        if ((riff && Is(id, "fmt ")) || (iff && Is(id, "COMM")))
+        {
+            unsigned char fields[4] = {};
+            if (length >= 4 && source->read(fields, 4) == 4)
+            {
+                const unsigned channels = riff ? juce::ByteOrder::littleEndianShort(fields + 2)
+                                               : juce::ByteOrder::bigEndianShort(fields);
+                if (channels > maxChannels)
+                    return nullptr;
+            }
+        }
         const juce::int64 left = total - (at + 8);
-        if (length > left && !Is(id, "data") && !Is(id, "SSND"))
+        const juce::int64 padded = static_cast<juce::int64>(length) + (riff ? (length & 1) : 0);
+        if (padded > left && !Is(id, "data") && !Is(id, "SSND"))
         {
             Patch patch{at + 4, {}};
-            const auto bounded = static_cast<juce::uint32>(left);
+            // A RIFF chunk of odd length is followed by a pad byte: the bounded chunk and its
+            // pad end with the file, never after it (a reader that looks for the next
+            // sub-chunk until the chunk's end would wait there for ever).
+            const auto bounded = static_cast<juce::uint32>(riff ? left - (left & 1) : left);
             for (int i = 0; i < 4; ++i)
                 patch.bytes[i] = static_cast<char>((bounded >> (8 * (iff ? 3 - i : i))) & 0xFF);
             patches.push_back(patch);

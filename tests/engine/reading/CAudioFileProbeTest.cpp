@@ -4,6 +4,8 @@
 #include <cstddef>
 
 #include "engine/reading/CAudioFileProbe.h"
+#include "engine/reading/CReaderPool.h"
+#include "engine/reading/CSoundEngineUtil.h"
 #include "support/AudioFixture.h"
 #include "support/TempTree.h"
 
@@ -134,7 +136,54 @@ TEST(CAudioFileProbe, AChunkThatClaimsMoreThanTheFileHoldsIsReadAsWhatItHolds)
         EXPECT_EQ(rate, c.rate) << c.name;
         EXPECT_EQ(length, c.length) << c.name;
         if (watched)
+        {
             EXPECT_LT(g_Largest.load(), std::size_t(1) << 24) << c.name << ": the largest allocation while probing";
+        }
         EXPECT_EQ(TempTree::Read(tree.Path(c.name)), c.bytes) << "the file is never changed";
+    }
+}
+
+// A file of more channels than the engine reads is refused by the probe and the session's
+// reader alike: the toolkit's reader would never end a read of frames that wide.
+TEST(CAudioFileProbe, AFileOfTooManyChannelsIsRefused)
+{
+    TempTree tree;
+    const auto wave = [](juce::uint16 channels) {
+        juce::MemoryOutputStream out;
+        const juce::uint32 dataBytes = channels * 2u * 4u; // four frames of 16 bits
+        out.write("RIFF", 4);
+        out.writeInt(static_cast<int>(36 + dataBytes));
+        out.write("WAVEfmt ", 8);
+        out.writeInt(16);
+        out.writeShort(1);
+        out.writeShort(static_cast<short>(channels));
+        out.writeInt(48000);
+        out.writeInt(static_cast<int>(48000u * channels * 2u));
+        out.writeShort(static_cast<short>(channels * 2));
+        out.writeShort(16);
+        out.write("data", 4);
+        out.writeInt(static_cast<int>(dataBytes));
+        out.writeRepeatedByte(1, dataBytes);
+        return std::string(static_cast<const char*>(out.getData()), out.getDataSize());
+    };
+    for (const juce::uint16 channels : {juce::uint16(2), juce::uint16(CSoundEngineUtil::kMaxFileChannels),
+                                        juce::uint16(CSoundEngineUtil::kMaxFileChannels + 1), juce::uint16(3000)})
+    {
+        const std::string name = "wide" + std::to_string(channels) + ".wav";
+        tree.Write(name, wave(channels));
+        const bool readable = channels <= CSoundEngineUtil::kMaxFileChannels;
+        unsigned long rate = 0;
+        unsigned long long length = 0;
+        unsigned short found = 0, bits = 0;
+        int error = -1;
+        EXPECT_EQ(CAudioFileProbe::canReadAudioFile(tree.Spec(name), rate, length, found, bits, error), readable) << name;
+        EXPECT_EQ(error, readable ? 0 : 1) << name;
+        CReaderPool pool;
+        CReaderFile* file = pool.createReaderFor(juce::String(tree.Path(name)));
+        EXPECT_EQ(file != nullptr, readable) << name;
+        if (file != nullptr)
+        {
+            EXPECT_EQ(file->reader()->lengthInSamples, 4) << name;
+        }
     }
 }
