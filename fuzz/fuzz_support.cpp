@@ -9,8 +9,8 @@
 //    stretched sounds (SBlockingMgr).
 // The working database starts each input as it was made once at the start.
 //
-// This target takes inputs up to 4 MB, with 20 s for one (fuzz/support.options): the support
-// files are read whole, and their size is where an importer's time went before.
+// This target takes inputs up to 4 MB from the start, with 20 s for one (fuzz/support.options):
+// the support files are read whole, and their size is where an importer's time went before.
 
 #include <cstddef>
 #include <cstdint>

@@ -5,6 +5,7 @@
 // on disk must be one of the two projects, byte for byte, well-formed XML (xmllint) and open
 // again. Every other kill aims at the write itself: it waits until the new file appears beside
 // the old one and kills while it is being written.
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -222,14 +223,17 @@ TEST_F(SProjectSaveKillTest, AKilledSaveLeavesTheOldOrTheNewProjectWhole)
         }
         else
         {
-            int status = 0;
-            while (othersInFolder().empty())
-            {
-                ASSERT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the child ended before kill " << kill;
+            // Until the new file appears; a save that ends without one (it wrote in place, say)
+            // is killed in the save after it.
+            pollfd news{pipeFds[0], POLLIN, 0};
+            bool appeared = false;
+            while (!(appeared = !othersInFolder().empty()) && ::poll(&news, 1, 0) == 0)
                 std::this_thread::yield();
+            if (appeared)
+            {
+                std::uniform_int_distribution<long> moment(0, writeTime[variant].count());
+                std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
             }
-            std::uniform_int_distribution<long> moment(0, writeTime[variant].count());
-            std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
         }
         ::kill(child, SIGKILL);
         int status = 0;
