@@ -1,11 +1,14 @@
 // The plain driver of a fuzz target: runs the target once over every file of the folders (or
 // the files) it is given, in name order, so that the normal build replays the corpus and every
 // input that once failed. A folder that does not exist is skipped (a target may have no
-// regressions yet); no input at all is an error.
+// regressions yet); no input at all is an error. In a sanitised build a single allocation
+// beyond the fuzzer's memory limit (tools/fuzz.sh: 512 MB) ends the replay as it ends a fuzzing
+// run, so an input that once blew the memory up stays mended too.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,9 +16,24 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+extern "C" __attribute__((weak)) int __sanitizer_install_malloc_and_free_hooks(
+    void (*mallocHook)(const volatile void*, std::size_t), void (*freeHook)(const volatile void*));
 
 namespace
 {
+/** The fuzzer's limit of one allocation: its memory limit. */
+constexpr std::size_t kMallocLimit = std::size_t(512) << 20;
+
+void OnMalloc(const volatile void*, std::size_t size)
+{
+    if (size <= kMallocLimit)
+        return;
+    std::fprintf(stderr, "replay: an allocation of %zu bytes, beyond the fuzzer's limit of %zu\n", size, kMallocLimit);
+    std::abort();
+}
+
+void OnFree(const volatile void*) {}
+
 std::vector<std::filesystem::path> InputsOf(const std::filesystem::path& place)
 {
     std::vector<std::filesystem::path> inputs;
@@ -33,6 +51,8 @@ std::vector<std::filesystem::path> InputsOf(const std::filesystem::path& place)
 
 int main(int argc, char** argv)
 {
+    if (__sanitizer_install_malloc_and_free_hooks != nullptr)
+        __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
     if (LLVMFuzzerInitialize != nullptr)
         LLVMFuzzerInitialize(&argc, &argv);
     std::size_t count = 0;

@@ -283,6 +283,94 @@ def ogg_seeds():
                 put("ogg", name, bytes([1]) + f.read())
 
 
+# ----- GVariant bodies of the notification channel (serialised by hand: no GLib here) -----
+
+def gv_offsets(body, ends):
+    """The body with its framing offsets, each in the smallest size that frames the whole."""
+    for size in (1, 2, 4, 8):
+        total = len(body) + size * len(ends)
+        if total < (1 << (8 * size)):
+            return body + b"".join(e.to_bytes(size, "little") for e in ends)
+    raise ValueError("too large")
+
+
+def gv_string(text):
+    return text.encode() + b"\0"
+
+
+def gv_string_array(items):
+    body, ends = b"", []
+    for item in items:
+        body += gv_string(item)
+        ends.append(len(body))
+    return gv_offsets(body, ends)
+
+
+def gv_dict_ss(pairs):
+    body, ends = b"", []
+    for key, value in pairs:
+        key_bytes = gv_string(key)
+        body += gv_offsets(key_bytes + gv_string(value), [len(key_bytes)])
+        ends.append(len(body))
+    return gv_offsets(body, ends)
+
+
+def gv_notification(obj, name, pairs):
+    # (s s a{ss}): the ends of the first two items framed, last first.
+    first = gv_string(obj)
+    second = gv_string(name)
+    body = first + second + gv_dict_ss(pairs)
+    return gv_offsets(body, [len(first) + len(second), len(first)])
+
+
+# ----- library sound files, support files, preferences, host requests, purchases -----
+
+def sdtw_wav():
+    return b"SDTW" + wav()[4:]
+
+
+def support_seeds():
+    shutil.copy(os.path.join(CORPUS, "blocking", "demokeys.blx"), os.path.join(CORPUS, "support", "demokeys.blx"))
+    put("support", "versioned.sdx", "<SDX><Version>12</Version><Library LibID=\"1\"/></SDX>")
+    put("support", "userdata4.sxl",
+        "<Libraries><SharedFolders><SharedFolder soundFileFolder=\"false\" default=\"true\">/nonexistent/keep"
+        "</SharedFolder><SharedFolder soundFileFolder=\"true\">/nonexistent/sounds</SharedFolder></SharedFolders>"
+        "<SoundFolders><SoundFolder>/nonexistent/old</SoundFolder></SoundFolders>"
+        "<Library status=\"44k\" LibID=\"1\"><Cue UID=\"101\" favorite=\"Yes\"><UserNotes>notes</UserNotes></Cue></Library>"
+        "<Library status=\"User File\" LibID=\"2\"><Cue UID=\"103\"><UserNotes>new</UserNotes></Cue></Library>"
+        "</Libraries>")
+    block = ('<B n="Part %d" S="%d" SD="%.10f" L="88200" LD="2.0000000000"><F>%d</F><C>%d</C></B>')
+    cues = []
+    for cue in (1, 2, 101, 300):
+        blocks = "".join(block % (n, n * 88200, n * 2.0, 1073741824 if n == 0 else 4, n + 2) for n in range(6))
+        cues.append('<Cue UID="%d" name="Cue %d"><Blocking bpm="120.0000000000" beatsperbar="4.0000000000" '
+                    'beatsperblock="8">%s</Blocking></Cue>' % (cue, cue, blocks))
+    put("support", "blocking.blx", "<Libraries><Version>3</Version><Library>%s</Library></Libraries>" % "".join(cues))
+    # Size growth: the same shapes many times over, so mutations reach inputs of megabytes.
+    many = "".join('<Library status="44k" LibID="%d"><Cue UID="%d" favorite="Yes"><UserNotes>%s</UserNotes></Cue>'
+                   '</Library>' % (n % 50, n, "n" * (n % 40)) for n in range(3000))
+    folders = "".join("<SharedFolder>/nonexistent/%d</SharedFolder>" % n for n in range(200))
+    put("support", "large-userdata4.sxl", "<Libraries><SharedFolders>%s</SharedFolders>%s</Libraries>" % (folders, many))
+
+
+def plist(entries):
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" '
+            '"http://www.apple.com/DTDs/PropertyList-1.0.dtd">\n<plist version="1.0"><dict>%s</dict></plist>\n'
+            % "".join("<key>%s</key>%s" % (k, v) for k, v in entries))
+
+
+def purchase_seeds():
+    # Enciphered with the target's key by openssl (AES-128 in ECB mode, padded with 0xFE).
+    key = "2b7e151628aed2a6abf7158809cf4f3c"
+    for name, plain in (("short", b"RIFF" + b"\x10" * 7), ("wave", wav()), ("blocks", bytes(range(256)) * 3)):
+        padded = plain + b"\xfe" * (-len(plain) % 16)
+        cipher = subprocess.run(["openssl", "enc", "-aes-128-ecb", "-nopad", "-K", key], input=padded,
+                                capture_output=True, check=True).stdout
+        put("purchase", name + ".enc", cipher)
+    put("purchase", "tagged-name.enc", "Cue Name~3AC.wav")
+    put("purchase", "odd-length.enc", b"\x01" * 33)
+
+
 def demo_seeds(folder):
     for target in ("blocking", "catalogue"):
         os.makedirs(os.path.join(CORPUS, target), exist_ok=True)
@@ -327,6 +415,38 @@ def main():
             put("timecode", "%s-%02x.txt" % (name, pick), bytes([pick, 0]) + text.encode())
     put("timecode", "utf16.txt", bytes([0x25, 1]) + "12:34".encode("utf-16-le"))
     ogg_seeds()
+    put("soundfile", "plain.wav", wav())
+    put("soundfile", "library.wav", sdtw_wav())
+    put("soundfile", "markers-library.wav", b"SDTW" + wav(markers=True, odd=True)[4:])
+    put("soundfile", "plain.aiff", aiff())
+    put("soundfile", "plain.aifc", aifc())
+    put("soundfile", "magic-only.wav", b"SDTW")
+    put("notification", "notification.gv", b"\x00" + gv_notification("QVRCommApp", "PremiereInitInfo",
+                                                                       [("Host", "PPro"), ("Path", "/tmp/a.wav")]))
+    put("notification", "no-info.gv", b"\x00" + gv_notification("QVRCommPlugin", "HostCancel", []))
+    put("notification", "files.gv", b"\x01" + gv_string_array(["/home/editor/a.seq", "/tmp/b.wav"]))
+    put("notification", "wrong-type.gv", b"\x03" + gv_string("a") + gv_string("b") + b"\x02")
+    put("hostrequest", "adobe-new.txt", "PremiereInitInfo\nHost=PPro\nProjectType=New\nPath=/tmp/Spot Music.aif")
+    put("hostrequest", "adobe-existing.txt", "FileInfo\nHost=AfterEffects\nProjectType=Existing\nPath=/tmp")
+    put("hostrequest", "adobe-legacy.txt", "PremiereInitInfo\nHost=Elements\nProjectType=Legacy\nPath=relative/x.wav")
+    put("hostrequest", "fcpx.txt", "QVR::FCPX_plugin\nlength=30.5\nlibraryName=Tunewright Music\nimportName=Spot: A/B"
+                                   "\naddTimestamp=yes\nsoundName= Theme \nkeyword=music")
+    put("hostrequest", "fcpx-path.txt", "qvr::fcpx_PLUGIN\nlength=1e3\nlibraryName=/Users/editor/Movies/Show.fcpbundle"
+                                        "\naddTimestamp=maybe")
+    put("hostrequest", "cancel.txt", "HostCancel\n")
+    put("prefs", "user.plist", plist([("ExportFolder", "<string>/home/editor/Music</string>"),
+                                      ("SampleRateIndex", "<integer>2</integer>"), ("Volume", "<real>0.75</real>"),
+                                      ("ShowTips", "<true/>"), ("Window", "<array><integer>10</integer><integer>20"
+                                                                          "</integer><integer>300</integer><integer>400"
+                                                                          "</integer></array>"),
+                                      ("Colour", "<data>AACAPwAAAD8AAAAAAACAPw==</data>"),
+                                      ("Nested", "<dict><key>a</key><string>b</string></dict>")]))
+    put("prefs", "empty.plist", plist([]))
+    put("prefs", "odd-values.plist", plist([("NaN", "<real>nan</real>"), ("Big", "<integer>99999999999999999999</integer>"),
+                                            ("Date", "<date>2020-01-01T00:00:00Z</date>")]))
+    os.makedirs(os.path.join(CORPUS, "support"), exist_ok=True)
+    support_seeds()
+    purchase_seeds()
     if len(sys.argv) > 1:
         demo_seeds(sys.argv[1])
 

@@ -13,7 +13,8 @@
 # Environment: TW_FUZZ_JOBS (build jobs, 4), TW_FUZZ_SKIP_BUILD=1 (run what is built), ASAN_OPTIONS
 # (quarantine_size_mb=64 unless set),
 # TW_FUZZ_TMPDIR (the targets' scratch folder; /dev/shm when there is one), TW_FUZZ_RSS_MB (512), TW_FUZZ_TIMEOUT (5 s per input),
-# and any further libFuzzer flags in TW_FUZZ_FLAGS.
+# and any further libFuzzer flags in TW_FUZZ_FLAGS. A target's own flags (such as a larger -max_len)
+# are in fuzz/<target>.options, one line.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -62,6 +63,8 @@ for t in "${targets[@]}"; do
   mkdir -p "$work" "$artifacts"
   seeds=("$root/fuzz/corpus/$t")
   [ -d "$root/fuzz/regressions/$t" ] && seeds+=("$root/fuzz/regressions/$t")
+  own=""
+  [ -f "$root/fuzz/$t.options" ] && own="$(head -n 1 "$root/fuzz/$t.options")"
   # A scratch folder per run, removed afterwards: a target that crashes or times out leaves its
   # own folder behind inside it.
   TMPDIR="$(mktemp -d "$scratch_root/tw-fuzz-run-XXXXXX")"
@@ -70,7 +73,7 @@ for t in "${targets[@]}"; do
   # shellcheck disable=SC2086
   if ! nice -n 19 "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb="${TW_FUZZ_RSS_MB:-512}" \
       -timeout="${TW_FUZZ_TIMEOUT:-5}" -print_final_stats=1 -artifact_prefix="$artifacts/" \
-      ${TW_FUZZ_FLAGS:-} "$work" "${seeds[@]}"; then
+      $own ${TW_FUZZ_FLAGS:-} "$work" "${seeds[@]}"; then
     echo "fuzz: $t found a failure; its input is in $artifacts" >&2
     status=1
   fi

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "engine/reading/CSdtwInputStream.h"
 #include "engine/reading/CSoundEngineUtil.h"
 
 bool CAudioFileProbe::isRegularFile(const juce::File& file)
@@ -18,7 +17,6 @@ bool CAudioFileProbe::isRegularFile(const juce::File& file)
 bool CAudioFileProbe::canReadAudioFile(const SFileSpec& file, unsigned long& rate, unsigned long long& length,
                                        unsigned short& channels, unsigned short& /*bitsUnused*/, int& error)
 {
-    juce::AudioFormatManager& formats = CSoundEngineUtil::getFormatManager();
     error = 0;
     const juce::File path = file.IsValid() ? file.GetJuceFile() : juce::File();
     if (path == juce::File() || !isRegularFile(path))
@@ -32,11 +30,8 @@ bool CAudioFileProbe::canReadAudioFile(const SFileSpec& file, unsigned long& rat
         error = 1;
         return false;
     }
-    if (CSdtwInputStream::startsWithMagic(*stream))
-        stream = std::make_unique<CSdtwInputStream>(std::move(stream));
-
     // Every registered format is asked, whatever the extension: library files carry their own.
-    const std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(std::move(stream)));
+    const std::unique_ptr<juce::AudioFormatReader> reader = CSoundEngineUtil::createReaderFor(std::move(stream));
     if (reader == nullptr)
     {
         error = 1;

@@ -1,7 +1,6 @@
 #include "engine/reading/CReaderPool.h"
 
 #include "engine/reading/CAudioFileProbe.h"
-#include "engine/reading/CSdtwInputStream.h"
 #include "engine/reading/CSoundEngineUtil.h"
 
 CReaderFile::CReaderFile(const juce::String& path, std::unique_ptr<juce::AudioFormatReader> reader)
@@ -43,13 +42,9 @@ CReaderFile* CReaderPool::createReaderFor(const juce::String& path)
     std::unique_ptr<juce::InputStream> stream = file.createInputStream();
     if (stream == nullptr)
         return nullptr;
-    if (CSdtwInputStream::startsWithMagic(*stream))
-        stream = std::make_unique<CSdtwInputStream>(std::move(stream));
-
     // Every registered format is asked, whatever the file's extension: library files carry
     // extensions of their own.
-    std::unique_ptr<juce::AudioFormatReader> reader(
-        CSoundEngineUtil::getFormatManager().createReaderFor(std::move(stream)));
+    std::unique_ptr<juce::AudioFormatReader> reader = CSoundEngineUtil::createReaderFor(std::move(stream));
     if (reader == nullptr)
         return nullptr;
     const CReaderFile::Ptr entry(new CReaderFile(path, std::move(reader)));

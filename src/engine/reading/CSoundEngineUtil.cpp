@@ -5,6 +5,8 @@
 #include <mutex>
 
 #include "engine/device/CFileLimitInitializer.h"
+#include "engine/reading/CBoundedChunkStream.h"
+#include "engine/reading/CSdtwInputStream.h"
 #include "foundation/prefs/SPrefs.h"
 
 namespace
@@ -74,6 +76,22 @@ juce::AudioFormatManager& CSoundEngineUtil::getFormatManager()
     if (formats.getNumKnownFormats() == 0)
         formats.registerBasicFormats();
     return formats;
+}
+
+std::unique_ptr<juce::AudioFormatReader> CSoundEngineUtil::createReaderFor(std::unique_ptr<juce::InputStream> stream)
+{
+    if (stream == nullptr)
+        return nullptr;
+    if (CSdtwInputStream::startsWithMagic(*stream))
+        stream = std::make_unique<CSdtwInputStream>(std::move(stream));
+    // A damaged chunk length never makes a reader set aside more memory than the file holds.
+    stream = CBoundedChunkStream::wrap(std::move(stream), kMaxFileChannels);
+    if (stream == nullptr)
+        return nullptr;
+    std::unique_ptr<juce::AudioFormatReader> reader(getFormatManager().createReaderFor(std::move(stream)));
+    if (reader != nullptr && reader->numChannels > kMaxFileChannels)
+        return nullptr;
+    return reader;
 }
 
 juce::PropertiesFile& CSoundEngineUtil::getSettings()

@@ -1,6 +1,8 @@
 #pragma once
 // State the engine shares process-wide: its start, its settings file and its format manager.
 
+#include <memory>
+
 #include "JuceHeader.h"
 
 /**
@@ -30,6 +32,15 @@ public:
     static bool isStarted();
     /** The shared format manager, made with the basic formats on first use (any thread). */
     static juce::AudioFormatManager& getFormatManager();
+    /** The most channels a sound file may have to be read: the toolkit's readers never end a read of frames much wider. */
+    static constexpr unsigned kMaxFileChannels = 64;
+    /**
+        A reader of the stream through the shared format manager, whatever the format (any
+        thread): library sound files ("SDTW" where a WAV file has "RIFF") are read as the WAV
+        files they are, chunk lengths as the file holds them (CBoundedChunkStream), and a file of
+        more than kMaxFileChannels channels is refused. Null when no format reads it.
+    */
+    static std::unique_ptr<juce::AudioFormatReader> createReaderFor(std::unique_ptr<juce::InputStream> stream);
     /** The engine settings (the common file, or the user's when it is read-only); starts the
         engine when it was not started. Message thread. */
     static juce::PropertiesFile& getSettings();

@@ -124,6 +124,8 @@ int VideoSoundExtractor::run()
         av_packet_unref(packet.get());
         if (!write(frames))
             return file.GetWriteError() == SFileError::kDiskFull ? SFileError::kDiskFull : 2;
+        if (m_PacketHook)
+            m_PacketHook();
     }
     if (m_bExit)
         return -128;

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 #include "JuceHeader.h"
@@ -45,6 +46,12 @@ public:
     }
 
     /**
+        A function the decoding thread calls after each packet, before it looks for a cancel
+        again; for tests, which hold the extraction there to cancel it at a known point.
+    */
+    void setPacketHook(std::function<void()> hook) { m_PacketHook = std::move(hook); }
+
+    /**
         Extracts in's sound into out at rate. False when in cannot be read (error 1, or 2 when
         it is missing), holds no sound that decodes (1), the resampler does not start (1), the
         output cannot be written (2; -34 when the disk or the file-size limit left no room for
@@ -73,6 +80,7 @@ private:
 
     SProgressBoxBase* m_pProgress = nullptr;
     juce::String m_Title{kProgressTitle};
+    std::function<void()> m_PacketHook;
     juce::String m_outPath;
     int m_nRate = 48000;
     CMediaInput m_input;

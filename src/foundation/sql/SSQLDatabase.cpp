@@ -17,8 +17,16 @@
 
 namespace {
 
+std::function<void(long)>& RetryPauseHook()
+{
+    static std::function<void(long)> hook;
+    return hook;
+}
+
 void Pause(long milliseconds)
 {
+    if (RetryPauseHook())
+        RetryPauseHook()(milliseconds);
     if (milliseconds > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
@@ -550,6 +558,11 @@ void SSQLDatabase::SetRetryPolicy(long delayMilliseconds, long retryCount)
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     m_RetryDelay = delayMilliseconds;
     m_RetryCount = retryCount;
+}
+
+void SSQLDatabase::SetRetryPauseHook(std::function<void(long)> hook)
+{
+    RetryPauseHook() = std::move(hook);
 }
 
 void SSQLDatabase::SetRetryLow()

@@ -137,6 +137,12 @@ public:
     void SetRetryLow();
     /** The main thread: 10 ms between retries, 10 retries. */
     void SetRetryHigh();
+    /**
+        A function told the length of each pause before a retry, on the retrying thread, just
+        before the pause; for tests, which act at a known point of a retry. Null: none. Set it
+        only while no database works.
+    */
+    static void SetRetryPauseHook(std::function<void(long milliseconds)> hook);
 
     /** Formats with SQLite's printf ("%q" doubles quotes); hand the result to ReleasePrintf. */
     char* AllocPrintf(const char* format, ...) const;

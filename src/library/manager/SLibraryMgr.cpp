@@ -20,6 +20,7 @@
 SLibraryMgr* SLibraryMgr::s_pInstance = nullptr;
 bool SLibraryMgr::s_bClassInitialized = false;
 std::atomic<bool> SLibraryMgr::s_bThreadWorkComplete{false};
+std::function<void(const std::atomic<bool>&)> SLibraryMgr::s_ScanFileHook;
 std::mutex SLibraryMgr::WriteMutex;
 
 namespace {

@@ -507,6 +507,12 @@ public:
     static std::atomic<bool> s_bThreadWorkComplete;
     /** Guards the setting and clearing of s_bThreadWorkComplete. */
     static std::mutex WriteMutex;
+    /**
+        Called by a scan for each file of a location it looks at, with the scan's run flag,
+        before it looks at the flag; for tests, which hold a scan at a known file. Set it
+        only while no scan runs.
+    */
+    static std::function<void(const std::atomic<bool>& run)> s_ScanFileHook;
 
     /** The library manager's string pack; made on first use (main thread). */
     const SStringPak& GetStringPak() const;

@@ -102,6 +102,8 @@ bool SLibraryMgr::UpdateUserInfoForFilesInLocation(const SLocationInfo& location
     std::vector<std::pair<long, SFileSpec>> matches;
     for (const SFileSpec& entry : entries)
     {
+        if (s_ScanFileHook)
+            s_ScanFileHook(run);
         if (!run)
             return false;
         if (!IsTunewrightMusicFile(entry))

@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstddef>
 #include <string>
 #include <thread>
 
 #include "engine/reading/CAudioFileProbe.h"
 #include "engine/reading/CReaderPool.h"
+#include "engine/reading/CSoundEngineUtil.h"
 #include "support/AudioFixture.h"
 #include "support/TempTree.h"
 
@@ -151,3 +154,133 @@ TEST(CAudioFileProbe, NeverOpensWhatIsNoRegularFile)
     EXPECT_NE(pool.createReaderFor(juce::String(tree.Path("link.wav"))), nullptr);
 }
 } // namespace
+
+extern "C" __attribute__((weak)) int __sanitizer_install_malloc_and_free_hooks(
+    void (*mallocHook)(const volatile void*, std::size_t), void (*freeHook)(const volatile void*));
+
+namespace
+{
+/** The largest single allocation while recording, seen through the sanitizer's hooks. */
+std::atomic<bool> g_Recording{false};
+std::atomic<std::size_t> g_Largest{0};
+
+void OnMalloc(const volatile void*, std::size_t size)
+{
+    if (g_Recording && size > g_Largest)
+        g_Largest = size;
+}
+void OnFree(const volatile void*) {}
+
+/** Whether allocations can be watched (a sanitised build); installs the hooks once. */
+bool WatchAllocations()
+{
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks != nullptr &&
+                                  __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+    return installed;
+}
+
+/** The file with a chunk appended that claims `claimed` bytes and holds 8, its container's length grown by 16. */
+std::string WithGreedyChunk(std::string file, const char* id, juce::uint32 claimed, bool bigEndian)
+{
+    const auto put = [bigEndian](std::string& bytes, std::size_t at, juce::uint32 value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * (bigEndian ? 3 - i : i))) & 0xFF);
+    };
+    std::string chunk = std::string(id, 4) + std::string(4, '\0') + std::string(8, '\x11');
+    put(chunk, 4, claimed);
+    const juce::uint32 container = bigEndian ? juce::ByteOrder::bigEndianInt(file.data() + 4)
+                                             : juce::ByteOrder::littleEndianInt(file.data() + 4);
+    put(file, 4, container + static_cast<juce::uint32>(chunk.size()));
+    return file + chunk;
+}
+} // namespace
+
+// A damaged chunk that claims gigabytes where the file holds a few bytes is read as what the
+// file holds: the reader never sets gigabytes aside for it, and the sound reads as before.
+TEST(CAudioFileProbe, AChunkThatClaimsMoreThanTheFileHoldsIsReadAsWhatItHolds)
+{
+    TempTree tree;
+    ASSERT_TRUE(WriteAudioFile(tree.Path("a.wav"), AudioFileKind::Wav, 44100, 2, 4410, SineSignal(44100, 220)));
+    ASSERT_TRUE(WriteAudioFile(tree.Path("b.aif"), AudioFileKind::Aiff, 48000, 1, 960, SineSignal(48000, 220)));
+    ASSERT_TRUE(WriteAudioFile(tree.Path("c"), AudioFileKind::Sdtw, 96000, 2, 9600, SineSignal(96000, 220)));
+    const std::string wav = TempTree::Read(tree.Path("a.wav")), aiff = TempTree::Read(tree.Path("b.aif")),
+                      sdtw = TempTree::Read(tree.Path("c"));
+    const struct
+    {
+        std::string name;
+        std::string bytes;
+        unsigned long rate;
+        unsigned long long length;
+    } cases[] = {
+        {"cue.wav", WithGreedyChunk(wav, "cue ", 0xFFFFFFF0u, false), 44100, 4410},
+        {"bext.wav", WithGreedyChunk(wav, "bext", 0x7FFFFFFFu, false), 44100, 4410},
+        {"smpl.sdtw", WithGreedyChunk(sdtw, "smpl", 0xC0000000u, false), 96000, 9600},
+        {"inst.aif", WithGreedyChunk(aiff, "INST", 0xFFFFFFF0u, true), 48000, 960},
+    };
+    const bool watched = WatchAllocations();
+    for (const auto& c : cases)
+    {
+        tree.Write(c.name, c.bytes);
+        unsigned long rate = 0;
+        unsigned long long length = 0;
+        unsigned short channels = 0, bits = 0;
+        int error = -1;
+        g_Largest = 0;
+        g_Recording = true;
+        const bool readable = CAudioFileProbe::canReadAudioFile(tree.Spec(c.name), rate, length, channels, bits, error);
+        g_Recording = false;
+        EXPECT_TRUE(readable) << c.name;
+        EXPECT_EQ(rate, c.rate) << c.name;
+        EXPECT_EQ(length, c.length) << c.name;
+        if (watched)
+        {
+            EXPECT_LT(g_Largest.load(), std::size_t(1) << 24) << c.name << ": the largest allocation while probing";
+        }
+        EXPECT_EQ(TempTree::Read(tree.Path(c.name)), c.bytes) << "the file is never changed";
+    }
+}
+
+// A file of more channels than the engine reads is refused by the probe and the session's
+// reader alike: the toolkit's reader would never end a read of frames that wide.
+TEST(CAudioFileProbe, AFileOfTooManyChannelsIsRefused)
+{
+    TempTree tree;
+    const auto wave = [](juce::uint16 channels) {
+        juce::MemoryOutputStream out;
+        const juce::uint32 dataBytes = channels * 2u * 4u; // four frames of 16 bits
+        out.write("RIFF", 4);
+        out.writeInt(static_cast<int>(36 + dataBytes));
+        out.write("WAVEfmt ", 8);
+        out.writeInt(16);
+        out.writeShort(1);
+        out.writeShort(static_cast<short>(channels));
+        out.writeInt(48000);
+        out.writeInt(static_cast<int>(48000u * channels * 2u));
+        out.writeShort(static_cast<short>(channels * 2));
+        out.writeShort(16);
+        out.write("data", 4);
+        out.writeInt(static_cast<int>(dataBytes));
+        out.writeRepeatedByte(1, dataBytes);
+        return std::string(static_cast<const char*>(out.getData()), out.getDataSize());
+    };
+    for (const juce::uint16 channels : {juce::uint16(2), juce::uint16(CSoundEngineUtil::kMaxFileChannels),
+                                        juce::uint16(CSoundEngineUtil::kMaxFileChannels + 1), juce::uint16(3000)})
+    {
+        const std::string name = "wide" + std::to_string(channels) + ".wav";
+        tree.Write(name, wave(channels));
+        const bool readable = channels <= CSoundEngineUtil::kMaxFileChannels;
+        unsigned long rate = 0;
+        unsigned long long length = 0;
+        unsigned short found = 0, bits = 0;
+        int error = -1;
+        EXPECT_EQ(CAudioFileProbe::canReadAudioFile(tree.Spec(name), rate, length, found, bits, error), readable) << name;
+        EXPECT_EQ(error, readable ? 0 : 1) << name;
+        CReaderPool pool;
+        CReaderFile* file = pool.createReaderFor(juce::String(tree.Path(name)));
+        EXPECT_EQ(file != nullptr, readable) << name;
+        if (file != nullptr)
+        {
+            EXPECT_EQ(file->reader()->lengthInSamples, 4) << name;
+        }
+    }
+}

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "engine/video/CVideoExport.h"
 #include "engine/video/VideoFixture.h"
@@ -26,6 +28,31 @@ public:
     void SetIndeterminate(bool on) override { indeterminate.push_back(on); }
     juce::String title;
     std::vector<bool> indeterminate;
+};
+
+/** A fake box whose updates can be waited for from another thread. */
+class CountingProgressBox : public FakeProgressBox
+{
+public:
+    using FakeProgressBox::FakeProgressBox;
+    void SetCurrentValue(long value) override
+    {
+        FakeProgressBox::SetCurrentValue(value);
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        ++m_Updates;
+        m_Updated.notify_all();
+    }
+    /** Returns once the box has had this many updates. */
+    void WaitForUpdates(int count)
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Updated.wait(lock, [&] { return m_Updates >= count; });
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Updated;
+    int m_Updates = 0;
 };
 
 /** The level of each two-second part of one channel of a decoded stereo file. */
@@ -120,17 +147,27 @@ TEST(VideoSoundExtractorTest, ShowsProgressInTheBoxItIsGiven)
     EXPECT_LE(box.values.back(), 100);
 }
 
-// Cancel stops the extraction: the result is -128 and an earlier output stays as it was.
+// Cancel stops the extraction: the result is -128 and an earlier output stays as it was. The
+// box cancels at its first update; the decoding thread is held after its first packet until
+// the box has had a second update, by which time the cancel has been seen, so the extraction
+// is cancelled in its middle however fast the machine decodes.
 TEST(VideoSoundExtractorTest, CancelLeavesTheEarlierOutputAlone)
 {
     const VideoFiles& files = VideoFiles::Get();
     TempTree tree;
     const std::string out = tree.Write("sound.wav", "the earlier sound");
-    TitledProgressBox box(1);
-    CVideoExport exporter(nullptr, nullptr);
+    CountingProgressBox box(1);
+    VideoSoundExtractor extractor;
+    extractor.setProgressBox(&box);
+    int packets = 0;
+    extractor.setPacketHook([&] {
+        if (packets++ == 0)
+            box.WaitForUpdates(2);
+    });
     int error = 0;
-    EXPECT_FALSE(exporter.extractAudio(Text(files.mov), Text(out), 48000, error, &box));
+    EXPECT_FALSE(extractor.extractAudio(Text(files.mov), Text(out), 48000, error));
     EXPECT_EQ(-128, error);
+    EXPECT_EQ(1, packets) << "the extraction stopped at the packet it was held at";
     EXPECT_EQ(1, box.finished);
     std::ifstream in(out);
     EXPECT_EQ("the earlier sound", std::string(std::istreambuf_iterator<char>(in), {}));

@@ -29,11 +29,14 @@ int Counter(const juce::Image& image)
     return number;
 }
 
-/** Delivers messages (the view's timer among them) until the condition holds; false after 10 s. */
+/**
+    Delivers messages (the view's timer among them) until the condition holds; false after a
+    generous minute, so a fault fails the test instead of hanging it (a busy machine decodes late).
+*/
 template <typename Condition>
 bool Pump(Condition condition)
 {
-    const double deadline = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+    const double deadline = juce::Time::getMillisecondCounterHiRes() + 60000.0;
     while (!condition())
     {
         if (juce::Time::getMillisecondCounterHiRes() > deadline)
@@ -163,19 +166,30 @@ TEST_F(VlcComponentTest, TheViewsAreInterchangeable)
     ASSERT_TRUE(drawn.load(file));
     EXPECT_DOUBLE_EQ(headless.getDuration(), drawn.getDuration());
     EXPECT_NEAR(ProbeNumber(video, "format=duration"), drawn.getDuration(), 1e-9);
-    for (CVideoView* view : {static_cast<CVideoView*>(&headless), static_cast<CVideoView*>(&drawn)})
+    // Each view plays for a while at twice real time; the time it played is measured around
+    // its play and stop, so a busy machine that runs the test late changes nothing.
+    CVideoView* const views[] = {&headless, &drawn};
+    double started[2][2] = {}; // before and after play
+    for (int i = 0; i < 2; ++i)
     {
-        view->setOffset(0.5);
-        view->setPlayPosition(2.0);
-        EXPECT_DOUBLE_EQ(2.0, view->getPlayPosition());
-        view->setRate(2.0f);
-        view->play();
+        views[i]->setOffset(0.5);
+        views[i]->setPlayPosition(2.0);
+        EXPECT_DOUBLE_EQ(2.0, views[i]->getPlayPosition());
+        views[i]->setRate(2.0f);
+        started[i][0] = juce::Time::getMillisecondCounterHiRes() / 1000.0;
+        views[i]->play();
+        started[i][1] = juce::Time::getMillisecondCounterHiRes() / 1000.0;
     }
     juce::Thread::sleep(300);
-    for (CVideoView* view : {static_cast<CVideoView*>(&headless), static_cast<CVideoView*>(&drawn)})
+    for (int i = 0; i < 2; ++i)
     {
+        CVideoView* view = views[i];
+        const double stopping = juce::Time::getMillisecondCounterHiRes() / 1000.0;
         view->stop();
-        EXPECT_NEAR(2.6, view->getPlayPosition(), 0.1) << "twice real time";
+        const double stopped = juce::Time::getMillisecondCounterHiRes() / 1000.0;
+        const double position = view->getPlayPosition();
+        EXPECT_GE(position, 2.0 + 2.0 * (stopping - started[i][1]) - 0.1) << "twice real time";
+        EXPECT_LE(position, 2.0 + 2.0 * (stopped - started[i][0]) + 0.1) << "twice real time";
         view->closeVideo();
         EXPECT_FALSE(view->isVideoOpen());
         EXPECT_EQ(-1.0, view->getPlayPosition());

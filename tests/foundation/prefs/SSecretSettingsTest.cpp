@@ -41,7 +41,13 @@ public:
 class SecretSettingsTest : public testing::Test
 {
 protected:
-    void SetUp() override { m_Env.Set("TW_SECRETS_FILE", m_Tree.Path("config/secrets.txt")); }
+    void SetUp() override
+    {
+        m_Env.Set("TW_SECRETS_FILE", m_Tree.Path("config/secrets.txt"));
+        // What earlier tests logged and no one delivered is not this test's.
+        m_Log.All();
+        m_Log.lines.clear();
+    }
     void TearDown() override
     {
         SCryptoBase::ForgetContentPassPhrase();

@@ -63,10 +63,11 @@ TEST(SDatabaseLock, SecondAcquirerWaitsForTheRelease)
         acquired = true;
     });
 
-    // The waiter prepares first, then blocks.
-    for (int i = 0; i < 200 && prepared < 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The waiter prepares first, then blocks: however late it runs, it cannot have the lock
+    // while the library holds it.
+    while (prepared < 2)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // time for a waiter that does not wait to show it
     EXPECT_EQ(prepared, 2);
     EXPECT_FALSE(acquired);
     EXPECT_EQ(lock.GetOwner(), SDatabaseLock::eLockOwnerLibrary);

@@ -287,13 +287,23 @@ TEST_F(SSQLDatabaseTest, FailingStatementIsRetriedByThePolicy)
         else if (policy == "low")
             database.SetRetryLow();
         database.failures = 0;
+        // The pauses the policy asks for are counted; how long the machine takes beyond them
+        // is its own affair.
+        long paused = 0;
+        int pauses = 0;
+        SSQLDatabase::SetRetryPauseHook([&](long milliseconds) {
+            paused += milliseconds;
+            ++pauses;
+        });
         const auto start = std::chrono::steady_clock::now();
         EXPECT_NE(database.ExecuteCallback("SELECT fail()"), 0);
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        SSQLDatabase::SetRetryPauseHook(nullptr);
         EXPECT_EQ(database.failures, c.attempts) << policy;
+        EXPECT_EQ(pauses, c.attempts - 1) << policy << ": one pause before each retry";
+        EXPECT_EQ(paused, c.minimumMilliseconds) << policy;
         EXPECT_GE(elapsed, c.minimumMilliseconds) << policy;
-        EXPECT_LT(elapsed, c.minimumMilliseconds + 1000) << policy;
     }
 
 }

@@ -41,6 +41,9 @@ protected:
         CatalogueTest::SetUp();
         SetStoreServices(m_Store);
         ASSERT_EQ(0, Manager().CreateUILibrary());
+        // No scan runs, and none that an earlier test started reports its end here.
+        Manager().StopLibMgrThread();
+        SLibraryMgr::s_bThreadWorkComplete = false;
     }
     void TearDown() override
     {

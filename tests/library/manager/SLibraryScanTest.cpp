@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "library/SyntheticCatalogue.h"
@@ -45,6 +47,7 @@ protected:
     void TearDown() override
     {
         SLibraryMgr::Get()->StopLibMgrThread();
+        SLibraryMgr::s_ScanFileHook = nullptr;
         CatalogueTest::TearDown();
         SBroadcast::Get()->RemoveListener(&m_Listener);
         SBroadcast::Destroy();
@@ -209,13 +212,23 @@ TEST_F(ScanTest, TakingTheLockStopsTheScanPromptly)
     for (int n = 0; n < 8000; ++n)
         m_Environment->Write(m_Tree->oldStyle / ("Other " + std::to_string(n) + ".sds"), "");
     SDatabaseLock& lock = SDatabaseLock::Get();
+    // The scan is held at the 100th file it looks at until it is told to stop; it must stop
+    // there, without looking at another file.
+    std::atomic<int> looked{0};
+    std::promise<void> walking;
+    SLibraryMgr::s_ScanFileHook = [&](const std::atomic<bool>& run) {
+        if (++looked != 100)
+            return;
+        walking.set_value();
+        while (run)
+            std::this_thread::yield();
+    };
     Manager().StartLibMgrThread();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    walking.get_future().wait();
     ASSERT_FALSE(SLibraryMgr::s_bThreadWorkComplete) << "the scan ended before the lock was taken";
-    const auto before = Clock::now();
     lock.AcquireLock(SDatabaseLock::eLockOwnerUpdater, false);
-    const auto stopping = Clock::now() - before;
-    EXPECT_LT(stopping, std::chrono::milliseconds(1500));
+    SLibraryMgr::s_ScanFileHook = nullptr;
+    EXPECT_EQ(100, looked) << "the scan looked at further files after it was told to stop";
     EXPECT_FALSE(Manager().IsScanThreadStarted());
     EXPECT_TRUE(SLibraryMgr::s_bThreadWorkComplete) << "a stopped scan still reports its end";
     EXPECT_EQ("0|", Where(1000).substr(0, 2)) << "the old-style location comes first; the shared one never came";

@@ -248,9 +248,9 @@ TEST_F(SExportControllerTest, AnExistingTargetIsReplacedOnlyWhenItIsOursAndOnlyB
     silent.m_bSilent = true;
     cancelled.m_pRunModeInfo = &silent;
     cancelled.m_pResult = &result;
-    m_Engines->blockDelayMs = 20;
+    m_Engines->holdUntilCancelled = true;
     EXPECT_FALSE(m_Controller->Export(cancelled, false));
-    m_Engines->blockDelayMs = 0;
+    m_Engines->holdUntilCancelled = false;
     EXPECT_EQ(Read(Target("theirs(2).wav")), before);
     EXPECT_TRUE(m_Boxes.empty());
 

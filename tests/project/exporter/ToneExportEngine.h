@@ -46,8 +46,8 @@ inline std::vector<SToneSpan> TonesOf(const SSeqTrack& track)
 class SToneSource : public CExportSampleSource
 {
 public:
-    explicit SToneSource(std::vector<SToneSpan> tones, int blockDelayMs = 0)
-        : m_Tones(std::move(tones)), m_DelayMs(blockDelayMs)
+    explicit SToneSource(std::vector<SToneSpan> tones, bool holdUntilCancelled = false)
+        : m_Tones(std::move(tones)), m_Hold(holdUntilCancelled)
     {
     }
 
@@ -64,6 +64,14 @@ public:
     std::uint64_t getTotalFrames() const override { return m_Total; }
     int readFrames(juce::AudioBuffer<float>& buffer, int numFrames) override
     {
+        // A held render gives nothing until it is cancelled: it cannot end before its box
+        // has cancelled it, however busy the machine.
+        if (m_Hold)
+        {
+            while (!juce::Thread::currentThreadShouldExit())
+                juce::Thread::sleep(1);
+            return 0;
+        }
         const int count = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(numFrames), m_Total - m_Next));
         for (int i = 0; i < count; ++i)
         {
@@ -76,8 +84,6 @@ public:
             buffer.setSample(1, i, -value);
         }
         m_Next += static_cast<std::uint64_t>(count);
-        if (m_DelayMs > 0)
-            juce::Thread::sleep(m_DelayMs);
         return count;
     }
 
@@ -87,13 +93,13 @@ private:
     double m_Start = 0.0;
     std::uint64_t m_Total = 0;
     std::uint64_t m_Next = 0;
-    int m_DelayMs = 0;
+    bool m_Hold = false;
 };
 
 /** A tone source with its renderer, kept together for one engine. */
 struct SToneRenderer
 {
-    SToneRenderer(std::vector<SToneSpan> tones, int blockDelayMs) : source(std::move(tones), blockDelayMs), renderer(source) {}
+    SToneRenderer(std::vector<SToneSpan> tones, bool hold) : source(std::move(tones), hold), renderer(source) {}
     SToneSource source;
     CSourceRenderer renderer;
 };
@@ -105,11 +111,11 @@ public:
     std::unique_ptr<SExportEngine> MakeEngine(const SExportEngineSetup& setup) override
     {
         setups.push_back(setup);
-        auto tones = std::make_shared<SToneRenderer>(TonesOf(*setup.track), blockDelayMs);
+        auto tones = std::make_shared<SToneRenderer>(TonesOf(*setup.track), holdUntilCancelled);
         return std::make_unique<SWriterExportEngine>(setup, std::shared_ptr<CExportRenderer>(tones, &tones->renderer));
     }
     std::vector<SExportEngineSetup> setups;
-    int blockDelayMs = 0; ///< a slow render, for the cancel tests
+    bool holdUntilCancelled = false; ///< renders that only a cancel ends, for the cancel tests
 };
 
 /** The samples of a sound file, channel after channel; empty when it does not read. */
