@@ -21,6 +21,7 @@
 #include "foundation/text/SText.h"
 #include "foundation/xml/SXMLDatabase.h"
 #include "platform/MemoryNotificationChannel.h"
+#include "sequence/sound/SSoundFileMgr.h"
 #include "support/BroadcastFixture.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempTree.h"
@@ -195,6 +196,9 @@ protected:
         shellObject.reset();
         SetShellStepObserver(nullptr);
         SApplicationController::Destroy();
+        // A tick of the controller's timer may have made the sound-file registry, whose loader
+        // thread would otherwise still wait when the program's statics go.
+        SSoundFileMgr::Destroy();
         SPluginManager::Destroy();
         SMessageDialog::SetAnswerer(nullptr);
         SMessageDialog::Destroy();
