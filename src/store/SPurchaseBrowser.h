@@ -7,6 +7,7 @@
 #include "foundation/messaging/SMessageListener.h"
 #include "foundation/text/SString.h"
 #include "foundation/time/STimer.h"
+#include "store/SStoreProtocol.h"
 
 namespace juce
 {
@@ -124,16 +125,16 @@ private:
 class SPurchaseBrowserBase
 {
 public:
-    static constexpr const char* kCookieName = "PHPSESSID";
-    static constexpr const char* kMetaResponse = "tw-resp";
+    static constexpr const char* kCookieName = StoreProtocol::kCookieName;
+    static constexpr const char* kMetaResponse = StoreProtocol::kMetaResponse;
     static constexpr const char* kPendingComplete = "completed";
     static constexpr const char* kPendingRemoved = "removed";
-    static constexpr const char* kCartMetadata = "tw-cart";
-    static constexpr const char* kPurchaseInfo = "tw-twdl";
-    static constexpr const char* kPendingInfo = "tw-pendingInstalls";
-    static constexpr const char* kMusicLicenseInfo = "tw-music-owned";
+    static constexpr const char* kCartMetadata = StoreProtocol::kCartMetadata;
+    static constexpr const char* kPurchaseInfo = StoreProtocol::kPurchaseInfo;
+    static constexpr const char* kPendingInfo = StoreProtocol::kPendingInfo;
+    static constexpr const char* kMusicLicenseInfo = StoreProtocol::kMusicLicenseInfo;
     /** The platform tag sent with a login. */
-    static constexpr const char* kPlatformTag = "LINUX";
+    static constexpr const char* kPlatformTag = StoreProtocol::kPlatformTag;
     /** Build polling gives up after this many seconds. */
     static constexpr double kBuildPollLimitSeconds = 30.0 * 60.0;
     /** The reply request codes. */

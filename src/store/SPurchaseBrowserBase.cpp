@@ -534,6 +534,9 @@ int SPurchaseBrowserBase::ListPendingInstalls()
 
 bool SPurchaseBrowserBase::AsyncListPendingInstalls()
 {
+    // A start that is refused (another request runs) leaves the list as it is.
+    if (!GetListener()->CanStartNewAsync())
+        return false;
     SAccountMgr::Get()->ClearSavedPurchaseInfo();
     return AsyncBrowserStartup(StoreURL(eUrlPendingInstalls), SString(), kBrowserAsyncPendingInstalls);
 }
