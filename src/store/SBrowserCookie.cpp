@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "foundation/jobs/SFileDownloader.h"
 #include "foundation/system/SLocation.h"
 #include "foundation/text/FileText.h"
 #include "store/SPurchaseBrowser.h"
@@ -113,4 +114,9 @@ void SBrowserCookie::DeleteLoginCookie()
         return;
     lines.erase(end, lines.end());
     WriteJar(lines);
+}
+
+void SBrowserCookie::AttachJar(SFileDownloader& downloader)
+{
+    downloader.SetCookieJar(JarFile(), FileText::ToUTF8(SLocation::Get()->GetWebHost()));
 }

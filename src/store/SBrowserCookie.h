@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+class SFileDownloader;
+
 /**
     The store's session cookie and the one cookie jar that holds it: a Netscape-format file
     "store-cookies.txt" in the per-user data folder, readable by the user only (0600). The
@@ -26,6 +28,8 @@ public:
     static std::vector<std::string> ReadJar();
     /** Replaces the jar with these cookie lines, written to a 0600 file that takes the jar's place. */
     static bool WriteJar(const std::vector<std::string>& lines);
+    /** Lets a download send the store host's cookies of the jar (and so fetch https only). */
+    static void AttachJar(SFileDownloader& downloader);
     /** Whether a jar line is the login cookie of the store host. */
     static bool IsLoginCookieLine(const std::string& line);
 };

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "library/records/SCueInfo.h"
 #include "store/SBrowserCookie.h"
 #include "store/SStoreTransport.h"
@@ -372,7 +375,17 @@ TEST_F(StoreTest, WithoutACredentialStoreThePasswordGoesNowhereAndTheUserIsToldO
     EXPECT_EQ(0u, m_Credentials->Count());
     const auto told = std::count(m_Collaborators->messages.begin(), m_Collaborators->messages.end(), "ERR_NO_CREDENTIAL_STORE");
     EXPECT_LE(told, 1);
-    EXPECT_EQ("", U(SUserPrefs::Get()->GetOnlineLoginPassword().IsEmpty() ? SString() : S("x")));
+    SUserPrefs::Get()->Flush();
+    // Nothing anywhere in the user's folders holds the password.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_Tree.Root()))
+    {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(std::string::npos, content.find("secret")) << entry.path();
+        EXPECT_EQ(std::string::npos, content.find("other")) << entry.path();
+    }
 }
 
 TEST_F(StoreTest, APlainNamePreferenceIsTakenAndStoredHidden)

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "JuceHeader.h"
+#include "foundation/jobs/SFileDownloader.h"
 #include "store/SBrowserCookie.h"
 #include "store/SStoreTransport.h"
 #include "support/ExternalTool.h"
@@ -134,6 +135,19 @@ TEST_F(StoreServerTest, TheAccountLogsInListsBuildsAndLogsOutOverVerifiedTls)
     SString download;
     EXPECT_TRUE(account->GetCurrentDownload(download));
     EXPECT_EQ("https://" + m_Host + "/files/b2.twdl", U(download));
+    // The package comes with the session cookie of the jar; the jar allows https only.
+    const std::string package = m_Tree.Path("b2.twdl");
+    SFileDownloader downloader(SFileSpec(download), SFileSpec(S(package.c_str())));
+    SBrowserCookie::AttachJar(downloader);
+    EXPECT_TRUE(downloader.Process()) << U(downloader.GetLastError());
+    std::ifstream in(package);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ("TWDL package b2.twdl\n", content);
+    SFileDownloader plain(SFileSpec(S(("http://" + m_Host + "/files/b2.twdl").c_str())), SFileSpec(S(package.c_str())));
+    SBrowserCookie::AttachJar(plain);
+    EXPECT_FALSE(plain.Open());
+    EXPECT_FALSE(plain.Process());
+
     auto failing = SPurchaseBrowserBase::Make();
     EXPECT_EQ(8, failing->PrepareDownload(S(("https://" + m_Host + "/dl/fail").c_str()), nullptr));
     EXPECT_EQ(-3, failing->GetErrorCode());
@@ -152,6 +166,9 @@ TEST_F(StoreServerTest, TheAccountLogsInListsBuildsAndLogsOutOverVerifiedTls)
     account->Logout();
     EXPECT_FALSE(SBrowserCookie::IsCookiePresent());
     EXPECT_EQ(130, SPurchaseBrowserBase::Make()->ListPendingInstalls()) << "the store no longer knows the session";
+    SFileDownloader after(SFileSpec(download), SFileSpec(S(m_Tree.Path("after.twdl").c_str())));
+    SBrowserCookie::AttachJar(after);
+    EXPECT_FALSE(after.Process()) << "no session, no package";
     log = ServerLog();
     EXPECT_NE(std::string::npos, log.rfind("GET /store/qvr/pendingInstalls cookie=none")) << log;
 }
