@@ -21,9 +21,14 @@
 
 namespace
 {
-// The one credential-store item that holds the remembered store password.
-constexpr const char* kPasswordService = "Tunewright store";
-constexpr const char* kPasswordAccount = "store-password";
+// The one credential-store item that holds the remembered store password: the item the
+// per-user preferences forget when they are reset.
+const std::string& PasswordService()
+{
+    static const std::string service = FileText::ToUTF8(SPrefs::kApplicationID);
+    return service;
+}
+constexpr const char* kPasswordAccount = "online_login_password";
 
 std::unique_ptr<SAccountMgr>& Instance()
 {
@@ -103,7 +108,7 @@ SAccountMgr::SAccountMgr()
         m_Username = SStringObfuscator::Recover(stored);
     }
     if (m_Credentials->IsAvailable())
-        if (const auto password = m_Credentials->Find(kPasswordService, kPasswordAccount))
+        if (const auto password = m_Credentials->Find(PasswordService(), kPasswordAccount))
             m_Password = FileText::FromUTF8(*password);
 }
 
@@ -140,7 +145,7 @@ void SAccountMgr::SetPasswordInternal(const SString& password)
     m_Password = password;
     if (password.IsEmpty())
     {
-        m_Credentials->Remove(kPasswordService, kPasswordAccount);
+        m_Credentials->Remove(PasswordService(), kPasswordAccount);
         return;
     }
     if (!m_Credentials->IsAvailable())
@@ -148,7 +153,7 @@ void SAccountMgr::SetPasswordInternal(const SString& password)
         TellNoCredentialStoreOnce();
         return;
     }
-    if (m_Credentials->Store(kPasswordService, kPasswordAccount, Utf8(password)) != platform::CredentialResult::ok)
+    if (m_Credentials->Store(PasswordService(), kPasswordAccount, Utf8(password)) != platform::CredentialResult::ok)
         SLogFile::Get()->Log("Store: the credential store refused the store password.");
 }
 

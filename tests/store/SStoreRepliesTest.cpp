@@ -1,5 +1,7 @@
 #include "store/StoreFixture.h"
 
+#include "support/FakeProgressBox.h"
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -74,7 +76,7 @@ TEST_F(StoreTest, ARepliedPasswordIsIgnoredAndTheTypedCredentialsStay)
     EXPECT_EQ(2, SPurchaseBrowserBase::Make()->Login(S("typed@x.y"), S("typed")));
     EXPECT_EQ("typed@x.y", U(account->GetUsername()));
     EXPECT_EQ("typed", U(account->GetPassword()));
-    EXPECT_EQ("typed", m_Credentials->Find("Tunewright store", "store-password").value_or(""));
+    EXPECT_EQ("typed", m_Credentials->Find(U(SPrefs::kApplicationID), "online_login_password").value_or(""));
     EXPECT_EQ("other@x.y", U(account->GetServerLogin())) << "shown, not stored as the login";
 }
 
@@ -333,6 +335,20 @@ TEST_F(StoreTest, BuildPollingFollowsEachStateAndStopsAtItsLimit)
     EXPECT_EQ(8, SPurchaseBrowserBase::Make()->PrepareDownload(S("https://store.test/dl/ab12"), nullptr));
     EXPECT_EQ(360, polls);
     EXPECT_DOUBLE_EQ(30.0 * 60.0, m_Store.clock - start);
+
+    // Cancelling the progress box ends the polling after the poll under way.
+    FakeProgressBox box;
+    polls = 0;
+    m_Store.serve = [&](const std::string&, const std::string&) {
+        if (++polls == 2)
+            box.Cancel();
+        return build("building");
+    };
+    auto cancelled = SPurchaseBrowserBase::Make();
+    EXPECT_EQ(8, cancelled->PrepareDownload(S("https://store.test/dl/ab12"), &box));
+    EXPECT_EQ(2, polls);
+    EXPECT_EQ("The build of your purchase was cancelled.", U(cancelled->GetErrorText()));
+    EXPECT_EQ(0u, U(box.progressLine).find("Building your purchase: 0:"));
 }
 
 // ---- Account -------------------------------------------------------------------------------
