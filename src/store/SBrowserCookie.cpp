@@ -36,7 +36,7 @@ std::vector<std::string> Fields(const std::string& line)
 
 std::filesystem::path SBrowserCookie::JarFile()
 {
-    return std::filesystem::path(FileText::ToUTF8(SLocation::Get()->GetCommonFolder().GetPath())) / "store-cookies.txt";
+    return std::filesystem::path(SLocation::Get()->GetFolder(eCommonFolder).GetNativePath()) / "store-cookies.txt";
 }
 
 std::vector<std::string> SBrowserCookie::ReadJar()

@@ -25,6 +25,7 @@
 #include "store/SPurchaseBrowser.h"
 #include "store/SStoreCollaborators.h"
 #include "support/BroadcastFixture.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempTree.h"
 
 /** One scripted store page: where it ended up, its decoded meta tags, and whether it failed. */
@@ -190,7 +191,10 @@ protected:
         if (const char* saved = std::getenv("XDG_CONFIG_HOME"))
             m_SavedConfig = saved;
         ::setenv("XDG_CONFIG_HOME", m_Tree.Folder("config").c_str(), 1);
+        m_Environment.Set("TW_COMMON_FOLDER", m_Tree.Folder("common"));
+        m_Environment.Set("XDG_DATA_HOME", m_Tree.Folder("data"));
         Reset();
+        SLocation::Destroy();
         SLocation::Get()->SetFolder(eCommonFolder, SFileSpec(FileText::FromUTF8(m_Tree.Folder("common")), true));
         SWebHosts hosts;
         hosts.shipping = SString(u"store.test");
@@ -287,6 +291,7 @@ protected:
     static std::string U(const SString& text) { return FileText::ToUTF8(text); }
 
     TempTree m_Tree;
+    ScopedEnvironment m_Environment;
     std::optional<std::string> m_SavedConfig;
     std::shared_ptr<platform::InMemoryCredentialStore> m_Credentials = std::make_shared<platform::InMemoryCredentialStore>();
     std::shared_ptr<RecordingCollaborators> m_Collaborators;
