@@ -528,6 +528,27 @@ TEST_F(StoreTest, AsynchronousRequestsRunOneAtATimeAndCompleteByMessage)
     };
     const int loginMessages = Count(kMsgLoginChanged);
     ASSERT_TRUE(SPurchaseBrowserBase::AsyncCartCheck(true));
+    // While the start-up check runs the login actions do nothing and the buttons are off.
+    const size_t dialogs = m_Collaborators->loginDialogs.size();
+    account->UpdateServerLogin(S("me@x.y"), S("Mo"));
+    EXPECT_FALSE(account->Login(SAccountMgr::kLoginFromMenu));
+    account->ChangeLogin();
+    account->Logout();
+    EXPECT_EQ(dialogs, m_Collaborators->loginDialogs.size());
+    EXPECT_TRUE(account->IsLoggedIn());
+    account->SetNumItemsInCart(2, 0, false);
+    SString label;
+    bool enabled = true;
+    account->GetCartButtonState(label, enabled);
+    EXPECT_FALSE(enabled);
+    SCueInfo owned;
+    owned.SetCueID(5);
+    owned.SetOwned(true);
+    SString tip;
+    SAccountMgr::eCuratorAction action = SAccountMgr::kActionInsert;
+    account->GetStoreActionButtonState(owned, label, enabled, action, tip);
+    EXPECT_FALSE(enabled);
+    EXPECT_EQ(SAccountMgr::kActionNone, action);
     DeliverAsync();
     EXPECT_TRUE(account->IsLoggedIn());
     EXPECT_NE(std::string::npos, m_Store.requests.back().url.find("/store/qvr/pendingInstalls"));
