@@ -15,13 +15,13 @@ BUILD_PACKAGES=(
   libxml2-dev libxslt1-dev libsqlite3-dev libcrypto++-dev libminizip-dev
   zlib1g-dev libexempi-dev rapidjson-dev libsoundtouch-dev libresample1-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
-  libicu-dev libsecret-1-dev libglib2.0-dev uuid-dev
+  libicu-dev libsecret-1-dev libglib2.0-dev uuid-dev libssl-dev
 )
 # What the tests add: the tools that judge output, the test libraries, the display and bus.
 TEST_PACKAGES=(
   sqlite3 soundstretch ffmpeg sox libxml2-utils
   libgtest-dev libgmock-dev libbenchmark-dev time xvfb xauth fonts-dejavu-core dbus gnome-keyring
-  locales libimage-exiftool-perl
+  locales libimage-exiftool-perl openssl
   # The installed program's desktop entry is checked with desktop-file-validate.
   desktop-file-utils
   # The cue-sheet test renders the report in a real browser, headless.

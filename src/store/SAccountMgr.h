@@ -1,25 +1,153 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
+#include "foundation/text/SString.h"
+#include "store/SPurchaseItemInfo.h"
 #include "store/SShoppingCart.h"
 
-/** The store account of this user: whether it is logged in, and its cart. */
+namespace juce
+{
+class Component;
+}
+namespace platform
+{
+class CredentialStore;
+}
+
+class SCueInfo;
+class SJSONParser;
+class SProgressBoxBase;
+
+/**
+    The user's account with the store: the credentials, how far a login has come, what the
+    store last reported about the login, the cart counts and contents, and the purchased items
+    that wait to be installed. It runs the store sequences of more than one page (login, silent
+    login, the start-up connection, new purchases, the pending-installs action) one store page
+    at a time, on the main thread, and answers the interface's questions about store texts and
+    button states. Changes are announced with messages 34 (cart), 35 (login), 36 (store options).
+
+    The user name is kept in the preferences in its hidden form ("online_login_name"); the
+    password is kept only in the credential store, and only while remember-password is on.
+*/
 class SAccountMgr
 {
 public:
+    enum ELoginPhase : int
+    {
+        kNotLoggedIn = 0,
+        kLoggingIn = 1,
+        kGettingLicenses = 2,
+        kCheckingDownloads = 3,
+        kLoggedIn = 4
+    };
+
+    /** Who asks for the login dialog. */
+    enum ELoginAttribute : int
+    {
+        kLoginFromMenu = 2,
+        kLoginChange = 3,
+        kLoginAfterAsyncFailure = 4
+    };
+
+    /** The action of the store action button. */
+    enum eCuratorAction : int
+    {
+        kActionNone = 0,
+        kActionInsert = 1,
+        kActionSend = 2
+    };
+
     /** The singleton, created on first use. */
     static SAccountMgr* Get();
     /** Deletes the singleton. */
     static void Destroy();
+    /** The credential store the next singleton uses (null: the system's); for tests. */
+    static void SetCredentialStore(std::shared_ptr<platform::CredentialStore> store);
 
-    /** True while the store account is logged in. */
+    SAccountMgr();
+    virtual ~SAccountMgr();
+    SAccountMgr(const SAccountMgr&) = delete;
+    SAccountMgr& operator=(const SAccountMgr&) = delete;
+
+    // Credentials
+    const SString& GetUsername() const { return m_Username; }
+    /** Stores a different name and writes its hidden form; a name over 100 characters is refused (false). */
+    bool SetUsername(const SString& name);
+    const SString& GetPassword() const { return m_Password; }
+    /** Only while remember-password is on and the password differs: keeps it and stores it. */
+    void SetPassword(const SString& password);
+    void ClearPassword() { SetPasswordInternal(SString()); }
+    static bool GetRememberPassword();
+    static void SetRememberPassword(bool remember);
+    static bool GetDownloadAutomatically();
+    static void SetDownloadAutomatically(bool automatically);
+
+    // Login
+    bool Login(ELoginAttribute attribute);
+    bool SilentLogin();
+    bool TryAsyncLogin();
+    void Logout();
+    void ChangeLogin();
+    bool StartupStoreConnect(juce::Component* parent);
+    void SetLoginPhase(ELoginPhase phase);
+    ELoginPhase GetLoginPhase() const { return m_LoginPhase; }
+    void UpdateServerLogin(const SString& email, const SString& name);
+    void AsyncStartupTransition(bool);
     bool IsLoggedIn() const { return m_bLoggedIn; }
-    /** Ends the login. */
-    void Logout() { m_bLoggedIn = false; }
+    const SString& GetDisplayName() const { return m_DisplayName; }
+    const SString& GetServerLogin() const { return m_ServerLogin; }
 
+    // Cart
+    void SetNumItemsInCart(unsigned long items, unsigned long saved, bool force);
+    unsigned long GetNumItemsInCart() const { return m_ItemCount; }
+    unsigned long GetNumItemsSaved() const { return m_SavedCount; }
+    bool SaveCartContents(const char* json);
     const SShoppingCart& GetShoppingCart() const { return m_Cart; }
-    SShoppingCart& GetShoppingCart() { return m_Cart; }
+
+    // Licences, purchases and pending installs
+    bool ProcessMusicLicenses(const char* json);
+    void SavePurchasedLinks(SJSONParser& list);
+    void SaveDownloadInfo(SJSONParser& status);
+    void SaveItemInfo(const SString& url, const SString& name, long cueId, long libraryId);
+    void ClearSavedPurchaseInfo();
+    bool FilterInstalledItems();
+    void GetNewPurchases();
+    bool ProcessPendingInstalls(juce::Component* parent);
+    bool GetPendingInstalls(juce::Component* parent);
+    void RemovePendingInstalls(SProgressBoxBase* box);
+    bool GetItemInfo(SPurchaseItemInfo& out) const;
+    bool GetCurrentDownload(SString& url) const;
+    const std::vector<SPurchaseItemInfo>& GetPendingItems() const { return m_PendingItems; }
+    bool HasPendingItems() const { return m_bHasPendingItems; }
+
+    // Texts and button states
+    SString GetLoggedInAs() const;
+    SString GetQFWelcomeText() const;
+    bool IsLoginRunning() const;
+    void GetCartButtonState(SString& label, bool& enabled) const;
+    void GetStoreActionButtonState(const SCueInfo& cue, SString& label, bool& enabled, eCuratorAction& action,
+                                   SString& tip) const;
+    void GetAddUpgradeButtonState(const SCueInfo& cue, SString& label, SString& tip, bool& enabled) const;
+    void AddOrUpgradeCue(const SCueInfo& cue);
+    static void ForgotUsernamePassword();
 
 private:
+    void SetPasswordInternal(const SString& password);
+    static void Announce(int message);
+
+    SString m_Username;
+    SString m_Password;
+    SString m_ServerLogin;
+    SString m_DisplayName;
     bool m_bLoggedIn = false;
+    ELoginPhase m_LoginPhase = kNotLoggedIn;
+    unsigned long m_ItemCount = 0;
+    unsigned long m_SavedCount = 0;
     SShoppingCart m_Cart;
+    std::vector<SPurchaseItemInfo> m_PendingItems;
+    long m_CurrentItem = 0;
+    bool m_bHasPendingItems = false;
+    std::shared_ptr<platform::CredentialStore> m_Credentials;
 };

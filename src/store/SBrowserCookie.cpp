@@ -1,10 +1,122 @@
 #include "store/SBrowserCookie.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+#include "foundation/jobs/SFileDownloader.h"
+#include "foundation/system/SLocation.h"
+#include "foundation/text/FileText.h"
+#include "store/SPurchaseBrowser.h"
+
+namespace
+{
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::vector<std::string> Fields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::stringstream stream(line);
+    std::string field;
+    while (std::getline(stream, field, '\t'))
+        fields.push_back(field);
+    return fields;
+}
+} // namespace
+
+std::filesystem::path SBrowserCookie::JarFile()
+{
+    return std::filesystem::path(SLocation::Get()->GetFolder(eCommonFolder).GetNativePath()) / "store-cookies.txt";
+}
+
+std::vector<std::string> SBrowserCookie::ReadJar()
+{
+    std::vector<std::string> lines;
+    std::ifstream in(JarFile());
+    std::string line;
+    while (std::getline(in, line))
+    {
+        // "#HttpOnly_" lines are cookies; other "#" lines are comments.
+        if (line.empty() || (line[0] == '#' && line.rfind("#HttpOnly_", 0) != 0))
+            continue;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool SBrowserCookie::WriteJar(const std::vector<std::string>& lines)
+{
+    const std::filesystem::path jar = JarFile();
+    std::error_code error;
+    std::filesystem::create_directories(jar.parent_path(), error);
+    const std::filesystem::path temporary = jar.string() + ".new";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    std::string text = "# Netscape HTTP Cookie File\n";
+    for (const std::string& line : lines)
+        text += line + "\n";
+    bool written = ::fchmod(fd, 0600) == 0;
+    for (size_t done = 0; written && done < text.size();)
+    {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        written = n > 0;
+        done += written ? static_cast<size_t>(n) : 0;
+    }
+    written = ::close(fd) == 0 && written;
+    if (written)
+        std::filesystem::rename(temporary, jar, error);
+    if (!written || error)
+    {
+        std::filesystem::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+bool SBrowserCookie::IsLoginCookieLine(const std::string& line)
+{
+    const std::vector<std::string> fields = Fields(line);
+    if (fields.size() < 7 || fields[5] != SPurchaseBrowserBase::kCookieName)
+        return false;
+    std::string domain = Lower(fields[0]);
+    if (domain.rfind("#httponly_", 0) == 0)
+        domain.erase(0, 10);
+    if (!domain.empty() && domain[0] == '.')
+        domain.erase(0, 1);
+    std::string host = Lower(FileText::ToUTF8(SLocation::Get()->GetWebHost()));
+    if (const size_t colon = host.find(':'); colon != std::string::npos)
+        host.erase(colon);
+    return !host.empty() && domain == host;
+}
+
 bool SBrowserCookie::IsCookiePresent()
 {
-    return false;
+    const std::vector<std::string> lines = ReadJar();
+    return std::any_of(lines.begin(), lines.end(), IsLoginCookieLine);
 }
 
 void SBrowserCookie::DeleteLoginCookie()
 {
+    std::vector<std::string> lines = ReadJar();
+    const auto end = std::remove_if(lines.begin(), lines.end(), IsLoginCookieLine);
+    if (end == lines.end())
+        return;
+    lines.erase(end, lines.end());
+    WriteJar(lines);
+}
+
+void SBrowserCookie::AttachJar(SFileDownloader& downloader)
+{
+    downloader.SetCookieJar(JarFile(), FileText::ToUTF8(SLocation::Get()->GetWebHost()));
 }

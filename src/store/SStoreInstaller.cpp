@@ -17,17 +17,19 @@ public:
     bool IsAccountLoggedIn() const override { return SAccountMgr::Get()->IsLoggedIn(); }
     void GetCartCueIDs(std::list<long>& cueIds) const override
     {
-        SAccountMgr::Get()->GetShoppingCart().GetCueIDs(cueIds);
+        std::list<long> ids;
+        SAccountMgr::Get()->GetShoppingCart().GetCueIDs(ids);
+        cueIds.splice(cueIds.end(), ids);
     }
     long AddCueToCart(const SCueInfo& cue, juce::Component* window) override
     {
-        return SPurchaseBrowser().AddCueToCart(cue, window);
+        return SPurchaseBrowserBase::Make()->AddCueToCart(cue, window);
     }
     long UpgradeCue(const SCueInfo& cue, juce::Component* window) override
     {
-        return SPurchaseBrowser().UpgradeCue(cue, window);
+        return SPurchaseBrowserBase::Make()->UpgradeCue(cue, window);
     }
-    void GetAllMusicLicenses() override { SPurchaseBrowser().GetAllMusicLicenses(); }
+    void GetAllMusicLicenses() override { SPurchaseBrowserBase::Make()->GetAllMusicLicenses(); }
     bool InstallFile(const SFileSpec& package, int handling, juce::Component* window) override
     {
         return SUpdateMgr::Get()->InstallFile(package, static_cast<SUpdateMgr::EHandling>(handling), window);

@@ -3,9 +3,12 @@
 #include "library/records/SCueInfo.h"
 #include "library/manager/SStoreServices.h"
 #include "store/SStoreInstaller.h"
+#include "store/StoreFixture.h"
 
-TEST(SStoreServices, TheStoreAnswersNoAccountAnEmptyCartAndNotAvailable)
+// The store's own platform half: no store window in this build, so purchase pages fail.
+TEST_F(StoreTest, TheStoreAnswersNoAccountAnEmptyCartAndNotAvailable)
 {
+    SPurchaseBrowserBase::SetFactory(nullptr);
     const std::shared_ptr<SStoreServices> base = GetStoreServices();
     InstallStoreServices();
     const std::shared_ptr<SStoreServices> store = GetStoreServices();

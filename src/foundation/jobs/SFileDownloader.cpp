@@ -3,8 +3,11 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string>
 
 #include "JuceHeader.h"
@@ -142,16 +145,49 @@ struct SFileDownloader::Transfer
     }
 };
 
+void SFileDownloader::SetCookieJar(const std::filesystem::path& jar, const std::string& host)
+{
+    m_cookieJar = jar;
+    m_cookieHost = host;
+}
+
+std::vector<std::string> SFileDownloader::CookiesForHost(const std::filesystem::path& jar, const std::string& host)
+{
+    auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    };
+    std::string name = lower(host.substr(0, host.find(':')));
+    std::vector<std::string> lines;
+    std::ifstream in(jar);
+    std::string line;
+    while (!name.empty() && std::getline(in, line))
+    {
+        std::string domain = lower(line.substr(0, line.find('\t')));
+        if (domain.rfind("#httponly_", 0) == 0)
+            domain.erase(0, 10);
+        else if (!domain.empty() && domain[0] == '#')
+            continue;
+        if (!domain.empty() && domain[0] == '.')
+            domain.erase(0, 1);
+        if (domain == name && std::count(line.begin(), line.end(), '\t') >= 6)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
 bool SFileDownloader::Open()
 {
-    return m_source.IsValid() && !RequestableScheme(FileText::ToUTF8(m_source.GetURL())).empty();
+    const std::string scheme = RequestableScheme(FileText::ToUTF8(m_source.GetURL()));
+    return m_source.IsValid() && !scheme.empty() && (m_cookieJar.empty() || scheme == "https");
 }
 
 bool SFileDownloader::Process()
 {
     m_lastError = SString();
     const std::string url = FileText::ToUTF8(m_source.GetURL());
-    if (!m_source.IsValid() || RequestableScheme(url).empty())
+    const std::string scheme = RequestableScheme(url);
+    if (!m_source.IsValid() || scheme.empty() || (!m_cookieJar.empty() && scheme != "https"))
     {
         m_lastError = FileText::FromUTF8("The address cannot be requested.");
         return false;
@@ -190,7 +226,19 @@ bool SFileDownloader::Process()
     char errorText[CURL_ERROR_SIZE] = {};
     CURL* curl = transfer.curl;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    // With the store's cookies only https is allowed; curl sends each cookie only to its host.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, m_cookieJar.empty() ? "http,https,file" : "https");
+    if (!m_cookieJar.empty())
+    {
+        curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+        for (const std::string& cookie : CookiesForHost(m_cookieJar, m_cookieHost))
+            curl_easy_setopt(curl, CURLOPT_COOKIELIST, cookie.c_str());
+    }
+    // Verification is never turned off; tests name their own certificate authority.
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (const char* caFile = std::getenv("TW_CA_FILE"); caFile != nullptr && *caFile != '\0')
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);

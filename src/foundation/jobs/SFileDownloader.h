@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "foundation/types/SDataBlock.h"
 #include "foundation/jobs/SFileProcessor.h"
@@ -56,6 +59,19 @@ public:
     /** A transfer that receives nothing for this many seconds fails. */
     static constexpr long kTimeoutSeconds = 60;
 
+    /**
+        Sends the cookies of a Netscape-format jar that belong to the host (a name, optionally
+        with ":port"; its cookies only, never another host's), and then allows https only.
+        The jar is read, never written.
+    */
+    void SetCookieJar(const std::filesystem::path& jar, const std::string& host);
+
+    /** The cookie lines of the jar that belong to the host. */
+    static std::vector<std::string> CookiesForHost(const std::filesystem::path& jar, const std::string& host);
+
 private:
+    std::filesystem::path m_cookieJar;
+    std::string m_cookieHost;
+
     struct Transfer;
 };

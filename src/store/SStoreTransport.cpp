@@ -1,0 +1,325 @@
+#include "store/SStoreTransport.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "foundation/text/FileText.h"
+#include "store/SBrowserCookie.h"
+#include "store/SPurchaseBrowser.h"
+
+namespace
+{
+void InitialiseCurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool EqualsNoCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string DecodeEntities(const std::string& text)
+{
+    static const std::pair<const char*, char> kEntities[] = {
+        {"&amp;", '&'}, {"&quot;", '"'}, {"&#39;", '\''}, {"&apos;", '\''}, {"&lt;", '<'}, {"&gt;", '>'}};
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        bool replaced = false;
+        if (text[i] == '&')
+            for (const auto& [entity, c] : kEntities)
+                if (text.compare(i, std::char_traits<char>::length(entity), entity) == 0)
+                {
+                    out += c;
+                    i += std::char_traits<char>::length(entity) - 1;
+                    replaced = true;
+                    break;
+                }
+        if (!replaced)
+            out += text[i];
+    }
+    return out;
+}
+
+// The attributes of one tag's text (after the tag name, up to ">"), names lower-cased.
+std::vector<std::pair<std::string, std::string>> Attributes(const std::string& html, size_t& at)
+{
+    std::vector<std::pair<std::string, std::string>> attributes;
+    const size_t n = html.size();
+    while (at < n && html[at] != '>')
+    {
+        while (at < n && (std::isspace(static_cast<unsigned char>(html[at])) != 0 || html[at] == '/'))
+            ++at;
+        size_t start = at;
+        while (at < n && html[at] != '=' && html[at] != '>' && std::isspace(static_cast<unsigned char>(html[at])) == 0 &&
+               html[at] != '/')
+            ++at;
+        std::string name = html.substr(start, at - start);
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::string value;
+        while (at < n && std::isspace(static_cast<unsigned char>(html[at])) != 0)
+            ++at;
+        if (at < n && html[at] == '=')
+        {
+            ++at;
+            while (at < n && std::isspace(static_cast<unsigned char>(html[at])) != 0)
+                ++at;
+            if (at < n && (html[at] == '"' || html[at] == '\''))
+            {
+                const char quote = html[at++];
+                start = at;
+                while (at < n && html[at] != quote)
+                    ++at;
+                value = html.substr(start, at - start);
+                if (at < n)
+                    ++at;
+            }
+            else
+            {
+                start = at;
+                while (at < n && html[at] != '>' && std::isspace(static_cast<unsigned char>(html[at])) == 0)
+                    ++at;
+                value = html.substr(start, at - start);
+            }
+        }
+        if (!name.empty())
+            attributes.emplace_back(name, DecodeEntities(value));
+        else if (at < n && html[at] != '>')
+            ++at;
+    }
+    return attributes;
+}
+
+size_t OnData(char* data, size_t size, size_t count, void* user)
+{
+    auto* body = static_cast<std::string*>(user);
+    const size_t length = size * count;
+    if (body->size() + length > SStoreTransport::kMaxPageBytes)
+        return 0;
+    body->append(data, length);
+    return length;
+}
+} // namespace
+
+struct SStoreTransport::Handles
+{
+    CURL* easy = nullptr;
+    CURLM* multi = nullptr;
+    char errorText[CURL_ERROR_SIZE] = {};
+    ~Handles() { Release(); }
+    void Release()
+    {
+        if (multi != nullptr && easy != nullptr)
+            curl_multi_remove_handle(multi, easy);
+        curl_easy_cleanup(easy);
+        curl_multi_cleanup(multi);
+        easy = nullptr;
+        multi = nullptr;
+    }
+};
+
+SStoreTransport::SStoreTransport() = default;
+SStoreTransport::~SStoreTransport() = default;
+
+void SStoreTransport::ApplyCertificateSettings(void* curlHandle)
+{
+    CURL* curl = static_cast<CURL*>(curlHandle);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (const char* caFile = std::getenv("TW_CA_FILE"); caFile != nullptr && *caFile != '\0')
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile);
+}
+
+bool SStoreTransport::Start(const std::string& url, const std::string& post)
+{
+    m_Post = post;
+    m_Redirects = 0;
+    return Begin(url, !post.empty());
+}
+
+bool SStoreTransport::Begin(const std::string& url, bool post)
+{
+    InitialiseCurl();
+    m_Handles = std::make_unique<Handles>();
+    m_Body.clear();
+    m_PageURL = url;
+    m_ErrorText.clear();
+    m_ErrorCode = 0;
+    m_Succeeded = false;
+    m_Done = false;
+    if (!SPurchaseBrowserBase::IsStoreAddress(FileText::FromUTF8(url)))
+    {
+        m_ErrorCode = -1;
+        m_ErrorText = "The store address is not configured or is not a secure store page.";
+        m_Done = true;
+        return false;
+    }
+    m_Handles->easy = curl_easy_init();
+    m_Handles->multi = curl_multi_init();
+    CURL* curl = m_Handles->easy;
+    if (curl == nullptr || m_Handles->multi == nullptr)
+    {
+        m_ErrorCode = -1;
+        m_ErrorText = "The network library could not start.";
+        m_Done = true;
+        return false;
+    }
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, m_Handles->errorText);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnData);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &m_Body);
+    ApplyCertificateSettings(curl);
+    if (post)
+    {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(m_Post.size()));
+        curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, m_Post.c_str());
+    }
+    // The cookie engine with the jar's cookies; curl sends each only to its own host.
+    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+    for (const std::string& line : SBrowserCookie::ReadJar())
+        curl_easy_setopt(curl, CURLOPT_COOKIELIST, line.c_str());
+    curl_multi_add_handle(m_Handles->multi, curl);
+    return true;
+}
+
+bool SStoreTransport::IsRunning() const
+{
+    return !m_Done;
+}
+
+bool SStoreTransport::Step(int waitMillis)
+{
+    if (m_Done || m_Handles == nullptr)
+        return false;
+    int running = 0;
+    if (curl_multi_perform(m_Handles->multi, &running) != CURLM_OK)
+        running = 0;
+    if (running > 0)
+    {
+        curl_multi_poll(m_Handles->multi, nullptr, 0, waitMillis, nullptr);
+        curl_multi_perform(m_Handles->multi, &running);
+    }
+    if (running == 0)
+        Finish();
+    return !m_Done;
+}
+
+void SStoreTransport::Finish()
+{
+    CURLcode result = CURLE_FAILED_INIT;
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(m_Handles->multi, &left))
+        if (message->msg == CURLMSG_DONE)
+            result = message->data.result;
+    CURL* curl = m_Handles->easy;
+    // The cookies go back to the jar, whatever the page was.
+    struct curl_slist* cookies = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_COOKIELIST, &cookies) == CURLE_OK)
+    {
+        std::vector<std::string> lines;
+        for (struct curl_slist* c = cookies; c != nullptr; c = c->next)
+            lines.emplace_back(c->data);
+        curl_slist_free_all(cookies);
+        SBrowserCookie::WriteJar(lines);
+    }
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    char* redirect = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &redirect);
+    const std::string next = redirect != nullptr ? redirect : "";
+    const std::string errorText = m_Handles->errorText[0] != '\0' ? m_Handles->errorText : curl_easy_strerror(result);
+    m_Handles->Release();
+    if (result == CURLE_OK && status >= 300 && status < 400 && !next.empty())
+    {
+        if (++m_Redirects > 10 || !SPurchaseBrowserBase::IsStoreAddress(FileText::FromUTF8(next)))
+        {
+            m_ErrorCode = -1;
+            m_ErrorText = "The store redirected the page away from the store.";
+            m_Done = true;
+            return;
+        }
+        if (Begin(next, false))
+            return;
+        m_Done = true;
+        return;
+    }
+    m_Done = true;
+    if (result != CURLE_OK)
+    {
+        m_ErrorCode = static_cast<long>(result);
+        m_ErrorText = errorText;
+        return;
+    }
+    m_Succeeded = true;
+}
+
+void SStoreTransport::Cancel()
+{
+    if (m_Done)
+        return;
+    if (m_Handles)
+        m_Handles->Release();
+    m_Done = true;
+    m_ErrorCode = -999;
+    m_ErrorText = "The page was cancelled.";
+}
+
+std::string SStoreTransport::MetaContent(const std::string& html, const std::string& name, bool& found)
+{
+    found = false;
+    for (size_t at = 0; (at = html.find('<', at)) != std::string::npos;)
+    {
+        ++at;
+        if (html.compare(at, 3, "!--") == 0)
+        {
+            const size_t end = html.find("-->", at);
+            if (end == std::string::npos)
+                break;
+            at = end + 3;
+            continue;
+        }
+        if (html.size() - at < 5 || !EqualsNoCase(html.substr(at, 4), "meta") ||
+            (std::isspace(static_cast<unsigned char>(html[at + 4])) == 0 && html[at + 4] != '/'))
+            continue;
+        at += 4;
+        std::string metaName;
+        std::string content;
+        bool hasName = false;
+        bool hasContent = false;
+        for (const auto& [attribute, value] : Attributes(html, at))
+        {
+            if (attribute == "name" && !hasName)
+            {
+                metaName = value;
+                hasName = true;
+            }
+            else if (attribute == "content" && !hasContent)
+            {
+                content = value;
+                hasContent = true;
+            }
+        }
+        if (hasName && hasContent && EqualsNoCase(metaName, name))
+        {
+            found = true;
+            if (FileText::UTF16Length(content) > kMaxMetaCharacters)
+                return kOversizedMeta;
+            return content;
+        }
+    }
+    return std::string();
+}

@@ -1,0 +1,583 @@
+#include "store/StoreFixture.h"
+
+#include "support/FakeProgressBox.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "library/records/SCueInfo.h"
+#include "store/SBrowserCookie.h"
+#include "store/SStoreTransport.h"
+
+// ---- Replies of the login page -----------------------------------------------------------
+
+TEST_F(StoreTest, LoginRepliesGiveTheirResultAndAccountState)
+{
+    struct Case
+    {
+        const char* reply;
+        int result;
+        bool loggedIn;
+        const char* name;
+    };
+    const Case cases[] = {
+        {R"({"req":"login","status":"success","resp":"logged in","email":"a@b.c","name":"Ann"})", 2, true, "Ann"},
+        {R"({"req":"login","status":"Success","resp":"Logged In","email":"a@b.c","name":"Ann"})", 2, true, "Ann"},
+        {R"({"req":"login","status":"success","resp":"bad login","email":"null"})", 3, false, ""},
+        {R"({"req":"login","status":"success","resp":"register","email":""})", 5, false, ""},
+        {R"({"req":"login","status":"success","resp":"whatever"})", 3, false, ""},
+        {R"({"req":"login","status":"failed","resp":"logged in"})", 4, false, ""},
+        {R"(not json)", 0, false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.reply);
+        SAccountMgr::Destroy();
+        Serve(Page(c.reply));
+        const int result = SPurchaseBrowserBase::Make()->Login(S("a@b.c"), S("pw"));
+        EXPECT_EQ(c.result, result);
+        EXPECT_EQ(c.loggedIn, SAccountMgr::Get()->IsLoggedIn());
+        EXPECT_EQ(c.name, U(SAccountMgr::Get()->GetDisplayName()));
+        EXPECT_EQ(c.loggedIn ? SAccountMgr::kLoggedIn : SAccountMgr::kNotLoggedIn, SAccountMgr::Get()->GetLoginPhase());
+    }
+}
+
+TEST_F(StoreTest, TheLoginFormCarriesTheAwkwardPasswordEncodedAndThePlatform)
+{
+    Serve(Page(R"({"req":"login","status":"success","resp":"logged in","email":"a@b.c"})"));
+    SPurchaseBrowserBase::Make()->Login(S("a+b@c.d"), S("p&w+d=é ü%"));
+    ASSERT_EQ(1u, m_Store.requests.size());
+    const std::string& post = m_Store.requests[0].post;
+    EXPECT_EQ(0u, post.find("email=a%2Bb%40c.d&pwd=p%26w%2Bd%3D%C3%A9%20%C3%BC%25&platform=LINUX&app="));
+    // What a form decoder on the store side reads back.
+    const size_t start = post.find("pwd=") + 4;
+    EXPECT_EQ("p&w+d=é ü%", U(SPurchaseBrowserBase::URLDecode(post.substr(start, post.find('&', start) - start))));
+    EXPECT_EQ(0u, m_Store.requests[0].url.find("https://store.test/store/qvr/login/?affiliate="));
+}
+
+TEST_F(StoreTest, AffiliateQueryJoinsWithAmpersandOnlyAfterAQuery)
+{
+    const std::string add = U(SPurchaseBrowserBase::AppendAffiliateInfo(S("https://store.test/store/qvr/add/?cueid=5&libid=7")));
+    EXPECT_EQ(0u, add.find("https://store.test/store/qvr/add/?cueid=5&libid=7&affiliate="));
+    EXPECT_NE(std::string::npos, add.find("&isConsumer=0&isProView="));
+    const std::string cart = U(SPurchaseBrowserBase::AppendAffiliateInfo(S("https://store.test/store/qvr/cart")));
+    EXPECT_EQ(0u, cart.find("https://store.test/store/qvr/cart/?affiliate="));
+}
+
+TEST_F(StoreTest, ARepliedPasswordIsIgnoredAndTheTypedCredentialsStay)
+{
+    SAccountMgr* account = SAccountMgr::Get();
+    account->SetUsername(S("typed@x.y"));
+    account->SetPassword(S("typed"));
+    Serve(Page(R"({"req":"login","status":"success","resp":"logged in","email":"other@x.y",)"
+               R"("user":{"email":"other@x.y","pwd":"server-said"}})"));
+    EXPECT_EQ(2, SPurchaseBrowserBase::Make()->Login(S("typed@x.y"), S("typed")));
+    EXPECT_EQ("typed@x.y", U(account->GetUsername()));
+    EXPECT_EQ("typed", U(account->GetPassword()));
+    EXPECT_EQ("typed", m_Credentials->Find(U(SPrefs::kApplicationID), "online_login_password").value_or(""));
+    EXPECT_EQ("other@x.y", U(account->GetServerLogin())) << "shown, not stored as the login";
+}
+
+TEST_F(StoreTest, RepliesOfPagesOffTheStoreHostAreIgnored)
+{
+    for (const char* url : {"https://evil.test/store/qvr/login", "http://store.test/store/qvr/login",
+                            "https://store.test.evil.test/x", "https://user@store.test/x"})
+    {
+        SCOPED_TRACE(url);
+        SAccountMgr::Destroy();
+        FakePage page = Page(R"({"req":"login","status":"success","resp":"logged in","email":"a@b.c","itemcount":3})",
+                             {{"tw-cart", R"([{"product":{"type":"single","cueid":9}}])"}});
+        page.url = url;
+        Serve(page);
+        EXPECT_EQ(0, SPurchaseBrowserBase::Make()->Login(S("a@b.c"), S("pw")));
+        EXPECT_FALSE(SAccountMgr::Get()->IsLoggedIn());
+        EXPECT_EQ(0u, SAccountMgr::Get()->GetNumItemsInCart());
+        EXPECT_EQ(0, SAccountMgr::Get()->GetShoppingCart().GetEntryCount());
+    }
+}
+
+TEST_F(StoreTest, CountsFollowTheReplyAndASameLoginAnnouncesOnce)
+{
+    FakeBrowser browser;
+    SAccountMgr* account = SAccountMgr::Get();
+    ASSERT_TRUE(browser.ProcessServerPage(R"({"req":"cart","itemcount":2})"));
+    EXPECT_EQ(2u, account->GetNumItemsInCart());
+    EXPECT_EQ(0u, account->GetNumItemsSaved());
+    ASSERT_TRUE(browser.ProcessServerPage(R"({"req":"cart","savedcount":2})"));
+    EXPECT_EQ(0u, account->GetNumItemsInCart());
+    EXPECT_EQ(2u, account->GetNumItemsSaved());
+    SString label;
+    bool enabled = true;
+    account->GetCartButtonState(label, enabled);
+    EXPECT_EQ("2 Saved", U(label));
+    EXPECT_TRUE(enabled);
+    const int cartMessages = Count(kMsgCartChanged);
+    ASSERT_TRUE(browser.ProcessServerPage(R"({"req":"cart"})"));
+    EXPECT_EQ(cartMessages, Count(kMsgCartChanged)) << "no counts: nothing changes";
+
+    ASSERT_TRUE(browser.ProcessServerPage(R"({"req":"x","email":"a@b.c","name":"Ann"})"));
+    Flush();
+    ASSERT_TRUE(browser.ProcessServerPage(R"({"req":"x","email":"a@b.c","name":"Ann"})"));
+    EXPECT_EQ(1, Count(kMsgLoginChanged));
+    EXPECT_TRUE(account->IsLoggedIn());
+    ASSERT_TRUE(browser.ProcessServerPage(R"({"req":"x","email":"null","name":"Ann"})"));
+    EXPECT_FALSE(account->IsLoggedIn());
+    EXPECT_EQ("", U(account->GetDisplayName()));
+    EXPECT_EQ(2, Count(kMsgLoginChanged));
+}
+
+TEST_F(StoreTest, ServerMessagesBecomeTheErrorWithoutReplacingOne)
+{
+    Serve(Page(R"({"req":"pendingInstalls","status":"failed","user":{"show_message":"Your card expired"}})"));
+    auto browser = SPurchaseBrowserBase::Make();
+    EXPECT_EQ(130, browser->ListPendingInstalls());
+    EXPECT_EQ(-3, browser->GetErrorCode());
+    EXPECT_EQ("Your card expired", U(browser->GetErrorText()));
+    ASSERT_FALSE(m_Collaborators->messages.empty());
+    EXPECT_EQ("ERR_BROWSER_FAILURE|Your card expired|-3", m_Collaborators->messages.back());
+}
+
+TEST_F(StoreTest, AFailedPageWithoutReplyFailsWithTheConnectionError)
+{
+    FakePage page;
+    page.fail = true;
+    Serve(page);
+    auto browser = SPurchaseBrowserBase::Make();
+    EXPECT_EQ(128, browser->GetAllMusicLicenses());
+    EXPECT_EQ(7, browser->GetErrorCode());
+    EXPECT_EQ("ERR_BROWSER_FAILURE|refused|7", m_Collaborators->messages.back());
+}
+
+// ---- Cart ----------------------------------------------------------------------------------
+
+TEST_F(StoreTest, CartTextsGiveTheirEntriesAndCues)
+{
+    struct Case
+    {
+        const char* text;
+        bool answer;
+        long entries;
+        std::list<long> cues;
+        bool idsAnswer;
+    };
+    const Case cases[] = {
+        {R"([{"product":{"type":"single","cueid":11,"name":"A"}},{"product":{"type":"Single","cueid":12}}])", true, 2, {11, 12}, true},
+        {R"([{"product":{"type":"software","name":"Plug-in"}}])", true, 1, {}, true},
+        {R"([{"type":"single","cueid":13}])", true, 1, {13}, true},
+        {"", true, 0, {}, false},
+        {"not json", false, 0, {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        SShoppingCart cart;
+        cart.SetCartContents(R"([{"product":{"type":"single","cueid":99}}])");
+        EXPECT_EQ(c.answer, cart.SetCartContents(c.text));
+        EXPECT_EQ(c.entries, cart.GetEntryCount());
+        std::list<long> ids{1, 2};
+        EXPECT_EQ(c.idsAnswer, cart.GetCueIDs(ids));
+        EXPECT_EQ(c.cues, ids);
+    }
+    SShoppingCart cart;
+    cart.SetCartContents(R"([{"product":{"type":"single","cueid":99}}])");
+    EXPECT_FALSE(cart.SetCartContents(nullptr));
+    EXPECT_EQ(1, cart.GetEntryCount()) << "a null text changes nothing";
+}
+
+TEST_F(StoreTest, ACartPageReplacesTheCartAndLogoutEmptiesIt)
+{
+    Serve(Page(R"({"req":"login","status":"success","resp":"logged in","email":"a@b.c","itemcount":1})",
+               {{"tw-cart", R"([{"product":{"type":"single","cueid":21}}])"}}));
+    ASSERT_EQ(2, SPurchaseBrowserBase::Make()->Login(S("a@b.c"), S("pw")));
+    SAccountMgr* account = SAccountMgr::Get();
+    std::list<long> ids;
+    EXPECT_TRUE(account->GetShoppingCart().GetCueIDs(ids));
+    EXPECT_EQ((std::list<long>{21}), ids);
+    SString label;
+    bool enabled = false;
+    account->GetCartButtonState(label, enabled);
+    EXPECT_EQ("1 Item", U(label));
+
+    // The jar holds the session cookie of the store host and one of another host.
+    ASSERT_TRUE(SBrowserCookie::WriteJar({"store.test\tFALSE\t/\tTRUE\t0\tPHPSESSID\tsecret-value",
+                                          ".other.test\tTRUE\t/\tTRUE\t0\tPHPSESSID\tkeep"}));
+    struct stat info{};
+    ASSERT_EQ(0, ::stat(SBrowserCookie::JarFile().c_str(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 0777u);
+    EXPECT_TRUE(SBrowserCookie::IsCookiePresent());
+
+    const int cartMessages = Count(kMsgCartChanged);
+    account->Logout();
+    EXPECT_FALSE(account->IsLoggedIn());
+    EXPECT_EQ(0, account->GetShoppingCart().GetEntryCount());
+    EXPECT_EQ(cartMessages + 1, Count(kMsgCartChanged));
+    EXPECT_FALSE(SBrowserCookie::IsCookiePresent());
+    EXPECT_EQ(1u, SBrowserCookie::ReadJar().size()) << "the other host's cookie stays";
+    ASSERT_EQ(0, ::stat(SBrowserCookie::JarFile().c_str(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 0777u);
+    account->Logout();
+    EXPECT_EQ(cartMessages + 2, Count(kMsgCartChanged)) << "forced even with counts already 0";
+    account->GetCartButtonState(label, enabled);
+    EXPECT_EQ("Empty", U(label));
+    EXPECT_FALSE(enabled);
+}
+
+// ---- Pending installs and build polling ----------------------------------------------------
+
+TEST_F(StoreTest, PendingListsGiveTheirResultAndItems)
+{
+    struct Case
+    {
+        const char* status;
+        std::optional<std::string> tag;
+        int result;
+        size_t items;
+    };
+    const Case cases[] = {
+        {"success", std::string(), 11, 0},
+        {"success", std::string(R"([{"name":"Cue","url":"/dl/ab12","cueid":5},{"name":"Lib","url":"/dl/cd34","libid":8}])"), 11, 2},
+        {"success", std::string("not json"), 130, 0},
+        {"success", std::nullopt, 130, 0},
+        {"failed", std::string("[]"), 130, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.tag.value_or("(none)"));
+        std::map<std::string, std::string> data;
+        if (c.tag)
+            data["tw-pendingInstalls"] = *c.tag;
+        Serve(Page(std::string(R"({"req":"pendingInstalls","status":")") + c.status + R"("})", data));
+        EXPECT_EQ(c.result, SPurchaseBrowserBase::Make()->ListPendingInstalls());
+        EXPECT_EQ(c.items, SAccountMgr::Get()->GetPendingItems().size());
+    }
+    const auto& items = SAccountMgr::Get()->GetPendingItems();
+    ASSERT_EQ(0u, items.size());
+}
+
+TEST_F(StoreTest, PendingItemsTakeOnlyStorePathsAndGiveTheirRemovalCodes)
+{
+    Serve(Page(R"({"req":"pendingInstalls","status":"success"})",
+               {{"tw-pendingInstalls", R"([{"name":"Cue","url":"/dl/ab12","cueid":5},)"
+                                       R"({"name":"Far","url":"//evil.test/dl/x","libid":8},)"
+                                       R"({"name":"Full","url":"https://evil.test/y","libid":9}])"}}));
+    ASSERT_EQ(11, SPurchaseBrowserBase::Make()->ListPendingInstalls());
+    const auto& items = SAccountMgr::Get()->GetPendingItems();
+    ASSERT_EQ(3u, items.size());
+    EXPECT_EQ("https://store.test/dl/ab12", U(items[0].m_ListingURL));
+    EXPECT_EQ("ab12", U(items[0].GetRemovalCode()));
+    EXPECT_EQ(5, items[0].m_CueID);
+    EXPECT_EQ("", U(items[1].m_ListingURL));
+    EXPECT_EQ(8, items[1].m_LibraryID);
+    EXPECT_EQ("", U(items[2].m_ListingURL));
+
+    m_Store.requests.clear();
+    SAccountMgr::Get()->RemovePendingInstalls(nullptr);
+    ASSERT_EQ(1u, m_Store.requests.size()) << "items without a code are not reported";
+    EXPECT_EQ(0u, m_Store.requests[0].url.find("https://store.test/store/qvr/completedInstall/ab12/?affiliate="));
+    EXPECT_EQ("reason=removed", m_Store.requests[0].post);
+    EXPECT_EQ("whole", U(SPurchaseItemInfo::SubStringAfterSeparator(S("whole"), '/')));
+}
+
+TEST_F(StoreTest, BuildPollingFollowsEachStateAndStopsAtItsLimit)
+{
+    SAccountMgr::Get()->SaveItemInfo(S("https://store.test/dl/ab12"), S("Cue"), 5, 0);
+    const auto build = [](const char* status, const char* extra = "") {
+        return Page(R"({"req":"twdl","status":"success"})",
+                    {{"tw-twdl", std::string(R"({"dlstatus":{"status":")") + status + "\"" + extra + "}}"}});
+    };
+    int polls = 0;
+    m_Store.serve = [&](const std::string&, const std::string&) {
+        return ++polls < 3 ? build("building") : build("built", R"(,"url":"/files/ab12.twdl")");
+    };
+    EXPECT_EQ(7, SPurchaseBrowserBase::Make()->PrepareDownload(S("https://store.test/dl/ab12"), nullptr));
+    EXPECT_EQ(3, polls);
+    SString download;
+    EXPECT_TRUE(SAccountMgr::Get()->GetCurrentDownload(download));
+    EXPECT_EQ("https://store.test/files/ab12.twdl", U(download));
+
+    // The same address again clears the current item instead.
+    Serve(build("built", R"(,"url":"/files/ab12.twdl")"));
+    EXPECT_EQ(7, SPurchaseBrowserBase::Make()->PrepareDownload(S("https://store.test/dl/ab12"), nullptr));
+    EXPECT_TRUE(SAccountMgr::Get()->GetCurrentDownload(download));
+    EXPECT_EQ("", U(download));
+
+    struct Case
+    {
+        FakePage page;
+        long code;
+        const char* text;
+    };
+    const Case failures[] = {
+        {build("failed", R"(,"content":"disk full")"), -3,
+         "Error building your purchase: disk full. Please contact customer support."},
+        {build("failed"), 0, ""},
+        {build("odd", R"(,"content":"x")"), -4, "Error: unknown build status 'odd' detail 'x'. Please contact customer support."},
+        {Page(R"({"req":"twdl","status":"success"})", {{"tw-twdl", "{}"}}), 0, ""},
+    };
+    for (const Case& c : failures)
+    {
+        Serve(c.page);
+        auto browser = SPurchaseBrowserBase::Make();
+        EXPECT_EQ(8, browser->PrepareDownload(S("https://store.test/dl/ab12"), nullptr));
+        EXPECT_EQ(c.code, browser->GetErrorCode());
+        EXPECT_EQ(c.text, U(browser->GetErrorText()));
+    }
+
+    // A build that never ends is given up after half an hour of polls five seconds apart.
+    polls = 0;
+    m_Store.serve = [&](const std::string&, const std::string&) {
+        ++polls;
+        return build("building");
+    };
+    const double start = m_Store.clock;
+    EXPECT_EQ(8, SPurchaseBrowserBase::Make()->PrepareDownload(S("https://store.test/dl/ab12"), nullptr));
+    EXPECT_EQ(360, polls);
+    EXPECT_DOUBLE_EQ(30.0 * 60.0, m_Store.clock - start);
+
+    // Cancelling the progress box ends the polling after the poll under way.
+    FakeProgressBox box;
+    polls = 0;
+    m_Store.serve = [&](const std::string&, const std::string&) {
+        if (++polls == 2)
+            box.Cancel();
+        return build("building");
+    };
+    auto cancelled = SPurchaseBrowserBase::Make();
+    EXPECT_EQ(8, cancelled->PrepareDownload(S("https://store.test/dl/ab12"), &box));
+    EXPECT_EQ(2, polls);
+    EXPECT_EQ("The build of your purchase was cancelled.", U(cancelled->GetErrorText()));
+    EXPECT_EQ(0u, U(box.progressLine).find("Building your purchase: 0:"));
+}
+
+// ---- Account -------------------------------------------------------------------------------
+
+TEST_F(StoreTest, ThePasswordIsKeptOnlyInTheCredentialStoreAndOnlyWhileRemembered)
+{
+    SAccountMgr* account = SAccountMgr::Get();
+    ASSERT_TRUE(account->SetUsername(S("me@x.y")));
+    const SString stored = SUserPrefs::Get()->GetOnlineLoginName();
+    EXPECT_EQ(236, stored.GetJuceString().length()) << "the hidden form";
+    account->SetPassword(S("secret"));
+    EXPECT_EQ(1u, m_Credentials->Count());
+    SAccountMgr::SetRememberPassword(false);
+    Flush();
+    EXPECT_EQ(0u, m_Credentials->Count());
+    EXPECT_EQ("", U(account->GetPassword()));
+    account->SetPassword(S("again"));
+    EXPECT_EQ(0u, m_Credentials->Count()) << "not kept while remember is off";
+    SAccountMgr::SetRememberPassword(true);
+    EXPECT_EQ(0u, m_Credentials->Count()) << "switching on does not bring it back";
+    EXPECT_EQ(2, Count(kMsgStorePrefsChanged));
+
+    account->SetPassword(S("third"));
+    SAccountMgr::Destroy();
+    EXPECT_EQ("me@x.y", U(SAccountMgr::Get()->GetUsername()));
+    EXPECT_EQ("third", U(SAccountMgr::Get()->GetPassword()));
+
+    // A name over 100 characters is refused and the stored one stays.
+    EXPECT_FALSE(SAccountMgr::Get()->SetUsername(S(std::string(101, 'n').c_str())));
+    EXPECT_EQ("me@x.y", U(SAccountMgr::Get()->GetUsername()));
+    EXPECT_FALSE(SUserPrefs::Get()->GetOnlineLoginName().IsEmpty());
+}
+
+TEST_F(StoreTest, WithoutACredentialStoreThePasswordGoesNowhereAndTheUserIsToldOnce)
+{
+    m_Credentials->SetAvailable(false);
+    SAccountMgr* account = SAccountMgr::Get();
+    account->SetPassword(S("secret"));
+    account->SetPassword(S("other"));
+    EXPECT_EQ(0u, m_Credentials->Count());
+    const auto told = std::count(m_Collaborators->messages.begin(), m_Collaborators->messages.end(), "ERR_NO_CREDENTIAL_STORE");
+    EXPECT_LE(told, 1);
+    SUserPrefs::Get()->Flush();
+    // Nothing anywhere in the user's folders holds the password.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_Tree.Root()))
+    {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(std::string::npos, content.find("secret")) << entry.path();
+        EXPECT_EQ(std::string::npos, content.find("other")) << entry.path();
+    }
+}
+
+TEST_F(StoreTest, APlainNamePreferenceIsTakenAndStoredHidden)
+{
+    SUserPrefs::Get()->SetOnlineLoginName(S("plain@x.y"));
+    EXPECT_EQ("plain@x.y", U(SAccountMgr::Get()->GetUsername()));
+    EXPECT_EQ(236, SUserPrefs::Get()->GetOnlineLoginName().GetJuceString().length());
+}
+
+TEST_F(StoreTest, TextsAndButtonsFollowThePhaseAndTheCue)
+{
+    SAccountMgr* account = SAccountMgr::Get();
+    const char* welcome[] = {"Not logged in", "Logging in...", "Getting licenses...", "Checking downloads...", "Not logged in"};
+    for (int phase = 0; phase <= 4; ++phase)
+    {
+        account->SetLoginPhase(static_cast<SAccountMgr::ELoginPhase>(phase));
+        EXPECT_EQ(welcome[phase], U(account->GetQFWelcomeText()));
+        EXPECT_EQ(phase >= 1 && phase <= 3, account->IsLoginRunning());
+    }
+    account->SetUsername(S("me@x.y"));
+    account->UpdateServerLogin(S("me@x.y"), S("Mo"));
+    EXPECT_EQ("Hi Mo!", U(account->GetQFWelcomeText()));
+    EXPECT_EQ("Currently logged in as  me@x.y", U(account->GetLoggedInAs()));
+
+    struct Case
+    {
+        long cueId;
+        bool owned;
+        const char* license;
+        const char* label;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {0, false, "", "Add to Cart", false},
+        {5, false, "", "Add to Cart", true},
+        {5, true, "w", "Upgrade License", false},
+        {5, true, "b", "", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCueInfo cue;
+        cue.SetCueID(c.cueId);
+        cue.SetOwned(c.owned);
+        cue.SetLicenseCode(S(c.license));
+        SString label, tip;
+        bool enabled = !c.enabled;
+        account->GetAddUpgradeButtonState(cue, label, tip, enabled);
+        EXPECT_EQ(c.label, U(label)) << c.cueId << c.owned << c.license;
+        EXPECT_EQ(c.enabled, enabled);
+    }
+    SCueInfo owned;
+    owned.SetCueID(5);
+    owned.SetOwned(true);
+    SString label, tip;
+    bool enabled = false;
+    SAccountMgr::eCuratorAction action = SAccountMgr::kActionNone;
+    account->GetStoreActionButtonState(owned, label, enabled, action, tip);
+    EXPECT_EQ("Insert Clip", U(label));
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(SAccountMgr::kActionInsert, action);
+    m_Collaborators->hostActive = true;
+    account->GetStoreActionButtonState(owned, label, enabled, action, tip);
+    EXPECT_EQ("Send", U(label));
+    EXPECT_EQ(SAccountMgr::kActionSend, action);
+}
+
+TEST_F(StoreTest, SilentLoginAndStartupConnectRunTheirPages)
+{
+    SAccountMgr* account = SAccountMgr::Get();
+    EXPECT_FALSE(account->SilentLogin()) << "no stored credentials";
+    EXPECT_TRUE(m_Store.requests.empty());
+    account->SetUsername(S("me@x.y"));
+    account->SetPassword(S("pw"));
+    m_Store.serve = [](const std::string& url, const std::string&) {
+        if (url.find("/login") != std::string::npos)
+            return Page(R"({"req":"login","status":"success","resp":"logged in","email":"me@x.y"})");
+        if (url.find("/musicowned") != std::string::npos)
+            return Page(R"({"req":"musicowned","status":"success"})", {{"tw-music-owned", R"([{"cueid":5,"license":"b"}])"}});
+        return Page(R"({"req":"pendingInstalls","status":"success"})",
+                    {{"tw-pendingInstalls", R"([{"name":"Lib","url":"/dl/cd34","libid":8}])"}});
+    };
+    EXPECT_TRUE(account->StartupStoreConnect(nullptr));
+    EXPECT_TRUE(account->IsLoggedIn());
+    EXPECT_EQ(SAccountMgr::kLoggedIn, account->GetLoginPhase());
+    ASSERT_EQ(3u, m_Store.requests.size());
+    EXPECT_NE(std::string::npos, m_Store.requests[1].url.find("/store/qvr/musicowned"));
+    EXPECT_EQ((std::vector<size_t>{1}), m_Collaborators->offered) << "the pending library is offered";
+    EXPECT_FALSE(account->HasPendingItems());
+
+    account->Logout();
+    m_Collaborators->storeConnect = [] {};
+    Serve(Page(R"({"req":"login","status":"success","resp":"bad login","email":"null"})"));
+    EXPECT_FALSE(account->StartupStoreConnect(nullptr));
+    EXPECT_EQ(SAccountMgr::kNotLoggedIn, account->GetLoginPhase());
+}
+
+TEST_F(StoreTest, AsynchronousRequestsRunOneAtATimeAndCompleteByMessage)
+{
+    SAccountMgr* account = SAccountMgr::Get();
+    account->SetUsername(S("me@x.y"));
+    account->SetPassword(S("pw"));
+    Serve(Page(R"({"req":"login","status":"success","resp":"bad login","email":"null"})"));
+    ASSERT_TRUE(account->TryAsyncLogin());
+    EXPECT_FALSE(SPurchaseBrowserBase::AsyncCartCheck(false)) << "one at a time";
+    EXPECT_TRUE(SPurchaseBrowserBase::IsStartupCheckRunning());
+    EXPECT_NE(std::string::npos, m_Store.requests[0].post.find("&platform=LINUX&app="));
+    DeliverAsync();
+    EXPECT_FALSE(SPurchaseBrowserBase::IsStartupCheckRunning());
+    EXPECT_EQ("", U(account->GetPassword())) << "a bad login forgets the password";
+    EXPECT_EQ(0u, m_Credentials->Count());
+    ASSERT_EQ(1u, m_Collaborators->loginDialogs.size());
+
+    // A cancelled request is released and a later one can start.
+    ASSERT_TRUE(SPurchaseBrowserBase::AsyncCartCheck(false));
+    SPurchaseBrowserBase::CancelAsyncInstances();
+    SBroadcast::Get()->BroadcastAllWaiting();
+    EXPECT_TRUE(SPurchaseBrowserBase::GetListener()->CanStartNewAsync());
+
+    // The start-up check: cart, then pending installs once the cart page reports the login.
+    m_Store.serve = [](const std::string& url, const std::string&) {
+        if (url.find("/cart") != std::string::npos)
+            return Page(R"({"req":"cart","status":"success","email":"me@x.y","itemcount":0})");
+        return Page(R"({"req":"pendingInstalls","status":"success"})", {{"tw-pendingInstalls", ""}});
+    };
+    const int loginMessages = Count(kMsgLoginChanged);
+    ASSERT_TRUE(SPurchaseBrowserBase::AsyncCartCheck(true));
+    // While the start-up check runs the login actions do nothing and the buttons are off.
+    const size_t dialogs = m_Collaborators->loginDialogs.size();
+    account->UpdateServerLogin(S("me@x.y"), S("Mo"));
+    EXPECT_FALSE(account->Login(SAccountMgr::kLoginFromMenu));
+    account->ChangeLogin();
+    account->Logout();
+    EXPECT_EQ(dialogs, m_Collaborators->loginDialogs.size());
+    EXPECT_TRUE(account->IsLoggedIn());
+    account->SetNumItemsInCart(2, 0, false);
+    SString label;
+    bool enabled = true;
+    account->GetCartButtonState(label, enabled);
+    EXPECT_FALSE(enabled);
+    SCueInfo owned;
+    owned.SetCueID(5);
+    owned.SetOwned(true);
+    SString tip;
+    SAccountMgr::eCuratorAction action = SAccountMgr::kActionInsert;
+    account->GetStoreActionButtonState(owned, label, enabled, action, tip);
+    EXPECT_FALSE(enabled);
+    EXPECT_EQ(SAccountMgr::kActionNone, action);
+    DeliverAsync();
+    EXPECT_TRUE(account->IsLoggedIn());
+    EXPECT_NE(std::string::npos, m_Store.requests.back().url.find("/store/qvr/pendingInstalls"));
+    EXPECT_FALSE(SPurchaseBrowserBase::IsStartupCheckRunning());
+    EXPECT_GE(Count(kMsgLoginChanged), loginMessages + 2) << "the login, then the end of the check";
+}
+
+// ---- Meta tags and addresses ---------------------------------------------------------------
+
+TEST(SStoreTransport, TheFirstMatchingMetaTagIsReadWithoutCaseAndLongOnesAreReplaced)
+{
+    bool found = false;
+    const std::string html = R"(<html><head><!-- <meta name="tw-resp" content="commented"> -->)"
+                             R"(<META Name='TW-RESP' content="first%20one&amp;x"><meta name="tw-resp" content="second">)"
+                             R"(<meta content=late name=tw-cart></head></html>)";
+    EXPECT_EQ("first%20one&x", SStoreTransport::MetaContent(html, "tw-resp", found));
+    EXPECT_TRUE(found);
+    EXPECT_EQ("late", SStoreTransport::MetaContent(html, "tw-cart", found));
+    EXPECT_EQ("", SStoreTransport::MetaContent(html, "tw-twdl", found));
+    EXPECT_FALSE(found);
+    const std::string big = "<meta name=\"tw-cart\" content=\"" + std::string(102401, 'a') + "\">";
+    EXPECT_EQ("Server error in cart data", SStoreTransport::MetaContent(big, "tw-cart", found));
+    const std::string fits = "<meta name=\"tw-cart\" content=\"" + std::string(102400, 'a') + "\">";
+    EXPECT_EQ(102400u, SStoreTransport::MetaContent(fits, "tw-cart", found).size());
+}
+
+TEST_F(StoreTest, ServerPathsBecomeStoreLinksOnlyWhenTheyAreOnePath)
+{
+    EXPECT_EQ("https://store.test/dl/a?b=1", U(SPurchaseBrowserBase::StoreLinkOfPath("/dl/a?b=1")));
+    for (const char* path : {"", "dl/a", "//evil.test/a", "/\\evil.test", "https://evil.test/a", "/a b", "/a\r\nb"})
+        EXPECT_EQ("", U(SPurchaseBrowserBase::StoreLinkOfPath(path))) << path;
+}

@@ -1,0 +1,208 @@
+// The store client against the stand-in store over verified TLS: a test CA made with openssl,
+// the server on 127.0.0.1, the client's own platform half, transport and cookie jar.
+#include "store/StoreFixture.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "JuceHeader.h"
+#include "foundation/jobs/SFileDownloader.h"
+#include "store/SBrowserCookie.h"
+#include "store/SStoreTransport.h"
+#include "support/ExternalTool.h"
+#include "support/ScopedEnvironment.h"
+
+namespace
+{
+// The awkward password the stand-in store knows for ann.
+const char* const kAwkwardPassword = "p&ss+w\xC3\xB6rd \xC3\xA9";
+} // namespace
+
+class StoreServerTest : public StoreTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!HaveTool("openssl"))
+            GTEST_SKIP() << "openssl is not installed";
+        const std::string dir = m_Tree.Folder("tls");
+        std::ofstream(dir + "/ext.cnf") << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n";
+        const juce::String d(dir);
+        for (const juce::StringArray& command :
+             {juce::StringArray{"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                                "-keyout", d + "/ca.key", "-out", d + "/ca.pem", "-days", "2", "-subj", "/CN=Store Test CA"},
+              juce::StringArray{"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                                d + "/server.key", "-out", d + "/server.csr", "-subj", "/CN=127.0.0.1"},
+              juce::StringArray{"openssl", "x509", "-req", "-in", d + "/server.csr", "-CA", d + "/ca.pem", "-CAkey", d + "/ca.key",
+                                "-CAcreateserial", "-out", d + "/server.pem", "-days", "2", "-extfile", d + "/ext.cnf"}})
+        {
+            juce::ChildProcess tool;
+            ASSERT_TRUE(tool.start(command, juce::ChildProcess::wantStdErr));
+            tool.readAllProcessOutput();
+            ASSERT_TRUE(tool.waitForProcessToFinish(60000));
+            ASSERT_EQ(0u, tool.getExitCode()) << command.joinIntoString(" ");
+        }
+        ASSERT_TRUE(m_Server.start(juce::StringArray{TW_STORE_SERVER, "--cert", d + "/server.pem", "--key", d + "/server.key",
+                                                     "--port-file", d + "/port", "--max-requests", "300", "--max-seconds", "240"},
+                                   juce::ChildProcess::wantStdOut));
+        // The server names its port on its first line once it listens.
+        std::string line;
+        char c = 0;
+        while (line.find('\n') == std::string::npos && m_Server.readProcessOutput(&c, 1) == 1)
+            line += c;
+        ASSERT_EQ(0u, line.find("port ")) << line;
+        m_Host = "127.0.0.1:" + std::to_string(std::stoi(line.substr(5)));
+        SWebHosts hosts;
+        hosts.shipping = S(m_Host.c_str());
+        SLocation::Get()->SetWebHosts(hosts);
+        m_Env.Set("TW_CA_FILE", dir + "/ca.pem");
+        SPurchaseBrowserBase::SetFactory(nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (m_Server.isRunning())
+            m_Server.kill();
+    }
+
+    /** The stand-in store's request log. */
+    std::string ServerLog()
+    {
+        SStoreTransport transport;
+        if (!transport.Start("https://" + m_Host + "/__log", ""))
+            return "";
+        while (transport.Step(100))
+        {
+        }
+        return transport.GetBody();
+    }
+
+    /** Makes the stand-in store's next page fail in the given way. */
+    void Inject(const std::string& query)
+    {
+        SStoreTransport transport;
+        ASSERT_TRUE(transport.Start("https://" + m_Host + "/__inject?" + query, ""));
+        while (transport.Step(100))
+        {
+        }
+        ASSERT_TRUE(transport.Succeeded()) << transport.GetErrorText();
+    }
+
+    /** Runs the message loop and the queued messages until no asynchronous request is held. */
+    static void WaitForAsync()
+    {
+        for (int turn = 0; turn < 20000 && !SPurchaseBrowserBase::GetListener()->CanStartNewAsync(); ++turn)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+            SBroadcast::Get()->BroadcastAllWaiting();
+        }
+    }
+
+    juce::ChildProcess m_Server;
+    std::string m_Host;
+    ScopedEnvironment m_Env;
+};
+
+TEST_F(StoreServerTest, TheAccountLogsInListsBuildsAndLogsOutOverVerifiedTls)
+{
+    SAccountMgr* account = SAccountMgr::Get();
+    account->SetUsername(S("ann@example.test"));
+    account->SetPassword(S(kAwkwardPassword));
+    ASSERT_TRUE(account->SilentLogin()) << ServerLog();
+    EXPECT_TRUE(account->IsLoggedIn());
+    EXPECT_EQ("Ann", U(account->GetDisplayName()));
+    EXPECT_EQ(kAwkwardPassword, U(account->GetPassword())) << "the replied password is not taken";
+    std::string log = ServerLog();
+    EXPECT_NE(std::string::npos, log.find("login=ann@example.test platform=LINUX pwd=match")) << log;
+
+    // The session cookie is in the jar, readable by the user only, and is sent back.
+    EXPECT_TRUE(SBrowserCookie::IsCookiePresent());
+    struct stat info{};
+    ASSERT_EQ(0, ::stat(SBrowserCookie::JarFile().c_str(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 0777u);
+
+    EXPECT_LT(SPurchaseBrowserBase::Make()->GetAllMusicLicenses(), 128);
+    EXPECT_EQ(11, SPurchaseBrowserBase::Make()->ListPendingInstalls());
+    ASSERT_EQ(2u, account->GetPendingItems().size());
+    EXPECT_EQ("https://" + m_Host + "/dl/b2", U(account->GetPendingItems()[0].m_ListingURL));
+
+    // Build polling: two "building" answers, then built. The clock runs fast for the waits.
+    double now = 5000.0;
+    m_Clock.reset();
+    m_Clock.emplace([&now] { return now += 0.25; });
+    EXPECT_EQ(7, SPurchaseBrowserBase::Make()->PrepareDownload(account->GetPendingItems()[0].m_ListingURL, nullptr));
+    SString download;
+    EXPECT_TRUE(account->GetCurrentDownload(download));
+    EXPECT_EQ("https://" + m_Host + "/files/b2.twdl", U(download));
+    // The package comes with the session cookie of the jar; the jar allows https only.
+    const std::string package = m_Tree.Path("b2.twdl");
+    SFileDownloader downloader(SFileSpec(download), SFileSpec(S(package.c_str())));
+    SBrowserCookie::AttachJar(downloader);
+    EXPECT_TRUE(downloader.Process()) << U(downloader.GetLastError());
+    std::ifstream in(package);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ("TWDL package b2.twdl\n", content);
+    SFileDownloader plain(SFileSpec(S(("http://" + m_Host + "/files/b2.twdl").c_str())), SFileSpec(S(package.c_str())));
+    SBrowserCookie::AttachJar(plain);
+    EXPECT_FALSE(plain.Open());
+    EXPECT_FALSE(plain.Process());
+
+    auto failing = SPurchaseBrowserBase::Make();
+    EXPECT_EQ(8, failing->PrepareDownload(S(("https://" + m_Host + "/dl/fail").c_str()), nullptr));
+    EXPECT_EQ(-3, failing->GetErrorCode());
+
+    // Asynchronous requests one at a time.
+    ASSERT_TRUE(SPurchaseBrowserBase::AsyncCartCheck(false));
+    EXPECT_FALSE(SPurchaseBrowserBase::AsyncListPendingInstalls());
+    EXPECT_EQ(2u, account->GetPendingItems().size()) << "a refused start keeps the list";
+    WaitForAsync();
+    EXPECT_TRUE(SPurchaseBrowserBase::GetListener()->CanStartNewAsync());
+
+    account->RemovePendingInstalls(nullptr);
+    log = ServerLog();
+    EXPECT_NE(std::string::npos, log.find("code=b2 reason=removed")) << log;
+
+    account->Logout();
+    EXPECT_FALSE(SBrowserCookie::IsCookiePresent());
+    EXPECT_EQ(130, SPurchaseBrowserBase::Make()->ListPendingInstalls()) << "the store no longer knows the session";
+    SFileDownloader after(SFileSpec(download), SFileSpec(S(m_Tree.Path("after.twdl").c_str())));
+    SBrowserCookie::AttachJar(after);
+    EXPECT_FALSE(after.Process()) << "no session, no package";
+    log = ServerLog();
+    EXPECT_NE(std::string::npos, log.rfind("GET /store/qvr/pendingInstalls cookie=none")) << log;
+}
+
+TEST_F(StoreServerTest, BadLoginsAndFailingPagesEndAsTheirRepliesSay)
+{
+    EXPECT_EQ(3, SPurchaseBrowserBase::Make()->Login(S("ann@example.test"), S("wrong")));
+    EXPECT_EQ(5, SPurchaseBrowserBase::Make()->Login(S("register@example.test"), S("x")));
+    EXPECT_EQ(4, SPurchaseBrowserBase::Make()->Login(S("fail@example.test"), S("x")));
+    auto locked = SPurchaseBrowserBase::Make();
+    EXPECT_EQ(3, locked->Login(S("msg@example.test"), S("x")));
+    EXPECT_EQ("Your account is locked.", U(locked->GetErrorText()));
+
+    struct Case
+    {
+        const char* mode;
+        int result;
+    };
+    const Case cases[] = {{"reset", 128}, {"offhost", 128}, {"nonjson", 0}, {"500", 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        Inject(std::string("next=") + c.mode);
+        EXPECT_EQ(c.result, SPurchaseBrowserBase::Make()->GetAllMusicLicenses());
+    }
+    // A cart tag over the limit reads as no cart.
+    Inject("next=big");
+    EXPECT_EQ(0, SPurchaseBrowserBase::Make()->GetAllMusicLicenses());
+    EXPECT_EQ(1u, SAccountMgr::Get()->GetNumItemsInCart()) << "the reply itself was read";
+    EXPECT_EQ(0, SAccountMgr::Get()->GetShoppingCart().GetEntryCount());
+    Inject("pending=nonjson");
+    ASSERT_TRUE(SPurchaseBrowserBase::Make()->Login(S("bob@example.test"), S("bob")) == 2);
+    EXPECT_EQ(130, SPurchaseBrowserBase::Make()->ListPendingInstalls());
+    Inject("pending=empty");
+    EXPECT_EQ(11, SPurchaseBrowserBase::Make()->ListPendingInstalls());
+    EXPECT_FALSE(SAccountMgr::Get()->HasPendingItems());
+}

@@ -1,0 +1,532 @@
+// The stand-in store: an HTTPS server on 127.0.0.1 that answers the store client's pages as
+// the web store does, for tests. It takes one connection at a time, one request per
+// connection, and stops by itself after --max-requests requests or --max-seconds seconds.
+//
+//   store_server --cert FILE --key FILE --port-file FILE [--max-requests N] [--max-seconds S]
+//
+// It listens on an ephemeral port, writes the port to the port file, and serves:
+//   the login (users below), cart, add, pending installs, completed install, owned music
+//   pages, each checking the session cookie; build status pages "/dl/<code>" and generated
+//   packages "/files/<code>.twdl"; "/__inject?next=<mode>" makes the next request fail
+//   (500, reset, hang, nonjson, big, offhost) and "/__inject?pending=<list|empty|nonjson|failed>"
+//   scripts the pending list; "/__log" lists the requests served.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/rand.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "store/SStoreProtocol.h"
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+struct User
+{
+    const char* email;
+    const char* password;
+    const char* name;
+};
+// The awkward password has "&", "+", a blank and characters outside ASCII.
+const User kUsers[] = {
+    {"ann@example.test", "p&ss+w\xC3\xB6rd \xC3\xA9", "Ann"},
+    {"bob@example.test", "bob", "Bob"},
+};
+
+std::string Encode(const std::string& text)
+{
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text)
+    {
+        if (std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~')
+            out += static_cast<char>(c);
+        else
+        {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string FormDecode(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '+')
+            out += ' ';
+        else if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) != 0 &&
+                 std::isxdigit(static_cast<unsigned char>(text[i + 2])) != 0)
+        {
+            out += static_cast<char>(std::strtol(text.substr(i + 1, 2).c_str(), nullptr, 16));
+            i += 2;
+        }
+        else
+            out += text[i];
+    }
+    return out;
+}
+
+std::map<std::string, std::string> Form(const std::string& text)
+{
+    std::map<std::string, std::string> fields;
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        size_t end = text.find('&', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string pair = text.substr(start, end - start);
+        const size_t eq = pair.find('=');
+        if (!pair.empty())
+            fields[FormDecode(pair.substr(0, eq))] = eq == std::string::npos ? "" : FormDecode(pair.substr(eq + 1));
+        start = end + 1;
+    }
+    return fields;
+}
+
+std::string JsonText(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text)
+    {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+struct Request
+{
+    std::string method;
+    std::string path;  // without the query
+    std::string query;
+    std::string cookie; // the session cookie's value, empty when none
+    std::string body;
+};
+
+struct Store
+{
+    std::map<std::string, std::string> sessions; // session id -> e-mail
+    std::map<std::string, std::vector<long>> carts;
+    std::map<std::string, int> buildPolls;
+    std::vector<std::string> log;
+    std::string nextFailure;
+    std::string pendingMode = "list";
+    std::set<std::string> completed;
+};
+
+std::string NewSession()
+{
+    unsigned char bytes[16];
+    RAND_bytes(bytes, sizeof bytes);
+    std::string id;
+    char hex[3];
+    for (unsigned char b : bytes)
+    {
+        std::snprintf(hex, sizeof hex, "%02x", b);
+        id += hex;
+    }
+    return id;
+}
+
+std::string Page(const std::string& reply, const std::map<std::string, std::string>& data = {})
+{
+    std::string html = "<!DOCTYPE html><html><head><title>Store</title>\n<meta name=\"" +
+                       std::string(StoreProtocol::kMetaResponse) + "\" content=\"" + Encode(reply) + "\">\n";
+    for (const auto& [name, content] : data)
+        html += "<meta name=\"" + name + "\" content=\"" + Encode(content) + "\">\n";
+    return html + "</head><body>store</body></html>\n";
+}
+
+struct Response
+{
+    int status = 200;
+    std::string body;
+    std::string headers;
+};
+
+std::string UserReply(const std::string& req, const std::string& status, const std::string& resp, const std::string& email,
+                      const std::string& name, size_t items, const std::string& extra = "")
+{
+    return "{\"req\":" + JsonText(req) + ",\"status\":" + JsonText(status) + ",\"resp\":" + JsonText(resp) +
+           ",\"email\":" + JsonText(email.empty() ? "null" : email) + ",\"name\":" + JsonText(name) +
+           ",\"itemcount\":" + std::to_string(items) + ",\"savedcount\":0" + extra + "}";
+}
+
+std::string NameOf(const std::string& email)
+{
+    for (const User& user : kUsers)
+        if (email == user.email)
+            return user.name;
+    return "";
+}
+
+std::string CartJson(const std::vector<long>& cues)
+{
+    std::string json = "[";
+    for (size_t i = 0; i < cues.size(); ++i)
+        json += std::string(i ? "," : "") + "{\"product\":{\"type\":\"single\",\"name\":\"Cue " + std::to_string(cues[i]) +
+                "\",\"cueid\":" + std::to_string(cues[i]) + "}}";
+    return json + "]";
+}
+
+Response Serve(Store& store, const Request& request)
+{
+    Response response;
+    const auto session = store.sessions.find(request.cookie);
+    const std::string email = session != store.sessions.end() ? session->second : "";
+    std::string note = request.method + " " + request.path + (request.cookie.empty() ? " cookie=none" : email.empty() ? " cookie=bad" : " cookie=ok");
+    const std::string& path = request.path;
+    std::vector<long>& cart = store.carts[email];
+
+    if (path == "/__log")
+    {
+        for (const std::string& line : store.log)
+            response.body += line + "\n";
+        return response;
+    }
+    if (path == "/__inject")
+    {
+        const auto fields = Form(request.query);
+        if (fields.count("next"))
+            store.nextFailure = fields.at("next");
+        if (fields.count("pending"))
+            store.pendingMode = fields.at("pending");
+        response.body = Page("{\"req\":\"inject\",\"status\":\"success\"}");
+        store.log.push_back(note);
+        return response;
+    }
+    if (path == StoreProtocol::kLoginPath || path == std::string(StoreProtocol::kLoginPath) + "/")
+    {
+        const auto form = Form(request.body);
+        const std::string login = form.count("email") ? form.at("email") : "";
+        const std::string password = form.count("pwd") ? form.at("pwd") : "";
+        note += " login=" + login + " platform=" + (form.count("platform") ? form.at("platform") : "");
+        std::string reply;
+        if (login == "fail@example.test")
+            reply = UserReply("login", "failed", "error", "", "", 0);
+        else if (login == "register@example.test")
+            reply = UserReply("login", "success", "register", "", "", 0);
+        else if (login == "msg@example.test")
+            reply = UserReply("login", "success", "bad login", "", "", 0, ",\"user\":{\"show_message\":\"Your account is locked.\"}");
+        else
+        {
+            bool match = false;
+            for (const User& user : kUsers)
+                match = match || (login == user.email && password == user.password);
+            note += match ? " pwd=match" : " pwd=mismatch";
+            if (match)
+            {
+                const std::string id = NewSession();
+                store.sessions[id] = login;
+                response.headers += "Set-Cookie: " + std::string(StoreProtocol::kCookieName) + "=" + id + "; Path=/; Secure; HttpOnly\r\n";
+                reply = UserReply("login", "success", "logged in", login, NameOf(login), store.carts[login].size(),
+                                  ",\"user\":{\"email\":" + JsonText(login) + ",\"pwd\":\"not-your-password\"}");
+                response.body = Page(reply, {{StoreProtocol::kCartMetadata, CartJson(store.carts[login])}});
+                store.log.push_back(note);
+                return response;
+            }
+            reply = UserReply("login", "success", "bad login", "", "", 0);
+        }
+        response.body = Page(reply);
+    }
+    else if (path == StoreProtocol::kCartPath || path == std::string(StoreProtocol::kCartPath) + "/")
+    {
+        response.body = Page(UserReply("cart", "success", "", email, NameOf(email), cart.size()),
+                             {{StoreProtocol::kCartMetadata, CartJson(cart)}});
+    }
+    else if (path == StoreProtocol::kAddPath)
+    {
+        const auto fields = Form(request.query);
+        if (!email.empty() && fields.count("cueid"))
+            cart.push_back(std::atol(fields.at("cueid").c_str()));
+        response.body = Page(UserReply("add", "success", email.empty() ? "not logged in" : "added", email, NameOf(email), cart.size()),
+                             {{StoreProtocol::kCartMetadata, CartJson(cart)}});
+    }
+    else if (path == StoreProtocol::kPendingInstallsPath)
+    {
+        std::string list = "[";
+        for (const auto& [code, item] : std::map<std::string, std::string>{
+                 {"b2", "{\"name\":\"Cue 5\",\"url\":\"/dl/b2\",\"cueid\":5}"},
+                 {"l8", "{\"name\":\"Library 8\",\"url\":\"/dl/l8\",\"libid\":8}"}})
+            if (!store.completed.count(code))
+                list += std::string(list.size() > 1 ? "," : "") + item;
+        list += "]";
+        const std::string mode = email.empty() ? "failed" : store.pendingMode;
+        std::map<std::string, std::string> data;
+        if (mode == "list")
+            data[StoreProtocol::kPendingInfo] = list;
+        else if (mode == "empty")
+            data[StoreProtocol::kPendingInfo] = "";
+        else if (mode == "nonjson")
+            data[StoreProtocol::kPendingInfo] = "{broken";
+        response.body = Page(UserReply("pendingInstalls", mode == "failed" ? "failed" : "success", "", email, NameOf(email), cart.size()), data);
+    }
+    else if (path.rfind(StoreProtocol::kCompletedInstallPath, 0) == 0)
+    {
+        std::string code = path.substr(std::strlen(StoreProtocol::kCompletedInstallPath));
+        if (!code.empty() && code.back() == '/')
+            code.pop_back(); // the affiliate query follows as "/?"
+        const auto form = Form(request.body);
+        note += " code=" + code + " reason=" + (form.count("reason") ? form.at("reason") : "");
+        if (!email.empty())
+            store.completed.insert(code);
+        response.body = Page(UserReply("completedInstall", email.empty() ? "failed" : "success", "", email, NameOf(email), cart.size()));
+    }
+    else if (path == StoreProtocol::kMusicOwnedPath)
+    {
+        std::map<std::string, std::string> data;
+        if (!email.empty())
+            data[StoreProtocol::kMusicLicenseInfo] = "[{\"cueid\":5,\"license\":\"b\"},{\"cueid\":6,\"license\":\"w\"},{\"license\":\"x\"}]";
+        response.body = Page(UserReply("musicowned", email.empty() ? "failed" : "success", "", email, NameOf(email), cart.size()), data);
+    }
+    else if (path.rfind("/dl/", 0) == 0)
+    {
+        // "b<N>": building for N polls, then built; "fail": failed; "odd": an unknown state;
+        // any other code is built at once.
+        const std::string code = path.substr(4);
+        const int polls = ++store.buildPolls[code];
+        std::string status = "built";
+        std::string extra = ",\"url\":\"/files/" + code + ".twdl\"";
+        if (code.size() > 1 && code[0] == 'b' && polls <= std::atoi(code.c_str() + 1))
+            status = "building", extra.clear();
+        else if (code == "fail")
+            status = "failed", extra = ",\"content\":\"out of disk\"";
+        else if (code == "odd")
+            status = "paused", extra.clear();
+        std::map<std::string, std::string> data;
+        data[StoreProtocol::kPurchaseInfo] = "{\"dlstatus\":{\"status\":\"" + status + "\"" + extra + "}}";
+        response.body = Page(UserReply("twdl", email.empty() ? "failed" : "success", "", email, NameOf(email), cart.size()), data);
+    }
+    else if (path.rfind("/files/", 0) == 0)
+    {
+        if (email.empty())
+            response.status = 403, response.body = "forbidden\n";
+        else
+            response.body = "TWDL package " + path.substr(7) + "\n";
+    }
+    else
+    {
+        response.status = 404;
+        response.body = "not found\n";
+    }
+    store.log.push_back(note);
+    return response;
+}
+
+bool ReadRequest(SSL* ssl, Request& request)
+{
+    std::string data;
+    char buffer[4096];
+    size_t headerEnd = std::string::npos;
+    while ((headerEnd = data.find("\r\n\r\n")) == std::string::npos)
+    {
+        const int n = SSL_read(ssl, buffer, sizeof buffer);
+        if (n <= 0 || data.size() > 65536)
+            return false;
+        data.append(buffer, static_cast<size_t>(n));
+    }
+    const std::string head = data.substr(0, headerEnd);
+    const size_t lineEnd = head.find("\r\n");
+    const std::string line = head.substr(0, lineEnd);
+    const size_t space1 = line.find(' ');
+    const size_t space2 = line.find(' ', space1 + 1);
+    if (space1 == std::string::npos || space2 == std::string::npos)
+        return false;
+    request.method = line.substr(0, space1);
+    const std::string target = line.substr(space1 + 1, space2 - space1 - 1);
+    const size_t question = target.find('?');
+    request.path = target.substr(0, question);
+    request.query = question == std::string::npos ? "" : target.substr(question + 1);
+    size_t length = 0;
+    size_t at = lineEnd;
+    while (at != std::string::npos && at < head.size())
+    {
+        const size_t next = head.find("\r\n", at + 2);
+        const std::string header = head.substr(at + 2, (next == std::string::npos ? head.size() : next) - at - 2);
+        const size_t colon = header.find(':');
+        std::string name = header.substr(0, colon);
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string value = colon == std::string::npos ? "" : header.substr(colon + 1 + (header[colon + 1] == ' ' ? 1 : 0));
+        if (name == "content-length")
+            length = std::min<size_t>(std::strtoul(value.c_str(), nullptr, 10), 65536);
+        if (name == "cookie")
+        {
+            const std::string key = std::string(StoreProtocol::kCookieName) + "=";
+            const size_t found = value.find(key);
+            if (found != std::string::npos)
+                request.cookie = value.substr(found + key.size(), value.find(';', found) - found - key.size());
+        }
+        at = next;
+    }
+    request.body = data.substr(headerEnd + 4);
+    while (request.body.size() < length)
+    {
+        const int n = SSL_read(ssl, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        request.body.append(buffer, static_cast<size_t>(n));
+    }
+    request.body.resize(std::min(request.body.size(), length));
+    return true;
+}
+
+void Send(SSL* ssl, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size())
+    {
+        const int n = SSL_write(ssl, text.data() + done, static_cast<int>(text.size() - done));
+        if (n <= 0)
+            return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+const char* StatusText(int status)
+{
+    switch (status)
+    {
+    case 200: return "OK";
+    case 302: return "Found";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    default: return "Internal Server Error";
+    }
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string certFile, keyFile, portFile;
+    long maxRequests = 200;
+    long maxSeconds = 60;
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        const std::string option = argv[i];
+        if (option == "--cert")
+            certFile = argv[i + 1];
+        else if (option == "--key")
+            keyFile = argv[i + 1];
+        else if (option == "--port-file")
+            portFile = argv[i + 1];
+        else if (option == "--max-requests")
+            maxRequests = std::min(std::atol(argv[i + 1]), 10000L);
+        else if (option == "--max-seconds")
+            maxSeconds = std::min(std::atol(argv[i + 1]), 600L);
+    }
+    if (certFile.empty() || keyFile.empty() || portFile.empty())
+    {
+        std::fprintf(stderr, "usage: store_server --cert FILE --key FILE --port-file FILE [--max-requests N] [--max-seconds S]\n");
+        return 2;
+    }
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    if (context == nullptr || SSL_CTX_use_certificate_chain_file(context, certFile.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(context, keyFile.c_str(), SSL_FILETYPE_PEM) != 1)
+    {
+        ERR_print_errors_fp(stderr);
+        return 1;
+    }
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t size = sizeof address;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, 16) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    {
+        std::perror("store_server");
+        return 1;
+    }
+    {
+        const std::string temporary = portFile + ".new";
+        std::ofstream(temporary) << ntohs(address.sin_port) << "\n";
+        std::rename(temporary.c_str(), portFile.c_str());
+        std::printf("port %d\n", ntohs(address.sin_port));
+        std::fflush(stdout);
+    }
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(maxSeconds);
+    Store store;
+    for (long served = 0; served < maxRequests && Clock::now() < deadline;)
+    {
+        pollfd waiting{listener, POLLIN, 0};
+        if (::poll(&waiting, 1, 100) <= 0)
+            continue;
+        const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            continue;
+        ++served;
+        timeval timeout{5, 0};
+        ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        SSL* ssl = SSL_new(context);
+        SSL_set_fd(ssl, client);
+        Request request;
+        if (SSL_accept(ssl) == 1 && ReadRequest(ssl, request))
+        {
+            const std::string failure = request.path == "/__log" || request.path == "/__inject" ? "" : store.nextFailure;
+            if (!failure.empty())
+            {
+                store.nextFailure.clear();
+                store.log.push_back(request.method + " " + request.path + " failure=" + failure);
+            }
+            Response response = failure.empty() ? Serve(store, request) : Response{};
+            if (failure == "500")
+                response.status = 500, response.body = Page("{\"req\":\"cart\",\"status\":\"failed\"}");
+            else if (failure == "nonjson")
+                response.body = Page("this is not json");
+            else if (failure == "big")
+                response.body = Page("{\"req\":\"cart\",\"status\":\"success\",\"itemcount\":1}",
+                                     {{StoreProtocol::kCartMetadata, std::string(102401, 'x')}});
+            else if (failure == "offhost")
+                response.status = 302, response.headers = "Location: https://elsewhere.invalid/store/qvr/cart\r\n";
+            if (failure == "reset")
+            {
+                linger hard{1, 0};
+                ::setsockopt(client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            }
+            else
+            {
+                const bool hang = failure == "hang";
+                Send(ssl, "HTTP/1.1 " + std::to_string(response.status) + " " + StatusText(response.status) +
+                              "\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n" + response.headers +
+                              (hang ? "Content-Length: 100000\r\n\r\n<html>" : "Content-Length: " + std::to_string(response.body.size()) +
+                                                                                   "\r\n\r\n" + response.body));
+                // A page that never ends: it waits until the client gives up or the server's time is over.
+                while (hang && Clock::now() < deadline)
+                {
+                    pollfd peer{client, POLLIN | POLLRDHUP, 0};
+                    if (::poll(&peer, 1, 100) > 0)
+                        break;
+                }
+                SSL_shutdown(ssl);
+            }
+        }
+        SSL_free(ssl);
+        ::close(client);
+    }
+    ::close(listener);
+    SSL_CTX_free(context);
+    return 0;
+}
