@@ -66,6 +66,9 @@ public:
     /** The credential store the next singleton uses (null: the system's); for tests. */
     static void SetCredentialStore(std::shared_ptr<platform::CredentialStore> store);
 
+    /** Set once the application's termination sequence has ended; never cleared. */
+    static inline bool s_bAppTerminated = false;
+
     SAccountMgr();
     virtual ~SAccountMgr();
     SAccountMgr(const SAccountMgr&) = delete;
