@@ -61,6 +61,8 @@ public:
 
     /** The singleton, created on first use. */
     static SAccountMgr* Get();
+    /** The singleton when it has been made, else null (making it reads the credential store). */
+    static SAccountMgr* GetExisting();
     /** Deletes the singleton. */
     static void Destroy();
     /** The credential store the next singleton uses (null: the system's); for tests. */
