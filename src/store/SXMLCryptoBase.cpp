@@ -1,0 +1,132 @@
+#include "store/SXMLCryptoBase.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "foundation/jobs/SCryptoBase.h"
+
+namespace {
+
+/** A private folder (mode 0700) for the plain text of one read or write, removed at its end. */
+class PrivateWorkFolder
+{
+public:
+    PrivateWorkFolder()
+    {
+        std::error_code error;
+        std::string pattern = (std::filesystem::temp_directory_path(error) / "tw-updates-XXXXXX").string();
+        if (!error && ::mkdtemp(pattern.data()) != nullptr)
+            m_Path = pattern;
+    }
+    ~PrivateWorkFolder()
+    {
+        std::error_code ignored;
+        if (!m_Path.empty())
+            std::filesystem::remove_all(m_Path, ignored);
+    }
+    PrivateWorkFolder(const PrivateWorkFolder&) = delete;
+    PrivateWorkFolder& operator=(const PrivateWorkFolder&) = delete;
+
+    bool IsValid() const { return !m_Path.empty(); }
+    SFileSpec File(const char* name) const { return SFileSpec::FromNativePath((m_Path / name).string()); }
+
+private:
+    std::filesystem::path m_Path;
+};
+
+bool RunCipher(SFileCipherJob& job)
+{
+    const bool done = job.Open() && job.Process();
+    job.Close();
+    return done;
+}
+
+} // namespace
+
+SXMLCryptoBase::SXMLCryptoBase(const SFileSpec* file) : SXMLDatabase(file), m_RootNodeName(UDM_NODE_UPDATES)
+{
+    InitializeXMLFramework();
+}
+
+SXMLCryptoBase::~SXMLCryptoBase()
+{
+    TerminateXMLFramework();
+}
+
+bool SXMLCryptoBase::IsEncipheredFile(const SFileSpec& file)
+{
+    return file.IsValid() &&
+           file.GetFileNameExtension().CompareIgnoreCase(SString(FILETYPE_ENCRYPTED_UPDATE_DATABASE)) == 0;
+}
+
+bool SXMLCryptoBase::Open(const SFileSpec* file)
+{
+    const SFileSpec target = file ? *file : GetFile();
+    m_bEnciphered = IsEncipheredFile(target);
+    SetLogParseErrors(false);
+    bool read = false;
+    if (m_bEnciphered && target.Exists())
+    {
+        PrivateWorkFolder work;
+        if (!work.IsValid())
+            return false;
+        const SFileSpec plain = work.File("document.xml");
+        SFileDecrypt decipher(target, plain);
+        if (!RunCipher(decipher))
+        {
+            SXMLDatabase::Close();
+            return false;
+        }
+        read = SXMLDatabase::Open(&plain);
+    }
+    else if (!m_bEnciphered && target.IsValid())
+        read = SXMLDatabase::Open(&target);
+    SetFile(target);
+    if (!read && !CreateDocument(m_RootNodeName))
+        return false;
+    SetFile(target);
+    return true;
+}
+
+bool SXMLCryptoBase::Save(const SFileSpec* file, bool onlyIfChanged, bool wholeDocument)
+{
+    if (!IsOpen())
+        return false;
+    const SFileSpec target = file ? *file : GetFile();
+    if (onlyIfChanged && GetChangeCount() == GetSavedCount())
+        return true;
+    if (!IsEncipheredFile(target))
+        return SXMLDatabase::Save(&target, false, wholeDocument);
+
+    PrivateWorkFolder work;
+    if (!work.IsValid())
+        return false;
+    const SFileSpec plain = work.File("document.tmp");
+    const bool written = SXMLDatabase::Save(&plain, false, wholeDocument);
+    SetFile(target);
+    if (!written)
+        return false;
+    SFileEncrypt encipher(plain, target);
+    return RunCipher(encipher);
+}
+
+void SXMLCryptoBase::Close()
+{
+    SXMLDatabase::Close();
+    m_bQueueOpen = false;
+}
+
+void SXMLCryptoBase::DeleteDatabase()
+{
+    if (m_bQueueOpen || !m_CurrentUpdateFile.IsValid() || !m_CurrentUpdateFile.Exists())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove(m_CurrentUpdateFile.GetNativePath(), ignored);
+}
+
+void SXMLCryptoBase::SetRootNodeName(const SString& name)
+{
+    m_RootNodeName = name;
+}
