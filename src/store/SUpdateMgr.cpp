@@ -6,14 +6,19 @@
 #include <system_error>
 
 #include "JuceHeader.h"
+#include "foundation/jobs/SFileDecompressor.h"
+#include "foundation/jobs/SFileDownloader.h"
 #include "foundation/jobs/SProgressBoxBase.h"
 #include "foundation/log/SLogFile.h"
+#include "foundation/prefs/SAppDefaults.h"
+#include "foundation/prefs/SDebugOptions.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/system/SAppInfo.h"
 #include "foundation/system/SLocation.h"
 #include "foundation/text/SText.h"
 #include "library/database/SFileVersioner.h"
 #include "library/manager/SLibraryMgr.h"
+#include "store/SPrivateFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -30,6 +35,11 @@ std::unique_ptr<SUpdateMgr>& Instance()
 std::string ToUtf8(const SString& text)
 {
     return text.GetJuceString().toStdString();
+}
+
+SString Utf8ToText(const std::string& text)
+{
+    return SString(juce::String::fromUTF8(text.c_str()));
 }
 
 /** Whether `path` lies strictly inside `folder`, both already resolved. */
@@ -508,9 +518,109 @@ bool SUpdateMgr::GetUpdates(std::vector<SUpdateInfo>& list, bool local)
     return result;
 }
 
+SString SUpdateMgr::GetUpdateListAddress() const
+{
+    const SString address = SAppDefaults::Get()->GetUpdateSystemURL();
+    return address.IsEmpty() ? SLocation::Get()->GetURL(eUrlUpdateSystem) : address;
+}
+
+bool SUpdateMgr::IsAllowedAddress(const SString& address) const
+{
+    const std::string url = ToUtf8(address);
+    constexpr const char* kScheme = "https://";
+    if (url.size() <= 8 || juce::String(url.substr(0, 8)).toLowerCase() != kScheme)
+        return false;
+    const std::string::size_type end = url.find_first_of("/?#", 8);
+    const std::string host = url.substr(8, end == std::string::npos ? std::string::npos : end - 8);
+    if (host.empty() || host.find('@') != std::string::npos)
+        return false;
+    const SWebHosts& hosts = SLocation::Get()->GetWebHosts();
+    for (const SString* configured : {&hosts.shipping, &hosts.staging, &hosts.testing, &hosts.backend})
+        if (!configured->IsEmpty() && configured->CompareIgnoreCase(Utf8ToText(host)) == 0)
+            return true;
+    return false;
+}
+
+SString SUpdateMgr::CleanDownloadName(const SString& address)
+{
+    std::string url = ToUtf8(address);
+    url = url.substr(0, url.find_first_of("?#"));
+    if (const std::string::size_type scheme = url.find("://"); scheme != std::string::npos)
+    {
+        const std::string::size_type path = url.find('/', scheme + 3);
+        url = path == std::string::npos ? std::string() : url.substr(path);
+    }
+    std::string name = url.substr(url.find_last_of("/\\") == std::string::npos ? 0 : url.find_last_of("/\\") + 1);
+    if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos)
+        name = "download";
+    return Utf8ToText(name);
+}
+
 SFileSpec SUpdateMgr::DownloadUpdateFile() const
 {
-    return SFileSpec();
+    const SFileSpec common = GetStandardFolder(eCommonFolder);
+    if (!common.IsValid())
+        return SFileSpec();
+    SFileSpec plain = common;
+    plain.AppendToPath(SString(FILE_UPDATE_DATABASE_FILE));
+    SFileSpec enciphered = common;
+    enciphered.AppendToPath(SString(FILE_UPDATE_DATABASE_ENCRYPTED_FILE));
+    if (SDebugOptions::Get()->GetUseLocalUpdateList() && plain.Exists())
+        return plain;
+
+    const SString address = GetUpdateListAddress();
+    if (address.IsEmpty() || !IsAllowedAddress(address))
+    {
+        Refuse(nullptr, SString(u"the update list's address is not an https address of the store: ") + address);
+        return SFileSpec();
+    }
+    if (m_pProgressBox)
+    {
+        m_pProgressBox->SetTaskMessage(Text("TEXT_DOWNLOADING_UPDATE_FILE_TITLE"));
+        m_pProgressBox->SetProgressMessage(Text("TEXT_DOWNLOADING_UPDATE_FILE"));
+    }
+
+    const SPrivateFolder work;
+    if (!work.IsValid())
+        return SFileSpec();
+    const SFileSpec archive = work.File(ToUtf8(CleanDownloadName(address)));
+    SFileDownloader download(SFileSpec(address), archive);
+    download.SetShowProgress(m_pProgressBox);
+    const bool fetched = download.Open() && download.Process();
+    download.Close();
+    if (!fetched)
+    {
+        SLogFile::Get()->LogDate(SString(u"The update list could not be fetched: ") + download.GetLastError());
+        return SFileSpec();
+    }
+    const std::filesystem::path unpacked = work.GetPath() / "list";
+    std::error_code error;
+    fs::create_directory(unpacked, error);
+    SFileDecompressor unzip(archive, SFileSpec::FromNativePath(unpacked.string(), true));
+    unzip.SetCheckFirst(true);
+    unzip.SetLimits(kMaxListEntries, kMaxListBytes);
+    SString reason;
+    const bool opened = unzip.Open();
+    const bool checked = opened && unzip.CheckArchive(&reason);
+    const bool expanded = checked && unzip.Process();
+    unzip.Close();
+    if (!expanded)
+    {
+        Refuse(nullptr, SString(u"the update list's archive was not unpacked: ") + reason);
+        return SFileSpec();
+    }
+    // Only the list itself leaves the private folder; an older list goes first.
+    SFileSpec result;
+    for (const SFileSpec* target : {&plain, &enciphered})
+    {
+        fs::remove(target->GetNativePath(), error);
+        const fs::path source = unpacked / ToUtf8(target->GetFileName());
+        if (fs::is_regular_file(fs::symlink_status(source, error)) &&
+            fs::copy_file(source, target->GetNativePath(), fs::copy_options::overwrite_existing, error) &&
+            !result.IsValid())
+            result = *target;
+    }
+    return result;
 }
 
 // ----- the queue -----

@@ -85,6 +85,9 @@ public:
     };
     /** A failed queue entry is offered again this many times before it is discarded. */
     static constexpr long kMaxRetries = 3;
+    /** Caps on the list's archive. */
+    static constexpr uint64_t kMaxListEntries = 16;
+    static constexpr int64_t kMaxListBytes = int64_t(64) << 20;
 
     /** The singleton, created on first use. */
     static SUpdateMgr* Get();
@@ -102,7 +105,13 @@ public:
 
     // ----- the list -----
 
-    /** Fetches the back end's list into the common folder; the list file, invalid when there is none. */
+    /**
+        Fetches the back end's list: the zip archive is downloaded into a new private folder,
+        checked entry by entry, unpacked there, and the list it holds ("updatesystem.xml" or
+        "updatesystem.sxml") is put into the common folder. The list file, invalid when there
+        is none. A plain list already in the common folder is used instead only under the
+        developer option "local_update_list".
+    */
     SFileSpec DownloadUpdateFile() const;
     /** Fills the list with the entries to install, from the queue file when `local`. */
     bool GetUpdates(std::vector<SUpdateInfo>& list, bool local);
@@ -122,6 +131,13 @@ public:
     */
     static bool ResolveTarget(const SFileSpec& folder, const SString& subFolder, const SString& fileName,
                               SFileSpec& target, SString& reason);
+    /** The list's address: the defaults' "UpdateURL", else the back end's update-list address. */
+    virtual SString GetUpdateListAddress() const;
+    /** Whether the list may be fetched from an address: https on a configured store or back-end host. */
+    virtual bool IsAllowedAddress(const SString& address) const;
+    /** The file name a download gets: the address's last path component without query or
+        fragment; "download" when that is empty, "." or "..". */
+    static SString CleanDownloadName(const SString& address);
     /** Whether a path lies inside the update-packs folder or a library folder (after resolving). */
     bool IsInOwnFolders(const SFileSpec& file) const;
 

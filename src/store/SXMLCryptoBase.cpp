@@ -1,40 +1,13 @@
 #include "store/SXMLCryptoBase.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "foundation/jobs/SCryptoBase.h"
+#include "store/SPrivateFolder.h"
 
 namespace {
-
-/** A private folder (mode 0700) for the plain text of one read or write, removed at its end. */
-class PrivateWorkFolder
-{
-public:
-    PrivateWorkFolder()
-    {
-        std::error_code error;
-        std::string pattern = (std::filesystem::temp_directory_path(error) / "tw-updates-XXXXXX").string();
-        if (!error && ::mkdtemp(pattern.data()) != nullptr)
-            m_Path = pattern;
-    }
-    ~PrivateWorkFolder()
-    {
-        std::error_code ignored;
-        if (!m_Path.empty())
-            std::filesystem::remove_all(m_Path, ignored);
-    }
-    PrivateWorkFolder(const PrivateWorkFolder&) = delete;
-    PrivateWorkFolder& operator=(const PrivateWorkFolder&) = delete;
-
-    bool IsValid() const { return !m_Path.empty(); }
-    SFileSpec File(const char* name) const { return SFileSpec::FromNativePath((m_Path / name).string()); }
-
-private:
-    std::filesystem::path m_Path;
-};
 
 bool RunCipher(SFileCipherJob& job)
 {
@@ -69,7 +42,7 @@ bool SXMLCryptoBase::Open(const SFileSpec* file)
     bool read = false;
     if (m_bEnciphered && target.Exists())
     {
-        PrivateWorkFolder work;
+        SPrivateFolder work;
         if (!work.IsValid())
             return false;
         const SFileSpec plain = work.File("document.xml");
@@ -100,7 +73,7 @@ bool SXMLCryptoBase::Save(const SFileSpec* file, bool onlyIfChanged, bool wholeD
     if (!IsEncipheredFile(target))
         return SXMLDatabase::Save(&target, false, wholeDocument);
 
-    PrivateWorkFolder work;
+    SPrivateFolder work;
     if (!work.IsValid())
         return false;
     const SFileSpec plain = work.File("document.tmp");

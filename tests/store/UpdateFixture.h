@@ -21,8 +21,16 @@ public:
 
     double GetApplicationVersion() const override { return SAppInfoBase::VersionNumber(U8(m_Version)); }
     SString GetLanguageCode() const override { return SString(u"en"); }
+    SString GetUpdateListAddress() const override { return m_Address.empty() ? SUpdateMgr::GetUpdateListAddress() : U8(m_Address); }
+    /** The stand-in back end speaks plain http on the loopback; every other address is checked as shipped. */
+    bool IsAllowedAddress(const SString& address) const override
+    {
+        return (m_AllowLoopback && Str(address).rfind("http://127.0.0.1:", 0) == 0) || SUpdateMgr::IsAllowedAddress(address);
+    }
 
     std::string m_Version = "6.0.8";
+    std::string m_Address;
+    bool m_AllowLoopback = false;
 
 protected:
     void GetLibraryFolders(eFolderLocation kind, bool all, std::vector<SFileSpec>& folders) const override
