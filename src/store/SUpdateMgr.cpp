@@ -375,18 +375,23 @@ bool SUpdateMgr::IsRequired(const SUpdateInfo& entry) const
         return true;
     if (!hasFile)
         return false;
+    // Nothing from a list installs program code.
     if (entry.GetFileType() == U::eFileBinary)
     {
         Refuse(&entry, SString(u"binary files are not installed"));
         return false;
     }
+    const U::eUpdateLocation location = entry.GetFileLocation();
+    if (location == U::eLocationFind || location == U::eLocationInstallDir || location == U::eLocationExporters)
+    {
+        Refuse(&entry, SString(u"the location holds program code"));
+        return false;
+    }
     const U::eUpdateType mode = entry.GetFileUpdateType();
-    std::vector<SFileSpec> targets;
-    DetermineFileLocations(entry, targets);
-    if (std::none_of(targets.begin(), targets.end(), [](const SFileSpec& t) { return t.IsValid(); }))
-        return false; // every target was refused or there is none
     if (mode == U::eTypeMove || mode == U::eTypeInstall)
         return true;
+    std::vector<SFileSpec> targets;
+    DetermineFileLocations(entry, targets);
     bool needed = false;
     for (const SFileSpec& target : targets)
         if (target.IsValid() && TargetNeedsUpdate(entry, target))

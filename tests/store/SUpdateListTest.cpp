@@ -44,6 +44,9 @@ const std::vector<FilterCase>& FilterCases()
         {"XML already at NewVersion", R"(<Update><File mode="Update" type="XML">v3.xml</File><NewVersion>3</NewVersion></Update>)", false},
         {"XML below NewVersion", R"(<Update><File mode="Update" type="XML">v3.xml</File><NewVersion>4</NewVersion></Update>)", true},
         {"Install is always required", R"(<Update><File mode="Install" location="UpdatePackages">p.twup</File></Update>)", true},
+        {"the queue's file moves are required",
+         R"(<Update name="MoveFiles"><Source local="True">/x/Sound Files</Source><File location="SoundFiles" mode="Move">/x/Sound Files</File></Update>)",
+         true},
         // Safe forms: code is never installed from a list, so these are refused where the
         // list format would install them.
         {"refused: binary file", R"(<Update><File mode="Update" type="BIN">exists.txt</File></Update>)", false},
