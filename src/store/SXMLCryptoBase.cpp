@@ -60,6 +60,7 @@ bool SXMLCryptoBase::Open(const SFileSpec* file)
     if (!read && !CreateDocument(m_RootNodeName))
         return false;
     SetFile(target);
+    m_ulStoredChangeCount = GetChangeCount();
     return true;
 }
 
@@ -68,10 +69,16 @@ bool SXMLCryptoBase::Save(const SFileSpec* file, bool onlyIfChanged, bool wholeD
     if (!IsOpen())
         return false;
     const SFileSpec target = file ? *file : GetFile();
-    if (onlyIfChanged && GetChangeCount() == GetSavedCount())
+    if (onlyIfChanged && GetChangeCount() == m_ulStoredChangeCount)
         return true;
+    const unsigned long changes = GetChangeCount();
     if (!IsEncipheredFile(target))
-        return SXMLDatabase::Save(&target, false, wholeDocument);
+    {
+        const bool saved = SXMLDatabase::Save(&target, false, wholeDocument);
+        if (saved)
+            m_ulStoredChangeCount = changes;
+        return saved;
+    }
 
     SPrivateFolder work;
     if (!work.IsValid())
@@ -82,7 +89,10 @@ bool SXMLCryptoBase::Save(const SFileSpec* file, bool onlyIfChanged, bool wholeD
     if (!written)
         return false;
     SFileEncrypt encipher(plain, target);
-    return RunCipher(encipher);
+    if (!RunCipher(encipher))
+        return false;
+    m_ulStoredChangeCount = changes;
+    return true;
 }
 
 void SXMLCryptoBase::Close()

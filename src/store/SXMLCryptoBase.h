@@ -50,4 +50,8 @@ protected:
     SString m_RootNodeName;
     bool m_bQueueOpen = false;
     bool m_bEnciphered = false;
+
+private:
+    /** The change count the stored file holds; an enciphering that failed does not count. */
+    unsigned long m_ulStoredChangeCount = 0;
 };

@@ -243,3 +243,20 @@ TEST(SUpdateQueue, CleanupDeletesOnlyTheUpdatersOwnWork)
     EXPECT_TRUE(TempTree::Exists(users)) << "a queue never deletes a user's file";
     EXPECT_FALSE(TempTree::Exists(QueuePath(fixture)));
 }
+
+TEST(SUpdateQueue, ASaveThatCouldNotEncipherIsRepeatedByTheNextSave)
+{
+    UpdateFixture fixture;
+    SUpdateMgr& manager = *fixture.m_Manager;
+    bool opened = false;
+    ASSERT_NE(nullptr, manager.StartUpdateFile(opened));
+    ASSERT_TRUE(manager.AddNotifyStep());
+    SCryptoBase::ForgetContentPassPhrase();
+    EXPECT_FALSE(manager.Save(nullptr, true, false)) << "no key, nothing stored";
+    EXPECT_FALSE(TempTree::Exists(QueuePath(fixture)));
+    SCryptoBase::ConfigureContentPassPhrase(UpdateFixture::PassPhrase());
+    EXPECT_TRUE(manager.Save(nullptr, true, false));
+    manager.Close();
+    ASSERT_NE(nullptr, manager.StartUpdateFile(opened));
+    EXPECT_EQ(1, static_cast<long>(manager.GetCountOf(U8("/Updates/Update"))));
+}
