@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "foundation/files/SFileSpec.h"
-#include "foundation/sql/SDatabaseLock.h"
 #include "foundation/system/SLocation.h"
 #include "store/SUpdateInfo.h"
 #include "store/SXMLCryptoBase.h"
