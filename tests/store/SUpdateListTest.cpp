@@ -169,6 +169,10 @@ TEST(SUpdateList, TargetsStayInsideTheirLocationAndRefusalsCreateNothing)
             {
                 EXPECT_EQ(before, fixture.Snapshot()) << why << ": a refusal makes nothing";
             }
+            else
+                for (const std::string& path : paths)
+                    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(path).parent_path()))
+                        << why << ": the target's folders are made";
         }
 }
 
