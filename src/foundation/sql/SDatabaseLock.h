@@ -38,7 +38,7 @@ public:
     void ReleaseLock(ELockOwner owner);
 
     /**
-     * Runs `start` when `owner` has access and no other owner is on its way to take the lock,
+     * Runs `start` when `owner` has access and no acquirer is on its way to take the lock,
      * all under the lock's mutex, so that nobody takes the lock between the check and the
      * start. An acquirer that comes later stops what was started through its preparation
      * handler. `start` must not wait for a thread that reads the lock. True when it ran.
@@ -69,7 +69,7 @@ private:
     ELockOwner m_Owner = eLockOwnerNone;
     /** The kernel thread number of the thread that took the lock; meaningful while owned. */
     long m_OwnerThread = 0;
-    /** Acquirers of other owners between their preparation and their taking of the lock. */
+    /** Acquirers between their preparation and their taking of the lock. */
     int m_Pending = 0;
     mutable std::mutex m_Mutex;
     std::condition_variable_any m_Condition;
