@@ -1,6 +1,28 @@
 #include "store/SUpdateMgr.h"
 
-#include <memory>
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "JuceHeader.h"
+#include "foundation/jobs/SFileDecompressor.h"
+#include "foundation/jobs/SFileDownloader.h"
+#include "foundation/jobs/SProgressBoxBase.h"
+#include "foundation/log/SLogFile.h"
+#include "foundation/prefs/SAppDefaults.h"
+#include "foundation/prefs/SDebugOptions.h"
+#include "foundation/prefs/SUserPrefs.h"
+#include "foundation/system/SAppInfo.h"
+#include "foundation/system/SLocation.h"
+#include "foundation/text/SText.h"
+#include "library/database/SFileVersioner.h"
+#include "library/manager/SLibraryMgr.h"
+#include "store/SPrivateFolder.h"
+
+namespace fs = std::filesystem;
+
+bool SUpdateMgr::s_bInstallLock = false;
 
 namespace {
 
@@ -8,6 +30,37 @@ std::unique_ptr<SUpdateMgr>& Instance()
 {
     static std::unique_ptr<SUpdateMgr> instance;
     return instance;
+}
+
+std::string ToUtf8(const SString& text)
+{
+    return text.GetJuceString().toStdString();
+}
+
+SString Utf8ToText(const std::string& text)
+{
+    return SString(juce::String::fromUTF8(text.c_str()));
+}
+
+/** Whether `path` lies strictly inside `folder`, both already resolved. */
+bool IsStrictlyInside(const fs::path& path, const fs::path& folder)
+{
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
+    {
+        if (f->empty() && std::next(f) == folder.end())
+            break; // a trailing separator
+        if (p == path.end() || *p != *f)
+            return false;
+    }
+    return p != path.end() && !p->empty();
+}
+
+fs::path Resolved(const SFileSpec& file)
+{
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(fs::path(file.GetNativePath()), error);
+    return error ? fs::path() : resolved;
 }
 
 } // namespace
@@ -24,6 +77,13 @@ void SUpdateMgr::Destroy()
     Instance().reset();
 }
 
+SUpdateMgr::SUpdateMgr(SUserPrefs* prefs) : m_pPrefs(prefs ? prefs : SUserPrefs::Get())
+{
+    m_lUpdateVersion = m_pPrefs->GetUpdateVersion();
+}
+
+SUpdateMgr::~SUpdateMgr() = default;
+
 bool SUpdateMgr::InstallFile(const SFileSpec&, EHandling, juce::Component*)
 {
     return false;
@@ -32,4 +92,802 @@ bool SUpdateMgr::InstallFile(const SFileSpec&, EHandling, juce::Component*)
 long SUpdateMgr::PerformStartupUpdate()
 {
     return 0;
+}
+
+SString SUpdateMgr::Text(const char* id) const
+{
+    const std::unique_ptr<SStringPak> pak = SText::Get()->GetStringPak(__FILE__);
+    return pak ? pak->GetString(id) : SString(juce::String(id));
+}
+
+// ----- strings -----
+
+void SUpdateMgr::InitUpdateStrings(const SString& title, const SString& text)
+{
+    m_WindowTitle = title;
+    m_WindowText = text;
+    m_ErrorText.Clear();
+}
+
+void SUpdateMgr::ResetUpdateStrings()
+{
+    m_WindowTitle.Clear();
+    m_WindowText.Clear();
+    m_ErrorText.Clear();
+}
+
+void SUpdateMgr::SetErrorString(const SString& text, bool force)
+{
+    if (m_ErrorText.IsEmpty() || force)
+        m_ErrorText = text;
+}
+
+// ----- what this installation is -----
+
+SString SUpdateMgr::GetLanguageCode() const
+{
+    return SUpdateInfo::CurrentLanguageCode();
+}
+
+SUpdateInfo::eUpdatePlatform SUpdateMgr::GetPlatform() const
+{
+    return SUpdateInfo::StringToUpdatePlatform(SString(u"LINUX"));
+}
+
+SUpdateInfo::eUpdateProduct SUpdateMgr::GetProduct() const
+{
+    const SUpdateInfo::eUpdateProduct product =
+        SUpdateInfo::StringToUpdateProduct(SAppInfo::Get()->GetProductShortCode());
+    return product == SUpdateInfo::eProductAny ? SUpdateInfo::eProductQVR : product;
+}
+
+double SUpdateMgr::GetApplicationVersion() const
+{
+    return SAppInfo::Get()->GetVersion();
+}
+
+void SUpdateMgr::ReportLine(const SString&) const {}
+void SUpdateMgr::ReportName(const SUpdateInfo&) const {}
+void SUpdateMgr::ReportLine(eReportLineType, const SUpdateInfo&) const {}
+void SUpdateMgr::ReportLine(eReportLineType) const {}
+void SUpdateMgr::ReportMasterFileVersion(const SFileSpec&) const {}
+
+void SUpdateMgr::Refuse(const SUpdateInfo* entry, const SString& reason) const
+{
+    SString line(u"Update refused: ");
+    if (entry)
+        line += entry->GetMessageTitle() + SString(u": ");
+    line += reason;
+    SLogFile::Get()->LogDate(line);
+    ReportLine(line);
+}
+
+// ----- folders -----
+
+SFileSpec SUpdateMgr::GetStandardFolder(eFolderLocation location) const
+{
+    return SLocation::Get()->GetFolder(location);
+}
+
+void SUpdateMgr::GetLibraryFolders(eFolderLocation kind, bool all, std::vector<SFileSpec>& folders) const
+{
+    folders.clear();
+    SLibraryMgr* manager = SLibraryMgr::Get();
+    if (all)
+        manager->GetSupportSubFolders(kind, static_cast<SLibraryMgr::eSupportProperties>(10), folders);
+    else if (const SFileSpec folder = manager->GetDefaultSubFolder(kind); folder.IsValid())
+        folders.push_back(folder);
+}
+
+bool SUpdateMgr::ResolveTarget(const SFileSpec& folder, const SString& subFolder, const SString& fileName,
+                               SFileSpec& target, SString& reason)
+{
+    target = SFileSpec();
+    if (!folder.IsValid() || !folder.IsLocal())
+    {
+        reason = SString(u"the location has no folder");
+        return false;
+    }
+    const std::string sub = ToUtf8(subFolder);
+    const std::string name = ToUtf8(fileName);
+    if (!sub.empty() && (sub.front() == '/' || sub.find('\\') != std::string::npos || sub.find(':') != std::string::npos))
+    {
+        reason = SString(u"the sub folder is not a relative path");
+        return false;
+    }
+    for (const fs::path& component : fs::path(sub))
+        if (component == "..")
+        {
+            reason = SString(u"the sub folder leads out of its location");
+            return false;
+        }
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
+    {
+        reason = SString(u"the file name is not a plain name");
+        return false;
+    }
+    const fs::path base = Resolved(folder);
+    fs::path joined = fs::path(folder.GetNativePath());
+    if (!sub.empty())
+        joined /= fs::path(sub);
+    joined /= name;
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(joined, error);
+    if (base.empty() || error || !IsStrictlyInside(resolved, base))
+    {
+        reason = SString(u"the target lies outside its location");
+        return false;
+    }
+    target = SFileSpec::FromNativePath(resolved.string());
+    return true;
+}
+
+bool SUpdateMgr::IsInOwnFolders(const SFileSpec& file) const
+{
+    if (!file.IsValid() || !file.IsLocal())
+        return false;
+    const fs::path path = Resolved(file);
+    if (path.empty())
+        return false;
+    std::vector<SFileSpec> roots{GetStandardFolder(eUpdatePacksFolder)};
+    for (const eFolderLocation kind : {eLibrariesFolder, eSoundFilesFolder, eEncodingFolder})
+    {
+        std::vector<SFileSpec> folders;
+        GetLibraryFolders(kind, true, folders);
+        roots.insert(roots.end(), folders.begin(), folders.end());
+        GetLibraryFolders(kind, false, folders);
+        roots.insert(roots.end(), folders.begin(), folders.end());
+    }
+    return std::any_of(roots.begin(), roots.end(), [&](const SFileSpec& root) {
+        const fs::path resolvedRoot = root.IsValid() ? Resolved(root) : fs::path();
+        return !resolvedRoot.empty() && IsStrictlyInside(path, resolvedRoot);
+    });
+}
+
+void SUpdateMgr::DetermineFileLocations(const SUpdateInfo& entry, std::vector<SFileSpec>& targets) const
+{
+    targets.clear();
+    using U = SUpdateInfo;
+    const U::eUpdateType mode = entry.GetFileUpdateType();
+    const bool everyLocation = mode == U::eTypeReplace || mode == U::eTypeUpdate || mode == U::eTypeAdd;
+    std::vector<SFileSpec> folders;
+    switch (entry.GetFileLocation())
+    {
+    case U::eLocationFind:
+    case U::eLocationInstallDir:
+    case U::eLocationExporters:
+        // These name the program's own code: nothing from a list is installed there.
+        Refuse(&entry, SString(u"the location holds program code"));
+        targets.emplace_back();
+        return;
+    case U::eLocationLibraries:
+        GetLibraryFolders(eLibrariesFolder, everyLocation, folders);
+        break;
+    case U::eLocationSoundFiles:
+        GetLibraryFolders(eSoundFilesFolder, mode == U::eTypeReplace || mode == U::eTypeUpdate, folders);
+        break;
+    case U::eLocationBlocking:
+        GetLibraryFolders(eEncodingFolder, everyLocation, folders);
+        break;
+    case U::eLocationDocumentation: folders.push_back(GetStandardFolder(eHelpFolder)); break;
+    case U::eLocationNews: folders.push_back(GetStandardFolder(eNewsFolder)); break;
+    case U::eLocationProjects: folders.push_back(GetStandardFolder(eDemoProjectsFolder)); break;
+    case U::eLocationUpdatePackages: folders.push_back(GetStandardFolder(eUpdatePacksFolder)); break;
+    case U::eLocationHitFiles: folders.push_back(GetStandardFolder(eHitSoundFilesFolder)); break;
+    case U::eLocationPreviews: folders.push_back(GetStandardFolder(ePreviewsFolder)); break;
+    default:
+        targets.emplace_back();
+        return;
+    }
+    const SString subFolder = entry.GetSubFolder();
+    const SString fileName = entry.GetFile();
+    for (const SFileSpec& folder : folders)
+    {
+        SFileSpec target;
+        SString reason;
+        if (!ResolveTarget(folder, subFolder, fileName, target, reason))
+        {
+            Refuse(&entry, reason);
+            targets.emplace_back();
+            continue;
+        }
+        // Checked before anything is made: only a target that stays inside gets its folders.
+        std::error_code error;
+        fs::create_directories(fs::path(target.GetNativePath()).parent_path(), error);
+        targets.push_back(target);
+    }
+}
+
+// ----- the filter -----
+
+bool SUpdateMgr::TargetNeedsUpdate(const SUpdateInfo& entry, const SFileSpec& target) const
+{
+    using U = SUpdateInfo;
+    const U::eUpdateType mode = entry.GetFileUpdateType();
+    const bool exists = target.Exists();
+    if ((mode == U::eTypeReplace || mode == U::eTypeAdd) && !exists)
+        return true;
+    if (mode == U::eTypeRemove)
+        return exists;
+    const bool compare = mode == U::eTypeUpdate || (mode == U::eTypeAdd && exists) ||
+                         (mode == U::eTypeReplace && exists && entry.GetVersion() != 0);
+    if (!compare)
+        return false;
+    const U::eUpdateFileType type = entry.GetFileType();
+    if (type == U::eFileTWDB)
+    {
+        if (!exists)
+            return true;
+        const SDateTime current = SFileVersioner::GetTWDBFileDate(target);
+        const SDateTime offered = entry.GetDate();
+        return !current.IsValid() || current.GetDateTimeNative() < offered.GetDateTimeNative();
+    }
+    if (!exists)
+        return false;
+    long version = 0;
+    if (type == U::eFileXML)
+        version = SFileVersioner::GetXMLVersion(target);
+    const long offered = entry.GetUpdateFileVersion();
+    const bool needs = type != U::eFileXML || version == 0 || offered == 0 || version < offered;
+    ReportLine(needs ? eReportFileNeedsUpdate : eReportFileUpToDate, entry);
+    return needs;
+}
+
+bool SUpdateMgr::IsRequired(const SUpdateInfo& entry) const
+{
+    using U = SUpdateInfo;
+    if (entry.GetVersion() != 0 && entry.GetVersion() <= m_lUpdateVersion)
+    {
+        ReportLine(eReportVersionNotNewer);
+        return false;
+    }
+    if (entry.GetTargetPlatform() != U::ePlatformAny && entry.GetTargetPlatform() != GetPlatform())
+    {
+        ReportLine(eReportWrongPlatform);
+        return false;
+    }
+    if (entry.GetTargetProduct() != U::eProductAny && entry.GetTargetProduct() != GetProduct())
+    {
+        ReportLine(eReportWrongProduct);
+        return false;
+    }
+    if (const SString tag = entry.GetTargetProductTag(); !tag.IsEmpty() && tag != m_ProductTag)
+    {
+        ReportLine(eReportWrongProductTag);
+        return false;
+    }
+    const double version = GetApplicationVersion();
+    if (!(entry.GetTargetProductVersionGT() < version && version < entry.GetTargetProductVersionLT()))
+        return false;
+    if (entry.GetTargetLanguage() != eLanguageNone &&
+        LanguageToString(entry.GetTargetLanguage()) != GetLanguageCode())
+    {
+        ReportLine(eReportWrongLanguage);
+        return false;
+    }
+
+    const bool hasFile = entry.FindOneOf(SString(UI_XPATH_FILE)) != nullptr;
+    const bool hasMessage = entry.FindOneOf(SString(UI_NODE_MESSAGE)) != nullptr;
+    if (hasMessage && !hasFile)
+        return true;
+    if (!entry.GetInstruction().IsEmpty())
+        return true;
+    if (!hasFile)
+        return false;
+    // Nothing from a list installs program code.
+    if (entry.GetFileType() == U::eFileBinary)
+    {
+        Refuse(&entry, SString(u"binary files are not installed"));
+        return false;
+    }
+    const U::eUpdateLocation location = entry.GetFileLocation();
+    if (location == U::eLocationFind || location == U::eLocationInstallDir || location == U::eLocationExporters)
+    {
+        Refuse(&entry, SString(u"the location holds program code"));
+        return false;
+    }
+    const U::eUpdateType mode = entry.GetFileUpdateType();
+    if (mode == U::eTypeMove || mode == U::eTypeInstall)
+        return true;
+    std::vector<SFileSpec> targets;
+    DetermineFileLocations(entry, targets);
+    bool needed = false;
+    for (const SFileSpec& target : targets)
+        if (target.IsValid() && TargetNeedsUpdate(entry, target))
+            needed = true;
+    return needed;
+}
+
+void SUpdateMgr::DetermineRequiredUpdates(std::vector<SUpdateInfo>& list) const
+{
+    ReportLine(eReportFilterStarted);
+    for (auto it = list.begin(); it != list.end();)
+    {
+        SUpdateInfo& entry = *it;
+        const SUpdateInfo::eUpdateStatus status = entry.GetUpdateStatus();
+        if (status == SUpdateInfo::eStatusDiscarded)
+        {
+            it = list.erase(it);
+            continue;
+        }
+        if (status == SUpdateInfo::eStatusSuccess)
+        {
+            ++it;
+            continue;
+        }
+        ReportName(entry);
+        if (IsRequired(entry))
+        {
+            entry.SetUpdateStatus(SUpdateInfo::eStatusReady);
+            ReportLine(eReportRequired);
+            ++it;
+            continue;
+        }
+        ReportLine(eReportNotRequired);
+        entry.SetUpdateStatus(SUpdateInfo::eStatusDiscarded);
+        if (entry.IsUpdateFileLocal())
+        {
+            const SFileSpec folder = entry.GetLocalPath();
+            SFileSpec source;
+            SString reason;
+            if (folder.IsValid() && ResolveTarget(folder, SString(), entry.GetFile(), source, reason) &&
+                source.Exists())
+            {
+                if (IsInOwnFolders(source))
+                {
+                    std::error_code ignored;
+                    fs::remove(source.GetNativePath(), ignored);
+                }
+                else
+                    Refuse(&entry, SString(u"its source lies outside the updater's folders and is kept"));
+            }
+        }
+        it = list.erase(it);
+    }
+}
+
+long SUpdateMgr::ReadXMLUpdates(std::vector<SUpdateInfo>& list) const
+{
+    list.clear();
+    std::vector<DOMNode*> nodes;
+    if (IsOpen())
+    {
+        Query(SString(UI_XPATH_UPDATES));
+        GetQueryResults(nodes);
+    }
+    for (DOMNode* node : nodes)
+        list.emplace_back(const_cast<SUpdateMgr*>(this), node, const_cast<SUpdateMgr*>(this));
+    return static_cast<long>(list.size());
+}
+
+void SUpdateMgr::UpdateVersionNumber(const SUpdateInfo& entry)
+{
+    const long version = entry.GetVersion();
+    if (version != 0 && entry.GetUpdateStatus() == SUpdateInfo::eStatusSuccess && version > m_lUpdateVersion)
+    {
+        m_lUpdateVersion = version;
+        m_pPrefs->SetUpdateVersion(version);
+    }
+}
+
+bool SUpdateMgr::GetUpdates(std::vector<SUpdateInfo>& list, bool local)
+{
+    list.clear();
+    bool result = false;
+    if (local)
+        SetDefaultUpdateFile();
+    else
+    {
+        m_CurrentUpdateFile = DownloadUpdateFile();
+        m_bQueueOpen = false;
+    }
+    if (m_CurrentUpdateFile.IsValid())
+    {
+        bool fresh = false;
+        bool loaded = true;
+        if (!(local ? m_bQueueOpen && IsOpen() : IsOpen()))
+        {
+            loaded = Open(&m_CurrentUpdateFile);
+            fresh = loaded;
+        }
+        if (loaded)
+        {
+            m_bQueueOpen = local;
+            if (ReadXMLUpdates(list) > 0)
+            {
+                ReportMasterFileVersion(m_CurrentUpdateFile);
+                if (fresh && local)
+                    for (SUpdateInfo& entry : list)
+                        if (entry.GetUpdateStatus() == SUpdateInfo::eStatusFailed)
+                        {
+                            // A failed entry is offered again a few times, then given up.
+                            const long retries = entry.GetRetryCount() + 1;
+                            entry.SetRetryCount(retries);
+                            if (retries > kMaxRetries)
+                            {
+                                entry.SetUpdateStatus(SUpdateInfo::eStatusDiscarded);
+                                SLogFile::Get()->LogDate(SString(u"Update given up after repeated failures: ") +
+                                                         entry.GetMessageTitle());
+                            }
+                            else
+                                entry.SetUpdateStatus(SUpdateInfo::eStatusNone);
+                        }
+                DetermineRequiredUpdates(list);
+                result = true;
+            }
+        }
+    }
+    if (list.empty())
+        CleanupUpdates(local);
+    return result;
+}
+
+SString SUpdateMgr::GetUpdateListAddress() const
+{
+    const SString address = SAppDefaults::Get()->GetUpdateSystemURL();
+    return address.IsEmpty() ? SLocation::Get()->GetURL(eUrlUpdateSystem) : address;
+}
+
+bool SUpdateMgr::IsAllowedAddress(const SString& address) const
+{
+    const std::string url = ToUtf8(address);
+    constexpr const char* kScheme = "https://";
+    if (url.size() <= 8 || juce::String(url.substr(0, 8)).toLowerCase() != kScheme)
+        return false;
+    const std::string::size_type end = url.find_first_of("/?#", 8);
+    const std::string host = url.substr(8, end == std::string::npos ? std::string::npos : end - 8);
+    if (host.empty() || host.find('@') != std::string::npos)
+        return false;
+    const SWebHosts& hosts = SLocation::Get()->GetWebHosts();
+    for (const SString* configured : {&hosts.shipping, &hosts.staging, &hosts.testing, &hosts.backend})
+        if (!configured->IsEmpty() && configured->CompareIgnoreCase(Utf8ToText(host)) == 0)
+            return true;
+    return false;
+}
+
+SString SUpdateMgr::CleanDownloadName(const SString& address)
+{
+    std::string url = ToUtf8(address);
+    url = url.substr(0, url.find_first_of("?#"));
+    if (const std::string::size_type scheme = url.find("://"); scheme != std::string::npos)
+    {
+        const std::string::size_type path = url.find('/', scheme + 3);
+        url = path == std::string::npos ? std::string() : url.substr(path);
+    }
+    std::string name = url.substr(url.find_last_of("/\\") == std::string::npos ? 0 : url.find_last_of("/\\") + 1);
+    if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos)
+        name = "download";
+    return Utf8ToText(name);
+}
+
+SFileSpec SUpdateMgr::DownloadUpdateFile() const
+{
+    const SFileSpec common = GetStandardFolder(eCommonFolder);
+    if (!common.IsValid())
+        return SFileSpec();
+    SFileSpec plain = common;
+    plain.AppendToPath(SString(FILE_UPDATE_DATABASE_FILE));
+    SFileSpec enciphered = common;
+    enciphered.AppendToPath(SString(FILE_UPDATE_DATABASE_ENCRYPTED_FILE));
+    if (SDebugOptions::Get()->GetUseLocalUpdateList() && plain.Exists())
+        return plain;
+
+    const SString address = GetUpdateListAddress();
+    if (address.IsEmpty() || !IsAllowedAddress(address))
+    {
+        Refuse(nullptr, SString(u"the update list's address is not an https address of the store: ") + address);
+        return SFileSpec();
+    }
+    if (m_pProgressBox)
+    {
+        m_pProgressBox->SetTaskMessage(Text("TEXT_DOWNLOADING_UPDATE_FILE_TITLE"));
+        m_pProgressBox->SetProgressMessage(Text("TEXT_DOWNLOADING_UPDATE_FILE"));
+    }
+
+    const SPrivateFolder work;
+    if (!work.IsValid())
+        return SFileSpec();
+    const SFileSpec archive = work.File(ToUtf8(CleanDownloadName(address)));
+    SFileDownloader download(SFileSpec(address), archive);
+    download.SetShowProgress(m_pProgressBox);
+    const bool fetched = download.Open() && download.Process();
+    download.Close();
+    if (!fetched)
+    {
+        SLogFile::Get()->LogDate(SString(u"The update list could not be fetched: ") + download.GetLastError());
+        return SFileSpec();
+    }
+    const std::filesystem::path unpacked = work.GetPath() / "list";
+    std::error_code error;
+    fs::create_directory(unpacked, error);
+    SFileDecompressor unzip(archive, SFileSpec::FromNativePath(unpacked.string(), true));
+    unzip.SetCheckFirst(true);
+    unzip.SetLimits(kMaxListEntries, kMaxListBytes);
+    SString reason;
+    const bool opened = unzip.Open();
+    const bool checked = opened && unzip.CheckArchive(&reason);
+    const bool expanded = checked && unzip.Process();
+    unzip.Close();
+    if (!expanded)
+    {
+        Refuse(nullptr, SString(u"the update list's archive was not unpacked: ") + reason);
+        return SFileSpec();
+    }
+    // Only the list itself leaves the private folder; an older list goes first.
+    SFileSpec result;
+    for (const SFileSpec* target : {&plain, &enciphered})
+    {
+        fs::remove(target->GetNativePath(), error);
+        const fs::path source = unpacked / ToUtf8(target->GetFileName());
+        if (fs::is_regular_file(fs::symlink_status(source, error)) &&
+            fs::copy_file(source, target->GetNativePath(), fs::copy_options::overwrite_existing, error) &&
+            !result.IsValid())
+            result = *target;
+    }
+    return result;
+}
+
+// ----- the queue -----
+
+SFileSpec SUpdateMgr::GetMasterUpdatesFile() const
+{
+    SFileSpec folder = GetStandardFolder(eUpdatePacksFolder);
+    if (!folder.IsValid())
+        return SFileSpec();
+    std::error_code ignored;
+    fs::permissions(folder.GetNativePath(), fs::perms::owner_all, fs::perm_options::replace, ignored);
+    folder.AppendToPath(SString(m_eRunMode == eRunBackground ? FILE_BACKGROUND_UPDATES : FILE_MASTER_UPDATES));
+    return folder;
+}
+
+void SUpdateMgr::SetDefaultUpdateFile()
+{
+    m_CurrentUpdateFile = GetMasterUpdatesFile();
+}
+
+void SUpdateMgr::DeleteMasterUpdatesFile()
+{
+    Close();
+    const SFileSpec queue = GetMasterUpdatesFile();
+    std::error_code ignored;
+    if (queue.IsValid())
+        fs::remove(queue.GetNativePath(), ignored);
+}
+
+DOMNode* SUpdateMgr::StartUpdateFile(bool& opened)
+{
+    opened = false;
+    SetDefaultUpdateFile();
+    if (m_CurrentUpdateFile.IsValid() && !m_bQueueOpen)
+    {
+        Close();
+        if (!Open(&m_CurrentUpdateFile))
+            return nullptr;
+        m_bQueueOpen = true;
+        opened = true;
+    }
+    if (!IsOpen())
+        return nullptr;
+    if (DOMNode* root = FindOneOf(SString(u"/Updates")))
+        return root;
+    DOMNode* element = xmlDocGetRootElement(GetDocument());
+    if (!element)
+    {
+        CreateDocument(GetRootNodeName());
+        return xmlDocGetRootElement(GetDocument());
+    }
+    return CreateNode(SString(UDM_NODE_UPDATES), element);
+}
+
+bool SUpdateMgr::FinishWriter(bool opened)
+{
+    if (!opened)
+        return true;
+    const bool saved = Save(nullptr, true, false);
+    Close();
+    return saved;
+}
+
+void SUpdateMgr::CleanupUpdates(bool deleteWork)
+{
+    if (deleteWork)
+    {
+        DeleteArchiveWorkItems();
+        DeleteMasterUpdatesFile();
+    }
+    Close();
+}
+
+void SUpdateMgr::DeleteArchiveWorkItems() const
+{
+    std::vector<SUpdateInfo> entries;
+    ReadXMLUpdates(entries);
+    std::vector<SFileSpec> doomed;
+    for (const SUpdateInfo& entry : entries)
+        for (const SFileSpec& item : {entry.GetCleanupPath(), entry.GetCleanupFile()})
+            if (item.IsValid() && item.Exists())
+            {
+                if (IsInOwnFolders(item))
+                    doomed.push_back(item);
+                else
+                    Refuse(&entry, SString(u"a clean-up path outside the updater's folders is kept"));
+            }
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
+    {
+        std::error_code ignored;
+        fs::remove_all(it->GetNativePath(), ignored);
+    }
+}
+
+bool SUpdateMgr::RebuildItemInfo(SQueuedItemInfo& item) const
+{
+    const DOMNode* notify = IsOpen() ? FindOneOf(SString(u"/Updates/ItemInfo/notify")) : nullptr;
+    if (!notify)
+        return false;
+    item.listing = GetChildNodeText(notify);
+    item.name = GetAttributeString(SString(UI_ATTR_NAME), notify);
+    item.cueId = GetAttributeString(SString(UI_ATTR_CUE_ID), notify).GetLongValue();
+    item.libraryId = GetAttributeString(SString(UI_ATTR_LIBRARY_ID), notify).GetLongValue();
+    return true;
+}
+
+DOMNode* SUpdateMgr::NewUpdateNode(DOMNode* root)
+{
+    return root ? CreateNode(SString(u"Update"), root) : nullptr;
+}
+
+void SUpdateMgr::AddMessage(DOMNode* update, const SString& text, const SString& title, const SString& language)
+{
+    if (DOMNode* message = CreateNodeWithValue(SString(UI_NODE_MESSAGE), text, update))
+    {
+        CreateAttribute(SString(UI_ATTR_MESSAGE_LANGUAGE), language, message);
+        CreateAttribute(SString(UI_ATTR_MESSAGE_TITLE), title, message);
+    }
+}
+
+bool SUpdateMgr::PrepareUpdate(const SFileSpec& file, bool cleanup, long cueId)
+{
+    if (m_eRunMode == eRunBackground && !AddBackgroundFileHeader(file))
+        return false;
+    bool opened = false;
+    DOMNode* update = NewUpdateNode(StartUpdateFile(opened));
+    if (!update)
+        return FinishWriter(opened) && false;
+    const SString name = file.GetFileName();
+    SString type = file.GetFileNameExtension();
+    type.MakeUpper();
+    DOMNode* target = CreateNodeWithValue(SString(UI_XPATH_FILE), name, update);
+    CreateAttribute(SString(UI_ATTR_TYPE), cueId > 0 ? SString(u"OGG") : type, target);
+    CreateAttribute(SString(UI_ATTR_LOCATION), cueId > 0 ? SString(u"SoundFiles") : SString(u"UpdatePackages"), target);
+    CreateAttribute(SString(UI_ATTR_MODE), SString(u"Install"), target);
+    DOMNode* source = CreateNodeWithValue(SString(UI_NODE_SOURCE), name, update);
+    CreateAttribute(SString(UI_ATTR_LOCAL), SString(UI_ATTRVAL_TRUE), source);
+    if (cueId > 0)
+        CreateAttribute(SString(UI_ATTR_CUE_ID), SString(cueId), source);
+    CreateNodeWithValue(SString(UI_NODE_LOCAL_PATH), file.GetPathNoFileName(), update);
+    if (cleanup)
+        CreateNodeWithValue(SString(UI_NODE_CLEANUP_FILE), file.GetPath(), update);
+    SString title = file.GetFileNameNoExtension();
+    if (type == SString(u"TWDL"))
+    {
+        const std::unique_ptr<SStringPak> pak = SText::Get()->GetStringPak(__FILE__);
+        title = pak ? pak->GetString("TITLE_FILE_ARCHIVE", title) : title;
+    }
+    AddMessage(update, file.GetPath(), title, LanguageToString(eLanguageEnglish));
+    return FinishWriter(opened);
+}
+
+bool SUpdateMgr::AddBackgroundFileHeader(const SFileSpec& file)
+{
+    bool opened = false;
+    DOMNode* root = StartUpdateFile(opened);
+    if (root)
+    {
+        CreateAttribute(SString(UI_ATTR_BACKGROUND), SString(UI_ATTRVAL_TRUE), root);
+        CreateAttribute(SString(UI_ATTR_PACK_NAME), file.GetPath(), root);
+    }
+    return FinishWriter(opened) && root;
+}
+
+bool SUpdateMgr::PrepareDownloadUpdate(const SString& address, bool build, const SString& itemName)
+{
+    bool opened = false;
+    DOMNode* update = NewUpdateNode(StartUpdateFile(opened));
+    if (!update)
+        return FinishWriter(opened) && false;
+    const std::unique_ptr<SStringPak> pak = SText::Get()->GetStringPak(__FILE__);
+    const SString name = itemName.IsEmpty() ? Text("TEXT_DEFAULT_NAME") : itemName;
+    auto text = [&](const char* id, const SString& arg) { return pak ? pak->GetString(id, arg) : SString(juce::String(id)); };
+    CreateNodeWithValue(SString(UI_NODE_INSTRUCTION), SString(build ? UI_INSTR_BUILD : UI_INSTR_DOWNLOAD), update);
+    CreateNodeWithValue(SString(UI_NODE_SOURCE), address, update);
+    AddMessage(update, text(build ? "MESSAGE_BUILD_DOWNLOAD" : "MESSAGE_DOWNLOAD", SString()),
+               text(build ? "TITLE_BUILD_DOWNLOAD" : "TITLE_DOWNLOAD", name), LanguageToString(eLanguageEnglish));
+    CreateNodeWithValue(SString(UI_NODE_TASK_MESSAGE), text("TEXT_TASK_DOWNLOAD", name), update);
+    return FinishWriter(opened);
+}
+
+bool SUpdateMgr::AddDownloadInfo(const SQueuedItemInfo& item)
+{
+    bool opened = false;
+    DOMNode* root = StartUpdateFile(opened);
+    DOMNode* info = root ? CreateNode(SString(UI_NODE_ITEMINFO), root) : nullptr;
+    if (DOMNode* notify = info ? CreateNodeWithValue(SString(UI_INSTR_NOTIFY), item.listing, info) : nullptr)
+    {
+        CreateAttribute(SString(UI_ATTR_NAME), item.name, notify);
+        CreateAttribute(SString(UI_ATTR_CUE_ID), SString(item.cueId), notify);
+        CreateAttribute(SString(UI_ATTR_LIBRARY_ID), SString(item.libraryId), notify);
+    }
+    return FinishWriter(opened) && info;
+}
+
+bool SUpdateMgr::AddNotifyStep()
+{
+    bool opened = false;
+    DOMNode* update = NewUpdateNode(StartUpdateFile(opened));
+    if (update)
+    {
+        CreateNodeWithValue(SString(UI_NODE_INSTRUCTION), SString(UI_INSTR_NOTIFY), update);
+        AddMessage(update, Text("TEXT_UPDATE_DETAIL"), Text("TEXT_UPDATE_ACCOUNT"), LanguageToString(eLanguageEnglish));
+    }
+    return FinishWriter(opened) && update;
+}
+
+bool SUpdateMgr::PrepareDisplayUpdate(const SQueuedItemInfo& item)
+{
+    bool opened = false;
+    DOMNode* update = NewUpdateNode(StartUpdateFile(opened));
+    if (update)
+    {
+        const std::unique_ptr<SStringPak> pak = SText::Get()->GetStringPak(__FILE__);
+        CreateNodeWithValue(SString(UI_NODE_LISTING), item.listing, update);
+        AddMessage(update, pak ? pak->GetString("TEXT_DOWNLOAD_INSTALL", item.name) : item.name, item.name,
+                   LanguageToString(eLanguageEnglish));
+    }
+    return FinishWriter(opened) && update;
+}
+
+DOMNode* SUpdateMgr::GetFileUpdatesNode(const SFileSpec& file)
+{
+    bool opened = false;
+    DOMNode* root = StartUpdateFile(opened);
+    if (!root)
+        return nullptr;
+    if (DOMNode* existing = FindOneOf(SString(u"/Updates/Update[@name=\"MoveFiles\"]")))
+        return existing;
+    DOMNode* update = NewUpdateNode(root);
+    if (!update)
+        return nullptr;
+    const SString folder = file.IsFolder() ? file.GetPath() : file.GetPathNoFileName();
+    CreateAttribute(SString(UI_ATTR_DB_NAME), SString(UI_ATTRVAL_MOVE_FILES), update);
+    CreateAttribute(SString(UI_ATTR_STATUS), SString(u"Ready"), update);
+    DOMNode* source = CreateNodeWithValue(SString(UI_NODE_SOURCE), folder, update);
+    CreateAttribute(SString(UI_ATTR_LOCAL), SString(UI_ATTRVAL_TRUE), source);
+    DOMNode* target = CreateNodeWithValue(SString(UI_XPATH_FILE), folder, update);
+    CreateAttribute(SString(UI_ATTR_LOCATION), SString(u"SoundFiles"), target);
+    CreateAttribute(SString(UI_ATTR_MODE), SString(u"Move"), target);
+    AddMessage(update, Text("UPDMGR_MOVE_NODE_TEXT"), Text("UPDMGR_MOVE_NODE_TITLE"), SString(XMLATTRVAL_LANG_ENGLISH));
+    return update;
+}
+
+bool SUpdateMgr::AddFileMoveUpdate(const SFileSpec& destination, const SFileSpec& source, bool copy)
+{
+    const bool wasOpen = m_bQueueOpen;
+    DOMNode* moves = GetFileUpdatesNode(source);
+    if (DOMNode* move = moves ? CreateNodeWithValue(SString(UI_NODE_MOVE), destination.GetPath(), moves) : nullptr)
+    {
+        CreateAttribute(SString(UI_NODE_SOURCE), source.GetPath(), move);
+        if (copy)
+            CreateAttribute(SString(UI_ATTR_COPY), SString(UI_ATTRVAL_TRUE), move);
+    }
+    return FinishWriter(!wasOpen) && moves;
+}
+
+bool SUpdateMgr::AddFileDeleteUpdate(const SFileSpec& file)
+{
+    const bool wasOpen = m_bQueueOpen;
+    DOMNode* moves = GetFileUpdatesNode(file);
+    if (moves)
+        CreateNodeWithValue(SString(UI_NODE_REMOVE), file.GetPath(), moves);
+    return FinishWriter(!wasOpen) && moves;
 }

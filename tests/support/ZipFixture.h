@@ -10,6 +10,7 @@ struct ZipEntry
     std::string name;
     std::string content;
     bool utf8Name = false; ///< marks the name as UTF-8 (general-purpose bit 11)
+    bool symlink = false;  ///< marks the entry as a symbolic link whose target is the content
 };
 
 /** Writes a zip archive of the entries, deflated; a failure is a test failure. */

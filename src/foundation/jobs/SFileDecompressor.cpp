@@ -2,8 +2,10 @@
 
 #include <unzip.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -270,6 +272,11 @@ bool SFileDecompressor::ExpandCurrentFile()
         piece.SetValidDataSize(kPieceBytes);
         m_bytesExpanded += read;
         sinceUpdate += read;
+        if (m_checkFirst && m_bytesExpanded > m_maxTotalBytes)
+        {
+            ok = false; // more than the directory announced
+            break;
+        }
         if (m_progress != nullptr)
         {
             if (m_progress->IsCancelled())
@@ -294,8 +301,65 @@ bool SFileDecompressor::ExpandCurrentFile()
     return ok;
 }
 
+void SFileDecompressor::SetLimits(uint64_t maxEntries, int64_t maxTotalBytes)
+{
+    m_maxEntries = maxEntries;
+    m_maxTotalBytes = maxTotalBytes;
+}
+
+bool SFileDecompressor::CheckArchive(SString* reason)
+{
+    auto fail = [reason](const char* why) {
+        if (reason != nullptr)
+            reason->AssignCString(why);
+        return false;
+    };
+    if (m_zip == nullptr)
+        return fail("the archive is not open");
+    std::error_code error;
+    std::filesystem::path folder =
+        std::filesystem::weakly_canonical(std::filesystem::path(m_destinationFolder.GetNativePath()), error);
+    if (!folder.empty() && folder.filename().empty())
+        folder = folder.parent_path(); // a trailing separator
+    if (error || folder.empty())
+        return fail("the destination folder cannot be resolved");
+    uint64_t entries = 0;
+    int64_t total = 0;
+    int status = unzGoToFirstFile(m_zip);
+    for (; status == UNZ_OK; status = unzGoToNextFile(m_zip))
+    {
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return fail("an entry cannot be read");
+        if (++entries > m_maxEntries)
+            return fail("the archive holds too many entries");
+        if (info.uncompressed_size > static_cast<uint64_t>(m_maxTotalBytes) ||
+            (total += static_cast<int64_t>(info.uncompressed_size)) > m_maxTotalBytes)
+            return fail("the archive expands beyond the size limit");
+        if (info.size_filename >= 255)
+            return fail("an entry's name is too long");
+        const unsigned long type = (info.external_fa >> 16) & 0170000u;
+        if (type == 0120000u)
+            return fail("the archive holds a symbolic link");
+        const SFileSpec destination = CurrentDestination();
+        if (!destination.IsValid())
+            return fail("an entry's name leads outside the folder");
+        const std::filesystem::path resolved =
+            std::filesystem::weakly_canonical(std::filesystem::path(destination.GetNativePath()), error);
+        const auto [end, inside] = std::mismatch(folder.begin(), folder.end(), resolved.begin(), resolved.end());
+        if (error || end != folder.end() || inside == resolved.end())
+            return fail("an entry's destination lies outside the folder");
+    }
+    unzGoToFirstFile(m_zip);
+    if (status != UNZ_END_OF_LIST_OF_FILE)
+        return fail("the archive's directory is damaged");
+    return true;
+}
+
 bool SFileDecompressor::Process()
 {
+    if (m_checkFirst && !CheckArchive())
+        return false;
     m_bytesExpanded = 0;
     if (m_progress != nullptr)
     {

@@ -44,6 +44,22 @@ public:
     /** Writes the selected entry into the destination folder. */
     bool ExpandCurrentFile();
 
+    /**
+        Checks every entry of the open archive before anything is written: a name that is
+        relative, without "." or ".." and not cut short, no symbolic link, a destination that
+        stays inside the destination folder after links are followed, at most the entry cap and
+        at most the size cap in all. False, with the reason, at the first entry that fails.
+    */
+    bool CheckArchive(SString* reason = nullptr);
+    /** With checking on, Process writes nothing unless CheckArchive passes, and stops an
+        archive that expands beyond the size cap. */
+    void SetCheckFirst(bool check) { m_checkFirst = check; }
+    /** The caps of CheckArchive. */
+    void SetLimits(uint64_t maxEntries, int64_t maxTotalBytes);
+
+    static constexpr uint64_t kDefaultMaxEntries = 10000;
+    static constexpr int64_t kDefaultMaxTotalBytes = int64_t(8) << 30;
+
     /** Entries are read in pieces of this many bytes. */
     static constexpr unsigned kPieceBytes = 256000;
     /** Within an entry the progress box is updated after this many bytes. */
@@ -63,4 +79,7 @@ private:
     SString m_message;
     int64_t m_bytesExpanded = 0;
     int64_t m_totalSize = 0;
+    bool m_checkFirst = false;
+    uint64_t m_maxEntries = kDefaultMaxEntries;
+    int64_t m_maxTotalBytes = kDefaultMaxTotalBytes;
 };

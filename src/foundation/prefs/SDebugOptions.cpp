@@ -104,6 +104,12 @@ void SDebugOptions::ParseLine(const SString& line)
         m_bLogging = lowered == u"on" || lowered == u"true";
         SLogFile::Get()->SetEnabled(m_bLogging);
     }
+    else if (key == u"local_update_list")
+    {
+        SString lowered = value;
+        lowered.MakeLower();
+        m_bLocalUpdateList = lowered == u"on" || lowered == u"true";
+    }
     else if (key == u"server")
     {
         if (value == u"prod" || value == u"production")

@@ -5,7 +5,8 @@
 /**
     The developer options, read once from "debugoptions.txt" in the common folder: lines of
     "key = value", "#" at the start of a line for comments. "logging" (on/true, in any letter
-    case) turns on the log file's lines; "server" ("prod"/"production", "staging", "testing",
+    case) turns on the log file's lines; "local_update_list" (on/true) lets the updater use a
+    plain update list lying in the common folder instead of fetching one; "server" ("prod"/"production", "staging", "testing",
     exactly so) chooses the web host.
 */
 class SDebugOptions
@@ -27,6 +28,7 @@ public:
 
     bool IsInitialized() const { return m_bInitialized; }
     bool GetLogging() const { return m_bLogging; }
+    bool GetUseLocalUpdateList() const { return m_bLocalUpdateList; }
     /** 0 shipping, 1 staging, 2 testing. */
     int GetServer() const { return m_iServer; }
 
@@ -39,5 +41,6 @@ private:
     SString m_sFileName;
     bool m_bInitialized = false;
     bool m_bLogging = false;
+    bool m_bLocalUpdateList = false;
     int m_iServer = 0;
 };

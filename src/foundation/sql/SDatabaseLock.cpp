@@ -14,6 +14,7 @@ void SDatabaseLock::AcquireLock(ELockOwner owner, bool reentrant)
         std::lock_guard<std::mutex> lock(m_Mutex);
         if (reentrant && m_Owner != eLockOwnerNone && m_Owner == owner)
             return;
+        ++m_Pending;
     }
 
     // The scan thread must be stopped before we wait; it reads the lock while it winds down,
@@ -30,16 +31,28 @@ void SDatabaseLock::AcquireLock(ELockOwner owner, bool reentrant)
     m_Condition.wait(lock, [this] { return m_Owner == eLockOwnerNone; });
     m_Owner = owner;
     m_OwnerThread = SThreadID::GetThreadNum();
+    --m_Pending;
 }
 
-void SDatabaseLock::ReleaseLock(ELockOwner /*owner*/)
+void SDatabaseLock::ReleaseLock(ELockOwner owner)
 {
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Owner != owner)
+            return;
         m_Owner = eLockOwnerNone;
         m_OwnerThread = 0;
     }
     m_Condition.notify_all();
+}
+
+bool SDatabaseLock::StartIfAccess(ELockOwner owner, const std::function<void()>& start)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if ((m_Owner != eLockOwnerNone && m_Owner != owner) || m_Pending > 0)
+        return false;
+    start();
+    return true;
 }
 
 bool SDatabaseLock::ThreadHasAccess() const

@@ -33,8 +33,17 @@ public:
      */
     void AcquireLock(ELockOwner owner, bool reentrant);
 
-    /** Frees the lock, whoever holds it, and wakes every waiter. */
+    /** Frees the lock when `owner` holds it and wakes every waiter; a release by another
+        owner leaves the lock as it is. */
     void ReleaseLock(ELockOwner owner);
+
+    /**
+     * Runs `start` when `owner` has access and no acquirer is on its way to take the lock,
+     * all under the lock's mutex, so that nobody takes the lock between the check and the
+     * start. An acquirer that comes later stops what was started through its preparation
+     * handler. `start` must not wait for a thread that reads the lock. True when it ran.
+     */
+    bool StartIfAccess(ELockOwner owner, const std::function<void()>& start);
 
     /** True when the lock is free or was taken on the calling thread. */
     bool ThreadHasAccess() const;
@@ -60,6 +69,8 @@ private:
     ELockOwner m_Owner = eLockOwnerNone;
     /** The kernel thread number of the thread that took the lock; meaningful while owned. */
     long m_OwnerThread = 0;
+    /** Acquirers between their preparation and their taking of the lock. */
+    int m_Pending = 0;
     mutable std::mutex m_Mutex;
     std::condition_variable_any m_Condition;
 

@@ -531,6 +531,8 @@ private:
     mutable std::unique_ptr<SStringPak> m_pStringPak;
     /** Guards the scan thread object: the lock's preparation may stop the scan from another thread. */
     mutable std::mutex m_ScanThreadMutex;
+    /** Held by the one caller that joins the scan thread. */
+    mutable std::mutex m_ScanJoinMutex;
     std::unique_ptr<std::thread> m_pScanThread;
     std::atomic<bool> m_bRun{true};
     bool m_bInstalling = false;

@@ -37,19 +37,34 @@ void SLibraryMgr::StartLibMgrThread()
     if (!SDatabaseLock::Get().HasAccess(SDatabaseLock::eLockOwnerLibrary))
         return;
     StopLibMgrThread();
-    std::lock_guard<std::mutex> lock(m_ScanThreadMutex);
-    m_bRun = true;
-    m_pScanThread = std::make_unique<std::thread>(SLibMgrThrd(&m_bRun));
+    // The check and the start are one step under the lock's mutex: an updater that takes the
+    // lock meanwhile either finds the thread started (and stops it) or keeps it from starting.
+    SDatabaseLock::Get().StartIfAccess(SDatabaseLock::eLockOwnerLibrary, [this] {
+        std::lock_guard<std::mutex> lock(m_ScanThreadMutex);
+        if (m_pScanThread)
+            return;
+        m_bRun = true;
+        m_pScanThread = std::make_unique<std::thread>(SLibMgrThrd(&m_bRun));
+    });
 }
 
 void SLibraryMgr::StopLibMgrThread()
 {
+    // The thread is joined without the thread mutex: it reads the database lock while it winds
+    // down, and a start holds that lock's mutex while it takes this one. It stays recorded
+    // until it has ended, so nothing starts a second scan meanwhile.
+    std::lock_guard<std::mutex> joining(m_ScanJoinMutex);
+    std::thread* thread = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_ScanThreadMutex);
+        if (!m_pScanThread)
+            return;
+        m_bRun = false;
+        thread = m_pScanThread.get();
+    }
+    if (thread->joinable())
+        thread->join();
     std::lock_guard<std::mutex> lock(m_ScanThreadMutex);
-    if (!m_pScanThread)
-        return;
-    m_bRun = false;
-    if (m_pScanThread->joinable())
-        m_pScanThread->join();
     m_pScanThread.reset();
 }
 

@@ -122,3 +122,52 @@ TEST(SFileDecompressor, EmptyEntriesCancelsAndBadArchives)
     EXPECT_FALSE(names.NextFileInArchive(&name));
     EXPECT_TRUE(names.Close());
 }
+
+TEST(SFileDecompressor, CheckingFirstWritesNothingFromAnArchiveWithOneBadEntry)
+{
+    struct Case
+    {
+        const char* why;
+        std::vector<ZipEntry> entries;
+        uint64_t maxEntries;
+        int64_t maxBytes;
+    };
+    const std::vector<Case> cases = {
+        {"a name leading out", {{"first.txt", "1"}, {"../escape.txt", "2"}}, 10, 1000},
+        {"a symbolic link", {{"first.txt", "1"}, {"link", "/etc/passwd", false, true}}, 10, 1000},
+        {"a link in the folder", {{"first.txt", "1"}, {"linked/x.txt", "2"}}, 10, 1000},
+        {"too many entries", {{"first.txt", "1"}, {"b", "2"}, {"c", "3"}}, 2, 1000},
+        {"too large in all", {{"first.txt", std::string(600, 'a')}, {"b", std::string(600, 'b')}}, 10, 1000},
+        {"one entry too large", {{"first.txt", std::string(1001, 'a')}}, 10, 1000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        TempTree tree;
+        tree.Folder("out");
+        tree.Folder("elsewhere");
+        std::filesystem::create_directory_symlink(tree.Path("elsewhere"), tree.Path("out/linked"));
+        WriteZip(tree.Path("a.zip"), c.entries);
+        SFileDecompressor expander(SFileSpec(U8(tree.Path("a.zip"))), SFileSpec(U8(tree.Path("out")), true));
+        expander.SetCheckFirst(true);
+        expander.SetLimits(c.maxEntries, c.maxBytes);
+        ASSERT_TRUE(expander.Open());
+        SString reason;
+        EXPECT_FALSE(expander.CheckArchive(&reason));
+        EXPECT_FALSE(reason.IsEmpty());
+        EXPECT_FALSE(expander.Process());
+        EXPECT_EQ(std::vector<std::string>{"linked"}, TempTree::Entries(tree.Path("out"))) << "nothing was written";
+        EXPECT_TRUE(std::filesystem::is_empty(tree.Path("elsewhere")));
+    }
+
+    TempTree tree;
+    tree.Folder("out");
+    WriteZip(tree.Path("good.zip"), {{"a.txt", "alpha"}, {"b.txt", "beta"}});
+    SFileDecompressor expander(SFileSpec(U8(tree.Path("good.zip"))), SFileSpec(U8(tree.Path("out")), true));
+    expander.SetCheckFirst(true);
+    expander.SetLimits(2, 9);
+    ASSERT_TRUE(expander.Open());
+    EXPECT_TRUE(expander.CheckArchive());
+    EXPECT_TRUE(expander.Process()) << "an archive within its caps expands";
+    EXPECT_EQ("beta", TempTree::Read(tree.Path("out/b.txt")));
+}

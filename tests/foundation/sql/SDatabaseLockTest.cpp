@@ -27,8 +27,13 @@ TEST(SDatabaseLock, AccessFollowsTheOwner)
     std::thread([&] { otherThreadAccess = lock.ThreadHasAccess(); }).join();
     EXPECT_FALSE(otherThreadAccess);
 
-    // Releasing under another owner's name still frees the lock.
+    // Releasing under another owner's name leaves the lock with its holder.
     lock.ReleaseLock(SDatabaseLock::eLockOwnerLibrary);
+    EXPECT_EQ(lock.GetOwner(), SDatabaseLock::eLockOwnerUpdater);
+    EXPECT_TRUE(lock.ThreadHasAccess());
+    std::thread([&] { otherThreadAccess = lock.ThreadHasAccess(); }).join();
+    EXPECT_FALSE(otherThreadAccess);
+    lock.ReleaseLock(SDatabaseLock::eLockOwnerUpdater);
     EXPECT_EQ(lock.GetOwner(), SDatabaseLock::eLockOwnerNone);
     std::thread([&] { otherThreadAccess = lock.ThreadHasAccess(); }).join();
     EXPECT_TRUE(otherThreadAccess);
@@ -91,6 +96,36 @@ TEST(SDatabaseLock, PreparationMayReadTheLock)
     lock.AcquireLock(SDatabaseLock::eLockOwnerUpdater, false);
     EXPECT_TRUE(seen);
     lock.ReleaseLock(SDatabaseLock::eLockOwnerUpdater);
+}
+
+TEST(SDatabaseLock, NothingStartedUnderTheLockRunsWhileAnotherOwnerHoldsIt)
+{
+    // The scan's start races the updater's acquire: the check and the start are one step, and
+    // the acquirer's preparation stops whatever started before it.
+    SDatabaseLock lock;
+    std::atomic<bool> running{false};
+    std::atomic<bool> done{false};
+    std::atomic<int> violations{0};
+    std::atomic<int> started{0};
+    lock.SetPrepareHandler([&] { running = false; });
+    std::thread starter([&] {
+        while (!done)
+            if (lock.StartIfAccess(SDatabaseLock::eLockOwnerLibrary, [&] { running = true; }))
+                ++started;
+    });
+    for (int round = 0; round < 2000; ++round)
+    {
+        lock.AcquireLock(SDatabaseLock::eLockOwnerUpdater, false);
+        if (running)
+            ++violations;
+        EXPECT_FALSE(lock.StartIfAccess(SDatabaseLock::eLockOwnerLibrary, [&] { running = true; }));
+        lock.ReleaseLock(SDatabaseLock::eLockOwnerUpdater);
+    }
+    done = true;
+    starter.join();
+    EXPECT_EQ(0, violations.load());
+    EXPECT_TRUE(lock.StartIfAccess(SDatabaseLock::eLockOwnerLibrary, [&] { running = true; }));
+    EXPECT_TRUE(running);
 }
 
 TEST(SDatabaseLock, GetIsOneInstance)
