@@ -9,9 +9,11 @@
 
 #include "JuceHeader.h"
 #include "app/shell/QVRApp.h"
+#include "app/shell/SShellStoreClient.h"
 #include "foundation/system/SAppInfo.h"
 #include "platform/DBusNotificationChannel.h"
 #include "program/SStandInMainWindow.h"
+#include "store/SStoreInstaller.h"
 
 namespace
 {
@@ -42,7 +44,12 @@ int main(int argc, char* argv[])
         SAppInfo::Get()->SetRunModeInfo(runMode);
     }
 
-    QVRApp::Configure(launch.channel, [] { return std::make_unique<SStandInMainWindow>(); });
+    // The store client answers the library's store questions and the shell's start-up connection;
+    // the library asks from the core's first stage on, so it is in place before the runner starts.
+    InstallStoreServices();
+    QVRApp::Configure(
+        launch.channel, [] { return std::make_unique<SStandInMainWindow>(); },
+        [] { return std::make_unique<SShellStoreClient>(); });
     juce::JUCEApplicationBase::createInstance = &CreateApplication;
     return juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
 }

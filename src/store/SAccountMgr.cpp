@@ -80,6 +80,11 @@ SAccountMgr* SAccountMgr::Get()
     return Instance().get();
 }
 
+SAccountMgr* SAccountMgr::GetExisting()
+{
+    return Instance().get();
+}
+
 void SAccountMgr::Destroy()
 {
     Instance().reset();

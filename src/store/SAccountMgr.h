@@ -61,10 +61,15 @@ public:
 
     /** The singleton, created on first use. */
     static SAccountMgr* Get();
+    /** The singleton when it has been made, else null (making it reads the credential store). */
+    static SAccountMgr* GetExisting();
     /** Deletes the singleton. */
     static void Destroy();
     /** The credential store the next singleton uses (null: the system's); for tests. */
     static void SetCredentialStore(std::shared_ptr<platform::CredentialStore> store);
+
+    /** Set once the application's termination sequence has ended; never cleared. */
+    static inline bool s_bAppTerminated = false;
 
     SAccountMgr();
     virtual ~SAccountMgr();

@@ -14,11 +14,20 @@ namespace {
 class SStoreServicesOfStore : public SStoreServices
 {
 public:
-    bool IsAccountLoggedIn() const override { return SAccountMgr::Get()->IsLoggedIn(); }
+    // An account not made yet has not logged in and holds no cart: asking must not make it,
+    // which would read the credential store (the core asks at quit).
+    bool IsAccountLoggedIn() const override
+    {
+        const SAccountMgr* account = SAccountMgr::GetExisting();
+        return account != nullptr && account->IsLoggedIn();
+    }
     void GetCartCueIDs(std::list<long>& cueIds) const override
     {
+        const SAccountMgr* account = SAccountMgr::GetExisting();
+        if (account == nullptr)
+            return;
         std::list<long> ids;
-        SAccountMgr::Get()->GetShoppingCart().GetCueIDs(ids);
+        account->GetShoppingCart().GetCueIDs(ids);
         cueIds.splice(cueIds.end(), ids);
     }
     long AddCueToCart(const SCueInfo& cue, juce::Component* window) override

@@ -1,4 +1,4 @@
 #pragma once
 
-/** Puts the store's services behind the library's store interface (SStoreServices); core start-up calls it. */
+/** Puts the store's services behind the library's store interface (SStoreServices); the program calls it before it starts. */
 void InstallStoreServices();

@@ -18,6 +18,7 @@ struct Configuration
 {
     std::shared_ptr<platform::NotificationChannel> channel;
     QVRApp::MainWindowFactory makeMainWindow;
+    QVRApp::StoreFactory makeStore;
 };
 
 Configuration& TheConfiguration()
@@ -27,9 +28,10 @@ Configuration& TheConfiguration()
 }
 } // namespace
 
-void QVRApp::Configure(std::shared_ptr<platform::NotificationChannel> channel, MainWindowFactory makeMainWindow)
+void QVRApp::Configure(std::shared_ptr<platform::NotificationChannel> channel, MainWindowFactory makeMainWindow,
+                       StoreFactory makeStore)
 {
-    TheConfiguration() = {std::move(channel), std::move(makeMainWindow)};
+    TheConfiguration() = {std::move(channel), std::move(makeMainWindow), std::move(makeStore)};
 }
 
 /** Turns a quit signal into a quit request on the message thread. */
@@ -69,6 +71,8 @@ void QVRApp::initialise(const juce::String&)
     AppShell::Parts parts;
     parts.channel = std::move(TheConfiguration().channel);
     parts.makeMainWindow = TheConfiguration().makeMainWindow;
+    if (TheConfiguration().makeStore)
+        parts.store = TheConfiguration().makeStore();
     parts.quit = [this](int returnValue) {
         setApplicationReturnValue(returnValue);
         quit();

@@ -13,16 +13,22 @@ class SMainWindowBase;
     The application object the toolkit's runner creates: "Cuesmith Pro 6", version "6.0.8",
     one instance. It owns the AppShell, which runs the stages at initialise and the
     termination sequence at shutdown. SIGTERM and SIGINT (a session's log-out, an interrupt)
-    are a quit request like the menu's, so the termination sequence runs. The program sets the channel its launch found and the
-    maker of its main window before the runner starts.
+    are a quit request like the menu's, so the termination sequence runs. The program sets the
+    channel its launch found and the makers of its main window and store side before the
+    runner starts.
 */
 class QVRApp : public juce::JUCEApplication
 {
 public:
     using MainWindowFactory = std::function<std::unique_ptr<SMainWindowBase>()>;
+    using StoreFactory = std::function<std::unique_ptr<SShellStore>()>;
 
-    /** What the program's launch found and how it makes its main window; before the runner starts. */
-    static void Configure(std::shared_ptr<platform::NotificationChannel> channel, MainWindowFactory makeMainWindow);
+    /**
+        What the program's launch found, how it makes its main window and its store side (the
+        shell's stand-in when none is given); before the runner starts.
+    */
+    static void Configure(std::shared_ptr<platform::NotificationChannel> channel, MainWindowFactory makeMainWindow,
+                          StoreFactory makeStore = {});
 
     QVRApp();
     ~QVRApp() override;

@@ -72,6 +72,37 @@ std::vector<std::string> LiteralLookups(const std::string& code)
     return ids;
 }
 
+/**
+    The literal keys given to the message box, which looks them up in its own package (then the
+    common one) whatever file asks: ShowMessage("Key" …), ShowMessageOnce("Key" …),
+    ShowMessageWithFormatSuffix("Key" …), and ShowSimpleAlert(…, SString(u"Key") …).
+*/
+std::vector<std::string> MessageBoxKeys(const std::string& code)
+{
+    std::vector<std::string> keys;
+    auto literalAt = [&](size_t quote) {
+        if (quote != std::string::npos && code[quote] == 'u')
+            ++quote;
+        if (quote == std::string::npos || code[quote] != '"')
+            return;
+        const size_t end = code.find('"', quote + 1);
+        if (end != std::string::npos)
+            keys.push_back(code.substr(quote + 1, end - quote - 1));
+    };
+    for (const std::string call : {"ShowMessage(", "ShowMessageOnce(", "ShowMessageWithFormatSuffix("})
+        for (size_t at = code.find(call); at != std::string::npos; at = code.find(call, at + 1))
+            literalAt(code.find_first_not_of(" \t\r\n", at + call.size()));
+    const std::string alert = "ShowSimpleAlert(";
+    for (size_t at = code.find(alert); at != std::string::npos; at = code.find(alert, at + 1))
+    {
+        const size_t end = code.find(';', at);
+        const size_t text = code.find("SString(", at);
+        if (text != std::string::npos && text < end)
+            literalAt(text + 8);
+    }
+    return keys;
+}
+
 /** Opens the singleton on a fixture file for each test and closes it after. */
 class STextTest : public testing::Test
 {
@@ -255,4 +286,31 @@ TEST_F(STextTest, EveryIdTheCodeLooksUpIsInTheEnglishDatabase)
         }
     }
     EXPECT_EQ("", missing.str()) << checked << " lookups checked";
+}
+
+TEST_F(STextTest, EveryKeyGivenToTheMessageBoxHasAnEnglishText)
+{
+    ASSERT_TRUE(SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, Text("CuesmithPro.sxl")));
+    const auto box = SText::Get()->GetPackageByFile(Text("SMessageDialog.cpp"));
+    const auto common = SText::Get()->GetPackageByFile(Text("Common Strings"));
+    ASSERT_NE(nullptr, box);
+    size_t checked = 0;
+    std::ostringstream missing;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(TW_TEST_SOURCE_DIR).parent_path() / "src"))
+    {
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h" && extension != ".mm"))
+            continue;
+        std::ifstream file(entry.path());
+        const std::string code((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        for (const std::string& key : MessageBoxKeys(code))
+        {
+            const SString query = Text(("Language[@type=\"en\"]/String[@ID=\"" + key + "\"]").c_str());
+            ++checked;
+            if (!box->Exists(query) && !(common && common->Exists(query)))
+                missing << entry.path().filename().string() << ": " << key << "\n";
+        }
+    }
+    EXPECT_GT(checked, 30u) << "the keys are found in the code";
+    EXPECT_EQ("", missing.str()) << checked << " message-box keys checked";
 }

@@ -1,0 +1,114 @@
+// The shell's store side in the real program: the delayed start-up actions reach the store
+// account's start-up connection, whose silent login takes the password from the credential
+// store. The store is scripted pages (no network) and the credential store is in memory.
+
+#include "app/shell/SQVRApplicationController.h"
+#include "app/shell/SShellStoreClient.h"
+#include "library/manager/SLibraryMgr.h"
+#include "sequence/sound/SSoundFileMgr.h"
+#include "store/StoreFixture.h"
+
+namespace
+{
+class ShellStoreClientTest : public StoreTest
+{
+protected:
+    ~ShellStoreClientTest() override
+    {
+        SApplicationController::Destroy();
+        SLibraryMgr::Destroy();
+        SSoundFileMgr::Destroy();
+        SAccountMgr::s_bAppTerminated = false;
+    }
+
+    /** The ticks after start-up until the delayed actions ran; the requests made before the last. */
+    size_t RunDelayedActions()
+    {
+        SQVRApplicationController* controller = SQVRApplicationController::Initialize(&m_Client);
+        controller->SetStarted(true);
+        for (int i = 0; i < 6; ++i)
+            controller->OnPeriodicalTimerAction();
+        const size_t before = m_Store.requests.size();
+        controller->OnPeriodicalTimerAction();
+        EXPECT_FALSE(controller->IsDelayedStartupPending());
+        return before;
+    }
+
+    /** A store that logs the saved user in and then lists one owned cue and one pending library. */
+    void ServeLoggedIn()
+    {
+        m_Store.serve = [](const std::string& url, const std::string&) {
+            if (url.find("/login") != std::string::npos)
+                return Page(R"({"req":"login","status":"success","resp":"logged in","email":"me@x.y","name":"Me"})");
+            if (url.find("/musicowned") != std::string::npos)
+                return Page(R"({"req":"musicowned","status":"success"})", {{"tw-music-owned", R"([{"cueid":5,"license":"b"}])"}});
+            return Page(R"({"req":"pendingInstalls","status":"success"})",
+                        {{"tw-pendingInstalls", R"([{"name":"Lib","url":"/dl/cd34","libid":8}])"}});
+        };
+    }
+
+    SShellStoreClient m_Client;
+};
+} // namespace
+
+TEST_F(ShellStoreClientTest, TheSeventhTickConnectsWithThePasswordFromTheCredentialStore)
+{
+    SAccountMgr::SetRememberPassword(true);
+    SAccountMgr::Get()->SetUsername(S("me@x.y"));
+    SAccountMgr::Get()->SetPassword(S("p&w+\xC3\xA9"));
+    ASSERT_EQ(1u, m_Credentials->Count());
+    // A new run: the account is made again and finds the password only in the credential store.
+    SAccountMgr::Destroy();
+    ServeLoggedIn();
+
+    EXPECT_EQ(0u, RunDelayedActions()) << "nothing reaches the store before the seventh tick";
+    ASSERT_EQ(3u, m_Store.requests.size()) << "login, licences, pending installs";
+    EXPECT_NE(std::string::npos, m_Store.requests[0].url.find("/store/qvr/login"));
+    EXPECT_EQ(0u, m_Store.requests[0].post.find("email=me%40x.y&pwd=p%26w%2B%C3%A9&"));
+    EXPECT_NE(std::string::npos, m_Store.requests[1].url.find("/store/qvr/musicowned"));
+    SAccountMgr* account = SAccountMgr::Get();
+    EXPECT_TRUE(account->IsLoggedIn());
+    EXPECT_EQ(SAccountMgr::kLoggedIn, account->GetLoginPhase());
+    EXPECT_EQ((std::vector<size_t>{1}), m_Collaborators->offered) << "the pending library is offered";
+    EXPECT_TRUE(m_Collaborators->loginDialogs.empty()) << "a silent login shows no dialog";
+}
+
+TEST_F(ShellStoreClientTest, WithoutASavedPasswordTheStartupConnectAsksAndStaysLoggedOut)
+{
+    struct Case
+    {
+        const char* name;
+        bool remember;
+        bool itemInStore;
+    };
+    // An item left in the credential store is not used while remember-password is off.
+    const Case cases[] = {{"nothing saved", true, false}, {"remember off, item left", false, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Reset();
+        m_Store.requests.clear();
+        SAccountMgr::Get()->ClearPassword();
+        SAccountMgr::SetRememberPassword(c.remember);
+        SAccountMgr::Get()->SetUsername(S("me@x.y"));
+        if (c.itemInStore)
+            m_Credentials->Store(U(SPrefs::kApplicationID), "online_login_password", "pw");
+        SAccountMgr::Destroy();
+        int asked = 0;
+        m_Collaborators->storeConnect = [&asked] { ++asked; };
+        ServeLoggedIn();
+
+        RunDelayedActions();
+        EXPECT_TRUE(m_Store.requests.empty()) << "no login without a remembered password";
+        EXPECT_EQ(1, asked) << "the store-connect dialog is offered instead";
+        EXPECT_FALSE(SAccountMgr::Get()->IsLoggedIn());
+        EXPECT_EQ(SAccountMgr::kNotLoggedIn, SAccountMgr::Get()->GetLoginPhase());
+    }
+}
+
+TEST_F(ShellStoreClientTest, TheEndOfTheRunMarksTheAccountSideTerminated)
+{
+    EXPECT_FALSE(SAccountMgr::s_bAppTerminated);
+    static_cast<SShellStore&>(m_Client).SetAppTerminated();
+    EXPECT_TRUE(SAccountMgr::s_bAppTerminated);
+}
