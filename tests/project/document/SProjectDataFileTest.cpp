@@ -302,7 +302,10 @@ TEST_F(SProjectDataFileTest, EveryOpenRouteRefusesAHugeFileBeforeReadingIt)
                   SProjectData::kErrFileTooLarge)
             << c.name;
         EXPECT_EQ(saveType, SProjectData::eSaveTypeNone) << c.name;
-        EXPECT_EQ(m_Boxes, std::vector<std::string>{"PR_FILE_TOO_LARGE"}) << c.name;
+        // The box names the file in words of its own, never by its bare key.
+        ASSERT_EQ(m_Boxes.size(), 1u) << c.name;
+        EXPECT_NE(m_Boxes.front().find(c.name), std::string::npos) << m_Boxes.front();
+        EXPECT_EQ(m_Boxes.front().find("PR_FILE_TOO_LARGE"), std::string::npos) << m_Boxes.front();
         fs::remove(huge);
     }
 }
@@ -315,7 +318,9 @@ TEST_F(SProjectDataFileTest, ARefusedMarkerListSaysWhy)
     SProjectData document;
     SProjectData::eProjectSaveType saveType = SProjectData::eSaveTypeNone;
     EXPECT_EQ(document.Open(list, SBitFlags(0x10), saveType, nullptr, nullptr), -10);
-    EXPECT_EQ(m_Boxes, std::vector<std::string>{"PR_IMPORT_REFUSED"});
+    ASSERT_EQ(m_Boxes.size(), 1u);
+    EXPECT_NE(m_Boxes.front().find("cut.txt"), std::string::npos) << m_Boxes.front();
+    EXPECT_NE(m_Boxes.front().find("01:75:00:00"), std::string::npos) << "the importer's reason: " << m_Boxes.front();
     m_Boxes.clear();
     SProjectData quiet;
     EXPECT_EQ(OpenSilently(quiet, list, nullptr, 0x10), -10);
