@@ -18,6 +18,7 @@
 #include "foundation/text/SText.h"
 #include "library/database/SFileVersioner.h"
 #include "library/manager/SLibraryMgr.h"
+#include "store/SAccountMgr.h"
 #include "store/SPrivateFolder.h"
 
 namespace fs = std::filesystem;
@@ -77,7 +78,8 @@ void SUpdateMgr::Destroy()
     Instance().reset();
 }
 
-SUpdateMgr::SUpdateMgr(SUserPrefs* prefs) : m_pPrefs(prefs ? prefs : SUserPrefs::Get())
+SUpdateMgr::SUpdateMgr(SUserPrefs* prefs)
+    : m_pStringPak(SText::Get()->GetStringPak(__FILE__)), m_pPrefs(prefs ? prefs : SUserPrefs::Get())
 {
     m_lUpdateVersion = m_pPrefs->GetUpdateVersion();
 }
@@ -94,10 +96,21 @@ long SUpdateMgr::PerformStartupUpdate()
     return 0;
 }
 
-SString SUpdateMgr::Text(const char* id) const
+SString SUpdateMgr::Text(const char* id, const SString& first) const
 {
-    const std::unique_ptr<SStringPak> pak = SText::Get()->GetStringPak(__FILE__);
-    return pak ? pak->GetString(id) : SString(juce::String(id));
+    // The pack binds itself to the string database on its first lookup once that is open.
+    return m_pStringPak ? m_pStringPak->GetString(id, first) : SString(juce::String(id));
+}
+
+SAccountMgr* SUpdateMgr::GetAccount() const
+{
+    return SAccountMgr::Get();
+}
+
+void SUpdateMgr::AddLibraryUpdate(std::unique_ptr<SLibraryUpdateBase> update)
+{
+    if (update)
+        m_LibraryUpdates.push_back(std::move(update));
 }
 
 // ----- strings -----
@@ -720,15 +733,15 @@ void SUpdateMgr::DeleteArchiveWorkItems() const
     }
 }
 
-bool SUpdateMgr::RebuildItemInfo(SQueuedItemInfo& item) const
+bool SUpdateMgr::RebuildItemInfo() const
 {
     const DOMNode* notify = IsOpen() ? FindOneOf(SString(u"/Updates/ItemInfo/notify")) : nullptr;
-    if (!notify)
+    SAccountMgr* account = notify ? GetAccount() : nullptr;
+    if (!account)
         return false;
-    item.listing = GetChildNodeText(notify);
-    item.name = GetAttributeString(SString(UI_ATTR_NAME), notify);
-    item.cueId = GetAttributeString(SString(UI_ATTR_CUE_ID), notify).GetLongValue();
-    item.libraryId = GetAttributeString(SString(UI_ATTR_LIBRARY_ID), notify).GetLongValue();
+    account->SaveItemInfo(GetChildNodeText(notify), GetAttributeString(SString(UI_ATTR_NAME), notify),
+                          GetAttributeString(SString(UI_ATTR_CUE_ID), notify).GetLongValue(),
+                          GetAttributeString(SString(UI_ATTR_LIBRARY_ID), notify).GetLongValue());
     return true;
 }
 
@@ -770,10 +783,7 @@ bool SUpdateMgr::PrepareUpdate(const SFileSpec& file, bool cleanup, long cueId)
         CreateNodeWithValue(SString(UI_NODE_CLEANUP_FILE), file.GetPath(), update);
     SString title = file.GetFileNameNoExtension();
     if (type == SString(u"TWDL"))
-    {
-        const std::unique_ptr<SStringPak> pak = SText::Get()->GetStringPak(__FILE__);
-        title = pak ? pak->GetString("TITLE_FILE_ARCHIVE", title) : title;
-    }
+        title = m_pStringPak ? m_pStringPak->GetString("TITLE_FILE_ARCHIVE", title) : title;
     AddMessage(update, file.GetPath(), title, LanguageToString(eLanguageEnglish));
     return FinishWriter(opened);
 }
@@ -790,33 +800,33 @@ bool SUpdateMgr::AddBackgroundFileHeader(const SFileSpec& file)
     return FinishWriter(opened) && root;
 }
 
-bool SUpdateMgr::PrepareDownloadUpdate(const SString& address, bool build, const SString& itemName)
+bool SUpdateMgr::PrepareDownloadUpdate(const SString& address, bool build)
 {
     bool opened = false;
     DOMNode* update = NewUpdateNode(StartUpdateFile(opened));
     if (!update)
         return FinishWriter(opened) && false;
-    const std::unique_ptr<SStringPak> pak = SText::Get()->GetStringPak(__FILE__);
-    const SString name = itemName.IsEmpty() ? Text("TEXT_DEFAULT_NAME") : itemName;
-    auto text = [&](const char* id, const SString& arg) { return pak ? pak->GetString(id, arg) : SString(juce::String(id)); };
+    SPurchaseItemInfo item;
+    SAccountMgr* account = GetAccount();
+    const SString name = account && account->GetItemInfo(item) ? item.m_Name : Text("TEXT_DEFAULT_NAME");
     CreateNodeWithValue(SString(UI_NODE_INSTRUCTION), SString(build ? UI_INSTR_BUILD : UI_INSTR_DOWNLOAD), update);
     CreateNodeWithValue(SString(UI_NODE_SOURCE), address, update);
-    AddMessage(update, text(build ? "MESSAGE_BUILD_DOWNLOAD" : "MESSAGE_DOWNLOAD", SString()),
-               text(build ? "TITLE_BUILD_DOWNLOAD" : "TITLE_DOWNLOAD", name), LanguageToString(eLanguageEnglish));
-    CreateNodeWithValue(SString(UI_NODE_TASK_MESSAGE), text("TEXT_TASK_DOWNLOAD", name), update);
+    AddMessage(update, Text(build ? "MESSAGE_BUILD_DOWNLOAD" : "MESSAGE_DOWNLOAD"),
+               Text(build ? "TITLE_BUILD_DOWNLOAD" : "TITLE_DOWNLOAD", name), LanguageToString(eLanguageEnglish));
+    CreateNodeWithValue(SString(UI_NODE_TASK_MESSAGE), Text("TEXT_TASK_DOWNLOAD", name), update);
     return FinishWriter(opened);
 }
 
-bool SUpdateMgr::AddDownloadInfo(const SQueuedItemInfo& item)
+bool SUpdateMgr::AddDownloadInfo(const SPurchaseItemInfo& item)
 {
     bool opened = false;
     DOMNode* root = StartUpdateFile(opened);
     DOMNode* info = root ? CreateNode(SString(UI_NODE_ITEMINFO), root) : nullptr;
-    if (DOMNode* notify = info ? CreateNodeWithValue(SString(UI_INSTR_NOTIFY), item.listing, info) : nullptr)
+    if (DOMNode* notify = info ? CreateNodeWithValue(SString(UI_INSTR_NOTIFY), item.m_ListingURL, info) : nullptr)
     {
-        CreateAttribute(SString(UI_ATTR_NAME), item.name, notify);
-        CreateAttribute(SString(UI_ATTR_CUE_ID), SString(item.cueId), notify);
-        CreateAttribute(SString(UI_ATTR_LIBRARY_ID), SString(item.libraryId), notify);
+        CreateAttribute(SString(UI_ATTR_NAME), item.m_Name, notify);
+        CreateAttribute(SString(UI_ATTR_CUE_ID), SString(item.m_CueID), notify);
+        CreateAttribute(SString(UI_ATTR_LIBRARY_ID), SString(item.m_LibraryID), notify);
     }
     return FinishWriter(opened) && info;
 }
@@ -833,16 +843,14 @@ bool SUpdateMgr::AddNotifyStep()
     return FinishWriter(opened) && update;
 }
 
-bool SUpdateMgr::PrepareDisplayUpdate(const SQueuedItemInfo& item)
+bool SUpdateMgr::PrepareDisplayUpdate(const SPurchaseItemInfo& item)
 {
     bool opened = false;
     DOMNode* update = NewUpdateNode(StartUpdateFile(opened));
     if (update)
     {
-        const std::unique_ptr<SStringPak> pak = SText::Get()->GetStringPak(__FILE__);
-        CreateNodeWithValue(SString(UI_NODE_LISTING), item.listing, update);
-        AddMessage(update, pak ? pak->GetString("TEXT_DOWNLOAD_INSTALL", item.name) : item.name, item.name,
-                   LanguageToString(eLanguageEnglish));
+        CreateNodeWithValue(SString(UI_NODE_LISTING), item.m_ListingURL, update);
+        AddMessage(update, Text("TEXT_DOWNLOAD_INSTALL", item.m_Name), item.m_Name, LanguageToString(eLanguageEnglish));
     }
     return FinishWriter(opened) && update;
 }

@@ -5,6 +5,8 @@
 
 #include "foundation/files/SFileSpec.h"
 #include "foundation/system/SLocation.h"
+#include "store/SLibraryUpdateBase.h"
+#include "store/SPurchaseItemInfo.h"
 #include "store/SUpdateInfo.h"
 #include "store/SXMLCryptoBase.h"
 
@@ -13,7 +15,9 @@ namespace juce
 class Component;
 }
 
+class SAccountMgr;
 class SProgressBoxBase;
+class SStringPak;
 class SUserPrefs;
 
 inline constexpr unichar FILE_UPDATE_DATABASE_FILE[] = u"updatesystem.xml";
@@ -28,15 +32,6 @@ inline constexpr unichar UI_ATTRVAL_MOVE_FILES[] = u"MoveFiles";
 inline constexpr unichar UI_NODE_MOVE[] = u"Move";
 inline constexpr unichar UI_NODE_REMOVE[] = u"Remove";
 inline constexpr unichar XMLATTRVAL_LANG_ENGLISH[] = u"en";
-
-/** The store item a queue's ItemInfo records. */
-struct SQueuedItemInfo
-{
-    SString listing;
-    SString name;
-    long cueId = 0;
-    long libraryId = 0;
-};
 
 /**
     The content updater: the process-wide document of the update list or of its own queue
@@ -159,6 +154,9 @@ public:
     const SFileSpec& GetProjectToOpen() const { return m_ProjectToOpen; }
     void SetProjectToOpen(const SFileSpec& project) { m_ProjectToOpen = project; }
     const SString& GetProductTag() const { return m_ProductTag; }
+    /** Library changes left for later, in the order they were left; the manager owns them. */
+    void AddLibraryUpdate(std::unique_ptr<SLibraryUpdateBase> update);
+    const std::vector<std::unique_ptr<SLibraryUpdateBase>>& GetLibraryUpdates() const { return m_LibraryUpdates; }
 
     static bool s_bInstallLock;
 
@@ -173,16 +171,18 @@ public:
     void CleanupUpdates(bool deleteWork);
     /** Deletes every entry's clean-up folder and file that lie in the updater's own folders. */
     void DeleteArchiveWorkItems() const;
-    /** The item the queue records as being installed; false when it records none. */
-    bool RebuildItemInfo(SQueuedItemInfo& item) const;
+    /** Hands the store item the queue records as being installed back to the account; false
+        when the queue records none. */
+    bool RebuildItemInfo() const;
 
     bool PrepareUpdate(const SFileSpec& file, bool cleanup, long cueId);
     bool AddBackgroundFileHeader(const SFileSpec& file);
-    /** `itemName` is the store item's name; a default text when empty. */
-    bool PrepareDownloadUpdate(const SString& address, bool build, const SString& itemName = SString());
-    bool AddDownloadInfo(const SQueuedItemInfo& item);
+    /** A download to build or fetch, titled with the name of the account's current item. */
+    bool PrepareDownloadUpdate(const SString& address, bool build);
+    /** Records the store item being installed. */
+    bool AddDownloadInfo(const SPurchaseItemInfo& item);
     bool AddNotifyStep();
-    bool PrepareDisplayUpdate(const SQueuedItemInfo& item);
+    bool PrepareDisplayUpdate(const SPurchaseItemInfo& item);
     DOMNode* GetFileUpdatesNode(const SFileSpec& file);
     bool AddFileMoveUpdate(const SFileSpec& destination, const SFileSpec& source, bool copy);
     bool AddFileDeleteUpdate(const SFileSpec& file);
@@ -209,6 +209,8 @@ protected:
     virtual SFileSpec GetStandardFolder(eFolderLocation location) const;
     /** Logs a refusal of outside input. */
     void Refuse(const SUpdateInfo* entry, const SString& reason) const;
+    /** The store account whose purchases the queue installs. */
+    virtual SAccountMgr* GetAccount() const;
 
 private:
     /** Whether one valid target needs the entry (the content rules of the filter). */
@@ -218,7 +220,7 @@ private:
     bool FinishWriter(bool opened);
     DOMNode* NewUpdateNode(DOMNode* root);
     void AddMessage(DOMNode* update, const SString& text, const SString& title, const SString& language);
-    SString Text(const char* id) const;
+    SString Text(const char* id, const SString& first = SString()) const;
 
     long m_lUpdateVersion = 1;
     SProgressBoxBase* m_pProgressBox = nullptr;
@@ -231,5 +233,7 @@ private:
     long m_lProcessedCount = 0;
     SFileSpec m_ProjectToOpen;
     SString m_ProductTag;
+    std::vector<std::unique_ptr<SLibraryUpdateBase>> m_LibraryUpdates;
+    std::unique_ptr<SStringPak> m_pStringPak;
     SUserPrefs* m_pPrefs;
 };

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "foundation/jobs/SCryptoBase.h"
+#include "foundation/text/SText.h"
+#include "store/SAccountMgr.h"
 #include "store/SUpdateMgr.h"
 #include "store/UpdateFixture.h"
 #include "support/ExternalTool.h"
@@ -44,6 +46,17 @@ std::string QueuePath(const UpdateFixture& fixture, const char* name = "Master U
     return fixture.m_Tree.Path(std::string("packs/") + name);
 }
 
+SPurchaseItemInfo Item(const char* listing, const char* name, long cueId, long libraryId)
+{
+    SPurchaseItemInfo item;
+    item.m_ListingURL = U8(listing);
+    item.m_Name = U8(name);
+    item.m_CueID = cueId;
+    item.m_LibraryID = libraryId;
+    item.m_DownloadURL = U8("https://store.example/built/never-queued");
+    return item;
+}
+
 } // namespace
 
 TEST(SUpdateQueue, EveryWriterStoresItsEntryEnciphered)
@@ -72,19 +85,19 @@ TEST(SUpdateQueue, EveryWriterStoresItsEntryEnciphered)
          [](SUpdateMgr& m, const UpdateFixture& f) { return m.AddBackgroundFileHeader(f.m_Tree.Spec("packs/bg.twup")); },
          R"(<Updates background="True" packname="%T/packs/bg.twup"/>)"},
         {"a download to build",
-         [](SUpdateMgr& m, const UpdateFixture&) { return m.PrepareDownloadUpdate(U8("https://store.example/dl/7"), true, U8("Item")); },
+         [](SUpdateMgr& m, const UpdateFixture&) { return m.PrepareDownloadUpdate(U8("https://store.example/dl/7"), true); },
          R"(<Updates><Update><instruction>Build</instruction><Source>https://store.example/dl/7</Source>)"
          R"(<Message lang="en" title="TITLE_BUILD_DOWNLOAD">MESSAGE_BUILD_DOWNLOAD</Message>)"
          R"(<taskDesc>TEXT_TASK_DOWNLOAD</taskDesc></Update></Updates>)"},
         {"the store item",
-         [](SUpdateMgr& m, const UpdateFixture&) { return m.AddDownloadInfo({U8("https://store.example/l/1"), U8("Song"), 12, 3}); },
+         [](SUpdateMgr& m, const UpdateFixture&) { return m.AddDownloadInfo(Item("https://store.example/l/1", "Song", 12, 3)); },
          R"(<Updates><ItemInfo><notify name="Song" UID="12" LibID="3">https://store.example/l/1</notify></ItemInfo></Updates>)"},
         {"the notify step",
          [](SUpdateMgr& m, const UpdateFixture&) { return m.AddNotifyStep(); },
          R"(<Updates><Update><instruction>notify</instruction>)"
          R"(<Message lang="en" title="TEXT_UPDATE_ACCOUNT">TEXT_UPDATE_DETAIL</Message></Update></Updates>)"},
         {"an item to show",
-         [](SUpdateMgr& m, const UpdateFixture&) { return m.PrepareDisplayUpdate({U8("https://store.example/l/2"), U8("Album"), 0, 0}); },
+         [](SUpdateMgr& m, const UpdateFixture&) { return m.PrepareDisplayUpdate(Item("https://store.example/l/2", "Album", 0, 0)); },
          R"(<Updates><Update><listing>https://store.example/l/2</listing>)"
          R"(<Message lang="en" title="Album">TEXT_DOWNLOAD_INSTALL</Message></Update></Updates>)"},
         {"deferred file moves",
@@ -133,8 +146,8 @@ TEST(SUpdateQueue, AMissingQueueOpensEmptyAndRoundTrips)
     EXPECT_EQ(0700u, st.st_mode & 0777u) << "the update-packs folder is private";
 
     ASSERT_TRUE(manager.PrepareUpdate(fixture.m_Tree.Spec("packs/a.twup"), false, 0));
-    ASSERT_TRUE(manager.AddDownloadInfo({U8("first"), U8("One"), 1, 2}));
-    ASSERT_TRUE(manager.AddDownloadInfo({U8("second"), U8("Two"), 3, 4}));
+    ASSERT_TRUE(manager.AddDownloadInfo(Item("https://store.example/l/first", "One", 1, 2)));
+    ASSERT_TRUE(manager.AddDownloadInfo(Item("https://store.example/l/second", "Two", 3, 4)));
     ASSERT_TRUE(manager.Save(nullptr, true, false));
     manager.Close();
     const std::string stored = TempTree::Read(QueuePath(fixture));
@@ -151,11 +164,17 @@ TEST(SUpdateQueue, AMissingQueueOpensEmptyAndRoundTrips)
     EXPECT_EQ(SUpdateInfo::eLocationUpdatePackages, list[0].GetFileLocation());
     EXPECT_EQ(SUpdateInfo::eTypeInstall, list[0].GetFileUpdateType());
     EXPECT_TRUE(list[0].IsUpdateFileLocal());
-    SQueuedItemInfo item;
-    ASSERT_TRUE(manager.RebuildItemInfo(item));
-    EXPECT_EQ("first", Str(item.listing)) << "the first recorded purchase is restored";
-    EXPECT_EQ(1, item.cueId);
-    EXPECT_EQ(2, item.libraryId);
+    SAccountMgr* account = SAccountMgr::Get();
+    SPurchaseItemInfo item;
+    ASSERT_FALSE(account->GetItemInfo(item)) << "a fresh account installs nothing";
+    ASSERT_TRUE(manager.RebuildItemInfo());
+    ASSERT_TRUE(account->GetItemInfo(item)) << "the account installs the queue's item again";
+    EXPECT_EQ("https://store.example/l/first", Str(item.m_ListingURL)) << "the first recorded purchase is restored";
+    EXPECT_EQ("One", Str(item.m_Name));
+    EXPECT_EQ(1, item.m_CueID);
+    EXPECT_EQ(2, item.m_LibraryID);
+    EXPECT_TRUE(item.m_DownloadURL.IsEmpty()) << "the download address is not queued: the store gives it anew";
+    ASSERT_EQ(1u, account->GetPendingItems().size());
 
     ASSERT_TRUE(manager.Save(nullptr, true, false)) << "unchanged";
     EXPECT_EQ(stored, TempTree::Read(QueuePath(fixture))) << "an unchanged queue is not rewritten";
@@ -259,4 +278,79 @@ TEST(SUpdateQueue, ASaveThatCouldNotEncipherIsRepeatedByTheNextSave)
     manager.Close();
     ASSERT_NE(nullptr, manager.StartUpdateFile(opened));
     EXPECT_EQ(1, static_cast<long>(manager.GetCountOf(U8("/Updates/Update"))));
+}
+
+TEST(SUpdateQueue, AQueueWithoutAStoreItemGivesTheAccountNone)
+{
+    UpdateFixture fixture;
+    SUpdateMgr& manager = *fixture.m_Manager;
+    EXPECT_FALSE(manager.RebuildItemInfo()) << "no queue open";
+    ASSERT_TRUE(manager.AddNotifyStep());
+    bool opened = false;
+    ASSERT_NE(nullptr, manager.StartUpdateFile(opened));
+    EXPECT_FALSE(manager.RebuildItemInfo());
+    SPurchaseItemInfo item;
+    EXPECT_FALSE(SAccountMgr::Get()->GetItemInfo(item));
+    EXPECT_TRUE(SAccountMgr::Get()->GetPendingItems().empty());
+}
+
+TEST(SUpdateQueue, TheStoreItemNamesItsDownloadSteps)
+{
+    UpdateFixture fixture;
+    // The manager was made before the texts were opened: its pack binds on first use.
+    ASSERT_TRUE(SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, U8("CuesmithPro.sxl")));
+    SUpdateMgr& manager = *fixture.m_Manager;
+    ASSERT_TRUE(manager.PrepareDownloadUpdate(U8("https://store.example/dl/1"), true));
+    SAccountMgr::Get()->SaveItemInfo(U8("https://store.example/l/9"), U8("Night Drive"), 9, 0);
+    ASSERT_TRUE(manager.PrepareDownloadUpdate(U8("https://store.example/dl/2"), false));
+    ASSERT_TRUE(manager.PrepareDisplayUpdate(Item("https://store.example/l/3", "Blue Hour", 0, 4)));
+    bool opened = false;
+    ASSERT_NE(nullptr, manager.StartUpdateFile(opened));
+    struct Expected
+    {
+        const char* query;
+        const char* attribute; // null: the element's text
+        const char* text;
+    };
+    const Expected expected[] = {
+        {"/Updates/Update[1]/Message", "title", "Preparing your purchase"},
+        {"/Updates/Update[1]/taskDesc", nullptr, "Downloading your purchase"},
+        {"/Updates/Update[1]/instruction", nullptr, "Build"},
+        {"/Updates/Update[2]/Message", "title", "Downloading Night Drive"},
+        {"/Updates/Update[2]/taskDesc", nullptr, "Downloading Night Drive"},
+        {"/Updates/Update[2]/instruction", nullptr, "Download"},
+        {"/Updates/Update[3]/Message", "title", "Blue Hour"},
+        {"/Updates/Update[3]/Message", nullptr, "Download and install Blue Hour."},
+        {"/Updates/Update[3]/listing", nullptr, "https://store.example/l/3"},
+    };
+    for (const Expected& e : expected)
+    {
+        DOMNode* node = manager.FindOneOf(U8(e.query));
+        ASSERT_NE(nullptr, node) << e.query;
+        const SString actual = e.attribute ? manager.GetAttributeString(U8(e.attribute), node) : manager.GetChildNodeText(node);
+        EXPECT_EQ(e.text, Str(actual)) << e.query << " " << (e.attribute ? e.attribute : "");
+    }
+    manager.Close();
+    SText::Get()->Close();
+}
+
+TEST(SUpdateQueue, TheManagerOwnsTheLibraryChangesLeftForLater)
+{
+    struct Change : SLibraryUpdateBase
+    {
+        explicit Change(int* alive) : m_Alive(alive) { ++*m_Alive; }
+        ~Change() override { --*m_Alive; }
+        bool ApplyUpdate(SLibraryMgr*) override { return true; }
+        int* m_Alive;
+    };
+    int alive = 0;
+    {
+        UpdateFixture fixture;
+        fixture.m_Manager->AddLibraryUpdate(std::make_unique<Change>(&alive));
+        fixture.m_Manager->AddLibraryUpdate(nullptr);
+        fixture.m_Manager->AddLibraryUpdate(std::make_unique<Change>(&alive));
+        EXPECT_EQ(2u, fixture.m_Manager->GetLibraryUpdates().size()) << "nothing is queued for a null change";
+        EXPECT_EQ(2, alive);
+    }
+    EXPECT_EQ(0, alive) << "the changes go with the manager";
 }

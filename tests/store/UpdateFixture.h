@@ -10,7 +10,10 @@
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/system/SAppInfo.h"
 #include "foundation/system/SLocation.h"
+#include "platform/CredentialStore.h"
+#include "store/SAccountMgr.h"
 #include "store/SUpdateMgr.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempTree.h"
 
 /** An updater over temporary folders: two library locations, this build's version 6.0.8, English. */
@@ -46,12 +49,20 @@ private:
     const TempTree& m_Tree;
 };
 
-/** The standard folders redirected into a temporary tree, preferences of its own and a test content key. */
+/**
+    The standard folders redirected into a temporary tree, preferences of its own, a test content
+    key, and a store account of its own (over per-user preferences in the tree and credentials
+    held in memory) for the queue's store items.
+*/
 class UpdateFixture
 {
 public:
     UpdateFixture()
     {
+        m_Environment.Set("XDG_CONFIG_HOME", m_Tree.Folder("config"));
+        SAccountMgr::Destroy();
+        SUserPrefs::Delete();
+        SAccountMgr::SetCredentialStore(std::make_shared<platform::InMemoryCredentialStore>());
         for (const char* folder : {"common", "help", "news", "demos", "packs", "hits", "previews", "app", "plugins",
                                    "documents", "lib1/Libraries", "lib2/Libraries", "lib1/Sound Files",
                                    "lib2/Sound Files", "lib1/Encoding", "lib2/Encoding"})
@@ -74,6 +85,9 @@ public:
     ~UpdateFixture()
     {
         m_Manager.reset();
+        SAccountMgr::Destroy();
+        SAccountMgr::SetCredentialStore(nullptr);
+        SUserPrefs::Delete();
         SCryptoBase::ForgetContentPassPhrase();
         for (const auto& [location, folder] : m_Saved)
             SLocation::Get()->SetFolder(location, folder);
@@ -100,6 +114,7 @@ public:
     }
 
     TempTree m_Tree;
+    ScopedEnvironment m_Environment;
     std::vector<std::pair<eFolderLocation, SFileSpec>> m_Saved;
     std::unique_ptr<SUserPrefs> m_Prefs;
     std::unique_ptr<TestUpdateMgr> m_Manager;
