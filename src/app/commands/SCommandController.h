@@ -14,6 +14,7 @@ class SProjectController;
 class SProjectData;
 class SSoundController;
 class SSoundFile;
+class SSeqElementSmart;
 class SStretchSettings;
 
 /**
@@ -110,7 +111,7 @@ public:
     /** "Hit Track", then "Hit Track 1" … "Hit Track 999": the first no group, audio or mix track bears. */
     SString GetNextHitTrackName() const;
 
-    // ----- selection and transport -----
+    // ----- selection -----
 
     /** Selects or deselects tracks and their audio elements and markers. */
     bool SelectTracks(const std::vector<std::shared_ptr<SSeqTrackBase>>& tracks, bool trackSelected, bool setTracks,
@@ -119,6 +120,64 @@ public:
     void SelectAll(bool selected);
     /** The elements of every group, audio and mix track; tracks untouched. */
     void SelectAllElements(bool selected);
+    /** Every element of one element track, from the last to the first. */
+    void SelectAllElements(const std::shared_ptr<SSeqTrackBase>& track, bool selected);
+    /** After the track's first selected audio element or marker, every later one is selected too. */
+    bool SelectElementsToEnd(SSeqTrackBase* track, bool unused);
+    /** True when the list was not empty. */
+    bool SelectElementsInVector(const SElementList& elements, bool selected);
+    SElementPtr GetFirstSelectedElement() const;
+    /** Selected audio tracks; none when the first of them is a layer track. */
+    unsigned long GetNumSelectedMainAudioTracks() const;
+    SSeqTrack* GetFirstSelectedMainAudioTrack() const;
+    /** Selected group or audio tracks; none when the first of them is a layer track. */
+    unsigned long GetNumSelectedMainGroupOrAudioTracks() const;
+    SSeqTrack* GetFirstSelectedMainGroupOrAudioTrack() const;
+    /** Selected group or audio tracks, layer tracks counted. */
+    unsigned long GetNumSelectedGroupOrAudioTracks() const;
+    SSeqTrack* GetFirstSelectedGroupOrAudioTrack() const;
+
+    // ----- transport -----
+
+    bool IsPlaying() const;
+    /** Plays from the playhead; toPlayStop only to the end of the play range. */
+    bool StartPlaying(bool toPlayStop) const;
+    bool TogglePlaying() const;
+    /** Plays from the left edge. */
+    bool PlayFromStart() const;
+    bool GotoStart() const;
+    /** To the latest element end (the left edge in an empty project). */
+    bool GotoEnd() const;
+    void SetPlayRange(const SRangeTime& range) const;
+    /** The project's soundtrack volume, 0 to 2. */
+    bool SetSoundTrackVolume(float volume);
+
+    // ----- element edits -----
+
+    bool MoveElement(const SElementPtr& element, const STime& start);
+    virtual bool ElementExtendLeft(const SElementPtr& element, const STime& offset);
+    virtual bool ElementExtendRight(const SElementPtr& element, const STime& offset);
+    /** The track's selected audio elements slide together. */
+    virtual bool SlideElements(SSeqTrackBase* track, const STime& offset);
+    /** The selected audio elements of every track that holds the selection. */
+    virtual bool SlideSelectedElements(const STime& offset);
+    /** Extends or shortens the element at its right edge to the length; not for a cue's preview. */
+    virtual bool SetElementLength(const SElementPtr& element, const STime& length);
+    /** The beginning flag; clearing it clears looping too. */
+    virtual bool SetBeginningOnElement(SElementBase* element, bool on);
+    /** The ending flag; setting it clears looping. */
+    virtual bool SetEndingOnElement(SElementBase* element, bool on);
+    /** The loopable flag; setting it sets the beginning and clears the ending. */
+    virtual bool SetLoopableOnElement(SElementBase* element, bool on);
+    virtual bool SetVariationOnElement(SSeqElementSmart& element, long index);
+    virtual bool SetVariationOnElementUsingBlockNumber(SSeqElementSmart& element, long block);
+    virtual bool SetCustomizedOnElement(SSeqElementSmart& element, bool on);
+    virtual bool SetSectionLockOnElement(SSeqElementSmart& element, bool on);
+    virtual bool SetSectionOnElement(SSeqElementSmart& element, const SString& section);
+    /** Removes the track from its parent. */
+    bool DeleteTrack(const std::shared_ptr<SSeqTrackBase>& track);
+
+    // ----- the playhead -----
     /**
         Moves the playhead (raised to the left edge); refused while playing unless whilePlaying,
         which stops and restarts playback around the move.
@@ -135,6 +194,11 @@ public:
     /** The playhead: the sound controller's time, 0 without one. */
     STime GetPlayheadTime() const;
     bool StopPlaying() const;
+
+    /** Element flag bits the edits set. */
+    static constexpr unsigned long kBeginningFlag = 0x10;
+    static constexpr unsigned long kEndingFlag = 0x20;
+    static constexpr unsigned long kLoopableFlag = 0x40;
 
 protected:
     /** The index in the master track's children the position track has, or append. */

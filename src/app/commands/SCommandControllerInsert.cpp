@@ -14,7 +14,6 @@ const char16_t* const SCommandController::ksHitTrackName = u"Hit Track";
 
 namespace
 {
-constexpr unsigned long kEndingFlag = 0x20;
 const auto kAudioAndMarkers = static_cast<SElementBase::eElementType>(15);
 
 bool IsLayerFile(const SSoundFile* file) { return file != nullptr && file->GetLayerNumber() >= 1; }
