@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/controllers/SDocumentData.h"
+#include "app/shell/SApplicationController.h"
 
 namespace
 {
@@ -177,5 +178,78 @@ TEST_F(ProductEditsTest, TheLockStateOfTheSelectedTracks)
     EXPECT_FALSE(scene.command->IsEnabledTrackDuplicate());
     scene.a->SetLocked(true);
     EXPECT_EQ(scene.command->GetTracksLockState(), 2);
+}
+} // namespace
+
+namespace
+{
+/** The application's clipboard without the rest of the shell. */
+class ClipboardOnly : public SApplicationController
+{
+public:
+    ClipboardOnly() { s_pInstance = this; }
+    void OnPeriodicalTimerAction() override {}
+    SShellProjectCalls* GetNewProject(SProjectData*) override { return nullptr; }
+    SShellProjectCalls* OpenProject(const SFileSpec&) override { return nullptr; }
+};
+
+TEST_F(ProductEditsTest, APasteLeavesTheInsertionsStepAndThePastesOnTop)
+{
+    ClipboardOnly application;
+    Scene scene(*this);
+    scene.clips[1]->SetSelected(true);
+    Flush();
+    ASSERT_TRUE(scene.command->IsEnabledCut());
+    ASSERT_TRUE(scene.command->Cut());
+    Flush();
+    EXPECT_EQ(Starts(*scene.a), "0 50");
+    ASSERT_TRUE(scene.command->IsEnabledPaste());
+    ASSERT_TRUE(scene.command->PlayheadLocateAbsolute(STime(10.0), true, false));
+    scene.a->SetSelected(true);
+    Flush();
+    const std::string before = Xml(scene.project);
+    ASSERT_TRUE(scene.command->Paste());
+    Flush();
+    EXPECT_EQ(scene.controller.GetUndoController().GetUndoCount(), 3);
+    SString text;
+    scene.controller.GetUndoController().CanUndo(&text);
+    EXPECT_EQ(Utf8(text), "Undo UNDO_PASTE");
+    // The pasted clip went to the selected track at the playhead.
+    EXPECT_EQ(Starts(*scene.a), "0 50 100");
+    ASSERT_TRUE(scene.controller.UndoCommand());
+    EXPECT_EQ(Xml(scene.project), before);
+    scene.controller.GetUndoController().CanUndo(&text);
+    EXPECT_EQ(Utf8(text), "Undo UNDO_BLOCK_ADD");
+    ASSERT_TRUE(scene.controller.UndoCommand());
+    EXPECT_EQ(Xml(scene.project), before) << "the step below the paste changes nothing more";
+}
+
+TEST_F(ProductEditsTest, ARippleDeleteOnOneLayerCutsTheSameSpanFromEveryLayer)
+{
+    Scene scene(*this);
+    auto group = AddGroup(scene.project);
+    std::vector<SSeqTrack*> layers;
+    for (const auto& child : group->GetChildTrackList())
+        if (auto* layer = dynamic_cast<SSeqTrack*>(child.get()); layer != nullptr && layer->IsLayerTrack())
+            layers.push_back(layer);
+    ASSERT_EQ(layers.size(), 3U);
+    std::shared_ptr<Piece> middle;
+    for (SSeqTrack* layer : layers)
+        for (double at : {0.0, 2.0, 4.0})
+        {
+            auto piece = Place(*layer, at);
+            if (layer == layers[1] && at == 2.0)
+                middle = piece;
+        }
+    middle->SetSelected(true);
+    Flush();
+    const std::string before = Xml(scene.project);
+    ASSERT_TRUE(scene.command->RippleDelete());
+    Flush();
+    for (SSeqTrack* layer : layers)
+        EXPECT_EQ(Starts(*layer), "0 30") << Utf8(layer->GetName());
+    EXPECT_EQ(Starts(*scene.a), "0 20 50") << "other tracks keep their elements";
+    ASSERT_TRUE(scene.controller.UndoCommand());
+    EXPECT_EQ(Xml(scene.project), before);
 }
 } // namespace
