@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/controllers/SDocumentData.h"
+#include "foundation/text/SText.h"
 
 namespace
 {
@@ -221,5 +222,24 @@ TEST_F(InsertStepTest, DropValidityFollowsTheKindsOfTrack)
     EXPECT_FALSE(c.IsValidInsertElements(&m_Cue, plain)) << "no layered cue on a plain track";
     EXPECT_TRUE(c.IsValidInsertElements(&m_Cue, group.get()));
     EXPECT_FALSE(c.IsValidInsertElements(&m_File, group.get()));
+}
+} // namespace
+
+namespace
+{
+TEST_F(InsertStepTest, StepsAreNamedFromTheStringDatabase)
+{
+    ASSERT_TRUE(SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, SString(u"CuesmithPro.sxl")));
+    {
+        Document document;
+        SSeqTrack* track = nullptr;
+        ASSERT_TRUE(document.command->InsertSoundFile(m_File, true, &track, STime(0.0), STime(0.0), false, nullptr));
+        EXPECT_EQ(UndoText(document.controller), "Undo Add");
+        for (const char* key : {"UNDO_BLOCK_MOVE", "UNDO_BLOCK_COPY", "UNDO_CUT", "UNDO_PASTE", "UNDO_BLOCK_DELETE",
+                                "UNDO_VOLUME_DELETE", "UNDO_MARKER_DELETE", "UNDO_MIX_REMOVE", "UNDO_RIPPLE_DELETE",
+                                "UNDO_DUPLICATE_BLOCKS", "UNDO_DUPLICATE_TRACKS", "UNDO_CLOSE_GAPS", "UNDO_CROSSFADE"})
+            EXPECT_NE(Utf8(document.command->GetUndoName(key)), key);
+    }
+    SText::Get()->Close();
 }
 } // namespace
