@@ -45,6 +45,8 @@ public:
     /** Set by the owning project controller when it initialises. */
     void SetOwner(SProjectController* owner);
     SProjectController* GetOwner() const { return m_pOwner; }
+    /** The project, for an owner that does not hold it itself. */
+    void SetProject(SProjectData* project) { m_pProject = project; }
     SProjectData* GetProjectData() const { return m_pProject; }
     /** The owner's sound controller, or null. */
     SSoundController* GetSoundController() const;
