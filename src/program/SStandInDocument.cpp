@@ -1,20 +1,26 @@
 #include "program/SStandInDocument.h"
 
+#include "app/commands/SCommandController.h"
 #include "app/controllers/SProjectController.h"
 #include "app/controllers/SSoundController.h"
 #include "app/shell/SApplicationController.h"
+#include "assembly/sound/SStretchSettings.h"
 #include "foundation/log/SLogFile.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/system/SAppInfo.h"
+#include "library/records/SCueInfo.h"
 #include "media/bridge/SJuceSoundEngine.h"
 #include "project/document/SProjectData.h"
 
 SStandInDocument::SStandInDocument(std::unique_ptr<SProjectData> project)
     : STransportInterface(kTimelineDocument),
       m_pProject(project ? std::move(project) : std::make_unique<SProjectData>()),
-      m_pController(std::make_unique<SProjectController>())
+      m_pController(std::make_unique<SProjectController>()),
+      m_pCommand(std::make_unique<SCommandController>())
 {
     m_pProject->SetMessageID(m_pController.get());
+    m_pCommand->SetOwner(m_pController.get());
+    m_pCommand->SetProject(m_pProject.get());
     m_pSound = std::make_unique<SSoundController>(m_pController.get(), m_pProject.get());
     setOpaque(true);
 }
@@ -25,6 +31,7 @@ SStandInDocument::~SStandInDocument()
     if (SApplicationController* controller = SApplicationController::Get())
         if (controller->GetActiveProject() == this)
             controller->SetActiveProject(nullptr);
+    m_pCommand.reset();
     m_pSound.reset();
     m_pProject.reset();
     m_pController.reset();
@@ -61,6 +68,23 @@ STime SStandInDocument::GetTime()
 STime SStandInDocument::GetRecommendedElementLength(const STime&)
 {
     return STime(SUserPrefs::Get()->GetQFDefaultLength());
+}
+
+bool SStandInDocument::InsertCue(SCueInfo* cue, const SRangeTime& range)
+{
+    if (cue == nullptr)
+        return false;
+    const bool inserted = m_pCommand->InsertCue(*cue, SStretchSettings(), false, nullptr, range.GetStart(),
+                                                range.GetEnd() - range.GetStart(), false, nullptr, SSoundFileFlags());
+    repaint();
+    return inserted;
+}
+
+bool SStandInDocument::InsertTrack(SSeqTrack* track, const STime& time)
+{
+    const bool inserted = m_pCommand->InsertTrack(track, nullptr, false, time, false, false, nullptr, false);
+    repaint();
+    return inserted;
 }
 
 SJuceSoundEngine* SStandInDocument::GetSoundEngine()

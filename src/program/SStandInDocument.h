@@ -8,6 +8,7 @@
 #include "ui/focus/SFocusable.h"
 #include "ui/focus/STransportInterface.h"
 
+class SCommandController;
 class SProjectController;
 class SProjectData;
 class SSoundController;
@@ -42,6 +43,10 @@ public:
     STime GetTime() override;
     STime GetRecommendedElementLength(const STime& time) override;
     SJuceSoundEngine* GetSoundEngine() override;
+    /** The cue over the range, on the track the landing rules choose. */
+    bool InsertCue(SCueInfo* cue, const SRangeTime& range) override;
+    /** The track's elements at the time (-1 s: the playhead). */
+    bool InsertTrack(SSeqTrack* track, const STime& time) override;
 
     // STransportInterface
     void OnPlay(bool fromStart) override;
@@ -62,6 +67,7 @@ public:
 private:
     std::unique_ptr<SProjectData> m_pProject;
     std::unique_ptr<SProjectController> m_pController;
+    std::unique_ptr<SCommandController> m_pCommand;
     std::unique_ptr<SSoundController> m_pSound;
     int m_iPlaybackMode = kPlaybackInactive;
     float m_fVolume = 1.0f;

@@ -10,12 +10,19 @@
 #include "app/shell/SApplicationController.h"
 #include "app/shell/SMainWindowBase.h"
 #include "app/shell/SShellStep.h"
+#include "engine/device/CDeviceManager.h"
+#include "engine/device/CVirtualAudioIODeviceType.h"
+#include "engine/reading/CSoundEngineUtil.h"
 #include "foundation/messaging/SChanges.h"
 #include "foundation/system/SAppInfo.h"
+#include "library/records/SCueInfo.h"
 #include "library/records/SUICueLibrary.h"
 #include "platform/MemoryNotificationChannel.h"
 #include "program/SStandInDocument.h"
 #include "program/SStandInMainWindow.h"
+#include "project/document/SProjectData.h"
+#include "sequence/tracks/SSeqTrack.h"
+#include "support/ScopedEnvironment.h"
 
 namespace
 {
@@ -127,3 +134,41 @@ TEST_F(WindowRoadTest, TheShellStartsOnTheDemoShowsItsWindowAndQuitsInOrder)
     EXPECT_EQ(SApplicationController::Get(), nullptr);
     EXPECT_FALSE(m_Shell->IsTimerRunning());
 }
+
+namespace
+{
+using StandInInsertRoad = road::RoadTest;
+
+TEST_F(StandInInsertRoad, AStandInDocumentPlacesTheDemoCueOnItsOwnMultiLayerTrack)
+{
+    ASSERT_TRUE(MakeDemoLibrary());
+    const SDemoCue* demo = road::ThreeLayerCue();
+    ASSERT_NE(demo, nullptr);
+    SCueInfo cue;
+    ASSERT_TRUE(SLibraryMgr::Get()->GetCueFromID(demo->id, cue));
+    // The document's sound controller plays on the virtual device, which goes with the test.
+    ScopedEnvironment environment;
+    environment.Set(CDeviceManager::kDeviceTypeVariable, CVirtualAudioIODeviceType::kTypeName);
+    struct DevicesGo
+    {
+        ~DevicesGo()
+        {
+            CDeviceManager::Destroy();
+            CSoundEngineUtil::closeApp();
+        }
+    } devicesGo;
+    SStandInDocument document(nullptr);
+    ASSERT_TRUE(document.InsertCue(&cue, SRangeTime(2.0, 14.0)));
+    SSeqTrack::TrackList groups;
+    document.GetProject().GetTracks(groups, SSeqTrackBase::eUsageGroup, SSeqTrackBase::eTrackSearchAny);
+    ASSERT_EQ(groups.size(), 1U);
+    auto* group = dynamic_cast<SSeqTrack*>(groups.front().get());
+    ASSERT_NE(group, nullptr);
+    const SElementPtr element = group->GetElementAtTime(STime(2.0));
+    ASSERT_NE(element, nullptr);
+    EXPECT_NEAR(element->GetStart().GetSeconds(), 2.0, 1e-5);
+    EXPECT_EQ(group->GetNumChildTracks(SSeqTrackBase::eUsageAudio, false), 3UL);
+    EXPECT_FALSE(document.InsertCue(nullptr, SRangeTime(0.0, 1.0)));
+    Flush();
+}
+} // namespace

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "app/commands/SCommandController.h"
 #include "app/controllers/SSoundController.h"
 #include "foundation/log/SLogFile.h"
 #include "foundation/messaging/SBroadcast.h"
@@ -61,18 +62,24 @@ void SProjectController::Initialize()
     if (m_bInitialized)
         return;
     Log("Project controller init...");
+    Log("Project controller command init");
+    auto command = std::make_unique<SCommandController>();
     Log("Project controller sound init");
     auto sound = std::make_unique<SSoundController>(this, m_pProject);
     Log("Project controller export init");
     auto exporter = std::make_unique<SExportController>(m_pProject);
     Log("Project controller set init");
-    AdoptControllers(std::move(sound), std::move(exporter));
+    AdoptControllers(std::move(command), std::move(sound), std::move(exporter));
     Log("Project controller init done");
 }
 
-void SProjectController::AdoptControllers(std::unique_ptr<SSoundController> sound,
+void SProjectController::AdoptControllers(std::unique_ptr<SCommandController> command,
+                                          std::unique_ptr<SSoundController> sound,
                                           std::unique_ptr<SExportController> exporter)
 {
+    m_pCommand = std::move(command);
+    if (m_pCommand != nullptr)
+        m_pCommand->SetOwner(this);
     m_pSound = std::move(sound);
     m_pExport = std::move(exporter);
     m_bInitialized = true;
@@ -80,8 +87,16 @@ void SProjectController::AdoptControllers(std::unique_ptr<SSoundController> soun
 
 void SProjectController::DeleteControllers()
 {
+    m_pCommand.reset();
     m_pSound.reset();
     m_pExport.reset();
+}
+
+bool SProjectController::OnIsSoundFileUsed(SProjectController* controller, SSoundFile* file, unsigned long* used)
+{
+    if (!IsOwnOrAll(controller) || m_pCommand == nullptr)
+        return true;
+    return m_pCommand->OnIsSoundFileUsed(file, used);
 }
 
 bool SProjectController::OnDocumentOpened(SProjectController* controller)

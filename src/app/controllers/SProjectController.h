@@ -5,6 +5,7 @@
 #include "app/controllers/SProjectMessageListener.h"
 #include "foundation/messaging/SBroadcastMessage.h"
 
+class SCommandController;
 class SExportController;
 class SProjectData;
 class SSoundController;
@@ -19,7 +20,7 @@ class SSoundController;
  * (a queued message may outlive its sender). A controller being destroyed takes its queued
  * messages with it.
  *
- * It owns the project's sound and export controllers, made by Initialize; a private project
+ * It owns the project's command, sound and export controllers, made by Initialize; a private project
  * (Curator's, the bin's, a host link's) uses this class as it is, a timeline document the
  * product's SQVRProjectController. It listens to its project's messages: an opened document
  * rebuilds every audio track's clip list.
@@ -40,6 +41,8 @@ public:
     virtual void Initialize();
 
     SProjectData* GetProjectData() const { return m_pProject; }
+    /** The project's editing commands; null until Initialize. */
+    SCommandController* GetCommandController() const { return m_pCommand.get(); }
     SSoundController* GetSoundController() const { return m_pSound.get(); }
     SExportController* GetExportController() const { return m_pExport.get(); }
     bool IsInitialized() const { return m_bInitialized; }
@@ -55,14 +58,18 @@ public:
     bool IsOwnOrAll(const SProjectController* controller) const { return controller == nullptr || controller == this; }
 
     bool OnDocumentOpened(SProjectController* controller) override;
+    /** A question for this project or for every project: whether the project uses the file. */
+    bool OnIsSoundFileUsed(SProjectController* controller, SSoundFile* file, unsigned long* used) override;
 
 protected:
-    /** Takes the controllers a subclass made in its own Initialize. */
-    void AdoptControllers(std::unique_ptr<SSoundController> sound, std::unique_ptr<SExportController> exporter);
-    /** Drops the sound and export controllers, in this order; the subclass's destructor may call it early. */
+    /** Takes the controllers a subclass made in its own Initialize; the command controller gets this owner. */
+    void AdoptControllers(std::unique_ptr<SCommandController> command, std::unique_ptr<SSoundController> sound,
+                          std::unique_ptr<SExportController> exporter);
+    /** Drops the command, sound and export controllers, in this order; the subclass's destructor may call it early. */
     void DeleteControllers();
 
     SProjectData* m_pProject;
+    std::unique_ptr<SCommandController> m_pCommand;
     std::unique_ptr<SSoundController> m_pSound;
     std::unique_ptr<SExportController> m_pExport;
     bool m_bInitialized = false;

@@ -1,5 +1,7 @@
 #include "app/controllers/SQVRProjectController.h"
 
+#include "app/commands/SQVRCommandController.h"
+
 #include "app/controllers/SSoundController.h"
 #include "app/shell/SApplicationController.h"
 #include "foundation/log/SLogFile.h"
@@ -58,7 +60,7 @@ void SQVRProjectController::Initialize()
     Log("Project controller export init");
     auto exporter = std::make_unique<SExportController>(m_pProject);
     Log("Project controller set init");
-    AdoptControllers(std::move(sound), std::move(exporter));
+    AdoptControllers(std::make_unique<SQVRCommandController>(), std::move(sound), std::move(exporter));
     m_UndoController.SetOwner(this);
     Log("Project controller init done");
 }
@@ -138,9 +140,13 @@ bool SQVRProjectController::OnTrackChanged(SProjectController* controller, SSeqT
     return true;
 }
 
-bool SQVRProjectController::OnPlayheadPosChanged(SProjectController*, const STime*)
+bool SQVRProjectController::OnPlayheadPosChanged(SProjectController* controller, const STime* time)
 {
-    // Curator follows the playhead through the command controller, which is not built yet.
+    // Curator follows the playhead: the start and length it offers are the playhead's.
+    if (!IsOwnOrAll(controller) || time == nullptr || m_pSound == nullptr || m_pSound->GetSoundEngine() == nullptr)
+        return true;
+    if (auto* command = dynamic_cast<SQVRCommandController*>(m_pCommand.get()))
+        command->BroadcastCuratorStartAndLength(*time);
     return true;
 }
 
