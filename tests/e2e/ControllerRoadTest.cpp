@@ -63,31 +63,7 @@ TEST_F(ControllerRoad, TheThreeLayerCuePlaysUnderItsControllersAndAnUndoneEditGi
     const double playFrom = 12.0;
     const long frames = static_cast<long>(2.0 * kRate);
     std::atomic<CMixer*> live{nullptr};
-    CVirtualDeviceConfig device;
-    device.name = "Controller Road Device";
-    device.outputChannelNames = CVirtualDeviceConfig::channelNames(2);
-    device.realTime = false;
-    device.defaultBufferSize = kBuffer;
-    device.captureFrames = static_cast<int>(frames);
-    // A device that calls back only while the mixer's output holds a buffer keeps every frame.
-    device.gate = [&live] {
-        CMixer* mixer = live.load();
-        if (mixer == nullptr || mixer->playState() != CMixer::playing || mixer->deviceCallback() == nullptr)
-            return false;
-        const int current = mixer->deviceCallback()->currentRing();
-        unsigned held = 0;
-        for (int k = 0; k < CMixer::kRings; ++k)
-        {
-            const RingBuffer<float>* ring = mixer->outputRing((current + k) % CMixer::kRings);
-            if (ring == nullptr)
-                return false;
-            if (ring->isEnd())
-                return true;
-            if (k < 2)
-                held += ring->available();
-        }
-        return held >= static_cast<unsigned>(kBuffer);
-    };
+    const CVirtualDeviceConfig device = road::GatedPlaybackDevice("Controller Road Device", live, kBuffer, frames);
     CVirtualAudioIODeviceType::setDevices({device});
     {
         // The cue's group track with its layers in a timeline document, a 30 s cue at 2 s.

@@ -277,30 +277,7 @@ TEST_F(MainRoad, AThreeLayerCueIsArrangedOnItsGroupTrackAndMixedIntoItsLayers)
         const double playFrom = 12.0;
         const long frames = static_cast<long>(2.0 * kRate);
         std::atomic<CMixer*> live{nullptr};
-        CVirtualDeviceConfig device;
-        device.name = "Road Device";
-        device.outputChannelNames = CVirtualDeviceConfig::channelNames(2);
-        device.realTime = false;
-        device.defaultBufferSize = kBuffer;
-        device.captureFrames = static_cast<int>(frames);
-        device.gate = [&live] {
-            CMixer* mixer = live.load();
-            if (mixer == nullptr || mixer->playState() != CMixer::playing || mixer->deviceCallback() == nullptr)
-                return false;
-            const int current = mixer->deviceCallback()->currentRing();
-            unsigned held = 0;
-            for (int k = 0; k < CMixer::kRings; ++k)
-            {
-                const RingBuffer<float>* ring = mixer->outputRing((current + k) % CMixer::kRings);
-                if (ring == nullptr)
-                    return false;
-                if (ring->isEnd())
-                    return true;
-                if (k < 2)
-                    held += ring->available();
-            }
-            return held >= static_cast<unsigned>(kBuffer);
-        };
+        const CVirtualDeviceConfig device = road::GatedPlaybackDevice("Road Device", live, kBuffer, frames);
         CVirtualAudioIODeviceType::setDevices({device});
         juce::AudioBuffer<float> played;
         {

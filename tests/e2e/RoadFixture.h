@@ -13,6 +13,9 @@
 
 #include "demo_library/SDemoLibrary.h"
 #include "demo_library/SDemoScore.h"
+#include "engine/device/CAudioDeviceCallback.h"
+#include "engine/device/CVirtualAudioIODevice.h"
+#include "engine/mixer/CMixer.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "library/SyntheticCatalogue.h"
 #include "library/manager/SLibraryMgr.h"
@@ -98,4 +101,38 @@ protected:
     std::unique_ptr<fixture::LibraryEnvironment> m_Environment;
     std::vector<std::string> m_Shown;
 };
+/**
+    A stereo Virtual device that captures `frames` and calls back only while the mixer in `live`
+    plays and its output holds a whole buffer (or the end of the mix), so no frame is lost to a
+    machine slower than the device's clock.
+*/
+inline CVirtualDeviceConfig GatedPlaybackDevice(const char* name, std::atomic<CMixer*>& live, int buffer, long frames)
+{
+    CVirtualDeviceConfig device;
+    device.name = name;
+    device.outputChannelNames = CVirtualDeviceConfig::channelNames(2);
+    device.realTime = false;
+    device.defaultBufferSize = buffer;
+    device.captureFrames = static_cast<int>(frames);
+    device.gate = [&live, buffer] {
+        CMixer* mixer = live.load();
+        if (mixer == nullptr || mixer->playState() != CMixer::playing || mixer->deviceCallback() == nullptr)
+            return false;
+        const int current = mixer->deviceCallback()->currentRing();
+        unsigned held = 0;
+        for (int k = 0; k < CMixer::kRings; ++k)
+        {
+            const RingBuffer<float>* ring = mixer->outputRing((current + k) % CMixer::kRings);
+            if (ring == nullptr)
+                return false;
+            if (ring->isEnd())
+                return true;
+            if (k < 2)
+                held += ring->available();
+        }
+        return held >= static_cast<unsigned>(buffer);
+    };
+    return device;
+}
+
 } // namespace road
