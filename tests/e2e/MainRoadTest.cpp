@@ -330,18 +330,9 @@ TEST_F(MainRoad, AThreeLayerCueIsArrangedOnItsGroupTrackAndMixedIntoItsLayers)
             while (engine.GetMixer().isRendering())
                 engine.GetMixer().waitForRender(50);
             ASSERT_TRUE(engine.GetMixer().renderResult(error)) << error;
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatReader> reader(
-                wav.createReaderFor(new juce::FileInputStream(rendered.GetJuceFile()), true));
-            ASSERT_NE(reader, nullptr);
-            ASSERT_EQ(reader->lengthInSamples, frames);
-            juce::AudioBuffer<float> offline(2, static_cast<int>(frames));
-            reader->read(&offline, 0, static_cast<int>(frames), 0, true, true);
-            long differing = 0;
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < static_cast<int>(frames); ++i)
-                    differing += offline.getSample(c, i) != played.getSample(c, i) ? 1 : 0;
-            EXPECT_EQ(differing, 0) << "samples differ between the render and the playback";
+            const juce::AudioBuffer<float> offline = road::ReadRenderedWav(rendered);
+            ASSERT_EQ(offline.getNumSamples(), frames);
+            EXPECT_EQ(road::DifferingSamples(offline, played), 0) << "samples differ between the render and the playback";
         }
         CDeviceManager::Destroy();
         CSoundEngineUtil::closeApp();

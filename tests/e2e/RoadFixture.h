@@ -135,4 +135,26 @@ inline CVirtualDeviceConfig GatedPlaybackDevice(const char* name, std::atomic<CM
     return device;
 }
 
+/** A rendered stereo WAV file whole; empty when it cannot be read. */
+inline juce::AudioBuffer<float> ReadRenderedWav(const SFileSpec& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(new juce::FileInputStream(file.GetJuceFile()), true));
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> samples(2, static_cast<int>(reader->lengthInSamples));
+    reader->read(&samples, 0, samples.getNumSamples(), 0, true, true);
+    return samples;
+}
+
+/** How many samples of two stereo buffers of one length differ. */
+inline long DifferingSamples(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    long differing = 0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            differing += a.getSample(c, i) != b.getSample(c, i) ? 1 : 0;
+    return differing;
+}
+
 } // namespace road
