@@ -269,9 +269,10 @@ bool SQVRCommandController::IsEnabledShowInCurator()
 
 bool SQVRCommandController::ShowInCurator()
 {
-    const SElementPtr element = GetFirstSelectedElement();
-    if (element == nullptr || CueIdOf(*element) <= 0)
+    // As the menu offers it: one assembled cue of a library cue.
+    if (!IsEnabledShowInCurator())
         return false;
+    const SElementPtr element = GetFirstSelectedElement();
     SCuratorShowStruct request;
     request.m_lKind = SCuratorShowStruct::kShowCue;
     request.m_lCueId = CueIdOf(*element);
