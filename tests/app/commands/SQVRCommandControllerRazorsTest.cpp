@@ -337,4 +337,36 @@ TEST_F(RazorsTest, ShowInCuratorAsksOnlyForACueTheElementNames)
     }
     m_File.SetCueID(0);
 }
+
+TEST_F(RazorsTest, TheCuratorDialogHandsRequestsOnlyToAnAttachedController)
+{
+    // The commands' search range reaches the attached controller as a request of kind 2.
+    {
+        CuratorOnly application;
+        Scene scene(*this);
+        scene.command->SetCuratorStartAndLength(STime(4.0), STime(12.5));
+        ASSERT_EQ(application.requests.size(), 1U);
+        EXPECT_EQ(application.requests[0].m_lKind, SCuratorShowStruct::kStartAndLength);
+        EXPECT_NEAR(application.requests[0].m_Start.GetSeconds(), 4.0, 1e-9);
+        EXPECT_NEAR(application.requests[0].m_Length.GetSeconds(), 12.5, 1e-9);
+        EXPECT_EQ(scene.controller.GetUndoController().GetUndoCount(), 0) << "not undoable";
+    }
+    // The dialog itself: the three kinds go on, a request of no kind does not.
+    SCuratorDlg dialog;
+    std::vector<long> kinds;
+    SCuratorShowStruct request;
+    for (long kind : {1L, 2L, 3L})
+    {
+        request.m_lKind = kind;
+        dialog.ShowInCurator(request); // nothing attached: nothing happens
+    }
+    dialog.AttachController([](bool) {}, [&kinds](const SCuratorShowStruct& r) { kinds.push_back(r.m_lKind); });
+    for (long kind : {0L, 1L, 2L, 3L})
+    {
+        request.m_lKind = kind;
+        dialog.ShowInCurator(request);
+    }
+    EXPECT_EQ(kinds, (std::vector<long>{1, 2, 3}));
+    EXPECT_EQ(SCuratorShowStruct().m_lKind, SCuratorShowStruct::kNone) << "a new request asks nothing";
+}
 } // namespace
