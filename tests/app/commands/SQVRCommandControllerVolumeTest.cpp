@@ -4,12 +4,19 @@
 // enabling queries; the audition after a volume edit; timing control of the selected cue.
 #include "app/commands/CommandFixture.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/controllers/SDocumentData.h"
+#include "engine/device/CAudioDeviceCallback.h"
+#include "engine/device/CVirtualAudioIODevice.h"
+#include "engine/mixer/CMixer.h"
+#include "media/bridge/SJuceSoundEngine.h"
 #include "sequence/automation/SParamTrack.h"
 #include "sequence/cues/SSeqElementBlock.h"
 #include "sequence/cues/SSeqElementSmart.h"
@@ -497,5 +504,87 @@ TEST_F(VolumeCommandTest, TimingControlOfTheOneSelectedAssembledCue)
     cue->SetSelected(false);
     Flush();
     EXPECT_EQ(scene.command->GetSelectedSmartElement(), nullptr);
+}
+
+/** The loudest sample of the left channel over [from, to) seconds of the capture. */
+float Peak(const juce::AudioBuffer<float>& played, double rate, double from, double to)
+{
+    const int first = static_cast<int>(from * rate);
+    const int last = std::min(played.getNumSamples(), static_cast<int>(to * rate));
+    float peak = 0.0f;
+    for (int i = first; i < last; ++i)
+        peak = std::max(peak, std::fabs(played.getSample(0, i)));
+    return peak;
+}
+
+TEST_F(CommandTest, APointSetToHalfGainIsHeardAtHalfTheLevel)
+{
+    constexpr double kRate = 48000.0;
+    constexpr int kBuffer = 512;
+    constexpr double kPlayFrom = 9.5;
+    constexpr double kPlayFor = 4.0;
+    ASSERT_TRUE(WriteAudioFile(m_Tree.Path("long.wav"), AudioFileKind::Wav, kRate, 2, static_cast<long>(16 * kRate),
+                               SineSignal(kRate, 440.0)));
+    SSoundFile file;
+    ASSERT_EQ(0, file.Open(m_Tree.Spec("long.wav")));
+
+    // The device calls back only while the mixer plays and has a buffer ready, so a slow
+    // machine loses no frame of the capture.
+    std::atomic<CMixer*> live{nullptr};
+    CVirtualDeviceConfig device = VirtualDevice("Volume Playback Device");
+    device.realTime = false;
+    device.defaultBufferSize = kBuffer;
+    device.captureFrames = static_cast<int>(kPlayFor * kRate);
+    device.gate = [&live] {
+        CMixer* mixer = live.load();
+        if (mixer == nullptr || mixer->playState() != CMixer::playing || mixer->deviceCallback() == nullptr)
+            return false;
+        const int current = mixer->deviceCallback()->currentRing();
+        unsigned held = 0;
+        for (int k = 0; k < CMixer::kRings; ++k)
+        {
+            const RingBuffer<float>* ring = mixer->outputRing((current + k) % CMixer::kRings);
+            if (ring == nullptr)
+                return false;
+            if (ring->isEnd())
+                return true;
+            if (k < 2)
+                held += ring->available();
+        }
+        return held >= static_cast<unsigned>(kBuffer);
+    };
+    CVirtualAudioIODeviceType::setDevices({device});
+    {
+        SDocumentData project;
+        SQVRProjectController controller(&project);
+        controller.Initialize();
+        auto* command = dynamic_cast<SQVRCommandController*>(controller.GetCommandController());
+        command->DeleteAllAudioTracks();
+        SSeqTrack* track = nullptr;
+        ASSERT_TRUE(command->InsertSoundFile(file, true, &track, 0.0, 16.0, true, nullptr));
+        // Unity up to 11 s, half gain from 12 s on.
+        ASSERT_TRUE(command->AddVolumePoint(track->GetVolumeTrack(), 11.0, 1.0f));
+        ASSERT_TRUE(command->AddVolumePoint(track->GetVolumeTrack(), 12.0, 0.5f));
+        Flush();
+        SBroadcast::Get()->Broadcast(kMsgDocumentOpened, false, &controller, nullptr, nullptr);
+        SSoundController* sound = controller.GetSoundController();
+        ASSERT_NE(sound->GetSoundEngine(), nullptr);
+
+        live = &sound->GetSoundEngine()->GetMixer();
+        ASSERT_TRUE(sound->SetTime(STime(kPlayFrom), true));
+        ASSERT_TRUE(sound->Play(false));
+        auto* output = dynamic_cast<CVirtualAudioIODevice*>(CDeviceManager::audioDeviceManager().getCurrentAudioDevice());
+        ASSERT_NE(output, nullptr);
+        ASSERT_TRUE(output->waitForFrames(static_cast<juce::int64>(kPlayFor * kRate), 120000));
+        sound->Stop();
+        const juce::AudioBuffer<float> played = output->capture();
+        live = nullptr;
+
+        // 9.5 s to 10.5 s at unity, 12.5 s to 13.5 s after the point.
+        const float unity = Peak(played, kRate, 0.0, 1.0);
+        const float half = Peak(played, kRate, 3.0, 4.0);
+        ASSERT_GT(unity, 0.1f) << "the tone is heard";
+        EXPECT_NEAR(half / unity, 0.5f, 0.01f) << unity << " " << half;
+    }
 }
 } // namespace
