@@ -78,7 +78,8 @@ void SSpottingTools::AddMarker() const
 bool SSpottingTools::IsEnabledAddMarker() const
 {
     SQVRCommandController* commands = GetCommands();
-    return commands != nullptr && m_pMarkerCommands != nullptr && m_pMarkerCommands->IsEnabledAddMarkerAtPlayhead(*commands);
+    return commands != nullptr && m_pMarkerCommands != nullptr &&
+           m_pMarkerCommands->IsEnabledAddMarkerAtPlayhead(*commands);
 }
 
 void SSpottingTools::RemoveMarker(const SElementPtr& marker) const

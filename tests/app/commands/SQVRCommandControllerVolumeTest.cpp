@@ -573,7 +573,8 @@ TEST_F(CommandTest, APointSetToHalfGainIsHeardAtHalfTheLevel)
         live = &sound->GetSoundEngine()->GetMixer();
         ASSERT_TRUE(sound->SetTime(STime(kPlayFrom), true));
         ASSERT_TRUE(sound->Play(false));
-        auto* output = dynamic_cast<CVirtualAudioIODevice*>(CDeviceManager::audioDeviceManager().getCurrentAudioDevice());
+        auto* output =
+            dynamic_cast<CVirtualAudioIODevice*>(CDeviceManager::audioDeviceManager().getCurrentAudioDevice());
         ASSERT_NE(output, nullptr);
         ASSERT_TRUE(output->waitForFrames(static_cast<juce::int64>(kPlayFor * kRate), 120000));
         sound->Stop();

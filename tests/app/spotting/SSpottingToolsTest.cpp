@@ -28,7 +28,10 @@ struct Document
         marker->SetMarkerType(type);
         return marker;
     }
-    SQVRCommandController& Commands() { return dynamic_cast<SQVRCommandController&>(*controller.GetCommandController()); }
+    SQVRCommandController& Commands()
+    {
+        return dynamic_cast<SQVRCommandController&>(*controller.GetCommandController());
+    }
 
     SDocumentData project;
     SQVRProjectController controller;
