@@ -10,7 +10,10 @@
 #include "sequence/markers/SElementMarker.h"
 
 class SBitFlags;
+class SHitFileInfo;
+class SParam;
 class SParamBase;
+class SParamTrackBase;
 class SParticle;
 class SQVRProjectController;
 class SSeqElementFile;
@@ -234,6 +237,77 @@ public:
     void AddToSelectionMarker(const SElementPtr& marker, bool selected);
     void ToggleSelectionMarker(const SElementPtr& marker);
 
+    // ----- hit files -----
+
+    /** The default hit at the playhead, on the first selected group or audio track (or the hit track). */
+    bool AddHitFileAtPlayhead();
+    /** Whether any hit file is installed. */
+    bool IsEnabledAddHitFileAtPlayhead();
+    /**
+        The hit of the set and file (an empty or unknown set the default set, an unknown file the
+        set's default file) with its anchor at the time, at full volume; false when no hit is installed.
+    */
+    bool InsertHitFile(const SString& setName, const SString& fileName, const STime& time, SSeqTrack* track);
+    /**
+        One step "Add Hit": the hit with its anchor at the time on the track, or on the hit track
+        (made at index 1 when missing) for no track or a group track. A hit that cannot be placed
+        leaves no trace.
+    */
+    virtual bool InsertHitFile(const SHitFileInfo& entry, const STime& time, SSeqTrack* track, float volume);
+    /** Replaces the first selected element's hit by the hit of the set and file. */
+    bool ChangeSelectedHitFile(const SString& setName, const SString& fileName);
+    bool CycleHitFileForSelectedElement();
+    /** Replaces a hit element's hit by the next hit file after its own. */
+    bool CycleHitFileForElement(const SElementPtr& element);
+    /**
+        One step "Change Hit": the new hit's anchor lands where the old one's was, at the old
+        volume. False for an element that is no hit on a sequence track, for the same file, and
+        when the new hit cannot be placed (the old hit then stays).
+    */
+    bool ChangeHitFileForElement(SElementPtr element, const SHitFileInfo& entry);
+    /** The element's block volume, one step when it changed. */
+    bool SetHitFileVolume(const SElementPtr& element, float volume);
+    /** Exactly one element is selected and it is a hit. */
+    bool IsEnabledHitFileChangeableForSelectedElement();
+
+    // ----- volume points, parameter navigation and the mix razor -----
+
+    /** Removes the volume points of every selected group or audio track; always one step. */
+    bool ClearVolumeTrack();
+    /** Some group or audio track is selected and none of them is locked. */
+    bool IsEnabledClearVolumeTrack() const;
+    /** A new selected point on the volume track, the value clamped; always one step; auditions when stopped. */
+    bool AddVolumePoint(SSeqTrackBase* volumeTrack, const STime& time, float value);
+    /** The new point (value clamped), selected alone; null when the track has a point there or is none. No step. */
+    std::shared_ptr<SParam> AddVolumeParam(SSeqTrackBase* volumeTrack, const STime& time, float value);
+    /**
+        Moves the point to the time and sets its value (clamped); one step when either changed,
+        then an audition when stopped. A point is never moved onto another point's place.
+    */
+    bool SetVolumePoint(const std::shared_ptr<SParamBase>& point, const STime& time, float value);
+    /** Makes the point the only selected volume point; elements, markers and mix points lose their selection. */
+    void SelectVolumePoint(const std::shared_ptr<SParamBase>& point, bool selected);
+    /** Toggles a point at the playhead on the volume track of the one selected group or audio track. */
+    bool InsertVolumeAtPlayhead();
+    bool IsEnabledInsertVolumeAtPlayhead() const;
+    /** Toggles a mix change point at the playhead in the mix track of the selected mix point or assembled cue. */
+    bool RazorMixAtPlayhead();
+    bool IsEnabledRazorMixAtPlayhead();
+    /** Removes the point at the playhead or makes one there: one step when it toggled; nothing on a locked track. */
+    bool ToggleParamBaseAtPlayhead(SParamTrackBase* track);
+    /** Selects the point before (after) the playhead and moves the playhead to it, unless playing. */
+    void MoveToPreviousParam();
+    void MoveToNextParam();
+    bool IsEnabledMoveToPreviousParam() const;
+    bool IsEnabledMoveToNextParam() const;
+    void MoveToPreviousParamBase(SParamTrackBase* track);
+    void MoveToNextParamBase(SParamTrackBase* track);
+    /** The selected element when it is the only one and an assembled cue; null otherwise. */
+    SSeqElementSmart* GetSelectedSmartElement() const;
+    void SetTimingControl(bool on);
+    bool IsTimingControlOn() const;
+    bool IsTimingControlAllowed() const;
+
 private:
     /** The two elements a crossfade joins, the earlier first; false unless exactly two on two tracks. */
     bool CrossfadePair(SElementPtr& first, SElementPtr& second);
@@ -251,4 +325,15 @@ private:
     /** Every element, mix point and volume point deselected. */
     void DeselectAllButMarkers();
     std::function<bool(const STime&)> m_MarkerPlaceTest;
+
+    // ----- hit files, volume points and the mix razor -----
+
+    /** Places the hit without a step of its own; false when it could not be placed. */
+    bool InsertHitFileInternal(const SHitFileInfo& entry, const STime& time, SSeqTrack* track, float volume);
+    /** The automation track the point navigation walks: the selected mix point's, else the volume track. */
+    SParamTrackBase* NavigationTrack() const;
+    /** The mix track the razor toggles in at t; null when none qualifies. */
+    SParamTrackBase* RazorMixTrack(const STime& t);
+    /** Steps to the point before (or after) the playhead. */
+    void MoveToParamBase(SParamTrackBase* track, bool previous);
 };

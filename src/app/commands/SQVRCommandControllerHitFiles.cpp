@@ -1,0 +1,190 @@
+// Hit files on a timeline document: placing a hit with its anchor on a time, replacing the hit
+// of a hit element (by choice or by cycling through the installed hits) and its volume.
+
+#include "app/commands/SQVRCommandController.h"
+
+#include "app/controllers/SUndoAction.h"
+#include "foundation/messaging/SBroadcast.h"
+#include "project/document/SProjectData.h"
+#include "sequence/cues/SSeqElementBlock.h"
+#include "sequence/hitfiles/SHitFileInfo.h"
+#include "sequence/sound/SSoundFile.h"
+#include "sequence/sound/SSoundFileMgr.h"
+
+namespace
+{
+// Fixed texts, not keys of the string pack.
+constexpr const char16_t* kAddHitName = u"Add Hit";
+constexpr const char16_t* kChangeHitName = u"Change Hit";
+
+/** The element as a hit: a library block holding a hit file; null for anything else. */
+SSeqElementBlock* AsHit(const SElementPtr& element)
+{
+    auto* block = dynamic_cast<SSeqElementBlock*>(element.get());
+    return block != nullptr && block->IsHitFile() ? block : nullptr;
+}
+} // namespace
+
+bool SQVRCommandController::IsEnabledAddHitFileAtPlayhead()
+{
+    return SSoundFileMgr::Get()->IsHitFilesAvailable();
+}
+
+bool SQVRCommandController::AddHitFileAtPlayhead()
+{
+    return InsertHitFile(SString(), SString(), GetPlayheadTime(), GetFirstSelectedGroupOrAudioTrack());
+}
+
+bool SQVRCommandController::InsertHitFile(const SString& setName, const SString& fileName, const STime& time,
+                                          SSeqTrack* track)
+{
+    SHitFileInfo entry;
+    if (!SSoundFileMgr::Get()->GetHitFileInfo(setName, fileName, entry))
+        return false;
+    return InsertHitFile(entry, time, track, 1.0f);
+}
+
+bool SQVRCommandController::InsertHitFile(const SHitFileInfo& entry, const STime& time, SSeqTrack* track,
+                                          float volume)
+{
+    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(SString(kAddHitName));
+    m_bTouched = false;
+    if (!InsertHitFileInternal(entry, time, track, volume))
+    {
+        // A hit track made or renamed for a hit that could not be placed goes again.
+        if (m_bTouched)
+            RollBack(action);
+        return false;
+    }
+    PostProjectUndo(action);
+    return true;
+}
+
+bool SQVRCommandController::InsertHitFileInternal(const SHitFileInfo& entry, const STime& time, SSeqTrack* track,
+                                                  float volume)
+{
+    SSeqTrack* master = GetTheMasterTrack();
+    if (master == nullptr || !entry.GetFile().IsValid())
+        return false;
+    SSoundFileMgr* registry = SSoundFileMgr::Get();
+    registry->ImportSpec(entry.GetFile(), true);
+    SSoundFile* file = registry->GetSoundFile(entry.GetFile());
+    if (file == nullptr)
+        return false;
+
+    SSeqTrack* target = track;
+    if (target == nullptr || target->IsUsage(SSeqTrackBase::eUsageGroup))
+    {
+        target = m_pProject->GetHitTrack();
+        if (target == nullptr)
+        {
+            const SString name = GetNextHitTrackName();
+            target = dynamic_cast<SSeqTrack*>(CreateTrack(master, SSeqTrackBase::eUsageAudio, 1).get());
+            if (target == nullptr)
+                return false;
+            target->SetName(name);
+            target->SetHitFileTrack(true);
+        }
+    }
+    if (target->IsDefaultName() && target->IsEmpty())
+    {
+        Touch();
+        target->SetName(GetNextHitTrackName());
+        target->SetHitFileTrack(true);
+    }
+
+    // The hit's anchor lands on the time; a hit cannot start before 0, so an anchor later than
+    // the time is given up and the hit starts at the time.
+    STime anchor = entry.GetHitOffset();
+    if (anchor > time)
+        anchor = 0.0;
+    if (!SCommandController::InsertSoundFile(*file, false, &target, time - anchor, STime(-1.0), false, nullptr) ||
+        target == nullptr)
+        return false;
+    registry->SetSoundFileUsage(*file, SSoundFileFlags(SSoundFileFlags::eProjectFile));
+
+    const SElementPtr element = target->GetElementAtTime(time);
+    if (dynamic_cast<SSeqElementBlock*>(element.get()) == nullptr)
+        return false;
+    element->SetName(file->GetDisplayName());
+    element->SetBlockVolume(volume);
+
+    DeselectAllElements();
+    DeselectAllMixes();
+    DeselectAllMarkers();
+    DeselectAllVolumePoints();
+    SelectAll(false);
+    target->SetSelected(true);
+    element->SetSelected(true);
+
+    // The panes and the sound engine learn of the new element before the audition plays it.
+    SBroadcast::Get()->BroadcastAllWaiting();
+    AutoAudition(element->GetStart(), element->GetEnd(), false);
+    return true;
+}
+
+bool SQVRCommandController::IsEnabledHitFileChangeableForSelectedElement()
+{
+    return m_pProject != nullptr && m_pProject->GetSelectedElements().size() == 1 &&
+           m_pProject->GetSelectedElements().front()->IsHitFile();
+}
+
+bool SQVRCommandController::ChangeSelectedHitFile(const SString& setName, const SString& fileName)
+{
+    const SElementPtr element = GetFirstSelectedElement();
+    if (element == nullptr)
+        return false;
+    SHitFileInfo entry;
+    if (!SSoundFileMgr::Get()->GetHitFileInfo(setName, fileName, entry))
+        return false;
+    return ChangeHitFileForElement(element, entry);
+}
+
+bool SQVRCommandController::CycleHitFileForSelectedElement()
+{
+    const SElementPtr element = GetFirstSelectedElement();
+    return element != nullptr && CycleHitFileForElement(element);
+}
+
+bool SQVRCommandController::CycleHitFileForElement(const SElementPtr& element)
+{
+    const SSeqElementBlock* hit = AsHit(element);
+    if (hit == nullptr || hit->GetSourceFile() == nullptr)
+        return false;
+    SHitFileInfo next;
+    if (!SSoundFileMgr::Get()->GetNextHitFileInfo(hit->GetSourceFile()->GetFile(), next))
+        return false;
+    return ChangeHitFileForElement(element, next);
+}
+
+bool SQVRCommandController::ChangeHitFileForElement(SElementPtr element, const SHitFileInfo& entry)
+{
+    const SSeqElementBlock* hit = AsHit(element);
+    auto* track = hit != nullptr ? dynamic_cast<SSeqTrack*>(hit->GetTrack()) : nullptr;
+    if (track == nullptr)
+        return false;
+    if (hit->GetSourceFile() != nullptr && hit->GetSourceFile()->GetFile() == entry.GetFile())
+        return false;
+
+    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(SString(kChangeHitName));
+    const STime place = hit->GetStart() + hit->GetAnchorTime();
+    const float volume = hit->GetBlockVolume();
+    track->DetachElement(element);
+    m_bTouched = true;
+    if (!InsertHitFileInternal(entry, place, track, volume))
+    {
+        // The old hit comes back rather than being lost without a step to undo.
+        RollBack(action);
+        return false;
+    }
+    PostProjectUndo(action);
+    return true;
+}
+
+bool SQVRCommandController::SetHitFileVolume(const SElementPtr& element, float volume)
+{
+    if (element == nullptr)
+        return false;
+    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_HIT_FILE_VOLUME"));
+    return element->SetBlockVolume(volume) && PostProjectUndo(action);
+}
