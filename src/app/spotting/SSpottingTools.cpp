@@ -71,39 +71,38 @@ void SSpottingTools::GetSelectedMarkersVector(SElementList& markers) const
 
 void SSpottingTools::AddMarker() const
 {
-    if (SQVRCommandController* commands = GetCommands(); commands != nullptr && m_pMarkerCommands != nullptr)
-        m_pMarkerCommands->AddMarkerAtPlayhead(*commands, SElementMarker::eMarkerPlain);
+    if (SQVRCommandController* commands = GetCommands())
+        commands->AddMarkerAtPlayhead(SElementMarker::eMarkerPlain);
 }
 
 bool SSpottingTools::IsEnabledAddMarker() const
 {
     SQVRCommandController* commands = GetCommands();
-    return commands != nullptr && m_pMarkerCommands != nullptr &&
-           m_pMarkerCommands->IsEnabledAddMarkerAtPlayhead(*commands);
+    return commands != nullptr && commands->IsEnabledAddMarkerAtPlayhead();
 }
 
 void SSpottingTools::RemoveMarker(const SElementPtr& marker) const
 {
-    if (SQVRCommandController* commands = GetCommands(); commands != nullptr && m_pMarkerCommands != nullptr)
-        m_pMarkerCommands->RemoveMarker(*commands, marker);
+    if (SQVRCommandController* commands = GetCommands())
+        commands->RemoveMarker(marker);
 }
 
 void SSpottingTools::MoveMarker(const SElementPtr& marker, const STime& time) const
 {
-    if (SQVRCommandController* commands = GetCommands(); commands != nullptr && m_pMarkerCommands != nullptr)
-        m_pMarkerCommands->MoveMarker(*commands, marker, time);
+    if (SQVRCommandController* commands = GetCommands())
+        commands->MoveMarker(marker, time);
 }
 
 void SSpottingTools::RenameMarker(const SElementPtr& marker, const SString& name) const
 {
-    if (SQVRCommandController* commands = GetCommands(); commands != nullptr && m_pMarkerCommands != nullptr)
-        m_pMarkerCommands->RenameMarker(*commands, marker, name);
+    if (SQVRCommandController* commands = GetCommands())
+        commands->RenameMarker(marker, name);
 }
 
 void SSpottingTools::ChangeMarkerType(const SElementPtr& marker, SElementMarker::eMarkerType type) const
 {
-    if (SQVRCommandController* commands = GetCommands(); commands != nullptr && m_pMarkerCommands != nullptr)
-        m_pMarkerCommands->ChangeMarkerType(*commands, marker, type);
+    if (SQVRCommandController* commands = GetCommands())
+        commands->ChangeMarkerType(marker, type);
 }
 
 void SSpottingTools::OnMarkerLeftClick(const SElementPtr& marker) const

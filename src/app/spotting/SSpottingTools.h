@@ -16,26 +16,6 @@ class SQVRCommandController;
 class SQVRProjectController;
 class SSeqTrackEdit;
 
-/**
-    The marker edits of a project's command controller, as the spotting tools hand them on.
-    Each is one undoable command of that controller; the tools only choose the controller.
-*/
-class SSpottingMarkerCommands
-{
-public:
-    virtual ~SSpottingMarkerCommands() = default;
-
-    /** A marker of the type at the playhead. */
-    virtual bool AddMarkerAtPlayhead(SQVRCommandController& commands, SElementMarker::eMarkerType type) = 0;
-    /** No marker lies at the playhead. */
-    virtual bool IsEnabledAddMarkerAtPlayhead(SQVRCommandController& commands) = 0;
-    virtual bool RemoveMarker(SQVRCommandController& commands, const SElementPtr& marker) = 0;
-    virtual bool MoveMarker(SQVRCommandController& commands, const SElementPtr& marker, const STime& time) = 0;
-    virtual bool RenameMarker(SQVRCommandController& commands, const SElementPtr& marker, const SString& name) = 0;
-    virtual bool ChangeMarkerType(SQVRCommandController& commands, const SElementPtr& marker,
-                                  SElementMarker::eMarkerType type) = 0;
-};
-
 /** Where a tempo search for music goes: the main window's store panel and its Curator controller. */
 class SSpottingSearch
 {
@@ -87,11 +67,6 @@ public:
     /** The attached controller while it lives; null otherwise. */
     SQVRProjectController* GetProjectController() const;
 
-    /** Where the marker edits go; without one they are ignored. */
-    void SetMarkerCommands(std::shared_ptr<SSpottingMarkerCommands> commands)
-    {
-        m_pMarkerCommands = std::move(commands);
-    }
     /** The search side of OnLaunchCurator (not owned); without one only the playhead moves. */
     void SetSearch(SSpottingSearch* search) { m_pSearch = search; }
 
@@ -155,6 +130,5 @@ private:
     STempoRatings m_Ratings;
     /** Compared with the live controllers only, never read through. */
     const SMessageId* m_pControllerId = nullptr;
-    std::shared_ptr<SSpottingMarkerCommands> m_pMarkerCommands;
     SSpottingSearch* m_pSearch = nullptr;
 };

@@ -3,12 +3,14 @@
 // commands, the Curator search they start, and a tools object without a (live) project.
 #include "app/controllers/ControllerFixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/commands/SQVRCommandController.h"
+#include "app/controllers/SQVRUndoController.h"
 #include "app/spotting/SSpottingTools.h"
 #include "sequence/markers/SElementMarker.h"
 
@@ -35,53 +37,6 @@ struct Document
 
     SDocumentData project;
     SQVRProjectController controller;
-};
-
-/** Every call the tools hand on, as text. */
-class RecordingMarkerCommands : public SSpottingMarkerCommands
-{
-public:
-    bool AddMarkerAtPlayhead(SQVRCommandController& commands, SElementMarker::eMarkerType type) override
-    {
-        return Note(commands, "add " + std::to_string(type));
-    }
-    bool IsEnabledAddMarkerAtPlayhead(SQVRCommandController& commands) override
-    {
-        Note(commands, "enabled?");
-        return enabled;
-    }
-    bool RemoveMarker(SQVRCommandController& commands, const SElementPtr& marker) override
-    {
-        return Note(commands, "remove " + At(marker));
-    }
-    bool MoveMarker(SQVRCommandController& commands, const SElementPtr& marker, const STime& time) override
-    {
-        return Note(commands, "move " + At(marker) + " to " + std::to_string(static_cast<int>(time.GetSeconds())));
-    }
-    bool RenameMarker(SQVRCommandController& commands, const SElementPtr& marker, const SString& name) override
-    {
-        return Note(commands, "rename " + At(marker) + " " + Utf8(name));
-    }
-    bool ChangeMarkerType(SQVRCommandController& commands, const SElementPtr& marker,
-                          SElementMarker::eMarkerType type) override
-    {
-        return Note(commands, "type " + At(marker) + " " + std::to_string(type));
-    }
-
-    SQVRCommandController* expected = nullptr;
-    bool enabled = true;
-    std::vector<std::string> calls;
-
-private:
-    static std::string At(const SElementPtr& marker)
-    {
-        return marker != nullptr ? std::to_string(static_cast<int>(marker->GetStart().GetSeconds())) : "none";
-    }
-    bool Note(SQVRCommandController& commands, const std::string& call)
-    {
-        calls.push_back(&commands == expected ? call : call + " (other controller)");
-        return true;
-    }
 };
 
 class RecordingSearch : public SSpottingSearch
@@ -227,18 +182,16 @@ TEST_F(SpottingToolsTest, TheHighAndLowRatings)
     }
 }
 
-TEST_F(SpottingToolsTest, MarkerEditsGoToTheAttachedProjectsCommands)
+TEST_F(SpottingToolsTest, MarkerEditsAreTheAttachedProjectsUndoableCommands)
 {
     Document document;
     const auto at10 = document.Mark(10.0);
     const auto at12 = document.Mark(12.0);
     at12->SetSelected(true);
-    auto commands = std::make_shared<RecordingMarkerCommands>();
-    commands->expected = &document.Commands();
     SSpottingTools tools;
-    tools.SetMarkerCommands(commands);
     tools.SetProjectController(&document.controller);
     ASSERT_EQ(tools.GetProjectController(), &document.controller);
+    SQVRCommandController& commands = document.Commands();
 
     SElementList markers;
     tools.GetMarkerVector(markers);
@@ -246,19 +199,36 @@ TEST_F(SpottingToolsTest, MarkerEditsGoToTheAttachedProjectsCommands)
     tools.GetSelectedMarkersVector(markers);
     EXPECT_EQ(markers, (SElementList{at12}));
 
-    tools.AddMarker();
+    commands.PlayheadLocateAbsolute(20.0, true, true);
     EXPECT_TRUE(tools.IsEnabledAddMarker());
-    commands->enabled = false;
-    EXPECT_FALSE(tools.IsEnabledAddMarker());
+    tools.AddMarker();
+    tools.GetMarkerVector(markers);
+    ASSERT_EQ(markers.size(), 3u);
+    EXPECT_NEAR(markers.back()->GetStart().GetSeconds(), 20.0, 1e-5);
     tools.RemoveMarker(at10);
-    tools.MoveMarker(at10, 15.0);
+    tools.MoveMarker(at12, 15.0);
     tools.RenameMarker(at12, SString(u"Door"));
     tools.ChangeMarkerType(at12, SElementMarker::eMarkerMusicIn);
-    EXPECT_EQ(commands->calls, (std::vector<std::string>{"add 0", "enabled?", "enabled?", "remove 10",
-                                                          "move 10 to 15", "rename 12 Door", "type 12 1"}));
+    tools.GetMarkerVector(markers);
+    EXPECT_EQ(markers.size(), 2u);
+    EXPECT_EQ(std::count(markers.begin(), markers.end(), at10), 0);
+    EXPECT_NEAR(at12->GetStart().GetSeconds(), 15.0, 1e-5);
+    EXPECT_EQ(at12->GetName(false), SString(u"Door"));
+    EXPECT_EQ(at12->GetMarkerType(), SElementMarker::eMarkerMusicIn);
 
-    tools.OnMarkerLeftClick(at12);
-    EXPECT_NEAR(document.Commands().GetPlayheadTime().GetSeconds(), 12.0, 1e-5);
+    // Each edit is a step of the project's history: five undos leave the two first markers.
+    SQVRUndoController& history = document.controller.GetUndoController();
+    EXPECT_EQ(history.GetUndoCount(), 5);
+    for (int step = 0; step < 5; ++step)
+        ASSERT_TRUE(history.Undo()) << step;
+    tools.GetMarkerVector(markers);
+    ASSERT_EQ(markers.size(), 2u);
+    EXPECT_NEAR(markers.front()->GetStart().GetSeconds(), 10.0, 1e-5);
+    EXPECT_NEAR(markers.back()->GetStart().GetSeconds(), 12.0, 1e-5);
+    EXPECT_EQ(static_cast<const SElementMarker&>(*markers.back()).GetMarkerType(), SElementMarker::eMarkerPlain);
+
+    tools.OnMarkerLeftClick(markers.front());
+    EXPECT_NEAR(commands.GetPlayheadTime().GetSeconds(), 10.0, 1e-5);
 }
 
 TEST_F(SpottingToolsTest, LaunchingCuratorSearchesTheTempoOverTheScoringRange)
@@ -281,9 +251,7 @@ TEST_F(SpottingToolsTest, LaunchingCuratorSearchesTheTempoOverTheScoringRange)
 
 TEST_F(SpottingToolsTest, WithoutALiveProductProjectEverythingIsIgnored)
 {
-    auto commands = std::make_shared<RecordingMarkerCommands>();
     SSpottingTools tools;
-    tools.SetMarkerCommands(commands);
     const auto check = [&](const char* what) {
         SCOPED_TRACE(what);
         EXPECT_EQ(tools.GetProjectController(), nullptr);
@@ -300,7 +268,6 @@ TEST_F(SpottingToolsTest, WithoutALiveProductProjectEverythingIsIgnored)
         EXPECT_TRUE(markers.empty());
         tools.SetScoringRange(0.0, 10.0);
         EXPECT_TRUE(tools.PerformBeatCalculation().empty());
-        EXPECT_TRUE(commands->calls.empty());
     };
     check("never attached");
 
