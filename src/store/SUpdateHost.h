@@ -43,6 +43,8 @@ public:
     }
     /** A pass is about to install the entry (row `index` of `count`, from 1). */
     virtual void WillInstall(const SUpdateInfo& /*entry*/, long /*index*/, long /*count*/) {}
+    /** The entry was installed (its status says how) with a result code. */
+    virtual void DidInstall(const SUpdateInfo& /*entry*/, long /*result*/) {}
 
     /** Decodes an Ogg Vorbis file into a WAV file at a quality (1 22k, 2 44k, 3 the file's own); 0 or an error code. */
     virtual int16_t DecodeOgg(int /*quality*/, const SFileSpec& /*source*/, const SFileSpec& /*destination*/,

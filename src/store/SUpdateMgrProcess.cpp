@@ -222,10 +222,14 @@ int SUpdateMgr::PlaceFile(const SFileSpec& source, const SFileSpec& destination,
 {
     SBroadcast::Get()->BroadcastGlobal(kFileStepMessage, false, reinterpret_cast<void*>(1), nullptr);
     Progress(Text(copy ? "TXT_COPY_FILES" : "TXT_MOVE_FILES"));
+    // The destination names the file: a file already there is replaced.
+    std::error_code ignored;
+    if (fs::is_regular_file(fs::symlink_status(Native(destination), ignored)))
+        fs::remove(Native(destination), ignored);
     SFileOps operation;
     int error = operation.Set(source);
     if (error == 0)
-        error = copy ? operation.Copy(destination, destination.GetFileName()) : operation.SmartMove(destination, destination.GetFileName());
+        error = copy ? operation.CopyRenameNoUI(destination) : operation.Move(destination, destination.GetFileName());
     SBroadcast::Get()->BroadcastGlobal(kFileStepMessage, false, nullptr, nullptr);
     return error == 0 && destination.Exists() ? 0 : (error == 0 ? -1 : error);
 }
@@ -338,6 +342,13 @@ long SUpdateMgr::ProcessUpdate(SUpdateInfo& entry)
         entry.SetUpdateStatus(SUpdateInfo::eStatusSuccess);
         Save(nullptr, true, false);
     }
+    else if (entry.GetFileUpdateType() == SUpdateInfo::eTypeMove && type != SUpdateInfo::eFileTWUP &&
+             type != SUpdateInfo::eFileTWDL && type != SUpdateInfo::eFileWAV && type != SUpdateInfo::eFileOGG)
+    {
+        // The queue's file-moves entry names no source file of its own.
+        result = ProcessFileMoves(entry);
+        Save(nullptr, true, false);
+    }
     else
     {
         const bool local = entry.IsUpdateFileLocal();
@@ -384,8 +395,6 @@ long SUpdateMgr::ProcessUpdate(SUpdateInfo& entry)
             result = ProcessTWDLFile(entry, source);
         else if (type == U::eFileWAV || type == U::eFileOGG)
             result = ProcessSoundFile(entry, source);
-        else if (entry.GetFileUpdateType() == U::eTypeMove)
-            result = ProcessFileMoves(entry);
         else if (!wildcard)
             result = ProcessFile(entry, source);
         else
@@ -421,7 +430,13 @@ long SUpdateMgr::ProcessUpdate(SUpdateInfo& entry)
         }
         Save(nullptr, true, false);
         if (type != U::eFileTWUP && type != U::eFileTWDL && result == 0 && local && !wildcard && source.Exists())
-            DeleteOwnFile(source);
+        {
+            // A background run moves a sound file later; its source goes after the moves.
+            if (m_eRunMode == eRunBackground && type == U::eFileWAV)
+                AddFileDeleteUpdate(source);
+            else
+                DeleteOwnFile(source);
+        }
         UpdateVersionNumber(entry);
     }
     if (entry.GetUpdateStatus() != SUpdateInfo::eStatusSuccess)
@@ -549,7 +564,7 @@ long SUpdateMgr::ProcessTWUPFile(SUpdateInfo& entry, const SFileSpec& package)
             return 2;
         targetDocument = separate.get();
     }
-    SXMLBase target(targetDocument, nullptr);
+    SXMLBase& target = *targetDocument;
     if (!target.FindOneOf(SString(u"/Updates")))
         return 2;
     const SString tie = m_CurrentTie;
@@ -900,10 +915,17 @@ long SUpdateMgr::ProcessFile(SUpdateInfo& entry, const SFileSpec& source)
     const U::eUpdateType mode = entry.GetFileUpdateType();
     std::vector<SFileSpec> all;
     DetermineFileLocations(entry, all);
+    // The files of a "*" source keep their own names in the target's folder.
+    const bool wildcard = entry.GetUpdateFile().GetFileNameNoExtension() == SString(u"*");
     std::vector<SFileSpec> targets;
-    for (const SFileSpec& target : all)
+    for (SFileSpec target : all)
+    {
+        SString reason;
+        if (wildcard && target.IsValid() && !ResolveTarget(target.GetSpecNoFileName(), SString(), source.GetFileName(), target, reason))
+            continue;
         if (target.IsValid() && (type == U::eFileTWDB || (mode != U::eTypeReplace && mode != U::eTypeUpdate) || target.Exists()))
             targets.push_back(target);
+    }
     bool merged = false;
     for (const SFileSpec& target : targets)
     {

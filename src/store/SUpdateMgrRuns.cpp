@@ -349,6 +349,7 @@ bool SUpdateMgr::RunPasses(bool checkServer, bool installWithoutAsking, juce::Co
                 continue;
             host.WillInstall(entry, index + 1, count);
             const long result = ProcessUpdate(entry);
+            host.DidInstall(entry, result);
             if (entry.GetUpdateStatus() == SUpdateInfo::eStatusSuccess)
                 progress = true;
             else
@@ -411,6 +412,7 @@ bool SUpdateMgr::RunBackgroundUpdateLoop()
             if (entry.GetUpdateStatus() == SUpdateInfo::eStatusReady)
             {
                 result = ProcessUpdate(entry);
+                host.DidInstall(entry, result);
                 if (entry.GetUpdateStatus() == SUpdateInfo::eStatusSuccess)
                     progress = true;
             }
@@ -688,6 +690,7 @@ void SUpdateMgr::FinishQueueRun()
         const SUpdateInfo::eUpdateStatus status = entry.GetUpdateStatus();
         if (status != SUpdateInfo::eStatusSuccess && status != SUpdateInfo::eStatusDiscarded)
             continue;
+        bool keep = false;
         for (const SFileSpec& item : {entry.GetCleanupPath(), entry.GetCleanupFile()})
         {
             if (!item.IsValid() || !item.Exists())
@@ -697,7 +700,11 @@ void SUpdateMgr::FinishQueueRun()
             for (const fs::path& folder : stillNeeded)
                 needed = needed || IsUnder(folder, path);
             if (needed)
+            {
+                // Kept with its work items until the entries that need them are done too.
+                keep = true;
                 continue;
+            }
             if (IsInOwnFolders(item))
             {
                 std::error_code ignored;
@@ -706,7 +713,8 @@ void SUpdateMgr::FinishQueueRun()
             else
                 Refuse(&entry, SString(u"a clean-up path outside the updater's folders is kept"));
         }
-        finished.push_back(entry.GetDefaultNode());
+        if (!keep)
+            finished.push_back(entry.GetDefaultNode());
     }
     all.clear();
     for (DOMNode* node : finished)
