@@ -613,7 +613,7 @@ bool SUpdateMgr::FetchLibraryDownload(const SFileSpec& workFolder, std::vector<S
     SXMLDatabase info;
     if (!info.Open(&infoFile))
         return false;
-    SXMLBase view(&info, nullptr);
+    const SXMLBase& view = info;
     std::vector<SString> paths;
     std::vector<DOMNode*> nodes;
     view.Query(SString(u"/UserInformation/Download"));

@@ -117,19 +117,8 @@ public:
 
 class InstallTest : public testing::Test
 {
-protected:
-    InstallTest()
-    {
-        auto manager = std::make_unique<InstallingUpdateMgr>(m_Fixture.m_Prefs.get(), m_Fixture.m_Tree);
-        m_Manager = manager.get();
-        m_Fixture.m_Manager = std::move(manager);
-        m_Host = std::make_shared<RecordingUpdateHost>();
-        SUpdateHost::Set(m_Host);
-        SUpdateMgr::s_bInstallLock = false;
-    }
-    ~InstallTest() override { SUpdateHost::Set(nullptr); }
-
-    /** Runs the package maker into "pk" of the tree; false when it failed. */
+public:
+    /** Runs the package maker into a folder (with the test content key unless other arguments are given). */
     static bool MakePackages(const std::string& tool, const std::string& folder, const std::vector<std::string>& extra = {})
     {
         juce::StringArray command{juce::String(tool), "--out", juce::String(folder)};
@@ -143,6 +132,18 @@ protected:
         maker.readAllProcessOutput();
         return maker.waitForProcessToFinish(120000) && maker.getExitCode() == 0;
     }
+
+protected:
+    InstallTest()
+    {
+        auto manager = std::make_unique<InstallingUpdateMgr>(m_Fixture.m_Prefs.get(), m_Fixture.m_Tree);
+        m_Manager = manager.get();
+        m_Fixture.m_Manager = std::move(manager);
+        m_Host = std::make_shared<RecordingUpdateHost>();
+        SUpdateHost::Set(m_Host);
+        SUpdateMgr::s_bInstallLock = false;
+    }
+    ~InstallTest() override { SUpdateHost::Set(nullptr); }
 
     std::string Packages() const { return m_Fixture.m_Tree.Path("pk"); }
     SFileSpec Package(const std::string& name) const { return m_Fixture.m_Tree.Spec("pk/" + name); }
