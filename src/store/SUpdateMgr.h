@@ -151,6 +151,8 @@ public:
         queue left empty is deleted. The queue is closed.
     */
     void FinishQueueRun();
+    /** The entries of the open document still to install in the next pass, filtered. */
+    void LoadPass(std::vector<SUpdateInfo>& list);
 
     // ----- installing one entry -----
 
@@ -321,6 +323,7 @@ protected:
     virtual void ScanAfterInstall();
 
 private:
+    friend class SUpdatePassRunner;
     /** Whether one valid target needs the entry (the content rules of the filter). */
     bool TargetNeedsUpdate(const SUpdateInfo& entry, const SFileSpec& target) const;
     bool IsRequired(const SUpdateInfo& entry) const;
@@ -329,10 +332,6 @@ private:
     DOMNode* NewUpdateNode(DOMNode* root, bool tied = true);
     void AddMessage(DOMNode* update, const SString& text, const SString& title, const SString& language);
     SString Text(const char* id, const SString& first = SString()) const;
-    /** The passes of one run over the open document (the update window's form without a window). */
-    bool RunPasses(bool checkServer, bool installWithoutAsking, juce::Component* window, bool* checkFailed = nullptr);
-    /** The entries of the open document still to install, filtered. */
-    void LoadPass(std::vector<SUpdateInfo>& list);
     /** Whether an entry of this tie failed in the open document. */
     bool TieHasFailure(const SString& tie) const;
     DOMNode* FindItemInfo(const SString& tie) const;

@@ -732,6 +732,12 @@ long SUpdateMgr::ProcessSoundFile(SUpdateInfo& entry, const SFileSpec& source)
     long validTargets = 0;
     for (const SFileSpec& target : targets)
         validTargets += target.IsValid() ? 1 : 0;
+    if (validTargets == 0)
+    {
+        // Nowhere to install is a failure: the source stays for a run that has a library folder.
+        Refuse(&entry, SString(u"the sound file has no library folder to go to"));
+        return 1;
+    }
     bool deleteSource = false;
     for (const SFileSpec& target : targets)
     {
@@ -915,6 +921,11 @@ long SUpdateMgr::ProcessFile(SUpdateInfo& entry, const SFileSpec& source)
     const U::eUpdateType mode = entry.GetFileUpdateType();
     std::vector<SFileSpec> all;
     DetermineFileLocations(entry, all);
+    if (std::none_of(all.begin(), all.end(), [](const SFileSpec& target) { return target.IsValid(); }))
+    {
+        Refuse(&entry, SString(u"the entry has no target"));
+        return 1;
+    }
     // The files of a "*" source keep their own names in the target's folder.
     const bool wildcard = entry.GetUpdateFile().GetFileNameNoExtension() == SString(u"*");
     std::vector<SFileSpec> targets;

@@ -17,6 +17,7 @@
 #include "library/manager/SLibraryMgr.h"
 #include "store/SAccountMgr.h"
 #include "store/SLibraryUpdates.h"
+#include "store/SUpdatePassRunner.h"
 
 namespace fs = std::filesystem;
 
@@ -86,7 +87,10 @@ void SUpdateMgr::SetUpdateTimes()
 bool SUpdateMgr::PerformUpdate(juce::Component* window)
 {
     bool checkFailed = false;
-    const bool result = RunPasses(true, false, window, &checkFailed);
+    SUpdatePassRunner runner(*this);
+    runner.SetCheckServer(true);
+    const bool result = runner.Run(window);
+    checkFailed = runner.GetCheckFailed();
     if (!checkFailed)
         SetUpdateTimes();
     DeleteDatabase();
@@ -124,7 +128,11 @@ bool SUpdateMgr::PerformUpdateIfRequired(juce::Component* window)
 bool SUpdateMgr::PerformStartupUpdate()
 {
     bool checkFailed = false;
-    const bool result = RunPasses(true, true, nullptr, &checkFailed);
+    SUpdatePassRunner runner(*this);
+    runner.SetCheckServer(true);
+    runner.SetInstallWithoutAsking(true);
+    const bool result = runner.Run(nullptr);
+    checkFailed = runner.GetCheckFailed();
     if (!checkFailed)
         SetUpdateTimes();
     DeleteDatabase();
@@ -286,7 +294,9 @@ bool SUpdateMgr::RunUpdateLoop(bool installWithoutAsking, juce::Component* windo
 {
     if (m_eRunMode == eRunBackground)
         return RunBackgroundUpdateLoop();
-    return RunPasses(false, installWithoutAsking, window);
+    SUpdatePassRunner runner(*this);
+    runner.SetInstallWithoutAsking(installWithoutAsking);
+    return runner.Run(window);
 }
 
 void SUpdateMgr::LoadPass(std::vector<SUpdateInfo>& list)
@@ -302,77 +312,6 @@ void SUpdateMgr::LoadPass(std::vector<SUpdateInfo>& list)
             ++it;
     }
     DetermineRequiredUpdates(list);
-}
-
-bool SUpdateMgr::RunPasses(bool checkServer, bool installWithoutAsking, juce::Component*, bool* checkFailed)
-{
-    SUpdateHost& host = SUpdateHost::Get();
-    m_bFailureSeen = false;
-    std::vector<SUpdateInfo> list;
-    const bool read = GetUpdates(list, !checkServer);
-    if (checkFailed)
-        *checkFailed = !read;
-    if (!read || list.empty())
-    {
-        if (!read)
-            SetErrorString(Text("MSGBOX_CHECK_FOR_UPDATES_FAILED"), false);
-        if (checkServer)
-            CleanupUpdates(false);
-        else
-            FinishQueueRun();
-        return false;
-    }
-    if (!installWithoutAsking && host.AskToInstall(list, false) != SUpdateHost::eChoiceInstallNow)
-    {
-        list.clear();
-        ReadXMLUpdates(list);
-        ShowRestart(list);
-        list.clear();
-        if (checkServer)
-            CleanupUpdates(false);
-        else
-            FinishQueueRun();
-        return false;
-    }
-    bool failure = false;
-    bool stopped = false;
-    for (bool first = true; !stopped; first = false)
-    {
-        if (!first)
-            LoadPass(list);
-        bool progress = false;
-        const long count = static_cast<long>(list.size());
-        for (long index = 0; index < count && !stopped; ++index)
-        {
-            SUpdateInfo& entry = list[static_cast<size_t>(index)];
-            if (entry.GetUpdateStatus() != SUpdateInfo::eStatusReady)
-                continue;
-            host.WillInstall(entry, index + 1, count);
-            const long result = ProcessUpdate(entry);
-            host.DidInstall(entry, result);
-            if (entry.GetUpdateStatus() == SUpdateInfo::eStatusSuccess)
-                progress = true;
-            else
-                failure = true;
-            if (result == 2)
-                stopped = true;
-        }
-        if (!progress)
-            break;
-    }
-    list.clear();
-    ReadXMLUpdates(list);
-    PerformDBRebuild(list);
-    ShowFile(list, nullptr);
-    if (failure)
-        host.ShowMessage("MSGBOX_DOWNLOADING_COMPLETE_FAIL", m_ErrorText);
-    ShowRestart(list);
-    list.clear();
-    if (checkServer)
-        CleanupUpdates(false);
-    else
-        FinishQueueRun();
-    return !failure;
 }
 
 bool SUpdateMgr::RunBackgroundUpdateLoop()

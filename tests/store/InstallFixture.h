@@ -105,7 +105,18 @@ public:
     void RescanCuePaths() override { ++rescans; }
     void ScanAfterInstall() override { ++scans; }
 
+protected:
+    void GetLibraryFolders(eFolderLocation kind, bool all, std::vector<SFileSpec>& folders) const override
+    {
+        folders.clear();
+        if (!noLibraryFolders)
+            TestUpdateMgr::GetLibraryFolders(kind, all, folders);
+    }
+
+public:
+
     std::function<uint64_t(const std::string&)> freeSpace;
+    bool noLibraryFolders = false;
     std::string storeHost;
     bool realStore = false;
     std::vector<std::string> reported;

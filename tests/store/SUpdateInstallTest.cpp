@@ -334,3 +334,35 @@ TEST_F(UpdateInstallTest, TheAutomaticCheckWaitsForItsTimeAndRetriesAListItCould
     now.SetCurrentDateTime();
     EXPECT_GT(m_Fixture.m_Prefs->GetNextUpdateTime(), now.GetDateTimeNative() + 6 * 86400.0);
 }
+
+TEST_F(UpdateInstallTest, ASoundFileWithNowhereToGoFailsKeepsItsSourceAndIsNotReported)
+{
+    if (!std::filesystem::exists(m_Fixture.m_Tree.Path("pk/payload/tone.ogg")))
+        GTEST_SKIP() << "vorbis-tools are not installed";
+    // A purchased cue queued as a library download queues it: installed, whatever the filter says.
+    std::filesystem::copy_file(m_Fixture.m_Tree.Path("pk/payload/tone.ogg"), m_Fixture.m_Tree.Path("packs/cue.OGG"));
+    SPurchaseItemInfo item;
+    item.m_ListingURL = U8("https://store.test/dl/c9");
+    m_Manager->SetCurrentTie(U8("c9"));
+    ASSERT_TRUE(m_Manager->AddDownloadInfo(item));
+    ASSERT_TRUE(m_Manager->PrepareUpdate(m_Fixture.m_Tree.Spec("packs/cue.OGG"), true, 1));
+    ASSERT_TRUE(m_Manager->AddNotifyStep());
+    m_Manager->SetCurrentTie(SString());
+    m_Manager->noLibraryFolders = true;
+
+    EXPECT_TRUE(m_Manager->ProcessPendingUpdates(true, nullptr));
+    ASSERT_EQ(2u, m_Host->statuses.size());
+    EXPECT_EQ("cue=Failed/1", m_Host->statuses[0]);
+    EXPECT_NE(std::string::npos, m_Host->statuses[1].find("=Failed/1")) << "the store is not told";
+    EXPECT_TRUE(m_Manager->reported.empty());
+    EXPECT_TRUE(std::filesystem::exists(m_Fixture.m_Tree.Path("packs/cue.OGG")));
+    ASSERT_TRUE(std::filesystem::exists(Queue()));
+
+    // With its library folder back the next run installs it and reports the purchase.
+    m_Manager->noLibraryFolders = false;
+    m_Host->statuses.clear();
+    EXPECT_TRUE(m_Manager->ProcessPendingUpdates(true, nullptr));
+    EXPECT_EQ(std::vector<std::string>{"c9"}, m_Manager->reported) << testing::PrintToString(m_Host->statuses);
+    EXPECT_FALSE(std::filesystem::exists(m_Fixture.m_Tree.Path("packs/cue.OGG")));
+    EXPECT_FALSE(std::filesystem::exists(Queue()));
+}
