@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "JuceHeader.h"
+#include "foundation/jobs/SCryptoBase.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/system/SLocation.h"
 #include "store/SUpdateHost.h"
@@ -92,6 +93,8 @@ int main(int argc, char** argv)
     const fs::path package = work / "pk" / "bench.TWUP";
     const double megabytes = static_cast<double>(kFiles * (kMegabytes * 1048576 / kFiles)) / 1048576.0;
 
+    // The queue is stored enciphered: a key of the benchmark's own.
+    SCryptoBase::ConfigureContentPassPhrase(std::string(157, 'b'));
     SUpdateHost::Set(std::make_shared<InstallNowHost>());
     std::vector<double> installs;
     std::vector<double> unzips;
@@ -110,7 +113,8 @@ int main(int argc, char** argv)
         const bool installed = manager.InstallFile(SFileSpec::FromNativePath(package.string()), SUpdateMgr::eHandlingNone, nullptr);
         installs.push_back(Seconds(start));
         long count = 0;
-        for (const auto& item : fs::directory_iterator(root / "previews" / "bench"))
+        std::error_code error;
+        for (const auto& item : fs::directory_iterator(root / "previews" / "bench", error))
             count += item.is_regular_file() ? 1 : 0;
         if (!installed || count != kFiles)
         {

@@ -243,6 +243,8 @@ public:
     /** Caps on a package's archive. */
     static constexpr uint64_t kMaxPackageEntries = 10000;
     static constexpr int64_t kMaxPackageBytes = int64_t(8) << 30;
+    /** Files placed by a run are saved in the queue together, this many at a time (and at the run's end). */
+    static constexpr long kEntriesPerSave = 16;
     /** Caps on a library download's user-information file. */
     static constexpr long kMaxLibraryDownloadFiles = 1000;
     /** The tie the queue writers stamp on new entries and purchases; empty for none. */
@@ -363,4 +365,5 @@ private:
     std::unique_ptr<SStringPak> m_pStringPak;
     SUserPrefs* m_pPrefs;
     SString m_CurrentTie;
+    long m_lUnsavedEntries = 0;
 };

@@ -428,7 +428,14 @@ long SUpdateMgr::ProcessUpdate(SUpdateInfo& entry)
             if (result != 0)
                 entry.SetUpdateStatus(U::eStatusFailed);
         }
-        Save(nullptr, true, false);
+        // A file placed is saved with the next few: should the run end unseen, at most that many
+        // entries are tried again. What fails, and what adds to the queue, is saved at once.
+        const bool placedOnly = result == 0 && m_bQueueOpen && type != U::eFileTWUP && type != U::eFileTWDL;
+        if (!placedOnly || ++m_lUnsavedEntries >= kEntriesPerSave)
+        {
+            Save(nullptr, true, false);
+            m_lUnsavedEntries = 0;
+        }
         if (type != U::eFileTWUP && type != U::eFileTWDL && result == 0 && local && !wildcard && source.Exists())
         {
             // A background run moves a sound file later; its source goes after the moves.
