@@ -366,3 +366,38 @@ TEST_F(UpdateInstallTest, ASoundFileWithNowhereToGoFailsKeepsItsSourceAndIsNotRe
     EXPECT_FALSE(std::filesystem::exists(m_Fixture.m_Tree.Path("packs/cue.OGG")));
     EXPECT_FALSE(std::filesystem::exists(Queue()));
 }
+
+TEST_F(UpdateInstallTest, AnOggNeedsRoomForItsDecodedFormOnTheLibraryVolume)
+{
+    if (!std::filesystem::exists(m_Fixture.m_Tree.Path("pk/payload/tone.ogg")))
+        GTEST_SKIP() << "vorbis-tools are not installed";
+    const uint64_t size = std::filesystem::file_size(m_Fixture.m_Tree.Path("pk/payload/tone.ogg"));
+    struct Case
+    {
+        const char* format;
+        uint64_t factor;
+    };
+    for (const Case& c : {Case{"22k", 5}, Case{"44k", 10}, Case{"", 10}, Case{"48k", 11}})
+        for (const bool enough : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.format) + (enough ? " with room" : " without room"));
+            std::filesystem::remove_all(m_Fixture.m_Tree.Path("lib1/Sound Files"));
+            std::filesystem::create_directories(m_Fixture.m_Tree.Path("lib1/Sound Files"));
+            std::filesystem::remove_all(m_Fixture.m_Tree.Path("in"));
+            std::filesystem::create_directories(m_Fixture.m_Tree.Path("in"));
+            std::filesystem::copy_file(m_Fixture.m_Tree.Path("pk/payload/tone.ogg"), m_Fixture.m_Tree.Path("in/tone.ogg"));
+            const std::string format = *c.format ? std::string(" format=\"") + c.format + "\"" : std::string();
+            ASSERT_TRUE(m_Fixture.OpenList("<Update><File type=\"OGG\" location=\"SoundFiles\" mode=\"Add\">tone.ogg</File>"
+                                           "<Source local=\"True\"" + format + ">tone.ogg</Source><LocalPath>" +
+                                           m_Fixture.m_Tree.Path("in") + "</LocalPath></Update>"));
+            const uint64_t needed = size * c.factor;
+            m_Manager->freeSpace = [&](const std::string&) { return enough ? needed : needed - 1; };
+            std::vector<SUpdateInfo> list;
+            ASSERT_EQ(1, m_Manager->ReadXMLUpdates(list));
+            EXPECT_EQ(enough ? 0 : 2, m_Manager->ProcessSoundFile(list[0], m_Fixture.m_Tree.Spec("in/tone.ogg")));
+            EXPECT_EQ(enough ? SUpdateInfo::eStatusSuccess : SUpdateInfo::eStatusFailed, list[0].GetUpdateStatus());
+            EXPECT_EQ(enough, !std::filesystem::is_empty(m_Fixture.m_Tree.Path("lib1/Sound Files")));
+            list.clear();
+            m_Manager->Close();
+        }
+}
