@@ -136,6 +136,8 @@ TEST_F(UpdateInstallTest, AnOggInstalledAsLibrarySoundDecodesToTheSamplesOfOggde
 
 TEST_F(UpdateInstallTest, AFullVolumeFailsTheSoundFileAndKeepsItsSource)
 {
+    if (!std::filesystem::exists(m_Fixture.m_Tree.Path("pk/payload/tone.ogg")))
+        GTEST_SKIP() << "vorbis-tools are not installed";
     // Room for unpacking in the update-packs folder; none on the library's volume.
     m_Manager->freeSpace = [this](const std::string& folder) -> uint64_t {
         return folder.rfind(m_Fixture.m_Tree.Path("packs"), 0) == 0 ? (uint64_t(1) << 40) : 0;
@@ -400,4 +402,21 @@ TEST_F(UpdateInstallTest, AnOggNeedsRoomForItsDecodedFormOnTheLibraryVolume)
             list.clear();
             m_Manager->Close();
         }
+}
+
+TEST_F(UpdateInstallTest, EntriesFromAPackageLoseWhatOnlyTheUpdaterWrites)
+{
+    ASSERT_TRUE(m_Manager->PrepareUpdate(Package("hostile-moves.TWUP"), false, 0));
+    std::vector<SUpdateInfo> list;
+    ASSERT_TRUE(m_Manager->GetUpdates(list, true));
+    ASSERT_EQ(1u, list.size());
+    EXPECT_EQ(0, m_Manager->ProcessUpdate(list[0]));
+    list.clear();
+    // Of the three entries only the clean-up one was copied, without its clean-up paths.
+    EXPECT_EQ(2ul, m_Manager->GetCountOf(U8("/Updates/Update")));
+    for (const char* path : {"//Move", "//Remove", "/Updates/Update[@name=\"MoveFiles\"]", "//File[@mode=\"Move\"]",
+                             "/Updates/Update[2]/CleanupPath", "/Updates/Update[2]/CleanupFile"})
+        EXPECT_FALSE(m_Manager->Exists(U8(path))) << path;
+    EXPECT_EQ(m_Fixture.m_Tree.Path("packs/hostile-moves_Ex"), Str(m_Manager->GetValueString(U8("/Updates/Update[2]/LocalPath"))));
+    m_Manager->FinishQueueRun();
 }
