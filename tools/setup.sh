@@ -20,6 +20,8 @@ BUILD_PACKAGES=(
 # What the tests add: the tools that judge output, the test libraries, the display and bus.
 TEST_PACKAGES=(
   sqlite3 soundstretch ffmpeg sox libxml2-utils
+  # The updater's tests make Ogg Vorbis payloads and judge their decoding with these.
+  vorbis-tools
   libgtest-dev libgmock-dev libbenchmark-dev time xvfb xauth fonts-dejavu-core dbus gnome-keyring
   locales libimage-exiftool-perl openssl
   # The installed program's desktop entry is checked with desktop-file-validate.

@@ -9,6 +9,7 @@
 
 #include "JuceHeader.h"
 #include "app/shell/QVRApp.h"
+#include "app/shell/SAppUpdateHost.h"
 #include "app/shell/SShellStoreClient.h"
 #include "foundation/system/SAppInfo.h"
 #include "platform/DBusNotificationChannel.h"
@@ -47,6 +48,7 @@ int main(int argc, char* argv[])
     // The store client answers the library's store questions and the shell's start-up connection;
     // the library asks from the core's first stage on, so it is in place before the runner starts.
     InstallStoreServices();
+    InstallUpdateHost();
     QVRApp::Configure(
         launch.channel, [] { return std::make_unique<SStandInMainWindow>(); },
         [] { return std::make_unique<SShellStoreClient>(); });

@@ -86,16 +86,6 @@ SUpdateMgr::SUpdateMgr(SUserPrefs* prefs)
 
 SUpdateMgr::~SUpdateMgr() = default;
 
-bool SUpdateMgr::InstallFile(const SFileSpec&, EHandling, juce::Component*)
-{
-    return false;
-}
-
-long SUpdateMgr::PerformStartupUpdate()
-{
-    return 0;
-}
-
 SString SUpdateMgr::Text(const char* id, const SString& first) const
 {
     // The pack binds itself to the string database on its first lookup once that is open.
@@ -745,9 +735,12 @@ bool SUpdateMgr::RebuildItemInfo() const
     return true;
 }
 
-DOMNode* SUpdateMgr::NewUpdateNode(DOMNode* root)
+DOMNode* SUpdateMgr::NewUpdateNode(DOMNode* root, bool tied)
 {
-    return root ? CreateNode(SString(u"Update"), root) : nullptr;
+    DOMNode* update = root ? CreateNode(SString(u"Update"), root) : nullptr;
+    if (update && tied && !m_CurrentTie.IsEmpty())
+        CreateAttribute(SString(UI_ATTR_ITEM_TIE), m_CurrentTie, update);
+    return update;
 }
 
 void SUpdateMgr::AddMessage(DOMNode* update, const SString& text, const SString& title, const SString& language)
@@ -822,6 +815,8 @@ bool SUpdateMgr::AddDownloadInfo(const SPurchaseItemInfo& item)
     bool opened = false;
     DOMNode* root = StartUpdateFile(opened);
     DOMNode* info = root ? CreateNode(SString(UI_NODE_ITEMINFO), root) : nullptr;
+    if (info && !m_CurrentTie.IsEmpty())
+        CreateAttribute(SString(UI_ATTR_ITEM_TIE), m_CurrentTie, info);
     if (DOMNode* notify = info ? CreateNodeWithValue(SString(UI_INSTR_NOTIFY), item.m_ListingURL, info) : nullptr)
     {
         CreateAttribute(SString(UI_ATTR_NAME), item.m_Name, notify);
@@ -863,7 +858,7 @@ DOMNode* SUpdateMgr::GetFileUpdatesNode(const SFileSpec& file)
         return nullptr;
     if (DOMNode* existing = FindOneOf(SString(u"/Updates/Update[@name=\"MoveFiles\"]")))
         return existing;
-    DOMNode* update = NewUpdateNode(root);
+    DOMNode* update = NewUpdateNode(root, false);
     if (!update)
         return nullptr;
     const SString folder = file.IsFolder() ? file.GetPath() : file.GetPathNoFileName();

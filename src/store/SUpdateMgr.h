@@ -6,6 +6,7 @@
 #include "foundation/files/SFileSpec.h"
 #include "foundation/system/SLocation.h"
 #include "store/SLibraryUpdateBase.h"
+#include "store/SUpdateHost.h"
 #include "store/SPurchaseItemInfo.h"
 #include "store/SUpdateInfo.h"
 #include "store/SXMLCryptoBase.h"
@@ -16,6 +17,8 @@ class Component;
 }
 
 class SAccountMgr;
+class SCueInfo;
+class SFileDownloader;
 class SProgressBoxBase;
 class SStringPak;
 class SUserPrefs;
@@ -32,6 +35,14 @@ inline constexpr unichar UI_ATTRVAL_MOVE_FILES[] = u"MoveFiles";
 inline constexpr unichar UI_NODE_MOVE[] = u"Move";
 inline constexpr unichar UI_NODE_REMOVE[] = u"Remove";
 inline constexpr unichar XMLATTRVAL_LANG_ENGLISH[] = u"en";
+/** The purchase an entry or an ItemInfo belongs to, so that each purchase is told apart in one queue. */
+inline constexpr unichar UI_ATTR_ITEM_TIE[] = u"item";
+/** The tie of the pending-download list's entries. */
+inline constexpr unichar UI_ATTRVAL_DISPLAY_TIE[] = u"display";
+inline constexpr unichar FOLDER_TEMP_EXTRACTED_PACKAGE[] = u"_Ex";
+inline constexpr unichar FOLDER_TEMP_LIBRARY_DOWNLOAD[] = u"_twdl";
+inline constexpr unichar USERINFO_TWDL_FILENAME[] = u"userinformation.xml";
+inline constexpr unichar FILETYPE_LIBRARY_SOUND_FILE[] = u"SDS";
 
 /**
     The content updater: the process-wide document of the update list or of its own queue
@@ -92,10 +103,80 @@ public:
     explicit SUpdateMgr(SUserPrefs* prefs = nullptr);
     ~SUpdateMgr() override;
 
-    /** Installs a package; false when it was not installed (always, while packages are not installed here). */
+    // ----- checks, installs and runs -----
+
+    /** A check of the back end's list, asking before it installs; true when a run completed without a failed entry. */
+    bool PerformUpdate(juce::Component* window);
+    /** The automatic check: only with "auto_update" and after "next_update_time". */
+    bool PerformUpdateIfRequired(juce::Component* window);
+    /** Fetches the back end's list and installs every required entry without asking. */
+    bool PerformStartupUpdate();
+    /** The last check is now, the next one in a week. */
+    void SetUpdateTimes();
+    /** Installs the packages left in the queue or dropped into the update-packs folder. True. */
+    bool StartupUpdateCheck(bool installWithoutAsking, juce::Component* window);
+    /** Installs a package of type "twup" (asking first) or "twdl" (without asking); false when it was not installed. */
     bool InstallFile(const SFileSpec& package, EHandling handling, juce::Component* window);
-    /** Runs the update of start-up; the dialog's result (0: nothing ran). */
-    long PerformStartupUpdate();
+    bool OpenUpdatePackFile(const SFileSpec& package, bool installWithoutAsking, juce::Component* window);
+    /** Installs a store purchase: its listing address is built ("build") or fetched. */
+    bool InstallFromURL(const SString& address, bool build, juce::Component* window);
+    bool OpenUpdateURL(const SString& address, bool build, juce::Component* window);
+    /** Offers the pending store downloads; the user's choice (an SUpdateHost::EChoice). */
+    int DisplayPendingList(const std::vector<SPurchaseItemInfo>& items, juce::Component* window);
+    /** The user's choice in the pending-downloads list: "remove" tells the store. */
+    void DisplayCallback(int choice);
+    /** The library announces the end of a scan and scans every cue path again. */
+    static void AfterInstallScan();
+
+    /** The passes over the queue (or the list): in the background, or the update window's passes. */
+    bool RunUpdateLoop(bool installWithoutAsking, juce::Component* window);
+    bool RunBackgroundUpdateLoop();
+    /** Installs what the queue still holds and the packages in the update-packs folder. True. */
+    bool ProcessPendingUpdates(bool installWithoutAsking, juce::Component* window);
+    /** Queues each package of the update-packs folder the queue does not name; their number. */
+    long CheckForPendingLocalFiles();
+    /** Resumes a background run left in the background queue; true when a worker runs it. */
+    bool RestartBackgroundUpdates();
+
+    // ----- after a run -----
+
+    bool PerformDBRebuild(const std::vector<SUpdateInfo>& list);
+    bool ShowRestart(const std::vector<SUpdateInfo>& list);
+    bool ShowFile(const std::vector<SUpdateInfo>& list, juce::Component* window);
+    /** Applies the library changes left for later to the background updater's library manager. */
+    bool ApplyLibraryUpdates();
+    /**
+        Ends a run over the queue: finished entries (installed or discarded) leave it with their
+        work items, failed ones and the purchases they belong to stay for the next run, and a
+        queue left empty is deleted. The queue is closed.
+    */
+    void FinishQueueRun();
+    /** The entries of the open document still to install in the next pass, filtered. */
+    void LoadPass(std::vector<SUpdateInfo>& list);
+
+    // ----- installing one entry -----
+
+    /** Installs one entry: 0 done, 1 failed (the run goes on), 2 the run stops. */
+    long ProcessUpdate(SUpdateInfo& entry);
+    long ProcessInstruction(SUpdateInfo& entry);
+    long ProcessTWUPFile(SUpdateInfo& entry, const SFileSpec& package);
+    long ProcessTWDLFile(SUpdateInfo& entry, const SFileSpec& package);
+    long ProcessSoundFile(SUpdateInfo& entry, const SFileSpec& source);
+    long ProcessFileMoves(SUpdateInfo& entry);
+    long ProcessFile(SUpdateInfo& entry, const SFileSpec& source);
+    /** Deciphers ("…enc.TWUP") and queues the packages of a library download. */
+    bool DecryptAddTWUPFiles(const std::vector<SFileSpec>& files, const SString& tie = SString());
+    bool DownloadFile(const SFileSpec& address, const SFileSpec& destination, bool encrypted);
+    /** Unpacks an archive after checking every entry: 0 done, 1 failed, 2 no room or stopped. */
+    long DecompressFile(const SFileSpec& archive, const SFileSpec& folder, bool deleteArchive);
+    SFileSpec CreateTWUPWorkFolder(const SFileSpec& package) const;
+    /**
+        The library download's own step: reads the user-information file of the unpacked
+        download and fetches the files it lists from the store with the session cookie into the
+        work folder. False, with nothing listed, when the file is missing or names a path that
+        is not a plain store path.
+    */
+    bool FetchLibraryDownload(const SFileSpec& workFolder, std::vector<SFileSpec>& files);
 
     // ----- the list -----
 
@@ -159,6 +240,17 @@ public:
     const std::vector<std::unique_ptr<SLibraryUpdateBase>>& GetLibraryUpdates() const { return m_LibraryUpdates; }
 
     static bool s_bInstallLock;
+    /** Caps on a package's archive. */
+    static constexpr uint64_t kMaxPackageEntries = 10000;
+    static constexpr int64_t kMaxPackageBytes = int64_t(8) << 30;
+    /** Files placed by a run are saved in the queue together, this many at a time (and at the run's end). */
+    static constexpr long kEntriesPerSave = 16;
+    /** Caps on a library download's user-information file. */
+    static constexpr long kMaxLibraryDownloadFiles = 1000;
+    /** The tie the queue writers stamp on new entries and purchases; empty for none. */
+    void SetCurrentTie(const SString& tie) { m_CurrentTie = tie; }
+    const SString& GetCurrentTie() const { return m_CurrentTie; }
+    bool GetFileMoves() const { return m_bFileMoves; }
 
     // ----- the queue -----
 
@@ -212,15 +304,51 @@ protected:
     /** The store account whose purchases the queue installs. */
     virtual SAccountMgr* GetAccount() const;
 
+    // What the installs reach: free space, the store host, the library.
+    /** The bytes free for this user on the volume of a folder (statvfs); 0 when unknown. */
+    virtual uint64_t GetFreeSpace(const SFileSpec& folder) const;
+    virtual bool IsHostReachable() const;
+    /** The host the library download's store paths are fetched from ("host" or "host:port"). */
+    virtual SString GetStoreHost() const;
+    /** Tells the store the purchase of a removal code installed; true when it answered. */
+    virtual bool ReportInstalled(const SString& removalCode);
+    /** Builds a purchase: the store browser's result (7 built, 8 failed) and its error text. */
+    virtual int BuildPurchase(const SString& address, SString& error);
+    virtual bool HasLibraryCatalogue() const;
+    virtual bool MergeLibraryDatabase(const SFileSpec& database);
+    virtual void RebuildLibraryDatabase();
+    virtual bool FindCue(long cueId, SCueInfo& cue) const;
+    virtual void VerifyCue(SCueInfo& cue);
+    virtual bool HasLibrary(long libraryId) const;
+    virtual void MarkLibraryOwned(long libraryId);
+    virtual void RescanCuePaths();
+    virtual void ScanAfterInstall();
+
 private:
+    friend class SUpdatePassRunner;
     /** Whether one valid target needs the entry (the content rules of the filter). */
     bool TargetNeedsUpdate(const SUpdateInfo& entry, const SFileSpec& target) const;
     bool IsRequired(const SUpdateInfo& entry) const;
     /** Saves and closes the queue when the writer opened it. */
     bool FinishWriter(bool opened);
-    DOMNode* NewUpdateNode(DOMNode* root);
+    DOMNode* NewUpdateNode(DOMNode* root, bool tied = true);
     void AddMessage(DOMNode* update, const SString& text, const SString& title, const SString& language);
     SString Text(const char* id, const SString& first = SString()) const;
+    /** Whether an entry of this tie failed in the open document. */
+    bool TieHasFailure(const SString& tie) const;
+    DOMNode* FindItemInfo(const SString& tie) const;
+    /** Deletes the entries of a tie (or, for the pending list, marked for display). */
+    void RemoveEntriesOfTie(const SString& tie);
+    void Message(const char* key, const SString& text) const;
+    /** The progress box's lines, when there is one. */
+    void Progress(const SString& message) const;
+    /** Moves (or copies) a file into place framed by message 38; 0 on success. */
+    int PlaceFile(const SFileSpec& source, const SFileSpec& destination, bool copy);
+    /** Deletes a file the updater may delete: only in its own folders. */
+    bool DeleteOwnFile(const SFileSpec& file) const;
+    /** The entries of a package's list copied into the queue, stripped of what a package may not say. */
+    long ImportPackageEntries(SXMLCryptoBase& packageList, SXMLBase& target, const SFileSpec& workFolder,
+                              eFormatType format, const SString& tie);
 
     long m_lUpdateVersion = 1;
     SProgressBoxBase* m_pProgressBox = nullptr;
@@ -236,4 +364,6 @@ private:
     std::vector<std::unique_ptr<SLibraryUpdateBase>> m_LibraryUpdates;
     std::unique_ptr<SStringPak> m_pStringPak;
     SUserPrefs* m_pPrefs;
+    SString m_CurrentTie;
+    long m_lUnsavedEntries = 0;
 };

@@ -1,6 +1,7 @@
 // The store client against the stand-in store over verified TLS: a test CA made with openssl,
 // the server on 127.0.0.1, the client's own platform half, transport and cookie jar.
 #include "store/StoreFixture.h"
+#include "store/InstallFixture.h"
 
 #include <sys/stat.h>
 
@@ -44,7 +45,8 @@ protected:
             ASSERT_EQ(0u, tool.getExitCode()) << command.joinIntoString(" ");
         }
         ASSERT_TRUE(m_Server.start(juce::StringArray{TW_STORE_SERVER, "--cert", d + "/server.pem", "--key", d + "/server.key",
-                                                     "--port-file", d + "/port", "--max-requests", "300", "--max-seconds", "240"},
+                                                     "--port-file", d + "/port", "--max-requests", "300", "--max-seconds", "240",
+                                                     "--files", juce::String(m_Tree.Folder("served"))},
                                    juce::ChildProcess::wantStdOut));
         // The server names its port on its first line once it listens.
         std::string line;
@@ -205,4 +207,48 @@ TEST_F(StoreServerTest, BadLoginsAndFailingPagesEndAsTheirRepliesSay)
     Inject("pending=empty");
     EXPECT_EQ(11, SPurchaseBrowserBase::Make()->ListPendingInstalls());
     EXPECT_FALSE(SAccountMgr::Get()->HasPendingItems());
+}
+
+TEST_F(StoreServerTest, APurchaseIsBuiltDownloadedInstalledAndReportedToTheStore)
+{
+    // The store serves the built library download and the packages its user information names.
+    ASSERT_TRUE(InstallTest::MakePackages(TW_MAKE_UPDATE_PACKAGE, m_Tree.Path("served")));
+    for (const char* folder : {"packs", "previews", "lib1/Libraries", "lib1/Sound Files", "lib1/Encoding"})
+        m_Tree.Folder(folder);
+    SLocation::Get()->SetFolder(eUpdatePacksFolder, m_Tree.Spec("packs", true));
+    SLocation::Get()->SetFolder(ePreviewsFolder, m_Tree.Spec("previews", true));
+    ASSERT_TRUE(SCryptoBase::ConfigureContentPassPhrase(UpdateFixture::PassPhrase()));
+    auto host = std::make_shared<RecordingUpdateHost>();
+    SUpdateHost::Set(host);
+    SUserPrefs prefs(m_Tree.Root() / "updater.plist", nullptr);
+    InstallingUpdateMgr updater(&prefs, m_Tree);
+    updater.realStore = true;
+    updater.storeHost = m_Host;
+
+    SAccountMgr* account = SAccountMgr::Get();
+    account->SetUsername(S("bob@example.test"));
+    account->SetPassword(S("bob"));
+    ASSERT_TRUE(account->SilentLogin()) << ServerLog();
+    ASSERT_EQ(11, SPurchaseBrowserBase::Make()->ListPendingInstalls());
+    const SString listing = account->GetPendingItems()[0].m_ListingURL;
+    double now = 5000.0;
+    m_Clock.reset();
+    m_Clock.emplace([&now] { return now += 0.25; });
+
+    EXPECT_TRUE(updater.InstallFromURL(listing, true, nullptr)) << testing::PrintToString(host->statuses);
+    EXPECT_TRUE(host->asked.empty()) << "a purchase installs without asking";
+    EXPECT_EQ("purchased music\n", TempTree::Read(m_Tree.Path("previews/music/music.txt"))) << "the enciphered package";
+    EXPECT_EQ("encore\n", TempTree::Read(m_Tree.Path("previews/music/encore.txt")));
+    EXPECT_EQ(std::vector<std::string>{"b2"}, updater.reported);
+    EXPECT_FALSE(std::filesystem::exists(m_Tree.Path("packs/Master Updates.sxml")));
+    EXPECT_TRUE(std::filesystem::is_empty(m_Tree.Path("packs"))) << "no work folder or package is left";
+    const std::string log = ServerLog();
+    const auto building = log.find("GET /dl/b2");
+    ASSERT_NE(std::string::npos, building) << log;
+    EXPECT_NE(std::string::npos, log.find("GET /dl/b2", log.find("GET /dl/b2", building + 1) + 1)) << "polled until built";
+    EXPECT_NE(std::string::npos, log.find("GET /files/b2.twdl")) << log;
+    EXPECT_NE(std::string::npos, log.find("GET /files/pkg/Musicenc.TWUP")) << log;
+    EXPECT_NE(std::string::npos, log.find("code=b2 reason=completed")) << log;
+    SUpdateHost::Set(nullptr);
+    SCryptoBase::ForgetContentPassPhrase();
 }

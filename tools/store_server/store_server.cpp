@@ -2,12 +2,13 @@
 // the web store does, for tests. It takes one connection at a time, one request per
 // connection, and stops by itself after --max-requests requests or --max-seconds seconds.
 //
-//   store_server --cert FILE --key FILE --port-file FILE [--max-requests N] [--max-seconds S]
+//   store_server --cert FILE --key FILE --port-file FILE [--max-requests N] [--max-seconds S] [--files DIR]
 //
 // It listens on an ephemeral port, writes the port to the port file, and serves:
 //   the login (users below), cart, add, pending installs, completed install, owned music
 //   pages, each checking the session cookie; build status pages "/dl/<code>" and generated
-//   packages "/files/<code>.twdl"; "/__inject?next=<mode>" makes the next request fail
+//   packages "/files/<code>.twdl" (with --files, "/files/<path>" is the file DIR/<path> when it
+//   exists: the built packages and the files their user information names); "/__inject?next=<mode>" makes the next request fail
 //   (500, reset, hang, nonjson, big, offhost) and "/__inject?pending=<list|empty|nonjson|failed>"
 //   scripts the pending list; "/__log" lists the requests served.
 #include <arpa/inet.h>
@@ -132,7 +133,22 @@ struct Store
     std::string nextFailure;
     std::string pendingMode = "list";
     std::set<std::string> completed;
+    std::string filesFolder; // --files: what "/files/" serves, empty for generated packages
 };
+
+/** A file of the served folder for a "/files/" path of plain components; empty when there is none. */
+std::string ServedFile(const Store& store, const std::string& path)
+{
+    if (store.filesFolder.empty() || path.find("..") != std::string::npos || path.find("//") != std::string::npos)
+        return {};
+    for (const char c : path)
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0 && std::strchr("/-._~", c) == nullptr)
+            return {};
+    std::ifstream in(store.filesFolder + "/" + path, std::ios::binary);
+    if (!in)
+        return {};
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 std::string NewSession()
 {
@@ -319,8 +335,11 @@ Response Serve(Store& store, const Request& request)
     }
     else if (path.rfind("/files/", 0) == 0)
     {
+        const std::string served = ServedFile(store, path.substr(7));
         if (email.empty())
             response.status = 403, response.body = "forbidden\n";
+        else if (!served.empty())
+            response.body = served;
         else
             response.body = "TWDL package " + path.substr(7) + "\n";
     }
@@ -418,7 +437,7 @@ const char* StatusText(int status)
 
 int main(int argc, char** argv)
 {
-    std::string certFile, keyFile, portFile;
+    std::string certFile, keyFile, portFile, filesFolder;
     long maxRequests = 200;
     long maxSeconds = 60;
     for (int i = 1; i + 1 < argc; i += 2)
@@ -434,10 +453,12 @@ int main(int argc, char** argv)
             maxRequests = std::min(std::atol(argv[i + 1]), 10000L);
         else if (option == "--max-seconds")
             maxSeconds = std::min(std::atol(argv[i + 1]), 600L);
+        else if (option == "--files")
+            filesFolder = argv[i + 1];
     }
     if (certFile.empty() || keyFile.empty() || portFile.empty())
     {
-        std::fprintf(stderr, "usage: store_server --cert FILE --key FILE --port-file FILE [--max-requests N] [--max-seconds S]\n");
+        std::fprintf(stderr, "usage: store_server --cert FILE --key FILE --port-file FILE [--max-requests N] [--max-seconds S] [--files DIR]\n");
         return 2;
     }
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());
@@ -468,6 +489,7 @@ int main(int argc, char** argv)
     }
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(maxSeconds);
     Store store;
+    store.filesFolder = filesFolder;
     for (long served = 0; served < maxRequests && Clock::now() < deadline;)
     {
         pollfd waiting{listener, POLLIN, 0};

@@ -1,0 +1,29 @@
+#include "app/shell/SAppUpdateHost.h"
+
+#include <memory>
+
+#include "media/ogg/SOggCodec.h"
+#include "sequence/sound/SSoundFileMgr.h"
+#include "store/SUpdateHost.h"
+
+namespace
+{
+class SAppUpdateHost : public SUpdateHost
+{
+public:
+    int16_t DecodeOgg(int quality, const SFileSpec& source, const SFileSpec& destination, SProgressBoxBase* box) override
+    {
+        return SOggCodec::OGG_Decompress_Helper(quality, source, destination, box);
+    }
+    void LoadHitFileInfo() override
+    {
+        if (SSoundFileMgr* manager = SSoundFileMgr::GetIfExists())
+            manager->LoadHitFileInfo();
+    }
+};
+} // namespace
+
+void InstallUpdateHost()
+{
+    SUpdateHost::Set(std::make_shared<SAppUpdateHost>());
+}

@@ -1,0 +1,35 @@
+#include "store/SUpdateHost.h"
+
+#include "foundation/log/SLogFile.h"
+#include "ui/dialogs/SMessageDialog.h"
+
+namespace
+{
+std::shared_ptr<SUpdateHost>& Installed()
+{
+    static std::shared_ptr<SUpdateHost> installed = std::make_shared<SUpdateHost>();
+    return installed;
+}
+} // namespace
+
+void SUpdateHost::ShowMessage(const char* key, const SString& text)
+{
+    SLogFile::Get()->LogDate(SString(juce::String(key)) + SString(u": ") + text);
+    SMessageDialog::Get()->ShowMessage(key, SMessageDialogBase::kErrTypeOk, text);
+}
+
+void SUpdateHost::ShowError(const char* key, long code, const SString& text)
+{
+    SLogFile::Get()->LogDate(SString(juce::String(key)) + SString(u" ") + SString(code) + SString(u": ") + text);
+    SMessageDialog::Get()->ShowError(key, code, text);
+}
+
+SUpdateHost& SUpdateHost::Get()
+{
+    return *Installed();
+}
+
+void SUpdateHost::Set(std::shared_ptr<SUpdateHost> host)
+{
+    Installed() = host ? std::move(host) : std::make_shared<SUpdateHost>();
+}

@@ -1,0 +1,422 @@
+// The updater installs packages made by make_update_package: each kind lands where its list
+// says with the right modes and content, sound files are decoded, databases merged, hostile
+// packages change nothing, and the queue keeps what failed for the next run.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "library/records/SCueInfo.h"
+#include "store/InstallFixture.h"
+#include "support/LoopbackServer.h"
+#include "support/ZipFixture.h"
+
+namespace {
+
+const char* const kMaker = TW_MAKE_UPDATE_PACKAGE;
+
+/** The PCM data of a WAV file (what follows its "data" chunk header). */
+std::string Samples(const std::string& path)
+{
+    const std::string wav = TempTree::Read(path);
+    size_t at = 12;
+    while (at + 8 <= wav.size())
+    {
+        const std::string id = wav.substr(at, 4);
+        const uint32_t size = static_cast<uint8_t>(wav[at + 4]) | (static_cast<uint8_t>(wav[at + 5]) << 8) |
+                              (static_cast<uint8_t>(wav[at + 6]) << 16) | (static_cast<uint32_t>(static_cast<uint8_t>(wav[at + 7])) << 24);
+        if (id == "data")
+            return wav.substr(at + 8, size);
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+} // namespace
+
+class UpdateInstallTest : public InstallTest
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(MakePackages(kMaker, Packages())); }
+};
+
+TEST_F(UpdateInstallTest, EachPackageKindLandsWhereItsListSays)
+{
+    struct Placed
+    {
+        const char* path;    // in the tree
+        int mode;
+        const char* payload; // the file of the package's content it holds, in "pk/payload"; null: not checked
+    };
+    struct Case
+    {
+        const char* package;
+        std::vector<Placed> placed;
+        std::vector<const char*> absent;
+        std::vector<std::string> statuses;
+        const char* project; // the project to open after the run, in the tree
+    };
+    const std::vector<Case> cases = {
+        {"Locations.TWUP",
+         {{"help/Manual/Help.xml", 0444, nullptr},
+          {"news/news.txt", 0444, nullptr},
+          {"lib1/Encoding/Blocks.BLX", 0644, nullptr},
+          {"lib2/Encoding/Blocks.BLX", 0644, nullptr},
+          {"demos/Demo.SEQ", 0444, nullptr},
+          {"hits/hits.txt", 0444, nullptr},
+          {"lib1/Libraries/Master.twdb", 0644, "Master.twdb"},
+          {"lib2/Libraries/Master.twdb", 0644, "Master.twdb"},
+          {"lib1/Sound Files/tone.wav", 0644, "tone.wav"},
+          {"previews/preview.txt", 0444, nullptr}},
+         {"previews/absent.txt", "lib2/Sound Files/tone.wav", "packs/Locations_Ex"},
+         {"Locations=Success", "Manual=Success", "News=Success", "Blocks=Success", "Demo=Success", "Hits=Success",
+          "Database=Success", "Tone=Success", "Preview=Success", "Nothing to replace=Success"},
+         "demos/Demo.SEQ"},
+        {"Star.TWUP",
+         {{"previews/star/a.wav", 0444, nullptr}, {"previews/star/b.wav", 0444, nullptr}},
+         {"previews/star/c.WAV", "previews/star/updatesystem.xml", "previews/star/*.wav"},
+         {"Star=Success", "All wav=Success"},
+         nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.package);
+        m_Host->statuses.clear();
+        m_Host->asked.clear();
+        const std::string before = TempTree::Read(Package(c.package).GetNativePath());
+        EXPECT_TRUE(m_Manager->InstallFile(Package(c.package), SUpdateMgr::eHandlingNone, nullptr));
+        EXPECT_EQ(1u, m_Host->asked.size()) << "a package's list is shown before it installs";
+        EXPECT_EQ(c.statuses, m_Host->statuses);
+        for (const Placed& placed : c.placed)
+        {
+            const std::string path = m_Fixture.m_Tree.Path(placed.path);
+            EXPECT_EQ(placed.mode, Mode(path)) << placed.path;
+            if (placed.payload)
+            {
+                EXPECT_EQ(Sha256(m_Fixture.m_Tree.Path(std::string("pk/payload/") + placed.payload)), Sha256(path)) << placed.path;
+            }
+        }
+        for (const char* absent : c.absent)
+            EXPECT_FALSE(std::filesystem::exists(m_Fixture.m_Tree.Path(absent))) << absent;
+        EXPECT_FALSE(std::filesystem::exists(Queue())) << "a queue whose entries all finished is gone";
+        EXPECT_EQ(c.project ? m_Fixture.m_Tree.Path(c.project) : std::string(), m_Manager->GetProjectToOpen().GetNativePath());
+        EXPECT_EQ(before, TempTree::Read(Package(c.package).GetNativePath())) << "the user's package is kept";
+    }
+    EXPECT_EQ("Fresh news\n", TempTree::Read(m_Fixture.m_Tree.Path("news/news.txt")));
+    // The database was merged once for its two targets, and the catalogue rebuilt after "rebuilddb".
+    EXPECT_EQ(std::vector<std::string>{"Master.twdb"}, m_Manager->merged);
+    EXPECT_EQ(1, m_Manager->rebuilds);
+    EXPECT_EQ(1, m_Host->hitReloads);
+    EXPECT_EQ(std::vector<std::string>{m_Fixture.m_Tree.Path("previews/preview.txt")}, m_Host->shown)
+        << "a file to show is kept until a window has shown it";
+    EXPECT_NE(m_Host->messages.end(), std::find(m_Host->messages.begin(), m_Host->messages.end(), "UPDMGR_RESTART_RECOMMENDED"));
+    EXPECT_EQ(2, m_Manager->scans);
+}
+
+TEST_F(UpdateInstallTest, AnOggInstalledAsLibrarySoundDecodesToTheSamplesOfOggdec)
+{
+    if (!HaveTool("oggdec") || !std::filesystem::exists(m_Fixture.m_Tree.Path("pk/payload/tone.ogg")))
+        GTEST_SKIP() << "vorbis-tools are not installed";
+    ASSERT_TRUE(m_Manager->InstallFile(Package("Sound.TWUP"), SUpdateMgr::eHandlingNone, nullptr))
+        << testing::PrintToString(m_Host->messages) << testing::PrintToString(m_Host->statuses);
+    const std::string name = Str(SCueInfo::EncryptFileName(U8("tone.SDS"), false));
+    const std::string installed = m_Fixture.m_Tree.Path("lib1/Sound Files/" + name);
+    ASSERT_TRUE(std::filesystem::exists(installed)) << name;
+    EXPECT_EQ(0644, Mode(installed));
+    const std::string reference = m_Fixture.m_Tree.Path("reference.wav");
+    ASSERT_TRUE(RunTool({"oggdec", "-Q", "-o", juce::String(reference), juce::String(m_Fixture.m_Tree.Path("pk/payload/tone.ogg"))})
+                    .isEmpty() || std::filesystem::exists(reference));
+    const std::string expected = Samples(reference);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(expected == Samples(installed)) << "the decoded samples differ from oggdec's";
+    // Nothing of the decoding is left beside the package's files.
+    EXPECT_FALSE(std::filesystem::exists(m_Fixture.m_Tree.Path("packs/Sound_Ex")));
+}
+
+TEST_F(UpdateInstallTest, AFullVolumeFailsTheSoundFileAndKeepsItsSource)
+{
+    if (!std::filesystem::exists(m_Fixture.m_Tree.Path("pk/payload/tone.ogg")))
+        GTEST_SKIP() << "vorbis-tools are not installed";
+    // Room for unpacking in the update-packs folder; none on the library's volume.
+    m_Manager->freeSpace = [this](const std::string& folder) -> uint64_t {
+        return folder.rfind(m_Fixture.m_Tree.Path("packs"), 0) == 0 ? (uint64_t(1) << 40) : 0;
+    };
+    EXPECT_FALSE(m_Manager->InstallFile(Package("Sound.TWUP"), SUpdateMgr::eHandlingNone, nullptr));
+    EXPECT_EQ((std::vector<std::string>{"Sound=Success", "Ogg tone=Failed/2"}), m_Host->statuses);
+    EXPECT_NE(m_Host->messages.end(), std::find(m_Host->messages.begin(), m_Host->messages.end(), "UPDMGR_OUT_OF_DISK_SPACE"));
+    EXPECT_TRUE(std::filesystem::exists(m_Fixture.m_Tree.Path("packs/Sound_Ex/tone.ogg"))) << "the source is kept";
+    EXPECT_TRUE(std::filesystem::is_empty(m_Fixture.m_Tree.Path("lib1/Sound Files")));
+    // The failed entry stays queued and is tried again by the next run, which installs it.
+    ASSERT_TRUE(std::filesystem::exists(Queue()));
+    m_Manager->freeSpace = nullptr;
+    m_Host->statuses.clear();
+    EXPECT_TRUE(m_Manager->StartupUpdateCheck(true, nullptr));
+    EXPECT_EQ(std::vector<std::string>{"Ogg tone=Success"}, m_Host->statuses);
+    EXPECT_FALSE(std::filesystem::exists(Queue()));
+    EXPECT_FALSE(std::filesystem::exists(m_Fixture.m_Tree.Path("packs/Sound_Ex")));
+}
+
+TEST_F(UpdateInstallTest, HostilePackagesChangeNothing)
+{
+    const std::vector<const char*> packages = {"hostile-dotdot.TWUP",    "hostile-absolute.TWUP",   "hostile-symlink.TWUP",
+                                               "hostile-subfolder.TWUP", "hostile-moves.TWUP",      "hostile-installdir.TWUP",
+                                               "hostile-bin.TWUP"};
+    m_Manager->GetMasterUpdatesFile(); // the update-packs folder is made private first
+    for (const char* package : packages)
+    {
+        SCOPED_TRACE(package);
+        const auto before = Contents({"packs/Master Updates.sxml", "config"});
+        m_Manager->InstallFile(Package(package), SUpdateMgr::eHandlingNone, nullptr);
+        const auto after = Contents({"packs/Master Updates.sxml", "config"});
+        EXPECT_TRUE(before == after);
+        for (const auto& [path, content] : after)
+            if (!before.count(path))
+                ADD_FAILURE() << "made " << path;
+        for (const auto& [path, content] : before)
+            if (!after.count(path))
+                ADD_FAILURE() << "removed " << path;
+        EXPECT_FALSE(std::filesystem::exists(m_Fixture.m_Tree.Path("packs/escaped.txt")));
+        EXPECT_FALSE(std::filesystem::exists(m_Fixture.m_Tree.Path("pk/absolute.txt")));
+        // What the updater refused is not left for it to try again with more rights.
+        SUpdateMgr::s_bInstallLock = false;
+        std::filesystem::remove(Queue());
+    }
+}
+
+TEST_F(UpdateInstallTest, ThePackageKindDecidesWhetherTheListIsShown)
+{
+    // Only "twup" and "twdl" are packages; a second install while one runs is refused at once.
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(m_Manager->InstallFile(m_Fixture.m_Tree.Spec("pk/readme.txt"), SUpdateMgr::eHandlingNone, nullptr));
+    EXPECT_FALSE(m_Manager->InstallFile(m_Fixture.m_Tree.Spec("pk/README"), SUpdateMgr::eHandlingNone, nullptr));
+    EXPECT_EQ("Unrecognized filetype 'txt'\nNo filetype information for 'README'\n", testing::internal::GetCapturedStdout());
+    SUpdateMgr::s_bInstallLock = true;
+    EXPECT_FALSE(m_Manager->InstallFile(Package("Star.TWUP"), SUpdateMgr::eHandlingNone, nullptr));
+    SUpdateMgr::s_bInstallLock = false;
+    EXPECT_TRUE(m_Host->asked.empty());
+
+    // A TWUP package asks first: the window's stand-in answers "later" and nothing installs.
+    SUpdateHost::Set(nullptr);
+    EXPECT_FALSE(m_Manager->InstallFile(Package("Star.TWUP"), SUpdateMgr::eHandlingNone, nullptr));
+    EXPECT_FALSE(std::filesystem::exists(m_Fixture.m_Tree.Path("previews/star")));
+    EXPECT_TRUE(std::filesystem::exists(Queue())) << "the package stays queued for a later run";
+    SUpdateHost::Set(m_Host);
+
+    // A library download installs without asking; without its store it fails and stays queued.
+    std::filesystem::remove(Queue());
+    m_Manager->storeHost = "127.0.0.1:1";
+    EXPECT_FALSE(m_Manager->InstallFile(Package("Library.TWDL"), SUpdateMgr::eHandlingLibraryDownload, nullptr));
+    EXPECT_TRUE(m_Host->asked.empty());
+    ASSERT_EQ(1u, m_Host->statuses.size());
+    EXPECT_NE(std::string::npos, m_Host->statuses[0].find("=Failed"));
+}
+
+TEST_F(UpdateInstallTest, APackageDroppedIntoTheUpdatePacksFolderInstallsAtTheNextStart)
+{
+    std::filesystem::copy_file(Package("Star.TWUP").GetNativePath(), m_Fixture.m_Tree.Path("packs/Star.twup"));
+    std::filesystem::copy_file(Package("Star.TWUP").GetNativePath(), m_Fixture.m_Tree.Path("packs/.hidden.twup"));
+    EXPECT_TRUE(m_Manager->StartupUpdateCheck(true, nullptr));
+    EXPECT_TRUE(std::filesystem::exists(m_Fixture.m_Tree.Path("previews/star/a.wav")));
+    EXPECT_FALSE(std::filesystem::exists(m_Fixture.m_Tree.Path("packs/Star.twup"))) << "a dropped package is used up";
+    EXPECT_TRUE(std::filesystem::exists(m_Fixture.m_Tree.Path("packs/.hidden.twup")));
+    EXPECT_EQ(1, m_Manager->rescans);
+    EXPECT_EQ(0, m_Manager->CheckForPendingLocalFiles());
+}
+
+TEST_F(UpdateInstallTest, EachPurchaseIsReportedOnlyWhenItsOwnEntriesInstalled)
+{
+    SPurchaseItemInfo broken;
+    broken.m_ListingURL = U8("https://store.test/dl/broken");
+    broken.m_Name = U8("Broken");
+    SPurchaseItemInfo good;
+    good.m_ListingURL = U8("https://store.test/dl/good");
+    good.m_Name = U8("Good");
+    std::filesystem::copy_file(Package("hostile-dotdot.TWUP").GetNativePath(), m_Fixture.m_Tree.Path("packs/broken.TWUP"));
+    std::filesystem::copy_file(Package("Star.TWUP").GetNativePath(), m_Fixture.m_Tree.Path("packs/good.TWUP"));
+    m_Manager->SetCurrentTie(U8("broken"));
+    ASSERT_TRUE(m_Manager->AddDownloadInfo(broken));
+    ASSERT_TRUE(m_Manager->PrepareUpdate(m_Fixture.m_Tree.Spec("packs/broken.TWUP"), true, 0));
+    m_Manager->SetCurrentTie(U8("good"));
+    ASSERT_TRUE(m_Manager->AddDownloadInfo(good));
+    ASSERT_TRUE(m_Manager->PrepareUpdate(m_Fixture.m_Tree.Spec("packs/good.TWUP"), true, 0));
+    m_Manager->SetCurrentTie(SString());
+
+    EXPECT_TRUE(m_Manager->ProcessPendingUpdates(true, nullptr));
+    EXPECT_EQ(std::vector<std::string>{"good"}, m_Manager->reported);
+    EXPECT_TRUE(std::filesystem::exists(m_Fixture.m_Tree.Path("previews/star/a.wav")));
+    // The broken purchase stays: its entry and record, for the next run.
+    std::vector<SUpdateInfo> list;
+    ASSERT_TRUE(m_Manager->GetUpdates(list, true));
+    ASSERT_EQ(1u, list.size());
+    EXPECT_EQ("broken.TWUP", Str(list[0].GetFile()));
+    EXPECT_TRUE(m_Manager->FindOneOf(U8("/Updates/ItemInfo[@item=\"broken\"]")) != nullptr);
+    EXPECT_TRUE(m_Manager->FindOneOf(U8("/Updates/ItemInfo[@item=\"good\"]")) == nullptr);
+    list.clear();
+    m_Manager->Close();
+
+    // The pending-download list shows its own entries only and leaves the rest of the queue alone.
+    m_Host->answer = SUpdateHost::eChoiceInstallNow;
+    EXPECT_EQ(SUpdateHost::eChoiceInstallNow, m_Manager->DisplayPendingList({good, broken}, nullptr));
+    EXPECT_EQ(std::vector<size_t>{2}, m_Host->asked);
+    EXPECT_TRUE(m_Host->askedPending);
+    ASSERT_TRUE(m_Manager->GetUpdates(list, true));
+    EXPECT_EQ(1u, list.size());
+    list.clear();
+    m_Manager->Close();
+    m_Manager->SetRunMode(SUpdateMgr::eRunBackground);
+    EXPECT_EQ(SUpdateHost::eChoiceLater, m_Manager->DisplayPendingList({good}, nullptr));
+    m_Manager->SetRunMode(SUpdateMgr::eRunNormal);
+    EXPECT_EQ(std::vector<size_t>{2}, m_Host->asked) << "nothing is shown during a background run";
+}
+
+TEST_F(UpdateInstallTest, ABackgroundRunDefersItsMovesAndReportsToTheMonitor)
+{
+    // The background queue holds the package; the worker stand-in is this test.
+    m_Manager->SetRunMode(SUpdateMgr::eRunBackground);
+    ASSERT_TRUE(m_Manager->PrepareUpdate(Package("Locations.TWUP"), false, 0));
+    m_Manager->SetRunMode(SUpdateMgr::eRunNormal);
+    ASSERT_TRUE(std::filesystem::exists(m_Fixture.m_Tree.Path("packs/BG Updates.sxml")));
+    m_Host->worker = true;
+    EXPECT_TRUE(m_Manager->RestartBackgroundUpdates());
+    EXPECT_EQ(std::vector<std::string>{Package("Locations.TWUP").GetNativePath()}, m_Host->handedOver);
+    ASSERT_EQ(SUpdateMgr::eRunBackground, m_Manager->GetRunMode());
+
+    EXPECT_TRUE(m_Manager->RunBackgroundUpdateLoop());
+    m_Manager->SetRunMode(SUpdateMgr::eRunNormal);
+    EXPECT_EQ("init cancel -", m_Host->monitor.front());
+    EXPECT_NE(m_Host->monitor.end(), std::find(m_Host->monitor.begin(), m_Host->monitor.end(), "phase 5"));
+    EXPECT_EQ("phase 7", m_Host->monitor.back());
+    // The sound file was moved by the file-moves entry; the catalogue rebuild is left for later.
+    EXPECT_EQ(0644, Mode(m_Fixture.m_Tree.Path("lib1/Sound Files/tone.wav")));
+    EXPECT_NE(m_Host->statuses.end(), std::find(m_Host->statuses.begin(), m_Host->statuses.end(), "Tone=Success"));
+    EXPECT_EQ(0, m_Manager->rebuilds);
+    ASSERT_EQ(1u, m_Manager->GetLibraryUpdates().size());
+    EXPECT_FALSE(std::filesystem::exists(m_Fixture.m_Tree.Path("packs/BG Updates.sxml")));
+    EXPECT_FALSE(m_Manager->ApplyLibraryUpdates()) << "no background library manager to apply them to";
+    EXPECT_EQ(1u, m_Manager->GetLibraryUpdates().size());
+
+    // An interrupted run ends before its next entry and reports failure.
+    m_Host->interrupt = true;
+    m_Manager->SetRunMode(SUpdateMgr::eRunBackground);
+    ASSERT_TRUE(m_Manager->PrepareUpdate(Package("Star.TWUP"), false, 0));
+    EXPECT_FALSE(m_Manager->RunBackgroundUpdateLoop());
+    m_Manager->SetRunMode(SUpdateMgr::eRunNormal);
+    EXPECT_FALSE(std::filesystem::exists(m_Fixture.m_Tree.Path("previews/star")));
+}
+
+TEST_F(UpdateInstallTest, TheAutomaticCheckWaitsForItsTimeAndRetriesAListItCouldNotFetch)
+{
+    m_Manager->m_Address = "https://unknown.test/updatesystem5.zip"; // refused: not a store host
+    m_Fixture.m_Prefs->SetAutoUpdate(false);
+    EXPECT_FALSE(m_Manager->PerformUpdateIfRequired(nullptr));
+    EXPECT_EQ(0.0, m_Fixture.m_Prefs->GetNextUpdateTime());
+    m_Fixture.m_Prefs->SetAutoUpdate(true);
+    SDateTime later;
+    later.SetCurrentDateTime();
+    later.AddWeek();
+    m_Fixture.m_Prefs->SetNextUpdateTime(later.GetDateTimeNative());
+    EXPECT_FALSE(m_Manager->PerformUpdateIfRequired(nullptr));
+    EXPECT_EQ(later.GetDateTimeNative(), m_Fixture.m_Prefs->GetNextUpdateTime());
+    // Due, but the list cannot be fetched: the next start asks again.
+    m_Fixture.m_Prefs->SetNextUpdateTime(1.0);
+    EXPECT_FALSE(m_Manager->PerformUpdateIfRequired(nullptr));
+    EXPECT_EQ(1.0, m_Fixture.m_Prefs->GetNextUpdateTime());
+    // A list that needs nothing here: the next check is a week away.
+    LoopbackServer server;
+    const std::string zip = m_Fixture.m_Tree.Path("list.zip");
+    WriteZip(zip, {{"updatesystem.xml", "<?xml version=\"1.0\"?>\n<Updates><Update platform=\"WIN\">"
+                                        "<Message lang=\"en\">elsewhere</Message></Update></Updates>\n"}});
+    server.Add("/updatesystem5.zip", {200, TempTree::Read(zip)});
+    m_Manager->m_Address = server.URL("/updatesystem5.zip");
+    m_Manager->m_AllowLoopback = true;
+    EXPECT_TRUE(m_Manager->PerformUpdateIfRequired(nullptr));
+    EXPECT_TRUE(m_Host->asked.empty());
+    SDateTime now;
+    now.SetCurrentDateTime();
+    EXPECT_GT(m_Fixture.m_Prefs->GetNextUpdateTime(), now.GetDateTimeNative() + 6 * 86400.0);
+}
+
+TEST_F(UpdateInstallTest, ASoundFileWithNowhereToGoFailsKeepsItsSourceAndIsNotReported)
+{
+    if (!std::filesystem::exists(m_Fixture.m_Tree.Path("pk/payload/tone.ogg")))
+        GTEST_SKIP() << "vorbis-tools are not installed";
+    // A purchased cue queued as a library download queues it: installed, whatever the filter says.
+    std::filesystem::copy_file(m_Fixture.m_Tree.Path("pk/payload/tone.ogg"), m_Fixture.m_Tree.Path("packs/cue.OGG"));
+    SPurchaseItemInfo item;
+    item.m_ListingURL = U8("https://store.test/dl/c9");
+    m_Manager->SetCurrentTie(U8("c9"));
+    ASSERT_TRUE(m_Manager->AddDownloadInfo(item));
+    ASSERT_TRUE(m_Manager->PrepareUpdate(m_Fixture.m_Tree.Spec("packs/cue.OGG"), true, 1));
+    ASSERT_TRUE(m_Manager->AddNotifyStep());
+    m_Manager->SetCurrentTie(SString());
+    m_Manager->noLibraryFolders = true;
+
+    EXPECT_TRUE(m_Manager->ProcessPendingUpdates(true, nullptr));
+    ASSERT_EQ(2u, m_Host->statuses.size());
+    EXPECT_EQ("cue=Failed/1", m_Host->statuses[0]);
+    EXPECT_NE(std::string::npos, m_Host->statuses[1].find("=Failed/1")) << "the store is not told";
+    EXPECT_TRUE(m_Manager->reported.empty());
+    EXPECT_TRUE(std::filesystem::exists(m_Fixture.m_Tree.Path("packs/cue.OGG")));
+    ASSERT_TRUE(std::filesystem::exists(Queue()));
+
+    // With its library folder back the next run installs it and reports the purchase.
+    m_Manager->noLibraryFolders = false;
+    m_Host->statuses.clear();
+    EXPECT_TRUE(m_Manager->ProcessPendingUpdates(true, nullptr));
+    EXPECT_EQ(std::vector<std::string>{"c9"}, m_Manager->reported) << testing::PrintToString(m_Host->statuses);
+    EXPECT_FALSE(std::filesystem::exists(m_Fixture.m_Tree.Path("packs/cue.OGG")));
+    EXPECT_FALSE(std::filesystem::exists(Queue()));
+}
+
+TEST_F(UpdateInstallTest, AnOggNeedsRoomForItsDecodedFormOnTheLibraryVolume)
+{
+    if (!std::filesystem::exists(m_Fixture.m_Tree.Path("pk/payload/tone.ogg")))
+        GTEST_SKIP() << "vorbis-tools are not installed";
+    const uint64_t size = std::filesystem::file_size(m_Fixture.m_Tree.Path("pk/payload/tone.ogg"));
+    struct Case
+    {
+        const char* format;
+        uint64_t factor;
+    };
+    for (const Case& c : {Case{"22k", 5}, Case{"44k", 10}, Case{"", 10}, Case{"48k", 11}})
+        for (const bool enough : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.format) + (enough ? " with room" : " without room"));
+            std::filesystem::remove_all(m_Fixture.m_Tree.Path("lib1/Sound Files"));
+            std::filesystem::create_directories(m_Fixture.m_Tree.Path("lib1/Sound Files"));
+            std::filesystem::remove_all(m_Fixture.m_Tree.Path("in"));
+            std::filesystem::create_directories(m_Fixture.m_Tree.Path("in"));
+            std::filesystem::copy_file(m_Fixture.m_Tree.Path("pk/payload/tone.ogg"), m_Fixture.m_Tree.Path("in/tone.ogg"));
+            const std::string format = *c.format ? std::string(" format=\"") + c.format + "\"" : std::string();
+            ASSERT_TRUE(m_Fixture.OpenList("<Update><File type=\"OGG\" location=\"SoundFiles\" mode=\"Add\">tone.ogg</File>"
+                                           "<Source local=\"True\"" + format + ">tone.ogg</Source><LocalPath>" +
+                                           m_Fixture.m_Tree.Path("in") + "</LocalPath></Update>"));
+            const uint64_t needed = size * c.factor;
+            m_Manager->freeSpace = [&](const std::string&) { return enough ? needed : needed - 1; };
+            std::vector<SUpdateInfo> list;
+            ASSERT_EQ(1, m_Manager->ReadXMLUpdates(list));
+            EXPECT_EQ(enough ? 0 : 2, m_Manager->ProcessSoundFile(list[0], m_Fixture.m_Tree.Spec("in/tone.ogg")));
+            EXPECT_EQ(enough ? SUpdateInfo::eStatusSuccess : SUpdateInfo::eStatusFailed, list[0].GetUpdateStatus());
+            EXPECT_EQ(enough, !std::filesystem::is_empty(m_Fixture.m_Tree.Path("lib1/Sound Files")));
+            list.clear();
+            m_Manager->Close();
+        }
+}
+
+TEST_F(UpdateInstallTest, EntriesFromAPackageLoseWhatOnlyTheUpdaterWrites)
+{
+    ASSERT_TRUE(m_Manager->PrepareUpdate(Package("hostile-moves.TWUP"), false, 0));
+    std::vector<SUpdateInfo> list;
+    ASSERT_TRUE(m_Manager->GetUpdates(list, true));
+    ASSERT_EQ(1u, list.size());
+    EXPECT_EQ(0, m_Manager->ProcessUpdate(list[0]));
+    list.clear();
+    // Of the three entries only the clean-up one was copied, without its clean-up paths.
+    EXPECT_EQ(2ul, m_Manager->GetCountOf(U8("/Updates/Update")));
+    for (const char* path : {"//Move", "//Remove", "/Updates/Update[@name=\"MoveFiles\"]", "//File[@mode=\"Move\"]",
+                             "/Updates/Update[2]/CleanupPath", "/Updates/Update[2]/CleanupFile"})
+        EXPECT_FALSE(m_Manager->Exists(U8(path))) << path;
+    EXPECT_EQ(m_Fixture.m_Tree.Path("packs/hostile-moves_Ex"), Str(m_Manager->GetValueString(U8("/Updates/Update[2]/LocalPath"))));
+    m_Manager->FinishQueueRun();
+}
