@@ -10,6 +10,7 @@
 #include "ui/components/SStretchableLayoutManager2.h"
 #include "ui/components/STextComponent.h"
 #include "ui/components/STitledText.h"
+#include "support/Screenshot.h"
 
 namespace
 {
@@ -326,5 +327,26 @@ TEST(SLinkedViewport, FollowersTakeOneCoordinateEach)
     headers.port.setViewPosition(40, 100);
     EXPECT_EQ(lanes.port.getViewPosition(), juce::Point<int>(700, 100));
     EXPECT_EQ(ruler.port.getViewPosition(), juce::Point<int>(700, 30));
+}
+} // namespace
+
+namespace
+{
+TEST(SmallComponentsScreenshot, GridInTheProgramsLook)
+{
+    ProgramLook look;
+    SGridComponent grid;
+    grid.setSize(430, 160);
+    grid.SetNumCells(11);
+    const juce::Image shot = Snapshot(grid);
+    Save(shot, "grid.png");
+    // Cell (1, 1) has its frame and diagonals in black, its label in beige.
+    const juce::Rectangle<int> cell = grid.GetCell(grid.GetNumColumns() + 1)->getBounds();
+    EXPECT_EQ(shot.getPixelAt(cell.getX(), cell.getCentreY()), juce::Colours::black);
+    int beige = 0;
+    for (int x = cell.getX(); x < cell.getRight(); ++x)
+        for (int y = cell.getCentreY() - 10; y < cell.getCentreY() + 8; ++y)
+            beige += shot.getPixelAt(x, y) == juce::Colours::beige;
+    EXPECT_GT(beige, 5);
 }
 } // namespace

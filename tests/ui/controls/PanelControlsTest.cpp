@@ -9,6 +9,7 @@
 #include "ui/controls/MOverlayComponent.h"
 #include "ui/controls/MVolumeSlider.h"
 #include "ui/controls/MeteringView.h"
+#include "support/Screenshot.h"
 
 namespace
 {
@@ -262,5 +263,28 @@ TEST(MOverlayComponent, FollowsItsParentAndStaysOnTop)
     EXPECT_TRUE(all.isVisible());
     all.ShowOverlay(false);
     EXPECT_FALSE(all.isVisible());
+}
+} // namespace
+
+namespace
+{
+TEST(MeteringViewScreenshot, EightMetersInTheProgramsLook)
+{
+    ProgramLook look;
+    MeteringView meter;
+    meter.setSize(140, 120);
+    meter.SetNumChannels(8);
+    meter.SetHasClipIndicator(true);
+    std::vector<float> values;
+    for (int c = 0; c < 8; ++c)
+    {
+        values.push_back(-3.0f * static_cast<float>(c * c) / 4.0f);   // the level
+        values.push_back(c == 2 ? 1.0f : -1.5f * static_cast<float>(c));   // the peak; channel 2 clips
+    }
+    meter.UpdateMeters(values.data());
+    const juce::Image shot = Snapshot(meter);
+    Save(shot, "meter.png");
+    EXPECT_EQ(shot.getPixelAt(meter.GetClipBox(2).getCentreX(), meter.GetClipBox(2).getY() + 1), juce::Colours::red);
+    EXPECT_EQ(shot.getPixelAt(meter.GetBarArea(0).getCentreX(), 110), juce::Colours::green);
 }
 } // namespace
