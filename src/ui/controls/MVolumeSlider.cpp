@@ -30,14 +30,14 @@ void MVolumeSlider::startedDragging()
 
 void MVolumeSlider::valueChanged()
 {
+    if (!m_pKeyNote)
+        return;   // only a drag snaps and shows the note
     const double snapped = MDecibelFormatter::SnapToUnity(getValue());
     if (snapped * snapped == 1.0 && getValue() != 1.0)
     {
         setValue(1.0, juce::sendNotificationSync);   // comes back here once, at unity
         return;
     }
-    if (!m_pKeyNote)
-        return;
     m_pKeyNote->SetKeyNote(getValue(), KeyNotePoint());
     if (!m_pKeyNote->isVisible() && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
         m_pKeyNote->OrderFront();

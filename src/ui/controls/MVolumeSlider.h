@@ -1,6 +1,6 @@
 #pragma once
-// A volume slider that shows its level in decibels in a key-note window above the knob while
-// it is dragged, and snaps to unity gain near it. Its values are positions whose square is the
+// A volume slider that, while it is dragged, shows its level in decibels in a key-note window
+// above the knob and snaps to unity gain near it. Its values are positions whose square is the
 // gain; onDragEnd is the action on mouse-up.
 
 #include <memory>

@@ -148,6 +148,8 @@ TEST(MVolumeSlider, SnapsToUnityAndShowsDecibelsWhileDragged)
     EXPECT_EQ(slider.GetKeyNoteWindow()->GetTextField().getText(), "-12.0 dB");
     slider.stoppedDragging();
     EXPECT_EQ(slider.GetKeyNoteWindow(), nullptr);
+    slider.setValue(0.99, juce::sendNotificationSync);   // set, not dragged: no snap
+    EXPECT_EQ(slider.getValue(), 0.99);
 }
 
 TEST(MeteringView, PlacesAndScalesTheMeters)
