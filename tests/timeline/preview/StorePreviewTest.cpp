@@ -297,4 +297,70 @@ TEST_F(StorePreviewTest, TheLaneDrawsTheBlockTheWaveformAndTheName)
     m_Curator.project.GetRootTrack()->ClearChildTracks();
     Flush();
 }
+TEST_F(StorePreviewTest, NarrowBlocksLoseTheirMarksThenTheirName)
+{
+    SUserPrefs::Get()->SetShowWave(false);
+    const auto file = CueFile(0, true, false);
+    auto track = std::make_shared<SSeqTrack>(SSeqTrackBase::eUsageGroup);
+    m_Curator.project.GetRootTrack()->AddChildTrack(track, SSeqTrack::kAppend);
+    auto cue = Cue(10.0, SElementBase::eElementBlock);
+    cue->SetSourceFile(file.get());
+    cue->SetName(SString(u"Harbour Lights"));
+    cue->AddTestParticle(0.0, SParticle::eParticleBeginning);
+    cue->AddTestParticle(10.0, SParticle::eParticleEnding);
+    track->AddElement(cue, 1.0);
+
+    struct Case
+    {
+        long pixels;   // the block's width; the marks and the name measure it less a pixel each side
+        bool marks, name;
+    };
+    for (const Case& c : {Case{120, true, true}, Case{53, true, true}, Case{52, false, true}, Case{38, false, true},
+                          Case{37, false, false}})
+    {
+        SStorePreviewView view;
+        juce::Component host;
+        host.setSize(700, 150);
+        juce::Viewport port;
+        port.setScrollBarsShown(false, false);
+        port.setViewedComponent(&host, false);
+        port.setSize(700, 150);
+        view.SetComponent(&host);
+        SBitFlags added(0x2);
+        view.GetLane()->OnTrackChanged(&m_Curator.controller, track.get(), added);
+        ASSERT_TRUE(view.GetLane()->GetShownElement());
+        // The scale that gives the block exactly that width.
+        for (double w = static_cast<double>(c.pixels) - 0.5; w < static_cast<double>(c.pixels) + 0.5; w += 0.05)
+        {
+            view.SetScale(10.0 / w);
+            if (view.TimeToPos(11.0) - view.TimeToPos(1.0) == c.pixels)
+                break;
+        }
+        ASSERT_EQ(view.TimeToPos(11.0) - view.TimeToPos(1.0), c.pixels);
+
+        juce::Image image(juce::Image::ARGB, 700, 150, true);
+        {
+            juce::Graphics g(image);
+            SDraw draw(g);
+            view.Draw(draw, SRect(0, 0, 700, 150));
+        }
+        const long left = view.TimeToPos(1.0) + 1, right = view.TimeToPos(11.0) - 1;   // the inset block
+        const auto marked = [&](long x0, long x1, long y0, long y1) {
+            int n = 0;
+            for (long y = y0; y < y1; ++y)
+                for (long x = std::max(x0, left + 2); x < std::min(x1, right - 2); ++x)
+                    n += !lanes::Near(image.getPixelAt(static_cast<int>(x), static_cast<int>(y)), Juce(Palette().m_ElementFill));
+            return n;
+        };
+        SCOPED_TRACE(c.pixels);
+        // The end mark sits 10 pixels before the right edge, past the end of the name's room.
+        EXPECT_EQ(marked(right - 7, right, 4, 20) > 0, c.marks);
+        EXPECT_EQ(marked(left, right - 10, 4, 15) > 0, c.marks || c.name);
+        EXPECT_EQ(marked(left, right, 20, 140), 0);   // nothing below the top row of the block
+        view.SetComponent(nullptr);
+    }
+    SUserPrefs::Get()->SetShowWave(true);
+    m_Curator.project.GetRootTrack()->ClearChildTracks();
+    Flush();
+}
 } // namespace
