@@ -44,6 +44,12 @@ protected:
 
 TEST_F(STimeDisplayTest, LeadingZeroFieldsAreDimmed)
 {
+    // The pictures: digits 151 to 160, the colon 161, the dimmed digit 162, the background 163.
+    const std::pair<int, const char*> pictures[] = {{151, "Timecode0.svg"}, {160, "Timecode9.svg"},
+                                                    {161, "TimecodeColon.svg"}, {162, "TimecodeLeading0.svg"},
+                                                    {163, "TimecodeBack.svg"}};
+    for (const auto& [id, name] : pictures)
+        EXPECT_EQ(SImage::GetImageName(static_cast<UI_ImageEnum>(id)), name);
     struct Case
     {
         double seconds;

@@ -11,6 +11,7 @@
 #include "ui/components/STextComponent.h"
 #include "ui/components/STitledText.h"
 #include "support/Screenshot.h"
+#include "ui/look/SImage.h"
 
 namespace
 {
@@ -275,6 +276,9 @@ TEST(SMultiTimer, EachTickNamesItsSubTimer)
 
 TEST(SBusyIcon, CyclesThroughTwelveFrames)
 {
+    // The frames are the image table's pictures 131 to 142.
+    EXPECT_EQ(SImage::GetImageName(static_cast<UI_ImageEnum>(131)), "busy01.svg");
+    EXPECT_EQ(SImage::GetImageName(static_cast<UI_ImageEnum>(142)), "busy12.svg");
     SBusyIcon icon;
     EXPECT_FALSE(icon.IsRunning());
     icon.Start();
