@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include "app/controllers/SProjectController.h"
@@ -262,9 +263,7 @@ TEST_F(StorePreviewTest, TheLaneDrawsTheBlockTheWaveformAndTheName)
     STime at = 10.0;
     rig.host.OnPlayheadPosChanged(&m_Curator.controller, &at);
 
-    ProgramLook look;
     const juce::Image shot = rig.Paint();
-    Save(shot, "store_preview.png");
 
     const SStorePreviewItem& lane = *view.GetLane();
     const long left = view.TimeToPos(1.0), right = view.TimeToPos(31.0);
@@ -360,6 +359,35 @@ TEST_F(StorePreviewTest, NarrowBlocksLoseTheirMarksThenTheirName)
         view.SetComponent(nullptr);
     }
     SUserPrefs::Get()->SetShowWave(true);
+    m_Curator.project.GetRootTrack()->ClearChildTracks();
+    Flush();
+}
+TEST_F(StorePreviewTest, ScreenshotOfAPreviewedCue)
+{
+    ProgramLook look;
+    PreviewRig rig(900, 150);
+    auto file = lanes::SummarisedFile(40.0, [](long k) {
+        const float swell = 0.15f + 0.6f * static_cast<float>(std::abs(std::sin(static_cast<double>(k) / 90000.0)));
+        return (k % 2 == 0 ? 1.0f : -1.0f) * swell;
+    });
+    file->SetFlag(SSoundFileFlags::eCuePreview, true);
+    auto track = std::make_shared<SSeqTrack>(SSeqTrackBase::eUsageGroup);
+    m_Curator.project.GetRootTrack()->AddChildTrack(track, SSeqTrack::kAppend);
+    auto cue = Cue(36.0, SElementBase::eElementBlock);
+    cue->SetSourceFile(file.get());
+    cue->SetName(SString(u"Harbour Lights"));
+    cue->AddTestParticle(0.0, SParticle::eParticleBeginning);
+    cue->AddTestParticle(36.0, SParticle::eParticleEnding);
+    track->AddElement(cue, 2.0);
+    Flush();
+    STime at = 14.0;
+    rig.host.OnPlayheadPosChanged(&m_Curator.controller, &at);
+    const juce::Image shot = rig.Paint();
+    Save(shot, "store_preview.png");
+    // The cue's block spans its time; beyond it the lane's background.
+    SStorePreviewView& view = rig.host.GetView();
+    EXPECT_EQ(shot.getPixelAt(static_cast<int>(view.TimeToPos(20.0)), 140), Juce(Palette().m_ElementFill));
+    EXPECT_EQ(shot.getPixelAt(static_cast<int>(view.TimeToPos(39.0)), 140), Juce(Palette().m_LaneBackground));
     m_Curator.project.GetRootTrack()->ClearChildTracks();
     Flush();
 }
