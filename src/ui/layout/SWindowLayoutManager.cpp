@@ -9,10 +9,10 @@
 
 namespace
 {
-/** A piece as a decimal integer: 0 when it is no number; empty when it does not fit 32 bits. */
-std::optional<int> ReadPiece(const juce::String& piece)
+/** A word of the line as a decimal integer: 0 when it is no number; empty when it does not fit 32 bits. */
+std::optional<int> ReadNumber(const juce::String& word)
 {
-    const std::string text = piece.toStdString();
+    const std::string text = word.toStdString();
     long long value = 0;
     const char* first = text.c_str();
     const char* last = first + text.size();
@@ -53,19 +53,19 @@ void SWindowLayoutManager::Shutdown()
 
 bool SWindowLayoutManager::RestoreFromLine(const juce::String& line)
 {
-    juce::StringArray pieces;
-    pieces.addTokens(line, " \t\r\n", "");
-    pieces.removeEmptyStrings();
-    if (pieces.size() < 5)
+    juce::StringArray words;
+    words.addTokens(line, " \t\r\n", "");
+    words.removeEmptyStrings();
+    if (words.size() < 5)
         return false;
 
     // Read into a copy and take it only when the whole line fits the record, so that a line
     // from a damaged or hand-edited preference never reaches past the fixed arrays.
     std::vector<int> numbers;
-    numbers.reserve(static_cast<size_t>(pieces.size()));
-    for (const juce::String& piece : pieces)
+    numbers.reserve(static_cast<size_t>(words.size()));
+    for (const juce::String& word : words)
     {
-        const std::optional<int> value = ReadPiece(piece);
+        const std::optional<int> value = ReadNumber(word);
         if (!value)
             return false;
         numbers.push_back(*value);

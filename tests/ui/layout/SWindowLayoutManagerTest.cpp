@@ -30,7 +30,7 @@ TEST_F(SWindowLayoutManagerTest, StoredLinesAreTakenOrRefusedWhole)
         {"5 5 1100 700 0", "5 5 1100 700 0"},
         {"-300 -20 1100 700 1 3 0 0 720 1100", "-300 -20 1100 700 1 3 0 0 720 1100"},
         {"10 20 1200 800 1 8 0 0 1 2 3 4 5 6 7", "10 20 1200 800 1 8 0 0 1 2 3 4 5 6 7"},
-        {"10 20 x 800 0", "10 20 0 800 0"},          // a piece that is no number reads as 0
+        {"10 20 x 800 0", "10 20 0 800 0"},          // a word that is no number reads as 0
         {"", nullptr},
         {"10 20 1200 800", nullptr},                  // too short
         {"10 20 1200 800 2 1 0 0", nullptr},          // too few for two strips
