@@ -1,0 +1,121 @@
+#include "timeline/display/STimeDisplayComponent.h"
+
+#include "ui/look/SImage.h"
+
+namespace
+{
+constexpr int kFirstDigitImage = 151;
+constexpr int kColonImage = 161;
+constexpr int kDimDigitImage = 162;
+constexpr int kBackgroundImage = 163;
+constexpr int kDigitWidth = 10;
+constexpr int kDigitGap = 2;
+
+constexpr int kFieldX[] = {11, 39, 67, 95};
+constexpr int kColonX[] = {31, 59, 87};
+constexpr int kTop = 7;
+} // namespace
+
+STimeDisplayComponent::STimeDisplayComponent() : m_Parser(STime(0.0))
+{
+    for (int i = 0; i < 10; ++i)
+        m_Digits[static_cast<size_t>(i)] = SImage::GetDrawable(static_cast<UI_ImageEnum>(kFirstDigitImage + i));
+    m_Colon = SImage::GetDrawable(static_cast<UI_ImageEnum>(kColonImage));
+    m_DimDigit = SImage::GetDrawable(static_cast<UI_ImageEnum>(kDimDigitImage));
+    m_Background = SImage::GetDrawable(static_cast<UI_ImageEnum>(kBackgroundImage));
+    setSize(kWidth, kHeight);
+}
+
+STimeDisplayComponent::~STimeDisplayComponent() = default;
+
+juce::Rectangle<int> STimeDisplayComponent::GetFieldRect(eField field)
+{
+    return {kFieldX[field], kTop, 22, 16};
+}
+
+juce::Rectangle<int> STimeDisplayComponent::GetColonRect(int colon)
+{
+    return {kColonX[colon], kTop, 8, 10};
+}
+
+std::array<long, STimeDisplayComponent::kFieldCount> STimeDisplayComponent::Split(const STimeParser& parser)
+{
+    return {parser.GetHours(), parser.GetMinutes(), parser.GetSeconds(), parser.GetFrames(eTimeParserConvActualFrameRate)};
+}
+
+std::array<bool, STimeDisplayComponent::kFieldCount>
+STimeDisplayComponent::DimFlags(const std::array<long, kFieldCount>& v)
+{
+    // A field is dimmed while it and every field before it are zero.
+    std::array<bool, kFieldCount> dim{};
+    bool leading = true;
+    for (size_t i = 0; i < kFieldCount; ++i)
+    {
+        leading = leading && v[i] == 0;
+        dim[i] = leading;
+    }
+    return dim;
+}
+
+long STimeDisplayComponent::GetFieldValue(eField field) const
+{
+    return Split(m_Parser)[static_cast<size_t>(field)];
+}
+
+void STimeDisplayComponent::SetTime(const STime& time)
+{
+    const STimeParser next(time);
+    const auto before = Split(m_Parser);
+    const auto after = Split(next);
+    std::array<bool, kFieldCount> changed{};
+    for (size_t i = 0; i < kFieldCount; ++i)
+        changed[i] = before[i] != after[i];
+    m_Parser.SetTime(time);
+
+    const auto dim = DimFlags(after);
+    for (size_t i = 0; i < kFieldCount; ++i)
+    {
+        changed[i] = changed[i] || dim[i] != m_Dim[i];
+        if (changed[i])
+            RepaintArea(GetFieldRect(static_cast<eField>(i)));
+    }
+    m_Dim = dim;
+}
+
+void STimeDisplayComponent::paint(juce::Graphics& g)
+{
+    if (!m_Background)
+        return;
+    m_Background->draw(g, 1.0f);
+    const juce::Rectangle<int> clip = g.getClipBounds();
+    const auto values = Split(m_Parser);
+    for (int field = 0; field < kFieldCount; ++field)
+    {
+        if (field > 0 && m_Colon && GetColonRect(field - 1).intersects(clip))
+            m_Colon->drawAt(g, static_cast<float>(kColonX[field - 1]), static_cast<float>(kTop), 1.0f);
+        const juce::Rectangle<int> rect = GetFieldRect(static_cast<eField>(field));
+        if (rect.intersects(clip))
+            DrawDigits(g, values[static_cast<size_t>(field)], rect.getX(), rect.getY(), kDigitWidth, kDigitGap,
+                       m_Dim[static_cast<size_t>(field)]);
+    }
+}
+
+void STimeDisplayComponent::DrawDigits(juce::Graphics& g, long value, int x, int y, int digitWidth, int gap,
+                                       bool dim) const
+{
+    const long digits[] = {(value / 10) % 10, value % 10};
+    for (int i = 0; i < 2; ++i)
+    {
+        if (digits[i] < 0 || digits[i] > 9)
+            continue;
+        const juce::Drawable* picture = dim ? m_DimDigit.get() : m_Digits[static_cast<size_t>(digits[i])].get();
+        if (picture != nullptr)
+            picture->drawAt(g, static_cast<float>(x + i * (digitWidth + gap)), static_cast<float>(y), 1.0f);
+    }
+}
+
+void STimeDisplayComponent::mouseDoubleClick(const juce::MouseEvent&)
+{
+    if (m_GoTo)
+        m_GoTo();
+}
