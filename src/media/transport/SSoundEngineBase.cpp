@@ -25,6 +25,12 @@ void SSoundEngineBase::AnnounceLocate()
 
 void SSoundEngineBase::OnPeriodicalAction()
 {
+    // Range playback and auditions end at the owner's stop point: the playhead is put on it.
+    if (m_bPlayStopSet && IsPlaying() && GetTime() >= m_PlayStop)
+    {
+        Stop();
+        SetTime(m_PlayStop, true);
+    }
     AnnouncePlayhead();
     const bool playing = IsPlaying();
     if (playing != m_bLastPlaying)

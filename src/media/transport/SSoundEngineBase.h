@@ -46,7 +46,7 @@ public:
     virtual void SetConversionQuality(unsigned long) {}
     virtual void GetVideoSize(int&, int&) {}
 
-    /** A stop point for the owner; the engine takes no action on it. */
+    /** Where playback stops: the tick after the playhead reaches it stops and puts the playhead there. */
     void SetPlayStop(const STime& time)
     {
         m_PlayStop = time;

@@ -242,6 +242,34 @@ TEST_F(MediaControllerTest, TheTickAnnouncesPlayheadAndPlayStateAndChecksSyncOnJ
     EXPECT_EQ((std::vector<int>{kMsgPlayStateChanged}), QueuedNumbers()) << "the stop is announced";
 }
 
+TEST_F(MediaControllerTest, TheTickStopsPlaybackAtTheStopPointAndPutsThePlayheadThere)
+{
+    struct Row
+    {
+        double stop;     // < 0: no stop point
+        double time;     // where the playhead is at the tick
+        bool stillPlaying;
+        double playhead; // after the tick
+    };
+    const Row rows[] = {
+        {5.0, 4.99, true, 4.99}, {5.0, 5.0, false, 5.0}, {5.0, 5.02, false, 5.0}, {-1.0, 50.0, true, 50.0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.time);
+        FakeEngine engine;
+        engine.length = 100.0;
+        if (row.stop >= 0.0)
+            engine.SetPlayStop(row.stop);
+        ASSERT_TRUE(engine.Play());
+        engine.time = row.time;
+        engine.OnPeriodicalAction();
+        EXPECT_EQ(engine.playing, row.stillPlaying);
+        EXPECT_DOUBLE_EQ(engine.time.GetSeconds(), row.playhead);
+        SBroadcast::Get()->BroadcastAllWaiting();
+    }
+}
+
 TEST_F(MediaControllerTest, TheRootRefusesNothingAndDoesNothingItself)
 {
     SMediaMgr& root = SMediaMgr::Get();
