@@ -75,7 +75,10 @@ LibraryEnvironment::LibraryEnvironment()
     Set("XDG_DATA_HOME", (Root() / "data").string());
     Set("TW_APPLICATIONS_FOLDER", (Root() / "applications").string());
     Set("TW_SHIPPING_HOST", "store.test");
+    // Temporary files of one test stay its own: tests run side by side.
+    Set("TMPDIR", (Root() / "tmp").string());
     fs::create_directories(Root() / "home");
+    fs::create_directories(Root() / "tmp");
     ResetSingletons();
     SLocation::Get()->InitializeFolders();
     SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, Text("CuesmithPro.sxl"));
