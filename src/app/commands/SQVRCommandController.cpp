@@ -123,15 +123,17 @@ void SQVRCommandController::DeselectAllVolumePoints()
 
 // ----- the view -----
 
-void SQVRCommandController::BringPtIntoView(const STime& /*time*/) const
+void SQVRCommandController::BringPtIntoView(const STime& time) const
 {
-    // The lanes scroll through the document's view controller; a document without one has
-    // nothing to scroll.
+    // The lanes scroll through the document's view controller.
+    if (SQVRProjectController* owner = GetQVROwner())
+        owner->GetViewController()->BringPtIntoView(time);
 }
 
 void SQVRCommandController::BringSelectionIntoView() const
 {
-    // As BringPtIntoView: the view controller's work, nothing without one.
+    if (SQVRProjectController* owner = GetQVROwner())
+        owner->GetViewController()->BringSelectionIntoView();
 }
 
 // ----- recommended lengths -----

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "app/commands/SCommandController.h"
+#include "app/commands/SCommandDialogs.h"
+#include "app/controllers/eTimelineItemSetHeight.h"
 #include "app/snap/SSnapMgr.h"
 
 class SQVRProjectController;
+class SQVRViewController;
 class SStringPak;
 class SUndoAction;
 
@@ -122,6 +126,112 @@ public:
     /** Brings the selection into view through the view controller. */
     void BringSelectionIntoView() const;
 
+    // ----- selection, nudges, the playhead, go to, loop, undo and project settings -----
+
+    using SCommandController::SelectAll;
+    using SCommandController::SelectAllElements;
+    /** Every element of every group, audio and mix track; tracks keep their state. */
+    void SelectAll();
+    bool IsEnabledDeselectAll() const;
+    /** On each track, everything after its first selected element joins the selection. */
+    void SelectToEnd();
+    bool IsEnabledSelectToEnd() const;
+    /** A change of the element's state makes it the whole element selection; no change keeps a multiple one. */
+    void SelectElement(const SElementPtr& element, bool selected);
+    void AddToSelectionElement(const SElementPtr& element, bool selected);
+    void ToggleSelectionElement(const SElementPtr& element);
+    /** Every element of the track joins the selection. */
+    void SelectAllElements(const std::shared_ptr<SSeqTrackBase>& track);
+    /** Only the track's elements are selected. */
+    void SelectAllElementsExclusive(const std::shared_ptr<SSeqTrackBase>& track);
+
+    bool IsNudgeEnabled() const;
+    bool NudgeBackFrame();
+    bool NudgeForwardFrame();
+    /** A whole second back (the menu's name notwithstanding). */
+    bool NudgeBackHalfSecond();
+    bool NudgeForwardHalfSecond();
+    /**
+        Moves the selected elements, else the selected markers, else the selected volume points
+        by the offset, never before time 0; one undo step.
+    */
+    bool NudgeElements(const STime& offset);
+
+    bool MovePlayheadBackFrame() const;
+    bool MovePlayheadForwardFrame() const;
+    bool MovePlayheadBackHalfSecond() const;
+    bool MovePlayheadForwardHalfSecond() const;
+    /** To the next snap point, else 10 s on. */
+    bool MovePlayheadForwardSkip() const;
+    /** To the snap point behind (during playback past one just left), else 0. */
+    bool MovePlayheadBackSkip() const;
+    bool IsEnabledGotoStart() const { return true; }
+    bool IsEnabledGotoEnd() const { return true; }
+    /** Asks for a time and moves the playhead there. */
+    bool GotoTime() const;
+
+    bool IsLoopPlayback() const;
+    void ToggleLoopPlayback() const;
+    /** The step undone inside message 31's bracket (1, then 0). */
+    bool Undo();
+    bool Redo();
+    bool IsEnabledUndo(SString* menuText) const;
+    bool IsEnabledRedo(SString* menuText) const;
+    bool IsEnabledProjectSettings() const { return true; }
+    /** Asks for the project start offset and applies a new one (no undo step); offset gets it. */
+    bool OnProjectSettings(STime& offset) const;
+
+    /** Makes the Go To dialog; empty (the default) answers every request as cancelled. */
+    using GoToDialogMaker = std::function<std::unique_ptr<SGoToDialog>()>;
+    using ProjectSettingsDialogMaker = std::function<std::unique_ptr<SProjectSettingsDialog>()>;
+    static void SetGoToDialogMaker(GoToDialogMaker maker);
+    static void SetProjectSettingsDialogMaker(ProjectSettingsDialogMaker maker);
+
+    // ----- tracks -----
+
+    using SCommandController::DeleteTrack;
+    /** A new audio track after the selected one (a layer's group), else at the end. */
+    bool AddTrack();
+    /** The first selected group or audio track, unsoloed first; the next track is selected. */
+    bool DeleteTrack();
+    bool RenameTrack(const SString& name);
+    /** Enables every selected group or audio track, or disables them all when all were enabled. */
+    bool EnableTracks();
+    bool SoloTracks();
+    bool LockTracks();
+    bool SetTrackEnabled(const std::shared_ptr<SSeqTrackBase>& track, bool enabled);
+    bool SetTrackSolo(const std::shared_ptr<SSeqTrackBase>& track, bool solo);
+    bool SetTrackLocked(const std::shared_ptr<SSeqTrackBase>& track, bool locked);
+    /** Moves the track after the target (or first when after is false); always one step. */
+    bool MoveTrack(const std::shared_ptr<SSeqTrackBase>& track, const std::shared_ptr<SSeqTrackBase>& target,
+                   bool after);
+    bool IsEnabledDeleteTrack() const;
+    bool IsEnabledRenameTrack() const;
+    bool IsEnabledEnableTracks() const;
+    bool IsEnabledSoloTracks() const;
+    bool IsEnabledLockTracks() const;
+    bool IsEnabledSizeTrack() const;
+    bool IsEnabledExpandSubTracks() const;
+    /** Locking deselects the track's elements (a group's with its layers'); true when the flag changed. */
+    bool SetLocked(const std::shared_ptr<SSeqTrackBase>& track, bool locked);
+    bool SelectTrack(const std::shared_ptr<SSeqTrackBase>& track, bool selected);
+    void UnselectAllTracksExcept(const std::shared_ptr<SSeqTrackBase>& track);
+    void SelectTrackExclusive(const std::shared_ptr<SSeqTrackBase>& track);
+    void UnselectAllTracks();
+    /** 0 no selected group or audio track enabled, 1 some, 2 all. */
+    int GetTracksEnableState() const;
+    int GetTracksSoloState() const;
+    /** Expands the selected groups' layers unless some are expanded, which collapses them. */
+    void ExpandSubTracks();
+    long GetSubTracksExpandState() const;
+    /** Enlarges the selected tracks unless all are, which shrinks them. */
+    void SizeTrack();
+    long GetTrackSizeState() const;
+    void SetTrackHeight(eTimelineItemSetHeight type);
+    eTimelineItemSetHeight GetTrackHeight() const;
+    /** Whether a group or audio track other than this one has a selected element. */
+    bool DoOtherAudioTracksHaveSelElem(const std::shared_ptr<SSeqTrackBase>& track) const;
+
 private:
     /** The two elements a crossfade joins, the earlier first; false unless exactly two on two tracks. */
     bool CrossfadePair(SElementPtr& first, SElementPtr& second);
@@ -133,4 +243,13 @@ private:
     std::unique_ptr<SStringPak> m_pStrings;
     /** While an insertion runs: whether the base changed the model. */
     bool m_bInserting = false;
+
+    // ----- selection, nudges, the playhead and tracks -----
+
+    /** One frame at the current frame rate (30 per second when none is chosen). */
+    static STime FrameLength();
+    /** Deselects markers, mix points and volume points. */
+    void DeselectOtherKinds();
+    /** The view controller of the owning document, or null. */
+    SQVRViewController* GetViewController() const;
 };

@@ -37,7 +37,7 @@ void Log(const char* text)
 } // namespace
 
 SQVRProjectController::SQVRProjectController(SProjectData* project)
-    : SProjectController(project), m_UndoController(project)
+    : SProjectController(project), m_ViewController(project), m_UndoController(project)
 {
     ++s_ulNumProjects;
 }
@@ -47,7 +47,7 @@ SQVRProjectController::~SQVRProjectController()
     if (s_ulNumProjects > 0 && --s_ulNumProjects == 0)
         ClosedLastProject();
     // The members go next, the undo controller first (its snapshots with it), then the view
-    // controller's slot and the snap manager; then the base's sound and export controllers.
+    // controller (which leaves the broadcaster) and the snap manager; then the base's sound and export controllers.
 }
 
 void SQVRProjectController::Initialize()
@@ -60,8 +60,12 @@ void SQVRProjectController::Initialize()
     Log("Project controller export init");
     auto exporter = std::make_unique<SExportController>(m_pProject);
     Log("Project controller set init");
-    AdoptControllers(std::make_unique<SQVRCommandController>(), std::move(sound), std::move(exporter));
+    auto command = std::make_unique<SQVRCommandController>();
+    SQVRCommandController* commands = command.get();
+    AdoptControllers(std::move(command), std::move(sound), std::move(exporter));
     m_UndoController.SetOwner(this);
+    m_ViewController.SetOwner(this);
+    m_ViewController.SetCommandController(commands);
     Log("Project controller init done");
 }
 
@@ -151,11 +155,13 @@ bool SQVRProjectController::OnPlayheadPosChanged(SProjectController* controller,
 }
 
 bool SQVRProjectController::OnSequencePlaybackAction(SProjectController* controller, eSequencePlaybackAction action,
-                                                     const STime*)
+                                                     const STime* time)
 {
     if (!IsOwnOrAll(controller))
         return true;
-    if (action == kSequencePlaybackStop && m_pSound != nullptr)
+    if (action == kSequencePlaybackUpdatePosition)
+        m_ViewController.UpdatePlayheadPosition(time);
+    else if (action == kSequencePlaybackStop && m_pSound != nullptr)
         m_pSound->Stop();
     return true;
 }

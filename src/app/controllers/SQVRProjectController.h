@@ -5,14 +5,14 @@
 
 #include "app/controllers/SProjectController.h"
 #include "app/controllers/SQVRUndoController.h"
+#include "app/controllers/SQVRViewController.h"
 #include "app/snap/SSnapMgr.h"
 
 class SQVRSoundController;
-class SQVRViewController;
 
 /**
     The project controller of a timeline document. Besides the sound and export controllers it
-    owns the document's snap manager and its undo controller, keeps the document's modified
+    owns the document's snap manager, its view controller and its undo controller, keeps the document's modified
     state and counts the timeline documents open (s_ulNumProjects); when the last one closes,
     Curator's start falls back to 0 with the default Quick Fit length, the clipboard is
     cleared and, a second later on the message loop, the bin's usage is taken from every open
@@ -42,9 +42,8 @@ public:
     SQVRSoundController* GetQVRSoundController() const;
     SSnapMgr& GetSnapMgr() { return m_SnapMgr; }
     SQVRUndoController& GetUndoController() { return m_UndoController; }
-    /** The view controller, set by the document tab; null until then. */
-    SQVRViewController* GetViewController() const { return m_pViewController; }
-    void SetViewController(SQVRViewController* view) { m_pViewController = view; }
+    /** The view controller the document tab's panes register with. */
+    SQVRViewController* GetViewController() { return &m_ViewController; }
 
     /**
         An undo with its bracket: status 1 (playback stops, the panes drop their rows), the
@@ -81,7 +80,7 @@ private:
     bool Bracketed(bool (SQVRUndoController::*step)());
 
     SSnapMgr m_SnapMgr;
-    SQVRViewController* m_pViewController = nullptr;
+    SQVRViewController m_ViewController;
     SQVRUndoController m_UndoController;
     bool m_bChangedOutsideSteps = false;
     int m_nStepChanges = 0;

@@ -59,6 +59,8 @@ public:
     static constexpr long kCurrentVersion = 101;
     /** Project files above this size are refused before they are parsed. */
     static constexpr std::int64_t kMaxProjectFileSize = 256LL * 1024 * 1024;
+    /** The longest project permitted (12 hours): the Go To dialog's maximum. */
+    static constexpr STime s_tMaxProjectLength{43200.0};
 
     /** Result codes of the file operations besides 0 and the file errors. */
     enum eResultCode : int

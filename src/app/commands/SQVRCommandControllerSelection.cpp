@@ -1,0 +1,230 @@
+// A timeline document's element selection from the menus, keys and timeline, and the nudges
+// that move the selection by a frame or a second as one undo step.
+
+#include "app/commands/SQVRCommandController.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/controllers/SUndoAction.h"
+#include "foundation/time/STimeParser.h"
+#include "project/document/SProjectData.h"
+#include "sequence/automation/SParamBase.h"
+#include "sequence/automation/SParamTrackBase.h"
+
+namespace
+{
+const auto kElementTracks = static_cast<SSeqTrackBase::eTrackUsage>(7);
+const auto kAudioAndMarkers = static_cast<SElementBase::eElementType>(15);
+/** The rate a frame nudge uses when no frame rate is chosen: the time parser's own default. */
+constexpr long kFallbackFrameRate = 30;
+} // namespace
+
+STime SQVRCommandController::FrameLength()
+{
+    const long rate = STimeParser::GetActualFrameRate();
+    return STime(1.0 / static_cast<double>(rate > 0 ? rate : kFallbackFrameRate));
+}
+
+void SQVRCommandController::DeselectOtherKinds()
+{
+    DeselectAllMarkers();
+    DeselectAllMixes();
+    DeselectAllVolumePoints();
+}
+
+// ----- selection -----
+
+void SQVRCommandController::SelectAll()
+{
+    SelectAllElements(true);
+    DeselectOtherKinds();
+}
+
+bool SQVRCommandController::IsEnabledDeselectAll() const
+{
+    return m_pProject != nullptr && !m_pProject->GetSelectedElements().empty();
+}
+
+void SQVRCommandController::SelectToEnd()
+{
+    if (m_pProject == nullptr)
+        return;
+    SSeqTrack::TrackList tracks;
+    m_pProject->GetTracks(tracks, kElementTracks, SSeqTrackBase::eTrackSearchAny);
+    for (const auto& track : tracks)
+        SelectElementsToEnd(track.get(), false);
+}
+
+bool SQVRCommandController::IsEnabledSelectToEnd() const
+{
+    if (m_pProject == nullptr || m_pProject->GetSelectedElements().empty())
+        return false;
+    SSeqTrack::TrackList tracks;
+    m_pProject->GetTracks(tracks, kElementTracks, SSeqTrackBase::eTrackSearchAny);
+    for (const auto& track : tracks)
+    {
+        SElementList elements;
+        track->GetElements(elements, kAudioAndMarkers, SElementBase::eSearchAny);
+        bool after = false;
+        for (const SElementPtr& element : elements)
+        {
+            if (after && !element->IsSelected())
+                return true;
+            after = after || element->IsSelected();
+        }
+    }
+    return false;
+}
+
+void SQVRCommandController::SelectElement(const SElementPtr& element, bool selected)
+{
+    // Clicking an element of a multiple selection keeps the selection: only a change of the
+    // element's own state replaces it.
+    if (element != nullptr && element->IsSelected() != selected)
+    {
+        DeselectAllElements();
+        element->SetSelected(selected);
+    }
+    DeselectOtherKinds();
+}
+
+void SQVRCommandController::AddToSelectionElement(const SElementPtr& element, bool selected)
+{
+    if (element != nullptr)
+        element->SetSelected(selected);
+    DeselectOtherKinds();
+}
+
+void SQVRCommandController::ToggleSelectionElement(const SElementPtr& element)
+{
+    if (element != nullptr)
+        element->SetSelected(!element->IsSelected());
+    DeselectOtherKinds();
+}
+
+void SQVRCommandController::SelectAllElements(const std::shared_ptr<SSeqTrackBase>& track)
+{
+    SelectAllElements(track, true);
+    DeselectOtherKinds();
+}
+
+void SQVRCommandController::SelectAllElementsExclusive(const std::shared_ptr<SSeqTrackBase>& track)
+{
+    if (dynamic_cast<SSeqTrackEdit*>(track.get()) == nullptr || m_pProject == nullptr)
+        return;
+    SSeqTrack::TrackList tracks;
+    m_pProject->GetTracks(tracks, kElementTracks, SSeqTrackBase::eTrackSearchAny);
+    for (const auto& other : tracks)
+    {
+        if (other == track)
+            continue;
+        SElementList selected;
+        other->GetElements(selected, kAudioAndMarkers, SElementBase::eSearchSelected);
+        for (const SElementPtr& element : selected)
+            element->SetSelected(false);
+    }
+    SelectAllElements(track, true);
+    DeselectOtherKinds();
+}
+
+// ----- nudging -----
+
+bool SQVRCommandController::IsNudgeEnabled() const
+{
+    return m_pProject != nullptr &&
+           (!m_pProject->GetSelectedElements().empty() || !m_pProject->GetSelectedMarkers().empty() ||
+            !m_pProject->GetSelectedVolumes().empty());
+}
+
+bool SQVRCommandController::NudgeBackFrame()
+{
+    return NudgeElements(STime(0.0) - FrameLength());
+}
+
+bool SQVRCommandController::NudgeForwardFrame()
+{
+    return NudgeElements(FrameLength());
+}
+
+bool SQVRCommandController::NudgeBackHalfSecond()
+{
+    return NudgeElements(STime(-1.0));
+}
+
+bool SQVRCommandController::NudgeForwardHalfSecond()
+{
+    return NudgeElements(STime(1.0));
+}
+
+namespace
+{
+/**
+    The offset that keeps a selection starting at start from going before 0: a nudge past 0
+    stops there, and a selection already at 0 does not move (false).
+*/
+bool ClampAtZero(const STime& start, STime& offset)
+{
+    if (!(start + offset < STime(0.0)))
+        return true;
+    if (start == STime(0.0))
+        return false;
+    offset = STime(0.0) - start;
+    return true;
+}
+} // namespace
+
+bool SQVRCommandController::NudgeElements(const STime& offset)
+{
+    if (!IsNudgeEnabled())
+        return false;
+    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_NUDGE"));
+    STime d = offset;
+    // The project's lists belong to its selection summary, which the moves rebuild: copies.
+    const SElementList elements = m_pProject->GetSelectedElements();
+    if (!elements.empty())
+    {
+        if (!ClampAtZero(m_pProject->GetAudioSelectionStart(), d))
+            return false;
+        SElementList moving;
+        std::vector<SSeqTrackEdit*> tracks;
+        for (const SElementPtr& element : elements)
+        {
+            SSeqTrackEdit* track = element->GetTrack();
+            if (track == nullptr)
+                continue;
+            moving.push_back(element);
+            if (std::find(tracks.begin(), tracks.end(), track) == tracks.end())
+                tracks.push_back(track);
+        }
+        for (SSeqTrackEdit* track : tracks)
+            track->SlideElementGroup(moving, d);
+        PlayheadLocateAbsolute(elements.front()->GetStart(), false, true);
+    }
+    else if (const SElementList markers = m_pProject->GetSelectedMarkers(); !markers.empty())
+    {
+        if (!ClampAtZero(markers.front()->GetStart(), d))
+            return false;
+        if (SSeqTrackEdit* track = markers.front()->GetTrack())
+            track->SlideElementGroup(markers, d);
+        PlayheadLocateAbsolute(markers.front()->GetStart(), false, true);
+    }
+    else
+    {
+        const std::vector<std::shared_ptr<const SParamBase>> points = m_pProject->GetSelectedVolumes();
+        if (!ClampAtZero(points.front()->GetStart(false), d))
+            return false;
+        std::vector<const SParamBase*> moved;
+        for (const std::shared_ptr<const SParamBase>& point : points)
+        {
+            if (std::find(moved.begin(), moved.end(), point.get()) != moved.end())
+                continue;
+            moved.push_back(point.get());
+            // A point its track refuses to move stays where it is.
+            if (SParamTrackBase* track = point->GetParentTrack())
+                track->SlideParam(std::const_pointer_cast<SParamBase>(point), point->GetStart(false) + d, false);
+        }
+    }
+    PostProjectUndo(action);
+    return true;
+}
