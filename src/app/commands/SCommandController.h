@@ -10,6 +10,8 @@
 #include "sequence/tracks/SSeqTrack.h"
 
 class SCueInfo;
+class SLayerMix;
+class SMixParam;
 class SProjectController;
 class SProjectData;
 class SSoundController;
@@ -201,6 +203,21 @@ public:
     static constexpr unsigned long kBeginningFlag = 0x10;
     static constexpr unsigned long kEndingFlag = 0x20;
     static constexpr unsigned long kLoopableFlag = 0x40;
+
+    // ----- mixes -----
+
+    /**
+        Stores the layer mix in the point: with custom the point is marked custom and keeps its
+        mix number, else it takes the number. False when the point has no mix track.
+    */
+    virtual bool SetMixLayer(SMixParam& point, unsigned long mixNumber, const SLayerMix& mix, bool custom);
+    /** The point takes the cue's preset mix; false when the point has no mix track or keeps its mix. */
+    virtual bool SetMixLayer(SMixParam& point, unsigned long mixNumber);
+    /**
+        On a group track only: the element's whole mix track becomes the one preset mix, after
+        the tell-once warning when asked. False when nothing changed.
+    */
+    virtual bool SetEntireElementMix(const SElementBase& element, unsigned long mixNumber, bool warn);
 
 protected:
     /** The index in the master track's children the position track has, or append. */

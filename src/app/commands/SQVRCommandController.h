@@ -9,9 +9,14 @@
 #include "app/commands/SCommandDialogs.h"
 #include "app/controllers/eTimelineItemSetHeight.h"
 #include "app/snap/SSnapMgr.h"
+#include "sequence/markers/SElementMarker.h"
 
+class SBitFlags;
+class SParamBase;
+class SParticle;
 class SQVRProjectController;
 class SQVRViewController;
+class SSeqElementFile;
 class SStringPak;
 class SUndoAction;
 
@@ -232,6 +237,112 @@ public:
     /** Whether a group or audio track other than this one has a selected element. */
     bool DoOtherAudioTracksHaveSelElem(const std::shared_ptr<SSeqTrackBase>& track) const;
 
+    // ----- element settings, slides, fades, particles and mixes (each one undo step) -----
+
+    bool SetBeginningOnElement(SElementBase* element, bool on) override;
+    bool SetEndingOnElement(SElementBase* element, bool on) override;
+    bool SetLoopableOnElement(SElementBase* element, bool on) override;
+    /** The track plays that version of the cue; auditioned from a stopped transport. */
+    bool SetVariationOnElement(SSeqElementSmart& element, long index) override;
+    bool ElementExtendLeft(const SElementPtr& element, const STime& offset) override;
+    bool ElementExtendRight(const SElementPtr& element, const STime& offset) override;
+    bool SlideElements(SSeqTrackBase* track, const STime& offset) override;
+    bool SlideSelectedElements(const STime& offset) override;
+    /** Always one step, whatever the cue made of the request. */
+    bool SetSectionOnElement(SSeqElementSmart& element, const SString& section) override;
+
+    void SetClipStartOnFileBlock(SSeqElementFile* element, const STime& time);
+    void SetClipEndOnFileBlock(SSeqElementFile* element, const STime& time);
+    /** Always one step. */
+    void SetCrossfadePoint(SSeqElementFile* element, const STime& time);
+    /** Always one step. */
+    void SetCrossfadeLength(SSeqElementFile* element, const STime& length);
+    void SetLeftFade(SElementBase* element, const STime& length);
+    void SetRightFade(SElementBase* element, const STime& length);
+
+    /** A particle of the element dragged to the element time; auditioned even while playing. */
+    void SlideParticle(const SElementPtr& element, const SParticle& particle, const STime& time,
+                       const SBitFlags& keys);
+    /** A particle of the element clicked; auditioned even while playing. */
+    void ClickParticle(const SElementPtr& element, const SParticle& particle, const SBitFlags& keys);
+
+    bool SetEntireElementMix(const SElementBase& element, unsigned long mixNumber, bool warn) override;
+    /** The point moved to the time (element time); nothing for a null point or one off its track. */
+    void SetMixStartPosition(const std::shared_ptr<SParamBase>& point, const STime& time);
+    void SetMixLength(const std::shared_ptr<SParamBase>& point, const STime& length);
+    void SetMixTransitionDuration(const std::shared_ptr<SParamBase>& point, const STime& duration);
+    /** The layer mix stored in the point as one step; false for a null point or one off its track. */
+    bool SetMixLayer(const std::shared_ptr<SParamBase>& point, unsigned long mixNumber, const SLayerMix& mix,
+                     bool custom);
+    /** The base forms: no step of their own, for callers that hold one. */
+    using SCommandController::SetMixLayer;
+    /** Detaches each point from its track, inside the caller's step; true when any went. */
+    bool RemoveParamBase(const std::vector<std::shared_ptr<SParamBase>>& points);
+    /** Makes the point its track's only selected one, clearing the other points of its kind first. */
+    void SelectParamBase(const std::shared_ptr<SParamBase>& point, bool selected);
+    /** SelectParamBase, then no element, marker or volume point stays selected. */
+    void SelectMix(const std::shared_ptr<SParamBase>& point, bool selected);
+    /** Brings the search panel forward and hands the start and length to the Curator. */
+    void SetCuratorStartAndLength(const STime& start, const STime& length) const;
+    /**
+        Plays the place just edited when "auto_audition" is on: from 2 s before the start and,
+        from a stopped transport with an end, up to 2 s after the end. False when nothing plays.
+    */
+    bool AutoAudition(const STime& start, const STime& end, bool onlyWhenStopped) const;
+
+    // ----- smart extend, razors, in and out points, placeholders, Curator -----
+
+    bool IsEnabledSmartExtend();
+    /** Every selected element that can, out to its next snap point or by the default length. Always one step. */
+    bool SmartExtend();
+    bool IsEnabledSmartRazor();
+    /** Every selected element that can is cut into its parts. Always one step. */
+    bool SmartRazor();
+    bool IsEnabledRazorAtPlayhead();
+    /** Cuts every selected element under the playhead; a step when any was cut. */
+    bool RazorAtPlayhead();
+    /** Cuts the element at the time; a step when it was cut. */
+    bool RazorElementAtTime(const SElementPtr& element, const STime& time);
+    bool IsEnabledSetInPoint();
+    /** On each selected element's track the element under the playhead starts there, selected. */
+    bool SetInPoint();
+    bool IsEnabledSetOutPoint() { return IsEnabledSetInPoint(); }
+    /** On each selected element's track the element under the playhead ends there, selected. */
+    bool SetOutPoint();
+    bool IsEnabledAddPlaceHolder();
+    /** An empty assembled cue named "Placeholder" at the playhead, alone selected. */
+    bool AddPlaceHolder();
+    /** One selected assembled cue whose sound file names a library cue. */
+    bool IsEnabledShowInCurator();
+    /** Shows the selected element's cue in the Curator; nothing without a cue. Not undoable. */
+    bool ShowInCurator();
+
+    // ----- markers -----
+
+    /**
+        Installed by the view: whether a marker may be added at the time, that is no marker's
+        flag in the marker lane covers it (so the answer follows the zoom).
+    */
+    void SetMarkerPlaceTest(std::function<bool(const STime&)> test);
+    /** True where no marker's flag covers the playhead; true without a marker lane. */
+    bool IsEnabledAddMarkerAtPlayhead() const;
+    bool AddMarkerAtPlayhead(SElementMarker::eMarkerType type);
+    /** Always one step; the new marker is the only selection. */
+    bool AddMarker(const STime& time, SElementMarker::eMarkerType type);
+    bool RemoveMarker(const SElementPtr& marker);
+    bool IsEnabledRenameMarker();
+    /** Every selected marker takes the name; a step when any name changed. */
+    bool RenameMarker(const SString& name);
+    bool RenameMarker(const SElementPtr& marker, const SString& name);
+    /** The selected markers slide together; a step when any is selected. */
+    bool MoveMarkersBy(const STime& offset);
+    bool MoveMarker(const SElementPtr& marker, const STime& time);
+    bool ChangeMarkerType(const SElementPtr& marker, SElementMarker::eMarkerType type);
+    /** The marker alone selected, or no marker selected; elements and points deselected in any case. */
+    void SelectMarker(const SElementPtr& marker, bool selected);
+    void AddToSelectionMarker(const SElementPtr& marker, bool selected);
+    void ToggleSelectionMarker(const SElementPtr& marker);
+
 private:
     /** The two elements a crossfade joins, the earlier first; false unless exactly two on two tracks. */
     bool CrossfadePair(SElementPtr& first, SElementPtr& second);
@@ -252,4 +363,10 @@ private:
     void DeselectOtherKinds();
     /** The view controller of the owning document, or null. */
     SQVRViewController* GetViewController() const;
+
+    // ----- markers -----
+
+    /** Every element, mix point and volume point deselected. */
+    void DeselectAllButMarkers();
+    std::function<bool(const STime&)> m_MarkerPlaceTest;
 };

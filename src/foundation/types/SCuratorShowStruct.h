@@ -11,6 +11,7 @@ struct SCuratorShowStruct
         kNone = 0,
         kShowCue = 1,          ///< show the cue m_lCueId
         kStartAndLength = 2,   ///< set the start and the length
+        kShowCueAtStartAndLength = 3, ///< both
     };
 
     long m_lKind = kNone;

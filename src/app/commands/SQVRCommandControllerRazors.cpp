@@ -1,0 +1,283 @@
+// A timeline document's cutting and trimming commands: smart extend, smart razor, the razor at
+// the playhead and at a time, the in and out points, placeholders, and showing the selected
+// cue in the Curator.
+
+#include "app/commands/SQVRCommandController.h"
+
+#include "app/controllers/SUndoAction.h"
+#include "app/shell/SApplicationController.h"
+#include "app/shell/SMainWindowBase.h"
+#include "foundation/prefs/SUserPrefs.h"
+#include "foundation/types/SCuratorShowStruct.h"
+#include "project/document/SProjectData.h"
+#include "sequence/cues/SSeqElementFile.h"
+#include "sequence/sound/SSoundFile.h"
+
+namespace
+{
+/** The name of an element that holds a place for music still to be chosen. */
+const char16_t* const kPlaceholderName = u"Placeholder";
+
+/** The identity under which a track's lane registers its own snap points. */
+unsigned long SnapOwner(const SSeqTrackEdit* track)
+{
+    return reinterpret_cast<unsigned long>(static_cast<const SSeqTrackBase*>(track));
+}
+
+STime DefaultLength()
+{
+    return STime(SUserPrefs::Get()->GetQFDefaultLength());
+}
+
+/** The library cue an element's sound file names; 0 for none. */
+long CueIdOf(const SElementBase& element)
+{
+    const SSoundFile* file = element.GetSourceFile();
+    return file != nullptr ? file->GetCueID() : 0;
+}
+} // namespace
+
+// ----- smart extend and smart razor -----
+
+bool SQVRCommandController::IsEnabledSmartExtend()
+{
+    if (m_pProject == nullptr)
+        return false;
+    for (const SElementPtr& element : m_pProject->GetSelectedElements())
+        if (element->CanSmartExtend())
+            return true;
+    return false;
+}
+
+bool SQVRCommandController::SmartExtend()
+{
+    if (m_pProject == nullptr)
+        return false;
+    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_SMART_EXTEND"));
+    const SElementList selected = m_pProject->GetSelectedElements();
+    for (const SElementPtr& element : selected)
+    {
+        SSeqTrackEdit* track = element->GetTrack();
+        if (track == nullptr || !element->CanSmartExtend())
+            continue;
+        const STime end = element->GetEnd();
+        const std::optional<SSnapItem> point = GetNextTrackBaseSnapPoint(end, SnapOwner(track));
+        // Without a point the element grows by the default length: an amount, not a length.
+        track->ElementExtendRight(element.get(), point ? point->m_Time - end : DefaultLength());
+    }
+    PostProjectUndo(action);
+    return true;
+}
+
+bool SQVRCommandController::IsEnabledSmartRazor()
+{
+    if (m_pProject == nullptr)
+        return false;
+    for (const SElementPtr& element : m_pProject->GetSelectedElements())
+        if (element->CanSmartRazor())
+            return true;
+    return false;
+}
+
+bool SQVRCommandController::SmartRazor()
+{
+    if (m_pProject == nullptr)
+        return false;
+    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_SMART_RAZOR"));
+    const SElementList selected = m_pProject->GetSelectedElements();
+    for (const SElementPtr& element : selected)
+    {
+        SSeqTrackEdit* track = element->GetTrack();
+        if (track == nullptr || !element->CanSmartRazor())
+            continue;
+        const std::unique_ptr<SSeqTrackEdit> pieces = element->SmartRazor();
+        if (pieces == nullptr || pieces->IsEmpty())
+            continue;
+        const STime start = element->GetStart();
+        track->DetachElement(element);
+        track->Insert(*pieces, start, nullptr, true, false);
+    }
+    PostProjectUndo(action);
+    return true;
+}
+
+// ----- razors -----
+
+bool SQVRCommandController::IsEnabledRazorAtPlayhead()
+{
+    if (m_pProject == nullptr)
+        return false;
+    const STime playhead = GetPlayheadTime();
+    for (const SElementPtr& element : m_pProject->GetSelectedElements())
+        if (element->CanRazor(playhead) && element->TimeInRange(playhead))
+            return true;
+    return false;
+}
+
+bool SQVRCommandController::RazorAtPlayhead()
+{
+    if (m_pProject == nullptr || m_pProject->GetSelectedElements().empty())
+        return false;
+    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_RAZOR"));
+    const STime playhead = GetPlayheadTime();
+    const SElementList selected = m_pProject->GetSelectedElements();
+    bool cut = false;
+    for (const SElementPtr& element : selected)
+        if (element->GetTrack() != nullptr && element->TimeInRange(playhead))
+            cut = element->GetTrack()->RazorElements(playhead) || cut;
+    if (cut)
+        PostProjectUndo(action);
+    return cut;
+}
+
+bool SQVRCommandController::RazorElementAtTime(const SElementPtr& element, const STime& time)
+{
+    if (element == nullptr)
+        return false;
+    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_RAZOR"));
+    const bool cut =
+        element->GetTrack() != nullptr && element->TimeInRange(time) && element->GetTrack()->RazorElements(time);
+    if (cut)
+        PostProjectUndo(action);
+    return cut;
+}
+
+// ----- in and out points -----
+
+bool SQVRCommandController::IsEnabledSetInPoint()
+{
+    if (m_pProject == nullptr)
+        return false;
+    const STime playhead = GetPlayheadTime();
+    for (const SElementPtr& element : m_pProject->GetSelectedElements())
+        if (element->GetTrack() != nullptr && element->GetTrack()->GetElementAtTime(playhead) == element)
+            return true;
+    return false;
+}
+
+namespace
+{
+/**
+    On the track of each selected element, the element under the playhead has one edge moved
+    to the playhead and is selected; true when any edge moved.
+*/
+template <typename Trim>
+bool TrimAtPlayhead(const SElementList& selected, const STime& playhead, Trim trim)
+{
+    bool trimmed = false;
+    for (const SElementPtr& element : selected)
+    {
+        SSeqTrackEdit* track = element->GetTrack();
+        if (track == nullptr)
+            continue;
+        const SElementPtr target = track->GetElementAtTime(playhead);
+        if (target == nullptr || !trim(*track, *target))
+            continue;
+        target->SetSelected(true);
+        trimmed = true;
+    }
+    return trimmed;
+}
+} // namespace
+
+bool SQVRCommandController::SetInPoint()
+{
+    if (m_pProject == nullptr)
+        return false;
+    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_TRIM_START"));
+    const STime playhead = GetPlayheadTime();
+    const bool trimmed =
+        TrimAtPlayhead(m_pProject->GetSelectedElements(), playhead, [&playhead](SSeqTrackEdit& track, SElementBase& target) {
+            const STime amount = playhead - target.GetStart();
+            // The audio under the playhead stays where it is.
+            if (auto* file = dynamic_cast<SSeqElementFile*>(&target))
+                file->SetClipStartFromSequenceTime(playhead);
+            return track.ElementExtendLeft(&target, amount);
+        });
+    if (trimmed)
+        PostProjectUndo(action);
+    return trimmed;
+}
+
+bool SQVRCommandController::SetOutPoint()
+{
+    if (m_pProject == nullptr)
+        return false;
+    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_TRIM_END"));
+    const STime playhead = GetPlayheadTime();
+    const bool trimmed =
+        TrimAtPlayhead(m_pProject->GetSelectedElements(), playhead, [&playhead](SSeqTrackEdit& track, SElementBase& target) {
+            const STime amount = playhead - target.GetEnd();
+            if (auto* file = dynamic_cast<SSeqElementFile*>(&target))
+                file->SetClipEndFromSequenceTime(playhead);
+            return track.ElementExtendRight(&target, amount);
+        });
+    if (trimmed)
+        PostProjectUndo(action);
+    return trimmed;
+}
+
+// ----- placeholders -----
+
+bool SQVRCommandController::IsEnabledAddPlaceHolder()
+{
+    return GetNumSelectedMainAudioTracks() > 0;
+}
+
+bool SQVRCommandController::AddPlaceHolder()
+{
+    if (m_pProject == nullptr)
+        return false;
+    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_ADD_PLACE"));
+    m_bTouched = false;
+    const STime time = GetPlayheadTime();
+    SSeqTrack* target = GetFirstSelectedMainAudioTrack();
+    const STime length = GetRecommendedElementLength(time, DefaultLength());
+    SRangeTime range(time, time + length);
+    unsigned long flags = 0;
+    bool flagsSet = false;
+    SSeqTrack* track = CheckTrackForInsert(target, false, nullptr, false, time, range, flags, flagsSet);
+    if (track == nullptr)
+        track = NewAudioTrack(target);
+    const SElementPtr element = track != nullptr ? track->CreateElement(SElementBase::eElementSmart, time) : nullptr;
+    if (element == nullptr)
+    {
+        // A track made for the placeholder goes with it.
+        if (m_bTouched)
+            RollBack(action);
+        return false;
+    }
+    element->SetName(SString(kPlaceholderName));
+    track->SetElementLength(element, GetRecommendedElementLength(time, DefaultLength()));
+    DeselectAllElements();
+    element->SetSelected(true);
+    PostProjectUndo(action);
+    return true;
+}
+
+// ----- the Curator -----
+
+bool SQVRCommandController::IsEnabledShowInCurator()
+{
+    if (m_pProject == nullptr)
+        return false;
+    const SElementList& selected = m_pProject->GetSelectedElements();
+    // A placeholder has no sound file, and a user's own file names no cue: neither can be shown.
+    return selected.size() == 1 && (selected.front()->GetType() & SElementBase::eElementSmart) != 0 &&
+           CueIdOf(*selected.front()) > 0;
+}
+
+bool SQVRCommandController::ShowInCurator()
+{
+    const SElementPtr element = GetFirstSelectedElement();
+    if (element == nullptr || CueIdOf(*element) <= 0)
+        return false;
+    SCuratorShowStruct request;
+    request.m_lKind = SCuratorShowStruct::kShowCue;
+    request.m_lCueId = CueIdOf(*element);
+    if (SMainWindowBase* window = SMainWindowBase::Get())
+        window->ShowStore(true);
+    if (SApplicationController* application = SApplicationController::Get())
+        application->GetCurator()->ShowInCurator(request);
+    return true;
+}
