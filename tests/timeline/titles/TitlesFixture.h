@@ -65,7 +65,6 @@ struct Document
         controller.Initialize();
         view = controller.GetViewController();
         command = dynamic_cast<SQVRCommandController*>(controller.GetCommandController());
-        markers = project.GetMasterMarkerTrack();
     }
     ~Document() { SBroadcast::Get()->BroadcastAllWaiting(); }
 
@@ -76,31 +75,32 @@ struct Document
         auto marker = std::make_shared<SElementMarker>();
         marker->SetName(SString(name));
         marker->SetMarkerType(type);
-        markers->AddElement(marker, STime(at));
+        Markers()->AddElement(marker, STime(at));
         SBroadcast::Get()->BroadcastAllWaiting();
         return marker;
     }
     std::vector<double> MarkerTimes() const
     {
         std::vector<double> times;
-        for (const SElementPtr& marker : markers->GetElementList())
+        for (const SElementPtr& marker : Markers()->GetElementList())
             times.push_back(marker->GetStart().GetSeconds());
         return times;
     }
     std::vector<bool> MarkerSelection() const
     {
         std::vector<bool> selected;
-        for (const SElementPtr& marker : markers->GetElementList())
+        for (const SElementPtr& marker : Markers()->GetElementList())
             selected.push_back(marker->IsSelected());
         return selected;
     }
+    /** The master marker track as it is now (an undo puts a copy in its place). */
+    SSeqTrackEdit* Markers() const { return project.GetMasterMarkerTrack(); }
     SSoundController& Sound() const { return *controller.GetSoundController(); }
 
     SDocumentData project;
     SQVRProjectController controller{&project};
     SQVRViewController* view = nullptr;
     SQVRCommandController* command = nullptr;
-    SSeqTrackEdit* markers = nullptr;
 };
 
 /** A ruler pane on a component of its own, writing down every rectangle it is asked to repaint. */
