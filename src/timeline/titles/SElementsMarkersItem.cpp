@@ -15,6 +15,7 @@
 #include "sequence/tracks/SSeqTrackEdit.h"
 #include "timeline/framework/SJuceTimelineViewBase.h"
 #include "timeline/framework/STimelineView.h"
+#include "timeline/titles/SElementsRulerItem.h"
 #include "ui/controls/SCursor.h"
 #include "ui/draw/SDraw.h"
 #include "ui/look/SColorMgr.h"
@@ -513,7 +514,7 @@ bool SElementsMarkersItem::MoveAndInvalidate(const SPoint& p, const SBitFlags& f
                                                                                   view->PixelToTime(kSnapPixels))
                                     : nullptr;
         // Of the project's snap points only the playhead's ghost draws a marker.
-        if (snap != nullptr && snap->m_lKind == 6)
+        if (snap != nullptr && snap->m_lKind == SElementsRulerItem::kGhostSnapKind)
             tt = snap->m_Time;
         else
             FindLocalSnapPoints(tt);

@@ -168,6 +168,51 @@ TEST_F(TitlesTest, TheHandleAndTheGhostAreDrawnWhereThePlayheadIsAndWas)
     EXPECT_EQ(rig.pane.repaints[0], SRect(93, 0, 108, 15));
 }
 
+TEST_F(TitlesTest, InTheStorePreviewAPressWhilePlayingStopsLocatesAndPlaysOn)
+{
+    SDocumentData project;
+    Place(*AddTrack(project), 59.0);
+    SBroadcast::Get()->BroadcastAllWaiting();
+    SProjectController preview(&project);
+    preview.Initialize();
+    SSoundController& sound = *preview.GetSoundController();
+    juce::Component host;
+    host.setSize(600, 16);
+    STimelineView view;
+    view.SetComponent(&host);
+    view.SetMaxRange(STime(0.0), STime(60.0));
+    view.SetScale(STime(0.1));
+    auto* ruler = static_cast<SElementsRulerItem*>(view.AddItem(std::make_unique<SElementsRulerItem>()));
+    ruler->SetPreviewController(&preview);
+    sound.SetTime(STime(4.0), true);
+    view.InitializeItem(ruler);
+    EXPECT_NEAR(ruler->GetPlayheadTime().GetSeconds(), 4.0, 1e-3) << "the preview's time";
+
+    struct Row
+    {
+        bool playing;
+        long x;
+    };
+    for (const Row& row : {Row{true, 200}, Row{false, 300}})
+    {
+        SCOPED_TRACE(row.playing);
+        if (row.playing)
+        {
+            ASSERT_TRUE(sound.Play(false));
+        }
+        EXPECT_TRUE(view.OnLButtonDown(SPoint(row.x, 5), SBitFlags()));
+        EXPECT_EQ(sound.IsPlaying(), row.playing) << "playing again, or still stopped";
+        EXPECT_NEAR(sound.GetTime().GetSeconds(), row.x / 10.0, 1e-3);
+        view.OnLButtonUp(SPoint(row.x, 5), SBitFlags());
+        sound.Stop();
+    }
+    EXPECT_TRUE(ruler->OnLButtonDblClk(SPoint(100, 5), SBitFlags(), true));
+    EXPECT_TRUE(sound.IsPlaying()) << "a double click plays the preview";
+    sound.Stop();
+    view.RemoveAll();
+    view.SetComponent(nullptr);
+}
+
 // ----- with the mouse -----
 
 TEST_F(TitlesTest, AScrubWhilePlayingPausesAndTheReleaseResumesFromWhereItEnded)
