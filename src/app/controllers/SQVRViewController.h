@@ -108,6 +108,8 @@ public:
     /** The drag has ended: the ghost goes. */
     void ResetPlayheadElemDrag();
     bool IsElementDrag() const { return m_bElementDrag; }
+    /** The scrub is over without a final move (its release followed a double click): nothing resumes. */
+    void ClearScrubResume() { m_bResume = false; }
     /** The lanes pane marks a drag from outside as under way, so it moves the playhead without a ghost. */
     void SetElementDrag(bool dragging) { m_bElementDrag = dragging; }
 
@@ -144,6 +146,13 @@ public:
     bool InsertHitFile(const SString& set, const SString& file, const std::shared_ptr<SSeqTrackBase>& track,
                        const STime& time);
     bool InsertSoundFile(SSoundFile* file, const std::shared_ptr<SSeqTrackBase>& track, const STime& time);
+    /** A plain marker at the time. */
+    bool AddMarker(const STime& time);
+    bool RenameMarker(const SString& name);
+    bool MoveMarkersBy(const STime& offset);
+    void SelectMarker(const SElementPtr& marker, bool selected);
+    void AddToSelectionMarker(const SElementPtr& marker, bool selected);
+    void ToggleSelectionMarker(const SElementPtr& marker);
 
     // ----- deselection; all widens each to every kind of selection -----
 

@@ -156,3 +156,36 @@ bool SQVRViewController::InsertSoundFile(SSoundFile* file, const std::shared_ptr
 {
     return m_pCommand != nullptr && m_pCommand->InsertSoundFile(file, track.get(), time);
 }
+
+bool SQVRViewController::AddMarker(const STime& time)
+{
+    return m_pCommand != nullptr && m_pCommand->AddMarker(time, SElementMarker::eMarkerPlain);
+}
+
+bool SQVRViewController::RenameMarker(const SString& name)
+{
+    return m_pCommand != nullptr && m_pCommand->RenameMarker(name);
+}
+
+bool SQVRViewController::MoveMarkersBy(const STime& offset)
+{
+    return m_pCommand != nullptr && m_pCommand->MoveMarkersBy(offset);
+}
+
+void SQVRViewController::SelectMarker(const SElementPtr& marker, bool selected)
+{
+    if (m_pCommand != nullptr)
+        m_pCommand->SelectMarker(marker, selected);
+}
+
+void SQVRViewController::AddToSelectionMarker(const SElementPtr& marker, bool selected)
+{
+    if (m_pCommand != nullptr)
+        m_pCommand->AddToSelectionMarker(marker, selected);
+}
+
+void SQVRViewController::ToggleSelectionMarker(const SElementPtr& marker)
+{
+    if (m_pCommand != nullptr)
+        m_pCommand->ToggleSelectionMarker(marker);
+}

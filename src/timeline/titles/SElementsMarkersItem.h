@@ -1,0 +1,115 @@
+#pragma once
+// The master marker lane under the ruler: the markers of the project's master marker track as
+// flags with their names, selected by click, Ctrl-click and Shift-click, dragged together with
+// their own snapping, added by a Ctrl-double-click. Every marker time is a snap point of the
+// project; the reference video's range shows as a checkerboard and the end of the scoring
+// range as a box. Every change goes through the view controller.
+
+#include <deque>
+#include <memory>
+
+#include "foundation/time/STime.h"
+#include "sequence/elements/SElementBase.h"
+#include "timeline/framework/STimelineImage.h"
+#include "timeline/framework/STimelineItem.h"
+#include "timeline/lanes/SMoveTimes.h"
+
+class SProjectData;
+class SQVRProjectController;
+class SQVRViewController;
+class SSeqTrackBase;
+class SSeqTrackEdit;
+
+class SElementsMarkersItem : public STimelineItem
+{
+public:
+    static constexpr long kHeight = 16;
+    /** The flag picture's width; it starts 6 px left of the marker's x. */
+    static constexpr long kFlagWidth = 12;
+    static constexpr long kFlagLeft = 6;
+    /** The name's width right of the flag. */
+    static constexpr long kNameWidth = 53;
+    /** The pointer's travel before a press on a marker becomes a drag. */
+    static constexpr long kDragThreshold = 4;
+    /** How far above and below the lane a drag still shows the markers at their new places. */
+    static constexpr long kMoveBand = 100;
+    /** The snapping distance of a drag. */
+    static constexpr long kSnapPixels = 6;
+    static constexpr long kMarkerSnapKind = 1;
+
+    SElementsMarkersItem(SQVRProjectController* controller, std::shared_ptr<SSeqTrackBase> markerTrack);
+    ~SElementsMarkersItem() override;
+
+    /** The project's master marker track as its parent holds it; empty when there is none. */
+    static std::shared_ptr<SSeqTrackBase> MasterMarkerTrack(const SProjectData* project);
+
+    /** Registers the snap owner (the marker track) and publishes the markers' times. */
+    void Initialize() override;
+    bool PreDestroy() override;
+    /** One snap point per marker; then message 20 with −1 so that snapping users look again. */
+    void RefreshSnapPoints() override;
+    /** Whether a flag covers the time's x in the middle row of the lane. */
+    bool MarkerExistsAt(const STime& t) const;
+    /** Returns whether the change concerned the lane. */
+    bool TrackChanged(const SSeqTrackBase* track, const SBitFlags& flags);
+    void OnRefVideoChanged();
+
+    bool AdjustCursor(const SPoint& p) override;
+    bool IsMovingContents() const override;
+    void DrawBack(SDraw& draw, const SRect& area) const override;
+    void DrawFront(SDraw& draw, const SRect& area) const override;
+    bool OnLButtonDown(const SPoint& p, const SBitFlags& flags, bool inside) override;
+    bool OnMouseMove(const SPoint& p, const SBitFlags& flags, bool inside) override;
+    bool OnLButtonUp(const SPoint& p, const SBitFlags& flags, bool inside) override;
+    bool OnLButtonDblClk(const SPoint& p, const SBitFlags& flags, bool inside) override;
+    bool OnRButtonDown(const SPoint& p, const SBitFlags& flags, bool inside) override;
+    /** Ends a drag: repaints, clears its records and gives the playhead back. */
+    void CleanUpMoveElementsSameTrack();
+
+    // ----- geometry -----
+
+    void GetImageRect(const STime& t, SRect& rect) const;
+    void GetTextRect(const SRect& image, SRect& rect) const;
+
+    const std::shared_ptr<SSeqTrackBase>& GetMarkerTrack() const noexcept { return m_MarkerTrack; }
+    bool IsDragging() const noexcept { return !m_MoveTimes.empty(); }
+    const STime& GetMoveOffset() const noexcept { return m_MoveOffset; }
+    long GetRangeAnchorX() const noexcept { return m_lRangeAnchorX; }
+
+private:
+    SSeqTrackEdit* GetEditTrack() const;
+    SQVRViewController* GetViewController() const;
+    /** The lane's bottom line. */
+    long Baseline() const { return GetTop() + GetHeight() - GetBottomMargin() - 1; }
+    SElementPtr MarkerAt(const SPoint& p) const;
+    void ProcessControlKey(const SPoint& p);
+    void ProcessShiftKey(const SPoint& p);
+    void ProcessKey(const SPoint& p, bool left);
+    void ResetDrag();
+    bool SetUpMoveElements(const SPoint& p, STime& t, const SBitFlags& flags);
+    bool MoveElementsSameTrack(const SPoint& p, STime& t, const SBitFlags& flags);
+    bool MoveAndInvalidate(const SPoint& p, const SBitFlags& flags, STime& t);
+    bool FindLocalSnapPoints(STime& t) const;
+    void RestoreMoveElementsToOrg();
+    bool InBand(const SPoint& p) const;
+    /** The flag where a record is shown now, widened by a pixel each side. */
+    SRect ShownRect(const SMoveTimes& record) const;
+    void DrawMarker(SDraw& draw, long type, bool selected, const SRect& area, const SRect& rect, bool moving) const;
+    /** Takes the project's master marker track again. */
+    void RetakeMarkerTrack();
+
+    STimelineImage m_MarkerSelected{"MarkerSelected"};
+    STimelineImage m_MarkerUnselected{"MarkerUnselected"};
+    STimelineImage m_MarkerGhost{"MarkerGhost"};
+    unsigned long m_ulSnapID = 0;
+    SQVRProjectController* m_pProjectController;
+    std::shared_ptr<SSeqTrackBase> m_MarkerTrack;
+    bool m_bMarkerPressed = false;
+    bool m_bMoveInBand = true;
+    std::deque<SMoveTimes> m_MoveTimes;
+    SMoveTimes* m_pMoveAnchor = nullptr;
+    long m_lMoveGrabOffset = 0;
+    SPoint m_PressPoint;
+    STime m_MoveOffset{0.0};
+    long m_lRangeAnchorX = -1;
+};
