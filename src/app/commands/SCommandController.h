@@ -10,6 +10,9 @@
 #include "sequence/tracks/SSeqTrack.h"
 
 class SCueInfo;
+class SElementBase;
+class SLayerMix;
+class SMixParam;
 class SProjectController;
 class SProjectData;
 class SSoundController;
@@ -201,6 +204,18 @@ public:
     static constexpr unsigned long kBeginningFlag = 0x10;
     static constexpr unsigned long kEndingFlag = 0x20;
     static constexpr unsigned long kLoopableFlag = 0x40;
+
+    // ----- mixes -----
+
+    /**
+        The whole mix track of an element on a group track set to the numbered blocking mix;
+        with warn, the tell-once warning first. False off a group track or without a mix track.
+    */
+    virtual bool SetEntireElementMix(const SElementBase& element, unsigned long number, bool warn);
+    /** The point takes the layer mix: for one layer, or (allLayers) for all, marked custom. */
+    virtual bool SetMixLayer(const SMixParam& point, unsigned long layer, const SLayerMix& mix, bool allLayers);
+    /** The point takes the numbered blocking mix; false without a mix track. */
+    virtual bool SetMixLayer(const SMixParam& point, unsigned long number);
 
 protected:
     /** The index in the master track's children the position track has, or append. */

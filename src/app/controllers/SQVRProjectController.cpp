@@ -44,6 +44,9 @@ SQVRProjectController::SQVRProjectController(SProjectData* project)
 
 SQVRProjectController::~SQVRProjectController()
 {
+    // The video's sound track is the document's own: its file leaves the bin with it.
+    if (auto* command = dynamic_cast<SQVRCommandController*>(m_pCommand.get()))
+        command->removeVideoSoundFile();
     if (s_ulNumProjects > 0 && --s_ulNumProjects == 0)
         ClosedLastProject();
     // The members go next, the undo controller first (its snapshots with it), then the view
