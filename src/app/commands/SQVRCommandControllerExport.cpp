@@ -199,22 +199,33 @@ bool SQVRCommandController::removeVideoSoundFile()
     SSeqTrack* master = GetTheMasterTrack();
     if (master == nullptr)
         return true;
-    SSeqTrack::TrackList tracks;
-    master->GetChildTracks(tracks, static_cast<SSeqTrackBase::eTrackUsage>(3), SSeqTrackBase::eTrackSearchAny, false);
-    for (const std::shared_ptr<SSeqTrackBase>& track : tracks)
+    std::shared_ptr<SSeqTrackBase> track;
     {
-        if (static_cast<unsigned long>(track->GetUsage()) != kVideoSoundUsage)
-            continue;
-        StopPlaying();
+        SSeqTrack::TrackList tracks;
+        master->GetChildTracks(tracks, static_cast<SSeqTrackBase::eTrackUsage>(3), SSeqTrackBase::eTrackSearchAny,
+                               false);
+        for (const std::shared_ptr<SSeqTrackBase>& child : tracks)
+            if (static_cast<unsigned long>(child->GetUsage()) == kVideoSoundUsage)
+            {
+                track = child;
+                break;
+            }
+    }
+    if (track == nullptr)
+        return true;
+    StopPlaying();
+    SSoundFile* file = nullptr;
+    {
         SElementList elements;
         track->GetElements(elements, SElementBase::eElementAudio, SElementBase::eSearchAny);
-        SSoundFile* file = elements.empty() ? nullptr : elements.front()->GetSourceFile();
-        master->DetachChildTrack(track);
-        // The bin lets the file go unless another project still plays it.
-        if (file != nullptr)
-            if (SSoundFileMgr* registry = SSoundFileMgr::GetIfExists())
-                registry->CloseSoundFile(SSoundFileFlags(SSoundFileFlags::eProjectFile), file, false, false);
-        break;
+        file = elements.empty() ? nullptr : elements.front()->GetSourceFile();
     }
+    master->DetachChildTrack(track);
+    // The track and its elements go before their file may.
+    track.reset();
+    // The bin lets the file go unless another project still plays it.
+    if (file != nullptr)
+        if (SSoundFileMgr* registry = SSoundFileMgr::GetIfExists())
+            registry->CloseSoundFile(SSoundFileFlags(SSoundFileFlags::eProjectFile), file, false, false);
     return true;
 }

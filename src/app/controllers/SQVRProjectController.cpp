@@ -44,9 +44,13 @@ SQVRProjectController::SQVRProjectController(SProjectData* project)
 
 SQVRProjectController::~SQVRProjectController()
 {
-    // The video's sound track is the document's own: its file leaves the bin with it.
+    // The video's sound track is the document's own: its file leaves the bin with it, after
+    // the history, whose snapshots hold elements of that file too.
     if (auto* command = dynamic_cast<SQVRCommandController*>(m_pCommand.get()))
+    {
+        m_UndoController.ClearUndos();
         command->removeVideoSoundFile();
+    }
     if (s_ulNumProjects > 0 && --s_ulNumProjects == 0)
         ClosedLastProject();
     // The members go next, the undo controller first (its snapshots with it), then the view
