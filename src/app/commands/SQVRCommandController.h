@@ -164,6 +164,6 @@ private:
     void RollBack(std::shared_ptr<SUndoAction>& action);
 
     std::unique_ptr<SStringPak> m_pStrings;
-    /** While an insertion runs: whether the base changed the model. */
+    /** While an insertion runs whose base calls a virtual insertion: that one takes no step of its own. */
     bool m_bInserting = false;
 };
