@@ -1,0 +1,324 @@
+// The command road on the demo library: a timeline document's cues are placed by its command
+// controller, then cut, pasted, duplicated, ripple-deleted and crossfaded, each edit one step
+// that undoes to the file saved before it and redoes to the file saved after it; and the
+// window road's message 10 places a cue on a new document's track, as one step its Edit menu
+// undoes.
+#include "e2e/RoadFixture.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/commands/SQVRCommandController.h"
+#include "app/controllers/SDocumentData.h"
+#include "app/controllers/SQVRProjectController.h"
+#include "app/shell/AppShell.h"
+#include "app/shell/SApplicationController.h"
+#include "app/shell/SMainWindowBase.h"
+#include "app/shell/SShellStep.h"
+#include "assembly/sound/SStretchSettings.h"
+#include "engine/device/CDeviceManager.h"
+#include "engine/device/CVirtualAudioIODeviceType.h"
+#include "engine/reading/CSoundEngineUtil.h"
+#include "foundation/messaging/SChanges.h"
+#include "foundation/prefs/SUserPrefs.h"
+#include "foundation/system/SAppInfo.h"
+#include "foundation/xml/SXMLDatabase.h"
+#include "library/records/SCueInfo.h"
+#include "platform/MemoryNotificationChannel.h"
+#include "program/SStandInDocument.h"
+#include "program/SStandInMainWindow.h"
+#include "project/document/SProjectData.h"
+#include "sequence/tracks/SSeqTrack.h"
+#include "support/ScopedEnvironment.h"
+
+namespace
+{
+using road::Contents;
+
+/** The application's clipboard without the rest of the shell. */
+class ClipboardOnly : public SApplicationController
+{
+public:
+    ClipboardOnly() { s_pInstance = this; }
+    void OnPeriodicalTimerAction() override {}
+    SShellProjectCalls* GetNewProject(SProjectData*) override { return nullptr; }
+    SShellProjectCalls* OpenProject(const SFileSpec&) override { return nullptr; }
+};
+
+/** The Virtual device for the document's sound controller, and the engine gone afterwards. */
+struct VirtualDevices
+{
+    VirtualDevices()
+    {
+        environment.Set(CDeviceManager::kDeviceTypeVariable, CVirtualAudioIODeviceType::kTypeName);
+        CDeviceManager::Destroy();
+        CSoundEngineUtil::closeApp();
+    }
+    ~VirtualDevices()
+    {
+        CDeviceManager::Destroy();
+        CSoundEngineUtil::closeApp();
+        CVirtualAudioIODeviceType::resetDevices();
+    }
+    ScopedEnvironment environment;
+};
+
+/** The demo's first cue of the kind. */
+bool DemoCue(bool layered, SCueInfo& cue)
+{
+    for (const SDemoLibraryInfo& library : GetDemoLibraries())
+        for (const SDemoCue& demo : library.cues)
+            if (demo.type == "Music" && (layered ? demo.layers.size() == 3 : !demo.IsMultiLayer()))
+                return SLibraryMgr::Get()->GetCueFromID(demo.id, cue);
+    return false;
+}
+
+class CommandRoad : public road::RoadTest
+{
+protected:
+    void SetUp() override
+    {
+        road::RoadTest::SetUp();
+        SXMLDatabase::InitializeXMLFramework();
+        SQVRProjectController::SetDeferredCall([this](int, std::function<void()> call) { m_Deferred.push_back(std::move(call)); });
+    }
+    void TearDown() override
+    {
+        SQVRProjectController::SetDeferredCall(nullptr);
+        SUserPrefs::Delete();
+        road::RoadTest::TearDown();
+        SXMLDatabase::TerminateXMLFramework();
+    }
+
+    std::vector<std::function<void()>> m_Deferred;
+};
+
+TEST_F(CommandRoad, PlacedCuesAreCutPastedDuplicatedRippleDeletedAndCrossfadedEachUndoneAndRedone)
+{
+    ASSERT_TRUE(MakeDemoLibrary());
+    SCueInfo layered;
+    SCueInfo single;
+    ASSERT_TRUE(DemoCue(true, layered));
+    ASSERT_TRUE(DemoCue(false, single));
+    VirtualDevices devices;
+    ClipboardOnly application;
+    {
+        SDocumentData project;
+        SQVRProjectController controller(&project);
+        controller.Initialize();
+        auto& command = *dynamic_cast<SQVRCommandController*>(controller.GetCommandController());
+        command.DeleteAllAudioTracks();
+        Flush();
+
+        // The layered cue from 2 s to 14 s, the single-layer cue from 10 s to 18 s.
+        ASSERT_TRUE(command.InsertCue(layered, SStretchSettings(), true, nullptr, STime(2.0), STime(12.0), false,
+                                      nullptr, SSoundFileFlags()));
+        ASSERT_TRUE(command.InsertCue(single, SStretchSettings(), true, nullptr, STime(10.0), STime(8.0), false, nullptr,
+                                      SSoundFileFlags()));
+        Flush();
+        ASSERT_EQ(controller.GetUndoController().GetUndoCount(), 2);
+        // Undo and redo put copies in the tree: the tracks are looked up afresh each time.
+        auto group = [&project]() -> SSeqTrack* {
+            SSeqTrack::TrackList groups;
+            project.GetTracks(groups, SSeqTrackBase::eUsageGroup, SSeqTrackBase::eTrackSearchAny);
+            return groups.size() == 1 ? dynamic_cast<SSeqTrack*>(groups.front().get()) : nullptr;
+        };
+        auto track = [&project]() -> SSeqTrack* {
+            SSeqTrack::TrackList audio;
+            project.GetRootTrack()->GetChildTracks(audio, SSeqTrackBase::eUsageAudio, SSeqTrackBase::eTrackSearchAny, false);
+            return audio.size() == 1 ? dynamic_cast<SSeqTrack*>(audio.front().get()) : nullptr;
+        };
+        ASSERT_NE(group(), nullptr);
+        ASSERT_NE(track(), nullptr);
+        EXPECT_EQ(group()->GetNumChildTracks(SSeqTrackBase::eUsageAudio, false), 3UL);
+
+        auto starts = [&track] {
+            std::string text;
+            for (const SElementPtr& element : track()->GetElementList())
+                text += (text.empty() ? "" : " ") + std::to_string(static_cast<int>(element->GetStart().GetSeconds() + 0.5));
+            return text;
+        };
+        auto select = [&](const std::vector<SElementPtr>& elements) {
+            command.SelectAll(false);
+            for (const SElementPtr& element : elements)
+                element->SetSelected(true);
+            Flush();
+        };
+        int saves = 0;
+        auto save = [&] {
+            const SFileSpec file = SFileSpec::FromNativePath((m_Environment->Root() / ("road-" + std::to_string(++saves) + ".seq")).string());
+            EXPECT_EQ(project.Save(file, false, nullptr, nullptr), 0);
+            return Contents(file);
+        };
+
+        struct Edit
+        {
+            const char* name;
+            std::function<void()> prepare; ///< the selection and the playhead
+            std::function<bool()> run;
+            const char* undoName;
+            const char* startsAfter; ///< of the single-layer cue's track
+        };
+        const std::vector<Edit> edits = {
+            {"cut", [&] { select({track()->GetElementAtTime(STime(10.0))}); }, [&] { return command.Cut(); }, "UNDO_CUT",
+             ""},
+            {"paste at 12 s",
+             [&] {
+                 select({});
+                 track()->SetSelected(true);
+                 Flush();
+                 ASSERT_TRUE(command.PlayheadLocateAbsolute(STime(12.0), true, false));
+             },
+             [&] { return command.Paste(); }, "UNDO_PASTE", "12"},
+            {"duplicate", [&] { select({track()->GetElementAtTime(STime(12.0))}); },
+             [&] { return command.Duplicate(); }, "UNDO_DUPLICATE_BLOCKS", "12 20"},
+            {"ripple delete", [&] { select({track()->GetElementAtTime(STime(12.0))}); },
+             [&] { return command.RippleDelete(); }, "UNDO_RIPPLE_DELETE", "12"},
+            {"crossfade",
+             [&] {
+                 select({group()->GetElementAtTime(STime(2.0)), track()->GetElementAtTime(STime(12.0))});
+                 ASSERT_TRUE(command.IsEnabledCrossfade());
+             },
+             [&] { return command.Crossfade(); }, "UNDO_CROSSFADE", "12"},
+        };
+        for (const Edit& edit : edits)
+        {
+            SCOPED_TRACE(edit.name);
+            edit.prepare();
+            const std::string before = save();
+            const long steps = controller.GetUndoController().GetUndoCount();
+            ASSERT_TRUE(edit.run());
+            Flush();
+            EXPECT_EQ(starts(), edit.startsAfter);
+            const std::string after = save();
+            EXPECT_NE(after, before);
+            EXPECT_GT(controller.GetUndoController().GetUndoCount(), steps);
+            SString text;
+            ASSERT_TRUE(controller.GetUndoController().CanUndo(&text));
+            EXPECT_EQ(Utf8(text), "Undo " + Utf8(command.GetUndoName(edit.undoName)));
+
+            ASSERT_TRUE(controller.UndoCommand());
+            Flush();
+            EXPECT_EQ(save(), before) << "undone to the file saved before";
+            ASSERT_TRUE(controller.RedoCommand());
+            Flush();
+            EXPECT_EQ(save(), after) << "redone to the file saved after";
+        }
+        // The crossfade joined the layered cue's end and the other cue's start over their 2 s.
+        EXPECT_NEAR(group()->GetElementAtTime(STime(2.0))->GetRightFadeLength().GetSeconds(), 2.0, 1e-5);
+        EXPECT_NEAR(track()->GetElementAtTime(STime(12.0))->GetLeftFadeLength().GetSeconds(), 2.0, 1e-5);
+    }
+    Flush();
+}
+} // namespace
+
+namespace
+{
+/** Runs the message loop until the condition holds; false when it did not within 60 s. */
+bool PumpUntil(const std::function<bool()>& condition)
+{
+    const juce::uint32 deadline = juce::Time::getMillisecondCounter() + 60000;
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    }
+    return true;
+}
+
+class RelayRoad : public road::RoadTest
+{
+protected:
+    void SetUp() override
+    {
+        road::RoadTest::SetUp();
+        // The last document's deferred work is kept here, not left to a message loop.
+        SQVRProjectController::SetDeferredCall([this](int, std::function<void()> call) { m_Deferred.push_back(std::move(call)); });
+    }
+    void TearDown() override
+    {
+        SQVRProjectController::SetDeferredCall(nullptr);
+        m_Shell.reset();
+        SetShellStepObserver(nullptr);
+        SChanges::s_bDestructionInProgress = false;
+        SMessageDialog::SetRunMode(SRunModeInfo());
+        road::RoadTest::TearDown();
+    }
+
+    std::shared_ptr<platform::MemoryNotificationBus> m_Bus = platform::MemoryNotificationBus::Create();
+    std::unique_ptr<AppShell> m_Shell;
+    std::vector<std::function<void()>> m_Deferred;
+};
+
+TEST_F(RelayRoad, AnInsertedCueMessageLandsOnANewDocumentsTrackAsOneStep)
+{
+    SString error;
+    ASSERT_TRUE(SDemoLibrary::Make(SFileSpec::FromNativePath(m_Environment->Common().string(), true), error, nullptr,
+                                   {}, eDemoSet::kSmall))
+        << Utf8(error);
+    VirtualDevices devices;
+    SStandInMainWindow* window = nullptr;
+    std::vector<int> quits;
+    AppShell::Parts parts;
+    parts.channel = m_Bus->Launch({}).channel;
+    parts.quit = [&quits](int value) { quits.push_back(value); };
+    parts.makeMainWindow = [&]() -> std::unique_ptr<SMainWindowBase> {
+        auto made = std::make_unique<SStandInMainWindow>([&quits] { quits.push_back(0); });
+        window = made.get();
+        return made;
+    };
+    SRunModeInfo runMode;
+    runMode.m_bSilent = true;
+    SAppInfo::Get()->SetRunModeInfo(runMode);
+    m_Shell = std::make_unique<AppShell>(std::move(parts));
+    m_Shell->Initialise({});
+    ASSERT_TRUE(m_Shell->IsStartupCompleted());
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->GetNumDocuments(), 0);
+    EXPECT_EQ(SApplicationController::Get()->GetActiveCommandController(), nullptr);
+
+    SCueInfo cue;
+    ASSERT_TRUE(DemoCue(true, cue));
+    const SRangeTime range(3.0, 15.0);
+    SBroadcast::Get()->Broadcast(kMsgInsertCue, nullptr, &cue, const_cast<SRangeTime*>(&range));
+
+    // No project was active: a new document took the cue.
+    ASSERT_EQ(window->GetNumDocuments(), 1);
+    SStandInDocument* document = window->GetDocument(0);
+    ASSERT_EQ(SApplicationController::Get()->GetActiveProject(), document);
+    EXPECT_EQ(SApplicationController::Get()->GetActiveCommandController(), document->GetCommandController());
+    // Undo and redo put copies in the tree: the track is looked up afresh each time.
+    auto group = [document]() -> SSeqTrack* {
+        SSeqTrack::TrackList groups;
+        document->GetProject().GetTracks(groups, SSeqTrackBase::eUsageGroup, SSeqTrackBase::eTrackSearchAny);
+        return groups.size() == 1 ? dynamic_cast<SSeqTrack*>(groups.front().get()) : nullptr;
+    };
+    ASSERT_NE(group(), nullptr);
+    const SElementPtr element = group()->GetElementAtTime(STime(3.0));
+    ASSERT_NE(element, nullptr);
+    EXPECT_NEAR(element->GetStart().GetSeconds(), 3.0, 1e-5);
+    EXPECT_NEAR(element->GetLength().GetSeconds(), 12.0, 1e-3);
+    EXPECT_EQ(document->GetController().GetUndoController().GetUndoCount(), 1);
+
+    // A second message goes to the same, active document; Edit > Undo takes it back.
+    const SRangeTime later(20.0, 26.0);
+    SBroadcast::Get()->Broadcast(kMsgInsertCue, nullptr, &cue, const_cast<SRangeTime*>(&later));
+    EXPECT_EQ(window->GetNumDocuments(), 1);
+    EXPECT_EQ(document->GetController().GetUndoController().GetUndoCount(), 2);
+    ASSERT_TRUE(document->CanUndo());
+    window->GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdUndo, false);
+    EXPECT_EQ(group()->GetElementAtTime(STime(21.0)), nullptr);
+    EXPECT_NE(group()->GetElementAtTime(STime(3.0)), nullptr);
+    ASSERT_TRUE(document->CanRedo());
+    window->GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdRedo, false);
+    EXPECT_NE(group()->GetElementAtTime(STime(21.0)), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return window->GetFocusedPlayer() == document; }));
+
+    m_Shell->SystemRequestedQuit();
+    EXPECT_EQ(window->GetNumDocuments(), 0);
+    m_Shell->ApplicationWillTerminate();
+}
+} // namespace
