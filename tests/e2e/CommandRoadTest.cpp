@@ -26,6 +26,8 @@
 #include "foundation/system/SAppInfo.h"
 #include "foundation/xml/SXMLDatabase.h"
 #include "library/records/SCueInfo.h"
+#include "sequence/markers/SElementMarker.h"
+#include "app/controllers/SSoundController.h"
 #include "platform/MemoryNotificationChannel.h"
 #include "program/SStandInDocument.h"
 #include "program/SStandInMainWindow.h"
@@ -82,17 +84,13 @@ protected:
     {
         road::RoadTest::SetUp();
         SXMLDatabase::InitializeXMLFramework();
-        SQVRProjectController::SetDeferredCall([this](int, std::function<void()> call) { m_Deferred.push_back(std::move(call)); });
     }
     void TearDown() override
     {
-        SQVRProjectController::SetDeferredCall(nullptr);
         SUserPrefs::Delete();
         road::RoadTest::TearDown();
         SXMLDatabase::TerminateXMLFramework();
     }
-
-    std::vector<std::function<void()>> m_Deferred;
 };
 
 TEST_F(CommandRoad, PlacedCuesAreCutPastedDuplicatedRippleDeletedAndCrossfadedEachUndoneAndRedone)
@@ -232,15 +230,8 @@ bool PumpUntil(const std::function<bool()>& condition)
 class RelayRoad : public road::RoadTest
 {
 protected:
-    void SetUp() override
-    {
-        road::RoadTest::SetUp();
-        // The last document's deferred work is kept here, not left to a message loop.
-        SQVRProjectController::SetDeferredCall([this](int, std::function<void()> call) { m_Deferred.push_back(std::move(call)); });
-    }
     void TearDown() override
     {
-        SQVRProjectController::SetDeferredCall(nullptr);
         m_Shell.reset();
         SetShellStepObserver(nullptr);
         SChanges::s_bDestructionInProgress = false;
@@ -250,7 +241,6 @@ protected:
 
     std::shared_ptr<platform::MemoryNotificationBus> m_Bus = platform::MemoryNotificationBus::Create();
     std::unique_ptr<AppShell> m_Shell;
-    std::vector<std::function<void()>> m_Deferred;
 };
 
 TEST_F(RelayRoad, AnInsertedCueMessageLandsOnANewDocumentsTrackAsOneStep)
@@ -320,5 +310,67 @@ TEST_F(RelayRoad, AnInsertedCueMessageLandsOnANewDocumentsTrackAsOneStep)
     m_Shell->SystemRequestedQuit();
     EXPECT_EQ(window->GetNumDocuments(), 0);
     m_Shell->ApplicationWillTerminate();
+}
+} // namespace
+
+namespace
+{
+/** Writes the messages 3 and 21 it hears: their sender's document and their values. */
+class SwitchRecorder final : public SMessageListener
+{
+public:
+    explicit SwitchRecorder(std::vector<std::pair<SStandInDocument*, std::string>> names) : m_Names(std::move(names)) {}
+    bool OnMessage(eBroadcastMessage msg, SMessageId* id, void* p1, void* p2) override
+    {
+        if (msg == kMsgDocumentSwitchCurrent)
+            heard.push_back("3(" + Name(id) + ")");
+        else if (msg == kMsgCuratorStartAndLength && p1 != nullptr && p2 != nullptr)
+            heard.push_back("21(" + std::to_string(static_cast<int>(static_cast<const STime*>(p1)->GetSeconds())) + "," +
+                            std::to_string(static_cast<int>(static_cast<const STime*>(p2)->GetSeconds())) + ")");
+        return true;
+    }
+    std::vector<std::string> heard;
+
+private:
+    std::string Name(SMessageId* id) const
+    {
+        for (const auto& [document, name] : m_Names)
+            if (document->GetMessageId() == id)
+                return name;
+        return id == nullptr ? "null" : "?";
+    }
+    std::vector<std::pair<SStandInDocument*, std::string>> m_Names;
+};
+
+using ActiveDocumentRoad = CommandRoad;
+
+TEST_F(ActiveDocumentRoad, TheActiveDocumentsControllersAnswerForItAndTheOneItReplacedFallsSilent)
+{
+    VirtualDevices devices;
+    ClipboardOnly application;
+    SStandInDocument a(nullptr);
+    SStandInDocument b(nullptr);
+    // B's Music Out marker 12 s after its playhead at 5 s is the length Curator is told.
+    auto marker = std::make_shared<SElementMarker>();
+    marker->SetMarkerType(SElementMarker::eMarkerMusicOut);
+    b.GetProject().GetMasterMarkerTrack()->AddElement(marker, 17.0);
+    ASSERT_TRUE(b.GetCommandController()->PlayheadLocateAbsolute(STime(5.0), true, false));
+    Flush();
+    SwitchRecorder recorder({{&a, "A"}, {&b, "B"}});
+
+    application.SetActiveProject(&a);
+    EXPECT_EQ(application.GetActiveCommandController(), a.GetCommandController());
+    EXPECT_EQ(a.GetPlaybackMode(), SShellProjectCalls::kPlaybackActive);
+    application.SetActiveProject(&b);
+    EXPECT_EQ(application.GetActiveCommandController(), b.GetCommandController());
+    EXPECT_EQ(a.GetController().GetSoundController()->GetPlaybackMode(), SSoundController::kPlaybackInactive);
+    EXPECT_EQ(b.GetController().GetSoundController()->GetPlaybackMode(), SSoundController::kPlaybackActive);
+    application.SetActiveProject(&b);
+    application.SetActiveProject(nullptr);
+    EXPECT_EQ(application.GetActiveCommandController(), nullptr);
+    EXPECT_EQ(b.GetPlaybackMode(), SShellProjectCalls::kPlaybackInactive);
+    // Message 21 is delivered at once, message 3 from the queue.
+    Flush();
+    EXPECT_EQ(recorder.heard, (std::vector<std::string>{"21(0,30)", "21(5,12)", "3(A)", "3(B)", "3(null)"}));
 }
 } // namespace
