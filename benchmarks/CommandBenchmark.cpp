@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "JuceHeader.h"
 #include "app/commands/SQVRCommandController.h"
@@ -246,8 +247,69 @@ void BM_DeleteElement(benchmark::State& state)
     state.counters["deleted"] = kDeleted;
 }
 
+/**
+    The 50 clips' bare removal from their tracks, without the command's bracket; with
+    `delivered`, the delivery of the changes to the document's listeners (its sound controller
+    above all) is timed too, as the stored step does it.
+*/
+void BareDelete(benchmark::State& state, bool delivered)
+{
+    if (!Env().ready)
+    {
+        state.SkipWithError("the demo library could not be made");
+        return;
+    }
+    Document document;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::vector<SElementPtr> chosen;
+        for (const auto& child : document.project.GetRootTrack()->GetChildTrackList())
+            if (auto* track = dynamic_cast<SSeqTrack*>(child.get());
+                track != nullptr && track->IsUsage(SSeqTrackBase::eUsageAudio) && chosen.size() < kDeleted)
+                chosen.push_back(track->GetElementList()[kClipsPerTrack / 2]);
+        state.ResumeTiming();
+        for (const SElementPtr& element : chosen)
+            element->GetTrack()->DetachElement(element);
+        if (delivered)
+            SBroadcast::Get()->BroadcastAllWaiting();
+        state.PauseTiming();
+        for (const SElementPtr& element : chosen)
+            benchmark::DoNotOptimize(element.get());
+        chosen.clear();
+        SBroadcast::Get()->BroadcastAllWaiting();
+        // Put back what went: each track gets its middle clip again.
+        for (const auto& child : document.project.GetRootTrack()->GetChildTrackList())
+            if (auto* track = dynamic_cast<SSeqTrack*>(child.get());
+                track != nullptr && track->IsUsage(SSeqTrackBase::eUsageAudio) &&
+                track->GetElementList().size() < static_cast<size_t>(kClipsPerTrack))
+                track->InsertSoundFile(Env().clip, SRangeTime(kClipsPerTrack, kClipsPerTrack + 1.0));
+        SBroadcast::Get()->BroadcastAllWaiting();
+        state.ResumeTiming();
+    }
+}
+
+void BM_BareDelete(benchmark::State& state) { BareDelete(state, false); }
+void BM_BareDeleteDelivered(benchmark::State& state) { BareDelete(state, true); }
+
+/** The closing of files no element uses, which every stored step ends with. */
+void BM_CloseFilesNoLongerReferenced(benchmark::State& state)
+{
+    if (!Env().ready)
+    {
+        state.SkipWithError("the demo library could not be made");
+        return;
+    }
+    Document document;
+    for (auto _ : state)
+        SSoundFileMgr::Get()->CloseFilesNoLongerReferenced();
+}
+
 BENCHMARK(BM_InsertCue)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareModelInsert)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareDelete)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_BareDeleteDelivered)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_CloseFilesNoLongerReferenced)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareModelInsert)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_DeleteElement)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Snapshot)->Unit(benchmark::kMillisecond);
 } // namespace
