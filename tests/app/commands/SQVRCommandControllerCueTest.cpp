@@ -15,6 +15,10 @@
 #include "library/SyntheticCatalogue.h"
 #include "library/manager/SLibraryMgr.h"
 #include "library/records/SCueInfo.h"
+#include "assembly/blocking/SLayerMix.h"
+#include "sequence/cues/SSeqElementSmart.h"
+#include "sequence/mix/SMixParam.h"
+#include "sequence/mix/SMixTrack.h"
 #include "ui/dialogs/SMessageDialog.h"
 
 namespace
@@ -266,5 +270,59 @@ TEST_F(LibraryCueTest, ACuesPreviewTrackAuditionsItAtThePlayheadAndIsNeverSaved)
                                                     SSeqTrackBase::eTrackSearchAny, false);
     EXPECT_TRUE(previews.empty());
     EXPECT_EQ(Xml(document.project), before);
+}
+} // namespace
+
+namespace
+{
+TEST_F(LibraryCueTest, AnAssembledCuesMixesAreSetWholeOrPointByPoint)
+{
+    Document document;
+    SQVRCommandController& command = *document.command;
+    command.DeleteAllAudioTracks();
+    ASSERT_TRUE(command.InsertCue(m_Layered, SStretchSettings(), true, nullptr, STime(0.0), STime(20.0), false, nullptr,
+                                  SSoundFileFlags()));
+    ASSERT_TRUE(command.InsertCue(m_Single, SStretchSettings(), true, nullptr, STime(0.0), STime(10.0), false, nullptr,
+                                  SSoundFileFlags()));
+    Flush();
+    const SSeqTrack::TrackList groups = Tracks(document.project, SSeqTrackBase::eUsageGroup);
+    ASSERT_EQ(groups.size(), 1U);
+    auto* cue = dynamic_cast<SSeqElementSmart*>(dynamic_cast<SSeqTrack&>(*groups.front()).GetElementAtTime(STime(1.0)).get());
+    ASSERT_NE(cue, nullptr);
+    SMixTrack* mixes = cue->GetMixTrackAsMix();
+    ASSERT_NE(mixes, nullptr);
+    ASSERT_TRUE(mixes->AddParam(8.0, 1UL, true));
+    Flush();
+    ASSERT_EQ(mixes->GetNumParams(), 2UL);
+
+    // The whole mix track: one point of the preset, once; the warning comes with it.
+    m_Shown.clear();
+    EXPECT_TRUE(command.SetEntireElementMix(*cue, 2, true));
+    EXPECT_EQ(mixes->GetNumParams(), 1UL);
+    EXPECT_EQ(m_Shown.size(), 1U) << "the warning";
+    EXPECT_FALSE(command.SetEntireElementMix(*cue, 2, false)) << "nothing left to change";
+    SSeqTrack::TrackList audio;
+    document.project.GetRootTrack()->GetChildTracks(audio, SSeqTrackBase::eUsageAudio, SSeqTrackBase::eTrackSearchAny,
+                                                    false);
+    ASSERT_FALSE(audio.empty());
+    const SElementPtr plain = dynamic_cast<SSeqTrack&>(*audio.back()).GetElementAtTime(STime(1.0));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(command.SetEntireElementMix(*plain, 1, false)) << "only an element of a group track";
+
+    // One point: a preset number, then a mix of its own for every layer, marked custom.
+    auto point = std::dynamic_pointer_cast<SMixParam>(mixes->GetParam(0UL));
+    ASSERT_NE(point, nullptr);
+    EXPECT_TRUE(command.SetMixLayer(*point, 1UL));
+    EXPECT_EQ(point->GetMixNumber(), 1);
+    EXPECT_FALSE(command.SetMixLayer(*point, 1UL)) << "the same preset changes nothing";
+    SLayerMix custom = point->GetMix();
+    custom.SetLayerValue(0, 0.25f);
+    EXPECT_TRUE(command.SetMixLayer(*point, 3UL, custom, true)) << "layer 3 of all layers";
+    EXPECT_TRUE(point->IsCustom());
+    EXPECT_EQ(point->GetMixNumber(), 1) << "a custom mix keeps its number";
+    EXPECT_EQ(Utf8(point->GetName()).back(), '*');
+    const SMixParam loose;
+    EXPECT_FALSE(command.SetMixLayer(loose, 1UL)) << "a point on no track";
+    EXPECT_FALSE(command.SetMixLayer(loose, 0UL, custom, false));
 }
 } // namespace
