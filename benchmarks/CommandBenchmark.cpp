@@ -1,181 +1,327 @@
-// Time of a nudge of 50 selected elements in a timeline document of 100 tracks × 50 elements,
-// from the command until its change messages have reached the panes (counting stand-ins
-// behind the view controller) and the sound controller; and, on the same document, the undo
-// snapshot alone, the nudge's share of which is its first step. The goal is a frame at 60 Hz.
+// Time of a timeline document's undoable commands on a project of 100 tracks of 50 clips each:
+// inserting the longest cue of the full demo library through the sound-file registry, from the
+// call to the stored undo step, beside the bare model insertion of the same file; deleting 50
+// selected clips; and the undo snapshot alone, which is the share of the bracket.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "JuceHeader.h"
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SDocumentData.h"
 #include "app/controllers/SQVRProjectController.h"
-#include "app/controllers/SQVRViewController.h"
 #include "app/controllers/SUndoAction.h"
-#include "app/controllers/SViewPanes.h"
+#include "assembly/sound/SStretchSettings.h"
+#include "demo_library/SDemoLibrary.h"
+#include "demo_library/SDemoScore.h"
 #include "engine/device/CDeviceManager.h"
+#include "engine/device/CVirtualAudioIODevice.h"
 #include "engine/device/CVirtualAudioIODeviceType.h"
 #include "foundation/messaging/SBroadcast.h"
-#include "foundation/prefs/SUserPrefs.h"
+#include "foundation/system/SLocation.h"
 #include "foundation/xml/SXMLDatabase.h"
+#include "library/manager/SLibraryMgr.h"
+#include "library/records/SCueInfo.h"
+#include "sequence/sound/SSoundFile.h"
+#include "sequence/sound/SSoundFileMgr.h"
 #include "sequence/tracks/SSeqTrack.h"
-
-#include "JuceHeader.h"
+#include "support/AudioFixture.h"
 
 namespace
 {
 constexpr int kTracks = 100;
-constexpr int kElementsPerTrack = 50;
-constexpr int kSelected = 50;
+constexpr int kClipsPerTrack = 50;
+constexpr int kDeleted = 50;
 
-/** Panes that only count what reaches them. */
-struct CountingPanes : SViewCornerPane, SViewHeaderPane, SViewRulerPane, SViewLanesPane
+namespace fs = std::filesystem;
+
+/** The full demo library in a private folder, its longest cue and a short clip's file. */
+struct Environment
 {
-    mutable long calls = 0;
-    void Invalidate() const override { ++calls; }
-    void Initialize() override { ++calls; }
-    void RemoveAll() override { ++calls; }
-    void OnDocumentChanged(const SBitFlags&) override { ++calls; }
-    bool TrackChanged(const SSeqTrackBase*, const SBitFlags&) override { return ++calls < 0; }
-    void PlayheadPosChange(const STime&) override { ++calls; }
-    void ExpandSubTracks(bool) override {}
-    long GetSubTracksExpandState() const override { return 0; }
-    void SizeTrack(bool) override {}
-    long GetTrackSizeState() const override { return 0; }
-    void AdjustTrackHeight() override {}
-    void OnRefVideoChanged() override {}
-    bool MarkerExistsAt(const STime&) const override { return false; }
-    void SetCurrAsPlayheadGhostPos() override {}
-    void ErasePlayheadGhost() override {}
-    void AdjustTimelineStartEnd() override { ++calls; }
-    void SetShowWave(bool) override {}
-    void WaveDataLoaded(SSoundFile*) override {}
-    long TimeToPos(const STime& time) const override { return static_cast<long>(time.GetSeconds() * 100.0); }
-    unsigned long CalcZoomForRange(const STime&, const STime&) const override { return 50; }
-    STime GetMaxStartTime() const override { return STime(0.0); }
-    STime SetTimelineOffset(const STime& offset) override { return offset; }
-    void BringPtIntoView(long, long) const override { ++calls; }
-    void BringSelectionIntoView(const STime&) override { ++calls; }
-    void InsertHitFile(const SString&, const SString&, const SPoint&) override {}
-    void InsertSoundFile(SSoundFile*, const SPoint&) override {}
+    Environment()
+    {
+        root = fs::temp_directory_path() / ("tw-bench-commands-" + std::to_string(::getpid()));
+        for (const char* folder : {"common", "home", "config", "data", "applications"})
+            fs::create_directories(root / folder);
+        ::setenv("TW_COMMON_FOLDER", (root / "common").c_str(), 1);
+        ::setenv("HOME", (root / "home").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        ::setenv("TW_APPLICATIONS_FOLDER", (root / "applications").c_str(), 1);
+        ::setenv(CDeviceManager::kDeviceTypeVariable, CVirtualAudioIODeviceType::kTypeName, 1);
+        CVirtualDeviceConfig device;
+        device.name = "Bench Device";
+        device.realTime = false;
+        CVirtualAudioIODeviceType::setDevices({device});
+        SXMLDatabase::InitializeXMLFramework();
+        SLocation::Get()->InitializeFolders();
+        SString error;
+        ready = SDemoLibrary::Make(SFileSpec::FromNativePath((root / "common").string(), true), error, nullptr, {},
+                                   eDemoSet::kFull) &&
+                SLibraryMgr::Get()->Initialize();
+        const std::atomic<bool> run{true};
+        ready = ready && SLibraryMgr::Get()->UpdatePathsForAllCues(run);
+        double longest = 0.0;
+        long id = 0;
+        for (const SDemoLibraryInfo& library : GetDemoLibraries(eDemoSet::kFull))
+            for (const SDemoCue& cue : library.cues)
+                if (cue.Length() > longest)
+                {
+                    longest = cue.Length();
+                    id = cue.id;
+                }
+        ready = ready && SLibraryMgr::Get()->GetCueFromID(id, cue);
+        length = longest;
+        const std::string clipPath = (root / "clip.wav").string();
+        ready = ready && WriteAudioFile(clipPath, AudioFileKind::Wav, 48000.0, 2, 48000, SineSignal(48000.0, 440.0));
+        ready = ready && clip.Open(SFileSpec::FromNativePath(clipPath)) == 0;
+    }
+    ~Environment()
+    {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    fs::path root;
+    bool ready = false;
+    SCueInfo cue;
+    double length = 0.0;
+    SSoundFile clip;
 };
 
-/** A timeline document of kTracks × kElementsPerTrack two-second clips under its controllers. */
+Environment& Env()
+{
+    static Environment environment;
+    return environment;
+}
+
+/** A timeline document of kTracks audio tracks with kClipsPerTrack one-second clips each. */
 struct Document
 {
-    /** spread: one selected element on each of kSelected tracks; otherwise kSelected on one track. */
-    explicit Document(bool spread) : controller(&project)
+    Document() : controller(&project)
     {
+        controller.Initialize();
+        command = dynamic_cast<SQVRCommandController*>(controller.GetCommandController());
+        command->DeleteAllAudioTracks();
         SSeqTrack& root = *project.GetRootTrack();
         for (int t = 0; t < kTracks; ++t)
         {
             auto track = std::dynamic_pointer_cast<SSeqTrack>(
                 root.CreateChildTrack(SSeqTrackBase::eTrackClassSequence, SSeqTrackBase::eUsageAudio, SSeqTrack::kAppend));
             track->SetNameToDefault();
-            for (int e = 0; e < kElementsPerTrack; ++e)
-            {
-                const SElementPtr clip = track->CreateElement(SElementBase::eElementFile, STime(10.0 + e * 5.0 + t * 0.01));
-                clip->SetDuration(STime(2.0));
-                clip->SetLength(STime(2.0));
-                if (spread ? (t < kSelected && e == kElementsPerTrack / 2) : (t == 0 && e < kSelected))
-                    clip->SetSelected(true);
-            }
-            SBroadcast::Get()->BroadcastAllWaiting();
+            for (int c = 0; c < kClipsPerTrack; ++c)
+                track->InsertSoundFile(Env().clip, SRangeTime(c * 2.0, c * 2.0 + 1.0));
         }
-        controller.Initialize();
-        SBroadcast::Get()->Broadcast(kMsgDocumentOpened, false, &controller, nullptr, nullptr);
-        SQVRViewController& view = *controller.GetViewController();
-        view.SetCornerPane(&panes);
-        view.SetHeaderPane(&panes);
-        view.SetRulerPane(&panes);
-        view.SetLanesPane(&panes);
-        command = dynamic_cast<SQVRCommandController*>(controller.GetCommandController());
-    }
-    ~Document()
-    {
-        SQVRViewController& view = *controller.GetViewController();
-        view.SetCornerPane(nullptr);
-        view.SetHeaderPane(nullptr);
-        view.SetRulerPane(nullptr);
-        view.SetLanesPane(nullptr);
+        SBroadcast::Get()->BroadcastAllWaiting();
     }
     SDocumentData project;
     SQVRProjectController controller;
-    CountingPanes panes;
     SQVRCommandController* command = nullptr;
 };
 
-void BM_NudgeElements(benchmark::State& state)
+void BM_InsertCue(benchmark::State& state)
 {
-    Document document(state.range(0) != 0);
-    if (document.project.GetSelectedElements().size() != static_cast<size_t>(kSelected))
+    if (!Env().ready)
     {
-        state.SkipWithError("the selection is not 50 elements");
+        state.SkipWithError("the demo library could not be made");
         return;
     }
-    bool forward = true;
-    long calls = 0;
+    Document document;
     for (auto _ : state)
     {
-        document.panes.calls = 0;
-        // Forth and back by a frame, so the selection never reaches 0.
-        if (!document.command->NudgeElements(STime(forward ? 0.04 : -0.04)))
+        const bool inserted = document.command->InsertCue(Env().cue, SStretchSettings(), true, nullptr, STime(120.0),
+                                                          STime(Env().length), false, nullptr, SSoundFileFlags());
+        state.PauseTiming();
+        if (!inserted)
         {
-            state.SkipWithError("the nudge did not move");
+            state.SkipWithError("the cue was not inserted");
             break;
         }
+        document.controller.UndoCommand();
         SBroadcast::Get()->BroadcastAllWaiting();
-        calls = document.panes.calls;
-        forward = !forward;
+        state.ResumeTiming();
     }
-    state.counters["pane_calls"] = static_cast<double>(calls);
+    state.counters["cue_s"] = Env().length;
 }
 
-void BM_NudgeSnapshot(benchmark::State& state)
+void BM_BareModelInsert(benchmark::State& state)
 {
-    Document document(state.range(0) != 0);
-    const SString name(u"Nudge");
+    if (!Env().ready)
+    {
+        state.SkipWithError("the demo library could not be made");
+        return;
+    }
+    Document document;
+    SSoundFile* file = nullptr;
+    if (SSoundFileMgr::Get()->OpenCue(Env().cue, &file, SSoundFileMgr::eLayerModeAll, SSoundFileFlags(), SStretchSettings(),
+                                      nullptr, nullptr) != 0 ||
+        file == nullptr)
+    {
+        state.SkipWithError("the cue did not open");
+        return;
+    }
+    const bool layered = file->IsMultiLayerParentFile();
+    SSeqTrack& root = *document.project.GetRootTrack();
     for (auto _ : state)
     {
-        std::shared_ptr<SUndoAction> action = document.command->PrepareProjectUndo(name);
-        benchmark::DoNotOptimize(action.get());
+        // The track the landing rules make, and the model's insertion over the range.
+        auto track = std::make_shared<SSeqTrack>(layered ? SSeqTrackBase::eUsageGroup : SSeqTrackBase::eUsageAudio,
+                                                 layered ? file : nullptr);
+        root.AddChildTrack(track, SSeqTrack::kAppend);
+        if (layered)
+            track->CreateLayerTracks();
+        benchmark::DoNotOptimize(track->InsertSoundFile(*file, SRangeTime(120.0, 120.0 + Env().length)));
         state.PauseTiming();
-        action.reset();
+        root.DetachChildTrack(track);
+        track.reset();
+        SBroadcast::Get()->BroadcastAllWaiting();
         state.ResumeTiming();
     }
 }
-} // namespace
 
-BENCHMARK(BM_NudgeElements)->ArgName("spread")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_NudgeSnapshot)->ArgName("spread")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+void BM_Snapshot(benchmark::State& state)
+{
+    if (!Env().ready)
+    {
+        state.SkipWithError("the demo library could not be made");
+        return;
+    }
+    Document document;
+    for (auto _ : state)
+    {
+        std::shared_ptr<SUndoAction> step = document.command->PrepareProjectUndo(SString(u"Edit"));
+        state.PauseTiming();
+        if (step == nullptr || !step->HasSnapshot())
+        {
+            state.SkipWithError("no snapshot");
+            break;
+        }
+        step.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_DeleteElement(benchmark::State& state)
+{
+    if (!Env().ready)
+    {
+        state.SkipWithError("the demo library could not be made");
+        return;
+    }
+    Document document;
+    // One clip on each of the first 50 tracks; an undo brings them back selected.
+    const auto& tracks = document.project.GetRootTrack()->GetChildTrackList();
+    int selected = 0;
+    for (const auto& child : tracks)
+        if (auto* track = dynamic_cast<SSeqTrack*>(child.get());
+            track != nullptr && track->IsUsage(SSeqTrackBase::eUsageAudio) && selected < kDeleted)
+        {
+            track->GetElementList()[kClipsPerTrack / 2]->SetSelected(true);
+            ++selected;
+        }
+    SBroadcast::Get()->BroadcastAllWaiting();
+    for (auto _ : state)
+    {
+        const bool deleted = document.command->DeleteElement();
+        state.PauseTiming();
+        if (!deleted)
+        {
+            state.SkipWithError("nothing was deleted");
+            break;
+        }
+        document.controller.UndoCommand();
+        SBroadcast::Get()->BroadcastAllWaiting();
+        if (document.project.GetSelectedElements().size() != static_cast<size_t>(kDeleted))
+        {
+            state.SkipWithError("the undo did not bring the selection back");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["deleted"] = kDeleted;
+}
+
+/**
+    The 50 clips' bare removal from their tracks, without the command's bracket; with
+    `delivered`, the delivery of the changes to the document's listeners (its sound controller
+    above all) is timed too, as the stored step does it.
+*/
+void BareDelete(benchmark::State& state, bool delivered)
+{
+    if (!Env().ready)
+    {
+        state.SkipWithError("the demo library could not be made");
+        return;
+    }
+    Document document;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::vector<SElementPtr> chosen;
+        for (const auto& child : document.project.GetRootTrack()->GetChildTrackList())
+            if (auto* track = dynamic_cast<SSeqTrack*>(child.get());
+                track != nullptr && track->IsUsage(SSeqTrackBase::eUsageAudio) && chosen.size() < kDeleted)
+                chosen.push_back(track->GetElementList()[kClipsPerTrack / 2]);
+        state.ResumeTiming();
+        for (const SElementPtr& element : chosen)
+            element->GetTrack()->DetachElement(element);
+        if (delivered)
+            SBroadcast::Get()->BroadcastAllWaiting();
+        state.PauseTiming();
+        for (const SElementPtr& element : chosen)
+            benchmark::DoNotOptimize(element.get());
+        chosen.clear();
+        SBroadcast::Get()->BroadcastAllWaiting();
+        // Put back what went: each track gets its middle clip again.
+        for (const auto& child : document.project.GetRootTrack()->GetChildTrackList())
+            if (auto* track = dynamic_cast<SSeqTrack*>(child.get());
+                track != nullptr && track->IsUsage(SSeqTrackBase::eUsageAudio) &&
+                track->GetElementList().size() < static_cast<size_t>(kClipsPerTrack))
+                track->InsertSoundFile(Env().clip, SRangeTime(kClipsPerTrack, kClipsPerTrack + 1.0));
+        SBroadcast::Get()->BroadcastAllWaiting();
+        state.ResumeTiming();
+    }
+}
+
+void BM_BareDelete(benchmark::State& state) { BareDelete(state, false); }
+void BM_BareDeleteDelivered(benchmark::State& state) { BareDelete(state, true); }
+
+/** The closing of files no element uses, which every stored step ends with. */
+void BM_CloseFilesNoLongerReferenced(benchmark::State& state)
+{
+    if (!Env().ready)
+    {
+        state.SkipWithError("the demo library could not be made");
+        return;
+    }
+    Document document;
+    for (auto _ : state)
+        SSoundFileMgr::Get()->CloseFilesNoLongerReferenced();
+}
+
+BENCHMARK(BM_InsertCue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareDelete)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_BareDeleteDelivered)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_CloseFilesNoLongerReferenced)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareModelInsert)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_DeleteElement)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Snapshot)->Unit(benchmark::kMillisecond);
+} // namespace
 
 int main(int argc, char** argv)
 {
-    // The user's own preferences and audio settings stay out of it: a folder of its own, and
-    // the Virtual device, so no sound card is opened.
-    const auto home = std::filesystem::temp_directory_path() / ("tw-bench-command-" + std::to_string(getpid()));
-    std::filesystem::create_directories(home);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    setenv(CDeviceManager::kDeviceTypeVariable, CVirtualAudioIODeviceType::kTypeName, 1);
-    CVirtualDeviceConfig device;
-    device.realTime = false;
-    CVirtualAudioIODeviceType::setDevices({device});
-    SQVRProjectController::SetDeferredCall([](int, std::function<void()>) {});
-
-    const juce::ScopedJuceInitialiser_GUI juce;
+    juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize(&argc, argv);
-    SXMLDatabase::InitializeXMLFramework();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    SXMLDatabase::TerminateXMLFramework();
-    SUserPrefs::Delete();
+    SSoundFileMgr::Destroy();
+    SLibraryMgr::Destroy();
     CDeviceManager::Destroy();
-    std::filesystem::remove_all(home);
     return 0;
 }

@@ -1,7 +1,7 @@
 #include "program/SStandInDocument.h"
 
-#include "app/commands/SCommandController.h"
-#include "app/controllers/SProjectController.h"
+#include "app/commands/SQVRCommandController.h"
+#include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SSoundController.h"
 #include "app/shell/SApplicationController.h"
 #include "assembly/sound/SStretchSettings.h"
@@ -14,14 +14,10 @@
 
 SStandInDocument::SStandInDocument(std::unique_ptr<SProjectData> project)
     : STransportInterface(kTimelineDocument),
-      m_pProject(project ? std::move(project) : std::make_unique<SProjectData>()),
-      m_pController(std::make_unique<SProjectController>()),
-      m_pCommand(std::make_unique<SCommandController>())
+      m_pProject(project ? std::move(project) : std::make_unique<SProjectData>())
 {
-    m_pProject->SetMessageID(m_pController.get());
-    m_pCommand->SetOwner(m_pController.get());
-    m_pCommand->SetProject(m_pProject.get());
-    m_pSound = std::make_unique<SSoundController>(m_pController.get(), m_pProject.get());
+    m_pController = std::make_unique<SQVRProjectController>(m_pProject.get());
+    m_pController->Initialize();
     setOpaque(true);
 }
 
@@ -31,10 +27,54 @@ SStandInDocument::~SStandInDocument()
     if (SApplicationController* controller = SApplicationController::Get())
         if (controller->GetActiveProject() == this)
             controller->SetActiveProject(nullptr);
-    m_pCommand.reset();
-    m_pSound.reset();
-    m_pProject.reset();
     m_pController.reset();
+    m_pProject.reset();
+}
+
+SQVRCommandController* SStandInDocument::GetCommandController() const
+{
+    return dynamic_cast<SQVRCommandController*>(m_pController->GetCommandController());
+}
+
+SSoundController* SStandInDocument::GetSoundController() const
+{
+    return m_pController->GetSoundController();
+}
+
+bool SStandInDocument::Undo()
+{
+    const bool undone = m_pController->UndoCommand();
+    repaint();
+    return undone;
+}
+
+bool SStandInDocument::Redo()
+{
+    const bool redone = m_pController->RedoCommand();
+    repaint();
+    return redone;
+}
+
+bool SStandInDocument::CanUndo() const
+{
+    return m_pController->GetUndoController().CanUndo(nullptr);
+}
+
+bool SStandInDocument::CanRedo() const
+{
+    return m_pController->GetUndoController().CanRedo(nullptr);
+}
+
+void SStandInDocument::SetPlaybackMode(int mode)
+{
+    if (SSoundController* sound = GetSoundController())
+        sound->SetPlaybackMode(static_cast<SSoundController::eMediaPlaybackMode>(mode));
+}
+
+int SStandInDocument::GetPlaybackMode() const
+{
+    const SSoundController* sound = GetSoundController();
+    return sound != nullptr ? static_cast<int>(sound->GetPlaybackMode()) : kPlaybackInactive;
 }
 
 juce::String SStandInDocument::GetTitle() const
@@ -61,41 +101,48 @@ SMessageId* SStandInDocument::GetMessageId()
 
 STime SStandInDocument::GetTime()
 {
-    SJuceSoundEngine* engine = GetSoundEngine();
-    return engine != nullptr ? engine->GetTime() : STime(0.0);
+    const SSoundController* sound = GetSoundController();
+    return sound != nullptr ? sound->GetTime() : STime(0.0);
 }
 
-STime SStandInDocument::GetRecommendedElementLength(const STime&)
+STime SStandInDocument::GetRecommendedElementLength(const STime& time)
 {
+    if (const SQVRCommandController* command = GetCommandController())
+        return command->GetRecommendedElementLength(time);
     return STime(SUserPrefs::Get()->GetQFDefaultLength());
 }
 
 bool SStandInDocument::InsertCue(SCueInfo* cue, const SRangeTime& range)
 {
-    if (cue == nullptr)
+    SQVRCommandController* command = GetCommandController();
+    if (cue == nullptr || command == nullptr)
         return false;
-    const bool inserted = m_pCommand->InsertCue(*cue, SStretchSettings(), false, nullptr, range.GetStart(),
-                                                range.GetEnd() - range.GetStart(), false, nullptr, SSoundFileFlags());
+    const bool inserted = command->InsertCue(*cue, SStretchSettings(), false, nullptr, range.GetStart(),
+                                             range.GetEnd() - range.GetStart(), false, nullptr, SSoundFileFlags());
     repaint();
     return inserted;
 }
 
 bool SStandInDocument::InsertTrack(SSeqTrack* track, const STime& time)
 {
-    const bool inserted = m_pCommand->InsertTrack(track, nullptr, false, time, false, false, nullptr, false);
+    SQVRCommandController* command = GetCommandController();
+    if (command == nullptr)
+        return false;
+    const bool inserted = command->InsertTrack(track, nullptr, false, time, false, false, nullptr, false);
     repaint();
     return inserted;
 }
 
 SJuceSoundEngine* SStandInDocument::GetSoundEngine()
 {
-    return m_pSound ? m_pSound->GetSoundEngine() : nullptr;
+    SSoundController* sound = GetSoundController();
+    return sound != nullptr ? sound->GetSoundEngine() : nullptr;
 }
 
 void SStandInDocument::OnPlay(bool)
 {
-    if (m_pSound)
-        m_pSound->Play(true);
+    if (SSoundController* sound = GetSoundController())
+        sound->Play(true);
 }
 
 void SStandInDocument::OnPlayPressed(bool fromStart)
@@ -109,8 +156,8 @@ void SStandInDocument::OnPlayPressed(bool fromStart)
 
 void SStandInDocument::OnStop()
 {
-    if (m_pSound)
-        m_pSound->Stop();
+    if (SSoundController* sound = GetSoundController())
+        sound->Stop();
 }
 
 void SStandInDocument::GetPlaybackState(bool& playing, bool& canPlay, STime& time)

@@ -8,16 +8,17 @@
 #include "ui/focus/SFocusable.h"
 #include "ui/focus/STransportInterface.h"
 
-class SCommandController;
-class SProjectController;
 class SProjectData;
+class SQVRCommandController;
+class SQVRProjectController;
 class SSoundController;
 
 /**
     The document tab of the stand-in main window, until the timeline's takes its place: it owns
-    one open project with its project and sound controllers, shows the project's name and its
-    tracks, plays it as the transport's player (panel id 4) and answers the application
-    controller's calls of a project. Focusing it makes it the active project and the focused
+    one open project under the product's project controller (its command, sound, undo and export
+    controllers), shows the project's name and its tracks, plays it as the transport's player
+    (panel id 4) and answers the application controller's calls of a project: insertions are
+    undo steps of the document. Focusing it makes it the active project and the focused
     player. Main thread.
 */
 class SStandInDocument final : public juce::Component,
@@ -35,14 +36,23 @@ public:
     juce::String GetTitle() const;
     /** Saves the project to the file; 0 on success. */
     int SaveAs(const SFileSpec& file);
+    /** The document's controllers. */
+    SQVRProjectController& GetController() { return *m_pController; }
+    SQVRCommandController* GetCommandController() const;
+    /** The last step undone or redone; false when there was none. */
+    bool Undo();
+    bool Redo();
+    bool CanUndo() const;
+    bool CanRedo() const;
 
     // SShellProjectCalls
     SMessageId* GetMessageId() override;
-    void SetPlaybackMode(int mode) override { m_iPlaybackMode = mode; }
-    int GetPlaybackMode() const { return m_iPlaybackMode; }
+    void SetPlaybackMode(int mode) override;
+    int GetPlaybackMode() const;
     STime GetTime() override;
     STime GetRecommendedElementLength(const STime& time) override;
     SJuceSoundEngine* GetSoundEngine() override;
+    SQVRProjectController* GetProjectController() override { return m_pController.get(); }
     /** The cue over the range, on the track the landing rules choose. */
     bool InsertCue(SCueInfo* cue, const SRangeTime& range) override;
     /** The track's elements at the time (-1 s: the playhead). */
@@ -65,11 +75,11 @@ public:
     void paint(juce::Graphics& g) override;
 
 private:
+    SSoundController* GetSoundController() const;
+
+    // The controller goes before the project it works on.
     std::unique_ptr<SProjectData> m_pProject;
-    std::unique_ptr<SProjectController> m_pController;
-    std::unique_ptr<SCommandController> m_pCommand;
-    std::unique_ptr<SSoundController> m_pSound;
-    int m_iPlaybackMode = kPlaybackInactive;
+    std::unique_ptr<SQVRProjectController> m_pController;
     float m_fVolume = 1.0f;
     bool m_bShown = false;
 };

@@ -181,7 +181,7 @@ void SStandInMainWindow::Shutdown()
 
 juce::StringArray SStandInMainWindow::getMenuBarNames()
 {
-    return {"File", "Transport"};
+    return {"File", "Edit", "Transport"};
 }
 
 juce::PopupMenu SStandInMainWindow::getMenuForIndex(int index, const juce::String&)
@@ -197,6 +197,11 @@ juce::PopupMenu SStandInMainWindow::getMenuForIndex(int index, const juce::Strin
         menu.addSeparator();
         menu.addCommandItem(&m_Commands, juce::StandardApplicationCommandIDs::quit);
     }
+    else if (index == 1)
+    {
+        menu.addCommandItem(&m_Commands, kCmdUndo);
+        menu.addCommandItem(&m_Commands, kCmdRedo);
+    }
     else
         menu.addCommandItem(&m_Commands, kCmdPlayStop);
     return menu;
@@ -207,6 +212,7 @@ void SStandInMainWindow::getAllCommands(juce::Array<juce::CommandID>& commands)
     for (juce::CommandID command : {static_cast<juce::CommandID>(kCmdNew), static_cast<juce::CommandID>(kCmdOpen),
                                     static_cast<juce::CommandID>(kCmdSave), static_cast<juce::CommandID>(kCmdSaveAs),
                                     static_cast<juce::CommandID>(kCmdClose), static_cast<juce::CommandID>(kCmdPlayStop),
+                                    static_cast<juce::CommandID>(kCmdUndo), static_cast<juce::CommandID>(kCmdRedo),
                                     static_cast<juce::CommandID>(juce::StandardApplicationCommandIDs::quit)})
         commands.add(command);
 }
@@ -238,6 +244,16 @@ void SStandInMainWindow::getCommandInfo(juce::CommandID command, juce::Applicati
         info.setInfo("Close", "Closes the project", "File", 0);
         info.addDefaultKeypress('w', juce::ModifierKeys::commandModifier);
         info.setActive(document);
+        break;
+    case kCmdUndo:
+        info.setInfo("Undo", "Undoes the last step of the project", "Edit", 0);
+        info.addDefaultKeypress('z', juce::ModifierKeys::commandModifier);
+        info.setActive(document && GetFrontDocument()->CanUndo());
+        break;
+    case kCmdRedo:
+        info.setInfo("Redo", "Redoes the step undone last", "Edit", 0);
+        info.addDefaultKeypress('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
+        info.setActive(document && GetFrontDocument()->CanRedo());
         break;
     case kCmdPlayStop:
         info.setInfo("Play/Stop", "Starts or stops playback", "Transport", 0);
@@ -274,6 +290,11 @@ bool SStandInMainWindow::perform(const InvocationInfo& info)
         return true;
     case kCmdClose:
         CloseFrontDocument();
+        return true;
+    case kCmdUndo:
+    case kCmdRedo:
+        if (SStandInDocument* front = GetFrontDocument())
+            return info.commandID == kCmdUndo ? front->Undo() : front->Redo();
         return true;
     case kCmdPlayStop:
         // The space key counts as handled even when no player holds the focus.

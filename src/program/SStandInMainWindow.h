@@ -14,8 +14,9 @@ class STransportInterface;
 
 /**
     The main window until the product's takes its place: one window with a tab bar of
-    documents, the menus File (New, Open…, Save, Save As…, Close, Quit) and Transport
-    (Play/Stop on the space key, to the player that message 17 named), a command manager, the
+    documents, the menus File (New, Open…, Save, Save As…, Close, Quit), Edit (Undo and Redo
+    of the document in front) and Transport (Play/Stop on the space key, to the player that
+    message 17 named), a command manager, the
     recently used files ("recently_used_files") and its position ("juce_window_positions").
     Closing it asks the application to quit. Main thread.
 */
@@ -33,7 +34,9 @@ public:
         kCmdSave,
         kCmdSaveAs,
         kCmdClose,
-        kCmdPlayStop
+        kCmdPlayStop,
+        kCmdUndo,
+        kCmdRedo
     };
 
     /** `quit` ends the application once the documents are closed (the toolkit's quit when empty). */

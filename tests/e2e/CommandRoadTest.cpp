@@ -1,13 +1,10 @@
-// The road's placed cue edited through the document's view and command controllers, as the
-// timeline's panes will edit it: the cue razored in two, its second half nudged a second
-// later, and one of its layers muted. Each edit is undone and redone, and the saved project
-// file is compared after each. The muted layer is silent in a 2 s capture on the Virtual
-// device and heard again after the undo; the other layers sound on throughout.
-#include <gtest/gtest.h>
+// The command road on the demo library: a timeline document's cues are placed by its command
+// controller, then cut, pasted, duplicated, ripple-deleted and crossfaded, each edit one step
+// that undoes to the file saved before it and redoes to the file saved after it; and the
+// window road's message 10 places a cue on a new document's track, as one step its Edit menu
+// undoes.
+#include "e2e/RoadFixture.h"
 
-#include <algorithm>
-#include <atomic>
-#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,252 +13,364 @@
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SDocumentData.h"
 #include "app/controllers/SQVRProjectController.h"
-#include "app/controllers/SQVRViewController.h"
-#include "app/controllers/SSoundController.h"
-#include "e2e/RoadFixture.h"
-#include "e2e/ToneMarkedDemo.h"
+#include "app/shell/AppShell.h"
+#include "app/shell/SApplicationController.h"
+#include "app/shell/SMainWindowBase.h"
+#include "app/shell/SShellStep.h"
+#include "assembly/sound/SStretchSettings.h"
 #include "engine/device/CDeviceManager.h"
-#include "engine/device/CVirtualAudioIODevice.h"
 #include "engine/device/CVirtualAudioIODeviceType.h"
-#include "engine/mixer/CMixer.h"
 #include "engine/reading/CSoundEngineUtil.h"
+#include "foundation/messaging/SChanges.h"
 #include "foundation/prefs/SUserPrefs.h"
+#include "foundation/system/SAppInfo.h"
 #include "foundation/xml/SXMLDatabase.h"
-#include "media/bridge/SJuceSoundEngine.h"
-#include "sequence/cues/SSeqElementSmart.h"
-#include "sequence/sound/SSoundFile.h"
+#include "library/records/SCueInfo.h"
+#include "sequence/markers/SElementMarker.h"
+#include "app/controllers/SSoundController.h"
+#include "platform/MemoryNotificationChannel.h"
+#include "program/SStandInDocument.h"
+#include "program/SStandInMainWindow.h"
+#include "project/document/SProjectData.h"
 #include "sequence/tracks/SSeqTrack.h"
 #include "support/ScopedEnvironment.h"
 
 namespace
 {
 using road::Contents;
-using CommandRoad = road::RoadTest;
 
-constexpr double kRate = 48000.0;
-
-/** The amplitude of a steady tone in one channel: the median over 25 ms Goertzel windows. */
-double ToneAmplitude(const juce::AudioBuffer<float>& buffer, double frequency)
+/** The application's clipboard without the rest of the shell. */
+class ClipboardOnly : public SApplicationController
 {
-    const float* samples = buffer.getReadPointer(0);
-    const long window = static_cast<long>(kRate * 0.025);
-    const double coefficient = 2.0 * std::cos(2.0 * M_PI * frequency / kRate);
-    std::vector<double> amplitudes;
-    for (long at = 0; at + window <= buffer.getNumSamples(); at += window)
+public:
+    ClipboardOnly() { s_pInstance = this; }
+    void OnPeriodicalTimerAction() override {}
+    SShellProjectCalls* GetNewProject(SProjectData*) override { return nullptr; }
+    SShellProjectCalls* OpenProject(const SFileSpec&) override { return nullptr; }
+};
+
+/** The Virtual device for the document's sound controller, and the engine gone afterwards. */
+struct VirtualDevices
+{
+    VirtualDevices()
     {
-        double s1 = 0.0;
-        double s2 = 0.0;
-        double weights = 0.0;
-        for (long i = 0; i < window; ++i)
+        environment.Set(CDeviceManager::kDeviceTypeVariable, CVirtualAudioIODeviceType::kTypeName);
+        CDeviceManager::Destroy();
+        CSoundEngineUtil::closeApp();
+    }
+    ~VirtualDevices()
+    {
+        CDeviceManager::Destroy();
+        CSoundEngineUtil::closeApp();
+        CVirtualAudioIODeviceType::resetDevices();
+    }
+    ScopedEnvironment environment;
+};
+
+/** The demo's first cue of the kind. */
+bool DemoCue(bool layered, SCueInfo& cue)
+{
+    for (const SDemoLibraryInfo& library : GetDemoLibraries())
+        for (const SDemoCue& demo : library.cues)
+            if (demo.type == "Music" && (layered ? demo.layers.size() == 3 : !demo.IsMultiLayer()))
+                return SLibraryMgr::Get()->GetCueFromID(demo.id, cue);
+    return false;
+}
+
+class CommandRoad : public road::RoadTest
+{
+protected:
+    void SetUp() override
+    {
+        road::RoadTest::SetUp();
+        SXMLDatabase::InitializeXMLFramework();
+    }
+    void TearDown() override
+    {
+        SUserPrefs::Delete();
+        road::RoadTest::TearDown();
+        SXMLDatabase::TerminateXMLFramework();
+    }
+};
+
+TEST_F(CommandRoad, PlacedCuesAreCutPastedDuplicatedRippleDeletedAndCrossfadedEachUndoneAndRedone)
+{
+    ASSERT_TRUE(MakeDemoLibrary());
+    SCueInfo layered;
+    SCueInfo single;
+    ASSERT_TRUE(DemoCue(true, layered));
+    ASSERT_TRUE(DemoCue(false, single));
+    VirtualDevices devices;
+    ClipboardOnly application;
+    {
+        SDocumentData project;
+        SQVRProjectController controller(&project);
+        controller.Initialize();
+        auto& command = *dynamic_cast<SQVRCommandController*>(controller.GetCommandController());
+        command.DeleteAllAudioTracks();
+        Flush();
+
+        // The layered cue from 2 s to 14 s, the single-layer cue from 10 s to 18 s.
+        ASSERT_TRUE(command.InsertCue(layered, SStretchSettings(), true, nullptr, STime(2.0), STime(12.0), false,
+                                      nullptr, SSoundFileFlags()));
+        ASSERT_TRUE(command.InsertCue(single, SStretchSettings(), true, nullptr, STime(10.0), STime(8.0), false, nullptr,
+                                      SSoundFileFlags()));
+        Flush();
+        ASSERT_EQ(controller.GetUndoController().GetUndoCount(), 2);
+        // Undo and redo put copies in the tree: the tracks are looked up afresh each time.
+        auto group = [&project]() -> SSeqTrack* {
+            SSeqTrack::TrackList groups;
+            project.GetTracks(groups, SSeqTrackBase::eUsageGroup, SSeqTrackBase::eTrackSearchAny);
+            return groups.size() == 1 ? dynamic_cast<SSeqTrack*>(groups.front().get()) : nullptr;
+        };
+        auto track = [&project]() -> SSeqTrack* {
+            SSeqTrack::TrackList audio;
+            project.GetRootTrack()->GetChildTracks(audio, SSeqTrackBase::eUsageAudio, SSeqTrackBase::eTrackSearchAny, false);
+            return audio.size() == 1 ? dynamic_cast<SSeqTrack*>(audio.front().get()) : nullptr;
+        };
+        ASSERT_NE(group(), nullptr);
+        ASSERT_NE(track(), nullptr);
+        EXPECT_EQ(group()->GetNumChildTracks(SSeqTrackBase::eUsageAudio, false), 3UL);
+
+        auto starts = [&track] {
+            std::string text;
+            for (const SElementPtr& element : track()->GetElementList())
+                text += (text.empty() ? "" : " ") + std::to_string(static_cast<int>(element->GetStart().GetSeconds() + 0.5));
+            return text;
+        };
+        auto select = [&](const std::vector<SElementPtr>& elements) {
+            command.SelectAll(false);
+            for (const SElementPtr& element : elements)
+                element->SetSelected(true);
+            Flush();
+        };
+        int saves = 0;
+        auto save = [&] {
+            const SFileSpec file = SFileSpec::FromNativePath((m_Environment->Root() / ("road-" + std::to_string(++saves) + ".seq")).string());
+            EXPECT_EQ(project.Save(file, false, nullptr, nullptr), 0);
+            return Contents(file);
+        };
+
+        struct Edit
         {
-            const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(window - 1));
-            weights += w;
-            const double s0 = w * samples[at + i] + coefficient * s1 - s2;
-            s2 = s1;
-            s1 = s0;
+            const char* name;
+            std::function<void()> prepare; ///< the selection and the playhead
+            std::function<bool()> run;
+            const char* undoName;
+            const char* startsAfter; ///< of the single-layer cue's track
+        };
+        const std::vector<Edit> edits = {
+            {"cut", [&] { select({track()->GetElementAtTime(STime(10.0))}); }, [&] { return command.Cut(); }, "UNDO_CUT",
+             ""},
+            {"paste at 12 s",
+             [&] {
+                 select({});
+                 track()->SetSelected(true);
+                 Flush();
+                 ASSERT_TRUE(command.PlayheadLocateAbsolute(STime(12.0), true, false));
+             },
+             [&] { return command.Paste(); }, "UNDO_PASTE", "12"},
+            {"duplicate", [&] { select({track()->GetElementAtTime(STime(12.0))}); },
+             [&] { return command.Duplicate(); }, "UNDO_DUPLICATE_BLOCKS", "12 20"},
+            {"ripple delete", [&] { select({track()->GetElementAtTime(STime(12.0))}); },
+             [&] { return command.RippleDelete(); }, "UNDO_RIPPLE_DELETE", "12"},
+            {"crossfade",
+             [&] {
+                 select({group()->GetElementAtTime(STime(2.0)), track()->GetElementAtTime(STime(12.0))});
+                 ASSERT_TRUE(command.IsEnabledCrossfade());
+             },
+             [&] { return command.Crossfade(); }, "UNDO_CROSSFADE", "12"},
+        };
+        for (const Edit& edit : edits)
+        {
+            SCOPED_TRACE(edit.name);
+            edit.prepare();
+            const std::string before = save();
+            const long steps = controller.GetUndoController().GetUndoCount();
+            ASSERT_TRUE(edit.run());
+            Flush();
+            EXPECT_EQ(starts(), edit.startsAfter);
+            const std::string after = save();
+            EXPECT_NE(after, before);
+            EXPECT_GT(controller.GetUndoController().GetUndoCount(), steps);
+            SString text;
+            ASSERT_TRUE(controller.GetUndoController().CanUndo(&text));
+            EXPECT_EQ(Utf8(text), "Undo " + Utf8(command.GetUndoName(edit.undoName)));
+
+            ASSERT_TRUE(controller.UndoCommand());
+            Flush();
+            EXPECT_EQ(save(), before) << "undone to the file saved before";
+            ASSERT_TRUE(controller.RedoCommand());
+            Flush();
+            EXPECT_EQ(save(), after) << "redone to the file saved after";
         }
-        amplitudes.push_back(2.0 * std::sqrt(std::max(s1 * s1 + s2 * s2 - coefficient * s1 * s2, 0.0)) / weights);
+        // The crossfade joined the layered cue's end and the other cue's start over their 2 s.
+        EXPECT_NEAR(group()->GetElementAtTime(STime(2.0))->GetRightFadeLength().GetSeconds(), 2.0, 1e-5);
+        EXPECT_NEAR(track()->GetElementAtTime(STime(12.0))->GetLeftFadeLength().GetSeconds(), 2.0, 1e-5);
     }
-    if (amplitudes.empty())
-        return 0.0;
-    std::nth_element(amplitudes.begin(), amplitudes.begin() + static_cast<long>(amplitudes.size() / 2), amplitudes.end());
-    return amplitudes[amplitudes.size() / 2];
-}
-
-/** The project text without the automation tracks of layer tracks (their volume points). */
-std::string WithoutLayerAutomation(std::string xml)
-{
-    // A layer track's own tracks are indented by eight spaces: root, group, layer, then these.
-    const std::string open = "\n        <SeqTrack class=\"Param\"";
-    const std::string close = "\n        </SeqTrack>";
-    for (size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at))
-    {
-        const size_t end = xml.find(close, at);
-        if (end == std::string::npos)
-            break;
-        xml.erase(at, end + close.size() - at);
-    }
-    return xml;
-}
-
-/** The cue's group track under the root: the restore of an undo puts new child tracks in. */
-std::shared_ptr<SSeqTrack> GroupOf(SProjectData& document, const SSoundFile* cue)
-{
-    for (const auto& child : document.GetRootTrack()->GetChildTrackList())
-        if (auto group = std::dynamic_pointer_cast<SSeqTrack>(child); group != nullptr && group->GetSourceFile() == cue)
-            return group;
-    return nullptr;
-}
-
-/** The group's layer tracks by layer number (1 to 3). */
-std::vector<std::shared_ptr<SSeqTrackBase>> LayersOf(const SSeqTrack& group)
-{
-    std::vector<std::shared_ptr<SSeqTrackBase>> layers(3);
-    for (const auto& child : group.GetChildTrackList())
-        if (const auto* layer = dynamic_cast<const SSeqTrack*>(child.get()); layer != nullptr && layer->IsLayerTrack())
-            if (layer->GetLayerNumber() >= 1 && layer->GetLayerNumber() <= 3)
-                layers[static_cast<size_t>(layer->GetLayerNumber() - 1)] = child;
-    return layers;
-}
-
-/** Every element start of the group's layers, layer after layer. */
-std::vector<double> LayerStarts(const SSeqTrack& group)
-{
-    std::vector<double> starts;
-    for (const auto& layer : LayersOf(group))
-        if (const auto* track = dynamic_cast<const SSeqTrack*>(layer.get()))
-            for (const SElementPtr& element : track->GetElementList())
-                starts.push_back(element->GetStart().GetSeconds());
-    return starts;
+    Flush();
 }
 } // namespace
 
-TEST_F(CommandRoad, ANudgedHalfAndAMutedLayerUndoAndRedoToTheirSavedFilesAndSound)
+namespace
 {
-    ASSERT_TRUE(MakeDemoLibrary(road::ToneMarkedDemoLibraries()));
-    SSoundFile* cueFile = nullptr;
-    ASSERT_EQ(SSoundFileMgr::Get()->OpenCue(road::kNightDriveId, &cueFile, SSoundFileMgr::eLayerModeAll,
-                                            SSoundFileFlags(SSoundFileFlags::eProjectFile), SStretchSettings(),
-                                            nullptr, nullptr),
-              0);
-    ASSERT_NE(cueFile, nullptr);
-    ASSERT_EQ(cueFile->NumberOfChildLayers(), 3u);
-    SXMLDatabase::InitializeXMLFramework();
-    std::vector<std::function<void()>> deferred;
-    SQVRProjectController::SetDeferredCall(
-        [&deferred](int, std::function<void()> call) { deferred.push_back(std::move(call)); });
-
-    ScopedEnvironment environment;
-    environment.Set(CDeviceManager::kDeviceTypeVariable, CVirtualAudioIODeviceType::kTypeName);
-    CDeviceManager::Destroy();
-    CSoundEngineUtil::closeApp();
-    constexpr int kBuffer = 512;
-    const long frames = static_cast<long>(2.0 * kRate);
-    std::atomic<CMixer*> live{nullptr};
-    CVirtualAudioIODeviceType::setDevices({road::GatedPlaybackDevice("Command Road Device", live, kBuffer, frames)});
+/** Runs the message loop until the condition holds; false when it did not within 60 s. */
+bool PumpUntil(const std::function<bool()>& condition)
+{
+    const juce::uint32 deadline = juce::Time::getMillisecondCounter() + 60000;
+    while (!condition())
     {
-        // The cue, 40 s at 2 s on its group track, razored at 22 s.
-        SDocumentData document;
-        auto controller = std::make_unique<SQVRProjectController>(&document);
-        {
-            auto group = std::make_shared<SSeqTrack>(SSeqTrackBase::eUsageGroup, cueFile);
-            document.GetRootTrack()->AddChildTrack(group, SSeqTrack::kAppend);
-            group->CreateLayerTracks();
-            group->AddElement(SSeqElementSmart::Make(40.0, cueFile, false), 2.0);
-            Flush();
-            const double cut = 22.0;
-            ASSERT_TRUE(group->RazorElements(STime(cut)));
-            Flush();
-            ASSERT_EQ(group->GetNumElements(), 2u);
-        }
-        controller->Initialize();
-        SBroadcast::Get()->Broadcast(kMsgDocumentOpened, false, controller.get(), nullptr, nullptr);
-        SQVRViewController& view = *controller->GetViewController();
-        auto& command = *dynamic_cast<SQVRCommandController*>(controller->GetCommandController());
-        SSoundController& sound = *controller->GetSoundController();
-
-        int saves = 0;
-        const auto save = [&]() {
-            const SFileSpec file =
-                SFileSpec::FromNativePath((m_Environment->Root() / ("road-" + std::to_string(++saves) + ".seq")).string());
-            EXPECT_EQ(document.Save(file, false, nullptr, nullptr), 0);
-            return Contents(file);
-        };
-        // The second half a second later through the view, as a click and the nudge key do it.
-        std::string razored;
-        std::string nudged;
-        {
-            const std::shared_ptr<SSeqTrack> group = GroupOf(document, cueFile);
-            ASSERT_NE(group, nullptr);
-            const SElementPtr half = group->GetElement(1);
-            const double halfStart = half->GetStart().GetSeconds();
-            const std::vector<double> layersBefore = LayerStarts(*group);
-            view.SelectElement(half, true);
-            Flush();
-            razored = save();
-            ASSERT_TRUE(command.NudgeForwardHalfSecond());
-            Flush();
-            EXPECT_NEAR(half->GetStart().GetSeconds(), halfStart + 1.0, 1e-6);
-            EXPECT_NEAR(group->GetElement(0)->GetStart().GetSeconds(), 2.0, 1e-9) << "the first half stays";
-            std::vector<double> layersWanted;
-            for (double start : layersBefore)
-                layersWanted.push_back(start > halfStart - 1e-5 ? start + 1.0 : start);
-            const std::vector<double> layersAfter = LayerStarts(*group);
-            ASSERT_EQ(layersAfter.size(), layersWanted.size());
-            for (size_t i = 0; i < layersWanted.size(); ++i)
-                EXPECT_NEAR(layersAfter[i], layersWanted[i], 1e-6) << "the layers' blocks follow their half, " << i;
-            nudged = save();
-        }
-        EXPECT_NE(nudged, razored);
-        ASSERT_TRUE(command.Undo());
-        EXPECT_EQ(save(), razored) << "the undone nudge gives back the razored file";
-        ASSERT_TRUE(command.Redo());
-        // The redo puts the snapshot's cues back, and they write their mixes into the layers
-        // again: that gives the first half back the volume point at its end (22 s) which the
-        // nudge carried along with the second half's start. Everything else is as the nudge left it.
-        const std::string redone = save();
-        EXPECT_EQ(WithoutLayerAutomation(redone), WithoutLayerAutomation(nudged))
-            << "the redone nudge gives back the nudged file";
-
-        // 2 s from 10 s, in the first half, through the sound controller.
-        const auto capture = [&]() {
-            juce::AudioBuffer<float> played;
-            SJuceSoundEngine* engine = sound.GetSoundEngine();
-            if (engine == nullptr)
-                return played;
-            live = &engine->GetMixer();
-            sound.SetTime(STime(10.0), true);
-            EXPECT_TRUE(sound.Play(false));
-            auto* output = dynamic_cast<CVirtualAudioIODevice*>(CDeviceManager::audioDeviceManager().getCurrentAudioDevice());
-            if (output != nullptr && output->waitForFrames(frames, 120000))
-                played = output->capture();
-            sound.Stop();
-            live = nullptr;
-            EXPECT_GE(played.getNumSamples(), frames);
-            return played;
-        };
-        const auto tones = [](const juce::AudioBuffer<float>& played) {
-            std::vector<double> levels;
-            for (double hz : road::kLayerToneHz)
-                levels.push_back(played.getNumSamples() > 0 ? ToneAmplitude(played, hz) : 0.0);
-            return levels;
-        };
-        const std::vector<double> heard = tones(capture());
-        // The layer heard loudest there is muted from its header.
-        const size_t muted = static_cast<size_t>(std::max_element(heard.begin(), heard.end()) - heard.begin());
-        ASSERT_GT(heard[muted], 0.003) << "the layer's tone sounds before the mute";
-        const std::shared_ptr<SSeqTrackBase> layer = LayersOf(*GroupOf(document, cueFile))[muted];
-        ASSERT_NE(layer, nullptr);
-        ASSERT_TRUE(view.SetTrackEnabled(layer, false));
-        Flush();
-        const std::vector<double> whileMuted = tones(capture());
-        EXPECT_LT(whileMuted[muted], heard[muted] * 0.02) << "the muted layer is silent";
-        for (size_t k = 0; k < heard.size(); ++k)
-        {
-            if (k != muted && heard[k] > 0.003)
-            {
-                EXPECT_NEAR(whileMuted[k], heard[k], heard[k] * 0.05) << "layer " << k << " sounds on";
-            }
-        }
-        const std::string mutedFile = save();
-        EXPECT_NE(mutedFile, redone);
-
-        ASSERT_TRUE(command.Undo());
-        EXPECT_EQ(save(), redone) << "the undone mute gives back the file before it";
-        const std::vector<double> afterUndo = tones(capture());
-        EXPECT_NEAR(afterUndo[muted], heard[muted], heard[muted] * 0.05) << "the layer is heard again";
-        ASSERT_TRUE(command.Redo());
-        EXPECT_EQ(save(), mutedFile) << "the redone mute gives back the muted file";
-        EXPECT_FALSE(LayersOf(*GroupOf(document, cueFile))[muted]->IsEnabled());
-
-        controller.reset();
-        Flush();
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
     }
-    CDeviceManager::Destroy();
-    CSoundEngineUtil::closeApp();
-    CVirtualAudioIODeviceType::resetDevices();
-    SQVRProjectController::SetDeferredCall(nullptr);
-    SUserPrefs::Delete();
-    SXMLDatabase::TerminateXMLFramework();
-    EXPECT_TRUE(m_Shown.empty()) << m_Shown.front();
+    return true;
 }
+
+class RelayRoad : public road::RoadTest
+{
+protected:
+    void TearDown() override
+    {
+        m_Shell.reset();
+        SetShellStepObserver(nullptr);
+        SChanges::s_bDestructionInProgress = false;
+        SMessageDialog::SetRunMode(SRunModeInfo());
+        road::RoadTest::TearDown();
+    }
+
+    std::shared_ptr<platform::MemoryNotificationBus> m_Bus = platform::MemoryNotificationBus::Create();
+    std::unique_ptr<AppShell> m_Shell;
+};
+
+TEST_F(RelayRoad, AnInsertedCueMessageLandsOnANewDocumentsTrackAsOneStep)
+{
+    SString error;
+    ASSERT_TRUE(SDemoLibrary::Make(SFileSpec::FromNativePath(m_Environment->Common().string(), true), error, nullptr,
+                                   {}, eDemoSet::kSmall))
+        << Utf8(error);
+    VirtualDevices devices;
+    SStandInMainWindow* window = nullptr;
+    std::vector<int> quits;
+    AppShell::Parts parts;
+    parts.channel = m_Bus->Launch({}).channel;
+    parts.quit = [&quits](int value) { quits.push_back(value); };
+    parts.makeMainWindow = [&]() -> std::unique_ptr<SMainWindowBase> {
+        auto made = std::make_unique<SStandInMainWindow>([&quits] { quits.push_back(0); });
+        window = made.get();
+        return made;
+    };
+    SRunModeInfo runMode;
+    runMode.m_bSilent = true;
+    SAppInfo::Get()->SetRunModeInfo(runMode);
+    m_Shell = std::make_unique<AppShell>(std::move(parts));
+    m_Shell->Initialise({});
+    ASSERT_TRUE(m_Shell->IsStartupCompleted());
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->GetNumDocuments(), 0);
+    EXPECT_EQ(SApplicationController::Get()->GetActiveCommandController(), nullptr);
+
+    SCueInfo cue;
+    ASSERT_TRUE(DemoCue(true, cue));
+    const SRangeTime range(3.0, 15.0);
+    SBroadcast::Get()->Broadcast(kMsgInsertCue, nullptr, &cue, const_cast<SRangeTime*>(&range));
+
+    // No project was active: a new document took the cue.
+    ASSERT_EQ(window->GetNumDocuments(), 1);
+    SStandInDocument* document = window->GetDocument(0);
+    ASSERT_EQ(SApplicationController::Get()->GetActiveProject(), document);
+    EXPECT_EQ(SApplicationController::Get()->GetActiveCommandController(), document->GetCommandController());
+    // Undo and redo put copies in the tree: the track is looked up afresh each time.
+    auto group = [document]() -> SSeqTrack* {
+        SSeqTrack::TrackList groups;
+        document->GetProject().GetTracks(groups, SSeqTrackBase::eUsageGroup, SSeqTrackBase::eTrackSearchAny);
+        return groups.size() == 1 ? dynamic_cast<SSeqTrack*>(groups.front().get()) : nullptr;
+    };
+    ASSERT_NE(group(), nullptr);
+    const SElementPtr element = group()->GetElementAtTime(STime(3.0));
+    ASSERT_NE(element, nullptr);
+    EXPECT_NEAR(element->GetStart().GetSeconds(), 3.0, 1e-5);
+    EXPECT_NEAR(element->GetLength().GetSeconds(), 12.0, 1e-3);
+    EXPECT_EQ(document->GetController().GetUndoController().GetUndoCount(), 1);
+
+    // A second message goes to the same, active document; Edit > Undo takes it back.
+    const SRangeTime later(20.0, 26.0);
+    SBroadcast::Get()->Broadcast(kMsgInsertCue, nullptr, &cue, const_cast<SRangeTime*>(&later));
+    EXPECT_EQ(window->GetNumDocuments(), 1);
+    EXPECT_EQ(document->GetController().GetUndoController().GetUndoCount(), 2);
+    ASSERT_TRUE(document->CanUndo());
+    window->GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdUndo, false);
+    EXPECT_EQ(group()->GetElementAtTime(STime(21.0)), nullptr);
+    EXPECT_NE(group()->GetElementAtTime(STime(3.0)), nullptr);
+    ASSERT_TRUE(document->CanRedo());
+    window->GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdRedo, false);
+    EXPECT_NE(group()->GetElementAtTime(STime(21.0)), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return window->GetFocusedPlayer() == document; }));
+
+    m_Shell->SystemRequestedQuit();
+    EXPECT_EQ(window->GetNumDocuments(), 0);
+    m_Shell->ApplicationWillTerminate();
+}
+} // namespace
+
+namespace
+{
+/** Writes the messages 3 and 21 it hears: their sender's document and their values. */
+class SwitchRecorder final : public SMessageListener
+{
+public:
+    explicit SwitchRecorder(std::vector<std::pair<SStandInDocument*, std::string>> names) : m_Names(std::move(names)) {}
+    bool OnMessage(eBroadcastMessage msg, SMessageId* id, void* p1, void* p2) override
+    {
+        if (msg == kMsgDocumentSwitchCurrent)
+            heard.push_back("3(" + Name(id) + ")");
+        else if (msg == kMsgCuratorStartAndLength && p1 != nullptr && p2 != nullptr)
+            heard.push_back("21(" + std::to_string(static_cast<int>(static_cast<const STime*>(p1)->GetSeconds())) + "," +
+                            std::to_string(static_cast<int>(static_cast<const STime*>(p2)->GetSeconds())) + ")");
+        return true;
+    }
+    std::vector<std::string> heard;
+
+private:
+    std::string Name(SMessageId* id) const
+    {
+        for (const auto& [document, name] : m_Names)
+            if (document->GetMessageId() == id)
+                return name;
+        return id == nullptr ? "null" : "?";
+    }
+    std::vector<std::pair<SStandInDocument*, std::string>> m_Names;
+};
+
+using ActiveDocumentRoad = CommandRoad;
+
+TEST_F(ActiveDocumentRoad, TheActiveDocumentsControllersAnswerForItAndTheOneItReplacedFallsSilent)
+{
+    VirtualDevices devices;
+    ClipboardOnly application;
+    SStandInDocument a(nullptr);
+    SStandInDocument b(nullptr);
+    // B's Music Out marker 12 s after its playhead at 5 s is the length Curator is told.
+    auto marker = std::make_shared<SElementMarker>();
+    marker->SetMarkerType(SElementMarker::eMarkerMusicOut);
+    b.GetProject().GetMasterMarkerTrack()->AddElement(marker, 17.0);
+    ASSERT_TRUE(b.GetCommandController()->PlayheadLocateAbsolute(STime(5.0), true, false));
+    Flush();
+    SwitchRecorder recorder({{&a, "A"}, {&b, "B"}});
+
+    application.SetActiveProject(&a);
+    EXPECT_EQ(application.GetActiveCommandController(), a.GetCommandController());
+    EXPECT_EQ(a.GetPlaybackMode(), SShellProjectCalls::kPlaybackActive);
+    application.SetActiveProject(&b);
+    EXPECT_EQ(application.GetActiveCommandController(), b.GetCommandController());
+    EXPECT_EQ(a.GetController().GetSoundController()->GetPlaybackMode(), SSoundController::kPlaybackInactive);
+    EXPECT_EQ(b.GetController().GetSoundController()->GetPlaybackMode(), SSoundController::kPlaybackActive);
+    application.SetActiveProject(&b);
+    application.SetActiveProject(nullptr);
+    EXPECT_EQ(application.GetActiveCommandController(), nullptr);
+    EXPECT_EQ(b.GetPlaybackMode(), SShellProjectCalls::kPlaybackInactive);
+    // Message 21 is delivered at once, message 3 from the queue.
+    Flush();
+    EXPECT_EQ(recorder.heard, (std::vector<std::string>{"21(0,30)", "21(5,12)", "3(A)", "3(B)", "3(null)"}));
+}
+} // namespace

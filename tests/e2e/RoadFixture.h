@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/controllers/SQVRProjectController.h"
 #include "demo_library/SDemoLibrary.h"
 #include "demo_library/SDemoScore.h"
 #include "engine/device/CAudioDeviceCallback.h"
@@ -65,9 +67,15 @@ protected:
             m_Shown.push_back(box.GetMessageText().toStdString());
             return 1;
         });
+        // The deferred work of a timeline document's close is kept here, not left to a
+        // message loop that may not run again.
+        SQVRProjectController::SetDeferredCall(
+            [this](int, std::function<void()> call) { m_Deferred.push_back(std::move(call)); });
     }
     void TearDown() override
     {
+        SQVRProjectController::SetDeferredCall(nullptr);
+        m_Deferred.clear();
         SSoundFileMgr::Destroy();
         SMessageDialog::SetAnswerer(nullptr);
         m_Environment.reset();
@@ -100,6 +108,7 @@ protected:
 
     std::unique_ptr<fixture::LibraryEnvironment> m_Environment;
     std::vector<std::string> m_Shown;
+    std::vector<std::function<void()>> m_Deferred;
 };
 /**
     A stereo Virtual device that captures `frames` and calls back only while the mixer in `live`

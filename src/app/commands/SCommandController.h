@@ -10,6 +10,7 @@
 #include "sequence/tracks/SSeqTrack.h"
 
 class SCueInfo;
+class SElementBase;
 class SLayerMix;
 class SMixParam;
 class SProjectController;

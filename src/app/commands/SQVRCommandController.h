@@ -9,9 +9,11 @@
 #include "app/commands/SCommandDialogs.h"
 #include "app/controllers/eTimelineItemSetHeight.h"
 #include "app/snap/SSnapMgr.h"
+#include "project/export/SExportSettings.h"
 #include "sequence/markers/SElementMarker.h"
 
 class SBitFlags;
+class SFileSpec;
 class SHitFileInfo;
 class SParam;
 class SParamBase;
@@ -417,6 +419,37 @@ public:
     /** Whether a group or audio track other than this one has a selected element. */
     bool DoOtherAudioTracksHaveSelElem(const std::shared_ptr<SSeqTrackBase>& track) const;
 
+    // ----- export, report and a video's sound -----
+
+    /** The usage word of the audio track that holds the reference video's sound. */
+    static constexpr unsigned long kVideoSoundUsage = 0x1000002;
+    /** The folder under the company's folder in the user's Documents where a video's sound goes. */
+    static constexpr const char16_t* ksVideoAudioFolder = u"Cuesmith Pro";
+
+    /** Anything to export: the latest element end lies after 0. */
+    bool IsEnabledExport() const;
+    /** Stops playback, records the operation and the flag (no dialog) in the application's settings, exports. */
+    bool Export(ExportOperation operation, bool flag);
+    bool IsEnabledExportCutVideo() const { return IsEnabledExport(); }
+    void ExportCutVideo(ExportOperation operation, bool flag);
+    bool IsEnabledReport() const { return IsEnabledExport(); }
+    /** The cue-sheet report of the project, titled. */
+    bool OnReport(const SString& title);
+
+    /**
+        The video's sound extracted into an AIFF file and placed at 0 on a new locked track at the
+        top (usage kVideoSoundUsage). Without the location question the file goes into the
+        Documents folder's ksVideoAudioFolder under the project's name (an untitled project's:
+        `title`, else the video's, made unique there), with the question whether an existing
+        file is used or overwritten; otherwise the save panel names it. A file is replaced only
+        once the new sound is complete. Not undoable.
+    */
+    bool ImportVideosAudioIntoCurrentProject(const SFileSpec& video, const SString& title = SString());
+    /** The file a video's sound goes into without the save panel; invalid when the folder cannot be made. */
+    SFileSpec VideoAudioDestination(const SFileSpec& video, const SString& title) const;
+    /** Removes the first track of the video's sound under the master track and closes its file; true. */
+    bool removeVideoSoundFile();
+
 private:
     /** The two elements a crossfade joins, the earlier first; false unless exactly two on two tracks. */
     bool CrossfadePair(SElementPtr& first, SElementPtr& second);
@@ -426,7 +459,7 @@ private:
     void RollBack(std::shared_ptr<SUndoAction>& action);
 
     std::unique_ptr<SStringPak> m_pStrings;
-    /** While an insertion runs: whether the base changed the model. */
+    /** While an insertion runs whose base calls a virtual insertion: that one takes no step of its own. */
     bool m_bInserting = false;
 
     // ----- markers -----

@@ -46,14 +46,19 @@ bool SQVRCommandController::InsertCue(SCueInfo& cue, const SStretchSettings& str
 {
     std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_BLOCK_ADD"));
     m_bTouched = false;
+    // The base places the cue's file through the virtual InsertSoundFile: inside this step.
+    m_bInserting = true;
     const bool inserted =
         SCommandController::InsertCue(cue, stretch, toStart, track, time, length, noLocate, position, flags);
+    m_bInserting = false;
     return FinishInsertion(action, inserted);
 }
 
 bool SQVRCommandController::InsertSoundFile(SSoundFile& file, bool toStart, SSeqTrack** track, const STime& time,
                                             const STime& length, bool noLocate, SSeqTrack* position)
 {
+    if (m_bInserting)
+        return SCommandController::InsertSoundFile(file, toStart, track, time, length, noLocate, position);
     std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_BLOCK_ADD"));
     m_bTouched = false;
     const bool inserted = SCommandController::InsertSoundFile(file, toStart, track, time, length, noLocate, position);

@@ -29,6 +29,31 @@ SQVRProjectController::DeferredCall& Scheduler()
     return call;
 }
 
+/** A call made once after a delay on the message loop, dropped with its holder. */
+class SDelayedCall final : private juce::Timer
+{
+public:
+    SDelayedCall(int milliseconds, std::function<void()> call) : m_Call(std::move(call)) { startTimer(milliseconds); }
+    ~SDelayedCall() override { stopTimer(); }
+
+private:
+    void timerCallback() override
+    {
+        stopTimer();
+        const std::function<void()> call = std::move(m_Call);
+        call();
+    }
+
+    std::function<void()> m_Call;
+};
+
+/** The pending closing of the bin's files; a later close supersedes it, the shell's end drops it. */
+std::unique_ptr<SDelayedCall>& PendingClose()
+{
+    static std::unique_ptr<SDelayedCall> pending;
+    return pending;
+}
+
 void Log(const char* text)
 {
     if (SLogFile* log = SLogFile::Get())
@@ -44,6 +69,13 @@ SQVRProjectController::SQVRProjectController(SProjectData* project)
 
 SQVRProjectController::~SQVRProjectController()
 {
+    // The video's sound track is the document's own: its file leaves the bin with it, after
+    // the history, whose snapshots hold elements of that file too.
+    if (auto* command = dynamic_cast<SQVRCommandController*>(m_pCommand.get()))
+    {
+        m_UndoController.ClearUndos();
+        command->removeVideoSoundFile();
+    }
     if (s_ulNumProjects > 0 && --s_ulNumProjects == 0)
         ClosedLastProject();
     // The members go next, the undo controller first (its snapshots with it), then the view
@@ -72,6 +104,11 @@ void SQVRProjectController::Initialize()
 SQVRSoundController* SQVRProjectController::GetQVRSoundController() const
 {
     return static_cast<SQVRSoundController*>(m_pSound.get());
+}
+
+void SQVRProjectController::DropDeferredWork()
+{
+    PendingClose().reset();
 }
 
 void SQVRProjectController::SetDeferredCall(DeferredCall call)
@@ -188,7 +225,7 @@ void SQVRProjectController::ClosedLastProject()
         if (Scheduler())
             Scheduler()(kCloseSoundFilesDelay, close);
         else
-            juce::Timer::callAfterDelay(kCloseSoundFilesDelay, close);
+            PendingClose() = std::make_unique<SDelayedCall>(kCloseSoundFilesDelay, close);
     }
     if (SApplicationController* application = SApplicationController::Get())
         application->ClearClipboard();

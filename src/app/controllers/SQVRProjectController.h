@@ -65,6 +65,8 @@ public:
     static unsigned long GetNumProjects() { return s_ulNumProjects; }
     /** Installs the scheduler of the deferred closing of sound files; empty restores the message loop's. */
     static void SetDeferredCall(DeferredCall call);
+    /** Drops the deferred work still waiting on the message loop (at the program's end). */
+    static void DropDeferredWork();
 
     bool OnClearDocumentUndos(SProjectController* controller) override;
     bool OnDocumentChanged(SProjectController* controller, const SBitFlags& flags) override;

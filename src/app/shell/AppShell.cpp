@@ -3,6 +3,7 @@
 #include "app/comm/CommObj.h"
 #include "app/comm/MHostNotificationDispatch.h"
 #include "app/comm/MLocalNotificationCenter.h"
+#include "app/controllers/SQVRProjectController.h"
 #include "app/host/SPluginManager.h"
 #include "app/shell/SMainWindowBase.h"
 #include "app/shell/SQVRApplicationController.h"
@@ -304,6 +305,8 @@ void AppShell::ApplicationWillTerminate()
         m_pMainWindow.reset();
         SMainWindowBase::s_bShuttingDown = false;
     }
+    // The closed documents' deferred work would outlive the message loop.
+    SQVRProjectController::DropDeferredWork();
 
     ShellStep("host link");
     if (SPluginManagerSubBase::GetExistingInstance() != nullptr)

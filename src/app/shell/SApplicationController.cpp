@@ -1,5 +1,7 @@
 #include "app/shell/SApplicationController.h"
 
+#include "app/commands/SQVRCommandController.h"
+#include "app/controllers/SQVRProjectController.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "project/export/SExportSettings.h"
@@ -61,6 +63,12 @@ void SApplicationController::SetActiveProject(SShellProjectCalls* project)
         broadcast->Broadcast(kMsgDocumentSwitchCurrent, nullptr, nullptr, nullptr);
     }
     m_Curator.SetProjectActive(project != nullptr);
+}
+
+SQVRCommandController* SApplicationController::GetActiveCommandController() const
+{
+    SQVRProjectController* controller = m_pActiveProject != nullptr ? m_pActiveProject->GetProjectController() : nullptr;
+    return controller != nullptr ? dynamic_cast<SQVRCommandController*>(controller->GetCommandController()) : nullptr;
 }
 
 SShellProjectCalls* SApplicationController::GetOrOpenProject()

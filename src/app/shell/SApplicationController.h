@@ -12,6 +12,7 @@
 class SElementBase;
 class SExportSettings;
 class SProjectData;
+class SQVRCommandController;
 class SSeqTrack;
 
 /**
@@ -54,6 +55,8 @@ public:
     */
     void SetActiveProject(SShellProjectCalls* project);
     SShellProjectCalls* GetActiveProject() const { return m_pActiveProject; }
+    /** The active project's command controller (a timeline document's), or null. */
+    SQVRCommandController* GetActiveCommandController() const;
     /** The active project, or a new one when none is active. */
     SShellProjectCalls* GetOrOpenProject();
 

@@ -8,6 +8,7 @@ class SSeqTrack;
 class SHostLinkProject;
 class SJuceSoundEngine;
 class SMessageId;
+class SQVRProjectController;
 
 /**
     What the application controller asks of one open project's controllers: the project
@@ -38,6 +39,8 @@ public:
     virtual bool InsertCue(SCueInfo* /*cue*/, const SRangeTime& /*range*/) { return false; }
     /** The command controller inserts the track at the time (-1 s: no time); true when inserted. */
     virtual bool InsertTrack(SSeqTrack* /*track*/, const STime& /*time*/) { return false; }
+    /** The product's project controller of a timeline document (its command and undo controllers), or null. */
+    virtual SQVRProjectController* GetProjectController() { return nullptr; }
     /** The project as the host links see it, or null. */
     virtual SHostLinkProject* GetHostLink() { return nullptr; }
 };

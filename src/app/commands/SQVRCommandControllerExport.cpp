@@ -1,0 +1,231 @@
+// A timeline document's export, cue-sheet report and the import of its video's sound onto a
+// locked track of its own.
+
+#include "app/commands/SQVRCommandController.h"
+
+#include "app/commands/SImportAudioQuestion.h"
+#include "app/controllers/SQVRProjectController.h"
+#include "app/controllers/SSoundController.h"
+#include "app/shell/SApplicationController.h"
+#include "app/shell/SMainWindowBase.h"
+#include "foundation/files/SFileSpec.h"
+#include "foundation/files/SFolder.h"
+#include "foundation/system/SAppInfo.h"
+#include "foundation/system/SLocation.h"
+#include "project/document/SProjectData.h"
+#include "project/export/SExportVideo.h"
+#include "project/exporter/SExportController.h"
+#include "project/report/SReportController.h"
+#include "sequence/sound/SSoundFile.h"
+#include "sequence/sound/SSoundFileMgr.h"
+#include "ui/dialogs/SFileChooser.h"
+#include "ui/dialogs/SMessageDialog.h"
+
+namespace
+{
+const SString kAiff(u"aiff");
+/** How many numbered names an untitled project's sound tries before it gives up. */
+constexpr unsigned long kMaxNumberedNames = 9999;
+
+SString WithExtension(const SString& base) { return base + SString(u".") + kAiff; }
+
+/** The file of the name in the folder. */
+SFileSpec InFolder(const SFileSpec& folder, const SString& name)
+{
+    SFileSpec file = folder;
+    if (file.AppendToPath(name) != 0)
+        return {};
+    return file;
+}
+
+/** "name.aiff", else "name 2.aiff", "name 3.aiff" … : the first that is not in the folder. */
+SFileSpec UniqueIn(const SFileSpec& folder, const SString& base)
+{
+    for (unsigned long n = 1; n <= kMaxNumberedNames; ++n)
+    {
+        const SString name = n == 1 ? base : base + SString(u" ") + SString(n);
+        SFileSpec file = InFolder(folder, WithExtension(name));
+        if (file.IsValid() && !file.Exists())
+            return file;
+    }
+    return {};
+}
+
+void StoreRequest(ExportOperation operation, bool flag)
+{
+    SApplicationController* application = SApplicationController::Get();
+    if (application == nullptr)
+        return;
+    SExportSettings* settings = application->GetExportSettings();
+    settings->m_eOperation = operation;
+    settings->m_bNoDialog = flag;
+}
+} // namespace
+
+// ----- export and report -----
+
+bool SQVRCommandController::IsEnabledExport() const
+{
+    return m_pProject != nullptr && m_pProject->GetLatestElementEnd() > STime(0.0);
+}
+
+bool SQVRCommandController::Export(ExportOperation operation, bool flag)
+{
+    SApplicationController* application = SApplicationController::Get();
+    SExportControllerBase* exporter = m_pOwner != nullptr ? m_pOwner->GetExportController() : nullptr;
+    if (application == nullptr || exporter == nullptr)
+        return false;
+    StopPlaying();
+    StoreRequest(operation, flag);
+    SMainWindowBase* window = SMainWindowBase::Get();
+    const bool storeFocused = window != nullptr && window->IsStoreFocused();
+    return exporter->Export(*application->GetExportSettings(), storeFocused);
+}
+
+void SQVRCommandController::ExportCutVideo(ExportOperation operation, bool flag)
+{
+    SApplicationController* application = SApplicationController::Get();
+    SExportControllerBase* exporter = m_pOwner != nullptr ? m_pOwner->GetExportController() : nullptr;
+    if (application == nullptr || exporter == nullptr)
+        return;
+    StopPlaying();
+    StoreRequest(operation, flag);
+    exporter->ExportCutVideo(*application->GetExportSettings());
+}
+
+bool SQVRCommandController::OnReport(const SString& title)
+{
+    if (m_pProject == nullptr)
+        return false;
+    SReportController report;
+    return report.ShowReport(m_pProject, title);
+}
+
+// ----- a video's sound -----
+
+SFileSpec SQVRCommandController::VideoAudioDestination(const SFileSpec& video, const SString& title) const
+{
+    SFileSpec folder = SLocation::Get()->GetFolder(eDocumentsFolder);
+    if (!folder.IsValid() || folder.AppendToPath(SString(ksVideoAudioFolder), true) != 0)
+        return {};
+    if (!folder.Exists() && !SFolder(folder).CreatePathToFolder())
+        return {};
+    const SFileSpec& project = m_pProject != nullptr ? m_pProject->GetProjectFile() : SFileSpec();
+    if (project.IsValid())
+        return InFolder(folder, WithExtension(SFileSpecBase::String2ValidFileName(project.GetFileNameNoExtension())));
+    // An untitled project has no name of its own: the tab's, else the video's, and never the
+    // name another untitled project's sound already has.
+    SString base = !title.IsEmpty() ? title : video.GetFileNameNoExtension();
+    if (base.IsEmpty())
+        base = SString(u"Untitled");
+    return UniqueIn(folder, SFileSpecBase::String2ValidFileName(base));
+}
+
+bool SQVRCommandController::ImportVideosAudioIntoCurrentProject(const SFileSpec& video, const SString& title)
+{
+    if (m_pProject == nullptr)
+        return false;
+    SFileSpec destination;
+    bool useExisting = false;
+    if (SMessageDialogBase::IsDontShowSet(SMessageDialogBase::kTellVideoAudioLocation))
+    {
+        destination = VideoAudioDestination(video, title);
+        if (!destination.IsValid())
+            return false;
+        if (destination.Exists())
+        {
+            SImportAudioQuestion question(destination.GetPath());
+            switch (question.Ask())
+            {
+            case SImportAudioQuestion::kCancel: return false;
+            case SImportAudioQuestion::kUseExisting: useExisting = true; break;
+            case SImportAudioQuestion::kOverwrite: break;
+            }
+        }
+    }
+    else
+    {
+        // The panel never removes what is there: the extraction replaces it once complete.
+        const SFileSpec& project = m_pProject->GetProjectFile();
+        SString proposed;
+        if (project.IsValid())
+            proposed = InFolder(project.GetSpecNoFileName(), WithExtension(project.GetFileNameNoExtension())).GetPath();
+        else if (const SFileSpec suggested = VideoAudioDestination(video, title); suggested.IsValid())
+            proposed = suggested.GetPath();
+        SFileChooser chooser;
+        destination = chooser.DesignateAIFFFile(nullptr, proposed, SString());
+    }
+    if (!destination.IsValid())
+        return false;
+
+    if (!useExisting)
+    {
+        const SRunModeInfo& runMode = SAppInfo::Get()->GetRunModeInfo();
+        if (SExportVideo::ExtractAudioFromVideo(video, destination, &runMode) != 0)
+        {
+            SMessageDialog::Get()->ShowMessage("EXPORT_EXTRACT_AUDIO_FAILED", SMessageDialogBase::kErrTypeOk);
+            return false;
+        }
+    }
+    SSoundFileMgr* files = SSoundFileMgr::Get();
+    files->ImportSpec(destination, true);
+    SSoundFile* file = files->GetSoundFile(destination);
+    SSeqTrack* master = GetTheMasterTrack();
+    if (file == nullptr || master == nullptr)
+        return false;
+
+    auto track = std::make_shared<SSeqTrack>(static_cast<SSeqTrackBase::eTrackUsage>(kVideoSoundUsage));
+    if (!master->AddChildTrack(track, 0))
+        return false;
+    SSeqTrack* target = track.get();
+    if (!SCommandController::InsertSoundFile(*file, true, &target, STime(0.0), file->GetFileLength(), false, nullptr))
+    {
+        // No empty track of the video's sound is left behind.
+        master->DetachChildTrack(track);
+        return false;
+    }
+    files->SetSoundFileUsage(*file, SSoundFileFlags(SSoundFileFlags::eProjectFile));
+    DeselectAllElements();
+    track->SetLocked(true);
+    DeselectAllMarkers();
+    DeselectAllMixes();
+    DeselectAllVolumePoints();
+    BringSelectionIntoView();
+    return true;
+}
+
+bool SQVRCommandController::removeVideoSoundFile()
+{
+    SSeqTrack* master = GetTheMasterTrack();
+    if (master == nullptr)
+        return true;
+    std::shared_ptr<SSeqTrackBase> track;
+    {
+        SSeqTrack::TrackList tracks;
+        master->GetChildTracks(tracks, static_cast<SSeqTrackBase::eTrackUsage>(3), SSeqTrackBase::eTrackSearchAny,
+                               false);
+        for (const std::shared_ptr<SSeqTrackBase>& child : tracks)
+            if (static_cast<unsigned long>(child->GetUsage()) == kVideoSoundUsage)
+            {
+                track = child;
+                break;
+            }
+    }
+    if (track == nullptr)
+        return true;
+    StopPlaying();
+    SSoundFile* file = nullptr;
+    {
+        SElementList elements;
+        track->GetElements(elements, SElementBase::eElementAudio, SElementBase::eSearchAny);
+        file = elements.empty() ? nullptr : elements.front()->GetSourceFile();
+    }
+    master->DetachChildTrack(track);
+    // The track and its elements go before their file may.
+    track.reset();
+    // The bin lets the file go unless another project still plays it.
+    if (file != nullptr)
+        if (SSoundFileMgr* registry = SSoundFileMgr::GetIfExists())
+            registry->CloseSoundFile(SSoundFileFlags(SSoundFileFlags::eProjectFile), file, false, false);
+    return true;
+}
