@@ -479,7 +479,10 @@ SRect STimelineViewInfo::VisibleArea() const
 
 bool STimelineViewInfo::OnLButtonDown(const SPoint& p, const SBitFlags& flags)
 {
+    // A drag is measured from the press, as every drag of the timeline is.
     m_pArmedItem = nullptr;
+    m_bPressed = true;
+    m_lPressY = p.y;
     if (!STimelineViewBase::OnLButtonDown(p, flags))
         if (SQVRViewController* view = GetViewController())
             view->UnselectAllTracksExcept(nullptr);
@@ -561,6 +564,7 @@ bool STimelineViewInfo::OnMouseMove(const SPoint& p, const SBitFlags& flags)
         if ((flags.m_Flags & kMouseFlagLeftButton) == 0)
         {
             m_pArmedItem = nullptr;
+            m_bPressed = false;
             return true;
         }
         if (m_pArmedItem == nullptr)
@@ -569,7 +573,7 @@ bool STimelineViewInfo::OnMouseMove(const SPoint& p, const SBitFlags& flags)
             if (over == nullptr || !over->IsTopLevel() || !IsSelectedTrack(*over))
                 return true;
             m_pArmedItem = over;
-            m_lMoveStartY = p.y;
+            m_lMoveStartY = m_bPressed ? m_lPressY : p.y;
         }
         if (std::labs(p.y - m_lMoveStartY) >= kDragThreshold)
         {
@@ -628,6 +632,7 @@ void STimelineViewInfo::EndDrag()
     m_pArmedItem = nullptr;
     m_MoveRect = SRect();
     m_lMoveStartY = 0;
+    m_bPressed = false;
 }
 
 bool STimelineViewInfo::OnLButtonUp(const SPoint& p, const SBitFlags& flags)
@@ -636,6 +641,7 @@ bool STimelineViewInfo::OnLButtonUp(const SPoint& p, const SBitFlags& flags)
     {
         m_pArmedItem = nullptr;
         m_lMoveStartY = 0;
+        m_bPressed = false;
         return STimelineViewBase::OnLButtonUp(p, flags);
     }
     STimelineLabelItem* dragged = m_pMoveItem;
@@ -689,6 +695,7 @@ bool STimelineViewInfo::OnRButtonDown(const SPoint& p, const SBitFlags& flags)
     }
     m_pArmedItem = nullptr;
     m_lMoveStartY = 0;
+    m_bPressed = false;
     if (!STimelineViewBase::OnRButtonDown(p, flags))
         if (SQVRViewController* view = GetViewController())
             view->UnselectAllTracksExcept(nullptr);

@@ -153,9 +153,12 @@ private:
     SQVRProjectController* m_pProjectController = nullptr;
     STimelineViewElements* m_pLanes = nullptr;
     bool m_bReloadItems = false;
-    /** The header a left press armed for dragging, and the y of the arming move. */
+    /** The header armed for dragging, and the y the drag is measured from. */
     STimelineLabelItem* m_pArmedItem = nullptr;
     long m_lMoveStartY = 0;
+    /** The left press under way and where it was. */
+    bool m_bPressed = false;
+    long m_lPressY = 0;
     STimelineLabelItem* m_pMoveItem = nullptr;
     SRect m_MoveRect;
     std::vector<std::unique_ptr<STimelineItem>> m_Retired;
