@@ -15,7 +15,7 @@ SJuceTimelineViewInfo::SJuceTimelineViewInfo()
 SJuceTimelineViewInfo::~SJuceTimelineViewInfo()
 {
     removeKeyListener(this);
-    m_Pane.RemoveAll();
+    // The rows go with the pane; the lanes pane may be gone already, so it is not asked.
     m_Pane.SetComponent(nullptr);
 }
 

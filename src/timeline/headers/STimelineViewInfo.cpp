@@ -11,6 +11,7 @@
 #include "sequence/tracks/SViewExtras.h"
 #include "timeline/framework/SJuceTimelineViewBase.h"
 #include "timeline/headers/SAudioLabelItem.h"
+#include "timeline/headers/SStandardButton.h"
 #include "timeline/headers/STrackLabelGroup.h"
 #include "timeline/lanes/SAudioItem.h"
 #include "timeline/lanes/STimelineViewElements.h"
@@ -57,13 +58,15 @@ private:
 };
 } // namespace
 
-STimelineViewInfo::STimelineViewInfo()
+STimelineViewInfo::STimelineViewInfo() : m_pButtonFaces(SStandardButton::HoldFaces())
 {
     SetBackgroundColor(SColorMgr::Get().m_HeaderColumnBackground);
 }
 
 STimelineViewInfo::~STimelineViewInfo()
 {
+    if (m_pLanes != nullptr && m_pLanes->GetInfoView() == this)
+        m_pLanes->SetInfoView(nullptr);
     if (m_pProjectController != nullptr && m_pProjectController->GetViewController()->GetHeaderPane() == this)
         m_pProjectController->GetViewController()->SetHeaderPane(nullptr);
 }
@@ -76,6 +79,13 @@ void STimelineViewInfo::SetProjectController(SQVRProjectController* controller)
     SetController(controller, controller != nullptr ? controller->GetViewController() : nullptr);
     if (controller != nullptr)
         controller->GetViewController()->SetHeaderPane(this);
+}
+
+void STimelineViewInfo::SetCrossElements(STimelineViewElements* lanes)
+{
+    m_pLanes = lanes;
+    if (lanes != nullptr)
+        lanes->SetInfoView(this);
 }
 
 STimelineLabelItem* STimelineViewInfo::GetHeader(long index) const
@@ -130,6 +140,7 @@ void STimelineViewInfo::LoadGroupItems(SSeqTrack* parent)
     parent->GetChildTracks(children,
                            static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio),
                            SSeqTrackBase::eTrackSearchAny, false);
+    ++m_iBuilding;
     for (const std::shared_ptr<SSeqTrackBase>& child : children)
     {
         if (child->IsUsage(SSeqTrackBase::eUsagePreview))
@@ -137,6 +148,7 @@ void STimelineViewInfo::LoadGroupItems(SSeqTrack* parent)
         const long type = child->IsUsage(SSeqTrackBase::eUsageGroup) ? kTimelineItemGroup : kTimelineItemAudio;
         AddNewItem(child, type, kAddAtEnd, nullptr);
     }
+    --m_iBuilding;
     ArrangeItems();
     if (m_pLanes != nullptr)
         m_pLanes->ArrangeItems();
@@ -239,6 +251,8 @@ STimelineRow STimelineViewInfo::RemoveNotOwnedItem(STimelineLabelItem* header, b
 
 void STimelineViewInfo::ArrangeAndInvalidateItems(bool invalidate)
 {
+    if (m_iBuilding > 0)
+        return;
     ArrangeItems();
     if (m_pLanes != nullptr)
         m_pLanes->ArrangeItems();

@@ -55,8 +55,8 @@ public:
     /** Stores the controllers and registers as the view controller's header column. */
     void SetProjectController(SQVRProjectController* controller);
     SQVRProjectController* GetProjectController() const noexcept { return m_pProjectController; }
-    /** The lanes pane whose stack this pane keeps in step with its own; not owned. */
-    void SetCrossElements(STimelineViewElements* lanes) noexcept { m_pLanes = lanes; }
+    /** The lanes pane whose stack this pane keeps in step with its own (and which writes its range back here); not owned. */
+    void SetCrossElements(STimelineViewElements* lanes);
     STimelineViewElements* GetLanesPane() const noexcept { return m_pLanes; }
 
     // ----- the header-pane interface -----
@@ -163,4 +163,8 @@ private:
     SRect m_MoveRect;
     std::vector<std::unique_ptr<STimelineItem>> m_Retired;
     int m_iChangeDepth = 0;
+    /** While the rows are built, the stacks are arranged once at the end. */
+    int m_iBuilding = 0;
+    /** The buttons' pictures, read once while the column lives. */
+    std::shared_ptr<void> m_pButtonFaces;
 };

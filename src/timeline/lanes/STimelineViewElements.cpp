@@ -10,6 +10,9 @@
 
 STimelineViewElements::~STimelineViewElements()
 {
+    // Whichever of the two panes goes first unlinks the other.
+    if (m_pInfoView != nullptr && m_pInfoView->GetLanesPane() == this)
+        m_pInfoView->SetCrossElements(nullptr);
     if (m_pProjectController != nullptr && m_pProjectController->GetViewController()->GetLanesPane() == this)
         m_pProjectController->GetViewController()->SetLanesPane(nullptr);
 }
@@ -137,7 +140,12 @@ void STimelineViewElements::ClearLocalData()
 
 std::unique_ptr<STimelineItem> STimelineViewElements::RemoveItem(STimelineItem* item, bool destroy)
 {
-    ClearLocalData();
+    // A move across lanes may point at the lane: every lane's gesture ends. Without one only
+    // the lane's own does (the column's rebuild removes a thousand lanes one by one).
+    if (IsMovingElements() || !GetMoveTimes().empty() || GetMoveSourceItem() != nullptr || GetDropTargetItem() != nullptr)
+        ClearLocalData();
+    else if (auto* lane = dynamic_cast<STrackItem*>(item))
+        lane->ClearLocalData();
     return SLanesPaneBase::RemoveItem(item, destroy);
 }
 

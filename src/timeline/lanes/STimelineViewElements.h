@@ -25,6 +25,7 @@ public:
     void SetProjectController(SQVRProjectController* controller);
     /** The header column that keeps the time range; not owned. */
     void SetInfoView(STimelineViewInfo* headers) noexcept { m_pInfoView = headers; }
+    STimelineViewInfo* GetInfoView() const noexcept { return m_pInfoView; }
 
     // ----- the lanes-pane interface -----
 

@@ -261,4 +261,38 @@ TEST_F(HeaderColumn, TheHeightTypeGivesEveryRowItsDefaultHeight)
         EXPECT_TRUE(panes.Paired());
     }
 }
+TEST_F(HeaderColumn, EitherPaneMayGoFirst)
+{
+    std::shared_ptr<SSeqTrack> group = AddGroup(m_Document);
+    ShowLayers(*group);
+    Named(m_Document, u"Dialogue");
+    for (const bool headersFirst : {true, false})
+    {
+        SCOPED_TRACE(headersFirst);
+        auto lanes = std::make_unique<STimelineViewElements>();
+        auto headers = std::make_unique<STimelineViewInfo>();
+        lanes->SetProjectController(m_Controller.get());
+        headers->SetProjectController(m_Controller.get());
+        headers->SetCrossElements(lanes.get());
+        headers->Initialize();
+        // A collapsed group keeps its layer rows itself.
+        dynamic_cast<STrackLabelGroup&>(*headers->GetHeader(0)).ExpandSubItems(false);
+        ASSERT_EQ(lanes->GetItemCount(), 2);
+        if (headersFirst)
+        {
+            headers.reset();
+            EXPECT_EQ(lanes->GetInfoView(), nullptr);
+            EXPECT_EQ(dynamic_cast<STimelineElementItem&>(*lanes->GetItemFromPos(0)).GetHeader(), nullptr);
+        }
+        else
+        {
+            lanes.reset();
+            EXPECT_EQ(headers->GetLanesPane(), nullptr);
+            EXPECT_EQ(headers->GetHeader(0)->GetLaneItem(), nullptr);
+            headers->RemoveAll();
+        }
+        EXPECT_EQ(m_Controller->GetViewController()->GetHeaderPane() == nullptr, headersFirst);
+        EXPECT_EQ(m_Controller->GetViewController()->GetLanesPane() == nullptr, !headersFirst);
+    }
+}
 } // namespace
