@@ -295,4 +295,46 @@ TEST_F(HeaderColumn, EitherPaneMayGoFirst)
         EXPECT_EQ(m_Controller->GetViewController()->GetLanesPane() == nullptr, !headersFirst);
     }
 }
+TEST_F(HeaderColumn, TheTimeRangeReachesTenMinutesPastTheEndAndIsSaved)
+{
+    std::shared_ptr<SSeqTrack> track = AddTrack(m_Document);
+    Place(*track, 99.0); // the project is 100 s long
+    Panes& panes = Open();
+    const double length = m_Document.GetProjectLength().GetSeconds();
+    ASSERT_NEAR(length, 100.0, 1e-6);
+    const struct
+    {
+        double start, end;
+        double rangeEnd;
+    } cases[] = {{0.0, 0.0, 700.0}, {5.0, 5.0, 705.0}, {0.0, 2000.0, 2000.0}, {0.0, 699.0, 700.0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.end);
+        panes.lanes.SetMaxRange(STime(c.start), STime(c.end));
+        EXPECT_NEAR(panes.lanes.GetMaxRange().GetStart().GetSeconds(), c.start, 1e-9);
+        EXPECT_NEAR(panes.lanes.GetMaxRange().GetEnd().GetSeconds(), c.rangeEnd, 1e-9);
+        const SViewExtras* extras = panes.headers.GetRootViewExtras();
+        ASSERT_NE(extras, nullptr);
+        EXPECT_NEAR(extras->GetProjectStart(), c.start, 1e-9) << "saved in the root's view extras";
+        EXPECT_NEAR(extras->GetProjectEnd(), c.rangeEnd, 1e-9);
+    }
+    EXPECT_NEAR(panes.lanes.SetTimelineOffset(STime(3.0)).GetSeconds(), 3.0, 1e-9);
+    EXPECT_NEAR(panes.lanes.GetMaxRange().GetEnd().GetSeconds(), 703.0, 1e-9);
+}
+
+TEST_F(HeaderColumn, RemovingALaneEndsAMoveAcrossLanes)
+{
+    AddTrack(m_Document);
+    AddTrack(m_Document);
+    Panes& panes = Open();
+    panes.lanes.SetMovingElements(true);
+    panes.lanes.GetMoveTimes().emplace_back();
+    panes.lanes.SetMoveAnchor(&panes.lanes.GetMoveTimes().front());
+    panes.headers.RemoveTrackRow(&panes.Header(1));
+    EXPECT_FALSE(panes.lanes.IsMovingElements());
+    EXPECT_TRUE(panes.lanes.GetMoveTimes().empty());
+    EXPECT_EQ(panes.lanes.GetMoveAnchor(), nullptr);
+    EXPECT_TRUE(panes.Paired());
+    EXPECT_EQ(panes.headers.GetItemCount(), 1);
+}
 } // namespace
