@@ -256,6 +256,19 @@ TEST_F(TrackHeader, TheFirstHeightFollowsTheCollapsePreference)
     }
 }
 
+TEST_F(TrackHeader, ThePlayheadReachesEveryRowsBarGraph)
+{
+    std::shared_ptr<SSeqTrack> group = AddGroup(m_Document);
+    static_cast<SViewExtras*>(group->CreateViewExtras())->SetShowSubItems(true);
+    AddTrack(m_Document);
+    Panes& panes = Open();
+    const STime at(4.5);
+    m_Controller->GetViewController()->UpdatePlayheadPosition(&at);
+    ASSERT_EQ(panes.headers.GetItemCount(), 5);
+    for (long i = 0; i < panes.headers.GetItemCount(); ++i)
+        EXPECT_NEAR(dynamic_cast<STrackLabelItem&>(panes.Header(i)).GetPlayheadTime().GetSeconds(), 4.5, 1e-9) << i;
+}
+
 TEST(TrackHeaderLevel, TheBarGraphScaleIsTheSquareRootOfTheGain)
 {
     const struct
