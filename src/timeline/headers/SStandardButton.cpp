@@ -1,23 +1,99 @@
 #include "timeline/headers/SStandardButton.h"
 
+#include <map>
+#include <string>
+
 #include "timeline/framework/STimelineItem.h"
 #include "timeline/framework/STimelineView.h"
 #include "ui/look/SImage.h"
 
 namespace
 {
-std::unique_ptr<juce::Button> MakeSvgButton(std::unique_ptr<juce::Drawable> off, const char* on, const char* hotOff,
-                                            const char* hotOn)
+/** The SVG faces read so far by picture name; null for a name without an SVG picture. */
+struct Faces
 {
-    const auto onFace = SImage::GetDrawable(on, true);
-    const auto hotOffFace = SImage::GetDrawable(hotOff, true);
-    const auto hotOnFace = SImage::GetDrawable(hotOn, true);
-    auto button = std::make_unique<juce::DrawableButton>("Timeline Button", juce::DrawableButton::ImageStretched);
-    button->setEdgeIndent(0);
-    // Off: normal, over, down, disabled; then the same four when on.
-    button->setImages(off.get(), hotOffFace.get(), onFace.get(), off.get(), onFace.get(), hotOnFace.get(), off.get(),
-                      off.get());
-    return button;
+    std::map<std::string, std::unique_ptr<juce::Drawable>> byName;
+
+    const juce::Drawable* Get(const char* name, bool warn)
+    {
+        const auto found = byName.find(name);
+        if (found != byName.end())
+            return found->second.get();
+        return byName.emplace(name, SImage::GetDrawable(name, warn)).first->second.get();
+    }
+};
+
+std::weak_ptr<Faces>& SharedFaces()
+{
+    static std::weak_ptr<Faces> faces;
+    return faces;
+}
+
+std::shared_ptr<Faces> TakeFaces()
+{
+    std::shared_ptr<Faces> faces = SharedFaces().lock();
+    if (faces == nullptr)
+    {
+        faces = std::make_shared<Faces>();
+        SharedFaces() = faces;
+    }
+    return faces;
+}
+
+/**
+    The drawable button of the four SVG faces. The faces are drawn from the shared set rather
+    than copied into every button: a column of a thousand rows would otherwise build eight
+    component trees per button.
+*/
+class SharedFaceButton : public juce::DrawableButton
+{
+public:
+    SharedFaceButton(std::shared_ptr<Faces> faces, const juce::Drawable* off, const juce::Drawable* on,
+                     const juce::Drawable* hotOff, const juce::Drawable* hotOn)
+        : juce::DrawableButton("Timeline Button", juce::DrawableButton::ImageStretched), m_pFaces(std::move(faces)),
+          m_pOff(off), m_pOn(on), m_pHotOff(hotOff), m_pHotOn(hotOn)
+    {
+        setEdgeIndent(0);
+    }
+
+    /** Off: normal, over, down (the on face), disabled; on: normal, over, down (the off face), disabled. */
+    const juce::Drawable* CurrentFace() const
+    {
+        const bool on = getToggleState();
+        if (!isEnabled())
+            return m_pOff;
+        if (isDown())
+            return on ? m_pOff : Or(m_pOn, m_pOff);
+        if (isOver())
+            return on ? Or(m_pHotOn, Or(m_pOn, m_pOff)) : Or(m_pHotOff, m_pOff);
+        return on ? Or(m_pOn, m_pOff) : m_pOff;
+    }
+
+    void paintButton(juce::Graphics& g, bool highlighted, bool down) override
+    {
+        juce::DrawableButton::paintButton(g, highlighted, down);
+        if (const juce::Drawable* face = CurrentFace())
+            face->drawWithin(g, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, 1.0f);
+    }
+
+private:
+    static const juce::Drawable* Or(const juce::Drawable* face, const juce::Drawable* otherwise)
+    {
+        return face != nullptr ? face : otherwise;
+    }
+
+    std::shared_ptr<Faces> m_pFaces;
+    const juce::Drawable* m_pOff;
+    const juce::Drawable* m_pOn;
+    const juce::Drawable* m_pHotOff;
+    const juce::Drawable* m_pHotOn;
+};
+
+std::unique_ptr<juce::Button> MakeSvgButton(const std::shared_ptr<Faces>& faces, const juce::Drawable* off,
+                                            const char* on, const char* hotOff, const char* hotOn)
+{
+    return std::make_unique<SharedFaceButton>(faces, off, faces->Get(on, true), faces->Get(hotOff, true),
+                                              faces->Get(hotOn, true));
 }
 
 std::unique_ptr<juce::Button> MakeBitmapButton(const char* off, const char* on, const char* hotOff)
@@ -30,6 +106,13 @@ std::unique_ptr<juce::Button> MakeBitmapButton(const char* off, const char* on, 
     return button;
 }
 } // namespace
+
+SStandardButton::SStandardButton() : m_pFaces(TakeFaces()) {}
+
+std::shared_ptr<void> SStandardButton::HoldFaces()
+{
+    return TakeFaces();
+}
 
 SStandardButton::~SStandardButton()
 {
@@ -44,8 +127,9 @@ void SStandardButton::Init(STimelineItem* item, const SPoint& position, bool noT
         m_pButton->removeListener(this);
     m_pItem = item;
     m_eKind = kind;
-    if (auto offFace = SImage::GetDrawable(off, false))
-        m_pButton = MakeSvgButton(std::move(offFace), on, hotOff, hotOn);
+    const std::shared_ptr<Faces> faces = std::static_pointer_cast<Faces>(m_pFaces);
+    if (const juce::Drawable* offFace = faces->Get(off, false))
+        m_pButton = MakeSvgButton(faces, offFace, on, hotOff, hotOn);
     else
         m_pButton = MakeBitmapButton(off, on, hotOff);
 

@@ -52,8 +52,15 @@ public:
     static constexpr int kWidth = 18;
     static constexpr int kHeight = 14;
 
-    SStandardButton() = default;
+    SStandardButton();
     ~SStandardButton() override;
+
+    /**
+        The button faces read from the picture files are kept while any button, or any holder
+        of this answer, lives; a pane that makes and drops many buttons holds them so that each
+        picture is read once.
+    */
+    static std::shared_ptr<void> HoldFaces();
 
     /**
         Makes the button: a drawable button "Timeline Button" of the four SVG faces when the off
@@ -87,4 +94,5 @@ private:
     STimelineItem* m_pItem = nullptr;
     eBtnType m_eKind = kBtnNone;
     std::unique_ptr<juce::Button> m_pButton;
+    std::shared_ptr<void> m_pFaces;
 };

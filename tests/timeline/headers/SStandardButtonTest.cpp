@@ -65,9 +65,13 @@ TEST_F(SStandardButtonTest, AnSvgButtonSitsInTheHostAndReportsItsKind)
     EXPECT_EQ(solo.GetRect().Height(), 14);
     EXPECT_FALSE(drawable->getWantsKeyboardFocus());
     EXPECT_FALSE(drawable->getMouseClickGrabsKeyboardFocus());
-    EXPECT_NE(drawable->getNormalImage(), nullptr);
-    EXPECT_NE(drawable->getOverImage(), nullptr);
-    EXPECT_NE(drawable->getDownImage(), nullptr);
+    // The face is drawn (from the set all buttons share): the button's picture is not empty.
+    const juce::Image face = drawable->createComponentSnapshot(drawable->getLocalBounds(), false);
+    bool painted = false;
+    for (int y = 0; y < face.getHeight() && !painted; ++y)
+        for (int x = 0; x < face.getWidth() && !painted; ++x)
+            painted = face.getPixelAt(x, y).getAlpha() > 0;
+    EXPECT_TRUE(painted);
 
     Click(solo, 1);
     EXPECT_EQ(m_Item->changes, std::vector<unsigned long>{SStandardButtonBase::kBtnSolo});

@@ -1,0 +1,732 @@
+#include "timeline/headers/STimelineViewInfo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "app/controllers/SQVRProjectController.h"
+#include "app/controllers/SQVRViewController.h"
+#include "project/document/SProjectData.h"
+#include "sequence/tracks/SSeqTrack.h"
+#include "sequence/tracks/SViewExtras.h"
+#include "timeline/framework/SJuceTimelineViewBase.h"
+#include "timeline/headers/SAudioLabelItem.h"
+#include "timeline/headers/SStandardButton.h"
+#include "timeline/headers/STrackLabelGroup.h"
+#include "timeline/lanes/SAudioItem.h"
+#include "timeline/lanes/STimelineViewElements.h"
+#include "timeline/lanes/STrackGroup.h"
+#include "ui/controls/SCursor.h"
+#include "ui/draw/SDraw.h"
+#include "ui/look/SColorMgr.h"
+
+namespace
+{
+bool IsTrackRow(const STimelineItem& item)
+{
+    return item.GetType() == kTimelineItemGroup || item.GetType() == kTimelineItemAudio;
+}
+
+bool IsSelectedTrack(const STimelineLabelItem& header)
+{
+    const std::shared_ptr<SSeqTrackBase> track = header.GetTrack();
+    return track != nullptr && track->IsSelected();
+}
+
+/** A change being handed out: removed rows are deleted when the outermost one ends. */
+class ChangeScope
+{
+public:
+    ChangeScope(int& depth, std::vector<std::unique_ptr<STimelineItem>>& retired) : m_Depth(depth), m_Retired(retired)
+    {
+        ++m_Depth;
+    }
+    ~ChangeScope()
+    {
+        if (--m_Depth == 0)
+        {
+            auto retired = std::move(m_Retired);
+            m_Retired.clear();
+        }
+    }
+    ChangeScope(const ChangeScope&) = delete;
+    ChangeScope& operator=(const ChangeScope&) = delete;
+
+private:
+    int& m_Depth;
+    std::vector<std::unique_ptr<STimelineItem>>& m_Retired;
+};
+} // namespace
+
+STimelineViewInfo::STimelineViewInfo() : m_pButtonFaces(SStandardButton::HoldFaces())
+{
+    SetBackgroundColor(SColorMgr::Get().m_HeaderColumnBackground);
+}
+
+STimelineViewInfo::~STimelineViewInfo()
+{
+    if (m_pLanes != nullptr && m_pLanes->GetInfoView() == this)
+        m_pLanes->SetInfoView(nullptr);
+    if (m_pProjectController != nullptr && m_pProjectController->GetViewController()->GetHeaderPane() == this)
+        m_pProjectController->GetViewController()->SetHeaderPane(nullptr);
+}
+
+void STimelineViewInfo::SetProjectController(SQVRProjectController* controller)
+{
+    if (m_pProjectController != nullptr && m_pProjectController->GetViewController()->GetHeaderPane() == this)
+        m_pProjectController->GetViewController()->SetHeaderPane(nullptr);
+    m_pProjectController = controller;
+    SetController(controller, controller != nullptr ? controller->GetViewController() : nullptr);
+    if (controller != nullptr)
+        controller->GetViewController()->SetHeaderPane(this);
+}
+
+void STimelineViewInfo::SetCrossElements(STimelineViewElements* lanes)
+{
+    m_pLanes = lanes;
+    if (lanes != nullptr)
+        lanes->SetInfoView(this);
+}
+
+STimelineLabelItem* STimelineViewInfo::GetHeader(long index) const
+{
+    return dynamic_cast<STimelineLabelItem*>(GetItemFromPos(index));
+}
+
+// ----- building the rows -----
+
+void STimelineViewInfo::Initialize()
+{
+    SProjectData* project = m_pProjectController != nullptr ? m_pProjectController->GetProjectData() : nullptr;
+    if (project == nullptr || project->GetRootTrack() == nullptr)
+        return;
+    if (GetItemCount() > 0 || (m_pLanes != nullptr && m_pLanes->GetItemCount() > 0))
+        RemoveAll();
+    SSeqTrack* root = project->GetRootTrack();
+    LoadGroupItems(root);
+
+    m_pViewExtras = dynamic_cast<SViewExtras*>(root->CreateViewExtras());
+    double start = SViewExtras::kDefaultProjectStart;
+    double end = SViewExtras::kDefaultProjectEnd;
+    if (m_pViewExtras != nullptr)
+    {
+        const double offset = project->GetLeftEdgeOffset().GetSeconds();
+        if (std::fabs(offset - m_pViewExtras->GetProjectStart()) > 1e-5)
+            m_pViewExtras->SetProjectStart(offset);
+        start = m_pViewExtras->GetProjectStart();
+        end = m_pViewExtras->GetProjectEnd();
+    }
+    if (m_pLanes != nullptr)
+    {
+        m_pLanes->SetMaxRange(STime(start), STime(end));
+        for (long i = 0; i < GetItemCount(); ++i)
+        {
+            STimelineLabelItem* header = GetHeader(i);
+            if (header != nullptr && IsSelectedTrack(*header))
+            {
+                m_pLanes->BringPtIntoView(-1, header->GetTop());
+                break;
+            }
+        }
+    }
+    Invalidate();
+}
+
+void STimelineViewInfo::LoadGroupItems(SSeqTrack* parent)
+{
+    if (parent == nullptr)
+        return;
+    SSeqTrack::TrackList children;
+    parent->GetChildTracks(children,
+                           static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio),
+                           SSeqTrackBase::eTrackSearchAny, false);
+    ++m_iBuilding;
+    for (const std::shared_ptr<SSeqTrackBase>& child : children)
+    {
+        if (child->IsUsage(SSeqTrackBase::eUsagePreview))
+            continue;
+        const long type = child->IsUsage(SSeqTrackBase::eUsageGroup) ? kTimelineItemGroup : kTimelineItemAudio;
+        AddNewItem(child, type, kAddAtEnd, nullptr);
+    }
+    --m_iBuilding;
+    ArrangeItems();
+    if (m_pLanes != nullptr)
+        m_pLanes->ArrangeItems();
+}
+
+namespace
+{
+template <typename Pane> void Place(Pane& pane, std::unique_ptr<STimelineItem> item, eAddNewItemsType where,
+                                    const STimelineItem* reference)
+{
+    if (where == kAddBefore && reference != nullptr)
+        pane.InsertBefore(reference, std::move(item));
+    else if (where == kAddAfter && reference != nullptr)
+        pane.InsertAfter(reference, std::move(item));
+    else
+        pane.AddItem(std::move(item));
+}
+} // namespace
+
+STimelineLabelItem* STimelineViewInfo::AddNewItem(const std::shared_ptr<SSeqTrackBase>& track, long type,
+                                                  eAddNewItemsType where, STimelineLabelItem* reference,
+                                                  const std::function<void(STimelineLabelItem&)>& prepare)
+{
+    std::unique_ptr<STimelineLabelItem> header;
+    std::unique_ptr<STimelineElementItem> lane;
+    if (type == kTimelineItemGroup)
+    {
+        header = std::make_unique<STrackLabelGroup>();
+        lane = std::make_unique<STrackGroup>();
+    }
+    else if (type == kTimelineItemAudio)
+    {
+        header = std::make_unique<SAudioLabelItem>();
+        lane = std::make_unique<SAudioItem>();
+    }
+    else
+    {
+        return nullptr;
+    }
+    STimelineLabelItem* made = header.get();
+    STimelineElementItem* madeLane = lane.get();
+    made->SetData(track);
+    made->SetLaneItem(madeLane);
+    madeLane->SetHeader(made);
+    made->SetProjectController(m_pProjectController);
+    madeLane->SetProjectController(m_pProjectController);
+    if (prepare)
+        prepare(*made);
+
+    Place(*this, std::move(header), where, reference);
+    if (m_pLanes != nullptr)
+        Place(*m_pLanes, std::move(lane), where, reference != nullptr ? reference->GetLaneItem() : nullptr);
+    else
+        made->SetLaneItem(nullptr);
+    // The header initialises its lane after taking its height.
+    InitializeItem(made);
+    if (made->GetLaneItem() != nullptr)
+        made->GetLaneItem()->RefreshSnapPoints();
+    return made;
+}
+
+STimelineLabelItem* STimelineViewInfo::AddExistingItem(STimelineRow row, eAddNewItemsType where,
+                                                       STimelineLabelItem* reference)
+{
+    auto* header = dynamic_cast<STimelineLabelItem*>(row.header.get());
+    if (header == nullptr)
+        return nullptr;
+    STimelineItem* lane = row.lane.get();
+    Place(*this, std::move(row.header), where, reference);
+    if (m_pLanes != nullptr && row.lane)
+        Place(*m_pLanes, std::move(row.lane), where, reference != nullptr ? reference->GetLaneItem() : nullptr);
+    header->SetShow(true);
+    header->ShowItemInTimeline(true);
+    if (lane != nullptr)
+        lane->SetShow(true);
+    return header;
+}
+
+STimelineRow STimelineViewInfo::RemoveNotOwnedItem(STimelineLabelItem* header, bool hide)
+{
+    STimelineRow row;
+    if (header == nullptr)
+        return row;
+    if (hide)
+        header->ShowItemInTimeline(false);
+    if (header == m_pMoveItem || header == m_pArmedItem)
+        EndDrag();
+    STimelineItem* lane = header->GetLaneItem();
+    row.header = RemoveItem(header, false);
+    if (lane != nullptr && m_pLanes != nullptr)
+        row.lane = m_pLanes->RemoveItem(lane, false);
+    if (hide)
+    {
+        header->SetShow(false);
+        if (lane != nullptr)
+            lane->SetShow(false);
+    }
+    return row;
+}
+
+void STimelineViewInfo::ArrangeAndInvalidateItems(bool invalidate)
+{
+    if (m_iBuilding > 0)
+        return;
+    ArrangeItems();
+    if (m_pLanes != nullptr)
+        m_pLanes->ArrangeItems();
+    if (!invalidate)
+        return;
+    if (m_pLanes != nullptr)
+    {
+        m_pLanes->AdjustSize();
+        m_pLanes->Invalidate();
+    }
+    STimelineViewBase::Invalidate();
+}
+
+void STimelineViewInfo::DestroyLane(STimelineItem* lane)
+{
+    if (lane != nullptr && m_pLanes != nullptr)
+        m_pLanes->RemoveItem(lane, true);
+}
+
+void STimelineViewInfo::MoveHeaderAfter(STimelineLabelItem* header, STimelineLabelItem* after)
+{
+    if (std::unique_ptr<STimelineItem> taken = RemoveItem(header, false))
+        InsertAfter(after, std::move(taken));
+}
+
+void STimelineViewInfo::Retire(std::unique_ptr<STimelineItem> item)
+{
+    if (!item)
+        return;
+    if (m_iChangeDepth > 0)
+        m_Retired.push_back(std::move(item));
+    else
+        item.reset();
+}
+
+void STimelineViewInfo::RemoveTrackRow(STimelineLabelItem* header)
+{
+    if (header == nullptr)
+        return;
+    if (header == m_pMoveItem || header == m_pArmedItem)
+        EndDrag();
+    if (STimelineLabelItem* parent = header->GetParentHeader())
+    {
+        parent->DeleteItem(header);
+    }
+    else
+    {
+        header->PreDestroy();
+        DestroyLane(header->GetLaneItem());
+        Retire(RemoveItem(header, false));
+    }
+    ArrangeAndInvalidateItems(true);
+}
+
+void STimelineViewInfo::RemoveAll()
+{
+    EndDrag();
+    STimelineViewBase::RemoveAll();
+    if (m_pLanes != nullptr)
+        m_pLanes->RemoveAll();
+}
+
+// ----- notifications -----
+
+bool STimelineViewInfo::TrackChanged(const SSeqTrackBase* track, const SBitFlags& flags)
+{
+    if ((flags.m_Flags & SSeqTrackBase::kChangeAttached) != 0)
+    {
+        RemoveAll();
+        Invalidate();
+        m_bReloadItems = true;
+        return true;
+    }
+    ChangeScope scope(m_iChangeDepth, m_Retired);
+    for (long i = 0; i < GetItemCount(); ++i)
+        if (STimelineLabelItem* header = GetHeader(i); header != nullptr && header->TrackChanged(track, flags))
+            return true;
+    return false;
+}
+
+void STimelineViewInfo::OnDocumentChanged(const SBitFlags&)
+{
+    if (!m_bReloadItems)
+        return;
+    Initialize();
+    m_bReloadItems = false;
+}
+
+void STimelineViewInfo::PlayheadPosChange(const STime& time)
+{
+    for (long i = 0; i < GetItemCount(); ++i)
+        if (auto* header = dynamic_cast<STrackLabelItem*>(GetItemFromPos(i)); header != nullptr && IsTrackRow(*header))
+            header->PlayheadPosChange(time);
+}
+
+void STimelineViewInfo::SaveViewRange(const STime& start, const STime& end)
+{
+    if (m_pViewExtras == nullptr)
+        return;
+    m_pViewExtras->SetProjectStart(start.GetSeconds());
+    m_pViewExtras->SetProjectEnd(end.GetSeconds());
+}
+
+// ----- track-level operations -----
+
+void STimelineViewInfo::ForEachDiffering(const std::function<bool(STimelineLabelItem&)>& differs,
+                                         const std::function<void(STimelineLabelItem&)>& act)
+{
+    // The stack changes with each step, so the search starts again from the top; a header is
+    // asked once, so one that cannot take the state (a group without layers) ends the search.
+    std::set<const STimelineLabelItem*> done;
+    for (bool again = true; again;)
+    {
+        again = false;
+        for (long i = 0; i < GetItemCount(); ++i)
+        {
+            STimelineLabelItem* header = GetHeader(i);
+            if (header == nullptr || done.count(header) != 0 || !IsSelectedTrack(*header) || !differs(*header))
+                continue;
+            done.insert(header);
+            act(*header);
+            again = true;
+            break;
+        }
+    }
+}
+
+long STimelineViewInfo::SelectedState(const std::function<bool(const STimelineLabelItem&)>& applies,
+                                      const std::function<bool(const STimelineLabelItem&)>& on) const
+{
+    long count = 0, set = 0;
+    for (long i = 0; i < GetItemCount(); ++i)
+    {
+        const STimelineLabelItem* header = GetHeader(i);
+        if (header == nullptr || !applies(*header) || !IsSelectedTrack(*header))
+            continue;
+        ++count;
+        if (on(*header))
+            ++set;
+    }
+    if (set == 0)
+        return 0;
+    return set == count ? 2 : 1;
+}
+
+void STimelineViewInfo::ExpandSubTracks(bool expand)
+{
+    ForEachDiffering(
+        [expand](STimelineLabelItem& header) {
+            const auto* group = dynamic_cast<const STrackLabelGroup*>(&header);
+            return group != nullptr && group->IsSubItemsExpanded() != expand;
+        },
+        [expand](STimelineLabelItem& header) { static_cast<STrackLabelGroup&>(header).ExpandSubItems(expand); });
+}
+
+long STimelineViewInfo::GetSubTracksExpandState() const
+{
+    return SelectedState([](const STimelineLabelItem& header) { return header.GetType() == kTimelineItemGroup; },
+                         [](const STimelineLabelItem& header) {
+                             const auto* group = dynamic_cast<const STrackLabelGroup*>(&header);
+                             return group != nullptr && group->IsSubItemsExpanded();
+                         });
+}
+
+void STimelineViewInfo::SizeTrack(bool sized)
+{
+    ForEachDiffering(
+        [sized](STimelineLabelItem& header) {
+            const auto* row = dynamic_cast<const STrackLabelItem*>(&header);
+            return row != nullptr && IsTrackRow(header) && row->IsTrackSized() != sized;
+        },
+        [sized](STimelineLabelItem& header) { static_cast<STrackLabelItem&>(header).SizeTrack(sized); });
+}
+
+long STimelineViewInfo::GetTrackSizeState() const
+{
+    return SelectedState([](const STimelineLabelItem& header) { return IsTrackRow(header); },
+                         [](const STimelineLabelItem& header) {
+                             const auto* row = dynamic_cast<const STrackLabelItem*>(&header);
+                             return row != nullptr && row->IsTrackSized();
+                         });
+}
+
+void STimelineViewInfo::AdjustTrackHeight()
+{
+    for (long i = 0; i < GetItemCount(); ++i)
+    {
+        STimelineLabelItem* header = GetHeader(i);
+        if (header == nullptr)
+            continue;
+        const long height = static_cast<long>(SViewExtras::GetDefaultTrackHeight(header->GetTrack().get()));
+        if (height > 0)
+            header->OnSizeItem(height, false);
+    }
+    ArrangeAndInvalidateItems(true);
+}
+
+// ----- drawing -----
+
+void STimelineViewInfo::Invalidate() const
+{
+    STimelineViewBase::Invalidate();
+    if (m_pLanes != nullptr)
+        m_pLanes->Invalidate();
+}
+
+void STimelineViewInfo::Invalidate(const SRect& rect) const
+{
+    STimelineViewBase::Invalidate(rect);
+}
+
+long STimelineViewInfo::GetTimelineHeight() const
+{
+    return STimelineViewBase::GetTimelineHeight() + kExtraHeight;
+}
+
+void STimelineViewInfo::Draw(SDraw& draw, const SRect& clip) const
+{
+    STimelineViewBase::Draw(draw, clip);
+    if (!m_MoveRect.IsEmpty() && m_MoveRect.Intersect(clip))
+        draw.DrawBox(m_MoveRect, SColorMgr::Get().m_HeaderColumnMark);
+}
+
+// ----- the mouse -----
+
+STimelineLabelItem* STimelineViewInfo::HeaderAt(const SPoint& p) const
+{
+    return dynamic_cast<STimelineLabelItem*>(GetItemFromPoint(p));
+}
+
+SRect STimelineViewInfo::VisibleArea() const
+{
+    SRect area = GetViewRect();
+    if (area.IsEmpty() && GetComponent() != nullptr)
+        area = SRect(0, 0, GetComponent()->getWidth(), GetComponent()->getHeight());
+    return area;
+}
+
+bool STimelineViewInfo::OnLButtonDown(const SPoint& p, const SBitFlags& flags)
+{
+    // A drag is measured from the press, as every drag of the timeline is.
+    m_pArmedItem = nullptr;
+    m_bPressed = true;
+    m_lPressY = p.y;
+    if (!STimelineViewBase::OnLButtonDown(p, flags))
+        if (SQVRViewController* view = GetViewController())
+            view->UnselectAllTracksExcept(nullptr);
+    return true;
+}
+
+void STimelineViewInfo::InvalidateMovePos() const
+{
+    if (m_MoveRect.Right() <= 0)
+        return;
+    if (const STimelineItem* first = GetItemFromPoint(SPoint(m_MoveRect.Left(), m_MoveRect.Top())))
+        first->Invalidate();
+    if (const STimelineItem* second = GetItemFromPoint(SPoint(m_MoveRect.Right(), m_MoveRect.Bottom())))
+        second->Invalidate();
+    STimelineViewBase::Invalidate(m_MoveRect);
+}
+
+void STimelineViewInfo::ClearMoveMark()
+{
+    InvalidateMovePos();
+    m_MoveRect = SRect();
+}
+
+void STimelineViewInfo::FindMovePosition(STimelineLabelItem* item, const SRect& rect)
+{
+    if (item == nullptr || !item->IsTopLevel())
+        return;
+    const SRect mark(rect.Left(), std::max(0L, item->GetTop() - 4), rect.Right(), item->GetTop() + 4);
+    if (mark.Left() == m_MoveRect.Left() && mark.Top() == m_MoveRect.Top() && mark.Right() == m_MoveRect.Right() &&
+        mark.Bottom() == m_MoveRect.Bottom())
+        return;
+    InvalidateMovePos();
+    if (item == m_pMoveItem || m_pMoveItem->IsLabeItemPartOfGroup(item))
+    {
+        m_MoveRect = SRect();
+        return;
+    }
+    m_MoveRect = mark;
+    InvalidateMovePos();
+}
+
+void STimelineViewInfo::FindMoveToLastPosition(const SPoint& p)
+{
+    STimelineLabelItem* last = GetHeader(GetItemCount() - 1);
+    if (last != nullptr && std::labs(p.y - (last->GetTop() + last->GetHeight())) <= kEdgeZone)
+    {
+        const SRect r = last->GetItemRect();
+        const long bottom = last->GetTop() + last->GetHeight();
+        const SRect mark(r.Left(), bottom - 5, r.Right(), bottom + 3);
+        if (mark.Left() == m_MoveRect.Left() && mark.Top() == m_MoveRect.Top() && mark.Right() == m_MoveRect.Right() &&
+            mark.Bottom() == m_MoveRect.Bottom())
+            return;
+        InvalidateMovePos();
+        if (last == m_pMoveItem || m_pMoveItem->IsLabeItemPartOfGroup(last))
+        {
+            m_MoveRect = SRect();
+            return;
+        }
+        m_MoveRect = mark;
+        InvalidateMovePos();
+        return;
+    }
+    ClearMoveMark();
+}
+
+bool STimelineViewInfo::OnMouseMove(const SPoint& p, const SBitFlags& flags)
+{
+    if (m_pMoveItem == nullptr && STimelineViewBase::OnMouseMove(p, flags))
+        return true;
+    const SRect view = VisibleArea();
+    if (p.x < view.Left() - kSideBand || p.x > view.Right() + kSideBand)
+    {
+        ClearMoveMark();
+        return true;
+    }
+    STimelineLabelItem* over = HeaderAt(p);
+    if (m_pMoveItem == nullptr)
+    {
+        if ((flags.m_Flags & kMouseFlagLeftButton) == 0)
+        {
+            m_pArmedItem = nullptr;
+            m_bPressed = false;
+            return true;
+        }
+        if (m_pArmedItem == nullptr)
+        {
+            // Only a selected top-level header can be dragged; the one under the first move is.
+            if (over == nullptr || !over->IsTopLevel() || !IsSelectedTrack(*over))
+                return true;
+            m_pArmedItem = over;
+            m_lMoveStartY = m_bPressed ? m_lPressY : p.y;
+        }
+        if (std::labs(p.y - m_lMoveStartY) >= kDragThreshold)
+        {
+            m_pMoveItem = m_pArmedItem;
+            m_pArmedItem = nullptr;
+            m_pMoveItem->SetBeingMoved(true);
+            m_pMoveItem->Invalidate();
+            m_MoveRect = SRect();
+        }
+        return true;
+    }
+
+    if (over == nullptr)
+    {
+        FindMoveToLastPosition(p);
+        return true;
+    }
+    if (over == m_pMoveItem || m_pMoveItem->IsLabeItemPartOfGroup(over))
+    {
+        ClearMoveMark();
+        return true;
+    }
+    const long index = GetItemPos(over);
+    if (std::labs(p.y - over->GetTop()) <= kEdgeZone)
+    {
+        STimelineLabelItem* above = index > 0 ? GetHeader(index - 1) : nullptr;
+        if (above != m_pMoveItem && !m_pMoveItem->IsLabeItemPartOfGroup(above) && !over->IsLabeItemPartOfGroup(above) &&
+            (above == nullptr || !above->IsLabeItemPartOfGroup(over)))
+            FindMovePosition(over, over->GetItemRect());
+        else
+            ClearMoveMark();
+        return true;
+    }
+    if (std::labs(p.y - (over->GetTop() + over->GetHeight())) <= kEdgeZone)
+    {
+        STimelineLabelItem* below = GetHeader(index + 1);
+        if (below != nullptr && !below->IsLabeItemPartOfGroup(over) && !over->IsLabeItemPartOfGroup(below))
+            FindMovePosition(below, over->GetItemRect());
+        else
+            FindMoveToLastPosition(p);
+        return true;
+    }
+    ClearMoveMark();
+    return true;
+}
+
+void STimelineViewInfo::EndDrag()
+{
+    if (m_pMoveItem != nullptr)
+    {
+        m_pMoveItem->SetBeingMoved(false);
+        m_pMoveItem->Invalidate();
+    }
+    InvalidateMovePos();
+    m_pMoveItem = nullptr;
+    m_pArmedItem = nullptr;
+    m_MoveRect = SRect();
+    m_lMoveStartY = 0;
+    m_bPressed = false;
+}
+
+bool STimelineViewInfo::OnLButtonUp(const SPoint& p, const SBitFlags& flags)
+{
+    if (m_pMoveItem == nullptr)
+    {
+        m_pArmedItem = nullptr;
+        m_lMoveStartY = 0;
+        m_bPressed = false;
+        return STimelineViewBase::OnLButtonUp(p, flags);
+    }
+    STimelineLabelItem* dragged = m_pMoveItem;
+    bool moved = false;
+    if (!m_MoveRect.IsEmpty())
+    {
+        const bool after = m_MoveRect.Top() != 0;
+        STimelineLabelItem* target = after ? HeaderAt(SPoint(m_MoveRect.Left(), m_MoveRect.Top())) : GetHeader(0);
+        // A mark below a group's layer rows stands for the group.
+        while (target != nullptr && target->GetParentHeader() != dragged->GetParentHeader())
+            target = target->GetParentHeader();
+        SQVRViewController* view = GetViewController();
+        if (target != nullptr && target != dragged && view != nullptr &&
+            view->MoveTrack(dragged->GetTrack(), target->GetTrack(), after))
+        {
+            std::unique_ptr<STimelineItem> taken = RemoveItem(dragged, false);
+            if (after)
+            {
+                // After the target's last row, so an expanded group keeps its layer rows.
+                STimelineLabelItem* anchor = target->GetLastItem();
+                InsertAfter(anchor != nullptr ? anchor : target, std::move(taken));
+            }
+            else
+            {
+                InsertFirst(std::move(taken));
+            }
+            dragged->MoveLabelItemChildren();
+            ArrangeAndInvalidateItems(false);
+            AdjustSize();
+            if (m_pLanes != nullptr)
+                m_pLanes->AdjustSize();
+            Invalidate();
+            moved = true;
+        }
+    }
+    if (!moved)
+    {
+        dragged->Invalidate();
+        InvalidateMovePos();
+    }
+    EndDrag();
+    return true;
+}
+
+bool STimelineViewInfo::OnRButtonDown(const SPoint& p, const SBitFlags& flags)
+{
+    if (m_pMoveItem != nullptr)
+    {
+        EndDrag();
+        return true;
+    }
+    m_pArmedItem = nullptr;
+    m_lMoveStartY = 0;
+    m_bPressed = false;
+    if (!STimelineViewBase::OnRButtonDown(p, flags))
+        if (SQVRViewController* view = GetViewController())
+            view->UnselectAllTracksExcept(nullptr);
+    return true;
+}
+
+bool STimelineViewInfo::AdjustCursor(const SPoint& p)
+{
+    juce::Component* host = GetComponent();
+    if (m_pMoveItem != nullptr)
+    {
+        SCursor::SetOpenHandCursor(host);
+        return true;
+    }
+    for (long i = 0; i < GetItemCount(); ++i)
+        if (STimelineItem* item = GetItemFromPos(i); item != nullptr && item->AdjustCursor(p))
+            return true;
+    SCursor::SetArrowCursor(host);
+    return true;
+}

@@ -1,0 +1,170 @@
+#pragma once
+// The header column: the pane at the left of the timeline with one header per shown track. It
+// builds the rows of the timeline: for every track it makes the header and the lane together
+// and puts them at the same place in its own stack and in the lanes pane, so that row i of
+// both panes is always the same track. It reorders tracks when a header is dragged, expands
+// and collapses groups, applies the track height setting and keeps the timeline's time range
+// in the root track's view extras.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/controllers/SViewPanes.h"
+#include "foundation/types/SRect.h"
+#include "timeline/framework/STimelineViewBase.h"
+
+class SQVRProjectController;
+class SSeqTrack;
+class STimelineLabelItem;
+class STimelineViewElements;
+class SViewExtras;
+
+/** Where a new or kept row goes, relative to a reference header. */
+enum eAddNewItemsType : int
+{
+    kAddBefore = 0,
+    kAddAfter = 1,
+    kAddAtEnd = 2
+};
+
+/** A header and its lane while neither pane holds them. */
+struct STimelineRow
+{
+    std::unique_ptr<STimelineItem> header;
+    std::unique_ptr<STimelineItem> lane;
+};
+
+class STimelineViewInfo : public STimelineViewBase, public SViewHeaderPane
+{
+public:
+    /** A drag starts once the pointer has moved this far up or down from where it armed. */
+    static constexpr long kDragThreshold = 6;
+    /** How close to a header's edge the pointer offers the gap there. */
+    static constexpr long kEdgeZone = 9;
+    /** Beyond this distance beside the view the mark goes. */
+    static constexpr long kSideBand = 100;
+    static constexpr long kExtraHeight = 50;
+
+    STimelineViewInfo();
+    /** Leaves the view controller. */
+    ~STimelineViewInfo() override;
+
+    // ----- set-up -----
+
+    /** Stores the controllers and registers as the view controller's header column. */
+    void SetProjectController(SQVRProjectController* controller);
+    SQVRProjectController* GetProjectController() const noexcept { return m_pProjectController; }
+    /** The lanes pane whose stack this pane keeps in step with its own (and which writes its range back here); not owned. */
+    void SetCrossElements(STimelineViewElements* lanes);
+    STimelineViewElements* GetLanesPane() const noexcept { return m_pLanes; }
+
+    // ----- the header-pane interface -----
+
+    /** Builds every row of the project (rows already there go first). */
+    void Initialize() override;
+    /** Destroys every row of both panes; a header drag under way ends. */
+    void RemoveAll() override;
+    /** After a structure change: the rows are built again. */
+    void OnDocumentChanged(const SBitFlags& flags) override;
+    /** A structure change (0x2000) drops the rows; any other change goes to the headers in order until one takes it. */
+    bool TrackChanged(const SSeqTrackBase* track, const SBitFlags& flags) override;
+    void PlayheadPosChange(const STime& time) override;
+    void ExpandSubTracks(bool expand) override;
+    long GetSubTracksExpandState() const override;
+    void SizeTrack(bool sized) override;
+    long GetTrackSizeState() const override;
+    void AdjustTrackHeight() override;
+
+    // ----- building the rows -----
+
+    /** One row at the end for each group or audio child of the parent (no preview track); both stacks arranged. */
+    void LoadGroupItems(SSeqTrack* parent);
+    /**
+        Makes the header and lane of a type 3 (group) or 4 (audio) row for the track, joined to
+        each other and to the project controller, and puts them before or after the reference
+        header and its lane, or at the end; prepare runs on the header before it initialises.
+        Null for any other type. The stacks are not arranged.
+    */
+    STimelineLabelItem* AddNewItem(const std::shared_ptr<SSeqTrackBase>& track, long type, eAddNewItemsType where,
+                                   STimelineLabelItem* reference,
+                                   const std::function<void(STimelineLabelItem&)>& prepare = {});
+    /** Puts a kept row back the same way and shows it; answers its header. */
+    STimelineLabelItem* AddExistingItem(STimelineRow row, eAddNewItemsType where, STimelineLabelItem* reference);
+    /** Takes a row out of both stacks without destroying it; with hide, it is hidden too. */
+    STimelineRow RemoveNotOwnedItem(STimelineLabelItem* header, bool hide);
+    /** Both stacks arranged; with invalidate, the lanes pane resized and both repainted. */
+    void ArrangeAndInvalidateItems(bool invalidate);
+    /** The row of a header whose track went: its lane destroyed, the header deleted once the change is handled. */
+    void RemoveTrackRow(STimelineLabelItem* header);
+    /** Destroys a lane of the lanes pane. */
+    void DestroyLane(STimelineItem* lane);
+    /** Moves a header in this stack to right after another. */
+    void MoveHeaderAfter(STimelineLabelItem* header, STimelineLabelItem* after);
+    /** Keeps an item alive until the change being handled is done. */
+    void Retire(std::unique_ptr<STimelineItem> item);
+    /** The header at the index, or null. */
+    STimelineLabelItem* GetHeader(long index) const;
+
+    /** Stores the range as the root's project start and end. The lanes pane calls it. */
+    void SaveViewRange(const STime& start, const STime& end);
+    SViewExtras* GetRootViewExtras() const noexcept { return m_pViewExtras; }
+
+    // ----- drawing and the mouse -----
+
+    /** This pane and the lanes pane. */
+    void Invalidate() const override;
+    /** This pane only. */
+    void Invalidate(const SRect& rect) const override;
+    bool OnLButtonDown(const SPoint& p, const SBitFlags& flags) override;
+    bool OnLButtonUp(const SPoint& p, const SBitFlags& flags) override;
+    bool OnRButtonDown(const SPoint& p, const SBitFlags& flags) override;
+    bool OnMouseMove(const SPoint& p, const SBitFlags& flags) override;
+    bool AdjustCursor(const SPoint& p) override;
+    bool IsMovingContents() const override { return m_pMoveItem != nullptr; }
+    bool ShouldScroll() const override { return m_pMoveItem != nullptr; }
+    /** The stack's height and 50 more. */
+    long GetTimelineHeight() const override;
+    void Draw(SDraw& draw, const SRect& clip) const override;
+    using STimelineView::Draw;
+
+    /** The insertion mark of a header drag; empty when none shows. */
+    const SRect& GetMoveRect() const noexcept { return m_MoveRect; }
+    /** The header being dragged, or null. */
+    STimelineLabelItem* GetMoveItem() const noexcept { return m_pMoveItem; }
+    bool GetReloadItems() const noexcept { return m_bReloadItems; }
+
+private:
+    void FindMovePosition(STimelineLabelItem* item, const SRect& rect);
+    void FindMoveToLastPosition(const SPoint& p);
+    void InvalidateMovePos() const;
+    void ClearMoveMark();
+    void EndDrag();
+    STimelineLabelItem* HeaderAt(const SPoint& p) const;
+    /** The visible area, or the component's bounds without a viewport. */
+    SRect VisibleArea() const;
+    /** Calls act on each header of the types whose track is selected and whose state differs, until none is left. */
+    void ForEachDiffering(const std::function<bool(STimelineLabelItem&)>& differs,
+                          const std::function<void(STimelineLabelItem&)>& act);
+    long SelectedState(const std::function<bool(const STimelineLabelItem&)>& applies,
+                       const std::function<bool(const STimelineLabelItem&)>& on) const;
+
+    SViewExtras* m_pViewExtras = nullptr;
+    SQVRProjectController* m_pProjectController = nullptr;
+    STimelineViewElements* m_pLanes = nullptr;
+    bool m_bReloadItems = false;
+    /** The header armed for dragging, and the y the drag is measured from. */
+    STimelineLabelItem* m_pArmedItem = nullptr;
+    long m_lMoveStartY = 0;
+    /** The left press under way and where it was. */
+    bool m_bPressed = false;
+    long m_lPressY = 0;
+    STimelineLabelItem* m_pMoveItem = nullptr;
+    SRect m_MoveRect;
+    std::vector<std::unique_ptr<STimelineItem>> m_Retired;
+    int m_iChangeDepth = 0;
+    /** While the rows are built, the stacks are arranged once at the end. */
+    int m_iBuilding = 0;
+    /** The buttons' pictures, read once while the column lives. */
+    std::shared_ptr<void> m_pButtonFaces;
+};

@@ -1,0 +1,179 @@
+#pragma once
+// A timeline document under its controllers with its header column and lanes pane wired as a
+// document tab wires them, each pane drawing into a host that sits in a viewport off the
+// desktop; the rows read back as text, and both stacks checked pair by pair.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "JuceHeader.h"
+#include "app/commands/CommandFixture.h"
+#include "sequence/tracks/SViewExtras.h"
+#include "timeline/TimelineFixture.h"
+#include "timeline/headers/SAudioLabelItem.h"
+#include "timeline/headers/STimelineViewInfo.h"
+#include "timeline/headers/STrackLabelGroup.h"
+#include "timeline/lanes/STimelineElementItem.h"
+#include "timeline/lanes/STimelineViewElements.h"
+#include "timeline/lanes/STrackGroup.h"
+#include "ui/look/SColorMgr.h"
+#include "ui/look/SImage.h"
+
+namespace headers
+{
+/** A host of a pane in a viewport of the given size; it takes the size of its pane's content. */
+class PaneHost : public SJuceTimelineViewBase
+{
+public:
+    PaneHost(STimelineView& view, int width, int height) : m_View(view)
+    {
+        m_View.SetComponent(this);
+        setSize(width, height);
+        viewport.setScrollBarsShown(false, false);
+        viewport.setViewedComponent(this, false);
+        viewport.setSize(width, height);
+    }
+    ~PaneHost() override { m_View.SetComponent(nullptr); }
+
+    void AdjustTimelineWidthHeight(bool) override
+    {
+        setSize(getWidth(), std::max(viewport.getHeight(), static_cast<int>(m_View.GetTimelineHeight())));
+    }
+    void OnAdjustSize() override { AdjustTimelineWidthHeight(true); }
+    void paint(juce::Graphics& g) override
+    {
+        SDraw draw(g);
+        m_View.Draw(draw, SDraw::SRectFromJuce(g.getClipBounds()));
+    }
+
+    juce::Viewport viewport;
+
+private:
+    STimelineView& m_View;
+};
+
+/** The header column and lanes pane of one document, wired as the tab wires them. */
+struct Panes
+{
+    STimelineViewElements lanes;
+    STimelineViewInfo headers;
+    PaneHost lanesHost{lanes, 900, 400};
+    PaneHost headersHost{headers, 235, 400};
+
+    explicit Panes(SQVRProjectController& controller)
+    {
+        lanes.SetScale(0.01);
+        lanes.SetProjectController(&controller);
+        lanes.SetInfoView(&headers);
+        headers.SetProjectController(&controller);
+        headers.SetCrossElements(&lanes);
+    }
+    ~Panes()
+    {
+        headers.RemoveAll();
+        lanes.SetInfoView(nullptr);
+    }
+    Panes(const Panes&) = delete;
+    Panes& operator=(const Panes&) = delete;
+
+    STimelineLabelItem& Header(long i) const
+    {
+        STimelineLabelItem* header = headers.GetHeader(i);
+        EXPECT_NE(header, nullptr) << "no header at row " << i;
+        return *header;
+    }
+    /** The header of the named track, or null. */
+    STimelineLabelItem* Find(const char16_t* name) const
+    {
+        for (long i = 0; i < headers.GetItemCount(); ++i)
+            if (STimelineLabelItem* header = headers.GetHeader(i); header->GetTrack()->GetName() == SString(name))
+                return header;
+        return nullptr;
+    }
+
+    /** "G name" for a group row, "A name" for an audio row, a layer row indented by "-". */
+    std::string Rows() const
+    {
+        std::string rows;
+        for (long i = 0; i < headers.GetItemCount(); ++i)
+        {
+            const STimelineLabelItem* header = headers.GetHeader(i);
+            if (!rows.empty())
+                rows += "|";
+            if (header->GetParentHeader() != nullptr)
+                rows += "-";
+            rows += header->GetType() == kTimelineItemGroup ? "G " : "A ";
+            rows += Utf8(header->GetDisplayText());
+        }
+        return rows;
+    }
+
+    /** Row i of both stacks is the same track: joined both ways, of one type, at one place and height. */
+    ::testing::AssertionResult Paired() const
+    {
+        if (headers.GetItemCount() != lanes.GetItemCount())
+            return ::testing::AssertionFailure()
+                   << headers.GetItemCount() << " headers beside " << lanes.GetItemCount() << " lanes";
+        for (long i = 0; i < headers.GetItemCount(); ++i)
+        {
+            const STimelineLabelItem* header = headers.GetHeader(i);
+            const auto* lane = dynamic_cast<const STimelineElementItem*>(lanes.GetItemFromPos(i));
+            if (header == nullptr || lane == nullptr)
+                return ::testing::AssertionFailure() << "row " << i << " is no header and lane";
+            if (header->GetLaneItem() != lane || lane->GetHeader() != header)
+                return ::testing::AssertionFailure() << "row " << i << ": header and lane are not each other's";
+            if (header->GetType() != lane->GetType())
+                return ::testing::AssertionFailure() << "row " << i << ": types " << header->GetType() << " and "
+                                                     << lane->GetType();
+            if (header->GetTop() != lane->GetTop() || header->GetHeight() != lane->GetHeight())
+                return ::testing::AssertionFailure()
+                       << "row " << i << ": header at " << header->GetTop() << " (" << header->GetHeight()
+                       << ") beside lane at " << lane->GetTop() << " (" << lane->GetHeight() << ")";
+        }
+        return ::testing::AssertionSuccess();
+    }
+};
+
+/** A document with the three-layer cue's file and a plain file, the palette built. */
+class HeaderTest : public CommandTest
+{
+protected:
+    void SetUp() override
+    {
+        CommandTest::SetUp();
+        SColorMgr::Get().BuildColors();
+        SViewExtras::m_eHeightType = 1;
+        // A new document's own first track goes: each test builds the tracks it shows.
+        m_Document.GetRootTrack()->ClearChildTracks();
+        m_Controller = std::make_unique<SQVRProjectController>(&m_Document);
+        m_Controller->Initialize();
+    }
+    void TearDown() override
+    {
+        m_Panes.reset();
+        m_Controller.reset();
+        Flush();
+        STrackGroup::StaticPurge();
+        SColorMgr::Destroy();
+        SImage::Destroy();
+        CommandTest::TearDown();
+    }
+
+    /** The panes made and their rows built, as when the document opens. */
+    Panes& Open()
+    {
+        Flush();
+        m_Panes = std::make_unique<Panes>(*m_Controller);
+        m_Panes->headers.Initialize();
+        return *m_Panes;
+    }
+    SQVRCommandController& Commands() { return *m_Controller->GetViewController()->GetCommandController(); }
+    long UndoSteps() { return m_Controller->GetUndoController().GetUndoCount(); }
+
+    SDocumentData m_Document;
+    std::unique_ptr<SQVRProjectController> m_Controller;
+    std::unique_ptr<Panes> m_Panes;
+};
+} // namespace headers

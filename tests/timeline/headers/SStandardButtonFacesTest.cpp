@@ -1,0 +1,132 @@
+// The timeline item button: a drawable button "Timeline Button" of the four SVG faces (an
+// image button of PNG pictures when there is no SVG), shown in its item's host, toggling on a
+// click unless told not to, reporting the click to its item with its kind, never taking the
+// keyboard focus; every button of a picture draws from one shared set of faces.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "JuceHeader.h"
+#include "timeline/TimelineFixture.h"
+#include "timeline/headers/SStandardButton.h"
+
+namespace
+{
+class KindItem : public STimelineItem
+{
+public:
+    bool NotifyChange(unsigned long kind) override
+    {
+        kinds.push_back(kind);
+        return true;
+    }
+    std::vector<unsigned long> kinds;
+};
+
+void Click(SStandardButton& button)
+{
+    button.GetButton()->triggerClick();
+    bool done = false;
+    juce::MessageManager::callAsync([&done] { done = true; });
+    while (!done)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+}
+
+juce::Image Paint(juce::Component& c)
+{
+    juce::Image image(juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g(image);
+    c.paintEntireComponent(g, true);
+    return image;
+}
+
+bool Same(const juce::Image& a, const juce::Image& b)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
+}
+
+struct ItemInHost
+{
+    STimelineViewBase view;
+    TestHost host{view};
+    KindItem* item = nullptr;
+    ItemInHost()
+    {
+        host.setSize(200, 40);
+        item = static_cast<KindItem*>(view.AddItem(std::make_unique<KindItem>()));
+    }
+};
+
+TEST(SStandardButton, AClickTogglesUnlessToldNotToAndReportsItsKind)
+{
+    ItemInHost rig;
+    const struct
+    {
+        bool noToggle;
+        SStandardButton::eBtnType kind;
+        bool stateAfter;
+    } cases[] = {{false, SStandardButton::kBtnSolo, true}, {true, SStandardButton::kBtnLock, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        rig.item->kinds.clear();
+        SStandardButton button;
+        button.Init(rig.item, SPoint(10, 5), c.noToggle, c.kind, "SoloBtnOff", "SoloBtnOn", "SoloBtnHotOff",
+                    "SoloBtnHotOn");
+        juce::Button* toolkit = button.GetButton();
+        ASSERT_NE(toolkit, nullptr);
+        EXPECT_NE(dynamic_cast<juce::DrawableButton*>(toolkit), nullptr) << "SVG faces make a drawable button";
+        EXPECT_EQ(toolkit->getName(), "Timeline Button");
+        EXPECT_EQ(toolkit->getParentComponent(), &rig.host);
+        EXPECT_EQ(button.GetRect().Width(), SStandardButton::kWidth);
+        EXPECT_EQ(button.GetRect().Height(), SStandardButton::kHeight);
+        EXPECT_FALSE(toolkit->getWantsKeyboardFocus());
+        EXPECT_FALSE(toolkit->getMouseClickGrabsKeyboardFocus());
+        Click(button);
+        EXPECT_EQ(button.GetState(), c.stateAfter);
+        EXPECT_EQ(rig.item->kinds, (std::vector<unsigned long>{static_cast<unsigned long>(c.kind)}));
+        EXPECT_FALSE(rig.host.hasKeyboardFocus(true));
+    }
+}
+
+TEST(SStandardButton, WithoutAnSvgPictureItIsAnImageButton)
+{
+    ItemInHost rig;
+    SStandardButton button;
+    button.Init(rig.item, SPoint(0, 0), false, SStandardButton::kBtnNone, "Info_icon", "Info_icon", "Info_icon",
+                "Info_icon");
+    EXPECT_NE(dynamic_cast<juce::ImageButton*>(button.GetButton()), nullptr);
+}
+
+TEST(SStandardButton, TheFacesFollowTheStateAndOutliveAnyOneButton)
+{
+    ItemInHost rig;
+    auto first = std::make_unique<SStandardButton>();
+    SStandardButton second;
+    for (SStandardButton* button : {first.get(), &second})
+    {
+        button->Init(rig.item, SPoint(0, 0), false, SStandardButton::kBtnEnable, "EnableBtnOff", "EnableBtnOn",
+                     "EnableBtnHotOff", "EnableBtnHotOn");
+        button->SetRect(SRect(0, 0, 18, 18));
+    }
+    const juce::Image off = Paint(*second.GetButton());
+    EXPECT_TRUE(Same(off, Paint(*first->GetButton())));
+    second.SetState(true);
+    const juce::Image on = Paint(*second.GetButton());
+    EXPECT_FALSE(Same(off, on)) << "the on face differs from the off face";
+    int drawn = 0;
+    for (int y = 0; y < on.getHeight(); ++y)
+        for (int x = 0; x < on.getWidth(); ++x)
+            drawn += on.getPixelAt(x, y).getAlpha() > 0 ? 1 : 0;
+    EXPECT_GT(drawn, 18 * 18 / 4) << "the face fills the button";
+    // The faces stay while any button uses them.
+    first.reset();
+    EXPECT_TRUE(Same(on, Paint(*second.GetButton())));
+}
+} // namespace
