@@ -27,6 +27,8 @@ public:
     virtual bool IsTrackMuted() const { return false; }
     /** Selects the track alone (true) or deselects it (false); nothing here. */
     virtual void Select(bool) {}
+    /** Takes the track's customised state again after its settings changed; whether the row changed (false here). */
+    virtual bool ResetTrackCustomized() { return false; }
 
     /** The track's lane item in the lanes pane (not owned), or null. */
     STimelineItem* GetLaneItem() const noexcept { return m_pLaneItem; }
