@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/ControllerFixture.h"
 #include "app/controllers/SQVRViewController.h"
+#include "app/snap/SSnapMgr.h"
 #include "timeline/framework/SJuceTimelineViewBase.h"
 #include "timeline/lanes/LaneFixture.h"
 #include "timeline/lanes/SAudioItem.h"
@@ -491,5 +494,31 @@ TEST_F(LaneEditingTest, AMoveAcrossLanesMovesOrWithAltCopies)
         EXPECT_EQ(first->GetElementList().size(), alt ? 1u : 0u);
         EXPECT_EQ(Undos() - before, 1);
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(LaneEditingTest, TheLaneOffersItsEdgesAsSnapPointsUnderItsTrack)
+{
+    std::shared_ptr<SSeqTrack> track = AddLane();
+    Add(*track, 1.0, 2.0);
+    Add(*track, 5.0, 1.0, false);   // no edge particles: no points
+    SSnapMgr& snaps = m_Controller.GetSnapMgr();
+    const unsigned long id = m_Lanes[0]->GetSnapID();
+    EXPECT_EQ(id, static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(track.get())));
+    eSnapContext found = kSnapAll;
+    SSnapMgr::ItemMap* points = snaps.GetSnapMap(id, &found);
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(found, kSnapGeneral);
+    std::vector<std::pair<long, double>> seen;
+    for (const auto& [key, item] : *points)
+        seen.emplace_back(item.m_lKind, item.m_Time.GetSeconds());
+    const std::vector<std::pair<long, double>> expected = {{2, 1.0}, {3, 3.0}};
+    EXPECT_EQ(seen, expected);
+    // Taking the lane away takes its points.
+    m_Pane.RemoveItem(m_Lanes[0], true);
+    m_Lanes.clear();
+    EXPECT_EQ(snaps.GetSnapMap(id, &found), nullptr);
 }
 } // namespace
