@@ -522,3 +522,73 @@ TEST_F(LaneEditingTest, TheLaneOffersItsEdgesAsSnapPointsUnderItsTrack)
     EXPECT_EQ(snaps.GetSnapMap(id, &found), nullptr);
 }
 } // namespace
+
+namespace
+{
+std::vector<std::pair<long, double>> Points(SSnapMgr& snaps, unsigned long id)
+{
+    std::vector<std::pair<long, double>> seen;
+    eSnapContext found = kSnapAll;
+    if (SSnapMgr::ItemMap* points = snaps.GetSnapMap(id, &found))
+        for (const auto& [key, item] : *points)
+            seen.emplace_back(item.m_lKind, item.m_Time.GetSeconds());
+    return seen;
+}
+
+TEST_F(LaneEditingTest, ChangedElementTimesRefreshTheSnapPointsEvenWithoutARecordedSpan)
+{
+    std::shared_ptr<SSeqTrack> track = AddLane();
+    Add(*track, 1.0, 2.0);
+    // A second element arrives; its change was announced, so no span of changed times is left.
+    auto piece = std::make_shared<EdgePiece>(1.0, true);
+    track->AddElement(piece, 5.0);
+    Flush();
+    ASSERT_EQ(track->GetOriginalRange(), nullptr);
+    m_Pane.wholeRepaints = 0;
+    EXPECT_TRUE(m_Lanes[0]->TrackChanged(track.get(), SBitFlags(0x4)));
+    const std::vector<std::pair<long, double>> expected = {{2, 1.0}, {3, 3.0}, {2, 5.0}, {3, 6.0}};
+    EXPECT_EQ(Points(m_Controller.GetSnapMgr(), m_Lanes[0]->GetSnapID()), expected);
+    // Flags outside the lane's concern are taken without any work.
+    EXPECT_TRUE(m_Lanes[0]->TrackChanged(track.get(), SBitFlags(0x8000)));
+    EXPECT_FALSE(m_Lanes[0]->TrackChanged(nullptr, SBitFlags(0x4)));
+}
+
+TEST_F(LaneEditingTest, TheCursorFollowsTheZones)
+{
+    // 1 to 3 s sizable and selected (x 100 to 300); 5 to 7 s not sizable and not selected.
+    std::shared_ptr<SSeqTrack> track = AddLane();
+    Add(*track, 1.0, 2.0);
+    Add(*track, 5.0, 2.0, false);
+    const int y = static_cast<int>(Row(0));
+    Play({{'d', 200, y}, {'u', 200, y}});
+    using Cursor = juce::MouseCursor;
+    const Cursor marker(Cursor::CrosshairCursor);
+    const struct
+    {
+        int x;
+        bool taken;
+        Cursor::StandardCursorType cursor;   // CrosshairCursor: left as it was
+    } cases[] = {
+        {200, true, Cursor::PointingHandCursor},     // the body of a selected element
+        {102, true, Cursor::LeftRightResizeCursor},  // the left zone of a sizable edge
+        {298, true, Cursor::LeftRightResizeCursor},
+        {105, true, Cursor::CrosshairCursor},        // the dead pixels change nothing
+        {295, true, Cursor::CrosshairCursor},
+        {550, true, Cursor::NormalCursor},           // an unselected body
+        {502, true, Cursor::NormalCursor},           // an edge that is not sizable
+        {450, false, Cursor::CrosshairCursor},       // no element
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.x);
+        m_Host.setMouseCursor(marker);
+        EXPECT_EQ(m_Lanes[0]->AdjustCursor(SPoint(c.x, y)), c.taken);
+        EXPECT_TRUE(m_Host.getMouseCursor() == Cursor(c.cursor));
+    }
+    // A locked track shows the arrow over all of its rows.
+    track->SetLocked(true);
+    m_Host.setMouseCursor(marker);
+    EXPECT_TRUE(m_Lanes[0]->AdjustCursor(SPoint(450, y)));
+    EXPECT_TRUE(m_Host.getMouseCursor() == Cursor(Cursor::NormalCursor));
+}
+} // namespace
