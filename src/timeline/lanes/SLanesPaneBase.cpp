@@ -180,7 +180,7 @@ bool SLanesPaneBase::OnMouseMove(const SPoint& p, const SBitFlags& flags)
     return true;
 }
 
-bool SLanesPaneBase::FinishElementMove(const SPoint& p, const SBitFlags& flags)
+bool SLanesPaneBase::FinishElementMove(const SBitFlags& flags)
 {
     SQVRViewController* view = GetViewController();
     const std::shared_ptr<SSeqTrackBase> source =
@@ -195,7 +195,6 @@ bool SLanesPaneBase::FinishElementMove(const SPoint& p, const SBitFlags& flags)
         if (earliest.GetSeconds() < -STime::kTolerance || record.m_MovedStart < earliest)
             earliest = record.m_MovedStart;
     const bool copy = (flags.m_Flags & kMouseFlagAlt) != 0;
-    (void)p;
     if (m_pDropTargetItem == m_pMoveSourceItem)
     {
         if (!copy)
@@ -216,7 +215,7 @@ bool SLanesPaneBase::OnLButtonUp(const SPoint& p, const SBitFlags& flags)
         const SPoint at(std::max(p.x, 0L), p.y);
         const SRect view = GetViewRect();
         if ((!view.IsEmpty() && !SRect(view.Left(), view.Top(), view.Right() + 1, view.Bottom() + 1).PtInRect(at)) ||
-            !FinishElementMove(at, flags))
+            !FinishElementMove(flags))
             return OnInvalidEvent(at);
     }
     const bool answer = STimelineViewBase::OnLButtonUp(p, flags);
@@ -259,4 +258,16 @@ void SLanesPaneBase::ClearLocalData()
     m_pMoveSourceItem = nullptr;
     if (SQVRViewController* view = GetViewController())
         view->ResetPlayheadElemDrag();
+}
+
+std::unique_ptr<STimelineItem> SLanesPaneBase::RemoveItem(STimelineItem* item, bool destroy)
+{
+    ClearLocalData();
+    return STimelineViewBase::RemoveItem(item, destroy);
+}
+
+void SLanesPaneBase::RemoveAll()
+{
+    ClearLocalData();
+    STimelineViewBase::RemoveAll();
 }

@@ -90,6 +90,9 @@ public:
     bool OnInvalidEvent(const SPoint& p) override;
     /** The move state spanning lanes back to idle; the shift-click anchor stays. */
     virtual void ClearLocalData();
+    /** The move state is cleared first, so the pane never keeps a lane that is gone. */
+    std::unique_ptr<STimelineItem> RemoveItem(STimelineItem* item, bool destroy) override;
+    void RemoveAll() override;
 
     /** Keeps the earliest start and the latest end of the moving blocks; −1 means none yet. */
     void SetLeftMostMovePos(const STime& t);
@@ -111,7 +114,7 @@ private:
     /** Calls act(lane) for every group and audio lane in stack order. */
     template <typename Act> void ForEachTrackLane(Act act) const;
     /** Ends a carried move at the release point through the view controller; false when it was cancelled. */
-    bool FinishElementMove(const SPoint& p, const SBitFlags& flags);
+    bool FinishElementMove(const SBitFlags& flags);
 
     STrackItem* m_pMoveSourceItem = nullptr;
     STrackItem* m_pDropTargetItem = nullptr;

@@ -487,6 +487,7 @@ TEST_F(LaneEditingTest, AMoveAcrossLanesMovesOrWithAltCopies)
         EXPECT_TRUE(m_Pane.IsMovingElements());
         EXPECT_EQ(m_Pane.GetDropTargetItem(), m_Lanes[1]);
         EXPECT_NEAR(m_Pane.GetDropTime().GetSeconds(), 3.0, 1e-6);
+        EXPECT_NEAR(m_View->GetPlayheadPos().GetSeconds(), 3.0, 1e-6);   // the playhead follows the held block
         Play({{'u', 350, y1, alt ? kAlt : 0}});
         EXPECT_FALSE(m_Pane.IsMovingElements());
         ASSERT_EQ(second->GetElementList().size(), 1u);
@@ -590,5 +591,52 @@ TEST_F(LaneEditingTest, TheCursorFollowsTheZones)
     m_Host.setMouseCursor(marker);
     EXPECT_TRUE(m_Lanes[0]->AdjustCursor(SPoint(450, y)));
     EXPECT_TRUE(m_Host.getMouseCursor() == Cursor(Cursor::NormalCursor));
+}
+} // namespace
+
+namespace
+{
+TEST_F(LaneEditingTest, AnElementOfThreePixelsOrLessIsHitThreePixelsBesideIt)
+{
+    // 0.03 s at 8 s: x 800 to 803; its hit rectangle reaches from 797 to 806.
+    std::shared_ptr<SSeqTrack> track = AddLane();
+    const SElementPtr thin = Add(*track, 8.0, 0.03);
+    const int y = static_cast<int>(Row(0));
+    const struct
+    {
+        int x;
+        bool hit;
+    } cases[] = {{796, false}, {797, true}, {801, true}, {805, true}, {806, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.x);
+        Play({{'d', 50, y}, {'u', 50, y}});   // the empty area deselects
+        Play({{'d', c.x, y}, {'u', c.x, y}});
+        EXPECT_EQ(thin->IsSelected(), c.hit);
+    }
+}
+} // namespace
+
+namespace
+{
+TEST_F(LaneEditingTest, ALaneTakenAwayDuringAMoveEndsTheMove)
+{
+    std::shared_ptr<SSeqTrack> first = AddLane();
+    std::shared_ptr<SSeqTrack> second = AddLane();
+    const SElementPtr a = Add(*first, 2.0, 1.0);
+    const int y0 = static_cast<int>(Row(0));
+    const int y1 = static_cast<int>(Row(1));
+    Play({{'d', 250, y0}, {'u', 250, y0}, {'d', 250, y0}, {'m', 250, y0 + 10}, {'m', 350, y1}});
+    ASSERT_TRUE(m_Pane.IsMovingElements());
+    const long before = Undos();
+    m_Pane.RemoveItem(m_Lanes[0], true);
+    m_Lanes.erase(m_Lanes.begin());
+    EXPECT_FALSE(m_Pane.IsMovingElements());
+    EXPECT_EQ(m_Pane.GetMoveSourceItem(), nullptr);
+    EXPECT_EQ(m_Pane.GetDropTargetItem(), nullptr);
+    EXPECT_TRUE(m_Pane.GetMoveTimes().empty());
+    Play({{'m', 360, y1 - static_cast<int>(kLaneHeight) + 1}, {'u', 360, y1 - static_cast<int>(kLaneHeight) + 1}});
+    EXPECT_NEAR(a->GetStart().GetSeconds(), 2.0, 1e-6);
+    EXPECT_EQ(Undos(), before);
 }
 } // namespace
