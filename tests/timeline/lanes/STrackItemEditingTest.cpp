@@ -25,10 +25,13 @@ namespace
 class EdgePiece : public Piece
 {
 public:
-    EdgePiece(double length, bool edges) : Piece(0.0, length, 0.0, 0.0, -1.0f), m_bEdges(edges) {}
+    EdgePiece(double length, bool edges, double bar = -1.0)
+        : Piece(0.0, length, 0.0, 0.0, -1.0f), m_bEdges(edges), m_dBar(bar)
+    {
+    }
     SElementPtr MakeCopy() const override
     {
-        auto copy = std::make_shared<EdgePiece>(0.0, m_bEdges);
+        auto copy = std::make_shared<EdgePiece>(0.0, m_bEdges, m_dBar);
         copy->Copy(*this);
         return copy;
     }
@@ -41,10 +44,16 @@ protected:
             return;
         AddParticle(SParticle(0.0, SParticle::eParticleStart, true, true));
         AddParticle(SParticle(GetLength(), SParticle::eParticleEnd, false, true));
+        if (m_dBar >= 0.0)
+        {
+            AddParticle(SParticle(m_dBar, SParticle::eParticleBeat, false, true));        // a bar: a snap target
+            AddParticle(SParticle(m_dBar + 0.1, SParticle::eParticleBeat, false, false));  // a plain beat: none
+        }
     }
 
 private:
     bool m_bEdges;
+    double m_dBar;
 };
 
 /** A header that selects its track through the view controller, as the track headers do. */
@@ -151,10 +160,10 @@ protected:
         return track;
     }
 
-    /** An element of the given span on the track; with edges, both its edges are sizable. */
-    SElementPtr Add(SSeqTrack& track, double start, double length, bool edges = true)
+    /** An element of the given span on the track; with edges, both its edges are sizable; a bar at the offset. */
+    SElementPtr Add(SSeqTrack& track, double start, double length, bool edges = true, double bar = -1.0)
     {
-        auto piece = std::make_shared<EdgePiece>(length, edges);
+        auto piece = std::make_shared<EdgePiece>(length, edges, bar);
         piece->SetSourceFile(&m_File);
         track.AddElement(piece, start);
         Flush();
@@ -212,6 +221,16 @@ protected:
     std::vector<std::unique_ptr<SelectingHeader>> m_Headers;
     std::vector<SAudioItem*> m_Lanes;
 };
+
+std::vector<std::pair<long, double>> Points(SSnapMgr& snaps, unsigned long id)
+{
+    std::vector<std::pair<long, double>> seen;
+    eSnapContext found = kSnapAll;
+    if (SSnapMgr::ItemMap* points = snaps.GetSnapMap(id, &found))
+        for (const auto& [key, item] : *points)
+            seen.emplace_back(item.m_lKind, item.m_Time.GetSeconds());
+    return seen;
+}
 
 std::string Span(const SElementBase& e)
 {
@@ -500,42 +519,49 @@ TEST_F(LaneEditingTest, AMoveAcrossLanesMovesOrWithAltCopies)
 
 namespace
 {
-TEST_F(LaneEditingTest, TheLaneOffersItsEdgesAsSnapPointsUnderItsTrack)
+TEST_F(LaneEditingTest, TheLaneOffersItsEdgesAndBarsAsSnapPointsUnderItsTrack)
 {
     std::shared_ptr<SSeqTrack> track = AddLane();
-    Add(*track, 1.0, 2.0);
+    std::shared_ptr<SSeqTrack> other = AddLane();
+    Add(*track, 1.0, 2.0, true, 0.5);
     Add(*track, 5.0, 1.0, false);   // no edge particles: no points
     SSnapMgr& snaps = m_Controller.GetSnapMgr();
     const unsigned long id = m_Lanes[0]->GetSnapID();
     EXPECT_EQ(id, static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(track.get())));
     eSnapContext found = kSnapAll;
-    SSnapMgr::ItemMap* points = snaps.GetSnapMap(id, &found);
-    ASSERT_NE(points, nullptr);
+    ASSERT_NE(snaps.GetSnapMap(id, &found), nullptr);
     EXPECT_EQ(found, kSnapGeneral);
-    std::vector<std::pair<long, double>> seen;
-    for (const auto& [key, item] : *points)
-        seen.emplace_back(item.m_lKind, item.m_Time.GetSeconds());
-    const std::vector<std::pair<long, double>> expected = {{2, 1.0}, {3, 3.0}};
-    EXPECT_EQ(seen, expected);
+    // Kind 2 the start edge, 4 the bar, 3 the end edge.
+    using Seen = std::vector<std::pair<long, double>>;
+    EXPECT_EQ(Points(snaps, id), (Seen{{2, 1.0}, {4, 1.5}, {3, 3.0}}));
+
+    // While its element moves, a selected element's bars give no point; its edges still do.
+    const int y = static_cast<int>(Row(0));
+    Play({{'d', 200, y}, {'u', 200, y}, {'d', 200, y}, {'m', 200, y + 10}});
+    ASSERT_TRUE(m_Pane.IsMovingElements());
+    EXPECT_EQ(Points(snaps, id), (Seen{{2, 1.0}, {3, 3.0}}));
+    Play({{'u', 200, y + 10}});
+    EXPECT_EQ(Points(snaps, id), (Seen{{2, 1.0}, {4, 1.5}, {3, 3.0}}));
+
+    // A layer track's elements offer none.
+    Add(*other, 1.0, 2.0, true, 0.5);
+    const unsigned long otherId = m_Lanes[1]->GetSnapID();
+    EXPECT_EQ(Points(snaps, otherId).size(), 3u);
+    other->SetSourceFile(&m_File);
+    snaps.RemoveAll(otherId);
+    m_Lanes[1]->RefreshSnapPoints();
+    EXPECT_TRUE(Points(snaps, otherId).empty());
+    other->SetSourceFile(nullptr);
+
     // Taking the lane away takes its points.
     m_Pane.RemoveItem(m_Lanes[0], true);
-    m_Lanes.clear();
+    m_Lanes.erase(m_Lanes.begin());
     EXPECT_EQ(snaps.GetSnapMap(id, &found), nullptr);
 }
 } // namespace
 
 namespace
 {
-std::vector<std::pair<long, double>> Points(SSnapMgr& snaps, unsigned long id)
-{
-    std::vector<std::pair<long, double>> seen;
-    eSnapContext found = kSnapAll;
-    if (SSnapMgr::ItemMap* points = snaps.GetSnapMap(id, &found))
-        for (const auto& [key, item] : *points)
-            seen.emplace_back(item.m_lKind, item.m_Time.GetSeconds());
-    return seen;
-}
-
 TEST_F(LaneEditingTest, ChangedElementTimesRefreshTheSnapPointsEvenWithoutARecordedSpan)
 {
     std::shared_ptr<SSeqTrack> track = AddLane();
