@@ -1,6 +1,13 @@
 #include "timeline/lanes/SLanesPaneBase.h"
 
+#include "app/controllers/SQVRProjectController.h"
+#include "app/controllers/SQVRViewController.h"
+#include "app/shell/SApplicationController.h"
+#include "app/snap/SSnapMgr.h"
 #include "foundation/prefs/SUserPrefs.h"
+#include "sequence/tracks/SSeqTrack.h"
+#include "timeline/framework/SJuceTimelineViewBase.h"
+#include "timeline/headers/STimelineLabelItem.h"
 #include "timeline/lanes/STrackItem.h"
 
 SLanesPaneBase::SLanesPaneBase() : m_bShowWave(SUserPrefs::Get()->GetShowWave()) {}
@@ -15,12 +22,252 @@ void SLanesPaneBase::WaveDataLoaded(SSoundFile* file)
 {
     if (file == nullptr)
         return;
+    ForEachTrackLane([&](STrackItem& lane) { lane.WaveDataLoaded(file); });
+}
+
+template <typename Act> void SLanesPaneBase::ForEachTrackLane(Act act) const
+{
     for (long i = 0; i < GetItemCount(); ++i)
     {
         STimelineItem* item = GetItemFromPos(i);
         if (item->GetType() != kTimelineItemGroup && item->GetType() != kTimelineItemAudio)
             continue;
         if (auto* lane = dynamic_cast<STrackItem*>(item))
-            lane->WaveDataLoaded(file);
+            act(*lane);
     }
+}
+
+// ----- the lanes' mouse editing -----
+
+bool SLanesPaneBase::IsSnapOn(const SBitFlags& flags)
+{
+    const SApplicationController* application = SApplicationController::Get();
+    const bool autoSnap = application != nullptr ? application->GetAutoSnap() : SUserPrefs::Get()->GetAutoSnap();
+    return autoSnap != ((flags.m_Flags & kMouseFlagShift) != 0);
+}
+
+SSnapMgr* SLanesPaneBase::GetSnapMgr() const
+{
+    auto* controller = dynamic_cast<SQVRProjectController*>(GetController());
+    return controller != nullptr ? &controller->GetSnapMgr() : nullptr;
+}
+
+bool SLanesPaneBase::FindMovePoint(unsigned long snapID, const SBitFlags& flags, STime& t) const
+{
+    SSnapMgr* snaps = GetSnapMgr();
+    if (snaps == nullptr || !IsSnapOn(flags))
+        return false;
+    const SSnapItem* item = snaps->FindSnap(t, kSnapAll, snapID, PixelToTime(6));
+    if (item == nullptr)
+        return false;
+    t = item->m_Time;
+    return true;
+}
+
+bool SLanesPaneBase::IsMultiTrackElementsMove(const std::shared_ptr<SSeqTrackBase>& track) const
+{
+    const SQVRViewController* view = GetViewController();
+    return view == nullptr || !view->DoOtherAudioTracksHaveSelElem(track);
+}
+
+bool SLanesPaneBase::IsValidInsertElements(SSeqTrack* target) const
+{
+    const SQVRViewController* view = GetViewController();
+    if (view == nullptr || m_pMoveSourceItem == nullptr)
+        return false;
+    auto* source = dynamic_cast<SSeqTrack*>(m_pMoveSourceItem->GetTrack().get());
+    return source != nullptr && view->IsValidInsertElements(source, target, true);
+}
+
+void SLanesPaneBase::SetUpMoveElementsSameTrack(const STrackItem* except)
+{
+    ForEachTrackLane([&](STrackItem& lane) {
+        if (&lane != except)
+            lane.SetUpMoveElementsSameTrack();
+    });
+}
+
+void SLanesPaneBase::CheckMoveElementsSameTrack(const STrackItem* except, STime& offset)
+{
+    ForEachTrackLane([&](STrackItem& lane) {
+        if (&lane != except)
+            lane.CheckMoveElementsSameTrack(offset);
+    });
+}
+
+void SLanesPaneBase::MoveElementsSameTrack(const STrackItem* except, const STime& offset, bool showMoved)
+{
+    ForEachTrackLane([&](STrackItem& lane) {
+        if (&lane != except)
+            lane.MoveElementsSameTrack(offset, showMoved);
+    });
+}
+
+void SLanesPaneBase::RestoreMoveElementsToOrg()
+{
+    ForEachTrackLane([](STrackItem& lane) { lane.RestoreMoveElementsToOrg(); });
+}
+
+void SLanesPaneBase::SaveMoveElementsSameTrack(const SBitFlags&, const STime& offset)
+{
+    if (SQVRViewController* view = GetViewController())
+        view->SlideSelectedElements(offset);
+    CleanUpMoveElementsSameTrack();
+}
+
+void SLanesPaneBase::CleanUpMoveElementsSameTrack()
+{
+    ForEachTrackLane([](STrackItem& lane) { lane.CleanUpMoveElementsSameTrack(); });
+}
+
+void SLanesPaneBase::SelectElementsInRect(const SRect& rect)
+{
+    ForEachTrackLane([&](STrackItem& lane) { lane.SelectElementsInRect(rect); });
+}
+
+void SLanesPaneBase::DrawSelectRect(bool on, const SPoint& anchor)
+{
+    m_bSelectRect = on;
+    m_SelectAnchor = anchor;
+}
+
+void SLanesPaneBase::SetPlayheadPosElemDrag(const STime& time)
+{
+    if (time.GetSeconds() < -STime::kTolerance)
+        return;
+    if (SQVRViewController* view = GetViewController())
+        view->SetPlayheadPosElemDrag(time);
+}
+
+void SLanesPaneBase::SetLeftMostMovePos(const STime& t)
+{
+    if (m_LeftMostMovePos == STime(-1.0) || t < m_LeftMostMovePos)
+        m_LeftMostMovePos = t;
+}
+
+void SLanesPaneBase::SetRightMostMovePos(const STime& t)
+{
+    if (m_RightMostMovePos == STime(-1.0) || t > m_RightMostMovePos)
+        m_RightMostMovePos = t;
+}
+
+// ----- a move carried across lanes -----
+
+bool SLanesPaneBase::OnMouseMove(const SPoint& p, const SBitFlags& flags)
+{
+    if (!m_bMovingElements)
+        return STimelineViewBase::OnMouseMove(p, flags);
+    const SPoint at(std::max(p.x, 0L), p.y);
+    for (long i = 0; i < GetItemCount(); ++i)
+    {
+        STimelineItem* item = GetItemFromPos(i);
+        if (!item->IsShown() || !item->IsInside(at.y))
+            continue;
+        auto* lane = dynamic_cast<STrackItem*>(item);
+        if (m_pDropTargetItem != nullptr && m_pDropTargetItem != lane)
+            m_pDropTargetItem->CleanUpMoveElementsMultiTrack();
+        if (lane != nullptr && lane->MoveElementsMultiTrack(at, flags))
+        {
+            m_pDropTargetItem = lane;
+            return true;
+        }
+    }
+    if (m_pDropTargetItem != nullptr)
+    {
+        m_pDropTargetItem->CleanUpMoveElementsMultiTrack();
+        m_pDropTargetItem = nullptr;
+    }
+    return true;
+}
+
+bool SLanesPaneBase::FinishElementMove(const SBitFlags& flags)
+{
+    SQVRViewController* view = GetViewController();
+    const std::shared_ptr<SSeqTrackBase> source =
+        m_pMoveSourceItem != nullptr ? m_pMoveSourceItem->GetTrack() : nullptr;
+    if (view == nullptr || source == nullptr || m_pDropTargetItem == nullptr || m_pMoveAnchor == nullptr)
+        return false;
+    const std::shared_ptr<SSeqTrackBase> target = m_pDropTargetItem->GetTrack();
+    if (target == nullptr)
+        return false;
+    STime earliest(-1.0);
+    for (const SMoveTimes& record : m_MoveTimes)
+        if (earliest.GetSeconds() < -STime::kTolerance || record.m_MovedStart < earliest)
+            earliest = record.m_MovedStart;
+    const bool copy = (flags.m_Flags & kMouseFlagAlt) != 0;
+    if (m_pDropTargetItem == m_pMoveSourceItem)
+    {
+        if (!copy)
+            view->SlideElements(source, m_DropTime - m_pMoveAnchor->m_Start);
+        else
+            view->InsertAndCutTrackElemIntoTrack(source, source, source, earliest, false);
+        return true;
+    }
+    view->InsertAndCutTrackElemIntoTrack(source, target, target, earliest, !copy);
+    return true;
+}
+
+bool SLanesPaneBase::OnLButtonUp(const SPoint& p, const SBitFlags& flags)
+{
+    m_bSelectRect = false;
+    if (m_bMovingElements)
+    {
+        const SPoint at(std::max(p.x, 0L), p.y);
+        const SRect view = GetViewRect();
+        if ((!view.IsEmpty() && !SRect(view.Left(), view.Top(), view.Right() + 1, view.Bottom() + 1).PtInRect(at)) ||
+            !FinishElementMove(flags))
+            return OnInvalidEvent(at);
+    }
+    const bool answer = STimelineViewBase::OnLButtonUp(p, flags);
+    ClearLocalData();
+    return answer;
+}
+
+bool SLanesPaneBase::OnRButtonDown(const SPoint& p, const SBitFlags& flags)
+{
+    const bool answer = STimelineViewBase::OnRButtonDown(p, flags);
+    ClearLocalData();
+    return answer;
+}
+
+bool SLanesPaneBase::OnInvalidEvent(const SPoint& p)
+{
+    const bool answer = STimelineViewBase::OnInvalidEvent(p);
+    CleanUpMoveElementsSameTrack();
+    ClearLocalData();
+    return answer;
+}
+
+void SLanesPaneBase::ClearLocalData()
+{
+    m_bMovingElements = false;
+    if (m_pDropTargetItem != nullptr)
+    {
+        m_pDropTargetItem->CleanUpMoveElementsMultiTrack();
+        m_pDropTargetItem->ClearLocalData();
+    }
+    if (m_pMoveSourceItem != nullptr && m_pMoveSourceItem != m_pDropTargetItem)
+        m_pMoveSourceItem->ClearLocalData();
+    m_MoveTimes.clear();
+    m_pMoveAnchor = nullptr;
+    m_lMoveGrabOffset = 0;
+    m_DropTime = -1.0;
+    m_LeftMostMovePos = -1.0;
+    m_RightMostMovePos = -1.0;
+    m_pDropTargetItem = nullptr;
+    m_pMoveSourceItem = nullptr;
+    if (SQVRViewController* view = GetViewController())
+        view->ResetPlayheadElemDrag();
+}
+
+std::unique_ptr<STimelineItem> SLanesPaneBase::RemoveItem(STimelineItem* item, bool destroy)
+{
+    ClearLocalData();
+    return STimelineViewBase::RemoveItem(item, destroy);
+}
+
+void SLanesPaneBase::RemoveAll()
+{
+    ClearLocalData();
+    STimelineViewBase::RemoveAll();
 }

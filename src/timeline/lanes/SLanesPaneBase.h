@@ -3,13 +3,19 @@
 // shown (the "show_wave" preference, read again when the setting changes), the state of an
 // element move that the lanes' feedback shows (the lane the move started in, the lane that
 // takes it, the pane's move records and the one the mouse holds) and the tooltip hooks. It
-// also hands a loaded waveform overview to the lanes. The lanes pane builds on it.
+// also hands a loaded waveform overview to the lanes, and offers them the services of their
+// mouse editing: snapping, the shift-click anchor shared by every lane, the moves that run on
+// all lanes at once, and the carrying of a move that leaves its lane. The lanes pane builds on it.
 
 #include <deque>
+#include <memory>
 
 #include "timeline/framework/STimelineViewBase.h"
 #include "timeline/lanes/SMoveTimes.h"
 
+class SSeqTrack;
+class SSeqTrackBase;
+class SSnapMgr;
 class SSoundFile;
 class STrackItem;
 
@@ -32,8 +38,8 @@ public:
     /** The lane an element move started in, and the one that currently takes it; not owned. */
     const STrackItem* GetMoveSourceItem() const noexcept { return m_pMoveSourceItem; }
     const STrackItem* GetDropTargetItem() const noexcept { return m_pDropTargetItem; }
-    void SetMoveSourceItem(const STrackItem* lane) noexcept { m_pMoveSourceItem = lane; }
-    void SetDropTargetItem(const STrackItem* lane) noexcept { m_pDropTargetItem = lane; }
+    void SetMoveSourceItem(STrackItem* lane) noexcept { m_pMoveSourceItem = lane; }
+    void SetDropTargetItem(STrackItem* lane) noexcept { m_pDropTargetItem = lane; }
     /** Whether an element move that may cross lanes is under way. */
     bool IsMovingElements() const noexcept { return m_bMovingElements; }
     void SetMovingElements(bool moving) noexcept { m_bMovingElements = moving; }
@@ -41,14 +47,86 @@ public:
     std::deque<SMoveTimes>& GetMoveTimes() noexcept { return m_MoveTimes; }
     const std::deque<SMoveTimes>& GetMoveTimes() const noexcept { return m_MoveTimes; }
     /** The record of the block the mouse holds (in GetMoveTimes), or null. */
-    const SMoveTimes* GetMoveAnchor() const noexcept { return m_pMoveAnchor; }
-    void SetMoveAnchor(const SMoveTimes* anchor) noexcept { m_pMoveAnchor = anchor; }
+    SMoveTimes* GetMoveAnchor() const noexcept { return m_pMoveAnchor; }
+    void SetMoveAnchor(SMoveTimes* anchor) noexcept { m_pMoveAnchor = anchor; }
+
+    // ----- the lanes' mouse editing -----
+
+    /** Snapping is on when the auto-snap setting (the application's, else the preference) differs from Shift. */
+    static bool IsSnapOn(const SBitFlags& flags);
+    /** The project's snap manager, through the pane's project controller; null without one. */
+    SSnapMgr* GetSnapMgr() const;
+    /** With snapping on, t becomes the time of a snap point within 6 px (the owner's own points included); true then. */
+    virtual bool FindMovePoint(unsigned long snapID, const SBitFlags& flags, STime& t) const;
+    /** A move may leave its lane: no other audio track holds selected elements. */
+    virtual bool IsMultiTrackElementsMove(const std::shared_ptr<SSeqTrackBase>& track) const;
+    /** The moved elements may go into the target: asked of the view controller for the source lane's track. */
+    virtual bool IsValidInsertElements(SSeqTrack* target) const;
+    /** Every track lane but the one given prepares, checks or moves its selected elements by the common offset. */
+    virtual void SetUpMoveElementsSameTrack(const STrackItem* except);
+    virtual void CheckMoveElementsSameTrack(const STrackItem* except, STime& offset);
+    virtual void MoveElementsSameTrack(const STrackItem* except, const STime& offset, bool showMoved);
+    /** Every track lane shows its moving blocks back at their places. */
+    virtual void RestoreMoveElementsToOrg();
+    /** The selected elements slide by the offset through the view controller; then every lane cleans up. */
+    virtual void SaveMoveElementsSameTrack(const SBitFlags& flags, const STime& offset);
+    /** Every track lane drops its move records without sliding anything. */
+    virtual void CleanUpMoveElementsSameTrack();
+    /** Every track lane selects the elements its rectangle meets and deselects the others. */
+    virtual void SelectElementsInRect(const SRect& rect);
+    /** A lane starts (or ends) a rubber band at the point. */
+    virtual void DrawSelectRect(bool on, const SPoint& anchor);
+    /** The playhead follows a drag; negative times are ignored. */
+    virtual void SetPlayheadPosElemDrag(const STime& time);
+    /**
+        While a move that left its lane is under way the pane carries it: the lane under the
+        pointer is asked to take the blocks (the one that took them before cleans up), and the
+        release slides (same lane, Alt copies) or moves (another lane, Alt copies) the elements
+        through the view controller. Otherwise the framework's hand-out.
+    */
+    bool OnMouseMove(const SPoint& p, const SBitFlags& flags) override;
+    bool OnLButtonUp(const SPoint& p, const SBitFlags& flags) override;
+    bool OnRButtonDown(const SPoint& p, const SBitFlags& flags) override;
+    bool OnInvalidEvent(const SPoint& p) override;
+    /** The move state spanning lanes back to idle; the shift-click anchor stays. */
+    virtual void ClearLocalData();
+    /** The move state is cleared first, so the pane never keeps a lane that is gone. */
+    std::unique_ptr<STimelineItem> RemoveItem(STimelineItem* item, bool destroy) override;
+    void RemoveAll() override;
+
+    /** Keeps the earliest start and the latest end of the moving blocks; −1 means none yet. */
+    void SetLeftMostMovePos(const STime& t);
+    void SetRightMostMovePos(const STime& t);
+    const STime& GetLeftMostMovePos() const noexcept { return m_LeftMostMovePos; }
+    const STime& GetRightMostMovePos() const noexcept { return m_RightMostMovePos; }
+    /** The start of a shift-click range that may span lanes; x below 0 means none. */
+    const SPoint& GetShiftClickAnchor() const noexcept { return m_ShiftClickAnchor; }
+    void SetShiftClickAnchor(const SPoint& p) noexcept { m_ShiftClickAnchor = p; }
+    long GetMoveGrabOffset() const noexcept { return m_lMoveGrabOffset; }
+    void SetMoveGrabOffset(long offset) noexcept { m_lMoveGrabOffset = offset; }
+    /** Where the held block's start lands; −1 when unknown. */
+    const STime& GetDropTime() const noexcept { return m_DropTime; }
+    void SetDropTime(const STime& t) noexcept { m_DropTime = t; }
+    bool IsSelectRect() const noexcept { return m_bSelectRect; }
+    const SPoint& GetSelectAnchor() const noexcept { return m_SelectAnchor; }
 
 private:
-    const STrackItem* m_pMoveSourceItem = nullptr;
-    const STrackItem* m_pDropTargetItem = nullptr;
+    /** Calls act(lane) for every group and audio lane in stack order. */
+    template <typename Act> void ForEachTrackLane(Act act) const;
+    /** Ends a carried move at the release point through the view controller; false when it was cancelled. */
+    bool FinishElementMove(const SBitFlags& flags);
+
+    STrackItem* m_pMoveSourceItem = nullptr;
+    STrackItem* m_pDropTargetItem = nullptr;
     std::deque<SMoveTimes> m_MoveTimes;
-    const SMoveTimes* m_pMoveAnchor = nullptr;
+    SMoveTimes* m_pMoveAnchor = nullptr;
     bool m_bMovingElements = false;
     bool m_bShowWave = true;
+    long m_lMoveGrabOffset = 0;
+    STime m_DropTime{-1.0};
+    STime m_LeftMostMovePos{-1.0};
+    STime m_RightMostMovePos{-1.0};
+    SPoint m_ShiftClickAnchor{-1, -1};
+    bool m_bSelectRect = false;
+    SPoint m_SelectAnchor;
 };

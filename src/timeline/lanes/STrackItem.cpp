@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
+#include "app/snap/SSnapMgr.h"
 #include "sequence/automation/SParam.h"
 #include "sequence/automation/SParamTrack.h"
 #include "sequence/cues/SSeqElementSmart.h"
@@ -74,14 +76,24 @@ void STrackItem::StaticPurge()
 void STrackItem::Initialize()
 {
     STimelineElementItem::Initialize();
-    // The project's snap manager takes the lane's snap points once it is there; the owner id
-    // stays 0 until then.
+    // The lane's snap points are kept under its track's identity; without a project (and so
+    // without a snap manager) the owner id stays 0 and the lane offers none.
+    const std::shared_ptr<SSeqTrackBase> track = GetTrack();
+    SSnapMgr* snaps = GetSnapMgr();
+    if (track != nullptr && snaps != nullptr && m_ulSnapID == 0)
+        m_ulSnapID = snaps->Register(kSnapGeneral, static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(track.get())));
     SetVolumeValueScale(0.0f, 1.41f);
     m_fUnityValue = 1.0f;
+    RefreshSnapPoints();
 }
 
 bool STrackItem::PreDestroy()
 {
+    if (m_ulSnapID != 0)
+    {
+        if (SSnapMgr* snaps = GetSnapMgr())
+            snaps->Unregister(m_ulSnapID);
+    }
     m_ulSnapID = 0;
     return false;
 }
@@ -237,7 +249,9 @@ void STrackItem::ClearLocalData()
     m_bShowAtNewPos = true;
     m_MoveTimes.clear();
     m_pMoveAnchor = nullptr;
+    m_lMoveGrabOffset = 0;
     m_DragTime = -1.0;
+    m_bMoveStepped = false;
     m_pHeldParticle.reset();
     m_lNewVolumeX = -1;
     m_fNewVolumeValue = -1.0f;
@@ -249,29 +263,53 @@ void STrackItem::ClearLocalData()
 bool STrackItem::TrackChanged(const SSeqTrackBase* track, const SBitFlags& flags)
 {
     const std::shared_ptr<SSeqTrackBase> own = GetTrack();
+    STimelineLabelItem* header = GetHeader();
     if (own == nullptr || track == nullptr)
         return false;
+    const std::uint32_t f = flags.m_Flags;
     if (track == own.get())
     {
-        if ((flags.m_Flags & 0x3F) == 0)
+        if ((f & 0x3F) == 0)
             return true;
-        if (const SRangeTime* changed = own->GetOriginalRange())
+        if ((f & 0x8) != 0 && header->ResetTrackCustomized())
+        {
+            // The strips appear or vanish with the cues' timing control.
+            SetHeight(GetHeight());
+            Invalidate();
+        }
+        else if (const SRangeTime* changed = own->GetOriginalRange())
         {
             SRect r = RangeToRect(*changed);
             r.InflateRect(3, 1);
             InvalidateRect(r);
-            if ((flags.m_Flags & 0x7) != 0)
-                RefreshSnapPoints();
         }
         else
         {
             Invalidate();
         }
+        // Element times changed: the snap points follow, whether or not the span was recorded.
+        if ((f & 0x7) != 0)
+            RefreshSnapPoints();
         return true;
     }
-    const STimelineLabelItem* header = GetHeader();
     const std::shared_ptr<SParamTrack> volume = header->GetVolumeTrack();
-    if (volume != nullptr && track == volume.get())
+    if (volume == nullptr || track != volume.get())
+        return false;
+    if ((f & 0x180) != 0)
+        Invalidate();
+    else if ((f & 0x200) != 0 && m_lPrevPointX != -1 && m_lNextPointX != -1)
+    {
+        SRect r = Box(m_lPrevPointX, GetTop(), m_lNextPointX - m_lPrevPointX, GetHeight() - 1);
+        r.InflateRect(10, 10);
+        InvalidateRect(r);
+    }
+    else if (const SRangeTime* changed = (f & 0x400) != 0 ? volume->GetOriginalRange() : nullptr)
+    {
+        SRect r = RangeToRect(*changed);
+        r.InflateRect(10, 10);
+        InvalidateRect(r);
+    }
+    else
         Invalidate();
     return false;
 }

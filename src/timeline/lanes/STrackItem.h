@@ -21,6 +21,8 @@ class SParamBase;
 class SParamTrack;
 class SSeqTrackBase;
 class SSeqTrackEdit;
+class SQVRViewController;
+class SSnapMgr;
 class SSoundFile;
 class STimelineImage;
 
@@ -45,6 +47,7 @@ public:
 
     /** The header's height; then the volume axis of 0 to 1.41 (square root of gain) with unity 1.0. */
     void Initialize() override;
+    /** Unregisters the lane's snap points. */
     bool PreDestroy() override;
     /** The split offset (h − B − 24 with the timing band, else 0), the base height, the volume scale again. */
     void SetHeight(long height) override;
@@ -52,8 +55,44 @@ public:
     void DrawMiddle(SDraw& draw, const SRect& clip) const override;
     void DrawFront(SDraw& draw, const SRect& clip) const override;
     void DrawBackground(SDraw& draw, const SRect& itemRect, const SRect& clip, bool selected) const override;
-    bool IsMovingContents() const override { return m_bMoving && !m_MoveTimes.empty(); }
+    /** Tracking with records held and the blocks shown at their moved place. */
+    bool IsMovingContents() const override { return m_bTracking && !m_MoveTimes.empty() && m_bShowAtNewPos; }
     bool IsSizingContents() const override { return m_bSizingLeft || m_bSizingRight; }
+
+    // ----- the mouse, in the pane's coordinates -----
+
+    /** Refused (false) outside the lane, without a header or on a locked track, so the pane may start a rubber band. */
+    bool OnLButtonDown(const SPoint& p, const SBitFlags& flags, bool inside) override;
+    bool OnLButtonUp(const SPoint& p, const SBitFlags& flags, bool inside) override;
+    bool OnLButtonDblClk(const SPoint& p, const SBitFlags& flags, bool inside) override;
+    bool OnRButtonDown(const SPoint& p, const SBitFlags& flags, bool inside) override;
+    bool OnMouseMove(const SPoint& p, const SBitFlags& flags, bool inside) override;
+    bool OnInvalidEvent(const SPoint& p, bool inside) override;
+    bool AdjustCursor(const SPoint& p) override;
+    /** The lane's snap points in the project's snap manager, built again. */
+    void RefreshSnapPoints() override;
+    /** Blocks of a move that left its lane: the lane shows where they would land (a locked track refuses). */
+    bool MoveElementsMultiTrack(const SPoint& p, const SBitFlags& flags) override;
+    void CleanUpMoveElementsMultiTrack() override;
+
+    // ----- the moves that run on every lane at once, called by the pane -----
+
+    void SetUpMoveElementsSameTrack();
+    void CheckMoveElementsSameTrack(STime& offset) const;
+    void MoveElementsSameTrack(const STime& offset, bool showMoved);
+    void RestoreMoveElementsToOrg();
+    void CleanUpMoveElementsSameTrack();
+    /** Selects the elements the rectangle meets, deselects the others. */
+    void SelectElementsInRect(const SRect& rect);
+
+    /** Pixels of the sizing zones at each edge, the dead pixel after them, and the width below which an element only moves. */
+    static constexpr long kSizeZone = 4;
+    static constexpr long kMinSizableWidth = 15;
+    /** The pointer distance that starts a drag, and the band above and below the lane that a drag follows. */
+    static constexpr long kDragThreshold = 5;
+    static constexpr long kDragBand = 100;
+    /** The snapping tolerance, in pixels. */
+    static constexpr long kSnapPixels = 6;
 
     // ----- geometry, in the pane's coordinates -----
 
@@ -92,6 +131,8 @@ public:
     std::shared_ptr<SSeqTrackBase> GetTrack() const;
     /** The pane's show-wave flag; true outside a lanes pane. */
     bool IsShowWave() const;
+    /** The lane's owner id in the project's snap manager; 0 until it registers. */
+    unsigned long GetSnapID() const noexcept { return m_ulSnapID; }
 
     /** Frees the block-mark pictures (the main window's clean-up at shut-down); a later lane loads them again. */
     static void StaticPurge();
@@ -110,11 +151,50 @@ public:
     /** Sets the sizing and drag state as a press and a drag would leave it. */
     void SetGestureState(const GestureState& state);
     std::deque<SMoveTimes>& GetMoveTimes() noexcept { return m_MoveTimes; }
-    void SetMoveAnchor(const SMoveTimes* anchor) noexcept { m_pMoveAnchor = anchor; }
+    void SetMoveAnchor(SMoveTimes* anchor) noexcept { m_pMoveAnchor = anchor; }
     /** Places the held volume point while it is dragged (−1 and −1.0: where it is). */
     void SetVolumeDrag(std::shared_ptr<const SParamBase> point, long x, float gain);
 
 protected:
+    // ----- the steps of the mouse editing -----
+
+    virtual void SetupMovingInfo() {}
+    virtual void ProcessMouseKeyDown(const SPoint& p, const SBitFlags& flags);
+    virtual void ProcessMouseKeyUp(const SPoint& p, const SBitFlags& flags);
+    virtual void ProcessMouseKeyDblClk(const SPoint& p, const SBitFlags& flags);
+    virtual void ProcessMouseMove(const SPoint& p, const SBitFlags& flags, STime& time);
+    virtual void ProcessMouseRightKeyDown(const SPoint& p, const SBitFlags& flags);
+    virtual bool AdjustMoveSizeCursor(const SPoint& p);
+    virtual bool AdjustBlockAreaCursor(const SPoint& p);
+    /**
+        The volume point under the point (the timing and structure strips' presses and the
+        volume points have their own handling): none here, so a press goes to the elements.
+    */
+    virtual bool HitVolumePoint(const SPoint&, bool /*startTracking*/) { return false; }
+
+    /** A plain press (startDrag) or a right press: the element under the point is selected. */
+    void ProcessKey(const SPoint& p, bool startDrag);
+    void StartingSizeOrMove(const SPoint& p, const SRangeTime& range, const SElementPtr& element);
+    /** The element has an edge particle (type 8 left, 9 right). */
+    static bool IsElementSizable(SElementBase& element, bool left);
+    /** The time of the pointer, snapped within 6 px when snapping is on. */
+    STime GetNewPosition(const SPoint& p, const SBitFlags& flags) const;
+    void SizeElement(const SPoint& p, STime& time, const SBitFlags& flags);
+    bool SetUpMoveElements(const SPoint& p, STime& time, const SBitFlags& flags, bool across);
+    void MoveElementsSameTrack(const SPoint& p, STime& time, const SBitFlags& flags);
+    bool MoveAndInvalidate(const SPoint& p, bool showMoved, const SBitFlags& flags, STime& time, bool across);
+
+    /** The first element, in track order, whose hit rectangle holds the point (narrow ones widened by 3 px). */
+    SElementPtr ElementAt(const SPoint& p, bool widen) const;
+    /** Whether p.y lies in the band a drag follows. */
+    bool IsInDragBand(const SPoint& p) const;
+    /** The view controller of the project, through the pane or the project controller; null without one. */
+    SQVRViewController* GetViewController() const;
+    SSnapMgr* GetSnapMgr() const;
+    SLanesPaneBase* GetLanesPaneForEdit() const;
+    /** The rectangle of a range in the lane, widened by dx and dy, invalidated. */
+    void InvalidateRange(const SRangeTime& range, long dx, long dy) const;
+
     /** Per element, with a copy of its range. */
     virtual void DrawMiddle(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range) const;
     virtual void DrawBack(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range) const;
@@ -168,10 +248,12 @@ protected:
     bool m_bParticleMoved = false;
     bool m_bShowAtNewPos = true;
     std::deque<SMoveTimes> m_MoveTimes;
-    const SMoveTimes* m_pMoveAnchor = nullptr;
+    SMoveTimes* m_pMoveAnchor = nullptr;
     long m_lMoveGrabOffset = 0;
     SPoint m_MouseDownPoint;
     STime m_DragTime{-1.0};
+    /** A move step has placed the blocks since the move was set up (m_DragTime then holds its offset). */
+    bool m_bMoveStepped = false;
     std::unique_ptr<SParticle> m_pHeldParticle;
     unsigned long m_ulSnapID = 0;
     SElementPtr m_pActiveElement;

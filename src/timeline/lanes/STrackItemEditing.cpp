@@ -1,0 +1,818 @@
+// The track lane's mouse editing: presses and their modifier keys, sizing an element at
+// either edge, moving the selected elements within their lanes or handing the move to the
+// lanes pane when it may leave the lane, the release that ends in one view-controller call,
+// the cursor and the lane's snap points.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "app/commands/SQVRCommandController.h"
+#include "app/controllers/SQVRProjectController.h"
+#include "app/controllers/SQVRViewController.h"
+#include "app/snap/SSnapMgr.h"
+#include "sequence/cues/SSeqElementSmart.h"
+#include "sequence/tracks/SSeqTrack.h"
+#include "sequence/tracks/SSeqTrackEdit.h"
+#include "timeline/framework/SJuceTimelineViewBase.h"
+#include "timeline/framework/STimelineView.h"
+#include "timeline/headers/STimelineLabelItem.h"
+#include "timeline/lanes/SLanesPaneBase.h"
+#include "timeline/lanes/STrackItem.h"
+#include "ui/controls/SCursor.h"
+
+namespace
+{
+bool Has(const SBitFlags& flags, std::uint32_t bit)
+{
+    return (flags.m_Flags & bit) != 0;
+}
+} // namespace
+
+// ----- helpers -----
+
+SLanesPaneBase* STrackItem::GetLanesPaneForEdit() const
+{
+    return dynamic_cast<SLanesPaneBase*>(GetView());
+}
+
+SQVRViewController* STrackItem::GetViewController() const
+{
+    if (const SLanesPaneBase* pane = GetLanesPane(); pane != nullptr && pane->GetViewController() != nullptr)
+        return pane->GetViewController();
+    auto* controller = dynamic_cast<SQVRProjectController*>(GetProjectController());
+    return controller != nullptr ? controller->GetViewController() : nullptr;
+}
+
+SSnapMgr* STrackItem::GetSnapMgr() const
+{
+    if (auto* controller = dynamic_cast<SQVRProjectController*>(GetProjectController()))
+        return &controller->GetSnapMgr();
+    const SLanesPaneBase* pane = GetLanesPane();
+    return pane != nullptr ? pane->GetSnapMgr() : nullptr;
+}
+
+void STrackItem::InvalidateRange(const SRangeTime& range, long dx, long dy) const
+{
+    SRect r = RangeToMargin(range);
+    r.InflateRect(dx, dy);
+    InvalidateRect(r);
+}
+
+SElementPtr STrackItem::ElementAt(const SPoint& p, bool widen) const
+{
+    const auto* track = dynamic_cast<const SSeqTrackEdit*>(GetTrack().get());
+    if (track == nullptr)
+        return nullptr;
+    for (const SElementPtr& element : track->GetElementList())
+    {
+        SRect r = RangeToMargin(element->GetRange());
+        if (widen && r.Width() <= 3)
+            r.InflateRect(3, 0);
+        if (r.PtInRect(p))
+            return element;
+    }
+    return nullptr;
+}
+
+bool STrackItem::IsInDragBand(const SPoint& p) const
+{
+    return p.y > GetTop() - kDragBand && p.y < GetTop() + GetHeight() + kDragBand - 1;
+}
+
+bool STrackItem::IsElementSizable(SElementBase& element, bool left)
+{
+    const SParticle::eParticleType edge = left ? SParticle::eParticleStart : SParticle::eParticleEnd;
+    const SParticleSet& particles = element.GetParticles();
+    return std::any_of(particles.begin(), particles.end(), [&](const SParticle& p) { return p.m_Type == edge; });
+}
+
+STime STrackItem::GetNewPosition(const SPoint& p, const SBitFlags& flags) const
+{
+    STime t = GetTime(p.x);
+    SSnapMgr* snaps = GetSnapMgr();
+    const STimelineView* view = GetView();
+    if (snaps == nullptr || view == nullptr || !SLanesPaneBase::IsSnapOn(flags))
+        return t;
+    if (const SSnapItem* item = snaps->FindSnap(t, kSnapAll, m_ulSnapID, view->PixelToTime(kSnapPixels)))
+        t = item->m_Time;
+    return t;
+}
+
+// ----- presses -----
+
+bool STrackItem::OnLButtonDown(const SPoint& p, const SBitFlags& flags, bool inside)
+{
+    STimelineLabelItem* header = GetHeader();
+    const std::shared_ptr<SSeqTrackBase> track = GetTrack();
+    if (!inside || header == nullptr || track == nullptr || track->IsLocked())
+        return false;
+    header->Select(true);
+    ProcessMouseKeyDown(p, flags);
+    m_MouseDownPoint = p;
+    return true;
+}
+
+void STrackItem::ProcessMouseKeyDown(const SPoint& p, const SBitFlags& flags)
+{
+    // The timing and structure strips take their presses elsewhere.
+    if (IsPointInsideTimingPtArea(p) || IsPointInsideStructurePtArea(p))
+        return;
+    SQVRViewController* view = GetViewController();
+    SLanesPaneBase* pane = GetLanesPaneForEdit();
+    if (Has(flags, kMouseFlagShiftControl))
+    {
+        // The razor: the only edit that goes to the command controller directly.
+        const SElementPtr element = ElementAt(p, false);
+        if (element != nullptr && view != nullptr && view->GetCommandController() != nullptr)
+            view->GetCommandController()->RazorElementAtTime(element, GetTime(p.x));
+        return;
+    }
+    if (Has(flags, kMouseFlagCommand))
+    {
+        if (pane != nullptr)
+            pane->SetShiftClickAnchor(p);
+        const SElementPtr element = ElementAt(p, true);
+        if (element == nullptr)
+            return;
+        if (view != nullptr)
+            view->ToggleSelectionElement(element);
+        m_bTracking = true;
+        if (!HitVolumePoint(p, true))
+            StartingSizeOrMove(p, element->GetRange(), element);
+        return;
+    }
+    if (Has(flags, kMouseFlagShift))
+    {
+        if (pane == nullptr)
+            return;
+        const SPoint anchor = pane->GetShiftClickAnchor();
+        if (anchor.x < 0)
+        {
+            pane->SetShiftClickAnchor(p);
+            return;
+        }
+        // Both corner pixels belong to the range, so two clicks on one row still span it.
+        pane->SelectElementsInRect(SRect(std::min(anchor.x, p.x), std::min(anchor.y, p.y), std::max(anchor.x, p.x) + 1,
+                                         std::max(anchor.y, p.y) + 1));
+        return;
+    }
+    ProcessKey(p, true);
+}
+
+void STrackItem::ProcessKey(const SPoint& p, bool startDrag)
+{
+    const bool volumeHit = HitVolumePoint(p, startDrag);
+    if (!volumeHit)
+        ClearLocalData();
+    SLanesPaneBase* pane = GetLanesPaneForEdit();
+    if (pane != nullptr)
+        pane->SetShiftClickAnchor(p);
+    SQVRViewController* view = GetViewController();
+    if (const SElementPtr element = ElementAt(p, true))
+    {
+        if (view != nullptr)
+            view->SelectElement(element, true);
+        if (startDrag)
+        {
+            m_bTracking = true;
+            if (!volumeHit)
+                StartingSizeOrMove(p, element->GetRange(), element);
+        }
+        return;
+    }
+    if (volumeHit)
+        return;
+    if (view != nullptr)
+        view->DeselectAllElements(true);
+    if (startDrag && pane != nullptr)
+        pane->DrawSelectRect(true, p);
+}
+
+void STrackItem::StartingSizeOrMove(const SPoint& p, const SRangeTime& range, const SElementPtr& element)
+{
+    const SRect r = RangeToMargin(range);
+    if (r.Width() > kMinSizableWidth)
+    {
+        const long dl = p.x - r.Left();
+        const long dr = r.Right() - p.x;
+        if (dl <= kSizeZone)
+        {
+            if (IsElementSizable(*element, true))
+            {
+                m_bSizingLeft = true;
+                m_pActiveElement = element;
+            }
+            return;
+        }
+        if (dr <= kSizeZone)
+        {
+            if (IsElementSizable(*element, false))
+            {
+                m_bSizingRight = true;
+                m_pActiveElement = element;
+            }
+            return;
+        }
+        if (dl == kSizeZone + 1 || dr == kSizeZone + 1)
+            return;
+    }
+    if (element->IsSelected())
+        m_bMoving = true;
+}
+
+void STrackItem::SelectElementsInRect(const SRect& rect)
+{
+    const auto* track = dynamic_cast<const SSeqTrackEdit*>(GetTrack().get());
+    SQVRViewController* view = GetViewController();
+    if (track == nullptr || view == nullptr)
+        return;
+    const SElementList elements = track->GetElementList();
+    for (const SElementPtr& element : elements)
+    {
+        const bool meets = rect.Intersect(RangeToMargin(element->GetRange()));
+        view->AddToSelectionElement(element, meets);
+        if (meets)
+            m_bTracking = true;
+    }
+}
+
+// ----- mouse moves -----
+
+bool STrackItem::OnMouseMove(const SPoint& p, const SBitFlags& flags, bool)
+{
+    if (!m_bTracking)
+        return false;
+    STime time(-1.0);
+    ProcessMouseMove(p, flags, time);
+    if (time.GetSeconds() >= 0.0)
+    {
+        if (SLanesPaneBase* pane = GetLanesPaneForEdit())
+            pane->SetPlayheadPosElemDrag(time);
+    }
+    return true;
+}
+
+void STrackItem::ProcessMouseMove(const SPoint& point, const SBitFlags& flags, STime& time)
+{
+    if (GetHeader() == nullptr)
+        return;
+    const SPoint p(std::max(point.x, 0L), point.y);
+    SLanesPaneBase* pane = GetLanesPaneForEdit();
+    if (m_bMoving)
+    {
+        const bool paneHolds = pane != nullptr && !pane->GetMoveTimes().empty();
+        if (m_MoveTimes.empty() && !paneHolds)
+        {
+            if (pane != nullptr && pane->IsMultiTrackElementsMove(GetTrack()))
+                SetUpMoveElements(p, time, flags, true);
+            else if (SetUpMoveElements(p, time, flags, false) && pane != nullptr)
+                pane->SetUpMoveElementsSameTrack(this);
+            return;
+        }
+        MoveElementsSameTrack(p, time, flags);
+        if (pane != nullptr)
+            pane->MoveTooltip(p);
+        return;
+    }
+    if ((m_bSizingLeft || m_bSizingRight) && m_pActiveElement != nullptr)
+    {
+        SizeElement(p, time, flags);
+        if (pane != nullptr)
+            pane->MoveTooltip(p);
+    }
+    // Held particles and volume points are dragged by their own handling.
+}
+
+void STrackItem::SizeElement(const SPoint& p, STime& time, const SBitFlags& flags)
+{
+    const SElementPtr element = m_pActiveElement;
+    const bool left = m_bSizingLeft;
+    const STime edge = left ? element->GetStart() : element->GetEnd();
+    if (m_DragTime.GetSeconds() < 0.0)
+    {
+        if (std::labs(p.x - m_MouseDownPoint.x) < kDragThreshold)
+            return;
+        m_DragTime = edge;
+        InvalidateRect(RangeToMargin(element->GetRange()));
+        return;
+    }
+    const SRect body = RangeToMargin(element->GetRange());
+    if (IsInDragBand(p))
+    {
+        const STime t = GetNewPosition(p, flags);
+        const bool accepted = left ? t < element->GetEnd() : t > element->GetStart();
+        if (accepted)
+        {
+            const long x0 = GetPos(m_DragTime);
+            const long x1 = GetPos(t);
+            if (x0 != x1)
+            {
+                SRect strip(std::min(x0, x1), body.Top(), std::max(x0, x1), body.Bottom());
+                strip.InflateRect(5, 1);
+                InvalidateRect(strip);
+                m_DragTime = t;
+            }
+        }
+    }
+    else if (m_DragTime != edge)
+    {
+        const SRangeTime shown = left ? SRangeTime(std::min(m_DragTime, element->GetEnd()), element->GetEnd())
+                                      : SRangeTime(element->GetStart(), std::max(m_DragTime, element->GetStart()));
+        InvalidateRange(shown, 1, 1);
+        m_DragTime = edge;
+    }
+    time = m_DragTime;
+}
+
+bool STrackItem::SetUpMoveElements(const SPoint& p, STime& time, const SBitFlags&, bool across)
+{
+    if (std::labs(p.x - m_MouseDownPoint.x) < kDragThreshold && std::labs(p.y - m_MouseDownPoint.y) < kDragThreshold)
+        return false;
+    SLanesPaneBase* pane = GetLanesPaneForEdit();
+    if (across && pane == nullptr)
+        return false;
+    std::deque<SMoveTimes>& records = across ? pane->GetMoveTimes() : m_MoveTimes;
+    if (!records.empty())
+        return true;
+    const auto* track = dynamic_cast<const SSeqTrackEdit*>(GetTrack().get());
+    if (track == nullptr)
+        return false;
+    SMoveTimes* anchor = nullptr;
+    long grab = 0;
+    for (const SElementPtr& element : track->GetElementList())
+    {
+        if (!element->IsSelected())
+            continue;
+        const SRangeTime range = element->GetRange();
+        const SRect r = RangeToMargin(range);
+        InvalidateRange(range, 1, 1);
+        SMoveTimes record;
+        record.m_Start = record.m_MovedStart = range.GetStart();
+        record.m_End = record.m_MovedEnd = range.GetEnd();
+        for (const SParticle& particle : element->GetParticles())
+            if (particle.m_bFirst)
+                record.m_InnerTimes.push_back(particle.m_Time);
+        records.push_back(std::move(record));
+        if (pane != nullptr)
+        {
+            pane->SetLeftMostMovePos(range.GetStart());
+            pane->SetRightMostMovePos(range.GetEnd());
+        }
+        if (r.Left() <= m_MouseDownPoint.x && m_MouseDownPoint.x <= r.Right())
+        {
+            anchor = &records.back();
+            grab = m_MouseDownPoint.x - r.Left();
+        }
+    }
+    if (anchor == nullptr)
+    {
+        // Nothing under the press moves: the records made here go too.
+        records.clear();
+        ClearLocalData();
+        return false;
+    }
+    if (across)
+    {
+        pane->SetMoveAnchor(anchor);
+        pane->SetMoveGrabOffset(grab);
+        SetupMovingInfo();
+        pane->SetMoveSourceItem(this);
+        pane->SetMovingElements(true);
+    }
+    else
+    {
+        m_pMoveAnchor = anchor;
+        m_lMoveGrabOffset = grab;
+    }
+    time = anchor->m_Start;
+    RefreshSnapPoints();
+    return true;
+}
+
+void STrackItem::MoveElementsSameTrack(const SPoint& p, STime& time, const SBitFlags& flags)
+{
+    if (IsInDragBand(p))
+    {
+        MoveAndInvalidate(p, true, flags, time, false);
+        m_bShowAtNewPos = true;
+        return;
+    }
+    if (!m_bShowAtNewPos)
+        return;
+    if (SLanesPaneBase* pane = GetLanesPaneForEdit())
+        pane->RestoreMoveElementsToOrg();
+    else
+        RestoreMoveElementsToOrg();
+    if (m_pMoveAnchor != nullptr)
+        time = m_pMoveAnchor->m_Start;
+    m_bShowAtNewPos = false;
+}
+
+bool STrackItem::MoveAndInvalidate(const SPoint& p, bool showMoved, const SBitFlags& flags, STime& time, bool across)
+{
+    SLanesPaneBase* pane = GetLanesPaneForEdit();
+    if (across && pane == nullptr)
+        return false;
+    std::deque<SMoveTimes>& records = across ? pane->GetMoveTimes() : m_MoveTimes;
+    SMoveTimes* anchor = across ? pane->GetMoveAnchor() : m_pMoveAnchor;
+    const long grab = across ? pane->GetMoveGrabOffset() : m_lMoveGrabOffset;
+    if (anchor == nullptr)
+        return false;
+
+    const STime t0 = GetTime(p.x - grab);
+    STime offset = t0 - anchor->m_Start;
+    anchor->m_SnappedTime = -1.0;
+    if (pane != nullptr)
+    {
+        // The first candidate that snaps wins: the earliest start, the latest end, then (a
+        // single block across lanes) its own inner snap times.
+        const auto trySnap = [&](const STime& candidate) {
+            STime snapped = candidate;
+            if (!pane->FindMovePoint(m_ulSnapID, flags, snapped))
+                return false;
+            anchor->m_SnappedTime = snapped;
+            offset += snapped - candidate;
+            return true;
+        };
+        const STime left = pane->GetLeftMostMovePos() == STime(-1.0) ? STime(0.0) : pane->GetLeftMostMovePos();
+        const STime right = pane->GetRightMostMovePos() == STime(-1.0) ? STime(0.0) : pane->GetRightMostMovePos();
+        if (!trySnap(left + offset) && !trySnap(right + offset) && across && records.size() == 1)
+        {
+            for (const STime& inner : anchor->m_InnerTimes)
+                if (trySnap(t0 + inner))
+                    break;
+        }
+    }
+
+    const STimelineView* view = GetView();
+    const STime earliest = view != nullptr ? view->GetMaxStartTime() : STime(0.0);
+    for (const SMoveTimes& record : records)
+        if (record.m_Start + offset < earliest)
+            offset = earliest - record.m_Start;
+    if (across)
+        pane->SetDropTime(anchor->m_Start + offset);
+    else
+    {
+        if (pane != nullptr)
+            pane->CheckMoveElementsSameTrack(this, offset);
+        m_DragTime = offset;
+        m_bMoveStepped = true;
+    }
+
+    for (SMoveTimes& record : records)
+    {
+        const bool atMoved = m_bShowAtNewPos == showMoved;
+        InvalidateRange(atMoved ? SRangeTime(record.m_MovedStart, record.m_MovedEnd) : SRangeTime(record.m_Start, record.m_End),
+                        1, 1);
+        record.m_MovedStart = record.m_Start + offset;
+        record.m_MovedEnd = record.m_End + offset;
+        InvalidateRange(SRangeTime(record.m_MovedStart, record.m_MovedEnd), 1, 1);
+        if (&record == anchor)
+            time = record.m_MovedStart;
+    }
+    if (!across && pane != nullptr)
+        pane->MoveElementsSameTrack(this, offset, showMoved);
+    return true;
+}
+
+// ----- the moves of the other lanes -----
+
+void STrackItem::SetUpMoveElementsSameTrack()
+{
+    const std::shared_ptr<SSeqTrackBase> track = GetTrack();
+    const auto* edit = dynamic_cast<const SSeqTrackEdit*>(track.get());
+    if (GetHeader() == nullptr || edit == nullptr || track->IsLocked() || !m_MoveTimes.empty())
+        return;
+    SLanesPaneBase* pane = GetLanesPaneForEdit();
+    for (const SElementPtr& element : edit->GetElementList())
+    {
+        if (!element->IsSelected())
+            continue;
+        const SRangeTime range = element->GetRange();
+        InvalidateRange(range, 1, 1);
+        SMoveTimes record;
+        record.m_Start = record.m_MovedStart = range.GetStart();
+        record.m_End = record.m_MovedEnd = range.GetEnd();
+        m_MoveTimes.push_back(std::move(record));
+        if (pane != nullptr)
+        {
+            pane->SetLeftMostMovePos(range.GetStart());
+            pane->SetRightMostMovePos(range.GetEnd());
+        }
+    }
+    if (m_MoveTimes.empty())
+    {
+        ClearLocalData();
+        return;
+    }
+    m_pMoveAnchor = &m_MoveTimes.front();
+    m_lMoveGrabOffset = 0;
+}
+
+void STrackItem::CheckMoveElementsSameTrack(STime& offset) const
+{
+    const STimelineView* view = GetView();
+    const STime earliest = view != nullptr ? view->GetMaxStartTime() : STime(0.0);
+    for (const SMoveTimes& record : m_MoveTimes)
+        if (record.m_Start + offset < earliest)
+            offset = earliest - record.m_Start;
+}
+
+void STrackItem::MoveElementsSameTrack(const STime& offset, bool showMoved)
+{
+    if (m_MoveTimes.empty())
+        return;
+    for (SMoveTimes& record : m_MoveTimes)
+    {
+        InvalidateRange(m_bShowAtNewPos ? SRangeTime(record.m_MovedStart, record.m_MovedEnd)
+                                        : SRangeTime(record.m_Start, record.m_End),
+                        1, 1);
+        record.m_MovedStart = record.m_Start + offset;
+        record.m_MovedEnd = record.m_End + offset;
+        InvalidateRange(SRangeTime(record.m_MovedStart, record.m_MovedEnd), 1, 1);
+    }
+    m_bShowAtNewPos = showMoved;
+    m_DragTime = offset;
+}
+
+void STrackItem::RestoreMoveElementsToOrg()
+{
+    for (const SMoveTimes& record : m_MoveTimes)
+    {
+        InvalidateRange(SRangeTime(record.m_Start, record.m_End), 1, 1);
+        InvalidateRange(SRangeTime(record.m_MovedStart, record.m_MovedEnd), 1, 1);
+    }
+    m_bShowAtNewPos = false;
+}
+
+void STrackItem::CleanUpMoveElementsSameTrack()
+{
+    for (const SMoveTimes& record : m_MoveTimes)
+        InvalidateRange(m_bShowAtNewPos ? SRangeTime(record.m_MovedStart, record.m_MovedEnd)
+                                        : SRangeTime(record.m_Start, record.m_End),
+                        1, 1);
+    ClearLocalData();
+}
+
+bool STrackItem::MoveElementsMultiTrack(const SPoint& p, const SBitFlags& flags)
+{
+    STimelineLabelItem* header = GetHeader();
+    const std::shared_ptr<SSeqTrackBase> track = GetTrack();
+    SLanesPaneBase* pane = GetLanesPaneForEdit();
+    if (header == nullptr || track == nullptr || track->IsLocked() || pane == nullptr)
+        return false;
+    if (!pane->IsValidInsertElements(dynamic_cast<SSeqTrack*>(track.get())))
+        return false;
+    STime time(-1.0);
+    MoveAndInvalidate(p, true, flags, time, true);
+    pane->MoveTooltip(p);
+    pane->SetPlayheadPosElemDrag(time);
+    header->Select(true);
+    return true;
+}
+
+void STrackItem::CleanUpMoveElementsMultiTrack()
+{
+    const SLanesPaneBase* pane = GetLanesPane();
+    if (pane == nullptr)
+        return;
+    for (const SMoveTimes& record : pane->GetMoveTimes())
+        InvalidateRange(SRangeTime(record.m_MovedStart, record.m_MovedEnd), 1, 1);
+}
+
+// ----- the release and the other events -----
+
+bool STrackItem::OnLButtonUp(const SPoint& p, const SBitFlags& flags, bool inside)
+{
+    if (inside || m_bTracking)
+    {
+        ProcessMouseKeyUp(p, flags);
+        ClearLocalData();
+    }
+    return true;
+}
+
+void STrackItem::ProcessMouseKeyUp(const SPoint& p, const SBitFlags& flags)
+{
+    if (GetHeader() == nullptr)
+        return;
+    SLanesPaneBase* pane = GetLanesPaneForEdit();
+    SQVRViewController* view = GetViewController();
+    const bool moving = m_bMoving;
+    if (m_bMoving)
+    {
+        if (!m_MoveTimes.empty() && m_bMoveStepped && m_bShowAtNewPos)
+        {
+            const STime offset = m_DragTime;
+            if (pane != nullptr)
+                pane->SaveMoveElementsSameTrack(flags, offset);
+            else if (view != nullptr)
+            {
+                view->SlideSelectedElements(offset);
+                CleanUpMoveElementsSameTrack();
+            }
+        }
+        else if (pane != nullptr)
+            pane->CleanUpMoveElementsSameTrack();
+        else
+            CleanUpMoveElementsSameTrack();
+    }
+    else if (m_bSizingLeft && m_DragTime.GetSeconds() >= 0.0 && m_pActiveElement != nullptr)
+    {
+        const SElementPtr element = m_pActiveElement;
+        InvalidateRange(SRangeTime(std::min(m_DragTime, element->GetEnd()), element->GetEnd()), 1, 1);
+        if (element->GetStart() != m_DragTime && view != nullptr)
+            view->ElementExtendLeft(element, m_DragTime - element->GetStart());
+    }
+    else if (m_bSizingRight && m_DragTime.GetSeconds() >= 0.0 && m_pActiveElement != nullptr)
+    {
+        const SElementPtr element = m_pActiveElement;
+        InvalidateRange(SRangeTime(element->GetStart(), std::max(m_DragTime, element->GetStart())), 1, 1);
+        if (element->GetEnd() != m_DragTime && view != nullptr)
+            view->ElementExtendRight(element, m_DragTime - element->GetEnd());
+    }
+    if (pane != nullptr && (moving || pane->IsMovingElements()))
+        pane->SetShiftClickAnchor(p);
+}
+
+bool STrackItem::OnLButtonDblClk(const SPoint& p, const SBitFlags& flags, bool inside)
+{
+    if (!inside)
+        return false;
+    ProcessMouseKeyDblClk(p, flags);
+    return true;
+}
+
+void STrackItem::ProcessMouseKeyDblClk(const SPoint&, const SBitFlags&) {}
+
+bool STrackItem::OnRButtonDown(const SPoint& p, const SBitFlags& flags, bool inside)
+{
+    if (!inside && !m_bTracking)
+        return false;
+    if (SLanesPaneBase* pane = GetLanesPaneForEdit())
+        pane->CleanUpMoveElementsSameTrack();
+    else
+        CleanUpMoveElementsSameTrack();
+    ProcessMouseRightKeyDown(p, flags);
+    Invalidate();
+    return true;
+}
+
+void STrackItem::ProcessMouseRightKeyDown(const SPoint& p, const SBitFlags&)
+{
+    if (GetHeader() == nullptr || IsPointInsideTimingPtArea(p) || IsPointInsideStructurePtArea(p))
+        return;
+    ProcessKey(p, false);
+}
+
+bool STrackItem::OnInvalidEvent(const SPoint&, bool inside)
+{
+    if (!inside && !m_bTracking)
+        return false;
+    Invalidate();
+    return true;
+}
+
+// ----- the cursor -----
+
+bool STrackItem::AdjustCursor(const SPoint& p)
+{
+    if (GetHeader() == nullptr)
+        return false;
+    const std::shared_ptr<SSeqTrackBase> track = GetTrack();
+    if (track != nullptr && track->IsLocked() && p.y >= GetTop() && p.y <= GetTop() + GetHeight() - 1)
+    {
+        SCursor::SetArrowCursor(GetView() != nullptr ? GetView()->GetComponent() : nullptr);
+        return true;
+    }
+    return AdjustMoveSizeCursor(p) || AdjustBlockAreaCursor(p);
+}
+
+bool STrackItem::AdjustMoveSizeCursor(const SPoint&)
+{
+    if ((m_bSizingLeft || m_bSizingRight) && m_pActiveElement != nullptr)
+        return true;
+    const SLanesPaneBase* pane = GetLanesPane();
+    if (!m_MoveTimes.empty() || (pane != nullptr && pane->IsMovingElements()) || m_bParticleMoved)
+    {
+        SCursor::SetOpenHandCursor(GetView() != nullptr ? GetView()->GetComponent() : nullptr);
+        return true;
+    }
+    return false;
+}
+
+bool STrackItem::AdjustBlockAreaCursor(const SPoint& p)
+{
+    const SElementPtr element = ElementAt(p, false);
+    if (element == nullptr)
+        return false;
+    juce::Component* host = GetView() != nullptr ? GetView()->GetComponent() : nullptr;
+    const bool selected = element->IsSelected();
+    const auto handOrArrow = [&](bool hand) {
+        if (hand)
+            SCursor::SetOpenHandCursor(host);
+        else
+            SCursor::SetArrowCursor(host);
+        return true;
+    };
+    const SRect r = RangeToMargin(element->GetRange());
+    if (r.Width() < kMinSizableWidth + 1)
+        return handOrArrow(selected);
+    const auto* smart = (element->GetType() & SElementBase::eElementSmart) != 0
+                            ? dynamic_cast<const SSeqElementSmart*>(element.get())
+                            : nullptr;
+    const bool timed = smart != nullptr && smart->IsTimingControlEnabled();
+    if (IsPointInsideTimingPtArea(p))
+    {
+        bool hand = false;
+        if (timed)
+            for (const SParticle& particle : element->GetParticles())
+                if (particle.m_Type == SParticle::eParticleSection && (particle.m_Flags.m_Flags & 8) != 0 &&
+                    TimingPtRangeToMargin(element->GetStart() + particle.m_Time).PtInRect(p))
+                    hand = true;
+        return handOrArrow(hand);
+    }
+    if (IsPointInsideStructurePtArea(p))
+    {
+        bool hand = false;
+        if (timed)
+            for (const SParticle& particle : element->GetParticles())
+            {
+                const STime t = element->GetStart() + particle.m_Time;
+                if (particle.m_Type == SParticle::eParticleSlot &&
+                    StructurePtRangeToMargin(GetPos(t), GetPos(t + particle.m_ExtraTime)).PtInRect(p))
+                    hand = true;
+            }
+        return handOrArrow(hand);
+    }
+    const long dl = p.x - r.Left();
+    const long dr = r.Right() - p.x;
+    if (dl == kSizeZone + 1 || dr == kSizeZone + 1)
+        return true;
+    if (dl > kSizeZone + 1 && dr <= kSizeZone)
+    {
+        if (IsElementSizable(*element, false))
+        {
+            SCursor::SetResizeLeftRightCursor(host);
+            return true;
+        }
+        return handOrArrow(selected);
+    }
+    if (dl <= kSizeZone && dr > kSizeZone + 1)
+    {
+        if (IsElementSizable(*element, true))
+        {
+            SCursor::SetResizeLeftRightCursor(host);
+            return true;
+        }
+        return handOrArrow(selected);
+    }
+    return handOrArrow(selected);
+}
+
+// ----- snap points -----
+
+void STrackItem::RefreshSnapPoints()
+{
+    const std::shared_ptr<SSeqTrackBase> track = GetTrack();
+    const auto* edit = dynamic_cast<const SSeqTrackEdit*>(track.get());
+    if (GetHeader() == nullptr || edit == nullptr)
+        return;
+    if (const auto* sequence = dynamic_cast<const SSeqTrack*>(track.get()); sequence != nullptr && sequence->IsLayerTrack())
+        return;
+    SSnapMgr* snaps = GetSnapMgr();
+    if (snaps == nullptr || m_ulSnapID == 0)
+        return;
+    const SLanesPaneBase* pane = GetLanesPane();
+    const bool skipSelected = pane != nullptr && (pane->IsMovingContents() || pane->IsMovingElements());
+    snaps->RemoveAll(m_ulSnapID);
+    for (const SElementPtr& element : edit->GetElementList())
+    {
+        for (const SParticle& particle : element->GetParticles())
+        {
+            if (!particle.m_bSecond)
+                continue;
+            SSnapItem item;
+            item.m_Time = element->GetStart() + particle.m_Time;
+            switch (particle.m_Type)
+            {
+            case SParticle::eParticleSlot:
+            case SParticle::eParticleBeat:
+                if (element->IsSelected() && skipSelected)
+                    continue;
+                item.m_lKind = 4;
+                break;
+            case SParticle::eParticleStart:
+                item.m_lKind = 2;
+                break;
+            case SParticle::eParticleEnd:
+                item.m_lKind = 3;
+                break;
+            default:
+                continue;
+            }
+            snaps->Add(m_ulSnapID, item);
+        }
+    }
+}
