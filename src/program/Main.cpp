@@ -10,6 +10,7 @@
 #include "JuceHeader.h"
 #include "app/shell/QVRApp.h"
 #include "app/shell/SAppUpdateHost.h"
+#include "app/shell/SDeveloperTools.h"
 #include "app/shell/SShellStoreClient.h"
 #include "foundation/system/SAppInfo.h"
 #include "platform/DBusNotificationChannel.h"
@@ -22,6 +23,25 @@ juce::JUCEApplicationBase* CreateApplication()
 {
     return new QVRApp();
 }
+
+/** The main window; in debug builds the developer option's command tests follow start-up. */
+QVRApp::MainWindowFactory MainWindowMaker([[maybe_unused]] std::vector<long> commandTests)
+{
+    return [tests = std::move(commandTests)] {
+        auto window = std::make_unique<SStandInMainWindow>();
+#ifndef NDEBUG
+        // Start-up runs within the application's initialise, the launch's files opened at its
+        // end: a call posted now runs on the active document.
+        if (!tests.empty())
+            juce::MessageManager::callAsync([tests] {
+                for (const long test : tests)
+                    if (!SDeveloperTools::RunCommandTest(test))
+                        std::cerr << "tunewright: no document for command test " << test + 1 << std::endl;
+            });
+#endif
+        return window;
+    };
+}
 } // namespace
 
 int main(int argc, char* argv[])
@@ -29,6 +49,26 @@ int main(int argc, char* argv[])
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i)
         files.emplace_back(argv[i]);
+
+    std::vector<long> commandTests;
+#ifndef NDEBUG
+    // --dev ACTION (debug builds only): purge-prefs resets both preference stores before the
+    // start; test1 … test5 run the active document's command tests after it.
+    const SDeveloperTools::Request developer = SDeveloperTools::TakeOptions(files);
+    if (!developer.error.empty())
+    {
+        std::cerr << "tunewright: " << developer.error << std::endl;
+        return 2;
+    }
+    if (developer.purgePreferences && !SDeveloperTools::PurgePreferences())
+        std::cerr << "tunewright: the preferences could not all be reset" << std::endl;
+    commandTests = developer.commandTests;
+#endif
+    // The toolkit sees the files only, never the developer option.
+    std::vector<char*> arguments{argv[0]};
+    for (std::string& file : files)
+        arguments.push_back(file.data());
+    arguments.push_back(nullptr);
 
     platform::ApplicationLaunch launch = platform::DBusNotificationChannel::Launch(files);
     if (launch.outcome == platform::ApplicationLaunch::Outcome::handedOff)
@@ -50,8 +90,9 @@ int main(int argc, char* argv[])
     InstallStoreServices();
     InstallUpdateHost();
     QVRApp::Configure(
-        launch.channel, [] { return std::make_unique<SStandInMainWindow>(); },
+        launch.channel, MainWindowMaker(std::move(commandTests)),
         [] { return std::make_unique<SShellStoreClient>(); });
     juce::JUCEApplicationBase::createInstance = &CreateApplication;
-    return juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+    return juce::JUCEApplicationBase::main(static_cast<int>(arguments.size()) - 1,
+                                           const_cast<const char**>(arguments.data()));
 }

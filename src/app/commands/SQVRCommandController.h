@@ -450,6 +450,17 @@ public:
     /** Removes the first track of the video's sound under the master track and closes its file; true. */
     bool removeVideoSoundFile();
 
+    // ----- developer tests -----
+
+    /** The numbers a developer test may have: 0 to kLastCommandTest. */
+    static constexpr long kLastCommandTest = 4;
+    /**
+        A developer's test of the command set. Test 1 logs the layer volume mix at the playhead
+        of the first selected element's track (an empty mix without a selected element on a
+        track) and answers that mix; the other numbers do nothing and answer none.
+    */
+    std::optional<SLayerMix> DoCommandTest(long testNumber);
+
 private:
     /** The two elements a crossfade joins, the earlier first; false unless exactly two on two tracks. */
     bool CrossfadePair(SElementPtr& first, SElementPtr& second);

@@ -1,9 +1,12 @@
 #include "assembly/blocking/SLayerMix.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "assembly/blocking/XName.h"
+#include "foundation/log/SLog.h"
 #include "foundation/xml/SXMLDatabase.h"
 
 SLayerMix::SLayerMix()
@@ -124,4 +127,27 @@ bool SLayerMix::SaveMixToXML(SXMLBase* xml, DOMNode* parent) const
         xml->CreateNodeWithValue(XNAME("V"), text, mixNode);
     }
     return true;
+}
+
+SString SLayerMix::Describe() const
+{
+    const int count = std::clamp<int>(m_LayerCount, 0, kGains - 1);
+    std::string text = "Layer mix \"";
+    const char* name = m_Name.GetMultiByteString();
+    text += name != nullptr ? name : "";
+    text += "\", " + std::to_string(m_LayerCount) + (m_LayerCount == 1 ? " layer:" : " layers:");
+    for (int layer = 1; layer <= count; ++layer)
+    {
+        char gain[32];
+        std::snprintf(gain, sizeof gain, " %.2f", static_cast<double>(m_Gains[layer]));
+        text += gain;
+    }
+    SString described;
+    described.AssignMultiByteString(text.c_str());
+    return described;
+}
+
+void SLayerMix::LogObject() const
+{
+    SLog::Get()->Log(Describe(), eLogInformation);
 }

@@ -57,6 +57,14 @@ public:
     */
     bool SaveMixToXML(SXMLBase* xml, DOMNode* parent) const;
 
+    /**
+        One line for a developer's log: `Layer mix "name", 3 layers: 1.00 0.50 0.25` with the
+        gains of layers 1 to the layer count (at most 10), two decimals.
+    */
+    SString Describe() const;
+    /** Writes Describe to the log as information. */
+    void LogObject() const;
+
 private:
     float m_Gains[kGains];
     SString m_Name;

@@ -4,6 +4,7 @@
 
 #include "timeline/preview/SStorePreviewItem.h"
 #include "timeline/preview/SStorePreviewSource.h"
+#include "timeline/titles/SElementsRulerItem.h"
 #include "ui/draw/SDraw.h"
 #include "ui/look/SColorMgr.h"
 
@@ -30,6 +31,10 @@ void SStorePreviewView::Initialize()
 {
     SetMaxRange(0.0, kInitialEnd);
     FindProjectController();
+    // The ruler scrubs and plays through the Curator's project's sound controller.
+    m_pRuler = static_cast<SElementsRulerItem*>(AddItem(std::make_unique<SElementsRulerItem>()));
+    m_pRuler->SetPreviewController(m_pProjectController);
+    InitializeItem(m_pRuler);
     m_pLane = static_cast<SStorePreviewItem*>(AddItem(std::make_unique<SStorePreviewItem>()));
     InitializeItem(m_pLane);
     ArrangeItems();
@@ -55,6 +60,8 @@ void SStorePreviewView::TrackChanged(const STime& projectLength)
 
 void SStorePreviewView::PlayheadPosChanged(const STime& time)
 {
+    if (m_pRuler != nullptr)
+        m_pRuler->SetPlayheadPos(time);
     m_Playhead = time;
     InvalidatePlayheadPos();
 }

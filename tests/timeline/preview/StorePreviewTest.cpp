@@ -15,6 +15,7 @@
 #include "timeline/preview/SJuceStorePreviewView.h"
 #include "timeline/preview/SStorePreviewItem.h"
 #include "timeline/preview/SStorePreviewSource.h"
+#include "timeline/titles/SElementsRulerItem.h"
 
 namespace
 {
@@ -192,11 +193,17 @@ TEST_F(StorePreviewTest, TheRangeFollowsTheProjectAndEveryResizeZoomsToAll)
     Flush();
 }
 
-/** A view that writes down what it is asked to repaint. */
+/** A view that writes down what it is asked to repaint, the ruler's columns apart from the rest. */
 struct SpyView : SStorePreviewView
 {
     mutable std::vector<SRect> repaints;
-    void Invalidate(const SRect& rect) const override { repaints.push_back(rect); }
+    mutable std::vector<SRect> rulerRepaints;
+    void Invalidate(const SRect& rect) const override
+    {
+        const SRect ruler = GetRuler()->GetItemRect();
+        const bool inRuler = rect.Top() >= ruler.Top() && rect.Bottom() <= ruler.Bottom();
+        (inRuler ? rulerRepaints : repaints).push_back(rect);
+    }
     using SStorePreviewView::Invalidate;
 };
 
@@ -241,6 +248,13 @@ TEST_F(StorePreviewTest, APlayheadMoveRepaintsTwoStrips)
     EXPECT_EQ(view.repaints.size(), 1u);
     view.SetComponent(nullptr);
 
+    // The ruler's handle follows every move, its old and new columns repainted.
+    EXPECT_DOUBLE_EQ(view.GetRuler()->GetPlayheadTime().GetSeconds(), 13.0);
+    EXPECT_EQ(view.GetRuler()->GetPlayheadX(), 130);
+    ASSERT_FALSE(view.rulerRepaints.empty());
+    const SRect last = view.rulerRepaints.back();
+    EXPECT_TRUE(last.Left() <= 130 && 130 <= last.Right()) << last.Left() << ".." << last.Right();
+
     // Through the host: only the Curator's project moves the playhead.
     SJuceStorePreviewView previewHost;
     STime at = 7.0;
@@ -250,11 +264,40 @@ TEST_F(StorePreviewTest, APlayheadMoveRepaintsTwoStrips)
     EXPECT_DOUBLE_EQ(previewHost.GetView().GetPlayhead().GetSeconds(), 0.0);
     previewHost.OnPlayheadPosChanged(&m_Curator.controller, &at);
     EXPECT_DOUBLE_EQ(previewHost.GetView().GetPlayhead().GetSeconds(), 7.0);
+    EXPECT_DOUBLE_EQ(previewHost.GetView().GetRuler()->GetPlayheadTime().GetSeconds(), 7.0);
+}
+
+TEST_F(StorePreviewTest, TheRulerSitsAboveTheLaneOnTheCuratorsProject)
+{
+    PreviewRig rig(600, 170);
+    SStorePreviewView& view = rig.host.GetView();
+    SElementsRulerItem* ruler = view.GetRuler();
+    ASSERT_NE(ruler, nullptr);
+    ASSERT_EQ(view.GetItemCount(), 2);
+    EXPECT_EQ(view.GetItemPos(ruler), 0);
+    EXPECT_EQ(ruler->GetTop(), 0);
+    EXPECT_EQ(ruler->GetHeight(), SElementsRulerItem::kHeight);
+    // Items share their edge row, as in every timeline view.
+    EXPECT_EQ(view.GetLane()->GetTop(), ruler->GetTop() + ruler->GetHeight() - 1);
+    EXPECT_EQ(view.GetProjectController(), &m_Curator.controller);
+    const auto file = CueFile(0, true, false);
+    AddTrack(SSeqTrackBase::eUsageAudio, file.get(), 59.0);
+    Flush();
+    EXPECT_GE(rig.host.getHeight(), SElementsRulerItem::kHeight - 1 + 145);
+
+    // The ruler paints its own background over the top band, the lane starts below it.
+    const juce::Image shot = rig.Paint();
+    EXPECT_EQ(shot.getPixelAt(300, 8), Juce(Palette().m_RulerBackground));
+    // Before the clip's start at 1 s the lane's own background.
+    EXPECT_EQ(shot.getPixelAt(static_cast<int>(view.TimeToPos(0.5)), SElementsRulerItem::kHeight + 100),
+              Juce(Palette().m_LaneBackground));
+    m_Curator.project.GetRootTrack()->ClearChildTracks();
+    Flush();
 }
 
 TEST_F(StorePreviewTest, TheLaneDrawsTheBlockTheWaveformAndTheName)
 {
-    PreviewRig rig(700, 150);
+    PreviewRig rig(700, 170);
     SStorePreviewView& view = rig.host.GetView();
     const auto file = CueFile(0, true, false);
     const auto track = AddTrack(SSeqTrackBase::eUsageAudio, file.get(), 30.0);   // 1 s to 31 s
@@ -269,10 +312,11 @@ TEST_F(StorePreviewTest, TheLaneDrawsTheBlockTheWaveformAndTheName)
     const long left = view.TimeToPos(1.0), right = view.TimeToPos(31.0);
     const long zero = lane.ValueToV(0.0f);
     const long peak = lane.ValueToV(0.5f);
+    const int bottom = static_cast<int>(lane.GetTop()) + 130;   // under the waveform, inside the lane
     ASSERT_GT(right - left, 100);
     // Outside the block: the lane's background; inside: the waveform around its zero line.
-    EXPECT_EQ(shot.getPixelAt(static_cast<int>(right + 20), 130), Juce(Palette().m_LaneBackground));
-    EXPECT_EQ(shot.getPixelAt(static_cast<int>(left + 40), 130), Juce(Palette().m_ElementFill));
+    EXPECT_EQ(shot.getPixelAt(static_cast<int>(right + 20), bottom), Juce(Palette().m_LaneBackground));
+    EXPECT_EQ(shot.getPixelAt(static_cast<int>(left + 40), bottom), Juce(Palette().m_ElementFill));
     const int column = static_cast<int>(left + 60);
     EXPECT_EQ(shot.getPixelAt(column, static_cast<int>(zero)), Juce(Palette().m_WaveLine));
     EXPECT_EQ(shot.getPixelAt(column, static_cast<int>(peak)), Juce(Palette().m_WavePixel));
@@ -283,7 +327,7 @@ TEST_F(StorePreviewTest, TheLaneDrawsTheBlockTheWaveformAndTheName)
         for (int x = static_cast<int>(left) + 5; x < static_cast<int>(left) + 40; ++x)
             named += shot.getPixelAt(x, y) != Juce(Palette().m_ElementFill);
     EXPECT_GT(named, 5);
-    EXPECT_TRUE(lanes::Near(shot.getPixelAt(static_cast<int>(view.TimeToPos(10.0)), 140),
+    EXPECT_TRUE(lanes::Near(shot.getPixelAt(static_cast<int>(view.TimeToPos(10.0)), bottom + 10),
                             lanes::Over(Palette().m_ElementFill, Palette().m_Playhead)));
 
     // With the show-wave preference off the block is plain.
@@ -319,11 +363,11 @@ TEST_F(StorePreviewTest, NarrowBlocksLoseTheirMarksThenTheirName)
     {
         SStorePreviewView view;
         juce::Component host;
-        host.setSize(700, 150);
+        host.setSize(700, 170);
         juce::Viewport port;
         port.setScrollBarsShown(false, false);
         port.setViewedComponent(&host, false);
-        port.setSize(700, 150);
+        port.setSize(700, 170);
         view.SetComponent(&host);
         SBitFlags added(0x2);
         view.GetLane()->OnTrackChanged(&m_Curator.controller, track.get(), added);
@@ -337,16 +381,17 @@ TEST_F(StorePreviewTest, NarrowBlocksLoseTheirMarksThenTheirName)
         }
         ASSERT_EQ(view.TimeToPos(11.0) - view.TimeToPos(1.0), c.pixels);
 
-        juce::Image image(juce::Image::ARGB, 700, 150, true);
+        juce::Image image(juce::Image::ARGB, 700, 170, true);
         {
             juce::Graphics g(image);
             SDraw draw(g);
-            view.Draw(draw, SRect(0, 0, 700, 150));
+            view.Draw(draw, SRect(0, 0, 700, 170));
         }
         const long left = view.TimeToPos(1.0) + 1, right = view.TimeToPos(11.0) - 1;   // the inset block
+        const long top = view.GetLane()->GetTop();   // the rows below count from the lane's top
         const auto marked = [&](long x0, long x1, long y0, long y1) {
             int n = 0;
-            for (long y = y0; y < y1; ++y)
+            for (long y = top + y0; y < top + y1; ++y)
                 for (long x = std::max(x0, left + 2); x < std::min(x1, right - 2); ++x)
                     n += !lanes::Near(image.getPixelAt(static_cast<int>(x), static_cast<int>(y)), Juce(Palette().m_ElementFill));
             return n;
@@ -365,7 +410,7 @@ TEST_F(StorePreviewTest, NarrowBlocksLoseTheirMarksThenTheirName)
 TEST_F(StorePreviewTest, ScreenshotOfAPreviewedCue)
 {
     ProgramLook look;
-    PreviewRig rig(900, 150);
+    PreviewRig rig(900, 170);
     auto file = lanes::SummarisedFile(40.0, [](long k) {
         const float swell = 0.15f + 0.6f * static_cast<float>(std::abs(std::sin(static_cast<double>(k) / 90000.0)));
         return (k % 2 == 0 ? 1.0f : -1.0f) * swell;
@@ -388,6 +433,8 @@ TEST_F(StorePreviewTest, ScreenshotOfAPreviewedCue)
     SStorePreviewView& view = rig.host.GetView();
     EXPECT_EQ(shot.getPixelAt(static_cast<int>(view.TimeToPos(20.0)), 140), Juce(Palette().m_ElementFill));
     EXPECT_EQ(shot.getPixelAt(static_cast<int>(view.TimeToPos(39.0)), 140), Juce(Palette().m_LaneBackground));
+    // The ruler's handle stands over the playhead line.
+    EXPECT_EQ(view.GetRuler()->GetPlayheadX(), view.TimeToPos(14.0));
     m_Curator.project.GetRootTrack()->ClearChildTracks();
     Flush();
 }
