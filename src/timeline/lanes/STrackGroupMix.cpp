@@ -289,10 +289,13 @@ bool STrackGroup::AdjustBlockAreaCursor(const SPoint& p)
             const SParamList& points = mixes->GetParamList();
             for (size_t i = 0; i < points.size(); ++i)
             {
-                const long toEnd = GetPos(points[i]->GetEnd(false)) - p.x;
+                const long end = GetPos(points[i]->GetEnd(false));
+                const long toEnd = end - p.x;
                 if (toEnd < 1 || toEnd > kMixSizeZone)
                     continue;
-                if (i + 1 < points.size())
+                // Only a region the press would size shows the resize cursor.
+                const bool wide = end - GetPos(points[i]->GetStart(false)) >= kMinSizableMix;
+                if (i + 1 < points.size() && wide)
                     SCursor::SetResizeLeftRightCursor(host);
                 else
                     SCursor::SetArrowCursor(host);

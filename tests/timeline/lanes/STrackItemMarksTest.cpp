@@ -494,3 +494,53 @@ TEST_F(LaneMarksTest, CtrlShiftInTheMixStripCutsTheElement)
     EXPECT_EQ(m_Track->GetElementList().size(), 2u);
 }
 } // namespace
+
+namespace
+{
+TEST_F(LaneMarksTest, ANarrowMixRegionIsNeverSizedAndShowsTheArrow)
+{
+    // Three mixes at 20 px/s; the middle one's region is narrower than 16 px.
+    STrackGroup& lane = MakeLane<STrackGroup>(false, kGroupHeight);
+    m_Pane.SetScale(0.05);
+    std::shared_ptr<SSeqElementSmart> cue = SSeqElementSmart::Make(10.0, &m_Cue, true);
+    m_Track->AddElement(cue, 1.0);
+    Flush();
+    SMixTrack* mixes = cue->GetMixTrackAsMix();
+    ASSERT_TRUE(mixes->AddParam(4.0, 1UL, true));
+    ASSERT_TRUE(mixes->AddParam(4.1, 2UL, true));
+    Flush();
+    ASSERT_EQ(mixes->GetNumParams(), 3u);
+    const STime narrowEnd = mixes->GetParam(1UL)->GetEnd(false);
+    const int firstEnd = static_cast<int>(lane.GetPos(mixes->GetParam(0UL)->GetEnd(false)));
+    const int secondEnd = static_cast<int>(lane.GetPos(narrowEnd));
+    const int lastEnd = static_cast<int>(lane.GetPos(cue->GetEnd()));
+    ASSERT_LT(secondEnd - firstEnd, STrackGroup::kMinSizableMix);
+    ASSERT_GT(secondEnd - firstEnd, 4);
+    const int y = static_cast<int>(lane.MixRangeToMargin(cue->GetRange()).Top()) + 8;
+
+    const long before = Undos();
+    Play({{'d', secondEnd - 2, y}, {'m', secondEnd + 5, y}, {'m', secondEnd + 40, y}, {'u', secondEnd + 40, y}});
+    EXPECT_EQ(Undos() - before, 0);
+    EXPECT_EQ(mixes->GetParam(1UL)->GetEnd(false), narrowEnd);
+
+    using Cursor = juce::MouseCursor;
+    const struct
+    {
+        int x;
+        Cursor::StandardCursorType cursor;
+    } cases[] = {
+        {firstEnd - 3, Cursor::LeftRightResizeCursor},   // 3 px before a region's end that is not the last
+        {firstEnd - 1, Cursor::LeftRightResizeCursor},
+        {firstEnd - 5, Cursor::NormalCursor},            // 5 px before it
+        {secondEnd - 2, Cursor::NormalCursor},           // the narrow region's end
+        {lastEnd - 3, Cursor::NormalCursor},             // the last region's end
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.x);
+        m_Host.setMouseCursor(Cursor(Cursor::CrosshairCursor));
+        EXPECT_TRUE(lane.AdjustCursor(SPoint(c.x, y)));
+        EXPECT_TRUE(m_Host.getMouseCursor() == Cursor(c.cursor));
+    }
+}
+} // namespace
