@@ -299,6 +299,32 @@ TEST_F(LaneMarksTest, APressInTheStripsBesideEveryElementDeselects)
     EXPECT_TRUE(Calls().empty());
 }
 
+TEST_F(LaneMarksTest, ARightPressInTheStripsSelectsAndHoldsNoParticle)
+{
+    SAudioItem& lane = MakeLane<SAudioItem>(true, kLaneHeight);
+    auto cue = std::make_shared<Keyed>(9);
+    cue->SetDuration(4.0);
+    m_Track->AddElement(cue, 1.0);
+    Flush();
+    const int row = static_cast<int>(lane.GetTimingAreaRect().Top()) + 5;
+    const juce::ModifierKeys right(juce::ModifierKeys::rightButtonModifier);
+    const auto press = [&](int x) {
+        const juce::Point<float> at(static_cast<float>(x), static_cast<float>(row));
+        const juce::Time now = juce::Time::getCurrentTime();
+        m_Host.mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, right, 1.0f, 0.0f, 0.0f,
+                                          0.0f, 0.0f, &m_Host, &m_Host, now, at, now, 1, false));
+        Flush();
+    };
+    // On the keyframe: the cue is selected, and a following drag and release slide nothing.
+    press(200);
+    EXPECT_TRUE(cue->IsSelected());
+    Play({{'m', 260, row}, {'u', 260, row}});
+    EXPECT_TRUE(Calls().empty());
+    // Beside every element: all deselected.
+    press(900);
+    EXPECT_FALSE(cue->IsSelected());
+}
+
 TEST_F(LaneMarksTest, VolumePointsAreDraggedBetweenTheirNeighboursAndSnapToUnity)
 {
     // Points at 0 s (0.25), 2 s (0.5) and 4 s (0.5): x 0, 200 and 400.
