@@ -45,10 +45,38 @@ public:
     /** The mix point whose region end is being dragged, as a press in the mix strip sets it. */
     void SetSizingMix(std::shared_ptr<const SParamBase> mix, const STime& dragTime);
 
+    // ----- the mix strip with the mouse -----
+
+    /** The mix point whose region holds the point, in the first element whose mix strip holds it; null when none. */
+    std::shared_ptr<SParamBase> GetMixParamRange(const SPoint& p) const;
+    std::shared_ptr<SParamBase> GetMixParamRange(const SElementBase& element, const SPoint& p) const;
+    /** A mix's end can be dragged unless it is the last point of its mix track (its end is the element's). */
+    bool IsMixSizable(const SParamBase& mix) const;
+    /** Regions narrower than this are never sized; the last pixels of a region arm the sizing. */
+    static constexpr long kMinSizableMix = 16;
+    static constexpr long kMixSizeZone = 4;
+
     /** Frees the class-wide pictures of both lane kinds. */
     static void StaticPurge();
 
 protected:
+    void ProcessMouseKeyDown(const SPoint& p, const SBitFlags& flags) override;
+    void ProcessMouseKeyUp(const SPoint& p, const SBitFlags& flags) override;
+    void ProcessMouseKeyDblClk(const SPoint& p, const SBitFlags& flags) override;
+    void ProcessMouseMove(const SPoint& p, const SBitFlags& flags, STime& time) override;
+    void ProcessMouseRightKeyDown(const SPoint& p, const SBitFlags& flags) override;
+    bool AdjustMoveSizeCursor(const SPoint& p) override;
+    bool AdjustBlockAreaCursor(const SPoint& p) override;
+
+    void ProcessMixPtAreaClick(const SPoint& p, const SBitFlags& flags);
+    /** A plain (startDrag) or right press: the mix under the point selected, or every mix deselected. */
+    void ProcessMixKey(const SPoint& p, bool startDrag);
+    void ProcessMixControlKey(const SPoint& p);
+    /** Arms the sizing of the mix when the press lies within its last 4 px. */
+    void StartingMixSize(const SPoint& p, const std::shared_ptr<SParamBase>& mix);
+    /** Drags the armed mix's end, bounded by the mix's start and its element's end. */
+    void SizeMix(const SPoint& p, STime& time, const SBitFlags& flags);
+
     void DrawBack(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range) const override;
     void DrawMiddle(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range) const override;
     void DrawMoveAndSizeItems(SDraw& draw, const SRect& clip) const override;
@@ -63,6 +91,9 @@ private:
     bool HasTimingBand() const;
     /** Calls visit(point, region, selected) for each mix point of the element, regions inset at both ends. */
     template <typename Visit> void ForEachMixRegion(SElementBase& element, Visit visit) const;
+
+    /** The element whose mix track holds the point; null when none of the track's elements does. */
+    SElementPtr OwnerOfMix(const SParamBase& mix) const;
 
     std::shared_ptr<const SParamBase> m_pSizingMix;
 };

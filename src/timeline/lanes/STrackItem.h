@@ -155,6 +155,21 @@ public:
     /** Places the held volume point while it is dragged (−1 and −1.0: where it is). */
     void SetVolumeDrag(std::shared_ptr<const SParamBase> point, long x, float gain);
 
+    // ----- particles and volume points with the mouse -----
+
+    /** The first section mark (type 2) whose 12 x 14 keyframe box holds the point; null when none. */
+    const SParticle* FindTimingParticle(SElementBase& element, const SPoint& p) const;
+    /** The first slot (type 1) whose box in the structure strip holds the point; null when none. */
+    const SParticle* FindStructureParticle(SElementBase& element, const SPoint& p) const;
+    /** Holds, selects and tracks the volume point whose 16 x 16 square holds the point. */
+    bool IsSetupVolumePointClick(const SPoint& p);
+    /** A volume point at the pointer's time and gain; then the element under it is selected. */
+    void AddVolumePoint(const SPoint& p);
+    /** The gain a volume-point drag gives the row: exactly 1.0 within 6 px of unity when snapping. */
+    float VolumeDragValue(long y, const SBitFlags& flags) const;
+    /** The pixels of unity within which a dragged volume point snaps to it. */
+    static constexpr long kUnitySnapPixels = 6;
+
 protected:
     // ----- the steps of the mouse editing -----
 
@@ -167,13 +182,27 @@ protected:
     virtual bool AdjustMoveSizeCursor(const SPoint& p);
     virtual bool AdjustBlockAreaCursor(const SPoint& p);
     /**
-        The volume point under the point (the timing and structure strips' presses and the
-        volume points have their own handling): none here, so a press goes to the elements.
+        The volume-point hit test of a press: a hit holds the point (tracking it when
+        startTracking), a miss deselects the volume points and clears the gesture.
     */
-    virtual bool HitVolumePoint(const SPoint&, bool /*startTracking*/) { return false; }
+    virtual bool HitVolumePoint(const SPoint& p, bool startTracking);
 
     /** A plain press (startDrag) or a right press: the element under the point is selected. */
     void ProcessKey(const SPoint& p, bool startDrag);
+    /** A press in the timing strip (timing) or the structure strip: select, and hold a particle under it. */
+    void ProcessParticleAreaClick(const SPoint& p, bool timing);
+    /** A right press in either strip: the elements under it are selected, or all deselected. */
+    void ProcessParticleAreaRightClick(const SPoint& p);
+    void MoveTimingAreaPoint(const SPoint& p, const SBitFlags& flags, STime& time);
+    void MoveVolumePoint(const SPoint& p, const SBitFlags& flags, STime& time);
+    /** The end of a keyframe press: a slide when it was dragged, else a click when it can be clicked. */
+    void ReleaseHeldParticle(const SBitFlags& flags);
+    /** The end of a volume-point press: the point set to the drag's place when that changed. */
+    void ReleaseHeldVolumePoint();
+    void SelectVolumePoint();
+    void SetVolumePointNewPos();
+    /** The held volume point as the volume track holds it; null when it is gone. */
+    std::shared_ptr<SParamBase> HeldVolumePoint() const;
     void StartingSizeOrMove(const SPoint& p, const SRangeTime& range, const SElementPtr& element);
     /** The element has an edge particle (type 8 left, 9 right). */
     static bool IsElementSizable(SElementBase& element, bool left);

@@ -115,9 +115,16 @@ bool STrackItem::OnLButtonDown(const SPoint& p, const SBitFlags& flags, bool ins
 
 void STrackItem::ProcessMouseKeyDown(const SPoint& p, const SBitFlags& flags)
 {
-    // The timing and structure strips take their presses elsewhere.
-    if (IsPointInsideTimingPtArea(p) || IsPointInsideStructurePtArea(p))
+    if (IsPointInsideTimingPtArea(p))
+    {
+        ProcessParticleAreaClick(p, true);
         return;
+    }
+    if (IsPointInsideStructurePtArea(p))
+    {
+        ProcessParticleAreaClick(p, false);
+        return;
+    }
     SQVRViewController* view = GetViewController();
     SLanesPaneBase* pane = GetLanesPaneForEdit();
     if (Has(flags, kMouseFlagShiftControl))
@@ -137,8 +144,10 @@ void STrackItem::ProcessMouseKeyDown(const SPoint& p, const SBitFlags& flags)
             return;
         if (view != nullptr)
             view->ToggleSelectionElement(element);
+        // A miss of the volume points clears the gesture, so tracking starts after the test.
+        const bool volumeHit = HitVolumePoint(p, true);
         m_bTracking = true;
-        if (!HitVolumePoint(p, true))
+        if (!volumeHit)
             StartingSizeOrMove(p, element->GetRange(), element);
         return;
     }
@@ -281,7 +290,14 @@ void STrackItem::ProcessMouseMove(const SPoint& point, const SBitFlags& flags, S
         if (pane != nullptr)
             pane->MoveTooltip(p);
     }
-    // Held particles and volume points are dragged by their own handling.
+    else if (m_pVolumePoint != nullptr)
+    {
+        MoveVolumePoint(p, flags, time);
+    }
+    else if (m_pHeldParticle != nullptr && (m_pHeldParticle->m_Flags.m_Flags & 8) != 0)
+    {
+        MoveTimingAreaPoint(p, flags, time);
+    }
 }
 
 void STrackItem::SizeElement(const SPoint& p, STime& time, const SBitFlags& flags)
@@ -632,6 +648,14 @@ void STrackItem::ProcessMouseKeyUp(const SPoint& p, const SBitFlags& flags)
         if (element->GetEnd() != m_DragTime && view != nullptr)
             view->ElementExtendRight(element, m_DragTime - element->GetEnd());
     }
+    else if (m_pHeldParticle != nullptr)
+    {
+        ReleaseHeldParticle(flags);
+    }
+    else if (m_pVolumePoint != nullptr)
+    {
+        ReleaseHeldVolumePoint();
+    }
     if (pane != nullptr && (moving || pane->IsMovingElements()))
         pane->SetShiftClickAnchor(p);
 }
@@ -644,7 +668,15 @@ bool STrackItem::OnLButtonDblClk(const SPoint& p, const SBitFlags& flags, bool i
     return true;
 }
 
-void STrackItem::ProcessMouseKeyDblClk(const SPoint&, const SBitFlags&) {}
+void STrackItem::ProcessMouseKeyDblClk(const SPoint& p, const SBitFlags&)
+{
+    const std::shared_ptr<SSeqTrackBase> track = GetTrack();
+    if (GetHeader() == nullptr || track == nullptr || track->IsLocked())
+        return;
+    if (IsPointInsideTimingPtArea(p) || IsPointInsideStructurePtArea(p))
+        return;
+    AddVolumePoint(p);
+}
 
 bool STrackItem::OnRButtonDown(const SPoint& p, const SBitFlags& flags, bool inside)
 {
@@ -661,8 +693,13 @@ bool STrackItem::OnRButtonDown(const SPoint& p, const SBitFlags& flags, bool ins
 
 void STrackItem::ProcessMouseRightKeyDown(const SPoint& p, const SBitFlags&)
 {
-    if (GetHeader() == nullptr || IsPointInsideTimingPtArea(p) || IsPointInsideStructurePtArea(p))
+    if (GetHeader() == nullptr)
         return;
+    if (IsPointInsideTimingPtArea(p) || IsPointInsideStructurePtArea(p))
+    {
+        ProcessParticleAreaRightClick(p);
+        return;
+    }
     ProcessKey(p, false);
 }
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -32,15 +32,27 @@ std::set<std::string> KeyHelpers(const std::string& code)
     std::set<std::string> helpers;
     if (code.find("GetStringPak(") == std::string::npos)
         return helpers;
-    static const std::regex definition(R"(([A-Za-z_][A-Za-z0-9_]*)\(const char\* key\)( const)?\s*\{)");
-    for (auto it = std::sregex_iterator(code.begin(), code.end(), definition); it != std::sregex_iterator(); ++it)
+    const std::string signature = "(const char* key)";
+    const auto isName = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+    for (size_t at = code.find(signature); at != std::string::npos; at = code.find(signature, at + 1))
     {
-        const size_t bodyStart = static_cast<size_t>(it->position(0) + it->length(0));
+        size_t nameStart = at;
+        while (nameStart > 0 && isName(code[nameStart - 1]))
+            --nameStart;
+        if (nameStart == at || std::isdigit(static_cast<unsigned char>(code[nameStart])) != 0)
+            continue;
+        size_t next = at + signature.size();
+        if (code.compare(next, 6, " const") == 0)
+            next += 6;
+        next = code.find_first_not_of(" \t\r\n", next);
+        if (next == std::string::npos || code[next] != '{')
+            continue;
+        const size_t bodyStart = next + 1;
         const size_t bodyEnd = code.find("\n}", bodyStart);
         const std::string body = code.substr(bodyStart, bodyEnd == std::string::npos ? std::string::npos
                                                                                       : bodyEnd - bodyStart);
         if (body.find("GetString(key") != std::string::npos || body.find("GetJuceString(key") != std::string::npos)
-            helpers.insert((*it)[1].str());
+            helpers.insert(code.substr(nameStart, at - nameStart));
     }
     return helpers;
 }
@@ -51,9 +63,25 @@ std::vector<std::string> HelperKeys(const std::string& code, const std::set<std:
     std::vector<std::string> keys;
     for (const std::string& helper : helpers)
     {
-        const std::regex call("(^|[^A-Za-z0-9_:.>])" + helper + R"(\(\s*u?"([^"]*)\")");
-        for (auto it = std::sregex_iterator(code.begin(), code.end(), call); it != std::sregex_iterator(); ++it)
-            keys.push_back((*it)[2].str());
+        const std::string call = helper + "(";
+        for (size_t at = code.find(call); at != std::string::npos; at = code.find(call, at + 1))
+        {
+            if (at > 0)
+            {
+                const char before = code[at - 1];
+                if (std::isalnum(static_cast<unsigned char>(before)) != 0 || before == '_' || before == ':' ||
+                    before == '.' || before == '>')
+                    continue;
+            }
+            size_t quote = code.find_first_not_of(" \t\r\n", at + call.size());
+            if (quote != std::string::npos && code[quote] == 'u')
+                ++quote;
+            if (quote == std::string::npos || code[quote] != '"')
+                continue;
+            const size_t end = code.find('"', quote + 1);
+            if (end != std::string::npos)
+                keys.push_back(code.substr(quote + 1, end - quote - 1));
+        }
     }
     return keys;
 }

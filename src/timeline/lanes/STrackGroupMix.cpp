@@ -1,0 +1,309 @@
+// The group lane's mix strip with the mouse: a press selects a mix (and within a region's last
+// pixels arms the sizing of its end), Ctrl sizes without selecting, Ctrl+Shift cuts the element;
+// the drag of a mix's end is bounded by the mix's start and its element's end and ends in
+// one SetMixLength.
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/commands/SQVRCommandController.h"
+#include "app/controllers/SQVRViewController.h"
+#include "sequence/automation/SParamTrackBase.h"
+#include "sequence/groups/SElementGroup.h"
+#include "sequence/tracks/SSeqTrackEdit.h"
+#include "timeline/framework/SJuceTimelineViewBase.h"
+#include "timeline/framework/STimelineView.h"
+#include "timeline/lanes/SLanesPaneBase.h"
+#include "timeline/lanes/STrackGroup.h"
+#include "ui/controls/SCursor.h"
+
+namespace
+{
+bool Has(const SBitFlags& flags, std::uint32_t bit)
+{
+    return (flags.m_Flags & bit) != 0;
+}
+
+const SParamTrackBase* MixTrackOf(const SElementBase& element)
+{
+    const auto* group = dynamic_cast<const SElementGroup*>(&element);
+    return group != nullptr ? group->GetMixTrack() : nullptr;
+}
+} // namespace
+
+// ----- queries -----
+
+std::shared_ptr<SParamBase> STrackGroup::GetMixParamRange(const SElementBase& element, const SPoint& p) const
+{
+    const SParamTrackBase* mixes = MixTrackOf(element);
+    if (mixes == nullptr)
+        return nullptr;
+    for (const SParamPtr& mix : mixes->GetParamList())
+        if (MixRangeToMargin(SRangeTime(mix->GetStart(false), mix->GetEnd(false))).PtInRect(p))
+            return mix;
+    return nullptr;
+}
+
+std::shared_ptr<SParamBase> STrackGroup::GetMixParamRange(const SPoint& p) const
+{
+    const auto* track = dynamic_cast<const SSeqTrackEdit*>(GetTrack().get());
+    if (track == nullptr)
+        return nullptr;
+    for (const SElementPtr& element : track->GetElementList())
+        if (MixRangeToMargin(element->GetRange()).PtInRect(p))
+            return GetMixParamRange(*element, p);
+    return nullptr;
+}
+
+SElementPtr STrackGroup::OwnerOfMix(const SParamBase& mix) const
+{
+    const auto* track = dynamic_cast<const SSeqTrackEdit*>(GetTrack().get());
+    if (track == nullptr)
+        return nullptr;
+    for (const SElementPtr& element : track->GetElementList())
+        if (const SParamTrackBase* mixes = MixTrackOf(*element))
+            for (const SParamPtr& point : mixes->GetParamList())
+                if (point.get() == &mix)
+                    return element;
+    return nullptr;
+}
+
+bool STrackGroup::IsMixSizable(const SParamBase& mix) const
+{
+    const SElementPtr owner = OwnerOfMix(mix);
+    const SParamTrackBase* mixes = owner != nullptr ? MixTrackOf(*owner) : nullptr;
+    if (mixes == nullptr || mixes->GetParamList().empty())
+        return false;
+    return mixes->GetParamList().back().get() != &mix;
+}
+
+// ----- presses -----
+
+void STrackGroup::ProcessMouseKeyDown(const SPoint& p, const SBitFlags& flags)
+{
+    if (IsPointInsideMixArea(p))
+        ProcessMixPtAreaClick(p, flags);
+    else
+        STrackItem::ProcessMouseKeyDown(p, flags);
+}
+
+void STrackGroup::ProcessMixPtAreaClick(const SPoint& p, const SBitFlags& flags)
+{
+    if (Has(flags, kMouseFlagShiftControl))
+    {
+        SQVRViewController* view = GetViewController();
+        const auto* track = dynamic_cast<const SSeqTrackEdit*>(GetTrack().get());
+        if (view == nullptr || view->GetCommandController() == nullptr || track == nullptr)
+            return;
+        const SElementList elements = track->GetElementList();
+        for (const SElementPtr& element : elements)
+            if (MixRangeToMargin(element->GetRange()).PtInRect(p))
+            {
+                view->GetCommandController()->RazorElementAtTime(element, GetTime(p.x));
+                return;
+            }
+        return;
+    }
+    if (Has(flags, kMouseFlagCommand))
+    {
+        ProcessMixControlKey(p);
+        return;
+    }
+    if (Has(flags, kMouseFlagShift))
+    {
+        ProcessKey(p, true);
+        return;
+    }
+    ProcessMixKey(p, true);
+}
+
+void STrackGroup::ProcessMixControlKey(const SPoint& p)
+{
+    if (const std::shared_ptr<SParamBase> mix = GetMixParamRange(p))
+    {
+        m_bTracking = true;
+        StartingMixSize(p, mix);
+        return;
+    }
+    if (SQVRViewController* view = GetViewController())
+        view->DeselectAllMixes(true);
+}
+
+void STrackGroup::ProcessMixKey(const SPoint& p, bool startDrag)
+{
+    SQVRViewController* view = GetViewController();
+    if (const std::shared_ptr<SParamBase> mix = GetMixParamRange(p))
+    {
+        if (view != nullptr)
+            view->SelectMix(mix, true);
+        if (startDrag)
+        {
+            m_bTracking = true;
+            StartingMixSize(p, mix);
+        }
+        return;
+    }
+    if (view != nullptr)
+        view->DeselectAllMixes(true);
+    if (startDrag)
+        if (SLanesPaneBase* pane = GetLanesPaneForEdit())
+            pane->DrawSelectRect(true, p);
+}
+
+void STrackGroup::StartingMixSize(const SPoint& p, const std::shared_ptr<SParamBase>& mix)
+{
+    const long x1 = GetPos(mix->GetStart(false));
+    const long x2 = GetPos(mix->GetEnd(false));
+    if (x2 - x1 < kMinSizableMix)
+        return;
+    if (p.x - x1 > kMixSizeZone + 1 && x2 - p.x <= kMixSizeZone && IsMixSizable(*mix))
+    {
+        m_pSizingMix = mix;
+        m_DragTime = -1.0;
+    }
+}
+
+// ----- the drag of a mix's end -----
+
+void STrackGroup::ProcessMouseMove(const SPoint& p, const SBitFlags& flags, STime& time)
+{
+    if (m_bTracking && m_pSizingMix != nullptr)
+    {
+        SizeMix(p, time, flags);
+        if (SLanesPaneBase* pane = GetLanesPaneForEdit())
+            pane->MoveTooltip(p);
+        return;
+    }
+    STrackItem::ProcessMouseMove(p, flags, time);
+}
+
+void STrackGroup::SizeMix(const SPoint& p, STime& time, const SBitFlags& flags)
+{
+    const STime ms = m_pSizingMix->GetStart(false);
+    const STime me = m_pSizingMix->GetEnd(false);
+    if (m_DragTime.GetSeconds() < 0.0)
+    {
+        if (std::labs(p.x - m_MouseDownPoint.x) < kDragThreshold)
+            return;
+        m_DragTime = me;
+        InvalidateRect(MixRangeToMargin(SRangeTime(ms, me)));
+        return;
+    }
+    if (IsInDragBand(p))
+    {
+        const SElementPtr owner = OwnerOfMix(*m_pSizingMix);
+        STime t = GetNewPosition(p, flags);
+        if (t < ms)
+            t = ms;
+        if (owner != nullptr && t > owner->GetEnd())
+            t = owner->GetEnd();
+        const long x0 = GetPos(m_DragTime);
+        const long x1 = GetPos(t);
+        if (x0 != x1)
+        {
+            SRect strip = MixRangeToMargin(SRangeTime(std::min(m_DragTime, t), std::max(m_DragTime, t)));
+            strip.InflateRect(2, 0);
+            InvalidateRect(strip);
+            m_DragTime = t;
+        }
+    }
+    else if (m_DragTime != me)
+    {
+        InvalidateRect(MixRangeToMargin(SRangeTime(ms, std::max(ms, m_DragTime))));
+        m_DragTime = me;
+    }
+    time = m_DragTime;
+}
+
+void STrackGroup::ProcessMouseKeyUp(const SPoint& p, const SBitFlags& flags)
+{
+    if (!(m_bTracking && m_pSizingMix != nullptr))
+    {
+        STrackItem::ProcessMouseKeyUp(p, flags);
+        return;
+    }
+    const STime ms = m_pSizingMix->GetStart(false);
+    const STime me = m_pSizingMix->GetEnd(false);
+    if (m_DragTime.GetSeconds() < 0.0 || m_DragTime <= ms)
+        return;
+    InvalidateRect(MixRangeToMargin(SRangeTime(ms, m_DragTime)));
+    if (me == m_DragTime)
+        return;
+    // The controller takes the point as its mix track holds it.
+    const SElementPtr owner = OwnerOfMix(*m_pSizingMix);
+    const SParamTrackBase* mixes = owner != nullptr ? MixTrackOf(*owner) : nullptr;
+    SQVRViewController* view = GetViewController();
+    if (mixes == nullptr || view == nullptr)
+        return;
+    for (const SParamPtr& point : mixes->GetParamList())
+        if (point == m_pSizingMix)
+        {
+            view->SetMixLength(point, m_DragTime - ms);
+            return;
+        }
+}
+
+// ----- other events and the cursor -----
+
+void STrackGroup::ProcessMouseKeyDblClk(const SPoint& p, const SBitFlags& flags)
+{
+    if (!IsPointInsideMixArea(p))
+        STrackItem::ProcessMouseKeyDblClk(p, flags);
+}
+
+void STrackGroup::ProcessMouseRightKeyDown(const SPoint& p, const SBitFlags& flags)
+{
+    if (!IsPointInsideMixArea(p))
+    {
+        STrackItem::ProcessMouseRightKeyDown(p, flags);
+        return;
+    }
+    ProcessMixKey(p, false);
+    Invalidate();
+}
+
+bool STrackGroup::AdjustMoveSizeCursor(const SPoint& p)
+{
+    if (m_bTracking && m_pSizingMix != nullptr)
+    {
+        SCursor::SetResizeLeftRightCursor(GetView() != nullptr ? GetView()->GetComponent() : nullptr);
+        return true;
+    }
+    return STrackItem::AdjustMoveSizeCursor(p);
+}
+
+bool STrackGroup::AdjustBlockAreaCursor(const SPoint& p)
+{
+    const auto* track = dynamic_cast<const SSeqTrackEdit*>(GetTrack().get());
+    if (!IsPointInsideMixArea(p) || track == nullptr)
+        return STrackItem::AdjustBlockAreaCursor(p);
+    juce::Component* host = GetView() != nullptr ? GetView()->GetComponent() : nullptr;
+    for (const SElementPtr& element : track->GetElementList())
+    {
+        const SRect strip = MixRangeToMargin(element->GetRange());
+        if (!strip.PtInRect(p))
+            continue;
+        const SParamTrackBase* mixes = MixTrackOf(*element);
+        if (strip.Width() >= kMinSizableMix && mixes != nullptr)
+        {
+            const SParamList& points = mixes->GetParamList();
+            for (size_t i = 0; i < points.size(); ++i)
+            {
+                const long end = GetPos(points[i]->GetEnd(false));
+                const long toEnd = end - p.x;
+                if (toEnd < 1 || toEnd > kMixSizeZone)
+                    continue;
+                // Only a region the press would size shows the resize cursor.
+                const bool wide = end - GetPos(points[i]->GetStart(false)) >= kMinSizableMix;
+                if (i + 1 < points.size() && wide)
+                    SCursor::SetResizeLeftRightCursor(host);
+                else
+                    SCursor::SetArrowCursor(host);
+                return true;
+            }
+        }
+        SCursor::SetArrowCursor(host);
+        return true;
+    }
+    return STrackItem::AdjustBlockAreaCursor(p);
+}

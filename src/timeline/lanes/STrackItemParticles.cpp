@@ -1,0 +1,329 @@
+// The track lane's marks edited with the mouse: the particles of assembled cues in the timing
+// and structure strips (a section keyframe slid or clicked, a slot clicked) and the points of
+// the track's volume envelope (hit, added, dragged in time and gain). Every edit ends in one
+// view-controller call.
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/controllers/SQVRViewController.h"
+#include "sequence/automation/SParam.h"
+#include "sequence/automation/SParamTrack.h"
+#include "sequence/cues/SSeqElementSmart.h"
+#include "sequence/tracks/SSeqTrackEdit.h"
+#include "timeline/framework/STimelineView.h"
+#include "timeline/headers/STimelineLabelItem.h"
+#include "timeline/lanes/SLanesPaneBase.h"
+#include "timeline/lanes/STrackItem.h"
+
+namespace
+{
+constexpr std::uint32_t kParticleClickable = 1;
+constexpr std::uint32_t kParticleSlidable = 8;
+
+/** Only assembled cues with timing control on offer their particles to the mouse. */
+bool OffersParticles(const SElementBase& element)
+{
+    if ((element.GetType() & SElementBase::eElementSmart) == 0)
+        return false;
+    const auto* smart = dynamic_cast<const SSeqElementSmart*>(&element);
+    return smart != nullptr && smart->IsTimingControlEnabled();
+}
+
+/** The 16 x 16 target square of a volume point centred on (x, y). */
+bool InVolumeSquare(long x, long y, const SPoint& p)
+{
+    return p.x >= x - 8 && p.x <= x + 7 && p.y >= y - 8 && p.y <= y + 7;
+}
+
+float GainOf(const SParamBase& point, const SParamTrack& volume)
+{
+    const auto* value = dynamic_cast<const SParam*>(&point);
+    return value != nullptr ? value->GetValue() : volume.GetDefaultValue();
+}
+} // namespace
+
+// ----- particles -----
+
+const SParticle* STrackItem::FindTimingParticle(SElementBase& element, const SPoint& p) const
+{
+    for (const SParticle& particle : element.GetParticles())
+        if (particle.m_Type == SParticle::eParticleSection &&
+            TimingPtRangeToMargin(element.GetStart() + particle.m_Time).PtInRect(p))
+            return &particle;
+    return nullptr;
+}
+
+const SParticle* STrackItem::FindStructureParticle(SElementBase& element, const SPoint& p) const
+{
+    for (const SParticle& particle : element.GetParticles())
+    {
+        if (particle.m_Type != SParticle::eParticleSlot)
+            continue;
+        const STime t = element.GetStart() + particle.m_Time;
+        if (StructurePtRangeToMargin(GetPos(t) + 1, GetPos(t + particle.m_ExtraTime)).PtInRect(p))
+            return &particle;
+    }
+    return nullptr;
+}
+
+void STrackItem::ProcessParticleAreaClick(const SPoint& p, bool timing)
+{
+    const auto* track = dynamic_cast<const SSeqTrackEdit*>(GetTrack().get());
+    if (track == nullptr)
+        return;
+    SQVRViewController* view = GetViewController();
+    bool hit = false;
+    const SElementList elements = track->GetElementList();
+    for (const SElementPtr& element : elements)
+    {
+        if (!RangeToMargin(element->GetRange()).PtInRect(p))
+            continue;
+        hit = true;
+        if (view != nullptr)
+            view->SelectElement(element, true);
+        if (!OffersParticles(*element))
+            continue;
+        const SParticle* particle = timing ? FindTimingParticle(*element, p) : FindStructureParticle(*element, p);
+        if (particle == nullptr)
+            continue;
+        // A copy: the element makes its particles again when the model changes.
+        m_pHeldParticle = std::make_unique<SParticle>(*particle);
+        m_pActiveElement = element;
+        m_bTracking = true;
+        return;
+    }
+    if (hit)
+        return;
+    if (view != nullptr)
+        view->DeselectAllElements(true);
+    if (SLanesPaneBase* pane = GetLanesPaneForEdit())
+        pane->DrawSelectRect(true, p);
+}
+
+void STrackItem::ProcessParticleAreaRightClick(const SPoint& p)
+{
+    const auto* track = dynamic_cast<const SSeqTrackEdit*>(GetTrack().get());
+    SQVRViewController* view = GetViewController();
+    if (track == nullptr || view == nullptr)
+        return;
+    bool hit = false;
+    const SElementList elements = track->GetElementList();
+    for (const SElementPtr& element : elements)
+        if (RangeToMargin(element->GetRange()).PtInRect(p))
+        {
+            view->SelectElement(element, true);
+            hit = true;
+        }
+    if (!hit)
+        view->DeselectAllElements(true);
+}
+
+void STrackItem::MoveTimingAreaPoint(const SPoint& p, const SBitFlags& flags, STime& time)
+{
+    const SElementPtr element = m_pActiveElement;
+    if (m_DragTime.GetSeconds() < 0.0)
+    {
+        if (std::labs(p.x - m_MouseDownPoint.x) < kDragThreshold)
+            return;
+        if (element == nullptr || m_pHeldParticle == nullptr)
+        {
+            ClearLocalData();
+            return;
+        }
+        m_bParticleMoved = true;
+        m_DragTime = element->GetStart() + m_pHeldParticle->m_Time;
+        InvalidateRect(TimingPtRangeToMargin(m_DragTime));
+        return;
+    }
+    if (element == nullptr || m_pHeldParticle == nullptr)
+        return;
+    const STime own = element->GetStart() + m_pHeldParticle->m_Time;
+    if (IsInDragBand(p))
+    {
+        const STime t = std::clamp(GetNewPosition(p, flags), element->GetStart(), element->GetEnd());
+        SRect both;
+        both.UnionRect(TimingPtRangeToMargin(m_DragTime), TimingPtRangeToMargin(t));
+        if (!both.IsEmpty())
+        {
+            both.InflateRect(2, 0);
+            InvalidateRect(both);
+            m_DragTime = t;
+        }
+    }
+    else
+    {
+        InvalidateRect(TimingPtRangeToMargin(m_DragTime));
+        InvalidateRect(TimingPtRangeToMargin(own));
+        m_DragTime = own;
+    }
+    time = m_DragTime;
+}
+
+void STrackItem::ReleaseHeldParticle(const SBitFlags& flags)
+{
+    const SElementPtr element = m_pActiveElement;
+    if (element == nullptr || m_pHeldParticle == nullptr)
+        return;
+    const SParticle particle = *m_pHeldParticle;
+    SQVRViewController* view = GetViewController();
+    if ((particle.m_Flags.m_Flags & kParticleSlidable) != 0 && m_bParticleMoved)
+    {
+        InvalidateRect(TimingAreaRangeToMargin(element->GetRange()));
+        const STime moved = m_DragTime - element->GetStart();
+        if (moved != particle.m_Time && view != nullptr)
+            view->SlideParticle(element, particle, moved, flags);
+    }
+    else if ((particle.m_Flags.m_Flags & kParticleClickable) != 0 && view != nullptr)
+    {
+        view->ClickParticle(element, particle, flags);
+    }
+}
+
+// ----- volume points -----
+
+std::shared_ptr<SParamBase> STrackItem::HeldVolumePoint() const
+{
+    const STimelineLabelItem* header = GetHeader();
+    const std::shared_ptr<SParamTrack> volume = header != nullptr ? header->GetVolumeTrack() : nullptr;
+    if (volume == nullptr || m_pVolumePoint == nullptr)
+        return nullptr;
+    for (const SParamPtr& point : volume->GetParamList())
+        if (point == m_pVolumePoint)
+            return point;
+    return nullptr;
+}
+
+bool STrackItem::HitVolumePoint(const SPoint& p, bool startTracking)
+{
+    const bool hit = IsSetupVolumePointClick(p);
+    if (hit && !startTracking)
+        m_bTracking = false;   // a right press selects the point but drags nothing
+    return hit;
+}
+
+bool STrackItem::IsSetupVolumePointClick(const SPoint& p)
+{
+    const STimelineLabelItem* header = GetHeader();
+    const std::shared_ptr<SParamTrack> volume = header != nullptr ? header->GetVolumeTrack() : nullptr;
+    const STimelineView* view = GetView();
+    if (volume == nullptr || view == nullptr)
+        return false;
+    const SParamList& points = volume->GetParamList();
+    bool hasPrevious = false;
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        const SParamBase& point = *points[i];
+        const long x = GetPos(point.GetStart(false));
+        if (!InVolumeSquare(x, VolumeValueToV(GainOf(point, *volume)), p))
+        {
+            m_lPrevPointX = x;
+            hasPrevious = true;
+            continue;
+        }
+        m_pVolumePoint = points[i];
+        SelectVolumePoint();
+        m_bTracking = true;
+        if (!hasPrevious)
+            m_lPrevPointX = GetPos(view->GetMaxStartTime());
+        m_lNextPointX = i + 1 < points.size() ? GetPos(points[i + 1]->GetStart(false)) : GetPos(view->GetMaxEndTime());
+        return true;
+    }
+    if (SQVRViewController* controller = GetViewController())
+        controller->DeselectAllVolumePoints(false);
+    ClearLocalData();
+    return false;
+}
+
+void STrackItem::SelectVolumePoint()
+{
+    SQVRViewController* view = GetViewController();
+    if (const std::shared_ptr<SParamBase> point = HeldVolumePoint(); point != nullptr && view != nullptr)
+        view->SelectVolumePoint(point, true);
+}
+
+void STrackItem::SetVolumePointNewPos()
+{
+    SQVRViewController* view = GetViewController();
+    const std::shared_ptr<SParamBase> point = HeldVolumePoint();
+    if (point == nullptr || view == nullptr)
+        return;
+    // The first point, at time 0, changes only its gain: its time is kept exactly.
+    const STime start = point->GetStart(false);
+    const STime t = start == STime(0.0) ? start : GetTime(m_lNewVolumeX);
+    view->SetVolumePoint(point, t, m_fNewVolumeValue);
+}
+
+void STrackItem::AddVolumePoint(const SPoint& p)
+{
+    const STimelineLabelItem* header = GetHeader();
+    SQVRViewController* view = GetViewController();
+    if (header == nullptr || view == nullptr)
+        return;
+    const std::shared_ptr<SParamTrack> volume = header->GetVolumeTrack();
+    if (volume == nullptr)
+        return;
+    view->AddVolumePoint(volume.get(), GetTime(p.x), VolumeVToValue(p.y));
+    if (const SElementPtr element = ElementAt(p, true))
+        view->SelectElement(element, true);
+}
+
+float STrackItem::VolumeDragValue(long y, const SBitFlags& flags) const
+{
+    if (SLanesPaneBase::IsSnapOn(flags) && std::labs(VolumeValueToV(m_fUnityValue) - y) < kUnitySnapPixels)
+        return 1.0f;
+    return VolumeVToValue(y);
+}
+
+void STrackItem::MoveVolumePoint(const SPoint& p, const SBitFlags& flags, STime&)
+{
+    const STimelineLabelItem* header = GetHeader();
+    const std::shared_ptr<SParamTrack> volume = header != nullptr ? header->GetVolumeTrack() : nullptr;
+    const STimelineView* view = GetView();
+    if (!m_bTracking || m_pVolumePoint == nullptr || volume == nullptr || view == nullptr)
+        return;
+    const STime start = m_pVolumePoint->GetStart(false);
+    long x = GetPos(start);
+    float gain = GainOf(*m_pVolumePoint, *volume);
+    if (IsInDragBand(p))
+    {
+        x = p.x;
+        gain = VolumeDragValue(p.y, flags);
+    }
+    const long first = GetPos(view->GetMaxStartTime());
+    const long last = GetPos(view->GetMaxEndTime());
+    if (start == STime(0.0))
+        x = GetPos(start);
+    else if (x < first)
+        x = first;
+    else if (x > last)
+        x = last;
+    else
+        x = std::clamp(x, m_lPrevPointX + 1, std::max(m_lPrevPointX + 1, m_lNextPointX - 1));
+    if (x != m_lNewVolumeX || gain != m_fNewVolumeValue)
+    {
+        m_lNewVolumeX = x;
+        m_fNewVolumeValue = gain;
+        if (m_lPrevPointX == -1 || m_lNextPointX == -1)
+            Invalidate();
+        else
+            InvalidateRect(Box(m_lPrevPointX - 1, GetTop(), m_lNextPointX - m_lPrevPointX + 2, GetHeight() - 1));
+    }
+    if (SLanesPaneBase* pane = GetLanesPaneForEdit())
+        pane->MoveTooltip(p);
+}
+
+void STrackItem::ReleaseHeldVolumePoint()
+{
+    const STimelineLabelItem* header = GetHeader();
+    const std::shared_ptr<SParamTrack> volume = header != nullptr ? header->GetVolumeTrack() : nullptr;
+    if (m_pVolumePoint == nullptr || volume == nullptr)
+        return;
+    const bool stored = m_lNewVolumeX != -1 || m_fNewVolumeValue != -1.0f;
+    const bool changed = m_lNewVolumeX != GetPos(m_pVolumePoint->GetStart(false)) ||
+                         m_fNewVolumeValue != GainOf(*m_pVolumePoint, *volume);
+    if (stored && changed)
+        SetVolumePointNewPos();
+    else
+        Invalidate();
+}
