@@ -15,11 +15,13 @@
 #include "timeline/headers/SJuceTimelineViewInfo.h"
 #include "timeline/titles/SJuceTimelineViewElementsTitle.h"
 #include "ui/draw/SDraw.h"
+#include "ui/look/SColorMgr.h"
 
 SJuceTimelineViewElements::SJuceTimelineViewElements()
 {
     SLog::Get()->Log(SString(u"Timeline view elements window create"), eLogInformation);
     m_Pane.SetComponent(this);
+    m_Pane.SetBackgroundColor(SColorMgr::Get().m_LanesBackground);
     addKeyListener(this);
     setWantsKeyboardFocus(true);
 }
