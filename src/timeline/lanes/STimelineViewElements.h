@@ -83,6 +83,8 @@ public:
     */
     bool SetZoomValueAndPin(unsigned long zoom);
     long GetZoomPinPos() const noexcept { return m_lZoomPinPos; }
+    /** Ranges are fitted to the visible width. */
+    long GetViewDimension() const override { return GetVisibleViewRect().Width(); }
     /** The scale, shared with the ruler pane; then a repaint. Answers whether it changed. */
     bool SetScale(const STime& secondsPerPixel) override;
     /** Repaints 4 px columns at the playhead and where its line was last drawn. */

@@ -90,3 +90,31 @@ TEST_F(FollowPlayhead, NotWhileStoppedWithAutoScrollOffOrForAnotherDocument)
     doc.Sound().Stop();
 }
 } // namespace
+
+namespace
+{
+using LanesZoomToAll = titles::TitlesTest;
+
+TEST_F(LanesZoomToAll, FitsTheProjectIntoTheVisibleWidthWithAStepToSpare)
+{
+    titles::Document doc(*this);
+    FollowRig rig(doc);
+    rig.viewport.setViewPosition(4000, 0);
+    unsigned long told = 1000;
+    rig.host.SetZoomHandler([&told](unsigned long zoom) { told = zoom; });
+
+    ASSERT_TRUE(rig.host.CanZoomToAll());
+    EXPECT_FALSE(rig.host.CanZoomSelection()) << "nothing selected";
+    rig.host.ZoomToAll();
+
+    const STimelineViewElements& pane = rig.host.GetPane();
+    const double length = doc.project.GetProjectLength().GetSeconds();
+    const double earliest = doc.project.GetEarliestStart().GetSeconds();
+    ASSERT_GT(length, 50.0);
+    EXPECT_LE(pane.TimeToPixels(STime(length - earliest)), 800) << "the whole project in view";
+    EXPECT_GT(pane.TimeToPixels(STime(length - earliest)), 400) << "and no more than a step wider";
+    EXPECT_EQ(rig.viewport.getViewPositionX(), std::max(0L, pane.TimeToPos(STime(earliest))));
+    EXPECT_EQ(told, pane.GetZoomValue()) << "the tab is told the new zoom";
+    EXPECT_EQ(rig.host.getWidth(), pane.TimeToPixels(pane.GetMaxRange().GetLength()));
+}
+} // namespace
