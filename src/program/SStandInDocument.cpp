@@ -2,6 +2,7 @@
 
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
+#include "app/controllers/SQVRViewController.h"
 #include "app/controllers/SSoundController.h"
 #include "app/shell/SApplicationController.h"
 #include "assembly/sound/SStretchSettings.h"
@@ -11,6 +12,7 @@
 #include "library/records/SCueInfo.h"
 #include "media/bridge/SJuceSoundEngine.h"
 #include "project/document/SProjectData.h"
+#include "timeline/document/SJuceTimelineView.h"
 
 SStandInDocument::SStandInDocument(std::unique_ptr<SProjectData> project)
     : STransportInterface(kTimelineDocument),
@@ -19,6 +21,11 @@ SStandInDocument::SStandInDocument(std::unique_ptr<SProjectData> project)
     m_pController = std::make_unique<SQVRProjectController>(m_pProject.get());
     m_pController->Initialize();
     setOpaque(true);
+    m_pTimeline = std::make_unique<SJuceTimelineView>(m_pController.get());
+    addAndMakeVisible(*m_pTimeline);
+    // The panes build their rows and the zoom is applied as when the document opens.
+    m_pController->GetViewController()->OnDocumentOpened(m_pController.get());
+    m_pTimeline->OnDocumentOpened(m_pController.get());
 }
 
 SStandInDocument::~SStandInDocument()
@@ -27,6 +34,9 @@ SStandInDocument::~SStandInDocument()
     if (SApplicationController* controller = SApplicationController::Get())
         if (controller->GetActiveProject() == this)
             controller->SetActiveProject(nullptr);
+    // No pane draws or answers for tracks that are going away.
+    m_pTimeline->PreDestroy();
+    m_pTimeline.reset();
     m_pController.reset();
     m_pProject.reset();
 }
@@ -175,6 +185,11 @@ void SStandInDocument::GotFocused()
         controller->SetActiveProject(this);
 }
 
+void SStandInDocument::resized()
+{
+    m_pTimeline->setBounds(getLocalBounds());
+}
+
 void SStandInDocument::paint(juce::Graphics& g)
 {
     if (!m_bShown)
@@ -183,16 +198,4 @@ void SStandInDocument::paint(juce::Graphics& g)
         SLogFile::Get()->LogDate(SString(u"Document shown: ") + SString(GetTitle()));
     }
     g.fillAll(juce::Colour(0xff2b2b2b));
-    g.setColour(juce::Colours::white);
-    g.setFont(22.0f);
-    auto area = getLocalBounds().reduced(24);
-    g.drawText(GetTitle(), area.removeFromTop(32), juce::Justification::centredLeft);
-    g.setFont(14.0f);
-    g.setColour(juce::Colours::lightgrey);
-    const SSeqTrack* root = m_pProject->GetRootTrack();
-    const auto usage = static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio);
-    const unsigned long tracks = root != nullptr ? root->GetNumChildTracks(usage, false) : 0;
-    g.drawText(juce::String(static_cast<int>(tracks)) + " tracks", area.removeFromTop(24),
-               juce::Justification::centredLeft);
-    g.drawText("The timeline opens here.", area.removeFromTop(24), juce::Justification::centredLeft);
 }

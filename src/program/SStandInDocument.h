@@ -8,15 +8,16 @@
 #include "ui/focus/SFocusable.h"
 #include "ui/focus/STransportInterface.h"
 
+class SJuceTimelineView;
 class SProjectData;
 class SQVRCommandController;
 class SQVRProjectController;
 class SSoundController;
 
 /**
-    The document tab of the stand-in main window, until the timeline's takes its place: it owns
-    one open project under the product's project controller (its command, sound, undo and export
-    controllers), shows the project's name and its tracks, plays it as the transport's player
+    The document tab of the stand-in main window: it owns one open project under the product's
+    project controller (its command, sound, undo and export controllers), shows the project in
+    the timeline (SJuceTimelineView: ruler, headers and lanes), plays it as the transport's player
     (panel id 4) and answers the application controller's calls of a project: insertions are
     undo steps of the document. Focusing it makes it the active project and the focused
     player. Main thread.
@@ -73,6 +74,9 @@ public:
     void GotUnfocused() override {}
 
     void paint(juce::Graphics& g) override;
+    void resized() override;
+    /** The timeline that shows the project. */
+    SJuceTimelineView& GetTimeline() { return *m_pTimeline; }
 
 private:
     SSoundController* GetSoundController() const;
@@ -80,6 +84,8 @@ private:
     // The controller goes before the project it works on.
     std::unique_ptr<SProjectData> m_pProject;
     std::unique_ptr<SQVRProjectController> m_pController;
+    // The timeline goes before the controller its panes are registered with.
+    std::unique_ptr<SJuceTimelineView> m_pTimeline;
     float m_fVolume = 1.0f;
     bool m_bShown = false;
 };

@@ -23,6 +23,12 @@
 #include "project/document/SProjectData.h"
 #include "sequence/tracks/SSeqTrack.h"
 #include "support/ScopedEnvironment.h"
+#include "support/Screenshot.h"
+#include "timeline/document/SJuceTimelineView.h"
+#include "timeline/lanes/STrackGroup.h"
+#include "ui/draw/SDraw.h"
+#include "ui/look/SColorMgr.h"
+#include "ui/look/SImage.h"
 
 namespace
 {
@@ -157,6 +163,17 @@ TEST_F(StandInInsertRoad, AStandInDocumentPlacesTheDemoCueOnItsOwnMultiLayerTrac
             CSoundEngineUtil::closeApp();
         }
     } devicesGo;
+    // The timeline's pictures are made on first use; they go after the document.
+    struct PicturesGo
+    {
+        ~PicturesGo()
+        {
+            STrackGroup::StaticPurge();
+            SImage::Destroy();
+            SColorMgr::Destroy();
+        }
+    } picturesGo;
+    SColorMgr::Get().BuildColors();
     SStandInDocument document(nullptr);
     ASSERT_TRUE(document.InsertCue(&cue, SRangeTime(2.0, 14.0)));
     SSeqTrack::TrackList groups;
@@ -170,5 +187,30 @@ TEST_F(StandInInsertRoad, AStandInDocumentPlacesTheDemoCueOnItsOwnMultiLayerTrac
     EXPECT_EQ(group->GetNumChildTracks(SSeqTrackBase::eUsageAudio, false), 3UL);
     EXPECT_FALSE(document.InsertCue(nullptr, SRangeTime(0.0, 1.0)));
     Flush();
+
+    // The document shows its timeline: the group and its three layers as rows of headers and
+    // lanes, the cue drawn over the lane's background from 2 s to 14 s.
+    document.setSize(1200, 500);
+    SJuceTimelineView& timeline = document.GetTimeline();
+    EXPECT_EQ(timeline.getBounds(), document.getLocalBounds());
+    SJuceTimelineViewElements& lanes = timeline.GetLanesHost();
+    ASSERT_GE(lanes.GetPane().GetItemCount(), 1);
+    EXPECT_EQ(timeline.GetHeaderHost().GetPane().GetItemCount(), lanes.GetPane().GetItemCount());
+    const juce::Image shot = Snapshot(document);
+    Save(shot, "document_tab_demo_cue.png");
+    const int below = static_cast<int>(lanes.GetPane().GetTimelineHeight()) + 20;
+    EXPECT_EQ(shot.getPixelAt(600, below), SDraw::JuceColor(SColorMgr::Get().m_LanesBackground))
+        << "below the lanes the lanes' background";
+    // The new document's own audio track first, then the cue's group.
+    ASSERT_EQ(lanes.GetPane().GetItemCount(), 2);
+    ASSERT_EQ(lanes.GetPane().GetItemFromPos(1)->GetType(), kTimelineItemGroup);
+    const SRect row = lanes.GetPane().GetItemFromPos(1)->GetItemRect();
+    const juce::Point<int> origin = lanes.getLocalPoint(&document, juce::Point<int>());
+    const int y = static_cast<int>(row.Top() + row.Height() / 2) - origin.y;
+    const int inside = static_cast<int>(lanes.GetPane().TimeToPos(STime(8.0))) - origin.x;
+    const int after = static_cast<int>(lanes.GetPane().TimeToPos(STime(20.0))) - origin.x;
+    ASSERT_LT(after, document.getWidth());
+    EXPECT_NE(shot.getPixelAt(inside, y), shot.getPixelAt(after, y)) << "the cue stands out from the lane";
+    EXPECT_EQ(shot.getPixelAt(after, y), shot.getPixelAt(after + 40, y)) << "past the cue the lane is plain";
 }
 } // namespace

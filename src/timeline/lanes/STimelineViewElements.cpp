@@ -7,6 +7,9 @@
 #include "project/document/SProjectData.h"
 #include "timeline/headers/STimelineViewInfo.h"
 #include "timeline/lanes/STrackItem.h"
+#include "timeline/titles/STimelineViewElementsTitle.h"
+#include "ui/draw/SDraw.h"
+#include "ui/look/SColorMgr.h"
 
 STimelineViewElements::~STimelineViewElements()
 {
@@ -49,10 +52,14 @@ void STimelineViewElements::SetMaxRange(const STime& start, const STime& end)
         std::fabs(range.GetEnd().GetSeconds() - newEnd) > 1e-5)
     {
         SLanesPaneBase::SetMaxRange(start, STime(newEnd));
+        if (m_pTitleView != nullptr)
+            m_pTitleView->SetMaxRange(GetMaxRange().GetStart(), GetMaxRange().GetEnd());
         if (m_pInfoView != nullptr)
             m_pInfoView->SaveViewRange(GetMaxRange().GetStart(), GetMaxRange().GetEnd());
     }
     AdjustSize();
+    if (m_pTitleView != nullptr)
+        m_pTitleView->Invalidate();
     Invalidate();
 }
 
@@ -105,6 +112,57 @@ bool STimelineViewElements::TrackChanged(const SSeqTrackBase* track, const SBitF
 void STimelineViewElements::PlayheadPosChange(const STime& time)
 {
     m_PlayheadTime = time;
+    InvalidatePlayheadPos();
+}
+
+void STimelineViewElements::InvalidatePlayheadPos() const
+{
+    const SRect view = GetViewRect();
+    const long x = TimeToPos(m_PlayheadTime);
+    Invalidate(SRect(x - 2, view.Top(), x + 2, view.Bottom()));
+    if (m_lLastPlayheadPos != -1)
+        Invalidate(SRect(m_lLastPlayheadPos - 2, view.Top(), m_lLastPlayheadPos + 2, view.Bottom()));
+    m_lLastPlayheadPos = -1;
+}
+
+void STimelineViewElements::Draw(SDraw& draw, const SRect& clip) const
+{
+    SLanesPaneBase::Draw(draw, clip);
+    const SRect view = GetViewRect();
+    const long x = TimeToPos(m_PlayheadTime);
+    draw.DrawBox(SRect(x, view.Top(), x + 1, view.Bottom()), SColorMgr::Get().m_Playhead);
+    m_lLastPlayheadPos = x;
+}
+
+bool STimelineViewElements::SetZoomValueAndPin(unsigned long zoom)
+{
+    m_lZoomPinPos = -1;
+    const SRect view = GetViewRect();
+    const long x = TimeToPos(m_PlayheadTime);
+    long half = -1;
+    if (view.Left() <= x && x <= view.Left() + view.Width())
+        half = view.Width() / 2;
+    const double before = GetSecondsPerPixel().GetSeconds();
+    SLanesPaneBase::SetZoomValue(zoom);
+    const bool changed = std::fabs(GetSecondsPerPixel().GetSeconds() - before) > 1e-12;
+    if (half >= 0 && changed)
+        m_lZoomPinPos = TimeToPos(m_PlayheadTime) - half;
+    for (long i = 0; i < GetItemCount(); ++i)
+    {
+        STimelineItem* item = GetItemFromPos(i);
+        if (item->GetType() == kTimelineItemGroup || item->GetType() == kTimelineItemAudio)
+            item->RefreshSnapPoints();
+    }
+    return changed;
+}
+
+bool STimelineViewElements::SetScale(const STime& secondsPerPixel)
+{
+    const bool changed = SLanesPaneBase::SetScale(secondsPerPixel);
+    if (m_pTitleView != nullptr)
+        m_pTitleView->SetScale(GetSecondsPerPixel());
+    Invalidate();
+    return changed;
 }
 
 void STimelineViewElements::SetShowWave(bool show)

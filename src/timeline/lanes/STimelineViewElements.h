@@ -8,6 +8,7 @@
 #include "timeline/lanes/SLanesPaneBase.h"
 
 class SQVRProjectController;
+class STimelineViewElementsTitle;
 class STimelineViewInfo;
 
 class STimelineViewElements : public SLanesPaneBase, public SViewLanesPane
@@ -26,6 +27,8 @@ public:
     /** The header column that keeps the time range; not owned. */
     void SetInfoView(STimelineViewInfo* headers) noexcept { m_pInfoView = headers; }
     STimelineViewInfo* GetInfoView() const noexcept { return m_pInfoView; }
+    /** The ruler pane, which shares the range and the scale; not owned. */
+    void SetTitleView(STimelineViewElementsTitle* title) noexcept { m_pTitleView = title; }
 
     // ----- the lanes-pane interface -----
 
@@ -66,11 +69,39 @@ public:
     void RemoveAll() override;
     const STime& GetPlayheadTime() const noexcept { return m_PlayheadTime; }
 
+    /** Every lane's gesture state back to idle, before a context menu. */
+    void ClearAllLocalData() { ClearLocalData(); }
+    /** The kind of context menu a right click at the point asks for, 0 for none (no menus yet). */
+    virtual unsigned long GetContextMenuType(const SPoint&) const { return 0; }
+
+    // ----- zoom and the playhead line -----
+
+    /**
+        Sets the zoom and answers whether the scale changed. When the playhead was in view,
+        the zoom pin becomes the scroll position that puts it in the middle of the visible
+        width under the new scale; otherwise it is −1. The lanes' snap points follow the scale.
+    */
+    bool SetZoomValueAndPin(unsigned long zoom);
+    long GetZoomPinPos() const noexcept { return m_lZoomPinPos; }
+    /** Ranges are fitted to the visible width. */
+    long GetViewDimension() const override { return GetVisibleViewRect().Width(); }
+    /** The scale, shared with the ruler pane; then a repaint. Answers whether it changed. */
+    bool SetScale(const STime& secondsPerPixel) override;
+    /** Repaints 4 px columns at the playhead and where its line was last drawn. */
+    void InvalidatePlayheadPos() const;
+    using SLanesPaneBase::Draw;
+    /** The lanes, then the playhead line over the view's height. */
+    void Draw(SDraw& draw, const SRect& clip) const override;
+
 private:
     /** Every lane's gesture state back to idle. */
     void ClearLocalData();
 
     SQVRProjectController* m_pProjectController = nullptr;
     STimelineViewInfo* m_pInfoView = nullptr;
+    STimelineViewElementsTitle* m_pTitleView = nullptr;
     STime m_PlayheadTime{0.0};
+    long m_lZoomPinPos = -1;
+    /** Where the playhead line was last drawn; −1 when it has been repainted away. */
+    mutable long m_lLastPlayheadPos = -1;
 };

@@ -1,0 +1,207 @@
+// The document tab's timeline over a project of 100 audio tracks of 50 clips with waveforms: one zoom step,
+// and one page of scrolling, each laid out again and its visible lanes painted (a 1600 × 1000
+// lanes viewport). Measured from the call to the end of the paint.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "JuceHeader.h"
+#include "app/controllers/SDocumentData.h"
+#include "app/controllers/SQVRProjectController.h"
+#include "app/controllers/SQVRViewController.h"
+#include "assembly/sound/SSoundDataLoader.h"
+#include "assembly/sound/SSoundPackageFloat.h"
+#include "foundation/messaging/SBroadcast.h"
+#include "foundation/prefs/SUserPrefs.h"
+#include "sequence/cues/SSeqElementFile.h"
+#include "sequence/sound/SSoundFile.h"
+#include "sequence/tracks/SSeqTrack.h"
+#include "sequence/tracks/SViewExtras.h"
+#include "timeline/document/SJuceTimelineView.h"
+#include "timeline/lanes/STrackGroup.h"
+#include "ui/draw/SDraw.h"
+#include "ui/look/SColorMgr.h"
+#include "ui/look/SImage.h"
+
+namespace
+{
+constexpr int kTracks = 100;
+constexpr int kClips = 50;
+
+/** A sound of noise under a slow swell, at 44.1 kHz. */
+class NoiseLoader : public SSoundDataLoader
+{
+public:
+    explicit NoiseLoader(double seconds) : m_dSeconds(seconds) {}
+    bool LoadSource() override
+    {
+        m_Length = STime(m_dSeconds);
+        m_bLoaded = true;
+        return true;
+    }
+    double LoadSegmentData(SSoundPackageFloat& package, const SRangeTime& range) override
+    {
+        const long total = static_cast<long>(m_dSeconds * m_lSampleRate);
+        const long first = range.GetStart().GetNearestSample(m_lSampleRate);
+        const long end = std::min(total, range.GetEnd().GetNearestSample(m_lSampleRate));
+        if (first >= end)
+            return 0.0;
+        package.Allocate(static_cast<unsigned long>(end - first));
+        juce::Random random(first);
+        for (long k = first; k < end; ++k)
+        {
+            const float swell = 0.2f + 0.6f * static_cast<float>(std::abs(std::sin(static_cast<double>(k) / 30000.0)));
+            package.GetLeft()[k - first] = package.GetRight()[k - first] = swell * (random.nextFloat() * 2.0f - 1.0f);
+        }
+        package.SetUsed(static_cast<unsigned long>(end - first));
+        return static_cast<double>(end - first) / m_lSampleRate;
+    }
+
+private:
+    double m_dSeconds;
+};
+
+struct Project
+{
+    SSoundFile file;
+    SDocumentData data;
+    std::unique_ptr<SQVRProjectController> controller;
+    std::unique_ptr<SJuceTimelineView> tab;
+
+    Project()
+    {
+        file.SetFileLength(10.0);
+        NoiseLoader loader(10.0);
+        const std::atomic<bool> keepGoing{true};
+        file.GetOverview().LoadDataSummary(&loader, SRangeTime(), keepGoing);
+        SViewExtras::m_eHeightType = 1;
+        data.GetRootTrack()->ClearChildTracks();
+        for (int t = 0; t < kTracks; ++t)
+        {
+            auto track = std::make_shared<SSeqTrack>(SSeqTrackBase::eUsageAudio);
+            track->SetName(SString(juce::String("Track ") + juce::String(t + 1)));
+            for (int c = 0; c < kClips; ++c)
+            {
+                std::shared_ptr<SSeqElementFile> clip = SSeqElementFile::Make(2.0, &file);
+                track->AddElement(clip, c * 2.4 + (t % 5) * 0.1);
+            }
+            data.GetRootTrack()->AddChildTrack(track, SSeqTrack::kAppend);
+            SBroadcast::Get()->BroadcastAllWaiting();
+        }
+        controller = std::make_unique<SQVRProjectController>(&data);
+        controller->Initialize();
+        tab = std::make_unique<SJuceTimelineView>(controller.get());
+        tab->setSize(SJuceTimelineView::kHeaderWidth + 1600, SJuceTimelineView::kRulerHeight + 1000);
+        controller->GetViewController()->OnDocumentOpened(controller.get());
+        tab->OnDocumentOpened(controller.get());
+        SBroadcast::Get()->BroadcastAllWaiting();
+        tab->GetLanesViewport().setViewPosition(4000, 0);
+    }
+    ~Project()
+    {
+        tab->PreDestroy();
+        tab.reset();
+        controller.reset();
+        SBroadcast::Get()->BroadcastAllWaiting();
+    }
+
+    /** The visible lanes painted, as the window would after the change. */
+    juce::Image Paint()
+    {
+        juce::Viewport& viewport = tab->GetLanesViewport();
+        juce::Image image(juce::Image::ARGB, viewport.getWidth(), viewport.getHeight(), true);
+        {
+            juce::Graphics g(image);
+            viewport.paintEntireComponent(g, true);
+        }
+        benchmark::DoNotOptimize(image.getPixelAt(10, 10));
+        return image;
+    }
+
+    /** The share of the last picture that is not the lanes' background: the clips are drawn. */
+    double DrawnShare()
+    {
+        const juce::Image image = Paint();
+        const juce::Colour background = SDraw::JuceColor(SColorMgr::Get().m_LanesBackground);
+        long drawn = 0;
+        for (int y = 0; y < image.getHeight(); y += 4)
+            for (int x = 0; x < image.getWidth(); x += 4)
+                drawn += image.getPixelAt(x, y) != background;
+        return static_cast<double>(drawn) / ((image.getWidth() / 4) * (image.getHeight() / 4));
+    }
+};
+
+void BM_ZoomStepAndPaint(benchmark::State& state)
+{
+    Project project;
+    SJuceTimelineViewElements& lanes = project.tab->GetLanesHost();
+    lanes.GetPane().PlayheadPosChange(STime(50.0));
+    bool closer = true;
+    for (auto _ : state)
+    {
+        lanes.SetZoom(closer ? 86 : 85);
+        closer = !closer;
+        project.Paint();
+    }
+    state.counters["lanes"] = static_cast<double>(lanes.GetPane().GetItemCount());
+    state.counters["drawn"] = project.DrawnShare();
+}
+
+void BM_PageScrollAndPaint(benchmark::State& state)
+{
+    Project project;
+    SJuceTimelineViewElements& lanes = project.tab->GetLanesHost();
+    bool down = true;
+    for (auto _ : state)
+    {
+        lanes.keyPressed(juce::KeyPress(down ? juce::KeyPress::pageDownKey : juce::KeyPress::pageUpKey), &lanes);
+        down = !down;
+        project.Paint();
+    }
+    state.counters["lanes"] = static_cast<double>(lanes.GetPane().GetItemCount());
+    state.counters["drawn"] = project.DrawnShare();
+}
+
+double Fastest(const std::vector<double>& runs)
+{
+    return *std::min_element(runs.begin(), runs.end());
+}
+} // namespace
+
+BENCHMARK(BM_ZoomStepAndPaint)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ComputeStatistics("min", Fastest)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PageScrollAndPaint)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ComputeStatistics("min", Fastest)
+    ->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const juce::File config = juce::File::createTempFile("tw-bench-config");
+    config.createDirectory();
+    ::setenv("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
+    SColorMgr::Get().BuildColors();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    STrackGroup::StaticPurge();
+    SImage::Destroy();
+    SUserPrefs::Delete();
+    SColorMgr::Destroy();
+    config.deleteRecursively();
+    return 0;
+}
