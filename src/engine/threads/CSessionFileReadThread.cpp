@@ -1,6 +1,8 @@
 #include "engine/threads/CSessionFileReadThread.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "engine/session/CAudioSession.h"
 
@@ -51,7 +53,8 @@ void CSessionFileReadThread::stopReading()
     while (isThreadRunning())
     {
         m_event->signal();
-        waitForThreadToExit(10); // returns as soon as the thread has ended
+        // Finer than waitForThreadToExit, which sleeps 2 ms at a time: a locate restarts this thread.
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
 }
 
