@@ -3,9 +3,7 @@
 #include <libresample.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "engine/device/CAudioDeviceCallback.h"
 #include "engine/device/CDeviceManager.h"
@@ -32,12 +30,10 @@ void WaitForEnd(juce::Thread* thread, Wake wake)
 {
     if (thread == nullptr)
         return;
-    // JUCE's waitForThreadToExit polls in 2 ms sleeps, which every stop and start of the
-    // engine's threads (an edit, a locate) would pay; a finer poll ends the wait promptly.
     while (thread->isThreadRunning())
     {
         wake();
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        thread->waitForThreadToExit(20);
     }
 }
 } // namespace

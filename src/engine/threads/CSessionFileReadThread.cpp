@@ -1,8 +1,6 @@
 #include "engine/threads/CSessionFileReadThread.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "engine/session/CAudioSession.h"
 
@@ -53,8 +51,7 @@ void CSessionFileReadThread::stopReading()
     while (isThreadRunning())
     {
         m_event->signal();
-        // Finer than waitForThreadToExit, which sleeps 2 ms at a time: a locate restarts this thread.
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        waitForThreadToExit(10); // returns as soon as the thread has ended
     }
 }
 
