@@ -441,6 +441,24 @@ void SBroadcast::AnnounceRecord(eBroadcastMessage msg, SMessageId* id, SChanges*
         survivor->ResetAfterAnnouncement();
 }
 
+void SBroadcast::DeleteChangeRecord(const SChanges* record)
+{
+    std::lock_guard lock(s_BroadcastMutex);
+    const std::uintptr_t param = Address(record);
+    std::vector<QueueKey> places;
+    // The keys run by parameter, then number: one walk over the record's messages.
+    for (auto it = m_ByParam1.lower_bound(Param1Key{param, std::numeric_limits<std::int32_t>::min(),
+                                                    QueueKey{std::numeric_limits<std::int32_t>::min(), 0, 0}});
+         it != m_ByParam1.end() && it->m_Param1 == param; ++it)
+        if (it->m_Message == kMsgSChanges || it->m_Message == kMsgTrackChanged || it->m_Message == kMsgDocumentChanged ||
+            it->m_Message == kMsgLibrariesChanged)
+            places.push_back(it->m_Place);
+    UnqueueAll(places);
+    for (SChanges*& announcing : m_Announcing)
+        if (announcing == record)
+            announcing = nullptr;
+}
+
 void SBroadcast::ForgetRecord(const SChanges* record)
 {
     std::lock_guard lock(s_BroadcastMutex);

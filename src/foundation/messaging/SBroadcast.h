@@ -162,6 +162,12 @@ public:
      */
     void ForgetRecord(const SChanges* record);
 
+    /**
+     * A destroyed change record's whole leave-taking under one lock: its queued change,
+     * track, document and library messages go, and a running announcement forgets it.
+     */
+    void DeleteChangeRecord(const SChanges* record);
+
     /** The active document's id, written by whoever activates a document; null when none. */
     std::atomic<SMessageId*> m_pCurrentId{nullptr};
 

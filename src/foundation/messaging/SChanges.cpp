@@ -20,15 +20,11 @@ SChanges::~SChanges()
     {
         // Besides the pending change messages, remove the owner's queued announcement. At quit
         // the queue is no longer delivered, so the many records destroyed then skip the walk.
+        // A running announcement is also stopped from touching this record after its listeners return.
         if (!s_bDestructionInProgress)
-        {
-            broadcaster->DeleteSChanges(kMsgSChanges, nullptr, this);
-            broadcaster->DeleteSChanges(kMsgTrackChanged, nullptr, this);
-            broadcaster->DeleteSChanges(kMsgDocumentChanged, nullptr, this);
-            broadcaster->DeleteSChanges(kMsgLibrariesChanged, nullptr, this);
-        }
-        // Stop a running announcement from touching this record after its listeners return.
-        broadcaster->ForgetRecord(this);
+            broadcaster->DeleteChangeRecord(this);
+        else
+            broadcaster->ForgetRecord(this);
     }
     m_bDeferred = true;
     m_Flags.m_Flags = 0;

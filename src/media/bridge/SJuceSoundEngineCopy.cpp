@@ -290,6 +290,9 @@ bool SJuceSoundEngine::copyTrack(SSeqTrack* track, CAudioTrack* engineTrack, CAu
     juce::int64 previousSourceEnd = 0;
     SSoundClip* listClip = nullptr;
     SSoundClip* clip = nullptr;
+    // A track's clips mostly come from one file: its path is worked out once per run of clips.
+    const SSoundFile* pathFile = nullptr;
+    juce::String path;
     while (clips.GetNextClip(&listClip, &clip, nullptr) == SSoundClipIterator::eClipHandedOut)
     {
         if (clip == nullptr || clip->GetSourceFile() == nullptr)
@@ -304,7 +307,11 @@ bool SJuceSoundEngine::copyTrack(SSeqTrack* track, CAudioTrack* engineTrack, CAu
         region->setBlockSize(session->blockSize());
         region->setSampleRate(static_cast<int>(rate), error);
 
-        const juce::String path = juce::String::fromUTF8(file->GetFile().GetNativePath().c_str());
+        if (file != pathFile)
+        {
+            path = juce::String::fromUTF8(file->GetFile().GetNativePath().c_str());
+            pathFile = file;
+        }
         if (path != region->filepath() && !region->setFilepath(path, error))
         {
             result = false; // the track keeps the regions made so far
@@ -367,17 +374,17 @@ bool SJuceSoundEngine::copyTrack(SSeqTrack* track, CAudioTrack* engineTrack, CAu
         // Near misses between clips that should join are worth a line in the log.
         const auto start = static_cast<juce::int64>(region->trackStart());
         const auto fileStart = static_cast<juce::int64>(region->fileStart());
-        const std::string name = file->GetFile().GetJuceFile().getFileName().toStdString();
+        const auto name = [file] { return file->GetFile().GetJuceFile().getFileName().toStdString(); };
         char line[512];
         if (const juce::int64 gap = std::llabs(start - previousTrackEnd); gap >= 1 && gap <= 4)
         {
-            std::snprintf(line, sizeof line, "File %s: clip end %ld, next start %ld", name.c_str(),
+            std::snprintf(line, sizeof line, "File %s: clip end %ld, next start %ld", name().c_str(),
                           static_cast<long>(previousTrackEnd), static_cast<long>(start));
             Log(line);
         }
         if (const juce::int64 gap = std::llabs(fileStart - previousSourceEnd); gap >= 1 && gap <= 4)
         {
-            std::snprintf(line, sizeof line, "File %s: source end %ld, next start %ld", name.c_str(),
+            std::snprintf(line, sizeof line, "File %s: source end %ld, next start %ld", name().c_str(),
                           static_cast<long>(previousSourceEnd), static_cast<long>(fileStart));
             Log(line);
         }
