@@ -100,7 +100,7 @@ struct Project
         controller->GetViewController()->OnDocumentOpened(controller.get());
         tab->OnDocumentOpened(controller.get());
         SBroadcast::Get()->BroadcastAllWaiting();
-        tab->GetLanesViewport().setViewPosition(4000, 0);
+        tab->GetLanesViewport().setViewPosition(0, 0);
     }
     ~Project()
     {
