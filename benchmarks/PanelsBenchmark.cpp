@@ -26,43 +26,12 @@
 #include "ui/controls/MeteringView.h"
 #include "ui/look/SColorMgr.h"
 
+#include "NoiseLoader.h"
+
 namespace
 {
 constexpr double kSongSeconds = 600.0;
 constexpr int kLayers = 4;
-
-/** Noise under a slow swell at 44.1 kHz. */
-class NoiseLoader : public SSoundDataLoader
-{
-public:
-    explicit NoiseLoader(double seconds) : m_dSeconds(seconds) {}
-    bool LoadSource() override
-    {
-        m_Length = STime(m_dSeconds);
-        m_bLoaded = true;
-        return true;
-    }
-    double LoadSegmentData(SSoundPackageFloat& package, const SRangeTime& range) override
-    {
-        const long total = static_cast<long>(m_dSeconds * m_lSampleRate);
-        const long first = range.GetStart().GetNearestSample(m_lSampleRate);
-        const long end = std::min(total, range.GetEnd().GetNearestSample(m_lSampleRate));
-        if (first >= end)
-            return 0.0;
-        package.Allocate(static_cast<unsigned long>(end - first));
-        juce::Random random(first);
-        for (long k = first; k < end; ++k)
-        {
-            const float swell = 0.2f + 0.6f * static_cast<float>(std::abs(std::sin(static_cast<double>(k) / 300000.0)));
-            package.GetLeft()[k - first] = package.GetRight()[k - first] = swell * (random.nextFloat() * 2.0f - 1.0f);
-        }
-        package.SetUsed(static_cast<unsigned long>(end - first));
-        return static_cast<double>(end - first) / m_lSampleRate;
-    }
-
-private:
-    double m_dSeconds;
-};
 
 /** The Curator's private project with the song: the cue's group track and its four layers. */
 class Curator : public SStorePreviewSource
@@ -73,7 +42,7 @@ public:
         for (SSoundFile& file : files)
         {
             file.SetFileLength(kSongSeconds);
-            NoiseLoader loader(kSongSeconds);
+            NoiseLoader loader(kSongSeconds, 300000.0);
             const std::atomic<bool> keepGoing{true};
             file.GetOverview().LoadDataSummary(&loader, SRangeTime(), keepGoing);
         }

@@ -28,6 +28,8 @@
 #include "ui/draw/SDraw.h"
 #include "ui/look/SColorMgr.h"
 
+#include "NoiseLoader.h"
+
 namespace
 {
 constexpr int kTracks = 100;
@@ -39,39 +41,6 @@ constexpr double kClip = 2.0;               // each clip 2 s, 0.4 s apart
 constexpr double kStep = 2.4;
 constexpr int kScrollX = 4000;              // 40 to 56 s: inside the 50 clips of a track
 constexpr int kScrollY = 4000;
-
-/** A sound of noise under a slow swell, at 44.1 kHz. */
-class NoiseLoader : public SSoundDataLoader
-{
-public:
-    explicit NoiseLoader(double seconds) : m_dSeconds(seconds) {}
-    bool LoadSource() override
-    {
-        m_Length = STime(m_dSeconds);
-        m_bLoaded = true;
-        return true;
-    }
-    double LoadSegmentData(SSoundPackageFloat& package, const SRangeTime& range) override
-    {
-        const long total = static_cast<long>(m_dSeconds * m_lSampleRate);
-        const long first = range.GetStart().GetNearestSample(m_lSampleRate);
-        const long end = std::min(total, range.GetEnd().GetNearestSample(m_lSampleRate));
-        if (first >= end)
-            return 0.0;
-        package.Allocate(static_cast<unsigned long>(end - first));
-        juce::Random random(first);
-        for (long k = first; k < end; ++k)
-        {
-            const float swell = 0.2f + 0.6f * static_cast<float>(std::abs(std::sin(static_cast<double>(k) / 30000.0)));
-            package.GetLeft()[k - first] = package.GetRight()[k - first] = swell * (random.nextFloat() * 2.0f - 1.0f);
-        }
-        package.SetUsed(static_cast<unsigned long>(end - first));
-        return static_cast<double>(end - first) / m_lSampleRate;
-    }
-
-private:
-    double m_dSeconds;
-};
 
 class BenchHeader : public STimelineLabelItem
 {
