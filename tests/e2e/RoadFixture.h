@@ -25,6 +25,7 @@
 #include "sequence/tracks/SProjectDataBase.h"
 #include "support/BroadcastFixture.h"
 #include "ui/dialogs/SMessageDialog.h"
+#include "engine/MixerGate.h"
 
 namespace road
 {
@@ -124,22 +125,7 @@ inline CVirtualDeviceConfig GatedPlaybackDevice(const char* name, std::atomic<CM
     device.defaultBufferSize = buffer;
     device.captureFrames = static_cast<int>(frames);
     device.gate = [&live, buffer] {
-        CMixer* mixer = live.load();
-        if (mixer == nullptr || mixer->playState() != CMixer::playing || mixer->deviceCallback() == nullptr)
-            return false;
-        const int current = mixer->deviceCallback()->currentRing();
-        unsigned held = 0;
-        for (int k = 0; k < CMixer::kRings; ++k)
-        {
-            const RingBuffer<float>* ring = mixer->outputRing((current + k) % CMixer::kRings);
-            if (ring == nullptr)
-                return false;
-            if (ring->isEnd())
-                return true;
-            if (k < 2)
-                held += ring->available();
-        }
-        return held >= static_cast<unsigned>(buffer);
+        return MixerHoldsBuffer(live.load(), static_cast<unsigned>(buffer));
     };
     return device;
 }

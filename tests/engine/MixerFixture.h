@@ -15,6 +15,7 @@
 #include "engine/session/CAudioRegion.h"
 #include "engine/session/CAudioSession.h"
 #include "support/AudioFixture.h"
+#include "engine/MixerGate.h"
 
 /** A steep, non-periodic staircase per channel that 16-bit files keep to within 1e-4. */
 inline float Stairs(long frame, int channel)
@@ -58,22 +59,7 @@ protected:
 
     bool GateOpen() const
     {
-        CMixer* mixer = m_Live.load();
-        if (mixer == nullptr || mixer->playState() != CMixer::playing || mixer->deviceCallback() == nullptr)
-            return false;
-        const int current = mixer->deviceCallback()->currentRing();
-        unsigned held = 0;
-        for (int k = 0; k < CMixer::kRings; ++k)
-        {
-            const RingBuffer<float>* ring = mixer->outputRing((current + k) % CMixer::kRings);
-            if (ring == nullptr)
-                return false;
-            if (ring->isEnd())
-                return true; // all of it is mixed: the rest plays out
-            if (k < 2)
-                held += ring->available();
-        }
-        return held >= static_cast<unsigned>(m_GateFrames.load());
+        return MixerHoldsBuffer(m_Live.load(), static_cast<unsigned>(m_GateFrames.load()));
     }
 
     /** Writes a file into the temporary folder; its path. */

@@ -19,6 +19,7 @@
 #include "sequence/cues/SSeqElementFile.h"
 #include "sequence/cues/SSeqElementSmart.h"
 #include "sequence/mix/SMixParam.h"
+#include "engine/MixerGate.h"
 
 namespace
 {
@@ -218,22 +219,7 @@ CVirtualDeviceConfig AuditionDevice(std::atomic<bool>& open, std::atomic<CMixer*
     device.defaultBufferSize = buffer;
     device.captureFrames = frames;
     device.gate = [&open, &live, buffer] {
-        CMixer* mixer = live.load();
-        if (!open || mixer == nullptr || mixer->playState() != CMixer::playing || mixer->deviceCallback() == nullptr)
-            return false;
-        const int current = mixer->deviceCallback()->currentRing();
-        unsigned held = 0;
-        for (int k = 0; k < CMixer::kRings; ++k)
-        {
-            const RingBuffer<float>* ring = mixer->outputRing((current + k) % CMixer::kRings);
-            if (ring == nullptr)
-                return false;
-            if (ring->isEnd())
-                return true;
-            if (k < 2)
-                held += ring->available();
-        }
-        return held >= static_cast<unsigned>(buffer);
+        return open && MixerHoldsBuffer(live.load(), static_cast<unsigned>(buffer));
     };
     return device;
 }

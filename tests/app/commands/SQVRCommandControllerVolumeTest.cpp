@@ -21,6 +21,7 @@
 #include "sequence/cues/SSeqElementBlock.h"
 #include "sequence/cues/SSeqElementSmart.h"
 #include "sequence/mix/SMixTrack.h"
+#include "engine/MixerGate.h"
 
 namespace
 {
@@ -536,22 +537,7 @@ TEST_F(CommandTest, APointSetToHalfGainIsHeardAtHalfTheLevel)
     device.defaultBufferSize = kBuffer;
     device.captureFrames = static_cast<int>(kPlayFor * kRate);
     device.gate = [&live] {
-        CMixer* mixer = live.load();
-        if (mixer == nullptr || mixer->playState() != CMixer::playing || mixer->deviceCallback() == nullptr)
-            return false;
-        const int current = mixer->deviceCallback()->currentRing();
-        unsigned held = 0;
-        for (int k = 0; k < CMixer::kRings; ++k)
-        {
-            const RingBuffer<float>* ring = mixer->outputRing((current + k) % CMixer::kRings);
-            if (ring == nullptr)
-                return false;
-            if (ring->isEnd())
-                return true;
-            if (k < 2)
-                held += ring->available();
-        }
-        return held >= static_cast<unsigned>(kBuffer);
+        return MixerHoldsBuffer(live.load(), static_cast<unsigned>(kBuffer));
     };
     CVirtualAudioIODeviceType::setDevices({device});
     {
