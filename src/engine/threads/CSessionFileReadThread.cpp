@@ -100,6 +100,10 @@ void CSessionFileReadThread::run()
         unsigned offset = 0;
         for (CAudioSession* session : *m_sessions)
         {
+            // The layout is counted and read under one hold of the session's lock: a pan or
+            // track edit changes the channels under that lock, so the pass never reads more
+            // channels than it laid out pointers for.
+            const juce::ScopedLock lock(session->getLock());
             const unsigned channels = m_individualTracks ? session->numChannelsIndividualTracks() : session->numChannels();
             long got = 0;
             int err = 0;

@@ -11,13 +11,14 @@
 class CAudioSession;
 
 /**
-    Reads the sessions block by block (CAudioSession::readSamples, under each session's lock)
-    into four input rings, visiting them in the order 0, 1, 2, 3, 0, ...: an empty ring gets
-    one block (a whole ring's worth, fewer frames at the session's end) and the data event
-    (see setDataEvent) is signalled; the ring that holds the session's last frames gets the end
-    mark, after them. A ring still holding frames makes the thread wait on the reader event,
-    which the consumer signals after emptying a ring. The thread ends by itself once it has
-    read the whole session.
+    Reads the sessions block by block (CAudioSession::readSamples) into four input rings; each
+    session's channels are counted and read under one hold of its lock, so that a layout
+    changed under that lock (a pan spreading a mono track) is read whole or not at all. The
+    rings are visited in the order 0, 1, 2, 3, 0, ...: an empty ring gets one block (a whole
+    ring's worth, fewer frames at the session's end) and the data event (see setDataEvent) is
+    signalled; the ring that holds the session's last frames gets the end mark, after them. A
+    ring still holding frames makes the thread wait on the reader event, which the consumer
+    signals after emptying a ring. The thread ends by itself once it has read the whole session.
 
     Each ring has this thread as its only producer and one consumer; a relocation stops the
     thread before it clears the rings.

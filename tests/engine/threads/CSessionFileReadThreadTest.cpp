@@ -160,3 +160,65 @@ TEST_F(ReaderThreadTest, ASessionEndingOnAFullRingMarksThatRing)
         for (long k = 0; k < static_cast<long>(2 * kRingSize); ++k)
             ASSERT_EQ(direct.at(c, k), streamed.at(c, k)) << "channel " << c << " frame " << k;
 }
+
+// A pan that spreads the mono track over two channels widens the session beyond the scratch,
+// and it changes under the session's lock while the reader reads, as a pan edit does while
+// playing. Each pass must see one layout from counting its channels to reading them: a pass
+// that counted the narrow layout and then read the wide one writes a channel the scratch does
+// not have. The reader ends at the wide layout (the mixer lays out its rings again then), so
+// every round starts it again; what the rings carried is always the narrow session's sound.
+TEST_F(ReaderThreadTest, AChannelLayoutChangedWhileReadingIsReadWholeOrNotAtAll)
+{
+    const long length = static_cast<long>(m_Session.numSamples());
+    const Block direct = ReadSession(m_Session, 0, length, kRingSize);
+    CAudioTrack& mono = *m_Session.getTrack(0);
+    auto spread = [&](bool wide) {
+        const juce::ScopedLock lock(m_Session.getLock());
+        mono.destroyPanCurve();
+        if (wide)
+            mono.panCurve().addPoint(0, -0.5f);
+        mono.setNumChannels();
+    };
+    spread(true);
+    ASSERT_EQ(4u, m_Session.numChannels()) << "wider than the scratch";
+    spread(false);
+
+    Block streamed(3, length + static_cast<long>(kRingSize), 9.0f);
+    std::vector<float*> at(3);
+    constexpr int kRounds = 400;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        m_Session.resetPlayback(0);
+        ASSERT_TRUE(m_Thread->setCurrentSamplePosition(0, true));
+        long done = 0;
+        // The rings are taken in order as they fill; the reader ends at the session's end or
+        // at the first pass that saw the wide layout, after which nothing more comes. The
+        // layout changes once the first ring came, so that every round reads something.
+        for (int i = 0;;)
+        {
+            if (done > 0)
+            {
+                spread(true);
+                spread(false);
+            }
+            RingBuffer<float>& ring = *m_Rings[static_cast<size_t>(i)];
+            const bool running = m_Thread->isThreadRunning();
+            if (ring.available() == ring.capacity() || ring.isEnd() || (!running && ring.available() > 0))
+            {
+                for (size_t c = 0; c < at.size(); ++c)
+                    at[c] = streamed.pointers[c] + done;
+                done += static_cast<long>(ring.read(at.data(), ring.capacity()));
+                m_Event.signal();
+                i = (i + 1) % 4;
+                continue;
+            }
+            if (!running)
+                break;
+        }
+        ASSERT_GE(done, static_cast<long>(kRingSize)) << "round " << round;
+        ASSERT_LE(done, length) << "round " << round;
+        for (unsigned c = 0; c < 3; ++c)
+            for (long k = 0; k < done; ++k)
+                ASSERT_EQ(direct.at(c, k), streamed.at(c, k)) << "round " << round << " channel " << c << " frame " << k;
+    }
+}
