@@ -287,6 +287,7 @@ void SJuceTimelineViewElements::mouseDown(const juce::MouseEvent& e)
         m_MenuPress.reset();
         m_MenuPress.emplace(e);
         m_bContextMenuPending = true;
+        m_dMenuDueMs = juce::Time::getMillisecondCounterHiRes() + kMenuDelayMs;
         startTimer(kMenuDelayMs);
     }
     else if (e.mods.isLeftButtonDown())
@@ -430,6 +431,13 @@ void SJuceTimelineViewElements::timerCallback()
 {
     if (!m_bContextMenuPending)
         return;
+    // The toolkit's first tick may come early; the menu waits the whole delay after the press.
+    const double early = m_dMenuDueMs - juce::Time::getMillisecondCounterHiRes();
+    if (early > 0.0)
+    {
+        startTimer(std::max(1, static_cast<int>(std::ceil(early))));
+        return;
+    }
     stopTimer();
     m_bContextMenuPending = false;
     ShowContextMenu(m_LastClickPoint);

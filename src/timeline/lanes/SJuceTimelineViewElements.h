@@ -131,6 +131,8 @@ public:
     /** The menu due after a right click; what the timer runs. */
     void ShowContextMenu(const juce::Point<int>& point);
     bool IsContextMenuPending() const noexcept { return m_bContextMenuPending; }
+    /** Drag auto-repeat was started for the current press. */
+    bool IsAutoRepeatStarted() const noexcept { return m_bAutoRepeatStarted; }
 
 private:
     void timerCallback() override;
@@ -152,5 +154,7 @@ private:
     ZoomHandler m_ZoomChanged;
     juce::Point<int> m_LastClickPoint;
     bool m_bContextMenuPending = false;
+    /** When the pending menu is due, on the high-resolution millisecond counter. */
+    double m_dMenuDueMs = 0.0;
     bool m_bAutoRepeatStarted = false;
 };
