@@ -301,4 +301,99 @@ TEST_F(LanesPaneTest, ASoundFileIsInsertedAtTheClickedPointOfAnAudioLaneOnly)
     EXPECT_EQ(Placed(m_Document), "Music@2.50");
     EXPECT_EQ(UndoSteps() - steps, 1);
 }
+/** Keeps the areas a component is asked to repaint. */
+class RepaintRecorder : public juce::CachedComponentImage
+{
+public:
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        ++whole;
+        return false;
+    }
+    bool invalidate(const juce::Rectangle<int>& area) override
+    {
+        areas.push_back(area);
+        return false;
+    }
+    void releaseResources() override {}
+    std::vector<juce::Rectangle<int>> areas;
+    int whole = 0;
+};
+
+TEST_F(LanesPaneTest, EachDragStepRepaintsThePreviewAtItsOldAndNewPlaceOnly)
+{
+    SUserPrefs::Get()->SetAutoSnap(false);
+    SCueInfo cue;
+    const SDragDropContainer::Ptr container = SDragDropContainer::ForCue(&cue);
+    ASSERT_TRUE(Lanes().IsValidDropAtPos(SPoint(300, Row(-1)), SBitFlags(), container.get()));
+    const SRect first = Lanes().GetMoveBlockRect(Lanes().GetMoveTimes().front());
+    auto owned = std::make_unique<RepaintRecorder>();
+    RepaintRecorder& recorder = *owned;
+    m_Panes->lanesHost.setCachedComponentImage(owned.release());
+    recorder.whole = 0;   // the installation repaints
+    recorder.areas.clear();
+    ASSERT_TRUE(Lanes().IsValidDropAtPos(SPoint(450, Row(-1)), SBitFlags(), container.get()));
+    const SRect second = Lanes().GetMoveBlockRect(Lanes().GetMoveTimes().front());
+    const RepaintRecorder seen = recorder;   // the host deletes its own
+    m_Panes->lanesHost.setCachedComponentImage(nullptr);
+    // From the lowest lane's last row, 65 rows, and a pixel around (within the host); besides
+    // them only the playhead's 4 px columns.
+    const juce::Rectangle<int> bounds = m_Panes->lanesHost.getLocalBounds();
+    const auto preview = [&](const SRect& block) {
+        return juce::Rectangle<int>(static_cast<int>(block.Left()) - 1, static_cast<int>(block.Top()) - 2,
+                                    static_cast<int>(block.Width()) + 2, 65 + 2)
+            .getIntersection(bounds);
+    };
+    EXPECT_EQ(seen.whole, 0);
+    std::vector<juce::Rectangle<int>> blocks;
+    for (const juce::Rectangle<int>& r : seen.areas)
+    {
+        if (r.getWidth() == 4)
+            continue;
+        blocks.push_back(r);
+    }
+    EXPECT_EQ(blocks, (std::vector<juce::Rectangle<int>>{preview(first), preview(second)}));
+    Lanes().DragDropCleanUp();
+}
+
+TEST_F(LanesPaneTest, AMoveThatLeftItsLaneAndCameBackSlidesOrWithAltCopiesWithinTheLane)
+{
+    struct Case
+    {
+        const char* name;
+        unsigned long keys;
+        const char* after;
+    };
+    const std::vector<Case> cases = {{"a plain release slides", 0, "Music@3.00"},
+                                     {"alt copies within the lane", kMouseFlagAlt, "Music@2.00 Music@3.00"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto element = Place(Track(u"Music"), 2.0);
+        Flush();
+        m_Controller->GetViewController()->SelectElement(element, true);
+        Flush();
+        const long y = Row(0);
+        const long steps = UndoSteps();
+        const SBitFlags left(kMouseFlagLeftButton);
+        Lanes().OnLButtonDown(SPoint(250, y), left);
+        Lanes().OnMouseMove(SPoint(250, Row(1)), left);   // over the group lane, which refuses a plain clip
+        ASSERT_TRUE(Lanes().IsMovingElements());
+        Lanes().OnMouseMove(SPoint(350, y), left);         // back over its own lane, 1 s later
+        EXPECT_EQ(Lanes().GetDropTargetItem(), Lanes().GetItemFromPos(0));
+        Lanes().OnLButtonUp(SPoint(350, y), SBitFlags(c.keys));
+        Flush();
+        EXPECT_EQ(Placed(m_Document), c.after);
+        EXPECT_EQ(UndoSteps() - steps, 1);
+        EXPECT_FALSE(Lanes().IsMovingElements());
+        EXPECT_TRUE(Commands().Undo());
+        Flush();
+        EXPECT_EQ(Placed(m_Document), "Music@2.00");
+        SSeqTrack& music = Track(u"Music");
+        while (!music.GetElementList().empty())
+            music.DetachElement(music.GetElementList().front());
+        Flush();
+    }
+}
 } // namespace
