@@ -396,4 +396,26 @@ TEST_F(LanesPaneTest, AMoveThatLeftItsLaneAndCameBackSlidesOrWithAltCopiesWithin
         Flush();
     }
 }
+TEST_F(LanesPaneTest, AMoveOverALockedLaneIsRefusedThereAndTheLockedTrackStaysUnselected)
+{
+    const auto element = Place(Track(u"Music"), 2.0);
+    Flush();
+    m_Controller->GetViewController()->SelectElement(element, true);
+    Flush();
+    const long steps = UndoSteps();
+    const SBitFlags left(kMouseFlagLeftButton);
+    Lanes().OnLButtonDown(SPoint(250, Row(0)), left);
+    Lanes().OnMouseMove(SPoint(250, Row(1)), left);
+    ASSERT_TRUE(Lanes().IsMovingElements());
+    Lanes().OnMouseMove(SPoint(350, Row(2)), left);
+    EXPECT_EQ(Lanes().GetDropTargetItem(), nullptr);
+    EXPECT_FALSE(Track(u"Locked").IsSelected());
+    // Released there, nothing takes the blocks: the move is cancelled.
+    Lanes().OnLButtonUp(SPoint(350, Row(2)), SBitFlags());
+    Flush();
+    EXPECT_EQ(Placed(m_Document), "Music@2.00");
+    EXPECT_EQ(UndoSteps(), steps);
+    EXPECT_FALSE(Lanes().IsMovingElements());
+    EXPECT_TRUE(Lanes().GetMoveTimes().empty());
+}
 } // namespace
