@@ -3,7 +3,8 @@
 // bin or a track of the Curator), the flag and cue id its maker sets, the payload kind and the
 // window the drag came from. It is a reference-counted object carried in the drag
 // description var of juce::DragAndDropContainer::startDragging; the timeline's drop targets
-// read it back with FromDescription. The dragged object is borrowed: the window that starts
+// read it back with FromDescription; a drag from another window asks startDragging for
+// dragging to other windows, or the toolkit keeps it inside its own. The dragged object is borrowed: the window that starts
 // the drag keeps it for as long as the drag lasts, or hands the container a share in it.
 
 #include <memory>
