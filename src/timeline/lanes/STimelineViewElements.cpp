@@ -1,5 +1,6 @@
 #include "timeline/lanes/STimelineViewElements.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/commands/SQVRCommandController.h"
@@ -351,8 +352,18 @@ bool STimelineViewElements::DropAtPos(const SPoint& p, const SBitFlags& flags, c
             return m_pDragSoundFile != nullptr &&
                    view->InsertSoundFileIntoTrack(m_pDragSoundFile, target, GetDropTime(), STime(-1.0), position);
         case SDragDropContainer::kKindTrack:
-            return m_pDragTrack != nullptr && view->InsertTrackIntoTrack(m_pDragTrack, target, GetDropTime(), false, true,
-                                                                         true, position, container->GetFlag());
+        {
+            if (m_pDragTrack == nullptr)
+                return false;
+            // The insertion places the track's elements from its own 0 on. Below the lanes the
+            // drop time is that 0; a lane that took the blocks showed the first element at the
+            // drop time, so its 0 lies that element's start earlier (never before the start).
+            STime origin = GetDropTime();
+            if (targetLane != nullptr && GetMoveAnchor() != nullptr)
+                origin = std::max(STime(0.0), origin - GetMoveAnchor()->m_Start);
+            return view->InsertTrackIntoTrack(m_pDragTrack, target, origin, false, true, true, position,
+                                              container->GetFlag());
+        }
         default: return false;
     }
 }

@@ -95,7 +95,13 @@ TEST_F(LanesPaneTest, DropsByPayloadKindAndTarget)
     source->SetName(SString(u"Dragged"));
     Place(*source, 0.0);
     Place(*source, 3.0);
+    // One whose first element starts 2 s into it.
+    auto late = std::make_shared<SSeqTrack>(SSeqTrackBase::eUsageAudio);
+    Place(*late, 2.0);
+    Place(*late, 5.0);
     const SSeqTrack empty(SSeqTrackBase::eUsageAudio);
+    // In the table: a track payload of the later track.
+    constexpr long kLaterTrack = 100;
 
     struct Case
     {
@@ -118,6 +124,10 @@ TEST_F(LanesPaneTest, DropsByPayloadKindAndTarget)
         {"a track on the audio lane", SDragDropContainer::kKindTrack, true, 0, true, "Music@10.00 Music@13.00"},
         {"a track on the locked lane", SDragDropContainer::kKindTrack, true, 2, true, "Tone@10.00 Tone@13.00"},
         {"a track below the lanes", SDragDropContainer::kKindTrack, true, -1, true, "Tone@10.00 Tone@13.00"},
+        // Where the preview showed it: on a lane the first element at the pointer, below
+        // the lanes the track's own 0 there.
+        {"a later track on the audio lane", kLaterTrack, true, 0, true, "Music@10.00 Music@13.00"},
+        {"a later track below the lanes", kLaterTrack, true, -1, true, "Tone@12.00 Tone@15.00"},
         {"an unknown kind", 7, true, 0, false, ""},
         {"a file payload without its file", SDragDropContainer::kKindSoundFile, false, 0, false, ""},
         {"a track payload without its track", SDragDropContainer::kKindTrack, false, -1, false, ""},
@@ -125,11 +135,13 @@ TEST_F(LanesPaneTest, DropsByPayloadKindAndTarget)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        SDragDropContainer container(c.kind, false, 0, nullptr);
+        SDragDropContainer container(c.kind == kLaterTrack ? SDragDropContainer::kKindTrack : c.kind, false, 0, nullptr);
         if (c.withObject && c.kind == SDragDropContainer::kKindSoundFile)
             container.SetSoundFile(&m_File);
         if (c.withObject && c.kind == SDragDropContainer::kKindTrack)
             container.SetTrack(source.get());
+        if (c.kind == kLaterTrack)
+            container.SetTrack(late.get());
         if (c.withObject && c.kind == 7)
             container.SetSoundFile(&m_File);
         const long steps = UndoSteps();
