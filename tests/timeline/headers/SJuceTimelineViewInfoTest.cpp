@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "app/shell/SDragDropContainer.h"
 #include "support/Screenshot.h"
 #include "timeline/headers/HeaderFixture.h"
 #include "timeline/headers/SJuceTimelineViewInfo.h"
@@ -100,6 +101,32 @@ TEST_F(HeaderHost, ARightClickAsksForTheMenuOfWhatLiesUnderIt)
     rig.menus.ids.clear();
     rig.host.mouseDown(MouseAt(rig.host, 60, 30, juce::ModifierKeys::leftButtonModifier));
     EXPECT_TRUE(rig.menus.ids.empty());
+}
+
+TEST_F(HeaderHost, DragsOverTheColumnAreDropsAtTheLeftEdgeOfTheLanes)
+{
+    SUserPrefs::Get()->SetAutoSnap(false);
+    SSeqTrack* first = Named(m_Document, u"First");
+    SSeqTrack* second = Named(m_Document, u"Second");
+    Flush();
+    HostRig rig(*m_Controller);
+    const SDragDropContainer::Ptr payload = SDragDropContainer::ForSoundFile(&m_File);
+    const long y = rig.lanes.GetItemFromPos(1)->GetTop() + 8;
+    const juce::DragAndDropTarget::SourceDetails details(payload->ToDescription(), nullptr, {120, static_cast<int>(y)});
+    EXPECT_TRUE(rig.host.isInterestedInDragSource(details));
+    EXPECT_FALSE(rig.host.isInterestedInDragSource({juce::var(7), nullptr, {120, 10}}));
+    rig.host.itemDragEnter(details);
+    EXPECT_EQ(rig.lanes.GetDropTargetItem(), rig.lanes.GetItemFromPos(1)) << "the row under the pointer takes it";
+    rig.host.itemDragExit(details);
+    EXPECT_TRUE(rig.lanes.GetMoveTimes().empty());
+    rig.host.itemDragEnter(details);
+    rig.host.itemDragMove(details);
+    rig.host.itemDropped(details);
+    Flush();
+    EXPECT_TRUE(first->GetElementList().empty());
+    ASSERT_EQ(second->GetElementList().size(), 1u);
+    EXPECT_NEAR(second->GetElementList()[0]->GetStart().GetSeconds(), 0.0, 1e-9) << "dropped at x = 0";
+    EXPECT_TRUE(rig.lanes.GetMoveTimes().empty());
 }
 
 TEST_F(HeaderHost, KeysGoToTheLanesHost)

@@ -274,6 +274,8 @@ TEST_F(LaneEditingTest, PressDragAndReleaseOnOneLane)
          {{'d', 298, 0}, {'m', 290, 0}, {'m', 250, 0}, {'m', 250, -130}, {'m', 270, 0}, {'u', 270, 0}}, 1.0, 2.7, 4.0, 1},
         {"a right press ends a size", true, {{'d', 298, 0}, {'m', 290, 0}, {'m', 250, 0}, {'d', 250, 0, kRight}, {'u', 250, 0}}, 1.0, 3.0, 4.0, 0},
         {"a move never starts before the timeline", true, {{'d', 200, 0}, {'m', 190, 0}, {'m', 20, 0}, {'u', 20, 0}}, 0.0, 2.0, 4.0, 1},
+        // The offset of −1 s is also the drag time's "unset" value: the release still slides.
+        {"a move of exactly −1 s is a move", true, {{'d', 200, 0}, {'m', 195, 0}, {'m', 100, 0}, {'u', 100, 0}}, 0.0, 2.0, 4.0, 1},
     };
     for (const Case& c : cases)
     {
