@@ -32,7 +32,7 @@ juce::Point<float> PixelCentre(long x, long y)
 */
 struct RoundBands
 {
-    static constexpr int kMargin = 3;
+    static constexpr int kMargin = 2;
 
     juce::Rectangle<int> top;
     juce::Rectangle<int> bottom;
@@ -71,7 +71,7 @@ struct RoundBands
 */
 bool IsOneToOne(const juce::Graphics& g)
 {
-    return std::abs(g.getInternalContext().getPhysicalPixelScaleFactor() - 1.0f) < 1e-6f;
+    return g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
 }
 
 /**
@@ -207,6 +207,46 @@ StrokeColumns StrokeColumnsOf(juce::Colour colour, float thickness)
     return entries.back().columns;
 }
 
+} // namespace
+
+/**
+    The stroked outlines of this paint's rounded rectangles by rectangle and thickness: an
+    element's body and its outline share one (one-to-one graphics only, so the scale is 1).
+*/
+class SDraw::RoundStrokes
+{
+public:
+    const juce::Path& Of(const juce::Rectangle<int>& rect, float thickness)
+    {
+        const Key key{rect.getX(), rect.getY(), rect.getWidth(), rect.getHeight(), thickness};
+        for (auto it = m_Strokes.rbegin(); it != m_Strokes.rend(); ++it)
+            if (it->first == key)
+                return it->second;
+        if (m_Strokes.size() >= kKept)
+            m_Strokes.erase(m_Strokes.begin(), m_Strokes.begin() + kKept / 2);
+        juce::Path path;
+        path.addRoundedRectangle(rect.toFloat(), kCornerSize);
+        juce::Path stroke;
+        juce::PathStrokeType(thickness).createStrokedPath(stroke, path, {}, 1.0f);
+        m_Strokes.emplace_back(key, std::move(stroke));
+        return m_Strokes.back().second;
+    }
+
+private:
+    struct Key
+    {
+        int x, y, w, h;
+        float thickness;
+        bool operator==(const Key&) const = default;
+    };
+    // A lanes frame draws each element's body and then, a pass later, its outline; the recent
+    // rectangles are the ones asked again. Searched from the newest.
+    static constexpr std::size_t kKept = 128;
+    std::vector<std::pair<Key, juce::Path>> m_Strokes;
+};
+
+namespace
+{
 /**
     fillRoundedRectangle, pixel for pixel, for less: the toolkit fills the corner bands from the
     path, and the straight rows between, fully covered from the left edge to the right, are one
@@ -231,7 +271,8 @@ void FillRounded(juce::Graphics& g, const juce::Rectangle<int>& rect)
     in the straight rows between, each column the stroke touches as a plain fill of the colour
     that blends as the stroke's partial cover does.
 */
-void StrokeRounded(juce::Graphics& g, const juce::Rectangle<int>& rect, juce::Colour colour, float thickness)
+void StrokeRounded(juce::Graphics& g, const juce::Rectangle<int>& rect, juce::Colour colour, float thickness,
+                   SDraw::RoundStrokes& strokes)
 {
     g.setColour(colour);
     const std::optional<RoundBands> bands = RoundBands::Of(g, rect);
@@ -247,11 +288,7 @@ void StrokeRounded(juce::Graphics& g, const juce::Rectangle<int>& rect, juce::Co
         g.drawRoundedRectangle(rect.toFloat(), kCornerSize, thickness);
         return;
     }
-    juce::Path path;
-    path.addRoundedRectangle(rect.toFloat(), kCornerSize);
-    juce::Path stroke;
-    juce::PathStrokeType(thickness).createStrokedPath(stroke, path, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
-    FillInBands(g, stroke, *bands);
+    FillInBands(g, strokes.Of(rect, thickness), *bands);
     for (const StrokeColumns::Column& column : columns.left)
     {
         g.setColour(column.colour);
@@ -275,6 +312,17 @@ juce::Path Triangle(const SPoint& p1, const SPoint& p2, const SPoint& p3)
     return path;
 }
 } // namespace
+
+SDraw::SDraw(juce::Graphics& g) : m_Graphics(g) {}
+
+SDraw::~SDraw() = default;
+
+SDraw::RoundStrokes& SDraw::Strokes()
+{
+    if (m_pStrokes == nullptr)
+        m_pStrokes = std::make_unique<RoundStrokes>();
+    return *m_pStrokes;
+}
 
 juce::Colour SDraw::JuceColor(const SColor& color)
 {
@@ -340,12 +388,12 @@ void SDraw::DrawRoundRect(const SRect& rect, const SColor& fill, const SColor& f
     const juce::Rectangle<int> r = JuceRect(rect);
     m_Graphics.setColour(JuceColor(fill));
     FillRounded(m_Graphics, r);
-    StrokeRounded(m_Graphics, r, JuceColor(frame), static_cast<float>(width));
+    StrokeRounded(m_Graphics, r, JuceColor(frame), static_cast<float>(width), Strokes());
 }
 
 void SDraw::DrawRoundRectOutline(const SRect& rect, const SColor& color, long width)
 {
-    StrokeRounded(m_Graphics, JuceRect(rect), JuceColor(color), static_cast<float>(width));
+    StrokeRounded(m_Graphics, JuceRect(rect), JuceColor(color), static_cast<float>(width), Strokes());
 }
 
 void SDraw::DrawText(const SString& text, const SRect& rect, const SColor& color, short size,

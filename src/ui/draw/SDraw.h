@@ -2,6 +2,8 @@
 // The drawing context over the toolkit's graphics: a host builds one on the stack in its paint
 // call and hands it to its platform-neutral view for the length of that call.
 
+#include <memory>
+
 #include "JuceHeader.h"
 #include "ui/draw/SDrawBase.h"
 
@@ -14,7 +16,10 @@
 class SDraw : public SDrawBase
 {
 public:
-    explicit SDraw(juce::Graphics& g) : m_Graphics(g) {}
+    explicit SDraw(juce::Graphics& g);
+    ~SDraw() override;
+    SDraw(const SDraw&) = delete;
+    SDraw& operator=(const SDraw&) = delete;
 
     void DrawBox(const SRect& rect, const SColor& color) override;
     /** A 1-pixel frame inside the rectangle. */
@@ -69,6 +74,11 @@ public:
     static juce::Rectangle<int> JuceRect(const SRect& rect);
     static SRect SRectFromJuce(const juce::Rectangle<int>& rect);
 
+    class RoundStrokes;
+
 private:
+    RoundStrokes& Strokes();
+
     juce::Graphics& m_Graphics;
+    std::unique_ptr<RoundStrokes> m_pStrokes;
 };
