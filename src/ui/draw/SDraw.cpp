@@ -32,7 +32,10 @@ juce::Point<float> PixelCentre(long x, long y)
 */
 struct RoundBands
 {
+    /** Columns beyond the rectangle on each side: past a stroke of up to 2 px and its soft edge. */
     static constexpr int kMargin = 2;
+    /** Rows beyond the rectangle, and below (above) the corners: a stroke of up to 2 px reaches one. */
+    static constexpr int kRowMargin = 1;
 
     juce::Rectangle<int> top;
     juce::Rectangle<int> bottom;
@@ -48,7 +51,7 @@ struct RoundBands
     {
         // The corners' height: a narrow rectangle keeps its full corner height.
         const float corner = std::min(kCornerSize, static_cast<float>(r.getHeight()) * 0.5f);
-        const int reach = static_cast<int>(std::ceil(corner)) + kMargin;
+        const int reach = static_cast<int>(std::ceil(corner)) + kRowMargin;
         if (r.getWidth() <= 0 || r.getHeight() <= 2 * reach)
             return std::nullopt;
         const int clipRight = g.getClipBounds().getRight();
@@ -57,8 +60,8 @@ struct RoundBands
         RoundBands bands;
         const int left = r.getX() - kMargin;
         const int width = r.getWidth() + 2 * kMargin;
-        bands.top = {left, r.getY() - kMargin, width, reach + kMargin};
-        bands.bottom = {left, r.getBottom() - reach, width, reach + kMargin};
+        bands.top = {left, r.getY() - kRowMargin, width, reach + kRowMargin};
+        bands.bottom = {left, r.getBottom() - reach, width, reach + kRowMargin};
         bands.middleTop = r.getY() + reach;
         bands.middleHeight = r.getHeight() - 2 * reach;
         return bands;
