@@ -303,4 +303,8 @@ private:
     /** The class-wide block-mark pictures: "BlockStartMark", "BlockEndMark", "BlockLoopMark", "BlockSmartMark". */
     struct BlockMarks;
     static std::unique_ptr<BlockMarks> s_pBlockMarks;
+
+    /** The waveform frames one middle pass has read, by display index: clips of one file share them. */
+    struct WaveFrames;
+    mutable std::unique_ptr<WaveFrames> m_pWaveFrames;
 };
