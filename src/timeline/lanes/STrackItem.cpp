@@ -456,6 +456,12 @@ void STrackItem::DrawBackground(SDraw& draw, const SRect& itemRect, const SRect&
                                                itemRect.Right(), itemRect.Left(), itemRect.Right(), clip);
 }
 
+bool STrackItem::IsOpaque() const
+{
+    return GetHeader() != nullptr && SDraw::JuceColor(Palette().m_LaneBackground).isOpaque() &&
+           SDraw::JuceColor(Palette().m_LaneBackgroundMarked).isOpaque();
+}
+
 void STrackItem::DrawBack(SDraw& draw, const SRect& clip) const
 {
     if (GetHeader() == nullptr)
