@@ -305,6 +305,49 @@ void StrokeRounded(juce::Graphics& g, const juce::Rectangle<int>& rect, juce::Co
     g.setColour(colour);
 }
 
+/**
+    Both of the above for one rectangle, each band under one clip: the band's fill and then its
+    stroke, so every pixel still takes the fill before the stroke. False, drawing nothing, when
+    either would not be banded.
+*/
+bool FillAndStrokeInBands(juce::Graphics& g, const juce::Rectangle<int>& rect, juce::Colour fill, juce::Colour frame,
+                          float thickness, SDraw::RoundStrokes& strokes)
+{
+    const std::optional<RoundBands> bands = RoundBands::Of(g, rect);
+    if (!bands || !IsOneToOne(g) || thickness <= 0.0f || thickness > 2.0f || rect.getWidth() < 2 * RoundBands::kMargin)
+        return false;
+    const StrokeColumns columns = StrokeColumnsOf(frame, thickness);
+    if (!columns.exact || !BandsKeepTheirWidth(g, *bands))
+        return false;
+    juce::Path path;
+    path.addRoundedRectangle(rect.toFloat(), kCornerSize);
+    const juce::Path& stroke = strokes.Of(rect, thickness);
+    for (const juce::Rectangle<int>& band : {bands->top, bands->bottom})
+    {
+        const juce::Graphics::ScopedSaveState state(g);
+        if (!g.reduceClipRegion(band))
+            continue;
+        g.setColour(fill);
+        g.fillPath(path);
+        g.setColour(frame);
+        g.fillPath(stroke);
+    }
+    g.setColour(fill);
+    g.fillRect(rect.getX(), bands->middleTop, rect.getWidth(), bands->middleHeight);
+    for (const StrokeColumns::Column& column : columns.left)
+    {
+        g.setColour(column.colour);
+        g.fillRect(rect.getX() + column.offset, bands->middleTop, 1, bands->middleHeight);
+    }
+    for (const StrokeColumns::Column& column : columns.right)
+    {
+        g.setColour(column.colour);
+        g.fillRect(rect.getRight() + column.offset, bands->middleTop, 1, bands->middleHeight);
+    }
+    g.setColour(frame);
+    return true;
+}
+
 juce::Path Triangle(const SPoint& p1, const SPoint& p2, const SPoint& p3)
 {
     juce::Path path;
@@ -389,9 +432,13 @@ void SDraw::EraseBox(const SRect& rect)
 void SDraw::DrawRoundRect(const SRect& rect, const SColor& fill, const SColor& frame, long width)
 {
     const juce::Rectangle<int> r = JuceRect(rect);
-    m_Graphics.setColour(JuceColor(fill));
+    const juce::Colour fillColour = JuceColor(fill);
+    const juce::Colour frameColour = JuceColor(frame);
+    m_Graphics.setColour(fillColour);
+    if (FillAndStrokeInBands(m_Graphics, r, fillColour, frameColour, static_cast<float>(width), Strokes()))
+        return;
     FillRounded(m_Graphics, r);
-    StrokeRounded(m_Graphics, r, JuceColor(frame), static_cast<float>(width), Strokes());
+    StrokeRounded(m_Graphics, r, frameColour, static_cast<float>(width), Strokes());
 }
 
 void SDraw::DrawRoundRectOutline(const SRect& rect, const SColor& color, long width)
