@@ -1,5 +1,7 @@
 #include "app/snap/SSnapMgr.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace
@@ -73,6 +75,45 @@ bool SSnapMgr::Add(unsigned long owner, const SSnapItem& item)
     SSnapItem stored = item;
     stored.m_lSource = 0;
     (*items)[Key(item.m_Time)] = stored;
+    return true;
+}
+
+bool SSnapMgr::ReplaceAll(unsigned long owner, const std::vector<SSnapItem>& items)
+{
+    const bool global = m_Global.count(owner) != 0;
+    const bool general = m_General.count(owner) != 0;
+    if (!global && !general)
+        return false;
+    // An owner in both maps loses the points of both and gets them back in the global one only.
+    if (!(global && general))
+    {
+        // What the adds would leave: per step, the last item given for it, in step order.
+        std::vector<std::pair<std::int64_t, const SSnapItem*>> wanted;
+        wanted.reserve(items.size());
+        for (const SSnapItem& item : items)
+            wanted.emplace_back(Key(item.m_Time), &item);
+        std::stable_sort(wanted.begin(), wanted.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        const auto last = std::unique(wanted.rbegin(), wanted.rend(),
+                                      [](const auto& a, const auto& b) { return a.first == b.first; });
+        wanted.erase(wanted.begin(), last.base());
+        ItemMap& stored = *GetSnapMap(owner, nullptr);
+        const bool same =
+            stored.size() == wanted.size() &&
+            std::equal(stored.begin(), stored.end(), wanted.begin(), [](const auto& have, const auto& want) {
+                return have.first == want.first && have.second.m_lKind == want.second->m_lKind &&
+                       have.second.m_Time.GetSeconds() == want.second->m_Time.GetSeconds();
+            });
+        if (same)
+        {
+            for (auto& [key, item] : stored)
+                item.m_lSource = 0;
+            return true;
+        }
+    }
+    RemoveAll(owner);
+    for (const SSnapItem& item : items)
+        Add(owner, item);
     return true;
 }
 

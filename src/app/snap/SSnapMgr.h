@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "foundation/time/STime.h"
 
@@ -53,6 +54,12 @@ public:
     ItemMap* GetSnapMap(unsigned long owner, eSnapContext* found);
     /** Adds a point, replacing one in the same 10 µs step; false for an owner not registered. */
     bool Add(unsigned long owner, const SSnapItem& item);
+    /**
+        The owner's points become what RemoveAll and then Add of each item in order leave. When
+        they are that already, nothing is rebuilt and the stored items stay where they are (only
+        their written source is cleared). False for an owner not registered.
+    */
+    bool ReplaceAll(unsigned long owner, const std::vector<SSnapItem>& items);
 
     /** The point nearest to t within the tolerance (0: the default 4 s); a tie goes left. */
     SSnapItem* FindSnap(const STime& t, eSnapContext context, unsigned long owner, const STime& tolerance);

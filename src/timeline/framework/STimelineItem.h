@@ -59,6 +59,12 @@ public:
     virtual void DrawMiddle(SDraw&, const SRect&) const {}
     /** Fills the whole row in the background colour, or erases it when it has none of its own. */
     virtual void DrawBack(SDraw& draw, const SRect& area) const;
+    /**
+        Whether the back pass paints every pixel of the item's rectangle (within the area drawn)
+        in an opaque colour, so that whatever the view paints below is hidden. False unless an
+        item knows.
+    */
+    virtual bool IsOpaque() const { return false; }
     /** The mouse handlers answer true when the item handled the event. */
     virtual bool OnLButtonDown(const SPoint&, const SBitFlags&, bool /*inside*/) { return false; }
     virtual bool OnLButtonUp(const SPoint&, const SBitFlags&, bool /*inside*/) { return false; }

@@ -107,11 +107,32 @@ void STimelineView::Draw(SDraw& draw) const
 
 void STimelineView::Draw(SDraw& draw, const SRect& clip) const
 {
-    DrawBackground(draw, clip);
-    // Most items of a tall stack lie above or below the clip: their rows tell so before any
-    // rectangle is made. The test is the vertical half of the rectangles' intersection.
+    // The background only where no opaque item hides it: the rows above, between and below
+    // them. A lanes pane is one such item on another; painting it all first doubled the fill.
     const long clipTop = std::min(clip.Top(), clip.Bottom());
     const long clipBottom = std::max(clip.Top(), clip.Bottom());
+    long uncovered = clipTop;
+    const auto background = [&](long top, long bottom) {
+        if (top < bottom)
+            DrawBackground(draw, SRect(clip.Left(), top, clip.Right(), bottom));
+    };
+    for (const auto& item : m_Items)
+    {
+        if (!item->IsShown() || !item->IsOpaque())
+            continue;
+        const SRect rect = item->GetItemRect();
+        if (rect.Left() > clip.Left() || rect.Right() < clip.Right())
+            continue;   // the clip reaches past the row's sides
+        const long top = std::max(rect.Top(), uncovered);
+        const long bottom = std::min(rect.Bottom(), clipBottom);
+        if (top >= bottom)
+            continue;
+        background(uncovered, top);
+        uncovered = bottom;
+    }
+    background(uncovered, clipBottom);
+    // Most items of a tall stack lie above or below the clip: their rows tell so before any
+    // rectangle is made. The test is the vertical half of the rectangles' intersection.
     SRect area;
     for (const auto& item : m_Items)
     {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "app/snap/SSnapMgr.h"
+#include "assembly/sound/SWaveDataSummary.h"
 #include "sequence/automation/SParam.h"
 #include "sequence/automation/SParamTrack.h"
 #include "sequence/cues/SSeqElementSmart.h"
@@ -28,6 +30,64 @@ struct STrackItem::BlockMarks
 };
 
 std::unique_ptr<STrackItem::BlockMarks> STrackItem::s_pBlockMarks;
+
+/**
+    A lane's clips often play the same file from the same place: at one scale their columns read
+    the same display frames. Kept for one middle pass only (a new pass, another overview or
+    another scale starts afresh), so a frame is never older than the paint that shows it.
+*/
+struct STrackItem::WaveFrames
+{
+    /** Indexes from the first one asked for, at most this many; others are read straight. */
+    static constexpr long kKept = 1L << 14;
+
+    struct Entry
+    {
+        std::uint32_t pass = 0;   // the pass that read it; 0: never
+        bool found = false;
+        SWaveDataSummary::Frame frame{0.0f, 0.0f};
+    };
+
+    std::uint32_t pass = 1;
+    const SWaveDataSummary* overview = nullptr;
+    double secondsPerPixel = 0.0;
+    long base = -1;
+    std::vector<Entry> entries;
+
+    void NewPass()
+    {
+        if (++pass == 0)
+        {
+            entries.clear();
+            pass = 1;
+        }
+        overview = nullptr;
+    }
+
+    bool Frame(const SWaveDataSummary& from, double perPixel, long index, SWaveDataSummary::Frame& out)
+    {
+        if (overview != &from || secondsPerPixel != perPixel)
+        {
+            NewPass();
+            overview = &from;
+            secondsPerPixel = perPixel;
+            base = std::max(0L, index - kKept / 4);
+        }
+        const long at = index - base;
+        if (at < 0 || at >= kKept)
+            return from.RetrieveDisplayFrame(index, out, 3);
+        if (at >= static_cast<long>(entries.size()))
+            entries.resize(static_cast<size_t>(std::min(kKept, std::max(at + 1, 2 * static_cast<long>(entries.size())))));
+        Entry& entry = entries[static_cast<size_t>(at)];
+        if (entry.pass != pass)
+        {
+            entry.found = from.RetrieveDisplayFrame(index, entry.frame, 3);
+            entry.pass = pass;
+        }
+        out = entry.frame;
+        return entry.found;
+    }
+};
 
 const STrackItem::ParticleMeaning STrackItem::kParticleMeanings[13] = {
     {SParticle::eParticleSlot, "section with a length; grabbed in the structure strip"},
@@ -316,6 +376,8 @@ bool STrackItem::TrackChanged(const SSeqTrackBase* track, const SBitFlags& flags
 
 void STrackItem::WaveDataLoaded(const SSoundFile* file) const
 {
+    if (m_pWaveFrames != nullptr)
+        m_pWaveFrames->NewPass();
     const auto* track = dynamic_cast<const SSeqTrackEdit*>(GetTrack().get());
     if (track == nullptr || file == nullptr)
         return;
@@ -394,6 +456,12 @@ void STrackItem::DrawBackground(SDraw& draw, const SRect& itemRect, const SRect&
                                                itemRect.Right(), itemRect.Left(), itemRect.Right(), clip);
 }
 
+bool STrackItem::IsOpaque() const
+{
+    return GetHeader() != nullptr && SDraw::JuceColor(Palette().m_LaneBackground).isOpaque() &&
+           SDraw::JuceColor(Palette().m_LaneBackgroundMarked).isOpaque();
+}
+
 void STrackItem::DrawBack(SDraw& draw, const SRect& clip) const
 {
     if (GetHeader() == nullptr)
@@ -434,6 +502,8 @@ void STrackItem::DrawMiddle(SDraw& draw, const SRect& clip) const
 {
     if (GetHeader() == nullptr)
         return;
+    if (m_pWaveFrames != nullptr)
+        m_pWaveFrames->NewPass();
     ForEachVisibleElement(clip, [&](SElementBase& element, const SRangeTime& range) {
         DrawMiddle(draw, clip, element, range);
     });
@@ -490,6 +560,9 @@ void STrackItem::DrawWaveData(SDraw& draw, const SRect& clip, const SElementBase
     const long count = element.GetNumSoundClips();
     if (count <= 0)
         return;
+    if (m_pWaveFrames == nullptr)
+        m_pWaveFrames = std::make_unique<WaveFrames>();
+    const double perPixel = view->GetSecondsPerPixel().GetSeconds();
 
     const SColor& line = Palette().m_WaveLine;
     const SColor& pixel = Palette().m_WavePixel;
@@ -516,7 +589,7 @@ void STrackItem::DrawWaveData(SDraw& draw, const SRect& clip, const SElementBase
             continue;   // a gap before the clip: nothing plays there
         const STime sourceTime = t - clipStart + soundClip.GetSourceRange().GetStart();
         SWaveDataSummary::Frame frame;
-        if (!overview->RetrieveDisplayFrame(view->TimeToPixels(sourceTime), frame, 3))
+        if (!m_pWaveFrames->Frame(*overview, perPixel, view->TimeToPixels(sourceTime), frame))
             continue;
         const long y1 = ValueToV(frame.first);
         const long y2 = ValueToV(frame.second);

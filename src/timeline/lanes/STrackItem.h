@@ -55,6 +55,8 @@ public:
     void DrawMiddle(SDraw& draw, const SRect& clip) const override;
     void DrawFront(SDraw& draw, const SRect& clip) const override;
     void DrawBackground(SDraw& draw, const SRect& itemRect, const SRect& clip, bool selected) const override;
+    /** With a header, the back pass fills the whole lane in the lane colour (opaque in the palette). */
+    bool IsOpaque() const override;
     /** Tracking with records held and the blocks shown at their moved place. */
     bool IsMovingContents() const override { return m_bTracking && !m_MoveTimes.empty() && m_bShowAtNewPos; }
     bool IsSizingContents() const override { return m_bSizingLeft || m_bSizingRight; }
@@ -303,4 +305,8 @@ private:
     /** The class-wide block-mark pictures: "BlockStartMark", "BlockEndMark", "BlockLoopMark", "BlockSmartMark". */
     struct BlockMarks;
     static std::unique_ptr<BlockMarks> s_pBlockMarks;
+
+    /** The waveform frames one middle pass has read, by display index: clips of one file share them. */
+    struct WaveFrames;
+    mutable std::unique_ptr<WaveFrames> m_pWaveFrames;
 };

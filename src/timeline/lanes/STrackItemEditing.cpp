@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
@@ -823,7 +824,10 @@ void STrackItem::RefreshSnapPoints()
         return;
     const SLanesPaneBase* pane = GetLanesPane();
     const bool skipSelected = pane != nullptr && (pane->IsMovingContents() || pane->IsMovingElements());
-    snaps->RemoveAll(m_ulSnapID);
+    // Most refreshes (a zoom step, a release) find the points as they were: the manager then
+    // keeps them rather than rebuilding its map.
+    std::vector<SSnapItem> items;
+    items.reserve(edit->GetElementList().size() * 2);
     for (const SElementPtr& element : edit->GetElementList())
     {
         for (const SParticle& particle : element->GetParticles())
@@ -849,7 +853,8 @@ void STrackItem::RefreshSnapPoints()
             default:
                 continue;
             }
-            snaps->Add(m_ulSnapID, item);
+            items.push_back(item);
         }
     }
+    snaps->ReplaceAll(m_ulSnapID, items);
 }

@@ -1,7 +1,12 @@
 #include "ui/draw/SDraw.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 #include "ui/look/SColorMgr.h"
 
@@ -20,6 +25,329 @@ juce::Point<float> PixelCentre(long x, long y)
     return {static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
 }
 
+/**
+    A rounded rectangle cut into rows: a band over each pair of corners, and the straight rows
+    between them, where the shape covers the same columns in every row. The bands reach a few
+    pixels past the rectangle on every side, so that a stroke centred on its edge lies inside.
+*/
+struct RoundBands
+{
+    /** Columns beyond the rectangle on each side: past a stroke of up to 2 px and its soft edge. */
+    static constexpr int kMargin = 2;
+    /** Rows beyond the rectangle, and below (above) the corners: a stroke of up to 2 px reaches one. */
+    static constexpr int kRowMargin = 1;
+
+    juce::Rectangle<int> top;
+    juce::Rectangle<int> bottom;
+    int middleTop = 0;
+    int middleHeight = 0;
+
+    /**
+        None when the rectangle is too low for rows without corners (or has no width), and when
+        the clip's right side cuts through it: there the toolkit moves the edges beyond that side
+        onto its last column, leaving that column's pixels a shade less than covered.
+    */
+    static std::optional<RoundBands> Of(const juce::Graphics& g, const juce::Rectangle<int>& r)
+    {
+        // The corners' height: a narrow rectangle keeps its full corner height.
+        const float corner = std::min(kCornerSize, static_cast<float>(r.getHeight()) * 0.5f);
+        const int reach = static_cast<int>(std::ceil(corner)) + kRowMargin;
+        if (r.getWidth() <= 0 || r.getHeight() <= 2 * reach)
+            return std::nullopt;
+        const int clipRight = g.getClipBounds().getRight();
+        if (clipRight > r.getX() - kMargin && clipRight < r.getRight() + kMargin)
+            return std::nullopt;
+        RoundBands bands;
+        const int left = r.getX() - kMargin;
+        const int width = r.getWidth() + 2 * kMargin;
+        bands.top = {left, r.getY() - kRowMargin, width, reach + kRowMargin};
+        bands.bottom = {left, r.getBottom() - reach, width, reach + kRowMargin};
+        bands.middleTop = r.getY() + reach;
+        bands.middleHeight = r.getHeight() - 2 * reach;
+        return bands;
+    }
+};
+
+/**
+    Whether user pixels are device pixels. Only then do the rows of a shape drawn apart meet
+    without a seam, so the banded drawing below is used only then.
+*/
+bool IsOneToOne(const juce::Graphics& g)
+{
+    return g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+}
+
+/**
+    Whether the clip within each band reaches past the shape's right side (it covers some of
+    the band's last column), or leaves the shape out. Otherwise the toolkit would fill the band
+    under a narrower clip than the shape has as a whole, moving edges onto that clip's last
+    column as above.
+*/
+bool BandsKeepTheirWidth(const juce::Graphics& g, const RoundBands& bands)
+{
+    for (const juce::Rectangle<int>& band : {bands.top, bands.bottom})
+    {
+        const juce::Rectangle<int> lastColumn = band.withLeft(band.getRight() - 1);
+        const juce::Rectangle<int> shape = band.withTrimmedLeft(1);
+        if (!g.clipRegionIntersects(lastColumn) && g.clipRegionIntersects(shape))
+            return false;
+    }
+    return true;
+}
+
+/** The path filled within the two bands only (the toolkit's own rows there, nothing else). */
+void FillInBands(juce::Graphics& g, const juce::Path& path, const RoundBands& bands)
+{
+    for (const juce::Rectangle<int>& band : {bands.top, bands.bottom})
+    {
+        const juce::Graphics::ScopedSaveState state(g);
+        if (g.reduceClipRegion(band))
+            g.fillPath(path);
+    }
+}
+
+/**
+    What the stroke of a rounded rectangle puts down in one of its straight rows: per column
+    near the left and the right edge, the colour whose plain fill blends exactly as the
+    toolkit blends that column's partly covered pixel.
+*/
+struct StrokeColumns
+{
+    struct Column
+    {
+        int offset;         // from the rectangle's left (or right) edge
+        juce::Colour colour;
+    };
+    std::vector<Column> left;
+    std::vector<Column> right;
+    bool exact = false;   // every column has such a colour
+};
+
+/** A colour whose premultiplied pixel is the given one, when there is such a colour. */
+std::optional<juce::Colour> ColourOfPremultiplied(const juce::PixelARGB& pixel)
+{
+    const juce::uint8 alpha = pixel.getAlpha();
+    if (alpha == 0xff)
+        return juce::Colour(pixel);
+    juce::uint8 rgb[3] = {0, 0, 0};
+    const juce::uint8 wanted[3] = {pixel.getRed(), pixel.getGreen(), pixel.getBlue()};
+    for (int i = 0; i < 3; ++i)
+    {
+        bool found = false;
+        for (int c = 0; c < 256 && !found; ++c)
+        {
+            if (((c * alpha + 0x7f) >> 8) == wanted[i])
+            {
+                rgb[i] = static_cast<juce::uint8>(c);
+                found = true;
+            }
+        }
+        if (!found)
+            return std::nullopt;
+    }
+    const juce::Colour colour(juce::PixelARGB(alpha, rgb[0], rgb[1], rgb[2]));
+    if (colour.getPixelARGB().getNativeARGB() != pixel.getNativeARGB())
+        return std::nullopt;
+    return colour;
+}
+
+/**
+    The columns, read off a stroke the toolkit draws onto a clear picture: there each pixel
+    ends as the colour scaled by the pixel's coverage, which is what the stroke blends onto
+    whatever lies below.
+*/
+StrokeColumns MeasureStrokeColumns(juce::Colour colour, float thickness)
+{
+    constexpr int kInset = 8;
+    constexpr int kSide = 48;
+    juce::Image picture(juce::Image::ARGB, kSide + 2 * kInset, kSide + 2 * kInset, true,
+                        juce::SoftwareImageType());
+    {
+        juce::Graphics g(picture);
+        g.setColour(colour);
+        g.drawRoundedRectangle(juce::Rectangle<int>(kInset, kInset, kSide, kSide).toFloat(), kCornerSize, thickness);
+    }
+    StrokeColumns columns;
+    columns.exact = true;
+    const juce::Image::BitmapData data(picture, juce::Image::BitmapData::readOnly);
+    const int row = kInset + kSide / 2;
+    const auto read = [&](int edge, std::vector<StrokeColumns::Column>& out) {
+        for (int offset = -RoundBands::kMargin; offset < RoundBands::kMargin; ++offset)
+        {
+            const auto* pixel = reinterpret_cast<const juce::PixelARGB*>(data.getPixelPointer(edge + offset, row));
+            if (pixel->getAlpha() == 0)
+                continue;
+            const std::optional<juce::Colour> same = ColourOfPremultiplied(*pixel);
+            if (!same)
+                columns.exact = false;
+            else
+                out.push_back({offset, *same});
+        }
+    };
+    read(kInset, columns.left);
+    read(kInset + kSide, columns.right);
+    return columns;
+}
+
+/** The columns of a colour and thickness, measured once and kept (a handful of pairs are in use). */
+StrokeColumns StrokeColumnsOf(juce::Colour colour, float thickness)
+{
+    struct Entry
+    {
+        juce::uint32 argb;
+        float thickness;
+        StrokeColumns columns;
+    };
+    static std::mutex mutex;
+    static std::vector<Entry> entries;
+    const std::lock_guard<std::mutex> lock(mutex);
+    for (const Entry& entry : entries)
+        if (entry.argb == colour.getARGB() && entry.thickness == thickness)
+            return entry.columns;
+    if (entries.size() >= 64)
+        entries.clear();
+    entries.push_back({colour.getARGB(), thickness, MeasureStrokeColumns(colour, thickness)});
+    return entries.back().columns;
+}
+
+} // namespace
+
+/**
+    The stroked outlines of this paint's rounded rectangles by rectangle and thickness: an
+    element's body and its outline share one (one-to-one graphics only, so the scale is 1).
+*/
+class SDraw::RoundStrokes
+{
+public:
+    const juce::Path& Of(const juce::Rectangle<int>& rect, float thickness)
+    {
+        const Key key{rect.getX(), rect.getY(), rect.getWidth(), rect.getHeight(), thickness};
+        for (auto it = m_Strokes.rbegin(); it != m_Strokes.rend(); ++it)
+            if (it->first == key)
+                return it->second;
+        if (m_Strokes.size() >= kKept)
+            m_Strokes.erase(m_Strokes.begin(), m_Strokes.begin() + kKept / 2);
+        juce::Path path;
+        path.addRoundedRectangle(rect.toFloat(), kCornerSize);
+        juce::Path stroke;
+        juce::PathStrokeType(thickness).createStrokedPath(stroke, path, {}, 1.0f);
+        m_Strokes.emplace_back(key, std::move(stroke));
+        return m_Strokes.back().second;
+    }
+
+private:
+    struct Key
+    {
+        int x, y, w, h;
+        float thickness;
+        bool operator==(const Key&) const = default;
+    };
+    // A lanes frame draws each element's body and then, a pass later, its outline; the recent
+    // rectangles are the ones asked again. Searched from the newest.
+    static constexpr std::size_t kKept = 128;
+    std::vector<std::pair<Key, juce::Path>> m_Strokes;
+};
+
+namespace
+{
+/**
+    fillRoundedRectangle, pixel for pixel, for less: the toolkit fills the corner bands from the
+    path, and the straight rows between, fully covered from the left edge to the right, are one
+    plain rectangle. The path's rows cost in proportion to the height; the bands keep them few.
+*/
+void FillRounded(juce::Graphics& g, const juce::Rectangle<int>& rect)
+{
+    const std::optional<RoundBands> bands = RoundBands::Of(g, rect);
+    if (!bands || !IsOneToOne(g) || !BandsKeepTheirWidth(g, *bands))
+    {
+        g.fillRoundedRectangle(rect.toFloat(), kCornerSize);
+        return;
+    }
+    juce::Path path;
+    path.addRoundedRectangle(rect.toFloat(), kCornerSize);
+    FillInBands(g, path, *bands);
+    g.fillRect(rect.getX(), bands->middleTop, rect.getWidth(), bands->middleHeight);
+}
+
+/**
+    drawRoundedRectangle, pixel for pixel, for less: the stroked path in the corner bands, and
+    in the straight rows between, each column the stroke touches as a plain fill of the colour
+    that blends as the stroke's partial cover does.
+*/
+void StrokeRounded(juce::Graphics& g, const juce::Rectangle<int>& rect, juce::Colour colour, float thickness,
+                   SDraw::RoundStrokes& strokes)
+{
+    g.setColour(colour);
+    const std::optional<RoundBands> bands = RoundBands::Of(g, rect);
+    // The columns of the left and the right edge must not meet for the stroke to be the sum of both.
+    if (!bands || !IsOneToOne(g) || thickness <= 0.0f || thickness > 2.0f || rect.getWidth() < 2 * RoundBands::kMargin)
+    {
+        g.drawRoundedRectangle(rect.toFloat(), kCornerSize, thickness);
+        return;
+    }
+    const StrokeColumns columns = StrokeColumnsOf(colour, thickness);
+    if (!columns.exact || !BandsKeepTheirWidth(g, *bands))
+    {
+        g.drawRoundedRectangle(rect.toFloat(), kCornerSize, thickness);
+        return;
+    }
+    FillInBands(g, strokes.Of(rect, thickness), *bands);
+    for (const StrokeColumns::Column& column : columns.left)
+    {
+        g.setColour(column.colour);
+        g.fillRect(rect.getX() + column.offset, bands->middleTop, 1, bands->middleHeight);
+    }
+    for (const StrokeColumns::Column& column : columns.right)
+    {
+        g.setColour(column.colour);
+        g.fillRect(rect.getRight() + column.offset, bands->middleTop, 1, bands->middleHeight);
+    }
+    g.setColour(colour);
+}
+
+/**
+    Both of the above for one rectangle, each band under one clip: the band's fill and then its
+    stroke, so every pixel still takes the fill before the stroke. False, drawing nothing, when
+    either would not be banded.
+*/
+bool FillAndStrokeInBands(juce::Graphics& g, const juce::Rectangle<int>& rect, juce::Colour fill, juce::Colour frame,
+                          float thickness, SDraw::RoundStrokes& strokes)
+{
+    const std::optional<RoundBands> bands = RoundBands::Of(g, rect);
+    if (!bands || !IsOneToOne(g) || thickness <= 0.0f || thickness > 2.0f || rect.getWidth() < 2 * RoundBands::kMargin)
+        return false;
+    const StrokeColumns columns = StrokeColumnsOf(frame, thickness);
+    if (!columns.exact || !BandsKeepTheirWidth(g, *bands))
+        return false;
+    juce::Path path;
+    path.addRoundedRectangle(rect.toFloat(), kCornerSize);
+    const juce::Path& stroke = strokes.Of(rect, thickness);
+    for (const juce::Rectangle<int>& band : {bands->top, bands->bottom})
+    {
+        const juce::Graphics::ScopedSaveState state(g);
+        if (!g.reduceClipRegion(band))
+            continue;
+        g.setColour(fill);
+        g.fillPath(path);
+        g.setColour(frame);
+        g.fillPath(stroke);
+    }
+    g.setColour(fill);
+    g.fillRect(rect.getX(), bands->middleTop, rect.getWidth(), bands->middleHeight);
+    for (const StrokeColumns::Column& column : columns.left)
+    {
+        g.setColour(column.colour);
+        g.fillRect(rect.getX() + column.offset, bands->middleTop, 1, bands->middleHeight);
+    }
+    for (const StrokeColumns::Column& column : columns.right)
+    {
+        g.setColour(column.colour);
+        g.fillRect(rect.getRight() + column.offset, bands->middleTop, 1, bands->middleHeight);
+    }
+    g.setColour(frame);
+    return true;
+}
+
 juce::Path Triangle(const SPoint& p1, const SPoint& p2, const SPoint& p3)
 {
     juce::Path path;
@@ -30,6 +358,17 @@ juce::Path Triangle(const SPoint& p1, const SPoint& p2, const SPoint& p3)
     return path;
 }
 } // namespace
+
+SDraw::SDraw(juce::Graphics& g) : m_Graphics(g) {}
+
+SDraw::~SDraw() = default;
+
+SDraw::RoundStrokes& SDraw::Strokes()
+{
+    if (m_pStrokes == nullptr)
+        m_pStrokes = std::make_unique<RoundStrokes>();
+    return *m_pStrokes;
+}
 
 juce::Colour SDraw::JuceColor(const SColor& color)
 {
@@ -92,17 +431,19 @@ void SDraw::EraseBox(const SRect& rect)
 
 void SDraw::DrawRoundRect(const SRect& rect, const SColor& fill, const SColor& frame, long width)
 {
-    const juce::Rectangle<float> r = JuceRect(rect).toFloat();
-    m_Graphics.setColour(JuceColor(fill));
-    m_Graphics.fillRoundedRectangle(r, kCornerSize);
-    m_Graphics.setColour(JuceColor(frame));
-    m_Graphics.drawRoundedRectangle(r, kCornerSize, static_cast<float>(width));
+    const juce::Rectangle<int> r = JuceRect(rect);
+    const juce::Colour fillColour = JuceColor(fill);
+    const juce::Colour frameColour = JuceColor(frame);
+    m_Graphics.setColour(fillColour);
+    if (FillAndStrokeInBands(m_Graphics, r, fillColour, frameColour, static_cast<float>(width), Strokes()))
+        return;
+    FillRounded(m_Graphics, r);
+    StrokeRounded(m_Graphics, r, frameColour, static_cast<float>(width), Strokes());
 }
 
 void SDraw::DrawRoundRectOutline(const SRect& rect, const SColor& color, long width)
 {
-    m_Graphics.setColour(JuceColor(color));
-    m_Graphics.drawRoundedRectangle(JuceRect(rect).toFloat(), kCornerSize, static_cast<float>(width));
+    StrokeRounded(m_Graphics, JuceRect(rect), JuceColor(color), static_cast<float>(width), Strokes());
 }
 
 void SDraw::DrawText(const SString& text, const SRect& rect, const SColor& color, short size,

@@ -2,18 +2,24 @@
 // The drawing context over the toolkit's graphics: a host builds one on the stack in its paint
 // call and hands it to its platform-neutral view for the length of that call.
 
+#include <memory>
+
 #include "JuceHeader.h"
 #include "ui/draw/SDrawBase.h"
 
 /**
     The one implementation of SDrawBase. It holds the graphics it draws into without owning it
-    and never saves or restores the graphics state: each primitive sets the current colour (and,
-    for text, the font) and leaves it set.
+    and leaves no graphics state changed but the current colour: each primitive sets the colour
+    (and, for text, the font) and leaves it set. The rounded rectangles draw their corner rows
+    under a clip of their own, saved and restored around them.
 */
 class SDraw : public SDrawBase
 {
 public:
-    explicit SDraw(juce::Graphics& g) : m_Graphics(g) {}
+    explicit SDraw(juce::Graphics& g);
+    ~SDraw() override;
+    SDraw(const SDraw&) = delete;
+    SDraw& operator=(const SDraw&) = delete;
 
     void DrawBox(const SRect& rect, const SColor& color) override;
     /** A 1-pixel frame inside the rectangle. */
@@ -27,7 +33,10 @@ public:
     void DrawAlphaOverlayBox(const SRect& rect, const SColor& color) override;
     /** Fills with the toolkit's background colour. */
     void EraseBox(const SRect& rect) override;
-    /** Rounded with corner 6, filled, then outlined with the given line thickness. */
+    /**
+        Rounded with corner 6, filled, then outlined with the given line thickness: the toolkit's
+        rounded rectangle pixel for pixel, its straight rows drawn as plain rectangles.
+    */
     void DrawRoundRect(const SRect& rect, const SColor& fill, const SColor& frame, long width) override;
     void DrawRoundRectOutline(const SRect& rect, const SColor& color, long width) override;
     /** One line, shortened with an ellipsis when too long; any alignment but right and centre is left. */
@@ -65,6 +74,11 @@ public:
     static juce::Rectangle<int> JuceRect(const SRect& rect);
     static SRect SRectFromJuce(const juce::Rectangle<int>& rect);
 
+    class RoundStrokes;
+
 private:
+    RoundStrokes& Strokes();
+
     juce::Graphics& m_Graphics;
+    std::unique_ptr<RoundStrokes> m_pStrokes;
 };

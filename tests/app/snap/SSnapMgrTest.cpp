@@ -2,6 +2,8 @@
 // searches and the four combined ones with their ties, FindSnap's tolerance.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "app/snap/SSnapMgr.h"
@@ -182,4 +184,75 @@ TEST_F(SnapTest, FindSnapTakesTheNearestWithinTheToleranceAndATieGoesLeft)
             EXPECT_EQ(found->m_lSource, 3) << c.what;
         }
     }
+}
+
+TEST(SnapReplacement, ReplaceAllLeavesWhatRemovingAndAddingLeaves)
+{
+    // Each case: the points before, the replacement; the map must match RemoveAll + Add in order.
+    struct Case
+    {
+        const char* what;
+        std::vector<SSnapItem> before;
+        std::vector<SSnapItem> after;
+    };
+    const std::vector<Case> cases = {
+        {"the same points", {Item(1.0, 2), Item(3.0, 3)}, {Item(1.0, 2), Item(3.0, 3)}},
+        {"given out of order", {Item(1.0, 2), Item(3.0, 3)}, {Item(3.0, 3), Item(1.0, 2)}},
+        {"a kind changed", {Item(1.0, 2), Item(3.0, 3)}, {Item(1.0, 2), Item(3.0, 4)}},
+        {"a time moved within its step", {Item(1.0, 2)}, {Item(1.000002, 2)}},
+        {"a point gone", {Item(1.0, 2), Item(3.0, 3)}, {Item(1.0, 2)}},
+        {"a point more", {Item(1.0, 2)}, {Item(1.0, 2), Item(2.0, 4)}},
+        {"two in one step: the last stays", {Item(1.0, 3)}, {Item(1.0, 2), Item(1.000001, 3)}},
+        {"two in one step, the first as before", {Item(1.0, 2)}, {Item(1.0, 2), Item(1.000001, 3)}},
+        {"all gone", {Item(1.0, 2)}, {}},
+        {"from none", {}, {Item(5.0, 4)}},
+    };
+    const auto contents = [](SSnapMgr& snap, unsigned long owner) {
+        std::vector<std::tuple<std::int64_t, long, double>> out;
+        for (const auto& [key, item] : *snap.GetSnapMap(owner, nullptr))
+            out.emplace_back(key, item.m_lKind, item.m_Time.GetSeconds());
+        return out;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SSnapMgr replaced;
+        SSnapMgr rebuilt;
+        for (SSnapMgr* snap : {&replaced, &rebuilt})
+        {
+            snap->Register(kSnapGeneral, kLaneA);
+            for (const SSnapItem& item : c.before)
+                snap->Add(kLaneA, item);
+        }
+        EXPECT_TRUE(replaced.ReplaceAll(kLaneA, c.after));
+        rebuilt.RemoveAll(kLaneA);
+        for (const SSnapItem& item : c.after)
+            rebuilt.Add(kLaneA, item);
+        EXPECT_EQ(contents(replaced, kLaneA), contents(rebuilt, kLaneA));
+    }
+}
+
+TEST(SnapReplacement, UnchangedPointsStayPutAndOwnersInBothMapsKeepOnlyTheGlobalOnes)
+{
+    SSnapMgr snap;
+    EXPECT_FALSE(snap.ReplaceAll(kLaneA, {Item(1.0)}));   // not registered
+    snap.Register(kSnapGeneral, kLaneA);
+    snap.ReplaceAll(kLaneA, {Item(1.0, 2), Item(2.0, 3)});
+    SSnapItem* found = snap.FindSnap(STime(1.0), kSnapOwn, kLaneA, STime(0.5));
+    ASSERT_NE(found, nullptr);
+    EXPECT_NE(found->m_lSource, 0);
+    // Nothing changed: the answer stays valid, its written source cleared as a fresh add has it.
+    snap.ReplaceAll(kLaneA, {Item(1.0, 2), Item(2.0, 3)});
+    EXPECT_EQ(snap.FindSnap(STime(1.0), kSnapOwn, kLaneA, STime(0.5)), found);
+    snap.ReplaceAll(kLaneA, {Item(1.0, 2), Item(2.0, 3)});
+    EXPECT_EQ(found->m_lSource, 0);
+
+    // Registered in both maps: as RemoveAll then Add, the general points go and the global ones
+    // are the given ones.
+    snap.Register(kSnapGlobal, kLaneA);
+    snap.Add(kLaneA, Item(1.0, 2));
+    ASSERT_TRUE(snap.ReplaceAll(kLaneA, {Item(1.0, 2)}));
+    eSnapContext where = kSnapAll;
+    ASSERT_EQ(snap.GetSnapMap(kLaneA, &where)->size(), 1U);
+    EXPECT_EQ(snap.FindSnap(STime(2.0), kSnapOwn, kLaneA, STime(0.1)), nullptr);
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "timeline/TimelineFixture.h"
 #include "timeline/framework/STimelineItemScale.h"
 #include "ui/look/SColorMgr.h"
@@ -353,6 +356,78 @@ TEST(STimelineView, DrawsTheBackgroundThenEachItemThatMeetsTheClip)
     EXPECT_EQ(a->m_Passes, "bmf");
     EXPECT_EQ(b->m_Passes, "bmf");
     view.RefreshItem(draw, nullptr);
+}
+
+TEST(STimelineView, TheBackgroundBelowOpaqueItemsIsLeftOutWithoutChangingThePicture)
+{
+    /** A row in its own colour that may say its back pass hides what lies below. */
+    class FilledRow : public STimelineItem
+    {
+    public:
+        FilledRow(long height, const SColor& colour, bool opaque) : m_bOpaque(opaque)
+        {
+            SetHeight(height);
+            SetBackgroundColor(colour);
+        }
+        bool IsOpaque() const override { return m_bOpaque && m_bSays; }
+        bool m_bOpaque;
+        bool m_bSays = true;
+    };
+    // Opaque rows around a translucent one and a hidden one; the stack ends above the bottom.
+    struct Row
+    {
+        long height;
+        SColor colour;
+        bool opaque;
+        bool shown;
+    };
+    const std::vector<Row> rows = {
+        {20, SColor(1.0f, 0.0f, 0.0f, 1.0f), true, true},  {15, SColor(0.0f, 1.0f, 0.0f, 1.0f), true, true},
+        {25, SColor(1.0f, 1.0f, 0.0f, 0.4f), false, true}, {30, SColor(0.0f, 0.5f, 1.0f, 1.0f), true, false},
+        {18, SColor(0.5f, 0.0f, 1.0f, 1.0f), true, true},
+    };
+    STimelineView view;
+    juce::Component component;
+    component.setSize(300, 120);
+    view.SetComponent(&component);
+    view.SetBackgroundColor(SColor(0.2f, 0.3f, 0.9f, 1.0f));
+    std::vector<FilledRow*> items;
+    for (const Row& row : rows)
+    {
+        items.push_back(static_cast<FilledRow*>(view.AddItem(std::make_unique<FilledRow>(row.height, row.colour, row.opaque))));
+        items.back()->SetShow(row.shown);
+    }
+    view.ArrangeItems();
+
+    const auto paint = [&](const SRect& clip, bool say) {
+        for (FilledRow* item : items)
+            item->m_bSays = say;
+        juce::Image image(juce::Image::ARGB, 340, 140, true);
+        juce::Graphics g(image);
+        g.fillAll(juce::Colours::black);
+        g.setOrigin({20, 10});
+        g.reduceClipRegion(SDraw::JuceRect(clip));
+        SDraw draw(g);
+        view.Draw(draw, clip);
+        return image;
+    };
+    const auto sameAs = [](const juce::Image& a, const juce::Image& b) {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                    return std::to_string(x) + ", " + std::to_string(y);
+        return std::string();
+    };
+    const std::vector<SRect> clips = {
+        SRect(0, 0, 300, 120),    // the whole view
+        SRect(40, 10, 200, 70),   // from inside a row to inside another
+        SRect(10, 30, 90, 45),    // within the translucent row
+        SRect(-20, 0, 320, 120),  // past the rows' sides
+        SRect(0, 80, 300, 120),   // below the stack
+    };
+    for (const SRect& clip : clips)
+        EXPECT_EQ(sameAs(paint(clip, true), paint(clip, false)), "")
+            << clip.Left() << ", " << clip.Top() << ", " << clip.Right() << ", " << clip.Bottom();
 }
 
 TEST(STimelineItemScale, ValuesMapToTheUsableRows)

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <string>
 
 #include "sequence/SequenceFixture.h"
 #include "sequence/automation/SParam.h"
@@ -282,6 +284,57 @@ TEST_F(TrackLaneTest, WaveformsFollowTheShowWaveSettingAndALoadedOverviewRepaint
     EXPECT_EQ(Text(rig.pane.repaints[0]), Text(rig.lane->RangeToMargin(waiting->GetRange())));
     rig.pane.WaveDataLoaded(nullptr);
     EXPECT_EQ(rig.pane.repaints.size(), 1u);
+}
+
+/** The first pixel at which two pictures differ, as text; empty when they are the same. */
+std::string FirstDifference(const juce::Image& a, const juce::Image& b)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    return {};
+}
+
+TEST_F(TrackLaneTest, ClipsOfOneFileShareTheirColumnsAndEachPaintReadsTheOverviewAfresh)
+{
+    SSoundFile* file = Keep(lanes::SummarisedFile(3.0, [](long k) {
+        const float a = 0.7f * static_cast<float>(k % 30000) / 30000.0f;
+        return k % 2 == 0 ? a : -a;
+    }));
+    LaneRig<SAudioItem> warm(100, m_Track);
+    auto first = Clip(2.0);
+    first->SetSourceFile(file);
+    m_Track->AddElement(first, 0.5);   // x 50 to 250
+    auto second = Clip(2.0);
+    second->SetSourceFile(file);
+    m_Track->AddElement(second, 3.0);   // x 300 to 500
+    Flush();
+
+    // Both play the file from its start: the same columns, 250 px apart.
+    const juce::Image before = warm.Paint();
+    ASSERT_GE(WaveExtent(before, 150).first, 0);
+    for (int x = 60; x < 240; ++x)
+        EXPECT_EQ(WaveExtent(before, x), WaveExtent(before, x + 250)) << x;
+
+    // The overview is read again with another signal, then the scale changes: each time the
+    // lane that painted before draws what a lane that never painted draws.
+    lanes::SignalLoader louder(3.0, [](long k) { return k % 2 == 0 ? 0.6f : -0.6f; });
+    const std::atomic<bool> keepGoing{true};
+    file->GetOverview().LoadDataSummary(&louder, SRangeTime(), keepGoing);
+    const juce::Image reloaded = warm.Paint();
+    EXPECT_NE(WaveExtent(reloaded, 70), WaveExtent(before, 70)) << "the new signal shows";
+    {
+        LaneRig<SAudioItem> fresh(100, m_Track);
+        EXPECT_EQ(FirstDifference(reloaded, fresh.Paint()), "");
+    }
+    warm.pane.SetScale(0.013);
+    const juce::Image rescaled = warm.Paint();
+    {
+        LaneRig<SAudioItem> fresh(100, m_Track);
+        fresh.pane.SetScale(0.013);
+        EXPECT_EQ(FirstDifference(rescaled, fresh.Paint()), "");
+    }
 }
 
 TEST_F(TrackLaneTest, ParticlesAtTheirPlacesAndFadesAsTrianglesOfTheirLength)

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "JuceHeader.h"
 #include "ui/draw/SDraw.h"
 #include "ui/look/SColorMgr.h"
@@ -148,6 +151,131 @@ TEST(SDraw, RoundRectanglesHaveRoundCorners)
     EXPECT_EQ(c.At(90, 25), kPaper);   // an outline only
     EXPECT_GT(c.At(90, 10).getGreen(), 0);
     EXPECT_EQ(c.At(70, 10), kPaper);
+}
+
+/** A picture with a different colour in every pixel, so that any change in blending shows. */
+juce::Image Patterned(int width, int height)
+{
+    juce::Image image(juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelAt(x, y, juce::Colour(static_cast<juce::uint8>(x * 7), static_cast<juce::uint8>(y * 5),
+                                                static_cast<juce::uint8>((x + y) * 3), static_cast<juce::uint8>(160 + (x * y) % 96)));
+    return image;
+}
+
+/** The raw (premultiplied) pixels of two pictures differ nowhere. */
+::testing::AssertionResult SamePixels(const juce::Image& a, const juce::Image& b)
+{
+    const juce::Image::BitmapData da(a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db(b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto* pa = reinterpret_cast<const juce::PixelARGB*>(da.getPixelPointer(x, y));
+            const auto* pb = reinterpret_cast<const juce::PixelARGB*>(db.getPixelPointer(x, y));
+            if (pa->getNativeARGB() != pb->getNativeARGB())
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << "): " << std::hex
+                                                     << pa->getNativeARGB() << " against " << pb->getNativeARGB();
+        }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(SDraw, RoundRectanglesAreTheToolkitsPixelForPixel)
+{
+    // Far origins as in a scrolled lanes pane, clips that cut through corners and straight
+    // rows, translucent colours, rectangles too low or too narrow for straight rows.
+    struct Case
+    {
+        const char* what;
+        juce::Rectangle<int> rect;   // in the picture
+        juce::Point<int> origin;     // the graphics' origin, so that the rectangle is drawn at rect - origin
+        juce::Colour fill;
+        juce::Colour frame;
+        int width;
+        std::vector<juce::Rectangle<int>> clip;   // empty: the whole picture
+    };
+    const juce::Colour lane(0xff3a4d6b), outline(0xff9ab0d0), shade(0x80ffc060), faint(0x28204080);
+    const std::vector<Case> cases = {
+        {"a lane's element", {10, 10, 150, 70}, {0, 0}, lane, lane, 1, {}},
+        {"far along the lanes", {12, 9, 160, 72}, {-40017, -3993}, lane, outline, 1, {}},
+        {"translucent", {8, 20, 120, 60}, {-2000, 0}, shade, faint, 1, {}},
+        {"a two-pixel outline", {20, 14, 130, 66}, {-301, -77}, outline, lane, 2, {}},
+        {"three pixels (the toolkit's own)", {20, 14, 130, 66}, {0, 0}, lane, shade, 3, {}},
+        {"narrow", {40, 6, 3, 80}, {-5003, 0}, lane, outline, 1, {}},
+        {"five wide", {40, 6, 5, 80}, {0, 0}, shade, outline, 1, {}},
+        {"odd width", {41, 6, 11, 70}, {0, -11}, lane, faint, 1, {}},
+        {"too low for straight rows", {10, 30, 150, 18}, {0, 0}, lane, outline, 1, {}},
+        {"just high enough", {10, 30, 150, 19}, {0, 0}, lane, outline, 1, {}},
+        {"one straight row", {10, 30, 150, 15}, {-7, -3}, lane, outline, 2, {}},
+        {"none", {10, 30, 150, 14}, {0, 0}, shade, outline, 1, {}},
+        {"a clip through a corner and the rows",
+         {10, 10, 150, 70}, {-977, -4}, lane, outline, 1, {{0, 0, 14, 40}, {60, 50, 200, 9}, {150, 0, 7, 100}}},
+        {"a clip ending inside the shape", {10, 10, 150, 70}, {0, 0}, shade, outline, 1, {{0, 0, 100, 30}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        juce::Image ours = Patterned(200, 100);
+        juce::Image toolkit = ours.createCopy();
+        const juce::Rectangle<int> at = c.rect - c.origin;
+        const SRect rect(at.getX(), at.getY(), at.getRight(), at.getBottom());
+        const auto paint = [&](juce::Image& image, const std::function<void(juce::Graphics&)>& draw) {
+            juce::Graphics g(image);
+            if (!c.clip.empty())
+            {
+                juce::RectangleList<int> list;
+                for (const juce::Rectangle<int>& r : c.clip)
+                    list.add(r);
+                g.reduceClipRegion(list);
+            }
+            g.setOrigin(c.origin);
+            draw(g);
+        };
+        const auto toFloat = [&] { return at.toFloat(); };
+        const auto sColour = [](juce::Colour k) {
+            return SColor(k.getFloatRed(), k.getFloatGreen(), k.getFloatBlue(), k.getFloatAlpha());
+        };
+        // The SColor round trip truncates; both sides draw the colour SDraw hands the toolkit.
+        const juce::Colour fill = SDraw::JuceColor(sColour(c.fill));
+        const juce::Colour frame = SDraw::JuceColor(sColour(c.frame));
+
+        paint(ours, [&](juce::Graphics& g) {
+            SDraw draw(g);
+            draw.DrawRoundRect(rect, sColour(c.fill), sColour(c.frame), c.width);
+        });
+        paint(toolkit, [&](juce::Graphics& g) {
+            g.setColour(fill);
+            g.fillRoundedRectangle(toFloat(), 6.0f);
+            g.setColour(frame);
+            g.drawRoundedRectangle(toFloat(), 6.0f, static_cast<float>(c.width));
+        });
+        EXPECT_TRUE(SamePixels(ours, toolkit)) << "filled";
+
+        paint(ours, [&](juce::Graphics& g) {
+            SDraw draw(g);
+            draw.DrawRoundRectOutline(rect, sColour(c.frame), c.width);
+        });
+        paint(toolkit, [&](juce::Graphics& g) {
+            g.setColour(frame);
+            g.drawRoundedRectangle(toFloat(), 6.0f, static_cast<float>(c.width));
+        });
+        EXPECT_TRUE(SamePixels(ours, toolkit)) << "outline";
+    }
+}
+
+TEST(SDraw, RoundRectanglesLeaveTheClipAndTheirColourSet)
+{
+    Canvas c;
+    c.draw.DrawRoundRect(SRect(10, 10, 90, 70), kRed, kBlue, 1);
+    EXPECT_EQ(c.CurrentColour(), juce::Colours::blue);
+    c.draw.DrawRoundRectOutline(SRect(10, 10, 90, 70), kGreen, 1);
+    EXPECT_EQ(c.CurrentColour(), juce::Colours::lime);
+    Canvas clipped;
+    clipped.g.reduceClipRegion(0, 0, 100, 75);
+    clipped.draw.DrawRoundRect(SRect(10, 10, 90, 70), kRed, kBlue, 1);
+    clipped.draw.DrawRoundRectOutline(SRect(10, 10, 90, 70), kGreen, 2);
+    EXPECT_EQ(clipped.g.getClipBounds(), juce::Rectangle<int>(0, 0, 100, 75));
 }
 
 TEST(SDraw, TextStaysInItsBoxAndFollowsItsAlignment)
