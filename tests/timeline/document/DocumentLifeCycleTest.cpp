@@ -424,6 +424,39 @@ TEST_F(DocumentLifeCycle, RevertTakesTheSavedFileOnlyWhenItCanBeRead)
     EXPECT_EQ(Markers(tab), 2U);
 }
 
+TEST_F(DocumentLifeCycle, AFreshTabImportsAnEditorsFileThroughItsReader)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        bool avid;
+        bool imported;
+        SProjectData::eProjectSaveType form;
+    };
+    const std::vector<Case> cases = {
+        {"list.txt", "ed\t00:00:05:00\tV1\tred\tMarker\t1\n", true, true, SProjectData::eSaveTypeAvidMarkers},
+        {"notes.txt", "no markers here\n", true, false, SProjectData::eSaveTypeNone},
+        {"edit.fcpxml", "<fcpxml version=\"1.3\"></fcpxml>", false, false, SProjectData::eSaveTypeNone},
+    };
+    for (const Case& c : cases)
+    {
+        {
+            std::ofstream out(PathOf(c.name));
+            out << c.text;
+        }
+        SJuceTimelineView tab(1, &window);
+        const SFileSpec file = SpecOf(c.name);
+        EXPECT_EQ(c.avid ? tab.ImportFromAvid(file) : tab.ImportFromFCPXXML(file), c.imported) << c.name;
+        EXPECT_EQ(tab.GetStoredForm(), c.form) << c.name;
+        EXPECT_FALSE(tab.GetDocument().GetProjectFile().IsValid()) << c.name << ": an import has no project file";
+        if (c.imported)
+        {
+            EXPECT_GE(Markers(tab), 1U) << c.name;
+        }
+    }
+}
+
 TEST_F(DocumentLifeCycle, MessagesOfAnotherDocumentChangeNothingAndTheEndIsAnnouncedAtOnce)
 {
     SJuceTimelineView& tab = NewTab();
