@@ -269,6 +269,8 @@ TEST_F(DocumentLifeCycle, CloseAsksOnlyForChangesAndVetoesUnlessTheyAreSavedOrDi
         {"Yes saves to its file", true, true, {kYes}, {}, true, true},
         {"Yes and a cancelled panel keep", true, false, {kYes}, {""}, false, false},
         {"Yes and a named file", true, false, {kYes}, {"close.seq"}, true, true},
+        // The write fails and is reported (the second box): the changes stay, and so does the tab.
+        {"Yes and a file that cannot be written", true, false, {kYes, kYes}, {"no folder/close.seq"}, false, false},
     };
     for (const Case& c : cases)
     {
@@ -297,6 +299,8 @@ TEST_F(DocumentLifeCycle, CloseAsksOnlyForChangesAndVetoesUnlessTheyAreSavedOrDi
             EXPECT_NE(boxTitles[0], "Message") << "the product's name as the title";
         }
         EXPECT_EQ(tab.IsModified(), c.modified && !c.written) << "only a save makes the document clean";
+        EXPECT_EQ(tab.GetDocument().GetProjectFile().IsValid(), c.saved || c.written)
+            << "a file is the document's only once written";
         if (c.written)
         {
             SJuceTimelineView reread(9, &window);
