@@ -9,11 +9,14 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/shell/SMainWindowBase.h"
 #include "sequence/markers/SElementMarker.h"
+#include "sequence/sound/SSoundFile.h"
+#include "sequence/sound/SSoundFileMgr.h"
 #include "timeline/document/SJuceTimelineView.h"
 #include "timeline/headers/HeaderFixture.h"
 #include "ui/dialogs/SFileChooser.h"
@@ -426,6 +429,39 @@ TEST_F(DocumentLifeCycle, RevertTakesTheSavedFileOnlyWhenItCanBeRead)
     EXPECT_FALSE(tab.Revert());
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(Markers(tab), 2U);
+}
+
+TEST_F(DocumentLifeCycle, ARevertedClipKeepsItsSoundFileOpen)
+{
+    SJuceTimelineView& tab = NewTab();
+    const auto track = AddTrack(tab.GetDocument());
+    Place(*track, 3.0);
+    // The clip plays a file of the registry, as a placed file does.
+    SSoundFileMgr::Get()->ImportSpec(m_File.GetFile(), true);
+    SSoundFile* registered = SSoundFileMgr::Get()->GetSoundFile(m_File.GetFile());
+    ASSERT_NE(registered, nullptr);
+    track->GetElementList().front()->SetSourceFile(registered);
+    SSoundFileMgr::Get()->SetSoundFileUsage(*registered, SSoundFileFlags(SSoundFileFlags::eProjectFile));
+    Flush();
+    panelAnswers = {PathOf("clip.seq")};
+    tab.SaveAsDocument();
+    Edit(tab, 1.0);
+    answers = {kYes};
+    ASSERT_TRUE(tab.Revert());
+    Flush();
+    // The document read for the revert is gone; the clips it handed over still sound.
+    SElementList clips;
+    tab.GetDocument().GetAllAudioElementsInProject(clips);
+    ASSERT_EQ(clips.size(), 1U);
+    ASSERT_NE(clips.front()->GetSourceFile(), nullptr);
+    EXPECT_TRUE(clips.front()->GetSourceFile()->IsOpened());
+    EXPECT_NEAR(clips.front()->GetStart().GetSeconds(), 3.0, 1e-6);
+    EXPECT_EQ(Markers(tab), 0U);
+    for (const std::function<void()>& call : m_Deferred)
+        call();
+    m_Deferred.clear();
+    Flush();
+    EXPECT_TRUE(clips.front()->GetSourceFile()->IsOpened()) << "no deferred close took it";
 }
 
 TEST_F(DocumentLifeCycle, AFreshTabImportsAnEditorsFileThroughItsReader)
