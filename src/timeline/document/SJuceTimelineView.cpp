@@ -9,6 +9,7 @@
 #include "app/shell/SApplicationController.h"
 #include "app/shell/SMainWindowBase.h"
 #include "assembly/sound/SStretchSettings.h"
+#include "foundation/log/SLogFile.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/messaging/SStSuspendChanges.h"
 #include "foundation/prefs/SUserPrefs.h"
@@ -506,6 +507,16 @@ bool SJuceTimelineView::OnDocumentChanged(SProjectController* controller, const 
 }
 
 // ----- zoom -----
+
+void SJuceTimelineView::paint(juce::Graphics&)
+{
+    // The panes cover the tab; its first paint is the moment the document shows.
+    if (!m_bShown)
+    {
+        m_bShown = true;
+        SLogFile::Get()->LogDate(SString(u"Document shown: ") + SString(m_Title));
+    }
+}
 
 void SJuceTimelineView::resized()
 {
