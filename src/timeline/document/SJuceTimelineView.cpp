@@ -125,7 +125,8 @@ SJuceTimelineView::~SJuceTimelineView()
     // A tab deleted without the window's close still lets go of its panes first.
     PreDestroy();
     // Every listener learns at once that the document goes, while its controllers still answer.
-    SBroadcast::Get()->Broadcast(kMsgDocumentClosed, false, m_pController.get(), nullptr, nullptr);
+    if (SBroadcast* broadcast = SBroadcast::GetIfExists())
+        broadcast->Broadcast(kMsgDocumentClosed, false, m_pController.get(), nullptr, nullptr);
 
     m_ZoomSlider.removeListener(this);
     m_ZoomIn.removeListener(this);

@@ -158,6 +158,7 @@ TEST_F(DocumentLifeCycle, UntitledNumbersComeFromOneCounterThatIsNeverReused)
     EXPECT_EQ(second.GetDocumentTitle(), "Untitled " + juce::String(before + 2));
     tabs.erase(tabs.begin());
     EXPECT_EQ(NewTab().GetDocumentTitle(), "Untitled " + juce::String(before + 3)) << "a closed tab's number stays used";
+
     EXPECT_TRUE(boxes.empty());
 }
 
