@@ -246,11 +246,14 @@ TEST_F(WindowRoadTest, ANewDocumentTakesTheDemoCuePlaysItIsSavedClosedAndOpensAg
 
     // Message 10 places the demo cue from 0 s to 12 s; the lanes show it over their background.
     SCueInfo cue;
-    ASSERT_TRUE(SLibraryMgr::Get()->GetCueFromID(road::kNightDriveId, cue));
+    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
     const SRangeTime range(0.0, 12.0);
     SBroadcast::Get()->Broadcast(kMsgInsertCue, nullptr, &cue, const_cast<SRangeTime*>(&range));
     Flush();
-    ASSERT_TRUE(PumpUntil([&] { return tab.GetLanesHost().GetPane().GetItemCount() >= 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return tab.GetLanesHost().GetPane().GetItemCount() >= 2; }))
+        << "rows: " << tab.GetLanesHost().GetPane().GetItemCount() << "; tabs: " << window.GetNumDocuments()
+        << "; active: " << (SApplicationController::Get()->GetActiveProject() == &tab) << "; steps: "
+        << tab.GetController().GetUndoController().GetUndoCount() << "; boxes: " << ::testing::PrintToString(m_Shown);
     EXPECT_EQ(window.GetTabText(&tab), "Untitled " + juce::String(untitled) + "*");
     const juce::Image placed = LanesPicture(tab);
     Save(placed, "window_road_placed_cue.png");
@@ -319,7 +322,8 @@ TEST_F(WindowRoadTest, ANewDocumentTakesTheDemoCuePlaysItIsSavedClosedAndOpensAg
     SJuceTimelineView& opened = *window.GetDocument(0);
     EXPECT_EQ(window.GetTabText(&opened), "window-road");
     Flush();
-    ASSERT_TRUE(PumpUntil([&] { return opened.GetLanesHost().GetPane().GetItemCount() >= 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return opened.GetLanesHost().GetPane().GetItemCount() >= 2; }))
+        << "rows: " << opened.GetLanesHost().GetPane().GetItemCount() << "; boxes: " << ::testing::PrintToString(m_Shown);
     opened.GetLanesViewport().setViewPosition(0, 0);
     const juce::Image reopened = LanesPicture(opened);
     Save(reopened, "window_road_reopened.png");
@@ -366,7 +370,7 @@ TEST_F(WindowRoadTest, TwoTabsTakeTheFocusInTurnAndAQuitAsksEachChangedOneAndSto
 
     // The demo cue lands on the active (second) tab, whose text takes the modified mark.
     SCueInfo cue;
-    ASSERT_TRUE(SLibraryMgr::Get()->GetCueFromID(road::kNightDriveId, cue));
+    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
     const SRangeTime range(0.0, 12.0);
     SBroadcast::Get()->Broadcast(kMsgInsertCue, nullptr, &cue, const_cast<SRangeTime*>(&range));
     Flush();

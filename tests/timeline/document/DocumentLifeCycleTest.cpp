@@ -432,6 +432,20 @@ TEST_F(DocumentLifeCycle, RevertTakesTheSavedFileOnlyWhenItCanBeRead)
     EXPECT_EQ(Markers(tab), 2U);
 }
 
+TEST_F(DocumentLifeCycle, AnEditBeforeTheOpenedMessageArrivesStillShowsInTheLanes)
+{
+    // A cue a message places in a document made for it lands before message 2 is delivered.
+    SJuceTimelineView tab(1, &window);
+    tab.NewDocument(nullptr);
+    ASSERT_TRUE(tab.GetCommandController()->AddTrack());
+    ASSERT_TRUE(tab.GetCommandController()->AddTrack());
+    Flush();
+    SSeqTrack::TrackList audio;
+    tab.GetDocument().GetTracks(audio, SSeqTrackBase::eUsageAudio, SSeqTrackBase::eTrackSearchAny);
+    EXPECT_EQ(tab.GetLanesHost().GetPane().GetItemCount(), static_cast<long>(audio.size()));
+    EXPECT_EQ(tab.GetHeaderHost().GetPane().GetItemCount(), static_cast<long>(audio.size()));
+}
+
 TEST_F(DocumentLifeCycle, ARevertedClipKeepsItsSoundFileOpen)
 {
     SJuceTimelineView& tab = NewTab();
