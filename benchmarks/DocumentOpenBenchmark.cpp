@@ -63,22 +63,34 @@ void BM_OpenTabUntilPainted(benchmark::State& state)
 {
     const SFileSpec file = SFileSpec::FromNativePath(SavedFile());
     long rows = 0;
+    // Where the time goes, summed over the runs: the tab made, the file read, message 2
+    // delivered (the panes built), the first paint.
+    double made = 0.0, read = 0.0, built = 0.0, painted = 0.0;
     for (auto _ : state)
     {
+        const double t0 = juce::Time::getMillisecondCounterHiRes();
         auto tab = std::make_unique<SJuceTimelineView>();
         tab->setSize(SJuceTimelineView::kHeaderWidth + 1600, SJuceTimelineView::kRulerHeight + 1000);
+        const double t1 = juce::Time::getMillisecondCounterHiRes();
         if (!tab->OpenDocument(file))
         {
             state.SkipWithError("the open failed");
             break;
         }
+        const double t2 = juce::Time::getMillisecondCounterHiRes();
         SBroadcast::Get()->BroadcastAllWaiting();
+        const double t3 = juce::Time::getMillisecondCounterHiRes();
         juce::Image image(juce::Image::ARGB, tab->getWidth(), tab->getHeight(), true);
         {
             juce::Graphics g(image);
             tab->paintEntireComponent(g, true);
         }
         benchmark::DoNotOptimize(image.getPixelAt(300, 100));
+        const double t4 = juce::Time::getMillisecondCounterHiRes();
+        made += t1 - t0;
+        read += t2 - t1;
+        built += t3 - t2;
+        painted += t4 - t3;
         state.PauseTiming();
         rows = tab->GetLanesHost().GetPane().GetItemCount();
         tab->PreDestroy();
@@ -86,7 +98,12 @@ void BM_OpenTabUntilPainted(benchmark::State& state)
         SBroadcast::Get()->BroadcastAllWaiting();
         state.ResumeTiming();
     }
+    const double runs = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["lanes"] = static_cast<double>(rows);
+    state.counters["made_ms"] = made / runs;
+    state.counters["read_ms"] = read / runs;
+    state.counters["built_ms"] = built / runs;
+    state.counters["paint_ms"] = painted / runs;
 }
 
 double Median(const std::vector<double>& runs)

@@ -15,6 +15,10 @@
 #include "app/shell/SShellStep.h"
 #include "foundation/messaging/SChanges.h"
 #include "foundation/system/SAppInfo.h"
+#include "foundation/messaging/SMessageListener.h"
+#include "foundation/types/SBitFlags.h"
+#include "library/manager/SLibraryMgr.h"
+#include "library/records/SCueInfo.h"
 #include "platform/MemoryNotificationChannel.h"
 #include "program/SStandInMainWindow.h"
 #include "ui/dialogs/SFileChooser.h"
@@ -35,8 +39,21 @@ inline bool PumpUntil(const std::function<bool()>& condition)
 class WindowRoadTest : public road::RoadTest
 {
 protected:
+    /** Hears the library's news that its scan ended and the cues' paths are known. */
+    struct ScanWatch : SMessageListener
+    {
+        bool OnLibrariesChanged(const SBitFlags& flags) override
+        {
+            if ((flags.m_Flags & SLibraryMgr::kLibChangeCuePaths) != 0)
+                ended = true;
+            return true;
+        }
+        bool ended = false;
+    };
+
     void TearDown() override
     {
+        m_pScanWatch.reset();
         m_Shell.reset();
         SetShellStepObserver(nullptr);
         SFileChooser::SetAnswerer(nullptr);
@@ -68,10 +85,27 @@ protected:
         SRunModeInfo runMode;
         runMode.m_bSilent = true;
         SAppInfo::Get()->SetRunModeInfo(runMode);
+        m_pScanWatch = std::make_unique<ScanWatch>();
         m_Shell = std::make_unique<AppShell>(std::move(parts));
         m_Shell->Initialise({});
         if (!m_Shell->IsStartupCompleted() || m_pWindow == nullptr)
             return ::testing::AssertionFailure() << "the shell did not start; quits: " << m_Quits.size();
+        return ::testing::AssertionSuccess();
+    }
+
+    /**
+        The demo cue of the id once the library's start-up scan (on a thread of its own, which
+        holds the catalogue while it records where the cues' files are) has ended.
+    */
+    ::testing::AssertionResult ReadyCue(long id, SCueInfo& cue)
+    {
+        const bool ended = PumpUntil([this] {
+            return (m_pScanWatch != nullptr && m_pScanWatch->ended) || !SLibraryMgr::Get()->IsScanThreadStarted();
+        });
+        if (!ended)
+            return ::testing::AssertionFailure() << "the library's scan did not end within 60 s";
+        if (!SLibraryMgr::Get()->GetCueFromID(id, cue))
+            return ::testing::AssertionFailure() << "no cue " << id;
         return ::testing::AssertionSuccess();
     }
 
@@ -86,4 +120,5 @@ protected:
     std::unique_ptr<AppShell> m_Shell;
     SStandInMainWindow* m_pWindow = nullptr;
     std::vector<int> m_Quits;
+    std::unique_ptr<ScanWatch> m_pScanWatch;
 };

@@ -246,11 +246,14 @@ TEST_F(WindowRoadTest, ANewDocumentTakesTheDemoCuePlaysItIsSavedClosedAndOpensAg
 
     // Message 10 places the demo cue from 0 s to 12 s; the lanes show it over their background.
     SCueInfo cue;
-    ASSERT_TRUE(SLibraryMgr::Get()->GetCueFromID(road::kNightDriveId, cue));
+    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
     const SRangeTime range(0.0, 12.0);
     SBroadcast::Get()->Broadcast(kMsgInsertCue, nullptr, &cue, const_cast<SRangeTime*>(&range));
     Flush();
-    ASSERT_TRUE(PumpUntil([&] { return tab.GetLanesHost().GetPane().GetItemCount() >= 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return tab.GetLanesHost().GetPane().GetItemCount() >= 2; }))
+        << "rows: " << tab.GetLanesHost().GetPane().GetItemCount() << "; tabs: " << window.GetNumDocuments()
+        << "; active: " << (SApplicationController::Get()->GetActiveProject() == &tab) << "; steps: "
+        << tab.GetController().GetUndoController().GetUndoCount() << "; boxes: " << ::testing::PrintToString(m_Shown);
     EXPECT_EQ(window.GetTabText(&tab), "Untitled " + juce::String(untitled) + "*");
     const juce::Image placed = LanesPicture(tab);
     Save(placed, "window_road_placed_cue.png");
@@ -319,13 +322,88 @@ TEST_F(WindowRoadTest, ANewDocumentTakesTheDemoCuePlaysItIsSavedClosedAndOpensAg
     SJuceTimelineView& opened = *window.GetDocument(0);
     EXPECT_EQ(window.GetTabText(&opened), "window-road");
     Flush();
-    ASSERT_TRUE(PumpUntil([&] { return opened.GetLanesHost().GetPane().GetItemCount() >= 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return opened.GetLanesHost().GetPane().GetItemCount() >= 2; }))
+        << "rows: " << opened.GetLanesHost().GetPane().GetItemCount() << "; boxes: " << ::testing::PrintToString(m_Shown);
     opened.GetLanesViewport().setViewPosition(0, 0);
     const juce::Image reopened = LanesPicture(opened);
     Save(reopened, "window_road_reopened.png");
     EXPECT_EQ(DifferingPixels(saved, reopened), 0) << "the opened project shows as it was saved";
 
     m_Shell->SystemRequestedQuit();
+    EXPECT_EQ(m_Quits, std::vector<int>{0});
+    m_Shell->ApplicationWillTerminate();
+}
+
+TEST_F(WindowRoadTest, TwoTabsTakeTheFocusInTurnAndAQuitAsksEachChangedOneAndStopsAtCancel)
+{
+    ASSERT_TRUE(StartShell());
+    SStandInMainWindow& window = *m_pWindow;
+    window.setSize(1400, 800);
+    AnswerBoxes();
+    auto* bar = dynamic_cast<juce::TabbedComponent*>(window.getContentComponent());
+    ASSERT_NE(bar, nullptr);
+
+    const int untitled = SJuceTimelineView::GetUntitledCount() + 1;
+    window.GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdNew, false);
+    window.GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdNew, false);
+    ASSERT_EQ(window.GetNumDocuments(), 2);
+    SJuceTimelineView& first = *window.GetDocument(0);
+    SJuceTimelineView& second = *window.GetDocument(1);
+    EXPECT_EQ(window.GetTabText(&first), "Untitled " + juce::String(untitled));
+    EXPECT_EQ(window.GetTabText(&second), "Untitled " + juce::String(untitled + 1));
+
+    // The tab in front is the active project, the first command target and, once message 17
+    // is delivered, the player Space plays.
+    struct Case
+    {
+        int front;
+        SJuceTimelineView* tab;
+    };
+    for (const Case& c : std::vector<Case>{{1, &second}, {0, &first}, {1, &second}})
+    {
+        bar->setCurrentTabIndex(c.front);
+        EXPECT_EQ(window.GetFrontDocument(), c.tab);
+        EXPECT_EQ(SApplicationController::Get()->GetActiveProject(), c.tab) << c.front;
+        EXPECT_EQ(window.GetCommandManager().getFirstCommandTarget(0), c.tab) << c.front;
+        ASSERT_TRUE(PumpUntil([&] { return window.GetFocusedPlayer() == c.tab; })) << c.front;
+    }
+
+    // The demo cue lands on the active (second) tab, whose text takes the modified mark.
+    SCueInfo cue;
+    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
+    const SRangeTime range(0.0, 12.0);
+    SBroadcast::Get()->Broadcast(kMsgInsertCue, nullptr, &cue, const_cast<SRangeTime*>(&range));
+    Flush();
+    ASSERT_TRUE(PumpUntil([&] { return second.GetLanesHost().GetPane().GetItemCount() >= 2; }));
+    EXPECT_EQ(window.GetTabText(&second), "Untitled " + juce::String(untitled + 1) + "*");
+    EXPECT_FALSE(first.IsModified());
+    juce::ApplicationCommandInfo revert(SStandInMainWindow::kCmdRevert);
+    window.getCommandInfo(SStandInMainWindow::kCmdRevert, revert);
+    EXPECT_NE(revert.flags & juce::ApplicationCommandInfo::isDisabled, 0) << "Revert is offered only for a document with a file";
+    Save(Snapshot(window), "window_road_two_tabs.png");
+
+    // A quit closes the clean tab without asking, asks about the changed one, and Cancel keeps
+    // it and the program running.
+    std::vector<std::string> asked;
+    SMessageDialog::SetAnswerer([&asked](SMessageDialog& box) {
+        asked.push_back(box.GetMessageText().toStdString());
+        return static_cast<int>(SMessageDialog::kAnswerCancel);
+    });
+    m_Shell->SystemRequestedQuit();
+    EXPECT_EQ(asked, std::vector<std::string>{"Save changes to Untitled " + std::to_string(untitled + 1) + "?"});
+    EXPECT_TRUE(m_Quits.empty()) << "the quit was cancelled";
+    ASSERT_EQ(window.GetNumDocuments(), 1);
+    EXPECT_EQ(window.GetDocument(0), &second);
+    EXPECT_TRUE(second.IsModified());
+
+    // No lets the changes go and the quit goes on.
+    SMessageDialog::SetAnswerer([&asked](SMessageDialog& box) {
+        asked.push_back(box.GetMessageText().toStdString());
+        return static_cast<int>(SMessageDialog::kAnswerNo);
+    });
+    m_Shell->SystemRequestedQuit();
+    EXPECT_EQ(asked.size(), 2U);
+    EXPECT_EQ(window.GetNumDocuments(), 0);
     EXPECT_EQ(m_Quits, std::vector<int>{0});
     m_Shell->ApplicationWillTerminate();
 }

@@ -250,7 +250,8 @@ public:
     /**
         Writes the project to the file and makes it the project file. The new file is written
         beside the old one and takes its place only when complete, so a failure (or a killed
-        program) leaves the old file whole; deleteFirst is accepted and has no effect.
+        program) leaves the old file whole; deleteFirst is accepted and has no effect. A failed
+        write leaves the document with the project file (and lock) it had.
     */
     int Save(const SFileSpec& file, bool deleteFirst, const SRunModeInfo* runMode, SResult* result);
     /** Builds the whole project document in memory. */

@@ -276,9 +276,14 @@ int SProjectData::Save(const SFileSpec& file, bool /*deleteFirst*/, const SRunMo
             code = kErrWriteFile;
         document.Close();
     }
-    m_ProjectFile = file;
     if (code != 0)
+    {
+        // The document still belongs to the file it had: a file that was never written is not its own.
+        m_ProjectFile.SetExclusiveUse();
         SMessageDialog::Get()->ShowError(code, SString(u"SvSq"));
+        return code;
+    }
+    m_ProjectFile = file;
     m_ProjectFile.SetExclusiveUse();
     return code;
 }

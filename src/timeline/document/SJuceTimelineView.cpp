@@ -9,6 +9,7 @@
 #include "app/shell/SApplicationController.h"
 #include "app/shell/SMainWindowBase.h"
 #include "assembly/sound/SStretchSettings.h"
+#include "foundation/log/SLogFile.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/messaging/SStSuspendChanges.h"
 #include "foundation/prefs/SUserPrefs.h"
@@ -124,7 +125,8 @@ SJuceTimelineView::~SJuceTimelineView()
     // A tab deleted without the window's close still lets go of its panes first.
     PreDestroy();
     // Every listener learns at once that the document goes, while its controllers still answer.
-    SBroadcast::Get()->Broadcast(kMsgDocumentClosed, false, m_pController.get(), nullptr, nullptr);
+    if (SBroadcast* broadcast = SBroadcast::GetIfExists())
+        broadcast->Broadcast(kMsgDocumentClosed, false, m_pController.get(), nullptr, nullptr);
 
     m_ZoomSlider.removeListener(this);
     m_ZoomIn.removeListener(this);
@@ -506,6 +508,16 @@ bool SJuceTimelineView::OnDocumentChanged(SProjectController* controller, const 
 }
 
 // ----- zoom -----
+
+void SJuceTimelineView::paint(juce::Graphics&)
+{
+    // The panes cover the tab; its first paint is the moment the document shows.
+    if (!m_bShown)
+    {
+        m_bShown = true;
+        SLogFile::Get()->LogDate(SString(u"Document shown: ") + SString(m_Title));
+    }
+}
 
 void SJuceTimelineView::resized()
 {

@@ -184,7 +184,8 @@ public:
     void buttonClicked(juce::Button* button) override;
     void sliderValueChanged(juce::Slider* slider) override;
     void mouseMagnify(const juce::MouseEvent& e, float scaleFactor) override;
-    void paint(juce::Graphics&) override {}
+    /** Draws nothing (the panes cover the tab); the first paint is logged as the document shown. */
+    void paint(juce::Graphics&) override;
     void resized() override;
 
     // ----- juce::ApplicationCommandTarget -----
@@ -232,6 +233,7 @@ private:
     int m_iScrollBarThickness = 0;
     float m_fVolume = 1.0f;
     bool m_bPreDestroyed = false;
+    bool m_bShown = false;
 
     static int s_iDocCount;
 };

@@ -44,6 +44,24 @@ TEST_F(SProjectDataFileTest, NewDocumentSavesTheMinimalFile)
     EXPECT_EQ(document.GetProjectFile(), file);
 }
 
+TEST_F(SProjectDataFileTest, AFailedSaveLeavesTheDocumentWithTheFileAndLockItHad)
+{
+    SProjectData document;
+    const SFileSpec saved = SFileSpec::FromNativePath((Root() / "kept.seq").string());
+    ASSERT_EQ(document.Save(saved, false, nullptr, nullptr), 0);
+    const std::string before = Read(saved);
+    // A folder that does not exist: no file can be written there.
+    const SFileSpec nowhere = SFileSpec::FromNativePath((Root() / "no such folder" / "lost.seq").string());
+    EXPECT_NE(document.Save(nowhere, false, nullptr, nullptr), 0);
+    EXPECT_EQ(document.GetProjectFile(), saved) << "the file that was never written is not the document's";
+    EXPECT_TRUE(SFileSpec(saved).IsExclusiveUse()) << "the document holds its old file again";
+    EXPECT_EQ(Read(saved), before);
+    // The next save goes to the old file.
+    document.SetSoundTrackVolume(0.25f, false);
+    ASSERT_EQ(document.Save(document.GetProjectFile(), false, nullptr, nullptr), 0);
+    EXPECT_NE(Read(saved), before);
+}
+
 TEST_F(SProjectDataFileTest, NumbersAreWrittenWithAPointWhateverTheLocale)
 {
     if (std::setlocale(LC_ALL, "de_DE.utf8") == nullptr)

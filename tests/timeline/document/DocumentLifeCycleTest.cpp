@@ -9,11 +9,14 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/shell/SMainWindowBase.h"
 #include "sequence/markers/SElementMarker.h"
+#include "sequence/sound/SSoundFile.h"
+#include "sequence/sound/SSoundFileMgr.h"
 #include "timeline/document/SJuceTimelineView.h"
 #include "timeline/headers/HeaderFixture.h"
 #include "ui/dialogs/SFileChooser.h"
@@ -155,6 +158,7 @@ TEST_F(DocumentLifeCycle, UntitledNumbersComeFromOneCounterThatIsNeverReused)
     EXPECT_EQ(second.GetDocumentTitle(), "Untitled " + juce::String(before + 2));
     tabs.erase(tabs.begin());
     EXPECT_EQ(NewTab().GetDocumentTitle(), "Untitled " + juce::String(before + 3)) << "a closed tab's number stays used";
+
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -269,6 +273,8 @@ TEST_F(DocumentLifeCycle, CloseAsksOnlyForChangesAndVetoesUnlessTheyAreSavedOrDi
         {"Yes saves to its file", true, true, {kYes}, {}, true, true},
         {"Yes and a cancelled panel keep", true, false, {kYes}, {""}, false, false},
         {"Yes and a named file", true, false, {kYes}, {"close.seq"}, true, true},
+        // The write fails and is reported (the second box): the changes stay, and so does the tab.
+        {"Yes and a file that cannot be written", true, false, {kYes, kYes}, {"no folder/close.seq"}, false, false},
     };
     for (const Case& c : cases)
     {
@@ -297,6 +303,8 @@ TEST_F(DocumentLifeCycle, CloseAsksOnlyForChangesAndVetoesUnlessTheyAreSavedOrDi
             EXPECT_NE(boxTitles[0], "Message") << "the product's name as the title";
         }
         EXPECT_EQ(tab.IsModified(), c.modified && !c.written) << "only a save makes the document clean";
+        EXPECT_EQ(tab.GetDocument().GetProjectFile().IsValid(), c.saved || c.written)
+            << "a file is the document's only once written";
         if (c.written)
         {
             SJuceTimelineView reread(9, &window);
@@ -422,6 +430,86 @@ TEST_F(DocumentLifeCycle, RevertTakesTheSavedFileOnlyWhenItCanBeRead)
     EXPECT_FALSE(tab.Revert());
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(Markers(tab), 2U);
+}
+
+TEST_F(DocumentLifeCycle, AnEditBeforeTheOpenedMessageArrivesStillShowsInTheLanes)
+{
+    // A cue a message places in a document made for it lands before message 2 is delivered.
+    SJuceTimelineView tab(1, &window);
+    tab.NewDocument(nullptr);
+    ASSERT_TRUE(tab.GetCommandController()->AddTrack());
+    ASSERT_TRUE(tab.GetCommandController()->AddTrack());
+    Flush();
+    SSeqTrack::TrackList audio;
+    tab.GetDocument().GetTracks(audio, SSeqTrackBase::eUsageAudio, SSeqTrackBase::eTrackSearchAny);
+    EXPECT_EQ(tab.GetLanesHost().GetPane().GetItemCount(), static_cast<long>(audio.size()));
+    EXPECT_EQ(tab.GetHeaderHost().GetPane().GetItemCount(), static_cast<long>(audio.size()));
+}
+
+TEST_F(DocumentLifeCycle, ARevertedClipKeepsItsSoundFileOpen)
+{
+    SJuceTimelineView& tab = NewTab();
+    const auto track = AddTrack(tab.GetDocument());
+    Place(*track, 3.0);
+    // The clip plays a file of the registry, as a placed file does.
+    SSoundFileMgr::Get()->ImportSpec(m_File.GetFile(), true);
+    SSoundFile* registered = SSoundFileMgr::Get()->GetSoundFile(m_File.GetFile());
+    ASSERT_NE(registered, nullptr);
+    track->GetElementList().front()->SetSourceFile(registered);
+    SSoundFileMgr::Get()->SetSoundFileUsage(*registered, SSoundFileFlags(SSoundFileFlags::eProjectFile));
+    Flush();
+    panelAnswers = {PathOf("clip.seq")};
+    tab.SaveAsDocument();
+    Edit(tab, 1.0);
+    answers = {kYes};
+    ASSERT_TRUE(tab.Revert());
+    Flush();
+    // The document read for the revert is gone; the clips it handed over still sound.
+    SElementList clips;
+    tab.GetDocument().GetAllAudioElementsInProject(clips);
+    ASSERT_EQ(clips.size(), 1U);
+    ASSERT_NE(clips.front()->GetSourceFile(), nullptr);
+    EXPECT_TRUE(clips.front()->GetSourceFile()->IsOpened());
+    EXPECT_NEAR(clips.front()->GetStart().GetSeconds(), 3.0, 1e-6);
+    EXPECT_EQ(Markers(tab), 0U);
+    for (const std::function<void()>& call : m_Deferred)
+        call();
+    m_Deferred.clear();
+    Flush();
+    EXPECT_TRUE(clips.front()->GetSourceFile()->IsOpened()) << "no deferred close took it";
+}
+
+TEST_F(DocumentLifeCycle, AFreshTabImportsAnEditorsFileThroughItsReader)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        bool avid;
+        bool imported;
+        SProjectData::eProjectSaveType form;
+    };
+    const std::vector<Case> cases = {
+        {"list.txt", "ed\t00:00:05:00\tV1\tred\tMarker\t1\n", true, true, SProjectData::eSaveTypeAvidMarkers},
+        {"notes.txt", "no markers here\n", true, false, SProjectData::eSaveTypeNone},
+        {"edit.fcpxml", "<fcpxml version=\"1.3\"></fcpxml>", false, false, SProjectData::eSaveTypeNone},
+    };
+    for (const Case& c : cases)
+    {
+        {
+            std::ofstream out(PathOf(c.name));
+            out << c.text;
+        }
+        SJuceTimelineView tab(1, &window);
+        const SFileSpec file = SpecOf(c.name);
+        EXPECT_EQ(c.avid ? tab.ImportFromAvid(file) : tab.ImportFromFCPXXML(file), c.imported) << c.name;
+        EXPECT_EQ(tab.GetStoredForm(), c.form) << c.name;
+        EXPECT_FALSE(tab.GetDocument().GetProjectFile().IsValid()) << c.name << ": an import has no project file";
+        if (c.imported)
+        {
+            EXPECT_GE(Markers(tab), 1U) << c.name;
+        }
+    }
 }
 
 TEST_F(DocumentLifeCycle, MessagesOfAnotherDocumentChangeNothingAndTheEndIsAnnouncedAtOnce)

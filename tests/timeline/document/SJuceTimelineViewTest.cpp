@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "timeline/document/SJuceTimelineView.h"
@@ -113,5 +114,35 @@ TEST_F(TimelineTab, TheProjectsZoomReachesTheSliderAndTheLanesOnlyForItsOwnDocum
     EXPECT_GT(zoomed, 62U);
     EXPECT_EQ(SJuceTimelineView::SliderZoom(m_Tab->GetZoomSlider().getValue()), zoomed);
     EXPECT_EQ(TabController().GetViewController()->GetProjectZoom(), zoomed);
+}
+} // namespace
+
+namespace
+{
+TEST_F(TimelineTab, AMagnifyGestureZoomsTheLanesAndTheProjectByWholeSteps)
+{
+    struct Case
+    {
+        double from;
+        float scale;
+        unsigned long zoom;
+    };
+    // 50 × 1.2 and 1.21 both land on 65 (65.75 is cut to 65); beyond 100 or below 0 the gesture stops there.
+    for (const Case& c : std::vector<Case>{{50, 1.2F, 65}, {50, 1.21F, 65}, {90, 1.2F, 100}, {20, 0.5F, 0}, {30, 1.0F, 30}})
+    {
+        m_Tab->GetZoomSlider().setValue(c.from, juce::sendNotificationSync);
+        const juce::Time now = juce::Time::getCurrentTime();
+        const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), {300.0f, 200.0f}, {}, 1.0f, 0, 0,
+                                 0, 0, m_Tab.get(), m_Tab.get(), now, {300.0f, 200.0f}, now, 0, false);
+        m_Tab->mouseMagnify(e, c.scale);
+        // The slider's range starts at 1, so a zoom of 0 shows as 1 there.
+        EXPECT_EQ(m_Tab->GetZoomSlider().getValue(), static_cast<double>(std::max(1UL, c.zoom)))
+            << c.from << " × " << c.scale;
+        EXPECT_EQ(TabController().GetViewController()->GetProjectZoom(), c.zoom) << c.from << " × " << c.scale;
+        if (c.zoom > 0)
+        {
+            EXPECT_EQ(m_Tab->GetLanesHost().GetPane().GetZoomValue(), c.zoom) << c.from << " × " << c.scale;
+        }
+    }
 }
 } // namespace
