@@ -6,7 +6,8 @@
 #include "app/controllers/SQVRViewController.h"
 #include "ui/look/SImage.h"
 
-SJuceTimelineView::SJuceTimelineView(SQVRProjectController* controller) : m_pController(controller)
+SJuceTimelineView::SJuceTimelineView(SQVRProjectController* controller)
+    : STransportInterface(kTimelineDocument), m_pController(controller)
 {
     setSize(800, 600);
     m_iScrollBarThickness = m_LanesViewport.getScrollBarThickness();
@@ -63,6 +64,7 @@ SJuceTimelineView::SJuceTimelineView(SQVRProjectController* controller) : m_pCon
     m_Lanes.GetPane().SetInfoView(&m_Headers.GetPane());
     m_Lanes.GetPane().SetTitleView(&m_Ruler.GetPane());
     m_Lanes.SetZoomHandler([this](unsigned long zoom) { SetZoom(zoom, true); });
+    WireContextMenus();
     resized();
 }
 
