@@ -27,8 +27,7 @@ STimelineCommandContext SJuceTimelineView::CommandContext()
 
 juce::ApplicationCommandTarget* SJuceTimelineView::getNextCommandTarget()
 {
-    SMainWindowBase* window = SMainWindowBase::Get();
-    return window != nullptr ? window->GetCommandTarget() : nullptr;
+    return m_pOwner != nullptr ? m_pOwner->GetCommandTarget() : nullptr;
 }
 
 void SJuceTimelineView::getAllCommands(juce::Array<juce::CommandID>& commands)
@@ -116,11 +115,6 @@ SJuceSoundEngine* SJuceTimelineView::GetSoundEngine()
 }
 
 // ----- what the commands and menus reach -----
-
-SQVRProjectController* SJuceTimelineView::MenuController() const
-{
-    return m_pController;
-}
 
 SQVRCommandController* SJuceTimelineView::MenuCommands() const
 {

@@ -46,12 +46,16 @@ public:
     void SetUp() override
     {
         HeaderTest::SetUp();
+        // The tab's own document, opened as a new one, then given the two tracks.
+        m_Tab = std::make_unique<SJuceTimelineView>();
+        m_Tab->NewDocument(nullptr);
+        Flush();
+        Project().GetRootTrack()->ClearChildTracks();
         a = CommandTest::Named(Project(), u"A");
         b = CommandTest::Named(Project(), u"B");
         clipA = Place(*a, 1.0);
         clipB = Place(*b, 4.0);
         Flush();
-        m_Tab = std::make_unique<SJuceTimelineView>(m_Controller.get());
         m_Tab->setSize(1000, 500);
         m_Tab->GetHeaderHost().GetPane().Initialize();
         m_Tab->GetLanesHost().GetPane().AdjustTimelineStartEnd();
@@ -67,10 +71,10 @@ public:
         HeaderTest::TearDown();
     }
 
-    using HeaderTest::UndoSteps;
-    SProjectData& Project() { return m_Document; }
-    SQVRProjectController& Controller() { return *m_Controller; }
-    SQVRCommandController& Cmd() { return Commands(); }
+    long UndoSteps() { return Controller().GetUndoController().GetUndoCount(); }
+    SProjectData& Project() { return m_Tab->GetDocument(); }
+    SQVRProjectController& Controller() { return m_Tab->GetController(); }
+    SQVRCommandController& Cmd() { return *m_Tab->GetCommandController(); }
     SJuceTimelineView& Tab() { return *m_Tab; }
 
     /** The group or audio track of the name now (an undo puts copies in place), or null. */
