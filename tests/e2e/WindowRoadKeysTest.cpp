@@ -6,6 +6,7 @@
 #include "e2e/WindowRoadFixture.h"
 
 #include <atomic>
+#include <vector>
 #include <cmath>
 
 #include "e2e/ToneMarkedDemo.h"
@@ -99,6 +100,32 @@ TEST_F(WindowRoadTest, TheWholeRoadByKeysAndMenus)
     SJuceTimelineView& tab = *window.GetDocument(0);
     ASSERT_TRUE(PumpUntil([&] { return window.GetCommandManager().getFirstCommandTarget(0) == &tab; }));
 
+    // The menu bar lists the tab's commands by category.
+    EXPECT_EQ(window.getMenuBarNames(),
+              juce::StringArray({"File", "Edit", "View", "Tracks", "Timeline", "Transport"}));
+    const struct
+    {
+        int index;
+        const char* name;
+        juce::CommandID first, last;
+        int count;
+    } menus[] = {{1, "Edit", 0x2100, 0x210c, 12}, {2, "View", 0x2200, 0x2207, 7}, {3, "Tracks", 0x2300, 0x2308, 9},
+                 {4, "Timeline", 0x2400, 0x2418, 25}};
+    for (const auto& m : menus)
+    {
+        std::vector<juce::CommandID> ids;
+        const juce::PopupMenu menu = window.getMenuForIndex(m.index, m.name);
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+            if (!it.getItem().isSeparator)
+            {
+                ids.push_back(it.getItem().itemID);
+                EXPECT_EQ(it.getItem().commandManager, &window.GetCommandManager()) << m.name;
+            }
+        ASSERT_EQ(static_cast<int>(ids.size()), m.count) << m.name;
+        EXPECT_EQ(ids.front(), m.first) << m.name;
+        EXPECT_EQ(ids.back(), m.last) << m.name;
+    }
+
     // The demo cue placed as a drop would place it (message 10), selected.
     SCueInfo cue;
     ASSERT_TRUE(SLibraryMgr::Get()->GetCueFromID(road::kNightDriveId, cue));
@@ -181,8 +208,17 @@ TEST_F(WindowRoadTest, TheWholeRoadByKeysAndMenus)
     SFileChooser::SetAnswerer([path](const SFilePanelRequest&) { return juce::Array<juce::File>{juce::File(path)}; });
     press(Key('s', kCtrl), &tab);
     ASSERT_TRUE(PumpUntil([&] { return juce::File(path).existsAsFile() && !tab.IsModified(); }));
-    // Home: the playhead back at the start, where the opened document shows it.
-    press(Key(juce::KeyPress::homeKey), &tab);
+    // Timeline > Go To Start from the menu bar: the playhead back at the start, where the
+    // opened document shows it.
+    bool found = false;
+    const juce::PopupMenu timeline = window.getMenuForIndex(4, "Timeline");
+    for (juce::PopupMenu::MenuItemIterator it(timeline); it.next();)
+        if (it.getItem().itemID == 0x2400)
+        {
+            found = it.getItem().isEnabled;
+            EXPECT_TRUE(window.GetCommandManager().invokeDirectly(it.getItem().itemID, true));
+        }
+    EXPECT_TRUE(found);
     ASSERT_TRUE(PumpUntil([&] { return std::abs(tab.GetTime().GetSeconds()) < 1e-4; }));
     Flush();
     tab.GetLanesViewport().setViewPosition(0, 0);

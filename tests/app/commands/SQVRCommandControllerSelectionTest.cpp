@@ -542,7 +542,9 @@ TEST_F(DialogCommandsTest, GoToRefusesATimePastTheLongestProject)
             EXPECT_NEAR(scene.command->GetPlayheadTime().GetSeconds(), row.entered, 1e-5);
         }
         else if (!m_Answers.refusals.empty())
+        {
             EXPECT_EQ(m_Answers.refusals[0], "Time entered exceeded the permitted maximum 12:00:00:00");
+        }
     }
 }
 
