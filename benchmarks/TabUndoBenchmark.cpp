@@ -1,0 +1,177 @@
+// Ctrl+Z in the document tab over a project of 100 audio tracks of 50 clips: from the key
+// press handed to the command manager to the end of the repaint of the visible lanes
+// (1600 × 1000), beside the snapshot restore alone (the undo controller putting the root
+// track back), whose share of the whole the two give. Each iteration first deletes a clip
+// (untimed), so there is always one step to undo.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <memory>
+
+#include "JuceHeader.h"
+#include "app/commands/SQVRCommandController.h"
+#include "app/controllers/SDocumentData.h"
+#include "app/controllers/SQVRProjectController.h"
+#include "foundation/messaging/SBroadcast.h"
+#include "foundation/prefs/SUserPrefs.h"
+#include "sequence/cues/SSeqElementFile.h"
+#include "sequence/sound/SSoundFile.h"
+#include "sequence/tracks/SSeqTrack.h"
+#include "sequence/tracks/SViewExtras.h"
+#include "timeline/document/SJuceTimelineView.h"
+#include "timeline/document/STimelineCommandTable.h"
+#include "timeline/lanes/STrackGroup.h"
+#include "ui/look/SColorMgr.h"
+#include "ui/look/SImage.h"
+
+#include "NoiseLoader.h"
+
+namespace
+{
+constexpr int kTracks = 100;
+constexpr int kClips = 50;
+
+struct Project
+{
+    SSoundFile file;
+    std::unique_ptr<SJuceTimelineView> tab = std::make_unique<SJuceTimelineView>();
+    juce::ApplicationCommandManager commands;
+
+    Project()
+    {
+        file.SetFileLength(10.0);
+        NoiseLoader loader(10.0);
+        const std::atomic<bool> keepGoing{true};
+        file.GetOverview().LoadDataSummary(&loader, SRangeTime(), keepGoing);
+        SViewExtras::m_eHeightType = 1;
+        SDocumentData& data = tab->GetDocument();
+        data.GetRootTrack()->ClearChildTracks();
+        for (int t = 0; t < kTracks; ++t)
+        {
+            auto track = std::make_shared<SSeqTrack>(SSeqTrackBase::eUsageAudio);
+            track->SetName(SString(juce::String("Track ") + juce::String(t + 1)));
+            for (int c = 0; c < kClips; ++c)
+                track->AddElement(SSeqElementFile::Make(2.0, &file), c * 2.4 + (t % 5) * 0.1);
+            data.GetRootTrack()->AddChildTrack(track, SSeqTrack::kAppend);
+            SBroadcast::Get()->BroadcastAllWaiting();
+        }
+        tab->setSize(SJuceTimelineView::kHeaderWidth + 1600, SJuceTimelineView::kRulerHeight + 1000);
+        tab->NewDocument(nullptr);
+        SBroadcast::Get()->BroadcastAllWaiting();
+        tab->GetLanesViewport().setViewPosition(0, 0);
+        commands.registerAllCommandsForTarget(tab.get());
+        commands.setFirstCommandTarget(tab.get());
+    }
+    ~Project()
+    {
+        commands.setFirstCommandTarget(nullptr);
+        tab->PreDestroy();
+        tab.reset();
+        SBroadcast::Get()->BroadcastAllWaiting();
+    }
+
+    /** Deletes the first clip of a track in view: one step to undo. */
+    bool DeleteOne()
+    {
+        auto* track = dynamic_cast<SSeqTrack*>(tab->GetDocument().GetRootTrack()->GetChildTrackList().front().get());
+        SQVRCommandController* command = tab->GetCommandController();
+        if (track == nullptr || command == nullptr || track->GetNumElements() == 0)
+            return false;
+        command->SelectElement(track->GetElement(0), true);
+        SBroadcast::Get()->BroadcastAllWaiting();
+        const bool deleted = command->DeleteElement();
+        SBroadcast::Get()->BroadcastAllWaiting();
+        Paint();
+        return deleted;
+    }
+
+    /** Ctrl+Z as the key mappings hand it on, delivered and painted. */
+    bool KeyUndo()
+    {
+        const juce::KeyPress key('z', juce::ModifierKeys::commandModifier, 0);
+        const juce::CommandID id = commands.getKeyMappings()->findCommandForKeyPress(key);
+        juce::ApplicationCommandTarget::InvocationInfo info(id);
+        info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromKeyPress;
+        info.keyPress = key;
+        info.isKeyDown = true;
+        if (id != STimelineCommandTable::kUndo || !commands.invoke(info, false))
+            return false;
+        SBroadcast::Get()->BroadcastAllWaiting();
+        Paint();
+        return true;
+    }
+
+    void Paint()
+    {
+        juce::Viewport& viewport = tab->GetLanesViewport();
+        juce::Image image(juce::Image::ARGB, viewport.getWidth(), viewport.getHeight(), true);
+        {
+            juce::Graphics g(image);
+            viewport.paintEntireComponent(g, true);
+        }
+        benchmark::DoNotOptimize(image.getPixelAt(10, 10));
+    }
+};
+
+void BM_CtrlZKeyToRepaint(benchmark::State& state)
+{
+    Project project;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const bool ready = project.DeleteOne();
+        state.ResumeTiming();
+        if (!ready || !project.KeyUndo())
+        {
+            state.SkipWithError("no step to undo");
+            break;
+        }
+    }
+}
+
+void BM_SnapshotRestoreOnly(benchmark::State& state)
+{
+    Project project;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const bool ready = project.DeleteOne();
+        state.ResumeTiming();
+        if (!ready || !project.tab->GetController().UndoCommand())
+        {
+            state.SkipWithError("no step to undo");
+            break;
+        }
+        state.PauseTiming();
+        SBroadcast::Get()->BroadcastAllWaiting();
+        project.Paint();
+        state.ResumeTiming();
+    }
+}
+} // namespace
+
+BENCHMARK(BM_CtrlZKeyToRepaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SnapshotRestoreOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const juce::File config = juce::File::createTempFile("tw-bench-config");
+    config.createDirectory();
+    ::setenv("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
+    SColorMgr::Get().BuildColors();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    STrackGroup::StaticPurge();
+    SImage::Destroy();
+    SUserPrefs::Delete();
+    SColorMgr::Destroy();
+    config.deleteRecursively();
+    return 0;
+}
