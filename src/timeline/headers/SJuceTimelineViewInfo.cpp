@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "app/shell/SDragDropContainer.h"
 #include "timeline/headers/STimelineContextMenus.h"
+#include "timeline/lanes/STimelineViewElements.h"
 #include "ui/draw/SDraw.h"
 
 SJuceTimelineViewInfo::SJuceTimelineViewInfo()
@@ -129,15 +131,35 @@ bool SJuceTimelineViewInfo::keyPressed(const juce::KeyPress& key, juce::Componen
     return m_pElementsHost != nullptr && m_pElementsHost->keyPressed(key);
 }
 
-bool SJuceTimelineViewInfo::isInterestedInDragSource(const SourceDetails&)
+bool SJuceTimelineViewInfo::isInterestedInDragSource(const SourceDetails& details)
 {
-    return false;
+    return SDragDropContainer::FromDescription(details.description) != nullptr;
 }
 
-void SJuceTimelineViewInfo::itemDragEnter(const SourceDetails&) {}
+void SJuceTimelineViewInfo::itemDragEnter(const SourceDetails& details)
+{
+    itemDragMove(details);
+}
 
-void SJuceTimelineViewInfo::itemDragMove(const SourceDetails&) {}
+void SJuceTimelineViewInfo::itemDragMove(const SourceDetails& details)
+{
+    if (STimelineViewElements* lanes = m_Pane.GetLanesPane())
+        lanes->IsValidDropAtPos(SPoint(0, details.localPosition.y), ConvertKeyFlags(juce::ModifierKeys::getCurrentModifiers()),
+                                SDragDropContainer::FromDescription(details.description));
+}
 
-void SJuceTimelineViewInfo::itemDragExit(const SourceDetails&) {}
+void SJuceTimelineViewInfo::itemDragExit(const SourceDetails&)
+{
+    if (STimelineViewElements* lanes = m_Pane.GetLanesPane())
+        lanes->DragDropCleanUp();
+}
 
-void SJuceTimelineViewInfo::itemDropped(const SourceDetails&) {}
+void SJuceTimelineViewInfo::itemDropped(const SourceDetails& details)
+{
+    STimelineViewElements* lanes = m_Pane.GetLanesPane();
+    if (lanes == nullptr)
+        return;
+    lanes->DropAtPos(SPoint(0, details.localPosition.y), ConvertKeyFlags(juce::ModifierKeys::getCurrentModifiers()),
+                     SDragDropContainer::FromDescription(details.description));
+    lanes->DragDropCleanUp();
+}

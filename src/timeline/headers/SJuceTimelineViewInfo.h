@@ -46,7 +46,7 @@ public:
     void resized() override {}
     bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
 
-    /** The drags the lanes take; the forwarding to the lanes pane comes with its drops. */
+    /** The drags the lanes take, handed to the lanes pane at (0, y), the left edge of the lanes. */
     bool isInterestedInDragSource(const SourceDetails& details) override;
     void itemDragEnter(const SourceDetails& details) override;
     void itemDragMove(const SourceDetails& details) override;

@@ -11,7 +11,16 @@ public:
     enum eMenuId : long
     {
         kMenuTrackHeader = 0,
-        kMenuBelowHeaders = 1
+        kMenuBelowHeaders = 1,
+        /** The lanes' menus, by what a right click selected (the lanes host chooses). */
+        kMenuLaneVolumePointsSelected = 4,
+        kMenuLaneVolumePoints = 5,
+        kMenuGroupMixArea = 6,
+        kMenuLaneNothingSelected = 7,
+        kMenuElementWithVolumePoints = 8,
+        kMenuOneElement = 9,
+        kMenuElementsOneTrack = 11,
+        kMenuElementsSeveralTracks = 12
     };
 
     virtual ~STimelineContextMenus() = default;

@@ -7,12 +7,14 @@
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SQVRViewController.h"
 #include "app/controllers/SSoundController.h"
+#include "app/shell/SDragDropContainer.h"
 #include "app/shell/SApplicationController.h"
 #include "foundation/log/SLog.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/text/SString.h"
 #include "project/document/SProjectData.h"
 #include "timeline/headers/SJuceTimelineViewInfo.h"
+#include "timeline/headers/STimelineContextMenus.h"
 #include "timeline/titles/SJuceTimelineViewElementsTitle.h"
 #include "ui/draw/SDraw.h"
 #include "ui/look/SColorMgr.h"
@@ -282,6 +284,8 @@ void SJuceTimelineViewElements::mouseDown(const juce::MouseEvent& e)
     if (IsContextPress(e))
     {
         m_Pane.OnRButtonDown(Point(e), flags);
+        m_MenuPress.reset();
+        m_MenuPress.emplace(e);
         m_bContextMenuPending = true;
         startTimer(kMenuDelayMs);
     }
@@ -298,12 +302,12 @@ void SJuceTimelineViewElements::mouseDrag(const juce::MouseEvent& e)
     if (!m_bAutoRepeatStarted && m_Pane.ShouldScroll())
     {
         m_bAutoRepeatStarted = true;
-        beginDragAutoRepeat(20);
+        beginDragAutoRepeat(kDragRepeatMs);
     }
     if (juce::Viewport* viewport = GetViewport())
     {
         const juce::Point<int> scroll = GetScrollPosition();
-        viewport->autoScroll(e.x - scroll.x, e.y - scroll.y, 30, 20);
+        viewport->autoScroll(e.x - scroll.x, e.y - scroll.y, kAutoScrollBorder, kAutoScrollStep);
     }
 }
 
@@ -379,8 +383,47 @@ void SJuceTimelineViewElements::ShowContextMenu(const juce::Point<int>& point)
 {
     m_Pane.ClearAllLocalData();
     const int menu = MenuForContextType(m_Pane.GetContextMenuType(SPoint(point.x, point.y)));
-    if (menu != 0 && m_ShowMenu)
+    if (menu == 0)
+        return;
+    if (m_pMenus != nullptr && m_MenuPress.has_value())
+        m_pMenus->ShowContextMenu(menu, *m_MenuPress);
+    if (m_ShowMenu)
         m_ShowMenu(menu, point);
+}
+
+// ----- drags from other windows -----
+
+SBitFlags SJuceTimelineViewElements::CurrentKeyFlags()
+{
+    return ConvertKeyFlags(juce::ModifierKeys::getCurrentModifiers());
+}
+
+bool SJuceTimelineViewElements::isInterestedInDragSource(const SourceDetails& details)
+{
+    return SDragDropContainer::FromDescription(details.description) != nullptr;
+}
+
+void SJuceTimelineViewElements::itemDragEnter(const SourceDetails& details)
+{
+    itemDragMove(details);
+}
+
+void SJuceTimelineViewElements::itemDragMove(const SourceDetails& details)
+{
+    const SPoint at(details.localPosition.x, details.localPosition.y);
+    m_Pane.IsValidDropAtPos(at, CurrentKeyFlags(), SDragDropContainer::FromDescription(details.description));
+}
+
+void SJuceTimelineViewElements::itemDragExit(const SourceDetails&)
+{
+    m_Pane.DragDropCleanUp();
+}
+
+void SJuceTimelineViewElements::itemDropped(const SourceDetails& details)
+{
+    const SPoint at(details.localPosition.x, details.localPosition.y);
+    m_Pane.DropAtPos(at, CurrentKeyFlags(), SDragDropContainer::FromDescription(details.description));
+    m_Pane.DragDropCleanUp();
 }
 
 void SJuceTimelineViewElements::timerCallback()

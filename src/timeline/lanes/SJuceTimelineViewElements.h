@@ -6,25 +6,34 @@
 // playhead while the project plays.
 
 #include <functional>
+#include <optional>
 
 #include "JuceHeader.h"
 #include "app/controllers/SProjectMessageListener.h"
 #include "timeline/framework/SJuceTimelineViewBase.h"
 #include "timeline/lanes/STimelineViewElements.h"
 
+class SDragDropContainer;
 class SJuceTimelineViewElementsTitle;
 class SJuceTimelineViewInfo;
+class STimelineContextMenus;
 class SQVRProjectController;
 class SQVRViewController;
 
 class SJuceTimelineViewElements : public SJuceTimelineViewBase,
                                   public SProjectMessageListener,
                                   public juce::KeyListener,
+                                  public juce::DragAndDropTarget,
                                   private juce::Timer
 {
 public:
     /** The delay of the context menu after the press. */
     static constexpr int kMenuDelayMs = 50;
+    /** Drag events keep coming this often while the mouse rests during a move or size. */
+    static constexpr int kDragRepeatMs = 20;
+    /** The viewport scrolls when a drag comes this close to its edge, by at most the step a time. */
+    static constexpr int kAutoScrollBorder = 30;
+    static constexpr int kAutoScrollStep = 20;
     /** What an arrow key scrolls. */
     static constexpr int kLineStep = 22;
 
@@ -42,6 +51,8 @@ public:
     void SetInfoHost(SJuceTimelineViewInfo* host) noexcept { m_pInfoHost = host; }
     void SetTitleHost(SJuceTimelineViewElementsTitle* host) noexcept { m_pTitleHost = host; }
     void SetMenuHandler(MenuHandler handler) { m_ShowMenu = std::move(handler); }
+    /** The document tab's menus, asked with the menu id and the right press; not owned. */
+    void SetMenus(STimelineContextMenus* menus) noexcept { m_pMenus = menus; }
     void SetZoomHandler(ZoomHandler handler) { m_ZoomChanged = std::move(handler); }
     void PreDestroy() { m_Pane.PreDestroy(); }
 
@@ -100,6 +111,18 @@ public:
     /** Arrows and Page Up/Down scroll, Home and End move the playhead. */
     bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
 
+    // ----- drags from other windows, carrying an SDragDropContainer -----
+
+    bool isInterestedInDragSource(const SourceDetails& details) override;
+    /** Enter and move: the pane checks the drop at the point with the modifiers held now. */
+    void itemDragEnter(const SourceDetails& details) override;
+    void itemDragMove(const SourceDetails& details) override;
+    void itemDragExit(const SourceDetails& details) override;
+    /** The pane drops, then cleans up. */
+    void itemDropped(const SourceDetails& details) override;
+    /** The modifier word of the keys held now. */
+    static SBitFlags CurrentKeyFlags();
+
     /** Follows the playhead of this host's project while it plays with auto scroll on. */
     bool OnPlayheadPosChanged(SProjectController* controller, const STime* position) override;
 
@@ -123,6 +146,9 @@ private:
     SJuceTimelineViewInfo* m_pInfoHost = nullptr;
     SJuceTimelineViewElementsTitle* m_pTitleHost = nullptr;
     MenuHandler m_ShowMenu;
+    STimelineContextMenus* m_pMenus = nullptr;
+    /** The right press the pending menu answers. */
+    std::optional<juce::MouseEvent> m_MenuPress;
     ZoomHandler m_ZoomChanged;
     juce::Point<int> m_LastClickPoint;
     bool m_bContextMenuPending = false;

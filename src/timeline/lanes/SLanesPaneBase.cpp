@@ -1,5 +1,6 @@
 #include "timeline/lanes/SLanesPaneBase.h"
 
+#include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SQVRViewController.h"
 #include "app/shell/SApplicationController.h"
@@ -129,6 +130,7 @@ void SLanesPaneBase::DrawSelectRect(bool on, const SPoint& anchor)
 {
     m_bSelectRect = on;
     m_SelectAnchor = anchor;
+    m_SelectRect.Empty();
 }
 
 void SLanesPaneBase::SetPlayheadPosElemDrag(const STime& time)
@@ -155,8 +157,20 @@ void SLanesPaneBase::SetRightMostMovePos(const STime& t)
 
 bool SLanesPaneBase::OnMouseMove(const SPoint& p, const SBitFlags& flags)
 {
-    if (!m_bMovingElements)
-        return STimelineViewBase::OnMouseMove(p, flags);
+    if (m_bMovingElements)
+    {
+        IsValidDropAtPos(p, flags);
+        return true;
+    }
+    if (m_bSelectRect)
+        TrackSelectRect(p);
+    return STimelineViewBase::OnMouseMove(p, flags);
+}
+
+bool SLanesPaneBase::IsValidDropAtPos(const SPoint& p, const SBitFlags& flags)
+{
+    InvalidateMovePosArea();
+    m_bShowMoveBlocks = false;
     const SPoint at(std::max(p.x, 0L), p.y);
     for (long i = 0; i < GetItemCount(); ++i)
     {
@@ -177,7 +191,82 @@ bool SLanesPaneBase::OnMouseMove(const SPoint& p, const SBitFlags& flags)
         m_pDropTargetItem->CleanUpMoveElementsMultiTrack();
         m_pDropTargetItem = nullptr;
     }
+    if (m_pMoveSourceItem == nullptr && m_pMoveAnchor != nullptr)
+    {
+        const STimelineItem* item = GetItemFromPoint(at);
+        if (item != nullptr && item->GetType() != kTimelineItemGroup && item->GetType() != kTimelineItemAudio)
+            return false;
+        m_bShowMoveBlocks = true;
+        m_DropTime = PosToTime(at.x);
+        FindMovePoint(m_ulSnapID, flags, m_DropTime);
+        SetPlayheadPosElemDrag(m_DropTime);
+        InvalidateMovePosArea();
+        SQVRViewController* view = GetViewController();
+        if (SQVRCommandController* commands = view != nullptr ? view->GetCommandController() : nullptr)
+            commands->UnselectAllTracks();
+    }
     return true;
+}
+
+SRect SLanesPaneBase::GetMoveBlockRect(const SMoveTimes& record) const
+{
+    const long count = GetItemCount();
+    const STimelineItem* last = count > 0 ? GetItemFromPos(count - 1) : nullptr;
+    const long y = last != nullptr ? last->GetTop() + last->GetHeight() : 1;
+    const long x1 = TimeToPos(m_DropTime + record.m_Start);
+    const long x2 = TimeToPos(m_DropTime + record.m_End);
+    return SRect(x1, y, x2, y + kMoveBlockHeight);
+}
+
+void SLanesPaneBase::InvalidateMovePosArea() const
+{
+    if (!m_bShowMoveBlocks)
+        return;
+    for (const SMoveTimes& record : m_MoveTimes)
+    {
+        // From the lowest lane's last row, two rows more than the block, and a pixel around.
+        SRect r = GetMoveBlockRect(record);
+        r.Set(r.Left(), r.Top() - 1, r.Right(), r.Top() - 1 + kMoveBlockHeight + 2);
+        r.InflateRect(1, 1);
+        Invalidate(r);
+    }
+}
+
+bool SLanesPaneBase::ShouldScroll() const
+{
+    if (m_bMovingElements && !m_MoveTimes.empty())
+        return true;
+    return STimelineViewBase::ShouldScroll();
+}
+
+// ----- the rubber band -----
+
+bool SLanesPaneBase::OnLButtonDown(const SPoint& p, const SBitFlags& flags)
+{
+    if (STimelineViewBase::OnLButtonDown(p, flags))
+        return true;
+    if (SQVRViewController* view = GetViewController())
+        view->DeselectAllElements(true);
+    m_bSelectRect = true;
+    m_SelectAnchor = p;
+    m_SelectRect.Empty();
+    return true;
+}
+
+void SLanesPaneBase::TrackSelectRect(const SPoint& p)
+{
+    const SRect old = m_SelectRect;
+    SRect band(m_SelectAnchor.x, m_SelectAnchor.y, p.x, p.y);
+    band.NormalizeRect();
+    m_SelectRect = band;
+    SelectElementsInRect(m_SelectRect);
+    SRect dirty;
+    if (old.IsEmpty())
+        dirty = m_SelectRect;
+    else
+        dirty.UnionRect(old, m_SelectRect);
+    dirty.InflateRect(4, 4);
+    Invalidate(dirty);
 }
 
 bool SLanesPaneBase::FinishElementMove(const SBitFlags& flags)
@@ -209,6 +298,13 @@ bool SLanesPaneBase::FinishElementMove(const SBitFlags& flags)
 
 bool SLanesPaneBase::OnLButtonUp(const SPoint& p, const SBitFlags& flags)
 {
+    if (m_bSelectRect)
+    {
+        SRect dirty = m_SelectRect;
+        dirty.InflateRect(4, 4);
+        Invalidate(dirty);
+    }
+    m_SelectRect.Empty();
     m_bSelectRect = false;
     if (m_bMovingElements)
     {
@@ -248,12 +344,14 @@ void SLanesPaneBase::ClearLocalData()
     }
     if (m_pMoveSourceItem != nullptr && m_pMoveSourceItem != m_pDropTargetItem)
         m_pMoveSourceItem->ClearLocalData();
+    InvalidateMovePosArea();
     m_MoveTimes.clear();
     m_pMoveAnchor = nullptr;
     m_lMoveGrabOffset = 0;
     m_DropTime = -1.0;
     m_LeftMostMovePos = -1.0;
     m_RightMostMovePos = -1.0;
+    m_bShowMoveBlocks = false;
     m_pDropTargetItem = nullptr;
     m_pMoveSourceItem = nullptr;
     if (SQVRViewController* view = GetViewController())

@@ -22,6 +22,9 @@ class STrackItem;
 class SLanesPaneBase : public STimelineViewBase
 {
 public:
+    /** The rows of a block previewed below the lowest lane. */
+    static constexpr long kMoveBlockHeight = 63;
+
     /** Waveforms shown as the per-user preference "show_wave" says (true when missing). */
     SLanesPaneBase();
 
@@ -85,9 +88,30 @@ public:
         through the view controller. Otherwise the framework's hand-out.
     */
     bool OnMouseMove(const SPoint& p, const SBitFlags& flags) override;
+    /** A left press no lane takes deselects every element and starts a rubber band at the point. */
+    bool OnLButtonDown(const SPoint& p, const SBitFlags& flags) override;
     bool OnLButtonUp(const SPoint& p, const SBitFlags& flags) override;
     bool OnRButtonDown(const SPoint& p, const SBitFlags& flags) override;
     bool OnInvalidEvent(const SPoint& p) override;
+    /** While a move that left its lane holds blocks the host keeps the drag events coming; else the items say. */
+    bool ShouldScroll() const override;
+    /**
+        One step of a move or drag that may land on any lane: the lane under the point (x held
+        at 0 or more) is asked to take the blocks. When none does and a drag from outside is
+        set up, the blocks are previewed below the lowest lane at the pointer's time, snapped,
+        with the playhead following; over an item that is no track lane that drag is refused.
+    */
+    virtual bool IsValidDropAtPos(const SPoint& p, const SBitFlags& flags);
+    /** The rectangle of one previewed block below the lowest lane (63 rows). */
+    SRect GetMoveBlockRect(const SMoveTimes& record) const;
+    /** Repaints the previewed blocks, one pixel wider on every side, when they are shown. */
+    void InvalidateMovePosArea() const;
+    bool IsShowMoveBlocks() const noexcept { return m_bShowMoveBlocks; }
+    /** The pane's owner id in the project's snap manager; 0 until it registers. */
+    unsigned long GetSnapID() const noexcept { return m_ulSnapID; }
+    void SetSnapID(unsigned long id) noexcept { m_ulSnapID = id; }
+    /** The rubber band, normalised; empty when none is dragged. */
+    const SRect& GetSelectRect() const noexcept { return m_SelectRect; }
     /** The move state spanning lanes back to idle; the shift-click anchor stays. */
     virtual void ClearLocalData();
     /** The move state is cleared first, so the pane never keeps a lane that is gone. */
@@ -113,6 +137,8 @@ public:
 private:
     /** Calls act(lane) for every group and audio lane in stack order. */
     template <typename Act> void ForEachTrackLane(Act act) const;
+    /** The rubber band follows the point and selects what it meets. */
+    void TrackSelectRect(const SPoint& p);
     /** Ends a carried move at the release point through the view controller; false when it was cancelled. */
     bool FinishElementMove(const SBitFlags& flags);
 
@@ -129,4 +155,7 @@ private:
     SPoint m_ShiftClickAnchor{-1, -1};
     bool m_bSelectRect = false;
     SPoint m_SelectAnchor;
+    SRect m_SelectRect;
+    bool m_bShowMoveBlocks = false;
+    unsigned long m_ulSnapID = 0;
 };

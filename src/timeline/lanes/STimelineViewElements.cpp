@@ -2,11 +2,20 @@
 
 #include <cmath>
 
+#include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SQVRViewController.h"
+#include "app/shell/SDragDropContainer.h"
+#include "app/snap/SSnapMgr.h"
+#include "foundation/prefs/SUserPrefs.h"
 #include "project/document/SProjectData.h"
+#include "sequence/tracks/SSeqTrack.h"
+#include "timeline/framework/STimelineDrawHelper.h"
+#include "timeline/headers/STimelineLabelItem.h"
 #include "timeline/headers/STimelineViewInfo.h"
+#include "timeline/lanes/STrackGroup.h"
 #include "timeline/lanes/STrackItem.h"
+#include "ui/controls/SCursor.h"
 #include "timeline/titles/STimelineViewElementsTitle.h"
 #include "ui/draw/SDraw.h"
 #include "ui/look/SColorMgr.h"
@@ -17,13 +26,30 @@ STimelineViewElements::~STimelineViewElements()
     if (m_pInfoView != nullptr && m_pInfoView->GetLanesPane() == this)
         m_pInfoView->SetCrossElements(nullptr);
     if (m_pProjectController != nullptr && m_pProjectController->GetViewController()->GetLanesPane() == this)
+    {
+        if (GetSnapID() != 0)
+            m_pProjectController->GetSnapMgr().Unregister(GetSnapID());
         m_pProjectController->GetViewController()->SetLanesPane(nullptr);
+    }
+}
+
+void STimelineViewElements::Initialize()
+{
+    if (GetSnapID() != 0 || m_pProjectController == nullptr)
+        return;
+    SetSnapID(m_pProjectController->GetSnapMgr().Register(
+        kSnapGeneral, static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(this))));
 }
 
 void STimelineViewElements::SetProjectController(SQVRProjectController* controller)
 {
     if (m_pProjectController != nullptr && m_pProjectController->GetViewController()->GetLanesPane() == this)
         m_pProjectController->GetViewController()->SetLanesPane(nullptr);
+    if (m_pProjectController != nullptr && m_pProjectController != controller && GetSnapID() != 0)
+    {
+        m_pProjectController->GetSnapMgr().Unregister(GetSnapID());
+        SetSnapID(0);
+    }
     m_pProjectController = controller;
     SetController(controller, controller != nullptr ? controller->GetViewController() : nullptr);
     if (controller != nullptr)
@@ -129,6 +155,20 @@ void STimelineViewElements::Draw(SDraw& draw, const SRect& clip) const
 {
     SLanesPaneBase::Draw(draw, clip);
     const SRect view = GetViewRect();
+    const SColorMgr& colors = SColorMgr::Get();
+    if (IsShowMoveBlocks())
+    {
+        for (const SMoveTimes& record : GetMoveTimes())
+        {
+            SRect block = GetMoveBlockRect(record);
+            STimelineDrawHelper::AdjustMaxDrawRect(view, block);
+            STimelineDrawHelper::DrawMoveBlock(draw, block, colors.m_ElementOutlineSelected, colors.m_ElementFill);
+        }
+    }
+    else if (IsSelectRect() && !GetSelectRect().IsEmpty())
+    {
+        draw.DrawFrameBox(GetSelectRect(), colors.m_ElementOutlineSelected);
+    }
     const long x = TimeToPos(m_PlayheadTime);
     draw.DrawBox(SRect(x, view.Top(), x + 1, view.Bottom()), SColorMgr::Get().m_Playhead);
     m_lLastPlayheadPos = x;
@@ -175,9 +215,228 @@ void STimelineViewElements::WaveDataLoaded(SSoundFile* file)
     SLanesPaneBase::WaveDataLoaded(file);
 }
 
-void STimelineViewElements::InsertHitFile(const SString&, const SString&, const SPoint&) {}
+STrackItem* STimelineViewElements::TrackLaneAt(const SPoint& p) const
+{
+    STimelineItem* item = GetItemFromPoint(p);
+    if (item == nullptr || (item->GetType() != kTimelineItemGroup && item->GetType() != kTimelineItemAudio))
+        return nullptr;
+    auto* lane = dynamic_cast<STrackItem*>(item);
+    return lane != nullptr && lane->GetHeader() != nullptr ? lane : nullptr;
+}
 
-void STimelineViewElements::InsertSoundFile(SSoundFile*, const SPoint&) {}
+void STimelineViewElements::InsertHitFile(const SString& set, const SString& file, const SPoint& point)
+{
+    SQVRViewController* view = GetViewController();
+    if (STrackItem* lane = TrackLaneAt(point); lane != nullptr && view != nullptr)
+        view->InsertHitFile(set, file, lane->GetTrack(), lane->GetTime(point.x));
+}
+
+void STimelineViewElements::InsertSoundFile(SSoundFile* file, const SPoint& point)
+{
+    SQVRViewController* view = GetViewController();
+    STrackItem* lane = TrackLaneAt(point);
+    if (lane != nullptr && view != nullptr && lane->GetType() == kTimelineItemAudio)
+        view->InsertSoundFile(file, lane->GetTrack(), lane->GetTime(point.x));
+}
+
+void STimelineViewElements::AddVolumePoint(const SPoint& point)
+{
+    STimelineItem* item = GetItemFromPoint(point);
+    if (item == nullptr || (item->GetType() != kTimelineItemGroup && item->GetType() != kTimelineItemAudio))
+        return;
+    if (auto* lane = dynamic_cast<STrackItem*>(item))
+        lane->AddVolumePoint(point);
+}
+
+// ----- drags from other windows -----
+
+bool STimelineViewElements::SetupDragDrop(SCueInfo*, const STime& length)
+{
+    SMoveTimes record;
+    record.m_End = length.GetSeconds() > STime::kTolerance ? length : STime(SUserPrefs::Get()->GetQFDefaultLength());
+    GetMoveTimes().push_back(std::move(record));
+    SetMoveAnchor(&GetMoveTimes().back());
+    SetMoveGrabOffset(0);
+    return true;
+}
+
+bool STimelineViewElements::SetupDragDrop(SSoundFile*)
+{
+    SMoveTimes record;
+    record.m_End = STime(SUserPrefs::Get()->GetQFDefaultLength());
+    GetMoveTimes().push_back(std::move(record));
+    SetMoveAnchor(&GetMoveTimes().back());
+    SetMoveGrabOffset(0);
+    return true;
+}
+
+bool STimelineViewElements::SetupDragDrop(SSeqTrack* track)
+{
+    if (track == nullptr || track->GetElementList().empty())
+        return false;
+    for (const SElementPtr& element : track->GetElementList())
+    {
+        SMoveTimes record;
+        record.m_Start = element->GetStart();
+        record.m_End = element->GetEnd();
+        GetMoveTimes().push_back(std::move(record));
+    }
+    SetMoveAnchor(&GetMoveTimes().front());
+    SetMoveGrabOffset(0);
+    return true;
+}
+
+bool STimelineViewElements::IsValidDropAtPos(const SPoint& p, const SBitFlags& flags, const SDragDropContainer* container)
+{
+    if (container == nullptr)
+        return false;
+    if (GetMoveTimes().empty())
+    {
+        bool ready = false;
+        switch (container->GetKind())
+        {
+            case SDragDropContainer::kKindTrack:
+                if (SSeqTrack* track = container->GetTrack(); track != nullptr && SetupDragDrop(track))
+                {
+                    m_pDragTrack = track;
+                    ready = true;
+                }
+                break;
+            case SDragDropContainer::kKindSoundFile:
+                if (SSoundFile* file = container->GetSoundFile(); file != nullptr && SetupDragDrop(file))
+                {
+                    m_pDragSoundFile = file;
+                    ready = true;
+                }
+                break;
+            case SDragDropContainer::kKindCue:
+                if (SCueInfo* cue = container->GetCue(); cue != nullptr)
+                {
+                    SQVRViewController* view = GetViewController();
+                    const SQVRCommandController* commands = view != nullptr ? view->GetCommandController() : nullptr;
+                    const STime length = commands != nullptr ? commands->GetRecommendedElementLength() : STime(0.0);
+                    ready = SetupDragDrop(cue, length);
+                    if (ready)
+                        m_pDragCue = cue;
+                }
+                break;
+            default: break;
+        }
+        if (!ready)
+            return false;
+        // A drag from outside moves the playhead without leaving a ghost of it on the ruler.
+        if (SQVRViewController* view = GetViewController())
+            view->SetElementDrag(true);
+    }
+    return IsValidDropAtPos(p, flags);
+}
+
+bool STimelineViewElements::DropAtPos(const SPoint& p, const SBitFlags& flags, const SDragDropContainer* container)
+{
+    // A drop that no drag step announced is set up here first, so it never lands at −1.
+    if (container == nullptr || !IsValidDropAtPos(p, flags, container))
+        return false;
+    SQVRViewController* view = GetViewController();
+    if (view == nullptr || GetDropTime().GetSeconds() < -STime::kTolerance)
+        return false;
+    const STrackItem* targetLane = GetDropTargetItem();
+    const std::shared_ptr<SSeqTrackBase> target =
+        targetLane != nullptr && targetLane->GetHeader() != nullptr ? targetLane->GetTrack() : nullptr;
+    const std::shared_ptr<SSeqTrackBase> position = GetPositionTrack(p);
+    switch (container->GetKind())
+    {
+        case SDragDropContainer::kKindCue:
+            return m_pDragCue != nullptr && view->InsertCueIntoTrack(m_pDragCue, target, GetDropTime(), STime(-1.0), position);
+        case SDragDropContainer::kKindSoundFile:
+            return m_pDragSoundFile != nullptr &&
+                   view->InsertSoundFileIntoTrack(m_pDragSoundFile, target, GetDropTime(), STime(-1.0), position);
+        case SDragDropContainer::kKindTrack:
+            return m_pDragTrack != nullptr && view->InsertTrackIntoTrack(m_pDragTrack, target, GetDropTime(), false, true,
+                                                                         true, position, container->GetFlag());
+        default: return false;
+    }
+}
+
+std::shared_ptr<SSeqTrackBase> STimelineViewElements::GetPositionTrack(const SPoint& p) const
+{
+    if (const STrackItem* target = GetDropTargetItem())
+        return target->GetHeader() != nullptr ? target->GetTrack() : nullptr;
+    const STrackItem* lane = TrackLaneAt(p);
+    return lane != nullptr ? lane->GetTrack() : nullptr;
+}
+
+bool STimelineViewElements::IsValidInsertElements(SSeqTrack* target) const
+{
+    if (GetMoveSourceItem() != nullptr)
+        return SLanesPaneBase::IsValidInsertElements(target);
+    const SQVRViewController* view = GetViewController();
+    if (view == nullptr)
+        return false;
+    if (m_pDragCue != nullptr)
+        return view->IsValidInsertElements(m_pDragCue, target);
+    if (m_pDragSoundFile != nullptr)
+        return view->IsValidInsertElements(m_pDragSoundFile, target);
+    if (m_pDragTrack != nullptr)
+        return view->IsValidInsertElements(m_pDragTrack, target, false);
+    return false;
+}
+
+void STimelineViewElements::SetPlayheadPosElemDrag(const STime& time)
+{
+    if (time.GetSeconds() < -STime::kTolerance)
+        return;
+    m_PlayheadTime = time;
+    InvalidatePlayheadPos();
+    SLanesPaneBase::SetPlayheadPosElemDrag(time);
+}
+
+// ----- context menus and cursors -----
+
+unsigned long STimelineViewElements::GetItemTagFromPoint(const SPoint& p) const
+{
+    const STimelineItem* item = GetItemFromPoint(p);
+    const auto* lane = dynamic_cast<const STimelineElementItem*>(item);
+    if (lane == nullptr || lane->GetHeader() == nullptr)
+        return 0;
+    const std::shared_ptr<SSeqTrackBase> track = lane->GetHeader()->GetTrack();
+    if (track == nullptr || track->IsLocked())
+        return 0;
+    return static_cast<unsigned long>(item->GetType());
+}
+
+unsigned long STimelineViewElements::GetContextMenuType(const SPoint& p) const
+{
+    const unsigned long type = GetItemTagFromPoint(p);
+    SProjectData* project = m_pProjectController != nullptr ? m_pProjectController->GetProjectData() : nullptr;
+    if (type == 0 || project == nullptr)
+        return 0;
+    const bool volumes = !project->GetSelectedVolumes().empty();
+    if (type == kTimelineItemGroup || type == kTimelineItemAudio)
+    {
+        if (type == kTimelineItemGroup)
+            if (const auto* group = dynamic_cast<const STrackGroup*>(GetItemFromPoint(p));
+                group != nullptr && group->IsPointInsideMixArea(p))
+                return 3;
+        const size_t selected = project->GetSelectedElements().size();
+        if (selected == 0)
+            return 8;
+        if (selected == 1)
+            return volumes ? 5 : 4;
+        return project->IsSelectedElementsInMultiTracks() ? 7 : 6;
+    }
+    if (type == 5)
+        return volumes ? 1 : 2;
+    return 0;
+}
+
+bool STimelineViewElements::AdjustCursor(const SPoint& p)
+{
+    for (long i = 0; i < GetItemCount(); ++i)
+        if (GetItemFromPos(i)->AdjustCursor(p))
+            return true;
+    SCursor::SetArrowCursor(GetComponent());
+    return true;
+}
 
 long STimelineViewElements::GetTimelineHeight() const
 {
@@ -186,14 +445,23 @@ long STimelineViewElements::GetTimelineHeight() const
 
 void STimelineViewElements::ClearLocalData()
 {
+    SLanesPaneBase::ClearLocalData();
+    m_pDragCue = nullptr;
+    m_pDragSoundFile = nullptr;
+    m_pDragTrack = nullptr;
+}
+
+void STimelineViewElements::ClearAllLocalData()
+{
+    ClearLocalData();
     for (long i = 0; i < GetItemCount(); ++i)
-        if (auto* lane = dynamic_cast<STrackItem*>(GetItemFromPos(i)))
+    {
+        STimelineItem* item = GetItemFromPos(i);
+        if (item->GetType() != kTimelineItemGroup && item->GetType() != kTimelineItemAudio)
+            continue;
+        if (auto* lane = dynamic_cast<STrackItem*>(item))
             lane->ClearLocalData();
-    SetMovingElements(false);
-    GetMoveTimes().clear();
-    SetMoveAnchor(nullptr);
-    SetMoveSourceItem(nullptr);
-    SetDropTargetItem(nullptr);
+    }
 }
 
 std::unique_ptr<STimelineItem> STimelineViewElements::RemoveItem(STimelineItem* item, bool destroy)
@@ -201,7 +469,7 @@ std::unique_ptr<STimelineItem> STimelineViewElements::RemoveItem(STimelineItem* 
     // A move across lanes may point at the lane: every lane's gesture ends. Without one only
     // the lane's own does (the column's rebuild removes a thousand lanes one by one).
     if (IsMovingElements() || !GetMoveTimes().empty() || GetMoveSourceItem() != nullptr || GetDropTargetItem() != nullptr)
-        ClearLocalData();
+        ClearAllLocalData();
     else if (auto* lane = dynamic_cast<STrackItem*>(item))
         lane->ClearLocalData();
     return SLanesPaneBase::RemoveItem(item, destroy);
@@ -209,6 +477,6 @@ std::unique_ptr<STimelineItem> STimelineViewElements::RemoveItem(STimelineItem* 
 
 void STimelineViewElements::RemoveAll()
 {
-    ClearLocalData();
+    ClearAllLocalData();
     SLanesPaneBase::RemoveAll();
 }

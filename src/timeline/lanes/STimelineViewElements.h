@@ -7,7 +7,10 @@
 #include "app/controllers/SViewPanes.h"
 #include "timeline/lanes/SLanesPaneBase.h"
 
+class SCueInfo;
+class SDragDropContainer;
 class SQVRProjectController;
+class SSeqTrack;
 class STimelineViewElementsTitle;
 class STimelineViewInfo;
 
@@ -32,8 +35,8 @@ public:
 
     // ----- the lanes-pane interface -----
 
-    /** The rows come from the header column; nothing here. */
-    void Initialize() override {}
+    /** Registers the pane once in the project's snap manager (the rows come from the header column). */
+    void Initialize() override;
     void Invalidate() const override;
     void Invalidate(const SRect& rect) const override;
     /** The range again from its start, its end following the project's length. */
@@ -50,9 +53,36 @@ public:
     STime SetTimelineOffset(const STime& offset) override;
     void BringPtIntoView(long x, long y) const override;
     void BringSelectionIntoView(const STime& time) override;
-    /** Drops at a point come with the lanes' gestures; nothing here yet. */
+    /** At a point of a group or audio lane with a header: the view controller inserts at the lane's time there. */
     void InsertHitFile(const SString& set, const SString& file, const SPoint& point) override;
+    /** The same on an audio lane only. */
     void InsertSoundFile(SSoundFile* file, const SPoint& point) override;
+    /** A volume point at the point, on the group or audio lane under it. */
+    void AddVolumePoint(const SPoint& point);
+
+    // ----- drags from other windows -----
+
+    /**
+        The first call of a drag sets it up by the payload's kind (a track without elements, a
+        payload without its object and an unknown kind are refused); every call then runs the
+        drop step of the move machinery.
+    */
+    bool IsValidDropAtPos(const SPoint& p, const SBitFlags& flags, const SDragDropContainer* container);
+    using SLanesPaneBase::IsValidDropAtPos;
+    /** One view-controller insertion at the drop time, into the lane that took the blocks or one the insertion rules choose. */
+    bool DropAtPos(const SPoint& p, const SBitFlags& flags, const SDragDropContainer* container);
+    void DragDropCleanUp() { ClearLocalData(); }
+    /** One record as long as the length (the quick-fill default when not above 0). */
+    bool SetupDragDrop(SCueInfo* cue, const STime& length);
+    bool SetupDragDrop(SSoundFile* file);
+    /** One record per element of the track, in its order; false for a track without elements. */
+    bool SetupDragDrop(SSeqTrack* track);
+    /** The drop target's track, else the track of the group or audio lane under the point; empty without a header. */
+    std::shared_ptr<SSeqTrackBase> GetPositionTrack(const SPoint& p) const;
+    /** What is moved or dragged may go into the target track, as the view controller answers. */
+    bool IsValidInsertElements(SSeqTrack* target) const override;
+    /** The playhead follows the drag: drawn here, moved through the view controller. */
+    void SetPlayheadPosElemDrag(const STime& time) override;
 
     // ----- the scale and the stack -----
 
@@ -69,10 +99,21 @@ public:
     void RemoveAll() override;
     const STime& GetPlayheadTime() const noexcept { return m_PlayheadTime; }
 
-    /** Every lane's gesture state back to idle, before a context menu. */
-    void ClearAllLocalData() { ClearLocalData(); }
-    /** The kind of context menu a right click at the point asks for, 0 for none (no menus yet). */
-    virtual unsigned long GetContextMenuType(const SPoint&) const { return 0; }
+    /** The pane's and every lane's gesture state back to idle, before a context menu. */
+    void ClearAllLocalData();
+    /** The pane back to idle: the move state, the preview and the dragged objects. */
+    void ClearLocalData() override;
+    /**
+        The context menu a right click at the point asks for: 0 none (no item, no header, a
+        locked track), 3 a group lane's mix area, on a track lane 8 nothing selected, 4 one
+        element, 5 one element and volume points, 6 several on one track, 7 on several
+        tracks; 1 and 2 an item of type 5 with and without selected volume points.
+    */
+    virtual unsigned long GetContextMenuType(const SPoint& p) const;
+    /** The type of the item under the point; 0 for none, without a header or on a locked track. */
+    unsigned long GetItemTagFromPoint(const SPoint& p) const override;
+    /** Each item is offered the cursor; the arrow when none takes it. Always true. */
+    bool AdjustCursor(const SPoint& p) override;
 
     // ----- zoom and the playhead line -----
 
@@ -94,8 +135,8 @@ public:
     void Draw(SDraw& draw, const SRect& clip) const override;
 
 private:
-    /** Every lane's gesture state back to idle. */
-    void ClearLocalData();
+    /** The group or audio lane under the point that has a header, or null. */
+    STrackItem* TrackLaneAt(const SPoint& p) const;
 
     SQVRProjectController* m_pProjectController = nullptr;
     STimelineViewInfo* m_pInfoView = nullptr;
@@ -104,4 +145,8 @@ private:
     long m_lZoomPinPos = -1;
     /** Where the playhead line was last drawn; −1 when it has been repainted away. */
     mutable long m_lLastPlayheadPos = -1;
+    /** The objects of a drag from outside, borrowed from its payload. */
+    SCueInfo* m_pDragCue = nullptr;
+    SSoundFile* m_pDragSoundFile = nullptr;
+    SSeqTrack* m_pDragTrack = nullptr;
 };
