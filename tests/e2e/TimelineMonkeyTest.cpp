@@ -18,6 +18,7 @@
 #include <set>
 
 #include "app/controllers/SQVRUndoController.h"
+#include "app/shell/SDragDropContainer.h"
 #include "app/shell/AppShell.h"
 #include "app/shell/SApplicationController.h"
 #include "app/shell/SMainWindowBase.h"
@@ -25,6 +26,7 @@
 #include "engine/device/CDeviceManager.h"
 #include "engine/device/CVirtualAudioIODeviceType.h"
 #include "foundation/messaging/SChanges.h"
+#include "foundation/messaging/SStSuspendChanges.h"
 #include "foundation/system/SAppInfo.h"
 #include "library/records/SCueInfo.h"
 #include "platform/MemoryNotificationChannel.h"
@@ -32,6 +34,7 @@
 #include "program/SStandInMainWindow.h"
 #include "project/document/SProjectData.h"
 #include "sequence/automation/SParamBase.h"
+#include "sequence/sound/SSoundFileMgr.h"
 #include "sequence/tracks/SSeqTrack.h"
 #include "sequence/tracks/SSeqTrackEdit.h"
 #include "support/ScopedEnvironment.h"
@@ -120,6 +123,55 @@ juce::String ModifierText(juce::ModifierKeys mods)
 }
 
 /**
+    Chooses in the context menus, which run modally: while a menu is the modal component it
+    walks a drawn number of items down (into a sub-menu now and then) and picks the item there,
+    or dismisses the menu. Dialog windows are left to their answerers.
+*/
+class MenuAnswerer : private juce::Timer
+{
+public:
+    using Log = std::function<void(const juce::String&)>;
+    MenuAnswerer(Draws& draws, Log log) : m_Draws(draws), m_Log(std::move(log)) { startTimer(10); }
+    ~MenuAnswerer() override { stopTimer(); }
+    MenuAnswerer(const MenuAnswerer&) = delete;
+    MenuAnswerer& operator=(const MenuAnswerer&) = delete;
+
+private:
+    void timerCallback() override
+    {
+        juce::Component* modal = juce::Component::getCurrentlyModalComponent();
+        if (modal == nullptr || dynamic_cast<juce::DialogWindow*>(modal) != nullptr || !modal->isShowing())
+            return;
+        juce::String text = "  menu:";
+        if (m_Draws.Percent(10))
+        {
+            text << " dismissed";
+            m_Log(text);
+            modal->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+            return;
+        }
+        const int downs = m_Draws.Below(14);
+        text << " " << downs << " down";
+        for (int i = 0; i < downs; ++i)
+            modal->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+        if (m_Draws.Percent(20))
+        {
+            // Into the sub-menu under the highlight, if any; the next tick answers it.
+            text << ", right";
+            m_Log(text);
+            modal->keyPressed(juce::KeyPress(juce::KeyPress::rightKey));
+            return;
+        }
+        text << ", return";
+        m_Log(text);
+        modal->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    }
+
+    Draws& m_Draws;
+    Log m_Log;
+};
+
+/**
     The monkey over one window: it draws an action, writes it out with its index and runs it
     through the window's peer (mouse and keys), the command manager or the document's transport,
     then lets the message loop deliver what the action queued.
@@ -132,10 +184,17 @@ public:
     {
         std::filesystem::create_directories(m_Folder);
         InstallAnswerers();
+        m_Menus = std::make_unique<MenuAnswerer>(m_Answers, [this](const juce::String& text) { Log(text); });
         CollectKeys();
+        for (const SDemoLibraryInfo& library : GetDemoLibraries(eDemoSet::kSmall))
+            for (const SDemoCue& demo : library.cues)
+                if (SCueInfo cue; SLibraryMgr::Get()->GetCueFromID(demo.id, cue))
+                    m_Cues.push_back(std::make_unique<SCueInfo>(cue));
+        WriteTone(m_Folder / "Monkey Tone.wav");
     }
     ~Monkey()
     {
+        m_Menus.reset();
         SMessageDialog::SetAnswerer(nullptr);
         SCrossPlatformDlg::SetAnswerer(nullptr);
         SJuceAskStringDlg::SetAnswerer(nullptr);
@@ -166,10 +225,14 @@ public:
             RightClick();
         else if (kind < 86)
             Zoom();
-        else if (kind < 93)
+        else if (kind < 90)
             Scrub();
-        else
+        else if (kind < 94)
             PlayOrStop();
+        else if (kind < 98)
+            Drop();
+        else
+            PlaceCue();
         Settle();
     }
 
@@ -445,6 +508,131 @@ private:
         }
     }
 
+    /** A sound file of the user's for the file drops: three seconds of a quiet tone. */
+    static void WriteTone(const std::filesystem::path& file)
+    {
+        constexpr double kRate = 44100.0;
+        juce::AudioBuffer<float> tone(2, static_cast<int>(3 * kRate));
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            for (int c = 0; c < 2; ++c)
+                tone.setSample(c, i, 0.25f * static_cast<float>(std::sin(2.0 * juce::MathConstants<double>::pi * 440.0 * i / kRate)));
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            wav.createWriterFor(new juce::FileOutputStream(juce::File(file.string())), kRate, 2, 16, {}, 0));
+        ASSERT_NE(writer, nullptr);
+        writer->writeFromAudioSampleBuffer(tone, 0, tone.getNumSamples());
+    }
+
+    /** The tone as an open sound file, opened for the bin when it is not open (any more). */
+    SSoundFile* ToneFile() const
+    {
+        const SFileSpec tone = SFileSpec::FromNativePath((m_Folder / "Monkey Tone.wav").string(), false);
+        if (SSoundFile* open = SSoundFileMgr::Get()->GetSoundFile(tone))
+            return open;
+        SSoundFileMgr::Get()->ImportSpec(tone, false);
+        return SSoundFileMgr::Get()->GetSoundFile(tone);
+    }
+
+    /**
+        A drag from the monkey's own source over the lanes or the header column, carrying a cue,
+        a sound file or a copy of one of the project's tracks: it enters, moves over a few
+        points with Shift or Alt held or not, and is dropped or leaves again.
+    */
+    void Drop()
+    {
+        SJuceTimelineView& tab = Document().GetTimeline();
+        const bool onHeaders = m_Draw.Percent(25);
+        juce::Component& host = onHeaders ? static_cast<juce::Component&>(tab.GetHeaderHost())
+                                          : static_cast<juce::Component&>(tab.GetLanesHost());
+        juce::DragAndDropTarget& target = onHeaders ? static_cast<juce::DragAndDropTarget&>(tab.GetHeaderHost())
+                                                    : static_cast<juce::DragAndDropTarget&>(tab.GetLanesHost());
+        juce::Component& shown = onHeaders ? static_cast<juce::Component&>(tab.GetHeaderViewport())
+                                           : static_cast<juce::Component&>(tab.GetLanesViewport());
+        const int kind = m_Draw.Below(3);
+        const int pick = m_Draw.Below(1000);
+        std::vector<juce::Point<int>> path;
+        juce::String text = juce::String("drop ") + (kind == 0 ? "cue" : kind == 1 ? "file" : "track") + " #" +
+                            juce::String(pick) + " on the " + (onHeaders ? "headers" : "lanes");
+        for (int i = m_Draw.Between(1, 4); i > 0; --i)
+        {
+            path.push_back(host.getLocalPoint(&m_Window, DrawPoint(shown).toInt()));
+            text << " > " << path.back().toString();
+        }
+        int flags = 0;
+        if (m_Draw.Percent(25))
+            flags |= juce::ModifierKeys::shiftModifier;
+        if (m_Draw.Percent(15))
+            flags |= juce::ModifierKeys::altModifier;
+        const bool dropped = m_Draw.Percent(80);
+        text << " " << ModifierText(juce::ModifierKeys(flags)) << (dropped ? " dropped" : " left");
+
+        SDragDropContainer::Ptr container;
+        if (kind == 0 && !m_Cues.empty())
+            container = SDragDropContainer::ForCue(m_Cues[static_cast<size_t>(pick) % m_Cues.size()].get(), &m_Source);
+        else if (kind == 1)
+            container = SDragDropContainer::ForSoundFile(ToneFile(), &m_Source);
+        else
+        {
+            // A copy of a group or audio track of the project, as the Curator hands over a track.
+            SSeqTrack::TrackList tracks;
+            Document().GetProject().GetTracks(
+                tracks, static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio),
+                SSeqTrackBase::eTrackSearchAny);
+            if (!tracks.empty())
+            {
+                std::shared_ptr<SSeqTrackBase> copy;
+                {
+                    SStSuspendChanges suspend;
+                    copy = tracks[static_cast<size_t>(pick) % tracks.size()]->MakeCopy();
+                }
+                if (auto track = std::dynamic_pointer_cast<SSeqTrack>(copy))
+                {
+                    container = SDragDropContainer::ForTrack(track.get(), 0, pick % 2 == 0, &m_Source);
+                    container->KeepAlive(track);
+                }
+            }
+        }
+        Log(text);
+        if (container == nullptr || (kind == 1 && container->GetSoundFile() == nullptr))
+        {
+            Log("  nothing to drag");
+            return;
+        }
+        const juce::var description = container->ToDescription();
+        auto at = [&](juce::Point<int> point) { return juce::DragAndDropTarget::SourceDetails(description, &m_Source, point); };
+        if (!target.isInterestedInDragSource(at(path.front())))
+        {
+            Log("  not taken");
+            return;
+        }
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys(flags);
+        target.itemDragEnter(at(path.front()));
+        for (size_t i = 1; i < path.size(); ++i)
+            target.itemDragMove(at(path[i]));
+        if (dropped)
+            target.itemDropped(at(path.back()));
+        else
+            target.itemDragExit(at(path.back()));
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+    }
+
+    /** A demo cue placed as the application places what another window hands over (message 10). */
+    void PlaceCue()
+    {
+        std::vector<const SDemoCue*> cues;
+        for (const SDemoLibraryInfo& library : GetDemoLibraries(eDemoSet::kSmall))
+            for (const SDemoCue& demo : library.cues)
+                cues.push_back(&demo);
+        const SDemoCue* demo = m_Draw.Pick(cues);
+        const double at = m_Draw.Below(1200) / 10.0;
+        const double length = m_Draw.Between(1, 40) / 2.0;
+        Log("place cue " + juce::String(demo->id) + " at " + juce::String(at) + " s for " + juce::String(length) +
+            " s");
+        SCueInfo cue;
+        if (SLibraryMgr::Get()->GetCueFromID(demo->id, cue))
+            Document().InsertCue(&cue, SRangeTime(at, at + length));
+    }
+
     /** A context menu a press asked for opens a moment later; the monkey waits for it to be over. */
     void WaitForMenus()
     {
@@ -526,6 +714,10 @@ private:
     SStandInMainWindow& m_Window;
     std::filesystem::path m_Folder;
     std::vector<juce::KeyPress> m_Keys;
+    std::vector<std::unique_ptr<SCueInfo>> m_Cues;
+    /** Where the monkey's drags come from, as another window's list would be. */
+    juce::Component m_Source;
+    std::unique_ptr<MenuAnswerer> m_Menus;
     long m_Index = 0;
     juce::int64 m_Time = juce::Time::currentTimeMillis();
 };
@@ -668,6 +860,23 @@ protected:
             ADD_FAILURE() << "the shell did not start";
             return nullptr;
         }
+        // The library's scan finds the cues' files on its own thread; the cues are placed after it.
+        const bool found = PumpUntil([] {
+            for (const SDemoLibraryInfo& library : GetDemoLibraries(eDemoSet::kSmall))
+                for (const SDemoCue& demo : library.cues)
+                {
+                    SCueInfo cue;
+                    if (!SLibraryMgr::Get()->GetCueFromID(demo.id, cue) || !cue.GetPath().IsValid() ||
+                        !cue.GetPath().Exists())
+                        return false;
+                }
+            return true;
+        });
+        if (!found)
+        {
+            ADD_FAILURE() << "the library's scan did not find the demo's cues";
+            return nullptr;
+        }
         window->setSize(1400, 800);
         return window;
     }
@@ -693,6 +902,26 @@ protected:
     std::vector<int> m_Quits;
     ScopedEnvironment m_Devices;
 };
+
+/** Two texts equal, or the first line where they part with a few lines around it. */
+::testing::AssertionResult SameText(const std::string& expected, const std::string& actual)
+{
+    if (expected == actual)
+        return ::testing::AssertionSuccess();
+    const juce::StringArray a = juce::StringArray::fromLines(juce::String(expected));
+    const juce::StringArray b = juce::StringArray::fromLines(juce::String(actual));
+    int line = 0;
+    while (line < a.size() && line < b.size() && a[line] == b[line])
+        ++line;
+    auto excerpt = [line](const juce::StringArray& lines) {
+        juce::String text;
+        for (int i = std::max(0, line - 6); i < std::min(lines.size(), line + 4); ++i)
+            text << (i == line ? "> " : "  ") << lines[i] << "\n";
+        return text;
+    };
+    return ::testing::AssertionFailure() << "the texts part at line " << line + 1 << ":\nexpected\n"
+                                         << excerpt(a) << "actual\n" << excerpt(b);
+}
 
 /** Saves the document to the file and reads the file back whole; empty when the save failed. */
 std::string SavedText(SStandInDocument& document, const std::filesystem::path& file)
@@ -746,20 +975,26 @@ TEST_F(TimelineMonkeyTest, RandomActionsKeepTheTabAndTheProjectSound)
         check();
         ASSERT_FALSE(HasFailure()) << monkey.Where();
 
-        // Saved, the undo steps all undone and all redone: the same file again.
+        // Saved, every undo step undone and each of them redone: the same file again. (Steps the
+        // monkey had undone before the save stay undone: redoing them goes past the saved state.)
         const std::string saved = SavedText(document, folder / "final.seq");
         ASSERT_FALSE(saved.empty()) << "the final save failed";
         int undone = 0;
         while (document.CanUndo() && document.Undo())
+        {
             ++undone;
-        Flush();
-        int redone = 0;
-        while (document.CanRedo() && document.Redo())
-            ++redone;
-        Flush();
-        EXPECT_EQ(undone, redone);
+            Flush();
+        }
         check();
-        EXPECT_EQ(SavedText(document, folder / "redone.seq"), saved) << undone << " steps undone and redone";
+        int redone = 0;
+        while (redone < undone && document.CanRedo() && document.Redo())
+        {
+            ++redone;
+            Flush();
+        }
+        EXPECT_EQ(undone, redone) << "steps undone that could not be redone";
+        check();
+        EXPECT_TRUE(SameText(saved, SavedText(document, folder / "redone.seq"))) << undone << " steps undone and redone";
 
         // Closed and opened again: the same file.
         window->CloseFrontDocument();
@@ -768,7 +1003,7 @@ TEST_F(TimelineMonkeyTest, RandomActionsKeepTheTabAndTheProjectSound)
         ASSERT_EQ(window->GetNumDocuments(), 1);
         Flush();
         EXPECT_TRUE(RowsPaired(window->GetFrontDocument()->GetTimeline(), window->GetFrontDocument()->GetProject()));
-        EXPECT_EQ(SavedText(*window->GetFrontDocument(), folder / "reopened.seq"), saved);
+        EXPECT_TRUE(SameText(saved, SavedText(*window->GetFrontDocument(), folder / "reopened.seq")));
         window->CloseFrontDocument();
     }
 
