@@ -38,9 +38,7 @@ constexpr int kClips = 50;
 struct Project
 {
     SSoundFile file;
-    SDocumentData data;
-    std::unique_ptr<SQVRProjectController> controller;
-    std::unique_ptr<SJuceTimelineView> tab;
+    std::unique_ptr<SJuceTimelineView> tab = std::make_unique<SJuceTimelineView>();
 
     Project()
     {
@@ -49,6 +47,7 @@ struct Project
         const std::atomic<bool> keepGoing{true};
         file.GetOverview().LoadDataSummary(&loader, SRangeTime(), keepGoing);
         SViewExtras::m_eHeightType = 1;
+        SDocumentData& data = tab->GetDocument();
         data.GetRootTrack()->ClearChildTracks();
         for (int t = 0; t < kTracks; ++t)
         {
@@ -62,12 +61,8 @@ struct Project
             data.GetRootTrack()->AddChildTrack(track, SSeqTrack::kAppend);
             SBroadcast::Get()->BroadcastAllWaiting();
         }
-        controller = std::make_unique<SQVRProjectController>(&data);
-        controller->Initialize();
-        tab = std::make_unique<SJuceTimelineView>(controller.get());
         tab->setSize(SJuceTimelineView::kHeaderWidth + 1600, SJuceTimelineView::kRulerHeight + 1000);
-        controller->GetViewController()->OnDocumentOpened(controller.get());
-        tab->OnDocumentOpened(controller.get());
+        tab->NewDocument(nullptr);
         SBroadcast::Get()->BroadcastAllWaiting();
         tab->GetLanesViewport().setViewPosition(0, 0);
     }
@@ -75,7 +70,6 @@ struct Project
     {
         tab->PreDestroy();
         tab.reset();
-        controller.reset();
         SBroadcast::Get()->BroadcastAllWaiting();
     }
 

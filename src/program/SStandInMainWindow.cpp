@@ -5,9 +5,9 @@
 #include "foundation/log/SLogFile.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/system/SAppInfo.h"
-#include "program/SStandInDocument.h"
 #include "program/SStartupReport.h"
 #include "project/document/SProjectData.h"
+#include "timeline/document/SJuceTimelineView.h"
 #include "ui/dialogs/SFileChooser.h"
 #include "ui/dialogs/SMessageDialog.h"
 #include "ui/look/SImage.h"
@@ -59,6 +59,10 @@ SStandInMainWindow::~SStandInMainWindow()
     removeKeyListener(m_Commands.getKeyMappings());
     m_pFocused = nullptr;
     m_pFocusedPlayer = nullptr;
+    m_Commands.setFirstCommandTarget(nullptr);
+    // Tabs still open go without asking; no pane draws tracks that are going away.
+    for (const std::unique_ptr<SJuceTimelineView>& tab : m_Documents)
+        tab->PreDestroy();
     m_pTabs->clearTabs();
     m_Documents.clear();
     clearContentComponent();
@@ -77,26 +81,28 @@ void SStandInMainWindow::Initialize()
 
 bool SStandInMainWindow::AddDocument(SProjectData* data)
 {
-    // The tab owns the document it shows.
-    auto document = std::make_unique<SStandInDocument>(std::unique_ptr<SProjectData>(data));
-    SStandInDocument* shown = document.get();
-    m_Documents.push_back(std::move(document));
-    m_pTabs->addTab(shown->GetTitle(), juce::Colour(0xff3a3a3a), shown, false);
-    m_pTabs->setCurrentTabIndex(m_pTabs->getNumTabs() - 1);
-    FocusFront();
-    return true;
+    auto tab = std::make_unique<SJuceTimelineView>(++m_iTabsMade, this);
+    tab->NewDocument(data);
+    return ShowDocument(std::move(tab));
 }
 
 bool SStandInMainWindow::OpenDocument(const SFileSpec& file)
 {
-    auto project = std::make_unique<SProjectData>();
-    SProjectData::eProjectSaveType saveType = SProjectData::eSaveTypeNone;
-    SRunModeInfo runMode = SAppInfo::Get()->GetRunModeInfo();
-    SResult result;
-    if (project->Open(file, SBitFlags(), saveType, &runMode, &result) != 0)
+    auto tab = std::make_unique<SJuceTimelineView>(++m_iTabsMade, this);
+    // A file that cannot be read has been reported by the tab, which goes again.
+    if (!tab->OpenDocument(file))
         return false;
-    m_RecentFiles.addFile(juce::File(juce::String(file.GetNativePath())));
-    return AddDocument(project.release());
+    return ShowDocument(std::move(tab));
+}
+
+bool SStandInMainWindow::ShowDocument(std::unique_ptr<SJuceTimelineView> tab)
+{
+    SJuceTimelineView* shown = tab.get();
+    m_Documents.push_back(std::move(tab));
+    m_pTabs->addTab(shown->GetDocumentTitle(), juce::Colour(0xff3a3a3a), shown, false);
+    m_pTabs->setCurrentTabIndex(m_pTabs->getNumTabs() - 1);
+    FocusFront();
+    return true;
 }
 
 bool SStandInMainWindow::OpenDocumentInTimelineOrCurator(const SFileSpec& file)
@@ -104,14 +110,34 @@ bool SStandInMainWindow::OpenDocumentInTimelineOrCurator(const SFileSpec& file)
     return OpenDocument(file);
 }
 
-SStandInDocument* SStandInMainWindow::GetDocument(int index) const
+SJuceTimelineView* SStandInMainWindow::GetDocument(int index) const
 {
     return index >= 0 && index < GetNumDocuments() ? m_Documents[static_cast<size_t>(index)].get() : nullptr;
 }
 
-SStandInDocument* SStandInMainWindow::GetFrontDocument() const
+SJuceTimelineView* SStandInMainWindow::GetFrontDocument() const
 {
-    return dynamic_cast<SStandInDocument*>(m_pTabs->getCurrentContentComponent());
+    return dynamic_cast<SJuceTimelineView*>(m_pTabs->getCurrentContentComponent());
+}
+
+int SStandInMainWindow::IndexOf(const SJuceTimelineView* tab) const
+{
+    for (int i = 0; i < m_pTabs->getNumTabs(); ++i)
+        if (m_pTabs->getTabContentComponent(i) == tab)
+            return i;
+    return -1;
+}
+
+void SStandInMainWindow::SetDocumentTitle(SJuceTimelineView* tab, const juce::String& title)
+{
+    if (const int index = IndexOf(tab); index >= 0)
+        m_pTabs->setTabName(index, title);
+}
+
+juce::String SStandInMainWindow::GetTabText(const SJuceTimelineView* tab) const
+{
+    const int index = IndexOf(tab);
+    return index >= 0 ? m_pTabs->getTabNames()[index] : juce::String();
 }
 
 void SStandInMainWindow::FocusFront()
@@ -140,27 +166,39 @@ void SStandInMainWindow::PanelBecameActive(int panelId)
     FocusFront();
 }
 
-void SStandInMainWindow::CloseFrontDocument()
+bool SStandInMainWindow::CloseDocument(SJuceTimelineView* tab, bool force)
 {
-    SStandInDocument* front = GetFrontDocument();
-    if (front == nullptr)
-        return;
-    if (m_pFocusedPlayer == front)
+    const int index = IndexOf(tab);
+    if (index < 0)
+        return false;
+    m_pTabs->setCurrentTabIndex(index);
+    if (!force && !tab->CloseDocument())
+        return false;
+    tab->PreDestroy();
+    if (m_pFocusedPlayer == tab)
         m_pFocusedPlayer = nullptr;
-    if (m_pFocused == front)
+    if (m_pFocused == tab)
         m_pFocused = nullptr;
-    m_pTabs->removeTab(m_pTabs->getCurrentTabIndex());
-    std::erase_if(m_Documents, [front](const std::unique_ptr<SStandInDocument>& d) { return d.get() == front; });
+    if (m_Commands.getFirstCommandTarget(0) == tab)
+        m_Commands.setFirstCommandTarget(this);
+    m_pTabs->removeTab(index);
+    std::erase_if(m_Documents, [tab](const std::unique_ptr<SJuceTimelineView>& d) { return d.get() == tab; });
     FocusFront();
+    return true;
+}
+
+bool SStandInMainWindow::CloseFrontDocument()
+{
+    SJuceTimelineView* front = GetFrontDocument();
+    return front == nullptr || CloseDocument(front);
 }
 
 bool SStandInMainWindow::RequestQuit()
 {
+    // Each tab asks about its own changes; a Cancel keeps it and every tab after it open.
     while (GetNumDocuments() > 0)
-    {
-        m_pTabs->setCurrentTabIndex(0);
-        CloseFrontDocument();
-    }
+        if (!CloseDocument(GetDocument(0)))
+            return false;
     Shutdown();
     if (m_Quit)
         m_Quit();
@@ -193,6 +231,7 @@ juce::PopupMenu SStandInMainWindow::getMenuForIndex(int index, const juce::Strin
         menu.addCommandItem(&m_Commands, kCmdOpen);
         menu.addCommandItem(&m_Commands, kCmdSave);
         menu.addCommandItem(&m_Commands, kCmdSaveAs);
+        menu.addCommandItem(&m_Commands, kCmdRevert);
         menu.addCommandItem(&m_Commands, kCmdClose);
         menu.addSeparator();
         menu.addCommandItem(&m_Commands, juce::StandardApplicationCommandIDs::quit);
@@ -213,6 +252,7 @@ void SStandInMainWindow::getAllCommands(juce::Array<juce::CommandID>& commands)
                                     static_cast<juce::CommandID>(kCmdSave), static_cast<juce::CommandID>(kCmdSaveAs),
                                     static_cast<juce::CommandID>(kCmdClose), static_cast<juce::CommandID>(kCmdPlayStop),
                                     static_cast<juce::CommandID>(kCmdUndo), static_cast<juce::CommandID>(kCmdRedo),
+                                    static_cast<juce::CommandID>(kCmdRevert),
                                     static_cast<juce::CommandID>(juce::StandardApplicationCommandIDs::quit)})
         commands.add(command);
 }
@@ -239,6 +279,10 @@ void SStandInMainWindow::getCommandInfo(juce::CommandID command, juce::Applicati
         info.setInfo("Save As...", "Saves the project under a new name", "File", 0);
         info.addDefaultKeypress('s', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
         info.setActive(document);
+        break;
+    case kCmdRevert:
+        info.setInfo("Revert", "Goes back to the saved version of the project", "File", 0);
+        info.setActive(document && GetFrontDocument()->CanRevert());
         break;
     case kCmdClose:
         info.setInfo("Close", "Closes the project", "File", 0);
@@ -278,22 +322,29 @@ bool SStandInMainWindow::perform(const InvocationInfo& info)
     {
         SFileChooser chooser;
         const SFileSpec file = chooser.ChooseQVRProject(this);
-        if (file.IsValid() && !OpenDocument(file))
-            SMessageDialog::Get()->ShowMessage("SM_CANT_OPEN_PROJECT", SMessageDialogBase::kErrTypeOk);
+        if (file.IsValid())
+            OpenDocument(file);
         return true;
     }
     case kCmdSave:
-        SaveFront(false);
-        return true;
     case kCmdSaveAs:
-        SaveFront(true);
+    case kCmdRevert:
+        if (SJuceTimelineView* front = GetFrontDocument())
+        {
+            if (info.commandID == kCmdSave)
+                front->SaveDocument();
+            else if (info.commandID == kCmdSaveAs)
+                front->SaveAsDocument();
+            else
+                front->Revert();
+        }
         return true;
     case kCmdClose:
         CloseFrontDocument();
         return true;
     case kCmdUndo:
     case kCmdRedo:
-        if (SStandInDocument* front = GetFrontDocument())
+        if (SJuceTimelineView* front = GetFrontDocument())
             return info.commandID == kCmdUndo ? front->Undo() : front->Redo();
         return true;
     case kCmdPlayStop:
@@ -306,26 +357,6 @@ bool SStandInMainWindow::perform(const InvocationInfo& info)
         return true;
     default:
         return false;
-    }
-}
-
-void SStandInMainWindow::SaveFront(bool choose)
-{
-    SStandInDocument* front = GetFrontDocument();
-    if (front == nullptr)
-        return;
-    SFileSpec file = front->GetProject().GetProjectFile();
-    if (choose || !file.IsValid())
-    {
-        SFileChooser chooser;
-        file = chooser.DesignateQVRProject(this, SString(front->GetTitle()), SString(u"Save the project as:"));
-        if (!file.IsValid())
-            return;
-    }
-    if (front->SaveAs(file) == 0)
-    {
-        m_RecentFiles.addFile(juce::File(juce::String(file.GetNativePath())));
-        m_pTabs->setTabName(m_pTabs->getCurrentTabIndex(), front->GetTitle());
     }
 }
 

@@ -9,16 +9,17 @@
 #include "foundation/messaging/SMessageListener.h"
 
 class SFocusable;
-class SStandInDocument;
 class STransportInterface;
 
 /**
     The main window until the product's takes its place: one window with a tab bar of
-    documents, the menus File (New, Open…, Save, Save As…, Close, Quit), Edit (Undo and Redo
-    of the document in front) and Transport (Play/Stop on the space key, to the player that
-    message 17 named), a command manager, the
+    document tabs (SJuceTimelineView), the menus File (New, Open…, Save, Save As…, Revert,
+    Close, Quit: each on the tab in front), Edit (Undo and Redo of the tab in front) and
+    Transport (Play/Stop on the space key, to the player that message 17 named), a command
+    manager whose first target is the focused tab (the window follows it in the chain), the
     recently used files ("recently_used_files") and its position ("juce_window_positions").
-    Closing it asks the application to quit. Main thread.
+    Closing a tab asks to save its changes; closing the window asks the application to quit,
+    which closes every tab the same way and stops at the first Cancel. Main thread.
 */
 class SStandInMainWindow final : public juce::DocumentWindow,
                                  public SMainWindowBase,
@@ -36,7 +37,8 @@ public:
         kCmdClose,
         kCmdPlayStop,
         kCmdUndo,
-        kCmdRedo
+        kCmdRedo,
+        kCmdRevert
     };
 
     /** `quit` ends the application once the documents are closed (the toolkit's quit when empty). */
@@ -50,8 +52,9 @@ public:
     bool AddDocument(SProjectData* data) override;
     bool OpenDocument(const SFileSpec& file) override;
     bool OpenDocumentInTimelineOrCurator(const SFileSpec& file) override;
-    SJuceTimelineView* GetCurrentDocument() override { return nullptr; }
-    void SetDocumentTitle(SJuceTimelineView*, const juce::String&) override {}
+    SJuceTimelineView* GetCurrentDocument() override { return GetFrontDocument(); }
+    /** The tab's text. */
+    void SetDocumentTitle(SJuceTimelineView* tab, const juce::String& title) override;
     void PanelBecameActive(int panelId) override;
     bool RequestQuit() override;
     void Shutdown() override;
@@ -67,12 +70,19 @@ public:
 
     /** The open documents, in tab order, and the one in front (null for none). */
     int GetNumDocuments() const { return static_cast<int>(m_Documents.size()); }
-    SStandInDocument* GetDocument(int index) const;
-    SStandInDocument* GetFrontDocument() const;
+    SJuceTimelineView* GetDocument(int index) const;
+    SJuceTimelineView* GetFrontDocument() const;
+    /** The text of a document's tab (empty for a tab not shown). */
+    juce::String GetTabText(const SJuceTimelineView* tab) const;
     /** The player that holds the transport focus, or null. */
     STransportInterface* GetFocusedPlayer() const { return m_pFocusedPlayer; }
-    /** Closes the document in front. */
-    void CloseFrontDocument();
+    /**
+        Closes the tab: unless forced it may veto (CloseDocument's Cancel); then PreDestroy,
+        the tab taken off the bar and deleted. True when it closed.
+    */
+    bool CloseDocument(SJuceTimelineView* tab, bool force = false);
+    /** Closes the document in front; true when it closed (or there was none). */
+    bool CloseFrontDocument();
 
     // juce::MenuBarModel
     juce::StringArray getMenuBarNames() override;
@@ -94,13 +104,17 @@ public:
 private:
     class Tabs;
     void FocusFront();
-    void SaveFront(bool choose);
+    /** Puts a tab that holds its document on the bar, in front and focused. */
+    bool ShowDocument(std::unique_ptr<SJuceTimelineView> tab);
+    int IndexOf(const SJuceTimelineView* tab) const;
 
     std::function<void()> m_Quit;
     juce::ApplicationCommandManager m_Commands;
     juce::RecentlyOpenedFilesList m_RecentFiles;
     std::unique_ptr<Tabs> m_pTabs;
-    std::vector<std::unique_ptr<SStandInDocument>> m_Documents;
+    std::vector<std::unique_ptr<SJuceTimelineView>> m_Documents;
+    /** The number of tabs made so far. */
+    int m_iTabsMade = 0;
     STransportInterface* m_pFocusedPlayer = nullptr;
     SFocusable* m_pFocused = nullptr;
     STime m_StoreLength = 30.0;

@@ -29,8 +29,8 @@
 #include "sequence/markers/SElementMarker.h"
 #include "app/controllers/SSoundController.h"
 #include "platform/MemoryNotificationChannel.h"
-#include "program/SStandInDocument.h"
 #include "program/SStandInMainWindow.h"
+#include "timeline/document/SJuceTimelineView.h"
 #include "project/document/SProjectData.h"
 #include "sequence/tracks/SSeqTrack.h"
 #include "support/ScopedEnvironment.h"
@@ -277,13 +277,13 @@ TEST_F(RelayRoad, AnInsertedCueMessageLandsOnANewDocumentsTrackAsOneStep)
 
     // No project was active: a new document took the cue.
     ASSERT_EQ(window->GetNumDocuments(), 1);
-    SStandInDocument* document = window->GetDocument(0);
+    SJuceTimelineView* document = window->GetDocument(0);
     ASSERT_EQ(SApplicationController::Get()->GetActiveProject(), document);
     EXPECT_EQ(SApplicationController::Get()->GetActiveCommandController(), document->GetCommandController());
     // Undo and redo put copies in the tree: the track is looked up afresh each time.
     auto group = [document]() -> SSeqTrack* {
         SSeqTrack::TrackList groups;
-        document->GetProject().GetTracks(groups, SSeqTrackBase::eUsageGroup, SSeqTrackBase::eTrackSearchAny);
+        document->GetDocument().GetTracks(groups, SSeqTrackBase::eUsageGroup, SSeqTrackBase::eTrackSearchAny);
         return groups.size() == 1 ? dynamic_cast<SSeqTrack*>(groups.front().get()) : nullptr;
     };
     ASSERT_NE(group(), nullptr);
@@ -307,6 +307,10 @@ TEST_F(RelayRoad, AnInsertedCueMessageLandsOnANewDocumentsTrackAsOneStep)
     EXPECT_NE(group()->GetElementAtTime(STime(21.0)), nullptr);
     ASSERT_TRUE(PumpUntil([&] { return window->GetFocusedPlayer() == document; }));
 
+    // Quitting asks whether to save the changed document; No lets it go unsaved.
+    SAppInfo::Get()->SetRunModeInfo(SRunModeInfo());
+    SMessageDialog::SetRunMode(SRunModeInfo());
+    SMessageDialog::SetAnswerer([](SMessageDialog&) { return static_cast<int>(SMessageDialog::kAnswerNo); });
     m_Shell->SystemRequestedQuit();
     EXPECT_EQ(window->GetNumDocuments(), 0);
     m_Shell->ApplicationWillTerminate();
@@ -319,7 +323,7 @@ namespace
 class SwitchRecorder final : public SMessageListener
 {
 public:
-    explicit SwitchRecorder(std::vector<std::pair<SStandInDocument*, std::string>> names) : m_Names(std::move(names)) {}
+    explicit SwitchRecorder(std::vector<std::pair<SJuceTimelineView*, std::string>> names) : m_Names(std::move(names)) {}
     bool OnMessage(eBroadcastMessage msg, SMessageId* id, void* p1, void* p2) override
     {
         if (msg == kMsgDocumentSwitchCurrent)
@@ -339,7 +343,7 @@ private:
                 return name;
         return id == nullptr ? "null" : "?";
     }
-    std::vector<std::pair<SStandInDocument*, std::string>> m_Names;
+    std::vector<std::pair<SJuceTimelineView*, std::string>> m_Names;
 };
 
 using ActiveDocumentRoad = CommandRoad;
@@ -348,12 +352,12 @@ TEST_F(ActiveDocumentRoad, TheActiveDocumentsControllersAnswerForItAndTheOneItRe
 {
     VirtualDevices devices;
     ClipboardOnly application;
-    SStandInDocument a(nullptr);
-    SStandInDocument b(nullptr);
+    SJuceTimelineView a;
+    SJuceTimelineView b;
     // B's Music Out marker 12 s after its playhead at 5 s is the length Curator is told.
     auto marker = std::make_shared<SElementMarker>();
     marker->SetMarkerType(SElementMarker::eMarkerMusicOut);
-    b.GetProject().GetMasterMarkerTrack()->AddElement(marker, 17.0);
+    b.GetDocument().GetMasterMarkerTrack()->AddElement(marker, 17.0);
     ASSERT_TRUE(b.GetCommandController()->PlayheadLocateAbsolute(STime(5.0), true, false));
     Flush();
     SwitchRecorder recorder({{&a, "A"}, {&b, "B"}});

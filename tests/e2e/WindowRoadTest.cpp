@@ -2,7 +2,7 @@
 // stand-in main window, the host plug-ins hear that it loaded and started, a document opens
 // and becomes the active project and focused player, and quit takes everything down in order.
 
-#include "e2e/RoadFixture.h"
+#include "e2e/WindowRoadFixture.h"
 
 #include <mutex>
 
@@ -10,15 +10,18 @@
 #include "app/shell/SApplicationController.h"
 #include "app/shell/SMainWindowBase.h"
 #include "app/shell/SShellStep.h"
+#include "e2e/ToneMarkedDemo.h"
 #include "engine/device/CDeviceManager.h"
+#include "engine/device/CVirtualAudioIODevice.h"
 #include "engine/device/CVirtualAudioIODeviceType.h"
 #include "engine/reading/CSoundEngineUtil.h"
+#include "engine/render/CAudioRenderInfo.h"
 #include "foundation/messaging/SChanges.h"
 #include "foundation/system/SAppInfo.h"
 #include "library/records/SCueInfo.h"
 #include "library/records/SUICueLibrary.h"
+#include "media/bridge/SJuceSoundEngine.h"
 #include "platform/MemoryNotificationChannel.h"
-#include "program/SStandInDocument.h"
 #include "program/SStandInMainWindow.h"
 #include "project/document/SProjectData.h"
 #include "sequence/tracks/SSeqTrack.h"
@@ -26,42 +29,10 @@
 #include "support/Screenshot.h"
 #include "timeline/document/SJuceTimelineView.h"
 #include "timeline/lanes/STrackGroup.h"
+#include "ui/dialogs/SFileChooser.h"
 #include "ui/draw/SDraw.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
-
-namespace
-{
-/** Runs the message loop until the condition holds; false when it did not within 60 s. */
-bool PumpUntil(const std::function<bool()>& condition)
-{
-    const juce::uint32 deadline = juce::Time::getMillisecondCounter() + 60000;
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
-}
-
-class WindowRoadTest : public road::RoadTest
-{
-protected:
-    void TearDown() override
-    {
-        m_Shell.reset();
-        SetShellStepObserver(nullptr);
-        // The core's shut-down marks the process as ending; the next test starts afresh.
-        SChanges::s_bDestructionInProgress = false;
-        SMessageDialog::SetRunMode(SRunModeInfo());
-        road::RoadTest::TearDown();
-    }
-
-    std::shared_ptr<platform::MemoryNotificationBus> m_Bus = platform::MemoryNotificationBus::Create();
-    std::unique_ptr<AppShell> m_Shell;
-};
-} // namespace
 
 TEST_F(WindowRoadTest, TheShellStartsOnTheDemoShowsItsWindowAndQuitsInOrder)
 {
@@ -114,7 +85,7 @@ TEST_F(WindowRoadTest, TheShellStartsOnTheDemoShowsItsWindowAndQuitsInOrder)
     // that holds the transport focus.
     window->GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdNew, false);
     ASSERT_EQ(window->GetNumDocuments(), 1);
-    SStandInDocument* document = window->GetDocument(0);
+    SJuceTimelineView* document = window->GetDocument(0);
     EXPECT_EQ(SApplicationController::Get()->GetActiveProject(), document);
     EXPECT_EQ(document->GetPlaybackMode(), SShellProjectCalls::kPlaybackActive);
     ASSERT_TRUE(PumpUntil([&] { return window->GetFocusedPlayer() == document; }));
@@ -174,10 +145,11 @@ TEST_F(StandInInsertRoad, AStandInDocumentPlacesTheDemoCueOnItsOwnMultiLayerTrac
         }
     } picturesGo;
     SColorMgr::Get().BuildColors();
-    SStandInDocument document(nullptr);
+    SJuceTimelineView document;
+    document.NewDocument(nullptr);
     ASSERT_TRUE(document.InsertCue(&cue, SRangeTime(2.0, 14.0)));
     SSeqTrack::TrackList groups;
-    document.GetProject().GetTracks(groups, SSeqTrackBase::eUsageGroup, SSeqTrackBase::eTrackSearchAny);
+    document.GetDocument().GetTracks(groups, SSeqTrackBase::eUsageGroup, SSeqTrackBase::eTrackSearchAny);
     ASSERT_EQ(groups.size(), 1U);
     auto* group = dynamic_cast<SSeqTrack*>(groups.front().get());
     ASSERT_NE(group, nullptr);
@@ -191,8 +163,7 @@ TEST_F(StandInInsertRoad, AStandInDocumentPlacesTheDemoCueOnItsOwnMultiLayerTrac
     // The document shows its timeline: the group and its three layers as rows of headers and
     // lanes, the cue drawn over the lane's background from 2 s to 14 s.
     document.setSize(1200, 500);
-    SJuceTimelineView& timeline = document.GetTimeline();
-    EXPECT_EQ(timeline.getBounds(), document.getLocalBounds());
+    SJuceTimelineView& timeline = document;
     SJuceTimelineViewElements& lanes = timeline.GetLanesHost();
     ASSERT_GE(lanes.GetPane().GetItemCount(), 1);
     EXPECT_EQ(timeline.GetHeaderHost().GetPane().GetItemCount(), lanes.GetPane().GetItemCount());
@@ -214,3 +185,147 @@ TEST_F(StandInInsertRoad, AStandInDocumentPlacesTheDemoCueOnItsOwnMultiLayerTrac
     EXPECT_EQ(shot.getPixelAt(after, y), shot.getPixelAt(after + 40, y)) << "past the cue the lane is plain";
 }
 } // namespace
+
+namespace
+{
+/** The lanes viewport of a tab as it shows on the screen. */
+juce::Image LanesPicture(SJuceTimelineView& tab)
+{
+    return Snapshot(tab.GetLanesViewport());
+}
+
+/** How many pixels of two pictures of one size differ. */
+long DifferingPixels(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return -1;
+    long differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            differing += a.getPixelAt(x, y) != b.getPixelAt(x, y) ? 1 : 0;
+    return differing;
+}
+} // namespace
+
+TEST_F(WindowRoadTest, ANewDocumentTakesTheDemoCuePlaysItIsSavedClosedAndOpensAgainAsItWas)
+{
+    // The documents play on a Virtual device that calls back only while the mixer holds a
+    // whole buffer, so no frame is lost to a slow machine.
+    ScopedEnvironment environment;
+    environment.Set(CDeviceManager::kDeviceTypeVariable, CVirtualAudioIODeviceType::kTypeName);
+    CDeviceManager::Destroy();
+    CSoundEngineUtil::closeApp();
+    constexpr double kRate = 48000.0;
+    constexpr int kBuffer = 512;
+    const long frames = static_cast<long>(2.0 * kRate);
+    std::atomic<CMixer*> live{nullptr};
+    CVirtualAudioIODeviceType::setDevices({road::GatedPlaybackDevice("Window Road Device", live, kBuffer, frames)});
+    struct DevicesGo
+    {
+        ~DevicesGo()
+        {
+            CDeviceManager::Destroy();
+            CSoundEngineUtil::closeApp();
+            CVirtualAudioIODeviceType::resetDevices();
+        }
+    } devicesGo;
+
+    ASSERT_TRUE(StartShell());
+    SStandInMainWindow& window = *m_pWindow;
+    window.setSize(1400, 800);
+    AnswerBoxes();
+
+    // File > New: "Untitled" and the next number of the shared counter.
+    const int untitled = SJuceTimelineView::GetUntitledCount() + 1;
+    window.GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdNew, false);
+    ASSERT_EQ(window.GetNumDocuments(), 1);
+    SJuceTimelineView& tab = *window.GetDocument(0);
+    EXPECT_EQ(window.GetTabText(&tab), "Untitled " + juce::String(untitled));
+    EXPECT_EQ(window.GetCommandManager().getFirstCommandTarget(0), &tab) << "the focused tab comes first";
+    EXPECT_EQ(tab.getNextCommandTarget(), &window) << "then the window";
+
+    // Message 10 places the demo cue from 0 s to 12 s; the lanes show it over their background.
+    SCueInfo cue;
+    ASSERT_TRUE(SLibraryMgr::Get()->GetCueFromID(road::kNightDriveId, cue));
+    const SRangeTime range(0.0, 12.0);
+    SBroadcast::Get()->Broadcast(kMsgInsertCue, nullptr, &cue, const_cast<SRangeTime*>(&range));
+    Flush();
+    ASSERT_TRUE(PumpUntil([&] { return tab.GetLanesHost().GetPane().GetItemCount() >= 2; }));
+    EXPECT_EQ(window.GetTabText(&tab), "Untitled " + juce::String(untitled) + "*");
+    const juce::Image placed = LanesPicture(tab);
+    Save(placed, "window_road_placed_cue.png");
+    const STimelineViewElements& lanes = tab.GetLanesHost().GetPane();
+    const SRect row = lanes.GetItemFromPos(1)->GetItemRect();
+    const juce::Point<int> view = tab.GetLanesViewport().getViewPosition();
+    const int y = static_cast<int>(row.Top() + row.Height() / 2) - view.y;
+    const int inside = static_cast<int>(lanes.TimeToPos(STime(6.0))) - view.x;
+    const int after = static_cast<int>(lanes.TimeToPos(STime(20.0))) - view.x;
+    ASSERT_LT(after + 40, placed.getWidth());
+    EXPECT_NE(placed.getPixelAt(inside, y), placed.getPixelAt(after, y)) << "the cue stands out from its lane";
+    EXPECT_EQ(placed.getPixelAt(after, y), placed.getPixelAt(after + 40, y)) << "past the cue the lane is plain";
+
+    // Space plays the focused tab for 2 s; what the device heard is what an offline render of
+    // the same range gives, and it is not silence.
+    ASSERT_TRUE(PumpUntil([&] { return window.GetFocusedPlayer() == &tab; }));
+    SJuceSoundEngine* engine = tab.GetSoundEngine();
+    ASSERT_NE(engine, nullptr);
+    live = &engine->GetMixer();
+    const juce::KeyPress space(juce::KeyPress::spaceKey);
+    ASSERT_TRUE(window.GetCommandManager().getKeyMappings()->containsMapping(SStandInMainWindow::kCmdPlayStop, space));
+    window.GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdPlayStop, false);
+    auto* output = dynamic_cast<CVirtualAudioIODevice*>(CDeviceManager::audioDeviceManager().getCurrentAudioDevice());
+    ASSERT_NE(output, nullptr) << "the document plays on the Virtual device";
+    ASSERT_TRUE(output->waitForFrames(frames, 120000));
+    window.GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdPlayStop, false);
+    ASSERT_TRUE(PumpUntil([&] { return !engine->IsPlaying(); }));
+    live = nullptr;
+    juce::AudioBuffer<float> played = output->capture();
+    ASSERT_GE(played.getNumSamples(), frames);
+    played.setSize(2, static_cast<int>(frames), true);
+    EXPECT_GT(played.getMagnitude(0, 0, static_cast<int>(frames)), 0.01F) << "the cue sounds";
+    CAudioRenderInfo request;
+    const SFileSpec rendered = SFileSpec::FromNativePath((m_Environment->Root() / "window-road.wav").string());
+    request.setDestination(juce::String::fromUTF8(rendered.GetNativePath().c_str()));
+    request.setStartPosition(0);
+    ASSERT_TRUE(request.setStopPosition(static_cast<std::uint64_t>(frames)));
+    ASSERT_TRUE(request.setBitDepth(32, true));
+    int error = 0;
+    ASSERT_TRUE(engine->GetMixer().renderAudio(request, error));
+    while (engine->GetMixer().isRendering())
+        engine->GetMixer().waitForRender(50);
+    ASSERT_TRUE(engine->GetMixer().renderResult(error)) << error;
+    const juce::AudioBuffer<float> offline = road::ReadRenderedWav(rendered);
+    ASSERT_EQ(offline.getNumSamples(), frames);
+    EXPECT_EQ(road::DifferingSamples(offline, played), 0) << "the device heard the project's mix";
+
+    // File > Save As writes a temporary project; the tab takes its name.
+    const std::string path = (m_Environment->Root() / "window-road.seq").string();
+    SFileChooser::SetAnswerer([path](const SFilePanelRequest&) { return juce::Array<juce::File>{juce::File(path)}; });
+    window.GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdSaveAs, false);
+    EXPECT_EQ(window.GetTabText(&tab), "window-road");
+    ASSERT_TRUE(juce::File(path).existsAsFile());
+    tab.GetLanesViewport().setViewPosition(0, 0);
+    const juce::Image saved = LanesPicture(tab);
+    Save(saved, "window_road_saved.png");
+
+    // File > Close asks nothing (the tab is clean); File > Open shows the same lanes.
+    m_Shown.clear();
+    window.GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdClose, false);
+    EXPECT_EQ(window.GetNumDocuments(), 0);
+    EXPECT_TRUE(m_Shown.empty());
+    Flush();
+    window.GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdOpen, false);
+    ASSERT_EQ(window.GetNumDocuments(), 1);
+    SJuceTimelineView& opened = *window.GetDocument(0);
+    EXPECT_EQ(window.GetTabText(&opened), "window-road");
+    Flush();
+    ASSERT_TRUE(PumpUntil([&] { return opened.GetLanesHost().GetPane().GetItemCount() >= 2; }));
+    opened.GetLanesViewport().setViewPosition(0, 0);
+    const juce::Image reopened = LanesPicture(opened);
+    Save(reopened, "window_road_reopened.png");
+    EXPECT_EQ(DifferingPixels(saved, reopened), 0) << "the opened project shows as it was saved";
+
+    m_Shell->SystemRequestedQuit();
+    EXPECT_EQ(m_Quits, std::vector<int>{0});
+    m_Shell->ApplicationWillTerminate();
+}

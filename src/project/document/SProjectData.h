@@ -131,6 +131,10 @@ public:
     /** The record when there is one. */
     const SExternalSourceInfo* FindExternalSourceInfo() const { return m_pExternalSource.get(); }
     const SFileSpec& GetProjectFile() const { return m_ProjectFile; }
+    /** Lets go of the project file's exclusive-use lock, so that another document may read the file. */
+    void ReleaseProjectFileUse() { m_ProjectFile.ReleaseExclusiveUse(); }
+    /** Takes the project file's exclusive-use lock again; false when another holder has it. */
+    bool TakeProjectFileUse() { return m_ProjectFile.IsValid() && m_ProjectFile.SetExclusiveUse(); }
     ProjectType GetProjectType() const { return m_Type; }
     unsigned long GetLastDefaultTrackNum() const { return m_ulDefaultTrackNum; }
     /** Sets the counter behind the default track names (an undo puts back the one of its step). */

@@ -2,12 +2,39 @@
 
 #include <algorithm>
 
+#include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SQVRViewController.h"
+#include "app/controllers/SSoundController.h"
+#include "app/shell/SApplicationController.h"
+#include "app/shell/SMainWindowBase.h"
+#include "assembly/sound/SStretchSettings.h"
+#include "foundation/messaging/SBroadcast.h"
+#include "foundation/messaging/SStSuspendChanges.h"
+#include "foundation/prefs/SUserPrefs.h"
+#include "foundation/system/SAppInfo.h"
+#include "library/records/SCueInfo.h"
+#include "media/bridge/SJuceSoundEngine.h"
+#include "sequence/sound/SSoundFile.h"
+#include "sequence/sound/SSoundFileMgr.h"
+#include "ui/dialogs/SFileChooser.h"
+#include "ui/dialogs/SMessageDialog.h"
 #include "ui/look/SImage.h"
 
-SJuceTimelineView::SJuceTimelineView(SQVRProjectController* controller) : m_pController(controller)
+namespace
 {
+/** The option flags of the editor files the tab imports. */
+constexpr std::uint32_t kOpenFcpxXml = 0x8;
+constexpr std::uint32_t kOpenAvidMarkers = 0x10;
+} // namespace
+
+int SJuceTimelineView::s_iDocCount = 0;
+
+SJuceTimelineView::SJuceTimelineView(int serial, SMainWindowBase* owner)
+    : STransportInterface(kTimelineDocument), m_iSerial(serial), m_pOwner(owner)
+{
+    m_pController = std::make_unique<SQVRProjectController>(&m_Document);
+
     setSize(800, 600);
     m_iScrollBarThickness = m_LanesViewport.getScrollBarThickness();
 
@@ -18,6 +45,8 @@ SJuceTimelineView::SJuceTimelineView(SQVRProjectController* controller) : m_pCon
     addAndMakeVisible(m_ZoomSlider);
     SetUpZoomButton(m_ZoomOut, 166, "Zoom Out");
     SetUpZoomButton(m_ZoomAll, 168, "Zoom All");
+
+    m_pController->Initialize();
 
     m_CornerViewport.setBounds(0, 0, kHeaderWidth, kRulerHeight);
     m_CornerViewport.setScrollBarsShown(false, false);
@@ -49,6 +78,7 @@ SJuceTimelineView::SJuceTimelineView(SQVRProjectController* controller) : m_pCon
     m_RulerViewport.SetHorizontalFollower(&m_LanesViewport);
     m_HeaderViewport.SetVerticalFollower(&m_LanesViewport);
 
+    SQVRProjectController* controller = m_pController.get();
     m_Corner.SetProjectController(controller);
     m_Headers.SetProjectController(controller);
     m_Ruler.SetProjectController(controller);
@@ -64,10 +94,38 @@ SJuceTimelineView::SJuceTimelineView(SQVRProjectController* controller) : m_pCon
     m_Lanes.GetPane().SetTitleView(&m_Ruler.GetPane());
     m_Lanes.SetZoomHandler([this](unsigned long zoom) { SetZoom(zoom, true); });
     resized();
+
+    // The tab hears the project's messages after its controllers: when it reads the zoom or
+    // the saved state, the panes are built and the modified state is current.
+    SBroadcast::Get()->RemoveListener(this);
+    SBroadcast::Get()->AddListener(this);
+
+    if (m_pOwner != nullptr)
+    {
+        juce::ApplicationCommandManager& commands = m_pOwner->GetCommandManager();
+        commands.registerAllCommandsForTarget(this);
+        addKeyListener(commands.getKeyMappings());
+    }
 }
 
 SJuceTimelineView::~SJuceTimelineView()
 {
+    if (SApplicationController* application = SApplicationController::Get())
+        if (application->GetActiveProject() == this)
+            application->SetActiveProject(nullptr);
+    DeleteFocusedMessage();
+    if (m_pOwner != nullptr)
+    {
+        juce::ApplicationCommandManager& commands = m_pOwner->GetCommandManager();
+        removeKeyListener(commands.getKeyMappings());
+        if (commands.getFirstCommandTarget(0) == this)
+            commands.setFirstCommandTarget(m_pOwner->GetCommandTarget());
+    }
+    // A tab deleted without the window's close still lets go of its panes first.
+    PreDestroy();
+    // Every listener learns at once that the document goes, while its controllers still answer.
+    SBroadcast::Get()->Broadcast(kMsgDocumentClosed, false, m_pController.get(), nullptr, nullptr);
+
     m_ZoomSlider.removeListener(this);
     m_ZoomIn.removeListener(this);
     m_ZoomOut.removeListener(this);
@@ -96,13 +154,358 @@ void SJuceTimelineView::SetUpZoomButton(juce::DrawableButton& button, int image,
     addAndMakeVisible(button);
 }
 
+// ----- life cycle -----
+
+juce::String SJuceTimelineView::NextUntitledTitle()
+{
+    ++s_iDocCount;
+    return "Untitled " + juce::String(s_iDocCount);
+}
+
+juce::String SJuceTimelineView::BoxTitle()
+{
+    const SString& product = SAppInfo::Get()->GetProductName();
+    return product.IsEmpty() ? juce::String("Cuesmith Pro 6") : product.GetJuceString();
+}
+
+void SJuceTimelineView::Announce(bool rebuildNow)
+{
+    if (SApplicationController* application = SApplicationController::Get())
+        application->SetActiveProject(this);
+    SBroadcast::Get()->Broadcast(kMsgDocumentOpened, !rebuildNow, m_pController.get(), nullptr, nullptr);
+    SBroadcast::Get()->Broadcast(kMsgDocumentSwitchCurrent, m_pController.get(), nullptr, nullptr);
+}
+
+void SJuceTimelineView::NewDocument(const SProjectData* data)
+{
+    m_Title = NextUntitledTitle();
+    if (data != nullptr)
+    {
+        const SStSuspendChanges suspend;
+        m_Document.Copy(*data);
+        SElementList elements;
+        m_Document.GetAllAudioElementsInProject(elements);
+        SSoundFileMgr* files = SSoundFileMgr::Get();
+        for (const SElementPtr& element : elements)
+        {
+            SSoundFile* file = element->GetSourceFile();
+            if (file == nullptr)
+                continue;
+            // A layer track bound to a sound file of its own keeps that file out of the bin.
+            const auto* track = dynamic_cast<const SSeqTrack*>(element->GetTrack());
+            if (track != nullptr && track->GetUsage() == SSeqTrackBase::eUsageAudio && track->GetSourceFile() != nullptr)
+                continue;
+            files->SetSoundFileUsage(*file, SSoundFileFlags(SSoundFileFlags::eProjectFile));
+        }
+    }
+    m_pController->MarkSaved();
+    Announce();
+}
+
+bool SJuceTimelineView::OpenDocument(const SFileSpec& file)
+{
+    SRunModeInfo runMode = SAppInfo::Get()->GetRunModeInfo();
+    SResult result;
+    if (m_Document.Open(file, SBitFlags(), m_eStoredForm, &runMode, &result) != 0)
+    {
+        SMessageDialog::Get()->ShowMessage("ERR_CANT_OPEN_PROJECT", SMessageDialogBase::kErrTypeOk);
+        return false;
+    }
+    if (m_pOwner != nullptr)
+        m_pOwner->GetRecentFiles().addFile(file.GetJuceFile());
+    m_Title = file.GetFileNameNoExtension().GetJuceString();
+    if (m_Title.isEmpty())
+        m_Title = NextUntitledTitle();
+    m_pController->MarkSaved();
+    Announce();
+    return true;
+}
+
+bool SJuceTimelineView::CloseDocument()
+{
+    if (!IsModified())
+        return true;
+    const int answer = SMessageDialog::Get()->Ask(BoxTitle(), "Save changes to " + m_Title + "?", "Yes", "No", "Cancel");
+    if (answer == SMessageDialog::kAnswerYes)
+    {
+        SaveDocument();
+        return !IsModified();
+    }
+    return answer == SMessageDialog::kAnswerNo;
+}
+
+bool SJuceTimelineView::SaveTo(const SFileSpec& file)
+{
+    SRunModeInfo runMode = SAppInfo::Get()->GetRunModeInfo();
+    SResult result;
+    if (m_Document.Save(file, false, &runMode, &result) != 0)
+        return false;
+    if (m_pOwner != nullptr)
+        m_pOwner->GetRecentFiles().addFile(file.GetJuceFile());
+    m_pController->MarkSaved();
+    return true;
+}
+
+void SJuceTimelineView::SaveDocument()
+{
+    const SFileSpec file = m_Document.GetProjectFile();
+    if (file.IsValid() && file.Exists() && file.IsWritable())
+    {
+        if (SaveTo(file))
+            SetTitle();
+        return;
+    }
+    SaveAsDocument();
+}
+
+void SJuceTimelineView::SaveAsDocument()
+{
+    const SFileSpec& own = m_Document.GetProjectFile();
+    const SString proposed = own.IsValid() ? own.GetPath() : SString(m_Title + ".seq");
+    SFileChooser chooser;
+    const SFileSpec target = chooser.DesignateQVRProject(nullptr, proposed, SString(u"Save Project"));
+    if (!target.IsValid() || !SaveTo(target))
+        return;
+    m_Title = target.GetFileNameNoExtension().GetJuceString();
+    SetTitle();
+}
+
+bool SJuceTimelineView::CanRevert() const
+{
+    const SFileSpec& file = m_Document.GetProjectFile();
+    return file.IsValid() && file.Exists();
+}
+
+bool SJuceTimelineView::Revert()
+{
+    if (!CanRevert())
+        return false;
+    const juce::String question = "Reverting to the saved version of the project will discard all of your changes.  "
+                                  "Are you sure you want to revert?";
+    if (SMessageDialog::Get()->Ask(BoxTitle(), question, "OK", {}, "Cancel") != SMessageDialog::kAnswerYes)
+        return false;
+
+    // The saved file is read into a document of its own: the edits go only once it was read.
+    // The document's own lock on the file is let go for the read and taken back either way.
+    const SFileSpec file = m_Document.GetProjectFile();
+    SDocumentData saved(SProjectData::eTimelineDocument);
+    SProjectData::eProjectSaveType storedForm = SProjectData::eSaveTypeNone;
+    SRunModeInfo runMode = SAppInfo::Get()->GetRunModeInfo();
+    SResult result;
+    m_Document.ReleaseProjectFileUse();
+    const int code = saved.Open(file, SBitFlags(), storedForm, &runMode, &result);
+    saved.ReleaseProjectFileUse();
+    if (code != 0)
+    {
+        m_Document.TakeProjectFileUse();
+        SMessageDialog::Get()->ShowMessage("ERR_CANT_OPEN_PROJECT", SMessageDialogBase::kErrTypeOk);
+        return false;
+    }
+    StopPlayback();
+    {
+        const SStSuspendChanges suspend;
+        m_Document.Copy(saved);
+    }
+    m_Document.TakeProjectFileUse();
+    m_eStoredForm = storedForm;
+    m_pController->GetUndoController().ClearUndos();
+    m_pController->MarkSaved();
+    SetTitle();
+    // The panes still show the tracks that went: they are built again before anything draws.
+    Announce(true);
+    return true;
+}
+
+bool SJuceTimelineView::IsModified() const
+{
+    return m_pController->IsModified();
+}
+
+juce::String SJuceTimelineView::GetDocumentTitle() const
+{
+    return IsModified() ? m_Title + "*" : m_Title;
+}
+
+void SJuceTimelineView::SetTitle()
+{
+    if (m_pOwner != nullptr)
+        m_pOwner->SetDocumentTitle(this, GetDocumentTitle());
+}
+
 void SJuceTimelineView::PreDestroy()
 {
+    if (m_bPreDestroyed)
+        return;
+    m_bPreDestroyed = true;
     m_Corner.PreDestroy();
     m_Ruler.PreDestroy();
     m_Headers.PreDestroy();
     m_Lanes.PreDestroy();
+    m_Document.Destroy();
 }
+
+void SJuceTimelineView::StopPlayback()
+{
+    if (const SQVRCommandController* command = GetCommandController())
+        command->StopPlaying();
+}
+
+bool SJuceTimelineView::ImportFromFCPXXML(const SFileSpec& file)
+{
+    return m_Document.OpenRegProj(file, SBitFlags(kOpenFcpxXml), m_eStoredForm, nullptr, nullptr) == 0;
+}
+
+bool SJuceTimelineView::ImportFromAvid(const SFileSpec& file)
+{
+    return m_Document.OpenRegProj(file, SBitFlags(kOpenAvidMarkers), m_eStoredForm, nullptr, nullptr) == 0;
+}
+
+// ----- the document -----
+
+SQVRCommandController* SJuceTimelineView::GetCommandController() const
+{
+    return dynamic_cast<SQVRCommandController*>(m_pController->GetCommandController());
+}
+
+SSoundController* SJuceTimelineView::GetSoundController() const
+{
+    return m_pController->GetSoundController();
+}
+
+bool SJuceTimelineView::Undo()
+{
+    return m_pController->UndoCommand();
+}
+
+bool SJuceTimelineView::Redo()
+{
+    return m_pController->RedoCommand();
+}
+
+bool SJuceTimelineView::CanUndo() const
+{
+    return m_pController->GetUndoController().CanUndo(nullptr);
+}
+
+bool SJuceTimelineView::CanRedo() const
+{
+    return m_pController->GetUndoController().CanRedo(nullptr);
+}
+
+int SJuceTimelineView::GetPlaybackMode() const
+{
+    const SSoundController* sound = GetSoundController();
+    return sound != nullptr ? static_cast<int>(sound->GetPlaybackMode()) : kPlaybackInactive;
+}
+
+// ----- SShellProjectCalls -----
+
+SMessageId* SJuceTimelineView::GetMessageId()
+{
+    return m_pController.get();
+}
+
+void SJuceTimelineView::SetPlaybackMode(int mode)
+{
+    if (SSoundController* sound = GetSoundController())
+        sound->SetPlaybackMode(static_cast<SSoundController::eMediaPlaybackMode>(mode));
+}
+
+STime SJuceTimelineView::GetTime()
+{
+    const SSoundController* sound = GetSoundController();
+    return sound != nullptr ? sound->GetTime() : STime(0.0);
+}
+
+STime SJuceTimelineView::GetRecommendedElementLength(const STime& time)
+{
+    if (const SQVRCommandController* command = GetCommandController())
+        return command->GetRecommendedElementLength(time);
+    return STime(SUserPrefs::Get()->GetQFDefaultLength());
+}
+
+bool SJuceTimelineView::InsertCue(SCueInfo* cue, const SRangeTime& range)
+{
+    SQVRCommandController* command = GetCommandController();
+    if (cue == nullptr || command == nullptr)
+        return false;
+    return command->InsertCue(*cue, SStretchSettings(), false, nullptr, range.GetStart(),
+                              range.GetEnd() - range.GetStart(), false, nullptr, SSoundFileFlags());
+}
+
+bool SJuceTimelineView::InsertTrack(SSeqTrack* track, const STime& time)
+{
+    SQVRCommandController* command = GetCommandController();
+    if (command == nullptr)
+        return false;
+    return command->InsertTrack(track, nullptr, false, time, false, false, nullptr, false);
+}
+
+// ----- STransportInterface -----
+
+SJuceSoundEngine* SJuceTimelineView::GetSoundEngine()
+{
+    SSoundController* sound = GetSoundController();
+    return sound != nullptr ? sound->GetSoundEngine() : nullptr;
+}
+
+void SJuceTimelineView::OnPlay(bool)
+{
+    if (SSoundController* sound = GetSoundController())
+        sound->Play(true);
+}
+
+void SJuceTimelineView::OnPlayPressed(bool fromStart)
+{
+    SJuceSoundEngine* engine = GetSoundEngine();
+    if (engine != nullptr && engine->IsPlaying())
+        OnStop();
+    else
+        OnPlay(fromStart);
+}
+
+void SJuceTimelineView::OnStop()
+{
+    if (SSoundController* sound = GetSoundController())
+        sound->Stop();
+}
+
+void SJuceTimelineView::GetPlaybackState(bool& playing, bool& canPlay, STime& time)
+{
+    SJuceSoundEngine* engine = GetSoundEngine();
+    playing = engine != nullptr && engine->IsPlaying();
+    canPlay = engine != nullptr;
+    time = GetTime();
+}
+
+// ----- focus and messages -----
+
+void SJuceTimelineView::GotFocused()
+{
+    PlayerFocused();
+    if (SCommandController* command = m_pController->GetCommandController())
+        command->DeletePreviewTrack();
+    if (SApplicationController* application = SApplicationController::Get())
+        application->SetActiveProject(this);
+    if (m_pOwner != nullptr)
+        m_pOwner->GetCommandManager().setFirstCommandTarget(this);
+}
+
+bool SJuceTimelineView::OnDocumentOpened(SProjectController* controller)
+{
+    if (controller != nullptr && controller == static_cast<SProjectController*>(m_pController.get()))
+        ApplyProjectZoom();
+    return true;
+}
+
+bool SJuceTimelineView::OnDocumentChanged(SProjectController* controller, const SBitFlags&)
+{
+    if (controller != nullptr && controller == static_cast<SProjectController*>(m_pController.get()))
+        SetTitle();
+    return true;
+}
+
+// ----- zoom -----
 
 void SJuceTimelineView::resized()
 {
@@ -133,26 +536,17 @@ void SJuceTimelineView::SetZoom(unsigned long zoom, bool notify)
 {
     if (notify)
         m_ZoomSlider.setValue(static_cast<double>(zoom), juce::dontSendNotification);
-    if (m_pController != nullptr)
-        m_pController->GetViewController()->SetProjectZoom(zoom);
+    m_pController->GetViewController()->SetProjectZoom(zoom);
 }
 
 void SJuceTimelineView::ApplyProjectZoom()
 {
-    unsigned long zoom = m_pController != nullptr ? m_pController->GetViewController()->GetProjectZoom() : kDefaultZoom;
+    unsigned long zoom = m_pController->GetViewController()->GetProjectZoom();
     if (zoom > 100)
         zoom = kDefaultZoom;
     m_ZoomSlider.setValue(static_cast<double>(zoom), juce::dontSendNotification);
-    if (m_pController != nullptr)
-        m_pController->GetViewController()->SetProjectZoom(zoom);
+    m_pController->GetViewController()->SetProjectZoom(zoom);
     m_Lanes.SetZoom(zoom);
-}
-
-bool SJuceTimelineView::OnDocumentOpened(SProjectController* controller)
-{
-    if (controller != nullptr && controller == static_cast<SProjectController*>(m_pController))
-        ApplyProjectZoom();
-    return true;
 }
 
 void SJuceTimelineView::buttonClicked(juce::Button* button)
@@ -171,8 +565,7 @@ void SJuceTimelineView::sliderValueChanged(juce::Slider* slider)
         return;
     const unsigned long zoom = SliderZoom(m_ZoomSlider.getValue());
     m_Lanes.SetZoom(zoom);
-    if (m_pController != nullptr)
-        m_pController->GetViewController()->SetProjectZoom(zoom);
+    m_pController->GetViewController()->SetProjectZoom(zoom);
 }
 
 void SJuceTimelineView::mouseMagnify(const juce::MouseEvent&, float scaleFactor)
@@ -182,6 +575,21 @@ void SJuceTimelineView::mouseMagnify(const juce::MouseEvent&, float scaleFactor)
     const auto zoom = static_cast<unsigned long>(z);
     m_Lanes.SetZoom(zoom);
     m_ZoomSlider.setValue(static_cast<double>(zoom), juce::dontSendNotification);
-    if (m_pController != nullptr)
-        m_pController->GetViewController()->SetProjectZoom(zoom);
+    m_pController->GetViewController()->SetProjectZoom(zoom);
+}
+
+// ----- commands -----
+
+juce::ApplicationCommandTarget* SJuceTimelineView::getNextCommandTarget()
+{
+    return m_pOwner != nullptr ? m_pOwner->GetCommandTarget() : nullptr;
+}
+
+void SJuceTimelineView::getAllCommands(juce::Array<juce::CommandID>&) {}
+
+void SJuceTimelineView::getCommandInfo(juce::CommandID, juce::ApplicationCommandInfo&) {}
+
+bool SJuceTimelineView::perform(const InvocationInfo&)
+{
+    return false;
 }

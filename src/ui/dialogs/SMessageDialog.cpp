@@ -247,6 +247,9 @@ SMessageDialog::SMessageDialog()
     m_Cancel.addListener(this);
     addAndMakeVisible(m_Cancel);
 
+    m_No.addListener(this);
+    addChildComponent(m_No);
+
     Place(0);
 }
 
@@ -282,6 +285,7 @@ void SMessageDialog::Place(int extra)
     m_DontShowLabel.setBounds(36, 105 + extra, 200, 14);
     m_Ok.setBounds(380, 100 + extra, 100, 25);
     m_Cancel.setBounds(260, 100 + extra, 100, 25);
+    m_No.setBounds(140, 100 + extra, 100, 25);
     setSize(500, 145 + extra);
 }
 
@@ -293,6 +297,9 @@ void SMessageDialog::Configure(const Request& request)
     m_Ok.setButtonText(request.okText);
     m_Cancel.setButtonText(request.cancelText);
     m_Cancel.setVisible(request.cancelText.isNotEmpty());
+    m_No.setButtonText(request.noText);
+    m_No.setVisible(request.noText.isNotEmpty());
+    m_Title = request.title.isNotEmpty() ? request.title : juce::String("Message");
     m_DontShow.setToggleState(false, juce::dontSendNotification);
     m_DontShow.setVisible(request.checkbox);
     m_DontShowLabel.setText(request.checkboxText, juce::dontSendNotification);
@@ -382,6 +389,24 @@ bool SMessageDialog::ShowMessage(const juce::String& text, const juce::String& o
     return Present(request, nullptr) > 0;
 }
 
+int SMessageDialog::Ask(const juce::String& title, const juce::String& text, const juce::String& yesText,
+                       const juce::String& noText, const juce::String& cancelText)
+{
+    if (!MayAskFromHere())
+    {
+        NotShown(nullptr);
+        return kAnswerCancel;
+    }
+    Request request;
+    request.title = title;
+    request.message = text;
+    request.okText = yesText;
+    request.noText = noText;
+    request.cancelText = cancelText;
+    const int answer = Present(request, nullptr);
+    return answer == kAnswerYes || (answer == kAnswerNo && noText.isNotEmpty()) ? answer : kAnswerCancel;
+}
+
 bool SMessageDialog::ShowMessageOnce(const char* key, EErrorBitFlag flag, const SString& a, const SString& b)
 {
     if (!MayAskFromHere())
@@ -427,5 +452,7 @@ void SMessageDialog::buttonClicked(juce::Button* button)
         window->exitModalState(1);
     else if (button == &m_Cancel)
         window->exitModalState(0);
+    else if (button == &m_No)
+        window->exitModalState(2);
     // The check box is read after the box closes.
 }

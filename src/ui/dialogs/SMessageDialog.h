@@ -153,6 +153,21 @@ public:
                      const SString& c = SString()) override;
     /** Shows the text unchanged with OK (okText) and, when cancelText is not empty, Cancel; true for OK. */
     bool ShowMessage(const juce::String& text, const juce::String& okText, const juce::String& cancelText);
+
+    /** The answers of a question; an answerer returns them too. */
+    enum EAnswer
+    {
+        kAnswerCancel = 0, ///< Cancel, a closed box, or no box could be shown
+        kAnswerYes = 1,
+        kAnswerNo = 2
+    };
+    /**
+        A question in a window of the title: the text unchanged, the yes button and, when their
+        texts are not empty, the no and cancel buttons. Where no box may open (and no answerer
+        answers) the answer is kAnswerCancel, so nothing is discarded unasked.
+    */
+    int Ask(const juce::String& title, const juce::String& text, const juce::String& yesText,
+            const juce::String& noText, const juce::String& cancelText);
     bool ShowMessageOnce(const char* key, EErrorBitFlag flag, const SString& a = SString(),
                          const SString& b = SString()) override;
     /** Answers the code unchanged. */
@@ -169,6 +184,8 @@ public:
     juce::String GetMessageText() const { return m_Message.getText(); }
     juce::String GetOkText() const { return m_Ok.getButtonText(); }
     juce::String GetCancelText() const { return m_Cancel.getButtonText(); }
+    juce::String GetNoText() const { return m_No.getButtonText(); }
+    bool IsNoShown() const { return m_No.isVisible(); }
     juce::String GetCheckboxText() const { return m_DontShowLabel.getText(); }
     /** The title of the window the box runs in. */
     juce::String GetTitle() const { return m_Title; }
@@ -203,12 +220,14 @@ private:
         juce::String message;
         juce::String okText;
         juce::String cancelText; ///< no Cancel when empty
+        juce::String noText;     ///< no No when empty
+        juce::String title;      ///< the window's title; "Message" when empty
         juce::String checkboxText;
         bool checkbox = false;
     };
 
     /**
-        Shows the request and answers the run's result (1 OK, 0 otherwise); *ticked (when given)
+        Shows the request and answers the run's result (1 OK, 2 No, 0 otherwise); *ticked (when given)
         receives the check box's state. A box asked for while this one is open (a timer may ask
         for one) runs on a box of its own.
     */
@@ -224,6 +243,7 @@ private:
     juce::Label m_DontShowLabel;
     juce::TextButton m_Ok;
     juce::TextButton m_Cancel;
+    juce::TextButton m_No;
     juce::String m_Title{"Message"};
     bool m_bRunning = false;
     bool m_bStandIn = false;

@@ -16,10 +16,13 @@ protected:
     void SetUp() override
     {
         HeaderTest::SetUp();
-        m_Tab = std::make_unique<SJuceTimelineView>(m_Controller.get());
-        m_Tab->GetHeaderHost().GetPane().Initialize();
+        // The tab's own document, opened as a new one: message 2 builds the panes' rows.
+        m_Tab = std::make_unique<SJuceTimelineView>();
+        m_Tab->NewDocument(nullptr);
+        Flush();
         m_Tab->GetLanesHost().GetPane().AdjustTimelineStartEnd();
     }
+    SQVRProjectController& TabController() { return m_Tab->GetController(); }
     void TearDown() override
     {
         if (m_Tab != nullptr)
@@ -87,28 +90,28 @@ TEST_F(TimelineTab, TheSliderValueAndTheMagnifyGestureAsZoom)
 
 TEST_F(TimelineTab, TheProjectsZoomReachesTheSliderAndTheLanesOnlyForItsOwnDocument)
 {
-    m_Controller->GetViewController()->SetProjectZoom(40);
+    TabController().GetViewController()->SetProjectZoom(40);
     SDocumentData other;
     SQVRProjectController otherController(&other);
     EXPECT_TRUE(m_Tab->OnDocumentOpened(&otherController));
     EXPECT_NE(m_Tab->GetLanesHost().GetPane().GetZoomValue(), 40U);
 
-    EXPECT_TRUE(m_Tab->OnDocumentOpened(m_Controller.get()));
+    EXPECT_TRUE(m_Tab->OnDocumentOpened(&TabController()));
     EXPECT_EQ(m_Tab->GetLanesHost().GetPane().GetZoomValue(), 40U);
     EXPECT_EQ(SJuceTimelineView::SliderZoom(m_Tab->GetZoomSlider().getValue()), 40U);
 
     // The slider moved by the user: the lanes and the project follow.
     m_Tab->GetZoomSlider().setValue(62.0, juce::sendNotificationSync);
     EXPECT_EQ(m_Tab->GetLanesHost().GetPane().GetZoomValue(), 62U);
-    EXPECT_EQ(m_Controller->GetViewController()->GetProjectZoom(), 62U);
+    EXPECT_EQ(TabController().GetViewController()->GetProjectZoom(), 62U);
 
     // Zoom In: one step closer, reported back to the slider and the project.
     m_Tab->GetZoomInButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(0);
     const unsigned long zoomed = m_Tab->GetLanesHost().GetPane().GetZoomValue();
-    EXPECT_EQ(zoomed, m_Controller->GetViewController()->GetZoomInVal(62));
+    EXPECT_EQ(zoomed, TabController().GetViewController()->GetZoomInVal(62));
     EXPECT_GT(zoomed, 62U);
     EXPECT_EQ(SJuceTimelineView::SliderZoom(m_Tab->GetZoomSlider().getValue()), zoomed);
-    EXPECT_EQ(m_Controller->GetViewController()->GetProjectZoom(), zoomed);
+    EXPECT_EQ(TabController().GetViewController()->GetProjectZoom(), zoomed);
 }
 } // namespace

@@ -186,6 +186,68 @@ TEST_F(SMessageDialogTest, FlagsAreBitsOfOnePreference)
     EXPECT_EQ(SUserPrefs::Get()->GetTellUserOnceFlags(), 0);
 }
 
+TEST_F(SMessageDialogTest, AQuestionShowsItsButtonsAndTitleAndAnswersYesNoOrCancel)
+{
+    SKIP_WITHOUT_DISPLAY();
+    SMessageDialog* box = SMessageDialog::Get();
+    struct Case
+    {
+        const char* no;
+        const char* cancel;
+        int pressed; ///< what the answerer presses
+        int answer;
+    };
+    const Case cases[] = {
+        {"No", "Cancel", SMessageDialog::kAnswerYes, SMessageDialog::kAnswerYes},
+        {"No", "Cancel", SMessageDialog::kAnswerNo, SMessageDialog::kAnswerNo},
+        {"No", "Cancel", SMessageDialog::kAnswerCancel, SMessageDialog::kAnswerCancel},
+        // Without a No button a No cannot be the answer: it counts as Cancel.
+        {"", "Cancel", SMessageDialog::kAnswerNo, SMessageDialog::kAnswerCancel},
+        {"", "Cancel", SMessageDialog::kAnswerYes, SMessageDialog::kAnswerYes},
+    };
+    for (const Case& c : cases)
+    {
+        Seen seen;
+        bool noShown = false;
+        juce::String noText;
+        SMessageDialog::SetAnswerer([&](SMessageDialog& open) {
+            seen = Look(open);
+            noShown = open.IsNoShown();
+            noText = open.GetNoText();
+            return c.pressed;
+        });
+        EXPECT_EQ(box->Ask("Product", "Save changes to Score?", "Yes", c.no, c.cancel), c.answer)
+            << c.no << " " << c.pressed;
+        EXPECT_EQ(seen.title, "Product");
+        EXPECT_EQ(seen.text, "Save changes to Score?");
+        EXPECT_EQ(seen.ok, "Yes");
+        EXPECT_TRUE(seen.cancelShown);
+        EXPECT_EQ(noShown, std::string(c.no) == "No");
+        if (noShown)
+        {
+            EXPECT_EQ(noText, "No");
+        }
+    }
+    // The next plain box has neither the question's title nor its No.
+    Seen plain;
+    bool noShown = true;
+    SMessageDialog::SetAnswerer([&](SMessageDialog& open) {
+        plain = Look(open);
+        noShown = open.IsNoShown();
+        return 1;
+    });
+    EXPECT_TRUE(box->ShowMessage("ERR_DISK_FULL", SMessageDialogBase::kErrTypeOk));
+    EXPECT_EQ(plain.title, "Message");
+    EXPECT_FALSE(noShown);
+
+    // Silenced, a question answers Cancel, so nothing is discarded unasked.
+    SRunModeInfo silent;
+    silent.m_bSilent = true;
+    SMessageDialog::SetRunMode(silent);
+    EXPECT_EQ(box->Ask("Product", "Save changes?", "Yes", "No", "Cancel"), SMessageDialog::kAnswerCancel);
+    SMessageDialog::SetRunMode(SRunModeInfo());
+}
+
 TEST_F(SMessageDialogTest, ASilentRunModeAnswersEveryBoxAtOnce)
 {
     int asked = 0;

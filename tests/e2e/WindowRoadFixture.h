@@ -1,0 +1,89 @@
+#pragma once
+// What the window road's stages share: the application shell started in-process with the
+// stand-in main window on the small demo library, the message loop run until something holds,
+// and the shell taken down again after each test. Stages in other files write
+// TEST_F(WindowRoadTest, ...) with this header.
+
+#include "e2e/RoadFixture.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/shell/AppShell.h"
+#include "app/shell/SMainWindowBase.h"
+#include "app/shell/SShellStep.h"
+#include "foundation/messaging/SChanges.h"
+#include "foundation/system/SAppInfo.h"
+#include "platform/MemoryNotificationChannel.h"
+#include "program/SStandInMainWindow.h"
+#include "ui/dialogs/SFileChooser.h"
+
+/** Runs the message loop until the condition holds; false when it did not within 60 s. */
+inline bool PumpUntil(const std::function<bool()>& condition)
+{
+    const juce::uint32 deadline = juce::Time::getMillisecondCounter() + 60000;
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    }
+    return true;
+}
+
+class WindowRoadTest : public road::RoadTest
+{
+protected:
+    void TearDown() override
+    {
+        m_Shell.reset();
+        SetShellStepObserver(nullptr);
+        SFileChooser::SetAnswerer(nullptr);
+        // The core's shut-down marks the process as ending; the next test starts afresh.
+        SChanges::s_bDestructionInProgress = false;
+        SMessageDialog::SetRunMode(SRunModeInfo());
+        road::RoadTest::TearDown();
+    }
+
+    /**
+        Writes the small demo library, then starts the shell silently (no boxes but the
+        answered ones) with the stand-in main window, which m_pWindow then holds; the window's
+        quits are written down in m_Quits.
+    */
+    ::testing::AssertionResult StartShell()
+    {
+        SString error;
+        if (!SDemoLibrary::Make(SFileSpec::FromNativePath(m_Environment->Common().string(), true), error, nullptr, {},
+                                eDemoSet::kSmall))
+            return ::testing::AssertionFailure() << "the demo library was not written: " << Utf8(error);
+        AppShell::Parts parts;
+        parts.channel = m_Bus->Launch({}).channel;
+        parts.quit = [this](int value) { m_Quits.push_back(value); };
+        parts.makeMainWindow = [this]() -> std::unique_ptr<SMainWindowBase> {
+            auto made = std::make_unique<SStandInMainWindow>([this] { m_Quits.push_back(0); });
+            m_pWindow = made.get();
+            return made;
+        };
+        SRunModeInfo runMode;
+        runMode.m_bSilent = true;
+        SAppInfo::Get()->SetRunModeInfo(runMode);
+        m_Shell = std::make_unique<AppShell>(std::move(parts));
+        m_Shell->Initialise({});
+        if (!m_Shell->IsStartupCompleted() || m_pWindow == nullptr)
+            return ::testing::AssertionFailure() << "the shell did not start; quits: " << m_Quits.size();
+        return ::testing::AssertionSuccess();
+    }
+
+    /** Lets the message boxes of the shell's silent run mode be answered (they answer Cancel otherwise). */
+    static void AnswerBoxes()
+    {
+        SAppInfo::Get()->SetRunModeInfo(SRunModeInfo());
+        SMessageDialog::SetRunMode(SRunModeInfo());
+    }
+
+    std::shared_ptr<platform::MemoryNotificationBus> m_Bus = platform::MemoryNotificationBus::Create();
+    std::unique_ptr<AppShell> m_Shell;
+    SStandInMainWindow* m_pWindow = nullptr;
+    std::vector<int> m_Quits;
+};
