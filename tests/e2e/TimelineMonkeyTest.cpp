@@ -8,7 +8,7 @@
 // TW_MONKEY_SEED: one seed or a comma-separated list ("fixed": the whole fixed list); without
 // it the first seed of the fixed list. TW_MONKEY_SECONDS: the budget of each seed (60 s).
 
-#include "e2e/RoadFixture.h"
+#include "e2e/WindowRoadFixture.h"
 
 #include <chrono>
 #include <cstdint>
@@ -19,18 +19,12 @@
 
 #include "app/controllers/SQVRUndoController.h"
 #include "app/shell/SDragDropContainer.h"
-#include "app/shell/AppShell.h"
 #include "app/shell/SApplicationController.h"
-#include "app/shell/SMainWindowBase.h"
-#include "app/shell/SShellStep.h"
 #include "engine/device/CDeviceManager.h"
 #include "engine/device/CVirtualAudioIODeviceType.h"
 #include "foundation/messaging/SChanges.h"
 #include "foundation/messaging/SStSuspendChanges.h"
-#include "foundation/system/SAppInfo.h"
 #include "library/records/SCueInfo.h"
-#include "platform/MemoryNotificationChannel.h"
-#include "program/SStandInDocument.h"
 #include "program/SStandInMainWindow.h"
 #include "project/document/SProjectData.h"
 #include "sequence/automation/SParamBase.h"
@@ -74,19 +68,6 @@ double MonkeySeconds()
     const char* given = std::getenv("TW_MONKEY_SECONDS");
     const double seconds = given != nullptr ? std::atof(given) : 0.0;
     return seconds > 0.0 ? seconds : kDefaultSeconds;
-}
-
-/** Runs the message loop until the condition holds; false when it did not within 60 s. */
-bool PumpUntil(const std::function<bool()>& condition)
-{
-    const juce::uint32 deadline = juce::Time::getMillisecondCounter() + 60000;
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
 }
 
 /** Draws from one seed the same way on every machine (no library distribution in between). */
@@ -236,8 +217,8 @@ public:
         Settle();
     }
 
-    /** The document in front; the monkey keeps exactly one. */
-    SStandInDocument& Document() const { return *m_Window.GetFrontDocument(); }
+    /** The tab in front; the monkey keeps exactly one. */
+    SJuceTimelineView& Document() const { return *m_Window.GetFrontDocument(); }
 
 private:
     // ----- what the user does -----
@@ -307,7 +288,7 @@ private:
 
     Pane DrawPane()
     {
-        SJuceTimelineView& tab = Document().GetTimeline();
+        SJuceTimelineView& tab = Document();
         const std::vector<Pane> panes = {{"corner", &tab.GetCornerHost()},
                                          {"ruler", &tab.GetRulerViewport()},
                                          {"headers", &tab.GetHeaderViewport()},
@@ -441,7 +422,7 @@ private:
     /** The zoom strip: a button clicked, or the slider dragged. */
     void Zoom()
     {
-        SJuceTimelineView& tab = Document().GetTimeline();
+        SJuceTimelineView& tab = Document();
         const int which = m_Draw.Below(4);
         juce::Component* target = which == 0   ? static_cast<juce::Component*>(&tab.GetZoomInButton())
                                   : which == 1 ? static_cast<juce::Component*>(&tab.GetZoomOutButton())
@@ -461,7 +442,7 @@ private:
     /** A scrub along the ruler's time row: a press and a few moves to other times, then the release. */
     void Scrub()
     {
-        SJuceTimelineView& tab = Document().GetTimeline();
+        SJuceTimelineView& tab = Document();
         SJuceTimelineViewElementsTitle& ruler = tab.GetRulerHost();
         const SElementsRulerItem* row = ruler.GetPane().GetRulerItem();
         const int top = row != nullptr ? static_cast<int>(row->GetTop()) : 0;
@@ -540,7 +521,7 @@ private:
     */
     void Drop()
     {
-        SJuceTimelineView& tab = Document().GetTimeline();
+        SJuceTimelineView& tab = Document();
         const bool onHeaders = m_Draw.Percent(25);
         juce::Component& host = onHeaders ? static_cast<juce::Component&>(tab.GetHeaderHost())
                                           : static_cast<juce::Component&>(tab.GetLanesHost());
@@ -575,7 +556,7 @@ private:
         {
             // A copy of a group or audio track of the project, as the Curator hands over a track.
             SSeqTrack::TrackList tracks;
-            Document().GetProject().GetTracks(
+            Document().GetDocument().GetTracks(
                 tracks, static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio),
                 SSeqTrackBase::eTrackSearchAny);
             if (!tracks.empty())
@@ -636,7 +617,7 @@ private:
     /** A context menu a press asked for opens a moment later; the monkey waits for it to be over. */
     void WaitForMenus()
     {
-        SJuceTimelineView& tab = Document().GetTimeline();
+        SJuceTimelineView& tab = Document();
         EXPECT_TRUE(PumpUntil([&] {
             return !tab.GetLanesHost().IsContextMenuPending() && !tab.GetRulerHost().IsContextMenuPending();
         })) << Where();
@@ -815,51 +796,22 @@ private:
                                          << std::get<5>(fresh) << " s";
 }
 
-class TimelineMonkeyTest : public road::RoadTest
+/** The shell with the stand-in main window on the small demo, its documents played on the Virtual device. */
+class TimelineMonkeyTest : public WindowRoadTest
 {
 protected:
     void SetUp() override
     {
-        road::RoadTest::SetUp();
-        // The documents play on the Virtual device.
+        WindowRoadTest::SetUp();
         m_Devices.Set(CDeviceManager::kDeviceTypeVariable, CVirtualAudioIODeviceType::kTypeName);
     }
-    void TearDown() override
-    {
-        m_Shell.reset();
-        SetShellStepObserver(nullptr);
-        // The core's shut-down marks the process as ending; the next test starts afresh.
-        SChanges::s_bDestructionInProgress = false;
-        SMessageDialog::SetRunMode(SRunModeInfo());
-        road::RoadTest::TearDown();
-    }
 
-    /** The shell started on the small demo with the stand-in main window. */
-    SStandInMainWindow* StartShell()
+    /** The shell started, its boxes answered, once the library's scan has found the demo's cues. */
+    ::testing::AssertionResult Start()
     {
-        SString error;
-        if (!SDemoLibrary::Make(SFileSpec::FromNativePath(m_Environment->Common().string(), true), error, nullptr, {},
-                                eDemoSet::kSmall))
-        {
-            ADD_FAILURE() << Utf8(error);
-            return nullptr;
-        }
-        SStandInMainWindow* window = nullptr;
-        AppShell::Parts parts;
-        parts.channel = m_Bus->Launch({}).channel;
-        parts.quit = [this](int value) { m_Quits.push_back(value); };
-        parts.makeMainWindow = [&]() -> std::unique_ptr<SMainWindowBase> {
-            auto made = std::make_unique<SStandInMainWindow>([this] { m_Quits.push_back(0); });
-            window = made.get();
-            return made;
-        };
-        m_Shell = std::make_unique<AppShell>(std::move(parts));
-        m_Shell->Initialise({});
-        if (!m_Shell->IsStartupCompleted() || window == nullptr)
-        {
-            ADD_FAILURE() << "the shell did not start";
-            return nullptr;
-        }
+        if (::testing::AssertionResult started = StartShell(); !started)
+            return started;
+        AnswerBoxes();
         // The library's scan finds the cues' files on its own thread; the cues are placed after it.
         const bool found = PumpUntil([] {
             for (const SDemoLibraryInfo& library : GetDemoLibraries(eDemoSet::kSmall))
@@ -873,16 +825,13 @@ protected:
             return true;
         });
         if (!found)
-        {
-            ADD_FAILURE() << "the library's scan did not find the demo's cues";
-            return nullptr;
-        }
-        window->setSize(1400, 800);
-        return window;
+            return ::testing::AssertionFailure() << "the library's scan did not find the demo's cues";
+        m_pWindow->setSize(1400, 800);
+        return ::testing::AssertionSuccess();
     }
 
     /** The small demo's cues, placed one after the other on the new document's timeline. */
-    void PlaceDemoCues(SStandInDocument& document)
+    static void PlaceDemoCues(SJuceTimelineView& tab)
     {
         double at = 2.0;
         for (const SDemoLibraryInfo& library : GetDemoLibraries(eDemoSet::kSmall))
@@ -891,15 +840,33 @@ protected:
                 SCueInfo cue;
                 if (!SLibraryMgr::Get()->GetCueFromID(demo.id, cue))
                     continue;
-                EXPECT_TRUE(document.InsertCue(&cue, SRangeTime(at, at + 12.0))) << demo.id;
+                EXPECT_TRUE(tab.InsertCue(&cue, SRangeTime(at, at + 12.0))) << demo.id;
                 at += 16.0;
             }
         Flush();
     }
 
-    std::shared_ptr<platform::MemoryNotificationBus> m_Bus = platform::MemoryNotificationBus::Create();
-    std::unique_ptr<AppShell> m_Shell;
-    std::vector<int> m_Quits;
+    /** File > Save As to the file, the panel answered with it; the file's whole text, empty when none was written. */
+    std::string SaveAs(const std::filesystem::path& file)
+    {
+        const juce::File target(file.string());
+        SFileChooser::SetAnswerer([target](const SFilePanelRequest&) { return juce::Array<juce::File>{target}; });
+        m_pWindow->GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdSaveAs, false);
+        SFileChooser::SetAnswerer(nullptr);
+        Flush();
+        return target.existsAsFile() ? road::Contents(SFileSpec::FromNativePath(file.string(), false)) : std::string();
+    }
+
+    /** File > Open of the file, the panel answered with it. */
+    void Open(const std::filesystem::path& file)
+    {
+        const juce::File target(file.string());
+        SFileChooser::SetAnswerer([target](const SFilePanelRequest&) { return juce::Array<juce::File>{target}; });
+        m_pWindow->GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdOpen, false);
+        SFileChooser::SetAnswerer(nullptr);
+        Flush();
+    }
+
     ScopedEnvironment m_Devices;
 };
 
@@ -923,19 +890,10 @@ protected:
                                          << excerpt(a) << "actual\n" << excerpt(b);
 }
 
-/** Saves the document to the file and reads the file back whole; empty when the save failed. */
-std::string SavedText(SStandInDocument& document, const std::filesystem::path& file)
-{
-    const SFileSpec spec = SFileSpec::FromNativePath(file.string(), false);
-    if (document.SaveAs(spec) != 0)
-        return {};
-    return road::Contents(spec);
-}
-
 TEST_F(TimelineMonkeyTest, RandomActionsKeepTheTabAndTheProjectSound)
 {
-    SStandInMainWindow* window = StartShell();
-    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Start());
+    SStandInMainWindow& window = *m_pWindow;
     const double seconds = MonkeySeconds();
     const std::vector<std::uint32_t> seeds = MonkeySeeds();
     ASSERT_FALSE(seeds.empty()) << "TW_MONKEY_SEED names no seed";
@@ -944,71 +902,73 @@ TEST_F(TimelineMonkeyTest, RandomActionsKeepTheTabAndTheProjectSound)
     {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const std::filesystem::path folder = m_Environment->Root() / ("monkey-" + std::to_string(seed));
-        window->GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdNew, false);
-        ASSERT_EQ(window->GetNumDocuments(), 1);
-        PlaceDemoCues(*window->GetFrontDocument());
-        ASSERT_TRUE(PumpUntil([&] { return window->GetFocusedPlayer() == window->GetFrontDocument(); }));
+        window.GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdNew, false);
+        ASSERT_EQ(window.GetNumDocuments(), 1);
+        PlaceDemoCues(*window.GetFrontDocument());
+        ASSERT_TRUE(PumpUntil([&] { return window.GetFocusedPlayer() == window.GetFrontDocument(); }));
 
-        Monkey monkey(seed, *window, folder);
-        std::cout << "[monkey " << seed << "] " << seconds << " s" << std::endl;
-        const auto start = std::chrono::steady_clock::now();
-        const auto end = start + std::chrono::duration<double>(seconds);
-        auto check = [&] {
-            SStandInDocument& document = monkey.Document();
-            EXPECT_TRUE(RowsPaired(document.GetTimeline(), document.GetProject())) << monkey.Where();
-            EXPECT_TRUE(ElementsInOrder(document.GetProject())) << monkey.Where();
-            EXPECT_TRUE(SummaryFresh(document.GetProject())) << monkey.Where();
-        };
-        while (std::chrono::steady_clock::now() < end && !HasFailure())
+        std::string saved;
         {
-            monkey.Step();
-            ASSERT_EQ(window->GetNumDocuments(), 1) << monkey.Where();
-            if (monkey.Index() % kCheckEvery == 0)
-                check();
+            Monkey monkey(seed, window, folder);
+            std::cout << "[monkey " << seed << "] " << seconds << " s" << std::endl;
+            const auto start = std::chrono::steady_clock::now();
+            const auto end = start + std::chrono::duration<double>(seconds);
+            auto check = [&] {
+                SJuceTimelineView& tab = monkey.Document();
+                EXPECT_TRUE(RowsPaired(tab, tab.GetDocument())) << monkey.Where();
+                EXPECT_TRUE(ElementsInOrder(tab.GetDocument())) << monkey.Where();
+                EXPECT_TRUE(SummaryFresh(tab.GetDocument())) << monkey.Where();
+            };
+            while (std::chrono::steady_clock::now() < end && !HasFailure())
+            {
+                monkey.Step();
+                ASSERT_EQ(window.GetNumDocuments(), 1) << monkey.Where();
+                if (monkey.Index() % kCheckEvery == 0)
+                    check();
+            }
+            const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            std::cout << "[monkey " << seed << "] " << monkey.Index() << " actions in " << elapsed << " s: "
+                      << static_cast<double>(monkey.Index()) / elapsed << " actions/s" << std::endl;
+            monkey.Document().OnStop();
+            Flush();
+            check();
+            ASSERT_FALSE(HasFailure()) << monkey.Where();
         }
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::cout << "[monkey " << seed << "] " << monkey.Index() << " actions in " << elapsed << " s: "
-                  << static_cast<double>(monkey.Index()) / elapsed << " actions/s" << std::endl;
-        SStandInDocument& document = monkey.Document();
-        document.OnStop();
-        Flush();
-        check();
-        ASSERT_FALSE(HasFailure()) << monkey.Where();
 
         // Saved, every undo step undone and each of them redone: the same file again. (Steps the
         // monkey had undone before the save stay undone: redoing them goes past the saved state.)
-        const std::string saved = SavedText(document, folder / "final.seq");
-        ASSERT_FALSE(saved.empty()) << "the final save failed";
+        SJuceTimelineView& tab = *window.GetFrontDocument();
+        saved = SaveAs(folder / "final.seq");
+        ASSERT_FALSE(saved.empty()) << "the final save wrote nothing";
+        ASSERT_FALSE(tab.IsModified());
         int undone = 0;
-        while (document.CanUndo() && document.Undo())
+        while (tab.CanUndo() && tab.Undo())
         {
             ++undone;
             Flush();
         }
-        check();
+        EXPECT_TRUE(RowsPaired(tab, tab.GetDocument()));
+        EXPECT_TRUE(ElementsInOrder(tab.GetDocument()));
         int redone = 0;
-        while (redone < undone && document.CanRedo() && document.Redo())
+        while (redone < undone && tab.CanRedo() && tab.Redo())
         {
             ++redone;
             Flush();
         }
         EXPECT_EQ(undone, redone) << "steps undone that could not be redone";
-        check();
-        EXPECT_TRUE(SameText(saved, SavedText(document, folder / "redone.seq"))) << undone << " steps undone and redone";
+        EXPECT_TRUE(RowsPaired(tab, tab.GetDocument()));
+        EXPECT_FALSE(tab.IsModified()) << "back at the saved step";
+        EXPECT_TRUE(SameText(saved, SaveAs(folder / "redone.seq"))) << undone << " steps undone and redone";
 
-        // Closed and opened again: the same file.
-        window->CloseFrontDocument();
-        ASSERT_EQ(window->GetNumDocuments(), 0);
-        ASSERT_TRUE(window->OpenDocument(SFileSpec::FromNativePath((folder / "final.seq").string(), false)));
-        ASSERT_EQ(window->GetNumDocuments(), 1);
-        Flush();
-        EXPECT_TRUE(RowsPaired(window->GetFrontDocument()->GetTimeline(), window->GetFrontDocument()->GetProject()));
-        EXPECT_TRUE(SameText(saved, SavedText(*window->GetFrontDocument(), folder / "reopened.seq")));
-        window->CloseFrontDocument();
+        // Closed (clean, so nothing is asked) and opened again: the same file.
+        ASSERT_TRUE(window.CloseFrontDocument());
+        ASSERT_EQ(window.GetNumDocuments(), 0);
+        Open(folder / "final.seq");
+        ASSERT_EQ(window.GetNumDocuments(), 1);
+        SJuceTimelineView& reopened = *window.GetFrontDocument();
+        EXPECT_TRUE(RowsPaired(reopened, reopened.GetDocument()));
+        EXPECT_TRUE(SameText(saved, SaveAs(folder / "reopened.seq")));
+        ASSERT_TRUE(window.CloseFrontDocument());
     }
-
-    m_Shell->SystemRequestedQuit();
-    EXPECT_EQ(window->GetNumDocuments(), 0);
-    m_Shell->ApplicationWillTerminate();
 }
 } // namespace
