@@ -17,12 +17,9 @@
 #include <random>
 #include <set>
 
-#include "app/controllers/SQVRUndoController.h"
 #include "app/shell/SDragDropContainer.h"
-#include "app/shell/SApplicationController.h"
 #include "engine/device/CDeviceManager.h"
 #include "engine/device/CVirtualAudioIODeviceType.h"
-#include "foundation/messaging/SChanges.h"
 #include "foundation/messaging/SStSuspendChanges.h"
 #include "library/records/SCueInfo.h"
 #include "program/SStandInMainWindow.h"
@@ -39,7 +36,6 @@
 #include "ui/dialogs/SCrossPlatformDlg.h"
 #include "ui/dialogs/SFileChooser.h"
 #include "ui/dialogs/SJuceAskStringDlg.h"
-#include "ui/dialogs/SModalBox.h"
 
 namespace
 {
