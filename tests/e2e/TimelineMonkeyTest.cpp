@@ -6,7 +6,8 @@
 // project is saved, reopened, and undone and redone step by step back to the saved file.
 //
 // TW_MONKEY_SEED: one seed or a comma-separated list ("fixed": the whole fixed list); without
-// it the first seed of the fixed list. TW_MONKEY_SECONDS: the budget of each seed (60 s).
+// it the first seed of the fixed list. TW_MONKEY_SECONDS: the wall-clock budget of each seed (60 s;
+// the first seed's includes the shell's start), so a slow machine runs fewer actions, not longer.
 
 #include "e2e/WindowRoadFixture.h"
 
@@ -888,6 +889,8 @@ protected:
 
 TEST_F(TimelineMonkeyTest, RandomActionsKeepTheTabAndTheProjectSound)
 {
+    // The first seed's budget counts from here, so that the shell's start is part of it.
+    auto budgetStart = std::chrono::steady_clock::now();
     ASSERT_TRUE(Start());
     SStandInMainWindow& window = *m_pWindow;
     const double seconds = MonkeySeconds();
@@ -908,7 +911,8 @@ TEST_F(TimelineMonkeyTest, RandomActionsKeepTheTabAndTheProjectSound)
             Monkey monkey(seed, window, folder);
             std::cout << "[monkey " << seed << "] " << seconds << " s" << std::endl;
             const auto start = std::chrono::steady_clock::now();
-            const auto end = start + std::chrono::duration<double>(seconds);
+            const auto end = budgetStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(seconds));
             auto check = [&] {
                 SJuceTimelineView& tab = monkey.Document();
                 EXPECT_TRUE(RowsPaired(tab, tab.GetDocument())) << monkey.Where();
@@ -965,6 +969,7 @@ TEST_F(TimelineMonkeyTest, RandomActionsKeepTheTabAndTheProjectSound)
         EXPECT_TRUE(RowsPaired(reopened, reopened.GetDocument()));
         EXPECT_TRUE(SameText(saved, SaveAs(folder / "reopened.seq")));
         ASSERT_TRUE(window.CloseFrontDocument());
+        budgetStart = std::chrono::steady_clock::now();
     }
 }
 } // namespace
