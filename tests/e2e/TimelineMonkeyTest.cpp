@@ -232,13 +232,37 @@ private:
                id != SStandInMainWindow::kCmdClose && id != juce::StandardApplicationCommandIDs::quit;
     }
 
+    /**
+        Every command the manager knows or a target of its chain (the tab first, then the window)
+        answers, in a fixed order, without those MayInvoke leaves out.
+    */
+    std::vector<juce::CommandID> Commands() const
+    {
+        juce::ApplicationCommandManager& commands = m_Window.GetCommandManager();
+        std::set<juce::CommandID> ids;
+        for (int i = 0; i < commands.getNumCommands(); ++i)
+            ids.insert(commands.getCommandForIndex(i)->commandID);
+        std::set<juce::ApplicationCommandTarget*> asked;
+        for (juce::ApplicationCommandTarget* target = commands.getFirstCommandTarget(0);
+             target != nullptr && asked.insert(target).second; target = target->getNextCommandTarget())
+        {
+            juce::Array<juce::CommandID> answered;
+            target->getAllCommands(answered);
+            ids.insert(answered.begin(), answered.end());
+        }
+        std::vector<juce::CommandID> list;
+        for (const juce::CommandID id : ids)
+            if (MayInvoke(id))
+                list.push_back(id);
+        return list;
+    }
+
     void Command()
     {
         juce::ApplicationCommandManager& commands = m_Window.GetCommandManager();
-        std::vector<juce::CommandID> ids;
-        for (int i = 0; i < commands.getNumCommands(); ++i)
-            if (const juce::ApplicationCommandInfo* info = commands.getCommandForIndex(i); MayInvoke(info->commandID))
-                ids.push_back(info->commandID);
+        const std::vector<juce::CommandID> ids = Commands();
+        if (ids.empty())
+            return;
         const juce::CommandID id = m_Draw.Pick(ids);
         juce::ApplicationCommandInfo info(id);
         juce::ApplicationCommandTarget* target = commands.getTargetForCommand(id, info);
