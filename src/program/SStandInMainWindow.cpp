@@ -1,12 +1,15 @@
 #include "program/SStandInMainWindow.h"
 
+#include <algorithm>
 #include <iostream>
+#include <iterator>
 
 #include "foundation/log/SLogFile.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/system/SAppInfo.h"
 #include "program/SStartupReport.h"
 #include "project/document/SProjectData.h"
+#include "timeline/document/STimelineCommandTable.h"
 #include "timeline/document/SJuceTimelineView.h"
 #include "ui/dialogs/SFileChooser.h"
 #include "ui/dialogs/SMessageDialog.h"
@@ -219,10 +222,10 @@ void SStandInMainWindow::Shutdown()
 
 juce::StringArray SStandInMainWindow::getMenuBarNames()
 {
-    return {"File", "Edit", "Transport"};
+    return {"File", "Edit", "View", "Tracks", "Timeline", "Transport"};
 }
 
-juce::PopupMenu SStandInMainWindow::getMenuForIndex(int index, const juce::String&)
+juce::PopupMenu SStandInMainWindow::getMenuForIndex(int index, const juce::String& name)
 {
     juce::PopupMenu menu;
     if (index == 0)
@@ -236,10 +239,31 @@ juce::PopupMenu SStandInMainWindow::getMenuForIndex(int index, const juce::Strin
         menu.addSeparator();
         menu.addCommandItem(&m_Commands, juce::StandardApplicationCommandIDs::quit);
     }
-    else if (index == 1)
+    else if (index >= 1 && index <= 4)
     {
-        menu.addCommandItem(&m_Commands, kCmdUndo);
-        menu.addCommandItem(&m_Commands, kCmdRedo);
+        // The document tab's commands of the menu's category, in the tab's order, once a tab
+        // has registered them; groups of related commands apart.
+        using T = STimelineCommandTable;
+        static const juce::CommandID groupStarts[] = {T::kCut, T::kCloseGaps, T::kSelectToEnd, T::kTrackSmall,
+                                                      T::kRenameTrack, T::kRepeatPlay, T::kNudgeBackFrame,
+                                                      T::kBackFrame, T::kGoToTime, T::kSmartExtend, T::kTrimStart,
+                                                      T::kAddPlaceholder, T::kAddMood, T::kAddHitFile};
+        bool any = false;
+        for (const STimelineCommand& command : T::Get())
+        {
+            if (name != command.category || m_Commands.getCommandForID(command.id) == nullptr)
+                continue;
+            if (any && std::find(std::begin(groupStarts), std::end(groupStarts), command.id) != std::end(groupStarts))
+                menu.addSeparator();
+            menu.addCommandItem(&m_Commands, command.id);
+            any = true;
+        }
+        // Without a document the window's own Undo and Redo stand in.
+        if (!any && index == 1)
+        {
+            menu.addCommandItem(&m_Commands, kCmdUndo);
+            menu.addCommandItem(&m_Commands, kCmdRedo);
+        }
     }
     else
         menu.addCommandItem(&m_Commands, kCmdPlayStop);

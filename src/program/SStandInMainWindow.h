@@ -14,8 +14,8 @@ class STransportInterface;
 /**
     The main window until the product's takes its place: one window with a tab bar of
     document tabs (SJuceTimelineView), the menus File (New, Open…, Save, Save As…, Revert,
-    Close, Quit: each on the tab in front), Edit (Undo and Redo of the tab in front) and
-    Transport (Play/Stop on the space key, to the player that message 17 named), a command
+    Close, Quit: each on the tab in front), Edit, View, Tracks and Timeline (the document
+    tab's commands of each category; Edit without a tab: Undo and Redo) and Transport (Play/Stop on the space key, to the player that message 17 named), a command
     manager whose first target is the focused tab (the window follows it in the chain), the
     recently used files ("recently_used_files") and its position ("juce_window_positions").
     Closing a tab asks to save its changes; closing the window asks the application to quit,

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/commands/SCommandController.h"
-#include "app/commands/SCommandDialogs.h"
 #include "app/controllers/eTimelineItemSetHeight.h"
 #include "app/snap/SSnapMgr.h"
 #include "project/export/SExportSettings.h"
@@ -365,14 +364,12 @@ public:
     bool IsEnabledUndo(SString* menuText) const;
     bool IsEnabledRedo(SString* menuText) const;
     bool IsEnabledProjectSettings() const { return true; }
-    /** Asks for the project start offset and applies a new one (no undo step); offset gets it. */
+    /**
+        Asks for the project start offset (SJuceProjectSettingsDlg) and applies a new one (no
+        undo step); offset gets it. The offset may not pass the earliest element or marker,
+        which would leave them before the timeline's start.
+    */
     bool OnProjectSettings(STime& offset) const;
-
-    /** Makes the Go To dialog; empty (the default) answers every request as cancelled. */
-    using GoToDialogMaker = std::function<std::unique_ptr<SGoToDialog>()>;
-    using ProjectSettingsDialogMaker = std::function<std::unique_ptr<SProjectSettingsDialog>()>;
-    static void SetGoToDialogMaker(GoToDialogMaker maker);
-    static void SetProjectSettingsDialogMaker(ProjectSettingsDialogMaker maker);
 
     // ----- tracks -----
 

@@ -7,6 +7,8 @@
 #include "app/controllers/SQVRViewController.h"
 #include "app/controllers/SSoundController.h"
 #include "project/document/SProjectData.h"
+#include "ui/dialogs/SGoToDlg.h"
+#include "ui/dialogs/SJuceProjectSettingsDlg.h"
 
 namespace
 {
@@ -17,28 +19,7 @@ constexpr double kSkipWithoutSnap = 10.0;
 /** During playback, a back skip this close behind a snap point goes on to the one before. */
 constexpr double kRepeatSkipWindow = 1.0;
 
-SQVRCommandController::GoToDialogMaker& GoToMaker()
-{
-    static SQVRCommandController::GoToDialogMaker maker;
-    return maker;
-}
-
-SQVRCommandController::ProjectSettingsDialogMaker& SettingsMaker()
-{
-    static SQVRCommandController::ProjectSettingsDialogMaker maker;
-    return maker;
-}
 } // namespace
-
-void SQVRCommandController::SetGoToDialogMaker(GoToDialogMaker maker)
-{
-    GoToMaker() = std::move(maker);
-}
-
-void SQVRCommandController::SetProjectSettingsDialogMaker(ProjectSettingsDialogMaker maker)
-{
-    SettingsMaker() = std::move(maker);
-}
 
 SQVRViewController* SQVRCommandController::GetViewController() const
 {
@@ -102,17 +83,13 @@ bool SQVRCommandController::MovePlayheadBackSkip() const
 
 bool SQVRCommandController::GotoTime() const
 {
-    if (!GoToMaker())
+    SGoToDlg dialog(nullptr);
+    dialog.SetTime(GetPlayheadTime());
+    dialog.SetMessage(GetUndoName("MOVE_PLAYHEAD"));
+    dialog.SetMaxTime(SProjectData::s_tMaxProjectLength);
+    if (!dialog.Show(nullptr, nullptr))
         return false;
-    std::unique_ptr<SGoToDialog> dialog = GoToMaker()();
-    if (dialog == nullptr)
-        return false;
-    dialog->SetTime(GetPlayheadTime());
-    dialog->SetMessage(GetUndoName("MOVE_PLAYHEAD"));
-    dialog->SetMaxTime(SProjectData::s_tMaxProjectLength);
-    if (!dialog->Show())
-        return false;
-    STime time = dialog->GetTime();
+    STime time = dialog.GetTime();
     if (time > SProjectData::s_tMaxProjectLength)
         time = SProjectData::s_tMaxProjectLength;
     return PlayheadLocateAbsolute(time, true, true);
@@ -159,16 +136,15 @@ bool SQVRCommandController::IsEnabledRedo(SString* menuText) const
 bool SQVRCommandController::OnProjectSettings(STime& offset) const
 {
     SQVRViewController* view = GetViewController();
-    if (view == nullptr || m_pProject == nullptr || !SettingsMaker())
+    if (view == nullptr || m_pProject == nullptr)
         return false;
-    std::unique_ptr<SProjectSettingsDialog> dialog = SettingsMaker()();
-    if (dialog == nullptr)
-        return false;
+    SJuceProjectSettingsDlg dialog;
     const STime old = view->GetProjectOffset();
-    dialog->SetOffsetTime(old);
-    if (!dialog->Show())
+    dialog.SetOffsetTime(old);
+    dialog.SetMaximum(m_pProject->GetEarliestContentStart());
+    if (!dialog.Show(nullptr))
         return false;
-    offset = dialog->GetOffsetTime();
+    offset = dialog.GetOffsetTime();
     if (offset == old)
         return false;
     // The lanes may fit the offset to their range: what they accepted is applied everywhere.

@@ -444,6 +444,34 @@ STime SProjectData::GetEarliestStart()
     return start;
 }
 
+STime SProjectData::GetEarliestContentStart()
+{
+    // Read from the tracks as they are: the selection summary may wait for the change messages.
+    STime start(-1.0);
+    SSeqTrack::TrackList tracks;
+    GetTracks(tracks, kGroupOrAudio, SSeqTrackBase::eTrackSearchAny);
+    for (const std::shared_ptr<SSeqTrackBase>& track : tracks)
+    {
+        const auto* edit = dynamic_cast<const SSeqTrackEdit*>(track.get());
+        SRangeTime range;
+        if (edit == nullptr || edit->GetNumElements() == 0 || !edit->GetElementRange(range, 0, edit->GetNumElements() - 1))
+            continue;
+        if (IsUnset(start) || range.GetStart().GetSeconds() < start.GetSeconds())
+            start = range.GetStart();
+    }
+    if (const SSeqTrackEdit* markers = GetMasterMarkerTrack())
+        for (const SElementPtr& marker : markers->GetElementList())
+        {
+            const SString name = marker->GetName(false);
+            if (name == kVideoStart || name == kVideoEnd)
+                continue;
+            if (IsUnset(start) || marker->GetStart().GetSeconds() < start.GetSeconds())
+                start = marker->GetStart();
+            break; // the track is in start order
+        }
+    return start;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Reference-video markers
 

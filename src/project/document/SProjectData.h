@@ -186,6 +186,11 @@ public:
     STime GetPlayableProjectLength();
     STime GetProjectEnd() const override;
     STime GetEarliestStart();
+    /**
+        The earliest start of an element or of a marker the user placed (the reference video's
+        markers follow the start offset and do not count); -1 s when there is none.
+    */
+    STime GetEarliestContentStart();
     /** Whether the project is more than one plain cue at time 0. */
     bool IsComplex() const;
 

@@ -93,6 +93,7 @@ SJuceTimelineView::SJuceTimelineView(int serial, SMainWindowBase* owner)
     m_Lanes.GetPane().SetInfoView(&m_Headers.GetPane());
     m_Lanes.GetPane().SetTitleView(&m_Ruler.GetPane());
     m_Lanes.SetZoomHandler([this](unsigned long zoom) { SetZoom(zoom, true); });
+    WireContextMenus();
     resized();
 
     // The tab hears the project's messages after its controllers: when it reads the zoom or
@@ -441,43 +442,6 @@ bool SJuceTimelineView::InsertTrack(SSeqTrack* track, const STime& time)
     return command->InsertTrack(track, nullptr, false, time, false, false, nullptr, false);
 }
 
-// ----- STransportInterface -----
-
-SJuceSoundEngine* SJuceTimelineView::GetSoundEngine()
-{
-    SSoundController* sound = GetSoundController();
-    return sound != nullptr ? sound->GetSoundEngine() : nullptr;
-}
-
-void SJuceTimelineView::OnPlay(bool)
-{
-    if (SSoundController* sound = GetSoundController())
-        sound->Play(true);
-}
-
-void SJuceTimelineView::OnPlayPressed(bool fromStart)
-{
-    SJuceSoundEngine* engine = GetSoundEngine();
-    if (engine != nullptr && engine->IsPlaying())
-        OnStop();
-    else
-        OnPlay(fromStart);
-}
-
-void SJuceTimelineView::OnStop()
-{
-    if (SSoundController* sound = GetSoundController())
-        sound->Stop();
-}
-
-void SJuceTimelineView::GetPlaybackState(bool& playing, bool& canPlay, STime& time)
-{
-    SJuceSoundEngine* engine = GetSoundEngine();
-    playing = engine != nullptr && engine->IsPlaying();
-    canPlay = engine != nullptr;
-    time = GetTime();
-}
-
 // ----- focus and messages -----
 
 void SJuceTimelineView::GotFocused()
@@ -576,20 +540,4 @@ void SJuceTimelineView::mouseMagnify(const juce::MouseEvent&, float scaleFactor)
     m_Lanes.SetZoom(zoom);
     m_ZoomSlider.setValue(static_cast<double>(zoom), juce::dontSendNotification);
     m_pController->GetViewController()->SetProjectZoom(zoom);
-}
-
-// ----- commands -----
-
-juce::ApplicationCommandTarget* SJuceTimelineView::getNextCommandTarget()
-{
-    return m_pOwner != nullptr ? m_pOwner->GetCommandTarget() : nullptr;
-}
-
-void SJuceTimelineView::getAllCommands(juce::Array<juce::CommandID>&) {}
-
-void SJuceTimelineView::getCommandInfo(juce::CommandID, juce::ApplicationCommandInfo&) {}
-
-bool SJuceTimelineView::perform(const InvocationInfo&)
-{
-    return false;
 }

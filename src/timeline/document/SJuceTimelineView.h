@@ -13,13 +13,19 @@
 // box and the file panels, which tests answer. The tab plays its project as the transport's
 // player of panel 4 and answers the application controller's calls of a project. Main thread.
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "JuceHeader.h"
+#include "assembly/blocking/SLayerMix.h"
 #include "app/controllers/SDocumentData.h"
 #include "app/controllers/SProjectMessageListener.h"
 #include "app/shell/SShellProjectCalls.h"
 #include "foundation/files/SFileSpec.h"
+#include "timeline/document/STimelineCommandTable.h"
+#include "timeline/document/STimelineMenuModel.h"
+#include "timeline/headers/STimelineContextMenus.h"
 #include "timeline/headers/SJuceTimelineViewInfo.h"
 #include "timeline/lanes/SJuceTimelineViewElements.h"
 #include "timeline/titles/SJuceTimelineViewElementsTitle.h"
@@ -29,8 +35,12 @@
 #include "ui/focus/STransportInterface.h"
 
 class SMainWindowBase;
+class SMixParam;
+class SProjectData;
 class SQVRCommandController;
 class SQVRProjectController;
+class SQVRViewController;
+class SSeqElementSmart;
 class SSoundController;
 
 class SJuceTimelineView : public juce::Component,
@@ -40,7 +50,8 @@ class SJuceTimelineView : public juce::Component,
                           public SProjectMessageListener,
                           public STransportInterface,
                           public juce::ApplicationCommandTarget,
-                          public SShellProjectCalls
+                          public SShellProjectCalls,
+                          public STimelineContextMenus
 {
 public:
     static constexpr int kHeaderWidth = 235;
@@ -155,18 +166,6 @@ public:
     /** For this tab's project: the title refreshed (the saved state may have changed). */
     bool OnDocumentChanged(SProjectController* controller, const SBitFlags& flags) override;
 
-    // ----- STransportInterface -----
-
-    void OnPlay(bool fromStart) override;
-    void OnPlayPressed(bool fromStart) override;
-    void OnStop() override;
-    void OnRewindPressed() override {}
-    void OnFastForwardPressed() override {}
-    void OnVolumeChanged(float position) override { m_fVolume = position; }
-    void GetPlaybackState(bool& playing, bool& canPlay, STime& time) override;
-    float GetPlaybackVolume() override { return m_fVolume; }
-    SJuceSoundEngine* GetSoundEngine() override;
-
     // ----- SShellProjectCalls -----
 
     SMessageId* GetMessageId() override;
@@ -186,14 +185,6 @@ public:
     void mouseMagnify(const juce::MouseEvent& e, float scaleFactor) override;
     void paint(juce::Graphics&) override {}
     void resized() override;
-
-    // ----- juce::ApplicationCommandTarget -----
-
-    /** The main window's target: the commands the tab does not answer go there. */
-    juce::ApplicationCommandTarget* getNextCommandTarget() override;
-    void getAllCommands(juce::Array<juce::CommandID>& commands) override;
-    void getCommandInfo(juce::CommandID command, juce::ApplicationCommandInfo& info) override;
-    bool perform(const InvocationInfo& info) override;
 
 private:
     void SetUpZoomButton(juce::DrawableButton& button, int image, const juce::String& tooltip);
@@ -230,8 +221,78 @@ private:
     juce::DrawableButton m_ZoomOut{"Zoom Out", juce::DrawableButton::ImageFitted};
     juce::DrawableButton m_ZoomAll{"Zoom All", juce::DrawableButton::ImageFitted};
     int m_iScrollBarThickness = 0;
-    float m_fVolume = 1.0f;
     bool m_bPreDestroyed = false;
 
     static int s_iDocCount;
+
+    // ----- commands and menus -----
+public:
+    // The application command target: the commands of STimelineCommandTable.
+    /** The main window's target: the commands the tab does not answer go there. */
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands(juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo(juce::CommandID command, juce::ApplicationCommandInfo& info) override;
+    bool perform(const InvocationInfo& info) override;
+
+    // The transport, all through the command controller.
+    void OnPlay(bool fromStart) override;
+    void OnPlayPressed(bool fromStart) override;
+    void OnStop() override;
+    /** To the snap point behind, or the one ahead. */
+    void OnRewindPressed() override;
+    void OnFastForwardPressed() override;
+    /** The soundtrack's gain becomes the position squared (0.98 to 1.02 counting as 1). */
+    void OnVolumeChanged(float position) override;
+    void GetPlaybackState(bool& playing, bool& canPlay, STime& time) override;
+    /** The square root of the soundtrack's gain. */
+    float GetPlaybackVolume() override;
+    SJuceSoundEngine* GetSoundEngine() override;
+    /** The gain of a volume slider position. */
+    static float TransportGain(float position);
+
+    /**
+        Builds the menu of the id (STimelineMenuModel) from the document's state, shows it
+        modally at the mouse (the point is not used) and acts on the choice once it closed.
+        Returns the chosen id, 0 when dismissed.
+    */
+    int ShowContextMenu(int menuId, juce::Point<int> point);
+    /** The header column's request. */
+    void ShowContextMenu(long menuId, const juce::MouseEvent& event) override;
+    /** The entries' state of a menu: the fixed items, the bin's files, the hit sets, moods and versions. */
+    STimelineMenuModel::State GetMenuState(int menuId);
+    /** A fixed item's state; false for an unknown item or without a document. */
+    bool GetMenuItem(STimelineMenuModel::eContextMenuItem item, bool& enabled, bool& ticked, juce::String& text);
+    /** Acts on a chosen id: fixed items, then the four generated ranges; 0 and others do nothing. */
+    void RespondToContextMenu(int id);
+    void RespondToMenuItem(STimelineMenuModel::eContextMenuItem item);
+    void RespondToInsertOpenFile(int index);
+    /** 100 × set + file: replaces the one selected element's hit, or inserts at the last click with none selected. */
+    void RespondToAddHitFile(int index);
+    void RespondToChangeMoodItem(int index);
+    void RespondToChangeVariationItem(int index);
+    /** Insert Hit File: with no element selected, or one whose file is a hit. */
+    bool EnableAddHitFile() const;
+    /** Renames the one selected audio track through the rename-track prompt. */
+    void OnRenameTrack();
+    /** Renames the selected marker through the text prompt. */
+    void OnRenameMarker();
+
+    /** The rename-track prompt: gets the current name, leaves the new one, true when confirmed. */
+    using RenameTrackPrompt = std::function<bool(juce::String& name)>;
+    /** Replaces the stand-in prompt (the text prompt titled "Rename Track"); empty restores it. */
+    static void SetRenameTrackPrompt(RenameTrackPrompt prompt);
+
+private:
+    /** The hosts' menu requests routed to ShowContextMenu. */
+    void WireContextMenus();
+    STimelineCommandContext CommandContext();
+    SQVRProjectController* MenuController() const { return m_pController.get(); }
+    SQVRCommandController* MenuCommands() const;
+    SQVRViewController* MenuView() const;
+    SProjectData* MenuProject() const;
+    std::shared_ptr<SSeqElementSmart> GetSingleSelectedCue() const;
+    std::shared_ptr<SMixParam> GetSingleSelectedMix() const;
+
+    /** The mixes the last Change Mood menu listed, read when a mood is chosen. */
+    std::vector<SLayerMix> m_MoodList;
 };

@@ -371,7 +371,9 @@ int SJuceTimelineViewElements::MenuForContextType(unsigned long type)
         case 2: return 5;
         case 3: return 6;
         case 4: return 9;
-        case 5: return 8;
+        // One element and a volume point selected: the element menu with the volume point's
+        // entries (menu 8 would offer no Cut, Copy, Delete or Duplicate there).
+        case 5: return 10;
         case 6: return 11;
         case 7: return 12;
         case 8: return 7;

@@ -15,6 +15,10 @@
 #include "foundation/time/STimeParser.h"
 #include "sequence/automation/SParamTrack.h"
 #include "sequence/markers/SElementMarker.h"
+#include "ui/dialogs/SGoToDlg.h"
+#include "ui/dialogs/SJuceProjectSettingsDlg.h"
+#include "ui/dialogs/SMessageDialog.h"
+#include "ui/dialogs/SModalBox.h"
 
 namespace
 {
@@ -369,7 +373,7 @@ TEST_F(HeldPlaybackTest, PlayheadMovesByFramesAndSecondsWorkWhilePlaying)
     EXPECT_FALSE(sound.GetLoopPlayback());
 }
 
-/** Stand-ins for the two dialogs: the answer and the time entered are set by the test. */
+/** How the test answers the two dialogs, and what they showed. */
 struct DialogAnswers
 {
     bool ok = true;
@@ -377,33 +381,21 @@ struct DialogAnswers
     STime shown{-1.0};
     SString message;
     STime maximum{0.0};
+    /** The texts of the message boxes the dialogs showed. */
+    std::vector<juce::String> refusals;
 };
 
-class FakeGoTo : public SGoToDialog
+/** Types the time into a dialog's field as time code and clicks OK, or clicks Cancel. */
+template <class Dialog>
+void Answer(DialogAnswers& answers, Dialog& dialog)
 {
-public:
-    explicit FakeGoTo(DialogAnswers& answers) : m_Answers(answers) {}
-    void SetTime(const STime& time) override { m_Answers.shown = time; }
-    void SetMessage(const SString& message) override { m_Answers.message = message; }
-    void SetMaxTime(const STime& maximum) override { m_Answers.maximum = maximum; }
-    bool Show() override { return m_Answers.ok; }
-    STime GetTime() const override { return m_Answers.entered; }
-
-private:
-    DialogAnswers& m_Answers;
-};
-
-class FakeSettings : public SProjectSettingsDialog
-{
-public:
-    explicit FakeSettings(DialogAnswers& answers) : m_Answers(answers) {}
-    void SetOffsetTime(const STime& offset) override { m_Answers.shown = offset; }
-    bool Show() override { return m_Answers.ok; }
-    STime GetOffsetTime() const override { return m_Answers.entered; }
-
-private:
-    DialogAnswers& m_Answers;
-};
+    answers.shown = dialog.GetTimeEdit().GetTime();
+    if (!answers.ok)
+        return dialog.buttonClicked(&dialog.GetCancelButton());
+    const SString typed = STimeParser::GetString(answers.entered, eTimeParserConvActualFrameRate, true, false);
+    dialog.GetTimeEdit().setText(typed.GetJuceString(), false);
+    dialog.buttonClicked(&dialog.GetOkButton());
+}
 
 class DialogCommandsTest : public SelectionCommandsTest
 {
@@ -411,14 +403,30 @@ protected:
     void SetUp() override
     {
         SelectionCommandsTest::SetUp();
-        SQVRCommandController::SetGoToDialogMaker([this] { return std::make_unique<FakeGoTo>(m_Answers); });
-        SQVRCommandController::SetProjectSettingsDialogMaker(
-            [this] { return std::make_unique<FakeSettings>(m_Answers); });
+        SMessageDialog::SetAnswerer([this](SMessageDialog& box) {
+            m_Answers.refusals.push_back(box.GetMessageText());
+            return 1;
+        });
+        SCrossPlatformDlg::SetAnswerer([this](juce::Component& content) {
+            if (auto* goTo = dynamic_cast<SGoToDlg*>(&content))
+            {
+                m_Answers.message = SString(goTo->GetMessageLabel().getText());
+                m_Answers.maximum = goTo->GetMaxTime();
+                Answer(m_Answers, *goTo);
+            }
+            else if (auto* settings = dynamic_cast<SJuceProjectSettingsDlg*>(&content))
+            {
+                m_Answers.maximum = settings->GetMaximum();
+                Answer(m_Answers, *settings);
+            }
+            // A refused entry leaves the dialog open: the user gives up.
+            return dynamic_cast<SQueryDlgBase&>(content).GetEndResult() < 0 ? 0 : -1;
+        });
     }
     void TearDown() override
     {
-        SQVRCommandController::SetGoToDialogMaker(nullptr);
-        SQVRCommandController::SetProjectSettingsDialogMaker(nullptr);
+        SCrossPlatformDlg::SetAnswerer(nullptr);
+        SMessageDialog::SetAnswerer(nullptr);
         SelectionCommandsTest::TearDown();
     }
     DialogAnswers m_Answers;
@@ -443,6 +451,9 @@ TEST_F(DialogCommandsTest, GoToMovesThePlayheadToTheTimeEnteredUnlessCancelled)
 TEST_F(DialogCommandsTest, TheProjectOffsetChangesOnlyForANewValueAndIsNoStep)
 {
     Scene scene(*this);
+    // Nothing in the project bounds the offset.
+    scene.command->DeleteAllAudioTracks();
+    ASSERT_TRUE(scene.project.GetMasterMarkerTrack()->DetachElement(scene.marker));
     panes::Set fakes(*scene.controller.GetViewController());
     fakes.lanes.offset = STime(3600.0);
     scene.project.SetLeftEdgeOffset(STime(3600.0));
@@ -468,8 +479,77 @@ TEST_F(DialogCommandsTest, TheProjectOffsetChangesOnlyForANewValueAndIsNoStep)
     EXPECT_EQ(scene.controller.GetUndoController().GetUndoCount(), 0);
 }
 
+TEST_F(DialogCommandsTest, TheOffsetMayNotPassTheEarliestElementOrMarker)
+{
+    const FrameRate rate(30);
+    Scene scene(*this);
+    panes::Set fakes(*scene.controller.GetViewController());
+    STime offset(0.0);
+    struct Row
+    {
+        const char* name;
+        std::function<void(Scene&)> change;
+        double maximum, entered;
+        bool taken;
+    };
+    const std::vector<Row> rows = {
+        {"past the first element", [](Scene&) {}, 0.4, 1.0, false},
+        {"at the first element", [](Scene&) {}, 0.4, 0.4, true},
+        {"only a marker left", [](Scene& s) { s.command->DeleteAllAudioTracks(); }, 3.0, 3.5, false},
+        {"up to the marker", [](Scene&) {}, 3.0, 2.0, true},
+        {"an empty project",
+         [](Scene& s) { ASSERT_TRUE(s.project.GetMasterMarkerTrack()->DetachElement(s.marker)); }, -1.0, 7200.0, true},
+    };
+    for (const Row& row : rows)
+    {
+        row.change(scene);
+        m_Answers.refusals.clear();
+        const double before = scene.project.GetLeftEdgeOffset().GetSeconds();
+        m_Answers.entered = STime(row.entered);
+        EXPECT_EQ(scene.command->OnProjectSettings(offset), row.taken) << row.name;
+        EXPECT_NEAR(m_Answers.maximum.GetSeconds(), row.maximum, 1e-9) << row.name;
+        EXPECT_NEAR(scene.project.GetLeftEdgeOffset().GetSeconds(), row.taken ? row.entered : before, 1e-9) << row.name;
+        if (row.taken)
+            EXPECT_TRUE(m_Answers.refusals.empty()) << row.name;
+        else
+        {
+            ASSERT_EQ(m_Answers.refusals.size(), 1u) << row.name;
+            const SString limit = STimeParser::GetString(STime(row.maximum), eTimeParserConvActualFrameRate, true, false);
+            EXPECT_EQ(m_Answers.refusals[0], "Time entered exceeded the permitted maximum " + limit.GetJuceString() + ".")
+                << row.name;
+        }
+    }
+}
+
+TEST_F(DialogCommandsTest, GoToRefusesATimePastTheLongestProject)
+{
+    const FrameRate rate(30);
+    Scene scene(*this);
+    const double longest = SProjectData::s_tMaxProjectLength.GetSeconds();
+    struct Row
+    {
+        double entered;
+        bool taken;
+    };
+    for (const Row row : {Row{longest, true}, Row{longest + 1.0 / 30.0, false}, Row{12.0, true}})
+    {
+        m_Answers.refusals.clear();
+        m_Answers.entered = STime(row.entered);
+        EXPECT_EQ(scene.command->GotoTime(), row.taken) << row.entered;
+        EXPECT_EQ(m_Answers.refusals.size(), row.taken ? 0u : 1u) << row.entered;
+        if (row.taken)
+        {
+            EXPECT_NEAR(scene.command->GetPlayheadTime().GetSeconds(), row.entered, 1e-5);
+        }
+        else if (!m_Answers.refusals.empty())
+            EXPECT_EQ(m_Answers.refusals[0], "Time entered exceeded the permitted maximum 12:00:00:00");
+    }
+}
+
 TEST_F(SelectionCommandsTest, WithoutDialogsGoToAndSettingsChangeNothing)
 {
+    // No box may open: both dialogs answer as closed.
+    SModalBox::SetSilent(true);
     Scene scene(*this);
     STime offset(5.0);
     EXPECT_FALSE(scene.command->GotoTime());
@@ -478,5 +558,6 @@ TEST_F(SelectionCommandsTest, WithoutDialogsGoToAndSettingsChangeNothing)
     EXPECT_TRUE(scene.command->IsEnabledProjectSettings());
     EXPECT_TRUE(scene.command->IsEnabledGotoStart());
     EXPECT_TRUE(scene.command->IsEnabledGotoEnd());
+    SModalBox::SetSilent(false);
 }
 } // namespace

@@ -203,7 +203,7 @@ TEST_F(LanesHost, ThePlayheadOfAnotherProjectDoesNotMoveTheView)
 TEST_F(LanesHost, RightClickTypesMapToTheTabsMenus)
 {
     const std::vector<std::pair<unsigned long, int>> table = {{0, 0}, {1, 4}, {2, 5}, {3, 6}, {4, 9},
-                                                              {5, 8}, {6, 11}, {7, 12}, {8, 7}, {9, 0}};
+                                                              {5, 10}, {6, 11}, {7, 12}, {8, 7}, {9, 0}};
     for (const auto& [type, menu] : table)
         EXPECT_EQ(SJuceTimelineViewElements::MenuForContextType(type), menu) << type;
 }

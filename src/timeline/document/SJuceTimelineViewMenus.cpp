@@ -1,0 +1,377 @@
+// The document tab's right-click menus: the state of a menu's entries gathered from the
+// controllers, the modal popup menu, and the action of the chosen entry; the two rename prompts.
+
+#include "timeline/document/SJuceTimelineView.h"
+
+#include "app/commands/SQVRCommandController.h"
+#include "app/controllers/SQVRProjectController.h"
+#include "app/controllers/SQVRViewController.h"
+#include "project/document/SProjectData.h"
+#include "sequence/cues/SSeqElementSmart.h"
+#include "sequence/mix/SMixParam.h"
+#include "sequence/sound/SSoundFile.h"
+#include "sequence/sound/SSoundFileMgr.h"
+#include "timeline/lanes/STrackItem.h"
+#include "ui/controls/SMenuItemInfo.h"
+#include "ui/dialogs/SJuceAskStringDlg.h"
+
+namespace
+{
+using M = STimelineMenuModel;
+
+SJuceTimelineView::RenameTrackPrompt& TrackPrompt()
+{
+    static SJuceTimelineView::RenameTrackPrompt prompt;
+    return prompt;
+}
+
+/** The stand-in of the rename-track dialog: the text prompt titled "Rename Track". */
+bool AskTrackName(juce::String& name)
+{
+    SJuceAskStringDlg dialog;
+    dialog.SetTitle("Rename Track");
+    dialog.SetMessage("Please enter new name for track:");
+    dialog.SetAskValue(name);
+    if (!dialog.Show(nullptr))
+        return false;
+    name = dialog.GetAskValue();
+    return true;
+}
+
+std::vector<SSoundFile*> OpenFiles()
+{
+    std::vector<SSoundFile*> files;
+    if (SSoundFileMgr* manager = SSoundFileMgr::Get())
+        manager->GetDisplaySoundFilesVector(files);
+    return files;
+}
+
+std::vector<SMenuItemInfo> HitSets()
+{
+    std::vector<SMenuItemInfo> sets;
+    SSoundFileMgr::Get()->GetHitFileFolderMenuItems(sets);
+    return sets;
+}
+
+std::vector<SMenuItemInfo> HitFilesOf(const SString& set)
+{
+    std::vector<SMenuItemInfo> files;
+    SSoundFileMgr::Get()->GetHitFilesMenuItems(set, files);
+    return files;
+}
+
+bool NeedsFiles(int menuId)
+{
+    return menuId >= M::kMenuLaneEmpty && menuId <= M::kMenuElementVolumeSelected;
+}
+} // namespace
+
+void SJuceTimelineView::WireContextMenus()
+{
+    m_Lanes.SetMenuHandler([this](int menu, juce::Point<int> point) { ShowContextMenu(menu, point); });
+    m_Ruler.SetMenuHandler([this](int menu, juce::Point<int> point) { ShowContextMenu(menu, point); });
+    m_Headers.SetMenus(this);
+}
+
+void SJuceTimelineView::SetRenameTrackPrompt(RenameTrackPrompt prompt)
+{
+    TrackPrompt() = std::move(prompt);
+}
+
+std::shared_ptr<SSeqElementSmart> SJuceTimelineView::GetSingleSelectedCue() const
+{
+    SProjectData* project = MenuProject();
+    if (project == nullptr || project->GetSelectedElements().size() != 1)
+        return nullptr;
+    return std::dynamic_pointer_cast<SSeqElementSmart>(project->GetSelectedElements().front());
+}
+
+std::shared_ptr<SMixParam> SJuceTimelineView::GetSingleSelectedMix() const
+{
+    SProjectData* project = MenuProject();
+    if (project == nullptr || project->GetSelectedMixes().size() != 1)
+        return nullptr;
+    return std::const_pointer_cast<SMixParam>(
+        std::dynamic_pointer_cast<const SMixParam>(project->GetSelectedMixes().front()));
+}
+
+bool SJuceTimelineView::GetMenuItem(STimelineMenuModel::eContextMenuItem item, bool& enabled, bool& ticked,
+                                    juce::String& text)
+{
+    SQVRCommandController* cmd = MenuCommands();
+    SQVRViewController* view = MenuView();
+    if (cmd == nullptr || view == nullptr)
+    {
+        enabled = false;
+        return false;
+    }
+    switch (item)
+    {
+    case M::kItemAddTrack: break;
+    case M::kItemRemoveTrack: enabled = cmd->IsEnabledDeleteTrack(); break;
+    case M::kItemDuplicateTrack: enabled = cmd->IsEnabledTrackDuplicate(); break;
+    case M::kItemRenameTrack: enabled = cmd->IsEnabledRenameTrack(); break;
+    case M::kItemSoloTrack:
+        enabled = cmd->IsEnabledSoloTracks();
+        ticked = cmd->GetTracksSoloState() > 0;
+        break;
+    case M::kItemMuteTrack:
+        enabled = cmd->IsEnabledEnableTracks();
+        ticked = enabled && cmd->GetTracksEnableState() <= 0;
+        break;
+    case M::kItemLockTrack:
+        enabled = cmd->IsEnabledLockTracks();
+        text = cmd->GetTracksLockState() > 0 ? "Unlock Track" : "Lock Track";
+        break;
+    case M::kItemAddMarker: enabled = view->CanAddMarker(); break;
+    case M::kItemRemoveMarker: enabled = view->CanRemoveMarker(); break;
+    case M::kItemRenameMarker: enabled = view->CanRenameMarker(); break;
+    case M::kItemRemoveVolumePoint: enabled = view->CanRemoveVolumePoint(); break;
+    case M::kItemAddVolumePoint: enabled = view->CanAddVolumePoint(); break;
+    case M::kItemClearVolumePoints: break;
+    case M::kItemAddMood: enabled = cmd->IsEnabledRazorMixAtPlayhead(); break;
+    case M::kItemDelete: enabled = cmd->IsEnabledDeleteElement(); break;
+    case M::kItemCut: enabled = cmd->IsEnabledCut(); break;
+    case M::kItemCopy: enabled = cmd->IsEnabledCopy(); break;
+    case M::kItemPaste: enabled = cmd->IsEnabledPaste(); break;
+    case M::kItemDuplicate: enabled = cmd->IsEnabledDuplicate(); break;
+    case M::kItemSmartExtend: enabled = cmd->IsEnabledSmartExtend(); break;
+    case M::kItemSmartRazor: enabled = cmd->IsEnabledSmartRazor(); break;
+    case M::kItemTrimStart: enabled = cmd->IsEnabledSetInPoint(); break;
+    case M::kItemTrimEnd: enabled = cmd->IsEnabledSetOutPoint(); break;
+    case M::kItemRazorAtLocator: enabled = cmd->IsEnabledRazorAtPlayhead(); break;
+    case M::kItemCycleHitFile: enabled = cmd->IsEnabledHitFileChangeableForSelectedElement(); break;
+    case M::kItemShowInSearch: enabled = cmd->IsEnabledShowInCurator(); break;
+    case M::kItemRippleDelete: enabled = cmd->IsEnabledRippleDelete(); break;
+    case M::kItemCloseGaps: enabled = cmd->IsEnabledCloseGaps(); break;
+    default: return false;
+    }
+    return true;
+}
+
+bool SJuceTimelineView::EnableAddHitFile() const
+{
+    SProjectData* project = MenuProject();
+    if (project == nullptr)
+        return false;
+    const SElementList& selected = project->GetSelectedElements();
+    if (selected.empty())
+        return true;
+    if (selected.size() > 1)
+        return false;
+    const SSoundFile* file = selected.front()->GetSourceFile();
+    return file != nullptr && file->HasUsageFlag(SSoundFileFlags::eHitFile);
+}
+
+STimelineMenuModel::State SJuceTimelineView::GetMenuState(int menuId)
+{
+    M::State state;
+    for (int item = M::kItemAddTrack; item <= M::kItemCloseGaps; ++item)
+    {
+        M::ItemState entry;
+        GetMenuItem(static_cast<M::eContextMenuItem>(item), entry.enabled, entry.ticked, entry.text);
+        state.items[item] = entry;
+    }
+    if (NeedsFiles(menuId))
+    {
+        for (SSoundFile* file : OpenFiles())
+            state.openFiles.push_back(file->GetDisplayName().GetJuceString());
+        for (const SMenuItemInfo& set : HitSets())
+        {
+            M::HitSet entry;
+            entry.name = set.m_Text.GetJuceString();
+            for (const SMenuItemInfo& file : HitFilesOf(set.m_Text))
+                entry.files.push_back(file.m_Text.GetJuceString());
+            state.hitSets.push_back(std::move(entry));
+        }
+        state.hitFilesEnabled = EnableAddHitFile();
+    }
+    if (menuId == M::kMenuMix)
+    {
+        // The mood list is kept for the choice; it is refilled with every Change Mood menu.
+        m_MoodList.clear();
+        if (const std::shared_ptr<SMixParam> mix = GetSingleSelectedMix())
+        {
+            state.moodShown = true;
+            mix->GetMixes(m_MoodList);
+            for (const SLayerMix& mood : m_MoodList)
+                state.moods.push_back(mood.GetName().GetJuceString());
+            state.moodIndex = mix->GetMixNumber();
+            state.customMood = mix->IsCustom();
+            state.customMoodName = mix->GetName().GetJuceString();
+        }
+    }
+    if (menuId == M::kMenuElement)
+        if (const std::shared_ptr<SSeqElementSmart> cue = GetSingleSelectedCue())
+            if (cue->GetSourceFile() != nullptr)
+            {
+                const long count = cue->GetNumOfVersions();
+                for (long i = 0; i < count; ++i)
+                    state.versions.push_back(cue->GetNthVersionName(static_cast<unsigned long>(i)).GetJuceString());
+                state.versionIndex = static_cast<int>(cue->GetVersionIndex());
+                SString custom;
+                state.customVariation = cue->HasCustomVariation() && cue->GetCustomVariationInfo(custom);
+                state.customVariationName = custom.GetJuceString();
+            }
+    return state;
+}
+
+int SJuceTimelineView::ShowContextMenu(int menuId, juce::Point<int> /*point*/)
+{
+    juce::PopupMenu menu = STimelineMenuModel::ToPopupMenu(STimelineMenuModel::Build(menuId, GetMenuState(menuId)));
+    // Shown at the mouse, modally; the choice is acted on once the menu has closed.
+    const int chosen = menu.show();
+    RespondToContextMenu(chosen);
+    return chosen;
+}
+
+void SJuceTimelineView::ShowContextMenu(long menuId, const juce::MouseEvent& event)
+{
+    ShowContextMenu(static_cast<int>(menuId), event.getPosition());
+}
+
+void SJuceTimelineView::RespondToContextMenu(int id)
+{
+    int index = -1;
+    switch (STimelineMenuModel::Classify(id, index))
+    {
+    case M::kChoiceItem: RespondToMenuItem(static_cast<M::eContextMenuItem>(index)); break;
+    case M::kChoiceOpenFile: RespondToInsertOpenFile(index); break;
+    case M::kChoiceHitFile: RespondToAddHitFile(index); break;
+    case M::kChoiceMood: RespondToChangeMoodItem(index); break;
+    case M::kChoiceVariation: RespondToChangeVariationItem(index); break;
+    case M::kChoiceNone: break;
+    }
+}
+
+void SJuceTimelineView::RespondToMenuItem(STimelineMenuModel::eContextMenuItem item)
+{
+    SQVRCommandController* cmd = MenuCommands();
+    SQVRViewController* view = MenuView();
+    if (cmd == nullptr || view == nullptr)
+        return;
+    switch (item)
+    {
+    case M::kItemAddTrack: cmd->AddTrack(); break;
+    case M::kItemRemoveTrack: cmd->DeleteTrack(); break;
+    case M::kItemDuplicateTrack: cmd->DuplicateTrack(); break;
+    case M::kItemRenameTrack: OnRenameTrack(); break;
+    case M::kItemSoloTrack: cmd->SoloTracks(); break;
+    case M::kItemMuteTrack: cmd->EnableTracks(); break;
+    case M::kItemLockTrack: cmd->LockTracks(); break;
+    case M::kItemAddMarker: view->AddMarker(GetRulerHost().GetContextTime()); break;
+    case M::kItemRemoveMarker: view->RemoveMarker(); break;
+    case M::kItemRenameMarker: OnRenameMarker(); break;
+    case M::kItemRemoveVolumePoint: view->RemoveVolumePoint(); break;
+    case M::kItemAddVolumePoint:
+    {
+        const juce::Point<int> p = GetLanesHost().GetLastClickPoint();
+        const SPoint at(p.x, p.y);
+        if (auto* lane = dynamic_cast<STrackItem*>(GetLanesHost().GetPane().GetItemFromPoint(at)))
+            lane->AddVolumePoint(at);
+        break;
+    }
+    case M::kItemClearVolumePoints: cmd->ClearVolumeTrack(); break;
+    case M::kItemAddMood: cmd->RazorMixAtPlayhead(); break;
+    case M::kItemDelete: cmd->DeleteElement(); break;
+    case M::kItemCut: cmd->Cut(); break;
+    case M::kItemCopy: cmd->Copy(false); break;
+    case M::kItemPaste: cmd->Paste(); break;
+    case M::kItemDuplicate: cmd->Duplicate(); break;
+    case M::kItemSmartExtend: cmd->SmartExtend(); break;
+    case M::kItemSmartRazor: cmd->SmartRazor(); break;
+    case M::kItemTrimStart: cmd->SetInPoint(); break;
+    case M::kItemTrimEnd: cmd->SetOutPoint(); break;
+    case M::kItemRazorAtLocator: cmd->RazorAtPlayhead(); break;
+    case M::kItemCycleHitFile: cmd->CycleHitFileForSelectedElement(); break;
+    case M::kItemShowInSearch: cmd->ShowInCurator(); break;
+    case M::kItemRippleDelete: cmd->RippleDelete(); break;
+    case M::kItemCloseGaps: cmd->CloseGaps(); break;
+    }
+}
+
+void SJuceTimelineView::RespondToInsertOpenFile(int index)
+{
+    SQVRViewController* view = MenuView();
+    const std::vector<SSoundFile*> files = OpenFiles();
+    if (view == nullptr || index < 0 || index >= static_cast<int>(files.size()))
+        return;
+    SSoundFile* file = files[static_cast<size_t>(index)];
+    if (file == nullptr || !file->GetFile().Exists())
+        return;
+    const juce::Point<int> p = GetLanesHost().GetLastClickPoint();
+    view->InsertSoundFile(file, SPoint(p.x, p.y));
+}
+
+void SJuceTimelineView::RespondToAddHitFile(int index)
+{
+    SQVRCommandController* cmd = MenuCommands();
+    SQVRViewController* view = MenuView();
+    SProjectData* project = MenuProject();
+    if (cmd == nullptr || view == nullptr || project == nullptr || index < 0)
+        return;
+    const size_t k = static_cast<size_t>(index / STimelineMenuModel::kMaxHitFiles);
+    const size_t j = static_cast<size_t>(index % STimelineMenuModel::kMaxHitFiles);
+    const std::vector<SMenuItemInfo> sets = HitSets();
+    if (k >= sets.size())
+        return;
+    const std::vector<SMenuItemInfo> files = HitFilesOf(sets[k].m_Text);
+    if (j >= files.size())
+        return;
+    const size_t selected = project->GetSelectedElements().size();
+    if (selected == 1)
+        cmd->ChangeSelectedHitFile(sets[k].m_Text, files[j].m_Text);
+    else if (selected == 0)
+    {
+        const juce::Point<int> p = GetLanesHost().GetLastClickPoint();
+        view->InsertHitFile(sets[k].m_Text, files[j].m_Text, SPoint(p.x, p.y));
+    }
+}
+
+void SJuceTimelineView::RespondToChangeMoodItem(int index)
+{
+    SQVRCommandController* cmd = MenuCommands();
+    const std::shared_ptr<SMixParam> mix = GetSingleSelectedMix();
+    if (cmd == nullptr || mix == nullptr || index < 0 || index >= static_cast<int>(m_MoodList.size()))
+        return;
+    cmd->SetMixLayer(mix, static_cast<unsigned long>(index), m_MoodList[static_cast<size_t>(index)], false);
+}
+
+void SJuceTimelineView::RespondToChangeVariationItem(int index)
+{
+    SQVRCommandController* cmd = MenuCommands();
+    const std::shared_ptr<SSeqElementSmart> cue = GetSingleSelectedCue();
+    if (cmd == nullptr || cue == nullptr || index < 0)
+        return;
+    cmd->SetVariationOnElement(*cue, index);
+}
+
+void SJuceTimelineView::OnRenameTrack()
+{
+    SProjectData* project = MenuProject();
+    SQVRCommandController* cmd = MenuCommands();
+    if (project == nullptr || cmd == nullptr)
+        return;
+    SSeqTrack::TrackList tracks;
+    project->GetTracks(tracks, SSeqTrackBase::eUsageAudio, SSeqTrackBase::eTrackSearchSelected);
+    if (tracks.size() != 1)
+        return;
+    juce::String name = tracks.front()->GetName().GetJuceString();
+    const bool confirmed = TrackPrompt() ? TrackPrompt()(name) : AskTrackName(name);
+    if (confirmed)
+        cmd->RenameTrack(SString(name));
+}
+
+void SJuceTimelineView::OnRenameMarker()
+{
+    SQVRViewController* view = MenuView();
+    SString current;
+    if (view == nullptr || !view->GetSelectedMarkerName(current))
+        return;
+    SJuceAskStringDlg dialog;
+    dialog.SetTitle("Rename Marker");
+    dialog.SetMessage("Please enter new name for marker:");
+    dialog.SetAskValue(current.GetJuceString());
+    if (dialog.Show(nullptr))
+        view->RenameMarker(SString(dialog.GetAskValue()));
+}

@@ -1,0 +1,236 @@
+#include "timeline/document/STimelineMenuModel.h"
+
+#include <algorithm>
+
+namespace
+{
+using M = STimelineMenuModel;
+using Entry = M::Entry;
+
+/** A row of a menu: a fixed item, a separator (0) or one of the sub-menus (negative). */
+constexpr int kSep = 0;
+constexpr int kSubOpenFile = -1;
+constexpr int kSubHitFile = -2;
+constexpr int kSubMood = -3;
+constexpr int kSubVariation = -4;
+
+const std::vector<int>& Rows(int menuId)
+{
+    static const std::vector<std::vector<int>> rows = {
+        /* 0 */ {1, 2, 3, kSep, 4, 5, 6, 7},
+        /* 1 */ {1},
+        /* 2 */ {8},
+        /* 3 */ {9, 10},
+        /* 4 */ {11, 13},
+        /* 5 */ {12, 13},
+        /* 6 */ {14, kSubMood, 15},
+        /* 7 */ {18, kSep, 12, 13, kSep, kSubOpenFile, kSubHitFile},
+        /* 8 */ {18, kSep, 11, 13, kSep, kSubOpenFile, kSubHitFile},
+        /* 9 */
+        {16, 17, 18, kSep, 15, 19, kSep, 12, 13, kSep, 20, 21, kSep, 22, 23, 24, kSep, kSubVariation, kSep, 25,
+         kSubHitFile, kSep, 26},
+        /* 10 */
+        {16, 17, 18, kSep, 15, 19, kSep, 11, 13, kSep, 20, 21, kSep, 22, 23, 24, kSep, 25, kSubHitFile, kSep, 26},
+        /* 11 */ {16, 17, 18, kSep, 15, 27, 28, kSep, 20, 21, kSep, 22, 23, 24},
+        /* 12 */ {18, kSep, 15, 27, kSep, 20, 21, kSep, 22, 23, 24},
+    };
+    static const std::vector<int> none;
+    return menuId >= 0 && menuId < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(menuId)] : none;
+}
+
+Entry Item(int id, const juce::String& text, bool enabled, bool ticked)
+{
+    Entry entry;
+    entry.id = id;
+    entry.text = text;
+    entry.enabled = enabled;
+    entry.ticked = ticked;
+    return entry;
+}
+
+Entry SubMenu(const juce::String& text, bool enabled, std::vector<Entry> children)
+{
+    Entry entry;
+    entry.kind = Entry::kSubMenu;
+    entry.text = text;
+    entry.enabled = enabled;
+    entry.children = std::move(children);
+    return entry;
+}
+
+Entry OpenFiles(const M::State& state)
+{
+    std::vector<Entry> children;
+    const size_t count = std::min(state.openFiles.size(), static_cast<size_t>(M::kRangeSize));
+    for (size_t i = 0; i < count; ++i)
+        children.push_back(Item(M::kInsertOpenFileBase + static_cast<int>(i), state.openFiles[i], true, false));
+    return SubMenu("Insert Open File", true, std::move(children));
+}
+
+Entry HitFiles(const M::State& state)
+{
+    std::vector<Entry> sets;
+    const size_t setCount = std::min(state.hitSets.size(), static_cast<size_t>(M::kMaxHitSets));
+    for (size_t k = 0; k < setCount; ++k)
+    {
+        const M::HitSet& set = state.hitSets[k];
+        std::vector<Entry> files;
+        const size_t fileCount = std::min(set.files.size(), static_cast<size_t>(M::kMaxHitFiles));
+        for (size_t j = 0; j < fileCount; ++j)
+            files.push_back(Item(M::kInsertHitFileBase + M::kMaxHitFiles * static_cast<int>(k) + static_cast<int>(j),
+                                 set.files[j], true, false));
+        sets.push_back(SubMenu(set.name, true, std::move(files)));
+    }
+    return SubMenu("Insert Hit File", state.hitFilesEnabled, std::move(sets));
+}
+
+Entry Moods(const M::State& state)
+{
+    std::vector<Entry> children;
+    const size_t count = std::min(state.moods.size(), static_cast<size_t>(M::kRangeSize));
+    for (size_t i = 0; i < count; ++i)
+        children.push_back(Item(M::kChangeMoodBase + static_cast<int>(i), state.moods[i], true,
+                                static_cast<int>(i) == state.moodIndex && !state.customMood));
+    if (state.customMood && count < static_cast<size_t>(M::kRangeSize))
+        children.push_back(Item(M::kChangeMoodBase + static_cast<int>(count), state.customMoodName, true, true));
+    return SubMenu("Change Mood", true, std::move(children));
+}
+
+Entry Variations(const M::State& state)
+{
+    std::vector<Entry> children;
+    const size_t count = std::min(state.versions.size(), static_cast<size_t>(M::kRangeSize));
+    for (size_t i = 0; i < count; ++i)
+        children.push_back(Item(M::kChangeVariationBase + static_cast<int>(i), state.versions[i], true,
+                                static_cast<int>(i) == state.versionIndex));
+    // The custom variation follows the versions; a cue without versions lists nothing.
+    if (count > 0 && state.customVariation && count < static_cast<size_t>(M::kRangeSize))
+        children.push_back(Item(M::kChangeVariationBase + static_cast<int>(count), state.customVariationName, true,
+                                static_cast<int>(count) == state.versionIndex));
+    const bool listed = !children.empty();
+    return SubMenu("Change Variation", listed, std::move(children));
+}
+
+void AddToPopup(juce::PopupMenu& menu, const std::vector<Entry>& entries)
+{
+    for (const Entry& entry : entries)
+    {
+        switch (entry.kind)
+        {
+        case Entry::kSeparator:
+            menu.addSeparator();
+            break;
+        case Entry::kItem:
+            menu.addItem(entry.id, entry.text, entry.enabled, entry.ticked);
+            break;
+        case Entry::kSubMenu:
+        {
+            juce::PopupMenu sub;
+            AddToPopup(sub, entry.children);
+            menu.addSubMenu(entry.text, sub, entry.enabled);
+            break;
+        }
+        }
+    }
+}
+} // namespace
+
+juce::String STimelineMenuModel::ItemText(int item)
+{
+    static const char* const texts[] = {"",
+                                        "Add Track",
+                                        "Remove Track",
+                                        "Duplicate Track",
+                                        "Rename Track",
+                                        "Solo Track",
+                                        "Mute Track",
+                                        "Lock Track",
+                                        "Add Marker",
+                                        "Remove Marker",
+                                        "Rename Marker",
+                                        "Remove Volume Point",
+                                        "Add Volume Point",
+                                        "Clear Volume Points",
+                                        "Add Mood",
+                                        "Delete",
+                                        "Cut",
+                                        "Copy",
+                                        "Paste",
+                                        "Duplicate",
+                                        "Smart Extend",
+                                        "Smart Razor",
+                                        "Trim Start To Locator",
+                                        "Trim End To Locator",
+                                        "Razor At Locator",
+                                        "Cycle Hit File",
+                                        "Show In Search",
+                                        "Ripple Delete",
+                                        "Close Gaps"};
+    return item >= kItemAddTrack && item <= kItemCloseGaps ? juce::String(texts[item]) : juce::String();
+}
+
+std::vector<STimelineMenuModel::Entry> STimelineMenuModel::Build(int menuId, const State& state)
+{
+    std::vector<Entry> entries;
+    for (const int row : Rows(menuId))
+    {
+        switch (row)
+        {
+        case kSep:
+        {
+            Entry separator;
+            separator.kind = Entry::kSeparator;
+            entries.push_back(separator);
+            break;
+        }
+        case kSubOpenFile:
+            entries.push_back(OpenFiles(state));
+            break;
+        case kSubHitFile:
+            entries.push_back(HitFiles(state));
+            break;
+        case kSubMood:
+            if (state.moodShown)
+                entries.push_back(Moods(state));
+            break;
+        case kSubVariation:
+            entries.push_back(Variations(state));
+            break;
+        default:
+        {
+            ItemState item;
+            if (const auto found = state.items.find(row); found != state.items.end())
+                item = found->second;
+            entries.push_back(Item(row, item.text.isEmpty() ? ItemText(row) : item.text, item.enabled, item.ticked));
+            break;
+        }
+        }
+    }
+    return entries;
+}
+
+juce::PopupMenu STimelineMenuModel::ToPopupMenu(const std::vector<Entry>& entries)
+{
+    juce::PopupMenu menu;
+    AddToPopup(menu, entries);
+    return menu;
+}
+
+STimelineMenuModel::eChoice STimelineMenuModel::Classify(int id, int& index)
+{
+    index = -1;
+    if (id >= kItemAddTrack && id <= kItemCloseGaps)
+        return index = id, kChoiceItem;
+    const struct
+    {
+        int base;
+        eChoice choice;
+    } ranges[] = {{kInsertOpenFileBase, kChoiceOpenFile},
+                  {kInsertHitFileBase, kChoiceHitFile},
+                  {kChangeMoodBase, kChoiceMood},
+                  {kChangeVariationBase, kChoiceVariation}};
+    for (const auto& range : ranges)
+        if (id >= range.base && id < range.base + kRangeSize)
+            return index = id - range.base, range.choice;
+    return kChoiceNone;
+}

@@ -1,0 +1,201 @@
+// The document tab's right-click menus over a real document: the fixed items' states (Unlock
+// Track, the Mute tick), the sub-menus present while empty, Insert Hit File by selection, the
+// prompts, and real popup menus shown, answered, dismissed and pictured.
+
+#include "timeline/document/TabCommandsFixture.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/system/SLocation.h"
+#include "sequence/sound/SSoundFileMgr.h"
+#include "support/AudioFixture.h"
+#include "support/Screenshot.h"
+#include "ui/dialogs/SJuceAskStringDlg.h"
+
+namespace
+{
+using namespace tabcommands;
+using M = STimelineMenuModel;
+
+class TabMenus : public TabTest
+{
+public:
+    void TearDown() override
+    {
+        SJuceAskStringDlg::SetAnswerer(nullptr);
+        TabTest::TearDown();
+        SLocation::Destroy();
+    }
+
+    /** Two sets of short hits in the hit-files folder: Booms (Boom, Thud) and Whooshes (Whoosh). */
+    void InstallHits()
+    {
+        m_Environment.Set("TW_COMMON_FOLDER", m_Tree.Folder("common"));
+        SLocation::Destroy();
+        SLocation::Get()->SetToDefaultFolder(eHitSoundFilesFolder);
+        for (const auto& [path, seconds] : {std::pair<std::string, double>{"Booms/Boom [400].wav", 1.0},
+                                            {"Booms/Thud [100].wav", 1.0},
+                                            {"Whooshes/Whoosh [1500].wav", 2.0}})
+        {
+            const std::string file = m_Tree.Path("common/Sound Files Hits/" + path);
+            std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+            ASSERT_TRUE(WriteAudioFile(file, AudioFileKind::Wav, 48000.0, 2, static_cast<long>(48000 * seconds),
+                                       SineSignal(48000.0, 330.0)));
+        }
+    }
+
+    /** The element of the name on any group or audio track, or null. */
+    SElementPtr Named(const char* name)
+    {
+        SSeqTrack::TrackList tracks;
+        Project().GetTracks(tracks, static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio),
+                            SSeqTrackBase::eTrackSearchAny);
+        for (const auto& track : tracks)
+            if (auto* edit = dynamic_cast<SSeqTrack*>(track.get()))
+                for (const SElementPtr& element : edit->GetElementList())
+                    if (Utf8(element->GetName(false)) == name)
+                        return element;
+        return nullptr;
+    }
+
+    M::ItemState Item(int menu, M::eContextMenuItem item) { return Tab().GetMenuState(menu).items.at(item); }
+};
+
+TEST_F(TabMenus, TheLockItemReadsUnlockWhileASelectedTrackIsLocked)
+{
+    SelectClipA();
+    EXPECT_EQ(Item(M::kMenuTrackHeader, M::kItemLockTrack).text, "Lock Track");
+    Cmd().SetTrackLocked(Project().FindTrack(static_cast<unsigned long>(Project().FindTrackIndex(a))), true);
+    Flush();
+    const M::ItemState locked = Item(M::kMenuTrackHeader, M::kItemLockTrack);
+    EXPECT_EQ(locked.text, "Unlock Track");
+    EXPECT_FALSE(locked.ticked);
+    const std::vector<M::Entry> menu = M::Build(M::kMenuTrackHeader, Tab().GetMenuState(M::kMenuTrackHeader));
+    EXPECT_EQ(menu.back().text, "Unlock Track");
+}
+
+TEST_F(TabMenus, TheInsertSubMenusArePresentAndEmptyWithNothingToOffer)
+{
+    const std::vector<M::Entry> menu = M::Build(M::kMenuLaneEmpty, Tab().GetMenuState(M::kMenuLaneEmpty));
+    ASSERT_EQ(menu.size(), 7u);
+    EXPECT_EQ(menu[5].text, "Insert Open File");
+    EXPECT_TRUE(menu[5].children.empty());
+    EXPECT_EQ(menu[6].text, "Insert Hit File");
+    EXPECT_TRUE(menu[6].children.empty());
+    EXPECT_TRUE(menu[6].enabled) << "nothing selected";
+}
+
+TEST_F(TabMenus, InsertHitFileGoesByTheSelection)
+{
+    InstallHits();
+    const M::State state = Tab().GetMenuState(M::kMenuLaneEmpty);
+    ASSERT_EQ(state.hitSets.size(), 2u);
+    EXPECT_EQ(state.hitSets[0].name, "Booms");
+    EXPECT_EQ(state.hitSets[1].files.size(), 1u);
+    const int whoosh = 100 * 1 + 0;
+
+    // Two selected: disabled, and choosing does nothing.
+    Cmd().SelectElement(clipA, true);
+    Cmd().AddToSelectionElement(clipB, true);
+    Flush();
+    EXPECT_FALSE(Tab().EnableAddHitFile());
+    const long before = UndoSteps();
+    Tab().RespondToAddHitFile(whoosh);
+    Flush();
+    EXPECT_EQ(UndoSteps(), before);
+
+    // One plain clip selected: disabled.
+    Cmd().SelectElement(clipA, true);
+    Flush();
+    EXPECT_FALSE(Tab().EnableAddHitFile());
+
+    // None selected: enabled, the choice goes to the lanes at the last click point.
+    Cmd().DeselectAllElements();
+    Flush();
+    EXPECT_TRUE(Tab().EnableAddHitFile());
+
+    // The one hit selected: its file is replaced, its anchor kept.
+    ASSERT_TRUE(Cmd().PlayheadLocateAbsolute(STime(6.0), true, false));
+    ASSERT_TRUE(Cmd().AddHitFileAtPlayhead());
+    Flush();
+    const SElementPtr hit = Named("Boom");
+    ASSERT_NE(hit, nullptr) << "the hit at the playhead";
+    const double anchor = hit->GetStart().GetSeconds() + 0.4;
+    EXPECT_NEAR(anchor, 6.0, 0.05);
+    Cmd().SelectElement(hit, true);
+    Flush();
+    EXPECT_TRUE(Tab().EnableAddHitFile());
+    Tab().RespondToAddHitFile(whoosh);
+    Flush();
+    const SElementPtr replaced = Named("Whoosh");
+    ASSERT_NE(replaced, nullptr) << "the hit replaced";
+    EXPECT_EQ(Named("Boom"), nullptr);
+    EXPECT_NEAR(replaced->GetStart().GetSeconds() + 1.5, anchor, 0.05);
+
+    // Ids outside the lists do nothing.
+    const long steps = UndoSteps();
+    for (const int outside : {2 * 100, 100 + 5, 99})
+        Tab().RespondToAddHitFile(outside);
+    Flush();
+    EXPECT_EQ(UndoSteps(), steps);
+}
+
+TEST_F(TabMenus, ThePromptsRenameOrChangeNothingWhenCancelled)
+{
+    SelectClipA();
+    std::string offered;
+    SJuceTimelineView::SetRenameTrackPrompt([&](juce::String& name) {
+        offered = name.toStdString();
+        name = "Strings";
+        return true;
+    });
+    Tab().RespondToContextMenu(M::kItemRenameTrack);
+    Flush();
+    EXPECT_EQ(offered, "A");
+    EXPECT_EQ(CommandTest::Rows(Project()), "Strings|B");
+    SJuceTimelineView::SetRenameTrackPrompt([](juce::String& name) { return name = "Lost", false; });
+    Tab().RespondToContextMenu(M::kItemRenameTrack);
+    Flush();
+    EXPECT_EQ(CommandTest::Rows(Project()), "Strings|B");
+}
+
+TEST_F(TabMenus, RealMenusAreAnsweredDismissedAndPictured)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+    const ProgramLook look;
+    SelectClipA();
+
+    // Dismissed: nothing happens.
+    const long steps = UndoSteps();
+    AnswerNextMenu(0);
+    EXPECT_EQ(Tab().ShowContextMenu(M::kMenuElement, {}), 0);
+    Flush();
+    EXPECT_EQ(UndoSteps(), steps);
+    EXPECT_EQ(TrackNamed(u"A")->GetNumElements(), 1u);
+
+    // Menu 9 pictured, then Delete chosen.
+    juce::Image picture;
+    AnswerNextMenu(M::kItemDelete, [&picture](juce::Component& menu) {
+        picture = menu.createComponentSnapshot(menu.getLocalBounds());
+    });
+    EXPECT_EQ(Tab().ShowContextMenu(M::kMenuElement, {}), M::kItemDelete);
+    Flush();
+    EXPECT_EQ(TrackNamed(u"A")->GetNumElements(), 0u);
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    ASSERT_TRUE(picture.isValid());
+    Save(picture, "context-menu-9.png");
+    EXPECT_GT(picture.getHeight(), 300) << "menu 9 has 19 items and 8 separators";
+
+    // The header column's request: Add Track from menu 1.
+    AnswerNextMenu(M::kItemAddTrack);
+    static_cast<STimelineContextMenus&>(Tab()).ShowContextMenu(M::kMenuBelowHeaders,
+                                                              MouseAt(Tab().GetHeaderHost(), {10, 300}));
+    Flush();
+    const std::string rows = CommandTest::Rows(Project());
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '|'), 2) << rows;
+}
+} // namespace

@@ -1,0 +1,286 @@
+// The right-click menus of the document tab as data: each menu id's entries, the fixed items'
+// states, the generated sub-menus with their ids, ticks and limits, and the popup menu made of them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "timeline/document/STimelineMenuModel.h"
+
+namespace
+{
+using M = STimelineMenuModel;
+using Entry = M::Entry;
+
+/** The entries in one line: item ids, "|" for separators, sub-menus by text in brackets. */
+std::string Outline(const std::vector<Entry>& entries)
+{
+    std::string out;
+    for (const Entry& e : entries)
+    {
+        if (!out.empty())
+            out += ' ';
+        if (e.kind == Entry::kSeparator)
+            out += '|';
+        else if (e.kind == Entry::kSubMenu)
+            out += "[" + e.text.toStdString() + "]";
+        else
+            out += std::to_string(e.id);
+    }
+    return out;
+}
+
+const Entry* FindSub(const std::vector<Entry>& entries, const char* text)
+{
+    for (const Entry& e : entries)
+        if (e.kind == Entry::kSubMenu && e.text == text)
+            return &e;
+    return nullptr;
+}
+
+std::vector<juce::String> Names(const char* prefix, int n)
+{
+    std::vector<juce::String> names;
+    for (int i = 0; i < n; ++i)
+        names.push_back(juce::String(prefix) + juce::String(i));
+    return names;
+}
+
+TEST(STimelineMenuModel, EachMenuIdListsItsEntriesInOrder)
+{
+    M::State state;
+    state.moodShown = true;
+    const char* expected[] = {
+        /* 0 */ "1 2 3 | 4 5 6 7",
+        /* 1 */ "1",
+        /* 2 */ "8",
+        /* 3 */ "9 10",
+        /* 4 */ "11 13",
+        /* 5 */ "12 13",
+        /* 6 */ "14 [Change Mood] 15",
+        /* 7 */ "18 | 12 13 | [Insert Open File] [Insert Hit File]",
+        /* 8 */ "18 | 11 13 | [Insert Open File] [Insert Hit File]",
+        /* 9 */ "16 17 18 | 15 19 | 12 13 | 20 21 | 22 23 24 | [Change Variation] | 25 [Insert Hit File] | 26",
+        /* 10 */ "16 17 18 | 15 19 | 11 13 | 20 21 | 22 23 24 | 25 [Insert Hit File] | 26",
+        /* 11 */ "16 17 18 | 15 27 28 | 20 21 | 22 23 24",
+        /* 12 */ "18 | 15 27 | 20 21 | 22 23 24",
+    };
+    for (int id = 0; id < M::kMenuCount; ++id)
+        EXPECT_EQ(Outline(M::Build(id, state)), expected[id]) << "menu " << id;
+    for (const int outside : {-1, 13, 100})
+        EXPECT_TRUE(M::Build(outside, state).empty()) << outside;
+}
+
+TEST(STimelineMenuModel, FixedItemsTakeTheirStateAndOwnTextUnlessGivenOne)
+{
+    M::State state;
+    state.items[M::kItemRemoveTrack] = {false, false, {}};
+    state.items[M::kItemSoloTrack] = {true, true, {}};
+    state.items[M::kItemLockTrack] = {true, false, "Unlock Track"};
+    const std::vector<Entry> menu = M::Build(M::kMenuTrackHeader, state);
+    struct Row
+    {
+        size_t at;
+        int id;
+        const char* text;
+        bool enabled, ticked;
+    };
+    for (const Row& r : {Row{0, 1, "Add Track", true, false}, Row{1, 2, "Remove Track", false, false},
+                         Row{2, 3, "Duplicate Track", true, false}, Row{4, 4, "Rename Track", true, false},
+                         Row{5, 5, "Solo Track", true, true}, Row{6, 6, "Mute Track", true, false},
+                         Row{7, 7, "Unlock Track", true, false}})
+    {
+        const Entry& e = menu.at(r.at);
+        EXPECT_EQ(e.id, r.id);
+        EXPECT_EQ(e.text, r.text) << r.id;
+        EXPECT_EQ(e.enabled, r.enabled) << r.id;
+        EXPECT_EQ(e.ticked, r.ticked) << r.id;
+    }
+}
+
+TEST(STimelineMenuModel, TheInsertSubMenusArePresentWhenEmptyAndNumberTheirEntries)
+{
+    M::State state;
+    std::vector<Entry> menu = M::Build(M::kMenuLaneEmpty, state);
+    ASSERT_NE(FindSub(menu, "Insert Open File"), nullptr);
+    ASSERT_NE(FindSub(menu, "Insert Hit File"), nullptr);
+    EXPECT_TRUE(FindSub(menu, "Insert Open File")->children.empty());
+    EXPECT_TRUE(FindSub(menu, "Insert Hit File")->children.empty());
+    EXPECT_TRUE(FindSub(menu, "Insert Hit File")->enabled);
+
+    state.openFiles = {"tone.wav", "voice.aif"};
+    state.hitSets = {{"Booms", {"boom 1", "boom 2"}}, {"Risers", {"riser"}}};
+    state.hitFilesEnabled = false;
+    menu = M::Build(M::kMenuLaneVolumeSelected, state);
+    const Entry* open = FindSub(menu, "Insert Open File");
+    ASSERT_EQ(open->children.size(), 2u);
+    EXPECT_EQ(open->children[1].id, 10001);
+    EXPECT_EQ(open->children[1].text, "voice.aif");
+    const Entry* hits = FindSub(menu, "Insert Hit File");
+    EXPECT_FALSE(hits->enabled) << "disabled, as for several selected elements";
+    ASSERT_EQ(hits->children.size(), 2u);
+    EXPECT_EQ(hits->children[0].kind, Entry::kSubMenu);
+    EXPECT_EQ(hits->children[1].text, "Risers");
+    EXPECT_EQ(hits->children[0].children[1].id, 20001);
+    EXPECT_EQ(hits->children[0].children[1].text, "boom 2");
+    EXPECT_EQ(hits->children[1].children[0].id, 20100);
+}
+
+TEST(STimelineMenuModel, GeneratedListsStopAtTheirLimits)
+{
+    M::State state;
+    state.openFiles = Names("file ", 10001);
+    state.hitSets.resize(101);
+    state.hitSets[0].files = Names("hit ", 101);
+    state.moodShown = true;
+    state.moods = Names("mood ", 10000);
+    state.customMood = true; // no room left for it
+    state.versions = Names("version ", 10000);
+    state.customVariation = true;
+
+    const std::vector<Entry> lane = M::Build(M::kMenuLaneEmpty, state);
+    EXPECT_EQ(FindSub(lane, "Insert Open File")->children.size(), 10000u);
+    EXPECT_EQ(FindSub(lane, "Insert Open File")->children.back().id, 19999);
+    const Entry* hits = FindSub(lane, "Insert Hit File");
+    EXPECT_EQ(hits->children.size(), 100u);
+    EXPECT_EQ(hits->children[0].children.size(), 100u);
+    EXPECT_EQ(hits->children[0].children.back().id, 20099);
+    const std::vector<Entry> mix = M::Build(M::kMenuMix, state);
+    EXPECT_EQ(FindSub(mix, "Change Mood")->children.size(), 10000u);
+    const std::vector<Entry> element = M::Build(M::kMenuElement, state);
+    EXPECT_EQ(FindSub(element, "Change Variation")->children.size(), 10000u);
+}
+
+TEST(STimelineMenuModel, MoodEntriesTickTheCurrentMixOrTheCustomOne)
+{
+    struct Case
+    {
+        const char* name;
+        bool shown;
+        int index;
+        bool custom;
+        std::string ids, ticks;
+    };
+    const Case cases[] = {
+        {"three stock mixes and a custom one", true, 1, true, "30000 30001 30002 30003", "0001"},
+        {"three stock mixes", true, 1, false, "30000 30001 30002", "010"},
+        {"no mix point or several", false, 0, false, "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        M::State state;
+        state.moodShown = c.shown;
+        state.moods = {"Full", "Light", "Drums"};
+        state.moodIndex = c.index;
+        state.customMood = c.custom;
+        state.customMoodName = "Custom Mix";
+        const std::vector<Entry> menu = M::Build(M::kMenuMix, state);
+        const Entry* moods = FindSub(menu, "Change Mood");
+        if (!c.shown)
+        {
+            EXPECT_EQ(moods, nullptr) << c.name;
+            EXPECT_EQ(Outline(menu), "14 15") << c.name;
+            continue;
+        }
+        ASSERT_NE(moods, nullptr) << c.name;
+        std::string ticks;
+        EXPECT_EQ(Outline(moods->children), c.ids) << c.name;
+        for (const Entry& e : moods->children)
+        {
+            ticks += e.ticked ? '1' : '0';
+            EXPECT_TRUE(e.enabled);
+        }
+        EXPECT_EQ(ticks, c.ticks) << c.name;
+        if (c.custom)
+        {
+            EXPECT_EQ(moods->children.back().text, "Custom Mix");
+        }
+    }
+}
+
+TEST(STimelineMenuModel, VariationEntriesAreTheCuesVersionsWithTheCurrentTicked)
+{
+    struct Case
+    {
+        const char* name;
+        int versions, index;
+        bool custom;
+        bool enabled;
+        std::string ids, ticks;
+    };
+    const Case cases[] = {
+        {"five versions", 5, 2, false, true, "40000 40001 40002 40003 40004", "00100"},
+        {"a custom variation chosen", 2, 2, true, true, "40000 40001 40002", "001"},
+        {"a custom variation not chosen", 2, 0, true, true, "40000 40001 40002", "100"},
+        {"nothing to list", 0, 0, true, false, "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        M::State state;
+        state.versions = Names("Version ", c.versions);
+        state.versionIndex = c.index;
+        state.customVariation = c.custom;
+        state.customVariationName = "Custom: 3 blocks";
+        const std::vector<Entry> menu = M::Build(M::kMenuElement, state);
+        const Entry* variations = FindSub(menu, "Change Variation");
+        ASSERT_NE(variations, nullptr) << c.name << ": always present";
+        EXPECT_EQ(variations->enabled, c.enabled) << c.name;
+        EXPECT_EQ(Outline(variations->children), c.ids) << c.name;
+        std::string ticks;
+        for (const Entry& e : variations->children)
+            ticks += e.ticked ? '1' : '0';
+        EXPECT_EQ(ticks, c.ticks) << c.name;
+    }
+}
+
+TEST(STimelineMenuModel, ChosenIdsFallIntoTheirRanges)
+{
+    struct Case
+    {
+        int id;
+        M::eChoice choice;
+        int index;
+    };
+    for (const Case c : {Case{0, M::kChoiceNone, -1}, Case{1, M::kChoiceItem, 1}, Case{28, M::kChoiceItem, 28},
+                         Case{29, M::kChoiceNone, -1}, Case{9999, M::kChoiceNone, -1},
+                         Case{10000, M::kChoiceOpenFile, 0}, Case{19999, M::kChoiceOpenFile, 9999},
+                         Case{20105, M::kChoiceHitFile, 105}, Case{30003, M::kChoiceMood, 3},
+                         Case{40004, M::kChoiceVariation, 4}, Case{50000, M::kChoiceNone, -1},
+                         Case{-3, M::kChoiceNone, -1}})
+    {
+        int index = 42;
+        EXPECT_EQ(M::Classify(c.id, index), c.choice) << c.id;
+        EXPECT_EQ(index, c.index) << c.id;
+    }
+}
+
+TEST(STimelineMenuModel, ThePopupMenuCarriesIdsStatesAndSubMenus)
+{
+    M::State state;
+    state.items[M::kItemCut] = {false, false, {}};
+    state.versions = {"A", "B"};
+    state.versionIndex = 1;
+    const juce::PopupMenu menu = M::ToPopupMenu(M::Build(M::kMenuElement, state));
+    std::string outline;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+    {
+        const juce::PopupMenu::Item& item = it.getItem();
+        if (!outline.empty())
+            outline += ' ';
+        if (item.isSeparator)
+            outline += '|';
+        else if (item.subMenu != nullptr)
+        {
+            outline += "[" + item.text.toStdString();
+            for (juce::PopupMenu::MenuItemIterator sub(*item.subMenu); sub.next();)
+                outline += " " + std::to_string(sub.getItem().itemID) + (sub.getItem().isTicked ? "*" : "");
+            outline += "]";
+        }
+        else
+            outline += std::to_string(item.itemID) + (item.isEnabled ? "" : "-");
+    }
+    EXPECT_EQ(outline, "16- 17 18 | 15 19 | 12 13 | 20 21 | 22 23 24 | [Change Variation 40000 40001*] | 25 "
+                       "[Insert Hit File] | 26");
+}
+} // namespace
