@@ -80,7 +80,12 @@ bool SUndoTrackAction::Swap()
     // The playhead goes back to where it stood when the step was made, unless playback runs.
     if (SSoundController* sound = m_Controller.GetSoundController(); sound != nullptr && !sound->IsPlaying())
         sound->SetTime(m_PlayheadTime, true);
+    // The default-track counter goes with the tree: an undo puts back the count from before
+    // the step, a redo the count after it, so a redone default track's name is never handed
+    // out a second time and an undo followed by a redo leaves the project as it was.
+    const unsigned long counter = project->GetLastDefaultTrackNum();
     project->SetLastDefaultTrackNum(m_ulDefaultTrackCounter);
+    m_ulDefaultTrackCounter = counter;
     return true;
 }
 

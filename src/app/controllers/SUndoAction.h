@@ -71,6 +71,7 @@ public:
     const std::shared_ptr<SSeqTrackBase>& GetSnapshot() const { return m_pSnapshot; }
     const STime& GetPlayheadTime() const { return m_PlayheadTime; }
     void SetPlayheadTime(const STime& time) { m_PlayheadTime = time; }
+    /** The project's default-track counter to put back: before the step until undone, after it once undone. */
     unsigned long GetDefaultTrackCounter() const { return m_ulDefaultTrackCounter; }
     void SetDefaultTrackCounter(unsigned long counter) { m_ulDefaultTrackCounter = counter; }
 

@@ -104,9 +104,14 @@ bool SSeqElementFile::SetDuration(const STime& duration)
     const STime max = MaxDuration();
     if (d > max)
         d = max;
-    // A crossfade that no longer fits moves to the middle; its length is clamped on the next set.
+    // A crossfade that no longer fits moves to the middle, its length cut to what the middle
+    // leaves, as a read of the element cuts it: the clip plays the crossfade it saves.
     if (d < m_CrossfadeTime + m_CrossfadeLength)
+    {
         m_CrossfadeTime = d.GetSeconds() / 2.0;
+        if (m_CrossfadeLength > d - m_CrossfadeTime)
+            m_CrossfadeLength = d - m_CrossfadeTime;
+    }
     return SElementBase::SetDuration(d);
 }
 

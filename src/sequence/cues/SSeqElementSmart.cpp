@@ -166,6 +166,8 @@ void SSeqElementSmart::PerformElementChangedTasks()
             m_bCustomVariation = false;
             if ((GetElementFlags() & (kEndingFlag | kLoopFlag)) == 0)
                 m_pCurrent->TrimSlotsAfterTime(GetDuration(), true, true);
+            if (m_pCurrent->GetLength() != GetDuration())
+                InstallVersionForDuration();
         }
     }
 
@@ -181,6 +183,36 @@ void SSeqElementSmart::PerformElementChangedTasks()
     }
     m_pCurrent->AnalizeSlots();
     SetParticlesStale();
+}
+
+/*
+    The versions were searched for the duration asked for, and the version put in gives the
+    element its own length. A project file keeps only the version's index, and reading it
+    searches the versions at the element's duration: the index must count in that list. So the
+    versions are searched again at the new duration and the one with the same first block is put
+    in (the first of them when none has it), just as a load of the element will put it in.
+*/
+void SSeqElementSmart::InstallVersionForDuration()
+{
+    const long first = m_pCurrent->GetNumSourceClips() > 0 ? m_pCurrent->GetSlot(0)->blockNum : -1;
+    SElementBase::SetDuration(m_pCurrent->GetLength());
+    ResetVersions();
+    const long n = GenerateVersions();
+    if (n == 0)
+        return; // nothing fits this length: the arrangement stays, and so does the index
+    long chosen = 0;
+    for (long i = 0; i < n; ++i)
+        if (const KELO* version = m_Versions.ReturnVersion(i);
+            version != nullptr && version->GetNumSourceClips() > 0 && version->GetSlot(0)->blockNum == first)
+        {
+            chosen = i;
+            break;
+        }
+    m_lVersionIndex = static_cast<std::int32_t>(chosen);
+    m_pCurrent = std::make_shared<KELO>(*m_Versions.ReturnVersion(chosen));
+    SetName(m_pCurrent->GetName());
+    if ((GetElementFlags() & (kEndingFlag | kLoopFlag)) == 0)
+        m_pCurrent->TrimSlotsAfterTime(GetDuration(), true, true);
 }
 
 void SSeqElementSmart::DiscardArrangement()

@@ -165,6 +165,8 @@ private:
     void ResetVersions();
     /** Drops the current arrangement; a custom one that is current goes with it. */
     void DiscardArrangement();
+    /** Puts in the version for the duration now held, as a load of the element finds it. */
+    void InstallVersionForDuration();
     /** Re-fits the custom arrangement to the duration from its first block. */
     void RefitCustomArrangement();
     /** The cue's blocking; null without one. */

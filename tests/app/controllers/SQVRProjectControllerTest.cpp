@@ -265,7 +265,7 @@ TEST_F(ProjectControllerTest, UndoMenuTextsTheDefaultTrackCounterAndAnEmptyHisto
     EXPECT_TRUE(undo.CanRedo(&text));
     EXPECT_EQ(text, SString(u"Redo Add Track"));
     ASSERT_TRUE(controller.RedoCommand());
-    EXPECT_EQ(project.GetLastDefaultTrackNum(), counter) << "redo sets the same saved counter";
+    EXPECT_EQ(project.GetLastDefaultTrackNum(), counter + 1) << "redo puts back the counter after the step";
 
     // A new step empties the redo stack.
     ASSERT_TRUE(controller.UndoCommand());
@@ -283,6 +283,32 @@ TEST_F(ProjectControllerTest, UndoMenuTextsTheDefaultTrackCounterAndAnEmptyHisto
     undo.PostUndo(orphan);
     ASSERT_TRUE(controller.UndoCommand());
     EXPECT_EQ(Xml(project), before);
+}
+
+TEST_F(ProjectControllerTest, ARedoneDefaultTrackKeepsItsNameItsOwnAndTheFileAsBeforeTheUndo)
+{
+    SDocumentData project;
+    SQVRProjectController controller(&project);
+    controller.Initialize();
+    SString added;
+    Step(controller, project, u"Add Track", [&] {
+        auto track = AddTrack(project);
+        added = project.NextDefaultTrackName();
+        track->SetName(added);
+    });
+    Step(controller, project, u"Place", [&] { Place(LastTrack(project), 2.0); });
+    const std::string edited = Xml(project);
+
+    // Both steps undone and redone, one at a time and back and forth: the file of the edit each time.
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_TRUE(controller.UndoCommand());
+        ASSERT_TRUE(controller.UndoCommand());
+        ASSERT_TRUE(controller.RedoCommand());
+        ASSERT_TRUE(controller.RedoCommand());
+        EXPECT_EQ(Xml(project), edited) << "round " << round;
+    }
+    EXPECT_NE(project.NextDefaultTrackName(), added) << "the redone track's name is not handed out again";
 }
 
 TEST_F(ProjectControllerTest, TheModifiedStateFollowsSavesStepsAndChangesThatAreNoStep)

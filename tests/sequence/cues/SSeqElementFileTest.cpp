@@ -210,6 +210,27 @@ TEST_F(FileClipTest, SmartRazorHandsOutTheHeadAndTheTailAsBlocks)
     EXPECT_EQ(clip->SmartRazor()->GetNumElements(), 1u);
 }
 
+TEST_F(FileClipTest, AClipShortenedUnderItsCrossfadeSavesTheCrossfadeItPlaysAndReadsItBack)
+{
+    SixtySeconds file;
+    SSoundFileMap files{{SString(u"1"), &file}};
+    auto clip = SSeqElementFile::Make(40.0, &file);
+    clip->SetCrossfadeTime(20.0);
+    clip->SetCrossfadeLength(5.0);
+    ASSERT_TRUE(clip->SetDuration(6.0));
+    EXPECT_NEAR(clip->GetCrossfadeTime().GetSeconds(), 3.0, 1e-9);
+    EXPECT_NEAR(clip->GetCrossfadeLength().GetSeconds(), 3.0, 1e-9) << "what the middle leaves";
+
+    XmlDocument doc;
+    ASSERT_TRUE(clip->Serialize(false, &doc.Db(), doc.Root(), files, 101));
+    const SElementPtr loaded = SElementFactory::Create_static(SElementBase::eElementFile);
+    ASSERT_TRUE(loaded->Serialize(true, &doc.Db(), doc.Find(u"/Project/Element"), files, 101));
+    XmlDocument again;
+    ASSERT_TRUE(loaded->Serialize(false, &again.Db(), again.Root(), files, 101));
+    EXPECT_EQ(again.Text(), doc.Text()) << "read back, saved again: the same node";
+    EXPECT_NEAR(static_cast<const SSeqElementFile&>(*loaded).GetCrossfadeLength().GetSeconds(), 3.0, 1e-9);
+}
+
 TEST_F(FileClipTest, TheElementNodeRoundTripsThroughTheFactory)
 {
     XmlDocument doc;

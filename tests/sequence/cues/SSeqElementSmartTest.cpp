@@ -259,4 +259,40 @@ TEST_F(SmartTest, TheElementNodeRoundTripsPresetsAndCustomVariations)
     EXPECT_TRUE(loopRead->IsCustomVariation());
     EXPECT_EQ(BlocksOf(*loopRead), (std::vector<long>{1, 3, 5}));
 }
+
+TEST_F(SmartTest, AVersionOfAnotherLengthThanAskedIsSavedWithTheIndexThatReadingItFinds)
+{
+    // Two beginnings of unequal length: Intro gives 16.3 s, Pickup 16 s. Asked for 15.7 s
+    // only Pickup fits; the element takes its 16 s, at which both fit, Intro first.
+    BlxCue unequal(302, "Unequal");
+    unequal.Tempo(120, 4, 8)
+        .Block("Intro", 4.3, "B", {3})
+        .Block("Pickup", 4.0, "B", {3})
+        .Block("Verse", 8.0, "", {4})
+        .Block("End", 4.0, "E", {});
+    BlockingFixture blocking(unequal);
+    SSoundFile file;
+    file.SetFileLength(40.0);
+    blocking.Cue()->SetSoundFile(&file, 0);
+    file.SetBlocking(blocking.Cue());
+
+    auto cue = Arranged(file, 15.7);
+    ASSERT_NEAR(cue->GetDuration().GetSeconds(), 16.0, 1e-9);
+    EXPECT_EQ(BlocksOf(*cue), (std::vector<long>{2, 3, 4}));
+    EXPECT_EQ(Utf8(cue->GetName(false)), "Pickup");
+    EXPECT_EQ(Utf8(cue->GetNthVersionName(static_cast<unsigned long>(cue->GetVersionIndex()))), "Pickup")
+        << "the index counts among the versions of the element's own length";
+
+    SSoundFileMap files{{SString(u"1"), &file}};
+    XmlDocument doc;
+    ASSERT_TRUE(cue->Serialize(false, &doc.Db(), doc.Root(), files, 101));
+    const SElementPtr read = SElementFactory::Create_static(SElementBase::eElementSmart);
+    ASSERT_TRUE(read->Serialize(true, &doc.Db(), doc.Find(u"/Project/Element"), files, 101));
+    const auto readCue = std::static_pointer_cast<SSeqElementSmart>(read);
+    EXPECT_EQ(BlocksOf(*readCue), (std::vector<long>{2, 3, 4})) << "read back, the same music";
+    EXPECT_EQ(Utf8(readCue->GetName(false)), "Pickup");
+    XmlDocument again;
+    ASSERT_TRUE(readCue->Serialize(false, &again.Db(), again.Root(), files, 101));
+    EXPECT_EQ(again.Text(), doc.Text());
+}
 } // namespace
