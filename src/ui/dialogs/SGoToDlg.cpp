@@ -53,8 +53,8 @@ void SGoToDlg::OnOkay()
     if (m_MaxTime > STime(0.0) && m_Time > m_MaxTime)
     {
         const SString limit = STimeParser::GetString(m_MaxTime, eTimeParserConvActualFrameRate, true, false);
-        SMessageDialog::Get()->ShowMessage("Time entered exceeded the permitted maximum " + limit.GetJuceString(), "OK",
-                                           juce::String());
+        const juce::String text = "Time entered exceeded the permitted maximum " + limit.GetJuceString();
+        SMessageDialog::Get()->ShowMessage(text, "OK", juce::String());
         return;
     }
     EndWith(1);

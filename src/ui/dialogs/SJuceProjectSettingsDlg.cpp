@@ -52,8 +52,8 @@ void SJuceProjectSettingsDlg::CompareTime()
     if (m_Maximum >= STime(0.0) && entered > m_Maximum)
     {
         const SString limit = STimeParser::GetString(m_Maximum, eTimeParserConvActualFrameRate, true, false);
-        SMessageDialog::Get()->ShowMessage("Time entered exceeded the permitted maximum " + limit.GetJuceString() + ".",
-                                           "OK", juce::String());
+        const juce::String text = "Time entered exceeded the permitted maximum " + limit.GetJuceString() + ".";
+        SMessageDialog::Get()->ShowMessage(text, "OK", juce::String());
         return;
     }
     EndWith(1);
