@@ -311,11 +311,13 @@ TEST_F(WindowRoadTest, AMarkerAddedAtThePlayheadIsDraggedByItsFlagAndUndone)
     EXPECT_NEAR(playhead.GetSeconds(), 10.0, 0.1);
     const std::string before = saved();
 
-    // Ctrl+K is not bound to a key yet: its command adds the marker at the playhead.
+    // Ctrl+K, through the window's key mappings, adds the marker at the playhead.
     SQVRCommandController* command = document->GetCommandController();
     ASSERT_NE(command, nullptr);
     ASSERT_TRUE(command->IsEnabledAddMarkerAtPlayhead());
-    ASSERT_TRUE(command->AddMarkerAtPlayhead(SElementMarker::eMarkerPlain));
+    const juce::KeyPress ctrlK('k', juce::ModifierKeys(juce::ModifierKeys::commandModifier), 0);
+    ASSERT_TRUE(m_pWindow->GetCommandManager().getKeyMappings()->keyPressed(ctrlK, document));
+    ASSERT_TRUE(PumpUntil([&] { return markers()->GetNumElements() == 1u; }));
     Flush();
     ASSERT_EQ(markers()->GetNumElements(), 1u);
     const SElementPtr added = markers()->GetElement(0);
