@@ -313,14 +313,14 @@ void SStandInMainWindow::getCommandInfo(juce::CommandID command, juce::Applicati
         info.addDefaultKeypress('w', juce::ModifierKeys::commandModifier);
         info.setActive(document);
         break;
+    // Undo and Redo stand in the Edit menu while no tab has registered its own; the tab's
+    // commands own Ctrl+Z and Ctrl+Shift+Z, so these carry no keys.
     case kCmdUndo:
         info.setInfo("Undo", "Undoes the last step of the project", "Edit", 0);
-        info.addDefaultKeypress('z', juce::ModifierKeys::commandModifier);
         info.setActive(document && GetFrontDocument()->CanUndo());
         break;
     case kCmdRedo:
         info.setInfo("Redo", "Redoes the step undone last", "Edit", 0);
-        info.addDefaultKeypress('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
         info.setActive(document && GetFrontDocument()->CanRedo());
         break;
     case kCmdPlayStop:

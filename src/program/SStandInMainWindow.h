@@ -15,9 +15,11 @@ class STransportInterface;
     The main window until the product's takes its place: one window with a tab bar of
     document tabs (SJuceTimelineView), the menus File (New, Open…, Save, Save As…, Revert,
     Close, Quit: each on the tab in front), Edit, View, Tracks and Timeline (the document
-    tab's commands of each category; Edit without a tab: Undo and Redo) and Transport (Play/Stop on the space key, to the player that message 17 named), a command
-    manager whose first target is the focused tab (the window follows it in the chain), the
-    recently used files ("recently_used_files") and its position ("juce_window_positions").
+    tab's commands of each category, whose Undo and Redo own Ctrl+Z and Ctrl+Shift+Z; Edit
+    without a tab: the window's Undo and Redo, without keys) and Transport (Play/Stop on the
+    space key, to the player that message 17 named), a command manager whose first target
+    is the focused tab (the window follows it in the chain), the recently used files
+    ("recently_used_files") and its position ("juce_window_positions").
     Closing a tab asks to save its changes; closing the window asks the application to quit,
     which closes every tab the same way and stops at the first Cancel. Main thread.
 */

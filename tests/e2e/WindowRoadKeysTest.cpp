@@ -1,11 +1,13 @@
 // The window road by keys and menus: a new document takes the demo cue, which is duplicated,
-// nudged and deleted by keys; three undos and a redo come back by keys; Go To moves the
-// playhead to a typed time; Space plays 2 s on the Virtual device; Ctrl+S saves, and the file
-// opens again to the same lanes. A picture of the lanes at each stage.
+// nudged and deleted by keys; every key runs one command, and three undos and a redo come
+// back by keys in the tab in front; Go To moves the playhead to a typed time; Space plays
+// 2 s on the Virtual device; Ctrl+S saves, and the file opens again to the same lanes. A
+// picture of the lanes at each stage.
 
 #include "e2e/WindowRoadFixture.h"
 
 #include <atomic>
+#include <map>
 #include <vector>
 #include <cmath>
 
@@ -124,6 +126,33 @@ TEST_F(WindowRoadTest, TheWholeRoadByKeysAndMenus)
         ASSERT_EQ(static_cast<int>(ids.size()), m.count) << m.name;
         EXPECT_EQ(ids.front(), m.first) << m.name;
         EXPECT_EQ(ids.back(), m.last) << m.name;
+    }
+
+    // Every key runs one command: Ctrl+Z and Ctrl+Shift+Z belong to the tab's Undo and Redo
+    // (the window's stand-ins carry none), and no two commands share a key.
+    {
+        juce::ApplicationCommandManager& commands = window.GetCommandManager();
+        std::map<juce::String, std::vector<juce::CommandID>> owners;
+        for (int i = 0; i < commands.getNumCommands(); ++i)
+        {
+            const juce::CommandID id = commands.getCommandForIndex(i)->commandID;
+            for (const juce::KeyPress& key : keys.getKeyPressesAssignedToCommand(id))
+                owners[key.getTextDescription()].push_back(id);
+        }
+        for (const auto& [key, ids] : owners)
+            EXPECT_EQ(ids.size(), 1u) << key << " runs " << ids.size() << " commands";
+        const struct
+        {
+            juce::KeyPress key;
+            juce::CommandID command;
+        } edits[] = {{Key('z', kCtrl), STimelineCommandTable::kUndo},
+                     {Key('z', kCtrl | kShift), STimelineCommandTable::kRedo}};
+        for (const auto& e : edits)
+        {
+            EXPECT_EQ(owners[e.key.getTextDescription()], std::vector<juce::CommandID>{e.command})
+                << e.key.getTextDescription();
+            EXPECT_EQ(keys.findCommandForKeyPress(e.key), e.command) << e.key.getTextDescription();
+        }
     }
 
     // The demo cue placed as a drop would place it (message 10), selected.

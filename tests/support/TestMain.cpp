@@ -1,12 +1,61 @@
 // The main of every test program. A test program is not a JUCE application, so JUCE does
 // not install its X error handlers; holding a GUI initialiser for the whole run does, and
 // keeps Xlib's default handler from ending the process on a harmless error under Xvfb.
+//
+// The user's settings (the preferences file among them) live in a configuration folder of the
+// process's own for the whole run. Settings are process-wide and read back from their file, so
+// with the user's real folder every test program running at the same time (and the user's own
+// copy of the program) would change each other's settings half way through a test.
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
 
 #include "JuceHeader.h"
 
+namespace
+{
+/** A fresh folder for XDG_CONFIG_HOME, removed with everything in it when the run ends. */
+class ProcessConfigFolder
+{
+public:
+    ProcessConfigFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tunewright-tests-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            return;
+        m_Folder = pattern;
+        ::setenv("XDG_CONFIG_HOME", m_Folder.c_str(), 1);
+    }
+    ~ProcessConfigFolder()
+    {
+        if (m_Folder.empty())
+            return;
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Folder, ignored);
+    }
+    ProcessConfigFolder(const ProcessConfigFolder&) = delete;
+    ProcessConfigFolder& operator=(const ProcessConfigFolder&) = delete;
+
+    bool IsMade() const { return !m_Folder.empty(); }
+
+private:
+    std::filesystem::path m_Folder;
+};
+} // namespace
+
 int main(int argc, char** argv)
 {
+    const ProcessConfigFolder config;
+    if (!config.IsMade())
+    {
+        std::perror("a configuration folder for the test run");
+        return EXIT_FAILURE;
+    }
     testing::InitGoogleTest(&argc, argv);
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI juceInitialiser;

@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/shell/SDragDropContainer.h"
 #include "app/snap/SSnapMgr.h"
+#include "foundation/system/SLocation.h"
 #include "library/records/SCueInfo.h"
+#include "support/AudioFixture.h"
 #include "timeline/headers/HeaderFixture.h"
 #include "timeline/lanes/SAudioItem.h"
 #include "timeline/lanes/STrackItem.h"
@@ -313,6 +316,74 @@ TEST_F(LanesPaneTest, ASoundFileIsInsertedAtTheClickedPointOfAnAudioLaneOnly)
     EXPECT_EQ(Placed(m_Document), "Music@2.50");
     EXPECT_EQ(UndoSteps() - steps, 1);
 }
+/** The lanes pane with the hit-file sets Booms (Boom, its anchor 0.4 s in) and Whooshes installed. */
+class LanesPaneHitTest : public LanesPaneTest
+{
+protected:
+    void SetUp() override
+    {
+        LanesPaneTest::SetUp();
+        m_Environment.Set("TW_COMMON_FOLDER", m_Tree.Folder("common"));
+        SLocation::Destroy();
+        SLocation::Get()->SetToDefaultFolder(eHitSoundFilesFolder);
+        for (const char* path : {"Booms/Boom [400].wav", "Whooshes/Whoosh [1500].wav"})
+        {
+            const std::string file = m_Tree.Path(std::string("common/Sound Files Hits/") + path);
+            std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+            ASSERT_TRUE(WriteAudioFile(file, AudioFileKind::Wav, 48000.0, 2, 48000, SineSignal(48000.0, 330.0)));
+        }
+    }
+    void TearDown() override
+    {
+        LanesPaneTest::TearDown();
+        SLocation::Destroy();
+    }
+};
+
+TEST_F(LanesPaneHitTest, AFileOrAHitIsInsertedAtTheClickedPointAsOneStep)
+{
+    struct Case
+    {
+        const char* what;
+        bool hit;          // the hit Boom of Booms, else the document's sound file
+        long row;          // lane index, -1 below the lowest lane
+        const char* after; // the document's elements afterwards
+    };
+    // x 250 is 2.5 s; the hit's anchor lands there, so it starts at 2.1 s. A plain file takes
+    // only an audio lane; a hit takes the audio lane and goes to the hit track from a group
+    // lane. Neither ever lands on the locked track: the file makes a track of its own and the
+    // hit goes to the hit track. Below the lanes nothing is inserted.
+    const Case cases[] = {
+        {"a file on the audio lane", false, 0, "Music@2.50"},
+        {"a file on the group lane", false, 1, ""},
+        {"a file on the locked lane", false, 2, "Tone@2.50"},
+        {"a file below the lanes", false, -1, ""},
+        {"a hit on the audio lane", true, 0, "Music@2.10"},
+        {"a hit on the group lane", true, 1, "Hit Track@2.10"},
+        {"a hit on the locked lane", true, 2, "Hit Track@2.10"},
+        {"a hit below the lanes", true, -1, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const long steps = UndoSteps();
+        if (c.hit)
+            Lanes().InsertHitFile(SString(u"Booms"), SString(u"Boom"), SPoint(250, Row(c.row)));
+        else
+            Lanes().InsertSoundFile(&m_File, SPoint(250, Row(c.row)));
+        Flush();
+        EXPECT_EQ(Placed(m_Document), c.after);
+        const bool inserted = *c.after != '\0';
+        ASSERT_EQ(UndoSteps() - steps, inserted ? 1 : 0);
+        if (!inserted)
+            continue;
+        // The one step takes the insertion back whole.
+        ASSERT_TRUE(m_Controller->GetUndoController().Undo());
+        Flush();
+        EXPECT_EQ(Placed(m_Document), "");
+    }
+}
+
 /** Keeps the areas a component is asked to repaint. */
 class RepaintRecorder : public juce::CachedComponentImage
 {
