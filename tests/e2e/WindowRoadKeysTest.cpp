@@ -128,7 +128,7 @@ TEST_F(WindowRoadTest, TheWholeRoadByKeysAndMenus)
 
     // The demo cue placed as a drop would place it (message 10), selected.
     SCueInfo cue;
-    ASSERT_TRUE(SLibraryMgr::Get()->GetCueFromID(road::kNightDriveId, cue));
+    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
     const SRangeTime range(0.0, 12.0);
     SBroadcast::Get()->Broadcast(kMsgInsertCue, nullptr, &cue, const_cast<SRangeTime*>(&range));
     Flush();

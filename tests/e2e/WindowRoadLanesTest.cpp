@@ -170,7 +170,7 @@ TEST_F(WindowRoadTest, TheDemoCueIsDraggedInMovedShortenedAndRazoredWithTheMouse
 
     // The demo cue from another window, a kind-0 payload, dropped on the empty area at 10 s.
     SCueInfo cue;
-    ASSERT_TRUE(SLibraryMgr::Get()->GetCueFromID(road::kNightDriveId, cue));
+    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
     SourceWindow source;
     source.payload = SDragDropContainer::ForCue(&cue, &source);
     const std::string empty = saved();
