@@ -4,6 +4,7 @@
 // window road's message 10 places a cue on a new document's track, as one step its Edit menu
 // undoes.
 #include "e2e/RoadFixture.h"
+#include "e2e/WindowRoadFixture.h"
 
 #include <functional>
 #include <memory>
@@ -263,12 +264,15 @@ TEST_F(RelayRoad, AnInsertedCueMessageLandsOnANewDocumentsTrackAsOneStep)
     SRunModeInfo runMode;
     runMode.m_bSilent = true;
     SAppInfo::Get()->SetRunModeInfo(runMode);
+    // The start-up scan holds the catalogue until it ends, and a cue placed before then is not.
+    const LibraryScanWatch scan;
     m_Shell = std::make_unique<AppShell>(std::move(parts));
     m_Shell->Initialise({});
     ASSERT_TRUE(m_Shell->IsStartupCompleted());
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(window->GetNumDocuments(), 0);
     EXPECT_EQ(SApplicationController::Get()->GetActiveCommandController(), nullptr);
+    ASSERT_TRUE(scan.WaitForEnd()) << "the library's scan did not end within 60 s";
 
     SCueInfo cue;
     ASSERT_TRUE(DemoCue(true, cue));

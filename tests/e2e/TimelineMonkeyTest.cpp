@@ -833,7 +833,10 @@ protected:
         if (::testing::AssertionResult started = StartShell(); !started)
             return started;
         AnswerBoxes();
-        // The library's scan finds the cues' files on its own thread; the cues are placed after it.
+        // The library's scan finds the cues' files on its own thread and holds the catalogue
+        // until it ends; the cues are placed after it.
+        if (!m_pScanWatch->WaitForEnd())
+            return ::testing::AssertionFailure() << "the library's scan did not end within 60 s";
         const bool found = PumpUntil([] {
             for (const SDemoLibraryInfo& library : GetDemoLibraries(eDemoSet::kSmall))
                 for (const SDemoCue& demo : library.cues)

@@ -36,20 +36,31 @@ inline bool PumpUntil(const std::function<bool()>& condition)
     return true;
 }
 
+/** Hears the library's news that its scan ended and the cues' paths are known. */
+struct LibraryScanWatch : SMessageListener
+{
+    bool OnLibrariesChanged(const SBitFlags& flags) override
+    {
+        if ((flags.m_Flags & SLibraryMgr::kLibChangeCuePaths) != 0)
+            ended = true;
+        return true;
+    }
+    /**
+        Runs the message loop until the library's start-up scan (on a thread of its own, which
+        holds the catalogue while it records where the cues' files are) has ended; false when it
+        did not within 60 s. The watch must be made before the shell starts the scan.
+    */
+    bool WaitForEnd() const
+    {
+        return PumpUntil([this] { return ended || !SLibraryMgr::Get()->IsScanThreadStarted(); });
+    }
+    bool ended = false;
+};
+
 class WindowRoadTest : public road::RoadTest
 {
 protected:
-    /** Hears the library's news that its scan ended and the cues' paths are known. */
-    struct ScanWatch : SMessageListener
-    {
-        bool OnLibrariesChanged(const SBitFlags& flags) override
-        {
-            if ((flags.m_Flags & SLibraryMgr::kLibChangeCuePaths) != 0)
-                ended = true;
-            return true;
-        }
-        bool ended = false;
-    };
+    using ScanWatch = LibraryScanWatch;
 
     void TearDown() override
     {
@@ -99,9 +110,8 @@ protected:
     */
     ::testing::AssertionResult ReadyCue(long id, SCueInfo& cue)
     {
-        const bool ended = PumpUntil([this] {
-            return (m_pScanWatch != nullptr && m_pScanWatch->ended) || !SLibraryMgr::Get()->IsScanThreadStarted();
-        });
+        const bool ended = m_pScanWatch != nullptr ? m_pScanWatch->WaitForEnd()
+                                                   : PumpUntil([] { return !SLibraryMgr::Get()->IsScanThreadStarted(); });
         if (!ended)
             return ::testing::AssertionFailure() << "the library's scan did not end within 60 s";
         if (!SLibraryMgr::Get()->GetCueFromID(id, cue))

@@ -191,15 +191,33 @@ void SSeqElementSmart::PerformElementChangedTasks()
     searches the versions at the element's duration: the index must count in that list. So the
     versions are searched again at the new duration and the one with the same first block is put
     in (the first of them when none has it), just as a load of the element will put it in.
+
+    A version built longer and cut on a beat may end where no version fits any more (the cut
+    allowance reaches past its music). The element then keeps the duration asked for, the index
+    counting among the versions found at it, and the version is cut there exactly rather than on
+    the beat: a load reads that duration and comes here the same way, to the same music.
 */
 void SSeqElementSmart::InstallVersionForDuration()
 {
     const long first = m_pCurrent->GetNumSourceClips() > 0 ? m_pCurrent->GetSlot(0)->blockNum : -1;
+    const STime asked = GetDuration();
+    const long index = m_lVersionIndex;
     SElementBase::SetDuration(m_pCurrent->GetLength());
     ResetVersions();
     const long n = GenerateVersions();
-    if (n == 0)
+    if (n == 0 && (GetElementFlags() & (kEndingFlag | kLoopFlag)) != 0)
         return; // nothing fits this length: the arrangement stays, and so does the index
+    if (n == 0)
+    {
+        SElementBase::SetDuration(asked);
+        ResetVersions();
+        const KELO* version = GenerateVersions() > 0 ? m_Versions.ReturnVersion(index) : nullptr;
+        if (version == nullptr || version->GetLength() < asked)
+            return; // it cannot be cut there: the arrangement stays, and so does the index
+        m_pCurrent = std::make_shared<KELO>(*version);
+        m_pCurrent->TrimSlotsAfterTime(asked, false, true);
+        return;
+    }
     long chosen = 0;
     for (long i = 0; i < n; ++i)
         if (const KELO* version = m_Versions.ReturnVersion(i);

@@ -67,6 +67,10 @@ bool SSeqTrack::Serialize(bool load, SXMLBase* xml, DOMNode* node, SSoundFileMap
         return finish(nullptr, false);
     ClearChildTracks();
     m_bHitFile = xml->GetAttributeBool(kHitFileAttribute, kHere);
+    // Each track's marks are written as they stood; a layer read later must not move the
+    // group's (a disabled first layer would disable a group whose other layers play).
+    const bool enabled = IsEnabled();
+    const bool solo = IsSolo();
 
     std::vector<DOMNode*> childNodes;
     xml->Query(kSeqTrackNode);
@@ -86,6 +90,9 @@ bool SSeqTrack::Serialize(bool load, SXMLBase* xml, DOMNode* node, SSoundFileMap
         if (version == kMoodMarkerVersion && child->IsUsage(eUsageMix))
             moodMarkers = child;
     }
+
+    SSeqTrackBase::SetEnabled(enabled);
+    SSeqTrackEdit::SetSolo(solo);
 
     if (moodMarkers != nullptr)
     {

@@ -295,4 +295,38 @@ TEST_F(SmartTest, AVersionOfAnotherLengthThanAskedIsSavedWithTheIndexThatReading
     ASSERT_TRUE(readCue->Serialize(false, &again.Db(), again.Root(), files, 101));
     EXPECT_EQ(again.Text(), doc.Text());
 }
+TEST_F(SmartTest, AVersionCutOnABeatToALengthNoVersionFitsKeepsTheLengthAskedAndReadsBackTheSameMusic)
+{
+    // One arrangement, 16.2 s, built longer and cut: asked for 3.2 s it is found (the cut
+    // allowance reaches it) and cut on the beat at 3 s, where no version fits any more.
+    BlxCue single(303, "Single");
+    single.Tempo(120, 4, 8).Block("Intro", 4.0, "B", {2}).Block("Verse", 8.2, "", {3}).Block("End", 4.0, "E", {});
+    BlockingFixture blocking(single);
+    SSoundFile file;
+    file.SetFileLength(40.0);
+    blocking.Cue()->SetSoundFile(&file, 0);
+    file.SetBlocking(blocking.Cue());
+
+    auto cue = Arranged(file, 3.2, SSeqElementSmart::kEndingFlag);
+    ASSERT_NE(cue->GetArrangement(), nullptr);
+    EXPECT_NEAR(cue->GetDuration().GetSeconds(), 3.2, 1e-9) << "the length asked for";
+    EXPECT_NEAR(cue->GetArrangement()->GetLength().GetSeconds(), 3.2, 1e-9);
+    EXPECT_EQ(BlocksOf(*cue), (std::vector<long>{1}));
+    EXPECT_EQ(Utf8(cue->GetName(false)), "Intro");
+    EXPECT_EQ(Utf8(cue->GetNthVersionName(static_cast<unsigned long>(cue->GetVersionIndex()))), "Intro")
+        << "the index counts among the versions of the element's own length";
+
+    SSoundFileMap files{{SString(u"1"), &file}};
+    XmlDocument doc;
+    ASSERT_TRUE(cue->Serialize(false, &doc.Db(), doc.Root(), files, 101));
+    const SElementPtr read = SElementFactory::Create_static(SElementBase::eElementSmart);
+    ASSERT_TRUE(read->Serialize(true, &doc.Db(), doc.Find(u"/Project/Element"), files, 101));
+    const auto readCue = std::static_pointer_cast<SSeqElementSmart>(read);
+    EXPECT_EQ(Utf8(readCue->GetName(false)), "Intro") << "read back, the same music";
+    EXPECT_EQ(BlocksOf(*readCue), (std::vector<long>{1}));
+    EXPECT_NEAR(readCue->GetDuration().GetSeconds(), 3.2, 1e-9);
+    XmlDocument again;
+    ASSERT_TRUE(readCue->Serialize(false, &again.Db(), again.Root(), files, 101));
+    EXPECT_EQ(again.Text(), doc.Text());
+}
 } // namespace

@@ -1,5 +1,8 @@
 #include "sequence/SequenceFixture.h"
 
+#include <functional>
+#include <utility>
+
 #include "assembly/blocking/SCueBlockingInfo.h"
 #include "sequence/automation/SParamTrack.h"
 #include "sequence/markers/SElementMarker.h"
@@ -281,5 +284,65 @@ TEST_F(TrackTreeXmlTest, AChildThatFailsEndsTheLoadKeepingWhatWasRead)
     EXPECT_EQ(track.GetChildTrackList()[0]->GetClass(), SSeqTrackBase::eTrackClassParam);
     EXPECT_TRUE(track.GetChildTrackList()[1]->IsUsage(SSeqTrackBase::eUsageAudio));
     EXPECT_FALSE(track.Serialize(true, nullptr, doc.Root(), files, 101, false));
+}
+TEST_F(TrackTreeXmlTest, AGroupsEnabledAndSoloMarksReadAsWrittenWhateverItsLayersHold)
+{
+    // The marks are set through the tracks' own cascade, so each row is a state a user reaches.
+    const struct
+    {
+        const char* what;
+        std::function<void(SSeqTrack& group, SSeqTrack& first, SSeqTrack& second)> make;
+    } cases[] = {
+        {"first layer disabled", [](SSeqTrack&, SSeqTrack& first, SSeqTrack&) { first.SetEnabled(false); }},
+        {"second layer disabled", [](SSeqTrack&, SSeqTrack&, SSeqTrack& second) { second.SetEnabled(false); }},
+        {"group disabled", [](SSeqTrack& group, SSeqTrack&, SSeqTrack&) { group.SetEnabled(false); }},
+        {"group disabled, second layer enabled again",
+         [](SSeqTrack& group, SSeqTrack&, SSeqTrack& second) {
+             group.SetEnabled(false);
+             second.SetEnabled(true);
+         }},
+        {"first layer soloed", [](SSeqTrack&, SSeqTrack& first, SSeqTrack&) { first.SetSolo(true); }},
+        {"group soloed, first layer unsoloed",
+         [](SSeqTrack& group, SSeqTrack& first, SSeqTrack&) {
+             group.SetSolo(true);
+             first.SetSolo(false);
+         }},
+        {"first layer disabled and soloed",
+         [](SSeqTrack&, SSeqTrack& first, SSeqTrack&) {
+             first.SetEnabled(false);
+             first.SetSolo(true);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SSoundFile cueFile, layerFile;
+        layerFile.SetLayerNumber(1);
+        SSoundFileMap files{{SString(u"1"), &cueFile}, {SString(u"1.1"), &layerFile}};
+        SSeqTrack root{SSeqTrackBase::eUsageGroup};
+        const auto group = std::make_shared<SSeqTrack>(SSeqTrackBase::eUsageGroup, &cueFile);
+        root.AddChildTrack(group, SSeqTrack::kAppend);
+        const auto first = std::make_shared<SSeqTrack>(SSeqTrackBase::eUsageAudio, &layerFile);
+        const auto second = std::make_shared<SSeqTrack>(SSeqTrackBase::eUsageAudio, &layerFile);
+        group->AddChildTrack(first, SSeqTrack::kAppend);
+        group->AddChildTrack(second, SSeqTrack::kAppend);
+        ASSERT_TRUE(first->IsLayerTrack());
+        c.make(*group, *first, *second);
+        const auto marks = [](const SSeqTrack& track) { return std::make_pair(track.IsEnabled(), track.IsSolo()); };
+
+        XmlDocument written;
+        ASSERT_TRUE(root.Serialize(false, &written.Db(), written.Root(), files, 101, false));
+        XmlDocument read;
+        ASSERT_TRUE(read.Parse(written.Text()));
+        SSeqTrack loaded;
+        ASSERT_TRUE(loaded.Serialize(true, &read.Db(), read.Find(u"/Project/SeqTrack"), files, 101, false));
+        ASSERT_EQ(loaded.GetChildTrackList().size(), 2u) << "the volume track and the group";
+        const auto loadedGroup = AsSequence(loaded.GetChildTrackList()[1]);
+        ASSERT_NE(loadedGroup, nullptr);
+        ASSERT_EQ(loadedGroup->GetChildTrackList().size(), 3u) << "the volume track and two layers";
+        EXPECT_EQ(marks(*loadedGroup), marks(*group));
+        EXPECT_EQ(marks(*AsSequence(loadedGroup->GetChildTrackList()[1])), marks(*first));
+        EXPECT_EQ(marks(*AsSequence(loadedGroup->GetChildTrackList()[2])), marks(*second));
+    }
 }
 } // namespace
