@@ -265,14 +265,23 @@ TEST_F(WindowRoadTest, TheWholeRoadByKeysAndMenus)
     ASSERT_TRUE(PumpUntil([&] { return opened.GetLanesHost().GetPane().GetItemCount() >= 2; }));
     EXPECT_EQ(CueElements(opened), 2);
     opened.GetLanesViewport().setViewPosition(0, 0);
-    const juce::Image reopened = Snapshot(opened.GetLanesViewport());
+    // The clips' waveforms are read in the background after the open, and drawn as they come.
+    const auto differingPixels = [&saved](const juce::Image& reopened) {
+        if (saved.getBounds() != reopened.getBounds())
+            return -1L;
+        long differing = 0;
+        for (int y = 0; y < saved.getHeight(); ++y)
+            for (int x = 0; x < saved.getWidth(); ++x)
+                differing += saved.getPixelAt(x, y) != reopened.getPixelAt(x, y) ? 1 : 0;
+        return differing;
+    };
+    juce::Image reopened;
+    const bool same = PumpUntil([&] {
+        reopened = Snapshot(opened.GetLanesViewport());
+        return differingPixels(reopened) == 0;
+    });
     Save(reopened, "window_keys_reopened.png");
-    ASSERT_EQ(saved.getBounds(), reopened.getBounds());
-    long differing = 0;
-    for (int y = 0; y < saved.getHeight(); ++y)
-        for (int x = 0; x < saved.getWidth(); ++x)
-            differing += saved.getPixelAt(x, y) != reopened.getPixelAt(x, y) ? 1 : 0;
-    EXPECT_EQ(differing, 0) << "the opened project shows as it was saved";
+    EXPECT_TRUE(same) << differingPixels(reopened) << " pixels differ: the opened project shows as it was saved";
 
     m_Shell->SystemRequestedQuit();
     EXPECT_EQ(m_Quits, std::vector<int>{0});

@@ -325,9 +325,14 @@ TEST_F(WindowRoadTest, ANewDocumentTakesTheDemoCuePlaysItIsSavedClosedAndOpensAg
     ASSERT_TRUE(PumpUntil([&] { return opened.GetLanesHost().GetPane().GetItemCount() >= 2; }))
         << "rows: " << opened.GetLanesHost().GetPane().GetItemCount() << "; boxes: " << ::testing::PrintToString(m_Shown);
     opened.GetLanesViewport().setViewPosition(0, 0);
-    const juce::Image reopened = LanesPicture(opened);
+    // The clips' waveforms are read in the background after the open, and drawn as they come.
+    juce::Image reopened;
+    const bool same = PumpUntil([&] {
+        reopened = LanesPicture(opened);
+        return DifferingPixels(saved, reopened) == 0;
+    });
     Save(reopened, "window_road_reopened.png");
-    EXPECT_EQ(DifferingPixels(saved, reopened), 0) << "the opened project shows as it was saved";
+    EXPECT_TRUE(same) << DifferingPixels(saved, reopened) << " pixels differ: the opened project shows as it was saved";
 
     m_Shell->SystemRequestedQuit();
     EXPECT_EQ(m_Quits, std::vector<int>{0});
