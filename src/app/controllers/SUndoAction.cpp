@@ -75,7 +75,9 @@ bool SUndoTrackAction::Swap()
         SStSuspendChanges suspend;
         current = live->MakeCopy();
     }
-    live->CopyInternally(m_pSnapshot.get());
+    // The snapshot is this action's own and is replaced next: its tree moves into the live
+    // track instead of being copied once more.
+    live->TakeInternally(*m_pSnapshot);
     m_pSnapshot = std::move(current);
     // The playhead goes back to where it stood when the step was made, unless playback runs.
     if (SSoundController* sound = m_Controller.GetSoundController(); sound != nullptr && !sound->IsPlaying())

@@ -269,6 +269,35 @@ void SSeqTrack::CopyInternally(const SSeqTrackBase* other)
             AddChildTrack(child->MakeCopy(), kAppend);
 }
 
+void SSeqTrack::TakeInternally(SSeqTrackBase& other)
+{
+    auto* source = dynamic_cast<SSeqTrack*>(&other);
+    if (source == nullptr || source == this)
+    {
+        CopyInternally(&other);
+        return;
+    }
+    ClearChildTracks();
+    SSeqTrackEdit::CopyInternally(source);
+    TrackList children;
+    children.swap(source->m_Children);
+    for (const std::shared_ptr<SSeqTrackBase>& child : children)
+    {
+        AddChildTrack(child, kAppend);
+        AnnounceTakenElements(*child);
+    }
+}
+
+void SSeqTrack::AnnounceTakenElements(SSeqTrackBase& track)
+{
+    if (auto* elements = dynamic_cast<SSeqTrackEdit*>(&track))
+        for (const SElementPtr& element : elements->GetElementList())
+            element->Changed(SElementBase::kChangeAdded | SElementBase::kChangeLoading | SElementBase::kChangeTiming, true);
+    if (auto* tree = dynamic_cast<SSeqTrack*>(&track))
+        for (const std::shared_ptr<SSeqTrackBase>& child : tree->m_Children)
+            AnnounceTakenElements(*child);
+}
+
 std::shared_ptr<SSeqTrackBase> SSeqTrack::MakeCopy() const
 {
     return std::make_shared<SSeqTrack>(*this);

@@ -139,6 +139,11 @@ public:
     bool SetLocked(bool locked) override;
     /** The element track's restore, then copies of the other's children in place of this one's (undo). */
     void CopyInternally(const SSeqTrackBase* other) override;
+    /**
+        The element track's restore, then the other's children themselves in place of this
+        one's; each child's elements announce themselves as copies placed here would.
+    */
+    void TakeInternally(SSeqTrackBase& other) override;
     /** This track, else counts it and searches the children in order. */
     bool FindTrackIndex(const SSeqTrackBase* track, unsigned long& counter) const override;
     std::shared_ptr<SSeqTrackBase> MakeCopy() const override;
@@ -160,6 +165,8 @@ public:
 private:
     /** Lets the elements copied by the element track's copy see the sequence track they are on. */
     void ParentCopiedElements();
+    /** Every element under track announces its placing, as a freshly copied element would. */
+    static void AnnounceTakenElements(SSeqTrackBase& track);
     /** Whether any child of the usage still has the mark. */
     template <typename Mark> bool AnyChild(eTrackUsage usage, Mark mark) const;
 

@@ -109,6 +109,11 @@ public:
 
     /** Restores this track in place from another (undo): name, selection, usage, default-name mark, view settings. */
     virtual void CopyInternally(const SSeqTrackBase* other);
+    /**
+        The same restore from a track that is given up: what it holds may move here instead of
+        being copied, and it is left emptied. Only for a track nothing else refers to.
+    */
+    virtual void TakeInternally(SSeqTrackBase& other) { CopyInternally(&other); }
     /** Whether track is this one; otherwise counts this track and returns false. */
     virtual bool FindTrackIndex(const SSeqTrackBase* track, unsigned long& counter) const;
     virtual STime GetLength() const = 0;

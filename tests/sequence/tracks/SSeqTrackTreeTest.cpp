@@ -1,9 +1,15 @@
 #include "sequence/SequenceFixture.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "assembly/blocking/SLayerMix.h"
+#include "foundation/messaging/SStSuspendChanges.h"
 #include "sequence/automation/SParamTrack.h"
 #include "sequence/markers/SElementMarker.h"
 #include "sequence/tracks/SSeqTrack.h"
+#include "support/AudioFixture.h"
+#include "support/TempTree.h"
 
 namespace
 {
@@ -390,5 +396,147 @@ TEST_F(TrackTreeTest, RestoringATrackReplacesItsChildren)
     unsigned long counter = 0;
     EXPECT_TRUE(tree.root.FindTrackIndex(tree.group->GetChildTrackList()[1].get(), counter));
     EXPECT_EQ(counter, 5u) << "the restored layer has its number again";
+}
+
+/**
+    A project root with two audio tracks of clips on an open file, the second with an audio
+    child of its own, and a recorder of what is announced.
+*/
+struct RestoredProject
+{
+    explicit RestoredProject(SSoundFile& file)
+    {
+        project.SetMessageID(&document);
+        root->SetUsage(SSeqTrackBase::eUsageGroup);
+        root->SetParentProject(&project);
+        for (int t = 0; t < 2; ++t)
+        {
+            auto track = std::make_shared<SSeqTrack>(SSeqTrackBase::eUsageAudio, &file);
+            track->SetName(SString(t == 0 ? u"First" : u"Second"));
+            for (int c = 0; c < 3; ++c)
+            {
+                auto clip = Clip(0.05);
+                clip->SetSourceFile(&file);
+                track->AddElement(clip, 0.2 * c + 0.01 * t);
+            }
+            root->AddChildTrack(track, SSeqTrack::kAppend);
+        }
+        auto nested = std::make_shared<SSeqTrack>(SSeqTrackBase::eUsageAudio, &file);
+        auto clip = Clip(0.05);
+        clip->SetSourceFile(&file);
+        nested->AddElement(clip, 0.5);
+        Second()->AddChildTrack(nested, SSeqTrack::kAppend);
+        SBroadcast::Get()->BroadcastAllWaiting();
+    }
+
+    std::shared_ptr<SSeqTrack> First() const { return AsSequence(root->GetChildTrackList()[1]); }
+    std::shared_ptr<SSeqTrack> Second() const { return AsSequence(root->GetChildTrackList()[2]); }
+    std::shared_ptr<SSeqTrack> Nested() const { return AsSequence(Second()->GetChildTrackList()[1]); }
+
+    /** Every track under the root, depth first, so that two projects' tracks can be paired. */
+    std::vector<const SSeqTrackBase*> Tracks() const
+    {
+        std::vector<const SSeqTrackBase*> out;
+        std::function<void(const SSeqTrackBase*)> walk = [&](const SSeqTrackBase* track) {
+            out.push_back(track);
+            if (const auto* tree = dynamic_cast<const SSeqTrack*>(track))
+                for (const auto& child : tree->GetChildTrackList())
+                    walk(child.get());
+        };
+        walk(root.get());
+        return out;
+    }
+
+    /** This project's announcements, each track given as its depth-first number (-1: the project, -2: none of its tracks). */
+    std::vector<std::pair<int, std::uint32_t>> NumberedAnnouncements() const
+    {
+        const std::vector<const SSeqTrackBase*> tracks = Tracks();
+        std::vector<std::pair<int, std::uint32_t>> out;
+        for (const Announcement& a : recorder.m_Seen)
+        {
+            if (a.id != &document)
+                continue;
+            const auto at = std::find(tracks.begin(), tracks.end(), a.track);
+            const int number = a.track == nullptr ? -1 : at == tracks.end() ? -2 : static_cast<int>(at - tracks.begin());
+            out.emplace_back(number * 10 + a.message, a.flags);
+        }
+        return out;
+    }
+
+    std::string Saved() const
+    {
+        XmlDocument doc;
+        SSoundFileMap files;
+        EXPECT_TRUE(root->Serialize(false, &doc.Db(), doc.Root(), files, 101, false));
+        return doc.Text();
+    }
+
+    SMessageId document;
+    TestProject project;
+    std::shared_ptr<SSeqTrack> root = std::make_shared<SSeqTrack>();
+    AnnouncementRecorder recorder;
+};
+
+TEST_F(TrackTreeTest, TakingASnapshotRestoresWhatCopyingItDoes)
+{
+    TempTree dir;
+    ASSERT_TRUE(WriteAudioFile(dir.Path("tone.wav"), AudioFileKind::Wav, 48000, 1, 48000, SineSignal(48000, 440)));
+    SSoundFile file;
+    ASSERT_EQ(file.Open(dir.Spec("tone.wav")), 0);
+
+    // Two equal projects: one is restored from a copy of its snapshot, the other takes it.
+    RestoredProject copied(file), taken(file);
+    const std::string before = copied.Saved();
+    ASSERT_EQ(taken.Saved(), before);
+    ASSERT_EQ(copied.First()->GetSoundClips().size(), 3u);
+
+    std::shared_ptr<SSeqTrackBase> copiedSnapshot, takenSnapshot;
+    {
+        SStSuspendChanges suspend;
+        copiedSnapshot = copied.root->MakeCopy();
+        takenSnapshot = taken.root->MakeCopy();
+    }
+    for (RestoredProject* p : {&copied, &taken})
+    {
+        p->First()->DetachElement(p->First()->GetElement(1));
+        p->Second()->SetName(SString(u"Renamed"));
+        p->Nested()->GetElement(0)->SetStart(0.7);
+        p->root->DetachChildTrack(p->First());
+        SBroadcast::Get()->BroadcastAllWaiting();
+        p->recorder.m_Seen.clear();
+    }
+    ASSERT_NE(taken.Saved(), before);
+    const std::vector<std::shared_ptr<SSeqTrackBase>> snapshotChildren = AsSequence(takenSnapshot)->GetChildTrackList();
+
+    // The tracks replaced stay alive, so no new track can take the address of an old one.
+    const std::vector<std::shared_ptr<SSeqTrackBase>> replaced[] = {copied.root->GetChildTrackList(),
+                                                                     taken.root->GetChildTrackList()};
+    taken.root->TakeInternally(*takenSnapshot);
+    SBroadcast::Get()->BroadcastAllWaiting();
+    copied.root->CopyInternally(copiedSnapshot.get());
+    SBroadcast::Get()->BroadcastAllWaiting();
+
+    EXPECT_EQ(copied.Saved(), before);
+    EXPECT_EQ(taken.Saved(), before) << "the saved project is the one of the snapshot";
+    EXPECT_EQ(taken.NumberedAnnouncements(), copied.NumberedAnnouncements()) << "announced as the copy is";
+    EXPECT_FALSE(taken.recorder.m_Seen.empty());
+    for (const RestoredProject* p : {&copied, &taken})
+    {
+        EXPECT_EQ(p->First()->GetSoundClips().size(), 3u) << "the clips are built again";
+        EXPECT_EQ(p->Second()->GetSoundClips().size(), 3u);
+        ASSERT_EQ(p->Nested()->GetSoundClips().size(), 1u);
+        EXPECT_EQ(p->Nested()->GetSoundClips()[0].GetDestination(), STime(0.5));
+    }
+
+    // The snapshot's own tracks are now the live ones, parented and in the project.
+    ASSERT_EQ(taken.root->GetChildTrackList(), snapshotChildren);
+    EXPECT_TRUE(AsSequence(takenSnapshot)->GetChildTrackList().empty());
+    for (const auto& child : taken.root->GetChildTrackList())
+    {
+        EXPECT_EQ(child->GetParentTrack(), taken.root.get());
+        EXPECT_EQ(child->GetParentProject(), &taken.project);
+    }
+    EXPECT_EQ(taken.Nested()->GetParentProject(), &taken.project);
+    EXPECT_EQ(taken.Nested()->GetElement(0)->GetTrack(), taken.Nested().get());
 }
 } // namespace
