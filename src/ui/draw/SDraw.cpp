@@ -81,17 +81,21 @@ bool IsOneToOne(const juce::Graphics& g)
     g.fillPath, pixel for pixel, under a clip no larger than the path's box and a pixel around
     it. The toolkit rasterises a path over every row of the clip's bounds, so a short line or a
     small mark in a tall clip (a lane's whole picture) costs as much as filling that picture;
-    the box leaves the shape whole, so its pixels are the same.
+    the box leaves the shape whole, so its pixels are the same. Only when the clip reaches the
+    box's last column, though: the toolkit moves the edges that pass its clip's right side onto
+    the clip's last column, and a clip ending inside the shape would end where the box narrowed
+    it rather than where it ends in the whole picture.
 */
 void FillPathInItsBox(juce::Graphics& g, const juce::Path& path)
 {
-    if (!IsOneToOne(g))
+    const juce::Rectangle<int> box = path.getBounds().getSmallestIntegerContainer().expanded(1);
+    if (!IsOneToOne(g) || !g.clipRegionIntersects(box.withLeft(box.getRight() - 1)))
     {
         g.fillPath(path);
         return;
     }
     const juce::Graphics::ScopedSaveState state(g);
-    if (g.reduceClipRegion(path.getBounds().getSmallestIntegerContainer().expanded(1)))
+    if (g.reduceClipRegion(box))
         g.fillPath(path);
 }
 
