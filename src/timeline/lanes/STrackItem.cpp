@@ -53,6 +53,9 @@ struct STrackItem::WaveFrames
     double secondsPerPixel = 0.0;
     long base = -1;
     std::vector<Entry> entries;
+    /** The waveform columns of one element, kept between elements for their storage. */
+    juce::RectangleList<int> lines;
+    juce::RectangleList<int> pixels;
 
     void NewPass()
     {
@@ -564,8 +567,13 @@ void STrackItem::DrawWaveData(SDraw& draw, const SRect& clip, const SElementBase
         m_pWaveFrames = std::make_unique<WaveFrames>();
     const double perPixel = view->GetSecondsPerPixel().GetSeconds();
 
-    const SColor& line = Palette().m_WaveLine;
-    const SColor& pixel = Palette().m_WavePixel;
+    // Each column is a line from just below its top up to its bottom, and a pixel at either
+    // end. A column's pieces overlap neither one another nor another column's, so all the lines
+    // and then all the pixels are filled at once to the same picture.
+    juce::RectangleList<int>& lines = m_pWaveFrames->lines;
+    juce::RectangleList<int>& pixels = m_pWaveFrames->pixels;
+    lines.clear();
+    pixels.clear();
     long index = 0;
     SSoundClip soundClip;
     element.GetSoundClip(index, soundClip);
@@ -577,14 +585,18 @@ void STrackItem::DrawWaveData(SDraw& draw, const SRect& clip, const SElementBase
         STime t = GetTime(x);
         if (t.GetSeconds() < 0.0)
             t = 0.0;
-        while (!(t < clipStop))
+        bool past = false;
+        while (!past && !(t < clipStop))
         {
-            if (++index >= count)
-                return;
+            past = ++index >= count;
+            if (past)
+                break;
             element.GetSoundClip(index, soundClip);
             clipStart = soundClip.GetDestination();
             clipStop = clipStart + soundClip.GetSourceRange().GetLength();
         }
+        if (past)
+            break;
         if (t < clipStart)
             continue;   // a gap before the clip: nothing plays there
         const STime sourceTime = t - clipStart + soundClip.GetSourceRange().GetStart();
@@ -594,13 +606,16 @@ void STrackItem::DrawWaveData(SDraw& draw, const SRect& clip, const SElementBase
         const long y1 = ValueToV(frame.first);
         const long y2 = ValueToV(frame.second);
         const long bottom = std::max(y1, y2) - 1;
+        const int column = static_cast<int>(x);
         if (y1 < bottom)
         {
-            draw.Line(x, y1 + 1, x, bottom, line);
-            draw.Pixel(x, y1, pixel);
+            lines.addWithoutMerging({column, static_cast<int>(y1 + 1), 1, static_cast<int>(bottom - y1 - 1)});
+            pixels.addWithoutMerging({column, static_cast<int>(y1), 1, 1});
         }
-        draw.Pixel(x, bottom, pixel);
+        pixels.addWithoutMerging({column, static_cast<int>(bottom), 1, 1});
     }
+    draw.DrawBoxes(lines, Palette().m_WaveLine);
+    draw.DrawBoxes(pixels, Palette().m_WavePixel);
 }
 
 void STrackItem::DrawParticles(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range,

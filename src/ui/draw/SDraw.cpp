@@ -78,6 +78,28 @@ bool IsOneToOne(const juce::Graphics& g)
 }
 
 /**
+    g.fillPath, pixel for pixel, under a clip no larger than the path's box and a pixel around
+    it. The toolkit rasterises a path over every row of the clip's bounds, so a short line or a
+    small mark in a tall clip (a lane's whole picture) costs as much as filling that picture;
+    the box leaves the shape whole, so its pixels are the same. Only when the clip reaches the
+    box's last column, though: the toolkit moves the edges that pass its clip's right side onto
+    the clip's last column, and a clip ending inside the shape would end where the box narrowed
+    it rather than where it ends in the whole picture.
+*/
+void FillPathInItsBox(juce::Graphics& g, const juce::Path& path)
+{
+    const juce::Rectangle<int> box = path.getBounds().getSmallestIntegerContainer().expanded(1);
+    if (!IsOneToOne(g) || !g.clipRegionIntersects(box.withLeft(box.getRight() - 1)))
+    {
+        g.fillPath(path);
+        return;
+    }
+    const juce::Graphics::ScopedSaveState state(g);
+    if (g.reduceClipRegion(box))
+        g.fillPath(path);
+}
+
+/**
     Whether the clip within each band reaches past the shape's right side (it covers some of
     the band's last column), or leaves the shape out. Otherwise the toolkit would fill the band
     under a narrower clip than the shape has as a whole, moving edges onto that clip's last
@@ -393,6 +415,14 @@ void SDraw::DrawBox(const SRect& rect, const SColor& color)
     m_Graphics.fillRect(JuceRect(rect));
 }
 
+void SDraw::DrawBoxes(const juce::RectangleList<int>& boxes, const SColor& color)
+{
+    if (boxes.isEmpty())
+        return;
+    m_Graphics.setColour(JuceColor(color));
+    m_Graphics.fillRectList(boxes);
+}
+
 void SDraw::DrawFrameBox(const SRect& rect, const SColor& color)
 {
     m_Graphics.setColour(JuceColor(color));
@@ -473,7 +503,9 @@ void SDraw::Line(long x1, long y1, long x2, long y2, const SColor& color)
             m_Graphics.fillRect(left, top, 1, static_cast<int>(std::abs(y2 - y1)));
         return;
     }
-    m_Graphics.drawLine(juce::Line<float>(PixelCentre(x1, y1), PixelCentre(x2, y2)));
+    juce::Path path;
+    path.addLineSegment(juce::Line<float>(PixelCentre(x1, y1), PixelCentre(x2, y2)), 1.0f);
+    FillPathInItsBox(m_Graphics, path);
 }
 
 void SDraw::XORLine(long x1, long y1, long x2, long y2)
@@ -502,13 +534,16 @@ void SDraw::Pixel(const SPoint& p, const SColor& color)
 void SDraw::DrawTriangle(const SPoint& p1, const SPoint& p2, const SPoint& p3, const SColor& color)
 {
     m_Graphics.setColour(JuceColor(color));
-    m_Graphics.fillPath(Triangle(p1, p2, p3));
+    FillPathInItsBox(m_Graphics, Triangle(p1, p2, p3));
 }
 
 void SDraw::DrawTriangleOutline(const SPoint& p1, const SPoint& p2, const SPoint& p3, const SColor& color)
 {
     m_Graphics.setColour(JuceColor(color));
-    m_Graphics.strokePath(Triangle(p1, p2, p3), juce::PathStrokeType(1.0f), juce::AffineTransform());
+    juce::Path stroke;
+    juce::PathStrokeType(1.0f).createStrokedPath(stroke, Triangle(p1, p2, p3), juce::AffineTransform(),
+                                                 m_Graphics.getInternalContext().getPhysicalPixelScaleFactor());
+    FillPathInItsBox(m_Graphics, stroke);
 }
 
 void SDraw::DrawDiamondSolid(const SPoint& centre, long radius, const SColor& color)
@@ -523,7 +558,7 @@ void SDraw::DrawDiamondSolid(const SPoint& centre, long radius, const SColor& co
     path.lineTo(x - r, y);
     path.closeSubPath();
     m_Graphics.setColour(JuceColor(color));
-    m_Graphics.fillPath(path);
+    FillPathInItsBox(m_Graphics, path);
 }
 
 void SDraw::DrawPatternRect(const SRect& rect, const SColor& first, const SColor& second)

@@ -22,6 +22,11 @@ public:
     SDraw& operator=(const SDraw&) = delete;
 
     void DrawBox(const SRect& rect, const SColor& color) override;
+    /**
+        Each rectangle of the list filled with the one colour, in the list's order: DrawBox for
+        each, with the colour set once (for many small boxes, such as a waveform's columns).
+    */
+    void DrawBoxes(const juce::RectangleList<int>& boxes, const SColor& color);
     /** A 1-pixel frame inside the rectangle. */
     void DrawFrameBox(const SRect& rect, const SColor& color) override;
     /** Fills, then a frame of the given width inside the rectangle (0 draws none). */

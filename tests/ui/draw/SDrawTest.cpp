@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "JuceHeader.h"
@@ -262,6 +263,115 @@ TEST(SDraw, RoundRectanglesAreTheToolkitsPixelForPixel)
         });
         EXPECT_TRUE(SamePixels(ours, toolkit)) << "outline";
     }
+}
+
+TEST(SDraw, SlantedLinesTrianglesAndDiamondsAreTheToolkitsPixelForPixel)
+{
+    // Each shape against the toolkit's own call for it, in a tall picture (the toolkit's rows
+    // span the whole clip), moved by the graphics' origin, and under clips that cut through the
+    // shape, one of them ending inside it.
+    struct Shape
+    {
+        const char* what;
+        std::function<void(SDraw&, SColor)> ours;
+        std::function<void(juce::Graphics&)> toolkit;
+    };
+    const auto centre = [](long x, long y) { return juce::Point<float>(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f); };
+    const auto triangle = [](float x1, float y1, float x2, float y2, float x3, float y3) {
+        juce::Path path;
+        path.addTriangle(x1, y1, x2, y2, x3, y3);
+        return path;
+    };
+    const std::vector<Shape> shapes = {
+        {"a shallow line", [](SDraw& d, SColor c) { d.Line(5, 40, 190, 47, c); },
+         [&](juce::Graphics& g) { g.drawLine(juce::Line<float>(centre(5, 40), centre(190, 47))); }},
+        {"a steep line", [](SDraw& d, SColor c) { d.Line(70, 3, 76, 290, c); },
+         [&](juce::Graphics& g) { g.drawLine(juce::Line<float>(centre(70, 3), centre(76, 290))); }},
+        {"a line leaving the picture", [](SDraw& d, SColor c) { d.Line(-30, 100, 260, 90, c); },
+         [&](juce::Graphics& g) { g.drawLine(juce::Line<float>(centre(-30, 100), centre(260, 90))); }},
+        {"a triangle",
+         [](SDraw& d, SColor c) { d.DrawTriangle(SPoint(20, 50), SPoint(31, 61), SPoint(20, 72), c); },
+         [&](juce::Graphics& g) { g.fillPath(triangle(20, 50, 31, 61, 20, 72)); }},
+        {"a triangle's outline",
+         [](SDraw& d, SColor c) { d.DrawTriangleOutline(SPoint(120, 40), SPoint(131, 52), SPoint(109, 57), c); },
+         [&](juce::Graphics& g) { g.strokePath(triangle(120, 40, 131, 52, 109, 57), juce::PathStrokeType(1.0f)); }},
+        {"a diamond", [](SDraw& d, SColor c) { d.DrawDiamondSolid(SPoint(60, 60), 4, c); },
+         [](juce::Graphics& g) {
+             juce::Path path;
+             path.startNewSubPath(60.0f, 55.0f);
+             path.lineTo(65.0f, 60.0f);
+             path.lineTo(60.0f, 65.0f);
+             path.lineTo(56.0f, 60.0f);
+             path.closeSubPath();
+             g.fillPath(path);
+         }},
+    };
+    struct Place
+    {
+        const char* what;
+        juce::Point<int> origin;
+        std::vector<juce::Rectangle<int>> clip;   // empty: the whole picture
+    };
+    const std::vector<Place> places = {
+        {"whole", {0, 0}, {}},
+        {"moved", {7, -5}, {}},
+        {"clipped through the shape", {0, 0}, {{0, 0, 62, 300}, {100, 44, 100, 10}, {0, 58, 200, 3}}},
+    };
+    const juce::Colour colour = SDraw::JuceColor(SColor(0.8f, 0.7f, 0.2f, 0.6f));
+    for (const Place& place : places)
+        for (const Shape& shape : shapes)
+        {
+            SCOPED_TRACE(std::string(place.what) + ", " + shape.what);
+            juce::Image ours = Patterned(200, 300);
+            juce::Image toolkit = ours.createCopy();
+            const auto paint = [&](juce::Image& image, const std::function<void(juce::Graphics&)>& draw) {
+                juce::Graphics g(image);
+                if (!place.clip.empty())
+                {
+                    juce::RectangleList<int> list;
+                    for (const juce::Rectangle<int>& r : place.clip)
+                        list.add(r);
+                    g.reduceClipRegion(list);
+                }
+                g.setOrigin(place.origin);
+                draw(g);
+            };
+            paint(ours, [&](juce::Graphics& g) {
+                SDraw draw(g);
+                shape.ours(draw, SColor(colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(),
+                                        colour.getFloatAlpha()));
+            });
+            paint(toolkit, [&](juce::Graphics& g) {
+                g.setColour(SDraw::JuceColor(SColor(colour.getFloatRed(), colour.getFloatGreen(),
+                                                    colour.getFloatBlue(), colour.getFloatAlpha())));
+                shape.toolkit(g);
+            });
+            EXPECT_TRUE(SamePixels(ours, toolkit));
+        }
+}
+
+TEST(SDraw, BoxesInOneCallAreEachBoxDrawn)
+{
+    const SColor shade(0.9f, 0.4f, 0.1f, 0.5f);
+    juce::RectangleList<int> boxes;
+    for (int x = 3; x < 190; x += 2)
+        boxes.addWithoutMerging({x, 10 + x % 37, 1, 5 + x % 11});
+    boxes.addWithoutMerging({0, 80, 200, 3});
+    juce::Image ours = Patterned(200, 100);
+    juce::Image each = ours.createCopy();
+    for (const auto& [image, batched] : {std::pair{&ours, true}, std::pair{&each, false}})
+    {
+        juce::Graphics g(*image);
+        g.reduceClipRegion(juce::Rectangle<int>(0, 0, 120, 90));
+        SDraw draw(g);
+        if (batched)
+            draw.DrawBoxes(boxes, shade);
+        else
+            for (const juce::Rectangle<int>& r : boxes)
+                draw.DrawBox(SDraw::SRectFromJuce(r), shade);
+    }
+    EXPECT_TRUE(SamePixels(ours, each));
+    EXPECT_NE(ours.getPixelAt(5, 20), Patterned(200, 100).getPixelAt(5, 20));
 }
 
 TEST(SDraw, RoundRectanglesLeaveTheClipAndTheirColourSet)
