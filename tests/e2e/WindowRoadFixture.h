@@ -13,6 +13,9 @@
 #include "app/shell/AppShell.h"
 #include "app/shell/SMainWindowBase.h"
 #include "app/shell/SShellStep.h"
+#include "engine/device/CDeviceManager.h"
+#include "engine/device/CVirtualAudioIODeviceType.h"
+#include "engine/reading/CSoundEngineUtil.h"
 #include "foundation/messaging/SChanges.h"
 #include "foundation/system/SAppInfo.h"
 #include "foundation/messaging/SMessageListener.h"
@@ -21,6 +24,7 @@
 #include "library/records/SCueInfo.h"
 #include "platform/MemoryNotificationChannel.h"
 #include "program/SStandInMainWindow.h"
+#include "support/ScopedEnvironment.h"
 #include "ui/dialogs/SFileChooser.h"
 
 /** Runs the message loop until the condition holds; false when it did not within 60 s. */
@@ -34,6 +38,46 @@ inline bool PumpUntil(const std::function<bool()>& condition)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
     }
     return true;
+}
+
+/**
+    The documents of a stage play on a Virtual device that calls back only while the mixer in
+    `live` holds a whole buffer, so no frame is lost to a slow machine; the device goes, and
+    the engine with it, when the stage ends.
+*/
+struct WindowRoadDevice
+{
+    WindowRoadDevice(const char* name, int buffer, long frames)
+    {
+        environment.Set(CDeviceManager::kDeviceTypeVariable, CVirtualAudioIODeviceType::kTypeName);
+        CDeviceManager::Destroy();
+        CSoundEngineUtil::closeApp();
+        CVirtualAudioIODeviceType::setDevices({road::GatedPlaybackDevice(name, live, buffer, frames)});
+    }
+    ~WindowRoadDevice()
+    {
+        live = nullptr;
+        CDeviceManager::Destroy();
+        CSoundEngineUtil::closeApp();
+        CVirtualAudioIODeviceType::resetDevices();
+    }
+    WindowRoadDevice(const WindowRoadDevice&) = delete;
+    WindowRoadDevice& operator=(const WindowRoadDevice&) = delete;
+
+    ScopedEnvironment environment;
+    std::atomic<CMixer*> live{nullptr};
+};
+
+/** How many pixels of two pictures differ; -1 when their sizes differ. */
+inline long DifferingPixels(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return -1;
+    long differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            differing += a.getPixelAt(x, y) != b.getPixelAt(x, y) ? 1 : 0;
+    return differing;
 }
 
 /** Hears the library's news that its scan ended and the cues' paths are known. */

@@ -62,24 +62,17 @@ constexpr int kShift = juce::ModifierKeys::shiftModifier;
 
 TEST_F(WindowRoadTest, TheWholeRoadByKeysAndMenus)
 {
-    ScopedEnvironment environment;
-    environment.Set(CDeviceManager::kDeviceTypeVariable, CVirtualAudioIODeviceType::kTypeName);
-    CDeviceManager::Destroy();
-    CSoundEngineUtil::closeApp();
     constexpr double kRate = 48000.0;
     const long frames = static_cast<long>(2.0 * kRate);
-    std::atomic<CMixer*> live{nullptr};
-    CVirtualAudioIODeviceType::setDevices({road::GatedPlaybackDevice("Keys Road Device", live, 512, frames)});
-    struct DevicesGo
+    WindowRoadDevice device("Keys Road Device", 512, frames);
+    std::atomic<CMixer*>& live = device.live;
+    struct AnswersGo
     {
-        ~DevicesGo()
+        ~AnswersGo()
         {
             SCrossPlatformDlg::SetAnswerer(nullptr);
-            CDeviceManager::Destroy();
-            CSoundEngineUtil::closeApp();
-            CVirtualAudioIODeviceType::resetDevices();
         }
-    } devicesGo;
+    } answersGo;
 
     ASSERT_TRUE(StartShell());
     SStandInMainWindow& window = *m_pWindow;
@@ -266,22 +259,13 @@ TEST_F(WindowRoadTest, TheWholeRoadByKeysAndMenus)
     EXPECT_EQ(CueElements(opened), 2);
     opened.GetLanesViewport().setViewPosition(0, 0);
     // The clips' waveforms are read in the background after the open, and drawn as they come.
-    const auto differingPixels = [&saved](const juce::Image& reopened) {
-        if (saved.getBounds() != reopened.getBounds())
-            return -1L;
-        long differing = 0;
-        for (int y = 0; y < saved.getHeight(); ++y)
-            for (int x = 0; x < saved.getWidth(); ++x)
-                differing += saved.getPixelAt(x, y) != reopened.getPixelAt(x, y) ? 1 : 0;
-        return differing;
-    };
     juce::Image reopened;
     const bool same = PumpUntil([&] {
         reopened = Snapshot(opened.GetLanesViewport());
-        return differingPixels(reopened) == 0;
+        return DifferingPixels(saved, reopened) == 0;
     });
     Save(reopened, "window_keys_reopened.png");
-    EXPECT_TRUE(same) << differingPixels(reopened) << " pixels differ: the opened project shows as it was saved";
+    EXPECT_TRUE(same) << DifferingPixels(saved, reopened) << " pixels differ: the opened project shows as it was saved";
 
     m_Shell->SystemRequestedQuit();
     EXPECT_EQ(m_Quits, std::vector<int>{0});

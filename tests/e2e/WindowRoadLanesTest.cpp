@@ -110,24 +110,11 @@ std::string Cues(SProjectData& project)
 
 TEST_F(WindowRoadTest, TheDemoCueIsDraggedInMovedShortenedAndRazoredWithTheMouse)
 {
-    ScopedEnvironment environment;
-    environment.Set(CDeviceManager::kDeviceTypeVariable, CVirtualAudioIODeviceType::kTypeName);
-    CDeviceManager::Destroy();
-    CSoundEngineUtil::closeApp();
     constexpr double kRate = 48000.0;
     constexpr int kBuffer = 512;
     const long frames = static_cast<long>(2.0 * kRate);
-    std::atomic<CMixer*> live{nullptr};
-    CVirtualAudioIODeviceType::setDevices({road::GatedPlaybackDevice("Lanes Road Device", live, kBuffer, frames)});
-    struct DevicesGo
-    {
-        ~DevicesGo()
-        {
-            CDeviceManager::Destroy();
-            CSoundEngineUtil::closeApp();
-            CVirtualAudioIODeviceType::resetDevices();
-        }
-    } devicesGo;
+    WindowRoadDevice device("Lanes Road Device", kBuffer, frames);
+    std::atomic<CMixer*>& live = device.live;
     ASSERT_TRUE(StartShell());
     SStandInMainWindow& window = *m_pWindow;
     window.setTopLeftPosition(0, 0);

@@ -68,22 +68,9 @@ std::vector<double> SavedMarkerStarts(const std::string& file)
 }
 
 /** The Virtual device of these steps: gated on the mixer in `live`, capturing kHeard frames. */
-struct RulerRoadDevice
+struct RulerRoadDevice : WindowRoadDevice
 {
-    RulerRoadDevice()
-    {
-        environment.Set(CDeviceManager::kDeviceTypeVariable, CVirtualAudioIODeviceType::kTypeName);
-        CDeviceManager::Destroy();
-        CSoundEngineUtil::closeApp();
-        CVirtualAudioIODeviceType::setDevices({road::GatedPlaybackDevice("Ruler Road Device", live, kBuffer, kHeard)});
-    }
-    ~RulerRoadDevice()
-    {
-        live = nullptr;
-        CDeviceManager::Destroy();
-        CSoundEngineUtil::closeApp();
-        CVirtualAudioIODeviceType::resetDevices();
-    }
+    RulerRoadDevice() : WindowRoadDevice("Ruler Road Device", kBuffer, kHeard) {}
     static CVirtualAudioIODevice* Output()
     {
         return dynamic_cast<CVirtualAudioIODevice*>(CDeviceManager::audioDeviceManager().getCurrentAudioDevice());
@@ -98,9 +85,6 @@ struct RulerRoadDevice
         live = nullptr;
         return played;
     }
-
-    ScopedEnvironment environment;
-    std::atomic<CMixer*> live{nullptr};
 };
 
 /**

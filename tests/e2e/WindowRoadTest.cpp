@@ -193,42 +193,15 @@ juce::Image LanesPicture(SJuceTimelineView& tab)
 {
     return Snapshot(tab.GetLanesViewport());
 }
-
-/** How many pixels of two pictures of one size differ. */
-long DifferingPixels(const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return -1;
-    long differing = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            differing += a.getPixelAt(x, y) != b.getPixelAt(x, y) ? 1 : 0;
-    return differing;
-}
 } // namespace
 
 TEST_F(WindowRoadTest, ANewDocumentTakesTheDemoCuePlaysItIsSavedClosedAndOpensAgainAsItWas)
 {
-    // The documents play on a Virtual device that calls back only while the mixer holds a
-    // whole buffer, so no frame is lost to a slow machine.
-    ScopedEnvironment environment;
-    environment.Set(CDeviceManager::kDeviceTypeVariable, CVirtualAudioIODeviceType::kTypeName);
-    CDeviceManager::Destroy();
-    CSoundEngineUtil::closeApp();
     constexpr double kRate = 48000.0;
     constexpr int kBuffer = 512;
     const long frames = static_cast<long>(2.0 * kRate);
-    std::atomic<CMixer*> live{nullptr};
-    CVirtualAudioIODeviceType::setDevices({road::GatedPlaybackDevice("Window Road Device", live, kBuffer, frames)});
-    struct DevicesGo
-    {
-        ~DevicesGo()
-        {
-            CDeviceManager::Destroy();
-            CSoundEngineUtil::closeApp();
-            CVirtualAudioIODeviceType::resetDevices();
-        }
-    } devicesGo;
+    WindowRoadDevice device("Window Road Device", kBuffer, frames);
+    std::atomic<CMixer*>& live = device.live;
 
     ASSERT_TRUE(StartShell());
     SStandInMainWindow& window = *m_pWindow;
