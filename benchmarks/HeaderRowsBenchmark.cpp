@@ -22,6 +22,7 @@
 #include "timeline/lanes/STrackGroup.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
+#include "TimelineBenchmarkMain.h"
 
 namespace
 {
@@ -88,36 +89,16 @@ void BM_RebuildRowsAfterStructureChange(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(document.headers.GetItemCount());
     state.counters["lanes"] = static_cast<double>(document.lanes.GetItemCount());
 }
-
-double Fastest(const std::vector<double>& runs)
-{
-    return *std::min_element(runs.begin(), runs.end());
-}
 } // namespace
 
 BENCHMARK(BM_RebuildRowsAfterStructureChange)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(9)
-    ->ComputeStatistics("min", Fastest)
+    ->ComputeStatistics("min", bench::Fastest)
     ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    const juce::File config = juce::File::createTempFile("tw-bench-config");
-    config.createDirectory();
-    ::setenv("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
-    SColorMgr::Get().BuildColors();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    STrackGroup::StaticPurge();
-    SImage::Destroy();
-    SUserPrefs::Delete();
-    SColorMgr::Destroy();
-    config.deleteRecursively();
-    return 0;
+    return bench::RunTimelineBenchmarks(argc, argv);
 }

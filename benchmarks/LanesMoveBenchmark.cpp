@@ -28,6 +28,7 @@
 #include "ui/look/SImage.h"
 
 #include "NoiseLoader.h"
+#include "TimelineBenchmarkMain.h"
 
 namespace
 {
@@ -202,36 +203,16 @@ void BM_MoveStepOf50SelectedClips(benchmark::State& state)
     state.counters["box"] = steps > 0 ? box / static_cast<double>(steps) : 0.0;
     state.counters["lanes"] = static_cast<double>(pane.GetItemCount());
 }
-
-double Fastest(const std::vector<double>& runs)
-{
-    return *std::min_element(runs.begin(), runs.end());
-}
 } // namespace
 
 BENCHMARK(BM_MoveStepOf50SelectedClips)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(5)
-    ->ComputeStatistics("min", Fastest)
+    ->ComputeStatistics("min", bench::Fastest)
     ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    const juce::File config = juce::File::createTempFile("tw-bench-config");
-    config.createDirectory();
-    ::setenv("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
-    SColorMgr::Get().BuildColors();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    STrackGroup::StaticPurge();
-    SImage::Destroy();
-    SUserPrefs::Delete();
-    SColorMgr::Destroy();
-    config.deleteRecursively();
-    return 0;
+    return bench::RunTimelineBenchmarks(argc, argv);
 }

@@ -26,6 +26,7 @@
 #include "ui/look/SImage.h"
 
 #include "NoiseLoader.h"
+#include "TimelineBenchmarkMain.h"
 
 namespace
 {
@@ -158,20 +159,5 @@ BENCHMARK(BM_SnapshotRestoreOnly)->Unit(benchmark::kMillisecond)->UseRealTime()-
 
 int main(int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    const juce::File config = juce::File::createTempFile("tw-bench-config");
-    config.createDirectory();
-    ::setenv("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
-    SColorMgr::Get().BuildColors();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    STrackGroup::StaticPurge();
-    SImage::Destroy();
-    SUserPrefs::Delete();
-    SColorMgr::Destroy();
-    config.deleteRecursively();
-    return 0;
+    return bench::RunTimelineBenchmarks(argc, argv);
 }
