@@ -29,51 +29,13 @@
 #include "ui/look/SImage.h"
 
 #include "NoiseLoader.h"
+#include "TabProject.h"
 #include "TimelineBenchmarkMain.h"
 
 namespace
 {
-constexpr int kTracks = 100;
-constexpr int kClips = 50;
-
-struct Project
+struct Project : bench::TabProject
 {
-    SSoundFile file;
-    std::unique_ptr<SJuceTimelineView> tab = std::make_unique<SJuceTimelineView>();
-
-    Project()
-    {
-        file.SetFileLength(10.0);
-        NoiseLoader loader(10.0);
-        const std::atomic<bool> keepGoing{true};
-        file.GetOverview().LoadDataSummary(&loader, SRangeTime(), keepGoing);
-        SViewExtras::m_eHeightType = 1;
-        SDocumentData& data = tab->GetDocument();
-        data.GetRootTrack()->ClearChildTracks();
-        for (int t = 0; t < kTracks; ++t)
-        {
-            auto track = std::make_shared<SSeqTrack>(SSeqTrackBase::eUsageAudio);
-            track->SetName(SString(juce::String("Track ") + juce::String(t + 1)));
-            for (int c = 0; c < kClips; ++c)
-            {
-                std::shared_ptr<SSeqElementFile> clip = SSeqElementFile::Make(2.0, &file);
-                track->AddElement(clip, c * 2.4 + (t % 5) * 0.1);
-            }
-            data.GetRootTrack()->AddChildTrack(track, SSeqTrack::kAppend);
-            SBroadcast::Get()->BroadcastAllWaiting();
-        }
-        tab->setSize(SJuceTimelineView::kHeaderWidth + 1600, SJuceTimelineView::kRulerHeight + 1000);
-        tab->NewDocument(nullptr);
-        SBroadcast::Get()->BroadcastAllWaiting();
-        tab->GetLanesViewport().setViewPosition(0, 0);
-    }
-    ~Project()
-    {
-        tab->PreDestroy();
-        tab.reset();
-        SBroadcast::Get()->BroadcastAllWaiting();
-    }
-
     /** The visible lanes painted, as the window would after the change. */
     juce::Image Paint()
     {

@@ -1,0 +1,61 @@
+#pragma once
+// The document tab the timeline benchmarks load: 100 audio tracks of 50 two-second clips of one
+// noise file each, the tab sized as a 1600 × 1000 lanes view, scrolled to the start.
+
+#include <atomic>
+#include <memory>
+
+#include "JuceHeader.h"
+#include "app/controllers/SDocumentData.h"
+#include "foundation/messaging/SBroadcast.h"
+#include "sequence/cues/SSeqElementFile.h"
+#include "sequence/sound/SSoundFile.h"
+#include "sequence/tracks/SSeqTrack.h"
+#include "sequence/tracks/SViewExtras.h"
+#include "timeline/document/SJuceTimelineView.h"
+
+#include "NoiseLoader.h"
+
+namespace bench
+{
+struct TabProject
+{
+    static constexpr int kTracks = 100;
+    static constexpr int kClips = 50;
+
+    SSoundFile file;
+    std::unique_ptr<SJuceTimelineView> tab = std::make_unique<SJuceTimelineView>();
+
+    TabProject()
+    {
+        file.SetFileLength(10.0);
+        NoiseLoader loader(10.0);
+        const std::atomic<bool> keepGoing{true};
+        file.GetOverview().LoadDataSummary(&loader, SRangeTime(), keepGoing);
+        SViewExtras::m_eHeightType = 1;
+        SDocumentData& data = tab->GetDocument();
+        data.GetRootTrack()->ClearChildTracks();
+        for (int t = 0; t < kTracks; ++t)
+        {
+            auto track = std::make_shared<SSeqTrack>(SSeqTrackBase::eUsageAudio);
+            track->SetName(SString(juce::String("Track ") + juce::String(t + 1)));
+            for (int c = 0; c < kClips; ++c)
+                track->AddElement(SSeqElementFile::Make(2.0, &file), c * 2.4 + (t % 5) * 0.1);
+            data.GetRootTrack()->AddChildTrack(track, SSeqTrack::kAppend);
+            SBroadcast::Get()->BroadcastAllWaiting();
+        }
+        tab->setSize(SJuceTimelineView::kHeaderWidth + 1600, SJuceTimelineView::kRulerHeight + 1000);
+        tab->NewDocument(nullptr);
+        SBroadcast::Get()->BroadcastAllWaiting();
+        tab->GetLanesViewport().setViewPosition(0, 0);
+    }
+    ~TabProject()
+    {
+        tab->PreDestroy();
+        tab.reset();
+        SBroadcast::Get()->BroadcastAllWaiting();
+    }
+    TabProject(const TabProject&) = delete;
+    TabProject& operator=(const TabProject&) = delete;
+};
+} // namespace bench
