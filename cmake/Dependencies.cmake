@@ -27,6 +27,8 @@ pkg_check_modules(TW_SECRET REQUIRED IMPORTED_TARGET libsecret-1)
 # GDBus: the host links' notification channel and the hand-off between launches, on the session bus.
 pkg_check_modules(TW_GIO REQUIRED IMPORTED_TARGET gio-2.0)
 pkg_check_modules(TW_UUID REQUIRED IMPORTED_TARGET uuid)
+# Xlib: the program's check for a display before its first window (the toolkit loads it itself).
+pkg_check_modules(TW_X11 REQUIRED IMPORTED_TARGET x11)
 
 # libresample's pkg-config file is broken (no -lresample, leaked build flags): find it directly.
 find_library(TW_RESAMPLE_LIB resample REQUIRED)

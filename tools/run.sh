@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the program in Release and starts it on the demo library, with one command.
-# Usage: tools/run.sh [--xvfb] [files...]
+# Usage: tools/run.sh [--xvfb] [files...]   (tools/run.sh --help prints this)
 #   Installs the packages it needs (tools/setup.sh run), builds "tunewright" and the demo
 #   generator in build-run/, writes the full demo library once (into $TW_DEMO_LIBRARY, by default
 #   build-run/DemoLibrary) and starts the program with it as its common folder
@@ -33,10 +33,30 @@ if [ "${1:-}" = "--in-xvfb" ]; then
   exit
 fi
 
+if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
+  sed -n '2,/^# \$TW_JOBS/s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"
+  exit 0
+fi
+
 xvfb=0
 if [ "${1:-}" = "--xvfb" ]; then
   xvfb=1
   shift
+fi
+
+# The program's windows need a display: without one, say so before anything is built.
+if [ "$xvfb" -eq 0 ]; then
+  problem=""
+  if [ -z "${DISPLAY:-}" ]; then
+    problem="cannot open the display: DISPLAY is not set"
+  elif command -v xdpyinfo > /dev/null && ! xdpyinfo > /dev/null 2>&1; then
+    problem="cannot open the display \"$DISPLAY\" (DISPLAY)"
+  fi
+  if [ -n "$problem" ]; then
+    echo "run: $problem." >&2
+    echo "run: start it in a desktop session, or under a private X server: tools/run.sh --xvfb" >&2
+    exit 1
+  fi
 fi
 
 bash "$here/tools/setup.sh" run

@@ -14,6 +14,8 @@
 #include "app/shell/SShellStoreClient.h"
 #include "foundation/system/SAppInfo.h"
 #include "platform/DBusNotificationChannel.h"
+#include "program/SDisplayCheck.h"
+#include "program/SProgramOptions.h"
 #include "program/SStandInMainWindow.h"
 #include "store/SStoreInstaller.h"
 
@@ -60,6 +62,30 @@ int main(int argc, char* argv[])
         std::cerr << "tunewright: " << developer.error << std::endl;
         return 2;
     }
+#endif
+
+    // The program's own options end it before anything starts: no bus, no preferences, no window.
+    const SProgramOptions options = SProgramOptions::Take(files);
+    if (!options.error.empty())
+    {
+        std::cerr << "tunewright: " << options.error << "\n\n" << SProgramOptions::Usage();
+        return 2;
+    }
+    if (options.help || options.version)
+    {
+        std::cout << (options.help ? SProgramOptions::Usage() : SProgramOptions::VersionLine() + "\n");
+        return 0;
+    }
+
+    // Every window needs the display: without one the program says so and ends before making any.
+    if (const std::string problem = DisplayProblem(); !problem.empty())
+    {
+        std::cerr << "tunewright: " << problem << ".\n"
+                  << "Start it in a desktop session, or run it under a private X server with tools/run.sh --xvfb."
+                  << std::endl;
+        return 1;
+    }
+#ifndef NDEBUG
     if (developer.purgePreferences && !SDeveloperTools::PurgePreferences())
         std::cerr << "tunewright: the preferences could not all be reset" << std::endl;
     commandTests = developer.commandTests;

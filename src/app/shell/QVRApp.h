@@ -33,8 +33,12 @@ public:
     QVRApp();
     ~QVRApp() override;
 
-    const juce::String getApplicationName() override { return "Cuesmith Pro 6"; }
-    const juce::String getApplicationVersion() override { return "6.0.8"; }
+    /** The application's name and version, also printed by the program's "--version". */
+    static constexpr const char* kApplicationName = "Cuesmith Pro 6";
+    static constexpr const char* kApplicationVersion = "6.0.8";
+
+    const juce::String getApplicationName() override { return kApplicationName; }
+    const juce::String getApplicationVersion() override { return kApplicationVersion; }
     bool moreThanOneInstanceAllowed() override { return false; }
     void initialise(const juce::String& commandLine) override;
     void shutdown() override;
