@@ -100,6 +100,43 @@ int SFileDescriptors::Open(const std::string& path, int flags, mode_t mode)
     return ::open(path.c_str(), flags, mode);
 }
 
+int SFileDescriptors::OpenRegularFile(const std::string& path, int flags)
+{
+    struct stat named {};
+    if ((flags & O_CREAT) != 0 || path.empty())
+    {
+        errno = EINVAL;
+        return -1;
+    }
+    if (::stat(path.c_str(), &named) != 0)
+        return -1;
+    if (!S_ISREG(named.st_mode))
+    {
+        errno = EINVAL;
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))
+    {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    if ((flags & O_NONBLOCK) == 0)
+    {
+        const int status = ::fcntl(fd, F_GETFL);
+        if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
+        {
+            ::close(fd);
+            return -1;
+        }
+    }
+    return fd;
+}
+
 int SFileDescriptors::Close(int fd)
 {
     if (fd < 0)

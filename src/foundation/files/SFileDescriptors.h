@@ -26,6 +26,14 @@ public:
         failure); a parked descriptor of the same file and access mode is reused, at offset 0.
     */
     static int Open(const std::string& path, int flags, mode_t mode = 0);
+    /**
+        A descriptor of the existing regular file (following links), as ::open(path, flags)
+        gives it, without ever waiting: a FIFO, socket or device is refused before it is opened
+        (-1, errno EINVAL), and one put in the file's place meanwhile is opened without waiting
+        and refused too. O_CLOEXEC and O_NOCTTY are added; O_CREAT is not allowed. The
+        descriptor blocks as usual unless the flags hold O_NONBLOCK. Close it with ::close.
+    */
+    static int OpenRegularFile(const std::string& path, int flags);
     /** Closes the descriptor, or parks it while the process holds record locks on its file; 0 or close's -1. */
     static int Close(int fd);
     /**

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 
+#include "foundation/files/SFileDescriptors.h"
 #include "foundation/text/FileText.h"
 #include "foundation/types/SDataBlock.h"
 
@@ -74,9 +75,9 @@ void SRawFile::OpenFile()
     struct stat st {};
     if (stat(path.c_str(), &st) == 0)
     {
-        if (S_ISDIR(st.st_mode))
-            return;
-        m_fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY);
+        // Only a regular file is read or written: a FIFO or device would hold the open or the
+        // reads for ever.
+        m_fd = SFileDescriptors::OpenRegularFile(path, flags);
         return;
     }
     if (m_permission == kFilePermRead)

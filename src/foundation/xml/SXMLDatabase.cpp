@@ -12,6 +12,7 @@
 #include <libxml/xmlsave.h>
 #include <libxml/xpathInternals.h>
 
+#include "foundation/files/SFileDescriptors.h"
 #include "foundation/files/SReplacementFile.h"
 #include "foundation/types/SDataBlock.h"
 #include "foundation/xml/XMLText.h"
@@ -141,10 +142,7 @@ bool SXMLDatabase::Open(const SFileSpec* file)
     if (!path.empty() && path != m_File.GetNativePath())
         m_File = SFileSpec::FromNativePath(path);
 
-    std::error_code error;
-    const int fd = (m_pParser && !path.empty() && std::filesystem::is_regular_file(path, error))
-                       ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC)
-                       : -1;
+    const int fd = m_pParser ? SFileDescriptors::OpenRegularFile(path, O_RDONLY) : -1;
     if (fd < 0)
     {
         Close();

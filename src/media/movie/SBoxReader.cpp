@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "foundation/files/SFileDescriptors.h"
 #include "media/movie/SByteOrder.h"
 
 bool SMemoryBoxSource::Read(uint64_t offset, void* to, std::size_t n) const
@@ -20,11 +21,12 @@ bool SMemoryBoxSource::Read(uint64_t offset, void* to, std::size_t n) const
 
 SFileBoxSource::SFileBoxSource(const std::string& path)
 {
-    m_Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file: a FIFO or device named as a movie would hold the open for ever.
+    m_Fd = SFileDescriptors::OpenRegularFile(path, O_RDONLY);
     if (m_Fd < 0)
         return;
     struct stat info{};
-    if (::fstat(m_Fd, &info) != 0 || !S_ISREG(info.st_mode))
+    if (::fstat(m_Fd, &info) != 0)
     {
         ::close(m_Fd);
         m_Fd = -1;

@@ -1,6 +1,7 @@
 #include "media/movie/SMovie.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "foundation/files/SFileSpec.h"
 #include "media/movie/SBoxReader.h"
@@ -85,6 +86,11 @@ int SMovie::Read(const SFileSpec& file, std::shared_ptr<SMovie>& movie)
     if (!file.IsValid() || !file.IsLocal() || !file.Exists() || !file.IsFile())
         return kFileNotFound;
     const std::string path = file.GetNativePath();
+    // A FIFO, socket or device is there but holds no movie: it is never opened (the box source
+    // and FFmpeg's reader would wait on it for ever).
+    std::error_code status;
+    if (!std::filesystem::is_regular_file(path, status))
+        return kNoMovieFound;
     {
         const SFileBoxSource source(path);
         if (!source.IsOpen())
