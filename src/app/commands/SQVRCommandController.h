@@ -478,8 +478,17 @@ private:
 
     // ----- hit files, volume points and the mix razor -----
 
-    /** Places the hit without a step of its own; false when it could not be placed. */
-    bool InsertHitFileInternal(const SHitFileInfo& entry, const STime& time, SSeqTrack* track, float volume);
+    /**
+        Places the hit without a step of its own, selected alone; false when it could not be
+        placed. The changes wait: the caller stores its step first, then AnnounceHit.
+    */
+    bool InsertHitFileInternal(const SHitFileInfo& entry, const STime& time, SSeqTrack* track, float volume,
+                               SElementPtr& placed);
+    /**
+        After the hit's step is stored: the panes, the tab's title and the sound engine learn of
+        the changes, then the audition plays the hit.
+    */
+    void AnnounceHit(const SElementPtr& placed);
     /** The automation track the point navigation walks: the selected mix point's, else the volume track. */
     SParamTrackBase* NavigationTrack() const;
     /** The mix track the razor toggles in at t; null when none qualifies. */

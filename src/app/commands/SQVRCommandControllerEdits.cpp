@@ -261,9 +261,12 @@ bool SQVRCommandController::Duplicate()
     element->GetTrack()->AddElement(copy, element->GetEnd());
     element->SetSelected(false);
     copy->SetSelected(true);
+    // The step is stored before the view delivers the changes, so the tab's title sees the
+    // document modified.
+    const bool stored = PostProjectUndo(action);
     PlayheadLocateAbsolute(copy->GetEnd(), false, false);
     BringSelectionIntoView();
-    return PostProjectUndo(action);
+    return stored;
 }
 
 bool SQVRCommandController::IsEnabledTrackDuplicate()

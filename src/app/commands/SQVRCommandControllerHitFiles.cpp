@@ -49,7 +49,8 @@ bool SQVRCommandController::InsertHitFile(const SHitFileInfo& entry, const STime
 {
     std::shared_ptr<SUndoAction> action = PrepareProjectUndo(SString(kAddHitName));
     m_bTouched = false;
-    if (!InsertHitFileInternal(entry, time, track, volume))
+    SElementPtr placed;
+    if (!InsertHitFileInternal(entry, time, track, volume, placed))
     {
         // A hit track made or renamed for a hit that could not be placed goes again.
         if (m_bTouched)
@@ -57,11 +58,12 @@ bool SQVRCommandController::InsertHitFile(const SHitFileInfo& entry, const STime
         return false;
     }
     PostProjectUndo(action);
+    AnnounceHit(placed);
     return true;
 }
 
 bool SQVRCommandController::InsertHitFileInternal(const SHitFileInfo& entry, const STime& time, SSeqTrack* track,
-                                                  float volume)
+                                                  float volume, SElementPtr& placed)
 {
     SSeqTrack* master = GetTheMasterTrack();
     if (master == nullptr || !entry.GetFile().IsValid())
@@ -116,11 +118,17 @@ bool SQVRCommandController::InsertHitFileInternal(const SHitFileInfo& entry, con
     SelectAll(false);
     target->SetSelected(true);
     element->SetSelected(true);
-
-    // The panes and the sound engine learn of the new element before the audition plays it.
-    SBroadcast::Get()->BroadcastAllWaiting();
-    AutoAudition(element->GetStart(), element->GetEnd(), false);
+    placed = element;
     return true;
+}
+
+void SQVRCommandController::AnnounceHit(const SElementPtr& placed)
+{
+    // Delivered only now that the step is stored, so the tab's title sees the document modified;
+    // the panes and the sound engine learn of the new element before the audition plays it.
+    SBroadcast::Get()->BroadcastAllWaiting();
+    if (placed != nullptr)
+        AutoAudition(placed->GetStart(), placed->GetEnd(), false);
 }
 
 bool SQVRCommandController::IsEnabledHitFileChangeableForSelectedElement()
@@ -151,9 +159,20 @@ bool SQVRCommandController::CycleHitFileForElement(const SElementPtr& element)
     const SSeqElementBlock* hit = AsHit(element);
     if (hit == nullptr || hit->GetSourceFile() == nullptr)
         return false;
+    SSoundFileMgr* registry = SSoundFileMgr::Get();
+    const SFileSpec& file = hit->GetSourceFile()->GetFile();
     SHitFileInfo next;
-    if (!SSoundFileMgr::Get()->GetNextHitFileInfo(hit->GetSourceFile()->GetFile(), next))
+    if (!registry->GetNextHitFileInfo(file, next))
         return false;
+    // A placed hit cycles within its own set: after the set's last hit comes its first again.
+    SHitFileInfo current;
+    if (registry->GetHitFileInfo(file, current) && next.GetSetName() != current.GetSetName())
+    {
+        std::vector<SMenuItemInfo> hits;
+        registry->GetHitFilesMenuItems(current.GetSetName(), hits);
+        if (hits.empty() || !registry->GetHitFileInfo(current.GetSetName(), hits.front().m_Text, next))
+            return false;
+    }
     return ChangeHitFileForElement(element, next);
 }
 
@@ -171,13 +190,15 @@ bool SQVRCommandController::ChangeHitFileForElement(SElementPtr element, const S
     const float volume = hit->GetBlockVolume();
     track->DetachElement(element);
     m_bTouched = true;
-    if (!InsertHitFileInternal(entry, place, track, volume))
+    SElementPtr placed;
+    if (!InsertHitFileInternal(entry, place, track, volume, placed))
     {
         // The old hit comes back rather than being lost without a step to undo.
         RollBack(action);
         return false;
     }
     PostProjectUndo(action);
+    AnnounceHit(placed);
     return true;
 }
 

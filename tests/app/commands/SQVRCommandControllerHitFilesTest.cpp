@@ -199,12 +199,18 @@ TEST_F(HitFileCommandTest, EachHitCommandLandsWhereItShouldAndUndoesToTheSameFil
          },
          [](Document& d) { return d.command->CycleHitFileForSelectedElement(); }, true,
          "Hit Track*: Thud@1.9 v0.5 | Fx:", 1, "Undo Change Hit"},
-        {"cycling past a set's last hit goes to the next set",
+        {"cycling past a set's last hit wraps to the set's first, not to the next set",
          [](HitFileCommandTest&, Document& d) {
              ASSERT_TRUE(d.command->InsertHitFile(Entry(u"Booms", u"Thud"), 2.0, nullptr, 1.0f));
          },
          [](Document& d) { return d.command->CycleHitFileForSelectedElement(); }, true,
-         "Hit Track*: Whoosh@0.5 | Fx:", 1, "Undo Change Hit"},
+         "Hit Track*: Boom@1.6 | Fx:", 1, "Undo Change Hit"},
+        {"cycling the only hit of its set keeps it, though other sets have hits",
+         [](HitFileCommandTest&, Document& d) {
+             ASSERT_TRUE(d.command->InsertHitFile(Entry(u"Whooshes", u"Whoosh"), 2.0, nullptr, 1.0f));
+         },
+         [](Document& d) { return d.command->CycleHitFileForSelectedElement(); }, false,
+         "Hit Track*: Whoosh@0.5 | Fx:", 0, ""},
         {"the same hit again changes nothing",
          [](HitFileCommandTest&, Document& d) {
              ASSERT_TRUE(d.command->InsertHitFile(Entry(u"Booms", u"Boom"), 2.0, nullptr, 1.0f));

@@ -13,50 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/SMainWindowBase.h"
 #include "sequence/markers/SElementMarker.h"
 #include "sequence/sound/SSoundFile.h"
 #include "sequence/sound/SSoundFileMgr.h"
 #include "timeline/document/SJuceTimelineView.h"
+#include "timeline/document/TitleWindow.h"
 #include "timeline/headers/HeaderFixture.h"
 #include "ui/dialogs/SFileChooser.h"
 #include "ui/dialogs/SMessageDialog.h"
 
 namespace
 {
-/** A main window that keeps the tab texts it is handed and the recent files. */
-struct TitleWindow : SMainWindowBase
-{
-    juce::Component component;
-    juce::ApplicationCommandManager commands;
-    juce::RecentlyOpenedFilesList recent;
-    std::vector<std::string> titles;
-
-    juce::Component& GetWindowComponent() override { return component; }
-    void Initialize() override {}
-    void OnPeriodicalAction() override {}
-    bool AddDocument(SProjectData*) override { return false; }
-    bool OpenDocument(const SFileSpec&) override { return false; }
-    bool OpenDocumentInTimelineOrCurator(const SFileSpec&) override { return false; }
-    SJuceTimelineView* GetCurrentDocument() override { return nullptr; }
-    void SetDocumentTitle(SJuceTimelineView*, const juce::String& title) override
-    {
-        titles.push_back(title.toStdString());
-    }
-    void PanelBecameActive(int) override {}
-    bool RequestQuit() override { return true; }
-    void Shutdown() override {}
-    juce::ApplicationCommandManager& GetCommandManager() override { return commands; }
-    juce::RecentlyOpenedFilesList& GetRecentFiles() override { return recent; }
-    juce::ApplicationCommandTarget* GetCommandTarget() override { return nullptr; }
-    bool IsStoreFocused() override { return false; }
-    void ShowStore(bool) override {}
-    void SetStoreLength(const STime&) override {}
-    STime GetStoreLength() override { return 0.0; }
-    void StoreAppModeChange() override {}
-    void HideFCPX() override {}
-};
-
 /** Hears the document messages 2, 4 and 6 with their senders. */
 struct DocumentMessages : SProjectMessageListener
 {
