@@ -152,7 +152,8 @@ bool SAdobePluginControllerBase::OpenProjectFromFile()
         if (opened)
             SBroadcast::Get()->BroadcastAllWaiting();
         else
-            SMessageDialog::Get()->ShowMessage("ERR_CANT_OPEN_PROJECT", SMessageDialogBase::kErrTypeOk);
+            SMessageDialog::Get()->ShowMessage("ERR_CANT_OPEN_PROJECT", SMessageDialogBase::kErrTypeOk,
+                                               m_ExportTarget.GetFileName());
     }
     else
     {

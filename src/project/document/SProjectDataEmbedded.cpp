@@ -5,17 +5,17 @@
 #include "foundation/files/SFileErrors.h"
 #include "foundation/xml/SXMLDatabase.h"
 #include "project/document/SEmbedProjectData.h"
-#include "ui/dialogs/SMessageDialog.h"
+#include "project/document/SProjectErrorBox.h"
 
 namespace
 {
 constexpr long kFileInUseReason = 12;
 
 /** The file is in use by another holder: shown unless boxes are off, reason 12 recorded. */
-int InUse(const char* tag, const SRunModeInfo* runMode, SResult* result)
+int InUse(const char* tag, const SFileSpec& file, const SRunModeInfo* runMode, SResult* result)
 {
     if (SRunModeInfo::AllowsMessages(runMode))
-        SMessageDialog::Get()->ShowError(SFileError::kLocked, SString(tag));
+        SProjectErrorBox::Show(SFileError::kLocked, tag, file);
     if (result != nullptr)
         result->m_lErrorCode = kFileInUseReason;
     return SFileError::kLocked;
@@ -25,7 +25,7 @@ int InUse(const char* tag, const SRunModeInfo* runMode, SResult* result)
 int SProjectData::SaveEmbeddedProj(const SFileSpec& audioFile, const SRunModeInfo* runMode, SResult* result)
 {
     if (SFileSpec(audioFile).IsExclusiveUse())
-        return InUse("pdE1", runMode, result);
+        return InUse("pdE1", audioFile, runMode, result);
 
     int code = 0;
     {
@@ -36,7 +36,7 @@ int SProjectData::SaveEmbeddedProj(const SFileSpec& audioFile, const SRunModeInf
         document.Close();
     }
     if (code != 0 && SRunModeInfo::AllowsMessages(runMode))
-        SMessageDialog::Get()->ShowError(code, SString(u"SvEm"));
+        SProjectErrorBox::Show(code, "SvEm", audioFile);
     return code;
 }
 
@@ -50,7 +50,7 @@ int SProjectData::OpenEmbeddedProj(const SFileSpec& file, eProjectSaveType& save
     if (SFileSpec(file).IsExclusiveUse())
     {
         m_ProjectFile.SetExclusiveUse();
-        return InUse("pdO2", runMode, result);
+        return InUse("pdO2", file, runMode, result);
     }
 
     SXMLDatabase document;

@@ -9,6 +9,7 @@
 #include "foundation/messaging/SStSuspendChanges.h"
 #include "foundation/xml/SXMLDatabase.h"
 #include "project/document/SExternalSourceInfo.h"
+#include "project/document/SProjectErrorBox.h"
 #include "project/import/SDocumentImportController.h"
 #include "project/locate/SLocatorBase.h"
 #include "sequence/sound/SSoundFileMgr.h"
@@ -62,6 +63,14 @@ SFileSpec FileOf(const SString& path)
 int SProjectData::Open(const SFileSpec& file, const SBitFlags& flags, eProjectSaveType& saveType,
                        const SRunModeInfo* runMode, SResult* result)
 {
+    // A file that is not there (a recent file since moved) is said to be missing, not taken for
+    // a project whose own files are missing.
+    if (!file.IsValid() || !file.Exists())
+    {
+        if (SRunModeInfo::AllowsMessages(runMode))
+            SProjectErrorBox::Show(SFileError::kNotFound, "OpSq", file);
+        return SFileError::kNotFound;
+    }
     const SString extension = LowerExtension(file);
     if (extension == SString(u"wav") || extension == SString(u"wave") || extension == SString(u"aif") ||
         extension == SString(u"aiff"))
@@ -94,7 +103,7 @@ int SProjectData::OpenRegProj(const SFileSpec& file, const SBitFlags& flags, ePr
     {
         m_ProjectFile.SetExclusiveUse();
         if (SRunModeInfo::AllowsMessages(runMode))
-            SMessageDialog::Get()->ShowError(SFileError::kLocked, SString(u"pdOF"));
+            SProjectErrorBox::Show(SFileError::kLocked, "pdOF", file);
         if (result != nullptr)
             result->m_lErrorCode = kFileInUseReason;
         return SFileError::kLocked;
@@ -262,7 +271,7 @@ int SProjectData::Save(const SFileSpec& file, bool /*deleteFirst*/, const SRunMo
     if (SFileSpec(file).IsExclusiveUse())
     {
         m_ProjectFile.SetExclusiveUse();
-        SMessageDialog::Get()->ShowError(SFileError::kLocked, SString(u"pdSF"));
+        SProjectErrorBox::Show(SFileError::kLocked, "pdSF", file);
         return SFileError::kLocked;
     }
 
@@ -280,7 +289,7 @@ int SProjectData::Save(const SFileSpec& file, bool /*deleteFirst*/, const SRunMo
     {
         // The document still belongs to the file it had: a file that was never written is not its own.
         m_ProjectFile.SetExclusiveUse();
-        SMessageDialog::Get()->ShowError(code, SString(u"SvSq"));
+        SProjectErrorBox::Show(code, "SvSq", file);
         return code;
     }
     m_ProjectFile = file;

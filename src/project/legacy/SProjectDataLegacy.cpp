@@ -11,6 +11,7 @@
 #include "media/movie/SAtomContainer.h"
 #include "media/movie/SMovieEdit.h"
 #include "media/movie/SQuickTime.h"
+#include "project/document/SProjectErrorBox.h"
 #include "project/legacy/SLegacyElementFactory.h"
 #include "project/legacy/SMarkersQVR3.h"
 #include "project/locate/SLocator.h"
@@ -101,7 +102,7 @@ int SProjectData::OpenOldSequenceFileFormat(const SFileSpec& file, const SRunMod
         if (code == SFileError::kNotFound)
             SMessageDialog::Get()->ShowMessage("SM_CANT_OPEN_PROJECT", SMessageDialogBase::kErrTypeOk);
         else
-            SMessageDialog::Get()->ShowError(code, SString(u"OpSq"));
+            SProjectErrorBox::Show(code, "OpSq", file);
     }
     return code;
 }

@@ -211,7 +211,7 @@ bool SJuceTimelineView::OpenDocument(const SFileSpec& file)
     SResult result;
     if (m_Document.Open(file, SBitFlags(), m_eStoredForm, &runMode, &result) != 0)
     {
-        SMessageDialog::Get()->ShowMessage("ERR_CANT_OPEN_PROJECT", SMessageDialogBase::kErrTypeOk);
+        SMessageDialog::Get()->ShowMessage("ERR_CANT_OPEN_PROJECT", SMessageDialogBase::kErrTypeOk, file.GetFileName());
         return false;
     }
     if (m_pOwner != nullptr)
@@ -301,7 +301,7 @@ bool SJuceTimelineView::Revert()
     if (code != 0)
     {
         m_Document.TakeProjectFileUse();
-        SMessageDialog::Get()->ShowMessage("ERR_CANT_OPEN_PROJECT", SMessageDialogBase::kErrTypeOk);
+        SMessageDialog::Get()->ShowMessage("ERR_CANT_OPEN_PROJECT", SMessageDialogBase::kErrTypeOk, file.GetFileName());
         return false;
     }
     StopPlayback();

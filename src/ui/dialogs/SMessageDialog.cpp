@@ -94,6 +94,20 @@ bool SMessageDialogBase::ShowError(long code, const SString& text)
     return true;
 }
 
+bool SMessageDialogBase::ShowErrorAbout(const char* key, long code, const SString& text, const SString& about)
+{
+    if (!MayAskFromHere())
+        return true;
+    const long converted = ConvertErrorCode(code);
+    if (converted == -128)
+        return true;
+    SString detail(converted);
+    detail += SString(u" ");
+    detail += text;
+    ShowMessageWithFormatSuffix(key, kErrTypeOk, about, detail, m_StringPak->GetString("TEXT_ERROR_TAG"));
+    return true;
+}
+
 bool SMessageDialogBase::ShowError(const char* key, long code, const SString& text)
 {
     if (!MayAskFromHere())

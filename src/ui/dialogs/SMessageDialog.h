@@ -60,6 +60,13 @@ public:
     */
     virtual bool ShowError(const char* key, long code, const SString& text);
     /**
+        The error box of a code in its caller's own words: the text of key, whose first
+        placeholder takes about (a file or folder name), with the text of "TEXT_ERROR_TAG"
+        appended and filled as ShowError fills it (the converted code, a blank and text). A
+        user's cancel (-128) shows nothing. Returns true.
+    */
+    bool ShowErrorAbout(const char* key, long code, const SString& text, const SString& about);
+    /**
         The text of key with c appended, formatted with a and b (they fill the first two
         placeholders); OK, and Cancel for type 0. True when OK was pressed. Outside text (a file
         name, an error text) is never read as a format: a and b fill placeholders, and c is
