@@ -21,7 +21,8 @@ public:
     static void startup() {}
 
     /**
-        Extracts the sound of a video into a 16-bit stereo WAV file at the rate (see
+        Extracts the sound of a video into a 16-bit stereo WAV file (AIFF for an output named
+        ".aif" or ".aiff") at the rate (see
         VideoSoundExtractor), reporting to the progress box when one is given. False when the
         video cannot be read (error 1, 2 when it is missing), has no audio stream or no duration
         (1), the output cannot be written (2) or the user cancelled (-128); then no output is left.

@@ -101,8 +101,15 @@ int VideoSoundExtractor::run()
     std::unique_ptr<juce::OutputStream> stream = file.CreateOutputStream(32768);
     if (stream == nullptr)
         return 2;
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        juce::WavAudioFormat().createWriterFor(stream.get(), m_nRate, 2, 16, {}, 0));
+    // The destination's extension names the format: AIFF for ".aif" and ".aiff", else WAV.
+    const juce::String extension = juce::File(CMediaInput::localPath(m_outPath)).getFileExtension().toLowerCase();
+    const bool aiff = extension == ".aif" || extension == ".aiff";
+    std::unique_ptr<juce::AudioFormat> format;
+    if (aiff)
+        format = std::make_unique<juce::AiffAudioFormat>();
+    else
+        format = std::make_unique<juce::WavAudioFormat>();
+    std::unique_ptr<juce::AudioFormatWriter> writer(format->createWriterFor(stream.get(), m_nRate, 2, 16, {}, 0));
     if (writer == nullptr)
         return 2;
     stream.release(); // the writer owns it now
@@ -134,7 +141,9 @@ int VideoSoundExtractor::run()
         return file.GetWriteError() == SFileError::kDiskFull ? SFileError::kDiskFull : 2;
     if (m_nFramesWritten == 0)
         return 1;
-    if (!writer->flush())
+    // The toolkit's AIFF writer has no flush: its header is written when it closes, and a
+    // failed write of it shows in the commit below.
+    if (!aiff && !writer->flush())
         return 2;
     writer.reset(); // completes the header and writes the last buffered bytes
     // A file cut short (a full disk, a size limit) never replaces the earlier output.

@@ -1,5 +1,5 @@
 #pragma once
-// The sound of a video (or of any media file FFmpeg reads) decoded into a stereo WAV file.
+// The sound of a video (or of any media file FFmpeg reads) decoded into a stereo WAV or AIFF file.
 
 #include <atomic>
 #include <condition_variable>
@@ -13,7 +13,8 @@
 class SProgressBoxBase;
 
 /**
-    Decodes the best audio stream of a media file into a 16-bit stereo WAV file at a given rate:
+    Decodes the best audio stream of a media file into a 16-bit stereo file at a given rate, AIFF
+    when the output's name ends ".aif" or ".aiff" (any case), WAV otherwise:
     every channel layout is mixed down to stereo and converted to the rate with libswresample.
 
     The decoding runs on a thread of its own while the calling thread waits and keeps the
@@ -21,7 +22,7 @@ class SProgressBoxBase;
     otherwise, with Cancel; the bar runs without an end until the first sound is written, then shows the share
     of the expected length. Cancel stops the thread at the next packet.
 
-    The WAV file is written under a temporary name beside the output and takes the output's name
+    The file is written under a temporary name beside the output and takes the output's name
     only when the extraction ended without cancel or failure; an old output is replaced then.
 */
 class VideoSoundExtractor

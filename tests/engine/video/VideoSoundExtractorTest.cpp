@@ -186,6 +186,46 @@ TEST(VideoSoundExtractorTest, ConvertsToTheRateAskedFor)
     EXPECT_NEAR(441000.0, ProbeNumber(out, "stream=duration_ts"), 44100 * 0.03);
 }
 
+// The output's extension names its format: an ".aiff" or ".aif" file is AIFF (big-endian PCM),
+// any other WAV, as ffprobe and sox see them.
+TEST(VideoSoundExtractorTest, TheOutputsExtensionNamesItsFormat)
+{
+    const VideoFiles& files = VideoFiles::Get();
+    TempTree tree;
+    struct Case
+    {
+        const char* name;
+        const char* format; ///< ffprobe's format name
+        const char* codec;
+        const char* soxType;
+    };
+    const Case cases[] = {
+        {"sound.aiff", "aiff", "pcm_s16be", "aiff"},
+        {"Sound.AIF", "aiff", "pcm_s16be", "aiff"},
+        {"sound.wav", "wav", "pcm_s16le", "wav"},
+        {"sound", "wav", "pcm_s16le", "wav"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string out = tree.Path(c.name);
+        VideoSoundExtractor extractor;
+        int error = 0;
+        ASSERT_TRUE(extractor.extractAudio(Text(files.mov), Text(out), 48000, error)) << error;
+        EXPECT_EQ(c.format, Probe(out, "format=format_name"));
+        EXPECT_EQ(c.codec, Probe(out, "stream=codec_name"));
+        EXPECT_EQ("2", Probe(out, "stream=channels"));
+        // sox takes the type from the extension and reads the file only when its header is one
+        // of that type; without an extension it finds the type from the header.
+        const std::string type = c.soxType;
+        std::string said = RunTool("/usr/bin/sox", {"--i", "-t", out});
+        while (!said.empty() && (said.back() == '\n' || said.back() == '\r'))
+            said.pop_back();
+        EXPECT_EQ(type, said);
+        EXPECT_NEAR(480000.0, ProbeNumber(out, "stream=duration_ts"), 48000 * 0.03);
+    }
+}
+
 // A volume that fills up while the sound is written, part way or only at the last buffered
 // bytes and the header written when the file closes: the extraction fails with the disk-full
 // error and an earlier output of that name stays as it was.
