@@ -195,8 +195,9 @@ std::shared_ptr<SSeqTrackBase> SSeqTrack::FindChildTrack(unsigned long index, un
 
 std::shared_ptr<SSeqTrackBase> SSeqTrack::GetVolumeTrackSP()
 {
+    // Exactly the volume usage: a pan track (Param and Pan) listed before it is not the volume.
     for (const std::shared_ptr<SSeqTrackBase>& child : m_Children)
-        if (child->IsUsage(kVolumeUsage))
+        if (child->GetUsage() == kVolumeUsage)
             return child;
     auto volume = std::make_shared<SParamTrack>(kVolumeUsage);
     AddChildTrack(volume, kAppend);

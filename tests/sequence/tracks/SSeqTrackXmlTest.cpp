@@ -115,6 +115,25 @@ TEST_F(TrackTreeXmlTest, MixTrackNodesUnderATrackMakeNoTrack)
     }
 }
 
+TEST_F(TrackTreeXmlTest, APanTrackListedBeforeTheVolumeTrackIsNotTakenForIt)
+{
+    XmlDocument doc;
+    ASSERT_TRUE(doc.Parse(R"(<Project><SeqTrack class="Sequence"><usage>Audio</usage>)"
+                          R"(<SeqTrack class="Param"><usage>Param</usage><usage>Pan</usage>)"
+                          R"(<Param><start>0.0</start><value>0.1</value></Param></SeqTrack>)"
+                          R"(<SeqTrack class="Param"><usage>Param</usage><usage>Volume</usage>)"
+                          R"(<Param><start>0.0</start><value>0.5</value></Param></SeqTrack>)"
+                          R"(</SeqTrack></Project>)"));
+    SSoundFileMap files;
+    SSeqTrack track;
+    ASSERT_TRUE(track.Serialize(true, &doc.Db(), doc.Find(u"/Project/SeqTrack"), files, 101, false));
+    ASSERT_EQ(track.GetChildTrackList().size(), 2u);
+    EXPECT_EQ(track.GetVolumeTrackSP(), track.GetChildTrackList()[1]) << "the track of the volume usage";
+    EXPECT_EQ(track.GetVolumeTrack()->GetUsage(), SSeqTrackBase::eUsageParam | SSeqTrackBase::eUsageVolume);
+    EXPECT_FLOAT_EQ(track.GetVolumeAtTime(1.0), 0.5f);
+    EXPECT_EQ(track.GetChildTrackList().size(), 2u) << "none was made";
+}
+
 const char* const kVersion100 = R"(<Project version="100"><SeqTrack class="Sequence" name="Root"><usage>Group</usage>)"
                                 R"(<SeqTrack class="Param"><usage>Param</usage><usage>Volume</usage></SeqTrack>)"
                                 R"(<SeqTrack class="Edit" name="Moods"><usage>Mix</usage>)"
