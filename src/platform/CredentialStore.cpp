@@ -42,8 +42,10 @@ bool SecretServiceCredentialStore::IsAvailable()
 {
     if (!SessionBusConfigured())
         return false;
+    // A proxy alone is made on any bus: opening a session asks the service itself, so only a
+    // Secret Service that replies makes the store available.
     GError* error = nullptr;
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
     if (service == nullptr)
     {
         if (error != nullptr)

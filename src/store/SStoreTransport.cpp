@@ -1,10 +1,13 @@
 #include "store/SStoreTransport.h"
 
 #include <curl/curl.h>
+#include <libxml/HTMLparser.h>
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -26,78 +29,6 @@ bool EqualsNoCase(const std::string& a, const std::string& b)
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
-}
-
-std::string DecodeEntities(const std::string& text)
-{
-    static const std::pair<const char*, char> kEntities[] = {
-        {"&amp;", '&'}, {"&quot;", '"'}, {"&#39;", '\''}, {"&apos;", '\''}, {"&lt;", '<'}, {"&gt;", '>'}};
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        bool replaced = false;
-        if (text[i] == '&')
-            for (const auto& [entity, c] : kEntities)
-                if (text.compare(i, std::char_traits<char>::length(entity), entity) == 0)
-                {
-                    out += c;
-                    i += std::char_traits<char>::length(entity) - 1;
-                    replaced = true;
-                    break;
-                }
-        if (!replaced)
-            out += text[i];
-    }
-    return out;
-}
-
-// The attributes of one tag's text (after the tag name, up to ">"), names lower-cased.
-std::vector<std::pair<std::string, std::string>> Attributes(const std::string& html, size_t& at)
-{
-    std::vector<std::pair<std::string, std::string>> attributes;
-    const size_t n = html.size();
-    while (at < n && html[at] != '>')
-    {
-        while (at < n && (std::isspace(static_cast<unsigned char>(html[at])) != 0 || html[at] == '/'))
-            ++at;
-        size_t start = at;
-        while (at < n && html[at] != '=' && html[at] != '>' && std::isspace(static_cast<unsigned char>(html[at])) == 0 &&
-               html[at] != '/')
-            ++at;
-        std::string name = html.substr(start, at - start);
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        std::string value;
-        while (at < n && std::isspace(static_cast<unsigned char>(html[at])) != 0)
-            ++at;
-        if (at < n && html[at] == '=')
-        {
-            ++at;
-            while (at < n && std::isspace(static_cast<unsigned char>(html[at])) != 0)
-                ++at;
-            if (at < n && (html[at] == '"' || html[at] == '\''))
-            {
-                const char quote = html[at++];
-                start = at;
-                while (at < n && html[at] != quote)
-                    ++at;
-                value = html.substr(start, at - start);
-                if (at < n)
-                    ++at;
-            }
-            else
-            {
-                start = at;
-                while (at < n && html[at] != '>' && std::isspace(static_cast<unsigned char>(html[at])) == 0)
-                    ++at;
-                value = html.substr(start, at - start);
-            }
-        }
-        if (!name.empty())
-            attributes.emplace_back(name, DecodeEntities(value));
-        else if (at < n && html[at] != '>')
-            ++at;
-    }
-    return attributes;
 }
 
 size_t OnData(char* data, size_t size, size_t count, void* user)
@@ -281,45 +212,49 @@ void SStoreTransport::Cancel()
 std::string SStoreTransport::MetaContent(const std::string& html, const std::string& name, bool& found)
 {
     found = false;
-    for (size_t at = 0; (at = html.find('<', at)) != std::string::npos;)
+    if (html.empty() || html.size() > static_cast<std::size_t>(INT_MAX))
+        return std::string();
+    // The page as a browser builds it: meta elements only, never what a script, a style sheet
+    // or a comment holds. Names come lower-cased; the first of a repeated attribute counts.
+    const std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> document(
+        htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
+                       HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET),
+        &xmlFreeDoc);
+    if (document == nullptr)
+        return std::string();
+    const auto property = [](xmlNode* node, const char* attribute, std::string& value) {
+        xmlChar* text = xmlGetProp(node, reinterpret_cast<const xmlChar*>(attribute));
+        if (text == nullptr)
+            return false;
+        value = reinterpret_cast<const char*>(text);
+        xmlFree(text);
+        return true;
+    };
+    // Depth first, in document order, without recursion: a page may nest deeply.
+    xmlNode* node = xmlDocGetRootElement(document.get());
+    while (node != nullptr)
     {
-        ++at;
-        if (html.compare(at, 3, "!--") == 0)
+        if (node->type == XML_ELEMENT_NODE && xmlStrcasecmp(node->name, reinterpret_cast<const xmlChar*>("meta")) == 0)
         {
-            const size_t end = html.find("-->", at);
-            if (end == std::string::npos)
-                break;
-            at = end + 3;
-            continue;
-        }
-        if (html.size() - at < 5 || !EqualsNoCase(html.substr(at, 4), "meta") ||
-            (std::isspace(static_cast<unsigned char>(html[at + 4])) == 0 && html[at + 4] != '/'))
-            continue;
-        at += 4;
-        std::string metaName;
-        std::string content;
-        bool hasName = false;
-        bool hasContent = false;
-        for (const auto& [attribute, value] : Attributes(html, at))
-        {
-            if (attribute == "name" && !hasName)
+            std::string metaName;
+            std::string content;
+            if (property(node, "name", metaName) && property(node, "content", content) && EqualsNoCase(metaName, name))
             {
-                metaName = value;
-                hasName = true;
-            }
-            else if (attribute == "content" && !hasContent)
-            {
-                content = value;
-                hasContent = true;
+                found = true;
+                if (FileText::UTF16Length(content) > kMaxMetaCharacters)
+                    return kOversizedMeta;
+                return content;
             }
         }
-        if (hasName && hasContent && EqualsNoCase(metaName, name))
+        if (node->type == XML_ELEMENT_NODE && node->children != nullptr)
         {
-            found = true;
-            if (FileText::UTF16Length(content) > kMaxMetaCharacters)
-                return kOversizedMeta;
-            return content;
+            node = node->children;
+            continue;
         }
+        while (node != nullptr && node->next == nullptr)
+            node = node->parent != nullptr && node->parent->type == XML_ELEMENT_NODE ? node->parent : nullptr;
+        if (node != nullptr)
+            node = node->next;
     }
     return std::string();
 }

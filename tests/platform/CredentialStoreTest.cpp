@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/CredentialStore.h"
 #include "support/ScopedEnvironment.h"
 
@@ -33,6 +35,15 @@ TEST(InMemoryCredentialStore, UnavailableStoreKeepsNothingAndSaysSo)
     EXPECT_FALSE(store.Find("app", "account", &result).has_value());
     EXPECT_EQ(CredentialResult::unavailable, result);
     EXPECT_EQ(0u, store.Count());
+}
+
+TEST(SecretServiceCredentialStore, OnASessionBusWithoutTheSecretServiceIsUnavailable)
+{
+    // The tests' private bus runs no keyring and starts none.
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
+        GTEST_SKIP() << "no private session bus";
+    platform::SecretServiceCredentialStore store;
+    EXPECT_FALSE(store.IsAvailable());
 }
 
 TEST(SecretServiceCredentialStore, WithoutASessionBusIsUnavailableAndStartsNothing)

@@ -575,6 +575,34 @@ TEST(SStoreTransport, TheFirstMatchingMetaTagIsReadWithoutCaseAndLongOnesAreRepl
     EXPECT_EQ(102400u, SStoreTransport::MetaContent(fits, "tw-cart", found).size());
 }
 
+TEST(SStoreTransport, OnlyThePagesOwnMetaElementsCountNotWhatScriptsStylesOrCommentsHold)
+{
+    struct Case
+    {
+        const char* what;
+        std::string html;
+        const char* content; ///< null: not found
+    };
+    const std::string own = R"(<meta name="tw-resp" content="own">)";
+    const Case cases[] = {
+        {"a script before the element",
+         R"(<html><head><script>var t = '<meta name="tw-resp" content="script">';</script>)" + own + "</head></html>", "own"},
+        {"a style sheet before it",
+         R"(<html><head><style>/* <meta name="tw-resp" content="style"> */</style>)" + own + "</head></html>", "own"},
+        {"a comment alone", R"(<html><head><!-- <meta name="tw-resp" content="comment"> --></head></html>)", nullptr},
+        {"a script alone", R"(<script>document.write('<meta name="tw-resp" content="script">')</script>)", nullptr},
+        {"the element in the body", R"(<body><p>x</p><div>)" + own + "</div></body>", "own"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        bool found = false;
+        const std::string content = SStoreTransport::MetaContent(c.html, "tw-resp", found);
+        EXPECT_EQ(found, c.content != nullptr);
+        EXPECT_EQ(content, c.content != nullptr ? c.content : "");
+    }
+}
+
 TEST_F(StoreTest, ServerPathsBecomeStoreLinksOnlyWhenTheyAreOnePath)
 {
     EXPECT_EQ("https://store.test/dl/a?b=1", U(SPurchaseBrowserBase::StoreLinkOfPath("/dl/a?b=1")));
