@@ -219,8 +219,13 @@ STimelineMenuModel::State SJuceTimelineView::GetMenuState(int menuId)
 int SJuceTimelineView::ShowContextMenu(int menuId, juce::Point<int> /*point*/)
 {
     juce::PopupMenu menu = STimelineMenuModel::ToPopupMenu(STimelineMenuModel::Build(menuId, GetMenuState(menuId)));
-    // Shown at the mouse, modally; the choice is acted on once the menu has closed.
+    // Shown at the mouse, modally; the choice is acted on once the menu has closed. The nested
+    // loop may close the document meanwhile (a host's send, a quit request): then nothing of it
+    // is touched again.
+    const juce::Component::SafePointer<SJuceTimelineView> alive(this);
     const int chosen = menu.show();
+    if (alive == nullptr)
+        return 0;
     RespondToContextMenu(chosen);
     return chosen;
 }

@@ -388,9 +388,11 @@ void SJuceTimelineViewElements::ShowContextMenu(const juce::Point<int>& point)
     const int menu = MenuForContextType(m_Pane.GetContextMenuType(SPoint(point.x, point.y)));
     if (menu == 0)
         return;
+    // A menu is modal: the document, and this pane with it, may be gone once it returns.
+    const juce::Component::SafePointer<SJuceTimelineViewElements> alive(this);
     if (m_pMenus != nullptr && m_MenuPress.has_value())
         m_pMenus->ShowContextMenu(menu, *m_MenuPress);
-    if (m_ShowMenu)
+    if (alive != nullptr && m_ShowMenu)
         m_ShowMenu(menu, point);
 }
 

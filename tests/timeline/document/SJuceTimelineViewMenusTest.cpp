@@ -162,6 +162,30 @@ TEST_F(TabMenus, ThePromptsRenameOrChangeNothingWhenCancelled)
     EXPECT_EQ(CommandTest::Rows(Project()), "Strings|B");
 }
 
+// The menu's loop delivers a close of the document (as a host's send or a quit request would)
+// and then the user's choice: the closed tab is never read again (ASan sees any read).
+TEST_F(TabMenus, ATabClosedWhileItsMenuIsUpActsOnNothingAfterwards)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+    SelectClipA();
+    SJuceTimelineView* const tab = m_Tab.get();
+    bool closed = false;
+    juce::MessageManager::callAsync([this, &closed] {
+        juce::Component* menu = juce::Component::getCurrentlyModalComponent();
+        ASSERT_NE(menu, nullptr) << "no menu is showing";
+        const juce::Component::SafePointer<juce::Component> stillUp(menu);
+        m_Tab->PreDestroy();
+        m_Tab.reset();
+        closed = true;
+        if (stillUp != nullptr)
+            stillUp->exitModalState(M::kItemDelete);
+    });
+    EXPECT_EQ(tab->ShowContextMenu(M::kMenuElement, {}), 0) << "nothing was acted on";
+    EXPECT_TRUE(closed);
+    Flush();
+}
+
 TEST_F(TabMenus, RealMenusAreAnsweredDismissedAndPictured)
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
