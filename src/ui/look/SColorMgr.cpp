@@ -132,7 +132,8 @@ void SColorMgr::BuildColors()
     m_VolumeLine = black;
     m_VolumeLineHalo = SColor(0.322f, 0.494f, 0.627f, 0.24f);
     m_MixFill = SColor(0.02f, 0.184f, 0.314f, 1.0f);
-    m_MixText = SColor(0.2f, 0.404f, 0.592f, 1.0f);
+    // Light enough on the mix fill to be read (a contrast of 6.5 : 1, at least 4.5 : 1 wanted).
+    m_MixText = SColor(0.557f, 0.718f, 0.863f, 1.0f);
     m_MixTextSelected = white;
     m_MixBack = SColor(0.165f, 0.376f, 0.541f, 1.0f);
     m_MixBackAlt = black;

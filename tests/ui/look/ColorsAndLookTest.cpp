@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SLookAndFeel.h"
 
@@ -29,6 +32,42 @@ TEST(SColorMgr, WhiteUntilBuiltThenTheScheme)
     EXPECT_EQ(&p.GetTrackColor(-1), &p.GetTrackColor(0));
     SColorMgr::Destroy();
     EXPECT_EQ(SColorMgr::Get().m_ElementFill, SColor(1, 1, 1, 1)); // a new palette is white again
+}
+
+/** The contrast ratio of two opaque colours, as the web's accessibility guidelines define it. */
+double Contrast(const SColor& a, const SColor& b)
+{
+    const auto linear = [](float c) {
+        return c <= 0.03928f ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const auto luminance = [&](const SColor& c) {
+        return 0.2126 * linear(c.red) + 0.7152 * linear(c.green) + 0.0722 * linear(c.blue);
+    };
+    const double x = luminance(a) + 0.05;
+    const double y = luminance(b) + 0.05;
+    return std::max(x, y) / std::min(x, y);
+}
+
+TEST(SColorMgr, TheLanesTextsCanBeReadOnTheirFills)
+{
+    SColorMgr::Destroy();
+    SColorMgr::Get().BuildColors();
+    const SColorMgr& p = SColorMgr::Get();
+    struct Pair
+    {
+        const char* what;
+        SColor text;
+        SColor fill;
+    };
+    const Pair pairs[] = {
+        {"an element's name", p.m_ElementText, p.m_ElementFill},
+        {"a selected element's name", p.m_ElementTextAlt, p.m_ElementFill},
+        {"a mix's name", p.m_MixText, p.m_MixFill},
+        {"a selected mix's name", p.m_MixTextSelected, p.m_MixFill},
+    };
+    for (const Pair& pair : pairs)
+        EXPECT_GE(Contrast(pair.text, pair.fill), 4.5) << pair.what;
+    SColorMgr::Destroy();
 }
 
 TEST(SColorMgr, ToolkitColours)
