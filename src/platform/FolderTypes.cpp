@@ -56,9 +56,36 @@ int PrivateTempFolder(std::string& path)
     return 0;
 }
 
-std::string JuceFolder(juce::File::SpecialLocationType type)
+/**
+    The user's folder of the XDG key ("DESKTOP", "DOCUMENTS", "MUSIC") as xdg-user-dir finds
+    it: the XDG_<key>_DIR line of user-dirs.dirs in the configuration folder, "$HOME/" expanded;
+    the home folder when the line is missing or its folder is not there. Nothing is created.
+*/
+std::string XdgUserFolder(const std::string& key)
 {
-    return juce::File::getSpecialLocation(type).getFullPathName().toStdString();
+    const std::string home = Home();
+    const juce::File dirs(juce::String(EnvOr("XDG_CONFIG_HOME", home + "/.config") + "/user-dirs.dirs"));
+    juce::StringArray lines;
+    if (dirs.existsAsFile())
+        dirs.readLines(lines);
+    const juce::String name = juce::String("XDG_") + key + "_DIR=";
+    for (const juce::String& raw : lines)
+    {
+        const juce::String line = raw.trim();
+        if (!line.startsWith(name))
+            continue;
+        juce::String value = line.fromFirstOccurrenceOf("=", false, false).trim().unquoted();
+        if (value.startsWith("$HOME/"))
+            value = juce::String(home) + value.substring(5);
+        else if (value == "$HOME")
+            value = juce::String(home);
+        struct stat st {};
+        const std::string folder = value.toStdString();
+        if (!folder.empty() && folder[0] == '/' && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return folder;
+        break;
+    }
+    return home;
 }
 } // namespace
 
@@ -66,6 +93,17 @@ int FolderForType(uint32_t type, std::string& path)
 {
     if (type == FourCC("temp") || type == FourCC("flnt"))
         return PrivateTempFolder(path);
+
+    // The user's own folders are looked up, never made: only the program's folders are created.
+    const uint32_t music = (uint32_t(0xB5) << 24) | (uint32_t('d') << 16) | (uint32_t('o') << 8) | uint32_t('c');
+    if (type == FourCC("docs") || type == FourCC("desk") || type == music)
+    {
+        const std::string found = XdgUserFolder(type == FourCC("docs") ? "DOCUMENTS" : type == music ? "MUSIC" : "DESKTOP");
+        if (found.empty() || found[0] != '/')
+            return -43;
+        path = found;
+        return 0;
+    }
 
     std::string folder;
     if (type == FourCC("pref"))
@@ -76,12 +114,6 @@ int FolderForType(uint32_t type, std::string& path)
         folder = EnvOr("XDG_CACHE_HOME", Home() + "/.cache");
     else if (type == FourCC("cusr"))
         folder = Home();
-    else if (type == FourCC("docs"))
-        folder = JuceFolder(juce::File::userDocumentsDirectory);
-    else if (type == FourCC("desk"))
-        folder = JuceFolder(juce::File::userDesktopDirectory);
-    else if (type == ((uint32_t(0xB5) << 24) | (uint32_t('d') << 16) | (uint32_t('o') << 8) | uint32_t('c')))
-        folder = JuceFolder(juce::File::userMusicDirectory);
     else
         return -43;
 

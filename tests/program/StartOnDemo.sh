@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The program's real start: on the small demo library, in a temporary HOME and common folder,
 # with the Virtual audio device. It waits for the window, saves a screenshot, hands a project
-# over from a second launch on the same (private) session bus, then quits with SIGTERM and
-# checks that the teardown ran in its order.
+# over from a second launch on the same (private) session bus (a FIFO named as a project, given
+# at launch and handed over, is refused without holding it), then quits with SIGTERM and checks
+# that the teardown ran in its order and that only the program's XDG folders were made in the home.
 # Usage: StartOnDemo.sh <tunewright> <make_demo_library> <screenshot folder>
 # Exit 77 (skipped) without a display or an X server to start.
 set -euo pipefail
@@ -65,18 +66,27 @@ wait_for() {
   return 1
 }
 
+# A FIFO named as a project: given at launch and handed over by the second launch, it is
+# refused at once (what the box would say goes to the log) and never holds the program.
+mkfifo "$work/pipe.seq"
+
 cd "$work"
-"$program" > "$work/out" 2> "$work/err" &
+"$program" "$work/pipe.seq" > "$work/out" 2> "$work/err" &
 pid=$!
 wait_for "Shell: started"
 wait_for "Main window shown"
+wait_for "Open file: $work/pipe.seq"
 
-# A second launch hands its file to the running program and ends at once with 0.
+# A second launch hands its files to the running program and ends at once with 0; the FIFO
+# before the project must not keep the project from opening.
 second=0
-timeout 60 "$program" "$work/Handed Over.seq" > "$work/out2" 2> "$work/err2" || second=$?
+timeout 60 "$program" "$work/pipe.seq" "$work/Handed Over.seq" > "$work/out2" 2> "$work/err2" || second=$?
 if [ "$second" -ne 0 ]; then echo "StartOnDemo: the second launch ended with $second"; cat "$work/err2"; exit 1; fi
 wait_for "Open file: $work/Handed Over.seq"
 wait_for "Document shown: Handed Over"
+if [ "$(grep -cF -- "Open file: $work/pipe.seq" "$log")" -ne 2 ]; then
+  echo "StartOnDemo: the FIFO was not taken by both launches"; exit 1
+fi
 
 mkdir -p "$shots"
 if command -v ffmpeg > /dev/null; then
@@ -131,4 +141,11 @@ if [ "$actual" != "$expected" ]; then
   exit 1
 fi
 grep -q "Shutting down QVR" "$log" || { echo "StartOnDemo: no \"Shutting down QVR\""; exit 1; }
+
+# The first start in an empty home makes only the program's own XDG folders there: no Desktop,
+# Documents or Music.
+made="$(cd "$HOME" && ls -A | grep -vxE '\.config|\.local|\.cache' || true)"
+if [ -n "$made" ]; then
+  echo "StartOnDemo: the start made more than its XDG folders in the home:"; echo "$made"; exit 1
+fi
 echo "StartOnDemo: started, handed over, screenshot taken, torn down in order"

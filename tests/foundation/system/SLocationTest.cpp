@@ -95,8 +95,10 @@ TEST_F(LocationTest, StartUpCreatesTheCommonFoldersOnly)
     EXPECT_TRUE(fs::is_directory(root / "applications"));
     EXPECT_EQ(location->GetFolder(eResourcesFolder).GetNativePath().rfind((root / "resources").string(), 0), 0u);
 
-    // The demo projects and documents folders appear when they are first asked for.
-    const fs::path documents = root / "home/Documents/Tunewright";
+    // The demo projects and documents folders appear when they are first asked for; without an
+    // XDG documents folder the program's documents go into the home folder.
+    const fs::path documents = root / "home/Tunewright";
+    EXPECT_FALSE(fs::exists(root / "home/Documents")) << "the user's own folders are never made";
     EXPECT_FALSE(fs::exists(root / "app/Demo Projects"));
     EXPECT_FALSE(fs::exists(documents));
     EXPECT_TRUE(location->GetFolder(eDemoProjectsFolder).Exists());

@@ -149,7 +149,11 @@ TEST_F(SExportNamingTest, TheSingleFileSuggestionPrefersTheLastExportThenTheProj
     SLocation::Get()->InitializeFolders(); // as the program's start-up does
     const SFileSpec onDesktop = SExportNaming::SuggestedSingleFile(inputs);
     EXPECT_EQ(Str(onDesktop.GetFileName()), "Drive_v2 - 30 sec");
-    EXPECT_EQ(Str(onDesktop.GetParentName()), "Desktop");
+    // The user's desktop: the XDG one, else the home folder.
+    std::string desktop = SLocation::Get()->GetFolder(eDesktopFolder).GetNativePath();
+    while (desktop.size() > 1 && desktop.back() == '/')
+        desktop.pop_back();
+    EXPECT_EQ(onDesktop.GetNativePath(), desktop + "/Drive_v2 - 30 sec");
 }
 
 TEST_F(SExportNamingTest, StrictPrefixesNameTheOneCueAFileHolds)
