@@ -68,22 +68,6 @@ double ToneAmplitude(const juce::AudioBuffer<float>& buffer, double frequency)
     return amplitudes[amplitudes.size() / 2];
 }
 
-/** The project text without the automation tracks of layer tracks (their volume points). */
-std::string WithoutLayerAutomation(std::string xml)
-{
-    // A layer track's own tracks are indented by eight spaces: root, group, layer, then these.
-    const std::string open = "\n        <SeqTrack class=\"Param\"";
-    const std::string close = "\n        </SeqTrack>";
-    for (size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at))
-    {
-        const size_t end = xml.find(close, at);
-        if (end == std::string::npos)
-            break;
-        xml.erase(at, end + close.size() - at);
-    }
-    return xml;
-}
-
 /** The cue's group track under the root: the restore of an undo puts new child tracks in. */
 std::shared_ptr<SSeqTrack> GroupOf(SProjectData& document, const SSoundFile* cue)
 {
@@ -196,12 +180,9 @@ TEST_F(NudgeMuteRoad, ANudgedHalfAndAMutedLayerUndoAndRedoToTheirSavedFilesAndSo
         ASSERT_TRUE(command.Undo());
         EXPECT_EQ(save(), razored) << "the undone nudge gives back the razored file";
         ASSERT_TRUE(command.Redo());
-        // The redo puts the snapshot's cues back, and they write their mixes into the layers
-        // again: that gives the first half back the volume point at its end (22 s) which the
-        // nudge carried along with the second half's start. Everything else is as the nudge left it.
+        // The whole file, the layers' volume points included.
         const std::string redone = save();
-        EXPECT_EQ(WithoutLayerAutomation(redone), WithoutLayerAutomation(nudged))
-            << "the redone nudge gives back the nudged file";
+        EXPECT_EQ(redone, nudged) << "the redone nudge gives back the nudged file";
 
         // 2 s from 10 s, in the first half, through the sound controller.
         const auto capture = [&]() {
