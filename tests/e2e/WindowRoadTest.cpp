@@ -97,7 +97,8 @@ TEST_F(WindowRoadTest, TheShellStartsOnTheDemoShowsItsWindowAndQuitsInOrder)
     EXPECT_EQ(SApplicationController::Get()->GetActiveProject(), nullptr);
     m_Shell->ApplicationWillTerminate();
     const std::vector<std::string> expected = {
-        "delete main window", "host link", "stop timer", "flush preferences", "cue images", "saved state",
+        "cancel store requests", "delete main window", "host link", "stop timer", "flush preferences",
+        "cue images", "saved state",
         "core shutdown", "purge memory", "log end", "destroy application controller", "destroy update manager",
         "destroy library manager", "destroy sound-file manager", "destroy user preferences",
         "destroy all-users preferences", "destroy application info", "destroy application defaults",

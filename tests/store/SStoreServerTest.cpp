@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "JuceHeader.h"
@@ -207,6 +208,27 @@ TEST_F(StoreServerTest, BadLoginsAndFailingPagesEndAsTheirRepliesSay)
     Inject("pending=empty");
     EXPECT_EQ(11, SPurchaseBrowserBase::Make()->ListPendingInstalls());
     EXPECT_FALSE(SAccountMgr::Get()->HasPendingItems());
+}
+
+// The end of the run while the store's page never ends: the request is cancelled, its
+// transfer stopped and the listener free again, at once rather than at the transfer's time-out.
+TEST_F(StoreServerTest, ARequestWhosePageNeverEndsIsCancelledAtOnce)
+{
+    Inject("next=hang");
+    ASSERT_TRUE(SPurchaseBrowserBase::AsyncCartCheck(false));
+    ASSERT_FALSE(SPurchaseBrowserBase::GetListener()->CanStartNewAsync());
+    // The transfer's timer steps: the request goes out and its page starts, then stalls (the
+    // test holds whether or not it got that far).
+    for (int turn = 0; turn < 40; ++turn)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    const auto start = std::chrono::steady_clock::now();
+    SPurchaseBrowserBase::CancelAsyncInstances();
+    WaitForAsync();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(SPurchaseBrowserBase::GetListener()->CanStartNewAsync());
+    EXPECT_LT(seconds, 2.0);
+    // The connection was closed: the store, which serves one page at a time, answers again.
+    EXPECT_NE(ServerLog().find("/__inject"), std::string::npos);
 }
 
 TEST_F(StoreServerTest, APurchaseIsBuiltDownloadedInstalledAndReportedToTheStore)

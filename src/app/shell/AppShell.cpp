@@ -296,6 +296,10 @@ void AppShell::ApplicationWillTerminate()
     m_bTerminated = true;
     SShellSteps& steps = *m_Parts.steps;
 
+    // Before anything goes: a store request still running would outlive the parts it reports to.
+    ShellStep("cancel store requests");
+    m_Parts.store->CancelRequests();
+
     ShellStep("delete main window");
     if (m_pMainWindow)
     {

@@ -25,6 +25,11 @@ public:
     virtual void OnDownloadMonitorPeriodicalAction() {}
     /** Installs a content package ("twup" or "twdl"); false when it was not installed. */
     virtual bool InstallFile(const SFileSpec& package);
+    /**
+        The run's end begins: a store request still running is cancelled and its transfer
+        stopped, while the store's parts are still there. First of the end's steps.
+    */
+    virtual void CancelRequests() {}
     /** The run ends: the store account side stops. */
     virtual void SetAppTerminated() {}
 };

@@ -1,10 +1,17 @@
 #include "app/shell/SShellStoreClient.h"
 
 #include "store/SAccountMgr.h"
+#include "store/SPurchaseBrowser.h"
 
 void SShellStoreClient::StartupStoreConnect()
 {
     SAccountMgr::Get()->StartupStoreConnect(nullptr);
+}
+
+void SShellStoreClient::CancelRequests()
+{
+    // The request running ends now, its page reported as cancelled.
+    SPurchaseBrowserBase::CancelAsyncInstances();
 }
 
 void SShellStoreClient::SetAppTerminated()

@@ -13,5 +13,6 @@ class SShellStoreClient : public SShellStore
 {
 public:
     void StartupStoreConnect() override;
+    void CancelRequests() override;
     void SetAppTerminated() override;
 };

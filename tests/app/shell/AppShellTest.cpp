@@ -26,7 +26,7 @@ const CallLog kStartup = {
     "step:startup completed"};
 
 const CallLog kTermination = {
-    "step:delete main window", "~MainWindow", "step:host link", "step:stop timer", "step:flush preferences",
+    "step:cancel store requests", "CancelRequests", "step:delete main window", "~MainWindow", "step:host link", "step:stop timer", "step:flush preferences",
     "FlushPreferences", "step:cue images", "step:saved state", "step:core shutdown", "ShutdownCore",
     "step:purge memory", "UnregisterProgressBox", "step:log end", "LogDate(Shutting down QVR)",
     "step:destroy application controller", "DestroySingletons", "step:store terminated", "SetAppTerminated"};

@@ -152,6 +152,7 @@ struct RecordingStore : SShellStore
         calls.push_back("Install(" + package.GetNativePath() + ")");
         return true;
     }
+    void CancelRequests() override { calls.push_back("CancelRequests"); }
     void SetAppTerminated() override { calls.push_back("SetAppTerminated"); }
 };
 
