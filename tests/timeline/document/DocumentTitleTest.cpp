@@ -53,6 +53,8 @@ protected:
         Flush();
         SFileChooser::SetAnswerer(nullptr);
         SMessageDialog::SetAnswerer(nullptr);
+        // The box's components go with the test, not at the process's end.
+        SMessageDialog::Destroy();
         HeaderTest::TearDown();
         SLocation::Destroy();
     }
