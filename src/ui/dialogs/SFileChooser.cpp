@@ -15,6 +15,8 @@ namespace
 {
 SFileChooser::Answerer s_Answerer;
 juce::File s_LastSaveDirectory;
+/** The folder of the last item any panel gave (a chosen folder itself); none before the first. */
+juce::File s_LastPanelFolder;
 
 SFileSpec FileSpecOf(const juce::File& file, bool isFolder = false)
 {
@@ -26,13 +28,21 @@ juce::File Home()
     return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
 }
 
+/** Where a panel without a folder of its own starts: the last one used while it is there, else home. */
+juce::File PanelStartFolder()
+{
+    return s_LastPanelFolder.isDirectory() ? s_LastPanelFolder : Home();
+}
+
 /** The chosen items of the toolkit's chooser, run modally for a request. */
 juce::Array<juce::File> RunToolkitPanel(const SFilePanelRequest& request)
 {
     const juce::File start = request.kind == SFilePanelRequest::kSaveFile && request.fileName.isNotEmpty()
                                  ? request.folder.getChildFile(request.fileName)
                                  : request.folder;
-    juce::FileChooser chooser(request.title, start, request.patterns, true);
+    // The toolkit's own panel, drawn with the program's look (a desktop's panel would draw light
+    // inside the dark window).
+    juce::FileChooser chooser(request.title, start, request.patterns, false);
     bool chosen = false;
     switch (request.kind)
     {
@@ -150,7 +160,13 @@ juce::Array<juce::File> SFileChooser::RunPanel(const SFilePanelRequest& request)
                 refused = file.getFileName();
         }
         if (refused.isEmpty())
+        {
+            // The next panel without a folder of its own starts where this one ended.
+            if (!taken.isEmpty())
+                s_LastPanelFolder = request.kind == SFilePanelRequest::kChooseFolder ? taken.getFirst()
+                                                                                     : taken.getFirst().getParentDirectory();
             return taken;
+        }
         // Where no box can ask (or the user closes it) the panel ends as cancelled.
         if (!SMessageDialog::Get()->ShowMessage("ERR_FILE_CANNOT_BE_CHOSEN", SMessageDialogBase::kErrTypeOk,
                                                 SString(refused)))
@@ -164,7 +180,7 @@ SFileSpec SFileChooser::ChooseOne(const juce::String& title, const juce::String&
     SFilePanelRequest request;
     request.kind = SFilePanelRequest::kOpenFile;
     request.title = title;
-    request.folder = Home();
+    request.folder = PanelStartFolder();
     request.patterns = patterns;
     request.shows = std::move(shows);
     const juce::Array<juce::File> files = RunPanel(request);
@@ -177,7 +193,7 @@ std::vector<SFileSpec> SFileChooser::ChooseSeveral(const juce::String& title, co
     SFilePanelRequest request;
     request.kind = SFilePanelRequest::kOpenFiles;
     request.title = title;
-    request.folder = Home();
+    request.folder = PanelStartFolder();
     request.patterns = patterns;
     request.shows = std::move(shows);
     std::vector<SFileSpec> files;
@@ -199,7 +215,7 @@ SFileSpec SFileChooser::ChooseFolder(juce::Component*, const SString& message, c
     SFilePanelRequest request;
     request.kind = SFilePanelRequest::kChooseFolder;
     request.title = message.IsEmpty() ? Text("Choose Folder") : message.GetJuceString();
-    request.folder = start.IsValid() && start.Exists() && start.IsFolder() ? start.GetJuceFile() : Home();
+    request.folder = start.IsValid() && start.Exists() && start.IsFolder() ? start.GetJuceFile() : PanelStartFolder();
     request.canCreateFolders = mayCreateFolders;
     if (!allowNetworkVolumes)
         request.shows = MFileChooserUtils::NoNetworkAssetsShows;
@@ -334,9 +350,9 @@ SFileSpec SFileChooser::DesignateXMLFile(juce::Component* window, const SString&
 SFileSpec SFileChooser::DesignateFileBase(juce::Component*, const SString& nameOrPath, const SString& requiredType,
                                           const SString& message)
 {
-    // A path proposes its folder and its name; a plain name opens in the home folder.
+    // A path proposes its folder and its name; a plain name opens in the last folder used.
     const juce::String text = nameOrPath.GetJuceString();
-    juce::File folder = Home();
+    juce::File folder = PanelStartFolder();
     juce::String name = text;
     if (juce::File::isAbsolutePath(text))
     {

@@ -170,7 +170,29 @@ TEST_F(SFileChooserTest, AFolderPanelOpensInItsStartAndAnswersAFolder)
     EXPECT_EQ(script.requests[0].folder, FileOf(start));
     EXPECT_TRUE(script.requests[0].canCreateFolders);
     EXPECT_EQ(script.requests[1].title, "Where?");
-    EXPECT_EQ(script.requests[1].folder, juce::File::getSpecialLocation(juce::File::userHomeDirectory));
+    EXPECT_EQ(script.requests[1].folder, FileOf(m_Tree.Path("picked"))) << "a missing start: the last folder used";
+}
+
+// A panel without a folder of its own starts where the last panel ended (a chosen file's
+// folder, or a chosen folder), not in the home folder again.
+TEST_F(SFileChooserTest, PanelsWithoutAFolderOfTheirOwnStartWhereTheLastOneEnded)
+{
+    const std::string songs = m_Tree.Folder("songs");
+    const std::string takes = m_Tree.Folder("takes");
+    PanelScript script;
+    script.answers = {{FileOf(songs + "/Song.seq")}, {}, {}, {FileOf(takes)}, {}};
+    script.Install();
+    SFileChooser chooser;
+    EXPECT_EQ(PathOf(chooser.ChooseQVRProject(nullptr)), songs + "/Song.seq");
+    EXPECT_FALSE(chooser.ChooseAudioFile(nullptr, SString()).IsValid());
+    EXPECT_FALSE(chooser.DesignateAIFFFile(nullptr, SString(u"Take"), SString()).IsValid());
+    EXPECT_TRUE(chooser.ChooseFolder(nullptr, SString(), SFileSpec(), true, true).IsValid());
+    EXPECT_FALSE(chooser.ChooseQVRProject(nullptr).IsValid());
+    ASSERT_EQ(script.requests.size(), 5u);
+    EXPECT_EQ(script.requests[1].folder, FileOf(songs)) << "an open panel";
+    EXPECT_EQ(script.requests[2].folder, FileOf(songs)) << "a save panel for a plain name";
+    EXPECT_EQ(script.requests[3].folder, FileOf(songs)) << "a folder panel without a start";
+    EXPECT_EQ(script.requests[4].folder, FileOf(takes)) << "after a chosen folder";
 }
 
 TEST_F(SFileChooserTest, SavePanelsProposeFolderAndNameAndAddTypeAndPrefix)
