@@ -10,6 +10,7 @@
 #include "ui/dialogs/SFileOpsUI.h"
 #include "ui/dialogs/SMessageDialog.h"
 #include "ui/dialogs/SModalBox.h"
+#include "ui/look/SColorMgr.h"
 
 namespace
 {
@@ -34,26 +35,40 @@ juce::File PanelStartFolder()
     return s_LastPanelFolder.isDirectory() ? s_LastPanelFolder : Home();
 }
 
-/** The chosen items of the toolkit's chooser, run modally for a request. */
+/**
+    The chosen items of the toolkit's own panel, run modally for a request: drawn with the
+    program's look and feel on the program's dark dialog background (a desktop's panel would
+    draw light inside the dark window).
+*/
 juce::Array<juce::File> RunToolkitPanel(const SFilePanelRequest& request)
 {
     const juce::File start = request.kind == SFilePanelRequest::kSaveFile && request.fileName.isNotEmpty()
                                  ? request.folder.getChildFile(request.fileName)
                                  : request.folder;
-    // The toolkit's own panel, drawn with the program's look (a desktop's panel would draw light
-    // inside the dark window).
-    juce::FileChooser chooser(request.title, start, request.patterns, false);
-    bool chosen = false;
+    int flags = 0;
     switch (request.kind)
     {
-    case SFilePanelRequest::kOpenFile: chosen = chooser.browseForFileToOpen(); break;
-    case SFilePanelRequest::kOpenFiles: chosen = chooser.browseForMultipleFilesToOpen(); break;
-    case SFilePanelRequest::kChooseFolder: chosen = chooser.browseForDirectory(); break;
-    // The replacement of an existing file is asked for by the chooser itself, once the name
-    // has its extension and prefix.
-    case SFilePanelRequest::kSaveFile: chosen = chooser.browseForFileToSave(false); break;
+    case SFilePanelRequest::kOpenFile: flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles; break;
+    case SFilePanelRequest::kOpenFiles:
+        flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |
+                juce::FileBrowserComponent::canSelectMultipleItems;
+        break;
+    case SFilePanelRequest::kChooseFolder:
+        flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories;
+        break;
+    // The replacement of an existing file is asked for by the caller, once the name has its
+    // extension and prefix.
+    case SFilePanelRequest::kSaveFile: flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles; break;
     }
-    return chosen ? chooser.getResults() : juce::Array<juce::File>();
+    const juce::WildcardFileFilter filter(request.patterns.isEmpty() ? juce::String("*") : request.patterns, "*", {});
+    juce::FileBrowserComponent browser(flags, start, request.kind == SFilePanelRequest::kChooseFolder ? nullptr : &filter,
+                                       nullptr);
+    juce::FileChooserDialogBox box(request.title, {}, browser, false, kBackgroundColor);
+    juce::Array<juce::File> chosen;
+    if (box.show())
+        for (int i = 0; i < browser.getNumSelectedFiles(); ++i)
+            chosen.add(browser.getSelectedFile(i));
+    return chosen;
 }
 
 /** The four characters of a type code, without trailing blanks or NULs. */

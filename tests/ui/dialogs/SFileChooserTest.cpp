@@ -1,9 +1,11 @@
 #include "ui/UiFixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <vector>
 
+#include "support/Screenshot.h"
 #include "ui/dialogs/MFileChooserUtils.h"
 
 namespace
@@ -193,6 +195,39 @@ TEST_F(SFileChooserTest, PanelsWithoutAFolderOfTheirOwnStartWhereTheLastOneEnded
     EXPECT_EQ(script.requests[2].folder, FileOf(songs)) << "a save panel for a plain name";
     EXPECT_EQ(script.requests[3].folder, FileOf(songs)) << "a folder panel without a start";
     EXPECT_EQ(script.requests[4].folder, FileOf(takes)) << "after a chosen folder";
+}
+
+// The real panel, as the user meets it: the toolkit's own panel in the program's dark look,
+// not a desktop's light one; pictured, then closed.
+TEST_F(SFileChooserTest, TheRealPanelIsTheProgramsOwnAndDark)
+{
+    if (!HasDisplay())
+        GTEST_SKIP() << "no display";
+    const ProgramLook look;
+    SFileChooser::SetAnswerer(nullptr);
+    juce::Image picture;
+    bool own = false;
+    juce::MessageManager::callAsync([&picture, &own] {
+        juce::Component* panel = juce::Component::getCurrentlyModalComponent();
+        ASSERT_NE(panel, nullptr) << "no panel is showing";
+        own = dynamic_cast<juce::FileChooserDialogBox*>(panel) != nullptr;
+        picture = panel->createComponentSnapshot(panel->getLocalBounds());
+        panel->exitModalState(0);
+    });
+    SFileChooser chooser;
+    EXPECT_FALSE(chooser.ChooseQVRProject(nullptr).IsValid()) << "closed without a choice";
+    EXPECT_TRUE(own);
+    ASSERT_TRUE(picture.isValid());
+    Save(picture, "file-panel.png");
+    // The panel's own background, above its folder box and around its buttons: the dialog's.
+    double brightness = 0.0;
+    int samples = 0;
+    for (int y = 0; y < std::min(30, picture.getHeight()); y += 2)
+        for (int x = 0; x < picture.getWidth(); x += 4, ++samples)
+            brightness += picture.getPixelAt(x, y).getPerceivedBrightness();
+    ASSERT_GT(samples, 0);
+    EXPECT_LT(brightness / samples, 0.3) << "the panel's background is the program's dark one";
+    EXPECT_EQ(picture.getPixelAt(picture.getWidth() / 2, 10), kBackgroundColor);
 }
 
 TEST_F(SFileChooserTest, SavePanelsProposeFolderAndNameAndAddTypeAndPrefix)
