@@ -1,14 +1,18 @@
 // The scan that records where each cue's files lie.
 #include "library/manager/SLibraryMgr.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <sqlite3.h>
 
 #include <utility>
 
 #include "foundation/sql/SDatabaseLock.h"
+#include "foundation/files/SFileDescriptors.h"
 #include "foundation/files/SFolder.h"
+#include "foundation/log/SLog.h"
 #include "library/records/SCueInfo.h"
 #include "library/manager/SLibMgrThrd.h"
 
@@ -148,11 +152,25 @@ bool SLibraryMgr::UpdateUserInfoForFilesInLocation(const SLocationInfo& location
 
 bool SLibraryMgr::IsTunewrightMusicFile(const SFileSpec& file) const
 {
+    // Only a regular file: a FIFO or device in a sound folder would hold the scan for ever.
+    const std::string path = file.GetNativePath();
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        if (SLog* log = SLog::GetIfExists())
+            log->Log(SString(u"Library scan: skipped, not a regular file: ") + file.GetPath(), eLogInformation);
+        return false;
+    }
     if (file.GetFileNameExtension().CompareIgnoreCase(SString(u"sds")) == 0)
         return true;
-    std::ifstream in(file.GetNativePath(), std::ios::binary);
+    const int fd = SFileDescriptors::OpenRegularFile(path, O_RDONLY);
+    if (fd < 0)
+        return false;
     char magic[4] = {};
-    return in.read(magic, sizeof magic) && magic[0] == 'S' && magic[1] == 'D' && magic[2] == 'T' && magic[3] == 'W';
+    const ssize_t got = ::read(fd, magic, sizeof magic);
+    ::close(fd);
+    return got == static_cast<ssize_t>(sizeof magic) && magic[0] == 'S' && magic[1] == 'D' && magic[2] == 'T' &&
+           magic[3] == 'W';
 }
 
 bool SLibraryMgr::UpdateUserInfoForFilesInLocation(const SLocationInfo& location, std::vector<SCueFilePtr>& files,

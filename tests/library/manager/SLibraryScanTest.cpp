@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -176,6 +178,20 @@ TEST_F(ScanTest, OnlyLibrarySoundFilesCount)
         const fs::path file = m_Environment->Write(m_Environment->Root() / "kinds" / c.name, c.content);
         EXPECT_EQ(c.counts, Manager().IsTunewrightMusicFile(SFileSpec::FromNativePath(file.string()))) << c.name;
     }
+}
+
+// A FIFO in a location's sound folder, whether its name looks like a library file or not, is
+// skipped without being opened: the scan ends and finds the cues as before.
+TEST_F(ScanTest, AFifoInASoundFolderIsSkippedAndTheScanEnds)
+{
+    const fs::path sounds = m_Environment->Common() / "Sound Files";
+    for (const char* name : {"pipe.wav", "pipe.sds"})
+        ASSERT_EQ(::mkfifo((sounds / name).c_str(), 0600), 0) << name;
+    EXPECT_FALSE(Manager().IsTunewrightMusicFile(SFileSpec::FromNativePath((sounds / "pipe.wav").string())));
+    EXPECT_FALSE(Manager().IsTunewrightMusicFile(SFileSpec::FromNativePath((sounds / "pipe.sds").string())));
+    Manager().StartLibMgrThread();
+    ASSERT_TRUE(WaitForCompletion());
+    EXPECT_EQ("1|1|0|Morning Light.sds", Where(101));
 }
 
 TEST_F(ScanTest, AStoppedOrFailingScanLeavesTheLocationAsItWas)
