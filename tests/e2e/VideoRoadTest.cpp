@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/mixer/CMixer.h"
+#include "engine/reading/CSoundEngineUtil.h"
 #include "engine/video/CVideoPlayer.h"
 #include "engine/video/SoundtrackFixture.h"
 #include "engine/video/VideoFixture.h"
@@ -39,6 +40,8 @@ protected:
     {
         SSoundFileMgr::Destroy();
         SMessageDialog::SetAnswerer(nullptr);
+        // The engine's settings the playback started go with the test, as the program's end frees them.
+        CSoundEngineUtil::closeApp();
         SXMLDatabase::TerminateXMLFramework();
         m_Environment.reset();
         BroadcastFixture::TearDown();

@@ -19,10 +19,19 @@ const SColorMgr& Palette()
     return SColorMgr::Get();
 }
 
-/** The class-wide mood picture of the mix regions, loaded by the first group lane. */
-std::unique_ptr<STimelineImage>& MoodIcon()
+/**
+    The mood picture of the mix regions every group lane shares: loaded by the first, freed with
+    the last, so the picture (a toolkit component) never outlives the lanes.
+*/
+std::shared_ptr<STimelineImage> TakeMoodIcon()
 {
-    static std::unique_ptr<STimelineImage> icon;
+    static std::weak_ptr<STimelineImage> shared;
+    std::shared_ptr<STimelineImage> icon = shared.lock();
+    if (icon == nullptr)
+    {
+        icon = std::make_shared<STimelineImage>("MoodIcon");
+        shared = icon;
+    }
     return icon;
 }
 } // namespace
@@ -34,14 +43,12 @@ STrackGroup::STrackGroup()
     SetBottomMargin(2);
     SetTopOffset(16);
     SetValueScale(-0.8f, 0.8f);
-    if (MoodIcon() == nullptr)
-        MoodIcon() = std::make_unique<STimelineImage>("MoodIcon");
+    m_pMoodIcon = TakeMoodIcon();
 }
 
 void STrackGroup::StaticPurge()
 {
     STrackItem::StaticPurge();
-    MoodIcon().reset();
 }
 
 void STrackGroup::SetHeight(long height)
@@ -229,8 +236,8 @@ void STrackGroup::DrawMixesMiddle(SDraw& draw, const SRect& clip, SElementBase& 
 {
     ForEachMixRegion(element, [&](const SParamBase& point, const SRect& r, bool) {
         const SRect icon = Box(r.Left() + 7, r.Top() + 2, 14, 15);
-        if (MoodIcon() != nullptr && icon.Intersect(clip))
-            MoodIcon()->Draw(draw, icon);
+        if (m_pMoodIcon != nullptr && icon.Intersect(clip))
+            m_pMoodIcon->Draw(draw, icon);
         const SRect name = Box(r.Left() + 23, r.Top() + 3, r.Width() - 31, 10);
         const auto* mix = dynamic_cast<const SMixParam*>(&point);
         if (mix != nullptr && name.Width() > 0 && name.Intersect(clip))

@@ -9,6 +9,8 @@
 
 #include "timeline/lanes/STrackItem.h"
 
+class STimelineImage;
+
 class SParamBase;
 
 class STrackGroup : public STrackItem
@@ -56,7 +58,7 @@ public:
     static constexpr long kMinSizableMix = 16;
     static constexpr long kMixSizeZone = 4;
 
-    /** Frees the class-wide pictures of both lane kinds. */
+    /** The main window's clean-up at shut-down: the shared pictures go with the last lane already. */
     static void StaticPurge();
 
 protected:
@@ -96,4 +98,6 @@ private:
     SElementPtr OwnerOfMix(const SParamBase& mix) const;
 
     std::shared_ptr<const SParamBase> m_pSizingMix;
+    /** The mood picture all group lanes share. */
+    std::shared_ptr<STimelineImage> m_pMoodIcon;
 };

@@ -29,7 +29,18 @@ struct STrackItem::BlockMarks
     STimelineImage smart{"BlockSmartMark"};
 };
 
-std::unique_ptr<STrackItem::BlockMarks> STrackItem::s_pBlockMarks;
+std::shared_ptr<STrackItem::BlockMarks> STrackItem::TakeBlockMarks()
+{
+    // Held by the lanes only: the pictures (toolkit components) never outlive the last lane.
+    static std::weak_ptr<BlockMarks> shared;
+    std::shared_ptr<BlockMarks> marks = shared.lock();
+    if (marks == nullptr)
+    {
+        marks = std::make_shared<BlockMarks>();
+        shared = marks;
+    }
+    return marks;
+}
 
 /**
     A lane's clips often play the same file from the same place: at one scale their columns read
@@ -123,18 +134,11 @@ SRect Narrowed(SRect r, long d)
 }
 } // namespace
 
-STrackItem::STrackItem()
-{
-    if (s_pBlockMarks == nullptr)
-        s_pBlockMarks = std::make_unique<BlockMarks>();
-}
+STrackItem::STrackItem() : m_pBlockMarks(TakeBlockMarks()) {}
 
 STrackItem::~STrackItem() = default;
 
-void STrackItem::StaticPurge()
-{
-    s_pBlockMarks.reset();
-}
+void STrackItem::StaticPurge() {}
 
 void STrackItem::Initialize()
 {
@@ -721,25 +725,25 @@ void STrackItem::DrawParticles(SDraw& draw, const SRect& clip, SElementBase& ele
                 DrawEdgeMark(draw, GetPos(t), centreY, false);
             break;
         case SParticle::eParticleBeginning:
-            if (width >= 51 && s_pBlockMarks != nullptr)
+            if (width >= 51 && m_pBlockMarks != nullptr)
             {
-                drawMark(s_pBlockMarks->start, area.Left() + textOffset);
-                textOffset += s_pBlockMarks->start.GetWidth() + 2;
+                drawMark(m_pBlockMarks->start, area.Left() + textOffset);
+                textOffset += m_pBlockMarks->start.GetWidth() + 2;
             }
             break;
         case SParticle::eParticleEnding:
-            if (width >= 51 && s_pBlockMarks != nullptr)
-                drawMark(s_pBlockMarks->end, area.Right() - 10);
+            if (width >= 51 && m_pBlockMarks != nullptr)
+                drawMark(m_pBlockMarks->end, area.Right() - 10);
             break;
         case SParticle::eParticleLoop:
-            if (width >= 51 && s_pBlockMarks != nullptr)
-                drawMark(s_pBlockMarks->loop, area.Right() - 10);
+            if (width >= 51 && m_pBlockMarks != nullptr)
+                drawMark(m_pBlockMarks->loop, area.Right() - 10);
             break;
         case SParticle::eParticleBadge:
-            if (width >= 16 && s_pBlockMarks != nullptr)
+            if (width >= 16 && m_pBlockMarks != nullptr)
             {
-                drawMark(s_pBlockMarks->smart, area.Left() + textOffset);
-                textOffset += s_pBlockMarks->smart.GetWidth() + 2;
+                drawMark(m_pBlockMarks->smart, area.Left() + textOffset);
+                textOffset += m_pBlockMarks->smart.GetWidth() + 2;
             }
             break;
         default:

@@ -136,7 +136,10 @@ public:
     /** The lane's owner id in the project's snap manager; 0 until it registers. */
     unsigned long GetSnapID() const noexcept { return m_ulSnapID; }
 
-    /** Frees the block-mark pictures (the main window's clean-up at shut-down); a later lane loads them again. */
+    /**
+        The main window's clean-up at shut-down. The shared pictures go with the last lane that
+        uses them, so nothing outlives the toolkit: nothing is left to free here.
+    */
     static void StaticPurge();
 
     // ----- the gesture state the feedback draws (the mouse editing sets it) -----
@@ -302,9 +305,14 @@ private:
     /** The volume axis's baseline: S when above 0, else H − B − 1. */
     long VolumeBase() const;
 
-    /** The class-wide block-mark pictures: "BlockStartMark", "BlockEndMark", "BlockLoopMark", "BlockSmartMark". */
+    /**
+        The block-mark pictures every lane shares: "BlockStartMark", "BlockEndMark",
+        "BlockLoopMark", "BlockSmartMark"; loaded by the first lane, freed with the last.
+    */
     struct BlockMarks;
-    static std::unique_ptr<BlockMarks> s_pBlockMarks;
+    /** The shared block marks, loaded when no lane holds them. */
+    static std::shared_ptr<BlockMarks> TakeBlockMarks();
+    std::shared_ptr<BlockMarks> m_pBlockMarks;
 
     /** The waveform frames one middle pass has read, by display index: clips of one file share them. */
     struct WaveFrames;

@@ -19,6 +19,7 @@
 #include "ui/dialogs/SJuceProjectSettingsDlg.h"
 #include "ui/dialogs/SMessageDialog.h"
 #include "ui/dialogs/SModalBox.h"
+#include "ui/look/SImage.h"
 
 namespace
 {
@@ -427,6 +428,9 @@ protected:
     {
         SCrossPlatformDlg::SetAnswerer(nullptr);
         SMessageDialog::SetAnswerer(nullptr);
+        // The boxes and the pictures their dialogs loaded go with the test, not at the process's end.
+        SMessageDialog::Destroy();
+        SImage::Destroy();
         SelectionCommandsTest::TearDown();
     }
     DialogAnswers m_Answers;
