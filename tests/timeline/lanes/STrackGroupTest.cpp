@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "sequence/cues/CueFixture.h"
 #include "sequence/cues/SSeqElementSmart.h"
 #include "sequence/mix/SMixTrack.h"
+#include "support/Screenshot.h"
 #include "timeline/lanes/LaneFixture.h"
 
 namespace
@@ -135,6 +139,54 @@ TEST_F(GroupLaneTest, ARegionWiderThanTwentyPixelsShowsItsTransitionWedge)
     EXPECT_EQ(Text(rig.pane.repaints[0]), Text(lane.GetMixRect()));
     SSeqTrack other(SSeqTrackBase::eUsageGroup);
     EXPECT_FALSE(lane.TrackChanged(&other, SBitFlags(0x200)));
+}
+
+/** The contrast ratio of two opaque colours, as the web's accessibility guidelines define it. */
+double ContrastOf(juce::Colour a, juce::Colour b)
+{
+    const auto linear = [](juce::uint8 c) {
+        const double v = c / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const auto luminance = [&](juce::Colour c) {
+        return 0.2126 * linear(c.getRed()) + 0.7152 * linear(c.getGreen()) + 0.0722 * linear(c.getBlue());
+    };
+    const double x = luminance(a) + 0.05;
+    const double y = luminance(b) + 0.05;
+    return std::max(x, y) / std::min(x, y);
+}
+
+// On the painted lane: the name of an unselected mix region, drawn on the mix fill, reaches a
+// contrast of at least 4.5 : 1 against it.
+TEST_F(GroupLaneTest, AnUnselectedMixNameCanBeReadOnTheMixFill)
+{
+    const std::shared_ptr<SSeqTrack> track = GroupTrack();
+    std::shared_ptr<SSeqElementSmart> cue = SSeqElementSmart::Make(20.0, &m_Cue, true);
+    track->AddElement(cue, 0.0);
+    Flush();
+    SMixTrack* mixes = cue->GetMixTrackAsMix();
+    ASSERT_NE(mixes, nullptr);
+    ASSERT_FALSE(mixes->GetParam(0UL)->IsSelected());
+
+    LaneRig<STrackGroup> rig(100, track, false, 800, 110);
+    rig.pane.SetScale(0.05);
+    STrackGroup& lane = *rig.lane;
+    const SRect region = lane.MixRangeToMargin(SRangeTime(0.0, 20.0));
+    const juce::Image image = rig.Paint();
+    const juce::Colour fill = Juce(Palette().m_MixFill);
+    // The name's box: right of the mood picture, ten rows from the region's top.
+    double best = 1.0;
+    int drawn = 0;
+    for (int y = static_cast<int>(region.Top()) + 3; y < static_cast<int>(region.Top()) + 13; ++y)
+        for (int x = static_cast<int>(region.Left()) + 23; x < static_cast<int>(region.Left()) + 200; ++x)
+            if (const juce::Colour pixel = image.getPixelAt(x, y); pixel != fill)
+            {
+                ++drawn;
+                best = std::max(best, ContrastOf(pixel, fill));
+            }
+    ASSERT_GT(drawn, 20) << "the name is drawn";
+    EXPECT_GE(best, 4.5);
+    Save(image, "group_lane_mix_name.png");
 }
 
 TEST_F(GroupLaneTest, ARegionsEndDraggedShowsWhereItWillGo)
