@@ -67,7 +67,7 @@ struct Project : bench::TabProject
             if (auto* track = dynamic_cast<SSeqTrack*>(child.get());
                 track != nullptr && selected < kSelectedClips && track->GetNumElements() > kSelectedClip)
             {
-                command.SelectElement(track->GetElement(kSelectedClip), true);
+                command.AddToSelectionElement(track->GetElement(kSelectedClip), true);
                 ++selected;
             }
         SBroadcast::Get()->BroadcastAllWaiting();

@@ -24,6 +24,7 @@ struct TabProject
 {
     static constexpr int kTracks = 100;
     static constexpr int kClips = 50;
+    static constexpr double kFarAway = 3600.0;
 
     SSoundFile file;
     std::unique_ptr<SJuceTimelineView> tab = std::make_unique<SJuceTimelineView>();
@@ -43,8 +44,10 @@ struct TabProject
         {
             auto track = std::make_shared<SSeqTrack>(SSeqTrackBase::eUsageAudio);
             track->SetName(SString(juce::String("Track ") + juce::String(t + 1)));
+            // Clips beyond the first 50 lie far to the right, outside the view.
             for (int c = 0; c < clipsPerTrack; ++c)
-                track->AddElement(SSeqElementFile::Make(2.0, &file), c * 2.4 + (t % 5) * 0.1);
+                track->AddElement(SSeqElementFile::Make(2.0, &file),
+                                  (c < kClips ? 0.0 : kFarAway) + c * 2.4 + (t % 5) * 0.1);
             data.GetRootTrack()->AddChildTrack(track, SSeqTrack::kAppend);
             SBroadcast::Get()->BroadcastAllWaiting();
         }
