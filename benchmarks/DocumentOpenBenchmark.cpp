@@ -1,7 +1,8 @@
 // Opening the project of 1,000 elements on 40 tracks in a document tab, from the tab's making
 // to the end of its first paint (the open, message 2 building the panes, the lanes, headers
 // and ruler drawn into a 1600 × 1000 picture), beside the bare SProjectData::Open of the same
-// file. The goal: under 300 ms and at most twice the bare open.
+// file. The goal: under 300 ms and at most twice the bare open. The same for a project of 100
+// audio tracks of 50 clips of one sound file on disk ("fixture" 1).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -22,15 +23,31 @@
 #include "timeline/lanes/STrackGroup.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
+#include "sequence/sound/SSoundFile.h"
+#include "sequence/sound/SSoundFileMgr.h"
+#include "sequence/tracks/SSeqTrack.h"
+#include "support/AudioFixture.h"
 
 namespace
 {
-const std::string& SavedFile()
+constexpr int kClipTracks = 100;
+constexpr int kClipsPerTrack = 50;
+
+const std::filesystem::path& Folder()
+{
+    static const std::filesystem::path folder = [] {
+        const auto made = std::filesystem::temp_directory_path() / ("tw-bench-open-" + std::to_string(getpid()));
+        std::filesystem::create_directories(made);
+        return made;
+    }();
+    return folder;
+}
+
+/** The saved project of 1,000 markers on 40 tracks. */
+const std::string& MarkersFile()
 {
     static const std::string path = [] {
-        const auto folder = std::filesystem::temp_directory_path() / ("tw-bench-open-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-        const std::string file = (folder / "large.seq").string();
+        const std::string file = (Folder() / "large.seq").string();
         bench::MakeProject()->Save(SFileSpec::FromNativePath(file), false, nullptr, nullptr);
         SBroadcast::Get()->BroadcastAllWaiting();
         return file;
@@ -38,9 +55,51 @@ const std::string& SavedFile()
     return path;
 }
 
+/** The saved project of 100 audio tracks of 50 two-second clips of one sound file. */
+const std::string& ClipsFile()
+{
+    static const std::string path = [] {
+        const std::string sound = (Folder() / "ten-seconds.wav").string();
+        const std::string file = (Folder() / "clips.seq").string();
+        SSoundFile clip;
+        if (!WriteAudioFile(sound, AudioFileKind::Wav, 48000.0, 2, 480000, SineSignal(48000.0, 440.0)) ||
+            clip.Open(SFileSpec::FromNativePath(sound)) != 0)
+            return std::string();
+        {
+            SProjectData project;
+            SSeqTrack& root = *project.GetRootTrack();
+            for (int t = 0; t < kClipTracks; ++t)
+            {
+                auto track = std::dynamic_pointer_cast<SSeqTrack>(root.CreateChildTrack(
+                    SSeqTrackBase::eTrackClassSequence, SSeqTrackBase::eUsageAudio, SSeqTrack::kAppend));
+                track->SetNameToDefault();
+                for (int c = 0; c < kClipsPerTrack; ++c)
+                    track->InsertSoundFile(clip, SRangeTime(c * 2.4 + (t % 5) * 0.1, c * 2.4 + (t % 5) * 0.1 + 2.0));
+                SBroadcast::Get()->BroadcastAllWaiting();
+            }
+            project.Save(SFileSpec::FromNativePath(file), false, nullptr, nullptr);
+            SBroadcast::Get()->BroadcastAllWaiting();
+            project.Destroy();
+            SBroadcast::Get()->BroadcastAllWaiting();
+        }
+        return file;
+    }();
+    return path;
+}
+
+const std::string& SavedFile(const benchmark::State& state)
+{
+    return state.range(0) == 0 ? MarkersFile() : ClipsFile();
+}
+
 void BM_BareOpen(benchmark::State& state)
 {
-    const SFileSpec file = SFileSpec::FromNativePath(SavedFile());
+    if (SavedFile(state).empty())
+    {
+        state.SkipWithError("the project could not be made");
+        return;
+    }
+    const SFileSpec file = SFileSpec::FromNativePath(SavedFile(state));
     SRunModeInfo silent;
     silent.m_bSilent = true;
     for (auto _ : state)
@@ -61,7 +120,12 @@ void BM_BareOpen(benchmark::State& state)
 
 void BM_OpenTabUntilPainted(benchmark::State& state)
 {
-    const SFileSpec file = SFileSpec::FromNativePath(SavedFile());
+    if (SavedFile(state).empty())
+    {
+        state.SkipWithError("the project could not be made");
+        return;
+    }
+    const SFileSpec file = SFileSpec::FromNativePath(SavedFile(state));
     long rows = 0;
     // Where the time goes, summed over the runs: the tab made, the file read, message 2
     // delivered (the panes built), the first paint.
@@ -115,12 +179,18 @@ double Median(const std::vector<double>& runs)
 } // namespace
 
 BENCHMARK(BM_BareOpen)
+    ->ArgName("fixture")
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(9)
     ->ComputeStatistics("med", Median)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_OpenTabUntilPainted)
+    ->ArgName("fixture")
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(9)
@@ -142,7 +212,8 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::remove_all(std::filesystem::path(SavedFile()).parent_path());
+    std::filesystem::remove_all(Folder());
+    SSoundFileMgr::Destroy();
     STrackGroup::StaticPurge();
     SImage::Destroy();
     SUserPrefs::Delete();

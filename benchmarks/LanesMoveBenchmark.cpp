@@ -208,7 +208,7 @@ void BM_MoveStepOf50SelectedClips(benchmark::State& state)
 BENCHMARK(BM_MoveStepOf50SelectedClips)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(5)
+    ->Repetitions(9)
     ->ComputeStatistics("min", bench::Fastest)
     ->ReportAggregatesOnly(true);
 

@@ -1,6 +1,8 @@
 #pragma once
 // The document tab the timeline benchmarks load: 100 audio tracks of 50 two-second clips of one
-// noise file each, the tab sized as a 1600 × 1000 lanes view, scrolled to the start.
+// noise file each, the tab sized as a 1600 × 1000 lanes view, scrolled to the start. The file is
+// a stand-in with a noise waveform, or, given a path, that sound file on disk (with the same
+// waveform), so that the engine's copy of the session reads it.
 
 #include <atomic>
 #include <memory>
@@ -22,12 +24,15 @@ struct TabProject
 {
     static constexpr int kTracks = 100;
     static constexpr int kClips = 50;
+    static constexpr double kFarAway = 3600.0;
 
     SSoundFile file;
     std::unique_ptr<SJuceTimelineView> tab = std::make_unique<SJuceTimelineView>();
 
-    TabProject()
+    explicit TabProject(const SFileSpec* audio = nullptr, int clipsPerTrack = kClips)
     {
+        if (audio != nullptr)
+            file.Open(*audio);
         file.SetFileLength(10.0);
         NoiseLoader loader(10.0);
         const std::atomic<bool> keepGoing{true};
@@ -39,8 +44,10 @@ struct TabProject
         {
             auto track = std::make_shared<SSeqTrack>(SSeqTrackBase::eUsageAudio);
             track->SetName(SString(juce::String("Track ") + juce::String(t + 1)));
-            for (int c = 0; c < kClips; ++c)
-                track->AddElement(SSeqElementFile::Make(2.0, &file), c * 2.4 + (t % 5) * 0.1);
+            // Clips beyond the first 50 lie far to the right, outside the view.
+            for (int c = 0; c < clipsPerTrack; ++c)
+                track->AddElement(SSeqElementFile::Make(2.0, &file),
+                                  (c < kClips ? 0.0 : kFarAway) + c * 2.4 + (t % 5) * 0.1);
             data.GetRootTrack()->AddChildTrack(track, SSeqTrack::kAppend);
             SBroadcast::Get()->BroadcastAllWaiting();
         }

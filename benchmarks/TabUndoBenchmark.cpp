@@ -122,9 +122,9 @@ void BM_SnapshotRestoreOnly(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_CtrlZKeyToRepaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20)->Repetitions(5)
+BENCHMARK(BM_CtrlZKeyToRepaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20)->Repetitions(9)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_SnapshotRestoreOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20)->Repetitions(5)
+BENCHMARK(BM_SnapshotRestoreOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20)->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)

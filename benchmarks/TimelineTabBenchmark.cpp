@@ -1,6 +1,8 @@
 // The document tab's timeline over a project of 100 audio tracks of 50 clips with waveforms: one zoom step,
-// and one page of scrolling, each laid out again and its visible lanes painted (a 1600 × 1000
-// lanes viewport). Measured from the call to the end of the paint.
+// one page of scrolling and one wheel notch of scrolling (a tenth of the view), each laid out
+// again and its visible lanes painted (a 1600 × 1000 lanes viewport). Measured from the call to
+// the end of the paint. The scrolls also run with 5,000 clips per track, nearly all of them
+// outside the view, which should cost the same.
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +38,8 @@ namespace
 {
 struct Project : bench::TabProject
 {
+    explicit Project(int clipsPerTrack = kClips) : bench::TabProject(nullptr, clipsPerTrack) {}
+
     /** The visible lanes painted, as the window would after the change. */
     juce::Image Paint()
     {
@@ -80,7 +84,7 @@ void BM_ZoomStepAndPaint(benchmark::State& state)
 
 void BM_PageScrollAndPaint(benchmark::State& state)
 {
-    Project project;
+    Project project(static_cast<int>(state.range(0)));
     SJuceTimelineViewElements& lanes = project.tab->GetLanesHost();
     bool down = true;
     for (auto _ : state)
@@ -92,18 +96,48 @@ void BM_PageScrollAndPaint(benchmark::State& state)
     state.counters["lanes"] = static_cast<double>(lanes.GetPane().GetItemCount());
     state.counters["drawn"] = project.DrawnShare();
 }
+void BM_WheelNotchScrollAndPaint(benchmark::State& state)
+{
+    Project project(static_cast<int>(state.range(0)));
+    juce::Viewport& viewport = project.tab->GetLanesViewport();
+    const int notch = viewport.getViewHeight() / 10;
+    viewport.setViewPosition(0, 4 * notch);
+    project.Paint();
+    bool down = true;
+    for (auto _ : state)
+    {
+        viewport.setViewPosition(viewport.getViewPositionX(), viewport.getViewPositionY() + (down ? notch : -notch));
+        down = !down;
+        project.Paint();
+    }
+    state.counters["lanes"] = static_cast<double>(project.tab->GetLanesHost().GetPane().GetItemCount());
+    state.counters["drawn"] = project.DrawnShare();
+}
 } // namespace
 
 BENCHMARK(BM_ZoomStepAndPaint)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(5)
+    ->Repetitions(9)
     ->ComputeStatistics("min", bench::Fastest)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_PageScrollAndPaint)
+    ->ArgName("clips")
+    ->Arg(50)
+    ->Arg(5000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(5)
+    ->Repetitions(9)
+    ->ComputeStatistics("min", bench::Fastest)
+    ->ReportAggregatesOnly(true);
+
+BENCHMARK(BM_WheelNotchScrollAndPaint)
+    ->ArgName("clips")
+    ->Arg(50)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(9)
     ->ComputeStatistics("min", bench::Fastest)
     ->ReportAggregatesOnly(true);
 

@@ -264,16 +264,14 @@ TEST_F(RelayRoad, AnInsertedCueMessageLandsOnANewDocumentsTrackAsOneStep)
     SRunModeInfo runMode;
     runMode.m_bSilent = true;
     SAppInfo::Get()->SetRunModeInfo(runMode);
-    // The start-up scan holds the catalogue until it ends, and a cue placed before then is not.
-    const LibraryScanWatch scan;
     m_Shell = std::make_unique<AppShell>(std::move(parts));
     m_Shell->Initialise({});
     ASSERT_TRUE(m_Shell->IsStartupCompleted());
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(window->GetNumDocuments(), 0);
     EXPECT_EQ(SApplicationController::Get()->GetActiveCommandController(), nullptr);
-    ASSERT_TRUE(scan.WaitForEnd()) << "the library's scan did not end within 60 s";
-
+    // The cue's record is read and relayed at once, while the library's start-up scan may
+    // still be recording where the cues' files lie: it lands all the same.
     SCueInfo cue;
     ASSERT_TRUE(DemoCue(true, cue));
     const SRangeTime range(3.0, 15.0);

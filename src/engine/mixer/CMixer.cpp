@@ -23,18 +23,16 @@ constexpr int g_resampleQuality = 0;
 // Output frames a converting pass may give beyond input × ratio (rounding, the filter's tail).
 constexpr int kConverterOutputSlack = 1024;
 
-// Waits until the thread has ended, waking it again every 20 ms; wake runs before each wait.
-// The wait returns as soon as the thread has ended, not at the end of the 20 ms.
+// Waits until the thread has ended and joins it, waking it again every 20 ms; wake runs before
+// each wait. The wait returns as soon as the thread has ended, not at the end of the 20 ms.
 template <typename Wake>
-void WaitForEnd(juce::Thread* thread, Wake wake)
+void WaitForEnd(CEngineThread* thread, Wake wake)
 {
     if (thread == nullptr)
         return;
-    while (thread->isThreadRunning())
-    {
+    do
         wake();
-        thread->waitForThreadToExit(20);
-    }
+    while (!thread->waitForThreadToExit(20));
 }
 } // namespace
 
@@ -277,7 +275,7 @@ void CMixer::closeSession(bool deleteRenderThread)
 void CMixer::startMixerThread()
 {
     if (m_mixerThread != nullptr && !m_mixerThread->isThreadRunning())
-        m_mixerThread->startThread(juce::Thread::Priority::high);
+        m_mixerThread->startThread();
 }
 
 void CMixer::endMixerThread()
@@ -285,11 +283,7 @@ void CMixer::endMixerThread()
     if (m_mixerThread == nullptr)
         return;
     m_mixerThread->signalThreadShouldExit();
-    m_mixerThread->notify();
-    m_drainedEvent.signal();
-    m_inputReadyEvent.signal();
     WaitForEnd(m_mixerThread.get(), [this] {
-        m_mixerThread->notify();
         m_drainedEvent.signal();
         m_inputReadyEvent.signal();
     });
@@ -300,10 +294,7 @@ void CMixer::endThreads()
     if (m_readerThread != nullptr)
         m_readerThread->signalThreadShouldExit();
     if (m_mixerThread != nullptr)
-    {
         m_mixerThread->signalThreadShouldExit();
-        m_mixerThread->notify();
-    }
     // The mixer thread may wait on the drained event holding the lock: wake it before taking it.
     m_drainedEvent.signal();
     m_inputReadyEvent.signal();

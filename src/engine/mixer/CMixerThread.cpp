@@ -16,17 +16,18 @@ constexpr float kAntiDenormal = 1e-25f;
 constexpr int kIdleWaitMilliseconds = 100;
 } // namespace
 
-CMixerThread::CMixerThread(CMixer& mixer) : juce::Thread("MixerThread"), m_mixer(mixer)
+CMixerThread::CMixerThread(CMixer& mixer) : CEngineThread("MixerThread"), m_mixer(mixer)
 {
 }
 
 CMixerThread::~CMixerThread()
 {
     signalThreadShouldExit();
-    notify();
-    m_mixer.m_drainedEvent.signal();
-    m_mixer.m_inputReadyEvent.signal();
-    stopThread(4000);
+    do
+    {
+        m_mixer.m_drainedEvent.signal();
+        m_mixer.m_inputReadyEvent.signal();
+    } while (!waitForThreadToExit(20));
 }
 
 bool CMixerThread::inputReady(const RingBuffer<float>& ring)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "JuceHeader.h"
+#include "engine/threads/CEngineThread.h"
 #include "engine/threads/RingBuffer.h"
 
 class CMixer;
@@ -25,7 +26,7 @@ class CMixer;
     converts at most an output ring's capacity, and after the session's last frames the
     converters are flushed into as many rings as their held frames need.
 */
-class CMixerThread : public juce::Thread
+class CMixerThread : public CEngineThread
 {
 public:
     /** Frames beyond an input ring that the converters' input may hold from one pass to the next. */

@@ -13,7 +13,7 @@ constexpr uint64 kNone = ~uint64{0};
 
 CSessionFileReadThread::CSessionFileReadThread(const juce::String& name, std::vector<CAudioSession*>& sessions,
                                                juce::WaitableEvent& event, RingBuffer<float>** rings, bool individualTracks)
-    : juce::Thread(name), m_rings(rings), m_event(&event), m_sessions(&sessions), m_individualTracks(individualTracks)
+    : CEngineThread(name), m_rings(rings), m_event(&event), m_sessions(&sessions), m_individualTracks(individualTracks)
 {
 }
 
@@ -48,11 +48,9 @@ void CSessionFileReadThread::stopReading()
         return;
     signalThreadShouldExit();
     m_event->signal();
-    while (isThreadRunning())
-    {
+    // The wait ends with the thread; the wake is repeated should the thread have taken the first.
+    while (!waitForThreadToExit(10))
         m_event->signal();
-        waitForThreadToExit(10); // returns as soon as the thread has ended
-    }
 }
 
 bool CSessionFileReadThread::setCurrentSamplePosition(juce::uint64 position, bool force)

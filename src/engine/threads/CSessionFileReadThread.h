@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "JuceHeader.h"
+#include "engine/threads/CEngineThread.h"
 #include "engine/threads/RingBuffer.h"
 
 class CAudioSession;
@@ -23,7 +24,7 @@ class CAudioSession;
     Each ring has this thread as its only producer and one consumer; a relocation stops the
     thread before it clears the rings.
 */
-class CSessionFileReadThread : public juce::Thread
+class CSessionFileReadThread : public CEngineThread
 {
 public:
     /** The number of input rings. */
@@ -66,7 +67,7 @@ public:
     void run() override;
 
 private:
-    // Stops the thread: asks it to exit, wakes it, and waits for it, looking every 10 ms.
+    // Stops the thread: asks it to exit, wakes it, and waits for its end (waking it again every 10 ms).
     void stopReading();
 
     RingBuffer<float>** m_rings;

@@ -195,6 +195,11 @@ bool SLibraryMgr::UpdateUserInfoForFilesInLocation(const SLocationInfo& location
             {
                 // The walk goes on: when several files match, the last one listed is recorded.
                 cue.SetLocationIDAndPath(location.GetLocationID(), entry, this);
+                // The record now says what the catalogue says: a cue whose file lies in an
+                // online location is owned and there. A record read before the scan had
+                // recorded the file said neither, and its cue could not be placed.
+                cue.SetOwned(true);
+                cue.SetOnline(true);
                 found = true;
                 break;
             }

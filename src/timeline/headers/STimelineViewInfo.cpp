@@ -352,8 +352,14 @@ void STimelineViewInfo::SaveViewRange(const STime& start, const STime& end)
 {
     if (m_pViewExtras == nullptr)
         return;
-    m_pViewExtras->SetProjectStart(start.GetSeconds());
-    m_pViewExtras->SetProjectEnd(end.GetSeconds());
+    // Within the panes' tolerance a range is the one stored: the stored value is kept, so that
+    // a range worked out again from the times read back from the file (rounded to ten places)
+    // saves the same text.
+    constexpr double kSameRange = 1e-5;
+    if (std::fabs(m_pViewExtras->GetProjectStart() - start.GetSeconds()) > kSameRange)
+        m_pViewExtras->SetProjectStart(start.GetSeconds());
+    if (std::fabs(m_pViewExtras->GetProjectEnd() - end.GetSeconds()) > kSameRange)
+        m_pViewExtras->SetProjectEnd(end.GetSeconds());
 }
 
 // ----- track-level operations -----

@@ -7,6 +7,7 @@
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/system/SLocation.h"
 #include "library/blocking/SBlockingMgr.h"
+#include "library/manager/SLibraryMgr.h"
 #include "library/records/SCueInfo.h"
 #include "support/LoopbackServer.h"
 
@@ -51,6 +52,35 @@ TEST_F(CueRegistryTest, ACueOpensWithItsLayersAndItsVerifiedBlocking)
     SCueBlockingInfo* blocking = file->GetBlocking();
     Registry().CloseAllSoundFiles(SSoundFileFlags(SSoundFileMgr::kAllUsers), false, true);
     EXPECT_EQ(blocking->GetSoundFile(), nullptr);
+}
+
+TEST_F(CueRegistryTest, ARecordReadBeforeTheScanRecordedTheCuesFileOpensTheCue)
+{
+    // A message carries the cue's record as the catalogue gave it when the message was made:
+    // before the library's scan had recorded where the file lies, neither owned nor there.
+    for (const bool scannedSince : {true, false})
+    {
+        SCOPED_TRACE(scannedSince ? "the scan recorded the file after the record was read" : "no scan since");
+        ASSERT_TRUE(SLibraryMgr::Get()->UpdateUserInfoForLocationIdAndPath(101, 0, SFileSpec(), true));
+        SCueInfo early = Cue(101);
+        ASSERT_FALSE(early.IsOwned());
+        ASSERT_FALSE(early.IsOnline());
+        if (scannedSince)
+        {
+            const std::atomic<bool> run{true};
+            ASSERT_TRUE(SLibraryMgr::Get()->UpdatePathsForAllCues(run));
+        }
+        SSoundFile* file = nullptr;
+        EXPECT_EQ(Registry().OpenCue(early, &file, SSoundFileMgr::eLayerModeAll,
+                                     SSoundFileFlags(SSoundFileFlags::eProjectFile), SStretchSettings(), nullptr, nullptr),
+                  0);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->GetFile().GetNativePath(), (Sounds() / "Morning Light.sds").string());
+        EXPECT_TRUE(file->HasBlocking());
+        EXPECT_EQ(file->NumberOfChildLayers(), 2u);
+        EXPECT_TRUE(Cue(101).IsOwned()) << "the catalogue records the file and the ownership";
+        Registry().CloseAllSoundFiles(SSoundFileFlags(SSoundFileMgr::kAllUsers), false, true);
+    }
 }
 
 TEST_F(CueRegistryTest, ALibraryFileOpenedByItsPathIsRecognisedAsItsCue)

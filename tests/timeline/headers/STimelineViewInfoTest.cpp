@@ -118,6 +118,29 @@ TEST_F(HeaderColumn, AGroupWithoutLayersStaysCollapsed)
     EXPECT_EQ(panes.headers.GetItemCount(), 1);
 }
 
+TEST_F(HeaderColumn, ARangeWithinTheTolerancesOfTheStoredOneKeepsTheStoredValue)
+{
+    AddGroup(m_Document);
+    Panes& panes = Open();
+    Flush();
+    panes.lanes.SetMaxRange(STime(2.0), STime(2400.0));
+    SViewExtras& extras = *panes.headers.GetRootViewExtras();
+    ASSERT_NEAR(extras.GetProjectEnd(), 2400.0, 1e-9);
+    // A range worked out again from times read back from the file, off in the tenth place,
+    // stores nothing new; one that differs does.
+    const struct
+    {
+        double start, end;
+        double storedStart, storedEnd;
+    } cases[] = {{2.0 + 4e-10, 2400.0 - 6e-10, 2.0, 2400.0}, {2.0, 2400.5, 2.0, 2400.5}, {3.0, 2400.5, 3.0, 2400.5}};
+    for (const auto& c : cases)
+    {
+        panes.headers.SaveViewRange(STime(c.start), STime(c.end));
+        EXPECT_EQ(extras.GetProjectStart(), c.storedStart) << c.start;
+        EXPECT_EQ(extras.GetProjectEnd(), c.storedEnd) << c.end;
+    }
+}
+
 TEST_F(HeaderColumn, AStructureChangeDropsTheRowsAndTheDocumentChangeBuildsThemAgain)
 {
     AddGroup(m_Document);
