@@ -86,9 +86,18 @@ int SPanelPlaceholder::CountCalls(const std::string& call) const
     return static_cast<int>(std::count(m_Calls.begin(), m_Calls.end(), call));
 }
 
+void SPanelPlaceholder::SetOverlay(bool overlay)
+{
+    m_bOverlay = overlay;
+    setInterceptsMouseClicks(!overlay, !overlay);
+    setWantsKeyboardFocus(!overlay);
+    repaint();
+}
+
 void SPanelPlaceholder::paint(juce::Graphics& g)
 {
-    g.fillAll(kBackgroundColor);
+    if (!m_bOverlay)
+        g.fillAll(kBackgroundColor);
     g.setColour(kDimTextColor);
     g.setFont(15.0f);
     g.drawText(m_sTitle, getLocalBounds().reduced(8), juce::Justification::centred, true);

@@ -50,6 +50,8 @@ public:
     void ClearCalls() { m_Calls.clear(); }
 
     void paint(juce::Graphics& g) override;
+    /** A placeholder laid over other controls draws only its title and lets clicks through. */
+    void SetOverlay(bool overlay);
 
 protected:
     void Record(std::string call) { m_Calls.push_back(std::move(call)); }
@@ -57,6 +59,7 @@ protected:
 private:
     const juce::String m_sTitle;
     const bool m_bPlayer;
+    bool m_bOverlay = false;
     std::vector<std::string> m_Calls;
     bool m_bPlaying = false;
 };

@@ -160,6 +160,31 @@ void SHorizontalWindowStrip::resized()
         GetPanel(0)->setBounds(getLocalBounds());
         return;
     }
+    // The toolkit's layout scales the preferred sizes to the width and lets the last item fill
+    // what is left, past its maximum: each item prefers a size within its limits, and the width
+    // they leave goes to the first frame.
+    int preferred = 0;
+    for (int item = 0; item < 2 * GetNumPanels() - 1; ++item)
+    {
+        double minimum = 0.0;
+        double maximum = 0.0;
+        double size = 0.0;
+        if (!m_HorizontalLayout.getItemLayout(item, minimum, maximum, size))
+            continue;
+        const double limited = juce::jlimit(minimum, std::max(minimum, maximum), size);
+        if (limited != size)
+            m_HorizontalLayout.setItemLayout(item, minimum, maximum, limited);
+        preferred += static_cast<int>(limited);
+    }
+    if (preferred < getWidth() && GetNumPanels() > 1)
+    {
+        double minimum = 0.0;
+        double maximum = 0.0;
+        double size = 0.0;
+        if (m_HorizontalLayout.getItemLayout(0, minimum, maximum, size))
+            m_HorizontalLayout.setItemLayout(0, minimum, maximum,
+                                             std::min(std::max(minimum, maximum), size + getWidth() - preferred));
+    }
     std::vector<juce::Component*> components;
     for (int i = 0; i < GetNumPanels(); ++i)
     {

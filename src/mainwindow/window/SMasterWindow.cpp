@@ -81,7 +81,8 @@ SMasterWindow::SMasterWindow(Options options)
     m_pPrefsDialog = std::make_unique<SPanelPlaceholder>("Preferences", Player::kSearchPanel, false);
     Log("create status bar");
     m_pStatusBar = std::make_unique<SPanelPlaceholder>("Status Bar", Player::kSearchPanel, false);
-    m_pStatusBar->setWantsKeyboardFocus(false);
+    // Until the status bar is built, its place over the tab bar leaves the tab buttons free.
+    m_pStatusBar->SetOverlay(true);
     Log("create store window");
     m_pSearch = std::make_unique<SSearchPanelPlaceholder>();
     Log("create bin window");
