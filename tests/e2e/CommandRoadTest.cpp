@@ -259,7 +259,7 @@ TEST_F(RelayRoad, AnInsertedCueMessageLandsOnANewDocumentsTrackAsOneStep)
     parts.quit = [&quits](int value) { quits.push_back(value); };
     parts.makeMainWindow = [&]() -> std::unique_ptr<SMainWindowBase> {
         SUserPrefs::Get()->SetShowTimelineWithNewDoc(false);
-        auto made = std::make_unique<SMasterWindow>(SMasterWindow::Options{[&quits] { quits.push_back(0); }, {}});
+        auto made = std::make_unique<SMasterWindow>(SMasterWindow::Options{[&quits] { quits.push_back(0); }, {}, {}});
         window = made.get();
         return made;
     };

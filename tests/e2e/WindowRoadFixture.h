@@ -137,7 +137,7 @@ protected:
         parts.makeMainWindow = [this, withFirstDocument]() -> std::unique_ptr<SMainWindowBase> {
             // The stages make their documents themselves unless they ask for the first one.
             SUserPrefs::Get()->SetShowTimelineWithNewDoc(withFirstDocument);
-            auto made = std::make_unique<SMasterWindow>(SMasterWindow::Options{[this] { m_Quits.push_back(0); }, {}});
+            auto made = std::make_unique<SMasterWindow>(SMasterWindow::Options{[this] { m_Quits.push_back(0); }, {}, m_DeliverQueue});
             m_pWindow = made.get();
             return made;
         };
@@ -177,6 +177,8 @@ protected:
     std::shared_ptr<platform::MemoryNotificationBus> m_Bus = platform::MemoryNotificationBus::Create();
     std::unique_ptr<AppShell> m_Shell;
     SMasterWindow* m_pWindow = nullptr;
+    /** The window's delivery of the broadcast queue at start-up; the broadcaster's when empty. */
+    std::function<bool()> m_DeliverQueue;
     std::vector<int> m_Quits;
     std::unique_ptr<ScanWatch> m_pScanWatch;
 };

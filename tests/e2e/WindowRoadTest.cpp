@@ -64,7 +64,7 @@ TEST_F(WindowRoadTest, TheShellStartsOnTheDemoShowsItsWindowAndQuitsInOrder)
     parts.channel = m_Bus->Launch({}).channel;
     parts.quit = [&quits](int value) { quits.push_back(value); };
     parts.makeMainWindow = [&]() -> std::unique_ptr<SMainWindowBase> {
-        auto made = std::make_unique<SMasterWindow>(SMasterWindow::Options{[&quits] { quits.push_back(0); }, {}});
+        auto made = std::make_unique<SMasterWindow>(SMasterWindow::Options{[&quits] { quits.push_back(0); }, {}, {}});
         window = made.get();
         return made;
     };

@@ -100,3 +100,32 @@ TEST_F(MasterWindowTest, OneInsertTrackMessageMakesOneLayeredTrackInTheFrontDocu
     m_Shell->ApplicationWillTerminate();
 }
 } // namespace
+
+namespace
+{
+TEST_F(MasterWindowTest, TheStartUpDeliversAQueueThatKeepsRefillingTenTimesAndAnEmptyOneOnce)
+{
+    struct Case
+    {
+        int refills;
+        int deliveries;
+    };
+    for (const Case c : {Case{1000, 10}, Case{2, 3}, Case{0, 1}})
+    {
+        int deliveries = 0;
+        m_DeliverQueue = [&deliveries, c] {
+            ++deliveries;
+            // While it refills, each delivery finds something waiting.
+            return deliveries <= c.refills;
+        };
+        ASSERT_TRUE(StartShell()) << c.refills;
+        EXPECT_EQ(deliveries, c.deliveries) << c.refills;
+        m_pWindow->Initialize();
+        EXPECT_EQ(deliveries, c.deliveries) << "a second start-up delivers nothing";
+        m_Shell->SystemRequestedQuit();
+        m_Shell->ApplicationWillTerminate();
+        m_Shell.reset();
+        m_DeliverQueue = nullptr;
+    }
+}
+} // namespace

@@ -155,6 +155,23 @@ TEST_F(MasterWindowTest, TheOutlineFollowsClicksAndOneFrameIsActive)
     const juce::Point<int> onOther = window.getLocalPoint(meterFrame, juce::Point<int>(meterFrame->getWidth() / 2, 1));
     EXPECT_NE(shot.getPixelAt(onOutline.x, onOutline.y), shot.getPixelAt(onOther.x, onOther.y));
 
+    // Tab from the search panel into a text box of the meters' frame: the focus, and with it the
+    // outline, moves there.
+    juce::TextEditor field;
+    field.setBounds(4, 4, 60, 24);
+    window.GetMeters()->addAndMakeVisible(field);
+    window.GetSearchPanel()->setExplicitFocusOrder(1);
+    window.GetSearchPanel()->grabKeyboardFocus();
+    ASSERT_TRUE(PumpUntil([&] { return window.GetSearchPanel()->hasKeyboardFocus(false); }))
+        << "the search panel takes the keyboard focus";
+    EXPECT_TRUE(storeFrame->IsActivePanel());
+    field.grabKeyboardFocus();
+    ASSERT_TRUE(field.hasKeyboardFocus(false));
+    EXPECT_TRUE(meterFrame->IsActivePanel());
+    EXPECT_FALSE(storeFrame->IsActivePanel());
+    EXPECT_TRUE(SMasterWindow::IsFocusedComponentTextEditor());
+    window.GetMeters()->removeChildComponent(&field);
+
     // The Bin tab while the upper frame is active moves the focus to the bin.
     Click(window, CentreOf(window, *window.GetStatusBar()));
     window.GetStoreBinTabs()->GetTabs().setCurrentTabIndex(1);

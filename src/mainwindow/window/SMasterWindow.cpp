@@ -225,9 +225,13 @@ void SMasterWindow::Initialize()
     Log("set store to focus ");
     ShowStore(true);
 
+    // A queue that keeps refilling itself is delivered a bounded number of times.
     for (int round = 0; round < kMasterWindowBroadcastRounds; ++round)
-        if (!SBroadcast::Get()->BroadcastAllWaiting())
+    {
+        const bool delivered = m_Options.deliverQueue ? m_Options.deliverQueue() : SBroadcast::Get()->BroadcastAllWaiting();
+        if (!delivered)
             break;
+    }
 
     s_bInitializing = false;
     m_bInitialized = true;

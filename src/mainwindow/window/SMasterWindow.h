@@ -63,6 +63,8 @@ public:
         std::function<void()> quit;
         /** Called at every paint of the window (the start-up report). */
         std::function<void()> painted;
+        /** One delivery of the broadcast queue, true when something was delivered (the broadcaster's when empty). */
+        std::function<bool()> deliverQueue;
     };
 
     static constexpr const char* kTitle = "Cuesmith Pro";
