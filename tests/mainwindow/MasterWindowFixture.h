@@ -22,6 +22,8 @@
 #include "mainwindow/tabs/SStoreBinTabComponent.h"
 #include "mainwindow/tabs/SStorePreviewComponent.h"
 #include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
+#include "mainwindow/tabs/STabCloseButton.h"
+#include "app/shell/SApplicationController.h"
 #include "mainwindow/window/SMasterWindow.h"
 #include "sequence/tracks/SSeqTrack.h"
 #include "support/Screenshot.h"

@@ -129,3 +129,50 @@ TEST_F(MasterWindowTest, TheStartUpDeliversAQueueThatKeepsRefillingTenTimesAndAn
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F(MasterWindowTest, ThePlusButtonOpensADocumentAndATabsCloseButtonClosesIt)
+{
+    SMasterWindow& window = Start();
+    AnswerBoxes();
+    SStorePreviewTimelineTabComponent& holder = *window.GetStorePreviewTimelineTabs();
+    ASSERT_EQ(window.GetNumDocuments(), 0);
+    Click(window, CentreOf(window, holder.GetNewDocumentButton()));
+    ASSERT_TRUE(PumpUntil([&] { return window.GetNumDocuments() == 1; }));
+    Click(window, CentreOf(window, holder.GetNewDocumentButton()));
+    ASSERT_TRUE(PumpUntil([&] { return window.GetNumDocuments() == 2; }));
+    SJuceTimelineView* first = window.GetDocument(0);
+    SJuceTimelineView* second = window.GetDocument(1);
+    EXPECT_EQ(window.GetCurrentDocument(), second) << "the new document comes to the front";
+    EXPECT_EQ(window.GetFocusedPanel(), static_cast<SFocusable*>(second));
+    Save(Snapshot(window), "main_window_two_documents.png");
+
+    // The first tab's "X": the document goes without a question (it is clean), the front tab stays.
+    juce::TabBarButton* tab = holder.GetTabs().getTabbedButtonBar().getTabButton(1);
+    ASSERT_NE(tab, nullptr);
+    auto* close = dynamic_cast<STabCloseButton*>(tab->getExtraComponent());
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->GetView(), first);
+    m_Shown.clear();
+    Click(window, CentreOf(window, close->GetButton()));
+    ASSERT_TRUE(PumpUntil([&] { return window.GetNumDocuments() == 1; }));
+    EXPECT_TRUE(m_Shown.empty());
+    EXPECT_EQ(window.GetDocument(0), second);
+    EXPECT_EQ(window.GetCurrentDocument(), second);
+
+    // The last one's: the Clip Preview tab comes to the front, the window is the first target.
+    tab = holder.GetTabs().getTabbedButtonBar().getTabButton(1);
+    ASSERT_NE(tab, nullptr);
+    close = dynamic_cast<STabCloseButton*>(tab->getExtraComponent());
+    ASSERT_NE(close, nullptr);
+    Click(window, CentreOf(window, close->GetButton()));
+    ASSERT_TRUE(PumpUntil([&] { return window.GetNumDocuments() == 0; }));
+    EXPECT_EQ(holder.GetTabs().getCurrentTabIndex(), 0);
+    EXPECT_EQ(holder.GetFrontPanel(), kPanelClipPreview);
+    EXPECT_EQ(window.GetCommandManager().getFirstCommandTarget(0), &window);
+    EXPECT_EQ(SApplicationController::Get()->GetActiveProject(), nullptr);
+    m_Shell->SystemRequestedQuit();
+    m_Shell->ApplicationWillTerminate();
+}
+} // namespace
