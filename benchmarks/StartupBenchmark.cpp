@@ -8,11 +8,13 @@
 // window is mapped (xdotool asked again and again for a visible window of that name), for the
 // peer, the program and the bare window, 5 starts each, cold (a fresh home folder each start) and
 // warm (the same home folder after a start not counted); the program also to its first paint.
-// Usage: bench_startup [runs]
+// Usage: bench_startup [runs]; pinned to two cores (taskset -c A,B) the programs run on A alone and
+// xdotool asks from B.
 // The build is installed into a temporary prefix first (cmake --install), the full demo library
 // written into a temporary folder; both are removed at the end (TW_BENCH_KEEP=1 keeps them).
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -43,7 +45,9 @@ struct Start
     long peakKilobytes = 0;
 };
 
-/** Starts the program with the environment added; the time to its "first paint" line. */
+void PinToProgramCore();
+
+/** Starts the program with the environment added (on the first core); the time to its "first paint" line. */
 Start Run(const std::string& program, const std::vector<std::string>& environment)
 {
     int out[2];
@@ -53,6 +57,7 @@ Start Run(const std::string& program, const std::vector<std::string>& environmen
     const pid_t child = fork();
     if (child == 0)
     {
+        PinToProgramCore();
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
@@ -99,8 +104,52 @@ bool WindowShown(const std::string& name)
 }
 
 /**
+    The cores this process may use: the first runs the program timed to mapped, the others (when
+    there are) the asking, so that asking takes no time from the program.
+*/
+struct Cores
+{
+    cpu_set_t program{};
+    cpu_set_t watcher{};
+    bool separate = false;
+};
+
+Cores SplitCores()
+{
+    Cores cores;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    CPU_ZERO(&cores.program);
+    CPU_ZERO(&cores.watcher);
+    bool first = true;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+        {
+            if (first)
+                CPU_SET(cpu, &cores.program);
+            else
+            {
+                CPU_SET(cpu, &cores.watcher);
+                cores.separate = true;
+            }
+            first = false;
+        }
+    if (!cores.separate)
+        cores.watcher = cores.program;
+    return cores;
+}
+
+void PinToProgramCore()
+{
+    static const Cores cores = SplitCores();
+    sched_setaffinity(0, sizeof cores.program, &cores.program);
+}
+
+/**
     Starts the program with the environment added and times exec until a visible window of that
-    name is mapped; the program is ended then.
+    name is mapped; the program is ended then. The program runs on the first core of this
+    process; xdotool asks from the others, or every 5 ms when there is only one.
 */
 Mapped RunMapped(const std::vector<std::string>& command, const std::vector<std::string>& environment,
                  const std::string& windowName)
@@ -108,10 +157,12 @@ Mapped RunMapped(const std::vector<std::string>& command, const std::vector<std:
     int out[2];
     if (pipe(out) != 0)
         return {};
+    static const Cores cores = SplitCores();
     const long long before = NowMicroseconds();
     const pid_t child = fork();
     if (child == 0)
     {
+        sched_setaffinity(0, sizeof cores.program, &cores.program);
         dup2(out[1], STDOUT_FILENO);
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDERR_FILENO);
@@ -127,14 +178,22 @@ Mapped RunMapped(const std::vector<std::string>& command, const std::vector<std:
         _exit(127);
     }
     close(out[1]);
+    cpu_set_t own;
+    sched_getaffinity(0, sizeof own, &own);
+    sched_setaffinity(0, sizeof cores.watcher, &cores.watcher);
     Mapped result;
     const long long deadline = before + 60'000'000;
     while (NowMicroseconds() < deadline)
+    {
         if (WindowShown(windowName))
         {
             result.mapped = static_cast<double>(NowMicroseconds() - before) / 1000.0;
             break;
         }
+        if (!cores.separate)
+            usleep(5000);
+    }
+    sched_setaffinity(0, sizeof own, &own);
     std::string text;
     kill(child, SIGTERM);
     char buffer[4096];
