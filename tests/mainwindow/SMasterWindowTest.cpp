@@ -182,7 +182,7 @@ TEST_F(MasterWindowTest, TheOutlineFollowsClicksAndOneFrameIsActive)
 
 TEST_F(MasterWindowTest, TheStripsShareTheirWidthAndTheUpperSlotsAnswerInBothLayouts)
 {
-    SMasterWindow& window = Start(1600, 900);
+    SMasterWindow& window = Start(1600, 1000);
     SHorizontalWindowStrip* upper = window.GetStrip(0);
     SHorizontalWindowStrip* lower = window.GetStrip(1);
     ASSERT_NE(upper, nullptr);
