@@ -232,6 +232,40 @@ TEST_F(MasterWindowTest, TheStripsShareTheirWidthAndTheUpperSlotsAnswerInBothLay
               upper->getWidth());
     upper->AddWindow(0, 0, std::move(taken));
     ASSERT_EQ(upper->GetNumPanels(), 3);
+
+    // A frame dropped on the left half of another goes before it; one dropped on itself, or a
+    // drag of anything else, is refused.
+    SWindowPanel* store = upper->GetPanel(0);
+    SWindowPanel* markers = upper->GetPanel(2);
+    const juce::DragAndDropTarget::SourceDetails drag(juce::var(SWindowPanel::kDragDescription), markers,
+                                                      juce::Point<int>(10, 10));
+    EXPECT_TRUE(store->isInterestedInDragSource(drag));
+    EXPECT_FALSE(markers->isInterestedInDragSource(drag)) << "not onto itself";
+    EXPECT_FALSE(store->isInterestedInDragSource(
+        juce::DragAndDropTarget::SourceDetails(juce::var("cue"), markers, juce::Point<int>(10, 10))));
+    store->itemDragEnter(drag);
+    store->itemDragMove(drag);
+    EXPECT_TRUE(store->IsDropHighlighted());
+    EXPECT_TRUE(store->IsInsertBefore());
+    store->itemDropped(drag);
+    EXPECT_FALSE(store->IsDropHighlighted());
+    ASSERT_EQ(upper->GetNumPanels(), 3);
+    EXPECT_EQ(upper->GetPanel(0), markers);
+    EXPECT_EQ(upper->GetPanel(1), store);
+    // And back after the (now second) store frame: its right half.
+    const juce::DragAndDropTarget::SourceDetails back(juce::var(SWindowPanel::kDragDescription), markers,
+                                                      juce::Point<int>(store->getWidth() - 5, 10));
+    store->itemDragEnter(back);
+    store->itemDragMove(back);
+    EXPECT_FALSE(store->IsInsertBefore());
+    store->itemDropped(back);
+    EXPECT_EQ(upper->GetPanel(0), store);
+    EXPECT_EQ(upper->GetPanel(1), markers);
+    // The middle frame goes back between them for the frames' own order.
+    std::unique_ptr<SWindowPanel> out = upper->RemoveFromDisplay(markers);
+    upper->AddWindow(upper->GetPanel(1), false, std::move(out));
+    ASSERT_EQ(upper->GetNumPanels(), 3);
+    EXPECT_EQ(upper->GetPanel(2), markers);
     window.HideMarkers(false);
     window.HideVideoWide(false);
     ASSERT_EQ(upper->GetNumPanels(), 1);
