@@ -1,12 +1,21 @@
 // bench_startup: how long the installed program takes from exec to the first paint of its main
-// window on the full demo library, under the X server of $DISPLAY (run it under xvfb-run), beside
-// a bare JUCE program that opens one window. Each is started 10 times (after one start that is
-// not counted: the program's first start builds the catalogue); the median, the ratio of the
-// medians and the peak memory (largest resident size) of each are printed.
-// Usage: bench_startup [runs]
+// window after the window's start-up (the search panel focused) on the full demo library, under
+// the X server of $DISPLAY (run it under xvfb-run), beside a bare JUCE program that opens one
+// window. Each is started 10 times (after one start that is not counted: the program's first
+// start builds the catalogue); the median, the ratio of the medians and the peak memory (largest
+// resident size) of each are printed.
+// Then, with a peer (Debian's audacity, when installed) started the same way: exec until the main
+// window is mapped (xdotool asked again and again for a visible window of that name), for the
+// peer, the program and the bare window, 5 starts each, cold (a fresh home folder each start) and
+// warm (the same home folder after a start not counted); the program also to its first paint.
+// Usage: bench_startup [runs]; pinned to two cores (taskset -c A,B) the programs run on A alone and
+// xdotool asks from B.
 // The build is installed into a temporary prefix first (cmake --install), the full demo library
 // written into a temporary folder; both are removed at the end (TW_BENCH_KEEP=1 keeps them).
 
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,7 +45,9 @@ struct Start
     long peakKilobytes = 0;
 };
 
-/** Starts the program with the environment added; the time to its "first paint" line. */
+void PinToProgramCore();
+
+/** Starts the program with the environment added (on the first core); the time to its "first paint" line. */
 Start Run(const std::string& program, const std::vector<std::string>& environment)
 {
     int out[2];
@@ -46,6 +57,7 @@ Start Run(const std::string& program, const std::vector<std::string>& environmen
     const pid_t child = fork();
     if (child == 0)
     {
+        PinToProgramCore();
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
@@ -73,6 +85,128 @@ Start Run(const std::string& program, const std::vector<std::string>& environmen
     }
     start.milliseconds = static_cast<double>(std::atoll(text.c_str() + at + 4) - before) / 1000.0;
     return start;
+}
+
+/** A start timed to the moment a visible window of that name exists (and its first-paint line, if any). */
+struct Mapped
+{
+    double mapped = -1.0;
+    double painted = -1.0;
+    long peakKilobytes = 0;
+};
+
+/** Whether xdotool finds a visible window whose name matches. */
+bool WindowShown(const std::string& name)
+{
+    const std::string command = "xdotool search --onlyvisible --name '" + name + "' > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+/**
+    The cores this process may use: the first runs the program timed to mapped, the others (when
+    there are) the asking, so that asking takes no time from the program.
+*/
+struct Cores
+{
+    cpu_set_t program{};
+    cpu_set_t watcher{};
+    bool separate = false;
+};
+
+Cores SplitCores()
+{
+    Cores cores;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    CPU_ZERO(&cores.program);
+    CPU_ZERO(&cores.watcher);
+    bool first = true;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+        {
+            if (first)
+                CPU_SET(cpu, &cores.program);
+            else
+            {
+                CPU_SET(cpu, &cores.watcher);
+                cores.separate = true;
+            }
+            first = false;
+        }
+    if (!cores.separate)
+        cores.watcher = cores.program;
+    return cores;
+}
+
+void PinToProgramCore()
+{
+    static const Cores cores = SplitCores();
+    sched_setaffinity(0, sizeof cores.program, &cores.program);
+}
+
+/**
+    Starts the program with the environment added and times exec until a visible window of that
+    name is mapped; the program is ended then. The program runs on the first core of this
+    process; xdotool asks from the others, or every 5 ms when there is only one.
+*/
+Mapped RunMapped(const std::vector<std::string>& command, const std::vector<std::string>& environment,
+                 const std::string& windowName)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return {};
+    static const Cores cores = SplitCores();
+    const long long before = NowMicroseconds();
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        sched_setaffinity(0, sizeof cores.program, &cores.program);
+        dup2(out[1], STDOUT_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDERR_FILENO);
+        close(out[0]);
+        close(out[1]);
+        for (const std::string& entry : environment)
+            putenv(const_cast<char*>(entry.c_str()));
+        std::vector<char*> arguments;
+        for (const std::string& a : command)
+            arguments.push_back(const_cast<char*>(a.c_str()));
+        arguments.push_back(nullptr);
+        execvp(arguments[0], arguments.data());
+        _exit(127);
+    }
+    close(out[1]);
+    cpu_set_t own;
+    sched_getaffinity(0, sizeof own, &own);
+    sched_setaffinity(0, sizeof cores.watcher, &cores.watcher);
+    Mapped result;
+    const long long deadline = before + 60'000'000;
+    while (NowMicroseconds() < deadline)
+    {
+        if (WindowShown(windowName))
+        {
+            result.mapped = static_cast<double>(NowMicroseconds() - before) / 1000.0;
+            break;
+        }
+        if (!cores.separate)
+            usleep(5000);
+    }
+    sched_setaffinity(0, sizeof own, &own);
+    std::string text;
+    kill(child, SIGTERM);
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    result.peakKilobytes = usage.ru_maxrss;
+    if (const std::size_t at = text.find("(at "); at != std::string::npos)
+        result.painted = static_cast<double>(std::atoll(text.c_str() + at + 4) - before) / 1000.0;
+    return result;
 }
 
 double Median(std::vector<double> values)
@@ -154,6 +288,81 @@ int main(int argc, char** argv)
     std::printf("ratio of the medians: %.2f (runs: %d each; goal: under 1000 ms)\n", programMedian / bareMedian, runs);
     std::printf("first start, not counted (the catalogue is built): tunewright %.1f ms, %.1f MB\n",
                 program.first.milliseconds, program.first.peakKilobytes / 1024.0);
+
+    // Exec until mapped, beside the peer, cold and warm.
+    constexpr int kMappedRuns = 5;
+    struct Contender
+    {
+        const char* label;
+        std::vector<std::string> command;
+        std::string window;
+        bool reports;
+    };
+    std::vector<Contender> contenders = {
+        {"tunewright", {(prefix / "bin" / "tunewright").string()}, "^Cuesmith Pro$", true},
+        {"bare JUCE window", {TW_BARE_WINDOW}, "^Bare$", true}};
+    if (System("command -v xdotool > /dev/null") != 0)
+        std::printf("\nno xdotool: exec to mapped not measured\n");
+    else
+    {
+        if (System("command -v audacity > /dev/null") == 0)
+            contenders.push_back({"audacity (peer)", {"audacity"}, "^Audacity$", false});
+        else
+            std::printf("\nno audacity: the peer is not measured\n");
+        std::printf("\n%-22s %6s %14s %14s %12s\n", "exec to mapped", "", "mapped median", "paint median",
+                    "peak memory");
+        for (const Contender& c : contenders)
+            for (const bool cold : {true, false})
+            {
+                std::vector<double> mapped;
+                std::vector<double> painted;
+                long peak = 0;
+                const fs::path own = work / (std::string("home-") + (cold ? "cold" : "warm"));
+                for (int i = cold ? 0 : -1; i < kMappedRuns; ++i)
+                {
+                    if (cold)
+                        fs::remove_all(own);
+                    fs::create_directories(own);
+                    std::vector<std::string> env = {"TW_NO_MESSAGE_BOXES=1", "TW_AUDIO_DEVICE=Virtual",
+                                                    "TW_COMMON_FOLDER=" + library.string(), "HOME=" + own.string(),
+                                                    "XDG_CONFIG_HOME=" + (own / ".config").string(),
+                                                    "XDG_DATA_HOME=" + (own / ".local/share").string()};
+                    // Timed to mapped, then ended; a program that reports its first paint is
+                    // started once more (on a fresh home folder again when cold) for that.
+                    const Mapped m = RunMapped(c.command, env, c.window);
+                    Start paintStart;
+                    if (c.reports)
+                    {
+                        if (cold)
+                        {
+                            fs::remove_all(own);
+                            fs::create_directories(own);
+                        }
+                        std::vector<std::string> reporting = env;
+                        reporting.emplace_back("TW_REPORT_STARTUP=1");
+                        paintStart = Run(c.command.front(), reporting);
+                    }
+                    if (i < 0)
+                        continue; // the warm series' first start fills its home folder
+                    if (m.mapped < 0)
+                    {
+                        std::fprintf(stderr, "bench_startup: no window of %s was mapped\n", c.label);
+                        break;
+                    }
+                    mapped.push_back(m.mapped);
+                    if (paintStart.milliseconds >= 0)
+                        painted.push_back(paintStart.milliseconds);
+                    peak = std::max(peak, m.peakKilobytes);
+                }
+                if (mapped.empty())
+                    continue;
+                char paint[32] = "-";
+                if (!painted.empty())
+                    std::snprintf(paint, sizeof paint, "%.1f ms", Median(painted));
+                std::printf("%-22s %6s %11.1f ms %14s %9.1f MB\n", c.label, cold ? "cold" : "warm", Median(mapped),
+                            paint, peak / 1024.0);
+            }
+    }
 
     const char* keep = std::getenv("TW_BENCH_KEEP");
     if (keep == nullptr || std::strcmp(keep, "1") != 0)

@@ -488,11 +488,14 @@ def waveform(canvas, x0, y0, width, height, colour, bar=4, gap=2):
 
 
 def splash():
-    canvas = Canvas(480, 270, hexrgb("#1b1b1b") + (1.0,))
-    canvas.fill(rect(0, 0, 480, 270), vertical("#282828", "#0a2a45", 270))
-    app_mark(canvas, 40, 87, 96)
-    waveform(canvas, 170, 95, 270, 80, "#dfa904")
-    canvas.fill(rect(170, 205, 270, 2), "#064677")
+    """The splash and About picture, 640 x 432: the mark at the top left, the credits' place
+    (50, 125 to 330, 300) and the version's (bottom right) left plain."""
+    canvas = Canvas(640, 432, hexrgb("#1b1b1b") + (1.0,))
+    canvas.fill(rect(0, 0, 640, 432), vertical("#282828", "#0a2a45", 432))
+    app_mark(canvas, 50, 24, 88)
+    waveform(canvas, 360, 150, 240, 120, "#dfa904")
+    canvas.fill(rect(360, 300, 240, 2), "#064677")
+    canvas.fill(rect(50, 380, 540, 1), "#064677")
     return canvas.png()
 
 

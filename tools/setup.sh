@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build and the tests need. Safe to run again.
-# Usage: tools/setup.sh [build|run]
+# Usage: tools/setup.sh [build|run|bench]
 #   build: only what compiling the program needs, no test tools;
 #   run: that and what tools/run.sh needs to run it under a private X server (Xvfb, a session
-#   bus, ffmpeg for the screenshot).
+#   bus, ffmpeg for the screenshot);
+#   bench: the test packages and the start-up benchmark's peer and window tool.
 set -euo pipefail
 
 # What configuring and compiling needs.
@@ -32,6 +33,10 @@ TEST_PACKAGES=(
   clang-14 libfuzzer-14-dev
 )
 
+# Only the start-up benchmark (bench_startup) uses these: the peer it is timed against and the
+# tool that sees a window mapped.
+BENCHMARK_PACKAGES=(audacity xdotool)
+
 # What running the program without a desktop adds.
 RUN_PACKAGES=(xvfb xauth dbus ffmpeg fonts-dejavu-core)
 
@@ -39,6 +44,7 @@ PACKAGES=("${BUILD_PACKAGES[@]}")
 case "${1:-}" in
   build) ;;
   run) PACKAGES+=("${RUN_PACKAGES[@]}") ;;
+  bench) PACKAGES+=("${TEST_PACKAGES[@]}" "${BENCHMARK_PACKAGES[@]}") ;;
   *) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
 esac
 

@@ -14,9 +14,11 @@
 #include "app/shell/SShellStoreClient.h"
 #include "foundation/system/SAppInfo.h"
 #include "platform/DBusNotificationChannel.h"
+#include "mainwindow/splash/SSplashComponent.h"
+#include "mainwindow/window/SMasterWindow.h"
 #include "program/SDisplayCheck.h"
 #include "program/SProgramOptions.h"
-#include "program/SStandInMainWindow.h"
+#include "program/SStartupReport.h"
 #include "store/SStoreInstaller.h"
 
 namespace
@@ -30,7 +32,15 @@ juce::JUCEApplicationBase* CreateApplication()
 QVRApp::MainWindowFactory MainWindowMaker([[maybe_unused]] std::vector<long> commandTests)
 {
     return [tests = std::move(commandTests)] {
-        auto window = std::make_unique<SStandInMainWindow>();
+        SMasterWindow::Options options;
+        // With TW_REPORT_STARTUP=1 the first paint after the window's start-up is reported.
+        options.painted = [] {
+            SStartupReport::FirstPaint([] {
+                if (juce::JUCEApplicationBase* application = juce::JUCEApplicationBase::getInstance())
+                    application->systemRequestedQuit();
+            });
+        };
+        auto window = std::make_unique<SMasterWindow>(std::move(options));
 #ifndef NDEBUG
         // Start-up runs within the application's initialise, the launch's files opened at its
         // end: a call posted now runs on the active document.
@@ -117,7 +127,7 @@ int main(int argc, char* argv[])
     InstallUpdateHost();
     QVRApp::Configure(
         launch.channel, MainWindowMaker(std::move(commandTests)),
-        [] { return std::make_unique<SShellStoreClient>(); });
+        [] { return std::make_unique<SShellStoreClient>(); }, [] { return std::make_unique<SSplashScreenHost>(); });
     juce::JUCEApplicationBase::createInstance = &CreateApplication;
     return juce::JUCEApplicationBase::main(static_cast<int>(arguments.size()) - 1,
                                            const_cast<const char**>(arguments.data()));

@@ -77,6 +77,12 @@ public:
     virtual void SetMonitorPackName(const SString& /*name*/) {}
     virtual void SetMonitorCounts(long /*current*/, long /*total*/) {}
     virtual void SetMonitorCanCancel(bool /*canCancel*/) {}
+    /**
+        Asks the background updater to end its work before the program quits, asking the user
+        first when `ask` is true; false when it refuses (the quit is then cancelled). Without
+        a background updater there is nothing to end.
+    */
+    virtual bool ExitUpdatesBlocking(bool /*ask*/) { return true; }
 
     /** What DecodeOgg answers without a decoder. */
     static constexpr int16_t kNoDecoder = -1;

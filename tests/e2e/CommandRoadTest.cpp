@@ -30,7 +30,8 @@
 #include "sequence/markers/SElementMarker.h"
 #include "app/controllers/SSoundController.h"
 #include "platform/MemoryNotificationChannel.h"
-#include "program/SStandInMainWindow.h"
+#include "mainwindow/window/SMasterWindow.h"
+#include "timeline/document/STimelineCommandTable.h"
 #include "timeline/document/SJuceTimelineView.h"
 #include "project/document/SProjectData.h"
 #include "sequence/tracks/SSeqTrack.h"
@@ -251,13 +252,14 @@ TEST_F(RelayRoad, AnInsertedCueMessageLandsOnANewDocumentsTrackAsOneStep)
                                    {}, eDemoSet::kSmall))
         << Utf8(error);
     VirtualDevices devices;
-    SStandInMainWindow* window = nullptr;
+    SMasterWindow* window = nullptr;
     std::vector<int> quits;
     AppShell::Parts parts;
     parts.channel = m_Bus->Launch({}).channel;
     parts.quit = [&quits](int value) { quits.push_back(value); };
     parts.makeMainWindow = [&]() -> std::unique_ptr<SMainWindowBase> {
-        auto made = std::make_unique<SStandInMainWindow>([&quits] { quits.push_back(0); });
+        SUserPrefs::Get()->SetShowTimelineWithNewDoc(false);
+        auto made = std::make_unique<SMasterWindow>(SMasterWindow::Options{[&quits] { quits.push_back(0); }, {}, {}});
         window = made.get();
         return made;
     };
@@ -301,11 +303,11 @@ TEST_F(RelayRoad, AnInsertedCueMessageLandsOnANewDocumentsTrackAsOneStep)
     EXPECT_EQ(window->GetNumDocuments(), 1);
     EXPECT_EQ(document->GetController().GetUndoController().GetUndoCount(), 2);
     ASSERT_TRUE(document->CanUndo());
-    window->GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdUndo, false);
+    window->GetCommandManager().invokeDirectly(STimelineCommandTable::kUndo, false);
     EXPECT_EQ(group()->GetElementAtTime(STime(21.0)), nullptr);
     EXPECT_NE(group()->GetElementAtTime(STime(3.0)), nullptr);
     ASSERT_TRUE(document->CanRedo());
-    window->GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdRedo, false);
+    window->GetCommandManager().invokeDirectly(STimelineCommandTable::kRedo, false);
     EXPECT_NE(group()->GetElementAtTime(STime(21.0)), nullptr);
     ASSERT_TRUE(PumpUntil([&] { return window->GetFocusedPlayer() == document; }));
 

@@ -1,4 +1,4 @@
-// The timeline monkey: the application shell on the small demo with the stand-in main window and
+// The timeline monkey: the application shell on the small demo with the main window and
 // one document tab, driven by random actions drawn from a seed for a wall-clock budget. Every
 // action is written out with its index before it runs, so a crash or a sanitizer report names
 // the action that caused it, and the same seed draws the same actions again. Every 50 actions,
@@ -23,7 +23,8 @@
 #include "engine/device/CVirtualAudioIODeviceType.h"
 #include "foundation/messaging/SStSuspendChanges.h"
 #include "library/records/SCueInfo.h"
-#include "program/SStandInMainWindow.h"
+#include "mainwindow/window/SMasterWindow.h"
+#include "timeline/document/STimelineCommandTable.h"
 #include "project/document/SProjectData.h"
 #include "sequence/automation/SParamBase.h"
 #include "sequence/sound/SSoundFileMgr.h"
@@ -157,7 +158,7 @@ private:
 class Monkey
 {
 public:
-    Monkey(std::uint32_t seed, SStandInMainWindow& window, const std::filesystem::path& folder)
+    Monkey(std::uint32_t seed, SMasterWindow& window, const std::filesystem::path& folder)
         : m_Seed(seed), m_Draw(seed), m_Answers(seed ^ 0x9e3779b9U), m_Window(window), m_Folder(folder)
     {
         std::filesystem::create_directories(m_Folder);
@@ -215,7 +216,7 @@ public:
     }
 
     /** The tab in front; the monkey keeps exactly one. */
-    SJuceTimelineView& Document() const { return *m_Window.GetFrontDocument(); }
+    SJuceTimelineView& Document() const { return *m_Window.GetCurrentDocument(); }
 
 private:
     // ----- what the user does -----
@@ -228,8 +229,8 @@ private:
     /** The commands the monkey may invoke: all registered ones except those that open or close tabs or quit. */
     static bool MayInvoke(juce::CommandID id)
     {
-        return id != SStandInMainWindow::kCmdNew && id != SStandInMainWindow::kCmdOpen &&
-               id != SStandInMainWindow::kCmdClose && id != juce::StandardApplicationCommandIDs::quit;
+        return id != SMasterWindow::kCmdNew && id != SMasterWindow::kCmdOpen &&
+               id != SMasterWindow::kCmdClose && id != SMasterWindow::kCmdQuit;
     }
 
     /**
@@ -496,7 +497,7 @@ private:
         if (how == 0)
         {
             Log("play/stop command");
-            m_Window.GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdPlayStop, false);
+            m_Window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdPlayStop, false);
         }
         else if (how == 1)
         {
@@ -713,7 +714,7 @@ private:
     std::uint32_t m_Seed;
     Draws m_Draw;
     Draws m_Answers;
-    SStandInMainWindow& m_Window;
+    SMasterWindow& m_Window;
     std::filesystem::path m_Folder;
     std::vector<juce::KeyPress> m_Keys;
     std::vector<std::unique_ptr<SCueInfo>> m_Cues;
@@ -817,7 +818,7 @@ private:
                                          << std::get<5>(fresh) << " s";
 }
 
-/** The shell with the stand-in main window on the small demo, its documents played on the Virtual device. */
+/** The shell with the main window on the small demo, its documents played on the Virtual device. */
 class TimelineMonkeyTest : public WindowRoadTest
 {
 protected:
@@ -875,7 +876,7 @@ protected:
     {
         const juce::File target(file.string());
         SFileChooser::SetAnswerer([target](const SFilePanelRequest&) { return juce::Array<juce::File>{target}; });
-        m_pWindow->GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdSaveAs, false);
+        m_pWindow->GetCommandManager().invokeDirectly(SMasterWindow::kCmdSaveAs, false);
         SFileChooser::SetAnswerer(nullptr);
         Flush();
         return target.existsAsFile() ? road::Contents(SFileSpec::FromNativePath(file.string(), false)) : std::string();
@@ -886,7 +887,7 @@ protected:
     {
         const juce::File target(file.string());
         SFileChooser::SetAnswerer([target](const SFilePanelRequest&) { return juce::Array<juce::File>{target}; });
-        m_pWindow->GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdOpen, false);
+        m_pWindow->GetCommandManager().invokeDirectly(SMasterWindow::kCmdOpen, false);
         SFileChooser::SetAnswerer(nullptr);
         Flush();
     }
@@ -919,7 +920,7 @@ TEST_F(TimelineMonkeyTest, RandomActionsKeepTheTabAndTheProjectSound)
     // The first seed's budget counts from here, so that the shell's start is part of it.
     auto budgetStart = std::chrono::steady_clock::now();
     ASSERT_TRUE(Start());
-    SStandInMainWindow& window = *m_pWindow;
+    SMasterWindow& window = *m_pWindow;
     const double seconds = MonkeySeconds();
     const std::vector<std::uint32_t> seeds = MonkeySeeds();
     ASSERT_FALSE(seeds.empty()) << "TW_MONKEY_SEED names no seed";
@@ -928,10 +929,10 @@ TEST_F(TimelineMonkeyTest, RandomActionsKeepTheTabAndTheProjectSound)
     {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const std::filesystem::path folder = m_Environment->Root() / ("monkey-" + std::to_string(seed));
-        window.GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdNew, false);
+        window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdNew, false);
         ASSERT_EQ(window.GetNumDocuments(), 1);
-        PlaceDemoCues(*window.GetFrontDocument());
-        ASSERT_TRUE(PumpUntil([&] { return window.GetFocusedPlayer() == window.GetFrontDocument(); }));
+        PlaceDemoCues(*window.GetCurrentDocument());
+        ASSERT_TRUE(PumpUntil([&] { return window.GetFocusedPlayer() == window.GetCurrentDocument(); }));
 
         std::string saved;
         {
@@ -964,7 +965,7 @@ TEST_F(TimelineMonkeyTest, RandomActionsKeepTheTabAndTheProjectSound)
 
         // Saved, every undo step undone and each of them redone: the same file again. (Steps the
         // monkey had undone before the save stay undone: redoing them goes past the saved state.)
-        SJuceTimelineView& tab = *window.GetFrontDocument();
+        SJuceTimelineView& tab = *window.GetCurrentDocument();
         saved = SaveAs(folder / "final.seq");
         ASSERT_FALSE(saved.empty()) << "the final save wrote nothing";
         ASSERT_FALSE(tab.IsModified());
@@ -988,14 +989,14 @@ TEST_F(TimelineMonkeyTest, RandomActionsKeepTheTabAndTheProjectSound)
         EXPECT_TRUE(SameText(saved, SaveAs(folder / "redone.seq"))) << undone << " steps undone and redone";
 
         // Closed (clean, so nothing is asked) and opened again: the same file.
-        ASSERT_TRUE(window.CloseFrontDocument());
+        ASSERT_TRUE(window.CloseCurrentDocument(false));
         ASSERT_EQ(window.GetNumDocuments(), 0);
         Open(folder / "final.seq");
         ASSERT_EQ(window.GetNumDocuments(), 1);
-        SJuceTimelineView& reopened = *window.GetFrontDocument();
+        SJuceTimelineView& reopened = *window.GetCurrentDocument();
         EXPECT_TRUE(RowsPaired(reopened, reopened.GetDocument()));
         EXPECT_TRUE(SameText(saved, SaveAs(folder / "reopened.seq")));
-        ASSERT_TRUE(window.CloseFrontDocument());
+        ASSERT_TRUE(window.CloseCurrentDocument(false));
         budgetStart = std::chrono::steady_clock::now();
     }
 }

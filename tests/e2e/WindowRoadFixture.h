@@ -1,6 +1,6 @@
 #pragma once
 // What the window road's stages share: the application shell started in-process with the
-// stand-in main window on the small demo library, the message loop run until something holds,
+// main window on the small demo library, the message loop run until something holds,
 // and the shell taken down again after each test. Stages in other files write
 // TEST_F(WindowRoadTest, ...) with this header.
 
@@ -19,11 +19,13 @@
 #include "foundation/messaging/SChanges.h"
 #include "foundation/system/SAppInfo.h"
 #include "foundation/messaging/SMessageListener.h"
+#include "foundation/prefs/SUserPrefs.h"
 #include "foundation/types/SBitFlags.h"
 #include "library/manager/SLibraryMgr.h"
 #include "library/records/SCueInfo.h"
 #include "platform/MemoryNotificationChannel.h"
-#include "program/SStandInMainWindow.h"
+#include "mainwindow/window/SMasterWindow.h"
+#include "timeline/document/STimelineCommandTable.h"
 #include "support/ScopedEnvironment.h"
 #include "ui/dialogs/SFileChooser.h"
 
@@ -120,10 +122,10 @@ protected:
 
     /**
         Writes the small demo library, then starts the shell silently (no boxes but the
-        answered ones) with the stand-in main window, which m_pWindow then holds; the window's
-        quits are written down in m_Quits.
+        answered ones) with the main window, which m_pWindow then holds, opening its first
+        document only when asked; the window's quits are written down in m_Quits.
     */
-    ::testing::AssertionResult StartShell()
+    ::testing::AssertionResult StartShell(bool withFirstDocument = false)
     {
         SString error;
         if (!SDemoLibrary::Make(SFileSpec::FromNativePath(m_Environment->Common().string(), true), error, nullptr, {},
@@ -132,8 +134,10 @@ protected:
         AppShell::Parts parts;
         parts.channel = m_Bus->Launch({}).channel;
         parts.quit = [this](int value) { m_Quits.push_back(value); };
-        parts.makeMainWindow = [this]() -> std::unique_ptr<SMainWindowBase> {
-            auto made = std::make_unique<SStandInMainWindow>([this] { m_Quits.push_back(0); });
+        parts.makeMainWindow = [this, withFirstDocument]() -> std::unique_ptr<SMainWindowBase> {
+            // The stages make their documents themselves unless they ask for the first one.
+            SUserPrefs::Get()->SetShowTimelineWithNewDoc(withFirstDocument);
+            auto made = std::make_unique<SMasterWindow>(SMasterWindow::Options{[this] { m_Quits.push_back(0); }, {}, m_DeliverQueue});
             m_pWindow = made.get();
             return made;
         };
@@ -172,7 +176,9 @@ protected:
 
     std::shared_ptr<platform::MemoryNotificationBus> m_Bus = platform::MemoryNotificationBus::Create();
     std::unique_ptr<AppShell> m_Shell;
-    SStandInMainWindow* m_pWindow = nullptr;
+    SMasterWindow* m_pWindow = nullptr;
+    /** The window's delivery of the broadcast queue at start-up; the broadcaster's when empty. */
+    std::function<bool()> m_DeliverQueue;
     std::vector<int> m_Quits;
     std::unique_ptr<ScanWatch> m_pScanWatch;
 };

@@ -5,6 +5,7 @@
 // picture of the lanes at each stage.
 
 #include "e2e/WindowRoadFixture.h"
+#include "mainwindow/window/SMainMenu.h"
 
 #include <atomic>
 #include <map>
@@ -75,7 +76,7 @@ TEST_F(WindowRoadTest, TheWholeRoadByKeysAndMenus)
     } answersGo;
 
     ASSERT_TRUE(StartShell());
-    SStandInMainWindow& window = *m_pWindow;
+    SMasterWindow& window = *m_pWindow;
     window.setSize(1400, 800);
     AnswerBoxes();
     juce::KeyPressMappingSet& keys = *window.GetCommandManager().getKeyMappings();
@@ -96,7 +97,7 @@ TEST_F(WindowRoadTest, TheWholeRoadByKeysAndMenus)
     ASSERT_TRUE(PumpUntil([&] { return window.GetCommandManager().getFirstCommandTarget(0) == &tab; }));
 
     // The menu bar lists the tab's commands by category.
-    EXPECT_EQ(window.getMenuBarNames(),
+    EXPECT_EQ(window.GetMainMenu()->getMenuBarNames(),
               juce::StringArray({"File", "Edit", "View", "Tracks", "Timeline", "Transport"}));
     const struct
     {
@@ -109,7 +110,7 @@ TEST_F(WindowRoadTest, TheWholeRoadByKeysAndMenus)
     for (const auto& m : menus)
     {
         std::vector<juce::CommandID> ids;
-        const juce::PopupMenu menu = window.getMenuForIndex(m.index, m.name);
+        const juce::PopupMenu menu = window.GetMainMenu()->getMenuForIndex(m.index, m.name);
         for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
             if (!it.getItem().isSeparator)
             {
@@ -122,7 +123,7 @@ TEST_F(WindowRoadTest, TheWholeRoadByKeysAndMenus)
     }
 
     // Every key runs one command: Ctrl+Z and Ctrl+Shift+Z belong to the tab's Undo and Redo
-    // (the window's stand-ins carry none), and no two commands share a key.
+    // (the window has no Undo or Redo of its own), and no two commands share a key.
     {
         juce::ApplicationCommandManager& commands = window.GetCommandManager();
         std::map<juce::String, std::vector<juce::CommandID>> owners;
@@ -233,7 +234,7 @@ TEST_F(WindowRoadTest, TheWholeRoadByKeysAndMenus)
     // Timeline > Go To Start from the menu bar: the playhead back at the start, where the
     // opened document shows it.
     bool found = false;
-    const juce::PopupMenu timeline = window.getMenuForIndex(4, "Timeline");
+    const juce::PopupMenu timeline = window.GetMainMenu()->getMenuForIndex(4, "Timeline");
     for (juce::PopupMenu::MenuItemIterator it(timeline); it.next();)
         if (it.getItem().itemID == 0x2400)
         {
@@ -248,7 +249,7 @@ TEST_F(WindowRoadTest, TheWholeRoadByKeysAndMenus)
     Save(saved, "window_keys_saved.png");
 
     // Close and open the file again: the same lanes.
-    window.GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdClose, false);
+    window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdClose, false);
     ASSERT_EQ(window.GetNumDocuments(), 0);
     Flush();
     press(Key('o', kCtrl), &window);

@@ -116,13 +116,13 @@ TEST_F(WindowRoadTest, TheDemoCueIsDraggedInMovedShortenedAndRazoredWithTheMouse
     WindowRoadDevice device("Lanes Road Device", kBuffer, frames);
     std::atomic<CMixer*>& live = device.live;
     ASSERT_TRUE(StartShell());
-    SStandInMainWindow& window = *m_pWindow;
+    SMasterWindow& window = *m_pWindow;
     window.setTopLeftPosition(0, 0);
     window.setSize(1400, 800);
     AnswerBoxes();
     if (SApplicationController::Get()->GetAutoSnap())
         SApplicationController::Get()->OnAutoSnap();   // the pointer's own times
-    window.GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdNew, false);
+    window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdNew, false);
     ASSERT_EQ(window.GetNumDocuments(), 1);
     SJuceTimelineView& tab = *window.GetDocument(0);
     SJuceTimelineViewElements& host = tab.GetLanesHost();
@@ -137,9 +137,9 @@ TEST_F(WindowRoadTest, TheDemoCueIsDraggedInMovedShortenedAndRazoredWithTheMouse
 
     const std::string path = (m_Environment->Root() / "window-road-lanes.seq").string();
     SFileChooser::SetAnswerer([path](const SFilePanelRequest&) { return juce::Array<juce::File>{juce::File(path)}; });
-    window.GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdSaveAs, false);
+    window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdSaveAs, false);
     const auto saved = [&] {
-        window.GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdSave, false);
+        window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdSave, false);
         return Undoable(juce::File(path).loadFileAsString().toStdString());
     };
     // Each edit is one step: undone the file is as before it, redone as after it.
@@ -232,11 +232,11 @@ TEST_F(WindowRoadTest, TheDemoCueIsDraggedInMovedShortenedAndRazoredWithTheMouse
     tab.GetController().GetSoundController()->SetTime(STime(11.0), true);
     Flush();
     live = &engine->GetMixer();
-    window.GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdPlayStop, false);
+    window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdPlayStop, false);
     auto* output = dynamic_cast<CVirtualAudioIODevice*>(CDeviceManager::audioDeviceManager().getCurrentAudioDevice());
     ASSERT_NE(output, nullptr);
     ASSERT_TRUE(output->waitForFrames(frames, 120000));
-    window.GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdPlayStop, false);
+    window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdPlayStop, false);
     ASSERT_TRUE(PumpUntil([&] { return !engine->IsPlaying(); }));
     live = nullptr;
     juce::AudioBuffer<float> played = output->capture();

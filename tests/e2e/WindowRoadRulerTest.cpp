@@ -1,4 +1,4 @@
-// The window road's ruler: in the stand-in window under the toolkit's own mouse events, a press
+// The window road's ruler: in the main window under the toolkit's own mouse events, a press
 // on the ruler while the document plays pauses it and the release resumes from where it was let
 // go, a double click plays from the clicked time, and a marker added at the playhead is dragged
 // by its flag and undone, the saved file following each step.
@@ -92,10 +92,10 @@ struct RulerRoadDevice : WindowRoadDevice
     relay of message 10 places it (the relay itself is the relay road's); the tab once its
     engine holds the cue.
 */
-SJuceTimelineView* NewDocumentWithCue(SStandInMainWindow& window)
+SJuceTimelineView* NewDocumentWithCue(SMasterWindow& window)
 {
     window.setSize(1400, 800);
-    window.GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdNew, false);
+    window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdNew, false);
     if (window.GetNumDocuments() != 1)
         return nullptr;
     SJuceTimelineView* tab = window.GetDocument(0);
@@ -128,7 +128,7 @@ SJuceTimelineView* NewDocumentWithCue(SStandInMainWindow& window)
 class WindowMouse
 {
 public:
-    explicit WindowMouse(SStandInMainWindow& window) : m_Window(window) {}
+    explicit WindowMouse(SMasterWindow& window) : m_Window(window) {}
 
     void Press(juce::Point<int> at, juce::int64 after = 1000)
     {
@@ -163,7 +163,7 @@ private:
         SBroadcast::Get()->BroadcastAllWaiting();
     }
 
-    SStandInMainWindow& m_Window;
+    SMasterWindow& m_Window;
     juce::int64 m_Time = juce::Time::currentTimeMillis();
 };
 
@@ -334,12 +334,12 @@ TEST_F(WindowRoadTest, AMarkerAddedAtThePlayheadIsDraggedByItsFlagAndUndone)
     EXPECT_NEAR(moved[0], markers()->GetElement(0)->GetStart().GetSeconds(), 1e-6) << "the file holds the moved marker";
 
     // Edit > Undo takes the drag back; the next undo the marker.
-    m_pWindow->GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdUndo, false);
+    m_pWindow->GetCommandManager().invokeDirectly(STimelineCommandTable::kUndo, false);
     Flush();
     ASSERT_EQ(markers()->GetNumElements(), 1u);
     EXPECT_NEAR(markers()->GetElement(0)->GetStart().GetSeconds(), playhead.GetSeconds(), 1e-9);
     EXPECT_TRUE(saved() == withMarker) << "the undone drag gives back the file with the marker where it was added";
-    m_pWindow->GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdUndo, false);
+    m_pWindow->GetCommandManager().invokeDirectly(STimelineCommandTable::kUndo, false);
     Flush();
     EXPECT_EQ(markers()->GetNumElements(), 0u) << "the add was a step of its own";
 }

@@ -1,5 +1,5 @@
 // The window road: the application shell starts in-process on the small demo library with the
-// stand-in main window, the host plug-ins hear that it loaded and started, a document opens
+// main window, the host plug-ins hear that it loaded and started, a document opens
 // and becomes the active project and focused player, and quit takes everything down in order.
 
 #include "e2e/WindowRoadFixture.h"
@@ -22,7 +22,10 @@
 #include "library/records/SUICueLibrary.h"
 #include "media/bridge/SJuceSoundEngine.h"
 #include "platform/MemoryNotificationChannel.h"
-#include "program/SStandInMainWindow.h"
+#include "mainwindow/panels/SPanelPlaceholder.h"
+#include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
+#include "mainwindow/window/SMasterWindow.h"
+#include "timeline/document/STimelineCommandTable.h"
 #include "project/document/SProjectData.h"
 #include "sequence/tracks/SSeqTrack.h"
 #include "support/ScopedEnvironment.h"
@@ -56,12 +59,12 @@ TEST_F(WindowRoadTest, TheShellStartsOnTheDemoShowsItsWindowAndQuitsInOrder)
     std::vector<std::string> steps;
     SetShellStepObserver([&steps](const char* name) { steps.emplace_back(name); });
     std::vector<int> quits;
-    SStandInMainWindow* window = nullptr;
+    SMasterWindow* window = nullptr;
     AppShell::Parts parts;
     parts.channel = m_Bus->Launch({}).channel;
     parts.quit = [&quits](int value) { quits.push_back(value); };
     parts.makeMainWindow = [&]() -> std::unique_ptr<SMainWindowBase> {
-        auto made = std::make_unique<SStandInMainWindow>([&quits] { quits.push_back(0); });
+        auto made = std::make_unique<SMasterWindow>(SMasterWindow::Options{[&quits] { quits.push_back(0); }, {}, {}});
         window = made.get();
         return made;
     };
@@ -81,11 +84,11 @@ TEST_F(WindowRoadTest, TheShellStartsOnTheDemoShowsItsWindowAndQuitsInOrder)
     ASSERT_TRUE(PumpUntil([&] { return heard().size() == 2; }));
     EXPECT_EQ((std::vector<std::string>{"QVR::Loaded", "QVR::Started"}), heard());
 
-    // File > New: a document that becomes the active project and, at the next tick, the player
-    // that holds the transport focus.
-    window->GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdNew, false);
+    // The window opens with its first document; focused, it becomes the active project and, at
+    // the next tick, the player that holds the transport focus.
     ASSERT_EQ(window->GetNumDocuments(), 1);
     SJuceTimelineView* document = window->GetDocument(0);
+    window->ShowDocument(0, true);
     EXPECT_EQ(SApplicationController::Get()->GetActiveProject(), document);
     EXPECT_EQ(document->GetPlaybackMode(), SShellProjectCalls::kPlaybackActive);
     ASSERT_TRUE(PumpUntil([&] { return window->GetFocusedPlayer() == document; }));
@@ -204,17 +207,20 @@ TEST_F(WindowRoadTest, ANewDocumentTakesTheDemoCuePlaysItIsSavedClosedAndOpensAg
     WindowRoadDevice device("Window Road Device", kBuffer, frames);
     std::atomic<CMixer*>& live = device.live;
 
-    ASSERT_TRUE(StartShell());
-    SStandInMainWindow& window = *m_pWindow;
+    ASSERT_TRUE(StartShell(true));
+    SMasterWindow& window = *m_pWindow;
     window.setSize(1400, 800);
     AnswerBoxes();
+    juce::KeyPressMappingSet& keys = *window.GetCommandManager().getKeyMappings();
 
-    // File > New: "Untitled" and the next number of the shared counter.
-    const int untitled = SJuceTimelineView::GetUntitledCount() + 1;
-    window.GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdNew, false);
+    // The window opens with its first document: "Untitled" and the number of the shared counter.
+    const int untitled = SJuceTimelineView::GetUntitledCount();
     ASSERT_EQ(window.GetNumDocuments(), 1);
     SJuceTimelineView& tab = *window.GetDocument(0);
     EXPECT_EQ(window.GetTabText(&tab), "Untitled " + juce::String(untitled));
+    EXPECT_EQ(window.GetFocusedPanel(), static_cast<SFocusable*>(window.GetSearchPanel())) << "the search panel starts focused";
+    window.ShowDocument(0, true);
+    EXPECT_EQ(window.GetFocusedPanel(), static_cast<SFocusable*>(&tab));
     EXPECT_EQ(window.GetCommandManager().getFirstCommandTarget(0), &tab) << "the focused tab comes first";
     EXPECT_EQ(tab.getNextCommandTarget(), &window) << "then the window";
 
@@ -229,6 +235,12 @@ TEST_F(WindowRoadTest, ANewDocumentTakesTheDemoCuePlaysItIsSavedClosedAndOpensAg
         << "; active: " << (SApplicationController::Get()->GetActiveProject() == &tab) << "; steps: "
         << tab.GetController().GetUndoController().GetUndoCount() << "; boxes: " << ::testing::PrintToString(m_Shown);
     EXPECT_EQ(window.GetTabText(&tab), "Untitled " + juce::String(untitled) + "*");
+    {
+        SSeqTrack::TrackList groups;
+        tab.GetDocument().GetTracks(groups, SSeqTrackBase::eUsageGroup, SSeqTrackBase::eTrackSearchAny);
+        ASSERT_EQ(groups.size(), 1U) << "one message places one cue";
+        EXPECT_EQ(tab.GetController().GetUndoController().GetUndoCount(), 1) << "as one undo step";
+    }
     const juce::Image placed = LanesPicture(tab);
     Save(placed, "window_road_placed_cue.png");
     const STimelineViewElements& lanes = tab.GetLanesHost().GetPane();
@@ -248,12 +260,12 @@ TEST_F(WindowRoadTest, ANewDocumentTakesTheDemoCuePlaysItIsSavedClosedAndOpensAg
     ASSERT_NE(engine, nullptr);
     live = &engine->GetMixer();
     const juce::KeyPress space(juce::KeyPress::spaceKey);
-    ASSERT_TRUE(window.GetCommandManager().getKeyMappings()->containsMapping(SStandInMainWindow::kCmdPlayStop, space));
-    window.GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdPlayStop, false);
+    ASSERT_TRUE(window.GetCommandManager().getKeyMappings()->containsMapping(SMasterWindow::kCmdPlayStop, space));
+    window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdPlayStop, false);
     auto* output = dynamic_cast<CVirtualAudioIODevice*>(CDeviceManager::audioDeviceManager().getCurrentAudioDevice());
     ASSERT_NE(output, nullptr) << "the document plays on the Virtual device";
     ASSERT_TRUE(output->waitForFrames(frames, 120000));
-    window.GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdPlayStop, false);
+    window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdPlayStop, false);
     ASSERT_TRUE(PumpUntil([&] { return !engine->IsPlaying(); }));
     live = nullptr;
     juce::AudioBuffer<float> played = output->capture();
@@ -275,23 +287,23 @@ TEST_F(WindowRoadTest, ANewDocumentTakesTheDemoCuePlaysItIsSavedClosedAndOpensAg
     ASSERT_EQ(offline.getNumSamples(), frames);
     EXPECT_EQ(road::DifferingSamples(offline, played), 0) << "the device heard the project's mix";
 
-    // File > Save As writes a temporary project; the tab takes its name.
+    // Ctrl+S on a document without a file asks where to save it; the tab takes its name.
     const std::string path = (m_Environment->Root() / "window-road.seq").string();
     SFileChooser::SetAnswerer([path](const SFilePanelRequest&) { return juce::Array<juce::File>{juce::File(path)}; });
-    window.GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdSaveAs, false);
-    EXPECT_EQ(window.GetTabText(&tab), "window-road");
+    ASSERT_TRUE(keys.keyPressed(juce::KeyPress('s', juce::ModifierKeys::commandModifier, 0), &window));
+    ASSERT_TRUE(PumpUntil([&] { return window.GetTabText(&tab) == "window-road"; })) << window.GetTabText(&tab);
     ASSERT_TRUE(juce::File(path).existsAsFile());
     tab.GetLanesViewport().setViewPosition(0, 0);
     const juce::Image saved = LanesPicture(tab);
     Save(saved, "window_road_saved.png");
 
-    // File > Close asks nothing (the tab is clean); File > Open shows the same lanes.
+    // Ctrl+W asks nothing (the tab is clean); File > Open shows the same lanes.
     m_Shown.clear();
-    window.GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdClose, false);
-    EXPECT_EQ(window.GetNumDocuments(), 0);
+    ASSERT_TRUE(keys.keyPressed(juce::KeyPress('w', juce::ModifierKeys::commandModifier, 0), &window));
+    ASSERT_TRUE(PumpUntil([&] { return window.GetNumDocuments() == 0; }));
     EXPECT_TRUE(m_Shown.empty());
     Flush();
-    window.GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdOpen, false);
+    window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdOpen, false);
     ASSERT_EQ(window.GetNumDocuments(), 1);
     SJuceTimelineView& opened = *window.GetDocument(0);
     EXPECT_EQ(window.GetTabText(&opened), "window-road");
@@ -316,15 +328,14 @@ TEST_F(WindowRoadTest, ANewDocumentTakesTheDemoCuePlaysItIsSavedClosedAndOpensAg
 TEST_F(WindowRoadTest, TwoTabsTakeTheFocusInTurnAndAQuitAsksEachChangedOneAndStopsAtCancel)
 {
     ASSERT_TRUE(StartShell());
-    SStandInMainWindow& window = *m_pWindow;
+    SMasterWindow& window = *m_pWindow;
     window.setSize(1400, 800);
     AnswerBoxes();
-    auto* bar = dynamic_cast<juce::TabbedComponent*>(window.getContentComponent());
-    ASSERT_NE(bar, nullptr);
+    juce::TabbedComponent* bar = &window.GetStorePreviewTimelineTabs()->GetTabs();
 
     const int untitled = SJuceTimelineView::GetUntitledCount() + 1;
-    window.GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdNew, false);
-    window.GetCommandManager().invokeDirectly(SStandInMainWindow::kCmdNew, false);
+    window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdNew, false);
+    window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdNew, false);
     ASSERT_EQ(window.GetNumDocuments(), 2);
     SJuceTimelineView& first = *window.GetDocument(0);
     SJuceTimelineView& second = *window.GetDocument(1);
@@ -340,8 +351,8 @@ TEST_F(WindowRoadTest, TwoTabsTakeTheFocusInTurnAndAQuitAsksEachChangedOneAndSto
     };
     for (const Case& c : std::vector<Case>{{1, &second}, {0, &first}, {1, &second}})
     {
-        bar->setCurrentTabIndex(c.front);
-        EXPECT_EQ(window.GetFrontDocument(), c.tab);
+        bar->setCurrentTabIndex(c.front + 1);
+        EXPECT_EQ(window.GetCurrentDocument(), c.tab);
         EXPECT_EQ(SApplicationController::Get()->GetActiveProject(), c.tab) << c.front;
         EXPECT_EQ(window.GetCommandManager().getFirstCommandTarget(0), c.tab) << c.front;
         ASSERT_TRUE(PumpUntil([&] { return window.GetFocusedPlayer() == c.tab; })) << c.front;
@@ -356,13 +367,13 @@ TEST_F(WindowRoadTest, TwoTabsTakeTheFocusInTurnAndAQuitAsksEachChangedOneAndSto
     ASSERT_TRUE(PumpUntil([&] { return second.GetLanesHost().GetPane().GetItemCount() >= 2; }));
     EXPECT_EQ(window.GetTabText(&second), "Untitled " + juce::String(untitled + 1) + "*");
     EXPECT_FALSE(first.IsModified());
-    juce::ApplicationCommandInfo revert(SStandInMainWindow::kCmdRevert);
-    window.getCommandInfo(SStandInMainWindow::kCmdRevert, revert);
+    juce::ApplicationCommandInfo revert(SMasterWindow::kCmdRevert);
+    window.getCommandInfo(SMasterWindow::kCmdRevert, revert);
     EXPECT_NE(revert.flags & juce::ApplicationCommandInfo::isDisabled, 0) << "Revert is offered only for a document with a file";
     Save(Snapshot(window), "window_road_two_tabs.png");
 
-    // A quit closes the clean tab without asking, asks about the changed one, and Cancel keeps
-    // it and the program running.
+    // A quit closes the document in front first: it asks about the changed one, and Cancel
+    // keeps both and the program running.
     std::vector<std::string> asked;
     SMessageDialog::SetAnswerer([&asked](SMessageDialog& box) {
         asked.push_back(box.GetMessageText().toStdString());
@@ -371,11 +382,11 @@ TEST_F(WindowRoadTest, TwoTabsTakeTheFocusInTurnAndAQuitAsksEachChangedOneAndSto
     m_Shell->SystemRequestedQuit();
     EXPECT_EQ(asked, std::vector<std::string>{"Save changes to Untitled " + std::to_string(untitled + 1) + "?"});
     EXPECT_TRUE(m_Quits.empty()) << "the quit was cancelled";
-    ASSERT_EQ(window.GetNumDocuments(), 1);
-    EXPECT_EQ(window.GetDocument(0), &second);
+    ASSERT_EQ(window.GetNumDocuments(), 2);
+    EXPECT_EQ(window.GetDocument(1), &second);
     EXPECT_TRUE(second.IsModified());
 
-    // No lets the changes go and the quit goes on.
+    // No lets the changes go and the quit goes on, closing the clean one without asking.
     SMessageDialog::SetAnswerer([&asked](SMessageDialog& box) {
         asked.push_back(box.GetMessageText().toStdString());
         return static_cast<int>(SMessageDialog::kAnswerNo);

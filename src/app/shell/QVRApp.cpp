@@ -19,6 +19,7 @@ struct Configuration
     std::shared_ptr<platform::NotificationChannel> channel;
     QVRApp::MainWindowFactory makeMainWindow;
     QVRApp::StoreFactory makeStore;
+    QVRApp::SplashFactory makeSplash;
 };
 
 Configuration& TheConfiguration()
@@ -29,9 +30,9 @@ Configuration& TheConfiguration()
 } // namespace
 
 void QVRApp::Configure(std::shared_ptr<platform::NotificationChannel> channel, MainWindowFactory makeMainWindow,
-                       StoreFactory makeStore)
+                       StoreFactory makeStore, SplashFactory makeSplash)
 {
-    TheConfiguration() = {std::move(channel), std::move(makeMainWindow), std::move(makeStore)};
+    TheConfiguration() = {std::move(channel), std::move(makeMainWindow), std::move(makeStore), std::move(makeSplash)};
 }
 
 /** Turns a quit signal into a quit request on the message thread. */
@@ -73,6 +74,8 @@ void QVRApp::initialise(const juce::String&)
     parts.makeMainWindow = TheConfiguration().makeMainWindow;
     if (TheConfiguration().makeStore)
         parts.store = TheConfiguration().makeStore();
+    if (TheConfiguration().makeSplash)
+        parts.splash = TheConfiguration().makeSplash();
     parts.quit = [this](int returnValue) {
         setApplicationReturnValue(returnValue);
         quit();

@@ -22,13 +22,14 @@ class QVRApp : public juce::JUCEApplication
 public:
     using MainWindowFactory = std::function<std::unique_ptr<SMainWindowBase>()>;
     using StoreFactory = std::function<std::unique_ptr<SShellStore>()>;
+    using SplashFactory = std::function<std::unique_ptr<SShellSplash>()>;
 
     /**
-        What the program's launch found, how it makes its main window and its store side (the
-        shell's stand-in when none is given); before the runner starts.
+        What the program's launch found, how it makes its main window, its store side and its
+        splash screen (the shell's stand-ins when none is given); before the runner starts.
     */
     static void Configure(std::shared_ptr<platform::NotificationChannel> channel, MainWindowFactory makeMainWindow,
-                          StoreFactory makeStore = {});
+                          StoreFactory makeStore = {}, SplashFactory makeSplash = {});
 
     QVRApp();
     ~QVRApp() override;

@@ -9,6 +9,11 @@
 class SMainWindowBase;
 class SShellStore;
 
+namespace juce
+{
+class Component;
+}
+
 /**
     The product's application controller: the periodic timer's tick, the delayed start-up
     actions of the seventh tick, projects opened and created through the main window, and the
@@ -48,6 +53,9 @@ public:
     /** The main window stores itself here (not owned; null when it goes). */
     void SetMainWindow(SMainWindowBase* window) { m_pMainWindow = window; }
     SMainWindowBase* GetMainWindow() const { return m_pMainWindow; }
+    /** The main window's search panel, which holds the Curator controller (not owned; null when it goes). */
+    void SetSearchPanel(juce::Component* panel) { m_pSearchPanel = panel; }
+    juce::Component* GetSearchPanel() const { return m_pSearchPanel; }
 
     /** The application as the host links reach it. */
     SHostLinkApplication& GetHostLinkApplication() { return m_HostLink; }
@@ -78,6 +86,7 @@ private:
     };
 
     SShellStore* m_pStore;
+    juce::Component* m_pSearchPanel = nullptr;
     bool m_bDelayedStartupPending = true;
     std::uint32_t m_ulTickCounter = 0;
     SMainWindowBase* m_pMainWindow = nullptr;

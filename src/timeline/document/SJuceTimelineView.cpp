@@ -441,7 +441,7 @@ bool SJuceTimelineView::InsertTrack(SSeqTrack* track, const STime& time)
     SQVRCommandController* command = GetCommandController();
     if (command == nullptr)
         return false;
-    return command->InsertTrack(track, nullptr, false, time, false, false, nullptr, false);
+    return command->InsertTrack(track, nullptr, false, time, false, false, nullptr, true);
 }
 
 // ----- focus and messages -----

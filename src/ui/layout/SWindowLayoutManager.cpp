@@ -5,6 +5,7 @@
 #include <climits>
 #include <vector>
 
+#include "foundation/log/SLogFile.h"
 #include "foundation/prefs/SUserPrefs.h"
 
 namespace
@@ -39,8 +40,15 @@ void SWindowLayoutManager::Initialize(bool useDefaults)
 
 void SWindowLayoutManager::Initialize(bool useDefaults, const juce::Rectangle<int>* userArea)
 {
-    if (!useDefaults && RestoreFromLine(SUserPrefs::Get()->GetJuceWindowPositions().GetJuceString()))
-        return;
+    if (!useDefaults)
+    {
+        const juce::String stored = SUserPrefs::Get()->GetJuceWindowPositions().GetJuceString();
+        if (RestoreFromLine(stored))
+            return;
+        if (stored.trim().isNotEmpty())
+            SLogFile::Get()->LogDate(SString(juce::String("Window layout: the stored window positions \"") + stored.substring(0, 200) +
+                                             "\" cannot be read; the default layout is used"));
+    }
     RestoreFromLine(kDefaultLine);
     if (userArea != nullptr)
         CenterIn(*userArea);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "JuceHeader.h"
+
+class SJuceTimelineView;
+
+/**
+    The small "X" on a document's tab: it closes that document through the main window, which
+    asks about unsaved changes. A button whose document is no longer listed closes nothing.
+*/
+class STabCloseButton final : public juce::Component, public juce::Button::Listener
+{
+public:
+    explicit STabCloseButton(SJuceTimelineView* view);
+    ~STabCloseButton() override;
+
+    void buttonClicked(juce::Button* button) override;
+    juce::TextButton& GetButton() { return m_Button; }
+    SJuceTimelineView* GetView() const { return m_pView; }
+
+private:
+    juce::TextButton m_Button{"X"};
+    SJuceTimelineView* m_pView;
+};

@@ -1,0 +1,451 @@
+#include "mainwindow/window/SMasterWindow.h"
+
+#include <iostream>
+
+#include "app/controllers/SQVRProjectController.h"
+#include "app/shell/SQVRApplicationController.h"
+#include "foundation/log/SLogFile.h"
+#include "foundation/messaging/SBroadcast.h"
+#include "foundation/prefs/SUserPrefs.h"
+#include "library/records/SCueIcon.h"
+#include "mainwindow/panels/SControlBarPlaceholder.h"
+#include "mainwindow/panels/SPanelPlaceholder.h"
+#include "mainwindow/strips/SHorizontalWindowStrip.h"
+#include "mainwindow/strips/SVerticalStripContainer.h"
+#include "mainwindow/strips/SWindowPanel.h"
+#include "mainwindow/tabs/SStoreBinTabComponent.h"
+#include "mainwindow/tabs/SStorePreviewComponent.h"
+#include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
+#include "mainwindow/window/SMainMenu.h"
+#include "store/SUpdateHost.h"
+#include "timeline/document/SJuceTimelineView.h"
+#include "timeline/framework/STimelineImage.h"
+#include "timeline/lanes/STrackGroup.h"
+#include "timeline/preview/SStorePreviewItem.h"
+#include "ui/dialogs/SMessageDialog.h"
+#include "ui/look/SColorMgr.h"
+#include "ui/look/SImage.h"
+
+SMasterWindow* SMasterWindow::s_pInstance = nullptr;
+bool SMasterWindow::s_bInitializing = false;
+
+namespace
+{
+/** How often Initialize delivers the broadcast queue at most. */
+constexpr int kMasterWindowBroadcastRounds = 10;
+
+juce::String MasterWindowPanelName(const juce::Component* panel)
+{
+    return panel != nullptr ? panel->getName() + "@" + juce::String::toHexString(reinterpret_cast<juce::pointer_sized_int>(panel))
+                            : juce::String("none");
+}
+} // namespace
+
+void SMasterWindow::Log(const char* text)
+{
+    SLogFile::Get()->LogDate(SString(juce::String("Main window ") + juce::String::fromUTF8(text)));
+}
+
+SMasterWindow::SMasterWindow(Options options)
+    : juce::DocumentWindow(kTitle, kControlBarColor, juce::DocumentWindow::allButtons, true),
+      m_Options(std::move(options))
+{
+    // 1. The window, tooltips, commands, recent files and layout record are made; no panel yet.
+    Log("create...");
+    s_pInstance = this;
+    s_bInitializing = true;
+    m_bInitialized = false;
+    m_bShutDown = false;
+    m_bUseDefaultLayout = false;
+
+    // The first run of the user interface ignores a stored layout.
+    if (SUserPrefs::Get()->GetFirstRunUI() != 1)
+    {
+        m_bUseDefaultLayout = true;
+        SUserPrefs::Get()->SetFirstRunUI(1);
+    }
+
+    Log("set title bar");
+    setUsingNativeTitleBar(true);
+
+    Log("create menu");
+    m_pMenu = std::make_unique<SMainMenu>(m_Commands);
+    Log("initialize menu");
+    m_pMenu->InitializeMenu();
+
+    // The panels; those the later parts of the program build stand as placeholders.
+    using Player = STransportInterface;
+    Log("create update dialog");
+    m_pUpdateDialog = std::make_unique<SPanelPlaceholder>("Update", Player::kSearchPanel, false);
+    Log("create prefs dialog");
+    m_pPrefsDialog = std::make_unique<SPanelPlaceholder>("Preferences", Player::kSearchPanel, false);
+    Log("create status bar");
+    m_pStatusBar = std::make_unique<SPanelPlaceholder>("Status Bar", Player::kSearchPanel, false);
+    // Until the status bar is built, its place over the tab bar leaves the tab buttons free.
+    m_pStatusBar->SetOverlay(true);
+    Log("create store window");
+    m_pSearch = std::make_unique<SSearchPanelPlaceholder>();
+    Log("create bin window");
+    m_pBin = std::make_unique<SPanelPlaceholder>("Bin", Player::kBinTable, true);
+    Log("create inspector window");
+    m_pInspector = std::make_unique<SInspectorPlaceholder>();
+    Log("create markers window");
+    m_pMarkers = std::make_unique<SPanelPlaceholder>("Markers", Player::kSearchPanel, false);
+    Log("create video window");
+    m_pVideo = std::make_unique<SPanelPlaceholder>("Video", Player::kVideoPanel, true);
+    Log("create fcpx window");
+    m_pFCPX = std::make_unique<SPanelPlaceholder>("Final Cut Pro X Import", Player::kSearchPanel, false);
+    Log("create preview window");
+    m_pClipPreview = std::make_unique<SStorePreviewComponent>(m_pSearch.get());
+    Log("create vu meter window");
+    m_pMeters = std::make_unique<SPanelPlaceholder>("VU Meter", Player::kSearchPanel, false);
+    Log(("panels: status " + MasterWindowPanelName(m_pStatusBar.get()) + ", search " +
+         MasterWindowPanelName(m_pSearch.get()) + ", bin " + MasterWindowPanelName(m_pBin.get()) + ", inspector " +
+         MasterWindowPanelName(m_pInspector.get()) + ", markers " + MasterWindowPanelName(m_pMarkers.get()) +
+         ", video " + MasterWindowPanelName(m_pVideo.get()) + ", fcpx " + MasterWindowPanelName(m_pFCPX.get()) +
+         ", preview " + MasterWindowPanelName(m_pClipPreview.get()) + ", meters " +
+         MasterWindowPanelName(m_pMeters.get()))
+            .toRawUTF8());
+
+    Log("create store bin tab");
+    m_pStoreBinTabs = std::make_unique<SStoreBinTabComponent>(m_pSearch.get(), m_pBin.get(), m_pStatusBar.get());
+    Log("create store preview tab");
+    m_pPreviewTimelineTabs = std::make_unique<SStorePreviewTimelineTabComponent>(m_pClipPreview.get());
+
+    Log("init position");
+    m_Layout.Initialize(m_bUseDefaultLayout);
+
+    const juce::Rectangle<int> bounds = m_Layout.GetMasterWindowBounds();
+    Log(juce::String::formatted("set bounds: %d %d %d %d", bounds.getX(), bounds.getY(), bounds.getWidth(),
+                                bounds.getHeight())
+            .toRawUTF8());
+    setBounds(bounds);
+
+    setResizable(true, false);
+    int minWidth = 0;
+    int minHeight = 0;
+    int maxWidth = 0;
+    int maxHeight = 0;
+    SWindowLayoutManager::GetMasterWindowMinMax(minWidth, minHeight, maxWidth, maxHeight);
+    Log(juce::String::formatted("set max bounds: %d %d %d %d", minWidth, minHeight, maxWidth, maxHeight).toRawUTF8());
+    setResizeLimits(minWidth, minHeight, maxWidth, maxHeight);
+
+    // The menu bar lies inside the window (there is no system menu bar to hand it to), so the
+    // window's size limits hold for the window with its menu.
+    Log("create vertical strip");
+    setMenuBar(m_pMenu.get());
+    m_pContainer = std::make_unique<SVerticalStripContainer>(m_Layout, this, getWidth(), getHeight());
+    setContentNonOwned(m_pContainer.get(), false);
+
+    if (SQVRApplicationController* application = SQVRApplicationController::Get())
+    {
+        application->SetMainWindow(this);
+        application->SetSearchPanel(m_pSearch.get());
+    }
+    else
+        SLogFile::Get()->LogDate("Main window app controller pointer invalid");
+
+    if (SUserPrefs::Get()->GetShowTimelineWithNewDoc())
+    {
+        Log("create new document");
+        AddDocumentView(nullptr);
+    }
+    Log("create done");
+}
+
+SMasterWindow::~SMasterWindow()
+{
+    Shutdown();
+    StaticPurge();
+    setMenuBar(nullptr);
+    removeKeyListener(m_Commands.getKeyMappings());
+    m_Commands.setFirstCommandTarget(nullptr);
+    m_pFocusedPanel = nullptr;
+    if (s_pInstance == this)
+        s_pInstance = nullptr;
+    s_bInitializing = false;
+    // The members in the reverse order of their declaration, the documents letting go of
+    // their panes before they go.
+    m_pPreviewTimelineTabs.reset();
+    m_pStoreBinTabs.reset();
+    m_pMeters.reset();
+    for (const std::unique_ptr<SJuceTimelineView>& view : m_Documents)
+        view->PreDestroy();
+    m_Documents.clear();
+    m_pClipPreview.reset();
+    m_pFCPX.reset();
+    m_pVideo.reset();
+    m_pMarkers.reset();
+    m_pInspector.reset();
+    m_pBin.reset();
+    m_pSearch.reset();
+    m_pStatusBar.reset();
+    m_pPrefsDialog.reset();
+    m_pUpdateDialog.reset();
+    m_pMenu.reset();
+}
+
+void SMasterWindow::Initialize()
+{
+    if (m_bInitialized)
+        return;
+    Log("init...");
+    Log("set props");
+    setVisible(true);
+    toFront(true);
+
+    Log("set recently used files");
+    m_RecentFiles.setMaxNumberOfItems(5);
+    m_RecentFiles.restoreFromString(SUserPrefs::Get()->GetRecentlyUsedFiles().GetJuceString());
+
+    Log("register commands");
+    m_Commands.registerAllCommandsForTarget(this);
+    addKeyListener(m_Commands.getKeyMappings());
+    if (!m_Documents.empty())
+        m_Commands.setFirstCommandTarget(m_Documents.back().get());
+    else
+        m_Commands.setFirstCommandTarget(this);
+
+    Log("init control bar");
+    if (SControlBarPlaceholder* bar = GetControlBar())
+        bar->Initialize();
+    Log("init store window");
+    m_pSearch->Initialize();
+    Log("init bin window");
+    m_pBin->Initialize();
+    Log("init markers window");
+    m_pMarkers->Initialize();
+    Log("init inspector window");
+    m_pInspector->Initialize();
+    Log("init store preview window");
+    m_pClipPreview->Initialize();
+    Log("init vu meter window");
+    m_pMeters->Initialize();
+
+    Log("set store to focus ");
+    ShowStore(true);
+
+    // A queue that keeps refilling itself is delivered a bounded number of times.
+    for (int round = 0; round < kMasterWindowBroadcastRounds; ++round)
+    {
+        const bool delivered = m_Options.deliverQueue ? m_Options.deliverQueue() : SBroadcast::Get()->BroadcastAllWaiting();
+        if (!delivered)
+            break;
+    }
+
+    s_bInitializing = false;
+    m_bInitialized = true;
+    Log("init done");
+}
+
+void SMasterWindow::OnPeriodicalAction()
+{
+    if (s_pInstance != this || s_bShuttingDown || s_bInitializing || m_bShutDown)
+        return;
+    m_pMeters->OnPeriodicalAction();
+    m_pBin->OnPeriodicalAction();
+    if (SControlBarPlaceholder* bar = GetControlBar())
+        bar->OnPeriodicalAction();
+}
+
+bool SMasterWindow::RequestQuit()
+{
+    // Each document asks about its own changes; a Cancel keeps it and the others open.
+    while (HaveDocuments())
+        if (!CloseCurrentDocument(false))
+            return false;
+    if (!SUpdateHost::Get().ExitUpdatesBlocking(true))
+        return false;
+    Shutdown();
+    Quit();
+    return true;
+}
+
+void SMasterWindow::ActuallyQuit()
+{
+    Shutdown();
+    Quit();
+}
+
+void SMasterWindow::Quit()
+{
+    if (m_Options.quit)
+        m_Options.quit();
+    else if (juce::JUCEApplicationBase* application = juce::JUCEApplicationBase::getInstance())
+        application->quit();
+}
+
+void SMasterWindow::Shutdown()
+{
+    if (m_bShutDown)
+        return;
+    s_bShuttingDown = true;
+    SUserPrefs::Get()->SetRecentlyUsedFiles(SString(m_RecentFiles.toString()));
+    // The window's own bounds, less its frame: the menu bar lies inside them, and setting these
+    // bounds again gives the same window.
+    const juce::BorderSize<int> border = getBorderThickness();
+    m_Layout.SaveMasterWindowBounds(getX(), getY(), getWidth() - border.getLeftAndRight(),
+                                    getHeight() - border.getTopAndBottom());
+    // The strips and frames store their places as they go.
+    clearContentComponent();
+    m_pContainer.reset();
+    m_Layout.Shutdown();
+    m_pFocusedPanel = nullptr;
+    SImage::Destroy();
+    SCueIcon::Destroy();
+    SMessageDialog::Destroy();
+    m_bShutDown = true;
+}
+
+void SMasterWindow::StaticPurge()
+{
+    STrackGroup::StaticPurge();
+    SStorePreviewItem::StaticPurge();
+}
+
+// ----- focus -----
+
+SFocusable* SMasterWindow::PanelForID(int id) const
+{
+    switch (id)
+    {
+    case kPanelSearch:
+        return m_pSearch.get();
+    case kPanelBin:
+        return m_pBin.get();
+    case kPanelUpperMiddle:
+    case kPanelVideo:
+        return m_pVideo.get();
+    case kPanelInspector:
+        return m_pInspector.get();
+    case kPanelMarkers:
+        return m_pMarkers.get();
+    case kPanelFCPX:
+        return m_pFCPX.get();
+    case kPanelDocument:
+        return const_cast<SMasterWindow*>(this)->GetCurrentDocument();
+    case kPanelClipPreview:
+        return m_pClipPreview.get();
+    case kPanelMeters:
+        return m_pMeters.get();
+    default:
+        return nullptr;
+    }
+}
+
+void SMasterWindow::PanelBecameActive(int id)
+{
+    if (s_bShuttingDown)
+        return;
+    if (id > kPanelNone || id < 0)
+        std::cout << "Invalid panel focused??" << std::endl;
+    SFocusable* chosen = PanelForID(id);
+    if (chosen == m_pFocusedPanel)
+        return;
+    SFocusable* previous = m_pFocusedPanel;
+    m_pFocusedPanel = chosen;
+    if (previous != nullptr)
+        previous->GotUnfocused();
+    if (chosen != nullptr)
+        chosen->GotFocused();
+}
+
+bool SMasterWindow::IsStoreFocused()
+{
+    return m_pFocusedPanel != nullptr && m_pFocusedPanel == m_pSearch.get();
+}
+
+bool SMasterWindow::IsStoreOrFCPXFocused()
+{
+    const SMasterWindow* w = s_pInstance;
+    return w != nullptr && w->m_pFocusedPanel != nullptr &&
+           (w->m_pFocusedPanel == w->m_pSearch.get() || w->m_pFocusedPanel == w->m_pFCPX.get());
+}
+
+bool SMasterWindow::IsBinFocused()
+{
+    const SMasterWindow* w = s_pInstance;
+    return w != nullptr && w->m_pFocusedPanel != nullptr && w->m_pFocusedPanel == w->m_pBin.get();
+}
+
+bool SMasterWindow::IsShowingFCPX()
+{
+    const SMasterWindow* w = s_pInstance;
+    if (w == nullptr)
+        return false;
+    const SWindowPanel* right = w->GetUpperRightPanel();
+    return right != nullptr && right->IsShowingContent(w->m_pFCPX.get());
+}
+
+bool SMasterWindow::IsFocusedComponentTextEditor()
+{
+    return s_pInstance != nullptr &&
+           dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent()) != nullptr;
+}
+
+bool SMasterWindow::OnDocumentClosed(SProjectController* controller)
+{
+    for (const std::unique_ptr<SJuceTimelineView>& view : m_Documents)
+        if (m_pFocusedPanel == view.get() && controller != nullptr &&
+            static_cast<SProjectController*>(view->GetProjectController()) == controller)
+            m_pFocusedPanel = nullptr;
+    return true;
+}
+
+// ----- the window -----
+
+juce::Component* SMasterWindow::GetInspector()
+{
+    return m_pInspector.get();
+}
+
+void SMasterWindow::SetStoreLength(const STime& length)
+{
+    m_pSearch->SetStoreLength(length);
+}
+
+STime SMasterWindow::GetStoreLength()
+{
+    return m_pSearch->GetStoreLength();
+}
+
+SHorizontalWindowStrip* SMasterWindow::GetStrip(int index) const
+{
+    return m_pContainer ? m_pContainer->GetHorizontalStrip(index) : nullptr;
+}
+
+SControlBarPlaceholder* SMasterWindow::GetControlBar() const
+{
+    return m_pContainer ? m_pContainer->GetControlBar() : nullptr;
+}
+
+STransportInterface* SMasterWindow::GetFocusedPlayer() const
+{
+    const SControlBarPlaceholder* bar = GetControlBar();
+    return bar != nullptr ? bar->GetFocusedPlayer() : nullptr;
+}
+
+void SMasterWindow::resized()
+{
+    juce::DocumentWindow::resized();
+}
+
+void SMasterWindow::closeButtonPressed()
+{
+    if (juce::JUCEApplicationBase* application = juce::JUCEApplicationBase::getInstance())
+        application->systemRequestedQuit();
+    else
+        RequestQuit();
+}
+
+void SMasterWindow::paint(juce::Graphics& g)
+{
+    juce::DocumentWindow::paint(g);
+    if (!m_bShownLogged && m_bInitialized)
+    {
+        m_bShownLogged = true;
+        SLogFile::Get()->LogDate("Main window shown");
+    }
+    if (m_Options.painted && m_bInitialized)
+        m_Options.painted();
+}

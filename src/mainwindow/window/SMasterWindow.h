@@ -1,0 +1,254 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "JuceHeader.h"
+#include "app/controllers/SProjectMessageListener.h"
+#include "app/shell/SMainWindowBase.h"
+#include "mainwindow/strips/SPanelMaker.h"
+#include "mainwindow/window/EPanelID.h"
+#include "ui/layout/SWindowLayoutManager.h"
+
+class SControlBarPlaceholder;
+class SFocusable;
+class SHorizontalWindowStrip;
+class SInspectorPlaceholder;
+class SJuceTimelineView;
+class SMainMenu;
+class SPanelPlaceholder;
+class SSearchPanelPlaceholder;
+class STransportInterface;
+class SStoreBinTabComponent;
+class SStorePreviewComponent;
+class SStorePreviewTimelineTabComponent;
+class SVerticalStripContainer;
+class SWindowPanel;
+
+/**
+    The application's one main window and the hub through which every panel is reached: it
+    makes and owns every panel, the two tab holders that carry them, the document tabs (one per
+    open project), the menu bar, the command manager, the recent files and the layout record.
+    It decides which panel has the application focus and tells that panel, places panels into
+    the upper-right and upper-middle frames, and runs the ordered start-up and quit of the
+    whole window. Each step of its construction and start-up is written to the log as a line
+    beginning "Main window ". Main thread.
+*/
+class SMasterWindow final : public juce::DocumentWindow,
+                            public juce::DragAndDropContainer,
+                            public juce::ApplicationCommandTarget,
+                            public SProjectMessageListener,
+                            public SMainWindowBase,
+                            public SPanelMaker
+{
+public:
+    /** The window's own commands until the full command table comes. */
+    enum CommandIDs : juce::CommandID
+    {
+        kCmdNew = 0x2000,
+        kCmdOpen = 0x2001,
+        kCmdClose = 0x2008,
+        kCmdSave = 0x2009,
+        kCmdSaveAs = 0x200a,
+        kCmdRevert = 0x200b,
+        kCmdQuit = 0x201f,
+        kCmdPlayStop = 0x2501
+    };
+
+    /** What the program may change: how a quit ends the application, and a hook at each paint. */
+    struct Options
+    {
+        /** Ends the application after RequestQuit; the toolkit application's quit when empty. */
+        std::function<void()> quit;
+        /** Called at every paint of the window (the start-up report). */
+        std::function<void()> painted;
+        /** One delivery of the broadcast queue, true when something was delivered (the broadcaster's when empty). */
+        std::function<bool()> deliverQueue;
+    };
+
+    static constexpr const char* kTitle = "Cuesmith Pro";
+
+    /** Builds everything, in the fixed order of its construction steps. */
+    explicit SMasterWindow(Options options = {});
+    ~SMasterWindow() override;
+
+    /** The window, or null. */
+    static SMasterWindow* Get() { return s_pInstance; }
+    static SMasterWindow* s_pInstance;
+    /** True from construction until Initialize has finished. */
+    static bool s_bInitializing;
+
+    // ----- life cycle (SMainWindowBase) -----
+    juce::Component& GetWindowComponent() override { return *this; }
+    /** The second start-up phase; does nothing the second time. */
+    void Initialize() override;
+    /** Level meters, bin, control bar; nothing without a window, while initialising or shutting down. */
+    void OnPeriodicalAction() override;
+    /** Closes every document asking, lets the updater end, Shutdown, quit; false when cancelled. */
+    bool RequestQuit() override;
+    /** Shutdown and quit, without closing documents or waiting for updates. */
+    void ActuallyQuit();
+    /** Saves the window state and releases the shared resources; does nothing the second time. */
+    void Shutdown() override;
+    void StaticPurge() override;
+    bool IsInitialized() const { return m_bInitialized; }
+    bool IsShutDown() const { return m_bShutDown; }
+    bool IsUsingDefaultLayout() const { return m_bUseDefaultLayout; }
+
+    // ----- focus -----
+    /** Moves the application focus to the panel the id names (a value above 10 names none). */
+    void PanelBecameActive(int id) override;
+    /** The panel that has the application focus, or null. */
+    SFocusable* GetFocusedPanel() const { return m_pFocusedPanel; }
+    /** The panel an id names with the present front tabs, or null. */
+    SFocusable* PanelForID(int id) const;
+    bool IsStoreFocused() override;
+    static bool IsStoreOrFCPXFocused();
+    static bool IsBinFocused();
+    static bool IsShowingFCPX();
+    static bool IsFocusedComponentTextEditor();
+
+    // ----- panels and tabs -----
+    void ShowStore(bool takeFocus) override;
+    void ShowBin();
+    SWindowPanel* GetUpperRightPanel() const;
+    SWindowPanel* GetUpperMiddlePanel() const;
+    bool IsUpperRightPanelVisible() const { return GetUpperRightPanel() != nullptr; }
+    bool IsUpperMiddlePanelVisible() const { return GetUpperMiddlePanel() != nullptr; }
+    void ShowUpperRightPanel(juce::Component* content, const juce::String& name, EPanel_ID id);
+    void ShowUpperMiddlePanel(juce::Component* content, const juce::String& name);
+    void ShowInspector();
+    void ShowMarkers();
+    void ShowVideo();
+    void ShowVideoWide();
+    void ShowFCPX();
+    void HideInspector(bool keepVideo);
+    void HideMarkers(bool keepVideo);
+    void HideFCPX() override;
+    void HideVideoPanelIfShown();
+    void HideVideoWide(bool);
+    /** Whether the layout is wide (the control bar's rule). */
+    bool IsWideLayout() const;
+
+    // SPanelMaker
+    std::unique_ptr<SWindowPanel> CreatePanel(SHorizontalWindowStrip* strip, int frameIndex, int stripIndex,
+                                              int frameCount) override;
+    bool HasUpperMiddlePanel() override { return GetUpperMiddlePanel() != nullptr; }
+
+    // ----- documents -----
+    bool AddDocument(SProjectData* data) override { return AddDocumentView(data) != nullptr; }
+    bool OpenDocument(const SFileSpec& file) override { return OpenDocumentView(file) != nullptr; }
+    /** A new document, empty or a copy of the data, shown in front with the focus. */
+    SJuceTimelineView* AddDocumentView(const SProjectData* data);
+    /** A document read from the file; null (and no number used) when it cannot be opened. */
+    SJuceTimelineView* OpenDocumentView(const SFileSpec& file);
+    /** Asks for a project file and opens it; false without a choice or when it did not open. */
+    bool OpenDocument();
+    bool OpenDocumentInTimelineOrCurator(const SFileSpec& file) override;
+    /** Brings the document to the front, with the keyboard focus when asked. */
+    void ShowDocument(int index, bool takeFocus);
+    /** The document of the front tab; null while the Clip Preview tab is in front. */
+    SJuceTimelineView* GetCurrentDocument() override;
+    /** Front tab − 1; 0 with Clip Preview in front and documents open; −1 without documents. */
+    int GetCurrentDocumentIndex() const;
+    bool HaveDocuments() const { return !m_Documents.empty(); }
+    /**
+        Closes the front document. Asking, with the Clip Preview tab in front the first document
+        is closed; forced, only a document in front is closed (none with Clip Preview in front).
+        False when cancelled or nothing was closed.
+    */
+    bool CloseCurrentDocument(bool force);
+    /** Closes document `index`, asking about unsaved changes unless forced; false when cancelled. */
+    bool CloseDocument(int index, bool force);
+    /** Closes the named document (the host-send path names the one it sent); false when absent or cancelled. */
+    bool CloseDocument(SJuceTimelineView* view, bool force);
+    /** Closes every document asking; false as soon as one is cancelled. */
+    bool CloseAllDocuments();
+    void SetDocumentTitle(SJuceTimelineView* view, const juce::String& title) override;
+
+    int GetNumDocuments() const { return static_cast<int>(m_Documents.size()); }
+    SJuceTimelineView* GetDocument(int index) const;
+    int IndexOfDocument(const SJuceTimelineView* view) const;
+    /** The text of a document's tab (empty for none). */
+    juce::String GetTabText(const SJuceTimelineView* view) const;
+    /** The number the next document gets. */
+    int GetNextDocumentNumber() const { return m_iNextDocumentNumber; }
+
+    // ----- parts, for the panels and the tests -----
+    juce::ApplicationCommandManager& GetCommandManager() override { return m_Commands; }
+    juce::RecentlyOpenedFilesList& GetRecentFiles() override { return m_RecentFiles; }
+    juce::ApplicationCommandTarget* GetCommandTarget() override { return this; }
+    juce::Component* GetInspector() override;
+    SInspectorPlaceholder* GetInspectorPanel() const { return m_pInspector.get(); }
+    SSearchPanelPlaceholder* GetSearchPanel() const { return m_pSearch.get(); }
+    SPanelPlaceholder* GetBin() const { return m_pBin.get(); }
+    SPanelPlaceholder* GetMarkers() const { return m_pMarkers.get(); }
+    SPanelPlaceholder* GetVideo() const { return m_pVideo.get(); }
+    SPanelPlaceholder* GetFCPX() const { return m_pFCPX.get(); }
+    SPanelPlaceholder* GetMeters() const { return m_pMeters.get(); }
+    SPanelPlaceholder* GetStatusBar() const { return m_pStatusBar.get(); }
+    SStorePreviewComponent* GetClipPreview() const { return m_pClipPreview.get(); }
+    SStoreBinTabComponent* GetStoreBinTabs() const { return m_pStoreBinTabs.get(); }
+    SStorePreviewTimelineTabComponent* GetStorePreviewTimelineTabs() const { return m_pPreviewTimelineTabs.get(); }
+    SVerticalStripContainer* GetStripContainer() const { return m_pContainer.get(); }
+    SHorizontalWindowStrip* GetStrip(int index) const;
+    SControlBarPlaceholder* GetControlBar() const;
+    /** The player that holds the transport focus (the control bar's), or null. */
+    STransportInterface* GetFocusedPlayer() const;
+    SWindowLayoutManager& GetLayout() { return m_Layout; }
+    SMainMenu* GetMainMenu() const { return m_pMenu.get(); }
+
+    // SHostLinkMainWindow
+    void SetStoreLength(const STime& length) override;
+    STime GetStoreLength() override;
+    void StoreAppModeChange() override {}
+
+    // juce::ApplicationCommandTarget
+    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+    void getAllCommands(juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo(juce::CommandID command, juce::ApplicationCommandInfo& info) override;
+    bool perform(const InvocationInfo& info) override;
+
+    // SProjectMessageListener
+    bool OnDocumentClosed(SProjectController* controller) override;
+
+    void resized() override;
+    void closeButtonPressed() override;
+    void paint(juce::Graphics& g) override;
+
+private:
+    /** A "Main window " line of the log. */
+    static void Log(const char* text);
+    /** Steps 3 to 6 of adding a document: its tab, its close button, in front, the number advanced. */
+    SJuceTimelineView* PlaceDocument(std::unique_ptr<SJuceTimelineView> view);
+    void Quit();
+
+    Options m_Options;
+    std::unique_ptr<SVerticalStripContainer> m_pContainer;
+    juce::TooltipWindow m_Tooltips{nullptr, 700};
+    juce::ApplicationCommandManager m_Commands;
+    juce::RecentlyOpenedFilesList m_RecentFiles;
+    SWindowLayoutManager m_Layout;
+    std::unique_ptr<SMainMenu> m_pMenu;
+    std::unique_ptr<SPanelPlaceholder> m_pUpdateDialog;
+    std::unique_ptr<SPanelPlaceholder> m_pPrefsDialog;
+    std::unique_ptr<SPanelPlaceholder> m_pStatusBar;
+    std::unique_ptr<SSearchPanelPlaceholder> m_pSearch;
+    std::unique_ptr<SPanelPlaceholder> m_pBin;
+    std::unique_ptr<SInspectorPlaceholder> m_pInspector;
+    std::unique_ptr<SPanelPlaceholder> m_pMarkers;
+    std::unique_ptr<SPanelPlaceholder> m_pVideo;
+    std::unique_ptr<SPanelPlaceholder> m_pFCPX;
+    std::unique_ptr<SStorePreviewComponent> m_pClipPreview;
+    std::vector<std::unique_ptr<SJuceTimelineView>> m_Documents;
+    std::unique_ptr<SPanelPlaceholder> m_pMeters;
+    std::unique_ptr<SStoreBinTabComponent> m_pStoreBinTabs;
+    std::unique_ptr<SStorePreviewTimelineTabComponent> m_pPreviewTimelineTabs;
+    int m_iNextDocumentNumber = 1;
+    bool m_bInitialized = false;
+    bool m_bShutDown = false;
+    bool m_bUseDefaultLayout = false;
+    SFocusable* m_pFocusedPanel = nullptr;
+    bool m_bShownLogged = false;
+};
