@@ -1,0 +1,251 @@
+#include "mainwindow/commands/SMasterCommandTable.h"
+
+#include <algorithm>
+
+#include "app/commands/SQVRCommandController.h"
+#include "app/host/SPluginManager.h"
+#include "app/shell/SApplicationController.h"
+#include "foundation/prefs/SUserPrefs.h"
+#include "mainwindow/panels/SCommandPanelPlaceholders.h"
+#include "mainwindow/window/SMasterWindow.h"
+#include "store/SUpdateMgr.h"
+#include "timeline/document/SJuceTimelineView.h"
+#include "timeline/document/STimelineCommandTable.h"
+#include "ui/focus/STransportInterface.h"
+
+namespace
+{
+using W = SMasterWindow;
+using T = SMasterCommandTable;
+
+constexpr int kMasterCmd = juce::ModifierKeys::commandModifier;
+constexpr int kMasterShift = juce::ModifierKeys::shiftModifier;
+constexpr int kMasterAlt = juce::ModifierKeys::altModifier;
+
+juce::KeyPress MasterKey(int code, int modifiers = 0)
+{
+    return juce::KeyPress(code, juce::ModifierKeys(modifiers), 0);
+}
+
+bool HaveDocument(W& w)
+{
+    return w.HaveDocuments();
+}
+
+bool HaveFrontDocument(W& w)
+{
+    return w.GetCurrentDocument() != nullptr;
+}
+
+SQVRCommandController* FrontCommands(W& w)
+{
+    SJuceTimelineView* front = w.GetCurrentDocument();
+    return front != nullptr ? front->GetCommandController() : nullptr;
+}
+
+/** The player that holds the control bar's transport focus, or null. */
+STransportInterface* MasterPlayer(W& w)
+{
+    return w.GetFocusedPlayer();
+}
+
+SApplicationController* Application()
+{
+    return SApplicationController::Get();
+}
+
+/** A row of the document tab, its texts and keys taken from the tab's own table. */
+SMasterCommand DocumentRow(juce::CommandID id)
+{
+    const STimelineCommand* row = STimelineCommandTable::Find(id);
+    jassert(row != nullptr);
+    SMasterCommand command{id, row->name, row->description, row->category, row->keys};
+    command.document = true;
+    return command;
+}
+
+/** The tab's rows from `first` to `last`, in order, skipping those that are the window's. */
+void AddDocumentRows(std::vector<SMasterCommand>& rows, juce::CommandID first, juce::CommandID last)
+{
+    for (juce::CommandID id = first; id <= last; ++id)
+        if (STimelineCommandTable::Find(id) != nullptr)
+            rows.push_back(DocumentRow(id));
+}
+
+std::vector<SMasterCommand> MakeMasterTable()
+{
+    using K = juce::KeyPress;
+    std::vector<SMasterCommand> rows = {
+        // ----- File -----
+        {T::kNew, "New", "Create a new file", "File", {MasterKey('n', kMasterCmd)}, false, nullptr, nullptr,
+         [](W& w) { w.AddDocumentView(nullptr); }},
+        {T::kOpen, "Open...", "Open a file", "File", {MasterKey('o', kMasterCmd)}, false, nullptr, nullptr,
+         [](W& w) { w.OpenDocument(); }},
+        // The menu shows a submenu of recent files under this name instead.
+        {T::kOpenRecent, "Open Recent", "Open recent file", "File", {}, false, nullptr, nullptr, nullptr},
+        {T::kClose, "Close", "Close current project", "File", {MasterKey('w', kMasterCmd)}, false, HaveDocument,
+         nullptr, [](W& w) { w.CloseCurrentDocument(false); }},
+        {T::kSave, "Save", "Save current project", "File", {MasterKey('s', kMasterCmd)}, false, HaveFrontDocument,
+         nullptr, [](W& w) { if (SJuceTimelineView* front = w.GetCurrentDocument()) front->SaveDocument(); }},
+        {T::kSaveAs, "Save As...", "Save with a different file name", "File",
+         {MasterKey('s', kMasterCmd | kMasterShift)}, false, HaveFrontDocument, nullptr,
+         [](W& w) { if (SJuceTimelineView* front = w.GetCurrentDocument()) front->SaveAsDocument(); }},
+        // Offered only where there is a saved file to go back to.
+        {T::kRevert, "Revert To Saved", "Revert to last saved version", "File", {}, false,
+         [](W& w) { SJuceTimelineView* front = w.GetCurrentDocument();
+                    return front != nullptr && front->IsModified() && front->CanRevert(); },
+         nullptr, [](W& w) { if (SJuceTimelineView* front = w.GetCurrentDocument()) front->Revert(); }},
+        {T::kExport, "Export Soundtrack/Video...", "Export Soundtrack or Video", "File", {MasterKey('e', kMasterCmd)},
+         false, [](W& w) { return w.IsEnabledExport(); }, nullptr, [](W& w) { w.ExportSoundtrack(); }},
+        {T::kExportCutVideo, "Cut-Video-To-Music...", "Cut video to music export", "File", {}, false,
+         [](W& w) { return w.IsEnabledExportCutVideo(); }, nullptr,
+         [](W& w) { if (SQVRCommandController* c = FrontCommands(w)) c->ExportCutVideo(eExportInteractive, false); }},
+        {T::kSendToPremiere, "Adobe Premiere", "Export to Adobe Premiere", "File", {}, false,
+         [](W& w) { return w.IsEnabledSendToPremiere(); }, nullptr, [](W& w) { w.SendToPremiere(); }},
+        {T::kSendToAfterEffects, "Adobe After Effects", "Export to Adobe After Effects", "File", {}, false,
+         [](W& w) { return w.IsEnabledSendToAfterEffects(); }, nullptr, [](W& w) { w.SendToAfterEffects(); }},
+        {T::kSendToFCPX, "Apple Final Cut Pro X", "Export to Apple Final Cut Pro X", "File",
+         {MasterKey('f', kMasterCmd | kMasterAlt)}, false, [](W& w) { return w.IsEnabledSendToAppleFCPX(); }, nullptr,
+         [](W& w) { w.SendToFinalCutTen(); }},
+        // No link to these hosts exists here: the rules stand, and there is nothing to do.
+        {T::kSendToAvidStudio, "Pinnacle Studio", "Export to Pinnacle Studio", "File", {}, false,
+         [](W& w) { return w.IsEnabledSendToAvidStudio(); }, nullptr, nullptr},
+        {T::kSendToSonyVegas, "VEGAS Pro/Movie Studio", "Export to VEGAS Pro/Movie Studio", "File", {}, false,
+         [](W& w) { return w.IsEnabledSendToSonyVegas(); }, nullptr, nullptr},
+        {T::kCancelPlugin, "Cancel Plug-In Operation", "Cancel plug-in operation", "File", {}, false,
+         [](W&) { SPluginManagerSubBase* m = SPluginManagerSubBase::GetExistingInstance();
+                  return m != nullptr && m->IsPluginActive(); },
+         nullptr, [](W&) { SMasterWindow::CancelPluginOperation(); }},
+        {T::kReport, "Report...", "Send report to Tunewright", "File", {}, false,
+         [](W& w) { return w.IsEnabledReport(); }, nullptr, [](W& w) { w.Report(); }},
+        {T::kImportAudio, "Import Audio...", "Import audio", "File", {MasterKey('i', kMasterCmd)}, false, nullptr,
+         nullptr, [](W& w) { w.ImportAudio(); }},
+        {T::kImportFCPX, "Final Cut Pro X XML...", "Import Final Cut Pro X XML", "File", {}, false, nullptr, nullptr,
+         [](W& w) { w.ImportFromFCPX(); }},
+        {T::kImportAvid, "Avid Media Composer Markers...", "Import Avid Media Composer markers", "File", {}, false,
+         nullptr, nullptr, [](W& w) { w.ImportFromAvidMediaComposer(); }},
+        {T::kCloseFiles, "Close File(s)", "Close file(s)", "File", {MasterKey('w', kMasterCmd | kMasterShift)}, false,
+         [](W& w) { return w.GetBinTable()->GetNumSelectedRows() > 0; }, nullptr,
+         [](W& w) { w.GetBinTable()->OnRemoveFileButton(); }},
+        {T::kSelectUnused, "Select Unused Files", "Select unused files", "File", {}, false,
+         [](W& w) { return w.GetBinTable()->GetNumSoundFiles() > 0; }, nullptr,
+         [](W& w) { w.GetBinTable()->OnSelectUnusedButton(); }},
+        {T::kShowFile, "Show File", "Show file", "File", {}, false,
+         [](W& w) { return w.GetBinTable()->GetNumSelectedRows() == 1; }, nullptr,
+         [](W& w) { w.GetBinTable()->OnShowFileButton(); }},
+        {T::kChooseVideo, "Choose Video...", "Chose video", "File", {MasterKey('y', kMasterCmd)}, false, HaveDocument,
+         nullptr, [](W& w) { w.ChooseVideo(); }},
+        {T::kCloseVideo, "Close Video", "Close video", "File", {MasterKey('y', kMasterCmd | kMasterShift)}, false,
+         [](W& w) { return w.IsEnabledCloseVideo(); }, nullptr, [](W& w) { w.GetVideoPanel()->RemoveVideo(); }},
+        {T::kImportVideoAudio, "Import Video's Audio...", "Import audio track from video", "File", {}, false,
+         [](W& w) { return w.IsEnabledImportVideoAudio(); }, nullptr,
+         [](W& w) { w.GetVideoPanel()->ImportAudioFromVideo(); }},
+        {T::kProjectSettings, "Project Settings...", "Change project settings", "File", {}, false,
+         [](W& w) { return w.IsEnabledProjectSettings(); }, nullptr, [](W& w) { w.ShowProjectSettings(); }},
+        // Ctrl+Q, as desktop programs here quit.
+        {T::kQuit, "Quit", "Quit QVR", "File", {MasterKey('q', kMasterCmd)}, false, nullptr, nullptr,
+         [](W& w) { w.RequestQuit(); }},
+    };
+
+    // ----- Edit: the tab's but Select All -----
+    AddDocumentRows(rows, 0x2100, 0x2109);
+    rows.push_back({T::kSelectAll, "Select All", "Select all", "Edit", {MasterKey('a', kMasterCmd)}, false,
+                    [](W& w) { return w.IsEnabledSelectAll(); }, nullptr, [](W& w) { w.SelectAll(); }});
+    AddDocumentRows(rows, 0x210b, 0x210c);
+
+    // ----- View -----
+    AddDocumentRows(rows, 0x2200, 0x2203);
+    rows.push_back({T::kShowWaveforms, "Show Waveforms", "Show sound waveforms", "View",
+                    {MasterKey('w', kMasterShift)}, false,
+                    [](W&) { return Application() != nullptr && Application()->IsEnabledHideWaveForms(); },
+                    [](W&) { return Application() != nullptr && Application()->GetHideWaveformsState(); },
+                    [](W&) { if (Application() != nullptr) Application()->HideWaveForms(); }});
+    AddDocumentRows(rows, 0x2205, 0x2207);
+    rows.push_back({T::kCollapseByDefault, "Collapse Track By Default", "Collapse track by default", "View", {},
+                    false, nullptr, [](W&) { return SUserPrefs::Get()->GetCollapseTrackByDefault(); },
+                    [](W&) { SUserPrefs::Get()->SetCollapseTrackByDefault(!SUserPrefs::Get()->GetCollapseTrackByDefault()); }});
+    rows.push_back({T::kAutoAudition, "Auto Audition", "Audition automatically", "View",
+                    {MasterKey('a', kMasterShift)}, false, nullptr,
+                    [](W&) { return SUserPrefs::Get()->GetAutoAudition(); },
+                    [](W&) { SUserPrefs::Get()->SetAutoAudition(!SUserPrefs::Get()->GetAutoAudition()); }});
+    rows.push_back({T::kSnapping, "Snapping", "Enable snapping", "View", {MasterKey('s', kMasterShift)}, false,
+                    nullptr, [](W&) { return Application() != nullptr && Application()->GetAutoSnap(); },
+                    [](W&) { if (Application() != nullptr) Application()->OnAutoSnap(); }});
+    rows.push_back({T::kScrollDuringPlayback, "Scroll During Playback", "Scroll timeline during playback", "View",
+                    {MasterKey('q', kMasterShift)}, false, nullptr,
+                    [](W&) { return Application() != nullptr && Application()->GetAutoScroll(); },
+                    [](W&) { if (Application() != nullptr) Application()->OnAutoScroll(); }});
+
+    // ----- Tracks and Timeline: the tab's -----
+    AddDocumentRows(rows, 0x2300, 0x2308);
+    AddDocumentRows(rows, 0x2400, 0x2418);
+
+    // ----- Playback: on the player that holds the transport focus -----
+    const std::vector<SMasterCommand> playback = {
+        {T::kPlayFromStart, "Play From Start", "Play from start", "Playback", {MasterKey('\\')}, false, nullptr,
+         nullptr, [](W& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnPlay(true); }},
+        {T::kPlayStop, "Play/Stop", "Play or stop", "Playback", {MasterKey(K::spaceKey)}, false, nullptr, nullptr,
+         [](W& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnPlayPressed(false); }},
+        {T::kStop, "Stop", "Stop playback", "Playback", {MasterKey('k')}, false, nullptr, nullptr,
+         [](W& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnStop(); }},
+        {T::kSkipBack, "Skip Back", "Skip backwards", "Playback", {MasterKey(K::leftKey, kMasterAlt)}, false, nullptr,
+         nullptr, [](W& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnRewindPressed(); }},
+        {T::kSkipForward, "Skip Forward", "Skip forwards", "Playback", {MasterKey(K::rightKey, kMasterAlt)}, false,
+         nullptr, nullptr, [](W& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnFastForwardPressed(); }},
+        // ----- Tools -----
+        {T::kLibraryUpdateCheck, "Library Update Check...", "Check for library updates", "Tools", {}, false, nullptr,
+         nullptr, [](W&) { if (SUpdateMgr* updates = SUpdateMgr::Get()) updates->PerformUpdate(nullptr); }},
+        {T::kPreferences, "Preferences...", "Show preferences", "Tools", {MasterKey(';', kMasterCmd)}, false, nullptr,
+         nullptr, [](W& w) { w.ShowPreferences(); }},
+    };
+    rows.insert(rows.end(), playback.begin(), playback.end());
+    return rows;
+}
+} // namespace
+
+const std::vector<SMasterCommand>& SMasterCommandTable::Get()
+{
+    static const std::vector<SMasterCommand> table = MakeMasterTable();
+    return table;
+}
+
+const SMasterCommand* SMasterCommandTable::Find(juce::CommandID id)
+{
+    const std::vector<SMasterCommand>& table = Get();
+    const auto it = std::find_if(table.begin(), table.end(), [id](const SMasterCommand& c) { return c.id == id; });
+    return it != table.end() ? &*it : nullptr;
+}
+
+void SMasterCommandTable::GetAllCommands(juce::Array<juce::CommandID>& ids)
+{
+    for (const SMasterCommand& command : Get())
+        ids.add(command.id);
+}
+
+bool SMasterCommandTable::GetCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, SMasterWindow& window)
+{
+    const SMasterCommand* command = Find(id);
+    if (command == nullptr)
+        return false;
+    info.setInfo(command->name, command->description, command->category, 0);
+    for (const juce::KeyPress& key : command->keys)
+        info.defaultKeypresses.add(key);
+    if (command->document)
+        info.setActive(false);
+    else
+    {
+        info.setActive(command->active == nullptr || command->active(window));
+        info.setTicked(command->ticked != nullptr && command->ticked(window));
+    }
+    return true;
+}
+
+bool SMasterCommandTable::Perform(juce::CommandID id, SMasterWindow& window)
+{
+    const SMasterCommand* command = Find(id);
+    if (command == nullptr)
+        return false;
+    if (!command->document && command->perform != nullptr)
+        command->perform(window);
+    return true;
+}
