@@ -2,7 +2,7 @@
 // states of the window, the tab's rows equal to the tab's own table, and commands routed from
 // the focused document to the window and no further.
 
-#include "e2e/WindowRoadFixture.h"
+#include "mainwindow/CommandFixture.h"
 
 #include <array>
 #include <string>
@@ -25,15 +25,6 @@ juce::KeyPress CommandKey(int code, int mods = 0)
 {
     return juce::KeyPress(code, juce::ModifierKeys(mods), 0);
 }
-
-/** The four states the table is asked in. */
-enum eWindowState
-{
-    kNoDocument,
-    kDocument,
-    kBinFocused,
-    kSearchFocused
-};
 
 /** One of the window's own rows: texts, keys and whether it is enabled in each state. */
 struct WindowRow
@@ -107,48 +98,7 @@ juce::StringArray KeyTexts(const std::vector<juce::KeyPress>& keys)
     return KeyTexts(juce::Array<juce::KeyPress>(keys.data(), static_cast<int>(keys.size())));
 }
 
-class CommandTableTest : public WindowRoadTest
-{
-protected:
-    SMasterWindow& Start()
-    {
-        EXPECT_TRUE(StartShell());
-        m_pWindow->setSize(1400, 800);
-        Flush();
-        return *m_pWindow;
-    }
-
-    /** Puts the window into the state: a document for all but the first, and the focus where named. */
-    void Enter(SMasterWindow& window, eWindowState state)
-    {
-        if (state != kNoDocument && !window.HaveDocuments())
-        {
-            ASSERT_NE(window.AddDocumentView(nullptr), nullptr);
-        }
-        Flush();
-        switch (state)
-        {
-        case kNoDocument:
-        case kSearchFocused:
-            window.ShowStore(true);
-            window.PanelBecameActive(kPanelSearch);
-            ASSERT_TRUE(window.IsStoreFocused());
-            break;
-        case kDocument:
-            window.ShowDocument(0, true);
-            window.PanelBecameActive(kPanelDocument);
-            ASSERT_FALSE(window.IsStoreFocused());
-            ASSERT_FALSE(SMasterWindow::IsBinFocused());
-            break;
-        case kBinFocused:
-            window.ShowBin();
-            window.PanelBecameActive(kPanelBin);
-            ASSERT_TRUE(SMasterWindow::IsBinFocused());
-            break;
-        }
-        Flush();
-    }
-};
+using CommandTableTest = CommandFixture;
 } // namespace
 
 TEST_F(CommandTableTest, EveryIdHasItsTextsKeysOwnerAndEnabledStateInFourStates)
