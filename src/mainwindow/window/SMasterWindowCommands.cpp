@@ -17,6 +17,7 @@
 #include "sequence/sound/SSoundFileMgr.h"
 #include "timeline/document/SJuceTimelineView.h"
 #include "ui/dialogs/SFileChooser.h"
+#include "ui/dialogs/SMessageDialog.h"
 
 namespace
 {
@@ -43,6 +44,12 @@ bool FrontHasReferenceVideo(SMasterWindow& window)
     SJuceTimelineView* front = window.GetCurrentDocument();
     const SProjectData* project = front != nullptr ? front->GetController().GetProjectData() : nullptr;
     return project != nullptr && project->GetRefVideo().IsValid();
+}
+
+/** A file the importers could not read: the message of a project that cannot be opened. */
+void ShowImportFailed()
+{
+    SMessageDialog::Get()->ShowMessage("ERR_CANT_OPEN_PROJECT", SMessageDialogBase::kErrTypeOk);
 }
 
 /** The Curator controller of the search panel; not attached until the store's panel is built. */
@@ -180,7 +187,8 @@ void SMasterWindow::SendToPremiere()
     if (sent == nullptr || link == nullptr || !link->SendToAdobe())
         return;
     manager.CloseConnection(ePluginControllerAdobe);
-    CloseDocument(sent, true);
+    // The sent document closes, asking first when it holds unsaved changes.
+    CloseDocument(sent, false);
 }
 
 void SMasterWindow::SendToAfterEffects()
@@ -201,7 +209,7 @@ void SMasterWindow::SendToFinalCutTen()
     if (sent == nullptr || link == nullptr || !link->ExportTrack(false))
         return;
     manager.CloseConnection(ePluginControllerFCPX);
-    CloseDocument(sent, true);
+    CloseDocument(sent, false);
 }
 
 void SMasterWindow::CancelPluginOperation()
@@ -244,7 +252,10 @@ bool SMasterWindow::OpenFCPXXMLFile(const SFileSpec& file)
         return false;
     if (SBroadcast* broadcast = SBroadcast::GetIfExists())
         broadcast->BroadcastAllWaiting();
-    return view->ImportFromFCPXXML(file);
+    if (view->ImportFromFCPXXML(file))
+        return true;
+    ShowImportFailed();
+    return false;
 }
 
 void SMasterWindow::ImportFromAvidMediaComposer()
@@ -253,8 +264,8 @@ void SMasterWindow::ImportFromAvidMediaComposer()
     const SFileSpec file = chooser.ChooseTextFile(this);
     if (!file.IsValid())
         return;
-    if (SJuceTimelineView* view = AddDocumentView(nullptr))
-        view->ImportFromAvid(file);
+    if (SJuceTimelineView* view = AddDocumentView(nullptr); view != nullptr && !view->ImportFromAvid(file))
+        ShowImportFailed();
 }
 
 void SMasterWindow::ChooseVideo()
