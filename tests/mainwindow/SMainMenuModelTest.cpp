@@ -10,6 +10,7 @@
 #include "mainwindow/window/SMainMenuModel.h"
 #include "platform/UrlOpener.h"
 #include "prefs/SPrefsDialog.h"
+#include "store/SAccountMgr.h"
 #include "support/Screenshot.h"
 #include "timeline/document/SJuceTimelineView.h"
 #include "ui/dialogs/SMessageDialog.h"
@@ -274,4 +275,52 @@ TEST_F(MainMenuTest, AboutAndPreferencesAreTheMenusExtraItems)
     EXPECT_EQ(window.GetPrefsDialog()->GetCurrentPageName(), "General");
     window.GetPrefsDialog()->GetDialogWindow()->exitModalState(0);
     ASSERT_TRUE(PumpUntil([&] { return window.GetPrefsDialog()->GetDialogWindow() == nullptr; }));
+}
+
+TEST_F(MainMenuTest, TheStoreItemsFollowTheAccountWithoutMakingIt)
+{
+    SMasterWindow& window = Start();
+    SMainMenuModel& model = *window.GetMainMenu()->GetModel();
+    SAccountMgr::Destroy();
+    const std::string loggedOut = "2800:Login...|-|2801:Add To Cart|2802:View Cart: Empty|2803:Pending Downloads Check...";
+    EXPECT_EQ(Flatten(Menu(window, 7)), Split(loggedOut));
+    EXPECT_EQ(SAccountMgr::GetExisting(), nullptr) << "building the menu makes no account";
+    EXPECT_TRUE(IsEnabled(Menu(window, 7), 0x2800));
+    EXPECT_FALSE(IsEnabled(Menu(window, 7), 0x2802));
+    EXPECT_TRUE(IsEnabled(Menu(window, 7), 0x2803));
+
+    // The Store menu open over the window, logged out.
+    const int onDesktop = juce::Desktop::getInstance().getNumComponents();
+    Menu(window, 7).showMenuAsync(
+        juce::PopupMenu::Options().withTargetScreenArea(window.getScreenBounds().withTrimmedTop(30).withSize(10, 10)));
+    ASSERT_TRUE(PumpUntil([onDesktop] { return juce::Desktop::getInstance().getNumComponents() > onDesktop; }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (juce::Component* shown = juce::Desktop::getInstance().getComponent(i);
+            shown != &window && shown->isShowing() && shown->getWidth() > 50)
+            Save(Snapshot(*shown), "menu_store_logged_out.png");
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE(PumpUntil([onDesktop] { return juce::Desktop::getInstance().getNumComponents() == onDesktop; }));
+
+    // Logged in with two items in the cart.
+    SAccountMgr& account = *SAccountMgr::Get();
+    account.UpdateServerLogin(SString(u"user@example.test"), SString(u"User"));
+    account.SetNumItemsInCart(2, 0, true);
+    EXPECT_EQ(Flatten(Menu(window, 7)),
+              Split("2800:Logged In|-|2801:Add To Cart|2802:View Cart: 2 Items|2803:Pending Downloads Check..."));
+    EXPECT_FALSE(IsEnabled(Menu(window, 7), 0x2800));
+    EXPECT_TRUE(IsEnabled(Menu(window, 7), 0x2802));
+
+    // View Cart without a store window: the failure's text in a box.
+    AnswerBoxes();
+    std::vector<juce::String> messages;
+    SMessageDialog::SetAnswerer([&messages](SMessageDialog& box) {
+        messages.push_back(box.GetMessageText());
+        return 1;
+    });
+    model.menuItemSelected(0x2802, 7);
+    Flush();
+    SMessageDialog::SetAnswerer(nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains("Store windows are not available in this version.")) << messages[0];
 }

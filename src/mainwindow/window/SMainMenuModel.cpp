@@ -214,9 +214,8 @@ void SMainMenuModel::OnViewCart()
     std::unique_ptr<SPurchaseBrowserBase> browser = SPurchaseBrowserBase::Make();
     if (browser == nullptr)
         return;
-    const int code = browser->ViewCart(nullptr);
-    if (code >= SOnlineResult::kPageFailed)
-        SMessageDialog::Get()->ShowError(code, browser->GetErrorText());
+    // A failure (no store window here yet: code 128) is shown by the store's run itself.
+    browser->ViewCart(nullptr);
 }
 
 juce::File SMainMenuModel::GetHelpBookFile()
