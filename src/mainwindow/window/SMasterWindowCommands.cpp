@@ -180,15 +180,17 @@ void SMasterWindow::ExportSoundtrack()
 
 void SMasterWindow::SendToPremiere()
 {
-    // The document that was sent is the one closed, whatever is in front afterwards.
-    SJuceTimelineView* sent = GetCurrentDocument();
+    // The document that was sent is the one closed, whatever is in front after the send's
+    // modal run (the user may have brought Clip Preview or another tab to the front).
+    const juce::Component::SafePointer<SJuceTimelineView> sent(GetCurrentDocument());
     SPluginManager& manager = SPluginManager::Get();
     SAdobePluginController* link = manager.GetAdobeLink();
     if (sent == nullptr || link == nullptr || !link->SendToAdobe())
         return;
     manager.CloseConnection(ePluginControllerAdobe);
     // The sent document closes, asking first when it holds unsaved changes.
-    CloseDocument(sent, false);
+    if (sent != nullptr)
+        CloseDocument(sent.getComponent(), false);
 }
 
 void SMasterWindow::SendToAfterEffects()
@@ -204,12 +206,13 @@ void SMasterWindow::SendToFinalCutTen()
         manager.ExportPluginToCurator();
         return;
     }
-    SJuceTimelineView* sent = GetCurrentDocument();
+    const juce::Component::SafePointer<SJuceTimelineView> sent(GetCurrentDocument());
     MFCPXPluginController* link = manager.GetFCPXLink();
     if (sent == nullptr || link == nullptr || !link->ExportTrack(false))
         return;
     manager.CloseConnection(ePluginControllerFCPX);
-    CloseDocument(sent, false);
+    if (sent != nullptr)
+        CloseDocument(sent.getComponent(), false);
 }
 
 void SMasterWindow::CancelPluginOperation()
