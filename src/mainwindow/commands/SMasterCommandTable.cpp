@@ -15,8 +15,8 @@
 
 namespace
 {
-using W = SMasterWindow;
-using T = SMasterCommandTable;
+using MW = SMasterWindow;
+using MT = SMasterCommandTable;
 
 constexpr int kMasterCmd = juce::ModifierKeys::commandModifier;
 constexpr int kMasterShift = juce::ModifierKeys::shiftModifier;
@@ -27,24 +27,24 @@ juce::KeyPress MasterKey(int code, int modifiers = 0)
     return juce::KeyPress(code, juce::ModifierKeys(modifiers), 0);
 }
 
-bool HaveDocument(W& w)
+bool HaveDocument(MW& w)
 {
     return w.HaveDocuments();
 }
 
-bool HaveFrontDocument(W& w)
+bool HaveFrontDocument(MW& w)
 {
     return w.GetCurrentDocument() != nullptr;
 }
 
-SQVRCommandController* FrontCommands(W& w)
+SQVRCommandController* FrontCommands(MW& w)
 {
     SJuceTimelineView* front = w.GetCurrentDocument();
     return front != nullptr ? front->GetCommandController() : nullptr;
 }
 
 /** The player that holds the control bar's transport focus, or null. */
-STransportInterface* MasterPlayer(W& w)
+STransportInterface* MasterPlayer(MW& w)
 {
     return w.GetFocusedPlayer();
 }
@@ -77,104 +77,107 @@ std::vector<SMasterCommand> MakeMasterTable()
     using K = juce::KeyPress;
     std::vector<SMasterCommand> rows = {
         // ----- File -----
-        {T::kNew, "New", "Create a new file", "File", {MasterKey('n', kMasterCmd)}, false, nullptr, nullptr,
-         [](W& w) { w.AddDocumentView(nullptr); }},
-        {T::kOpen, "Open...", "Open a file", "File", {MasterKey('o', kMasterCmd)}, false, nullptr, nullptr,
-         [](W& w) { w.OpenDocument(); }},
+        {MT::kNew, "New", "Create a new file", "File", {MasterKey('n', kMasterCmd)}, false, nullptr, nullptr,
+         [](MW& w) { w.AddDocumentView(nullptr); }},
+        {MT::kOpen, "Open...", "Open a file", "File", {MasterKey('o', kMasterCmd)}, false, nullptr, nullptr,
+         [](MW& w) { w.OpenDocument(); }},
         // The menu shows a submenu of recent files under this name instead.
-        {T::kOpenRecent, "Open Recent", "Open recent file", "File", {}, false, nullptr, nullptr, nullptr},
-        {T::kClose, "Close", "Close current project", "File", {MasterKey('w', kMasterCmd)}, false, HaveDocument,
-         nullptr, [](W& w) { w.CloseCurrentDocument(false); }},
-        {T::kSave, "Save", "Save current project", "File", {MasterKey('s', kMasterCmd)}, false, HaveFrontDocument,
-         nullptr, [](W& w) { if (SJuceTimelineView* front = w.GetCurrentDocument()) front->SaveDocument(); }},
-        {T::kSaveAs, "Save As...", "Save with a different file name", "File",
+        {MT::kOpenRecent, "Open Recent", "Open recent file", "File", {}, false, nullptr, nullptr, nullptr},
+        {MT::kClose, "Close", "Close current project", "File", {MasterKey('w', kMasterCmd)}, false, HaveDocument,
+         nullptr, [](MW& w) { w.CloseCurrentDocument(false); }},
+        {MT::kSave, "Save", "Save current project", "File", {MasterKey('s', kMasterCmd)}, false, HaveFrontDocument,
+         nullptr, [](MW& w) { if (SJuceTimelineView* front = w.GetCurrentDocument()) front->SaveDocument(); }},
+        {MT::kSaveAs, "Save As...", "Save with a different file name", "File",
          {MasterKey('s', kMasterCmd | kMasterShift)}, false, HaveFrontDocument, nullptr,
-         [](W& w) { if (SJuceTimelineView* front = w.GetCurrentDocument()) front->SaveAsDocument(); }},
+         [](MW& w) { if (SJuceTimelineView* front = w.GetCurrentDocument()) front->SaveAsDocument(); }},
         // Offered only where there is a saved file to go back to.
-        {T::kRevert, "Revert To Saved", "Revert to last saved version", "File", {}, false,
-         [](W& w) { SJuceTimelineView* front = w.GetCurrentDocument();
+        {MT::kRevert, "Revert To Saved", "Revert to last saved version", "File", {}, false,
+         [](MW& w) { SJuceTimelineView* front = w.GetCurrentDocument();
                     return front != nullptr && front->IsModified() && front->CanRevert(); },
-         nullptr, [](W& w) { if (SJuceTimelineView* front = w.GetCurrentDocument()) front->Revert(); }},
-        {T::kExport, "Export Soundtrack/Video...", "Export Soundtrack or Video", "File", {MasterKey('e', kMasterCmd)},
-         false, [](W& w) { return w.IsEnabledExport(); }, nullptr, [](W& w) { w.ExportSoundtrack(); }},
-        {T::kExportCutVideo, "Cut-Video-To-Music...", "Cut video to music export", "File", {}, false,
-         [](W& w) { return w.IsEnabledExportCutVideo(); }, nullptr,
-         [](W& w) { if (SQVRCommandController* c = FrontCommands(w)) c->ExportCutVideo(eExportInteractive, false); }},
-        {T::kSendToPremiere, "Adobe Premiere", "Export to Adobe Premiere", "File", {}, false,
-         [](W& w) { return w.IsEnabledSendToPremiere(); }, nullptr, [](W& w) { w.SendToPremiere(); }},
-        {T::kSendToAfterEffects, "Adobe After Effects", "Export to Adobe After Effects", "File", {}, false,
-         [](W& w) { return w.IsEnabledSendToAfterEffects(); }, nullptr, [](W& w) { w.SendToAfterEffects(); }},
-        {T::kSendToFCPX, "Apple Final Cut Pro X", "Export to Apple Final Cut Pro X", "File",
-         {MasterKey('f', kMasterCmd | kMasterAlt)}, false, [](W& w) { return w.IsEnabledSendToAppleFCPX(); }, nullptr,
-         [](W& w) { w.SendToFinalCutTen(); }},
+         nullptr, [](MW& w) { if (SJuceTimelineView* front = w.GetCurrentDocument()) front->Revert(); }},
+        {MT::kExport, "Export Soundtrack/Video...", "Export Soundtrack or Video", "File", {MasterKey('e', kMasterCmd)},
+         false, [](MW& w) { return w.IsEnabledExport(); }, nullptr, [](MW& w) { w.ExportSoundtrack(); }},
+        {MT::kExportCutVideo, "Cut-Video-To-Music...", "Cut video to music export", "File", {}, false,
+         [](MW& w) { return w.IsEnabledExportCutVideo(); }, nullptr,
+         [](MW& w) { if (SQVRCommandController* c = FrontCommands(w)) c->ExportCutVideo(eExportInteractive, false); }},
+        {MT::kSendToPremiere, "Adobe Premiere", "Export to Adobe Premiere", "File", {}, false,
+         [](MW& w) { return w.IsEnabledSendToPremiere(); }, nullptr, [](MW& w) { w.SendToPremiere(); }},
+        {MT::kSendToAfterEffects, "Adobe After Effects", "Export to Adobe After Effects", "File", {}, false,
+         [](MW& w) { return w.IsEnabledSendToAfterEffects(); }, nullptr, [](MW& w) { w.SendToAfterEffects(); }},
+        {MT::kSendToFCPX, "Apple Final Cut Pro X", "Export to Apple Final Cut Pro X", "File",
+         {MasterKey('f', kMasterCmd | kMasterAlt)}, false, [](MW& w) { return w.IsEnabledSendToAppleFCPX(); }, nullptr,
+         [](MW& w) { w.SendToFinalCutTen(); }},
         // No link to these hosts exists here: the rules stand, and there is nothing to do.
-        {T::kSendToAvidStudio, "Pinnacle Studio", "Export to Pinnacle Studio", "File", {}, false,
-         [](W& w) { return w.IsEnabledSendToAvidStudio(); }, nullptr, nullptr},
-        {T::kSendToSonyVegas, "VEGAS Pro/Movie Studio", "Export to VEGAS Pro/Movie Studio", "File", {}, false,
-         [](W& w) { return w.IsEnabledSendToSonyVegas(); }, nullptr, nullptr},
-        {T::kCancelPlugin, "Cancel Plug-In Operation", "Cancel plug-in operation", "File", {}, false,
-         [](W&) { SPluginManagerSubBase* m = SPluginManagerSubBase::GetExistingInstance();
+        {MT::kSendToAvidStudio, "Pinnacle Studio", "Export to Pinnacle Studio", "File", {}, false,
+         [](MW& w) { return w.IsEnabledSendToAvidStudio(); }, nullptr, nullptr},
+        {MT::kSendToSonyVegas, "VEGAS Pro/Movie Studio", "Export to VEGAS Pro/Movie Studio", "File", {}, false,
+         [](MW& w) { return w.IsEnabledSendToSonyVegas(); }, nullptr, nullptr},
+        {MT::kCancelPlugin, "Cancel Plug-In Operation", "Cancel plug-in operation", "File", {}, false,
+         [](MW&) { SPluginManagerSubBase* m = SPluginManagerSubBase::GetExistingInstance();
                   return m != nullptr && m->IsPluginActive(); },
-         nullptr, [](W&) { SMasterWindow::CancelPluginOperation(); }},
-        {T::kReport, "Report...", "Send report to Tunewright", "File", {}, false,
-         [](W& w) { return w.IsEnabledReport(); }, nullptr, [](W& w) { w.Report(); }},
-        {T::kImportAudio, "Import Audio...", "Import audio", "File", {MasterKey('i', kMasterCmd)}, false, nullptr,
-         nullptr, [](W& w) { w.ImportAudio(); }},
-        {T::kImportFCPX, "Final Cut Pro X XML...", "Import Final Cut Pro X XML", "File", {}, false, nullptr, nullptr,
-         [](W& w) { w.ImportFromFCPX(); }},
-        {T::kImportAvid, "Avid Media Composer Markers...", "Import Avid Media Composer markers", "File", {}, false,
-         nullptr, nullptr, [](W& w) { w.ImportFromAvidMediaComposer(); }},
-        {T::kCloseFiles, "Close File(s)", "Close file(s)", "File", {MasterKey('w', kMasterCmd | kMasterShift)}, false,
-         [](W& w) { return w.GetBinTable()->GetNumSelectedRows() > 0; }, nullptr,
-         [](W& w) { w.GetBinTable()->OnRemoveFileButton(); }},
-        {T::kSelectUnused, "Select Unused Files", "Select unused files", "File", {}, false,
-         [](W& w) { return w.GetBinTable()->GetNumSoundFiles() > 0; }, nullptr,
-         [](W& w) { w.GetBinTable()->OnSelectUnusedButton(); }},
-        {T::kShowFile, "Show File", "Show file", "File", {}, false,
-         [](W& w) { return w.GetBinTable()->GetNumSelectedRows() == 1; }, nullptr,
-         [](W& w) { w.GetBinTable()->OnShowFileButton(); }},
-        {T::kChooseVideo, "Choose Video...", "Chose video", "File", {MasterKey('y', kMasterCmd)}, false, HaveDocument,
-         nullptr, [](W& w) { w.ChooseVideo(); }},
-        {T::kCloseVideo, "Close Video", "Close video", "File", {MasterKey('y', kMasterCmd | kMasterShift)}, false,
-         [](W& w) { return w.IsEnabledCloseVideo(); }, nullptr, [](W& w) { w.GetVideoPanel()->RemoveVideo(); }},
-        {T::kImportVideoAudio, "Import Video's Audio...", "Import audio track from video", "File", {}, false,
-         [](W& w) { return w.IsEnabledImportVideoAudio(); }, nullptr,
-         [](W& w) { w.GetVideoPanel()->ImportAudioFromVideo(); }},
-        {T::kProjectSettings, "Project Settings...", "Change project settings", "File", {}, false,
-         [](W& w) { return w.IsEnabledProjectSettings(); }, nullptr, [](W& w) { w.ShowProjectSettings(); }},
+         nullptr, [](MW&) { SMasterWindow::CancelPluginOperation(); }},
+        {MT::kReport, "Report...", "Send report to Tunewright", "File", {}, false,
+         [](MW& w) { return w.IsEnabledReport(); }, nullptr, [](MW& w) { w.Report(); }},
+        {MT::kImportAudio, "Import Audio...", "Import audio", "File", {MasterKey('i', kMasterCmd)}, false, nullptr,
+         nullptr, [](MW& w) { w.ImportAudio(); }},
+        {MT::kImportFCPX, "Final Cut Pro X XML...", "Import Final Cut Pro X XML", "File", {}, false, nullptr, nullptr,
+         [](MW& w) { w.ImportFromFCPX(); }},
+        {MT::kImportAvid, "Avid Media Composer Markers...", "Import Avid Media Composer markers", "File", {}, false,
+         nullptr, nullptr, [](MW& w) { w.ImportFromAvidMediaComposer(); }},
+        {MT::kCloseFiles, "Close File(s)", "Close file(s)", "File", {MasterKey('w', kMasterCmd | kMasterShift)}, false,
+         [](MW& w) { return w.GetBinTable()->GetNumSelectedRows() > 0; }, nullptr,
+         [](MW& w) { w.GetBinTable()->OnRemoveFileButton(); }},
+        {MT::kSelectUnused, "Select Unused Files", "Select unused files", "File", {}, false,
+         [](MW& w) { return w.GetBinTable()->GetNumSoundFiles() > 0; }, nullptr,
+         [](MW& w) { w.GetBinTable()->OnSelectUnusedButton(); }},
+        {MT::kShowFile, "Show File", "Show file", "File", {}, false,
+         [](MW& w) { return w.GetBinTable()->GetNumSelectedRows() == 1; }, nullptr,
+         [](MW& w) { w.GetBinTable()->OnShowFileButton(); }},
+        {MT::kChooseVideo, "Choose Video...", "Chose video", "File", {MasterKey('y', kMasterCmd)}, false, HaveDocument,
+         nullptr, [](MW& w) { w.ChooseVideo(); }},
+        {MT::kCloseVideo, "Close Video", "Close video", "File", {MasterKey('y', kMasterCmd | kMasterShift)}, false,
+         [](MW& w) { return w.IsEnabledCloseVideo(); }, nullptr, [](MW& w) { w.GetVideoPanel()->RemoveVideo(); }},
+        {MT::kImportVideoAudio, "Import Video's Audio...", "Import audio track from video", "File", {}, false,
+         [](MW& w) { return w.IsEnabledImportVideoAudio(); }, nullptr,
+         [](MW& w) { w.GetVideoPanel()->ImportAudioFromVideo(); }},
+        {MT::kProjectSettings, "Project Settings...", "Change project settings", "File", {}, false,
+         [](MW& w) { return w.IsEnabledProjectSettings(); }, nullptr, [](MW& w) { w.ShowProjectSettings(); }},
         // Ctrl+Q, as desktop programs here quit.
-        {T::kQuit, "Quit", "Quit QVR", "File", {MasterKey('q', kMasterCmd)}, false, nullptr, nullptr,
-         [](W& w) { w.RequestQuit(); }},
+        {MT::kQuit, "Quit", "Quit QVR", "File", {MasterKey('q', kMasterCmd)}, false, nullptr, nullptr,
+         [](MW& w) { w.RequestQuit(); }},
     };
 
     // ----- Edit: the tab's but Select All -----
     AddDocumentRows(rows, 0x2100, 0x2109);
-    rows.push_back({T::kSelectAll, "Select All", "Select all", "Edit", {MasterKey('a', kMasterCmd)}, false,
-                    [](W& w) { return w.IsEnabledSelectAll(); }, nullptr, [](W& w) { w.SelectAll(); }});
+    rows.push_back({MT::kSelectAll, "Select All", "Select all", "Edit", {MasterKey('a', kMasterCmd)}, false,
+                    [](MW& w) { return w.IsEnabledSelectAll(); }, nullptr, [](MW& w) { w.SelectAll(); }});
     AddDocumentRows(rows, 0x210b, 0x210c);
 
     // ----- View -----
     AddDocumentRows(rows, 0x2200, 0x2203);
-    rows.push_back({T::kShowWaveforms, "Show Waveforms", "Show sound waveforms", "View",
+    rows.push_back({MT::kShowWaveforms, "Show Waveforms", "Show sound waveforms", "View",
                     {MasterKey('w', kMasterShift)}, false,
-                    [](W&) { return Application() != nullptr && Application()->IsEnabledHideWaveForms(); },
-                    [](W&) { return Application() != nullptr && Application()->GetHideWaveformsState(); },
-                    [](W&) { if (Application() != nullptr) Application()->HideWaveForms(); }});
+                    [](MW&) { return Application() != nullptr && Application()->IsEnabledHideWaveForms(); },
+                    [](MW&) { return Application() != nullptr && Application()->GetHideWaveformsState(); },
+                    [](MW&) { if (Application() != nullptr) Application()->HideWaveForms(); }});
     AddDocumentRows(rows, 0x2205, 0x2207);
-    rows.push_back({T::kCollapseByDefault, "Collapse Track By Default", "Collapse track by default", "View", {},
-                    false, nullptr, [](W&) { return SUserPrefs::Get()->GetCollapseTrackByDefault(); },
-                    [](W&) { SUserPrefs::Get()->SetCollapseTrackByDefault(!SUserPrefs::Get()->GetCollapseTrackByDefault()); }});
-    rows.push_back({T::kAutoAudition, "Auto Audition", "Audition automatically", "View",
+    rows.push_back({MT::kCollapseByDefault, "Collapse Track By Default", "Collapse track by default", "View", {},
+                    false, nullptr, [](MW&) { return SUserPrefs::Get()->GetCollapseTrackByDefault(); },
+                    [](MW&) {
+                        SUserPrefs& prefs = *SUserPrefs::Get();
+                        prefs.SetCollapseTrackByDefault(!prefs.GetCollapseTrackByDefault());
+                    }});
+    rows.push_back({MT::kAutoAudition, "Auto Audition", "Audition automatically", "View",
                     {MasterKey('a', kMasterShift)}, false, nullptr,
-                    [](W&) { return SUserPrefs::Get()->GetAutoAudition(); },
-                    [](W&) { SUserPrefs::Get()->SetAutoAudition(!SUserPrefs::Get()->GetAutoAudition()); }});
-    rows.push_back({T::kSnapping, "Snapping", "Enable snapping", "View", {MasterKey('s', kMasterShift)}, false,
-                    nullptr, [](W&) { return Application() != nullptr && Application()->GetAutoSnap(); },
-                    [](W&) { if (Application() != nullptr) Application()->OnAutoSnap(); }});
-    rows.push_back({T::kScrollDuringPlayback, "Scroll During Playback", "Scroll timeline during playback", "View",
+                    [](MW&) { return SUserPrefs::Get()->GetAutoAudition(); },
+                    [](MW&) { SUserPrefs::Get()->SetAutoAudition(!SUserPrefs::Get()->GetAutoAudition()); }});
+    rows.push_back({MT::kSnapping, "Snapping", "Enable snapping", "View", {MasterKey('s', kMasterShift)}, false,
+                    nullptr, [](MW&) { return Application() != nullptr && Application()->GetAutoSnap(); },
+                    [](MW&) { if (Application() != nullptr) Application()->OnAutoSnap(); }});
+    rows.push_back({MT::kScrollDuringPlayback, "Scroll During Playback", "Scroll timeline during playback", "View",
                     {MasterKey('q', kMasterShift)}, false, nullptr,
-                    [](W&) { return Application() != nullptr && Application()->GetAutoScroll(); },
-                    [](W&) { if (Application() != nullptr) Application()->OnAutoScroll(); }});
+                    [](MW&) { return Application() != nullptr && Application()->GetAutoScroll(); },
+                    [](MW&) { if (Application() != nullptr) Application()->OnAutoScroll(); }});
 
     // ----- Tracks and Timeline: the tab's -----
     AddDocumentRows(rows, 0x2300, 0x2308);
@@ -182,21 +185,21 @@ std::vector<SMasterCommand> MakeMasterTable()
 
     // ----- Playback: on the player that holds the transport focus -----
     const std::vector<SMasterCommand> playback = {
-        {T::kPlayFromStart, "Play From Start", "Play from start", "Playback", {MasterKey('\\')}, false, nullptr,
-         nullptr, [](W& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnPlay(true); }},
-        {T::kPlayStop, "Play/Stop", "Play or stop", "Playback", {MasterKey(K::spaceKey)}, false, nullptr, nullptr,
-         [](W& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnPlayPressed(false); }},
-        {T::kStop, "Stop", "Stop playback", "Playback", {MasterKey('k')}, false, nullptr, nullptr,
-         [](W& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnStop(); }},
-        {T::kSkipBack, "Skip Back", "Skip backwards", "Playback", {MasterKey(K::leftKey, kMasterAlt)}, false, nullptr,
-         nullptr, [](W& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnRewindPressed(); }},
-        {T::kSkipForward, "Skip Forward", "Skip forwards", "Playback", {MasterKey(K::rightKey, kMasterAlt)}, false,
-         nullptr, nullptr, [](W& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnFastForwardPressed(); }},
+        {MT::kPlayFromStart, "Play From Start", "Play from start", "Playback", {MasterKey('\\')}, false, nullptr,
+         nullptr, [](MW& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnPlay(true); }},
+        {MT::kPlayStop, "Play/Stop", "Play or stop", "Playback", {MasterKey(K::spaceKey)}, false, nullptr, nullptr,
+         [](MW& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnPlayPressed(false); }},
+        {MT::kStop, "Stop", "Stop playback", "Playback", {MasterKey('k')}, false, nullptr, nullptr,
+         [](MW& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnStop(); }},
+        {MT::kSkipBack, "Skip Back", "Skip backwards", "Playback", {MasterKey(K::leftKey, kMasterAlt)}, false, nullptr,
+         nullptr, [](MW& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnRewindPressed(); }},
+        {MT::kSkipForward, "Skip Forward", "Skip forwards", "Playback", {MasterKey(K::rightKey, kMasterAlt)}, false,
+         nullptr, nullptr, [](MW& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnFastForwardPressed(); }},
         // ----- Tools -----
-        {T::kLibraryUpdateCheck, "Library Update Check...", "Check for library updates", "Tools", {}, false, nullptr,
-         nullptr, [](W&) { if (SUpdateMgr* updates = SUpdateMgr::Get()) updates->PerformUpdate(nullptr); }},
-        {T::kPreferences, "Preferences...", "Show preferences", "Tools", {MasterKey(';', kMasterCmd)}, false, nullptr,
-         nullptr, [](W& w) { w.ShowPreferences(); }},
+        {MT::kLibraryUpdateCheck, "Library Update Check...", "Check for library updates", "Tools", {}, false, nullptr,
+         nullptr, [](MW&) { if (SUpdateMgr* updates = SUpdateMgr::Get()) updates->PerformUpdate(nullptr); }},
+        {MT::kPreferences, "Preferences...", "Show preferences", "Tools", {MasterKey(';', kMasterCmd)}, false, nullptr,
+         nullptr, [](MW& w) { w.ShowPreferences(); }},
     };
     rows.insert(rows.end(), playback.begin(), playback.end());
     return rows;
