@@ -114,29 +114,15 @@ int main(int argc, char** argv)
 {
     // As the test programs start the toolkit: no application object, the display opened in full.
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
-    juce::ScopedJuceInitialiser_GUI juce;
-    const juce::File config = juce::File::createTempFile("tw-bench-config");
-    config.createDirectory();
-    ::setenv("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
-    SColorMgr::Get().BuildColors();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (TheWindow() != nullptr)
-    {
-        while (TheWindow()->HaveDocuments())
-            TheWindow()->CloseDocument(0, true);
-        TheWindow()->Shutdown();
-        TheWindow().reset();
-    }
-    CDeviceManager::Destroy();
-    CSoundEngineUtil::closeApp();
-    STrackGroup::StaticPurge();
-    SImage::Destroy();
-    SUserPrefs::Delete();
-    SColorMgr::Destroy();
-    config.deleteRecursively();
-    return 0;
+    return bench::RunTimelineBenchmarks(argc, argv, [] {
+        if (TheWindow() != nullptr)
+        {
+            while (TheWindow()->HaveDocuments())
+                TheWindow()->CloseDocument(0, true);
+            TheWindow()->Shutdown();
+            TheWindow().reset();
+        }
+        CDeviceManager::Destroy();
+        CSoundEngineUtil::closeApp();
+    });
 }
