@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "JuceHeader.h"
@@ -23,8 +24,11 @@ inline double Fastest(const std::vector<double>& runs)
     return *std::min_element(runs.begin(), runs.end());
 }
 
-/** Runs the registered benchmarks; 1 for an argument the library does not know. */
-inline int RunTimelineBenchmarks(int argc, char** argv)
+/**
+    Runs the registered benchmarks; 1 for an argument the library does not know. `beforeTeardown`
+    (when given) runs after the benchmarks, before the shared singletons go.
+*/
+inline int RunTimelineBenchmarks(int argc, char** argv, const std::function<void()>& beforeTeardown = {})
 {
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::File config = juce::File::createTempFile("tw-bench-config");
@@ -36,6 +40,8 @@ inline int RunTimelineBenchmarks(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (beforeTeardown)
+        beforeTeardown();
     STrackGroup::StaticPurge();
     SImage::Destroy();
     SUserPrefs::Delete();

@@ -226,11 +226,14 @@ private:
         std::cout << "[monkey " << m_Seed << " #" << m_Index << "] " << text << std::endl;
     }
 
-    /** The commands the monkey may invoke: all registered ones except those that open or close tabs or quit. */
+    /**
+        The commands the monkey may invoke: the tab's, Select All, the View toggles and the
+        Playback commands; not those that open or close tabs, open dialogs or quit.
+    */
     static bool MayInvoke(juce::CommandID id)
     {
-        return id != SMasterWindow::kCmdNew && id != SMasterWindow::kCmdOpen &&
-               id != SMasterWindow::kCmdClose && id != SMasterWindow::kCmdQuit;
+        return STimelineCommandTable::Find(id) != nullptr || id == 0x210a || id == 0x2204 ||
+               (id >= 0x2208 && id <= 0x220b) || (id >= 0x2500 && id <= 0x2504);
     }
 
     /**

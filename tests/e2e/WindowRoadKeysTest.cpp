@@ -98,21 +98,21 @@ TEST_F(WindowRoadTest, TheWholeRoadByKeysAndMenus)
 
     // The menu bar lists the tab's commands by category.
     EXPECT_EQ(window.GetMainMenu()->getMenuBarNames(),
-              juce::StringArray({"File", "Edit", "View", "Tracks", "Timeline", "Transport"}));
+              juce::StringArray({"File", "Edit", "View", "Tracks", "Timeline", "Playback", "Tools", "Store", "Help"}));
     const struct
     {
         int index;
         const char* name;
         juce::CommandID first, last;
         int count;
-    } menus[] = {{1, "Edit", 0x2100, 0x210c, 12}, {2, "View", 0x2200, 0x2207, 7}, {3, "Tracks", 0x2300, 0x2308, 9},
+    } menus[] = {{1, "Edit", 0x2100, 0x210c, 13}, {2, "View", 0x2200, 0x220b, 12}, {3, "Tracks", 0x2300, 0x2308, 9},
                  {4, "Timeline", 0x2400, 0x2418, 25}};
     for (const auto& m : menus)
     {
         std::vector<juce::CommandID> ids;
         const juce::PopupMenu menu = window.GetMainMenu()->getMenuForIndex(m.index, m.name);
-        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
-            if (!it.getItem().isSeparator)
+        for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+            if (!it.getItem().isSeparator && it.getItem().subMenu == nullptr)
             {
                 ids.push_back(it.getItem().itemID);
                 EXPECT_EQ(it.getItem().commandManager, &window.GetCommandManager()) << m.name;
@@ -235,7 +235,7 @@ TEST_F(WindowRoadTest, TheWholeRoadByKeysAndMenus)
     // opened document shows it.
     bool found = false;
     const juce::PopupMenu timeline = window.GetMainMenu()->getMenuForIndex(4, "Timeline");
-    for (juce::PopupMenu::MenuItemIterator it(timeline); it.next();)
+    for (juce::PopupMenu::MenuItemIterator it(timeline, true); it.next();)
         if (it.getItem().itemID == 0x2400)
         {
             found = it.getItem().isEnabled;

@@ -313,7 +313,7 @@ SString SLocation::GetURL(eUrlLocation location) const
         return m_Hosts.backend.IsEmpty() ? SString() : SString(u"https://") + m_Hosts.backend + SString(u"/updatesystem5.zip");
     case eUrlSalesEmail: return m_Hosts.salesEmail;
     case eUrlSalesMail: return m_Hosts.salesEmail.IsEmpty() ? SString() : SString(u"mailto:") + m_Hosts.salesEmail;
-    case eUrlHelp: return BuildHttpLink(u"/backend/proc.php?app,%s&location,%s");
+    case eUrlHelp: return BuildSecureLink(u"/backend/proc.php?app,%s&location,%s");
     case eUrlStoreRoot: return BuildSecureLink(SString());
     case eUrlStoreLogin: return BuildSecureLink(u"/store/qvr/login");
     case eUrlCart: return BuildSecureLink(u"/store/qvr/cart");

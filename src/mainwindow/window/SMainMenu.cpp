@@ -1,55 +1,36 @@
 #include "mainwindow/window/SMainMenu.h"
 
-#include <algorithm>
-#include <iterator>
+#include "mainwindow/window/SMainMenuModel.h"
 
-#include "mainwindow/window/SMasterWindow.h"
-#include "timeline/document/STimelineCommandTable.h"
-
-SMainMenu::SMainMenu(juce::ApplicationCommandManager& commands) : m_Commands(commands)
+SMainMenu::SMainMenu(juce::ApplicationCommandManager& commands)
+    : m_pModel(std::make_unique<SMainMenuModel>(commands, m_ExtraItems))
 {
-    setApplicationCommandManagerToWatch(&m_Commands);
 }
 
 SMainMenu::~SMainMenu() = default;
 
+void SMainMenu::InitializeMenu()
+{
+    if (m_ExtraItems.getNumItems() > 0)
+        return;
+    const juce::String name = juce::JUCEApplicationBase::getInstance() != nullptr
+                                  ? juce::JUCEApplicationBase::getInstance()->getApplicationName()
+                                  : juce::String("Cuesmith Pro");
+    m_ExtraItems.addItem(SMainMenuModel::kAbout, "About " + name);
+    m_ExtraItems.addItem(SMainMenuModel::kPreferences, "Preferences...");
+}
+
 juce::StringArray SMainMenu::getMenuBarNames()
 {
-    return {"File", "Edit", "View", "Tracks", "Timeline", "Transport"};
+    return m_pModel->getMenuBarNames();
 }
 
 juce::PopupMenu SMainMenu::getMenuForIndex(int index, const juce::String& name)
 {
-    juce::PopupMenu menu;
-    if (index == 0)
-    {
-        for (const juce::CommandID id : {SMasterWindow::kCmdNew, SMasterWindow::kCmdOpen, SMasterWindow::kCmdClose,
-                                         SMasterWindow::kCmdSave, SMasterWindow::kCmdSaveAs, SMasterWindow::kCmdRevert})
-            menu.addCommandItem(&m_Commands, id);
-        menu.addSeparator();
-        menu.addCommandItem(&m_Commands, SMasterWindow::kCmdQuit);
-    }
-    else if (index >= 1 && index <= 4)
-    {
-        // The document tab's commands of the menu's category, in the tab's order, groups of
-        // related commands apart.
-        using T = STimelineCommandTable;
-        static const juce::CommandID groupStarts[] = {T::kCut, T::kCloseGaps, T::kSelectToEnd, T::kTrackSmall,
-                                                      T::kRenameTrack, T::kRepeatPlay, T::kNudgeBackFrame,
-                                                      T::kBackFrame, T::kGoToTime, T::kSmartExtend, T::kTrimStart,
-                                                      T::kAddPlaceholder, T::kAddMood, T::kAddHitFile};
-        bool any = false;
-        for (const STimelineCommand& command : T::Get())
-        {
-            if (name != command.category || m_Commands.getCommandForID(command.id) == nullptr)
-                continue;
-            if (any && std::find(std::begin(groupStarts), std::end(groupStarts), command.id) != std::end(groupStarts))
-                menu.addSeparator();
-            menu.addCommandItem(&m_Commands, command.id);
-            any = true;
-        }
-    }
-    else
-        menu.addCommandItem(&m_Commands, SMasterWindow::kCmdPlayStop);
-    return menu;
+    return m_pModel->getMenuForIndex(index, name);
+}
+
+void SMainMenu::menuItemSelected(int itemId, int topLevelIndex)
+{
+    m_pModel->menuItemSelected(itemId, topLevelIndex);
 }

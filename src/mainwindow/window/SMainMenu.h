@@ -1,26 +1,34 @@
 #pragma once
 
+#include <memory>
+
 #include "JuceHeader.h"
 
+class SMainMenuModel;
+
 /**
-    The main window's menu bar, inside the window: File (the window's document commands and
-    Quit), Edit, View, Tracks and Timeline (the document tab's commands of each category, once
-    a tab has registered them) and Transport (Play/Stop), every item a command of the window's
-    command manager, so its keys and enabled states are the commands' own. Main thread.
+    The window's menu: the menu-bar model and the extra items an application menu would hold
+    (About and Preferences), which the model places in Help and File, since the bar lies
+    inside the window here. Main thread.
 */
-class SMainMenu final : public juce::MenuBarModel
+class SMainMenu final
 {
 public:
     explicit SMainMenu(juce::ApplicationCommandManager& commands);
-    ~SMainMenu() override;
+    ~SMainMenu();
 
-    /** The application-menu items (About comes with the application menu). */
-    void InitializeMenu() {}
+    /** Adds "About …" and "Preferences..." to the extra items; once, right after construction. */
+    void InitializeMenu();
 
-    juce::StringArray getMenuBarNames() override;
-    juce::PopupMenu getMenuForIndex(int index, const juce::String& name) override;
-    void menuItemSelected(int, int) override {}
+    SMainMenuModel* GetModel() const { return m_pModel.get(); }
+    const juce::PopupMenu& GetExtraItems() const { return m_ExtraItems; }
+
+    // The bar's three calls, answered by the model.
+    juce::StringArray getMenuBarNames();
+    juce::PopupMenu getMenuForIndex(int index, const juce::String& name);
+    void menuItemSelected(int itemId, int topLevelIndex);
 
 private:
-    juce::ApplicationCommandManager& m_Commands;
+    juce::PopupMenu m_ExtraItems;
+    std::unique_ptr<SMainMenuModel> m_pModel;
 };

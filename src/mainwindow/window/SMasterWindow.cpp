@@ -17,6 +17,8 @@
 #include "mainwindow/tabs/SStorePreviewComponent.h"
 #include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
 #include "mainwindow/window/SMainMenu.h"
+#include "mainwindow/window/SMainMenuModel.h"
+#include "prefs/SPrefsDialog.h"
 #include "store/SUpdateHost.h"
 #include "timeline/document/SJuceTimelineView.h"
 #include "timeline/framework/STimelineImage.h"
@@ -78,7 +80,7 @@ SMasterWindow::SMasterWindow(Options options)
     Log("create update dialog");
     m_pUpdateDialog = std::make_unique<SPanelPlaceholder>("Update", Player::kSearchPanel, false);
     Log("create prefs dialog");
-    m_pPrefsDialog = std::make_unique<SPanelPlaceholder>("Preferences", Player::kSearchPanel, false);
+    m_pPrefsDialog = std::make_unique<SPrefsDialog>();
     Log("create status bar");
     m_pStatusBar = std::make_unique<SPanelPlaceholder>("Status Bar", Player::kSearchPanel, false);
     // Until the status bar is built, its place over the tab bar leaves the tab buttons free.
@@ -86,13 +88,13 @@ SMasterWindow::SMasterWindow(Options options)
     Log("create store window");
     m_pSearch = std::make_unique<SSearchPanelPlaceholder>();
     Log("create bin window");
-    m_pBin = std::make_unique<SPanelPlaceholder>("Bin", Player::kBinTable, true);
+    m_pBin = std::make_unique<SBinPlaceholder>();
     Log("create inspector window");
     m_pInspector = std::make_unique<SInspectorPlaceholder>();
     Log("create markers window");
     m_pMarkers = std::make_unique<SPanelPlaceholder>("Markers", Player::kSearchPanel, false);
     Log("create video window");
-    m_pVideo = std::make_unique<SPanelPlaceholder>("Video", Player::kVideoPanel, true);
+    m_pVideo = std::make_unique<SVideoPanelPlaceholder>();
     Log("create fcpx window");
     m_pFCPX = std::make_unique<SPanelPlaceholder>("Final Cut Pro X Import", Player::kSearchPanel, false);
     Log("create preview window");
@@ -133,7 +135,7 @@ SMasterWindow::SMasterWindow(Options options)
     // The menu bar lies inside the window (there is no system menu bar to hand it to), so the
     // window's size limits hold for the window with its menu.
     Log("create vertical strip");
-    setMenuBar(m_pMenu.get());
+    setMenuBar(m_pMenu->GetModel());
     m_pContainer = std::make_unique<SVerticalStripContainer>(m_Layout, this, getWidth(), getHeight());
     setContentNonOwned(m_pContainer.get(), false);
 

@@ -7,6 +7,7 @@
 #include "JuceHeader.h"
 #include "app/controllers/SProjectMessageListener.h"
 #include "app/shell/SMainWindowBase.h"
+#include "mainwindow/panels/SCommandPanelPlaceholders.h"
 #include "mainwindow/strips/SPanelMaker.h"
 #include "mainwindow/window/EPanelID.h"
 #include "ui/layout/SWindowLayoutManager.h"
@@ -18,6 +19,7 @@ class SInspectorPlaceholder;
 class SJuceTimelineView;
 class SMainMenu;
 class SPanelPlaceholder;
+class SPrefsDialog;
 class SSearchPanelPlaceholder;
 class STransportInterface;
 class SStoreBinTabComponent;
@@ -205,10 +207,49 @@ public:
     void StoreAppModeChange() override {}
 
     // juce::ApplicationCommandTarget
+    /** The chain ends here: no ancestor is a command target. */
     juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
     void getAllCommands(juce::Array<juce::CommandID>& commands) override;
     void getCommandInfo(juce::CommandID command, juce::ApplicationCommandInfo& info) override;
     bool perform(const InvocationInfo& info) override;
+
+    // ----- the commands' rules and actions (the command table calls them) -----
+    bool IsEnabledExport();
+    bool IsEnabledExportCutVideo();
+    bool IsEnabledSendToPremiere();
+    bool IsEnabledSendToAfterEffects();
+    bool IsEnabledSendToAppleFCPX();
+    bool IsEnabledSendToAvidStudio();
+    bool IsEnabledSendToSonyVegas();
+    bool IsEnabledReport();
+    bool IsEnabledCloseVideo();
+    bool IsEnabledImportVideoAudio();
+    bool IsEnabledProjectSettings();
+    bool IsEnabledSelectAll();
+    void ExportSoundtrack();
+    void SendToPremiere();
+    void SendToAfterEffects();
+    void SendToFinalCutTen();
+    /** Closes an active host link, then always tells the host "ExportCancelled". */
+    static void CancelPluginOperation();
+    void Report();
+    void ImportAudio();
+    void ImportFromFCPX();
+    /** Opens a Final Cut Pro X XML file in the Curator (search panel focused) or a new document. */
+    bool OpenFCPXXMLFile(const SFileSpec& file);
+    void ImportFromAvidMediaComposer();
+    void ChooseVideo();
+    /** Project Settings of the front document; the video panel takes a confirmed, changed offset. */
+    void ShowProjectSettings();
+    void SelectAll();
+    /** The front document imports its reference video's audio; false without one. */
+    bool ImportAudioFromVideo();
+    /** The front document removes its reference video's sound file. */
+    void removeVideoSoundFile();
+    void ShowPreferences();
+    SBinPlaceholder* GetBinTable() const { return m_pBin.get(); }
+    SVideoPanelPlaceholder* GetVideoPanel() const { return m_pVideo.get(); }
+    SPrefsDialog* GetPrefsDialog() const { return m_pPrefsDialog.get(); }
 
     // SProjectMessageListener
     bool OnDocumentClosed(SProjectController* controller) override;
@@ -232,13 +273,13 @@ private:
     SWindowLayoutManager m_Layout;
     std::unique_ptr<SMainMenu> m_pMenu;
     std::unique_ptr<SPanelPlaceholder> m_pUpdateDialog;
-    std::unique_ptr<SPanelPlaceholder> m_pPrefsDialog;
+    std::unique_ptr<SPrefsDialog> m_pPrefsDialog;
     std::unique_ptr<SPanelPlaceholder> m_pStatusBar;
     std::unique_ptr<SSearchPanelPlaceholder> m_pSearch;
-    std::unique_ptr<SPanelPlaceholder> m_pBin;
+    std::unique_ptr<SBinPlaceholder> m_pBin;
     std::unique_ptr<SInspectorPlaceholder> m_pInspector;
     std::unique_ptr<SPanelPlaceholder> m_pMarkers;
-    std::unique_ptr<SPanelPlaceholder> m_pVideo;
+    std::unique_ptr<SVideoPanelPlaceholder> m_pVideo;
     std::unique_ptr<SPanelPlaceholder> m_pFCPX;
     std::unique_ptr<SStorePreviewComponent> m_pClipPreview;
     std::vector<std::unique_ptr<SJuceTimelineView>> m_Documents;

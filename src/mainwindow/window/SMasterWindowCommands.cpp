@@ -1,102 +1,327 @@
-// The main window's own commands until the full command table comes: the File commands on the
-// document in front, Quit and Play/Stop. Undo and Redo are the document tab's.
+// The window's command target and the rules and actions of its own commands: export and the
+// sends to host editors, the report, the imports, the video commands, project settings and
+// Select All. The table (commands/SMasterCommandTable) describes every command once.
 
 #include "mainwindow/window/SMasterWindow.h"
 
+#include "app/commands/SQVRCommandController.h"
+#include "app/host/MFCPXPluginController.h"
+#include "app/host/SAdobePluginController.h"
+#include "app/controllers/SQVRProjectController.h"
+#include "app/host/SPluginManager.h"
+#include "foundation/messaging/SBroadcast.h"
+#include "mainwindow/commands/SMasterCommandTable.h"
 #include "mainwindow/panels/SControlBarPlaceholder.h"
+#include "prefs/SPrefsDialog.h"
+#include "project/document/SProjectData.h"
+#include "sequence/sound/SSoundFileMgr.h"
 #include "timeline/document/SJuceTimelineView.h"
-#include "ui/focus/STransportInterface.h"
+#include "ui/dialogs/SFileChooser.h"
+#include "ui/dialogs/SMessageDialog.h"
+
+namespace
+{
+SQVRCommandController* MasterFrontCommands(SMasterWindow& window)
+{
+    SJuceTimelineView* front = window.GetCurrentDocument();
+    return front != nullptr ? front->GetCommandController() : nullptr;
+}
+
+/** The host link's manager when it exists; never made by a question. */
+SPluginManagerSubBase* ExistingPluginManager()
+{
+    return SPluginManagerSubBase::GetExistingInstance();
+}
+
+long ActiveHost()
+{
+    SPluginManagerSubBase* manager = ExistingPluginManager();
+    return manager != nullptr ? manager->ActivePlugin() : static_cast<long>(ePlugInNone);
+}
+
+bool FrontHasReferenceVideo(SMasterWindow& window)
+{
+    SJuceTimelineView* front = window.GetCurrentDocument();
+    const SProjectData* project = front != nullptr ? front->GetController().GetProjectData() : nullptr;
+    return project != nullptr && project->GetRefVideo().IsValid();
+}
+
+/** A file the importers could not read: the message of a project that cannot be opened. */
+void ShowImportFailed()
+{
+    SMessageDialog::Get()->ShowMessage("ERR_CANT_OPEN_PROJECT", SMessageDialogBase::kErrTypeOk);
+}
+
+/** The Curator controller of the search panel; not attached until the store's panel is built. */
+constexpr bool kHaveCurator = false;
+} // namespace
 
 void SMasterWindow::getAllCommands(juce::Array<juce::CommandID>& commands)
 {
-    for (const juce::CommandID id : {kCmdNew, kCmdOpen, kCmdClose, kCmdSave, kCmdSaveAs, kCmdRevert, kCmdQuit,
-                                     kCmdPlayStop})
-        commands.add(id);
+    SMasterCommandTable::GetAllCommands(commands);
 }
 
 void SMasterWindow::getCommandInfo(juce::CommandID command, juce::ApplicationCommandInfo& info)
 {
-    SJuceTimelineView* front = GetCurrentDocument();
-    const bool document = HaveDocuments();
-    switch (command)
-    {
-    case kCmdNew:
-        info.setInfo("New", "Create a new file", "File", 0);
-        info.addDefaultKeypress('n', juce::ModifierKeys::commandModifier);
-        break;
-    case kCmdOpen:
-        info.setInfo("Open...", "Open a file", "File", 0);
-        info.addDefaultKeypress('o', juce::ModifierKeys::commandModifier);
-        break;
-    case kCmdClose:
-        info.setInfo("Close", "Close current project", "File", 0);
-        info.addDefaultKeypress('w', juce::ModifierKeys::commandModifier);
-        info.setActive(document);
-        break;
-    case kCmdSave:
-        info.setInfo("Save", "Save current project", "File", 0);
-        info.addDefaultKeypress('s', juce::ModifierKeys::commandModifier);
-        info.setActive(front != nullptr);
-        break;
-    case kCmdSaveAs:
-        info.setInfo("Save As...", "Save with a different file name", "File", 0);
-        info.addDefaultKeypress('s', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
-        info.setActive(front != nullptr);
-        break;
-    case kCmdRevert:
-        // Offered only where there is a saved file to go back to.
-        info.setInfo("Revert To Saved", "Revert to last saved version", "File", 0);
-        info.setActive(front != nullptr && front->IsModified() && front->CanRevert());
-        break;
-    case kCmdQuit:
-        // Ctrl+Q, as desktop programs here quit.
-        info.setInfo("Quit", "Quit QVR", "File", 0);
-        info.addDefaultKeypress('q', juce::ModifierKeys::commandModifier);
-        break;
-    case kCmdPlayStop:
-        info.setInfo("Play/Stop", "Play or stop", "Playback", 0);
-        info.addDefaultKeypress(juce::KeyPress::spaceKey, 0);
-        break;
-    default:
-        break;
-    }
+    SMasterCommandTable::GetCommandInfo(command, info, *this);
 }
 
 bool SMasterWindow::perform(const InvocationInfo& info)
 {
-    switch (info.commandID)
-    {
-    case kCmdNew:
-        AddDocumentView(nullptr);
-        return true;
-    case kCmdOpen:
-        OpenDocument();
-        return true;
-    case kCmdClose:
-        CloseCurrentDocument(false);
-        return true;
-    case kCmdSave:
-        if (SJuceTimelineView* front = GetCurrentDocument())
-            front->SaveDocument();
-        return true;
-    case kCmdSaveAs:
-        if (SJuceTimelineView* front = GetCurrentDocument())
-            front->SaveAsDocument();
-        return true;
-    case kCmdRevert:
-        if (SJuceTimelineView* front = GetCurrentDocument())
-            front->Revert();
-        return true;
-    case kCmdQuit:
-        RequestQuit();
-        return true;
-    case kCmdPlayStop:
-        // The space key counts as handled even when no player holds the transport focus.
-        if (SControlBarPlaceholder* bar = GetControlBar())
-            if (STransportInterface* player = bar->GetFocusedPlayer())
-                player->OnPlayPressed(false);
-        return true;
-    default:
+    return SMasterCommandTable::Perform(info.commandID, *this);
+}
+
+// ----- rules -----
+
+bool SMasterWindow::IsEnabledExport()
+{
+    if (IsStoreFocused())
+        return kHaveCurator;
+    SQVRCommandController* commands = MasterFrontCommands(*this);
+    return commands != nullptr && commands->IsEnabledExport();
+}
+
+bool SMasterWindow::IsEnabledExportCutVideo()
+{
+    SQVRCommandController* commands = MasterFrontCommands(*this);
+    return commands != nullptr && commands->IsEnabledExportCutVideo();
+}
+
+bool SMasterWindow::IsEnabledSendToPremiere()
+{
+    SPluginManagerSubBase* manager = ExistingPluginManager();
+    if (manager == nullptr)
         return false;
+    const long host = manager->ActivePlugin();
+    const bool adobe = host == ePlugInPremierePro || host == ePlugInPremiereElements;
+    if (IsStoreFocused())
+        return manager->IsPluginActiveForQF() && kHaveCurator && adobe;
+    SQVRCommandController* commands = MasterFrontCommands(*this);
+    return commands != nullptr && manager->IsPluginActive() && commands->IsEnabledExport() && adobe;
+}
+
+bool SMasterWindow::IsEnabledSendToAfterEffects()
+{
+    SPluginManagerSubBase* manager = ExistingPluginManager();
+    if (manager == nullptr)
+        return false;
+    const bool afterEffects = manager->ActivePlugin() == ePlugInAfterEffects;
+    if (IsStoreFocused())
+        return manager->IsPluginActiveForQF() && kHaveCurator && afterEffects;
+    SQVRCommandController* commands = MasterFrontCommands(*this);
+    return commands != nullptr && manager->IsPluginActive() && commands->IsEnabledExport() && afterEffects;
+}
+
+bool SMasterWindow::IsEnabledSendToAppleFCPX()
+{
+    if (ActiveHost() != ePlugInFCPX)
+        return false;
+    if (IsStoreOrFCPXFocused())
+        return kHaveCurator;
+    SQVRCommandController* commands = MasterFrontCommands(*this);
+    return commands != nullptr && commands->IsEnabledExport();
+}
+
+bool SMasterWindow::IsEnabledSendToAvidStudio()
+{
+    SPluginManagerSubBase* manager = ExistingPluginManager();
+    return manager != nullptr && manager->ActivePlugin() == ePlugInAvidStudio && manager->IsRunning() &&
+           (IsStoreFocused() || HaveDocuments());
+}
+
+bool SMasterWindow::IsEnabledSendToSonyVegas()
+{
+    if (ActiveHost() != ePlugInSonyVegas)
+        return false;
+    return IsStoreFocused() ? kHaveCurator : HaveDocuments();
+}
+
+bool SMasterWindow::IsEnabledReport()
+{
+    if (IsStoreFocused())
+        return kHaveCurator;
+    SQVRCommandController* commands = MasterFrontCommands(*this);
+    return commands != nullptr && commands->IsEnabledReport();
+}
+
+bool SMasterWindow::IsEnabledCloseVideo()
+{
+    return FrontHasReferenceVideo(*this);
+}
+
+bool SMasterWindow::IsEnabledImportVideoAudio()
+{
+    return FrontHasReferenceVideo(*this);
+}
+
+bool SMasterWindow::IsEnabledProjectSettings()
+{
+    SQVRCommandController* commands = MasterFrontCommands(*this);
+    return commands != nullptr && commands->IsEnabledProjectSettings();
+}
+
+bool SMasterWindow::IsEnabledSelectAll()
+{
+    if (IsBinFocused())
+        return m_pBin->CanSelectAll();
+    return HaveDocuments();
+}
+
+// ----- actions -----
+
+void SMasterWindow::ExportSoundtrack()
+{
+    // With the search panel focused the Curator's cue is exported; it has no controller yet.
+    if (IsStoreFocused())
+        return;
+    if (SQVRCommandController* commands = MasterFrontCommands(*this))
+        commands->Export(eExportInteractive, false);
+}
+
+void SMasterWindow::SendToPremiere()
+{
+    // The document that was sent is the one closed, whatever is in front after the send's
+    // modal run (the user may have brought Clip Preview or another tab to the front).
+    const juce::Component::SafePointer<SJuceTimelineView> sent(GetCurrentDocument());
+    SPluginManager& manager = SPluginManager::Get();
+    SAdobePluginController* link = manager.GetAdobeLink();
+    if (sent == nullptr || link == nullptr || !link->SendToAdobe())
+        return;
+    manager.CloseConnection(ePluginControllerAdobe);
+    // The sent document closes, asking first when it holds unsaved changes.
+    if (sent != nullptr)
+        CloseDocument(sent.getComponent(), false);
+}
+
+void SMasterWindow::SendToAfterEffects()
+{
+    SendToPremiere();
+}
+
+void SMasterWindow::SendToFinalCutTen()
+{
+    SPluginManager& manager = SPluginManager::Get();
+    if (IsStoreOrFCPXFocused())
+    {
+        manager.ExportPluginToCurator();
+        return;
     }
+    const juce::Component::SafePointer<SJuceTimelineView> sent(GetCurrentDocument());
+    MFCPXPluginController* link = manager.GetFCPXLink();
+    if (sent == nullptr || link == nullptr || !link->ExportTrack(false))
+        return;
+    manager.CloseConnection(ePluginControllerFCPX);
+    if (sent != nullptr)
+        CloseDocument(sent.getComponent(), false);
+}
+
+void SMasterWindow::CancelPluginOperation()
+{
+    SPluginManager::Get().CancelPluginOperation();
+}
+
+void SMasterWindow::Report()
+{
+    if (IsStoreFocused())
+        return;
+    SJuceTimelineView* front = GetCurrentDocument();
+    if (SQVRCommandController* commands = MasterFrontCommands(*this))
+        commands->OnReport(SString(front->GetDocumentTitle()));
+}
+
+void SMasterWindow::ImportAudio()
+{
+    if (SSoundFileMgr::Get()->ImportWithDialog(nullptr))
+        ShowBin();
+}
+
+void SMasterWindow::ImportFromFCPX()
+{
+    SFileChooser chooser;
+    OpenFCPXXMLFile(chooser.ChooseFCPXXMLFile(this));
+}
+
+bool SMasterWindow::OpenFCPXXMLFile(const SFileSpec& file)
+{
+    const bool store = IsStoreFocused();
+    if (!file.IsValid())
+        return false;
+    if (SPluginManagerSubBase* manager = ExistingPluginManager(); manager != nullptr && manager->IsPluginActive())
+        SPluginManager::Get().CancelPluginOperation();
+    if (store)
+        return kHaveCurator;
+    SJuceTimelineView* view = AddDocumentView(nullptr);
+    if (view == nullptr)
+        return false;
+    if (SBroadcast* broadcast = SBroadcast::GetIfExists())
+        broadcast->BroadcastAllWaiting();
+    if (view->ImportFromFCPXXML(file))
+        return true;
+    ShowImportFailed();
+    return false;
+}
+
+void SMasterWindow::ImportFromAvidMediaComposer()
+{
+    SFileChooser chooser;
+    const SFileSpec file = chooser.ChooseTextFile(this);
+    if (!file.IsValid())
+        return;
+    if (SJuceTimelineView* view = AddDocumentView(nullptr); view != nullptr && !view->ImportFromAvid(file))
+        ShowImportFailed();
+}
+
+void SMasterWindow::ChooseVideo()
+{
+    if (!m_pVideo->externWindowExists())
+    {
+        if (IsWideLayout())
+            ShowVideoWide();
+        else
+            ShowVideo();
+    }
+    m_pVideo->AddOrReplaceVideo();
+}
+
+void SMasterWindow::ShowProjectSettings()
+{
+    SQVRCommandController* commands = MasterFrontCommands(*this);
+    if (commands == nullptr)
+        return;
+    STime offset(0.0);
+    // Only a confirmed, changed offset reaches the video panel; Cancel leaves it as it was.
+    if (commands->OnProjectSettings(offset))
+        m_pVideo->SetVideoOffset(offset);
+}
+
+void SMasterWindow::SelectAll()
+{
+    if (IsBinFocused())
+    {
+        m_pBin->OnSelectAll();
+        return;
+    }
+    if (SQVRCommandController* commands = MasterFrontCommands(*this))
+        commands->SelectAll();
+}
+
+bool SMasterWindow::ImportAudioFromVideo()
+{
+    SJuceTimelineView* front = GetCurrentDocument();
+    SQVRCommandController* commands = MasterFrontCommands(*this);
+    const SProjectData* project = front != nullptr ? front->GetController().GetProjectData() : nullptr;
+    if (commands == nullptr || project == nullptr)
+        return false;
+    return commands->ImportVideosAudioIntoCurrentProject(project->GetRefVideo());
+}
+
+void SMasterWindow::removeVideoSoundFile()
+{
+    if (SQVRCommandController* commands = MasterFrontCommands(*this))
+        commands->removeVideoSoundFile();
+}
+
+void SMasterWindow::ShowPreferences()
+{
+    m_pPrefsDialog->Show();
 }

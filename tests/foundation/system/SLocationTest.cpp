@@ -155,7 +155,7 @@ TEST_F(LocationTest, EndpointsFollowTheServerOption)
         {eUrlUpdateSystem, "https://backend.test/updatesystem5.zip"},
         {eUrlSalesEmail, "sales@shipping.test"},
         {eUrlSalesMail, "mailto:sales@shipping.test"},
-        {eUrlHelp, "http://www.shipping.test/backend/proc.php?app,%s&location,%s"},
+        {eUrlHelp, "https://www.shipping.test/backend/proc.php?app,%s&location,%s"},
         {eUrlStoreRoot, "https://www.shipping.test"},
         {eUrlCart, "https://www.shipping.test/store/qvr/cart"},
         {eUrlAddToCart, "https://www.shipping.test/store/qvr/add/?cueid=%d&libid=%d"},
@@ -209,8 +209,8 @@ TEST_F(LocationTest, HelpOpensThePageForItsType)
     EXPECT_TRUE(SHelp::ShowHelp(1));
     EXPECT_TRUE(SHelp::ShowHelp(0));
     ASSERT_EQ(opened->opened.size(), 2u);
-    EXPECT_EQ(opened->opened[0], "http://www.shipping.test/backend/proc.php?app,qvr&location,backstage");
-    EXPECT_EQ(opened->opened[1], "http://www.shipping.test/backend/proc.php?app,qvr&location,apphelp");
+    EXPECT_EQ(opened->opened[0], "https://www.shipping.test/backend/proc.php?app,qvr&location,backstage");
+    EXPECT_EQ(opened->opened[1], "https://www.shipping.test/backend/proc.php?app,qvr&location,apphelp");
 }
 
 TEST_F(LocationTest, ShowURLOpensOnlyWebAndMailAddresses)

@@ -1,0 +1,39 @@
+#include "mainwindow/panels/SCommandPanelPlaceholders.h"
+
+#include <algorithm>
+
+SBinPlaceholder::SBinPlaceholder() : SPanelPlaceholder("Bin", kBinTable, true) {}
+
+void SBinPlaceholder::SetTableState(int soundFiles, int selectedRows)
+{
+    m_iFiles = std::max(0, soundFiles);
+    m_iSelected = std::clamp(selectedRows, 0, m_iFiles);
+}
+
+void SBinPlaceholder::OnRemoveFileButton()
+{
+    Record("OnRemoveFileButton");
+}
+
+void SBinPlaceholder::OnSelectUnusedButton()
+{
+    Record("OnSelectUnusedButton");
+}
+
+void SBinPlaceholder::OnShowFileButton()
+{
+    Record("OnShowFileButton");
+}
+
+void SBinPlaceholder::OnSelectAll()
+{
+    Record("OnSelectAll");
+    m_iSelected = m_iFiles;
+}
+
+SVideoPanelPlaceholder::SVideoPanelPlaceholder() : SPanelPlaceholder("Video", kVideoPanel, true) {}
+
+void SVideoPanelPlaceholder::SetVideoOffset(const STime& offset)
+{
+    Record(juce::String(offset.GetSeconds(), 3).toStdString().insert(0, "SetVideoOffset "));
+}

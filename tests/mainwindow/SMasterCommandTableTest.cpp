@@ -1,0 +1,279 @@
+// The application command table as the window's command manager holds it: every id in four
+// states of the window, the tab's rows equal to the tab's own table, and commands routed from
+// the focused document to the window and no further.
+
+#include "mainwindow/CommandFixture.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/commands/SQVRCommandController.h"
+#include "mainwindow/commands/SMasterCommandTable.h"
+#include "mainwindow/panels/SCommandPanelPlaceholders.h"
+#include "mainwindow/window/SMasterWindow.h"
+#include "timeline/document/SJuceTimelineView.h"
+#include "timeline/document/STimelineCommandTable.h"
+
+namespace
+{
+constexpr int kCtrl = juce::ModifierKeys::commandModifier;
+constexpr int kShift = juce::ModifierKeys::shiftModifier;
+constexpr int kAlt = juce::ModifierKeys::altModifier;
+
+juce::KeyPress CommandKey(int code, int mods = 0)
+{
+    return juce::KeyPress(code, juce::ModifierKeys(mods), 0);
+}
+
+/** One of the window's own rows: texts, keys and whether it is enabled in each state. */
+struct WindowRow
+{
+    juce::CommandID id;
+    const char* name;
+    const char* category;
+    std::vector<juce::KeyPress> keys;
+    /** Enabled in the states, in their order: '1' or '0'; '?' asks the front document's controller. */
+    const char* enabled;
+};
+
+std::vector<WindowRow> WindowRows()
+{
+    using K = juce::KeyPress;
+    return {
+        {0x2000, "New", "File", {CommandKey('n', kCtrl)}, "1111"},
+        {0x2001, "Open...", "File", {CommandKey('o', kCtrl)}, "1111"},
+        {0x2002, "Open Recent", "File", {}, "1111"},
+        {0x2008, "Close", "File", {CommandKey('w', kCtrl)}, "0111"},
+        {0x2009, "Save", "File", {CommandKey('s', kCtrl)}, "0111"},
+        {0x200a, "Save As...", "File", {CommandKey('s', kCtrl | kShift)}, "0111"},
+        {0x200b, "Revert To Saved", "File", {}, "0000"},
+        {0x200c, "Export Soundtrack/Video...", "File", {CommandKey('e', kCtrl)}, "0??0"},
+        {0x200d, "Cut-Video-To-Music...", "File", {}, "0???"},
+        {0x200e, "Adobe Premiere", "File", {}, "0000"},
+        {0x200f, "Adobe After Effects", "File", {}, "0000"},
+        {0x2010, "Apple Final Cut Pro X", "File", {CommandKey('f', kCtrl | kAlt)}, "0000"},
+        {0x2011, "Pinnacle Studio", "File", {}, "0000"},
+        {0x2012, "VEGAS Pro/Movie Studio", "File", {}, "0000"},
+        {0x2013, "Cancel Plug-In Operation", "File", {}, "0000"},
+        {0x2014, "Report...", "File", {}, "0??0"},
+        {0x2015, "Import Audio...", "File", {CommandKey('i', kCtrl)}, "1111"},
+        {0x2016, "Final Cut Pro X XML...", "File", {}, "1111"},
+        {0x2017, "Avid Media Composer Markers...", "File", {}, "1111"},
+        {0x2018, "Close File(s)", "File", {CommandKey('w', kCtrl | kShift)}, "0000"},
+        {0x2019, "Select Unused Files", "File", {}, "0000"},
+        {0x201a, "Show File", "File", {}, "0000"},
+        {0x201b, "Choose Video...", "File", {CommandKey('y', kCtrl)}, "0111"},
+        {0x201c, "Close Video", "File", {CommandKey('y', kCtrl | kShift)}, "0000"},
+        {0x201d, "Import Video's Audio...", "File", {}, "0000"},
+        {0x201e, "Project Settings...", "File", {}, "0111"},
+        {0x201f, "Quit", "File", {CommandKey('q', kCtrl)}, "1111"},
+        // With the bin focused and its table empty, Select All follows the table.
+        {0x210a, "Select All", "Edit", {CommandKey('a', kCtrl)}, "0101"},
+        {0x2204, "Show Waveforms", "View", {CommandKey('w', kShift)}, "1111"},
+        {0x2208, "Collapse Track By Default", "View", {}, "1111"},
+        {0x2209, "Auto Audition", "View", {CommandKey('a', kShift)}, "1111"},
+        {0x220a, "Snapping", "View", {CommandKey('s', kShift)}, "1111"},
+        {0x220b, "Scroll During Playback", "View", {CommandKey('q', kShift)}, "1111"},
+        {0x2500, "Play From Start", "Playback", {CommandKey('\\')}, "1111"},
+        {0x2501, "Play/Stop", "Playback", {CommandKey(K::spaceKey)}, "1111"},
+        {0x2502, "Stop", "Playback", {CommandKey('k')}, "1111"},
+        {0x2503, "Skip Back", "Playback", {CommandKey(K::leftKey, kAlt)}, "1111"},
+        {0x2504, "Skip Forward", "Playback", {CommandKey(K::rightKey, kAlt)}, "1111"},
+        {0x2600, "Library Update Check...", "Tools", {}, "1111"},
+        {0x2601, "Preferences...", "Tools", {CommandKey(';', kCtrl)}, "1111"},
+    };
+}
+
+juce::StringArray KeyTexts(const juce::Array<juce::KeyPress>& keys)
+{
+    juce::StringArray texts;
+    for (const juce::KeyPress& key : keys)
+        texts.add(key.getTextDescription());
+    return texts;
+}
+
+juce::StringArray KeyTexts(const std::vector<juce::KeyPress>& keys)
+{
+    return KeyTexts(juce::Array<juce::KeyPress>(keys.data(), static_cast<int>(keys.size())));
+}
+
+using CommandTableTest = CommandFixture;
+} // namespace
+
+TEST_F(CommandTableTest, EveryIdHasItsTextsKeysOwnerAndEnabledStateInFourStates)
+{
+    SMasterWindow& window = Start();
+    window.GetBinTable()->SetTableState(0, 0);
+
+    // The 93 ids in the table's order; the tab's 53 among them.
+    juce::Array<juce::CommandID> ids;
+    window.getAllCommands(ids);
+    std::vector<juce::CommandID> expected;
+    auto range = [&expected](juce::CommandID first, juce::CommandID last) {
+        for (juce::CommandID id = first; id <= last; ++id)
+            expected.push_back(id);
+    };
+    range(0x2000, 0x2002);
+    range(0x2008, 0x201f);
+    range(0x2100, 0x210c);
+    range(0x2200, 0x220b);
+    range(0x2300, 0x2308);
+    range(0x2400, 0x2418);
+    range(0x2500, 0x2504);
+    range(0x2600, 0x2601);
+    ASSERT_EQ(expected.size(), 93u);
+    EXPECT_EQ(std::vector<juce::CommandID>(ids.begin(), ids.end()), expected);
+
+    int documentRows = 0;
+    for (const juce::CommandID id : expected)
+    {
+        const SMasterCommand* row = SMasterCommandTable::Find(id);
+        ASSERT_NE(row, nullptr) << std::hex << id;
+        const STimelineCommand* tab = STimelineCommandTable::Find(id);
+        EXPECT_EQ(row->document, tab != nullptr) << std::hex << id;
+        if (tab == nullptr)
+            continue;
+        ++documentRows;
+        // The tab's rows are the tab's own texts and keys, as the manager registered them.
+        const juce::ApplicationCommandInfo* registered = window.GetCommandManager().getCommandForID(id);
+        ASSERT_NE(registered, nullptr) << std::hex << id;
+        EXPECT_EQ(registered->shortName, juce::String(tab->name)) << std::hex << id;
+        EXPECT_EQ(registered->description, juce::String(tab->description)) << std::hex << id;
+        EXPECT_EQ(registered->categoryName, juce::String(tab->category)) << std::hex << id;
+        EXPECT_EQ(KeyTexts(registered->defaultKeypresses), KeyTexts(tab->keys)) << std::hex << id;
+    }
+    EXPECT_EQ(documentRows, 53);
+
+    const std::vector<WindowRow> rows = WindowRows();
+    ASSERT_EQ(rows.size(), 40u);
+    for (const eWindowState state : {kNoDocument, kDocument, kBinFocused, kSearchFocused})
+    {
+        Enter(window, state);
+        SJuceTimelineView* front = window.GetCurrentDocument();
+        SQVRCommandController* controller = front != nullptr ? front->GetCommandController() : nullptr;
+        for (const WindowRow& row : rows)
+        {
+            juce::ApplicationCommandInfo info(row.id);
+            window.getCommandInfo(row.id, info);
+            EXPECT_EQ(info.shortName, juce::String(row.name)) << std::hex << row.id;
+            EXPECT_EQ(info.categoryName, juce::String(row.category)) << std::hex << row.id;
+            EXPECT_EQ(KeyTexts(info.defaultKeypresses), KeyTexts(row.keys)) << std::hex << row.id;
+            bool enabled = row.enabled[state] == '1';
+            if (row.enabled[state] == '?')
+            {
+                ASSERT_NE(controller, nullptr);
+                enabled = row.id == 0x200d ? controller->IsEnabledExportCutVideo() : controller->IsEnabledExport();
+            }
+            EXPECT_EQ((info.flags & juce::ApplicationCommandInfo::isDisabled) == 0, enabled)
+                << std::hex << row.id << " in state " << state;
+        }
+        // The tab's rows are disabled as the window answers them.
+        for (const STimelineCommand& tab : STimelineCommandTable::Get())
+        {
+            juce::ApplicationCommandInfo info(tab.id);
+            window.getCommandInfo(tab.id, info);
+            EXPECT_NE(info.flags & juce::ApplicationCommandInfo::isDisabled, 0) << std::hex << tab.id;
+        }
+    }
+
+    // A second tab registers the same rows again without a clash: still 93 commands, one key each.
+    ASSERT_NE(window.AddDocumentView(nullptr), nullptr);
+    Flush();
+    EXPECT_EQ(window.GetCommandManager().getNumCommands(), 93);
+    EXPECT_EQ(window.GetCommandManager().getKeyMappings()->findCommandForKeyPress(CommandKey('t', kCtrl)),
+              STimelineCommandTable::kAddTrack);
+}
+
+TEST_F(CommandTableTest, TheViewTogglesAreTickedByTheirSwitchesAndFlipThem)
+{
+    SMasterWindow& window = Start();
+    for (const juce::CommandID id : {0x2204, 0x2208, 0x2209, 0x220a, 0x220b})
+    {
+        juce::ApplicationCommandInfo before(id);
+        window.getCommandInfo(id, before);
+        const bool ticked = (before.flags & juce::ApplicationCommandInfo::isTicked) != 0;
+        ASSERT_TRUE(window.GetCommandManager().invokeDirectly(id, false)) << std::hex << id;
+        juce::ApplicationCommandInfo after(id);
+        window.getCommandInfo(id, after);
+        EXPECT_EQ((after.flags & juce::ApplicationCommandInfo::isTicked) != 0, !ticked) << std::hex << id;
+        ASSERT_TRUE(window.GetCommandManager().invokeDirectly(id, false));
+    }
+}
+
+TEST_F(CommandTableTest, TheBinRowsFollowItsTableAndSelectAllGoesToTheFocusedPanel)
+{
+    SMasterWindow& window = Start();
+    ASSERT_NE(window.AddDocumentView(nullptr), nullptr);
+    Enter(window, kBinFocused);
+    SBinPlaceholder& bin = *window.GetBinTable();
+    const struct
+    {
+        int files, selected;
+        bool closeFiles, selectUnused, showFile, selectAll;
+    } cases[] = {{0, 0, false, false, false, false}, {3, 1, true, true, true, true}, {3, 2, true, true, false, true}};
+    for (const auto& c : cases)
+    {
+        bin.SetTableState(c.files, c.selected);
+        const std::array<std::pair<juce::CommandID, bool>, 4> rows = {
+            {{0x2018, c.closeFiles}, {0x2019, c.selectUnused}, {0x201a, c.showFile}, {0x210a, c.selectAll}}};
+        for (const auto& [id, enabled] : rows)
+        {
+            juce::ApplicationCommandInfo info(id);
+            window.getCommandInfo(id, info);
+            EXPECT_EQ((info.flags & juce::ApplicationCommandInfo::isDisabled) == 0, enabled)
+                << std::hex << id << " with " << c.files << "/" << c.selected;
+        }
+    }
+
+    // The bin focused: Select All selects its rows, and the button slots are the table's.
+    bin.SetTableState(3, 0);
+    bin.ClearCalls();
+    ASSERT_TRUE(window.GetCommandManager().invokeDirectly(0x210a, false));
+    EXPECT_EQ(bin.GetNumSelectedRows(), 3);
+    bin.SetTableState(3, 1);
+    for (const juce::CommandID id : {0x2018, 0x2019, 0x201a})
+        ASSERT_TRUE(window.GetCommandManager().invokeDirectly(id, false));
+    EXPECT_EQ(bin.GetCalls(), (std::vector<std::string>{"OnSelectAll", "OnRemoveFileButton", "OnSelectUnusedButton",
+                                                        "OnShowFileButton"}));
+}
+
+TEST_F(CommandTableTest, TheFocusedTabPerformsItsIdsAndPassesTheRestToTheWindowWhichEndsTheChain)
+{
+    SMasterWindow& window = Start();
+    juce::ApplicationCommandManager& commands = window.GetCommandManager();
+
+    // No document: the window is the first target, and the chain ends with it.
+    EXPECT_EQ(commands.getFirstCommandTarget(0), &window);
+    EXPECT_EQ(window.getNextCommandTarget(), nullptr);
+    juce::ApplicationCommandTarget::InvocationInfo addTrack(STimelineCommandTable::kAddTrack);
+    EXPECT_TRUE(window.perform(addTrack)) << "the tab's ids count as done without a tab";
+
+    SJuceTimelineView* tab = window.AddDocumentView(nullptr);
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return commands.getFirstCommandTarget(0) == tab; }));
+    EXPECT_EQ(tab->getNextCommandTarget(), &window);
+
+    // A tab id: the tab adds a track (an edit of its own). A window id: New reaches the window.
+    ASSERT_FALSE(tab->IsModified());
+    ASSERT_TRUE(commands.invokeDirectly(STimelineCommandTable::kAddTrack, false));
+    ASSERT_TRUE(PumpUntil([&] { return tab->IsModified(); }));
+    ASSERT_TRUE(commands.invokeDirectly(SMasterCommandTable::kNew, false));
+    ASSERT_TRUE(PumpUntil([&] { return window.GetNumDocuments() == 2; }));
+
+    // An id no table knows: not performed anywhere, nothing changes.
+    juce::ApplicationCommandTarget::InvocationInfo unknown(0x7777);
+    EXPECT_FALSE(window.perform(unknown));
+    EXPECT_FALSE(window.GetDocument(1)->perform(unknown));
+    EXPECT_FALSE(commands.invokeDirectly(0x7777, false));
+    juce::ApplicationCommandInfo info(0x7777);
+    window.getCommandInfo(0x7777, info);
+    EXPECT_TRUE(info.shortName.isEmpty());
+    EXPECT_EQ(window.GetNumDocuments(), 2);
+
+    // The last document closed: the window is the first target again.
+    window.CloseDocument(1, true);
+    window.CloseDocument(0, true);
+    Flush();
+    EXPECT_EQ(commands.getFirstCommandTarget(0), &window);
+}

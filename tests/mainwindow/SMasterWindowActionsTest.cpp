@@ -1,0 +1,160 @@
+// The window's own actions in the real window: project settings with the dialog answered,
+// the cancel of a host operation heard by the host's end of the bus, the video commands on
+// the video panel, and the FCPX XML import from a broken file.
+
+#include "mainwindow/CommandFixture.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/host/SPluginManager.h"
+#include "foundation/time/STimeParser.h"
+#include "mainwindow/commands/SMasterCommandTable.h"
+#include "mainwindow/panels/SCommandPanelPlaceholders.h"
+#include "platform/NotificationChannel.h"
+#include "timeline/document/SJuceTimelineView.h"
+#include "ui/dialogs/SCrossPlatformDlg.h"
+#include "ui/dialogs/SJuceProjectSettingsDlg.h"
+#include "ui/dialogs/SMessageDialog.h"
+#include "ui/dialogs/SModalBox.h"
+
+namespace
+{
+using WindowActionsTest = CommandFixture;
+
+/** Answers the Project Settings dialog: Cancel, or the shown offset plus `add` seconds and OK. */
+struct SettingsAnswer
+{
+    bool ok = false;
+    double add = 0.0;
+    int asked = 0;
+};
+} // namespace
+
+TEST_F(WindowActionsTest, ProjectSettingsHandTheVideoPanelOnlyAConfirmedChangedOffset)
+{
+    SMasterWindow& window = Start();
+    AnswerBoxes();
+    ASSERT_NE(window.AddDocumentView(nullptr), nullptr);
+    Flush();
+    SettingsAnswer answer;
+    SCrossPlatformDlg::SetAnswerer([&answer](juce::Component& content) {
+        auto* settings = dynamic_cast<SJuceProjectSettingsDlg*>(&content);
+        if (settings == nullptr)
+            return 0;
+        ++answer.asked;
+        if (!answer.ok)
+        {
+            settings->buttonClicked(&settings->GetCancelButton());
+            return 0;
+        }
+        const STime shown = settings->GetTimeEdit().GetTime();
+        const SString typed = STimeParser::GetString(STime(shown.GetSeconds() + answer.add),
+                                                     eTimeParserConvActualFrameRate, true, false);
+        settings->GetTimeEdit().setText(typed.GetJuceString(), false);
+        settings->buttonClicked(&settings->GetOkButton());
+        return dynamic_cast<SQueryDlgBase&>(content).GetEndResult() < 0 ? 0 : -1;
+    });
+    struct AnswererGoes
+    {
+        ~AnswererGoes() { SCrossPlatformDlg::SetAnswerer(nullptr); }
+    } answererGoes;
+    SVideoPanelPlaceholder& video = *window.GetVideoPanel();
+    const double before = window.GetCurrentDocument()->GetDocument().GetLeftEdgeOffset().GetSeconds();
+    const struct
+    {
+        bool ok;
+        double add;
+        int calls;
+    } cases[] = {{false, 5.0, 0}, {true, 0.0, 0}, {true, 2.0, 1}};
+    for (const auto& c : cases)
+    {
+        video.ClearCalls();
+        answer = {c.ok, c.add, 0};
+        ASSERT_TRUE(window.GetCommandManager().invokeDirectly(SMasterCommandTable::kProjectSettings, false));
+        Flush();
+        EXPECT_EQ(answer.asked, 1);
+        EXPECT_EQ(video.CountCalls("SetVideoOffset " + juce::String(before + c.add, 3).toStdString()), c.calls)
+            << c.ok << " +" << c.add;
+        EXPECT_EQ(static_cast<int>(video.GetCalls().size()), c.calls);
+    }
+    EXPECT_NEAR(window.GetCurrentDocument()->GetDocument().GetLeftEdgeOffset().GetSeconds(), before + 2.0, 1e-3);
+}
+
+TEST_F(WindowActionsTest, CancellingAHostOperationClosesTheLinkAndTellsTheHostOnce)
+{
+    std::shared_ptr<platform::MemoryNotificationChannel> host = m_Bus->Connect();
+    std::mutex mutex;
+    std::vector<std::string> heard;
+    host->Observe(platform::kPluginObject, [&](const platform::Notification& n) {
+        const std::lock_guard lock(mutex);
+        heard.push_back(n.name);
+    });
+    const auto count = [&](const std::string& name) {
+        const std::lock_guard lock(mutex);
+        return std::count(heard.begin(), heard.end(), name);
+    };
+    SMasterWindow& window = Start();
+    ASSERT_TRUE(PumpUntil([&] { return count("QVR::Started") == 1; }));
+
+    juce::ApplicationCommandInfo info(SMasterCommandTable::kCancelPlugin);
+    window.getCommandInfo(SMasterCommandTable::kCancelPlugin, info);
+    EXPECT_NE(info.flags & juce::ApplicationCommandInfo::isDisabled, 0) << "no host link";
+
+    SPluginManager& plugins = SPluginManager::Get();
+    plugins.CreateCommunication(ePluginControllerAdobe);
+    plugins.SetPluginType(ePlugInPremierePro);
+    ASSERT_TRUE(plugins.IsPluginActive());
+    window.getCommandInfo(SMasterCommandTable::kCancelPlugin, info);
+    EXPECT_EQ(info.flags & juce::ApplicationCommandInfo::isDisabled, 0);
+    ASSERT_TRUE(window.GetCommandManager().invokeDirectly(SMasterCommandTable::kCancelPlugin, false));
+    ASSERT_TRUE(PumpUntil([&] { return count("ExportCancelled") >= 1; }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(count("ExportCancelled"), 1);
+    EXPECT_FALSE(plugins.IsPluginActive());
+
+    // Without a link, as the search panel's menu calls it: the host is still told.
+    SMasterWindow::CancelPluginOperation();
+    ASSERT_TRUE(PumpUntil([&] { return count("ExportCancelled") == 2; }));
+}
+
+TEST_F(WindowActionsTest, TheVideoCommandsReachTheVideoPanel)
+{
+    SMasterWindow& window = Start();
+    ASSERT_NE(window.AddDocumentView(nullptr), nullptr);
+    Flush();
+    SVideoPanelPlaceholder& video = *window.GetVideoPanel();
+    video.ClearCalls();
+    ASSERT_TRUE(window.GetCommandManager().invokeDirectly(SMasterCommandTable::kChooseVideo, false));
+    EXPECT_EQ(video.CountCalls("AddOrReplaceVideo"), 1);
+    EXPECT_TRUE(video.isShowing()) << "shown in its frame first";
+    EXPECT_FALSE(window.ImportAudioFromVideo()) << "no reference video";
+}
+
+TEST_F(WindowActionsTest, ABrokenFCPXFileShowsTheImportersErrorAndLosesNothing)
+{
+    SMasterWindow& window = Start();
+    AnswerBoxes();
+    const juce::File broken(juce::String((m_Environment->Root() / "broken.fcpxml").string()));
+    ASSERT_TRUE(broken.replaceWithText("<?xml version=\"1.0\"?>\n<fcpxml version=\"1.8\"><resources><format"));
+    SFileChooser::SetAnswerer([broken](const SFilePanelRequest&) { return juce::Array<juce::File>{broken}; });
+    std::vector<juce::String> messages;
+    SMessageDialog::SetAnswerer([&messages](SMessageDialog& box) {
+        messages.push_back(box.GetMessageText());
+        return 1;
+    });
+    struct AnswererGoes
+    {
+        ~AnswererGoes() { SMessageDialog::SetAnswerer(nullptr); }
+    } answererGoes;
+    // Not the search panel's: the file lands in a new document.
+    window.ShowBin();
+    window.PanelBecameActive(kPanelBin);
+    ASSERT_FALSE(window.IsStoreFocused());
+    EXPECT_FALSE(window.OpenFCPXXMLFile(SFileSpec::FromNativePath(broken.getFullPathName().toStdString())));
+    Flush();
+    ASSERT_EQ(messages.size(), 1u) << "the importer's error";
+    ASSERT_EQ(window.GetNumDocuments(), 1);
+    EXPECT_FALSE(window.GetDocument(0)->IsModified()) << "the new document unchanged";
+}
