@@ -156,13 +156,6 @@ bool STrackGroup::TrackChanged(const SSeqTrackBase* track, const SBitFlags& flag
     return false;
 }
 
-void STrackGroup::SetSizingMix(std::shared_ptr<const SParamBase> mix, const STime& dragTime)
-{
-    m_pSizingMix = std::move(mix);
-    m_bTracking = m_pSizingMix != nullptr;
-    m_DragTime = dragTime;
-}
-
 // ----- drawing -----
 
 template <typename Visit> void STrackGroup::ForEachMixRegion(SElementBase& element, Visit visit) const
@@ -241,7 +234,7 @@ void STrackGroup::DrawMixesMiddle(SDraw& draw, const SRect& clip, SElementBase& 
 
 void STrackGroup::DrawMoveAndSizeItems(SDraw& draw, const SRect& clip) const
 {
-    if (m_bTracking && m_pSizingMix != nullptr)
+    if (IsTracking() && m_pSizingMix != nullptr)
     {
         const STime end = m_pSizingMix->GetEnd(false);
         if (m_DragTime < end)

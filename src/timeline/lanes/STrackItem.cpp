@@ -16,6 +16,7 @@
 #include "timeline/framework/STimelineDrawHelper.h"
 #include "timeline/framework/STimelineImage.h"
 #include "timeline/framework/STimelineView.h"
+#include "timeline/gestures/SVolumePointDrag.h"
 #include "timeline/headers/STimelineLabelItem.h"
 #include "timeline/lanes/SLanesPaneBase.h"
 #include "ui/draw/SDraw.h"
@@ -304,22 +305,16 @@ void STrackItem::ClearLocalData()
 {
     m_pActiveElement.reset();
     m_pVolumePoint.reset();
-    m_bTracking = false;
-    m_bMoving = false;
     m_bSizingLeft = false;
     m_bSizingRight = false;
     m_bParticleMoved = false;
     m_bShowAtNewPos = true;
     m_MoveTimes.clear();
     m_pMoveAnchor = nullptr;
-    m_lMoveGrabOffset = 0;
     m_DragTime = -1.0;
-    m_bMoveStepped = false;
     m_pHeldParticle.reset();
     m_lNewVolumeX = -1;
     m_fNewVolumeValue = -1.0f;
-    m_lPrevPointX = -1;
-    m_lNextPointX = -1;
     RefreshSnapPoints();
 }
 
@@ -360,9 +355,10 @@ bool STrackItem::TrackChanged(const SSeqTrackBase* track, const SBitFlags& flags
         return false;
     if ((f & 0x180) != 0)
         Invalidate();
-    else if ((f & 0x200) != 0 && m_lPrevPointX != -1 && m_lNextPointX != -1)
+    else if (const SVolumePointDrag* held = (f & 0x200) != 0 ? HeldVolumeDrag() : nullptr)
     {
-        SRect r = Box(m_lPrevPointX, GetTop(), m_lNextPointX - m_lPrevPointX, GetHeight() - 1);
+        // Between the neighbours of the point this lane's drag holds.
+        SRect r = Box(held->GetPrevX(), GetTop(), held->GetNextX() - held->GetPrevX(), GetHeight() - 1);
         r.InflateRect(10, 10);
         InvalidateRect(r);
     }
@@ -387,26 +383,6 @@ void STrackItem::WaveDataLoaded(const SSoundFile* file) const
     for (const SElementPtr& element : track->GetElementList())
         if (element->GetSourceFile() == file)
             InvalidateRect(RangeToMargin(element->GetRange()));
-}
-
-void STrackItem::SetGestureState(const GestureState& state)
-{
-    m_bSizingLeft = state.sizingLeft;
-    m_bSizingRight = state.sizingRight;
-    m_bParticleMoved = state.particleMoved;
-    m_bShowAtNewPos = state.showAtNewPos;
-    m_DragTime = state.dragTime;
-    m_pActiveElement = state.activeElement;
-    m_bTracking = state.sizingLeft || state.sizingRight || state.particleMoved;
-    if (state.particleMoved && m_pHeldParticle == nullptr)
-        m_pHeldParticle = std::make_unique<SParticle>(0.0, SParticle::eParticleSection);
-}
-
-void STrackItem::SetVolumeDrag(std::shared_ptr<const SParamBase> point, long x, float gain)
-{
-    m_pVolumePoint = std::move(point);
-    m_lNewVolumeX = x;
-    m_fNewVolumeValue = gain;
 }
 
 // ----- drawing helpers -----
