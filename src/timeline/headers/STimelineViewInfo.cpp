@@ -1,5 +1,6 @@
 #include "timeline/headers/STimelineViewInfo.h"
 
+#include "sequence/tracks/STrackChange.h"
 #include "timeline/gestures/SHeaderReorderDrag.h"
 
 #include <algorithm>
@@ -319,7 +320,7 @@ void STimelineViewInfo::RemoveAll()
 
 bool STimelineViewInfo::TrackChanged(const SSeqTrackBase* track, const SBitFlags& flags)
 {
-    if ((flags.m_Flags & SSeqTrackBase::kChangeAttached) != 0)
+    if (STrackChange::Has(flags, STrackChange::kStructure))
     {
         RemoveAll();
         Invalidate();

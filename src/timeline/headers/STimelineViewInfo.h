@@ -66,7 +66,7 @@ public:
     void RemoveAll() override;
     /** After a structure change: the rows are built again. */
     void OnDocumentChanged(const SBitFlags& flags) override;
-    /** A structure change (0x2000) drops the rows; any other change goes to the headers in order until one takes it. */
+    /** A structure change (a child track added or removed) drops the rows; any other change goes to the headers in order until one takes it. */
     bool TrackChanged(const SSeqTrackBase* track, const SBitFlags& flags) override;
     void PlayheadPosChange(const STime& time) override;
     void ExpandSubTracks(bool expand) override;

@@ -5,6 +5,7 @@
 #include "sequence/groups/SElementGroup.h"
 #include "sequence/mix/SMixParam.h"
 #include "sequence/tracks/SSeqTrackBase.h"
+#include "sequence/tracks/STrackChange.h"
 #include "timeline/framework/STimelineDrawHelper.h"
 #include "timeline/framework/STimelineImage.h"
 #include "timeline/headers/STimelineLabelItem.h"
@@ -144,9 +145,9 @@ bool STrackGroup::TrackChanged(const SSeqTrackBase* track, const SBitFlags& flag
     const std::shared_ptr<SSeqTrackBase> own = GetTrack();
     if (own != nullptr && track == own.get())
     {
-        if ((flags.m_Flags & 0xF80) != 0)
+        if (STrackChange::Has(flags, STrackChange::kPointChanges))
             InvalidateRect(GetMixRect());
-        if ((flags.m_Flags & 0x380) != 0)
+        if (STrackChange::Has(flags, STrackChange::kPointEdits))
             RefreshSnapPoints();
         STrackItem::TrackChanged(track, flags);
         return true;

@@ -35,7 +35,7 @@ public:
     SRect TimingAreaRangeToMargin(const SRangeTime& range) const override;
     SRect StructurePtRangeToMargin(long x0, long x1) const override;
     void ClearLocalData() override;
-    /** A mix change of the own track (0xF80) repaints the mix strip; then the lane's handling. */
+    /** A mix change of the own track (any point change) repaints the mix strip; then the lane's handling. */
     bool TrackChanged(const SSeqTrackBase* track, const SBitFlags& flags) override;
 
     /** The mix strip across the pane, down to the item's bottom row. */

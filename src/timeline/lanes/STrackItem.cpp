@@ -13,6 +13,7 @@
 #include "sequence/sound/SSoundClip.h"
 #include "sequence/sound/SSoundFile.h"
 #include "sequence/tracks/SSeqTrackEdit.h"
+#include "sequence/tracks/STrackChange.h"
 #include "timeline/framework/STimelineDrawHelper.h"
 #include "timeline/framework/STimelineImage.h"
 #include "timeline/framework/STimelineView.h"
@@ -324,12 +325,12 @@ bool STrackItem::TrackChanged(const SSeqTrackBase* track, const SBitFlags& flags
     STimelineLabelItem* header = GetHeader();
     if (own == nullptr || track == nullptr)
         return false;
-    const std::uint32_t f = flags.m_Flags;
+    using C = STrackChange;
     if (track == own.get())
     {
-        if ((f & 0x3F) == 0)
+        if (!C::Has(flags, C::kElementChanges))
             return true;
-        if ((f & 0x8) != 0 && header->ResetTrackCustomized())
+        if (C::Has(flags, C::kElementSettings) && header->ResetTrackCustomized())
         {
             // The strips appear or vanish with the cues' timing control.
             SetHeight(GetHeight());
@@ -346,23 +347,23 @@ bool STrackItem::TrackChanged(const SSeqTrackBase* track, const SBitFlags& flags
             Invalidate();
         }
         // Element times changed: the snap points follow, whether or not the span was recorded.
-        if ((f & 0x7) != 0)
+        if (C::Has(flags, C::kElementTimes))
             RefreshSnapPoints();
         return true;
     }
     const std::shared_ptr<SParamTrack> volume = header->GetVolumeTrack();
     if (volume == nullptr || track != volume.get())
         return false;
-    if ((f & 0x180) != 0)
+    if (C::Has(flags, C::kPointsAddedOrRemoved))
         Invalidate();
-    else if (const SVolumePointDrag* held = (f & 0x200) != 0 ? HeldVolumeDrag() : nullptr)
+    else if (const SVolumePointDrag* held = C::Has(flags, C::kPointMoved) ? HeldVolumeDrag() : nullptr)
     {
         // Between the neighbours of the point this lane's drag holds.
         SRect r = Box(held->GetPrevX(), GetTop(), held->GetNextX() - held->GetPrevX(), GetHeight() - 1);
         r.InflateRect(10, 10);
         InvalidateRect(r);
     }
-    else if (const SRangeTime* changed = (f & 0x400) != 0 ? volume->GetOriginalRange() : nullptr)
+    else if (const SRangeTime* changed = C::Has(flags, C::kPointSelection) ? volume->GetOriginalRange() : nullptr)
     {
         SRect r = RangeToRect(*changed);
         r.InflateRect(10, 10);

@@ -13,6 +13,7 @@
 #include "sequence/markers/SElementMarker.h"
 #include "sequence/tracks/SSeqTrack.h"
 #include "sequence/tracks/SSeqTrackEdit.h"
+#include "sequence/tracks/STrackChange.h"
 #include "timeline/framework/SJuceTimelineViewBase.h"
 #include "timeline/framework/STimelineView.h"
 #include "timeline/gestures/SMarkerDrag.h"
@@ -23,8 +24,6 @@
 
 namespace
 {
-constexpr unsigned long kLowChanges = 0x3f;
-constexpr unsigned long kElementChanges = 0x07;
 constexpr unsigned long kUsageBits = 0xffffff;
 
 SRect Box(long left, long top, long width, long height)
@@ -197,10 +196,9 @@ bool SElementsMarkersItem::TrackChanged(const SSeqTrackBase* track, const SBitFl
 {
     if (track == nullptr)
         return false;
-    const unsigned long bits = flags.m_Flags;
     if (m_MarkerTrack != nullptr && track == m_MarkerTrack.get())
     {
-        if ((bits & kLowChanges) != 0)
+        if (STrackChange::Has(flags, STrackChange::kElementChanges))
         {
             if (const SRangeTime* range = track->GetOriginalRange())
             {
@@ -220,20 +218,23 @@ bool SElementsMarkersItem::TrackChanged(const SSeqTrackBase* track, const SBitFl
             {
                 Invalidate();
             }
-            if ((bits & kElementChanges) != 0)
+            if (STrackChange::Has(flags, STrackChange::kElementTimes))
                 RefreshSnapPoints();
         }
-        else if ((bits & SSeqTrackBase::kChangeDetached) != 0)
+        else if (STrackChange::Has(flags, STrackChange::kDetached))
         {
             if (m_pProjectController != nullptr && m_ulSnapID != 0)
                 m_pProjectController->GetSnapMgr().RemoveAll(m_ulSnapID);
+            // A drag of the markers ends with their track.
+            if (IsTracking())
+                GetView()->GetDrags().Abort();
             CleanUpMoveElementsSameTrack();
             m_MarkerTrack.reset();
             Invalidate();
         }
         return true;
     }
-    if ((bits & SSeqTrackBase::kChangeAttached) != 0 &&
+    if (STrackChange::Has(flags, STrackChange::kStructure) &&
         (static_cast<unsigned long>(track->GetUsage()) & kUsageBits) == SSeqTrackBase::eUsageMarkers)
     {
         RetakeMarkerTrack();

@@ -7,6 +7,7 @@
 #include "sequence/cues/CueFixture.h"
 #include "sequence/cues/SSeqElementSmart.h"
 #include "sequence/mix/SMixTrack.h"
+#include "sequence/tracks/STrackChange.h"
 #include "timeline/framework/SJuceTimelineViewBase.h"
 #include "timeline/gestures/SMixEndDrag.h"
 #include "timeline/lanes/LaneFixture.h"
@@ -132,11 +133,11 @@ TEST_F(GroupLaneTest, ARegionWiderThanTwentyPixelsShowsItsTransitionWedge)
 
     // A mix change of the own track repaints the mix strip; another track's is not the lane's.
     rig.pane.repaints.clear();
-    EXPECT_TRUE(lane.TrackChanged(track.get(), SBitFlags(0x200)));
+    EXPECT_TRUE(lane.TrackChanged(track.get(), SBitFlags(STrackChange::kPointMoved)));
     ASSERT_FALSE(rig.pane.repaints.empty());
     EXPECT_EQ(Text(rig.pane.repaints[0]), Text(lane.GetMixRect()));
     SSeqTrack other(SSeqTrackBase::eUsageGroup);
-    EXPECT_FALSE(lane.TrackChanged(&other, SBitFlags(0x200)));
+    EXPECT_FALSE(lane.TrackChanged(&other, SBitFlags(STrackChange::kPointMoved)));
 }
 
 TEST_F(GroupLaneTest, ARegionsEndDraggedShowsWhereItWillGo)

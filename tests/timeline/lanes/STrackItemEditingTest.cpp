@@ -16,6 +16,7 @@
 #include "app/controllers/ControllerFixture.h"
 #include "app/controllers/SQVRViewController.h"
 #include "app/snap/SSnapMgr.h"
+#include "sequence/tracks/STrackChange.h"
 #include "timeline/framework/SJuceTimelineViewBase.h"
 #include "timeline/lanes/LaneFixture.h"
 #include "timeline/lanes/SJuceTimelineViewElements.h"
@@ -633,12 +634,12 @@ TEST_F(LaneEditingTest, ChangedElementTimesRefreshTheSnapPointsEvenWithoutARecor
     track->AddElement(piece, 5.0);
     Flush();
     ASSERT_EQ(track->GetOriginalRange(), nullptr);
-    EXPECT_TRUE(m_Lanes[0]->TrackChanged(track.get(), SBitFlags(0x4)));
+    EXPECT_TRUE(m_Lanes[0]->TrackChanged(track.get(), SBitFlags(STrackChange::kElementTiming)));
     const std::vector<std::pair<long, double>> expected = {{2, 1.0}, {3, 3.0}, {2, 5.0}, {3, 6.0}};
     EXPECT_EQ(Points(m_Controller.GetSnapMgr(), m_Lanes[0]->GetSnapID()), expected);
     // Flags outside the lane's concern are taken without any work.
-    EXPECT_TRUE(m_Lanes[0]->TrackChanged(track.get(), SBitFlags(0x8000)));
-    EXPECT_FALSE(m_Lanes[0]->TrackChanged(nullptr, SBitFlags(0x4)));
+    EXPECT_TRUE(m_Lanes[0]->TrackChanged(track.get(), SBitFlags(STrackChange::kTrackSelection)));
+    EXPECT_FALSE(m_Lanes[0]->TrackChanged(nullptr, SBitFlags(STrackChange::kElementTiming)));
 }
 
 TEST_F(LaneEditingTest, TheCursorFollowsTheZones)
