@@ -292,24 +292,28 @@ TEST_F(LaneEditingTest, PressDragAndReleaseOnOneLane)
 TEST_F(LaneEditingTest, AGestureAbortedMidWayLeavesThingsAsAfterThePress)
 {
     // Each lane gesture pressed and dragged, then ended before its release: by a right press,
-    // or by the document's rows going while the drag is held (as when the document closes).
+    // by Escape, or by the document's rows going while the drag is held (as when the document
+    // closes).
     // The press's selection stays, nothing is moved or sized, no undo step is added and the
     // pane holds no gesture; the left release that follows does nothing.
     struct Case
     {
         const char* what;
         std::vector<MouseStep> drag;   // rows are offsets from the lane's middle row
-        bool rowsGo;                    // the rows go; else a right press where the drag is
+        char end;                       // 'r' a right press where the drag is, 'e' Escape, 'x' the rows go
     };
     const Case cases[] = {
-        {"a move, right press", {{'d', 200, 0}, {'m', 205, 0}, {'m', 250, 0}}, false},
-        {"a move, the rows go", {{'d', 200, 0}, {'m', 205, 0}, {'m', 250, 0}}, true},
-        {"a right-edge trim, right press", {{'d', 298, 0}, {'m', 290, 0}, {'m', 250, 0}}, false},
-        {"a right-edge trim, the rows go", {{'d', 298, 0}, {'m', 290, 0}, {'m', 250, 0}}, true},
-        {"a left-edge trim, the rows go", {{'d', 102, 0}, {'m', 95, 0}, {'m', 50, 0}}, true},
-        {"a move not yet past its threshold, the rows go", {{'d', 200, 0}, {'m', 203, 0}}, true},
-        {"a rubber band, right press", {{'d', 700, 0}, {'m', 150, 10}}, false},
-        {"a rubber band, the rows go", {{'d', 700, 0}, {'m', 150, 10}}, true},
+        {"a move, right press", {{'d', 200, 0}, {'m', 205, 0}, {'m', 250, 0}}, 'r'},
+        {"a move, Escape", {{'d', 200, 0}, {'m', 205, 0}, {'m', 250, 0}}, 'e'},
+        {"a move, the rows go", {{'d', 200, 0}, {'m', 205, 0}, {'m', 250, 0}}, 'x'},
+        {"a right-edge trim, right press", {{'d', 298, 0}, {'m', 290, 0}, {'m', 250, 0}}, 'r'},
+        {"a right-edge trim, Escape", {{'d', 298, 0}, {'m', 290, 0}, {'m', 250, 0}}, 'e'},
+        {"a right-edge trim, the rows go", {{'d', 298, 0}, {'m', 290, 0}, {'m', 250, 0}}, 'x'},
+        {"a left-edge trim, the rows go", {{'d', 102, 0}, {'m', 95, 0}, {'m', 50, 0}}, 'x'},
+        {"a move not yet past its threshold, the rows go", {{'d', 200, 0}, {'m', 203, 0}}, 'x'},
+        {"a rubber band, right press", {{'d', 700, 0}, {'m', 150, 10}}, 'r'},
+        {"a rubber band, Escape", {{'d', 700, 0}, {'m', 150, 10}}, 'e'},
+        {"a rubber band, the rows go", {{'d', 700, 0}, {'m', 150, 10}}, 'x'},
     };
     for (const Case& c : cases)
     {
@@ -329,14 +333,18 @@ TEST_F(LaneEditingTest, AGestureAbortedMidWayLeavesThingsAsAfterThePress)
         Play(steps);
         EXPECT_TRUE(Pane().GetDrags().IsActive());
         const MouseStep last = steps.back();
-        if (c.rowsGo)
+        if (c.end == 'x')
         {
             Pane().RemoveAll();
             m_Lanes.clear();
         }
+        else if (c.end == 'e')
+            EXPECT_TRUE(m_Host.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey), &m_Host));
         else
             Play({{'d', last.x, last.y, kRight}, {'u', last.x, last.y, kRight}});
         EXPECT_FALSE(Pane().GetDrags().IsActive());
+        EXPECT_FALSE(m_Host.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey), &m_Host))
+            << "without a gesture the key is not used";
         Play({{'m', last.x + 40, last.y}, {'u', last.x + 40, last.y}});
         EXPECT_NEAR(wide->GetStart().GetSeconds(), 1.0, 1e-6) << Span(*wide);
         EXPECT_NEAR(wide->GetEnd().GetSeconds(), 3.0, 1e-6) << Span(*wide);
