@@ -11,6 +11,7 @@
 #include "sequence/mix/SMixParam.h"
 #include "sequence/sound/SSoundFile.h"
 #include "sequence/sound/SSoundFileMgr.h"
+#include "timeline/document/STimelineCommandTable.h"
 #include "timeline/lanes/STrackItem.h"
 #include "ui/controls/SMenuItemInfo.h"
 #include "ui/dialogs/SJuceAskStringDlg.h"
@@ -105,6 +106,13 @@ bool SJuceTimelineView::GetMenuItem(STimelineMenuModel::eContextMenuItem item, b
         enabled = false;
         return false;
     }
+    // An item that is a command of the tab is active as the command is.
+    if (const STimelineCommand* command = STimelineCommandTable::Find(M::CommandOf(item)))
+    {
+        STimelineCommandContext context = CommandContext();
+        enabled = command->active == nullptr || command->active(context);
+        return true;
+    }
     switch (item)
     {
     case M::kItemAddTrack: break;
@@ -130,20 +138,8 @@ bool SJuceTimelineView::GetMenuItem(STimelineMenuModel::eContextMenuItem item, b
     case M::kItemAddVolumePoint: enabled = view->CanAddVolumePoint(); break;
     case M::kItemClearVolumePoints: break;
     case M::kItemAddMood: enabled = cmd->IsEnabledRazorMixAtPlayhead(); break;
-    case M::kItemDelete: enabled = cmd->IsEnabledDeleteElement(); break;
-    case M::kItemCut: enabled = cmd->IsEnabledCut(); break;
-    case M::kItemCopy: enabled = cmd->IsEnabledCopy(); break;
-    case M::kItemPaste: enabled = cmd->IsEnabledPaste(); break;
-    case M::kItemDuplicate: enabled = cmd->IsEnabledDuplicate(); break;
-    case M::kItemSmartExtend: enabled = cmd->IsEnabledSmartExtend(); break;
-    case M::kItemSmartRazor: enabled = cmd->IsEnabledSmartRazor(); break;
-    case M::kItemTrimStart: enabled = cmd->IsEnabledSetInPoint(); break;
-    case M::kItemTrimEnd: enabled = cmd->IsEnabledSetOutPoint(); break;
-    case M::kItemRazorAtLocator: enabled = cmd->IsEnabledRazorAtPlayhead(); break;
     case M::kItemCycleHitFile: enabled = cmd->IsEnabledHitFileChangeableForSelectedElement(); break;
     case M::kItemShowInSearch: enabled = cmd->IsEnabledShowInCurator(); break;
-    case M::kItemRippleDelete: enabled = cmd->IsEnabledRippleDelete(); break;
-    case M::kItemCloseGaps: enabled = cmd->IsEnabledCloseGaps(); break;
     default: return false;
     }
     return true;
@@ -255,6 +251,13 @@ void SJuceTimelineView::RespondToMenuItem(STimelineMenuModel::eContextMenuItem i
     SQVRViewController* view = MenuView();
     if (cmd == nullptr || view == nullptr)
         return;
+    // An item that is a command of the tab does what the command does.
+    if (const juce::CommandID command = M::CommandOf(item); command != 0)
+    {
+        STimelineCommandContext context = CommandContext();
+        STimelineCommandTable::Perform(command, context);
+        return;
+    }
     switch (item)
     {
     case M::kItemAddTrack: cmd->AddTrack(); break;
@@ -278,20 +281,9 @@ void SJuceTimelineView::RespondToMenuItem(STimelineMenuModel::eContextMenuItem i
     }
     case M::kItemClearVolumePoints: cmd->ClearVolumeTrack(); break;
     case M::kItemAddMood: cmd->RazorMixAtPlayhead(); break;
-    case M::kItemDelete: cmd->DeleteElement(); break;
-    case M::kItemCut: cmd->Cut(); break;
-    case M::kItemCopy: cmd->Copy(false); break;
-    case M::kItemPaste: cmd->Paste(); break;
-    case M::kItemDuplicate: cmd->Duplicate(); break;
-    case M::kItemSmartExtend: cmd->SmartExtend(); break;
-    case M::kItemSmartRazor: cmd->SmartRazor(); break;
-    case M::kItemTrimStart: cmd->SetInPoint(); break;
-    case M::kItemTrimEnd: cmd->SetOutPoint(); break;
-    case M::kItemRazorAtLocator: cmd->RazorAtPlayhead(); break;
     case M::kItemCycleHitFile: cmd->CycleHitFileForSelectedElement(); break;
     case M::kItemShowInSearch: cmd->ShowInCurator(); break;
-    case M::kItemRippleDelete: cmd->RippleDelete(); break;
-    case M::kItemCloseGaps: cmd->CloseGaps(); break;
+    default: break;
     }
 }
 

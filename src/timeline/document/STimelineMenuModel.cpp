@@ -1,5 +1,7 @@
 #include "timeline/document/STimelineMenuModel.h"
 
+#include "timeline/document/STimelineCommandTable.h"
+
 #include <algorithm>
 
 namespace
@@ -137,6 +139,9 @@ void AddToPopup(juce::PopupMenu& menu, const std::vector<Entry>& entries)
 
 juce::String STimelineMenuModel::ItemText(int item)
 {
+    if (const STimelineCommand* command = STimelineCommandTable::Find(CommandOf(item)))
+        return command->name;
+    // The items that are no command of the tab (null: the command's name).
     static const char* const texts[] = {"",
                                         "Add Track",
                                         "Remove Track",
@@ -152,21 +157,43 @@ juce::String STimelineMenuModel::ItemText(int item)
                                         "Add Volume Point",
                                         "Clear Volume Points",
                                         "Add Mood",
-                                        "Delete",
-                                        "Cut",
-                                        "Copy",
-                                        "Paste",
-                                        "Duplicate",
-                                        "Smart Extend",
-                                        "Smart Razor",
-                                        "Trim Start To Locator",
-                                        "Trim End To Locator",
-                                        "Razor At Locator",
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
                                         "Cycle Hit File",
                                         "Show In Search",
-                                        "Ripple Delete",
-                                        "Close Gaps"};
-    return item >= kItemAddTrack && item <= kItemCloseGaps ? juce::String(texts[item]) : juce::String();
+                                        nullptr,
+                                        nullptr};
+    return item >= kItemAddTrack && item <= kItemCloseGaps && texts[item] != nullptr ? juce::String(texts[item])
+                                                                                     : juce::String();
+}
+
+juce::CommandID STimelineMenuModel::CommandOf(int item)
+{
+    using T = STimelineCommandTable;
+    switch (item)
+    {
+    case kItemDelete: return T::kDelete;
+    case kItemCut: return T::kCut;
+    case kItemCopy: return T::kCopy;
+    case kItemPaste: return T::kPaste;
+    case kItemDuplicate: return T::kDuplicate;
+    case kItemSmartExtend: return T::kSmartExtend;
+    case kItemSmartRazor: return T::kSmartRazor;
+    case kItemTrimStart: return T::kTrimStart;
+    case kItemTrimEnd: return T::kTrimEnd;
+    case kItemRazorAtLocator: return T::kRazorAtLocator;
+    case kItemRippleDelete: return T::kRippleDelete;
+    case kItemCloseGaps: return T::kCloseGaps;
+    default: return 0;
+    }
 }
 
 std::vector<STimelineMenuModel::Entry> STimelineMenuModel::Build(int menuId, const State& state)

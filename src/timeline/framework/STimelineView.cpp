@@ -28,6 +28,8 @@ private:
 
 STimelineView::~STimelineView()
 {
+    // A gesture still live ends while its items are there.
+    m_Drags.Abort();
     for (auto& item : m_Items)
         item.reset();
     m_Items.clear();
@@ -48,6 +50,8 @@ std::unique_ptr<STimelineItem> STimelineView::RemoveItem(STimelineItem* item, bo
 {
     if (item == nullptr || GetItemPos(item) >= GetItemCount())
         return nullptr;
+    // The live gesture may belong to the item: it ends before the item goes.
+    m_Drags.Abort();
     if (destroy)
         item->PreDestroy();
     // PreDestroy may have changed the list; find the item again.
@@ -84,6 +88,7 @@ void STimelineView::PreDestroy()
 
 void STimelineView::RemoveAll()
 {
+    m_Drags.Abort();
     PreDestroy();
     auto items = std::move(m_Items);
     m_Items.clear();

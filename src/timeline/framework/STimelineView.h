@@ -1,7 +1,9 @@
 #pragma once
 // A drawing view and a drawing scale in one, owning a vertical stack of timeline items: it
 // draws them, hands them the mouse and key events of its host and stacks them so that each
-// shown item begins on the last row of the one before.
+// shown item begins on the last row of the one before. It also holds the one live gesture of
+// its items (the drag manager): a pane that lets its items start drags feeds it the motions and
+// the release and aborts it before the drag's items or the pane itself go.
 
 #include <memory>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "timeline/framework/SDrawingScale.h"
 #include "timeline/framework/SDrawingView.h"
 #include "timeline/framework/STimelineItem.h"
+#include "timeline/gestures/STimelineDragManager.h"
 
 class SDraw;
 
@@ -96,6 +99,10 @@ public:
     /** Whether the maximum range is no wider than the visible width. */
     bool IsEndInView() const;
 
+    /** The view's one live gesture. */
+    STimelineDragManager& GetDrags() noexcept { return m_Drags; }
+    const STimelineDragManager& GetDrags() const noexcept { return m_Drags; }
+
     const SColor& GetBackgroundColor() const noexcept { return m_Background; }
     void SetBackgroundColor(const SColor& color) noexcept { m_Background = color; }
 
@@ -123,4 +130,6 @@ private:
     SColor m_Background;
     int m_iDispatchDepth = 0;
     std::vector<std::unique_ptr<STimelineItem>> m_Retired;
+    /** After the items, so it goes first: a pane aborts its drag itself while it is whole. */
+    STimelineDragManager m_Drags;
 };

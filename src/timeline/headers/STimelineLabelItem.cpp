@@ -13,6 +13,8 @@
 #include "sequence/tracks/SViewExtras.h"
 #include "timeline/framework/SJuceTimelineViewBase.h"
 #include "timeline/framework/STimelineDrawHelper.h"
+#include "timeline/framework/STimelineView.h"
+#include "timeline/gestures/SHeaderSizeDrag.h"
 #include "timeline/headers/STimelineViewInfo.h"
 #include "timeline/lanes/STimelineElementItem.h"
 #include "ui/controls/SCursor.h"
@@ -153,11 +155,11 @@ void STimelineLabelItem::SetNewHeight(long height, bool all)
         pane->ArrangeAndInvalidateItems(m_pLaneItem != nullptr);
 }
 
-long STimelineLabelItem::OnAdjustHeight(const SPoint& p)
+long STimelineLabelItem::OnAdjustHeight(const SPoint& p, long grab)
 {
     // The row keeps the press's distance from its bottom line, so a move of n rows changes the
     // height by n.
-    long height = p.y - m_lGrabOffset - GetTop() + 1;
+    long height = p.y - grab - GetTop() + 1;
     height = std::max(GetMinHeight(), std::min(height, std::max(GetMaxHeight(), GetMinHeight())));
     m_SizingRect.SetHeight(height);
     return height;
@@ -176,13 +178,17 @@ bool STimelineLabelItem::ProcessKey(const SPoint& p, bool inside)
         return true;
     }
     if (IsLabelItemSizable() && IsLastChild(*this, false))
-    {
-        m_bSizingArmed = true;
-        m_SizingRect = GetItemRect();
-        m_SizingRect.SetHeight(GetHeight());
-        m_lGrabOffset = p.y - (GetTop() + GetHeight() - 1);
-    }
+        if (STimelineView* view = GetView())
+            view->GetDrags().Begin(std::make_unique<SHeaderSizeDrag>(*this, p.y - (GetTop() + GetHeight() - 1)), p,
+                                   SBitFlags());
     return true;
+}
+
+bool STimelineLabelItem::IsSizingArmed() const
+{
+    const STimelineView* view = GetView();
+    const SHeaderSizeDrag* drag = view != nullptr ? view->GetDrags().GetActiveAs<SHeaderSizeDrag>() : nullptr;
+    return drag != nullptr && &drag->GetHeader() == this;
 }
 
 void STimelineLabelItem::InvalidateSizingStrip() const
@@ -193,7 +199,6 @@ void STimelineLabelItem::InvalidateSizingStrip() const
 
 void STimelineLabelItem::CancelSizing()
 {
-    m_bSizingArmed = false;
     if (m_bSizing)
     {
         InvalidateSizingStrip();
@@ -208,34 +213,28 @@ bool STimelineLabelItem::OnLButtonDown(const SPoint& p, const SBitFlags&, bool i
     return ProcessKey(p, inside);
 }
 
-bool STimelineLabelItem::OnMouseMove(const SPoint& p, const SBitFlags&, bool)
+bool STimelineLabelItem::OnMouseMove(const SPoint& p, const SBitFlags& flags, bool)
 {
-    if (!m_bSizingArmed)
+    // The row's sizing takes the motion.
+    if (!IsSizingArmed())
         return false;
-    m_bSizing = true;
-    InvalidateSizingStrip();
-    if (p.x > m_SizingRect.Left() - kFollowBand && p.x < m_SizingRect.Right() + kFollowBand)
-        OnAdjustHeight(p);
-    InvalidateSizingStrip();
+    GetView()->GetDrags().Motion(p, flags);
     return true;
 }
 
 bool STimelineLabelItem::OnLButtonUp(const SPoint& p, const SBitFlags& flags, bool)
 {
-    m_bSizingArmed = false;
-    if (!m_bSizing)
+    if (!IsSizingArmed())
         return false;
-    InvalidateSizingStrip();
-    // Beyond the band the last height followed stands.
-    if (p.x > m_SizingRect.Left() - kFollowBand && p.x < m_SizingRect.Right() + kFollowBand)
-        OnAdjustHeight(p);
-    m_bSizing = false;
-    SetNewHeight(m_SizingRect.Height(), (flags.m_Flags & kMouseFlagCommand) != 0);
-    return true;
+    const bool sizing = m_bSizing;
+    GetView()->GetDrags().Finish(p, flags);
+    return sizing;
 }
 
 bool STimelineLabelItem::OnRButtonDown(const SPoint& p, const SBitFlags&, bool inside)
 {
+    if (IsSizingArmed())
+        GetView()->GetDrags().Abort();
     CancelSizing();
     return ProcessKey(p, inside);
 }
@@ -267,7 +266,9 @@ bool STimelineLabelItem::AdjustCursor(const SPoint& p)
         }
         return false;
     }
-    const long height = p.y - m_lGrabOffset - GetTop() + 1;
+    const SHeaderSizeDrag* drag = GetView() != nullptr ? GetView()->GetDrags().GetActiveAs<SHeaderSizeDrag>() : nullptr;
+    const long grab = drag != nullptr && &drag->GetHeader() == this ? drag->GetGrab() : 0;
+    const long height = p.y - grab - GetTop() + 1;
     if (height >= GetMinHeight() && height <= std::max(GetMaxHeight(), GetMinHeight()))
         SCursor::SetResizeUpDownCursor(host);
     else

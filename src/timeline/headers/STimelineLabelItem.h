@@ -24,14 +24,16 @@ class SViewExtras;
 
 class STimelineLabelItem : public STimelineItem
 {
+    // The sizing of the row by its bottom line: the press starts it, it draws through the
+    // sizing rectangle below and ends in one height change.
+    friend class SHeaderSizeDrag;
+
 public:
     static constexpr long kColorStripWidth = 10;
     /** A press within this many rows of the bottom line grabs it. */
     static constexpr long kGrabZone = 4;
     /** A press this close to the top line does nothing. */
     static constexpr long kTopDeadZone = 5;
-    /** The resize follows the mouse while it stays this close beside the header. */
-    static constexpr long kFollowBand = 100;
     static constexpr long kNameLeft = 142;
     static constexpr short kFontSize = 11;
     static constexpr long kTrackColors = 9;
@@ -105,8 +107,8 @@ public:
     bool ResetTrackCustomized();
     /** OnSizeItem, then both panes arranged and repainted. */
     void SetNewHeight(long height, bool all);
-    /** The row height the mouse asks for, held to the minimum and maximum (the minimum wins). */
-    long OnAdjustHeight(const SPoint& p);
+    /** The row height the mouse asks for with the press's grab below the line, held to the minimum and maximum (the minimum wins). */
+    long OnAdjustHeight(const SPoint& p, long grab);
     /** The press logic of both buttons: select, arm sizing, or nothing. */
     bool ProcessKey(const SPoint& p, bool inside);
     /** The palette colour of this row: top-level rows cycle through the nine, layer rows take their group's. */
@@ -128,7 +130,8 @@ public:
     bool IsBeingMoved() const noexcept { return m_bBeingMoved; }
     void SetBeingMoved(bool moved) noexcept { m_bBeingMoved = moved; }
     bool IsExpanded() const noexcept { return m_bExpanded; }
-    bool IsSizingArmed() const noexcept { return m_bSizingArmed; }
+    /** The live gesture of the header column is this row's sizing. */
+    bool IsSizingArmed() const;
     /** The row's rectangle while the bottom edge is dragged. */
     const SRect& GetSizingRect() const noexcept { return m_SizingRect; }
     SViewExtras* GetViewExtras() const noexcept { return m_pViewExtras; }
@@ -144,15 +147,13 @@ protected:
     void CancelSizing();
 
 private:
-    bool m_bSizingArmed = false;
+    /** The sizing is drawn (its drag has moved). */
     bool m_bSizing = false;
     bool m_bTopLevel = false;
     bool m_bBeingMoved = false;
     bool m_bExpanded = false;
     bool m_bTimingControlled = false;
     SRect m_SizingRect;
-    /** The press's distance below the bottom line (negative above it). */
-    long m_lGrabOffset = 0;
     STimelineLabelItem* m_pParentHeader = nullptr;
     STimelineItem* m_pLaneItem = nullptr;
     SQVRProjectController* m_pProjectController = nullptr;

@@ -1,5 +1,8 @@
 #include "timeline/headers/STimelineViewInfo.h"
 
+#include "sequence/tracks/STrackChange.h"
+#include "timeline/gestures/SHeaderReorderDrag.h"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -234,8 +237,7 @@ STimelineRow STimelineViewInfo::RemoveNotOwnedItem(STimelineLabelItem* header, b
         return row;
     if (hide)
         header->ShowItemInTimeline(false);
-    if (header == m_pMoveItem || header == m_pArmedItem)
-        EndDrag();
+    EndDrag(header);
     STimelineItem* lane = header->GetLaneItem();
     row.header = RemoveItem(header, false);
     if (lane != nullptr && m_pLanes != nullptr)
@@ -292,8 +294,7 @@ void STimelineViewInfo::RemoveTrackRow(STimelineLabelItem* header)
 {
     if (header == nullptr)
         return;
-    if (header == m_pMoveItem || header == m_pArmedItem)
-        EndDrag();
+    EndDrag(header);
     if (STimelineLabelItem* parent = header->GetParentHeader())
     {
         parent->DeleteItem(header);
@@ -319,7 +320,7 @@ void STimelineViewInfo::RemoveAll()
 
 bool STimelineViewInfo::TrackChanged(const SSeqTrackBase* track, const SBitFlags& flags)
 {
-    if ((flags.m_Flags & SSeqTrackBase::kChangeAttached) != 0)
+    if (STrackChange::Has(flags, STrackChange::kStructure))
     {
         RemoveAll();
         Invalidate();
@@ -499,14 +500,33 @@ SRect STimelineViewInfo::VisibleArea() const
 
 bool STimelineViewInfo::OnLButtonDown(const SPoint& p, const SBitFlags& flags)
 {
-    // A drag is measured from the press, as every drag of the timeline is.
-    m_pArmedItem = nullptr;
-    m_bPressed = true;
-    m_lPressY = p.y;
+    EndDrag();
     if (!STimelineViewBase::OnLButtonDown(p, flags))
         if (SQVRViewController* view = GetViewController())
             view->UnselectAllTracksExcept(nullptr);
+    // Unless a header took the press for a gesture of its own (sizing), a header drag may
+    // follow, measured from the press as every drag of the timeline is.
+    if (!GetDrags().IsActive())
+        GetDrags().Begin(std::make_unique<SHeaderReorderDrag>(*this), p, flags);
     return true;
+}
+
+STimelineLabelItem* STimelineViewInfo::GetMoveItem() const
+{
+    const SHeaderReorderDrag* drag = GetDrags().GetActiveAs<SHeaderReorderDrag>();
+    return drag != nullptr ? drag->GetMoved() : nullptr;
+}
+
+bool STimelineViewInfo::IsSelectedHeader(const STimelineLabelItem& header)
+{
+    return IsSelectedTrack(header);
+}
+
+void STimelineViewInfo::EndDrag(const STimelineLabelItem* header)
+{
+    const SHeaderReorderDrag* drag = GetDrags().GetActiveAs<SHeaderReorderDrag>();
+    if (drag != nullptr && (header == nullptr || header == drag->GetMoved() || header == drag->GetArmed()))
+        GetDrags().Abort();
 }
 
 void STimelineViewInfo::InvalidateMovePos() const
@@ -535,7 +555,8 @@ void STimelineViewInfo::FindMovePosition(STimelineLabelItem* item, const SRect& 
         mark.Bottom() == m_MoveRect.Bottom())
         return;
     InvalidateMovePos();
-    if (item == m_pMoveItem || m_pMoveItem->IsLabeItemPartOfGroup(item))
+    STimelineLabelItem* dragged = GetMoveItem();
+    if (dragged == nullptr || item == dragged || dragged->IsLabeItemPartOfGroup(item))
     {
         m_MoveRect = SRect();
         return;
@@ -556,7 +577,8 @@ void STimelineViewInfo::FindMoveToLastPosition(const SPoint& p)
             mark.Bottom() == m_MoveRect.Bottom())
             return;
         InvalidateMovePos();
-        if (last == m_pMoveItem || m_pMoveItem->IsLabeItemPartOfGroup(last))
+        STimelineLabelItem* dragged = GetMoveItem();
+        if (dragged == nullptr || last == dragged || dragged->IsLabeItemPartOfGroup(last))
         {
             m_MoveRect = SRect();
             return;
@@ -570,62 +592,42 @@ void STimelineViewInfo::FindMoveToLastPosition(const SPoint& p)
 
 bool STimelineViewInfo::OnMouseMove(const SPoint& p, const SBitFlags& flags)
 {
-    if (m_pMoveItem == nullptr && STimelineViewBase::OnMouseMove(p, flags))
+    if (GetMoveItem() == nullptr && STimelineViewBase::OnMouseMove(p, flags))
         return true;
+    if (GetDrags().GetActiveAs<SHeaderReorderDrag>() != nullptr)
+    {
+        GetDrags().Motion(p, flags);
+        return true;
+    }
+    // A move without a press: a mark left beside the view goes.
     const SRect view = VisibleArea();
-    if (p.x < view.Left() - kSideBand || p.x > view.Right() + kSideBand)
-    {
+    if (p.x < view.Left() - STimelineDrag::kBand || p.x > view.Right() + STimelineDrag::kBand)
         ClearMoveMark();
-        return true;
-    }
-    STimelineLabelItem* over = HeaderAt(p);
-    if (m_pMoveItem == nullptr)
-    {
-        if ((flags.m_Flags & kMouseFlagLeftButton) == 0)
-        {
-            m_pArmedItem = nullptr;
-            m_bPressed = false;
-            return true;
-        }
-        if (m_pArmedItem == nullptr)
-        {
-            // Only a selected top-level header can be dragged; the one under the first move is.
-            if (over == nullptr || !over->IsTopLevel() || !IsSelectedTrack(*over))
-                return true;
-            m_pArmedItem = over;
-            m_lMoveStartY = m_bPressed ? m_lPressY : p.y;
-        }
-        if (std::labs(p.y - m_lMoveStartY) >= kDragThreshold)
-        {
-            m_pMoveItem = m_pArmedItem;
-            m_pArmedItem = nullptr;
-            m_pMoveItem->SetBeingMoved(true);
-            m_pMoveItem->Invalidate();
-            m_MoveRect = SRect();
-        }
-        return true;
-    }
+    return true;
+}
 
+void STimelineViewInfo::TrackMoveMark(const SPoint& p, STimelineLabelItem* over, STimelineLabelItem& dragged)
+{
     if (over == nullptr)
     {
         FindMoveToLastPosition(p);
-        return true;
+        return;
     }
-    if (over == m_pMoveItem || m_pMoveItem->IsLabeItemPartOfGroup(over))
+    if (over == &dragged || dragged.IsLabeItemPartOfGroup(over))
     {
         ClearMoveMark();
-        return true;
+        return;
     }
     const long index = GetItemPos(over);
     if (std::labs(p.y - over->GetTop()) <= kEdgeZone)
     {
         STimelineLabelItem* above = index > 0 ? GetHeader(index - 1) : nullptr;
-        if (above != m_pMoveItem && !m_pMoveItem->IsLabeItemPartOfGroup(above) && !over->IsLabeItemPartOfGroup(above) &&
+        if (above != &dragged && !dragged.IsLabeItemPartOfGroup(above) && !over->IsLabeItemPartOfGroup(above) &&
             (above == nullptr || !above->IsLabeItemPartOfGroup(over)))
             FindMovePosition(over, over->GetItemRect());
         else
             ClearMoveMark();
-        return true;
+        return;
     }
     if (std::labs(p.y - (over->GetTop() + over->GetHeight())) <= kEdgeZone)
     {
@@ -634,50 +636,26 @@ bool STimelineViewInfo::OnMouseMove(const SPoint& p, const SBitFlags& flags)
             FindMovePosition(below, over->GetItemRect());
         else
             FindMoveToLastPosition(p);
-        return true;
+        return;
     }
     ClearMoveMark();
-    return true;
 }
 
-void STimelineViewInfo::EndDrag()
+bool STimelineViewInfo::DropMovedHeader(STimelineLabelItem& dragged)
 {
-    if (m_pMoveItem != nullptr)
-    {
-        m_pMoveItem->SetBeingMoved(false);
-        m_pMoveItem->Invalidate();
-    }
-    InvalidateMovePos();
-    m_pMoveItem = nullptr;
-    m_pArmedItem = nullptr;
-    m_MoveRect = SRect();
-    m_lMoveStartY = 0;
-    m_bPressed = false;
-}
-
-bool STimelineViewInfo::OnLButtonUp(const SPoint& p, const SBitFlags& flags)
-{
-    if (m_pMoveItem == nullptr)
-    {
-        m_pArmedItem = nullptr;
-        m_lMoveStartY = 0;
-        m_bPressed = false;
-        return STimelineViewBase::OnLButtonUp(p, flags);
-    }
-    STimelineLabelItem* dragged = m_pMoveItem;
     bool moved = false;
     if (!m_MoveRect.IsEmpty())
     {
         const bool after = m_MoveRect.Top() != 0;
         STimelineLabelItem* target = after ? HeaderAt(SPoint(m_MoveRect.Left(), m_MoveRect.Top())) : GetHeader(0);
         // A mark below a group's layer rows stands for the group.
-        while (target != nullptr && target->GetParentHeader() != dragged->GetParentHeader())
+        while (target != nullptr && target->GetParentHeader() != dragged.GetParentHeader())
             target = target->GetParentHeader();
         SQVRViewController* view = GetViewController();
-        if (target != nullptr && target != dragged && view != nullptr &&
-            view->MoveTrack(dragged->GetTrack(), target->GetTrack(), after))
+        if (target != nullptr && target != &dragged && view != nullptr &&
+            view->MoveTrack(dragged.GetTrack(), target->GetTrack(), after))
         {
-            std::unique_ptr<STimelineItem> taken = RemoveItem(dragged, false);
+            std::unique_ptr<STimelineItem> taken = RemoveItem(&dragged, false);
             if (after)
             {
                 // After the target's last row, so an expanded group keeps its layer rows.
@@ -688,7 +666,7 @@ bool STimelineViewInfo::OnLButtonUp(const SPoint& p, const SBitFlags& flags)
             {
                 InsertFirst(std::move(taken));
             }
-            dragged->MoveLabelItemChildren();
+            dragged.MoveLabelItemChildren();
             ArrangeAndInvalidateItems(false);
             AdjustSize();
             if (m_pLanes != nullptr)
@@ -697,25 +675,31 @@ bool STimelineViewInfo::OnLButtonUp(const SPoint& p, const SBitFlags& flags)
             moved = true;
         }
     }
-    if (!moved)
+    return moved;
+}
+
+bool STimelineViewInfo::OnLButtonUp(const SPoint& p, const SBitFlags& flags)
+{
+    const SHeaderReorderDrag* drag = GetDrags().GetActiveAs<SHeaderReorderDrag>();
+    if (drag != nullptr && drag->IsDragging())
     {
-        dragged->Invalidate();
-        InvalidateMovePos();
+        GetDrags().Finish(p, flags);
+        return true;
     }
+    // A press that armed nothing, or did not pass the threshold: the headers get the release.
     EndDrag();
-    return true;
+    return STimelineViewBase::OnLButtonUp(p, flags);
 }
 
 bool STimelineViewInfo::OnRButtonDown(const SPoint& p, const SBitFlags& flags)
 {
-    if (m_pMoveItem != nullptr)
+    // A second button cancels a header drag, and only that.
+    if (GetMoveItem() != nullptr)
     {
         EndDrag();
         return true;
     }
-    m_pArmedItem = nullptr;
-    m_lMoveStartY = 0;
-    m_bPressed = false;
+    EndDrag();
     if (!STimelineViewBase::OnRButtonDown(p, flags))
         if (SQVRViewController* view = GetViewController())
             view->UnselectAllTracksExcept(nullptr);
@@ -725,7 +709,7 @@ bool STimelineViewInfo::OnRButtonDown(const SPoint& p, const SBitFlags& flags)
 bool STimelineViewInfo::AdjustCursor(const SPoint& p)
 {
     juce::Component* host = GetComponent();
-    if (m_pMoveItem != nullptr)
+    if (GetMoveItem() != nullptr)
     {
         SCursor::SetOpenHandCursor(host);
         return true;

@@ -37,13 +37,12 @@ struct STimelineRow
 
 class STimelineViewInfo : public STimelineViewBase, public SViewHeaderPane
 {
+    // The header drag: the pane's press starts it; it shows the insertion mark below and ends in one track move.
+    friend class SHeaderReorderDrag;
+
 public:
-    /** A drag starts once the pointer has moved this far up or down from where it armed. */
-    static constexpr long kDragThreshold = 6;
     /** How close to a header's edge the pointer offers the gap there. */
     static constexpr long kEdgeZone = 9;
-    /** Beyond this distance beside the view the mark goes. */
-    static constexpr long kSideBand = 100;
     static constexpr long kExtraHeight = 50;
 
     STimelineViewInfo();
@@ -67,7 +66,7 @@ public:
     void RemoveAll() override;
     /** After a structure change: the rows are built again. */
     void OnDocumentChanged(const SBitFlags& flags) override;
-    /** A structure change (0x2000) drops the rows; any other change goes to the headers in order until one takes it. */
+    /** A structure change (a child track added or removed) drops the rows; any other change goes to the headers in order until one takes it. */
     bool TrackChanged(const SSeqTrackBase* track, const SBitFlags& flags) override;
     void PlayheadPosChange(const STime& time) override;
     void ExpandSubTracks(bool expand) override;
@@ -121,8 +120,8 @@ public:
     bool OnRButtonDown(const SPoint& p, const SBitFlags& flags) override;
     bool OnMouseMove(const SPoint& p, const SBitFlags& flags) override;
     bool AdjustCursor(const SPoint& p) override;
-    bool IsMovingContents() const override { return m_pMoveItem != nullptr; }
-    bool ShouldScroll() const override { return m_pMoveItem != nullptr; }
+    bool IsMovingContents() const override { return GetMoveItem() != nullptr; }
+    bool ShouldScroll() const override { return GetMoveItem() != nullptr; }
     /** The stack's height and 50 more. */
     long GetTimelineHeight() const override;
     void Draw(SDraw& draw, const SRect& clip) const override;
@@ -131,7 +130,9 @@ public:
     /** The insertion mark of a header drag; empty when none shows. */
     const SRect& GetMoveRect() const noexcept { return m_MoveRect; }
     /** The header being dragged, or null. */
-    STimelineLabelItem* GetMoveItem() const noexcept { return m_pMoveItem; }
+    STimelineLabelItem* GetMoveItem() const;
+    /** The header's track is selected. */
+    static bool IsSelectedHeader(const STimelineLabelItem& header);
     bool GetReloadItems() const noexcept { return m_bReloadItems; }
 
 private:
@@ -139,7 +140,12 @@ private:
     void FindMoveToLastPosition(const SPoint& p);
     void InvalidateMovePos() const;
     void ClearMoveMark();
-    void EndDrag();
+    /** A live header drag involving the header (or any, for null) is aborted. */
+    void EndDrag(const STimelineLabelItem* header = nullptr);
+    /** The mark follows the pointer over the header under it while the dragged header is carried. */
+    void TrackMoveMark(const SPoint& p, STimelineLabelItem* over, STimelineLabelItem& dragged);
+    /** The dragged header's track moved to the mark through the view controller, and its rows with it; false when nothing moved. */
+    bool DropMovedHeader(STimelineLabelItem& dragged);
     STimelineLabelItem* HeaderAt(const SPoint& p) const;
     /** The visible area, or the component's bounds without a viewport. */
     SRect VisibleArea() const;
@@ -153,13 +159,7 @@ private:
     SQVRProjectController* m_pProjectController = nullptr;
     STimelineViewElements* m_pLanes = nullptr;
     bool m_bReloadItems = false;
-    /** The header armed for dragging, and the y the drag is measured from. */
-    STimelineLabelItem* m_pArmedItem = nullptr;
-    long m_lMoveStartY = 0;
-    /** The left press under way and where it was. */
-    bool m_bPressed = false;
-    long m_lPressY = 0;
-    STimelineLabelItem* m_pMoveItem = nullptr;
+    /** The insertion mark the header drag shows (its feedback). */
     SRect m_MoveRect;
     std::vector<std::unique_ptr<STimelineItem>> m_Retired;
     int m_iChangeDepth = 0;

@@ -7,6 +7,7 @@
 #include "foundation/text/SText.h"
 #include "sequence/automation/SParamTrack.h"
 #include "sequence/tracks/SSeqTrack.h"
+#include "sequence/tracks/STrackChange.h"
 #include "sequence/tracks/SViewExtras.h"
 #include "timeline/headers/STimelineViewInfo.h"
 #include "ui/draw/SDraw.h"
@@ -23,8 +24,6 @@ SString Tooltip(const char* key)
     return SString(std::u16string(ascii.begin(), ascii.end()));
 }
 
-constexpr unsigned long kChangeElements = 0xF;
-constexpr unsigned long kChangeVolumePoints = 0x80 | 0x100 | 0x200;
 } // namespace
 
 long STrackLabelItem::LevelLength(float gain, long width)
@@ -187,14 +186,14 @@ bool STrackLabelItem::TrackChanged(const SSeqTrackBase* track, const SBitFlags& 
                 GetLaneItem()->Invalidate();
             UpdateButtonStates();
         }
-        if ((flags.m_Flags & kChangeElements) != 0)
+        if (STrackChange::Has(flags, STrackChange::kElementContent))
             InvalidateMixBarGraph(true);
         // Last: a removed track's header is gone afterwards.
         return STimelineLabelItem::TrackChanged(track, flags);
     }
     if (m_pVolumeTrack != nullptr && track == m_pVolumeTrack.get())
     {
-        if ((flags.m_Flags & kChangeVolumePoints) != 0)
+        if (STrackChange::Has(flags, STrackChange::kPointEdits))
             InvalidateMixBarGraph(true);
         return true;
     }

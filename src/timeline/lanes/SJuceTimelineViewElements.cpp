@@ -333,9 +333,34 @@ void SJuceTimelineViewElements::paint(juce::Graphics& g)
     m_Pane.Draw(draw, SDraw::SRectFromJuce(g.getClipBounds()));
 }
 
+bool SJuceTimelineViewElements::AbortGestures()
+{
+    bool any = false;
+    if (m_Pane.GetDrags().IsActive())
+    {
+        // The pane's own clean-up also gives the playhead back.
+        m_Pane.ClearLocalData();
+        any = true;
+    }
+    if (m_pInfoHost != nullptr && m_pInfoHost->GetPane().GetDrags().IsActive())
+    {
+        m_pInfoHost->GetPane().GetDrags().Abort();
+        any = true;
+    }
+    if (m_pTitleHost != nullptr && m_pTitleHost->GetPane().GetDrags().IsActive())
+    {
+        m_pTitleHost->GetPane().GetDrags().Abort();
+        any = true;
+    }
+    return any;
+}
+
 bool SJuceTimelineViewElements::keyPressed(const juce::KeyPress& key, juce::Component*)
 {
     const int code = key.getKeyCode();
+    // Escape ends a gesture under way in any pane of the tab, as a second button does.
+    if (code == juce::KeyPress::escapeKey)
+        return AbortGestures();
     if (code == juce::KeyPress::upKey)
         ScrollBy(0, -kLineStep);
     else if (code == juce::KeyPress::downKey)

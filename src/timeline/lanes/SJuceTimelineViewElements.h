@@ -108,8 +108,10 @@ public:
     void resized() override { OnAdjustSize(); }
     void parentSizeChanged() override { OnAdjustSize(); }
     void minimisationStateChanged(bool) override { OnAdjustSize(); }
-    /** Arrows and Page Up/Down scroll, Home and End move the playhead. */
+    /** Arrows and Page Up/Down scroll, Home and End move the playhead, Escape ends a gesture under way. */
     bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
+    /** The live gestures of the lanes, the header column and the ruler pane abort; whether there was one. */
+    bool AbortGestures();
 
     // ----- drags from other windows, carrying an SDragDropContainer -----
 

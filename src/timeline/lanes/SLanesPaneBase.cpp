@@ -8,10 +8,16 @@
 #include "foundation/prefs/SUserPrefs.h"
 #include "sequence/tracks/SSeqTrack.h"
 #include "timeline/framework/SJuceTimelineViewBase.h"
+#include "timeline/gestures/SRubberBandDrag.h"
 #include "timeline/headers/STimelineLabelItem.h"
 #include "timeline/lanes/STrackItem.h"
 
 SLanesPaneBase::SLanesPaneBase() : m_bShowWave(SUserPrefs::Get()->GetShowWave()) {}
+
+SLanesPaneBase::~SLanesPaneBase()
+{
+    GetDrags().Abort();
+}
 
 void SLanesPaneBase::OnShowWaveData()
 {
@@ -42,9 +48,7 @@ template <typename Act> void SLanesPaneBase::ForEachTrackLane(Act act) const
 
 bool SLanesPaneBase::IsSnapOn(const SBitFlags& flags)
 {
-    const SApplicationController* application = SApplicationController::Get();
-    const bool autoSnap = application != nullptr ? application->GetAutoSnap() : SUserPrefs::Get()->GetAutoSnap();
-    return autoSnap != ((flags.m_Flags & kMouseFlagShift) != 0);
+    return STimelineDrag::IsSnapOn(flags);
 }
 
 SSnapMgr* SLanesPaneBase::GetSnapMgr() const
@@ -55,14 +59,7 @@ SSnapMgr* SLanesPaneBase::GetSnapMgr() const
 
 bool SLanesPaneBase::FindMovePoint(unsigned long snapID, const SBitFlags& flags, STime& t) const
 {
-    SSnapMgr* snaps = GetSnapMgr();
-    if (snaps == nullptr || !IsSnapOn(flags))
-        return false;
-    const SSnapItem* item = snaps->FindSnap(t, kSnapAll, snapID, PixelToTime(6));
-    if (item == nullptr)
-        return false;
-    t = item->m_Time;
-    return true;
+    return STimelineDrag::Snap(GetSnapMgr(), this, snapID, flags, t);
 }
 
 bool SLanesPaneBase::IsMultiTrackElementsMove(const std::shared_ptr<SSeqTrackBase>& track) const
@@ -128,9 +125,22 @@ void SLanesPaneBase::SelectElementsInRect(const SRect& rect)
 
 void SLanesPaneBase::DrawSelectRect(bool on, const SPoint& anchor)
 {
-    m_bSelectRect = on;
-    m_SelectAnchor = anchor;
-    m_SelectRect.Empty();
+    if (on)
+        GetDrags().Begin(std::make_unique<SRubberBandDrag>(*this), anchor, SBitFlags());
+    else if (GetDrags().GetActiveAs<SRubberBandDrag>() != nullptr)
+        GetDrags().Abort();
+}
+
+bool SLanesPaneBase::IsSelectRect() const
+{
+    return GetDrags().GetActiveAs<SRubberBandDrag>() != nullptr;
+}
+
+const SRect& SLanesPaneBase::GetSelectRect() const
+{
+    static const SRect none;
+    const SRubberBandDrag* band = GetDrags().GetActiveAs<SRubberBandDrag>();
+    return band != nullptr ? band->GetRect() : none;
 }
 
 void SLanesPaneBase::SetPlayheadPosElemDrag(const STime& time)
@@ -157,13 +167,8 @@ void SLanesPaneBase::SetRightMostMovePos(const STime& t)
 
 bool SLanesPaneBase::OnMouseMove(const SPoint& p, const SBitFlags& flags)
 {
-    if (m_bMovingElements)
-    {
-        IsValidDropAtPos(p, flags);
+    if (GetDrags().Motion(p, flags))
         return true;
-    }
-    if (m_bSelectRect)
-        TrackSelectRect(p);
     return STimelineViewBase::OnMouseMove(p, flags);
 }
 
@@ -247,26 +252,8 @@ bool SLanesPaneBase::OnLButtonDown(const SPoint& p, const SBitFlags& flags)
         return true;
     if (SQVRViewController* view = GetViewController())
         view->DeselectAllElements(true);
-    m_bSelectRect = true;
-    m_SelectAnchor = p;
-    m_SelectRect.Empty();
+    GetDrags().Begin(std::make_unique<SRubberBandDrag>(*this), p, flags);
     return true;
-}
-
-void SLanesPaneBase::TrackSelectRect(const SPoint& p)
-{
-    const SRect old = m_SelectRect;
-    SRect band(m_SelectAnchor.x, m_SelectAnchor.y, p.x, p.y);
-    band.NormalizeRect();
-    m_SelectRect = band;
-    SelectElementsInRect(m_SelectRect);
-    SRect dirty;
-    if (old.IsEmpty())
-        dirty = m_SelectRect;
-    else
-        dirty.UnionRect(old, m_SelectRect);
-    dirty.InflateRect(4, 4);
-    Invalidate(dirty);
 }
 
 bool SLanesPaneBase::FinishElementMove(const SBitFlags& flags)
@@ -298,22 +285,7 @@ bool SLanesPaneBase::FinishElementMove(const SBitFlags& flags)
 
 bool SLanesPaneBase::OnLButtonUp(const SPoint& p, const SBitFlags& flags)
 {
-    if (m_bSelectRect)
-    {
-        SRect dirty = m_SelectRect;
-        dirty.InflateRect(4, 4);
-        Invalidate(dirty);
-    }
-    m_SelectRect.Empty();
-    m_bSelectRect = false;
-    if (m_bMovingElements)
-    {
-        const SPoint at(std::max(p.x, 0L), p.y);
-        const SRect view = GetViewRect();
-        if ((!view.IsEmpty() && !SRect(view.Left(), view.Top(), view.Right() + 1, view.Bottom() + 1).PtInRect(at)) ||
-            !FinishElementMove(flags))
-            return OnInvalidEvent(at);
-    }
+    GetDrags().Finish(p, flags);
     const bool answer = STimelineViewBase::OnLButtonUp(p, flags);
     ClearLocalData();
     return answer;
@@ -336,6 +308,7 @@ bool SLanesPaneBase::OnInvalidEvent(const SPoint& p)
 
 void SLanesPaneBase::ClearLocalData()
 {
+    GetDrags().Abort();
     m_bMovingElements = false;
     if (m_pDropTargetItem != nullptr)
     {

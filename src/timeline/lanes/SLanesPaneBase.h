@@ -27,6 +27,8 @@ public:
 
     /** Waveforms shown as the per-user preference "show_wave" says (true when missing). */
     SLanesPaneBase();
+    /** A live gesture is aborted while the pane is whole. */
+    ~SLanesPaneBase() override;
 
     /** The show-wave setting changed: the flag is read again from the preference and the pane repaints. */
     void OnShowWaveData();
@@ -77,20 +79,22 @@ public:
     virtual void CleanUpMoveElementsSameTrack();
     /** Every track lane selects the elements its rectangle meets and deselects the others. */
     virtual void SelectElementsInRect(const SRect& rect);
-    /** A lane starts (or ends) a rubber band at the point. */
+    /** A lane starts (or ends) a rubber band at the point: a rubber-band drag begins (or aborts). */
     virtual void DrawSelectRect(bool on, const SPoint& anchor);
     /** The playhead follows a drag; negative times are ignored. */
     virtual void SetPlayheadPosElemDrag(const STime& time);
-    /**
-        While a move that left its lane is under way the pane carries it: the lane under the
-        pointer is asked to take the blocks (the one that took them before cleans up), and the
-        release slides (same lane, Alt copies) or moves (another lane, Alt copies) the elements
-        through the view controller. Otherwise the framework's hand-out.
-    */
+    /** The live gesture takes the motion; without one the framework's hand-out. */
     bool OnMouseMove(const SPoint& p, const SBitFlags& flags) override;
     /** A left press no lane takes deselects every element and starts a rubber band at the point. */
     bool OnLButtonDown(const SPoint& p, const SBitFlags& flags) override;
+    /** The live gesture finishes first; then the lanes get the release and the move state goes. */
     bool OnLButtonUp(const SPoint& p, const SBitFlags& flags) override;
+    /**
+        Ends a move that left its lane at the release through the view controller: within the
+        source lane a slide (Alt copies), onto another lane a move (Alt copies); false when
+        there is no source, no target or no held block.
+    */
+    bool FinishElementMove(const SBitFlags& flags);
     bool OnRButtonDown(const SPoint& p, const SBitFlags& flags) override;
     bool OnInvalidEvent(const SPoint& p) override;
     /** While a move that left its lane holds blocks the host keeps the drag events coming; else the items say. */
@@ -111,8 +115,8 @@ public:
     unsigned long GetSnapID() const noexcept { return m_ulSnapID; }
     void SetSnapID(unsigned long id) noexcept { m_ulSnapID = id; }
     /** The rubber band, normalised; empty when none is dragged. */
-    const SRect& GetSelectRect() const noexcept { return m_SelectRect; }
-    /** The move state spanning lanes back to idle; the shift-click anchor stays. */
+    const SRect& GetSelectRect() const;
+    /** The live gesture aborts, then the move state spanning lanes goes back to idle; the shift-click anchor stays. */
     virtual void ClearLocalData();
     /** The move state is cleared first, so the pane never keeps a lane that is gone. */
     std::unique_ptr<STimelineItem> RemoveItem(STimelineItem* item, bool destroy) override;
@@ -131,16 +135,12 @@ public:
     /** Where the held block's start lands; −1 when unknown. */
     const STime& GetDropTime() const noexcept { return m_DropTime; }
     void SetDropTime(const STime& t) noexcept { m_DropTime = t; }
-    bool IsSelectRect() const noexcept { return m_bSelectRect; }
-    const SPoint& GetSelectAnchor() const noexcept { return m_SelectAnchor; }
+    /** A rubber band is being dragged. */
+    bool IsSelectRect() const;
 
 private:
     /** Calls act(lane) for every group and audio lane in stack order. */
     template <typename Act> void ForEachTrackLane(Act act) const;
-    /** The rubber band follows the point and selects what it meets. */
-    void TrackSelectRect(const SPoint& p);
-    /** Ends a carried move at the release point through the view controller; false when it was cancelled. */
-    bool FinishElementMove(const SBitFlags& flags);
 
     STrackItem* m_pMoveSourceItem = nullptr;
     STrackItem* m_pDropTargetItem = nullptr;
@@ -153,9 +153,6 @@ private:
     STime m_LeftMostMovePos{-1.0};
     STime m_RightMostMovePos{-1.0};
     SPoint m_ShiftClickAnchor{-1, -1};
-    bool m_bSelectRect = false;
-    SPoint m_SelectAnchor;
-    SRect m_SelectRect;
     bool m_bShowMoveBlocks = false;
     unsigned long m_ulSnapID = 0;
 };

@@ -12,6 +12,7 @@
 #include "project/document/SProjectData.h"
 #include "sequence/tracks/SSeqTrack.h"
 #include "timeline/framework/STimelineDrawHelper.h"
+#include "timeline/gestures/SDropDrag.h"
 #include "timeline/headers/STimelineLabelItem.h"
 #include "timeline/headers/STimelineViewInfo.h"
 #include "timeline/lanes/STrackGroup.h"
@@ -291,45 +292,48 @@ bool STimelineViewElements::IsValidDropAtPos(const SPoint& p, const SBitFlags& f
 {
     if (container == nullptr)
         return false;
-    if (GetMoveTimes().empty())
+    if (ActiveDrop() == nullptr)
     {
-        bool ready = false;
+        SCueInfo* cue = nullptr;
+        SSoundFile* file = nullptr;
+        SSeqTrack* track = nullptr;
+        STime length(0.0);
         switch (container->GetKind())
         {
             case SDragDropContainer::kKindTrack:
-                if (SSeqTrack* track = container->GetTrack(); track != nullptr && SetupDragDrop(track))
-                {
-                    m_pDragTrack = track;
-                    ready = true;
-                }
+                track = container->GetTrack();
+                if (track == nullptr || track->GetElementList().empty())
+                    return false;
                 break;
             case SDragDropContainer::kKindSoundFile:
-                if (SSoundFile* file = container->GetSoundFile(); file != nullptr && SetupDragDrop(file))
-                {
-                    m_pDragSoundFile = file;
-                    ready = true;
-                }
+                file = container->GetSoundFile();
+                if (file == nullptr)
+                    return false;
                 break;
             case SDragDropContainer::kKindCue:
-                if (SCueInfo* cue = container->GetCue(); cue != nullptr)
-                {
-                    SQVRViewController* view = GetViewController();
-                    const SQVRCommandController* commands = view != nullptr ? view->GetCommandController() : nullptr;
-                    const STime length = commands != nullptr ? commands->GetRecommendedElementLength() : STime(0.0);
-                    ready = SetupDragDrop(cue, length);
-                    if (ready)
-                        m_pDragCue = cue;
-                }
+            {
+                cue = container->GetCue();
+                if (cue == nullptr)
+                    return false;
+                SQVRViewController* view = GetViewController();
+                const SQVRCommandController* commands = view != nullptr ? view->GetCommandController() : nullptr;
+                length = commands != nullptr ? commands->GetRecommendedElementLength() : STime(0.0);
                 break;
-            default: break;
+            }
+            default: return false;
         }
-        if (!ready)
-            return false;
-        // A drag from outside moves the playhead without leaving a ghost of it on the ruler.
-        if (SQVRViewController* view = GetViewController())
-            view->SetElementDrag(true);
+        // The drag starts first (a gesture still live ends), then its blocks are set up.
+        GetDrags().Begin(std::make_unique<SDropDrag>(*this, cue, file, track), p, flags);
+        if (track != nullptr)
+            SetupDragDrop(track);
+        else if (file != nullptr)
+            SetupDragDrop(file);
+        else
+            SetupDragDrop(cue, length);
     }
-    return IsValidDropAtPos(p, flags);
+    GetDrags().Motion(p, flags);
+    const SDropDrag* drop = ActiveDrop();
+    return drop != nullptr && drop->IsValid();
 }
 
 bool STimelineViewElements::DropAtPos(const SPoint& p, const SBitFlags& flags, const SDragDropContainer* container)
@@ -338,34 +342,47 @@ bool STimelineViewElements::DropAtPos(const SPoint& p, const SBitFlags& flags, c
     if (container == nullptr || !IsValidDropAtPos(p, flags, container))
         return false;
     SQVRViewController* view = GetViewController();
-    if (view == nullptr || GetDropTime().GetSeconds() < -STime::kTolerance)
+    const SDropDrag* drop = ActiveDrop();
+    if (view == nullptr || drop == nullptr || GetDropTime().GetSeconds() < -STime::kTolerance)
         return false;
     const STrackItem* targetLane = GetDropTargetItem();
     const std::shared_ptr<SSeqTrackBase> target =
         targetLane != nullptr && targetLane->GetHeader() != nullptr ? targetLane->GetTrack() : nullptr;
     const std::shared_ptr<SSeqTrackBase> position = GetPositionTrack(p);
+    bool dropped = false;
     switch (container->GetKind())
     {
         case SDragDropContainer::kKindCue:
-            return m_pDragCue != nullptr && view->InsertCueIntoTrack(m_pDragCue, target, GetDropTime(), STime(-1.0), position);
+            dropped = drop->GetCue() != nullptr &&
+                      view->InsertCueIntoTrack(drop->GetCue(), target, GetDropTime(), STime(-1.0), position);
+            break;
         case SDragDropContainer::kKindSoundFile:
-            return m_pDragSoundFile != nullptr &&
-                   view->InsertSoundFileIntoTrack(m_pDragSoundFile, target, GetDropTime(), STime(-1.0), position);
+            dropped = drop->GetSoundFile() != nullptr &&
+                      view->InsertSoundFileIntoTrack(drop->GetSoundFile(), target, GetDropTime(), STime(-1.0), position);
+            break;
         case SDragDropContainer::kKindTrack:
         {
-            if (m_pDragTrack == nullptr)
-                return false;
+            if (drop->GetTrack() == nullptr)
+                break;
             // The insertion places the track's elements from its own 0 on. Below the lanes the
             // drop time is that 0; a lane that took the blocks showed the first element at the
             // drop time, so its 0 lies that element's start earlier (never before the start).
             STime origin = GetDropTime();
             if (targetLane != nullptr && GetMoveAnchor() != nullptr)
                 origin = std::max(STime(0.0), origin - GetMoveAnchor()->m_Start);
-            return view->InsertTrackIntoTrack(m_pDragTrack, target, origin, false, true, true, position,
-                                              container->GetFlag());
+            dropped = view->InsertTrackIntoTrack(drop->GetTrack(), target, origin, false, true, true, position,
+                                                 container->GetFlag());
+            break;
         }
-        default: return false;
+        default: break;
     }
+    GetDrags().Finish(p, flags);
+    return dropped;
+}
+
+const SDropDrag* STimelineViewElements::ActiveDrop() const
+{
+    return GetDrags().GetActiveAs<SDropDrag>();
 }
 
 std::shared_ptr<SSeqTrackBase> STimelineViewElements::GetPositionTrack(const SPoint& p) const
@@ -383,12 +400,15 @@ bool STimelineViewElements::IsValidInsertElements(SSeqTrack* target) const
     const SQVRViewController* view = GetViewController();
     if (view == nullptr)
         return false;
-    if (m_pDragCue != nullptr)
-        return view->IsValidInsertElements(m_pDragCue, target);
-    if (m_pDragSoundFile != nullptr)
-        return view->IsValidInsertElements(m_pDragSoundFile, target);
-    if (m_pDragTrack != nullptr)
-        return view->IsValidInsertElements(m_pDragTrack, target, false);
+    const SDropDrag* drop = ActiveDrop();
+    if (drop == nullptr)
+        return false;
+    if (drop->GetCue() != nullptr)
+        return view->IsValidInsertElements(drop->GetCue(), target);
+    if (drop->GetSoundFile() != nullptr)
+        return view->IsValidInsertElements(drop->GetSoundFile(), target);
+    if (drop->GetTrack() != nullptr)
+        return view->IsValidInsertElements(drop->GetTrack(), target, false);
     return false;
 }
 
@@ -457,9 +477,6 @@ long STimelineViewElements::GetTimelineHeight() const
 void STimelineViewElements::ClearLocalData()
 {
     SLanesPaneBase::ClearLocalData();
-    m_pDragCue = nullptr;
-    m_pDragSoundFile = nullptr;
-    m_pDragTrack = nullptr;
 }
 
 void STimelineViewElements::ClearAllLocalData()

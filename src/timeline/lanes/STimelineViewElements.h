@@ -8,6 +8,7 @@
 #include "timeline/lanes/SLanesPaneBase.h"
 
 class SCueInfo;
+class SDropDrag;
 class SDragDropContainer;
 class SQVRProjectController;
 class SSeqTrack;
@@ -71,7 +72,10 @@ public:
     using SLanesPaneBase::IsValidDropAtPos;
     /** One view-controller insertion at the drop time, into the lane that took the blocks or one the insertion rules choose. */
     bool DropAtPos(const SPoint& p, const SBitFlags& flags, const SDragDropContainer* container);
+    /** The drag from outside left the pane or was dropped: it ends, every preview goes. */
     void DragDropCleanUp() { ClearLocalData(); }
+    /** The live drag from another window, or null. */
+    const SDropDrag* ActiveDrop() const;
     /** One record as long as the length (the quick-fill default when not above 0). */
     bool SetupDragDrop(SCueInfo* cue, const STime& length);
     bool SetupDragDrop(SSoundFile* file);
@@ -145,8 +149,4 @@ private:
     long m_lZoomPinPos = -1;
     /** Where the playhead line was last drawn; −1 when it has been repainted away. */
     mutable long m_lLastPlayheadPos = -1;
-    /** The objects of a drag from outside, borrowed from its payload. */
-    SCueInfo* m_pDragCue = nullptr;
-    SSoundFile* m_pDragSoundFile = nullptr;
-    SSeqTrack* m_pDragTrack = nullptr;
 };

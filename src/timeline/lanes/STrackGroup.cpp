@@ -5,6 +5,7 @@
 #include "sequence/groups/SElementGroup.h"
 #include "sequence/mix/SMixParam.h"
 #include "sequence/tracks/SSeqTrackBase.h"
+#include "sequence/tracks/STrackChange.h"
 #include "timeline/framework/STimelineDrawHelper.h"
 #include "timeline/framework/STimelineImage.h"
 #include "timeline/headers/STimelineLabelItem.h"
@@ -151,9 +152,9 @@ bool STrackGroup::TrackChanged(const SSeqTrackBase* track, const SBitFlags& flag
     const std::shared_ptr<SSeqTrackBase> own = GetTrack();
     if (own != nullptr && track == own.get())
     {
-        if ((flags.m_Flags & 0xF80) != 0)
+        if (STrackChange::Has(flags, STrackChange::kPointChanges))
             InvalidateRect(GetMixRect());
-        if ((flags.m_Flags & 0x380) != 0)
+        if (STrackChange::Has(flags, STrackChange::kPointEdits))
             RefreshSnapPoints();
         STrackItem::TrackChanged(track, flags);
         return true;
@@ -161,13 +162,6 @@ bool STrackGroup::TrackChanged(const SSeqTrackBase* track, const SBitFlags& flag
     // The volume track's changes repaint the envelope; they concern other lanes too.
     STrackItem::TrackChanged(track, flags);
     return false;
-}
-
-void STrackGroup::SetSizingMix(std::shared_ptr<const SParamBase> mix, const STime& dragTime)
-{
-    m_pSizingMix = std::move(mix);
-    m_bTracking = m_pSizingMix != nullptr;
-    m_DragTime = dragTime;
 }
 
 // ----- drawing -----
@@ -248,7 +242,7 @@ void STrackGroup::DrawMixesMiddle(SDraw& draw, const SRect& clip, SElementBase& 
 
 void STrackGroup::DrawMoveAndSizeItems(SDraw& draw, const SRect& clip) const
 {
-    if (m_bTracking && m_pSizingMix != nullptr)
+    if (IsTracking() && m_pSizingMix != nullptr)
     {
         const STime end = m_pSizingMix->GetEnd(false);
         if (m_DragTime < end)

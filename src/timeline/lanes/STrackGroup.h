@@ -15,6 +15,8 @@ class SParamBase;
 
 class STrackGroup : public STrackItem
 {
+    friend class SMixEndDrag;
+
 public:
     /** Rows of the mix strip, and of the timing band above it when the header's flag is set. */
     static constexpr long kMixStrip = 22;
@@ -35,7 +37,7 @@ public:
     SRect TimingAreaRangeToMargin(const SRangeTime& range) const override;
     SRect StructurePtRangeToMargin(long x0, long x1) const override;
     void ClearLocalData() override;
-    /** A mix change of the own track (0xF80) repaints the mix strip; then the lane's handling. */
+    /** A mix change of the own track (any point change) repaints the mix strip; then the lane's handling. */
     bool TrackChanged(const SSeqTrackBase* track, const SBitFlags& flags) override;
 
     /** The mix strip across the pane, down to the item's bottom row. */
@@ -43,9 +45,6 @@ public:
     /** A range's region in the mix strip: (x0, T + H − B − 22, x1 − x0, 21). */
     SRect MixRangeToMargin(const SRangeTime& range) const;
     bool IsPointInsideMixArea(const SPoint& p) const;
-
-    /** The mix point whose region end is being dragged, as a press in the mix strip sets it. */
-    void SetSizingMix(std::shared_ptr<const SParamBase> mix, const STime& dragTime);
 
     // ----- the mix strip with the mouse -----
 
@@ -63,9 +62,7 @@ public:
 
 protected:
     void ProcessMouseKeyDown(const SPoint& p, const SBitFlags& flags) override;
-    void ProcessMouseKeyUp(const SPoint& p, const SBitFlags& flags) override;
     void ProcessMouseKeyDblClk(const SPoint& p, const SBitFlags& flags) override;
-    void ProcessMouseMove(const SPoint& p, const SBitFlags& flags, STime& time) override;
     void ProcessMouseRightKeyDown(const SPoint& p, const SBitFlags& flags) override;
     bool AdjustMoveSizeCursor(const SPoint& p) override;
     bool AdjustBlockAreaCursor(const SPoint& p) override;
@@ -74,10 +71,12 @@ protected:
     /** A plain (startDrag) or right press: the mix under the point selected, or every mix deselected. */
     void ProcessMixKey(const SPoint& p, bool startDrag);
     void ProcessMixControlKey(const SPoint& p);
-    /** Arms the sizing of the mix when the press lies within its last 4 px. */
+    /** Starts the drag of the mix's end when the press lies within its last 4 px. */
     void StartingMixSize(const SPoint& p, const std::shared_ptr<SParamBase>& mix);
-    /** Drags the armed mix's end, bounded by the mix's start and its element's end. */
+    /** Drags the mix's end, bounded by the mix's start and its element's end. */
     void SizeMix(const SPoint& p, STime& time, const SBitFlags& flags);
+    /** The release of the drag of a mix's end: SetMixLength when the end moved. */
+    void ReleaseSizingMix();
 
     void DrawBack(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range) const override;
     void DrawMiddle(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range) const override;

@@ -1,7 +1,7 @@
 // The group lane's mix strip with the mouse: a press selects a mix (and within a region's last
 // pixels arms the sizing of its end), Ctrl sizes without selecting, Ctrl+Shift cuts the element;
 // the drag of a mix's end is bounded by the mix's start and its element's end and ends in
-// one SetMixLength.
+// one SetMixLength (the mix-end gesture of the gestures room runs these steps).
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,13 +13,14 @@
 #include "sequence/tracks/SSeqTrackEdit.h"
 #include "timeline/framework/SJuceTimelineViewBase.h"
 #include "timeline/framework/STimelineView.h"
+#include "timeline/gestures/SMixEndDrag.h"
 #include "timeline/lanes/SLanesPaneBase.h"
 #include "timeline/lanes/STrackGroup.h"
 #include "ui/controls/SCursor.h"
 
 namespace
 {
-bool Has(const SBitFlags& flags, std::uint32_t bit)
+bool MixHas(const SBitFlags& flags, std::uint32_t bit)
 {
     return (flags.m_Flags & bit) != 0;
 }
@@ -89,7 +90,7 @@ void STrackGroup::ProcessMouseKeyDown(const SPoint& p, const SBitFlags& flags)
 
 void STrackGroup::ProcessMixPtAreaClick(const SPoint& p, const SBitFlags& flags)
 {
-    if (Has(flags, kMouseFlagShiftControl))
+    if (MixHas(flags, kMouseFlagShiftControl))
     {
         SQVRViewController* view = GetViewController();
         const auto* track = dynamic_cast<const SSeqTrackEdit*>(GetTrack().get());
@@ -104,12 +105,12 @@ void STrackGroup::ProcessMixPtAreaClick(const SPoint& p, const SBitFlags& flags)
             }
         return;
     }
-    if (Has(flags, kMouseFlagCommand))
+    if (MixHas(flags, kMouseFlagCommand))
     {
         ProcessMixControlKey(p);
         return;
     }
-    if (Has(flags, kMouseFlagShift))
+    if (MixHas(flags, kMouseFlagShift))
     {
         ProcessKey(p, true);
         return;
@@ -121,7 +122,6 @@ void STrackGroup::ProcessMixControlKey(const SPoint& p)
 {
     if (const std::shared_ptr<SParamBase> mix = GetMixParamRange(p))
     {
-        m_bTracking = true;
         StartingMixSize(p, mix);
         return;
     }
@@ -137,10 +137,7 @@ void STrackGroup::ProcessMixKey(const SPoint& p, bool startDrag)
         if (view != nullptr)
             view->SelectMix(mix, true);
         if (startDrag)
-        {
-            m_bTracking = true;
             StartingMixSize(p, mix);
-        }
         return;
     }
     if (view != nullptr)
@@ -157,25 +154,10 @@ void STrackGroup::StartingMixSize(const SPoint& p, const std::shared_ptr<SParamB
     if (x2 - x1 < kMinSizableMix)
         return;
     if (p.x - x1 > kMixSizeZone + 1 && x2 - p.x <= kMixSizeZone && IsMixSizable(*mix))
-    {
-        m_pSizingMix = mix;
-        m_DragTime = -1.0;
-    }
+        BeginDrag(std::make_unique<SMixEndDrag>(*this, mix), p);
 }
 
 // ----- the drag of a mix's end -----
-
-void STrackGroup::ProcessMouseMove(const SPoint& p, const SBitFlags& flags, STime& time)
-{
-    if (m_bTracking && m_pSizingMix != nullptr)
-    {
-        SizeMix(p, time, flags);
-        if (SLanesPaneBase* pane = GetLanesPaneForEdit())
-            pane->MoveTooltip(p);
-        return;
-    }
-    STrackItem::ProcessMouseMove(p, flags, time);
-}
 
 void STrackGroup::SizeMix(const SPoint& p, STime& time, const SBitFlags& flags)
 {
@@ -183,8 +165,7 @@ void STrackGroup::SizeMix(const SPoint& p, STime& time, const SBitFlags& flags)
     const STime me = m_pSizingMix->GetEnd(false);
     if (m_DragTime.GetSeconds() < 0.0)
     {
-        if (std::labs(p.x - m_MouseDownPoint.x) < kDragThreshold)
-            return;
+        // The first step past the threshold takes the end up.
         m_DragTime = me;
         InvalidateRect(MixRangeToMargin(SRangeTime(ms, me)));
         return;
@@ -215,13 +196,10 @@ void STrackGroup::SizeMix(const SPoint& p, STime& time, const SBitFlags& flags)
     time = m_DragTime;
 }
 
-void STrackGroup::ProcessMouseKeyUp(const SPoint& p, const SBitFlags& flags)
+void STrackGroup::ReleaseSizingMix()
 {
-    if (!(m_bTracking && m_pSizingMix != nullptr))
-    {
-        STrackItem::ProcessMouseKeyUp(p, flags);
+    if (m_pSizingMix == nullptr)
         return;
-    }
     const STime ms = m_pSizingMix->GetStart(false);
     const STime me = m_pSizingMix->GetEnd(false);
     if (m_DragTime.GetSeconds() < 0.0 || m_DragTime <= ms)
@@ -264,7 +242,7 @@ void STrackGroup::ProcessMouseRightKeyDown(const SPoint& p, const SBitFlags& fla
 
 bool STrackGroup::AdjustMoveSizeCursor(const SPoint& p)
 {
-    if (m_bTracking && m_pSizingMix != nullptr)
+    if (IsTracking() && m_pSizingMix != nullptr)
     {
         SCursor::SetResizeLeftRightCursor(GetView() != nullptr ? GetView()->GetComponent() : nullptr);
         return true;

@@ -13,9 +13,11 @@
 #include "sequence/sound/SSoundClip.h"
 #include "sequence/sound/SSoundFile.h"
 #include "sequence/tracks/SSeqTrackEdit.h"
+#include "sequence/tracks/STrackChange.h"
 #include "timeline/framework/STimelineDrawHelper.h"
 #include "timeline/framework/STimelineImage.h"
 #include "timeline/framework/STimelineView.h"
+#include "timeline/gestures/SVolumePointDrag.h"
 #include "timeline/headers/STimelineLabelItem.h"
 #include "timeline/lanes/SLanesPaneBase.h"
 #include "ui/draw/SDraw.h"
@@ -308,22 +310,16 @@ void STrackItem::ClearLocalData()
 {
     m_pActiveElement.reset();
     m_pVolumePoint.reset();
-    m_bTracking = false;
-    m_bMoving = false;
     m_bSizingLeft = false;
     m_bSizingRight = false;
     m_bParticleMoved = false;
     m_bShowAtNewPos = true;
     m_MoveTimes.clear();
     m_pMoveAnchor = nullptr;
-    m_lMoveGrabOffset = 0;
     m_DragTime = -1.0;
-    m_bMoveStepped = false;
     m_pHeldParticle.reset();
     m_lNewVolumeX = -1;
     m_fNewVolumeValue = -1.0f;
-    m_lPrevPointX = -1;
-    m_lNextPointX = -1;
     RefreshSnapPoints();
 }
 
@@ -333,12 +329,12 @@ bool STrackItem::TrackChanged(const SSeqTrackBase* track, const SBitFlags& flags
     STimelineLabelItem* header = GetHeader();
     if (own == nullptr || track == nullptr)
         return false;
-    const std::uint32_t f = flags.m_Flags;
+    using C = STrackChange;
     if (track == own.get())
     {
-        if ((f & 0x3F) == 0)
+        if (!C::Has(flags, C::kElementChanges))
             return true;
-        if ((f & 0x8) != 0 && header->ResetTrackCustomized())
+        if (C::Has(flags, C::kElementSettings) && header->ResetTrackCustomized())
         {
             // The strips appear or vanish with the cues' timing control.
             SetHeight(GetHeight());
@@ -355,22 +351,23 @@ bool STrackItem::TrackChanged(const SSeqTrackBase* track, const SBitFlags& flags
             Invalidate();
         }
         // Element times changed: the snap points follow, whether or not the span was recorded.
-        if ((f & 0x7) != 0)
+        if (C::Has(flags, C::kElementTimes))
             RefreshSnapPoints();
         return true;
     }
     const std::shared_ptr<SParamTrack> volume = header->GetVolumeTrack();
     if (volume == nullptr || track != volume.get())
         return false;
-    if ((f & 0x180) != 0)
+    if (C::Has(flags, C::kPointsAddedOrRemoved))
         Invalidate();
-    else if ((f & 0x200) != 0 && m_lPrevPointX != -1 && m_lNextPointX != -1)
+    else if (const SVolumePointDrag* held = C::Has(flags, C::kPointMoved) ? HeldVolumeDrag() : nullptr)
     {
-        SRect r = Box(m_lPrevPointX, GetTop(), m_lNextPointX - m_lPrevPointX, GetHeight() - 1);
+        // Between the neighbours of the point this lane's drag holds.
+        SRect r = Box(held->GetPrevX(), GetTop(), held->GetNextX() - held->GetPrevX(), GetHeight() - 1);
         r.InflateRect(10, 10);
         InvalidateRect(r);
     }
-    else if (const SRangeTime* changed = (f & 0x400) != 0 ? volume->GetOriginalRange() : nullptr)
+    else if (const SRangeTime* changed = C::Has(flags, C::kPointSelection) ? volume->GetOriginalRange() : nullptr)
     {
         SRect r = RangeToRect(*changed);
         r.InflateRect(10, 10);
@@ -391,26 +388,6 @@ void STrackItem::WaveDataLoaded(const SSoundFile* file) const
     for (const SElementPtr& element : track->GetElementList())
         if (element->GetSourceFile() == file)
             InvalidateRect(RangeToMargin(element->GetRange()));
-}
-
-void STrackItem::SetGestureState(const GestureState& state)
-{
-    m_bSizingLeft = state.sizingLeft;
-    m_bSizingRight = state.sizingRight;
-    m_bParticleMoved = state.particleMoved;
-    m_bShowAtNewPos = state.showAtNewPos;
-    m_DragTime = state.dragTime;
-    m_pActiveElement = state.activeElement;
-    m_bTracking = state.sizingLeft || state.sizingRight || state.particleMoved;
-    if (state.particleMoved && m_pHeldParticle == nullptr)
-        m_pHeldParticle = std::make_unique<SParticle>(0.0, SParticle::eParticleSection);
-}
-
-void STrackItem::SetVolumeDrag(std::shared_ptr<const SParamBase> point, long x, float gain)
-{
-    m_pVolumePoint = std::move(point);
-    m_lNewVolumeX = x;
-    m_fNewVolumeValue = gain;
 }
 
 // ----- drawing helpers -----

@@ -7,8 +7,10 @@
 // margin) under it; the split offset S, the end of the element area, is kept as the value
 // scale's bottom offset. Only the group lane and the audio lane are ever made.
 
+#include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 
 #include "foundation/time/SRangeTime.h"
 #include "sequence/elements/SElementBase.h"
@@ -16,6 +18,8 @@
 #include "timeline/lanes/STimelineElementItem.h"
 
 class SDraw;
+class SLaneDrag;
+class SVolumePointDrag;
 class SLanesPaneBase;
 class SParamBase;
 class SParamTrack;
@@ -28,6 +32,14 @@ class STimelineImage;
 
 class STrackItem : public STimelineElementItem
 {
+    // The lane's gestures: each press's hit test starts one; they show their feedback through
+    // the lane's drawn state below and end in one view-controller call.
+    friend class SEdgeTrimDrag;
+    friend class SElementMoveDrag;
+    friend class SKeyframeDrag;
+    friend class SMixEndDrag;
+    friend class SVolumePointDrag;
+
 public:
     /** What the lanes make of each particle type. */
     struct ParticleMeaning
@@ -57,8 +69,8 @@ public:
     void DrawBackground(SDraw& draw, const SRect& itemRect, const SRect& clip, bool selected) const override;
     /** With a header, the back pass fills the whole lane in the lane colour (opaque in the palette). */
     bool IsOpaque() const override;
-    /** Tracking with records held and the blocks shown at their moved place. */
-    bool IsMovingContents() const override { return m_bTracking && !m_MoveTimes.empty() && m_bShowAtNewPos; }
+    /** The lane's gesture is live with records held and the blocks shown at their moved place. */
+    bool IsMovingContents() const override;
     bool IsSizingContents() const override { return m_bSizingLeft || m_bSizingRight; }
 
     // ----- the mouse, in the pane's coordinates -----
@@ -90,11 +102,11 @@ public:
     /** Pixels of the sizing zones at each edge, the dead pixel after them, and the width below which an element only moves. */
     static constexpr long kSizeZone = 4;
     static constexpr long kMinSizableWidth = 15;
-    /** The pointer distance that starts a drag, and the band above and below the lane that a drag follows. */
-    static constexpr long kDragThreshold = 5;
-    static constexpr long kDragBand = 100;
-    /** The snapping tolerance, in pixels. */
-    static constexpr long kSnapPixels = 6;
+    /** Particle flags: 8 a keyframe can be slid, 1 a particle can be clicked. */
+    static constexpr std::uint32_t kParticleSlidable = 8;
+    static constexpr std::uint32_t kParticleClickable = 1;
+    /** The live gesture of the lanes pane is one of this lane's. */
+    bool IsTracking() const;
 
     // ----- geometry, in the pane's coordinates -----
 
@@ -123,7 +135,7 @@ public:
 
     // ----- the model -----
 
-    /** The gesture state back to idle. */
+    /** The drawn feedback of a gesture back to idle, and the snap points built again. */
     virtual void ClearLocalData();
     /** Repaints what a change of the lane's own track or its volume track touches; true for the own track. */
     virtual bool TrackChanged(const SSeqTrackBase* track, const SBitFlags& flags);
@@ -141,24 +153,6 @@ public:
         uses them, so nothing outlives the toolkit: nothing is left to free here.
     */
     static void StaticPurge();
-
-    // ----- the gesture state the feedback draws (the mouse editing sets it) -----
-
-    struct GestureState
-    {
-        bool sizingLeft = false;
-        bool sizingRight = false;
-        bool particleMoved = false;
-        bool showAtNewPos = true;
-        STime dragTime{-1.0};
-        SElementPtr activeElement;
-    };
-    /** Sets the sizing and drag state as a press and a drag would leave it. */
-    void SetGestureState(const GestureState& state);
-    std::deque<SMoveTimes>& GetMoveTimes() noexcept { return m_MoveTimes; }
-    void SetMoveAnchor(SMoveTimes* anchor) noexcept { m_pMoveAnchor = anchor; }
-    /** Places the held volume point while it is dragged (−1 and −1.0: where it is). */
-    void SetVolumeDrag(std::shared_ptr<const SParamBase> point, long x, float gain);
 
     // ----- particles and volume points with the mouse -----
 
@@ -179,18 +173,19 @@ protected:
     // ----- the steps of the mouse editing -----
 
     virtual void SetupMovingInfo() {}
+    /** The press's hit test: it selects, and starts the gesture the press arms on the pane's drag manager. */
     virtual void ProcessMouseKeyDown(const SPoint& p, const SBitFlags& flags);
-    virtual void ProcessMouseKeyUp(const SPoint& p, const SBitFlags& flags);
     virtual void ProcessMouseKeyDblClk(const SPoint& p, const SBitFlags& flags);
-    virtual void ProcessMouseMove(const SPoint& p, const SBitFlags& flags, STime& time);
     virtual void ProcessMouseRightKeyDown(const SPoint& p, const SBitFlags& flags);
     virtual bool AdjustMoveSizeCursor(const SPoint& p);
     virtual bool AdjustBlockAreaCursor(const SPoint& p);
     /**
-        The volume-point hit test of a press: a hit holds the point (tracking it when
+        The volume-point hit test of a press: a hit holds the point (dragging it when
         startTracking), a miss deselects the volume points and clears the gesture.
     */
     virtual bool HitVolumePoint(const SPoint& p, bool startTracking);
+    /** Starts the gesture on the lanes pane's drag manager; nothing outside a lanes pane. */
+    void BeginDrag(std::unique_ptr<SLaneDrag> drag, const SPoint& p);
 
     /** A plain press (startDrag) or a right press: the element under the point is selected. */
     void ProcessKey(const SPoint& p, bool startDrag);
@@ -199,7 +194,8 @@ protected:
     /** A right press in either strip: the elements under it are selected, or all deselected. */
     void ProcessParticleAreaRightClick(const SPoint& p);
     void MoveTimingAreaPoint(const SPoint& p, const SBitFlags& flags, STime& time);
-    void MoveVolumePoint(const SPoint& p, const SBitFlags& flags, STime& time);
+    /** prevX and nextX: the x of the held point's neighbours, between which it stays. */
+    void MoveVolumePoint(const SPoint& p, const SBitFlags& flags, STime& time, long prevX, long nextX);
     /** The end of a keyframe press: a slide when it was dragged, else a click when it can be clicked. */
     void ReleaseHeldParticle(const SBitFlags& flags);
     /** The end of a volume-point press: the point set to the drag's place when that changed. */
@@ -214,9 +210,19 @@ protected:
     /** The time of the pointer, snapped within 6 px when snapping is on. */
     STime GetNewPosition(const SPoint& p, const SBitFlags& flags) const;
     void SizeElement(const SPoint& p, STime& time, const SBitFlags& flags);
-    bool SetUpMoveElements(const SPoint& p, STime& time, const SBitFlags& flags, bool across);
-    void MoveElementsSameTrack(const SPoint& p, STime& time, const SBitFlags& flags);
-    bool MoveAndInvalidate(const SPoint& p, bool showMoved, const SBitFlags& flags, STime& time, bool across);
+    /**
+        The records of a move of the selected elements (the pane's when across, else the
+        lane's); the element under the press x holds the anchor, and grab becomes the press's
+        distance from its left edge. False, with nothing kept, when no selected element lies
+        under the press.
+    */
+    bool SetUpMoveElements(const SPoint& press, STime& time, bool across, long& grab);
+    /** One step of a move within the lanes; offset becomes the common offset when the blocks were placed. */
+    void MoveElementsSameTrack(const SPoint& p, STime& time, const SBitFlags& flags, long grab,
+                               std::optional<STime>& offset);
+    /** Places the records at the pointer less grab; answers the offset used, none without an anchor. */
+    std::optional<STime> MoveAndInvalidate(const SPoint& p, bool showMoved, const SBitFlags& flags, STime& time,
+                                           bool across, long grab);
 
     /** The first element, in track order, whose hit rectangle holds the point (narrow ones widened by 3 px). */
     SElementPtr ElementAt(const SPoint& p, bool widen) const;
@@ -275,19 +281,16 @@ protected:
         return SRect(left, top, left + width, top + height);
     }
 
-    bool m_bTracking = false;
-    bool m_bMoving = false;
+    // ----- what the feedback of the live gesture draws (its drag object sets it) -----
+
     bool m_bSizingLeft = false;
     bool m_bSizingRight = false;
     bool m_bParticleMoved = false;
     bool m_bShowAtNewPos = true;
     std::deque<SMoveTimes> m_MoveTimes;
     SMoveTimes* m_pMoveAnchor = nullptr;
-    long m_lMoveGrabOffset = 0;
-    SPoint m_MouseDownPoint;
+    /** The shown place of a dragged edge or keyframe; −1 until the drag takes it up. */
     STime m_DragTime{-1.0};
-    /** A move step has placed the blocks since the move was set up (m_DragTime then holds its offset). */
-    bool m_bMoveStepped = false;
     std::unique_ptr<SParticle> m_pHeldParticle;
     unsigned long m_ulSnapID = 0;
     SElementPtr m_pActiveElement;
@@ -298,10 +301,10 @@ protected:
     std::shared_ptr<const SParamBase> m_pVolumePoint;
     long m_lNewVolumeX = -1;
     float m_fNewVolumeValue = -1.0f;
-    long m_lPrevPointX = -1;
-    long m_lNextPointX = -1;
 
 private:
+    /** The volume-point drag of this lane when it is the live gesture, else null. */
+    const SVolumePointDrag* HeldVolumeDrag() const;
     /** The volume axis's baseline: S when above 0, else H − B − 1. */
     long VolumeBase() const;
 

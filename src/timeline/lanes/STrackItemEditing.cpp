@@ -1,7 +1,8 @@
-// The track lane's mouse editing: presses and their modifier keys, sizing an element at
-// either edge, moving the selected elements within their lanes or handing the move to the
-// lanes pane when it may leave the lane, the release that ends in one view-controller call,
-// the cursor and the lane's snap points.
+// The track lane's mouse editing: presses and their modifier keys, whose hit tests start the
+// lane's gestures (the edge trim and the element move of the gestures room), the steps those
+// gestures run on the lane (sizing an element at either edge, moving the selected elements
+// within their lanes or handing the move to the lanes pane when it may leave the lane), the
+// right press and the other events, the cursor and the lane's snap points.
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +18,8 @@
 #include "sequence/tracks/SSeqTrackEdit.h"
 #include "timeline/framework/SJuceTimelineViewBase.h"
 #include "timeline/framework/STimelineView.h"
+#include "timeline/gestures/SEdgeTrimDrag.h"
+#include "timeline/gestures/SElementMoveDrag.h"
 #include "timeline/headers/STimelineLabelItem.h"
 #include "timeline/lanes/SLanesPaneBase.h"
 #include "timeline/lanes/STrackItem.h"
@@ -24,7 +27,7 @@
 
 namespace
 {
-bool Has(const SBitFlags& flags, std::uint32_t bit)
+bool LaneHas(const SBitFlags& flags, std::uint32_t bit)
 {
     return (flags.m_Flags & bit) != 0;
 }
@@ -78,7 +81,25 @@ SElementPtr STrackItem::ElementAt(const SPoint& p, bool widen) const
 
 bool STrackItem::IsInDragBand(const SPoint& p) const
 {
-    return p.y > GetTop() - kDragBand && p.y < GetTop() + GetHeight() + kDragBand - 1;
+    return STimelineDrag::InBand(p.y, GetTop(), GetHeight());
+}
+
+bool STrackItem::IsTracking() const
+{
+    const SLanesPaneBase* pane = GetLanesPane();
+    const SLaneDrag* drag = pane != nullptr ? pane->GetDrags().GetActiveAs<SLaneDrag>() : nullptr;
+    return drag != nullptr && &drag->GetLane() == this;
+}
+
+bool STrackItem::IsMovingContents() const
+{
+    return !m_MoveTimes.empty() && m_bShowAtNewPos && IsTracking();
+}
+
+void STrackItem::BeginDrag(std::unique_ptr<SLaneDrag> drag, const SPoint& p)
+{
+    if (SLanesPaneBase* pane = GetLanesPaneForEdit())
+        pane->GetDrags().Begin(std::move(drag), p, SBitFlags());
 }
 
 bool STrackItem::IsElementSizable(SElementBase& element, bool left)
@@ -91,12 +112,7 @@ bool STrackItem::IsElementSizable(SElementBase& element, bool left)
 STime STrackItem::GetNewPosition(const SPoint& p, const SBitFlags& flags) const
 {
     STime t = GetTime(p.x);
-    SSnapMgr* snaps = GetSnapMgr();
-    const STimelineView* view = GetView();
-    if (snaps == nullptr || view == nullptr || !SLanesPaneBase::IsSnapOn(flags))
-        return t;
-    if (const SSnapItem* item = snaps->FindSnap(t, kSnapAll, m_ulSnapID, view->PixelToTime(kSnapPixels)))
-        t = item->m_Time;
+    STimelineDrag::Snap(GetSnapMgr(), GetView(), m_ulSnapID, flags, t);
     return t;
 }
 
@@ -110,7 +126,6 @@ bool STrackItem::OnLButtonDown(const SPoint& p, const SBitFlags& flags, bool ins
         return false;
     header->Select(true);
     ProcessMouseKeyDown(p, flags);
-    m_MouseDownPoint = p;
     return true;
 }
 
@@ -128,7 +143,7 @@ void STrackItem::ProcessMouseKeyDown(const SPoint& p, const SBitFlags& flags)
     }
     SQVRViewController* view = GetViewController();
     SLanesPaneBase* pane = GetLanesPaneForEdit();
-    if (Has(flags, kMouseFlagShiftControl))
+    if (LaneHas(flags, kMouseFlagShiftControl))
     {
         // The razor: the only edit that goes to the command controller directly.
         const SElementPtr element = ElementAt(p, false);
@@ -136,7 +151,7 @@ void STrackItem::ProcessMouseKeyDown(const SPoint& p, const SBitFlags& flags)
             view->GetCommandController()->RazorElementAtTime(element, GetTime(p.x));
         return;
     }
-    if (Has(flags, kMouseFlagCommand))
+    if (LaneHas(flags, kMouseFlagCommand))
     {
         if (pane != nullptr)
             pane->SetShiftClickAnchor(p);
@@ -145,14 +160,13 @@ void STrackItem::ProcessMouseKeyDown(const SPoint& p, const SBitFlags& flags)
             return;
         if (view != nullptr)
             view->ToggleSelectionElement(element);
-        // A miss of the volume points clears the gesture, so tracking starts after the test.
+        // A miss of the volume points clears the gesture, so a sizing or move starts after the test.
         const bool volumeHit = HitVolumePoint(p, true);
-        m_bTracking = true;
         if (!volumeHit)
             StartingSizeOrMove(p, element->GetRange(), element);
         return;
     }
-    if (Has(flags, kMouseFlagShift))
+    if (LaneHas(flags, kMouseFlagShift))
     {
         if (pane == nullptr)
             return;
@@ -183,12 +197,8 @@ void STrackItem::ProcessKey(const SPoint& p, bool startDrag)
     {
         if (view != nullptr)
             view->SelectElement(element, true);
-        if (startDrag)
-        {
-            m_bTracking = true;
-            if (!volumeHit)
-                StartingSizeOrMove(p, element->GetRange(), element);
-        }
+        if (startDrag && !volumeHit)
+            StartingSizeOrMove(p, element->GetRange(), element);
         return;
     }
     if (volumeHit)
@@ -209,26 +219,20 @@ void STrackItem::StartingSizeOrMove(const SPoint& p, const SRangeTime& range, co
         if (dl <= kSizeZone)
         {
             if (IsElementSizable(*element, true))
-            {
-                m_bSizingLeft = true;
-                m_pActiveElement = element;
-            }
+                BeginDrag(std::make_unique<SEdgeTrimDrag>(*this, element, true), p);
             return;
         }
         if (dr <= kSizeZone)
         {
             if (IsElementSizable(*element, false))
-            {
-                m_bSizingRight = true;
-                m_pActiveElement = element;
-            }
+                BeginDrag(std::make_unique<SEdgeTrimDrag>(*this, element, false), p);
             return;
         }
         if (dl == kSizeZone + 1 || dr == kSizeZone + 1)
             return;
     }
     if (element->IsSelected())
-        m_bMoving = true;
+        BeginDrag(std::make_unique<SElementMoveDrag>(*this), p);
 }
 
 void STrackItem::SelectElementsInRect(const SRect& rect)
@@ -242,63 +246,15 @@ void STrackItem::SelectElementsInRect(const SRect& rect)
     {
         const bool meets = rect.Intersect(RangeToMargin(element->GetRange()));
         view->AddToSelectionElement(element, meets);
-        if (meets)
-            m_bTracking = true;
     }
 }
 
 // ----- mouse moves -----
 
-bool STrackItem::OnMouseMove(const SPoint& p, const SBitFlags& flags, bool)
+bool STrackItem::OnMouseMove(const SPoint&, const SBitFlags&, bool)
 {
-    if (!m_bTracking)
-        return false;
-    STime time(-1.0);
-    ProcessMouseMove(p, flags, time);
-    if (time.GetSeconds() >= 0.0)
-    {
-        if (SLanesPaneBase* pane = GetLanesPaneForEdit())
-            pane->SetPlayheadPosElemDrag(time);
-    }
-    return true;
-}
-
-void STrackItem::ProcessMouseMove(const SPoint& point, const SBitFlags& flags, STime& time)
-{
-    if (GetHeader() == nullptr)
-        return;
-    const SPoint p(std::max(point.x, 0L), point.y);
-    SLanesPaneBase* pane = GetLanesPaneForEdit();
-    if (m_bMoving)
-    {
-        const bool paneHolds = pane != nullptr && !pane->GetMoveTimes().empty();
-        if (m_MoveTimes.empty() && !paneHolds)
-        {
-            if (pane != nullptr && pane->IsMultiTrackElementsMove(GetTrack()))
-                SetUpMoveElements(p, time, flags, true);
-            else if (SetUpMoveElements(p, time, flags, false) && pane != nullptr)
-                pane->SetUpMoveElementsSameTrack(this);
-            return;
-        }
-        MoveElementsSameTrack(p, time, flags);
-        if (pane != nullptr)
-            pane->MoveTooltip(p);
-        return;
-    }
-    if ((m_bSizingLeft || m_bSizingRight) && m_pActiveElement != nullptr)
-    {
-        SizeElement(p, time, flags);
-        if (pane != nullptr)
-            pane->MoveTooltip(p);
-    }
-    else if (m_pVolumePoint != nullptr)
-    {
-        MoveVolumePoint(p, flags, time);
-    }
-    else if (m_pHeldParticle != nullptr && (m_pHeldParticle->m_Flags.m_Flags & 8) != 0)
-    {
-        MoveTimingAreaPoint(p, flags, time);
-    }
+    // A live gesture gets the motions from the pane's drag manager; the lane itself has none.
+    return false;
 }
 
 void STrackItem::SizeElement(const SPoint& p, STime& time, const SBitFlags& flags)
@@ -308,8 +264,7 @@ void STrackItem::SizeElement(const SPoint& p, STime& time, const SBitFlags& flag
     const STime edge = left ? element->GetStart() : element->GetEnd();
     if (m_DragTime.GetSeconds() < 0.0)
     {
-        if (std::labs(p.x - m_MouseDownPoint.x) < kDragThreshold)
-            return;
+        // The first step past the threshold takes the edge up.
         m_DragTime = edge;
         InvalidateRect(RangeToMargin(element->GetRange()));
         return;
@@ -342,10 +297,8 @@ void STrackItem::SizeElement(const SPoint& p, STime& time, const SBitFlags& flag
     time = m_DragTime;
 }
 
-bool STrackItem::SetUpMoveElements(const SPoint& p, STime& time, const SBitFlags&, bool across)
+bool STrackItem::SetUpMoveElements(const SPoint& press, STime& time, bool across, long& grab)
 {
-    if (std::labs(p.x - m_MouseDownPoint.x) < kDragThreshold && std::labs(p.y - m_MouseDownPoint.y) < kDragThreshold)
-        return false;
     SLanesPaneBase* pane = GetLanesPaneForEdit();
     if (across && pane == nullptr)
         return false;
@@ -356,7 +309,7 @@ bool STrackItem::SetUpMoveElements(const SPoint& p, STime& time, const SBitFlags
     if (track == nullptr)
         return false;
     SMoveTimes* anchor = nullptr;
-    long grab = 0;
+    grab = 0;
     for (const SElementPtr& element : track->GetElementList())
     {
         if (!element->IsSelected())
@@ -376,10 +329,10 @@ bool STrackItem::SetUpMoveElements(const SPoint& p, STime& time, const SBitFlags
             pane->SetLeftMostMovePos(range.GetStart());
             pane->SetRightMostMovePos(range.GetEnd());
         }
-        if (r.Left() <= m_MouseDownPoint.x && m_MouseDownPoint.x <= r.Right())
+        if (r.Left() <= press.x && press.x <= r.Right())
         {
             anchor = &records.back();
-            grab = m_MouseDownPoint.x - r.Left();
+            grab = press.x - r.Left();
         }
     }
     if (anchor == nullptr)
@@ -398,20 +351,19 @@ bool STrackItem::SetUpMoveElements(const SPoint& p, STime& time, const SBitFlags
         pane->SetMovingElements(true);
     }
     else
-    {
         m_pMoveAnchor = anchor;
-        m_lMoveGrabOffset = grab;
-    }
     time = anchor->m_Start;
     RefreshSnapPoints();
     return true;
 }
 
-void STrackItem::MoveElementsSameTrack(const SPoint& p, STime& time, const SBitFlags& flags)
+void STrackItem::MoveElementsSameTrack(const SPoint& p, STime& time, const SBitFlags& flags, long grab,
+                                       std::optional<STime>& offset)
 {
     if (IsInDragBand(p))
     {
-        MoveAndInvalidate(p, true, flags, time, false);
+        if (const std::optional<STime> placed = MoveAndInvalidate(p, true, flags, time, false, grab))
+            offset = placed;
         m_bShowAtNewPos = true;
         return;
     }
@@ -426,16 +378,16 @@ void STrackItem::MoveElementsSameTrack(const SPoint& p, STime& time, const SBitF
     m_bShowAtNewPos = false;
 }
 
-bool STrackItem::MoveAndInvalidate(const SPoint& p, bool showMoved, const SBitFlags& flags, STime& time, bool across)
+std::optional<STime> STrackItem::MoveAndInvalidate(const SPoint& p, bool showMoved, const SBitFlags& flags,
+                                                   STime& time, bool across, long grab)
 {
     SLanesPaneBase* pane = GetLanesPaneForEdit();
     if (across && pane == nullptr)
-        return false;
+        return std::nullopt;
     std::deque<SMoveTimes>& records = across ? pane->GetMoveTimes() : m_MoveTimes;
     SMoveTimes* anchor = across ? pane->GetMoveAnchor() : m_pMoveAnchor;
-    const long grab = across ? pane->GetMoveGrabOffset() : m_lMoveGrabOffset;
     if (anchor == nullptr)
-        return false;
+        return std::nullopt;
 
     const STime t0 = GetTime(p.x - grab);
     STime offset = t0 - anchor->m_Start;
@@ -469,13 +421,8 @@ bool STrackItem::MoveAndInvalidate(const SPoint& p, bool showMoved, const SBitFl
             offset = earliest - record.m_Start;
     if (across)
         pane->SetDropTime(anchor->m_Start + offset);
-    else
-    {
-        if (pane != nullptr)
-            pane->CheckMoveElementsSameTrack(this, offset);
-        m_DragTime = offset;
-        m_bMoveStepped = true;
-    }
+    else if (pane != nullptr)
+        pane->CheckMoveElementsSameTrack(this, offset);
 
     for (SMoveTimes& record : records)
     {
@@ -490,7 +437,7 @@ bool STrackItem::MoveAndInvalidate(const SPoint& p, bool showMoved, const SBitFl
     }
     if (!across && pane != nullptr)
         pane->MoveElementsSameTrack(this, offset, showMoved);
-    return true;
+    return offset;
 }
 
 // ----- the moves of the other lanes -----
@@ -524,7 +471,6 @@ void STrackItem::SetUpMoveElementsSameTrack()
         return;
     }
     m_pMoveAnchor = &m_MoveTimes.front();
-    m_lMoveGrabOffset = 0;
 }
 
 void STrackItem::CheckMoveElementsSameTrack(STime& offset) const
@@ -550,7 +496,6 @@ void STrackItem::MoveElementsSameTrack(const STime& offset, bool showMoved)
         InvalidateRange(SRangeTime(record.m_MovedStart, record.m_MovedEnd), 1, 1);
     }
     m_bShowAtNewPos = showMoved;
-    m_DragTime = offset;
 }
 
 void STrackItem::RestoreMoveElementsToOrg()
@@ -582,7 +527,7 @@ bool STrackItem::MoveElementsMultiTrack(const SPoint& p, const SBitFlags& flags)
     if (!pane->IsValidInsertElements(dynamic_cast<SSeqTrack*>(track.get())))
         return false;
     STime time(-1.0);
-    MoveAndInvalidate(p, true, flags, time, true);
+    MoveAndInvalidate(p, true, flags, time, true, pane->GetMoveGrabOffset());
     pane->MoveTooltip(p);
     pane->SetPlayheadPosElemDrag(time);
     header->Select(true);
@@ -600,65 +545,12 @@ void STrackItem::CleanUpMoveElementsMultiTrack()
 
 // ----- the release and the other events -----
 
-bool STrackItem::OnLButtonUp(const SPoint& p, const SBitFlags& flags, bool inside)
+bool STrackItem::OnLButtonUp(const SPoint&, const SBitFlags&, bool inside)
 {
-    if (inside || m_bTracking)
-    {
-        ProcessMouseKeyUp(p, flags);
+    // The lane's gesture was finished by the pane's drag manager before the lanes get the release.
+    if (inside)
         ClearLocalData();
-    }
     return true;
-}
-
-void STrackItem::ProcessMouseKeyUp(const SPoint& p, const SBitFlags& flags)
-{
-    if (GetHeader() == nullptr)
-        return;
-    SLanesPaneBase* pane = GetLanesPaneForEdit();
-    SQVRViewController* view = GetViewController();
-    const bool moving = m_bMoving;
-    if (m_bMoving)
-    {
-        if (!m_MoveTimes.empty() && m_bMoveStepped && m_bShowAtNewPos)
-        {
-            const STime offset = m_DragTime;
-            if (pane != nullptr)
-                pane->SaveMoveElementsSameTrack(flags, offset);
-            else if (view != nullptr)
-            {
-                view->SlideSelectedElements(offset);
-                CleanUpMoveElementsSameTrack();
-            }
-        }
-        else if (pane != nullptr)
-            pane->CleanUpMoveElementsSameTrack();
-        else
-            CleanUpMoveElementsSameTrack();
-    }
-    else if (m_bSizingLeft && m_DragTime.GetSeconds() >= 0.0 && m_pActiveElement != nullptr)
-    {
-        const SElementPtr element = m_pActiveElement;
-        InvalidateRange(SRangeTime(std::min(m_DragTime, element->GetEnd()), element->GetEnd()), 1, 1);
-        if (element->GetStart() != m_DragTime && view != nullptr)
-            view->ElementExtendLeft(element, m_DragTime - element->GetStart());
-    }
-    else if (m_bSizingRight && m_DragTime.GetSeconds() >= 0.0 && m_pActiveElement != nullptr)
-    {
-        const SElementPtr element = m_pActiveElement;
-        InvalidateRange(SRangeTime(element->GetStart(), std::max(m_DragTime, element->GetStart())), 1, 1);
-        if (element->GetEnd() != m_DragTime && view != nullptr)
-            view->ElementExtendRight(element, m_DragTime - element->GetEnd());
-    }
-    else if (m_pHeldParticle != nullptr)
-    {
-        ReleaseHeldParticle(flags);
-    }
-    else if (m_pVolumePoint != nullptr)
-    {
-        ReleaseHeldVolumePoint();
-    }
-    if (pane != nullptr && (moving || pane->IsMovingElements()))
-        pane->SetShiftClickAnchor(p);
 }
 
 bool STrackItem::OnLButtonDblClk(const SPoint& p, const SBitFlags& flags, bool inside)
@@ -681,10 +573,14 @@ void STrackItem::ProcessMouseKeyDblClk(const SPoint& p, const SBitFlags&)
 
 bool STrackItem::OnRButtonDown(const SPoint& p, const SBitFlags& flags, bool inside)
 {
-    if (!inside && !m_bTracking)
+    if (!inside && !IsTracking())
         return false;
+    // A second button ends any gesture first: a move ends without sliding.
     if (SLanesPaneBase* pane = GetLanesPaneForEdit())
+    {
+        pane->GetDrags().Abort();
         pane->CleanUpMoveElementsSameTrack();
+    }
     else
         CleanUpMoveElementsSameTrack();
     ProcessMouseRightKeyDown(p, flags);
@@ -706,7 +602,7 @@ void STrackItem::ProcessMouseRightKeyDown(const SPoint& p, const SBitFlags&)
 
 bool STrackItem::OnInvalidEvent(const SPoint&, bool inside)
 {
-    if (!inside && !m_bTracking)
+    if (!inside && !IsTracking())
         return false;
     Invalidate();
     return true;

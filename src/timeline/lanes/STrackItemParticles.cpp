@@ -1,7 +1,8 @@
 // The track lane's marks edited with the mouse: the particles of assembled cues in the timing
 // and structure strips (a section keyframe slid or clicked, a slot clicked) and the points of
-// the track's volume envelope (hit, added, dragged in time and gain). Every edit ends in one
-// view-controller call.
+// the track's volume envelope (hit, added, dragged in time and gain). The hit tests start the
+// keyframe and volume-point gestures of the gestures room; the steps they run on the lane are
+// here. Every edit ends in one view-controller call.
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,15 +13,14 @@
 #include "sequence/cues/SSeqElementSmart.h"
 #include "sequence/tracks/SSeqTrackEdit.h"
 #include "timeline/framework/STimelineView.h"
+#include "timeline/gestures/SKeyframeDrag.h"
+#include "timeline/gestures/SVolumePointDrag.h"
 #include "timeline/headers/STimelineLabelItem.h"
 #include "timeline/lanes/SLanesPaneBase.h"
 #include "timeline/lanes/STrackItem.h"
 
 namespace
 {
-constexpr std::uint32_t kParticleClickable = 1;
-constexpr std::uint32_t kParticleSlidable = 8;
-
 /** Only assembled cues with timing control on offer their particles to the mouse. */
 bool OffersParticles(const SElementBase& element)
 {
@@ -87,10 +87,8 @@ void STrackItem::ProcessParticleAreaClick(const SPoint& p, bool timing)
         const SParticle* particle = timing ? FindTimingParticle(*element, p) : FindStructureParticle(*element, p);
         if (particle == nullptr)
             continue;
-        // A copy: the element makes its particles again when the model changes.
-        m_pHeldParticle = std::make_unique<SParticle>(*particle);
-        m_pActiveElement = element;
-        m_bTracking = true;
+        // The drag keeps a copy: the element makes its particles again when the model changes.
+        BeginDrag(std::make_unique<SKeyframeDrag>(*this, element, *particle), p);
         return;
     }
     if (hit)
@@ -124,8 +122,7 @@ void STrackItem::MoveTimingAreaPoint(const SPoint& p, const SBitFlags& flags, ST
     const SElementPtr element = m_pActiveElement;
     if (m_DragTime.GetSeconds() < 0.0)
     {
-        if (std::labs(p.x - m_MouseDownPoint.x) < kDragThreshold)
-            return;
+        // The first step past the threshold takes the keyframe up.
         if (element == nullptr || m_pHeldParticle == nullptr)
         {
             ClearLocalData();
@@ -196,43 +193,47 @@ std::shared_ptr<SParamBase> STrackItem::HeldVolumePoint() const
 
 bool STrackItem::HitVolumePoint(const SPoint& p, bool startTracking)
 {
-    const bool hit = IsSetupVolumePointClick(p);
-    if (hit && !startTracking)
-        m_bTracking = false;   // a right press selects the point but drags nothing
-    return hit;
-}
-
-bool STrackItem::IsSetupVolumePointClick(const SPoint& p)
-{
     const STimelineLabelItem* header = GetHeader();
     const std::shared_ptr<SParamTrack> volume = header != nullptr ? header->GetVolumeTrack() : nullptr;
     const STimelineView* view = GetView();
     if (volume == nullptr || view == nullptr)
         return false;
     const SParamList& points = volume->GetParamList();
-    bool hasPrevious = false;
+    long prevX = GetPos(view->GetMaxStartTime());
     for (size_t i = 0; i < points.size(); ++i)
     {
         const SParamBase& point = *points[i];
         const long x = GetPos(point.GetStart(false));
         if (!InVolumeSquare(x, VolumeValueToV(GainOf(point, *volume)), p))
         {
-            m_lPrevPointX = x;
-            hasPrevious = true;
+            prevX = x;
             continue;
         }
+        const long nextX =
+            i + 1 < points.size() ? GetPos(points[i + 1]->GetStart(false)) : GetPos(view->GetMaxEndTime());
         m_pVolumePoint = points[i];
         SelectVolumePoint();
-        m_bTracking = true;
-        if (!hasPrevious)
-            m_lPrevPointX = GetPos(view->GetMaxStartTime());
-        m_lNextPointX = i + 1 < points.size() ? GetPos(points[i + 1]->GetStart(false)) : GetPos(view->GetMaxEndTime());
+        // A right press selects the point but drags nothing.
+        if (startTracking)
+            BeginDrag(std::make_unique<SVolumePointDrag>(*this, points[i], prevX, nextX), p);
         return true;
     }
     if (SQVRViewController* controller = GetViewController())
         controller->DeselectAllVolumePoints(false);
     ClearLocalData();
     return false;
+}
+
+bool STrackItem::IsSetupVolumePointClick(const SPoint& p)
+{
+    return HitVolumePoint(p, true);
+}
+
+const SVolumePointDrag* STrackItem::HeldVolumeDrag() const
+{
+    const SLanesPaneBase* pane = GetLanesPane();
+    const SVolumePointDrag* drag = pane != nullptr ? pane->GetDrags().GetActiveAs<SVolumePointDrag>() : nullptr;
+    return drag != nullptr && &drag->GetLane() == this ? drag : nullptr;
 }
 
 void STrackItem::SelectVolumePoint()
@@ -275,12 +276,12 @@ float STrackItem::VolumeDragValue(long y, const SBitFlags& flags) const
     return VolumeVToValue(y);
 }
 
-void STrackItem::MoveVolumePoint(const SPoint& p, const SBitFlags& flags, STime&)
+void STrackItem::MoveVolumePoint(const SPoint& p, const SBitFlags& flags, STime&, long prevX, long nextX)
 {
     const STimelineLabelItem* header = GetHeader();
     const std::shared_ptr<SParamTrack> volume = header != nullptr ? header->GetVolumeTrack() : nullptr;
     const STimelineView* view = GetView();
-    if (!m_bTracking || m_pVolumePoint == nullptr || volume == nullptr || view == nullptr)
+    if (m_pVolumePoint == nullptr || volume == nullptr || view == nullptr)
         return;
     const STime start = m_pVolumePoint->GetStart(false);
     long x = GetPos(start);
@@ -299,15 +300,15 @@ void STrackItem::MoveVolumePoint(const SPoint& p, const SBitFlags& flags, STime&
     else if (x > last)
         x = last;
     else
-        x = std::clamp(x, m_lPrevPointX + 1, std::max(m_lPrevPointX + 1, m_lNextPointX - 1));
+        x = std::clamp(x, prevX + 1, std::max(prevX + 1, nextX - 1));
     if (x != m_lNewVolumeX || gain != m_fNewVolumeValue)
     {
         m_lNewVolumeX = x;
         m_fNewVolumeValue = gain;
-        if (m_lPrevPointX == -1 || m_lNextPointX == -1)
+        if (prevX == -1 || nextX == -1)
             Invalidate();
         else
-            InvalidateRect(Box(m_lPrevPointX - 1, GetTop(), m_lNextPointX - m_lPrevPointX + 2, GetHeight() - 1));
+            InvalidateRect(Box(prevX - 1, GetTop(), nextX - prevX + 2, GetHeight() - 1));
     }
     if (SLanesPaneBase* pane = GetLanesPaneForEdit())
         pane->MoveTooltip(p);

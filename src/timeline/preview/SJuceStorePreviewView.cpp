@@ -6,6 +6,7 @@
 #include "sequence/elements/SElementBase.h"
 #include "sequence/sound/SSoundFile.h"
 #include "sequence/tracks/SSeqTrackEdit.h"
+#include "sequence/tracks/STrackChange.h"
 #include "ui/draw/SDraw.h"
 
 namespace
@@ -123,7 +124,8 @@ void SJuceStorePreviewView::SetZoom(unsigned long zoom)
 bool SJuceStorePreviewView::OnTrackChanged(SProjectController* controller, SSeqTrackBase* track, SBitFlags& flags)
 {
     if (controller == nullptr || track == nullptr || controller != m_View.FindProjectController()
-        || (flags.m_Flags & (0x2 | 0x4 | 0x8)) == 0)
+        || !STrackChange::Has(flags, STrackChange::kElementAdded | STrackChange::kElementTiming |
+                                         STrackChange::kElementSettings))
         return true;
     const auto* edit = dynamic_cast<SSeqTrackEdit*>(track);
     const SElementPtr first = edit != nullptr ? edit->GetElement(0) : nullptr;

@@ -10,6 +10,7 @@
 #include "sequence/sound/SSoundClip.h"
 #include "sequence/sound/SSoundFile.h"
 #include "sequence/tracks/SSeqTrackEdit.h"
+#include "sequence/tracks/STrackChange.h"
 #include "timeline/framework/STimelineDrawHelper.h"
 #include "timeline/framework/STimelineImage.h"
 #include "timeline/framework/STimelineView.h"
@@ -29,8 +30,8 @@ std::unique_ptr<SStorePreviewItem::BlockMarks> SStorePreviewItem::s_pMarks;
 
 namespace
 {
-constexpr std::uint32_t kRemovedFlags = 0x1 | 0x1000;
-constexpr std::uint32_t kContentFlags = 0x2 | 0x4 | 0x8;
+constexpr std::uint32_t kRemovedFlags = STrackChange::kElementLeft | STrackChange::kDetached;
+constexpr std::uint32_t kContentFlags = STrackChange::kElementAdded | STrackChange::kElementTiming | STrackChange::kElementSettings;
 constexpr double kTolerance = 1e-5;
 
 const SColorMgr& Palette()
@@ -98,12 +99,12 @@ bool SStorePreviewItem::OnTrackChanged(SProjectController* controller, SSeqTrack
 {
     if (controller == nullptr || track == nullptr || controller != FindProjectController())
         return true;
-    if ((flags.m_Flags & kRemovedFlags) != 0 && m_pElement && m_pElement->GetTrack() == track)
+    if (STrackChange::Has(flags, kRemovedFlags) && m_pElement && m_pElement->GetTrack() == track)
     {
         m_pElement.reset();
         Invalidate();
     }
-    if ((flags.m_Flags & kContentFlags) != 0)
+    if (STrackChange::Has(flags, kContentFlags))
         if (auto* edit = dynamic_cast<SSeqTrackEdit*>(track))
         {
             SElementPtr first = edit->GetElement(0);

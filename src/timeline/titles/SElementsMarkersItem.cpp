@@ -13,8 +13,10 @@
 #include "sequence/markers/SElementMarker.h"
 #include "sequence/tracks/SSeqTrack.h"
 #include "sequence/tracks/SSeqTrackEdit.h"
+#include "sequence/tracks/STrackChange.h"
 #include "timeline/framework/SJuceTimelineViewBase.h"
 #include "timeline/framework/STimelineView.h"
+#include "timeline/gestures/SMarkerDrag.h"
 #include "timeline/titles/SElementsRulerItem.h"
 #include "ui/controls/SCursor.h"
 #include "ui/draw/SDraw.h"
@@ -22,8 +24,6 @@
 
 namespace
 {
-constexpr unsigned long kLowChanges = 0x3f;
-constexpr unsigned long kElementChanges = 0x07;
 constexpr unsigned long kUsageBits = 0xffffff;
 
 SRect Box(long left, long top, long width, long height)
@@ -179,7 +179,7 @@ bool SElementsMarkersItem::AdjustCursor(const SPoint& p)
 
 bool SElementsMarkersItem::IsMovingContents() const
 {
-    return m_bMarkerPressed && !m_MoveTimes.empty() && m_bMoveInBand;
+    return !m_MoveTimes.empty() && m_bMoveInBand && IsTracking();
 }
 
 // ----- changes -----
@@ -196,10 +196,9 @@ bool SElementsMarkersItem::TrackChanged(const SSeqTrackBase* track, const SBitFl
 {
     if (track == nullptr)
         return false;
-    const unsigned long bits = flags.m_Flags;
     if (m_MarkerTrack != nullptr && track == m_MarkerTrack.get())
     {
-        if ((bits & kLowChanges) != 0)
+        if (STrackChange::Has(flags, STrackChange::kElementChanges))
         {
             if (const SRangeTime* range = track->GetOriginalRange())
             {
@@ -219,20 +218,23 @@ bool SElementsMarkersItem::TrackChanged(const SSeqTrackBase* track, const SBitFl
             {
                 Invalidate();
             }
-            if ((bits & kElementChanges) != 0)
+            if (STrackChange::Has(flags, STrackChange::kElementTimes))
                 RefreshSnapPoints();
         }
-        else if ((bits & SSeqTrackBase::kChangeDetached) != 0)
+        else if (STrackChange::Has(flags, STrackChange::kDetached))
         {
             if (m_pProjectController != nullptr && m_ulSnapID != 0)
                 m_pProjectController->GetSnapMgr().RemoveAll(m_ulSnapID);
+            // A drag of the markers ends with their track.
+            if (IsTracking())
+                GetView()->GetDrags().Abort();
             CleanUpMoveElementsSameTrack();
             m_MarkerTrack.reset();
             Invalidate();
         }
         return true;
     }
-    if ((bits & SSeqTrackBase::kChangeAttached) != 0 &&
+    if (STrackChange::Has(flags, STrackChange::kStructure) &&
         (static_cast<unsigned long>(track->GetUsage()) & kUsageBits) == SSeqTrackBase::eUsageMarkers)
     {
         RetakeMarkerTrack();
@@ -318,28 +320,29 @@ void SElementsMarkersItem::DrawFront(SDraw& draw, const SRect& area) const
 
 // ----- clicks -----
 
-void SElementsMarkersItem::ProcessControlKey(const SPoint& p)
+bool SElementsMarkersItem::ProcessControlKey(const SPoint& p)
 {
     m_lRangeAnchorX = p.x;
-    if (const SElementPtr marker = MarkerAt(p))
-    {
-        if (SQVRViewController* view = GetViewController())
-            view->ToggleSelectionMarker(marker);
-        m_bMarkerPressed = true;
-    }
+    const SElementPtr marker = MarkerAt(p);
+    if (marker == nullptr)
+        return false;
+    if (SQVRViewController* view = GetViewController())
+        view->ToggleSelectionMarker(marker);
+    return true;
 }
 
-void SElementsMarkersItem::ProcessShiftKey(const SPoint& p)
+bool SElementsMarkersItem::ProcessShiftKey(const SPoint& p)
 {
     if (m_lRangeAnchorX < 0)
     {
         m_lRangeAnchorX = p.x;
-        return;
+        return false;
     }
     const SSeqTrackEdit* track = GetEditTrack();
     SQVRViewController* view = GetViewController();
     if (track == nullptr || view == nullptr)
-        return;
+        return false;
+    bool pressed = false;
     SRect span(std::min(m_lRangeAnchorX, p.x), GetTop(), std::max(m_lRangeAnchorX, p.x) + 1, GetTop() + GetHeight() - 1);
     // The list may change under the selection calls; walk a copy.
     const SElementList markers = track->GetElementList();
@@ -349,12 +352,12 @@ void SElementsMarkersItem::ProcessShiftKey(const SPoint& p)
         GetImageRect(marker->GetStart(), image);
         const bool inside = image.Intersect(span);
         view->AddToSelectionMarker(marker, inside);
-        if (inside)
-            m_bMarkerPressed = true;
+        pressed = pressed || inside;
     }
+    return pressed;
 }
 
-void SElementsMarkersItem::ProcessKey(const SPoint& p, bool left)
+bool SElementsMarkersItem::ProcessKey(const SPoint& p, bool left)
 {
     m_lRangeAnchorX = p.x;
     SQVRViewController* view = GetViewController();
@@ -362,33 +365,52 @@ void SElementsMarkersItem::ProcessKey(const SPoint& p, bool left)
     {
         if (view != nullptr)
             view->SelectMarker(marker, true);
-        if (left)
-            m_bMarkerPressed = true;
+        return left;
     }
-    else if (view != nullptr)
-    {
+    if (view != nullptr)
         view->DeselectAllMarkers(true);
-    }
+    return false;
+}
+
+bool SElementsMarkersItem::IsTracking() const
+{
+    const STimelineView* view = GetView();
+    const SMarkerDrag* drag = view != nullptr ? view->GetDrags().GetActiveAs<SMarkerDrag>() : nullptr;
+    return drag != nullptr && &drag->GetLane() == this;
+}
+
+STime SElementsMarkersItem::GetMoveOffset() const
+{
+    const STimelineView* view = GetView();
+    const SMarkerDrag* drag = view != nullptr ? view->GetDrags().GetActiveAs<SMarkerDrag>() : nullptr;
+    return drag != nullptr && &drag->GetLane() == this ? drag->GetOffset().value_or(STime(0.0)) : STime(0.0);
 }
 
 bool SElementsMarkersItem::OnLButtonDown(const SPoint& p, const SBitFlags& flags, bool inside)
 {
     if (!inside)
         return false;
+    bool pressed = false;
     if ((flags.m_Flags & kMouseFlagCommand) != 0)
-        ProcessControlKey(p);
+        pressed = ProcessControlKey(p);
     else if ((flags.m_Flags & kMouseFlagShift) != 0)
-        ProcessShiftKey(p);
+        pressed = ProcessShiftKey(p);
     else
-        ProcessKey(p, true);
-    m_PressPoint = p;
+        pressed = ProcessKey(p, true);
+    // A press on a marker may become a drag of the selected markers.
+    if (pressed)
+        if (STimelineView* view = GetView())
+            view->GetDrags().Begin(std::make_unique<SMarkerDrag>(*this), p, flags);
     return true;
 }
 
 bool SElementsMarkersItem::OnRButtonDown(const SPoint& p, const SBitFlags&, bool inside)
 {
-    if (!inside && !m_bMarkerPressed)
+    const bool tracking = IsTracking();
+    if (!inside && !tracking)
         return false;
+    if (tracking)
+        GetView()->GetDrags().Abort();
     CleanUpMoveElementsSameTrack();
     ProcessKey(p, false);
     Invalidate();
@@ -410,17 +432,14 @@ bool SElementsMarkersItem::OnLButtonDblClk(const SPoint& p, const SBitFlags& fla
 
 void SElementsMarkersItem::ResetDrag()
 {
-    m_bMarkerPressed = false;
     m_bMoveInBand = true;
     m_MoveTimes.clear();
     m_pMoveAnchor = nullptr;
-    m_lMoveGrabOffset = 0;
-    m_MoveOffset = 0.0;
 }
 
 bool SElementsMarkersItem::InBand(const SPoint& p) const
 {
-    return p.y > GetTop() - kMoveBand && p.y < GetTop() + GetHeight() + kMoveBand - 1;
+    return STimelineDrag::InBand(p.y, GetTop(), GetHeight());
 }
 
 SRect SElementsMarkersItem::ShownRect(const SMoveTimes& record) const
@@ -432,23 +451,15 @@ SRect SElementsMarkersItem::ShownRect(const SMoveTimes& record) const
 
 bool SElementsMarkersItem::OnMouseMove(const SPoint& p, const SBitFlags& flags, bool)
 {
-    if (!m_bMarkerPressed)
+    // The lane's drag takes the motion; the other rows see it too.
+    if (!IsTracking())
         return false;
-    STime t(-1.0);
-    const bool answer = m_MoveTimes.empty() ? SetUpMoveElements(p, t, flags) : MoveElementsSameTrack(p, t, flags);
-    if (t >= STime(0.0))
-    {
-        if (SQVRViewController* view = GetViewController())
-            view->SetPlayheadPosElemDrag(t);
-        return true;
-    }
-    return answer;
+    GetView()->GetDrags().Motion(p, flags);
+    return true;
 }
 
-bool SElementsMarkersItem::SetUpMoveElements(const SPoint& p, STime& t, const SBitFlags&)
+bool SElementsMarkersItem::SetUpMoveElements(const SPoint& press, STime& t, long& grab)
 {
-    if (std::abs(p.x - m_PressPoint.x) <= kDragThreshold)
-        return false;
     if (!m_MoveTimes.empty())
         return true;
     const SSeqTrackEdit* track = GetEditTrack();
@@ -466,10 +477,10 @@ bool SElementsMarkersItem::SetUpMoveElements(const SPoint& p, STime& t, const SB
         record.m_End = record.m_MovedEnd = marker->GetEnd();
         record.m_ulNumber = static_cast<unsigned long>(MarkerType(*marker));
         m_MoveTimes.push_back(record);
-        if (m_pMoveAnchor == nullptr && m_PressPoint.x >= image.Left() && m_PressPoint.x <= image.Left() + image.Width())
+        if (m_pMoveAnchor == nullptr && press.x >= image.Left() && press.x <= image.Left() + image.Width())
         {
             m_pMoveAnchor = &m_MoveTimes.back();
-            m_lMoveGrabOffset = m_PressPoint.x - image.Left();
+            grab = press.x - image.Left();
         }
     }
     if (m_pMoveAnchor == nullptr)
@@ -481,11 +492,12 @@ bool SElementsMarkersItem::SetUpMoveElements(const SPoint& p, STime& t, const SB
     return true;
 }
 
-bool SElementsMarkersItem::MoveElementsSameTrack(const SPoint& p, STime& t, const SBitFlags& flags)
+bool SElementsMarkersItem::MoveElementsSameTrack(const SPoint& p, STime& t, const SBitFlags& flags, long grab,
+                                                 std::optional<STime>& offset)
 {
     if (InBand(p))
     {
-        MoveAndInvalidate(p, flags, t);
+        MoveAndInvalidate(p, flags, t, grab, offset);
         m_bMoveInBand = true;
         return true;
     }
@@ -498,14 +510,15 @@ bool SElementsMarkersItem::MoveElementsSameTrack(const SPoint& p, STime& t, cons
     return false;
 }
 
-bool SElementsMarkersItem::MoveAndInvalidate(const SPoint& p, const SBitFlags& flags, STime& t)
+bool SElementsMarkersItem::MoveAndInvalidate(const SPoint& p, const SBitFlags& flags, STime& t, long grab,
+                                             std::optional<STime>& offset)
 {
     const STimelineView* view = GetView();
     if (view == nullptr || m_pMoveAnchor == nullptr)
         return false;
     // The grab offset is measured from the flag's left edge; the marker's time lies kFlagLeft
     // further right, so the marker stays where it was under the pointer.
-    STime tt = GetTime(p.x - m_lMoveGrabOffset + kFlagLeft);
+    STime tt = GetTime(p.x - grab + kFlagLeft);
     const bool shift = (flags.m_Flags & kMouseFlagShift) != 0;
     if (AutoSnap() != shift)
     {
@@ -519,17 +532,18 @@ bool SElementsMarkersItem::MoveAndInvalidate(const SPoint& p, const SBitFlags& f
         else
             FindLocalSnapPoints(tt);
     }
-    m_MoveOffset = tt - m_pMoveAnchor->m_Start;
+    STime moveOffset = tt - m_pMoveAnchor->m_Start;
     for (const SMoveTimes& record : m_MoveTimes)
-        if (record.m_Start + m_MoveOffset < view->GetMaxStartTime())
-            m_MoveOffset = view->GetMaxStartTime() - record.m_Start;
-    if (m_bMoveInBand && m_pMoveAnchor->m_MovedStart == m_pMoveAnchor->m_Start + m_MoveOffset)
+        if (record.m_Start + moveOffset < view->GetMaxStartTime())
+            moveOffset = view->GetMaxStartTime() - record.m_Start;
+    offset = moveOffset;
+    if (m_bMoveInBand && m_pMoveAnchor->m_MovedStart == m_pMoveAnchor->m_Start + moveOffset)
         return false;
     for (SMoveTimes& record : m_MoveTimes)
     {
         InvalidateRect(ShownRect(record));
-        record.m_MovedStart = record.m_Start + m_MoveOffset;
-        record.m_MovedEnd = record.m_End + m_MoveOffset;
+        record.m_MovedStart = record.m_Start + moveOffset;
+        record.m_MovedEnd = record.m_End + moveOffset;
         SRect image;
         GetImageRect(record.m_MovedStart, image);
         InvalidateRect(image);
@@ -578,20 +592,27 @@ void SElementsMarkersItem::RestoreMoveElementsToOrg()
     m_bMoveInBand = false;
 }
 
-bool SElementsMarkersItem::OnLButtonUp(const SPoint& p, const SBitFlags&, bool inside)
+bool SElementsMarkersItem::OnLButtonUp(const SPoint& p, const SBitFlags& flags, bool inside)
 {
-    if (!inside && !m_bMarkerPressed)
+    // The lane's drag ends in its one edit; a release on the lane without one only cleans up.
+    if (IsTracking())
+    {
+        GetView()->GetDrags().Finish(p, flags);
         return true;
-    if (!m_MoveTimes.empty() && m_bMoveInBand && InBand(p) && m_MoveOffset != STime(0.0))
-        if (SQVRViewController* view = GetViewController())
-            view->MoveMarkersBy(m_MoveOffset);
-    CleanUpMoveElementsSameTrack();
+    }
+    if (inside)
+        CleanUpMoveElementsSameTrack();
     return true;
 }
 
 void SElementsMarkersItem::CleanUpMoveElementsSameTrack()
 {
-    const bool dragging = m_bMarkerPressed || !m_MoveTimes.empty();
+    EndDrag(IsTracking());
+}
+
+void SElementsMarkersItem::EndDrag(bool pressed)
+{
+    const bool dragging = pressed || !m_MoveTimes.empty();
     for (const SMoveTimes& record : m_MoveTimes)
         InvalidateRect(ShownRect(record));
     ResetDrag();

@@ -6,12 +6,14 @@
 // range as a box. Every change goes through the view controller.
 
 #include <deque>
+#include <optional>
 #include <memory>
 
 #include "foundation/time/STime.h"
 #include "sequence/elements/SElementBase.h"
 #include "timeline/framework/STimelineImage.h"
 #include "timeline/framework/STimelineItem.h"
+#include "timeline/gestures/STimelineDrag.h"
 #include "timeline/lanes/SMoveTimes.h"
 
 class SProjectData;
@@ -22,6 +24,10 @@ class SSeqTrackEdit;
 
 class SElementsMarkersItem : public STimelineItem
 {
+    // The drag of the selected markers: the press's hit test starts it; it shows its feedback
+    // through the records below and ends in one view-controller call.
+    friend class SMarkerDrag;
+
 public:
     static constexpr long kHeight = 16;
     /** The flag picture's width; it starts 6 px left of the marker's x. */
@@ -29,12 +35,8 @@ public:
     static constexpr long kFlagLeft = 6;
     /** The name's width right of the flag. */
     static constexpr long kNameWidth = 53;
-    /** The pointer's travel before a press on a marker becomes a drag. */
-    static constexpr long kDragThreshold = 4;
-    /** How far above and below the lane a drag still shows the markers at their new places. */
-    static constexpr long kMoveBand = 100;
-    /** The snapping distance of a drag. */
-    static constexpr long kSnapPixels = 6;
+    /** The snapping distance of a marker drag: the one every drag uses. */
+    static constexpr long kSnapPixels = STimelineDrag::kSnapPixels;
     static constexpr long kMarkerSnapKind = 1;
 
     SElementsMarkersItem(SQVRProjectController* controller, std::shared_ptr<SSeqTrackBase> markerTrack);
@@ -73,7 +75,10 @@ public:
 
     const std::shared_ptr<SSeqTrackBase>& GetMarkerTrack() const noexcept { return m_MarkerTrack; }
     bool IsDragging() const noexcept { return !m_MoveTimes.empty(); }
-    const STime& GetMoveOffset() const noexcept { return m_MoveOffset; }
+    /** The offset of the live drag's last step; 0 without one. */
+    STime GetMoveOffset() const;
+    /** The live gesture of the pane is this lane's marker drag. */
+    bool IsTracking() const;
     long GetRangeAnchorX() const noexcept { return m_lRangeAnchorX; }
 
 private:
@@ -82,14 +87,20 @@ private:
     /** The lane's bottom line. */
     long Baseline() const { return GetTop() + GetHeight() - GetBottomMargin() - 1; }
     SElementPtr MarkerAt(const SPoint& p) const;
-    void ProcessControlKey(const SPoint& p);
-    void ProcessShiftKey(const SPoint& p);
-    void ProcessKey(const SPoint& p, bool left);
+    /** The three presses answer whether they pressed a marker, from which a drag may follow. */
+    bool ProcessControlKey(const SPoint& p);
+    bool ProcessShiftKey(const SPoint& p);
+    bool ProcessKey(const SPoint& p, bool left);
     void ResetDrag();
-    bool SetUpMoveElements(const SPoint& p, STime& t, const SBitFlags& flags);
-    bool MoveElementsSameTrack(const SPoint& p, STime& t, const SBitFlags& flags);
-    bool MoveAndInvalidate(const SPoint& p, const SBitFlags& flags, STime& t);
+    /** Ends a drag; pressed: a marker press was under way, so the playhead state goes back too. */
+    void EndDrag(bool pressed);
+    /** The records of the selected markers; the one under the press holds the anchor and gives grab. */
+    bool SetUpMoveElements(const SPoint& press, STime& t, long& grab);
+    bool MoveElementsSameTrack(const SPoint& p, STime& t, const SBitFlags& flags, long grab,
+                               std::optional<STime>& offset);
+    bool MoveAndInvalidate(const SPoint& p, const SBitFlags& flags, STime& t, long grab, std::optional<STime>& offset);
     bool FindLocalSnapPoints(STime& t) const;
+    bool IsShowingMoved() const noexcept { return m_bMoveInBand; }
     void RestoreMoveElementsToOrg();
     bool InBand(const SPoint& p) const;
     /** The flag where a record is shown now, widened by a pixel each side. */
@@ -104,12 +115,9 @@ private:
     unsigned long m_ulSnapID = 0;
     SQVRProjectController* m_pProjectController;
     std::shared_ptr<SSeqTrackBase> m_MarkerTrack;
-    bool m_bMarkerPressed = false;
+    // ----- what the live drag's feedback draws (the drag sets it) -----
     bool m_bMoveInBand = true;
     std::deque<SMoveTimes> m_MoveTimes;
     SMoveTimes* m_pMoveAnchor = nullptr;
-    long m_lMoveGrabOffset = 0;
-    SPoint m_PressPoint;
-    STime m_MoveOffset{0.0};
     long m_lRangeAnchorX = -1;
 };

@@ -8,6 +8,7 @@
 #include "foundation/text/SString.h"
 #include "foundation/time/STimeParser.h"
 #include "timeline/framework/STimelineView.h"
+#include "timeline/gestures/SPlayheadScrubDrag.h"
 #include "ui/controls/SCursor.h"
 #include "ui/draw/SDraw.h"
 #include "ui/look/SColorMgr.h"
@@ -251,47 +252,54 @@ void SElementsRulerItem::Locate(const SPoint& p)
         sound->Play(false);
 }
 
-bool SElementsRulerItem::OnLButtonDown(const SPoint& p, const SBitFlags&, bool inside)
+SPlayheadScrubDrag* SElementsRulerItem::OwnScrub() const
+{
+    const STimelineView* view = GetView();
+    SPlayheadScrubDrag* scrub = view != nullptr ? view->GetDrags().GetActiveAs<SPlayheadScrubDrag>() : nullptr;
+    return scrub != nullptr && &scrub->GetRuler() == this ? scrub : nullptr;
+}
+
+bool SElementsRulerItem::IsTracking() const
+{
+    return OwnScrub() != nullptr;
+}
+
+bool SElementsRulerItem::OnLButtonDown(const SPoint& p, const SBitFlags& flags, bool inside)
 {
     if (!inside)
         return false;
-    SelectHandle(true);
-    Locate(p);
-    m_bTracking = true;
+    if (STimelineView* view = GetView())
+        view->GetDrags().Begin(std::make_unique<SPlayheadScrubDrag>(*this), p, flags);
+    else
+    {
+        SelectHandle(true);
+        Locate(p);
+    }
     return true;
 }
 
-bool SElementsRulerItem::OnMouseMove(const SPoint& p, const SBitFlags&, bool)
+bool SElementsRulerItem::OnMouseMove(const SPoint& p, const SBitFlags& flags, bool)
 {
-    if (!m_bTracking)
-        return false;
-    if (p.y > GetTop() - kTrackingBand && p.y < GetTop() + GetHeight() + kTrackingBand - 1)
-    {
-        Locate(p);
-        SelectHandle(true);
-    }
-    else
-    {
-        SelectHandle(false);
-    }
+    if (OwnScrub() != nullptr)
+        GetView()->GetDrags().Motion(p, flags);
+    // Other rows still see the motion.
     return false;
 }
 
-bool SElementsRulerItem::OnLButtonUp(const SPoint& p, const SBitFlags&, bool inside)
+bool SElementsRulerItem::OnLButtonUp(const SPoint& p, const SBitFlags& flags, bool inside)
 {
     SQVRViewController* view = GetViewController();
-    if ((inside || m_bTracking) && !m_bIgnoreUp)
+    if (OwnScrub() != nullptr)
+        GetView()->GetDrags().Finish(p, flags);
+    else if (inside)
     {
         SelectHandle(false);
         if (view != nullptr)
             view->SetPlayheadPos(GetTimeWithinLimits(p), true);
     }
-    // Also after a double click: the release that ends it must not end a scrub later.
-    m_bTracking = false;
     SelectHandle(false);
     if (view != nullptr)
         view->ClearScrubResume();
-    m_bIgnoreUp = false;
     return true;
 }
 
@@ -305,6 +313,7 @@ bool SElementsRulerItem::OnLButtonDblClk(const SPoint&, const SBitFlags&, bool i
         m_pPreviewController->GetSoundController()->Play(false);
     // The toolkit reports a double click after its second release; only while that press is
     // still held does a release follow that must not locate again.
-    m_bIgnoreUp = m_bTracking;
+    if (SPlayheadScrubDrag* scrub = OwnScrub())
+        scrub->IgnoreRelease();
     return true;
 }

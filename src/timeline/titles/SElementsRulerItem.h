@@ -13,14 +13,14 @@ class SQVRProjectController;
 class SQVRViewController;
 class SString;
 
+class SPlayheadScrubDrag;
+
 class SElementsRulerItem : public STimelineItem
 {
 public:
     static constexpr long kHeight = 16;
     /** Half the handle's width: it spans x − 7 to x + 7. */
     static constexpr long kHandleHalf = 7;
-    /** How far above and below the ruler a held handle still follows the pointer. */
-    static constexpr long kTrackingBand = 100;
     /** The snap kind of the playhead ghost. */
     static constexpr long kGhostSnapKind = 6;
 
@@ -66,12 +66,17 @@ public:
     const STime& GetPlayheadTime() const noexcept { return m_PlayheadTime; }
     long GetPlayheadX() const noexcept { return m_lPlayheadPos; }
     long GetGhostX() const noexcept { return m_lGhostPos; }
-    bool IsTracking() const noexcept { return m_bTracking; }
+    /** The live gesture of the view is this ruler's scrub. */
+    bool IsTracking() const;
     bool IsPlayheadSelected() const noexcept { return m_bPlayheadSelected; }
     unsigned long GetSnapID() const noexcept { return m_ulSnapID; }
 
 private:
+    friend class SPlayheadScrubDrag;
+
     SQVRViewController* GetViewController() const;
+    /** The ruler's scrub when it is the view's live gesture, else null. */
+    SPlayheadScrubDrag* OwnScrub() const;
     void InvalidatePos(long x) const;
     /** Holds or releases the handle, repainting it when that changes how it is drawn. */
     void SelectHandle(bool held);
@@ -86,8 +91,7 @@ private:
     STime m_PlayheadTime{0.0};
     long m_lPlayheadPos = -1;
     long m_lGhostPos = -1;
-    bool m_bTracking = false;
-    bool m_bIgnoreUp = false;
+    /** The handle is drawn held (the scrub's feedback). */
     bool m_bPlayheadSelected = false;
     STimelineImage m_PlayheadSelected{"PlayheadSelected"};
     STimelineImage m_PlayheadUnselected{"PlayheadUnselected"};

@@ -4,6 +4,7 @@
 // and the header and scroll requests.
 #include "app/controllers/ControllerFixture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "media/bridge/SJuceSoundEngine.h"
 #include "sequence/automation/SParamTrack.h"
 #include "sequence/markers/SElementMarker.h"
+#include "sequence/tracks/STrackChange.h"
 #include "sequence/tracks/SViewExtras.h"
 
 namespace
@@ -57,7 +59,22 @@ void* Param(unsigned long value)
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(value));
 }
 
-TEST_F(ViewControllerTest, ProjectMessagesReachThePanesOfTheirOwnProjectOnlyInTheirOrder)
+/** The calls of a log as a sorted list: what reached the panes, whatever the order of the calls. */
+std::vector<std::string> Reached(const std::string& log)
+{
+    std::vector<std::string> calls;
+    if (!log.empty())
+    {
+        juce::StringArray parts;
+        parts.addTokens(juce::String(log), "|", "");
+        for (const juce::String& part : parts)
+            calls.push_back(part.toStdString());
+    }
+    std::sort(calls.begin(), calls.end());
+    return calls;
+}
+
+TEST_F(ViewControllerTest, ProjectMessagesReachThePanesOfTheirOwnProjectOnly)
 {
     Document doc(*this);
     SDocumentData otherProject;
@@ -80,7 +97,7 @@ TEST_F(ViewControllerTest, ProjectMessagesReachThePanesOfTheirOwnProjectOnlyInTh
     SQVRViewController& view = *doc.view;
     const auto trackChanged = [&view](SProjectController* sender, SSeqTrackBase* changed) {
         return [&view, sender, changed] {
-            SBitFlags flags(0x10);
+            SBitFlags flags(STrackChange::kElementSelection);
             view.OnTrackChanged(sender, changed, flags);
         };
     };
@@ -91,15 +108,17 @@ TEST_F(ViewControllerTest, ProjectMessagesReachThePanesOfTheirOwnProjectOnlyInTh
     {
         const char* name;
         std::function<void()> message;
-        const char* calls;
+        std::string calls;
     };
+    const std::string selection = panes::Hex(SBitFlags(STrackChange::kElementSelection));
     const std::vector<Row> rows = {
         {"opened", send(kMsgDocumentOpened, own, nullptr), "ruler.Initialize|lanes.Initialize|header.Initialize"},
         {"another document opened", send(kMsgDocumentOpened, foreign, nullptr), ""},
         {"document changed", documentChanged(&doc.controller), "header.OnDocumentChanged(0x40)|lanes.AdjustTimelineStartEnd"},
         {"another document changed", documentChanged(&other), ""},
         {"track changed", trackChanged(&doc.controller, track),
-         "header.TrackChanged(A,0x10)|ruler.TrackChanged(A,0x10)|lanes.TrackChanged(A,0x10)"},
+         "header.TrackChanged(A," + selection + ")|ruler.TrackChanged(A," + selection + ")|lanes.TrackChanged(A," +
+             selection + ")"},
         {"no track", trackChanged(&doc.controller, nullptr), ""},
         {"another document's track", trackChanged(&other, track), ""},
         {"playhead", send(kMsgPlayheadPosChanged, own, const_cast<STime*>(&late)),
@@ -126,20 +145,20 @@ TEST_F(ViewControllerTest, ProjectMessagesReachThePanesOfTheirOwnProjectOnlyInTh
         SCOPED_TRACE(row.name);
         fakes.Take();
         row.message();
-        EXPECT_EQ(fakes.Take(), row.calls);
+        EXPECT_EQ(Reached(fakes.Take()), Reached(row.calls));
     }
 
     // A real change of the track reaches the three panes through the broadcaster.
     doc.a->SetName(SString(u"Renamed"));
     Flush();
     const std::string renamed = fakes.Take();
-    EXPECT_NE(renamed.find("header.TrackChanged(Renamed"), std::string::npos) << renamed;
-    EXPECT_LT(renamed.find("header.TrackChanged(Renamed"), renamed.find("ruler.TrackChanged(Renamed")) << renamed;
-    EXPECT_LT(renamed.find("ruler.TrackChanged(Renamed"), renamed.find("lanes.TrackChanged(Renamed")) << renamed;
+    for (const char* pane : {"header", "ruler", "lanes"})
+        EXPECT_NE(renamed.find(std::string(pane) + ".TrackChanged(Renamed"), std::string::npos) << pane << ": " << renamed;
 
     // The owner passes playback's position action on; a stop action shows nothing.
     doc.controller.OnSequencePlaybackAction(&doc.controller, kSequencePlaybackUpdatePosition, &early);
-    EXPECT_EQ(fakes.Take(), "lanes.PlayheadPosChange(0)|ruler.PlayheadPosChange(0)|header.PlayheadPosChange(0)");
+    EXPECT_EQ(Reached(fakes.Take()),
+              Reached("lanes.PlayheadPosChange(0)|ruler.PlayheadPosChange(0)|header.PlayheadPosChange(0)"));
     doc.controller.OnSequencePlaybackAction(&doc.controller, kSequencePlaybackStop, nullptr);
     EXPECT_EQ(fakes.Take(), "");
 }

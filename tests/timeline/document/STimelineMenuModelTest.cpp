@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "timeline/document/STimelineCommandTable.h"
 #include "timeline/document/STimelineMenuModel.h"
 
 namespace
@@ -97,6 +98,38 @@ TEST(STimelineMenuModel, FixedItemsTakeTheirStateAndOwnTextUnlessGivenOne)
         EXPECT_EQ(e.enabled, r.enabled) << r.id;
         EXPECT_EQ(e.ticked, r.ticked) << r.id;
     }
+}
+
+TEST(STimelineMenuModel, TheItemsThatAreCommandsTakeTheirNamesFromTheCommandTable)
+{
+    using M = STimelineMenuModel;
+    using T = STimelineCommandTable;
+    // Items 15 to 24, 27 and 28 are the tab's commands; the others, among them those whose rule
+    // differs from a command of the same name (6, 7, 8, 12, 13, 26), keep their own.
+    const std::vector<std::pair<int, juce::CommandID>> commands = {
+        {M::kItemDelete, T::kDelete},           {M::kItemCut, T::kCut},
+        {M::kItemCopy, T::kCopy},               {M::kItemPaste, T::kPaste},
+        {M::kItemDuplicate, T::kDuplicate},     {M::kItemSmartExtend, T::kSmartExtend},
+        {M::kItemSmartRazor, T::kSmartRazor},   {M::kItemTrimStart, T::kTrimStart},
+        {M::kItemTrimEnd, T::kTrimEnd},         {M::kItemRazorAtLocator, T::kRazorAtLocator},
+        {M::kItemRippleDelete, T::kRippleDelete}, {M::kItemCloseGaps, T::kCloseGaps}};
+    for (const auto& [item, id] : commands)
+    {
+        EXPECT_EQ(M::CommandOf(item), id) << item;
+        ASSERT_NE(T::Find(id), nullptr) << item;
+        EXPECT_EQ(M::ItemText(item), juce::String(T::Find(id)->name)) << item;
+    }
+    for (const int own : {M::kItemMuteTrack, M::kItemLockTrack, M::kItemAddMarker, M::kItemAddVolumePoint,
+                          M::kItemClearVolumePoints, M::kItemShowInSearch, M::kItemAddTrack, M::kItemCycleHitFile})
+    {
+        EXPECT_EQ(M::CommandOf(own), 0) << own;
+        EXPECT_FALSE(M::ItemText(own).isEmpty()) << own;
+    }
+    // The popup shows no keys: an entry's text is the name alone.
+    M::State state;
+    const juce::PopupMenu menu = M::ToPopupMenu(M::Build(M::kMenuElement, state));
+    for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+        EXPECT_TRUE(it.getItem().shortcutKeyDescription.isEmpty()) << it.getItem().text;
 }
 
 TEST(STimelineMenuModel, TheInsertSubMenusArePresentWhenEmptyAndNumberTheirEntries)

@@ -10,7 +10,10 @@
 #include "sequence/cues/CueFixture.h"
 #include "sequence/cues/SSeqElementSmart.h"
 #include "sequence/mix/SMixTrack.h"
+#include "sequence/tracks/STrackChange.h"
 #include "support/Screenshot.h"
+#include "timeline/framework/SJuceTimelineViewBase.h"
+#include "timeline/gestures/SMixEndDrag.h"
 #include "timeline/lanes/LaneFixture.h"
 
 namespace
@@ -134,11 +137,11 @@ TEST_F(GroupLaneTest, ARegionWiderThanTwentyPixelsShowsItsTransitionWedge)
 
     // A mix change of the own track repaints the mix strip; another track's is not the lane's.
     rig.pane.repaints.clear();
-    EXPECT_TRUE(lane.TrackChanged(track.get(), SBitFlags(0x200)));
+    EXPECT_TRUE(lane.TrackChanged(track.get(), SBitFlags(STrackChange::kPointMoved)));
     ASSERT_FALSE(rig.pane.repaints.empty());
     EXPECT_EQ(Text(rig.pane.repaints[0]), Text(lane.GetMixRect()));
     SSeqTrack other(SSeqTrackBase::eUsageGroup);
-    EXPECT_FALSE(lane.TrackChanged(&other, SBitFlags(0x200)));
+    EXPECT_FALSE(lane.TrackChanged(&other, SBitFlags(STrackChange::kPointMoved)));
 }
 
 /** The contrast ratio of two opaque colours, as the web's accessibility guidelines define it. */
@@ -204,21 +207,27 @@ TEST_F(GroupLaneTest, ARegionsEndDraggedShowsWhereItWillGo)
     // Below the first region's transition wedge.
     const int y = static_cast<int>(lane.MixRangeToMargin(SRangeTime(0.0, 1.0)).Top()) + 18;
 
-    // Growing the first region from 5 s to 7 s brightens the strip it gains.
-    lane.SetSizingMix(mixes->GetParam(0UL), 7.0);
+    // Growing the first region from 5 s to 7 s brightens the strip it gains: the drag of the
+    // region's end, pressed in its last pixels and moved past 5 px.
+    const SBitFlags plain(kMouseFlagLeftButton);
+    const long end = lane.GetPos(5.0);
+    rig.pane.GetDrags().Begin(std::make_unique<SMixEndDrag>(lane, mixes->GetParam(0UL)), SPoint(end - 2, y), plain);
+    rig.pane.GetDrags().Motion(SPoint(end + 3, y), plain);
+    rig.pane.GetDrags().Motion(SPoint(lane.GetPos(7.0), y), plain);
     SColor grown = Palette().m_MixFill;
     grown.SetBrightness(0.6f);
     const juce::Image grow = rig.Paint();
     EXPECT_EQ(grow.getPixelAt(static_cast<int>(lane.GetPos(6.0)), y), Juce(grown));
     EXPECT_NE(grow.getPixelAt(static_cast<int>(lane.GetPos(8.0)), y), Juce(grown));
 
-    // Shrinking it to 3 s shades the strip it loses; released, the lane is idle again.
-    lane.SetSizingMix(mixes->GetParam(0UL), 3.0);
+    // Shrinking it to 3 s shades the strip it loses; aborted, the lane is idle again.
+    rig.pane.GetDrags().Motion(SPoint(lane.GetPos(3.0), y), plain);
     const juce::Image shrink = rig.Paint();
     const int lost = static_cast<int>(lane.GetPos(3.25));
     EXPECT_NE(shrink.getPixelAt(lost, y), Juce(Palette().m_MixFill));
     EXPECT_EQ(shrink.getPixelAt(static_cast<int>(lane.GetPos(2.0)), y), Juce(Palette().m_MixFill));
-    lane.ClearLocalData();
+    rig.pane.GetDrags().Abort();
+    EXPECT_EQ(mixes->GetParam(0UL)->GetEnd(false), STime(5.0)) << "an aborted drag sizes nothing";
     EXPECT_EQ(rig.Paint().getPixelAt(lost, y), Juce(Palette().m_MixFill));
 }
 } // namespace

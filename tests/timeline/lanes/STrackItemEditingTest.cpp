@@ -1,7 +1,8 @@
-// The track lane's mouse editing in a window: toolkit mouse events on a host component reach
-// the lanes pane and its lanes, and every gesture ends as the model and the undo history show
-// it. Presses and drags come as tables of steps; snapping, the modifier keys, the moves shared
-// by several lanes and the repaints of one move step are checked on small documents.
+// The track lane's mouse editing in a window: toolkit mouse events on the real lanes host reach
+// its pane and lanes, and every gesture ends as the model and the undo history show it. Presses
+// and drags come as tables of steps; snapping, the modifier keys, the moves shared by several
+// lanes, the gestures aborted mid-way and the repaints of one move step are checked on small
+// documents.
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,11 @@
 #include "app/controllers/ControllerFixture.h"
 #include "app/controllers/SQVRViewController.h"
 #include "app/snap/SSnapMgr.h"
+#include "sequence/tracks/STrackChange.h"
 #include "timeline/framework/SJuceTimelineViewBase.h"
 #include "timeline/lanes/LaneFixture.h"
+#include "timeline/lanes/SJuceTimelineViewElements.h"
+#include "timeline/lanes/STimelineViewElements.h"
 #include "timeline/lanes/SAudioItem.h"
 
 namespace
@@ -70,35 +74,6 @@ public:
 };
 
 /** The lanes pane's host: toolkit mouse events become pane calls with the modifier word. */
-class MouseHost : public juce::Component
-{
-public:
-    explicit MouseHost(STimelineView& view) : m_View(view) { m_View.SetComponent(this); }
-    ~MouseHost() override { m_View.SetComponent(nullptr); }
-
-    void mouseDown(const juce::MouseEvent& e) override
-    {
-        const SBitFlags flags = SJuceTimelineViewBase::ConvertKeyFlags(e.mods);
-        if (e.mods.isRightButtonDown())
-            m_View.OnRButtonDown(At(e), flags);
-        else
-            m_View.OnLButtonDown(At(e), flags);
-    }
-    void mouseDrag(const juce::MouseEvent& e) override
-    {
-        m_View.OnMouseMove(At(e), SJuceTimelineViewBase::ConvertKeyFlags(e.mods));
-    }
-    void mouseUp(const juce::MouseEvent& e) override
-    {
-        if (!e.mods.isRightButtonDown())
-            m_View.OnLButtonUp(At(e), SJuceTimelineViewBase::ConvertKeyFlags(e.mods));
-    }
-
-private:
-    static SPoint At(const juce::MouseEvent& e) { return SPoint(e.getPosition().x, e.getPosition().y); }
-    STimelineView& m_View;
-};
-
 constexpr int kShift = juce::ModifierKeys::shiftModifier;
 constexpr int kCtrl = juce::ModifierKeys::ctrlModifier;
 constexpr int kAlt = juce::ModifierKeys::altModifier;
@@ -126,16 +101,16 @@ protected:
         m_Controller.Initialize();
         m_View = m_Controller.GetViewController();
         m_Command = dynamic_cast<SQVRCommandController*>(m_Controller.GetCommandController());
-        m_Pane.SetMaxRange(0.0, 600.0);
-        m_Pane.SetScale(0.01);   // 100 px/s
-        m_Pane.SetController(&m_Controller, m_View);
+        Pane().SetMaxRange(0.0, 600.0);
+        Pane().SetScale(0.01);   // 100 px/s
+        Pane().SetController(&m_Controller, m_View);
         m_Host.setSize(1200, 400);
         m_Host.addToDesktop(0);
         m_Host.setVisible(true);
     }
     void TearDown() override
     {
-        m_Pane.RemoveAll();
+        Pane().RemoveAll();
         m_Host.removeFromDesktop();
         m_Headers.clear();
         ControllerTest::TearDown();
@@ -149,12 +124,12 @@ protected:
         header->track = track;
         header->view = m_View;
         header->SetHeight(kLaneHeight);
-        auto* lane = static_cast<SAudioItem*>(m_Pane.AddItem(std::make_unique<SAudioItem>()));
+        auto* lane = static_cast<SAudioItem*>(Pane().AddItem(std::make_unique<SAudioItem>()));
         lane->SetHeader(header.get());
         lane->SetProjectController(&m_Controller);
         header->SetLaneItem(lane);
-        m_Pane.InitializeItem(lane);
-        m_Pane.ArrangeItems();
+        Pane().InitializeItem(lane);
+        Pane().ArrangeItems();
         m_Lanes.push_back(lane);
         m_Headers.push_back(std::move(header));
         return track;
@@ -187,7 +162,8 @@ protected:
             const juce::Point<float> at(static_cast<float>(s.x), static_cast<float>(s.y));
             if (s.kind == 'd')
                 down = at;
-            const int buttons = s.kind == 'u' ? 0 : ((s.keys & kRight) != 0 ? kRight : kLeft);
+            // As the toolkit sends them, the release too carries the button that went up.
+            const int buttons = (s.keys & kRight) != 0 ? kRight : kLeft;
             const juce::ModifierKeys mods((s.keys & ~(kLeft | kRight)) | buttons);
             const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f,
                                      0.0f, 0.0f, &m_Host, &m_Host, now, down, now, 1, at != down);
@@ -196,13 +172,7 @@ protected:
             else if (s.kind == 'm')
                 m_Host.mouseDrag(e);
             else
-            {
-                // The release carries the button that went up.
-                const juce::MouseEvent up(juce::Desktop::getInstance().getMainMouseSource(), at,
-                                          juce::ModifierKeys(s.keys & ~(kLeft | kRight)), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                          &m_Host, &m_Host, now, down, now, 1, at != down);
-                m_Host.mouseUp(up);
-            }
+                m_Host.mouseUp(e);
             Flush();
         }
         RefreshLanes();
@@ -216,8 +186,10 @@ protected:
     SQVRProjectController m_Controller{&m_Project};
     SQVRViewController* m_View = nullptr;
     SQVRCommandController* m_Command = nullptr;
-    lanes::TestLanesPane m_Pane;
-    MouseHost m_Host{m_Pane};
+    /** The lanes pane the lanes are in: the host's, which the toolkit's events go to. */
+    virtual SLanesPaneBase& Pane() { return m_Host.GetPane(); }
+
+    SJuceTimelineViewElements m_Host;
     std::vector<std::unique_ptr<SelectingHeader>> m_Headers;
     std::vector<SAudioItem*> m_Lanes;
 };
@@ -280,7 +252,7 @@ TEST_F(LaneEditingTest, PressDragAndReleaseOnOneLane)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        m_Pane.RemoveAll();
+        Pane().RemoveAll();
         m_Lanes.clear();
         m_Headers.clear();
         std::shared_ptr<SSeqTrack> track = AddLane();
@@ -301,8 +273,8 @@ TEST_F(LaneEditingTest, PressDragAndReleaseOnOneLane)
         EXPECT_NEAR(wide->GetEnd().GetSeconds(), c.end, 1e-6) << Span(*wide);
         EXPECT_NEAR(narrow->GetStart().GetSeconds(), c.narrowStart, 1e-6) << Span(*narrow);
         EXPECT_EQ(Undos() - before, c.undoSteps);
-        EXPECT_FALSE(m_Pane.IsMovingElements());
-        EXPECT_TRUE(m_Pane.GetMoveTimes().empty());
+        EXPECT_FALSE(Pane().IsMovingElements());
+        EXPECT_TRUE(Pane().GetMoveTimes().empty());
         EXPECT_FALSE(m_Lanes[0]->IsSizingContents());
         if (c.undoSteps > 0)
         {
@@ -314,6 +286,74 @@ TEST_F(LaneEditingTest, PressDragAndReleaseOnOneLane)
             EXPECT_TRUE(m_Controller.RedoCommand());
             EXPECT_EQ(Xml(m_Project), edited);
         }
+    }
+}
+
+TEST_F(LaneEditingTest, AGestureAbortedMidWayLeavesThingsAsAfterThePress)
+{
+    // Each lane gesture pressed and dragged, then ended before its release: by a right press,
+    // by Escape, or by the document's rows going while the drag is held (as when the document
+    // closes).
+    // The press's selection stays, nothing is moved or sized, no undo step is added and the
+    // pane holds no gesture; the left release that follows does nothing.
+    struct Case
+    {
+        const char* what;
+        std::vector<MouseStep> drag;   // rows are offsets from the lane's middle row
+        char end;                       // 'r' a right press where the drag is, 'e' Escape, 'x' the rows go
+    };
+    const Case cases[] = {
+        {"a move, right press", {{'d', 200, 0}, {'m', 205, 0}, {'m', 250, 0}}, 'r'},
+        {"a move, Escape", {{'d', 200, 0}, {'m', 205, 0}, {'m', 250, 0}}, 'e'},
+        {"a move, the rows go", {{'d', 200, 0}, {'m', 205, 0}, {'m', 250, 0}}, 'x'},
+        {"a right-edge trim, right press", {{'d', 298, 0}, {'m', 290, 0}, {'m', 250, 0}}, 'r'},
+        {"a right-edge trim, Escape", {{'d', 298, 0}, {'m', 290, 0}, {'m', 250, 0}}, 'e'},
+        {"a right-edge trim, the rows go", {{'d', 298, 0}, {'m', 290, 0}, {'m', 250, 0}}, 'x'},
+        {"a left-edge trim, the rows go", {{'d', 102, 0}, {'m', 95, 0}, {'m', 50, 0}}, 'x'},
+        {"a move not yet past its threshold, the rows go", {{'d', 200, 0}, {'m', 203, 0}}, 'x'},
+        {"a rubber band, right press", {{'d', 700, 0}, {'m', 150, 10}}, 'r'},
+        {"a rubber band, Escape", {{'d', 700, 0}, {'m', 150, 10}}, 'e'},
+        {"a rubber band, the rows go", {{'d', 700, 0}, {'m', 150, 10}}, 'x'},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Pane().RemoveAll();
+        m_Lanes.clear();
+        m_Headers.clear();
+        std::shared_ptr<SSeqTrack> track = AddLane();
+        const SElementPtr wide = Add(*track, 1.0, 2.0);
+        const SElementPtr narrow = Add(*track, 4.0, 0.15);
+        const int row = static_cast<int>(Row(0));
+        Play({{'d', 200, row}, {'u', 200, row}});
+        const long before = Undos();
+        std::vector<MouseStep> steps = c.drag;
+        for (MouseStep& s : steps)
+            s.y += row;
+        Play(steps);
+        EXPECT_TRUE(Pane().GetDrags().IsActive());
+        const MouseStep last = steps.back();
+        if (c.end == 'x')
+        {
+            Pane().RemoveAll();
+            m_Lanes.clear();
+        }
+        else if (c.end == 'e')
+            EXPECT_TRUE(m_Host.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey), &m_Host));
+        else
+            Play({{'d', last.x, last.y, kRight}, {'u', last.x, last.y, kRight}});
+        EXPECT_FALSE(Pane().GetDrags().IsActive());
+        EXPECT_FALSE(m_Host.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey), &m_Host))
+            << "without a gesture the key is not used";
+        Play({{'m', last.x + 40, last.y}, {'u', last.x + 40, last.y}});
+        EXPECT_NEAR(wide->GetStart().GetSeconds(), 1.0, 1e-6) << Span(*wide);
+        EXPECT_NEAR(wide->GetEnd().GetSeconds(), 3.0, 1e-6) << Span(*wide);
+        EXPECT_NEAR(narrow->GetStart().GetSeconds(), 4.0, 1e-6) << Span(*narrow);
+        EXPECT_TRUE(wide->IsSelected()) << "the press's selection stays";
+        EXPECT_EQ(Undos(), before);
+        EXPECT_FALSE(Pane().IsMovingElements());
+        EXPECT_TRUE(Pane().GetMoveTimes().empty());
+        EXPECT_TRUE(Pane().GetSelectRect().IsEmpty());
     }
 }
 
@@ -334,7 +374,7 @@ TEST_F(LaneEditingTest, SnappingFollowsAutoSnapAndShift)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string("auto snap ") + (c.autoSnap ? "on" : "off") + (c.keys != 0 ? ", shift" : ""));
-        m_Pane.RemoveAll();
+        Pane().RemoveAll();
         m_Lanes.clear();
         m_Headers.clear();
         SUserPrefs::Get()->SetAutoSnap(c.autoSnap);
@@ -370,13 +410,13 @@ TEST_F(LaneEditingTest, ModifierKeysRazorToggleAndShiftRange)
     // A plain click on the empty area deselects everything and sets the shift-click anchor.
     Play({{'d', 50, y0}, {'u', 50, y0}});
     EXPECT_FALSE(b->IsSelected());
-    EXPECT_EQ(m_Pane.GetShiftClickAnchor(), SPoint(50, y0));
+    EXPECT_EQ(Pane().GetShiftClickAnchor(), SPoint(50, y0));
     // Shift-click spans from the anchor across both lanes: 0.5 to 3.5 s meets a and c, not b.
     Play({{'d', 350, y1, kShift}, {'u', 350, y1, kShift}});
     EXPECT_TRUE(a->IsSelected());
     EXPECT_TRUE(c->IsSelected());
     EXPECT_FALSE(b->IsSelected());
-    EXPECT_EQ(m_Pane.GetShiftClickAnchor(), SPoint(50, y0));   // the anchor stays
+    EXPECT_EQ(Pane().GetShiftClickAnchor(), SPoint(50, y0));   // the anchor stays
 
     // Ctrl+Shift razors the element under the pointer at the pointer's time, as one step.
     m_View->SelectTrackExclusive(first);   // as the press leaves it
@@ -433,7 +473,7 @@ TEST_F(LaneEditingTest, MovesSharedByLanesUseOneOffsetAndClamp)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        m_Pane.RemoveAll();
+        Pane().RemoveAll();
         m_Lanes.clear();
         m_Headers.clear();
         std::shared_ptr<SSeqTrack> first = AddLane();
@@ -462,17 +502,46 @@ TEST_F(LaneEditingTest, MovesSharedByLanesUseOneOffsetAndClamp)
     }
 }
 
-TEST_F(LaneEditingTest, OneMoveStepRepaintsOnlyTheOldAndNewBlocks)
+/** The same lanes in a pane that writes down what it repaints, driven by the pane's own calls. */
+class LaneRepaintTest : public LaneEditingTest
+{
+protected:
+    SLanesPaneBase& Pane() override { return m_Probe; }
+    void Press(long x, long y, std::uint32_t keys = 0)
+    {
+        m_Probe.OnLButtonDown(SPoint(x, y), SBitFlags(kMouseFlagLeftButton | keys));
+        Flush();
+    }
+    void Drag(long x, long y)
+    {
+        m_Probe.OnMouseMove(SPoint(x, y), SBitFlags(kMouseFlagLeftButton));
+        Flush();
+    }
+    void Release(long x, long y, std::uint32_t keys = 0)
+    {
+        m_Probe.OnLButtonUp(SPoint(x, y), SBitFlags(keys));
+        Flush();
+    }
+
+    lanes::TestLanesPane m_Probe;
+};
+
+TEST_F(LaneRepaintTest, OneMoveStepRepaintsOnlyTheOldAndNewBlocks)
 {
     std::shared_ptr<SSeqTrack> first = AddLane();
     std::shared_ptr<SSeqTrack> second = AddLane();
     const SElementPtr a = Add(*first, 2.0, 1.0);
     const SElementPtr cElement = Add(*second, 1.0, 0.5);
-    const int y0 = static_cast<int>(Row(0));
-    Play({{'d', 250, y0}, {'u', 250, y0}, {'d', 125, static_cast<int>(Row(1)), kCtrl}, {'u', 125, static_cast<int>(Row(1)), kCtrl}});
-    Play({{'d', 250, y0}, {'m', 260, y0}, {'m', 280, y0}});
-    m_Pane.repaints.clear();
-    Play({{'m', 300, y0}});
+    const long y0 = Row(0);
+    Press(250, y0);
+    Release(250, y0);
+    Press(125, Row(1), kMouseFlagCommand);
+    Release(125, Row(1), kMouseFlagCommand);
+    Press(250, y0);
+    Drag(260, y0);
+    Drag(280, y0);
+    m_Probe.repaints.clear();
+    Drag(300, y0);
     const auto block = [&](size_t lane, double start, double end) {
         SRect r = m_Lanes[lane]->RangeToMargin(SRangeTime(start, end));
         r.InflateRect(1, 1);
@@ -480,11 +549,11 @@ TEST_F(LaneEditingTest, OneMoveStepRepaintsOnlyTheOldAndNewBlocks)
     };
     // From 30 px to 50 px: each lane's block at its old and its new place, 1 px wider.
     const std::vector<SRect> expected = {block(0, 2.3, 3.3), block(0, 2.5, 3.5), block(1, 1.3, 1.8), block(1, 1.5, 2.0)};
-    ASSERT_EQ(m_Pane.repaints.size(), expected.size());
+    ASSERT_EQ(m_Probe.repaints.size(), expected.size());
     for (const SRect& r : expected)
-        EXPECT_NE(std::find(m_Pane.repaints.begin(), m_Pane.repaints.end(), r), m_Pane.repaints.end())
+        EXPECT_NE(std::find(m_Probe.repaints.begin(), m_Probe.repaints.end(), r), m_Probe.repaints.end())
             << r.Left() << "," << r.Top() << " " << r.Width() << "x" << r.Height();
-    Play({{'u', 300, y0}});
+    Release(300, y0);
     EXPECT_NEAR(a->GetStart().GetSeconds(), 2.5, 1e-6);
     EXPECT_NEAR(cElement->GetStart().GetSeconds(), 1.5, 1e-6);
 }
@@ -494,7 +563,7 @@ TEST_F(LaneEditingTest, AMoveAcrossLanesMovesOrWithAltCopies)
     for (const bool alt : {false, true})
     {
         SCOPED_TRACE(alt ? "alt copies" : "a plain move");
-        m_Pane.RemoveAll();
+        Pane().RemoveAll();
         m_Lanes.clear();
         m_Headers.clear();
         std::shared_ptr<SSeqTrack> first = AddLane();
@@ -505,12 +574,12 @@ TEST_F(LaneEditingTest, AMoveAcrossLanesMovesOrWithAltCopies)
         const long before = Undos();
         Play({{'d', 250, y0}, {'u', 250, y0}});
         Play({{'d', 250, y0}, {'m', 250, y0 + 10}, {'m', 350, y1}});
-        EXPECT_TRUE(m_Pane.IsMovingElements());
-        EXPECT_EQ(m_Pane.GetDropTargetItem(), m_Lanes[1]);
-        EXPECT_NEAR(m_Pane.GetDropTime().GetSeconds(), 3.0, 1e-6);
+        EXPECT_TRUE(Pane().IsMovingElements());
+        EXPECT_EQ(Pane().GetDropTargetItem(), m_Lanes[1]);
+        EXPECT_NEAR(Pane().GetDropTime().GetSeconds(), 3.0, 1e-6);
         EXPECT_NEAR(m_View->GetPlayheadPos().GetSeconds(), 3.0, 1e-6);   // the playhead follows the held block
         Play({{'u', 350, y1, alt ? kAlt : 0}});
-        EXPECT_FALSE(m_Pane.IsMovingElements());
+        EXPECT_FALSE(Pane().IsMovingElements());
         ASSERT_EQ(second->GetElementList().size(), 1u);
         EXPECT_NEAR(second->GetElementList()[0]->GetStart().GetSeconds(), 3.0, 1e-6);
         EXPECT_EQ(first->GetElementList().size(), alt ? 1u : 0u);
@@ -540,7 +609,7 @@ TEST_F(LaneEditingTest, TheLaneOffersItsEdgesAndBarsAsSnapPointsUnderItsTrack)
     // While its element moves, a selected element's bars give no point; its edges still do.
     const int y = static_cast<int>(Row(0));
     Play({{'d', 200, y}, {'u', 200, y}, {'d', 200, y}, {'m', 200, y + 10}});
-    ASSERT_TRUE(m_Pane.IsMovingElements());
+    ASSERT_TRUE(Pane().IsMovingElements());
     EXPECT_EQ(Points(snaps, id), (Seen{{2, 1.0}, {3, 3.0}}));
     Play({{'u', 200, y + 10}});
     EXPECT_EQ(Points(snaps, id), (Seen{{2, 1.0}, {4, 1.5}, {3, 3.0}}));
@@ -556,7 +625,7 @@ TEST_F(LaneEditingTest, TheLaneOffersItsEdgesAndBarsAsSnapPointsUnderItsTrack)
     other->SetSourceFile(nullptr);
 
     // Taking the lane away takes its points.
-    m_Pane.RemoveItem(m_Lanes[0], true);
+    Pane().RemoveItem(m_Lanes[0], true);
     m_Lanes.erase(m_Lanes.begin());
     EXPECT_EQ(snaps.GetSnapMap(id, &found), nullptr);
 }
@@ -573,13 +642,12 @@ TEST_F(LaneEditingTest, ChangedElementTimesRefreshTheSnapPointsEvenWithoutARecor
     track->AddElement(piece, 5.0);
     Flush();
     ASSERT_EQ(track->GetOriginalRange(), nullptr);
-    m_Pane.wholeRepaints = 0;
-    EXPECT_TRUE(m_Lanes[0]->TrackChanged(track.get(), SBitFlags(0x4)));
+    EXPECT_TRUE(m_Lanes[0]->TrackChanged(track.get(), SBitFlags(STrackChange::kElementTiming)));
     const std::vector<std::pair<long, double>> expected = {{2, 1.0}, {3, 3.0}, {2, 5.0}, {3, 6.0}};
     EXPECT_EQ(Points(m_Controller.GetSnapMgr(), m_Lanes[0]->GetSnapID()), expected);
     // Flags outside the lane's concern are taken without any work.
-    EXPECT_TRUE(m_Lanes[0]->TrackChanged(track.get(), SBitFlags(0x8000)));
-    EXPECT_FALSE(m_Lanes[0]->TrackChanged(nullptr, SBitFlags(0x4)));
+    EXPECT_TRUE(m_Lanes[0]->TrackChanged(track.get(), SBitFlags(STrackChange::kTrackSelection)));
+    EXPECT_FALSE(m_Lanes[0]->TrackChanged(nullptr, SBitFlags(STrackChange::kElementTiming)));
 }
 
 TEST_F(LaneEditingTest, TheCursorFollowsTheZones)
@@ -655,14 +723,14 @@ TEST_F(LaneEditingTest, ALaneTakenAwayDuringAMoveEndsTheMove)
     const int y0 = static_cast<int>(Row(0));
     const int y1 = static_cast<int>(Row(1));
     Play({{'d', 250, y0}, {'u', 250, y0}, {'d', 250, y0}, {'m', 250, y0 + 10}, {'m', 350, y1}});
-    ASSERT_TRUE(m_Pane.IsMovingElements());
+    ASSERT_TRUE(Pane().IsMovingElements());
     const long before = Undos();
-    m_Pane.RemoveItem(m_Lanes[0], true);
+    Pane().RemoveItem(m_Lanes[0], true);
     m_Lanes.erase(m_Lanes.begin());
-    EXPECT_FALSE(m_Pane.IsMovingElements());
-    EXPECT_EQ(m_Pane.GetMoveSourceItem(), nullptr);
-    EXPECT_EQ(m_Pane.GetDropTargetItem(), nullptr);
-    EXPECT_TRUE(m_Pane.GetMoveTimes().empty());
+    EXPECT_FALSE(Pane().IsMovingElements());
+    EXPECT_EQ(Pane().GetMoveSourceItem(), nullptr);
+    EXPECT_EQ(Pane().GetDropTargetItem(), nullptr);
+    EXPECT_TRUE(Pane().GetMoveTimes().empty());
     Play({{'m', 360, y1 - static_cast<int>(kLaneHeight) + 1}, {'u', 360, y1 - static_cast<int>(kLaneHeight) + 1}});
     EXPECT_NEAR(a->GetStart().GetSeconds(), 2.0, 1e-6);
     EXPECT_EQ(Undos(), before);

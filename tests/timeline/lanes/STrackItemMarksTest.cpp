@@ -19,6 +19,8 @@
 #include "sequence/mix/SMixTrack.h"
 #include "timeline/framework/SJuceTimelineViewBase.h"
 #include "timeline/lanes/LaneFixture.h"
+#include "timeline/lanes/SJuceTimelineViewElements.h"
+#include "timeline/lanes/STimelineViewElements.h"
 #include "timeline/lanes/SAudioItem.h"
 #include "timeline/lanes/STrackGroup.h"
 
@@ -68,32 +70,6 @@ public:
 
 private:
     std::uint32_t m_KeyFlags;
-};
-
-class MouseHost : public juce::Component
-{
-public:
-    explicit MouseHost(STimelineView& view) : m_View(view) { m_View.SetComponent(this); }
-    ~MouseHost() override { m_View.SetComponent(nullptr); }
-
-    void mouseDown(const juce::MouseEvent& e) override
-    {
-        const SBitFlags flags = SJuceTimelineViewBase::ConvertKeyFlags(e.mods);
-        if (e.mods.isRightButtonDown())
-            m_View.OnRButtonDown(At(e), flags);
-        else
-            m_View.OnLButtonDown(At(e), flags);
-    }
-    void mouseDrag(const juce::MouseEvent& e) override { m_View.OnMouseMove(At(e), SJuceTimelineViewBase::ConvertKeyFlags(e.mods)); }
-    void mouseUp(const juce::MouseEvent& e) override { m_View.OnLButtonUp(At(e), SJuceTimelineViewBase::ConvertKeyFlags(e.mods)); }
-    void mouseDoubleClick(const juce::MouseEvent& e) override
-    {
-        m_View.OnLButtonDblClk(At(e), SJuceTimelineViewBase::ConvertKeyFlags(e.mods));
-    }
-
-private:
-    static SPoint At(const juce::MouseEvent& e) { return SPoint(e.getPosition().x, e.getPosition().y); }
-    STimelineView& m_View;
 };
 
 constexpr int kShift = juce::ModifierKeys::shiftModifier;
@@ -187,7 +163,8 @@ protected:
             const juce::Point<float> at(static_cast<float>(s.x), static_cast<float>(s.y));
             if (s.kind == 'd' || s.kind == '2')
                 down = at;
-            const int buttons = s.kind == 'u' ? 0 : kLeft;
+            // The toolkit's release carries the button that went up.
+            const int buttons = kLeft;
             const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), at,
                                      juce::ModifierKeys(s.keys | buttons), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &m_Host,
                                      &m_Host, now, down, now, s.kind == '2' ? 2 : 1, at != down);
@@ -221,8 +198,9 @@ protected:
     SQVRProjectController m_Controller{&m_Project};
     SQVRViewController* m_View = nullptr;
     SQVRCommandController* m_Command = nullptr;
-    lanes::TestLanesPane m_Pane;
-    MouseHost m_Host{m_Pane};
+    /** The lanes host the toolkit's events go to, and its pane. */
+    SJuceTimelineViewElements m_Host;
+    STimelineViewElements& m_Pane = m_Host.GetPane();
     std::unique_ptr<lanes::TestHeader> m_Header;
     std::shared_ptr<SSeqTrack> m_Track;
 };
@@ -383,6 +361,67 @@ TEST_F(LaneMarksTest, VolumePointsAreDraggedBetweenTheirNeighboursAndSnapToUnity
             EXPECT_FLOAT_EQ(moved.second, lane.VolumeVToValue(y));
         }
         EXPECT_TRUE(Volume().GetParamList()[c.pressAt == 0.0 ? 0 : 1]->IsSelected()) << "the press selects the point";
+    }
+}
+
+TEST_F(LaneMarksTest, AKeyframeAVolumePointOrAMixEndHeldWhenTheRowsGoChangesNothing)
+{
+    // The document's rows go while the mark is dragged (as when the document closes): the drag
+    // ends without its edit, no undo step is added and the release that follows does nothing.
+    for (const char kind : {'k', 'v', 'm'})
+    {
+        SCOPED_TRACE(std::string(1, kind));
+        const long before = Undos();
+        if (kind == 'k')
+        {
+            Calls().clear();
+            SAudioItem& lane = MakeLane<SAudioItem>(true, kLaneHeight);
+            auto cue = std::make_shared<Keyed>(9);
+            cue->SetDuration(4.0);
+            m_Track->AddElement(cue, 1.0);
+            Flush();
+            const int y = static_cast<int>(lane.GetTimingAreaRect().Top()) + 5;
+            Play({{'d', 200, y}, {'m', 205, y}, {'m', 250, y}});
+            m_Pane.RemoveAll();
+            Play({{'u', 250, y}});
+            EXPECT_TRUE(Calls().empty()) << "neither slid nor clicked";
+        }
+        else if (kind == 'v')
+        {
+            SAudioItem& lane = MakeLane<SAudioItem>(false, kLaneHeight);
+            ASSERT_TRUE(m_View->AddVolumePoint(&Volume(), 2.0, 0.5f));
+            Flush();
+            const long points = Undos();
+            const std::vector<std::pair<double, float>> held = VolumePoints();
+            const int x0 = static_cast<int>(lane.GetPos(2.0));
+            const int y0 = static_cast<int>(lane.VolumeValueToV(0.5f));
+            Play({{'d', x0, y0}, {'m', x0 + 60, y0 + 10}});
+            m_Pane.RemoveAll();
+            Play({{'u', x0 + 60, y0 + 10}});
+            EXPECT_EQ(VolumePoints(), held);
+            EXPECT_EQ(Undos(), points);
+            continue;
+        }
+        else
+        {
+            STrackGroup& lane = MakeLane<STrackGroup>(false, kGroupHeight);
+            std::shared_ptr<SSeqElementSmart> cue = SSeqElementSmart::Make(10.0, &m_Cue, true);
+            m_Track->AddElement(cue, 1.0);
+            Flush();
+            SMixTrack* mixes = cue->GetMixTrackAsMix();
+            ASSERT_TRUE(mixes->AddParam(4.0, 1UL, true));
+            Flush();
+            const long mixesAdded = Undos();
+            const int y = static_cast<int>(lane.MixRangeToMargin(cue->GetRange()).Top()) + 8;
+            Play({{'d', 497, y}, {'m', 503, y}, {'m', 700, y}});
+            m_Pane.RemoveAll();
+            Play({{'u', 700, y}});
+            EXPECT_NEAR(mixes->GetParam(0UL)->GetEnd(false).GetSeconds(), 5.0, 1e-6);
+            EXPECT_EQ(Undos(), mixesAdded);
+            continue;
+        }
+        EXPECT_EQ(Undos(), before);
+        EXPECT_FALSE(m_Pane.GetDrags().IsActive());
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include "sequence/SequenceFixture.h"
 #include "sequence/automation/SParam.h"
+#include "timeline/framework/SJuceTimelineViewBase.h"
+#include "timeline/gestures/SEdgeTrimDrag.h"
 #include "timeline/lanes/LaneFixture.h"
 #include "timeline/lanes/SAudioItem.h"
 
@@ -471,28 +473,29 @@ TEST_F(TrackLaneTest, SizingAndMovingShowWhereTheElementWillBe)
     const juce::Colour fill = Juce(Palette().m_ElementFill);
 
     // The right edge dragged out to 4 s: the gained part filled, in a white frame from 1 px in.
-    STrackItem::GestureState right;
-    right.sizingRight = true;
-    right.dragTime = 4.0;
-    right.activeElement = clip;
-    lane.SetGestureState(right);
+    // The trim is the gesture a press on the edge starts; past 5 px it shows where the edge goes.
+    const SBitFlags plain(kMouseFlagLeftButton);
+    rig.pane.GetDrags().Begin(std::make_unique<SEdgeTrimDrag>(lane, clip, false), SPoint(298, 50), plain);
+    rig.pane.GetDrags().Motion(SPoint(303, 50), plain);
+    rig.pane.GetDrags().Motion(SPoint(400, 50), plain);
     EXPECT_TRUE(lane.IsSizingContents());
     juce::Image image = rig.Paint();
     EXPECT_EQ(image.getPixelAt(350, 50), fill);
     EXPECT_EQ(image.getPixelAt(301, 50), juce::Colours::white);
     EXPECT_EQ(image.getPixelAt(350, 2), juce::Colours::white);
     EXPECT_EQ(image.getPixelAt(405, 50), Juce(Palette().m_LaneBackground));
+    rig.pane.GetDrags().Abort();
+    EXPECT_FALSE(lane.IsSizingContents());
+    EXPECT_EQ(clip->GetEnd(), STime(3.0)) << "an aborted trim changes nothing";
 
     // The left edge dragged in to 2 s: the part to lose is shaded.
-    STrackItem::GestureState left;
-    left.sizingLeft = true;
-    left.dragTime = 2.0;
-    left.activeElement = clip;
-    lane.SetGestureState(left);
+    rig.pane.GetDrags().Begin(std::make_unique<SEdgeTrimDrag>(lane, clip, true), SPoint(102, 50), plain);
+    rig.pane.GetDrags().Motion(SPoint(107, 50), plain);
+    rig.pane.GetDrags().Motion(SPoint(200, 50), plain);
     image = rig.Paint();
     EXPECT_TRUE(lanes::Near(image.getPixelAt(150, 50), lanes::Over(Palette().m_ElementFill, Palette().m_SizeBlockShade)));
     EXPECT_EQ(image.getPixelAt(250, 50), fill);
-    lane.ClearLocalData();
+    rig.pane.GetDrags().Abort();
     EXPECT_FALSE(lane.IsSizingContents());
 
     // Blocks moved in from another lane: where they land, with the snapped inner time lit.

@@ -1,6 +1,7 @@
 // What the marker lane and the column titles draw, the lane's answers to its track's changes,
 // and the corner pane with its host.
 
+#include "sequence/tracks/STrackChange.h"
 #include "timeline/titles/TitlesFixture.h"
 
 #include "timeline/titles/SInfoLabelItem.h"
@@ -107,21 +108,21 @@ TEST_F(TitlesTest, TheLaneAnswersItsTracksChangesAndFindsTheMarkerTrackAgain)
     ASSERT_NE(track, nullptr);
     SSnapMgr& snaps = doc.controller.GetSnapMgr();
 
-    EXPECT_FALSE(rig.pane.TrackChanged(nullptr, SBitFlags(1)));
+    EXPECT_FALSE(rig.pane.TrackChanged(nullptr, SBitFlags(STrackChange::kElementLeft)));
     rig.pane.repaints.clear();
-    EXPECT_TRUE(rig.pane.TrackChanged(track.get(), SBitFlags(SSeqTrackBase::kChangeName)));
+    EXPECT_TRUE(rig.pane.TrackChanged(track.get(), SBitFlags(STrackChange::kTrackName)));
     EXPECT_TRUE(rig.pane.repaints.empty()) << "a change above the six lowest repaints nothing";
 
-    EXPECT_TRUE(rig.pane.TrackChanged(track.get(), SBitFlags(SSeqTrackBase::kChangeDetached)));
+    EXPECT_TRUE(rig.pane.TrackChanged(track.get(), SBitFlags(STrackChange::kDetached)));
     EXPECT_EQ(rig.Markers().GetMarkerTrack(), nullptr);
     EXPECT_FALSE(rig.pane.MarkerExistsAt(STime(10.0)));
     EXPECT_EQ(snaps.FindSnap(STime(10.0), kSnapGlobal, 0, STime(0.01)), nullptr) << "its snap points go";
 
     // Another track's attachment counts only when it is the marker track.
     const auto audio = TitlesTest::AddTrack(doc.project);
-    EXPECT_FALSE(rig.pane.TrackChanged(audio.get(), SBitFlags(SSeqTrackBase::kChangeAttached)));
+    EXPECT_FALSE(rig.pane.TrackChanged(audio.get(), SBitFlags(STrackChange::kStructure)));
     EXPECT_EQ(rig.Markers().GetMarkerTrack(), nullptr);
-    EXPECT_TRUE(rig.pane.TrackChanged(track.get(), SBitFlags(SSeqTrackBase::kChangeAttached)));
+    EXPECT_TRUE(rig.pane.TrackChanged(track.get(), SBitFlags(STrackChange::kStructure)));
     EXPECT_EQ(rig.Markers().GetMarkerTrack(), track);
     EXPECT_TRUE(rig.pane.MarkerExistsAt(STime(10.0)));
     EXPECT_NE(snaps.FindSnap(STime(10.0), kSnapGlobal, 0, STime(0.01)), nullptr);

@@ -1,0 +1,57 @@
+// The edge trim of one element.
+
+#include "timeline/gestures/SEdgeTrimDrag.h"
+
+#include <algorithm>
+
+#include "app/controllers/SQVRViewController.h"
+#include "timeline/lanes/STrackItem.h"
+
+SEdgeTrimDrag::SEdgeTrimDrag(STrackItem& lane, SElementPtr element, bool left)
+    : SLaneDrag(lane, {kThreshold, eAxes::kHorizontal}), m_pElement(std::move(element)), m_bLeft(left)
+{
+}
+
+void SEdgeTrimDrag::OnStart(const SPoint&)
+{
+    STrackItem& lane = GetLane();
+    lane.m_bSizingLeft = m_bLeft;
+    lane.m_bSizingRight = !m_bLeft;
+    lane.m_pActiveElement = m_pElement;
+    lane.m_DragTime = -1.0;
+}
+
+void SEdgeTrimDrag::Step(const SPoint& p, bool, STime& time)
+{
+    GetLane().SizeElement(p, time, GetFlags());
+}
+
+void SEdgeTrimDrag::OnFinish(const SPoint&)
+{
+    STrackItem& lane = GetLane();
+    const STime shown = lane.m_DragTime;
+    if (shown.GetSeconds() >= 0.0 && lane.GetHeader() != nullptr)
+    {
+        SQVRViewController* view = lane.GetViewController();
+        if (m_bLeft)
+        {
+            lane.InvalidateRange(SRangeTime(std::min(shown, m_pElement->GetEnd()), m_pElement->GetEnd()), 1, 1);
+            if (m_pElement->GetStart() != shown && view != nullptr)
+                view->ElementExtendLeft(m_pElement, shown - m_pElement->GetStart());
+        }
+        else
+        {
+            lane.InvalidateRange(SRangeTime(m_pElement->GetStart(), std::max(shown, m_pElement->GetStart())), 1, 1);
+            if (m_pElement->GetEnd() != shown && view != nullptr)
+                view->ElementExtendRight(m_pElement, shown - m_pElement->GetEnd());
+        }
+    }
+    lane.ClearLocalData();
+}
+
+void SEdgeTrimDrag::OnAbort()
+{
+    STrackItem& lane = GetLane();
+    lane.Invalidate();
+    lane.ClearLocalData();
+}

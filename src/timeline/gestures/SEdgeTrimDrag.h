@@ -1,0 +1,28 @@
+#pragma once
+// Sizing an element at its left or right edge: from 5 px sideways the edge follows the
+// pointer (snapped) while it stays in the lane's band, never past the other edge, and returns
+// beyond it; the release extends the element by the moved distance in one step.
+
+#include "sequence/elements/SElementBase.h"
+#include "timeline/gestures/SLaneDrag.h"
+
+class SEdgeTrimDrag final : public SLaneDrag
+{
+public:
+    static constexpr long kThreshold = 5;
+
+    SEdgeTrimDrag(STrackItem& lane, SElementPtr element, bool left);
+
+    bool IsLeft() const noexcept { return m_bLeft; }
+    const SElementPtr& GetElement() const noexcept { return m_pElement; }
+
+protected:
+    void OnStart(const SPoint& p) override;
+    void Step(const SPoint& p, bool first, STime& time) override;
+    void OnFinish(const SPoint& p) override;
+    void OnAbort() override;
+
+private:
+    SElementPtr m_pElement;
+    bool m_bLeft;
+};

@@ -1,0 +1,41 @@
+#pragma once
+// Moving the selected elements in time, from a press on a selected element's body. Past 5 px
+// in either direction the move is set up once: when no other audio track holds selected
+// elements it may leave its lane, and the lanes pane carries it (the lane under the pointer
+// shows where the blocks would land; the release slides them within the lane, or moves them
+// to the other lane, Alt copying either way); otherwise every lane moves its own selected
+// elements by one common offset, shown while the pointer stays in the pressed lane's band,
+// and the release slides them all in one step. A move whose press held no selected element
+// does nothing.
+
+#include <optional>
+
+#include "timeline/gestures/SLaneDrag.h"
+
+class SElementMoveDrag final : public SLaneDrag
+{
+public:
+    static constexpr long kThreshold = 5;
+
+    explicit SElementMoveDrag(STrackItem& lane);
+
+    /** The move was set up to leave its lane; false before the set-up. */
+    bool IsAcross() const noexcept { return m_bAcross; }
+    /** The common offset of the last step of a move within the lanes; none before one. */
+    const std::optional<STime>& GetOffset() const noexcept { return m_Offset; }
+
+protected:
+    void Step(const SPoint& p, bool first, STime& time) override;
+    void OnFinish(const SPoint& p) override;
+    void OnAbort() override;
+
+private:
+    void SetUp(STime& time);
+    void FinishAcross(const SPoint& p);
+
+    bool m_bSetUp = false;
+    bool m_bInert = false;
+    bool m_bAcross = false;
+    long m_lGrab = 0;
+    std::optional<STime> m_Offset;
+};

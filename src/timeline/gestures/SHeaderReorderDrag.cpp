@@ -1,0 +1,72 @@
+// The drag of a track header to another place in the column.
+
+#include "timeline/gestures/SHeaderReorderDrag.h"
+
+#include "timeline/framework/SJuceTimelineViewBase.h"
+#include "timeline/headers/STimelineLabelItem.h"
+#include "timeline/headers/STimelineViewInfo.h"
+
+bool SHeaderReorderDrag::Step(const SPoint& p)
+{
+    const SRect view = m_Pane.VisibleArea();
+    if (p.x < view.Left() - kBand || p.x > view.Right() + kBand)
+    {
+        m_Pane.ClearMoveMark();
+        return true;
+    }
+    STimelineLabelItem* over = m_Pane.HeaderAt(p);
+    if (m_pMoved != nullptr)
+    {
+        m_Pane.TrackMoveMark(p, over, *m_pMoved);
+        return true;
+    }
+    if ((GetFlags().m_Flags & kMouseFlagLeftButton) == 0)
+    {
+        m_pArmed = nullptr;
+        return true;
+    }
+    if (m_pArmed == nullptr)
+    {
+        // Only a selected top-level header can be dragged; the one under the first move is.
+        if (over == nullptr || !over->IsTopLevel() || !STimelineViewInfo::IsSelectedHeader(*over))
+            return true;
+        m_pArmed = over;
+    }
+    if (PassesThreshold(p))
+    {
+        m_pMoved = m_pArmed;
+        m_pArmed = nullptr;
+        m_pMoved->SetBeingMoved(true);
+        m_pMoved->Invalidate();
+        m_Pane.m_MoveRect = SRect();
+    }
+    return true;
+}
+
+void SHeaderReorderDrag::LetGo()
+{
+    if (m_pMoved != nullptr)
+    {
+        m_pMoved->SetBeingMoved(false);
+        m_pMoved->Invalidate();
+    }
+    m_Pane.InvalidateMovePos();
+    m_Pane.m_MoveRect = SRect();
+    m_pMoved = nullptr;
+    m_pArmed = nullptr;
+}
+
+void SHeaderReorderDrag::OnFinish(const SPoint&)
+{
+    if (m_pMoved != nullptr && !m_Pane.DropMovedHeader(*m_pMoved))
+    {
+        m_pMoved->Invalidate();
+        m_Pane.InvalidateMovePos();
+    }
+    LetGo();
+}
+
+void SHeaderReorderDrag::OnAbort()
+{
+    LetGo();
+}

@@ -1,0 +1,46 @@
+// The drag of the selected markers.
+
+#include "timeline/gestures/SMarkerDrag.h"
+
+#include "app/controllers/SQVRViewController.h"
+#include "timeline/titles/SElementsMarkersItem.h"
+
+bool SMarkerDrag::Follow(const STime& t, bool answer) const
+{
+    if (t < STime(0.0))
+        return answer;
+    if (SQVRViewController* view = m_Lane.GetViewController())
+        view->SetPlayheadPosElemDrag(t);
+    return true;
+}
+
+bool SMarkerDrag::OnThresholdPassed(const SPoint&)
+{
+    STime t(-1.0);
+    const bool answer = m_Lane.SetUpMoveElements(GetPressPoint(), t, m_lGrab);
+    // The press held no selected marker: the gesture does nothing more.
+    m_bInert = !answer;
+    return Follow(t, answer);
+}
+
+bool SMarkerDrag::OnMotion(const SPoint& p)
+{
+    if (m_bInert)
+        return false;
+    STime t(-1.0);
+    const bool answer = m_Lane.MoveElementsSameTrack(p, t, GetFlags(), m_lGrab, m_Offset);
+    return Follow(t, answer);
+}
+
+void SMarkerDrag::OnFinish(const SPoint& p)
+{
+    if (!m_bInert && m_Offset.has_value() && m_Lane.IsShowingMoved() && m_Lane.InBand(p) && *m_Offset != STime(0.0))
+        if (SQVRViewController* view = m_Lane.GetViewController())
+            view->MoveMarkersBy(*m_Offset);
+    m_Lane.EndDrag(!m_bInert);
+}
+
+void SMarkerDrag::OnAbort()
+{
+    m_Lane.EndDrag(!m_bInert);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Dragging the selected markers of the marker lane, from a press on a marker: more than 4 px
+// sideways sets the drag up (the press must lie on a selected marker's flag), the flags then
+// follow the pointer (snapped to the playhead's ghost, the reference video's end or their own
+// start) while it stays in the lane's band and show at their places beyond it; the playhead
+// follows the held marker. The release moves the markers by the offset in one step.
+
+#include <optional>
+
+#include "timeline/gestures/STimelineDrag.h"
+
+class SElementsMarkersItem;
+
+class SMarkerDrag final : public STimelineDrag
+{
+public:
+    /** More than 4 px: a threshold of 5. */
+    static constexpr long kThreshold = 5;
+
+    explicit SMarkerDrag(SElementsMarkersItem& lane) noexcept
+        : STimelineDrag({kThreshold, eAxes::kHorizontal}), m_Lane(lane)
+    {
+    }
+
+    SElementsMarkersItem& GetLane() const noexcept { return m_Lane; }
+    /** The offset of the last step; none before one. */
+    const std::optional<STime>& GetOffset() const noexcept { return m_Offset; }
+
+protected:
+    bool OnThresholdPassed(const SPoint& p) override;
+    bool OnMotion(const SPoint& p) override;
+    void OnFinish(const SPoint& p) override;
+    void OnAbort() override;
+
+private:
+    /** A time of 0 or more moves the playhead with the drag. */
+    bool Follow(const STime& t, bool answer) const;
+
+    SElementsMarkersItem& m_Lane;
+    bool m_bInert = false;
+    long m_lGrab = 0;
+    std::optional<STime> m_Offset;
+};

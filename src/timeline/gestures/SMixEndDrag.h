@@ -1,0 +1,29 @@
+#pragma once
+// The end of a mix region of a group lane, armed by a press within the region's last pixels:
+// from 5 px sideways it follows the pointer (snapped), bounded by the mix's start and its
+// element's end, returns beyond the band, and the release sets the mix's length in one step.
+
+#include <memory>
+
+#include "timeline/gestures/SLaneDrag.h"
+
+class SParamBase;
+class STrackGroup;
+
+class SMixEndDrag final : public SLaneDrag
+{
+public:
+    static constexpr long kThreshold = 5;
+
+    SMixEndDrag(STrackGroup& lane, std::shared_ptr<const SParamBase> mix);
+
+protected:
+    void OnStart(const SPoint& p) override;
+    void Step(const SPoint& p, bool first, STime& time) override;
+    void OnFinish(const SPoint& p) override;
+    void OnAbort() override;
+
+private:
+    STrackGroup& m_Group;
+    std::shared_ptr<const SParamBase> m_pMix;
+};

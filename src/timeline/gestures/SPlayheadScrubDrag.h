@@ -1,0 +1,32 @@
+#pragma once
+// Scrubbing with the ruler's playhead handle: the press locates (pausing playback), every
+// motion within 100 px above or below the ruler locates again with the handle held, beyond
+// that band the handle lets go and the playhead stays; the release makes the final locate,
+// which resumes playback paused by the scrub, unless it only ends a double click.
+
+#include "timeline/gestures/STimelineDrag.h"
+
+class SElementsRulerItem;
+
+class SPlayheadScrubDrag final : public STimelineDrag
+{
+public:
+    explicit SPlayheadScrubDrag(SElementsRulerItem& ruler) noexcept
+        : STimelineDrag({0, eAxes::kHorizontal}), m_Ruler(ruler)
+    {
+    }
+
+    SElementsRulerItem& GetRuler() const noexcept { return m_Ruler; }
+    /** A double click came while the press is held: its release must not locate again. */
+    void IgnoreRelease() noexcept { m_bIgnoreRelease = true; }
+
+protected:
+    void OnStart(const SPoint& p) override;
+    bool OnMotion(const SPoint& p) override;
+    void OnFinish(const SPoint& p) override;
+    void OnAbort() override;
+
+private:
+    SElementsRulerItem& m_Ruler;
+    bool m_bIgnoreRelease = false;
+};

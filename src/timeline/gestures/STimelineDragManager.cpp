@@ -1,0 +1,61 @@
+// The one live gesture of a pane, started, fed, finished or aborted.
+
+#include "timeline/gestures/STimelineDragManager.h"
+
+#include <utility>
+
+STimelineDragManager::~STimelineDragManager()
+{
+    Abort();
+}
+
+STimelineDrag* STimelineDragManager::Begin(std::unique_ptr<STimelineDrag> drag, const SPoint& p, const SBitFlags& flags)
+{
+    Abort();
+    if (drag == nullptr)
+        return nullptr;
+    m_pActive = std::move(drag);
+    // Held here while it starts, so a press that ends the gesture at once can abort it.
+    STimelineDrag* started = m_pActive.get();
+    ++m_iDepth;
+    started->Start(p, flags);
+    --m_iDepth;
+    if (m_iDepth == 0)
+        m_Retired.clear();
+    return m_pActive.get() == started ? started : nullptr;
+}
+
+bool STimelineDragManager::Motion(const SPoint& p, const SBitFlags& flags)
+{
+    if (m_pActive == nullptr)
+        return false;
+    ++m_iDepth;
+    m_pActive->Motion(p, flags);
+    --m_iDepth;
+    if (m_iDepth == 0)
+        m_Retired.clear();
+    return true;
+}
+
+bool STimelineDragManager::Finish(const SPoint& p, const SBitFlags& flags)
+{
+    std::unique_ptr<STimelineDrag> drag = std::move(m_pActive);
+    if (drag == nullptr)
+        return false;
+    ++m_iDepth;
+    drag->Finish(p, flags);
+    --m_iDepth;
+    if (m_iDepth == 0)
+        m_Retired.clear();
+    return true;
+}
+
+void STimelineDragManager::Abort()
+{
+    std::unique_ptr<STimelineDrag> drag = std::move(m_pActive);
+    if (drag == nullptr)
+        return;
+    drag->Abort();
+    if (m_iDepth > 0)
+        m_Retired.push_back(std::move(drag));
+}

@@ -1,0 +1,35 @@
+// The drag of one volume point.
+
+#include "timeline/gestures/SVolumePointDrag.h"
+
+#include "timeline/lanes/STrackItem.h"
+
+SVolumePointDrag::SVolumePointDrag(STrackItem& lane, std::shared_ptr<const SParamBase> point, long prevX, long nextX)
+    : SLaneDrag(lane, {0, eAxes::kHorizontal}), m_pPoint(std::move(point)), m_lPrevX(prevX), m_lNextX(nextX)
+{
+}
+
+void SVolumePointDrag::OnStart(const SPoint&)
+{
+    GetLane().m_pVolumePoint = m_pPoint;
+}
+
+void SVolumePointDrag::Step(const SPoint& p, bool, STime& time)
+{
+    GetLane().MoveVolumePoint(p, GetFlags(), time, m_lPrevX, m_lNextX);
+}
+
+void SVolumePointDrag::OnFinish(const SPoint&)
+{
+    STrackItem& lane = GetLane();
+    if (lane.GetHeader() != nullptr)
+        lane.ReleaseHeldVolumePoint();
+    lane.ClearLocalData();
+}
+
+void SVolumePointDrag::OnAbort()
+{
+    STrackItem& lane = GetLane();
+    lane.Invalidate();
+    lane.ClearLocalData();
+}
