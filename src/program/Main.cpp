@@ -11,11 +11,11 @@
 #include "app/shell/QVRApp.h"
 #include "app/shell/SAppUpdateHost.h"
 #include "app/shell/SDeveloperTools.h"
-#include "app/shell/SShellStoreClient.h"
 #include "foundation/system/SAppInfo.h"
 #include "platform/DBusNotificationChannel.h"
 #include "program/SStandInMainWindow.h"
 #include "store/SStoreInstaller.h"
+#include "storeui/SStoreUIHosts.h"
 
 namespace
 {
@@ -46,6 +46,12 @@ QVRApp::MainWindowFactory MainWindowMaker([[maybe_unused]] std::vector<long> com
 
 int main(int argc, char* argv[])
 {
+    // The store window's web view runs its page in a copy of this program started with this
+    // option: it goes straight to the toolkit, before the developer option and the hand-over to
+    // a running copy could take its arguments for files.
+    if (argc >= 2 && std::string(argv[1]) == "--juce-gtkwebkitfork-child")
+        return juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i)
         files.emplace_back(argv[i]);
@@ -89,9 +95,10 @@ int main(int argc, char* argv[])
     // the library asks from the core's first stage on, so it is in place before the runner starts.
     InstallStoreServices();
     InstallUpdateHost();
+    InstallStoreWindows();
     QVRApp::Configure(
         launch.channel, MainWindowMaker(std::move(commandTests)),
-        [] { return std::make_unique<SShellStoreClient>(); });
+        [] { return std::make_unique<SStoreUIShellStore>(); });
     juce::JUCEApplicationBase::createInstance = &CreateApplication;
     return juce::JUCEApplicationBase::main(static_cast<int>(arguments.size()) - 1,
                                            const_cast<const char**>(arguments.data()));
