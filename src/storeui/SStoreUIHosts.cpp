@@ -153,6 +153,13 @@ void SStoreUIShellStore::OnDownloadMonitorPeriodicalAction()
         monitor->OnPeriodicalAction();
 }
 
+void SStoreUIShellStore::SetAppTerminated()
+{
+    SShellStoreClient::SetAppTerminated();
+    SDownloadMonitor::Destroy();
+    SBackgroundUpdater::Destroy();
+}
+
 void InstallStoreWindows()
 {
     SPurchaseBrowserBase::SetFactory([] { return std::make_unique<SStoreWebBrowser>(); });

@@ -62,6 +62,8 @@ class SStoreUIShellStore : public SShellStoreClient
 public:
     void ShowDownloadsIfRunning() override;
     void OnDownloadMonitorPeriodicalAction() override;
+    /** The run ends: the download window and the background updater go while the toolkit still runs. */
+    void SetAppTerminated() override;
 };
 
 /** Installs the store's windows behind the store client and the updater (after the program's update host). */

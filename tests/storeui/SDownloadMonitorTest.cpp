@@ -112,3 +112,40 @@ TEST_F(DownloadMonitorTest, WithNothingRunningQuitIsNotAskedAndNothingShows)
     EXPECT_FALSE(updater->IsInterruptRequested()) << "nothing runs, so nothing is interrupted";
 }
 } // namespace
+
+#include "foundation/log/SLogFile.h"
+#include "storeui/updates/SUpdateDialog.h"
+
+namespace
+{
+using UpdateDialogFormTest = StoreUiTest;
+
+TEST_F(UpdateDialogFormTest, TheFormShowsItsRowsAndItsButtonsEndTheModalRunWithOne)
+{
+    SKIP_WITHOUT_DISPLAY();
+    SUpdateDialog form;
+    juce::DocumentWindow window("Update", kBackgroundColor, 0);
+    window.setUsingNativeTitleBar(true);
+    window.setContentNonOwned(&form, true);
+    window.setVisible(true);
+    juce::TableListBox& table = form.GetTable();
+    EXPECT_EQ(5, table.getNumRows());
+    EXPECT_EQ(3, table.getHeader().getNumColumns(true));
+    EXPECT_EQ((std::vector<int>{41, 42, 43, 44, 38, 41}),
+              (std::vector<int>{SUpdateDialogModel::ImageOfRow(0), SUpdateDialogModel::ImageOfRow(1), SUpdateDialogModel::ImageOfRow(2),
+                                SUpdateDialogModel::ImageOfRow(3), SUpdateDialogModel::ImageOfRow(4), SUpdateDialogModel::ImageOfRow(5)}));
+    table.selectRow(2);
+    EXPECT_EQ("Detail text for row 2", form.GetDetails().getText());
+    Shoot(form, "storeui_update_dialog_form.png");
+    window.clearContentComponent();
+
+    for (juce::TextButton* button : {&form.GetOkButton(), &form.GetCancelButton()})
+    {
+        int result = -1;
+        // The user clicks once the window is fully up (its icon is set 100 ms after it opens).
+        juce::Timer::callAfterDelay(200, [button] { button->triggerClick(); });
+        result = SModalBox::Run(form, "Update", nullptr, nullptr);
+        EXPECT_EQ(1, result) << button->getButtonText();
+    }
+}
+} // namespace

@@ -224,7 +224,7 @@ TEST_F(StoreWindowTest, APageThatNeverEndsIsCancelledAndTheWindowStaysClosable)
     std::string loaded;
     WhenOpen([&](SStoreWebBrowser& browser) {
         // The request reaches the store and hangs there.
-        WaitFor([&] { return LastLoaded(browser).find("show") != std::string::npos; });
+        WaitFor([&] { return LastLoaded(browser).find("show http://127.0.0.1:") != std::string::npos; });
         loaded = LastLoaded(browser);
         browser.Cancel();
         cancelled = browser.IsCancelled();

@@ -63,6 +63,8 @@ SLoginDialog::~SLoginDialog() = default;
 
 bool SLoginDialog::ShowWindow()
 {
+    if (!SModalBox::CanShow())
+        return false;
     SCrossPlatformDlg::RunModal(*this, "Login", SModalBox::FrontWindow());
     return true;
 }

@@ -55,6 +55,10 @@ void SStoreConnect::paint(juce::Graphics& g)
 
 bool SStoreConnect::ShowInternal()
 {
+    // Where no dialog can open (no display, boxes silenced) nothing was typed: the account
+    // keeps what it has.
+    if (!SModalBox::CanShow())
+        return false;
     RunModal(*this, "Welcome to Cuesmith Pro 6", SModalBox::FrontWindow());
     return true;
 }

@@ -14,6 +14,7 @@ namespace
 {
 constexpr int kRelayPoolThreads = 4;
 constexpr int kRelayReadTimeoutMillis = 30000;
+constexpr int kRelayReadSliceMillis = 100;
 
 std::string LowerText(std::string text)
 {
@@ -382,6 +383,20 @@ bool SStorePageRelay::Forward(const std::string&, const std::string& url, const 
     return true;
 }
 
+bool SStorePageRelay::WaitForData(juce::StreamingSocket& socket) const
+{
+    // In short slices, so that stopping the relay never waits for a quiet connection.
+    for (int waited = 0; waited < kRelayReadTimeoutMillis; waited += kRelayReadSliceMillis)
+    {
+        if (m_bStopping)
+            return false;
+        const int ready = socket.waitUntilReady(true, kRelayReadSliceMillis);
+        if (ready != 0)
+            return ready == 1;
+    }
+    return false;
+}
+
 void SStorePageRelay::Serve(juce::StreamingSocket& socket)
 {
     // The header block.
@@ -395,7 +410,7 @@ void SStorePageRelay::Serve(juce::StreamingSocket& socket)
             Answer(socket, 431, "Request Header Fields Too Large");
             return;
         }
-        if (m_bStopping || socket.waitUntilReady(true, kRelayReadTimeoutMillis) != 1)
+        if (!WaitForData(socket))
             return;
         const int n = socket.read(buffer, sizeof buffer, false);
         if (n <= 0)
@@ -438,7 +453,7 @@ void SStorePageRelay::Serve(juce::StreamingSocket& socket)
     std::string body = data.substr(headEnd + 4);
     while (body.size() < request.contentLength)
     {
-        if (m_bStopping || socket.waitUntilReady(true, kRelayReadTimeoutMillis) != 1)
+        if (!WaitForData(socket))
             return;
         const int n = socket.read(buffer, sizeof buffer, false);
         if (n <= 0)

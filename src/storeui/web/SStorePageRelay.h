@@ -87,6 +87,8 @@ private:
     };
 
     void Serve(juce::StreamingSocket& socket);
+    /** Waits for the view's next bytes; false when none came in time or the relay stops. */
+    bool WaitForData(juce::StreamingSocket& socket) const;
     /** Forwards one request; false when the store could not be reached. */
     bool Forward(const std::string& relayAddress, const std::string& url, const std::string& body, long& status,
                  std::string& type, std::string& content, long& errorCode, std::string& errorText);

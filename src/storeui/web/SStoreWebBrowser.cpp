@@ -62,7 +62,8 @@ bool SStoreWebBrowser::OpenURL(const SString& url, const SString& post)
                                                : m_Relay->PostAddressOf(address, FileText::ToUTF8(post));
     if (relayed.empty())
     {
-        // Only the store's own pages open in the store window.
+        // Only the store's own pages open in the store window; the run skips its window.
+        m_bNothingToShow = true;
         PageLoadFailed(-1, SString(u"The address is not a store page."));
         return false;
     }
@@ -74,7 +75,7 @@ int SStoreWebBrowser::LoopSetup()
 {
     if (!IsVisible())
         return SPurchaseBrowser::LoopSetup();
-    if (!m_Window)
+    if (!m_Window || m_bNothingToShow)
         return 3;
     m_Window->setVisible(true);
     m_Window->toFront(true);

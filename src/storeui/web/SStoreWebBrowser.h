@@ -57,4 +57,6 @@ private:
     std::string m_PageHTML;
     std::string m_PageAddress;
     bool m_bModal = false;
+    /** The visible request had no store page to show: the window does not open. */
+    bool m_bNothingToShow = false;
 };
