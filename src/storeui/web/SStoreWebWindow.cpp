@@ -38,6 +38,9 @@ public:
     bool pageAboutToLoad(const juce::String& newURL) override
     {
         const std::string address = newURL.toStdString();
+        // A closed window only clears its page.
+        if (!m_Window.m_bActive && address != "about:blank")
+            return false;
         const std::string prefix = m_Window.m_Relay.GetPrefix();
         switch (SStoreNavigation::Classify(address, prefix))
         {
@@ -89,6 +92,12 @@ public:
 
     bool pageLoadHadNetworkError(const juce::String& errorInfo) override
     {
+        // A load this window stopped itself, or one after the window closed, shows no error page.
+        if (m_bStopped || !m_Window.m_bActive)
+        {
+            m_bStopped = false;
+            return false;
+        }
         if (!m_Pending.empty() && !m_bReported)
         {
             m_bReported = true;
@@ -113,6 +122,7 @@ public:
     /** A cancelled load still ends with one page event. */
     void Cancelled()
     {
+        m_bStopped = true;
         stop();
         if (!m_Pending.empty() && !m_bReported)
         {
@@ -159,6 +169,7 @@ private:
 
 public:
     bool m_bBlankLoaded = false;
+    bool m_bStopped = false;
 };
 
 /** The window's inside: the view and the bottom strip. */
