@@ -2,6 +2,8 @@
 
 #include "storeui/web/SStorePageRelay.h"
 
+#include <thread>
+
 namespace
 {
 // One raw HTTP exchange with the relay; the status line's code, or 0 when the connection was
@@ -115,6 +117,16 @@ TEST_F(StorePageRelayTest, ItAnswersOnlyUnderItsTokenForItsOwnHostAndForwardsBod
     const std::string log = ServerLog();
     EXPECT_NE(std::string::npos, log.find("POST /store/qvr/checkout/process cookie=ok body=card=4242&items=0"));
     EXPECT_NE(std::string::npos, log.find("POST /store/qvr/checkout/process cookie=ok body=card=5555"));
+
+    // A page that never ends: the view's connection gets no answer, and stopping the relay (the
+    // window closing) ends the forwarding at once instead of waiting for the store.
+    ASSERT_EQ(std::string::npos, Fetch(m_Host, "/__inject?next=hang").find("not found"));
+    int hungStatus = -1;
+    std::thread view([&] { hungStatus = Exchange(port, Get(port, "/" + token + "/store/qvr/cart", self)); });
+    ASSERT_TRUE(WaitFor([&] { return relay.GetForwardsUnderWay() == 1; }));
+    relay.Stop();
+    view.join();
+    EXPECT_EQ(0, hungStatus) << "closed without an answer, so the view shows its own error page";
 
     // Once stopped, nothing answers on the port.
     relay.Stop();

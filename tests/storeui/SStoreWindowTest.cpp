@@ -215,25 +215,4 @@ TEST_F(StoreWindowTest, APageWithAFrameAndAScriptRequestIsReportedOnce)
     EXPECT_EQ(1u, reported);
 }
 
-TEST_F(StoreWindowTest, APageThatNeverEndsIsCancelledAndTheWindowStaysClosable)
-{
-    SKIP_WITHOUT_DISPLAY();
-    LogIn();
-    ASSERT_EQ(std::string::npos, Fetch(m_Host, "/__inject?next=hang").find("not found"));
-    bool cancelled = false;
-    std::string loaded;
-    WhenOpen([&](SStoreWebBrowser& browser) {
-        // The request reaches the store and hangs there.
-        WaitFor([&] { return LastLoaded(browser).find("show http://127.0.0.1:") != std::string::npos; });
-        loaded = LastLoaded(browser);
-        browser.Cancel();
-        cancelled = browser.IsCancelled();
-        browser.GetWindow()->closeButtonPressed();
-    });
-    auto browser = SPurchaseBrowserBase::Make();
-    browser->RunBrowserInternal(true, nullptr, S(("https://" + m_Host + "/store/qvr/cart").c_str()), SString());
-    EXPECT_TRUE(cancelled);
-    EXPECT_EQ(-999, browser->GetErrorCode()) << loaded;
-    EXPECT_TRUE(m_Collaborators->messages.empty()) << "a cancel shows no failure";
-}
 } // namespace

@@ -365,12 +365,14 @@ bool SStorePageRelay::Forward(const std::string&, const std::string& url, const 
                               std::string& type, std::string& content, long& errorCode, std::string& errorText)
 {
     SStoreTransport transport;
+    ++m_Forwarding;
     if (transport.Start(url, body))
     {
         while (transport.Step(50))
             if (m_bStopping)
                 transport.Cancel();
     }
+    --m_Forwarding;
     if (!transport.Succeeded())
     {
         errorCode = transport.GetErrorCode();

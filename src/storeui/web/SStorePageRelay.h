@@ -46,6 +46,8 @@ public:
 
     int GetPort() const { return m_Port; }
     const std::string& GetToken() const { return m_Token; }
+    /** How many requests are being forwarded to the store now. */
+    int GetForwardsUnderWay() const { return m_Forwarding; }
     /** "http://127.0.0.1:PORT/TOKEN/". */
     std::string GetPrefix() const;
     /** The relay address of a store address (https on the store host); empty for any other. */
@@ -103,5 +105,6 @@ private:
     std::map<std::string, MainFrame> m_MainFrames;
     std::map<std::string, std::pair<long, std::string>> m_MainFrameErrors;
     std::atomic<bool> m_bStopping{false};
+    std::atomic<int> m_Forwarding{0};
     unsigned m_NextPost = 0;
 };
