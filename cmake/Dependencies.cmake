@@ -12,6 +12,8 @@ pkg_check_modules(TW_VORBIS REQUIRED IMPORTED_TARGET vorbisenc vorbisfile vorbis
 pkg_check_modules(TW_CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(TW_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(TW_ALSA REQUIRED IMPORTED_TARGET alsa)
+# The store's web view: JUCE compiles against GTK and WebKitGTK and loads both at run time.
+pkg_check_modules(TW_WEBKIT REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.0)
 
 pkg_check_modules(TW_XML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 pkg_check_modules(TW_XSLT REQUIRED IMPORTED_TARGET libxslt libexslt)

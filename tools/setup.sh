@@ -17,6 +17,9 @@ BUILD_PACKAGES=(
   zlib1g-dev libexempi-dev rapidjson-dev libsoundtouch-dev libresample1-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
   libicu-dev libsecret-1-dev libglib2.0-dev uuid-dev libssl-dev
+  # The store's web view: JUCE's WebKitGTK browser needs the headers to build and the
+  # unversioned libgtk-3.so and libwebkit2gtk-4.0.so (only the -dev packages have them) to run.
+  libgtk-3-dev libwebkit2gtk-4.0-dev
 )
 # What the tests add: the tools that judge output, the test libraries, the display and bus.
 TEST_PACKAGES=(
@@ -38,7 +41,7 @@ TEST_PACKAGES=(
 BENCHMARK_PACKAGES=(audacity xdotool)
 
 # What running the program without a desktop adds.
-RUN_PACKAGES=(xvfb xauth dbus ffmpeg fonts-dejavu-core)
+RUN_PACKAGES=(xvfb xauth dbus ffmpeg fonts-dejavu-core libgtk-3-dev libwebkit2gtk-4.0-dev)
 
 PACKAGES=("${BUILD_PACKAGES[@]}")
 case "${1:-}" in

@@ -1,6 +1,8 @@
 #include "prefs/SPrefsDialog.h"
 
+#include "prefs/SPrefsInternet.h"
 #include "prefs/SPrefsPlaceholderPage.h"
+#include "prefs/SPrefsStore.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
 
@@ -26,7 +28,14 @@ constexpr int kFirstPrefsIcon = 45;
 SPrefsDialog::SPrefsDialog()
 {
     for (int i = 0; i < kNumPages; ++i)
-        m_Pages[static_cast<size_t>(i)] = std::make_unique<SPrefsPlaceholderPage>(kPrefsPageNames[i]);
+    {
+        if (kPrefsPageNames[i] == kInternet)
+            m_Pages[static_cast<size_t>(i)] = std::make_unique<SPrefsInternet>();
+        else if (kPrefsPageNames[i] == kStore)
+            m_Pages[static_cast<size_t>(i)] = std::make_unique<SPrefsStore>();
+        else
+            m_Pages[static_cast<size_t>(i)] = std::make_unique<SPrefsPlaceholderPage>(kPrefsPageNames[i]);
+    }
     for (int i = 0; i < kNumPages; ++i)
     {
         const juce::Image icon = SImage::GetImage(static_cast<UI_ImageEnum>(kFirstPrefsIcon + i));

@@ -11,7 +11,6 @@
 #include "app/shell/QVRApp.h"
 #include "app/shell/SAppUpdateHost.h"
 #include "app/shell/SDeveloperTools.h"
-#include "app/shell/SShellStoreClient.h"
 #include "foundation/system/SAppInfo.h"
 #include "platform/DBusNotificationChannel.h"
 #include "mainwindow/splash/SSplashComponent.h"
@@ -20,6 +19,7 @@
 #include "program/SProgramOptions.h"
 #include "program/SStartupReport.h"
 #include "store/SStoreInstaller.h"
+#include "storeui/SStoreUIHosts.h"
 
 namespace
 {
@@ -58,6 +58,12 @@ QVRApp::MainWindowFactory MainWindowMaker([[maybe_unused]] std::vector<long> com
 
 int main(int argc, char* argv[])
 {
+    // The store window's web view runs its page in a copy of this program started with this
+    // option: it goes straight to the toolkit, before the developer option and the hand-over to
+    // a running copy could take its arguments for files.
+    if (argc >= 2 && std::string(argv[1]) == "--juce-gtkwebkitfork-child")
+        return juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i)
         files.emplace_back(argv[i]);
@@ -125,9 +131,10 @@ int main(int argc, char* argv[])
     // the library asks from the core's first stage on, so it is in place before the runner starts.
     InstallStoreServices();
     InstallUpdateHost();
+    InstallStoreWindows();
     QVRApp::Configure(
         launch.channel, MainWindowMaker(std::move(commandTests)),
-        [] { return std::make_unique<SShellStoreClient>(); }, [] { return std::make_unique<SSplashScreenHost>(); });
+        [] { return std::make_unique<SStoreUIShellStore>(); }, [] { return std::make_unique<SSplashScreenHost>(); });
     juce::JUCEApplicationBase::createInstance = &CreateApplication;
     return juce::JUCEApplicationBase::main(static_cast<int>(arguments.size()) - 1,
                                            const_cast<const char**>(arguments.data()));

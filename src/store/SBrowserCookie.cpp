@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "foundation/jobs/SFileDownloader.h"
@@ -16,6 +17,13 @@
 
 namespace
 {
+// The store window's page relay loads pages on threads of its own: one jar access at a time.
+std::mutex& JarMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 std::string Lower(std::string text)
 {
     for (char& c : text)
@@ -41,6 +49,7 @@ std::filesystem::path SBrowserCookie::JarFile()
 
 std::vector<std::string> SBrowserCookie::ReadJar()
 {
+    const std::lock_guard<std::mutex> lock(JarMutex());
     std::vector<std::string> lines;
     std::ifstream in(JarFile());
     std::string line;
@@ -56,6 +65,7 @@ std::vector<std::string> SBrowserCookie::ReadJar()
 
 bool SBrowserCookie::WriteJar(const std::vector<std::string>& lines)
 {
+    const std::lock_guard<std::mutex> lock(JarMutex());
     const std::filesystem::path jar = JarFile();
     std::error_code error;
     std::filesystem::create_directories(jar.parent_path(), error);

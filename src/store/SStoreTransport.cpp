@@ -86,6 +86,8 @@ bool SStoreTransport::Begin(const std::string& url, bool post)
     m_PageURL = url;
     m_ErrorText.clear();
     m_ErrorCode = 0;
+    m_Status = 0;
+    m_ContentType.clear();
     m_Succeeded = false;
     m_Done = false;
     if (!SPurchaseBrowserBase::IsStoreAddress(FileText::FromUTF8(url)))
@@ -169,6 +171,10 @@ void SStoreTransport::Finish()
     }
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    m_Status = status;
+    char* contentType = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType);
+    m_ContentType = contentType != nullptr ? contentType : "";
     char* redirect = nullptr;
     curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &redirect);
     const std::string next = redirect != nullptr ? redirect : "";

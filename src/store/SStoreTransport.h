@@ -40,6 +40,9 @@ public:
     /** The address of the page that answered. */
     const std::string& GetPageURL() const { return m_PageURL; }
     const std::string& GetBody() const { return m_Body; }
+    /** The HTTP status and the content type of the page that answered (0 and empty before). */
+    long GetStatus() const { return m_Status; }
+    const std::string& GetContentType() const { return m_ContentType; }
 
     /** The raw content of the first meta tag whose name matches (without case); found tells
         whether there was one. A content over kMaxMetaCharacters gives kOversizedMeta. */
@@ -58,7 +61,9 @@ private:
     std::string m_Body;
     std::string m_PageURL;
     std::string m_ErrorText;
+    std::string m_ContentType;
     long m_ErrorCode = 0;
+    long m_Status = 0;
     int m_Redirects = 0;
     bool m_Succeeded = false;
     bool m_Done = true;

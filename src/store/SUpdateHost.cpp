@@ -29,6 +29,11 @@ SUpdateHost& SUpdateHost::Get()
     return *Installed();
 }
 
+std::shared_ptr<SUpdateHost> SUpdateHost::GetShared()
+{
+    return Installed();
+}
+
 void SUpdateHost::Set(std::shared_ptr<SUpdateHost> host)
 {
     Installed() = host ? std::move(host) : std::make_shared<SUpdateHost>();

@@ -89,6 +89,8 @@ public:
 
     /** The installed host; this base until another is installed. */
     static SUpdateHost& Get();
+    /** The installed host as shared, for a host that adds to the one installed before it. */
+    static std::shared_ptr<SUpdateHost> GetShared();
     /** Installs a host (null restores the base). */
     static void Set(std::shared_ptr<SUpdateHost> host);
 };

@@ -13,6 +13,7 @@
 #include "store/SBrowserCookie.h"
 #include "store/SStoreTransport.h"
 #include "support/ExternalTool.h"
+#include "support/TestCertificates.h"
 #include "support/ScopedEnvironment.h"
 
 namespace
@@ -29,22 +30,8 @@ protected:
         if (!HaveTool("openssl"))
             GTEST_SKIP() << "openssl is not installed";
         const std::string dir = m_Tree.Folder("tls");
-        std::ofstream(dir + "/ext.cnf") << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n";
+        ASSERT_EQ("", MakeTestCertificates(dir));
         const juce::String d(dir);
-        for (const juce::StringArray& command :
-             {juce::StringArray{"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                                "-keyout", d + "/ca.key", "-out", d + "/ca.pem", "-days", "2", "-subj", "/CN=Store Test CA"},
-              juce::StringArray{"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                                d + "/server.key", "-out", d + "/server.csr", "-subj", "/CN=127.0.0.1"},
-              juce::StringArray{"openssl", "x509", "-req", "-in", d + "/server.csr", "-CA", d + "/ca.pem", "-CAkey", d + "/ca.key",
-                                "-CAcreateserial", "-out", d + "/server.pem", "-days", "2", "-extfile", d + "/ext.cnf"}})
-        {
-            juce::ChildProcess tool;
-            ASSERT_TRUE(tool.start(command, juce::ChildProcess::wantStdErr));
-            tool.readAllProcessOutput();
-            ASSERT_TRUE(tool.waitForProcessToFinish(60000));
-            ASSERT_EQ(0u, tool.getExitCode()) << command.joinIntoString(" ");
-        }
         ASSERT_TRUE(m_Server.start(juce::StringArray{TW_STORE_SERVER, "--cert", d + "/server.pem", "--key", d + "/server.key",
                                                      "--port-file", d + "/port", "--max-requests", "300", "--max-seconds", "240",
                                                      "--files", juce::String(m_Tree.Folder("served"))},

@@ -2,6 +2,9 @@
 // not install its X error handlers; holding a GUI initialiser for the whole run does, and
 // keeps Xlib's default handler from ending the process on a harmless error under Xvfb.
 //
+// A test program that opens a web view is started again as the view's page process; the main
+// hands that run to the toolkit at once.
+//
 // The user's settings (the preferences file among them) live in a configuration folder of the
 // process's own for the whole run. Settings are process-wide and read back from their file, so
 // with the user's real folder every test program running at the same time (and the user's own
@@ -50,6 +53,12 @@ private:
 
 int main(int argc, char** argv)
 {
+    // A web view's page runs in a copy of this program started with this option: it is the
+    // toolkit's, not a test run.
+    // It ends without the process's exit handlers: the leak checker would report the desktop
+    // libraries' caches of that process, which is not ours.
+    if (argc >= 2 && std::string(argv[1]) == "--juce-gtkwebkitfork-child")
+        std::_Exit(juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv)));
     const ProcessConfigFolder config;
     if (!config.IsMade())
     {

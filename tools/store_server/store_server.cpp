@@ -3,6 +3,7 @@
 // connection, and stops by itself after --max-requests requests or --max-seconds seconds.
 //
 //   store_server --cert FILE --key FILE --port-file FILE [--max-requests N] [--max-seconds S] [--files DIR]
+//                [--other-host URL]
 //
 // It listens on an ephemeral port, writes the port to the port file, and serves:
 //   the login (users below), cart, add, pending installs, completed install, owned music
@@ -10,7 +11,10 @@
 //   packages "/files/<code>.twdl" (with --files, "/files/<path>" is the file DIR/<path> when it
 //   exists: the built packages and the files their user information names); "/__inject?next=<mode>" makes the next request fail
 //   (500, reset, hang, nonjson, big, offhost) and "/__inject?pending=<list|empty|nonjson|failed>"
-//   scripts the pending list; "/__log" lists the requests served.
+//   scripts the pending list; "/__log" lists the requests served. For the store window: a checkout
+//   page whose form posts to the store's absolute address (with "?submit" it posts itself), with
+//   a link to the --other-host address; "/store/qvr/go?to=URL&how=link|open", a page that goes on
+//   by itself; "/store/qvr/frames", a page with a frame and a script's request.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -126,6 +130,8 @@ struct Request
 
 struct Store
 {
+    std::string self; // "https://127.0.0.1:PORT"
+    std::string other; // --other-host: the address of a second instance, standing for another host
     std::map<std::string, std::string> sessions; // session id -> e-mail
     std::map<std::string, std::vector<long>> carts;
     std::map<std::string, int> buildPolls;
@@ -269,6 +275,13 @@ Response Serve(Store& store, const Request& request)
     {
         response.body = Page(UserReply("cart", "success", "", email, NameOf(email), cart.size()),
                              {{StoreProtocol::kCartMetadata, CartJson(cart)}});
+        // What a person sees of the cart: its items and the way to the checkout.
+        std::string items = "<h1>Your cart</h1><ul>";
+        for (const long cue : cart)
+            items += "<li>Cue " + std::to_string(cue) + "</li>";
+        items += cart.empty() ? "<li>The cart is empty.</li></ul>" : "</ul><p><a href=\"/store/qvr/checkout\">Check out</a></p>";
+        response.body.replace(response.body.find("<body>store</body>"), std::strlen("<body>store</body>"),
+                              "<body>" + items + "</body>");
     }
     else if (path == StoreProtocol::kAddPath)
     {
@@ -314,6 +327,60 @@ Response Serve(Store& store, const Request& request)
         if (!email.empty())
             data[StoreProtocol::kMusicLicenseInfo] = "[{\"cueid\":5,\"license\":\"b\"},{\"cueid\":6,\"license\":\"w\"},{\"license\":\"x\"}]";
         response.body = Page(UserReply("musicowned", email.empty() ? "failed" : "success", "", email, NameOf(email), cart.size()), data);
+    }
+    else if (path == "/store/qvr/checkout")
+    {
+        // The checkout form posts to the store's absolute address, as the real store's does.
+        response.body = Page(UserReply("checkout", "success", "", email, NameOf(email), cart.size()));
+        const std::string form = "<form method=\"post\" action=\"" + store.self + "/store/qvr/checkout/process\">"
+                                 "<input type=\"hidden\" name=\"card\" value=\"4111\"><input type=\"hidden\" name=\"items\" value=\"" +
+                                 std::to_string(cart.size()) + "\"><input type=\"submit\" value=\"Buy\"></form>";
+        const std::string elsewhere = store.other.empty() ? "" : "<p><a id=\"elsewhere\" href=\"" + store.other + "/pay\">Pay elsewhere</a></p>";
+        const bool submit = Form(request.query).count("submit") != 0;
+        response.body.replace(response.body.find("<body>store</body>"), std::strlen("<body>store</body>"),
+                              std::string("<body") + (submit ? " onload=\"document.forms[0].submit()\"" : "") +
+                                  "><h1>Checkout</h1>" + form + elsewhere + "</body>");
+    }
+    else if (path == "/store/qvr/checkout/process")
+    {
+        note += " body=" + request.body;
+        std::map<std::string, std::string> data;
+        if (!email.empty() && request.method == "POST")
+        {
+            std::string list = "[";
+            for (size_t i = 0; i < cart.size(); ++i)
+                list += std::string(i ? "," : "") + "{\"name\":\"Cue " + std::to_string(cart[i]) + "\",\"url\":\"/dl/c" +
+                        std::to_string(cart[i]) + "\",\"cueid\":" + std::to_string(cart[i]) + "}";
+            data[StoreProtocol::kPurchaseInfo] = list + "]";
+            cart.clear();
+        }
+        response.body = Page(UserReply("checkoutProcess", email.empty() ? "failed" : "success", "", email, NameOf(email), cart.size()), data);
+    }
+    else if (path == "/store/qvr/go")
+    {
+        // A page that goes elsewhere once loaded: by a link followed ("how=link") or a new
+        // window ("how=open"); for the store window's navigation tests.
+        const auto fields = Form(request.query);
+        const std::string to = fields.count("to") ? fields.at("to") : "about:blank";
+        const std::string how = fields.count("how") ? fields.at("how") : "link";
+        response.body = Page(UserReply("other", "success", "", email, NameOf(email), cart.size()));
+        const std::string script = how == "open" ? "window.open(" + JsonText(to) + ")" : "location.href=" + JsonText(to);
+        response.body.replace(response.body.find("<body>store</body>"), std::strlen("<body>store</body>"),
+                              "<body><p>going</p><script>window.onload=function(){" + script + "}</script></body>");
+    }
+    else if (path == "/store/qvr/frames")
+    {
+        // A page with a frame and a script's request to the store: only the page is the main frame.
+        response.body = Page(UserReply("cart", "success", "", email, NameOf(email), cart.size()),
+                             {{StoreProtocol::kCartMetadata, CartJson(cart)}});
+        response.body.replace(response.body.find("<body>store</body>"), std::strlen("<body>store</body>"),
+                              "<body><iframe src=\"/store/qvr/musicowned\"></iframe>"
+                              "<script>fetch('pendingInstalls').then(function(r){return r.text();})"
+                              ".then(function(){document.title='fetched';});</script></body>");
+    }
+    else if (path == "/pay")
+    {
+        response.body = "<html><body>another host</body></html>";
     }
     else if (path.rfind("/dl/", 0) == 0)
     {
@@ -437,7 +504,7 @@ const char* StatusText(int status)
 
 int main(int argc, char** argv)
 {
-    std::string certFile, keyFile, portFile, filesFolder;
+    std::string certFile, keyFile, portFile, filesFolder, otherHost;
     long maxRequests = 200;
     long maxSeconds = 60;
     for (int i = 1; i + 1 < argc; i += 2)
@@ -453,12 +520,14 @@ int main(int argc, char** argv)
             maxRequests = std::min(std::atol(argv[i + 1]), 10000L);
         else if (option == "--max-seconds")
             maxSeconds = std::min(std::atol(argv[i + 1]), 600L);
+        else if (option == "--other-host")
+            otherHost = argv[i + 1];
         else if (option == "--files")
             filesFolder = argv[i + 1];
     }
     if (certFile.empty() || keyFile.empty() || portFile.empty())
     {
-        std::fprintf(stderr, "usage: store_server --cert FILE --key FILE --port-file FILE [--max-requests N] [--max-seconds S] [--files DIR]\n");
+        std::fprintf(stderr, "usage: store_server --cert FILE --key FILE --port-file FILE [--max-requests N] [--max-seconds S] [--files DIR] [--other-host URL]\n");
         return 2;
     }
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());
@@ -490,6 +559,8 @@ int main(int argc, char** argv)
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(maxSeconds);
     Store store;
     store.filesFolder = filesFolder;
+    store.other = otherHost;
+    store.self = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
     for (long served = 0; served < maxRequests && Clock::now() < deadline;)
     {
         pollfd waiting{listener, POLLIN, 0};

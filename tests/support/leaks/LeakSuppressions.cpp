@@ -18,7 +18,9 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libXrender.so\n"
            "leak:libXrandr.so\n"
            "leak:libXinerama.so\n"
-           "leak:libfontconfig.so\n";
+           "leak:libfontconfig.so\n"
+           // The desktop libraries the web view opens keep what their loaders set up.
+           "leak:juce::WebKitSymbols::WebKitSymbols\n";
 }
 
 /*

@@ -1,0 +1,70 @@
+#pragma once
+// The store's windows behind the store client, the updater and the shell.
+
+#include <memory>
+
+#include "app/shell/SShellStoreClient.h"
+#include "store/SStoreCollaborators.h"
+#include "store/SUpdateHost.h"
+
+/**
+    The store client's collaborators with the store's windows: the login and store-connect
+    dialogs, and the purchases handed to the updater (install, scan, pending list).
+*/
+class SStoreUICollaborators : public SStoreCollaborators
+{
+public:
+    bool ShowLoginDialog(const SString& user, const SString& password, bool remember, bool closeOnSuccess,
+                         bool fetchLicensesAndDownloads) override;
+    bool ShouldShowStoreConnect() override;
+    void ShowStoreConnect(juce::Component* parent) override;
+    bool InstallFromURL(const SString& listingURL) override;
+    void AfterInstallScan() override;
+    int DisplayPendingList(const std::vector<SPurchaseItemInfo>& items, juce::Component* parent) override;
+};
+
+/**
+    The updater's host with the store's windows: the note viewer, the download monitor and the
+    background updater. What it does not answer (the Ogg decoder, the hit-file list) goes to the
+    host installed before it.
+*/
+class SStoreUIUpdateHost : public SUpdateHost
+{
+public:
+    explicit SStoreUIUpdateHost(std::shared_ptr<SUpdateHost> inner);
+
+    EChoice AskToInstall(const std::vector<SUpdateInfo>& entries, bool pendingDownloads) override;
+    void WillInstall(const SUpdateInfo& entry, long index, long count) override;
+    void DidInstall(const SUpdateInfo& entry, long result) override;
+    int16_t DecodeOgg(int quality, const SFileSpec& source, const SFileSpec& destination, SProgressBoxBase* box) override;
+    void LoadHitFileInfo() override;
+    bool ShowHTMLFile(const SFileSpec& file) override;
+    void ShowMessage(const char* key, const SString& text) override;
+    void ShowError(const char* key, long code, const SString& text) override;
+
+    bool IsInterruptRequested() const override;
+    bool BackgroundProcessUpdates(const SString& packName) override;
+    SLibraryMgr* GetBackgroundLibraryMgr() override;
+    SProgressBoxBase* GetMonitor() override;
+    void InitializeMonitor(bool canCancel, bool canResume) override;
+    void SetMonitorPhase(int phase) override;
+    void SetMonitorPackName(const SString& name) override;
+    void SetMonitorCounts(long current, long total) override;
+    void SetMonitorCanCancel(bool canCancel) override;
+
+private:
+    std::shared_ptr<SUpdateHost> m_Inner;
+};
+
+/** The shell's store with the download window on the application's tick. */
+class SStoreUIShellStore : public SShellStoreClient
+{
+public:
+    void ShowDownloadsIfRunning() override;
+    void OnDownloadMonitorPeriodicalAction() override;
+    /** The run ends: the download window and the background updater go while the toolkit still runs. */
+    void SetAppTerminated() override;
+};
+
+/** Installs the store's windows behind the store client and the updater (after the program's update host). */
+void InstallStoreWindows();

@@ -1,0 +1,130 @@
+#include "storeui/login/SLoginDialogBase.h"
+
+#include "store/SAccountMgr.h"
+
+SLoginDialogBase::SLoginDialogBase(const SString& name, const SString& password, bool remember, juce::Component*)
+    : m_UserName(name), m_Password(password), m_bRemember(remember)
+{
+}
+
+SLoginDialogBase::~SLoginDialogBase() = default;
+
+bool SLoginDialogBase::Show(bool closeOnSuccess, bool fetch)
+{
+    m_bCloseOnSuccess = closeOnSuccess;
+    m_bFetch = fetch;
+    SetOkayEnable(true);
+    SetOkayText(SString(kLoginTitle));
+    SetCancelEnable(true);
+    SetCancelText(SString(kCancelTitle));
+    SetStatusText(SAccountMgr::Get()->GetLoggedInAs());
+    if (!ShowWindow())
+        return false;
+    if (m_bOfferPending)
+        SAccountMgr::Get()->ProcessPendingInstalls(nullptr);
+    return m_Result.m_Code == SOnlineResult::kLoggedIn;
+}
+
+bool SLoginDialogBase::OnOkay()
+{
+    PushLoginInfo();
+    switch (m_NextOp)
+    {
+    case kOpLogin:
+    case kOpRetry:
+        return LoginInternal();
+    case kOpClose:
+        return true;
+    }
+    return false;
+}
+
+bool SLoginDialogBase::OnCancel()
+{
+    PushLoginInfo();
+    return true;
+}
+
+void SLoginDialogBase::OnForgotLogin()
+{
+    SAccountMgr::ForgotUsernamePassword();
+}
+
+void SLoginDialogBase::PushLoginInfo()
+{
+    SAccountMgr::SetRememberPassword(m_bRemember);
+    SAccountMgr* account = SAccountMgr::Get();
+    account->SetUsername(m_UserName);
+    account->SetPassword(m_Password);
+}
+
+bool SLoginDialogBase::LoginInternal()
+{
+    if (m_UserName.IsEmpty())
+    {
+        SetStatusText(SString(kLoginMissingUser));
+        return false;
+    }
+    if (m_Password.IsEmpty())
+    {
+        SetStatusText(SString(kLoginMissingPass));
+        return false;
+    }
+    SAccountMgr* account = SAccountMgr::Get();
+    SetBusy(true);
+    SetStatusText(SString(kLoginRunning));
+    account->SetLoginPhase(SAccountMgr::kLoggingIn);
+    SetOkayEnable(false);
+    SetCancelEnable(false);
+
+    m_Result.m_Code = SPurchaseBrowserBase::Make()->Login(m_UserName, m_Password);
+
+    bool answer = false;
+    SString status;
+    if (m_Result.m_Code == SOnlineResult::kLoggedIn)
+    {
+        if (m_bFetch)
+        {
+            SetStatusText(SString(kLicenseFetch));
+            account->SetLoginPhase(SAccountMgr::kGettingLicenses);
+            SPurchaseBrowserBase::Make()->GetAllMusicLicenses();
+            SetStatusText(SString(kCheckPending));
+            account->SetLoginPhase(SAccountMgr::kCheckingDownloads);
+            const int listed = SPurchaseBrowserBase::Make()->ListPendingInstalls();
+            if (listed < SOnlineResult::kPageFailed && account->HasPendingItems())
+            {
+                m_bCloseOnSuccess = true;
+                m_bOfferPending = true;
+            }
+        }
+        account->SetLoginPhase(SAccountMgr::kLoggedIn);
+        status.Format(SString(kLoginSuccess), account->GetDisplayName());
+        if (m_bCloseOnSuccess)
+            answer = true;
+        else
+        {
+            SetOkayText(SString(kCloseTitle));
+            SetOkayEnable(true);
+            SetCancelEnable(false);
+            DisableUserPassFields();
+        }
+        m_NextOp = kOpClose;
+    }
+    else
+    {
+        if (m_Result.m_Code == SOnlineResult::kBadLogin)
+            status = SString(kLoginFailInval);
+        else if (m_Result.m_Code == SOnlineResult::kLoginFailed)
+            status = SString(kLoginFailMiss);
+        else
+            status = SString(kUnknownError);
+        m_NextOp = kOpRetry;
+        account->SetLoginPhase(SAccountMgr::kNotLoggedIn);
+        SetOkayText(SString(kRetryTitle));
+        SetOkayEnable(true);
+        SetCancelEnable(true);
+    }
+    SetStatusText(status);
+    SetBusy(false);
+    return answer;
+}

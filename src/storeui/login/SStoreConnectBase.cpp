@@ -1,0 +1,39 @@
+#include "storeui/login/SStoreConnectBase.h"
+
+#include "foundation/prefs/SUserPrefs.h"
+#include "store/SAccountMgr.h"
+#include "store/SPurchaseBrowser.h"
+
+SStoreConnectBase::SStoreConnectBase(juce::Component* parent) : SCrossPlatformDlg(parent) {}
+
+SStoreConnectBase::~SStoreConnectBase() = default;
+
+bool SStoreConnectBase::ShouldShow()
+{
+    return !SUserPrefs::Get()->GetDontShowStoreConnect();
+}
+
+bool SStoreConnectBase::Show()
+{
+    SAccountMgr* account = SAccountMgr::Get();
+    SetUsername(account->GetUsername());
+    SetPassword(account->GetPassword());
+    if (!ShowInternal())
+        return false;
+    account->SetUsername(GetUsername());
+    if (SAccountMgr::GetRememberPassword())
+        account->SetPassword(GetPassword());
+    if (GetDontShowAgain())
+        SUserPrefs::Get()->SetDontShowStoreConnect(true);
+    return true;
+}
+
+bool SStoreConnectBase::Login(const SString& name, const SString& password)
+{
+    return SPurchaseBrowserBase::Make()->Login(name, password) == SOnlineResult::kLoggedIn;
+}
+
+void SStoreConnectBase::ForgotPassword()
+{
+    SAccountMgr::ForgotUsernamePassword();
+}

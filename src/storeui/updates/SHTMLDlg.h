@@ -1,0 +1,72 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "JuceHeader.h"
+#include "foundation/files/SFileSpec.h"
+#include "ui/controls/MTextViewWithLinks.h"
+#include "ui/dialogs/SCrossPlatformDlg.h"
+
+/**
+    Shows a note an update installed (an HTML file) as text with links, modally, until OK. The
+    note never runs anything: the HTML parser turns it into text, paragraphs and links, and
+    scripts, styles, forms, frames and images are left out. A link goes to the user's browser or
+    mail program only when it is an https or mailto address; any other is dropped.
+*/
+class SHTMLDlg : public SCrossPlatformDlg
+{
+public:
+    /** One run of the note's text; a run with an address is a link. */
+    struct Run
+    {
+        std::string text;
+        std::string link;
+    };
+    /** The note's runs, with blocks separated by line breaks. */
+    struct Note
+    {
+        std::string title;
+        std::vector<Run> runs;
+        /** The plain text of every run, in order. */
+        std::string Text() const;
+    };
+
+    /** Reads HTML into text runs; never fetches or runs anything. */
+    static Note ParseNote(const std::string& html);
+
+    SHTMLDlg(const SFileSpec& file, juce::Component* parent);
+    ~SHTMLDlg() override;
+
+    /** Shows the note until OK; false when the file cannot be read (nothing is shown). */
+    bool Show();
+
+    /** The note's window content. */
+    class Content;
+
+private:
+    SFileSpec m_File;
+};
+
+class SHTMLDlg::Content : public SQueryDlgBase, private MTextViewWithLinks::Delegate
+{
+public:
+    static constexpr int kWidth = 560;
+    static constexpr int kHeight = 420;
+    static constexpr float kTextSize = 13.0f * 1.25f;
+
+    explicit Content(const Note& note);
+    ~Content() override;
+
+    void buttonClicked(juce::Button* button) override;
+    void resized() override;
+
+    MTextViewWithLinks& GetViewer() { return m_Viewer; }
+    juce::TextButton& GetOkButton() { return m_Ok; }
+
+private:
+    bool LinkClicked(const juce::URL& url, int index, MTextViewWithLinks& view) override;
+
+    MTextViewWithLinks m_Viewer;
+    juce::TextButton m_Ok;
+};

@@ -1,0 +1,171 @@
+#include "storeui/web/SStoreWebBrowser.h"
+
+#include "JuceHeader.h"
+#include "foundation/text/FileText.h"
+#include "store/SStoreTransport.h"
+#include "storeui/web/SStorePageRelay.h"
+#include "storeui/web/SStoreWebWindow.h"
+
+namespace
+{
+constexpr int kWebSliceMillis = 100;
+
+std::function<void(SStoreWebBrowser&)>& WindowObserver()
+{
+    static std::function<void(SStoreWebBrowser&)> observer;
+    return observer;
+}
+} // namespace
+
+void SStoreWebBrowser::SetWindowObserver(std::function<void(SStoreWebBrowser&)> observer)
+{
+    WindowObserver() = std::move(observer);
+}
+
+SStoreWebBrowser::SStoreWebBrowser() = default;
+
+SStoreWebBrowser::~SStoreWebBrowser()
+{
+    if (m_Window)
+        m_Window->Drain();
+    m_Window.reset();
+    m_Relay.reset();
+}
+
+bool SStoreWebBrowser::InitBrowser(juce::Component* parent)
+{
+    if (!IsVisible())
+        return SPurchaseBrowser::InitBrowser(parent);
+    if (!m_Relay)
+        m_Relay = std::make_unique<SStorePageRelay>();
+    if (!m_Relay->Start())
+    {
+        SetErrorMaybe(-1, SString(u"The store window could not start."));
+        SetResult(SOnlineResult::kPageFailed);
+        return false;
+    }
+    if (!m_Window)
+        m_Window = std::make_unique<Window>(*this, *m_Relay);
+    m_Window->SetActive(true);
+    m_Window->ClearClosed();
+    return true;
+}
+
+bool SStoreWebBrowser::OpenURL(const SString& url, const SString& post)
+{
+    if (!IsVisible())
+        return SPurchaseBrowser::OpenURL(url, post);
+    if (!m_Window)
+        return false;
+    const std::string address = FileText::ToUTF8(url);
+    const std::string relayed = post.IsEmpty() ? m_Relay->RelayAddressOf(address)
+                                               : m_Relay->PostAddressOf(address, FileText::ToUTF8(post));
+    if (relayed.empty())
+    {
+        // Only the store's own pages open in the store window; the run skips its window.
+        m_bNothingToShow = true;
+        PageLoadFailed(-1, SString(u"The address is not a store page."));
+        return false;
+    }
+    m_Window->Load(relayed);
+    return true;
+}
+
+int SStoreWebBrowser::LoopSetup()
+{
+    if (!IsVisible())
+        return SPurchaseBrowser::LoopSetup();
+    if (!m_Window || m_bNothingToShow)
+        return 3;
+    m_Window->setVisible(true);
+    m_Window->toFront(true);
+    m_Window->enterModalState(true);
+    m_bModal = true;
+    if (auto& observer = WindowObserver())
+        observer(*this);
+    return 0;
+}
+
+int SStoreWebBrowser::Loop()
+{
+    if (!IsVisible())
+        return SPurchaseBrowser::Loop();
+    if (!m_Window || m_Window->WasClosed())
+        return 1;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(kWebSliceMillis);
+    return m_Window->WasClosed() ? 1 : 0;
+}
+
+void SStoreWebBrowser::LoopTeardown(ELoopContinue how, bool visible)
+{
+    if (!visible)
+    {
+        SPurchaseBrowser::LoopTeardown(how, visible);
+        return;
+    }
+    if (m_bModal && m_Window)
+        m_Window->exitModalState(0);
+    m_bModal = false;
+}
+
+bool SStoreWebBrowser::Close(ELoopContinue how, bool visible)
+{
+    if (!visible)
+        return SPurchaseBrowser::Close(how, visible);
+    if (m_Window)
+    {
+        m_Window->SetActive(false);
+        m_Window->setVisible(false);
+        m_Window->Load("about:blank");
+    }
+    // The relay lives only while the window is open.
+    if (m_Relay)
+        m_Relay->Stop();
+    return true;
+}
+
+void SStoreWebBrowser::PlatformCancel()
+{
+    if (!IsVisible() || !m_Window)
+    {
+        SPurchaseBrowser::PlatformCancel();
+        return;
+    }
+    m_Window->Stop();
+}
+
+void SStoreWebBrowser::PageLoadSucceeded(const std::string& html, const std::string& storeAddress)
+{
+    m_PageHTML = html;
+    m_PageAddress = storeAddress;
+    bool found = false;
+    const SString reply = GetPageMetaTag(SString(juce::String(kMetaResponse)), found);
+    HandlePageLoad(reply, kPageLoaded);
+}
+
+void SStoreWebBrowser::PageLoadFailed(long code, const SString& reason)
+{
+    m_PageHTML.clear();
+    bool found = false;
+    const SString reply = GetPageMetaTag(SString(juce::String(kMetaResponse)), found);
+    SetError(code, reason);
+    HandlePageLoad(reply, kPageLoadFailed);
+}
+
+SString SStoreWebBrowser::GetPageMetaTag(const SString& name, bool& found)
+{
+    if (!IsVisible() && m_PageHTML.empty())
+        return SPurchaseBrowser::GetPageMetaTag(name, found);
+    found = false;
+    if (m_PageHTML.empty())
+        return SString();
+    const std::string content = SStoreTransport::MetaContent(m_PageHTML, FileText::ToUTF8(name), found);
+    return found ? URLDecode(content) : SString();
+}
+
+SString SStoreWebBrowser::GetPageURL() const
+{
+    if (!IsVisible() && m_PageAddress.empty())
+        return SPurchaseBrowser::GetPageURL();
+    return FileText::FromUTF8(m_PageAddress);
+}

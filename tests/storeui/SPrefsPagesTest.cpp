@@ -1,0 +1,124 @@
+#include "storeui/StoreUiFixture.h"
+
+#include "foundation/prefs/SUserPrefs.h"
+#include "foundation/time/SDateTime.h"
+#include "storeui/SStoreUIHosts.h"
+#include "storeui/login/SLoginDialog.h"
+#include "prefs/SPrefsInternet.h"
+#include "prefs/SPrefsStore.h"
+#include "support/ExternalTool.h"
+
+#include <unicode/locid.h>
+
+namespace
+{
+using PrefsPagesTest = StoreUiTest;
+
+// The page as the preferences window shows it: in a window of its own on the desktop.
+struct PageWindow
+{
+    explicit PageWindow(juce::Component& page) : window("Preferences", kBackgroundColor, 0)
+    {
+        window.setUsingNativeTitleBar(true);
+        window.setContentNonOwned(&page, true);
+        window.setVisible(true);
+    }
+    ~PageWindow() { window.clearContentComponent(); }
+    juce::DocumentWindow window;
+};
+
+TEST_F(PrefsPagesTest, TheStorePageLogsInThroughTheDialogAndFollowsTheAccount)
+{
+    SKIP_WITHOUT_DISPLAY();
+    SStoreCollaborators::Set(std::make_shared<SStoreUICollaborators>());
+    m_Store.serve = [](const std::string& url, const std::string&) {
+        if (url.find("/login") != std::string::npos)
+            return Page(R"({"req":"login","status":"success","resp":"logged in","email":"ann@example.test","name":"Ann"})");
+        if (url.find("/musicowned") != std::string::npos)
+            return Page(R"({"req":"musicowned","status":"success"})", {{"tw-music-owned", "[]"}});
+        return Page(R"({"req":"pendingInstalls","status":"success"})", {{"tw-pendingInstalls", "[]"}});
+    };
+    SAccountMgr::SetRememberPassword(true);
+    SPrefsStore page;
+    PageWindow shown(page);
+    page.PanelDisplayed();
+    EXPECT_EQ("Not logged in", page.GetLoginState().getText());
+    EXPECT_EQ("Log In", page.GetLoginButton().getButtonText());
+    EXPECT_TRUE(page.GetRememberBox().getToggleState());
+    Shoot(page, "storeui_prefs_store_logged_out.png");
+
+    bool dialogClosedItself = false;
+    SCrossPlatformDlg::SetAnswerer([&](juce::Component& content) {
+        auto& dialog = static_cast<SLoginDialog&>(content);
+        dialog.GetEmailEditor().setText("ann@example.test");
+        dialog.GetPasswordEditor().setText("pw");
+        dialog.GetOkButton().triggerClick();
+        dialogClosedItself = WaitFor([&] { return !SModalBox::WindowOf(dialog)->isCurrentlyModal(); });
+        return -1;
+    });
+    page.GetLoginButton().triggerClick();
+    ASSERT_TRUE(WaitFor([&] { Flush(); return page.GetLoginButton().getButtonText() == "Log Out"; }));
+    EXPECT_TRUE(dialogClosedItself) << "a login from the preferences closes once the fetches are done";
+    EXPECT_EQ("Currently logged in as  ann@example.test", page.GetLoginState().getText());
+    EXPECT_EQ(3u, m_Store.requests.size());
+    Shoot(page, "storeui_prefs_store_logged_in.png");
+
+    // The options write through at once; the account's own change reaches the page by message 36.
+    page.GetRememberBox().triggerClick();
+    ASSERT_TRUE(WaitFor([] { return !SAccountMgr::GetRememberPassword(); }));
+    EXPECT_EQ("", U(SAccountMgr::Get()->GetPassword())) << "unticking forgets the password";
+    SAccountMgr::SetDownloadAutomatically(true);
+    Flush();
+    EXPECT_TRUE(page.GetDownloadBox().getToggleState());
+
+    page.GetLoginButton().triggerClick();
+    ASSERT_TRUE(WaitFor([&] { Flush(); return page.GetLoginButton().getButtonText() == "Log In"; }));
+    EXPECT_EQ("Not logged in", page.GetLoginState().getText());
+    SPrefsStore reopened;
+    reopened.PanelDisplayed();
+    EXPECT_FALSE(reopened.GetRememberBox().getToggleState());
+}
+
+TEST_F(PrefsPagesTest, TheInternetPageWritesItsSwitchesAndShowsTheLastUpdateDate)
+{
+    SKIP_WITHOUT_DISPLAY();
+    SPrefsInternet page;
+    PageWindow shown(page);
+    page.PanelDisplayed();
+    EXPECT_TRUE(page.GetPreviewsBox().getToggleState()) << "both default to on";
+    EXPECT_TRUE(page.GetUpdatesBox().getToggleState());
+    EXPECT_EQ("Last update occurred on: Month xx, Year", page.GetLastUpdateLabel().getText());
+
+    page.GetPreviewsBox().triggerClick();
+    ASSERT_TRUE(WaitFor([] { return !SUserPrefs::Get()->GetOKToUseInternet(); }));
+    page.GetUpdatesBox().triggerClick();
+    ASSERT_TRUE(WaitFor([] { return !SUserPrefs::Get()->GetAutoUpdate(); }));
+    SUserPrefs::Delete();
+    EXPECT_FALSE(SUserPrefs::Get()->GetOKToUseInternet()) << "written, not only held";
+
+    // 1 March 2026 12:00 GMT; the date in the locale's full style, judged by date(1) in the same
+    // locale: the C locale, which ICU knows as en_US_POSIX.
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale saved = icu::Locale::getDefault();
+    icu::Locale::setDefault(icu::Locale("en_US_POSIX"), status);
+    const double when = 794059200.0;
+    SUserPrefs::Get()->SetLastUpdateTime(when);
+    page.PanelDisplayed();
+    EXPECT_FALSE(page.GetPreviewsBox().getToggleState());
+    const juce::String expected = RunTool({"env", "LC_ALL=C.UTF-8", "date", "-d",
+                                           "@" + juce::String(static_cast<juce::int64>(when + SDateTime::kSecondsFrom1970)),
+                                           "+%A, %B %-d, %Y"});
+    ASSERT_TRUE(expected.isNotEmpty());
+    EXPECT_EQ("Last update occurred on: " + expected, page.GetLastUpdateLabel().getText());
+    icu::Locale::setDefault(saved, status);
+    Shoot(page, "storeui_prefs_internet.png");
+
+    // Clearing the cache confirms each time.
+    m_Boxes.clear();
+    page.GetClearButton().triggerClick();
+    ASSERT_TRUE(WaitFor([&] { return m_Boxes.size() == 1; }));
+    page.GetClearButton().triggerClick();
+    ASSERT_TRUE(WaitFor([&] { return m_Boxes.size() == 2; }));
+    EXPECT_EQ("The cached cue previews have been deleted.", m_Boxes[1]);
+}
+} // namespace

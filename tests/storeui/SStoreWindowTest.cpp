@@ -1,0 +1,218 @@
+#include "storeui/StoreWebFixture.h"
+
+#include "library/records/SCueInfo.h"
+#include "storeui/web/SStorePageRelay.h"
+#include "storeui/web/SStoreWebWindow.h"
+
+#include <dlfcn.h>
+
+namespace
+{
+// The desktop libraries the web view opens stay loaded to the end, as the X libraries do for
+// every test program: what their loaders set up stays reachable, so the leak checker does
+// not report it when the toolkit lets them go.
+[[maybe_unused]] void* const s_Gtk = dlopen("libgtk-3.so", RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+[[maybe_unused]] void* const s_WebKit = dlopen("libwebkit2gtk-4.0.so", RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+
+using StoreWindowTest = StoreWebTest;
+
+/** Acts as the user once a store window's modal run is under way. */
+void WhenOpen(std::function<void(SStoreWebBrowser&)> user)
+{
+    SStoreWebBrowser::SetWindowObserver([user](SStoreWebBrowser& browser) {
+        juce::MessageManager::callAsync([&browser, user] { user(browser); });
+    });
+}
+
+/** Checks the condition every 20 ms with the window's run going on, then acts (also after 20 s). */
+void PollThen(std::function<bool()> condition, std::function<void(bool)> action,
+              double deadline = juce::Time::getMillisecondCounterHiRes() + 20000.0)
+{
+    const bool met = condition();
+    if (met || juce::Time::getMillisecondCounterHiRes() > deadline)
+    {
+        action(met);
+        return;
+    }
+    juce::Timer::callAfterDelay(20, [=] { PollThen(condition, action, deadline); });
+}
+
+/** Waits until the window has handed n main frames to the store client. */
+bool Reported(SStoreWebBrowser& browser, int n)
+{
+    return StoreUiTest::WaitFor([&] { return browser.GetWindow()->GetReported().size() >= n; });
+}
+
+std::string LastLoaded(SStoreWebBrowser& browser)
+{
+    return browser.GetWindow()->GetLoaded().joinIntoString("\n").toStdString();
+}
+
+TEST_F(StoreWindowTest, AddToCartAndTheCartShowInTheStoreWindowThroughTheRelay)
+{
+    SKIP_WITHOUT_DISPLAY();
+    LogIn();
+    SCueInfo cue;
+    cue.SetCueID(5);
+    cue.SetLibraryID(2);
+    const int cartMessagesBefore = Count(34);
+    bool added = false;
+    std::string addLoaded;
+    WhenOpen([&](SStoreWebBrowser& browser) {
+        added = Reported(browser, 1);
+        addLoaded = LastLoaded(browser);
+        browser.GetWindow()->closeButtonPressed();
+    });
+    const int addResult = SPurchaseBrowserBase::Make()->AddCueToCart(cue, nullptr);
+    EXPECT_TRUE(added) << addLoaded;
+    EXPECT_LT(addResult, 128);
+    EXPECT_EQ(1u, SAccountMgr::Get()->GetNumItemsInCart());
+    EXPECT_GT(Count(34), cartMessagesBefore);
+
+    bool shown = false, shot = false;
+    int relayPort = 0;
+    std::string loaded;
+    WhenOpen([&](SStoreWebBrowser& browser) {
+        shown = Reported(browser, 1);
+        relayPort = browser.GetRelay()->GetPort();
+        loaded = LastLoaded(browser);
+        shot = ScreenShot(*browser.GetWindow(), "storeui_store_window_cart.png");
+        browser.GetWindow()->closeButtonPressed();
+    });
+    const int cartResult = SPurchaseBrowserBase::Make()->ViewCart(nullptr);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(shot) << "no picture of the store window";
+    EXPECT_LT(cartResult, 128) << "closing the window is no failure";
+    EXPECT_TRUE(m_Collaborators->messages.empty()) << testing::PrintToString(m_Collaborators->messages);
+    EXPECT_NE(std::string::npos, loaded.find("show http://127.0.0.1:" + std::to_string(relayPort) + "/"));
+    EXPECT_NE(std::string::npos, ServerLog().find("GET /store/qvr/cart/ cookie=ok"));
+    // The relay lived only while the window was open.
+    juce::StreamingSocket socket;
+    EXPECT_FALSE(socket.connect("127.0.0.1", relayPort, 1000));
+    EXPECT_FALSE(SPurchaseBrowserBase::IsVisibleWindowOpen());
+}
+
+TEST_F(StoreWindowTest, TheCheckoutFormAndAPostedBodyReachTheStoreAndThePurchaseIsInstalled)
+{
+    SKIP_WITHOUT_DISPLAY();
+    LogIn();
+    SCueInfo cue;
+    cue.SetCueID(7);
+    cue.SetLibraryID(2);
+    WhenOpen([&](SStoreWebBrowser& browser) {
+        Reported(browser, 1);
+        browser.GetWindow()->closeButtonPressed();
+    });
+    SPurchaseBrowserBase::Make()->AddCueToCart(cue, nullptr);
+    SAccountMgr::SetDownloadAutomatically(true);
+
+    // The page's own form, whose action is the store's absolute address, posts itself.
+    // The purchase is serviced by the window's run between its slices: the user waits without
+    // holding that run up.
+    bool installed = false;
+    std::string loaded;
+    WhenOpen([&](SStoreWebBrowser& browser) {
+        PollThen([&] { return !m_Collaborators->installs.empty(); },
+                 [&](bool met) {
+                     installed = met;
+                     loaded = LastLoaded(browser);
+                     browser.GetWindow()->closeButtonPressed();
+                 });
+    });
+    auto checkout = SPurchaseBrowserBase::Make();
+    checkout->RunBrowserInternal(true, nullptr, S(("https://" + m_Host + "/store/qvr/checkout?submit=1").c_str()), SString());
+    EXPECT_TRUE(installed) << loaded << "\n" << ServerLog();
+    ASSERT_EQ(1u, m_Collaborators->installs.size());
+    EXPECT_EQ("https://" + m_Host + "/dl/c7", m_Collaborators->installs[0]);
+    EXPECT_NE(std::string::npos, ServerLog().find("POST /store/qvr/checkout/process cookie=ok body=card=4111&items=1"));
+
+    // A request with a form body goes through a one-time relay address.
+    WhenOpen([&](SStoreWebBrowser& browser) {
+        Reported(browser, 1);
+        browser.GetWindow()->closeButtonPressed();
+    });
+    auto posted = SPurchaseBrowserBase::Make();
+    posted->RunBrowserInternal(true, nullptr, S(("https://" + m_Host + "/store/qvr/checkout/process").c_str()), S("card=5555"));
+    EXPECT_NE(std::string::npos, ServerLog().find("POST /store/qvr/checkout/process cookie=ok body=card=5555"));
+}
+
+TEST_F(StoreWindowTest, OnlyTheRelayBlankAndTheErrorPageShowAndOtherAddressesGoOutOrAreDropped)
+{
+    SKIP_WITHOUT_DISPLAY();
+    LogIn();
+    using Verdict = std::pair<bool, size_t>; // allowed, addresses handed to the desktop
+    std::vector<std::pair<std::string, Verdict>> verdicts;
+    WhenOpen([&](SStoreWebBrowser& browser) {
+        Reported(browser, 1);
+        auto& view = browser.GetWindow()->GetView();
+        const std::string prefix = browser.GetRelay()->GetPrefix();
+        const std::string file = m_Tree.Folder("local") + "/page.html";
+        std::ofstream(file) << "<p>local</p>";
+        for (const std::string& address :
+             {prefix + "store/qvr/cart", std::string("about:blank"), std::string("data:text/plain,Could not connect"),
+              "https://" + m_Other + "/pay", std::string("mailto:help@example.test"), "file://" + file,
+              std::string("data:text/html,<script>alert(1)</script>"), std::string("javascript:alert(1)"),
+              std::string("tw-store://open")})
+        {
+            const size_t before = m_Opener->opened.size();
+            const bool allowed = view.pageAboutToLoad(juce::String::fromUTF8(address.c_str()));
+            verdicts.push_back({address, {allowed, m_Opener->opened.size() - before}});
+        }
+        const size_t before = m_Opener->opened.size();
+        view.newWindowAttemptingToLoad("https://" + juce::String(m_Other) + "/pay");
+        verdicts.push_back({"window.open", {false, m_Opener->opened.size() - before}});
+        browser.GetWindow()->closeButtonPressed();
+    });
+    SPurchaseBrowserBase::Make()->ViewCart(nullptr);
+    const std::vector<Verdict> expected = {{true, 0},  {true, 0},  {true, 0},  {false, 1}, {false, 1},
+                                           {false, 0}, {false, 0}, {false, 0}, {false, 0}, {false, 1}};
+    ASSERT_EQ(expected.size(), verdicts.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(expected[i], verdicts[i].second) << verdicts[i].first;
+    EXPECT_EQ((std::vector<std::string>{"https://" + m_Other + "/pay", "mailto:help@example.test", "https://" + m_Other + "/pay"}),
+              m_Opener->opened);
+}
+
+TEST_F(StoreWindowTest, ACheckoutOnAnotherHostOpensInTheBrowserAndTheWindowStays)
+{
+    SKIP_WITHOUT_DISPLAY();
+    LogIn();
+    // The page follows its link to the other host by itself, as a click would.
+    bool opened = false, stayed = false;
+    std::string loaded;
+    WhenOpen([&](SStoreWebBrowser& browser) {
+        opened = WaitFor([&] { return !m_Opener->opened.empty(); });
+        loaded = LastLoaded(browser);
+        stayed = browser.GetWindow()->isVisible() && browser.GetWindow()->GetReported().size() == 1;
+        browser.GetWindow()->closeButtonPressed();
+    });
+    const std::string go = "https://" + m_Host + "/store/qvr/go?how=link&to=https%3A%2F%2F" + m_Other + "%2Fpay";
+    SPurchaseBrowserBase::Make()->RunBrowserInternal(true, nullptr, S(go.c_str()), SString());
+    EXPECT_TRUE(opened) << loaded << "\n" << ServerLog();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(std::vector<std::string>{"https://" + m_Other + "/pay"}, m_Opener->opened);
+    EXPECT_EQ("", OtherLog()) << "nothing of the store's session went to the other host";
+}
+
+TEST_F(StoreWindowTest, APageWithAFrameAndAScriptRequestIsReportedOnce)
+{
+    SKIP_WITHOUT_DISPLAY();
+    LogIn();
+    size_t reported = 0;
+    bool framesServed = false;
+    WhenOpen([&](SStoreWebBrowser& browser) {
+        Reported(browser, 1);
+        // The frame and the script's request reach the store too.
+        framesServed = WaitFor([&] {
+            const std::string log = ServerLog();
+            return log.find("/store/qvr/musicowned") != std::string::npos && log.find("/store/qvr/pendingInstalls") != std::string::npos;
+        });
+        reported = browser.GetWindow()->GetReported().size();
+        browser.GetWindow()->closeButtonPressed();
+    });
+    SPurchaseBrowserBase::Make()->RunBrowserInternal(true, nullptr, S(("https://" + m_Host + "/store/qvr/frames").c_str()), SString());
+    EXPECT_TRUE(framesServed) << ServerLog();
+    EXPECT_EQ(1u, reported);
+}
+
+} // namespace
