@@ -1,0 +1,16 @@
+#include "curator/controller/SCuratorSpottingSearch.h"
+
+#include "curator/controller/SCuratorController.h"
+#include "curator/controller/SCuratorHost.h"
+
+void SCuratorSpottingSearch::ShowStore(bool focus)
+{
+    if (m_pHost != nullptr)
+        m_pHost->ShowStore(focus);
+}
+
+void SCuratorSpottingSearch::SelectSearchUsingTempo(float bpm, const STime& start, const STime& length)
+{
+    if (SCuratorController* controller = m_Controller ? m_Controller() : nullptr)
+        controller->SelectSearchUsingTempo(bpm, start, length);
+}
