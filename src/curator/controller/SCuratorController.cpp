@@ -245,7 +245,7 @@ SSeqTrack* SCuratorController::GetMainSmartElemTrack() const
                         static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio),
                         SSeqTrackBase::eTrackSearchAny);
     for (const auto& track : tracks)
-        if (track != nullptr && IsMainTrackUsage(*track))
+        if (track != nullptr && IsMainTrackUsage(*track) && track->GetParentTrack() == m_Project.GetRootTrack())
             return dynamic_cast<SSeqTrack*>(track.get());
     return nullptr;
 }
@@ -592,7 +592,13 @@ bool SCuratorController::OpenDocument(const SFileSpec& file, const SBitFlags& fl
             }
             return false;
         }
-        if (temporary.IsComplex())
+        SElementList elements;
+        temporary.GetAllAudioElementsInProject(elements);
+        // A lone placeholder is told apart first: the project's own test counts an element
+        // without a file as one Curator cannot preview, which would hide it among the complex.
+        const bool lonePlaceholder = elements.size() == 1 && elements.front() != nullptr &&
+                                     elements.front()->GetSourceFile() == nullptr;
+        if (!lonePlaceholder && temporary.IsComplex())
         {
             if (result != nullptr)
                 result->m_lErrorCode = kResultComplexProject;
@@ -735,8 +741,10 @@ bool SCuratorController::OnTrackChanged(SProjectController* controller, SSeqTrac
 {
     if (!IsOwnProject(controller) || track == nullptr || (flags.m_Flags & kCuratorContentBits) == 0)
         return true;
+    // Only a main track: a layer track's elements play one layer of the cue.
     const auto* edit = dynamic_cast<const SSeqTrackEdit*>(track);
-    if (edit == nullptr || edit->GetElementList().empty() || !IsMainTrackUsage(*track))
+    if (edit == nullptr || edit->GetElementList().empty() || !IsMainTrackUsage(*track) ||
+        track->GetParentTrack() != m_Project.GetRootTrack())
         return true;
     const SElementPtr& first = edit->GetElementList().front();
     const SSoundFile* file = first != nullptr ? first->GetSourceFile() : nullptr;

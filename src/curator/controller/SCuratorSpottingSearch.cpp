@@ -5,7 +5,8 @@
 
 void SCuratorSpottingSearch::ShowStore(bool focus)
 {
-    if (m_pHost != nullptr)
+    // Without a Curator there is no search to bring forward.
+    if (m_pHost != nullptr && m_Controller && m_Controller() != nullptr)
         m_pHost->ShowStore(focus);
 }
 

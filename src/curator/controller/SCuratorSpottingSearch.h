@@ -9,8 +9,8 @@ class SCuratorHost;
 
 /**
     The markers panel's way to the Curator: the window's store panel comes forward and the
-    owner's current Curator controller runs the tempo search. Without a host or a controller
-    the call does nothing. Main thread.
+    owner's current Curator controller runs the tempo search. Without a controller both calls
+    do nothing; without a host the store does not come forward. Main thread.
 */
 class SCuratorSpottingSearch : public SSpottingSearch
 {
