@@ -167,6 +167,8 @@ bool SCuratorController::InsertCueCurator(const SStretchSettings& settings, cons
     SCommandController* command = Command();
     if (command == nullptr)
         return false;
+    // The old element goes with its tracks, before the new cue's opening closes its sound file.
+    ReleaseElement();
     const SSoundFileFlags usage(eitherKind ? std::uint32_t{SSoundFileFlags::eAcceptPreview} : std::uint32_t{0});
     const bool inserted = command->CleanInsertCue(&m_Cue, settings, length, true, usage);
     if (m_bLooping && m_pElement != nullptr)
