@@ -9,7 +9,7 @@ const char* const kNewTempoWarning =
     "will severely downgrade the sound quality.";
 
 /** Digits, a minus sign only first, at most one decimal point anywhere. */
-bool IsRatioText(const juce::String& text)
+bool NewTempoIsRatioText(const juce::String& text)
 {
     bool point = false;
     for (int i = 0; i < text.length(); ++i)
@@ -113,7 +113,7 @@ void SNewTempoComponent::RatioChanged()
 void SNewTempoComponent::RatioEdited()
 {
     const juce::String text = m_Ratio.getText();
-    if (IsRatioText(text))
+    if (NewTempoIsRatioText(text))
         m_LastValidRatio = text;
     else
         m_Ratio.setText(m_LastValidRatio, false);

@@ -20,6 +20,9 @@
 #include "foundation/types/SCuratorShowStruct.h"
 #include "foundation/types/SResult.h"
 #include "sequence/cues/SSeqElementSmart.h"
+#include "sequence/markers/SElementMarker.h"
+#include "sequence/markers/SMarkerInfo.h"
+#include "sequence/tracks/SSeqTrackEdit.h"
 #include "sequence/sound/SSoundFile.h"
 #include "sequence/tracks/SSeqTrack.h"
 
@@ -347,5 +350,57 @@ TEST_F(CuratorControllerTest, TheDragCarriesTheMainTrackAndTheCue)
     EXPECT_TRUE(payload->GetFlag());
     EXPECT_EQ(payload->GetCueId(), m_Layered.GetCueID());
     EXPECT_EQ(payload->GetSourceWindow(), &window);
+}
+} // namespace
+
+namespace
+{
+using curator::CuratorTest;
+
+TEST_F(CuratorTest, TheMarkersForHostsPairAPlaceholderWithItsEndMarker)
+{
+    SCuratorController curator;
+    SSeqTrackEdit* markers = curator.GetProjectData()->GetMasterMarkerTrack();
+    ASSERT_NE(markers, nullptr);
+    struct Mark
+    {
+        const char* name;
+        double at;
+        SElementMarker::eMarkerType type;
+        SElementMarker::eMarkerSubType subType;
+    };
+    const Mark marks[] = {
+        {"Scene", 2.0, SElementMarker::eMarkerMusicIn, SElementMarker::eMarkerPlaceholder},
+        {"Scene end", 7.0, SElementMarker::eMarkerMusicOut, SElementMarker::eMarkerPlaceholder},
+        {"Chase", 10.0, SElementMarker::eMarkerMusicIn, SElementMarker::eMarkerPlaceholder},
+        {"Chase END", 14.5, SElementMarker::eMarkerMusicOut, SElementMarker::eMarkerPlaceholder},
+        {"Lonely", 20.0, SElementMarker::eMarkerMusicIn, SElementMarker::eMarkerChapter},
+        {"Hit", 21.0, SElementMarker::eMarkerPlain, SElementMarker::eMarkerOrdinary},
+        {"Out", 26.0, SElementMarker::eMarkerMusicOut, SElementMarker::eMarkerChapter},
+        {"Open", 30.0, SElementMarker::eMarkerMusicIn, SElementMarker::eMarkerOrdinary},
+    };
+    for (const Mark& mark : marks)
+    {
+        auto marker = std::make_shared<SElementMarker>();
+        marker->SetName(FromUtf8(mark.name));
+        marker->SetMarkerType(mark.type);
+        marker->SetMarkerSubType(mark.subType);
+        markers->AddElement(marker, mark.at);
+    }
+    std::vector<SMarkerInfo> out;
+    curator.GetMarkerInfo(out);
+    std::vector<std::string> listed;
+    for (const SMarkerInfo& info : out)
+        listed.push_back(Utf8(info.GetName()) + "@" + juce::String(info.GetStart().GetSeconds(), 1).toStdString() +
+                         "+" + juce::String(info.GetDuration().GetSeconds(), 1).toStdString());
+    EXPECT_EQ(listed, (std::vector<std::string>{
+                          "Scene@2.0+5.0",      // closed by "Scene end", which is not listed
+                          "Chase@10.0+4.5",     // the suffix in capitals closes it ...
+                          "Chase END@14.5+0.0", // ... but is listed itself
+                          "Lonely@20.0+6.0",    // no " end" of its name: the first later closing of its kind
+                          "Hit@21.0+0.0",
+                          "Out@26.0+0.0",
+                          "Open@30.0+0.0", // nothing closes it
+                      }));
 }
 } // namespace
