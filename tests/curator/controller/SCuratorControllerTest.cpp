@@ -20,7 +20,9 @@
 #include "foundation/types/SCuratorShowStruct.h"
 #include "foundation/types/SResult.h"
 #include "sequence/cues/SSeqElementSmart.h"
+#include "assembly/blocking/SLayerMix.h"
 #include "sequence/markers/SElementMarker.h"
+#include "sequence/mix/SMixParam.h"
 #include "sequence/markers/SMarkerInfo.h"
 #include "sequence/tracks/SSeqTrackEdit.h"
 #include "sequence/sound/SSoundFile.h"
@@ -402,5 +404,68 @@ TEST_F(CuratorTest, TheMarkersForHostsPairAPlaceholderWithItsEndMarker)
                           "Out@26.0+0.0",
                           "Open@30.0+0.0", // nothing closes it
                       }));
+}
+} // namespace
+
+namespace
+{
+TEST_F(CuratorControllerTest, ThePreviewTakesItsLengthVariationMoodMixLoopingAndVolume)
+{
+    SCuratorController curator;
+    ASSERT_TRUE(curator.SetCueInfo(m_Layered, STime(30.0)));
+    SElementBase* before = curator.GetElement().get();
+    EXPECT_TRUE(curator.SetCueInfo(m_Layered, STime(45.0))) << "the same cue again";
+    EXPECT_EQ(curator.GetElement().get(), before) << "is not built again";
+    EXPECT_NEAR(curator.GetLength().GetSeconds(), 30.0, 1e-3);
+
+    EXPECT_TRUE(curator.IsLengthChangeable(STime(45.0)));
+    EXPECT_FALSE(curator.IsLengthChangeable(STime(30.0)));
+    curator.SetLength(STime(45.0));
+    EXPECT_NEAR(curator.GetLength().GetSeconds(), 45.0, 1e-3);
+    EXPECT_TRUE(curator.IsExportEnabled());
+    EXPECT_TRUE(curator.IsPlayable());
+
+    SSeqElementSmart* smart = curator.GetSmartElement();
+    ASSERT_NE(smart, nullptr);
+    ASSERT_GT(smart->GetNumOfVersions(), 1);
+    EXPECT_TRUE(curator.SetVariation(1));
+    EXPECT_EQ(curator.GetSmartElement()->GetVersionIndex(), 1);
+
+    // Moods: a preset by number, then a custom mix.
+    SMixParam* point = curator.GetMixParam();
+    ASSERT_NE(point, nullptr);
+    std::vector<SLayerMix> mixes;
+    ASSERT_GT(point->GetMixes(mixes), 1) << "the demo cue has preset mixes";
+    curator.SetMixInfo(1);
+    ASSERT_NE(curator.GetMixParam(), nullptr);
+    EXPECT_EQ(curator.GetMixParam()->GetMixNumber(), 1);
+    EXPECT_FALSE(curator.GetMixParam()->IsCustom());
+    SLayerMix custom;
+    custom.SetAll(0.5f);
+    custom.SetLayerValue(0, 0.25f);
+    curator.SetCustomMixInfo(custom);
+    EXPECT_TRUE(curator.GetMixParam()->IsCustom());
+    EXPECT_FLOAT_EQ(curator.GetMixParam()->GetMix().GetLayerValue(0), 0.25f);
+
+    // Looping: the element's loopable flag follows.
+    curator.SetLooping(true);
+    EXPECT_NE(curator.GetSmartElement()->GetElementFlags() & SCommandController::kLoopableFlag, 0u);
+    curator.SetLooping(false);
+    EXPECT_EQ(curator.GetSmartElement()->GetElementFlags() & SCommandController::kLoopableFlag, 0u);
+
+    // Volume: the slider's square-root scale, snapping to unity near it.
+    curator.SetVolume(0.99f);
+    EXPECT_EQ(curator.GetProjectData()->GetSoundTrackVolume(), 1.0f);
+    curator.SetVolume(0.5f);
+    EXPECT_FLOAT_EQ(curator.GetProjectData()->GetSoundTrackVolume(), 0.25f);
+    EXPECT_FLOAT_EQ(curator.GetVolume(), 0.5f);
+
+    // The playhead by fraction, clamped.
+    curator.LocatePlayPos(0.5f);
+    EXPECT_NEAR(curator.GetPlayTime().GetSeconds(), 22.5, 1e-3);
+    curator.LocatePlayPos(2.0f);
+    EXPECT_NEAR(curator.GetPlayTime().GetSeconds(), 45.0, 1e-3);
+    curator.LocatePlayPos(-1.0f);
+    EXPECT_NEAR(curator.GetPlayTime().GetSeconds(), 0.0, 1e-3);
 }
 } // namespace
