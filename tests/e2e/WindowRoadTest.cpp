@@ -23,6 +23,7 @@
 #include "media/bridge/SJuceSoundEngine.h"
 #include "platform/MemoryNotificationChannel.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
+#include "mainwindow/panels/SSearchPanelPlaceholder.h"
 #include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
 #include "mainwindow/window/SMasterWindow.h"
 #include "timeline/document/STimelineCommandTable.h"
