@@ -3,13 +3,17 @@
 // runs SoundTouch alone on the samples in memory, so the renderer's own share (reading,
 // segmenting, writing) shows as the difference. Then ours (this program's one-stretch child)
 // and the command run as whole processes pinned to one core (TW_BENCH_CORE), alternately:
-// medians of TW_BENCH_RUNS runs (default 5), with peak memory.
+// medians of TW_BENCH_RUNS runs (default 5), with peak memory. Last, the Curator's new tempo
+// at 0.9 for the full demo's longest cue (its main file and layers rendered, the preview
+// rebuilt) against the soundstretch command on the same files, medians of 5 repetitions.
 #include <benchmark/benchmark.h>
 #include <soundtouch/SoundTouch.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +21,17 @@
 #include "JuceHeader.h"
 #include "ProcessTiming.h"
 #include "assembly/sound/SSoundStretch.h"
+#include "curator/controller/SCuratorController.h"
+#include "curator/dialogs/SSoundStretchDlgBase.h"
+#include "demo_library/SDemoLibrary.h"
+#include "demo_library/SDemoScore.h"
+#include "engine/device/CDeviceManager.h"
+#include "engine/device/CVirtualAudioIODeviceType.h"
+#include "foundation/system/SLocation.h"
+#include "foundation/text/SText.h"
+#include "foundation/xml/SXMLDatabase.h"
+#include "library/manager/SLibraryMgr.h"
+#include "sequence/sound/SSoundFileMgr.h"
 #include "platform/Process.h"
 #include "support/AudioFixture.h"
 
@@ -124,11 +139,143 @@ void BM_SoundTouchAlone(benchmark::State& state)
         benchmark::DoNotOptimize(produced);
     }
 }
+
+/** A dialog that saves the tempo ratio 0.9 at once. */
+class SlowerByTenPercent : public SSoundStretchDlgBase
+{
+public:
+    SlowerByTenPercent() : SSoundStretchDlgBase(nullptr) {}
+    bool Show() override
+    {
+        SetRatioStretch(0.9f);
+        return true;
+    }
+};
+
+/** The full demo library in a folder of its own, with a Curator previewing its longest cue. */
+struct CuratorBench
+{
+    SCueInfo cue;
+    STime length{0.0};
+    std::unique_ptr<SCuratorController> curator;
+    /** The cue's main file and layers as WAVE files the command can read. */
+    std::vector<std::string> peerSources;
+    bool ready = false;
+};
+
+CuratorBench& Curator()
+{
+    static CuratorBench bench = [] {
+        CuratorBench made;
+        const std::filesystem::path root = std::filesystem::path(Folder()) / "curator";
+        for (const char* sub : {"common", "home", "config", "data", "tmp"})
+            std::filesystem::create_directories(root / sub);
+        ::setenv("TW_COMMON_FOLDER", (root / "common").c_str(), 1);
+        ::setenv("HOME", (root / "home").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        ::setenv(CDeviceManager::kDeviceTypeVariable, CVirtualAudioIODeviceType::kTypeName, 1);
+        CVirtualDeviceConfig device;
+        device.name = "Bench Device";
+        device.outputChannelNames = CVirtualDeviceConfig::channelNames(2);
+        device.realTime = false;
+        device.gate = [] { return false; };
+        CVirtualAudioIODeviceType::setDevices({device});
+        SLocation::Get()->InitializeFolders();
+        SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, SString(u"CuesmithPro.sxl"));
+        SXMLDatabase::InitializeXMLFramework();
+        SString error;
+        if (!SDemoLibrary::Make(SFileSpec::FromNativePath((root / "common").string(), true), error, nullptr, {},
+                                eDemoSet::kFull) ||
+            !SLibraryMgr::Get()->Initialize())
+            return made;
+        const std::atomic<bool> run{true};
+        SLibraryMgr::Get()->UpdatePathsForAllCues(run);
+        for (const SDemoLibraryInfo& library : GetDemoLibraries(eDemoSet::kFull))
+            for (const SDemoCue& demo : library.cues)
+            {
+                SCueInfo cue;
+                long start = 0;
+                if (demo.type != "Music" || !SLibraryMgr::Get()->GetCueFromID(demo.id, cue))
+                    continue;
+                const STime natural = cue.GetOriginalLength(start);
+                if (natural > made.length)
+                {
+                    made.length = natural;
+                    made.cue = cue;
+                }
+            }
+        made.curator = std::make_unique<SCuratorController>();
+        made.curator->SetStretchDialogMaker([] { return std::make_unique<SlowerByTenPercent>(); });
+        if (made.cue.GetCueID() <= 0 || !made.curator->SetCueInfo(made.cue, made.length))
+            return made;
+        std::vector<SFileSpec> files{made.cue.GetPath()};
+        std::vector<SFileSpec> layers;
+        made.cue.GetLayerPaths(layers, SStretchSettings());
+        if (made.cue.IsMultiLayer())
+            files.insert(files.end(), layers.begin(), layers.end());
+        for (const SFileSpec& file : files)
+        {
+            // A library sound file is a WAVE file marked "SDTW" where WAVE has "RIFF".
+            const std::string copy = Folder() + "/peer-" + std::to_string(made.peerSources.size()) + ".wav";
+            std::filesystem::copy_file(file.GetNativePath(), copy, std::filesystem::copy_options::overwrite_existing);
+            std::fstream patch(copy, std::ios::in | std::ios::out | std::ios::binary);
+            patch.write("RIFF", 4);
+            made.peerSources.push_back(copy);
+        }
+        made.ready = true;
+        return made;
+    }();
+    return bench;
+}
+
+void BM_CuratorNewTempo(benchmark::State& state)
+{
+    CuratorBench& bench = Curator();
+    if (!bench.ready)
+    {
+        state.SkipWithError("the demo library or its longest cue could not be prepared");
+        return;
+    }
+    for (auto _ : state)
+    {
+        if (!bench.curator->PerformStretchAction(SCuratorController::kStretchNewTempo, bench.length))
+            state.SkipWithError("the new tempo was not made");
+        state.PauseTiming();
+        bench.curator->PerformStretchAction(SCuratorController::kStretchDeleteCueTempos, bench.length);
+        state.ResumeTiming();
+    }
+    state.SetLabel(Utf8(bench.cue.GetCueName()) + ", " + std::to_string(bench.peerSources.size()) + " files, " +
+                   std::to_string(static_cast<int>(bench.length.GetSeconds())) + " s");
+}
+
+void BM_SoundstretchCueFiles(benchmark::State& state)
+{
+    CuratorBench& bench = Curator();
+    if (!bench.ready)
+    {
+        state.SkipWithError("the demo library or its longest cue could not be prepared");
+        return;
+    }
+    for (auto _ : state)
+        for (size_t k = 0; k < bench.peerSources.size(); ++k)
+        {
+            const std::string target = Folder() + "/peer-out-" + std::to_string(k) + ".wav";
+            std::string output;
+            std::string errors;
+            if (!platform::RunProgram("/usr/bin/soundstretch", {bench.peerSources[k], target, "-tempo=-10"}, &output,
+                                      &errors) ||
+                !std::filesystem::exists(target))
+                state.SkipWithError("soundstretch did not run");
+        }
+}
 } // namespace
 
 BENCHMARK(BM_SSoundStretch)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SoundstretchCommand)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SoundTouchAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CuratorNewTempo)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SoundstretchCueFiles)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {
@@ -140,6 +287,11 @@ int main(int argc, char** argv)
     Source();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The Curator and the library go before the program's singletons do.
+    Curator().curator.reset();
+    SSoundFileMgr::Destroy();
+    SLibraryMgr::Destroy();
+    CDeviceManager::Destroy();
 
     // Both as whole processes on one core: our renderer's process against the command's.
     const int runs = bench::BenchRuns(5);

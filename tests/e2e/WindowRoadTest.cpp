@@ -4,6 +4,7 @@
 
 #include "e2e/WindowRoadFixture.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "app/shell/AppShell.h"
@@ -11,6 +12,7 @@
 #include "app/shell/SMainWindowBase.h"
 #include "app/shell/SShellStep.h"
 #include "e2e/ToneMarkedDemo.h"
+#include "curator/controller/SCuratorController.h"
 #include "engine/device/CDeviceManager.h"
 #include "engine/device/CVirtualAudioIODevice.h"
 #include "engine/device/CVirtualAudioIODeviceType.h"
@@ -23,6 +25,8 @@
 #include "media/bridge/SJuceSoundEngine.h"
 #include "platform/MemoryNotificationChannel.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
+#include "mainwindow/panels/SSearchPanelPlaceholder.h"
+#include "mainwindow/tabs/SStorePreviewComponent.h"
 #include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
 #include "mainwindow/window/SMasterWindow.h"
 #include "timeline/document/STimelineCommandTable.h"
@@ -32,6 +36,7 @@
 #include "support/Screenshot.h"
 #include "timeline/document/SJuceTimelineView.h"
 #include "timeline/lanes/STrackGroup.h"
+#include "timeline/preview/SStorePreviewItem.h"
 #include "ui/dialogs/SFileChooser.h"
 #include "ui/draw/SDraw.h"
 #include "ui/look/SColorMgr.h"
@@ -395,5 +400,82 @@ TEST_F(WindowRoadTest, TwoTabsTakeTheFocusInTurnAndAQuitAsksEachChangedOneAndSto
     EXPECT_EQ(asked.size(), 2U);
     EXPECT_EQ(window.GetNumDocuments(), 0);
     EXPECT_EQ(m_Quits, std::vector<int>{0});
+    m_Shell->ApplicationWillTerminate();
+}
+
+namespace
+{
+/** The tracks directly under a document's master track (groups and audio tracks). */
+std::vector<SSeqTrack*> WindowRoadMainTracks(SProjectData& document)
+{
+    SSeqTrack::TrackList tracks;
+    document.GetTracks(tracks,
+                       static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio),
+                       SSeqTrackBase::eTrackSearchAny);
+    std::vector<SSeqTrack*> main;
+    for (const auto& track : tracks)
+        if (track->GetParentTrack() == document.GetRootTrack())
+            main.push_back(dynamic_cast<SSeqTrack*>(track.get()));
+    return main;
+}
+} // namespace
+
+TEST_F(WindowRoadTest, TheSearchPanelsCuratorShowsItsCueInClipPreviewAndInsertsItIntoTheFrontDocumentOnce)
+{
+    ASSERT_TRUE(StartShell(true));
+    SMasterWindow& window = *m_pWindow;
+    window.setSize(1400, 800);
+    ASSERT_EQ(window.GetNumDocuments(), 1);
+    SJuceTimelineView& tab = *window.GetDocument(0);
+    SCueInfo cue;
+    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
+
+    // The window's own Curator previews the cue at 30 s; the Clip Preview tab shows it.
+    SCuratorController& curator = window.GetSearchPanel()->GetCurator();
+    ASSERT_TRUE(curator.SetCueInfo(cue, STime(30.0)));
+    ASSERT_NE(curator.GetElement(), nullptr);
+    window.GetStorePreviewTimelineTabs()->GetTabs().setCurrentTabIndex(0);
+    SStorePreviewView& preview = window.GetClipPreview()->GetPreviewView().GetView();
+    ASSERT_TRUE(PumpUntil([&] {
+        return preview.GetLane() != nullptr && preview.GetLane()->GetShownElement() == curator.GetElement();
+    })) << "the Clip Preview lane shows the Curator's element";
+    EXPECT_EQ(preview.GetProjectController(), curator.GetProjectController());
+    Flush();
+    const juce::Image shown = Snapshot(*window.GetClipPreview());
+    Save(shown, "window_road_clip_preview.png");
+    // The cue's block stands out from the lane past its end (the preview shows a little more than the cue).
+    SJuceStorePreviewView& previewComponent = window.GetClipPreview()->GetPreviewView();
+    const juce::Point<int> origin = window.GetClipPreview()->getLocalPoint(&previewComponent, juce::Point<int>());
+    const SRect lane = preview.GetLane()->GetItemRect();
+    const int laneY = origin.y + static_cast<int>(lane.Top() + lane.Height() * 0.9);
+    const int insideX = origin.x + static_cast<int>(preview.GetLane()->GetPos(STime(15.0)));
+    const int pastX = origin.x + static_cast<int>(preview.GetLane()->GetPos(STime(30.5)));
+    ASSERT_LT(pastX, shown.getWidth());
+    EXPECT_NE(shown.getPixelAt(insideX, laneY), shown.getPixelAt(pastX, laneY)) << "the cue shows in its lane";
+
+    // With the document in front and active, inserting places exactly one new track at 5 s.
+    window.ShowDocument(0, true);
+    ASSERT_TRUE(PumpUntil([&] { return SApplicationController::Get()->GetActiveProject() == &tab; }));
+    const std::vector<SSeqTrack*> before = WindowRoadMainTracks(tab.GetDocument());
+    const int steps = tab.GetController().GetUndoController().GetUndoCount();
+    curator.InsertIntoTimeline(STime(5.0));
+    ASSERT_TRUE(PumpUntil([&] { return WindowRoadMainTracks(tab.GetDocument()).size() > before.size(); }));
+    Flush();
+    const std::vector<SSeqTrack*> after = WindowRoadMainTracks(tab.GetDocument());
+    ASSERT_EQ(after.size(), before.size() + 1) << "exactly one track";
+    EXPECT_EQ(window.GetNumDocuments(), 1) << "into the front document, no new one";
+    EXPECT_EQ(tab.GetController().GetUndoController().GetUndoCount(), steps + 1) << "as one undo step";
+    SSeqTrack* placed = nullptr;
+    for (SSeqTrack* track : after)
+        if (std::find(before.begin(), before.end(), track) == before.end())
+            placed = track;
+    ASSERT_NE(placed, nullptr);
+    ASSERT_EQ(placed->GetElementList().size(), 1u);
+    const SElementPtr& element = placed->GetElementList().front();
+    EXPECT_NEAR(element->GetStart().GetSeconds(), 5.0, 1e-5);
+    EXPECT_NEAR(element->GetLength().GetSeconds(), curator.GetElement()->GetLength().GetSeconds(), 1e-5);
+    EXPECT_EQ(element->GetSourceFile(), curator.GetElement()->GetSourceFile());
+    EXPECT_NE(curator.GetElement(), nullptr) << "the preview keeps its own element";
+
     m_Shell->ApplicationWillTerminate();
 }

@@ -15,6 +15,7 @@
 #include "foundation/prefs/SUserPrefs.h"
 #include "mainwindow/panels/SControlBarPlaceholder.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
+#include "mainwindow/panels/SSearchPanelPlaceholder.h"
 #include "mainwindow/splash/SSplashComponent.h"
 #include "mainwindow/strips/SHorizontalWindowStrip.h"
 #include "mainwindow/strips/SVerticalStripContainer.h"

@@ -123,6 +123,11 @@ void SCommandController::DeleteAllAudioTracks()
     master->GetChildTracks(tracks, static_cast<SSeqTrackBase::eTrackUsage>(3), SSeqTrackBase::eTrackSearchAny, false);
     for (const std::shared_ptr<SSeqTrackBase>& track : tracks)
         master->DetachChildTrack(track);
+    // The summary is dropped at once, not when the detach is announced: it holds the detached
+    // elements, which must go while their sound files are still open (the Curator's next cue
+    // closes the previous one's file before the announcement is delivered).
+    if (m_pProject != nullptr)
+        m_pProject->ClearSummary();
 }
 
 // ----- the landing rules -----

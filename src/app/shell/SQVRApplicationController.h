@@ -59,6 +59,12 @@ public:
 
     /** The application as the host links reach it. */
     SHostLinkApplication& GetHostLinkApplication() { return m_HostLink; }
+    /**
+        Curator as the host links reach it (not owned; null clears it): whoever owns the Curator
+        controller registers its link when it is made and clears it before it goes.
+    */
+    void SetCuratorLink(SHostLinkCurator* curator) { m_pCuratorLink = curator; }
+    SHostLinkCurator* GetCuratorLink() const { return m_pCuratorLink; }
 
     /** Brings every visible window of the program to the front, keeping their order. */
     static void BringAllWindowsFront();
@@ -72,7 +78,7 @@ private:
     public:
         explicit HostLink(SQVRApplicationController& controller) : m_Controller(controller) {}
         SHostLinkProject* GetActiveProject() override;
-        SHostLinkCurator* GetCurator() override { return nullptr; }
+        SHostLinkCurator* GetCurator() override { return m_Controller.m_pCuratorLink; }
         SHostLinkMainWindow* GetMainWindow() override;
         void FocusStoreWindow() override { m_Controller.FocusStoreWindow(); }
         bool OpenProject(const SFileSpec& file) override { return m_Controller.OpenProject(file) != nullptr; }
@@ -90,5 +96,6 @@ private:
     bool m_bDelayedStartupPending = true;
     std::uint32_t m_ulTickCounter = 0;
     SMainWindowBase* m_pMainWindow = nullptr;
+    SHostLinkCurator* m_pCuratorLink = nullptr;
     HostLink m_HostLink{*this};
 };

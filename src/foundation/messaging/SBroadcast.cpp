@@ -154,7 +154,7 @@ bool SBroadcast::DeferrableMessage(eBroadcastMessage msg)
     case kMsgSoundtrackVolumeChanged:
     case kMsgIsSoundFileUsed:
     case kMsgClearDocumentUndos:
-    case kMsgReserved33:
+    case kMsgAppModeChange:
     case kMsgDisplayingModelessBox:
     case kMsgSendProjectToAvidStudio:
     case kMsgCancelToAvidStudio:

@@ -41,7 +41,7 @@ enum eBroadcastMessage : std::int32_t
     kMsgWaveLoadStatusChange = 30,
     kMsgUndoRedoStatus = 31,
     kMsgClearDocumentUndos = 32,
-    kMsgReserved33 = 33,
+    kMsgAppModeChange = 33,           ///< the application or host-link mode changed
     kMsgCartChanged = 34,
     kMsgLoginChanged = 35,
     kMsgStorePrefsChanged = 36,

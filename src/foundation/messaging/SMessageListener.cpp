@@ -47,6 +47,7 @@ bool SMessageListener::OnMessage(eBroadcastMessage msg, SMessageId* /*id*/, void
     case kMsgShowInCurator: return OnShowInCurator(static_cast<const SCuratorShowStruct*>(p1));
     case kMsgWaveDataLoaded: return OnWaveDataLoaded(static_cast<SSoundFile*>(p1));
     case kMsgWaveLoadStatusChange: return OnWaveLoadStatusChange(ParamValue(p1));
+    case kMsgAppModeChange: return OnAppModeChange();
     case kMsgCartChanged: return OnCartChanged();
     case kMsgLoginChanged: return OnLoginChanged();
     case kMsgStorePrefsChanged: return OnStorePrefsChanged();
@@ -78,6 +79,7 @@ bool SMessageListener::OnPlayerFocused(STransportInterface*) { return true; }
 bool SMessageListener::OnPlayStateChanged() { return true; }
 bool SMessageListener::OnCuratorStartAndLength(const STime*, const STime*) { return true; }
 bool SMessageListener::OnShowInCurator(const SCuratorShowStruct*) { return true; }
+bool SMessageListener::OnAppModeChange() { return true; }
 bool SMessageListener::OnCartChanged() { return true; }
 bool SMessageListener::OnLoginChanged() { return true; }
 bool SMessageListener::OnStorePrefsChanged() { return true; }

@@ -50,6 +50,7 @@ public:
     virtual bool OnPlayStateChanged();
     virtual bool OnCuratorStartAndLength(const STime* start, const STime* length);
     virtual bool OnShowInCurator(const SCuratorShowStruct* request);
+    virtual bool OnAppModeChange();
     virtual bool OnCartChanged();
     virtual bool OnLoginChanged();
     virtual bool OnStorePrefsChanged();

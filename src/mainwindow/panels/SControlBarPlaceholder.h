@@ -34,6 +34,15 @@ public:
     void Initialize() { m_Calls.emplace_back("Initialize"); }
     void OnPeriodicalAction() { m_Calls.emplace_back("OnPeriodicalAction"); }
     const std::vector<std::string>& GetCalls() const { return m_Calls; }
+    /** The volume display moved without telling anybody; recorded as "SetVolumeDisplay". */
+    void SetVolumeDisplay(float volume)
+    {
+        m_fVolumeDisplay = volume;
+        m_Calls.emplace_back("SetVolumeDisplay");
+    }
+    float GetVolumeDisplay() const { return m_fVolumeDisplay; }
+    /** The transport buttons refresh themselves; recorded as "UpdateTransport". */
+    void UpdateTransport() { m_Calls.emplace_back("UpdateTransport"); }
 
     /** The wide layout: at least 1430 pixels wide and the preference "allow_wide_layout" on. */
     bool IsWideLayout();
@@ -59,4 +68,5 @@ private:
     std::vector<std::string> m_Calls;
     STransportInterface* m_pFocusedPlayer = nullptr;
     EPanel_ID m_eRightPanel = kPanelNone;
+    float m_fVolumeDisplay = 1.0f;
 };

@@ -1,8 +1,8 @@
 #include "mainwindow/panels/SPanelPlaceholder.h"
 
 #include <algorithm>
-#include <cmath>
 
+#include "library/records/SCueInfo.h"
 #include "ui/look/SColorMgr.h"
 
 SPanelPlaceholder::SPanelPlaceholder(const juce::String& title, ePlayerPanelID player, bool isPlayer)
@@ -105,11 +105,29 @@ void SPanelPlaceholder::paint(juce::Graphics& g)
 
 SInspectorPlaceholder::SInspectorPlaceholder() : SPanelPlaceholder("Inspector", kSearchPanel, false) {}
 
-SSearchPanelPlaceholder::SSearchPanelPlaceholder() : SPanelPlaceholder("Search", kSearchPanel, true) {}
-
-void SSearchPanelPlaceholder::SetStoreLength(const STime& length)
+void SInspectorPlaceholder::SetCue(const SCueInfo& cue)
 {
-    if (std::abs(length.GetSeconds() - m_StoreLength.GetSeconds()) < 0.0333)
-        return;
-    m_StoreLength = STime(std::max(1.0, length.GetSeconds()));
+    m_lCueId = cue.GetCueID();
+    Record("SetCue " + std::to_string(m_lCueId));
+}
+
+SStatusBarPlaceholder::SStatusBarPlaceholder() : SPanelPlaceholder("Status Bar", kSearchPanel, false) {}
+
+void SStatusBarPlaceholder::UpdateAddUpgradeButton(const SCueInfo& cue)
+{
+    Record("UpdateAddUpgradeButton " + std::to_string(cue.GetCueID()));
+}
+
+SMarkersPlaceholder::SMarkersPlaceholder() : SPanelPlaceholder("Markers", kSearchPanel, false) {}
+
+bool SMarkersPlaceholder::IsAutoShow()
+{
+    Record("IsAutoShow");
+    return false;
+}
+
+bool SMarkersPlaceholder::GetTempoSearchParams(float&, STime&, STime&)
+{
+    Record("GetTempoSearchParams");
+    return false;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "JuceHeader.h"
+#include "curator/inspector/SCuratorInspectorStore.h"
 #include "foundation/time/STime.h"
 #include "ui/focus/SFocusable.h"
 #include "ui/focus/STransportInterface.h"
@@ -66,9 +67,10 @@ private:
 
 /**
     The inspector until its own part builds it: the store, bin and timeline pages it is asked
-    to show, and the cue the store page is given, each written down.
+    to show, and the cue the store page is given, each written down. It stands as the store
+    page the Curator reaches.
 */
-class SInspectorPlaceholder final : public SPanelPlaceholder
+class SInspectorPlaceholder final : public SPanelPlaceholder, public SCuratorInspectorStore
 {
 public:
     SInspectorPlaceholder();
@@ -76,35 +78,39 @@ public:
     void ShowInspectorStore() { Record("ShowInspectorStore"); }
     void ShowInspectorBin() { Record("ShowInspectorBin"); }
     void ShowInspectorTimeline() { Record("ShowInspectorTimeline"); }
-    /** The store page's cue. */
-    void SetCue(long cueId)
-    {
-        m_lCueId = cueId;
-        Record("SetCue " + std::to_string(cueId));
-    }
-    void ShowCueInfo() { Record("ShowCueInfo"); }
+
+    // SCuratorInspectorStore
+    /** Records "SetCue <id>". */
+    void SetCue(const SCueInfo& cue) override;
+    /** Records "ShowCueInfo" or "HideCueInfo". */
+    void ShowCueInfo(bool show) override { Record(show ? "ShowCueInfo" : "HideCueInfo"); }
     long GetCueId() const { return m_lCueId; }
 
 private:
     long m_lCueId = 0;
 };
 
-/**
-    The search panel until the Curator's part builds it: the panel holds the one Curator
-    controller there, which the window hands to the application controller with the panel.
-    Until then no cue can be bought from it and its target length is only kept.
-*/
-class SSearchPanelPlaceholder final : public SPanelPlaceholder
+/** The status bar until its own part builds it: the add-or-upgrade button's updates, written down. */
+class SStatusBarPlaceholder final : public SPanelPlaceholder
 {
 public:
-    SSearchPanelPlaceholder();
+    SStatusBarPlaceholder();
 
-    /** Whether the cue on show can be bought: never without the store's panel. */
-    bool CanPurchaseCue() const { return false; }
-    /** The target length of a search (at least 1 s; changes below 0.0333 s are ignored). */
-    void SetStoreLength(const STime& length);
-    STime GetStoreLength() const { return m_StoreLength; }
+    /** Records "UpdateAddUpgradeButton <id>". */
+    void UpdateAddUpgradeButton(const SCueInfo& cue);
+};
 
-private:
-    STime m_StoreLength = STime(30.0);
+/**
+    The markers panel until its own part builds it: it has no show-in-store toggle and no
+    selected tempo, so both questions answer false; each is written down.
+*/
+class SMarkersPlaceholder final : public SPanelPlaceholder
+{
+public:
+    SMarkersPlaceholder();
+
+    /** Records "IsAutoShow"; false. */
+    bool IsAutoShow();
+    /** Records "GetTempoSearchParams"; false, the arguments left as they are. */
+    bool GetTempoSearchParams(float& tempo, STime& start, STime& length);
 };

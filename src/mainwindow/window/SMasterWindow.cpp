@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/controllers/SQVRProjectController.h"
+#include "app/host/SPluginManager.h"
 #include "app/shell/SQVRApplicationController.h"
 #include "foundation/log/SLogFile.h"
 #include "foundation/messaging/SBroadcast.h"
@@ -10,6 +11,7 @@
 #include "library/records/SCueIcon.h"
 #include "mainwindow/panels/SControlBarPlaceholder.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
+#include "mainwindow/panels/SSearchPanelPlaceholder.h"
 #include "mainwindow/strips/SHorizontalWindowStrip.h"
 #include "mainwindow/strips/SVerticalStripContainer.h"
 #include "mainwindow/strips/SWindowPanel.h"
@@ -82,17 +84,17 @@ SMasterWindow::SMasterWindow(Options options)
     Log("create prefs dialog");
     m_pPrefsDialog = std::make_unique<SPrefsDialog>();
     Log("create status bar");
-    m_pStatusBar = std::make_unique<SPanelPlaceholder>("Status Bar", Player::kSearchPanel, false);
+    m_pStatusBar = std::make_unique<SStatusBarPlaceholder>();
     // Until the status bar is built, its place over the tab bar leaves the tab buttons free.
     m_pStatusBar->SetOverlay(true);
     Log("create store window");
-    m_pSearch = std::make_unique<SSearchPanelPlaceholder>();
+    m_pSearch = std::make_unique<SSearchPanelPlaceholder>(this);
     Log("create bin window");
     m_pBin = std::make_unique<SBinPlaceholder>();
     Log("create inspector window");
     m_pInspector = std::make_unique<SInspectorPlaceholder>();
     Log("create markers window");
-    m_pMarkers = std::make_unique<SPanelPlaceholder>("Markers", Player::kSearchPanel, false);
+    m_pMarkers = std::make_unique<SMarkersPlaceholder>();
     Log("create video window");
     m_pVideo = std::make_unique<SVideoPanelPlaceholder>();
     Log("create fcpx window");
@@ -409,6 +411,67 @@ void SMasterWindow::SetStoreLength(const STime& length)
 STime SMasterWindow::GetStoreLength()
 {
     return m_pSearch->GetStoreLength();
+}
+
+// ----- the Curator's host -----
+
+STime SMasterWindow::GetStoreLength() const
+{
+    return m_pSearch->GetStoreLength();
+}
+
+void SMasterWindow::SetVolumeDisplay(float volume)
+{
+    if (SControlBarPlaceholder* bar = GetControlBar())
+        bar->SetVolumeDisplay(volume);
+}
+
+void SMasterWindow::UpdateTransport()
+{
+    if (SControlBarPlaceholder* bar = GetControlBar())
+        bar->UpdateTransport();
+}
+
+void SMasterWindow::UpdateAddUpgradeButton(const SCueInfo& cue)
+{
+    m_pStatusBar->UpdateAddUpgradeButton(cue);
+}
+
+bool SMasterWindow::MarkersAutoShow() const
+{
+    return m_pMarkers->IsAutoShow();
+}
+
+bool SMasterWindow::GetMarkersTempoSearchParams(float& tempo, STime& start, STime& length) const
+{
+    return m_pMarkers->GetTempoSearchParams(tempo, start, length);
+}
+
+SProjectController* SMasterWindow::GetCurrentDocument() const
+{
+    SJuceTimelineView* view = GetDocument(GetCurrentDocumentIndex());
+    return view != nullptr ? view->GetProjectController() : nullptr;
+}
+
+void SMasterWindow::ShowCurrentDocument(bool focus)
+{
+    if (HaveDocuments())
+        ShowDocument(GetCurrentDocumentIndex(), focus);
+}
+
+void SMasterWindow::CancelPluginOperation()
+{
+    SPluginManager::Get().CancelPluginOperation();
+}
+
+void SMasterWindow::ShowInspectorStore()
+{
+    m_pInspector->ShowInspectorStore();
+}
+
+SCuratorInspectorStore* SMasterWindow::GetInspectorStore()
+{
+    return m_pInspector.get();
 }
 
 SHorizontalWindowStrip* SMasterWindow::GetStrip(int index) const

@@ -7,6 +7,7 @@
 #include "JuceHeader.h"
 #include "app/controllers/SProjectMessageListener.h"
 #include "app/shell/SMainWindowBase.h"
+#include "curator/controller/SCuratorHost.h"
 #include "mainwindow/panels/SCommandPanelPlaceholders.h"
 #include "mainwindow/strips/SPanelMaker.h"
 #include "mainwindow/window/EPanelID.h"
@@ -16,11 +17,13 @@ class SControlBarPlaceholder;
 class SFocusable;
 class SHorizontalWindowStrip;
 class SInspectorPlaceholder;
+class SMarkersPlaceholder;
 class SJuceTimelineView;
 class SMainMenu;
 class SPanelPlaceholder;
 class SPrefsDialog;
 class SSearchPanelPlaceholder;
+class SStatusBarPlaceholder;
 class STransportInterface;
 class SStoreBinTabComponent;
 class SStorePreviewComponent;
@@ -35,14 +38,17 @@ class SWindowPanel;
     It decides which panel has the application focus and tells that panel, places panels into
     the upper-right and upper-middle frames, and runs the ordered start-up and quit of the
     whole window. Each step of its construction and start-up is written to the log as a line
-    beginning "Main window ". Main thread.
+    beginning "Main window ". It is also the Curator's host: the Curator reaches the control
+    bar, status bar, markers panel, documents, store panel and inspector through it. Main
+    thread.
 */
 class SMasterWindow final : public juce::DocumentWindow,
                             public juce::DragAndDropContainer,
                             public juce::ApplicationCommandTarget,
                             public SProjectMessageListener,
                             public SMainWindowBase,
-                            public SPanelMaker
+                            public SPanelMaker,
+                            public SCuratorHost
 {
 public:
     /** The window's own commands until the full command table comes. */
@@ -113,7 +119,7 @@ public:
 
     // ----- panels and tabs -----
     void ShowStore(bool takeFocus) override;
-    void ShowBin();
+    void ShowBin() override;
     SWindowPanel* GetUpperRightPanel() const;
     SWindowPanel* GetUpperMiddlePanel() const;
     bool IsUpperRightPanelVisible() const { return GetUpperRightPanel() != nullptr; }
@@ -185,11 +191,11 @@ public:
     SInspectorPlaceholder* GetInspectorPanel() const { return m_pInspector.get(); }
     SSearchPanelPlaceholder* GetSearchPanel() const { return m_pSearch.get(); }
     SPanelPlaceholder* GetBin() const { return m_pBin.get(); }
-    SPanelPlaceholder* GetMarkers() const { return m_pMarkers.get(); }
+    SMarkersPlaceholder* GetMarkers() const { return m_pMarkers.get(); }
     SPanelPlaceholder* GetVideo() const { return m_pVideo.get(); }
     SPanelPlaceholder* GetFCPX() const { return m_pFCPX.get(); }
     SPanelPlaceholder* GetMeters() const { return m_pMeters.get(); }
-    SPanelPlaceholder* GetStatusBar() const { return m_pStatusBar.get(); }
+    SStatusBarPlaceholder* GetStatusBar() const { return m_pStatusBar.get(); }
     SStorePreviewComponent* GetClipPreview() const { return m_pClipPreview.get(); }
     SStoreBinTabComponent* GetStoreBinTabs() const { return m_pStoreBinTabs.get(); }
     SStorePreviewTimelineTabComponent* GetStorePreviewTimelineTabs() const { return m_pPreviewTimelineTabs.get(); }
@@ -205,6 +211,26 @@ public:
     void SetStoreLength(const STime& length) override;
     STime GetStoreLength() override;
     void StoreAppModeChange() override {}
+
+    // SCuratorHost (ShowStore, SetStoreLength and ShowBin above serve it too)
+    STime GetStoreLength() const override;
+    /** The control bar's volume display. */
+    void SetVolumeDisplay(float volume) override;
+    /** The FCPX import panel in the upper-right frame. */
+    void ShowFCPXPanel() override { ShowFCPX(); }
+    void UpdateTransport() override;
+    /** The status bar's button. */
+    void UpdateAddUpgradeButton(const SCueInfo& cue) override;
+    bool MarkersAutoShow() const override;
+    bool GetMarkersTempoSearchParams(float& tempo, STime& start, STime& length) const override;
+    /** The project controller of the front document (the first while Clip Preview is in front); null without documents. */
+    SProjectController* GetCurrentDocument() const override;
+    /** The document GetCurrentDocument() const answers comes forward; nothing without documents. */
+    void ShowCurrentDocument(bool focus) override;
+    /** The plug-in manager's cancel-plug-in-operation command. */
+    void CancelPluginOperation() override;
+    void ShowInspectorStore() override;
+    SCuratorInspectorStore* GetInspectorStore() override;
 
     // juce::ApplicationCommandTarget
     /** The chain ends here: no ancestor is a command target. */
@@ -274,11 +300,11 @@ private:
     std::unique_ptr<SMainMenu> m_pMenu;
     std::unique_ptr<SPanelPlaceholder> m_pUpdateDialog;
     std::unique_ptr<SPrefsDialog> m_pPrefsDialog;
-    std::unique_ptr<SPanelPlaceholder> m_pStatusBar;
+    std::unique_ptr<SStatusBarPlaceholder> m_pStatusBar;
     std::unique_ptr<SSearchPanelPlaceholder> m_pSearch;
     std::unique_ptr<SBinPlaceholder> m_pBin;
     std::unique_ptr<SInspectorPlaceholder> m_pInspector;
-    std::unique_ptr<SPanelPlaceholder> m_pMarkers;
+    std::unique_ptr<SMarkersPlaceholder> m_pMarkers;
     std::unique_ptr<SVideoPanelPlaceholder> m_pVideo;
     std::unique_ptr<SPanelPlaceholder> m_pFCPX;
     std::unique_ptr<SStorePreviewComponent> m_pClipPreview;

@@ -47,9 +47,9 @@ bool FrontHasReferenceVideo(SMasterWindow& window)
 }
 
 /** A file the importers could not read: the message of a project that cannot be opened. */
-void ShowImportFailed()
+void ShowImportFailed(const SFileSpec& file)
 {
-    SMessageDialog::Get()->ShowMessage("ERR_CANT_OPEN_PROJECT", SMessageDialogBase::kErrTypeOk);
+    SMessageDialog::Get()->ShowMessage("ERR_CANT_OPEN_PROJECT", SMessageDialogBase::kErrTypeOk, file.GetFileName());
 }
 
 /** The Curator controller of the search panel; not attached until the store's panel is built. */
@@ -257,7 +257,7 @@ bool SMasterWindow::OpenFCPXXMLFile(const SFileSpec& file)
         broadcast->BroadcastAllWaiting();
     if (view->ImportFromFCPXXML(file))
         return true;
-    ShowImportFailed();
+    ShowImportFailed(file);
     return false;
 }
 
@@ -268,7 +268,7 @@ void SMasterWindow::ImportFromAvidMediaComposer()
     if (!file.IsValid())
         return;
     if (SJuceTimelineView* view = AddDocumentView(nullptr); view != nullptr && !view->ImportFromAvid(file))
-        ShowImportFailed();
+        ShowImportFailed(file);
 }
 
 void SMasterWindow::ChooseVideo()

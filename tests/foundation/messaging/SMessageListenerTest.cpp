@@ -33,6 +33,7 @@ public:
     bool OnPlayStateChanged() override TW_NOTE(OnPlayStateChanged)
     bool OnCuratorStartAndLength(const STime* s, const STime* l) override TW_NOTE(OnCuratorStartAndLength, Num(s), Num(l))
     bool OnShowInCurator(const SCuratorShowStruct* r) override TW_NOTE(OnShowInCurator, Num(r))
+    bool OnAppModeChange() override TW_NOTE(OnAppModeChange)
     bool OnCartChanged() override TW_NOTE(OnCartChanged)
     bool OnLoginChanged() override TW_NOTE(OnLoginChanged)
     bool OnStorePrefsChanged() override TW_NOTE(OnStorePrefsChanged)
@@ -74,6 +75,7 @@ TEST_F(MessageListenerTest, OnMessageCallsTheNumbersHandler)
         {kMsgShowInCurator, 23, 0, "OnShowInCurator(23)"},
         {kMsgWaveDataLoaded, 24, 0, "OnWaveDataLoaded(24)"},
         {kMsgWaveLoadStatusChange, 3, 0, "OnWaveLoadStatusChange(3)"},
+        {kMsgAppModeChange, 0, 0, "OnAppModeChange()"},
         {kMsgCartChanged, 0, 0, "OnCartChanged()"},
         {kMsgLoginChanged, 0, 0, "OnLoginChanged()"},
         {kMsgStorePrefsChanged, 0, 0, "OnStorePrefsChanged()"},
@@ -95,7 +97,7 @@ TEST_F(MessageListenerTest, OnMessageCallsTheNumbersHandler)
     }
 
     // Document messages, messages without a handler and unknown numbers pass with true.
-    for (int number : {2, 3, 4, 5, 6, 7, 19, 20, 23, 24, 25, 26, 28, 29, 31, 32, 33, 45, 46, 47, 48, -1})
+    for (int number : {2, 3, 4, 5, 6, 7, 19, 20, 23, 24, 25, 26, 28, 29, 31, 32, 45, 46, 47, 48, -1})
     {
         log.m_Last.clear();
         EXPECT_TRUE(log.OnMessage(eBroadcastMessage(number), nullptr, Param(1), Param(2))) << "message " << number;

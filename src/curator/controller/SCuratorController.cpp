@@ -1,0 +1,857 @@
+#include "curator/controller/SCuratorController.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "app/commands/SCommandController.h"
+#include "app/controllers/SProjectController.h"
+#include "app/controllers/SSoundController.h"
+#include "curator/controller/SCuratorNotification.h"
+#include "curator/dialogs/SSoundStretchDlg.h"
+#include "curator/search/SCuratorSearch.h"
+#include "foundation/messaging/SBroadcast.h"
+#include "foundation/prefs/SUserPrefs.h"
+#include "foundation/system/SAppInfo.h"
+#include "foundation/types/SBitFlags.h"
+#include "foundation/types/SCuratorShowStruct.h"
+#include "foundation/types/SResult.h"
+#include "library/manager/SLibraryMgr.h"
+#include "media/bridge/SJuceSoundEngine.h"
+#include "project/document/SExternalSourceInfo.h"
+#include "project/exporter/SExportController.h"
+#include "project/report/SReportController.h"
+#include "sequence/cues/SSeqElementSmart.h"
+#include "sequence/markers/SElementMarker.h"
+#include "sequence/markers/SMarkerInfo.h"
+#include "sequence/mix/SMixParam.h"
+#include "sequence/mix/SMixTrack.h"
+#include "sequence/sound/SSoundFile.h"
+#include "sequence/sound/SSoundFileMgr.h"
+#include "sequence/tracks/SSeqTrack.h"
+#include "sequence/tracks/SSeqTrackEdit.h"
+#include "ui/dialogs/SMessageDialog.h"
+
+namespace
+{
+/** The change bits of a track or document that mean its content changed. */
+constexpr std::uint32_t kCuratorContentBits = 0x2 | 0x4 | 0x8;
+/** The library-change bits after which the search panel re-queries or refreshes. */
+constexpr std::uint32_t kCuratorDatabaseChanged = 0x800000;
+constexpr std::uint32_t kCuratorDatabaseRefresh = 0x2000000;
+/** The application mode in which no report is made. */
+constexpr long kCuratorNoReportMode = 4;
+/** The application mode in which the private project is the broadcaster's current document. */
+constexpr long kCuratorCurrentDocumentMode = 2;
+constexpr double kCuratorTimeTolerance = 1e-5;
+
+/** Raises a counter for the life of the object when asked to. */
+class CuratorSelfMove
+{
+public:
+    CuratorSelfMove(int& counter, bool raise) : m_Counter(counter), m_bRaised(raise)
+    {
+        if (m_bRaised)
+            ++m_Counter;
+    }
+    ~CuratorSelfMove()
+    {
+        if (m_bRaised)
+            --m_Counter;
+    }
+    CuratorSelfMove(const CuratorSelfMove&) = delete;
+    CuratorSelfMove& operator=(const CuratorSelfMove&) = delete;
+
+private:
+    int& m_Counter;
+    bool m_bRaised;
+};
+
+/** Holds the broadcaster's queue for the life of the object, then puts the flag back as it was. */
+class CuratorHeldQueue
+{
+public:
+    CuratorHeldQueue() : m_bWas(SBroadcast::Get()->m_bPauseBroadcast.exchange(true)) {}
+    ~CuratorHeldQueue() { SBroadcast::Get()->m_bPauseBroadcast = m_bWas; }
+    CuratorHeldQueue(const CuratorHeldQueue&) = delete;
+    CuratorHeldQueue& operator=(const CuratorHeldQueue&) = delete;
+
+private:
+    bool m_bWas;
+};
+
+bool CuratorEndsWithEnd(const SString& name)
+{
+    const juce::String text = name.GetJuceString();
+    return text.length() >= 4 && text.endsWith(" end");
+}
+} // namespace
+
+SCuratorController::SCuratorController()
+    : m_pSearch(std::make_unique<SCuratorSupport>()), m_pHistory(std::make_unique<SCuratorSearchHistoryMgr>()),
+      m_StretchDialogMaker([] { return std::make_unique<SSoundStretchDlg>(nullptr); })
+{
+    m_TapTempo.Init(kTapSeedTempo);
+    m_pProjectController = std::make_unique<SProjectController>(&m_Project);
+    m_pProjectController->Initialize();
+    m_bPreviewWithTimeline = SUserPrefs::Get()->GetPreviewWithTimeline();
+    m_bJukebox = SUserPrefs::Get()->GetJukebox();
+    if (m_bPreviewWithTimeline)
+        if (SSoundController* sound = m_pProjectController->GetSoundController())
+            sound->SetPlaybackMode(SSoundController::kPlaybackCurator);
+    if (SAppInfo::Get()->GetAppMode() == kCuratorCurrentDocumentMode)
+        SBroadcast::Get()->m_pCurrentId = m_pProjectController.get();
+    m_pPreviousPreviewSource = SStorePreviewSource::Get();
+    SStorePreviewSource::Install(this);
+    SBroadcast::Get()->Broadcast(kMsgDocumentOpened, m_pProjectController.get(), nullptr, nullptr);
+}
+
+SCuratorController::~SCuratorController()
+{
+    if (SStorePreviewSource::Get() == this)
+        SStorePreviewSource::Install(m_pPreviousPreviewSource);
+    m_pTarget = nullptr;
+    if (m_pProjectController && m_pProjectController->GetCommandController() != nullptr)
+        m_pProjectController->GetCommandController()->StopPlaying();
+    m_pElement.reset();
+    // The closing is told at once: the controller that sends it goes right after.
+    if (SBroadcast* broadcaster = SBroadcast::GetIfExists())
+    {
+        broadcaster->Broadcast(kMsgDocumentClosed, false, m_pProjectController.get(), nullptr, nullptr);
+        SMessageId* expected = m_pProjectController.get();
+        broadcaster->m_pCurrentId.compare_exchange_strong(expected, nullptr);
+    }
+    m_Project.Destroy();
+    m_pProjectController.reset();
+}
+
+SCommandController* SCuratorController::Command() const
+{
+    return m_pProjectController ? m_pProjectController->GetCommandController() : nullptr;
+}
+
+void SCuratorController::DeliverWaiting()
+{
+    SBroadcast::Get()->BroadcastAllWaiting();
+}
+
+void SCuratorController::ReleaseElement()
+{
+    m_pElement.reset();
+}
+
+// ----- the cue and its element -----
+
+bool SCuratorController::SetCueInfo(const SCueInfo& cue, const STime& length)
+{
+    if (cue.GetCueID() == m_Cue.GetCueID())
+        return true;
+    m_pSearch->m_CurrentCueID = cue.GetCueID();
+    if (m_bPlaying)
+    {
+        m_bResumeAfterChange = true;
+        if (m_pTarget != nullptr)
+            m_pTarget->PlayStopped();
+    }
+    StopPlaying();
+    m_Cue = cue;
+    ReleaseElement();
+    return InsertCueCurator(SStretchSettings(), length, true);
+}
+
+bool SCuratorController::InsertCueCurator(const SStretchSettings& settings, const STime& length, bool eitherKind)
+{
+    const CuratorSelfMove selfMove(m_iSelfMove, m_bPreviewWithTimeline);
+    LocatePlayPos(0.0f);
+    SBroadcast::Get()->Broadcast(kMsgClearSoundEngine, false, m_pProjectController.get(), nullptr, nullptr);
+    SCommandController* command = Command();
+    if (command == nullptr)
+        return false;
+    // The old element goes with its tracks, before the new cue's opening closes its sound file.
+    ReleaseElement();
+    const SSoundFileFlags usage(eitherKind ? std::uint32_t{SSoundFileFlags::eAcceptPreview} : std::uint32_t{0});
+    const bool inserted = command->CleanInsertCue(&m_Cue, settings, length, true, usage);
+    if (m_bLooping && m_pElement != nullptr)
+        command->SetLoopableOnElement(m_pElement.get(), true);
+    return inserted;
+}
+
+bool SCuratorController::IsCreated() const
+{
+    return m_Cue.GetCueID() > 0 && m_pElement != nullptr;
+}
+
+SSeqElementSmart* SCuratorController::GetSmartElement() const
+{
+    if (m_Cue.GetCueID() <= 0 || m_pElement == nullptr || m_pElement->GetType() != SElementBase::eElementSmart)
+        return nullptr;
+    return dynamic_cast<SSeqElementSmart*>(m_pElement.get());
+}
+
+bool SCuratorController::IsLengthChangeable(const STime& length) const
+{
+    const SSeqElementSmart* smart = GetSmartElement();
+    return smart != nullptr && std::abs(smart->GetLength().GetSeconds() - length.GetSeconds()) > kCuratorTimeTolerance;
+}
+
+bool SCuratorController::IsPlayable() const
+{
+    if (const SSeqElementSmart* smart = GetSmartElement())
+        return smart->GetVersionIndex() >= 0;
+    return IsCreated();
+}
+
+bool SCuratorController::IsExportEnabled() const
+{
+    const SSeqElementSmart* smart = GetSmartElement();
+    return smart != nullptr && smart->GetVersionIndex() >= 0;
+}
+
+bool SCuratorController::IsReportEnabled() const
+{
+    return GetSmartElement() != nullptr;
+}
+
+bool SCuratorController::IsInsertOpenEnabled() const
+{
+    return m_Cue.GetCueID() > 0 && m_Cue.IsOwned();
+}
+
+STime SCuratorController::GetLength() const
+{
+    return m_pElement != nullptr ? m_pElement->GetLength() : STime(0.0);
+}
+
+SMixParam* SCuratorController::GetMixParam() const
+{
+    SSeqElementSmart* smart = GetSmartElement();
+    SMixTrack* mixes = smart != nullptr ? smart->GetMixTrackAsMix() : nullptr;
+    if (mixes == nullptr || mixes->GetNumParams() == 0)
+        return nullptr;
+    return dynamic_cast<SMixParam*>(mixes->GetParam(0UL).get());
+}
+
+bool SCuratorController::IsMainTrackUsage(const SSeqTrackBase& track) const
+{
+    const std::uint32_t usage = track.GetUsage();
+    return (usage & (SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio)) != 0 &&
+           (usage & SSeqTrackBase::eUsagePreview) == 0;
+}
+
+SSeqTrack* SCuratorController::GetMainSmartElemTrack() const
+{
+    if (m_Cue.GetCueID() <= 0 || m_pElement == nullptr)
+        return nullptr;
+    SSeqTrack::TrackList tracks;
+    m_Project.GetTracks(tracks,
+                        static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio),
+                        SSeqTrackBase::eTrackSearchAny);
+    for (const auto& track : tracks)
+        if (track != nullptr && IsMainTrackUsage(*track) && track->GetParentTrack() == m_Project.GetRootTrack())
+            return dynamic_cast<SSeqTrack*>(track.get());
+    return nullptr;
+}
+
+// ----- preview settings -----
+
+void SCuratorController::SetLength(const STime& length)
+{
+    SCommandController* command = Command();
+    if (command == nullptr || m_pElement == nullptr)
+        return;
+    if (m_bPlaying)
+    {
+        if (m_bJukebox)
+            m_bReplayRequested = true;
+        m_bResumeAfterChange = true;
+    }
+    if (command->SetElementLength(m_pElement, length))
+        DeliverWaiting();
+    LocatePlayPos(0.0f);
+}
+
+bool SCuratorController::SetVariation(long index)
+{
+    SSeqElementSmart* smart = GetSmartElement();
+    SCommandController* command = Command();
+    if (smart == nullptr || command == nullptr)
+        return false;
+    const bool wasPlaying = m_bPlaying;
+    const bool changed = command->SetVariationOnElement(*smart, index);
+    if (!wasPlaying)
+        LocatePlayPos(0.0f);
+    return changed;
+}
+
+bool SCuratorController::SetVariationUsingBlockNumber(long block)
+{
+    SSeqElementSmart* smart = GetSmartElement();
+    SCommandController* command = Command();
+    if (smart == nullptr || command == nullptr)
+        return false;
+    const bool wasPlaying = m_bPlaying;
+    const bool changed = command->SetVariationOnElementUsingBlockNumber(*smart, block);
+    if (!wasPlaying)
+        LocatePlayPos(0.0f);
+    return changed;
+}
+
+void SCuratorController::SetMixInfo(unsigned long index)
+{
+    SMixParam* point = GetMixParam();
+    SCommandController* command = Command();
+    if (point == nullptr || command == nullptr)
+        return;
+    const bool wasPlaying = m_bPlaying;
+    command->SetMixLayer(*point, index);
+    if (!wasPlaying)
+        LocatePlayPos(0.0f);
+}
+
+void SCuratorController::SetCustomMixInfo(const SLayerMix& mix)
+{
+    SMixParam* point = GetMixParam();
+    SCommandController* command = Command();
+    if (point == nullptr || command == nullptr)
+        return;
+    const bool wasPlaying = m_bPlaying;
+    command->SetMixLayer(*point, 0, mix, true);
+    if (!wasPlaying)
+        LocatePlayPos(0.0f);
+}
+
+void SCuratorController::SetLooping(bool on)
+{
+    m_bLooping = on;
+    SSeqElementSmart* smart = GetSmartElement();
+    SCommandController* command = Command();
+    if (smart == nullptr || command == nullptr)
+        return;
+    const bool loopable = (smart->GetElementFlags() & SCommandController::kLoopableFlag) != 0;
+    if (loopable != on)
+        command->SetLoopableOnElement(smart, on);
+}
+
+float SCuratorController::GetVolume() const
+{
+    return std::sqrt(std::max(0.0f, m_Project.GetSoundTrackVolume()));
+}
+
+void SCuratorController::SetVolume(float volume)
+{
+    if (volume > 0.98f && volume < 1.02f)
+        volume = 1.0f;
+    if (SCommandController* command = Command())
+        command->SetSoundTrackVolume(volume * volume);
+}
+
+void SCuratorController::GetMeter(long channel, float* level, float* peak) const
+{
+    SSoundController* sound = m_pProjectController ? m_pProjectController->GetSoundController() : nullptr;
+    if (SJuceSoundEngine* engine = sound != nullptr ? sound->GetSoundEngine() : nullptr)
+        engine->GetMeter(channel, level, peak);
+}
+
+// ----- playing -----
+
+void SCuratorController::StartPlaying()
+{
+    const CuratorSelfMove selfMove(m_iSelfMove, m_bPreviewWithTimeline);
+    m_bPlaying = true;
+    if (SCommandController* command = Command())
+        command->StartPlaying(false);
+}
+
+void SCuratorController::StopPlaying()
+{
+    m_bPlaying = false;
+    if (SCommandController* command = Command())
+        command->StopPlaying();
+}
+
+void SCuratorController::StopPlayAndNotify()
+{
+    if (m_bPlaying && m_pTarget != nullptr)
+        m_pTarget->PlayStopped();
+    StopPlaying();
+}
+
+STime SCuratorController::GetPlayTime() const
+{
+    SSoundController* sound = m_pProjectController ? m_pProjectController->GetSoundController() : nullptr;
+    return sound != nullptr ? sound->GetTime() : STime(0.0);
+}
+
+float SCuratorController::GetPlayPos() const
+{
+    const double length = GetLength().GetSeconds();
+    return length > 0.0 ? static_cast<float>(GetPlayTime().GetSeconds() / length) : 0.0f;
+}
+
+void SCuratorController::LocatePlayPos(float fraction)
+{
+    fraction = std::clamp(fraction, 0.0f, 1.0f);
+    const CuratorSelfMove selfMove(m_iSelfMove, m_bPreviewWithTimeline);
+    const STime time(static_cast<double>(fraction) * GetLength().GetSeconds());
+    if (SCommandController* command = Command())
+        command->PlayheadLocateAbsolute(time, true, true);
+    if (m_bPreviewWithTimeline && m_bTimelineProjectActive)
+    {
+        const STime at = (m_pTarget != nullptr ? m_pTarget->GetStartPos() : STime(0.0)) + time;
+        SBroadcast::Get()->BroadcastWithCurId(kMsgSequencePlaybackAction,
+                                              reinterpret_cast<void*>(std::uintptr_t{0}),
+                                              const_cast<STime*>(&at));
+    }
+}
+
+void SCuratorController::SetPreviewWithTimeline(bool on)
+{
+    if (on == m_bPreviewWithTimeline)
+        return;
+    StopPlayAndNotify();
+    m_bPreviewWithTimeline = on;
+    SUserPrefs::Get()->SetPreviewWithTimeline(on);
+    if (SSoundController* sound = m_pProjectController->GetSoundController())
+        sound->SetPlaybackMode(on ? SSoundController::kPlaybackCurator : SSoundController::kPlaybackInactive);
+    m_iSelfMove = 0;
+}
+
+void SCuratorController::SetJukeboxMode(bool on)
+{
+    m_bJukebox = on;
+    SUserPrefs::Get()->SetJukebox(on);
+}
+
+void SCuratorController::OnPeriodicalAction()
+{
+    if (m_bPreviewWithTimeline)
+        return;
+    if (m_bRestartPending)
+    {
+        if (m_pTarget != nullptr)
+            m_pTarget->PlayStarted();
+        StartPlaying();
+        m_bResumeAfterChange = false;
+        m_bRestartPending = false;
+    }
+    SSoundController* sound = m_pProjectController->GetSoundController();
+    SCommandController* command = Command();
+    if (sound == nullptr || command == nullptr)
+        return;
+    if (SJuceSoundEngine* engine = sound->GetSoundEngine())
+        engine->OnPeriodicalAction();
+    const double length = GetLength().GetSeconds();
+    const double time = sound->GetTime().GetSeconds();
+    if (m_pElement != nullptr && time >= length - kCuratorTimeTolerance)
+        command->StopPlaying();
+    if (!m_bPlaying || command->IsPlaying())
+        return;
+    m_bPlaying = false;
+    if (m_pTarget != nullptr)
+        m_pTarget->PlayStopped();
+    // Stopped before the end by the user: the jukebox does not move on.
+    if (time < kJukeboxEndShare * length - kCuratorTimeTolerance)
+        return;
+    if (!m_bJukebox)
+        return;
+    if (m_bReplayRequested)
+    {
+        m_bReplayRequested = false;
+        if (m_pTarget != nullptr)
+            m_pTarget->PlayStarted();
+        StartPlaying();
+        return;
+    }
+    m_bResumeAfterChange = true;
+    if (m_pTarget != nullptr)
+        m_pTarget->SelectNextCue();
+}
+
+// ----- insert, drag, export -----
+
+void SCuratorController::InsertIntoTimeline(const STime& at)
+{
+    if (m_bPlaying && m_pTarget != nullptr)
+        m_pTarget->PlayStopped();
+    StopPlaying();
+    if (GetSmartElement() == nullptr)
+    {
+        if (!OpenSoundFile())
+            return;
+        DeliverWaiting();
+    }
+    if (SSeqTrack* track = GetMainSmartElemTrack())
+    {
+        STime time = at;
+        SBroadcast::Get()->BroadcastGlobal(kMsgInsertTrack, false, track, &time);
+    }
+}
+
+bool SCuratorController::OpenSoundFile()
+{
+    if (m_Cue.GetCueID() <= 0 || m_pElement == nullptr)
+        return false;
+    SStretchSettings settings;
+    if (const SSoundFile* file = m_pElement->GetSourceFile())
+        settings.CopyStretchSettings(*file);
+    SCueInfo cue = m_Cue;
+    return SSoundFileMgr::Get()->OpenCue(cue, nullptr, SSoundFileMgr::eLayerModeAll,
+                                         SSoundFileFlags(SSoundFileFlags::eProjectFile), settings, nullptr,
+                                         nullptr) == 0;
+}
+
+SDragDropContainer::Ptr SCuratorController::GetDragDropContainer(juce::Component* window)
+{
+    SSeqTrack* track = GetMainSmartElemTrack();
+    if (track == nullptr)
+        return nullptr;
+    long cueId = 0;
+    if (m_pElement != nullptr && m_pElement->GetSourceFile() != nullptr)
+        cueId = m_pElement->GetSourceFile()->GetCueID();
+    return SDragDropContainer::ForTrack(track, cueId, true, window);
+}
+
+bool SCuratorController::StartDrag(juce::Component& source)
+{
+    SDragDropContainer::Ptr payload = GetDragDropContainer(&source);
+    juce::DragAndDropContainer* container = juce::DragAndDropContainer::findParentDragContainerFor(&source);
+    if (payload == nullptr || container == nullptr)
+        return false;
+    // The pop-out video window is another window of the program: the drag may end there too.
+    container->startDragging(payload->ToDescription(), &source, juce::ScaledImage(), true);
+    return true;
+}
+
+SExportSettings* SCuratorController::GetExportSettings()
+{
+    if (!m_pExportSettings)
+        m_pExportSettings = std::make_unique<SExportSettings>();
+    return m_pExportSettings.get();
+}
+
+bool SCuratorController::Export(ExportOperation operation)
+{
+    StopPlayAndNotify();
+    SExportSettings& settings = *GetExportSettings();
+    m_Project.SetExportSpecExcludeFileName();
+    settings.m_eOperation = operation;
+    SExportController* exporter = m_pProjectController->GetExportController();
+    return exporter != nullptr && exporter->Export(settings, true);
+}
+
+bool SCuratorController::Export(SExportSettings& given)
+{
+    StopPlayAndNotify();
+    SExportSettings& settings = *GetExportSettings();
+    settings = given;
+    m_Project.SetExportSpecExcludeFileName();
+    SExportController* exporter = m_pProjectController->GetExportController();
+    const bool exported = exporter != nullptr && exporter->Export(settings, true);
+    // The caller's run mode, result record and progress box belong to this one export.
+    settings.m_pRunModeInfo = nullptr;
+    settings.m_pResult = nullptr;
+    settings.m_pProgressBox = nullptr;
+    return exported;
+}
+
+void SCuratorController::ResetExportSettings()
+{
+    if (m_pExportSettings)
+        m_pExportSettings->m_eOperation = eExportInteractive;
+}
+
+bool SCuratorController::Report(const SString& text)
+{
+    if (SAppInfo::Get()->GetAppMode() == kCuratorNoReportMode)
+        return false;
+    SReportController report;
+    return report.ShowReport(&m_Project, text);
+}
+
+// ----- projects from host editors -----
+
+bool SCuratorController::OpenDocument(const SFileSpec& file, const SBitFlags& flags, const SRunModeInfo* runMode,
+                                      SResult* result)
+{
+    StopPlaying();
+    ReleaseElement();
+    m_Cue = SCueInfo();
+    m_bPlaying = false;
+    m_Project.ResetDataToDefaults();
+    DeliverWaiting();
+
+    bool answer = false;
+    {
+        SProjectData temporary(SProjectData::eHostedProject);
+        SProjectData::eProjectSaveType saveType = SProjectData::eSaveTypeNone;
+        const int opened = temporary.Open(file, flags, saveType, runMode, result);
+        if (opened != 0)
+        {
+            {
+                const CuratorHeldQueue held;
+                if (opened != -9 && SRunModeInfo::AllowsMessages(runMode))
+                    SMessageDialog::Get()->ShowMessage("ERR_CANT_OPEN_PROJECT", SMessageDialogBase::kErrTypeOk, file.GetFileName());
+            }
+            return false;
+        }
+        SElementList elements;
+        temporary.GetAllAudioElementsInProject(elements);
+        // A lone placeholder is told apart first: the project's own test counts an element
+        // without a file as one Curator cannot preview, which would hide it among the complex.
+        const bool lonePlaceholder = elements.size() == 1 && elements.front() != nullptr &&
+                                     elements.front()->GetSourceFile() == nullptr;
+        if (!lonePlaceholder && temporary.IsComplex())
+        {
+            if (result != nullptr)
+                result->m_lErrorCode = kResultComplexProject;
+        }
+        else
+        {
+            const SElementPtr first = temporary.GetFirstElement();
+            SSoundFile* source = first != nullptr ? first->GetSourceFile() : nullptr;
+            if (first == nullptr)
+            {
+                m_Project.Copy(temporary);
+                answer = true;
+            }
+            else if (source == nullptr)
+            {
+                const CuratorHeldQueue held;
+                if (SRunModeInfo::AllowsMessages(runMode))
+                    SMessageDialog::Get()->ShowMessage("ERR_CANT_OPEN_PROJECT", SMessageDialogBase::kErrTypeOk, file.GetFileName());
+                if (result != nullptr)
+                    result->m_lErrorCode = kResultNoSourceFile;
+            }
+            else
+            {
+                m_bReplayRequested = true;
+                SCueInfo cue;
+                if (SLibraryMgr::Get()->GetCueFromID(source->GetCueID(), cue))
+                    m_Cue = cue;
+                m_Project.Copy(temporary);
+                SSoundFileMgr::Get()->SetSoundFileUsage(*source, SSoundFileFlags(SSoundFileFlags::eCuratorFile));
+                answer = true;
+            }
+        }
+        temporary.Destroy();
+    }
+    SBroadcast::Get()->Broadcast(kMsgDocumentOpened, m_pProjectController.get(), nullptr, nullptr);
+    DeliverWaiting();
+    if (m_pTarget != nullptr)
+    {
+        m_pTarget->DocumentOpened();
+        m_pTarget->CueChanged();
+    }
+    SSoundFileMgr::Get()->CloseTempProjFiles();
+    return answer;
+}
+
+void SCuratorController::GetMarkerInfo(std::vector<SMarkerInfo>& out) const
+{
+    out.clear();
+    const SSeqTrackEdit* track = m_Project.GetMasterMarkerTrack();
+    if (track == nullptr)
+        return;
+    std::vector<const SElementMarker*> markers;
+    for (const SElementPtr& element : track->GetElementList())
+        if (const auto* marker = dynamic_cast<const SElementMarker*>(element.get()))
+            markers.push_back(marker);
+    std::stable_sort(markers.begin(), markers.end(), [](const SElementMarker* a, const SElementMarker* b) {
+        return a->GetStart().GetSeconds() < b->GetStart().GetSeconds();
+    });
+    for (std::size_t i = 0; i < markers.size(); ++i)
+    {
+        const SElementMarker& m = *markers[i];
+        const SString name = m.GetName(false);
+        if (m.GetMarkerType() == SElementMarker::eMarkerMusicOut && CuratorEndsWithEnd(name))
+            continue;
+        STime duration(0.0);
+        if (m.GetMarkerType() == SElementMarker::eMarkerMusicIn)
+        {
+            const juce::String closing = name.GetJuceString() + " end";
+            const SElementMarker* firstLater = nullptr;
+            const SElementMarker* match = nullptr;
+            for (std::size_t j = i + 1; j < markers.size() && match == nullptr; ++j)
+            {
+                const SElementMarker& later = *markers[j];
+                if (later.GetMarkerType() != SElementMarker::eMarkerMusicOut ||
+                    later.GetMarkerSubType() != m.GetMarkerSubType())
+                    continue;
+                if (firstLater == nullptr)
+                    firstLater = &later;
+                if (later.GetName(false).GetJuceString().equalsIgnoreCase(closing))
+                    match = &later;
+            }
+            if (const SElementMarker* end = match != nullptr ? match : firstLater)
+                duration = end->GetStart() - m.GetStart();
+        }
+        SMarkerInfo info;
+        info.SetName(name);
+        info.SetStart(m.GetStart());
+        info.SetType(m.GetMarkerType());
+        info.SetSubType(m.GetMarkerSubType());
+        if (duration.GetSeconds() > kCuratorTimeTolerance)
+            info.SetDuration(duration);
+        out.push_back(info);
+    }
+}
+
+SString SCuratorController::GetExternalProjectName() const
+{
+    const SExternalSourceInfo* info = m_Project.FindExternalSourceInfo();
+    return info != nullptr ? info->GetProjectName() : SString();
+}
+
+void SCuratorController::NotifyPluginAvailability()
+{
+    if (m_pTarget != nullptr)
+        m_pTarget->TrackChanged();
+}
+
+void SCuratorController::ShowInCurator(const SCuratorShowStruct& request)
+{
+    if (m_pTarget == nullptr)
+        return;
+    const auto loadCue = [this, &request](const STime& length) {
+        SCueInfo cue;
+        if (SLibraryMgr::Get()->GetCueFromID(request.m_lCueId, cue))
+            SetCueInfo(cue, length);
+        m_pTarget->SelectCueQueryLikeCue(request.m_lCueId);
+    };
+    switch (request.m_lKind)
+    {
+    case SCuratorShowStruct::kShowCue:
+        loadCue(m_pTarget->GetLength());
+        break;
+    case SCuratorShowStruct::kStartAndLength:
+        SetLength(request.m_Length);
+        m_pTarget->StartAndLengthChanged(request.m_Start, request.m_Length);
+        break;
+    case SCuratorShowStruct::kShowCueAtStartAndLength:
+        SetLength(request.m_Length);
+        m_pTarget->StartAndLengthChanged(request.m_Start, request.m_Length);
+        loadCue(request.m_Length);
+        break;
+    default:
+        break;
+    }
+}
+
+// ----- messages -----
+
+bool SCuratorController::OnTrackChanged(SProjectController* controller, SSeqTrackBase* track, SBitFlags& flags)
+{
+    if (!IsOwnProject(controller) || track == nullptr || (flags.m_Flags & kCuratorContentBits) == 0)
+        return true;
+    // Only a main track: a layer track's elements play one layer of the cue.
+    const auto* edit = dynamic_cast<const SSeqTrackEdit*>(track);
+    if (edit == nullptr || edit->GetElementList().empty() || !IsMainTrackUsage(*track) ||
+        track->GetParentTrack() != m_Project.GetRootTrack())
+        return true;
+    const SElementPtr& first = edit->GetElementList().front();
+    const SSoundFile* file = first != nullptr ? first->GetSourceFile() : nullptr;
+    if (file == nullptr)
+        return true;
+    const bool preview = file->HasUsageFlag(SSoundFileFlags::eCuePreview);
+    const bool layered = file->IsMultiLayerParentFile();
+    const std::uint32_t usage = track->GetUsage();
+    const bool usageFits = layered ? (usage & SSeqTrackBase::eUsageGroup) != 0
+                                   : (usage & SSeqTrackBase::eUsageAudio) != 0;
+    if (preview || usageFits)
+    {
+        m_pElement = first;
+        if (m_pTarget != nullptr)
+            m_pTarget->TrackChanged();
+    }
+    return true;
+}
+
+bool SCuratorController::OnDocumentChanged(SProjectController* controller, const SBitFlags& flags)
+{
+    if (IsOwnProject(controller) && (flags.m_Flags & kCuratorContentBits) != 0 && m_bResumeAfterChange)
+        m_bRestartPending = true;
+    return true;
+}
+
+bool SCuratorController::OnPlayheadPosChanged(SProjectController* controller, const STime* position)
+{
+    if (IsOwnProject(controller) && position != nullptr && m_pTarget != nullptr)
+        m_pTarget->PlayheadPosChanged(*position);
+    return true;
+}
+
+bool SCuratorController::OnLibrariesChanged(const SBitFlags& flags)
+{
+    if (m_pTarget == nullptr)
+        return true;
+    bool reloaded = false;
+    if (m_Cue.GetCueID() > 0)
+    {
+        SCueInfo fresh;
+        if (SLibraryMgr::Get()->GetCueFromID(m_Cue.GetCueID(), fresh))
+        {
+            const SSoundFile* file = m_pElement != nullptr ? m_pElement->GetSourceFile() : nullptr;
+            const bool playsPreview = file != nullptr && file->HasUsageFlag(SSoundFileFlags::eCuePreview);
+            const bool reload = playsPreview ? fresh.IsOnline() : (m_Cue.IsOnline() && !fresh.IsOnline());
+            if (reload)
+            {
+                const STime length = m_pTarget->GetLength();
+                m_Cue = SCueInfo();
+                SetCueInfo(fresh, length);
+                reloaded = true;
+            }
+            else
+                m_Cue = fresh;
+        }
+    }
+    if ((flags.m_Flags & kCuratorDatabaseChanged) != 0)
+        m_pTarget->DatabaseChanged(reloaded);
+    else if ((flags.m_Flags & kCuratorDatabaseRefresh) != 0)
+        m_pTarget->DatabaseRefresh(reloaded);
+    return true;
+}
+
+bool SCuratorController::OnFramerateChanged()
+{
+    if (m_pTarget != nullptr)
+        m_pTarget->FramerateChanged();
+    return true;
+}
+
+bool SCuratorController::OnCuratorStartAndLength(const STime* start, const STime* length)
+{
+    if (m_iSelfMove > 0 || start == nullptr || length == nullptr)
+        return true;
+    if (m_pTarget != nullptr)
+        m_pTarget->StartChanged(*start);
+    m_PreviewOffset = *start;
+    return true;
+}
+
+bool SCuratorController::OnShowInCurator(const SCuratorShowStruct* request)
+{
+    if (request != nullptr)
+        ShowInCurator(*request);
+    return true;
+}
+
+bool SCuratorController::OnAppModeChange()
+{
+    if (m_pTarget != nullptr)
+        m_pTarget->AppModeChange();
+    return true;
+}
+
+bool SCuratorController::OnCartChanged()
+{
+    if (m_pTarget != nullptr)
+        m_pTarget->CartChanged();
+    return true;
+}
+
+bool SCuratorController::OnLoginChanged()
+{
+    if (m_pTarget != nullptr)
+        m_pTarget->LoginChanged();
+    return true;
+}

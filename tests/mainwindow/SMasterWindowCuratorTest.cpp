@@ -1,0 +1,181 @@
+// The main window as the Curator's host: each host call reaches the panel that stands in its
+// place, the search panel holds the Curator controller and registers its link for the host
+// links while the window lives, and the controller's periodic work runs on the panel's clock.
+
+#include "mainwindow/MasterWindowFixture.h"
+
+#include "app/shell/SQVRApplicationController.h"
+#include "app/shell/SShellStep.h"
+#include "curator/controller/SCuratorController.h"
+#include "curator/controller/SCuratorHost.h"
+#include "curator/controller/SCuratorLink.h"
+#include "curator/controller/SCuratorNotification.h"
+#include "curator/inspector/SCuratorInspectorStore.h"
+#include "library/records/SCueInfo.h"
+
+namespace
+{
+/** Stands for the search panel as the Curator's target: keeps the tempo searches it is asked for. */
+struct TempoSearchTarget final : SCuratorNotification
+{
+    void AppModeChange() override {}
+    void DatabaseChanged(bool) override {}
+    void DatabaseRefresh(bool) override {}
+    void FramerateChanged() override {}
+    void DocumentOpened() override {}
+    void StartChanged(const STime&) override {}
+    void StartAndLengthChanged(const STime&, const STime&) override {}
+    void PlayheadPosChanged(const STime&) override {}
+    void TrackChanged() override {}
+    void CueChanged() override {}
+    void SelectCueQueryLikeCue(long) override {}
+    void QueryTempoUsingString(long, const SString& text, const STime&, const STime&) override
+    {
+        searches.push_back(Utf8(text));
+    }
+    void SelectNextCue() override {}
+    void PlayStopped() override {}
+    STime GetStartPos() const override { return STime(0.0); }
+    STime GetLength() const override { return STime(30.0); }
+    void CartChanged() override {}
+    void LoginChanged() override {}
+
+    std::vector<std::string> searches;
+};
+
+TEST_F(MasterWindowTest, TheCuratorsHostCallsReachThePanelsInTheirPlace)
+{
+    SMasterWindow& window = Start(1100, 700, true);
+    window.Initialize();
+    SCuratorHost& host = window;
+    SCueInfo cue;
+    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
+
+    // The store panel and the control bar.
+    auto& storeTabs = window.GetStoreBinTabs()->GetTabs();
+    host.ShowBin();
+    EXPECT_EQ(storeTabs.getCurrentTabIndex(), 1) << "the Bin tab";
+    host.ShowStore(false);
+    EXPECT_EQ(storeTabs.getCurrentTabIndex(), 0) << "the Search tab";
+    // With the Search tab in front, the keyboard focus stays where it is unless asked for.
+    SJuceTimelineView& first = *window.GetDocument(0);
+    first.grabKeyboardFocus();
+    ASSERT_TRUE(PumpUntil([&] { return first.hasKeyboardFocus(true); }));
+    host.ShowStore(false);
+    Flush();
+    EXPECT_TRUE(first.hasKeyboardFocus(true)) << "without the keyboard focus";
+    host.ShowStore(true);
+    EXPECT_TRUE(PumpUntil([&] { return window.GetSearchPanel()->hasKeyboardFocus(true); })) << "with the keyboard focus";
+
+    host.SetStoreLength(STime(45.0));
+    EXPECT_DOUBLE_EQ(static_cast<const SCuratorHost&>(host).GetStoreLength().GetSeconds(), 45.0);
+    EXPECT_DOUBLE_EQ(window.GetSearchPanel()->GetStoreLength().GetSeconds(), 45.0);
+
+    SControlBarPlaceholder& bar = *window.GetControlBar();
+    host.SetVolumeDisplay(0.5f);
+    host.UpdateTransport();
+    EXPECT_FLOAT_EQ(bar.GetVolumeDisplay(), 0.5f);
+    ASSERT_GE(bar.GetCalls().size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(bar.GetCalls().end() - 2, bar.GetCalls().end()),
+              (std::vector<std::string>{"SetVolumeDisplay", "UpdateTransport"}));
+    ASSERT_FALSE(SMasterWindow::IsShowingFCPX());
+    host.ShowFCPXPanel();
+    EXPECT_TRUE(SMasterWindow::IsShowingFCPX()) << "the FCPX panel in the upper-right frame";
+
+    // The status bar and the markers panel (no toggle and no tempo yet: nothing changes).
+    host.UpdateAddUpgradeButton(cue);
+    EXPECT_EQ(window.GetStatusBar()->CountCalls("UpdateAddUpgradeButton " + std::to_string(road::kNightDriveId)), 1);
+    window.GetMarkers()->ClearCalls();
+    EXPECT_FALSE(host.MarkersAutoShow());
+    float tempo = 77.0f;
+    STime start(3.0);
+    STime length(4.0);
+    EXPECT_FALSE(host.GetMarkersTempoSearchParams(tempo, start, length));
+    EXPECT_EQ(tempo, 77.0f);
+    EXPECT_EQ(start.GetSeconds(), 3.0);
+    EXPECT_EQ(length.GetSeconds(), 4.0);
+    EXPECT_EQ(window.GetMarkers()->GetCalls(), (std::vector<std::string>{"IsAutoShow", "GetTempoSearchParams"}));
+
+    // The inspector's store page.
+    window.GetInspectorPanel()->ClearCalls();
+    host.ShowInspectorStore();
+    SCuratorInspectorStore* page = host.GetInspectorStore();
+    ASSERT_EQ(page, static_cast<SCuratorInspectorStore*>(window.GetInspectorPanel()));
+    page->SetCue(cue);
+    page->ShowCueInfo(true);
+    page->ShowCueInfo(false);
+    EXPECT_EQ(window.GetInspectorPanel()->GetCueId(), road::kNightDriveId);
+    EXPECT_EQ(window.GetInspectorPanel()->GetCalls(),
+              (std::vector<std::string>{"ShowInspectorStore", "SetCue " + std::to_string(road::kNightDriveId),
+                                        "ShowCueInfo", "HideCueInfo"}));
+
+    // The documents: the front one, the first while Clip Preview is in front, none without.
+    const SCuratorHost& asked = host;
+    ASSERT_EQ(window.GetNumDocuments(), 1);
+    window.AddDocumentView(nullptr);
+    SJuceTimelineView& second = *window.GetDocument(1);
+    EXPECT_EQ(asked.GetCurrentDocument(), static_cast<SProjectController*>(second.GetProjectController()));
+    juce::TabbedComponent& previewTabs = window.GetStorePreviewTimelineTabs()->GetTabs();
+    previewTabs.setCurrentTabIndex(0);
+    EXPECT_EQ(asked.GetCurrentDocument(), static_cast<SProjectController*>(first.GetProjectController()));
+    host.ShowCurrentDocument(true);
+    EXPECT_EQ(previewTabs.getCurrentTabIndex(), 1) << "the first document comes forward";
+    EXPECT_TRUE(PumpUntil([&] { return window.GetFocusedPanel() == static_cast<SFocusable*>(&first); }));
+    ASSERT_TRUE(window.CloseDocument(1, true));
+    ASSERT_TRUE(window.CloseDocument(0, true));
+    EXPECT_EQ(asked.GetCurrentDocument(), nullptr);
+    host.ShowCurrentDocument(true);
+    EXPECT_EQ(previewTabs.getCurrentTabIndex(), 0) << "nothing to bring forward";
+    host.CancelPluginOperation();
+
+    // The markers panel's way to the Curator: the Search tab forward and the tempo search run.
+    SSearchPanelPlaceholder& search = *window.GetSearchPanel();
+    host.ShowBin();
+    search.GetSpottingSearch()->ShowStore(false);
+    EXPECT_EQ(storeTabs.getCurrentTabIndex(), 0);
+    TempoSearchTarget target;
+    search.GetCurator().SetNotificationTarget(&target);
+    search.GetSpottingSearch()->SelectSearchUsingTempo(120.0f, STime(12.0), STime(30.0));
+    search.GetCurator().SetNotificationTarget(nullptr);
+    EXPECT_EQ(target.searches, std::vector<std::string>{"T 115-125, Tap = 120"}) << "the window's own controller searched";
+    EXPECT_DOUBLE_EQ(search.GetCurator().GetPreviewOffset().GetSeconds(), 12.0);
+}
+
+TEST_F(MasterWindowTest, TheSearchPanelsCuratorIsTheHostLinksWhileTheWindowLivesAndItsClockRuns)
+{
+    SMasterWindow& window = Start(1100, 700, true);
+    SQVRApplicationController& application = *SQVRApplicationController::Get();
+    SSearchPanelPlaceholder& search = *window.GetSearchPanel();
+    SHostLinkCurator* registered = application.GetHostLinkApplication().GetCurator();
+    ASSERT_EQ(registered, static_cast<SHostLinkCurator*>(&search.GetCuratorLink()));
+    EXPECT_EQ(search.GetCuratorLink().GetCuratorController(), &search.GetCurator());
+    EXPECT_EQ(search.GetCuratorLink().GetProjectData(), search.GetCurator().GetProjectData());
+
+    // A change while playing is carried out on the next tick of the panel's clock.
+    SCueInfo cue;
+    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
+    SCuratorController& curator = search.GetCurator();
+    ASSERT_TRUE(curator.SetCueInfo(cue, STime(30.0)));
+    curator.StartPlaying();
+    ASSERT_TRUE(curator.IsPlaying());
+    curator.SetLength(STime(20.0));
+    ASSERT_TRUE(curator.IsRestartPending());
+    EXPECT_TRUE(PumpUntil([&] { return !curator.IsRestartPending(); })) << "the tick restarts the preview";
+    EXPECT_TRUE(curator.IsPlaying());
+    curator.StopPlaying();
+
+    // Once the window is gone the host links find no Curator.
+    bool seenAfterWindow = false;
+    SHostLinkCurator* afterWindow = registered;
+    SetShellStepObserver([&](const char* name) {
+        if (std::string(name) == "host link" && SQVRApplicationController::Get() != nullptr)
+        {
+            seenAfterWindow = true;
+            afterWindow = SQVRApplicationController::Get()->GetHostLinkApplication().GetCurator();
+        }
+    });
+    m_Shell->ApplicationWillTerminate();
+    EXPECT_TRUE(seenAfterWindow);
+    EXPECT_EQ(afterWindow, nullptr);
+}
+} // namespace
