@@ -115,7 +115,7 @@ TEST_F(WindowActionsTest, CancellingAHostOperationClosesTheLinkAndTellsTheHostOn
     EXPECT_FALSE(plugins.IsPluginActive());
 
     // Without a link, as the search panel's menu calls it: the host is still told.
-    SMasterWindow::CancelPluginOperation();
+    window.CancelPluginOperation();
     ASSERT_TRUE(PumpUntil([&] { return count("ExportCancelled") == 2; }));
 }
 

@@ -115,7 +115,7 @@ std::vector<SMasterCommand> MakeMasterTable()
         {MT::kCancelPlugin, "Cancel Plug-In Operation", "Cancel plug-in operation", "File", {}, false,
          [](MW&) { SPluginManagerSubBase* m = SPluginManagerSubBase::GetExistingInstance();
                   return m != nullptr && m->IsPluginActive(); },
-         nullptr, [](MW&) { SMasterWindow::CancelPluginOperation(); }},
+         nullptr, [](MW& w) { w.CancelPluginOperation(); }},
         {MT::kReport, "Report...", "Send report to Tunewright", "File", {}, false,
          [](MW& w) { return w.IsEnabledReport(); }, nullptr, [](MW& w) { w.Report(); }},
         {MT::kImportAudio, "Import Audio...", "Import audio", "File", {MasterKey('i', kMasterCmd)}, false, nullptr,

@@ -227,7 +227,8 @@ public:
     SProjectController* GetCurrentDocument() const override;
     /** The document GetCurrentDocument() const answers comes forward; nothing without documents. */
     void ShowCurrentDocument(bool focus) override;
-    /** The plug-in manager's cancel-plug-in-operation command. */
+    /** The plug-in manager's cancel-plug-in-operation command: closes an active host link, then
+        always tells the host "ExportCancelled". */
     void CancelPluginOperation() override;
     void ShowInspectorStore() override;
     SCuratorInspectorStore* GetInspectorStore() override;
@@ -256,8 +257,6 @@ public:
     void SendToPremiere();
     void SendToAfterEffects();
     void SendToFinalCutTen();
-    /** Closes an active host link, then always tells the host "ExportCancelled". */
-    static void CancelPluginOperation();
     void Report();
     void ImportAudio();
     void ImportFromFCPX();

@@ -215,11 +215,6 @@ void SMasterWindow::SendToFinalCutTen()
         CloseDocument(sent.getComponent(), false);
 }
 
-void SMasterWindow::CancelPluginOperation()
-{
-    SPluginManager::Get().CancelPluginOperation();
-}
-
 void SMasterWindow::Report()
 {
     if (IsStoreFocused())
