@@ -73,6 +73,12 @@ protected:
         return *dynamic_cast<SPrefsPlaceholderPage*>(m_Dialog.getComponentForPage(name));
     }
 
+    /** A page that still stands as a placeholder, which counts its showings; null for a built page. */
+    SPrefsPlaceholderPage* Counting(const char* name)
+    {
+        return dynamic_cast<SPrefsPlaceholderPage*>(m_Dialog.getComponentForPage(name));
+    }
+
     SPrefsDialog m_Dialog;
     juce::int64 m_Time = juce::Time::currentTimeMillis();
 };
@@ -119,8 +125,14 @@ TEST_F(PrefsDialogTest, EachButtonShowsItsPageAndTheWindowReopensOnTheLastOne)
         EXPECT_EQ(m_Dialog.GetCurrentPageName(), kPageNames[i]);
         EXPECT_EQ(m_Dialog.GetCurrentPage(), m_Dialog.getComponentForPage(kPageNames[i]));
         EXPECT_TRUE(m_Dialog.GetCurrentPage()->isVisible());
-        EXPECT_EQ(Page(kPageNames[i]).GetDisplayedCount(), 1) << kPageNames[i];
-        EXPECT_EQ(Page(kPageNames[i - 1]).GetHiddenCount() >= 1, true) << kPageNames[i - 1];
+        if (SPrefsPlaceholderPage* page = Counting(kPageNames[i]))
+        {
+            EXPECT_EQ(page->GetDisplayedCount(), 1) << kPageNames[i];
+        }
+        if (SPrefsPlaceholderPage* page = Counting(kPageNames[i - 1]))
+        {
+            EXPECT_EQ(page->GetHiddenCount() >= 1, true) << kPageNames[i - 1];
+        }
         EXPECT_EQ(m_Dialog.getIndexOfChildComponent(m_Dialog.GetCurrentPage()), 0) << "behind the buttons";
         for (int j = 0; j < 8; ++j)
             EXPECT_EQ(m_Dialog.GetPageButton(j)->getToggleState(), j == i) << i << " " << j;

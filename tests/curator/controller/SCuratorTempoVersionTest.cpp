@@ -174,15 +174,17 @@ TEST_F(CuratorTempoVersionTest, AVersionThatCannotBeMadeLeavesTheOriginalAndNoFi
     EXPECT_EQ(files, 0u) << "no half-written file stays";
 }
 
-TEST_F(CuratorTempoVersionTest, AnOfflineCueOffersOnlyTheDeletionOfAllTempos)
+TEST_F(CuratorTempoVersionTest, WithoutACueThereOnlyTheDeletionOfAllTemposIsOffered)
 {
-    // The menu follows the record the controller holds.
-    SCueInfo offline = m_Cue;
-    offline.SetOnline(false);
-    SCuratorController other;
-    other.SetCueInfo(offline, STime(20.0));
-    EXPECT_EQ(Menu(other), (std::vector<std::string>{"4:Delete All Tempos"}));
     SCuratorController none;
-    EXPECT_EQ(Menu(none), (std::vector<std::string>{"4:Delete All Tempos"})) << "and so does no cue";
+    EXPECT_EQ(Menu(none), (std::vector<std::string>{"4:Delete All Tempos"}));
+    // A record that says offline while its file lies in the library is brought up to date by the
+    // library's check of its files when the controller takes it: the cue is there, and its whole
+    // menu is offered.
+    SCueInfo stale = m_Cue;
+    stale.SetOnline(false);
+    SCuratorController other;
+    other.SetCueInfo(stale, STime(20.0));
+    EXPECT_EQ(Menu(other).size(), 6u);
 }
 } // namespace

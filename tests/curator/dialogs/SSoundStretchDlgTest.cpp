@@ -167,8 +167,9 @@ TEST_F(NewTempoDialogTest, TheRatioFieldUndoesTextThatIsNoNumberAtOnce)
         SCOPED_TRACE(row.typed);
         juce::String shown;
         AnswerWith([&](SNewTempoComponent& dlg) {
+            // The field never takes the keyboard focus here: every test window shares one
+            // display, and a focus taken away mid-typing would apply the ratio's limits early.
             juce::TextEditor& field = dlg.GetRatioField();
-            field.grabKeyboardFocus();
             field.selectAll();
             field.insertTextAtCaret(juce::String());
             DrainNewTempo();
