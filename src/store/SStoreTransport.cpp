@@ -20,7 +20,7 @@ void InitialiseCurl()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool EqualsNoCase(const std::string& a, const std::string& b)
+bool StoreTransportEqualsNoCase(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -292,7 +292,7 @@ std::string SStoreTransport::MetaContent(const std::string& html, const std::str
             at = end + 3;
             continue;
         }
-        if (html.size() - at < 5 || !EqualsNoCase(html.substr(at, 4), "meta") ||
+        if (html.size() - at < 5 || !StoreTransportEqualsNoCase(html.substr(at, 4), "meta") ||
             (std::isspace(static_cast<unsigned char>(html[at + 4])) == 0 && html[at + 4] != '/'))
             continue;
         at += 4;
@@ -313,7 +313,7 @@ std::string SStoreTransport::MetaContent(const std::string& html, const std::str
                 hasContent = true;
             }
         }
-        if (hasName && hasContent && EqualsNoCase(metaName, name))
+        if (hasName && hasContent && StoreTransportEqualsNoCase(metaName, name))
         {
             found = true;
             if (FileText::UTF16Length(content) > kMaxMetaCharacters)

@@ -15,7 +15,7 @@ bool AnnouncesAttach(std::uint32_t usage)
         || kind == SSeqTrackBase::eUsageMarkers;
 }
 
-constexpr auto kVolumeUsage = static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageParam | SSeqTrackBase::eUsageVolume);
+constexpr auto kSeqTrackVolumeUsage = static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageParam | SSeqTrackBase::eUsageVolume);
 } // namespace
 
 SSeqTrack::SSeqTrack(eTrackUsage usage, SSoundFile* sourceFile)
@@ -196,9 +196,9 @@ std::shared_ptr<SSeqTrackBase> SSeqTrack::FindChildTrack(unsigned long index, un
 std::shared_ptr<SSeqTrackBase> SSeqTrack::GetVolumeTrackSP()
 {
     for (const std::shared_ptr<SSeqTrackBase>& child : m_Children)
-        if (child->IsUsage(kVolumeUsage))
+        if (child->IsUsage(kSeqTrackVolumeUsage))
             return child;
-    auto volume = std::make_shared<SParamTrack>(kVolumeUsage);
+    auto volume = std::make_shared<SParamTrack>(kSeqTrackVolumeUsage);
     AddChildTrack(volume, kAppend);
     return volume;
 }

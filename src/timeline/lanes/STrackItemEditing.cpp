@@ -24,7 +24,7 @@
 
 namespace
 {
-bool Has(const SBitFlags& flags, std::uint32_t bit)
+bool TrackItemEditingHas(const SBitFlags& flags, std::uint32_t bit)
 {
     return (flags.m_Flags & bit) != 0;
 }
@@ -128,7 +128,7 @@ void STrackItem::ProcessMouseKeyDown(const SPoint& p, const SBitFlags& flags)
     }
     SQVRViewController* view = GetViewController();
     SLanesPaneBase* pane = GetLanesPaneForEdit();
-    if (Has(flags, kMouseFlagShiftControl))
+    if (TrackItemEditingHas(flags, kMouseFlagShiftControl))
     {
         // The razor: the only edit that goes to the command controller directly.
         const SElementPtr element = ElementAt(p, false);
@@ -136,7 +136,7 @@ void STrackItem::ProcessMouseKeyDown(const SPoint& p, const SBitFlags& flags)
             view->GetCommandController()->RazorElementAtTime(element, GetTime(p.x));
         return;
     }
-    if (Has(flags, kMouseFlagCommand))
+    if (TrackItemEditingHas(flags, kMouseFlagCommand))
     {
         if (pane != nullptr)
             pane->SetShiftClickAnchor(p);
@@ -152,7 +152,7 @@ void STrackItem::ProcessMouseKeyDown(const SPoint& p, const SBitFlags& flags)
             StartingSizeOrMove(p, element->GetRange(), element);
         return;
     }
-    if (Has(flags, kMouseFlagShift))
+    if (TrackItemEditingHas(flags, kMouseFlagShift))
     {
         if (pane == nullptr)
             return;
