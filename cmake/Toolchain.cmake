@@ -132,7 +132,10 @@ endfunction()
 # .cpp defines is #undef'd at its end. A file with compile definitions of its own is compiled
 # alone (CMake leaves it out of the batches). A batch that fails to compile lists its files.
 option(TW_UNITY_BUILD "Compile each area and test program in batches of files (unity build)" ${tw_pch_default})
-set(TW_UNITY_BATCH_SIZE 16 CACHE STRING "Files per unity batch (0: the whole target in one)")
+# The batch size: measured on two cores, compiling the test program of the foundation area (47
+# files) took 421 s of processor time file by file, 240 s in batches of 8, 204 s of 16 and 178 s of
+# 32 (at most 2.1 GB of memory per compile).
+set(TW_UNITY_BATCH_SIZE 32 CACHE STRING "Files per unity batch (0: the whole target in one)")
 set(TW_UNITY_LAUNCHER "${CMAKE_CURRENT_LIST_DIR}/UnityCompile.sh")
 
 # tw_unity_build(<target>)
