@@ -35,5 +35,5 @@ echo
 echo "build: $((built - started)) s, tests: $((tested - built)) s, total: $((tested - started)) s"
 echo "the ten slowest tests:"
 sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) \.+.* ([0-9.]+) sec$/\2 \1/p' ctest-output.log |
-  sort -rn | head -10 | awk '{ printf "  %8.2f s  %s\n", $1, $2 }'
+  sort -rn | awk 'NR <= 10 { printf "  %8.2f s  %s\n", $1, $2 }'
 exit "$status"
