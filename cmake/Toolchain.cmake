@@ -47,13 +47,25 @@ if(CMAKE_BUILD_TYPE STREQUAL "Debug")
   endif()
 endif()
 
-# GNU gold links the large sanitised test programs in about half the time of the default
-# linker; used when it is installed (binutils ships it) unless turned off.
+# The linker. mold links the large sanitised test programs several times faster than GNU gold,
+# and gold about twice as fast as the default linker: the fastest one installed is used
+# (tools/setup.sh installs mold), unless turned off. The configure output says which.
+find_program(TW_MOLD_LINKER mold)
 find_program(TW_GOLD_LINKER ld.gold)
-option(TW_USE_GOLD "Link with GNU gold when it is installed" ON)
-if(TW_USE_GOLD AND TW_GOLD_LINKER AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  add_link_options(-fuse-ld=gold)
+option(TW_USE_MOLD "Link with mold when it is installed" ON)
+option(TW_USE_GOLD "Link with GNU gold when it is installed and mold is not used" ON)
+set(tw_linker "the compiler's default linker")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  if(TW_USE_MOLD AND TW_MOLD_LINKER AND (CMAKE_CXX_COMPILER_ID STREQUAL "Clang"
+      OR CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12.1))
+    add_link_options(-fuse-ld=mold)
+    set(tw_linker "mold (${TW_MOLD_LINKER})")
+  elseif(TW_USE_GOLD AND TW_GOLD_LINKER AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_link_options(-fuse-ld=gold)
+    set(tw_linker "GNU gold (${TW_GOLD_LINKER}); mold is faster: tools/setup.sh installs it")
+  endif()
 endif()
+message(STATUS "Linker: ${tw_linker}")
 
 # tw_resource_dir_sources(<files>...)
 # The source-tree resource folder, the last place the program looks for its resources, is
@@ -80,14 +92,16 @@ set(TW_PRECOMPILED "<JuceHeader.h>" <algorithm> <atomic> <cmath> <cstdint> <cstr
   <memory> <mutex> <optional> <string> <utility> <vector>)
 
 # tw_precompile(<target> [TESTS])
-# Gives a target the precompiled headers when they are on. Every area shares the one header the
-# first of them compiles, and every test program shares one more, which adds the test framework,
-# compiled by the first program: their compile flags are the same, so one compiled header serves
-# all instead of one per target. (A flag or macro that differs makes the compiler ignore the
-# header and read the text again: the areas define none of their own, and the test programs
-# share position-independent code, which only executables compile with.)
+# Gives a target the precompiled headers when they are on, and the unity build (tw_unity_build).
+# Every area shares the one header the first of them compiles, and every test program shares one
+# more, which adds the test framework, compiled by the first program: their compile flags are the
+# same, so one compiled header serves all instead of one per target. (A flag or macro that
+# differs makes the compiler ignore the header and read the text again: the areas define none of
+# their own, and the test programs share position-independent code, which only executables
+# compile with.)
 function(tw_precompile target)
   cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
+  tw_unity_build(${target})
   if(NOT TW_PRECOMPILED_HEADERS)
     return()
   endif()
@@ -107,6 +121,46 @@ function(tw_precompile target)
   endif()
 endfunction()
 
+# Unity builds: the files of each area library and each test program are compiled in batches,
+# TW_UNITY_BATCH_SIZE files to one translation unit (CMake's UNITY_BUILD), so the compiler starts,
+# loads the precompiled header and instantiates the shared templates once per batch instead of
+# once per file. Like the precompiled headers they are on by default only when the compiler
+# cache is off (CI, a fresh clone): with the cache, touching one file would recompile its whole
+# batch, and a batch's object is reused only while none of its files changes. Files of one area
+# therefore share a translation unit: their file-local names (anonymous namespaces, static
+# functions, constants) must differ, no file says `using namespace` at file scope, and a macro a
+# .cpp defines is #undef'd at its end. A file with compile definitions of its own is compiled
+# alone (CMake leaves it out of the batches). A batch that fails to compile lists its files.
+option(TW_UNITY_BUILD "Compile each area and test program in batches of files (unity build)" ${tw_pch_default})
+# The batch size: measured on two cores, compiling the test program of the foundation area (47
+# files) took 421 s of processor time file by file, 240 s in batches of 8, 204 s of 16 and 178 s of
+# 32 (at most 2.1 GB of memory per compile).
+set(TW_UNITY_BATCH_SIZE 32 CACHE STRING "Files per unity batch (0: the whole target in one)")
+set(TW_UNITY_LAUNCHER "${CMAKE_CURRENT_LIST_DIR}/UnityCompile.sh")
+
+# tw_unity_build(<target>)
+# Gives a target the unity build when it is on; tw_area and tw_precompile call it, so every
+# area library, the program's library and every test program has it.
+function(tw_unity_build target)
+  if(NOT TW_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+    UNITY_BUILD_BATCH_SIZE ${TW_UNITY_BATCH_SIZE})
+  # The compile command of a failing batch names the batch's files (cmake/UnityCompile.sh).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC warns of a class with linkage deriving from one in an anonymous namespace only when
+    # the class is in an included file, to catch it in headers; in a batch every .cpp is an
+    # included file, so a test fixture in an anonymous namespace would be reported there.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  set(launcher sh "${TW_UNITY_LAUNCHER}")
+  if(CMAKE_CXX_COMPILER_LAUNCHER)
+    list(APPEND launcher ${CMAKE_CXX_COMPILER_LAUNCHER})
+  endif()
+  set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
+endfunction()
+
 # tw_area(<name> [LINKS <areas and libraries>...])
 # Declares the library of one area from every .cpp file in its folder.
 function(tw_area name)
@@ -124,6 +178,7 @@ function(tw_area name)
   if(ARG_LINKS)
     target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   endif()
+  tw_unity_build(${name})
   if(NOT name STREQUAL "platform")
     # Every area above the platform layer includes JUCE in most of its files.
     tw_precompile(${name})

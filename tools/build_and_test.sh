@@ -15,14 +15,25 @@ export CCACHE_BASEDIR="$here"
 # Objects do not depend on the folder they are built in, so another checkout reuses them.
 export CCACHE_NOHASHDIR=1
 
+started=$(date +%s)
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON -DTW_FULL_DEBUG_INFO=OFF
 cmake --build "$build" -j "$jobs"
+built=$(date +%s)
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-# Window tests need a display: every test runs under a private X server.
-# A test that fails is run once more before the run counts as failed: the mixer's playback
-# tests compare every captured sample and have missed once on a machine loaded far beyond
-# its cores. A fault that shows twice still fails the run.
+# Window tests need a display: every test runs under a private X server. Every test must pass
+# the first time; the heaviest start first (their COST in tests/CMakeLists.txt).
 cd "$build"
-xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2
+status=0
+xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j "$jobs" --timeout 600 2>&1 | tee ctest-output.log ||
+  status=$?
+tested=$(date +%s)
+
+# Where the time went: the build, the tests and the ten slowest tests.
+echo
+echo "build: $((built - started)) s, tests: $((tested - built)) s, total: $((tested - started)) s"
+echo "the ten slowest tests:"
+sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) \.+.* ([0-9.]+) sec$/\2 \1/p' ctest-output.log |
+  sort -rn | awk 'NR <= 10 { printf "  %8.2f s  %s\n", $1, $2 }'
+exit "$status"

@@ -6,7 +6,7 @@ namespace platform
 {
 namespace
 {
-std::unique_ptr<UrlOpener>& Installed()
+std::unique_ptr<UrlOpener>& UrlOpenerInstalled()
 {
     static std::unique_ptr<UrlOpener> opener = std::make_unique<DesktopUrlOpener>();
     return opener;
@@ -20,11 +20,11 @@ bool DesktopUrlOpener::Open(const std::string& address)
 
 UrlOpener& GetUrlOpener()
 {
-    return *Installed();
+    return *UrlOpenerInstalled();
 }
 
 void SetUrlOpener(std::unique_ptr<UrlOpener> opener)
 {
-    Installed() = opener ? std::move(opener) : std::make_unique<DesktopUrlOpener>();
+    UrlOpenerInstalled() = opener ? std::move(opener) : std::make_unique<DesktopUrlOpener>();
 }
 } // namespace platform

@@ -45,7 +45,7 @@ std::string UrlPart(CURLU* handle, CURLUPart part)
     return text;
 }
 
-std::string Lower(std::string text)
+std::string PurchaseBrowserBaseLower(std::string text)
 {
     for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -246,19 +246,19 @@ SString SPurchaseBrowserBase::AppendAffiliateInfo(const SString& url)
 
 bool SPurchaseBrowserBase::IsStoreAddress(const SString& url)
 {
-    const std::string host = Lower(FileText::ToUTF8(SLocation::Get()->GetWebHost()));
+    const std::string host = PurchaseBrowserBaseLower(FileText::ToUTF8(SLocation::Get()->GetWebHost()));
     if (host.empty())
         return false;
     CURLU* handle = curl_url();
     bool store = false;
     if (handle != nullptr && curl_url_set(handle, CURLUPART_URL, FileText::ToUTF8(url).c_str(), 0) == CURLUE_OK)
     {
-        std::string authority = Lower(UrlPart(handle, CURLUPART_HOST));
+        std::string authority = PurchaseBrowserBaseLower(UrlPart(handle, CURLUPART_HOST));
         const std::string port = UrlPart(handle, CURLUPART_PORT);
         if (!port.empty())
             authority += ":" + port;
-        store = Lower(UrlPart(handle, CURLUPART_SCHEME)) == "https" && UrlPart(handle, CURLUPART_USER).empty() &&
-                (authority == host || (port == "443" && Lower(UrlPart(handle, CURLUPART_HOST)) == host));
+        store = PurchaseBrowserBaseLower(UrlPart(handle, CURLUPART_SCHEME)) == "https" && UrlPart(handle, CURLUPART_USER).empty() &&
+                (authority == host || (port == "443" && PurchaseBrowserBaseLower(UrlPart(handle, CURLUPART_HOST)) == host));
     }
     curl_url_cleanup(handle);
     return store;

@@ -23,7 +23,7 @@ void InitialiseCurl()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool EqualsNoCase(const std::string& a, const std::string& b)
+bool StoreTransportEqualsNoCase(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -244,7 +244,7 @@ std::string SStoreTransport::MetaContent(const std::string& html, const std::str
         {
             std::string metaName;
             std::string content;
-            if (property(node, "name", metaName) && property(node, "content", content) && EqualsNoCase(metaName, name))
+            if (property(node, "name", metaName) && property(node, "content", content) && StoreTransportEqualsNoCase(metaName, name))
             {
                 found = true;
                 if (FileText::UTF16Length(content) > kMaxMetaCharacters)

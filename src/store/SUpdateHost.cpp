@@ -5,7 +5,7 @@
 
 namespace
 {
-std::shared_ptr<SUpdateHost>& Installed()
+std::shared_ptr<SUpdateHost>& UpdateHostInstalled()
 {
     static std::shared_ptr<SUpdateHost> installed = std::make_shared<SUpdateHost>();
     return installed;
@@ -26,7 +26,7 @@ void SUpdateHost::ShowError(const char* key, long code, const SString& text)
 
 SUpdateHost& SUpdateHost::Get()
 {
-    return *Installed();
+    return *UpdateHostInstalled();
 }
 
 std::shared_ptr<SUpdateHost> SUpdateHost::GetShared()
@@ -36,5 +36,5 @@ std::shared_ptr<SUpdateHost> SUpdateHost::GetShared()
 
 void SUpdateHost::Set(std::shared_ptr<SUpdateHost> host)
 {
-    Installed() = host ? std::move(host) : std::make_shared<SUpdateHost>();
+    UpdateHostInstalled() = host ? std::move(host) : std::make_shared<SUpdateHost>();
 }

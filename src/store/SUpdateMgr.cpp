@@ -27,7 +27,7 @@ bool SUpdateMgr::s_bInstallLock = false;
 
 namespace {
 
-std::unique_ptr<SUpdateMgr>& Instance()
+std::unique_ptr<SUpdateMgr>& UpdateMgrInstance()
 {
     static std::unique_ptr<SUpdateMgr> instance;
     return instance;
@@ -68,14 +68,14 @@ fs::path Resolved(const SFileSpec& file)
 
 SUpdateMgr* SUpdateMgr::Get()
 {
-    if (!Instance())
-        Instance() = std::make_unique<SUpdateMgr>();
-    return Instance().get();
+    if (!UpdateMgrInstance())
+        UpdateMgrInstance() = std::make_unique<SUpdateMgr>();
+    return UpdateMgrInstance().get();
 }
 
 void SUpdateMgr::Destroy()
 {
-    Instance().reset();
+    UpdateMgrInstance().reset();
 }
 
 SUpdateMgr::SUpdateMgr(SUserPrefs* prefs)

@@ -47,7 +47,7 @@ SString Upper(SString text)
     return text;
 }
 
-SString Lower(SString text)
+SString UpdateMgrProcessLower(SString text)
 {
     text.MakeLower();
     return text;
@@ -689,7 +689,7 @@ bool SUpdateMgr::DecryptAddTWUPFiles(const std::vector<SFileSpec>& files, const 
     for (const SFileSpec& file : files)
     {
         const SString base = file.GetFileNameNoExtension();
-        const SString lower = Lower(base);
+        const SString lower = UpdateMgrProcessLower(base);
         const long at = lower.Find(SString(u"enc"));
         if (at >= 0 && at + 3 == static_cast<long>(lower.Length()) && Upper(file.GetFileNameExtension()) == SString(u"TWUP"))
         {

@@ -216,19 +216,6 @@ TEST_F(CommandRoad, PlacedCuesAreCutPastedDuplicatedRippleDeletedAndCrossfadedEa
 
 namespace
 {
-/** Runs the message loop until the condition holds; false when it did not within 60 s. */
-bool PumpUntil(const std::function<bool()>& condition)
-{
-    const juce::uint32 deadline = juce::Time::getMillisecondCounter() + 60000;
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
-}
-
 class RelayRoad : public road::RoadTest
 {
 protected:

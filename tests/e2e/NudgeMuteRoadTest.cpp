@@ -41,7 +41,7 @@ using NudgeMuteRoad = road::RoadTest;
 constexpr double kRate = 48000.0;
 
 /** The amplitude of a steady tone in one channel: the median over 25 ms Goertzel windows. */
-double ToneAmplitude(const juce::AudioBuffer<float>& buffer, double frequency)
+double NudgeMuteRoadToneAmplitude(const juce::AudioBuffer<float>& buffer, double frequency)
 {
     const float* samples = buffer.getReadPointer(0);
     const long window = static_cast<long>(kRate * 0.025);
@@ -204,7 +204,7 @@ TEST_F(NudgeMuteRoad, ANudgedHalfAndAMutedLayerUndoAndRedoToTheirSavedFilesAndSo
         const auto tones = [](const juce::AudioBuffer<float>& played) {
             std::vector<double> levels;
             for (double hz : road::kLayerToneHz)
-                levels.push_back(played.getNumSamples() > 0 ? ToneAmplitude(played, hz) : 0.0);
+                levels.push_back(played.getNumSamples() > 0 ? NudgeMuteRoadToneAmplitude(played, hz) : 0.0);
             return levels;
         };
         const std::vector<double> heard = tones(capture());

@@ -39,7 +39,7 @@ struct Place
     double end;
 };
 
-std::vector<Place> SlotsOf(const SSeqElementSmart& cue)
+std::vector<Place> RazorRoadSlotsOf(const SSeqElementSmart& cue)
 {
     std::vector<Place> places;
     if (const KELO* arrangement = cue.GetArrangement())
@@ -62,7 +62,7 @@ std::vector<Place> BlocksOf(const SSeqTrack& track)
 }
 
 /** The layer tracks of the group. */
-std::vector<SSeqTrack*> LayersOf(SSeqTrack& group)
+std::vector<SSeqTrack*> RazorRoadLayersOf(SSeqTrack& group)
 {
     std::vector<SSeqTrack*> layers;
     for (const std::shared_ptr<SSeqTrackBase>& child : group.GetChildTrackList())
@@ -110,7 +110,7 @@ TEST_F(RazorRoad, ASmartRazoredCueLiesInItsBlocksAndUndoesToTheSavedFile)
         SBroadcast::Get()->Broadcast(kMsgDocumentOpened, false, controller.get(), nullptr, nullptr);
         auto* command = dynamic_cast<SQVRCommandController*>(controller->GetCommandController());
         ASSERT_NE(command, nullptr);
-        const std::vector<Place> slots = SlotsOf(*cue);
+        const std::vector<Place> slots = RazorRoadSlotsOf(*cue);
         ASSERT_GE(slots.size(), 2U) << "the cue plays in several blocks";
 
         cue->SetSelected(true);
@@ -134,7 +134,7 @@ TEST_F(RazorRoad, ASmartRazoredCueLiesInItsBlocksAndUndoesToTheSavedFile)
         }
         // Each layer holds its blocks under the cut blocks.
         std::size_t pieces = 0;
-        for (SSeqTrack* layer : LayersOf(*group))
+        for (SSeqTrack* layer : RazorRoadLayersOf(*group))
             for (const Place& piece : BlocksOf(*layer))
             {
                 ++pieces;

@@ -34,7 +34,7 @@
 
 namespace
 {
-constexpr double kRate = 48000.0;
+constexpr double kWindowRoadRulerRate = 48000.0;
 constexpr int kBuffer = 512;
 // What a resumed or started playback is compared over: half a second.
 constexpr long kHeard = 24000;
@@ -114,13 +114,13 @@ SJuceTimelineView* NewDocumentWithCue(SMasterWindow& window)
     SJuceSoundEngine* engine = tab->GetSoundEngine();
     const bool ready = engine != nullptr && PumpUntil([&] {
         SBroadcast::Get()->BroadcastAllWaiting();
-        return engine->GetMixer().getSessionLength() >= static_cast<juce::int64>(kCueEnd * kRate);
+        return engine->GetMixer().getSessionLength() >= static_cast<juce::int64>(kCueEnd * kWindowRoadRulerRate);
     });
     EXPECT_TRUE(ready) << "the engine holds " << (engine != nullptr ? engine->GetMixer().getSessionLength() : -1)
                        << " frames";
     if (!ready)
         return nullptr;
-    EXPECT_EQ(engine->GetSession()->sampleRate(), static_cast<int>(kRate));
+    EXPECT_EQ(engine->GetSession()->sampleRate(), static_cast<int>(kWindowRoadRulerRate));
     return tab;
 }
 
@@ -187,7 +187,7 @@ juce::AudioBuffer<float> Rendered(SJuceSoundEngine& engine, juce::int64 from, co
 /** The session sample a playback located at the time starts from. */
 juce::int64 SampleAt(const STime& time)
 {
-    return static_cast<juce::int64>(std::llround(time.GetSeconds() * kRate));
+    return static_cast<juce::int64>(std::llround(time.GetSeconds() * kWindowRoadRulerRate));
 }
 } // namespace
 

@@ -28,6 +28,10 @@
 #include "library/database/eQueryCueType.h"
 #include "ui/dialogs/SMessageDialog.h"
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace demo_library_end_to_end_test
+{
 using namespace fixture;
 
 namespace {
@@ -196,3 +200,5 @@ TEST(DemoLibraryEndToEnd, ACueFoundBySearchFitsItsTargetsAndPlaysStretched)
 }
 
 } // namespace
+
+} // namespace demo_library_end_to_end_test

@@ -22,6 +22,10 @@
 #include "demo_library/SDemoCatalogue.h"
 #include "demo_library/SDemoLibrary.h"
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace demo_library_test
+{
 using namespace fixture;
 
 namespace
@@ -403,3 +407,5 @@ TEST_F(DemoLibraryTest, EveryFileIsStereoMusicWithoutASteadyTone)
 }
 
 } // namespace
+
+} // namespace demo_library_test

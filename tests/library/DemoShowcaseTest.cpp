@@ -20,6 +20,10 @@
 #include "library/database/SLibSQLDatabase.h"
 #include "support/ExternalTool.h"
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace demo_showcase_test
+{
 using namespace fixture;
 
 namespace
@@ -353,3 +357,5 @@ TEST_F(DemoShowcaseTest, HoldsLongStereoSongsInLayersHitFilesAndTheSmallDemo)
     }
 }
 } // namespace
+
+} // namespace demo_showcase_test

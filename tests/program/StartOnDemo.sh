@@ -8,6 +8,16 @@
 # Exit 77 (skipped) without a display or an X server to start.
 set -euo pipefail
 
+# JUCE keeps a program's one-instance lock in /var/tmp, for the whole machine: a copy of the
+# program that another checkout's tests start at the same moment would make this launch take
+# itself for a second instance and quit. Where a private mount namespace can be made (as root),
+# the script runs in one with a /var/tmp of its own; elsewhere it runs as it is.
+if [ -z "${TW_START_TEST_PRIVATE_VAR_TMP:-}" ] && command -v unshare > /dev/null &&
+  unshare --mount --propagation private true 2> /dev/null; then
+  export TW_START_TEST_PRIVATE_VAR_TMP=1
+  exec unshare --mount --propagation private bash -c 'mount -t tmpfs tmpfs /var/tmp 2> /dev/null || true; exec bash "$0" "$@"' "$0" "$@"
+fi
+
 program="$(realpath "$1")"
 demo="$(realpath "$2")"
 shots="$(realpath -m "$3")"

@@ -148,13 +148,21 @@ TEST(SUpdateQueue, AMissingQueueOpensEmptyAndRoundTrips)
     ASSERT_TRUE(manager.PrepareUpdate(fixture.m_Tree.Spec("packs/a.twup"), false, 0));
     ASSERT_TRUE(manager.AddDownloadInfo(Item("https://store.example/l/first", "One", 1, 2)));
     ASSERT_TRUE(manager.AddDownloadInfo(Item("https://store.example/l/second", "Two", 3, 4)));
+    // The save's plain work folder ("tw-updates-*" in the temporary folder) is judged by what this
+    // save adds there: the folders that were there before are not its own.
+    const auto workFolders = [] {
+        std::vector<std::string> found = TempTree::Entries(std::filesystem::temp_directory_path().string());
+        found.erase(std::remove_if(found.begin(), found.end(),
+                                   [](const std::string& n) { return n.rfind("tw-updates-", 0) != 0; }),
+                    found.end());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const std::vector<std::string> workFoldersBefore = workFolders();
     ASSERT_TRUE(manager.Save(nullptr, true, false));
     manager.Close();
     const std::string stored = TempTree::Read(QueuePath(fixture));
-    const std::vector<std::string> temporary = TempTree::Entries(std::filesystem::temp_directory_path().string());
-    EXPECT_TRUE(std::none_of(temporary.begin(), temporary.end(),
-                             [](const std::string& n) { return n.rfind("tw-updates-", 0) == 0; }))
-        << "no plain work folder is left";
+    EXPECT_EQ(workFoldersBefore, workFolders()) << "no plain work folder is left";
 
     std::vector<SUpdateInfo> list;
     root = manager.StartUpdateFile(opened);

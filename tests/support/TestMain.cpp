@@ -9,6 +9,10 @@
 // process's own for the whole run. Settings are process-wide and read back from their file, so
 // with the user's real folder every test program running at the same time (and the user's own
 // copy of the program) would change each other's settings half way through a test.
+//
+// The temporary folder (TMPDIR, which JUCE and std::filesystem both read) is the process's own
+// too: every test runs as a process of its own, many at once, and a test that looks at what lies
+// in the temporary folder sees only what its own process made there.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,32 +26,41 @@
 
 namespace
 {
-/** A fresh folder for XDG_CONFIG_HOME, removed with everything in it when the run ends. */
-class ProcessConfigFolder
+/** A fresh folder holding the run's configuration folder (XDG_CONFIG_HOME) and temporary folder
+    (TMPDIR), removed with everything in it when the run ends. */
+class ProcessFolders
 {
 public:
-    ProcessConfigFolder()
+    ProcessFolders()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "tunewright-tests-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             return;
         m_Folder = pattern;
-        ::setenv("XDG_CONFIG_HOME", m_Folder.c_str(), 1);
+        const std::filesystem::path config = m_Folder / "config";
+        const std::filesystem::path temporary = m_Folder / "tmp";
+        std::error_code error;
+        if (!std::filesystem::create_directory(config, error) || !std::filesystem::create_directory(temporary, error))
+            return;
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        ::setenv("TMPDIR", temporary.c_str(), 1);
+        m_Made = true;
     }
-    ~ProcessConfigFolder()
+    ~ProcessFolders()
     {
         if (m_Folder.empty())
             return;
         std::error_code ignored;
         std::filesystem::remove_all(m_Folder, ignored);
     }
-    ProcessConfigFolder(const ProcessConfigFolder&) = delete;
-    ProcessConfigFolder& operator=(const ProcessConfigFolder&) = delete;
+    ProcessFolders(const ProcessFolders&) = delete;
+    ProcessFolders& operator=(const ProcessFolders&) = delete;
 
-    bool IsMade() const { return !m_Folder.empty(); }
+    bool IsMade() const { return m_Made; }
 
 private:
     std::filesystem::path m_Folder;
+    bool m_Made = false;
 };
 } // namespace
 
@@ -59,10 +72,10 @@ int main(int argc, char** argv)
     // libraries' caches of that process, which is not ours.
     if (argc >= 2 && std::string(argv[1]) == "--juce-gtkwebkitfork-child")
         std::_Exit(juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv)));
-    const ProcessConfigFolder config;
-    if (!config.IsMade())
+    const ProcessFolders folders;
+    if (!folders.IsMade())
     {
-        std::perror("a configuration folder for the test run");
+        std::perror("a configuration and a temporary folder for the test run");
         return EXIT_FAILURE;
     }
     testing::InitGoogleTest(&argc, argv);

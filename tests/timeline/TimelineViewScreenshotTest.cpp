@@ -14,7 +14,7 @@
 
 namespace
 {
-SColorMgr& Palette()
+SColorMgr& TimelineViewScreenshotPalette()
 {
     return SColorMgr::Get();
 }
@@ -29,7 +29,7 @@ public:
         SetHeight(16);
         SetTopMargin(1);
         SetBottomMargin(1);
-        SetBackgroundColor(Palette().m_RulerBackground);
+        SetBackgroundColor(TimelineViewScreenshotPalette().m_RulerBackground);
     }
     void DrawMiddle(SDraw& draw, const SRect& area) const override
     {
@@ -43,10 +43,10 @@ public:
         {
             const long x = GetPos(view.TimetoHash(t + 1e-9));
             const bool big = view.IsBigHash(t + 1e-9);
-            draw.Line(x, GetTop() + (big ? 5 : 10), x, bottom - 1, Palette().m_RulerTick);
+            draw.Line(x, GetTop() + (big ? 5 : 10), x, bottom - 1, TimelineViewScreenshotPalette().m_RulerTick);
             if (big)
                 draw.DrawText(SString(juce::String(juce::roundToInt(t)) + " s"), SRect(x + 6, GetTop() + 1, x + 106, bottom - 1),
-                              Palette().m_RulerText, 10, SDrawBase::kAlignLeft, false);
+                              TimelineViewScreenshotPalette().m_RulerText, 10, SDrawBase::kAlignLeft, false);
         }
     }
     void DrawFront(SDraw& draw, const SRect&) const override
@@ -70,12 +70,12 @@ public:
         SetType(kTimelineItemMarkers);
         SetHeight(16);
         SetBottomMargin(1);
-        SetBackgroundColor(Palette().m_MarkerLaneBackground);
+        SetBackgroundColor(TimelineViewScreenshotPalette().m_MarkerLaneBackground);
     }
     void DrawMiddle(SDraw& draw, const SRect&) const override
     {
         SRect video = RangeToRect(SRangeTime(0.5, 3.0));
-        draw.DrawPatternRect(video, Palette().m_PatternLight, Palette().m_PatternDark);
+        draw.DrawPatternRect(video, TimelineViewScreenshotPalette().m_PatternLight, TimelineViewScreenshotPalette().m_PatternDark);
         const long b = GetTop() + GetHeight() - GetBottomMargin() - 1;
         const struct
         {
@@ -87,10 +87,10 @@ public:
         {
             const SRect image(GetPos(m.t) - 6, b - 12, GetPos(m.t) + 6, b);
             m.image->Draw(draw, image);
-            draw.DrawText(SString(m.name), SRect(image.Right() + 2, b - 12, image.Right() + 55, b), Palette().m_ElementText,
+            draw.DrawText(SString(m.name), SRect(image.Right() + 2, b - 12, image.Right() + 55, b), TimelineViewScreenshotPalette().m_ElementText,
                           10, SDrawBase::kAlignLeft, false);
         }
-        draw.Line(GetPos(6.0) - 6, b - 13, GetPos(6.0) + 6, b - 13, Palette().m_MarkerGreen);
+        draw.Line(GetPos(6.0) - 6, b - 13, GetPos(6.0) + 6, b - 13, TimelineViewScreenshotPalette().m_MarkerGreen);
     }
 
 private:
@@ -107,7 +107,7 @@ public:
         SetHeight(72);
         SetTopMargin(2);
         SetBottomMargin(2);
-        SetBackgroundColor(Palette().m_LaneBackground);
+        SetBackgroundColor(TimelineViewScreenshotPalette().m_LaneBackground);
     }
     void DrawBack(SDraw& draw, const SRect& area) const override
     {
@@ -119,12 +119,12 @@ public:
         Cue(draw, area, SRangeTime(4.2, 7.0), "Night Drive", true);
         const SRect fade = RangeToMargin(SRangeTime(4.2, 4.9));
         draw.DrawTriangle(SPoint(fade.Left(), fade.Top()), SPoint(fade.Right(), fade.Top()), SPoint(fade.Left(), fade.Bottom()),
-                          Palette().m_FadeTriangle);
-        draw.DrawDiamondSolid(SPoint(GetPos(6.5), ValueToV(0.4f)), 3, Palette().m_VolumePointSelected);
-        STimelineDrawHelper::DrawMoveBlock(draw, RangeToMargin(SRangeTime(7.3, 8.1)), Palette().m_MoveBlockHighlight,
-                                           Palette().m_MoveBlockShade);
-        STimelineDrawHelper::DrawMoveBlock(draw, RangeToMargin(SRangeTime(8.3, 8.32)), Palette().m_MoveBlockHighlight,
-                                           Palette().m_MoveBlockHighlight);
+                          TimelineViewScreenshotPalette().m_FadeTriangle);
+        draw.DrawDiamondSolid(SPoint(GetPos(6.5), ValueToV(0.4f)), 3, TimelineViewScreenshotPalette().m_VolumePointSelected);
+        STimelineDrawHelper::DrawMoveBlock(draw, RangeToMargin(SRangeTime(7.3, 8.1)), TimelineViewScreenshotPalette().m_MoveBlockHighlight,
+                                           TimelineViewScreenshotPalette().m_MoveBlockShade);
+        STimelineDrawHelper::DrawMoveBlock(draw, RangeToMargin(SRangeTime(8.3, 8.32)), TimelineViewScreenshotPalette().m_MoveBlockHighlight,
+                                           TimelineViewScreenshotPalette().m_MoveBlockHighlight);
     }
     void DrawFront(SDraw& draw, const SRect&) const override
     {
@@ -136,13 +136,13 @@ private:
     {
         SRect block = RangeToMargin(range);
         STimelineDrawHelper::AdjustMaxDrawRect(area, block);
-        draw.DrawRoundRect(block, Palette().m_ElementFill,
-                           selected ? Palette().m_ElementOutlineSelected : Palette().m_ElementOutline, selected ? 2 : 1);
+        draw.DrawRoundRect(block, TimelineViewScreenshotPalette().m_ElementFill,
+                           selected ? TimelineViewScreenshotPalette().m_ElementOutlineSelected : TimelineViewScreenshotPalette().m_ElementOutline, selected ? 2 : 1);
         // A waveform of sorts along the value scale.
         for (long x = block.Left() + 2; x < block.Right() - 2; ++x)
         {
             const float level = 0.15f + 0.5f * std::abs(std::sin(static_cast<float>(x) * 0.21f) * std::cos(static_cast<float>(x) * 0.037f));
-            draw.Line(x, ValueToV(level), x, ValueToV(-level), Palette().m_WaveLine);
+            draw.Line(x, ValueToV(level), x, ValueToV(-level), TimelineViewScreenshotPalette().m_WaveLine);
         }
         long offset = 4;
         const long top = GetTop() + GetTopMargin() + 3;
@@ -155,7 +155,7 @@ private:
         last.Draw(draw, SRect(block.Right() - 10, top, block.Right() - 10 + last.GetWidth(), top + last.GetHeight()));
         draw.DrawText(SString(name), SRect(block.Left() + offset, GetTop() + GetTopMargin() + 3, block.Right() - 8,
                                            GetTop() + GetTopMargin() + 13),
-                      selected ? Palette().m_ElementTextAlt : Palette().m_ElementText, 10, SDrawBase::kAlignLeft, false);
+                      selected ? TimelineViewScreenshotPalette().m_ElementTextAlt : TimelineViewScreenshotPalette().m_ElementText, 10, SDrawBase::kAlignLeft, false);
     }
 
     STimelineImage m_Start, m_End, m_Smart, m_Loop;
@@ -165,7 +165,7 @@ private:
 class TimelineLook : public testing::Test
 {
 protected:
-    TimelineLook() { Palette().BuildColors(); }
+    TimelineLook() { TimelineViewScreenshotPalette().BuildColors(); }
     ~TimelineLook() override
     {
         SColorMgr::Destroy();
@@ -178,7 +178,7 @@ protected:
 TEST_F(TimelineLook, ATestViewOfThreeItems)
 {
     ViewportRig rig(2000, 200, 720, 104);
-    rig.view.SetBackgroundColor(Palette().m_LanesBackground);
+    rig.view.SetBackgroundColor(TimelineViewScreenshotPalette().m_LanesBackground);
     rig.view.SetMaxRange(0.0, 60.0);
     rig.view.SetViewableRange(0.0, 12.0);   // 12 s over the base view width of 1000 px
     rig.view.AddItem(std::make_unique<TestRuler>());
@@ -195,12 +195,12 @@ TEST_F(TimelineLook, ATestViewOfThreeItems)
 
     // The rows as the stack placed them: ruler 0-15, markers 15-30, lane 30-101.
     const auto lanePixel = [&](double t, int y) { return shot.getPixelAt(static_cast<int>(rig.view.TimeToPos(t)), y); };
-    EXPECT_EQ(shot.getPixelAt(300, 0), SDraw::JuceColor(Palette().m_RulerLine));
-    EXPECT_EQ(shot.getPixelAt(300, 30), SDraw::JuceColor(Palette().m_BorderLine));
-    EXPECT_EQ(shot.getPixelAt(300, 101), SDraw::JuceColor(Palette().m_BorderLine));
-    EXPECT_EQ(lanePixel(2.0, 34), SDraw::JuceColor(Palette().m_ElementFill));     // a cue's body, under its marks
-    EXPECT_EQ(lanePixel(3.8, 60), SDraw::JuceColor(Palette().m_LaneBackground));  // between the cues
-    EXPECT_EQ(shot.getPixelAt(710, 108), SDraw::JuceColor(Palette().m_LanesBackground));
+    EXPECT_EQ(shot.getPixelAt(300, 0), SDraw::JuceColor(TimelineViewScreenshotPalette().m_RulerLine));
+    EXPECT_EQ(shot.getPixelAt(300, 30), SDraw::JuceColor(TimelineViewScreenshotPalette().m_BorderLine));
+    EXPECT_EQ(shot.getPixelAt(300, 101), SDraw::JuceColor(TimelineViewScreenshotPalette().m_BorderLine));
+    EXPECT_EQ(lanePixel(2.0, 34), SDraw::JuceColor(TimelineViewScreenshotPalette().m_ElementFill));     // a cue's body, under its marks
+    EXPECT_EQ(lanePixel(3.8, 60), SDraw::JuceColor(TimelineViewScreenshotPalette().m_LaneBackground));  // between the cues
+    EXPECT_EQ(shot.getPixelAt(710, 108), SDraw::JuceColor(TimelineViewScreenshotPalette().m_LanesBackground));
     EXPECT_GT(Drawn(shot, {static_cast<int>(rig.view.TimeToPos(4.0)) - 7, 1, 15, 14}), 100);   // the playhead's cap
     EXPECT_GT(Drawn(shot, {static_cast<int>(rig.view.TimeToPos(1.0)) + 8, 16, 40, 13}), 20);  // a marker's name
 }

@@ -48,7 +48,7 @@ const SDemoIds& Ids()
     return ids;
 }
 
-SString Text(const std::string& utf8)
+SString DemoCatalogueText(const std::string& utf8)
 {
     return FromUtf8(utf8);
 }
@@ -70,7 +70,7 @@ class SWriter
     {
         const long code = m_Database.ExecuteCallback(sql.c_str(), values);
         if (code != 0)
-            m_Error = Text("SQLite error " + std::to_string(code) + " in: " + sql);
+            m_Error = DemoCatalogueText("SQLite error " + std::to_string(code) + " in: " + sql);
         return code == 0;
     }
 
@@ -87,25 +87,25 @@ bool WriteCue(SWriter& w, const SDemoLibraryInfo& library, const SDemoCue& cue)
                "PreviewURL,IsMLM,IsConsumer) VALUES(" +
                    id + ",?,?,?,?,'',?," + Number(cue.bpm) + "," + Number(cue.bpm) + "," +
                    std::to_string(cue.intensity) + ",NULL," + mlm + ",1)",
-               {Text(cue.name), Text(cue.type), Text(cue.description), Text(cue.description2), Text(kDemoCompany)}))
+               {DemoCatalogueText(cue.name), DemoCatalogueText(cue.type), DemoCatalogueText(cue.description), DemoCatalogueText(cue.description2), DemoCatalogueText(kDemoCompany)}))
         return false;
     if (!w.Run("INSERT INTO Links(LinkCueID,LinkLibID) VALUES(" + id + "," + std::to_string(library.id) + ")"))
         return false;
 
     // The disc path names the file where the library's disc would hold it.
-    auto discPath = [&](const std::string& name) { return Text(library.volumeName + ":Sound Files:" + name + ".SDS"); };
+    auto discPath = [&](const std::string& name) { return DemoCatalogueText(library.volumeName + ":Sound Files:" + name + ".SDS"); };
     const std::string rate = std::to_string(SDemoCatalogue::RateClass(cue));
     const std::string main = SDemoCatalogue::MainFileName(cue);
     if (!w.Run("INSERT INTO Files(CueID,CDPath,Filename,FilenameLower,LayerName,OrderNum,Rate) VALUES(" + id +
                    ",?,?,lower(?),NULL,NULL," + rate + ")",
-               {discPath(main), Text(main), Text(main)}))
+               {discPath(main), DemoCatalogueText(main), DemoCatalogueText(main)}))
         return false;
     for (size_t k = 0; k < cue.layers.size(); ++k)
     {
         const std::string layer = SDemoCatalogue::LayerFileName(cue, k);
         if (!w.Run("INSERT INTO Files(CueID,CDPath,Filename,FilenameLower,LayerName,OrderNum,Rate) VALUES(" + id +
                        ",?,?,lower(?),?," + std::to_string(k + 1) + "," + rate + ")",
-                   {discPath(layer), Text(layer), Text(layer), Text(cue.layers[k])}))
+                   {discPath(layer), DemoCatalogueText(layer), DemoCatalogueText(layer), DemoCatalogueText(cue.layers[k])}))
             return false;
     }
 
@@ -114,7 +114,7 @@ bool WriteCue(SWriter& w, const SDemoLibraryInfo& library, const SDemoCue& cue)
         const auto [type, text] = Split(word);
         const std::string wordId = std::to_string(Ids().words.at(word));
         if (!w.Run("INSERT OR IGNORE INTO Words(WordID,Word,Type) VALUES(" + wordId + ",?,?)",
-                   {Text(text), Text(type)}) ||
+                   {DemoCatalogueText(text), DemoCatalogueText(type)}) ||
             !w.Run("INSERT INTO WordLinks(LinkCueID,LinkWordID) VALUES(" + id + "," + wordId + ")"))
             return false;
     }
@@ -130,7 +130,7 @@ bool WriteCue(SWriter& w, const SDemoLibraryInfo& library, const SDemoCue& cue)
         const std::string last = person ? name.substr(space + 1) : name;
         const std::string contribId = std::to_string(Ids().contributors.at(who));
         if (!w.Run("INSERT OR IGNORE INTO Contribs(ContribID,FirstName,LastName,Type) VALUES(" + contribId + ",?,?,?)",
-                   {Text(first), Text(last), Text(type)}) ||
+                   {DemoCatalogueText(first), DemoCatalogueText(last), DemoCatalogueText(type)}) ||
             !w.Run("INSERT INTO ContribLinks(LinkCueID,LinkContribID,Afil,Percent,IsArranger) VALUES(" + id + "," +
                    contribId + ",'ASCAP'," + share + ",0)"))
             return false;
@@ -139,7 +139,7 @@ bool WriteCue(SWriter& w, const SDemoLibraryInfo& library, const SDemoCue& cue)
     for (const char* table : {"Purchase", "Purchase2"})
         if (!w.Run(std::string("INSERT INTO ") + table + "(CueID,LibID,Description,SKU,URL,Price) VALUES(" + id +
                        ",NULL,?,?,NULL,0)",
-                   {Text("Single cue: " + cue.name), Text("TWD-" + id)}))
+                   {DemoCatalogueText("Single cue: " + cue.name), DemoCatalogueText("TWD-" + id)}))
             return false;
     return true;
 }
@@ -149,9 +149,9 @@ bool WriteLibrary(const SLibSQLDatabase& database, const SDemoLibraryInfo& libra
     SWriter w(database, error);
     const std::string libId = std::to_string(library.id);
     const SMiscTable& misc = database.GetMiscTable();
-    if (misc.SetMiscByCode(Text(library.signature), ksMiscSignature) != 0 ||
-        misc.SetMiscByCode(Text(kDemoCatalogueDate), Text(library.signature + "-Date")) != 0 ||
-        misc.SetMiscByCode(Text(kDemoLicenseText), Text(std::string("Lic-") + kDemoLicenseCode)) != 0)
+    if (misc.SetMiscByCode(DemoCatalogueText(library.signature), ksMiscSignature) != 0 ||
+        misc.SetMiscByCode(DemoCatalogueText(kDemoCatalogueDate), DemoCatalogueText(library.signature + "-Date")) != 0 ||
+        misc.SetMiscByCode(DemoCatalogueText(kDemoLicenseText), DemoCatalogueText(std::string("Lic-") + kDemoLicenseCode)) != 0)
     {
         error = u"the library's signature, date and licence cannot be written";
         return false;
@@ -160,13 +160,13 @@ bool WriteLibrary(const SLibSQLDatabase& database, const SDemoLibraryInfo& libra
     if (!w.Run("INSERT INTO Libs(LibID,LibName,Description,Company,VolName,Series,IsMLM,BlockingFilename,BlockingURL,"
                "LicAgree,LicAgreePurchase,LicenseFree,Hidden,ReleaseDate) VALUES(" +
                    libId + ",?,?,?,?,'Demo'," + (library.multiLayer ? "1" : "0") + ",?,NULL,?,?,1,0,?)",
-               {Text(library.name), Text(library.description), Text(kDemoCompany), Text(library.volumeName),
-                Text(library.blockingName), Text(kDemoLicenseCode), Text(kDemoLicenseCode), Text(kDemoCatalogueDate)}))
+               {DemoCatalogueText(library.name), DemoCatalogueText(library.description), DemoCatalogueText(kDemoCompany), DemoCatalogueText(library.volumeName),
+                DemoCatalogueText(library.blockingName), DemoCatalogueText(kDemoLicenseCode), DemoCatalogueText(kDemoLicenseCode), DemoCatalogueText(kDemoCatalogueDate)}))
         return false;
     for (const char* table : {"Purchase", "Purchase2"})
         if (!w.Run(std::string("INSERT INTO ") + table + "(CueID,LibID,Description,SKU,URL,Price) VALUES(NULL," +
                        libId + ",?,?,NULL,0)",
-                   {Text("Whole library: " + library.name), Text("TWD-" + libId)}))
+                   {DemoCatalogueText("Whole library: " + library.name), DemoCatalogueText("TWD-" + libId)}))
             return false;
 
     for (const SDemoCue& cue : library.cues)

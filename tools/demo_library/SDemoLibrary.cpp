@@ -80,7 +80,7 @@ bool WriteSound(const SFileSpec& root, const std::string& name, const SDemoTrack
     return true;
 }
 
-bool WriteLibrary(const SFileSpec& root, const SDemoLibraryInfo& library, SDemoLibrarySummary& summary, SString& error)
+bool DemoLibraryWriteLibrary(const SFileSpec& root, const SDemoLibraryInfo& library, SDemoLibrarySummary& summary, SString& error)
 {
     // Each cue is played on a thread of its own; the files are written in order.
     std::vector<std::future<SPlayed>> played;
@@ -234,7 +234,7 @@ bool SDemoLibrary::Make(const SFileSpec& root, const std::vector<SDemoLibraryInf
     for (const SDemoLibraryInfo& library : libraries)
     {
         const long before = written.cues;
-        if (!WriteLibrary(root, library, written, error))
+        if (!DemoLibraryWriteLibrary(root, library, written, error))
             return false;
         if (progress)
             progress(FromUtf8(library.name + ": " + std::to_string(written.cues - before) + " cues"));

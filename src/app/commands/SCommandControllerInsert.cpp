@@ -14,7 +14,7 @@ const char16_t* const SCommandController::ksHitTrackName = u"Hit Track";
 
 namespace
 {
-const auto kAudioAndMarkers = static_cast<SElementBase::eElementType>(15);
+const auto kCommandControllerInsertAudioAndMarkers = static_cast<SElementBase::eElementType>(15);
 
 bool IsLayerFile(const SSoundFile* file) { return file != nullptr && file->GetLayerNumber() >= 1; }
 bool IsLayeredCueFile(const SSoundFile* file) { return file != nullptr && file->IsMultiLayerParentFile(); }
@@ -424,7 +424,7 @@ bool SCommandController::InsertTrack(SSeqTrack* source, SSeqTrack* target, bool 
     SelectAll(false);
     track->SetSelected(true);
     SElementList placed;
-    track->GetElements(placed, kAudioAndMarkers, SElementBase::eSearchAny, SRangeTime(at, at + sourceLength));
+    track->GetElements(placed, kCommandControllerInsertAudioAndMarkers, SElementBase::eSearchAny, SRangeTime(at, at + sourceLength));
     for (const SElementPtr& element : placed)
         element->SetSelected(true);
     if (fitFileLength && !placed.empty() && placed.front()->GetType() == SElementBase::eElementFile)

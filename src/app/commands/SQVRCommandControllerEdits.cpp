@@ -15,7 +15,7 @@
 
 namespace
 {
-const auto kGroupOrAudio = static_cast<SSeqTrackBase::eTrackUsage>(3);
+const auto kQVRCommandControllerEditsGroupOrAudio = static_cast<SSeqTrackBase::eTrackUsage>(3);
 
 /** Detaches every point of the list from its automation track; true when any went. */
 bool DetachPoints(const std::vector<std::shared_ptr<const SParamBase>>& selected)
@@ -33,7 +33,7 @@ int SQVRCommandController::GetTracksLockState() const
 {
     SSeqTrack::TrackList tracks;
     if (m_pProject != nullptr)
-        m_pProject->GetTracks(tracks, kGroupOrAudio, SSeqTrackBase::eTrackSearchSelected);
+        m_pProject->GetTracks(tracks, kQVRCommandControllerEditsGroupOrAudio, SSeqTrackBase::eTrackSearchSelected);
     size_t locked = 0;
     for (const auto& track : tracks)
         locked += track->IsLocked() ? 1 : 0;
@@ -302,7 +302,7 @@ bool SQVRCommandController::DuplicateTrack()
         return false;
     std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_DUPLICATE_TRACKS"));
     SSeqTrack::TrackList tracks;
-    m_pProject->GetTracks(tracks, kGroupOrAudio, SSeqTrackBase::eTrackSearchSelected);
+    m_pProject->GetTracks(tracks, kQVRCommandControllerEditsGroupOrAudio, SSeqTrackBase::eTrackSearchSelected);
     for (const std::shared_ptr<SSeqTrackBase>& base : tracks)
     {
         auto* track = dynamic_cast<SSeqTrack*>(base.get());

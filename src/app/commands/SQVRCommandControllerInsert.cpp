@@ -12,8 +12,8 @@ namespace
 {
 const SSoundFileFlags kBinUsage(SSoundFileFlags::eProjectFile);
 
-bool IsGroup(const SSeqTrackBase* track) { return track != nullptr && track->IsUsage(SSeqTrackBase::eUsageGroup); }
-bool IsAudio(const SSeqTrackBase* track) { return track != nullptr && track->IsUsage(SSeqTrackBase::eUsageAudio); }
+bool QVRCommandControllerInsertIsGroup(const SSeqTrackBase* track) { return track != nullptr && track->IsUsage(SSeqTrackBase::eUsageGroup); }
+bool QVRCommandControllerInsertIsAudio(const SSeqTrackBase* track) { return track != nullptr && track->IsUsage(SSeqTrackBase::eUsageAudio); }
 
 /** Elements moved or copied between the layers of layered cues keep their files' usage. */
 bool BetweenLayers(const SSeqTrack* source, const SSeqTrack* target)
@@ -141,11 +141,11 @@ bool SQVRCommandController::IsValidInsertElements(SSeqTrack* source, SSeqTrack* 
         return false;
     if (target == nullptr)
         return true;
-    if (IsGroup(target))
-        return IsGroup(source) && source->GetSourceFile() == target->GetSourceFile();
-    if (!IsAudio(target))
+    if (QVRCommandControllerInsertIsGroup(target))
+        return QVRCommandControllerInsertIsGroup(source) && source->GetSourceFile() == target->GetSourceFile();
+    if (!QVRCommandControllerInsertIsAudio(target))
         return false;
-    if (!target->IsLayerTrack() && !source->IsLayerTrack() && !IsGroup(source))
+    if (!target->IsLayerTrack() && !source->IsLayerTrack() && !QVRCommandControllerInsertIsGroup(source))
         return true;
     if (exact)
         return source->GetSourceFile() == target->GetSourceFile();
@@ -159,12 +159,12 @@ bool SQVRCommandController::IsValidInsertElements(SCueInfo* cue, SSeqTrack* targ
         return false;
     if (target == nullptr)
         return true;
-    if (IsGroup(target))
+    if (QVRCommandControllerInsertIsGroup(target))
     {
         const SSoundFile* file = SSoundFileMgr::Get()->GetSoundFile(*cue, SSoundFileFlags(), SStretchSettings());
         return file != nullptr && file == target->GetSourceFile();
     }
-    return IsAudio(target) && !target->IsLayerTrack() && !cue->IsMultiLayer();
+    return QVRCommandControllerInsertIsAudio(target) && !target->IsLayerTrack() && !cue->IsMultiLayer();
 }
 
 bool SQVRCommandController::IsValidInsertElements(SSoundFile* file, SSeqTrack* target) const
@@ -173,7 +173,7 @@ bool SQVRCommandController::IsValidInsertElements(SSoundFile* file, SSeqTrack* t
         return false;
     if (target == nullptr)
         return true;
-    if (IsGroup(target))
+    if (QVRCommandControllerInsertIsGroup(target))
         return file == target->GetSourceFile();
-    return IsAudio(target) && !target->IsLayerTrack() && !file->IsMultiLayerParentFile();
+    return QVRCommandControllerInsertIsAudio(target) && !target->IsLayerTrack() && !file->IsMultiLayerParentFile();
 }

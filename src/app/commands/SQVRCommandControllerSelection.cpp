@@ -15,7 +15,7 @@
 namespace
 {
 const auto kElementTracks = static_cast<SSeqTrackBase::eTrackUsage>(7);
-const auto kAudioAndMarkers = static_cast<SElementBase::eElementType>(15);
+const auto kQVRCommandControllerSelectionAudioAndMarkers = static_cast<SElementBase::eElementType>(15);
 /** The rate a frame nudge uses when no frame rate is chosen: the time parser's own default. */
 constexpr long kFallbackFrameRate = 30;
 } // namespace
@@ -65,7 +65,7 @@ bool SQVRCommandController::IsEnabledSelectToEnd() const
     for (const auto& track : tracks)
     {
         SElementList elements;
-        track->GetElements(elements, kAudioAndMarkers, SElementBase::eSearchAny);
+        track->GetElements(elements, kQVRCommandControllerSelectionAudioAndMarkers, SElementBase::eSearchAny);
         bool after = false;
         for (const SElementPtr& element : elements)
         {
@@ -120,7 +120,7 @@ void SQVRCommandController::SelectAllElementsExclusive(const std::shared_ptr<SSe
         if (other == track)
             continue;
         SElementList selected;
-        other->GetElements(selected, kAudioAndMarkers, SElementBase::eSearchSelected);
+        other->GetElements(selected, kQVRCommandControllerSelectionAudioAndMarkers, SElementBase::eSearchSelected);
         for (const SElementPtr& element : selected)
             element->SetSelected(false);
     }

@@ -29,7 +29,7 @@ SMixParam* AsMixPoint(const std::shared_ptr<SParamBase>& point)
     return dynamic_cast<SMixParam*>(point.get());
 }
 
-SMixTrack* MixTrackOf(const SMixParam* point)
+SMixTrack* QVRCommandControllerSettingsMixTrackOf(const SMixParam* point)
 {
     return point != nullptr ? dynamic_cast<SMixTrack*>(point->GetParentTrack()) : nullptr;
 }
@@ -213,7 +213,7 @@ void SQVRCommandController::SetMixLength(const std::shared_ptr<SParamBase>& poin
 void SQVRCommandController::SetMixTransitionDuration(const std::shared_ptr<SParamBase>& point, const STime& duration)
 {
     SMixParam* mix = AsMixPoint(point);
-    SMixTrack* track = MixTrackOf(mix);
+    SMixTrack* track = QVRCommandControllerSettingsMixTrackOf(mix);
     if (track == nullptr)
         return;
     if (Stepped(*this, "UNDO_MIX_CHANGE", [&] { return track->SetTransitionDuration(*mix, duration); }))
@@ -227,7 +227,7 @@ bool SQVRCommandController::SetMixLayer(const std::shared_ptr<SParamBase>& point
                                         const SLayerMix& mix, bool custom)
 {
     SMixParam* target = AsMixPoint(point);
-    if (MixTrackOf(target) == nullptr)
+    if (QVRCommandControllerSettingsMixTrackOf(target) == nullptr)
         return false;
     const bool changed = Stepped(*this, "UNDO_MIX_CHANGE",
                                  [&] { return SCommandController::SetMixLayer(*target, mixNumber, mix, custom); });

@@ -13,12 +13,12 @@
 
 namespace
 {
-const auto kGroupOrAudio = static_cast<SSeqTrackBase::eTrackUsage>(3);
-const auto kAudioAndMarkers = static_cast<SElementBase::eElementType>(15);
+const auto kQVRCommandControllerTracksGroupOrAudio = static_cast<SSeqTrackBase::eTrackUsage>(3);
+const auto kQVRCommandControllerTracksAudioAndMarkers = static_cast<SElementBase::eElementType>(15);
 
 bool IsGroupOrAudio(const SSeqTrackBase& track)
 {
-    return track.IsUsage(kGroupOrAudio);
+    return track.IsUsage(kQVRCommandControllerTracksGroupOrAudio);
 }
 
 /** 0 when none of the tracks has the mark (or there are none), 2 when all have it, else 1. */
@@ -35,7 +35,7 @@ template <typename Mark> int TriState(const SSeqTrack::TrackList& tracks, Mark m
 void DeselectElementsOf(const SSeqTrackBase& track)
 {
     SElementList elements;
-    track.GetElements(elements, kAudioAndMarkers, SElementBase::eSearchSelected);
+    track.GetElements(elements, kQVRCommandControllerTracksAudioAndMarkers, SElementBase::eSearchSelected);
     for (const SElementPtr& element : elements)
         element->SetSelected(false);
 }
@@ -44,7 +44,7 @@ SSeqTrack::TrackList SelectedGroupOrAudio(SProjectData* project)
 {
     SSeqTrack::TrackList tracks;
     if (project != nullptr)
-        project->GetTracks(tracks, kGroupOrAudio, SSeqTrackBase::eTrackSearchSelected);
+        project->GetTracks(tracks, kQVRCommandControllerTracksGroupOrAudio, SSeqTrackBase::eTrackSearchSelected);
     return tracks;
 }
 } // namespace
@@ -255,7 +255,7 @@ bool SQVRCommandController::IsEnabledExpandSubTracks() const
         m_pProject->GetTracks(groups, SSeqTrackBase::eUsageGroup, SSeqTrackBase::eTrackSearchSelected);
     for (const auto& base : groups)
         if (const auto* group = dynamic_cast<const SSeqTrack*>(base.get());
-            group != nullptr && group->GetNumChildTracks(kGroupOrAudio, false) > 0)
+            group != nullptr && group->GetNumChildTracks(kQVRCommandControllerTracksGroupOrAudio, false) > 0)
             return true;
     return false;
 }
@@ -316,13 +316,13 @@ bool SQVRCommandController::DoOtherAudioTracksHaveSelElem(const std::shared_ptr<
 {
     SSeqTrack::TrackList tracks;
     if (m_pProject != nullptr)
-        m_pProject->GetTracks(tracks, kGroupOrAudio, SSeqTrackBase::eTrackSearchAny);
+        m_pProject->GetTracks(tracks, kQVRCommandControllerTracksGroupOrAudio, SSeqTrackBase::eTrackSearchAny);
     for (const auto& other : tracks)
     {
         if (other == track)
             continue;
         SElementList selected;
-        other->GetElements(selected, kAudioAndMarkers, SElementBase::eSearchSelected);
+        other->GetElements(selected, kQVRCommandControllerTracksAudioAndMarkers, SElementBase::eSearchSelected);
         if (!selected.empty())
             return true;
     }

@@ -13,7 +13,7 @@
 
 namespace
 {
-const auto kGroupOrAudio = static_cast<SSeqTrackBase::eTrackUsage>(3);
+const auto kQVRCommandControllerVolumeGroupOrAudio = static_cast<SSeqTrackBase::eTrackUsage>(3);
 
 /** What a volume edit plays: from the point to this long after it (before the audition's own margins). */
 constexpr double kVolumeAuditionLength = 3.0;
@@ -56,7 +56,7 @@ bool SQVRCommandController::ClearVolumeTrack()
         return false;
     std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_VOLUME_CLEAR"));
     SSeqTrack::TrackList tracks;
-    m_pProject->GetTracks(tracks, kGroupOrAudio, SSeqTrackBase::eTrackSearchSelected);
+    m_pProject->GetTracks(tracks, kQVRCommandControllerVolumeGroupOrAudio, SSeqTrackBase::eTrackSearchSelected);
     for (const std::shared_ptr<SSeqTrackBase>& base : tracks)
         if (auto* track = dynamic_cast<SSeqTrack*>(base.get()))
             track->ClearVolumeTrack();

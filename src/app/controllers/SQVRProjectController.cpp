@@ -54,7 +54,7 @@ std::unique_ptr<SDelayedCall>& PendingClose()
     return pending;
 }
 
-void Log(const char* text)
+void QVRProjectControllerLog(const char* text)
 {
     if (SLogFile* log = SLogFile::Get())
         log->Log(text);
@@ -86,19 +86,19 @@ void SQVRProjectController::Initialize()
 {
     if (m_bInitialized)
         return;
-    Log("Project controller init...");
-    Log("Project controller sound init");
+    QVRProjectControllerLog("Project controller init...");
+    QVRProjectControllerLog("Project controller sound init");
     auto sound = std::make_unique<SQVRSoundController>(this, m_pProject);
-    Log("Project controller export init");
+    QVRProjectControllerLog("Project controller export init");
     auto exporter = std::make_unique<SExportController>(m_pProject);
-    Log("Project controller set init");
+    QVRProjectControllerLog("Project controller set init");
     auto command = std::make_unique<SQVRCommandController>();
     SQVRCommandController* commands = command.get();
     AdoptControllers(std::move(command), std::move(sound), std::move(exporter));
     m_UndoController.SetOwner(this);
     m_ViewController.SetOwner(this);
     m_ViewController.SetCommandController(commands);
-    Log("Project controller init done");
+    QVRProjectControllerLog("Project controller init done");
 }
 
 SQVRSoundController* SQVRProjectController::GetQVRSoundController() const

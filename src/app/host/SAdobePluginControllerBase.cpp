@@ -22,7 +22,7 @@
 namespace
 {
 /** The longest suggested name the link asks the export controller for. */
-constexpr unsigned long kMaxSuggestedNameLength = 256;
+constexpr unsigned long kAdobePluginControllerBaseMaxSuggestedNameLength = 256;
 
 /** The per-host preferences: file type, sample-rate index, folder option, export folder. */
 struct HostPrefs
@@ -251,7 +251,7 @@ bool SAdobePluginControllerBase::ExportToPlugin(bool curator)
 
     project->ClearExportSpec();
     SExportSettings settings;
-    SString fileName = source->GetSuggestedExportFile(settings, kMaxSuggestedNameLength).GetFileName();
+    SString fileName = source->GetSuggestedExportFile(settings, kAdobePluginControllerBaseMaxSuggestedNameLength).GetFileName();
     fileName += SString(fileType == SExportSettings::eFileAIFF ? u".aiff" : u".wav");
     if (m_eOpenMode == eOpenNewMusic)
     {

@@ -29,7 +29,7 @@ bool& STunewrightCore::s_bDestructionInProgress = SChanges::s_bDestructionInProg
 
 namespace
 {
-STunewrightCore::StepObserver& Observer()
+STunewrightCore::StepObserver& TunewrightCoreObserver()
 {
     static STunewrightCore::StepObserver observer;
     return observer;
@@ -37,8 +37,8 @@ STunewrightCore::StepObserver& Observer()
 
 void Step(const char* name)
 {
-    if (Observer())
-        Observer()(name);
+    if (TunewrightCoreObserver())
+        TunewrightCoreObserver()(name);
 }
 
 void SetResult(SResult* result, long code)
@@ -63,7 +63,7 @@ void STunewrightCore::Destroy()
 
 void STunewrightCore::SetStepObserver(StepObserver observer)
 {
-    Observer() = std::move(observer);
+    TunewrightCoreObserver() = std::move(observer);
 }
 
 STunewrightCore::STunewrightCore() = default;

@@ -6,10 +6,10 @@
 
 namespace
 {
-constexpr double kTolerance = 1e-5;
+constexpr double kSnapMgrTolerance = 1e-5;
 
-bool Before(double a, double t) { return a < t - kTolerance; }
-bool After(double a, double t) { return a > t + kTolerance; }
+bool Before(double a, double t) { return a < t - kSnapMgrTolerance; }
+bool After(double a, double t) { return a > t + kSnapMgrTolerance; }
 } // namespace
 
 std::int64_t SSnapMgr::Key(const STime& time)
@@ -143,7 +143,7 @@ SSnapItem* SSnapMgr::FindInItems(ItemMap& items, double t, eSearch search)
         return nullptr;
     case eSearch::kEqualOrHigher:
         // A key below that of t - 1e-5 is a time before t.
-        for (auto it = items.lower_bound(Key(STime(t - kTolerance))); it != items.end(); ++it)
+        for (auto it = items.lower_bound(Key(STime(t - kSnapMgrTolerance))); it != items.end(); ++it)
             if (!Before(it->second.m_Time.GetSeconds(), t))
                 return &it->second;
         return nullptr;
@@ -251,13 +251,13 @@ SSnapItem* SSnapMgr::FindSnap(const STime& t, eSnapContext context, unsigned lon
     const double tol = tolerance.GetSeconds() == 0.0 ? m_DefaultTolerance.GetSeconds() : tolerance.GetSeconds();
     const double at = t.GetSeconds();
     SSnapItem* left = FindFirstSnapLeft(t, context, owner);
-    if (left != nullptr && at - left->m_Time.GetSeconds() - tol > kTolerance)
+    if (left != nullptr && at - left->m_Time.GetSeconds() - tol > kSnapMgrTolerance)
         left = nullptr;
     SSnapItem* right = FindEqOrHiSnapRight(t, context, owner);
     if (right == nullptr)
         return left;
     const double rightDistance = right->m_Time.GetSeconds() - at;
     if (left == nullptr)
-        return rightDistance - tol <= kTolerance ? right : nullptr;
+        return rightDistance - tol <= kSnapMgrTolerance ? right : nullptr;
     return rightDistance < at - left->m_Time.GetSeconds() ? right : left;
 }

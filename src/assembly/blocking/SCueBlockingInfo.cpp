@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr double kTolerance = 1e-5;
+constexpr double kCueBlockingInfoTolerance = 1e-5;
 /** 1,176 samples at 44,100 Hz: how far a trimmed stretched copy moves its blocks earlier. */
 constexpr double kTrimSeconds = 0.02666666666666667;
 } // namespace
@@ -177,9 +177,9 @@ void SCueBlockingInfo::ScaleBlockTimes(float factor, bool trim)
         {
             s -= kTrimSeconds;
             e -= kTrimSeconds;
-            if (s < -kTolerance)
+            if (s < -kCueBlockingInfoTolerance)
                 s = 0.0;
-            if (e < -kTolerance)
+            if (e < -kCueBlockingInfoTolerance)
                 e = 0.0;
         }
         block->SetStart(STime(s));
@@ -273,7 +273,7 @@ void SCueBlockingInfo::LoadBeatData(bool plain)
         for (long k = 0;; ++k)
         {
             const double at = static_cast<double>(k) * beat;
-            if (!(at < length && std::fabs(at - length) > kTolerance))
+            if (!(at < length && std::fabs(at - length) > kCueBlockingInfoTolerance))
                 break;
             const long r = (plain || groups == 0) ? k : k % groups;
             block->AddBeatData(STime(start + at), r == 0 ? kBeatDataBar : kBeatDataBeat);

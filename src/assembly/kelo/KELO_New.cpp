@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr double kTolerance = 1e-5;
+constexpr double kKELONewTolerance = 1e-5;
 } // namespace
 
 KELO_New::KELO_New() = default;
@@ -68,7 +68,7 @@ bool KELO_New::Initialize(const SKeloID& id, STime upper)
     m_TotalLength = STime(0.0);
     SetCurrentSlot(0);
 
-    if (std::fabs(upper.GetSeconds()) < kTolerance)
+    if (std::fabs(upper.GetSeconds()) < kKELONewTolerance)
         upper = id.target + STime(kWindowHalfWidth);
     const STime lower = id.target - STime(kWindowHalfWidth);
 

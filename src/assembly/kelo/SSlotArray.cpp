@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr double kTolerance = 1e-5;
+constexpr double kSlotArrayTolerance = 1e-5;
 
 /** A slot that holds nothing yet. */
 SKeloSlot NewSlot()
@@ -192,7 +192,7 @@ long SSlotArray::TrimSlotsAfterTime(STime t, bool quantize, bool dropRest)
         return 0;
 
     const STime d = t - Slot(i).slotRange.GetStart();
-    const bool inside = std::fabs(d.GetSeconds()) > kTolerance;
+    const bool inside = std::fabs(d.GetSeconds()) > kSlotArrayTolerance;
     if (inside && !dropRest)
     {
         SKeloSlot rest;
@@ -212,12 +212,12 @@ long SSlotArray::TrimSlotsAfterTime(STime t, bool quantize, bool dropRest)
 STime SSlotArray::QuantizeToBeat(STime t) const
 {
     const double beat = GetOneBeat();
-    if (std::fabs(beat) < kTolerance)
+    if (std::fabs(beat) < kSlotArrayTolerance)
         return t;
     const long i = FindSlotForTime(t);
     const STime s = i == -1 ? t : Slot(i).slotRange.GetStart();
     const double offset = (t - s).GetSeconds();
-    if (std::fabs(offset) < kTolerance)
+    if (std::fabs(offset) < kSlotArrayTolerance)
         return s;
     const double q = static_cast<double>(static_cast<float>(offset) / static_cast<float>(beat));
     return s + STime(beat * std::floor(q + 0.5));

@@ -13,7 +13,7 @@ namespace
 {
 
 // libresample's quality flag: 0 is its faster filter, good enough for playback.
-constexpr int g_resampleQuality = 0;
+constexpr int g_regionResamplerResampleQuality = 0;
 // Room beyond one step's expected output for what a converter held back from earlier steps.
 constexpr int kOutputMargin = 1024;
 } // namespace
@@ -53,7 +53,7 @@ void CRegionResampler::open(juce::AudioFormatReader& reader, unsigned channels, 
     m_pending = 0;
 
     for (unsigned c = 0; c < channels; ++c)
-        m_handles.push_back(OpenConverter(g_resampleQuality, factor));
+        m_handles.push_back(OpenConverter(g_regionResamplerResampleQuality, factor));
     m_inputBuffers.assign(channels, std::vector<float>(m_inputBlock));
     m_outputBuffers.assign(channels, std::vector<float>(static_cast<size_t>(m_outputCapacity)));
     m_readPointers.assign(channels, nullptr);

@@ -12,7 +12,7 @@
 namespace
 {
 // The libresample quality flag of the render's converters: the fast filter, as the mixer's.
-constexpr int g_resampleQuality = 0;
+constexpr int g_renderThreadResampleQuality = 0;
 // Frames a converter may hold back at the end of the session; the render pads them as silence.
 constexpr std::uint64_t kConverterSlack = 64;
 // A wait for the producer is ended by its event when a ring gains frames; the time limit only
@@ -87,7 +87,7 @@ bool CRenderThread::openWriters(int& error)
             return false;
         if (converting)
             for (unsigned c = 0; c < output->channels; ++c)
-                output->converters.push_back(CRegionResampler::OpenConverter(g_resampleQuality, m_factor));
+                output->converters.push_back(CRegionResampler::OpenConverter(g_renderThreadResampleQuality, m_factor));
         m_outputs.push_back(std::move(output));
     }
     return !m_outputs.empty();

@@ -11,7 +11,7 @@ using juce::uint64;
 namespace
 {
 // Added to every sample that is summed, so that fading tails never sink into denormals.
-constexpr float kDenormalGuard = 1e-25f;
+constexpr float kAudioTrackReadingDenormalGuard = 1e-25f;
 } // namespace
 
 void CAudioTrack::prepareRegionBuffers(long n)
@@ -203,7 +203,7 @@ void CAudioTrack::mixRegionBuffers(unsigned count, float** out, long n)
         for (unsigned k = 0; k < buffers; ++k)
         {
             juce::FloatVectorOperations::add(destination, m_regionBuffers[k].getReadPointer(static_cast<int>(c)), static_cast<int>(n));
-            juce::FloatVectorOperations::add(destination, kDenormalGuard, static_cast<int>(n));
+            juce::FloatVectorOperations::add(destination, kAudioTrackReadingDenormalGuard, static_cast<int>(n));
         }
     }
 }

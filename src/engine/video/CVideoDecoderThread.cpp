@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr double kEpsilon = 1e-6;
+constexpr double kVideoDecoderThreadEpsilon = 1e-6;
 } // namespace
 
 void CVideoDecoder::run()
@@ -60,7 +60,7 @@ void CVideoDecoder::run()
         const double start = startOf(*picture);
         if (skipping)
         {
-            if (start <= target + kEpsilon)
+            if (start <= target + kVideoDecoderThreadEpsilon)
             {
                 if (held == nullptr)
                     held = ffmpeg::MakeFrame();

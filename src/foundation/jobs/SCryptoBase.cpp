@@ -249,3 +249,5 @@ bool SDecrypt::Decrypt(SDataBlock& data)
     m_cipher->decryptor.ProcessData(bytes, bytes, data.GetSize());
     return true;
 }
+
+#undef CRYPTOPP_ENABLE_NAMESPACE_WEAK

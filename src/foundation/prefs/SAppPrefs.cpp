@@ -12,7 +12,7 @@ const SString k_date_first_run(u"date_first_run");
 const SString k_is_consumer_app(u"is_consumer_app");
 const SString k_is_driver_blacklisted(u"is_driver_blacklisted");
 
-std::unique_ptr<SAppPrefs> s_Instance;
+std::unique_ptr<SAppPrefs> s_AppPrefsInstance;
 
 bool BooleanOr(SPrefs& prefs, const SString& key, bool byDefault)
 {
@@ -23,14 +23,14 @@ bool BooleanOr(SPrefs& prefs, const SString& key, bool byDefault)
 
 SAppPrefs* SAppPrefs::Get()
 {
-    if (!s_Instance)
-        s_Instance = std::make_unique<SAppPrefs>(DefaultFile(), SUserPrefs::Get());
-    return s_Instance.get();
+    if (!s_AppPrefsInstance)
+        s_AppPrefsInstance = std::make_unique<SAppPrefs>(DefaultFile(), SUserPrefs::Get());
+    return s_AppPrefsInstance.get();
 }
 
 void SAppPrefs::Delete()
 {
-    s_Instance.reset();
+    s_AppPrefsInstance.reset();
 }
 
 SAppPrefs::SAppPrefs(std::filesystem::path file, SPrefs* userDomain)

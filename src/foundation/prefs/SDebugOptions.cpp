@@ -10,7 +10,7 @@
 
 namespace
 {
-std::unique_ptr<SDebugOptions>& Instance()
+std::unique_ptr<SDebugOptions>& DebugOptionsInstance()
 {
     static std::unique_ptr<SDebugOptions> instance;
     return instance;
@@ -34,15 +34,15 @@ const SString& Blanks()
 SDebugOptions* SDebugOptions::Get()
 {
     const std::lock_guard lock(InstanceLock());
-    if (!Instance())
-        Instance() = std::make_unique<SDebugOptions>();
-    return Instance().get();
+    if (!DebugOptionsInstance())
+        DebugOptionsInstance() = std::make_unique<SDebugOptions>();
+    return DebugOptionsInstance().get();
 }
 
 void SDebugOptions::Destroy()
 {
     const std::lock_guard lock(InstanceLock());
-    Instance().reset();
+    DebugOptionsInstance().reset();
 }
 
 SDebugOptions::SDebugOptions() : m_sFileName(u"debugoptions.txt") {}

@@ -95,20 +95,20 @@ const SString k_curator_window_position(u"curator_window_position");
 const SString k_online_login_password(u"online_login_password");
 const char* const kPasswordAccount = "online_login_password";
 
-std::unique_ptr<SUserPrefs> s_Instance;
+std::unique_ptr<SUserPrefs> s_UserPrefsInstance;
 
 } // namespace
 
 SUserPrefs* SUserPrefs::Get()
 {
-    if (!s_Instance)
-        s_Instance = std::make_unique<SUserPrefs>(DefaultFile(), platform::CredentialStore::System());
-    return s_Instance.get();
+    if (!s_UserPrefsInstance)
+        s_UserPrefsInstance = std::make_unique<SUserPrefs>(DefaultFile(), platform::CredentialStore::System());
+    return s_UserPrefsInstance.get();
 }
 
 void SUserPrefs::Delete()
 {
-    s_Instance.reset();
+    s_UserPrefsInstance.reset();
 }
 
 SUserPrefs::SUserPrefs(std::filesystem::path file, std::shared_ptr<platform::CredentialStore> credentials)

@@ -8,7 +8,7 @@
 
 namespace
 {
-std::unique_ptr<SAppInfo>& Instance()
+std::unique_ptr<SAppInfo>& AppInfoInstance()
 {
     static std::unique_ptr<SAppInfo> instance;
     return instance;
@@ -43,14 +43,14 @@ double SAppInfoBase::VersionNumber(const SString& version)
 
 SAppInfo* SAppInfo::Get()
 {
-    if (!Instance())
-        Instance() = std::make_unique<SAppInfo>();
-    return Instance().get();
+    if (!AppInfoInstance())
+        AppInfoInstance() = std::make_unique<SAppInfo>();
+    return AppInfoInstance().get();
 }
 
 void SAppInfo::Destroy()
 {
-    Instance().reset();
+    AppInfoInstance().reset();
 }
 
 SString SAppInfo::GetVersionString() const
@@ -66,3 +66,5 @@ SString SAppInfo::GetCreator() const
 {
     return SString(u"????");
 }
+
+#undef TW_VERSION_STRING

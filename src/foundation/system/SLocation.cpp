@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::unique_ptr<SLocation>& Instance()
+std::unique_ptr<SLocation>& LocationInstance()
 {
     static std::unique_ptr<SLocation> instance;
     return instance;
@@ -75,7 +75,7 @@ SFileSpec DefaultApplicationFolder()
     return ProgramFolder("TW_APPLICATION_FOLDER", &SFileSpec::SetToApplicationPath);
 }
 
-SString Text(const char* utf8)
+SString LocationText(const char* utf8)
 {
     SString text;
     text.AssignMultiByteString(utf8);
@@ -101,7 +101,7 @@ void ReadHostFile(const SFileSpec& file, SWebHosts& hosts)
         std::string key = trim(line.substr(0, equals));
         for (char& c : key)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        const SString value = Text(trim(line.substr(equals + 1)).c_str());
+        const SString value = LocationText(trim(line.substr(equals + 1)).c_str());
         if (key == "shipping_host")
             hosts.shipping = value;
         else if (key == "staging_host")
@@ -118,20 +118,20 @@ void ReadHostFile(const SFileSpec& file, SWebHosts& hosts)
 void ReadHostEnvironment(const char* name, SString& value)
 {
     if (const char* text = std::getenv(name); text != nullptr && text[0] != 0)
-        value = Text(text);
+        value = LocationText(text);
 }
 } // namespace
 
 SLocation* SLocation::Get()
 {
-    if (!Instance())
-        Instance() = std::make_unique<SLocation>();
-    return Instance().get();
+    if (!LocationInstance())
+        LocationInstance() = std::make_unique<SLocation>();
+    return LocationInstance().get();
 }
 
 void SLocation::Destroy()
 {
-    Instance().reset();
+    LocationInstance().reset();
 }
 
 SLocation::SLocation() : m_Folders(kFolderLocationCount)

@@ -47,7 +47,7 @@ std::optional<Keys> CopyKeys()
     return InstalledKeys();
 }
 
-void Wipe(std::string& text)
+void StringObfuscatorWipe(std::string& text)
 {
     CryptoPP::SecureWipeBuffer(reinterpret_cast<CryptoPP::byte*>(text.data()), text.size());
     text.clear();
@@ -110,7 +110,7 @@ void SStringObfuscator::Forget()
 {
     std::lock_guard lock(KeysMutex());
     if (InstalledKeys())
-        Wipe(InstalledKeys()->alphabet);
+        StringObfuscatorWipe(InstalledKeys()->alphabet);
     InstalledKeys().reset();
 }
 
@@ -142,7 +142,7 @@ SString SStringObfuscator::Recover(const SString& hidden)
     }
     std::string bytes = RecoverBytes(ascii);
     auto text = textcodec::MacRomanToUTF16(bytes);
-    Wipe(bytes);
+    StringObfuscatorWipe(bytes);
     return text ? SString(std::move(*text)) : SString();
 }
 
@@ -218,7 +218,7 @@ std::string SStringObfuscator::RecoverBytes(std::string_view hidden)
     }
     catch (const CryptoPP::Exception&)
     {
-        Wipe(record);
+        StringObfuscatorWipe(record);
         return {};
     }
 
@@ -235,6 +235,6 @@ std::string SStringObfuscator::RecoverBytes(std::string_view hidden)
                 text.assign(record, position + 1, count);
         }
     }
-    Wipe(record);
+    StringObfuscatorWipe(record);
     return text;
 }

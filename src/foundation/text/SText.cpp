@@ -22,7 +22,7 @@ const SString ksQuote(u"\"");
 const unichar* const kLanguageCodes[] = {u"",   u"en", u"de", u"fr",    u"jp", u"zh",
                                          u"it", u"es", u"pt-br", u"nl", u"up", u"pig"};
 
-std::unique_ptr<SText> s_Instance;
+std::unique_ptr<SText> s_TextInstance;
 
 /**
     The generation of the string database, for the whole process: a new singleton goes on
@@ -159,14 +159,14 @@ SString SStringPak::ReplaceControlCodes(const SString& text) const
 
 SText* SText::Get()
 {
-    if (!s_Instance)
-        s_Instance = std::make_unique<SText>();
-    return s_Instance.get();
+    if (!s_TextInstance)
+        s_TextInstance = std::make_unique<SText>();
+    return s_TextInstance.get();
 }
 
 void SText::Delete()
 {
-    s_Instance.reset();
+    s_TextInstance.reset();
 }
 
 unsigned long SText::GetGeneration()

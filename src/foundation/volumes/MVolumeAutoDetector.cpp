@@ -35,7 +35,7 @@ bool SameMount(const platform::MountPoint& a, const platform::MountPoint& b)
     return a.path == b.path && a.device == b.device && a.fsType == b.fsType;
 }
 
-bool Contains(const std::vector<platform::MountPoint>& mounts, const platform::MountPoint& mount)
+bool MVolumeAutoDetectorContains(const std::vector<platform::MountPoint>& mounts, const platform::MountPoint& mount)
 {
     return std::any_of(mounts.begin(), mounts.end(),
                        [&](const platform::MountPoint& m) { return SameMount(m, mount); });
@@ -80,7 +80,7 @@ void VolumeDetectController::CheckMounts()
     const std::vector<platform::MountPoint> current = platform::CurrentMountTable()->Mounts();
     const std::vector<platform::MountPoint> before = std::exchange(m_known, current);
     for (const platform::MountPoint& mount : before)
-        if (!Contains(current, mount))
+        if (!MVolumeAutoDetectorContains(current, mount))
             willUnmount(mount);
     // Every volume that appeared since the last poll is handed on, one after the other, as
     // each would have its own notification. Handling one stops this watcher and starts a new
@@ -89,7 +89,7 @@ void VolumeDetectController::CheckMounts()
     // turned off meanwhile.
     std::vector<std::string> added;
     for (const platform::MountPoint& mount : current)
-        if (!Contains(before, mount))
+        if (!MVolumeAutoDetectorContains(before, mount))
             added.push_back(mount.path);
     for (size_t i = 0; i < added.size(); ++i)
     {

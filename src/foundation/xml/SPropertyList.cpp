@@ -21,7 +21,8 @@
 
 SPropertyValue SPropertyValue::MakeDictionary(Dictionary value)
 {
-    return SPropertyValue(Holder(std::make_shared<const Dictionary>(std::move(value))));
+    return SPropertyValue(std::in_place_type<std::shared_ptr<const Dictionary>>,
+                          std::make_shared<const Dictionary>(std::move(value)));
 }
 
 std::optional<std::int64_t> SPropertyValue::AsInteger() const
@@ -89,7 +90,7 @@ std::string ContentOf(const xmlNode* node)
     return text;
 }
 
-std::string Trimmed(const std::string& text)
+std::string PropertyListTrimmed(const std::string& text)
 {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
@@ -137,7 +138,7 @@ std::optional<SPropertyValue> ReadValue(const xmlNode* node, int depth)
         return SPropertyValue::Boolean(false);
     if (IsElement(node, "integer"))
     {
-        const std::string text = Trimmed(ContentOf(node));
+        const std::string text = PropertyListTrimmed(ContentOf(node));
         std::int64_t value = 0;
         const char* begin = text.data() + (text.size() > 1 && text[0] == '+' ? 1 : 0);
         const auto [end, error] = std::from_chars(begin, text.data() + text.size(), value);
@@ -147,7 +148,7 @@ std::optional<SPropertyValue> ReadValue(const xmlNode* node, int depth)
     }
     if (IsElement(node, "real"))
     {
-        const std::string text = Trimmed(ContentOf(node));
+        const std::string text = PropertyListTrimmed(ContentOf(node));
         double value = 0;
         const char* begin = text.data() + (text.size() > 1 && text[0] == '+' ? 1 : 0);
         const auto [end, error] = std::from_chars(begin, text.data() + text.size(), value);
@@ -183,7 +184,7 @@ const xmlChar* X(const char* text)
     return reinterpret_cast<const xmlChar*>(text);
 }
 
-void WriteValue(xmlNode* parent, const SPropertyValue& value);
+void PropertyListWriteValue(xmlNode* parent, const SPropertyValue& value);
 
 void WriteDictionary(xmlNode* parent, const SPropertyValue::Dictionary& dictionary)
 {
@@ -191,11 +192,11 @@ void WriteDictionary(xmlNode* parent, const SPropertyValue::Dictionary& dictiona
     for (const auto& [key, value] : dictionary)
     {
         xmlNewTextChild(dict, nullptr, X("key"), X(key.c_str()));
-        WriteValue(dict, value);
+        PropertyListWriteValue(dict, value);
     }
 }
 
-void WriteValue(xmlNode* parent, const SPropertyValue& value)
+void PropertyListWriteValue(xmlNode* parent, const SPropertyValue& value)
 {
     switch (value.GetKind())
     {
@@ -228,7 +229,7 @@ void WriteValue(xmlNode* parent, const SPropertyValue& value)
     {
         xmlNode* array = xmlNewChild(parent, nullptr, X("array"), nullptr);
         for (const auto& element : *value.AsArray())
-            WriteValue(array, element);
+            PropertyListWriteValue(array, element);
         break;
     }
     case SPropertyValue::Kind::dictionary:

@@ -32,12 +32,15 @@ public:
     using Bytes = std::vector<std::uint8_t>;
 
     SPropertyValue() : m_Value(std::int64_t(0)) {}
-    static SPropertyValue Integer(std::int64_t value) { return SPropertyValue(Holder(value)); }
-    static SPropertyValue Real(double value) { return SPropertyValue(Holder(value)); }
-    static SPropertyValue Boolean(bool value) { return SPropertyValue(Holder(value)); }
-    static SPropertyValue String(std::string value) { return SPropertyValue(Holder(std::move(value))); }
-    static SPropertyValue Data(Bytes value) { return SPropertyValue(Holder(std::move(value))); }
-    static SPropertyValue MakeArray(Array value) { return SPropertyValue(Holder(std::move(value))); }
+    static SPropertyValue Integer(std::int64_t value) { return SPropertyValue(std::in_place_type<std::int64_t>, value); }
+    static SPropertyValue Real(double value) { return SPropertyValue(std::in_place_type<double>, value); }
+    static SPropertyValue Boolean(bool value) { return SPropertyValue(std::in_place_type<bool>, value); }
+    static SPropertyValue String(std::string value)
+    {
+        return SPropertyValue(std::in_place_type<std::string>, std::move(value));
+    }
+    static SPropertyValue Data(Bytes value) { return SPropertyValue(std::in_place_type<Bytes>, std::move(value)); }
+    static SPropertyValue MakeArray(Array value) { return SPropertyValue(std::in_place_type<Array>, std::move(value)); }
     static SPropertyValue MakeDictionary(Dictionary value);
 
     Kind GetKind() const { return static_cast<Kind>(m_Value.index()); }
@@ -58,7 +61,13 @@ public:
 private:
     using Holder =
         std::variant<std::int64_t, double, bool, std::string, Bytes, Array, std::shared_ptr<const Dictionary>>;
-    explicit SPropertyValue(Holder value) : m_Value(std::move(value)) {}
+    // Each kind is built in place: moving a whole variant in makes GCC 12's optimiser report
+    // the unused alternatives' members as read uninitialised.
+    template <typename Alternative, typename Value>
+    SPropertyValue(std::in_place_type_t<Alternative> alternative, Value&& value)
+        : m_Value(alternative, std::forward<Value>(value))
+    {
+    }
 
     Holder m_Value;
 };

@@ -39,7 +39,7 @@ void IgnoreXPathError(void*, xmlErrorPtr) {}
 
 /** The path with symbolic links resolved when it exists, so that writing the document
     replaces the file the link points to, not the link. */
-std::string ResolvedPath(const std::string& path)
+std::string XMLDatabaseResolvedPath(const std::string& path)
 {
     std::error_code error;
     const auto resolved = std::filesystem::canonical(path, error);
@@ -138,7 +138,7 @@ bool SXMLDatabase::Open(const SFileSpec* file)
     PreOpen();
     if (file != nullptr)
         m_File = *file;
-    const std::string path = m_File.IsLocal() ? ResolvedPath(m_File.GetNativePath()) : std::string();
+    const std::string path = m_File.IsLocal() ? XMLDatabaseResolvedPath(m_File.GetNativePath()) : std::string();
     if (!path.empty() && path != m_File.GetNativePath())
         m_File = SFileSpec::FromNativePath(path);
 
@@ -278,7 +278,7 @@ bool SXMLDatabase::Save(const SFileSpec* file, bool onlyIfChanged, bool wholeDoc
     // failure part way leaves the old file as it was. The new file's name is the one saves
     // have always used ("name.tmp" and digits): what a save that was killed left of it goes
     // with the next save of the same file.
-    const std::string target = ResolvedPath(m_File.GetNativePath());
+    const std::string target = XMLDatabaseResolvedPath(m_File.GetNativePath());
     SReplacementFile replacement(SFileSpec::FromNativePath(target), SReplacementFile::eNaming::eBeside);
     const int fd = replacement.GetDescriptor();
     if (fd < 0)

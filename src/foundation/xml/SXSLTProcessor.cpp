@@ -71,7 +71,7 @@ void SetUpLibrary()
     });
 }
 
-struct DocFree
+struct XSLTProcessorDocFree
 {
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
@@ -97,11 +97,11 @@ bool SXSLTProcessor::Process(const std::string& xmlPath, const std::string& styl
         return false;
     SetUpLibrary();
 
-    std::unique_ptr<xmlDoc, DocFree> document(xmlReadFile(xmlPath.c_str(), nullptr, kReadOptions | XML_PARSE_RECOVER));
+    std::unique_ptr<xmlDoc, XSLTProcessorDocFree> document(xmlReadFile(xmlPath.c_str(), nullptr, kReadOptions | XML_PARSE_RECOVER));
     if (!document || xmlDocGetRootElement(document.get()) == nullptr)
         return false;
 
-    std::unique_ptr<xmlDoc, DocFree> sheetDocument(xmlReadFile(styleSheetPath.c_str(), nullptr, kReadOptions));
+    std::unique_ptr<xmlDoc, XSLTProcessorDocFree> sheetDocument(xmlReadFile(styleSheetPath.c_str(), nullptr, kReadOptions));
     if (!sheetDocument)
         return false;
     // The compiled sheet owns its document once compiling succeeds.
@@ -118,7 +118,7 @@ bool SXSLTProcessor::Process(const std::string& xmlPath, const std::string& styl
         return false;
     xsltSetTransformErrorFunc(context.get(), nullptr, Silent);
 
-    std::unique_ptr<xmlDoc, DocFree> output(
+    std::unique_ptr<xmlDoc, XSLTProcessorDocFree> output(
         xsltApplyStylesheetUser(sheet.get(), document.get(), nullptr, nullptr, nullptr, context.get()));
     if (!output || context->state == XSLT_STATE_ERROR || context->state == XSLT_STATE_STOPPED)
         return false;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "library/database/SLibSQLText.h"
 #include "library/records/SCueInfo.h"
 #include "library/records/SCueLibraryBase.h"
 
@@ -27,11 +28,6 @@ const char* const kCueListColumns =
     "Links.LinkCueID = Cues.CueID LEFT JOIN Libs ON Links.LinkLibID = Libs.LibID LEFT JOIN UserCueInfo ON "
     "Cues.CueID = UserCueInfo.CueID LEFT JOIN Locations ON UserCueInfo.LocationID = Locations.LocationID LEFT JOIN "
     "UserLibInfo ON Libs.LibID = UserLibInfo.LibID";
-
-std::string Number(long value)
-{
-    return std::to_string(value);
-}
 
 } // namespace
 
@@ -88,7 +84,7 @@ long SLibSQLDatabase::LoadCueLibraryAllCues(SCueLibraryBase& list) const
 long SLibSQLDatabase::LoadCueLibraryByCueID(SCueLibraryBase& list, long cueId) const
 {
     SCallbackContext context{1, &list};
-    const std::string sql = std::string(kCueListColumns) + " WHERE Cues.CueID = " + Number(cueId) +
+    const std::string sql = std::string(kCueListColumns) + " WHERE Cues.CueID = " + libsql::Number(cueId) +
                             " ORDER BY Cues.CueID, UserLibInfo.IsOwned, Hidden DESC";
     return ExecuteCallback(sql.c_str(), &SLibSQLDatabase::Callback, &context);
 }
@@ -103,7 +99,7 @@ long SLibSQLDatabase::QueryCueById(SCueInfo& cue, long cueId) const
                  "Links.LinkCueID LEFT JOIN Libs ON Links.LinkLibID = Libs.LibID LEFT JOIN UserCueInfo ON Cues.CueID = "
                  "UserCueInfo.CueID LEFT JOIN Locations ON UserCueInfo.LocationID = Locations.LocationID LEFT JOIN "
                  "UserLibInfo ON Libs.LibID = UserLibInfo.LibID WHERE Cues.CueID = " +
-                 Number(cueId) + " ORDER BY UserLibInfo.IsOwned DESC, Hidden LIMIT 1"),
+                 libsql::Number(cueId) + " ORDER BY UserLibInfo.IsOwned DESC, Hidden LIMIT 1"),
         rows);
     if (!rows.empty())
         cue.SetCueInfoValues(rows.front());
@@ -133,7 +129,7 @@ long QueryCuesOfIds(const SLibSQLDatabase& database, const std::string& sql, std
 
 long SLibSQLDatabase::QueryCuesByLibraryId(std::vector<SCueInfo>& cues, long libId) const
 {
-    return QueryCuesOfIds(*this, "SELECT LinkCueID FROM Links WHERE LinkLibID = " + Number(libId) + ";", cues);
+    return QueryCuesOfIds(*this, "SELECT LinkCueID FROM Links WHERE LinkLibID = " + libsql::Number(libId) + ";", cues);
 }
 
 long SLibSQLDatabase::QueryCuesBySingles(std::vector<SCueInfo>& cues) const
@@ -148,12 +144,12 @@ long SLibSQLDatabase::SetLocationIdAndPath(long cueId, long locationId, const SF
         return SQLITE_ERROR;
     std::string sql;
     if (locationId >= 1)
-        sql = "UPDATE UserCueInfo SET LocationID = " + Number(locationId) +
+        sql = "UPDATE UserCueInfo SET LocationID = " + libsql::Number(locationId) +
               ", IsOwned = 1, IsSingle = " + (SCueInfo::IsFileNameEncrypted(file) ? "1" : "0") + ", Path = ?";
     else if (resetOwnership)
-        sql = "UPDATE UserCueInfo SET LocationID = " + Number(locationId) + ", IsOwned = 0, IsSingle = 0, Path = ?";
+        sql = "UPDATE UserCueInfo SET LocationID = " + libsql::Number(locationId) + ", IsOwned = 0, IsSingle = 0, Path = ?";
     else
-        sql = "UPDATE UserCueInfo SET LocationID = " + Number(locationId) + ", Path = ?";
-    sql += " WHERE CueID = " + Number(cueId) + ";";
+        sql = "UPDATE UserCueInfo SET LocationID = " + libsql::Number(locationId) + ", Path = ?";
+    sql += " WHERE CueID = " + libsql::Number(cueId) + ";";
     return ExecuteCallback(sql.c_str(), {file.GetPath()});
 }

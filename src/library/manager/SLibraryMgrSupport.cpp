@@ -7,7 +7,7 @@
 
 namespace {
 
-void SetResult(SResult* result, long code)
+void LibraryMgrSupportSetResult(SResult* result, long code)
 {
     if (result != nullptr)
         result->m_lErrorCode = code;
@@ -60,14 +60,14 @@ int SLibraryMgr::SynchronizeSharedWithLocal(const SLocationInfo& location, eFold
     if (!shared.IsValid() || !shared.Exists())
     {
         ShowError(-45, "SEfm", runMode);
-        SetResult(result, 7);
+        LibraryMgrSupportSetResult(result, 7);
         return -1;
     }
     const SFileSpec local = SLocation::Get()->GetFolder(kind);
     if (!local.IsValid() || !local.Exists())
     {
         ShowError(-45, "SEfn", runMode);
-        SetResult(result, 7);
+        LibraryMgrSupportSetResult(result, 7);
         return -1;
     }
     // The working database is never synchronised: it is this computer's own.

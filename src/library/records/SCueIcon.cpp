@@ -16,7 +16,7 @@ constexpr UI_ImageEnum kIconImages[] = {
     UI_ImageEnum(13), // 8 single-layer, not owned: "SLNotOwned.svg"
 };
 
-std::unique_ptr<SCueIcon>& Instance()
+std::unique_ptr<SCueIcon>& CueIconInstance()
 {
     static std::unique_ptr<SCueIcon> instance;
     return instance;
@@ -26,14 +26,14 @@ std::unique_ptr<SCueIcon>& Instance()
 
 SCueIcon* SCueIcon::Get()
 {
-    if (!Instance())
-        Instance() = std::make_unique<SCueIcon>();
-    return Instance().get();
+    if (!CueIconInstance())
+        CueIconInstance() = std::make_unique<SCueIcon>();
+    return CueIconInstance().get();
 }
 
 void SCueIcon::Destroy()
 {
-    Instance().reset();
+    CueIconInstance().reset();
 }
 
 SCueIcon::SCueIcon()

@@ -41,7 +41,7 @@ constexpr float kTempoBands[][2] = {{0.0f, 39.999f},    {40.0f, 59.999f},   {60.
 /** The application mode whose texts come from the string database. */
 constexpr long kLocalisedTempoTextMode = 4;
 
-SString Printed(const char* format, double a, double b = 0)
+SString LibraryMgrCategoriesPrinted(const char* format, double a, double b = 0)
 {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, format, a, b);
@@ -107,8 +107,8 @@ void SLibraryMgr::TempoIdToRange(eTempoType band, SString& low, SString& high)
 {
     if (band < eTempoLow || band > eTempoHigh)
         return;
-    low = Printed("%f", kTempoBands[band - 1][0]);
-    high = Printed("%f", kTempoBands[band - 1][1]);
+    low = LibraryMgrCategoriesPrinted("%f", kTempoBands[band - 1][0]);
+    high = LibraryMgrCategoriesPrinted("%f", kTempoBands[band - 1][1]);
 }
 
 bool SLibraryMgr::GetDistinctIntensities(const std::list<long>& cueSet,
@@ -136,7 +136,7 @@ bool SLibraryMgr::GetDistinctTempos(const std::list<long>& cueSet, std::vector<s
 
 void SLibraryMgr::ConvertTempoValue(float tempo, SString& text)
 {
-    text = Printed("%.1f", tempo);
+    text = LibraryMgrCategoriesPrinted("%.1f", tempo);
     if (text.Length() >= 2 && text.GetCharAtIndex(text.Length() - 1) == u'0')
         text = text.Left(text.Length() - 2);
 }
@@ -158,7 +158,7 @@ SString SLibraryMgr::TempoDisplayString(float tempo, float secondTempo, bool lon
         return text;
     }
     if (!longForm)
-        return Printed("%.0f - %.0f", tempo, secondTempo);
+        return LibraryMgrCategoriesPrinted("%.0f - %.0f", tempo, secondTempo);
     SString first;
     SString second;
     ConvertTempoValue(tempo, first);

@@ -33,17 +33,17 @@ const SString kExportPath(u"ExportPath");
 const SString kSoundTrackVolume(u"SoundTrackVolume");
 const SString kLeftEdgeTime(u"LeftEdgeTime");
 const SString kAdditionalInfo1(u"AdditionalInfo1");
-const SString kHere;
+const SString kProjectDataFileHere;
 
 // Written as they always were, so files stay exchangeable with every installation.
 const SString kAppTagValue(u"QVR");
 const SString kPlatformValue(u"MAC");
 
-constexpr long kFileInUseReason = 12;
+constexpr long kProjectDataFileFileInUseReason = 12;
 constexpr unsigned long kImportFcpx = 0x8;
 constexpr unsigned long kImportAvid = 0x10;
 
-bool InVolumeRange(float volume)
+bool ProjectDataFileInVolumeRange(float volume)
 {
     return volume >= 0.0f && volume <= 2.0f;
 }
@@ -105,7 +105,7 @@ int SProjectData::OpenRegProj(const SFileSpec& file, const SBitFlags& flags, ePr
         if (SRunModeInfo::AllowsMessages(runMode))
             SProjectErrorBox::Show(SFileError::kLocked, "pdOF", file);
         if (result != nullptr)
-            result->m_lErrorCode = kFileInUseReason;
+            result->m_lErrorCode = kProjectDataFileFileInUseReason;
         return SFileError::kLocked;
     }
 
@@ -178,8 +178,8 @@ int SProjectData::PostProjectOpen(SXMLDatabase& document, eProjectSaveType& /*sa
         const SStSuspendChanges suspend;
 
         // apptag and platform are read and have no effect; any version is read.
-        const long version = document.GetAttributeLong(kVersion, kHere);
-        m_ulDefaultTrackNum = document.GetAttributeUnsignedLong(kLastDefaultTrackNum, kHere);
+        const long version = document.GetAttributeLong(kVersion, kProjectDataFileHere);
+        m_ulDefaultTrackNum = document.GetAttributeUnsignedLong(kLastDefaultTrackNum, kProjectDataFileHere);
 
         SFileSpec video = FileOf(document.GetValueString(kVideoFile));
         if (video.IsValid())
@@ -192,7 +192,7 @@ int SProjectData::PostProjectOpen(SXMLDatabase& document, eProjectSaveType& /*sa
                 relocated = videoMoved;
             }
             const auto volume = static_cast<float>(document.GetValueDouble(kVideoVolume));
-            if (volume != m_fVideoVolume && InVolumeRange(volume))
+            if (volume != m_fVideoVolume && ProjectDataFileInVolumeRange(volume))
                 m_fVideoVolume = volume;
             const double offset = document.GetValueDouble(kVideoOffset);
             const double length = document.GetValueDouble(kVideoLength);
@@ -204,7 +204,7 @@ int SProjectData::PostProjectOpen(SXMLDatabase& document, eProjectSaveType& /*sa
         if (!soundTrackVolume.IsEmpty())
         {
             const auto volume = static_cast<float>(soundTrackVolume.GetDoubleValue());
-            if (volume != m_fSoundTrackVolume && InVolumeRange(volume))
+            if (volume != m_fSoundTrackVolume && ProjectDataFileInVolumeRange(volume))
                 m_fSoundTrackVolume = volume;
         }
 
@@ -309,10 +309,10 @@ int SProjectData::PrepareProjectForSave(SXMLDatabase& document)
     if (code == 0)
     {
         const SStDefaultNode here(&document, project);
-        bool written = document.SetAttributeString(kAppTag, kAppTagValue, kHere);
-        written = document.SetAttributeString(kPlatform, kPlatformValue, kHere) && written;
-        written = document.SetAttributeLong(kVersion, kCurrentVersion, kHere) && written;
-        written = document.SetAttributeUnsignedLong(kLastDefaultTrackNum, m_ulDefaultTrackNum, kHere) && written;
+        bool written = document.SetAttributeString(kAppTag, kAppTagValue, kProjectDataFileHere);
+        written = document.SetAttributeString(kPlatform, kPlatformValue, kProjectDataFileHere) && written;
+        written = document.SetAttributeLong(kVersion, kCurrentVersion, kProjectDataFileHere) && written;
+        written = document.SetAttributeUnsignedLong(kLastDefaultTrackNum, m_ulDefaultTrackNum, kProjectDataFileHere) && written;
         if (!written)
             code = kErrWriteSetting;
 

@@ -14,33 +14,33 @@
 
 namespace
 {
-constexpr double kEpsilon = 1e-5;
+constexpr double kProjectDataSummaryEpsilon = 1e-5;
 constexpr std::uint32_t kTrackDetached = 0x1000 | 0x20000;
 constexpr std::uint32_t kElementEdits = 0x79F;
 constexpr std::uint32_t kTrackEnabledOrSolo = 0x4000 | 0x80000;
-constexpr auto kGroupOrAudio =
+constexpr auto kProjectDataSummaryGroupOrAudio =
     static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio);
 constexpr auto kTimelineKinds = static_cast<SElementBase::eElementType>(15);
 
-bool IsUnset(const STime& t)
+bool ProjectDataSummaryIsUnset(const STime& t)
 {
-    return std::fabs(t.GetSeconds() + 1.0) < kEpsilon;
+    return std::fabs(t.GetSeconds() + 1.0) < kProjectDataSummaryEpsilon;
 }
 
 /** The earliest-start rule: an unset time or one later by more than the tolerance is replaced. */
 void TakeEarlier(STime& current, const STime& candidate)
 {
-    if (IsUnset(current) || current.GetSeconds() - candidate.GetSeconds() > kEpsilon)
+    if (ProjectDataSummaryIsUnset(current) || current.GetSeconds() - candidate.GetSeconds() > kProjectDataSummaryEpsilon)
         current = candidate;
 }
 
 void TakeLater(STime& current, const STime& candidate)
 {
-    if (IsUnset(current) || candidate.GetSeconds() - current.GetSeconds() > kEpsilon)
+    if (ProjectDataSummaryIsUnset(current) || candidate.GetSeconds() - current.GetSeconds() > kProjectDataSummaryEpsilon)
         current = candidate;
 }
 
-bool InProjectRange(const SElementBase& element)
+bool ProjectDataSummaryInProjectRange(const SElementBase& element)
 {
     return element.GetStart().GetSeconds() >= 0.0 && element.GetStart().GetSeconds() < kInfinityEnd;
 }
@@ -120,7 +120,7 @@ void SProjectData::GenerateSummary()
         SElementList selected;
         track->GetElements(selected, kTimelineKinds, SElementBase::eSearchSelected);
         for (const SElementPtr& element : selected)
-            if (InProjectRange(*element))
+            if (ProjectDataSummaryInProjectRange(*element))
                 m_SelectedElements.push_back(element);
     }
     for (const SElementPtr& element : m_SelectedElements)
@@ -137,10 +137,10 @@ void SProjectData::GenerateSummary()
     for (const std::shared_ptr<SSeqTrackBase>& track : tracks)
     {
         const auto* edit = dynamic_cast<const SSeqTrackEdit*>(track.get());
-        if (edit == nullptr || !track->IsUsage(kGroupOrAudio) || edit->GetNumElements() == 0)
+        if (edit == nullptr || !track->IsUsage(kProjectDataSummaryGroupOrAudio) || edit->GetNumElements() == 0)
             continue;
         SRangeTime range;
-        if (!edit->GetElementRange(range, 0, edit->GetNumElements() - 1) || range.GetStart().GetSeconds() < -kEpsilon)
+        if (!edit->GetElementRange(range, 0, edit->GetNumElements() - 1) || range.GetStart().GetSeconds() < -kProjectDataSummaryEpsilon)
             continue;
         TakeEarlier(m_ElementStart, range.GetStart());
         TakeLater(m_ElementEnd, range.GetEnd());
@@ -152,7 +152,7 @@ void SProjectData::GenerateSummary()
     for (const std::shared_ptr<SSeqTrackBase>& track : tracks)
     {
         auto* sequence = dynamic_cast<SSeqTrack*>(track.get());
-        if (sequence == nullptr || !track->IsUsage(kGroupOrAudio))
+        if (sequence == nullptr || !track->IsUsage(kProjectDataSummaryGroupOrAudio))
             continue;
         AppendSelectedPoints(sequence->GetVolumeTrack(), m_SelectedVolumes);
         if (!track->IsUsage(SSeqTrackBase::eUsageGroup))
@@ -161,7 +161,7 @@ void SProjectData::GenerateSummary()
         sequence->GetElements(elements, kTimelineKinds, SElementBase::eSearchAny);
         for (const SElementPtr& element : elements)
             if (const auto* group = dynamic_cast<const SElementGroup*>(element.get());
-                group != nullptr && InProjectRange(*element) && element->GetTrack() != nullptr)
+                group != nullptr && ProjectDataSummaryInProjectRange(*element) && element->GetTrack() != nullptr)
                 AppendSelectedPoints(group->GetMixTrack(), m_SelectedMixes);
     }
 
@@ -244,7 +244,7 @@ STime SProjectData::GetLatestElementEnd()
 bool SProjectData::IsComplex() const
 {
     SSeqTrack::TrackList tracks;
-    m_pRoot->GetChildTracks(tracks, kGroupOrAudio, SSeqTrackBase::eTrackSearchAny, false);
+    m_pRoot->GetChildTracks(tracks, kProjectDataSummaryGroupOrAudio, SSeqTrackBase::eTrackSearchAny, false);
     if (tracks.size() != 1)
         return true;
     auto* track = dynamic_cast<SSeqTrack*>(tracks.front().get());
@@ -253,7 +253,7 @@ bool SProjectData::IsComplex() const
     if (track->GetNumElements() > 1)
         return true;
     const SElementPtr element = track->GetElement(0);
-    if (element->GetStart().GetSeconds() > kEpsilon)
+    if (element->GetStart().GetSeconds() > kProjectDataSummaryEpsilon)
         return true;
     const bool group = track->IsUsage(SSeqTrackBase::eUsageGroup);
     if (group)
@@ -273,7 +273,7 @@ bool SProjectData::IsComplex() const
     if (!group)
         return false;
     SSeqTrack::TrackList layers;
-    track->GetChildTracks(layers, kGroupOrAudio, SSeqTrackBase::eTrackSearchAny, false);
+    track->GetChildTracks(layers, kProjectDataSummaryGroupOrAudio, SSeqTrackBase::eTrackSearchAny, false);
     for (const std::shared_ptr<SSeqTrackBase>& layer : layers)
     {
         auto* layerTrack = dynamic_cast<SSeqTrack*>(layer.get());

@@ -21,7 +21,7 @@ namespace
 constexpr double kTolerance = 1e-5;
 constexpr double kNoStart = 10000000.0;
 
-const auto kGroupOrAudio = static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio);
+const auto kExportControllerBaseGroupOrAudio = static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio);
 
 bool IsSavePanelType(long fileType)
 {
@@ -34,7 +34,7 @@ bool IsSoloed(const SSeqTrack& track)
     if (track.IsSolo())
         return true;
     SSeqTrack::TrackList children;
-    track.GetChildTracks(children, kGroupOrAudio, SSeqTrackBase::eTrackSearchAny, true);
+    track.GetChildTracks(children, kExportControllerBaseGroupOrAudio, SSeqTrackBase::eTrackSearchAny, true);
     for (const auto& child : children)
         if (child->IsSolo())
             return true;
@@ -192,7 +192,7 @@ bool SExportControllerBase::ExportCurrentSelection(SExportSettings& settings)
 
     SRenderBounds bounds;
     SSeqTrack::TrackList children;
-    copy->GetChildTracks(children, kGroupOrAudio, SSeqTrackBase::eTrackSearchAny, false);
+    copy->GetChildTracks(children, kExportControllerBaseGroupOrAudio, SSeqTrackBase::eTrackSearchAny, false);
     for (const auto& child : children)
     {
         auto* track = dynamic_cast<SSeqTrack*>(child.get());

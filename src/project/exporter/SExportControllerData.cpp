@@ -19,7 +19,7 @@
 
 namespace
 {
-const auto kGroupOrAudio = static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio);
+const auto kExportControllerDataGroupOrAudio = static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio);
 constexpr double kMarkerSpacing = 0.1;
 const SString kFinalCutProId(u"com.apple.FinalCut");
 
@@ -53,7 +53,7 @@ void SExportControllerBase::GetMarkerExportData(const SSeqTrack* track, const SE
     if (!copy)
         return;
     SSeqTrack::TrackList children;
-    copy->GetChildTracks(children, kGroupOrAudio, SSeqTrackBase::eTrackSearchAny, false);
+    copy->GetChildTracks(children, kExportControllerDataGroupOrAudio, SSeqTrackBase::eTrackSearchAny, false);
     for (const auto& child : children)
     {
         SElementList elements;
@@ -191,7 +191,7 @@ int SExportControllerBase::EmbedProjectFile(const SFileSpec& file, const STime& 
     SProjectData moved(m_pProject->GetProjectType());
     moved.Copy(*m_pProject);
     SSeqTrack::TrackList tracks;
-    moved.GetTracks(tracks, kGroupOrAudio, SSeqTrackBase::eTrackSearchAny);
+    moved.GetTracks(tracks, kExportControllerDataGroupOrAudio, SSeqTrackBase::eTrackSearchAny);
     const SStSuspendChanges suspend; // one bulk edit of a document nobody watches
     for (const auto& track : tracks)
     {

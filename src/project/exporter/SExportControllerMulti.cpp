@@ -19,8 +19,8 @@
 
 namespace
 {
-constexpr double kTolerance = 1e-5;
-const auto kGroupOrAudio = static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio);
+constexpr double kExportControllerMultiTolerance = 1e-5;
+const auto kExportControllerMultiGroupOrAudio = static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio);
 
 /** ".aiff" or ".wav" by the file type; other values add nothing. */
 SString Extension(long fileType)
@@ -67,11 +67,11 @@ long SExportControllerBase::ExportBuildSegmentList(SSequenceExportList& list, lo
         const bool anySolo = m_pProject->IsAnyTrackSolo();
         const bool strict = SExportNaming::StrictNamingEnabled();
         SSeqTrack::TrackList tracks;
-        m_pProject->GetTracks(tracks, kGroupOrAudio, SSeqTrackBase::eTrackSearchAny);
+        m_pProject->GetTracks(tracks, kExportControllerMultiGroupOrAudio, SSeqTrackBase::eTrackSearchAny);
         for (const auto& each : tracks)
         {
             auto* track = dynamic_cast<SSeqTrack*>(each.get());
-            if (track == nullptr || std::abs(track->GetLength().GetSeconds()) < kTolerance)
+            if (track == nullptr || std::abs(track->GetLength().GetSeconds()) < kExportControllerMultiTolerance)
                 continue;
             if (exportType == 4 ? IsLayer(*track) : IsGroup(*track))
                 continue;
@@ -197,9 +197,9 @@ void SExportControllerBase::ExportCutVideo(SExportSettings& settings)
     double start = 10000000.0;
     double end = 0.0;
     const auto widen = [&](const SElementBase& element) {
-        if (element.GetStart().GetSeconds() < start - kTolerance)
+        if (element.GetStart().GetSeconds() < start - kExportControllerMultiTolerance)
             start = element.GetStart().GetSeconds();
-        if (element.GetEnd().GetSeconds() > end + kTolerance)
+        if (element.GetEnd().GetSeconds() > end + kExportControllerMultiTolerance)
             end = element.GetEnd().GetSeconds();
     };
     const auto audioElements = [](const SSeqTrackBase& track) {
@@ -208,7 +208,7 @@ void SExportControllerBase::ExportCutVideo(SExportSettings& settings)
         return elements;
     };
     SSeqTrack::TrackList children;
-    copy->GetChildTracks(children, kGroupOrAudio, SSeqTrackBase::eTrackSearchAny, false);
+    copy->GetChildTracks(children, kExportControllerMultiGroupOrAudio, SSeqTrackBase::eTrackSearchAny, false);
     for (const auto& child : children)
     {
         auto* track = dynamic_cast<SSeqTrack*>(child.get());
@@ -230,8 +230,8 @@ void SExportControllerBase::ExportCutVideo(SExportSettings& settings)
             widen(*element);
             for (const auto& layer : layers)
                 for (const SElementPtr& inner : audioElements(*layer))
-                    if (inner->GetStart().GetSeconds() >= element->GetStart().GetSeconds() - kTolerance &&
-                        inner->GetEnd().GetSeconds() <= element->GetEnd().GetSeconds() + kTolerance)
+                    if (inner->GetStart().GetSeconds() >= element->GetStart().GetSeconds() - kExportControllerMultiTolerance &&
+                        inner->GetEnd().GetSeconds() <= element->GetEnd().GetSeconds() + kExportControllerMultiTolerance)
                         inner->SetSelected(true);
         }
         if (!IsGroup(*track))
@@ -259,7 +259,7 @@ void SExportControllerBase::ExportCutVideo(SExportSettings& settings)
                 layerTrack->BuildSoundClipVector();
         }
     }
-    if (std::abs(start) < kTolerance && std::abs(end) < kTolerance)
+    if (std::abs(start) < kExportControllerMultiTolerance && std::abs(end) < kExportControllerMultiTolerance)
         return;
 
     // Nothing found leaves the range inverted, which the render refuses (23).

@@ -9,7 +9,7 @@
 namespace
 {
 /** Selects the item of the record's value (id = value + 1) without notification. */
-void Select(juce::ComboBox& box, long value)
+void ExportDlgSelect(juce::ComboBox& box, long value)
 {
     box.setSelectedId(static_cast<int>(value + 1), juce::dontSendNotification);
 }
@@ -120,15 +120,15 @@ void SExportDlg::InitializeOptions()
 {
     if (m_pSettings == nullptr)
         return;
-    Select(m_ExportType, m_pSettings->m_lExportType);
-    Select(m_SoundFormat, m_pSettings->m_eQuality);
-    Select(m_FileType, m_pSettings->m_eFileType);
+    ExportDlgSelect(m_ExportType, m_pSettings->m_lExportType);
+    ExportDlgSelect(m_SoundFormat, m_pSettings->m_eQuality);
+    ExportDlgSelect(m_FileType, m_pSettings->m_eFileType);
     if (!m_bShowMarkersUI)
         m_pSettings->m_bExportMarkers = false;
     m_MarkersCheck.setToggleState(m_pSettings->m_bExportMarkers, juce::dontSendNotification);
     EnableMarkersUI(m_pSettings->m_bExportMarkers);
-    Select(m_MarkerKind, m_pSettings->m_lMarkerKind);
-    Select(m_MarkerTarget, m_pSettings->m_lMarkerTarget);
+    ExportDlgSelect(m_MarkerKind, m_pSettings->m_lMarkerKind);
+    ExportDlgSelect(m_MarkerTarget, m_pSettings->m_lMarkerTarget);
 }
 
 void SExportDlg::EnableMarkersUI(bool on)

@@ -3,7 +3,7 @@
 namespace
 {
 constexpr long kParamErr = -50;
-constexpr long kFileNotFound = -43;
+constexpr long kMAppleEventFileNotFound = -43;
 } // namespace
 
 bool MAppleEvent::Fail(long error)
@@ -50,7 +50,7 @@ bool MAppleEvent::SetFile(const SFileSpec& file, std::uint32_t key)
         return false;
     m_FileUrl = file;
     if (!file.IsLocal() || !file.Exists())
-        return Fail(kFileNotFound);
+        return Fail(kMAppleEventFileNotFound);
     m_Event.params.Put(key, MAppleEventValue::File(file.GetNativePath()));
     return true;
 }

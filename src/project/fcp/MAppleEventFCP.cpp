@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr long kParamErr = -50;
+constexpr long kMAppleEventFCPParamErr = -50;
 } // namespace
 
 bool MAppleEventFCP::SetFcpProjectFile(const SFileSpec& project, std::uint32_t eventType)
@@ -47,7 +47,7 @@ bool MAppleEventFCP::AddXMLDoc(const SXMLDatabase& document)
         return false;
     SDataBlock text;
     if (!document.ExportXMLString(text))
-        return Fail(kParamErr);
+        return Fail(kMAppleEventFCPParamErr);
     return PutText(kKeyXML, std::string(static_cast<const char*>(text.GetPtr()), text.GetSize()));
 }
 

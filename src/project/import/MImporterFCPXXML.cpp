@@ -19,7 +19,7 @@ const SString MImporterFCPXXML::kSourceApplication(u"Final Cut Pro X");
 
 namespace
 {
-const SString kVersion(u"version");
+const SString kMImporterFCPXXMLVersion(u"version");
 const SString kName(u"name");
 const SString kStart(u"start");
 const SString kOffset(u"offset");
@@ -223,7 +223,7 @@ bool MImporterFCPXXML::IsFormatRecognized(const SFileSpec& file, const std::shar
     std::vector<DOMNode*> roots;
     std::vector<DOMNode*> sequences;
     const bool recognized = Select(queries.root, roots) && roots.size() == 1 &&
-                            IsAcceptedVersion(Attribute(roots[0], kVersion)) &&
+                            IsAcceptedVersion(Attribute(roots[0], kMImporterFCPXXMLVersion)) &&
                             Select(queries.sequenceTest, sequences) && !sequences.empty();
     if (!recognized)
         Release();

@@ -4,7 +4,7 @@
 
 namespace
 {
-constexpr uint32_t kListType = SLegacyAtomValues::Code("list");
+constexpr uint32_t kMarkersQVR3ListType = SLegacyAtomValues::Code("list");
 constexpr uint32_t kStartType = SLegacyAtomValues::Code("Msta");
 
 STime SamplesToTime(long samples)
@@ -36,7 +36,7 @@ SString SMarkerTypeQVR3::GetName() const
 }
 
 SMarkersQVR3::SMarkersQVR3()
-    : SAtomArray2(kListType, std::make_unique<SMarkerTypeQVR3>())
+    : SAtomArray2(kMarkersQVR3ListType, std::make_unique<SMarkerTypeQVR3>())
 {
     SetKeepSorted(true);
     SetSortKeyType(kStartType);

@@ -38,7 +38,7 @@ constexpr std::uint32_t kRefVideoValue = Values::Code("RefV");
 /** A stored volume point's value is its gain × 256. */
 constexpr float kVolumeScale = 0.00390625f;
 
-bool InVolumeRange(float volume)
+bool ProjectDataLegacyInVolumeRange(float volume)
 {
     return volume >= 0.0f && volume <= 2.0f;
 }
@@ -204,12 +204,12 @@ int SProjectData::LoadSequenceFromMovie(SMovieEdit& movie, const SFileSpec& proj
         long size = 0;
         const float videoVolume = static_cast<float>(settings.GetLongParam(kVideoVolumeValue, 1)) / 100.0f;
         if (settings.GetParamData(kVideoVolumeValue, 1, &size) != nullptr && videoVolume != m_fVideoVolume &&
-            InVolumeRange(videoVolume))
+            ProjectDataLegacyInVolumeRange(videoVolume))
             m_fVideoVolume = videoVolume;
         if (settings.GetParamData(kSoundTrackVolumeValue, 1, &size) != nullptr)
         {
             const float soundTrackVolume = static_cast<float>(settings.GetLongParam(kSoundTrackVolumeValue, 1)) / 100.0f;
-            if (soundTrackVolume != m_fSoundTrackVolume && InVolumeRange(soundTrackVolume))
+            if (soundTrackVolume != m_fSoundTrackVolume && ProjectDataLegacyInVolumeRange(soundTrackVolume))
                 m_fSoundTrackVolume = soundTrackVolume;
         }
         else if (m_fSoundTrackVolume != 1.0f)

@@ -15,7 +15,7 @@ namespace
 constexpr long kDecisionNeeded = 13;
 
 /** The name without its last extension, as the catalogue knows its files. */
-SString WithoutExtension(const SString& name)
+SString LocatorWithoutExtension(const SString& name)
 {
     const long dot = name.ReverseFind(u'.');
     return dot > 0 ? name.Left(static_cast<unsigned long>(dot)) : name;
@@ -44,7 +44,7 @@ int SLocator::ResolveAndLocateSoundFile(const SDataBlock* alias, bool libraryLoo
     if (libraryLookup)
         places.libraryLookup = [runMode, result](const SString& targetName, SFileSpec& found) {
             SCueInfo cue;
-            return SLibraryMgr::Get()->GetCueFromFileName(WithoutExtension(targetName), cue) &&
+            return SLibraryMgr::Get()->GetCueFromFileName(LocatorWithoutExtension(targetName), cue) &&
                    cue.GetCueFilePath(found, true, SStretchSettings(), runMode, result);
         };
     SFileSpec found;

@@ -10,7 +10,7 @@ SFileSpec SLocatorBase::s_UserSpec;
 
 namespace
 {
-constexpr long kDecisionNeeded = 13;
+constexpr long kLocatorBaseDecisionNeeded = 13;
 
 /** The file of that name in the folder of `place`, when such a file exists. */
 bool FoundBeside(const SFileSpec& place, const SString& name, SFileSpec& found)
@@ -52,7 +52,7 @@ int SLocatorBase::ResolveAndLocateSpec(SFileSpec& file, const SFileSpec& referen
     if (!SRunModeInfo::AllowsMessages(runMode))
     {
         if (result != nullptr)
-            result->m_lErrorCode = kDecisionNeeded;
+            result->m_lErrorCode = kLocatorBaseDecisionNeeded;
         return SFileError::kNotFound;
     }
     SFileChooser chooser;

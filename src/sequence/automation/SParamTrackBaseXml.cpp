@@ -8,8 +8,8 @@
 namespace
 {
 const SString kLockedAttribute(u"locked");
-const SString kParamNode(u"Param");
-const SString kHere;
+const SString kParamTrackBaseXmlParamNode(u"Param");
+const SString kParamTrackBaseXmlHere;
 } // namespace
 
 SParamPtr SParamTrackBase::NewPointToRead()
@@ -35,7 +35,7 @@ bool SParamTrackBase::Serialize(bool load, SXMLBase* xml, DOMNode* node, SSoundF
     bool ok = true;
     if (!load)
     {
-        xml->SetAttributeBool(kLockedAttribute, IsLocked(), kHere);
+        xml->SetAttributeBool(kLockedAttribute, IsLocked(), kParamTrackBaseXmlHere);
         for (const SParamPtr& point : m_Params)
         {
             ok = point->Serialize(false, xml, track, version);
@@ -46,9 +46,9 @@ bool SParamTrackBase::Serialize(bool load, SXMLBase* xml, DOMNode* node, SSoundF
     }
     else
     {
-        SetLocked(xml->GetAttributeBool(kLockedAttribute, kHere));
+        SetLocked(xml->GetAttributeBool(kLockedAttribute, kParamTrackBaseXmlHere));
         std::vector<DOMNode*> nodes;
-        xml->Query(kParamNode);
+        xml->Query(kParamTrackBaseXmlParamNode);
         xml->GetQueryResults(nodes);
         ClearAllParams();
         // A point that cannot be made or read is skipped; a track whose nodes hold no point

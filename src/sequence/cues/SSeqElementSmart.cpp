@@ -9,7 +9,7 @@
 namespace
 {
 /** A request shorter than this takes the user's default length. */
-constexpr double kShortestRequest = 1.0;
+constexpr double kSeqElementSmartShortestRequest = 1.0;
 /** Without an ending or a loop the arrangement is built this much longer and cut. */
 constexpr double kCutAllowance = 10.0;
 /** The room above a loop's target, first and second attempt. */
@@ -37,7 +37,7 @@ std::shared_ptr<SSeqElementSmart> SSeqElementSmart::Make(const STime& duration, 
 {
     auto element = std::make_shared<SSeqElementSmart>();
     STime length = duration;
-    if (length < STime(kShortestRequest))
+    if (length < STime(kSeqElementSmartShortestRequest))
         length = SUserPrefs::Get()->GetQFDefaultLength();
     element->SetSourceFile(cueFile);
     element->SetDuration(length);

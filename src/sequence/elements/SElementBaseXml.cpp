@@ -12,16 +12,16 @@ const SString kElementNode(u"Element");
 const SString kTypeAttribute(u"type");
 const SString kNameAttribute(u"name");
 const SString kEnabledAttribute(u"enabled");
-const SString kSelectedAttribute(u"selected");
-const SString kStartValue(u"start");
+const SString kElementBaseXmlSelectedAttribute(u"selected");
+const SString kElementBaseXmlStartValue(u"start");
 const SString kFadeLeftValue(u"fadeLeft");
 const SString kFadeRightValue(u"fadeRight");
 const SString kVolumeValue(u"volume");
 const SString kLengthValue(u"length");
-const SString kDurationValue(u"duration");
+const SString kElementBaseXmlDurationValue(u"duration");
 const SString kFlagsValue(u"flags");
 const SString kSoundFileIndexValue(u"SoundFileIndex");
-const SString kHere;
+const SString kElementBaseXmlHere;
 
 /** The flag word as the signed 32-bit integer that "%d" writes. */
 long FlagWordText(std::uint32_t word)
@@ -43,10 +43,10 @@ bool SElementBase::Serialize(bool load, SXMLBase* xml, DOMNode* node, SSoundFile
         if (element == nullptr)
             return false;
         xml->SetDefaultNode(element);
-        xml->SetAttributeString(kNameAttribute, GetName(false), kHere);
-        xml->SetAttributeBool(kEnabledAttribute, m_bEnabled, kHere);
-        xml->SetAttributeBool(kSelectedAttribute, m_bSelected, kHere);
-        xml->SetValueDouble(m_Start.GetSeconds(), kStartValue);
+        xml->SetAttributeString(kNameAttribute, GetName(false), kElementBaseXmlHere);
+        xml->SetAttributeBool(kEnabledAttribute, m_bEnabled, kElementBaseXmlHere);
+        xml->SetAttributeBool(kElementBaseXmlSelectedAttribute, m_bSelected, kElementBaseXmlHere);
+        xml->SetValueDouble(m_Start.GetSeconds(), kElementBaseXmlStartValue);
         if (m_LeftFade.GetSeconds() > STime::kTolerance)
             xml->SetValueDouble(m_LeftFade.GetSeconds(), kFadeLeftValue);
         if (m_RightFade.GetSeconds() > STime::kTolerance)
@@ -56,7 +56,7 @@ bool SElementBase::Serialize(bool load, SXMLBase* xml, DOMNode* node, SSoundFile
         if (audio)
         {
             xml->SetValueDouble(GetLength().GetSeconds(), kLengthValue);
-            xml->SetValueDouble(GetDuration().GetSeconds(), kDurationValue);
+            xml->SetValueDouble(GetDuration().GetSeconds(), kElementBaseXmlDurationValue);
             xml->SetValueLong(FlagWordText(m_FlagWord.m_Flags), kFlagsValue);
             // A file's own blocks need no index: they belong to the file.
             if (m_pSourceFile != nullptr && m_pTrack != &m_pSourceFile->GetBlockTrack())
@@ -66,10 +66,10 @@ bool SElementBase::Serialize(bool load, SXMLBase* xml, DOMNode* node, SSoundFile
     }
 
     xml->SetDefaultNode(node);
-    SetName(xml->GetAttributeString(kNameAttribute, kHere));
-    SetEnabled(xml->GetAttributeBool(kEnabledAttribute, kHere));
-    SetSelected(xml->GetAttributeBool(kSelectedAttribute, kHere));
-    SetStart(xml->GetValueDouble(kStartValue));
+    SetName(xml->GetAttributeString(kNameAttribute, kElementBaseXmlHere));
+    SetEnabled(xml->GetAttributeBool(kEnabledAttribute, kElementBaseXmlHere));
+    SetSelected(xml->GetAttributeBool(kElementBaseXmlSelectedAttribute, kElementBaseXmlHere));
+    SetStart(xml->GetValueDouble(kElementBaseXmlStartValue));
     m_LeftFade = xml->GetValueDouble(kFadeLeftValue);
     m_RightFade = xml->GetValueDouble(kFadeRightValue);
     if (audio || type == eElementMixLegacy)
@@ -77,7 +77,7 @@ bool SElementBase::Serialize(bool load, SXMLBase* xml, DOMNode* node, SSoundFile
         if (audio)
             SetSourceFile(files[xml->GetValueString(kSoundFileIndexValue)]);
         SetLength(xml->GetValueDouble(kLengthValue));
-        SetDuration(xml->GetValueDouble(kDurationValue));
+        SetDuration(xml->GetValueDouble(kElementBaseXmlDurationValue));
         m_FlagWord.m_Flags = static_cast<std::uint32_t>(xml->GetValueLong(kFlagsValue));
     }
     if (xml->Exists(kVolumeValue))

@@ -16,9 +16,9 @@ constexpr unsigned long kKeepMixNumber = static_cast<unsigned long>(-1);
 /** The hold ends this long before a transition, so the ramp starts from the held gain. */
 constexpr double kTransitionLead = 0.01;
 
-const SString kMixIndexValue(u"MixIndex");
-const SString kCustomMixValue(u"CustomMix");
-const SString kTransDurationValue(u"TransDuration");
+const SString kMixParamMixIndexValue(u"MixIndex");
+const SString kMixParamCustomMixValue(u"CustomMix");
+const SString kMixParamTransDurationValue(u"TransDuration");
 const SString kNameValue(u"Name");
 } // namespace
 
@@ -207,18 +207,18 @@ bool SMixParam::Serialize(bool load, SXMLBase* xml, DOMNode* node, unsigned long
     DOMNode* const param = xml->GetDefaultNode();
     if (!load)
     {
-        xml->SetValueLong(m_lMixNumber, kMixIndexValue);
+        xml->SetValueLong(m_lMixNumber, kMixParamMixIndexValue);
         if (m_bCustom)
-            xml->SetValueBool(true, kCustomMixValue);
-        xml->SetValueDouble(GetTransitionDuration().GetSeconds(), kTransDurationValue);
+            xml->SetValueBool(true, kMixParamCustomMixValue);
+        xml->SetValueDouble(GetTransitionDuration().GetSeconds(), kMixParamTransDurationValue);
         xml->SetValueString(m_Name, kNameValue);
         m_Mix.SaveMixToXML(xml, param);
         return true;
     }
     m_Mix.LoadMixFromXML(xml, param);
-    m_lMixNumber = static_cast<std::int32_t>(xml->GetValueLong(kMixIndexValue));
-    m_bCustom = xml->GetValueBool(kCustomMixValue);
-    m_TransitionDuration = xml->GetValueDouble(kTransDurationValue);
+    m_lMixNumber = static_cast<std::int32_t>(xml->GetValueLong(kMixParamMixIndexValue));
+    m_bCustom = xml->GetValueBool(kMixParamCustomMixValue);
+    m_TransitionDuration = xml->GetValueDouble(kMixParamTransDurationValue);
     m_Name = xml->GetValueString(kNameValue);
     return true;
 }

@@ -5,7 +5,7 @@
 
 namespace
 {
-const SString kSoundFileIndexValue(u"SoundFileIndex");
+const SString kMixTrackSoundFileIndexValue(u"SoundFileIndex");
 } // namespace
 
 SMixTrack::SMixTrack(SSoundFile* sourceFile)
@@ -240,9 +240,9 @@ bool SMixTrack::Serialize(bool load, SXMLBase* xml, DOMNode* node, SSoundFileMap
     }
     DOMNode* const track = xml->GetDefaultNode();
     if (!load)
-        xml->SetValueString(SoundFileMapKeyOf(files, m_pSourceFile), kSoundFileIndexValue);
+        xml->SetValueString(SoundFileMapKeyOf(files, m_pSourceFile), kMixTrackSoundFileIndexValue);
     else
-        m_pSourceFile = files[xml->GetValueString(kSoundFileIndexValue)];
+        m_pSourceFile = files[xml->GetValueString(kMixTrackSoundFileIndexValue)];
     xml->SetDefaultNode(nested ? track : previous);
     return true;
 }

@@ -29,7 +29,7 @@
 namespace
 {
 /** The application mode in which unreadable files are converted. */
-constexpr long kFullApplicationMode = 1;
+constexpr long kSoundFileMgrOpenFullApplicationMode = 1;
 /** The probe's answer for a file that is there but that no reader opens. */
 constexpr short kProbeUnreadable = 1;
 /** The longest name a downloaded preview gets, in bytes of UTF-8 (the file systems allow 255). */
@@ -173,7 +173,7 @@ short SSoundFileMgr::OpenForPlaying(const SFileSpec& file, const SStretchSetting
     source->CopyStretchSettings(settings);
     short error = source->Open(file);
     // A file that is there but that no reader opens is converted; a missing one has nothing to convert.
-    if (error == kProbeUnreadable && SAppInfo::Get()->GetAppMode() == kFullApplicationMode)
+    if (error == kProbeUnreadable && SAppInfo::Get()->GetAppMode() == kSoundFileMgrOpenFullApplicationMode)
     {
         // The conversion writes another file; one that names the source itself converted nothing.
         SFileSpec converted = ConversionDestination(file);

@@ -24,7 +24,7 @@ const SString kFilename(u"Filename");
 const SString kLength(u"Length");
 
 /** A text of this module (the string database may be opened again meanwhile, so no pack is kept). */
-SString ModuleString(const char* id, const SString& first = SString())
+SString SoundFileMgrXmlModuleString(const char* id, const SString& first = SString())
 {
     const std::unique_ptr<SStringPak> pak = SText::Get()->GetStringPak(__FILE__);
     return pak != nullptr ? pak->GetString(id, first) : FromUtf8(id);
@@ -165,7 +165,7 @@ bool SSoundFileMgr::LoadFilesFromXML(SXMLBase* xml, DOMNode* project, const SFil
             const short error = OpenCue(id, &source, layers, projectFlags, settings, runMode, result);
             SString name = xml->GetValueString(kCueName);
             if (name.IsEmpty())
-                name = ModuleString("UNKNOWN_CUE_TEXT");
+                name = SoundFileMgrXmlModuleString("UNKNOWN_CUE_TEXT");
             if (source != nullptr && source->GetBlockTrack().GetName().IsEmpty())
                 source->SetDisplayName(name);
             if (error != 0 && SRunModeInfo::AllowsMessages(runMode))

@@ -19,13 +19,13 @@ std::mutex SWaveLoadingThrd::status_mutex;
 
 namespace
 {
-using InQueue = SSoundFileWaveLoadInQueue;
-using OutQueue = SSoundFileWaveLoadOutQueue;
+using WaveLoadingThrdInQueue = SSoundFileWaveLoadInQueue;
+using WaveLoadingThrdOutQueue = SSoundFileWaveLoadOutQueue;
 
 bool InQueueEmpty()
 {
-    std::lock_guard lock(InQueue::in_queue_mutex);
-    return InQueue::inSoundFileQ.empty();
+    std::lock_guard lock(WaveLoadingThrdInQueue::in_queue_mutex);
+    return WaveLoadingThrdInQueue::inSoundFileQ.empty();
 }
 
 void SetWorking(bool working)
@@ -67,8 +67,8 @@ void SWaveLoadingThrd::Start()
             if (!*m_pRunning)
                 break;
         }
-        std::unique_lock lock(InQueue::in_queue_mutex);
-        InQueue::in_queue_condition.wait(lock, [this] { return !*m_pRunning || !InQueue::inSoundFileQ.empty(); });
+        std::unique_lock lock(WaveLoadingThrdInQueue::in_queue_mutex);
+        WaveLoadingThrdInQueue::in_queue_condition.wait(lock, [this] { return !*m_pRunning || !WaveLoadingThrdInQueue::inSoundFileQ.empty(); });
     }
 }
 
@@ -78,17 +78,17 @@ void SWaveLoadingThrd::LoadNext()
     SetWorking(true);
     std::shared_ptr<SSoundFile> file;
     {
-        std::lock_guard lock(InQueue::in_queue_mutex);
-        if (!InQueue::inSoundFileQ.empty())
+        std::lock_guard lock(WaveLoadingThrdInQueue::in_queue_mutex);
+        if (!WaveLoadingThrdInQueue::inSoundFileQ.empty())
         {
-            file = std::move(InQueue::inSoundFileQ.front());
-            InQueue::inSoundFileQ.pop_front();
+            file = std::move(WaveLoadingThrdInQueue::inSoundFileQ.front());
+            WaveLoadingThrdInQueue::inSoundFileQ.pop_front();
         }
     }
     if (file != nullptr && LoadOverview(*file, *m_pRunning))
     {
-        std::lock_guard lock(OutQueue::out_queue_mutex);
-        OutQueue::outSoundFileQ.push_back(std::move(file));
+        std::lock_guard lock(WaveLoadingThrdOutQueue::out_queue_mutex);
+        WaveLoadingThrdOutQueue::outSoundFileQ.push_back(std::move(file));
     }
     SetWorking(false);
 }

@@ -15,7 +15,7 @@ bool AnnouncesAttach(std::uint32_t usage)
         || kind == SSeqTrackBase::eUsageMarkers;
 }
 
-constexpr auto kVolumeUsage = static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageParam | SSeqTrackBase::eUsageVolume);
+constexpr auto kSeqTrackVolumeUsage = static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageParam | SSeqTrackBase::eUsageVolume);
 } // namespace
 
 SSeqTrack::SSeqTrack(eTrackUsage usage, SSoundFile* sourceFile)
@@ -197,9 +197,9 @@ std::shared_ptr<SSeqTrackBase> SSeqTrack::GetVolumeTrackSP()
 {
     // Exactly the volume usage: a pan track (Param and Pan) listed before it is not the volume.
     for (const std::shared_ptr<SSeqTrackBase>& child : m_Children)
-        if (child->GetUsage() == kVolumeUsage)
+        if (child->GetUsage() == kSeqTrackVolumeUsage)
             return child;
-    auto volume = std::make_shared<SParamTrack>(kVolumeUsage);
+    auto volume = std::make_shared<SParamTrack>(kSeqTrackVolumeUsage);
     AddChildTrack(volume, kAppend);
     return volume;
 }

@@ -5,15 +5,15 @@
 
 namespace
 {
-const SString kSeqTrackNode(u"SeqTrack");
+const SString kSeqTrackBaseXmlSeqTrackNode(u"SeqTrack");
 const SString kClassAttribute(u"class");
 const SString kUsageValue(u"usage");
-const SString kNameAttribute(u"name");
-const SString kEnabledAttribute(u"enabled");
-const SString kSelectedAttribute(u"selected");
-const SString kLockedAttribute(u"locked");
+const SString kSeqTrackBaseXmlNameAttribute(u"name");
+const SString kSeqTrackBaseXmlEnabledAttribute(u"enabled");
+const SString kSeqTrackBaseXmlSelectedAttribute(u"selected");
+const SString kSeqTrackBaseXmlLockedAttribute(u"locked");
 const SString kViewExtrasNode(u"ViewExtras");
-const SString kHere;
+const SString kSeqTrackBaseXmlHere;
 
 /** The usage values in the order they are written. */
 const struct
@@ -84,15 +84,15 @@ bool SSeqTrackBase::Serialize(bool load, SXMLBase* xml, DOMNode* node, SSoundFil
 
     if (!load)
     {
-        DOMNode* track = xml->CreateNodeWithAttribute(kSeqTrackNode, kClassAttribute, SeqTrackClassToString(m_Class), node);
+        DOMNode* track = xml->CreateNodeWithAttribute(kSeqTrackBaseXmlSeqTrackNode, kClassAttribute, SeqTrackClassToString(m_Class), node);
         if (track == nullptr)
             return false;
         xml->SetDefaultNode(track);
         SerializeUsage(false, xml);
-        xml->SetAttributeString(kNameAttribute, m_Name, kHere);
-        xml->SetAttributeBool(kEnabledAttribute, m_bEnabled, kHere);
-        xml->SetAttributeBool(kSelectedAttribute, m_bSelected, kHere);
-        xml->SetAttributeBool(kLockedAttribute, m_bLocked, kHere);
+        xml->SetAttributeString(kSeqTrackBaseXmlNameAttribute, m_Name, kSeqTrackBaseXmlHere);
+        xml->SetAttributeBool(kSeqTrackBaseXmlEnabledAttribute, m_bEnabled, kSeqTrackBaseXmlHere);
+        xml->SetAttributeBool(kSeqTrackBaseXmlSelectedAttribute, m_bSelected, kSeqTrackBaseXmlHere);
+        xml->SetAttributeBool(kSeqTrackBaseXmlLockedAttribute, m_bLocked, kSeqTrackBaseXmlHere);
         if (m_pViewExtras != nullptr)
         {
             m_pViewExtras->Serialize(false, xml, track, version);
@@ -103,10 +103,10 @@ bool SSeqTrackBase::Serialize(bool load, SXMLBase* xml, DOMNode* node, SSoundFil
     {
         xml->SetDefaultNode(node);
         SerializeUsage(true, xml);
-        SetName(xml->GetAttributeString(kNameAttribute, kHere));
-        SetEnabled(xml->GetAttributeBool(kEnabledAttribute, kHere));
-        SetSelected(xml->GetAttributeBool(kSelectedAttribute, kHere));
-        SetLocked(xml->GetAttributeBool(kLockedAttribute, kHere));
+        SetName(xml->GetAttributeString(kSeqTrackBaseXmlNameAttribute, kSeqTrackBaseXmlHere));
+        SetEnabled(xml->GetAttributeBool(kSeqTrackBaseXmlEnabledAttribute, kSeqTrackBaseXmlHere));
+        SetSelected(xml->GetAttributeBool(kSeqTrackBaseXmlSelectedAttribute, kSeqTrackBaseXmlHere));
+        SetLocked(xml->GetAttributeBool(kSeqTrackBaseXmlLockedAttribute, kSeqTrackBaseXmlHere));
         if (xml->Exists(kViewExtrasNode) && CreateViewExtras() != nullptr)
         {
             m_pViewExtras->Serialize(true, xml, node, version);

@@ -8,9 +8,9 @@
 namespace
 {
 const SString kSoloAttribute(u"solo");
-const SString kElementNode(u"Element");
-const SString kTypeAttribute(u"type");
-const SString kHere;
+const SString kSeqTrackEditXmlElementNode(u"Element");
+const SString kSeqTrackEditXmlTypeAttribute(u"type");
+const SString kSeqTrackEditXmlHere;
 } // namespace
 
 bool SSeqTrackEdit::Serialize(bool load, SXMLBase* xml, DOMNode* node, SSoundFileMap& files, unsigned long version,
@@ -30,7 +30,7 @@ bool SSeqTrackEdit::Serialize(bool load, SXMLBase* xml, DOMNode* node, SSoundFil
     bool ok = true;
     if (!load)
     {
-        xml->SetAttributeBool(kSoloAttribute, m_bSolo, kHere);
+        xml->SetAttributeBool(kSoloAttribute, m_bSolo, kSeqTrackEditXmlHere);
         for (const SElementPtr& element : m_Elements)
         {
             ok = element->Serialize(false, xml, track, files, version);
@@ -41,16 +41,16 @@ bool SSeqTrackEdit::Serialize(bool load, SXMLBase* xml, DOMNode* node, SSoundFil
     }
     else
     {
-        SetSolo(xml->GetAttributeBool(kSoloAttribute, kHere));
+        SetSolo(xml->GetAttributeBool(kSoloAttribute, kSeqTrackEditXmlHere));
         ClearElements();
         std::vector<DOMNode*> nodes;
-        xml->Query(kElementNode);
+        xml->Query(kSeqTrackEditXmlElementNode);
         xml->GetQueryResults(nodes);
         // A kind this program cannot make, or an element that cannot read itself, ends the
         // load; the elements read before it stay on the track.
         for (DOMNode* elementNode : nodes)
         {
-            const auto type = SElementBase::StringToElementType(xml->GetAttributeString(kTypeAttribute, elementNode));
+            const auto type = SElementBase::StringToElementType(xml->GetAttributeString(kSeqTrackEditXmlTypeAttribute, elementNode));
             SElementPtr element = SElementFactory::Create_static(type);
             if (element == nullptr)
             {

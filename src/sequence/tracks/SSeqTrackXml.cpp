@@ -12,11 +12,11 @@
 namespace
 {
 const SString kHitFileAttribute(u"hitFile");
-const SString kSoundFileIndexValue(u"SoundFileIndex");
+const SString kSeqTrackXmlSoundFileIndexValue(u"SoundFileIndex");
 const SString kCueIdValue(u"CueID");
-const SString kSeqTrackNode(u"SeqTrack");
-const SString kClassAttribute(u"class");
-const SString kHere;
+const SString kSeqTrackXmlSeqTrackNode(u"SeqTrack");
+const SString kSeqTrackXmlClassAttribute(u"class");
+const SString kSeqTrackXmlHere;
 
 /** The version whose files keep mood markers on a track of their own. */
 constexpr unsigned long kMoodMarkerVersion = 100;
@@ -48,9 +48,9 @@ bool SSeqTrack::Serialize(bool load, SXMLBase* xml, DOMNode* node, SSoundFileMap
         if (!SSeqTrackEdit::Serialize(false, xml, node, files, version, true))
             return finish(nullptr, false);
         DOMNode* const track = xml->GetDefaultNode();
-        xml->SetAttributeBool(kHitFileAttribute, m_bHitFile, kHere);
+        xml->SetAttributeBool(kHitFileAttribute, m_bHitFile, kSeqTrackXmlHere);
         if (m_pSourceFile != nullptr)
-            xml->SetValueString(SoundFileMapKeyOf(files, m_pSourceFile), kSoundFileIndexValue);
+            xml->SetValueString(SoundFileMapKeyOf(files, m_pSourceFile), kSeqTrackXmlSoundFileIndexValue);
         for (const std::shared_ptr<SSeqTrackBase>& child : m_Children)
         {
             const bool ok = child->Serialize(false, xml, track, files, version, false);
@@ -62,24 +62,24 @@ bool SSeqTrack::Serialize(bool load, SXMLBase* xml, DOMNode* node, SSoundFileMap
     }
 
     xml->SetDefaultNode(node);
-    m_pSourceFile = files[xml->GetValueString(kSoundFileIndexValue)];
+    m_pSourceFile = files[xml->GetValueString(kSeqTrackXmlSoundFileIndexValue)];
     if (!SSeqTrackEdit::Serialize(true, xml, node, files, version, true))
         return finish(nullptr, false);
     ClearChildTracks();
-    m_bHitFile = xml->GetAttributeBool(kHitFileAttribute, kHere);
+    m_bHitFile = xml->GetAttributeBool(kHitFileAttribute, kSeqTrackXmlHere);
     // Each track's marks are written as they stood; a layer read later must not move the
     // group's (a disabled first layer would disable a group whose other layers play).
     const bool enabled = IsEnabled();
     const bool solo = IsSolo();
 
     std::vector<DOMNode*> childNodes;
-    xml->Query(kSeqTrackNode);
+    xml->Query(kSeqTrackXmlSeqTrackNode);
     xml->GetQueryResults(childNodes);
     std::shared_ptr<SSeqTrackBase> moodMarkers;
     for (DOMNode* childNode : childNodes)
     {
         // Mix tracks are read by their elements: a class that makes no track is skipped.
-        const eTrackClass childClass = StringToSeqTrackClass(xml->GetAttributeString(kClassAttribute, childNode));
+        const eTrackClass childClass = StringToSeqTrackClass(xml->GetAttributeString(kSeqTrackXmlClassAttribute, childNode));
         const std::shared_ptr<SSeqTrackBase> child = CreateChildTrack(childClass, eUsageNone, kAppend);
         if (child == nullptr)
             continue;

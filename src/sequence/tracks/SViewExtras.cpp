@@ -13,7 +13,7 @@ namespace
 {
 constexpr double kTolerance = 1e-5;
 
-const SString kViewExtrasNode(u"ViewExtras");
+const SString kViewExtrasViewExtrasNode(u"ViewExtras");
 const SString kProjectStart(u"ProjectStart");
 const SString kProjectEnd(u"ProjectEnd");
 const SString kProjectZoom(u"ProjectZoom");
@@ -23,7 +23,7 @@ const SString kShowSubItems(u"ShowSubItems");
 const SString kShowVolume(u"ShowVolume");
 const SString kShowPan(u"ShowPan");
 
-bool Differs(double value, double byDefault) { return std::fabs(value - byDefault) > kTolerance; }
+bool ViewExtrasDiffers(double value, double byDefault) { return std::fabs(value - byDefault) > kTolerance; }
 
 /** The height of a type, the normal one for a type outside 0 to 2. */
 std::uint32_t ByType(std::uint32_t small, std::uint32_t normal, std::uint32_t large)
@@ -88,7 +88,7 @@ std::unique_ptr<SViewExtrasBase> SViewExtras::Copy() const
 
 bool SViewExtras::IsDefault() const
 {
-    return !Differs(m_dProjectStart, kDefaultProjectStart) && !Differs(m_dProjectEnd, kDefaultProjectEnd) &&
+    return !ViewExtrasDiffers(m_dProjectStart, kDefaultProjectStart) && !ViewExtrasDiffers(m_dProjectEnd, kDefaultProjectEnd) &&
            m_ulProjectZoom == kDefaultZoom && m_ulTrackHeight == GetDefaultTrackHeight(m_pParent) &&
            m_ulExpandTrack == kExpandUndecided && !m_bShowSubItems && !m_bShowVolume && !m_bShowPan;
 }
@@ -101,7 +101,7 @@ bool SViewExtras::Serialize(bool load, SXMLBase* xml, DOMNode* node, unsigned lo
     if (load)
     {
         // The track passes its own node; the values are the children of its ViewExtras node.
-        DOMNode* extras = xml->FindOneOf(kViewExtrasNode, node);
+        DOMNode* extras = xml->FindOneOf(kViewExtrasViewExtrasNode, node);
         xml->SetDefaultNode(extras != nullptr ? extras : node);
         Reset();
         if (xml->Exists(kProjectStart))
@@ -124,14 +124,14 @@ bool SViewExtras::Serialize(bool load, SXMLBase* xml, DOMNode* node, unsigned lo
     }
     if (IsDefault())
         return true;
-    DOMNode* extras = xml->CreateNode(kViewExtrasNode, node);
+    DOMNode* extras = xml->CreateNode(kViewExtrasViewExtrasNode, node);
     if (extras == nullptr)
         return false;
     xml->SetDefaultNode(extras);
     bool written = true;
-    if (Differs(m_dProjectStart, kDefaultProjectStart))
+    if (ViewExtrasDiffers(m_dProjectStart, kDefaultProjectStart))
         written = xml->SetValueDouble(m_dProjectStart, kProjectStart) && written;
-    if (Differs(m_dProjectEnd, kDefaultProjectEnd))
+    if (ViewExtrasDiffers(m_dProjectEnd, kDefaultProjectEnd))
         written = xml->SetValueDouble(m_dProjectEnd, kProjectEnd) && written;
     if (m_ulProjectZoom != kDefaultZoom)
         written = xml->SetValueUnsignedLong(m_ulProjectZoom, kProjectZoom) && written;

@@ -6,8 +6,8 @@
 
 namespace
 {
-using M = STimelineMenuModel;
-using Entry = M::Entry;
+using MenuModel = STimelineMenuModel;
+using Entry = MenuModel::Entry;
 
 /** A row of a menu: a fixed item, a separator (0) or one of the sub-menus (negative). */
 constexpr int kSep = 0;
@@ -60,54 +60,54 @@ Entry SubMenu(const juce::String& text, bool enabled, std::vector<Entry> childre
     return entry;
 }
 
-Entry OpenFiles(const M::State& state)
+Entry TimelineMenuModelOpenFiles(const MenuModel::State& state)
 {
     std::vector<Entry> children;
-    const size_t count = std::min(state.openFiles.size(), static_cast<size_t>(M::kRangeSize));
+    const size_t count = std::min(state.openFiles.size(), static_cast<size_t>(MenuModel::kRangeSize));
     for (size_t i = 0; i < count; ++i)
-        children.push_back(Item(M::kInsertOpenFileBase + static_cast<int>(i), state.openFiles[i], true, false));
+        children.push_back(Item(MenuModel::kInsertOpenFileBase + static_cast<int>(i), state.openFiles[i], true, false));
     return SubMenu("Insert Open File", true, std::move(children));
 }
 
-Entry HitFiles(const M::State& state)
+Entry HitFiles(const MenuModel::State& state)
 {
     std::vector<Entry> sets;
-    const size_t setCount = std::min(state.hitSets.size(), static_cast<size_t>(M::kMaxHitSets));
+    const size_t setCount = std::min(state.hitSets.size(), static_cast<size_t>(MenuModel::kMaxHitSets));
     for (size_t k = 0; k < setCount; ++k)
     {
-        const M::HitSet& set = state.hitSets[k];
+        const MenuModel::HitSet& set = state.hitSets[k];
         std::vector<Entry> files;
-        const size_t fileCount = std::min(set.files.size(), static_cast<size_t>(M::kMaxHitFiles));
+        const size_t fileCount = std::min(set.files.size(), static_cast<size_t>(MenuModel::kMaxHitFiles));
         for (size_t j = 0; j < fileCount; ++j)
-            files.push_back(Item(M::kInsertHitFileBase + M::kMaxHitFiles * static_cast<int>(k) + static_cast<int>(j),
+            files.push_back(Item(MenuModel::kInsertHitFileBase + MenuModel::kMaxHitFiles * static_cast<int>(k) + static_cast<int>(j),
                                  set.files[j], true, false));
         sets.push_back(SubMenu(set.name, true, std::move(files)));
     }
     return SubMenu("Insert Hit File", state.hitFilesEnabled, std::move(sets));
 }
 
-Entry Moods(const M::State& state)
+Entry Moods(const MenuModel::State& state)
 {
     std::vector<Entry> children;
-    const size_t count = std::min(state.moods.size(), static_cast<size_t>(M::kRangeSize));
+    const size_t count = std::min(state.moods.size(), static_cast<size_t>(MenuModel::kRangeSize));
     for (size_t i = 0; i < count; ++i)
-        children.push_back(Item(M::kChangeMoodBase + static_cast<int>(i), state.moods[i], true,
+        children.push_back(Item(MenuModel::kChangeMoodBase + static_cast<int>(i), state.moods[i], true,
                                 static_cast<int>(i) == state.moodIndex && !state.customMood));
-    if (state.customMood && count < static_cast<size_t>(M::kRangeSize))
-        children.push_back(Item(M::kChangeMoodBase + static_cast<int>(count), state.customMoodName, true, true));
+    if (state.customMood && count < static_cast<size_t>(MenuModel::kRangeSize))
+        children.push_back(Item(MenuModel::kChangeMoodBase + static_cast<int>(count), state.customMoodName, true, true));
     return SubMenu("Change Mood", true, std::move(children));
 }
 
-Entry Variations(const M::State& state)
+Entry Variations(const MenuModel::State& state)
 {
     std::vector<Entry> children;
-    const size_t count = std::min(state.versions.size(), static_cast<size_t>(M::kRangeSize));
+    const size_t count = std::min(state.versions.size(), static_cast<size_t>(MenuModel::kRangeSize));
     for (size_t i = 0; i < count; ++i)
-        children.push_back(Item(M::kChangeVariationBase + static_cast<int>(i), state.versions[i], true,
+        children.push_back(Item(MenuModel::kChangeVariationBase + static_cast<int>(i), state.versions[i], true,
                                 static_cast<int>(i) == state.versionIndex));
     // The custom variation follows the versions; a cue without versions lists nothing.
-    if (count > 0 && state.customVariation && count < static_cast<size_t>(M::kRangeSize))
-        children.push_back(Item(M::kChangeVariationBase + static_cast<int>(count), state.customVariationName, true,
+    if (count > 0 && state.customVariation && count < static_cast<size_t>(MenuModel::kRangeSize))
+        children.push_back(Item(MenuModel::kChangeVariationBase + static_cast<int>(count), state.customVariationName, true,
                                 static_cast<int>(count) == state.versionIndex));
     const bool listed = !children.empty();
     return SubMenu("Change Variation", listed, std::move(children));
@@ -211,7 +211,7 @@ std::vector<STimelineMenuModel::Entry> STimelineMenuModel::Build(int menuId, con
             break;
         }
         case kSubOpenFile:
-            entries.push_back(OpenFiles(state));
+            entries.push_back(TimelineMenuModelOpenFiles(state));
             break;
         case kSubHitFile:
             entries.push_back(HitFiles(state));

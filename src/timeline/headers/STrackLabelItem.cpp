@@ -15,7 +15,7 @@
 
 namespace
 {
-SString Tooltip(const char* key)
+SString TrackLabelItemTooltip(const char* key)
 {
     static const std::unique_ptr<SStringPak> strings = SText::Get()->GetStringPak(__FILE__);
     if (strings != nullptr)
@@ -45,9 +45,9 @@ void STrackLabelItem::Initialize()
                         "EnableBtnHotOff", "EnableBtnHotOn");
     m_LockButton.Init(this, origin, false, SStandardButton::kBtnLock, "LockBtnOff", "LockBtnOn", "LockBtnHotOff",
                       "LockBtnHotOn");
-    m_SoloButton.SetTooltip(Tooltip("SOLO"));
-    m_EnableButton.SetTooltip(Tooltip("MUTE"));
-    m_LockButton.SetTooltip(Tooltip("LOCK_TRACK"));
+    m_SoloButton.SetTooltip(TrackLabelItemTooltip("SOLO"));
+    m_EnableButton.SetTooltip(TrackLabelItemTooltip("MUTE"));
+    m_LockButton.SetTooltip(TrackLabelItemTooltip("LOCK_TRACK"));
     for (SStandardButton* button : {&m_SoloButton, &m_EnableButton, &m_LockButton})
         button->SetVisible(false);
     STimelineLabelItem::Initialize();

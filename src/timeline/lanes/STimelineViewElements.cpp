@@ -73,7 +73,10 @@ void STimelineViewElements::SetMaxRange(const STime& start, const STime& end)
     SProjectData* project = m_pProjectController != nullptr ? m_pProjectController->GetProjectData() : nullptr;
     const double length = project != nullptr ? project->GetProjectLength().GetSeconds() : 0.0;
     double newEnd = start.GetSeconds() + length + kRangePastEnd;
-    if (end.GetSeconds() > newEnd + 1e-5)
+    // An end that reaches the content's end is kept as it is, also one within the tolerance short
+    // of it: a saved view's end, read back, may differ from this sum in its last digits, and an
+    // unchanged project must save the same end again.
+    if (end.GetSeconds() > newEnd - 1e-5)
         newEnd = end.GetSeconds();
     const SRangeTime& range = GetMaxRange();
     if (std::fabs(range.GetStart().GetSeconds() - start.GetSeconds()) > 1e-5 ||

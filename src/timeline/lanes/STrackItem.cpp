@@ -123,7 +123,7 @@ const STrackItem::ParticleMeaning STrackItem::kParticleMeanings[13] = {
 
 namespace
 {
-const SColorMgr& Palette()
+const SColorMgr& TrackItemPalette()
 {
     return SColorMgr::Get();
 }
@@ -435,15 +435,15 @@ void STrackItem::DrawBackground(SDraw& draw, const SRect& itemRect, const SRect&
 {
     SRect fill;
     if (itemRect.Intersect(clip, fill))
-        draw.DrawBox(fill, selected ? Palette().m_LaneBackgroundMarked : Palette().m_LaneBackground);
+        draw.DrawBox(fill, selected ? TrackItemPalette().m_LaneBackgroundMarked : TrackItemPalette().m_LaneBackground);
     STimelineDrawHelper::DrawHorizontalBorders(draw, GetTop(), GetTop() + GetHeight() - 1, itemRect.Left(),
                                                itemRect.Right(), itemRect.Left(), itemRect.Right(), clip);
 }
 
 bool STrackItem::IsOpaque() const
 {
-    return GetHeader() != nullptr && SDraw::JuceColor(Palette().m_LaneBackground).isOpaque() &&
-           SDraw::JuceColor(Palette().m_LaneBackgroundMarked).isOpaque();
+    return GetHeader() != nullptr && SDraw::JuceColor(TrackItemPalette().m_LaneBackground).isOpaque() &&
+           SDraw::JuceColor(TrackItemPalette().m_LaneBackgroundMarked).isOpaque();
 }
 
 void STrackItem::DrawBack(SDraw& draw, const SRect& clip) const
@@ -468,16 +468,16 @@ void STrackItem::DrawElementBack(SDraw& draw, SElementBase& element, const SRang
     const SRect limit = DrawLimit();
     SRect body = RangeToMargin(range);
     STimelineDrawHelper::AdjustMaxDrawRect(limit, body);
-    draw.DrawRoundRect(body, Palette().m_ElementFill, Palette().m_ElementFill, 1);
+    draw.DrawRoundRect(body, TrackItemPalette().m_ElementFill, TrackItemPalette().m_ElementFill, 1);
     if (body.Width() <= 3)
-        draw.DrawRoundRect(Box(body.Left() - 3, body.Top(), 8, 6), Palette().m_ElementFill, Palette().m_ElementFill, 1);
+        draw.DrawRoundRect(Box(body.Left() - 3, body.Top(), 8, 6), TrackItemPalette().m_ElementFill, TrackItemPalette().m_ElementFill, 1);
     if ((element.GetType() & SElementBase::eElementSmart) == 0)
         return;
     SRect timing = Narrowed(TimingAreaRangeToMargin(range), Inset(element));
     if (timing.IsEmpty())
         return;
     STimelineDrawHelper::AdjustMaxDrawRect(limit, timing);
-    draw.DrawBox(timing, Palette().m_TimingAreaBackground);
+    draw.DrawBox(timing, TrackItemPalette().m_TimingAreaBackground);
 }
 
 // ----- middle pass -----
@@ -511,7 +511,7 @@ void STrackItem::DrawElementMiddle(SDraw& draw, const SRect& clip, SElementBase&
     {
         const SRect name = Box(area.Left() + offset, area.Top() + 3, area.Width() - offset - 8, 10);
         if (name.Intersect(clip))
-            draw.DrawText(element.GetName(false), name, selected ? Palette().m_ElementTextAlt : Palette().m_ElementText,
+            draw.DrawText(element.GetName(false), name, selected ? TrackItemPalette().m_ElementTextAlt : TrackItemPalette().m_ElementText,
                           10, SDrawBase::kAlignLeft, false);
     }
     SRect outline = RangeToMargin(range);
@@ -521,11 +521,11 @@ void STrackItem::DrawElementMiddle(SDraw& draw, const SRect& clip, SElementBase&
     if (selected)
     {
         outline.DeflateRect(1, 1);
-        draw.DrawRoundRectOutline(outline, Palette().m_ElementOutlineSelected, 2);
+        draw.DrawRoundRectOutline(outline, TrackItemPalette().m_ElementOutlineSelected, 2);
     }
     else
     {
-        draw.DrawRoundRectOutline(outline, Palette().m_ElementOutline, 1);
+        draw.DrawRoundRectOutline(outline, TrackItemPalette().m_ElementOutline, 1);
     }
 }
 
@@ -595,8 +595,8 @@ void STrackItem::DrawWaveData(SDraw& draw, const SRect& clip, const SElementBase
         }
         pixels.addWithoutMerging({column, static_cast<int>(bottom), 1, 1});
     }
-    draw.DrawBoxes(lines, Palette().m_WaveLine);
-    draw.DrawBoxes(pixels, Palette().m_WavePixel);
+    draw.DrawBoxes(lines, TrackItemPalette().m_WaveLine);
+    draw.DrawBoxes(pixels, TrackItemPalette().m_WavePixel);
 }
 
 void STrackItem::DrawParticles(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range,
@@ -644,22 +644,22 @@ void STrackItem::DrawParticles(SDraw& draw, const SRect& clip, SElementBase& ele
                 if (selected)
                 {
                     if (smart->IsParticleLocked(particle))
-                        draw.DrawBox(Box(x1, rb - 12, x2 - x1, 11), Palette().m_ParticleBox);
+                        draw.DrawBox(Box(x1, rb - 12, x2 - x1, 11), TrackItemPalette().m_ParticleBox);
                     else if (smart->IsParticleActive(particle))
-                        draw.DrawBox(Box(x1, rb - 12, x2 - x1, 11), Palette().m_ParticleBoxActive);
+                        draw.DrawBox(Box(x1, rb - 12, x2 - x1, 11), TrackItemPalette().m_ParticleBoxActive);
                 }
                 if (x1 > strip.Left() && x1 < strip.Right())
-                    draw.Line(x1, rb - 12, x1, rb - 1, Palette().m_ParticleLine);
+                    draw.Line(x1, rb - 12, x1, rb - 1, TrackItemPalette().m_ParticleLine);
             }
             break;
         case SParticle::eParticleSection:
             if (keyframes)
             {
-                const SColor* color = &Palette().m_Particle;
+                const SColor* color = &TrackItemPalette().m_Particle;
                 if (selected && smart->IsParticleSelected(particle))
-                    color = &Palette().m_ParticleSelected;
+                    color = &TrackItemPalette().m_ParticleSelected;
                 else if (m_bParticleMoved && m_pHeldParticle != nullptr && m_pHeldParticle->IsSame(particle))
-                    color = &Palette().m_ParticleHover;
+                    color = &TrackItemPalette().m_ParticleHover;
                 const SString label = zoom >= 75 ? smart->GetParticleLabel(particle) : SString();
                 DrawSectionKeyframe(draw, t, *color, area, label, smart->IsParticleLocked(particle));
             }
@@ -671,15 +671,15 @@ void STrackItem::DrawParticles(SDraw& draw, const SRect& clip, SElementBase& ele
                 if (x > strip.Left() && x < strip.Right())
                 {
                     if (particle.m_bSecond)
-                        draw.Line(x, rb - 8, x, rb - 1, Palette().m_ParticleLineMarked);
+                        draw.Line(x, rb - 8, x, rb - 1, TrackItemPalette().m_ParticleLineMarked);
                     else
-                        draw.Line(x, rb - 5, x, rb - 1, Palette().m_ParticleLineOther);
+                        draw.Line(x, rb - 5, x, rb - 1, TrackItemPalette().m_ParticleLineOther);
                 }
             }
             break;
         case SParticle::eParticleHitAnchor:
             if (width >= 21 && zoom >= 50)
-                DrawAnchorParticle(draw, t, centreY, Palette().m_AnchorParticle);
+                DrawAnchorParticle(draw, t, centreY, TrackItemPalette().m_AnchorParticle);
             break;
         case SParticle::eParticleCrossfade:
             if (width >= 21)
@@ -749,7 +749,7 @@ void STrackItem::DrawSectionKeyframe(SDraw& draw, const STime& t, const SColor& 
     SRect text = Box(cx + 8, y, 100, 10);
     if (text.Right() > clip.Right() - 2)
         text.SetRight(clip.Right() - 2);
-    draw.DrawText(label, text, Palette().m_ElementText, 10, SDrawBase::kAlignLeft, false);
+    draw.DrawText(label, text, TrackItemPalette().m_ElementText, 10, SDrawBase::kAlignLeft, false);
 }
 
 void STrackItem::DrawAnchorParticle(SDraw& draw, const STime& t, long y, const SColor& color) const
@@ -773,29 +773,29 @@ void STrackItem::DrawCrossFade(SDraw& draw, const STime& t1, const STime& t2, lo
         top += 4;
     }
     const long x2 = std::clamp(GetPos(t2), area.Left(), std::max(area.Left(), area.Right()));
-    draw.Line(x1 - 1, top, x2 - 1, bottom, Palette().m_CrossFadeLine);
-    draw.Line(x1 - 2, bottom, x2 - 2, top, Palette().m_CrossFadeLine);
-    draw.DrawRoundRect(Box(x1, top, x2 - 1 - x1, bottom - top), Palette().m_CrossFadeShade, Palette().m_CrossFadeFill, 1);
+    draw.Line(x1 - 1, top, x2 - 1, bottom, TrackItemPalette().m_CrossFadeLine);
+    draw.Line(x1 - 2, bottom, x2 - 2, top, TrackItemPalette().m_CrossFadeLine);
+    draw.DrawRoundRect(Box(x1, top, x2 - 1 - x1, bottom - top), TrackItemPalette().m_CrossFadeShade, TrackItemPalette().m_CrossFadeFill, 1);
 }
 
 void STrackItem::DrawLeftFade(SDraw& draw, const STime& t, long top, long bottom, const SRect& area) const
 {
     const long x = std::clamp(GetPos(t), area.Left(), std::max(area.Left(), area.Right()));
-    draw.DrawTriangle(SPoint(area.Left(), top), SPoint(x, top), SPoint(area.Left(), bottom), Palette().m_FadeTriangle);
+    draw.DrawTriangle(SPoint(area.Left(), top), SPoint(x, top), SPoint(area.Left(), bottom), TrackItemPalette().m_FadeTriangle);
 }
 
 void STrackItem::DrawRightFade(SDraw& draw, const STime& t, long top, long bottom, const SRect& area) const
 {
     const long x = std::clamp(GetPos(t), area.Left(), std::max(area.Left(), area.Right()));
-    draw.DrawTriangle(SPoint(area.Right(), top), SPoint(x, top), SPoint(area.Right(), bottom), Palette().m_FadeTriangle);
+    draw.DrawTriangle(SPoint(area.Right(), top), SPoint(x, top), SPoint(area.Right(), bottom), TrackItemPalette().m_FadeTriangle);
 }
 
 void STrackItem::DrawEdgeMark(SDraw& draw, long x, long y, bool start) const
 {
     if (start)
-        draw.DrawTriangle(SPoint(x + 1, y - 4), SPoint(x + 5, y), SPoint(x + 1, y + 4), Palette().m_EdgeMark);
+        draw.DrawTriangle(SPoint(x + 1, y - 4), SPoint(x + 5, y), SPoint(x + 1, y + 4), TrackItemPalette().m_EdgeMark);
     else
-        draw.DrawTriangle(SPoint(x - 1, y - 4), SPoint(x - 5, y), SPoint(x - 1, y + 4), Palette().m_EdgeMark);
+        draw.DrawTriangle(SPoint(x - 1, y - 4), SPoint(x - 5, y), SPoint(x - 1, y + 4), TrackItemPalette().m_EdgeMark);
 }
 
 void STrackItem::DrawVolumePoints(SDraw& draw, const SRect& clip) const
@@ -806,9 +806,9 @@ void STrackItem::DrawVolumePoints(SDraw& draw, const SRect& clip) const
     const auto joins = [&](long xa, long ya, long xb, long yb) {
         if (std::max(xa, xb) < clip.Left() - 1 || std::min(xa, xb) > clip.Right() + 1)
             return;   // the segment lies wholly outside the clip
-        draw.Line(xa, ya - 1, xb, yb - 1, Palette().m_VolumeLineHalo);
-        draw.Line(xa, ya, xb, yb, Palette().m_VolumeLine);
-        draw.Line(xa, ya + 1, xb, yb + 1, Palette().m_VolumeLineHalo);
+        draw.Line(xa, ya - 1, xb, yb - 1, TrackItemPalette().m_VolumeLineHalo);
+        draw.Line(xa, ya, xb, yb, TrackItemPalette().m_VolumeLine);
+        draw.Line(xa, ya + 1, xb, yb + 1, TrackItemPalette().m_VolumeLineHalo);
     };
     struct Placed
     {
@@ -845,7 +845,7 @@ void STrackItem::DrawVolumePoints(SDraw& draw, const SRect& clip) const
         joins(prevX, prevY, clip.Right(), prevY);
     for (const Placed& p : placed)
         if (p.at.x >= clip.Left() - 6 && p.at.x <= clip.Right() + 6)
-            draw.DrawDiamondSolid(p.at, 4, p.selected ? Palette().m_VolumePointSelected : Palette().m_VolumePoint);
+            draw.DrawDiamondSolid(p.at, 4, p.selected ? TrackItemPalette().m_VolumePointSelected : TrackItemPalette().m_VolumePoint);
 }
 
 // ----- front pass -----
@@ -856,7 +856,7 @@ void STrackItem::DrawFront(SDraw& draw, const SRect& clip) const
     if (header == nullptr)
         return;
     if (header->IsTrackMuted())
-        draw.DrawAlphaOverlayBox(Box(clip.Left(), GetTop() + 1, clip.Width(), GetHeight() - 3), Palette().m_LaneFrontShade);
+        draw.DrawAlphaOverlayBox(Box(clip.Left(), GetTop() + 1, clip.Width(), GetHeight() - 3), TrackItemPalette().m_LaneFrontShade);
     const std::shared_ptr<SSeqTrackBase> track = GetTrack();
     if (track != nullptr && !track->IsLocked())
         DrawMoveAndSizeItems(draw, clip);
@@ -890,7 +890,7 @@ void STrackItem::DrawMoveAndSizeItems(SDraw& draw, const SRect& clip) const
     }
     if (m_bParticleMoved && m_pHeldParticle != nullptr)
     {
-        DrawSectionKeyframe(draw, m_DragTime, Palette().m_SectionKeyframe, SRect(), SString(), false);
+        DrawSectionKeyframe(draw, m_DragTime, TrackItemPalette().m_SectionKeyframe, SRect(), SString(), false);
         return;
     }
     const SLanesPaneBase* pane = GetLanesPane();
@@ -911,11 +911,11 @@ void STrackItem::DrawSizeBlock(SDraw& draw, const SRect& clip, const SRangeTime&
     if (grow)
     {
         r.SetLeft(r.Left() + 1);
-        draw.DrawRect(r, Palette().m_ElementFill, SColor(1.0f, 1.0f, 1.0f, 1.0f), 1);
+        draw.DrawRect(r, TrackItemPalette().m_ElementFill, SColor(1.0f, 1.0f, 1.0f, 1.0f), 1);
     }
     else
     {
-        draw.DrawRoundRect(r, Palette().m_SizeBlockShade, Palette().m_SizeBlockShade, 1);
+        draw.DrawRoundRect(r, TrackItemPalette().m_SizeBlockShade, TrackItemPalette().m_SizeBlockShade, 1);
     }
     if (const SLanesPaneBase* pane = GetLanesPane(); pane != nullptr && m_pActiveElement != nullptr)
         pane->DrawTooltipElement(m_pActiveElement->GetStart(), m_DragTime - m_pActiveElement->GetStart());
@@ -932,7 +932,7 @@ void STrackItem::DrawOldMoveBlocks(SDraw& draw, const SRect& clip) const
             return;
         SRect r = ElementRangeToMargin(range);
         STimelineDrawHelper::AdjustMaxDrawRect(limit, r);
-        DrawMoveSizeOldBlock(draw, r, Palette().m_SizeBlockShade, Palette().m_SizeBlockShade);
+        DrawMoveSizeOldBlock(draw, r, TrackItemPalette().m_SizeBlockShade, TrackItemPalette().m_SizeBlockShade);
     });
 }
 
@@ -952,14 +952,14 @@ void STrackItem::DrawNewMoveBlocks(SDraw& draw, const SRect& clip, bool showMove
         if (!r.IsEmpty() && r.Intersect(clip))
         {
             STimelineDrawHelper::AdjustMaxDrawRect(limit, r);
-            STimelineDrawHelper::DrawMoveBlock(draw, r, Palette().m_ElementOutlineSelected, Palette().m_ElementFill);
+            STimelineDrawHelper::DrawMoveBlock(draw, r, TrackItemPalette().m_ElementOutlineSelected, TrackItemPalette().m_ElementFill);
             for (const STime& inner : record.m_InnerTimes)
             {
                 const STime at = range.GetStart() + inner;
                 const long x = GetPos(at);
                 draw.DrawAlphaOverlayBox(Box(x - 1, r.Top(), 2, r.Height()), record.m_SnappedTime == at
-                                                                                  ? Palette().m_MoveBlockHighlight
-                                                                                  : Palette().m_MoveBlockShade);
+                                                                                  ? TrackItemPalette().m_MoveBlockHighlight
+                                                                                  : TrackItemPalette().m_MoveBlockShade);
             }
         }
         if (&record == held && pane != nullptr)

@@ -34,7 +34,7 @@ constexpr std::uint32_t kRemovedFlags = STrackChange::kElementLeft | STrackChang
 constexpr std::uint32_t kContentFlags = STrackChange::kElementAdded | STrackChange::kElementTiming | STrackChange::kElementSettings;
 constexpr double kTolerance = 1e-5;
 
-const SColorMgr& Palette()
+const SColorMgr& StorePreviewItemPalette()
 {
     return SColorMgr::Get();
 }
@@ -64,7 +64,7 @@ void SStorePreviewItem::Initialize()
     SetHeight(kLaneHeight);
     SetTopMargin(1);
     SetBottomMargin(1);
-    SetBackgroundColor(Palette().m_LaneBackground);
+    SetBackgroundColor(StorePreviewItemPalette().m_LaneBackground);
     m_bShowWave = SUserPrefs::Get()->GetShowWave();
     FindProjectController();
 }
@@ -141,7 +141,7 @@ void SStorePreviewItem::DrawBack(SDraw& draw, const SRect& area) const
 
     SRect block = RangeToMargin(element.GetRange());
     STimelineDrawHelper::AdjustMaxDrawRect(view->GetViewRect(), block);
-    draw.DrawRoundRect(block, Palette().m_ElementFill, Palette().m_ElementFill, 1);
+    draw.DrawRoundRect(block, StorePreviewItemPalette().m_ElementFill, StorePreviewItemPalette().m_ElementFill, 1);
 
     SRect inner = block;
     inner.DeflateRect(1, 0);
@@ -152,7 +152,7 @@ void SStorePreviewItem::DrawBack(SDraw& draw, const SRect& area) const
     {
         const SRect name(inner.Left() + offset, inner.Top() + 3, inner.Right() - 8, inner.Top() + 13);
         if (name.Intersect(area))
-            draw.DrawText(element.GetName(false), name, Palette().m_ElementText, 10, SDrawBase::kAlignLeft, false);
+            draw.DrawText(element.GetName(false), name, StorePreviewItemPalette().m_ElementText, 10, SDrawBase::kAlignLeft, false);
     }
 }
 
@@ -199,10 +199,10 @@ void SStorePreviewItem::DrawWaveData(SDraw& draw, SElementBase& element, const S
         const long bottom = std::max(y1, y2) - 1;
         if (y1 < bottom)
         {
-            draw.Line(x, y1 + 1, x, bottom, Palette().m_WaveLine);
-            draw.Pixel(x, y1, Palette().m_WavePixel);
+            draw.Line(x, y1 + 1, x, bottom, StorePreviewItemPalette().m_WaveLine);
+            draw.Pixel(x, y1, StorePreviewItemPalette().m_WavePixel);
         }
-        draw.Pixel(x, bottom, Palette().m_WavePixel);
+        draw.Pixel(x, bottom, StorePreviewItemPalette().m_WavePixel);
     }
 }
 

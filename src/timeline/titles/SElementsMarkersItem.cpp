@@ -26,7 +26,7 @@ namespace
 {
 constexpr unsigned long kUsageBits = 0xffffff;
 
-SRect Box(long left, long top, long width, long height)
+SRect ElementsMarkersItemBox(long left, long top, long width, long height)
 {
     return SRect(left, top, left + width, top + height);
 }
@@ -262,7 +262,7 @@ void SElementsMarkersItem::DrawBack(SDraw& draw, const SRect& area) const
         const SRangeTime& video = project->GetRefVideoRange();
         if (video.GetStart() >= STime(0.0) && video.GetEnd() > video.GetStart())
         {
-            const SRect rect = Box(GetPos(video.GetStart()), GetTop(), GetPos(video.GetEnd()) - GetPos(video.GetStart()),
+            const SRect rect = ElementsMarkersItemBox(GetPos(video.GetStart()), GetTop(), GetPos(video.GetEnd()) - GetPos(video.GetStart()),
                                    GetHeight() - 1);
             if (!rect.IsEmpty())
                 draw.DrawPatternRect(rect, palette.m_PatternLight, palette.m_PatternDark);

@@ -18,7 +18,7 @@ namespace
 /** Labels of ticks up to this far left of a repainted area still reach into it. */
 constexpr long kLabelReach = 100;
 
-SRect Box(long left, long top, long width, long height)
+SRect ElementsRulerItemBox(long left, long top, long width, long height)
 {
     return SRect(left, top, left + width, top + height);
 }
@@ -141,13 +141,13 @@ void SElementsRulerItem::GetImageRect(SRect& rect) const
 
 SRect SElementsRulerItem::GetGhostPlayheadRect() const
 {
-    return Box(m_lGhostPos - kHandleHalf, GetTop() + GetTopMargin(), 2 * kHandleHalf + 1,
+    return ElementsRulerItemBox(m_lGhostPos - kHandleHalf, GetTop() + GetTopMargin(), 2 * kHandleHalf + 1,
                GetHeight() - GetTopMargin() - GetBottomMargin() - 1);
 }
 
 SRect SElementsRulerItem::PosColumn(long x) const
 {
-    return Box(x - kHandleHalf, GetTop(), 2 * kHandleHalf + 1, GetHeight() - 1);
+    return ElementsRulerItemBox(x - kHandleHalf, GetTop(), 2 * kHandleHalf + 1, GetHeight() - 1);
 }
 
 void SElementsRulerItem::InvalidatePos(long x) const

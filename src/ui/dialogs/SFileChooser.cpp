@@ -14,7 +14,7 @@
 
 namespace
 {
-SFileChooser::Answerer s_Answerer;
+SFileChooser::Answerer s_FileChooserAnswerer;
 juce::File s_LastSaveDirectory;
 /** The folder of the last item any panel gave (a chosen folder itself); none before the first. */
 juce::File s_LastPanelFolder;
@@ -122,7 +122,7 @@ SString SFileChooserBase::AddPrefixToFileName(const SString& prefix, const SStri
 
 void SFileChooser::SetAnswerer(Answerer answerer)
 {
-    s_Answerer = std::move(answerer);
+    s_FileChooserAnswerer = std::move(answerer);
 }
 
 SFileChooser::SFileChooser() : m_StringPak(SText::Get()->GetStringPak(__FILE__))
@@ -151,14 +151,14 @@ bool SFileChooser::IsOnAudioCD(const SFileSpec& file) const
 juce::Array<juce::File> SFileChooser::RunPanel(const SFilePanelRequest& request) const
 {
     // A panel opens only where someone can answer it; a test's answerer stands in for the user.
-    if (!SModalBox::CanShow() && !(s_Answerer && !SModalBox::IsSilenced()))
+    if (!SModalBox::CanShow() && !(s_FileChooserAnswerer && !SModalBox::IsSilenced()))
     {
         SLog::Get()->Log(SString(u"File panel not shown: ") + SString(request.title), eLogInformation);
         return {};
     }
     while (true)
     {
-        const juce::Array<juce::File> chosen = s_Answerer ? s_Answerer(request) : RunToolkitPanel(request);
+        const juce::Array<juce::File> chosen = s_FileChooserAnswerer ? s_FileChooserAnswerer(request) : RunToolkitPanel(request);
 
         // The toolkit's panel filters by wildcards only: what the panel's own filter would not
         // have shown is not taken. The user is told which item could not be used and chooses

@@ -5,12 +5,12 @@
 
 namespace
 {
-SJuceAskStringDlg::Answerer s_Answerer;
+SJuceAskStringDlg::Answerer s_JuceAskStringDlgAnswerer;
 } // namespace
 
 void SJuceAskStringDlg::SetAnswerer(Answerer answerer)
 {
-    s_Answerer = std::move(answerer);
+    s_JuceAskStringDlgAnswerer = std::move(answerer);
 }
 
 SJuceAskStringDlg::SJuceAskStringDlg() : m_StringPak(SText::Get()->GetStringPak("Common Strings"))
@@ -60,10 +60,10 @@ bool SJuceAskStringDlg::Show(juce::Component* parent)
     if (m_nMaxAnswerLength > 0)
         m_Answer.setInputRestrictions(m_nMaxAnswerLength);
     std::function<int()> answer;
-    if (s_Answerer)
+    if (s_JuceAskStringDlgAnswerer)
     {
         juce::Component::SafePointer<SJuceAskStringDlg> self(this);
-        answer = [self] { return self != nullptr && s_Answerer ? s_Answerer(*self) : -1; };
+        answer = [self] { return self != nullptr && s_JuceAskStringDlgAnswerer ? s_JuceAskStringDlgAnswerer(*self) : -1; };
     }
     juce::Component::SafePointer<juce::TextEditor> editor(&m_Answer);
     juce::MessageManager::callAsync([editor] {

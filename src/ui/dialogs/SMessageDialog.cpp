@@ -10,7 +10,7 @@
 
 namespace
 {
-SMessageDialog::Answerer s_Answerer;
+SMessageDialog::Answerer s_MessageDialogAnswerer;
 
 /** The bit of a tell-once flag in "tell_user_once"; 0 for a flag outside 1 to 32. */
 unsigned long FlagBit(SMessageDialogBase::EErrorBitFlag flag)
@@ -231,7 +231,7 @@ void SMessageDialog::SetRunMode(const SRunModeInfo& mode)
 
 void SMessageDialog::SetAnswerer(Answerer answerer)
 {
-    s_Answerer = std::move(answerer);
+    s_MessageDialogAnswerer = std::move(answerer);
 }
 
 SMessageDialog::SMessageDialog()
@@ -338,11 +338,11 @@ int SMessageDialog::Present(const Request& request, bool* ticked)
     {
         // Without a display a test's answerer still answers, on the main thread, the box laid
         // out but in no window.
-        if (s_Answerer && !SModalBox::IsSilenced() && MayAskFromHere() && !m_bRunning)
+        if (s_MessageDialogAnswerer && !SModalBox::IsSilenced() && MayAskFromHere() && !m_bRunning)
         {
             Configure(request);
             m_bRunning = true;
-            const int answer = s_Answerer(*this);
+            const int answer = s_MessageDialogAnswerer(*this);
             m_bRunning = false;
             if (ticked != nullptr)
                 *ticked = m_DontShow.getToggleState();
@@ -361,10 +361,10 @@ int SMessageDialog::Present(const Request& request, bool* ticked)
     }
     box->Configure(request);
     std::function<int()> answer;
-    if (s_Answerer)
+    if (s_MessageDialogAnswerer)
     {
         juce::Component::SafePointer<SMessageDialog> safeBox(box);
-        answer = [safeBox] { return safeBox != nullptr && s_Answerer ? s_Answerer(*safeBox) : -1; };
+        answer = [safeBox] { return safeBox != nullptr && s_MessageDialogAnswerer ? s_MessageDialogAnswerer(*safeBox) : -1; };
     }
     box->m_bRunning = true;
     const int result = SModalBox::Run(*box, box->m_Title, SModalBox::FrontWindow(), std::move(answer));

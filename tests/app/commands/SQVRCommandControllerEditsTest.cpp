@@ -35,7 +35,7 @@ struct Scene
     std::shared_ptr<Piece> other;
 };
 
-std::string Starts(const SSeqTrack& track)
+std::string QVRCommandControllerEditsStarts(const SSeqTrack& track)
 {
     std::string starts;
     for (const SElementPtr& element : track.GetElementList())
@@ -57,16 +57,16 @@ TEST_F(ProductEditsTest, EachCommandLeavesItsStepAndUndoesToTheSameFile)
     const std::vector<Row> rows = {
         {"delete a selected element", [](Scene& s) { s.clips[1]->SetSelected(true); },
          [](SQVRCommandController& c) { return c.DeleteElement(); }, 1, "Undo UNDO_BLOCK_DELETE",
-         [](Scene& s) { EXPECT_EQ(Starts(*s.a), "0 50"); }},
+         [](Scene& s) { EXPECT_EQ(QVRCommandControllerEditsStarts(*s.a), "0 50"); }},
         {"delete with nothing selected", [](Scene&) {}, [](SQVRCommandController& c) { return c.DeleteElement(); }, 0,
          "", nullptr},
         {"ripple delete closes up behind the element", [](Scene& s) { s.clips[1]->SetSelected(true); },
          [](SQVRCommandController& c) { return c.RippleDelete(); }, 1, "Undo UNDO_RIPPLE_DELETE",
-         [](Scene& s) { EXPECT_EQ(Starts(*s.a), "0 40"); }},
+         [](Scene& s) { EXPECT_EQ(QVRCommandControllerEditsStarts(*s.a), "0 40"); }},
         {"duplicate puts the copy right after the element", [](Scene& s) { s.clips[2]->SetSelected(true); },
          [](SQVRCommandController& c) { return c.Duplicate(); }, 1, "Undo UNDO_DUPLICATE_BLOCKS",
          [](Scene& s) {
-             EXPECT_EQ(Starts(*s.a), "0 20 50 60");
+             EXPECT_EQ(QVRCommandControllerEditsStarts(*s.a), "0 20 50 60");
              EXPECT_FALSE(s.clips[2]->IsSelected());
              EXPECT_NEAR(s.command->GetPlayheadTime().GetSeconds(), 7.0, 1e-5);
          }},
@@ -79,7 +79,7 @@ TEST_F(ProductEditsTest, EachCommandLeavesItsStepAndUndoesToTheSameFile)
              s.clips[2]->SetSelected(true);
          },
          [](SQVRCommandController& c) { return c.CloseGaps(); }, 1, "Undo UNDO_CLOSE_GAPS",
-         [](Scene& s) { EXPECT_EQ(Starts(*s.a), "0 10 20"); }},
+         [](Scene& s) { EXPECT_EQ(QVRCommandControllerEditsStarts(*s.a), "0 10 20"); }},
         {"crossfade two overlapping elements",
          [](Scene& s) {
              s.clips[0]->SetSelected(true);
@@ -202,7 +202,7 @@ TEST_F(ProductEditsTest, APasteLeavesTheInsertionsStepAndThePastesOnTop)
     ASSERT_TRUE(scene.command->IsEnabledCut());
     ASSERT_TRUE(scene.command->Cut());
     Flush();
-    EXPECT_EQ(Starts(*scene.a), "0 50");
+    EXPECT_EQ(QVRCommandControllerEditsStarts(*scene.a), "0 50");
     ASSERT_TRUE(scene.command->IsEnabledPaste());
     ASSERT_TRUE(scene.command->PlayheadLocateAbsolute(STime(10.0), true, false));
     scene.a->SetSelected(true);
@@ -215,7 +215,7 @@ TEST_F(ProductEditsTest, APasteLeavesTheInsertionsStepAndThePastesOnTop)
     scene.controller.GetUndoController().CanUndo(&text);
     EXPECT_EQ(Utf8(text), "Undo UNDO_PASTE");
     // The pasted clip went to the selected track at the playhead.
-    EXPECT_EQ(Starts(*scene.a), "0 50 100");
+    EXPECT_EQ(QVRCommandControllerEditsStarts(*scene.a), "0 50 100");
     ASSERT_TRUE(scene.controller.UndoCommand());
     EXPECT_EQ(Xml(scene.project), before);
     scene.controller.GetUndoController().CanUndo(&text);
@@ -247,8 +247,8 @@ TEST_F(ProductEditsTest, ARippleDeleteOnOneLayerCutsTheSameSpanFromEveryLayer)
     ASSERT_TRUE(scene.command->RippleDelete());
     Flush();
     for (SSeqTrack* layer : layers)
-        EXPECT_EQ(Starts(*layer), "0 30") << Utf8(layer->GetName());
-    EXPECT_EQ(Starts(*scene.a), "0 20 50") << "other tracks keep their elements";
+        EXPECT_EQ(QVRCommandControllerEditsStarts(*layer), "0 30") << Utf8(layer->GetName());
+    EXPECT_EQ(QVRCommandControllerEditsStarts(*scene.a), "0 20 50") << "other tracks keep their elements";
     ASSERT_TRUE(scene.controller.UndoCommand());
     EXPECT_EQ(Xml(scene.project), before);
 }

@@ -35,9 +35,9 @@ public:
     SShellProjectCalls* OpenProject(const SFileSpec&) override { return nullptr; }
 };
 
-struct Document
+struct QVRCommandControllerExportDocument
 {
-    Document() : controller(&project)
+    QVRCommandControllerExportDocument() : controller(&project)
     {
         controller.Initialize();
         command = dynamic_cast<SQVRCommandController*>(controller.GetCommandController());
@@ -141,7 +141,7 @@ TEST_F(VideoSoundTest, AnExistingFileIsUsedOverwrittenOrTheImportCancelled)
         ASSERT_TRUE(WriteAudioFile(audio, AudioFileKind::Wav, 48000.0, 2, 48000 * 2, SineSignal(48000.0, 330.0)));
         const std::string old = Contents(audio);
         {
-            Document document;
+            QVRCommandControllerExportDocument document;
             ASSERT_EQ(document.project.Save(m_Tree.Spec("Film.seq"), false, nullptr, nullptr), 0);
             Flush();
             const size_t children = document.project.GetRootTrack()->GetChildTrackList().size();
@@ -180,7 +180,7 @@ TEST_F(VideoSoundTest, AnExistingFileIsUsedOverwrittenOrTheImportCancelled)
 TEST_F(VideoSoundTest, AnUntitledProjectsSoundIsNamedAfterItsTabOrItsVideoAndNeverTakesAnExistingName)
 {
     const SFileSpec video = SFileSpec::FromNativePath(m_Tree.Path("Rushes/Day 2.mov"));
-    Document document;
+    QVRCommandControllerExportDocument document;
     struct Row
     {
         const char* name;
@@ -220,7 +220,7 @@ TEST_F(VideoSoundTest, TheSavePanelNamesTheFileAndAFailedExtractionLeavesAnOlder
             files.add(juce::File(juce::String(chosen)));
         return files;
     });
-    Document document;
+    QVRCommandControllerExportDocument document;
 
     // Cancelled: nothing.
     cancel = true;
@@ -253,7 +253,7 @@ TEST_F(VideoSoundTest, TheSavePanelNamesTheFileAndAFailedExtractionLeavesAnOlder
 
 TEST_F(VideoSoundTest, OnlyTheFirstTrackOfTheVideosSoundIsRemoved)
 {
-    Document document;
+    QVRCommandControllerExportDocument document;
     SProjectData& project = document.project;
     auto first = std::make_shared<SSeqTrack>(static_cast<SSeqTrackBase::eTrackUsage>(SQVRCommandController::kVideoSoundUsage));
     auto second = std::make_shared<SSeqTrack>(static_cast<SSeqTrackBase::eTrackUsage>(SQVRCommandController::kVideoSoundUsage));
@@ -282,7 +282,7 @@ TEST_F(VideoSoundTest, OnlyTheFirstTrackOfTheVideosSoundIsRemoved)
 TEST_F(VideoSoundTest, ExportAndReportGoThroughTheirControllersOnceThereIsMusic)
 {
     SettingsOnly application;
-    Document document;
+    QVRCommandControllerExportDocument document;
     document.command->DeleteAllAudioTracks();
     Flush();
     EXPECT_FALSE(document.command->IsEnabledExport());

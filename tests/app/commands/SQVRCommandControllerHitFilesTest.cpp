@@ -72,9 +72,9 @@ protected:
     std::vector<std::string> m_Boxes;
 };
 
-struct Document
+struct QVRCommandControllerHitFilesDocument
 {
-    Document() : controller(&project)
+    QVRCommandControllerHitFilesDocument() : controller(&project)
     {
         controller.Initialize();
         command = dynamic_cast<SQVRCommandController*>(controller.GetCommandController());
@@ -134,8 +134,8 @@ TEST_F(HitFileCommandTest, EachHitCommandLandsWhereItShouldAndUndoesToTheSameFil
     struct Row
     {
         const char* name;
-        std::function<void(HitFileCommandTest&, Document&)> setup;
-        std::function<bool(Document&)> command;
+        std::function<void(HitFileCommandTest&, QVRCommandControllerHitFilesDocument&)> setup;
+        std::function<bool(QVRCommandControllerHitFilesDocument&)> command;
         bool result;
         const char* tracks;
         long steps;
@@ -144,105 +144,105 @@ TEST_F(HitFileCommandTest, EachHitCommandLandsWhereItShouldAndUndoesToTheSameFil
     // Each project holds the audio track "Fx" with nothing on it; rows may add more.
     const std::vector<Row> rows = {
         {"the first hit makes the hit track at index 1", nullptr,
-         [](Document& d) { return d.command->InsertHitFile(SString(u"Booms"), SString(u"Boom"), 2.0, nullptr); },
+         [](QVRCommandControllerHitFilesDocument& d) { return d.command->InsertHitFile(SString(u"Booms"), SString(u"Boom"), 2.0, nullptr); },
          true, "Hit Track*: Boom@1.6 | Fx:", 1, "Undo Add Hit"},
         {"a later hit goes to the same hit track",
-         [](HitFileCommandTest&, Document& d) {
+         [](HitFileCommandTest&, QVRCommandControllerHitFilesDocument& d) {
              ASSERT_TRUE(d.command->InsertHitFile(SString(u"Booms"), SString(u"Boom"), 2.0, nullptr));
          },
-         [](Document& d) { return d.command->InsertHitFile(SString(u"Booms"), SString(u"Thud"), 5.0, nullptr); },
+         [](QVRCommandControllerHitFilesDocument& d) { return d.command->InsertHitFile(SString(u"Booms"), SString(u"Thud"), 5.0, nullptr); },
          true, "Hit Track*: Boom@1.6 Thud@4.9 | Fx:", 1, "Undo Add Hit"},
         {"an anchor later than the time starts the hit at the time", nullptr,
-         [](Document& d) { return d.command->InsertHitFile(SString(u"Booms"), SString(u"Boom"), 0.2, nullptr); },
+         [](QVRCommandControllerHitFilesDocument& d) { return d.command->InsertHitFile(SString(u"Booms"), SString(u"Boom"), 0.2, nullptr); },
          true, "Hit Track*: Boom@0.2 | Fx:", 1, "Undo Add Hit"},
         {"a named track given takes the hit", nullptr,
-         [](Document& d) {
+         [](QVRCommandControllerHitFilesDocument& d) {
              auto* fx = dynamic_cast<SSeqTrack*>(d.project.GetRootTrack()->GetChildTrackList().back().get());
              return d.command->InsertHitFile(SString(u"Whooshes"), SString(u"Whoosh"), 3.0, fx);
          },
          true, "Fx: Whoosh@1.5", 1, "Undo Add Hit"},
         {"an empty track of the default name becomes the hit track",
-         [](HitFileCommandTest&, Document& d) {
+         [](HitFileCommandTest&, QVRCommandControllerHitFilesDocument& d) {
              auto track = ControllerTest::AddTrack(d.project);
              track->SetNameToDefault();
          },
-         [](Document& d) {
+         [](QVRCommandControllerHitFilesDocument& d) {
              auto* fresh = dynamic_cast<SSeqTrack*>(d.project.GetRootTrack()->GetChildTrackList().back().get());
              return d.command->InsertHitFile(SString(u"Booms"), SString(u"Thud"), 1.0, fresh);
          },
          true, "Fx: | Hit Track*: Thud@0.9", 1, "Undo Add Hit"},
         {"a group track given sends the hit to the hit track",
-         [](HitFileCommandTest& t, Document& d) { t.AddGroup(d.project); },
-         [](Document& d) {
+         [](HitFileCommandTest& t, QVRCommandControllerHitFilesDocument& d) { t.AddGroup(d.project); },
+         [](QVRCommandControllerHitFilesDocument& d) {
              auto* group = dynamic_cast<SSeqTrack*>(d.project.GetRootTrack()->GetChildTrackList().back().get());
              return d.command->InsertHitFile(SString(u"Booms"), SString(u"Boom"), 1.0, group);
          },
          true, "Hit Track*: Boom@0.6 | Fx: | Three Layers:", 1, "Undo Add Hit"},
         {"an unknown set and file give the default set's default hit", nullptr,
-         [](Document& d) { return d.command->InsertHitFile(SString(u"Nope"), SString(u"None"), 1.0, nullptr); },
+         [](QVRCommandControllerHitFilesDocument& d) { return d.command->InsertHitFile(SString(u"Nope"), SString(u"None"), 1.0, nullptr); },
          true, "Hit Track*: Boom@0.6 | Fx:", 1, "Undo Add Hit"},
         {"the default hit at the playhead on the selected track",
-         [](HitFileCommandTest&, Document& d) {
+         [](HitFileCommandTest&, QVRCommandControllerHitFilesDocument& d) {
              d.project.GetRootTrack()->GetChildTrackList().back()->SetSelected(true);
              ASSERT_TRUE(d.command->PlayheadLocateAbsolute(3.0, true, false));
          },
-         [](Document& d) { return d.command->AddHitFileAtPlayhead(); }, true, "Fx: Boom@2.6", 1, "Undo Add Hit"},
+         [](QVRCommandControllerHitFilesDocument& d) { return d.command->AddHitFileAtPlayhead(); }, true, "Fx: Boom@2.6", 1, "Undo Add Hit"},
         {"a chosen hit replaces the selected one with its anchor in the same place and the same volume",
-         [](HitFileCommandTest&, Document& d) {
+         [](HitFileCommandTest&, QVRCommandControllerHitFilesDocument& d) {
              ASSERT_TRUE(d.command->InsertHitFile(Entry(u"Booms", u"Boom"), 2.0, nullptr, 0.5f));
          },
-         [](Document& d) { return d.command->ChangeSelectedHitFile(SString(u"Booms"), SString(u"Thud")); }, true,
+         [](QVRCommandControllerHitFilesDocument& d) { return d.command->ChangeSelectedHitFile(SString(u"Booms"), SString(u"Thud")); }, true,
          "Hit Track*: Thud@1.9 v0.5 | Fx:", 1, "Undo Change Hit"},
         {"cycling goes to the next hit of the set",
-         [](HitFileCommandTest&, Document& d) {
+         [](HitFileCommandTest&, QVRCommandControllerHitFilesDocument& d) {
              ASSERT_TRUE(d.command->InsertHitFile(Entry(u"Booms", u"Boom"), 2.0, nullptr, 0.5f));
          },
-         [](Document& d) { return d.command->CycleHitFileForSelectedElement(); }, true,
+         [](QVRCommandControllerHitFilesDocument& d) { return d.command->CycleHitFileForSelectedElement(); }, true,
          "Hit Track*: Thud@1.9 v0.5 | Fx:", 1, "Undo Change Hit"},
         {"cycling past a set's last hit wraps to the set's first, not to the next set",
-         [](HitFileCommandTest&, Document& d) {
+         [](HitFileCommandTest&, QVRCommandControllerHitFilesDocument& d) {
              ASSERT_TRUE(d.command->InsertHitFile(Entry(u"Booms", u"Thud"), 2.0, nullptr, 1.0f));
          },
-         [](Document& d) { return d.command->CycleHitFileForSelectedElement(); }, true,
+         [](QVRCommandControllerHitFilesDocument& d) { return d.command->CycleHitFileForSelectedElement(); }, true,
          "Hit Track*: Boom@1.6 | Fx:", 1, "Undo Change Hit"},
         {"cycling the only hit of its set keeps it, though other sets have hits",
-         [](HitFileCommandTest&, Document& d) {
+         [](HitFileCommandTest&, QVRCommandControllerHitFilesDocument& d) {
              ASSERT_TRUE(d.command->InsertHitFile(Entry(u"Whooshes", u"Whoosh"), 2.0, nullptr, 1.0f));
          },
-         [](Document& d) { return d.command->CycleHitFileForSelectedElement(); }, false,
+         [](QVRCommandControllerHitFilesDocument& d) { return d.command->CycleHitFileForSelectedElement(); }, false,
          "Hit Track*: Whoosh@0.5 | Fx:", 0, ""},
         {"the same hit again changes nothing",
-         [](HitFileCommandTest&, Document& d) {
+         [](HitFileCommandTest&, QVRCommandControllerHitFilesDocument& d) {
              ASSERT_TRUE(d.command->InsertHitFile(Entry(u"Booms", u"Boom"), 2.0, nullptr, 1.0f));
          },
-         [](Document& d) { return d.command->ChangeSelectedHitFile(SString(u"Booms"), SString(u"Boom")); }, false,
+         [](QVRCommandControllerHitFilesDocument& d) { return d.command->ChangeSelectedHitFile(SString(u"Booms"), SString(u"Boom")); }, false,
          "Hit Track*: Boom@1.6 | Fx:", 0, ""},
         {"replacing with nothing selected does nothing", nullptr,
-         [](Document& d) { return d.command->ChangeSelectedHitFile(SString(u"Booms"), SString(u"Thud")); }, false,
+         [](QVRCommandControllerHitFilesDocument& d) { return d.command->ChangeSelectedHitFile(SString(u"Booms"), SString(u"Thud")); }, false,
          "Fx:", 0, ""},
         {"an element that is no hit is not replaced",
-         [](HitFileCommandTest& t, Document& d) {
+         [](HitFileCommandTest& t, QVRCommandControllerHitFilesDocument& d) {
              auto* fx = dynamic_cast<SSeqTrack*>(d.project.GetRootTrack()->GetChildTrackList().back().get());
              t.Place(*fx, 1.0)->SetSelected(true);
          },
-         [](Document& d) { return d.command->CycleHitFileForSelectedElement(); }, false, "Fx: @1", 0, ""},
+         [](QVRCommandControllerHitFilesDocument& d) { return d.command->CycleHitFileForSelectedElement(); }, false, "Fx: @1", 0, ""},
         {"the hit's volume",
-         [](HitFileCommandTest&, Document& d) {
+         [](HitFileCommandTest&, QVRCommandControllerHitFilesDocument& d) {
              ASSERT_TRUE(d.command->InsertHitFile(Entry(u"Booms", u"Boom"), 2.0, nullptr, 1.0f));
          },
-         [](Document& d) { return d.command->SetHitFileVolume(d.command->GetFirstSelectedElement(), 0.25f); }, true,
+         [](QVRCommandControllerHitFilesDocument& d) { return d.command->SetHitFileVolume(d.command->GetFirstSelectedElement(), 0.25f); }, true,
          "Hit Track*: Boom@1.6 v0.25 | Fx:", 1, "Undo UNDO_HIT_FILE_VOLUME"},
         {"the same volume again is no step",
-         [](HitFileCommandTest&, Document& d) {
+         [](HitFileCommandTest&, QVRCommandControllerHitFilesDocument& d) {
              ASSERT_TRUE(d.command->InsertHitFile(Entry(u"Booms", u"Boom"), 2.0, nullptr, 0.25f));
          },
-         [](Document& d) { return d.command->SetHitFileVolume(d.command->GetFirstSelectedElement(), 0.25f); }, false,
+         [](QVRCommandControllerHitFilesDocument& d) { return d.command->SetHitFileVolume(d.command->GetFirstSelectedElement(), 0.25f); }, false,
          "Hit Track*: Boom@1.6 v0.25 | Fx:", 0, ""},
     };
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        Document document;
+        QVRCommandControllerHitFilesDocument document;
         Named(document.project, u"Fx");
         if (row.setup)
             row.setup(*this, document);
@@ -276,7 +276,7 @@ TEST_F(HitFileCommandTest, EachHitCommandLandsWhereItShouldAndUndoesToTheSameFil
 TEST_F(HitFileCommandTest, ANewHitIsNamedSelectedAloneAndShownInTheBin)
 {
     InstallTwoSets();
-    Document document;
+    QVRCommandControllerHitFilesDocument document;
     SSeqTrack* fx = Named(document.project, u"Fx");
     Place(*fx, 0.0)->SetSelected(true);
     fx->SetSelected(true);
@@ -304,7 +304,7 @@ TEST_F(HitFileCommandTest, ANewHitIsNamedSelectedAloneAndShownInTheBin)
 
 TEST_F(HitFileCommandTest, WithNoHitsInstalledNothingIsAddedOrEnabled)
 {
-    Document document;
+    QVRCommandControllerHitFilesDocument document;
     Named(document.project, u"Fx");
     Flush();
     const std::string before = Xml(document.project);
@@ -318,7 +318,7 @@ TEST_F(HitFileCommandTest, WithNoHitsInstalledNothingIsAddedOrEnabled)
 TEST_F(HitFileCommandTest, CyclingTheOnlyHitChangesNothing)
 {
     Hit("Booms/Boom [400].wav");
-    Document document;
+    QVRCommandControllerHitFilesDocument document;
     ASSERT_TRUE(document.command->InsertHitFile(SString(), SString(), 2.0, nullptr));
     Flush();
     const long steps = document.controller.GetUndoController().GetUndoCount();
@@ -331,7 +331,7 @@ TEST_F(HitFileCommandTest, CyclingTheOnlyHitChangesNothing)
 TEST_F(HitFileCommandTest, AHitThatCannotBeOpenedLeavesNoTrace)
 {
     InstallTwoSets();
-    Document document;
+    QVRCommandControllerHitFilesDocument document;
     ASSERT_TRUE(document.command->InsertHitFile(Entry(u"Booms", u"Boom"), 2.0, nullptr, 0.5f));
     Flush();
     const long steps = document.controller.GetUndoController().GetUndoCount();

@@ -14,9 +14,9 @@ namespace
 {
 using InsertStepTest = CommandTest;
 
-struct Document
+struct QVRCommandControllerInsertDocument
 {
-    Document() : controller(&project)
+    QVRCommandControllerInsertDocument() : controller(&project)
     {
         controller.Initialize();
         command = dynamic_cast<SQVRCommandController*>(controller.GetCommandController());
@@ -26,7 +26,7 @@ struct Document
     SQVRCommandController* command = nullptr;
 };
 
-std::string UndoText(SQVRProjectController& controller)
+std::string QVRCommandControllerInsertUndoText(SQVRProjectController& controller)
 {
     SString text;
     return controller.GetUndoController().CanUndo(&text) ? Utf8(text) : std::string();
@@ -37,33 +37,33 @@ TEST_F(InsertStepTest, EachInsertionIsOneStepThatUndoesToTheSameFile)
     struct Row
     {
         const char* name;
-        std::function<bool(InsertStepTest&, Document&)> insert;
+        std::function<bool(InsertStepTest&, QVRCommandControllerInsertDocument&)> insert;
         const char* undoText;
     };
     const std::vector<Row> rows = {
         {"a sound file",
-         [](InsertStepTest& t, Document& d) {
+         [](InsertStepTest& t, QVRCommandControllerInsertDocument& d) {
              SSeqTrack* track = nullptr;
              return d.command->InsertSoundFile(t.m_File, true, &track, STime(1.0), STime(0.0), false, nullptr);
          },
          "Undo UNDO_BLOCK_ADD"},
         {"a sound file dropped by the view",
-         [](InsertStepTest& t, Document& d) { return d.command->InsertSoundFile(&t.m_File, nullptr, STime(1.0)); },
+         [](InsertStepTest& t, QVRCommandControllerInsertDocument& d) { return d.command->InsertSoundFile(&t.m_File, nullptr, STime(1.0)); },
          "Undo UNDO_BLOCK_ADD"},
         {"sound files",
-         [](InsertStepTest& t, Document& d) {
+         [](InsertStepTest& t, QVRCommandControllerInsertDocument& d) {
              std::vector<SSoundFile*> files = {&t.m_File, &t.m_Hit};
              return d.command->InsertSoundFiles(files, true, nullptr, STime(1.0), STime(0.0), false, nullptr);
          },
          "Undo UNDO_BLOCK_ADD"},
         {"the three-layer cue",
-         [](InsertStepTest& t, Document& d) {
+         [](InsertStepTest& t, QVRCommandControllerInsertDocument& d) {
              SSeqTrack* track = nullptr;
              return d.command->InsertSoundFile(t.m_Cue, true, &track, STime(1.0), STime(0.0), false, nullptr);
          },
          "Undo UNDO_BLOCK_ADD"},
         {"a track's elements",
-         [](InsertStepTest& t, Document& d) {
+         [](InsertStepTest& t, QVRCommandControllerInsertDocument& d) {
              SSeqTrack source(SSeqTrackBase::eUsageAudio);
              t.Place(source, 0.0);
              t.Place(source, 3.0);
@@ -71,7 +71,7 @@ TEST_F(InsertStepTest, EachInsertionIsOneStepThatUndoesToTheSameFile)
          },
          "Undo UNDO_BLOCK_ADD"},
         {"selected elements moved to another track",
-         [](InsertStepTest&, Document& d) {
+         [](InsertStepTest&, QVRCommandControllerInsertDocument& d) {
              const auto& children = d.project.GetRootTrack()->GetChildTrackList();
              auto* from = dynamic_cast<SSeqTrack*>(children[children.size() - 2].get());
              auto* to = dynamic_cast<SSeqTrack*>(children.back().get());
@@ -79,7 +79,7 @@ TEST_F(InsertStepTest, EachInsertionIsOneStepThatUndoesToTheSameFile)
          },
          "Undo UNDO_BLOCK_MOVE"},
         {"selected elements copied to another track",
-         [](InsertStepTest&, Document& d) {
+         [](InsertStepTest&, QVRCommandControllerInsertDocument& d) {
              const auto& children = d.project.GetRootTrack()->GetChildTrackList();
              auto* from = dynamic_cast<SSeqTrack*>(children[children.size() - 2].get());
              auto* to = dynamic_cast<SSeqTrack*>(children.back().get());
@@ -90,7 +90,7 @@ TEST_F(InsertStepTest, EachInsertionIsOneStepThatUndoesToTheSameFile)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        Document document;
+        QVRCommandControllerInsertDocument document;
         ASSERT_NE(document.command, nullptr);
         // Two more tracks, the first with a selected clip, for the rows that move elements.
         SSeqTrack* from = Named(document.project, u"From");
@@ -103,7 +103,7 @@ TEST_F(InsertStepTest, EachInsertionIsOneStepThatUndoesToTheSameFile)
         const std::string after = Xml(document.project);
         EXPECT_NE(after, before);
         EXPECT_EQ(document.controller.GetUndoController().GetUndoCount(), 1);
-        EXPECT_EQ(UndoText(document.controller), row.undoText);
+        EXPECT_EQ(QVRCommandControllerInsertUndoText(document.controller), row.undoText);
         ASSERT_TRUE(document.controller.UndoCommand());
         EXPECT_EQ(Xml(document.project), before);
         ASSERT_TRUE(document.controller.RedoCommand());
@@ -113,7 +113,7 @@ TEST_F(InsertStepTest, EachInsertionIsOneStepThatUndoesToTheSameFile)
 
 TEST_F(InsertStepTest, InsertedFilesAreShownInTheBinExceptBetweenLayers)
 {
-    Document document;
+    QVRCommandControllerInsertDocument document;
     SSeqTrack* track = nullptr;
     ASSERT_FALSE(m_File.HasUsageFlag(SSoundFileFlags::eProjectFile));
     ASSERT_TRUE(document.command->InsertSoundFile(m_File, true, &track, STime(0.0), STime(0.0), false, nullptr));
@@ -143,12 +143,12 @@ TEST_F(InsertStepTest, AFailedInsertionLeavesNoTraceAndNoStep)
     struct Row
     {
         const char* name;
-        std::function<void(InsertStepTest&, Document&)> setup;
+        std::function<void(InsertStepTest&, QVRCommandControllerInsertDocument&)> setup;
     };
     const std::vector<Row> rows = {
-        {"after making a new track", [](InsertStepTest&, Document&) {}},
+        {"after making a new track", [](InsertStepTest&, QVRCommandControllerInsertDocument&) {}},
         {"after consuming a selected placeholder",
-         [](InsertStepTest&, Document& d) {
+         [](InsertStepTest&, QVRCommandControllerInsertDocument& d) {
              d.command->DeleteAllAudioTracks();
              Placeholder(*Named(d.project, u"P"), 10.0, 4.0, 0x4);
          }},
@@ -156,7 +156,7 @@ TEST_F(InsertStepTest, AFailedInsertionLeavesNoTraceAndNoStep)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        Document document;
+        QVRCommandControllerInsertDocument document;
         row.setup(*this, document);
         Flush();
         const std::string before = Xml(document.project);
@@ -173,7 +173,7 @@ TEST_F(InsertStepTest, AFailedInsertionLeavesNoTraceAndNoStep)
 
 TEST_F(InsertStepTest, DropValidityFollowsTheKindsOfTrack)
 {
-    Document document;
+    QVRCommandControllerInsertDocument document;
     SProjectData& project = document.project;
     auto group = AddGroup(project);
     auto other = std::make_shared<SSoundFile>(); // another layered cue
@@ -231,10 +231,10 @@ TEST_F(InsertStepTest, StepsAreNamedFromTheStringDatabase)
 {
     ASSERT_TRUE(SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, SString(u"CuesmithPro.sxl")));
     {
-        Document document;
+        QVRCommandControllerInsertDocument document;
         SSeqTrack* track = nullptr;
         ASSERT_TRUE(document.command->InsertSoundFile(m_File, true, &track, STime(0.0), STime(0.0), false, nullptr));
-        EXPECT_EQ(UndoText(document.controller), "Undo Add");
+        EXPECT_EQ(QVRCommandControllerInsertUndoText(document.controller), "Undo Add");
         for (const char* key : {"UNDO_BLOCK_MOVE", "UNDO_BLOCK_COPY", "UNDO_CUT", "UNDO_PASTE", "UNDO_BLOCK_DELETE",
                                 "UNDO_VOLUME_DELETE", "UNDO_MARKER_DELETE", "UNDO_MIX_REMOVE", "UNDO_RIPPLE_DELETE",
                                 "UNDO_DUPLICATE_BLOCKS", "UNDO_DUPLICATE_TRACKS", "UNDO_CLOSE_GAPS", "UNDO_CROSSFADE"})

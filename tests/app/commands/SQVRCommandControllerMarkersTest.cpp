@@ -15,9 +15,9 @@ namespace
 using MarkersTest = CommandTest;
 
 /** Markers "Intro" at 2 s and "Verse" at 5 s, and a clip at 0 s on track A. */
-struct Scene
+struct QVRCommandControllerMarkersScene
 {
-    explicit Scene(MarkersTest& test) : controller(&project)
+    explicit QVRCommandControllerMarkersScene(MarkersTest& test) : controller(&project)
     {
         controller.Initialize();
         command = dynamic_cast<SQVRCommandController*>(controller.GetCommandController());
@@ -67,58 +67,58 @@ TEST_F(MarkersTest, EachEditLeavesItsStepUnderItsName)
     struct Row
     {
         const char* name;
-        std::function<void(Scene&)> given;
-        std::function<bool(Scene&)> command;
+        std::function<void(QVRCommandControllerMarkersScene&)> given;
+        std::function<bool(QVRCommandControllerMarkersScene&)> command;
         long steps;
         const char* undoText;
         const char* markers; ///< afterwards
     };
     const std::vector<Row> rows = {
         {"a marker at the playhead, alone selected",
-         [](Scene& s) {
+         [](QVRCommandControllerMarkersScene& s) {
              s.intro->SetSelected(true);
              s.clip->SetSelected(true);
              ASSERT_TRUE(s.command->PlayheadLocateAbsolute(STime(4.0), true, false));
          },
-         [](Scene& s) { return s.command->AddMarkerAtPlayhead(SElementMarker::eMarkerMusicOut); }, 1,
+         [](QVRCommandControllerMarkersScene& s) { return s.command->AddMarkerAtPlayhead(SElementMarker::eMarkerMusicOut); }, 1,
          "Undo UNDO_MARKER_ADD", "Intro@2 Music Out@4(out)* Verse@5"},
-        {"removing a marker", [](Scene&) {}, [](Scene& s) { return s.command->RemoveMarker(s.intro); }, 1,
+        {"removing a marker", [](QVRCommandControllerMarkersScene&) {}, [](QVRCommandControllerMarkersScene& s) { return s.command->RemoveMarker(s.intro); }, 1,
          "Undo UNDO_MARKER_DELETE", "Verse@5"},
-        {"removing no marker", [](Scene&) {}, [](Scene& s) { return s.command->RemoveMarker(nullptr); }, 0, "",
+        {"removing no marker", [](QVRCommandControllerMarkersScene&) {}, [](QVRCommandControllerMarkersScene& s) { return s.command->RemoveMarker(nullptr); }, 0, "",
          "Intro@2 Verse@5"},
         {"renaming the selection when one of them has the name already",
-         [](Scene& s) {
+         [](QVRCommandControllerMarkersScene& s) {
              s.intro->SetSelected(true);
              s.verse->SetSelected(true);
          },
-         [](Scene& s) { return s.command->RenameMarker(SString(u"Intro")); }, 1, "Undo UNDO_MARKER_RENAME",
+         [](QVRCommandControllerMarkersScene& s) { return s.command->RenameMarker(SString(u"Intro")); }, 1, "Undo UNDO_MARKER_RENAME",
          "Intro@2* Intro@5*"},
-        {"renaming the selection to the name it has", [](Scene& s) { s.intro->SetSelected(true); },
-         [](Scene& s) { return s.command->RenameMarker(SString(u"Intro")); }, 0, "", "Intro@2* Verse@5"},
-        {"renaming one marker", [](Scene&) {},
-         [](Scene& s) { return s.command->RenameMarker(s.verse, SString(u"Chorus")); }, 1, "Undo UNDO_MARKER_RENAME",
+        {"renaming the selection to the name it has", [](QVRCommandControllerMarkersScene& s) { s.intro->SetSelected(true); },
+         [](QVRCommandControllerMarkersScene& s) { return s.command->RenameMarker(SString(u"Intro")); }, 0, "", "Intro@2* Verse@5"},
+        {"renaming one marker", [](QVRCommandControllerMarkersScene&) {},
+         [](QVRCommandControllerMarkersScene& s) { return s.command->RenameMarker(s.verse, SString(u"Chorus")); }, 1, "Undo UNDO_MARKER_RENAME",
          "Intro@2 Chorus@5"},
-        {"moving the selected markers", [](Scene& s) { s.intro->SetSelected(true); },
-         [](Scene& s) { return s.command->MoveMarkersBy(STime(1.0)); }, 1, "Undo UNDO_MARKER_MOVE",
+        {"moving the selected markers", [](QVRCommandControllerMarkersScene& s) { s.intro->SetSelected(true); },
+         [](QVRCommandControllerMarkersScene& s) { return s.command->MoveMarkersBy(STime(1.0)); }, 1, "Undo UNDO_MARKER_MOVE",
          "Intro@3* Verse@5"},
-        {"moving markers with none selected", [](Scene&) {},
-         [](Scene& s) { return s.command->MoveMarkersBy(STime(1.0)); }, 0, "", "Intro@2 Verse@5"},
-        {"moving one marker to a time", [](Scene&) {},
-         [](Scene& s) { return s.command->MoveMarker(s.verse, STime(9.0)); }, 1, "Undo UNDO_MARKER_MOVE",
+        {"moving markers with none selected", [](QVRCommandControllerMarkersScene&) {},
+         [](QVRCommandControllerMarkersScene& s) { return s.command->MoveMarkersBy(STime(1.0)); }, 0, "", "Intro@2 Verse@5"},
+        {"moving one marker to a time", [](QVRCommandControllerMarkersScene&) {},
+         [](QVRCommandControllerMarkersScene& s) { return s.command->MoveMarker(s.verse, STime(9.0)); }, 1, "Undo UNDO_MARKER_MOVE",
          "Intro@2 Verse@9"},
-        {"moving a marker to where it is", [](Scene&) {},
-         [](Scene& s) { return s.command->MoveMarker(s.verse, STime(5.0)); }, 0, "", "Intro@2 Verse@5"},
-        {"changing a marker's type", [](Scene&) {},
-         [](Scene& s) { return s.command->ChangeMarkerType(s.intro, SElementMarker::eMarkerMusicIn); }, 1,
+        {"moving a marker to where it is", [](QVRCommandControllerMarkersScene&) {},
+         [](QVRCommandControllerMarkersScene& s) { return s.command->MoveMarker(s.verse, STime(5.0)); }, 0, "", "Intro@2 Verse@5"},
+        {"changing a marker's type", [](QVRCommandControllerMarkersScene&) {},
+         [](QVRCommandControllerMarkersScene& s) { return s.command->ChangeMarkerType(s.intro, SElementMarker::eMarkerMusicIn); }, 1,
          "Undo UNDO_MARKER_CHANGE_TYPE", "Intro@2(in) Verse@5"},
-        {"changing a marker to the type it has", [](Scene&) {},
-         [](Scene& s) { return s.command->ChangeMarkerType(s.intro, SElementMarker::eMarkerPlain); }, 0, "",
+        {"changing a marker to the type it has", [](QVRCommandControllerMarkersScene&) {},
+         [](QVRCommandControllerMarkersScene& s) { return s.command->ChangeMarkerType(s.intro, SElementMarker::eMarkerPlain); }, 0, "",
          "Intro@2 Verse@5"},
     };
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        Scene scene(*this);
+        QVRCommandControllerMarkersScene scene(*this);
         row.given(scene);
         Flush();
         const std::string before = Xml(scene.project);
@@ -157,24 +157,24 @@ TEST_F(MarkersTest, TheSelectionOperationsLeaveTheSelectionTheUserExpects)
     {
         const char* name;
         bool introSelected, verseSelected;
-        std::function<void(Scene&)> operation;
+        std::function<void(QVRCommandControllerMarkersScene&)> operation;
         const char* markers;
     };
     const std::vector<Row> rows = {
         {"selecting a marker makes it the only one", false, true,
-         [](Scene& s) { s.command->SelectMarker(s.intro, true); }, "Intro@2* Verse@5"},
+         [](QVRCommandControllerMarkersScene& s) { s.command->SelectMarker(s.intro, true); }, "Intro@2* Verse@5"},
         {"deselecting a selected marker leaves no marker selected", true, true,
-         [](Scene& s) { s.command->SelectMarker(s.intro, false); }, "Intro@2 Verse@5"},
+         [](QVRCommandControllerMarkersScene& s) { s.command->SelectMarker(s.intro, false); }, "Intro@2 Verse@5"},
         {"deselecting an unselected marker changes no marker", false, true,
-         [](Scene& s) { s.command->SelectMarker(s.intro, false); }, "Intro@2 Verse@5*"},
-        {"adding to the selection", false, true, [](Scene& s) { s.command->AddToSelectionMarker(s.intro, true); },
+         [](QVRCommandControllerMarkersScene& s) { s.command->SelectMarker(s.intro, false); }, "Intro@2 Verse@5*"},
+        {"adding to the selection", false, true, [](QVRCommandControllerMarkersScene& s) { s.command->AddToSelectionMarker(s.intro, true); },
          "Intro@2* Verse@5*"},
-        {"toggling", true, true, [](Scene& s) { s.command->ToggleSelectionMarker(s.verse); }, "Intro@2* Verse@5"},
+        {"toggling", true, true, [](QVRCommandControllerMarkersScene& s) { s.command->ToggleSelectionMarker(s.verse); }, "Intro@2* Verse@5"},
     };
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        Scene scene(*this);
+        QVRCommandControllerMarkersScene scene(*this);
         scene.intro->SetSelected(row.introSelected);
         scene.verse->SetSelected(row.verseSelected);
         scene.clip->SetSelected(true);
@@ -192,7 +192,7 @@ TEST_F(MarkersTest, TheSelectionOperationsLeaveTheSelectionTheUserExpects)
 
 TEST_F(MarkersTest, TheQueriesFollowTheSelectionAndTheMarkerLane)
 {
-    Scene scene(*this);
+    QVRCommandControllerMarkersScene scene(*this);
     Flush();
     EXPECT_FALSE(scene.command->IsEnabledRenameMarker());
     scene.verse->SetSelected(true);

@@ -44,9 +44,9 @@ public:
 };
 
 /** Two tracks: A with a smart element at 1–3 s and a clip at 5–6 s, B with a clip at 0–1 s. */
-struct Scene
+struct QVRCommandControllerRazorsScene
 {
-    explicit Scene(RazorsTest& test) : controller(&project)
+    explicit QVRCommandControllerRazorsScene(RazorsTest& test) : controller(&project)
     {
         controller.Initialize();
         command = dynamic_cast<SQVRCommandController*>(controller.GetCommandController());
@@ -98,7 +98,7 @@ TEST_F(RazorsTest, EachCommandLeavesTheModelAndTheStepsItShould)
     struct Row
     {
         const char* name;
-        std::function<void(Scene&)> given;
+        std::function<void(QVRCommandControllerRazorsScene&)> given;
         std::function<bool(SQVRCommandController&)> command;
         long steps;
         const char* undoText;
@@ -107,55 +107,55 @@ TEST_F(RazorsTest, EachCommandLeavesTheModelAndTheStepsItShould)
     const auto smartExtend = [](SQVRCommandController& c) { return c.SmartExtend(); };
     const std::vector<Row> rows = {
         {"smart extend passes a global point 0.3 s on for the next, 4 s on",
-         [](Scene& s) {
+         [](QVRCommandControllerRazorsScene& s) {
              s.smart->SetSelected(true);
              s.Global(3.3);
              s.Global(7.0);
          },
          smartExtend, 1, "Undo UNDO_SMART_EXTEND", "10-70* 70-80"},
         {"smart extend takes the track's own point before a later global one",
-         [](Scene& s) {
+         [](QVRCommandControllerRazorsScene& s) {
              s.smart->SetSelected(true);
              s.Own(4.0);
              s.Global(5.0);
          },
          smartExtend, 1, "Undo UNDO_SMART_EXTEND", "10-40* 50-60"},
         {"smart extend without a snap point grows by the default length",
-         [](Scene& s) { s.smart->SetSelected(true); }, smartExtend, 1, "Undo UNDO_SMART_EXTEND", "10-330* 330-340"},
+         [](QVRCommandControllerRazorsScene& s) { s.smart->SetSelected(true); }, smartExtend, 1, "Undo UNDO_SMART_EXTEND", "10-330* 330-340"},
         {"smart extend stores its step even when nothing can extend",
-         [](Scene& s) { s.clip->SetSelected(true); }, smartExtend, 1, "Undo UNDO_SMART_EXTEND", "10-30 50-60*"},
+         [](QVRCommandControllerRazorsScene& s) { s.clip->SetSelected(true); }, smartExtend, 1, "Undo UNDO_SMART_EXTEND", "10-30 50-60*"},
         {"smart razor puts the parts in the element's place",
-         [](Scene& s) { s.smart->SetSelected(true); }, [](SQVRCommandController& c) { return c.SmartRazor(); }, 1,
+         [](QVRCommandControllerRazorsScene& s) { s.smart->SetSelected(true); }, [](SQVRCommandController& c) { return c.SmartRazor(); }, 1,
          "Undo UNDO_SMART_RAZOR", "10-20 20-30 50-60"},
         {"the razor at the playhead cuts the selected element under it",
-         [](Scene& s) {
+         [](QVRCommandControllerRazorsScene& s) {
              s.clip->SetSelected(true);
              s.Playhead(5.5);
          },
          [](SQVRCommandController& c) { return c.RazorAtPlayhead(); }, 1, "Undo UNDO_RAZOR", "10-30 50-55 55-60*"},
         {"the razor exactly on an element's start cuts nothing",
-         [](Scene& s) {
+         [](QVRCommandControllerRazorsScene& s) {
              s.clip->SetSelected(true);
              s.Playhead(5.000004);
          },
          [](SQVRCommandController& c) { return c.RazorAtPlayhead(); }, 0, "", "10-30 50-60*"},
-        {"the razor with nothing selected", [](Scene& s) { s.Playhead(5.5); },
+        {"the razor with nothing selected", [](QVRCommandControllerRazorsScene& s) { s.Playhead(5.5); },
          [](SQVRCommandController& c) { return c.RazorAtPlayhead(); }, 0, "", "10-30 50-60"},
         {"the razor at a time inside the element",
-         [](Scene&) {}, nullptr, 1, "Undo UNDO_RAZOR", "10-30 50-52 52-60"},
+         [](QVRCommandControllerRazorsScene&) {}, nullptr, 1, "Undo UNDO_RAZOR", "10-30 50-52 52-60"},
         {"the in point trims the unselected element under the playhead and selects it",
-         [](Scene& s) {
+         [](QVRCommandControllerRazorsScene& s) {
              s.smart->SetSelected(true);
              s.Playhead(5.4);
          },
          [](SQVRCommandController& c) { return c.SetInPoint(); }, 1, "Undo UNDO_TRIM_START", "10-30* 54-60*"},
         {"the out point ends the element under the playhead there",
-         [](Scene& s) {
+         [](QVRCommandControllerRazorsScene& s) {
              s.smart->SetSelected(true);
              s.Playhead(2.5);
          },
          [](SQVRCommandController& c) { return c.SetOutPoint(); }, 1, "Undo UNDO_TRIM_END", "10-25* 50-60"},
-        {"the in point over no element", [](Scene& s) {
+        {"the in point over no element", [](QVRCommandControllerRazorsScene& s) {
              s.smart->SetSelected(true);
              s.Playhead(4.0);
          },
@@ -164,7 +164,7 @@ TEST_F(RazorsTest, EachCommandLeavesTheModelAndTheStepsItShould)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        Scene scene(*this);
+        QVRCommandControllerRazorsScene scene(*this);
         row.given(scene);
         Flush();
         const std::string before = Xml(scene.project);
@@ -197,7 +197,7 @@ TEST_F(RazorsTest, EachCommandLeavesTheModelAndTheStepsItShould)
 
 TEST_F(RazorsTest, TheQueriesAnswerForTheSelectionAndThePlayhead)
 {
-    Scene scene(*this);
+    QVRCommandControllerRazorsScene scene(*this);
     const auto queries = [&scene] {
         SQVRCommandController& c = *scene.command;
         return std::string(c.IsEnabledSmartExtend() ? "E" : "-") + (c.IsEnabledSmartRazor() ? "S" : "-") +
@@ -242,7 +242,7 @@ TEST_F(RazorsTest, APlaceholderGoesToTheSelectedTrackOrANewOneBesideIt)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        Scene scene(*this);
+        QVRCommandControllerRazorsScene scene(*this);
         if (row.selectB)
             scene.b->SetSelected(true);
         scene.other->SetSelected(true);
@@ -306,7 +306,7 @@ TEST_F(RazorsTest, ShowInCuratorAsksOnlyForACueTheElementNames)
     {
         SCOPED_TRACE(row.name);
         CuratorOnly application;
-        Scene scene(*this);
+        QVRCommandControllerRazorsScene scene(*this);
         m_File.SetCueID(row.cueId < 0 ? 0 : row.cueId);
         SElementPtr element;
         if (row.assembled)
@@ -343,7 +343,7 @@ TEST_F(RazorsTest, TheCuratorDialogHandsRequestsOnlyToAnAttachedController)
     // The commands' search range reaches the attached controller as a request of kind 2.
     {
         CuratorOnly application;
-        Scene scene(*this);
+        QVRCommandControllerRazorsScene scene(*this);
         scene.command->SetCuratorStartAndLength(STime(4.0), STime(12.5));
         ASSERT_EQ(application.requests.size(), 1U);
         EXPECT_EQ(application.requests[0].m_lKind, SCuratorShowStruct::kStartAndLength);

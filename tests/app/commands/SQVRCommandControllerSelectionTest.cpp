@@ -26,9 +26,9 @@ namespace
 using SelectionCommandsTest = CommandTest;
 
 /** A and B with clips, a marker at 3 s and a volume point at 0.5 s on A; nothing selected. */
-struct Scene
+struct QVRCommandControllerSelectionScene
 {
-    explicit Scene(SelectionCommandsTest& test) : controller(&project)
+    explicit QVRCommandControllerSelectionScene(SelectionCommandsTest& test) : controller(&project)
     {
         controller.Initialize();
         command = dynamic_cast<SQVRCommandController*>(controller.GetCommandController());
@@ -73,30 +73,30 @@ TEST_F(SelectionCommandsTest, NudgesMoveOneKindOfSelectionAndStopAtZero)
     struct Row
     {
         const char* name;
-        std::function<void(Scene&)> select;
+        std::function<void(QVRCommandControllerSelectionScene&)> select;
         std::function<bool(SQVRCommandController&)> nudge;
         bool moved;
-        std::function<void(Scene&)> check;
+        std::function<void(QVRCommandControllerSelectionScene&)> check;
     };
     const auto back = [](SQVRCommandController& c) { return c.NudgeBackHalfSecond(); };
     const std::vector<Row> rows = {
-        {"a second back from 0.4 s stops at 0", [](Scene& s) { s.first->SetSelected(true); }, back, true,
-         [](Scene& s) {
+        {"a second back from 0.4 s stops at 0", [](QVRCommandControllerSelectionScene& s) { s.first->SetSelected(true); }, back, true,
+         [](QVRCommandControllerSelectionScene& s) {
              EXPECT_NEAR(Start(s.first), 0.0, 1e-9);
              EXPECT_NEAR(s.command->GetPlayheadTime().GetSeconds(), 0.0, 1e-5);
          }},
-        {"a frame forward is 1/25 s", [](Scene& s) { s.second->SetSelected(true); },
+        {"a frame forward is 1/25 s", [](QVRCommandControllerSelectionScene& s) { s.second->SetSelected(true); },
          [](SQVRCommandController& c) { return c.NudgeForwardFrame(); }, true,
-         [](Scene& s) {
+         [](QVRCommandControllerSelectionScene& s) {
              EXPECT_NEAR(Start(s.second), 2.04, 1e-9);
              EXPECT_NEAR(s.command->GetPlayheadTime().GetSeconds(), 2.04, 1e-5);
          }},
-        {"a frame back", [](Scene& s) { s.second->SetSelected(true); },
+        {"a frame back", [](QVRCommandControllerSelectionScene& s) { s.second->SetSelected(true); },
          [](SQVRCommandController& c) { return c.NudgeBackFrame(); }, true,
-         [](Scene& s) { EXPECT_NEAR(Start(s.second), 1.96, 1e-9); }},
+         [](QVRCommandControllerSelectionScene& s) { EXPECT_NEAR(Start(s.second), 1.96, 1e-9); }},
         {"two tracks move by the same amount, clamped by the earliest",
-         [](Scene& s) { s.other->SetSelected(true); s.first->SetSelected(true); }, back, true,
-         [](Scene& s) {
+         [](QVRCommandControllerSelectionScene& s) { s.other->SetSelected(true); s.first->SetSelected(true); }, back, true,
+         [](QVRCommandControllerSelectionScene& s) {
              EXPECT_NEAR(Start(s.first), 0.0, 1e-9);
              EXPECT_NEAR(Start(s.other), 0.6, 1e-9);
              // The playhead goes to the first listed element's new start.
@@ -104,31 +104,31 @@ TEST_F(SelectionCommandsTest, NudgesMoveOneKindOfSelectionAndStopAtZero)
              EXPECT_NEAR(s.command->GetPlayheadTime().GetSeconds(), expected, 1e-5);
          }},
         {"elements and a volume point: only the elements",
-         [](Scene& s) { s.second->SetSelected(true); s.point->SetSelected(true); },
+         [](QVRCommandControllerSelectionScene& s) { s.second->SetSelected(true); s.point->SetSelected(true); },
          [](SQVRCommandController& c) { return c.NudgeForwardHalfSecond(); }, true,
-         [](Scene& s) {
+         [](QVRCommandControllerSelectionScene& s) {
              EXPECT_NEAR(Start(s.second), 3.0, 1e-9);
              EXPECT_NEAR(s.point->GetStart(false).GetSeconds(), 0.5, 1e-9);
          }},
-        {"markers when no element is selected", [](Scene& s) { s.marker->SetSelected(true); }, back, true,
-         [](Scene& s) {
+        {"markers when no element is selected", [](QVRCommandControllerSelectionScene& s) { s.marker->SetSelected(true); }, back, true,
+         [](QVRCommandControllerSelectionScene& s) {
              EXPECT_NEAR(Start(s.marker), 2.0, 1e-9);
              EXPECT_NEAR(s.command->GetPlayheadTime().GetSeconds(), 2.0, 1e-5);
          }},
-        {"volume points alone, the playhead stays", [](Scene& s) { s.point->SetSelected(true); },
+        {"volume points alone, the playhead stays", [](QVRCommandControllerSelectionScene& s) { s.point->SetSelected(true); },
          [](SQVRCommandController& c) { return c.NudgeForwardHalfSecond(); }, true,
-         [](Scene& s) {
+         [](QVRCommandControllerSelectionScene& s) {
              EXPECT_NEAR(s.point->GetStart(false).GetSeconds(), 1.5, 1e-9);
              EXPECT_NEAR(s.command->GetPlayheadTime().GetSeconds(), 0.0, 1e-5);
          }},
-        {"a volume point at 0.5 s a second back stops at 0", [](Scene& s) { s.point->SetSelected(true); }, back, true,
-         [](Scene& s) { EXPECT_NEAR(s.point->GetStart(false).GetSeconds(), 0.0, 1e-9); }},
-        {"nothing selected", [](Scene&) {}, back, false, nullptr},
+        {"a volume point at 0.5 s a second back stops at 0", [](QVRCommandControllerSelectionScene& s) { s.point->SetSelected(true); }, back, true,
+         [](QVRCommandControllerSelectionScene& s) { EXPECT_NEAR(s.point->GetStart(false).GetSeconds(), 0.0, 1e-9); }},
+        {"nothing selected", [](QVRCommandControllerSelectionScene&) {}, back, false, nullptr},
     };
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        Scene scene(*this);
+        QVRCommandControllerSelectionScene scene(*this);
         row.select(scene);
         Flush();
         ASSERT_EQ(scene.command->IsNudgeEnabled(), row.moved);
@@ -154,7 +154,7 @@ TEST_F(SelectionCommandsTest, NudgesMoveOneKindOfSelectionAndStopAtZero)
 TEST_F(SelectionCommandsTest, ANudgeOfASelectionAlreadyAtZeroLeavesNoStep)
 {
     const FrameRate rate(25);
-    Scene scene(*this);
+    QVRCommandControllerSelectionScene scene(*this);
     scene.first->SetSelected(true);
     Flush();
     ASSERT_TRUE(scene.command->NudgeBackHalfSecond());
@@ -171,7 +171,7 @@ TEST_F(SelectionCommandsTest, ANudgeOfASelectionAlreadyAtZeroLeavesNoStep)
 
 TEST_F(SelectionCommandsTest, ClickingIntoAMultipleSelectionKeepsIt)
 {
-    Scene scene(*this);
+    QVRCommandControllerSelectionScene scene(*this);
     scene.first->SetSelected(true);
     scene.second->SetSelected(true);
     scene.marker->SetSelected(true);
@@ -198,34 +198,34 @@ TEST_F(SelectionCommandsTest, SelectionCommandsEachLeaveTheirSelection)
     struct Row
     {
         const char* name;
-        std::function<void(Scene&)> select;
-        std::function<void(Scene&)> command;
+        std::function<void(QVRCommandControllerSelectionScene&)> select;
+        std::function<void(QVRCommandControllerSelectionScene&)> command;
         const char* selected; ///< first, second, other, marker, point
     };
     const std::vector<Row> rows = {
-        {"select all", [](Scene& s) { s.marker->SetSelected(true); }, [](Scene& s) { s.command->SelectAll(); },
+        {"select all", [](QVRCommandControllerSelectionScene& s) { s.marker->SetSelected(true); }, [](QVRCommandControllerSelectionScene& s) { s.command->SelectAll(); },
          "11100"},
-        {"add to the selection", [](Scene& s) { s.first->SetSelected(true); s.point->SetSelected(true); },
-         [](Scene& s) { s.command->AddToSelectionElement(s.other, true); }, "10100"},
-        {"toggle", [](Scene& s) { s.first->SetSelected(true); s.second->SetSelected(true); },
-         [](Scene& s) { s.command->ToggleSelectionElement(s.first); }, "01000"},
-        {"all of a track keeps the others'", [](Scene& s) { s.first->SetSelected(true); },
-         [](Scene& s) { s.command->SelectAllElements(s.project.GetRootTrack()->GetChildTrackList().back()); },
+        {"add to the selection", [](QVRCommandControllerSelectionScene& s) { s.first->SetSelected(true); s.point->SetSelected(true); },
+         [](QVRCommandControllerSelectionScene& s) { s.command->AddToSelectionElement(s.other, true); }, "10100"},
+        {"toggle", [](QVRCommandControllerSelectionScene& s) { s.first->SetSelected(true); s.second->SetSelected(true); },
+         [](QVRCommandControllerSelectionScene& s) { s.command->ToggleSelectionElement(s.first); }, "01000"},
+        {"all of a track keeps the others'", [](QVRCommandControllerSelectionScene& s) { s.first->SetSelected(true); },
+         [](QVRCommandControllerSelectionScene& s) { s.command->SelectAllElements(s.project.GetRootTrack()->GetChildTrackList().back()); },
          "10100"},
-        {"all of a track alone", [](Scene& s) { s.other->SetSelected(true); s.marker->SetSelected(true); },
-         [](Scene& s) {
+        {"all of a track alone", [](QVRCommandControllerSelectionScene& s) { s.other->SetSelected(true); s.marker->SetSelected(true); },
+         [](QVRCommandControllerSelectionScene& s) {
              for (const auto& child : s.project.GetRootTrack()->GetChildTrackList())
                  if (child.get() == s.a)
                      s.command->SelectAllElementsExclusive(child);
          },
          "11000"},
-        {"to the end keeps the other kinds", [](Scene& s) { s.first->SetSelected(true); s.point->SetSelected(true); },
-         [](Scene& s) { s.command->SelectToEnd(); }, "11001"},
+        {"to the end keeps the other kinds", [](QVRCommandControllerSelectionScene& s) { s.first->SetSelected(true); s.point->SetSelected(true); },
+         [](QVRCommandControllerSelectionScene& s) { s.command->SelectToEnd(); }, "11001"},
     };
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        Scene scene(*this);
+        QVRCommandControllerSelectionScene scene(*this);
         row.select(scene);
         Flush();
         row.command(scene);
@@ -238,7 +238,7 @@ TEST_F(SelectionCommandsTest, SelectionCommandsEachLeaveTheirSelection)
         EXPECT_EQ(scene.controller.GetUndoController().GetUndoCount(), 0) << "selection is no step";
     }
 
-    Scene scene(*this);
+    QVRCommandControllerSelectionScene scene(*this);
     EXPECT_FALSE(scene.command->IsEnabledSelectToEnd()) << "nothing selected";
     scene.first->SetSelected(true);
     Flush();
@@ -267,7 +267,7 @@ private:
 
 TEST_F(SelectionCommandsTest, UndoAndRedoSendStatusOneBeforeAndZeroAfterTheRestore)
 {
-    Scene scene(*this);
+    QVRCommandControllerSelectionScene scene(*this);
     scene.second->SetSelected(true);
     Flush();
     ASSERT_TRUE(scene.command->NudgeForwardHalfSecond());
@@ -327,7 +327,7 @@ TEST_F(HeldPlaybackTest, SkipsGoToSnapPointsAndOnPastOneJustLeftWhilePlaying)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        Scene scene(*this);
+        QVRCommandControllerSelectionScene scene(*this);
         Place(*scene.b, 20.0); // playback has room to run
         Flush();
         SSnapMgr& snaps = scene.controller.GetSnapMgr();
@@ -351,7 +351,7 @@ TEST_F(HeldPlaybackTest, SkipsGoToSnapPointsAndOnPastOneJustLeftWhilePlaying)
 TEST_F(HeldPlaybackTest, PlayheadMovesByFramesAndSecondsWorkWhilePlaying)
 {
     const FrameRate rate(25);
-    Scene scene(*this);
+    QVRCommandControllerSelectionScene scene(*this);
     Place(*scene.b, 20.0); // playback has room to run
     Flush();
     SSoundController& sound = *scene.controller.GetSoundController();
@@ -438,7 +438,7 @@ protected:
 
 TEST_F(DialogCommandsTest, GoToMovesThePlayheadToTheTimeEnteredUnlessCancelled)
 {
-    Scene scene(*this);
+    QVRCommandControllerSelectionScene scene(*this);
     ASSERT_TRUE(scene.command->PlayheadLocateAbsolute(STime(1.25), true, false));
     m_Answers.ok = false;
     m_Answers.entered = STime(8.0);
@@ -454,7 +454,7 @@ TEST_F(DialogCommandsTest, GoToMovesThePlayheadToTheTimeEnteredUnlessCancelled)
 
 TEST_F(DialogCommandsTest, TheProjectOffsetChangesOnlyForANewValueAndIsNoStep)
 {
-    Scene scene(*this);
+    QVRCommandControllerSelectionScene scene(*this);
     // Nothing in the project bounds the offset.
     scene.command->DeleteAllAudioTracks();
     ASSERT_TRUE(scene.project.GetMasterMarkerTrack()->DetachElement(scene.marker));
@@ -486,23 +486,23 @@ TEST_F(DialogCommandsTest, TheProjectOffsetChangesOnlyForANewValueAndIsNoStep)
 TEST_F(DialogCommandsTest, TheOffsetMayNotPassTheEarliestElementOrMarker)
 {
     const FrameRate rate(30);
-    Scene scene(*this);
+    QVRCommandControllerSelectionScene scene(*this);
     panes::Set fakes(*scene.controller.GetViewController());
     STime offset(0.0);
     struct Row
     {
         const char* name;
-        std::function<void(Scene&)> change;
+        std::function<void(QVRCommandControllerSelectionScene&)> change;
         double maximum, entered;
         bool taken;
     };
     const std::vector<Row> rows = {
-        {"past the first element", [](Scene&) {}, 0.4, 1.0, false},
-        {"at the first element", [](Scene&) {}, 0.4, 0.4, true},
-        {"only a marker left", [](Scene& s) { s.command->DeleteAllAudioTracks(); }, 3.0, 3.5, false},
-        {"up to the marker", [](Scene&) {}, 3.0, 2.0, true},
+        {"past the first element", [](QVRCommandControllerSelectionScene&) {}, 0.4, 1.0, false},
+        {"at the first element", [](QVRCommandControllerSelectionScene&) {}, 0.4, 0.4, true},
+        {"only a marker left", [](QVRCommandControllerSelectionScene& s) { s.command->DeleteAllAudioTracks(); }, 3.0, 3.5, false},
+        {"up to the marker", [](QVRCommandControllerSelectionScene&) {}, 3.0, 2.0, true},
         {"an empty project",
-         [](Scene& s) { ASSERT_TRUE(s.project.GetMasterMarkerTrack()->DetachElement(s.marker)); }, -1.0, 7200.0, true},
+         [](QVRCommandControllerSelectionScene& s) { ASSERT_TRUE(s.project.GetMasterMarkerTrack()->DetachElement(s.marker)); }, -1.0, 7200.0, true},
     };
     for (const Row& row : rows)
     {
@@ -528,7 +528,7 @@ TEST_F(DialogCommandsTest, TheOffsetMayNotPassTheEarliestElementOrMarker)
 TEST_F(DialogCommandsTest, GoToRefusesATimePastTheLongestProject)
 {
     const FrameRate rate(30);
-    Scene scene(*this);
+    QVRCommandControllerSelectionScene scene(*this);
     const double longest = SProjectData::s_tMaxProjectLength.GetSeconds();
     struct Row
     {
@@ -556,7 +556,7 @@ TEST_F(SelectionCommandsTest, WithoutDialogsGoToAndSettingsChangeNothing)
 {
     // No box may open: both dialogs answer as closed.
     SModalBox::SetSilent(true);
-    Scene scene(*this);
+    QVRCommandControllerSelectionScene scene(*this);
     STime offset(5.0);
     EXPECT_FALSE(scene.command->GotoTime());
     EXPECT_FALSE(scene.command->OnProjectSettings(offset));

@@ -46,9 +46,9 @@ public:
 };
 
 /** Track A: a clip at 0 s, a file clip at 3 s, an assembled cue at 6 s; track B: a clip at 0 s. */
-struct Scene
+struct QVRCommandControllerSettingsScene
 {
-    explicit Scene(SettingsTest& test) : controller(&project)
+    explicit QVRCommandControllerSettingsScene(SettingsTest& test) : controller(&project)
     {
         controller.Initialize();
         command = dynamic_cast<SQVRCommandController*>(controller.GetCommandController());
@@ -78,55 +78,55 @@ TEST_F(SettingsTest, EachEditLeavesItsStepUnderItsName)
     struct Row
     {
         const char* name;
-        std::function<void(Scene&)> edit;
+        std::function<void(QVRCommandControllerSettingsScene&)> edit;
         long steps;
         const char* undoText;
-        std::function<void(Scene&)> check;
+        std::function<void(QVRCommandControllerSettingsScene&)> check;
     };
     using C = SCommandController;
     const std::vector<Row> rows = {
-        {"the beginning flag on", [](Scene& s) { s.command->SetBeginningOnElement(s.clip.get(), true); }, 1,
+        {"the beginning flag on", [](QVRCommandControllerSettingsScene& s) { s.command->SetBeginningOnElement(s.clip.get(), true); }, 1,
          "Undo UNDO_BLOCK_SETTINGS",
-         [](Scene& s) { EXPECT_EQ(s.clip->GetElementFlags() & 0x70UL, C::kBeginningFlag | C::kEndingFlag); }},
+         [](QVRCommandControllerSettingsScene& s) { EXPECT_EQ(s.clip->GetElementFlags() & 0x70UL, C::kBeginningFlag | C::kEndingFlag); }},
         {"the beginning flag off where it is off",
-         [](Scene& s) { s.command->SetBeginningOnElement(s.clip.get(), false); }, 0, "", nullptr},
+         [](QVRCommandControllerSettingsScene& s) { s.command->SetBeginningOnElement(s.clip.get(), false); }, 0, "", nullptr},
         {"looping brings the beginning and drops the ending",
-         [](Scene& s) { s.command->SetLoopableOnElement(s.clip.get(), true); },
+         [](QVRCommandControllerSettingsScene& s) { s.command->SetLoopableOnElement(s.clip.get(), true); },
          1, "Undo UNDO_BLOCK_SETTINGS",
-         [](Scene& s) { EXPECT_EQ(s.clip->GetElementFlags() & 0x70UL, C::kBeginningFlag | C::kLoopableFlag); }},
-        {"the ending flag on where it is on", [](Scene& s) { s.command->SetEndingOnElement(s.clip.get(), true); }, 0,
+         [](QVRCommandControllerSettingsScene& s) { EXPECT_EQ(s.clip->GetElementFlags() & 0x70UL, C::kBeginningFlag | C::kLoopableFlag); }},
+        {"the ending flag on where it is on", [](QVRCommandControllerSettingsScene& s) { s.command->SetEndingOnElement(s.clip.get(), true); }, 0,
          "", nullptr},
-        {"the ending flag off", [](Scene& s) { s.command->SetEndingOnElement(s.clip.get(), false); }, 1,
-         "Undo UNDO_BLOCK_SETTINGS", [](Scene& s) { EXPECT_EQ(s.clip->GetElementFlags() & 0x70UL, 0UL); }},
-        {"extending the end", [](Scene& s) { s.command->ElementExtendRight(s.clip, STime(0.5)); }, 1,
-         "Undo UNDO_BLOCK_EXTEND", [](Scene& s) { EXPECT_NEAR(s.clip->GetEnd().GetSeconds(), 1.5, 1e-5); }},
-        {"extending the start by nothing", [](Scene& s) { s.command->ElementExtendLeft(s.clip, STime(0.0)); }, 0, "",
+        {"the ending flag off", [](QVRCommandControllerSettingsScene& s) { s.command->SetEndingOnElement(s.clip.get(), false); }, 1,
+         "Undo UNDO_BLOCK_SETTINGS", [](QVRCommandControllerSettingsScene& s) { EXPECT_EQ(s.clip->GetElementFlags() & 0x70UL, 0UL); }},
+        {"extending the end", [](QVRCommandControllerSettingsScene& s) { s.command->ElementExtendRight(s.clip, STime(0.5)); }, 1,
+         "Undo UNDO_BLOCK_EXTEND", [](QVRCommandControllerSettingsScene& s) { EXPECT_NEAR(s.clip->GetEnd().GetSeconds(), 1.5, 1e-5); }},
+        {"extending the start by nothing", [](QVRCommandControllerSettingsScene& s) { s.command->ElementExtendLeft(s.clip, STime(0.0)); }, 0, "",
          nullptr},
-        {"sliding the selection", [](Scene& s) { s.command->SlideSelectedElements(STime(1.0)); },
-         1, "Undo UNDO_BLOCK_MOVE", [](Scene& s) { EXPECT_NEAR(s.other->GetStart().GetSeconds(), 1.0, 1e-5); }},
-        {"sliding by less than the tolerance", [](Scene& s) { s.command->SlideSelectedElements(STime(5e-6)); },
+        {"sliding the selection", [](QVRCommandControllerSettingsScene& s) { s.command->SlideSelectedElements(STime(1.0)); },
+         1, "Undo UNDO_BLOCK_MOVE", [](QVRCommandControllerSettingsScene& s) { EXPECT_NEAR(s.other->GetStart().GetSeconds(), 1.0, 1e-5); }},
+        {"sliding by less than the tolerance", [](QVRCommandControllerSettingsScene& s) { s.command->SlideSelectedElements(STime(5e-6)); },
          0, "", nullptr},
-        {"sliding one track's selection", [](Scene& s) { s.command->SlideElements(s.a, STime(0.5)); },
-         1, "Undo UNDO_BLOCK_MOVE", [](Scene& s) { EXPECT_NEAR(s.other->GetStart().GetSeconds(), 0.0, 1e-5); }},
+        {"sliding one track's selection", [](QVRCommandControllerSettingsScene& s) { s.command->SlideElements(s.a, STime(0.5)); },
+         1, "Undo UNDO_BLOCK_MOVE", [](QVRCommandControllerSettingsScene& s) { EXPECT_NEAR(s.other->GetStart().GetSeconds(), 0.0, 1e-5); }},
         {"a section request is a step whatever the cue made of it",
-         [](Scene& s) { s.command->SetSectionOnElement(*s.smart, SString(u"Verse")); }, 1, "Undo UNDO_SECTION_CHANGE",
+         [](QVRCommandControllerSettingsScene& s) { s.command->SetSectionOnElement(*s.smart, SString(u"Verse")); }, 1, "Undo UNDO_SECTION_CHANGE",
          nullptr},
-        {"a clip start", [](Scene& s) { s.command->SetClipStartOnFileBlock(s.file.get(), STime(0.25)); }, 1,
-         "Undo UNDO_CLIP_TIME", [](Scene& s) { EXPECT_NEAR(s.file->GetClipStart().GetSeconds(), 0.25, 1e-5); }},
-        {"a clip end where it is", [](Scene& s) { s.command->SetClipEndOnFileBlock(s.file.get(), STime(0.0)); }, 0,
+        {"a clip start", [](QVRCommandControllerSettingsScene& s) { s.command->SetClipStartOnFileBlock(s.file.get(), STime(0.25)); }, 1,
+         "Undo UNDO_CLIP_TIME", [](QVRCommandControllerSettingsScene& s) { EXPECT_NEAR(s.file->GetClipStart().GetSeconds(), 0.25, 1e-5); }},
+        {"a clip end where it is", [](QVRCommandControllerSettingsScene& s) { s.command->SetClipEndOnFileBlock(s.file.get(), STime(0.0)); }, 0,
          "", nullptr},
         {"a crossfade point is a step even unchanged",
-         [](Scene& s) { s.command->SetCrossfadePoint(s.file.get(), s.file->GetCrossfadeTime()); }, 1,
+         [](QVRCommandControllerSettingsScene& s) { s.command->SetCrossfadePoint(s.file.get(), s.file->GetCrossfadeTime()); }, 1,
          "Undo UNDO_CROSSFADE", nullptr},
-        {"a crossfade length", [](Scene& s) { s.command->SetCrossfadeLength(s.file.get(), STime(0.5)); }, 1,
+        {"a crossfade length", [](QVRCommandControllerSettingsScene& s) { s.command->SetCrossfadeLength(s.file.get(), STime(0.5)); }, 1,
          "Undo UNDO_CROSSFADE", nullptr},
-        {"a left fade", [](Scene& s) { s.command->SetLeftFade(s.clip.get(), STime(0.3)); }, 1, "Undo UNDO_FADE",
-         [](Scene& s) { EXPECT_NEAR(s.clip->GetLeftFadeLength().GetSeconds(), 0.3, 1e-5); }},
-        {"a right fade as it is", [](Scene& s) { s.command->SetRightFade(s.clip.get(), STime(0.0)); }, 0, "", nullptr},
+        {"a left fade", [](QVRCommandControllerSettingsScene& s) { s.command->SetLeftFade(s.clip.get(), STime(0.3)); }, 1, "Undo UNDO_FADE",
+         [](QVRCommandControllerSettingsScene& s) { EXPECT_NEAR(s.clip->GetLeftFadeLength().GetSeconds(), 0.3, 1e-5); }},
+        {"a right fade as it is", [](QVRCommandControllerSettingsScene& s) { s.command->SetRightFade(s.clip.get(), STime(0.0)); }, 0, "", nullptr},
         {"a whole-element mix off a group track",
-         [](Scene& s) { EXPECT_FALSE(s.command->SetEntireElementMix(*s.clip, 1, false)); }, 0, "", nullptr},
+         [](QVRCommandControllerSettingsScene& s) { EXPECT_FALSE(s.command->SetEntireElementMix(*s.clip, 1, false)); }, 0, "", nullptr},
         {"mix edits of no point",
-         [](Scene& s) {
+         [](QVRCommandControllerSettingsScene& s) {
              s.command->SetMixStartPosition(nullptr, STime(1.0));
              s.command->SetMixLength(nullptr, STime(1.0));
              s.command->SetMixTransitionDuration(nullptr, STime(1.0));
@@ -134,20 +134,20 @@ TEST_F(SettingsTest, EachEditLeavesItsStepUnderItsName)
          },
          0, "", nullptr},
         {"a mix point off its track",
-         [](Scene& s) {
+         [](QVRCommandControllerSettingsScene& s) {
              const auto point = std::make_shared<SMixParam>(STime(0.5));
              s.command->SetMixStartPosition(point, STime(1.0));
              s.command->SetMixLength(point, STime(1.0));
              EXPECT_FALSE(s.command->SetMixLayer(point, 1, SLayerMix(), true));
          },
          0, "", nullptr},
-        {"a particle that changes nothing", [](Scene& s) { s.command->ClickParticle(s.clip, SParticle(), SBitFlags()); },
+        {"a particle that changes nothing", [](QVRCommandControllerSettingsScene& s) { s.command->ClickParticle(s.clip, SParticle(), SBitFlags()); },
          0, "", nullptr},
     };
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        Scene scene(*this);
+        QVRCommandControllerSettingsScene scene(*this);
         // Given: the first clip ends its file, and the two plain clips are selected.
         scene.clip->SetFlag(SCommandController::kEndingFlag, true);
         scene.clip->SetSelected(true);
@@ -177,7 +177,7 @@ TEST_F(SettingsTest, EachEditLeavesItsStepUnderItsName)
 
 TEST_F(SettingsTest, SelectingAPointClearsTheOtherPointsOfItsKindOnly)
 {
-    Scene scene(*this);
+    QVRCommandControllerSettingsScene scene(*this);
     SParamTrack* volumeA = scene.a->GetVolumeTrack();
     SParamTrack* volumeB = scene.b->GetVolumeTrack();
     volumeA->AddParam(STime(0.5), 0.5f, true);

@@ -14,9 +14,9 @@ namespace
 using TrackCommandsTest = CommandTest;
 
 /** A, B and a layered cue's group G (layers Drums, Bass, Keys) after them; A holds a clip. */
-struct Scene
+struct QVRCommandControllerTracksScene
 {
-    explicit Scene(TrackCommandsTest& test) : controller(&project)
+    explicit QVRCommandControllerTracksScene(TrackCommandsTest& test) : controller(&project)
     {
         controller.Initialize();
         command = dynamic_cast<SQVRCommandController*>(controller.GetCommandController());
@@ -87,16 +87,16 @@ TEST_F(TrackCommandsTest, EachTrackCommandLeavesItsStepAndUndoesToTheSameFile)
     struct Row
     {
         const char* name;
-        std::function<void(Scene&)> select;
-        std::function<bool(Scene&)> command;
+        std::function<void(QVRCommandControllerTracksScene&)> select;
+        std::function<bool(QVRCommandControllerTracksScene&)> command;
         long steps;
         const char* undoText;
-        std::function<void(Scene&)> check;
+        std::function<void(QVRCommandControllerTracksScene&)> check;
     };
     const std::vector<Row> rows = {
-        {"add with nothing selected goes to the end", [](Scene&) {}, [](Scene& s) { return s.command->AddTrack(); }, 1,
+        {"add with nothing selected goes to the end", [](QVRCommandControllerTracksScene&) {}, [](QVRCommandControllerTracksScene& s) { return s.command->AddTrack(); }, 1,
          "Undo UNDO_TRACK_ADD",
-         [](Scene& s) {
+         [](QVRCommandControllerTracksScene& s) {
              const std::string rows = CommandTest::Rows(s.project);
              EXPECT_EQ(rows.rfind("A|B|G|", 0), 0u) << rows;
              const SSeqTrack* added = s.command->GetFirstSelectedGroupOrAudioTrack();
@@ -104,101 +104,101 @@ TEST_F(TrackCommandsTest, EachTrackCommandLeavesItsStepAndUndoesToTheSameFile)
              EXPECT_EQ(rows, "A|B|G|" + Utf8(added->GetName()));
              EXPECT_EQ(s.command->GetNumSelectedGroupOrAudioTracks(), 1u) << "only the new track is selected";
          }},
-        {"add after the selected track", [](Scene& s) { s.a->SetSelected(true); },
-         [](Scene& s) { return s.command->AddTrack(); }, 1, "Undo UNDO_TRACK_ADD",
-         [](Scene& s) {
+        {"add after the selected track", [](QVRCommandControllerTracksScene& s) { s.a->SetSelected(true); },
+         [](QVRCommandControllerTracksScene& s) { return s.command->AddTrack(); }, 1, "Undo UNDO_TRACK_ADD",
+         [](QVRCommandControllerTracksScene& s) {
              const SSeqTrack* added = s.command->GetFirstSelectedGroupOrAudioTrack();
              ASSERT_NE(added, nullptr);
              EXPECT_EQ(CommandTest::Rows(s.project), "A|" + Utf8(added->GetName()) + "|B|G");
              EXPECT_FALSE(s.a->IsSelected());
          }},
         {"add with a layer selected goes after its group, not inside",
-         [](Scene& s) { s.Layer(2)->SetSelected(true); }, [](Scene& s) { return s.command->AddTrack(); }, 1,
+         [](QVRCommandControllerTracksScene& s) { s.Layer(2)->SetSelected(true); }, [](QVRCommandControllerTracksScene& s) { return s.command->AddTrack(); }, 1,
          "Undo UNDO_TRACK_ADD",
-         [](Scene& s) {
+         [](QVRCommandControllerTracksScene& s) {
              const SSeqTrack* added = s.command->GetFirstSelectedGroupOrAudioTrack();
              ASSERT_NE(added, nullptr);
              EXPECT_EQ(added->GetParentTrack(), s.project.GetRootTrack());
              EXPECT_EQ(CommandTest::Rows(s.project), "A|B|G|" + Utf8(added->GetName()));
              EXPECT_EQ(s.group->GetNumChildTracks(SSeqTrackBase::eUsageAudio, false), 3u);
          }},
-        {"delete the selected track", [](Scene& s) { s.b->SetSelected(true); },
-         [](Scene& s) { return s.command->DeleteTrack(); }, 1, "Undo UNDO_TRACK_DELETE",
-         [](Scene& s) {
+        {"delete the selected track", [](QVRCommandControllerTracksScene& s) { s.b->SetSelected(true); },
+         [](QVRCommandControllerTracksScene& s) { return s.command->DeleteTrack(); }, 1, "Undo UNDO_TRACK_DELETE",
+         [](QVRCommandControllerTracksScene& s) {
              EXPECT_EQ(CommandTest::Rows(s.project), "A|G");
              EXPECT_TRUE(s.a->IsSelected()) << "the one before it is selected";
          }},
-        {"delete with nothing selected", [](Scene&) {}, [](Scene& s) { return s.command->DeleteTrack(); }, 0, "",
+        {"delete with nothing selected", [](QVRCommandControllerTracksScene&) {}, [](QVRCommandControllerTracksScene& s) { return s.command->DeleteTrack(); }, 0, "",
          nullptr},
-        {"delete only the first of two", [](Scene& s) { s.a->SetSelected(true); s.b->SetSelected(true); },
-         [](Scene& s) { return s.command->DeleteTrack(); }, 1, "Undo UNDO_TRACK_DELETE",
-         [](Scene& s) { EXPECT_EQ(CommandTest::Rows(s.project), "B|G"); }},
-        {"rename", [](Scene& s) { s.b->SetSelected(true); },
-         [](Scene& s) { return s.command->RenameTrack(SString(u"Strings")); }, 1, "Undo UNDO_TRACK_RENAME",
-         [](Scene& s) { EXPECT_EQ(CommandTest::Rows(s.project), "A|Strings|G"); }},
-        {"rename a layer", [](Scene& s) { s.Layer(1)->SetSelected(true); },
-         [](Scene& s) { return s.command->RenameTrack(SString(u"Strings")); }, 0, "", nullptr},
+        {"delete only the first of two", [](QVRCommandControllerTracksScene& s) { s.a->SetSelected(true); s.b->SetSelected(true); },
+         [](QVRCommandControllerTracksScene& s) { return s.command->DeleteTrack(); }, 1, "Undo UNDO_TRACK_DELETE",
+         [](QVRCommandControllerTracksScene& s) { EXPECT_EQ(CommandTest::Rows(s.project), "B|G"); }},
+        {"rename", [](QVRCommandControllerTracksScene& s) { s.b->SetSelected(true); },
+         [](QVRCommandControllerTracksScene& s) { return s.command->RenameTrack(SString(u"Strings")); }, 1, "Undo UNDO_TRACK_RENAME",
+         [](QVRCommandControllerTracksScene& s) { EXPECT_EQ(CommandTest::Rows(s.project), "A|Strings|G"); }},
+        {"rename a layer", [](QVRCommandControllerTracksScene& s) { s.Layer(1)->SetSelected(true); },
+         [](QVRCommandControllerTracksScene& s) { return s.command->RenameTrack(SString(u"Strings")); }, 0, "", nullptr},
         {"enable over mixed tracks enables all",
-         [](Scene& s) { s.a->SetSelected(true); s.b->SetSelected(true); s.b->SetEnabled(false); },
-         [](Scene& s) { return s.command->EnableTracks(); }, 1, "Undo UNDO_TRACK_ENABLE",
-         [](Scene& s) { EXPECT_EQ(s.Flags(&SSeqTrackBase::IsEnabled), "111"); }},
-        {"enable over enabled tracks disables all", [](Scene& s) { s.a->SetSelected(true); s.b->SetSelected(true); },
-         [](Scene& s) { return s.command->EnableTracks(); }, 1, "Undo UNDO_TRACK_ENABLE",
-         [](Scene& s) { EXPECT_EQ(s.Flags(&SSeqTrackBase::IsEnabled), "001"); }},
-        {"solo over unsoloed tracks solos all", [](Scene& s) { s.a->SetSelected(true); s.group->SetSelected(true); },
-         [](Scene& s) { return s.command->SoloTracks(); }, 1, "Undo UNDO_TRACK_SOLO",
-         [](Scene& s) {
+         [](QVRCommandControllerTracksScene& s) { s.a->SetSelected(true); s.b->SetSelected(true); s.b->SetEnabled(false); },
+         [](QVRCommandControllerTracksScene& s) { return s.command->EnableTracks(); }, 1, "Undo UNDO_TRACK_ENABLE",
+         [](QVRCommandControllerTracksScene& s) { EXPECT_EQ(s.Flags(&SSeqTrackBase::IsEnabled), "111"); }},
+        {"enable over enabled tracks disables all", [](QVRCommandControllerTracksScene& s) { s.a->SetSelected(true); s.b->SetSelected(true); },
+         [](QVRCommandControllerTracksScene& s) { return s.command->EnableTracks(); }, 1, "Undo UNDO_TRACK_ENABLE",
+         [](QVRCommandControllerTracksScene& s) { EXPECT_EQ(s.Flags(&SSeqTrackBase::IsEnabled), "001"); }},
+        {"solo over unsoloed tracks solos all", [](QVRCommandControllerTracksScene& s) { s.a->SetSelected(true); s.group->SetSelected(true); },
+         [](QVRCommandControllerTracksScene& s) { return s.command->SoloTracks(); }, 1, "Undo UNDO_TRACK_SOLO",
+         [](QVRCommandControllerTracksScene& s) {
              EXPECT_EQ(s.Flags(&SSeqTrackBase::IsSolo), "101");
              EXPECT_TRUE(s.Layer(3)->IsSolo()) << "a group's layers go with it";
          }},
         {"solo over mixed tracks solos all",
-         [](Scene& s) { s.a->SetSelected(true); s.b->SetSelected(true); s.a->SetSolo(true); },
-         [](Scene& s) { return s.command->SoloTracks(); }, 1, "Undo UNDO_TRACK_SOLO",
-         [](Scene& s) { EXPECT_EQ(s.Flags(&SSeqTrackBase::IsSolo), "110"); }},
+         [](QVRCommandControllerTracksScene& s) { s.a->SetSelected(true); s.b->SetSelected(true); s.a->SetSolo(true); },
+         [](QVRCommandControllerTracksScene& s) { return s.command->SoloTracks(); }, 1, "Undo UNDO_TRACK_SOLO",
+         [](QVRCommandControllerTracksScene& s) { EXPECT_EQ(s.Flags(&SSeqTrackBase::IsSolo), "110"); }},
         {"lock over mixed tracks locks all and deselects their elements",
-         [](Scene& s) {
+         [](QVRCommandControllerTracksScene& s) {
              s.a->SetSelected(true);
              s.b->SetSelected(true);
              s.clip->SetSelected(true);
              s.b->SetLocked(true);
          },
-         [](Scene& s) { return s.command->LockTracks(); }, 1, "Undo UNDO_TRACK_LOCK",
-         [](Scene& s) {
+         [](QVRCommandControllerTracksScene& s) { return s.command->LockTracks(); }, 1, "Undo UNDO_TRACK_LOCK",
+         [](QVRCommandControllerTracksScene& s) {
              EXPECT_EQ(s.Flags(&SSeqTrackBase::IsLocked), "110");
              EXPECT_FALSE(s.clip->IsSelected());
          }},
         {"lock over locked tracks unlocks all",
-         [](Scene& s) { s.a->SetSelected(true); s.a->SetLocked(true); },
-         [](Scene& s) { return s.command->LockTracks(); }, 1, "Undo UNDO_TRACK_LOCK",
-         [](Scene& s) { EXPECT_EQ(s.Flags(&SSeqTrackBase::IsLocked), "000"); }},
-        {"one track disabled", [](Scene&) {},
-         [](Scene& s) { return s.command->SetTrackEnabled(s.Shared(s.b), false); }, 1, "Undo UNDO_TRACK_ENABLE",
-         [](Scene& s) { EXPECT_EQ(s.Flags(&SSeqTrackBase::IsEnabled), "101"); }},
-        {"one track enabled that was", [](Scene&) {},
-         [](Scene& s) { return s.command->SetTrackEnabled(s.Shared(s.b), true); }, 0, "", nullptr},
-        {"one track soloed", [](Scene&) {}, [](Scene& s) { return s.command->SetTrackSolo(s.Shared(s.a), true); }, 1,
-         "Undo UNDO_TRACK_SOLO", [](Scene& s) { EXPECT_EQ(s.Flags(&SSeqTrackBase::IsSolo), "100"); }},
+         [](QVRCommandControllerTracksScene& s) { s.a->SetSelected(true); s.a->SetLocked(true); },
+         [](QVRCommandControllerTracksScene& s) { return s.command->LockTracks(); }, 1, "Undo UNDO_TRACK_LOCK",
+         [](QVRCommandControllerTracksScene& s) { EXPECT_EQ(s.Flags(&SSeqTrackBase::IsLocked), "000"); }},
+        {"one track disabled", [](QVRCommandControllerTracksScene&) {},
+         [](QVRCommandControllerTracksScene& s) { return s.command->SetTrackEnabled(s.Shared(s.b), false); }, 1, "Undo UNDO_TRACK_ENABLE",
+         [](QVRCommandControllerTracksScene& s) { EXPECT_EQ(s.Flags(&SSeqTrackBase::IsEnabled), "101"); }},
+        {"one track enabled that was", [](QVRCommandControllerTracksScene&) {},
+         [](QVRCommandControllerTracksScene& s) { return s.command->SetTrackEnabled(s.Shared(s.b), true); }, 0, "", nullptr},
+        {"one track soloed", [](QVRCommandControllerTracksScene&) {}, [](QVRCommandControllerTracksScene& s) { return s.command->SetTrackSolo(s.Shared(s.a), true); }, 1,
+         "Undo UNDO_TRACK_SOLO", [](QVRCommandControllerTracksScene& s) { EXPECT_EQ(s.Flags(&SSeqTrackBase::IsSolo), "100"); }},
         {"one group locked deselects its layers' elements",
-         [](Scene& s) { CommandTest::Placeholder(*s.Layer(1), 0.0, 1.0, 0); },
-         [](Scene& s) { return s.command->SetTrackLocked(s.group, true); }, 1, "Undo UNDO_TRACK_LOCK",
-         [](Scene& s) {
+         [](QVRCommandControllerTracksScene& s) { CommandTest::Placeholder(*s.Layer(1), 0.0, 1.0, 0); },
+         [](QVRCommandControllerTracksScene& s) { return s.command->SetTrackLocked(s.group, true); }, 1, "Undo UNDO_TRACK_LOCK",
+         [](QVRCommandControllerTracksScene& s) {
              EXPECT_TRUE(s.Layer(1)->IsLocked());
              EXPECT_EQ(s.Layer(1)->GetFirstSelectedElement(), nullptr);
          }},
-        {"a move is always a step", [](Scene&) {},
-         [](Scene& s) { return s.command->MoveTrack(s.Shared(s.a), s.Shared(s.b), true); }, 1, "Undo UNDO_TRACK_MOVE",
-         [](Scene& s) { EXPECT_EQ(CommandTest::Rows(s.project), "B|A|G"); }},
-        {"a move to itself changes nothing and is a step", [](Scene&) {},
-         [](Scene& s) {
+        {"a move is always a step", [](QVRCommandControllerTracksScene&) {},
+         [](QVRCommandControllerTracksScene& s) { return s.command->MoveTrack(s.Shared(s.a), s.Shared(s.b), true); }, 1, "Undo UNDO_TRACK_MOVE",
+         [](QVRCommandControllerTracksScene& s) { EXPECT_EQ(CommandTest::Rows(s.project), "B|A|G"); }},
+        {"a move to itself changes nothing and is a step", [](QVRCommandControllerTracksScene&) {},
+         [](QVRCommandControllerTracksScene& s) {
              EXPECT_FALSE(s.command->MoveTrack(s.Shared(s.a), s.Shared(s.a), true));
              return true;
          },
-         1, "Undo UNDO_TRACK_MOVE", [](Scene& s) { EXPECT_EQ(CommandTest::Rows(s.project), "A|B|G"); }},
+         1, "Undo UNDO_TRACK_MOVE", [](QVRCommandControllerTracksScene& s) { EXPECT_EQ(CommandTest::Rows(s.project), "A|B|G"); }},
     };
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        Scene scene(*this);
+        QVRCommandControllerTracksScene scene(*this);
         row.select(scene);
         Flush();
         const std::string before = Xml(scene.project);
@@ -227,7 +227,7 @@ TEST_F(TrackCommandsTest, EachTrackCommandLeavesItsStepAndUndoesToTheSameFile)
 
 TEST_F(TrackCommandsTest, ADeletedSoloTrackGivesUpItsSoloFirst)
 {
-    Scene scene(*this);
+    QVRCommandControllerTracksScene scene(*this);
     scene.a->SetSolo(true);
     scene.a->SetSelected(true);
     Flush();
@@ -306,24 +306,24 @@ TEST_F(TrackCommandsTest, TheQueriesFollowTheSelectedTracks)
     struct Row
     {
         const char* name;
-        std::function<void(Scene&)> select;
+        std::function<void(QVRCommandControllerTracksScene&)> select;
         bool remove, rename, toggle, expand;
         int enableState, soloState;
     };
     const std::vector<Row> rows = {
-        {"nothing selected", [](Scene&) {}, false, false, false, false, 0, 0},
-        {"one audio track", [](Scene& s) { s.a->SetSelected(true); }, true, true, true, false, 2, 0},
-        {"two audio tracks", [](Scene& s) { s.a->SetSelected(true); s.b->SetSelected(true); }, true, false, true,
+        {"nothing selected", [](QVRCommandControllerTracksScene&) {}, false, false, false, false, 0, 0},
+        {"one audio track", [](QVRCommandControllerTracksScene& s) { s.a->SetSelected(true); }, true, true, true, false, 2, 0},
+        {"two audio tracks", [](QVRCommandControllerTracksScene& s) { s.a->SetSelected(true); s.b->SetSelected(true); }, true, false, true,
          false, 2, 0},
-        {"a group and an audio track", [](Scene& s) { s.group->SetSelected(true); s.b->SetSelected(true); }, true,
+        {"a group and an audio track", [](QVRCommandControllerTracksScene& s) { s.group->SetSelected(true); s.b->SetSelected(true); }, true,
          true, true, true, 2, 0},
-        {"one layer", [](Scene& s) { s.Layer(1)->SetSelected(true); }, false, false, true, false, 2, 0},
-        {"a locked track", [](Scene& s) { s.a->SetSelected(true); s.a->SetLocked(true); }, false, true, true, false, 2,
+        {"one layer", [](QVRCommandControllerTracksScene& s) { s.Layer(1)->SetSelected(true); }, false, false, true, false, 2, 0},
+        {"a locked track", [](QVRCommandControllerTracksScene& s) { s.a->SetSelected(true); s.a->SetLocked(true); }, false, true, true, false, 2,
          0},
-        {"mixed locks", [](Scene& s) { s.a->SetSelected(true); s.b->SetSelected(true); s.b->SetLocked(true); }, false,
+        {"mixed locks", [](QVRCommandControllerTracksScene& s) { s.a->SetSelected(true); s.b->SetSelected(true); s.b->SetLocked(true); }, false,
          false, true, false, 2, 0},
         {"mixed enabled and soloed",
-         [](Scene& s) {
+         [](QVRCommandControllerTracksScene& s) {
              s.a->SetSelected(true);
              s.b->SetSelected(true);
              s.a->SetEnabled(false);
@@ -334,7 +334,7 @@ TEST_F(TrackCommandsTest, TheQueriesFollowTheSelectedTracks)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        Scene scene(*this);
+        QVRCommandControllerTracksScene scene(*this);
         row.select(scene);
         Flush();
         EXPECT_EQ(scene.command->IsEnabledDeleteTrack(), row.remove);
@@ -351,7 +351,7 @@ TEST_F(TrackCommandsTest, TheQueriesFollowTheSelectedTracks)
 
 TEST_F(TrackCommandsTest, TrackSelectionWithoutAStep)
 {
-    Scene scene(*this);
+    QVRCommandControllerTracksScene scene(*this);
     const auto a = scene.Shared(scene.a);
     const auto b = scene.Shared(scene.b);
     scene.command->SelectTrack(a, true);

@@ -44,9 +44,9 @@ protected:
     with its default point only; the cue's group track with a block from 10 s to 12 s whose mix
     track changes at 11 s.
 */
-struct Scene
+struct QVRCommandControllerVolumeScene
 {
-    explicit Scene(VolumeCommandTest& test) : controller(&project)
+    explicit QVRCommandControllerVolumeScene(VolumeCommandTest& test) : controller(&project)
     {
         controller.Initialize();
         command = dynamic_cast<SQVRCommandController*>(controller.GetCommandController());
@@ -117,7 +117,7 @@ SParamTrack* VolumeOf(const SProjectData& project, const std::string& name)
     return nullptr;
 }
 
-std::string UndoText(SQVRProjectController& controller)
+std::string QVRCommandControllerVolumeUndoText(SQVRProjectController& controller)
 {
     SString text;
     return controller.GetUndoController().CanUndo(&text) ? Utf8(text) : std::string();
@@ -128,111 +128,111 @@ TEST_F(VolumeCommandTest, EachPointCommandLeavesItsStepsAndUndoesToTheSameFile)
     struct Row
     {
         const char* name;
-        std::function<void(Scene&)> select;
-        std::function<void(Scene&)> command;
+        std::function<void(QVRCommandControllerVolumeScene&)> select;
+        std::function<void(QVRCommandControllerVolumeScene&)> command;
         const char* volume; ///< track A's volume points afterwards
         const char* mix;    ///< the block's mix points afterwards
         long steps;
         const char* undoText;
     };
     const std::vector<Row> rows = {
-        {"clear the selected track's volume", [](Scene& s) { s.a->SetSelected(true); },
-         [](Scene& s) { s.command->ClearVolumeTrack(); }, "0:1", "10 11", 1, "Undo UNDO_VOLUME_CLEAR"},
-        {"clearing stores its step even with nothing to clear", [](Scene& s) { s.b->SetSelected(true); },
-         [](Scene& s) { s.command->ClearVolumeTrack(); }, "0:1 4:0.5 8:1.5", "10 11", 1, "Undo UNDO_VOLUME_CLEAR"},
-        {"add a point: selected alone, the clip deselected", [](Scene& s) { s.clip->SetSelected(true); },
-         [](Scene& s) { s.command->AddVolumePoint(s.volume, 6.0, 0.8f); }, "0:1 4:0.5 6:0.8* 8:1.5", "10 11", 1,
+        {"clear the selected track's volume", [](QVRCommandControllerVolumeScene& s) { s.a->SetSelected(true); },
+         [](QVRCommandControllerVolumeScene& s) { s.command->ClearVolumeTrack(); }, "0:1", "10 11", 1, "Undo UNDO_VOLUME_CLEAR"},
+        {"clearing stores its step even with nothing to clear", [](QVRCommandControllerVolumeScene& s) { s.b->SetSelected(true); },
+         [](QVRCommandControllerVolumeScene& s) { s.command->ClearVolumeTrack(); }, "0:1 4:0.5 8:1.5", "10 11", 1, "Undo UNDO_VOLUME_CLEAR"},
+        {"add a point: selected alone, the clip deselected", [](QVRCommandControllerVolumeScene& s) { s.clip->SetSelected(true); },
+         [](QVRCommandControllerVolumeScene& s) { s.command->AddVolumePoint(s.volume, 6.0, 0.8f); }, "0:1 4:0.5 6:0.8* 8:1.5", "10 11", 1,
          "Undo UNDO_VOLUME_CHANGE"},
-        {"an added point's value is clamped", nullptr, [](Scene& s) { s.command->AddVolumePoint(s.volume, 6.0, 3.0f); },
+        {"an added point's value is clamped", nullptr, [](QVRCommandControllerVolumeScene& s) { s.command->AddVolumePoint(s.volume, 6.0, 3.0f); },
          "0:1 4:0.5 6:2* 8:1.5", "10 11", 1, "Undo UNDO_VOLUME_CHANGE"},
         {"adding where a point lies still stores its step", nullptr,
-         [](Scene& s) { s.command->AddVolumePoint(s.volume, 4.0, 0.9f); }, "0:1 4:0.5 8:1.5", "10 11", 1,
+         [](QVRCommandControllerVolumeScene& s) { s.command->AddVolumePoint(s.volume, 4.0, 0.9f); }, "0:1 4:0.5 8:1.5", "10 11", 1,
          "Undo UNDO_VOLUME_CHANGE"},
-        {"move a point", nullptr, [](Scene& s) { EXPECT_TRUE(s.command->SetVolumePoint(s.at4, 5.0, 0.5f)); },
+        {"move a point", nullptr, [](QVRCommandControllerVolumeScene& s) { EXPECT_TRUE(s.command->SetVolumePoint(s.at4, 5.0, 0.5f)); },
          "0:1 5:0.5 8:1.5", "10 11", 1, "Undo UNDO_VOLUME_CHANGE"},
         {"drag a point only vertically", nullptr,
-         [](Scene& s) { EXPECT_TRUE(s.command->SetVolumePoint(s.at4, 4.0, 0.7f)); }, "0:1 4:0.7 8:1.5", "10 11", 1,
+         [](QVRCommandControllerVolumeScene& s) { EXPECT_TRUE(s.command->SetVolumePoint(s.at4, 4.0, 0.7f)); }, "0:1 4:0.7 8:1.5", "10 11", 1,
          "Undo UNDO_VOLUME_CHANGE"},
-        {"a set value is clamped", nullptr, [](Scene& s) { EXPECT_TRUE(s.command->SetVolumePoint(s.at4, 5.0, 9.0f)); },
+        {"a set value is clamped", nullptr, [](QVRCommandControllerVolumeScene& s) { EXPECT_TRUE(s.command->SetVolumePoint(s.at4, 5.0, 9.0f)); },
          "0:1 5:2 8:1.5", "10 11", 1, "Undo UNDO_VOLUME_CHANGE"},
         {"a point set to where it is changes nothing", nullptr,
-         [](Scene& s) { EXPECT_FALSE(s.command->SetVolumePoint(s.at4, 4.0, 0.5f)); }, "0:1 4:0.5 8:1.5", "10 11", 0,
+         [](QVRCommandControllerVolumeScene& s) { EXPECT_FALSE(s.command->SetVolumePoint(s.at4, 4.0, 0.5f)); }, "0:1 4:0.5 8:1.5", "10 11", 0,
          ""},
         {"a point dragged onto another keeps its place and both stay", nullptr,
-         [](Scene& s) { EXPECT_FALSE(s.command->SetVolumePoint(s.at4, 8.0, 0.5f)); }, "0:1 4:0.5 8:1.5", "10 11", 0,
+         [](QVRCommandControllerVolumeScene& s) { EXPECT_FALSE(s.command->SetVolumePoint(s.at4, 8.0, 0.5f)); }, "0:1 4:0.5 8:1.5", "10 11", 0,
          ""},
         {"the point at 0 keeps its time", nullptr,
-         [](Scene& s) { EXPECT_TRUE(s.command->SetVolumePoint(s.First(), 3.0, 0.4f)); }, "0:0.4 4:0.5 8:1.5", "10 11",
+         [](QVRCommandControllerVolumeScene& s) { EXPECT_TRUE(s.command->SetVolumePoint(s.First(), 3.0, 0.4f)); }, "0:0.4 4:0.5 8:1.5", "10 11",
          1, "Undo UNDO_VOLUME_CHANGE"},
         {"toggle at a point removes it",
-         [](Scene& s) {
+         [](QVRCommandControllerVolumeScene& s) {
              s.a->SetSelected(true);
              s.Playhead(4.0);
          },
-         [](Scene& s) { EXPECT_TRUE(s.command->InsertVolumeAtPlayhead()); }, "0:1 8:1.5", "10 11", 1,
+         [](QVRCommandControllerVolumeScene& s) { EXPECT_TRUE(s.command->InsertVolumeAtPlayhead()); }, "0:1 8:1.5", "10 11", 1,
          "Undo UNDO_VOLUME_DELETE"},
         {"toggle between points adds one with the value before it",
-         [](Scene& s) {
+         [](QVRCommandControllerVolumeScene& s) {
              s.a->SetSelected(true);
              s.Playhead(6.0);
          },
-         [](Scene& s) { EXPECT_TRUE(s.command->InsertVolumeAtPlayhead()); }, "0:1 4:0.5 6:0.5* 8:1.5", "10 11", 1,
+         [](QVRCommandControllerVolumeScene& s) { EXPECT_TRUE(s.command->InsertVolumeAtPlayhead()); }, "0:1 4:0.5 6:0.5* 8:1.5", "10 11", 1,
          "Undo UNDO_VOLUME_CHANGE"},
         {"toggle twice: removed, then added back",
-         [](Scene& s) {
+         [](QVRCommandControllerVolumeScene& s) {
              s.a->SetSelected(true);
              s.Playhead(4.0);
          },
-         [](Scene& s) {
+         [](QVRCommandControllerVolumeScene& s) {
              EXPECT_TRUE(s.command->InsertVolumeAtPlayhead());
              EXPECT_TRUE(s.command->InsertVolumeAtPlayhead());
          },
          "0:1 4:1* 8:1.5", "10 11", 2, "Undo UNDO_VOLUME_CHANGE"},
         {"a locked track refuses the toggle",
-         [](Scene& s) {
+         [](QVRCommandControllerVolumeScene& s) {
              s.a->SetSelected(true);
              s.a->SetLocked(true);
              s.Playhead(6.0);
          },
-         [](Scene& s) { EXPECT_FALSE(s.command->InsertVolumeAtPlayhead()); }, "0:1 4:0.5 8:1.5", "10 11", 0, ""},
+         [](QVRCommandControllerVolumeScene& s) { EXPECT_FALSE(s.command->InsertVolumeAtPlayhead()); }, "0:1 4:0.5 8:1.5", "10 11", 0, ""},
         {"the razor in the selected cue",
-         [](Scene& s) {
+         [](QVRCommandControllerVolumeScene& s) {
              s.group->SetSelected(true);
              s.block->SetSelected(true);
              s.Playhead(10.5);
          },
-         [](Scene& s) { EXPECT_TRUE(s.command->RazorMixAtPlayhead()); }, "0:1 4:0.5 8:1.5", "10 10.5* 11", 1,
+         [](QVRCommandControllerVolumeScene& s) { EXPECT_TRUE(s.command->RazorMixAtPlayhead()); }, "0:1 4:0.5 8:1.5", "10 10.5* 11", 1,
          "Undo UNDO_MIX_ADD"},
         {"the razor where a mix change lies removes it",
-         [](Scene& s) {
+         [](QVRCommandControllerVolumeScene& s) {
              s.group->SetSelected(true);
              s.block->SetSelected(true);
              s.Playhead(11.0);
          },
-         [](Scene& s) { EXPECT_TRUE(s.command->RazorMixAtPlayhead()); }, "0:1 4:0.5 8:1.5", "10", 1,
+         [](QVRCommandControllerVolumeScene& s) { EXPECT_TRUE(s.command->RazorMixAtPlayhead()); }, "0:1 4:0.5 8:1.5", "10", 1,
          "Undo UNDO_MIX_REMOVE"},
         {"the razor inside the selected mix point",
-         [](Scene& s) {
+         [](QVRCommandControllerVolumeScene& s) {
              s.mix11->SetSelected(true);
              s.Playhead(11.5);
          },
-         [](Scene& s) { EXPECT_TRUE(s.command->RazorMixAtPlayhead()); }, "0:1 4:0.5 8:1.5", "10 11 11.5*", 1,
+         [](QVRCommandControllerVolumeScene& s) { EXPECT_TRUE(s.command->RazorMixAtPlayhead()); }, "0:1 4:0.5 8:1.5", "10 11 11.5*", 1,
          "Undo UNDO_MIX_ADD"},
-        {"no razor at the selected mix point's start", [](Scene& s) {
+        {"no razor at the selected mix point's start", [](QVRCommandControllerVolumeScene& s) {
              s.mix11->SetSelected(true);
              s.Playhead(11.0);
          },
-         [](Scene& s) { EXPECT_FALSE(s.command->RazorMixAtPlayhead()); }, "0:1 4:0.5 8:1.5", "10 11*", 0, ""},
-        {"no razor in a cue on a track that is not selected", [](Scene& s) {
+         [](QVRCommandControllerVolumeScene& s) { EXPECT_FALSE(s.command->RazorMixAtPlayhead()); }, "0:1 4:0.5 8:1.5", "10 11*", 0, ""},
+        {"no razor in a cue on a track that is not selected", [](QVRCommandControllerVolumeScene& s) {
              s.block->SetSelected(true);
              s.Playhead(10.5);
          },
-         [](Scene& s) { EXPECT_FALSE(s.command->RazorMixAtPlayhead()); }, "0:1 4:0.5 8:1.5", "10 11", 0, ""},
+         [](QVRCommandControllerVolumeScene& s) { EXPECT_FALSE(s.command->RazorMixAtPlayhead()); }, "0:1 4:0.5 8:1.5", "10 11", 0, ""},
     };
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        Scene scene(*this);
+        QVRCommandControllerVolumeScene scene(*this);
         ASSERT_NE(scene.mix11, nullptr);
         if (row.select)
             row.select(scene);
@@ -246,7 +246,7 @@ TEST_F(VolumeCommandTest, EachPointCommandLeavesItsStepsAndUndoesToTheSameFile)
         EXPECT_EQ(scene.controller.GetUndoController().GetUndoCount(), row.steps);
         if (row.steps > 0)
         {
-            EXPECT_EQ(UndoText(scene.controller), row.undoText);
+            EXPECT_EQ(QVRCommandControllerVolumeUndoText(scene.controller), row.undoText);
         }
         else
         {
@@ -263,7 +263,7 @@ TEST_F(VolumeCommandTest, EachPointCommandLeavesItsStepsAndUndoesToTheSameFile)
 
 TEST_F(VolumeCommandTest, AToggleTakesTheSelectionOfItsKindAndLeavesTheOtherKinds)
 {
-    Scene scene(*this);
+    QVRCommandControllerVolumeScene scene(*this);
     scene.a->SetSelected(true);
     scene.clip->SetSelected(true);
     scene.mix11->SetSelected(true);
@@ -299,7 +299,7 @@ TEST_F(VolumeCommandTest, SteppingFromPointToPoint)
     struct Row
     {
         const char* name;
-        std::function<void(Scene&)> select;
+        std::function<void(QVRCommandControllerVolumeScene&)> select;
         double playhead;
         bool previous;
         bool playing;
@@ -308,34 +308,34 @@ TEST_F(VolumeCommandTest, SteppingFromPointToPoint)
         double playheadAfter;
     };
     const std::vector<Row> rows = {
-        {"to the previous volume point", [](Scene& s) { s.a->SetSelected(true); }, 5.0, true, false,
+        {"to the previous volume point", [](QVRCommandControllerVolumeScene& s) { s.a->SetSelected(true); }, 5.0, true, false,
          "0:1 4:0.5* 8:1.5", "10 11", 4.0},
-        {"to the next volume point", [](Scene& s) { s.a->SetSelected(true); }, 5.0, false, false, "0:1 4:0.5 8:1.5*",
+        {"to the next volume point", [](QVRCommandControllerVolumeScene& s) { s.a->SetSelected(true); }, 5.0, false, false, "0:1 4:0.5 8:1.5*",
          "10 11", 8.0},
-        {"the previous point lies strictly before the playhead", [](Scene& s) { s.a->SetSelected(true); }, 4.0, true,
+        {"the previous point lies strictly before the playhead", [](QVRCommandControllerVolumeScene& s) { s.a->SetSelected(true); }, 4.0, true,
          false, "0:1* 4:0.5 8:1.5", "10 11", 0.0},
-        {"nothing after the last point", [](Scene& s) { s.a->SetSelected(true); }, 9.0, false, false,
+        {"nothing after the last point", [](QVRCommandControllerVolumeScene& s) { s.a->SetSelected(true); }, 9.0, false, false,
          "0:1 4:0.5 8:1.5", "10 11", 9.0},
         {"the selected volume point gives way to the found one",
-         [](Scene& s) {
+         [](QVRCommandControllerVolumeScene& s) {
              s.a->SetSelected(true);
              s.at8->SetSelected(true);
          },
          5.0, true, false, "0:1 4:0.5* 8:1.5", "10 11", 4.0},
         {"with a mix point selected, in its mix track",
-         [](Scene& s) {
+         [](QVRCommandControllerVolumeScene& s) {
              s.group->SetSelected(true);
              s.mix->GetParam(0UL)->SetSelected(true);
          },
          10.5, false, false, "0:1 4:0.5 8:1.5", "10 11*", 11.0},
-        {"while playing the point is selected but the playhead stays", [](Scene& s) { s.a->SetSelected(true); }, 5.0,
+        {"while playing the point is selected but the playhead stays", [](QVRCommandControllerVolumeScene& s) { s.a->SetSelected(true); }, 5.0,
          true, true, "0:1 4:0.5* 8:1.5", "10 11", 5.0},
         {"no selected track, no step", nullptr, 5.0, true, false, "0:1 4:0.5 8:1.5", "10 11", 5.0},
     };
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        Scene scene(*this);
+        QVRCommandControllerVolumeScene scene(*this);
         if (row.select)
             row.select(scene);
         scene.clip->SetSelected(true);
@@ -365,7 +365,7 @@ TEST_F(VolumeCommandTest, WhatTheQueriesAllow)
     struct Row
     {
         const char* name;
-        std::function<void(Scene&)> select;
+        std::function<void(QVRCommandControllerVolumeScene&)> select;
         double playhead;
         bool clear;
         bool insertAndStep;
@@ -373,50 +373,50 @@ TEST_F(VolumeCommandTest, WhatTheQueriesAllow)
     };
     const std::vector<Row> rows = {
         {"nothing selected", nullptr, 10.5, false, false, false},
-        {"one track", [](Scene& s) { s.a->SetSelected(true); }, 10.5, true, true, false},
+        {"one track", [](QVRCommandControllerVolumeScene& s) { s.a->SetSelected(true); }, 10.5, true, true, false},
         {"two tracks",
-         [](Scene& s) {
+         [](QVRCommandControllerVolumeScene& s) {
              s.a->SetSelected(true);
              s.b->SetSelected(true);
          },
          10.5, true, false, false},
         {"one of them locked",
-         [](Scene& s) {
+         [](QVRCommandControllerVolumeScene& s) {
              s.a->SetSelected(true);
              s.b->SetSelected(true);
              s.b->SetLocked(true);
          },
          10.5, false, false, false},
-        {"a layer track first", [](Scene& s) { s.group->GetChildTrackList().back()->SetSelected(true); }, 10.5, true,
+        {"a layer track first", [](QVRCommandControllerVolumeScene& s) { s.group->GetChildTrackList().back()->SetSelected(true); }, 10.5, true,
          false, false},
         {"the cue on its selected track",
-         [](Scene& s) {
+         [](QVRCommandControllerVolumeScene& s) {
              s.group->SetSelected(true);
              s.block->SetSelected(true);
          },
          10.5, true, true, true},
         {"the cue starting at the playhead",
-         [](Scene& s) {
+         [](QVRCommandControllerVolumeScene& s) {
              s.group->SetSelected(true);
              s.block->SetSelected(true);
          },
          10.0, true, true, true},
         {"the cue ending at the playhead",
-         [](Scene& s) {
+         [](QVRCommandControllerVolumeScene& s) {
              s.group->SetSelected(true);
              s.block->SetSelected(true);
          },
          12.0, true, true, true},
         {"the playhead past the cue",
-         [](Scene& s) {
+         [](QVRCommandControllerVolumeScene& s) {
              s.group->SetSelected(true);
              s.block->SetSelected(true);
          },
          12.1, true, true, false},
-        {"inside a selected mix point", [](Scene& s) { s.mix11->SetSelected(true); }, 11.5, false, false, true},
-        {"at a selected mix point's start", [](Scene& s) { s.mix11->SetSelected(true); }, 11.0, false, false, false},
+        {"inside a selected mix point", [](QVRCommandControllerVolumeScene& s) { s.mix11->SetSelected(true); }, 11.5, false, false, true},
+        {"at a selected mix point's start", [](QVRCommandControllerVolumeScene& s) { s.mix11->SetSelected(true); }, 11.0, false, false, false},
         {"a selected mix point wins over the selected cue",
-         [](Scene& s) {
+         [](QVRCommandControllerVolumeScene& s) {
              s.group->SetSelected(true);
              s.block->SetSelected(true);
              s.mix11->SetSelected(true);
@@ -426,7 +426,7 @@ TEST_F(VolumeCommandTest, WhatTheQueriesAllow)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        Scene scene(*this);
+        QVRCommandControllerVolumeScene scene(*this);
         if (row.select)
             row.select(scene);
         scene.Playhead(row.playhead);
@@ -442,7 +442,7 @@ TEST_F(VolumeCommandTest, WhatTheQueriesAllow)
 TEST_F(VolumeCommandTest, AVolumeEditAuditionsFromTwoSecondsBeforeToFiveAfterOnlyFromAStoppedTransport)
 {
     SUserPrefs::Get()->SetAutoAudition(true);
-    Scene scene(*this);
+    QVRCommandControllerVolumeScene scene(*this);
     SSoundController* sound = scene.controller.GetSoundController();
     ASSERT_NE(sound, nullptr);
 
@@ -480,7 +480,7 @@ TEST_F(VolumeCommandTest, AVolumeEditAuditionsFromTwoSecondsBeforeToFiveAfterOnl
 
 TEST_F(VolumeCommandTest, TimingControlOfTheOneSelectedAssembledCue)
 {
-    Scene scene(*this);
+    QVRCommandControllerVolumeScene scene(*this);
     auto cue = std::make_shared<SSeqElementSmart>();
     cue->SetSourceFile(&m_File);
     scene.b->AddElement(cue, 20.0);

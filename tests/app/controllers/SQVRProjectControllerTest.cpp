@@ -76,7 +76,7 @@ SSeqTrack& LastTrack(SProjectData& project)
     return *track;
 }
 
-std::vector<const SSeqTrackBase*> Children(const SProjectData& project)
+std::vector<const SSeqTrackBase*> QVRProjectControllerChildren(const SProjectData& project)
 {
     std::vector<const SSeqTrackBase*> children;
     for (const auto& child : project.GetRootTrack()->GetChildTrackList())
@@ -214,10 +214,10 @@ TEST_F(ProjectControllerTest, TwentyOneStepsUndoToTheSavedXmlWithTheRootKeptAndT
         EXPECT_EQ(Xml(project), xml[static_cast<std::size_t>(k) - 1]) << "after the undo of step " << k;
         EXPECT_EQ(project.GetRootTrack(), root) << "the root keeps its identity";
         EXPECT_EQ(pane.m_Rebuilds, rebuilds + 1);
-        EXPECT_EQ(pane.m_Rows, Children(project)) << "the pane holds the new child tracks";
-        EXPECT_EQ(second.m_Rows, Children(project));
+        EXPECT_EQ(pane.m_Rows, QVRProjectControllerChildren(project)) << "the pane holds the new child tracks";
+        EXPECT_EQ(second.m_Rows, QVRProjectControllerChildren(project));
         for (const std::shared_ptr<SSeqTrackBase>& old : before)
-            for (const SSeqTrackBase* now : Children(project))
+            for (const SSeqTrackBase* now : QVRProjectControllerChildren(project))
                 EXPECT_NE(old.get(), now) << "child tracks are new objects after an undo";
     }
     EXPECT_FALSE(controller.GetUndoController().CanUndo(nullptr)) << "step 1 cannot be undone";

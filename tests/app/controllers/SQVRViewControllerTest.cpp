@@ -31,9 +31,9 @@ public:
 };
 
 /** A timeline document with two named tracks, a clip on the first, its controllers and fake panes. */
-struct Document
+struct QVRViewControllerDocument
 {
-    explicit Document(ViewControllerTest& test) : controller(&project)
+    explicit QVRViewControllerDocument(ViewControllerTest& test) : controller(&project)
     {
         a = ViewControllerTest::AddTrack(project);
         a->SetName(SString(u"A"));
@@ -76,7 +76,7 @@ std::vector<std::string> Reached(const std::string& log)
 
 TEST_F(ViewControllerTest, ProjectMessagesReachThePanesOfTheirOwnProjectOnly)
 {
-    Document doc(*this);
+    QVRViewControllerDocument doc(*this);
     SDocumentData otherProject;
     SQVRProjectController other(&otherProject);
     other.Initialize();
@@ -165,7 +165,7 @@ TEST_F(ViewControllerTest, ProjectMessagesReachThePanesOfTheirOwnProjectOnly)
 
 TEST_F(ViewControllerTest, UndoAndRedoEmptyTheHeaderColumnBeforeTheRestore)
 {
-    Document doc(*this);
+    QVRViewControllerDocument doc(*this);
     panes::Set fakes(*doc.view);
     // The rows must be gone by the time the restore's changes arrive.
     doc.a->SetSelected(true);
@@ -183,7 +183,7 @@ TEST_F(ViewControllerTest, UndoAndRedoEmptyTheHeaderColumnBeforeTheRestore)
 
 TEST_F(ViewControllerTest, ZoomStepsStopOnceAtTheZoomThatFitsTheProject)
 {
-    Document doc(*this);
+    QVRViewControllerDocument doc(*this);
     panes::Set fakes(*doc.view);
     doc.project.SetLeftEdgeOffset(STime(3600.0));
     Flush();
@@ -261,7 +261,7 @@ TEST_F(ScrubTest, AScrubPausesPlaybackUntilTheFinalMoveAndResumesFromThere)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        Document doc(*this);
+        QVRViewControllerDocument doc(*this);
         SSoundController& sound = *doc.controller.GetSoundController();
         ASSERT_NE(sound.GetSoundEngine(), nullptr);
         sound.SetTime(STime(0.1), true);
@@ -281,7 +281,7 @@ TEST_F(ScrubTest, AScrubPausesPlaybackUntilTheFinalMoveAndResumesFromThere)
 
 TEST_F(ScrubTest, ADragKeepsOneGhostOfThePlayheadAndNoneWhilePlaying)
 {
-    Document doc(*this);
+    QVRViewControllerDocument doc(*this);
     panes::Set fakes(*doc.view);
     SSoundController& sound = *doc.controller.GetSoundController();
     sound.SetTime(STime(0.1), true);
@@ -332,7 +332,7 @@ TEST_F(ViewControllerTest, EachDeselectAllTakesItsKindAndWithAllEveryKind)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        Document doc(*this);
+        QVRViewControllerDocument doc(*this);
         auto marker = std::make_shared<SElementMarker>();
         doc.project.GetMasterMarkerTrack()->AddElement(marker, STime(1.0));
         ASSERT_TRUE(doc.a->GetVolumeTrack()->AddParam(STime(0.5), 0.5f, true));
@@ -352,7 +352,7 @@ TEST_F(ViewControllerTest, EachDeselectAllTakesItsKindAndWithAllEveryKind)
 
 TEST_F(ViewControllerTest, VolumePointEditsAreTheCommandsUndoSteps)
 {
-    Document doc(*this);
+    QVRViewControllerDocument doc(*this);
     SParamTrack* volume = doc.a->GetVolumeTrack();
     doc.clip->SetSelected(true);
     Flush();
@@ -377,7 +377,7 @@ TEST_F(ViewControllerTest, VolumePointEditsAreTheCommandsUndoSteps)
 
 TEST_F(ViewControllerTest, DropsPassOnlySequenceTracksAndNeverSearchTheProject)
 {
-    Document doc(*this);
+    QVRViewControllerDocument doc(*this);
     doc.command->DeleteAllAudioTracks();
     auto target = ViewControllerTest::AddTrack(doc.project);
     target->SetName(SString(u"Target"));
@@ -407,7 +407,7 @@ TEST_F(ViewControllerTest, DropsPassOnlySequenceTracksAndNeverSearchTheProject)
 
 TEST_F(ViewControllerTest, HeaderRequestsScrollingAndTheOffsetGoToTheirPanes)
 {
-    Document doc(*this);
+    QVRViewControllerDocument doc(*this);
     panes::Set fakes(*doc.view);
     const std::uint32_t height = SViewExtras::m_eHeightType;
 
@@ -467,7 +467,7 @@ TEST_F(ViewControllerTest, HeaderRequestsScrollingAndTheOffsetGoToTheirPanes)
 
 TEST_F(ViewControllerTest, TheSelectedMarkersNameIsTheLastSelectedOnesName)
 {
-    Document doc(*this);
+    QVRViewControllerDocument doc(*this);
     SSeqTrackEdit* markers = doc.project.GetMasterMarkerTrack();
     ASSERT_NE(markers, nullptr);
     std::vector<std::shared_ptr<SElementMarker>> made;

@@ -6,6 +6,10 @@
 #include "app/comm/MHostNotificationDispatch.h"
 #include "app/shell/SQVRApplicationController.h"
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace app_shell_test
+{
 using namespace shell;
 
 namespace
@@ -274,3 +278,5 @@ TEST_F(AppShellTest, APluginsActivationIsAnnouncedInTheProcess)
                                         "pluginActivatedNotificationName:3"}),
               notices);
 }
+
+} // namespace app_shell_test

@@ -78,9 +78,9 @@ TEST(SDeveloperTools, PurgeResetsBothPreferenceStores)
 }
 
 /** A document of the shell under a real project controller. */
-struct Document : SShellProjectCalls
+struct DeveloperToolsDocument : SShellProjectCalls
 {
-    Document() : controller(&data) { controller.Initialize(); }
+    DeveloperToolsDocument() : controller(&data) { controller.Initialize(); }
     SMessageId* GetMessageId() override { return &id; }
     void SetPlaybackMode(int) override {}
     STime GetTime() override { return 0.0; }
@@ -148,7 +148,7 @@ TEST_F(DeveloperToolsShellTest, CommandTestsRunOnTheActiveDocumentOnly)
     LogLines log;
     log.Drain();
     {
-        Document document;
+        DeveloperToolsDocument document;
         application->SetActiveProject(&document);
         EXPECT_TRUE(SDeveloperTools::RunCommandTest(1));
         EXPECT_EQ(log.Drain(), std::vector<std::string>{"Layer mix \"\", 0 layers:"});

@@ -7,6 +7,10 @@
 #include "sequence/sound/SSoundFileMgr.h"
 #include "sequence/tracks/SSeqTrack.h"
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace qvr_application_controller_test
+{
 using namespace shell;
 
 namespace
@@ -227,3 +231,5 @@ TEST_F(SQVRApplicationControllerTest, TogglesSettingsAndTracksForTheEditCommands
     EXPECT_TRUE(controller->ClearClipboard());
     EXPECT_EQ(controller->GetClipboardTrack(), nullptr);
 }
+
+} // namespace qvr_application_controller_test

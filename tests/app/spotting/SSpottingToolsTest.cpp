@@ -18,9 +18,9 @@ namespace
 {
 using SpottingToolsTest = ControllerTest;
 
-struct Document
+struct SpottingToolsDocument
 {
-    Document() : controller(&project) { controller.Initialize(); }
+    SpottingToolsDocument() : controller(&project) { controller.Initialize(); }
 
     /** A marker of the type on the master marker track. */
     std::shared_ptr<SElementMarker> Mark(double at, SElementMarker::eMarkerType type = SElementMarker::eMarkerPlain)
@@ -54,7 +54,7 @@ public:
 
 TEST_F(SpottingToolsTest, TheScoringRangeRunsFromJustBeforeTheFirstMarkerToTheClosingOne)
 {
-    Document document;
+    SpottingToolsDocument document;
     const auto at10 = document.Mark(10.0);
     const auto at12 = document.Mark(12.0);
     const auto out20 = document.Mark(20.0, SElementMarker::eMarkerMusicOut);
@@ -91,7 +91,7 @@ TEST_F(SpottingToolsTest, TheScoringRangeRunsFromJustBeforeTheFirstMarkerToTheCl
 
 TEST_F(SpottingToolsTest, MarkersEveryHalfSecondRateOneHundredTwentyHighestInItsBands)
 {
-    Document document;
+    SpottingToolsDocument document;
     // Twenty seconds of them: long enough that 119 and 121 BPM drift off the grid.
     for (int i = 0; i <= 40; ++i)
         document.Mark(1.0 + 0.5 * i);
@@ -143,7 +143,7 @@ TEST_F(SpottingToolsTest, AMusicOutMarkerWeighsMoreThanAPlainOne)
     float best[2] = {};
     for (const bool musicOut : {false, true})
     {
-        Document document;
+        SpottingToolsDocument document;
         document.Mark(1.0);
         document.Mark(2.0);
         document.Mark(3.0, musicOut ? SElementMarker::eMarkerMusicOut : SElementMarker::eMarkerPlain);
@@ -158,7 +158,7 @@ TEST_F(SpottingToolsTest, AMusicOutMarkerWeighsMoreThanAPlainOne)
 
 TEST_F(SpottingToolsTest, TheHighAndLowRatings)
 {
-    Document document;
+    SpottingToolsDocument document;
     document.Mark(1.0);
     SSpottingTools tools;
     tools.SetProjectController(&document.controller);
@@ -184,7 +184,7 @@ TEST_F(SpottingToolsTest, TheHighAndLowRatings)
 
 TEST_F(SpottingToolsTest, MarkerEditsAreTheAttachedProjectsUndoableCommands)
 {
-    Document document;
+    SpottingToolsDocument document;
     const auto at10 = document.Mark(10.0);
     const auto at12 = document.Mark(12.0);
     at12->SetSelected(true);
@@ -233,7 +233,7 @@ TEST_F(SpottingToolsTest, MarkerEditsAreTheAttachedProjectsUndoableCommands)
 
 TEST_F(SpottingToolsTest, LaunchingCuratorSearchesTheTempoOverTheScoringRange)
 {
-    Document document;
+    SpottingToolsDocument document;
     RecordingSearch search;
     SSpottingTools tools;
     tools.SetSearch(&search);
@@ -279,7 +279,7 @@ TEST_F(SpottingToolsTest, WithoutALiveProductProjectEverythingIsIgnored)
     check("a plain project controller");
 
     {
-        Document document;
+        SpottingToolsDocument document;
         document.Mark(1.0);
         document.Mark(2.0);
         tools.SetProjectController(&document.controller);

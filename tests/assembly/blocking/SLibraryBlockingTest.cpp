@@ -11,7 +11,7 @@
 
 namespace
 {
-std::string Text(const SString& s)
+std::string LibraryBlockingText(const SString& s)
 {
     return Utf8(s);
 }
@@ -41,16 +41,16 @@ TEST(SLibraryBlocking, GivesEachCuesBlockingByCatalogueId)
     ASSERT_TRUE(file.IsOpen());
     SCueBlockingInfo* first = file.Cue(101);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(Text(first->GetName()), "First");
+    EXPECT_EQ(LibraryBlockingText(first->GetName()), "First");
     EXPECT_EQ(first->GetBlockCount(), 2);
     EXPECT_TRUE(first->Get(2)->IsEnding());
     EXPECT_DOUBLE_EQ(first->GetBPM(), 100.0);
-    EXPECT_EQ(Text(file.Cue(202)->GetName()), "Second");
+    EXPECT_EQ(LibraryBlockingText(file.Cue(202)->GetName()), "Second");
     EXPECT_EQ(file.Cue(303), nullptr);
 
     std::vector<std::unique_ptr<SCueBlockingInfo>> all;
     ASSERT_EQ(file.File().GetBlocking(all), 2);
-    EXPECT_EQ(Text(all[1]->GetID()), "202");
+    EXPECT_EQ(LibraryBlockingText(all[1]->GetID()), "202");
 }
 
 TEST(SLibraryBlocking, OpeningFailsForBrokenFilesAndCreatesAnEmptyDocumentWithoutFile)
@@ -78,7 +78,7 @@ TEST(SLibraryBlocking, CreatesAndCopiesBlockings)
 
     std::unique_ptr<SCueBlockingInfo> created = target.CreateBlocking(true);
     ASSERT_NE(created, nullptr);
-    EXPECT_EQ(Text(created->GetID()), "0");
+    EXPECT_EQ(LibraryBlockingText(created->GetID()), "0");
     EXPECT_FALSE(created->GetAttributeString(XNameText("GUID"), SString()).IsEmpty());
     EXPECT_EQ(created->GetBlockCount(), 0);
 
@@ -98,7 +98,7 @@ TEST(SLibraryBlocking, LayerFilesResolveAgainstTheFileAndMoveWithIt)
     std::vector<SCueAudioFileInfo> layers;
     ASSERT_EQ(second->GetSoundFiles(layers), 2);
     EXPECT_EQ(layers[0].file.GetNativePath(), (file.Folder() / "Layers/drums.wav").string());
-    EXPECT_EQ(Text(layers[0].name), "Drums");
+    EXPECT_EQ(LibraryBlockingText(layers[0].name), "Drums");
     EXPECT_EQ(layers[0].layer, 1);
     EXPECT_EQ(layers[1].file.GetNativePath(), "/abs/bass.wav");
     EXPECT_EQ(layers[1].layer, 2);

@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr double kEps = 1e-9;
+constexpr double kKeloEngineEps = 1e-9;
 
 /** Intro, two verses that may repeat in any order, and an ending: lengths 8 + 8k. */
 BlxCue VerseCue()
@@ -99,14 +99,14 @@ void ExpectArrangement(const KELO_New& engine, const BlxCue& cue, const Expected
         double sourceEnd = block.start + block.length;
         if (i + 1 == expected.blocks.size() && expected.lastSourceEnd >= 0.0)
             sourceEnd = expected.lastSourceEnd;
-        EXPECT_NEAR(slot->sourceRange.GetStart().GetSeconds(), block.start, kEps) << what << ", slot " << i;
-        EXPECT_NEAR(slot->sourceRange.GetEnd().GetSeconds(), sourceEnd, kEps) << what << ", slot " << i;
-        EXPECT_NEAR(slot->slotRange.GetStart().GetSeconds(), t, kEps) << what << ", slot " << i;
+        EXPECT_NEAR(slot->sourceRange.GetStart().GetSeconds(), block.start, kKeloEngineEps) << what << ", slot " << i;
+        EXPECT_NEAR(slot->sourceRange.GetEnd().GetSeconds(), sourceEnd, kKeloEngineEps) << what << ", slot " << i;
+        EXPECT_NEAR(slot->slotRange.GetStart().GetSeconds(), t, kKeloEngineEps) << what << ", slot " << i;
         t += sourceEnd - block.start;
-        EXPECT_NEAR(slot->slotRange.GetEnd().GetSeconds(), t, kEps) << what << ", slot " << i;
+        EXPECT_NEAR(slot->slotRange.GetEnd().GetSeconds(), t, kKeloEngineEps) << what << ", slot " << i;
     }
-    EXPECT_NEAR(engine.GetLength().GetSeconds(), t, kEps) << what;
-    EXPECT_NEAR(engine.GetFadeableLength().GetSeconds(), expected.fade, kEps) << what;
+    EXPECT_NEAR(engine.GetLength().GetSeconds(), t, kKeloEngineEps) << what;
+    EXPECT_NEAR(engine.GetFadeableLength().GetSeconds(), expected.fade, kKeloEngineEps) << what;
 }
 
 struct InitializeCase
@@ -175,7 +175,7 @@ TEST(KeloEngine, ExhaustedSearchLeavesTheStartBlockAlone)
     ASSERT_FALSE(engine.Initialize(id, STime(0.0)));
     EXPECT_EQ(engine.GetNumSourceClips(), 1);
     EXPECT_EQ(engine.GetSlot(0)->blockNum, 1);
-    EXPECT_NEAR(engine.GetLength().GetSeconds(), 0.0, kEps);
+    EXPECT_NEAR(engine.GetLength().GetSeconds(), 0.0, kKeloEngineEps);
     EXPECT_EQ(engine.GetCurrentSlot(), 0);
 }
 
@@ -324,7 +324,7 @@ TEST(KeloEngine, RecordedOrderSkipsBlocksThatMayNotFollowAndDropsTheRestAfterThe
     ExpectArrangement(engine, cue, {{1, 3, 4}}, "from Intro");
 
     long start = 0;
-    EXPECT_NEAR(KELO_New::s_GetOriginalLength(file.Cue(), start).GetSeconds(), 18.0, kEps);
+    EXPECT_NEAR(KELO_New::s_GetOriginalLength(file.Cue(), start).GetSeconds(), 18.0, kKeloEngineEps);
     EXPECT_EQ(start, 2) << "the longest recorded-order arrangement wins";
 
     KELO_New last;
@@ -338,9 +338,9 @@ TEST(KeloEngine, NaturalLengthFallsBackWithoutBeginningBlocks)
     cue.Tempo(120).Block("A", 4, "E", {2}).Block("B", 4, "E", {});
     BlockingFixture file(cue);
     long start = 77;
-    EXPECT_NEAR(KELO_New::s_GetOriginalLength(file.Cue(), start).GetSeconds(), 150.0, kEps);
+    EXPECT_NEAR(KELO_New::s_GetOriginalLength(file.Cue(), start).GetSeconds(), 150.0, kKeloEngineEps);
     EXPECT_EQ(start, 77);
-    EXPECT_NEAR(KELO_New::s_GetOriginalLength(nullptr, start).GetSeconds(), 150.0, kEps);
+    EXPECT_NEAR(KELO_New::s_GetOriginalLength(nullptr, start).GetSeconds(), 150.0, kKeloEngineEps);
 }
 
 TEST(KeloEngine, ResultsNameSectionsAndWholeBlocks)
@@ -379,7 +379,7 @@ TEST(KeloEngine, ResultsNameSectionsAndWholeBlocks)
     EXPECT_EQ(engine.GetClipLayerUsageFlags(2).m_Flags, 0x6u);
     EXPECT_EQ(engine.GetClipLayerUsageFlags(9).m_Flags, 0u);
     EXPECT_TRUE(engine.HasBeatInfo());
-    EXPECT_NEAR(engine.GetOneBeat(), 0.5, kEps);
+    EXPECT_NEAR(engine.GetOneBeat(), 0.5, kKeloEngineEps);
 }
 
 TEST(KeloEngine, ASavedArrangementCarriesItsOwnName)

@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr double kEps = 1e-9;
+constexpr double kSlotArrayEps = 1e-9;
 
 struct Slot
 {
@@ -53,13 +53,13 @@ void ExpectSlots(const SSlotArray& array, const std::vector<Slot>& expected, con
     {
         const SKeloSlot* slot = array.GetSlot(static_cast<long>(i));
         EXPECT_EQ(slot->blockNum, expected[i].block) << what << ", slot " << i;
-        EXPECT_NEAR(slot->sourceRange.GetStart().GetSeconds(), expected[i].sourceStart, kEps) << what << ", slot " << i;
-        EXPECT_NEAR(slot->sourceRange.GetEnd().GetSeconds(), expected[i].sourceEnd, kEps) << what << ", slot " << i;
-        EXPECT_NEAR(slot->slotRange.GetStart().GetSeconds(), t, kEps) << what << ", slot " << i;
+        EXPECT_NEAR(slot->sourceRange.GetStart().GetSeconds(), expected[i].sourceStart, kSlotArrayEps) << what << ", slot " << i;
+        EXPECT_NEAR(slot->sourceRange.GetEnd().GetSeconds(), expected[i].sourceEnd, kSlotArrayEps) << what << ", slot " << i;
+        EXPECT_NEAR(slot->slotRange.GetStart().GetSeconds(), t, kSlotArrayEps) << what << ", slot " << i;
         t += expected[i].sourceEnd - expected[i].sourceStart;
-        EXPECT_NEAR(slot->slotRange.GetEnd().GetSeconds(), t, kEps) << what << ", slot " << i;
+        EXPECT_NEAR(slot->slotRange.GetEnd().GetSeconds(), t, kSlotArrayEps) << what << ", slot " << i;
     }
-    EXPECT_NEAR(array.GetTotalLength().GetSeconds(), t, kEps) << what;
+    EXPECT_NEAR(array.GetTotalLength().GetSeconds(), t, kSlotArrayEps) << what;
 }
 
 const std::vector<Slot> kThree = {{1, 0, 4}, {2, 4, 12}, {3, 12, 20}};
@@ -77,17 +77,17 @@ TEST(SSlotArray, NewAndEmptiedArraysHoldNothing)
     array.Empty();
     EXPECT_EQ(array.GetSlotsUsed(), 0);
     EXPECT_EQ(array.GetCurrentSlot(), 0);
-    EXPECT_NEAR(array.GetTotalLength().GetSeconds(), 0.0, kEps);
+    EXPECT_NEAR(array.GetTotalLength().GetSeconds(), 0.0, kSlotArrayEps);
 }
 
 TEST(SSlotArray, ASlotWithoutBlockKeepsItsLengthWhenTimesAreRebuilt)
 {
     SSlotArray array;
     Load(array, ArrayText({{1, 0, 4}, {-1, 0, 0, 50, 53}, {2, 4, 12}}, 3));
-    EXPECT_NEAR(array.GetSlot(1)->slotRange.GetStart().GetSeconds(), 4.0, kEps);
-    EXPECT_NEAR(array.GetSlot(1)->slotRange.GetEnd().GetSeconds(), 7.0, kEps);
-    EXPECT_NEAR(array.GetSlot(2)->slotRange.GetStart().GetSeconds(), 7.0, kEps);
-    EXPECT_NEAR(array.GetTotalLength().GetSeconds(), 15.0, kEps);
+    EXPECT_NEAR(array.GetSlot(1)->slotRange.GetStart().GetSeconds(), 4.0, kSlotArrayEps);
+    EXPECT_NEAR(array.GetSlot(1)->slotRange.GetEnd().GetSeconds(), 7.0, kSlotArrayEps);
+    EXPECT_NEAR(array.GetSlot(2)->slotRange.GetStart().GetSeconds(), 7.0, kSlotArrayEps);
+    EXPECT_NEAR(array.GetTotalLength().GetSeconds(), 15.0, kSlotArrayEps);
 }
 
 TEST(SSlotArray, FindsTheSlotThatHoldsATime)
@@ -137,7 +137,7 @@ TEST(SSlotArray, QuantisationCountsBeatsFromTheSlotHoldingTheTime)
     KELO_New engine;
     engine.SetBlocking(file.Cue());
     ASSERT_TRUE(engine.BuildOriginalLength(1));
-    ASSERT_NEAR(engine.GetOneBeat(), 0.5, kEps);
+    ASSERT_NEAR(engine.GetOneBeat(), 0.5, kSlotArrayEps);
 
     const std::pair<double, double> cases[] = {
         {1.2, 1.0}, {1.26, 1.5}, {4.3, 4.3}, {4.54, 4.3}, {4.56, 4.8}, {4.300004, 4.3}, {30.0, 30.0}};
@@ -146,7 +146,7 @@ TEST(SSlotArray, QuantisationCountsBeatsFromTheSlotHoldingTheTime)
 
     SSlotArray plain;
     Load(plain, ArrayText(kThree, 3));
-    EXPECT_NEAR(plain.QuantizeToBeat(STime(1.26)).GetSeconds(), 1.26, kEps) << "no beat, no change";
+    EXPECT_NEAR(plain.QuantizeToBeat(STime(1.26)).GetSeconds(), 1.26, kSlotArrayEps) << "no beat, no change";
 
     EXPECT_EQ(engine.TrimSlotsAfterTime(STime(5.9), true, true), 2);
     EXPECT_NEAR(engine.GetLength().GetSeconds(), 5.8, 1e-6);
@@ -231,7 +231,7 @@ TEST(SSlotArray, StoredCountsNeverReachPastTheSlotsRead)
         Load(array, ArrayText(kThree, 3));
         Load(array, c.text, false);
         EXPECT_EQ(array.GetSlotsUsed(), c.used) << c.what;
-        EXPECT_NEAR(array.GetTotalLength().GetSeconds(), c.length, kEps) << c.what;
+        EXPECT_NEAR(array.GetTotalLength().GetSeconds(), c.length, kSlotArrayEps) << c.what;
         for (long i = 0; i < array.GetSlotsUsed(); ++i)
             EXPECT_NE(array.GetSlot(i), nullptr) << c.what;
         array.RebuildSlotTimes();
@@ -245,6 +245,6 @@ TEST(SSlotArray, LoadingASlotWithoutRangesReportsIt)
     SKeloSlot slot;
     EXPECT_FALSE(slot.Serialize(true, &xml.Database(), xml.Root(), 0));
     EXPECT_EQ(slot.blockNum, 4);
-    EXPECT_NEAR(slot.slotRange.GetEnd().GetSeconds(), 2.0, kEps);
-    EXPECT_NEAR(slot.sourceRange.GetEnd().GetSeconds(), 0.0, kEps);
+    EXPECT_NEAR(slot.slotRange.GetEnd().GetSeconds(), 2.0, kSlotArrayEps);
+    EXPECT_NEAR(slot.sourceRange.GetEnd().GetSeconds(), 0.0, kSlotArrayEps);
 }

@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr float kTolerance = 2e-4f; // 16-bit files and the mix's anti-denormal offsets
+constexpr float kMixerTolerance = 2e-4f; // 16-bit files and the mix's anti-denormal offsets
 
 /** Frames of the capture that differ from the expected content from `first` on; the first one found in `at`. */
 template <typename Expected>
@@ -20,7 +20,7 @@ long Mismatches(const juce::AudioBuffer<float>& capture, int channel, long from,
     long wrong = 0;
     at = -1;
     for (long i = from; i < from + count; ++i)
-        if (std::abs(capture.getSample(channel, static_cast<int>(i)) - expected(i)) > kTolerance)
+        if (std::abs(capture.getSample(channel, static_cast<int>(i)) - expected(i)) > kMixerTolerance)
         {
             if (at < 0)
                 at = i;

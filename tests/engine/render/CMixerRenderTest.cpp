@@ -114,7 +114,7 @@ struct RenderFormat
     const char* codec; // as ffprobe names it
 };
 
-const RenderFormat kFormats[] = {
+const RenderFormat kMixerRenderFormats[] = {
     {"a.wav", CAudioRenderInfo::kWav, 16, false, 48000, "16", "pcm_s16le"},
     {"b.wav", CAudioRenderInfo::kWav, 24, false, 44100, "24", "pcm_s24le"},
     {"c.wav", CAudioRenderInfo::kWav, 32, true, 48000, "32", "pcm_f32le"},
@@ -132,7 +132,7 @@ TEST_F(MixerRenderTest, TheMixIsWrittenInEachFormatAndRateWithTheRangesFrames)
     ASSERT_EQ(0, Start());
     const juce::uint64 start = 6000;
     const juce::uint64 stop = 42000;
-    for (const RenderFormat& format : kFormats)
+    for (const RenderFormat& format : kMixerRenderFormats)
     {
         CAudioRenderInfo request = Request(format.name, start, stop);
         ASSERT_TRUE(request.setRenderFileType(format.fileType));
@@ -153,7 +153,7 @@ TEST_F(MixerRenderTest, TheMixIsWrittenInEachFormatAndRateWithTheRangesFrames)
                   juce::String(format.codec) + "," + juce::String(format.rate) + ",2")
             << format.name;
     }
-    EXPECT_EQ(static_cast<int>(std::size(kFormats)) + 1, FilesInFolder()) << "no temporary file stays";
+    EXPECT_EQ(static_cast<int>(std::size(kMixerRenderFormats)) + 1, FilesInFolder()) << "no temporary file stays";
 
     // At the session rate the file holds the mix frame for frame from the range's start.
     auto reader = Read(juce::String::fromUTF8(m_Tree.Path("c.wav").c_str()));

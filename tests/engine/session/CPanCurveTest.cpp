@@ -11,17 +11,17 @@
 
 namespace
 {
-using PanPoints = std::vector<std::pair<juce::uint64, float>>;
+using PanCurvePanPoints = std::vector<std::pair<juce::uint64, float>>;
 
 // A non-periodic signal per channel whose 32-bit float files keep every sample exactly.
-float Signal(long frame, int channel)
+float PanCurveSignal(long frame, int channel)
 {
     return static_cast<float>((frame * 37 + channel * 1001) % 4001 - 2000) / 2500.0f;
 }
 
 // The laws written out on their own: the pan at a frame of the points (straight lines from
 // the centre at frame 0, the last pan held) ...
-double PanAt(const PanPoints& points, juce::uint64 frame)
+double PanCurvePanAt(const PanCurvePanPoints& points, juce::uint64 frame)
 {
     double x0 = 0.0;
     double p0 = 0.0;
@@ -55,7 +55,7 @@ float Spread(double pan, unsigned channel)
 // The frames of a channel of out that differ from expected(frame) by more than the tolerance;
 // the first of them in first.
 template <typename Expected>
-long Mismatches(const Block& out, unsigned channel, long count, Expected expected, float tolerance, long& first)
+long PanCurveMismatches(const Block& out, unsigned channel, long count, Expected expected, float tolerance, long& first)
 {
     long wrong = 0;
     first = -1;
@@ -87,14 +87,14 @@ protected:
     }
 
     std::string WriteFloat(const std::string& name, int channels, long frames = kFrames,
-                           const AudioSignal& signal = Signal)
+                           const AudioSignal& signal = PanCurveSignal)
     {
         const std::string path = m_Tree.Path(name);
         EXPECT_TRUE(WriteAudioFile(path, AudioFileKind::Wav, 48000.0, channels, frames, signal, 32)) << path;
         return path;
     }
 
-    static void SetPan(CAudioTrack& track, const PanPoints& points)
+    static void SetPan(CAudioTrack& track, const PanCurvePanPoints& points)
     {
         track.destroyPanCurve();
         for (const auto& [position, pan] : points)
@@ -147,7 +147,7 @@ TEST_F(PanTest, AStereoTrackIsBalancedAndTheCentreLeavesItAsItIs)
         for (unsigned c = 0; c < 2; ++c)
         {
             long first = 0;
-            EXPECT_EQ(0, Mismatches(out, c, kFrames, [&](long i) { return reference.at(c, i) * Balance(pan, c); }, 0.0f, first))
+            EXPECT_EQ(0, PanCurveMismatches(out, c, kFrames, [&](long i) { return reference.at(c, i) * Balance(pan, c); }, 0.0f, first))
                 << "channel " << c << ", first at " << first;
         }
         if (pan == 0.0f)
@@ -194,7 +194,7 @@ TEST_F(PanTest, AMonoTrackIsSpreadOverTwoChannelsByItsPan)
         for (unsigned c = 0; c < 2; ++c)
         {
             long first = 0;
-            EXPECT_EQ(0, Mismatches(out, c, kFrames, [&](long i) { return reference.at(0, i) * Spread(pan, c); }, 0.0f, first))
+            EXPECT_EQ(0, PanCurveMismatches(out, c, kFrames, [&](long i) { return reference.at(0, i) * Spread(pan, c); }, 0.0f, first))
                 << "channel " << c << ", first at " << first;
         }
     }
@@ -211,7 +211,7 @@ TEST_F(PanTest, AMonoTrackIsSpreadOverTwoChannelsByItsPan)
     for (unsigned c = 0; c < 2; ++c)
     {
         long first = 0;
-        EXPECT_EQ(0, Mismatches(centred, c, kFrames, [&](long i) { return 0.5f * reference.at(0, i); }, 0.0f, first))
+        EXPECT_EQ(0, PanCurveMismatches(centred, c, kFrames, [&](long i) { return 0.5f * reference.at(0, i); }, 0.0f, first))
             << "channel " << c << ", first at " << first;
     }
 }
@@ -221,7 +221,7 @@ TEST_F(PanTest, AMonoTrackIsSpreadOverTwoChannelsByItsPan)
 // before the curve leaves the centre are those of the track without a pan.
 TEST_F(PanTest, ARampFollowsTheLawAcrossBlocksOnStereoAndMonoTracks)
 {
-    const PanPoints ramp = {{0, 0.0f}, {1000, 0.0f}, {5000, -1.0f}, {9000, 1.0f}};
+    const PanCurvePanPoints ramp = {{0, 0.0f}, {1000, 0.0f}, {5000, -1.0f}, {9000, 1.0f}};
     for (const int channels : {2, 1})
     {
         SCOPED_TRACE(channels);
@@ -241,11 +241,11 @@ TEST_F(PanTest, ARampFollowsTheLawAcrossBlocksOnStereoAndMonoTracks)
             for (unsigned c = 0; c < 2; ++c)
             {
                 const auto expected = [&](long i) {
-                    const double pan = PanAt(ramp, static_cast<juce::uint64>(i));
+                    const double pan = PanCurvePanAt(ramp, static_cast<juce::uint64>(i));
                     return channels == 2 ? reference.at(c, i) * Balance(pan, c) : reference.at(0, i) * Spread(pan, c);
                 };
                 long first = 0;
-                EXPECT_EQ(0, Mismatches(out, c, kFrames, expected, 1e-6f, first)) << "channel " << c << ", first at " << first;
+                EXPECT_EQ(0, PanCurveMismatches(out, c, kFrames, expected, 1e-6f, first)) << "channel " << c << ", first at " << first;
                 // Before frame 1000 the centre: bit for bit what the mix plays without a pan.
                 for (long i = 0; i < 1000; ++i)
                 {
@@ -274,7 +274,7 @@ TEST_F(PanTest, AGroupPansItsMixAndEachStereoChildDeliveredAlone)
     CAudioTrack* first = group->createTrack(nullptr);
     CAudioTrack* second = group->createTrack(nullptr);
     AddRegion(*first, WriteFloat("a.wav", 1), 0, 0, kFrames);
-    AddRegion(*second, WriteFloat("b.wav", 1, kFrames, [](long frame, int) { return Signal(frame * 3, 1); }), 0, 0, kFrames);
+    AddRegion(*second, WriteFloat("b.wav", 1, kFrames, [](long frame, int) { return PanCurveSignal(frame * 3, 1); }), 0, 0, kFrames);
     group->setNumChannels();
     ASSERT_EQ(1u, group->numChannels());
     const Block reference = ReadSession(m_Session, 0, kFrames, 1000);
@@ -284,7 +284,7 @@ TEST_F(PanTest, AGroupPansItsMixAndEachStereoChildDeliveredAlone)
     for (unsigned c = 0; c < 2; ++c)
     {
         long at = 0;
-        EXPECT_EQ(0, Mismatches(out, c, kFrames, [&](long i) { return reference.at(0, i) * Spread(0.5, c); }, 0.0f, at))
+        EXPECT_EQ(0, PanCurveMismatches(out, c, kFrames, [&](long i) { return reference.at(0, i) * Spread(0.5, c); }, 0.0f, at))
             << "channel " << c << ", first at " << at;
     }
 
@@ -301,7 +301,7 @@ TEST_F(PanTest, AGroupPansItsMixAndEachStereoChildDeliveredAlone)
     for (unsigned c = 0; c < 2; ++c)
     {
         long at = 0;
-        EXPECT_EQ(0, Mismatches(panned, c + 1, kFrames, [&](long i) { return alone.at(c + 1, i) * Balance(-0.5, c); }, 0.0f, at))
+        EXPECT_EQ(0, PanCurveMismatches(panned, c + 1, kFrames, [&](long i) { return alone.at(c + 1, i) * Balance(-0.5, c); }, 0.0f, at))
             << "stereo child channel " << c << ", first at " << at;
     }
 }
@@ -320,7 +320,7 @@ TEST_F(PanTest, PanPointsAreReadFromTheEngineXml)
         const char* name;
         juce::String text;
         bool ok;
-        PanPoints want;
+        PanCurvePanPoints want;
         unsigned channels;
     };
     const Case cases[] = {
@@ -340,7 +340,7 @@ TEST_F(PanTest, PanPointsAreReadFromTheEngineXml)
         int error = 0;
         std::vector<juce::String> missing;
         EXPECT_EQ(test.ok, track->loadXml(text, error, missing));
-        PanPoints got;
+        PanCurvePanPoints got;
         for (const CPanPoint& point : track->panCurve().points())
             got.emplace_back(point.position, point.pan);
         EXPECT_EQ(test.want, got);

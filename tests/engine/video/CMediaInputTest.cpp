@@ -10,7 +10,7 @@
 
 namespace
 {
-juce::String Text(const std::string& path)
+juce::String MediaInputText(const std::string& path)
 {
     return juce::String::fromUTF8(path.c_str());
 }
@@ -23,7 +23,7 @@ TEST(CMediaInputTest, OpensMediaFilesByContentWhateverTheirExtension)
     {
         CMediaInput input;
         int error = -1;
-        ASSERT_TRUE(input.open(Text(path), error)) << path << ": " << input.lastError();
+        ASSERT_TRUE(input.open(MediaInputText(path), error)) << path << ": " << input.lastError();
         EXPECT_NEAR(10.0, input.durationInSeconds(), 0.05) << path;
         EXPECT_GE(input.bestStream(AVMEDIA_TYPE_VIDEO), 0) << path;
         EXPECT_EQ(path == files.silent, input.bestStream(AVMEDIA_TYPE_AUDIO) < 0) << path;
@@ -75,14 +75,14 @@ TEST(CMediaInputTest, RefusesWhatIsNoLocalMediaFileAndContainersThatReadOtherFil
     {
         CMediaInput input;
         int error = 0;
-        EXPECT_FALSE(input.open(Text(each.path), error)) << each.path;
+        EXPECT_FALSE(input.open(MediaInputText(each.path), error)) << each.path;
         EXPECT_EQ(each.error, error) << each.path << ": " << input.lastError();
         EXPECT_FALSE(input.isOpen());
     }
     // A symbolic link to a media file is that file.
     CMediaInput input;
     int error = 0;
-    EXPECT_TRUE(input.open(Text(link), error)) << input.lastError();
+    EXPECT_TRUE(input.open(MediaInputText(link), error)) << input.lastError();
 }
 
 TEST(CMediaInputTest, RefusedContainerNames)

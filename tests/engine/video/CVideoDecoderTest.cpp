@@ -8,7 +8,7 @@
 
 namespace
 {
-juce::String Text(const std::string& path)
+juce::String VideoDecoderText(const std::string& path)
 {
     return juce::String::fromUTF8(path.c_str());
 }
@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         int error = -1;
-        ASSERT_TRUE(m_Decoder.open(Text(VideoFiles::Counter()), error));
+        ASSERT_TRUE(m_Decoder.open(VideoDecoderText(VideoFiles::Counter()), error));
         EXPECT_EQ(0, error);
     }
     CVideoDecoder m_Decoder;
@@ -117,7 +117,7 @@ TEST(CVideoDecoderOpenTest, RefusesWhatHoldsNoPicture)
     {
         CVideoDecoder decoder;
         int error = 0;
-        EXPECT_FALSE(decoder.open(Text(each.path), error)) << each.path;
+        EXPECT_FALSE(decoder.open(VideoDecoderText(each.path), error)) << each.path;
         EXPECT_EQ(each.error, error) << each.path;
         EXPECT_FALSE(decoder.isOpen());
         EXPECT_FALSE(decoder.frameAt(0.0).isValid());
@@ -127,7 +127,7 @@ TEST(CVideoDecoderOpenTest, RefusesWhatHoldsNoPicture)
     {
         CVideoDecoder decoder;
         int error = 0;
-        ASSERT_TRUE(decoder.open(Text(path), error)) << path;
+        ASSERT_TRUE(decoder.open(VideoDecoderText(path), error)) << path;
         EXPECT_EQ(320, decoder.width());
         EXPECT_EQ(240, decoder.height());
         const juce::Image first = decoder.frameAt(0.0);

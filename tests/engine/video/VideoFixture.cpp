@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -36,23 +42,57 @@ const char* const kPicture = "testsrc=size=320x240:rate=25:duration=10";
 // of the test output: the tools report failures to their callers.
 const bool kQuiet = (av_log_set_level(AV_LOG_FATAL), true);
 
-/** The folder of the shared files, as long as the test program runs. */
+/** The folder of the files when no cache is given, as long as the test program runs. */
 const TempTree& Tree()
 {
     static const TempTree tree;
     return tree;
 }
 
+/**
+    The folder that holds the files one recipe makes. Every test runs as a process of its own, so
+    with the folder of the test run's cache (TW_TEST_CACHE, which ctest gives every test) the
+    files are made once for all of them: the first process makes them under a lock into a folder
+    named after the recipe and renames it into place whole; the others wait for the lock and read
+    them. The tests only read these files. Without the variable each process makes its own.
+*/
+std::string SharedFolder(const std::string& name, const std::string& recipe,
+                         const std::function<bool(const std::string& folder)>& make)
+{
+    const char* cache = std::getenv("TW_TEST_CACHE");
+    if (cache == nullptr || *cache == '\0')
+    {
+        const std::string folder = Tree().Path(name);
+        std::filesystem::create_directories(folder);
+        make(folder);
+        return folder;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(cache, error);
+    std::ostringstream key;
+    key << name << "-" << std::hex << std::hash<std::string>{}(recipe);
+    const std::filesystem::path folder = std::filesystem::path(cache) / key.str();
+    const int lock = ::open((folder.string() + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    EXPECT_GE(lock, 0) << "the lock of " << folder;
+    if (lock >= 0)
+        ::flock(lock, LOCK_EX);
+    if (!std::filesystem::is_directory(folder, error))
+    {
+        const std::filesystem::path making = folder.string() + ".making";
+        std::filesystem::remove_all(making, error);
+        std::filesystem::create_directories(making, error);
+        if (make(making.string()))
+            std::filesystem::rename(making, folder, error);
+        EXPECT_FALSE(error) << folder << ": " << error.message();
+        std::filesystem::remove_all(making, error);
+    }
+    if (lock >= 0)
+        ::close(lock); // and with it the lock
+    return folder.string();
+}
+
 VideoFiles Make()
 {
-    const TempTree& tree = Tree();
-    VideoFiles files;
-    files.mov = tree.Path("clip.mov");
-    files.mp4 = tree.Path("clip.mp4");
-    files.avi = tree.Path("clip.avi");
-    files.wmv = tree.Path("clip.wmv");
-    files.silent = tree.Path("silent.mp4");
-    files.unknown = tree.Path("clip.xyz");
     const std::vector<std::string> inputs = {"-f", "lavfi", "-i", kPicture, "-f", "lavfi", "-i", kSurround};
     const auto with = [&](std::vector<std::string> tail) {
         std::vector<std::string> args = inputs;
@@ -60,21 +100,46 @@ VideoFiles Make()
         return args;
     };
     const std::vector<std::string> h264 = {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "25"};
+    // The commands, each with the name of the file it makes last.
+    std::vector<std::pair<std::vector<std::string>, std::string>> commands;
     auto movArgs = with(h264);
-    movArgs.insert(movArgs.end(), {"-c:a", "aac", files.mov});
-    auto mp4Args = with(h264);
-    mp4Args.insert(mp4Args.end(), {"-c:a", "aac", files.mp4});
-    EXPECT_TRUE(MakeWithFfmpeg(movArgs, files.mov));
-    EXPECT_TRUE(MakeWithFfmpeg(mp4Args, files.mp4));
-    EXPECT_TRUE(MakeWithFfmpeg(with({"-c:v", "mpeg4", "-q:v", "5", "-c:a", "ac3", files.avi}), files.avi));
-    EXPECT_TRUE(MakeWithFfmpeg(with({"-c:v", "wmv2", "-q:v", "5", "-c:a", "wmav2", "-ac", "2", files.wmv}), files.wmv));
+    movArgs.insert(movArgs.end(), {"-c:a", "aac"});
+    commands.push_back({movArgs, "clip.mov"});
+    commands.push_back({movArgs, "clip.mp4"});
+    commands.push_back({with({"-c:v", "mpeg4", "-q:v", "5", "-c:a", "ac3"}), "clip.avi"});
+    commands.push_back({with({"-c:v", "wmv2", "-q:v", "5", "-c:a", "wmav2", "-ac", "2"}), "clip.wmv"});
     std::vector<std::string> silentArgs = {"-f", "lavfi", "-i", kPicture};
     silentArgs.insert(silentArgs.end(), h264.begin(), h264.end());
-    silentArgs.push_back(files.silent);
-    EXPECT_TRUE(MakeWithFfmpeg(silentArgs, files.silent));
-    std::error_code error;
-    std::filesystem::copy_file(files.mov, files.unknown, error);
-    EXPECT_FALSE(error) << error.message();
+    commands.push_back({silentArgs, "silent.mp4"});
+    std::string recipe;
+    for (const auto& command : commands)
+    {
+        for (const std::string& arg : command.first)
+            recipe += arg + "\n";
+        recipe += command.second + "\n";
+    }
+    const std::string folder = SharedFolder("video", recipe, [&commands](const std::string& into) {
+        bool made = true;
+        for (const auto& command : commands)
+        {
+            std::vector<std::string> args = command.first;
+            args.push_back(into + "/" + command.second);
+            made = MakeWithFfmpeg(args, args.back()) && made;
+        }
+        std::error_code error;
+        std::filesystem::copy_file(into + "/clip.mov", into + "/clip.xyz", error);
+        EXPECT_FALSE(error) << error.message();
+        return made && !error;
+    });
+    VideoFiles files;
+    files.mov = folder + "/clip.mov";
+    files.mp4 = folder + "/clip.mp4";
+    files.avi = folder + "/clip.avi";
+    files.wmv = folder + "/clip.wmv";
+    files.silent = folder + "/silent.mp4";
+    files.unknown = folder + "/clip.xyz";
+    for (const std::string* file : {&files.mov, &files.mp4, &files.avi, &files.wmv, &files.silent, &files.unknown})
+        EXPECT_TRUE(std::filesystem::exists(*file)) << *file;
     return files;
 }
 } // namespace
@@ -88,13 +153,21 @@ const VideoFiles& VideoFiles::Get()
 const std::string& VideoFiles::Counter()
 {
     static const std::string counter = [] {
-        const std::string path = Tree().Path("counter.mp4");
-        EXPECT_TRUE(MakeWithFfmpeg({"-f", "lavfi", "-i",
-                                    "color=c=black:s=128x32:r=25:d=10,format=gray,"
-                                    "geq=lum='255*mod(floor(N/pow(2\\,floor(X*8/W)))\\,2)',format=yuv420p",
-                                    "-f", "lavfi", "-i", "sine=f=440:d=10:r=48000", "-c:v", "libx264", "-preset", "ultrafast",
-                                    "-bf", "3", "-g", "50", "-c:a", "aac", path},
-                                   path));
+        const std::vector<std::string> args = {"-f", "lavfi", "-i",
+                                               "color=c=black:s=128x32:r=25:d=10,format=gray,"
+                                               "geq=lum='255*mod(floor(N/pow(2\\,floor(X*8/W)))\\,2)',format=yuv420p",
+                                               "-f", "lavfi", "-i", "sine=f=440:d=10:r=48000", "-c:v", "libx264", "-preset",
+                                               "ultrafast", "-bf", "3", "-g", "50", "-c:a", "aac"};
+        std::string recipe;
+        for (const std::string& arg : args)
+            recipe += arg + "\n";
+        const std::string folder = SharedFolder("counter", recipe, [&args](const std::string& into) {
+            std::vector<std::string> all = args;
+            all.push_back(into + "/counter.mp4");
+            return MakeWithFfmpeg(all, all.back());
+        });
+        const std::string path = folder + "/counter.mp4";
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
         return path;
     }();
     return counter;

@@ -14,7 +14,7 @@
 
 namespace
 {
-juce::String Text(const std::string& path)
+juce::String VideoSoundExtractorText(const std::string& path)
 {
     return juce::String::fromUTF8(path.c_str());
 }
@@ -74,7 +74,7 @@ TEST(VideoSoundExtractorTest, ExtractsTheSurroundSoundOfEachVideoAsStereo)
         const std::string out = tree.Path("sound.wav");
         CVideoExport exporter(nullptr, nullptr);
         int error = 0;
-        ASSERT_TRUE(exporter.extractAudio(Text(video), Text(out), 48000, error)) << video << " error " << error;
+        ASSERT_TRUE(exporter.extractAudio(VideoSoundExtractorText(video), VideoSoundExtractorText(out), 48000, error)) << video << " error " << error;
         EXPECT_EQ("pcm_s16le", Probe(out, "stream=codec_name"));
         EXPECT_EQ("48000", Probe(out, "stream=sample_rate"));
         EXPECT_EQ("2", Probe(out, "stream=channels"));
@@ -113,14 +113,14 @@ TEST(VideoSoundExtractorTest, FailsWithoutSoundOrFileAndLeavesNoOutput)
         const std::string out = tree.Path("sound.wav");
         CVideoExport exporter(nullptr, nullptr);
         int error = 0;
-        EXPECT_FALSE(exporter.extractAudio(Text(each.video), Text(out), 48000, error)) << each.video;
+        EXPECT_FALSE(exporter.extractAudio(VideoSoundExtractorText(each.video), VideoSoundExtractorText(out), 48000, error)) << each.video;
         EXPECT_EQ(each.error, error) << each.video;
         EXPECT_FALSE(std::filesystem::exists(out)) << each.video;
     }
     // An output that cannot be made (its folder is missing).
     CVideoExport exporter(nullptr, nullptr);
     int error = 0;
-    EXPECT_FALSE(exporter.extractAudio(Text(files.mov), Text(tree.Path("no/such/folder/sound.wav")), 48000, error));
+    EXPECT_FALSE(exporter.extractAudio(VideoSoundExtractorText(files.mov), VideoSoundExtractorText(tree.Path("no/such/folder/sound.wav")), 48000, error));
     EXPECT_EQ(2, error);
     EXPECT_EQ(1u, std::distance(std::filesystem::directory_iterator(tree.Root()), {})) << "only text.mov";
 }
@@ -133,7 +133,7 @@ TEST(VideoSoundExtractorTest, ShowsProgressInTheBoxItIsGiven)
     const std::string out = tree.Path("sound.wav");
     CVideoExport exporter(nullptr, nullptr);
     int error = 0;
-    ASSERT_TRUE(exporter.extractAudio(Text(files.mp4), Text(out), 48000, error, &box)) << error;
+    ASSERT_TRUE(exporter.extractAudio(VideoSoundExtractorText(files.mp4), VideoSoundExtractorText(out), 48000, error, &box)) << error;
     EXPECT_EQ("Extracting Video's Audio...", box.title);
     EXPECT_TRUE(box.CanCancel());
     EXPECT_EQ(1, box.begun);
@@ -165,7 +165,7 @@ TEST(VideoSoundExtractorTest, CancelLeavesTheEarlierOutputAlone)
             box.WaitForUpdates(2);
     });
     int error = 0;
-    EXPECT_FALSE(extractor.extractAudio(Text(files.mov), Text(out), 48000, error));
+    EXPECT_FALSE(extractor.extractAudio(VideoSoundExtractorText(files.mov), VideoSoundExtractorText(out), 48000, error));
     EXPECT_EQ(-128, error);
     EXPECT_EQ(1, packets) << "the extraction stopped at the packet it was held at";
     EXPECT_EQ(1, box.finished);
@@ -181,7 +181,7 @@ TEST(VideoSoundExtractorTest, ConvertsToTheRateAskedFor)
     const std::string out = tree.Path("sound.wav");
     VideoSoundExtractor extractor;
     int error = 0;
-    ASSERT_TRUE(extractor.extractAudio(Text(files.mov), Text(out), 44100, error)) << error;
+    ASSERT_TRUE(extractor.extractAudio(VideoSoundExtractorText(files.mov), VideoSoundExtractorText(out), 44100, error)) << error;
     EXPECT_EQ("44100", Probe(out, "stream=sample_rate"));
     EXPECT_NEAR(441000.0, ProbeNumber(out, "stream=duration_ts"), 44100 * 0.03);
 }
@@ -237,7 +237,7 @@ TEST(VideoSoundExtractorTest, AnOutputTheDiskHasNoRoomForFailsWithDiskFullAndKee
     {
         VideoSoundExtractor extractor;
         int error = 0;
-        ASSERT_TRUE(extractor.extractAudio(Text(files.mov), Text(whole), 48000, error)) << error;
+        ASSERT_TRUE(extractor.extractAudio(VideoSoundExtractorText(files.mov), VideoSoundExtractorText(whole), 48000, error)) << error;
     }
     const auto size = static_cast<rlim_t>(std::filesystem::file_size(whole));
     std::filesystem::remove(whole);
@@ -251,7 +251,7 @@ TEST(VideoSoundExtractorTest, AnOutputTheDiskHasNoRoomForFailsWithDiskFullAndKee
         {
             FileSizeLimit full(limit);
             ASSERT_TRUE(full.IsSet());
-            extracted = extractor.extractAudio(Text(files.mov), Text(out), 48000, error);
+            extracted = extractor.extractAudio(VideoSoundExtractorText(files.mov), VideoSoundExtractorText(out), 48000, error);
         }
         EXPECT_FALSE(extracted);
         EXPECT_EQ(-34, error);

@@ -18,7 +18,7 @@ bool HasDisplay()
 }
 
 /** The frame number the counter video shows: eight columns, column k white for bit k. */
-int Counter(const juce::Image& image)
+int VlcComponentCounter(const juce::Image& image)
 {
     if (!image.isValid() || image.getWidth() != 128 || image.getHeight() != 32)
         return -1;
@@ -94,14 +94,14 @@ TEST_F(VlcComponentTest, ShowsThePictureOfThePlayersPosition)
     EXPECT_EQ(&window, view->getParentComponent());
     EXPECT_EQ(window.getLocalBounds(), view->getBounds());
     EXPECT_TRUE(view->isVisible());
-    EXPECT_EQ(0, Counter(Snapshot(*view))) << "the first picture at once";
+    EXPECT_EQ(0, VlcComponentCounter(Snapshot(*view))) << "the first picture at once";
     EXPECT_NEAR(ProbeNumber(VideoFiles::Counter(), "format=duration"), player.durationInSeconds(), 1e-9);
 
     player.setPosition(static_cast<juce::uint64>(1.25 * 48000)); // frame 31 runs from 1.24 to 1.28 s
-    ASSERT_TRUE(Pump([&] { return Counter(view->currentFrame()) == 31; }));
+    ASSERT_TRUE(Pump([&] { return VlcComponentCounter(view->currentFrame()) == 31; }));
     const juce::Image shown = Snapshot(*view);
     Save(shown, "VlcComponent-frame31.png");
-    EXPECT_EQ(31, Counter(shown));
+    EXPECT_EQ(31, VlcComponentCounter(shown));
 
     player.setVolume(0.8f);
     EXPECT_EQ(0.0f, player.getVolume());
@@ -112,8 +112,8 @@ TEST_F(VlcComponentTest, ShowsThePictureOfThePlayersPosition)
     player.setState(CVideoPlayer::stopped, true);
     const double stoppedAt = player.getPosition() / 48000.0;
     EXPECT_GT(stoppedAt, 1.6);
-    ASSERT_TRUE(Pump([&] { return Counter(view->currentFrame()) == static_cast<int>(std::floor(stoppedAt * 25.0)); }))
-        << "the picture of the place the clock stopped at, not " << Counter(view->currentFrame());
+    ASSERT_TRUE(Pump([&] { return VlcComponentCounter(view->currentFrame()) == static_cast<int>(std::floor(stoppedAt * 25.0)); }))
+        << "the picture of the place the clock stopped at, not " << VlcComponentCounter(view->currentFrame());
 
     player.close();
     EXPECT_EQ(nullptr, player.view());

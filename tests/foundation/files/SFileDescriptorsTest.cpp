@@ -27,7 +27,7 @@ bool Locked(const std::string& path)
     return locked;
 }
 
-SFileSpec Spec(const std::string& path)
+SFileSpec FileDescriptorsSpec(const std::string& path)
 {
     return SFileSpec::FromNativePath(path);
 }
@@ -38,7 +38,7 @@ TEST(SFileDescriptors, ProbesAndCopiesKeepTheLocksOfAnOpenDatabase)
     TempTree tree;
     const std::string path = tree.Path("Local.twdb");
     SSQLDatabase database;
-    ASSERT_EQ(0, database.Create(Spec(path), true));
+    ASSERT_EQ(0, database.Create(FileDescriptorsSpec(path), true));
     ASSERT_EQ(0, database.ExecuteCallback("CREATE TABLE t(a)"));
 
     struct Probe
@@ -47,20 +47,20 @@ TEST(SFileDescriptors, ProbesAndCopiesKeepTheLocksOfAnOpenDatabase)
         std::function<void()> run;
     };
     const Probe probes[] = {
-        {"the locked-file test", [&] { (void)Spec(path).IsLocked(); }},
-        {"the exclusive-use probe", [&] { (void)Spec(path).IsExclusiveUse(); }},
+        {"the locked-file test", [&] { (void)FileDescriptorsSpec(path).IsLocked(); }},
+        {"the exclusive-use probe", [&] { (void)FileDescriptorsSpec(path).IsExclusiveUse(); }},
         {"taking and giving back exclusive use",
          [&] {
-             SFileSpec spec = Spec(path);
+             SFileSpec spec = FileDescriptorsSpec(path);
              spec.SetExclusiveUse();
              spec.ReleaseExclusiveUse();
          }},
-        {"a copy", [&] { EXPECT_EQ(0, SFileOps(Spec(path)).DuplicateInPlace(SString(u"Copy.twdb"))); }},
+        {"a copy", [&] { EXPECT_EQ(0, SFileOps(FileDescriptorsSpec(path)).DuplicateInPlace(SString(u"Copy.twdb"))); }},
         // The busy test of a delete opens the file it deletes: here a second name of the database.
         {"the busy test of a delete",
          [&] {
              ASSERT_EQ(0, ::link(path.c_str(), tree.Path("Second.twdb").c_str()));
-             EXPECT_EQ(0, SFileOps(Spec(tree.Path("Second.twdb"))).Delete());
+             EXPECT_EQ(0, SFileOps(FileDescriptorsSpec(tree.Path("Second.twdb"))).Delete());
          }},
     };
     for (const Probe& probe : probes)
@@ -82,10 +82,10 @@ TEST(SFileDescriptors, AProbeOfALockedFileReusesItsKeptDescriptor)
     TempTree tree;
     const std::string path = tree.Path("Local.twdb");
     SSQLDatabase database;
-    ASSERT_EQ(0, database.Create(Spec(path), true));
+    ASSERT_EQ(0, database.Create(FileDescriptorsSpec(path), true));
     ASSERT_EQ(0, database.ExecuteCallback("CREATE TABLE t(a); BEGIN; INSERT INTO t VALUES(1);"));
     for (int i = 0; i < 50; ++i)
-        (void)Spec(path).IsExclusiveUse();
+        (void)FileDescriptorsSpec(path).IsExclusiveUse();
     EXPECT_LE(SFileDescriptors::Sweep(), 1u) << "repeated probes of a locked file keep one descriptor";
     EXPECT_TRUE(Locked(path));
     ASSERT_EQ(0, database.ExecuteCallback("COMMIT"));
@@ -97,12 +97,12 @@ TEST(SFileDescriptors, ExclusiveUseHeldElsewhereIsStillSeen)
 {
     TempTree tree;
     const std::string path = tree.Write("project.twp", "x");
-    SFileSpec holder = Spec(path);
+    SFileSpec holder = FileDescriptorsSpec(path);
     ASSERT_TRUE(holder.SetExclusiveUse());
-    EXPECT_TRUE(Spec(path).IsExclusiveUse());
-    SFileSpec other = Spec(path);
+    EXPECT_TRUE(FileDescriptorsSpec(path).IsExclusiveUse());
+    SFileSpec other = FileDescriptorsSpec(path);
     EXPECT_FALSE(other.SetExclusiveUse());
     holder.ReleaseExclusiveUse();
-    EXPECT_FALSE(Spec(path).IsExclusiveUse());
+    EXPECT_FALSE(FileDescriptorsSpec(path).IsExclusiveUse());
     EXPECT_TRUE(other.SetExclusiveUse());
 }

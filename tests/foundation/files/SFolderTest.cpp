@@ -11,7 +11,7 @@
 
 namespace
 {
-std::vector<std::string> Names(const std::vector<SFileSpec>& list, const TempTree& tree)
+std::vector<std::string> FolderNames(const std::vector<SFileSpec>& list, const TempTree& tree)
 {
     std::vector<std::string> names;
     for (const SFileSpec& spec : list)
@@ -55,15 +55,15 @@ TEST(SFolder, RecursiveListingsEnterHiddenFoldersAndNeverFollowLinks)
 
     std::vector<SFileSpec> files;
     folder.GetFiles(files, true);
-    EXPECT_EQ((Names_t{".cache/inner.wav", "Cue One/take \xC3\xBC.wav", "link"}), Names(files, tree));
+    EXPECT_EQ((Names_t{".cache/inner.wav", "Cue One/take \xC3\xBC.wav", "link"}), FolderNames(files, tree));
 
     std::vector<SFileSpec> entries;
     folder.GetEntries(entries, false);
-    EXPECT_EQ((Names_t{"Cue One", "link"}), Names(entries, tree)) << "a link to a folder is listed as a file";
+    EXPECT_EQ((Names_t{"Cue One", "link"}), FolderNames(entries, tree)) << "a link to a folder is listed as a file";
 
     std::vector<SFileSpec> folders;
     folder.GetFolders(folders, true);
-    EXPECT_EQ((Names_t{"Cue One"}), Names(folders, tree));
+    EXPECT_EQ((Names_t{"Cue One"}), FolderNames(folders, tree));
     EXPECT_TRUE(folders[0].IsFolder());
 
     EXPECT_EQ(0u, SFolder(tree.Spec("missing", true)).CountEntries(true));

@@ -10,9 +10,9 @@
 
 namespace
 {
-const unsigned char kKey[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 11, 12, 13, 14, 15, 16};
+const unsigned char kFileDownloaderKey[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 11, 12, 13, 14, 15, 16};
 
-std::string Pattern(size_t size)
+std::string FileDownloaderPattern(size_t size)
 {
     std::string bytes(size, '\0');
     for (size_t i = 0; i < size; ++i)
@@ -24,7 +24,7 @@ std::string Pattern(size_t size)
 std::string Encipher(const TempTree& tree, const std::string& content)
 {
     const std::string plain = tree.Write("to-encipher", content);
-    SFileEncrypt job(SFileSpec(U8(plain)), SFileSpec(U8(tree.Path("enciphered"))), kKey, 16);
+    SFileEncrypt job(SFileSpec(U8(plain)), SFileSpec(U8(tree.Path("enciphered"))), kFileDownloaderKey, 16);
     EXPECT_TRUE(job.Open() && job.Process());
     job.Close();
     return TempTree::Read(tree.Path("enciphered"));
@@ -38,7 +38,7 @@ bool Download(const std::string& url, const std::string& file, bool decipher = f
     if (decipher)
     {
         downloader.SetDecipher(true);
-        downloader.SetKey(SDataBlock(kKey, 16, 0));
+        downloader.SetKey(SDataBlock(kFileDownloaderKey, 16, 0));
     }
     const bool ok = downloader.Open() && downloader.Process();
     downloader.Close();
@@ -52,7 +52,7 @@ TEST(SFileDownloader, DownloadsWhatArrivesInPieces)
 {
     TempTree tree;
     LoopbackServer server;
-    const std::string body = Pattern(50000) + "\xFE\xFE";
+    const std::string body = FileDownloaderPattern(50000) + "\xFE\xFE";
     server.Add("/plain", {200, body, true, {7, 1000, 23, 4096}});
     server.Add("/unannounced", {200, body, false, {333}});
 
@@ -82,9 +82,9 @@ TEST(SFileDownloader, DeciphersWhileItArrives)
         std::string expected;
     };
     const Case cases[] = {
-        {Pattern(1000), Pattern(1000)},
-        {Pattern(999) + "\xFE\xFE", Pattern(999)},       // the content's own trailing 0xFE go with the padding
-        {Pattern(40) + "\xFE" + Pattern(40), Pattern(40) + "\xFE" + Pattern(40)},
+        {FileDownloaderPattern(1000), FileDownloaderPattern(1000)},
+        {FileDownloaderPattern(999) + "\xFE\xFE", FileDownloaderPattern(999)},       // the content's own trailing 0xFE go with the padding
+        {FileDownloaderPattern(40) + "\xFE" + FileDownloaderPattern(40), FileDownloaderPattern(40) + "\xFE" + FileDownloaderPattern(40)},
         {std::string(64, '\xFE'), ""},
     };
     int n = 0;
@@ -114,7 +114,7 @@ TEST(SFileDownloader, FailuresLeaveTheOldFileAlone)
     tree.Write("keep.bin", "old");
     server.Add("/error", {500, "<html>server error page</html>"});
     server.Add("/redirect", {302, "", true, {}, "Location: " + server.URL("/error") + "\r\n"});
-    server.Add("/slow", {200, Pattern(20000), true, {100}, "", 5});
+    server.Add("/slow", {200, FileDownloaderPattern(20000), true, {100}, "", 5});
 
     struct Case
     {

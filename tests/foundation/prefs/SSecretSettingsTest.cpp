@@ -14,7 +14,7 @@ namespace
 {
 // Test values only; a deployment's own values live in its secrets file.
 const std::string kPassPhrase = std::string(150, 'q') + "-test-7";
-const std::string kKey = "00112233445566778899aabbccddeeff0011223344556677";
+const std::string kSecretSettingsKey = "00112233445566778899aabbccddeeff0011223344556677";
 const std::string kPositions = "4, 9, 17, 23, 30, 36, 41, 47, 52, 58, 5, 12, 20, 28, 44, 55";
 const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!#$%&*";
 
@@ -77,7 +77,7 @@ TEST(SecretSettingsParse, ReadsKeysValuesCommentsAndQuotes)
 
 TEST_F(SecretSettingsTest, InstallsTheValuesOfTheFile)
 {
-    WriteSecrets("content_pass_phrase = \"" + kPassPhrase + "\"\naccount_key = " + kKey +
+    WriteSecrets("content_pass_phrase = \"" + kPassPhrase + "\"\naccount_key = " + kSecretSettingsKey +
                  "\naccount_positions = " + kPositions + "\naccount_alphabet = \"" + kAlphabet + "\"\n");
     const SSecretSettings::Outcome outcome = SSecretSettings::Configure();
     EXPECT_TRUE(outcome.contentPassPhrase);
@@ -104,11 +104,11 @@ TEST_F(SecretSettingsTest, MissingOrUnusableValuesLeaveTheFeaturesWithoutKeysAnd
                                                 "\naccount_alphabet = \"" + kAlphabet + "\"\n",
          false, false},
         {"a position that overwrites the record's end", "content_pass_phrase = " + kPassPhrase +
-                                                            "\naccount_key = " + kKey +
+                                                            "\naccount_key = " + kSecretSettingsKey +
                                                             "\naccount_positions = 4 9 17 23 30 36 41 47 52 59 5 12 "
                                                             "20 28 44 55\naccount_alphabet = \"" + kAlphabet + "\"\n",
          true, false},
-        {"fifteen positions", "account_key = " + kKey + "\naccount_positions = 4 9 17 23 30 36 41 47 52 58 5 12 20 28 44"
+        {"fifteen positions", "account_key = " + kSecretSettingsKey + "\naccount_positions = 4 9 17 23 30 36 41 47 52 58 5 12 20 28 44"
                                                          "\naccount_alphabet = \"" + kAlphabet + "\"\n",
          false, false},
     };
@@ -128,7 +128,7 @@ TEST_F(SecretSettingsTest, MissingOrUnusableValuesLeaveTheFeaturesWithoutKeysAnd
         const std::string log = m_Log.All();
         EXPECT_EQ(log.find("content_pass_phrase") != std::string::npos, !c.content) << c.what << "\n" << log;
         EXPECT_EQ(log.find("account_key") != std::string::npos, !c.account) << c.what << "\n" << log;
-        for (const std::string& secret : {std::string("secret-shortphrase"), kPassPhrase, kKey, kAlphabet})
+        for (const std::string& secret : {std::string("secret-shortphrase"), kPassPhrase, kSecretSettingsKey, kAlphabet})
             EXPECT_EQ(log.find(secret), std::string::npos) << c.what << ": a value reached the log";
     }
 }

@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-SString Text(const std::string& utf8)
+SString SQLDatabaseText(const std::string& utf8)
 {
     SString text;
     text.AssignMultiByteString(utf8.c_str());
@@ -57,7 +57,7 @@ private:
 class SSQLDatabaseTest : public testing::Test
 {
 protected:
-    SFileSpec File(const std::string& name) const { return SFileSpec(Text((m_Folder / name).string())); }
+    SFileSpec File(const std::string& name) const { return SFileSpec(SQLDatabaseText((m_Folder / name).string())); }
     std::string PathOf(const std::string& name) const { return (m_Folder / name).string(); }
 
     void OpenScratch(SSQLDatabase& database)
@@ -237,12 +237,12 @@ TEST_F(SSQLDatabaseTest, BoundTextIsStoredAndMatchedAsWritten)
     const std::string texts[] = {"it's", "50% off", "a_b", "'); DROP TABLE T; --", "Grüße \"x\""};
     long id = 10;
     for (const std::string& text : texts)
-        ASSERT_EQ(database.ExecuteCallback("INSERT INTO T VALUES(?, ?)", {SString(id++), Text(text)}), 0) << text;
+        ASSERT_EQ(database.ExecuteCallback("INSERT INTO T VALUES(?, ?)", {SString(id++), SQLDatabaseText(text)}), 0) << text;
 
     for (const std::string& text : texts)
     {
         SSQLRows rows;
-        ASSERT_EQ(database.Execute("SELECT Name FROM T WHERE Name = ?", rows, {Text(text)}), 0);
+        ASSERT_EQ(database.Execute("SELECT Name FROM T WHERE Name = ?", rows, {SQLDatabaseText(text)}), 0);
         ASSERT_EQ(rows.size(), 1u) << text;
         EXPECT_EQ(Utf8(rows.front()[u"Name"]), text);
     }
@@ -250,7 +250,7 @@ TEST_F(SSQLDatabaseTest, BoundTextIsStoredAndMatchedAsWritten)
 
     // Each statement of a text receives the values from the first on.
     ASSERT_EQ(database.ExecuteCallback("UPDATE T SET Name = ? WHERE Id = 1; UPDATE U SET Name = ? WHERE Id = 1;",
-                                       {Text("same")}),
+                                       {SQLDatabaseText("same")}),
               0);
     SString value;
     database.Execute("SELECT Name FROM U WHERE Id = 1", value, 0);
@@ -260,8 +260,8 @@ TEST_F(SSQLDatabaseTest, BoundTextIsStoredAndMatchedAsWritten)
 TEST_F(SSQLDatabaseTest, QuotingForProgramText)
 {
     SSQLDatabase database;
-    EXPECT_EQ(Utf8(database.StringQuotePrep(Text("it's"))), "it''s");
-    EXPECT_EQ(Utf8(database.StringQuotePrep(Text("''"))), "''''");
+    EXPECT_EQ(Utf8(database.StringQuotePrep(SQLDatabaseText("it's"))), "it''s");
+    EXPECT_EQ(Utf8(database.StringQuotePrep(SQLDatabaseText("''"))), "''''");
     char* sql = database.AllocPrintf("SELECT '%q', %d", "o'clock", 7);
     EXPECT_STREQ(sql, "SELECT 'o''clock', 7");
     database.ReleasePrintf(sql);
@@ -508,7 +508,7 @@ TEST_F(SSQLDatabaseTest, CopyTableFollowsThePriority)
         PairTable table(database);
         table.CreateTable();
         database.ExecuteCallback("INSERT INTO Pairs VALUES('a','old')");
-        ASSERT_EQ(database.ExecuteCallback("ATTACH DATABASE ? AS OTHER", {Text(PathOf("other.db"))}), 0);
+        ASSERT_EQ(database.ExecuteCallback("ATTACH DATABASE ? AS OTHER", {SQLDatabaseText(PathOf("other.db"))}), 0);
         EXPECT_TRUE(table.OtherHasTable());
         EXPECT_FALSE(table.OtherHasTable(u"Missing"));
         EXPECT_EQ(table.CopyTable(11, c.priority) == 0, c.succeeds) << c.priority;

@@ -7,7 +7,7 @@
 
 namespace {
 
-SString Text(const std::string& utf8)
+SString SQLLikeText(const std::string& utf8)
 {
     SString text;
     text.AssignMultiByteString(utf8.c_str());
@@ -24,7 +24,7 @@ protected:
     {
         SSQLValues bound;
         for (const std::string& value : values)
-            bound.push_back(Text(value));
+            bound.push_back(SQLLikeText(value));
         SSQLRows rows;
         const long code = m_Database.Execute(sql, rows, bound);
         if (code != 0)
@@ -112,9 +112,9 @@ TEST_F(SQLLikeTest, AColumnComparedWithABoundPattern)
     ASSERT_EQ(m_Database.ExecuteCallback("CREATE TABLE t(name TEXT); INSERT INTO t VALUES('Éclair'),('eclair'),"
                                          "('ÉCLAIRS'),(NULL),('Clair')"),
               0);
-    EXPECT_EQ(m_Database.QueryRowCount(u"SELECT COUNT() FROM t WHERE name LIKE ?", {Text("écl%")}), 2u);
-    EXPECT_EQ(m_Database.QueryRowCount(u"SELECT COUNT() FROM t WHERE name LIKE ?", {Text("%clair%")}), 4u);
-    EXPECT_EQ(m_Database.QueryRowCount(u"SELECT COUNT() FROM t WHERE name NOT LIKE ?", {Text("%clair%")}), 0u);
+    EXPECT_EQ(m_Database.QueryRowCount(u"SELECT COUNT() FROM t WHERE name LIKE ?", {SQLLikeText("écl%")}), 2u);
+    EXPECT_EQ(m_Database.QueryRowCount(u"SELECT COUNT() FROM t WHERE name LIKE ?", {SQLLikeText("%clair%")}), 4u);
+    EXPECT_EQ(m_Database.QueryRowCount(u"SELECT COUNT() FROM t WHERE name NOT LIKE ?", {SQLLikeText("%clair%")}), 0u);
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 
 namespace
 {
-SString Text(const std::string& utf8)
+SString MOSXUtilText(const std::string& utf8)
 {
     SString text;
     text.AssignMultiByteString(utf8.c_str());
@@ -43,8 +43,8 @@ TEST_F(SystemVersionTest, ComparesDottedPartsAsNumbers)
     for (const auto& c : cases)
     {
         Pretend(c.system);
-        EXPECT_EQ(MOSXUtil::isSystemVersionAtLeast(Text(c.wanted)), c.atLeast) << c.system << " " << c.wanted;
-        EXPECT_EQ(MOSXUtil::isSystemVersionEqual(Text(c.wanted)), c.equal) << c.system << " " << c.wanted;
+        EXPECT_EQ(MOSXUtil::isSystemVersionAtLeast(MOSXUtilText(c.wanted)), c.atLeast) << c.system << " " << c.wanted;
+        EXPECT_EQ(MOSXUtil::isSystemVersionEqual(MOSXUtilText(c.wanted)), c.equal) << c.system << " " << c.wanted;
     }
 }
 
@@ -56,7 +56,7 @@ TEST(AppInfoTest, VersionNumberAndDefaults)
         double number;
     } cases[] = {{"6", 6.0}, {"6.1", 6.1}, {"6.1.2.3", 6.12}, {"6.0.8", 6.08}, {"6.10.2", 7.02}, {"", 0.0}, {"x", 0.0}};
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(SAppInfoBase::VersionNumber(Text(c.version)), c.number) << c.version;
+        EXPECT_DOUBLE_EQ(SAppInfoBase::VersionNumber(MOSXUtilText(c.version)), c.number) << c.version;
 
     SAppInfo info;
     EXPECT_EQ(info.GetExportFilePrefix(), u"TWM_");
@@ -77,7 +77,7 @@ TEST(RunShellCommandTest, RunsTheProgramDirectlyAndReadsBothStreams)
     EXPECT_EQ(err, u"err");
 
     // Arguments reach the program as they are: no shell reads them.
-    const SString tricky = Text("a b; echo injected $(id) 'q' \"ü\"");
+    const SString tricky = MOSXUtilText("a b; echo injected $(id) 'q' \"ü\"");
     ASSERT_TRUE(MOSXUtil::runShellCommand(u"/bin/echo", {tricky}, &out, nullptr));
     EXPECT_EQ(Utf8(out), Utf8(tricky) + "\n");
 

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-SString Text(const std::string& utf8)
+SString StringKeyHelperText(const std::string& utf8)
 {
     SString text;
     text.AssignMultiByteString(utf8.c_str());
@@ -123,8 +123,8 @@ TEST(StringKeyHelpers, TheScanFindsHelpersAndTheirLiteralKeys)
 
 TEST(StringKeyHelpers, EveryKeyGivenToAHelperHasAnEnglishText)
 {
-    ASSERT_TRUE(SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, Text("CuesmithPro.sxl")));
-    const auto common = SText::Get()->GetPackageByFile(Text("Common Strings"));
+    ASSERT_TRUE(SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, StringKeyHelperText("CuesmithPro.sxl")));
+    const auto common = SText::Get()->GetPackageByFile(StringKeyHelperText("Common Strings"));
     size_t checked = 0;
     std::ostringstream missing;
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(TW_TEST_SOURCE_DIR).parent_path() / "src"))
@@ -134,10 +134,10 @@ TEST(StringKeyHelpers, EveryKeyGivenToAHelperHasAnEnglishText)
             continue;
         std::ifstream file(entry.path());
         const std::string code((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        const auto own = SText::Get()->GetPackageByFile(Text(entry.path().filename().string()));
+        const auto own = SText::Get()->GetPackageByFile(StringKeyHelperText(entry.path().filename().string()));
         for (const std::string& key : HelperKeys(code, KeyHelpers(code)))
         {
-            const SString query = Text("Language[@type=\"en\"]/String[@ID=\"" + key + "\"]");
+            const SString query = StringKeyHelperText("Language[@type=\"en\"]/String[@ID=\"" + key + "\"]");
             ++checked;
             if (!(own && own->Exists(query)) && !(common && common->Exists(query)))
                 missing << entry.path().filename().string() << ": " << key << "\n";

@@ -25,7 +25,7 @@ SObfuscatorKeys TestKeys()
     return keys;
 }
 
-std::string Encipher(const std::string& record, const SObfuscatorKeys& keys)
+std::string StringObfuscatorEncipher(const std::string& record, const SObfuscatorKeys& keys)
 {
     std::string hidden;
     CryptoPP::ECB_Mode<CryptoPP::AES>::Encryption cipher(keys.key.data(), keys.key.size());
@@ -132,8 +132,8 @@ TEST_F(SStringObfuscatorTest, UnreadableFormsRecoverToEmpty)
         good.substr(1) + "=",              // shifted
         "QUJDREVGR0hJSktMTU5PUA==",        // valid Base64 of 16 bytes that do not decipher
         std::string(256, 'A'),             // too long to be a hidden form
-        Encipher(overlong, keys),
-        Encipher(truncated, keys),
+        StringObfuscatorEncipher(overlong, keys),
+        StringObfuscatorEncipher(truncated, keys),
     };
     for (const std::string& hidden : cases)
         EXPECT_EQ(SStringObfuscator::Recover(hidden.c_str()), "") << hidden;
@@ -145,7 +145,7 @@ TEST_F(SStringObfuscatorTest, UnreadableFormsRecoverToEmpty)
     longest[58] = 100;
     longest.replace(59, 100, std::string(100, 'z'));
     longest[159] = 0;
-    EXPECT_EQ(SStringObfuscator::Recover(Encipher(longest, keys).c_str()), std::string(100, 'z'));
+    EXPECT_EQ(SStringObfuscator::Recover(StringObfuscatorEncipher(longest, keys).c_str()), std::string(100, 'z'));
 }
 
 TEST(SStringObfuscator, NeedsUsableKeys)

@@ -43,7 +43,7 @@ const char* const kDatabase = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Strings>
 )";
 
-SString Text(const char* utf8)
+SString TextOf(const char* utf8)
 {
     SString text;
     text.AssignMultiByteString(utf8);
@@ -133,16 +133,16 @@ TEST(Languages, CodesMapBothWaysExactly)
     for (int value = 0; value < 12; ++value)
     {
         EXPECT_EQ(codes[value], Utf8(LanguageToString(static_cast<eLanguageType>(value))));
-        EXPECT_EQ(value, StringToLanguage(Text(codes[value])));
+        EXPECT_EQ(value, StringToLanguage(TextOf(codes[value])));
     }
-    EXPECT_EQ(eLanguageNone, StringToLanguage(Text("EN")));
-    EXPECT_EQ(eLanguageNone, StringToLanguage(Text("english")));
+    EXPECT_EQ(eLanguageNone, StringToLanguage(TextOf("EN")));
+    EXPECT_EQ(eLanguageNone, StringToLanguage(TextOf("english")));
     EXPECT_TRUE(LanguageToString(static_cast<eLanguageType>(12)).IsEmpty());
 }
 
 TEST_F(STextTest, LooksUpWithFallbacksArgumentsAndTags)
 {
-    ASSERT_TRUE(SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, Text(m_File.c_str())));
+    ASSERT_TRUE(SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, TextOf(m_File.c_str())));
     EXPECT_EQ(eLanguageEnglish, SText::Get()->GetLanguage());
     const auto pak = SText::Get()->GetStringPak("/some/where/src/ui/OtherDialog.cpp");
     ASSERT_NE(nullptr, pak);
@@ -171,7 +171,7 @@ TEST_F(STextTest, LooksUpWithFallbacksArgumentsAndTags)
         {"Say \"hi\"", "", "", "Say \"hi\""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.expected, Utf8(pak->GetString(Text(c.id), Text(c.first), Text(c.second)))) << c.id;
+        EXPECT_EQ(c.expected, Utf8(pak->GetString(TextOf(c.id), TextOf(c.first), TextOf(c.second)))) << c.id;
     EXPECT_TRUE(pak->GetString(static_cast<const char*>(nullptr)).IsEmpty());
     EXPECT_EQ("Choose a library", pak->GetJuceString("Title").toStdString());
 }
@@ -184,7 +184,7 @@ TEST_F(STextTest, TheFileLanguageRulesUnlessTheApplicationNamesOne)
     EXPECT_EQ("Eine Bibliothek w\xc3\xa4hlen", Utf8(pak->GetString("Title")));
     EXPECT_EQ("OnlyCommon", Utf8(pak->GetString("OnlyCommon"))) << "no German common text";
 
-    ASSERT_TRUE(SText::Get()->OpenApplicationStringDatabase(eLanguageNone, Text(m_File.c_str())));
+    ASSERT_TRUE(SText::Get()->OpenApplicationStringDatabase(eLanguageNone, TextOf(m_File.c_str())));
     EXPECT_EQ(eLanguageEnglish, SText::Get()->GetLanguage());
     EXPECT_EQ(eLanguageGerman, pak->GetLanguage()) << "a loaded pack keeps its language until it reloads";
     EXPECT_EQ("Choose a library", Utf8(pak->GetString("Title"))) << "after reopening the pack reloads";
@@ -194,7 +194,7 @@ TEST_F(STextTest, AClosedDatabaseAnswersWithTheIdAndPacksLoadOnceItOpens)
 {
     SText::Get()->Close();
     const auto pak = SText::Get()->GetStringPak("SomeDialog.cpp");
-    EXPECT_EQ(" Title ", Utf8(pak->GetString(Text(" Title "))));
+    EXPECT_EQ(" Title ", Utf8(pak->GetString(TextOf(" Title "))));
     EXPECT_FALSE(pak->IsPakLoaded());
     ASSERT_TRUE(OpenFixture());
     EXPECT_EQ("Eine Bibliothek w\xc3\xa4hlen", Utf8(pak->GetString("Title")));
@@ -206,20 +206,20 @@ TEST_F(STextTest, AClosedDatabaseAnswersWithTheIdAndPacksLoadOnceItOpens)
 
 TEST_F(STextTest, AModuleWithoutPackageAnswersFromTheCommonTexts)
 {
-    ASSERT_TRUE(SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, Text(m_File.c_str())));
+    ASSERT_TRUE(SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, TextOf(m_File.c_str())));
     const auto pak = SText::Get()->GetStringPak("Unlisted.cpp");
-    EXPECT_EQ("Common text", Utf8(pak->GetString(Text(" Shared")))) << "also the lookup that loads the pack";
+    EXPECT_EQ("Common text", Utf8(pak->GetString(TextOf(" Shared")))) << "also the lookup that loads the pack";
     EXPECT_TRUE(pak->IsPakLoaded());
     EXPECT_FALSE(pak->IsValid());
-    EXPECT_EQ("Common text", Utf8(pak->GetString(Text(" Shared"))));
+    EXPECT_EQ("Common text", Utf8(pak->GetString(TextOf(" Shared"))));
     EXPECT_EQ("Absent", Utf8(pak->GetString("Absent")));
     const auto other = SText::Get()->GetStringPak("AlsoUnlisted.cpp");
-    EXPECT_EQ("Absent", Utf8(other->GetString(Text(" Absent ")))) << "an id found nowhere comes back trimmed";
+    EXPECT_EQ("Absent", Utf8(other->GetString(TextOf(" Absent ")))) << "an id found nowhere comes back trimmed";
 }
 
 TEST_F(STextTest, APackOfADeletedStringDatabaseLoadsAgainFromTheNewOne)
 {
-    ASSERT_TRUE(SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, Text(m_File.c_str())));
+    ASSERT_TRUE(SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, TextOf(m_File.c_str())));
     const auto pak = SText::Get()->GetStringPak("SomeDialog.cpp");
     const auto unlisted = SText::Get()->GetStringPak("Unlisted.cpp");
     ASSERT_EQ("Choose a library", Utf8(pak->GetString("Title")));
@@ -230,7 +230,7 @@ TEST_F(STextTest, APackOfADeletedStringDatabaseLoadsAgainFromTheNewOne)
     std::string changed = kDatabase;
     changed.replace(changed.find("Common text"), 11, "New common");
     std::ofstream(m_File) << changed;
-    ASSERT_TRUE(SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, Text(m_File.c_str())));
+    ASSERT_TRUE(SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, TextOf(m_File.c_str())));
     EXPECT_FALSE(pak->IsPakLoaded()) << "a pack of the old database is not loaded in the new one";
     EXPECT_EQ("Choose a library", Utf8(pak->GetString("Title")));
     EXPECT_EQ("New common", Utf8(pak->GetString("Shared"))) << "the fallback is the new database's common pack";
@@ -239,7 +239,7 @@ TEST_F(STextTest, APackOfADeletedStringDatabaseLoadsAgainFromTheNewOne)
 
 TEST_F(STextTest, PacksAreCachedFromTheSixthRequest)
 {
-    ASSERT_TRUE(SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, Text(m_File.c_str())));
+    ASSERT_TRUE(SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, TextOf(m_File.c_str())));
     for (int request = 1; request <= 5; ++request)
         EXPECT_FALSE(SText::Get()->GetStringPak("dir/SomeDialog.cpp")->IsPakLoaded()) << request;
     const auto sixth = SText::Get()->GetStringPak("other/dir/SomeDialog.cpp");
@@ -255,17 +255,17 @@ TEST_F(STextTest, PacksAreCachedFromTheSixthRequest)
 TEST_F(STextTest, PackagesAreFoundByFileNameIgnoringCase)
 {
     ASSERT_TRUE(OpenFixture());
-    const auto package = SText::Get()->GetPackageByFile(Text("otherdialog.CPP"));
+    const auto package = SText::Get()->GetPackageByFile(TextOf("otherdialog.CPP"));
     ASSERT_NE(nullptr, package);
     EXPECT_EQ(eLanguageGerman, package->GetLanguage());
-    EXPECT_EQ("Dialog", Utf8(package->GetAttributeString(Text("name"), SString())));
-    EXPECT_EQ(nullptr, SText::Get()->GetPackageByFile(Text("Missing.cpp")));
-    EXPECT_EQ(nullptr, SText::Get()->GetPackageByFile(Text("x\")] | //*[(\"")));
+    EXPECT_EQ("Dialog", Utf8(package->GetAttributeString(TextOf("name"), SString())));
+    EXPECT_EQ(nullptr, SText::Get()->GetPackageByFile(TextOf("Missing.cpp")));
+    EXPECT_EQ(nullptr, SText::Get()->GetPackageByFile(TextOf("x\")] | //*[(\"")));
 }
 
 TEST_F(STextTest, EveryIdTheCodeLooksUpIsInTheEnglishDatabase)
 {
-    ASSERT_TRUE(SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, Text("CuesmithPro.sxl")));
+    ASSERT_TRUE(SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, TextOf("CuesmithPro.sxl")));
     size_t checked = 0;
     std::ostringstream missing;
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(TW_TEST_SOURCE_DIR).parent_path() / "src"))
@@ -275,11 +275,11 @@ TEST_F(STextTest, EveryIdTheCodeLooksUpIsInTheEnglishDatabase)
             continue;
         std::ifstream file(entry.path());
         const std::string code((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        const auto own = SText::Get()->GetPackageByFile(Text(entry.path().filename().c_str()));
-        const auto common = SText::Get()->GetPackageByFile(Text("Common Strings"));
+        const auto own = SText::Get()->GetPackageByFile(TextOf(entry.path().filename().c_str()));
+        const auto common = SText::Get()->GetPackageByFile(TextOf("Common Strings"));
         for (const std::string& id : LiteralLookups(code))
         {
-            const SString query = Text(("Language[@type=\"en\"]/String[@ID=\"" + id + "\"]").c_str());
+            const SString query = TextOf(("Language[@type=\"en\"]/String[@ID=\"" + id + "\"]").c_str());
             ++checked;
             if (!(own && own->Exists(query)) && !(common && common->Exists(query)))
                 missing << entry.path().filename().string() << ": " << id << "\n";
@@ -290,9 +290,9 @@ TEST_F(STextTest, EveryIdTheCodeLooksUpIsInTheEnglishDatabase)
 
 TEST_F(STextTest, EveryKeyGivenToTheMessageBoxHasAnEnglishText)
 {
-    ASSERT_TRUE(SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, Text("CuesmithPro.sxl")));
-    const auto box = SText::Get()->GetPackageByFile(Text("SMessageDialog.cpp"));
-    const auto common = SText::Get()->GetPackageByFile(Text("Common Strings"));
+    ASSERT_TRUE(SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, TextOf("CuesmithPro.sxl")));
+    const auto box = SText::Get()->GetPackageByFile(TextOf("SMessageDialog.cpp"));
+    const auto common = SText::Get()->GetPackageByFile(TextOf("Common Strings"));
     ASSERT_NE(nullptr, box);
     size_t checked = 0;
     std::ostringstream missing;
@@ -305,7 +305,7 @@ TEST_F(STextTest, EveryKeyGivenToTheMessageBoxHasAnEnglishText)
         const std::string code((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         for (const std::string& key : MessageBoxKeys(code))
         {
-            const SString query = Text(("Language[@type=\"en\"]/String[@ID=\"" + key + "\"]").c_str());
+            const SString query = TextOf(("Language[@type=\"en\"]/String[@ID=\"" + key + "\"]").c_str());
             ++checked;
             if (!box->Exists(query) && !(common && common->Exists(query)))
                 missing << entry.path().filename().string() << ": " << key << "\n";

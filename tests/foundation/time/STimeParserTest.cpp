@@ -13,7 +13,7 @@ protected:
     void TearDown() override { STimeParser::s_eFrameRate = eTimeParserConvFrames30; }
 };
 
-SString Text(const char* ascii)
+SString TimeParserText(const char* ascii)
 {
     SString text;
     text.AssignCString(ascii);
@@ -99,8 +99,8 @@ TEST_F(STimeParserTest, RoundTripsDecimalAndSampleLayouts)
         const SString text = STimeParser::GetString(STime(c.seconds), c.kind, true, false);
         EXPECT_NEAR(c.seconds, STimeParser::GetTime(text, c.kind, true).GetSeconds(), 1e-6) << Utf8(text);
     }
-    EXPECT_NEAR(3723.4, STimeParser::GetTime(Text("01:02:03:12"), eTimeParserConvFrames30, true).GetSeconds(), 1e-9);
-    EXPECT_NEAR(62.0, STimeParser::GetTime(Text("01:02"), eTimeParserConvNone, false).GetSeconds(), 1e-9);
+    EXPECT_NEAR(3723.4, STimeParser::GetTime(TimeParserText("01:02:03:12"), eTimeParserConvFrames30, true).GetSeconds(), 1e-9);
+    EXPECT_NEAR(62.0, STimeParser::GetTime(TimeParserText("01:02"), eTimeParserConvNone, false).GetSeconds(), 1e-9);
 }
 
 TEST_F(STimeParserTest, SplitsATime)
@@ -152,8 +152,8 @@ TEST_F(STimeParserTest, CountsAndValidatesTypedFields)
     };
     for (const auto& c : cases)
     {
-        EXPECT_EQ(c.fields, STimeParser::CountFields(Text(c.text))) << c.text;
-        EXPECT_EQ(c.valid, STimeParser::IsValidTimeString(Text(c.text))) << c.text;
+        EXPECT_EQ(c.fields, STimeParser::CountFields(TimeParserText(c.text))) << c.text;
+        EXPECT_EQ(c.valid, STimeParser::IsValidTimeString(TimeParserText(c.text))) << c.text;
     }
 }
 
@@ -183,7 +183,7 @@ TEST_F(STimeParserTest, ReadsTypedTimes)
     {
         STime time(-99.0);
         SString text;
-        ASSERT_TRUE(STimeParser::GetProperTimeString(Text(c.text), STime(c.current), &text, &time,
+        ASSERT_TRUE(STimeParser::GetProperTimeString(TimeParserText(c.text), STime(c.current), &text, &time,
                                                      eFieldFormatAsNeeded))
             << c.text;
         EXPECT_NEAR(c.expected, time.GetSeconds(), 1e-9) << c.text;
@@ -195,25 +195,25 @@ TEST_F(STimeParserTest, ProperTextFollowsTheFieldFormatAndBadInputTouchesNothing
 {
     SString text(u"untouched");
     STime time(42.0);
-    EXPECT_FALSE(STimeParser::GetProperTimeString(Text("1:2:3:4:5"), STime(0.0), &text, &time, eFieldFormatWithHours));
-    EXPECT_FALSE(STimeParser::GetProperTimeString(Text("1x"), STime(0.0), &text, &time, eFieldFormatWithHours));
+    EXPECT_FALSE(STimeParser::GetProperTimeString(TimeParserText("1:2:3:4:5"), STime(0.0), &text, &time, eFieldFormatWithHours));
+    EXPECT_FALSE(STimeParser::GetProperTimeString(TimeParserText("1x"), STime(0.0), &text, &time, eFieldFormatWithHours));
     EXPECT_EQ("untouched", Utf8(text));
     EXPECT_EQ(42.0, time.GetSeconds());
 
-    ASSERT_TRUE(STimeParser::GetProperTimeString(Text("130"), STime(0.0), &text, nullptr, eFieldFormatWithHours));
+    ASSERT_TRUE(STimeParser::GetProperTimeString(TimeParserText("130"), STime(0.0), &text, nullptr, eFieldFormatWithHours));
     EXPECT_EQ("00:00:02:00", Utf8(text)); // 30 frames at 30 per second carry into the seconds
-    ASSERT_TRUE(STimeParser::GetProperTimeString(Text("130"), STime(0.0), nullptr, &time, eFieldFormatAsNeeded));
+    ASSERT_TRUE(STimeParser::GetProperTimeString(TimeParserText("130"), STime(0.0), nullptr, &time, eFieldFormatAsNeeded));
     EXPECT_NEAR(2.0, time.GetSeconds(), 1e-9);
 }
 
 TEST_F(STimeParserTest, FieldsStandForFramesSecondsMinutesAndHours)
 {
     STimeParser::SetActualFrameRate(24);
-    EXPECT_NEAR(0.5, STimeParser::TimeForField(Text("12"), 1), 1e-12);
-    EXPECT_NEAR(7.0, STimeParser::TimeForField(Text("07"), 2), 1e-12);
-    EXPECT_NEAR(180.0, STimeParser::TimeForField(Text("3"), 3), 1e-12);
-    EXPECT_NEAR(7200.0, STimeParser::TimeForField(Text("02"), 4), 1e-12);
-    EXPECT_EQ(0.0, STimeParser::TimeForField(Text("99"), 5));
+    EXPECT_NEAR(0.5, STimeParser::TimeForField(TimeParserText("12"), 1), 1e-12);
+    EXPECT_NEAR(7.0, STimeParser::TimeForField(TimeParserText("07"), 2), 1e-12);
+    EXPECT_NEAR(180.0, STimeParser::TimeForField(TimeParserText("3"), 3), 1e-12);
+    EXPECT_NEAR(7200.0, STimeParser::TimeForField(TimeParserText("02"), 4), 1e-12);
+    EXPECT_EQ(0.0, STimeParser::TimeForField(TimeParserText("99"), 5));
     STimeParser::s_eFrameRate = eTimeParserConvSamples;
-    EXPECT_NEAR(0.4, STimeParser::TimeForField(Text("12"), 1), 1e-12);
+    EXPECT_NEAR(0.4, STimeParser::TimeForField(TimeParserText("12"), 1), 1e-12);
 }

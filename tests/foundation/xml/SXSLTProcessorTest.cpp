@@ -20,7 +20,7 @@ std::string Sheet(const std::string& output, const std::string& body, const std:
            "<xsl:output method=\"" + output + "\"/>" + body + "</xsl:stylesheet>";
 }
 
-std::string ReadAll(const std::string& path)
+std::string XSLTProcessorReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -51,7 +51,7 @@ TEST(SXSLTProcessor, WritesTheOutputOfEachMethodUnchanged)
         const std::string sheet = tree.Write(std::string(c.method) + ".xsl", Sheet(c.method, c.body));
         const std::string result = std::string("out.") + c.method;
         ASSERT_TRUE(Transform(tree, xml, sheet, result)) << c.method;
-        EXPECT_EQ(ReadAll(tree.Path(result)), c.expected) << c.method;
+        EXPECT_EQ(XSLTProcessorReadAll(tree.Path(result)), c.expected) << c.method;
     }
 }
 
@@ -76,7 +76,7 @@ TEST(SXSLTProcessor, FailuresLeaveTheResultAsItWas)
     for (const auto& c : cases)
     {
         EXPECT_FALSE(Transform(tree, c.xml, c.sheet, "out.txt")) << c.xml << " " << c.sheet;
-        EXPECT_EQ(ReadAll(tree.Path("out.txt")), "previous");
+        EXPECT_EQ(XSLTProcessorReadAll(tree.Path("out.txt")), "previous");
     }
     EXPECT_FALSE(Transform(tree, xml, text, "no/such/folder/out.txt"));
 
@@ -98,7 +98,7 @@ TEST(SXSLTProcessor, FailuresLeaveTheResultAsItWas)
             transformed = Transform(tree, big, many, "out.txt");
         }
         EXPECT_FALSE(transformed) << limit;
-        EXPECT_EQ(ReadAll(tree.Path("out.txt")), "previous") << limit;
+        EXPECT_EQ(XSLTProcessorReadAll(tree.Path("out.txt")), "previous") << limit;
     }
 }
 
@@ -109,7 +109,7 @@ TEST(SXSLTProcessor, TidiesMalformedInput)
     const std::string sheet = tree.Write("names.xsl",
         Sheet("text", "<xsl:template match=\"/\"><xsl:for-each select=\"//cue\"><xsl:value-of select=\"@name\"/>;</xsl:for-each></xsl:template>"));
     ASSERT_TRUE(Transform(tree, xml, sheet, "out.txt"));
-    EXPECT_EQ(ReadAll(tree.Path("out.txt")), "Intro;Out;");
+    EXPECT_EQ(XSLTProcessorReadAll(tree.Path("out.txt")), "Intro;Out;");
 }
 
 TEST(SXSLTProcessor, NeitherWritesFilesNorReadsExternalEntities)
@@ -121,7 +121,7 @@ TEST(SXSLTProcessor, NeitherWritesFilesNorReadsExternalEntities)
     const std::string copy = tree.Write("copy.xsl",
         Sheet("text", "<xsl:template match=\"/\">[<xsl:value-of select=\"//cue\"/>]</xsl:template>"));
     ASSERT_TRUE(Transform(tree, xml, copy, "out.txt"));
-    EXPECT_EQ(ReadAll(tree.Path("out.txt")).find("SECRET"), std::string::npos);
+    EXPECT_EQ(XSLTProcessorReadAll(tree.Path("out.txt")).find("SECRET"), std::string::npos);
 
     const std::string dropped = tree.Path("dropped.txt");
     const std::string writer = tree.Write("writer.xsl",

@@ -21,6 +21,10 @@
 #include "support/ZipFixture.h"
 #include "ui/dialogs/SMessageDialog.h"
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace blocking_mgr_test
+{
 using namespace fixture;
 
 namespace {
@@ -314,3 +318,5 @@ TEST_F(BlockingMgrTest, AFailedDownloadIsToldOnceAndNotTriedAgainInTheSession)
 }
 
 } // namespace
+
+} // namespace blocking_mgr_test

@@ -5,6 +5,10 @@
 #include "library/LibraryFixture.h"
 #include "library/database/SFileVersioner.h"
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace file_versioner_test
+{
 using namespace fixture;
 
 namespace {
@@ -106,3 +110,5 @@ TEST_F(FileVersionerTest, OtherFilesCarryNoVersion)
 }
 
 } // namespace
+
+} // namespace file_versioner_test

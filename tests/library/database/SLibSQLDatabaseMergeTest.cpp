@@ -6,6 +6,10 @@
 #include "library/LibraryFixture.h"
 #include "library/database/SFileVersioner.h"
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace libsql_database_merge_test
+{
 using namespace fixture;
 
 namespace {
@@ -281,3 +285,5 @@ TEST_F(MergeTest, LibraryPathsAreBoundNotQuoted)
 }
 
 } // namespace
+
+} // namespace libsql_database_merge_test

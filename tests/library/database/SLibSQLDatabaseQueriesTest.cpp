@@ -2,6 +2,10 @@
 
 #include "library/LibraryFixture.h"
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace libsql_database_queries_test
+{
 using namespace fixture;
 
 namespace {
@@ -393,3 +397,5 @@ TEST(LibraryRecords, FormatNamesAndCopies)
 }
 
 } // namespace
+
+} // namespace libsql_database_queries_test

@@ -2,6 +2,10 @@
 
 #include "library/LibraryFixture.h"
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace libsql_database_schema_test
+{
 using namespace fixture;
 
 namespace {
@@ -130,3 +134,5 @@ TEST_F(SchemaTest, ColumnAdditionsOnlyForOlderTables)
 }
 
 } // namespace
+
+} // namespace libsql_database_schema_test

@@ -8,6 +8,10 @@
 
 #include "library/LibraryFixture.h"
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace libsql_database_text_search_model_test
+{
 using namespace fixture;
 
 namespace {
@@ -125,3 +129,5 @@ TEST_F(TextSearchModelTest, FindsWhatTheJoinedStatementFinds)
 }
 
 } // namespace
+
+} // namespace libsql_database_text_search_model_test

@@ -10,6 +10,10 @@
 
 namespace {
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace library_dialogs_screenshot_test
+{
 using namespace fixture;
 
 /** The inside of the window the last photographed dialog showed in; empty without a window. */
@@ -135,3 +139,7 @@ TEST_F(LibraryDialogs, Screenshots)
 }
 
 } // namespace
+
+} // namespace library_dialogs_screenshot_test
+
+#undef EXPECT_EXACT_SIZE

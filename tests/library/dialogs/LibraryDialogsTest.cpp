@@ -11,6 +11,10 @@
 
 namespace {
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace library_dialogs_test
+{
 using namespace fixture;
 
 TEST_F(LibraryDialogs, RequestMediaAnswersWithTheCheckbox)
@@ -399,3 +403,5 @@ TEST_F(LibraryDialogs, WithoutADisplayOrAnswererShowAnswersAtOnce)
 }
 
 } // namespace
+
+} // namespace library_dialogs_test

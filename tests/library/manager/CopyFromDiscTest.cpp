@@ -10,6 +10,10 @@
 #include "library/dialogs/SRequestMediaDlg.h"
 #include "ui/dialogs/SCrossPlatformDlg.h"
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace copy_from_disc_test
+{
 using namespace fixture;
 
 namespace {
@@ -102,3 +106,5 @@ TEST_F(CopyFromDiscTest, ADiscThatIsNotMountedIsAskedFor)
     EXPECT_TRUE(m_Dialogs.empty());
     EXPECT_FALSE(fs::exists(SoundFiles() / "Delta One.sds"));
 }
+
+} // namespace copy_from_disc_test

@@ -13,6 +13,10 @@
 #include "ui/dialogs/SCrossPlatformDlg.h"
 #include "ui/dialogs/SFileChooser.h"
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace library_detection_test
+{
 using namespace fixture;
 
 namespace {
@@ -247,3 +251,5 @@ TEST_F(DetectionTest, TheHardDriveProductIsInstalledFromItsVolume)
     EXPECT_EQ(0, Manager().CopyFilesWithVersionChecking(again, Folder(m_Environment->Common() / "Encoding")))
         << "an equal version is not copied again";
 }
+
+} // namespace library_detection_test

@@ -7,6 +7,10 @@
 #include "library/records/SCueInfo.h"
 #include "library/manager/SLibraryMgr.h"
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace library_removal_test
+{
 using namespace fixture;
 
 namespace {
@@ -139,3 +143,5 @@ TEST_F(RemovalTest, StretchedCopiesGoWithTheCue)
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_FALSE(fs::exists(MorningLight()));
 }
+
+} // namespace library_removal_test

@@ -9,6 +9,10 @@
 #include "library/manager/SLibraryMgr.h"
 #include "support/ScopedEnvironment.h"
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace blacklist_driver_test
+{
 using namespace fixture;
 
 namespace
@@ -69,3 +73,5 @@ TEST_F(BlacklistDriverTest, ADriverWhoseProbeNeverReturnedIsSkippedAtTheNextStar
     EXPECT_TRUE(blacklist.DriverExists("Crashes"));
     EXPECT_FALSE(blacklist.DriverExists("Works")) << "a probe that came back is forgotten";
 }
+
+} // namespace blacklist_driver_test

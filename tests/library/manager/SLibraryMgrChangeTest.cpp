@@ -7,6 +7,10 @@
 #include "library/manager/SStoreServices.h"
 #include "library/records/SUICueLibrary.h"
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace library_mgr_change_test
+{
 using namespace fixture;
 
 namespace {
@@ -148,3 +152,5 @@ TEST_F(LibraryChangeTest, WithoutAListChangesReloadNothing)
     ASSERT_EQ(1u, m_Listener->m_Flags.size());
     EXPECT_EQ(nullptr, fresh.GetLibrary());
 }
+
+} // namespace library_mgr_change_test

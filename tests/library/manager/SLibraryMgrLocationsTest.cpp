@@ -9,6 +9,10 @@
 #include "library/dialogs/SRequestSupportFolderDlg.h"
 #include "ui/dialogs/SMessageDialog.h"
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace library_mgr_locations_test
+{
 using namespace fixture;
 
 namespace {
@@ -277,3 +281,5 @@ TEST_F(LocationsTest, MigratingUserDataOfEarlierVersions)
     EXPECT_TRUE(Manager().MigrateUserDataFromQVR4(nullptr, nullptr)) << "nothing to migrate";
     EXPECT_FALSE(Manager().MigrateUserData(static_cast<SLibraryMgr::eMigrationType>(2), nullptr, nullptr));
 }
+
+} // namespace library_mgr_locations_test

@@ -6,6 +6,10 @@
 #include "library/manager/SLibraryMgr.h"
 #include "ui/dialogs/SMessageDialog.h"
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace library_mgr_support_test
+{
 using namespace fixture;
 
 namespace {
@@ -118,3 +122,5 @@ TEST_F(SupportFilesTest, LocationsThatCannotBeSynchronised)
     EXPECT_EQ(0, Manager().SynchronizeSharedWithLocal(shared, eEncodingFolder, Text("BLX"), nullptr, &result))
         << "an offline location";
 }
+
+} // namespace library_mgr_support_test

@@ -10,6 +10,10 @@
 #include "library/records/SUICueLibrary.h"
 #include "ui/dialogs/SMessageDialog.h"
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace library_mgr_test
+{
 using namespace fixture;
 
 namespace {
@@ -387,3 +391,5 @@ TEST_F(LibraryMgrTest, AThreadsInstanceAnnouncesNothing)
                                                        true));
     EXPECT_EQ("2", Sql("SELECT LocationID FROM UserCueInfo WHERE CueID = 101")) << "written on its own connection";
 }
+
+} // namespace library_mgr_test

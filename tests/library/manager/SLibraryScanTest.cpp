@@ -16,6 +16,10 @@
 #include "library/manager/SLibraryMgr.h"
 #include "library/records/SUICueLibrary.h"
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace library_scan_test
+{
 using namespace fixture;
 
 namespace {
@@ -342,3 +346,5 @@ TEST(DemoLibraryScan, EveryCueOfTheDemoLibraryIsFound)
     ASSERT_EQ(0, manager.CreateUILibrary());
     EXPECT_EQ(std::stol(cues), manager.GetLibrary()->GetNumberCues());
 }
+
+} // namespace library_scan_test

@@ -18,6 +18,10 @@
 #include "support/TempTree.h"
 #include "ui/dialogs/SMessageDialog.h"
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace cue_info_files_test
+{
 using namespace fixture;
 
 namespace {
@@ -403,3 +407,5 @@ TEST_F(CueInfoFilesTest, StretchedCopiesAreRenderedOnDemand)
 }
 
 } // namespace
+
+} // namespace cue_info_files_test

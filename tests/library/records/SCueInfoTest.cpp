@@ -5,6 +5,10 @@
 #include "library/records/SCueInfo.h"
 #include "library/manager/SLibraryMgr.h"
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace cue_info_test
+{
 using namespace fixture;
 
 namespace {
@@ -292,3 +296,5 @@ TEST_F(SCueInfoCatalogueTest, LicenceCodesInBulk)
     EXPECT_EQ("FX", Utf8(Cue(201).GetLicenseCode()));
     EXPECT_EQ(2u, setter.GetLicenses().size());
 }
+
+} // namespace cue_info_test

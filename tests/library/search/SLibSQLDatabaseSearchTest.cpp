@@ -7,6 +7,10 @@
 
 #include "library/SearchCatalogue.h"
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace libsql_database_search_test
+{
 using namespace fixture;
 
 namespace {
@@ -413,3 +417,5 @@ TEST_F(SearchTest, AFailedStatementReportsItsCode)
 }
 
 } // namespace
+
+} // namespace libsql_database_search_test

@@ -18,15 +18,19 @@
 #include "library/search/SCuratorSupport.h"
 #include "library/manager/SLibraryMgr.h"
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace library_mgr_search_test
+{
 using namespace fixture;
 
 namespace {
 
-using Pairs = std::vector<std::pair<std::string, long>>;
+using LibraryMgrSearchPairs = std::vector<std::pair<std::string, long>>;
 
-Pairs Utf8Pairs(const std::vector<std::pair<SString, long>>& pairs)
+LibraryMgrSearchPairs Utf8Pairs(const std::vector<std::pair<SString, long>>& pairs)
 {
-    Pairs result;
+    LibraryMgrSearchPairs result;
     for (const auto& [text, id] : pairs)
         result.emplace_back(Utf8(text), id);
     return result;
@@ -41,7 +45,7 @@ std::vector<long> Categories(const std::vector<std::pair<SString, long>>& types)
 }
 
 /** Every cue of the catalogue a search may find, by title. */
-const Ids kAllFound = {107, 110, 108, 101, 102, 106, 103, 105};
+const Ids kLibraryMgrSearchAllFound = {107, 110, 108, 101, 102, 106, 103, 105};
 
 class LibraryMgrSearchTest : public testing::Test
 {
@@ -53,7 +57,7 @@ protected:
         WriteSearchCatalogue(m_Manager->GetDatabase(), SFileSpec::FromNativePath(file.string()));
     }
 
-    Pairs Values1(const Ids& cues, eQueryCueType type)
+    LibraryMgrSearchPairs Values1(const Ids& cues, eQueryCueType type)
     {
         std::vector<std::pair<SString, long>> values;
         m_Manager->GetSearch1Values(cues, type, values);
@@ -114,20 +118,20 @@ TEST(SearchBands, ConvertersMarkTheBandsOfWhatTheCuesHold)
     std::vector<std::pair<SString, long>> bands{{SString(u"stale"), 9}};
     intensity.GetIntensityValues(bands);
     // 1200 lies above every search band but still shows as the top band.
-    EXPECT_EQ(Utf8Pairs(bands), (Pairs{{"+", 1}, {"++", 2}, {"+++++", 5}}));
+    EXPECT_EQ(Utf8Pairs(bands), (LibraryMgrSearchPairs{{"+", 1}, {"++", 2}, {"+++++", 5}}));
 
     STempoConverter tempo;
     for (long value : {-1L, 350L, 39L, 40L, 99L, 100L, 199L, 200L})
         tempo(value);
     tempo.GetTempoValues(bands);
-    EXPECT_EQ(Utf8Pairs(bands), (Pairs{{"< 40", 1}, {"40 - 59", 2}, {"80 - 99", 4}, {"100 - 109", 5},
+    EXPECT_EQ(Utf8Pairs(bands), (LibraryMgrSearchPairs{{"< 40", 1}, {"40 - 59", 2}, {"80 - 99", 4}, {"100 - 109", 5},
                                        {"180 - 199", 11}, {"> 200", 12}}));
     STempoConverter every;
     for (long value = 0; value <= 200; ++value)
         every(value);
     every.GetTempoValues(bands);
     EXPECT_EQ(Utf8Pairs(bands),
-              (Pairs{{"< 40", 1}, {"40 - 59", 2}, {"60 - 79", 3}, {"80 - 99", 4}, {"100 - 109", 5}, {"110 - 119", 6},
+              (LibraryMgrSearchPairs{{"< 40", 1}, {"40 - 59", 2}, {"60 - 79", 3}, {"80 - 99", 4}, {"100 - 109", 5}, {"110 - 119", 6},
                      {"120 - 129", 7}, {"130 - 139", 8}, {"140 - 159", 9}, {"160 - 179", 10}, {"180 - 199", 11},
                      {"> 200", 12}}));
 }
@@ -153,7 +157,7 @@ TEST(SearchBands, TheLowestTempoBandTakesItsTextFromTheLibraryManagersPack)
         for (long value : {10L, 45L})
             tempo(value);
         tempo.GetTempoValues(bands);
-        EXPECT_EQ(Utf8Pairs(bands), (Pairs{{"below 40", 1}, {"40 - 59", 2}})) << givenPack;
+        EXPECT_EQ(Utf8Pairs(bands), (LibraryMgrSearchPairs{{"below 40", 1}, {"40 - 59", 2}})) << givenPack;
     }
 }
 
@@ -163,16 +167,16 @@ TEST_F(LibraryMgrSearchTest, EveryBandOfferedFindsItsCues)
     // so the band's search must find it.
     ASSERT_EQ(m_Manager->GetDatabase().ExecuteCallback("UPDATE Cues SET Tempo2 = 99.5 WHERE CueID = 105"), 0);
     std::vector<std::pair<SString, long>> bands;
-    ASSERT_TRUE(m_Manager->GetDistinctTempos(kAllFound, bands));
+    ASSERT_TRUE(m_Manager->GetDistinctTempos(kLibraryMgrSearchAllFound, bands));
     EXPECT_EQ(Utf8Pairs(bands),
-              (Pairs{{"< 40", 1}, {"60 - 79", 3}, {"80 - 99", 4}, {"120 - 129", 7}, {"140 - 159", 9}}));
+              (LibraryMgrSearchPairs{{"< 40", 1}, {"60 - 79", 3}, {"80 - 99", 4}, {"120 - 129", 7}, {"140 - 159", 9}}));
     const std::map<long, Ids> tempoCues = {{1, {107, 108, 106}}, {3, {103}}, {4, {101, 105}}, {7, {102}}, {9, {110}}};
     for (const auto& [band, cues] : tempoCues)
         EXPECT_EQ(Found(eQueryTempo, band), cues) << band;
     EXPECT_EQ(Found(eQueryTempo, 12), Ids{});
 
-    ASSERT_TRUE(m_Manager->GetDistinctIntensities(kAllFound, bands));
-    EXPECT_EQ(Utf8Pairs(bands), (Pairs{{"+", 1}, {"++", 2}, {"+++", 3}, {"++++", 4}, {"+++++", 5}}));
+    ASSERT_TRUE(m_Manager->GetDistinctIntensities(kLibraryMgrSearchAllFound, bands));
+    EXPECT_EQ(Utf8Pairs(bands), (LibraryMgrSearchPairs{{"+", 1}, {"++", 2}, {"+++", 3}, {"++++", 4}, {"+++++", 5}}));
     const std::map<long, Ids> intensityCues = {
         {1, {108, 101, 105}}, {2, {103}}, {3, {110}}, {4, {102}}, {5, {107, 106}}};
     for (const auto& [band, cues] : intensityCues)
@@ -180,8 +184,8 @@ TEST_F(LibraryMgrSearchTest, EveryBandOfferedFindsItsCues)
 
     EXPECT_EQ(Found(eQueryIntensity, 1, eQueryTempo, 4), (Ids{101, 105}));
     // A number that names no band sets no bound.
-    EXPECT_EQ(Found(eQueryTempo, 0), kAllFound);
-    EXPECT_EQ(Found(eQueryIntensity, 9), kAllFound);
+    EXPECT_EQ(Found(eQueryTempo, 0), kLibraryMgrSearchAllFound);
+    EXPECT_EQ(Found(eQueryIntensity, 9), kLibraryMgrSearchAllFound);
     EXPECT_EQ(Found(eQueryTempo, 4, eQueryUnset, 0, {2}), Ids{});
     EXPECT_EQ(Found(eQueryTempo, 4, eQueryUnset, 0, {1}), (Ids{101, 105}));
 }
@@ -225,7 +229,7 @@ TEST_F(LibraryMgrSearchTest, CategoriesOfTheFirstLevel)
     std::vector<std::pair<SString, long>> types;
     // Nothing remembered yet: the first entry is preselected and remembered.
     EXPECT_EQ(m_Manager->GetSearch1Types({1, 2, 3, 4}, types), eQueryAlbumSeries);
-    EXPECT_EQ(Utf8Pairs(types), (Pairs{{"Album Series", 12}, {"Composer", 7}, {"Favorites and Notes", 8},
+    EXPECT_EQ(Utf8Pairs(types), (LibraryMgrSearchPairs{{"Album Series", 12}, {"Composer", 7}, {"Favorites and Notes", 8},
                                        {"Instrument", 1}, {"Intensity", 2}, {"Keyword", 4}, {"Library", 6},
                                        {"Project Type", 13}, {"Release Date", 9}, {"Style", 5}, {"Tempo", 3}}));
     EXPECT_EQ(m_Manager->GetSearch1Types({3, 5}, types), eQueryAlbumSeries);
@@ -233,16 +237,16 @@ TEST_F(LibraryMgrSearchTest, CategoriesOfTheFirstLevel)
 
     // Sound effects only: the effect type stands for style, intensity, tempo and instrument.
     EXPECT_EQ(m_Manager->GetSearch1Types({5}, types), eQueryAlbumSeries);
-    EXPECT_EQ(Utf8Pairs(types), (Pairs{{"Album Series", 12}, {"Composer", 7}, {"Effect Type", 5},
+    EXPECT_EQ(Utf8Pairs(types), (LibraryMgrSearchPairs{{"Album Series", 12}, {"Composer", 7}, {"Effect Type", 5},
                                        {"Favorites and Notes", 8}, {"Keyword", 4}, {"Library", 6},
                                        {"Project Type", 13}, {"Release Date", 9}}));
 
     // The category the user chose stays preselected while it is offered.
-    Values1(kAllFound, eQueryTempo);
+    Values1(kLibraryMgrSearchAllFound, eQueryTempo);
     EXPECT_EQ(m_Manager->GetSearch1Types({1, 2, 3, 4}, types), eQueryTempo);
     EXPECT_EQ(m_Manager->GetSearch1Types({5}, types), eQueryAlbumSeries);
     EXPECT_EQ(m_Manager->GetSearch1Types({1, 2, 3, 4}, types), eQueryAlbumSeries);
-    Values1(kAllFound, eQueryStyle);
+    Values1(kLibraryMgrSearchAllFound, eQueryStyle);
     EXPECT_EQ(m_Manager->GetSearch1Types({5}, types), eQueryStyle);
 
     SAppInfo::Get()->SetAppMode(4);
@@ -258,7 +262,7 @@ TEST_F(LibraryMgrSearchTest, CategoriesOfTheSecondLevelDependOnTheFirst)
     std::vector<std::pair<SString, long>> types;
     EXPECT_EQ(m_Manager->GetSearch2Types({1, 2, 3, 4}, eQueryStyle, types), eQueryAlbumSeries);
     std::vector<std::pair<SString, long>> values;
-    m_Manager->GetSearch2Values(kAllFound, eQueryStyle, 3, eQueryComposer, values);
+    m_Manager->GetSearch2Values(kLibraryMgrSearchAllFound, eQueryStyle, 3, eQueryComposer, values);
     EXPECT_EQ(m_Manager->GetSearch2Types({1, 2, 3, 4}, eQueryStyle, types), eQueryComposer);
     EXPECT_EQ(m_Manager->GetSearch2Types({1, 2, 3, 4}, eQueryComposer, types), eQueryComposer);
     EXPECT_EQ(m_Manager->GetSearch2Types({1, 2, 3, 4}, eQueryLibrary, types), eQueryComposer);
@@ -302,7 +306,7 @@ TEST_F(LibraryMgrSearchTest, ValuesOfACategoryWithTheAllEntry)
     const struct
     {
         eQueryCueType type;
-        Pairs expected;
+        LibraryMgrSearchPairs expected;
     } cases[] = {
         {eQueryStyle, {{"All (3 Style(s))", 0}, {"Calm", 3}, {"Dark", 6}, {"Explosion", 7}}},
         {eQueryInstrument, {{"All (4 Instrument(s))", 0}, {"Drums", 5}, {"Piano", 1}, {"Strings", 2}, {"Synth", 4}}},
@@ -325,15 +329,15 @@ TEST_F(LibraryMgrSearchTest, ValuesOfACategoryWithTheAllEntry)
         {eQueryCueID, {{"All (0 (s))", 0}}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Values1(kAllFound, c.type), c.expected) << c.type;
+        EXPECT_EQ(Values1(kLibraryMgrSearchAllFound, c.type), c.expected) << c.type;
 
     std::vector<std::pair<SString, long>> values{{SString(u"stale"), 1}};
     EXPECT_TRUE(m_Manager->GetSearch1Values({101, 103}, eQueryStyle, values));
-    EXPECT_EQ(Utf8Pairs(values), (Pairs{{"All (1 Style(s))", 0}, {"Calm", 3}}));
+    EXPECT_EQ(Utf8Pairs(values), (LibraryMgrSearchPairs{{"All (1 Style(s))", 0}, {"Calm", 3}}));
     EXPECT_FALSE(m_Manager->GetSearch1Values({101}, eQueryAlbumSeries, values)) << "none of the cues has one";
-    EXPECT_EQ(Utf8Pairs(values), (Pairs{{"All (0 Album Series(s))", 0}}));
-    EXPECT_FALSE(m_Manager->GetSearch1Values(kAllFound, eQueryReleaseDate, values));
-    EXPECT_FALSE(m_Manager->GetSearch1Values(kAllFound, eQueryCueID, values));
+    EXPECT_EQ(Utf8Pairs(values), (LibraryMgrSearchPairs{{"All (0 Album Series(s))", 0}}));
+    EXPECT_FALSE(m_Manager->GetSearch1Values(kLibraryMgrSearchAllFound, eQueryReleaseDate, values));
+    EXPECT_FALSE(m_Manager->GetSearch1Values(kLibraryMgrSearchAllFound, eQueryCueID, values));
 
     // An empty cue set offers nothing, not even "all".
     for (eQueryCueType type : {eQueryStyle, eQueryReleaseDate, eQueryFavoritesAndNotes})
@@ -344,30 +348,30 @@ TEST_F(LibraryMgrSearchTest, ValuesOfACategoryWithTheAllEntry)
 
     // A failed query offers the "all" entry alone.
     m_Manager->GetDatabase().Close();
-    EXPECT_FALSE(m_Manager->GetSearch1Values(kAllFound, eQueryStyle, values));
-    EXPECT_EQ(Utf8Pairs(values), (Pairs{{"All (0 Style(s))", 0}}));
-    EXPECT_FALSE(m_Manager->GetSearch1Values(kAllFound, eQueryTempo, values));
-    EXPECT_EQ(Utf8Pairs(values), (Pairs{{"All (0 Tempo(s))", 0}}));
+    EXPECT_FALSE(m_Manager->GetSearch1Values(kLibraryMgrSearchAllFound, eQueryStyle, values));
+    EXPECT_EQ(Utf8Pairs(values), (LibraryMgrSearchPairs{{"All (0 Style(s))", 0}}));
+    EXPECT_FALSE(m_Manager->GetSearch1Values(kLibraryMgrSearchAllFound, eQueryTempo, values));
+    EXPECT_EQ(Utf8Pairs(values), (LibraryMgrSearchPairs{{"All (0 Tempo(s))", 0}}));
 }
 
 TEST_F(LibraryMgrSearchTest, TheSecondLevelLeavesOutTheFirstValue)
 {
     std::vector<std::pair<SString, long>> values{{SString(u"stale"), 1}};
     // "All" at the first level: nothing to narrow yet.
-    EXPECT_TRUE(m_Manager->GetSearch2Values(kAllFound, eQueryInstrument, 0, eQueryStyle, values));
+    EXPECT_TRUE(m_Manager->GetSearch2Values(kLibraryMgrSearchAllFound, eQueryInstrument, 0, eQueryStyle, values));
     EXPECT_TRUE(values.empty());
 
     const Ids piano = Found(eQueryInstrument, 1);
     ASSERT_EQ(piano, (Ids{101, 103}));
     EXPECT_TRUE(m_Manager->GetSearch2Values(piano, eQueryInstrument, 1, eQueryInstrument, values));
-    EXPECT_EQ(Utf8Pairs(values), (Pairs{{"All (1 Instrument(s))", 0}, {"Strings", 2}}));
+    EXPECT_EQ(Utf8Pairs(values), (LibraryMgrSearchPairs{{"All (1 Instrument(s))", 0}, {"Strings", 2}}));
     // The first value was the only one: still found, so true, with nothing left to offer.
     const Ids calm = Found(eQueryStyle, 3);
     EXPECT_TRUE(m_Manager->GetSearch2Values(calm, eQueryStyle, 3, eQueryStyle, values));
-    EXPECT_EQ(Utf8Pairs(values), (Pairs{{"All (0 Style(s))", 0}}));
+    EXPECT_EQ(Utf8Pairs(values), (LibraryMgrSearchPairs{{"All (0 Style(s))", 0}}));
     // Another category keeps every value, even one whose id equals the first value.
     EXPECT_TRUE(m_Manager->GetSearch2Values(calm, eQueryStyle, 1, eQueryInstrument, values));
-    EXPECT_EQ(Utf8Pairs(values), (Pairs{{"All (2 Instrument(s))", 0}, {"Piano", 1}, {"Strings", 2}}));
+    EXPECT_EQ(Utf8Pairs(values), (LibraryMgrSearchPairs{{"All (2 Instrument(s))", 0}, {"Piano", 1}, {"Strings", 2}}));
     EXPECT_EQ(Found(eQueryInstrument, 1, eQueryInstrument, 2), Ids{101});
 }
 
@@ -380,7 +384,7 @@ TEST_F(LibraryMgrSearchTest, CategorySearchesFillTheLevelTheValuesReach)
     // No category: the cues of the whole scope.
     ASSERT_TRUE(m_Manager->GetCues(state, kEverything, eQueryUnset, 0, eQueryUnset, 0));
     EXPECT_TRUE(state.m_SearchText.IsEmpty());
-    EXPECT_EQ(state.m_FirstLevelCues, kAllFound);
+    EXPECT_EQ(state.m_FirstLevelCues, kLibraryMgrSearchAllFound);
     EXPECT_TRUE(state.m_ThirdLevelCues.empty());
     EXPECT_EQ(&state.GetCueSubList(), &state.m_FirstLevelCues);
 
@@ -413,7 +417,7 @@ TEST_F(LibraryMgrSearchTest, CategorySearchesFillTheLevelTheValuesReach)
     ASSERT_TRUE(m_Manager->GetCues(state, kEverything, eQueryInstrument, 0, eQueryUnset, 0));
     EXPECT_TRUE(state.m_SecondLevelCues.empty());
     EXPECT_EQ(state.m_FirstValue, 0);
-    EXPECT_EQ(state.GetCueSubList(), kAllFound);
+    EXPECT_EQ(state.GetCueSubList(), kLibraryMgrSearchAllFound);
 
     // Within the scope: every piano cue is owned, so the store has none.
     ASSERT_TRUE(m_Manager->GetCues(state, {2}, eQueryInstrument, 1, eQueryUnset, 0));
@@ -453,11 +457,13 @@ TEST_F(LibraryMgrSearchTest, TextSearchesFillTheThirdLevel)
 TEST_F(LibraryMgrSearchTest, TheChosenCategoriesAreWrittenBackAtTheEnd)
 {
     std::vector<std::pair<SString, long>> values;
-    m_Manager->GetSearch1Values(kAllFound, eQueryTempo, values);
-    m_Manager->GetSearch2Values(kAllFound, eQueryTempo, 0, eQueryLibrary, values);
+    m_Manager->GetSearch1Values(kLibraryMgrSearchAllFound, eQueryTempo, values);
+    m_Manager->GetSearch2Values(kLibraryMgrSearchAllFound, eQueryTempo, 0, eQueryLibrary, values);
     m_Manager.reset();
     EXPECT_EQ(SUserPrefs::Get()->GetSearch1Type(), eQueryTempo);
     EXPECT_EQ(SUserPrefs::Get()->GetSearch2Type(), eQueryLibrary);
 }
 
 } // namespace
+
+} // namespace library_mgr_search_test

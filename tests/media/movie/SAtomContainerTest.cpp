@@ -10,16 +10,16 @@ namespace
 {
 using Bytes = std::vector<unsigned char>;
 
-void Put16(Bytes& out, uint32_t v)
+void AtomContainerPut16(Bytes& out, uint32_t v)
 {
     out.push_back(static_cast<unsigned char>(v >> 8));
     out.push_back(static_cast<unsigned char>(v));
 }
 
-void Put32(Bytes& out, uint32_t v)
+void AtomContainerPut32(Bytes& out, uint32_t v)
 {
-    Put16(out, v >> 16);
-    Put16(out, v & 0xFFFF);
+    AtomContainerPut16(out, v >> 16);
+    AtomContainerPut16(out, v & 0xFFFF);
 }
 
 void PutText(Bytes& out, const std::string& text)
@@ -30,15 +30,15 @@ void PutText(Bytes& out, const std::string& text)
 // An atom header: size, type, ID, 2 reserved bytes, child count, 4 reserved bytes.
 void PutAtom(Bytes& out, uint32_t size, const std::string& type, uint32_t id, uint32_t children)
 {
-    Put32(out, size);
+    AtomContainerPut32(out, size);
     PutText(out, type);
-    Put32(out, id);
-    Put16(out, 0);
-    Put16(out, children);
-    Put32(out, 0);
+    AtomContainerPut32(out, id);
+    AtomContainerPut16(out, 0);
+    AtomContainerPut16(out, children);
+    AtomContainerPut32(out, 0);
 }
 
-constexpr uint32_t Code(const char (&code)[5])
+constexpr uint32_t AtomContainerCode(const char (&code)[5])
 {
     return uint32_t(uint8_t(code[0])) << 24 | uint32_t(uint8_t(code[1])) << 16 | uint32_t(uint8_t(code[2])) << 8 |
            uint32_t(uint8_t(code[3]));
@@ -52,7 +52,7 @@ constexpr uint32_t Code(const char (&code)[5])
 Bytes HandWrittenContainer()
 {
     Bytes out(10, 0);
-    Put16(out, 0); // lock count
+    AtomContainerPut16(out, 0); // lock count
     const uint32_t first = 20 + (20 + 4) + (20 + 4);
     const uint32_t second = 20 + 20;
     const uint32_t version = 20 + 4;
@@ -65,7 +65,7 @@ Bytes HandWrittenContainer()
     PutAtom(out, second, "list", 2, 1);
     PutAtom(out, 20, "Enam", 1, 0);
     PutAtom(out, version, "VrsC", 1, 0);
-    Put32(out, 0x10000);
+    AtomContainerPut32(out, 0x10000);
     return out;
 }
 
@@ -91,21 +91,21 @@ TEST(SAtomContainer, ReadsTheTreeOfAHandWrittenContainerAndWritesTheSameBytes)
     const auto root = SAtomContainer::kRoot;
     EXPECT_EQ(SAtomContainer::kRootType, container->GetType(root));
     EXPECT_EQ(3, container->CountChildren(root));
-    EXPECT_EQ(2, container->CountChildrenOfType(root, Code("list")));
+    EXPECT_EQ(2, container->CountChildrenOfType(root, AtomContainerCode("list")));
 
     uint32_t id = 0;
-    const auto first = container->FindChildByIndex(root, Code("list"), 1, &id);
+    const auto first = container->FindChildByIndex(root, AtomContainerCode("list"), 1, &id);
     EXPECT_EQ(1u, id);
-    EXPECT_EQ("Kick", DataText(*container, container->FindChildByIndex(first, Code("Enam"), 1)));
-    EXPECT_EQ("eFIL", DataText(*container, container->FindChildByIndex(first, Code("Etyp"), 1)));
+    EXPECT_EQ("Kick", DataText(*container, container->FindChildByIndex(first, AtomContainerCode("Enam"), 1)));
+    EXPECT_EQ("eFIL", DataText(*container, container->FindChildByIndex(first, AtomContainerCode("Etyp"), 1)));
     EXPECT_EQ("<none>", DataText(*container, first)) << "a parent holds no data";
     EXPECT_EQ(root, container->GetParent(first));
 
-    const auto second = container->FindChildByID(root, Code("list"), 2);
-    EXPECT_EQ(second, container->FindChildByIndex(root, Code("list"), 2));
-    EXPECT_EQ("", DataText(*container, container->FindChildByIndex(second, Code("Enam"), 1))) << "an empty leaf";
-    EXPECT_EQ(SAtomContainer::kNoAtom, container->FindChildByIndex(root, Code("list"), 3));
-    EXPECT_EQ(SAtomContainer::kNoAtom, container->FindChildByIndex(root, Code("list"), 0));
+    const auto second = container->FindChildByID(root, AtomContainerCode("list"), 2);
+    EXPECT_EQ(second, container->FindChildByIndex(root, AtomContainerCode("list"), 2));
+    EXPECT_EQ("", DataText(*container, container->FindChildByIndex(second, AtomContainerCode("Enam"), 1))) << "an empty leaf";
+    EXPECT_EQ(SAtomContainer::kNoAtom, container->FindChildByIndex(root, AtomContainerCode("list"), 3));
+    EXPECT_EQ(SAtomContainer::kNoAtom, container->FindChildByIndex(root, AtomContainerCode("list"), 0));
 
     EXPECT_EQ(bytes, container->Flatten());
 }
@@ -147,7 +147,7 @@ TEST(SAtomContainer, LyingSizesAndCountsAreRefused)
     const Damage damages[] = {
         {"root size beyond the bytes", 12, 1000, true},
         {"root size below a header", 12, 19, true},
-        {"root of another type", 16, Code("list"), true},
+        {"root of another type", 16, AtomContainerCode("list"), true},
         {"child size beyond its parent", 32, 200, true},
         {"child size below a header", 52, 8, true},
         {"child count more than fit", 12 + 14, 4, false},
@@ -191,34 +191,34 @@ TEST(SAtomContainer, InsertingPicksIDsKeepsOrderAndRefusesWhatCannotBe)
     SAtomContainer container;
     const auto root = SAtomContainer::kRoot;
     SAtomContainer::Atom a = 0, b = 0, c = 0;
-    ASSERT_EQ(0, container.InsertChild(root, Code("list"), 0, 0, "a", 1, &a));
-    ASSERT_EQ(0, container.InsertChild(root, Code("list"), 7, 0, "b", 1, &b));
-    ASSERT_EQ(0, container.InsertChild(root, Code("list"), 0, 1, "c", 1, &c)); // before the first
+    ASSERT_EQ(0, container.InsertChild(root, AtomContainerCode("list"), 0, 0, "a", 1, &a));
+    ASSERT_EQ(0, container.InsertChild(root, AtomContainerCode("list"), 7, 0, "b", 1, &b));
+    ASSERT_EQ(0, container.InsertChild(root, AtomContainerCode("list"), 0, 1, "c", 1, &c)); // before the first
     EXPECT_EQ(1u, container.GetID(a));
     EXPECT_EQ(7u, container.GetID(b));
     EXPECT_EQ(8u, container.GetID(c)) << "above every ID of the type";
-    EXPECT_EQ(c, container.FindChildByIndex(root, Code("list"), 1));
-    EXPECT_EQ(a, container.FindChildByIndex(root, Code("list"), 2));
-    EXPECT_EQ(b, container.FindChildByIndex(root, Code("list"), 3));
+    EXPECT_EQ(c, container.FindChildByIndex(root, AtomContainerCode("list"), 1));
+    EXPECT_EQ(a, container.FindChildByIndex(root, AtomContainerCode("list"), 2));
+    EXPECT_EQ(b, container.FindChildByIndex(root, AtomContainerCode("list"), 3));
 
     SAtomContainer::Atom none = 0;
-    EXPECT_EQ(SAtomContainer::kDuplicateAtomTypeAndIDErr, container.InsertChild(root, Code("list"), 7, 0, nullptr, 0, &none));
+    EXPECT_EQ(SAtomContainer::kDuplicateAtomTypeAndIDErr, container.InsertChild(root, AtomContainerCode("list"), 7, 0, nullptr, 0, &none));
     EXPECT_EQ(SAtomContainer::kNoAtom, none);
-    EXPECT_EQ(SAtomContainer::kCannotBeLeafAtomErr, container.InsertChild(a, Code("Enam"), 0, 0, nullptr, 0));
+    EXPECT_EQ(SAtomContainer::kCannotBeLeafAtomErr, container.InsertChild(a, AtomContainerCode("Enam"), 0, 0, nullptr, 0));
     EXPECT_EQ(SAtomContainer::kInvalidAtomTypeErr, container.InsertChild(root, 0, 0, 0, nullptr, 0));
-    EXPECT_EQ(SAtomContainer::kAtomIndexInvalidErr, container.InsertChild(root, Code("list"), 0, 5, nullptr, 0));
-    EXPECT_EQ(SAtomContainer::kInvalidAtomErr, container.InsertChild(12345, Code("list"), 0, 0, nullptr, 0));
+    EXPECT_EQ(SAtomContainer::kAtomIndexInvalidErr, container.InsertChild(root, AtomContainerCode("list"), 0, 5, nullptr, 0));
+    EXPECT_EQ(SAtomContainer::kInvalidAtomErr, container.InsertChild(12345, AtomContainerCode("list"), 0, 0, nullptr, 0));
 
     // An empty leaf may take children.
     SAtomContainer::Atom parent = 0;
-    ASSERT_EQ(0, container.InsertChild(root, Code("seqL"), 0, 0, nullptr, 0, &parent));
-    EXPECT_EQ(0, container.InsertChild(parent, Code("Etyp"), 0, 0, "x", 1));
+    ASSERT_EQ(0, container.InsertChild(root, AtomContainerCode("seqL"), 0, 0, nullptr, 0, &parent));
+    EXPECT_EQ(0, container.InsertChild(parent, AtomContainerCode("Etyp"), 0, 0, "x", 1));
 
     const auto reread = ParseOrFail(container.Flatten());
     ASSERT_NE(nullptr, reread);
-    EXPECT_EQ("c", DataText(*reread, reread->FindChildByIndex(root, Code("list"), 1)));
-    EXPECT_EQ(8u, reread->GetID(reread->FindChildByIndex(root, Code("list"), 1)));
-    EXPECT_EQ(1, reread->CountChildren(reread->FindChildByIndex(root, Code("seqL"), 1)));
+    EXPECT_EQ("c", DataText(*reread, reread->FindChildByIndex(root, AtomContainerCode("list"), 1)));
+    EXPECT_EQ(8u, reread->GetID(reread->FindChildByIndex(root, AtomContainerCode("list"), 1)));
+    EXPECT_EQ(1, reread->CountChildren(reread->FindChildByIndex(root, AtomContainerCode("seqL"), 1)));
 }
 
 TEST(SAtomContainer, RemovedAtomsAreGoneAndTheirHandlesNameNothing)
@@ -226,15 +226,15 @@ TEST(SAtomContainer, RemovedAtomsAreGoneAndTheirHandlesNameNothing)
     const auto container = ParseOrFail(HandWrittenContainer());
     ASSERT_NE(nullptr, container);
     const auto root = SAtomContainer::kRoot;
-    const auto first = container->FindChildByIndex(root, Code("list"), 1);
-    const auto name = container->FindChildByIndex(first, Code("Enam"), 1);
+    const auto first = container->FindChildByIndex(root, AtomContainerCode("list"), 1);
+    const auto name = container->FindChildByIndex(first, AtomContainerCode("Enam"), 1);
     EXPECT_EQ(SAtomContainer::kInvalidAtomErr, container->RemoveAtom(root));
     ASSERT_EQ(0, container->RemoveAtom(first));
     EXPECT_FALSE(container->IsAtom(first));
     EXPECT_FALSE(container->IsAtom(name)) << "children go with their parent";
     EXPECT_EQ(nullptr, container->GetAtomData(name));
     EXPECT_EQ(SAtomContainer::kInvalidAtomErr, container->RemoveAtom(first));
-    EXPECT_EQ(1, container->CountChildrenOfType(root, Code("list")));
+    EXPECT_EQ(1, container->CountChildrenOfType(root, AtomContainerCode("list")));
 
     ASSERT_EQ(0, container->RemoveChildren(root));
     EXPECT_EQ(0, container->CountChildren(root));

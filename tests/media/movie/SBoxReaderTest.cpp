@@ -10,7 +10,7 @@ using legacymovie::Code;
 
 namespace
 {
-void Put32(Bytes& out, uint32_t v)
+void BoxReaderPut32(Bytes& out, uint32_t v)
 {
     for (int shift = 24; shift >= 0; shift -= 8)
         out.push_back(static_cast<unsigned char>(v >> shift));
@@ -19,8 +19,8 @@ void Put32(Bytes& out, uint32_t v)
 Bytes Header(uint32_t size, uint32_t type)
 {
     Bytes out;
-    Put32(out, size);
-    Put32(out, type);
+    BoxReaderPut32(out, size);
+    BoxReaderPut32(out, type);
     return out;
 }
 
@@ -32,7 +32,7 @@ Bytes Concat(std::initializer_list<Bytes> parts)
     return out;
 }
 
-int Walk(const Bytes& bytes, std::vector<SBox>& boxes)
+int BoxReaderWalk(const Bytes& bytes, std::vector<SBox>& boxes)
 {
     const SMemoryBoxSource source(bytes);
     return SBoxReader(source).ReadTopLevel(boxes);
@@ -44,13 +44,13 @@ TEST(SBoxReader, WalksBoxesOfEverySizeForm)
     // A plain box, one with a 64-bit size, QuickTime's zero terminator is not a box, and a
     // last box of size 0 that runs to the end.
     Bytes wide = Header(1, Code("mdat"));
-    Put32(wide, 0);
-    Put32(wide, 16 + 3);
+    BoxReaderPut32(wide, 0);
+    BoxReaderPut32(wide, 16 + 3);
     wide.insert(wide.end(), {1, 2, 3});
     const Bytes bytes = Concat({Header(12, Code("free")), {9, 9, 9, 9}, wide, Header(0, Code("moov")), {7, 7}});
 
     std::vector<SBox> boxes;
-    ASSERT_EQ(0, Walk(bytes, boxes));
+    ASSERT_EQ(0, BoxReaderWalk(bytes, boxes));
     ASSERT_EQ(3u, boxes.size());
     EXPECT_EQ(Code("free"), boxes[0].type);
     EXPECT_EQ(12u, boxes[0].size);
@@ -73,19 +73,19 @@ TEST(SBoxReader, WalksBoxesOfEverySizeForm)
     std::vector<SBox> terminated;
     EXPECT_EQ(0, SBoxReader(list).ReadBoxes(0, terminatedList.size(), terminated));
     EXPECT_EQ(1u, terminated.size());
-    EXPECT_EQ(SBoxReader::kInvalidMovie, Walk(terminatedList, terminated));
+    EXPECT_EQ(SBoxReader::kInvalidMovie, BoxReaderWalk(terminatedList, terminated));
 }
 
 TEST(SBoxReader, SizesThatDoNotFitAreErrorsNotReadsPastTheEnd)
 {
     Bytes truncatedWide = Header(1, Code("mdat"));
-    Put32(truncatedWide, 0);
-    Put32(truncatedWide, 1000);
+    BoxReaderPut32(truncatedWide, 0);
+    BoxReaderPut32(truncatedWide, 1000);
     Bytes shortWide = Header(1, Code("mdat"));
-    Put32(shortWide, 0);
+    BoxReaderPut32(shortWide, 0);
     Bytes tinyWide = Header(1, Code("mdat"));
-    Put32(tinyWide, 0);
-    Put32(tinyWide, 8);
+    BoxReaderPut32(tinyWide, 0);
+    BoxReaderPut32(tinyWide, 8);
 
     struct Case
     {
@@ -104,13 +104,13 @@ TEST(SBoxReader, SizesThatDoNotFitAreErrorsNotReadsPastTheEnd)
     for (const Case& c : cases)
     {
         std::vector<SBox> boxes;
-        EXPECT_EQ(SBoxReader::kInvalidMovie, Walk(c.bytes, boxes)) << c.what;
+        EXPECT_EQ(SBoxReader::kInvalidMovie, BoxReaderWalk(c.bytes, boxes)) << c.what;
     }
 
     // Children are checked against their parent, not the file.
     const Bytes nested = Concat({Header(16, Code("moov")), Header(12, Code("mvhd")), {0, 0, 0, 0}, {0, 0, 0, 0}});
     std::vector<SBox> top;
-    ASSERT_EQ(0, Walk(nested, top));
+    ASSERT_EQ(0, BoxReaderWalk(nested, top));
     const SMemoryBoxSource source(nested);
     std::vector<SBox> children;
     EXPECT_EQ(SBoxReader::kInvalidMovie, SBoxReader(source).ReadChildren(top[0], children));

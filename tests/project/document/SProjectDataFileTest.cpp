@@ -25,7 +25,7 @@ SSeqTrack* FirstAudioTrack(const SProjectData& document)
 }
 
 /** The text with the fixture's folder in place of "@ROOT@". */
-std::string WithRoot(std::string text, const fs::path& root)
+std::string ProjectDataFileWithRoot(std::string text, const fs::path& root)
 {
     for (size_t at = text.find("@ROOT@"); at != std::string::npos; at = text.find("@ROOT@", at))
         text.replace(at, 6, root.string());
@@ -79,7 +79,7 @@ TEST_F(SProjectDataFileTest, FullProjectRoundTripsNodeForNode)
 {
     Write("media/picture.mov", "movie");
     Write("audio/hit.wav", "");
-    const std::string text = WithRoot(kFullProject, Root());
+    const std::string text = ProjectDataFileWithRoot(kFullProject, Root());
     const SFileSpec file = Write("projects/full.seq", text);
     SProjectData document;
     ASSERT_EQ(OpenSilently(document, file), 0);
@@ -133,7 +133,7 @@ TEST_F(SProjectDataFileTest, SettingsOutOfRangeOrMissingKeepTheirDefaults)
     for (const auto& c : cases)
     {
         const std::string text = std::string(R"(<?xml version="1.0"?><Project apptag="QVR" platform="Linux" version="101">)") +
-                                 WithRoot(c.settings, Root()) + kPlainTracks + "</Project>";
+                                 ProjectDataFileWithRoot(c.settings, Root()) + kPlainTracks + "</Project>";
         const SFileSpec file = Write("settings" + std::to_string(++n) + ".seq", text);
         SProjectData document;
         ASSERT_EQ(OpenSilently(document, file), 0) << c.settings;
@@ -207,7 +207,7 @@ TEST_F(SProjectDataFileTest, MovedUserFileAndVideoAreFoundBesideTheProjectWhichO
 {
     Write("moved/take.wav", "");
     Write("moved/picture.mov", "movie");
-    const SFileSpec file = Write("moved/project.seq", WithRoot(kMovedFiles, Root()));
+    const SFileSpec file = Write("moved/project.seq", ProjectDataFileWithRoot(kMovedFiles, Root()));
     SProjectData document;
     ASSERT_EQ(OpenSilently(document, file), 0);
     EXPECT_EQ(document.GetRefVideo().GetNativePath(), (Root() / "moved/picture.mov").string());
@@ -222,7 +222,7 @@ TEST_F(SProjectDataFileTest, MovedUserFileAndVideoAreFoundBesideTheProjectWhichO
 
 TEST_F(SProjectDataFileTest, AFileHeldByAnotherHolderAnswersMinus45)
 {
-    const SFileSpec file = Write("held.seq", WithRoot(kNewDocument, Root()));
+    const SFileSpec file = Write("held.seq", ProjectDataFileWithRoot(kNewDocument, Root()));
     SFileSpec other(file);
     ASSERT_TRUE(other.SetExclusiveUse());
 
@@ -352,7 +352,7 @@ TEST_F(SProjectDataFileTest, AVideoRangeThatEndsBeforeItStartsIsSavedWithoutANeg
 {
     Write("media/picture.mov", "movie");
     Write("audio/hit.wav", "");
-    std::string text = WithRoot(kFullProject, Root());
+    std::string text = ProjectDataFileWithRoot(kFullProject, Root());
     const std::string length = "<VideoLength>30.0000000000</VideoLength>";
     text.replace(text.find(length), length.size(), "<VideoLength>0</VideoLength>");
     SProjectData document;

@@ -16,6 +16,10 @@
 
 namespace
 {
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace export_marker_writers_test
+{
 using namespace SExportMarkerNames;
 
 class SExportMarkerWritersTest : public ProjectFixture
@@ -279,3 +283,5 @@ TEST_F(SExportMarkerWritersTest, AMarkerFileReplacesOnlyAFileThisProgramWrote)
     }
 }
 } // namespace
+
+} // namespace export_marker_writers_test

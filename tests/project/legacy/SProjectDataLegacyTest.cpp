@@ -30,7 +30,7 @@ using legacymovie::Samples;
 
 constexpr double kFileSeconds = 10.0;
 
-SSeqTrack* AudioTrack(const SProjectData& document)
+SSeqTrack* ProjectDataLegacyAudioTrack(const SProjectData& document)
 {
     SSeqTrack::TrackList tracks;
     document.GetTracks(tracks, SSeqTrackBase::eUsageAudio, SSeqTrackBase::eTrackSearchAny);
@@ -155,7 +155,7 @@ TEST_F(SProjectDataLegacyTest, AFullProjectOpensAsACurrentProjectWithItsFilesEle
     EXPECT_FLOAT_EQ(document.GetSoundTrackVolume(), 0.8f);
 
     // Elements, in start order; the unknown kind is skipped.
-    SSeqTrack* audio = AudioTrack(document);
+    SSeqTrack* audio = ProjectDataLegacyAudioTrack(document);
     ASSERT_NE(audio, nullptr);
     EXPECT_EQ(Utf8(audio->GetName()), "Reel One");
     ASSERT_EQ(audio->GetNumElements(), 2u);
@@ -208,7 +208,7 @@ TEST_F(SProjectDataLegacyTest, AFullProjectOpensAsACurrentProjectWithItsFilesEle
     opened.reset(); // the closed document releases the file
     SProjectData again;
     ASSERT_EQ(OpenSilently(again, saved), 0);
-    SSeqTrack* reopened = AudioTrack(again);
+    SSeqTrack* reopened = ProjectDataLegacyAudioTrack(again);
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->GetNumElements(), 2u);
     EXPECT_EQ(again.GetMasterMarkerTrack()->GetNumElements(), 2u);
@@ -319,7 +319,7 @@ TEST_F(SProjectDataLegacyTest, FadesAreReadOnlyWhenTheirFlagIsSet)
     }
     SProjectData document;
     ASSERT_EQ(OpenSilently(document, WriteProject("fades.mov", project)), 0);
-    SSeqTrack* audio = AudioTrack(document);
+    SSeqTrack* audio = ProjectDataLegacyAudioTrack(document);
     ASSERT_NE(audio, nullptr);
     ASSERT_EQ(audio->GetNumElements(), std::size(cases));
     for (unsigned long i = 0; i < std::size(cases); ++i)

@@ -9,7 +9,7 @@ namespace report
 {
 namespace
 {
-bool HasDisplay()
+bool ReportControllerHasDisplay()
 {
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
@@ -69,7 +69,7 @@ TEST_F(SReportControllerTest, ReportKeepsTheInformationAndMakesTheCueSheet)
     Save(m_Picture, "project-cue-sheet-report.png");
     ASSERT_EQ(m_Picture.getWidth(), 500);
     ASSERT_EQ(m_Picture.getHeight(), 265);
-    if (HasDisplay())
+    if (ReportControllerHasDisplay())
     {
         EXPECT_EQ(m_Window, juce::Rectangle<int>(0, 0, 500, 265));
         EXPECT_EQ(m_Title, "Cue Sheet Report");

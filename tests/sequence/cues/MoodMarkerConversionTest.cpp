@@ -7,6 +7,10 @@
 
 namespace
 {
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace mood_marker_conversion_test
+{
 using namespace cues;
 using MoodMarkerConversionTest = CueFixture;
 
@@ -56,3 +60,5 @@ TEST_F(MoodMarkerConversionTest, MoodMarkersBecomeMixPointsOfTheAssembledCuesRea
     EXPECT_TRUE(group.GetChildTrackList().empty()) << "the moods' track is gone";
 }
 } // namespace
+
+} // namespace mood_marker_conversion_test

@@ -6,6 +6,10 @@
 
 namespace
 {
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace seq_element_block_test
+{
 using namespace cues;
 using BlockTest = CueFixture;
 
@@ -185,3 +189,5 @@ TEST_F(BlockTest, TheElementNodeRoundTripsAndAMissingAnchorReadsZero)
     }
 }
 } // namespace
+
+} // namespace seq_element_block_test

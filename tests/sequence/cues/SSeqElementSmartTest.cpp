@@ -7,6 +7,10 @@
 
 namespace
 {
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace seq_element_smart_test
+{
 using namespace cues;
 using SmartTest = CueFixture;
 
@@ -330,3 +334,5 @@ TEST_F(SmartTest, AVersionCutOnABeatToALengthNoVersionFitsKeepsTheLengthAskedAnd
     EXPECT_EQ(again.Text(), doc.Text());
 }
 } // namespace
+
+} // namespace seq_element_smart_test

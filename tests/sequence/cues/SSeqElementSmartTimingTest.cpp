@@ -14,6 +14,10 @@
 
 namespace
 {
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace seq_element_smart_timing_test
+{
 using namespace cues;
 
 struct Slot
@@ -437,3 +441,5 @@ TEST_F(TimingTest, RazorCutsInsideTheCueWhileTimingControlIsOn)
     EXPECT_NEAR(cue->GetLength().GetSeconds(), length, 1e-9);
 }
 } // namespace
+
+} // namespace seq_element_smart_timing_test

@@ -8,7 +8,7 @@ namespace
 using ElementGroupTest = SequenceFixture;
 
 /** A mix track's points as starts. */
-std::vector<double> Starts(const SParamTrackBase& track)
+std::vector<double> ElementGroupStarts(const SParamTrackBase& track)
 {
     std::vector<double> starts;
     for (const SParamPtr& point : track.GetParamList())
@@ -39,7 +39,7 @@ TEST_F(ElementGroupTest, TheMixTrackComesWithAGroupTrackAndStaysWithTheElement)
     EXPECT_EQ(mix->GetParentTrack(), group.get());
     EXPECT_EQ(group->GetChildLocalIndex(mix), -1) << "the mix track is no child of the tree";
     EXPECT_EQ(cue->GetMixTrackAsMix()->GetSourceFile(), &cueFile);
-    EXPECT_EQ(Starts(*mix), std::vector<double>{0.0}) << "a new mix track has its point at 0";
+    EXPECT_EQ(ElementGroupStarts(*mix), std::vector<double>{0.0}) << "a new mix track has its point at 0";
 
     audio->AddElement(cue, 0.0);
     EXPECT_EQ(cue->GetMixTrack(), mix) << "leaving the group track keeps the mix track";
@@ -61,14 +61,14 @@ TEST_F(ElementGroupTest, MixPointsAreElementTimes)
     group.AddElement(cue, 20.0);
     SMixTrack& mix = *cue->GetMixTrackAsMix();
     EXPECT_TRUE(mix.AddParam(24.0, 0UL, false));
-    EXPECT_EQ(Starts(mix), (std::vector<double>{0.0, 4.0}));
+    EXPECT_EQ(ElementGroupStarts(mix), (std::vector<double>{0.0, 4.0}));
     const SParamPtr point = mix.GetParam(1UL);
     EXPECT_EQ(point->GetStart(false), STime(24.0));
     EXPECT_EQ(point->GetEnd(false), STime(30.0)) << "the last segment ends with the element";
     EXPECT_EQ(point->GetLength(), STime(6.0));
     EXPECT_EQ(mix.GetParam(24.0, SParamTrackBase::eParamAt, false), point);
     EXPECT_TRUE(mix.AddParam(45.0, 0UL, false));
-    EXPECT_EQ(Starts(mix), (std::vector<double>{0.0, 4.0, 10.0})) << "clamped to the element's length";
+    EXPECT_EQ(ElementGroupStarts(mix), (std::vector<double>{0.0, 4.0, 10.0})) << "clamped to the element's length";
     EXPECT_FALSE(mix.SlideParam(mix.GetParam(0UL), 3.0, true)) << "the point at 0 stays";
 }
 
@@ -84,9 +84,9 @@ TEST_F(ElementGroupTest, PointsPastTheElementGoWhenTheChangeIsHandled)
     auto beyond = std::make_shared<SMixParam>(12.0);
     ASSERT_TRUE(beyond->Initialize(&mix, 0UL));
     ASSERT_TRUE(mix.SParamTrackBase::AddParam(SParamPtr(beyond))) << "the plain insertion does not clamp";
-    EXPECT_EQ(Starts(mix), (std::vector<double>{0.0, 12.0}));
+    EXPECT_EQ(ElementGroupStarts(mix), (std::vector<double>{0.0, 12.0}));
     Flush();
-    EXPECT_EQ(Starts(mix), std::vector<double>{0.0});
+    EXPECT_EQ(ElementGroupStarts(mix), std::vector<double>{0.0});
 }
 
 TEST_F(ElementGroupTest, CopyingTakesExactlyTheOthersPoints)
@@ -105,13 +105,13 @@ TEST_F(ElementGroupTest, CopyingTakesExactlyTheOthersPoints)
     ASSERT_EQ(target->GetMixTrack()->GetNumParams(), 5u);
     target->Copy(*source);
     ASSERT_NE(target->GetMixTrack(), source->GetMixTrack());
-    EXPECT_EQ(Starts(*target->GetMixTrack()), (std::vector<double>{0.0, 3.0, 8.0}));
+    EXPECT_EQ(ElementGroupStarts(*target->GetMixTrack()), (std::vector<double>{0.0, 3.0, 8.0}));
     EXPECT_EQ(target->GetMixTrack()->GetParam(1UL)->GetParentTrack(), target->GetMixTrack());
 
     auto fresh = Cue(20.0);
     fresh->Copy(*source);
     ASSERT_NE(fresh->GetMixTrack(), nullptr) << "made for the copy";
-    EXPECT_EQ(Starts(*fresh->GetMixTrack()), (std::vector<double>{0.0, 3.0, 8.0}));
+    EXPECT_EQ(ElementGroupStarts(*fresh->GetMixTrack()), (std::vector<double>{0.0, 3.0, 8.0}));
     EXPECT_EQ(fresh->GetMixTrack()->GetOwnerElement(), fresh.get());
 
     const SElementPtr copy = source->MakeCopy();
@@ -189,7 +189,7 @@ TEST_F(ElementGroupTest, TheMixTrackIsWrittenInsideTheElement)
     TestCue loaded;
     ASSERT_TRUE(loaded.Serialize(true, &doc.Db(), doc.Find(u"/Project/Element"), files, 101));
     ASSERT_NE(loaded.GetMixTrack(), nullptr);
-    EXPECT_EQ(Starts(*loaded.GetMixTrack()), (std::vector<double>{0.0, 4.0}));
+    EXPECT_EQ(ElementGroupStarts(*loaded.GetMixTrack()), (std::vector<double>{0.0, 4.0}));
     EXPECT_EQ(loaded.GetMixTrack()->GetOwnerElement(), &loaded);
     EXPECT_EQ(loaded.GetMixTrackAsMix()->GetSourceFile(), &cueFile);
 

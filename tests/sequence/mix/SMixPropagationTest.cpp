@@ -10,6 +10,10 @@
 
 namespace
 {
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace mix_propagation_test
+{
 using namespace cues;
 using MixPropagationTest = CueFixture;
 
@@ -109,3 +113,5 @@ TEST_F(MixPropagationTest, AnUnownedMixTrackStillLengthensShortSegments)
     EXPECT_NEAR(mix.GetParam(2UL)->GetStart(true).GetSeconds(), 2.5, 1e-9);
 }
 } // namespace
+
+} // namespace mix_propagation_test

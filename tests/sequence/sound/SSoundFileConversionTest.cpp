@@ -5,6 +5,10 @@
 
 #include "platform/Process.h"
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace sound_file_conversion_test
+{
 using namespace registry;
 
 namespace
@@ -103,3 +107,5 @@ TEST_F(ConversionTest, AFileNothingReadsOpensNothing)
     EXPECT_TRUE(fs::is_empty(Common() / "Sound Files Converted", error) || error) << "no partial conversion left";
     EXPECT_TRUE(Registry().GetOpenFiles().empty());
 }
+
+} // namespace sound_file_conversion_test

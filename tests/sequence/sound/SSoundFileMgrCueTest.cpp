@@ -11,6 +11,10 @@
 #include "library/records/SCueInfo.h"
 #include "support/LoopbackServer.h"
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace sound_file_mgr_cue_test
+{
 using namespace registry;
 
 namespace
@@ -282,3 +286,5 @@ TEST_F(CueRegistryTest, APreviewsFileNameIsOneBoundedNameInThePreviewsFolder)
     EXPECT_EQ(status.m_lErrorCode, SSoundFileMgr::kPreviewNotAvailable);
 }
 } // namespace
+
+} // namespace sound_file_mgr_cue_test

@@ -10,6 +10,10 @@
 #include "sequence/sound/SWaveLoadingThrd.h"
 #include "ui/dialogs/SFileChooser.h"
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace sound_file_mgr_test
+{
 using namespace registry;
 
 namespace
@@ -337,3 +341,5 @@ TEST_F(RegistryTest, ImportingOpensForTheBinAndTellsWhatFailed)
     SetStoreServices(nullptr);
 }
 } // namespace
+
+} // namespace sound_file_mgr_test

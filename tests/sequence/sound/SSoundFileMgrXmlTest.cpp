@@ -6,6 +6,10 @@
 #include "assembly/blocking/SCueBlockingInfo.h"
 #include "sequence/tracks/SSeqTrackEdit.h"
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace sound_file_mgr_xml_test
+{
 using namespace registry;
 
 namespace
@@ -214,3 +218,5 @@ TEST_F(RegistryTest, AMovedFileIsFoundByTheLocatorAndAMissingListIsRefused)
                                            SSoundFileFlags(SSoundFileFlags::eProjectFile)));
 }
 } // namespace
+
+} // namespace sound_file_mgr_xml_test

@@ -7,6 +7,10 @@
 #include "foundation/prefs/SUserPrefs.h"
 #include "sequence/sound/SWaveLoadingThrd.h"
 
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace wave_loading_thrd_test
+{
 using namespace registry;
 
 namespace
@@ -154,3 +158,5 @@ TEST_F(RegistryTest, ClosingASourceWhileItsOverviewLoadsWaitsForTheLoader)
     EXPECT_FALSE(SWaveLoadingThrd::IsWorking());
 }
 } // namespace
+
+} // namespace wave_loading_thrd_test

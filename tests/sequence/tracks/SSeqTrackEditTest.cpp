@@ -13,7 +13,7 @@ using ElementTrackTest = SequenceFixture;
 constexpr unsigned long kNone = SSeqTrackEdit::kNoElement;
 
 /** The starts of the track's elements in list order. */
-std::vector<double> Starts(const SSeqTrackEdit& track)
+std::vector<double> SeqTrackEditStarts(const SSeqTrackEdit& track)
 {
     std::vector<double> starts;
     for (const SElementPtr& e : track.GetElementList())
@@ -35,7 +35,7 @@ struct FiveElements
 TEST_F(ElementTrackTest, ElementsAreKeptInStartOrder)
 {
     FiveElements five;
-    EXPECT_EQ(Starts(five.track), (std::vector<double>{0, 60, 120, 180, 240}));
+    EXPECT_EQ(SeqTrackEditStarts(five.track), (std::vector<double>{0, 60, 120, 180, 240}));
     EXPECT_EQ(five.track.GetLength(), STime(270.1));
     for (const SElementPtr& e : five.track.GetElementList())
         EXPECT_EQ(e->GetTrack(), &five.track);
@@ -198,7 +198,7 @@ TEST_F(ElementTrackTest, OverlapsPushLaterElementsToTheRight)
     ripple.AddElement(c, 15.0);
     ripple.AddElement(d, 40.0);
     ripple.AddElement(Clip(7.0), 10.0);
-    EXPECT_EQ(Starts(ripple), (std::vector<double>{0, 10, 17, 22, 40}));
+    EXPECT_EQ(SeqTrackEditStarts(ripple), (std::vector<double>{0, 10, 17, 22, 40}));
 }
 
 /** A clip that counts how often the overlap repair asks where it ends. */
@@ -230,14 +230,14 @@ TEST_F(ElementTrackTest, AddingInTimeOrderCostsTheSameForEachElement)
     std::vector<double> expected;
     for (int i = 0; i < kCount; ++i)
         expected.push_back(i * 10.0 + (i % 3 == 1 ? 2.0 : 0.0));
-    EXPECT_EQ(Starts(track), expected);
+    EXPECT_EQ(SeqTrackEditStarts(track), expected);
 
     // Added out of order, the repair still ripples on from the new element.
     SSeqTrackEdit ripple;
     for (double start : {0.0, 10.0, 15.0, 40.0})
         ripple.AddElement(std::make_shared<CountedClip>(start == 0.0 ? 10.0 : 5.0), STime(start));
     ripple.AddElement(std::make_shared<CountedClip>(7.0), STime(10.0));
-    EXPECT_EQ(Starts(ripple), (std::vector<double>{0, 10, 17, 22, 40}));
+    EXPECT_EQ(SeqTrackEditStarts(ripple), (std::vector<double>{0, 10, 17, 22, 40}));
 }
 
 TEST_F(ElementTrackTest, LengthFollowsTheDurationWhenTheChangeIsHandled)
@@ -307,7 +307,7 @@ TEST_F(ElementTrackTest, ClearingARange)
     EXPECT_FALSE(t.ClearElements(SRangeTime(50, 55)));
     EXPECT_FALSE(t.ClearElements(SRangeTime(70, 70)));
     EXPECT_TRUE(t.ClearElements(SRangeTime(70, 215)));
-    EXPECT_EQ(Starts(t), (std::vector<double>{0, 240}));
+    EXPECT_EQ(SeqTrackEditStarts(t), (std::vector<double>{0, 240}));
     EXPECT_EQ(gone->GetTrack(), nullptr);
     EXPECT_EQ(kept->GetTrack(), &t);
     t.ClearElements();
@@ -325,7 +325,7 @@ TEST_F(ElementTrackTest, CopiesKeepTheElementsInOrderOnTheCopy)
     const std::shared_ptr<SSeqTrackBase> copy = five.track.MakeCopy();
     auto* edit = dynamic_cast<SSeqTrackEdit*>(copy.get());
     ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(Starts(*edit), Starts(five.track));
+    EXPECT_EQ(SeqTrackEditStarts(*edit), SeqTrackEditStarts(five.track));
     EXPECT_TRUE(edit->IsSolo());
     EXPECT_EQ(edit->GetName(), SString(u"Strings"));
     EXPECT_EQ(edit->GetUsage(), SSeqTrackBase::eUsageAudio);
@@ -344,7 +344,7 @@ TEST_F(ElementTrackTest, CopiesKeepTheElementsInOrderOnTheCopy)
     other.AddElement(Clip(3.0), 1.0);
     five.track.CopyInternally(&other);
     EXPECT_EQ(heldByUndo->GetTrack(), nullptr);
-    EXPECT_EQ(Starts(five.track), (std::vector<double>{1}));
+    EXPECT_EQ(SeqTrackEditStarts(five.track), (std::vector<double>{1}));
     EXPECT_EQ(five.track.GetElement(0)->GetTrack(), &five.track);
 }
 

@@ -15,7 +15,7 @@ namespace
 {
 using TrackTreeTest = SequenceFixture;
 
-constexpr auto kVolume = static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageParam | SSeqTrackBase::eUsageVolume);
+constexpr auto kSeqTrackTreeVolume = static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageParam | SSeqTrackBase::eUsageVolume);
 
 std::shared_ptr<SSeqTrack> AsSequence(const std::shared_ptr<SSeqTrackBase>& track)
 {
@@ -26,9 +26,9 @@ std::shared_ptr<SSeqTrack> AsSequence(const std::shared_ptr<SSeqTrackBase>& trac
     root → [volume, markers, group G → [volume, layer L → [volume]], audio A → [volume]]:
     the numbers 0 to 8 in that order.
 */
-struct ProjectTree
+struct SeqTrackTreeProjectTree
 {
-    ProjectTree()
+    SeqTrackTreeProjectTree()
     {
         layerFile.SetLayerNumber(1);
         markers = root.CreateChildTrack(SSeqTrackBase::eTrackClassEdit, SSeqTrackBase::eUsageMarkers, SSeqTrack::kAppend);
@@ -59,7 +59,7 @@ TEST_F(TrackTreeTest, EverySequenceTrackHasOneVolumeTrack)
     ASSERT_EQ(track.GetChildTrackList().size(), 1u);
     const SParamTrack* volume = track.GetVolumeTrack();
     ASSERT_NE(volume, nullptr);
-    EXPECT_EQ(volume->GetUsage(), kVolume);
+    EXPECT_EQ(volume->GetUsage(), kSeqTrackTreeVolume);
     EXPECT_EQ(volume->GetParentTrack(), &track);
     EXPECT_EQ(track.GetVolumeTrackSP().get(), volume) << "asked again, the same track";
     EXPECT_EQ(track.GetVolumeAtTime(3.0), 1.0f);
@@ -84,7 +84,7 @@ TEST_F(TrackTreeTest, EverySequenceTrackHasOneVolumeTrack)
 
 TEST_F(TrackTreeTest, TracksAreNumberedDepthFirst)
 {
-    ProjectTree tree;
+    SeqTrackTreeProjectTree tree;
     const std::vector<const SSeqTrackBase*> numbered = tree.Numbered();
     for (unsigned long n = 0; n < numbered.size(); ++n)
     {
@@ -106,7 +106,7 @@ TEST_F(TrackTreeTest, TracksAreNumberedDepthFirst)
 
 TEST_F(TrackTreeTest, ChildQueriesWalkTheTreeInOrder)
 {
-    ProjectTree tree;
+    SeqTrackTreeProjectTree tree;
     tree.group->SetSelected(true);
     SSeqTrack::TrackList found;
     tree.root.GetChildTracks(found, SSeqTrackBase::eUsageAudio, SSeqTrackBase::eTrackSearchAny, true);
@@ -116,7 +116,7 @@ TEST_F(TrackTreeTest, ChildQueriesWalkTheTreeInOrder)
     EXPECT_EQ(found, SSeqTrack::TrackList{tree.group});
     EXPECT_EQ(tree.root.GetNumChildTracks(SSeqTrackBase::eUsageNone, true), 8u);
     EXPECT_EQ(tree.root.GetNumChildTracks(SSeqTrackBase::eUsageNone, false), 4u);
-    EXPECT_EQ(tree.root.GetNumChildTracks(kVolume, true), 4u);
+    EXPECT_EQ(tree.root.GetNumChildTracks(kSeqTrackTreeVolume, true), 4u);
     EXPECT_EQ(tree.root.GetChildLocalIndex(tree.audio.get()), 3);
     EXPECT_EQ(tree.root.GetChildLocalIndex(tree.layer.get()), -1);
 }
@@ -153,7 +153,7 @@ TEST_F(TrackTreeTest, ChildTracksOfEachClass)
 
 TEST_F(TrackTreeTest, MovingAndAddingSiblings)
 {
-    ProjectTree tree;
+    SeqTrackTreeProjectTree tree;
     const auto volume = tree.root.GetVolumeTrackSP();
     EXPECT_FALSE(tree.root.MoveChildTrack(volume, volume, true));
     EXPECT_FALSE(tree.root.MoveChildTrack(tree.layer, tree.audio, true)) << "not a child of the root";
@@ -222,7 +222,7 @@ TEST_F(TrackTreeTest, EnabledAndSoloGoBetweenAGroupAndItsLayers)
 
 TEST_F(TrackTreeTest, LockingAGroupLocksEveryTrackBelowIt)
 {
-    ProjectTree tree;
+    SeqTrackTreeProjectTree tree;
     auto marker = std::make_shared<SElementMarker>();
     tree.layer->AddElement(marker, 1.0);
     marker->SetSelected(true);
@@ -378,7 +378,7 @@ TEST_F(TrackTreeTest, BeatTimesOfTheCuesBelow)
 
 TEST_F(TrackTreeTest, RestoringATrackReplacesItsChildren)
 {
-    ProjectTree tree;
+    SeqTrackTreeProjectTree tree;
     const auto snapshot = AsSequence(tree.group->MakeCopy());
     ASSERT_EQ(snapshot->GetChildTrackList().size(), 2u);
     EXPECT_EQ(AsSequence(snapshot->GetChildTrackList()[1])->GetSourceFile(), &tree.layerFile);

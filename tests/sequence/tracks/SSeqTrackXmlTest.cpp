@@ -14,7 +14,7 @@ namespace
 {
 using TrackTreeXmlTest = SequenceFixture;
 
-std::shared_ptr<SSeqTrack> AsSequence(const std::shared_ptr<SSeqTrackBase>& track)
+std::shared_ptr<SSeqTrack> SeqTrackXmlAsSequence(const std::shared_ptr<SSeqTrackBase>& track)
 {
     return std::dynamic_pointer_cast<SSeqTrack>(track);
 }
@@ -39,7 +39,7 @@ struct Project
         group->AddChildTrack(layer, SSeqTrack::kAppend);
         layer->GetVolumeTrack()->AddParam(1.0, 1.5f, true);
         root.CreateChildTrack(SSeqTrackBase::eTrackClassSequence, SSeqTrackBase::eUsageAudio, SSeqTrack::kAppend);
-        const auto preview = AsSequence(root.CreateChildTrack(
+        const auto preview = SeqTrackXmlAsSequence(root.CreateChildTrack(
             SSeqTrackBase::eTrackClassSequence,
             static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsagePreview | SSeqTrackBase::eUsageAudio),
             SSeqTrack::kAppend));
@@ -78,11 +78,11 @@ TEST_F(TrackTreeXmlTest, TheTreeRoundTripsWithoutItsPreviewTrack)
     ASSERT_TRUE(loaded.Serialize(true, &second.Db(), second.Find(u"/Project/SeqTrack"), project.files, 101, false));
     ASSERT_EQ(loaded.GetChildTrackList().size(), 4u);
     EXPECT_EQ(loaded.GetUsage(), SSeqTrackBase::eUsageGroup);
-    const auto group = AsSequence(loaded.GetChildTrackList()[2]);
+    const auto group = SeqTrackXmlAsSequence(loaded.GetChildTrackList()[2]);
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->GetSourceFile(), &project.cueFile);
     EXPECT_TRUE(group->IsHitFileTrack());
-    const auto layer = AsSequence(group->GetChildTrackList()[1]);
+    const auto layer = SeqTrackXmlAsSequence(group->GetChildTrackList()[1]);
     ASSERT_NE(layer, nullptr);
     EXPECT_TRUE(layer->IsLayerTrack());
     EXPECT_EQ(layer->GetSourceFile(), &project.layerFile);
@@ -198,7 +198,7 @@ const SMixParam& Point(const std::shared_ptr<TestCue>& cue, unsigned long n)
     return static_cast<const SMixParam&>(*cue->GetMixTrack()->GetParam(n));
 }
 
-std::vector<double> Starts(const std::shared_ptr<TestCue>& cue)
+std::vector<double> SeqTrackXmlStarts(const std::shared_ptr<TestCue>& cue)
 {
     std::vector<double> starts;
     for (const SParamPtr& point : cue->GetMixTrack()->GetParamList())
@@ -241,23 +241,23 @@ TEST_F(TrackTreeXmlTest, MoodMarkersBecomeMixPointsOfTheCuesTheyCover)
     group.ConvertMoodMarkers(moods);
 
     // a starts before "calm": a point at the marker's start; it ends before the marker does.
-    EXPECT_EQ(Starts(a), (std::vector<double>{0.0, 5.0}));
+    EXPECT_EQ(SeqTrackXmlStarts(a), (std::vector<double>{0.0, 5.0}));
     EXPECT_EQ(Point(a, 0).GetName(), SString(u"Full"));
     EXPECT_EQ(Point(a, 1).GetMixNumber(), 1);
     EXPECT_EQ(Point(a, 1).GetName(), SString(u"Drums"));
     // b starts under "calm": its first point takes the mix and, reaching the marker's end, the transition.
-    EXPECT_EQ(Starts(b), std::vector<double>{0.0});
+    EXPECT_EQ(SeqTrackXmlStarts(b), std::vector<double>{0.0});
     EXPECT_EQ(Point(b, 0).GetMixNumber(), 1);
     EXPECT_FLOAT_EQ(Point(b, 0).GetMix().GetLayerValue(2), 0.0f);
     EXPECT_EQ(Point(b, 0).GetStoredTransitionDuration(), STime(3.0));
     // The block c starts before "mine": a custom point at 25 (5 in its own time).
-    EXPECT_EQ(Starts(c), (std::vector<double>{0.0, 5.0}));
+    EXPECT_EQ(SeqTrackXmlStarts(c), (std::vector<double>{0.0, 5.0}));
     EXPECT_TRUE(Point(c, 1).IsCustom());
     EXPECT_EQ(Point(c, 1).GetName(), SString(u"Mine*"));
     EXPECT_FLOAT_EQ(Point(c, 1).GetMix().GetLayerValue(1), 0.25f);
     EXPECT_EQ(Point(c, 0).GetName(), SString(u"Full")) << "the block's start lies before both markers' reach";
     // d starts under "mine" and ends after it.
-    EXPECT_EQ(Starts(d), std::vector<double>{0.0});
+    EXPECT_EQ(SeqTrackXmlStarts(d), std::vector<double>{0.0});
     EXPECT_EQ(Point(d, 0).GetName(), SString(u"Mine*"));
     EXPECT_EQ(Point(d, 0).GetMixNumber(), 2);
     EXPECT_EQ(Point(d, 0).GetStoredTransitionDuration(), STime(1.5));
@@ -356,12 +356,12 @@ TEST_F(TrackTreeXmlTest, AGroupsEnabledAndSoloMarksReadAsWrittenWhateverItsLayer
         SSeqTrack loaded;
         ASSERT_TRUE(loaded.Serialize(true, &read.Db(), read.Find(u"/Project/SeqTrack"), files, 101, false));
         ASSERT_EQ(loaded.GetChildTrackList().size(), 2u) << "the volume track and the group";
-        const auto loadedGroup = AsSequence(loaded.GetChildTrackList()[1]);
+        const auto loadedGroup = SeqTrackXmlAsSequence(loaded.GetChildTrackList()[1]);
         ASSERT_NE(loadedGroup, nullptr);
         ASSERT_EQ(loadedGroup->GetChildTrackList().size(), 3u) << "the volume track and two layers";
         EXPECT_EQ(marks(*loadedGroup), marks(*group));
-        EXPECT_EQ(marks(*AsSequence(loadedGroup->GetChildTrackList()[1])), marks(*first));
-        EXPECT_EQ(marks(*AsSequence(loadedGroup->GetChildTrackList()[2])), marks(*second));
+        EXPECT_EQ(marks(*SeqTrackXmlAsSequence(loadedGroup->GetChildTrackList()[1])), marks(*first));
+        EXPECT_EQ(marks(*SeqTrackXmlAsSequence(loadedGroup->GetChildTrackList()[2])), marks(*second));
     }
 }
 } // namespace

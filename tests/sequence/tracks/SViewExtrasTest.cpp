@@ -14,7 +14,7 @@ namespace
 using ViewExtrasTest = SequenceFixture;
 
 /** A project whose tracks carry the timeline's view settings. */
-class ShowingProject : public TestProject
+class ViewExtrasShowingProject : public TestProject
 {
 public:
     std::unique_ptr<SViewExtrasBase> CreateViewExtras() const override { return std::make_unique<SViewExtras>(); }
@@ -60,7 +60,7 @@ std::string WrittenExtras(XmlDocument& doc, SSeqTrackBase& track)
 
 TEST_F(ViewExtrasTest, DefaultHeightsFollowTheTrackKindAndTheHeightType)
 {
-    ShowingProject project;
+    ViewExtrasShowingProject project;
     SSoundFile file;
     const auto usage = [](std::uint32_t bits) { return static_cast<SSeqTrackBase::eTrackUsage>(bits); };
     SSeqTrack group(SSeqTrackBase::eUsageGroup);
@@ -93,7 +93,7 @@ TEST_F(ViewExtrasTest, DefaultHeightsFollowTheTrackKindAndTheHeightType)
 
 TEST_F(ViewExtrasTest, OnlyValuesThatDifferFromTheDefaultsAreWritten)
 {
-    ShowingProject project;
+    ViewExtrasShowingProject project;
     const auto set = [](auto setter) { return std::function<void(SViewExtras&)>(setter); };
     const struct
     {
@@ -150,7 +150,7 @@ TEST_F(ViewExtrasTest, OnlyValuesThatDifferFromTheDefaultsAreWritten)
 
 TEST_F(ViewExtrasTest, AHeightIsWrittenAgainstTheDefaultOfTheHeightTypeAtTheTime)
 {
-    ShowingProject project;
+    ViewExtrasShowingProject project;
     HeightType large(2);
     SSeqTrack group(SSeqTrackBase::eUsageGroup);
     group.SetParentProject(&project);
@@ -166,7 +166,7 @@ TEST_F(ViewExtrasTest, AHeightIsWrittenAgainstTheDefaultOfTheHeightTypeAtTheTime
 
 TEST_F(ViewExtrasTest, ReadingTakesDefaultsForMissingValuesAndReadsTextsAsTheXmlLayerDoes)
 {
-    ShowingProject project;
+    ViewExtrasShowingProject project;
     const struct
     {
         const char* xml;
@@ -210,7 +210,7 @@ TEST_F(ViewExtrasTest, ReadingTakesDefaultsForMissingValuesAndReadsTextsAsTheXml
 
 TEST_F(ViewExtrasTest, ACopyKeepsTheValuesAndBelongsToTheCopyingTrack)
 {
-    ShowingProject project;
+    ViewExtrasShowingProject project;
     SSeqTrack track(SSeqTrackBase::eUsageAudio);
     track.SetParentProject(&project);
     ExtrasOf(track).SetProjectZoom(40);

@@ -14,6 +14,10 @@
 
 namespace
 {
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace juce_timeline_view_commands_test
+{
 using namespace tabcommands;
 using T = STimelineCommandTable;
 using K = juce::KeyPress;
@@ -23,10 +27,10 @@ constexpr int kShift = juce::ModifierKeys::shiftModifier;
 constexpr int kAlt = juce::ModifierKeys::altModifier;
 
 /** Sets the frame rate for a scope and puts the old one back. */
-struct FrameRate
+struct JuceTimelineViewCommandsFrameRate
 {
-    explicit FrameRate(long rate) : old(STimeParser::GetActualFrameRate()) { STimeParser::SetActualFrameRate(rate); }
-    ~FrameRate() { STimeParser::SetActualFrameRate(old); }
+    explicit JuceTimelineViewCommandsFrameRate(long rate) : old(STimeParser::GetActualFrameRate()) { STimeParser::SetActualFrameRate(rate); }
+    ~JuceTimelineViewCommandsFrameRate() { STimeParser::SetActualFrameRate(old); }
     long old;
 };
 
@@ -175,7 +179,7 @@ bool Perform(SJuceTimelineView& tab, juce::CommandID id)
 
 TEST_F(TabCommands, PerformingChangesTheDocumentThroughItsControllers)
 {
-    const FrameRate rate(25);
+    const JuceTimelineViewCommandsFrameRate rate(25);
     struct Case
     {
         const char* name;
@@ -311,7 +315,7 @@ TEST_F(TabCommands, TheKeysReachTheCommandsThroughTheCommandManager)
         EXPECT_EQ(manager.getKeyMappings()->findCommandForKeyPress(k.press), k.id) << k.key;
 
     // A key press goes all the way: ] nudges the selected clip one frame.
-    const FrameRate rate(25);
+    const JuceTimelineViewCommandsFrameRate rate(25);
     SelectClipA();
     manager.getKeyMappings()->keyPressed(Key(']'), &Tab());
     // The mapping invokes the command asynchronously, as the toolkit does for keys.
@@ -352,3 +356,5 @@ TEST_F(TabCommands, TheTransportSquaresTheVolumeAndPlaysThroughTheCommands)
     EXPECT_NEAR(Cmd().GetPlayheadTime().GetSeconds(), 0.0, 1e-6);
 }
 } // namespace
+
+} // namespace juce_timeline_view_commands_test

@@ -17,6 +17,10 @@
 
 namespace
 {
+// This file's tests and helpers, in a namespace of their own: the test program compiles
+// its files together in batches, and what this file uses stays out of the others.
+namespace juce_timeline_view_menus_test
+{
 using namespace tabcommands;
 using M = STimelineMenuModel;
 
@@ -223,3 +227,5 @@ TEST_F(TabMenus, RealMenusAreAnsweredDismissedAndPictured)
     EXPECT_EQ(std::count(rows.begin(), rows.end(), '|'), 2) << rows;
 }
 } // namespace
+
+} // namespace juce_timeline_view_menus_test

@@ -11,8 +11,8 @@
 
 namespace
 {
-using M = STimelineMenuModel;
-using Entry = M::Entry;
+using MenuModel = STimelineMenuModel;
+using Entry = MenuModel::Entry;
 
 /** The entries in one line: item ids, "|" for separators, sub-menus by text in brackets. */
 std::string Outline(const std::vector<Entry>& entries)
@@ -50,7 +50,7 @@ std::vector<juce::String> Names(const char* prefix, int n)
 
 TEST(STimelineMenuModel, EachMenuIdListsItsEntriesInOrder)
 {
-    M::State state;
+    MenuModel::State state;
     state.moodShown = true;
     const char* expected[] = {
         /* 0 */ "1 2 3 | 4 5 6 7",
@@ -67,19 +67,19 @@ TEST(STimelineMenuModel, EachMenuIdListsItsEntriesInOrder)
         /* 11 */ "16 17 18 | 15 27 28 | 20 21 | 22 23 24",
         /* 12 */ "18 | 15 27 | 20 21 | 22 23 24",
     };
-    for (int id = 0; id < M::kMenuCount; ++id)
-        EXPECT_EQ(Outline(M::Build(id, state)), expected[id]) << "menu " << id;
+    for (int id = 0; id < MenuModel::kMenuCount; ++id)
+        EXPECT_EQ(Outline(MenuModel::Build(id, state)), expected[id]) << "menu " << id;
     for (const int outside : {-1, 13, 100})
-        EXPECT_TRUE(M::Build(outside, state).empty()) << outside;
+        EXPECT_TRUE(MenuModel::Build(outside, state).empty()) << outside;
 }
 
 TEST(STimelineMenuModel, FixedItemsTakeTheirStateAndOwnTextUnlessGivenOne)
 {
-    M::State state;
-    state.items[M::kItemRemoveTrack] = {false, false, {}};
-    state.items[M::kItemSoloTrack] = {true, true, {}};
-    state.items[M::kItemLockTrack] = {true, false, "Unlock Track"};
-    const std::vector<Entry> menu = M::Build(M::kMenuTrackHeader, state);
+    MenuModel::State state;
+    state.items[MenuModel::kItemRemoveTrack] = {false, false, {}};
+    state.items[MenuModel::kItemSoloTrack] = {true, true, {}};
+    state.items[MenuModel::kItemLockTrack] = {true, false, "Unlock Track"};
+    const std::vector<Entry> menu = MenuModel::Build(MenuModel::kMenuTrackHeader, state);
     struct Row
     {
         size_t at;
@@ -134,8 +134,8 @@ TEST(STimelineMenuModel, TheItemsThatAreCommandsTakeTheirNamesFromTheCommandTabl
 
 TEST(STimelineMenuModel, TheInsertSubMenusArePresentWhenEmptyAndNumberTheirEntries)
 {
-    M::State state;
-    std::vector<Entry> menu = M::Build(M::kMenuLaneEmpty, state);
+    MenuModel::State state;
+    std::vector<Entry> menu = MenuModel::Build(MenuModel::kMenuLaneEmpty, state);
     ASSERT_NE(FindSub(menu, "Insert Open File"), nullptr);
     ASSERT_NE(FindSub(menu, "Insert Hit File"), nullptr);
     EXPECT_TRUE(FindSub(menu, "Insert Open File")->children.empty());
@@ -145,7 +145,7 @@ TEST(STimelineMenuModel, TheInsertSubMenusArePresentWhenEmptyAndNumberTheirEntri
     state.openFiles = {"tone.wav", "voice.aif"};
     state.hitSets = {{"Booms", {"boom 1", "boom 2"}}, {"Risers", {"riser"}}};
     state.hitFilesEnabled = false;
-    menu = M::Build(M::kMenuLaneVolumeSelected, state);
+    menu = MenuModel::Build(MenuModel::kMenuLaneVolumeSelected, state);
     const Entry* open = FindSub(menu, "Insert Open File");
     ASSERT_EQ(open->children.size(), 2u);
     EXPECT_EQ(open->children[1].id, 10001);
@@ -162,7 +162,7 @@ TEST(STimelineMenuModel, TheInsertSubMenusArePresentWhenEmptyAndNumberTheirEntri
 
 TEST(STimelineMenuModel, GeneratedListsStopAtTheirLimits)
 {
-    M::State state;
+    MenuModel::State state;
     state.openFiles = Names("file ", 10001);
     state.hitSets.resize(101);
     state.hitSets[0].files = Names("hit ", 101);
@@ -172,16 +172,16 @@ TEST(STimelineMenuModel, GeneratedListsStopAtTheirLimits)
     state.versions = Names("version ", 10000);
     state.customVariation = true;
 
-    const std::vector<Entry> lane = M::Build(M::kMenuLaneEmpty, state);
+    const std::vector<Entry> lane = MenuModel::Build(MenuModel::kMenuLaneEmpty, state);
     EXPECT_EQ(FindSub(lane, "Insert Open File")->children.size(), 10000u);
     EXPECT_EQ(FindSub(lane, "Insert Open File")->children.back().id, 19999);
     const Entry* hits = FindSub(lane, "Insert Hit File");
     EXPECT_EQ(hits->children.size(), 100u);
     EXPECT_EQ(hits->children[0].children.size(), 100u);
     EXPECT_EQ(hits->children[0].children.back().id, 20099);
-    const std::vector<Entry> mix = M::Build(M::kMenuMix, state);
+    const std::vector<Entry> mix = MenuModel::Build(MenuModel::kMenuMix, state);
     EXPECT_EQ(FindSub(mix, "Change Mood")->children.size(), 10000u);
-    const std::vector<Entry> element = M::Build(M::kMenuElement, state);
+    const std::vector<Entry> element = MenuModel::Build(MenuModel::kMenuElement, state);
     EXPECT_EQ(FindSub(element, "Change Variation")->children.size(), 10000u);
 }
 
@@ -202,13 +202,13 @@ TEST(STimelineMenuModel, MoodEntriesTickTheCurrentMixOrTheCustomOne)
     };
     for (const Case& c : cases)
     {
-        M::State state;
+        MenuModel::State state;
         state.moodShown = c.shown;
         state.moods = {"Full", "Light", "Drums"};
         state.moodIndex = c.index;
         state.customMood = c.custom;
         state.customMoodName = "Custom Mix";
-        const std::vector<Entry> menu = M::Build(M::kMenuMix, state);
+        const std::vector<Entry> menu = MenuModel::Build(MenuModel::kMenuMix, state);
         const Entry* moods = FindSub(menu, "Change Mood");
         if (!c.shown)
         {
@@ -250,12 +250,12 @@ TEST(STimelineMenuModel, VariationEntriesAreTheCuesVersionsWithTheCurrentTicked)
     };
     for (const Case& c : cases)
     {
-        M::State state;
+        MenuModel::State state;
         state.versions = Names("Version ", c.versions);
         state.versionIndex = c.index;
         state.customVariation = c.custom;
         state.customVariationName = "Custom: 3 blocks";
-        const std::vector<Entry> menu = M::Build(M::kMenuElement, state);
+        const std::vector<Entry> menu = MenuModel::Build(MenuModel::kMenuElement, state);
         const Entry* variations = FindSub(menu, "Change Variation");
         ASSERT_NE(variations, nullptr) << c.name << ": always present";
         EXPECT_EQ(variations->enabled, c.enabled) << c.name;
@@ -272,29 +272,29 @@ TEST(STimelineMenuModel, ChosenIdsFallIntoTheirRanges)
     struct Case
     {
         int id;
-        M::eChoice choice;
+        MenuModel::eChoice choice;
         int index;
     };
-    for (const Case c : {Case{0, M::kChoiceNone, -1}, Case{1, M::kChoiceItem, 1}, Case{28, M::kChoiceItem, 28},
-                         Case{29, M::kChoiceNone, -1}, Case{9999, M::kChoiceNone, -1},
-                         Case{10000, M::kChoiceOpenFile, 0}, Case{19999, M::kChoiceOpenFile, 9999},
-                         Case{20105, M::kChoiceHitFile, 105}, Case{30003, M::kChoiceMood, 3},
-                         Case{40004, M::kChoiceVariation, 4}, Case{50000, M::kChoiceNone, -1},
-                         Case{-3, M::kChoiceNone, -1}})
+    for (const Case c : {Case{0, MenuModel::kChoiceNone, -1}, Case{1, MenuModel::kChoiceItem, 1}, Case{28, MenuModel::kChoiceItem, 28},
+                         Case{29, MenuModel::kChoiceNone, -1}, Case{9999, MenuModel::kChoiceNone, -1},
+                         Case{10000, MenuModel::kChoiceOpenFile, 0}, Case{19999, MenuModel::kChoiceOpenFile, 9999},
+                         Case{20105, MenuModel::kChoiceHitFile, 105}, Case{30003, MenuModel::kChoiceMood, 3},
+                         Case{40004, MenuModel::kChoiceVariation, 4}, Case{50000, MenuModel::kChoiceNone, -1},
+                         Case{-3, MenuModel::kChoiceNone, -1}})
     {
         int index = 42;
-        EXPECT_EQ(M::Classify(c.id, index), c.choice) << c.id;
+        EXPECT_EQ(MenuModel::Classify(c.id, index), c.choice) << c.id;
         EXPECT_EQ(index, c.index) << c.id;
     }
 }
 
 TEST(STimelineMenuModel, ThePopupMenuCarriesIdsStatesAndSubMenus)
 {
-    M::State state;
-    state.items[M::kItemCut] = {false, false, {}};
+    MenuModel::State state;
+    state.items[MenuModel::kItemCut] = {false, false, {}};
     state.versions = {"A", "B"};
     state.versionIndex = 1;
-    const juce::PopupMenu menu = M::ToPopupMenu(M::Build(M::kMenuElement, state));
+    const juce::PopupMenu menu = MenuModel::ToPopupMenu(MenuModel::Build(MenuModel::kMenuElement, state));
     std::string outline;
     for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
     {

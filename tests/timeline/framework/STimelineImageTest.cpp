@@ -97,7 +97,7 @@ TEST(STimelineImage, TheSvgWhenPresentElseThePng)
 }
 
 /** Which columns of row y carry ink over a black picture, as a string of '#' and '.'. */
-std::string Row(const juce::Image& image, int y)
+std::string TimelineImageRow(const juce::Image& image, int y)
 {
     std::string row;
     for (int x = 0; x < image.getWidth(); ++x)
@@ -120,11 +120,11 @@ TEST(STimelineImage, DrawnFittedAndCentred)
             const SDraw draw(g);
             image.Draw(draw, SRect(4, 2, 36, 22));   // 32 × 20: the square becomes 20 × 20, 6 px in
         }
-        EXPECT_EQ(Row(picture, 12), std::string(10, '.') + std::string(20, '#') + std::string(10, '.')) << name;
-        EXPECT_EQ(Row(picture, 1), std::string(40, '.')) << name;
-        EXPECT_EQ(Row(picture, 2).substr(10, 20), std::string(20, '#')) << name;
-        EXPECT_EQ(Row(picture, 21).substr(10, 20), std::string(20, '#')) << name;
-        EXPECT_EQ(Row(picture, 22), std::string(40, '.')) << name;
+        EXPECT_EQ(TimelineImageRow(picture, 12), std::string(10, '.') + std::string(20, '#') + std::string(10, '.')) << name;
+        EXPECT_EQ(TimelineImageRow(picture, 1), std::string(40, '.')) << name;
+        EXPECT_EQ(TimelineImageRow(picture, 2).substr(10, 20), std::string(20, '#')) << name;
+        EXPECT_EQ(TimelineImageRow(picture, 21).substr(10, 20), std::string(20, '#')) << name;
+        EXPECT_EQ(TimelineImageRow(picture, 22), std::string(40, '.')) << name;
     }
     EXPECT_TRUE(folder.m_Boxes.empty());
 }
@@ -148,6 +148,6 @@ TEST(STimelineImage, PurgingFreesTheDrawableOnly)
     image.Draw(draw, SRect(0, 0, 20, 20));
     STimelineImage().Draw(draw, SRect(0, 0, 20, 20));
     for (int y = 0; y < 20; ++y)
-        EXPECT_EQ(Row(picture, y), std::string(20, '.'));
+        EXPECT_EQ(TimelineImageRow(picture, y), std::string(20, '.'));
 }
 } // namespace

@@ -34,7 +34,7 @@ void Click(SStandardButton& button)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
 }
 
-juce::Image Paint(juce::Component& c)
+juce::Image StandardButtonFacesPaint(juce::Component& c)
 {
     juce::Image image(juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
     juce::Graphics g(image);
@@ -115,10 +115,10 @@ TEST(SStandardButton, TheFacesFollowTheStateAndOutliveAnyOneButton)
                      "EnableBtnHotOff", "EnableBtnHotOn");
         button->SetRect(SRect(0, 0, 18, 18));
     }
-    const juce::Image off = Paint(*second.GetButton());
-    EXPECT_TRUE(Same(off, Paint(*first->GetButton())));
+    const juce::Image off = StandardButtonFacesPaint(*second.GetButton());
+    EXPECT_TRUE(Same(off, StandardButtonFacesPaint(*first->GetButton())));
     second.SetState(true);
-    const juce::Image on = Paint(*second.GetButton());
+    const juce::Image on = StandardButtonFacesPaint(*second.GetButton());
     EXPECT_FALSE(Same(off, on)) << "the on face differs from the off face";
     int drawn = 0;
     for (int y = 0; y < on.getHeight(); ++y)
@@ -127,6 +127,6 @@ TEST(SStandardButton, TheFacesFollowTheStateAndOutliveAnyOneButton)
     EXPECT_GT(drawn, 18 * 18 / 4) << "the face fills the button";
     // The faces stay while any button uses them.
     first.reset();
-    EXPECT_TRUE(Same(on, Paint(*second.GetButton())));
+    EXPECT_TRUE(Same(on, StandardButtonFacesPaint(*second.GetButton())));
 }
 } // namespace

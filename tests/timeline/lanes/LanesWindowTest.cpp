@@ -47,7 +47,7 @@ public:
 };
 
 /** The tab's menus as a test sees them: the menu id and where the press was. */
-class RecordingMenus : public STimelineContextMenus
+class LanesWindowRecordingMenus : public STimelineContextMenus
 {
 public:
     void ShowContextMenu(long menuId, const juce::MouseEvent& event) override
@@ -122,7 +122,7 @@ struct LanesWindow : public juce::Component, public juce::DragAndDropContainer
     headers::PaneHost headersHost{headers, 235, 300};
     juce::Viewport viewport;
     DragSource source;
-    RecordingMenus menus;
+    LanesWindowRecordingMenus menus;
 
 private:
     juce::int64 m_Time = juce::Time::currentTimeMillis();

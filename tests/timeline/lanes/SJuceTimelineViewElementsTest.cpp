@@ -53,6 +53,31 @@ TEST_F(LanesHost, TakesTheWidthOfTheRangeAndAtLeastTheViewportsHeight)
     EXPECT_EQ(host.getWidth(), kViewWidth);
 }
 
+TEST_F(LanesHost, TheRangeEndsTenMinutesPastTheContentOrWhereItWasAskedToEndLater)
+{
+    STimelineViewElements& pane = host.GetPane();
+    struct Case
+    {
+        const char* name;
+        double askedEnd;
+        double end;
+    };
+    // An empty project: its content ends at 0, so the range reaches at least 600 s.
+    const Case cases[] = {
+        {"an earlier end", 100.0, 600.0},
+        {"a later end", 700.0, 700.0},
+        {"an end as a saved view holds it, a little short of the sum", 600.0 - 5e-6, 600.0 - 5e-6},
+        {"an end a little past the sum", 600.0 + 5e-6, 600.0 + 5e-6},
+    };
+    for (const Case& c : cases)
+    {
+        pane.SetMaxRange(0.0, 1000.0); // away from every case, so each one changes the range
+        pane.SetMaxRange(0.0, c.askedEnd);
+        EXPECT_DOUBLE_EQ(pane.GetMaxRange().GetEnd().GetSeconds(), c.end) << c.name;
+        EXPECT_DOUBLE_EQ(pane.GetMaxRange().GetStart().GetSeconds(), 0.0) << c.name;
+    }
+}
+
 class TallItem : public STimelineItem
 {
 public:

@@ -76,7 +76,7 @@ public:
 /** The lanes pane's host: toolkit mouse events become pane calls with the modifier word. */
 constexpr int kShift = juce::ModifierKeys::shiftModifier;
 constexpr int kCtrl = juce::ModifierKeys::ctrlModifier;
-constexpr int kAlt = juce::ModifierKeys::altModifier;
+constexpr int kTrackItemEditingAlt = juce::ModifierKeys::altModifier;
 constexpr int kLeft = juce::ModifierKeys::leftButtonModifier;
 constexpr int kRight = juce::ModifierKeys::rightButtonModifier;
 
@@ -367,9 +367,9 @@ TEST_F(LaneEditingTest, SnappingFollowsAutoSnapAndShift)
         double end;
     } cases[] = {
         {true, 0, 5.0},
-        {true, kShift, 4.97},
+        {true, kTrackItemEditingShift, 4.97},
         {false, 0, 4.97},
-        {false, kShift, 5.0},
+        {false, kTrackItemEditingShift, 5.0},
     };
     for (const Case& c : cases)
     {
@@ -412,7 +412,7 @@ TEST_F(LaneEditingTest, ModifierKeysRazorToggleAndShiftRange)
     EXPECT_FALSE(b->IsSelected());
     EXPECT_EQ(Pane().GetShiftClickAnchor(), SPoint(50, y0));
     // Shift-click spans from the anchor across both lanes: 0.5 to 3.5 s meets a and c, not b.
-    Play({{'d', 350, y1, kShift}, {'u', 350, y1, kShift}});
+    Play({{'d', 350, y1, kTrackItemEditingShift}, {'u', 350, y1, kTrackItemEditingShift}});
     EXPECT_TRUE(a->IsSelected());
     EXPECT_TRUE(c->IsSelected());
     EXPECT_FALSE(b->IsSelected());
@@ -423,7 +423,7 @@ TEST_F(LaneEditingTest, ModifierKeysRazorToggleAndShiftRange)
     Flush();
     const long before = Undos();
     const std::string saved = Xml(m_Project);
-    Play({{'d', 520, y0, kCtrl | kShift}, {'u', 520, y0, kCtrl | kShift}});
+    Play({{'d', 520, y0, kCtrl | kTrackItemEditingShift}, {'u', 520, y0, kCtrl | kTrackItemEditingShift}});
     ASSERT_EQ(first->GetElementList().size(), 3u);
     EXPECT_NEAR(first->GetElementList()[1]->GetEnd().GetSeconds(), 5.2, 1e-6);
     EXPECT_NEAR(first->GetElementList()[2]->GetStart().GetSeconds(), 5.2, 1e-6);

@@ -77,7 +77,7 @@ constexpr int kCtrl = juce::ModifierKeys::ctrlModifier;
 constexpr int kLeft = juce::ModifierKeys::leftButtonModifier;
 
 /** One toolkit mouse event: press, drag, release or double click at a point with modifier keys. */
-struct MouseStep
+struct TrackItemMarksMouseStep
 {
     char kind;   // 'd' press, 'm' drag, 'u' release, '2' double click
     int x;
@@ -154,11 +154,11 @@ protected:
         return *lane;
     }
 
-    void Play(const std::vector<MouseStep>& steps)
+    void Play(const std::vector<TrackItemMarksMouseStep>& steps)
     {
         const juce::Time now = juce::Time::getCurrentTime();
         juce::Point<float> down;
-        for (const MouseStep& s : steps)
+        for (const TrackItemMarksMouseStep& s : steps)
         {
             const juce::Point<float> at(static_cast<float>(s.x), static_cast<float>(s.y));
             if (s.kind == 'd' || s.kind == '2')
@@ -213,7 +213,7 @@ TEST_F(LaneMarksTest, KeyframesSlideWhenDraggedAndAreClickedOtherwise)
     {
         const char* what;
         std::uint32_t keyFlags;
-        std::vector<MouseStep> steps;
+        std::vector<TrackItemMarksMouseStep> steps;
         char strip;   // 'k' timing strip, 's' structure strip
         std::vector<std::string> calls;
     };
@@ -247,8 +247,8 @@ TEST_F(LaneMarksTest, KeyframesSlideWhenDraggedAndAreClickedOtherwise)
         ASSERT_TRUE(lane.AreSubItemsShown());
         const long keyRow = lane.GetTimingAreaRect().Top();
         const long slotRow = keyRow + 10;
-        std::vector<MouseStep> steps = c.steps;
-        for (MouseStep& s : steps)
+        std::vector<TrackItemMarksMouseStep> steps = c.steps;
+        for (TrackItemMarksMouseStep& s : steps)
             s.y += static_cast<int>(c.strip == 'k' ? keyRow : slotRow);
         ASSERT_TRUE(lane.IsPointInsideTimingPtArea(SPoint(200, keyRow + 5)));
         ASSERT_TRUE(lane.IsPointInsideStructurePtArea(SPoint(150, slotRow + 4)));
@@ -321,9 +321,9 @@ TEST_F(LaneMarksTest, VolumePointsAreDraggedBetweenTheirNeighboursAndSnapToUnity
     const Case cases[] = {
         {"within 5 px of unity with auto-snap: exactly 1.0", true, 2.0, 260, 5, 0, 2.6, 1.0f, 1},
         {"within 5 px above unity too", true, 2.0, 260, -5, 0, 2.6, 1.0f, 1},
-        {"shift turns the unity snap off", true, 2.0, 260, 5, kShift, 2.6, -1.0f, 1},
+        {"shift turns the unity snap off", true, 2.0, 260, 5, kTrackItemMarksShift, 2.6, -1.0f, 1},
         {"without auto-snap no unity snap", false, 2.0, 260, 5, 0, 2.6, -1.0f, 1},
-        {"without auto-snap shift snaps", false, 2.0, 260, 5, kShift, 2.6, 1.0f, 1},
+        {"without auto-snap shift snaps", false, 2.0, 260, 5, kTrackItemMarksShift, 2.6, 1.0f, 1},
         {"6 px from unity does not snap", true, 2.0, 260, 6, 0, 2.6, -1.0f, 1},
         {"stops a pixel before the next point", false, 2.0, 700, 20, 0, 3.99, -1.0f, 1},
         {"stops a pixel after the previous point", false, 2.0, 0, 20, 0, 0.01, -1.0f, 1},
@@ -471,7 +471,7 @@ TEST_F(LaneMarksTest, AMixRegionsEndIsDraggedWithinItsElement)
     struct Case
     {
         const char* what;
-        std::vector<MouseStep> steps;   // rows are offsets from the mix strip's top
+        std::vector<TrackItemMarksMouseStep> steps;   // rows are offsets from the mix strip's top
         double firstEnd;
         double lastEnd;
         long undoSteps;
@@ -483,7 +483,7 @@ TEST_F(LaneMarksTest, AMixRegionsEndIsDraggedWithinItsElement)
         {"it stops at its own start", {{'d', 497, 8}, {'m', 490, 8}, {'m', 20, 8}, {'u', 20, 8}}, 5.0, 11.0, 0},
         {"5 px before the end does not arm", {{'d', 495, 8}, {'m', 490, 8}, {'m', 700, 8}, {'u', 700, 8}}, 5.0, 11.0, 0},
         {"the last region is never sized", {{'d', 1097, 8}, {'m', 1090, 8}, {'m', 900, 8}, {'u', 900, 8}}, 5.0, 11.0, 0},
-        {"Ctrl sizes too", {{'d', 497, 8, kCtrl}, {'m', 503, 8, kCtrl}, {'m', 600, 8, kCtrl}, {'u', 600, 8}}, 6.0, 11.0, 1},
+        {"Ctrl sizes too", {{'d', 497, 8, kTrackItemMarksCtrl}, {'m', 503, 8, kTrackItemMarksCtrl}, {'m', 600, 8, kTrackItemMarksCtrl}, {'u', 600, 8}}, 6.0, 11.0, 1},
         {"out of the band it returns", {{'d', 497, 8}, {'m', 503, 8}, {'m', 600, 8}, {'m', 600, 300}, {'u', 600, 300}},
          5.0, 11.0, 0},
     };
@@ -501,8 +501,8 @@ TEST_F(LaneMarksTest, AMixRegionsEndIsDraggedWithinItsElement)
         ASSERT_EQ(mixes->GetNumParams(), 2u);
         ASSERT_NEAR(mixes->GetParam(0UL)->GetEnd(false).GetSeconds(), 5.0, 1e-6);
         const long top = lane.MixRangeToMargin(cue->GetRange()).Top();
-        std::vector<MouseStep> steps = c.steps;
-        for (MouseStep& s : steps)
+        std::vector<TrackItemMarksMouseStep> steps = c.steps;
+        for (TrackItemMarksMouseStep& s : steps)
             s.y += static_cast<int>(top);
         const long before = Undos();
         Play(steps);
@@ -550,12 +550,12 @@ TEST_F(LaneMarksTest, CtrlShiftInTheMixStripCutsTheElement)
     const int y = static_cast<int>(lane.MixRangeToMargin(clip->GetRange()).Top()) + 8;
     ASSERT_TRUE(lane.IsPointInsideMixArea(SPoint(150, y)));
     const long before = Undos();
-    Play({{'d', 150, y, kCtrl | kShift}, {'u', 150, y, kCtrl | kShift}});
+    Play({{'d', 150, y, kTrackItemMarksCtrl | kTrackItemMarksShift}, {'u', 150, y, kTrackItemMarksCtrl | kTrackItemMarksShift}});
     EXPECT_EQ(Undos() - before, 1);
     ASSERT_EQ(m_Track->GetElementList().size(), 2u);
     EXPECT_NEAR(m_Track->GetElementList().front()->GetEnd().GetSeconds(), 1.5, 1e-6);
     // Beside the clip nothing is cut.
-    Play({{'d', 600, y, kCtrl | kShift}, {'u', 600, y, kCtrl | kShift}});
+    Play({{'d', 600, y, kTrackItemMarksCtrl | kTrackItemMarksShift}, {'u', 600, y, kTrackItemMarksCtrl | kTrackItemMarksShift}});
     EXPECT_EQ(m_Track->GetElementList().size(), 2u);
 }
 } // namespace

@@ -20,12 +20,12 @@ using lanes::Juce;
 using lanes::LaneRig;
 using lanes::Palette;
 
-SRect Box(long left, long top, long width, long height)
+SRect TrackItemBox(long left, long top, long width, long height)
 {
     return SRect(left, top, left + width, top + height);
 }
 
-std::string Text(const SRect& r)
+std::string TrackItemText(const SRect& r)
 {
     return "(" + std::to_string(r.Left()) + ", " + std::to_string(r.Top()) + ", " + std::to_string(r.Width()) + ", " +
            std::to_string(r.Height()) + ")";
@@ -55,9 +55,9 @@ TEST_F(TrackLaneTest, TheStripsFollowTheTimingFlag)
         long split;
         SRect element, timingArea, elementRange, timingRange, timingPoint, structure;
     } cases[] = {
-        {false, 0, SRect(0, 10, 800, 109), SRect(), Box(100, 12, 100, 95), SRect(), SRect(), SRect()},
-        {true, 74, Box(0, 10, 800, 74), Box(0, 84, 800, 25), Box(100, 12, 100, 72), Box(100, 84, 100, 23),
-         Box(94, 84, 12, 14), Box(100, 94, 100, 13)},
+        {false, 0, SRect(0, 10, 800, 109), SRect(), TrackItemBox(100, 12, 100, 95), SRect(), SRect(), SRect()},
+        {true, 74, TrackItemBox(0, 10, 800, 74), TrackItemBox(0, 84, 800, 25), TrackItemBox(100, 12, 100, 72), TrackItemBox(100, 84, 100, 23),
+         TrackItemBox(94, 84, 12, 14), TrackItemBox(100, 94, 100, 13)},
     };
     for (const auto& c : cases)
     {
@@ -73,12 +73,12 @@ TEST_F(TrackLaneTest, TheStripsFollowTheTimingFlag)
         EXPECT_FLOAT_EQ(lane.GetValueRange().GetEnd(), 0.8f);
         EXPECT_EQ(lane.GetBottomOffset(), c.split);
         EXPECT_EQ(lane.AreSubItemsShown(), c.timing);
-        EXPECT_EQ(Text(lane.GetElementRect()), Text(c.element));
-        EXPECT_EQ(Text(lane.GetTimingAreaRect()), Text(c.timingArea));
-        EXPECT_EQ(Text(lane.ElementRangeToMargin(SRangeTime(1.0, 2.0))), Text(c.elementRange));
-        EXPECT_EQ(Text(lane.TimingAreaRangeToMargin(SRangeTime(1.0, 2.0))), Text(c.timingRange));
-        EXPECT_EQ(Text(lane.TimingPtRangeToMargin(1.0)), Text(c.timingPoint));
-        EXPECT_EQ(Text(lane.StructurePtRangeToMargin(100, 200)), Text(c.structure));
+        EXPECT_EQ(TrackItemText(lane.GetElementRect()), TrackItemText(c.element));
+        EXPECT_EQ(TrackItemText(lane.GetTimingAreaRect()), TrackItemText(c.timingArea));
+        EXPECT_EQ(TrackItemText(lane.ElementRangeToMargin(SRangeTime(1.0, 2.0))), TrackItemText(c.elementRange));
+        EXPECT_EQ(TrackItemText(lane.TimingAreaRangeToMargin(SRangeTime(1.0, 2.0))), TrackItemText(c.timingRange));
+        EXPECT_EQ(TrackItemText(lane.TimingPtRangeToMargin(1.0)), TrackItemText(c.timingPoint));
+        EXPECT_EQ(TrackItemText(lane.StructurePtRangeToMargin(100, 200)), TrackItemText(c.structure));
         // The timing strip is rows 84 to 97, the structure strip 94 to 106: they share 4 rows.
         const struct
         {
@@ -283,7 +283,7 @@ TEST_F(TrackLaneTest, WaveformsFollowTheShowWaveSettingAndALoadedOverviewRepaint
     rig.pane.repaints.clear();
     rig.pane.WaveDataLoaded(&loading);
     ASSERT_EQ(rig.pane.repaints.size(), 1u);
-    EXPECT_EQ(Text(rig.pane.repaints[0]), Text(rig.lane->RangeToMargin(waiting->GetRange())));
+    EXPECT_EQ(TrackItemText(rig.pane.repaints[0]), TrackItemText(rig.lane->RangeToMargin(waiting->GetRange())));
     rig.pane.WaveDataLoaded(nullptr);
     EXPECT_EQ(rig.pane.repaints.size(), 1u);
 }

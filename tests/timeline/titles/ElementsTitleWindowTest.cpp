@@ -11,7 +11,7 @@ namespace titles
 namespace
 {
 /** Runs the message loop until the condition holds; false when it has not after a long while. */
-bool RunUntil(const std::function<bool()>& condition)
+bool ElementsTitleWindowRunUntil(const std::function<bool()>& condition)
 {
     const juce::uint32 giveUp = juce::Time::getMillisecondCounter() + 10000;
     while (!condition())
@@ -56,7 +56,7 @@ TEST_F(TitlesTest, ARightPressOpensTheMarkerMenusOnlyOnTheLaneOnceItHasSelected)
         w.RightPress(row.x, row.onLane ? w.LaneY() : w.RulerY());
         EXPECT_TRUE(w.host.IsContextMenuPending()) << "the menu waits";
         EXPECT_TRUE(menus.empty());
-        ASSERT_TRUE(RunUntil([&] { return !w.host.IsContextMenuPending(); }));
+        ASSERT_TRUE(ElementsTitleWindowRunUntil([&] { return !w.host.IsContextMenuPending(); }));
         if (row.menu == 0)
         {
             EXPECT_TRUE(menus.empty());

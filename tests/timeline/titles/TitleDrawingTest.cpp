@@ -17,7 +17,7 @@ using lanes::Juce;
 using lanes::Near;
 using lanes::Over;
 
-const SColorMgr& Palette()
+const SColorMgr& TitleDrawingPalette()
 {
     return SColorMgr::Get();
 }
@@ -43,7 +43,7 @@ TEST_F(TitlesTest, TheLaneDrawsFlagsNamesTypeLinesTheVideoAndTheScoringRangeEnd)
     doc.Markers()->SetTargetRange(SRangeTime(STime(0.0), STime(50.0)));
     PaneRig rig(doc, 0.0, 60.0, 0.1);
     const juce::Image image = rig.Paint();
-    const juce::Colour lane = Juce(Palette().m_MarkerLaneBackground);
+    const juce::Colour lane = Juce(TitleDrawingPalette().m_MarkerLaneBackground);
     const long top = rig.Markers().GetTop();
     ASSERT_EQ(top, 15);
 
@@ -53,7 +53,7 @@ TEST_F(TitlesTest, TheLaneDrawsFlagsNamesTypeLinesTheVideoAndTheScoringRangeEnd)
         long x;
         const SColor* line;   ///< null: no line over the flag
     };
-    for (const Flag& flag : {Flag{"music in", 100, &Palette().m_MarkerGreen}, Flag{"music out", 200, &Palette().m_MarkerRed},
+    for (const Flag& flag : {Flag{"music in", 100, &TitleDrawingPalette().m_MarkerGreen}, Flag{"music out", 200, &TitleDrawingPalette().m_MarkerRed},
                              Flag{"plain", 300, nullptr}})
     {
         SCOPED_TRACE(flag.name);
@@ -69,16 +69,16 @@ TEST_F(TitlesTest, TheLaneDrawsFlagsNamesTypeLinesTheVideoAndTheScoringRangeEnd)
     EXPECT_GT(Unlike(image, SRect(308, 17, 361, 29), lane), 10) << "the name right of the flag";
     EXPECT_EQ(Unlike(image, SRect(58, 17, 90, 29), lane), 0) << "a plain marker without a name has none";
 
-    EXPECT_TRUE(Near(image.getPixelAt(400, top + 2), Juce(Palette().m_PatternLight)) ||
-                Near(image.getPixelAt(400, top + 2), Juce(Palette().m_PatternDark)));
-    EXPECT_GT(Unlike(image, SRect(400, top, 450, top + 12), Juce(Palette().m_PatternLight)), 100) << "both squares";
-    EXPECT_GT(Unlike(image, SRect(400, top, 450, top + 12), Juce(Palette().m_PatternDark)), 100);
+    EXPECT_TRUE(Near(image.getPixelAt(400, top + 2), Juce(TitleDrawingPalette().m_PatternLight)) ||
+                Near(image.getPixelAt(400, top + 2), Juce(TitleDrawingPalette().m_PatternDark)));
+    EXPECT_GT(Unlike(image, SRect(400, top, 450, top + 12), Juce(TitleDrawingPalette().m_PatternLight)), 100) << "both squares";
+    EXPECT_GT(Unlike(image, SRect(400, top, 450, top + 12), Juce(TitleDrawingPalette().m_PatternDark)), 100);
 
-    const juce::Colour highlight = Over(Palette().m_MarkerLaneBackground, Palette().m_RangeHighlight);
+    const juce::Colour highlight = Over(TitleDrawingPalette().m_MarkerLaneBackground, TitleDrawingPalette().m_RangeHighlight);
     EXPECT_TRUE(Near(image.getPixelAt(495, top + 5), highlight)) << "the last 10 px of the scoring range";
     EXPECT_TRUE(Near(image.getPixelAt(489, top + 5), lane));
     EXPECT_TRUE(Near(image.getPixelAt(501, top + 5), lane));
-    EXPECT_TRUE(Near(image.getPixelAt(250, 29), Juce(Palette().m_BorderLine))) << "the bottom line";
+    EXPECT_TRUE(Near(image.getPixelAt(250, 29), Juce(TitleDrawingPalette().m_BorderLine))) << "the bottom line";
 
     // During a drag the marker's old place shows the ghost flag and the moving copy the selected one.
     SRect old;
@@ -155,7 +155,7 @@ TEST_F(TitlesTest, TheColumnTitlesDrawOnlyThePicturesTheRepaintMeets)
         titles->Draw(draw, area);
         return image;
     };
-    const juce::Colour background = Juce(Palette().m_Background);
+    const juce::Colour background = Juce(TitleDrawingPalette().m_Background);
     struct Row
     {
         const char* name;
@@ -174,8 +174,8 @@ TEST_F(TitlesTest, TheColumnTitlesDrawOnlyThePicturesTheRepaintMeets)
         for (size_t i = 0; i < 4; ++i)
             EXPECT_EQ(Unlike(image, SInfoLabelItem::TitleRect(SInfoLabelItem::kTitles[i]), background) > 0, row.drawn[i])
                 << SInfoLabelItem::kTitles[i].picture;
-        EXPECT_TRUE(Near(image.getPixelAt(60, 30), Juce(Palette().m_BorderLine))) << "the bottom line";
-        EXPECT_TRUE(Near(image.getPixelAt(159, 10), Juce(Palette().m_BorderLine))) << "the right line";
+        EXPECT_TRUE(Near(image.getPixelAt(60, 30), Juce(TitleDrawingPalette().m_BorderLine))) << "the bottom line";
+        EXPECT_TRUE(Near(image.getPixelAt(159, 10), Juce(TitleDrawingPalette().m_BorderLine))) << "the right line";
         EXPECT_TRUE(Near(image.getPixelAt(60, 10), background));
     }
     pane.SetComponent(nullptr);

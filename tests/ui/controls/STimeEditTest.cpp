@@ -27,7 +27,7 @@ void Type(STimeEdit& field, const juce::String& text)
     }
 }
 
-void TypeOver(STimeEdit& field, const juce::String& text)
+void TimeEditTypeOver(STimeEdit& field, const juce::String& text)
 {
     field.selectAll();
     field.insertTextAtCaret(text);
@@ -52,7 +52,7 @@ struct EditCall
     bool returnPressed;
 };
 
-class EditRecorder : public STimeEdit::Listener
+class TimeEditEditRecorder : public STimeEdit::Listener
 {
 public:
     void TimeChanged(STimeEdit*, const STime& time, bool returnPressed) override
@@ -95,7 +95,7 @@ protected:
     void TearDown() override { STimeParser::SetActualFrameRate(m_Rate); }
 
     long m_Rate = 30;
-    EditRecorder m_Recorder;
+    TimeEditEditRecorder m_Recorder;
     STimeEdit m_Field;
 };
 
@@ -153,7 +153,7 @@ TEST_F(STimeEditTest, ReturnReadsAbsoluteAndRelativeTimeCodeAtTwentyFiveFrames)
     {
         m_Field.SetTime(STime(c.before));
         m_Recorder.calls.clear();
-        TypeOver(m_Field, c.typed);
+        TimeEditTypeOver(m_Field, c.typed);
         PressReturn(m_Field);
         EXPECT_EQ(m_Field.getText(), c.shown) << c.typed;
         EXPECT_EQ(m_Field.GetLastAcceptedText(), c.shown) << c.typed;
@@ -171,7 +171,7 @@ TEST_F(STimeEditTest, LeavingTheFieldReportsWithoutReturnAndSetTimeNeverReports)
     EXPECT_EQ(m_Field.getText(), "00:00:20:00");
     EXPECT_TRUE(m_Recorder.calls.empty());
 
-    TypeOver(m_Field, "+1:00");
+    TimeEditTypeOver(m_Field, "+1:00");
     LoseFocus(m_Field);
     ASSERT_EQ(m_Recorder.calls.size(), 1u);
     EXPECT_FALSE(m_Recorder.calls[0].returnPressed);
@@ -179,7 +179,7 @@ TEST_F(STimeEditTest, LeavingTheFieldReportsWithoutReturnAndSetTimeNeverReports)
     EXPECT_EQ(m_Field.getText(), "00:00:21:00");
 
     // An unchanged, empty text still ends the edit with a call.
-    TypeOver(m_Field, "");
+    TimeEditTypeOver(m_Field, "");
     LoseFocus(m_Field);
     ASSERT_EQ(m_Recorder.calls.size(), 2u);
     EXPECT_FALSE(m_Recorder.calls[1].returnPressed);

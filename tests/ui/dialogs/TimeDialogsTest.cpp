@@ -15,7 +15,7 @@
 namespace
 {
 /** Delivers what the fields posted to themselves (Return, focus loss), in order. */
-void Drain()
+void TimeDialogsDrain()
 {
     bool reached = false;
     juce::MessageManager::callAsync([&reached] { reached = true; });
@@ -23,13 +23,13 @@ void Drain()
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
 }
 
-bool IsOpen(juce::Component& content)
+bool TimeDialogsIsOpen(juce::Component& content)
 {
     juce::DialogWindow* window = SModalBox::WindowOf(content);
     return window != nullptr && window->isCurrentlyModal();
 }
 
-void TypeOver(STimeEdit& field, const juce::String& text)
+void TimeDialogsTypeOver(STimeEdit& field, const juce::String& text)
 {
     field.selectAll();
     field.insertTextAtCaret(text);
@@ -94,9 +94,9 @@ TEST_F(TimeDialogsTest, GoToRefusesOnlyATimeBeyondItsMaximum)
         AnswerWith<SGoToDlg>([&](SGoToDlg& dlg) {
             if (c.typed[0] == '+')
                 dlg.GetTimeEdit().SetTime(STime(longest));
-            TypeOver(dlg.GetTimeEdit(), c.typed);
+            TimeDialogsTypeOver(dlg.GetTimeEdit(), c.typed);
             dlg.buttonClicked(&dlg.GetOkButton());
-            openAfterRefusal = IsOpen(dlg);
+            openAfterRefusal = TimeDialogsIsOpen(dlg);
             return c.taken ? -1 : 0; // a refused time leaves it open: the user gives up
         });
         SGoToDlg dlg(nullptr);
@@ -121,16 +121,16 @@ TEST_F(TimeDialogsTest, ReturnConfirmsAndLeavingTheFieldOnlyStoresTheTime)
     bool openAfterFocusLoss = false, openAfterEscape = false;
     double storedAfterFocusLoss = -1.0;
     AnswerWith<SGoToDlg>([&](SGoToDlg& dlg) {
-        TypeOver(dlg.GetTimeEdit(), "+2:00");
+        TimeDialogsTypeOver(dlg.GetTimeEdit(), "+2:00");
         dlg.GetTimeEdit().focusLost(juce::Component::focusChangedDirectly);
-        Drain();
-        openAfterFocusLoss = IsOpen(dlg);
+        TimeDialogsDrain();
+        openAfterFocusLoss = TimeDialogsIsOpen(dlg);
         storedAfterFocusLoss = dlg.GetTime().GetSeconds();
         static_cast<juce::Component*>(SModalBox::WindowOf(dlg))->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
         dlg.GetTimeEdit().keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
-        Drain();
-        openAfterEscape = IsOpen(dlg);
-        TypeOver(dlg.GetTimeEdit(), "+1:00");
+        TimeDialogsDrain();
+        openAfterEscape = TimeDialogsIsOpen(dlg);
+        TimeDialogsTypeOver(dlg.GetTimeEdit(), "+1:00");
         dlg.GetTimeEdit().keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
         return -1; // Return ends it once its message arrives
     });
@@ -149,7 +149,7 @@ TEST_F(TimeDialogsTest, CancelAnswersFalseInBothDialogs)
 {
     SKIP_WITHOUT_DISPLAY();
     AnswerWith<SGoToDlg>([](SGoToDlg& dlg) {
-        TypeOver(dlg.GetTimeEdit(), "1:00:00");
+        TimeDialogsTypeOver(dlg.GetTimeEdit(), "1:00:00");
         dlg.buttonClicked(&dlg.GetCancelButton());
         return -1;
     });
@@ -158,7 +158,7 @@ TEST_F(TimeDialogsTest, CancelAnswersFalseInBothDialogs)
     EXPECT_FALSE(goTo.Show(nullptr, nullptr));
 
     AnswerWith<SJuceProjectSettingsDlg>([](SJuceProjectSettingsDlg& dlg) {
-        TypeOver(dlg.GetTimeEdit(), "1:00:00:00");
+        TimeDialogsTypeOver(dlg.GetTimeEdit(), "1:00:00:00");
         dlg.buttonClicked(&dlg.GetCancelButton());
         return -1;
     });
@@ -189,15 +189,15 @@ TEST_F(TimeDialogsTest, ProjectSettingsChecksItsMaximumOnOkAndReturn)
     {
         m_Messages.clear();
         AnswerWith<SJuceProjectSettingsDlg>([&](SJuceProjectSettingsDlg& dlg) {
-            TypeOver(dlg.GetTimeEdit(), c.typed);
+            TimeDialogsTypeOver(dlg.GetTimeEdit(), c.typed);
             if (c.byReturn)
             {
                 dlg.GetTimeEdit().keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
-                Drain();
+                TimeDialogsDrain();
             }
             else
                 dlg.buttonClicked(&dlg.GetOkButton());
-            return IsOpen(dlg) ? 0 : -1;
+            return TimeDialogsIsOpen(dlg) ? 0 : -1;
         });
         SJuceProjectSettingsDlg dlg;
         dlg.SetMaximum(STime(c.maximum));
