@@ -31,7 +31,7 @@ SUpdateHost& SUpdateHost::Get()
 
 std::shared_ptr<SUpdateHost> SUpdateHost::GetShared()
 {
-    return Installed();
+    return UpdateHostInstalled();
 }
 
 void SUpdateHost::Set(std::shared_ptr<SUpdateHost> host)

@@ -25,7 +25,7 @@
 
 namespace
 {
-class DocumentMessages : public headers::HeaderTest
+class DocumentErrorBoxes : public headers::HeaderTest
 {
 protected:
     void SetUp() override
@@ -71,7 +71,7 @@ protected:
     std::string saveTo;
 };
 
-TEST_F(DocumentMessages, AnOpenThatFailsSaysWhyAndNamesTheFile)
+TEST_F(DocumentErrorBoxes, AnOpenThatFailsSaysWhyAndNamesTheFile)
 {
     {
         std::ofstream(PathOf("noise.seq")) << "\x01\x02 not a project at all \x7f";
@@ -132,7 +132,7 @@ TEST_F(DocumentMessages, AnOpenThatFailsSaysWhyAndNamesTheFile)
     holder.ReleaseExclusiveUse();
 }
 
-TEST_F(DocumentMessages, ASaveThatFailsSaysWhyAndNamesTheFolder)
+TEST_F(DocumentErrorBoxes, ASaveThatFailsSaysWhyAndNamesTheFolder)
 {
     {
         std::ofstream(PathOf("plain file")) << "not a folder";

@@ -23,7 +23,7 @@
 #include "timeline/lanes/STimelineViewElements.h"
 #include "timeline/lanes/SAudioItem.h"
 
-namespace
+namespace track_item_editing_test
 {
 /** An element with both edges sizable: a start-edge particle (dragged and snapped to) and an end-edge one. */
 class EdgePiece : public Piece
@@ -74,10 +74,10 @@ public:
 };
 
 /** The lanes pane's host: toolkit mouse events become pane calls with the modifier word. */
-constexpr int kShift = juce::ModifierKeys::shiftModifier;
-constexpr int kCtrl = juce::ModifierKeys::ctrlModifier;
+constexpr int kTrackItemEditingShift = juce::ModifierKeys::shiftModifier;
+constexpr int kTrackItemEditingCtrl = juce::ModifierKeys::ctrlModifier;
 constexpr int kTrackItemEditingAlt = juce::ModifierKeys::altModifier;
-constexpr int kLeft = juce::ModifierKeys::leftButtonModifier;
+constexpr int kTrackItemEditingLeft = juce::ModifierKeys::leftButtonModifier;
 constexpr int kRight = juce::ModifierKeys::rightButtonModifier;
 
 /** One toolkit mouse event: press, drag or release at a point with modifier keys. */
@@ -163,8 +163,8 @@ protected:
             if (s.kind == 'd')
                 down = at;
             // As the toolkit sends them, the release too carries the button that went up.
-            const int buttons = (s.keys & kRight) != 0 ? kRight : kLeft;
-            const juce::ModifierKeys mods((s.keys & ~(kLeft | kRight)) | buttons);
+            const int buttons = (s.keys & kRight) != 0 ? kRight : kTrackItemEditingLeft;
+            const juce::ModifierKeys mods((s.keys & ~(kTrackItemEditingLeft | kRight)) | buttons);
             const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f,
                                      0.0f, 0.0f, &m_Host, &m_Host, now, down, now, 1, at != down);
             if (s.kind == 'd')
@@ -399,11 +399,11 @@ TEST_F(LaneEditingTest, ModifierKeysRazorToggleAndShiftRange)
     const int y1 = static_cast<int>(Row(1));
 
     // Ctrl-click toggles without touching the others; a Ctrl-click opens no menu, so no right press.
-    Play({{'d', 150, y0, kCtrl}, {'u', 150, y0, kCtrl}});
-    Play({{'d', 550, y0, kCtrl}, {'u', 550, y0, kCtrl}});
+    Play({{'d', 150, y0, kTrackItemEditingCtrl}, {'u', 150, y0, kTrackItemEditingCtrl}});
+    Play({{'d', 550, y0, kTrackItemEditingCtrl}, {'u', 550, y0, kTrackItemEditingCtrl}});
     EXPECT_TRUE(a->IsSelected());
     EXPECT_TRUE(b->IsSelected());
-    Play({{'d', 150, y0, kCtrl}, {'u', 150, y0, kCtrl}});
+    Play({{'d', 150, y0, kTrackItemEditingCtrl}, {'u', 150, y0, kTrackItemEditingCtrl}});
     EXPECT_FALSE(a->IsSelected());
     EXPECT_TRUE(b->IsSelected());
 
@@ -423,7 +423,7 @@ TEST_F(LaneEditingTest, ModifierKeysRazorToggleAndShiftRange)
     Flush();
     const long before = Undos();
     const std::string saved = Xml(m_Project);
-    Play({{'d', 520, y0, kCtrl | kTrackItemEditingShift}, {'u', 520, y0, kCtrl | kTrackItemEditingShift}});
+    Play({{'d', 520, y0, kTrackItemEditingCtrl | kTrackItemEditingShift}, {'u', 520, y0, kTrackItemEditingCtrl | kTrackItemEditingShift}});
     ASSERT_EQ(first->GetElementList().size(), 3u);
     EXPECT_NEAR(first->GetElementList()[1]->GetEnd().GetSeconds(), 5.2, 1e-6);
     EXPECT_NEAR(first->GetElementList()[2]->GetStart().GetSeconds(), 5.2, 1e-6);
@@ -481,7 +481,7 @@ TEST_F(LaneEditingTest, MovesSharedByLanesUseOneOffsetAndClamp)
         const SElementPtr a = Add(*first, 2.0, 1.0);
         const SElementPtr cElement = Add(*second, 1.0, 0.5);
         const int y0 = static_cast<int>(Row(0));
-        Play({{'d', 250, y0}, {'u', 250, y0}, {'d', 125, static_cast<int>(Row(1)), kCtrl}, {'u', 125, static_cast<int>(Row(1)), kCtrl}});
+        Play({{'d', 250, y0}, {'u', 250, y0}, {'d', 125, static_cast<int>(Row(1)), kTrackItemEditingCtrl}, {'u', 125, static_cast<int>(Row(1)), kTrackItemEditingCtrl}});
         ASSERT_TRUE(a->IsSelected() && cElement->IsSelected());
         const long before = Undos();
         std::vector<MouseStep> steps = c.steps;
@@ -578,7 +578,7 @@ TEST_F(LaneEditingTest, AMoveAcrossLanesMovesOrWithAltCopies)
         EXPECT_EQ(Pane().GetDropTargetItem(), m_Lanes[1]);
         EXPECT_NEAR(Pane().GetDropTime().GetSeconds(), 3.0, 1e-6);
         EXPECT_NEAR(m_View->GetPlayheadPos().GetSeconds(), 3.0, 1e-6);   // the playhead follows the held block
-        Play({{'u', 350, y1, alt ? kAlt : 0}});
+        Play({{'u', 350, y1, alt ? kTrackItemEditingAlt : 0}});
         EXPECT_FALSE(Pane().IsMovingElements());
         ASSERT_EQ(second->GetElementList().size(), 1u);
         EXPECT_NEAR(second->GetElementList()[0]->GetStart().GetSeconds(), 3.0, 1e-6);
@@ -588,7 +588,7 @@ TEST_F(LaneEditingTest, AMoveAcrossLanesMovesOrWithAltCopies)
 }
 } // namespace
 
-namespace
+namespace track_item_editing_test
 {
 TEST_F(LaneEditingTest, TheLaneOffersItsEdgesAndBarsAsSnapPointsUnderItsTrack)
 {
@@ -631,7 +631,7 @@ TEST_F(LaneEditingTest, TheLaneOffersItsEdgesAndBarsAsSnapPointsUnderItsTrack)
 }
 } // namespace
 
-namespace
+namespace track_item_editing_test
 {
 TEST_F(LaneEditingTest, ChangedElementTimesRefreshTheSnapPointsEvenWithoutARecordedSpan)
 {
@@ -690,7 +690,7 @@ TEST_F(LaneEditingTest, TheCursorFollowsTheZones)
 }
 } // namespace
 
-namespace
+namespace track_item_editing_test
 {
 TEST_F(LaneEditingTest, AnElementOfThreePixelsOrLessIsHitThreePixelsBesideIt)
 {
@@ -713,7 +713,7 @@ TEST_F(LaneEditingTest, AnElementOfThreePixelsOrLessIsHitThreePixelsBesideIt)
 }
 } // namespace
 
-namespace
+namespace track_item_editing_test
 {
 TEST_F(LaneEditingTest, ALaneTakenAwayDuringAMoveEndsTheMove)
 {

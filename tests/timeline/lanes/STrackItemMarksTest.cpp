@@ -24,7 +24,7 @@
 #include "timeline/lanes/SAudioItem.h"
 #include "timeline/lanes/STrackGroup.h"
 
-namespace
+namespace track_item_marks_test
 {
 /** What the cue's particle operations were asked to do, in order. */
 std::vector<std::string>& Calls()
@@ -72,12 +72,12 @@ private:
     std::uint32_t m_KeyFlags;
 };
 
-constexpr int kShift = juce::ModifierKeys::shiftModifier;
-constexpr int kCtrl = juce::ModifierKeys::ctrlModifier;
-constexpr int kLeft = juce::ModifierKeys::leftButtonModifier;
+constexpr int kTrackItemMarksShift = juce::ModifierKeys::shiftModifier;
+constexpr int kTrackItemMarksCtrl = juce::ModifierKeys::ctrlModifier;
+constexpr int kTrackItemMarksLeft = juce::ModifierKeys::leftButtonModifier;
 
 /** One toolkit mouse event: press, drag, release or double click at a point with modifier keys. */
-struct TrackItemMarksMouseStep
+struct MouseStep
 {
     char kind;   // 'd' press, 'm' drag, 'u' release, '2' double click
     int x;
@@ -154,17 +154,17 @@ protected:
         return *lane;
     }
 
-    void Play(const std::vector<TrackItemMarksMouseStep>& steps)
+    void Play(const std::vector<MouseStep>& steps)
     {
         const juce::Time now = juce::Time::getCurrentTime();
         juce::Point<float> down;
-        for (const TrackItemMarksMouseStep& s : steps)
+        for (const MouseStep& s : steps)
         {
             const juce::Point<float> at(static_cast<float>(s.x), static_cast<float>(s.y));
             if (s.kind == 'd' || s.kind == '2')
                 down = at;
             // The toolkit's release carries the button that went up.
-            const int buttons = kLeft;
+            const int buttons = kTrackItemMarksLeft;
             const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), at,
                                      juce::ModifierKeys(s.keys | buttons), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &m_Host,
                                      &m_Host, now, down, now, s.kind == '2' ? 2 : 1, at != down);
@@ -213,7 +213,7 @@ TEST_F(LaneMarksTest, KeyframesSlideWhenDraggedAndAreClickedOtherwise)
     {
         const char* what;
         std::uint32_t keyFlags;
-        std::vector<TrackItemMarksMouseStep> steps;
+        std::vector<MouseStep> steps;
         char strip;   // 'k' timing strip, 's' structure strip
         std::vector<std::string> calls;
     };
@@ -247,8 +247,8 @@ TEST_F(LaneMarksTest, KeyframesSlideWhenDraggedAndAreClickedOtherwise)
         ASSERT_TRUE(lane.AreSubItemsShown());
         const long keyRow = lane.GetTimingAreaRect().Top();
         const long slotRow = keyRow + 10;
-        std::vector<TrackItemMarksMouseStep> steps = c.steps;
-        for (TrackItemMarksMouseStep& s : steps)
+        std::vector<MouseStep> steps = c.steps;
+        for (MouseStep& s : steps)
             s.y += static_cast<int>(c.strip == 'k' ? keyRow : slotRow);
         ASSERT_TRUE(lane.IsPointInsideTimingPtArea(SPoint(200, keyRow + 5)));
         ASSERT_TRUE(lane.IsPointInsideStructurePtArea(SPoint(150, slotRow + 4)));
@@ -471,7 +471,7 @@ TEST_F(LaneMarksTest, AMixRegionsEndIsDraggedWithinItsElement)
     struct Case
     {
         const char* what;
-        std::vector<TrackItemMarksMouseStep> steps;   // rows are offsets from the mix strip's top
+        std::vector<MouseStep> steps;   // rows are offsets from the mix strip's top
         double firstEnd;
         double lastEnd;
         long undoSteps;
@@ -501,8 +501,8 @@ TEST_F(LaneMarksTest, AMixRegionsEndIsDraggedWithinItsElement)
         ASSERT_EQ(mixes->GetNumParams(), 2u);
         ASSERT_NEAR(mixes->GetParam(0UL)->GetEnd(false).GetSeconds(), 5.0, 1e-6);
         const long top = lane.MixRangeToMargin(cue->GetRange()).Top();
-        std::vector<TrackItemMarksMouseStep> steps = c.steps;
-        for (TrackItemMarksMouseStep& s : steps)
+        std::vector<MouseStep> steps = c.steps;
+        for (MouseStep& s : steps)
             s.y += static_cast<int>(top);
         const long before = Undos();
         Play(steps);
@@ -560,7 +560,7 @@ TEST_F(LaneMarksTest, CtrlShiftInTheMixStripCutsTheElement)
 }
 } // namespace
 
-namespace
+namespace track_item_marks_test
 {
 TEST_F(LaneMarksTest, ANarrowMixRegionIsNeverSizedAndShowsTheArrow)
 {
