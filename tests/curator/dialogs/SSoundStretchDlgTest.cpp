@@ -25,7 +25,6 @@ void DrainNewTempo()
 /** Types the text over the field's content, as the keyboard does (through its input limits). */
 void TypeInto(juce::TextEditor& field, const juce::String& text)
 {
-    field.grabKeyboardFocus();
     field.selectAll();
     field.insertTextAtCaret(text);
     DrainNewTempo();
@@ -127,8 +126,9 @@ TEST_F(NewTempoDialogTest, TypingATempoOrARatioRewritesTheOtherField)
             TypeInto(field, row.typed);
             if (row.how == kReturn)
                 field.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
-            else
-                (row.bpmField ? dlg.GetRatioField() : dlg.GetBPMField()).grabKeyboardFocus();
+            else // leaving the field, as the toolkit tells its listener; every test window
+                 // shares one display, so a real focus change may not reach this window
+                dlg.textEditorFocusLost(field);
             DrainNewTempo();
             bpm = dlg.GetBPMField().getText();
             ratio = dlg.GetRatioField().getText();
