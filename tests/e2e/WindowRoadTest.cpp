@@ -31,6 +31,8 @@
 #include "mainwindow/window/SMasterWindow.h"
 #include "timeline/document/STimelineCommandTable.h"
 #include "project/document/SProjectData.h"
+#include "sequence/sound/SSoundFile.h"
+#include "sequence/sound/SSoundFileMgr.h"
 #include "sequence/tracks/SSeqTrack.h"
 #include "support/ScopedEnvironment.h"
 #include "support/Screenshot.h"
@@ -202,6 +204,39 @@ juce::Image LanesPicture(SJuceTimelineView& tab)
 {
     return Snapshot(tab.GetLanesViewport());
 }
+
+/** Whether the overview of the file and of each of its layers was asked for and is read (or given up on). */
+bool OverviewRead(SSoundFile& file)
+{
+    const long status = file.GetOverview().GetStatus();
+    if (file.IsOpened() && file.IsOverviewRequested() &&
+        (status == SWaveDataSummary::eStatusNew || status == SWaveDataSummary::eStatusLoading))
+        return false;
+    if (file.NumberOfChildLayers() > 0)
+        for (const std::shared_ptr<SSoundFile>& layer : file.GetCreateFileVector())
+            if (layer != nullptr && !OverviewRead(*layer))
+                return false;
+    return true;
+}
+
+/**
+    The lanes as they show once the waveforms they ask for are drawn: the overviews are read on
+    the loader thread, so a picture taken at once may show a clip without its waveform.
+*/
+juce::Image SettledLanesPicture(SJuceTimelineView& tab)
+{
+    Snapshot(tab.GetLanesViewport()); // draws once, which asks for the overviews it lacks
+    EXPECT_TRUE(PumpUntil([] {
+        if (!SSoundFileMgr::Get()->IsLoaderStarted())
+            return true;
+        for (const std::shared_ptr<SSoundFile>& file : SSoundFileMgr::Get()->GetOpenFiles())
+            if (file != nullptr && !OverviewRead(*file))
+                return false;
+        return true;
+    })) << "the waveform overviews were not read within 60 s";
+    SBroadcast::Get()->BroadcastAllWaiting();
+    return LanesPicture(tab);
+}
 } // namespace
 
 TEST_F(WindowRoadTest, ANewDocumentTakesTheDemoCuePlaysItIsSavedClosedAndOpensAgainAsItWas)
@@ -299,7 +334,7 @@ TEST_F(WindowRoadTest, ANewDocumentTakesTheDemoCuePlaysItIsSavedClosedAndOpensAg
     ASSERT_TRUE(PumpUntil([&] { return window.GetTabText(&tab) == "window-road"; })) << window.GetTabText(&tab);
     ASSERT_TRUE(juce::File(path).existsAsFile());
     tab.GetLanesViewport().setViewPosition(0, 0);
-    const juce::Image saved = LanesPicture(tab);
+    const juce::Image saved = SettledLanesPicture(tab);
     Save(saved, "window_road_saved.png");
 
     // Ctrl+W asks nothing (the tab is clean); File > Open shows the same lanes.

@@ -2,6 +2,7 @@
 // judged by sox from the written files, and their blockings as the program reads them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -28,7 +29,7 @@ using namespace fixture;
 
 namespace
 {
-/** What sox says of a sound file, and its samples as JUCE reads them. */
+/** What sox says of a sound file, and its samples as JUCE reads them (when asked for). */
 struct SSoxSound
 {
     int rate = 0;
@@ -37,15 +38,24 @@ struct SSoxSound
     std::vector<std::vector<float>> samples;
 };
 
-/** A library sound file opens with "SDTW": a copy with "RIFF" put back is the WAV file sox reads. */
-SSoxSound ReadWithSox(const fs::path& file, const fs::path& scratch)
+/**
+    A library sound file opens with "SDTW": a copy with "RIFF" put back is the WAV file sox reads.
+    The copy is made by the file system and patched in place: the files are hundreds of megabytes
+    together, too many to stream byte by byte through the unoptimised test program.
+*/
+SSoxSound ReadWithSox(const fs::path& file, const fs::path& scratch, bool withSamples = true)
 {
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() > 4 && bytes.compare(0, 4, "SDTW") == 0)
-        bytes.replace(0, 4, "RIFF");
     const fs::path wav = scratch / (file.stem().string() + ".wav");
-    std::ofstream(wav, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    fs::copy_file(file, wav, fs::copy_options::overwrite_existing);
+    {
+        std::fstream patch(wav, std::ios::binary | std::ios::in | std::ios::out);
+        char head[4] = {};
+        if (patch.read(head, 4) && std::string(head, 4) == "SDTW")
+        {
+            patch.seekp(0);
+            patch.write("RIFF", 4);
+        }
+    }
 
     SSoxSound sound;
     const juce::String path(wav.string());
@@ -53,7 +63,8 @@ SSoxSound ReadWithSox(const fs::path& file, const fs::path& scratch)
     sound.channels = RunTool({"soxi", "-c", path}).getIntValue();
     sound.seconds = RunTool({"soxi", "-D", path}).getDoubleValue();
     juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader(format.createReaderFor(new juce::FileInputStream(juce::File(path)), true));
+    std::unique_ptr<juce::AudioFormatReader> reader(
+        withSamples ? format.createReaderFor(new juce::FileInputStream(juce::File(path)), true) : nullptr);
     if (reader != nullptr)
     {
         juce::AudioBuffer<float> buffer(static_cast<int>(reader->numChannels), static_cast<int>(reader->lengthInSamples));
@@ -70,9 +81,16 @@ float PeakBetween(const SSoxSound& sound, double from, double to)
 {
     float peak = 0.0f;
     for (const std::vector<float>& channel : sound.samples)
-        for (auto i = static_cast<long>(std::max(0.0, from) * sound.rate);
-             i < std::min(static_cast<long>(to * sound.rate), static_cast<long>(channel.size())); ++i)
-            peak = std::max(peak, std::fabs(channel[static_cast<size_t>(i)]));
+    {
+        const auto size = static_cast<long>(channel.size());
+        const long first = std::min(size, static_cast<long>(std::max(0.0, from) * sound.rate));
+        const long last = std::min(size, static_cast<long>(to * sound.rate));
+        if (last <= first)
+            continue;
+        const juce::Range<float> range =
+            juce::FloatVectorOperations::findMinAndMax(channel.data() + first, static_cast<int>(last - first));
+        peak = std::max({peak, std::fabs(range.getStart()), std::fabs(range.getEnd())});
+    }
     return peak;
 }
 
@@ -311,7 +329,7 @@ void DemoShowcaseTest::CheckEveryCueIsStereo()
     for (const auto& entry : fs::directory_iterator(Sounds()))
     {
         TempFolder scratch;
-        const SSoxSound sound = ReadWithSox(entry.path(), scratch.Path());
+        const SSoxSound sound = ReadWithSox(entry.path(), scratch.Path(), false);
         EXPECT_EQ(sound.channels, 2) << entry.path().filename();
         EXPECT_TRUE(sound.rate == 44100 || sound.rate == 48000) << entry.path().filename() << ": " << sound.rate;
         ++files;
