@@ -1,6 +1,8 @@
 // The audio-file clip's part of its `Element` node: the crossfade and the trims.
 #include "sequence/cues/SSeqElementFile.h"
 
+#include <algorithm>
+
 namespace
 {
 const SString kCrossFadeStartValue(u"CrossFadeStart");
@@ -24,8 +26,12 @@ bool SSeqElementFile::Serialize(bool load, SXMLBase* xml, DOMNode* node, SSoundF
     }
     // The stored duration as it was: the trims that bound it are read only afterwards.
     SElementBase::SetDuration(xml->GetValueDouble(kDurationValue));
-    SetCrossfadeTime(xml->GetValueDouble(kCrossFadeStartValue));
-    SetCrossfadeLength(xml->GetValueDouble(kCrossFadeLengthValue));
+    // The crossfade as stored, cut as the setters cut it. It is assigned, not set: reading the
+    // base node's length has already moved the crossfade to the middle, and a setter keeps a
+    // value within the time tolerance of the one held, which would save differently.
+    m_CrossfadeTime = std::min(STime(xml->GetValueDouble(kCrossFadeStartValue)), GetDuration());
+    m_CrossfadeLength = std::min({STime(xml->GetValueDouble(kCrossFadeLengthValue)), STime(kMaxCrossfadeLength),
+                                  GetDuration() - m_CrossfadeTime});
     if (GetSourceFileLength() > STime(0.0))
     {
         SetClipStart(xml->GetValueDouble(kTrimStartValue));

@@ -231,6 +231,32 @@ TEST_F(FileClipTest, AClipShortenedUnderItsCrossfadeSavesTheCrossfadeItPlaysAndR
     EXPECT_NEAR(static_cast<const SSeqElementFile&>(*loaded).GetCrossfadeLength().GetSeconds(), 3.0, 1e-9);
 }
 
+TEST_F(FileClipTest, ACrossfadeToTheClipsEndSavesTheSameAfterARead)
+{
+    // The node's numbers are written to ten places, so a crossfade from the middle to the end
+    // of a clip can read back a unit of the last place longer than what the read length leaves.
+    SixtySeconds file;
+    SSoundFileMap files{{SString(u"1"), &file}};
+    for (const double duration : {1.77994319672, 1.77994319668, 2.30000000003, 7.12345678905, 6.0})
+    {
+        SCOPED_TRACE(duration);
+        auto clip = SSeqElementFile::Make(duration, &file);
+        ASSERT_NEAR(clip->GetCrossfadeTime().GetSeconds(), duration / 2.0, 1e-12);
+        XmlDocument doc;
+        ASSERT_TRUE(clip->Serialize(false, &doc.Db(), doc.Root(), files, 101));
+        const SElementPtr loaded = SElementFactory::Create_static(SElementBase::eElementFile);
+        ASSERT_TRUE(loaded->Serialize(true, &doc.Db(), doc.Find(u"/Project/Element"), files, 101));
+        loaded->SetDuration(loaded->GetDuration());
+        loaded->PerformElementChangedTasks();
+        XmlDocument again;
+        ASSERT_TRUE(loaded->Serialize(false, &again.Db(), again.Root(), files, 101));
+        EXPECT_EQ(again.Text(), doc.Text()) << "read back, saved again: the same node";
+        const auto& read = static_cast<const SSeqElementFile&>(*loaded);
+        EXPECT_LE(read.GetCrossfadeTime().GetSeconds() + read.GetCrossfadeLength().GetSeconds(),
+                  read.GetDuration().GetSeconds() + 1e-9);
+    }
+}
+
 TEST_F(FileClipTest, TheElementNodeRoundTripsThroughTheFactory)
 {
     XmlDocument doc;
