@@ -10,14 +10,8 @@ public:
     explicit DispatchScope(STimelineView& view) : m_View(view) { ++m_View.m_iDispatchDepth; }
     ~DispatchScope()
     {
-        if (--m_View.m_iDispatchDepth == 0)
-        {
-            // Deleted outside the list, so an item's destructor never meets a half-changed list.
-            auto retired = std::move(m_View.m_Retired);
-            m_View.m_Retired.clear();
-            for (auto& item : retired)
-                item.reset();
-        }
+        --m_View.m_iDispatchDepth;
+        m_View.FreeRetired();
     }
     DispatchScope(const DispatchScope&) = delete;
     DispatchScope& operator=(const DispatchScope&) = delete;
@@ -25,6 +19,22 @@ public:
 private:
     STimelineView& m_View;
 };
+
+STimelineView::STimelineView()
+{
+    m_Drags.SetOnCallsDone([this] { FreeRetired(); });
+}
+
+void STimelineView::FreeRetired()
+{
+    if (m_iDispatchDepth > 0 || m_Drags.IsInCall() || m_Retired.empty())
+        return;
+    // Deleted outside the list, so an item's destructor never meets a half-changed list.
+    auto retired = std::move(m_Retired);
+    m_Retired.clear();
+    for (auto& item : retired)
+        item.reset();
+}
 
 STimelineView::~STimelineView()
 {
@@ -40,7 +50,7 @@ void STimelineView::Dispose(std::unique_ptr<STimelineItem> item)
 {
     if (!item)
         return;
-    if (m_iDispatchDepth > 0)
+    if (m_iDispatchDepth > 0 || m_Drags.IsInCall())
         m_Retired.push_back(std::move(item));
     else
         item.reset();

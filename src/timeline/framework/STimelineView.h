@@ -20,7 +20,7 @@ class SDraw;
 class STimelineView : public SDrawingView, public SDrawingScale
 {
 public:
-    STimelineView() = default;
+    STimelineView();
     /** Deletes the items still in the list, in list order. */
     ~STimelineView() override;
 
@@ -120,10 +120,12 @@ private:
     long VisibleWidth() const;
     bool DispatchButton(eMouse kind, const SPoint& p, const SBitFlags& flags);
     bool Insert(size_t index, std::unique_ptr<STimelineItem> item);
-    /** Deletes the item now, or when the event being handed out is done. */
+    /** Deletes the item now, or when the event being handed out or the drag's call is done. */
     void Dispose(std::unique_ptr<STimelineItem> item);
+    /** Deletes the items kept by Dispose, once no event hand-out and no drag call runs. */
+    void FreeRetired();
 
-    /** Counts nested event hand-outs; items removed meanwhile wait in m_Retired. */
+    /** Counts nested event hand-outs; items removed meanwhile (or in a drag's call) wait in m_Retired. */
     class DispatchScope;
 
     std::vector<std::unique_ptr<STimelineItem>> m_Items;

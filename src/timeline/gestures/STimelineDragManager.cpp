@@ -17,11 +17,9 @@ STimelineDrag* STimelineDragManager::Begin(std::unique_ptr<STimelineDrag> drag, 
     m_pActive = std::move(drag);
     // Held here while it starts, so a press that ends the gesture at once can abort it.
     STimelineDrag* started = m_pActive.get();
-    ++m_iDepth;
+    EnterCall();
     started->Start(p, flags);
-    --m_iDepth;
-    if (m_iDepth == 0)
-        m_Retired.clear();
+    LeaveCall();
     return m_pActive.get() == started ? started : nullptr;
 }
 
@@ -29,11 +27,9 @@ bool STimelineDragManager::Motion(const SPoint& p, const SBitFlags& flags)
 {
     if (m_pActive == nullptr)
         return false;
-    ++m_iDepth;
+    EnterCall();
     m_pActive->Motion(p, flags);
-    --m_iDepth;
-    if (m_iDepth == 0)
-        m_Retired.clear();
+    LeaveCall();
     return true;
 }
 
@@ -42,12 +38,20 @@ bool STimelineDragManager::Finish(const SPoint& p, const SBitFlags& flags)
     std::unique_ptr<STimelineDrag> drag = std::move(m_pActive);
     if (drag == nullptr)
         return false;
-    ++m_iDepth;
+    EnterCall();
     drag->Finish(p, flags);
-    --m_iDepth;
-    if (m_iDepth == 0)
-        m_Retired.clear();
+    drag.reset();
+    LeaveCall();
     return true;
+}
+
+void STimelineDragManager::LeaveCall()
+{
+    if (--m_iDepth > 0)
+        return;
+    m_Retired.clear();
+    if (m_OnCallsDone)
+        m_OnCallsDone();
 }
 
 void STimelineDragManager::Abort()

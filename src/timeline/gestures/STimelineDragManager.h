@@ -5,7 +5,10 @@
 // Abort, and the manager's own end abort a drag that is still live before dropping it, so
 // destroying a drag through its manager is its abort. The drag is taken out of the manager
 // before it finishes or aborts, so whatever that edit sets off finds no drag to end again.
+// While a drag's own call runs, its view keeps the items that edit removes (a drag holds
+// the item it was pressed on) and lets them go once the call has returned.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,12 +36,21 @@ public:
     bool Finish(const SPoint& p, const SBitFlags& flags);
     /** The live drag aborts and is dropped; nothing without one. */
     void Abort();
+    /** Whether a call of a drag (start, motion, finish) is running. */
+    bool IsInCall() const noexcept { return m_iDepth > 0; }
+    /** Called each time the outermost call of a drag has returned. */
+    void SetOnCallsDone(std::function<void()> done) { m_OnCallsDone = std::move(done); }
+
     /** Whether the live drag wants the host to keep drag events coming and scroll. */
     bool WantsAutoScroll() const { return m_pActive != nullptr && m_pActive->WantsAutoScroll(); }
 
 private:
+    void EnterCall() noexcept { ++m_iDepth; }
+    void LeaveCall();
+
     std::unique_ptr<STimelineDrag> m_pActive;
     /** Drags aborted while one of their own calls runs wait here until it returns. */
     std::vector<std::unique_ptr<STimelineDrag>> m_Retired;
     int m_iDepth = 0;
+    std::function<void()> m_OnCallsDone;
 };

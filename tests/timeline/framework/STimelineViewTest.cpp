@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "timeline/TimelineFixture.h"
 #include "timeline/framework/STimelineItemScale.h"
+#include "timeline/gestures/STimelineDrag.h"
 #include "ui/look/SColorMgr.h"
 
 namespace
@@ -226,6 +229,62 @@ TEST(STimelineView, AHandlerThatRemovesAnotherItemEndsTheDispatch)
     EXPECT_FALSE(s.view.OnLButtonDown(SPoint(0, 5), SBitFlags()));
     EXPECT_EQ(s.TakeLog(), "a:ldown:in b:predestroy a:after b:gone");
     EXPECT_EQ(s.Order(), "ac");
+}
+
+/** A drag on one item whose release runs an edit, then reads its item, as a lane's gesture does. */
+class ItemHoldingDrag : public STimelineDrag
+{
+public:
+    ItemHoldingDrag(RecordingItem& item, EventLog& log, std::function<void()> edit)
+        : STimelineDrag({0, eAxes::kEither}), m_Item(item), m_Log(log), m_Edit(std::move(edit))
+    {
+    }
+
+protected:
+    void OnStart(const SPoint&) override {}
+    bool OnBelowThreshold(const SPoint&) override { return true; }
+    bool OnThresholdPassed(const SPoint& p) override { return OnMotion(p); }
+    bool OnMotion(const SPoint&) override
+    {
+        m_Edit();
+        m_Log.push_back("motion read " + m_Item.Name());
+        return true;
+    }
+    void OnFinish(const SPoint&) override
+    {
+        m_Edit();
+        m_Log.push_back("finish read " + m_Item.Name());
+    }
+    void OnAbort() override { m_Log.push_back("abort"); }
+
+private:
+    RecordingItem& m_Item;
+    EventLog& m_Log;
+    std::function<void()> m_Edit;
+};
+
+TEST(STimelineView, ItemsAnEditInsideADragsCallRemovesLiveUntilTheCallReturns)
+{
+    // The edit a release runs can rebuild every row (the lanes follow the project), while the
+    // drag still holds the row it was pressed on: the rows go only once the call has returned.
+    for (const bool finish : {true, false})
+    {
+        SCOPED_TRACE(finish ? "finish" : "motion");
+        Stack s;
+        RecordingItem* a = s.Add("a");
+        s.Add("b");
+        s.view.ArrangeItems();
+        s.view.GetDrags().Begin(std::make_unique<ItemHoldingDrag>(*a, s.log, [&s] { s.view.RemoveAll(); }),
+                                SPoint(1, 1), SBitFlags());
+        s.log.clear();
+        if (finish)
+            EXPECT_TRUE(s.view.GetDrags().Finish(SPoint(30, 1), SBitFlags()));
+        else
+            EXPECT_TRUE(s.view.GetDrags().Motion(SPoint(30, 1), SBitFlags()));
+        EXPECT_EQ(s.TakeLog(), std::string(finish ? "" : "abort ") + "a:predestroy b:predestroy " +
+                                   (finish ? "finish" : "motion") + " read a a:gone b:gone");
+        EXPECT_EQ(s.view.GetItemCount(), 0);
+    }
 }
 
 TEST(STimelineView, RemovingAndTearingDown)
