@@ -1,6 +1,7 @@
 #include "store/SUpdateHost.h"
 
 #include "foundation/log/SLogFile.h"
+#include "store/SUpdatePassRunner.h"
 #include "ui/dialogs/SMessageDialog.h"
 
 namespace
@@ -11,6 +12,11 @@ std::shared_ptr<SUpdateHost>& UpdateHostInstalled()
     return installed;
 }
 } // namespace
+
+bool SUpdateHost::RunPasses(SUpdatePassRunner& runner, juce::Component* window)
+{
+    return runner.Run(window);
+}
 
 void SUpdateHost::ShowMessage(const char* key, const SString& text)
 {

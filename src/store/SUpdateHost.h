@@ -7,9 +7,15 @@
 #include "foundation/files/SFileSpec.h"
 #include "foundation/text/SString.h"
 
+namespace juce
+{
+class Component;
+}
+
 class SLibraryMgr;
 class SProgressBoxBase;
 class SUpdateInfo;
+class SUpdatePassRunner;
 
 /**
     What the updater reaches outside the store: the Ogg decoder and the hit-file list (areas
@@ -36,6 +42,11 @@ public:
 
     virtual ~SUpdateHost() = default;
 
+    /**
+        Runs the passes of a foreground run: in the update window where there is one; this base
+        runs them without a window. True when a run was completed without a failed entry.
+    */
+    virtual bool RunPasses(SUpdatePassRunner& runner, juce::Component* window);
     /** The entries found, as the update window shows them before installing; the user's choice. */
     virtual EChoice AskToInstall(const std::vector<SUpdateInfo>& /*entries*/, bool /*pendingDownloads*/)
     {

@@ -89,7 +89,7 @@ bool SUpdateMgr::PerformUpdate(juce::Component* window)
     bool checkFailed = false;
     SUpdatePassRunner runner(*this);
     runner.SetCheckServer(true);
-    const bool result = runner.Run(window);
+    const bool result = SUpdateHost::Get().RunPasses(runner, window);
     checkFailed = runner.GetCheckFailed();
     if (!checkFailed)
         SetUpdateTimes();
@@ -131,7 +131,7 @@ bool SUpdateMgr::PerformStartupUpdate()
     SUpdatePassRunner runner(*this);
     runner.SetCheckServer(true);
     runner.SetInstallWithoutAsking(true);
-    const bool result = runner.Run(nullptr);
+    const bool result = SUpdateHost::Get().RunPasses(runner, nullptr);
     checkFailed = runner.GetCheckFailed();
     if (!checkFailed)
         SetUpdateTimes();
@@ -296,7 +296,7 @@ bool SUpdateMgr::RunUpdateLoop(bool installWithoutAsking, juce::Component* windo
         return RunBackgroundUpdateLoop();
     SUpdatePassRunner runner(*this);
     runner.SetInstallWithoutAsking(installWithoutAsking);
-    return runner.Run(window);
+    return SUpdateHost::Get().RunPasses(runner, window);
 }
 
 void SUpdateMgr::LoadPass(std::vector<SUpdateInfo>& list)

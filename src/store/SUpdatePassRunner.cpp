@@ -20,18 +20,31 @@ bool SUpdatePassRunner::Run(juce::Component* window)
 {
     SUpdateHost& host = SUpdateHost::Get();
     m_Manager.SetFailureSeen(false);
+    m_bCancelled = false;
     std::vector<SUpdateInfo> list;
     const bool read = m_Manager.GetUpdates(list, !m_bCheckServer);
     m_bCheckFailed = !read;
+    if (!read)
+        m_Manager.SetErrorString(m_Manager.Text("MSGBOX_CHECK_FOR_UPDATES_FAILED"), false);
+    if (m_pView != nullptr)
+        m_pView->ListRead(list, read);
     if (!read || list.empty())
     {
-        if (!read)
-            m_Manager.SetErrorString(m_Manager.Text("MSGBOX_CHECK_FOR_UPDATES_FAILED"), false);
         list.clear();
         Close();
         return false;
     }
-    m_Choice = m_bInstallWithoutAsking ? SUpdateHost::eChoiceInstalledWithoutAsking : host.AskToInstall(list, false);
+    if (m_bInstallWithoutAsking)
+        m_Choice = SUpdateHost::eChoiceInstalledWithoutAsking;
+    else
+        m_Choice = m_pView != nullptr ? m_pView->AskToInstall(list) : host.AskToInstall(list, false);
+    if (m_Choice == SUpdateHost::eChoiceRemove && !m_bCheckServer)
+    {
+        // The queue goes with its work items; nothing of it is installed.
+        list.clear();
+        m_Manager.CleanupUpdates(true);
+        return false;
+    }
     if (m_Choice != SUpdateHost::eChoiceInstalledWithoutAsking && m_Choice != SUpdateHost::eChoiceInstallNow)
     {
         list.clear();
@@ -43,7 +56,13 @@ bool SUpdatePassRunner::Run(juce::Component* window)
     for (bool first = true; !stopped; first = false)
     {
         if (!first)
+        {
             m_Manager.LoadPass(list);
+            if (m_pView != nullptr)
+                m_pView->PassLoaded(list);
+        }
+        else if (m_pView != nullptr)
+            m_pView->PassLoaded(list);
         bool progress = false;
         const long count = static_cast<long>(list.size());
         for (long index = 0; index < count && !stopped; ++index)
@@ -51,9 +70,21 @@ bool SUpdatePassRunner::Run(juce::Component* window)
             SUpdateInfo& entry = list[static_cast<size_t>(index)];
             if (entry.GetUpdateStatus() != SUpdateInfo::eStatusReady)
                 continue;
-            host.WillInstall(entry, index + 1, count);
+            if (m_pView != nullptr && m_pView->IsCancelRequested())
+            {
+                m_bCancelled = true;
+                stopped = true;
+                break;
+            }
+            if (m_pView != nullptr)
+                m_pView->WillInstall(entry, index + 1, count);
+            else
+                host.WillInstall(entry, index + 1, count);
             const long result = m_Manager.ProcessUpdate(entry);
-            host.DidInstall(entry, result);
+            if (m_pView != nullptr)
+                m_pView->DidInstall(entry, result);
+            else
+                host.DidInstall(entry, result);
             if (entry.GetUpdateStatus() == SUpdateInfo::eStatusSuccess)
                 progress = true;
             else
@@ -64,13 +95,19 @@ bool SUpdatePassRunner::Run(juce::Component* window)
         if (!progress)
             break;
     }
+    if (failure)
+        m_Manager.SetFailureSeen(true);
     list.clear();
     m_Manager.ReadXMLUpdates(list);
+    // What was installed before a cancel is in the catalogue all the same.
     m_Manager.PerformDBRebuild(list);
-    m_Manager.ShowFile(list, window);
+    if (!m_bCancelled)
+        m_Manager.ShowFile(list, window);
     list.clear();
-    if (failure)
+    if (m_pView != nullptr)
+        m_pView->RunEnded(failure, m_bCancelled);
+    else if (failure)
         host.ShowMessage("MSGBOX_DOWNLOADING_COMPLETE_FAIL", m_Manager.GetErrorString());
     Close();
-    return !failure;
+    return !failure && !m_bCancelled;
 }

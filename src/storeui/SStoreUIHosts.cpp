@@ -7,6 +7,8 @@
 #include "storeui/updates/SBackgroundUpdater.h"
 #include "storeui/updates/SDownloadMonitor.h"
 #include "storeui/updates/SHTMLDlg.h"
+#include "storeui/updates/SUpdateDlg.h"
+#include "ui/dialogs/SModalBox.h"
 #include "storeui/web/SStoreWebBrowser.h"
 
 bool SStoreUICollaborators::ShowLoginDialog(const SString& user, const SString& password, bool remember,
@@ -47,9 +49,23 @@ SStoreUIUpdateHost::SStoreUIUpdateHost(std::shared_ptr<SUpdateHost> inner)
 {
 }
 
+bool SStoreUIUpdateHost::RunPasses(SUpdatePassRunner& runner, juce::Component* window)
+{
+    // Where no window may open (no display, silent run mode) the passes run without one, and
+    // a run that would ask installs nothing.
+    if (!SModalBox::CanShow())
+        return m_Inner->RunPasses(runner, window);
+    SUpdateDlg dialog(window);
+    return dialog.Show(runner);
+}
+
 SUpdateHost::EChoice SStoreUIUpdateHost::AskToInstall(const std::vector<SUpdateInfo>& entries, bool pendingDownloads)
 {
-    return m_Inner->AskToInstall(entries, pendingDownloads);
+    if (!pendingDownloads || !SModalBox::CanShow())
+        return m_Inner->AskToInstall(entries, pendingDownloads);
+    SUpdateDlg dialog(nullptr);
+    dialog.SetPendingDownloads(true);
+    return dialog.ShowPending(entries);
 }
 
 void SStoreUIUpdateHost::WillInstall(const SUpdateInfo& entry, long index, long count)

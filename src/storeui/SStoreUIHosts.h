@@ -24,8 +24,8 @@ public:
 };
 
 /**
-    The updater's host with the store's windows: the note viewer, the download monitor and the
-    background updater. What it does not answer (the Ogg decoder, the hit-file list) goes to the
+    The updater's host with the store's windows: the update window, the note viewer, the
+    download monitor and the background updater. What it does not answer (the Ogg decoder, the hit-file list) goes to the
     host installed before it.
 */
 class SStoreUIUpdateHost : public SUpdateHost
@@ -33,6 +33,9 @@ class SStoreUIUpdateHost : public SUpdateHost
 public:
     explicit SStoreUIUpdateHost(std::shared_ptr<SUpdateHost> inner);
 
+    /** The passes in the update window. */
+    bool RunPasses(SUpdatePassRunner& runner, juce::Component* window) override;
+    /** The pending downloads are offered in the update window. */
     EChoice AskToInstall(const std::vector<SUpdateInfo>& entries, bool pendingDownloads) override;
     void WillInstall(const SUpdateInfo& entry, long index, long count) override;
     void DidInstall(const SUpdateInfo& entry, long result) override;

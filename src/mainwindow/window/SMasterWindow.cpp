@@ -22,6 +22,7 @@
 #include "mainwindow/window/SMainMenuModel.h"
 #include "prefs/SPrefsDialog.h"
 #include "store/SUpdateHost.h"
+#include "storeui/updates/SUpdateDialog.h"
 #include "timeline/document/SJuceTimelineView.h"
 #include "timeline/framework/STimelineImage.h"
 #include "timeline/lanes/STrackGroup.h"
@@ -80,7 +81,7 @@ SMasterWindow::SMasterWindow(Options options)
     // The panels; those the later parts of the program build stand as placeholders.
     using Player = STransportInterface;
     Log("create update dialog");
-    m_pUpdateDialog = std::make_unique<SPanelPlaceholder>("Update", Player::kSearchPanel, false);
+    m_pUpdateDialog = std::make_unique<SUpdateDialog>();
     Log("create prefs dialog");
     m_pPrefsDialog = std::make_unique<SPrefsDialog>();
     Log("create status bar");

@@ -21,6 +21,7 @@ class SMarkersPlaceholder;
 class SJuceTimelineView;
 class SMainMenu;
 class SPanelPlaceholder;
+class SUpdateDialog;
 class SPrefsDialog;
 class SSearchPanelPlaceholder;
 class SStatusBarPlaceholder;
@@ -297,7 +298,7 @@ private:
     juce::RecentlyOpenedFilesList m_RecentFiles;
     SWindowLayoutManager m_Layout;
     std::unique_ptr<SMainMenu> m_pMenu;
-    std::unique_ptr<SPanelPlaceholder> m_pUpdateDialog;
+    std::unique_ptr<SUpdateDialog> m_pUpdateDialog;
     std::unique_ptr<SPrefsDialog> m_pPrefsDialog;
     std::unique_ptr<SStatusBarPlaceholder> m_pStatusBar;
     std::unique_ptr<SSearchPanelPlaceholder> m_pSearch;
