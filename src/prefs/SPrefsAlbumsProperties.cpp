@@ -64,7 +64,7 @@ void SPrefsAlbumsProperties::LoadSelections()
     m_Selections.clear();
     m_Library.RecacheNumCuesLocal();
     m_Library.GetCues(m_Selections);
-    m_Status.setText(m_Strings->GetJuceString("TEXT_SELECTIONS_COPIED", SString(juce::String(m_Library.GetCachedNumCues())),
+    m_Status.setText(m_Strings->GetJuceString("TEXT_SELECTIONS_COPIED", SString(juce::String(m_Library.GetNumCues())),
                                               SString(juce::String(m_Library.GetCachedNumCuesLocal()))),
                      juce::dontSendNotification);
     m_Table.updateContent();
@@ -192,7 +192,8 @@ juce::Component* SPrefsAlbumsProperties::refreshComponentForCell(int row, int co
 {
     if (column != 1 || row < 0 || row >= static_cast<int>(m_Selections.size()))
         return existing;
-    // A fresh icon each time; the table deletes the one it gave.
+    // A fresh icon each time; the one given is deleted here.
+    std::unique_ptr<juce::Component> previous(existing);
     const juce::Drawable* icon = SCueIcon::Get()->GetIcon(m_Selections[static_cast<size_t>(row)].GetIcon());
     if (icon == nullptr)
         return nullptr;

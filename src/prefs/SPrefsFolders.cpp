@@ -79,7 +79,9 @@ void SPrefsFolders::PanelHidden()
     if (!m_bLocationsChanged)
         return;
     m_bLocationsChanged = false;
-    SLibraryMgr::Get()->BuildWorkingLibraryFile(nullptr, nullptr, nullptr);
+    // Right after the hiding, not inside it: the rebuild keeps the events running (its progress),
+    // and a closing window must not be deleted under its own hierarchy callback.
+    juce::MessageManager::callAsync([] { SLibraryMgr::Get()->BuildWorkingLibraryFile(nullptr, nullptr, nullptr); });
 }
 
 void SPrefsFolders::RefreshFolderTable()
@@ -146,8 +148,9 @@ void SPrefsFolders::OnSetCopyDestinationClicked()
     RefreshFolderTable();
     m_Remove.setEnabled(false);
     m_CopyDestination.setEnabled(false);
-    SMessageDialog::Get()->ShowMessage("SM_NEW_FILES_STORED_IN_FOLDER", SMessageDialogBase::kErrTypeOk,
-                                       SString(juce::String(location.GetFolder().GetNativePath())));
+    const SString path(juce::String(location.GetFolder().GetNativePath()));
+    SMessageDialog::Get()->ShowMessage(m_Strings->GetJuceString("SM_NEW_FILES_STORED_IN_FOLDER", path),
+                                       SMessageDialog::Get()->GetStringPak().GetJuceString("BUTTON_OK"), {});
 }
 
 void SPrefsFolders::selectedRowsChanged(int row)
@@ -209,7 +212,10 @@ juce::Component* SPrefsFolders::refreshComponentForCell(int row, int column, boo
         return existing;
     auto* image = dynamic_cast<juce::ImageComponent*>(existing);
     if (existing != nullptr && image == nullptr)
+    {
+        std::unique_ptr<juce::Component> other(existing);
         return nullptr;
+    }
     if (image == nullptr)
         image = std::make_unique<juce::ImageComponent>().release(); // the table owns its cell components
     image->setImage(SImage::GetImage(static_cast<UI_ImageEnum>(GetRowImageId(row))),

@@ -53,6 +53,7 @@ protected:
     {
         if (m_Dialog && m_Dialog->GetDialogWindow() != nullptr)
             Close();
+        Settle(); // what the closing page left to do after it hid
         m_Dialog.reset();
         SFileChooser::SetAnswerer(nullptr);
         SCrossPlatformDlg::SetAnswerer(nullptr);
