@@ -300,7 +300,9 @@ void SPrefsGeneral::OnDeviceChanged()
         }
     }
     juce::MouseCursor::hideWaitCursor();
-    SMessageDialog::Get()->ShowMessage("Error " + juce::String(err) + " setting audio device. " + message, "OK", {});
+    // The page's own English texts, not string keys.
+    const juce::String text = "Error " + juce::String(err) + " setting audio device. " + message;
+    SMessageDialog::Get()->ShowMessage(text, "OK", {});
 }
 
 void SPrefsGeneral::OnBufferSamplesChanged()
@@ -318,7 +320,8 @@ void SPrefsGeneral::OnClearBlacklistedDriversClicked()
     SLibraryMgr::Get()->QueryBlacklistDrivers(names);
     if (names.empty())
     {
-        SMessageDialog::Get()->ShowMessage("No playback devices have been disabled.", "OK", {});
+        const juce::String none = "No playback devices have been disabled.";
+        SMessageDialog::Get()->ShowMessage(none, "OK", {});
         return;
     }
     juce::String text = "Cuesmith Pro will attempt to load the following playback devices during startup:\n\n";
