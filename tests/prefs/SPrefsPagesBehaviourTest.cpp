@@ -145,7 +145,8 @@ TEST_F(PrefsBehaviourTest, TheDefaultLengthIsAtLeastFiveSecondsAndTheFrameRateIs
         const char* typed;
         double stored;
     };
-    const LengthCase lengths[] = {{"00:00:04:00", 5.0}, {"00:00:05:00", 5.0}, {"00:00:07:00", 7.0}};
+    // Text that is no time leaves the shown value as it was.
+    const LengthCase lengths[] = {{"00:00:04:00", 5.0}, {"00:00:05:00", 5.0}, {"00:00:07:00", 7.0}, {"abc", 7.0}};
     for (const LengthCase& c : lengths)
     {
         SCOPED_TRACE(c.typed);
