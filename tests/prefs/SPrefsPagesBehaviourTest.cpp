@@ -5,6 +5,7 @@
 
 #include "prefs/PrefsWindowFixture.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/device/CDeviceManager.h"
@@ -14,6 +15,7 @@
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/prefs/SAppPrefs.h"
 #include "foundation/prefs/SUserPrefs.h"
+#include "library/dialogs/SLibraryRemoveDlg.h"
 #include "media/bridge/SJuceSoundEngine.h"
 #include "prefs/SPrefsAlbums.h"
 #include "prefs/SPrefsAlbumsProperties.h"
@@ -488,4 +490,43 @@ TEST_F(PrefsBehaviourTest, TheAlbumsReloadOnlyWhileShownAndTheirPropertiesRemove
     EXPECT_EQ(after, (std::vector<std::string>{"Morning Light off", "Night Drive off", "Take Two off"}));
     EXPECT_FALSE(fs::exists(m_Environment->Common() / "Sound Files" / "Morning Light.sds"));
     EXPECT_TRUE(m_Boxes.empty());
+}
+
+TEST_F(PrefsBehaviourTest, RemoveAsksThroughTheRemoveAlbumDialogAndOnlyARemovalChangesTheList)
+{
+    Open();
+    SPrefsAlbums& page = ShowPage<SPrefsAlbums>(1);
+    ASSERT_EQ(page.GetLibraries().size(), 2u);
+    struct Case
+    {
+        const char* what;
+        int answer; // the dialog's result: 1 Remove, 0 Cancel
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"cancelled", 0, {"Alpha Strings", "Gamma Effects"}},
+        {"removed, files kept", 1, {"Alpha Strings"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string asked;
+        SCrossPlatformDlg::SetAnswerer([&](juce::Component& content) {
+            auto& question = dynamic_cast<SQueryRemoveLibrary&>(content);
+            asked = question.GetMainLabel().getText().toStdString();
+            if (question.GetCheckbox().isVisible() && question.GetCheckbox().getToggleState())
+                question.GetCheckbox().triggerClick();
+            return c.answer;
+        });
+        page.GetTable().selectRow(1);
+        Settle();
+        ASSERT_TRUE(page.GetRemoveButton().isEnabled());
+        Click(page.GetRemoveButton());
+        EXPECT_NE(asked.find("Gamma Effects"), std::string::npos) << asked;
+        std::vector<std::string> names;
+        for (const SLibraryInfo& library : page.GetLibraries())
+            names.push_back(library.GetLibraryName().GetJuceString().toStdString());
+        EXPECT_EQ(names, c.left);
+    }
+    EXPECT_FALSE(page.GetRemoveButton().isEnabled()) << "the rows are deselected after a removal";
 }
