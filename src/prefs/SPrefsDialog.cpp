@@ -1,7 +1,12 @@
 #include "prefs/SPrefsDialog.h"
 
+#include "prefs/SPrefsAlbums.h"
+#include "prefs/SPrefsExport.h"
+#include "prefs/SPrefsFolders.h"
+#include "prefs/SPrefsGeneral.h"
 #include "prefs/SPrefsInternet.h"
-#include "prefs/SPrefsPlaceholderPage.h"
+#include "prefs/SPrefsNetwork.h"
+#include "prefs/SPrefsPlugin.h"
 #include "prefs/SPrefsStore.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
@@ -27,15 +32,14 @@ constexpr int kFirstPrefsIcon = 45;
 
 SPrefsDialog::SPrefsDialog()
 {
-    for (int i = 0; i < kNumPages; ++i)
-    {
-        if (kPrefsPageNames[i] == kInternet)
-            m_Pages[static_cast<size_t>(i)] = std::make_unique<SPrefsInternet>();
-        else if (kPrefsPageNames[i] == kStore)
-            m_Pages[static_cast<size_t>(i)] = std::make_unique<SPrefsStore>();
-        else
-            m_Pages[static_cast<size_t>(i)] = std::make_unique<SPrefsPlaceholderPage>(kPrefsPageNames[i]);
-    }
+    m_Pages[0] = std::make_unique<SPrefsGeneral>();
+    m_Pages[1] = std::make_unique<SPrefsAlbums>();
+    m_Pages[2] = std::make_unique<SPrefsFolders>();
+    m_Pages[3] = std::make_unique<SPrefsInternet>();
+    m_Pages[4] = std::make_unique<SPrefsExport>();
+    m_Pages[5] = std::make_unique<SPrefsPlugin>();
+    m_Pages[6] = std::make_unique<SPrefsStore>();
+    m_Pages[7] = std::make_unique<SPrefsNetwork>();
     for (int i = 0; i < kNumPages; ++i)
     {
         const juce::Image icon = SImage::GetImage(static_cast<UI_ImageEnum>(kFirstPrefsIcon + i));

@@ -7,8 +7,15 @@
 
 #include "JuceHeader.h"
 #include "prefs/SPrefsDialog.h"
-#include "prefs/SPrefsPlaceholderPage.h"
+#include "foundation/prefs/SAppPrefs.h"
+#include "foundation/prefs/SUserPrefs.h"
+#include "prefs/SPrefsExport.h"
+#include "prefs/SPrefsGeneral.h"
+#include "prefs/SPrefsNetwork.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempTree.h"
 #include "support/Screenshot.h"
+#include "ui/dialogs/SMessageDialog.h"
 #include "ui/look/SImage.h"
 
 namespace
@@ -68,17 +75,34 @@ protected:
         juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
     }
 
-    SPrefsPlaceholderPage& Page(const char* name)
+    template <typename Page>
+    Page& PageOf(const char* name)
     {
-        return *dynamic_cast<SPrefsPlaceholderPage*>(m_Dialog.getComponentForPage(name));
+        return *dynamic_cast<Page*>(m_Dialog.getComponentForPage(name));
     }
 
-    /** A page that still stands as a placeholder, which counts its showings; null for a built page. */
-    SPrefsPlaceholderPage* Counting(const char* name)
+    /** Preferences of the test's own, made before the window: a page's showing is seen in what it reads. */
+    struct OwnPreferences
     {
-        return dynamic_cast<SPrefsPlaceholderPage*>(m_Dialog.getComponentForPage(name));
-    }
+        OwnPreferences()
+        {
+            environment.Set("XDG_CONFIG_HOME", tree.Folder("config"));
+            environment.Set("TW_COMMON_FOLDER", tree.Folder("common"));
+            SUserPrefs::Delete();
+            SAppPrefs::Delete();
+        }
+        ~OwnPreferences()
+        {
+            SImage::Destroy();
+            SMessageDialog::Destroy();
+            SUserPrefs::Delete();
+            SAppPrefs::Delete();
+        }
+        TempTree tree;
+        ScopedEnvironment environment;
+    };
 
+    OwnPreferences m_Preferences;
     SPrefsDialog m_Dialog;
     juce::int64 m_Time = juce::Time::currentTimeMillis();
 };
@@ -87,7 +111,8 @@ protected:
 TEST_F(PrefsDialogTest, EightButtonsInARowAboveTheLineAndThePage)
 {
     EXPECT_EQ(m_Dialog.GetCurrentPageName(), "General") << "the first page added is current";
-    EXPECT_EQ(Page("General").GetDisplayedCount(), 1);
+    // Displayed while built: the stored length is shown; shown again on the window's showing.
+    SUserPrefs::Get()->SetQFDefaultLength(7.0);
     ASSERT_EQ(m_Dialog.GetNumPageButtons(), 8);
     for (int i = 0; i < 8; ++i)
     {
@@ -108,7 +133,8 @@ TEST_F(PrefsDialogTest, EightButtonsInARowAboveTheLineAndThePage)
         EXPECT_EQ(button.getToggleState(), i == 0) << i;
     }
     EXPECT_EQ(m_Dialog.GetCurrentPage()->getBounds(), juce::Rectangle<int>(0, 75, 575, 465));
-    EXPECT_EQ(Page("General").GetDisplayedCount(), 2) << "shown again on each showing";
+    EXPECT_EQ(PageOf<SPrefsGeneral>("General").GetDefaultLengthField().GetTime().GetSeconds(), 7.0)
+        << "displayed again on each showing";
 
     // The grey line at y 72, as the window paints itself.
     const juce::Image picture = m_Dialog.createComponentSnapshot(m_Dialog.getLocalBounds());
@@ -125,29 +151,22 @@ TEST_F(PrefsDialogTest, EachButtonShowsItsPageAndTheWindowReopensOnTheLastOne)
         EXPECT_EQ(m_Dialog.GetCurrentPageName(), kPageNames[i]);
         EXPECT_EQ(m_Dialog.GetCurrentPage(), m_Dialog.getComponentForPage(kPageNames[i]));
         EXPECT_TRUE(m_Dialog.GetCurrentPage()->isVisible());
-        if (SPrefsPlaceholderPage* page = Counting(kPageNames[i]))
-        {
-            EXPECT_EQ(page->GetDisplayedCount(), 1) << kPageNames[i];
-        }
-        if (SPrefsPlaceholderPage* page = Counting(kPageNames[i - 1]))
-        {
-            EXPECT_EQ(page->GetHiddenCount() >= 1, true) << kPageNames[i - 1];
-        }
         EXPECT_EQ(m_Dialog.getIndexOfChildComponent(m_Dialog.GetCurrentPage()), 0) << "behind the buttons";
         for (int j = 0; j < 8; ++j)
             EXPECT_EQ(m_Dialog.GetPageButton(j)->getToggleState(), j == i) << i << " " << j;
     }
-    // The button of the page on show: no second display.
+    // The button of the page on show: no second display (the page does not read its switch again).
+    SAppPrefs::Get()->SetStrictExportNaming(false);
     Click(window, *m_Dialog.GetPageButton(7));
-    EXPECT_EQ(Page("Network").GetDisplayedCount(), 1);
+    EXPECT_TRUE(PageOf<SPrefsNetwork>("Network").GetStrictBox().getToggleState());
 
     // Export, closed, opened again: Export, displayed again.
     Click(window, *m_Dialog.GetPageButton(4));
-    EXPECT_EQ(Page("Export").GetDisplayedCount(), 2);
     Close();
+    SUserPrefs::Get()->SetExportTemplateString(SString(u"#SN again"));
     juce::DialogWindow& again = Open();
     EXPECT_EQ(m_Dialog.GetCurrentPageName(), "Export");
-    EXPECT_EQ(Page("Export").GetDisplayedCount(), 3);
+    EXPECT_EQ(PageOf<SPrefsExport>("Export").GetTemplateField().getText(), "#SN again");
     EXPECT_TRUE(m_Dialog.GetPageButton(4)->getToggleState());
     EXPECT_TRUE(again.isShowing());
 

@@ -88,7 +88,8 @@ public:
     virtual int ReadFromString(const SString& text) = 0;
     /** GetPath(): how references are stored. */
     virtual SString WriteToString() const = 0;
-    /** Opens a folder in the file manager, or the folder that holds a file. */
+    /** Opens a folder in the file manager, or the folder that holds a file, through the
+        desktop's address opener (a file: address; no shell). */
     virtual bool ShowLocation() const = 0;
     /** Renames the object in place and re-points the reference; -43 when it does not exist. */
     virtual int Rename(const SString& newName) = 0;

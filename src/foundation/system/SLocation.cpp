@@ -307,7 +307,7 @@ SString SLocation::GetURL(eUrlLocation location) const
         return host.IsEmpty() ? SString() : host + SString(u"/cuesmith");
     }
     case eUrlPlugInInfo:
-        return BuildHttpLink(u"/backend/proc.php?type,track&id,%s&platform,%s&app,%s&version,%s&appCode,%s");
+        return BuildSecureLink(u"/backend/proc.php?type,track&id,%s&platform,%s&app,%s&version,%s&appCode,%s");
     case eUrlUpdateSystem:
         // The update archive carries program code: it is fetched over HTTPS only.
         return m_Hosts.backend.IsEmpty() ? SString() : SString(u"https://") + m_Hosts.backend + SString(u"/updatesystem5.zip");

@@ -170,7 +170,7 @@ TEST_F(LocationTest, EndpointsFollowTheServerOption)
     };
     for (const auto& c : shipping)
         EXPECT_EQ(Utf8(location->GetURL(c.kind)), c.expected) << c.kind;
-    EXPECT_EQ(Utf8(location->GetURL(eUrlPlugInInfo)).rfind("http://www.shipping.test/backend/proc.php?type,track&id,", 0), 0u);
+    EXPECT_EQ(Utf8(location->GetURL(eUrlPlugInInfo)).rfind("https://www.shipping.test/backend/proc.php?type,track&id,", 0), 0u);
 
     UseServer("testing");
     EXPECT_EQ(Utf8(location->GetURL(eUrlStoreLogin)), "https://www.testing.test/store/qvr/login");
