@@ -22,8 +22,8 @@ class SJuceTimelineView;
 class SMainMenu;
 class SPanelPlaceholder;
 class SPrefsDialog;
-class SSearchPanelPlaceholder;
-class SStatusBarPlaceholder;
+class SStoreComponent;
+class SStatusBarComponent;
 class STransportInterface;
 class SStoreBinTabComponent;
 class SStorePreviewComponent;
@@ -189,13 +189,13 @@ public:
     juce::ApplicationCommandTarget* GetCommandTarget() override { return this; }
     juce::Component* GetInspector() override;
     SInspectorPlaceholder* GetInspectorPanel() const { return m_pInspector.get(); }
-    SSearchPanelPlaceholder* GetSearchPanel() const { return m_pSearch.get(); }
+    SStoreComponent* GetSearchPanel() const { return m_pSearch.get(); }
     SPanelPlaceholder* GetBin() const { return m_pBin.get(); }
     SMarkersPlaceholder* GetMarkers() const { return m_pMarkers.get(); }
     SPanelPlaceholder* GetVideo() const { return m_pVideo.get(); }
     SPanelPlaceholder* GetFCPX() const { return m_pFCPX.get(); }
     SPanelPlaceholder* GetMeters() const { return m_pMeters.get(); }
-    SStatusBarPlaceholder* GetStatusBar() const { return m_pStatusBar.get(); }
+    SStatusBarComponent* GetStatusBar() const { return m_pStatusBar.get(); }
     SStorePreviewComponent* GetClipPreview() const { return m_pClipPreview.get(); }
     SStoreBinTabComponent* GetStoreBinTabs() const { return m_pStoreBinTabs.get(); }
     SStorePreviewTimelineTabComponent* GetStorePreviewTimelineTabs() const { return m_pPreviewTimelineTabs.get(); }
@@ -299,8 +299,8 @@ private:
     std::unique_ptr<SMainMenu> m_pMenu;
     std::unique_ptr<SPanelPlaceholder> m_pUpdateDialog;
     std::unique_ptr<SPrefsDialog> m_pPrefsDialog;
-    std::unique_ptr<SStatusBarPlaceholder> m_pStatusBar;
-    std::unique_ptr<SSearchPanelPlaceholder> m_pSearch;
+    std::unique_ptr<SStatusBarComponent> m_pStatusBar;
+    std::unique_ptr<SStoreComponent> m_pSearch;
     std::unique_ptr<SBinPlaceholder> m_pBin;
     std::unique_ptr<SInspectorPlaceholder> m_pInspector;
     std::unique_ptr<SMarkersPlaceholder> m_pMarkers;
