@@ -457,7 +457,12 @@ void SStoreComponent::textEditorTextChanged(juce::TextEditor& editor)
 {
     if (&editor != &m_SearchBox || m_bBusy)
         return;
-    m_SearchText = SString(m_SearchBox.getText());
+    // The box tells of a change after the event that made it: a text the panel put there
+    // itself and has searched for already starts no second search.
+    const juce::String typed = m_SearchBox.getText();
+    if (typed == m_SearchText.GetJuceString() && !IsTimerRunning(kTimerSearchText))
+        return;
+    m_SearchText = SString(typed);
     StartTimer(kTimerSearchText, kSearchTextDelayMs);
 }
 
