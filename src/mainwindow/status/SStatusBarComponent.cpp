@@ -51,6 +51,8 @@ SStatusBarComponent::SStatusBarComponent(Actions actions) : m_Actions(std::move(
 
     SetupStatusBarPictures(m_CartButton, "cart");
     m_CartButton.setTooltip("View Cart");
+    // Until the account tells otherwise the cart is "Empty", and an empty cart has nothing to view.
+    m_CartButton.setEnabled(false);
     addAndMakeVisible(m_CartButton);
 
     m_CartLabel.setText("Empty", juce::dontSendNotification);
