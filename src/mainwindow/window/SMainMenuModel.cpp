@@ -255,7 +255,8 @@ void SMainMenuModel::menuItemSelected(int itemId, int)
         break;
     case kStoreLogin: OnStoreLogin(); break;
     case kAddToCart:
-        // The search panel of the store buys its cue; its placeholder has none to buy.
+        if (window != nullptr && window->GetSearchPanel() != nullptr)
+            window->GetSearchPanel()->PurchaseCue();
         break;
     case kViewCart: OnViewCart(); break;
     case kPendingDownloads: SAccountMgr::Get()->GetPendingInstalls(nullptr); break;
