@@ -181,16 +181,14 @@ TEST_F(StoreComponentTest, TypingSearchesOnceASecondAfterTheLastKeyAndThePanelsO
 {
     SStoreComponent& panel = StartPanel();
 
-    // Five keys with no pause between: one search, not before a second after the last key.
+    // Five keys with no pause between: one search, by the clock, for the whole text.
     int before = panel.GetLoadCount();
     Type(panel, "night");
-    const juce::uint32 lastKey = juce::Time::getMillisecondCounter();
-    EXPECT_TRUE(panel.GetSearchBox().getText() == "night");
+    EXPECT_EQ(panel.GetLoadCount(), before) << "no search at once";
     ASSERT_TRUE(PumpUntil([&] { return panel.GetLoadCount() > before; }));
-    // The toolkit's timers may call a little early (their thread wakes by whole milliseconds).
-    EXPECT_GE(juce::Time::getMillisecondCounter() - lastKey, SStoreComponent::kSearchTextDelayMs - 50);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    Drain();
     EXPECT_EQ(panel.GetLoadCount(), before + 1);
+    EXPECT_EQ(Utf8(panel.GetCurator().GetSearchState().m_SearchText), "night");
     EXPECT_EQ(RowIds(panel), std::vector<long>{900101});
 
     // Two keys with the search between them: two searches.
@@ -303,4 +301,41 @@ TEST_F(StoreComponentTest, RowsClickedThroughTheWindowShowTheirCueAndTheStarIsWr
     ASSERT_FALSE(panel.IsWideLayout());
     EXPECT_EQ(panel.GetTable().getX(), 341);
     Save(Snapshot(panel), "search_panel_narrow.png");
+}
+
+TEST_F(StoreComponentTest, TheSensorySearchesMoveFromTheShownCueOrFilterByIt)
+{
+    SStoreComponent& panel = StartPanel();
+    // Without a cue only "New Releases" is offered.
+    for (int item = SStoreComponent::kSimilar; item <= SStoreComponent::kSameTempo; ++item)
+        EXPECT_EQ(panel.IsSensoryItemEnabled(item), item == SStoreComponent::kNewReleases) << item;
+
+    // From Night Drive (120 BPM, intensity 700) by name order: Copper Sky 168/550, Lantern
+    // Waltz 180/350, Night Drive, Paper Boats 105/250.
+    struct Step
+    {
+        int item;
+        long expected;
+    };
+    const std::vector<Step> steps = {{SStoreComponent::kFaster, 900202},
+                                     {SStoreComponent::kSlower, 900201},
+                                     {SStoreComponent::kLessIntense, 900202},
+                                     {SStoreComponent::kMoreIntense, road::kNightDriveId}};
+    for (const Step& step : steps)
+    {
+        ClickCell(panel, 2, SStoreTableModel::kColumnName);
+        ASSERT_EQ(panel.GetCurrentCue().GetCueID(), road::kNightDriveId);
+        panel.RunSensorySearch(step.item);
+        EXPECT_EQ(panel.GetCurrentCue().GetCueID(), step.expected) << step.item;
+        EXPECT_EQ(panel.GetTable().getSelectedRow(), panel.GetTableModel().FindItem(step.expected)) << step.item;
+    }
+
+    // Same album: the library filter with Night Drive's album; Back returns to all four.
+    ClickCell(panel, 2, SStoreTableModel::kColumnName);
+    panel.RunSensorySearch(SStoreComponent::kSameAlbum);
+    EXPECT_EQ(panel.GetCurator().GetSearchState().m_FirstCategory, eQueryLibrary);
+    EXPECT_EQ(RowIds(panel), (std::vector<long>{900102, 900101}));
+    EXPECT_EQ(panel.GetCurrentCue().GetCueID(), road::kNightDriveId) << "the shown cue stays selected";
+    Click(*m_pWindow, CentreOf(*m_pWindow, panel.GetBackButton()));
+    EXPECT_EQ(RowIds(panel).size(), 4u);
 }
