@@ -25,7 +25,7 @@
 #include "media/bridge/SJuceSoundEngine.h"
 #include "platform/MemoryNotificationChannel.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
-#include "mainwindow/panels/SSearchPanelPlaceholder.h"
+#include "mainwindow/search/SStoreComponent.h"
 #include "mainwindow/tabs/SStorePreviewComponent.h"
 #include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
 #include "mainwindow/window/SMasterWindow.h"

@@ -15,8 +15,9 @@
 #include "foundation/prefs/SUserPrefs.h"
 #include "mainwindow/panels/SControlBarPlaceholder.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
-#include "mainwindow/panels/SSearchPanelPlaceholder.h"
+#include "mainwindow/search/SStoreComponent.h"
 #include "mainwindow/splash/SSplashComponent.h"
+#include "mainwindow/status/SStatusBarComponent.h"
 #include "mainwindow/strips/SHorizontalWindowStrip.h"
 #include "mainwindow/strips/SVerticalStripContainer.h"
 #include "mainwindow/strips/SWindowPanel.h"
@@ -78,6 +79,24 @@ protected:
     static juce::Point<int> CentreOf(SMasterWindow& window, juce::Component& c)
     {
         return window.getLocalPoint(&c, c.getLocalBounds().getCentre());
+    }
+
+    /**
+        A point of the status bar between its children, where a click goes through to the tab
+        bar under it; the bar's own centre when nothing covers it.
+    */
+    static juce::Point<int> OverTheTabBar(SMasterWindow& window)
+    {
+        juce::Component& bar = *window.GetStatusBar();
+        for (int x = bar.getWidth() / 2; x > 0; x -= 5)
+        {
+            bool covered = false;
+            for (juce::Component* child : bar.getChildren())
+                covered = covered || (child->isVisible() && child->getBounds().contains(x, bar.getHeight() / 2));
+            if (!covered)
+                return window.getLocalPoint(&bar, juce::Point<int>(x, bar.getHeight() / 2));
+        }
+        return window.getLocalPoint(&bar, juce::Point<int>(1, bar.getHeight() / 2));
     }
 
     juce::int64 m_Time = juce::Time::currentTimeMillis();

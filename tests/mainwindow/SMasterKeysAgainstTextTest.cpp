@@ -13,7 +13,7 @@
 #include "library/records/SCueInfo.h"
 #include "mainwindow/commands/SMasterCommandTable.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
-#include "mainwindow/panels/SSearchPanelPlaceholder.h"
+#include "mainwindow/search/SStoreComponent.h"
 #include "project/document/SProjectData.h"
 #include "timeline/document/SJuceTimelineView.h"
 

@@ -12,6 +12,8 @@
 #include "curator/controller/SCuratorNotification.h"
 #include "curator/inspector/SCuratorInspectorStore.h"
 #include "library/records/SCueInfo.h"
+#include "mainwindow/status/SStatusBarComponent.h"
+#include "store/SAccountMgr.h"
 
 namespace
 {
@@ -83,8 +85,14 @@ TEST_F(MasterWindowTest, TheCuratorsHostCallsReachThePanelsInTheirPlace)
     EXPECT_TRUE(SMasterWindow::IsShowingFCPX()) << "the FCPX panel in the upper-right frame";
 
     // The status bar and the markers panel (no toggle and no tempo yet: nothing changes).
+    window.GetStatusBar()->GetAddButton().setButtonText("-");
     host.UpdateAddUpgradeButton(cue);
-    EXPECT_EQ(window.GetStatusBar()->CountCalls("UpdateAddUpgradeButton " + std::to_string(road::kNightDriveId)), 1);
+    SString addText;
+    SString addTip;
+    bool addEnabled = true;
+    SAccountMgr::Get()->GetAddUpgradeButtonState(cue, addText, addTip, addEnabled);
+    EXPECT_EQ(window.GetStatusBar()->GetAddButton().getButtonText(), addText.GetJuceString()) << "the account's text";
+    EXPECT_EQ(window.GetStatusBar()->GetAddButton().isEnabled(), addEnabled);
     window.GetMarkers()->ClearCalls();
     EXPECT_FALSE(host.MarkersAutoShow());
     float tempo = 77.0f;
@@ -129,14 +137,14 @@ TEST_F(MasterWindowTest, TheCuratorsHostCallsReachThePanelsInTheirPlace)
     host.CancelPluginOperation();
 
     // The markers panel's way to the Curator: the Search tab forward and the tempo search run.
-    SSearchPanelPlaceholder& search = *window.GetSearchPanel();
+    SStoreComponent& search = *window.GetSearchPanel();
     host.ShowBin();
     search.GetSpottingSearch()->ShowStore(false);
     EXPECT_EQ(storeTabs.getCurrentTabIndex(), 0);
     TempoSearchTarget target;
     search.GetCurator().SetNotificationTarget(&target);
     search.GetSpottingSearch()->SelectSearchUsingTempo(120.0f, STime(12.0), STime(30.0));
-    search.GetCurator().SetNotificationTarget(nullptr);
+    search.GetCurator().SetNotificationTarget(&search);
     EXPECT_EQ(target.searches, std::vector<std::string>{"T 115-125, Tap = 120"}) << "the window's own controller searched";
     EXPECT_DOUBLE_EQ(search.GetCurator().GetPreviewOffset().GetSeconds(), 12.0);
 }
@@ -145,7 +153,7 @@ TEST_F(MasterWindowTest, TheSearchPanelsCuratorIsTheHostLinksWhileTheWindowLives
 {
     SMasterWindow& window = Start(1100, 700, true);
     SQVRApplicationController& application = *SQVRApplicationController::Get();
-    SSearchPanelPlaceholder& search = *window.GetSearchPanel();
+    SStoreComponent& search = *window.GetSearchPanel();
     SHostLinkCurator* registered = application.GetHostLinkApplication().GetCurator();
     ASSERT_EQ(registered, static_cast<SHostLinkCurator*>(&search.GetCuratorLink()));
     EXPECT_EQ(search.GetCuratorLink().GetCuratorController(), &search.GetCurator());

@@ -37,10 +37,14 @@ TEST_F(MasterWindowTest, ItsConstructionAndStartUpAreLoggedInOrderAndASecondStar
     EXPECT_EQ(window.getName(), "Cuesmith Pro");
 
     // The start-up's panels, each once; a second start-up adds nothing.
-    EXPECT_EQ(window.GetSearchPanel()->CountCalls("Initialize"), 1);
+    // The search panel's start-up made it the Curator's target and ran the first search.
+    SStoreComponent& search = *window.GetSearchPanel();
+    EXPECT_EQ(search.GetCurator().GetNotificationTarget(), static_cast<SCuratorNotification*>(&search));
+    const int searches = search.GetLoadCount();
+    EXPECT_GE(searches, 1);
     EXPECT_EQ(window.GetMeters()->CountCalls("Initialize"), 1);
     window.Initialize();
-    EXPECT_EQ(window.GetSearchPanel()->CountCalls("Initialize"), 1);
+    EXPECT_EQ(search.GetLoadCount(), searches);
     EXPECT_EQ(WindowLogLines().size(), lines.size());
     EXPECT_EQ(window.GetFocusedPanel(), static_cast<SFocusable*>(window.GetSearchPanel()));
 
@@ -135,7 +139,7 @@ TEST_F(MasterWindowTest, TheOutlineFollowsClicksAndOneFrameIsActive)
     Click(window, CentreOf(window, *window.GetMeters()));
     EXPECT_TRUE(meterFrame->IsActivePanel());
     EXPECT_EQ(window.GetFocusedPanel(), static_cast<SFocusable*>(window.GetMeters()));
-    Click(window, CentreOf(window, *window.GetStatusBar()));
+    Click(window, OverTheTabBar(window));
     EXPECT_TRUE(storeFrame->IsActivePanel());
     EXPECT_FALSE(meterFrame->IsActivePanel());
     EXPECT_EQ(window.GetFocusedPanel(), static_cast<SFocusable*>(window.GetSearchPanel()));
@@ -173,7 +177,7 @@ TEST_F(MasterWindowTest, TheOutlineFollowsClicksAndOneFrameIsActive)
     window.GetMeters()->removeChildComponent(&field);
 
     // The Bin tab while the upper frame is active moves the focus to the bin.
-    Click(window, CentreOf(window, *window.GetStatusBar()));
+    Click(window, OverTheTabBar(window));
     window.GetStoreBinTabs()->GetTabs().setCurrentTabIndex(1);
     EXPECT_EQ(window.GetFocusedPanel(), static_cast<SFocusable*>(window.GetBin()));
     m_Shell->SystemRequestedQuit();

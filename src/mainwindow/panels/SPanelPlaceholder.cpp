@@ -111,13 +111,6 @@ void SInspectorPlaceholder::SetCue(const SCueInfo& cue)
     Record("SetCue " + std::to_string(m_lCueId));
 }
 
-SStatusBarPlaceholder::SStatusBarPlaceholder() : SPanelPlaceholder("Status Bar", kSearchPanel, false) {}
-
-void SStatusBarPlaceholder::UpdateAddUpgradeButton(const SCueInfo& cue)
-{
-    Record("UpdateAddUpgradeButton " + std::to_string(cue.GetCueID()));
-}
-
 SMarkersPlaceholder::SMarkersPlaceholder() : SPanelPlaceholder("Markers", kSearchPanel, false) {}
 
 bool SMarkersPlaceholder::IsAutoShow()

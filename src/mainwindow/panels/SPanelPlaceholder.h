@@ -90,16 +90,6 @@ private:
     long m_lCueId = 0;
 };
 
-/** The status bar until its own part builds it: the add-or-upgrade button's updates, written down. */
-class SStatusBarPlaceholder final : public SPanelPlaceholder
-{
-public:
-    SStatusBarPlaceholder();
-
-    /** Records "UpdateAddUpgradeButton <id>". */
-    void UpdateAddUpgradeButton(const SCueInfo& cue);
-};
-
 /**
     The markers panel until its own part builds it: it has no show-in-store toggle and no
     selected tempo, so both questions answer false; each is written down.

@@ -3,7 +3,7 @@
 #include "foundation/system/SLocation.h"
 #include "mainwindow/commands/SMasterCommandTable.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
-#include "mainwindow/panels/SSearchPanelPlaceholder.h"
+#include "mainwindow/search/SStoreComponent.h"
 #include "mainwindow/splash/SSplashComponent.h"
 #include "mainwindow/window/SMasterWindow.h"
 #include "platform/UrlOpener.h"
@@ -255,7 +255,8 @@ void SMainMenuModel::menuItemSelected(int itemId, int)
         break;
     case kStoreLogin: OnStoreLogin(); break;
     case kAddToCart:
-        // The search panel of the store buys its cue; its placeholder has none to buy.
+        if (window != nullptr && window->GetSearchPanel() != nullptr)
+            window->GetSearchPanel()->PurchaseCue();
         break;
     case kViewCart: OnViewCart(); break;
     case kPendingDownloads: SAccountMgr::Get()->GetPendingInstalls(nullptr); break;

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/commands/SCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "app/host/SPluginManager.h"
 #include "app/shell/SQVRApplicationController.h"
@@ -11,7 +12,8 @@
 #include "library/records/SCueIcon.h"
 #include "mainwindow/panels/SControlBarPlaceholder.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
-#include "mainwindow/panels/SSearchPanelPlaceholder.h"
+#include "mainwindow/search/SStoreComponent.h"
+#include "mainwindow/status/SStatusBarComponent.h"
 #include "mainwindow/strips/SHorizontalWindowStrip.h"
 #include "mainwindow/strips/SVerticalStripContainer.h"
 #include "mainwindow/strips/SWindowPanel.h"
@@ -85,11 +87,20 @@ SMasterWindow::SMasterWindow(Options options)
     Log("create prefs dialog");
     m_pPrefsDialog = std::make_unique<SPrefsDialog>();
     Log("create status bar");
-    m_pStatusBar = std::make_unique<SStatusBarPlaceholder>();
-    // Until the status bar is built, its place over the tab bar leaves the tab buttons free.
-    m_pStatusBar->SetOverlay(true);
+    m_pStatusBar = std::make_unique<SStatusBarComponent>(SStatusBarComponent::Actions{
+        [this] {
+            if (m_pSearch != nullptr)
+                m_pSearch->StopPlaying(false);
+            if (SProjectController* document = static_cast<const SCuratorHost*>(this)->GetCurrentDocument())
+                if (SCommandController* command = document->GetCommandController())
+                    command->StopPlaying();
+        },
+        [this] {
+            if (m_pSearch != nullptr)
+                m_pSearch->AddOrUpgradeSelectedCue();
+        }});
     Log("create store window");
-    m_pSearch = std::make_unique<SSearchPanelPlaceholder>(this);
+    m_pSearch = std::make_unique<SStoreComponent>(this);
     Log("create bin window");
     m_pBin = std::make_unique<SBinPlaceholder>();
     Log("create inspector window");

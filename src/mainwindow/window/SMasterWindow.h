@@ -23,8 +23,8 @@ class SMainMenu;
 class SPanelPlaceholder;
 class SUpdateDialog;
 class SPrefsDialog;
-class SSearchPanelPlaceholder;
-class SStatusBarPlaceholder;
+class SStoreComponent;
+class SStatusBarComponent;
 class STransportInterface;
 class SStoreBinTabComponent;
 class SStorePreviewComponent;
@@ -190,13 +190,13 @@ public:
     juce::ApplicationCommandTarget* GetCommandTarget() override { return this; }
     juce::Component* GetInspector() override;
     SInspectorPlaceholder* GetInspectorPanel() const { return m_pInspector.get(); }
-    SSearchPanelPlaceholder* GetSearchPanel() const { return m_pSearch.get(); }
+    SStoreComponent* GetSearchPanel() const { return m_pSearch.get(); }
     SPanelPlaceholder* GetBin() const { return m_pBin.get(); }
     SMarkersPlaceholder* GetMarkers() const { return m_pMarkers.get(); }
     SPanelPlaceholder* GetVideo() const { return m_pVideo.get(); }
     SPanelPlaceholder* GetFCPX() const { return m_pFCPX.get(); }
     SPanelPlaceholder* GetMeters() const { return m_pMeters.get(); }
-    SStatusBarPlaceholder* GetStatusBar() const { return m_pStatusBar.get(); }
+    SStatusBarComponent* GetStatusBar() const { return m_pStatusBar.get(); }
     SStorePreviewComponent* GetClipPreview() const { return m_pClipPreview.get(); }
     SStoreBinTabComponent* GetStoreBinTabs() const { return m_pStoreBinTabs.get(); }
     SStorePreviewTimelineTabComponent* GetStorePreviewTimelineTabs() const { return m_pPreviewTimelineTabs.get(); }
@@ -300,8 +300,8 @@ private:
     std::unique_ptr<SMainMenu> m_pMenu;
     std::unique_ptr<SUpdateDialog> m_pUpdateDialog;
     std::unique_ptr<SPrefsDialog> m_pPrefsDialog;
-    std::unique_ptr<SStatusBarPlaceholder> m_pStatusBar;
-    std::unique_ptr<SSearchPanelPlaceholder> m_pSearch;
+    std::unique_ptr<SStatusBarComponent> m_pStatusBar;
+    std::unique_ptr<SStoreComponent> m_pSearch;
     std::unique_ptr<SBinPlaceholder> m_pBin;
     std::unique_ptr<SInspectorPlaceholder> m_pInspector;
     std::unique_ptr<SMarkersPlaceholder> m_pMarkers;

@@ -12,6 +12,7 @@
 #include "foundation/messaging/SBroadcast.h"
 #include "mainwindow/commands/SMasterCommandTable.h"
 #include "mainwindow/panels/SControlBarPlaceholder.h"
+#include "mainwindow/search/SStoreComponent.h"
 #include "prefs/SPrefsDialog.h"
 #include "project/document/SProjectData.h"
 #include "sequence/sound/SSoundFileMgr.h"
@@ -202,17 +203,21 @@ void SMasterWindow::SendToFinalCutTen()
 {
     SPluginManager& manager = SPluginManager::Get();
     if (IsStoreOrFCPXFocused())
-    {
         manager.ExportPluginToCurator();
-        return;
+    else
+    {
+        const juce::Component::SafePointer<SJuceTimelineView> sent(GetCurrentDocument());
+        MFCPXPluginController* link = manager.GetFCPXLink();
+        if (sent != nullptr && link != nullptr && link->ExportTrack(false))
+        {
+            manager.CloseConnection(ePluginControllerFCPX);
+            if (sent != nullptr)
+                CloseDocument(sent.getComponent(), false);
+        }
     }
-    const juce::Component::SafePointer<SJuceTimelineView> sent(GetCurrentDocument());
-    MFCPXPluginController* link = manager.GetFCPXLink();
-    if (sent == nullptr || link == nullptr || !link->ExportTrack(false))
-        return;
-    manager.CloseConnection(ePluginControllerFCPX);
-    if (sent != nullptr)
-        CloseDocument(sent.getComponent(), false);
+    // Whatever happened, the search panel's purchase buttons follow the host link's state.
+    if (m_pSearch != nullptr)
+        m_pSearch->AppModeChange();
 }
 
 void SMasterWindow::Report()

@@ -5,7 +5,7 @@
 
 #include "mainwindow/panels/SControlBarPlaceholder.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
-#include "mainwindow/panels/SSearchPanelPlaceholder.h"
+#include "mainwindow/search/SStoreComponent.h"
 #include "mainwindow/strips/SHorizontalWindowStrip.h"
 #include "mainwindow/strips/SWindowPanel.h"
 #include "mainwindow/tabs/SStoreBinTabComponent.h"

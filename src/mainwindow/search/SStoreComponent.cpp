@@ -1,0 +1,714 @@
+#include "mainwindow/search/SStoreComponent.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/shell/SApplicationController.h"
+#include "app/shell/SQVRApplicationController.h"
+#include "curator/controller/SCuratorHost.h"
+#include "curator/search/SCuratorSearch.h"
+#include "curator/inspector/SCuratorInspectorStore.h"
+#include "foundation/log/SLogFile.h"
+#include "foundation/messaging/SBroadcast.h"
+#include "foundation/prefs/SUserPrefs.h"
+#include "library/manager/SLibraryMgr.h"
+#include "app/host/SPluginManager.h"
+#include "store/SPurchaseBrowser.h"
+#include "ui/look/SColorMgr.h"
+#include "ui/look/SImage.h"
+
+namespace
+{
+constexpr double kStoreMinimumLengthSeconds = 5.0;
+
+void StoreComponentLog(const char* text)
+{
+    if (SLogFile* log = SLogFile::Get())
+        log->LogDate(SString(juce::String(text)));
+}
+
+SCuratorDlg* StoreComponentCuratorDialog()
+{
+    SApplicationController* application = SApplicationController::Get();
+    return application != nullptr ? application->GetCurator() : nullptr;
+}
+
+/**
+    What the search box lets in: no control characters (a pasted tab or line break would only
+    make a search that finds nothing), and at most the panel's length in all.
+*/
+class SearchBoxInputFilter final : public juce::TextEditor::InputFilter
+{
+public:
+    juce::String filterNewText(juce::TextEditor& editor, const juce::String& newInput) override
+    {
+        juce::String kept;
+        for (const juce::juce_wchar c : newInput)
+            if (c >= 0x20 && c != 0x7f)
+                kept += juce::String::charToString(c);
+        const int room = SStoreComponent::kMaxSearchLength -
+                         (editor.getTotalNumChars() - editor.getHighlightedRegion().getLength());
+        return kept.substring(0, std::max(0, room));
+    }
+};
+
+void SetupStoreCombo(juce::ComboBox& combo, const juce::String& tooltip)
+{
+    combo.addItem("Loading...", 1);
+    combo.setSelectedId(1, juce::dontSendNotification);
+    combo.setTooltip(tooltip);
+    combo.setWantsKeyboardFocus(false);
+}
+} // namespace
+
+// ----- the scope check box -----
+
+SStoreComponent::SButtonLabelValue::SButtonLabelValue(const juce::String& text, long scopeId)
+    : juce::DrawableButton("Button", juce::DrawableButton::ImageFitted), m_lScopeId(scopeId)
+{
+    SImage::SetupCheckboxImages(*this);
+    setWantsKeyboardFocus(false);
+    setMouseClickGrabsKeyboardFocus(false);
+    m_Label.setText(text, juce::dontSendNotification);
+    m_Label.setColour(juce::Label::textColourId, kTextColor);
+    m_Label.setWantsKeyboardFocus(false);
+    m_Label.setMouseClickGrabsKeyboardFocus(false);
+}
+
+// ----- construction -----
+
+SStoreComponent::SStoreComponent(SCuratorHost* host)
+    : STransportInterface(kSearchPanel), SMultiTimer(4), m_pHost(host), m_Link(StoreComponentCuratorDialog()),
+      m_SpottingSearch(host, [this] { return &m_Curator; })
+{
+    StoreComponentLog("Store window create...");
+    setName("Search");
+    setWantsKeyboardFocus(true);
+
+    // The controller is reached by the host links and the command controller while the panel lives.
+    m_Link.SetCuratorController(&m_Curator);
+    if (SQVRApplicationController* application = SQVRApplicationController::Get())
+        application->SetCuratorLink(&m_Link);
+    if (SApplicationController* application = SApplicationController::Get())
+        m_Curator.SetTimelineProjectActive(application->GetActiveProject() != nullptr);
+
+    // The default length, at least the general minimum.
+    if (SUserPrefs* prefs = SUserPrefs::Get())
+    {
+        double seconds = prefs->GetQFDefaultLength();
+        if (seconds < kStoreMinimumLengthSeconds - 1e-5)
+        {
+            seconds = kStoreMinimumLengthSeconds;
+            prefs->SetQFDefaultLength(seconds);
+        }
+        m_DefaultLength = STime(seconds);
+        m_CurrentLength = m_DefaultLength;
+    }
+    StoreComponentLog("Store window create controls");
+
+    m_SearchBox.setTextToShowWhenEmpty("Search...", kDimTextColor);
+    m_SearchBox.setInputFilter(new SearchBoxInputFilter(), true); // NOLINT: the box owns its filter
+    m_SearchBox.setTooltip("Enter search criteria");
+    m_SearchBox.addListener(this);
+    addAndMakeVisible(m_SearchBox);
+
+    const struct
+    {
+        juce::DrawableButton* button;
+        int image;
+        const char* tip;
+    } drawn[] = {{&m_SearchButton, 53, "Search using entered criteria"},
+                 {&m_BackButton, 57, "Go back to the previous search"},
+                 {&m_ForwardButton, 61, "Go forward to the next search"}};
+    for (const auto& d : drawn)
+    {
+        SImage::SetupSVGButton(static_cast<UI_ImageEnum>(d.image), *d.button);
+        d.button->setTooltip(d.tip);
+        d.button->setWantsKeyboardFocus(false);
+        d.button->setMouseClickGrabsKeyboardFocus(false);
+        d.button->addListener(this);
+        addAndMakeVisible(*d.button);
+    }
+    m_BackButton.setEnabled(false);
+    m_ForwardButton.setEnabled(false);
+
+    SetupStoreCombo(m_Search1Type, "Filter cues by");
+    SetupStoreCombo(m_Search1Values, "Value for filter");
+    SetupStoreCombo(m_Search2Type, "Filter cues by");
+    SetupStoreCombo(m_Search2Values, "Value for filter");
+    for (juce::ComboBox* combo : {&m_Search1Type, &m_Search1Values, &m_Search2Type, &m_Search2Values})
+    {
+        combo->addListener(this);
+        addAndMakeVisible(*combo);
+    }
+
+    m_TapButton.setTooltip("Tap the tempo to search for");
+    m_TapButton.addListener(this);
+    addChildComponent(m_TapButton);
+    m_OptionsButton.setImages(SImage::GetDrawable(static_cast<UI_ImageEnum>(18)).get(),
+                              SImage::GetDrawable(static_cast<UI_ImageEnum>(19)).get(),
+                              SImage::GetDrawable(static_cast<UI_ImageEnum>(20)).get());
+    m_OptionsButton.setEdgeIndent(0);
+    m_OptionsButton.setTooltip("Additional actions and settings");
+    m_ExportButton.setTooltip("Export selected cue");
+    m_ActionButton.setTooltip("Insert selected cue to timeline");
+    for (juce::Button* button : {static_cast<juce::Button*>(&m_OptionsButton), static_cast<juce::Button*>(&m_ExportButton),
+                                 static_cast<juce::Button*>(&m_ActionButton), static_cast<juce::Button*>(&m_TapButton)})
+    {
+        button->setWantsKeyboardFocus(false);
+        button->setMouseClickGrabsKeyboardFocus(false);
+    }
+    m_ExportButton.addListener(this);
+    m_ActionButton.addListener(this);
+    addAndMakeVisible(m_OptionsButton);
+    addAndMakeVisible(m_ExportButton);
+    addAndMakeVisible(m_ActionButton);
+
+    m_StatusLabel.setText("xx Items", juce::dontSendNotification);
+    m_StatusLabel.setColour(juce::Label::textColourId, kTextColor);
+    m_StatusLabel.setFont(juce::Font(12.0f));
+    addAndMakeVisible(m_StatusLabel);
+
+    // The table.
+    m_Table.setModel(&m_TableModel);
+    m_Table.addKeyListener(this);
+    m_Table.setOutlineThickness(0);
+    m_Table.setColour(juce::ListBox::backgroundColourId, kBackgroundColor);
+    SStoreTableModel::AddColumns(m_Table);
+    addAndMakeVisible(m_Table);
+
+    setSize(600, 400);
+    StartTimer(kTimerCurator, kCuratorTickMs);
+    StoreComponentLog("Store window create done");
+}
+
+SStoreComponent::~SStoreComponent()
+{
+    StopTimer(kTimerCurator);
+    SaveScopeSettings();
+    m_Curator.SetNotificationTarget(nullptr);
+    m_Table.setModel(nullptr);
+    m_Table.removeKeyListener(this);
+    m_ScopeBoxes.clear();
+    DeleteFocusedMessage();
+    if (SQVRApplicationController* application = SQVRApplicationController::Get())
+        if (application->GetCuratorLink() == &m_Link)
+            application->SetCuratorLink(nullptr);
+    m_Link.SetCuratorController(nullptr);
+}
+
+void SStoreComponent::Initialize()
+{
+    StoreComponentLog("Store window initialize...");
+    m_Curator.SetNotificationTarget(this);
+    m_bPreviewWithTimeline = m_Curator.GetPreviewWithTimeline();
+    m_bJukebox = m_Curator.GetJukeboxMode();
+    m_bLooping = m_Curator.GetLooping();
+    m_bUseOriginalLength = m_Curator.IsLengthChangeable();
+    SetupCueElements();
+    AppModeChange();
+    UpdateInsertMenu(false);
+    m_Curator.GetSearchHistory().ClearHistory();
+    ClearCueListSelection();
+    UpdatePurchaseButtons();
+    resized();
+}
+
+// ----- layout -----
+
+void SStoreComponent::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    m_SearchBox.setBounds(14, 12, 104, 26);
+    m_SearchButton.setBounds(123, 11, 27, 28);
+    m_BackButton.setBounds(151, 11, 22, 28);
+    m_ForwardButton.setBounds(171, 11, 23, 28);
+    for (size_t i = 0; i < m_ScopeBoxes.size(); ++i)
+    {
+        const int y = 50 + 20 * static_cast<int>(i);
+        m_ScopeBoxes[i]->setBounds(14, y, 16, 16);
+        m_ScopeBoxes[i]->GetLabel().setBounds(30, y - 1, 175, 16);
+    }
+    m_Search1Type.setBounds(14, 157, 178, 25);
+    m_Search1Values.setBounds(14, 188, 178, 25);
+    m_Search2Type.setBounds(14, 235, 178, 25);
+    m_Search2Values.setBounds(14, 266, 178, 25);
+
+    const bool wide = IsWideLayout();
+    const int tableX = wide ? 418 : 341;
+    if (wide)
+        m_TapButton.setBounds(360, 266, 40, 25);
+    else
+        m_TapButton.setBounds(298, 266, 35, 25);
+    m_Table.setBounds(tableX, 0, std::max(0, w - tableX), std::max(0, h - 35));
+    m_StatusLabel.setBounds(wide ? 420 : 345, h - 23, 100, 14);
+    m_OptionsButton.setBounds(w - 230, h - 30, 42, 26);
+    m_ExportButton.setBounds(w - 184, h - 30, 67, 26);
+    m_ActionButton.setBounds(w - 115, h - 30, 104, 26);
+}
+
+void SStoreComponent::paint(juce::Graphics& g)
+{
+    g.fillAll(kBackgroundColor);
+    g.setColour(kDarkBackgroundColor);
+    const bool wide = IsWideLayout();
+    g.fillRect(14, 225, 178, 1);
+    g.fillRect(wide ? 210 : 200, 0, 1, 305);
+    g.fillRect(wide ? 417 : 340, 0, 1, getHeight());
+}
+
+// ----- focus and the player -----
+
+void SStoreComponent::GotFocused()
+{
+    if (m_pHost != nullptr)
+        m_pHost->ShowInspectorStore();
+    PlayerFocused();
+}
+
+void SStoreComponent::StartPlaying(bool start)
+{
+    if (start)
+        m_Curator.StartPlaying();
+    SBroadcast::Get()->BroadcastGlobal(kMsgPlayStateChanged, nullptr, nullptr);
+}
+
+void SStoreComponent::StopPlaying(bool leavePlaying)
+{
+    if (!leavePlaying)
+        m_Curator.StopPlaying();
+    SBroadcast::Get()->BroadcastGlobal(kMsgPlayStateChanged, nullptr, nullptr);
+}
+
+void SStoreComponent::OnPlay(bool fromStart)
+{
+    if (fromStart)
+        m_Curator.LocatePlayPos(0.0f);
+    StartPlaying(true);
+}
+
+void SStoreComponent::OnPlayPressed(bool fromStart)
+{
+    if (m_Curator.IsPlaying())
+        StopPlaying(false);
+    else
+        OnPlay(fromStart);
+}
+
+void SStoreComponent::OnRewindPressed()
+{
+    m_Curator.LocatePlayPos(0.0f);
+}
+
+void SStoreComponent::OnFastForwardPressed() {}
+
+void SStoreComponent::OnVolumeChanged(float position)
+{
+    m_Curator.SetVolume(position);
+}
+
+void SStoreComponent::GetPlaybackState(bool& playing, bool& canPlay, STime& time)
+{
+    playing = m_Curator.IsPlaying();
+    canPlay = m_Curator.IsPlayable();
+    time = m_Curator.GetPlayTime();
+}
+
+float SStoreComponent::GetPlaybackVolume()
+{
+    return m_Curator.GetVolume();
+}
+
+SJuceSoundEngine* SStoreComponent::GetSoundEngine()
+{
+    return nullptr;
+}
+
+void SStoreComponent::SetLength(const STime& length)
+{
+    if (std::abs(length.GetSeconds() - m_CurrentLength.GetSeconds()) < 0.0333)
+        return;
+    m_CurrentLength = STime(std::max(1.0, length.GetSeconds()));
+    m_Curator.SetLength(m_CurrentLength);
+}
+
+// ----- buying and inserting -----
+
+bool SStoreComponent::CanPurchaseCue() const
+{
+    if (m_CurrentCue.GetCueID() <= 0 || m_CurrentCue.IsOwned() || SPurchaseBrowserBase::IsVisibleWindowOpen())
+        return false;
+    const int row = m_Table.getSelectedRow();
+    if (row < 0 || row >= static_cast<int>(m_Rows.size()) || m_Rows[static_cast<size_t>(row)] == nullptr)
+        return true;
+    const int icon = m_Rows[static_cast<size_t>(row)]->GetIcon();
+    return icon != 1 && icon != 2;
+}
+
+void SStoreComponent::PurchaseCue()
+{
+    if (m_CurrentCue.GetCueID() <= 0 || m_CurrentCue.IsOwned() || !m_CurrentCue.IsPurchasable())
+        return;
+    StopPlaying(false);
+    SLibraryMgr::Get()->PurchaseCue(m_CurrentCue, nullptr);
+    UpdatePurchaseButtons();
+}
+
+void SStoreComponent::AddOrUpgradeSelectedCue()
+{
+    StopPlaying(false);
+    SAccountMgr::Get()->AddOrUpgradeCue(m_CurrentCue);
+    UpdatePurchaseButtons();
+}
+
+void SStoreComponent::UpdatePurchaseButtons()
+{
+    SString text(u"Insert Clip");
+    SString tip(u"Insert selected cue to timeline");
+    bool enabled = false;
+    SAccountMgr::eCuratorAction action{};
+    // The account is asked without being made: the panel is built before the store starts.
+    if (const SAccountMgr* account = SAccountMgr::GetExisting())
+        account->GetStoreActionButtonState(m_CurrentCue, text, enabled, action, tip);
+    else
+        enabled = m_Curator.IsInsertOpenEnabled();
+    m_eStoreAction = action;
+    m_bActionEnabled = enabled;
+    m_ActionButton.setButtonText(text.GetJuceString());
+    m_ActionButton.setTooltip(tip.GetJuceString());
+    m_ActionButton.setEnabled(enabled);
+}
+
+void SStoreComponent::UpdateInsertMenu(bool)
+{
+    // The options menu is built by the preview controls; its entries follow the cue there.
+}
+
+void SStoreComponent::InsertIntoTimeline()
+{
+    juce::MouseCursor::showWaitCursor();
+    m_Curator.InsertIntoTimeline(m_InsertPosition);
+    juce::MouseCursor::hideWaitCursor();
+    if (m_pHost != nullptr && m_pHost->GetCurrentDocument() != nullptr)
+        m_pHost->ShowCurrentDocument(true);
+}
+
+void SStoreComponent::OnActionButtonClick()
+{
+    if (m_eStoreAction == SAccountMgr::kActionInsert)
+        InsertIntoTimeline();
+}
+
+// ----- toolkit callbacks -----
+
+void SStoreComponent::buttonClicked(juce::Button* button)
+{
+    if (button == &m_SearchButton)
+    {
+        m_Curator.SaveSearch();
+        ShowCueProperties(m_CurrentCue.GetCueID() > 0);
+        return;
+    }
+    if (button == &m_BackButton || button == &m_ForwardButton)
+    {
+        const bool moved = button == &m_BackButton ? m_Curator.PreviousSearch() : m_Curator.NextSearch();
+        if (moved)
+            UpdateCurrentSearchParams();
+        return;
+    }
+    if (button == &m_TapButton)
+    {
+        OnTapPressed();
+        return;
+    }
+    if (button == &m_ExportButton)
+    {
+        StopPlaying(false);
+        m_Curator.Export(eExportInteractive);
+        return;
+    }
+    if (button == &m_ActionButton)
+    {
+        OnActionButtonClick();
+        return;
+    }
+    for (const auto& box : m_ScopeBoxes)
+        if (button == box.get())
+        {
+            ScopeValueChanged();
+            return;
+        }
+}
+
+void SStoreComponent::textEditorReturnKeyPressed(juce::TextEditor& editor)
+{
+    if (&editor == &m_SearchBox)
+        m_Curator.SaveSearch();
+}
+
+void SStoreComponent::textEditorFocusLost(juce::TextEditor& editor)
+{
+    if (&editor == &m_SearchBox)
+        m_Curator.SaveSearch();
+}
+
+void SStoreComponent::textEditorTextChanged(juce::TextEditor& editor)
+{
+    if (&editor != &m_SearchBox || m_bBusy)
+        return;
+    // The box tells of a change after the event that made it: a text the panel put there
+    // itself and has searched for already starts no second search.
+    const juce::String typed = m_SearchBox.getText();
+    if (typed == m_SearchText.GetJuceString() && !IsTimerRunning(kTimerSearchText))
+        return;
+    m_SearchText = SString(typed);
+    StartTimer(kTimerSearchText, kSearchTextDelayMs);
+}
+
+void SStoreComponent::OnTimerHit(unsigned index)
+{
+    switch (index)
+    {
+    case kTimerSearchText:
+        StopTimer(kTimerSearchText);
+        ReloadKeepingCue();
+        break;
+    case kTimerTypeAhead:
+        StopTimer(kTimerTypeAhead);
+        m_TypeAhead.clear();
+        break;
+    case kTimerCurator: m_Curator.OnPeriodicalAction(); break;
+    case kTimerReselect:
+        StopTimer(kTimerReselect);
+        if (m_lWaitingId > 0)
+        {
+            const long id = m_lWaitingId;
+            m_lWaitingId = 0;
+            SetupCuePropertiesByID(id);
+        }
+        break;
+    default: break;
+    }
+}
+
+bool SStoreComponent::keyPressed(const juce::KeyPress& key, juce::Component*)
+{
+    const int selected = m_Table.getSelectedRow();
+    if (selected < 0)
+        return false;
+    if (key.getKeyCode() == juce::KeyPress::spaceKey)
+    {
+        OnPlayPressed(key.getModifiers().isShiftDown());
+        return true;
+    }
+    if (key.getKeyCode() == juce::KeyPress::upKey || key.getKeyCode() == juce::KeyPress::downKey)
+    {
+        int row = -1;
+        {
+            const BusyScope busy(*this);
+            row = key.getKeyCode() == juce::KeyPress::upKey ? m_TableModel.SelectPreviousCue()
+                                                            : m_TableModel.SelectNextCue();
+        }
+        if (row >= 0)
+            SetupCueProperties(row, false);
+        return true;
+    }
+    const juce::juce_wchar c = juce::CharacterFunctions::toLowerCase(key.getTextCharacter());
+    if (c < 'a' || c > 'z' || key.getModifiers().isCommandDown() || key.getModifiers().isAltDown())
+        return false;
+    m_TypeAhead += juce::String::charToString(c);
+    StartTimer(kTimerTypeAhead, kTypeAheadDelayMs);
+    const int count = static_cast<int>(m_Rows.size());
+    for (int step = 1; step < count; ++step)
+    {
+        const int row = (selected + step) % count;
+        const SUICueInfoPtr& cue = m_Rows[static_cast<size_t>(row)];
+        if (cue != nullptr && cue->GetName().GetJuceString().toLowerCase().startsWith(m_TypeAhead))
+        {
+            SelectRowBusy(row);
+            SetupCueProperties(row, false);
+            break;
+        }
+    }
+    return true;
+}
+
+void SStoreComponent::SelectRowBusy(int row)
+{
+    const BusyScope busy(*this);
+    m_Table.selectRow(row, false, true);
+    m_Table.scrollToEnsureRowIsOnscreen(row);
+}
+
+// ----- the table's reports -----
+
+void SStoreComponent::OnRowClicked(int row)
+{
+    if (m_bBusy)
+        return;
+    if (row < 0 || row >= static_cast<int>(m_Rows.size()))
+    {
+        ClearCueListSelection();
+        return;
+    }
+    SetupCueProperties(row, false);
+}
+
+void SStoreComponent::OnCellDoubleClicked(int row, int columnId)
+{
+    if (row < 0 || row >= static_cast<int>(m_Rows.size()) || m_Rows[static_cast<size_t>(row)] == nullptr)
+        return;
+    if (columnId != SStoreTableModel::kColumnFavorite)
+    {
+        StartPlaying(true);
+        return;
+    }
+    SCueInfo cue;
+    const long id = m_Rows[static_cast<size_t>(row)]->GetCueID();
+    if (!SLibraryMgr::Get()->GetCueFromID(id, cue))
+        return;
+    if (!cue.SetFavorite(!cue.IsFavorite()))
+    {
+        // The write failed (the library said why): the row shows what is stored.
+        SCueInfo stored;
+        if (SLibraryMgr::Get()->GetCueFromID(id, stored))
+            m_Rows[static_cast<size_t>(row)]->SetFavorite(stored.IsFavorite());
+    }
+    m_Table.updateContent();
+    m_Table.repaint();
+}
+
+juce::var SStoreComponent::GetDragDescription()
+{
+    SDragDropContainer::Ptr payload = m_Curator.GetDragDropContainer(nullptr);
+    return payload != nullptr ? payload->ToDescription() : juce::var();
+}
+
+// ----- notifications from the controller -----
+
+void SStoreComponent::AppModeChange()
+{
+    UpdatePurchaseButtons();
+    UpdateInsertMenu(m_CurrentCue.GetCueID() > 0);
+    m_bPreviewWithTimeline = m_Curator.GetPreviewWithTimeline();
+}
+
+void SStoreComponent::DatabaseChanged(bool reloaded)
+{
+    if (reloaded)
+        m_CurrentCue = m_Curator.GetCueInfo();
+    ScopeValueChanged();
+}
+
+void SStoreComponent::DatabaseRefresh(bool reloaded)
+{
+    if (reloaded)
+        m_CurrentCue = m_Curator.GetCueInfo();
+    long id = 0;
+    {
+        const BusyScope busy(*this);
+        id = m_CurrentCue.GetCueID();
+        m_TableModel.RefreshList();
+    }
+    m_lWaitingId = id;
+    StartTimer(kTimerReselect, kReselectDelayMs);
+}
+
+void SStoreComponent::DocumentOpened()
+{
+    if (SPluginManagerSubBase* plugins = SPluginManagerSubBase::GetExistingInstance())
+        if (plugins->ActivePlugin() == 6 && m_pHost != nullptr)
+            m_pHost->ShowFCPXPanel();
+}
+
+void SStoreComponent::StartAndLengthChanged(const STime&, const STime& length)
+{
+    // The length shown follows; the current length is not changed.
+    (void)length;
+}
+
+void SStoreComponent::TrackChanged()
+{
+    AppModeChange();
+    UpdateInsertMenu(true);
+    if (m_bTakeLength)
+        m_bTakeLength = false;
+    if (m_pHost != nullptr)
+        m_pHost->SetVolumeDisplay(m_Curator.GetVolume());
+    if (m_Curator.IsPlaying())
+        SBroadcast::Get()->BroadcastGlobal(kMsgPlayStateChanged, nullptr, nullptr);
+}
+
+void SStoreComponent::CueChanged()
+{
+    m_CurrentCue = m_Curator.GetCueInfo();
+    m_bTakeLength = true;
+    if (m_CurrentCue.GetCueID() <= 0)
+        return;
+    const BusyScope busy(*this);
+    const int row = m_TableModel.FindItem(m_CurrentCue.GetCueID());
+    if (row >= 0)
+    {
+        m_Table.selectRow(row, false, true);
+        m_Table.scrollToEnsureRowIsOnscreen(row);
+        SetupCueProperties(true);
+        return;
+    }
+    for (const auto& box : m_ScopeBoxes)
+        box->setToggleState(true, juce::dontSendNotification);
+    for (long* category : {&m_lSearch1Type, &m_lSearch2Type})
+        if (*category == eQueryFavoritesAndNotes || *category == eQueryReleaseDate)
+            *category = eQueryLibrary;
+    ClearSearchText();
+    ScopeValueChanged();
+}
+
+void SStoreComponent::SelectCueQueryLikeCue(long)
+{
+    m_CurrentCue = m_Curator.GetCueInfo();
+    m_bTakeLength = true;
+    LoadCueListLikeCue(m_CurrentCue.GetCueID());
+    if (m_pHost != nullptr)
+        m_pHost->ShowStore(true);
+}
+
+void SStoreComponent::QueryTempoUsingString(long tempo, const SString& text, const STime&, const STime& length)
+{
+    m_CurrentLength = length;
+    SetupSearchUsingString(tempo, text);
+}
+
+void SStoreComponent::SelectNextCue()
+{
+    int row = -1;
+    {
+        const BusyScope busy(*this);
+        row = m_TableModel.SelectNextCue();
+    }
+    if (row >= 0)
+        SetupCueProperties(row, false);
+}
+
+void SStoreComponent::PlayStarted()
+{
+    SBroadcast::Get()->BroadcastGlobal(kMsgPlayStateChanged, nullptr, nullptr);
+}
+
+void SStoreComponent::PlayStopped()
+{
+    SBroadcast::Get()->BroadcastGlobal(kMsgPlayStateChanged, nullptr, nullptr);
+}
+
+void SStoreComponent::CartChanged()
+{
+    SUICueLibrary* list = SLibraryMgr::Get()->GetLibrary();
+    const SAccountMgr* account = SAccountMgr::GetExisting();
+    if (list == nullptr || account == nullptr)
+        return;
+    std::list<long> ids;
+    account->GetShoppingCart().GetCueIDs(ids);
+    list->SetCuesInCart(ids);
+    m_Table.updateContent();
+    m_Table.repaint();
+}

@@ -1,0 +1,299 @@
+#pragma once
+
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "JuceHeader.h"
+#include "curator/controller/SCuratorController.h"
+#include "curator/controller/SCuratorLink.h"
+#include "curator/controller/SCuratorNotification.h"
+#include "curator/controller/SCuratorSpottingSearch.h"
+#include "foundation/time/STime.h"
+#include "library/database/eQueryCueType.h"
+#include "library/records/SCueInfo.h"
+#include "mainwindow/search/SStoreTableModel.h"
+#include "store/SAccountMgr.h"
+#include "ui/focus/SFocusable.h"
+#include "ui/focus/STransportInterface.h"
+#include "ui/components/SMultiTimer.h"
+
+class SCuratorHost;
+
+/**
+    The search panel: where the user finds music. A text box with type-ahead searching, the
+    scope check boxes and two cascading category/value filters on the left; the table of the
+    cues found on the right. It owns the program's one Curator controller (with the link the
+    host links reach it through, registered while the panel lives, and the markers panel's way
+    to its tempo search), is the controller's notification target, and runs its periodic work.
+    Every search goes through the controller to the library manager; the panel reaches the main
+    window only through SCuratorHost.
+
+    While the panel changes its own controls (the box, the selection, the rows) it is busy and
+    the reactions to those changes are dropped. Main thread.
+*/
+class SStoreComponent final : public juce::Component,
+                              public juce::Button::Listener,
+                              public juce::TextEditor::Listener,
+                              public juce::ComboBox::Listener,
+                              public juce::KeyListener,
+                              public SCuratorNotification,
+                              public SFocusable,
+                              public STransportInterface,
+                              public SStoreTableOwner,
+                              private SMultiTimer
+{
+public:
+    /** One scope check box with its label to the right. */
+    class SButtonLabelValue final : public juce::DrawableButton
+    {
+    public:
+        SButtonLabelValue(const juce::String& text, long scopeId);
+        juce::Label& GetLabel() { return m_Label; }
+        long GetScopeId() const { return m_lScopeId; }
+
+    private:
+        juce::Label m_Label;
+        long m_lScopeId;
+    };
+
+    enum eTimer : unsigned
+    {
+        kTimerSearchText = 0, ///< reload 1,000 ms after the last edit of the search box
+        kTimerTypeAhead = 1,  ///< forget the type-ahead letters 1,000 ms after the last
+        kTimerCurator = 2,    ///< the controller's periodic work every 50 ms
+        kTimerReselect = 3    ///< re-select the waiting cue 250 ms after a refresh
+    };
+    static constexpr unsigned kSearchTextDelayMs = 1000;
+    static constexpr unsigned kTypeAheadDelayMs = 1000;
+    static constexpr unsigned kCuratorTickMs = 50;
+    static constexpr unsigned kReselectDelayMs = 250;
+    static constexpr int kMaxSearchLength = 100;
+    static constexpr int kWideLayoutWidth = 850;
+    static constexpr int kSensoryFirstId = 2000;
+
+    /** The sensory searches, item ids kSensoryFirstId + n. */
+    enum eSensorySearch : int
+    {
+        kSimilar = 1,
+        kFaster,
+        kSlower,
+        kMoreIntense,
+        kLessIntense,
+        kNewReleases,
+        kSameAlbum,
+        kSameComposer,
+        kSameStyle,
+        kSameInstrument,
+        kSameIntensity,
+        kSameTempo
+    };
+
+    /** Over the window's side of the Curator (not owned; may be null). */
+    explicit SStoreComponent(SCuratorHost* host);
+    ~SStoreComponent() override;
+    SStoreComponent(const SStoreComponent&) = delete;
+    SStoreComponent& operator=(const SStoreComponent&) = delete;
+
+    /** The window's second start-up phase: the first search runs here. */
+    void Initialize();
+    /** The markers panel's search text; reloads at once. */
+    void SetSearchText(const SString& text);
+    /** The target length of a search (at least 1 s; changes below 0.0333 s are ignored). */
+    void SetLength(const STime& length);
+    /** The window's names for the same length. */
+    void SetStoreLength(const STime& length) { SetLength(length); }
+    STime GetStoreLength() const { return m_CurrentLength; }
+    /** Stops the preview unless asked to leave it playing; the control bar hears of it. */
+    void StopPlaying(bool leavePlaying);
+    void StartPlaying(bool start);
+    bool IsPlaying() const { return m_Curator.IsPlaying(); }
+    /** Whether the cue on show can be put into the cart. */
+    bool CanPurchaseCue() const;
+    void PurchaseCue();
+    void AddOrUpgradeSelectedCue();
+    void UpdatePurchaseButtons();
+    /** Writes the scope boxes' states into the library's settings. */
+    void SaveScopeSettings() const;
+    /** Runs one sensory search (eSensorySearch). */
+    void RunSensorySearch(int item);
+    /** Whether the sensory item is offered (the eleven cue-dependent ones need a cue). */
+    bool IsSensoryItemEnabled(int item) const;
+    /** The Tap button: a new tapped tempo searches for it. */
+    void OnTapPressed();
+
+    SCuratorController& GetCurator() { return m_Curator; }
+    SCuratorLink& GetCuratorLink() { return m_Link; }
+    /** What the markers panel sets on its spotting tools. */
+    SSpottingSearch* GetSpottingSearch() { return &m_SpottingSearch; }
+
+    // What tests and the window look at.
+    juce::TextEditor& GetSearchBox() { return m_SearchBox; }
+    juce::TableListBox& GetTable() { return m_Table; }
+    SStoreTableModel& GetTableModel() { return m_TableModel; }
+    const std::vector<SUICueInfoPtr>& GetRows() const { return m_Rows; }
+    juce::ComboBox& GetCategoryCombo(bool first) { return first ? m_Search1Type : m_Search2Type; }
+    juce::ComboBox& GetValueCombo(bool first) { return first ? m_Search1Values : m_Search2Values; }
+    juce::DrawableButton& GetSearchButton() { return m_SearchButton; }
+    juce::DrawableButton& GetBackButton() { return m_BackButton; }
+    juce::DrawableButton& GetForwardButton() { return m_ForwardButton; }
+    juce::TextButton& GetActionButton() { return m_ActionButton; }
+    const std::vector<std::unique_ptr<SButtonLabelValue>>& GetScopeBoxes() const { return m_ScopeBoxes; }
+    const juce::Label& GetStatusLabel() const { return m_StatusLabel; }
+    const SCueInfo& GetCurrentCue() const { return m_CurrentCue; }
+    const SString& GetSearchText() const { return m_SearchText; }
+    const std::list<long>& GetScopes() const { return m_Scopes; }
+    /** How many searches the panel has run (each load of the list by criteria or text). */
+    int GetLoadCount() const { return m_iLoads; }
+    bool IsWideLayout() const { return getWidth() >= kWideLayoutWidth; }
+
+    // SFocusable
+    void GotFocused() override;
+    void GotUnfocused() override {}
+
+    // STransportInterface
+    void OnPlay(bool fromStart) override;
+    void OnPlayPressed(bool fromStart) override;
+    void OnStop() override { StopPlaying(false); }
+    void OnRewindPressed() override;
+    void OnFastForwardPressed() override;
+    void OnVolumeChanged(float position) override;
+    void GetPlaybackState(bool& playing, bool& canPlay, STime& time) override;
+    float GetPlaybackVolume() override;
+    SJuceSoundEngine* GetSoundEngine() override;
+
+    // SCuratorNotification
+    void AppModeChange() override;
+    void DatabaseChanged(bool reloaded) override;
+    void DatabaseRefresh(bool reloaded) override;
+    void FramerateChanged() override {}
+    void DocumentOpened() override;
+    void StartChanged(const STime& start) override { m_InsertPosition = start; }
+    void StartAndLengthChanged(const STime& start, const STime& length) override;
+    void PlayheadPosChanged(const STime&) override {}
+    void TrackChanged() override;
+    void CueChanged() override;
+    void SelectCueQueryLikeCue(long cueId) override;
+    void QueryTempoUsingString(long tempo, const SString& text, const STime& start, const STime& length) override;
+    void SelectNextCue() override;
+    void PlayStarted() override;
+    void PlayStopped() override;
+    STime GetStartPos() const override { return STime(0.0); }
+    STime GetLength() const override { return m_CurrentLength; }
+    void CartChanged() override;
+    void LoginChanged() override {}
+
+    // SStoreTableOwner
+    long GetCurrentCueId() const override { return m_CurrentCue.GetCueID(); }
+    void OnRowClicked(int row) override;
+    void OnCellDoubleClicked(int row, int columnId) override;
+    juce::var GetDragDescription() override;
+
+    // Toolkit
+    void buttonClicked(juce::Button* button) override;
+    void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
+    void textEditorTextChanged(juce::TextEditor& editor) override;
+    void textEditorFocusLost(juce::TextEditor& editor) override;
+    void comboBoxChanged(juce::ComboBox* combo) override;
+    bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
+    void resized() override;
+    void paint(juce::Graphics& g) override;
+
+private:
+    /** Sets the busy flag for its life, as it was before afterwards. */
+    class BusyScope
+    {
+    public:
+        explicit BusyScope(SStoreComponent& owner) : m_Owner(owner), m_bWas(owner.m_bBusy) { owner.m_bBusy = true; }
+        ~BusyScope() { m_Owner.m_bBusy = m_bWas; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        SStoreComponent& m_Owner;
+        bool m_bWas;
+    };
+
+    void OnTimerHit(unsigned index) override;
+
+    void SetupCueElements();
+    void BuildScopeList();
+    void RebuildScopesFromBoxes();
+    void ScopeValueChanged();
+    void SetupSearchButton(bool first);
+    void DrawSearch1List(long wanted);
+    void DrawSearch2List(long wanted);
+    void QueryBase();
+    void QueryFirstLevel();
+    void SetupSearch1Items(eQueryCueType category, long value);
+    void ChooseLoadCueList();
+    void LoadCueList();
+    void LoadCueList(const SString& text);
+    void LoadCueListLikeCue(long cueId);
+    void RefreshCueList();
+    void ReloadKeepingCue();
+    void SetupSearchUsingString(long tempo, const SString& text);
+    void UpdateCurrentSearchParams();
+    void SetSearchBoxText(const SString& text, bool notify);
+    void ClearSearchText();
+
+    void SetupCueProperties(int row, bool force);
+    void SetupCueProperties(bool force);
+    void SetupCuePropertiesByID(long cueId);
+    void ClearCueListSelection();
+    void SetCue();
+    void ShowCueProperties(bool show);
+    void UpdateInsertMenu(bool cueSelected);
+    void SelectRowBusy(int row);
+    void InsertIntoTimeline();
+    void OnActionButtonClick();
+
+    SCuratorHost* m_pHost;
+    // In this order: the link and the spotting search reach the controller, so they go after it.
+    SCuratorController m_Curator;
+    SCuratorLink m_Link;
+    SCuratorSpottingSearch m_SpottingSearch;
+
+    std::vector<SUICueInfoPtr> m_Rows;
+    SString m_SearchText;
+    juce::String m_TypeAhead;
+    std::list<long> m_Scopes;
+    long m_lSearch1Type = 0;
+    long m_lSearch2Type = 0;
+    long m_lSearch1Value = 0;
+    long m_lSearch2Value = 0;
+    SCueInfo m_CurrentCue;
+    long m_lLastShownId = 0;
+    long m_lWaitingId = 0;
+    STime m_DefaultLength = STime(30.0);
+    STime m_CurrentLength = STime(30.0);
+    SAccountMgr::eCuratorAction m_eStoreAction{};
+    bool m_bActionEnabled = false;
+    STime m_InsertPosition;
+    bool m_bBusy = false;
+    bool m_bPreviewWithTimeline = false;
+    bool m_bJukebox = false;
+    bool m_bUseOriginalLength = false;
+    bool m_bLooping = false;
+    bool m_bTakeLength = false;
+    bool m_bShowTap = false;
+    bool m_bSensoryEnabled[12] = {true, true, true, true, true, true, true, true, true, true, true, true};
+    int m_iLoads = 0;
+
+    juce::TextEditor m_SearchBox;
+    juce::DrawableButton m_SearchButton{"Search", juce::DrawableButton::ImageFitted};
+    juce::DrawableButton m_BackButton{"Back", juce::DrawableButton::ImageFitted};
+    juce::DrawableButton m_ForwardButton{"Forward", juce::DrawableButton::ImageFitted};
+    juce::ComboBox m_Search1Type;
+    juce::ComboBox m_Search1Values;
+    juce::ComboBox m_Search2Type;
+    juce::ComboBox m_Search2Values;
+    juce::TextButton m_TapButton{"Tap"};
+    juce::DrawableButton m_OptionsButton{"Options", juce::DrawableButton::ImageFitted};
+    juce::TextButton m_ExportButton{"Export..."};
+    juce::TextButton m_ActionButton{"Insert Clip"};
+    juce::Label m_StatusLabel;
+    SStoreTableModel m_TableModel;
+    juce::TableListBox m_Table;
+    std::vector<std::unique_ptr<SButtonLabelValue>> m_ScopeBoxes;
+};

@@ -1,0 +1,366 @@
+#include "mainwindow/search/SStoreTableModel.h"
+
+#include <algorithm>
+
+#include "foundation/log/SLogFile.h"
+#include "library/records/SCueIcon.h"
+#include "ui/look/SColorMgr.h"
+#include "ui/look/SImage.h"
+
+namespace
+{
+/** A picture in a cell that lets every click through to the row under it; it owns its copy. */
+class StoreTableCellPicture final : public juce::Component
+{
+public:
+    StoreTableCellPicture(const juce::Drawable* source, juce::Rectangle<float> area)
+    {
+        setInterceptsMouseClicks(false, false);
+        if (source == nullptr)
+            return;
+        m_pPicture = source->createCopy();
+        m_pPicture->setTransformToFit(area, juce::RectanglePlacement::centred);
+        m_pPicture->setInterceptsMouseClicks(false, false);
+        addAndMakeVisible(*m_pPicture);
+    }
+
+private:
+    std::unique_ptr<juce::Drawable> m_pPicture;
+};
+
+int StoreTableCompareText(const SString& a, const SString& b)
+{
+    return a.GetJuceString().compareIgnoreCase(b.GetJuceString());
+}
+
+constexpr float kStoreTableTempoLimit = 9999.0f;
+constexpr long kStoreTableIntensityLimit = 9999;
+} // namespace
+
+SStoreTableModel::SStoreTableModel()
+{
+    if (SLogFile* log = SLogFile::Get())
+        log->LogDate(SString(u"Store table model create"));
+}
+
+void SStoreTableModel::Setup(Rows* rows, juce::TableListBox* table, SStoreTableOwner* owner)
+{
+    m_pRows = rows;
+    m_pTable = table;
+    m_pOwner = owner;
+}
+
+void SStoreTableModel::AddColumns(juce::TableListBox& table)
+{
+    constexpr int flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable |
+                          juce::TableHeaderComponent::sortable;
+    juce::TableHeaderComponent& header = table.getHeader();
+    header.addColumn("  ", kColumnIcon, 45, 30, 45, flags);
+    header.addColumn("Like", kColumnFavorite, 45, 30, 45, flags);
+    header.addColumn("Name", kColumnName, 138, 30, -1, flags);
+    header.addColumn("Album", kColumnAlbum, 117, 30, -1, flags);
+    header.addColumn("Intensity", kColumnIntensity, 58, 30, 70, flags);
+    header.addColumn("Tempo", kColumnTempo, 70, 30, 90, flags);
+    header.setStretchToFitActive(true);
+    header.setPopupMenuActive(false);
+}
+
+const SUICueInfo* SStoreTableModel::RowAt(int row) const
+{
+    if (m_pRows == nullptr || row < 0 || row >= static_cast<int>(m_pRows->size()))
+        return nullptr;
+    return (*m_pRows)[static_cast<size_t>(row)].get();
+}
+
+int SStoreTableModel::getNumRows()
+{
+    return m_pRows != nullptr ? static_cast<int>(m_pRows->size()) : 0;
+}
+
+void SStoreTableModel::paintRowBackground(juce::Graphics& g, int row, int, int, bool selected)
+{
+    g.fillAll(selected ? kTableSelectedColor : (row % 2 != 0 ? kBackgroundColor : kTableDarkRowColor));
+}
+
+void SStoreTableModel::paintCell(juce::Graphics& g, int row, int columnId, int width, int height, bool selected)
+{
+    const SUICueInfo* cue = RowAt(row);
+    if (cue == nullptr)
+        return;
+    const SString* text = nullptr;
+    switch (columnId)
+    {
+    case kColumnName: text = &cue->GetName(); break;
+    case kColumnAlbum: text = &cue->GetLibraryName(); break;
+    case kColumnIntensity: text = &cue->GetIntensityText(); break;
+    case kColumnTempo: text = &cue->GetTempoText(); break;
+    default: return;
+    }
+    g.setColour(selected ? kBrightTextColor : kTextColor);
+    g.drawText(text->GetJuceString(), 1, 0, width - 1, height, juce::Justification::centredLeft, true);
+}
+
+juce::Component* SStoreTableModel::refreshComponentForCell(int row, int columnId, bool, juce::Component* existing)
+{
+    const SUICueInfo* cue = RowAt(row);
+    if (cue == nullptr || (columnId != kColumnIcon && columnId != kColumnFavorite))
+    {
+        // The table owns what it was given; a cell that needs none any more has it deleted.
+        if (cue == nullptr)
+        {
+            delete existing; // NOLINT: the toolkit hands the cell's component back for deletion
+            return nullptr;
+        }
+        return existing;
+    }
+    delete existing; // NOLINT: made anew every time, as the favourite or state may have changed
+    if (columnId == kColumnIcon)
+    {
+        const SCueIcon* icons = SCueIcon::Get();
+        return std::make_unique<StoreTableCellPicture>(icons != nullptr ? icons->GetIcon(cue->GetIcon()) : nullptr,
+                                                       juce::Rectangle<float>(0, 3, 43, 16))
+            .release();
+    }
+    return std::make_unique<StoreTableCellPicture>(SImage::GetFavoriteIcon(cue->IsFavorite()),
+                                                   juce::Rectangle<float>(0, 0, 35, 23))
+        .release();
+}
+
+void SStoreTableModel::cellDoubleClicked(int row, int columnId, const juce::MouseEvent&)
+{
+    if (m_pOwner != nullptr)
+        m_pOwner->OnCellDoubleClicked(row, columnId);
+}
+
+void SStoreTableModel::sortOrderChanged(int columnId, bool forwards)
+{
+    const Comparator comparator = GetComparator(columnId, forwards);
+    if (comparator == nullptr || m_pRows == nullptr)
+        return;
+    std::stable_sort(m_pRows->begin(), m_pRows->end(), comparator);
+    if (m_pTable != nullptr)
+        m_pTable->updateContent();
+    if (m_pOwner != nullptr && m_pOwner->GetCurrentCueId() != 0)
+    {
+        const int row = FindItem(m_pOwner->GetCurrentCueId());
+        if (row >= 0)
+            SelectOnly(row);
+    }
+    if (m_pTable != nullptr)
+        m_pTable->repaint();
+}
+
+juce::String SStoreTableModel::getCellTooltip(int row, int columnId)
+{
+    const SUICueInfo* cue = RowAt(row);
+    if (cue == nullptr)
+        return {};
+    if (columnId == kColumnFavorite)
+        return "Double-click to toggle Favorite on/off";
+    if (columnId != kColumnIcon)
+        return {};
+    if (cue->IsOnline())
+        return "Installed";
+    if (cue->IsOwned())
+        return "Missing Sound Files";
+    const int icon = cue->GetIcon();
+    return icon == 1 || icon == 2 ? "In Cart" : "Store";
+}
+
+void SStoreTableModel::selectedRowsChanged(int lastRow)
+{
+    if (m_pOwner != nullptr)
+        m_pOwner->OnRowClicked(lastRow);
+}
+
+void SStoreTableModel::returnKeyPressed(int)
+{
+    if (m_pOwner != nullptr)
+        m_pOwner->OnPlayPressed(false);
+}
+
+juce::var SStoreTableModel::getDragSourceDescription(const juce::SparseSet<int>&)
+{
+    // Whatever rows are dragged, what goes is the cue the panel previews.
+    return m_pOwner != nullptr ? m_pOwner->GetDragDescription() : juce::var();
+}
+
+int SStoreTableModel::FindItem(long cueId) const
+{
+    if (m_pRows == nullptr)
+        return -1;
+    for (size_t i = 0; i < m_pRows->size(); ++i)
+        if ((*m_pRows)[i] != nullptr && (*m_pRows)[i]->GetCueID() == cueId)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int SStoreTableModel::FindItemWhereTempo(long tempo) const
+{
+    if (m_pRows == nullptr)
+        return -1;
+    const float wanted = static_cast<float>(tempo);
+    for (size_t i = 0; i < m_pRows->size(); ++i)
+        if ((*m_pRows)[i] != nullptr && (*m_pRows)[i]->GetTempo2() == wanted)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void SStoreTableModel::RefreshList()
+{
+    if (m_pTable == nullptr)
+        return;
+    m_pTable->updateContent();
+    // The header applies its sort again, which calls sortOrderChanged.
+    m_pTable->getHeader().reSortTable();
+    m_pTable->repaint();
+}
+
+void SStoreTableModel::SelectOnly(int row)
+{
+    if (m_pTable == nullptr)
+        return;
+    m_pTable->selectRow(row, false, true);
+    m_pTable->scrollToEnsureRowIsOnscreen(row);
+}
+
+int SStoreTableModel::SelectPreviousCue()
+{
+    if (m_pTable == nullptr)
+        return -1;
+    int row = m_pTable->getSelectedRow();
+    if (row > 0)
+        SelectOnly(--row);
+    return row;
+}
+
+int SStoreTableModel::SelectNextCue()
+{
+    if (m_pTable == nullptr)
+        return -1;
+    int row = m_pTable->getSelectedRow();
+    if (row >= 0 && row < getNumRows() - 1)
+        SelectOnly(++row);
+    return row;
+}
+
+int SStoreTableModel::MoveCueSelectionToNextTempo(float tempo, bool faster)
+{
+    if (m_pRows == nullptr)
+        return -1;
+    int found = -1;
+    float best = 0.0f;
+    for (size_t i = 0; i < m_pRows->size(); ++i)
+    {
+        if ((*m_pRows)[i] == nullptr)
+            continue;
+        const float t = (*m_pRows)[i]->GetTempo2();
+        const bool candidate = faster ? (t >= tempo + 1.0f && t < kStoreTableTempoLimit) : (t <= tempo - 1.0f && t > 0.0f);
+        if (candidate && (found < 0 || (faster ? t < best : t > best)))
+        {
+            found = static_cast<int>(i);
+            best = t;
+        }
+    }
+    if (found >= 0)
+        SelectOnly(found);
+    return found;
+}
+
+int SStoreTableModel::MoveCueSelectionToNextIntensity(long intensity, bool more)
+{
+    if (m_pRows == nullptr)
+        return -1;
+    int found = -1;
+    long best = 0;
+    for (size_t i = 0; i < m_pRows->size(); ++i)
+    {
+        if ((*m_pRows)[i] == nullptr)
+            continue;
+        const long v = (*m_pRows)[i]->GetIntensity();
+        const bool candidate =
+            more ? (v >= intensity + 50 && v < kStoreTableIntensityLimit) : (v <= intensity - 50 && v > 0);
+        if (candidate && (found < 0 || (more ? v < best : v > best)))
+        {
+            found = static_cast<int>(i);
+            best = v;
+        }
+    }
+    if (found >= 0)
+        SelectOnly(found);
+    return found;
+}
+
+SStoreTableModel::Comparator SStoreTableModel::GetComparator(int columnId, bool forwards)
+{
+    switch (columnId)
+    {
+    case kColumnIcon: return forwards ? &SortByIcon : &SortByIconReverse;
+    case kColumnFavorite: return forwards ? &SortByFavorite : &SortByFavoriteReverse;
+    case kColumnName: return forwards ? &SortByName : &SortByNameReverse;
+    case kColumnAlbum: return forwards ? &SortByAlbum : &SortByAlbumReverse;
+    case kColumnIntensity: return forwards ? &SortByIntensity : &SortByIntensityReverse;
+    case kColumnTempo: return forwards ? &SortByTempo : &SortByTempoReverse;
+    default: return nullptr;
+    }
+}
+
+bool SStoreTableModel::SortByIcon(SUICueInfoPtr a, SUICueInfoPtr b)
+{
+    return a->GetIcon() < b->GetIcon();
+}
+
+bool SStoreTableModel::SortByIconReverse(SUICueInfoPtr a, SUICueInfoPtr b)
+{
+    return b->GetIcon() < a->GetIcon();
+}
+
+bool SStoreTableModel::SortByFavorite(SUICueInfoPtr a, SUICueInfoPtr b)
+{
+    return b->IsFavorite() && !a->IsFavorite();
+}
+
+bool SStoreTableModel::SortByFavoriteReverse(SUICueInfoPtr a, SUICueInfoPtr b)
+{
+    return a->IsFavorite() && !b->IsFavorite();
+}
+
+bool SStoreTableModel::SortByName(SUICueInfoPtr a, SUICueInfoPtr b)
+{
+    return StoreTableCompareText(a->GetName(), b->GetName()) < 0;
+}
+
+bool SStoreTableModel::SortByNameReverse(SUICueInfoPtr a, SUICueInfoPtr b)
+{
+    return StoreTableCompareText(a->GetName(), b->GetName()) > 0;
+}
+
+bool SStoreTableModel::SortByAlbum(SUICueInfoPtr a, SUICueInfoPtr b)
+{
+    return StoreTableCompareText(a->GetLibraryName(), b->GetLibraryName()) < 0;
+}
+
+bool SStoreTableModel::SortByAlbumReverse(SUICueInfoPtr a, SUICueInfoPtr b)
+{
+    return StoreTableCompareText(a->GetLibraryName(), b->GetLibraryName()) > 0;
+}
+
+bool SStoreTableModel::SortByIntensity(SUICueInfoPtr a, SUICueInfoPtr b)
+{
+    return a->GetIntensity() < b->GetIntensity();
+}
+
+bool SStoreTableModel::SortByIntensityReverse(SUICueInfoPtr a, SUICueInfoPtr b)
+{
+    return b->GetIntensity() < a->GetIntensity();
+}
+
+bool SStoreTableModel::SortByTempo(SUICueInfoPtr a, SUICueInfoPtr b)
+{
+    return a->GetTempo() < b->GetTempo();
+}
+
+bool SStoreTableModel::SortByTempoReverse(SUICueInfoPtr a, SUICueInfoPtr b)
+{
+    return a->GetTempo() > b->GetTempo();
+}

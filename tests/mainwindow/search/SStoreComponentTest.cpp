@@ -1,0 +1,341 @@
+// The search panel in the real main window under Xvfb, on the small demo library: text typed
+// into its box through the window's peer with the library's prefixes, the box's limits, the
+// search-as-you-type timer, the busy flag against the panel's own changes, rows clicked and
+// double-clicked through the peer, Return, the inspector's calls, and pictures of the panel.
+
+#include "mainwindow/MasterWindowFixture.h"
+
+#include <set>
+
+#include "curator/controller/SCuratorController.h"
+#include "library/manager/SLibraryMgr.h"
+#include "mainwindow/search/SStoreComponent.h"
+#include "library/search/SCuratorSupport.h"
+
+namespace
+{
+class StoreComponentTest : public MasterWindowTest
+{
+protected:
+    /** The window started, its search panel up with the first search run and the library's scan ended. */
+    SStoreComponent& StartPanel(int width = 1300, int height = 700)
+    {
+        SMasterWindow& window = Start(width, height, true);
+        SCueInfo cue;
+        EXPECT_TRUE(ReadyCue(road::kNightDriveId, cue));
+        SStoreComponent& panel = *window.GetSearchPanel();
+        window.ShowStore(false);
+        Flush();
+        return panel;
+    }
+
+    /**
+        Types the text into the search box one key at a time, as the window's peer hands a key
+        to the box (the shared display's keyboard focus may be elsewhere, so the box is given
+        the keys itself).
+    */
+    static void Type(SStoreComponent& panel, const juce::String& text)
+    {
+        juce::TextEditor& box = panel.GetSearchBox();
+        for (const juce::juce_wchar c : text)
+            box.keyPressed(juce::KeyPress(static_cast<int>(c), juce::ModifierKeys(), c));
+    }
+
+    /**
+        Delivers what is waiting in the message queue: the box takes a text it was given in
+        code once more when its value's asynchronous update arrives, so keys typed before that
+        would be lost (a user's key comes behind it in the queue).
+    */
+    static void Drain()
+    {
+        bool delivered = false;
+        juce::MessageManager::callAsync([&delivered] { delivered = true; });
+        ASSERT_TRUE(PumpUntil([&delivered] { return delivered; }));
+    }
+
+    /**
+        Clears the box as the markers panel does (its text follows asynchronously, as a user's
+        next key would), then types and waits for the search the keys start.
+    */
+    void Search(SStoreComponent& panel, const juce::String& text)
+    {
+        panel.SetSearchText(SString());
+        Drain();
+        const int before = panel.GetLoadCount();
+        Type(panel, text);
+        ASSERT_TRUE(PumpUntil([&] { return panel.GetLoadCount() > before; }));
+    }
+
+    static std::vector<long> RowIds(const SStoreComponent& panel)
+    {
+        std::vector<long> ids;
+        for (const auto& row : panel.GetRows())
+            ids.push_back(row->GetCueID());
+        return ids;
+    }
+
+    /** A real click (or two) of the left button on a row's cell of the table. */
+    void ClickCell(SStoreComponent& panel, int row, int column, int clicks = 1)
+    {
+        juce::TableListBox& table = panel.GetTable();
+        const juce::Rectangle<int> cell = table.getCellPosition(column, row, true);
+        const juce::Point<int> at = m_pWindow->getLocalPoint(&table, cell.getCentre());
+        for (int i = 0; i < clicks; ++i)
+        {
+            const juce::ModifierKeys down(juce::ModifierKeys::leftButtonModifier);
+            m_Time += i == 0 ? 1000 : 60;
+            juce::ModifierKeys::currentModifiers = down;
+            m_pWindow->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), down,
+                                                   juce::MouseInputSource::defaultPressure, 0.0f, m_Time);
+            juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+            m_pWindow->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at.toFloat(),
+                                                   juce::ModifierKeys(), juce::MouseInputSource::defaultPressure, 0.0f,
+                                                   m_Time + 20);
+        }
+        Flush();
+    }
+};
+} // namespace
+
+TEST_F(StoreComponentTest, TypedTextReachesTheLibrarysSearchWithItsPrefixesAndTheBoxsLimits)
+{
+    SStoreComponent& panel = StartPanel();
+    ASSERT_EQ(RowIds(panel), (std::vector<long>{900202, 900102, 900101, 900201})) << "by criteria, by name";
+    EXPECT_EQ(panel.GetStatusLabel().getText(), "4 items.");
+
+    // What the library finds for each text, in the table's order (by name unless said). The
+    // first is typed key by key and searched by the clock; the others are set as the markers
+    // panel sets them, which searches at once, to keep the test short.
+    struct Case
+    {
+        const char* typed;
+        std::vector<long> rows;
+        const char* status;
+    };
+    const std::vector<Case> cases = {
+        {"C 900101", {900101}, "1 item."},
+        {"Q 900202", {900202}, "1 item."},
+        {"I 300-600", {900202, 900102}, "2 items."},
+        {"T 100-130", {900101, 900201}, "2 items."},
+        {"night", {900101}, "1 item."},
+        {"T 80-100; DROP TABLE cues", {}, "0 items."},
+    };
+    for (const Case& c : cases)
+    {
+        if (&c == &cases.front())
+            Search(panel, c.typed);
+        else
+            panel.SetSearchText(SString(juce::String(c.typed)));
+        EXPECT_EQ(Utf8(panel.GetCurator().GetSearchState().m_SearchText), c.typed);
+        EXPECT_EQ(RowIds(panel), c.rows) << c.typed;
+        EXPECT_EQ(panel.GetStatusLabel().getText(), c.status) << c.typed;
+    }
+    EXPECT_EQ(panel.GetTable().getNumSelectedRows(), 0) << "nothing found, nothing selected";
+
+    // "L " lists the cues like the cue in the library's own order, with sorting off.
+    panel.SetSearchText(SString(u"L 900101"));
+    EXPECT_EQ(panel.GetTable().getHeader().getSortColumnId(), 0);
+    const std::list<long>* found = panel.GetCurator().GetCueSubList();
+    ASSERT_NE(found, nullptr);
+    std::vector<long> libraryOrder;
+    for (const long id : *found)
+        if (SLibraryMgr::Get()->GetLibrary()->GetCue(id) != nullptr)
+            libraryOrder.push_back(id);
+    EXPECT_EQ(RowIds(panel), libraryOrder);
+    EXPECT_FALSE(libraryOrder.empty());
+    panel.GetTable().getHeader().setSortColumnId(SStoreTableModel::kColumnName, true);
+
+    // Spaces only, and a tempo prefix without numbers, are text searches: the panel lists
+    // what the library finds for the same text, and reads no prefix itself.
+    for (const char* text : {"   ", "T x-y"})
+    {
+        panel.SetSearchText(SString(juce::String(text)));
+        SCuratorSupport state;
+        ASSERT_TRUE(SLibraryMgr::Get()->GetCuesFromString(state, SString(juce::String(text)), panel.GetScopes()));
+        const std::set<long> expected(state.GetCueSubList().begin(), state.GetCueSubList().end());
+        const std::vector<long> rows = RowIds(panel);
+        EXPECT_EQ(std::set<long>(rows.begin(), rows.end()), expected) << text;
+        EXPECT_EQ(Utf8(panel.GetSearchText()), text);
+    }
+
+    // The empty text searches by the criteria again.
+    panel.SetSearchText(SString());
+    EXPECT_EQ(RowIds(panel), (std::vector<long>{900202, 900102, 900101, 900201}));
+    EXPECT_TRUE(panel.GetCurator().GetSearchState().m_SearchText.IsEmpty());
+
+    // 101 characters typed: the box keeps 100. A paste drops its tabs and line breaks.
+    const juce::String longText = juce::String::repeatedString("x", 101);
+    Search(panel, longText);
+    EXPECT_EQ(panel.GetSearchBox().getText().length(), 100);
+    EXPECT_EQ(panel.GetSearchText().GetJuceString().length(), 100);
+    panel.SetSearchText(SString());
+    Drain();
+    const int before = panel.GetLoadCount();
+    panel.GetSearchBox().insertTextAtCaret("Night\tDri\nve\r");
+    EXPECT_EQ(panel.GetSearchBox().getText(), "NightDrive");
+    ASSERT_TRUE(PumpUntil([&] { return panel.GetLoadCount() > before; }));
+    EXPECT_EQ(Utf8(panel.GetSearchText()), "NightDrive");
+}
+
+TEST_F(StoreComponentTest, TypingSearchesOnceASecondAfterTheLastKeyAndThePanelsOwnChangesSearchNoMore)
+{
+    SStoreComponent& panel = StartPanel();
+
+    // Five keys with no pause between: one search, by the clock, for the whole text.
+    int before = panel.GetLoadCount();
+    Type(panel, "night");
+    EXPECT_EQ(panel.GetLoadCount(), before) << "no search at once";
+    ASSERT_TRUE(PumpUntil([&] { return panel.GetLoadCount() > before; }));
+    Drain();
+    EXPECT_EQ(panel.GetLoadCount(), before + 1);
+    EXPECT_EQ(Utf8(panel.GetCurator().GetSearchState().m_SearchText), "night");
+    EXPECT_EQ(RowIds(panel), std::vector<long>{900101});
+
+    // Two keys with the search between them: two searches.
+    panel.SetSearchText(SString());
+    Drain();
+    before = panel.GetLoadCount();
+    Type(panel, "p");
+    ASSERT_TRUE(PumpUntil([&] { return panel.GetLoadCount() == before + 1; }));
+    Type(panel, "a");
+    ASSERT_TRUE(PumpUntil([&] { return panel.GetLoadCount() == before + 2; }));
+    EXPECT_EQ(Utf8(panel.GetSearchText()), "pa");
+
+    // The panel's own changes: a scope box clicked refills both filters in code and searches
+    // once; Back restores the boxes and combos in code without a search of its own.
+    panel.SetSearchText(SString());
+    const size_t unfiltered = panel.GetRows().size();
+    SStoreComponent::SButtonLabelValue& effects = *panel.GetScopeBoxes().back();
+    ASSERT_FALSE(effects.getToggleState());
+    before = panel.GetLoadCount();
+    Click(*m_pWindow, m_pWindow->getLocalPoint(&effects, effects.getLocalBounds().getCentre()));
+    EXPECT_TRUE(effects.getToggleState());
+    EXPECT_EQ(panel.GetLoadCount(), before + 1);
+    EXPECT_FALSE(panel.GetScopes().empty());
+    const size_t withEffects = panel.GetRows().size();
+    EXPECT_GT(withEffects, unfiltered) << "the demo's sound effects are listed too";
+
+    // The user picks the second style: one search, of that style.
+    juce::ComboBox& values = panel.GetValueCombo(true);
+    ASSERT_GT(values.getNumItems(), 1);
+    before = panel.GetLoadCount();
+    values.setSelectedItemIndex(1, juce::sendNotificationSync);
+    Flush();
+    EXPECT_EQ(panel.GetLoadCount(), before + 1);
+    EXPECT_EQ(panel.GetCurator().GetSearchState().m_FirstValue, values.getSelectedId() - 1);
+    const size_t filtered = panel.GetRows().size();
+    EXPECT_LT(filtered, 4u);
+
+    // Back: the previous search (all styles) again, no query run, and Forward returns.
+    ASSERT_TRUE(panel.GetBackButton().isEnabled());
+    before = panel.GetLoadCount();
+    Click(*m_pWindow, CentreOf(*m_pWindow, panel.GetBackButton()));
+    EXPECT_EQ(panel.GetLoadCount(), before);
+    EXPECT_EQ(panel.GetRows().size(), withEffects);
+    EXPECT_EQ(values.getSelectedItemIndex(), 0);
+    ASSERT_TRUE(panel.GetForwardButton().isEnabled());
+    Click(*m_pWindow, CentreOf(*m_pWindow, panel.GetForwardButton()));
+    EXPECT_EQ(panel.GetRows().size(), filtered);
+    EXPECT_EQ(values.getSelectedItemIndex(), 1);
+    EXPECT_EQ(panel.GetLoadCount(), before);
+}
+
+TEST_F(StoreComponentTest, RowsClickedThroughTheWindowShowTheirCueAndTheStarIsWrittenOnce)
+{
+    SStoreComponent& panel = StartPanel();
+    SMasterWindow& window = *m_pWindow;
+    SInspectorPlaceholder& inspector = *window.GetInspectorPanel();
+
+    // Focus: the inspector shows its store page.
+    window.PanelBecameActive(kPanelMeters);
+    inspector.ClearCalls();
+    window.PanelBecameActive(kPanelSearch);
+    EXPECT_EQ(inspector.CountCalls("ShowInspectorStore"), 1);
+
+    // A click on Night Drive's name: the inspector, the status bar and the controller have it.
+    inspector.ClearCalls();
+    ClickCell(panel, 2, SStoreTableModel::kColumnName);
+    EXPECT_EQ(panel.GetCurrentCue().GetCueID(), road::kNightDriveId);
+    EXPECT_EQ(panel.GetCurator().GetCueInfo().GetCueID(), road::kNightDriveId);
+    EXPECT_EQ(inspector.CountCalls("SetCue " + std::to_string(road::kNightDriveId)), 1);
+    EXPECT_EQ(inspector.CountCalls("ShowCueInfo"), 1);
+    EXPECT_TRUE(panel.GetDragDescription().isObject()) << "the previewed cue can be dragged";
+
+    // Type-ahead from Night Drive: "p" finds Paper Boats.
+    EXPECT_TRUE(panel.keyPressed(juce::KeyPress('p', {}, 'p'), &panel.GetTable()));
+    EXPECT_EQ(panel.GetCurrentCue().GetCueID(), 900201);
+    EXPECT_EQ(panel.GetTable().getSelectedRow(), 3);
+    EXPECT_FALSE(panel.keyPressed(juce::KeyPress('1', {}, '1'), &panel.GetTable())) << "not a letter";
+
+    // Return plays, and again stops.
+    ClickCell(panel, 2, SStoreTableModel::kColumnName);
+    ASSERT_FALSE(panel.IsPlaying());
+    panel.GetTable().keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    EXPECT_TRUE(panel.IsPlaying());
+    panel.GetTable().keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    EXPECT_FALSE(panel.IsPlaying());
+
+    // A double-click on Copper Sky's star writes the favourite and plays nothing; on its name it plays.
+    SCueInfo stored;
+    ASSERT_TRUE(SLibraryMgr::Get()->GetCueFromID(900202, stored));
+    ASSERT_FALSE(stored.IsFavorite());
+    ClickCell(panel, 0, SStoreTableModel::kColumnFavorite, 2);
+    ASSERT_TRUE(SLibraryMgr::Get()->GetCueFromID(900202, stored));
+    EXPECT_TRUE(stored.IsFavorite());
+    EXPECT_TRUE(panel.GetRows()[0]->IsFavorite());
+    EXPECT_FALSE(panel.IsPlaying());
+    ClickCell(panel, 0, SStoreTableModel::kColumnFavorite, 2);
+    ASSERT_TRUE(SLibraryMgr::Get()->GetCueFromID(900202, stored));
+    EXPECT_FALSE(stored.IsFavorite()) << "a second double-click takes it back";
+    ClickCell(panel, 0, SStoreTableModel::kColumnName, 2);
+    EXPECT_TRUE(panel.IsPlaying());
+    panel.OnStop();
+    EXPECT_FALSE(panel.IsPlaying());
+
+    // Pictures: the panel wide with a filled table and a cue selected, then narrow.
+    ClickCell(panel, 2, SStoreTableModel::kColumnName);
+    ASSERT_TRUE(panel.IsWideLayout());
+    Save(Snapshot(panel), "search_panel_wide.png");
+    // The window is at least 1,100 wide: the panel is narrow when its frame shares the strip.
+    panel.setSize(800, panel.getHeight());
+    ASSERT_FALSE(panel.IsWideLayout());
+    EXPECT_EQ(panel.GetTable().getX(), 341);
+    Save(Snapshot(panel), "search_panel_narrow.png");
+}
+
+TEST_F(StoreComponentTest, TheSensorySearchesMoveFromTheShownCueOrFilterByIt)
+{
+    SStoreComponent& panel = StartPanel();
+    // Without a cue only "New Releases" is offered.
+    for (int item = SStoreComponent::kSimilar; item <= SStoreComponent::kSameTempo; ++item)
+        EXPECT_EQ(panel.IsSensoryItemEnabled(item), item == SStoreComponent::kNewReleases) << item;
+
+    // From Night Drive (120 BPM, intensity 700) by name order: Copper Sky 168/550, Lantern
+    // Waltz 180/350, Night Drive, Paper Boats 105/250.
+    struct Step
+    {
+        int item;
+        long expected;
+    };
+    const std::vector<Step> steps = {{SStoreComponent::kFaster, 900202},
+                                     {SStoreComponent::kSlower, 900201},
+                                     {SStoreComponent::kLessIntense, 900202},
+                                     {SStoreComponent::kMoreIntense, road::kNightDriveId}};
+    for (const Step& step : steps)
+    {
+        ClickCell(panel, 2, SStoreTableModel::kColumnName);
+        ASSERT_EQ(panel.GetCurrentCue().GetCueID(), road::kNightDriveId);
+        panel.RunSensorySearch(step.item);
+        EXPECT_EQ(panel.GetCurrentCue().GetCueID(), step.expected) << step.item;
+        EXPECT_EQ(panel.GetTable().getSelectedRow(), panel.GetTableModel().FindItem(step.expected)) << step.item;
+    }
+
+    // Same album: the library filter with Night Drive's album; Back returns to all four.
+    ClickCell(panel, 2, SStoreTableModel::kColumnName);
+    panel.RunSensorySearch(SStoreComponent::kSameAlbum);
+    EXPECT_EQ(panel.GetCurator().GetSearchState().m_FirstCategory, eQueryLibrary);
+    EXPECT_EQ(RowIds(panel), (std::vector<long>{900102, 900101}));
+    EXPECT_EQ(panel.GetCurrentCue().GetCueID(), road::kNightDriveId) << "the shown cue stays selected";
+    Click(*m_pWindow, CentreOf(*m_pWindow, panel.GetBackButton()));
+    EXPECT_EQ(RowIds(panel).size(), 4u);
+}

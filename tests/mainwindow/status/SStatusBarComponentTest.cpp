@@ -1,0 +1,192 @@
+// The status bar in the real main window under Xvfb over the real account manager: its texts,
+// enabled states and tooltips in each account state, the announcements of the cart (34) and
+// the login (35), the Log In / Log Out pop-up stopping playback first, the cart's store window
+// (not available here: its failure in a box) and the logo's secure link.
+
+#include "mainwindow/MasterWindowFixture.h"
+
+#include "foundation/messaging/SBroadcast.h"
+#include "mainwindow/search/SStoreComponent.h"
+#include "mainwindow/status/SStatusBarComponent.h"
+#include "platform/UrlOpener.h"
+#include "store/SAccountMgr.h"
+#include "store/SStoreCollaborators.h"
+#include "ui/dialogs/SMessageDialog.h"
+
+namespace
+{
+/** Answers the login dialog the account would show, and counts it. */
+struct LoginDialogDouble final : SStoreCollaborators
+{
+    bool ShowLoginDialog(const SString&, const SString&, bool, bool, bool) override
+    {
+        ++shown;
+        return false;
+    }
+    int shown = 0;
+};
+
+class StatusBarTest : public MasterWindowTest
+{
+protected:
+    void TearDown() override
+    {
+        SStoreCollaborators::Set(nullptr);
+        platform::SetUrlOpener(nullptr);
+        MasterWindowTest::TearDown();
+    }
+
+    /** What the account says the cart button shows. */
+    static std::pair<juce::String, bool> CartState()
+    {
+        SString text;
+        bool enabled = false;
+        SAccountMgr::Get()->GetCartButtonState(text, enabled);
+        return {text.GetJuceString(), enabled};
+    }
+};
+} // namespace
+
+TEST_F(StatusBarTest, TheBarShowsTheAccountsLoginAndCartAsTheyAreAnnounced)
+{
+    SMasterWindow& window = Start(1300, 700, true);
+    SStatusBarComponent& bar = *window.GetStatusBar();
+    SAccountMgr& account = *SAccountMgr::Get();
+
+    // The children at the bar's right edge, the start texts, none taking the focus.
+    const int w = bar.getWidth();
+    EXPECT_EQ(bar.getHeight(), 30);
+    EXPECT_EQ(bar.GetWaitIcon().getBounds(), juce::Rectangle<int>(w - 510, 2, 25, 25));
+    EXPECT_EQ(bar.GetAddButton().getBounds(), juce::Rectangle<int>(w - 290, 4, 130, 23));
+    EXPECT_EQ(bar.GetCartButton().getBounds(), juce::Rectangle<int>(w - 155, 2, 25, 25));
+    EXPECT_EQ(bar.GetCartLabel().getBounds(), juce::Rectangle<int>(w - 130, 5, 75, 16));
+    EXPECT_EQ(bar.GetLogoButton().getBounds(), juce::Rectangle<int>(w - 35, 2, 25, 25));
+    for (juce::Component* child : bar.getChildren())
+        EXPECT_FALSE(child->getWantsKeyboardFocus()) << child->getName();
+    // A new bar shows the start texts until the account announces something.
+    {
+        SStatusBarComponent fresh;
+        EXPECT_EQ(fresh.getWidth(), 550);
+        EXPECT_EQ(fresh.GetUserStatus().getButtonText(), "Welcome");
+        EXPECT_EQ(fresh.GetAddButton().getButtonText(), "Add To Cart");
+        EXPECT_EQ(fresh.GetAddButton().getTooltip(), "Add selected cue to cart");
+        EXPECT_EQ(fresh.GetCartLabel().getText(), "Empty");
+        EXPECT_FALSE(fresh.GetCartButton().isEnabled());
+        EXPECT_EQ(fresh.GetCartButton().getTooltip(), "View Cart");
+        EXPECT_EQ(fresh.GetLogoButton().getTooltip(), "Go to Tunewright web site");
+        EXPECT_FALSE(fresh.GetWaitIcon().isVisible());
+    }
+
+    struct Row
+    {
+        const char* state;
+        std::function<void()> make;
+        juce::String welcome;
+        bool waiting;
+        int menuItem;
+    };
+    const std::vector<Row> rows = {
+        {"login running", [&] { account.SetLoginPhase(SAccountMgr::kLoggingIn); }, "Logging in...", true,
+         SStatusBarComponent::kItemLogIn},
+        {"logged out", [&] { account.SetLoginPhase(SAccountMgr::kNotLoggedIn); }, "Not logged in", false,
+         SStatusBarComponent::kItemLogIn},
+        {"logged in, empty cart",
+         [&] {
+             account.SetLoginPhase(SAccountMgr::kLoggedIn);
+             account.UpdateServerLogin(SString(u"user@example.test"), SString(u"User"));
+             account.SetNumItemsInCart(0, 0, true);
+         },
+         "Hi User!", false, SStatusBarComponent::kItemLogOut},
+        {"logged in, three in the cart", [&] { account.SetNumItemsInCart(3, 0, true); }, "Hi User!", false,
+         SStatusBarComponent::kItemLogOut},
+    };
+    for (const Row& row : rows)
+    {
+        row.make();
+        Flush();
+        EXPECT_EQ(bar.GetUserStatus().getButtonText(), row.welcome) << row.state;
+        EXPECT_EQ(bar.GetWaitIcon().isVisible(), row.waiting) << row.state;
+        EXPECT_EQ(bar.GetWaitIcon().IsRunning(), row.waiting) << row.state;
+        EXPECT_EQ(SStatusBarComponent::GetLoginMenuItem(), row.menuItem) << row.state;
+        const auto [cart, enabled] = CartState();
+        EXPECT_EQ(bar.GetCartLabel().getText(), cart) << row.state;
+        EXPECT_EQ(bar.GetCartButton().isEnabled(), enabled) << row.state;
+    }
+    EXPECT_TRUE(bar.GetCartButton().isEnabled()) << "three items";
+    EXPECT_NE(bar.GetCartLabel().getText(), "Empty");
+    Flush();
+    Save(Snapshot(bar), "status_bar_logged_in_cart.png");
+
+    // The add button follows the selected cue as the account tells.
+    SCueInfo cue;
+    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
+    window.GetSearchPanel()->GetTable().selectRow(2);
+    SString text;
+    SString tip;
+    bool enabled = false;
+    account.GetAddUpgradeButtonState(window.GetSearchPanel()->GetCurrentCue(), text, tip, enabled);
+    EXPECT_EQ(bar.GetAddButton().getButtonText(), text.GetJuceString());
+    EXPECT_EQ(bar.GetAddButton().isEnabled(), enabled);
+}
+
+TEST_F(StatusBarTest, LoggingOutStopsBothPlayersFirstAndTheLinksAreTheStoresAndTheMakersSecurePage)
+{
+    SMasterWindow& window = Start(1300, 700, true);
+    SStatusBarComponent& bar = *window.GetStatusBar();
+    SAccountMgr& account = *SAccountMgr::Get();
+    auto login = std::make_shared<LoginDialogDouble>();
+    SStoreCollaborators::Set(login);
+    account.UpdateServerLogin(SString(u"user@example.test"), SString(u"User"));
+    account.SetNumItemsInCart(2, 0, true);
+    Flush();
+
+    // A real click on the user status opens its pop-up under it; dismissing it does nothing.
+    const int onDesktop = juce::Desktop::getInstance().getNumComponents();
+    Click(window, CentreOf(window, bar.GetUserStatus()));
+    ASSERT_TRUE(PumpUntil([onDesktop] { return juce::Desktop::getInstance().getNumComponents() > onDesktop; }));
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE(PumpUntil([onDesktop] { return juce::Desktop::getInstance().getNumComponents() == onDesktop; }));
+    EXPECT_TRUE(account.IsLoggedIn());
+    EXPECT_EQ(login->shown, 0);
+
+    // Log Out picked while the search panel previews: the preview stops, then the login changes.
+    SCueInfo cue;
+    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
+    SStoreComponent& search = *window.GetSearchPanel();
+    ASSERT_TRUE(search.GetCurator().SetCueInfo(cue, STime(30.0)));
+    search.StartPlaying(true);
+    ASSERT_TRUE(search.IsPlaying());
+    bar.OnLoginMenuResult(SStatusBarComponent::kItemLogOut);
+    EXPECT_FALSE(search.IsPlaying());
+    EXPECT_FALSE(account.IsLoggedIn());
+    EXPECT_EQ(login->shown, 1) << "the login dialog of the change";
+    Flush();
+    EXPECT_EQ(bar.GetUserStatus().getButtonText(), "Not logged in") << "message 35";
+    EXPECT_EQ(bar.GetCartLabel().getText(), CartState().first) << "message 34";
+    EXPECT_FALSE(bar.GetCartButton().isEnabled());
+    bar.OnLoginMenuResult(0);
+    EXPECT_EQ(login->shown, 1) << "a dismissed pop-up does nothing";
+
+    // The cart: no store window in this version, its failure in a box.
+    AnswerBoxes();
+    std::vector<juce::String> messages;
+    SMessageDialog::SetAnswerer([&messages](SMessageDialog& box) {
+        messages.push_back(box.GetMessageText());
+        return 1;
+    });
+    account.SetNumItemsInCart(1, 0, true);
+    Flush();
+    ASSERT_TRUE(bar.GetCartButton().isEnabled());
+    Click(window, CentreOf(window, bar.GetCartButton()));
+    SMessageDialog::SetAnswerer(nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains("Store windows are not available in this version.")) << messages[0];
+
+    // The logo: the maker's home page over https.
+    auto opener = std::make_unique<platform::MemoryUrlOpener>();
+    platform::MemoryUrlOpener& opened = *opener;
+    platform::SetUrlOpener(std::move(opener));
+    Click(window, CentreOf(window, bar.GetLogoButton()));
+    ASSERT_EQ(opened.opened.size(), 1u);
+    EXPECT_EQ(opened.opened[0].rfind("https://", 0), 0u) << opened.opened[0];
+}
