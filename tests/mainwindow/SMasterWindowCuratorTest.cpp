@@ -82,10 +82,9 @@ TEST_F(MasterWindowTest, TheCuratorsHostCallsReachThePanelsInTheirPlace)
     host.ShowFCPXPanel();
     EXPECT_TRUE(SMasterWindow::IsShowingFCPX()) << "the FCPX panel in the upper-right frame";
 
-    // The status bar and the markers panel (no toggle and no tempo yet: nothing changes).
+    // The status bar and the markers panel (auto-show off and no tempo selected: nothing changes).
     host.UpdateAddUpgradeButton(cue);
     EXPECT_EQ(window.GetStatusBar()->CountCalls("UpdateAddUpgradeButton " + std::to_string(road::kNightDriveId)), 1);
-    window.GetMarkers()->ClearCalls();
     EXPECT_FALSE(host.MarkersAutoShow());
     float tempo = 77.0f;
     STime start(3.0);
@@ -94,7 +93,6 @@ TEST_F(MasterWindowTest, TheCuratorsHostCallsReachThePanelsInTheirPlace)
     EXPECT_EQ(tempo, 77.0f);
     EXPECT_EQ(start.GetSeconds(), 3.0);
     EXPECT_EQ(length.GetSeconds(), 4.0);
-    EXPECT_EQ(window.GetMarkers()->GetCalls(), (std::vector<std::string>{"IsAutoShow", "GetTempoSearchParams"}));
 
     // The inspector's store page.
     window.GetInspectorPanel()->ClearCalls();

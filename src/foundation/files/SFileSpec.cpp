@@ -19,6 +19,7 @@
 #include "foundation/files/SFileErrors.h"
 #include "platform/FolderTypes.h"
 #include "platform/MountTable.h"
+#include "platform/UrlOpener.h"
 
 using FileText::FromUTF8;
 using FileText::ToUTF8;
@@ -593,8 +594,10 @@ bool SFileSpec::ShowLocation() const
 {
     if (!Exists() || IsRemote())
         return false;
-    GetJuceFile().revealToUser();
-    return true;
+    // The desktop opens the folder that holds the file (a folder itself, as it stands).
+    const juce::File file = GetJuceFile();
+    const juce::File folder = file.isDirectory() ? file : file.getParentDirectory();
+    return platform::GetUrlOpener().Open(juce::URL(folder).toString(false).toStdString());
 }
 
 int SFileSpec::Rename(const SString& newName)

@@ -117,17 +117,3 @@ void SStatusBarPlaceholder::UpdateAddUpgradeButton(const SCueInfo& cue)
 {
     Record("UpdateAddUpgradeButton " + std::to_string(cue.GetCueID()));
 }
-
-SMarkersPlaceholder::SMarkersPlaceholder() : SPanelPlaceholder("Markers", kSearchPanel, false) {}
-
-bool SMarkersPlaceholder::IsAutoShow()
-{
-    Record("IsAutoShow");
-    return false;
-}
-
-bool SMarkersPlaceholder::GetTempoSearchParams(float&, STime&, STime&)
-{
-    Record("GetTempoSearchParams");
-    return false;
-}
