@@ -3,46 +3,18 @@
 // links while the window lives, and the controller's periodic work runs on the panel's clock.
 
 #include "mainwindow/MasterWindowFixture.h"
+#include "mainwindow/TempoSearchTarget.h"
 
 #include "app/shell/SQVRApplicationController.h"
 #include "app/shell/SShellStep.h"
 #include "curator/controller/SCuratorController.h"
 #include "curator/controller/SCuratorHost.h"
 #include "curator/controller/SCuratorLink.h"
-#include "curator/controller/SCuratorNotification.h"
 #include "curator/inspector/SCuratorInspectorStore.h"
 #include "library/records/SCueInfo.h"
 
 namespace
 {
-/** Stands for the search panel as the Curator's target: keeps the tempo searches it is asked for. */
-struct TempoSearchTarget final : SCuratorNotification
-{
-    void AppModeChange() override {}
-    void DatabaseChanged(bool) override {}
-    void DatabaseRefresh(bool) override {}
-    void FramerateChanged() override {}
-    void DocumentOpened() override {}
-    void StartChanged(const STime&) override {}
-    void StartAndLengthChanged(const STime&, const STime&) override {}
-    void PlayheadPosChanged(const STime&) override {}
-    void TrackChanged() override {}
-    void CueChanged() override {}
-    void SelectCueQueryLikeCue(long) override {}
-    void QueryTempoUsingString(long, const SString& text, const STime&, const STime&) override
-    {
-        searches.push_back(Utf8(text));
-    }
-    void SelectNextCue() override {}
-    void PlayStopped() override {}
-    STime GetStartPos() const override { return STime(0.0); }
-    STime GetLength() const override { return STime(30.0); }
-    void CartChanged() override {}
-    void LoginChanged() override {}
-
-    std::vector<std::string> searches;
-};
-
 TEST_F(MasterWindowTest, TheCuratorsHostCallsReachThePanelsInTheirPlace)
 {
     SMasterWindow& window = Start(1100, 700, true);
