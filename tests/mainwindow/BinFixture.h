@@ -88,3 +88,28 @@ protected:
 
     platform::MemoryUrlOpener* m_pOpener = nullptr;
 };
+
+/** A real drag of the left button through the window's peer, from one point to another. */
+class BinDragger
+{
+public:
+    explicit BinDragger(SMasterWindow& window) : m_Window(window) {}
+
+    void Press(juce::Point<int> at) { Send(at, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 1000); }
+    void Move(juce::Point<int> at) { Send(at, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 30); }
+    void Release(juce::Point<int> at) { Send(at, juce::ModifierKeys(), 30); }
+
+private:
+    void Send(juce::Point<int> at, juce::ModifierKeys mods, juce::int64 after)
+    {
+        m_Time += after;
+        juce::ModifierKeys::currentModifiers = mods;
+        m_Window.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
+                                             juce::MouseInputSource::defaultPressure, 0.0f, m_Time);
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+        SBroadcast::Get()->BroadcastAllWaiting();
+    }
+
+    SMasterWindow& m_Window;
+    juce::int64 m_Time = juce::Time::currentTimeMillis();
+};
