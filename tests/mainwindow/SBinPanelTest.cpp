@@ -138,6 +138,21 @@ TEST_F(BinWindowTest, TheBinListsStepsPlaysAtItsVolumeAndActsOnItsFiles)
     EXPECT_EQ(m_pOpener->opened[0].rfind("file://", 0), 0u) << m_pOpener->opened[0];
     EXPECT_EQ(juce::URL(juce::String(m_pOpener->opened[0])).getLocalFile(), ToneFolder());
 
+    // A shown file that the registry closes for another owner leaves the rows and the grids at once.
+    table.GetTable().selectRow(RowOf(table, tones[2]));
+    ASSERT_EQ(bin.GetBlocks().GetShownFile(), tones[2]);
+    // (The bin's own preview plays it, so the close skips the use check.)
+    ASSERT_TRUE(SSoundFileMgr::Get()->CloseSoundFile(SSoundFileFlags(SSoundFileFlags::eProjectFile), tones[2], false,
+                                                     true));
+    EXPECT_EQ(RowOf(table, tones[2]), -1);
+    EXPECT_EQ(bin.GetBlocks().GetShownFile(), nullptr);
+    EXPECT_EQ(bin.GetBlocks().GetBlocksGrid().GetNumCells(), 0);
+    EXPECT_EQ(table.GetTabText(), "Bin (2)");
+    tones[2] = nullptr;
+    Flush();
+    bin.repaint();
+    Snapshot(bin);
+
     // The cue's blocks in the grid, with their waveforms.
     table.GetTable().selectRow(RowOf(table, cue));
     ASSERT_TRUE(WaitForWave(*cue));

@@ -59,8 +59,10 @@ bool SBinComponent::OnFileImported(SSoundFile* file)
     return true;
 }
 
-bool SBinComponent::OnFileClosed(SSoundFile*)
+bool SBinComponent::OnFileClosed(SSoundFile* file)
 {
+    // The file goes right after this message: no row, grid or preview may keep it.
+    m_Table.ForgetFile(file);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "mainwindow/bin/SBinTableComponent.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/commands/SCommandController.h"
@@ -203,6 +204,26 @@ void SBinTableComponent::OnSelectAll()
         m_Blocks.SelectAll();
     else
         m_Table.selectRangeOfRows(0, GetNumSoundFiles() - 1, true);
+}
+
+void SBinTableComponent::ForgetFile(const SSoundFile* file)
+{
+    const auto found = std::find(m_Files.begin(), m_Files.end(), file);
+    if (m_Blocks.GetShownFile() == file)
+        m_Blocks.OnFileSelect(nullptr);
+    if (found == m_Files.end())
+        return;
+    if (SCommandController* commands = m_pController->GetCommandController())
+    {
+        commands->StopPlaying();
+        commands->DeleteAllAudioTracks();
+    }
+    m_Files.erase(found);
+    m_Table.deselectAllRows();
+    m_Table.updateContent();
+    repaint();
+    UpdateButtons();
+    UpdateTabText();
 }
 
 bool SBinTableComponent::CloseSoundFile(SSoundFile* file)

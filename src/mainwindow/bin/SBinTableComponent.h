@@ -61,6 +61,8 @@ public:
     const std::vector<SSoundFile*>& GetFiles() const { return m_Files; }
     void OnSelectAll();
     bool CanSelectAll() const { return !m_Files.empty(); }
+    /** A file the registry closes leaves the rows (and the grids) at once, whoever closed it. */
+    void ForgetFile(const SSoundFile* file);
     /** Stops and empties the preview, closes the file with the bin's usage only and rebuilds the list. */
     bool CloseSoundFile(SSoundFile* file);
 
