@@ -8,6 +8,7 @@
 
 #include "app/commands/SCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
+#include "app/controllers/SQVRUndoController.h"
 #include "assembly/blocking/SCueBlockingInfo.h"
 #include "sequence/elements/SElementBase.h"
 #include "sequence/tracks/SSeqTrack.h"
@@ -164,6 +165,53 @@ TEST_F(BinWindowTest, TheBinListsStepsPlaysAtItsVolumeAndActsOnItsFiles)
     EXPECT_EQ(bin.GetBlocks().GetInfoLabel().getText(), "Blocks 2 - 3 of " + juce::String(blocks));
     const juce::Image picture = Snapshot(bin);
     Save(picture, "bin_with_blocks.png");
+    m_Shell->SystemRequestedQuit();
+    m_Shell->ApplicationWillTerminate();
+}
+
+TEST_F(BinWindowTest, TheContextMenusHoldTheirItemsEnabledByTheSelection)
+{
+    SMasterWindow& window = Start(1400, 800, true);
+    window.Initialize();
+    window.ShowBin();
+    SBinTableComponent& table = window.GetBin()->GetTable();
+    using Item = std::pair<int, bool>;
+    const auto itemsOf = [&table](SBinTableComponent::EBinMenu kind) {
+        std::vector<Item> items;
+        const juce::PopupMenu menu = table.MakeContextMenu(kind);
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+            items.emplace_back(it.getItem().itemID, it.getItem().isEnabled);
+        return items;
+    };
+    // Empty: only Import Audio.
+    EXPECT_EQ(itemsOf(SBinTableComponent::kMenuNothing),
+              (std::vector<Item>{{5, true}, {6, false}, {1, false}, {2, false}, {3, false}, {4, false}}));
+    SSoundFile* first = ImportTone(0);
+    SSoundFile* cue = OpenCueForBin(road::kNightDriveId);
+    ASSERT_TRUE(first != nullptr && cue != nullptr);
+    table.GetTable().deselectAllRows();
+    EXPECT_EQ(itemsOf(SBinTableComponent::kMenuNothing),
+              (std::vector<Item>{{5, true}, {6, true}, {1, false}, {2, false}, {3, false}, {4, false}}));
+    table.GetTable().selectRangeOfRows(0, 1);
+    EXPECT_EQ(itemsOf(SBinTableComponent::kMenuFiles), (std::vector<Item>{{1, true}, {2, false}, {3, false}, {4, true}}))
+        << "two rows";
+    table.GetTable().selectRow(RowOf(table, cue));
+    EXPECT_EQ(itemsOf(SBinTableComponent::kMenuFiles), (std::vector<Item>{{1, true}, {2, true}, {3, true}, {4, true}}));
+    window.GetBin()->GetBlocks().GetBlocksGrid().SetSelection(0, 1);
+    EXPECT_EQ(itemsOf(SBinTableComponent::kMenuBlocks), (std::vector<Item>{{1, true}}));
+
+    // The items run their actions: Insert To Timeline with a block range places those blocks; Show
+    // File's Location is recorded; Close File(s) closes the selected file.
+    SJuceTimelineView& document = *window.GetDocument(0);
+    SApplicationController::Get()->SetActiveProject(&document);
+    const long steps = document.GetController().GetUndoController().GetUndoCount();
+    table.PerformMenuItem(SBinTableComponent::kItemInsert);
+    Flush();
+    EXPECT_EQ(document.GetController().GetUndoController().GetUndoCount(), steps + 1) << "one insertion";
+    table.PerformMenuItem(SBinTableComponent::kItemShowLocation);
+    EXPECT_EQ(m_pOpener->opened.size(), 1u);
+    table.PerformMenuItem(SBinTableComponent::kItemClose);
+    EXPECT_EQ(RowOf(table, cue), -1);
     m_Shell->SystemRequestedQuit();
     m_Shell->ApplicationWillTerminate();
 }
