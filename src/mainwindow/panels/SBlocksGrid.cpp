@@ -1,5 +1,7 @@
 #include "mainwindow/panels/SBlocksGrid.h"
 
+#include <algorithm>
+
 #include "assembly/blocking/SBlockInfo.h"
 #include "assembly/blocking/SCueBlockingInfo.h"
 #include "mainwindow/bin/SBinBlocksComponent.h"
