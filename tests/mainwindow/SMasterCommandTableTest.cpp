@@ -10,7 +10,10 @@
 
 #include "app/commands/SQVRCommandController.h"
 #include "mainwindow/commands/SMasterCommandTable.h"
-#include "mainwindow/panels/SCommandPanelPlaceholders.h"
+#include "mainwindow/bin/SBinTableComponent.h"
+#include "platform/UrlOpener.h"
+#include "sequence/sound/SSoundFileMgr.h"
+#include "support/AudioFixture.h"
 #include "mainwindow/window/SMasterWindow.h"
 #include "timeline/document/SJuceTimelineView.h"
 #include "timeline/document/STimelineCommandTable.h"
@@ -104,7 +107,7 @@ using CommandTableTest = CommandFixture;
 TEST_F(CommandTableTest, EveryIdHasItsTextsKeysOwnerAndEnabledStateInFourStates)
 {
     SMasterWindow& window = Start();
-    window.GetBinTable()->SetTableState(0, 0);
+    ASSERT_EQ(window.GetBinTable()->GetNumSoundFiles(), 0);
 
     // The 93 ids in the table's order; the tab's 53 among them.
     juce::Array<juce::CommandID> ids;
@@ -206,7 +209,18 @@ TEST_F(CommandTableTest, TheBinRowsFollowItsTableAndSelectAllGoesToTheFocusedPan
     SMasterWindow& window = Start();
     ASSERT_NE(window.AddDocumentView(nullptr), nullptr);
     Enter(window, kBinFocused);
-    SBinPlaceholder& bin = *window.GetBinTable();
+    auto opener = std::make_unique<platform::MemoryUrlOpener>();
+    platform::MemoryUrlOpener& opened = *opener;
+    platform::SetUrlOpener(std::move(opener));
+    SBinTableComponent& bin = *window.GetBinTable();
+    const auto import = [this](int i) {
+        const juce::File file =
+            juce::File(m_Environment->Common().string()).getChildFile("command tone " + juce::String(i) + ".wav");
+        ASSERT_TRUE(WriteAudioFile(file.getFullPathName().toStdString(), AudioFileKind::Wav, 44100.0, 2, 22050,
+                                   SineSignal(44100.0, 330.0)));
+        SSoundFileMgr::Get()->ImportSpec(SFileSpec::FromNativePath(file.getFullPathName().toStdString()), false);
+        Flush();
+    };
     const struct
     {
         int files, selected;
@@ -214,7 +228,12 @@ TEST_F(CommandTableTest, TheBinRowsFollowItsTableAndSelectAllGoesToTheFocusedPan
     } cases[] = {{0, 0, false, false, false, false}, {3, 1, true, true, true, true}, {3, 2, true, true, false, true}};
     for (const auto& c : cases)
     {
-        bin.SetTableState(c.files, c.selected);
+        while (bin.GetNumSoundFiles() < c.files)
+            import(bin.GetNumSoundFiles());
+        ASSERT_EQ(bin.GetNumSoundFiles(), c.files);
+        bin.GetTable().deselectAllRows();
+        if (c.selected > 0)
+            bin.GetTable().selectRangeOfRows(0, c.selected - 1);
         const std::array<std::pair<juce::CommandID, bool>, 4> rows = {
             {{0x2018, c.closeFiles}, {0x2019, c.selectUnused}, {0x201a, c.showFile}, {0x210a, c.selectAll}}};
         for (const auto& [id, enabled] : rows)
@@ -226,16 +245,18 @@ TEST_F(CommandTableTest, TheBinRowsFollowItsTableAndSelectAllGoesToTheFocusedPan
         }
     }
 
-    // The bin focused: Select All selects its rows, and the button slots are the table's.
-    bin.SetTableState(3, 0);
-    bin.ClearCalls();
+    // The bin focused: Select All selects its rows, and the three commands act on the table.
+    bin.GetTable().deselectAllRows();
     ASSERT_TRUE(window.GetCommandManager().invokeDirectly(0x210a, false));
-    EXPECT_EQ(bin.GetNumSelectedRows(), 3);
-    bin.SetTableState(3, 1);
-    for (const juce::CommandID id : {0x2018, 0x2019, 0x201a})
-        ASSERT_TRUE(window.GetCommandManager().invokeDirectly(id, false));
-    EXPECT_EQ(bin.GetCalls(), (std::vector<std::string>{"OnSelectAll", "OnRemoveFileButton", "OnSelectUnusedButton",
-                                                        "OnShowFileButton"}));
+    EXPECT_EQ(bin.GetNumSelected(), 3);
+    bin.GetTable().selectRow(0);
+    ASSERT_TRUE(window.GetCommandManager().invokeDirectly(0x201a, false));
+    EXPECT_EQ(opened.opened.size(), 1u) << "Show File";
+    ASSERT_TRUE(window.GetCommandManager().invokeDirectly(0x2018, false));
+    EXPECT_EQ(bin.GetNumSoundFiles(), 2) << "Close File(s)";
+    ASSERT_TRUE(window.GetCommandManager().invokeDirectly(0x2019, false));
+    EXPECT_EQ(bin.GetNumSelected(), 2) << "Select Unused: no file is in use";
+    platform::SetUrlOpener(nullptr);
 }
 
 TEST_F(CommandTableTest, TheFocusedTabPerformsItsIdsAndPassesTheRestToTheWindowWhichEndsTheChain)

@@ -3,13 +3,13 @@
 // links while the window lives, and the controller's periodic work runs on the panel's clock.
 
 #include "mainwindow/MasterWindowFixture.h"
+#include "mainwindow/TempoSearchTarget.h"
 
 #include "app/shell/SQVRApplicationController.h"
 #include "app/shell/SShellStep.h"
 #include "curator/controller/SCuratorController.h"
 #include "curator/controller/SCuratorHost.h"
 #include "curator/controller/SCuratorLink.h"
-#include "curator/controller/SCuratorNotification.h"
 #include "curator/inspector/SCuratorInspectorStore.h"
 #include "library/records/SCueInfo.h"
 #include "mainwindow/status/SStatusBarComponent.h"
@@ -17,34 +17,6 @@
 
 namespace
 {
-/** Stands for the search panel as the Curator's target: keeps the tempo searches it is asked for. */
-struct TempoSearchTarget final : SCuratorNotification
-{
-    void AppModeChange() override {}
-    void DatabaseChanged(bool) override {}
-    void DatabaseRefresh(bool) override {}
-    void FramerateChanged() override {}
-    void DocumentOpened() override {}
-    void StartChanged(const STime&) override {}
-    void StartAndLengthChanged(const STime&, const STime&) override {}
-    void PlayheadPosChanged(const STime&) override {}
-    void TrackChanged() override {}
-    void CueChanged() override {}
-    void SelectCueQueryLikeCue(long) override {}
-    void QueryTempoUsingString(long, const SString& text, const STime&, const STime&) override
-    {
-        searches.push_back(Utf8(text));
-    }
-    void SelectNextCue() override {}
-    void PlayStopped() override {}
-    STime GetStartPos() const override { return STime(0.0); }
-    STime GetLength() const override { return STime(30.0); }
-    void CartChanged() override {}
-    void LoginChanged() override {}
-
-    std::vector<std::string> searches;
-};
-
 TEST_F(MasterWindowTest, TheCuratorsHostCallsReachThePanelsInTheirPlace)
 {
     SMasterWindow& window = Start(1100, 700, true);
@@ -84,7 +56,7 @@ TEST_F(MasterWindowTest, TheCuratorsHostCallsReachThePanelsInTheirPlace)
     host.ShowFCPXPanel();
     EXPECT_TRUE(SMasterWindow::IsShowingFCPX()) << "the FCPX panel in the upper-right frame";
 
-    // The status bar and the markers panel (no toggle and no tempo yet: nothing changes).
+    // The status bar and the markers panel (auto-show off and no tempo selected: nothing changes).
     window.GetStatusBar()->GetAddButton().setButtonText("-");
     host.UpdateAddUpgradeButton(cue);
     SString addText;
@@ -93,7 +65,6 @@ TEST_F(MasterWindowTest, TheCuratorsHostCallsReachThePanelsInTheirPlace)
     SAccountMgr::Get()->GetAddUpgradeButtonState(cue, addText, addTip, addEnabled);
     EXPECT_EQ(window.GetStatusBar()->GetAddButton().getButtonText(), addText.GetJuceString()) << "the account's text";
     EXPECT_EQ(window.GetStatusBar()->GetAddButton().isEnabled(), addEnabled);
-    window.GetMarkers()->ClearCalls();
     EXPECT_FALSE(host.MarkersAutoShow());
     float tempo = 77.0f;
     STime start(3.0);
@@ -102,7 +73,6 @@ TEST_F(MasterWindowTest, TheCuratorsHostCallsReachThePanelsInTheirPlace)
     EXPECT_EQ(tempo, 77.0f);
     EXPECT_EQ(start.GetSeconds(), 3.0);
     EXPECT_EQ(length.GetSeconds(), 4.0);
-    EXPECT_EQ(window.GetMarkers()->GetCalls(), (std::vector<std::string>{"IsAutoShow", "GetTempoSearchParams"}));
 
     // The inspector's store page.
     window.GetInspectorPanel()->ClearCalls();

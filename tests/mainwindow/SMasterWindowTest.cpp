@@ -52,7 +52,6 @@ TEST_F(MasterWindowTest, ItsConstructionAndStartUpAreLoggedInOrderAndASecondStar
     window.GetMeters()->ClearCalls();
     window.OnPeriodicalAction();
     EXPECT_EQ(window.GetMeters()->CountCalls("OnPeriodicalAction"), 1);
-    EXPECT_EQ(window.GetBin()->CountCalls("OnPeriodicalAction"), 1);
 
     Save(Snapshot(window), "main_window_1100x700.png");
     m_Shell->SystemRequestedQuit();
@@ -75,7 +74,7 @@ TEST_F(MasterWindowTest, EachPanelIdFocusesItsPanelWithTheFrontTabsAsTheyAre)
     };
     const std::vector<Row> rows = {
         {0, window.GetSearchPanel(), window.GetSearchPanel(), window.GetSearchPanel()},
-        {1, window.GetBin(), window.GetBin(), window.GetBin()},
+        {1, window.GetBin(), window.GetBin(), &window.GetBin()->GetTable()},
         {2, window.GetVideo(), window.GetVideo(), window.GetVideo()},
         {3, window.GetInspectorPanel(), window.GetInspectorPanel(), nullptr},
         {4, window.GetMarkers(), window.GetMarkers(), nullptr},

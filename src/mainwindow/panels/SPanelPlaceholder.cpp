@@ -111,16 +111,3 @@ void SInspectorPlaceholder::SetCue(const SCueInfo& cue)
     Record("SetCue " + std::to_string(m_lCueId));
 }
 
-SMarkersPlaceholder::SMarkersPlaceholder() : SPanelPlaceholder("Markers", kSearchPanel, false) {}
-
-bool SMarkersPlaceholder::IsAutoShow()
-{
-    Record("IsAutoShow");
-    return false;
-}
-
-bool SMarkersPlaceholder::GetTempoSearchParams(float&, STime&, STime&)
-{
-    Record("GetTempoSearchParams");
-    return false;
-}

@@ -89,18 +89,3 @@ public:
 private:
     long m_lCueId = 0;
 };
-
-/**
-    The markers panel until its own part builds it: it has no show-in-store toggle and no
-    selected tempo, so both questions answer false; each is written down.
-*/
-class SMarkersPlaceholder final : public SPanelPlaceholder
-{
-public:
-    SMarkersPlaceholder();
-
-    /** Records "IsAutoShow"; false. */
-    bool IsAutoShow();
-    /** Records "GetTempoSearchParams"; false, the arguments left as they are. */
-    bool GetTempoSearchParams(float& tempo, STime& start, STime& length);
-};

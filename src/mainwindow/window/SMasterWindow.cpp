@@ -10,6 +10,7 @@
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "library/records/SCueIcon.h"
+#include "mainwindow/panels/SBlockWindowUtils.h"
 #include "mainwindow/panels/SControlBarPlaceholder.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
 #include "mainwindow/search/SStoreComponent.h"
@@ -102,11 +103,12 @@ SMasterWindow::SMasterWindow(Options options)
     Log("create store window");
     m_pSearch = std::make_unique<SStoreComponent>(this);
     Log("create bin window");
-    m_pBin = std::make_unique<SBinPlaceholder>();
+    m_pBin = std::make_unique<SBinComponent>();
     Log("create inspector window");
     m_pInspector = std::make_unique<SInspectorPlaceholder>();
     Log("create markers window");
-    m_pMarkers = std::make_unique<SMarkersPlaceholder>();
+    m_pMarkers = std::make_unique<SMarkersComponent>();
+    m_pMarkers->SetSpottingSearch(m_pSearch->GetSpottingSearch());
     Log("create video window");
     m_pVideo = std::make_unique<SVideoPanelPlaceholder>();
     Log("create fcpx window");
@@ -127,6 +129,10 @@ SMasterWindow::SMasterWindow(Options options)
     m_pStoreBinTabs = std::make_unique<SStoreBinTabComponent>(m_pSearch.get(), m_pBin.get(), m_pStatusBar.get());
     Log("create store preview tab");
     m_pPreviewTimelineTabs = std::make_unique<SStorePreviewTimelineTabComponent>(m_pClipPreview.get());
+    m_pBin->GetTable().SetTabTextTarget([this](const juce::String& text) {
+        if (m_pStoreBinTabs)
+            m_pStoreBinTabs->GetTabs().setTabName(1, text);
+    });
 
     Log("init position");
     m_Layout.Initialize(m_bUseDefaultLayout);
@@ -191,6 +197,8 @@ SMasterWindow::~SMasterWindow()
     m_pClipPreview.reset();
     m_pFCPX.reset();
     m_pVideo.reset();
+    // The markers panel lets go of the search panel's tempo search before either goes.
+    m_pMarkers->SetSpottingSearch(nullptr);
     m_pMarkers.reset();
     m_pInspector.reset();
     m_pBin.reset();
@@ -317,6 +325,7 @@ void SMasterWindow::StaticPurge()
 {
     STrackGroup::StaticPurge();
     SStorePreviewItem::StaticPurge();
+    SBlockWindowUtils::StaticPurge();
 }
 
 // ----- focus -----
@@ -451,12 +460,15 @@ void SMasterWindow::UpdateAddUpgradeButton(const SCueInfo& cue)
 
 bool SMasterWindow::MarkersAutoShow() const
 {
-    return m_pMarkers->IsAutoShow();
+    return m_pMarkers->AutoShow();
 }
 
 bool SMasterWindow::GetMarkersTempoSearchParams(float& tempo, STime& start, STime& length) const
 {
-    return m_pMarkers->GetTempoSearchParams(tempo, start, length);
+    if (!m_pMarkers->IsValidTempoSelected())
+        return false;
+    m_pMarkers->GetTempoSearchParams(tempo, start, length);
+    return true;
 }
 
 SProjectController* SMasterWindow::GetCurrentDocument() const

@@ -8,6 +8,8 @@
 #include "app/controllers/SProjectMessageListener.h"
 #include "app/shell/SMainWindowBase.h"
 #include "curator/controller/SCuratorHost.h"
+#include "mainwindow/bin/SBinComponent.h"
+#include "mainwindow/markers/SMarkersComponent.h"
 #include "mainwindow/panels/SCommandPanelPlaceholders.h"
 #include "mainwindow/strips/SPanelMaker.h"
 #include "mainwindow/window/EPanelID.h"
@@ -17,7 +19,6 @@ class SControlBarPlaceholder;
 class SFocusable;
 class SHorizontalWindowStrip;
 class SInspectorPlaceholder;
-class SMarkersPlaceholder;
 class SJuceTimelineView;
 class SMainMenu;
 class SPanelPlaceholder;
@@ -191,8 +192,8 @@ public:
     juce::Component* GetInspector() override;
     SInspectorPlaceholder* GetInspectorPanel() const { return m_pInspector.get(); }
     SStoreComponent* GetSearchPanel() const { return m_pSearch.get(); }
-    SPanelPlaceholder* GetBin() const { return m_pBin.get(); }
-    SMarkersPlaceholder* GetMarkers() const { return m_pMarkers.get(); }
+    SBinComponent* GetBin() const { return m_pBin.get(); }
+    SMarkersComponent* GetMarkers() const { return m_pMarkers.get(); }
     SPanelPlaceholder* GetVideo() const { return m_pVideo.get(); }
     SPanelPlaceholder* GetFCPX() const { return m_pFCPX.get(); }
     SPanelPlaceholder* GetMeters() const { return m_pMeters.get(); }
@@ -273,7 +274,7 @@ public:
     /** The front document removes its reference video's sound file. */
     void removeVideoSoundFile();
     void ShowPreferences();
-    SBinPlaceholder* GetBinTable() const { return m_pBin.get(); }
+    SBinTableComponent* GetBinTable() const { return &m_pBin->GetTable(); }
     SVideoPanelPlaceholder* GetVideoPanel() const { return m_pVideo.get(); }
     SPrefsDialog* GetPrefsDialog() const { return m_pPrefsDialog.get(); }
 
@@ -302,9 +303,9 @@ private:
     std::unique_ptr<SPrefsDialog> m_pPrefsDialog;
     std::unique_ptr<SStatusBarComponent> m_pStatusBar;
     std::unique_ptr<SStoreComponent> m_pSearch;
-    std::unique_ptr<SBinPlaceholder> m_pBin;
+    std::unique_ptr<SBinComponent> m_pBin;
     std::unique_ptr<SInspectorPlaceholder> m_pInspector;
-    std::unique_ptr<SMarkersPlaceholder> m_pMarkers;
+    std::unique_ptr<SMarkersComponent> m_pMarkers;
     std::unique_ptr<SVideoPanelPlaceholder> m_pVideo;
     std::unique_ptr<SPanelPlaceholder> m_pFCPX;
     std::unique_ptr<SStorePreviewComponent> m_pClipPreview;

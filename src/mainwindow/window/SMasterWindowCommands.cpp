@@ -164,7 +164,7 @@ bool SMasterWindow::IsEnabledProjectSettings()
 bool SMasterWindow::IsEnabledSelectAll()
 {
     if (IsBinFocused())
-        return m_pBin->CanSelectAll();
+        return m_pBin->GetTable().CanSelectAll();
     return HaveDocuments();
 }
 
@@ -298,7 +298,7 @@ void SMasterWindow::SelectAll()
 {
     if (IsBinFocused())
     {
-        m_pBin->OnSelectAll();
+        m_pBin->GetTable().OnSelectAll();
         return;
     }
     if (SQVRCommandController* commands = MasterFrontCommands(*this))

@@ -11,6 +11,8 @@
 #include "foundation/time/SDateTime.h"
 #include "foundation/files/SFileSpec.h"
 #include "platform/MountTable.h"
+#include "platform/UrlOpener.h"
+#include "JuceHeader.h"
 
 namespace
 {
@@ -433,4 +435,41 @@ TEST(SFileSpec, BridgesToToolkitFiles)
     EXPECT_TRUE(spec.IsFolder());
     EXPECT_EQ(tree.Path("d"), spec.GetJuceFile().getFullPathName().toStdString());
     EXPECT_EQ(juce::File(), SFileSpec(U8("https://example.com/x")).GetJuceFile());
+}
+
+TEST(SFileSpec, ShowLocationHandsTheDesktopTheFolderAsAFileAddress)
+{
+    TempTree tree;
+    const std::string file = tree.Write("with space/take #1.wav", "RIFF");
+    const std::string folder = tree.Path("with space");
+    auto installed = std::make_unique<platform::MemoryUrlOpener>();
+    platform::MemoryUrlOpener& opener = *installed;
+    platform::SetUrlOpener(std::move(installed));
+    const struct
+    {
+        SFileSpec spec;
+        bool shown;
+        std::string folder; // the folder the address must name
+    } cases[] = {{SFileSpec::FromNativePath(file), true, folder},
+                 {SFileSpec::FromNativePath(folder, true), true, folder},
+                 {SFileSpec::FromNativePath(tree.Path("with space/gone.wav")), false, ""}};
+    for (const auto& c : cases)
+    {
+        opener.opened.clear();
+        EXPECT_EQ(c.spec.ShowLocation(), c.shown) << Str(c.spec.GetPath());
+        if (!c.shown)
+        {
+            EXPECT_TRUE(opener.opened.empty()) << "nothing to show for a missing file";
+            continue;
+        }
+        ASSERT_EQ(opener.opened.size(), 1u);
+        const std::string& address = opener.opened[0];
+        EXPECT_EQ(address.rfind("file:///", 0), 0u) << address;
+        EXPECT_EQ(address.find(' '), std::string::npos) << "the address is escaped: " << address;
+        EXPECT_EQ(juce::URL(juce::String(address)).getLocalFile().getFullPathName().toStdString(), c.folder)
+            << address;
+    }
+    opener.accept = false;
+    EXPECT_FALSE(SFileSpec::FromNativePath(file).ShowLocation()) << "the desktop's refusal is told";
+    platform::SetUrlOpener(nullptr);
 }

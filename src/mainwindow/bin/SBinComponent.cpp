@@ -1,0 +1,75 @@
+#include "mainwindow/bin/SBinComponent.h"
+
+#include "app/shell/SMainWindowBase.h"
+#include "mainwindow/panels/SPanelPlaceholder.h"
+#include "sequence/sound/SSoundFile.h"
+
+SBinComponent::SBinComponent()
+{
+    setName("Bin");
+    m_Layout.setItemLayout(0, 200, 10000, 250);
+    m_Layout.setItemLayout(1, 3, 3, 3);
+    m_Layout.setItemLayout(2, 400, 10000, 350);
+    m_Blocks.SetTable(&m_Table);
+    addAndMakeVisible(m_Table);
+    addAndMakeVisible(m_Bar);
+    addAndMakeVisible(m_Blocks);
+    setSize(600, 400);
+}
+
+SBinComponent::~SBinComponent()
+{
+    m_Blocks.SetTable(nullptr);
+}
+
+void SBinComponent::Initialize()
+{
+    m_Table.UpdateButtons();
+    m_Blocks.OnFileSelect(nullptr);
+}
+
+void SBinComponent::GotFocused()
+{
+    if (SMainWindowBase* window = SMainWindowBase::Get())
+        if (auto* inspector = dynamic_cast<SInspectorPlaceholder*>(window->GetInspector()))
+            inspector->ShowInspectorBin();
+    m_Table.PlayerFocused();
+}
+
+void SBinComponent::resized()
+{
+    juce::Component* items[] = {&m_Table, &m_Bar, &m_Blocks};
+    m_Layout.layOutComponents(items, 3, 0, 0, getWidth(), getHeight(), false, true);
+}
+
+bool SBinComponent::OnDocumentChanged(SProjectController*, const SBitFlags&)
+{
+    repaint();
+    return true;
+}
+
+bool SBinComponent::OnFileImported(SSoundFile* file)
+{
+    if (file != nullptr && file->IsDisplayInBinWindow())
+    {
+        m_Table.Populate();
+        m_Table.SelectFile(file);
+        m_Table.UpdateButtons();
+    }
+    return true;
+}
+
+bool SBinComponent::OnFileClosed(SSoundFile* file)
+{
+    // The file goes right after this message: no row, grid or preview may keep it.
+    m_Table.ForgetFile(file);
+    return true;
+}
+
+bool SBinComponent::OnWaveDataLoaded(SSoundFile* file)
+{
+    // The cells are drawn again with the waveform; the grid's selection stays.
+    if (file != nullptr && file == m_Blocks.GetShownFile())
+        m_Blocks.RepaintGrids();
+    return true;
+}

@@ -1,0 +1,131 @@
+#pragma once
+// The bin's file list: one row per open sound file shown in the bin, five buttons, three
+// context menus, and the bin's preview player, which plays the selected file from a private
+// scratch project of its own through the control bar.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "JuceHeader.h"
+#include "project/document/SProjectData.h"
+#include "ui/focus/STransportInterface.h"
+
+class SBinBlocksComponent;
+class SProjectController;
+class SSoundFile;
+
+class SBinTableComponent final : public STransportInterface,
+                                 public juce::Component,
+                                 public juce::TableListBoxModel,
+                                 public juce::Button::Listener
+{
+public:
+    /** Which context menu. */
+    enum EBinMenu
+    {
+        kMenuFiles = 0,
+        kMenuBlocks = 1,
+        kMenuNothing = 2
+    };
+    /** The context menus' items. */
+    enum EBinMenuItem
+    {
+        kItemInsert = 1,
+        kItemShowLocation = 2,
+        kItemEditFile = 3,
+        kItemClose = 4,
+        kItemImport = 5,
+        kItemSelectUnused = 6
+    };
+    /** A value strictly inside this distance of 1 counts as 1 (the gain sliders' snap). */
+    static constexpr float kUnitySnap = 0.02f;
+
+    explicit SBinTableComponent(SBinBlocksComponent& blocks);
+    ~SBinTableComponent() override;
+
+    /** The list anew from the registry, nothing selected; buttons and tab text follow. */
+    void Populate();
+    void UpdateButtons();
+    void UpdateTabText();
+    /** Where the tab text goes (the window's Bin tab); the last text is kept. */
+    void SetTabTextTarget(std::function<void(const juce::String&)> target) { m_TabTextTarget = std::move(target); }
+    const juce::String& GetTabText() const { return m_sTabText; }
+    /** Selects the file's row alone when it is listed. */
+    void SelectFile(const SSoundFile* file);
+    int GetNumSelected() const;
+    SSoundFile* GetSelectedFile() const;
+    bool GetSelectedFiles(std::vector<SSoundFile*>& files) const;
+    bool HaveRowsSelected() const { return GetNumSelected() > 0; }
+    int GetNumSoundFiles() const { return static_cast<int>(m_Files.size()); }
+    const std::vector<SSoundFile*>& GetFiles() const { return m_Files; }
+    void OnSelectAll();
+    bool CanSelectAll() const { return !m_Files.empty(); }
+    /** A file the registry closes leaves the rows (and the grids) at once, whoever closed it. */
+    void ForgetFile(const SSoundFile* file);
+    /** Stops and empties the preview, closes the file with the bin's usage only and rebuilds the list. */
+    bool CloseSoundFile(SSoundFile* file);
+
+    // the buttons' and menu items' actions
+    void OnAddFileButton();
+    void OnRemoveFileButton();
+    void OnShowFileButton();
+    void OnSelectUnusedButton();
+    void OnInsertButton();
+    void OnEditFile();
+    /** Opens a context menu of the kind; the chosen item runs asynchronously. */
+    void OnContextMenu(EBinMenu kind);
+    /** The menu of a kind, each item enabled by the present state. */
+    juce::PopupMenu MakeContextMenu(EBinMenu kind) const;
+    void PerformMenuItem(int item);
+
+    /** Plays the selected file (a library cue from the first selected block). */
+    void StartPlaying();
+    /** The preview project's one audio track rebuilt for the selection. */
+    void PreparePreviewTrack();
+    SProjectData& GetPreviewProject() { return m_Project; }
+    SProjectController* GetPreviewController() const { return m_pController.get(); }
+    juce::TableListBox& GetTable() { return m_Table; }
+    juce::DrawableButton& GetButton(int index) { return *m_Buttons.at(static_cast<size_t>(index)); }
+    /** The preview engine's periodic action. */
+    void OnPeriodicalAction();
+
+    // STransportInterface
+    void OnPlay(bool fromStart) override;
+    void OnPlayPressed(bool fromStart) override;
+    void OnStop() override;
+    void OnRewindPressed() override;
+    void OnFastForwardPressed() override;
+    void OnVolumeChanged(float value) override;
+    void GetPlaybackState(bool& playing, bool& enabled, STime& position) override;
+    float GetPlaybackVolume() override;
+    SJuceSoundEngine* GetSoundEngine() override;
+
+    // juce::TableListBoxModel
+    int getNumRows() override { return GetNumSoundFiles(); }
+    void paintRowBackground(juce::Graphics& g, int row, int width, int height, bool selected) override;
+    void paintCell(juce::Graphics& g, int row, int column, int width, int height, bool selected) override;
+    juce::Component* refreshComponentForCell(int row, int column, bool selected, juce::Component* existing) override;
+    void cellClicked(int row, int column, const juce::MouseEvent& e) override;
+    void backgroundClicked(const juce::MouseEvent& e) override;
+    void selectedRowsChanged(int lastRow) override;
+    juce::var getDragSourceDescription(const juce::SparseSet<int>& rows) override;
+
+    void buttonClicked(juce::Button* button) override;
+    void resized() override;
+    void paint(juce::Graphics& g) override;
+
+private:
+    void StopPreview();
+    /** Selects the row alone and scrolls to it. */
+    void SelectOnly(int row);
+
+    SBinBlocksComponent& m_Blocks;
+    std::vector<SSoundFile*> m_Files;
+    SProjectData m_Project{SProjectData::eScratchProject};
+    std::unique_ptr<SProjectController> m_pController;
+    juce::TableListBox m_Table;
+    std::vector<std::unique_ptr<juce::DrawableButton>> m_Buttons;
+    std::function<void(const juce::String&)> m_TabTextTarget;
+    juce::String m_sTabText{"Bin"};
+};
