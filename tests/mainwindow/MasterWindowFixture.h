@@ -13,7 +13,8 @@
 
 #include "foundation/log/SLogFile.h"
 #include "foundation/prefs/SUserPrefs.h"
-#include "mainwindow/panels/SControlBarPlaceholder.h"
+#include "mainwindow/controlbar/SControlBar.h"
+#include "mainwindow/meters/SVUMeterComponent.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
 #include "mainwindow/panels/SSearchPanelPlaceholder.h"
 #include "mainwindow/splash/SSplashComponent.h"

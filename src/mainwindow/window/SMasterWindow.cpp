@@ -9,7 +9,9 @@
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "library/records/SCueIcon.h"
-#include "mainwindow/panels/SControlBarPlaceholder.h"
+#include "mainwindow/controlbar/SControlBar.h"
+#include "mainwindow/dialogs/SRenameTrackDialog.h"
+#include "mainwindow/meters/SVUMeterComponent.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
 #include "mainwindow/panels/SSearchPanelPlaceholder.h"
 #include "mainwindow/strips/SHorizontalWindowStrip.h"
@@ -18,6 +20,8 @@
 #include "mainwindow/tabs/SStoreBinTabComponent.h"
 #include "mainwindow/tabs/SStorePreviewComponent.h"
 #include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
+#include "mainwindow/window/SMainMenu.h"
+#include "mainwindow/video/ExternalVideoWindow.h"
 #include "mainwindow/window/SMainMenu.h"
 #include "mainwindow/window/SMainMenuModel.h"
 #include "prefs/SPrefsDialog.h"
@@ -57,6 +61,7 @@ SMasterWindow::SMasterWindow(Options options)
     // 1. The window, tooltips, commands, recent files and layout record are made; no panel yet.
     Log("create...");
     s_pInstance = this;
+    SJuceTimelineView::SetRenameTrackPrompt(SRenameTrackDialog::Prompt);
     s_bInitializing = true;
     m_bInitialized = false;
     m_bShutDown = false;
@@ -102,7 +107,7 @@ SMasterWindow::SMasterWindow(Options options)
     Log("create preview window");
     m_pClipPreview = std::make_unique<SStorePreviewComponent>(m_pSearch.get());
     Log("create vu meter window");
-    m_pMeters = std::make_unique<SPanelPlaceholder>("VU Meter", Player::kSearchPanel, false);
+    m_pMeters = std::make_unique<SVUMeterComponent>();
     Log(("panels: status " + MasterWindowPanelName(m_pStatusBar.get()) + ", search " +
          MasterWindowPanelName(m_pSearch.get()) + ", bin " + MasterWindowPanelName(m_pBin.get()) + ", inspector " +
          MasterWindowPanelName(m_pInspector.get()) + ", markers " + MasterWindowPanelName(m_pMarkers.get()) +
@@ -166,12 +171,16 @@ SMasterWindow::~SMasterWindow()
     m_Commands.setFirstCommandTarget(nullptr);
     m_pFocusedPanel = nullptr;
     if (s_pInstance == this)
+    {
         s_pInstance = nullptr;
+        SJuceTimelineView::SetRenameTrackPrompt({});
+    }
     s_bInitializing = false;
     // The members in the reverse order of their declaration, the documents letting go of
     // their panes before they go.
     m_pPreviewTimelineTabs.reset();
     m_pStoreBinTabs.reset();
+    m_pExternalVideo.reset();
     m_pMeters.reset();
     for (const std::unique_ptr<SJuceTimelineView>& view : m_Documents)
         view->PreDestroy();
@@ -211,7 +220,7 @@ void SMasterWindow::Initialize()
         m_Commands.setFirstCommandTarget(this);
 
     Log("init control bar");
-    if (SControlBarPlaceholder* bar = GetControlBar())
+    if (SControlBar* bar = GetControlBar())
         bar->Initialize();
     Log("init store window");
     m_pSearch->Initialize();
@@ -248,7 +257,7 @@ void SMasterWindow::OnPeriodicalAction()
         return;
     m_pMeters->OnPeriodicalAction();
     m_pBin->OnPeriodicalAction();
-    if (SControlBarPlaceholder* bar = GetControlBar())
+    if (SControlBar* bar = GetControlBar())
         bar->OnPeriodicalAction();
 }
 
@@ -422,13 +431,13 @@ STime SMasterWindow::GetStoreLength() const
 
 void SMasterWindow::SetVolumeDisplay(float volume)
 {
-    if (SControlBarPlaceholder* bar = GetControlBar())
+    if (SControlBar* bar = GetControlBar())
         bar->SetVolumeDisplay(volume);
 }
 
 void SMasterWindow::UpdateTransport()
 {
-    if (SControlBarPlaceholder* bar = GetControlBar())
+    if (SControlBar* bar = GetControlBar())
         bar->UpdateTransport();
 }
 
@@ -479,14 +488,14 @@ SHorizontalWindowStrip* SMasterWindow::GetStrip(int index) const
     return m_pContainer ? m_pContainer->GetHorizontalStrip(index) : nullptr;
 }
 
-SControlBarPlaceholder* SMasterWindow::GetControlBar() const
+SControlBar* SMasterWindow::GetControlBar() const
 {
     return m_pContainer ? m_pContainer->GetControlBar() : nullptr;
 }
 
 STransportInterface* SMasterWindow::GetFocusedPlayer() const
 {
-    const SControlBarPlaceholder* bar = GetControlBar();
+    const SControlBar* bar = GetControlBar();
     return bar != nullptr ? bar->GetFocusedPlayer() : nullptr;
 }
 

@@ -13,7 +13,8 @@
 #include "mainwindow/window/EPanelID.h"
 #include "ui/layout/SWindowLayoutManager.h"
 
-class SControlBarPlaceholder;
+class ExternalVideoWindow;
+class SControlBar;
 class SFocusable;
 class SHorizontalWindowStrip;
 class SInspectorPlaceholder;
@@ -29,6 +30,7 @@ class SStoreBinTabComponent;
 class SStorePreviewComponent;
 class SStorePreviewTimelineTabComponent;
 class SVerticalStripContainer;
+class SVUMeterComponent;
 class SWindowPanel;
 
 /**
@@ -136,6 +138,12 @@ public:
     void HideFCPX() override;
     void HideVideoPanelIfShown();
     void HideVideoWide(bool);
+    /** The video panel moves into the pop-out window, which opens above the main window. */
+    void ShowVideoWindowExternal();
+    /** The pop-out window closes; the video panel goes back to its frame, hidden. */
+    void CloseVideoWindowExternal();
+    bool IsVideoWindowExternalShown() const { return m_pExternalVideo != nullptr; }
+    ExternalVideoWindow* GetExternalVideoWindow() const { return m_pExternalVideo.get(); }
     /** Whether the layout is wide (the control bar's rule). */
     bool IsWideLayout() const;
 
@@ -194,14 +202,14 @@ public:
     SMarkersPlaceholder* GetMarkers() const { return m_pMarkers.get(); }
     SPanelPlaceholder* GetVideo() const { return m_pVideo.get(); }
     SPanelPlaceholder* GetFCPX() const { return m_pFCPX.get(); }
-    SPanelPlaceholder* GetMeters() const { return m_pMeters.get(); }
+    SVUMeterComponent* GetMeters() const { return m_pMeters.get(); }
     SStatusBarPlaceholder* GetStatusBar() const { return m_pStatusBar.get(); }
     SStorePreviewComponent* GetClipPreview() const { return m_pClipPreview.get(); }
     SStoreBinTabComponent* GetStoreBinTabs() const { return m_pStoreBinTabs.get(); }
     SStorePreviewTimelineTabComponent* GetStorePreviewTimelineTabs() const { return m_pPreviewTimelineTabs.get(); }
     SVerticalStripContainer* GetStripContainer() const { return m_pContainer.get(); }
     SHorizontalWindowStrip* GetStrip(int index) const;
-    SControlBarPlaceholder* GetControlBar() const;
+    SControlBar* GetControlBar() const;
     /** The player that holds the transport focus (the control bar's), or null. */
     STransportInterface* GetFocusedPlayer() const;
     SWindowLayoutManager& GetLayout() { return m_Layout; }
@@ -308,7 +316,8 @@ private:
     std::unique_ptr<SPanelPlaceholder> m_pFCPX;
     std::unique_ptr<SStorePreviewComponent> m_pClipPreview;
     std::vector<std::unique_ptr<SJuceTimelineView>> m_Documents;
-    std::unique_ptr<SPanelPlaceholder> m_pMeters;
+    std::unique_ptr<SVUMeterComponent> m_pMeters;
+    std::unique_ptr<ExternalVideoWindow> m_pExternalVideo;
     std::unique_ptr<SStoreBinTabComponent> m_pStoreBinTabs;
     std::unique_ptr<SStorePreviewTimelineTabComponent> m_pPreviewTimelineTabs;
     int m_iNextDocumentNumber = 1;

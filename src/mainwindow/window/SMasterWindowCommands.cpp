@@ -11,7 +11,7 @@
 #include "app/host/SPluginManager.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "mainwindow/commands/SMasterCommandTable.h"
-#include "mainwindow/panels/SControlBarPlaceholder.h"
+#include "mainwindow/controlbar/SControlBar.h"
 #include "prefs/SPrefsDialog.h"
 #include "project/document/SProjectData.h"
 #include "sequence/sound/SSoundFileMgr.h"

@@ -3,13 +3,15 @@
 
 #include "mainwindow/window/SMasterWindow.h"
 
-#include "mainwindow/panels/SControlBarPlaceholder.h"
+#include "mainwindow/controlbar/SControlBar.h"
+#include "mainwindow/meters/SVUMeterComponent.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
 #include "mainwindow/panels/SSearchPanelPlaceholder.h"
 #include "mainwindow/strips/SHorizontalWindowStrip.h"
 #include "mainwindow/strips/SWindowPanel.h"
 #include "mainwindow/tabs/SStoreBinTabComponent.h"
 #include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
+#include "mainwindow/video/ExternalVideoWindow.h"
 #include "ui/look/SColorMgr.h"
 
 std::unique_ptr<SWindowPanel> SMasterWindow::CreatePanel(SHorizontalWindowStrip* strip, int frameIndex,
@@ -63,7 +65,7 @@ std::unique_ptr<SWindowPanel> SMasterWindow::CreatePanel(SHorizontalWindowStrip*
 
 bool SMasterWindow::IsWideLayout() const
 {
-    SControlBarPlaceholder* bar = GetControlBar();
+    SControlBar* bar = GetControlBar();
     return bar != nullptr && bar->IsWideLayout();
 }
 
@@ -126,7 +128,7 @@ void SMasterWindow::ShowUpperRightPanel(juce::Component* content, const juce::St
         upper->AddWindow(upper->GetNumPanels(), 0, std::move(made));
         upper->SizePanelsToSavedWidths();
     }
-    if (SControlBarPlaceholder* bar = GetControlBar())
+    if (SControlBar* bar = GetControlBar())
         bar->SetRightPanelState(id);
     if (!IsWideLayout())
         m_pVideo->setVisible(content == m_pVideo.get());
@@ -186,7 +188,7 @@ void SMasterWindow::HideInspector(bool keepVideo)
     SHorizontalWindowStrip* upper = GetStrip(0);
     if (SWindowPanel* frame = GetUpperRightPanel(); upper != nullptr && frame != nullptr)
         upper->DeleteChild(frame);
-    if (SControlBarPlaceholder* bar = GetControlBar())
+    if (SControlBar* bar = GetControlBar())
         bar->SetRightPanelState(kPanelNone);
     if (!IsWideLayout() && !keepVideo)
         m_pVideo->setVisible(false);
@@ -209,7 +211,7 @@ void SMasterWindow::HideVideoPanelIfShown()
     if (upper != nullptr && frame != nullptr && frame->GetID() == kPanelVideo)
     {
         upper->DeleteChild(frame);
-        if (SControlBarPlaceholder* bar = GetControlBar())
+        if (SControlBar* bar = GetControlBar())
             bar->SetRightPanelState(kPanelNone);
     }
     m_pVideo->setVisible(false);
@@ -220,6 +222,29 @@ void SMasterWindow::HideVideoWide(bool)
     SHorizontalWindowStrip* upper = GetStrip(0);
     if (SWindowPanel* frame = GetUpperMiddlePanel(); upper != nullptr && frame != nullptr)
         upper->DeleteChild(frame);
+    m_pVideo->setVisible(false);
+}
+
+void SMasterWindow::ShowVideoWindowExternal()
+{
+    if (m_pExternalVideo != nullptr)
+        return;
+    // The panel leaves its frame for the pop-out window's content.
+    if (juce::Component* parent = m_pVideo->getParentComponent())
+        parent->removeChildComponent(m_pVideo.get());
+    m_pExternalVideo = std::make_unique<ExternalVideoWindow>(*this, *m_pVideo);
+    m_pVideo->setVisible(true);
+    m_pExternalVideo->SetCloseCallback([] {
+        if (SControlBar* bar = SControlBar::Get())
+            bar->CloseExternVideoWindow();
+    });
+}
+
+void SMasterWindow::CloseVideoWindowExternal()
+{
+    if (m_pExternalVideo == nullptr)
+        return;
+    m_pExternalVideo.reset();
     m_pVideo->setVisible(false);
 }
 
