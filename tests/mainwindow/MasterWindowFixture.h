@@ -15,6 +15,7 @@
 #include "foundation/prefs/SUserPrefs.h"
 #include "mainwindow/controlbar/SControlBar.h"
 #include "mainwindow/meters/SVUMeterComponent.h"
+#include "mainwindow/video/SVideoComponent.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
 #include "mainwindow/panels/SSearchPanelPlaceholder.h"
 #include "mainwindow/splash/SSplashComponent.h"

@@ -78,7 +78,12 @@ protected:
     void ClickOn(SMasterWindow& window, juce::Component& c)
     {
         ASSERT_TRUE(c.isShowing()) << c.getName();
-        Click(window, CentreOf(window, c));
+        // The pointer moves over the target first, so the press lands there whatever it last did.
+        const juce::Point<int> at = CentreOf(window, c);
+        window.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at.toFloat(),
+                                           juce::ModifierKeys(), juce::MouseInputSource::defaultPressure, 0.0f,
+                                           m_Time += 500);
+        Click(window, at);
     }
 
     void Quit()
@@ -207,7 +212,6 @@ TEST_F(ControlBarTest, TransportFollowsTheFocusedPlayerUntilItsDocumentCloses)
     ClickOn(window, bar.GetRewindButton());
     ClickOn(window, bar.GetPlayButton());
     ClickOn(window, bar.GetFastForwardButton());
-    const juce::ModifierKeys none;
     EXPECT_TRUE(bar.keyPressed(juce::KeyPress(juce::KeyPress::spaceKey), &bar));
     EXPECT_TRUE(bar.keyPressed(juce::KeyPress(juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0), &bar));
     EXPECT_TRUE(bar.keyPressed(juce::KeyPress(juce::KeyPress::leftKey), &bar));
@@ -239,7 +243,6 @@ TEST_F(ControlBarTest, TransportFollowsTheFocusedPlayerUntilItsDocumentCloses)
     bar.Stop();
     EXPECT_TRUE(bar.keyPressed(juce::KeyPress(juce::KeyPress::spaceKey), &bar)) << "consumed without a player";
     Flush();
-    (void)none;
     Quit();
 }
 

@@ -7,6 +7,7 @@
 #include "app/shell/SApplicationController.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "mainwindow/panels/SCommandPanelPlaceholders.h"
+#include "mainwindow/video/SVideoComponent.h"
 #include "mainwindow/window/SMasterWindow.h"
 #include "store/SUpdateMgr.h"
 #include "timeline/document/SJuceTimelineView.h"

@@ -409,14 +409,18 @@ void SControlBar::PressPanelButton(EPanelButton button, bool on)
 void SControlBar::After(int ms, std::function<void(SControlBar&)> step)
 {
     m_bVideoSequencePending = true;
-    juce::Component::SafePointer<SControlBar> self(this);
-    juce::Timer::callAfterDelay(ms, [self, step = std::move(step)] {
-        if (self == nullptr || SMainWindowBase::s_bShuttingDown)
-            return;
-        self->m_bVideoSequencePending = false;
-        if (step)
-            step(*self);
-    });
+    m_PendingStep = std::move(step);
+    m_Continuation.startTimer(ms);
+}
+
+void SControlBar::ContinuationTimer::timerCallback()
+{
+    stopTimer();
+    m_Bar.m_bVideoSequencePending = false;
+    std::function<void(SControlBar&)> step = std::move(m_Bar.m_PendingStep);
+    m_Bar.m_PendingStep = nullptr;
+    if (step && !SMainWindowBase::s_bShuttingDown)
+        step(m_Bar);
 }
 
 void SControlBar::ShowVideoPanel()

@@ -24,8 +24,9 @@ class STransportInterface;
     The panel toggles come in a narrow set (inspector, markers and video share the upper-right
     slot) and a wide one (the video has a middle slot of its own); the layout changes when the
     width crosses 1430 pixels and the user allows the wide layout. The steps that show and hide
-    the video wait between them with timed continuations, never by blocking the main thread; a
-    continuation does nothing once the bar is gone or the window shuts down. Main thread.
+    the video wait between them with timed continuations on the bar's own timer, never by
+    blocking the main thread; a continuation does nothing once the window shuts down and goes
+    with the bar. Main thread.
 */
 class SControlBar final : public SControlBarBase,
                           public SProjectMessageListener,
@@ -143,8 +144,21 @@ private:
     void HideVideoPanelThen(std::function<void(SControlBar&)> next);
     /** Breaks the video out: hide the docked video, then open the pop-out window. */
     void BreakOutVideo();
-    /** Runs the step after ms, unless the bar is gone or the window shuts down by then. */
+    /**
+        Runs the step after ms, unless the bar is gone or the window shuts down by then: the
+        timer is the bar's own, so no continuation outlives it.
+    */
     void After(int ms, std::function<void(SControlBar&)> step);
+
+    class ContinuationTimer final : public juce::Timer
+    {
+    public:
+        explicit ContinuationTimer(SControlBar& bar) : m_Bar(bar) {}
+        void timerCallback() override;
+
+    private:
+        SControlBar& m_Bar;
+    };
 
     STransportInterface* m_pFocusedTransport = nullptr;
     SQVRProjectController* m_pProject = nullptr;
@@ -152,6 +166,8 @@ private:
     bool m_bNarrow = true;
     int m_iLastWidth = 0;
     bool m_bVideoSequencePending = false;
+    std::function<void(SControlBar&)> m_PendingStep;
+    ContinuationTimer m_Continuation{*this};
 
     SControlBarTools m_CommandTools;
     SControlBarTools* m_pToolOverride = nullptr;

@@ -30,10 +30,3 @@ void SBinPlaceholder::OnSelectAll()
     Record("OnSelectAll");
     m_iSelected = m_iFiles;
 }
-
-SVideoPanelPlaceholder::SVideoPanelPlaceholder() : SPanelPlaceholder("Video", kVideoPanel, true) {}
-
-void SVideoPanelPlaceholder::SetVideoOffset(const STime& offset)
-{
-    Record(juce::String(offset.GetSeconds(), 3).toStdString().insert(0, "SetVideoOffset "));
-}

@@ -22,6 +22,7 @@
 #include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
 #include "mainwindow/window/SMainMenu.h"
 #include "mainwindow/video/ExternalVideoWindow.h"
+#include "mainwindow/video/SVideoComponent.h"
 #include "mainwindow/window/SMainMenu.h"
 #include "mainwindow/window/SMainMenuModel.h"
 #include "prefs/SPrefsDialog.h"
@@ -101,7 +102,7 @@ SMasterWindow::SMasterWindow(Options options)
     Log("create markers window");
     m_pMarkers = std::make_unique<SMarkersPlaceholder>();
     Log("create video window");
-    m_pVideo = std::make_unique<SVideoPanelPlaceholder>();
+    m_pVideo = std::make_unique<SVideoComponent>(*this);
     Log("create fcpx window");
     m_pFCPX = std::make_unique<SPanelPlaceholder>("Final Cut Pro X Import", Player::kSearchPanel, false);
     Log("create preview window");

@@ -31,6 +31,7 @@ class SStorePreviewComponent;
 class SStorePreviewTimelineTabComponent;
 class SVerticalStripContainer;
 class SVUMeterComponent;
+class SVideoComponent;
 class SWindowPanel;
 
 /**
@@ -200,7 +201,7 @@ public:
     SSearchPanelPlaceholder* GetSearchPanel() const { return m_pSearch.get(); }
     SPanelPlaceholder* GetBin() const { return m_pBin.get(); }
     SMarkersPlaceholder* GetMarkers() const { return m_pMarkers.get(); }
-    SPanelPlaceholder* GetVideo() const { return m_pVideo.get(); }
+    SVideoComponent* GetVideo() const { return m_pVideo.get(); }
     SPanelPlaceholder* GetFCPX() const { return m_pFCPX.get(); }
     SVUMeterComponent* GetMeters() const { return m_pMeters.get(); }
     SStatusBarPlaceholder* GetStatusBar() const { return m_pStatusBar.get(); }
@@ -281,7 +282,7 @@ public:
     void removeVideoSoundFile();
     void ShowPreferences();
     SBinPlaceholder* GetBinTable() const { return m_pBin.get(); }
-    SVideoPanelPlaceholder* GetVideoPanel() const { return m_pVideo.get(); }
+    SVideoComponent* GetVideoPanel() const { return m_pVideo.get(); }
     SPrefsDialog* GetPrefsDialog() const { return m_pPrefsDialog.get(); }
 
     // SProjectMessageListener
@@ -312,7 +313,7 @@ private:
     std::unique_ptr<SBinPlaceholder> m_pBin;
     std::unique_ptr<SInspectorPlaceholder> m_pInspector;
     std::unique_ptr<SMarkersPlaceholder> m_pMarkers;
-    std::unique_ptr<SVideoPanelPlaceholder> m_pVideo;
+    std::unique_ptr<SVideoComponent> m_pVideo;
     std::unique_ptr<SPanelPlaceholder> m_pFCPX;
     std::unique_ptr<SStorePreviewComponent> m_pClipPreview;
     std::vector<std::unique_ptr<SJuceTimelineView>> m_Documents;

@@ -12,6 +12,7 @@
 #include "foundation/messaging/SBroadcast.h"
 #include "mainwindow/commands/SMasterCommandTable.h"
 #include "mainwindow/controlbar/SControlBar.h"
+#include "mainwindow/video/SVideoComponent.h"
 #include "prefs/SPrefsDialog.h"
 #include "project/document/SProjectData.h"
 #include "sequence/sound/SSoundFileMgr.h"
@@ -269,12 +270,8 @@ void SMasterWindow::ImportFromAvidMediaComposer()
 void SMasterWindow::ChooseVideo()
 {
     if (!m_pVideo->externWindowExists())
-    {
-        if (IsWideLayout())
-            ShowVideoWide();
-        else
-            ShowVideo();
-    }
+        if (SControlBar* bar = GetControlBar())
+            bar->ShowVideoPanel();
     m_pVideo->AddOrReplaceVideo();
 }
 

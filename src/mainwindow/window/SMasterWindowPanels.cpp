@@ -12,6 +12,7 @@
 #include "mainwindow/tabs/SStoreBinTabComponent.h"
 #include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
 #include "mainwindow/video/ExternalVideoWindow.h"
+#include "mainwindow/video/SVideoComponent.h"
 #include "ui/look/SColorMgr.h"
 
 std::unique_ptr<SWindowPanel> SMasterWindow::CreatePanel(SHorizontalWindowStrip* strip, int frameIndex,
@@ -232,8 +233,13 @@ void SMasterWindow::ShowVideoWindowExternal()
     // The panel leaves its frame for the pop-out window's content.
     if (juce::Component* parent = m_pVideo->getParentComponent())
         parent->removeChildComponent(m_pVideo.get());
+    m_pVideo->ShowTitle(false);
+    m_pVideo->setExternVideoWindowExists(true);
     m_pExternalVideo = std::make_unique<ExternalVideoWindow>(*this, *m_pVideo);
     m_pVideo->setVisible(true);
+    SVideoComponent* video = m_pVideo.get();
+    m_pExternalVideo->SetMenuShowingQuery([video] { return video->isMenuShowing(); });
+    m_pExternalVideo->SetOnTopListener([video](bool onTop) { video->setVideoVisorOnTop(onTop); });
     m_pExternalVideo->SetCloseCallback([] {
         if (SControlBar* bar = SControlBar::Get())
             bar->CloseExternVideoWindow();
@@ -245,6 +251,8 @@ void SMasterWindow::CloseVideoWindowExternal()
     if (m_pExternalVideo == nullptr)
         return;
     m_pExternalVideo.reset();
+    m_pVideo->setExternVideoWindowExists(false);
+    m_pVideo->ShowTitle(true);
     m_pVideo->setVisible(false);
 }
 
