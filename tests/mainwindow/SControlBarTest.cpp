@@ -11,6 +11,7 @@
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/messaging/SBroadcastMessage.h"
 #include "foundation/time/STime.h"
+#include "project/document/SProjectData.h"
 #include "mainwindow/dialogs/ImportVideoAudioComponent.h"
 #include "mainwindow/dialogs/SRenameTrackDialog.h"
 #include "mainwindow/video/ExternalVideoWindow.h"
@@ -248,7 +249,7 @@ TEST_F(ControlBarTest, TransportFollowsTheFocusedPlayerUntilItsDocumentCloses)
 
 TEST_F(ControlBarTest, EachToolButtonCallsItsOperationAndFollowsItsQuery)
 {
-    SMasterWindow& window = Start(1100, 700);
+    SMasterWindow& window = Start(1100, 700, true);
     SControlBar& bar = *window.GetControlBar();
     RecordingTools tools;
     bar.SetToolTarget(&tools);
@@ -270,9 +271,22 @@ TEST_F(ControlBarTest, EachToolButtonCallsItsOperationAndFollowsItsQuery)
     // A controller that refuses the timing change is shown again at the next tick.
     window.OnPeriodicalAction();
     EXPECT_FALSE(bar.GetToolButton(SControlBarTools::kTimingControl).getToggleState());
+    // The current document's own commands: Add Marker puts a marker at the playhead.
     bar.SetToolTarget(nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return bar.GetCurrentProject() != nullptr; }));
+    SProjectData& project = *window.GetCurrentDocument()->GetController().GetProjectData();
+    ASSERT_EQ(project.GetFirstMarker(), nullptr);
     window.OnPeriodicalAction();
-    EXPECT_FALSE(bar.GetToolButton(SControlBarTools::kRazor).isEnabled()) << "no current project";
+    ClickOn(window, bar.GetToolButton(SControlBarTools::kAddMarker));
+    EXPECT_NE(project.GetFirstMarker(), nullptr);
+
+    // Closing the current project disables every tool button and turns Timing Control off.
+    ASSERT_TRUE(window.CloseDocument(0, true));
+    ASSERT_TRUE(PumpUntil([&] { return bar.GetCurrentProject() == nullptr; }));
+    window.OnPeriodicalAction();
+    for (int i = 0; i < SControlBarTools::kNumToolButtons; ++i)
+        EXPECT_FALSE(bar.GetToolButton(SControlBarTools::EToolButton(i)).isEnabled()) << i;
+    EXPECT_FALSE(bar.GetToolButton(SControlBarTools::kTimingControl).getToggleState());
     Quit();
 }
 
@@ -293,6 +307,19 @@ TEST_F(ControlBarTest, PopOutRunsOneSequenceAndNoContinuationOutlivesTheWindow)
     EXPECT_TRUE(window.GetVideo()->isShowing());
     external->Tick();
     EXPECT_TRUE(external->isAlwaysOnTop());
+    // While a modal component blocks the main window the pop-out lets dialogs above it.
+    {
+        juce::Component blocker;
+        blocker.setSize(50, 50);
+        blocker.addToDesktop(0);
+        blocker.enterModalState(false);
+        ASSERT_TRUE(window.isCurrentlyBlockedByAnotherModalComponent());
+        external->Tick();
+        EXPECT_FALSE(external->isAlwaysOnTop());
+        blocker.exitModalState(0);
+    }
+    external->Tick();
+    EXPECT_TRUE(external->isAlwaysOnTop()) << "on top again at the next tick";
     Save(Snapshot(*external), "video_popped_out.png");
 
     // The pop-out's close button closes it through the bar.

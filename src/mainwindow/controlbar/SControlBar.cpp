@@ -79,7 +79,7 @@ std::unique_ptr<juce::DrawableButton> MakeControlBarButton(const ControlBarButto
     return button;
 }
 
-void SetToggle(juce::DrawableButton& button, bool on)
+void SetControlBarToggle(juce::DrawableButton& button, bool on)
 {
     button.setToggleState(on, juce::dontSendNotification);
 }
@@ -156,11 +156,11 @@ void SControlBar::Initialize()
     SMasterWindow* window = SMasterWindow::Get();
     if (window == nullptr)
         return;
-    SetToggle(GetPanelButton(kVideoButton, true), window->IsUpperMiddlePanelVisible());
-    SetToggle(GetPanelButton(kVideoPopoutButton, true), false);
+    SetControlBarToggle(GetPanelButton(kVideoButton, true), window->IsUpperMiddlePanelVisible());
+    SetControlBarToggle(GetPanelButton(kVideoPopoutButton, true), false);
     const bool right = window->IsUpperRightPanelVisible();
-    SetToggle(GetPanelButton(kInspectorButton, false), right);
-    SetToggle(GetPanelButton(kInspectorButton, true), right);
+    SetControlBarToggle(GetPanelButton(kInspectorButton, false), right);
+    SetControlBarToggle(GetPanelButton(kInspectorButton, true), right);
 }
 
 void SControlBar::OnPeriodicalAction()
@@ -222,7 +222,7 @@ void SControlBar::UpdateTransport()
         m_pFocusedTransport->GetPlaybackState(playing, enabled, position);
     for (juce::DrawableButton* b : {m_pRewind.get(), m_pPlay.get(), m_pFastForward.get()})
         b->setEnabled(enabled);
-    SetToggle(*m_pPlay, playing);
+    SetControlBarToggle(*m_pPlay, playing);
     m_TimeDisplay.SetTime(position);
 }
 
@@ -271,7 +271,7 @@ void SControlBar::UpdateToolButtons()
     SControlBarTools& tools = Tools();
     for (int i = 0; i < SControlBarTools::kNumToolButtons; ++i)
         m_ToolButtons[static_cast<size_t>(i)]->setEnabled(tools.IsEnabled(SControlBarTools::EToolButton(i)));
-    SetToggle(*m_ToolButtons[SControlBarTools::kTimingControl], tools.IsTimingControlOn());
+    SetControlBarToggle(*m_ToolButtons[SControlBarTools::kTimingControl], tools.IsTimingControlOn());
 }
 
 // ----- layout -----
@@ -294,7 +294,7 @@ void SControlBar::ChangeToWideLayout()
     {
         m_NarrowButtons[i]->setVisible(false);
         m_WideButtons[i]->setVisible(true);
-        SetToggle(*m_WideButtons[i], m_NarrowButtons[i]->getToggleState());
+        SetControlBarToggle(*m_WideButtons[i], m_NarrowButtons[i]->getToggleState());
     }
 }
 
@@ -319,14 +319,14 @@ void SControlBar::ChangeToNarrowLayout()
         // The video keeps the one right slot.
         if (i)
         {
-            SetToggle(GetPanelButton(kInspectorButton, false), false);
+            SetControlBarToggle(GetPanelButton(kInspectorButton, false), false);
             if (window != nullptr)
                 window->HideInspector(true);
             m_eRightPanel = kPanelNone;
         }
         if (m)
         {
-            SetToggle(GetPanelButton(kMarkersButton, false), false);
+            SetControlBarToggle(GetPanelButton(kMarkersButton, false), false);
             if (window != nullptr)
                 window->HideMarkers(true);
             m_eRightPanel = kPanelNone;
@@ -334,10 +334,10 @@ void SControlBar::ChangeToNarrowLayout()
         i = false;
         m = false;
     }
-    SetToggle(GetPanelButton(kInspectorButton, false), i);
-    SetToggle(GetPanelButton(kMarkersButton, false), m);
-    SetToggle(GetPanelButton(kVideoButton, false), v);
-    SetToggle(GetPanelButton(kVideoPopoutButton, false), p);
+    SetControlBarToggle(GetPanelButton(kInspectorButton, false), i);
+    SetControlBarToggle(GetPanelButton(kMarkersButton, false), m);
+    SetControlBarToggle(GetPanelButton(kVideoButton, false), v);
+    SetControlBarToggle(GetPanelButton(kVideoPopoutButton, false), p);
 }
 
 void SControlBar::resized()
@@ -384,25 +384,25 @@ void SControlBar::PressPanelButton(EPanelButton button, bool on)
     if (m_bNarrow)
     {
         if (button == kVideoPopoutButton)
-            SetToggle(GetPanelButton(kVideoPopoutButton, false), on);
+            SetControlBarToggle(GetPanelButton(kVideoPopoutButton, false), on);
         else if (button == kVideoButton && !on)
-            SetToggle(GetPanelButton(kVideoButton, false), false);
+            SetControlBarToggle(GetPanelButton(kVideoButton, false), false);
         else
         {
-            SetToggle(GetPanelButton(kInspectorButton, false), button == kInspectorButton && on);
-            SetToggle(GetPanelButton(kMarkersButton, false), button == kMarkersButton && on);
-            SetToggle(GetPanelButton(kVideoButton, false), button == kVideoButton && on);
+            SetControlBarToggle(GetPanelButton(kInspectorButton, false), button == kInspectorButton && on);
+            SetControlBarToggle(GetPanelButton(kMarkersButton, false), button == kMarkersButton && on);
+            SetControlBarToggle(GetPanelButton(kVideoButton, false), button == kVideoButton && on);
         }
         return;
     }
     if (button == kVideoButton)
-        SetToggle(GetPanelButton(kVideoButton, true), on);
+        SetControlBarToggle(GetPanelButton(kVideoButton, true), on);
     else if (button == kVideoPopoutButton)
-        SetToggle(GetPanelButton(kVideoPopoutButton, true), on);
+        SetControlBarToggle(GetPanelButton(kVideoPopoutButton, true), on);
     else
     {
-        SetToggle(GetPanelButton(kInspectorButton, true), button == kInspectorButton && on);
-        SetToggle(GetPanelButton(kMarkersButton, true), button == kMarkersButton && on);
+        SetControlBarToggle(GetPanelButton(kInspectorButton, true), button == kInspectorButton && on);
+        SetControlBarToggle(GetPanelButton(kMarkersButton, true), button == kMarkersButton && on);
     }
 }
 
@@ -579,7 +579,7 @@ void SControlBar::buttonClicked(juce::Button* button)
                 {
                     // A second click while a show or hide is waiting is dropped: the button
                     // shows the state reached.
-                    SetToggle(*static_cast<juce::DrawableButton*>(button), !on);
+                    SetControlBarToggle(*static_cast<juce::DrawableButton*>(button), !on);
                     return;
                 }
                 OnPanelButton(EPanelButton(static_cast<int>(i)), on);

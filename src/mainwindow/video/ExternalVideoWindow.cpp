@@ -26,6 +26,7 @@ void ExternalVideoComponent::resized()
 
 ExternalVideoWindow::ExternalVideoWindow(juce::Component& mainWindow, juce::Component& panel)
     : juce::DocumentWindow("Video", kControlBarColor, juce::DocumentWindow::allButtons, true),
+      juce::ComponentMovementWatcher(this),
       m_MainWindow(mainWindow),
       m_Panel(panel)
 {
@@ -68,6 +69,19 @@ void ExternalVideoWindow::closeButtonPressed()
 {
     if (m_Close)
         m_Close();
+}
+
+void ExternalVideoWindow::componentMovedOrResized(bool wasMoved, bool wasResized)
+{
+    if (m_Moved)
+        m_Moved(wasMoved, wasResized);
+}
+
+void ExternalVideoWindow::componentVisibilityChanged()
+{
+    juce::ComponentPeer* peer = getPeer();
+    if (m_Shown)
+        m_Shown(peer == nullptr || !peer->isMinimised());
 }
 
 void ExternalVideoWindow::Tick()

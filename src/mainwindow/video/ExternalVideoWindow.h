@@ -22,7 +22,9 @@ public:
     and it keeps the main window directly behind it. Its close button runs the close callback
     (the control bar's closing of the pop-out). Main thread.
 */
-class ExternalVideoWindow final : public juce::DocumentWindow, private juce::Timer
+class ExternalVideoWindow final : public juce::DocumentWindow,
+                                  public juce::ComponentMovementWatcher,
+                                  private juce::Timer
 {
 public:
     /** How often the window checks its place above the main window. */
@@ -38,11 +40,23 @@ public:
     /** Told each time the window's always-on-top changes (the visor follows it). */
     void SetOnTopListener(std::function<void(bool)> listener) { m_OnTop = std::move(listener); }
 
+    /** Told of the window's own moves and resizes (the panel's player follows them). */
+    void SetMovedListener(std::function<void(bool moved, bool resized)> listener) { m_Moved = std::move(listener); }
+    /** Told whether the panel is to show: false while the window is minimised. */
+    void SetShownListener(std::function<void(bool)> listener) { m_Shown = std::move(listener); }
+
     /** One check of the timer, in the order of its steps; the tests call it directly. */
     void Tick();
 
     void resized() override;
     void closeButtonPressed() override;
+
+    // juce::ComponentMovementWatcher, watching this window
+    void componentMovedOrResized(bool wasMoved, bool wasResized) override;
+    void componentPeerChanged() override {}
+    void componentVisibilityChanged() override;
+    using juce::ComponentMovementWatcher::componentMovedOrResized;
+    using juce::ComponentMovementWatcher::componentVisibilityChanged;
 
 private:
     void timerCallback() override { Tick(); }
@@ -53,4 +67,6 @@ private:
     std::function<void()> m_Close;
     std::function<bool()> m_MenuShowing;
     std::function<void(bool)> m_OnTop;
+    std::function<void(bool, bool)> m_Moved;
+    std::function<void(bool)> m_Shown;
 };

@@ -25,6 +25,8 @@ SVideoComponent::MenuAnswerer s_VideoMenuAnswerer;
 
 /** The first of the menu button's four faces. */
 constexpr UI_ImageEnum kVideoMenuImage = UI_ImageEnum(211);
+/** The message when the player cannot open the reference video. */
+constexpr const char* kVideoOpenFailedText = "Failed to open video.";
 /** How long after the main window comes back the player's picture shows again. */
 constexpr int kVideoReshowMs = 300;
 
@@ -223,7 +225,7 @@ bool SVideoComponent::SetupVideoPlayer()
     sound->SetVideoVolume(volume);
     if (!loaded)
     {
-        SMessageDialog::Get()->ShowMessage("Failed to open video.", "OK", {});
+        SMessageDialog::Get()->ShowMessage(juce::String(kVideoOpenFailedText), "OK", {});
         m_VideoRange = SRangeTime(STime(-1.0), STime(0.0));
         data->SetVideoInfo(nullptr, nullptr, nullptr);
         return false;

@@ -240,6 +240,8 @@ void SMasterWindow::ShowVideoWindowExternal()
     SVideoComponent* video = m_pVideo.get();
     m_pExternalVideo->SetMenuShowingQuery([video] { return video->isMenuShowing(); });
     m_pExternalVideo->SetOnTopListener([video](bool onTop) { video->setVideoVisorOnTop(onTop); });
+    m_pExternalVideo->SetMovedListener([video](bool moved, bool resized) { video->componentMovedOrResized(moved, resized); });
+    m_pExternalVideo->SetShownListener([video](bool shown) { video->setVisibleWithoutClearing(shown); });
     m_pExternalVideo->SetCloseCallback([] {
         if (SControlBar* bar = SControlBar::Get())
             bar->CloseExternVideoWindow();

@@ -211,7 +211,7 @@ TEST(VideoSoundExtractorTest, TheOutputsExtensionNamesItsFormat)
         const std::string out = tree.Path(c.name);
         VideoSoundExtractor extractor;
         int error = 0;
-        ASSERT_TRUE(extractor.extractAudio(Text(files.mov), Text(out), 48000, error)) << error;
+        ASSERT_TRUE(extractor.extractAudio(VideoSoundExtractorText(files.mov), VideoSoundExtractorText(out), 48000, error)) << error;
         EXPECT_EQ(c.format, Probe(out, "format=format_name"));
         EXPECT_EQ(c.codec, Probe(out, "stream=codec_name"));
         EXPECT_EQ("2", Probe(out, "stream=channels"));
