@@ -20,7 +20,6 @@
 #include "mainwindow/tabs/SStoreBinTabComponent.h"
 #include "mainwindow/tabs/SStorePreviewComponent.h"
 #include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
-#include "mainwindow/window/SMainMenu.h"
 #include "mainwindow/video/ExternalVideoWindow.h"
 #include "mainwindow/video/SVideoComponent.h"
 #include "mainwindow/window/SMainMenu.h"
