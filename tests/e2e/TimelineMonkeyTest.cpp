@@ -23,6 +23,9 @@
 #include "engine/device/CVirtualAudioIODeviceType.h"
 #include "foundation/messaging/SStSuspendChanges.h"
 #include "library/records/SCueInfo.h"
+#include "mainwindow/dialogs/ImportVideoAudioComponent.h"
+#include "mainwindow/dialogs/SImportVideoInfoDlg.h"
+#include "mainwindow/dialogs/SRenameTrackDialog.h"
 #include "mainwindow/window/SMasterWindow.h"
 #include "timeline/document/STimelineCommandTable.h"
 #include "project/document/SProjectData.h"
@@ -177,6 +180,9 @@ public:
         SMessageDialog::SetAnswerer(nullptr);
         SCrossPlatformDlg::SetAnswerer(nullptr);
         SJuceAskStringDlg::SetAnswerer(nullptr);
+        SRenameTrackDialog::SetAnswerer(nullptr);
+        SImportVideoInfoDlg::SetAnswerer(nullptr);
+        ImportVideoAudioComponent::SetAnswerer(nullptr);
         SFileChooser::SetAnswerer(nullptr);
     }
     Monkey(const Monkey&) = delete;
@@ -678,6 +684,23 @@ private:
             const int answer = m_Answers.Below(2);
             Log("  prompt \"" + prompt.GetTitle() + "\" answered " + juce::String(answer) + " with \"" +
                 prompt.GetAskValue() + "\"");
+            return answer;
+        });
+        // The window's rename-track dialog: the name filled like any field, then OK or Cancel.
+        SRenameTrackDialog::SetAnswerer([this](SRenameTrackDialog& dialog) {
+            FillEditors(dialog);
+            const int answer = m_Answers.Below(2);
+            Log("  rename track answered " + juce::String(answer) + " with \"" + dialog.GetTrackName() + "\"");
+            return answer;
+        });
+        // The video panel's tips and its import question, should a command reach them.
+        SImportVideoInfoDlg::SetAnswerer([this](SImportVideoInfoDlg&) {
+            Log("  video tips answered 1");
+            return 1;
+        });
+        ImportVideoAudioComponent::SetAnswerer([this](ImportVideoAudioComponent&) {
+            const int answer = m_Answers.Below(4);
+            Log("  import video's audio answered " + juce::String(answer));
             return answer;
         });
         SFileChooser::SetAnswerer([this](const SFilePanelRequest& request) {

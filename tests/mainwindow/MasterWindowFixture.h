@@ -13,7 +13,9 @@
 
 #include "foundation/log/SLogFile.h"
 #include "foundation/prefs/SUserPrefs.h"
-#include "mainwindow/panels/SControlBarPlaceholder.h"
+#include "mainwindow/controlbar/SControlBar.h"
+#include "mainwindow/meters/SVUMeterComponent.h"
+#include "mainwindow/video/SVideoComponent.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
 #include "mainwindow/search/SStoreComponent.h"
 #include "mainwindow/splash/SSplashComponent.h"

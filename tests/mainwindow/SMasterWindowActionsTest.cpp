@@ -11,7 +11,8 @@
 #include "app/host/SPluginManager.h"
 #include "foundation/time/STimeParser.h"
 #include "mainwindow/commands/SMasterCommandTable.h"
-#include "mainwindow/panels/SCommandPanelPlaceholders.h"
+#include "mainwindow/dialogs/SImportVideoInfoDlg.h"
+#include "mainwindow/video/SVideoComponent.h"
 #include "platform/NotificationChannel.h"
 #include "timeline/document/SJuceTimelineView.h"
 #include "ui/dialogs/SCrossPlatformDlg.h"
@@ -60,8 +61,9 @@ TEST_F(WindowActionsTest, ProjectSettingsHandTheVideoPanelOnlyAConfirmedChangedO
     {
         ~AnswererGoes() { SCrossPlatformDlg::SetAnswerer(nullptr); }
     } answererGoes;
-    SVideoPanelPlaceholder& video = *window.GetVideoPanel();
+    SVideoComponent& video = *window.GetVideoPanel();
     const double before = window.GetCurrentDocument()->GetDocument().GetLeftEdgeOffset().GetSeconds();
+    const STime untouched(-99.0);
     const struct
     {
         bool ok;
@@ -70,14 +72,13 @@ TEST_F(WindowActionsTest, ProjectSettingsHandTheVideoPanelOnlyAConfirmedChangedO
     } cases[] = {{false, 5.0, 0}, {true, 0.0, 0}, {true, 2.0, 1}};
     for (const auto& c : cases)
     {
-        video.ClearCalls();
+        video.SetVideoOffset(untouched);
         answer = {c.ok, c.add, 0};
         ASSERT_TRUE(window.GetCommandManager().invokeDirectly(SMasterCommandTable::kProjectSettings, false));
         Flush();
         EXPECT_EQ(answer.asked, 1);
-        EXPECT_EQ(video.CountCalls("SetVideoOffset " + juce::String(before + c.add, 3).toStdString()), c.calls)
+        EXPECT_NEAR(video.GetVideoOffset().GetSeconds(), c.calls == 1 ? before + c.add : untouched.GetSeconds(), 1e-3)
             << c.ok << " +" << c.add;
-        EXPECT_EQ(static_cast<int>(video.GetCalls().size()), c.calls);
     }
     EXPECT_NEAR(window.GetCurrentDocument()->GetDocument().GetLeftEdgeOffset().GetSeconds(), before + 2.0, 1e-3);
 }
@@ -122,14 +123,23 @@ TEST_F(WindowActionsTest, CancellingAHostOperationClosesTheLinkAndTellsTheHostOn
 TEST_F(WindowActionsTest, TheVideoCommandsReachTheVideoPanel)
 {
     SMasterWindow& window = Start();
+    AnswerBoxes();
+    SImportVideoInfoDlg::SetAnswerer([](SImportVideoInfoDlg&) { return 1; });
     ASSERT_NE(window.AddDocumentView(nullptr), nullptr);
     Flush();
-    SVideoPanelPlaceholder& video = *window.GetVideoPanel();
-    video.ClearCalls();
+    SVideoComponent& video = *window.GetVideoPanel();
+    ASSERT_TRUE(PumpUntil([&] { return video.GetProject() != nullptr; })) << "the panel follows the document";
+    int asked = 0;
+    SFileChooser::SetAnswerer([&asked](const SFilePanelRequest&) {
+        ++asked;
+        return juce::Array<juce::File>();
+    });
     ASSERT_TRUE(window.GetCommandManager().invokeDirectly(SMasterCommandTable::kChooseVideo, false));
-    EXPECT_EQ(video.CountCalls("AddOrReplaceVideo"), 1);
+    EXPECT_EQ(asked, 1) << "the panel asked for a movie file";
     EXPECT_TRUE(video.isShowing()) << "shown in its frame first";
     EXPECT_FALSE(window.ImportAudioFromVideo()) << "no reference video";
+    SFileChooser::SetAnswerer(nullptr);
+    SImportVideoInfoDlg::SetAnswerer(nullptr);
 }
 
 TEST_F(WindowActionsTest, ABrokenFCPXFileShowsTheImportersErrorAndLosesNothing)

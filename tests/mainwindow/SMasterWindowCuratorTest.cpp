@@ -45,13 +45,20 @@ TEST_F(MasterWindowTest, TheCuratorsHostCallsReachThePanelsInTheirPlace)
     EXPECT_DOUBLE_EQ(static_cast<const SCuratorHost&>(host).GetStoreLength().GetSeconds(), 45.0);
     EXPECT_DOUBLE_EQ(window.GetSearchPanel()->GetStoreLength().GetSeconds(), 45.0);
 
-    SControlBarPlaceholder& bar = *window.GetControlBar();
+    SControlBar& bar = *window.GetControlBar();
     host.SetVolumeDisplay(0.5f);
+    EXPECT_DOUBLE_EQ(window.GetMeters()->GetVolumeSlider().getValue(), 0.5) << "the meters' slider moved";
+    // The transport buttons follow the focused player's state.
+    STransportInterface* player = bar.GetFocusedPlayer();
+    ASSERT_NE(player, nullptr);
+    bool playing = true;
+    bool canPlay = false;
+    STime position;
+    player->GetPlaybackState(playing, canPlay, position);
+    bar.GetPlayButton().setEnabled(!canPlay);
     host.UpdateTransport();
-    EXPECT_FLOAT_EQ(bar.GetVolumeDisplay(), 0.5f);
-    ASSERT_GE(bar.GetCalls().size(), 2u);
-    EXPECT_EQ(std::vector<std::string>(bar.GetCalls().end() - 2, bar.GetCalls().end()),
-              (std::vector<std::string>{"SetVolumeDisplay", "UpdateTransport"}));
+    EXPECT_EQ(bar.GetPlayButton().isEnabled(), canPlay);
+    EXPECT_EQ(bar.GetPlayButton().getToggleState(), playing);
     ASSERT_FALSE(SMasterWindow::IsShowingFCPX());
     host.ShowFCPXPanel();
     EXPECT_TRUE(SMasterWindow::IsShowingFCPX()) << "the FCPX panel in the upper-right frame";

@@ -42,16 +42,20 @@ TEST_F(MasterWindowTest, ItsConstructionAndStartUpAreLoggedInOrderAndASecondStar
     EXPECT_EQ(search.GetCurator().GetNotificationTarget(), static_cast<SCuratorNotification*>(&search));
     const int searches = search.GetLoadCount();
     EXPECT_GE(searches, 1);
-    EXPECT_EQ(window.GetMeters()->CountCalls("Initialize"), 1);
     window.Initialize();
     EXPECT_EQ(search.GetLoadCount(), searches);
     EXPECT_EQ(WindowLogLines().size(), lines.size());
     EXPECT_EQ(window.GetFocusedPanel(), static_cast<SFocusable*>(window.GetSearchPanel()));
 
     // The tick: meters, bin, control bar.
-    window.GetMeters()->ClearCalls();
+    int meterReads = 0;
+    window.GetMeters()->SetLevelSource([&meterReads](float&, float&) {
+        ++meterReads;
+        return false;
+    });
     window.OnPeriodicalAction();
-    EXPECT_EQ(window.GetMeters()->CountCalls("OnPeriodicalAction"), 1);
+    EXPECT_EQ(meterReads, 1);
+    window.GetMeters()->SetLevelSource({});
 
     Save(Snapshot(window), "main_window_1100x700.png");
     m_Shell->SystemRequestedQuit();
@@ -88,25 +92,26 @@ TEST_F(MasterWindowTest, EachPanelIdFocusesItsPanelWithTheFrontTabsAsTheyAre)
     for (const bool clipPreviewInFront : {false, true})
         for (const Row& row : rows)
         {
-            // Start from the meters (no player), with the lower tabs as the case wants them.
-            window.PanelBecameActive(kPanelMeters);
+            // Start from the inspector (no player), with the lower tabs as the case wants them.
+            window.PanelBecameActive(kPanelInspector);
             lower.setCurrentTabIndex(clipPreviewInFront ? 0 : 1);
-            window.PanelBecameActive(kPanelMeters);
-            window.GetMeters()->ClearCalls();
+            window.PanelBecameActive(kPanelInspector);
+            window.GetInspectorPanel()->ClearCalls();
             SFocusable* expected = clipPreviewInFront ? row.withClipPreview : row.withDocument;
             auto* placeholder = dynamic_cast<SPanelPlaceholder*>(expected);
             const int before = placeholder != nullptr ? placeholder->CountCalls("GotFocused") : 0;
             window.PanelBecameActive(row.id);
             EXPECT_EQ(window.GetFocusedPanel(), expected) << row.id << " " << clipPreviewInFront;
-            if (placeholder != nullptr && placeholder != window.GetMeters())
+            if (placeholder != nullptr && placeholder != window.GetInspectorPanel())
             {
                 EXPECT_EQ(placeholder->CountCalls("GotFocused"), before + 1) << row.id;
             }
-            EXPECT_EQ(window.GetMeters()->CountCalls("GotUnfocused"), expected == window.GetMeters() ? 0 : 1)
+            EXPECT_EQ(window.GetInspectorPanel()->CountCalls("GotUnfocused"),
+                      expected == window.GetInspectorPanel() ? 0 : 1)
                 << row.id;
             // The same panel again changes nothing.
             window.PanelBecameActive(row.id);
-            if (placeholder != nullptr && placeholder != window.GetMeters())
+            if (placeholder != nullptr && placeholder != window.GetInspectorPanel())
             {
                 EXPECT_EQ(placeholder->CountCalls("GotFocused"), before + 1) << row.id;
             }
@@ -196,7 +201,7 @@ TEST_F(MasterWindowTest, TheStripsShareTheirWidthAndTheUpperSlotsAnswerInBothLay
     EXPECT_LE(lower->GetPanel(1)->getWidth(), 100);
     EXPECT_EQ(lower->GetPanel(0)->getWidth() + SHorizontalWindowStrip::kBarWidth + lower->GetPanel(1)->getWidth(),
               lower->getWidth());
-    EXPECT_EQ(window.GetControlBar()->getHeight(), SControlBarPlaceholder::kHeight);
+    EXPECT_EQ(window.GetControlBar()->getHeight(), SControlBar::kHeight);
 
     // Wide (1600 pixels, allowed): the video in its own middle frame, the inspector at the right.
     SUserPrefs::Get()->SetAllowWideLayout(true);

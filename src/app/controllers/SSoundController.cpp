@@ -149,6 +149,18 @@ void SSoundController::SetVideoWindowVisible(bool visible)
         m_pEngine->GetMixer().videoPlayer().setVisible(visible);
 }
 
+void SSoundController::SetVideoVisorVisible(bool visible)
+{
+    if (juce::Component* visor = GetVlcComp())
+        visor->setVisible(visible);
+}
+
+void SSoundController::setVideoVisorAlwaysOnTop(bool onTop)
+{
+    if (juce::Component* visor = GetVlcComp())
+        visor->setAlwaysOnTop(onTop);
+}
+
 void SSoundController::SetVideoVolume(float volume)
 {
     if (m_pEngine != nullptr)

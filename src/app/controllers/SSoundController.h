@@ -89,6 +89,10 @@ public:
     bool SetVideoFile(const SFileSpec& file);
     const SFileSpec& GetVideoFile() const { return m_VideoFile; }
     void SetVideoWindowVisible(bool visible);
+    /** Shows or hides the component that draws the video (the visor); nothing without one. */
+    void SetVideoVisorVisible(bool visible);
+    /** Keeps the visor in front of its siblings, or lets go; nothing without one. */
+    void setVideoVisorAlwaysOnTop(bool onTop);
     void SetVideoVolume(float volume);
     /** Gives the view the parent's bounds again. */
     void ResetVideoWindow();

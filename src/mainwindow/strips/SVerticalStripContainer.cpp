@@ -1,6 +1,6 @@
 #include "mainwindow/strips/SVerticalStripContainer.h"
 
-#include "mainwindow/panels/SControlBarPlaceholder.h"
+#include "mainwindow/controlbar/SControlBar.h"
 #include "mainwindow/strips/SHorizontalWindowStrip.h"
 #include "ui/layout/SWindowLayoutManager.h"
 
@@ -19,14 +19,14 @@ SVerticalStripContainer::SVerticalStripContainer(SWindowLayoutManager& layout, S
     int lowerMax = 0;
     SWindowLayoutManager::GetPanelMinMaxHeight(0, upperMin, upperMax);
     SWindowLayoutManager::GetPanelMinMaxHeight(1, lowerMin, lowerMax);
-    const int bar = SControlBarPlaceholder::kHeight;
+    const int bar = SControlBar::kHeight;
     m_VerticalLayout.setItemLayout(0, upperMin, upperMax, p - bar);
     m_VerticalLayout.setItemLayout(1, bar, bar, bar);
     m_VerticalLayout.setItemLayout(2, lowerMin, lowerMax, h - p);
 
     m_pUpper = std::make_unique<SHorizontalWindowStrip>(m_Layout, maker, 0, 0, width, p - bar, upperCount, 0);
     addAndMakeVisible(*m_pUpper);
-    m_pControlBar = std::make_unique<SControlBarPlaceholder>(&m_VerticalLayout, 1);
+    m_pControlBar = std::make_unique<SControlBar>(&m_VerticalLayout, 1);
     addAndMakeVisible(*m_pControlBar);
     m_pLower = std::make_unique<SHorizontalWindowStrip>(m_Layout, maker, 0, p, width, h - p, lowerCount, 1);
     addAndMakeVisible(*m_pLower);

@@ -3,8 +3,9 @@
 #include <memory>
 
 #include "JuceHeader.h"
+#include "ui/components/SStretchableLayoutManager2.h"
 
-class SControlBarPlaceholder;
+class SControlBar;
 class SHorizontalWindowStrip;
 class SPanelMaker;
 class SWindowLayoutManager;
@@ -25,15 +26,15 @@ public:
 
     /** Strip 0 (upper) or 1 (lower); null for any other index. */
     SHorizontalWindowStrip* GetHorizontalStrip(int index) const;
-    SControlBarPlaceholder* GetControlBar() const { return m_pControlBar.get(); }
+    SControlBar* GetControlBar() const { return m_pControlBar.get(); }
 
     void resized() override;
     void paint(juce::Graphics&) override {}
 
 private:
     SWindowLayoutManager& m_Layout;
-    juce::StretchableLayoutManager m_VerticalLayout;
+    SStretchableLayoutManager2 m_VerticalLayout;
     std::unique_ptr<SHorizontalWindowStrip> m_pUpper;
-    std::unique_ptr<SControlBarPlaceholder> m_pControlBar;
+    std::unique_ptr<SControlBar> m_pControlBar;
     std::unique_ptr<SHorizontalWindowStrip> m_pLower;
 };

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "mainwindow/panels/SControlBarPlaceholder.h"
+#include "mainwindow/controlbar/SControlBar.h"
 #include "mainwindow/strips/SHorizontalWindowStrip.h"
 #include "mainwindow/tabs/SStoreBinTabComponent.h"
 #include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
@@ -108,7 +108,7 @@ EPanel_ID SWindowPanel::GetReportedID() const
             return tabs->GetFrontPanel();
         return kPanelNone;
     case kPanelInspector:
-        if (const SControlBarPlaceholder* bar = window->GetControlBar())
+        if (const SControlBar* bar = window->GetControlBar())
             return bar->GetRightPanelState();
         return kPanelNone;
     case kPanelSearch:

@@ -11,7 +11,9 @@
 #include "foundation/prefs/SUserPrefs.h"
 #include "library/records/SCueIcon.h"
 #include "mainwindow/panels/SBlockWindowUtils.h"
-#include "mainwindow/panels/SControlBarPlaceholder.h"
+#include "mainwindow/controlbar/SControlBar.h"
+#include "mainwindow/dialogs/SRenameTrackDialog.h"
+#include "mainwindow/meters/SVUMeterComponent.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
 #include "mainwindow/search/SStoreComponent.h"
 #include "mainwindow/status/SStatusBarComponent.h"
@@ -21,6 +23,8 @@
 #include "mainwindow/tabs/SStoreBinTabComponent.h"
 #include "mainwindow/tabs/SStorePreviewComponent.h"
 #include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
+#include "mainwindow/video/ExternalVideoWindow.h"
+#include "mainwindow/video/SVideoComponent.h"
 #include "mainwindow/window/SMainMenu.h"
 #include "mainwindow/window/SMainMenuModel.h"
 #include "prefs/SPrefsDialog.h"
@@ -61,6 +65,7 @@ SMasterWindow::SMasterWindow(Options options)
     // 1. The window, tooltips, commands, recent files and layout record are made; no panel yet.
     Log("create...");
     s_pInstance = this;
+    SJuceTimelineView::SetRenameTrackPrompt(SRenameTrackDialog::Prompt);
     s_bInitializing = true;
     m_bInitialized = false;
     m_bShutDown = false;
@@ -110,13 +115,13 @@ SMasterWindow::SMasterWindow(Options options)
     m_pMarkers = std::make_unique<SMarkersComponent>();
     m_pMarkers->SetSpottingSearch(m_pSearch->GetSpottingSearch());
     Log("create video window");
-    m_pVideo = std::make_unique<SVideoPanelPlaceholder>();
+    m_pVideo = std::make_unique<SVideoComponent>(*this);
     Log("create fcpx window");
     m_pFCPX = std::make_unique<SPanelPlaceholder>("Final Cut Pro X Import", Player::kSearchPanel, false);
     Log("create preview window");
     m_pClipPreview = std::make_unique<SStorePreviewComponent>(m_pSearch.get());
     Log("create vu meter window");
-    m_pMeters = std::make_unique<SPanelPlaceholder>("VU Meter", Player::kSearchPanel, false);
+    m_pMeters = std::make_unique<SVUMeterComponent>();
     Log(("panels: status " + MasterWindowPanelName(m_pStatusBar.get()) + ", search " +
          MasterWindowPanelName(m_pSearch.get()) + ", bin " + MasterWindowPanelName(m_pBin.get()) + ", inspector " +
          MasterWindowPanelName(m_pInspector.get()) + ", markers " + MasterWindowPanelName(m_pMarkers.get()) +
@@ -184,12 +189,16 @@ SMasterWindow::~SMasterWindow()
     m_Commands.setFirstCommandTarget(nullptr);
     m_pFocusedPanel = nullptr;
     if (s_pInstance == this)
+    {
         s_pInstance = nullptr;
+        SJuceTimelineView::SetRenameTrackPrompt({});
+    }
     s_bInitializing = false;
     // The members in the reverse order of their declaration, the documents letting go of
     // their panes before they go.
     m_pPreviewTimelineTabs.reset();
     m_pStoreBinTabs.reset();
+    m_pExternalVideo.reset();
     m_pMeters.reset();
     for (const std::unique_ptr<SJuceTimelineView>& view : m_Documents)
         view->PreDestroy();
@@ -231,7 +240,7 @@ void SMasterWindow::Initialize()
         m_Commands.setFirstCommandTarget(this);
 
     Log("init control bar");
-    if (SControlBarPlaceholder* bar = GetControlBar())
+    if (SControlBar* bar = GetControlBar())
         bar->Initialize();
     Log("init store window");
     m_pSearch->Initialize();
@@ -268,7 +277,7 @@ void SMasterWindow::OnPeriodicalAction()
         return;
     m_pMeters->OnPeriodicalAction();
     m_pBin->OnPeriodicalAction();
-    if (SControlBarPlaceholder* bar = GetControlBar())
+    if (SControlBar* bar = GetControlBar())
         bar->OnPeriodicalAction();
 }
 
@@ -443,13 +452,13 @@ STime SMasterWindow::GetStoreLength() const
 
 void SMasterWindow::SetVolumeDisplay(float volume)
 {
-    if (SControlBarPlaceholder* bar = GetControlBar())
+    if (SControlBar* bar = GetControlBar())
         bar->SetVolumeDisplay(volume);
 }
 
 void SMasterWindow::UpdateTransport()
 {
-    if (SControlBarPlaceholder* bar = GetControlBar())
+    if (SControlBar* bar = GetControlBar())
         bar->UpdateTransport();
 }
 
@@ -503,14 +512,14 @@ SHorizontalWindowStrip* SMasterWindow::GetStrip(int index) const
     return m_pContainer ? m_pContainer->GetHorizontalStrip(index) : nullptr;
 }
 
-SControlBarPlaceholder* SMasterWindow::GetControlBar() const
+SControlBar* SMasterWindow::GetControlBar() const
 {
     return m_pContainer ? m_pContainer->GetControlBar() : nullptr;
 }
 
 STransportInterface* SMasterWindow::GetFocusedPlayer() const
 {
-    const SControlBarPlaceholder* bar = GetControlBar();
+    const SControlBar* bar = GetControlBar();
     return bar != nullptr ? bar->GetFocusedPlayer() : nullptr;
 }
 

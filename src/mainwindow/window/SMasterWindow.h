@@ -10,12 +10,12 @@
 #include "curator/controller/SCuratorHost.h"
 #include "mainwindow/bin/SBinComponent.h"
 #include "mainwindow/markers/SMarkersComponent.h"
-#include "mainwindow/panels/SCommandPanelPlaceholders.h"
 #include "mainwindow/strips/SPanelMaker.h"
 #include "mainwindow/window/EPanelID.h"
 #include "ui/layout/SWindowLayoutManager.h"
 
-class SControlBarPlaceholder;
+class ExternalVideoWindow;
+class SControlBar;
 class SFocusable;
 class SHorizontalWindowStrip;
 class SInspectorPlaceholder;
@@ -31,6 +31,8 @@ class SStoreBinTabComponent;
 class SStorePreviewComponent;
 class SStorePreviewTimelineTabComponent;
 class SVerticalStripContainer;
+class SVUMeterComponent;
+class SVideoComponent;
 class SWindowPanel;
 
 /**
@@ -138,6 +140,12 @@ public:
     void HideFCPX() override;
     void HideVideoPanelIfShown();
     void HideVideoWide(bool);
+    /** The video panel moves into the pop-out window, which opens above the main window. */
+    void ShowVideoWindowExternal();
+    /** The pop-out window closes; the video panel goes back to its frame, hidden. */
+    void CloseVideoWindowExternal();
+    bool IsVideoWindowExternalShown() const { return m_pExternalVideo != nullptr; }
+    ExternalVideoWindow* GetExternalVideoWindow() const { return m_pExternalVideo.get(); }
     /** Whether the layout is wide (the control bar's rule). */
     bool IsWideLayout() const;
 
@@ -194,16 +202,16 @@ public:
     SStoreComponent* GetSearchPanel() const { return m_pSearch.get(); }
     SBinComponent* GetBin() const { return m_pBin.get(); }
     SMarkersComponent* GetMarkers() const { return m_pMarkers.get(); }
-    SPanelPlaceholder* GetVideo() const { return m_pVideo.get(); }
+    SVideoComponent* GetVideo() const { return m_pVideo.get(); }
     SPanelPlaceholder* GetFCPX() const { return m_pFCPX.get(); }
-    SPanelPlaceholder* GetMeters() const { return m_pMeters.get(); }
+    SVUMeterComponent* GetMeters() const { return m_pMeters.get(); }
     SStatusBarComponent* GetStatusBar() const { return m_pStatusBar.get(); }
     SStorePreviewComponent* GetClipPreview() const { return m_pClipPreview.get(); }
     SStoreBinTabComponent* GetStoreBinTabs() const { return m_pStoreBinTabs.get(); }
     SStorePreviewTimelineTabComponent* GetStorePreviewTimelineTabs() const { return m_pPreviewTimelineTabs.get(); }
     SVerticalStripContainer* GetStripContainer() const { return m_pContainer.get(); }
     SHorizontalWindowStrip* GetStrip(int index) const;
-    SControlBarPlaceholder* GetControlBar() const;
+    SControlBar* GetControlBar() const;
     /** The player that holds the transport focus (the control bar's), or null. */
     STransportInterface* GetFocusedPlayer() const;
     SWindowLayoutManager& GetLayout() { return m_Layout; }
@@ -275,7 +283,7 @@ public:
     void removeVideoSoundFile();
     void ShowPreferences();
     SBinTableComponent* GetBinTable() const { return &m_pBin->GetTable(); }
-    SVideoPanelPlaceholder* GetVideoPanel() const { return m_pVideo.get(); }
+    SVideoComponent* GetVideoPanel() const { return m_pVideo.get(); }
     SPrefsDialog* GetPrefsDialog() const { return m_pPrefsDialog.get(); }
 
     // SProjectMessageListener
@@ -306,11 +314,12 @@ private:
     std::unique_ptr<SBinComponent> m_pBin;
     std::unique_ptr<SInspectorPlaceholder> m_pInspector;
     std::unique_ptr<SMarkersComponent> m_pMarkers;
-    std::unique_ptr<SVideoPanelPlaceholder> m_pVideo;
+    std::unique_ptr<SVideoComponent> m_pVideo;
     std::unique_ptr<SPanelPlaceholder> m_pFCPX;
     std::unique_ptr<SStorePreviewComponent> m_pClipPreview;
     std::vector<std::unique_ptr<SJuceTimelineView>> m_Documents;
-    std::unique_ptr<SPanelPlaceholder> m_pMeters;
+    std::unique_ptr<SVUMeterComponent> m_pMeters;
+    std::unique_ptr<ExternalVideoWindow> m_pExternalVideo;
     std::unique_ptr<SStoreBinTabComponent> m_pStoreBinTabs;
     std::unique_ptr<SStorePreviewTimelineTabComponent> m_pPreviewTimelineTabs;
     int m_iNextDocumentNumber = 1;

@@ -11,7 +11,8 @@
 #include "app/host/SPluginManager.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "mainwindow/commands/SMasterCommandTable.h"
-#include "mainwindow/panels/SControlBarPlaceholder.h"
+#include "mainwindow/controlbar/SControlBar.h"
+#include "mainwindow/video/SVideoComponent.h"
 #include "mainwindow/search/SStoreComponent.h"
 #include "prefs/SPrefsDialog.h"
 #include "project/document/SProjectData.h"
@@ -274,12 +275,8 @@ void SMasterWindow::ImportFromAvidMediaComposer()
 void SMasterWindow::ChooseVideo()
 {
     if (!m_pVideo->externWindowExists())
-    {
-        if (IsWideLayout())
-            ShowVideoWide();
-        else
-            ShowVideo();
-    }
+        if (SControlBar* bar = GetControlBar())
+            bar->ShowVideoPanel();
     m_pVideo->AddOrReplaceVideo();
 }
 

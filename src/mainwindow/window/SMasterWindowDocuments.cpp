@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "app/shell/SApplicationController.h"
-#include "mainwindow/panels/SControlBarPlaceholder.h"
+#include "mainwindow/controlbar/SControlBar.h"
 #include "mainwindow/strips/SWindowPanel.h"
 #include "mainwindow/tabs/STabCloseButton.h"
 #include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
@@ -138,7 +138,7 @@ bool SMasterWindow::CloseDocument(int index, bool force)
         return false;
 
     view->PreDestroy();
-    if (SControlBarPlaceholder* bar = GetControlBar())
+    if (SControlBar* bar = GetControlBar())
         bar->PlayerGone(view);
     if (m_pFocusedPanel == view)
         m_pFocusedPanel = nullptr;

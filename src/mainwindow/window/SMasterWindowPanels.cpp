@@ -3,13 +3,16 @@
 
 #include "mainwindow/window/SMasterWindow.h"
 
-#include "mainwindow/panels/SControlBarPlaceholder.h"
+#include "mainwindow/controlbar/SControlBar.h"
+#include "mainwindow/meters/SVUMeterComponent.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
 #include "mainwindow/search/SStoreComponent.h"
 #include "mainwindow/strips/SHorizontalWindowStrip.h"
 #include "mainwindow/strips/SWindowPanel.h"
 #include "mainwindow/tabs/SStoreBinTabComponent.h"
 #include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
+#include "mainwindow/video/ExternalVideoWindow.h"
+#include "mainwindow/video/SVideoComponent.h"
 #include "ui/look/SColorMgr.h"
 
 std::unique_ptr<SWindowPanel> SMasterWindow::CreatePanel(SHorizontalWindowStrip* strip, int frameIndex,
@@ -63,7 +66,7 @@ std::unique_ptr<SWindowPanel> SMasterWindow::CreatePanel(SHorizontalWindowStrip*
 
 bool SMasterWindow::IsWideLayout() const
 {
-    SControlBarPlaceholder* bar = GetControlBar();
+    SControlBar* bar = GetControlBar();
     return bar != nullptr && bar->IsWideLayout();
 }
 
@@ -126,7 +129,7 @@ void SMasterWindow::ShowUpperRightPanel(juce::Component* content, const juce::St
         upper->AddWindow(upper->GetNumPanels(), 0, std::move(made));
         upper->SizePanelsToSavedWidths();
     }
-    if (SControlBarPlaceholder* bar = GetControlBar())
+    if (SControlBar* bar = GetControlBar())
         bar->SetRightPanelState(id);
     if (!IsWideLayout())
         m_pVideo->setVisible(content == m_pVideo.get());
@@ -186,7 +189,7 @@ void SMasterWindow::HideInspector(bool keepVideo)
     SHorizontalWindowStrip* upper = GetStrip(0);
     if (SWindowPanel* frame = GetUpperRightPanel(); upper != nullptr && frame != nullptr)
         upper->DeleteChild(frame);
-    if (SControlBarPlaceholder* bar = GetControlBar())
+    if (SControlBar* bar = GetControlBar())
         bar->SetRightPanelState(kPanelNone);
     if (!IsWideLayout() && !keepVideo)
         m_pVideo->setVisible(false);
@@ -209,7 +212,7 @@ void SMasterWindow::HideVideoPanelIfShown()
     if (upper != nullptr && frame != nullptr && frame->GetID() == kPanelVideo)
     {
         upper->DeleteChild(frame);
-        if (SControlBarPlaceholder* bar = GetControlBar())
+        if (SControlBar* bar = GetControlBar())
             bar->SetRightPanelState(kPanelNone);
     }
     m_pVideo->setVisible(false);
@@ -220,6 +223,38 @@ void SMasterWindow::HideVideoWide(bool)
     SHorizontalWindowStrip* upper = GetStrip(0);
     if (SWindowPanel* frame = GetUpperMiddlePanel(); upper != nullptr && frame != nullptr)
         upper->DeleteChild(frame);
+    m_pVideo->setVisible(false);
+}
+
+void SMasterWindow::ShowVideoWindowExternal()
+{
+    if (m_pExternalVideo != nullptr)
+        return;
+    // The panel leaves its frame for the pop-out window's content.
+    if (juce::Component* parent = m_pVideo->getParentComponent())
+        parent->removeChildComponent(m_pVideo.get());
+    m_pVideo->ShowTitle(false);
+    m_pVideo->setExternVideoWindowExists(true);
+    m_pExternalVideo = std::make_unique<ExternalVideoWindow>(*this, *m_pVideo);
+    m_pVideo->setVisible(true);
+    SVideoComponent* video = m_pVideo.get();
+    m_pExternalVideo->SetMenuShowingQuery([video] { return video->isMenuShowing(); });
+    m_pExternalVideo->SetOnTopListener([video](bool onTop) { video->setVideoVisorOnTop(onTop); });
+    m_pExternalVideo->SetMovedListener([video](bool moved, bool resized) { video->componentMovedOrResized(moved, resized); });
+    m_pExternalVideo->SetShownListener([video](bool shown) { video->setVisibleWithoutClearing(shown); });
+    m_pExternalVideo->SetCloseCallback([] {
+        if (SControlBar* bar = SControlBar::Get())
+            bar->CloseExternVideoWindow();
+    });
+}
+
+void SMasterWindow::CloseVideoWindowExternal()
+{
+    if (m_pExternalVideo == nullptr)
+        return;
+    m_pExternalVideo.reset();
+    m_pVideo->setExternVideoWindowExists(false);
+    m_pVideo->ShowTitle(true);
     m_pVideo->setVisible(false);
 }
 

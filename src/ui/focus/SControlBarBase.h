@@ -1,6 +1,7 @@
 #pragma once
 
 class SJuceSoundEngine;
+class SJuceTimelineView;
 
 /**
     The control bar as code that must not depend on the main window sees it (the General
@@ -24,6 +25,8 @@ public:
     virtual void AllowWideLayoutPrefChanged(bool /*allowed*/) {}
     /** The sound engine playback controls act on now, or null. */
     virtual SJuceSoundEngine* GetCurrentSoundEngine() { return nullptr; }
+    /** A document view is being destroyed: a bar that drives its transport lets go of it. */
+    virtual void DocumentClosed(SJuceTimelineView* /*view*/) {}
 
     /** The control bar that exists now, or null. */
     static SControlBarBase* s_pInstance;

@@ -1,0 +1,416 @@
+#include "mainwindow/video/SVideoComponent.h"
+
+#include <cmath>
+
+#include "app/controllers/SQVRProjectController.h"
+#include "app/controllers/SSoundController.h"
+#include "engine/mixer/CMixer.h"
+#include "engine/video/CVideoPlayer.h"
+#include "foundation/files/SFileSpec.h"
+#include "mainwindow/controlbar/SControlBar.h"
+#include "mainwindow/dialogs/ImportVideoAudioComponent.h"
+#include "mainwindow/dialogs/SImportVideoInfoDlg.h"
+#include "mainwindow/window/SMasterWindow.h"
+#include "media/bridge/SJuceSoundEngine.h"
+#include "project/document/SProjectData.h"
+#include "timeline/document/SJuceTimelineView.h"
+#include "ui/dialogs/SFileChooser.h"
+#include "ui/dialogs/SMessageDialog.h"
+#include "ui/look/SColorMgr.h"
+#include "ui/look/SImage.h"
+
+namespace
+{
+SVideoComponent::MenuAnswerer s_VideoMenuAnswerer;
+
+/** The first of the menu button's four faces. */
+constexpr UI_ImageEnum kVideoMenuImage = UI_ImageEnum(211);
+/** The message when the player cannot open the reference video. */
+constexpr const char* kVideoOpenFailedText = "Failed to open video.";
+/** How long after the main window comes back the player's picture shows again. */
+constexpr int kVideoReshowMs = 300;
+
+SJuceTimelineView* VideoPanelDocument()
+{
+    SMasterWindow* window = SMasterWindow::Get();
+    return window != nullptr ? window->GetCurrentDocument() : nullptr;
+}
+} // namespace
+
+void SVideoComponent::SetMenuAnswerer(MenuAnswerer answerer)
+{
+    s_VideoMenuAnswerer = std::move(answerer);
+}
+
+SVideoComponent::SVideoComponent(juce::Component& mainWindow)
+    : STransportInterface(kVideoPanel), juce::ComponentMovementWatcher(&mainWindow), m_MainWindow(mainWindow)
+{
+    setName("Video");
+    m_Title.setText("Video", juce::dontSendNotification);
+    m_Title.setColour(juce::Label::textColourId, kBrightTextColor);
+    addAndMakeVisible(m_Title);
+
+    SImage::SetupSVGButton(kVideoMenuImage, m_MenuButton);
+    m_MenuButton.setTooltip("Video Options");
+    m_MenuButton.setMouseClickGrabsKeyboardFocus(false);
+    m_MenuButton.setWantsKeyboardFocus(false);
+    m_MenuButton.addListener(this);
+    addAndMakeVisible(m_MenuButton);
+
+    m_VideoArea.setName("Video Area");
+    m_VideoArea.setInterceptsMouseClicks(false, false);
+    addAndMakeVisible(m_VideoArea);
+    SSoundController::SetVideoComponent(&m_VideoArea);
+    setSize(400, 400);
+}
+
+SVideoComponent::~SVideoComponent()
+{
+    DeleteFocusedMessage();
+    SSoundController::SetVideoComponent(nullptr);
+}
+
+SQVRProjectController* SVideoComponent::Project() const
+{
+    // Only a project that one of the window's documents still holds.
+    SMasterWindow* window = SMasterWindow::Get();
+    if (m_pProject == nullptr || window == nullptr)
+        return nullptr;
+    for (int i = 0; i < window->GetNumDocuments(); ++i)
+        if (SJuceTimelineView* view = window->GetDocument(i); view != nullptr && &view->GetController() == m_pProject)
+            return m_pProject;
+    return nullptr;
+}
+
+SSoundController* SVideoComponent::Sound() const
+{
+    SQVRProjectController* project = Project();
+    return project != nullptr ? project->GetSoundController() : nullptr;
+}
+
+bool SVideoComponent::HasValidVideo() const
+{
+    SQVRProjectController* project = Project();
+    const SProjectData* data = project != nullptr ? project->GetProjectData() : nullptr;
+    return data != nullptr && data->GetRefVideo().IsValid();
+}
+
+void SVideoComponent::setVisible(bool visible)
+{
+    if (!visible)
+        if (SSoundController* sound = Sound())
+            sound->SetVideoWindowVisible(false);
+    juce::Component::setVisible(visible);
+}
+
+void SVideoComponent::setVisibleWithoutClearing(bool visible)
+{
+    juce::Component::setVisible(visible);
+    if (SSoundController* sound = Sound())
+        sound->SetVideoVisorVisible(visible);
+}
+
+void SVideoComponent::WindowIsVisible()
+{
+    if (SSoundController* sound = Sound())
+        sound->SetVideoWindowVisible(true);
+}
+
+void SVideoComponent::setVideoVisorOnTop(bool onTop)
+{
+    if (SSoundController* sound = Sound())
+        sound->setVideoVisorAlwaysOnTop(onTop);
+}
+
+void SVideoComponent::StopTimelinePlayback()
+{
+    if (SJuceTimelineView* document = VideoPanelDocument())
+        document->StopPlayback();
+}
+
+void SVideoComponent::ImportAudioFromVideo()
+{
+    StopTimelinePlayback();
+    if (SMasterWindow* window = SMasterWindow::Get())
+        window->ImportAudioFromVideo();
+}
+
+int SVideoComponent::showImportAudioDialog()
+{
+    return ImportVideoAudioComponent::Run();
+}
+
+void SVideoComponent::AddOrReplaceVideo()
+{
+    StopTimelinePlayback();
+    setVideoVisorOnTop(false);
+    SImportVideoInfoDlg tips;
+    tips.Show();
+    AddVideo();
+}
+
+void SVideoComponent::AddVideo()
+{
+    if (Project() == nullptr || m_pProject->GetProjectData() == nullptr)
+        return;
+    SFileChooser chooser;
+    const SFileSpec file = chooser.ChooseMovieFile(&m_MainWindow);
+    if (!file.IsValid() || !file.Exists())
+        return;
+
+    bool import = SMessageDialogBase::IsDontShowSet(SMessageDialogBase::kTellVideoAudioImport);
+    if (!import)
+    {
+        const int answer = showImportAudioDialog();
+        import = (answer & ImportVideoAudioComponent::kImportNow) != 0;
+        if ((answer & ImportVideoAudioComponent::kImportAlways) != 0)
+            SMessageDialogBase::SetDontShow(SMessageDialogBase::kTellVideoAudioImport, true);
+    }
+
+    SProjectData& data = *m_pProject->GetProjectData();
+    const SFileSpec previous = data.GetRefVideo();
+    data.SetRefVideo(file);
+    if (!SetupVideoPlayer())
+    {
+        // A file the player cannot open leaves the project with the video it had.
+        data.SetRefVideo(previous);
+        if (previous.IsValid())
+            SetupVideoPlayer();
+        return;
+    }
+    SMasterWindow* window = SMasterWindow::Get();
+    if (window != nullptr)
+        window->removeVideoSoundFile();
+    if (!import || window == nullptr)
+        return;
+    SJuceSoundEngine* engine = GetSoundEngine();
+    const STime before = engine != nullptr ? engine->GetTime() : STime(0.0);
+    StopTimelinePlayback();
+    window->ImportAudioFromVideo();
+    if (engine != nullptr && Project() != nullptr && m_pProject->GetProjectData() != nullptr &&
+        m_pProject->GetProjectData()->GetProjectLength().GetSeconds() + 1e-5 >= before.GetSeconds())
+        engine->SetTime(before, true);
+}
+
+void SVideoComponent::RemoveVideo()
+{
+    if (Project() == nullptr || m_pProject->GetProjectData() == nullptr)
+        return;
+    StopTimelinePlayback();
+    m_pProject->GetProjectData()->SetRefVideo(SFileSpec());
+    SetupVideoPlayer();
+    if (SMasterWindow* window = SMasterWindow::Get())
+        window->removeVideoSoundFile();
+}
+
+bool SVideoComponent::SetupVideoPlayer()
+{
+    SSoundController* sound = Sound();
+    SProjectData* data = sound != nullptr ? m_pProject->GetProjectData() : nullptr;
+    if (sound == nullptr || data == nullptr)
+        return false;
+    SSoundController::SetVideoComponent(&m_VideoArea);
+    if (SJuceSoundEngine* engine = sound->GetSoundEngine())
+        engine->GetMixer().videoPlayer().setParentComponent(&m_VideoArea);
+    const SFileSpec video = data->GetRefVideo();
+    const float volume = data->GetVideoVolume();
+    if (!video.IsValid())
+    {
+        const bool unloaded = sound->SetVideoFile(SFileSpec());
+        m_VideoRange = SRangeTime(STime(-1.0), STime(0.0));
+        data->SetVideoInfo(nullptr, nullptr, nullptr);
+        return unloaded;
+    }
+    const bool loaded = sound->SetVideoFile(video);
+    sound->SetVideoVolume(volume);
+    if (!loaded)
+    {
+        SMessageDialog::Get()->ShowMessage(juce::String(kVideoOpenFailedText), "OK", {});
+        m_VideoRange = SRangeTime(STime(-1.0), STime(0.0));
+        data->SetVideoInfo(nullptr, nullptr, nullptr);
+        return false;
+    }
+    m_VideoRange = SRangeTime(STime(0.0), sound->GetVideoLength());
+    data->SetVideoInfo(&video, &m_VideoRange, &volume);
+    m_VideoArea.setBounds(2, 30, std::max(0, getWidth() - 4), std::max(0, getHeight() - 32));
+    sound->ResetVideoWindow();
+    sound->setVideoVisorAlwaysOnTop(m_bExternal);
+    return true;
+}
+
+juce::PopupMenu SVideoComponent::BuildMenu() const
+{
+    const bool valid = HasValidVideo();
+    juce::PopupMenu menu;
+    menu.addItem(kMenuAddOrReplace, valid ? "Replace Video..." : "Add Video...");
+    menu.addItem(kMenuImportAudio, "Import Video's Audio...", valid);
+    menu.addItem(kMenuRemove, "Remove Video", valid);
+    return menu;
+}
+
+void SVideoComponent::OnMenuClicked()
+{
+    m_bMenuShowing = true;
+    juce::PopupMenu menu = BuildMenu();
+    int id = 0;
+    if (s_VideoMenuAnswerer)
+        id = s_VideoMenuAnswerer(menu);
+    else
+        id = menu.showMenu(juce::PopupMenu::Options().withTargetComponent(&m_MenuButton));
+    m_bMenuShowing = false;
+    RunMenuChoice(id);
+}
+
+void SVideoComponent::RunMenuChoice(int id)
+{
+    switch (id)
+    {
+    case kMenuAddOrReplace:
+        AddOrReplaceVideo();
+        break;
+    case kMenuImportAudio:
+        ImportAudioFromVideo();
+        break;
+    case kMenuRemove:
+        RemoveVideo();
+        break;
+    default:
+        break;
+    }
+}
+
+void SVideoComponent::buttonClicked(juce::Button* button)
+{
+    if (button == &m_MenuButton)
+        OnMenuClicked();
+}
+
+void SVideoComponent::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    m_Header = juce::Rectangle<int>(0, 0, w, 30);
+    m_Title.setBounds(10, 5, 100, 18);
+    m_MenuButton.setBounds(w - 40, 0, 30, 25);
+    m_VideoArea.setBounds(2, 30, std::max(0, w - 4), std::max(0, h - 32));
+    if (SSoundController* sound = Sound())
+        sound->ResetVideoWindow();
+    repaint();
+}
+
+// ----- transport: the current document's -----
+
+void SVideoComponent::OnPlay(bool fromStart)
+{
+    if (SJuceTimelineView* d = VideoPanelDocument())
+        d->OnPlay(fromStart);
+}
+
+void SVideoComponent::OnPlayPressed(bool fromStart)
+{
+    if (SJuceTimelineView* d = VideoPanelDocument())
+        d->OnPlayPressed(fromStart);
+}
+
+void SVideoComponent::OnStop()
+{
+    if (SJuceTimelineView* d = VideoPanelDocument())
+        d->OnStop();
+}
+
+void SVideoComponent::OnRewindPressed()
+{
+    if (SJuceTimelineView* d = VideoPanelDocument())
+        d->OnRewindPressed();
+}
+
+void SVideoComponent::OnFastForwardPressed()
+{
+    if (SJuceTimelineView* d = VideoPanelDocument())
+        d->OnFastForwardPressed();
+}
+
+void SVideoComponent::OnVolumeChanged(float position)
+{
+    if (SJuceTimelineView* d = VideoPanelDocument())
+        d->OnVolumeChanged(position);
+}
+
+void SVideoComponent::GetPlaybackState(bool& playing, bool& canPlay, STime& time)
+{
+    if (SJuceTimelineView* d = VideoPanelDocument())
+    {
+        d->GetPlaybackState(playing, canPlay, time);
+        return;
+    }
+    playing = false;
+    canPlay = false;
+    time = STime(0.0);
+}
+
+float SVideoComponent::GetPlaybackVolume()
+{
+    SJuceTimelineView* d = VideoPanelDocument();
+    return d != nullptr ? d->GetPlaybackVolume() : 0.0f;
+}
+
+SJuceSoundEngine* SVideoComponent::GetSoundEngine()
+{
+    SJuceTimelineView* d = VideoPanelDocument();
+    return d != nullptr ? d->GetSoundEngine() : nullptr;
+}
+
+// ----- project messages -----
+
+bool SVideoComponent::OnDocumentSwitchCurrent(SProjectController* controller)
+{
+    repaint();
+    m_pProject = dynamic_cast<SQVRProjectController*>(controller);
+    if (m_pProject == nullptr)
+        return true;
+    if (HasValidVideo())
+        if (SControlBar* bar = SControlBar::Get())
+            bar->ShowVideoPanel();
+    SetupVideoPlayer();
+    return true;
+}
+
+bool SVideoComponent::OnDocumentClosed(SProjectController* controller)
+{
+    if (controller == nullptr || controller != m_pProject)
+        return true;
+    if (SSoundController* sound = Sound())
+        sound->SetVideoFile(SFileSpec());
+    m_pProject = nullptr;
+    return true;
+}
+
+// ----- the main window's moves and minimising -----
+
+void SVideoComponent::componentMovedOrResized(bool, bool)
+{
+    if (SSoundController* sound = Sound())
+        if (juce::Component* visor = sound->GetVlcComp())
+            visor->resized();
+}
+
+void SVideoComponent::componentVisibilityChanged()
+{
+    if (m_bExternal || getPeer() == nullptr)
+        return;
+    SSoundController* sound = Sound();
+    juce::Component* visor = sound != nullptr ? sound->GetVlcComp() : nullptr;
+    if (visor == nullptr)
+        return;
+    juce::ComponentPeer* peer = m_MainWindow.getPeer();
+    if (peer != nullptr && peer->isMinimised())
+    {
+        visor->setVisible(false);
+        return;
+    }
+    juce::Component::SafePointer<juce::Component> shown(visor);
+    juce::Timer::callAfterDelay(kVideoReshowMs, [shown] {
+        if (shown != nullptr && !SMainWindowBase::s_bShuttingDown)
+            shown->setVisible(true);
+    });
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <functional>
+
+#include "JuceHeader.h"
+#include "app/controllers/SProjectMessageListener.h"
+#include "foundation/time/SRangeTime.h"
+#include "foundation/time/STime.h"
+#include "ui/focus/SFocusable.h"
+#include "ui/focus/STransportInterface.h"
+
+class SQVRProjectController;
+class SSoundController;
+
+/**
+    The video panel: the current project's reference video, drawn by the engine's video player
+    into the panel's video area, under a header with the video menu (add or replace, import the
+    video's audio, remove). As a player panel its transport drives the current document. It
+    follows whichever project document is current; docked in a frame of the main window or
+    inside the pop-out window. While the main window is minimised the player's picture is
+    hidden, and shown again 300 ms after it comes back. Main thread.
+*/
+class SVideoComponent final : public juce::Component,
+                              public juce::Button::Listener,
+                              public SFocusable,
+                              public STransportInterface,
+                              public SProjectMessageListener,
+                              public juce::ComponentMovementWatcher
+{
+public:
+    enum EMenuItem : int
+    {
+        kMenuRemove = 1,
+        kMenuImportAudio = 2,
+        kMenuAddOrReplace = 3
+    };
+    /** Picks an item of the video menu in place of the user (tests); 0 dismisses it. */
+    using MenuAnswerer = std::function<int(const juce::PopupMenu&)>;
+    static void SetMenuAnswerer(MenuAnswerer answerer);
+
+    /** Watches the main window (for its minimising). */
+    explicit SVideoComponent(juce::Component& mainWindow);
+    ~SVideoComponent() override;
+
+    void setVisible(bool visible) override;
+    /** Shows or hides the panel and the player's picture alike. */
+    void setVisibleWithoutClearing(bool visible);
+    void WindowIsVisible();
+    void ShowTitle(bool show) { m_Title.setVisible(show); }
+    void setExternVideoWindowExists(bool exists) { m_bExternal = exists; }
+    bool externWindowExists() const { return m_bExternal; }
+    void setVideoVisorOnTop(bool onTop);
+    void SetVideoOffset(const STime& offset) { m_VideoOffset = offset; }
+    const STime& GetVideoOffset() const { return m_VideoOffset; }
+    bool isMenuShowing() const { return m_bMenuShowing; }
+
+    /** Choose Video...: the tips, then a movie file, then whether to import its audio. */
+    void AddOrReplaceVideo();
+    /** Close Video: the project loses its reference video and the video's sound file. */
+    void RemoveVideo();
+    /** Import Video's Audio...: the current document imports its reference video's audio. */
+    void ImportAudioFromVideo();
+    /** Runs the import question; bit 0 import now, bit 1 always. */
+    static int showImportAudioDialog();
+    /** Loads the project's reference video into the player; false when it did not open. */
+    bool SetupVideoPlayer();
+    /** The video menu at the menu button. */
+    void OnMenuClicked();
+    /** The video menu as it stands now. */
+    juce::PopupMenu BuildMenu() const;
+
+    SQVRProjectController* GetProject() const { return Project(); }
+    const SRangeTime& GetVideoRange() const { return m_VideoRange; }
+    juce::Component& GetVideoArea() { return m_VideoArea; }
+    juce::DrawableButton& GetMenuButton() { return m_MenuButton; }
+
+    // STransportInterface: all to the current document
+    void OnPlay(bool fromStart) override;
+    void OnPlayPressed(bool fromStart) override;
+    void OnStop() override;
+    void OnRewindPressed() override;
+    void OnFastForwardPressed() override;
+    void OnVolumeChanged(float position) override;
+    void GetPlaybackState(bool& playing, bool& canPlay, STime& time) override;
+    float GetPlaybackVolume() override;
+    SJuceSoundEngine* GetSoundEngine() override;
+
+    // SFocusable
+    void GotFocused() override { PlayerFocused(); }
+    void GotUnfocused() override {}
+
+    // SProjectMessageListener
+    bool OnDocumentClosed(SProjectController* controller) override;
+    bool OnDocumentSwitchCurrent(SProjectController* controller) override;
+
+    // juce::ComponentMovementWatcher
+    void componentMovedOrResized(bool wasMoved, bool wasResized) override;
+    void componentPeerChanged() override {}
+    void componentVisibilityChanged() override;
+    using juce::ComponentMovementWatcher::componentMovedOrResized;
+    using juce::ComponentMovementWatcher::componentVisibilityChanged;
+
+    void paint(juce::Graphics&) override {}
+    void resized() override;
+    void buttonClicked(juce::Button* button) override;
+
+private:
+    void AddVideo();
+    void StopTimelinePlayback();
+    /** The current project while a document of the window still holds it, else null. */
+    SQVRProjectController* Project() const;
+    SSoundController* Sound() const;
+    bool HasValidVideo() const;
+    void RunMenuChoice(int id);
+
+    juce::Component& m_MainWindow;
+    SQVRProjectController* m_pProject = nullptr;
+    STime m_VideoOffset;
+    SRangeTime m_VideoRange{STime(-1.0), STime(0.0)};
+    juce::Rectangle<int> m_Header;
+    juce::Label m_Title;
+    juce::DrawableButton m_MenuButton{"Video Menu", juce::DrawableButton::ImageFitted};
+    juce::Component m_VideoArea;
+    bool m_bExternal = false;
+    bool m_bMenuShowing = false;
+};

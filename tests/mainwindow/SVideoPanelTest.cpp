@@ -1,0 +1,262 @@
+// The video panel in the real window: its menu clicked through the window's peer, the movie
+// chooser and the questions answered, the picture compared with what ffmpeg decodes.
+
+#include "mainwindow/MasterWindowFixture.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/controllers/SQVRProjectController.h"
+#include "app/controllers/SSoundController.h"
+#include "engine/video/VideoFixture.h"
+#include "engine/video/VlcComponent.h"
+#include "mainwindow/dialogs/ImportVideoAudioComponent.h"
+#include "mainwindow/dialogs/SImportVideoInfoDlg.h"
+#include "mainwindow/video/ExternalVideoWindow.h"
+#include "media/bridge/SJuceSoundEngine.h"
+#include "project/document/SProjectData.h"
+#include "ui/dialogs/SFileChooser.h"
+#include "ui/dialogs/SMessageDialog.h"
+
+namespace
+{
+/** The text of a menu item, by id; empty when the menu has none. */
+juce::String VideoMenuItemText(const juce::PopupMenu& menu, int id, bool* enabled = nullptr)
+{
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        if (it.getItem().itemID == id)
+        {
+            if (enabled != nullptr)
+                *enabled = it.getItem().isEnabled;
+            return it.getItem().text;
+        }
+    return {};
+}
+} // namespace
+
+class VideoPanelTest : public MasterWindowTest
+{
+protected:
+    void TearDown() override
+    {
+        SFileChooser::SetAnswerer(nullptr);
+        SMessageDialog::SetAnswerer(nullptr);
+        SVideoComponent::SetMenuAnswerer(nullptr);
+        ImportVideoAudioComponent::SetAnswerer(nullptr);
+        SImportVideoInfoDlg::SetAnswerer(nullptr);
+        MasterWindowTest::TearDown();
+    }
+
+    /** A real click on the video menu button; the answerer picks the item with the text. */
+    void ChooseFromMenu(SMasterWindow& window, const juce::String& text, juce::String* shown = nullptr)
+    {
+        SVideoComponent& video = *window.GetVideo();
+        SVideoComponent::SetMenuAnswerer([text, shown](const juce::PopupMenu& menu) {
+            for (int id : {SVideoComponent::kMenuAddOrReplace, SVideoComponent::kMenuImportAudio,
+                           SVideoComponent::kMenuRemove})
+            {
+                bool enabled = false;
+                const juce::String item = VideoMenuItemText(menu, id, &enabled);
+                if (shown != nullptr && id == SVideoComponent::kMenuAddOrReplace)
+                    *shown = item;
+                if (item == text && enabled)
+                    return id;
+            }
+            return 0;
+        });
+        ASSERT_TRUE(video.GetMenuButton().isShowing());
+        // The pointer moves over the button first, as a user's does, so the press lands on it
+        // whatever the pointer last did.
+        const juce::Point<int> at = CentreOf(window, video.GetMenuButton());
+        window.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at.toFloat(),
+                                           juce::ModifierKeys(), juce::MouseInputSource::defaultPressure, 0.0f,
+                                           m_Time += 500);
+        Click(window, at);
+    }
+
+    /** A 2 s test picture (320 x 240, 25 frames a second) with a sine sound, made by ffmpeg. */
+    std::string MakeTestMovie(const char* name)
+    {
+        const std::string path = (m_Environment->Root() / name).string();
+        EXPECT_TRUE(MakeWithFfmpeg({"-f", "lavfi", "-i", "testsrc=duration=2:size=320x240:rate=25", "-f", "lavfi",
+                                    "-i", "sine=frequency=440:duration=2", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                                    "-c:a", "aac", "-shortest", path},
+                                   path));
+        return path;
+    }
+
+    SProjectData& Project(SMasterWindow& window)
+    {
+        return *window.GetCurrentDocument()->GetController().GetProjectData();
+    }
+
+    /** Quits without the unsaved-changes question the video's edits would raise. */
+    void Quit()
+    {
+        if (m_pWindow != nullptr)
+            while (m_pWindow->HaveDocuments())
+                if (!m_pWindow->CloseCurrentDocument(true))
+                    break;
+        m_Shell->SystemRequestedQuit();
+        m_Shell->ApplicationWillTerminate();
+    }
+};
+
+TEST_F(VideoPanelTest, AddingAVideoImportsItsAudioAsTheFlagAndTheQuestionSay)
+{
+    SMasterWindow& window = Start(1100, 700, true);
+    AnswerBoxes();
+    ASSERT_NE(window.GetCurrentDocument(), nullptr);
+    window.GetControlBar()->ShowVideoPanel();
+    ASSERT_TRUE(PumpUntil([&] { return window.GetVideo()->GetProject() != nullptr; }))
+        << "the panel follows the document";
+    const std::string movie = MakeTestMovie("clip.mov");
+    // The tips are seen once and stopped with their box.
+    int tipsShown = 0;
+    SImportVideoInfoDlg::SetAnswerer([&tipsShown](SImportVideoInfoDlg& tips) {
+        ++tipsShown;
+        if (!tips.IsDontShowTicked())
+            tips.GetDontShowBox().triggerClick();
+        tips.GetOKButton().triggerClick();
+        return -1;
+    });
+    SMessageDialogBase::SetDontShow(SMessageDialogBase::kTellImportVideoInfo, false);
+
+    struct Case
+    {
+        bool flag;
+        int answer;
+        bool asked;
+        bool imports;
+        bool flagAfter;
+    };
+    const Case cases[] = {{false, 0, true, false, false}, {false, 1, true, true, false}, {false, 2, true, false, true},
+                          {false, 3, true, true, true},   {true, 0, false, true, true}};
+    for (const Case& c : cases)
+    {
+        SMessageDialogBase::SetDontShow(SMessageDialogBase::kTellVideoAudioImport, c.flag);
+        int questions = 0;
+        ImportVideoAudioComponent::SetAnswerer([&questions, &c](ImportVideoAudioComponent&) {
+            ++questions;
+            return c.answer;
+        });
+        std::vector<SFilePanelRequest::EKind> panels;
+        SFileChooser::SetAnswerer([&panels, &movie](const SFilePanelRequest& request) {
+            panels.push_back(request.kind);
+            // The movie; the import's destination panel is cancelled, so nothing is extracted.
+            return request.kind == SFilePanelRequest::kOpenFile ? juce::Array<juce::File>{juce::File(movie)}
+                                                                : juce::Array<juce::File>();
+        });
+        juce::String itemText;
+        ChooseFromMenu(window, Project(window).GetRefVideo().IsValid() ? "Replace Video..." : "Add Video...",
+                       &itemText);
+        EXPECT_EQ(questions, c.asked ? 1 : 0) << c.flag << " " << c.answer;
+        EXPECT_EQ(panels.size(), c.imports ? 2u : 1u) << "the import asks where the sound goes: " << c.answer;
+        EXPECT_EQ(SMessageDialogBase::IsDontShowSet(SMessageDialogBase::kTellVideoAudioImport), c.flagAfter)
+            << c.flag << " " << c.answer;
+        EXPECT_EQ(juce::String(Project(window).GetRefVideo().GetNativePath()), juce::String(movie));
+        EXPECT_NEAR((window.GetVideo()->GetVideoRange().GetEnd() - window.GetVideo()->GetVideoRange().GetStart())
+                        .GetSeconds(),
+                    2.0, 0.1);
+    }
+    EXPECT_EQ(tipsShown, 1) << "the box stopped the tips";
+    EXPECT_TRUE(SMessageDialogBase::IsDontShowSet(SMessageDialogBase::kTellImportVideoInfo));
+
+    // A file that is no video: the message, and the project keeps the video it had.
+    const juce::File notVideo(juce::String((m_Environment->Root() / "notes.mov").string()));
+    ASSERT_TRUE(notVideo.replaceWithText("not a movie"));
+    const juce::File truncated(juce::String((m_Environment->Root() / "truncated.mov").string()));
+    {
+        juce::MemoryBlock head;
+        ASSERT_TRUE(juce::File(movie).loadFileAsData(head));
+        ASSERT_TRUE(truncated.replaceWithData(head.getData(), 2000));
+    }
+    for (const juce::File& bad : {notVideo, truncated})
+    {
+        SFileChooser::SetAnswerer([bad](const SFilePanelRequest&) { return juce::Array<juce::File>{bad}; });
+        SMessageDialogBase::SetDontShow(SMessageDialogBase::kTellVideoAudioImport, false);
+        ImportVideoAudioComponent::SetAnswerer([](ImportVideoAudioComponent&) { return 0; });
+        std::vector<juce::String> messages;
+        SMessageDialog::SetAnswerer([&messages](SMessageDialog& box) {
+            messages.push_back(box.GetMessageText());
+            return 1;
+        });
+        ChooseFromMenu(window, "Replace Video...");
+        EXPECT_EQ(messages, std::vector<juce::String>{"Failed to open video."}) << bad.getFileName();
+        EXPECT_EQ(juce::String(Project(window).GetRefVideo().GetNativePath()), juce::String(movie))
+            << "the reference video stays";
+        SMessageDialog::SetAnswerer(nullptr);
+    }
+
+    // Removed through the menu: the menu offers to add again.
+    juce::String itemText;
+    ChooseFromMenu(window, "Remove Video");
+    EXPECT_FALSE(Project(window).GetRefVideo().IsValid());
+    ChooseFromMenu(window, "", &itemText);
+    EXPECT_EQ(itemText, "Add Video...");
+    bool importEnabled = true;
+    EXPECT_EQ(VideoMenuItemText(window.GetVideo()->BuildMenu(), SVideoComponent::kMenuImportAudio, &importEnabled),
+              "Import Video's Audio...");
+    EXPECT_FALSE(importEnabled);
+    Quit();
+}
+
+TEST_F(VideoPanelTest, TheDockedPanelShowsTheFrameFfmpegDecodes)
+{
+    SMasterWindow& window = Start(1100, 700, true);
+    AnswerBoxes();
+    window.GetControlBar()->ShowVideoPanel();
+    Flush();
+    SVideoComponent& video = *window.GetVideo();
+    ASSERT_TRUE(PumpUntil([&] { return video.GetProject() != nullptr; })) << "the panel follows the document";
+    const std::string movie = MakeTestMovie("clip.mp4");
+    Project(window).SetRefVideo(SFileSpec::FromNativePath(movie));
+    ASSERT_TRUE(video.SetupVideoPlayer());
+    SSoundController* sound = window.GetCurrentDocument()->GetController().GetSoundController();
+    ASSERT_NE(sound, nullptr);
+    auto* view = dynamic_cast<VlcComponent*>(sound->GetVlcComp());
+    ASSERT_NE(view, nullptr) << "the FFmpeg view draws the video";
+    ASSERT_TRUE(PumpUntil([&] { return view->currentFrame().isValid(); }));
+    const juce::Image first = view->currentFrame();
+    SJuceSoundEngine* engine = video.GetSoundEngine();
+    ASSERT_NE(engine, nullptr);
+    engine->SetTime(STime(1.0), true); // frame 25 runs from 1.00 to 1.04 s
+    ASSERT_TRUE(PumpUntil([&] { return view->currentFrame() != first; })) << "the picture of 1 s";
+    const juce::Image frame = view->currentFrame();
+    Save(Snapshot(video), "video_panel_docked.png");
+
+    const int w = frame.getWidth();
+    const int h = frame.getHeight();
+    const std::string expected = RunTool("/usr/bin/ffmpeg", {"-hide_banner", "-nostdin", "-v", "error", "-i", movie,
+                                                             "-vf", "select=eq(n\\,25),scale=" + std::to_string(w) +
+                                                                        ":" + std::to_string(h),
+                                                             "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
+    ASSERT_EQ(static_cast<size_t>(w) * static_cast<size_t>(h) * 4u, expected.size());
+    // Tolerance: the mean difference per channel stays under 6 of 255 and under 2 % of the
+    // pixels differ by more than 48 in sum, which allows colour conversion and scaling.
+    double difference = 0.0;
+    int far = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const juce::Colour pixel = frame.getPixelAt(x, y);
+            const auto* bgra = reinterpret_cast<const unsigned char*>(expected.data()) + (y * w + x) * 4;
+            const int d = std::abs(pixel.getBlue() - bgra[0]) + std::abs(pixel.getGreen() - bgra[1]) +
+                          std::abs(pixel.getRed() - bgra[2]);
+            difference += d;
+            far += d > 48;
+        }
+    EXPECT_LT(difference / (static_cast<double>(w) * h * 3.0), 6.0);
+    EXPECT_LT(far, w * h / 50);
+
+    // Popped out: the panel with its picture in the separate window.
+    window.ShowVideoWindowExternal();
+    ASSERT_NE(window.GetExternalVideoWindow(), nullptr);
+    Flush();
+    EXPECT_TRUE(video.externWindowExists());
+    Save(Snapshot(*window.GetExternalVideoWindow()), "video_panel_popped_out.png");
+    window.CloseVideoWindowExternal();
+    EXPECT_FALSE(video.externWindowExists());
+    Quit();
+}
