@@ -9,6 +9,7 @@
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "library/records/SCueIcon.h"
+#include "mainwindow/fcpx/SFCPXComponent.h"
 #include "mainwindow/panels/SControlBarPlaceholder.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
 #include "mainwindow/panels/SSearchPanelPlaceholder.h"
@@ -98,7 +99,10 @@ SMasterWindow::SMasterWindow(Options options)
     Log("create video window");
     m_pVideo = std::make_unique<SVideoPanelPlaceholder>();
     Log("create fcpx window");
-    m_pFCPX = std::make_unique<SPanelPlaceholder>("Final Cut Pro X Import", Player::kSearchPanel, false);
+    m_pFCPX = std::make_unique<SFCPXComponent>(&m_pSearch->GetCurator());
+    // A selection's length goes to the search panel; Close hides the panel as the control bar would.
+    m_pFCPX->SetSearchLengthHook([this](const STime& length) { SetStoreLength(length); });
+    m_pFCPX->SetHideHook([this] { HideFCPX(); });
     Log("create preview window");
     m_pClipPreview = std::make_unique<SStorePreviewComponent>(m_pSearch.get());
     Log("create vu meter window");

@@ -14,6 +14,7 @@
 #include "ui/layout/SWindowLayoutManager.h"
 
 class SControlBarPlaceholder;
+class SFCPXComponent;
 class SFocusable;
 class SHorizontalWindowStrip;
 class SInspectorPlaceholder;
@@ -133,6 +134,7 @@ public:
     void ShowFCPX();
     void HideInspector(bool keepVideo);
     void HideMarkers(bool keepVideo);
+    /** Removes the upper-right frame when it shows the FCPX import panel; nothing otherwise. */
     void HideFCPX() override;
     void HideVideoPanelIfShown();
     void HideVideoWide(bool);
@@ -193,7 +195,7 @@ public:
     SPanelPlaceholder* GetBin() const { return m_pBin.get(); }
     SMarkersPlaceholder* GetMarkers() const { return m_pMarkers.get(); }
     SPanelPlaceholder* GetVideo() const { return m_pVideo.get(); }
-    SPanelPlaceholder* GetFCPX() const { return m_pFCPX.get(); }
+    SFCPXComponent* GetFCPX() const { return m_pFCPX.get(); }
     SPanelPlaceholder* GetMeters() const { return m_pMeters.get(); }
     SStatusBarPlaceholder* GetStatusBar() const { return m_pStatusBar.get(); }
     SStorePreviewComponent* GetClipPreview() const { return m_pClipPreview.get(); }
@@ -305,7 +307,7 @@ private:
     std::unique_ptr<SInspectorPlaceholder> m_pInspector;
     std::unique_ptr<SMarkersPlaceholder> m_pMarkers;
     std::unique_ptr<SVideoPanelPlaceholder> m_pVideo;
-    std::unique_ptr<SPanelPlaceholder> m_pFCPX;
+    std::unique_ptr<SFCPXComponent> m_pFCPX;
     std::unique_ptr<SStorePreviewComponent> m_pClipPreview;
     std::vector<std::unique_ptr<SJuceTimelineView>> m_Documents;
     std::unique_ptr<SPanelPlaceholder> m_pMeters;

@@ -3,6 +3,7 @@
 
 #include "mainwindow/window/SMasterWindow.h"
 
+#include "mainwindow/fcpx/SFCPXComponent.h"
 #include "mainwindow/panels/SControlBarPlaceholder.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
 #include "mainwindow/panels/SSearchPanelPlaceholder.h"
@@ -199,7 +200,9 @@ void SMasterWindow::HideMarkers(bool keepVideo)
 
 void SMasterWindow::HideFCPX()
 {
-    HideInspector(false);
+    // The host links call this after a send whatever the frame shows: another panel stays.
+    if (IsShowingFCPX())
+        HideInspector(false);
 }
 
 void SMasterWindow::HideVideoPanelIfShown()
