@@ -55,7 +55,7 @@ constexpr const char* kFCPXMarkers = R"(                            <video ref="
                             <marker start="50s" value="in"/>
 )";
 
-std::string TimeText(double seconds)
+std::string FCPXRowTime(double seconds)
 {
     return STimeParser::GetString(STime(seconds), eTimeParserConvActualFrameRate, false, false).GetJuceString().toStdString();
 }
@@ -117,11 +117,11 @@ TEST_F(FCPXPanelTest, SelectedMarkersSetTheSearchLengthAndCloseHidesThePanel)
         SCOPED_TRACE(i);
         EXPECT_EQ(panel.GetCellText(i, SFCPXComponent::kColumnName).toStdString(), row.name);
         EXPECT_EQ(panel.GetCellText(i, SFCPXComponent::kColumnType).toStdString(), row.kind);
-        EXPECT_EQ(panel.GetCellText(i, SFCPXComponent::kColumnStart).toStdString(), TimeText(row.start));
+        EXPECT_EQ(panel.GetCellText(i, SFCPXComponent::kColumnStart).toStdString(), FCPXRowTime(row.start));
         EXPECT_EQ(panel.GetCellText(i, SFCPXComponent::kColumnDuration).toStdString(),
-                  row.duration > 0.0 ? TimeText(row.duration) : "--:--:--");
+                  row.duration > 0.0 ? FCPXRowTime(row.duration) : "--:--:--");
     }
-    EXPECT_EQ(TimeText(30.0), "00:30:00") << "minutes, seconds and frames without hours";
+    EXPECT_EQ(FCPXRowTime(30.0), "00:30:00") << "minutes, seconds and frames without hours";
 
     // Through the window: "In" measures to the next "out" and the search panel takes it.
     PeerMouse mouse(window);

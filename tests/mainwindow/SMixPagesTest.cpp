@@ -23,28 +23,28 @@
 namespace
 {
 /** A component shown on the display as a window of its own for as long as it lives. */
-struct OnDisplay
+struct MixOnDisplay
 {
-    OnDisplay(juce::Component& c, int width, int height) : component(c)
+    MixOnDisplay(juce::Component& c, int width, int height) : component(c)
     {
         c.setSize(width, height);
         c.setTopLeftPosition(60, 60);
         c.addToDesktop(juce::ComponentPeer::windowHasTitleBar);
         c.setVisible(true);
     }
-    ~OnDisplay() { component.removeFromDesktop(); }
-    OnDisplay(const OnDisplay&) = delete;
-    OnDisplay& operator=(const OnDisplay&) = delete;
+    ~MixOnDisplay() { component.removeFromDesktop(); }
+    MixOnDisplay(const MixOnDisplay&) = delete;
+    MixOnDisplay& operator=(const MixOnDisplay&) = delete;
     juce::Component& component;
 };
 
-std::string Text(const juce::String& s)
+std::string MixText(const juce::String& s)
 {
     return s.toStdString();
 }
 
 /** The gains of layers 1 to 3, as "a b c" with four decimals. */
-std::string Gains(const SLayerMix& mix)
+std::string MixGains(const SLayerMix& mix)
 {
     std::string text;
     for (unsigned long layer = 1; layer <= 3; ++layer)
@@ -99,7 +99,7 @@ TEST_F(MixPagesTest, TheMixPageAppliesMoodsLayerGainsAndTransitionsEachAsOneUndo
     long steps = controller.GetUndoController().GetUndoCount();
 
     SSelectionInfoMixElementDlg page;
-    const OnDisplay shown(page, 360, 260);
+    const MixOnDisplay shown(page, 360, 260);
     PeerMouse mouse(page);
     SLayerMixTable& table = page.GetTable();
     juce::ComboBox& moods = page.GetMoodCombo();
@@ -117,10 +117,10 @@ TEST_F(MixPagesTest, TheMixPageAppliesMoodsLayerGainsAndTransitionsEachAsOneUndo
     // The first point: the cue's presets, Full chosen, the layers at unity, a transition to give.
     page.Populate(first, &controller);
     EXPECT_TRUE(moods.isEnabled());
-    EXPECT_EQ(Text(page.GetNameLabel().getText()), "Night Drive");
+    EXPECT_EQ(MixText(page.GetNameLabel().getText()), "Night Drive");
     std::vector<std::string> names;
     for (int i = 0; i < moods.getNumItems(); ++i)
-        names.push_back(Text(moods.getItemText(i)) + "=" + std::to_string(moods.getItemId(i)));
+        names.push_back(MixText(moods.getItemText(i)) + "=" + std::to_string(moods.getItemId(i)));
     // The demo's four mixes and the silent one every blocking offers.
     EXPECT_EQ(names, (std::vector<std::string>{"Full=1", "Rhythm Section=2", "No Drums=3", "Pad Only=4", "Silence=5"}));
     EXPECT_EQ(moods.getSelectedId(), 1);
@@ -128,9 +128,9 @@ TEST_F(MixPagesTest, TheMixPageAppliesMoodsLayerGainsAndTransitionsEachAsOneUndo
     ASSERT_EQ(table.getNumRows(), 3);
     for (int row = 0; row < 3; ++row)
     {
-        EXPECT_EQ(Text(table.GetCellText(row, SLayerMixTable::kColumnLayer)),
+        EXPECT_EQ(MixText(table.GetCellText(row, SLayerMixTable::kColumnLayer)),
                   std::vector<std::string>({"Drums", "Bass", "Pad"})[static_cast<size_t>(row)]);
-        EXPECT_EQ(Text(table.GetCellText(row, SLayerMixTable::kColumnDB)), "0.0");
+        EXPECT_EQ(MixText(table.GetCellText(row, SLayerMixTable::kColumnDB)), "0.0");
         ASSERT_NE(table.GetSlider(row), nullptr);
         EXPECT_DOUBLE_EQ(table.GetSlider(row)->getValue(), 1.0);
     }
@@ -142,10 +142,10 @@ TEST_F(MixPagesTest, TheMixPageAppliesMoodsLayerGainsAndTransitionsEachAsOneUndo
     moods.setSelectedId(3, juce::sendNotificationSync);
     EXPECT_EQ(firstMix.GetMixNumber(), 2);
     EXPECT_FALSE(firstMix.IsCustom());
-    EXPECT_EQ(Gains(firstMix.GetMix()), "0.0000 1.0000 1.0000");
+    EXPECT_EQ(MixGains(firstMix.GetMix()), "0.0000 1.0000 1.0000");
     EXPECT_EQ(controller.GetUndoController().GetUndoCount(), ++steps);
     EXPECT_EQ(TopUndo(controller), "Undo Change Mix");
-    EXPECT_EQ(Text(table.GetCellText(0, SLayerMixTable::kColumnDB)), "-\xe2\x88\x9e") << "a silent layer";
+    EXPECT_EQ(MixText(table.GetCellText(0, SLayerMixTable::kColumnDB)), "-\xe2\x88\x9e") << "a silent layer";
     EXPECT_DOUBLE_EQ(table.GetSlider(0)->getValue(), 0.0);
 
     // The bass slider dragged: while held only the table's copy moves; let go near unity, the
@@ -156,8 +156,8 @@ TEST_F(MixPagesTest, TheMixPageAppliesMoodsLayerGainsAndTransitionsEachAsOneUndo
     const float held = table.GetMix().GetLayerValue(2);
     EXPECT_NEAR(held, 0.25, 0.03) << "the square-root scale: half way down is a quarter of the gain";
     EXPECT_FLOAT_EQ(held, static_cast<float>(bass.getValue() * bass.getValue()));
-    EXPECT_EQ(Text(table.GetCellText(1, SLayerMixTable::kColumnDB)),
-              Text(SVolumeConv::GetDBJuceStringFromActualScale(held, false)));
+    EXPECT_EQ(MixText(table.GetCellText(1, SLayerMixTable::kColumnDB)),
+              MixText(SVolumeConv::GetDBJuceStringFromActualScale(held, false)));
     EXPECT_EQ(firstMix.GetMix().GetLayerValue(2), 1.0f) << "the point waits for the release";
     EXPECT_EQ(controller.GetUndoController().GetUndoCount(), steps);
     mouse.Drag(bass, {juce::roundToInt(bass.getPositionOfValue(0.99)), bass.getHeight() / 2});
@@ -167,19 +167,19 @@ TEST_F(MixPagesTest, TheMixPageAppliesMoodsLayerGainsAndTransitionsEachAsOneUndo
     EXPECT_LT(bass.getValue(), 1.02);
     EXPECT_TRUE(firstMix.IsCustom());
     EXPECT_EQ(firstMix.GetMix().GetLayerValue(2), 1.0f) << "snapped to unity exactly";
-    EXPECT_EQ(Gains(firstMix.GetMix()), "0.0000 1.0000 1.0000");
-    EXPECT_EQ(Text(table.GetCellText(1, SLayerMixTable::kColumnDB)), "0.0");
+    EXPECT_EQ(MixGains(firstMix.GetMix()), "0.0000 1.0000 1.0000");
+    EXPECT_EQ(MixText(table.GetCellText(1, SLayerMixTable::kColumnDB)), "0.0");
     EXPECT_EQ(controller.GetUndoController().GetUndoCount(), ++steps);
 
     // The pad pulled to the bottom and let go: silence, and the list gains the custom entry when the
     // host shows the point again.
     mouse.DragSlider(*table.GetSlider(2), -1.0);
-    EXPECT_EQ(Gains(firstMix.GetMix()), "0.0000 1.0000 0.0000");
+    EXPECT_EQ(MixGains(firstMix.GetMix()), "0.0000 1.0000 0.0000");
     EXPECT_EQ(controller.GetUndoController().GetUndoCount(), ++steps);
     page.Populate(first, &controller);
     EXPECT_EQ(page.GetCustomEntryId(), 6);
     EXPECT_EQ(moods.getSelectedId(), 6);
-    EXPECT_EQ(Text(moods.getItemText(5)), Text(firstMix.GetName().GetJuceString()));
+    EXPECT_EQ(MixText(moods.getItemText(5)), MixText(firstMix.GetName().GetJuceString()));
     Save(Snapshot(page), "mix_element_page.png");
 
     // The last point uses a preset: no transition to give, but the custom entry is offered, and
@@ -194,7 +194,7 @@ TEST_F(MixPagesTest, TheMixPageAppliesMoodsLayerGainsAndTransitionsEachAsOneUndo
     EXPECT_EQ(page.GetTransitionTime().GetTime().GetSeconds(), 0.0);
     moods.setSelectedId(6, juce::sendNotificationSync);
     EXPECT_TRUE(secondMix.IsCustom());
-    EXPECT_EQ(Gains(secondMix.GetMix()), "0.0000 1.0000 0.0000");
+    EXPECT_EQ(MixGains(secondMix.GetMix()), "0.0000 1.0000 0.0000");
     EXPECT_EQ(controller.GetUndoController().GetUndoCount(), ++steps);
     Flush();
 
@@ -236,8 +236,9 @@ TEST_F(MixPagesTest, TheMixPageAppliesMoodsLayerGainsAndTransitionsEachAsOneUndo
 
     // A reset forgets the custom entry and its name; a custom point brings it back.
     page.ResetData();
+    EXPECT_EQ(table.getNumRows(), 0) << "the table lets go of the point with the page";
     EXPECT_EQ(page.GetCustomEntryId(), -1);
-    EXPECT_EQ(Text(page.GetCustomEntryText()), "Custom");
+    EXPECT_EQ(MixText(page.GetCustomEntryText()), "Custom");
     page.Populate(freshPoint(1), &controller);
     EXPECT_EQ(page.GetCustomEntryId(), 6);
     EXPECT_EQ(moods.getSelectedId(), 6);
@@ -268,12 +269,12 @@ TEST_F(MixPagesTest, TheMixControlSetsTheCuratorsMixAtOnceAndNeverSilencesALayer
     EXPECT_EQ(control.getWidth(), 300);
     EXPECT_EQ(control.getHeight(), 5 * 20 + 20) << "at least five rows high";
     ASSERT_EQ(control.GetNumLayers(), 3);
-    const OnDisplay shown(control, control.getWidth(), control.getHeight());
+    const MixOnDisplay shown(control, control.getWidth(), control.getHeight());
     PeerMouse mouse(control);
     std::vector<std::string> labels;
     for (int layer = 1; layer <= 3; ++layer)
     {
-        labels.push_back(Text(control.GetLabel(layer)->getText()));
+        labels.push_back(MixText(control.GetLabel(layer)->getText()));
         EXPECT_DOUBLE_EQ(control.GetSlider(layer)->getValue(), 100.0);
     }
     EXPECT_EQ(labels, (std::vector<std::string>{"Drums", "Bass", "Pad"}));
@@ -299,7 +300,7 @@ TEST_F(MixPagesTest, TheMixControlSetsTheCuratorsMixAtOnceAndNeverSilencesALayer
         EXPECT_GT(point->GetMix().GetLayerValue(static_cast<unsigned long>(c.layer)), 0.0f);
     }
     EXPECT_TRUE(control.IsChanged());
-    EXPECT_EQ(Gains(point->GetMix()), "1.9881 0.0001 1.9881");
+    EXPECT_EQ(MixGains(point->GetMix()), "1.9881 0.0001 1.9881");
     // Near unity is unity.
     mouse.DragSlider(*control.GetSlider(2), 99.0);
     EXPECT_NE(control.GetSlider(2)->getValue(), 100.0);
@@ -320,8 +321,8 @@ TEST_F(MixPagesTest, TheMixControlSetsTheCuratorsMixAtOnceAndNeverSilencesALayer
     ASSERT_EQ(table.getNumRows(), 3);
     for (int i = 1; i <= 3; ++i)
     {
-        EXPECT_EQ(Text(generic.GetLabel(i)->getText()), std::to_string(i - 1));
-        EXPECT_EQ(Text(table.GetCellText(i - 1, SLayerMixTable::kColumnLayer)), "Layer " + std::to_string(i));
+        EXPECT_EQ(MixText(generic.GetLabel(i)->getText()), std::to_string(i - 1));
+        EXPECT_EQ(MixText(table.GetCellText(i - 1, SLayerMixTable::kColumnLayer)), "Layer " + std::to_string(i));
         EXPECT_NEAR(generic.GetSlider(i)->getValue(), 100.0 * std::sqrt(0.5), 1e-4);
     }
     table.Update(nullptr);

@@ -112,7 +112,7 @@ void SSelectionInfoMixElementDlg::Populate(const std::shared_ptr<const SParamBas
         // The entry stands for this point's mix: choosing it after a preset brings that mix back.
         m_CustomMix = m_pMixPoint->GetMix();
     }
-    if (custom || m_iCustomId >= 0)
+    if (custom || (m_iCustomId >= 0 && m_pMixPoint != nullptr))
     {
         m_iCustomId = count + 1;
         m_MoodCombo.addSeparator();
@@ -160,6 +160,8 @@ void SSelectionInfoMixElementDlg::Populate(const std::shared_ptr<const SParamBas
 
 void SSelectionInfoMixElementDlg::ResetData()
 {
+    // The table shows the point without owning it: it lets go before the point may go.
+    m_Table.Update(nullptr);
     m_pPoint.reset();
     m_pController = nullptr;
     m_pMixPoint = nullptr;
