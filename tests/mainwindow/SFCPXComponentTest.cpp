@@ -17,8 +17,8 @@ namespace
 {
 /**
     An editor's cut of 60 s: the placeholder "Theme" at 4 s for 30 s, ordinary markers "Title"
-    (1 s), "in" (10 s), "In" (12 s), "out" (20 s) and "in" (50 s), chapter markers "Part 2"
-    (25 s) and "Part 3" (40 s).
+    (1 s), "in" (10 s), "In" (12 s), "out" (20 s) and "in" (50 s), chapter markers "Act Two"
+    (25 s) and "Act Three" (40 s).
 */
 std::string FCPXCut(const char* markers)
 {
@@ -50,8 +50,8 @@ constexpr const char* kFCPXMarkers = R"(                            <video ref="
                             <marker start="10s" value="in"/>
                             <marker start="12s" value="In"/>
                             <marker start="20s" value="out"/>
-                            <chapter-marker start="25s" value="Part 2"/>
-                            <chapter-marker start="40s" value="Part 3"/>
+                            <chapter-marker start="25s" value="Act Two"/>
+                            <chapter-marker start="40s" value="Act Three"/>
                             <marker start="50s" value="in"/>
 )";
 
@@ -108,8 +108,8 @@ TEST_F(FCPXPanelTest, SelectedMarkersSetTheSearchLengthAndCloseHidesThePanel)
         double duration;
     };
     const std::vector<Row> rows = {{"Title", "G", 1.0, 0.0},   {"Theme", "S", 4.0, 30.0},  {"in", "I", 10.0, 0.0},
-                                   {"In", "G", 12.0, 0.0},     {"out", "O", 20.0, 0.0},    {"Part 2", "C", 25.0, 0.0},
-                                   {"Part 3", "C", 40.0, 0.0}, {"in", "I", 50.0, 0.0}};
+                                   {"In", "G", 12.0, 0.0},     {"out", "O", 20.0, 0.0},    {"Act Two", "C", 25.0, 0.0},
+                                   {"Act Three", "C", 40.0, 0.0}, {"in", "I", 50.0, 0.0}};
     ASSERT_EQ(panel.getNumRows(), static_cast<int>(rows.size()));
     for (int i = 0; i < static_cast<int>(rows.size()); ++i)
     {
