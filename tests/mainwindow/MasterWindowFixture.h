@@ -14,6 +14,7 @@
 #include "foundation/log/SLogFile.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "mainwindow/controlbar/SControlBar.h"
+#include "mainwindow/fcpx/SFCPXComponent.h"
 #include "mainwindow/meters/SVUMeterComponent.h"
 #include "mainwindow/video/SVideoComponent.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"

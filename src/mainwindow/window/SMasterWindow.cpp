@@ -13,6 +13,7 @@
 #include "mainwindow/panels/SBlockWindowUtils.h"
 #include "mainwindow/controlbar/SControlBar.h"
 #include "mainwindow/dialogs/SRenameTrackDialog.h"
+#include "mainwindow/fcpx/SFCPXComponent.h"
 #include "mainwindow/meters/SVUMeterComponent.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
 #include "mainwindow/search/SStoreComponent.h"
@@ -117,7 +118,10 @@ SMasterWindow::SMasterWindow(Options options)
     Log("create video window");
     m_pVideo = std::make_unique<SVideoComponent>(*this);
     Log("create fcpx window");
-    m_pFCPX = std::make_unique<SPanelPlaceholder>("Final Cut Pro X Import", Player::kSearchPanel, false);
+    m_pFCPX = std::make_unique<SFCPXComponent>(&m_pSearch->GetCurator());
+    // A selection's length goes to the search panel; Close hides the panel as the control bar would.
+    m_pFCPX->SetSearchLengthHook([this](const STime& length) { SetStoreLength(length); });
+    m_pFCPX->SetHideHook([this] { HideFCPX(); });
     Log("create preview window");
     m_pClipPreview = std::make_unique<SStorePreviewComponent>(m_pSearch.get());
     Log("create vu meter window");

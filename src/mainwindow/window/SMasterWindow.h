@@ -16,6 +16,7 @@
 
 class ExternalVideoWindow;
 class SControlBar;
+class SFCPXComponent;
 class SFocusable;
 class SHorizontalWindowStrip;
 class SInspectorPlaceholder;
@@ -137,6 +138,7 @@ public:
     void ShowFCPX();
     void HideInspector(bool keepVideo);
     void HideMarkers(bool keepVideo);
+    /** Removes the upper-right frame when it shows the FCPX import panel; nothing otherwise. */
     void HideFCPX() override;
     void HideVideoPanelIfShown();
     void HideVideoWide(bool);
@@ -203,7 +205,7 @@ public:
     SBinComponent* GetBin() const { return m_pBin.get(); }
     SMarkersComponent* GetMarkers() const { return m_pMarkers.get(); }
     SVideoComponent* GetVideo() const { return m_pVideo.get(); }
-    SPanelPlaceholder* GetFCPX() const { return m_pFCPX.get(); }
+    SFCPXComponent* GetFCPX() const { return m_pFCPX.get(); }
     SVUMeterComponent* GetMeters() const { return m_pMeters.get(); }
     SStatusBarComponent* GetStatusBar() const { return m_pStatusBar.get(); }
     SStorePreviewComponent* GetClipPreview() const { return m_pClipPreview.get(); }
@@ -315,7 +317,7 @@ private:
     std::unique_ptr<SInspectorPlaceholder> m_pInspector;
     std::unique_ptr<SMarkersComponent> m_pMarkers;
     std::unique_ptr<SVideoComponent> m_pVideo;
-    std::unique_ptr<SPanelPlaceholder> m_pFCPX;
+    std::unique_ptr<SFCPXComponent> m_pFCPX;
     std::unique_ptr<SStorePreviewComponent> m_pClipPreview;
     std::vector<std::unique_ptr<SJuceTimelineView>> m_Documents;
     std::unique_ptr<SVUMeterComponent> m_pMeters;

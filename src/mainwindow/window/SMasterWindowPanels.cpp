@@ -4,6 +4,7 @@
 #include "mainwindow/window/SMasterWindow.h"
 
 #include "mainwindow/controlbar/SControlBar.h"
+#include "mainwindow/fcpx/SFCPXComponent.h"
 #include "mainwindow/meters/SVUMeterComponent.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
 #include "mainwindow/search/SStoreComponent.h"
@@ -202,7 +203,9 @@ void SMasterWindow::HideMarkers(bool keepVideo)
 
 void SMasterWindow::HideFCPX()
 {
-    HideInspector(false);
+    // The host links call this after a send whatever the frame shows: another panel stays.
+    if (IsShowingFCPX())
+        HideInspector(false);
 }
 
 void SMasterWindow::HideVideoPanelIfShown()
