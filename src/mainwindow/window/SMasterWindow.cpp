@@ -88,7 +88,6 @@ SMasterWindow::SMasterWindow(Options options)
     m_pMenu->InitializeMenu();
 
     // The panels; those the later parts of the program build stand as placeholders.
-    using Player = STransportInterface;
     Log("create update dialog");
     m_pUpdateDialog = std::make_unique<SUpdateDialog>();
     Log("create prefs dialog");
