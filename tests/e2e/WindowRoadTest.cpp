@@ -235,7 +235,19 @@ juce::Image SettledLanesPicture(SJuceTimelineView& tab)
         return true;
     })) << "the waveform overviews were not read within 60 s";
     SBroadcast::Get()->BroadcastAllWaiting();
-    return LanesPicture(tab);
+    // What the timers still bring (the playhead drawn where the stopped transport left it):
+    // the picture is taken once it no longer changes over a few ticks.
+    juce::Image picture = LanesPicture(tab);
+    const juce::uint32 deadline = juce::Time::getMillisecondCounter() + 60000;
+    for (;;)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
+        SBroadcast::Get()->BroadcastAllWaiting();
+        juce::Image again = LanesPicture(tab);
+        if (DifferingPixels(picture, again) == 0 || juce::Time::getMillisecondCounter() > deadline)
+            return again;
+        picture = again;
+    }
 }
 } // namespace
 
