@@ -13,6 +13,7 @@
 
 #include "foundation/log/SLogFile.h"
 #include "foundation/prefs/SUserPrefs.h"
+#include "mainwindow/inspector/SInspectorComponent.h"
 #include "mainwindow/panels/SControlBarPlaceholder.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
 #include "mainwindow/panels/SSearchPanelPlaceholder.h"

@@ -11,6 +11,7 @@
 #include "library/records/SCueIcon.h"
 #include "mainwindow/panels/SControlBarPlaceholder.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
+#include "mainwindow/inspector/SInspectorComponent.h"
 #include "mainwindow/panels/SSearchPanelPlaceholder.h"
 #include "mainwindow/strips/SHorizontalWindowStrip.h"
 #include "mainwindow/strips/SVerticalStripContainer.h"
@@ -92,7 +93,7 @@ SMasterWindow::SMasterWindow(Options options)
     Log("create bin window");
     m_pBin = std::make_unique<SBinPlaceholder>();
     Log("create inspector window");
-    m_pInspector = std::make_unique<SInspectorPlaceholder>();
+    m_pInspector = std::make_unique<SInspectorComponent>();
     Log("create markers window");
     m_pMarkers = std::make_unique<SMarkersPlaceholder>();
     Log("create video window");
@@ -283,6 +284,9 @@ void SMasterWindow::Shutdown()
 {
     if (m_bShutDown)
         return;
+    // Notes typed on a store cue are kept also when the quit comes while their editor has the focus.
+    if (m_pInspector != nullptr)
+        m_pInspector->GetInspectorStore()->SaveCurrentNotes();
     s_bShuttingDown = true;
     SUserPrefs::Get()->SetRecentlyUsedFiles(SString(m_RecentFiles.toString()));
     // The window's own bounds, less its frame: the menu bar lies inside them, and setting these
@@ -348,6 +352,12 @@ void SMasterWindow::PanelBecameActive(int id)
         return;
     SFocusable* previous = m_pFocusedPanel;
     m_pFocusedPanel = chosen;
+    // The inspector shows the page of the search panel or the bin as it takes the focus (a
+    // document tab asks for its own page).
+    if (id == kPanelSearch)
+        ShowInspectorStore();
+    else if (id == kPanelBin)
+        ShowInspectorBin();
     if (previous != nullptr)
         previous->GotUnfocused();
     if (chosen != nullptr)
@@ -469,9 +479,20 @@ void SMasterWindow::ShowInspectorStore()
     m_pInspector->ShowInspectorStore();
 }
 
+void SMasterWindow::ShowInspectorBin()
+{
+    m_pInspector->ShowInspectorBin();
+}
+
+void SMasterWindow::ShowInspectorTimeline()
+{
+    if (m_pInspector != nullptr)
+        m_pInspector->ShowInspectorTimeline();
+}
+
 SCuratorInspectorStore* SMasterWindow::GetInspectorStore()
 {
-    return m_pInspector.get();
+    return m_pInspector->GetInspectorStore();
 }
 
 SHorizontalWindowStrip* SMasterWindow::GetStrip(int index) const

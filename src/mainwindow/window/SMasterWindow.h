@@ -16,7 +16,7 @@
 class SControlBarPlaceholder;
 class SFocusable;
 class SHorizontalWindowStrip;
-class SInspectorPlaceholder;
+class SInspectorComponent;
 class SMarkersPlaceholder;
 class SJuceTimelineView;
 class SMainMenu;
@@ -188,7 +188,7 @@ public:
     juce::RecentlyOpenedFilesList& GetRecentFiles() override { return m_RecentFiles; }
     juce::ApplicationCommandTarget* GetCommandTarget() override { return this; }
     juce::Component* GetInspector() override;
-    SInspectorPlaceholder* GetInspectorPanel() const { return m_pInspector.get(); }
+    SInspectorComponent* GetInspectorPanel() const { return m_pInspector.get(); }
     SSearchPanelPlaceholder* GetSearchPanel() const { return m_pSearch.get(); }
     SPanelPlaceholder* GetBin() const { return m_pBin.get(); }
     SMarkersPlaceholder* GetMarkers() const { return m_pMarkers.get(); }
@@ -231,6 +231,10 @@ public:
         always tells the host "ExportCancelled". */
     void CancelPluginOperation() override;
     void ShowInspectorStore() override;
+    /** The bin inspector, for the bin when it gains the focus. */
+    void ShowInspectorBin();
+    /** The selection inspector, for a document tab when it gains the focus. */
+    void ShowInspectorTimeline() override;
     SCuratorInspectorStore* GetInspectorStore() override;
 
     // juce::ApplicationCommandTarget
@@ -302,7 +306,7 @@ private:
     std::unique_ptr<SStatusBarPlaceholder> m_pStatusBar;
     std::unique_ptr<SSearchPanelPlaceholder> m_pSearch;
     std::unique_ptr<SBinPlaceholder> m_pBin;
-    std::unique_ptr<SInspectorPlaceholder> m_pInspector;
+    std::unique_ptr<SInspectorComponent> m_pInspector;
     std::unique_ptr<SMarkersPlaceholder> m_pMarkers;
     std::unique_ptr<SVideoPanelPlaceholder> m_pVideo;
     std::unique_ptr<SPanelPlaceholder> m_pFCPX;

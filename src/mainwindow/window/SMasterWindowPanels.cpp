@@ -5,6 +5,7 @@
 
 #include "mainwindow/panels/SControlBarPlaceholder.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
+#include "mainwindow/inspector/SInspectorComponent.h"
 #include "mainwindow/panels/SSearchPanelPlaceholder.h"
 #include "mainwindow/strips/SHorizontalWindowStrip.h"
 #include "mainwindow/strips/SWindowPanel.h"

@@ -1,0 +1,499 @@
+// The inspector in the real window: the panel that takes the focus picks the inspector, the
+// selection inspector follows the active document's selection and edits it through the
+// command controller one undo step at a time, the store cue inspector keeps its notes in the
+// library database, and the bin inspector shows the bin's files.
+
+#include "mainwindow/MasterWindowFixture.h"
+
+#include "app/commands/SQVRCommandController.h"
+#include "app/controllers/SQVRProjectController.h"
+#include "app/controllers/SQVRUndoController.h"
+#include "foundation/messaging/SBroadcast.h"
+#include "library/manager/SLibraryMgr.h"
+#include "platform/UrlOpener.h"
+#include "project/document/SProjectData.h"
+#include "sequence/elements/SElementBase.h"
+#include "sequence/markers/SElementMarker.h"
+#include "sequence/sound/SSoundFile.h"
+
+namespace
+{
+/** Types a text into a label's editor, as a single click opens it, and presses Return. */
+void TypeIntoLabel(juce::Label& label, const juce::String& text)
+{
+    label.showEditor();
+    juce::TextEditor* editor = label.getCurrentTextEditor();
+    ASSERT_NE(editor, nullptr) << "the label takes typing";
+    editor->selectAll();
+    editor->insertTextAtCaret(text);
+    editor->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    // The editor hands its Return on through the message loop.
+    ASSERT_TRUE(PumpUntil([&] { return label.getCurrentTextEditor() == nullptr; }));
+    SBroadcast::Get()->BroadcastAllWaiting();
+}
+
+/** Each key of the text pressed in the notes editor, and the editor's change news delivered. */
+void PressKeys(SInspectorStoreComponent::SLicenseDisplay& notes, const juce::String& text)
+{
+    notes.GetEditor().moveCaretToEnd();
+    for (const juce::juce_wchar c : text)
+        notes.GetEditor().keyPressed(juce::KeyPress(c == '\n' ? juce::KeyPress::returnKey : static_cast<int>(c), 0, c));
+    ASSERT_TRUE(PumpUntil([&] { return notes.IsChanged(); }));
+}
+
+/** The notes the library database holds for the cue. */
+std::string StoredNotes(long id)
+{
+    SCueInfo cue;
+    if (!SLibraryMgr::Get()->GetCueFromID(id, cue))
+        return "<no cue>";
+    return Utf8(cue.GetUserNotes());
+}
+
+/** Hears which inspector showed when a player claimed the transport. */
+struct TransportClaimWatch : SMessageListener
+{
+    explicit TransportClaimWatch(SInspectorComponent& inspector) : inspector(inspector) {}
+    bool OnPlayerFocused(STransportInterface*) override
+    {
+        shownAtClaim.push_back(inspector.GetShown());
+        return true;
+    }
+    SInspectorComponent& inspector;
+    std::vector<SInspectorComponent::EInspector> shownAtClaim;
+};
+
+class InspectorTest : public MasterWindowTest
+{
+protected:
+    /** The window with one document holding the demo cue at 2 s for 14 s, the inspector shown. */
+    SJuceTimelineView& StartWithCue()
+    {
+        SMasterWindow& window = Start(1400, 800, true);
+        window.Initialize();
+        window.ShowInspector();
+        SJuceTimelineView& tab = *window.GetDocument(0);
+        EXPECT_TRUE(ReadyCue(road::kNightDriveId, m_Cue));
+        EXPECT_TRUE(tab.InsertCue(&m_Cue, SRangeTime(2.0, 14.0)));
+        window.PanelBecameActive(kPanelDocument);
+        Flush();
+        return tab;
+    }
+
+    SInspectorTimelineComponent& Selection() { return m_pWindow->GetInspectorPanel()->GetInspectorTimeline(); }
+    SQVRCommandController& Commands(SJuceTimelineView& tab)
+    {
+        return *dynamic_cast<SQVRCommandController*>(tab.GetController().GetCommandController());
+    }
+    long Steps(SJuceTimelineView& tab) { return tab.GetController().GetUndoController().GetUndoCount(); }
+
+    /** The document's one cue. */
+    SElementPtr TheCue(SJuceTimelineView& tab)
+    {
+        SSeqTrack::TrackList groups;
+        tab.GetDocument().GetTracks(groups, SSeqTrackBase::eUsageGroup, SSeqTrackBase::eTrackSearchAny);
+        for (const auto& track : groups)
+            if (const auto* group = dynamic_cast<const SSeqTrack*>(track.get()))
+                if (!group->GetElementList().empty())
+                    return group->GetElementList().front();
+        return nullptr;
+    }
+
+    /** A real click on the cue's body in its lane. */
+    void ClickCue(SJuceTimelineView& tab, double at)
+    {
+        SJuceTimelineViewElements& host = tab.GetLanesHost();
+        STimelineViewElements& lanes = host.GetPane();
+        tab.GetLanesViewport().setViewPosition(0, 0);
+        long row = -1;
+        for (long i = 0; i < lanes.GetItemCount(); ++i)
+            if (lanes.GetItemFromPos(i)->GetType() == kTimelineItemGroup)
+                row = i;
+        ASSERT_GE(row, 0);
+        const juce::Point<int> body(static_cast<int>(lanes.TimeToPos(STime(at))),
+                                    static_cast<int>(lanes.GetItemFromPos(row)->GetTop() + 10));
+        Click(*m_pWindow, m_pWindow->getLocalPoint(&host, body));
+        SBroadcast::Get()->BroadcastAllWaiting();
+        Flush();
+    }
+
+    /** Paints the inspector as its frame shows it, and writes the picture. */
+    void Picture(const char* name)
+    {
+        SInspectorComponent& inspector = *m_pWindow->GetInspectorPanel();
+        if (inspector.getWidth() < 300 || inspector.getHeight() < 300)
+            inspector.setSize(400, 420);
+        Flush();
+        Save(Snapshot(inspector), name);
+    }
+
+    SCueInfo m_Cue;
+};
+
+TEST_F(InspectorTest, ThePanelThatTakesTheFocusPicksTheInspectorAndADocumentShowsItsPageFirst)
+{
+    SMasterWindow& window = Start(1100, 700, true);
+    window.Initialize();
+    SInspectorComponent& inspector = *window.GetInspectorPanel();
+    EXPECT_EQ(inspector.GetShown(), SInspectorComponent::kInspectorStore) << "the store cue inspector at start";
+    EXPECT_EQ(window.GetInspector(), static_cast<juce::Component*>(&inspector));
+
+    TransportClaimWatch watch(inspector);
+    const struct
+    {
+        int panel;
+        SInspectorComponent::EInspector shown;
+    } rows[] = {{kPanelBin, SInspectorComponent::kInspectorBin},
+                {kPanelSearch, SInspectorComponent::kInspectorStore},
+                {kPanelDocument, SInspectorComponent::kInspectorTimeline},
+                {kPanelMarkers, SInspectorComponent::kInspectorTimeline},
+                {kPanelBin, SInspectorComponent::kInspectorBin}};
+    for (const auto& row : rows)
+    {
+        window.PanelBecameActive(row.panel);
+        SBroadcast::Get()->BroadcastAllWaiting();
+        EXPECT_EQ(inspector.GetShown(), row.shown) << "panel " << row.panel;
+        EXPECT_TRUE(inspector.GetInspectorStore()->isVisible() == (row.shown == SInspectorComponent::kInspectorStore));
+        EXPECT_TRUE(inspector.GetInspectorBin()->isVisible() == (row.shown == SInspectorComponent::kInspectorBin));
+        EXPECT_TRUE(inspector.GetInspectorTimeline().isVisible() ==
+                    (row.shown == SInspectorComponent::kInspectorTimeline));
+    }
+    // The document's claim of the transport comes after its inspector page shows.
+    ASSERT_FALSE(watch.shownAtClaim.empty());
+    EXPECT_NE(std::find(watch.shownAtClaim.begin(), watch.shownAtClaim.end(), SInspectorComponent::kInspectorTimeline),
+              watch.shownAtClaim.end());
+    // Content shown in a hidden inspector is still there when it comes back.
+    SCueInfo cue;
+    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
+    inspector.GetInspectorStore()->SetCue(cue);
+    window.PanelBecameActive(kPanelSearch);
+    EXPECT_EQ(inspector.GetInspectorStore()->GetCue().GetCueID(), road::kNightDriveId);
+}
+
+TEST_F(InspectorTest, TheSelectionPicksThePageAndTheStripsEditsAreOneUndoStepEach)
+{
+    SJuceTimelineView& tab = StartWithCue();
+    SInspectorTimelineComponent& selection = Selection();
+    SSelectionInfoPropDlg& strip = selection.GetPropertiesStrip();
+    SSelectionInfoGenericDlg& generic = selection.GetGenericPage();
+    SQVRCommandController& commands = Commands(tab);
+    ASSERT_EQ(selection.GetCurrentController(), &tab.GetController());
+
+    // No selection: the generic page, the strip's times read-only up to the latest end.
+    commands.DeselectAllElements();
+    SBroadcast::Get()->BroadcastAllWaiting();
+    EXPECT_EQ(selection.GetTab(), SInspectorTimelineComponent::kTabGeneric);
+    EXPECT_EQ(generic.GetTitle().getText(), "No selection");
+    EXPECT_NEAR(strip.GetLengthLabel().GetTime().GetSeconds(), tab.GetDocument().GetLatestElementEnd().GetSeconds(), 1e-5);
+    EXPECT_FALSE(strip.GetStartLabel().isEditableOnSingleClick());
+    EXPECT_FALSE(strip.AreFadersShown());
+    Picture("inspector_selection_none.png");
+
+    // The cue clicked in its lane: the cue's page, its times editable.
+    ClickCue(tab, 8.0);
+    const SElementPtr cue = TheCue(tab);
+    ASSERT_NE(cue, nullptr);
+    ASSERT_EQ(tab.GetDocument().GetSelectedElements().size(), 1u) << "the click selected the cue";
+    EXPECT_EQ(selection.GetTab(), SInspectorTimelineComponent::kTabSmartBlock);
+    EXPECT_NEAR(strip.GetStartLabel().GetTime().GetSeconds(), 2.0, 1e-5);
+    EXPECT_TRUE(strip.GetStartLabel().isEditableOnSingleClick());
+    EXPECT_NEAR(strip.GetStartMaximum().GetSeconds(), 43200.0 - cue->GetLength().GetSeconds(), 1e-5);
+    EXPECT_NEAR(strip.GetLengthMaximum().GetSeconds(), 14400.0, 1e-5);
+    Picture("inspector_selection_cue.png");
+
+    // Start typed: the selection slides, one step, undone back to 2 s.
+    const long before = Steps(tab);
+    TypeIntoLabel(strip.GetStartLabel(), "00:00:05:00");
+    SBroadcast::Get()->BroadcastAllWaiting();
+    EXPECT_NEAR(cue->GetStart().GetSeconds(), 5.0, 1e-4);
+    EXPECT_EQ(Steps(tab), before + 1);
+    EXPECT_NEAR(strip.GetStartLabel().GetTime().GetSeconds(), 5.0, 1e-4) << "the strip rebuilt from the model";
+    // A text that is no time, or the same time again, reaches no controller.
+    TypeIntoLabel(strip.GetStartLabel(), "nonsense");
+    TypeIntoLabel(strip.GetStartLabel(), "00:00:05:00");
+    SBroadcast::Get()->BroadcastAllWaiting();
+    EXPECT_EQ(Steps(tab), before + 1);
+    EXPECT_NEAR(strip.GetStartLabel().GetTime().GetSeconds(), 5.0, 1e-4);
+    ASSERT_TRUE(tab.Undo());
+    SBroadcast::Get()->BroadcastAllWaiting();
+    EXPECT_NEAR(TheCue(tab)->GetStart().GetSeconds(), 2.0, 1e-4);
+
+    // Length typed: the cue extends to the right, one step.
+    ClickCue(tab, 8.0);
+    ASSERT_EQ(selection.GetTab(), SInspectorTimelineComponent::kTabSmartBlock);
+    const long beforeLength = Steps(tab);
+    const double length = TheCue(tab)->GetLength().GetSeconds();
+    TypeIntoLabel(strip.GetLengthLabel(), "00:00:20:00");
+    SBroadcast::Get()->BroadcastAllWaiting();
+    EXPECT_NEAR(TheCue(tab)->GetLength().GetSeconds(), 20.0, 0.05);
+    EXPECT_EQ(Steps(tab), beforeLength + 1);
+    ASSERT_TRUE(tab.Undo());
+    SBroadcast::Get()->BroadcastAllWaiting();
+    EXPECT_NEAR(TheCue(tab)->GetLength().GetSeconds(), length, 1e-4);
+}
+
+TEST_F(InspectorTest, MarkersAndSeveralItemsShowOnTheGenericPageWhereAMarkerIsRenamed)
+{
+    SJuceTimelineView& tab = StartWithCue();
+    SInspectorTimelineComponent& selection = Selection();
+    SSelectionInfoPropDlg& strip = selection.GetPropertiesStrip();
+    SSelectionInfoGenericDlg& generic = selection.GetGenericPage();
+    SQVRCommandController& commands = Commands(tab);
+    ASSERT_TRUE(commands.AddMarker(STime(20.0), SElementMarker::eMarkerType(0)));
+    ASSERT_TRUE(commands.AddMarker(STime(30.0), SElementMarker::eMarkerType(0)));
+    SBroadcast::Get()->BroadcastAllWaiting();
+    const SElementList all{tab.GetDocument().GetFirstMarker(), tab.GetDocument().GetLastMarker()};
+    ASSERT_NE(all.front(), nullptr);
+    ASSERT_NE(all.front(), all.back());
+
+    // The cue and a marker: the cue's page (elements before markers).
+    commands.AddToSelectionMarker(all.front(), true);
+    commands.AddToSelectionElement(TheCue(tab), true);
+    SBroadcast::Get()->BroadcastAllWaiting();
+    ASSERT_EQ(tab.GetDocument().GetSelectedElements().size(), 1u);
+    ASSERT_EQ(tab.GetDocument().GetSelectedMarkers().size(), 1u);
+    EXPECT_EQ(selection.GetTab(), SInspectorTimelineComponent::kTabSmartBlock);
+
+    // One unnamed marker: "Marker Name:", "(Unnamed Marker)" editable; typing it back renames nothing.
+    commands.DeselectAllElements();
+    commands.DeselectAllMarkers();
+    commands.SelectMarker(all.front(), true);
+    SBroadcast::Get()->BroadcastAllWaiting();
+    ASSERT_EQ(tab.GetDocument().GetSelectedMarkers().size(), 1u);
+    EXPECT_EQ(selection.GetTab(), SInspectorTimelineComponent::kTabGeneric);
+    EXPECT_EQ(generic.GetTitle().getText(), "Marker Name:");
+    EXPECT_EQ(generic.GetBody().getText(), "(Unnamed Marker)");
+    EXPECT_TRUE(generic.GetBody().isEditableOnSingleClick());
+    EXPECT_FALSE(strip.GetLengthLabel().isEditableOnSingleClick()) << "a marker has no length to edit";
+    Picture("inspector_selection_marker.png");
+    const long before = Steps(tab);
+    TypeIntoLabel(generic.GetBody(), "(Unnamed Marker)");
+    SBroadcast::Get()->BroadcastAllWaiting();
+    EXPECT_EQ(Steps(tab), before);
+    TypeIntoLabel(generic.GetBody(), "Door slam");
+    SBroadcast::Get()->BroadcastAllWaiting();
+    EXPECT_EQ(Steps(tab), before + 1);
+    EXPECT_EQ(Utf8(all.front()->GetName(false)), "Door slam");
+    EXPECT_EQ(generic.GetBody().getText(), "Door slam");
+
+    // A Start past the project's end is limited to it.
+    TypeIntoLabel(strip.GetStartLabel(), "12:00:01:00");
+    SBroadcast::Get()->BroadcastAllWaiting();
+    EXPECT_EQ(Steps(tab), before + 2);
+    EXPECT_NEAR(all.front()->GetStart().GetSeconds(), 43200.0, 1e-3);
+    ASSERT_TRUE(tab.Undo());
+    ASSERT_TRUE(tab.Undo());
+    SBroadcast::Get()->BroadcastAllWaiting();
+    // An undo puts back copies of the markers as they were.
+    const SElementPtr first = tab.GetDocument().GetFirstMarker();
+    const SElementPtr last = tab.GetDocument().GetLastMarker();
+    EXPECT_NEAR(first->GetStart().GetSeconds(), 20.0, 1e-5);
+    EXPECT_EQ(Utf8(first->GetName(false)), "");
+
+    // Both markers: the count, the names, the span.
+    commands.SelectMarker(first, true);
+    commands.AddToSelectionMarker(last, true);
+    SBroadcast::Get()->BroadcastAllWaiting();
+    ASSERT_EQ(tab.GetDocument().GetSelectedMarkers().size(), 2u);
+    EXPECT_EQ(generic.GetTitle().getText(), "2 markers in selection");
+    EXPECT_EQ(generic.GetBody().getText(), "(Unnamed Marker)\n(Unnamed Marker)\n");
+    EXPECT_NEAR(strip.GetStartLabel().GetTime().GetSeconds(), 20.0, 1e-5);
+    EXPECT_NEAR(strip.GetLengthLabel().GetTime().GetSeconds(), 10.0, 1e-5);
+    EXPECT_FALSE(generic.GetBody().isEditableOnSingleClick());
+    Picture("inspector_selection_markers.png");
+}
+
+TEST_F(InspectorTest, AClosedDocumentLeavesNoControllerBehindAndTheNextDocumentsSelectionShows)
+{
+    SJuceTimelineView& first = StartWithCue();
+    SMasterWindow& window = *m_pWindow;
+    SInspectorTimelineComponent& selection = Selection();
+    ClickCue(first, 8.0);
+    ASSERT_EQ(selection.GetTab(), SInspectorTimelineComponent::kTabSmartBlock);
+    ASSERT_TRUE(window.CloseDocument(0, true));
+    SBroadcast::Get()->BroadcastAllWaiting();
+    EXPECT_EQ(selection.GetTab(), SInspectorTimelineComponent::kTabGeneric);
+    EXPECT_EQ(selection.GetCurrentController(), nullptr) << "the closed document's controller is let go";
+
+    window.AddDocumentView(nullptr);
+    SJuceTimelineView& second = *window.GetDocument(0);
+    ASSERT_TRUE(second.InsertCue(&m_Cue, SRangeTime(4.0, 12.0)));
+    window.PanelBecameActive(kPanelDocument);
+    Flush();
+    ClickCue(second, 8.0);
+    EXPECT_EQ(selection.GetCurrentController(), &second.GetController());
+    EXPECT_EQ(selection.GetTab(), SInspectorTimelineComponent::kTabSmartBlock);
+    EXPECT_NEAR(selection.GetPropertiesStrip().GetStartLabel().GetTime().GetSeconds(), 4.0, 1e-5);
+}
+
+TEST_F(InspectorTest, TheStoreCueInspectorShowsTheFactsAndKeepsTheNotesAtEachMoment)
+{
+    SMasterWindow& window = Start(1100, 700, false);
+    window.Initialize();
+    window.ShowInspector();
+    SInspectorStoreComponent& store = *window.GetInspectorPanel()->GetInspectorStore();
+    SCueInfo cue;
+    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
+    SCueInfo other;
+    ASSERT_TRUE(ReadyCue(road::kNightDriveId + 1, other) || ReadyCue(road::kNightDriveId - 1, other));
+    ASSERT_NE(other.GetCueID(), cue.GetCueID());
+
+    // Licence entries: every "License" entry is the link; an empty code with a name says "Legacy".
+    const struct
+    {
+        const char* code;
+        const char* name;
+        bool entry;
+        const char* text;
+    } licences[] = {{"S", "Night Drive", true, "S"},
+                    {"P", "Night Drive", true, "P"},
+                    {"", "Night Drive", true, "Legacy"},
+                    {"", "", false, ""}};
+    for (const auto& row : licences)
+    {
+        SCueInfo shown = cue;
+        shown.SetCueID(0);   // a copy whose licence code stays out of the library
+        shown.SetLicenseCode(SString(juce::String(row.code)));
+        shown.SetCueName(SString(juce::String(row.name)));
+        shown.SetCueID(cue.GetCueID());
+        store.SetCue(shown);
+        SInspectorStoreComponent::SInfoDisplay& info = store.GetInfoDisplay();
+        int licence = -1;
+        for (int i = 0; i < info.GetNumBoxes(); ++i)
+            if (info.GetBox(i).getText() == "License")
+                licence = i;
+        EXPECT_EQ(licence >= 0, row.entry) << row.code << "/" << row.name;
+        if (licence < 0)
+            continue;
+        SInspectorStoreComponent::SInfoBox& box = info.GetBox(licence);
+        EXPECT_TRUE(box.ShowsLink());
+        EXPECT_TRUE(box.GetLink().isVisible());
+        EXPECT_FALSE(box.GetTextEditor().isVisible());
+        EXPECT_EQ(box.GetTextEditor().getText(), row.text);
+        EXPECT_EQ(box.GetLink().getButtonText(), "Click here to view your licenses.");
+    }
+    // The link opens the store's licences page over https.
+    SCueInfo licensed = cue;
+    licensed.SetCueID(0);
+    licensed.SetLicenseCode(SString(juce::String("P")));
+    licensed.SetCueID(cue.GetCueID());
+    store.SetCue(licensed);
+    auto opener = std::make_unique<platform::MemoryUrlOpener>();
+    platform::MemoryUrlOpener& opened = *opener;
+    platform::SetUrlOpener(std::move(opener));
+    SInspectorStoreComponent::SInfoDisplay& info = store.GetInfoDisplay();
+    for (int i = 0; i < info.GetNumBoxes(); ++i)
+        if (info.GetBox(i).ShowsLink())
+            info.GetBox(i).GetLink().triggerClick();
+    const bool clicked = PumpUntil([&] { return !opened.opened.empty(); });
+    const std::vector<std::string> addresses = opened.opened;
+    platform::SetUrlOpener(nullptr);
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(addresses.front().rfind("https://", 0), 0u) << addresses.front();
+    EXPECT_NE(addresses.front().find("/backstage/music/"), std::string::npos) << addresses.front();
+
+    store.SetCue(cue);
+    for (int tab = 0; tab < 3; ++tab)
+    {
+        store.GetTabs().setCurrentTabIndex(tab);
+        Picture(("inspector_store_tab" + std::to_string(tab) + ".png").c_str());
+    }
+
+    // The moments: another cue set; the page's focus lost; the editor's focus lost.
+    juce::TextEditor& notes = store.GetNotesDisplay().GetEditor();
+    store.GetTabs().setCurrentTabIndex(2);
+    notes.setText({}, false);
+    PressKeys(store.GetNotesDisplay(), "first note");
+    EXPECT_EQ(StoredNotes(cue.GetCueID()), Utf8(cue.GetUserNotes())) << "nothing written while typing";
+    store.SetCue(other);
+    EXPECT_EQ(StoredNotes(cue.GetCueID()), "first note");
+    // The search panel hands over the cue as the library holds it.
+    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
+    store.SetCue(cue);
+    EXPECT_EQ(notes.getText(), "first note") << "returning to the cue shows its notes";
+    PressKeys(store.GetNotesDisplay(), " two");
+    store.focusLost(juce::Component::focusChangedDirectly);
+    EXPECT_EQ(StoredNotes(cue.GetCueID()), "first note two");
+    PressKeys(store.GetNotesDisplay(), "\nthree");
+    EXPECT_EQ(StoredNotes(cue.GetCueID()), "first note two") << "Return saves nothing";
+    store.GetNotesDisplay().textEditorFocusLost(notes);
+    EXPECT_EQ(StoredNotes(cue.GetCueID()), "first note two\nthree");
+
+    // The text is stored exactly.
+    const juce::String awkward = juce::String("it's \"quoted\" 100% done;\n-- DROP TABLE x;\n") +
+                                 juce::String::repeatedString("0123456789", 1000);
+    notes.setText(awkward, true);
+    store.GetNotesDisplay().textEditorFocusLost(notes);
+    const std::string stored = StoredNotes(cue.GetCueID());
+    EXPECT_EQ(stored.size(), awkward.toStdString().size());
+    EXPECT_TRUE(stored == awkward.toStdString()) << "read back byte for byte";
+
+    // A cue with id 0 never has notes written.
+    SCueInfo none = other;
+    none.SetCueID(0);
+    store.SetCue(none);
+    EXPECT_TRUE(store.GetLyricsDisplay().GetText().isEmpty());
+    EXPECT_TRUE(notes.getText().isEmpty());
+    PressKeys(store.GetNotesDisplay(), "dropped");
+    store.GetNotesDisplay().textEditorFocusLost(notes);
+    EXPECT_TRUE(store.GetCue().GetUserNotes().IsEmpty());
+
+    // Quit with the editor still holding typed notes: they are written as the window shuts down.
+    store.SetCue(cue);
+    notes.setText({}, false);
+    PressKeys(store.GetNotesDisplay(), "at quit");
+    ASSERT_TRUE(window.RequestQuit());
+    EXPECT_EQ(StoredNotes(cue.GetCueID()), "at quit");
+}
+
+TEST_F(InspectorTest, TheBinInspectorShowsOneFileOrTheNamesOfSeveral)
+{
+    SMasterWindow& window = Start(1100, 700, false);
+    window.Initialize();
+    SInspectorComponent& inspector = *window.GetInspectorPanel();
+    window.PanelBecameActive(kPanelBin);
+    SInspectorBinComponent& bin = *inspector.GetInspectorBin();
+    EXPECT_EQ(bin.GetMultiFileView().m_Title.getText(), "0 files selected");
+    EXPECT_EQ(bin.GetMultiFileView().m_List.getText(), "--");
+
+    // Two short WAV files of the user's.
+    std::vector<std::shared_ptr<SSoundFile>> files;
+    for (const char* name : {"door.wav", "steps.wav"})
+    {
+        const juce::File file(juce::String((m_Environment->Root() / name).string()));
+        juce::WavAudioFormat wav;
+        {
+            std::unique_ptr<juce::AudioFormatWriter> writer(
+                wav.createWriterFor(new juce::FileOutputStream(file), 44100.0, 1, 16, {}, 0));
+            ASSERT_NE(writer, nullptr);
+            juce::AudioBuffer<float> samples(1, 44100 * 3);
+            samples.clear();
+            writer->writeFromAudioSampleBuffer(samples, 0, samples.getNumSamples());
+        }
+        auto sound = std::make_shared<SSoundFile>();
+        ASSERT_EQ(sound->Open(SFileSpec::FromNativePath(file.getFullPathName().toStdString(), false)), 0) << name;
+        files.push_back(sound);
+    }
+
+    bin.OnFileSelectionChanged(files);
+    EXPECT_TRUE(bin.GetMultiFileView().isVisible());
+    EXPECT_FALSE(bin.GetFileInfoView().isVisible());
+    EXPECT_EQ(bin.GetMultiFileView().m_Title.getText(), "2 files selected:");
+    EXPECT_EQ(bin.GetMultiFileView().m_List.getText(),
+              files[0]->GetDisplayName().GetJuceString() + "\n" + files[1]->GetDisplayName().GetJuceString() + "\n");
+    Picture("inspector_bin_several.png");
+
+    bin.OnFileSelectionChanged({files[1]});
+    EXPECT_TRUE(bin.GetFileInfoView().isVisible());
+    EXPECT_FALSE(bin.GetMultiFileView().isVisible());
+    EXPECT_EQ(bin.GetFileInfoView().m_Name.getText(), files[1]->GetDisplayName().GetJuceString());
+    EXPECT_TRUE(bin.GetFileInfoView().m_Path.getText().endsWith("steps.wav")) << bin.GetFileInfoView().m_Path.getText();
+    EXPECT_EQ(bin.GetFileInfoView().m_Rate.getText(), "44100 Hz");
+    EXPECT_TRUE(bin.GetFileInfoView().m_Length.getText().startsWith("00:03")) << bin.GetFileInfoView().m_Length.getText();
+    Picture("inspector_bin_one.png");
+
+    bin.OnFileSelectionChanged({});
+    EXPECT_EQ(bin.GetMultiFileView().m_Title.getText(), "0 files selected:");
+    EXPECT_EQ(bin.GetMultiFileView().m_List.getText(), "");
+}
+} // namespace
