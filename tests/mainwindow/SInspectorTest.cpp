@@ -12,7 +12,10 @@
 #include "library/manager/SLibraryMgr.h"
 #include "platform/UrlOpener.h"
 #include "project/document/SProjectData.h"
+#include "sequence/automation/SParamTrackBase.h"
+#include "sequence/cues/SSeqElementSmart.h"
 #include "sequence/elements/SElementBase.h"
+#include "sequence/mix/SMixParam.h"
 #include "sequence/markers/SElementMarker.h"
 #include "sequence/sound/SSoundFile.h"
 
@@ -230,6 +233,95 @@ TEST_F(InspectorTest, TheSelectionPicksThePageAndTheStripsEditsAreOneUndoStepEac
     ASSERT_TRUE(tab.Undo());
     SBroadcast::Get()->BroadcastAllWaiting();
     EXPECT_NEAR(TheCue(tab)->GetLength().GetSeconds(), length, 1e-4);
+}
+
+TEST_F(InspectorTest, TheCuesPageChangesVariationAndMoodAsStepsAndTimingControlMarksTheDocument)
+{
+    SJuceTimelineView& tab = StartWithCue();
+    SInspectorTimelineComponent& selection = Selection();
+    SSelectionInfoSmartBlockDlg& page = selection.GetSmartBlockPage();
+    ClickCue(tab, 8.0);
+    ASSERT_EQ(selection.GetTab(), SInspectorTimelineComponent::kTabSmartBlock);
+    EXPECT_EQ(page.GetCueName().getText(), TheCue(tab)->GetSourceFile()->GetDisplayName().GetJuceString());
+    EXPECT_FALSE(page.GetSelectMusic().isVisible());
+    auto cueOf = [&] { return std::dynamic_pointer_cast<SSeqElementSmart>(TheCue(tab)); };
+    ASSERT_NE(cueOf(), nullptr);
+    const long versions = cueOf()->GetNumOfVersions();
+    ASSERT_GE(versions, 2) << "the demo cue has variations to choose";
+    EXPECT_EQ(page.GetVariations().getNumItems(), static_cast<int>(versions) + (cueOf()->HasCustomVariation() ? 1 : 0));
+    EXPECT_EQ(page.GetVariations().getSelectedId(), cueOf()->GetVersionIndex() + 1);
+    Picture("inspector_smart_block.png");
+
+    // Another variation: one step; undone, the first again.
+    const long version = cueOf()->GetVersionIndex();
+    const int otherVersion = version == 0 ? 2 : 1;
+    long before = Steps(tab);
+    page.GetVariations().setSelectedId(otherVersion, juce::sendNotificationSync);
+    SBroadcast::Get()->BroadcastAllWaiting();
+    EXPECT_EQ(Steps(tab), before + 1);
+    EXPECT_EQ(cueOf()->GetVersionIndex(), otherVersion - 1);
+    ASSERT_TRUE(tab.Undo());
+    SBroadcast::Get()->BroadcastAllWaiting();
+    EXPECT_EQ(cueOf()->GetVersionIndex(), version);
+
+    // Another mood: one step over the whole cue; undone, the mood it had.
+    ClickCue(tab, 8.0);
+    ASSERT_TRUE(page.GetMoods().isVisible());
+    ASSERT_GE(page.GetMoods().getNumItems(), 2);
+    const auto moodOf = [&] {
+        const SParamTrackBase* mixes = cueOf()->GetMixTrack();
+        const auto* point = dynamic_cast<const SMixParam*>(mixes->GetParam(0UL).get());
+        return point != nullptr ? point->GetMixNumber() : -1;
+    };
+    const std::int32_t mood = moodOf();
+    const int otherMood = mood == 0 ? 2 : 1;
+    before = Steps(tab);
+    page.GetMoods().setSelectedId(otherMood, juce::sendNotificationSync);
+    SBroadcast::Get()->BroadcastAllWaiting();
+    EXPECT_EQ(Steps(tab), before + 1);
+    EXPECT_EQ(moodOf(), otherMood - 1);
+    ASSERT_TRUE(tab.Undo());
+    SBroadcast::Get()->BroadcastAllWaiting();
+    EXPECT_EQ(moodOf(), mood);
+
+    // Timing control on a saved document: no step, but the document is modified, and Close asks.
+    ClickCue(tab, 8.0);
+    tab.GetController().MarkSaved();
+    ASSERT_FALSE(tab.IsModified());
+    EXPECT_FALSE(page.GetSections().isEnabled());
+    EXPECT_EQ(page.GetProtectLabel().getText(), "Lock:");
+    before = Steps(tab);
+    page.GetTimingBox().triggerClick();
+    ASSERT_TRUE(PumpUntil([&] { return cueOf()->IsTimingControlEnabled(); }));
+    SBroadcast::Get()->BroadcastAllWaiting();
+    EXPECT_EQ(Steps(tab), before) << "no undo step";
+    EXPECT_TRUE(tab.IsModified());
+    EXPECT_TRUE(page.GetSections().isEnabled());
+    EXPECT_GT(page.GetSections().getNumItems(), 0) << "the focused slot's sections";
+    Picture("inspector_smart_block_timing.png");
+    std::vector<std::string> asked;
+    AnswerBoxes();
+    SMessageDialog::SetAnswerer([&asked](SMessageDialog& box) {
+        asked.push_back(box.GetMessageText().toStdString());
+        return static_cast<int>(SMessageDialog::kAnswerCancel);
+    });
+    EXPECT_FALSE(m_pWindow->CloseDocument(0, false));
+    SMessageDialog::SetAnswerer(nullptr);
+    ASSERT_EQ(asked.size(), 1u) << "Close asks";
+    EXPECT_EQ(asked.front().rfind("Save changes to ", 0), 0u) << asked.front();
+    ASSERT_EQ(m_pWindow->GetNumDocuments(), 1);
+    EXPECT_TRUE(cueOf()->IsTimingControlEnabled()) << "Cancel keeps the change";
+
+    // Protect likewise: no step, the section locked.
+    tab.GetController().MarkSaved();
+    ClickCue(tab, 8.0);
+    page.GetProtectBox().triggerClick();
+    ASSERT_TRUE(PumpUntil([&] { return page.GetProtectBox().getToggleState(); }));
+    SBroadcast::Get()->BroadcastAllWaiting();
+    EXPECT_EQ(Steps(tab), before);
+    EXPECT_TRUE(tab.IsModified());
+    SString lock;
+    EXPECT_TRUE(cueOf()->GetSectionLockInfo(lock));
 }
 
 TEST_F(InspectorTest, MarkersAndSeveralItemsShowOnTheGenericPageWhereAMarkerIsRenamed)

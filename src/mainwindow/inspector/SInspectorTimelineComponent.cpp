@@ -59,6 +59,7 @@ void SInspectorTimelineComponent::ResetPages()
 {
     m_Strip.ResetData();
     m_Generic.ResetData();
+    m_SmartBlock.ResetData();
 }
 
 void SInspectorTimelineComponent::Refresh(SQVRProjectController* controller)
@@ -89,6 +90,7 @@ void SInspectorTimelineComponent::Refresh(SQVRProjectController* controller)
         {
         case SElementBase::eElementSmart:
             m_Strip.Populate(element, controller, true);
+            m_SmartBlock.Populate(element, controller);
             ShowTab(kTabSmartBlock);
             break;
         case SElementBase::eElementFile:

@@ -5,6 +5,7 @@
 #include "mainwindow/inspector/SInspectorPageSlot.h"
 #include "mainwindow/inspector/SSelectionInfoGenericDlg.h"
 #include "mainwindow/inspector/SSelectionInfoPropDlg.h"
+#include "mainwindow/inspector/SSelectionInfoSmartBlockDlg.h"
 
 class SQVRProjectController;
 
@@ -40,6 +41,7 @@ public:
     SQVRProjectController* GetCurrentController() const { return m_pController; }
     SSelectionInfoPropDlg& GetPropertiesStrip() { return m_Strip; }
     SSelectionInfoGenericDlg& GetGenericPage() { return m_Generic; }
+    SSelectionInfoSmartBlockDlg& GetSmartBlockPage() { return m_SmartBlock; }
     /** The page of the tab, or null. */
     juce::Component* GetPage(int tab);
 
@@ -58,7 +60,7 @@ private:
     SSelectionInfoPropDlg m_Strip;
     SSelectionInfoGenericDlg m_Generic;
     SInspectorPageSlot m_FileBlock{"Audio File Clip"};
-    SInspectorPageSlot m_SmartBlock{"Timeline Cue"};
+    SSelectionInfoSmartBlockDlg m_SmartBlock;
     // The mix point's page takes this place when it is built.
     SInspectorPageSlot m_MixElement{"Mood"};
     SInspectorPageSlot m_HitFile{"Hit File"};
