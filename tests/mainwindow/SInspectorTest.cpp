@@ -13,7 +13,9 @@
 #include "platform/UrlOpener.h"
 #include "project/document/SProjectData.h"
 #include "sequence/automation/SParamTrackBase.h"
+#include "sequence/cues/SSeqElementFile.h"
 #include "sequence/cues/SSeqElementSmart.h"
+#include "sequence/sound/SSoundFileMgr.h"
 #include "sequence/elements/SElementBase.h"
 #include "sequence/mix/SMixParam.h"
 #include "sequence/markers/SElementMarker.h"
@@ -42,6 +44,17 @@ void PressKeys(SInspectorStoreComponent::SLicenseDisplay& notes, const juce::Str
     for (const juce::juce_wchar c : text)
         notes.GetEditor().keyPressed(juce::KeyPress(c == '\n' ? juce::KeyPress::returnKey : static_cast<int>(c), 0, c));
     ASSERT_TRUE(PumpUntil([&] { return notes.IsChanged(); }));
+}
+
+/** A silent mono WAV file of the length at 44.1 kHz. */
+void WriteSilentWav(const juce::File& file, double seconds)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(new juce::FileOutputStream(file), 44100.0, 1, 16, {}, 0));
+    ASSERT_NE(writer, nullptr);
+    juce::AudioBuffer<float> samples(1, static_cast<int>(44100 * seconds));
+    samples.clear();
+    writer->writeFromAudioSampleBuffer(samples, 0, samples.getNumSamples());
 }
 
 /** The notes the library database holds for the cue. */
@@ -324,6 +337,82 @@ TEST_F(InspectorTest, TheCuesPageChangesVariationAndMoodAsStepsAndTimingControlM
     EXPECT_TRUE(cueOf()->GetSectionLockInfo(lock));
 }
 
+TEST_F(InspectorTest, TheClipsPageTrimsItsEndsAndSetsTheCrossfadeOnlyWithBothEndsTrimmed)
+{
+    SMasterWindow& window = Start(1400, 800, true);
+    window.Initialize();
+    SJuceTimelineView& tab = *window.GetDocument(0);
+    window.PanelBecameActive(kPanelDocument);
+    const juce::File wavFile(juce::String((m_Environment->Root() / "clip.wav").string()));
+    WriteSilentWav(wavFile, 20.0);
+    SSoundFile* sound = nullptr;
+    ASSERT_EQ(SSoundFileMgr::Get()->OpenFile(nullptr, SFileSpec::FromNativePath(wavFile.getFullPathName().toStdString(), false),
+                                             &sound, SSoundFileMgr::eLayerModeAll,
+                                             SSoundFileFlags(SSoundFileFlags::eProjectFile), SStretchSettings(), nullptr,
+                                             nullptr),
+              0);
+    SQVRCommandController& commands = Commands(tab);
+    SSeqTrack* track = nullptr;
+    ASSERT_TRUE(commands.InsertSoundFile(*sound, false, &track, STime(1.0), STime(0.0), false, nullptr));
+    commands.SelectAll();
+    SBroadcast::Get()->BroadcastAllWaiting();
+    Flush();
+    SInspectorTimelineComponent& selection = Selection();
+    SSelectionInfoFileBlockDlg& page = selection.GetFileBlockPage();
+    ASSERT_EQ(tab.GetDocument().GetSelectedElements().size(), 1u);
+    const auto clip = [&] { return std::dynamic_pointer_cast<SSeqElementFile>(tab.GetDocument().GetSelectedElements().front()); };
+    ASSERT_NE(clip(), nullptr);
+    ASSERT_EQ(selection.GetTab(), SInspectorTimelineComponent::kTabFileBlock);
+
+    // None, one, both ends trimmed: the crossfade only with both; each flag one step.
+    const auto flags = [&] { return clip()->GetElementFlags() & 0x30u; };
+    if (flags() != 0)
+    {
+        if ((flags() & 0x10u) != 0)
+            page.GetBeginningBox().triggerClick();
+        if ((flags() & 0x20u) != 0)
+            page.GetEndingBox().triggerClick();
+        ASSERT_TRUE(PumpUntil([&] { return flags() == 0; }));
+    }
+    SBroadcast::Get()->BroadcastAllWaiting();
+    const struct
+    {
+        juce::DrawableButton* box;
+        std::uint32_t flags;
+        bool crossfade;
+    } rows[] = {{nullptr, 0x00u, false}, {&page.GetBeginningBox(), 0x10u, false}, {&page.GetEndingBox(), 0x30u, true}};
+    for (const auto& row : rows)
+    {
+        const long before = Steps(tab);
+        if (row.box != nullptr)
+        {
+            row.box->triggerClick();
+            ASSERT_TRUE(PumpUntil([&] { return flags() == row.flags; })) << row.flags;
+            SBroadcast::Get()->BroadcastAllWaiting();
+            EXPECT_EQ(Steps(tab), before + 1) << row.flags;
+        }
+        EXPECT_EQ(page.GetCrossfadePoint().isEnabled(), row.crossfade) << row.flags;
+        EXPECT_EQ(page.GetCrossfadeLength().isEnabled(), row.crossfade) << row.flags;
+        EXPECT_EQ(page.GetBeginningTime().isEditableOnSingleClick(), (row.flags & 0x10u) != 0);
+        EXPECT_EQ(page.GetEndingTime().isEditableOnSingleClick(), (row.flags & 0x20u) != 0);
+    }
+    Picture("inspector_file_block.png");
+
+    // The crossfade length, set as the slider's drag ends: one step; undone, as before.
+    const double length = clip()->GetCrossfadeLength().GetSeconds();
+    const long before = Steps(tab);
+    page.GetCrossfadeLength().setValue(2.5, juce::sendNotificationSync);
+    EXPECT_NEAR(page.GetCrossfadeLengthTime().GetTime().GetSeconds(), 2.5, 1e-6) << "the label follows the slider";
+    EXPECT_EQ(Steps(tab), before) << "no step while the slider moves";
+    page.sliderDragEnded(&page.GetCrossfadeLength());
+    SBroadcast::Get()->BroadcastAllWaiting();
+    EXPECT_EQ(Steps(tab), before + 1);
+    EXPECT_NEAR(clip()->GetCrossfadeLength().GetSeconds(), 2.5, 1e-4);
+    ASSERT_TRUE(tab.Undo());
+    SBroadcast::Get()->BroadcastAllWaiting();
+    EXPECT_NEAR(clip()->GetCrossfadeLength().GetSeconds(), length, 1e-6);
+}
+
 TEST_F(InspectorTest, MarkersAndSeveralItemsShowOnTheGenericPageWhereAMarkerIsRenamed)
 {
     SJuceTimelineView& tab = StartWithCue();
@@ -553,15 +642,7 @@ TEST_F(InspectorTest, TheBinInspectorShowsOneFileOrTheNamesOfSeveral)
     for (const char* name : {"door.wav", "steps.wav"})
     {
         const juce::File file(juce::String((m_Environment->Root() / name).string()));
-        juce::WavAudioFormat wav;
-        {
-            std::unique_ptr<juce::AudioFormatWriter> writer(
-                wav.createWriterFor(new juce::FileOutputStream(file), 44100.0, 1, 16, {}, 0));
-            ASSERT_NE(writer, nullptr);
-            juce::AudioBuffer<float> samples(1, 44100 * 3);
-            samples.clear();
-            writer->writeFromAudioSampleBuffer(samples, 0, samples.getNumSamples());
-        }
+        WriteSilentWav(file, 3.0);
         auto sound = std::make_shared<SSoundFile>();
         ASSERT_EQ(sound->Open(SFileSpec::FromNativePath(file.getFullPathName().toStdString(), false)), 0) << name;
         files.push_back(sound);

@@ -60,6 +60,7 @@ void SInspectorTimelineComponent::ResetPages()
     m_Strip.ResetData();
     m_Generic.ResetData();
     m_SmartBlock.ResetData();
+    m_FileBlock.ResetData();
 }
 
 void SInspectorTimelineComponent::Refresh(SQVRProjectController* controller)
@@ -95,6 +96,7 @@ void SInspectorTimelineComponent::Refresh(SQVRProjectController* controller)
             break;
         case SElementBase::eElementFile:
             m_Strip.Populate(element, controller, true);
+            m_FileBlock.Populate(element, controller);
             ShowTab(kTabFileBlock);
             break;
         case SElementBase::eElementBlock:

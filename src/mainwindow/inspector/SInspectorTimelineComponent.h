@@ -3,6 +3,7 @@
 #include "JuceHeader.h"
 #include "app/controllers/SProjectMessageListener.h"
 #include "mainwindow/inspector/SInspectorPageSlot.h"
+#include "mainwindow/inspector/SSelectionInfoFileBlockDlg.h"
 #include "mainwindow/inspector/SSelectionInfoGenericDlg.h"
 #include "mainwindow/inspector/SSelectionInfoPropDlg.h"
 #include "mainwindow/inspector/SSelectionInfoSmartBlockDlg.h"
@@ -42,6 +43,7 @@ public:
     SSelectionInfoPropDlg& GetPropertiesStrip() { return m_Strip; }
     SSelectionInfoGenericDlg& GetGenericPage() { return m_Generic; }
     SSelectionInfoSmartBlockDlg& GetSmartBlockPage() { return m_SmartBlock; }
+    SSelectionInfoFileBlockDlg& GetFileBlockPage() { return m_FileBlock; }
     /** The page of the tab, or null. */
     juce::Component* GetPage(int tab);
 
@@ -59,7 +61,7 @@ private:
     ePropertyTabs m_eTab = kTabNone;
     SSelectionInfoPropDlg m_Strip;
     SSelectionInfoGenericDlg m_Generic;
-    SInspectorPageSlot m_FileBlock{"Audio File Clip"};
+    SSelectionInfoFileBlockDlg m_FileBlock;
     SSelectionInfoSmartBlockDlg m_SmartBlock;
     // The mix point's page takes this place when it is built.
     SInspectorPageSlot m_MixElement{"Mood"};
