@@ -5,10 +5,14 @@
 
 #include "mainwindow/MasterWindowFixture.h"
 
+#include <filesystem>
+
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SQVRUndoController.h"
 #include "foundation/messaging/SBroadcast.h"
+#include "foundation/system/SLocation.h"
+#include "foundation/types/SVolumeConv.h"
 #include "library/manager/SLibraryMgr.h"
 #include "platform/UrlOpener.h"
 #include "project/document/SProjectData.h"
@@ -411,6 +415,82 @@ TEST_F(InspectorTest, TheClipsPageTrimsItsEndsAndSetsTheCrossfadeOnlyWithBothEnd
     ASSERT_TRUE(tab.Undo());
     SBroadcast::Get()->BroadcastAllWaiting();
     EXPECT_NEAR(clip()->GetCrossfadeLength().GetSeconds(), length, 1e-6);
+}
+
+TEST_F(InspectorTest, TheHitsPagePicksTheHitOfASetAndSnapsItsVolumeToUnity)
+{
+    // Two sets of three short hits in the hit-files folder.
+    for (const char* set : {"Booms", "Whooshes"})
+        for (const char* hit : {"One", "Two", "Three"})
+        {
+            const std::filesystem::path path = m_Environment->Common() / "Sound Files Hits" / set / (std::string(hit) + ".wav");
+            std::filesystem::create_directories(path.parent_path());
+            WriteSilentWav(juce::File(juce::String(path.string())), 0.5);
+        }
+    SMasterWindow& window = Start(1400, 800, true);
+    window.Initialize();
+    SLocation::Get()->SetToDefaultFolder(eHitSoundFilesFolder);
+    SJuceTimelineView& tab = *window.GetDocument(0);
+    window.PanelBecameActive(kPanelDocument);
+    SQVRCommandController& commands = Commands(tab);
+    ASSERT_TRUE(commands.InsertHitFile(SString(juce::String("Booms")), SString(juce::String("Two")), STime(1.0), nullptr));
+    commands.SelectAll();
+    SBroadcast::Get()->BroadcastAllWaiting();
+    Flush();
+    SInspectorTimelineComponent& selection = Selection();
+    SSelectionInfoHitFileDlg& page = selection.GetHitFilePage();
+    ASSERT_EQ(selection.GetTab(), SInspectorTimelineComponent::kTabHitFile);
+    const auto hit = [&] {
+        const SElementList& selected = tab.GetDocument().GetSelectedElements();
+        return selected.empty() ? std::string() : Utf8(selected.front()->GetSourceFile()->GetFile().GetPath());
+    };
+    const auto ends = [](const std::string& path, const std::string& tail) {
+        return path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    EXPECT_TRUE(ends(hit(), "Booms/Two.wav")) << hit();
+    EXPECT_EQ(page.GetSets().getNumItems(), 2);
+    EXPECT_EQ(page.GetSets().getText(), "Booms");
+    ASSERT_EQ(page.getNumRows(), 3);
+    EXPECT_EQ(page.GetRowName(page.GetHits().getSelectedRow()), "Two") << "the element's own hit, with no edit";
+    Picture("inspector_hit_file.png");
+
+    // Set 2: its first hit at once; row 3: that hit. Each one step.
+    long before = Steps(tab);
+    page.GetSets().setSelectedId(2, juce::sendNotificationSync);
+    SBroadcast::Get()->BroadcastAllWaiting();
+    EXPECT_EQ(Steps(tab), before + 1);
+    EXPECT_EQ(page.GetSets().getText(), "Whooshes");
+    const std::string firstOfSet = Utf8(SString(page.GetRowName(0)));
+    EXPECT_TRUE(ends(hit(), "Whooshes/" + firstOfSet + ".wav")) << hit();
+    page.GetHits().selectRow(2);
+    SBroadcast::Get()->BroadcastAllWaiting();
+    EXPECT_EQ(Steps(tab), before + 2);
+    const std::string third = Utf8(SString(page.GetRowName(2)));
+    EXPECT_TRUE(ends(hit(), "Whooshes/" + third + ".wav")) << hit();
+    EXPECT_EQ(page.GetRowName(page.GetHits().getSelectedRow()), juce::String(third)) << "the page follows the model";
+
+    // The volume: snapped to unity strictly within 0.02 of it, the gain the square of the position.
+    const struct
+    {
+        double position;
+        double snapped;
+    } volumes[] = {{0.97, 0.97}, {0.99, 1.0}, {1.01, 1.0}, {1.03, 1.03}};
+    for (const auto& row : volumes)
+    {
+        before = Steps(tab);
+        const float previous = tab.GetDocument().GetSelectedElements().front()->GetBlockVolume();
+        page.GetVolume().setValue(row.position, juce::sendNotificationSync);
+        const float gain = static_cast<float>(row.snapped * row.snapped);
+        EXPECT_EQ(page.GetLevel().getText(), SVolumeConv::GetDBJuceStringFromActualScale(gain, true)) << row.position;
+        page.sliderDragEnded(&page.GetVolume());
+        SBroadcast::Get()->BroadcastAllWaiting();
+        EXPECT_EQ(Steps(tab), before + (previous != gain ? 1 : 0)) << row.position << ": a step for a new gain only";
+        EXPECT_FLOAT_EQ(tab.GetDocument().GetSelectedElements().front()->GetBlockVolume(), gain) << row.position;
+        EXPECT_NEAR(page.GetVolume().getValue(), row.snapped, 1e-6) << "the page shows the model's gain";
+    }
+    EXPECT_EQ(page.GetLevel().getText(), "0.5 dB") << "1.03 squared";
+    page.GetVolume().setValue(0.0, juce::sendNotificationSync);
+    EXPECT_EQ(page.GetLevel().getText(), juce::String(juce::CharPointer_UTF8("-\xe2\x88\x9e dB")));
 }
 
 TEST_F(InspectorTest, MarkersAndSeveralItemsShowOnTheGenericPageWhereAMarkerIsRenamed)

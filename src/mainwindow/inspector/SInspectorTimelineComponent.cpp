@@ -61,6 +61,7 @@ void SInspectorTimelineComponent::ResetPages()
     m_Generic.ResetData();
     m_SmartBlock.ResetData();
     m_FileBlock.ResetData();
+    m_HitFile.ResetData();
 }
 
 void SInspectorTimelineComponent::Refresh(SQVRProjectController* controller)
@@ -102,7 +103,10 @@ void SInspectorTimelineComponent::Refresh(SQVRProjectController* controller)
         case SElementBase::eElementBlock:
             m_Strip.Populate(element, controller, true);
             if (element->IsHitFile())
+            {
+                m_HitFile.Populate(element, controller);
                 ShowTab(kTabHitFile);
+            }
             else
             {
                 m_Generic.Populate(element.get(), controller);

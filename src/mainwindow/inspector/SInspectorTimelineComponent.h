@@ -5,6 +5,7 @@
 #include "mainwindow/inspector/SInspectorPageSlot.h"
 #include "mainwindow/inspector/SSelectionInfoFileBlockDlg.h"
 #include "mainwindow/inspector/SSelectionInfoGenericDlg.h"
+#include "mainwindow/inspector/SSelectionInfoHitFileDlg.h"
 #include "mainwindow/inspector/SSelectionInfoPropDlg.h"
 #include "mainwindow/inspector/SSelectionInfoSmartBlockDlg.h"
 
@@ -44,6 +45,7 @@ public:
     SSelectionInfoGenericDlg& GetGenericPage() { return m_Generic; }
     SSelectionInfoSmartBlockDlg& GetSmartBlockPage() { return m_SmartBlock; }
     SSelectionInfoFileBlockDlg& GetFileBlockPage() { return m_FileBlock; }
+    SSelectionInfoHitFileDlg& GetHitFilePage() { return m_HitFile; }
     /** The page of the tab, or null. */
     juce::Component* GetPage(int tab);
 
@@ -65,5 +67,5 @@ private:
     SSelectionInfoSmartBlockDlg m_SmartBlock;
     // The mix point's page takes this place when it is built.
     SInspectorPageSlot m_MixElement{"Mood"};
-    SInspectorPageSlot m_HitFile{"Hit File"};
+    SSelectionInfoHitFileDlg m_HitFile;
 };
