@@ -12,6 +12,7 @@
 #include "app/controllers/SQVRUndoController.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/system/SLocation.h"
+#include "foundation/time/STimeParser.h"
 #include "foundation/types/SVolumeConv.h"
 #include "library/manager/SLibraryMgr.h"
 #include "platform/UrlOpener.h"
@@ -491,6 +492,51 @@ TEST_F(InspectorTest, TheHitsPagePicksTheHitOfASetAndSnapsItsVolumeToUnity)
     EXPECT_EQ(page.GetLevel().getText(), "0.5 dB") << "1.03 squared";
     page.GetVolume().setValue(0.0, juce::sendNotificationSync);
     EXPECT_EQ(page.GetLevel().getText(), juce::String(juce::CharPointer_UTF8("-\xe2\x88\x9e dB")));
+}
+
+TEST_F(InspectorTest, AMixPointShowsItsTimesAndAFrameRateChangeReformatsThem)
+{
+    SJuceTimelineView& tab = StartWithCue();
+    SInspectorTimelineComponent& selection = Selection();
+    SSelectionInfoPropDlg& strip = selection.GetPropertiesStrip();
+    SQVRCommandController& commands = Commands(tab);
+    const auto smart = std::dynamic_pointer_cast<SSeqElementSmart>(TheCue(tab));
+    ASSERT_NE(smart, nullptr);
+    SParamTrackBase* mixes = smart->GetMixTrack();
+    ASSERT_NE(mixes, nullptr);
+    ASSERT_EQ(mixes->GetNumParams(), 1UL);
+    const std::shared_ptr<SParamBase> point = mixes->GetParam(0UL);
+    commands.DeselectAllElements();
+    commands.SelectMix(point, true);
+    SBroadcast::Get()->BroadcastAllWaiting();
+    ASSERT_EQ(tab.GetDocument().GetSelectedMixes().size(), 1u);
+    EXPECT_EQ(selection.GetTab(), SInspectorTimelineComponent::kTabMixElement);
+    EXPECT_NEAR(strip.GetStartLabel().GetTime().GetSeconds(), point->GetStart(false).GetSeconds(), 1e-5);
+    EXPECT_FALSE(strip.GetStartLabel().isEditableOnSingleClick()) << "a mix point's times are shown read-only";
+    EXPECT_FALSE(strip.GetLengthLabel().isEditableOnSingleClick()) << "the last point of its track";
+    EXPECT_FALSE(strip.AreFadersShown());
+    EXPECT_TRUE(selection.GetPage(SInspectorTimelineComponent::kTabMixElement)->isVisible());
+
+    // The cue moved 12 frames later shows its start at the frame rate; a new rate re-formats it.
+    commands.DeselectAllMixes();
+    ClickCue(tab, 8.0);
+    TypeIntoLabel(strip.GetStartLabel(), "00:00:02:12");
+    const long rate = STimeParser::GetActualFrameRate();
+    STimeParser::SetActualFrameRate(25);
+    SBroadcast::Get()->Broadcast(kMsgFramerateChanged, nullptr, nullptr, nullptr);
+    SBroadcast::Get()->BroadcastAllWaiting();
+    EXPECT_GT(TheCue(tab)->GetStart().GetSeconds(), 2.1);
+    const juce::String at25 = strip.GetStartLabel().getText();
+    STimeParser::SetActualFrameRate(30);
+    SBroadcast::Get()->Broadcast(kMsgFramerateChanged, nullptr, nullptr, nullptr);
+    SBroadcast::Get()->BroadcastAllWaiting();
+    const juce::String at30 = strip.GetStartLabel().getText();
+    STimeParser::SetActualFrameRate(rate);
+    SBroadcast::Get()->Broadcast(kMsgFramerateChanged, nullptr, nullptr, nullptr);
+    SBroadcast::Get()->BroadcastAllWaiting();
+    EXPECT_NE(at25, at30) << at25 << " " << at30;
+    EXPECT_EQ(strip.GetStartLabel().getText(),
+              STimeParser::GetString(TheCue(tab)->GetStart(), eTimeParserConvActualFrameRate, true, false).GetJuceString());
 }
 
 TEST_F(InspectorTest, MarkersAndSeveralItemsShowOnTheGenericPageWhereAMarkerIsRenamed)

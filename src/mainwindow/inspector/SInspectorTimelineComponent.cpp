@@ -109,7 +109,7 @@ void SInspectorTimelineComponent::Refresh(SQVRProjectController* controller)
             }
             else
             {
-                m_Generic.Populate(element.get(), controller);
+                m_Generic.Populate(element, controller);
                 ShowTab(kTabGeneric);
             }
             break;
@@ -127,7 +127,7 @@ void SInspectorTimelineComponent::Refresh(SQVRProjectController* controller)
     if (markers.size() == 1)
     {
         m_Strip.Populate(markers.front(), controller, true);
-        m_Generic.Populate(markers.front().get(), controller);
+        m_Generic.Populate(markers.front(), controller);
         ShowTab(kTabGeneric);
         return;
     }

@@ -43,7 +43,7 @@ void SSelectionInfoGenericDlg::Populate(const std::vector<std::shared_ptr<SEleme
                                         SQVRProjectController* controller)
 {
     m_pController = controller;
-    m_pElement = nullptr;
+    m_pElement.reset();
     if (items.empty())
         return;
     const bool markers = items.front()->GetType() == SElementBase::eElementMarker;
@@ -84,7 +84,7 @@ void SSelectionInfoGenericDlg::Populate(const std::vector<std::shared_ptr<const 
                                         SQVRProjectController* controller)
 {
     m_pController = controller;
-    m_pElement = nullptr;
+    m_pElement.reset();
     m_Title.setText(juce::String(static_cast<int>(points.size())) + " moods in selection", juce::dontSendNotification);
     const int lines = BodyLines();
     juce::String body;
@@ -103,7 +103,7 @@ void SSelectionInfoGenericDlg::Populate(const std::vector<std::shared_ptr<const 
     SetBodyText(body, false);
 }
 
-void SSelectionInfoGenericDlg::Populate(SElementBase* element, SQVRProjectController* controller)
+void SSelectionInfoGenericDlg::Populate(const std::shared_ptr<SElementBase>& element, SQVRProjectController* controller)
 {
     m_pController = controller;
     m_pElement = element;
@@ -127,7 +127,7 @@ void SSelectionInfoGenericDlg::SetBodyText(const juce::String& text, bool editab
 void SSelectionInfoGenericDlg::ResetData()
 {
     m_pController = nullptr;
-    m_pElement = nullptr;
+    m_pElement.reset();
     m_Title.setText("No selection", juce::dontSendNotification);
     SetBodyText({}, false);
 }
@@ -140,8 +140,9 @@ void SSelectionInfoGenericDlg::resized()
 
 void SSelectionInfoGenericDlg::labelTextChanged(juce::Label* label)
 {
-    if (label != &m_Body || m_pController == nullptr || m_pElement == nullptr ||
-        m_pElement->GetType() != SElementBase::eElementMarker)
+    const std::shared_ptr<SElementBase> element = m_pElement.lock();
+    if (label != &m_Body || m_pController == nullptr || element == nullptr ||
+        element->GetType() != SElementBase::eElementMarker)
         return;
     const juce::String text = m_Body.getText();
     if (text == kGenericUnnamedMarker)

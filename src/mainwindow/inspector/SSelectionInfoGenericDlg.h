@@ -24,8 +24,8 @@ public:
     void Populate(const std::vector<std::shared_ptr<SElementBase>>& items, SQVRProjectController* controller);
     /** Several mix points. */
     void Populate(const std::vector<std::shared_ptr<const SParamBase>>& points, SQVRProjectController* controller);
-    /** One element or one marker. */
-    void Populate(SElementBase* element, SQVRProjectController* controller);
+    /** One element or one marker (held weakly: an edit may replace it before the next populate). */
+    void Populate(const std::shared_ptr<SElementBase>& element, SQVRProjectController* controller);
     /** Editable: on a single click, in the link colour; else read-only. */
     void SetBodyText(const juce::String& text, bool editable);
     void ResetData();
@@ -41,7 +41,7 @@ private:
 
     SInspectorTimelineComponent& m_Owner;
     SQVRProjectController* m_pController = nullptr;
-    SElementBase* m_pElement = nullptr;
+    std::weak_ptr<SElementBase> m_pElement;
     juce::Label m_Title{{}, "No Selection"};
     juce::Label m_Body;
 };
