@@ -173,7 +173,7 @@ void SInspectorStoreComponent::SLicenseDisplay::SaveCurrentNotes()
         m_bChanged = true;
         SLogFile::Get()->LogDate(SString(juce::String("Inspector: the notes of cue ") + juce::String(cue.GetCueID()) +
                                          " were not saved in the library"));
-        SMessageDialog::Get()->ShowMessage("The notes could not be saved in the music library.", "OK", juce::String());
+        SMessageDialog::Get()->ShowMessage("ERR_NOTES_NOT_SAVED", SMessageDialogBase::kErrTypeOk);
     }
 }
 

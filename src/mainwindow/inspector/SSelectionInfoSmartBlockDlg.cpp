@@ -22,7 +22,7 @@ SQVRCommandController* SmartCommands(SQVRProjectController* controller)
 } // namespace
 
 SSelectionInfoSmartBlockDlg::SSelectionInfoSmartBlockDlg()
-    : m_Strings(SString(juce::String("6_Products/QVR/Cross/Inspector/SInspectorTimelineComponent")), nullptr)
+    : m_pStrings(SText::Get()->GetStringPak(__FILE__))
 {
     setWantsKeyboardFocus(true);
     for (juce::Label* label : {&m_Caption, &m_CueName, &m_VariationLabel, &m_MoodLabel, &m_TimingLabel, &m_SectionLabel,
@@ -126,7 +126,9 @@ void SSelectionInfoSmartBlockDlg::Populate(const std::shared_ptr<SElementBase>& 
             else
             {
                 m_iExtraMoodId = m + 1;
-                m_Mood.addItem(m_Strings.GetJuceString("PROPERTIES_MULTI_MOOD"), m_iExtraMoodId);
+                m_Mood.addItem(m_pStrings != nullptr ? m_pStrings->GetJuceString("PROPERTIES_MULTI_MOOD")
+                                                      : juce::String("PROPERTIES_MULTI_MOOD"),
+                           m_iExtraMoodId);
                 m_Mood.setSelectedId(m_iExtraMoodId, juce::dontSendNotification);
             }
             showMood(true);

@@ -54,7 +54,7 @@ public:
 private:
     std::shared_ptr<SSeqElementSmart> Element() const;
 
-    SStringPak m_Strings;
+    std::unique_ptr<SStringPak> m_pStrings;
     std::weak_ptr<SElementBase> m_pElement;
     SQVRProjectController* m_pController = nullptr;
     int m_iExtraMoodId = -1;
