@@ -10,6 +10,7 @@
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SQVRUndoController.h"
+#include "app/controllers/SSoundController.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/system/SLocation.h"
 #include "foundation/time/STimeParser.h"
@@ -537,6 +538,42 @@ TEST_F(InspectorTest, AMixPointShowsItsTimesAndAFrameRateChangeReformatsThem)
     EXPECT_NE(at25, at30) << at25 << " " << at30;
     EXPECT_EQ(strip.GetStartLabel().getText(),
               STimeParser::GetString(TheCue(tab)->GetStart(), eTimeParserConvActualFrameRate, true, false).GetJuceString());
+}
+
+TEST_F(InspectorTest, ACueWithSeveralMoodsShowsThemAsOneEntryThatAPresetReplaces)
+{
+    SJuceTimelineView& tab = StartWithCue();
+    SInspectorTimelineComponent& selection = Selection();
+    SSelectionInfoSmartBlockDlg& page = selection.GetSmartBlockPage();
+    SQVRCommandController& commands = Commands(tab);
+    const auto points = [&] {
+        const auto smart = std::dynamic_pointer_cast<SSeqElementSmart>(TheCue(tab));
+        return smart != nullptr && smart->GetMixTrack() != nullptr ? smart->GetMixTrack()->GetNumParams() : 0UL;
+    };
+    ClickCue(tab, 8.0);
+    ASSERT_TRUE(tab.GetController().GetQVRSoundController()->SetTime(STime(8.0), true));
+    ASSERT_TRUE(commands.RazorMixAtPlayhead());
+    SBroadcast::Get()->BroadcastAllWaiting();
+    ASSERT_EQ(points(), 2UL);
+    ClickCue(tab, 4.0);
+    ASSERT_EQ(selection.GetTab(), SInspectorTimelineComponent::kTabSmartBlock);
+    const int extra = page.GetExtraMoodId();
+    ASSERT_GT(extra, 1);
+    EXPECT_EQ(page.GetMoods().getSelectedId(), extra);
+    EXPECT_EQ(page.GetMoods().getText(), "Multiple Moods");
+
+    // The several-moods entry is no mix to choose; a preset replaces both points, one step.
+    long before = Steps(tab);
+    page.GetMoods().setSelectedId(1, juce::dontSendNotification);
+    page.GetMoods().setSelectedId(extra, juce::sendNotificationSync);
+    SBroadcast::Get()->BroadcastAllWaiting();
+    EXPECT_EQ(Steps(tab), before);
+    page.GetMoods().setSelectedId(2, juce::sendNotificationSync);
+    SBroadcast::Get()->BroadcastAllWaiting();
+    EXPECT_EQ(Steps(tab), before + 1);
+    EXPECT_EQ(points(), 1UL);
+    EXPECT_EQ(page.GetExtraMoodId(), -1);
+    EXPECT_EQ(page.GetMoods().getSelectedId(), 2);
 }
 
 TEST_F(InspectorTest, MarkersAndSeveralItemsShowOnTheGenericPageWhereAMarkerIsRenamed)
