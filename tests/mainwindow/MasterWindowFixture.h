@@ -15,6 +15,7 @@
 #include "foundation/prefs/SUserPrefs.h"
 #include "mainwindow/controlbar/SControlBar.h"
 #include "mainwindow/fcpx/SFCPXComponent.h"
+#include "mainwindow/inspector/SInspectorComponent.h"
 #include "mainwindow/meters/SVUMeterComponent.h"
 #include "mainwindow/video/SVideoComponent.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"

@@ -82,17 +82,15 @@ TEST_F(MasterWindowTest, TheCuratorsHostCallsReachThePanelsInTheirPlace)
     EXPECT_EQ(length.GetSeconds(), 4.0);
 
     // The inspector's store page.
-    window.GetInspectorPanel()->ClearCalls();
+    window.ShowInspectorBin();
     host.ShowInspectorStore();
+    EXPECT_EQ(window.GetInspectorPanel()->GetShown(), SInspectorComponent::kInspectorStore);
     SCuratorInspectorStore* page = host.GetInspectorStore();
-    ASSERT_EQ(page, static_cast<SCuratorInspectorStore*>(window.GetInspectorPanel()));
+    ASSERT_EQ(page, static_cast<SCuratorInspectorStore*>(window.GetInspectorPanel()->GetInspectorStore()));
     page->SetCue(cue);
     page->ShowCueInfo(true);
     page->ShowCueInfo(false);
-    EXPECT_EQ(window.GetInspectorPanel()->GetCueId(), road::kNightDriveId);
-    EXPECT_EQ(window.GetInspectorPanel()->GetCalls(),
-              (std::vector<std::string>{"ShowInspectorStore", "SetCue " + std::to_string(road::kNightDriveId),
-                                        "ShowCueInfo", "HideCueInfo"}));
+    EXPECT_EQ(window.GetInspectorPanel()->GetInspectorStore()->GetCue().GetCueID(), road::kNightDriveId);
 
     // The documents: the front one, the first while Clip Preview is in front, none without.
     const SCuratorHost& asked = host;

@@ -96,22 +96,18 @@ TEST_F(MasterWindowTest, EachPanelIdFocusesItsPanelWithTheFrontTabsAsTheyAre)
             window.PanelBecameActive(kPanelInspector);
             lower.setCurrentTabIndex(clipPreviewInFront ? 0 : 1);
             window.PanelBecameActive(kPanelInspector);
-            window.GetInspectorPanel()->ClearCalls();
             SFocusable* expected = clipPreviewInFront ? row.withClipPreview : row.withDocument;
             auto* placeholder = dynamic_cast<SPanelPlaceholder*>(expected);
             const int before = placeholder != nullptr ? placeholder->CountCalls("GotFocused") : 0;
             window.PanelBecameActive(row.id);
             EXPECT_EQ(window.GetFocusedPanel(), expected) << row.id << " " << clipPreviewInFront;
-            if (placeholder != nullptr && placeholder != window.GetInspectorPanel())
+            if (placeholder != nullptr)
             {
                 EXPECT_EQ(placeholder->CountCalls("GotFocused"), before + 1) << row.id;
             }
-            EXPECT_EQ(window.GetInspectorPanel()->CountCalls("GotUnfocused"),
-                      expected == window.GetInspectorPanel() ? 0 : 1)
-                << row.id;
             // The same panel again changes nothing.
             window.PanelBecameActive(row.id);
-            if (placeholder != nullptr && placeholder != window.GetInspectorPanel())
+            if (placeholder != nullptr)
             {
                 EXPECT_EQ(placeholder->CountCalls("GotFocused"), before + 1) << row.id;
             }

@@ -66,4 +66,6 @@ public:
     virtual juce::ApplicationCommandTarget* GetCommandTarget() = 0;
     /** The inspector panel, or null. */
     virtual juce::Component* GetInspector() { return nullptr; }
+    /** Shows the inspector's page of the timeline selection; the base does nothing. */
+    virtual void ShowInspectorTimeline() {}
 };

@@ -1,7 +1,7 @@
 #include "mainwindow/bin/SBinComponent.h"
 
 #include "app/shell/SMainWindowBase.h"
-#include "mainwindow/panels/SPanelPlaceholder.h"
+#include "mainwindow/inspector/SInspectorComponent.h"
 #include "sequence/sound/SSoundFile.h"
 
 SBinComponent::SBinComponent()
@@ -31,7 +31,7 @@ void SBinComponent::Initialize()
 void SBinComponent::GotFocused()
 {
     if (SMainWindowBase* window = SMainWindowBase::Get())
-        if (auto* inspector = dynamic_cast<SInspectorPlaceholder*>(window->GetInspector()))
+        if (auto* inspector = dynamic_cast<SInspectorComponent*>(window->GetInspector()))
             inspector->ShowInspectorBin();
     m_Table.PlayerFocused();
 }

@@ -103,11 +103,3 @@ void SPanelPlaceholder::paint(juce::Graphics& g)
     g.drawText(m_sTitle, getLocalBounds().reduced(8), juce::Justification::centred, true);
 }
 
-SInspectorPlaceholder::SInspectorPlaceholder() : SPanelPlaceholder("Inspector", kSearchPanel, false) {}
-
-void SInspectorPlaceholder::SetCue(const SCueInfo& cue)
-{
-    m_lCueId = cue.GetCueID();
-    Record("SetCue " + std::to_string(m_lCueId));
-}
-

@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "JuceHeader.h"
-#include "curator/inspector/SCuratorInspectorStore.h"
 #include "foundation/time/STime.h"
 #include "ui/focus/SFocusable.h"
 #include "ui/focus/STransportInterface.h"
+
+class SCueInfo;
 
 /**
     A panel of the main window that a later part of the program builds: it takes the place the
@@ -63,29 +64,4 @@ private:
     bool m_bOverlay = false;
     std::vector<std::string> m_Calls;
     bool m_bPlaying = false;
-};
-
-/**
-    The inspector until its own part builds it: the store, bin and timeline pages it is asked
-    to show, and the cue the store page is given, each written down. It stands as the store
-    page the Curator reaches.
-*/
-class SInspectorPlaceholder final : public SPanelPlaceholder, public SCuratorInspectorStore
-{
-public:
-    SInspectorPlaceholder();
-
-    void ShowInspectorStore() { Record("ShowInspectorStore"); }
-    void ShowInspectorBin() { Record("ShowInspectorBin"); }
-    void ShowInspectorTimeline() { Record("ShowInspectorTimeline"); }
-
-    // SCuratorInspectorStore
-    /** Records "SetCue <id>". */
-    void SetCue(const SCueInfo& cue) override;
-    /** Records "ShowCueInfo" or "HideCueInfo". */
-    void ShowCueInfo(bool show) override { Record(show ? "ShowCueInfo" : "HideCueInfo"); }
-    long GetCueId() const { return m_lCueId; }
-
-private:
-    long m_lCueId = 0;
 };

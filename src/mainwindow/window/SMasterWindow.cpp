@@ -16,6 +16,7 @@
 #include "mainwindow/fcpx/SFCPXComponent.h"
 #include "mainwindow/meters/SVUMeterComponent.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
+#include "mainwindow/inspector/SInspectorComponent.h"
 #include "mainwindow/search/SStoreComponent.h"
 #include "mainwindow/status/SStatusBarComponent.h"
 #include "mainwindow/strips/SHorizontalWindowStrip.h"
@@ -110,7 +111,7 @@ SMasterWindow::SMasterWindow(Options options)
     Log("create bin window");
     m_pBin = std::make_unique<SBinComponent>();
     Log("create inspector window");
-    m_pInspector = std::make_unique<SInspectorPlaceholder>();
+    m_pInspector = std::make_unique<SInspectorComponent>();
     Log("create markers window");
     m_pMarkers = std::make_unique<SMarkersComponent>();
     m_pMarkers->SetSpottingSearch(m_pSearch->GetSpottingSearch());
@@ -315,6 +316,9 @@ void SMasterWindow::Shutdown()
 {
     if (m_bShutDown)
         return;
+    // Notes typed on a store cue are kept also when the quit comes while their editor has the focus.
+    if (m_pInspector != nullptr)
+        m_pInspector->GetInspectorStore()->SaveCurrentNotes();
     s_bShuttingDown = true;
     SUserPrefs::Get()->SetRecentlyUsedFiles(SString(m_RecentFiles.toString()));
     // The window's own bounds, less its frame: the menu bar lies inside them, and setting these
@@ -381,6 +385,12 @@ void SMasterWindow::PanelBecameActive(int id)
         return;
     SFocusable* previous = m_pFocusedPanel;
     m_pFocusedPanel = chosen;
+    // The inspector shows the page of the search panel or the bin as it takes the focus (a
+    // document tab asks for its own page).
+    if (id == kPanelSearch)
+        ShowInspectorStore();
+    else if (id == kPanelBin)
+        ShowInspectorBin();
     if (previous != nullptr)
         previous->GotUnfocused();
     if (chosen != nullptr)
@@ -505,9 +515,20 @@ void SMasterWindow::ShowInspectorStore()
     m_pInspector->ShowInspectorStore();
 }
 
+void SMasterWindow::ShowInspectorBin()
+{
+    m_pInspector->ShowInspectorBin();
+}
+
+void SMasterWindow::ShowInspectorTimeline()
+{
+    if (m_pInspector != nullptr)
+        m_pInspector->ShowInspectorTimeline();
+}
+
 SCuratorInspectorStore* SMasterWindow::GetInspectorStore()
 {
-    return m_pInspector.get();
+    return m_pInspector->GetInspectorStore();
 }
 
 SHorizontalWindowStrip* SMasterWindow::GetStrip(int index) const

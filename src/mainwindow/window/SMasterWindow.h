@@ -19,7 +19,7 @@ class SControlBar;
 class SFCPXComponent;
 class SFocusable;
 class SHorizontalWindowStrip;
-class SInspectorPlaceholder;
+class SInspectorComponent;
 class SJuceTimelineView;
 class SMainMenu;
 class SPanelPlaceholder;
@@ -200,7 +200,7 @@ public:
     juce::RecentlyOpenedFilesList& GetRecentFiles() override { return m_RecentFiles; }
     juce::ApplicationCommandTarget* GetCommandTarget() override { return this; }
     juce::Component* GetInspector() override;
-    SInspectorPlaceholder* GetInspectorPanel() const { return m_pInspector.get(); }
+    SInspectorComponent* GetInspectorPanel() const { return m_pInspector.get(); }
     SStoreComponent* GetSearchPanel() const { return m_pSearch.get(); }
     SBinComponent* GetBin() const { return m_pBin.get(); }
     SMarkersComponent* GetMarkers() const { return m_pMarkers.get(); }
@@ -243,6 +243,10 @@ public:
         always tells the host "ExportCancelled". */
     void CancelPluginOperation() override;
     void ShowInspectorStore() override;
+    /** The bin inspector, for the bin when it gains the focus. */
+    void ShowInspectorBin();
+    /** The selection inspector, for a document tab when it gains the focus. */
+    void ShowInspectorTimeline() override;
     SCuratorInspectorStore* GetInspectorStore() override;
 
     // juce::ApplicationCommandTarget
@@ -314,7 +318,7 @@ private:
     std::unique_ptr<SStatusBarComponent> m_pStatusBar;
     std::unique_ptr<SStoreComponent> m_pSearch;
     std::unique_ptr<SBinComponent> m_pBin;
-    std::unique_ptr<SInspectorPlaceholder> m_pInspector;
+    std::unique_ptr<SInspectorComponent> m_pInspector;
     std::unique_ptr<SMarkersComponent> m_pMarkers;
     std::unique_ptr<SVideoComponent> m_pVideo;
     std::unique_ptr<SFCPXComponent> m_pFCPX;

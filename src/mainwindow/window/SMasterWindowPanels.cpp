@@ -7,6 +7,7 @@
 #include "mainwindow/fcpx/SFCPXComponent.h"
 #include "mainwindow/meters/SVUMeterComponent.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
+#include "mainwindow/inspector/SInspectorComponent.h"
 #include "mainwindow/search/SStoreComponent.h"
 #include "mainwindow/strips/SHorizontalWindowStrip.h"
 #include "mainwindow/strips/SWindowPanel.h"

@@ -451,6 +451,8 @@ bool SJuceTimelineView::InsertTrack(SSeqTrack* track, const STime& time)
 
 void SJuceTimelineView::GotFocused()
 {
+    if (m_pOwner != nullptr)
+        m_pOwner->ShowInspectorTimeline();
     PlayerFocused();
     if (SCommandController* command = m_pController->GetCommandController())
         command->DeletePreviewTrack();

@@ -9,6 +9,7 @@
 
 #include "curator/controller/SCuratorController.h"
 #include "library/manager/SLibraryMgr.h"
+#include "mainwindow/inspector/SInspectorStoreComponent.h"
 #include "mainwindow/search/SStoreComponent.h"
 #include "library/search/SCuratorSupport.h"
 
@@ -244,21 +245,18 @@ TEST_F(StoreComponentTest, RowsClickedThroughTheWindowShowTheirCueAndTheStarIsWr
 {
     SStoreComponent& panel = StartPanel();
     SMasterWindow& window = *m_pWindow;
-    SInspectorPlaceholder& inspector = *window.GetInspectorPanel();
+    SInspectorComponent& inspector = *window.GetInspectorPanel();
 
     // Focus: the inspector shows its store page.
-    window.PanelBecameActive(kPanelMeters);
-    inspector.ClearCalls();
+    inspector.ShowInspectorBin();
     window.PanelBecameActive(kPanelSearch);
-    EXPECT_EQ(inspector.CountCalls("ShowInspectorStore"), 1);
+    EXPECT_EQ(inspector.GetShown(), SInspectorComponent::kInspectorStore);
 
     // A click on Night Drive's name: the inspector, the status bar and the controller have it.
-    inspector.ClearCalls();
     ClickCell(panel, 2, SStoreTableModel::kColumnName);
     EXPECT_EQ(panel.GetCurrentCue().GetCueID(), road::kNightDriveId);
     EXPECT_EQ(panel.GetCurator().GetCueInfo().GetCueID(), road::kNightDriveId);
-    EXPECT_EQ(inspector.CountCalls("SetCue " + std::to_string(road::kNightDriveId)), 1);
-    EXPECT_EQ(inspector.CountCalls("ShowCueInfo"), 1);
+    EXPECT_EQ(inspector.GetInspectorStore()->GetCue().GetCueID(), road::kNightDriveId);
     EXPECT_TRUE(panel.GetDragDescription().isObject()) << "the previewed cue can be dragged";
 
     // Type-ahead from Night Drive: "p" finds Paper Boats.
