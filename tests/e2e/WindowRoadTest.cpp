@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "app/commands/SCommandController.h"
 #include "app/shell/AppShell.h"
 #include "app/shell/SApplicationController.h"
 #include "app/shell/SMainWindowBase.h"
@@ -346,6 +347,12 @@ TEST_F(WindowRoadTest, ANewDocumentTakesTheDemoCuePlaysItIsSavedClosedAndOpensAg
     ASSERT_TRUE(PumpUntil([&] { return window.GetTabText(&tab) == "window-road"; })) << window.GetTabText(&tab);
     ASSERT_TRUE(juce::File(path).existsAsFile());
     tab.GetLanesViewport().setViewPosition(0, 0);
+    // The playhead is where the playing left it (the control bar's tick follows the transport,
+    // as often as the machine lets it), and a project does not keep it: back at the start, as
+    // the opened project shows it.
+    tab.GetController().GetCommandController()->PlayheadLocateAbsolute(STime(0.0), false, false);
+    Flush();
+    EXPECT_FALSE(tab.IsModified()) << "moving the playhead is no edit";
     const juce::Image saved = SettledLanesPicture(tab);
     Save(saved, "window_road_saved.png");
 

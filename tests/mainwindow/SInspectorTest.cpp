@@ -517,6 +517,7 @@ TEST_F(InspectorTest, AMixPointShowsItsTimesAndAFrameRateChangeReformatsThem)
     EXPECT_FALSE(strip.GetLengthLabel().isEditableOnSingleClick()) << "the last point of its track";
     EXPECT_FALSE(strip.AreFadersShown());
     EXPECT_TRUE(selection.GetPage(SInspectorTimelineComponent::kTabMixElement)->isVisible());
+    EXPECT_GT(selection.GetMixElementPage().GetTable().getNumRows(), 0) << "the point's layers in the mix page";
 
     // The cue moved 12 frames later shows its start at the frame rate; a new rate re-formats it.
     commands.DeselectAllMixes();

@@ -81,5 +81,9 @@ int main(int argc, char** argv)
     testing::InitGoogleTest(&argc, argv);
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A drag's image may still be fading out in a window of its own; it goes while the display
+    // is open, not at the toolkit's shutdown, which closes the display first.
+    juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);
+    return result;
 }

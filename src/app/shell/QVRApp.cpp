@@ -94,6 +94,9 @@ void QVRApp::shutdown()
         m_pShell->ApplicationWillTerminate();
     m_pShell.reset();
     m_pSignalQuit.reset();
+    // A drag's image still fading out in a window of its own goes while the display is open:
+    // the toolkit's own shutdown closes the display before it deletes the animator's windows.
+    juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);
 }
 
 void QVRApp::anotherInstanceStarted(const juce::String& commandLine)

@@ -62,6 +62,7 @@ void SInspectorTimelineComponent::ResetPages()
     m_SmartBlock.ResetData();
     m_FileBlock.ResetData();
     m_HitFile.ResetData();
+    m_MixElement.ResetData();
 }
 
 void SInspectorTimelineComponent::Refresh(SQVRProjectController* controller)
@@ -140,6 +141,7 @@ void SInspectorTimelineComponent::Refresh(SQVRProjectController* controller)
     if (mixes.size() == 1)
     {
         m_Strip.Populate(mixes.front(), controller, false);
+        m_MixElement.Populate(mixes.front(), controller);
         ShowTab(kTabMixElement);
         return;
     }

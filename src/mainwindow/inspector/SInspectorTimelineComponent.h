@@ -2,7 +2,7 @@
 
 #include "JuceHeader.h"
 #include "app/controllers/SProjectMessageListener.h"
-#include "mainwindow/inspector/SInspectorPageSlot.h"
+#include "mainwindow/mixes/SSelectionInfoMixElementDlg.h"
 #include "mainwindow/inspector/SSelectionInfoFileBlockDlg.h"
 #include "mainwindow/inspector/SSelectionInfoGenericDlg.h"
 #include "mainwindow/inspector/SSelectionInfoHitFileDlg.h"
@@ -48,6 +48,7 @@ public:
     SSelectionInfoHitFileDlg& GetHitFilePage() { return m_HitFile; }
     /** The page of the tab, or null. */
     juce::Component* GetPage(int tab);
+    SSelectionInfoMixElementDlg& GetMixElementPage() { return m_MixElement; }
 
     bool OnDocumentChanged(SProjectController* controller, const SBitFlags& flags) override;
     bool OnDocumentSwitchCurrent(SProjectController* controller) override;
@@ -65,7 +66,6 @@ private:
     SSelectionInfoGenericDlg m_Generic;
     SSelectionInfoFileBlockDlg m_FileBlock;
     SSelectionInfoSmartBlockDlg m_SmartBlock;
-    // The mix point's page takes this place when it is built.
-    SInspectorPageSlot m_MixElement{"Mood"};
+    SSelectionInfoMixElementDlg m_MixElement;
     SSelectionInfoHitFileDlg m_HitFile;
 };

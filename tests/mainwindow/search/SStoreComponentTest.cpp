@@ -248,6 +248,7 @@ TEST_F(StoreComponentTest, RowsClickedThroughTheWindowShowTheirCueAndTheStarIsWr
     SInspectorComponent& inspector = *window.GetInspectorPanel();
 
     // Focus: the inspector shows its store page.
+    window.PanelBecameActive(kPanelMeters);
     inspector.ShowInspectorBin();
     window.PanelBecameActive(kPanelSearch);
     EXPECT_EQ(inspector.GetShown(), SInspectorComponent::kInspectorStore);
