@@ -28,6 +28,27 @@ void StoreSearchFillCombo(juce::ComboBox& combo, const std::vector<std::pair<SSt
     for (const auto& [text, value] : items)
         combo.addItem(text.GetJuceString(), static_cast<int>(value + 1));
 }
+
+/**
+    Fills a value list and selects the wanted value, else the first; an empty list shows "---".
+    Answers the value selected (0 for none).
+*/
+long StoreSearchShowValues(juce::ComboBox& combo, const std::vector<std::pair<SString, long>>& values, long wanted)
+{
+    StoreSearchFillCombo(combo, values);
+    if (values.empty())
+    {
+        combo.addItem("---", 1);
+        combo.setSelectedId(1, juce::dontSendNotification);
+        return 0;
+    }
+    long chosen = values.front().second;
+    for (const auto& value : values)
+        if (value.second == wanted)
+            chosen = wanted;
+    combo.setSelectedId(static_cast<int>(chosen + 1), juce::dontSendNotification);
+    return chosen;
+}
 } // namespace
 
 // ----- set-up and the scopes -----
@@ -146,49 +167,17 @@ void SStoreComponent::SetupSearchButton(bool first)
 
 void SStoreComponent::DrawSearch1List(long wanted)
 {
-    m_lSearch1Value = 0;
     std::vector<std::pair<SString, long>> values;
     m_Curator.GetSearch1Values(static_cast<eQueryCueType>(m_lSearch1Type), values);
-    StoreSearchFillCombo(m_Search1Values, values);
-    for (const auto& value : values)
-        if (value.second == wanted)
-        {
-            m_lSearch1Value = wanted;
-            m_Search1Values.setSelectedId(static_cast<int>(wanted + 1), juce::dontSendNotification);
-            return;
-        }
-    if (values.empty())
-    {
-        m_Search1Values.addItem("---", 1);
-        m_Search1Values.setSelectedId(1, juce::dontSendNotification);
-        return;
-    }
-    m_lSearch1Value = values.front().second;
-    m_Search1Values.setSelectedId(static_cast<int>(m_lSearch1Value + 1), juce::dontSendNotification);
+    m_lSearch1Value = StoreSearchShowValues(m_Search1Values, values, wanted);
 }
 
 void SStoreComponent::DrawSearch2List(long wanted)
 {
-    m_lSearch2Value = 0;
     std::vector<std::pair<SString, long>> values;
     m_Curator.GetSearch2Values(static_cast<eQueryCueType>(m_lSearch1Type), m_lSearch1Value,
                                static_cast<eQueryCueType>(m_lSearch2Type), values);
-    StoreSearchFillCombo(m_Search2Values, values);
-    for (const auto& value : values)
-        if (value.second == wanted)
-        {
-            m_lSearch2Value = wanted;
-            m_Search2Values.setSelectedId(static_cast<int>(wanted + 1), juce::dontSendNotification);
-            return;
-        }
-    if (values.empty())
-    {
-        m_Search2Values.addItem("---", 1);
-        m_Search2Values.setSelectedId(1, juce::dontSendNotification);
-        return;
-    }
-    m_lSearch2Value = values.front().second;
-    m_Search2Values.setSelectedId(static_cast<int>(m_lSearch2Value + 1), juce::dontSendNotification);
+    m_lSearch2Value = StoreSearchShowValues(m_Search2Values, values, wanted);
 }
 
 void SStoreComponent::QueryBase()
