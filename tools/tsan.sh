@@ -62,7 +62,8 @@ suites=(
   # platform and app: the session-bus channel, the host channel, the sound controller
   DBusNotificationChannelTest CommObjTest HostClientTest SoundControllerTest
 )
-filter="^($(IFS='|'; echo "${suites[*]}"))\\."
+# Every suite is one ctest test (tests/DiscoverSuites.cmake).
+filter="^($(IFS='|'; echo "${suites[*]}"))\$"
 cd "$build"
 runner=()
 command -v xvfb-run >/dev/null && runner=(xvfb-run -a -s "-screen 0 1600x1000x24")
