@@ -1,6 +1,7 @@
 #include "mainwindow/search/SStoreTableModel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "foundation/log/SLogFile.h"
 #include "library/records/SCueIcon.h"
@@ -137,7 +138,28 @@ void SStoreTableModel::sortOrderChanged(int columnId, bool forwards)
     const Comparator comparator = GetComparator(columnId, forwards);
     if (comparator == nullptr || m_pRows == nullptr)
         return;
-    std::stable_sort(m_pRows->begin(), m_pRows->end(), comparator);
+    if (columnId == kColumnName || columnId == kColumnAlbum)
+    {
+        // The same order as the comparator's, with each row's text converted once rather than
+        // at every comparison (a search can find tens of thousands of cues).
+        std::vector<std::pair<juce::String, SUICueInfoPtr>> keyed;
+        keyed.reserve(m_pRows->size());
+        for (SUICueInfoPtr& row : *m_pRows)
+        {
+            juce::String key = (columnId == kColumnName ? row->GetName() : row->GetLibraryName()).GetJuceString();
+            keyed.emplace_back(std::move(key), std::move(row));
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [forwards](const auto& a, const auto& b) {
+            const int order = a.first.compareIgnoreCase(b.first);
+            return forwards ? order < 0 : order > 0;
+        });
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            (*m_pRows)[i] = std::move(keyed[i].second);
+    }
+    else
+    {
+        std::stable_sort(m_pRows->begin(), m_pRows->end(), comparator);
+    }
     if (m_pTable != nullptr)
         m_pTable->updateContent();
     if (m_pOwner != nullptr && m_pOwner->GetCurrentCueId() != 0)
@@ -305,62 +327,62 @@ SStoreTableModel::Comparator SStoreTableModel::GetComparator(int columnId, bool 
     }
 }
 
-bool SStoreTableModel::SortByIcon(SUICueInfoPtr a, SUICueInfoPtr b)
+bool SStoreTableModel::SortByIcon(const SUICueInfoPtr& a, const SUICueInfoPtr& b)
 {
     return a->GetIcon() < b->GetIcon();
 }
 
-bool SStoreTableModel::SortByIconReverse(SUICueInfoPtr a, SUICueInfoPtr b)
+bool SStoreTableModel::SortByIconReverse(const SUICueInfoPtr& a, const SUICueInfoPtr& b)
 {
     return b->GetIcon() < a->GetIcon();
 }
 
-bool SStoreTableModel::SortByFavorite(SUICueInfoPtr a, SUICueInfoPtr b)
+bool SStoreTableModel::SortByFavorite(const SUICueInfoPtr& a, const SUICueInfoPtr& b)
 {
     return b->IsFavorite() && !a->IsFavorite();
 }
 
-bool SStoreTableModel::SortByFavoriteReverse(SUICueInfoPtr a, SUICueInfoPtr b)
+bool SStoreTableModel::SortByFavoriteReverse(const SUICueInfoPtr& a, const SUICueInfoPtr& b)
 {
     return a->IsFavorite() && !b->IsFavorite();
 }
 
-bool SStoreTableModel::SortByName(SUICueInfoPtr a, SUICueInfoPtr b)
+bool SStoreTableModel::SortByName(const SUICueInfoPtr& a, const SUICueInfoPtr& b)
 {
     return StoreTableCompareText(a->GetName(), b->GetName()) < 0;
 }
 
-bool SStoreTableModel::SortByNameReverse(SUICueInfoPtr a, SUICueInfoPtr b)
+bool SStoreTableModel::SortByNameReverse(const SUICueInfoPtr& a, const SUICueInfoPtr& b)
 {
     return StoreTableCompareText(a->GetName(), b->GetName()) > 0;
 }
 
-bool SStoreTableModel::SortByAlbum(SUICueInfoPtr a, SUICueInfoPtr b)
+bool SStoreTableModel::SortByAlbum(const SUICueInfoPtr& a, const SUICueInfoPtr& b)
 {
     return StoreTableCompareText(a->GetLibraryName(), b->GetLibraryName()) < 0;
 }
 
-bool SStoreTableModel::SortByAlbumReverse(SUICueInfoPtr a, SUICueInfoPtr b)
+bool SStoreTableModel::SortByAlbumReverse(const SUICueInfoPtr& a, const SUICueInfoPtr& b)
 {
     return StoreTableCompareText(a->GetLibraryName(), b->GetLibraryName()) > 0;
 }
 
-bool SStoreTableModel::SortByIntensity(SUICueInfoPtr a, SUICueInfoPtr b)
+bool SStoreTableModel::SortByIntensity(const SUICueInfoPtr& a, const SUICueInfoPtr& b)
 {
     return a->GetIntensity() < b->GetIntensity();
 }
 
-bool SStoreTableModel::SortByIntensityReverse(SUICueInfoPtr a, SUICueInfoPtr b)
+bool SStoreTableModel::SortByIntensityReverse(const SUICueInfoPtr& a, const SUICueInfoPtr& b)
 {
     return b->GetIntensity() < a->GetIntensity();
 }
 
-bool SStoreTableModel::SortByTempo(SUICueInfoPtr a, SUICueInfoPtr b)
+bool SStoreTableModel::SortByTempo(const SUICueInfoPtr& a, const SUICueInfoPtr& b)
 {
     return a->GetTempo() < b->GetTempo();
 }
 
-bool SStoreTableModel::SortByTempoReverse(SUICueInfoPtr a, SUICueInfoPtr b)
+bool SStoreTableModel::SortByTempoReverse(const SUICueInfoPtr& a, const SUICueInfoPtr& b)
 {
     return a->GetTempo() > b->GetTempo();
 }

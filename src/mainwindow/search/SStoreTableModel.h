@@ -35,7 +35,7 @@ class SStoreTableModel final : public juce::TableListBoxModel
 {
 public:
     using Rows = std::vector<SUICueInfoPtr>;
-    using Comparator = bool (*)(SUICueInfoPtr, SUICueInfoPtr);
+    using Comparator = bool (*)(const SUICueInfoPtr&, const SUICueInfoPtr&);
 
     enum eColumn : int
     {
@@ -87,18 +87,18 @@ public:
     /** The comparator of a column and direction; null outside columns 1 to 6. */
     static Comparator GetComparator(int columnId, bool forwards);
 
-    static bool SortByIcon(SUICueInfoPtr a, SUICueInfoPtr b);
-    static bool SortByIconReverse(SUICueInfoPtr a, SUICueInfoPtr b);
-    static bool SortByFavorite(SUICueInfoPtr a, SUICueInfoPtr b);
-    static bool SortByFavoriteReverse(SUICueInfoPtr a, SUICueInfoPtr b);
-    static bool SortByName(SUICueInfoPtr a, SUICueInfoPtr b);
-    static bool SortByNameReverse(SUICueInfoPtr a, SUICueInfoPtr b);
-    static bool SortByAlbum(SUICueInfoPtr a, SUICueInfoPtr b);
-    static bool SortByAlbumReverse(SUICueInfoPtr a, SUICueInfoPtr b);
-    static bool SortByIntensity(SUICueInfoPtr a, SUICueInfoPtr b);
-    static bool SortByIntensityReverse(SUICueInfoPtr a, SUICueInfoPtr b);
-    static bool SortByTempo(SUICueInfoPtr a, SUICueInfoPtr b);
-    static bool SortByTempoReverse(SUICueInfoPtr a, SUICueInfoPtr b);
+    static bool SortByIcon(const SUICueInfoPtr& a, const SUICueInfoPtr& b);
+    static bool SortByIconReverse(const SUICueInfoPtr& a, const SUICueInfoPtr& b);
+    static bool SortByFavorite(const SUICueInfoPtr& a, const SUICueInfoPtr& b);
+    static bool SortByFavoriteReverse(const SUICueInfoPtr& a, const SUICueInfoPtr& b);
+    static bool SortByName(const SUICueInfoPtr& a, const SUICueInfoPtr& b);
+    static bool SortByNameReverse(const SUICueInfoPtr& a, const SUICueInfoPtr& b);
+    static bool SortByAlbum(const SUICueInfoPtr& a, const SUICueInfoPtr& b);
+    static bool SortByAlbumReverse(const SUICueInfoPtr& a, const SUICueInfoPtr& b);
+    static bool SortByIntensity(const SUICueInfoPtr& a, const SUICueInfoPtr& b);
+    static bool SortByIntensityReverse(const SUICueInfoPtr& a, const SUICueInfoPtr& b);
+    static bool SortByTempo(const SUICueInfoPtr& a, const SUICueInfoPtr& b);
+    static bool SortByTempoReverse(const SUICueInfoPtr& a, const SUICueInfoPtr& b);
 
 private:
     const SUICueInfo* RowAt(int row) const;
