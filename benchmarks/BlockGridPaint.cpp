@@ -1,10 +1,13 @@
 #include "BlockGridPaint.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "DemoEnvironment.h"
@@ -15,6 +18,7 @@
 #include "mainwindow/panels/SBlocksGrid.h"
 #include "sequence/cues/SSeqElementFile.h"
 #include "sequence/sound/SSoundFileMgr.h"
+#include "sequence/sound/SWaveLoadingThrd.h"
 #include "sequence/tracks/SSeqTrack.h"
 #include "sequence/tracks/SSeqTrackEdit.h"
 #include "timeline/headers/STimelineLabelItem.h"
@@ -49,24 +53,34 @@ struct BlockGridCue
     BlockGridCue()
     {
         Environment& environment = Env();
-        if (!environment.ready ||
-            SSoundFileMgr::Get()->OpenCue(environment.cue, &file, SSoundFileMgr::eLayerModeAll,
-                                          SSoundFileFlags(SSoundFileFlags::eProjectFile), SStretchSettings(), nullptr,
-                                          nullptr) != 0 ||
-            file == nullptr)
-            return;
-        // The overview loads on the sound files' thread; the main thread's step reports it.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        while (file->GetWaveDataOrQueueFile().GetStatus() != SWaveDataSummary::eStatusDone)
+        if (!environment.ready)
         {
-            if (std::chrono::steady_clock::now() > end)
-                return;
-            SSoundFileMgr::Get()->OnPeriodicalAction();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+            problem = "the full demo library could not be made";
+            return;
+        }
+        const short opened = SSoundFileMgr::Get()->OpenCue(environment.cue, &file, SSoundFileMgr::eLayerModeAll,
+                                                           SSoundFileFlags(SSoundFileFlags::eProjectFile),
+                                                           SStretchSettings(), nullptr, nullptr);
+        if (opened != 0 || file == nullptr)
+        {
+            problem = "the cue did not open (" + std::to_string(opened) + ")";
+            return;
+        }
+        // The overview, loaded here as the sound files' loading thread loads it.
+        const std::atomic<bool> running{true};
+        if (!SWaveLoadingThrd::LoadOverview(*file, running) ||
+            file->GetOverview().GetStatus() != SWaveDataSummary::eStatusDone)
+        {
+            problem = "the cue's overview did not load";
+            return;
         }
         blocks = SBinBlocksComponent::MakeBlockTrack(*file);
         ready = blocks->GetNumElements() > 0;
+        if (!ready)
+            problem = "the cue has no blocks";
     }
+
+    std::string problem;
 };
 
 /** One lane of the lanes pane holding the whole cue as one clip over 1600 px. */
@@ -133,7 +147,7 @@ void CompareBlockGridWithLane()
     BlockGridCue cue;
     if (!cue.ready)
     {
-        std::printf("\nthe longest demo cue did not open with its overview and blocks\n");
+        std::printf("\nno block grid: %s\n", cue.problem.c_str());
         return;
     }
     SBlocksGrid grid(nullptr);
@@ -158,6 +172,15 @@ void CompareBlockGridWithLane()
     juce::Image laneImage(juce::Image::ARGB, kBlockGridWidth, static_cast<int>(kBlockLaneHeight), true);
     const double laneMs = BlockGridMedianPaint([&] { lane.Paint(laneImage); });
 
+    // TW_BENCH_SNAPSHOT=folder keeps both pictures there (block_grid.png, cue_lane.png), to look at.
+    if (const char* folder = std::getenv("TW_BENCH_SNAPSHOT"))
+        for (const auto& [name, picture] : {std::pair{"block_grid.png", &gridImage}, std::pair{"cue_lane.png", &laneImage}})
+        {
+            juce::FileOutputStream out(juce::File(juce::String::fromUTF8(folder)).getChildFile(name));
+            out.setPosition(0);
+            out.truncate();
+            juce::PNGImageFormat().writeImageToStream(*picture, out);
+        }
     const double gridPerColumn = columns > 0 ? gridMs * 1000.0 / static_cast<double>(columns) : -1.0;
     const double lanePerColumn = laneMs * 1000.0 / kBlockGridWidth;
     std::printf("\nthe block grid (%d x %d) against one lane of the same cue (%d x %ld), %.1f s cue, %d blocks "

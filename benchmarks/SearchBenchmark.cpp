@@ -57,6 +57,17 @@ public:
         m_Statements.clear();
         sqlite3_trace_v2(GetConnection(), SQLITE_TRACE_STMT, &Trace, this);
     }
+    /** Every cue id of the catalogue, in order. */
+    std::list<long> AllCueIds() const
+    {
+        std::list<long> ids;
+        const auto add = [](void* list, int, char** values, char**) {
+            static_cast<std::list<long>*>(list)->push_back(std::atol(values[0]));
+            return 0;
+        };
+        sqlite3_exec(GetConnection(), "SELECT CueID FROM Cues ORDER BY CueID", add, &ids, nullptr);
+        return ids;
+    }
     std::vector<std::string> StopTrace()
     {
         sqlite3_trace_v2(GetConnection(), 0, nullptr, nullptr);
@@ -331,10 +342,9 @@ void CompareTableOnScreen()
         std::printf("%-26s %8zu %11.2f %11.2f %7.2f\n", name, found, a, b, b > 0 ? a / b : 0.0);
     }
 
-    // Sorting every cue by each column, against std::stable_sort of the column's keys.
-    std::list<long> all;
-    if (catalogue.database.QueryCuesBy(all, kScope, eQueryUnset, nullptr, nullptr, eQueryUnset, nullptr, nullptr) != 0 ||
-        !table.ShowAll(all))
+    // Sorting every cue of the catalogue by each column, against std::stable_sort of the column's keys.
+    const std::list<long> all = catalogue.database.AllCueIds();
+    if (!table.ShowAll(all))
     {
         std::printf("\nthe whole scope did not show\n");
         return;

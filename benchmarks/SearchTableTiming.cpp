@@ -95,9 +95,15 @@ class SearchTableSortWatch final : public juce::TableHeaderComponent::Listener
 public:
     void tableColumnsChanged(juce::TableHeaderComponent*) override {}
     void tableColumnsResized(juce::TableHeaderComponent*) override {}
-    void tableSortOrderChanged(juce::TableHeaderComponent*) override { sorted = true; }
+    void tableSortOrderChanged(juce::TableHeaderComponent*) override
+    {
+        if (paintsAtSort < 0 && paints != nullptr)
+            paintsAtSort = *paints;
+    }
 
-    bool sorted = false;
+    /** The table window's paint count, and its value when the sort came (-1 before). */
+    const int* paints = nullptr;
+    int paintsAtSort = -1;
 };
 } // namespace
 
@@ -128,6 +134,7 @@ SearchTableBench::SearchTableBench(const SLibSQLDatabase& database, int width, i
     // As the panel starts: sorted by name.
     parts.ours->table.getHeader().setSortColumnId(SStoreTableModel::kColumnName, true);
     parts.ours->table.getHeader().addListener(&parts.sortWatch);
+    parts.sortWatch.paints = &parts.ours->paints;
     m_bReady = parts.ours->PaintedAfter(0) && parts.floor->PaintedAfter(0);
 }
 
@@ -146,7 +153,7 @@ double SearchTableBench::TypedSearch(const SString& text, const std::list<long>&
 {
     Parts& parts = *m_pParts;
     SearchTableWindow& window = *parts.ours;
-    parts.sortWatch.sorted = false;
+    parts.sortWatch.paintsAtSort = -1;
     const auto start = SearchTableClock::now();
     std::list<long> ids;
     if (parts.database.QueryCuesByString(ids, text, scope) != 0)
@@ -158,13 +165,10 @@ double SearchTableBench::TypedSearch(const SString& text, const std::list<long>&
     parts.model.RefreshList();
     if (parts.rows.empty())
         window.table.deselectAllRows();
-    // The sort comes from the header's asynchronous update; the paint that counts follows it.
-    int paintsAtSort = -1;
-    if (!window.PaintUntil([&] {
-            if (paintsAtSort < 0 && parts.sortWatch.sorted)
-                paintsAtSort = window.paints;
-            return paintsAtSort >= 0 && window.paints > paintsAtSort;
-        }))
+    // The sort comes from the header's asynchronous update (this watch hears of it just before
+    // the model); the paint that counts follows it.
+    const SearchTableSortWatch& watch = parts.sortWatch;
+    if (!window.PaintUntil([&] { return watch.paintsAtSort >= 0 && window.paints > watch.paintsAtSort; }))
         return -1.0;
     found = parts.rows.size();
     return SearchTableMsSince(start);

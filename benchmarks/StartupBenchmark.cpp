@@ -272,10 +272,13 @@ std::vector<WindowStep> WindowSteps(const fs::path& trace)
         // With -f each line begins with the thread's id; the time follows.
         const std::string& time = first.find('.') != std::string::npos ? first : second;
         std::string text = line.substr(at);
-        if (const std::size_t end = text.find("\\n"); end != std::string::npos)
-            text.resize(end);
+        for (const char* end : {"\\r", "\\n"})
+            if (const std::size_t cut = text.find(end); cut != std::string::npos)
+                text.resize(cut);
         if (const std::size_t quote = text.find('"'); quote != std::string::npos)
             text.resize(quote);
+        if (text.size() > 100)
+            text = text.substr(0, 97) + "...";
         steps.push_back({std::atof(time.c_str()), text});
     }
     return steps;
