@@ -7,6 +7,13 @@
 // and its case-folding LIKE (the statements order by title and list each cue once themselves,
 // so the shell does that work too). Run it pinned to one core (taskset -c N): the shell
 // inherits the pinning.
+//
+// Then, with a display (run it under xvfb-run), the search panel's cue table on the screen: a
+// one-, two- and three-word search as the panel runs it once the typing stops (the statement, the
+// rows from the cue list, the table refreshed and sorted by name, its first page painted) beside
+// the shell running the same statements; the table's sort of all the cues by each column beside
+// std::stable_sort of the same keys; and a page of scrolling beside a table of as many rows with
+// a trivial model.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <sqlite3.h>
@@ -26,7 +33,9 @@
 #include <vector>
 
 #include "SearchCatalogue.h"
+#include "SearchTableTiming.h"
 #include "library/database/SLibSQLDatabase.h"
+#include "mainwindow/search/SStoreTableModel.h"
 #include "platform/Process.h"
 
 namespace {
@@ -47,6 +56,17 @@ public:
     {
         m_Statements.clear();
         sqlite3_trace_v2(GetConnection(), SQLITE_TRACE_STMT, &Trace, this);
+    }
+    /** Every cue id of the catalogue, in order. */
+    std::list<long> AllCueIds() const
+    {
+        std::list<long> ids;
+        const auto add = [](void* list, int, char** values, char**) {
+            static_cast<std::list<long>*>(list)->push_back(std::atol(values[0]));
+            return 0;
+        };
+        sqlite3_exec(GetConnection(), "SELECT CueID FROM Cues ORDER BY CueID", add, &ids, nullptr);
+        return ids;
     }
     std::vector<std::string> StopTrace()
     {
@@ -278,6 +298,95 @@ void CompareWithShell()
         std::printf("(no sqlite3 shell on the search path)\n");
 }
 
+/** The size of the panel's table in a window of the usual size. */
+constexpr int kTableWidth = 900;
+constexpr int kTableHeight = 560;
+/** Pages scrolled on each table. */
+constexpr int kScrollPages = 120;
+
+void CompareTableOnScreen()
+{
+    SCatalogue& catalogue = Catalogue();
+    const std::string shell = FindProgram("sqlite3");
+    // As the test programs start the toolkit: no application object, the display opened in full.
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+    const juce::ScopedJuceInitialiser_GUI gui;
+    bench::SearchTableBench table(catalogue.database, kTableWidth, kTableHeight);
+    if (!table.Ready())
+    {
+        std::printf("\nthe cue table did not come up\n");
+        return;
+    }
+    std::printf("\nthe search panel's table (%d x %d) on the screen, %ld cues in the cue list\n", kTableWidth,
+                kTableHeight, table.CueCount());
+
+    // Typed searches: the panel's work once the typing stops, against the shell's statements.
+    std::printf("\n%-26s %8s %11s %11s %7s\n", "search as you type", "cues", "ours ms", "sqlite3 ms", "ratio");
+    const std::pair<const char*, const char16_t*> typed[] = {
+        {"typed/one_word", u"piano"}, {"typed/two_words", u"dark epic"}, {"typed/three_words", u"dark epic strings"}};
+    for (const auto& [name, text] : typed)
+    {
+        size_t found = 0;
+        catalogue.database.StartTrace();
+        table.TypedSearch(SString(text), kScope, found);
+        const std::vector<std::string> statements = catalogue.database.StopTrace();
+        std::vector<double> ours, theirs;
+        for (int round = 0; round < kComparisonRuns; ++round)
+        {
+            ours.push_back(table.TypedSearch(SString(text), kScope, found));
+            if (!shell.empty())
+                theirs.push_back(ShellRun(shell, catalogue.file, statements).wall);
+        }
+        const double a = Median(ours);
+        const double b = shell.empty() ? -1 : Median(theirs);
+        std::printf("%-26s %8zu %11.2f %11.2f %7.2f\n", name, found, a, b, b > 0 ? a / b : 0.0);
+    }
+
+    // Sorting every cue of the catalogue by each column, against std::stable_sort of the column's keys.
+    const std::list<long> all = catalogue.database.AllCueIds();
+    if (!table.ShowAll(all))
+    {
+        std::printf("\nthe whole scope did not show\n");
+        return;
+    }
+    std::printf("\n%-26s %8s %11s %11s %11s %7s\n", "sort of the table", "rows", "sort ms", "painted ms",
+                "keys ms", "ratio");
+    const std::pair<const char*, int> columns[] = {{"sort/icon", SStoreTableModel::kColumnIcon},
+                                                   {"sort/favourite", SStoreTableModel::kColumnFavorite},
+                                                   {"sort/name", SStoreTableModel::kColumnName},
+                                                   {"sort/album", SStoreTableModel::kColumnAlbum},
+                                                   {"sort/intensity", SStoreTableModel::kColumnIntensity},
+                                                   {"sort/tempo", SStoreTableModel::kColumnTempo}};
+    for (const auto& [name, column] : columns)
+    {
+        std::vector<double> sorts, painted, keys;
+        for (int round = 0; round < kComparisonRuns; ++round)
+        {
+            const bench::SortTimes times = table.Sort(column, true);
+            sorts.push_back(times.sortMs);
+            painted.push_back(times.paintedMs);
+            keys.push_back(table.SortKeys(column, true));
+        }
+        const double a = Median(sorts);
+        const double floor = Median(keys);
+        std::printf("%-26s %8zu %11.2f %11.2f %11.2f %7.2f\n", name, all.size(), a, Median(painted), floor,
+                    floor > 0 ? a / floor : 0.0);
+    }
+
+    // A page of scrolling, the two tables taking turns.
+    table.ShowAll(all);
+    std::vector<double> ours, trivial;
+    for (int page = 0; page < kScrollPages; ++page)
+    {
+        ours.push_back(table.ScrollPage(false));
+        trivial.push_back(table.ScrollPage(true));
+    }
+    const double a = Median(ours);
+    const double b = Median(trivial);
+    std::printf("\n%-26s %8s %11s %11s %7s\n", "scrolling", "pages", "ours ms", "trivial ms", "ratio");
+    std::printf("%-26s %8d %11.2f %11.2f %7.2f\n", "scroll/one_page", kScrollPages, a, b, b > 0 ? a / b : 0.0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -292,6 +401,10 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     CompareWithShell();
+    if (std::getenv("DISPLAY") != nullptr)
+        CompareTableOnScreen();
+    else
+        std::printf("\n(no display: the table's figures need one, run it under xvfb-run)\n");
     benchmark::Shutdown();
     return 0;
 }

@@ -8,6 +8,9 @@
 // window is mapped (xdotool asked again and again for a visible window of that name), for the
 // peer, the program and the bare window, 5 starts each, cold (a fresh home folder each start) and
 // warm (the same home folder after a start not counted); the program also to its first paint.
+// Last, the main window's steps: one more start with the log on, traced by strace (-ttt, its
+// writes), gives each "Main window ..." line's time to the microsecond (the log's own stamps are
+// whole seconds) and so the time from each step to the next.
 // Usage: bench_startup [runs]; pinned to two cores (taskset -c A,B) the programs run on A alone and
 // xdotool asks from B.
 // The build is installed into a temporary prefix first (cmake --install), the full demo library
@@ -26,6 +29,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -244,6 +249,78 @@ Series Measure(const std::string& program, const std::vector<std::string>& envir
     }
     return series;
 }
+/** A "Main window ..." log line and when strace saw it written, in seconds since the epoch. */
+struct WindowStep
+{
+    double at = 0.0;
+    std::string text;
+};
+
+/** The "Main window ..." lines of an strace -ttt record of writes, in order. */
+std::vector<WindowStep> WindowSteps(const fs::path& trace)
+{
+    std::vector<WindowStep> steps;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);)
+    {
+        const std::size_t at = line.find("Main window ");
+        if (at == std::string::npos || line.find("write(") == std::string::npos)
+            continue;
+        std::istringstream fields(line);
+        std::string first, second;
+        fields >> first >> second;
+        // With -f each line begins with the thread's id; the time follows.
+        const std::string& time = first.find('.') != std::string::npos ? first : second;
+        std::string text = line.substr(at);
+        for (const char* end : {"\\r", "\\n"})
+            if (const std::size_t cut = text.find(end); cut != std::string::npos)
+                text.resize(cut);
+        if (const std::size_t quote = text.find('"'); quote != std::string::npos)
+            text.resize(quote);
+        if (text.size() > 100)
+            text = text.substr(0, 97) + "...";
+        steps.push_back({std::atof(time.c_str()), text});
+    }
+    return steps;
+}
+
+/** One start with the log on under strace, to its first paint; prints the time of each window step. */
+void ReportWindowSteps(const std::string& program, const fs::path& library, const fs::path& home, const fs::path& work)
+{
+    if (System("command -v strace > /dev/null") != 0)
+    {
+        std::printf("\nno strace: the window's steps are not timed\n");
+        return;
+    }
+    const fs::path options = library / "debugoptions.txt";
+    std::ofstream(options) << "logging=on\n";
+    const fs::path trace = work / "startup.strace";
+    const std::string command = "env TW_REPORT_STARTUP=1 TW_NO_MESSAGE_BOXES=1 TW_AUDIO_DEVICE=Virtual TW_COMMON_FOLDER=\"" +
+                                library.string() + "\" HOME=\"" + home.string() + "\" XDG_CONFIG_HOME=\"" +
+                                (home / ".config").string() + "\" XDG_DATA_HOME=\"" + (home / ".local/share").string() +
+                                "\" strace -f -ttt -e trace=write -s 300 -o \"" + trace.string() + "\" \"" + program +
+                                "\" > /dev/null 2>&1";
+    const long long before = NowMicroseconds();
+    const int status = System(command);
+    fs::remove(options);
+    const std::vector<WindowStep> steps = WindowSteps(trace);
+    if (status != 0 || steps.empty())
+    {
+        std::printf("\nthe traced start logged no window steps\n");
+        return;
+    }
+    std::printf("\nthe main window's steps (one warm start with the log on, traced by strace: slower than the "
+                "timed starts)\n%-12s %-12s %s\n", "from exec", "step", "log line");
+    for (std::size_t i = 0; i < steps.size(); ++i)
+    {
+        const double fromExec = steps[i].at * 1000.0 - static_cast<double>(before) / 1000.0;
+        char step[32] = "-";
+        if (i + 1 < steps.size())
+            std::snprintf(step, sizeof step, "%.1f ms", (steps[i + 1].at - steps[i].at) * 1000.0);
+        std::printf("%9.1f ms %-12s %s\n", fromExec, step, steps[i].text.c_str());
+    }
+    std::printf("from the first step to the last: %.1f ms\n", (steps.back().at - steps.front().at) * 1000.0);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -363,6 +440,8 @@ int main(int argc, char** argv)
                             paint, peak / 1024.0);
             }
     }
+
+    ReportWindowSteps((prefix / "bin" / "tunewright").string(), library, home, work);
 
     const char* keep = std::getenv("TW_BENCH_KEEP");
     if (keep == nullptr || std::strcmp(keep, "1") != 0)

@@ -4,6 +4,8 @@
 // waveform pixels of that frame (written down once by a recording drawing context) drawn
 // straight with juce::Graphics. Then the culling case: 100 tracks of 500 clips, of which as
 // many are visible, cost the same per frame; and a playhead-sized strip of 4 × 1000 pixels.
+// Last, the bin's block grid painting every block of the full demo's longest cue with waveforms
+// at 1600 × 400, beside one lane holding that cue as one clip 1600 px wide (BlockGridPaint).
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +30,7 @@
 #include "ui/draw/SDraw.h"
 #include "ui/look/SColorMgr.h"
 
+#include "BlockGridPaint.h"
 #include "NoiseLoader.h"
 
 namespace
@@ -348,6 +351,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
+    bench::CompareBlockGridWithLane();
     benchmark::Shutdown();
     SAudioItem::StaticPurge();
     SUserPrefs::Delete();

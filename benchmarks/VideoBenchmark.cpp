@@ -12,7 +12,9 @@
 // the same pixels. Then a table runs ours (this program's one-mux child) and the ffmpeg command
 // as whole processes pinned to one core (TW_BENCH_CORE), alternately, and gives the medians of
 // TW_BENCH_RUNS runs (default 5) and the peak memory of each (/usr/bin/time -v), for the 60 s
-// and the 10-minute video. TW_BENCH_KEEP=1 keeps the generated files.
+// and the 10-minute video. Last, the docked video panel playing the first 500 pictures of the
+// 60 s video, each decoded and painted on the screen (run it under xvfb-run), as a whole process
+// beside ffmpeg decoding the same pictures to raw RGB. TW_BENCH_KEEP=1 keeps the generated files.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -34,6 +36,7 @@ extern "C"
 
 #include "JuceHeader.h"
 #include "ProcessTiming.h"
+#include "VideoPanelPlayback.h"
 #include "engine/video/AAC_Encoder.h"
 #include "engine/video/AudioToVideoMuxer.h"
 #include "engine/video/CVideoDecoder.h"
@@ -45,6 +48,8 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr int kComparisonRuns = 5;
+/** The pictures the panel's playback steps through. */
+constexpr int kPanelFrames = 500;
 
 struct Files
 {
@@ -194,6 +199,7 @@ void Compare(const std::string& self)
             fs::remove(theirs, error);
         });
     }
+    bench::CompareVideoPanelWithFfmpeg(self, files.video60, kPanelFrames, runs);
     std::error_code error;
     std::printf("\nvideo files: 60 s %.1f MB, 10 min %.1f MB\n", fs::file_size(files.video60, error) / 1e6,
                 fs::file_size(files.video600, error) / 1e6);
@@ -213,6 +219,12 @@ int main(int argc, char** argv)
     {
         av_log_set_level(AV_LOG_ERROR);
         return OursMux(argv[2], argv[3], argv[4]) ? 0 : 1;
+    }
+    // The measured child of the panel's playback.
+    if (argc == 4 && std::string(argv[1]) == "--panel")
+    {
+        av_log_set_level(AV_LOG_ERROR);
+        return bench::RunVideoPanelPlayback(argv[2], std::atoi(argv[3]));
     }
 
     // As the program runs FFmpeg: only errors reach the console.
