@@ -8,7 +8,9 @@
 // request of the program makes them. The window is closed after each run.
 // The peer: `curl -s --cacert ca.pem -b <the store client's cookie jar> <the same address>`, a
 // whole process. Beside them the store client's transport alone fetching the page in this
-// process (what the relay does for the view). They alternate, everything pinned to one core
+// process (what the relay does for the view), and the yardstick of the view: a new toolkit web
+// view with the store view's options in a plain window of the same size, loading the same page
+// from a file until its load finishes. They alternate, everything pinned to one core
 // (TW_BENCH_CORE, default 0; the store and the view's page process run on it too),
 // TW_BENCH_RUNS runs each (default 15). Needs a display (xvfb-run) and openssl.
 //
@@ -22,6 +24,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,6 +151,60 @@ double TimeTransport(const std::string& address)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+/** The toolkit's web view alone, with the store view's options, reporting its page loads. */
+class BareView final : public juce::WebBrowserComponent
+{
+public:
+    BareView() : juce::WebBrowserComponent(juce::WebBrowserComponent::Options().withKeepPageLoadedWhenBrowserIsHidden()) {}
+    void pageFinishedLoading(const juce::String& url) override
+    {
+        if (url == "about:blank")
+            blank = true;
+        else if (!loaded)
+        {
+            end = Clock::now();
+            loaded = true;
+        }
+    }
+    Clock::time_point end;
+    bool loaded = false;
+    bool blank = false;
+};
+
+bool WaitForStorePage(const std::function<bool()>& condition)
+{
+    const double end = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    }
+    return true;
+}
+
+/** The yardstick of the view: a new toolkit view in a plain window of the store window's size,
+    loading the same page from a file, from goToURL to its load finished; or -1. */
+double TimeBareView(const juce::String& url)
+{
+    juce::DocumentWindow window("Store", juce::Colours::darkgrey,
+                                juce::DocumentWindow::closeButton | juce::DocumentWindow::minimiseButton);
+    BareView view;
+    view.setSize(SStoreWebBrowser::Window::kWidth, SStoreWebBrowser::Window::kHeight);
+    window.setUsingNativeTitleBar(true);
+    window.setContentNonOwned(&view, true);
+    window.centreWithSize(window.getWidth(), window.getHeight());
+    const Clock::time_point start = Clock::now();
+    view.goToURL(url);
+    window.setVisible(true);
+    const bool loaded = WaitForStorePage([&view] { return view.loaded; });
+    // As the store window does before it goes: the view's page process goes quiet first.
+    view.goToURL("about:blank");
+    WaitForStorePage([&view] { return view.blank; });
+    window.clearContentComponent();
+    return loaded ? std::chrono::duration<double>(view.end - start).count() : -1.0;
+}
+
 int Run(const fs::path& work)
 {
     const fs::path tls = work / "tls";
@@ -205,21 +263,24 @@ int Run(const fs::path& work)
             std::fprintf(stderr, "curl did not fetch the cart page:\n%s\n", check.output.c_str());
             status = 1;
         }
+        std::ofstream(work / "cart.html") << check.output.substr(0, check.output.rfind('\n'));
     }
 
-    std::vector<double> ours, curls, curlTransfers, transports;
+    const juce::String cartFile = juce::URL(juce::File((work / "cart.html").string())).toString(false);
+    std::vector<double> ours, curls, curlTransfers, transports, views;
     const int runs = bench::BenchRuns(15);
     for (int i = 0; status == 0 && i < runs; ++i)
     {
         ours.push_back(TimeCartPage());
         transports.push_back(TimeTransport(address));
+        views.push_back(TimeBareView(cartFile));
         const bench::Measure measure = bench::RunPinned(peer);
         curls.push_back(measure.seconds);
         const size_t lastLine = measure.output.rfind('\n');
         curlTransfers.push_back(measure.ok() && lastLine != std::string::npos
                                     ? std::atof(measure.output.c_str() + lastLine + 1)
                                     : -1.0);
-        if (ours.back() < 0.0 || transports.back() < 0.0 || !measure.ok())
+        if (ours.back() < 0.0 || transports.back() < 0.0 || views.back() < 0.0 || !measure.ok())
             status = 1;
     }
     if (status == 0)
@@ -233,6 +294,8 @@ int Run(const fs::path& work)
         std::printf("  curl  whole process                    %8.1f ms (its own transfer time %.1f ms)\n", curl * 1e3,
                     transfer * 1e3);
         std::printf("  the store transport alone, in process  %8.1f ms\n", bench::Median(transports) * 1e3);
+        std::printf("  a new toolkit view alone, same page     %8.1f ms (from a file, in a plain window)\n",
+                    bench::Median(views) * 1e3);
         std::printf("  ours / curl                            %8.2f\n", our / curl);
         std::printf("  ours - 1.5 x curl                      %8.1f ms\n", (our - 1.5 * curl) * 1e3);
     }
