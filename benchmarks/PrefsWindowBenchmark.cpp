@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "JuceHeader.h"
+#include "foundation/text/SText.h"
 #include "prefs/SPrefsDialog.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
@@ -74,6 +75,10 @@ struct PrefsWindow
     PrefsWindow()
     {
         ready = bench::Env().ready;
+        // The program's texts, as it opens them at start.
+        static const bool texts =
+            SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, SString(u"CuesmithPro.sxl"));
+        ready = ready && texts;
         dialog = std::make_unique<SPrefsDialog>();
     }
     ~PrefsWindow()
