@@ -10,7 +10,7 @@
 // whole process. Beside them the store client's transport alone fetching the page in this
 // process (what the relay does for the view), and the yardstick of the view: a new toolkit web
 // view with the store view's options in a plain window of the same size, loading the same page
-// from a file until its load finishes. They alternate, everything pinned to one core
+// from a file until its load finishes, then a copy of it in the same view. They alternate, everything pinned to one core
 // (TW_BENCH_CORE, default 0; the store and the view's page process run on it too),
 // TW_BENCH_RUNS runs each (default 15). Needs a display (xvfb-run) and openssl.
 //
@@ -183,9 +183,17 @@ bool WaitForStorePage(const std::function<bool()>& condition)
     return true;
 }
 
+/** Seconds of the bare view's first page (the view new) and of its second (the same view), or -1. */
+struct ViewTimes
+{
+    double first = -1.0;
+    double again = -1.0;
+};
+
 /** The yardstick of the view: a new toolkit view in a plain window of the store window's size,
-    loading the same page from a file, from goToURL to its load finished; or -1. */
-double TimeBareView(const juce::String& url)
+    loading the same page from a file, from goToURL to its load finished; then the page once
+    more in the same view. */
+ViewTimes TimeBareView(const juce::String& url, const juce::String& againURL)
 {
     juce::DocumentWindow window("Store", juce::Colours::darkgrey,
                                 juce::DocumentWindow::closeButton | juce::DocumentWindow::minimiseButton);
@@ -197,12 +205,19 @@ double TimeBareView(const juce::String& url)
     const Clock::time_point start = Clock::now();
     view.goToURL(url);
     window.setVisible(true);
-    const bool loaded = WaitForStorePage([&view] { return view.loaded; });
+    ViewTimes times;
+    if (WaitForStorePage([&view] { return view.loaded; }))
+        times.first = std::chrono::duration<double>(view.end - start).count();
+    view.loaded = false;
+    const Clock::time_point again = Clock::now();
+    view.goToURL(againURL);
+    if (WaitForStorePage([&view] { return view.loaded; }))
+        times.again = std::chrono::duration<double>(view.end - again).count();
     // As the store window does before it goes: the view's page process goes quiet first.
     view.goToURL("about:blank");
     WaitForStorePage([&view] { return view.blank; });
     window.clearContentComponent();
-    return loaded ? std::chrono::duration<double>(view.end - start).count() : -1.0;
+    return times;
 }
 
 int Run(const fs::path& work)
@@ -263,24 +278,28 @@ int Run(const fs::path& work)
             std::fprintf(stderr, "curl did not fetch the cart page:\n%s\n", check.output.c_str());
             status = 1;
         }
-        std::ofstream(work / "cart.html") << check.output.substr(0, check.output.rfind('\n'));
+        for (const char* name : {"cart.html", "cart-again.html"})
+            std::ofstream(work / name) << check.output.substr(0, check.output.rfind('\n'));
     }
 
     const juce::String cartFile = juce::URL(juce::File((work / "cart.html").string())).toString(false);
-    std::vector<double> ours, curls, curlTransfers, transports, views;
+    const juce::String cartAgainFile = juce::URL(juce::File((work / "cart-again.html").string())).toString(false);
+    std::vector<double> ours, curls, curlTransfers, transports, views, viewsAgain;
     const int runs = bench::BenchRuns(15);
     for (int i = 0; status == 0 && i < runs; ++i)
     {
         ours.push_back(TimeCartPage());
         transports.push_back(TimeTransport(address));
-        views.push_back(TimeBareView(cartFile));
+        const ViewTimes view = TimeBareView(cartFile, cartAgainFile);
+        views.push_back(view.first);
+        viewsAgain.push_back(view.again);
         const bench::Measure measure = bench::RunPinned(peer);
         curls.push_back(measure.seconds);
         const size_t lastLine = measure.output.rfind('\n');
         curlTransfers.push_back(measure.ok() && lastLine != std::string::npos
                                     ? std::atof(measure.output.c_str() + lastLine + 1)
                                     : -1.0);
-        if (ours.back() < 0.0 || transports.back() < 0.0 || views.back() < 0.0 || !measure.ok())
+        if (ours.back() < 0.0 || transports.back() < 0.0 || views.back() < 0.0 || viewsAgain.back() < 0.0 || !measure.ok())
             status = 1;
     }
     if (status == 0)
@@ -296,6 +315,7 @@ int Run(const fs::path& work)
         std::printf("  the store transport alone, in process  %8.1f ms\n", bench::Median(transports) * 1e3);
         std::printf("  a new toolkit view alone, same page     %8.1f ms (from a file, in a plain window)\n",
                     bench::Median(views) * 1e3);
+        std::printf("  a copy of the page next in that view   %8.1f ms\n", bench::Median(viewsAgain) * 1e3);
         std::printf("  ours / curl                            %8.2f\n", our / curl);
         std::printf("  ours - 1.5 x curl                      %8.1f ms\n", (our - 1.5 * curl) * 1e3);
     }
