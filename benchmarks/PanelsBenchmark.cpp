@@ -1,7 +1,8 @@
 // The panels' per-frame work: the store preview's zoom to all and paint on a resize, with a
 // ten-minute cue of four layers in the Curator's private project (the cue on its group track,
 // one element on each layer track, waveforms on); and one update of eight level meters with
-// clip lights, with the repaint it asks for.
+// clip lights, with the repaint it asks for. The inspector's and the preferences window's
+// benchmarks join them from their own files.
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +26,7 @@
 #include "timeline/preview/SStorePreviewSource.h"
 #include "ui/controls/MeteringView.h"
 #include "ui/look/SColorMgr.h"
+#include "ui/look/SImage.h"
 
 #include "NoiseLoader.h"
 
@@ -130,6 +132,9 @@ BENCHMARK(BM_MeterUpdate)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetit
 
 int main(int argc, char** argv)
 {
+    // As a standalone program, so that the toolkit installs its X error handlers: a harmless
+    // error under Xvfb as a window opens would otherwise end the process.
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::File config = juce::File::createTempFile("tw-bench-config");
     config.createDirectory();
@@ -141,6 +146,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     SStorePreviewItem::StaticPurge();
+    SImage::Destroy();
     SUserPrefs::Delete();
     SColorMgr::Destroy();
     config.deleteRecursively();
