@@ -368,6 +368,7 @@ TEST_F(PreviewWithTimelineTest, ThePreviewPlaysInTheDocumentAndAnyEndOfPlaybackR
     ASSERT_TRUE(PumpUntil([&] { return sound.GetTime().GetSeconds() > 12.05; }));
     curator.LocatePlayPos(0.5f);
     EXPECT_NEAR(sound.GetTime().GetSeconds(), 17.0, 0.05) << "half the element from its start";
+    EXPECT_NEAR(curator.GetPlayPos(), 0.5f, 0.01f) << "the share of the cue played";
     curator.LocatePlayPos(0.2f);
     EXPECT_NEAR(sound.GetTime().GetSeconds(), 14.0, 0.05) << "from the start again, not from the playhead";
     EXPECT_NEAR(curator.GetPlayTime().GetSeconds(), sound.GetTime().GetSeconds(), 0.05) << "the document's time";

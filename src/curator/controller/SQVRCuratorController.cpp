@@ -270,6 +270,18 @@ void SQVRCuratorController::StopPlaying()
 
 float SQVRCuratorController::GetPlayPos() const
 {
+    // In the timeline the share played is counted from the preview element's start: the
+    // document's time alone is no share of the cue.
+    if (m_bPreviewWithTimeline)
+        if (const SQVRProjectController* active = ActiveProject())
+            if (const SSeqElementSmart* element = PreviewElement(*active))
+            {
+                const double length = element->GetLength().GetSeconds();
+                if (length <= 0.0)
+                    return 0.0f;
+                const double played = GetPlayTime().GetSeconds() - element->GetStart().GetSeconds();
+                return static_cast<float>(std::clamp(played / length, 0.0, 1.0));
+            }
     return SCuratorController::GetPlayPos();
 }
 
