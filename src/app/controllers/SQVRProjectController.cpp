@@ -157,6 +157,18 @@ void SQVRProjectController::MarkSaved()
     m_UndoController.MarkSaved();
 }
 
+void SQVRProjectController::ChangeOutsideHistory(const std::function<void()>& change)
+{
+    SBroadcast* broadcast = SBroadcast::GetIfExists();
+    if (broadcast != nullptr)
+        broadcast->BroadcastAllWaiting();
+    ++m_nStepChanges;
+    change();
+    if (broadcast != nullptr)
+        broadcast->BroadcastAllWaiting();
+    --m_nStepChanges;
+}
+
 bool SQVRProjectController::OnClearDocumentUndos(SProjectController* controller)
 {
     if (IsOwnOrAll(controller))

@@ -61,6 +61,14 @@ public:
     /** The undo controller's bracket of a step's changes: those delivered meanwhile belong to the step. */
     void BeginStepChanges() { ++m_nStepChanges; }
     void EndStepChanges() { --m_nStepChanges; }
+    /**
+        Runs a change that is no edit of the user's (Curator's preview track, the playhead that
+        follows it) outside the history: the changes waiting before it are delivered first, so
+        they still count; its own are delivered before the bracket closes, so they make no undo
+        step and do not mark the document modified. A change of the document's own settings
+        still counts.
+    */
+    void ChangeOutsideHistory(const std::function<void()>& change);
 
     static unsigned long GetNumProjects() { return s_ulNumProjects; }
     /** Installs the scheduler of the deferred closing of sound files; empty restores the message loop's. */

@@ -243,6 +243,14 @@ public:
     bool OnLoginChanged() override;
 
 protected:
+    // The preview's state, which the product's controller keeps as well while it previews in the timeline.
+    int m_iSelfMove = 0;
+    bool m_bReplayRequested = false;
+    bool m_bPlaying = false;
+    bool m_bPreviewWithTimeline = false;
+    bool m_bResumeAfterChange = false;
+    bool m_bRestartPending = false;
+
     bool IsOwnProject(const SProjectController* controller) const { return controller == m_pProjectController.get(); }
     SCommandController* Command() const;
     /** Delivers the broadcast messages that wait. */
@@ -260,14 +268,8 @@ private:
     std::unique_ptr<SExportSettings> m_pExportSettings;
     SCueInfo m_Cue;
     SElementPtr m_pElement;
-    int m_iSelfMove = 0;
-    bool m_bReplayRequested = false;
-    bool m_bPlaying = false;
     bool m_bJukebox = false;
     bool m_bLooping = false;
-    bool m_bPreviewWithTimeline = false;
-    bool m_bResumeAfterChange = false;
-    bool m_bRestartPending = false;
     bool m_bTimelineProjectActive = false;
     bool m_bSearchRestored = false;
     STapTempo m_TapTempo;

@@ -78,7 +78,7 @@ SStoreComponent::SButtonLabelValue::SButtonLabelValue(const juce::String& text, 
 // ----- construction -----
 
 SStoreComponent::SStoreComponent(SCuratorHost* host)
-    : STransportInterface(kSearchPanel), SMultiTimer(4), m_pHost(host), m_Link(StoreComponentCuratorDialog()),
+    : STransportInterface(kSearchPanel), SMultiTimer(4), m_pHost(host), m_Curator(host), m_Link(StoreComponentCuratorDialog()),
       m_SpottingSearch(host, [this] { return &m_Curator; })
 {
     StoreComponentLog("Store window create...");
@@ -264,6 +264,7 @@ void SStoreComponent::GotFocused()
 {
     if (m_pHost != nullptr)
         m_pHost->ShowInspectorStore();
+    m_Curator.Focused();
     PlayerFocused();
 }
 

@@ -9,6 +9,7 @@
 #include "curator/controller/SCuratorLink.h"
 #include "curator/controller/SCuratorNotification.h"
 #include "curator/controller/SCuratorSpottingSearch.h"
+#include "curator/controller/SQVRCuratorController.h"
 #include "foundation/time/STime.h"
 #include "library/database/eQueryCueType.h"
 #include "library/records/SCueInfo.h"
@@ -250,7 +251,7 @@ private:
 
     SCuratorHost* m_pHost;
     // In this order: the link and the spotting search reach the controller, so they go after it.
-    SCuratorController m_Curator;
+    SQVRCuratorController m_Curator;
     SCuratorLink m_Link;
     SCuratorSpottingSearch m_SpottingSearch;
 

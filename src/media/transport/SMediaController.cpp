@@ -2,6 +2,7 @@
 
 #include "foundation/messaging/SChanges.h"
 #include "media/transport/SMediaGroup.h"
+#include "media/transport/SMediaMgr.h"
 
 SMediaController::SMediaController(eMediaControllerType type) : m_eType(type)
 {
@@ -30,13 +31,13 @@ void SMediaController::SetSuperController(SMediaGroup* group, bool relink)
         Stop();
     SMediaGroup* const old = m_pSuperController;
     m_pSuperController = group;
-    if (relink && !SChanges::s_bDestructionInProgress)
-    {
-        if (old != nullptr)
-            old->RemoveSubController(this);
-        if (group != nullptr)
-            group->AddSubController(this);
-    }
+    // While the program ends other groups may be gone already; the manager is never destroyed,
+    // and a member it kept after leaving would be stopped, freed, at the next play.
+    const bool ending = SChanges::s_bDestructionInProgress;
+    if (relink && old != nullptr && (!ending || old == static_cast<SMediaGroup*>(&SMediaMgr::Get())))
+        old->RemoveSubController(this);
+    if (relink && group != nullptr && !ending)
+        group->AddSubController(this);
     if (IsDriftSync())
         DriftSync();
 }

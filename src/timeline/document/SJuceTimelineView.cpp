@@ -454,8 +454,9 @@ void SJuceTimelineView::GotFocused()
     if (m_pOwner != nullptr)
         m_pOwner->ShowInspectorTimeline();
     PlayerFocused();
+    // Curator's preview track goes as no edit of the document's.
     if (SCommandController* command = m_pController->GetCommandController())
-        command->DeletePreviewTrack();
+        m_pController->ChangeOutsideHistory([command] { command->DeletePreviewTrack(); });
     if (SApplicationController* application = SApplicationController::Get())
         application->SetActiveProject(this);
     if (m_pOwner != nullptr)

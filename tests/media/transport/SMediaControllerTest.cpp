@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/messaging/SChanges.h"
 #include "media/transport/SMediaMgr.h"
 #include "media/transport/SSoundEngineBase.h"
 #include "support/BroadcastFixture.h"
@@ -144,6 +145,26 @@ TEST_F(MediaControllerTest, OnlyOneEngineUnderTheRootPlays)
     first.SetSuperController(nullptr, true);
     second.SetSuperController(nullptr, true);
     EXPECT_TRUE(SMediaMgr::Get().SubControllers().empty());
+}
+
+TEST_F(MediaControllerTest, AnEngineThatGoesWhileTheProgramEndsLeavesTheRoot)
+{
+    // The root outlives every test and program end; a member destroyed then must not stay in it.
+    FakeEngine survivor;
+    SMediaMgr::Get().AddSubController(&survivor);
+    {
+        // The sound engine's own destructor leaves the tree first, then the base's runs.
+        FakeEngine leaving;
+        FakeEngine gone;
+        SMediaMgr::Get().AddSubController(&leaving);
+        SMediaMgr::Get().AddSubController(&gone);
+        SChanges::s_bDestructionInProgress = true;
+        leaving.SetSuperController(nullptr, true);
+    }
+    SChanges::s_bDestructionInProgress = false;
+    ASSERT_EQ(SMediaMgr::Get().SubControllers(), std::vector<SMediaController*>{&survivor});
+    EXPECT_TRUE(survivor.Play()) << "the root stops only members that live";
+    survivor.SetSuperController(nullptr, true);
 }
 
 TEST_F(MediaControllerTest, MembersFollowTheirGroupAndStopAtItsTime)
