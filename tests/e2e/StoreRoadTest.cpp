@@ -318,9 +318,24 @@ TEST_F(StoreRoad, TheUserLogsInBuysTheStoreCueWatchesItInstallAndPlacesAndExport
     ASSERT_TRUE(PumpUntil([] { return SStatusBarComponent::GetLoginMenuItem() == SStatusBarComponent::kItemLogOut; }));
 
     // Add To Cart for the selected cue: the store window shows the add's page and is closed.
-    search.GetTable().selectRow(row);
-    Flush();
-    ASSERT_TRUE(status.GetAddButton().isEnabled()) << status.GetAddButton().getButtonText();
+    // The panel may search again when the login has changed, so the cue is chosen once more
+    // (every half second) until the bar offers it.
+    juce::uint32 chosen = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        if (search.GetCurrentCueId() == kStoreRoadCueId && status.GetAddButton().isEnabled())
+            return true;
+        if (juce::Time::getMillisecondCounter() - chosen > 500)
+        {
+            chosen = juce::Time::getMillisecondCounter();
+            for (size_t i = 0; i < search.GetRows().size(); ++i)
+                if (search.GetRows()[i] != nullptr && search.GetRows()[i]->GetCueID() == kStoreRoadCueId)
+                {
+                    search.GetTable().deselectAllRows();
+                    search.GetTable().selectRow(static_cast<int>(i));
+                }
+        }
+        return false;
+    })) << status.GetAddButton().getButtonText();
     bool added = false;
     StoreRoadWhenOpen([&](SStoreWebBrowser& browser) {
         StoreRoadPollThen([&] { return browser.GetWindow()->GetReported().size() >= 1; },
