@@ -94,7 +94,7 @@ void StoreRoadWhenOpen(std::function<void(SStoreWebBrowser&)> user)
 
 /** Checks the condition every 20 ms with the window's run going on, then acts (also after 60 s). */
 void StoreRoadPollThen(std::function<bool()> condition, std::function<void(bool)> action,
-                       double deadline = juce::Time::getMillisecondCounterHiRes() + 20000.0)
+                       double deadline = juce::Time::getMillisecondCounterHiRes() + 60000.0)
 {
     const bool met = condition();
     if (met || juce::Time::getMillisecondCounterHiRes() > deadline)
