@@ -60,9 +60,11 @@ int main(int argc, char* argv[])
 {
     // The store window's web view runs its page in a copy of this program started with this
     // option: it goes straight to the toolkit, before the developer option and the hand-over to
-    // a running copy could take its arguments for files.
+    // a running copy could take its arguments for files. Nothing of the program runs in that
+    // process, so it ends without the exit handlers, which would only tear down the desktop
+    // libraries' caches (and, in a sanitised build, have the leak checker judge them).
     if (argc >= 2 && std::string(argv[1]) == "--juce-gtkwebkitfork-child")
-        return juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+        std::_Exit(juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv)));
 
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i)
