@@ -34,6 +34,8 @@ TEST_PACKAGES=(
   desktop-file-utils
   # The cue-sheet test renders the report in a real browser, headless.
   chromium
+  # The second-start test drives a page process of the program through its pipes.
+  python3
   # Only the fuzz build (tools/fuzz.sh) uses these: clang with libFuzzer.
   clang-14 libfuzzer-14-dev
 )
