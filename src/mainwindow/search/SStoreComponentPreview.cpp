@@ -181,7 +181,11 @@ void SStoreComponent::UseOriginalLengthClicked()
         m_LengthField.SetTime(m_CurrentLength);
     }
     else
-        m_LengthField.SetTime(PreviewDefaultLength(m_DefaultLength));
+    {
+        // Back to the default length, which is then the length in use (an insert takes it).
+        m_CurrentLength = PreviewDefaultLength(m_DefaultLength);
+        m_LengthField.SetTime(m_CurrentLength);
+    }
     m_Curator.SetLength(m_LengthField.GetTime());
     m_Curator.SetVariationUsingBlockNumber(startBlock);
     juce::MouseCursor::hideWaitCursor();

@@ -650,3 +650,43 @@ TEST_F(StorePreviewTest, APurchaseIsOfferedOnlyForACueNotOwnedNotInTheCartWithNo
     EXPECT_FALSE(panel.GetVariationCombo().isEnabled());
     EXPECT_FALSE(panel.GetMoodCombo().isEnabled());
 }
+
+TEST_F(StorePreviewTest, RewindInTheFirstSecondGoesToThePreviousCueLaterToTheStart)
+{
+    SStoreComponent& panel = StartPreviewing();
+    SCuratorController& curator = panel.GetCurator();
+    float levels[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    panel.GetMeters(levels[0], levels[1], levels[2], levels[3]);
+    EXPECT_EQ(std::vector<float>(levels, levels + 4), std::vector<float>(4, 0.0f)) << "silent while stopped";
+
+    // Playing past the first second: rewind returns to the start of the same cue.
+    panel.OnPlay(true);
+    ASSERT_TRUE(PumpUntil([&] { return curator.GetPlayTime().GetSeconds() > 1.2; }));
+    panel.OnRewindPressed();
+    EXPECT_LT(curator.GetPlayTime().GetSeconds(), 1.0);
+    EXPECT_EQ(panel.GetCurrentCue().GetCueID(), road::kNightDriveId);
+    panel.OnStop();
+    EXPECT_FALSE(panel.IsPlaying());
+
+    // Within the first second: the previous row (by name), then fast forward back again.
+    const int row = panel.GetTable().getSelectedRow();
+    ASSERT_GT(row, 0);
+    curator.LocatePlayPos(0.0f);
+    panel.OnRewindPressed();
+    Flush();
+    EXPECT_EQ(panel.GetTable().getSelectedRow(), row - 1);
+    EXPECT_EQ(panel.GetCurrentCue().GetCueID(), panel.GetRows()[static_cast<size_t>(row - 1)]->GetCueID());
+    panel.OnFastForwardPressed();
+    Flush();
+    EXPECT_EQ(panel.GetCurrentCue().GetCueID(), road::kNightDriveId);
+
+    // The original length on and off again: the default length is the one in use afterwards.
+    ASSERT_TRUE(PumpUntil([&] { return curator.IsLengthChangeable(); }));
+    panel.SetLength(STime(45.0));
+    panel.UseOriginalLengthClicked();
+    ASSERT_TRUE(panel.IsUseOriginalLength());
+    panel.UseOriginalLengthClicked();
+    EXPECT_FALSE(panel.IsUseOriginalLength());
+    EXPECT_DOUBLE_EQ(Seconds(panel.GetStoreLength()), SUserPrefs::Get()->GetQFDefaultLength());
+    EXPECT_NEAR(Seconds(curator.GetLength()), SUserPrefs::Get()->GetQFDefaultLength(), 0.5);
+}
