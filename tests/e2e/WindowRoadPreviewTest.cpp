@@ -36,18 +36,6 @@ void PreviewRoadClick(juce::Component& window, juce::Component& over, juce::Poin
     SBroadcast::Get()->BroadcastAllWaiting();
 }
 
-/** The elements of the project's group tracks. */
-std::vector<SElementPtr> PreviewRoadElements(SProjectData& project)
-{
-    SSeqTrack::TrackList groups;
-    project.GetTracks(groups, SSeqTrackBase::eUsageGroup, SSeqTrackBase::eTrackSearchAny);
-    std::vector<SElementPtr> elements;
-    for (const auto& track : groups)
-        if (const auto* group = dynamic_cast<const SSeqTrack*>(track.get()))
-            for (const SElementPtr& element : group->GetElementList())
-                elements.push_back(element);
-    return elements;
-}
 } // namespace
 
 TEST_F(WindowRoadTest, APreviewAtATypedLengthAndMoodTouchesNoDocumentAndIsInsertedAsPreviewed)
@@ -96,13 +84,13 @@ TEST_F(WindowRoadTest, APreviewAtATypedLengthAndMoodTouchesNoDocumentAndIsInsert
     // The document knows nothing of the preview.
     EXPECT_EQ(undo.GetUndoCount(), steps);
     EXPECT_FALSE(tab.IsModified());
-    EXPECT_TRUE(PreviewRoadElements(tab.GetDocument()).empty());
+    EXPECT_TRUE(GroupTrackElements(tab.GetDocument()).empty());
 
     // Insert Clip: the element as previewed, in one step that undoes.
     ASSERT_EQ(search.GetActionButton().getButtonText(), "Insert Clip");
     PreviewRoadClick(window, search.GetActionButton(), search.GetActionButton().getLocalBounds().getCentre(), time);
     Flush();
-    std::vector<SElementPtr> placed = PreviewRoadElements(tab.GetDocument());
+    std::vector<SElementPtr> placed = GroupTrackElements(tab.GetDocument());
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_NEAR(placed[0]->GetLength().GetSeconds(), 45.0, 1e-3);
     auto* smart = dynamic_cast<SSeqElementSmart*>(placed[0].get());
@@ -119,5 +107,5 @@ TEST_F(WindowRoadTest, APreviewAtATypedLengthAndMoodTouchesNoDocumentAndIsInsert
     ASSERT_TRUE(tab.CanUndo());
     window.GetCommandManager().invokeDirectly(STimelineCommandTable::kUndo, false);
     Flush();
-    EXPECT_TRUE(PreviewRoadElements(tab.GetDocument()).empty());
+    EXPECT_TRUE(GroupTrackElements(tab.GetDocument()).empty());
 }

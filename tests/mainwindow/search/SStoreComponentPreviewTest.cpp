@@ -66,6 +66,15 @@ std::vector<MenuLine> Lines(const juce::PopupMenu& menu)
     return lines;
 }
 
+/** Records the broadcaster's messages while it lives. */
+struct HeardMessages : RecordingListener
+{
+    HeardMessages() { SBroadcast::Get()->AddListener(this); }
+    ~HeardMessages() override { SBroadcast::Get()->RemoveListener(this); }
+    HeardMessages(const HeardMessages&) = delete;
+    HeardMessages& operator=(const HeardMessages&) = delete;
+};
+
 class StorePreviewTest : public MasterWindowTest
 {
 protected:
@@ -374,13 +383,7 @@ TEST_F(StorePreviewTest, TheMixDialogMakesACustomMoodAndEscapeClosesIt)
 TEST_F(StorePreviewTest, TheOptionsMenuFollowsTheHostLinkAndTheCue)
 {
     SStoreComponent& panel = StartPreviewing();
-    RecordingListener heard;
-    SBroadcast::Get()->AddListener(&heard);
-    struct ListenerGoes
-    {
-        RecordingListener& l;
-        ~ListenerGoes() { SBroadcast::Get()->RemoveListener(&l); }
-    } goes{heard};
+    HeardMessages heard;
     SPluginManager& plugins = SPluginManager::Get();
     const SCueInfo owned = panel.GetCurrentCue();
     ASSERT_TRUE(owned.IsOwned());
@@ -610,13 +613,7 @@ TEST_F(StorePreviewTest, APurchaseIsOfferedOnlyForACueNotOwnedNotInTheCartWithNo
         std::shared_ptr<SStoreServices> s;
         ~StoreBack() { SetStoreServices(s); }
     } storeBack{before};
-    RecordingListener heard;
-    SBroadcast::Get()->AddListener(&heard);
-    struct ListenerGoes
-    {
-        RecordingListener& l;
-        ~ListenerGoes() { SBroadcast::Get()->RemoveListener(&l); }
-    } goes{heard};
+    HeardMessages heard;
     ASSERT_TRUE(panel.GetCurrentCue().IsPurchasable()) << "the demo offers its cues for sale";
     SMainMenuModel& model = *m_pWindow->GetMainMenu()->GetModel();
     const juce::PopupMenu storeMenu = model.getMenuForIndex(7, "Store");
