@@ -687,3 +687,83 @@ TEST_F(StorePreviewTest, RewindInTheFirstSecondGoesToThePreviousCueLaterToTheSta
     EXPECT_DOUBLE_EQ(Seconds(panel.GetStoreLength()), SUserPrefs::Get()->GetQFDefaultLength());
     EXPECT_NEAR(Seconds(curator.GetLength()), SUserPrefs::Get()->GetQFDefaultLength(), 0.5);
 }
+
+TEST_F(StorePreviewTest, TheAdvancedMenuOffersTheMixTheTemposTheSensorySearchesAndItsTwoSwitches)
+{
+    SStoreComponent& panel = StartPreviewing();
+    const juce::PopupMenu menu = panel.BuildAdvancedMenu();
+    std::vector<std::string> top;
+    const juce::PopupMenu* tempo = nullptr;
+    const juce::PopupMenu* sensory = nullptr;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+    {
+        const juce::PopupMenu::Item& item = it.getItem();
+        top.push_back(std::to_string(item.itemID) + " " + item.text.toStdString() + (item.isEnabled ? "" : " disabled") +
+                      (item.isTicked ? " ticked" : ""));
+        if (item.text == "Tempo")
+            tempo = item.subMenu.get();
+        if (item.text == "Sensory Search")
+            sensory = item.subMenu.get();
+    }
+    EXPECT_EQ(top, (std::vector<std::string>{"1 Adjust Mix...", "0 Tempo", "0 Sensory Search", "4 Sort By Ending",
+                                             "5 Show Tap A Beat"}));
+
+    // The tempo versions of the cue: from 1000 up, the original tempo ticked.
+    ASSERT_NE(tempo, nullptr);
+    std::vector<int> ticked;
+    int entries = 0;
+    for (const MenuLine& line : Lines(*tempo))
+    {
+        if (line.id == 0)
+            continue;
+        ++entries;
+        EXPECT_GE(line.id, SStoreComponent::kTempoFirstId) << line;
+        EXPECT_LT(line.id, SStoreComponent::kSensoryFirstId) << line;
+        if (line.ticked)
+            ticked.push_back(line.id);
+    }
+    EXPECT_GE(entries, 2) << "a new tempo and the original";
+    EXPECT_EQ(ticked, std::vector<int>{SStoreComponent::kTempoFirstId + SCuratorController::kStretchOriginal});
+
+    // The twelve sensory searches, a separator before New Releases.
+    ASSERT_NE(sensory, nullptr);
+    const std::vector<MenuLine> searches = Lines(*sensory);
+    std::vector<std::string> names;
+    for (const MenuLine& line : searches)
+        names.push_back(line.id == 0 ? "-" : std::to_string(line.id - SStoreComponent::kSensoryFirstId) + " " + line.text);
+    EXPECT_EQ(names, (std::vector<std::string>{"1 Find Similar Tracks", "2 Faster", "3 Slower", "4 More Intense",
+                                               "5 Less Intense", "-", "6 New Releases", "7 Same Album",
+                                               "8 Same Composer", "9 Same Style", "10 Same Instrument",
+                                               "11 Same Intensity", "12 Same Tempo"}));
+    // Chosen from the menu: Faster moves to the faster cue.
+    panel.OnAdvancedMenuResult(SStoreComponent::kSensoryFirstId + SStoreComponent::kFaster);
+    EXPECT_EQ(panel.GetCurrentCue().GetCueID(), 900202) << "Copper Sky";
+
+    // Show Tap A Beat shows and hides the Tap button, with its tick.
+    for (const bool shown : {true, false})
+    {
+        panel.OnAdvancedMenuResult(SStoreComponent::kAdvancedShowTap);
+        EXPECT_EQ(panel.GetTapButton().isVisible(), shown);
+        const std::vector<MenuLine> lines = Lines(panel.BuildAdvancedMenu());
+        const auto tap = std::find_if(lines.begin(), lines.end(),
+                                      [](const MenuLine& l) { return l.id == SStoreComponent::kAdvancedShowTap; });
+        ASSERT_NE(tap, lines.end());
+        EXPECT_EQ(tap->ticked, shown);
+    }
+
+    // A real click on the button opens the menu at it.
+    const int before = juce::Desktop::getInstance().getNumComponents();
+    PeerMouse(*m_pWindow).Click(panel.GetAdvancedButton(), panel.GetAdvancedButton().getLocalBounds().getCentre());
+    EXPECT_TRUE(PumpUntil([&] { return juce::Desktop::getInstance().getNumComponents() > before; }));
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE(PumpUntil([&] { return juce::Desktop::getInstance().getNumComponents() == before; }));
+
+    // Without a cue: no mix to adjust, no tempos, and of the searches only New Releases.
+    panel.SetSearchText(SString(u"C 1"));
+    ASSERT_TRUE(PumpUntil([&] { return panel.GetCurrentCue().GetCueID() <= 0; }));
+    const std::vector<MenuLine> empty = Lines(panel.BuildAdvancedMenu());
+    ASSERT_EQ(empty.size(), 5u);
+    EXPECT_FALSE(empty[0].enabled) << "Adjust Mix";
+    EXPECT_FALSE(empty[1].enabled) << "Tempo";
+    EXPECT_TRUE(empty[2].enabled) << "Sensory Search";
+}
