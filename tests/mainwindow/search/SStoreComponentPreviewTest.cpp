@@ -19,6 +19,7 @@
 #include "project/document/SProjectData.h"
 #include "sequence/cues/SSeqElementSmart.h"
 #include "sequence/mix/SMixParam.h"
+#include "sequence/sound/SSoundFileMgr.h"
 #include "store/SAccountMgr.h"
 #include "mainwindow/window/SMainMenuModel.h"
 #include "mainwindow/window/SMainMenu.h"
@@ -477,6 +478,27 @@ TEST_F(StorePreviewTest, TheOptionsMenuFollowsTheHostLinkAndTheCue)
     juce::PopupMenu::dismissAllActiveMenus();
     ASSERT_TRUE(PumpUntil([&] { return juce::Desktop::getInstance().getNumComponents() == before; }));
     panel.OnOptionsMenuResult(SStoreComponent::kOptionLoopingVariations);
+
+    // Open In Bin: the cue's sound file in the bin, and the bin in front.
+    std::vector<SSoundFile*> files;
+    SSoundFileMgr::Get()->GetDisplaySoundFilesVector(files);
+    const size_t binFiles = files.size();
+    panel.OnOptionsMenuResult(SStoreComponent::kOptionOpenInBin);
+    Flush();
+    files.clear();
+    SSoundFileMgr::Get()->GetDisplaySoundFilesVector(files);
+    EXPECT_EQ(files.size(), binFiles + 1);
+    EXPECT_EQ(m_pWindow->GetStoreBinTabs()->GetTabs().getCurrentTabIndex(), 1) << "the Bin tab";
+
+    // Cancel Plugin: the waiting link closes and the menu forgets it.
+    plugins.CreateCommunication(ePluginControllerAdobe);
+    plugins.SetPluginType(ePlugInPremierePro);
+    panel.AppModeChange();
+    ASSERT_EQ(Lines(panel.GetOptionsMenu()).front().id, SStoreComponent::kOptionInsertAtLocator);
+    panel.OnOptionsMenuResult(SStoreComponent::kOptionCancelPlugin);
+    Flush();
+    EXPECT_FALSE(plugins.IsPluginActive());
+    EXPECT_EQ(Lines(panel.GetOptionsMenu()).front().id, SStoreComponent::kOptionOpenInBin);
 }
 
 TEST_F(StorePreviewTest, TheActionButtonInsertsOrSendsByTheWaitingHost)
