@@ -131,6 +131,8 @@ int main(int argc, char* argv[])
 
     // The store client answers the library's store questions and the shell's start-up connection;
     // the library asks from the core's first stage on, so it is in place before the runner starts.
+    // The store's windows come with the program's store collaborators (the host link's state,
+    // the updater's installs and pending list).
     InstallStoreServices();
     InstallUpdateHost();
     InstallStoreWindows();

@@ -29,21 +29,6 @@ void SStoreUICollaborators::ShowStoreConnect(juce::Component* parent)
     dialog.Show();
 }
 
-bool SStoreUICollaborators::InstallFromURL(const SString& listingURL)
-{
-    return SUpdateMgr::Get()->InstallFromURL(listingURL, true, nullptr);
-}
-
-void SStoreUICollaborators::AfterInstallScan()
-{
-    SUpdateMgr::AfterInstallScan();
-}
-
-int SStoreUICollaborators::DisplayPendingList(const std::vector<SPurchaseItemInfo>& items, juce::Component* parent)
-{
-    return SUpdateMgr::Get()->DisplayPendingList(items, parent);
-}
-
 SStoreUIUpdateHost::SStoreUIUpdateHost(std::shared_ptr<SUpdateHost> inner)
     : m_Inner(inner ? std::move(inner) : std::make_shared<SUpdateHost>())
 {

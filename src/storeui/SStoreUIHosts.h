@@ -3,24 +3,22 @@
 
 #include <memory>
 
+#include "app/shell/SProgramStoreCollaborators.h"
 #include "app/shell/SShellStoreClient.h"
 #include "store/SStoreCollaborators.h"
 #include "store/SUpdateHost.h"
 
 /**
-    The store client's collaborators with the store's windows: the login and store-connect
-    dialogs, and the purchases handed to the updater (install, scan, pending list).
+    The program's store collaborators with the store's windows: the login and store-connect
+    dialogs. The host plug-in's state and the purchases handed to the updater are the program's.
 */
-class SStoreUICollaborators : public SStoreCollaborators
+class SStoreUICollaborators : public SProgramStoreCollaborators
 {
 public:
     bool ShowLoginDialog(const SString& user, const SString& password, bool remember, bool closeOnSuccess,
                          bool fetchLicensesAndDownloads) override;
     bool ShouldShowStoreConnect() override;
     void ShowStoreConnect(juce::Component* parent) override;
-    bool InstallFromURL(const SString& listingURL) override;
-    void AfterInstallScan() override;
-    int DisplayPendingList(const std::vector<SPurchaseItemInfo>& items, juce::Component* parent) override;
 };
 
 /**

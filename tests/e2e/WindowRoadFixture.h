@@ -25,6 +25,8 @@
 #include "library/records/SCueInfo.h"
 #include "platform/MemoryNotificationChannel.h"
 #include "mainwindow/window/SMasterWindow.h"
+#include "project/document/SProjectData.h"
+#include "sequence/tracks/SSeqTrack.h"
 #include "timeline/document/STimelineCommandTable.h"
 #include "support/ScopedEnvironment.h"
 #include "ui/dialogs/SFileChooser.h"
@@ -102,6 +104,19 @@ struct LibraryScanWatch : SMessageListener
     }
     bool ended = false;
 };
+
+/** The elements of the project's group tracks (each cue placed is one), in track order. */
+inline std::vector<SElementPtr> GroupTrackElements(SProjectData& project)
+{
+    SSeqTrack::TrackList groups;
+    project.GetTracks(groups, SSeqTrackBase::eUsageGroup, SSeqTrackBase::eTrackSearchAny);
+    std::vector<SElementPtr> elements;
+    for (const auto& track : groups)
+        if (const auto* group = dynamic_cast<const SSeqTrack*>(track.get()))
+            for (const SElementPtr& element : group->GetElementList())
+                elements.push_back(element);
+    return elements;
+}
 
 class WindowRoadTest : public road::RoadTest
 {

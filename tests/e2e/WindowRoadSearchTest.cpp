@@ -37,13 +37,7 @@ private:
 /** The group tracks' elements of the project: how many there are. */
 size_t SearchRoadGroupElements(SProjectData& project)
 {
-    SSeqTrack::TrackList groups;
-    project.GetTracks(groups, SSeqTrackBase::eUsageGroup, SSeqTrackBase::eTrackSearchAny);
-    size_t count = 0;
-    for (const auto& track : groups)
-        if (const auto* group = dynamic_cast<const SSeqTrack*>(track.get()))
-            count += group->GetElementList().size();
-    return count;
+    return GroupTrackElements(project).size();
 }
 } // namespace
 

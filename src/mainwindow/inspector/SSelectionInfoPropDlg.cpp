@@ -76,7 +76,8 @@ void SSelectionInfoPropDlg::Populate(const std::shared_ptr<SElementBase>& elemen
     const STime maxProject = SProjectData::s_tMaxProjectLength;
     m_StartMaximum = STime(maxProject.GetSeconds() - element->GetLength().GetSeconds());
     const double room = maxProject.GetSeconds() - element->GetStart().GetSeconds();
-    m_LengthMaximum = STime(kMaxElementLengthSeconds - room > kPropTimeTolerance ? room : kMaxElementLengthSeconds);
+    const double maxElement = SProjectData::s_tMaxElementLength.GetSeconds();
+    m_LengthMaximum = STime(maxElement - room > kPropTimeTolerance ? room : maxElement);
     m_StartTime.SetMaximum(m_StartMaximum);
     m_LengthTime.SetMaximum(m_LengthMaximum);
     if (element->GetType() == SElementBase::eElementMarker)

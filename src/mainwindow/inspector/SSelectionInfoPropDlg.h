@@ -19,9 +19,6 @@ class SQVRProjectController;
 class SSelectionInfoPropDlg : public juce::Component, public juce::Slider::Listener, public STimeLabel::Listener
 {
 public:
-    /** The longest element an edit may make. */
-    static constexpr double kMaxElementLengthSeconds = 14400.0;
-
     SSelectionInfoPropDlg();
     ~SSelectionInfoPropDlg() override;
 

@@ -142,6 +142,7 @@ SStoreComponent::SStoreComponent(SCuratorHost* host)
         addAndMakeVisible(*combo);
     }
 
+    SetupPreviewControls();
     m_TapButton.setTooltip("Tap the tempo to search for");
     m_TapButton.addListener(this);
     addChildComponent(m_TapButton);
@@ -241,6 +242,7 @@ void SStoreComponent::resized()
         m_TapButton.setBounds(360, 266, 40, 25);
     else
         m_TapButton.setBounds(298, 266, 35, 25);
+    LayOutPreviewControls(wide);
     m_Table.setBounds(tableX, 0, std::max(0, w - tableX), std::max(0, h - 35));
     m_StatusLabel.setBounds(wide ? 420 : 345, h - 23, 100, 14);
     m_OptionsButton.setBounds(w - 230, h - 30, 42, 26);
@@ -256,6 +258,7 @@ void SStoreComponent::paint(juce::Graphics& g)
     g.fillRect(14, 225, 178, 1);
     g.fillRect(wide ? 210 : 200, 0, 1, 305);
     g.fillRect(wide ? 417 : 340, 0, 1, getHeight());
+    PaintPreviewControls(g, wide);
 }
 
 // ----- focus and the player -----
@@ -297,108 +300,14 @@ void SStoreComponent::OnPlayPressed(bool fromStart)
         OnPlay(fromStart);
 }
 
-void SStoreComponent::OnRewindPressed()
-{
-    m_Curator.LocatePlayPos(0.0f);
-}
-
-void SStoreComponent::OnFastForwardPressed() {}
-
 void SStoreComponent::OnVolumeChanged(float position)
 {
     m_Curator.SetVolume(position);
 }
 
-void SStoreComponent::GetPlaybackState(bool& playing, bool& canPlay, STime& time)
-{
-    playing = m_Curator.IsPlaying();
-    canPlay = m_Curator.IsPlayable();
-    time = m_Curator.GetPlayTime();
-}
-
 float SStoreComponent::GetPlaybackVolume()
 {
     return m_Curator.GetVolume();
-}
-
-SJuceSoundEngine* SStoreComponent::GetSoundEngine()
-{
-    return nullptr;
-}
-
-void SStoreComponent::SetLength(const STime& length)
-{
-    if (std::abs(length.GetSeconds() - m_CurrentLength.GetSeconds()) < 0.0333)
-        return;
-    m_CurrentLength = STime(std::max(1.0, length.GetSeconds()));
-    m_Curator.SetLength(m_CurrentLength);
-}
-
-// ----- buying and inserting -----
-
-bool SStoreComponent::CanPurchaseCue() const
-{
-    if (m_CurrentCue.GetCueID() <= 0 || m_CurrentCue.IsOwned() || SPurchaseBrowserBase::IsVisibleWindowOpen())
-        return false;
-    const int row = m_Table.getSelectedRow();
-    if (row < 0 || row >= static_cast<int>(m_Rows.size()) || m_Rows[static_cast<size_t>(row)] == nullptr)
-        return true;
-    const int icon = m_Rows[static_cast<size_t>(row)]->GetIcon();
-    return icon != 1 && icon != 2;
-}
-
-void SStoreComponent::PurchaseCue()
-{
-    if (m_CurrentCue.GetCueID() <= 0 || m_CurrentCue.IsOwned() || !m_CurrentCue.IsPurchasable())
-        return;
-    StopPlaying(false);
-    SLibraryMgr::Get()->PurchaseCue(m_CurrentCue, nullptr);
-    UpdatePurchaseButtons();
-}
-
-void SStoreComponent::AddOrUpgradeSelectedCue()
-{
-    StopPlaying(false);
-    SAccountMgr::Get()->AddOrUpgradeCue(m_CurrentCue);
-    UpdatePurchaseButtons();
-}
-
-void SStoreComponent::UpdatePurchaseButtons()
-{
-    SString text(u"Insert Clip");
-    SString tip(u"Insert selected cue to timeline");
-    bool enabled = false;
-    SAccountMgr::eCuratorAction action{};
-    // The account is asked without being made: the panel is built before the store starts.
-    if (const SAccountMgr* account = SAccountMgr::GetExisting())
-        account->GetStoreActionButtonState(m_CurrentCue, text, enabled, action, tip);
-    else
-        enabled = m_Curator.IsInsertOpenEnabled();
-    m_eStoreAction = action;
-    m_bActionEnabled = enabled;
-    m_ActionButton.setButtonText(text.GetJuceString());
-    m_ActionButton.setTooltip(tip.GetJuceString());
-    m_ActionButton.setEnabled(enabled);
-}
-
-void SStoreComponent::UpdateInsertMenu(bool)
-{
-    // The options menu is built by the preview controls; its entries follow the cue there.
-}
-
-void SStoreComponent::InsertIntoTimeline()
-{
-    juce::MouseCursor::showWaitCursor();
-    m_Curator.InsertIntoTimeline(m_InsertPosition);
-    juce::MouseCursor::hideWaitCursor();
-    if (m_pHost != nullptr && m_pHost->GetCurrentDocument() != nullptr)
-        m_pHost->ShowCurrentDocument(true);
-}
-
-void SStoreComponent::OnActionButtonClick()
-{
-    if (m_eStoreAction == SAccountMgr::kActionInsert)
-        InsertIntoTimeline();
 }
 
 // ----- toolkit callbacks -----
@@ -425,8 +334,17 @@ void SStoreComponent::buttonClicked(juce::Button* button)
     }
     if (button == &m_ExportButton)
     {
-        StopPlaying(false);
-        m_Curator.Export(eExportInteractive);
+        ExportCue();
+        return;
+    }
+    if (button == &m_AdvancedButton)
+    {
+        ShowAdvancedMenu();
+        return;
+    }
+    if (button == &m_OptionsButton)
+    {
+        ShowOptionsMenu();
         return;
     }
     if (button == &m_ActionButton)
@@ -626,19 +544,14 @@ void SStoreComponent::DocumentOpened()
 void SStoreComponent::StartAndLengthChanged(const STime&, const STime& length)
 {
     // The length shown follows; the current length is not changed.
-    (void)length;
+    m_LengthField.SetTime(length);
 }
 
 void SStoreComponent::TrackChanged()
 {
     AppModeChange();
     UpdateInsertMenu(true);
-    if (m_bTakeLength)
-        m_bTakeLength = false;
-    if (m_pHost != nullptr)
-        m_pHost->SetVolumeDisplay(m_Curator.GetVolume());
-    if (m_Curator.IsPlaying())
-        SBroadcast::Get()->BroadcastGlobal(kMsgPlayStateChanged, nullptr, nullptr);
+    SetPlayerUIElements();
 }
 
 void SStoreComponent::CueChanged()

@@ -10,16 +10,19 @@
 #include "curator/controller/SCuratorNotification.h"
 #include "curator/controller/SCuratorSpottingSearch.h"
 #include "curator/controller/SQVRCuratorController.h"
+#include "assembly/blocking/SLayerMix.h"
 #include "foundation/time/STime.h"
 #include "library/database/eQueryCueType.h"
 #include "library/records/SCueInfo.h"
 #include "mainwindow/search/SStoreTableModel.h"
 #include "store/SAccountMgr.h"
+#include "ui/controls/STimeEdit.h"
 #include "ui/focus/SFocusable.h"
 #include "ui/focus/STransportInterface.h"
 #include "ui/components/SMultiTimer.h"
 
 class SCuratorHost;
+class SSeqElementSmart;
 
 /**
     The search panel: where the user finds music. A text box with type-ahead searching, the
@@ -32,12 +35,17 @@ class SCuratorHost;
 
     While the panel changes its own controls (the box, the selection, the rows) it is busy and
     the reactions to those changes are dropped. Main thread.
+
+    The middle column previews the selected cue: its length, variation and mood, the Advanced
+    and options menus, and the insert, export, buy and host-send actions (the preview half,
+    in SStoreComponentPreview.cpp).
 */
 class SStoreComponent final : public juce::Component,
                               public juce::Button::Listener,
                               public juce::TextEditor::Listener,
                               public juce::ComboBox::Listener,
                               public juce::KeyListener,
+                              public STimeEdit::Listener,
                               public SCuratorNotification,
                               public SFocusable,
                               public STransportInterface,
@@ -72,6 +80,41 @@ public:
     static constexpr int kMaxSearchLength = 100;
     static constexpr int kWideLayoutWidth = 850;
     static constexpr int kSensoryFirstId = 2000;
+    static constexpr int kTempoFirstId = 1000;
+    /** The mood combo's item of a custom mix; the presets are their position + 1. */
+    static constexpr int kCustomMoodId = 1001;
+    static constexpr long kCustomMoodIndex = 1000;
+    /** Length changes smaller than these are ignored: a frame at 30 fps with the original length, else 1 ms. */
+    static constexpr double kOriginalLengthStep = 0.0333;
+    static constexpr double kLengthStep = 0.001;
+    static constexpr double kMinimumLengthSeconds = 1.0;
+
+    /** The options menu's items. */
+    enum eOptionsItem : int
+    {
+        kOptionInsertAtLocator = 1,
+        kOptionOpenInBin,
+        kOptionCancelPlugin,
+        kOptionPreviewWithTimeline,
+        kOptionJukebox,
+        kOptionUseOriginalLength,
+        kOptionLoopingVariations
+    };
+    /** The Advanced menu's own items (the submenus add theirs from kTempoFirstId and kSensoryFirstId). */
+    enum eAdvancedItem : int
+    {
+        kAdvancedAdjustMix = 1,
+        kAdvancedSortByEnding = 4,
+        kAdvancedShowTap = 5
+    };
+
+    /** One variation of the previewed cue: its version index, name and end length. */
+    struct SVariationEndLength
+    {
+        long m_lIndex = 0;
+        SString m_Name;
+        STime m_EndLength;
+    };
 
     /** The sensory searches, item ids kSensoryFirstId + n. */
     enum eSensorySearch : int
@@ -100,7 +143,10 @@ public:
     void Initialize();
     /** The markers panel's search text; reloads at once. */
     void SetSearchText(const SString& text);
-    /** The target length of a search (at least 1 s; changes below 0.0333 s are ignored). */
+    /**
+        The target length of the preview and the searches, brought into 1 s to 4 hours; a change
+        below a frame (with the original length) or a millisecond is ignored.
+    */
     void SetLength(const STime& length);
     /** The window's names for the same length. */
     void SetStoreLength(const STime& length) { SetLength(length); }
@@ -114,6 +160,37 @@ public:
     void PurchaseCue();
     void AddOrUpgradeSelectedCue();
     void UpdatePurchaseButtons();
+    /** Exports the previewed cue as the Curator exports, with its export settings; false without one to export. */
+    bool ExportCue();
+    /** The preview's levels and peaks (all 0 first). */
+    void GetMeters(float& leftLevel, float& rightLevel, float& leftPeak, float& rightPeak) const;
+
+    // ----- the preview controls -----
+    void UseOriginalLengthClicked();
+    void EnableLengthEntry(bool on);
+    /** Fills the variation combo from the previewed element. */
+    void SetVariation();
+    /** The element's variations, by ending length when sort by ending is on. */
+    std::vector<SVariationEndLength> GetVariations(SSeqElementSmart* element) const;
+    static bool SortByEndingLength(const SVariationEndLength& a, const SVariationEndLength& b);
+    /** Fills the mood combo from the preview's mix point. */
+    void SetMoods();
+    void OnMoodChanged();
+    /** The modal "Mix Control" window over the preview's mix point. */
+    void ShowMixControl();
+    /** The Advanced menu as it stands, and what choosing an item of it does. */
+    juce::PopupMenu BuildAdvancedMenu();
+    juce::PopupMenu BuildTempoMenu(int firstId);
+    juce::PopupMenu BuildSensorySearchMenu(int firstId) const;
+    void ShowAdvancedMenu();
+    void OnAdvancedMenuResult(int id);
+    /** Enables the preview controls for the cue and rebuilds the options menu. */
+    void UpdateInsertMenu(bool cueSelected);
+    const juce::PopupMenu& GetOptionsMenu() const { return m_OptionsMenu; }
+    void ShowOptionsMenu();
+    void OnOptionsMenuResult(int id);
+    /** After the preview's track changed: length, volume, play state, variations and moods. */
+    void SetPlayerUIElements();
     /** Writes the scope boxes' states into the library's settings. */
     void SaveScopeSettings() const;
     /** Runs one sensory search (eSensorySearch). */
@@ -139,6 +216,23 @@ public:
     juce::DrawableButton& GetBackButton() { return m_BackButton; }
     juce::DrawableButton& GetForwardButton() { return m_ForwardButton; }
     juce::TextButton& GetActionButton() { return m_ActionButton; }
+    juce::TextButton& GetExportButton() { return m_ExportButton; }
+    juce::TextButton& GetAdvancedButton() { return m_AdvancedButton; }
+    juce::TextButton& GetTapButton() { return m_TapButton; }
+    juce::DrawableButton& GetOptionsButton() { return m_OptionsButton; }
+    STimeEdit& GetLengthField() { return m_LengthField; }
+    juce::Label& GetLengthLabel() { return m_LengthLabel; }
+    juce::ComboBox& GetVariationCombo() { return m_VariationCombo; }
+    juce::ComboBox& GetMoodCombo() { return m_MoodCombo; }
+    long GetMoodIndex() const { return m_lMoodIndex; }
+    const SLayerMix& GetCustomMix() const { return m_CustomMix; }
+    bool IsUseOriginalLength() const { return m_bUseOriginalLength; }
+    bool IsSortByEnding() const { return m_bSortByEnding; }
+    bool IsShowTap() const { return m_bShowTap; }
+    bool IsAdjustMixEnabled() const { return m_bAdjustMix; }
+    bool IsTempoMenuEnabled() const { return m_bTempoMenu; }
+    bool IsInsertPossible() const { return m_bInsertPossible; }
+    SAccountMgr::eCuratorAction GetStoreAction() const { return m_eStoreAction; }
     const std::vector<std::unique_ptr<SButtonLabelValue>>& GetScopeBoxes() const { return m_ScopeBoxes; }
     const juce::Label& GetStatusLabel() const { return m_StatusLabel; }
     const SCueInfo& GetCurrentCue() const { return m_CurrentCue; }
@@ -147,6 +241,9 @@ public:
     /** How many searches the panel has run (each load of the list by criteria or text). */
     int GetLoadCount() const { return m_iLoads; }
     bool IsWideLayout() const { return getWidth() >= kWideLayoutWidth; }
+
+    // STimeEdit::Listener
+    void TimeChanged(STimeEdit* field, const STime& time, bool returnPressed) override;
 
     // SFocusable
     void GotFocused() override;
@@ -167,7 +264,8 @@ public:
     void AppModeChange() override;
     void DatabaseChanged(bool reloaded) override;
     void DatabaseRefresh(bool reloaded) override;
-    void FramerateChanged() override {}
+    /** The length field shows its time again, in the new frame rate. */
+    void FramerateChanged() override { m_LengthField.SetTime(m_LengthField.GetTime()); }
     void DocumentOpened() override;
     void StartChanged(const STime& start) override { m_InsertPosition = start; }
     void StartAndLengthChanged(const STime& start, const STime& length) override;
@@ -244,10 +342,12 @@ private:
     void ClearCueListSelection();
     void SetCue();
     void ShowCueProperties(bool show);
-    void UpdateInsertMenu(bool cueSelected);
     void SelectRowBusy(int row);
     void InsertIntoTimeline();
     void OnActionButtonClick();
+    void SetupPreviewControls();
+    void LayOutPreviewControls(bool wide);
+    void PaintPreviewControls(juce::Graphics& g, bool wide) const;
 
     SCuratorHost* m_pHost;
     // In this order: the link and the spotting search reach the controller, so they go after it.
@@ -268,6 +368,8 @@ private:
     long m_lWaitingId = 0;
     STime m_DefaultLength = STime(30.0);
     STime m_CurrentLength = STime(30.0);
+    long m_lMoodIndex = -1;
+    SLayerMix m_CustomMix;
     SAccountMgr::eCuratorAction m_eStoreAction{};
     bool m_bActionEnabled = false;
     STime m_InsertPosition;
@@ -278,6 +380,10 @@ private:
     bool m_bLooping = false;
     bool m_bTakeLength = false;
     bool m_bShowTap = false;
+    bool m_bAdjustMix = false;
+    bool m_bSortByEnding = false;
+    bool m_bTempoMenu = false;
+    bool m_bInsertPossible = false;
     bool m_bSensoryEnabled[12] = {true, true, true, true, true, true, true, true, true, true, true, true};
     int m_iLoads = 0;
 
@@ -289,6 +395,14 @@ private:
     juce::ComboBox m_Search1Values;
     juce::ComboBox m_Search2Type;
     juce::ComboBox m_Search2Values;
+    juce::Label m_LengthLabel;
+    STimeEdit m_LengthField;
+    juce::Label m_VariationLabel;
+    juce::ComboBox m_VariationCombo;
+    juce::Label m_MoodLabel;
+    juce::ComboBox m_MoodCombo;
+    juce::TextButton m_AdvancedButton{"Advanced..."};
+    juce::PopupMenu m_OptionsMenu;
     juce::TextButton m_TapButton{"Tap"};
     juce::DrawableButton m_OptionsButton{"Options", juce::DrawableButton::ImageFitted};
     juce::TextButton m_ExportButton{"Export..."};

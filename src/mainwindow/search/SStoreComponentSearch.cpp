@@ -57,6 +57,7 @@ void SStoreComponent::SetupCueElements()
 {
     m_TableModel.Setup(&m_Rows, &m_Table, this);
     m_CurrentLength = m_DefaultLength;
+    m_LengthField.SetTime(m_CurrentLength);
     BuildScopeList();
     if (SUserPrefs* prefs = SUserPrefs::Get())
     {
@@ -192,6 +193,18 @@ void SStoreComponent::QueryFirstLevel()
 
 void SStoreComponent::comboBoxChanged(juce::ComboBox* combo)
 {
+    // The preview's own combos are set in code without a notification: a change is the user's.
+    if (combo == &m_VariationCombo)
+    {
+        if (combo->getSelectedId() > 0)
+            m_Curator.SetVariation(combo->getSelectedId() - 1);
+        return;
+    }
+    if (combo == &m_MoodCombo)
+    {
+        OnMoodChanged();
+        return;
+    }
     if (m_bBusy)
         return;
     m_Curator.SaveSearch();

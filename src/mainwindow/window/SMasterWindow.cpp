@@ -120,7 +120,7 @@ SMasterWindow::SMasterWindow(Options options)
     Log("create fcpx window");
     m_pFCPX = std::make_unique<SFCPXComponent>(&m_pSearch->GetCurator());
     // A selection's length goes to the search panel; Close hides the panel as the control bar would.
-    m_pFCPX->SetSearchLengthHook([this](const STime& length) { SetStoreLength(length); });
+    m_pFCPX->SetSearchLengthHook([this](const STime& length) { m_pSearch->SetLength(length); });
     m_pFCPX->SetHideHook([this] { HideFCPX(); });
     Log("create preview window");
     m_pClipPreview = std::make_unique<SStorePreviewComponent>(m_pSearch.get());

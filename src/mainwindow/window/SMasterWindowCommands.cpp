@@ -78,7 +78,8 @@ bool SMasterWindow::perform(const InvocationInfo& info)
 bool SMasterWindow::IsEnabledExport()
 {
     if (IsStoreFocused())
-        return kHaveCurator;
+        return m_pSearch != nullptr && m_pSearch->GetCurrentCue().GetCueID() > 0 &&
+               m_pSearch->GetCurator().IsExportEnabled();
     SQVRCommandController* commands = MasterFrontCommands(*this);
     return commands != nullptr && commands->IsEnabledExport();
 }
@@ -173,9 +174,13 @@ bool SMasterWindow::IsEnabledSelectAll()
 
 void SMasterWindow::ExportSoundtrack()
 {
-    // With the search panel focused the Curator's cue is exported; it has no controller yet.
+    // With the search panel focused the previewed cue is exported.
     if (IsStoreFocused())
+    {
+        if (m_pSearch != nullptr)
+            m_pSearch->ExportCue();
         return;
+    }
     if (SQVRCommandController* commands = MasterFrontCommands(*this))
         commands->Export(eExportInteractive, false);
 }

@@ -61,6 +61,8 @@ public:
     static constexpr std::int64_t kMaxProjectFileSize = 256LL * 1024 * 1024;
     /** The longest project permitted (12 hours): the Go To dialog's maximum. */
     static constexpr STime s_tMaxProjectLength{43200.0};
+    /** The longest element permitted (4 hours): the search panel's and the inspector's maximum length. */
+    static constexpr STime s_tMaxElementLength{14400.0};
 
     /** Result codes of the file operations besides 0 and the file errors. */
     enum eResultCode : int

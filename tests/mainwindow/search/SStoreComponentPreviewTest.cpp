@@ -1,0 +1,425 @@
+// The search panel's preview controls in the real main window under Xvfb, on the small demo
+// library: the length typed into its field, the variations and moods of the previewed cue, the
+// mix dialog, and the Advanced and options menus.
+
+#include "mainwindow/search/SearchPreviewFixture.h"
+
+TEST_F(SearchPreviewTest, TheLengthFieldClampsAndIgnoresChangesBelowItsStep)
+{
+    SStoreComponent& panel = StartPreviewing();
+    SCuratorController& curator = panel.GetCurator();
+    EXPECT_TRUE(panel.GetLengthField().isEnabled()) << "an assembled cue takes a length";
+    const double defaultLength = SUserPrefs::Get()->GetQFDefaultLength();
+
+    // Typed lengths: what the panel keeps and what the previewed element becomes.
+    struct Typed
+    {
+        const char* text;
+        double expected;
+    };
+    const Typed typed[] = {
+        {"0:00:00:10", 1.0},       // a third of a second: at least 1 s
+        {"0:00:45:00", 45.0},      // taken as it stands
+        {"0", defaultLength},      // nothing: the default length
+        {"4:00:00:10", 14400.0},   // above the longest element
+        {"0:01:00:00", 60.0},
+    };
+    for (const Typed& t : typed)
+    {
+        SCOPED_TRACE(t.text);
+        TypeLength(panel, t.text);
+        EXPECT_DOUBLE_EQ(Seconds(panel.GetStoreLength()), t.expected);
+        EXPECT_NEAR(Seconds(panel.GetLengthField().GetTime()), t.expected, 1e-9);
+        if (t.expected >= 10.0) // the shortest assembly of the cue is longer than a second
+        {
+            EXPECT_NEAR(Seconds(curator.GetLength()), t.expected, 0.5) << "the preview follows";
+        }
+    }
+
+    // Text that is no time leaves the field and the length as they were.
+    panel.GetLengthField().setText("1:2:3:4:5", true);
+    EXPECT_FALSE(panel.GetLengthField().CommitEdit(true));
+    EXPECT_DOUBLE_EQ(Seconds(panel.GetStoreLength()), 60.0);
+
+    // Through the window's own entry (the FCPX panel and the host link set it so).
+    const struct
+    {
+        double given;
+        double expected;
+    } set[] = {{0.5, 1.0}, {14401.0, SProjectData::s_tMaxElementLength.GetSeconds()}, {30.0, 30.0}};
+    for (const auto& s : set)
+    {
+        m_pWindow->SetStoreLength(STime(s.given));
+        EXPECT_DOUBLE_EQ(Seconds(panel.GetStoreLength()), s.expected) << s.given;
+    }
+
+    // With the original length in use a change below a frame at 30 fps is ignored, a larger one
+    // switches it off (and unticks its menu item); then changes down to a millisecond apply.
+    panel.OnOptionsMenuResult(SStoreComponent::kOptionUseOriginalLength);
+    ASSERT_TRUE(panel.IsUseOriginalLength());
+    long startBlock = 0;
+    const double original = Seconds(m_Cue.GetOriginalLength(startBlock));
+    EXPECT_DOUBLE_EQ(Seconds(panel.GetStoreLength()), original);
+    const auto ticked = [&panel](int id) {
+        for (const MenuLine& line : Lines(panel.GetOptionsMenu()))
+            if (line.id == id)
+                return line.ticked;
+        return false;
+    };
+    EXPECT_TRUE(ticked(SStoreComponent::kOptionUseOriginalLength));
+    const struct
+    {
+        double delta;
+        bool applied;
+        bool originalAfter;
+    } steps[] = {{0.03, false, true}, {-0.033, false, true}, {0.034, true, false},
+                 {0.0009, false, false}, {0.0011, true, false}, {-0.002, true, false}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.delta);
+        const double before = Seconds(panel.GetStoreLength());
+        panel.SetLength(STime(before + step.delta));
+        EXPECT_NEAR(Seconds(panel.GetStoreLength()), step.applied ? before + step.delta : before, 1e-12);
+        EXPECT_EQ(panel.IsUseOriginalLength(), step.originalAfter);
+        EXPECT_EQ(ticked(SStoreComponent::kOptionUseOriginalLength), step.originalAfter);
+    }
+}
+
+TEST_F(SearchPreviewTest, VariationsFollowSortByEndingAndMoodsApplyTheChosenMix)
+{
+    SStoreComponent& panel = StartPreviewing();
+    SCuratorController& curator = panel.GetCurator();
+    SSeqElementSmart* element = curator.GetSmartElement();
+    ASSERT_NE(element, nullptr);
+    juce::ComboBox& variations = panel.GetVariationCombo();
+    const int count = static_cast<int>(element->GetNumOfVersions());
+    ASSERT_GT(count, 1);
+    ASSERT_EQ(variations.getNumItems(), count);
+
+    // Off: the element's own order. On: by ending length, and the ids still name the versions.
+    for (const bool sorted : {false, true, false})
+    {
+        SCOPED_TRACE(sorted);
+        if (sorted != panel.IsSortByEnding())
+            panel.OnAdvancedMenuResult(SStoreComponent::kAdvancedSortByEnding);
+        ASSERT_EQ(variations.getNumItems(), count);
+        std::vector<int> ids;
+        double previousEnd = -1.0;
+        for (int i = 0; i < count; ++i)
+        {
+            const int id = variations.getItemId(i);
+            ids.push_back(id);
+            const auto version = static_cast<unsigned long>(id - 1);
+            EXPECT_EQ(variations.getItemText(i), element->GetNthVersionName(version).GetJuceString());
+            const double end = element->GetNthVersionEndLength(version).GetSeconds();
+            if (sorted)
+            {
+                EXPECT_GE(end, previousEnd - 1e-5) << "item " << i;
+            }
+            previousEnd = end;
+        }
+        std::vector<int> inOrder(static_cast<size_t>(count));
+        std::iota(inOrder.begin(), inOrder.end(), 1);
+        if (!sorted)
+        {
+            EXPECT_EQ(ids, inOrder);
+        }
+        EXPECT_EQ(variations.getSelectedId(), element->GetVersionIndex() + 1);
+    }
+    // A chosen variation reaches the preview.
+    const int other = element->GetVersionIndex() == 0 ? 2 : 1;
+    variations.setSelectedId(other, juce::sendNotificationSync);
+    Flush();
+    ASSERT_NE(curator.GetSmartElement(), nullptr);
+    EXPECT_EQ(curator.GetSmartElement()->GetVersionIndex(), other - 1);
+
+    // Moods: the cue's presets in order, the one in use selected; a chosen one is applied by its position.
+    juce::ComboBox& moods = panel.GetMoodCombo();
+    ASSERT_TRUE(moods.isEnabled());
+    std::vector<std::string> names;
+    for (int i = 0; i < moods.getNumItems(); ++i)
+        names.push_back(moods.getItemText(i).toStdString());
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
+              (std::vector<std::string>{"Full", "Rhythm Section", "No Drums", "Pad Only"}));
+    for (const int id : {3, 4, 1})
+    {
+        SCOPED_TRACE(id);
+        moods.setSelectedId(id, juce::sendNotificationSync);
+        Flush();
+        ASSERT_NE(curator.GetMixParam(), nullptr);
+        EXPECT_EQ(curator.GetMixParam()->GetMixNumber(), id - 1);
+        EXPECT_EQ(panel.GetMoodIndex(), id - 1);
+        EXPECT_EQ(moods.getSelectedId(), id) << "after the preview rebuilt itself";
+    }
+}
+
+TEST_F(SearchPreviewTest, TheMixDialogMakesACustomMoodAndEscapeClosesIt)
+{
+    SStoreComponent& panel = StartPreviewing();
+    AnswerBoxes(); // a real modal window
+    SCuratorController& curator = panel.GetCurator();
+    int opened = 0;
+    std::vector<std::string> labels;
+    SCrossPlatformDlg::SetAnswerer([&](juce::Component& content) {
+        ++opened;
+        auto* dialog = dynamic_cast<SMixControlDlg*>(&content);
+        if (dialog == nullptr)
+            return 0;
+        EXPECT_NE(SModalBox::WindowOf(*dialog), nullptr) << "in a window of its own";
+        EXPECT_EQ(SModalBox::WindowOf(*dialog)->getName(), "Mix Control");
+        SMixControl& control = dialog->GetControl();
+        for (int layer = 1; layer <= control.GetNumLayers(); ++layer)
+            labels.push_back(control.GetLabel(layer)->getText().toStdString());
+        control.GetSlider(1)->setValue(SMixControl::kSliderMinimum, juce::sendNotificationSync);
+        control.GetSlider(3)->setValue(SMixControl::kSliderMaximum, juce::sendNotificationSync);
+        Save(Snapshot(*dialog), "preview_mix_dialog.png");
+        dialog->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+        return -1; // Escape ended it
+    });
+    panel.OnAdvancedMenuResult(SStoreComponent::kAdvancedAdjustMix);
+    ASSERT_EQ(opened, 1);
+    EXPECT_EQ(labels, (std::vector<std::string>{"Drums", "Bass", "Pad"}));
+
+    // The custom mix is the mood now; the preview plays it, never silencing a layer.
+    juce::ComboBox& moods = panel.GetMoodCombo();
+    EXPECT_EQ(moods.getSelectedId(), SStoreComponent::kCustomMoodId);
+    EXPECT_EQ(panel.GetMoodIndex(), SStoreComponent::kCustomMoodIndex);
+    EXPECT_FLOAT_EQ(panel.GetCustomMix().GetLayerValue(1), 0.0001f);
+    EXPECT_FLOAT_EQ(panel.GetCustomMix().GetLayerValue(3), 1.9881f);
+    ASSERT_NE(curator.GetMixParam(), nullptr);
+    EXPECT_TRUE(curator.GetMixParam()->IsCustom());
+    EXPECT_FLOAT_EQ(curator.GetMixParam()->GetMix().GetLayerValue(1), 0.0001f);
+
+    // A preset, then the custom entry again: the remembered custom mix comes back.
+    moods.setSelectedId(2, juce::sendNotificationSync);
+    Flush();
+    EXPECT_EQ(curator.GetMixParam()->GetMixNumber(), 1);
+    if (moods.indexOfItemId(SStoreComponent::kCustomMoodId) < 0)
+        moods.addItem("Custom*", SStoreComponent::kCustomMoodId);
+    moods.setSelectedId(SStoreComponent::kCustomMoodId, juce::sendNotificationSync);
+    Flush();
+    EXPECT_TRUE(curator.GetMixParam()->IsCustom());
+    EXPECT_FLOAT_EQ(curator.GetMixParam()->GetMix().GetLayerValue(3), 1.9881f);
+
+    // Closed without a change: the mood stays what it was.
+    SCrossPlatformDlg::SetAnswerer([&](juce::Component& content) {
+        ++opened;
+        if (auto* dialog = dynamic_cast<SMixControlDlg*>(&content))
+            dialog->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+        return -1;
+    });
+    moods.setSelectedId(1, juce::sendNotificationSync);
+    Flush();
+    panel.OnAdvancedMenuResult(SStoreComponent::kAdvancedAdjustMix);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(moods.getSelectedId(), 1);
+    EXPECT_EQ(curator.GetMixParam()->GetMixNumber(), 0);
+
+    // Without a cue there is no dialog at all.
+    panel.SetSearchText(SString(u"C 1"));
+    ASSERT_TRUE(PumpUntil([&] { return curator.GetSmartElement() == nullptr; }));
+    EXPECT_FALSE(panel.IsAdjustMixEnabled());
+    panel.ShowMixControl();
+    EXPECT_EQ(opened, 2);
+}
+
+TEST_F(SearchPreviewTest, TheOptionsMenuFollowsTheHostLinkAndTheCue)
+{
+    SStoreComponent& panel = StartPreviewing();
+    HeardMessages heard;
+    SPluginManager& plugins = SPluginManager::Get();
+    const SCueInfo owned = panel.GetCurrentCue();
+    ASSERT_TRUE(owned.IsOwned());
+    SCueInfo notOwned = owned;
+    notOwned.SetOwned(false);
+
+    enum Host
+    {
+        kNone,
+        kConnected,
+        kWaiting
+    };
+    for (const Host host : {kNone, kConnected, kWaiting})
+        for (const bool isOwned : {true, false})
+        {
+            SCOPED_TRACE(std::to_string(host) + (isOwned ? " owned" : " not owned"));
+            plugins.CloseConnection(ePluginControllerAny);
+            plugins.SetPluginType(ePlugInNone);
+            if (host != kNone)
+                plugins.CreateCommunication(ePluginControllerAdobe);
+            if (host == kWaiting)
+                plugins.SetPluginType(ePlugInPremierePro);
+            PreviewAs(panel, isOwned ? owned : notOwned);
+            heard.m_Seen.clear();
+            panel.AppModeChange();
+            Flush();
+            const std::vector<int> numbers = heard.Numbers();
+            const auto playState = std::count(numbers.begin(), numbers.end(), static_cast<int>(kMsgPlayStateChanged));
+            EXPECT_GE(playState, 1) << "message 18 at the end";
+            std::vector<MenuLine> expected;
+            if (host == kWaiting)
+                expected = {{1, "Insert At Timeline Locator", isOwned, false},
+                            {2, "Open In Bin", isOwned, false},
+                            {3, "Cancel Plugin", true, false}};
+            else
+                expected = {{2, "Open In Bin", isOwned, false}};
+            expected.push_back({0, "-", false, false});
+            expected.push_back({4, "Preview With Timeline", true, false});
+            expected.push_back({5, "Jukebox Playback", true, false});
+            // Only an assembled preview has an original length to go back to.
+            const bool assembled = panel.GetCurator().IsLengthChangeable();
+            EXPECT_EQ(assembled, isOwned) << "the demo assembles the cues the user owns";
+            expected.push_back({6, "Use Original Length", assembled, false});
+            expected.push_back({7, "Looping Variations", true, false});
+            EXPECT_EQ(Lines(panel.GetOptionsMenu()), expected);
+            EXPECT_EQ(panel.IsInsertPossible(), isOwned);
+        }
+    plugins.CloseConnection(ePluginControllerAny);
+    plugins.SetPluginType(ePlugInNone);
+    PreviewAs(panel, owned);
+    panel.AppModeChange();
+
+    // Items 4 to 7 tick as the controller's state changes, and back.
+    const struct
+    {
+        int id;
+        std::function<bool()> state;
+    } toggles[] = {
+        {SStoreComponent::kOptionPreviewWithTimeline, [&] { return panel.GetCurator().GetPreviewWithTimeline(); }},
+        {SStoreComponent::kOptionJukebox, [&] { return panel.GetCurator().GetJukeboxMode(); }},
+        {SStoreComponent::kOptionUseOriginalLength, [&] { return panel.IsUseOriginalLength(); }},
+        {SStoreComponent::kOptionLoopingVariations, [&] { return panel.GetCurator().GetLooping(); }},
+    };
+    for (const auto& t : toggles)
+        for (const bool expected : {true, false})
+        {
+            SCOPED_TRACE(t.id);
+            panel.OnOptionsMenuResult(t.id);
+            EXPECT_EQ(t.state(), expected);
+            const std::vector<MenuLine> lines = Lines(panel.GetOptionsMenu());
+            const auto line = std::find_if(lines.begin(), lines.end(), [&](const MenuLine& l) { return l.id == t.id; });
+            ASSERT_NE(line, lines.end());
+            EXPECT_EQ(line->ticked, expected);
+        }
+
+    // The menu opens at the button on a real click; a picture of the column with it open.
+    panel.OnOptionsMenuResult(SStoreComponent::kOptionLoopingVariations);
+    const int before = juce::Desktop::getInstance().getNumComponents();
+    PeerMouse(*m_pWindow).Click(panel.GetOptionsButton(), panel.GetOptionsButton().getLocalBounds().getCentre());
+    ASSERT_TRUE(PumpUntil([&] { return juce::Desktop::getInstance().getNumComponents() > before; }));
+    juce::Component* menu = juce::Desktop::getInstance().getComponent(juce::Desktop::getInstance().getNumComponents() - 1);
+    ASSERT_TRUE(PumpUntil([&] { return menu->isShowing() && menu->getWidth() > 0; }));
+    Flush();
+    juce::Image picture = Snapshot(*m_pWindow);
+    {
+        juce::Graphics g(picture);
+        const juce::Point<int> at = menu->getScreenPosition() - m_pWindow->getScreenPosition();
+        g.drawImageAt(Snapshot(*menu), at.x, at.y);
+    }
+    Save(picture, "preview_controls_options_menu.png");
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE(PumpUntil([&] { return juce::Desktop::getInstance().getNumComponents() == before; }));
+    panel.OnOptionsMenuResult(SStoreComponent::kOptionLoopingVariations);
+
+    // Open In Bin: the cue's sound file in the bin, and the bin in front.
+    std::vector<SSoundFile*> files;
+    SSoundFileMgr::Get()->GetDisplaySoundFilesVector(files);
+    const size_t binFiles = files.size();
+    panel.OnOptionsMenuResult(SStoreComponent::kOptionOpenInBin);
+    Flush();
+    files.clear();
+    SSoundFileMgr::Get()->GetDisplaySoundFilesVector(files);
+    EXPECT_EQ(files.size(), binFiles + 1);
+    EXPECT_EQ(m_pWindow->GetStoreBinTabs()->GetTabs().getCurrentTabIndex(), 1) << "the Bin tab";
+
+    // Cancel Plugin: the waiting link closes and the menu forgets it.
+    plugins.CreateCommunication(ePluginControllerAdobe);
+    plugins.SetPluginType(ePlugInPremierePro);
+    panel.AppModeChange();
+    ASSERT_EQ(Lines(panel.GetOptionsMenu()).front().id, SStoreComponent::kOptionInsertAtLocator);
+    panel.OnOptionsMenuResult(SStoreComponent::kOptionCancelPlugin);
+    Flush();
+    EXPECT_FALSE(plugins.IsPluginActive());
+    EXPECT_EQ(Lines(panel.GetOptionsMenu()).front().id, SStoreComponent::kOptionOpenInBin);
+}
+
+TEST_F(SearchPreviewTest, TheAdvancedMenuOffersTheMixTheTemposTheSensorySearchesAndItsTwoSwitches)
+{
+    SStoreComponent& panel = StartPreviewing();
+    const juce::PopupMenu menu = panel.BuildAdvancedMenu();
+    std::vector<std::string> top;
+    const juce::PopupMenu* tempo = nullptr;
+    const juce::PopupMenu* sensory = nullptr;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+    {
+        const juce::PopupMenu::Item& item = it.getItem();
+        top.push_back(std::to_string(item.itemID) + " " + item.text.toStdString() + (item.isEnabled ? "" : " disabled") +
+                      (item.isTicked ? " ticked" : ""));
+        if (item.text == "Tempo")
+            tempo = item.subMenu.get();
+        if (item.text == "Sensory Search")
+            sensory = item.subMenu.get();
+    }
+    EXPECT_EQ(top, (std::vector<std::string>{"1 Adjust Mix...", "0 Tempo", "0 Sensory Search", "4 Sort By Ending",
+                                             "5 Show Tap A Beat"}));
+
+    // The tempo versions of the cue: from 1000 up, the original tempo ticked.
+    ASSERT_NE(tempo, nullptr);
+    std::vector<int> ticked;
+    int entries = 0;
+    for (const MenuLine& line : Lines(*tempo))
+    {
+        if (line.id == 0)
+            continue;
+        ++entries;
+        EXPECT_GE(line.id, SStoreComponent::kTempoFirstId) << line;
+        EXPECT_LT(line.id, SStoreComponent::kSensoryFirstId) << line;
+        if (line.ticked)
+            ticked.push_back(line.id);
+    }
+    EXPECT_GE(entries, 2) << "a new tempo and the original";
+    EXPECT_EQ(ticked, std::vector<int>{SStoreComponent::kTempoFirstId + SCuratorController::kStretchOriginal});
+
+    // The twelve sensory searches, a separator before New Releases.
+    ASSERT_NE(sensory, nullptr);
+    const std::vector<MenuLine> searches = Lines(*sensory);
+    std::vector<std::string> names;
+    for (const MenuLine& line : searches)
+        names.push_back(line.id == 0 ? "-" : std::to_string(line.id - SStoreComponent::kSensoryFirstId) + " " + line.text);
+    EXPECT_EQ(names, (std::vector<std::string>{"1 Find Similar Tracks", "2 Faster", "3 Slower", "4 More Intense",
+                                               "5 Less Intense", "-", "6 New Releases", "7 Same Album",
+                                               "8 Same Composer", "9 Same Style", "10 Same Instrument",
+                                               "11 Same Intensity", "12 Same Tempo"}));
+    // Chosen from the menu: Faster moves to the faster cue.
+    panel.OnAdvancedMenuResult(SStoreComponent::kSensoryFirstId + SStoreComponent::kFaster);
+    EXPECT_EQ(panel.GetCurrentCue().GetCueID(), 900202) << "Copper Sky";
+
+    // Show Tap A Beat shows and hides the Tap button, with its tick.
+    for (const bool shown : {true, false})
+    {
+        panel.OnAdvancedMenuResult(SStoreComponent::kAdvancedShowTap);
+        EXPECT_EQ(panel.GetTapButton().isVisible(), shown);
+        const std::vector<MenuLine> lines = Lines(panel.BuildAdvancedMenu());
+        const auto tap = std::find_if(lines.begin(), lines.end(),
+                                      [](const MenuLine& l) { return l.id == SStoreComponent::kAdvancedShowTap; });
+        ASSERT_NE(tap, lines.end());
+        EXPECT_EQ(tap->ticked, shown);
+    }
+
+    // A real click on the button opens the menu at it.
+    const int before = juce::Desktop::getInstance().getNumComponents();
+    PeerMouse(*m_pWindow).Click(panel.GetAdvancedButton(), panel.GetAdvancedButton().getLocalBounds().getCentre());
+    EXPECT_TRUE(PumpUntil([&] { return juce::Desktop::getInstance().getNumComponents() > before; }));
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE(PumpUntil([&] { return juce::Desktop::getInstance().getNumComponents() == before; }));
+
+    // Without a cue: no mix to adjust, no tempos, and of the searches only New Releases.
+    panel.SetSearchText(SString(u"C 1"));
+    ASSERT_TRUE(PumpUntil([&] { return panel.GetCurrentCue().GetCueID() <= 0; }));
+    const std::vector<MenuLine> empty = Lines(panel.BuildAdvancedMenu());
+    ASSERT_EQ(empty.size(), 5u);
+    EXPECT_FALSE(empty[0].enabled) << "Adjust Mix";
+    EXPECT_FALSE(empty[1].enabled) << "Tempo";
+    EXPECT_TRUE(empty[2].enabled) << "Sensory Search";
+}
