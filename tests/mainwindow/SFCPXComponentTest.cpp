@@ -200,4 +200,20 @@ TEST_F(FCPXPanelTest, SelectedMarkersSetTheSearchLengthAndCloseHidesThePanel)
     EXPECT_EQ(panel.GetTitle().getText().toStdString(), "Final Cut Pro X Project: Harbour Cut");
     EXPECT_EQ(SFCPXComponent::MeasureSelection(panel.GetRows(), juce::SparseSet<int>()).GetSeconds(), 0.0);
 }
+TEST_F(FCPXPanelTest, WithTheSearchPanelFocusedTheWindowsImportOpensTheCutIntoTheCurator)
+{
+    SMasterWindow& window = Start();
+    const int documents = window.GetNumDocuments();
+    const std::filesystem::path path = m_Environment->Root() / "Harbour Cut.fcpxml";
+    std::ofstream(path) << FCPXCut(kFCPXMarkers);
+    window.PanelBecameActive(kPanelSearch);
+    ASSERT_TRUE(window.IsStoreFocused());
+    EXPECT_FALSE(window.IsEnabledReport()) << "no cue in the Curator yet";
+
+    EXPECT_TRUE(window.OpenFCPXXMLFile(SFileSpec::FromNativePath(path.string())));
+    Flush();
+    EXPECT_EQ(window.GetSearchPanel()->GetCurator().GetExternalProjectName().GetJuceString().toStdString(), "Harbour Cut");
+    EXPECT_EQ(window.GetNumDocuments(), documents) << "the cut is the Curator's, not a new document";
+}
+
 } // namespace

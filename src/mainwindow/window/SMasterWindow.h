@@ -305,6 +305,8 @@ private:
     /** Steps 3 to 6 of adding a document: its tab, its close button, in front, the number advanced. */
     SJuceTimelineView* PlaceDocument(std::unique_ptr<SJuceTimelineView> view);
     void Quit();
+    /** The search panel's Curator can export its cue (the sends' rule while the panel is focused). */
+    bool IsCuratorExportEnabled();
 
     Options m_Options;
     std::unique_ptr<SVerticalStripContainer> m_pContainer;

@@ -54,9 +54,12 @@ void ShowImportFailed(const SFileSpec& file)
     SMessageDialog::Get()->ShowMessage("ERR_CANT_OPEN_PROJECT", SMessageDialogBase::kErrTypeOk, file.GetFileName());
 }
 
-/** The Curator controller of the search panel; not attached until the store's panel is built. */
-constexpr bool kHaveCurator = false;
 } // namespace
+
+bool SMasterWindow::IsCuratorExportEnabled()
+{
+    return m_pSearch != nullptr && m_pSearch->GetCurator().IsExportEnabled();
+}
 
 void SMasterWindow::getAllCommands(juce::Array<juce::CommandID>& commands)
 {
@@ -98,7 +101,7 @@ bool SMasterWindow::IsEnabledSendToPremiere()
     const long host = manager->ActivePlugin();
     const bool adobe = host == ePlugInPremierePro || host == ePlugInPremiereElements;
     if (IsStoreFocused())
-        return manager->IsPluginActiveForQF() && kHaveCurator && adobe;
+        return manager->IsPluginActiveForQF() && IsCuratorExportEnabled() && adobe;
     SQVRCommandController* commands = MasterFrontCommands(*this);
     return commands != nullptr && manager->IsPluginActive() && commands->IsEnabledExport() && adobe;
 }
@@ -110,7 +113,7 @@ bool SMasterWindow::IsEnabledSendToAfterEffects()
         return false;
     const bool afterEffects = manager->ActivePlugin() == ePlugInAfterEffects;
     if (IsStoreFocused())
-        return manager->IsPluginActiveForQF() && kHaveCurator && afterEffects;
+        return manager->IsPluginActiveForQF() && IsCuratorExportEnabled() && afterEffects;
     SQVRCommandController* commands = MasterFrontCommands(*this);
     return commands != nullptr && manager->IsPluginActive() && commands->IsEnabledExport() && afterEffects;
 }
@@ -120,7 +123,7 @@ bool SMasterWindow::IsEnabledSendToAppleFCPX()
     if (ActiveHost() != ePlugInFCPX)
         return false;
     if (IsStoreOrFCPXFocused())
-        return kHaveCurator;
+        return IsCuratorExportEnabled();
     SQVRCommandController* commands = MasterFrontCommands(*this);
     return commands != nullptr && commands->IsEnabledExport();
 }
@@ -136,13 +139,13 @@ bool SMasterWindow::IsEnabledSendToSonyVegas()
 {
     if (ActiveHost() != ePlugInSonyVegas)
         return false;
-    return IsStoreFocused() ? kHaveCurator : HaveDocuments();
+    return IsStoreFocused() ? IsCuratorExportEnabled() : HaveDocuments();
 }
 
 bool SMasterWindow::IsEnabledReport()
 {
     if (IsStoreFocused())
-        return kHaveCurator;
+        return m_pSearch != nullptr && m_pSearch->GetCurator().IsReportEnabled();
     SQVRCommandController* commands = MasterFrontCommands(*this);
     return commands != nullptr && commands->IsEnabledReport();
 }
@@ -229,7 +232,11 @@ void SMasterWindow::SendToFinalCutTen()
 void SMasterWindow::Report()
 {
     if (IsStoreFocused())
+    {
+        if (m_pSearch != nullptr)
+            m_pSearch->GetCurator().Report(SString());
         return;
+    }
     SJuceTimelineView* front = GetCurrentDocument();
     if (SQVRCommandController* commands = MasterFrontCommands(*this))
         commands->OnReport(SString(front->GetDocumentTitle()));
@@ -255,7 +262,10 @@ bool SMasterWindow::OpenFCPXXMLFile(const SFileSpec& file)
     if (SPluginManagerSubBase* manager = ExistingPluginManager(); manager != nullptr && manager->IsPluginActive())
         SPluginManager::Get().CancelPluginOperation();
     if (store)
-        return kHaveCurator;
+    {
+        // The flag word 10: the project reader takes the file as an editor project's import.
+        return m_pSearch != nullptr && m_pSearch->GetCurator().OpenDocument(file, SBitFlags(10), nullptr, nullptr);
+    }
     SJuceTimelineView* view = AddDocumentView(nullptr);
     if (view == nullptr)
         return false;
