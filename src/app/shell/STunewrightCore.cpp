@@ -1,5 +1,7 @@
 #include "app/shell/STunewrightCore.h"
 
+#include "app/shell/SLibraryDatabaseCheck.h"
+
 #include "JuceHeader.h"
 #include "foundation/volumes/MVolumeAutoDetector.h"
 #include "foundation/prefs/SAppDefaults.h"
@@ -130,8 +132,14 @@ bool STunewrightCore::InitializeFull(const SRunModeInfo* runMode, SResult* resul
     // A working database rebuilt without a master database to rebuild from: the user is told
     // and the store's start-up update runs, which may bring one.
     const bool allowsMessages = SRunModeInfo::AllowsMessages(runMode);
-    SLibraryMgr::Get()->SetMissingMasterHandler([allowsMessages] {
-        if (allowsMessages)
+    // An account without any music library yet has no master database either; that is no
+    // problem to report (the first-run help tells what is missing).
+    const bool noLibrary =
+        SLibraryDatabaseCheck::Check(SLocation::Get()->GetFolder(eLibrariesFolder).GetNativePath()).noLibrary;
+    if (noLibrary)
+        SLogFile::Get()->LogDate("No music library yet: the library database is not opened.");
+    SLibraryMgr::Get()->SetMissingMasterHandler([allowsMessages, noLibrary] {
+        if (allowsMessages && !noLibrary)
         {
             SMessageDialog* box = SMessageDialog::Get();
             box->ShowMessage(ksDatabaseProblemMessage.GetJuceString(), box->GetStringPak().GetJuceString("BUTTON_OK"),
@@ -141,7 +149,12 @@ bool STunewrightCore::InitializeFull(const SRunModeInfo* runMode, SResult* resul
     });
 
     Step("library database");
-    if (!InitializeLibraryDatabase(runMode, result))
+    if (noLibrary)
+    {
+        // Nothing to build a catalogue from: the library database stays closed (searches find
+        // nothing) until a library arrives and the library manager is initialised then.
+    }
+    else if (!InitializeLibraryDatabase(runMode, result))
     {
         // Files that cannot be used go aside as backups (a file in use is left alone), and the
         // second attempt rebuilds the catalogue.
