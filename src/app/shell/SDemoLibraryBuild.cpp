@@ -81,8 +81,7 @@ void SDemoLibraryBuild::Run(Tool tool)
     std::vector<std::string> args = tool.options;
     args.push_back("--");
     args.push_back(m_Temporary.string());
-    m_bStarted = platform::RunProgram(tool.path, args, &m_Output, &m_ErrorOutput, &m_iStatus);
-    if (!m_bStarted)
+    if (!platform::RunProgram(tool.path, args, &m_Output, &m_ErrorOutput, &m_iStatus))
         m_StartError = "the program " + tool.path + " cannot be started";
     m_bFinished = true;
 }

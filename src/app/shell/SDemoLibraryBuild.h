@@ -51,7 +51,6 @@ private:
     std::filesystem::path m_Location;
     std::filesystem::path m_Temporary;
     std::string m_StartError;
-    bool m_bStarted = false;
     int m_iStatus = -1;
     std::string m_Output;
     std::string m_ErrorOutput;

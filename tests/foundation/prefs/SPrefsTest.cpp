@@ -137,7 +137,7 @@ TEST_F(SPrefsTest, AChangeMadeByAnotherProcessIsSeenAndKept)
 
 namespace
 {
-std::string ReadWhole(const fs::path& file)
+std::string PrefsFileBytes(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -167,7 +167,7 @@ TEST_F(SPrefsTest, AFileThatDoesNotParseIsKeptAsBadBeforeTheFirstWriteReplacesIt
             EXPECT_EQ(prefs.GetIntegerValue(u"frame_rate"), SPrefsMissing::kInteger);
             ASSERT_TRUE(prefs.SetIntegerValue(u"frame_rate", 25));
 
-            EXPECT_EQ(ReadWhole(m_File.string() + ".bad"), c.content);
+            EXPECT_EQ(PrefsFileBytes(m_File.string() + ".bad"), c.content);
             SPrefs reread(domain, m_File);
             EXPECT_EQ(reread.GetIntegerValue(u"frame_rate"), 25);
             // The good file written now is not kept again.
@@ -182,6 +182,6 @@ TEST_F(SPrefsTest, AnEarlierBadFileIsNeverReplaced)
     std::ofstream(m_File) << "<plist><dict><key>a</key>";
     SPrefs prefs(ePrefDomainUser, m_File);
     ASSERT_TRUE(prefs.SetStringValue(u"a", u"b"));
-    EXPECT_EQ(ReadWhole(m_File.string() + ".bad"), "from last week");
-    EXPECT_EQ(ReadWhole(m_File.string() + ".bad2"), "<plist><dict><key>a</key>");
+    EXPECT_EQ(PrefsFileBytes(m_File.string() + ".bad"), "from last week");
+    EXPECT_EQ(PrefsFileBytes(m_File.string() + ".bad2"), "<plist><dict><key>a</key>");
 }
