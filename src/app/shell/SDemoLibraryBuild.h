@@ -38,8 +38,9 @@ public:
     /** Whether the tool has ended (or could not start). */
     bool IsFinished() const { return m_bFinished.load(); }
     /**
-        Once finished (main thread): moves the demo's files into the location. False with the
-        reason in `error` (the tool's own error output when it failed) when nothing was added.
+        Waits for the tool's end (the main thread calls it once IsFinished), then moves the
+        demo's files into the location. False with the reason in `error` (the tool's own error
+        output when it failed) when nothing was added.
     */
     bool Complete(std::string& error);
 
