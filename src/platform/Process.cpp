@@ -42,6 +42,20 @@ std::vector<char*> ArgumentVector(const std::string& program, const std::vector<
     return argv;
 }
 
+/** Waits for the child's end: its exit code, or 128 plus the signal that ended it. */
+int WaitForExit(pid_t child)
+{
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
 /** Reaps the child on a thread of its own: the caller does not wait for the exit status,
     and no zombie process is left behind. */
 void ReapLater(pid_t child)
@@ -87,7 +101,7 @@ void Drain(int outFd, int errFd, std::string& out, std::string& err)
 } // namespace
 
 bool RunProgram(const std::string& path, const std::vector<std::string>& args, std::string* output,
-                std::string* errorOutput)
+                std::string* errorOutput, int* exitStatus)
 {
     if (path.empty() || ::access(path.c_str(), X_OK) != 0)
         return false;
@@ -119,7 +133,9 @@ bool RunProgram(const std::string& path, const std::vector<std::string>& args, s
     errPipe[1].Close();
     std::string out, err;
     Drain(outPipe[0].fd, errPipe[0].fd, out, err);
-    ReapLater(child);
+    const int status = WaitForExit(child);
+    if (exitStatus != nullptr)
+        *exitStatus = status;
     if (output != nullptr)
         *output = std::move(out);
     if (errorOutput != nullptr)

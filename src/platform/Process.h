@@ -9,11 +9,12 @@ namespace platform
     Starts the program at `path` directly (no shell), with `args` as its arguments, its input
     from /dev/null and its output and error output on pipes, and reads both streams at once
     to their ends, so a child that fills one stream while the other is unread cannot block
-    the caller. Returns false, with nothing in the outputs, when the program cannot be
-    started. The exit status is not waited for.
+    the caller, then waits for the child's end. Returns false, with nothing in the outputs,
+    when the program cannot be started. `exitStatus` (may be null) receives the child's exit
+    code, or 128 plus the signal's number when a signal ended it.
 */
 bool RunProgram(const std::string& path, const std::vector<std::string>& args, std::string* output,
-                std::string* errorOutput);
+                std::string* errorOutput, int* exitStatus = nullptr);
 
 /**
     Starts a program found on the search path directly (no shell) with the given arguments

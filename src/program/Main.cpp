@@ -11,6 +11,7 @@
 #include "app/shell/QVRApp.h"
 #include "app/shell/SAppUpdateHost.h"
 #include "app/shell/SDeveloperTools.h"
+#include "app/shell/SFirstRunHelp.h"
 #include "foundation/system/SAppInfo.h"
 #include "platform/DBusNotificationChannel.h"
 #include "mainwindow/splash/SSplashComponent.h"
@@ -136,6 +137,8 @@ int main(int argc, char* argv[])
     InstallStoreServices();
     InstallUpdateHost();
     InstallStoreWindows();
+    // The first start of the user interface says what is missing and offers the demo library.
+    SFirstRunHelp::SetEnabled(true);
     QVRApp::Configure(
         launch.channel, MainWindowMaker(std::move(commandTests)),
         [] { return std::make_unique<SStoreUIShellStore>(); }, [] { return std::make_unique<SSplashScreenHost>(); });

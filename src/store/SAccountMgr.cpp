@@ -61,16 +61,6 @@ SString Seconds(const char16_t* format, double seconds)
     return text;
 }
 
-// Without a Secret Service the password cannot be remembered; the user hears it once a run.
-void TellNoCredentialStoreOnce()
-{
-    static bool told = false;
-    if (told)
-        return;
-    told = true;
-    SLogFile::Get()->Log("Store: no credential store is running; the store password is not remembered.");
-    SStoreCollaborators::Get().ShowMessage("ERR_NO_CREDENTIAL_STORE");
-}
 } // namespace
 
 SAccountMgr* SAccountMgr::Get()
@@ -155,7 +145,7 @@ void SAccountMgr::SetPasswordInternal(const SString& password)
     }
     if (!m_Credentials->IsAvailable())
     {
-        TellNoCredentialStoreOnce();
+        TellNoCredentialStore();
         return;
     }
     if (m_Credentials->Store(PasswordService(), kPasswordAccount, Utf8(password)) != platform::CredentialResult::ok)
@@ -281,6 +271,24 @@ bool SAccountMgr::StartupStoreConnect(juce::Component* parent)
     if (listed < SOnlineResult::kPageFailed && m_bHasPendingItems)
         ProcessPendingInstalls(parent);
     return true;
+}
+
+bool SAccountMgr::TellIfPasswordCannotBeRemembered()
+{
+    if (m_Credentials->IsAvailable())
+        return false;
+    TellNoCredentialStore();
+    return true;
+}
+
+void SAccountMgr::TellNoCredentialStore()
+{
+    // Without a Secret Service the password cannot be remembered; the user hears it once a run.
+    if (m_bToldNoCredentialStore)
+        return;
+    m_bToldNoCredentialStore = true;
+    SLogFile::Get()->Log("Store: no credential store is running; the store password is not remembered.");
+    SStoreCollaborators::Get().ShowMessage("ERR_NO_CREDENTIAL_STORE");
 }
 
 void SAccountMgr::SetLoginPhase(ELoginPhase phase)

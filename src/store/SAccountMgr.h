@@ -96,6 +96,11 @@ public:
     void Logout();
     void ChangeLogin();
     bool StartupStoreConnect(juce::Component* parent);
+    /**
+        When no credential store runs (no Secret Service), tells the user once a run that the
+        store password cannot be remembered, and logs it; true when it cannot be.
+    */
+    bool TellIfPasswordCannotBeRemembered();
     void SetLoginPhase(ELoginPhase phase);
     ELoginPhase GetLoginPhase() const { return m_LoginPhase; }
     void UpdateServerLogin(const SString& email, const SString& name);
@@ -139,6 +144,8 @@ public:
     static void ForgotUsernamePassword();
 
 private:
+    /** Tells once in the account's life (a run) that the password cannot be remembered. */
+    void TellNoCredentialStore();
     void SetPasswordInternal(const SString& password);
     static void Announce(int message);
 
@@ -155,4 +162,5 @@ private:
     long m_CurrentItem = 0;
     bool m_bHasPendingItems = false;
     std::shared_ptr<platform::CredentialStore> m_Credentials;
+    bool m_bToldNoCredentialStore = false;
 };

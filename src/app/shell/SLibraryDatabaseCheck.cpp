@@ -119,7 +119,8 @@ SLibraryDatabaseCheck::Outcome SLibraryDatabaseCheck::Check(const fs::path& libr
     };
 
     const fs::path local = librariesFolder / "Local.twdb";
-    if (Probe(local, false) != Problem::missing)
+    const bool localMissing = Probe(local, false) == Problem::missing;
+    if (!localMissing)
         database(local);
 
     // The enabler files: every other library database directly in the folder.
@@ -143,7 +144,9 @@ SLibraryDatabaseCheck::Outcome SLibraryDatabaseCheck::Check(const fs::path& libr
     const Problem masterProblem = Probe(master, false);
     if (masterProblem == Problem::missing)
     {
-        if (!libraryDatabases)
+        if (!libraryDatabases && localMissing && enablers.empty())
+            outcome.noLibrary = true;
+        else if (!libraryDatabases)
         {
             outcome.masterMissing = true;
             add(master, Problem::missing, Severity::fatal);

@@ -22,7 +22,9 @@
       its catalogue or merge updates).
     - Working database missing: nothing to check. Master database missing: fatal, unless the
       folder holds library databases the catalogue can be built from (the library then
-      rebuilds it and tells the user).
+      rebuilds it and tells the user), or holds no database at all, neither working, master
+      nor library database: that is an account without any music library yet (a first start),
+      which starts on an empty catalogue (`noLibrary`).
     - Enabler file that is a link, not a regular file or unreadable: a warning.
     Every file that fails is reported with its path.
 */
@@ -64,6 +66,8 @@ public:
     {
         Severity severity = Severity::ok;
         bool masterMissing = false;
+        /** No database of any kind in the folder: no music library yet. */
+        bool noLibrary = false;
         std::vector<FileReport> files;
     };
 

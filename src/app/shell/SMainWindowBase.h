@@ -29,6 +29,12 @@ public:
     /** The window component (to bring to the front, to centre boxes around). */
     virtual juce::Component& GetWindowComponent() = 0;
 
+    /**
+        Whether this is the first start of the user interface for this user: the per-user
+        preference "first_run_ui" was not 1 when the window was made. The base says no.
+    */
+    virtual bool IsFirstRun() const { return false; }
+
     /** Second start-up phase: shows the window, restores recent files, registers commands. */
     virtual void Initialize() = 0;
     /** The main window's tick (level meters, bin, control bar); skipped while shutting down. */

@@ -1,6 +1,7 @@
 #include "app/shell/SQVRApplicationController.h"
 
 #include "JuceHeader.h"
+#include "app/shell/SFirstRunHelp.h"
 #include "app/shell/SMainWindowBase.h"
 #include "app/shell/SShellStore.h"
 #include "foundation/log/SLog.h"
@@ -51,6 +52,11 @@ void SQVRApplicationController::OnPeriodicalTimerAction()
 {
     if (m_bDelayedStartupPending)
         HandleDelayedStartupActions();
+    if (m_pFirstRun != nullptr)
+    {
+        Tick("first run");
+        m_pFirstRun->OnPeriodicalAction();
+    }
 
     Tick("broadcasts");
     SBroadcast::Get()->BroadcastAllWaiting();
@@ -88,6 +94,12 @@ void SQVRApplicationController::HandleDelayedStartupActions()
     if (n < 6)
         return;
     m_bDelayedStartupPending = false;
+    if (SFirstRunHelp::IsEnabled() && m_pMainWindow != nullptr && m_pMainWindow->IsFirstRun())
+    {
+        Tick("first run help");
+        m_pFirstRun = std::make_unique<SFirstRunHelp>(&m_pMainWindow->GetWindowComponent());
+        m_pFirstRun->Run();
+    }
     Tick("update check");
     if (m_pStore != nullptr)
         m_pStore->StartupUpdateCheck();

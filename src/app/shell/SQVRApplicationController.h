@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "app/host/SHostLinkServices.h"
 #include "app/shell/SApplicationController.h"
 
 class SMainWindowBase;
+class SFirstRunHelp;
 class SShellStore;
 
 namespace juce
@@ -37,12 +39,16 @@ public:
     */
     void OnPeriodicalTimerAction() override;
     /**
-        Once started, counts the ticks; on the seventh the actions run, once: the updater's
-        start-up pass, the automatic update check and the store connection. The pending flag
-        is cleared first, so a tick nested in a dialog they open does not start them again.
+        Once started, counts the ticks; on the seventh the actions run, once: on the first run
+        of the user interface (when the first-run help is on) the first-run help with its demo
+        offer, then the updater's start-up pass, the automatic update check and the store
+        connection. The pending flag is cleared first, so a tick nested in a dialog they open
+        does not start them again.
     */
     void HandleDelayedStartupActions();
     bool IsDelayedStartupPending() const { return m_bDelayedStartupPending; }
+    /** The first-run help, made at the delayed start-up of a first run; else null. */
+    SFirstRunHelp* GetFirstRunHelp() const { return m_pFirstRun.get(); }
     std::uint32_t GetTickCounter() const { return m_ulTickCounter; }
 
     SShellProjectCalls* GetNewProject(SProjectData* data) override;
@@ -98,4 +104,5 @@ private:
     SMainWindowBase* m_pMainWindow = nullptr;
     SHostLinkCurator* m_pCuratorLink = nullptr;
     HostLink m_HostLink{*this};
+    std::unique_ptr<SFirstRunHelp> m_pFirstRun;
 };

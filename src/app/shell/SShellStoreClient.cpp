@@ -2,6 +2,12 @@
 
 #include "store/SAccountMgr.h"
 #include "store/SPurchaseBrowser.h"
+#include "store/SUpdateMgr.h"
+
+void SShellStoreClient::StartupUpdateCheck()
+{
+    SUpdateMgr::Get()->StartupUpdateCheck(false, nullptr);
+}
 
 void SShellStoreClient::StartupStoreConnect()
 {

@@ -6,12 +6,14 @@
     The shell's store side in the real program: the start-up connection is the store account's
     start-up sequence (SAccountMgr::StartupStoreConnect, with no parent window), whose silent
     login takes the user name from the preferences and the password only from the credential
-    store; the end of the run marks the account side terminated. The updater's calls keep the
-    stand-in's answers until the updater takes them. Main thread.
+    store; the end of the run marks the account side terminated. The updater's start-up pass
+    processes the updates found locally (pending ones, package files); the automatic update
+    check keeps the stand-in's answer. Main thread.
 */
 class SShellStoreClient : public SShellStore
 {
 public:
+    void StartupUpdateCheck() override;
     void StartupStoreConnect() override;
     void CancelRequests() override;
     void SetAppTerminated() override;

@@ -1,5 +1,7 @@
 #include "app/shell/STunewrightCore.h"
 
+#include "app/shell/SLibraryDatabaseCheck.h"
+
 #include "JuceHeader.h"
 #include "foundation/volumes/MVolumeAutoDetector.h"
 #include "foundation/prefs/SAppDefaults.h"
@@ -130,7 +132,7 @@ bool STunewrightCore::InitializeFull(const SRunModeInfo* runMode, SResult* resul
     // A working database rebuilt without a master database to rebuild from: the user is told
     // and the store's start-up update runs, which may bring one.
     const bool allowsMessages = SRunModeInfo::AllowsMessages(runMode);
-    SLibraryMgr::Get()->SetMissingMasterHandler([allowsMessages] {
+    auto missingMaster = [allowsMessages] {
         if (allowsMessages)
         {
             SMessageDialog* box = SMessageDialog::Get();
@@ -138,10 +140,30 @@ bool STunewrightCore::InitializeFull(const SRunModeInfo* runMode, SResult* resul
                              juce::String());
         }
         GetStoreServices()->PerformStartupUpdate();
+    };
+    // Told already at this start when there was no library at all (below).
+    auto toldNoLibrary = std::make_shared<bool>(false);
+    SLibraryMgr::Get()->SetMissingMasterHandler([missingMaster, toldNoLibrary] {
+        if (!*toldNoLibrary)
+            missingMaster();
     });
 
     Step("library database");
-    if (!InitializeLibraryDatabase(runMode, result))
+    // An account without any music library has no database to build a catalogue from, and
+    // the library database cannot open on an empty one: when the start-up update brings none
+    // either, the start goes on with the library database closed (searches find nothing)
+    // until a library arrives and the library manager is initialised then.
+    const auto librariesFolder = SLocation::Get()->GetFolder(eLibrariesFolder).GetNativePath();
+    bool noLibrary = SLibraryDatabaseCheck::Check(librariesFolder).noLibrary;
+    if (noLibrary)
+    {
+        *toldNoLibrary = true;
+        missingMaster();
+        noLibrary = SLibraryDatabaseCheck::Check(librariesFolder).noLibrary;
+    }
+    if (noLibrary)
+        SLogFile::Get()->LogDate("No music library yet: the library database is not opened.");
+    else if (!InitializeLibraryDatabase(runMode, result))
     {
         // Files that cannot be used go aside as backups (a file in use is left alone), and the
         // second attempt rebuilds the catalogue.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <limits>
 
@@ -147,7 +148,29 @@ SPropertyValue::Dictionary SPrefs::ReadShared() const
 
 bool SPrefs::WriteFile(const SPropertyValue::Dictionary& dictionary)
 {
+    KeepUnreadableFile();
     return SPropertyList::WriteFile(m_File, dictionary) == 0;
+}
+
+void SPrefs::KeepUnreadableFile() const
+{
+    // A file that does not parse counts as empty, so the write would lose whatever it held:
+    // it stays beside the new one under the first free ".bad" name (a hard link, so the
+    // rename that writes the new file leaves it whole).
+    struct stat st {};
+    if (::lstat(m_File.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
+        return;
+    if (SPropertyList::ReadFile(m_File))
+        return;
+    for (int n = 1; n < 100; ++n)
+    {
+        std::filesystem::path kept = m_File;
+        kept += n == 1 ? std::string(".bad") : ".bad" + std::to_string(n);
+        if (::link(m_File.c_str(), kept.c_str()) == 0)
+            return;
+        if (errno != EEXIST)
+            break;
+    }
 }
 
 std::optional<SPropertyValue> SPrefs::CopyValue(const SString& key)

@@ -62,7 +62,9 @@ public:
     disk when the setter returns. The all-users domain keeps nothing: every get reads the whole
     file, every set reads, changes and rewrites it; a key the shared file lacks is looked for in
     the user's own domain and, when found there, copied into the shared file. Files are
-    replaced atomically (a temporary file renamed into place) with mode 0600.
+    replaced atomically (a temporary file renamed into place) with mode 0600. A file that does
+    not parse counts as empty; before the first write replaces it, it is kept beside the new
+    one as "<name>.bad" (or "<name>.bad2" ... when that is taken).
 
     Setters return whether the value reached the disk.
 */
@@ -145,6 +147,8 @@ private:
     bool WritePending();
     SPropertyValue::Dictionary ReadShared() const;
     bool WriteFile(const SPropertyValue::Dictionary& dictionary);
+    /** Keeps a file that does not parse beside it as "<name>.bad" before a write replaces it. */
+    void KeepUnreadableFile() const;
 
     ePrefDomain m_eDomain;
     SString m_ApplicationID;

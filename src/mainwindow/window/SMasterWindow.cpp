@@ -77,6 +77,7 @@ SMasterWindow::SMasterWindow(Options options)
     if (SUserPrefs::Get()->GetFirstRunUI() != 1)
     {
         m_bUseDefaultLayout = true;
+        m_bFirstRun = true;
         SUserPrefs::Get()->SetFirstRunUI(1);
     }
 

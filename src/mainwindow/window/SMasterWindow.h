@@ -108,6 +108,8 @@ public:
     bool IsInitialized() const { return m_bInitialized; }
     bool IsShutDown() const { return m_bShutDown; }
     bool IsUsingDefaultLayout() const { return m_bUseDefaultLayout; }
+    /** True when the window was made on the first start of the user interface. */
+    bool IsFirstRun() const override { return m_bFirstRun; }
 
     // ----- focus -----
     /** Moves the application focus to the panel the id names (a value above 10 names none). */
@@ -334,6 +336,7 @@ private:
     bool m_bInitialized = false;
     bool m_bShutDown = false;
     bool m_bUseDefaultLayout = false;
+    bool m_bFirstRun = false;
     SFocusable* m_pFocusedPanel = nullptr;
     bool m_bShownLogged = false;
 };

@@ -49,6 +49,25 @@ juce::DialogWindow* SModalBox::WindowOf(juce::Component& content)
     return content.findParentComponentOfClass<juce::DialogWindow>();
 }
 
+void SModalBox::AnswerWhenInFront(juce::Component::SafePointer<juce::DialogWindow> window,
+                                  std::shared_ptr<std::function<int()>> answer)
+{
+    // The answer may outlive this run (a run the user ended early): it holds its own copy. A
+    // box opened over this one (a tick may open one) is answered first; this one waits its turn.
+    juce::Timer::callAfterDelay(150, [window, answer] {
+        if (window == nullptr || !window->isCurrentlyModal(false))
+            return;
+        if (!window->isCurrentlyModal())
+        {
+            AnswerWhenInFront(window, answer);
+            return;
+        }
+        const int result = (*answer)();
+        if (result >= 0 && window != nullptr && window->isCurrentlyModal())
+            window->exitModalState(result);
+    });
+}
+
 int SModalBox::Run(juce::Component& content, const juce::String& title, juce::Component* centreAround,
                    std::function<int()> answer)
 {
@@ -60,16 +79,7 @@ int SModalBox::Run(juce::Component& content, const juce::String& title, juce::Co
             safeWindow->setIcon(ProgramIcon());
     });
     if (answer)
-    {
-        // The answer may outlive this run (a run the user ended early): it holds its own copy.
-        juce::Timer::callAfterDelay(150, [safeWindow, answer = std::move(answer)] {
-            if (safeWindow == nullptr || !safeWindow->isCurrentlyModal())
-                return;
-            const int result = answer();
-            if (result >= 0 && safeWindow != nullptr && safeWindow->isCurrentlyModal())
-                safeWindow->exitModalState(result);
-        });
-    }
+        AnswerWhenInFront(safeWindow, std::make_shared<std::function<int()>>(std::move(answer)));
     // The window gives the content back when it goes: its owner keeps it.
     return window->runModalLoop();
 }

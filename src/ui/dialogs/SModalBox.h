@@ -3,6 +3,7 @@
 // window a box runs in.
 
 #include <functional>
+#include <memory>
 
 #include "JuceHeader.h"
 
@@ -31,7 +32,8 @@ public:
         the escape key not closing it, a native title bar, a fixed size that is exactly the
         content's (the window's close button ends the run with 0). 100 ms after launch the window gets the
         program icon. When answer is set it is called 150 ms after launch, while the window is
-        still modal, in place of the user; a result of 0 or more then ends the run with it.
+        still modal, in place of the user (when another modal box is in front of it by then,
+        once that one has gone); a result of 0 or more then ends the run with it.
         Returns the run's result: what the content ended it with, 0 when the window was closed.
     */
     static int Run(juce::Component& content, const juce::String& title, juce::Component* centreAround,
@@ -39,4 +41,9 @@ public:
 
     /** The dialog window that holds a component, or null. */
     static juce::DialogWindow* WindowOf(juce::Component& content);
+
+private:
+    /** Calls the answer 150 ms from now, or later while another modal box is in front of the window. */
+    static void AnswerWhenInFront(juce::Component::SafePointer<juce::DialogWindow> window,
+                                  std::shared_ptr<std::function<int()>> answer);
 };

@@ -95,13 +95,23 @@ TEST(SLibraryDatabaseCheckTest, TheOutcomeNamesEveryFileThatFailsWithItsPath)
     const fs::path folder = tree.Root() / "Libraries";
     fs::create_directories(folder);
 
-    // No master database and nothing to build a catalogue from: the start cannot go on.
+    // No database of any kind: an account without a music library yet, which starts.
     Check::Outcome outcome = Check::Check(folder);
+    EXPECT_EQ(outcome.severity, Check::Severity::ok);
+    EXPECT_TRUE(outcome.noLibrary);
+    EXPECT_FALSE(outcome.masterMissing);
+
+    // A working database without its master and nothing to build a catalogue from: the start
+    // cannot go on.
+    Write(folder / "Local.twdb");
+    outcome = Check::Check(folder);
     EXPECT_EQ(outcome.severity, Check::Severity::fatal);
     EXPECT_TRUE(outcome.masterMissing);
+    EXPECT_FALSE(outcome.noLibrary);
     EXPECT_NE(Utf8(Check::FatalText(outcome, SString(u"Cuesmith Pro 6"))).find("\"Master.twdb\""), std::string::npos);
 
     // Library databases the catalogue is built from, without a master: the library rebuilds it.
+    fs::remove(folder / "Local.twdb");
     Write(folder / "DemoKeys.twdb");
     Write(folder / "old.SDX");
     outcome = Check::Check(folder);

@@ -134,3 +134,54 @@ TEST_F(SPrefsTest, AChangeMadeByAnotherProcessIsSeenAndKept)
     ASSERT_TRUE(theirs.RemoveValue(U8("export_template_string")));
     EXPECT_TRUE(mine.GetStringValue(U8("export_template_string")).IsEmpty());
 }
+
+namespace
+{
+std::string PrefsFileBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+} // namespace
+
+TEST_F(SPrefsTest, AFileThatDoesNotParseIsKeptAsBadBeforeTheFirstWriteReplacesIt)
+{
+    const struct
+    {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"truncated", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>frame_rate</key><integer>2"},
+        {"not XML", std::string("\x01\x02junk\xff", 8)},
+        {"not a dictionary", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><integer>1</integer></array></plist>"},
+    };
+    for (const ePrefDomain domain : {ePrefDomainUser, ePrefDomainAllUsers})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + (domain == ePrefDomainUser ? " (user)" : " (all users)"));
+            fs::remove(m_File);
+            fs::remove(m_File.string() + ".bad");
+            std::ofstream(m_File, std::ios::binary) << c.content;
+
+            SPrefs prefs(domain, m_File);
+            EXPECT_EQ(prefs.GetIntegerValue(u"frame_rate"), SPrefsMissing::kInteger);
+            ASSERT_TRUE(prefs.SetIntegerValue(u"frame_rate", 25));
+
+            EXPECT_EQ(PrefsFileBytes(m_File.string() + ".bad"), c.content);
+            SPrefs reread(domain, m_File);
+            EXPECT_EQ(reread.GetIntegerValue(u"frame_rate"), 25);
+            // The good file written now is not kept again.
+            ASSERT_TRUE(reread.SetIntegerValue(u"frame_rate", 24));
+            EXPECT_FALSE(fs::exists(m_File.string() + ".bad2"));
+        }
+}
+
+TEST_F(SPrefsTest, AnEarlierBadFileIsNeverReplaced)
+{
+    std::ofstream(m_File.string() + ".bad") << "from last week";
+    std::ofstream(m_File) << "<plist><dict><key>a</key>";
+    SPrefs prefs(ePrefDomainUser, m_File);
+    ASSERT_TRUE(prefs.SetStringValue(u"a", u"b"));
+    EXPECT_EQ(PrefsFileBytes(m_File.string() + ".bad"), "from last week");
+    EXPECT_EQ(PrefsFileBytes(m_File.string() + ".bad2"), "<plist><dict><key>a</key>");
+}
