@@ -39,20 +39,29 @@ public:
     {
         FakeProgressBox::SetCurrentValue(value);
         const std::lock_guard<std::mutex> lock(m_Mutex);
+        // The user's cancel, once armed, comes with the next update, on the thread that updates.
+        if (m_bArmed)
+            m_bCancelled = true;
         ++m_Updates;
         m_Updated.notify_all();
     }
-    /** Returns once the box has had this many updates. */
-    void WaitForUpdates(int count)
+    /**
+        Arms the cancel and returns after two more updates: the first one cancels, and by the
+        second the extraction has seen it.
+    */
+    void CancelAndWait()
     {
         std::unique_lock<std::mutex> lock(m_Mutex);
-        m_Updated.wait(lock, [&] { return m_Updates >= count; });
+        m_bArmed = true;
+        const int target = m_Updates + 2;
+        m_Updated.wait(lock, [&] { return m_Updates >= target; });
     }
 
 private:
     std::mutex m_Mutex;
     std::condition_variable m_Updated;
     int m_Updates = 0;
+    bool m_bArmed = false;
 };
 
 /** The level of each two-second part of one channel of a decoded stereo file. */
@@ -156,13 +165,14 @@ TEST(VideoSoundExtractorTest, CancelLeavesTheEarlierOutputAlone)
     const VideoFiles& files = VideoFiles::Get();
     TempTree tree;
     const std::string out = tree.Write("sound.wav", "the earlier sound");
-    CountingProgressBox box(1);
+    // The user cancels while the first packet is held, however soon the box's first update comes.
+    CountingProgressBox box;
     VideoSoundExtractor extractor;
     extractor.setProgressBox(&box);
     int packets = 0;
     extractor.setPacketHook([&] {
         if (packets++ == 0)
-            box.WaitForUpdates(2);
+            box.CancelAndWait();
     });
     int error = 0;
     EXPECT_FALSE(extractor.extractAudio(VideoSoundExtractorText(files.mov), VideoSoundExtractorText(out), 48000, error));
