@@ -2,6 +2,8 @@
 
 #include "engine/mixer/CMixer.h"
 
+#include <algorithm>
+
 #include "engine/device/CAudioDeviceCallback.h"
 #include "engine/device/CDeviceManager.h"
 #include "engine/mixer/CMixerThread.h"
@@ -62,6 +64,9 @@ void CMixer::setPlayState(int state, bool force, bool cue)
         if (juce::AudioIODevice* device = currentAudioDevice())
             device->stop();
         m_videoPlayer->setState(CVideoPlayer::stopped, true);
+        // The picture ran on while it was being stopped: it shows where the music stopped.
+        if (m_videoPlayer->isOpen())
+            m_videoPlayer->setPosition(static_cast<juce::uint64>(std::max<juce::int64>(m_startPosition.load(), 0)));
         endThreads();
         if (CAudioSession* played = session())
             played->resetPlayback(static_cast<juce::uint64>(m_startPosition.load()));
@@ -129,6 +134,6 @@ juce::int64 CMixer::getPosition()
 
 juce::int64 CMixer::getEndPosition()
 {
-    const juce::int64 video = static_cast<juce::int64>(m_videoPlayer != nullptr ? m_videoPlayer->durationInSamples() : 0);
+    const juce::int64 video = static_cast<juce::int64>(m_videoPlayer != nullptr ? m_videoPlayer->endInSamples() : 0);
     return std::max(video, m_sessionLength.load());
 }
