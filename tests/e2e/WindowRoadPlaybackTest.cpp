@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -96,12 +97,13 @@ struct PlaybackRoadAnswerers
 
 TEST_F(WindowRoadTest, PlaybackKeepsTheVideoWithThePlayheadAndProjectSettingsMoveIt)
 {
-    // A Virtual device that keeps real time, as the video's clock does.
+    // A Virtual device that keeps the wall clock's time, as a sound card and the video's clock do.
     WindowRoadDevice device("Playback Road Device", 512, 0);
     CVirtualDeviceConfig realTime;
     realTime.name = "Playback Road Device";
     realTime.outputChannelNames = CVirtualDeviceConfig::channelNames(2);
     realTime.realTime = true;
+    realTime.keepsTime = true;
     realTime.defaultBufferSize = 512;
     realTime.captureFrames = static_cast<int>(6.0 * kPlaybackRoadRate);
     CVirtualAudioIODeviceType::setDevices({realTime});
@@ -222,6 +224,7 @@ TEST_F(WindowRoadTest, PlaybackKeepsTheVideoWithThePlayheadAndProjectSettingsMov
         const double playhead = engine->GetTime().GetSeconds();
         const double video = player.videoSeconds();
         EXPECT_NEAR(video, playhead, kPlaybackRoadFrame) << "at " << at << " s";
+        std::printf("video against playhead at %.3f s: %+.1f ms\n", playhead, (video - playhead) * 1000.0);
         ASSERT_TRUE(PumpUntil([&] { return PlaybackRoadShown(display) >= at - 0.5; })) << "the display follows";
     }
     EXPECT_GE(shownOnTheWay.size(), 10u) << "the display moved with the playhead, not once at the end";
@@ -303,6 +306,7 @@ TEST_F(WindowRoadTest, PlaybackKeepsTheVideoWithThePlayheadAndProjectSettingsMov
     ASSERT_TRUE(PumpUntil([&] { return engine->GetTime().GetSeconds() >= 2.0 || !engine->IsPlaying(); }));
     const double moved = engine->GetTime().GetSeconds();
     EXPECT_NEAR(player.videoSeconds(), moved - 1.0, kPlaybackRoadFrame) << "at " << moved << " s";
+    std::printf("moved video against playhead at %.3f s: %+.1f ms\n", moved, (player.videoSeconds() - moved + 1.0) * 1000.0);
     click(bar.GetPlayButton());
     ASSERT_TRUE(PumpUntil([&] { return !engine->IsPlaying(); }));
     const double held = engine->GetTime().GetSeconds();

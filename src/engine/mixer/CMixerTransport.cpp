@@ -18,11 +18,6 @@ void CMixer::setPlayState(int state, bool force, bool cue)
     case playing:
     {
         startMixerThread();
-        if (m_videoPlayer->isOpen())
-        {
-            m_videoPlayer->setState(CVideoPlayer::playing, true);
-            m_videoPlayer->setPosition(static_cast<juce::uint64>(getPosition()));
-        }
         if (juce::AudioIODevice* device = currentAudioDevice(); device != nullptr && m_callback != nullptr)
         {
             // The device runs at the rate the mixer delivers: the session's, or the rate it
@@ -38,6 +33,13 @@ void CMixer::setPlayState(int state, bool force, bool cue)
             }
             if (device->isOpen())
                 device->start(m_callback.get());
+        }
+        // The picture starts once the music's device runs, so that the time the device takes to
+        // start does not put the picture ahead.
+        if (m_videoPlayer->isOpen())
+        {
+            m_videoPlayer->setState(CVideoPlayer::playing, true);
+            m_videoPlayer->setPosition(static_cast<juce::uint64>(getPosition()));
         }
         m_playState = playing;
         sendChangeMessage();
