@@ -1,5 +1,6 @@
 #include "app/controllers/SSoundController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/controllers/SProjectController.h"
@@ -46,6 +47,7 @@ SSoundController::SSoundController(SProjectController* controller, SProjectData*
     m_pEngine->SetMasterLevel(project->GetSoundTrackVolume());
     if (VideoParent() != nullptr)
         m_pEngine->GetMixer().videoPlayer().setParentComponent(VideoParent());
+    SetVideoOffset(project->GetLeftEdgeOffset());
 }
 
 SSoundController::~SSoundController()
@@ -186,6 +188,19 @@ STime SSoundController::GetVideoLength() const
     if (m_pEngine == nullptr)
         return STime(0.0);
     return STime(m_pEngine->GetMixer().videoPlayer().durationInSeconds());
+}
+
+void SSoundController::SetVideoOffset(const STime& start)
+{
+    m_VideoOffset = start;
+    // The player's offset runs the other way: the video's own time ahead of the project's.
+    if (m_pEngine == nullptr)
+        return;
+    CMixer& mixer = m_pEngine->GetMixer();
+    mixer.videoPlayer().setOffset(-start.GetSeconds());
+    // The picture at the playhead is the moved video's.
+    const double seconds = std::max(0.0, m_pEngine->GetTime().GetSeconds());
+    mixer.videoPlayer().setPosition(static_cast<juce::uint64>(seconds * mixer.sessionSampleRate()));
 }
 
 void SSoundController::SetVideoComponent(juce::Component* parent)

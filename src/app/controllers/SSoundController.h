@@ -100,6 +100,12 @@ public:
     juce::Component* GetVlcComp() const;
     /** The video's length; 0 without an engine or a video. */
     STime GetVideoLength() const;
+    /**
+        Where the reference video starts on the project's time: its first picture shows at
+        that time, and every later one as much later (the project's left edge at first).
+    */
+    void SetVideoOffset(const STime& start);
+    const STime& GetVideoOffset() const { return m_VideoOffset; }
     /** The process-wide parent of the video view, given to every engine's player. */
     static void SetVideoComponent(juce::Component* parent);
 
@@ -128,6 +134,7 @@ private:
     std::unique_ptr<SJuceSoundEngine> m_pEngine;
     bool m_bLoop = false;
     SFileSpec m_VideoFile;
+    STime m_VideoOffset{0.0};
     bool m_bUndo = false;
     bool m_bResume = false;
     STime m_SavedTime{0.0};

@@ -291,7 +291,7 @@ bool CVirtualAudioIODevice::waitForTurn(Clock::time_point& due)
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait_until(lock, due, [this] { return m_stopRequested; });
         const auto now = Clock::now();
-        due = now - due > kResyncBuffers * m_period ? now + m_period : due + m_period;
+        due = !m_config.keepsTime && now - due > kResyncBuffers * m_period ? now + m_period : due + m_period;
         return !m_stopRequested;
     }
     // The gate is asked without the lock: it may ask this device how far it got.

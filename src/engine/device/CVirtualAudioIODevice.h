@@ -31,6 +31,12 @@ struct CVirtualDeviceConfig
     int outputLatency = 0;
     /** Calls back once per buffer duration; false: as fast as it can. */
     bool realTime = true;
+    /**
+        A real-time device that fell behind calls back at once until it is on time again, so
+        that what it played keeps up with the clock on the wall, as a sound card's clock does
+        while the machine is busy; otherwise it starts its clock again after a few buffers.
+    */
+    bool keepsTime = false;
     /** Opening fails with an error text, as a device taken by another program does. */
     bool failOpen = false;
     /** Frames of output kept from each start on, for inspection; 0 keeps none. */

@@ -2,6 +2,8 @@
 
 #include "engine/mixer/CMixer.h"
 
+#include <algorithm>
+
 #include "engine/device/CAudioDeviceCallback.h"
 #include "engine/device/CDeviceManager.h"
 #include "engine/mixer/CMixerThread.h"
@@ -16,11 +18,6 @@ void CMixer::setPlayState(int state, bool force, bool cue)
     case playing:
     {
         startMixerThread();
-        if (m_videoPlayer->isOpen())
-        {
-            m_videoPlayer->setState(CVideoPlayer::playing, true);
-            m_videoPlayer->setPosition(static_cast<juce::uint64>(getPosition()));
-        }
         if (juce::AudioIODevice* device = currentAudioDevice(); device != nullptr && m_callback != nullptr)
         {
             // The device runs at the rate the mixer delivers: the session's, or the rate it
@@ -36,6 +33,13 @@ void CMixer::setPlayState(int state, bool force, bool cue)
             }
             if (device->isOpen())
                 device->start(m_callback.get());
+        }
+        // The picture starts once the music's device runs, so that the time the device takes to
+        // start does not put the picture ahead.
+        if (m_videoPlayer->isOpen())
+        {
+            m_videoPlayer->setState(CVideoPlayer::playing, true);
+            m_videoPlayer->setPosition(static_cast<juce::uint64>(getPosition()));
         }
         m_playState = playing;
         sendChangeMessage();
@@ -62,6 +66,9 @@ void CMixer::setPlayState(int state, bool force, bool cue)
         if (juce::AudioIODevice* device = currentAudioDevice())
             device->stop();
         m_videoPlayer->setState(CVideoPlayer::stopped, true);
+        // The picture ran on while it was being stopped: it shows where the music stopped.
+        if (m_videoPlayer->isOpen())
+            m_videoPlayer->setPosition(static_cast<juce::uint64>(std::max<juce::int64>(m_startPosition.load(), 0)));
         endThreads();
         if (CAudioSession* played = session())
             played->resetPlayback(static_cast<juce::uint64>(m_startPosition.load()));
@@ -129,6 +136,6 @@ juce::int64 CMixer::getPosition()
 
 juce::int64 CMixer::getEndPosition()
 {
-    const juce::int64 video = static_cast<juce::int64>(m_videoPlayer != nullptr ? m_videoPlayer->durationInSamples() : 0);
+    const juce::int64 video = static_cast<juce::int64>(m_videoPlayer != nullptr ? m_videoPlayer->endInSamples() : 0);
     return std::max(video, m_sessionLength.load());
 }

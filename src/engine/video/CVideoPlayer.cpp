@@ -1,5 +1,7 @@
 #include "engine/video/CVideoPlayer.h"
 
+#include <algorithm>
+
 #include "engine/mixer/CMixer.h"
 #include "engine/video/CHeadlessVideoView.h"
 #include "engine/video/CVideoSyncCheck.h"
@@ -103,6 +105,7 @@ bool CVideoPlayer::setFile(const juce::String& path, int& error)
         return false;
     }
     m_view = MakeView(*m_parent);
+    m_view->setOffset(m_offset.load());
     showWindowComponent();
     if (!m_view->load(file))
     {
@@ -129,7 +132,7 @@ void CVideoPlayer::setPosition(juce::uint64 samples)
     if (m_view == nullptr)
         return;
     const double seconds = static_cast<double>(samples) / m_mixer.sessionSampleRate();
-    if (seconds < m_view->getDuration())
+    if (seconds + m_offset.load() < m_view->getDuration())
         m_view->setPlayPosition(seconds);
 }
 
@@ -179,7 +182,7 @@ void CVideoPlayer::setState(ePlayState state, bool wait)
     {
         {
             const juce::ScopedLock lock(m_lock);
-            if (m_view == nullptr || m_mixer.getPosition() >= static_cast<juce::int64>(durationInSamples()))
+            if (m_view == nullptr || m_mixer.getPosition() >= static_cast<juce::int64>(endInSamples()))
                 return;
             m_view->play();
         }
@@ -232,10 +235,28 @@ void CVideoPlayer::setSpeed(float speed)
         m_view->setRate(speed);
 }
 
+juce::uint64 CVideoPlayer::endInSamples() const
+{
+    const double duration = m_durationSeconds.load();
+    if (duration <= 0.0)
+        return 0;
+    return static_cast<juce::uint64>(std::max(0.0, duration - m_offset.load()) * m_mixer.sessionSampleRate());
+}
+
 void CVideoPlayer::setOffset(double seconds)
 {
+    m_offset = seconds;
+    const juce::ScopedLock lock(m_lock);
     if (m_view != nullptr)
         m_view->setOffset(seconds);
+}
+
+double CVideoPlayer::videoSeconds() const
+{
+    const juce::ScopedLock lock(m_lock);
+    if (m_view == nullptr || !m_view->isVideoOpen())
+        return -1.0;
+    return m_view->getPlayPosition() + m_offset.load();
 }
 
 void CVideoPlayer::setVolume(float volume)

@@ -77,11 +77,23 @@ public:
     virtual double durationInSeconds() const;
     /** The duration in session samples; 0 without a video. Any thread, no lock. */
     virtual juce::uint64 durationInSamples() const;
+    /**
+        Where the session stands when the video's last picture has passed, in session samples:
+        the duration less the offset; 0 without a video. Any thread, no lock.
+    */
+    juce::uint64 endInSamples() const;
     /** Gives the view the size (it sets; it does not report). */
     virtual void movieSize(int& width, int& height);
     virtual bool isOpen() const;
     virtual void setSpeed(float speed);
+    /**
+        How far the video's own time runs ahead of the session: at session time t the picture
+        is the video's t + seconds. Kept for every video loaded from now on.
+    */
     virtual void setOffset(double seconds);
+    double offset() const { return m_offset.load(); }
+    /** The video's own time of the picture now; -1 without an open video. */
+    double videoSeconds() const;
     /** The video's own sound stays silent: the volume goes to the view, which keeps it at 0. */
     virtual void setVolume(float volume);
     virtual float getVolume() const;
@@ -107,4 +119,5 @@ private:
     juce::Rectangle<int> m_displayRect;
     std::unique_ptr<CVideoSyncCheck> m_syncCheck;
     std::atomic<double> m_durationSeconds{0.0};
+    std::atomic<double> m_offset{0.0};
 };

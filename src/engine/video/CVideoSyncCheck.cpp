@@ -58,7 +58,7 @@ CVideoSyncCheck::~CVideoSyncCheck()
 
 void CVideoSyncCheck::run()
 {
-    const juce::uint64 videoLength = m_player.durationInSamples();
+    const juce::uint64 videoLength = m_player.endInSamples();
     const juce::uint64 sessionLength = static_cast<juce::uint64>(m_mixer.getSessionLength());
     // The unit of both positions, not the device's rate.
     const double rate = m_mixer.sessionSampleRate();

@@ -639,6 +639,12 @@ bool SControlBar::OnPlayheadPosChanged(SProjectController*, const STime* positio
     return true;
 }
 
+bool SControlBar::OnFramerateChanged()
+{
+    m_TimeDisplay.FrameRateChanged();
+    return true;
+}
+
 bool SControlBar::OnSequencePlaybackAction(SProjectController*, eSequencePlaybackAction, const STime*)
 {
     return true;

@@ -119,6 +119,7 @@ public:
     bool OnPlayStateChanged() override;
     bool OnPlayheadLocate(SProjectController* controller, const STime* position) override;
     bool OnPlayheadPosChanged(SProjectController* controller, const STime* position) override;
+    bool OnFramerateChanged() override;
     bool OnSequencePlaybackAction(SProjectController* controller, eSequencePlaybackAction action,
                                   const STime* time) override;
     bool OnDocumentChanged(SProjectController* controller, const SBitFlags& flags) override;

@@ -116,6 +116,13 @@ void SVideoComponent::WindowIsVisible()
         sound->SetVideoWindowVisible(true);
 }
 
+void SVideoComponent::SetVideoOffset(const STime& offset)
+{
+    m_VideoOffset = offset;
+    if (SSoundController* sound = Sound())
+        sound->SetVideoOffset(offset);
+}
+
 void SVideoComponent::setVideoVisorOnTop(bool onTop)
 {
     if (SSoundController* sound = Sound())

@@ -50,7 +50,8 @@ public:
     void setExternVideoWindowExists(bool exists) { m_bExternal = exists; }
     bool externWindowExists() const { return m_bExternal; }
     void setVideoVisorOnTop(bool onTop);
-    void SetVideoOffset(const STime& offset) { m_VideoOffset = offset; }
+    /** Moves the current project's video to start at the offset. */
+    void SetVideoOffset(const STime& offset);
     const STime& GetVideoOffset() const { return m_VideoOffset; }
     bool isMenuShowing() const { return m_bMenuShowing; }
 

@@ -64,21 +64,22 @@ long STimeDisplayComponent::GetFieldValue(eField field) const
 
 void STimeDisplayComponent::SetTime(const STime& time)
 {
-    const STimeParser next(time);
-    const auto before = Split(m_Parser);
-    const auto after = Split(next);
-    std::array<bool, kFieldCount> changed{};
-    for (size_t i = 0; i < kFieldCount; ++i)
-        changed[i] = before[i] != after[i];
     m_Parser.SetTime(time);
+    Show(Split(m_Parser));
+}
 
-    const auto dim = DimFlags(after);
+void STimeDisplayComponent::FrameRateChanged()
+{
+    Show(Split(m_Parser));
+}
+
+void STimeDisplayComponent::Show(const std::array<long, kFieldCount>& values)
+{
+    const auto dim = DimFlags(values);
     for (size_t i = 0; i < kFieldCount; ++i)
-    {
-        changed[i] = changed[i] || dim[i] != m_Dim[i];
-        if (changed[i])
+        if (values[i] != m_Shown[i] || dim[i] != m_Dim[i])
             RepaintArea(GetFieldRect(static_cast<eField>(i)));
-    }
+    m_Shown = values;
     m_Dim = dim;
 }
 

@@ -30,6 +30,8 @@ public:
     ~STimeDisplayComponent() override;
 
     void SetTime(const STime& time);
+    /** The frames now count at the application's new frame rate: the fields that read otherwise are drawn again. */
+    void FrameRateChanged();
 
     /** The field's shown value: hours, minutes, seconds or frames at the actual frame rate. */
     long GetFieldValue(eField field) const;
@@ -51,9 +53,12 @@ private:
     /** The two digits of value at x, y; a negative digit is not drawn. */
     void DrawDigits(juce::Graphics& g, long value, int x, int y, int digitWidth, int gap, bool dim) const;
     static std::array<long, kFieldCount> Split(const STimeParser& parser);
+    // Repaints the fields whose value or dimming differ from what is shown, and shows these.
+    void Show(const std::array<long, kFieldCount>& values);
     static std::array<bool, kFieldCount> DimFlags(const std::array<long, kFieldCount>& values);
 
     STimeParser m_Parser;
+    std::array<long, kFieldCount> m_Shown = {0, 0, 0, 0};
     std::array<bool, kFieldCount> m_Dim = {true, true, true, true};
     std::array<std::unique_ptr<juce::Drawable>, 10> m_Digits;
     std::unique_ptr<juce::Drawable> m_DimDigit;

@@ -4,9 +4,12 @@
 // restores time and loop.
 #include "app/controllers/ControllerFixture.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "engine/mixer/CMixer.h"
+#include "engine/video/CVideoPlayer.h"
+#include "engine/video/VideoFixture.h"
 #include "engine/session/CAudioTrack.h"
 #include "media/bridge/SJuceSoundEngine.h"
 #include "sequence/automation/SParamTrack.h"
@@ -152,4 +155,65 @@ TEST_F(SoundFlagsTest, TransportRulesAndTheUndoBracket)
     EXPECT_EQ(sound.GetTime().GetSeconds(), 0.0);
     EXPECT_EQ(sound.GetVlcComp(), nullptr);
     EXPECT_TRUE(sound.SetVideoFile(m_Tree.Spec("none.mov")));
+}
+
+// The reference video starts where the project says: a project opened with a left edge of 1 s,
+// or an offset handed over later, shows the video's first picture at that time and every later
+// one as much later; the video's end moves with it, and so does the mixer's playable end.
+TEST_F(SoundFlagsTest, TheVideoOffsetMovesThePictureAgainstTheProjectsTime)
+{
+    const std::string movie = m_Tree.Path("offset.mp4");
+    if (!MakeWithFfmpeg({"-f", "lavfi", "-i", "testsrc=duration=3:size=64x48:rate=25", "-c:v", "libx264", "-preset",
+                         "ultrafast", "-pix_fmt", "yuv420p", movie},
+                        movie))
+        GTEST_SKIP() << "the ffmpeg tool cannot write a test video here";
+    juce::Component parent;
+    parent.setSize(64, 48);
+    SSoundController::SetVideoComponent(&parent);
+    struct ParentGoes
+    {
+        ~ParentGoes() { SSoundController::SetVideoComponent(nullptr); }
+    } parentGoes;
+
+    SDocumentData project;
+    Place(*AddTrack(project), 0.0);
+    project.SetLeftEdgeOffset(STime(1.0));
+    Flush();
+    SQVRProjectController controller(&project);
+    controller.Initialize();
+    SSoundController& sound = *controller.GetSoundController();
+    CMixer& mixer = sound.GetSoundEngine()->GetMixer();
+    CVideoPlayer& player = mixer.videoPlayer();
+    ASSERT_TRUE(sound.SetVideoFile(m_Tree.Spec("offset.mp4")));
+    EXPECT_NEAR(sound.GetVideoOffset().GetSeconds(), 1.0, 1e-9) << "the project's left edge";
+    const double rate = mixer.sessionSampleRate();
+
+    const struct
+    {
+        double start;   // where the video starts on the project's time
+        double at;      // the project time the picture is asked for
+        double picture; // the video's own time shown then; -1: the picture stays where it was
+    } cases[] = {{1.0, 1.5, 0.5}, {1.0, 3.5, 2.5}, {1.0, 4.5, -1.0}, {0.0, 2.0, 2.0},
+                 {0.0, 3.5, -1.0}, {-0.5, 0.5, 1.0}, {2.0, 4.25, 2.25}};
+    for (const auto& c : cases)
+    {
+        sound.SetVideoOffset(STime(c.start));
+        player.setPosition(static_cast<juce::uint64>(0.25 * rate) + static_cast<juce::uint64>(std::max(0.0, c.start) * rate));
+        const double before = player.videoSeconds();
+        player.setPosition(static_cast<juce::uint64>(c.at * rate));
+        EXPECT_NEAR(player.videoSeconds(), c.picture >= 0.0 ? c.picture : before, 1e-3) << c.start << " " << c.at;
+        EXPECT_NEAR(static_cast<double>(player.endInSamples()) / rate, 3.0 + c.start, 0.05) << c.start;
+        EXPECT_GE(mixer.getEndPosition(), static_cast<juce::int64>(player.endInSamples())) << c.start;
+    }
+
+    // A new offset moves the picture at the playhead at once, and a video loaded later keeps it.
+    sound.SetVideoOffset(STime(0.0));
+    ASSERT_TRUE(sound.SetTime(STime(2.0), true));
+    sound.SetVideoOffset(STime(1.0));
+    EXPECT_NEAR(player.videoSeconds(), 1.0, 1e-3) << "the picture at 2 s is the video's second 1 now";
+    ASSERT_TRUE(sound.SetVideoFile(SFileSpec()));
+    EXPECT_EQ(player.videoSeconds(), -1.0);
+    ASSERT_TRUE(sound.SetVideoFile(m_Tree.Spec("offset.mp4")));
+    player.setPosition(static_cast<juce::uint64>(2.5 * rate));
+    EXPECT_NEAR(player.videoSeconds(), 1.5, 1e-3);
 }

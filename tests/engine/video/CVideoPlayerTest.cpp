@@ -166,3 +166,42 @@ TEST_F(MixerTest, TheSyncCheckThreadKeepsThePictureWithTheMixerInSessionSamples)
     EXPECT_EQ(CMixer::playing, m_Mixer->playState()) << "the music plays on";
     m_Mixer->setPlayState(CMixer::stopped, false, true);
 }
+
+// Stopped while its picture has run ahead of the music (as a stop that waits for the sync check
+// leaves it), the video shows the picture where the music stopped, with or without an offset.
+TEST_F(MixerTest, AStoppedVideoShowsThePictureWhereTheMusicStopped)
+{
+    const std::string video = m_Tree.Path("stop.mp4");
+    if (!WriteVideo(video, 4))
+        GTEST_SKIP() << "the ffmpeg tool cannot write a test video here";
+    AddTrack(Write("stop.wav", kRate, 2, 5 * 48000));
+    CVirtualDeviceConfig config = VirtualDevice("Stop Device", 2);
+    config.realTime = true;
+    CVirtualAudioIODeviceType::setDevices({config});
+    ASSERT_EQ(0, Start());
+    m_Mixer->setEndPosition(5 * 48000);
+    CVideoPlayer& player = m_Mixer->videoPlayer();
+    juce::Component parent;
+    parent.setSize(64, 48);
+    player.setParentComponent(&parent);
+    int error = 0;
+    ASSERT_TRUE(player.setFile(juce::String::fromUTF8(video.c_str()), error));
+    auto* clock = dynamic_cast<CHeadlessVideoView*>(player.view());
+    ASSERT_NE(nullptr, clock);
+
+    for (const double offset : {0.0, 0.5})
+    {
+        player.setOffset(offset);
+        m_Mixer->setStartPosition(48000 / 2, true);
+        m_Mixer->setPlayState(CMixer::playing, false, true);
+        ASSERT_TRUE(PumpUntil([&] { return m_Mixer->getPosition() > 48000 || m_Mixer->playState() != CMixer::playing; }));
+        clock->setPlayPosition(2.5);
+        m_Mixer->setPlayState(CMixer::stopped, false, true);
+        const juce::int64 stoppedAt = m_Mixer->getPosition();
+        EXPECT_GT(stoppedAt, 48000) << offset;
+        EXPECT_LT(stoppedAt, 2 * 48000) << offset;
+        EXPECT_NEAR(static_cast<double>(player.getPosition()), static_cast<double>(stoppedAt), 48.0) << offset;
+        EXPECT_NEAR(player.videoSeconds(), static_cast<double>(stoppedAt) / 48000.0 + offset, 1e-3) << offset;
+        EXPECT_EQ(CVideoPlayer::paused, player.getState()) << offset;
+    }
+}

@@ -110,6 +110,41 @@ TEST_F(STimeDisplayTest, RepaintsOnlyTheFieldsThatChanged)
     EXPECT_EQ(rect(STimeDisplayComponent::kFrames), juce::Rectangle<int>(95, 7, 22, 16));
 }
 
+// A new frame rate: the fields that read otherwise at the new rate are drawn again, at once and
+// only these; a time set afterwards compares with what is shown.
+TEST_F(STimeDisplayTest, ANewFrameRateRedrawsTheFieldsThatReadOtherwise)
+{
+    const auto rect = [](Field f) { return STimeDisplayComponent::GetFieldRect(f); };
+    struct Case
+    {
+        double time;
+        long from, to;
+        std::vector<juce::Rectangle<int>> repainted;
+        long frames;
+    };
+    const Case cases[] = {
+        {1.48, 30, 25, {rect(STimeDisplayComponent::kFrames)}, 12},
+        {1.5, 30, 24, {rect(STimeDisplayComponent::kFrames)}, 12},
+        {2.0, 30, 25, {}, 0},
+        {0.02, 60, 25, {rect(STimeDisplayComponent::kFrames)}, 0}, // 1 frame lit, then 0 and dimmed
+        {10.0, 25, 25, {}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        FrameRate before(c.from);
+        SpyDisplay display;
+        display.SetTime(c.time);
+        display.repaints.clear();
+        STimeParser::SetActualFrameRate(c.to);
+        display.FrameRateChanged();
+        EXPECT_EQ(display.repaints, c.repainted) << c.time << " at " << c.from << " -> " << c.to;
+        EXPECT_EQ(display.GetFieldValue(STimeDisplayComponent::kFrames), c.frames) << c.time;
+        display.repaints.clear();
+        display.SetTime(c.time);
+        EXPECT_TRUE(display.repaints.empty()) << c.time << ": the same time again draws nothing";
+    }
+}
+
 juce::Image Paint(STimeDisplayComponent& display, juce::Rectangle<int> clip = {0, 0, 127, 31})
 {
     juce::Image image(juce::Image::ARGB, 127, 31, true);
