@@ -6,6 +6,7 @@
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/time/STime.h"
 #include "mainwindow/meters/SVUMeterComponent.h"
+#include "mainwindow/search/SStoreComponent.h"
 #include "mainwindow/strips/SWindowPanel.h"
 #include "mainwindow/window/SMasterWindow.h"
 #include "timeline/document/SJuceTimelineView.h"
@@ -251,7 +252,11 @@ void SControlBar::PlayerGone(const STransportInterface* player)
 
 SJuceSoundEngine* SControlBar::GetCurrentSoundEngine()
 {
-    return m_pFocusedTransport != nullptr ? m_pFocusedTransport->GetSoundEngine() : nullptr;
+    if (m_pFocusedTransport != nullptr)
+        return m_pFocusedTransport->GetSoundEngine();
+    SMasterWindow* window = SMasterWindow::Get();
+    SStoreComponent* search = window != nullptr ? window->GetSearchPanel() : nullptr;
+    return search != nullptr ? search->GetSoundEngine() : nullptr;
 }
 
 // ----- tool buttons -----

@@ -127,6 +127,15 @@ SMasterWindow::SMasterWindow(Options options)
     m_pClipPreview = std::make_unique<SStorePreviewComponent>(m_pSearch.get());
     Log("create vu meter window");
     m_pMeters = std::make_unique<SVUMeterComponent>();
+    // With no project playing the meters show the search panel's preview.
+    m_pMeters->SetSecondarySource([this](float& left, float& right) {
+        if (m_pSearch == nullptr || !m_pSearch->IsPlaying())
+            return false;
+        float leftPeak = 0.0f;
+        float rightPeak = 0.0f;
+        m_pSearch->GetMeters(left, right, leftPeak, rightPeak);
+        return true;
+    });
     Log(("panels: status " + MasterWindowPanelName(m_pStatusBar.get()) + ", search " +
          MasterWindowPanelName(m_pSearch.get()) + ", bin " + MasterWindowPanelName(m_pBin.get()) + ", inspector " +
          MasterWindowPanelName(m_pInspector.get()) + ", markers " + MasterWindowPanelName(m_pMarkers.get()) +

@@ -4,6 +4,9 @@
 
 #include "mainwindow/search/SearchPreviewFixture.h"
 
+#include "mainwindow/controlbar/SControlBar.h"
+#include "mainwindow/meters/SVUMeterComponent.h"
+
 namespace
 {
 using SearchActionsTest = SearchPreviewTest;
@@ -216,4 +219,21 @@ TEST_F(SearchActionsTest, RewindInTheFirstSecondGoesToThePreviousCueLaterToTheSt
     EXPECT_FALSE(panel.IsUseOriginalLength());
     EXPECT_DOUBLE_EQ(Seconds(panel.GetStoreLength()), SUserPrefs::Get()->GetQFDefaultLength());
     EXPECT_NEAR(Seconds(curator.GetLength()), SUserPrefs::Get()->GetQFDefaultLength(), 0.5);
+}
+
+TEST_F(SearchActionsTest, WithNoPlayerFocusedTheControlBarAndTheMetersFollowThePreview)
+{
+    SStoreComponent& panel = StartPreviewing();
+    SControlBar* bar = m_pWindow->GetControlBar();
+    SVUMeterComponent* meters = m_pWindow->GetMeters();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(meters, nullptr);
+    bar->OnPlayerFocused(nullptr);
+    ASSERT_NE(panel.GetSoundEngine(), nullptr) << "the preview has an engine";
+    EXPECT_EQ(bar->GetCurrentSoundEngine(), panel.GetSoundEngine()) << "the preferences' device page reads this one";
+
+    // No document plays: the meters show the preview's levels while it plays.
+    panel.OnPlay(true);
+    EXPECT_TRUE(PumpUntil([&] { return meters->GetLeftLevel() > 0.0f && meters->GetRightLevel() > 0.0f; }));
+    panel.OnStop();
 }
