@@ -746,10 +746,29 @@ TEST_F(InspectorTest, TheStoreCueInspectorShowsTheFactsAndKeepsTheNotesAtEachMom
 
     // The moments: another cue set; the page's focus lost; the editor's focus lost.
     juce::TextEditor& notes = store.GetNotesDisplay().GetEditor();
+    // Every window test shares one display, so another test's window can take the keyboard
+    // focus while this one types, which is a moment the notes are written at. "Nothing written
+    // yet" holds only while the editor lost no focus.
+    struct FocusLosses : juce::TextEditor::Listener
+    {
+        int count = 0;
+        void textEditorFocusLost(juce::TextEditor&) override { ++count; }
+    } losses;
+    notes.addListener(&losses);
+    struct ListenerGoes
+    {
+        juce::TextEditor& editor;
+        juce::TextEditor::Listener& listener;
+        ~ListenerGoes() { editor.removeListener(&listener); }
+    } listenerGoes{notes, losses};
     store.GetTabs().setCurrentTabIndex(2);
     notes.setText({}, false);
+    int lossesBefore = losses.count;
     PressKeys(store.GetNotesDisplay(), "first note");
-    EXPECT_EQ(StoredNotes(cue.GetCueID()), Utf8(cue.GetUserNotes())) << "nothing written while typing";
+    if (losses.count == lossesBefore)
+    {
+        EXPECT_EQ(StoredNotes(cue.GetCueID()), Utf8(cue.GetUserNotes())) << "nothing written while typing";
+    }
     store.SetCue(other);
     EXPECT_EQ(StoredNotes(cue.GetCueID()), "first note");
     // The search panel hands over the cue as the library holds it.
@@ -759,8 +778,12 @@ TEST_F(InspectorTest, TheStoreCueInspectorShowsTheFactsAndKeepsTheNotesAtEachMom
     PressKeys(store.GetNotesDisplay(), " two");
     store.focusLost(juce::Component::focusChangedDirectly);
     EXPECT_EQ(StoredNotes(cue.GetCueID()), "first note two");
+    lossesBefore = losses.count;
     PressKeys(store.GetNotesDisplay(), "\nthree");
-    EXPECT_EQ(StoredNotes(cue.GetCueID()), "first note two") << "Return saves nothing";
+    if (losses.count == lossesBefore)
+    {
+        EXPECT_EQ(StoredNotes(cue.GetCueID()), "first note two") << "Return saves nothing";
+    }
     store.GetNotesDisplay().textEditorFocusLost(notes);
     EXPECT_EQ(StoredNotes(cue.GetCueID()), "first note two\nthree");
 
