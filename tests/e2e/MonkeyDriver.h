@@ -227,8 +227,12 @@ class ActionLog
 public:
     explicit ActionLog(std::uint32_t seed) : m_Seed(seed) {}
 
+    /** A line of what answered a box, a dialog or a panel, under the index of the action it came in. */
+    void WriteAnswer(const juce::String& text, Draws& drawnBy) { Write(m_LastIndex, text, drawnBy); }
+
     void Write(long index, const juce::String& text, Draws& drawnBy)
     {
+        m_LastIndex = index;
         const std::string line =
             "[monkey " + std::to_string(m_Seed) + " #" + std::to_string(index) + "] " + text.toStdString();
         m_Lines.push_back(line);
@@ -240,6 +244,7 @@ public:
 
 private:
     std::uint32_t m_Seed;
+    long m_LastIndex = 0;
     std::vector<std::string> m_Lines;
 };
 

@@ -22,8 +22,10 @@
 #include <fstream>
 #include <iostream>
 #include <set>
+#include <sstream>
 
 #include "app/shell/SAppUpdateHost.h"
+#include "app/shell/SQVRApplicationController.h"
 #include "foundation/system/SLocation.h"
 #include "mainwindow/bin/SBinBlocksComponent.h"
 #include "mainwindow/bin/SBinComponent.h"
@@ -48,6 +50,7 @@
 #include "storeui/SStoreUIHosts.h"
 #include "support/ExternalTool.h"
 #include "support/Screenshot.h"
+#include "support/TempTree.h"
 #include "support/TestCertificates.h"
 #include "timeline/document/SJuceTimelineView.h"
 #include "ui/components/SGridComponent.h"
@@ -242,20 +245,51 @@ private:
         commands.invokeDirectly(id, false);
     }
 
-    /** A menu of the menu bar opened; the menu answerer chooses in it. */
+    /** The items of a menu and its sub-menus that can be chosen now, Quit left out. */
+    static void ChoosableItems(const juce::PopupMenu& menu, const juce::String& path,
+                               std::vector<std::pair<juce::String, juce::PopupMenu::Item>>& items)
+    {
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        {
+            const juce::PopupMenu::Item& item = it.getItem();
+            if (item.subMenu != nullptr)
+                ChoosableItems(*item.subMenu, path + " > " + item.text, items);
+            else if (!item.isSeparator && item.isEnabled && item.itemID != 0 && item.itemID != SMasterWindow::kCmdQuit)
+                items.emplace_back(path + " > " + item.text, item);
+        }
+    }
+
+    /**
+        A menu of the menu bar, built as it opens, and an item of it chosen the way the menu
+        bar chooses it: a command through the command manager, another item through the model.
+    */
     void Menu()
     {
-        auto* bar = dynamic_cast<juce::MenuBarComponent*>(m_Window.getMenuBarComponent());
-        juce::MenuBarModel* model = m_Window.GetMainMenu() != nullptr ? m_Window.GetMainMenu()->GetModel() : nullptr;
-        if (bar == nullptr || model == nullptr || model->getMenuBarNames().isEmpty())
+        SMainMenuModel* model = m_Window.GetMainMenu() != nullptr ? m_Window.GetMainMenu()->GetModel() : nullptr;
+        if (model == nullptr || model->getMenuBarNames().isEmpty())
         {
             Log("menu: no menu bar");
             return;
         }
         const juce::StringArray names = model->getMenuBarNames();
         const int index = m_Draw.Below(names.size());
-        Log("menu " + names[index]);
-        bar->showMenu(index);
+        std::vector<std::pair<juce::String, juce::PopupMenu::Item>> items;
+        ChoosableItems(model->getMenuForIndex(index, names[index]), names[index], items);
+        if (items.empty())
+        {
+            Log("menu " + names[index] + ": nothing to choose");
+            return;
+        }
+        const auto& [path, item] = m_Draw.Pick(items);
+        Log("menu " + path);
+        if (item.commandManager != nullptr)
+        {
+            juce::ApplicationCommandTarget::InvocationInfo info(item.itemID);
+            info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
+            item.commandManager->invoke(info, false);
+        }
+        else
+            model->menuItemSelected(item.itemID, index);
         WaitForMenus();
     }
 
@@ -352,8 +386,7 @@ private:
                                  {"meters", static_cast<juce::Component*>(m_Window.GetMeters())},
                                  {"clip preview", static_cast<juce::Component*>(m_Window.GetClipPreview())},
                                  {"search and bin tabs", m_Window.GetStoreBinTabs()},
-                                 {"preview and timeline tabs", m_Window.GetStorePreviewTimelineTabs()},
-                                 {"menu bar", m_Window.getMenuBarComponent()}};
+                                 {"preview and timeline tabs", m_Window.GetStorePreviewTimelineTabs()}};
         if (SJuceTimelineView* tab = m_Window.GetCurrentDocument())
         {
             all.push_back({"ruler", &tab->GetRulerViewport()});
@@ -837,6 +870,11 @@ protected:
             return ::testing::AssertionFailure() << "the shell did not start; quits: " << m_Quits.size();
         if (!m_pScanWatch->WaitForEnd())
             return ::testing::AssertionFailure() << "the library's scan did not end within 60 s";
+        // The delayed start-up actions (update check, store connection) run before the first
+        // action, so that a replay meets them at the same point.
+        auto* application = dynamic_cast<SQVRApplicationController*>(SApplicationController::Get());
+        if (application == nullptr || !PumpUntil([application] { return !application->IsDelayedStartupPending(); }))
+            return ::testing::AssertionFailure() << "the delayed start-up actions did not run";
         m_pWindow->setSize(1400, 860);
         return ::testing::AssertionSuccess();
     }
@@ -973,14 +1011,13 @@ protected:
     }();
 };
 
-TEST_F(MonkeyTest, RandomActionsKeepTheWindowAndWhatItWritesSound)
+TEST_F(MonkeyTest, DISABLED_RandomActionsKeepTheWindowAndWhatItWritesSound)
 {
     if (m_StoreHost.empty())
         GTEST_SKIP() << "openssl is not installed";
     const std::vector<std::uint32_t> seeds = monkey::Seeds();
     ASSERT_FALSE(seeds.empty()) << "TW_MONKEY_SEED names no seed";
     const double seconds = monkey::Seconds();
-    auto budgetStart = std::chrono::steady_clock::now();
 
     // The start-up's boxes and the store's connect dialog are answered by the first seed's draws.
     const std::filesystem::path first = m_Environment->Root() / ("monkey-" + std::to_string(seeds.front()));
@@ -988,9 +1025,10 @@ TEST_F(MonkeyTest, RandomActionsKeepTheWindowAndWhatItWritesSound)
     auto streams = std::make_unique<monkey::Streams>(seeds.front());
     auto log = std::make_unique<monkey::ActionLog>(seeds.front());
     auto boxes = std::make_unique<monkey::BoxAnswerers>(
-        streams->answers, [&](const juce::String& text) { log->Write(0, text, streams->answers); }, first);
+        streams->answers, [&](const juce::String& text) { log->WriteAnswer(text, streams->answers); }, first);
     ASSERT_TRUE(Start());
     SMasterWindow& window = *m_pWindow;
+    auto budgetStart = std::chrono::steady_clock::now();
 
     for (size_t s = 0; s < seeds.size(); ++s)
     {
@@ -1004,7 +1042,7 @@ TEST_F(MonkeyTest, RandomActionsKeepTheWindowAndWhatItWritesSound)
             streams = std::make_unique<monkey::Streams>(seed);
             log = std::make_unique<monkey::ActionLog>(seed);
             boxes = std::make_unique<monkey::BoxAnswerers>(
-                streams->answers, [&](const juce::String& text) { log->Write(0, text, streams->answers); }, folder);
+                streams->answers, [&](const juce::String& text) { log->WriteAnswer(text, streams->answers); }, folder);
         }
         FrontDocumentWithCues();
         {
@@ -1014,7 +1052,10 @@ TEST_F(MonkeyTest, RandomActionsKeepTheWindowAndWhatItWritesSound)
             const auto end = budgetStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                std::chrono::duration<double>(seconds));
             while (std::chrono::steady_clock::now() < end && !HasFailure() && !streams->Replayed())
+            {
                 monkey.Step();
+                ASSERT_TRUE(m_Quits.empty() && !window.IsShutDown()) << "the window quit at " << monkey.Where();
+            }
             const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             std::cout << "[monkey " << seed << "] " << monkey.Index() << " actions in " << elapsed << " s" << std::endl;
             ASSERT_FALSE(HasFailure()) << monkey.Where();
@@ -1024,5 +1065,59 @@ TEST_F(MonkeyTest, RandomActionsKeepTheWindowAndWhatItWritesSound)
         CheckAfterSeed(folder);
         budgetStart = std::chrono::steady_clock::now();
     }
+}
+/** The action lines of a monkey's output (what answered boxes and menus left out), without their numbers. */
+std::vector<std::string> ActionLines(const std::string& output)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+    {
+        const size_t at = line.find("[monkey ");
+        const size_t close = at == std::string::npos ? std::string::npos : line.find("] ", at);
+        if (close == std::string::npos || line.find(" #", at) > close || close + 2 >= line.size() || line[close + 2] == ' ')
+            continue;
+        lines.push_back(monkey::WithoutNumbers(line.substr(at)));
+    }
+    return lines;
+}
+
+/** This test program's monkey run as a process of its own with the variables set; its whole output. */
+std::string RunMonkeyProcess(const std::vector<std::pair<std::string, std::string>>& variables, int& exitCode)
+{
+    ScopedEnvironment environment;
+    environment.Unset("TW_MONKEY_SEED");
+    environment.Unset("TW_MONKEY_REPLAY");
+    for (const auto& [name, value] : variables)
+        environment.Set(name, value);
+    juce::ChildProcess process;
+    const juce::String self = juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName();
+    exitCode = -1;
+    if (!process.start(juce::StringArray{self, "--gtest_also_run_disabled_tests",
+                                         "--gtest_filter=MonkeyTest.DISABLED_RandomActionsKeepTheWindowAndWhatItWritesSound"},
+                       juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return {};
+    const juce::String output = process.readAllProcessOutput();
+    if (process.waitForProcessToFinish(240000))
+        exitCode = static_cast<int>(process.getExitCode());
+    return output.toStdString();
+}
+
+TEST(MonkeyReplayTest, ALogReplaysTheSameActionsInTheSameOrder)
+{
+    if (!HaveTool("openssl"))
+        GTEST_SKIP() << "openssl is not installed";
+    TempTree tree;
+    int exitCode = -1;
+    const std::string recorded = RunMonkeyProcess({{"TW_MONKEY_SEED", "977"}, {"TW_MONKEY_SECONDS", "6"}}, exitCode);
+    ASSERT_EQ(exitCode, 0) << recorded.substr(recorded.size() > 4000 ? recorded.size() - 4000 : 0);
+    const std::vector<std::string> actions = ActionLines(recorded);
+    ASSERT_GE(actions.size(), 10u) << "a few seconds of actions";
+    const std::string log = tree.Path("monkey.log");
+    std::ofstream(log) << recorded;
+
+    const std::string replayed = RunMonkeyProcess({{"TW_MONKEY_REPLAY", log}, {"TW_MONKEY_SECONDS", "600"}}, exitCode);
+    ASSERT_EQ(exitCode, 0) << replayed.substr(replayed.size() > 4000 ? replayed.size() - 4000 : 0);
+    EXPECT_EQ(ActionLines(replayed), actions);
 }
 } // namespace
