@@ -4,7 +4,6 @@
 # from a run in the same build folder; a fresh build has only these.) A name that is not in the
 # run is passed over.
 set_tests_properties(TimelineMonkeyTest.RandomActionsKeepTheTabAndTheProjectSound PROPERTIES COST 63)
-set_tests_properties(MonkeyReplayTest.ALogReplaysTheSameActionsInTheSameOrder PROPERTIES COST 40)
 set_tests_properties(DemoShowcaseTest.HoldsLongStereoSongsInLayersHitFilesAndTheSmallDemo PROPERTIES COST 44)
 set_tests_properties(SProjectSaveKillTest.AKilledSaveLeavesTheOldOrTheNewProjectWhole PROPERTIES COST 26)
 set_tests_properties(CoreTest.ADatabaseHeldByAnotherProgramAtLaunchIsNeverDeleted PROPERTIES COST 24)

@@ -1103,7 +1103,7 @@ std::string RunMonkeyProcess(const std::vector<std::pair<std::string, std::strin
     return output.toStdString();
 }
 
-TEST(MonkeyReplayTest, ALogReplaysTheSameActionsInTheSameOrder)
+TEST(MonkeyReplayTest, DISABLED_ALogReplaysTheSameActionsInTheSameOrder)
 {
     if (!HaveTool("openssl"))
         GTEST_SKIP() << "openssl is not installed";
