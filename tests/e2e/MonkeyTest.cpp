@@ -805,6 +805,12 @@ protected:
     {
         if (m_Shell != nullptr)
         {
+            // The seed's answerers are gone by now: the quit's boxes (a document's unsaved
+            // changes) answer as in a silent run instead of waiting for a click nobody makes.
+            SRunModeInfo silent;
+            silent.m_bSilent = true;
+            SAppInfo::Get()->SetRunModeInfo(silent);
+            SMessageDialog::SetRunMode(silent);
             m_Shell->SystemRequestedQuit();
             m_Shell->ApplicationWillTerminate();
         }
