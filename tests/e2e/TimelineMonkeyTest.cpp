@@ -5,11 +5,11 @@
 // and at the end, the tab and the project are checked for what must always hold; at the end the
 // project is saved, reopened, and undone and redone step by step back to the saved file.
 //
-// TW_MONKEY_SEED: one seed or a comma-separated list ("fixed": the whole fixed list); without
-// it the first seed of the fixed list. TW_MONKEY_SECONDS: the wall-clock budget of each seed (60 s;
-// the first seed's includes the shell's start), so a slow machine runs fewer actions, not longer.
+// The seeds, the budget and the replay of a log are MonkeyDriver.h's; the first seed's budget
+// includes the shell's start, so a slow machine runs fewer actions, not longer.
 
 #include "e2e/WindowRoadFixture.h"
+#include "e2e/MonkeyDriver.h"
 
 #include <chrono>
 #include <cstdint>
@@ -44,114 +44,8 @@
 
 namespace
 {
-/** The seeds the monkey runs when none is given; the first is the ctest run's. */
-constexpr std::uint32_t kFixedSeeds[] = {20261218U, 4242U, 977U, 31337U, 8675309U};
-constexpr double kDefaultSeconds = 60.0;
+using monkey::ModifierText;
 constexpr int kCheckEvery = 50;
-
-std::vector<std::uint32_t> MonkeySeeds()
-{
-    const char* given = std::getenv("TW_MONKEY_SEED");
-    if (given == nullptr || *given == '\0')
-        return {kFixedSeeds[0]};
-    const juce::String text(given);
-    if (text.trim() == "fixed")
-        return {std::begin(kFixedSeeds), std::end(kFixedSeeds)};
-    std::vector<std::uint32_t> seeds;
-    for (const juce::String& part : juce::StringArray::fromTokens(text, ",", ""))
-        if (part.trim().isNotEmpty())
-            seeds.push_back(static_cast<std::uint32_t>(part.trim().getLargeIntValue()));
-    return seeds;
-}
-
-double MonkeySeconds()
-{
-    const char* given = std::getenv("TW_MONKEY_SECONDS");
-    const double seconds = given != nullptr ? std::atof(given) : 0.0;
-    return seconds > 0.0 ? seconds : kDefaultSeconds;
-}
-
-/** Draws from one seed the same way on every machine (no library distribution in between). */
-class Draws
-{
-public:
-    explicit Draws(std::uint32_t seed) : m_Engine(seed) {}
-    /** 0 to n − 1. */
-    int Below(int n) { return n <= 1 ? 0 : static_cast<int>(m_Engine() % static_cast<std::uint32_t>(n)); }
-    /** True with the chance of percent in 100. */
-    bool Percent(int percent) { return Below(100) < percent; }
-    /** from to to, both included. */
-    int Between(int from, int to) { return from + Below(to - from + 1); }
-    template <typename T>
-    const T& Pick(const std::vector<T>& items)
-    {
-        return items[static_cast<size_t>(Below(static_cast<int>(items.size())))];
-    }
-
-private:
-    std::mt19937 m_Engine;
-};
-
-juce::String ModifierText(juce::ModifierKeys mods)
-{
-    juce::String text;
-    if (mods.isShiftDown())
-        text << "Shift+";
-    if (mods.isCtrlDown())
-        text << "Ctrl+";
-    if (mods.isAltDown())
-        text << "Alt+";
-    return text;
-}
-
-/**
-    Chooses in the context menus, which run modally: while a menu is the modal component it
-    walks a drawn number of items down (into a sub-menu now and then) and picks the item there,
-    or dismisses the menu. Dialog windows are left to their answerers.
-*/
-class MenuAnswerer : private juce::Timer
-{
-public:
-    using Log = std::function<void(const juce::String&)>;
-    MenuAnswerer(Draws& draws, Log log) : m_Draws(draws), m_Log(std::move(log)) { startTimer(10); }
-    ~MenuAnswerer() override { stopTimer(); }
-    MenuAnswerer(const MenuAnswerer&) = delete;
-    MenuAnswerer& operator=(const MenuAnswerer&) = delete;
-
-private:
-    void timerCallback() override
-    {
-        juce::Component* modal = juce::Component::getCurrentlyModalComponent();
-        if (modal == nullptr || dynamic_cast<juce::DialogWindow*>(modal) != nullptr || !modal->isShowing())
-            return;
-        juce::String text = "  menu:";
-        if (m_Draws.Percent(10))
-        {
-            text << " dismissed";
-            m_Log(text);
-            modal->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
-            return;
-        }
-        const int downs = m_Draws.Below(14);
-        text << " " << downs << " down";
-        for (int i = 0; i < downs; ++i)
-            modal->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
-        if (m_Draws.Percent(20))
-        {
-            // Into the sub-menu under the highlight, if any; the next tick answers it.
-            text << ", right";
-            m_Log(text);
-            modal->keyPressed(juce::KeyPress(juce::KeyPress::rightKey));
-            return;
-        }
-        text << ", return";
-        m_Log(text);
-        modal->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
-    }
-
-    Draws& m_Draws;
-    Log m_Log;
-};
 
 /**
     The monkey over one window: it draws an action, writes it out with its index and runs it
@@ -162,11 +56,11 @@ class Monkey
 {
 public:
     Monkey(std::uint32_t seed, SMasterWindow& window, const std::filesystem::path& folder)
-        : m_Seed(seed), m_Draw(seed), m_Answers(seed ^ 0x9e3779b9U), m_Window(window), m_Folder(folder)
+        : m_Seed(seed), m_Streams(seed), m_Draw(m_Streams.actions), m_Answers(m_Streams.answers), m_Log(seed),
+          m_Window(window), m_Folder(folder)
     {
         std::filesystem::create_directories(m_Folder);
-        InstallAnswerers();
-        m_Menus = std::make_unique<MenuAnswerer>(m_Answers, [this](const juce::String& text) { Log(text); });
+        m_Menus = std::make_unique<monkey::MenuAnswerer>(m_Answers, [this](const juce::String& text) { Answer(text); });
         CollectKeys();
         for (const SDemoLibraryInfo& library : GetDemoLibraries(eDemoSet::kSmall))
             for (const SDemoCue& demo : library.cues)
@@ -174,21 +68,13 @@ public:
                     m_Cues.push_back(std::make_unique<SCueInfo>(cue));
         WriteTone(m_Folder / "Monkey Tone.wav");
     }
-    ~Monkey()
-    {
-        m_Menus.reset();
-        SMessageDialog::SetAnswerer(nullptr);
-        SCrossPlatformDlg::SetAnswerer(nullptr);
-        SJuceAskStringDlg::SetAnswerer(nullptr);
-        SRenameTrackDialog::SetAnswerer(nullptr);
-        SImportVideoInfoDlg::SetAnswerer(nullptr);
-        ImportVideoAudioComponent::SetAnswerer(nullptr);
-        SFileChooser::SetAnswerer(nullptr);
-    }
+    ~Monkey() { m_Menus.reset(); }
     Monkey(const Monkey&) = delete;
     Monkey& operator=(const Monkey&) = delete;
 
     long Index() const { return m_Index; }
+    /** A replay that has done every action of its log. */
+    bool Replayed() const { return m_Streams.Replayed(); }
     std::string Where() const { return "seed " + std::to_string(m_Seed) + ", action " + std::to_string(m_Index); }
 
     /** Draws and runs one action. */
@@ -227,10 +113,9 @@ public:
 private:
     // ----- what the user does -----
 
-    void Log(const juce::String& text) const
-    {
-        std::cout << "[monkey " << m_Seed << " #" << m_Index << "] " << text << std::endl;
-    }
+    void Log(const juce::String& text) { m_Log.Write(m_Index, text, m_Draw); }
+    /** A line of what answered a box or a menu, with the answers' numbers. */
+    void Answer(const juce::String& text) { m_Log.Write(m_Index, text, m_Answers); }
 
     /**
         The commands the monkey may invoke: the tab's, Select All, the View toggles and the
@@ -663,90 +548,19 @@ private:
         SBroadcast::Get()->BroadcastAllWaiting();
     }
 
-    // ----- who answers the boxes -----
-
-    void InstallAnswerers()
-    {
-        SMessageDialog::SetAnswerer([this](SMessageDialog& box) {
-            const int answer = m_Answers.Below(2);
-            Log("  box \"" + box.GetMessageText().upToFirstOccurrenceOf("\n", false, false) + "\" answered " +
-                juce::String(answer));
-            return answer;
-        });
-        SCrossPlatformDlg::SetAnswerer([this](juce::Component& content) {
-            FillEditors(content);
-            const int answer = m_Answers.Below(2);
-            Log("  dialog " + content.getName() + " answered " + juce::String(answer));
-            return answer;
-        });
-        SJuceAskStringDlg::SetAnswerer([this](SJuceAskStringDlg& prompt) {
-            FillEditors(prompt);
-            const int answer = m_Answers.Below(2);
-            Log("  prompt \"" + prompt.GetTitle() + "\" answered " + juce::String(answer) + " with \"" +
-                prompt.GetAskValue() + "\"");
-            return answer;
-        });
-        // The window's rename-track dialog: the name filled like any field, then OK or Cancel.
-        SRenameTrackDialog::SetAnswerer([this](SRenameTrackDialog& dialog) {
-            FillEditors(dialog);
-            const int answer = m_Answers.Below(2);
-            Log("  rename track answered " + juce::String(answer) + " with \"" + dialog.GetTrackName() + "\"");
-            return answer;
-        });
-        // The video panel's tips and its import question, should a command reach them.
-        SImportVideoInfoDlg::SetAnswerer([this](SImportVideoInfoDlg&) {
-            Log("  video tips answered 1");
-            return 1;
-        });
-        ImportVideoAudioComponent::SetAnswerer([this](ImportVideoAudioComponent&) {
-            const int answer = m_Answers.Below(4);
-            Log("  import video's audio answered " + juce::String(answer));
-            return answer;
-        });
-        SFileChooser::SetAnswerer([this](const SFilePanelRequest& request) {
-            juce::Array<juce::File> chosen;
-            if (m_Answers.Percent(70))
-            {
-                // Only files of the test's own folder: saves go there, opens take what was saved.
-                const juce::File folder(m_Folder.string());
-                if (request.kind == SFilePanelRequest::kSaveFile)
-                    chosen.add(folder.getChildFile("monkey-" + juce::String(m_Answers.Below(3)) + ".seq"));
-                else if (request.kind == SFilePanelRequest::kChooseFolder)
-                    chosen.add(folder);
-                else
-                    for (const juce::File& file : folder.findChildFiles(juce::File::findFiles, false))
-                        if (request.shows == nullptr || request.shows(SFileSpec::FromNativePath(file.getFullPathName().toStdString(), false)))
-                        {
-                            chosen.add(file);
-                            break;
-                        }
-            }
-            Log("  panel \"" + request.title + "\" answered " +
-                (chosen.isEmpty() ? juce::String("Cancel") : chosen.getFirst().getFileName()));
-            return chosen;
-        });
-    }
-
-    /** Every text field of a dialog gets one of a few answers: times, names, nonsense and nothing. */
-    void FillEditors(juce::Component& content)
-    {
-        static const std::vector<juce::String> texts = {"00:00:10:00", "00:01:00:00", "+00:00:02:00", "-5",
-                                                        "", "abc", "99:99:99:99", "Monkey"};
-        for (juce::Component* child : content.getChildren())
-            if (auto* editor = dynamic_cast<juce::TextEditor*>(child))
-                editor->setText(m_Answers.Pick(texts), true);
-    }
-
     std::uint32_t m_Seed;
-    Draws m_Draw;
-    Draws m_Answers;
+    monkey::Streams m_Streams;
+    monkey::Draws& m_Draw;
+    monkey::Draws& m_Answers;
+    monkey::ActionLog m_Log;
     SMasterWindow& m_Window;
     std::filesystem::path m_Folder;
+    monkey::BoxAnswerers m_Boxes{m_Answers, [this](const juce::String& text) { Answer(text); }, m_Folder};
     std::vector<juce::KeyPress> m_Keys;
     std::vector<std::unique_ptr<SCueInfo>> m_Cues;
     /** Where the monkey's drags come from, as another window's list would be. */
     juce::Component m_Source;
-    std::unique_ptr<MenuAnswerer> m_Menus;
+    std::unique_ptr<monkey::MenuAnswerer> m_Menus;
     long m_Index = 0;
     juce::int64 m_Time = juce::Time::currentTimeMillis();
 };
@@ -947,8 +761,8 @@ TEST_F(TimelineMonkeyTest, RandomActionsKeepTheTabAndTheProjectSound)
     auto budgetStart = std::chrono::steady_clock::now();
     ASSERT_TRUE(Start());
     SMasterWindow& window = *m_pWindow;
-    const double seconds = MonkeySeconds();
-    const std::vector<std::uint32_t> seeds = MonkeySeeds();
+    const double seconds = monkey::Seconds();
+    const std::vector<std::uint32_t> seeds = monkey::Seeds();
     ASSERT_FALSE(seeds.empty()) << "TW_MONKEY_SEED names no seed";
 
     for (const std::uint32_t seed : seeds)
@@ -973,7 +787,7 @@ TEST_F(TimelineMonkeyTest, RandomActionsKeepTheTabAndTheProjectSound)
                 EXPECT_TRUE(ElementsInOrder(tab.GetDocument())) << monkey.Where();
                 EXPECT_TRUE(SummaryFresh(tab.GetDocument())) << monkey.Where();
             };
-            while (std::chrono::steady_clock::now() < end && !HasFailure())
+            while (std::chrono::steady_clock::now() < end && !HasFailure() && !monkey.Replayed())
             {
                 monkey.Step();
                 ASSERT_EQ(window.GetNumDocuments(), 1) << monkey.Where();

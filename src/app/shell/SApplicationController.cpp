@@ -1,5 +1,8 @@
 #include "app/shell/SApplicationController.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "foundation/messaging/SBroadcast.h"
@@ -126,6 +129,26 @@ void SApplicationController::AddClipboardElement(std::shared_ptr<SElementBase>& 
 bool SApplicationController::ClearClipboard()
 {
     m_pClipboard.reset();
+    return true;
+}
+
+bool SApplicationController::OnFileClosed(SSoundFile* file)
+{
+    if (m_pClipboard == nullptr || file == nullptr)
+        return true;
+    std::vector<const SSoundFile*> going{file};
+    if (file->IsMultiLayerParentFile())
+        for (const std::shared_ptr<SSoundFile>& layer : file->GetCreateFileVector())
+            going.push_back(layer.get());
+    auto isGoing = [&going](const SSoundFile* used) {
+        return used != nullptr && std::find(going.begin(), going.end(), used) != going.end();
+    };
+    bool holds = isGoing(m_pClipboard->GetSourceFile());
+    for (unsigned long i = 0; !holds && i < m_pClipboard->GetNumElements(); ++i)
+        if (const SElementPtr element = m_pClipboard->GetElement(i))
+            holds = isGoing(element->GetSourceFile());
+    if (holds)
+        ClearClipboard();
     return true;
 }
 

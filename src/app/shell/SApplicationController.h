@@ -92,6 +92,12 @@ public:
     bool IsStarted() const { return m_bStarted; }
     void SetStarted(bool started) { m_bStarted = started; }
 
+    /**
+        A sound file closes (the bin closes what no project uses): the clipboard goes when it
+        holds an element of the file or of one of its layers, which would outlive the file.
+    */
+    bool OnFileClosed(SSoundFile* file) override;
+
 protected:
     SApplicationController();
 

@@ -157,9 +157,13 @@ void SStatusBarComponent::UserStatusClicked()
     const int item = GetLoginMenuItem();
     menu.addItem(item, item == kItemLogOut ? "Log Out" : "Log In");
     juce::Component::SafePointer<SStatusBarComponent> self(this);
+    // The login's dialog runs a modal loop of its own: it opens after the modal manager has
+    // finished the menu's round, never from inside it.
     menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&m_UserStatus), [self](int result) {
-        if (self != nullptr)
-            self->OnLoginMenuResult(result);
+        juce::MessageManager::callAsync([self, result] {
+            if (self != nullptr)
+                self->OnLoginMenuResult(result);
+        });
     });
 }
 

@@ -3,9 +3,11 @@
 #include "app/shell/SQVRApplicationController.h"
 #include "library/manager/SLibraryMgr.h"
 #include "project/export/SExportSettings.h"
+#include "sequence/cues/SSeqElementFile.h"
 #include "sequence/elements/SElementBase.h"
 #include "sequence/sound/SSoundFileMgr.h"
 #include "sequence/tracks/SSeqTrack.h"
+#include "support/AudioFixture.h"
 
 // This file's tests and helpers, in a namespace of their own: the test program compiles
 // its files together in batches, and what this file uses stays out of the others.
@@ -230,6 +232,37 @@ TEST_F(SQVRApplicationControllerTest, TogglesSettingsAndTracksForTheEditCommands
     EXPECT_EQ(controller->GetClipboardTrack()->GetUsage(), SSeqTrackBase::eUsageAudio);
     EXPECT_TRUE(controller->ClearClipboard());
     EXPECT_EQ(controller->GetClipboardTrack(), nullptr);
+}
+
+TEST_F(SQVRApplicationControllerTest, ASoundFileClosedWhileTheClipboardHoldsItsElementEmptiesTheClipboard)
+{
+    // A file of the bin whose only user is an element cut to the clipboard: the bin may close
+    // it (no project uses it), and the clipboard must not keep an element of a file that is gone.
+    // The controller made afresh listens to the broadcaster this test starts with.
+    SApplicationController::Destroy();
+    controller = SQVRApplicationController::Initialize(&store);
+    const std::string path = m_Tree.Path("cut.wav");
+    ASSERT_TRUE(WriteAudioFile(path, AudioFileKind::Wav, 48000.0, 2, 48000, SineSignal(48000.0, 440.0)));
+    const SFileSpec spec = SFileSpec::FromNativePath(path, false);
+    SSoundFileMgr::Get()->ImportSpec(spec, false);
+    SSoundFile* file = SSoundFileMgr::Get()->GetSoundFile(spec);
+    ASSERT_NE(file, nullptr);
+    {
+        std::shared_ptr<SElementBase> element = SSeqElementFile::Make(STime(1.0), file);
+        ASSERT_NE(element, nullptr);
+        controller->PrepareElementClipboard(nullptr);
+        controller->AddClipboardElement(element, STime(0.0));
+    }
+    ASSERT_NE(controller->GetClipboardTrack(), nullptr);
+    ASSERT_EQ(controller->GetClipboardTrack()->GetNumElements(), 1u);
+
+    ASSERT_TRUE(SSoundFileMgr::Get()->CloseSoundFile(SSoundFileFlags(SSoundFileFlags::eProjectFile), file, false, false));
+    SBroadcast::Get()->BroadcastAllWaiting();
+    EXPECT_EQ(SSoundFileMgr::Get()->GetSoundFile(spec), nullptr) << "the bin closed the file";
+    // Under the address sanitizer, an element left behind reads the freed file when it goes.
+    const SSeqTrack* clipboard = controller->GetClipboardTrack();
+    EXPECT_TRUE(clipboard == nullptr || clipboard->GetNumElements() == 0);
+    EXPECT_TRUE(controller->ClearClipboard());
 }
 
 } // namespace qvr_application_controller_test

@@ -1,7 +1,8 @@
 // The status bar in the real main window under Xvfb over the real account manager: its texts,
 // enabled states and tooltips in each account state, the announcements of the cart (34) and
-// the login (35), the Log In / Log Out pop-up stopping playback first, the cart's store window
-// (not available here: its failure in a box) and the logo's secure link.
+// the login (35), the Log In / Log Out pop-up stopping playback first and opening the login
+// once the menu has finished, the cart's store window (not available here: its failure in a
+// box) and the logo's secure link.
 
 #include "mainwindow/MasterWindowFixture.h"
 
@@ -21,6 +22,31 @@ struct LoginDialogDouble final : SStoreCollaborators
     bool ShowLoginDialog(const SString&, const SString&, bool, bool, bool) override
     {
         ++shown;
+        return false;
+    }
+    int shown = 0;
+};
+
+/**
+    Shows the login dialog the way the real one does, in a modal loop of its own that the next
+    message ends, and notes whether the pop-up's menu window was still modal then.
+*/
+struct ModalLoginDialogDouble final : SStoreCollaborators
+{
+    bool ShowLoginDialog(const SString&, const SString&, bool, bool, bool) override
+    {
+        ++shown;
+        juce::Component dialog;
+        dialog.setSize(100, 100);
+        dialog.addToDesktop(0);
+        dialog.setVisible(true);
+        dialog.enterModalState(false);
+        juce::Component::SafePointer<juce::Component> modal(&dialog);
+        juce::MessageManager::callAsync([modal] {
+            if (modal != nullptr)
+                modal->exitModalState(0);
+        });
+        dialog.runModalLoop();
         return false;
     }
     int shown = 0;
@@ -189,4 +215,33 @@ TEST_F(StatusBarTest, LoggingOutStopsBothPlayersFirstAndTheLinksAreTheStoresAndT
     Click(window, CentreOf(window, bar.GetLogoButton()));
     ASSERT_EQ(opened.opened.size(), 1u);
     EXPECT_EQ(opened.opened[0].rfind("https://", 0), 0u) << opened.opened[0];
+}
+
+TEST_F(StatusBarTest, LogInChosenFromThePopUpOpensTheLoginDialogAfterTheMenuHasFinished)
+{
+    SMasterWindow& window = Start(1300, 700, true);
+    SStatusBarComponent& bar = *window.GetStatusBar();
+    auto login = std::make_shared<ModalLoginDialogDouble>();
+    SStoreCollaborators::Set(login);
+    ASSERT_FALSE(SAccountMgr::Get()->IsLoggedIn());
+
+    // Another modal component beneath the menu finishes in the same round as the menu, so the
+    // modal manager still has work after the menu's answer when the dialog runs its loop.
+    juce::Component beneath;
+    beneath.setSize(50, 50);
+    beneath.addToDesktop(0);
+    beneath.enterModalState(false);
+
+    auto* manager = juce::ModalComponentManager::getInstance();
+    const int modalBefore = manager->getNumModalComponents();
+    // (A click would not reach the bar past the modal component: the button's own handler opens the pop-up.)
+    bar.buttonClicked(&bar.GetUserStatus());
+    ASSERT_TRUE(PumpUntil([&] { return manager->getNumModalComponents() > modalBefore; }));
+    juce::Component* menu = manager->getModalComponent(0);
+    ASSERT_NE(menu, nullptr);
+    menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+    menu->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    beneath.exitModalState(0);
+    ASSERT_TRUE(PumpUntil([&] { return login->shown == 1 && manager->getNumModalComponents() == 0; }));
+    EXPECT_EQ(login->shown, 1) << "Log In opens the login dialog once";
 }
