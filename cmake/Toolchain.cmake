@@ -22,6 +22,11 @@ if(TW_SANITIZE_THREAD)
 elseif(TW_SANITIZE AND NOT CMAKE_BUILD_TYPE STREQUAL "Release")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # The sanitised build's programs are run by the tests, never shipped: linked position-dependent,
+  # a test program has no run-time relocations to apply (a position-independent one has two to four
+  # million, which cost every test process about a tenth of a second at start) and its file is a
+  # third smaller to write at each link.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
 if(TW_FUZZ)
