@@ -4,9 +4,9 @@
 # from a run in the same build folder; a fresh build has only these.) A name that is not in the
 # run is passed over.
 foreach(entry
-    TimelineMonkeyTest=64 WindowRoadTest=47 CoreTest=41 ShowcaseRoad=33 SProjectSaveKillTest=28
-    MasterWindowTest=27 DemoShowcaseTest=27 LibraryCueTest=24 CuratorControllerTest=23 InspectorTest=23
-    ExportRoad=22 AudioToVideoMuxerTest=18 DemoLibraryTest=18 CuratorTest=16 CuratorTempoVersionTest=16)
+    TimelineMonkeyTest=65 CoreTest=30 SProjectSaveKillTest=25 DemoShowcaseTest=24 WindowRoadTest=21
+    ShowcaseRoad=17 SExportVideoTest=14 DemoLibraryTest=14 StoreComponentTest=11 StoreWindowTest=11
+    FirstRunTest=11 MixerTest=10 StoreRoad=9 InspectorTest=9 AudioToVideoMuxerTest=9 MasterWindowTest=8)
   string(REPLACE "=" ";" pair "${entry}")
   list(GET pair 0 name)
   list(GET pair 1 cost)

@@ -18,6 +18,7 @@
 #include "curator/controller/SCuratorNotification.h"
 #include "curator/inspector/SCuratorInspectorStore.h"
 #include "demo_library/SDemoLibrary.h"
+#include "support/SharedDemoLibrary.h"
 #include "demo_library/SDemoScore.h"
 #include "engine/device/CDeviceManager.h"
 #include "engine/device/CVirtualAudioIODeviceType.h"
@@ -170,7 +171,8 @@ protected:
     ::testing::AssertionResult MakeDemoLibrary()
     {
         SString error;
-        if (!SDemoLibrary::Make(SFileSpec::FromNativePath(m_Library->Common().string(), true), error))
+        if (!test_support::MakeSharedDemoLibrary(SFileSpec::FromNativePath(m_Library->Common().string(), true),
+                                                 eDemoSet::kSmall, error))
             return ::testing::AssertionFailure() << "the demo library was not written: " << Utf8(error);
         if (!SLibraryMgr::Get()->Initialize())
             return ::testing::AssertionFailure() << "the library manager did not start";

@@ -235,8 +235,8 @@ protected:
 TEST_F(RelayRoad, AnInsertedCueMessageLandsOnANewDocumentsTrackAsOneStep)
 {
     SString error;
-    ASSERT_TRUE(SDemoLibrary::Make(SFileSpec::FromNativePath(m_Environment->Common().string(), true), error, nullptr,
-                                   {}, eDemoSet::kSmall))
+    ASSERT_TRUE(test_support::MakeSharedDemoLibrary(SFileSpec::FromNativePath(m_Environment->Common().string(), true),
+                                                    eDemoSet::kSmall, error))
         << Utf8(error);
     VirtualDevices devices;
     SMasterWindow* window = nullptr;

@@ -159,7 +159,7 @@ double GainAt(const std::vector<std::pair<double, float>>& points, double t)
 TEST_F(MainRoad, AThreeLayerCueIsArrangedOnItsGroupTrackAndMixedIntoItsLayers)
 {
     // The demo library, catalogued and scanned; the three-layer cue's layers carry their tones.
-    ASSERT_TRUE(MakeDemoLibrary(road::ToneMarkedDemoLibraries()));
+    ASSERT_TRUE(MakeDemoLibrary("tone-marked", road::ToneMarkedDemoLibraries()));
 
     // The cue opens with its three layers and its blocking.
     const SDemoCue* demo = ThreeLayerCue();

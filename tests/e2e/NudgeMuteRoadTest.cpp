@@ -102,7 +102,7 @@ std::vector<double> LayerStarts(const SSeqTrack& group)
 
 TEST_F(NudgeMuteRoad, ANudgedHalfAndAMutedLayerUndoAndRedoToTheirSavedFilesAndSound)
 {
-    ASSERT_TRUE(MakeDemoLibrary(road::ToneMarkedDemoLibraries()));
+    ASSERT_TRUE(MakeDemoLibrary("tone-marked", road::ToneMarkedDemoLibraries()));
     SSoundFile* cueFile = nullptr;
     ASSERT_EQ(SSoundFileMgr::Get()->OpenCue(road::kNightDriveId, &cueFile, SSoundFileMgr::eLayerModeAll,
                                             SSoundFileFlags(SSoundFileFlags::eProjectFile), SStretchSettings(),

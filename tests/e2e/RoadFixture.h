@@ -14,6 +14,7 @@
 
 #include "app/controllers/SQVRProjectController.h"
 #include "demo_library/SDemoLibrary.h"
+#include "support/SharedDemoLibrary.h"
 #include "demo_library/SDemoScore.h"
 #include "engine/device/CAudioDeviceCallback.h"
 #include "engine/device/CVirtualAudioIODevice.h"
@@ -88,16 +89,27 @@ protected:
     /** The demo library written into the common folder, catalogued and its cues' files found. */
     ::testing::AssertionResult MakeDemoLibrary(eDemoSet set = eDemoSet::kSmall)
     {
-        return MakeDemoLibrary(GetDemoLibraries(set), GetDemoHitFiles(set));
+        // The small demo is written once for the program's suites and copied; the full one, which
+        // one road uses, is written where it is used.
+        if (set == eDemoSet::kSmall)
+            return MakeDemoLibrary("small", GetDemoLibraries(set), GetDemoHitFiles(set));
+        return MakeDemoLibrary("", GetDemoLibraries(set), GetDemoHitFiles(set));
     }
 
-    /** The same with libraries and hit files of the test's own (a variant of a demo set). */
-    ::testing::AssertionResult MakeDemoLibrary(const std::vector<SDemoLibraryInfo>& libraries,
+    /**
+        The same with libraries and hit files of the test's own (a variant of a demo set), written
+        once for the program's suites under `sharedName` and copied, or written here when the name
+        is empty.
+    */
+    ::testing::AssertionResult MakeDemoLibrary(const std::string& sharedName,
+                                               const std::vector<SDemoLibraryInfo>& libraries,
                                                const std::vector<SDemoHitFile>& hits = {})
     {
         SString error;
-        if (!SDemoLibrary::Make(SFileSpec::FromNativePath(m_Environment->Common().string(), true), libraries, hits,
-                                error))
+        const SFileSpec common = SFileSpec::FromNativePath(m_Environment->Common().string(), true);
+        const bool made = sharedName.empty() ? SDemoLibrary::Make(common, libraries, hits, error)
+                                             : test_support::MakeSharedDemoLibrary(common, sharedName, libraries, hits, error);
+        if (!made)
             return ::testing::AssertionFailure() << "the demo library was not written: " << Utf8(error);
         if (!SLibraryMgr::Get()->Initialize())
             return ::testing::AssertionFailure() << "the library manager did not start";

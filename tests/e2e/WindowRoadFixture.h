@@ -143,8 +143,8 @@ protected:
     ::testing::AssertionResult StartShell(bool withFirstDocument = false)
     {
         SString error;
-        if (!SDemoLibrary::Make(SFileSpec::FromNativePath(m_Environment->Common().string(), true), error, nullptr, {},
-                                eDemoSet::kSmall))
+        if (!test_support::MakeSharedDemoLibrary(SFileSpec::FromNativePath(m_Environment->Common().string(), true),
+                                                 eDemoSet::kSmall, error))
             return ::testing::AssertionFailure() << "the demo library was not written: " << Utf8(error);
         AppShell::Parts parts;
         parts.channel = m_Bus->Launch({}).channel;

@@ -48,8 +48,8 @@
 TEST_F(WindowRoadTest, TheShellStartsOnTheDemoShowsItsWindowAndQuitsInOrder)
 {
     SString error;
-    ASSERT_TRUE(SDemoLibrary::Make(SFileSpec::FromNativePath(m_Environment->Common().string(), true), error, nullptr,
-                                   {}, eDemoSet::kSmall))
+    ASSERT_TRUE(test_support::MakeSharedDemoLibrary(SFileSpec::FromNativePath(m_Environment->Common().string(), true),
+                                                    eDemoSet::kSmall, error))
         << Utf8(error);
 
     std::mutex hostMutex;

@@ -11,6 +11,7 @@
 #include "app/controllers/SDocumentData.h"
 #include "assembly/sound/SStretchSettings.h"
 #include "demo_library/SDemoLibrary.h"
+#include "support/SharedDemoLibrary.h"
 #include "demo_library/SDemoScore.h"
 #include "library/SyntheticCatalogue.h"
 #include "library/manager/SLibraryMgr.h"
@@ -71,7 +72,8 @@ protected:
             return 1;
         });
         SString error;
-        ASSERT_TRUE(SDemoLibrary::Make(SFileSpec::FromNativePath(m_Library.Common().string(), true), error))
+        ASSERT_TRUE(test_support::MakeSharedDemoLibrary(SFileSpec::FromNativePath(m_Library.Common().string(), true),
+                                                        eDemoSet::kSmall, error))
             << Utf8(error);
         ASSERT_TRUE(SLibraryMgr::Get()->Initialize());
         const std::atomic<bool> run{true};

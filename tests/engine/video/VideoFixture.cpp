@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -20,7 +18,7 @@ extern "C"
 }
 
 #include "platform/Process.h"
-#include "support/TempTree.h"
+#include "support/SharedTestFolder.h"
 
 namespace
 {
@@ -41,55 +39,6 @@ const char* const kPicture = "testsrc=size=320x240:rate=25:duration=10";
 // FFmpeg's own reports of the files the tests open and of the failures they provoke stay out
 // of the test output: the tools report failures to their callers.
 const bool kQuiet = (av_log_set_level(AV_LOG_FATAL), true);
-
-/** The folder of the files when no cache is given, as long as the test program runs. */
-const TempTree& Tree()
-{
-    static const TempTree tree;
-    return tree;
-}
-
-/**
-    The folder that holds the files one recipe makes. Every test runs as a process of its own, so
-    with the folder of the test run's cache (TW_TEST_CACHE, which ctest gives every test) the
-    files are made once for all of them: the first process makes them under a lock into a folder
-    named after the recipe and renames it into place whole; the others wait for the lock and read
-    them. The tests only read these files. Without the variable each process makes its own.
-*/
-std::string SharedFolder(const std::string& name, const std::string& recipe,
-                         const std::function<bool(const std::string& folder)>& make)
-{
-    const char* cache = std::getenv("TW_TEST_CACHE");
-    if (cache == nullptr || *cache == '\0')
-    {
-        const std::string folder = Tree().Path(name);
-        std::filesystem::create_directories(folder);
-        make(folder);
-        return folder;
-    }
-    std::error_code error;
-    std::filesystem::create_directories(cache, error);
-    std::ostringstream key;
-    key << name << "-" << std::hex << std::hash<std::string>{}(recipe);
-    const std::filesystem::path folder = std::filesystem::path(cache) / key.str();
-    const int lock = ::open((folder.string() + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-    EXPECT_GE(lock, 0) << "the lock of " << folder;
-    if (lock >= 0)
-        ::flock(lock, LOCK_EX);
-    if (!std::filesystem::is_directory(folder, error))
-    {
-        const std::filesystem::path making = folder.string() + ".making";
-        std::filesystem::remove_all(making, error);
-        std::filesystem::create_directories(making, error);
-        if (make(making.string()))
-            std::filesystem::rename(making, folder, error);
-        EXPECT_FALSE(error) << folder << ": " << error.message();
-        std::filesystem::remove_all(making, error);
-    }
-    if (lock >= 0)
-        ::close(lock); // and with it the lock
-    return folder.string();
-}
 
 VideoFiles Make()
 {
@@ -118,7 +67,7 @@ VideoFiles Make()
             recipe += arg + "\n";
         recipe += command.second + "\n";
     }
-    const std::string folder = SharedFolder("video", recipe, [&commands](const std::string& into) {
+    const std::string folder = SharedTestFolder("video", recipe, [&commands](const std::string& into) {
         bool made = true;
         for (const auto& command : commands)
         {
@@ -161,7 +110,7 @@ const std::string& VideoFiles::Counter()
         std::string recipe;
         for (const std::string& arg : args)
             recipe += arg + "\n";
-        const std::string folder = SharedFolder("counter", recipe, [&args](const std::string& into) {
+        const std::string folder = SharedTestFolder("counter", recipe, [&args](const std::string& into) {
             std::vector<std::string> all = args;
             all.push_back(into + "/counter.mp4");
             return MakeWithFfmpeg(all, all.back());

@@ -9,6 +9,7 @@
 
 #include "assembly/sound/SSoundDataLoaderJuce.h"
 #include "demo_library/SDemoLibrary.h"
+#include "support/SharedDemoLibrary.h"
 #include "demo_library/SDemoScore.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "library/SyntheticCatalogue.h"
@@ -69,7 +70,9 @@ TEST_F(LaneScreenshot, AGroupLaneWithTheDemoCueAndAnAudioLaneWithAUserFile)
         return 1;
     });
     SString error;
-    ASSERT_TRUE(SDemoLibrary::Make(SFileSpec::FromNativePath(m_Library.Common().string(), true), error)) << Utf8(error);
+    ASSERT_TRUE(test_support::MakeSharedDemoLibrary(SFileSpec::FromNativePath(m_Library.Common().string(), true),
+                                                    eDemoSet::kSmall, error))
+        << Utf8(error);
     ASSERT_TRUE(SLibraryMgr::Get()->Initialize());
     const std::atomic<bool> run{true};
     ASSERT_TRUE(SLibraryMgr::Get()->UpdatePathsForAllCues(run));
