@@ -433,27 +433,9 @@ template <typename Visit> void STrackItem::ForEachVisibleElement(const SRect& cl
 
 void STrackItem::DrawBackground(SDraw& draw, const SRect& itemRect, const SRect& clip, bool selected) const
 {
-    DrawBackground(draw, itemRect, clip, selected, juce::RectangleList<int>());
-}
-
-void STrackItem::DrawBackground(SDraw& draw, const SRect& itemRect, const SRect& clip, bool selected,
-                                const juce::RectangleList<int>& covered) const
-{
     SRect fill;
     if (itemRect.Intersect(clip, fill))
-    {
-        const SColor& colour = selected ? TrackItemPalette().m_LaneBackgroundMarked : TrackItemPalette().m_LaneBackground;
-        if (covered.isEmpty())
-        {
-            draw.DrawBox(fill, colour);
-        }
-        else
-        {
-            juce::RectangleList<int> shown(SDraw::JuceRect(fill));
-            shown.subtract(covered);
-            draw.DrawBoxes(shown, colour);
-        }
-    }
+        draw.DrawBox(fill, selected ? TrackItemPalette().m_LaneBackgroundMarked : TrackItemPalette().m_LaneBackground);
     STimelineDrawHelper::DrawHorizontalBorders(draw, GetTop(), GetTop() + GetHeight() - 1, itemRect.Left(),
                                                itemRect.Right(), itemRect.Left(), itemRect.Right(), clip);
 }
@@ -470,13 +452,7 @@ void STrackItem::DrawBack(SDraw& draw, const SRect& clip) const
         return;
     ApplyVolumeValueScale();
     const std::shared_ptr<SSeqTrackBase> track = GetTrack();
-    // The lane colour is left out where an opaque body will be filled over it.
-    juce::RectangleList<int> covered;
-    if (SDraw::JuceColor(TrackItemPalette().m_ElementFill).isOpaque())
-        ForEachVisibleElement(clip, [&](SElementBase&, const SRangeTime& range) {
-            covered.addWithoutMerging(draw.RoundRectSolidPart(BodyRect(range)));
-        });
-    DrawBackground(draw, GetItemRect(), clip, track != nullptr && track->IsSelected(), covered);
+    DrawBackground(draw, GetItemRect(), clip, track != nullptr && track->IsSelected());
     ForEachVisibleElement(clip, [&](SElementBase& element, const SRangeTime& range) {
         DrawBack(draw, clip, element, range);
     });
@@ -487,17 +463,11 @@ void STrackItem::DrawBack(SDraw& draw, const SRect&, SElementBase& element, cons
     DrawElementBack(draw, element, range);
 }
 
-SRect STrackItem::BodyRect(const SRangeTime& range) const
-{
-    SRect body = RangeToMargin(range);
-    STimelineDrawHelper::AdjustMaxDrawRect(DrawLimit(), body);
-    return body;
-}
-
 void STrackItem::DrawElementBack(SDraw& draw, SElementBase& element, const SRangeTime& range) const
 {
     const SRect limit = DrawLimit();
-    const SRect body = BodyRect(range);
+    SRect body = RangeToMargin(range);
+    STimelineDrawHelper::AdjustMaxDrawRect(limit, body);
     draw.DrawRoundRect(body, TrackItemPalette().m_ElementFill, TrackItemPalette().m_ElementFill, 1);
     if (body.Width() <= 3)
         draw.DrawRoundRect(Box(body.Left() - 3, body.Top(), 8, 6), TrackItemPalette().m_ElementFill, TrackItemPalette().m_ElementFill, 1);

@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 
-#include "JuceHeader.h"
 #include "foundation/time/SRangeTime.h"
 #include "sequence/elements/SElementBase.h"
 #include "timeline/lanes/SMoveTimes.h"
@@ -242,11 +241,6 @@ protected:
     virtual void DrawMoveAndSizeItems(SDraw& draw, const SRect& clip) const;
     virtual void DrawSizeBlock(SDraw& draw, const SRect& clip, const SRangeTime& range, bool grow) const;
 
-    /** The element's body on screen: its margin rectangle held to a little past the view. */
-    SRect BodyRect(const SRangeTime& range) const;
-    /** The lane colour over the clip but where the bodies to be drawn next cover it. */
-    void DrawBackground(SDraw& draw, const SRect& itemRect, const SRect& clip, bool selected,
-                        const juce::RectangleList<int>& covered) const;
     /** The body and the timing-strip box. */
     void DrawElementBack(SDraw& draw, SElementBase& element, const SRangeTime& range) const;
     /** Waveform, particles, name, then the outline. */

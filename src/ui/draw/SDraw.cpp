@@ -471,23 +471,6 @@ void SDraw::DrawRoundRect(const SRect& rect, const SColor& fill, const SColor& f
     StrokeRounded(m_Graphics, r, frameColour, static_cast<float>(width), Strokes());
 }
 
-juce::Rectangle<int> SDraw::RoundRectSolidPart(const SRect& rect) const
-{
-    const juce::Rectangle<int> r = JuceRect(rect);
-    if (r.getWidth() <= 0 || r.getHeight() <= 0)
-        return {};
-    // The rows of the corners and the one below (above) them, as the banded drawing has them.
-    const float corner = std::min(kCornerSize, static_cast<float>(r.getHeight()) * 0.5f);
-    const int reach = static_cast<int>(std::ceil(corner)) + RoundBands::kRowMargin;
-    if (r.getHeight() <= 2 * reach)
-        return {};
-    juce::Rectangle<int> part = r.withTrimmedTop(reach).withTrimmedBottom(reach);
-    const int clipRight = m_Graphics.getClipBounds().getRight();
-    if (clipRight > r.getX() - RoundBands::kMargin && clipRight < r.getRight() + RoundBands::kMargin)
-        part.setRight(std::min(part.getRight(), clipRight - 1));
-    return part.getWidth() > 0 ? part : juce::Rectangle<int>();
-}
-
 void SDraw::DrawRoundRectOutline(const SRect& rect, const SColor& color, long width)
 {
     StrokeRounded(m_Graphics, JuceRect(rect), JuceColor(color), static_cast<float>(width), Strokes());

@@ -44,14 +44,6 @@ public:
     */
     void DrawRoundRect(const SRect& rect, const SColor& fill, const SColor& frame, long width) override;
     void DrawRoundRectOutline(const SRect& rect, const SColor& color, long width) override;
-    /**
-        The pixels of a DrawRoundRect's rectangle that an opaque fill sets, under the present
-        clip, whatever lay below: the columns of the rows clear of the corners, but for the
-        clip's last column where the clip's side cuts through the rectangle (the toolkit leaves
-        that column a shade less than covered). Empty when there are none. What is drawn there
-        before such a rectangle never shows.
-    */
-    juce::Rectangle<int> RoundRectSolidPart(const SRect& rect) const;
     /** One line, shortened with an ellipsis when too long; any alignment but right and centre is left. */
     void DrawText(const SString& text, const SRect& rect, const SColor& color, short size,
                   SDrawBase::eAlignment alignment, bool bold) override;

@@ -3,12 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "sequence/SequenceFixture.h"
 #include "sequence/automation/SParam.h"
@@ -197,82 +194,6 @@ TEST_F(TrackLaneTest, AnElementsBodyAndItsSelectedOutline)
     // A clip that spans exactly the element's time still draws it.
     const juce::Image exact = rig.Paint(SRect(100, 0, 300, 100));
     EXPECT_EQ(exact.getPixelAt(200, 50), Juce(Palette().m_ElementFill));
-}
-
-/** A picture whose every pixel differs from its neighbours, so that any pixel left undrawn shows. */
-juce::Image TrackItemPattern(int width, int height)
-{
-    juce::Image image(juce::Image::ARGB, width, height, false);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixelAt(x, y, juce::Colour(static_cast<juce::uint8>(x * 7), static_cast<juce::uint8>(y * 5),
-                                                static_cast<juce::uint8>((x + y) * 3), static_cast<juce::uint8>(0xff)));
-    return image;
-}
-
-TEST_F(TrackLaneTest, TheBackPassLeavesOutOnlyTheLaneColourThatTheBodiesCover)
-{
-    // The lane colour is not filled under a body's straight rows: the back pass must still set
-    // every pixel of the lane as it would over a lane already filled with that colour (nothing
-    // left undrawn, nothing blended over what should have been the lane colour).
-    struct Case
-    {
-        const char* what;
-        long laneHeight;
-        std::vector<std::pair<double, double>> clips;   // start, length in seconds (100 px/s)
-        SRect clip;                                       // the paint's clip; empty: the whole lane
-        bool selected;
-    };
-    const std::vector<Case> cases = {
-        {"bodies side by side and apart", 100, {{1.0, 2.0}, {3.0, 0.5}, {4.0, 1.0}}, SRect(), false},
-        {"overlapping bodies", 100, {{1.0, 2.0}, {2.5, 2.0}}, SRect(), false},
-        {"narrow bodies and one with a cap", 100, {{1.0, 0.05}, {2.0, 0.11}, {3.0, 0.02}}, SRect(), false},
-        {"from the start and past the side of the view", 100, {{0.0, 3.0}, {6.5, 5.0}}, SRect(), false},
-        {"a clip through the bodies", 100, {{1.0, 2.0}, {3.1, 1.0}}, SRect(150, 10, 330, 70), false},
-        {"a lane too low for straight rows", 18, {{1.0, 2.0}}, SRect(), false},
-        {"a selected lane", 60, {{1.0, 2.0}, {3.5, 1.0}}, SRect(), true},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        auto track = std::make_shared<SSeqTrack>(SSeqTrackBase::eUsageAudio);
-        LaneRig<SAudioItem> rig(c.laneHeight, track, false, 700, static_cast<int>(c.laneHeight) + 20);
-        for (const auto& [start, length] : c.clips)
-            track->AddElement(Clip(length), start);
-        track->SetSelected(c.selected);
-        Flush();
-        const SRect lane = rig.lane->GetItemRect();
-        const SRect clip = c.clip.IsEmpty() ? lane : c.clip;
-        SRect filled;
-        ASSERT_TRUE(lane.Intersect(clip, filled));
-        const auto backPass = [&](bool laneFilledFirst) {
-            juce::Image image = TrackItemPattern(rig.host.getWidth(), rig.host.getHeight());
-            juce::Graphics g(image);
-            g.reduceClipRegion(SDraw::JuceRect(clip));
-            SDraw draw(g);
-            if (laneFilledFirst)
-                draw.DrawBox(filled, c.selected ? Palette().m_LaneBackgroundMarked : Palette().m_LaneBackground);
-            rig.lane->DrawBack(draw, clip);
-            return image;
-        };
-        const juce::Image ours = backPass(false);
-        const juce::Image over = backPass(true);
-        for (int y = 0; y < ours.getHeight(); ++y)
-            for (int x = 0; x < ours.getWidth(); ++x)
-                if (ours.getPixelAt(x, y) != over.getPixelAt(x, y))
-                {
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
-                    y = ours.getHeight();
-                    break;
-                }
-        // The bodies are there, and the lane colour between them.
-        const auto [firstStart, firstLength] = c.clips.front();
-        const int inside = static_cast<int>((firstStart + firstLength / 2.0) * 100.0);
-        if (c.laneHeight > 30 && c.clip.IsEmpty())
-        {
-            EXPECT_EQ(ours.getPixelAt(inside, static_cast<int>(c.laneHeight / 2)), Juce(Palette().m_ElementFill));
-        }
-    }
 }
 
 TEST_F(TrackLaneTest, TheWaveformRisesPixelByPixelAndSilenceDrawsOnePixelAtTheBottom)
