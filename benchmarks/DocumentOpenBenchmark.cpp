@@ -2,7 +2,9 @@
 // to the end of its first paint (the open, message 2 building the panes, the lanes, headers
 // and ruler drawn into a 1600 × 1000 picture), beside the bare SProjectData::Open of the same
 // file. The goal: under 300 ms and at most twice the bare open. The same for a project of 100
-// audio tracks of 50 clips of one sound file on disk ("fixture" 1).
+// audio tracks of 50 clips of one sound file on disk ("fixture" 1). Under load: 1,000 audio tracks
+// of 5 clips (2) and 100 tracks of 1,000 clips, 100,000 in all (3), opened, and one page of
+// scrolling of the opened tab, painted (no goal: the figures are reported).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,8 +33,13 @@
 
 namespace
 {
-constexpr int kClipTracks = 100;
-constexpr int kClipsPerTrack = 50;
+/** The audio fixtures: tracks × clips per track. */
+struct ClipsShape
+{
+    int tracks;
+    int clipsPerTrack;
+};
+constexpr ClipsShape kClipShapes[] = {{100, 50}, {1000, 5}, {100, 1000}};
 
 const std::filesystem::path& Folder()
 {
@@ -55,41 +63,53 @@ const std::string& MarkersFile()
     return path;
 }
 
-/** The saved project of 100 audio tracks of 50 two-second clips of one sound file. */
-const std::string& ClipsFile()
+/** The ten-second sound file the audio fixtures' clips play. */
+const std::string& SoundFile()
 {
     static const std::string path = [] {
         const std::string sound = (Folder() / "ten-seconds.wav").string();
-        const std::string file = (Folder() / "clips.seq").string();
-        SSoundFile clip;
-        if (!WriteAudioFile(sound, AudioFileKind::Wav, 48000.0, 2, 480000, SineSignal(48000.0, 440.0)) ||
-            clip.Open(SFileSpec::FromNativePath(sound)) != 0)
+        if (!WriteAudioFile(sound, AudioFileKind::Wav, 48000.0, 2, 480000, SineSignal(48000.0, 440.0)))
             return std::string();
-        {
-            SProjectData project;
-            SSeqTrack& root = *project.GetRootTrack();
-            for (int t = 0; t < kClipTracks; ++t)
-            {
-                auto track = std::dynamic_pointer_cast<SSeqTrack>(root.CreateChildTrack(
-                    SSeqTrackBase::eTrackClassSequence, SSeqTrackBase::eUsageAudio, SSeqTrack::kAppend));
-                track->SetNameToDefault();
-                for (int c = 0; c < kClipsPerTrack; ++c)
-                    track->InsertSoundFile(clip, SRangeTime(c * 2.4 + (t % 5) * 0.1, c * 2.4 + (t % 5) * 0.1 + 2.0));
-                SBroadcast::Get()->BroadcastAllWaiting();
-            }
-            project.Save(SFileSpec::FromNativePath(file), false, nullptr, nullptr);
-            SBroadcast::Get()->BroadcastAllWaiting();
-            project.Destroy();
-            SBroadcast::Get()->BroadcastAllWaiting();
-        }
-        return file;
+        return sound;
     }();
     return path;
 }
 
+/** A saved project of audio tracks of two-second clips of one sound file, side by side. */
+std::string MakeClipsFile(const ClipsShape& shape, const std::string& name)
+{
+    const std::string file = (Folder() / name).string();
+    SSoundFile clip;
+    if (SoundFile().empty() || clip.Open(SFileSpec::FromNativePath(SoundFile())) != 0)
+        return std::string();
+    SProjectData project;
+    SSeqTrack& root = *project.GetRootTrack();
+    for (int t = 0; t < shape.tracks; ++t)
+    {
+        auto track = std::dynamic_pointer_cast<SSeqTrack>(root.CreateChildTrack(
+            SSeqTrackBase::eTrackClassSequence, SSeqTrackBase::eUsageAudio, SSeqTrack::kAppend));
+        track->SetNameToDefault();
+        for (int c = 0; c < shape.clipsPerTrack; ++c)
+            track->InsertSoundFile(clip, SRangeTime(c * 2.4 + (t % 5) * 0.1, c * 2.4 + (t % 5) * 0.1 + 2.0));
+        SBroadcast::Get()->BroadcastAllWaiting();
+    }
+    project.Save(SFileSpec::FromNativePath(file), false, nullptr, nullptr);
+    SBroadcast::Get()->BroadcastAllWaiting();
+    project.Destroy();
+    SBroadcast::Get()->BroadcastAllWaiting();
+    return file;
+}
+
 const std::string& SavedFile(const benchmark::State& state)
 {
-    return state.range(0) == 0 ? MarkersFile() : ClipsFile();
+    static std::string clips[std::size(kClipShapes)];
+    const auto fixture = static_cast<std::size_t>(state.range(0));
+    if (fixture == 0)
+        return MarkersFile();
+    std::string& file = clips[fixture - 1];
+    if (file.empty())
+        file = MakeClipsFile(kClipShapes[fixture - 1], "clips-" + std::to_string(fixture) + ".seq");
+    return file;
 }
 
 void BM_BareOpen(benchmark::State& state)
@@ -170,6 +190,42 @@ void BM_OpenTabUntilPainted(benchmark::State& state)
     state.counters["paint_ms"] = painted / runs;
 }
 
+/** One page of scrolling down (then up) of the opened tab, its lanes painted as the window would. */
+void BM_PageScrollOpened(benchmark::State& state)
+{
+    if (SavedFile(state).empty())
+    {
+        state.SkipWithError("the project could not be made");
+        return;
+    }
+    auto tab = std::make_unique<SJuceTimelineView>();
+    tab->setSize(SJuceTimelineView::kHeaderWidth + 1600, SJuceTimelineView::kRulerHeight + 1000);
+    if (!tab->OpenDocument(SFileSpec::FromNativePath(SavedFile(state))))
+    {
+        state.SkipWithError("the open failed");
+        return;
+    }
+    SBroadcast::Get()->BroadcastAllWaiting();
+    juce::Viewport& viewport = tab->GetLanesViewport();
+    SJuceTimelineViewElements& lanes = tab->GetLanesHost();
+    juce::Image image(juce::Image::ARGB, viewport.getWidth(), viewport.getHeight(), true);
+    bool down = true;
+    for (auto _ : state)
+    {
+        lanes.keyPressed(juce::KeyPress(down ? juce::KeyPress::pageDownKey : juce::KeyPress::pageUpKey), &lanes);
+        down = !down;
+        {
+            juce::Graphics g(image);
+            viewport.paintEntireComponent(g, true);
+        }
+        benchmark::DoNotOptimize(image.getPixelAt(10, 10));
+    }
+    state.counters["lanes"] = static_cast<double>(lanes.GetPane().GetItemCount());
+    tab->PreDestroy();
+    tab.reset();
+    SBroadcast::Get()->BroadcastAllWaiting();
+}
+
 double Median(const std::vector<double>& runs)
 {
     std::vector<double> sorted = runs;
@@ -191,6 +247,37 @@ BENCHMARK(BM_OpenTabUntilPainted)
     ->ArgName("fixture")
     ->Arg(0)
     ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(9)
+    ->ComputeStatistics("med", Median)
+    ->ReportAggregatesOnly(true);
+// The projects under load: each open is long, so one open per repetition.
+BENCHMARK(BM_BareOpen)
+    ->ArgName("fixture")
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ComputeStatistics("med", Median)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenTabUntilPainted)
+    ->ArgName("fixture")
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ComputeStatistics("med", Median)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PageScrollOpened)
+    ->ArgName("fixture")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(9)
