@@ -16,6 +16,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+/** A target's own end of the replay, after the last input (the toolkit shut down, say). */
+extern "C" __attribute__((weak)) void TwReplayFinished();
 extern "C" __attribute__((weak)) int __sanitizer_install_malloc_and_free_hooks(
     void (*mallocHook)(const volatile void*, std::size_t), void (*freeHook)(const volatile void*));
 
@@ -69,5 +71,7 @@ int main(int argc, char** argv)
         }
     }
     std::fprintf(stderr, "replay: %zu inputs\n", count);
+    if (TwReplayFinished != nullptr)
+        TwReplayFinished();
     return count == 0 ? 1 : 0;
 }

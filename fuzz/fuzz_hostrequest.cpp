@@ -81,9 +81,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     platform::SetAppLauncher(std::make_unique<platform::MemoryAppLauncher>());
     platform::SetUrlOpener(std::make_unique<platform::MemoryUrlOpener>());
     // The link's error boxes are answered at once, as a user would close them.
-    juce::MessageManager::getInstance();
+    juce::initialiseJuce_GUI();
     SMessageDialog::SetAnswerer([](SMessageDialog&) { return 1; });
     return 0;
+}
+
+// The replay's end: the toolkit's windows, singletons and message loop go before its leak
+// counters report.
+extern "C" void TwReplayFinished()
+{
+    SMessageDialog::SetAnswerer(nullptr);
+    juce::shutdownJuce_GUI();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)

@@ -36,6 +36,8 @@ TEST_PACKAGES=(
   chromium
   # The second-start test drives a page process of the program through its pipes.
   python3
+  # The menu test drives the program with real X input, with and without a window manager.
+  xdotool x11-utils openbox
   # Only the fuzz build (tools/fuzz.sh) uses these: clang with libFuzzer.
   clang-14 libfuzzer-14-dev
 )

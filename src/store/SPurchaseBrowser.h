@@ -202,6 +202,8 @@ public:
     int PrepareDownload(const SString& url, SProgressBoxBase* box);
 
     static SAsyncListener* GetListener();
+    /** Whether a request made asynchronously is held; makes no listener. */
+    static bool IsAsyncRequestHeld();
     /** Deletes the listener and its request (at quit, and between tests). */
     static void DestroyListener();
     static bool IsStartupCheckRunning();

@@ -139,6 +139,11 @@ SAsyncListener* SPurchaseBrowserBase::GetListener()
     return s_pListener.get();
 }
 
+bool SPurchaseBrowserBase::IsAsyncRequestHeld()
+{
+    return s_pListener != nullptr && !s_pListener->CanStartNewAsync();
+}
+
 void SPurchaseBrowserBase::DestroyListener()
 {
     s_pListener.reset();

@@ -9,9 +9,15 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "app/shell/SAppUpdateHost.h"
+#include "app/shell/SQVRApplicationController.h"
 #include "demo_library/SDemoCatalogue.h"
 #include "engine/device/CVirtualAudioIODevice.h"
 #include "foundation/jobs/SCryptoBase.h"
@@ -103,6 +109,25 @@ void StoreRoadPollThen(std::function<bool()> condition, std::function<void(bool)
         return;
     }
     juce::Timer::callAfterDelay(20, [=] { StoreRoadPollThen(condition, action, deadline); });
+}
+
+/** Whether a client holds an established TCP connection to the port of the local host (the machine's table). */
+bool StoreRoadConnectedTo(int port)
+{
+    std::ifstream table("/proc/self/net/tcp");
+    std::string line;
+    std::getline(table, line);
+    char wanted[16];
+    std::snprintf(wanted, sizeof wanted, "0100007F:%04X", static_cast<unsigned>(port));
+    while (std::getline(table, line))
+    {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (remote == wanted && state == "01")
+            return true;
+    }
+    return false;
 }
 
 /** The search panel's row of the cue, or null. */
@@ -448,4 +473,39 @@ TEST_F(StoreRoad, TheUserLogsInBuysTheStoreCueWatchesItInstallAndPlacesAndExport
     }
     m_Shell->SystemRequestedQuit();
     m_Shell->ApplicationWillTerminate();
+}
+
+// A store request whose page never ends when the user quits: the quit cancels it and the
+// program is gone within 2 s, nothing of the request left; the store, which serves one
+// connection at a time, answers the next client at once, so the program's connection was
+// closed rather than left behind.
+TEST_F(StoreRoad, AStoreRequestStillRunningAtQuitIsCancelledAndTheQuitDoesNotWait)
+{
+    ASSERT_TRUE(StartOnStoreDemo());
+    SQVRApplicationController* application = SQVRApplicationController::Get();
+    ASSERT_NE(application, nullptr);
+    ASSERT_TRUE(PumpUntil([application] {
+        return !application->IsDelayedStartupPending() && !SPurchaseBrowserBase::IsAsyncRequestHeld();
+    })) << "the start-up's own store requests ended";
+    ASSERT_NE(StoreAsk("/__inject?next=hang"), "");
+    ASSERT_TRUE(SPurchaseBrowserBase::AsyncCartCheck(false));
+    // The transfer is stepped by the message loop: its connection to the store is made and the
+    // page it asked for stalls.
+    const int port = std::stoi(m_Host.substr(m_Host.rfind(':') + 1));
+    ASSERT_TRUE(PumpUntil([port] { return StoreRoadConnectedTo(port); })) << "the request reached the store";
+    ASSERT_TRUE(SPurchaseBrowserBase::IsAsyncRequestHeld()) << "the page never ends";
+
+    const auto start = std::chrono::steady_clock::now();
+    m_Shell->SystemRequestedQuit();
+    m_Shell.reset();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 2.0) << "the quit waited for the stalled page";
+    EXPECT_FALSE(SPurchaseBrowserBase::IsAsyncRequestHeld()) << "nothing of the request outlives the quit";
+    EXPECT_FALSE(StoreRoadConnectedTo(port)) << "the connection was closed";
+    // Bounded: a connection left open would hold the store until the page's own end.
+    const std::string log =
+        RunTool({"curl", "-s", "--max-time", "5", "--cacert", juce::String(m_Tls.string()) + "/ca.pem",
+                 juce::String("https://" + m_Host + "/__log")})
+            .toStdString();
+    EXPECT_NE(log.find("GET "), std::string::npos) << "the store answers the next client";
 }

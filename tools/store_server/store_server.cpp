@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -504,6 +505,9 @@ const char* StatusText(int status)
 
 int main(int argc, char** argv)
 {
+    // A client that goes away in the middle of a reply (a request cancelled at the client's quit)
+    // makes the write fail; it must not end the store, which serves the next client.
+    ::signal(SIGPIPE, SIG_IGN);
     std::string certFile, keyFile, portFile, filesFolder, otherHost;
     long maxRequests = 200;
     long maxSeconds = 60;

@@ -16,8 +16,11 @@ void SShellStoreClient::StartupStoreConnect()
 
 void SShellStoreClient::CancelRequests()
 {
-    // The request running ends now, its page reported as cancelled.
+    // The request running ends now, its page reported as cancelled. Its completion would be
+    // delivered after the broadcaster is gone, so the listener lets go of it now, while the
+    // parts it reports to still live: nothing of the request outlives the quit.
     SPurchaseBrowserBase::CancelAsyncInstances();
+    SPurchaseBrowserBase::DestroyListener();
 }
 
 void SShellStoreClient::SetAppTerminated()

@@ -8,6 +8,7 @@
 #include "engine/device/CMixerBase.h"
 #include "engine/device/CVirtualAudioIODeviceType.h"
 #include "engine/device/SBlacklistDriverBase.h"
+#include "foundation/system/SToolkitShutdown.h"
 
 namespace
 {
@@ -56,7 +57,11 @@ CDeviceManager::~CDeviceManager() = default;
 juce::AudioDeviceManager& CDeviceManager::audioDeviceManager()
 {
     if (s_audioDeviceManager == nullptr)
+    {
         s_audioDeviceManager = std::make_unique<ToolkitDeviceManager>();
+        // The manager closes its device and goes with the toolkit, before its leak counters report.
+        SToolkitShutdown::AtShutdown(&s_audioDeviceManager, &CDeviceManager::Destroy);
+    }
     return *s_audioDeviceManager;
 }
 

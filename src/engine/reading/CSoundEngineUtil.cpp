@@ -8,6 +8,7 @@
 #include "engine/reading/CBoundedChunkStream.h"
 #include "engine/reading/CSdtwInputStream.h"
 #include "foundation/prefs/SPrefs.h"
+#include "foundation/system/SToolkitShutdown.h"
 
 namespace
 {
@@ -57,6 +58,9 @@ void CSoundEngineUtil::startApp()
             return;
         s_mixerProp = std::make_unique<juce::ApplicationProperties>();
         s_mixerProp->setStorageParameters(MixerOptions());
+        // The settings are written and closed with the toolkit at the latest, before its leak
+        // counters report.
+        SToolkitShutdown::AtShutdown(&s_mixerProp, &CSoundEngineUtil::closeApp);
         getFormatManager();
         s_started = true;
     }

@@ -33,6 +33,8 @@
 #include "store/SUpdateHost.h"
 #include "storeui/updates/SUpdateDialog.h"
 #include "timeline/document/SJuceTimelineView.h"
+#include "ui/dialogs/SFileChooser.h"
+#include "mainwindow/window/SMenuBar.h"
 #include "timeline/framework/STimelineImage.h"
 #include "timeline/lanes/STrackGroup.h"
 #include "timeline/preview/SStorePreviewItem.h"
@@ -68,6 +70,12 @@ SMasterWindow::SMasterWindow(Options options)
     Log("create...");
     s_pInstance = this;
     SJuceTimelineView::SetRenameTrackPrompt(SRenameTrackDialog::Prompt);
+    // Until a file panel has been used, panels start in the front document's folder.
+    SFileChooser::SetDocumentFolder([this] {
+        SJuceTimelineView* front = GetDocument(GetCurrentDocumentIndex());
+        const SFileSpec file = front != nullptr ? front->GetDocument().GetProjectFile() : SFileSpec();
+        return file.IsValid() ? file.GetJuceFile().getParentDirectory() : juce::File();
+    });
     s_bInitializing = true;
     m_bInitialized = false;
     m_bShutDown = false;
@@ -175,6 +183,8 @@ SMasterWindow::SMasterWindow(Options options)
     // window's size limits hold for the window with its menu.
     Log("create vertical strip");
     setMenuBar(m_pMenu->GetModel());
+    // The window owns its menu bar component: ours, which does not drop a quick click.
+    setMenuBarComponent(std::make_unique<SMenuBar>(m_pMenu->GetModel()).release());
     m_pContainer = std::make_unique<SVerticalStripContainer>(m_Layout, this, getWidth(), getHeight());
     setContentNonOwned(m_pContainer.get(), false);
 
@@ -206,6 +216,7 @@ SMasterWindow::~SMasterWindow()
     {
         s_pInstance = nullptr;
         SJuceTimelineView::SetRenameTrackPrompt({});
+        SFileChooser::SetDocumentFolder({});
     }
     s_bInitializing = false;
     // The members in the reverse order of their declaration, the documents letting go of

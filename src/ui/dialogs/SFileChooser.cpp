@@ -18,6 +18,7 @@ SFileChooser::Answerer s_FileChooserAnswerer;
 juce::File s_LastSaveDirectory;
 /** The folder of the last item any panel gave (a chosen folder itself); none before the first. */
 juce::File s_LastPanelFolder;
+SFileChooser::DocumentFolder s_DocumentFolder;
 
 SFileSpec FileSpecOf(const juce::File& file, bool isFolder = false)
 {
@@ -29,10 +30,18 @@ juce::File Home()
     return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
 }
 
-/** Where a panel without a folder of its own starts: the last one used while it is there, else home. */
+/**
+    Where a panel without a folder of its own starts: the last one used while it is there, else
+    the folder of the document the user works on, else home.
+*/
 juce::File PanelStartFolder()
 {
-    return s_LastPanelFolder.isDirectory() ? s_LastPanelFolder : Home();
+    if (s_LastPanelFolder.isDirectory())
+        return s_LastPanelFolder;
+    if (s_DocumentFolder)
+        if (const juce::File document = s_DocumentFolder(); document.isDirectory())
+            return document;
+    return Home();
 }
 
 /**
@@ -123,6 +132,16 @@ SString SFileChooserBase::AddPrefixToFileName(const SString& prefix, const SStri
 void SFileChooser::SetAnswerer(Answerer answerer)
 {
     s_FileChooserAnswerer = std::move(answerer);
+}
+
+void SFileChooser::SetDocumentFolder(DocumentFolder folder)
+{
+    s_DocumentFolder = std::move(folder);
+}
+
+void SFileChooser::ForgetLastFolder()
+{
+    s_LastPanelFolder = juce::File();
 }
 
 SFileChooser::SFileChooser() : m_StringPak(SText::Get()->GetStringPak(__FILE__))

@@ -129,6 +129,17 @@ public:
     /** Stands in for the user in every panel; an empty function lets the panels open again. */
     static void SetAnswerer(Answerer answerer);
 
+    /** The folder of the document the user works on; a missing folder when it has none yet. */
+    using DocumentFolder = std::function<juce::File()>;
+    /**
+        Where panels without a folder of their own start until one has been used: the folder
+        the function gives (the window that holds the documents sets it; an empty function
+        leaves only the home folder).
+    */
+    static void SetDocumentFolder(DocumentFolder folder);
+    /** Forgets the folder of the last panel, as at the program's start; for tests. */
+    static void ForgetLastFolder();
+
     SFileChooser();
     ~SFileChooser() override;
 

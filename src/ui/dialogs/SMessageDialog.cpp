@@ -5,6 +5,7 @@
 
 #include "foundation/log/SLog.h"
 #include "foundation/prefs/SUserPrefs.h"
+#include "foundation/system/SToolkitShutdown.h"
 #include "ui/look/SImage.h"
 #include "ui/dialogs/SModalBox.h"
 
@@ -207,13 +208,18 @@ SMessageDialog* SMessageDialog::Get()
         // The box is a component, which another thread may not make: that thread gets the
         // stand-in, which shows nothing.
         if (!s_pStandIn)
+        {
             s_pStandIn = std::make_unique<SMessageDialog>(StandIn{});
+            SToolkitShutdown::AtShutdown(&s_pInstance, &SMessageDialog::Destroy);
+        }
         return s_pStandIn.get();
     }
     // Making the box may show a box (a missing picture of its own), which made one already.
     auto made = std::make_unique<SMessageDialog>();
     if (!s_pInstance)
         s_pInstance = std::move(made);
+    // The box and its pictures go with the toolkit at the latest, before its leak counters report.
+    SToolkitShutdown::AtShutdown(&s_pInstance, &SMessageDialog::Destroy);
     return s_pInstance.get();
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/files/SFileErrors.h"
 #include "foundation/files/SFileSpec.h"
 #include "foundation/log/SLog.h"
+#include "foundation/system/SToolkitShutdown.h"
 #include "ui/dialogs/SMessageDialog.h"
 
 namespace
@@ -153,6 +154,8 @@ void SImage::VerifyAllocated()
     // A missing picture's box may have needed the drawables and made them already.
     if (!s_pInstance)
         s_pInstance = std::move(table);
+    // The drawables go with the toolkit, before its leak counters report.
+    SToolkitShutdown::AtShutdown(&s_pInstance, &SImage::Destroy);
 }
 
 void SImage::Destroy()
