@@ -179,7 +179,7 @@ void STimelineView::DrawBackground(SDraw& draw, const SRect& area) const
         draw.DrawBox(area, m_Background);
 }
 
-STimelineItem* STimelineView::ItemUnder(const SPoint& p) const
+STimelineItem* STimelineView::GetItemUnderPoint(const SPoint& p) const
 {
     // Two neighbours share a row; the later one is drawn over it, so it is the one under the mouse.
     for (auto it = m_Items.rbegin(); it != m_Items.rend(); ++it)
@@ -200,7 +200,16 @@ bool STimelineView::DispatchButton(eMouse kind, const SPoint& p, const SBitFlags
     DispatchScope scope(*this);
     if (kind == eMouse::kLUp && m_Drags.IsActive())
         return m_Drags.Finish(p, flags);
-    STimelineItem* under = ItemUnder(p);
+    if (kind == eMouse::kLDown)
+        m_Drags.ForgetAbort();
+    else if (kind == eMouse::kLUp && m_Drags.WasAborted())
+    {
+        // The press's gesture was aborted (a second button, Escape, the focus gone): its
+        // release does nothing.
+        m_Drags.ForgetAbort();
+        return false;
+    }
+    STimelineItem* under = GetItemUnderPoint(p);
     const size_t count = m_Items.size();
     if (kind == eMouse::kRDown)
         if (STimelineItem* row = DragRowBesides(under))
@@ -251,7 +260,7 @@ bool STimelineView::OnRButtonUp(const SPoint& p, const SBitFlags& flags)
 bool STimelineView::OnInvalidEvent(const SPoint& p)
 {
     DispatchScope scope(*this);
-    STimelineItem* under = ItemUnder(p);
+    STimelineItem* under = GetItemUnderPoint(p);
     const size_t count = m_Items.size();
     if (STimelineItem* row = DragRowBesides(under))
     {
@@ -271,7 +280,7 @@ bool STimelineView::OnMouseMove(const SPoint& p, const SBitFlags& flags)
     // The pressed component's capture brings every motion of a press here: the drag takes it.
     if (m_Drags.IsActive())
         return m_Drags.Motion(p, flags);
-    STimelineItem* under = ItemUnder(p);
+    STimelineItem* under = GetItemUnderPoint(p);
     return under != nullptr && under->OnMouseMove(p, flags, true);
 }
 

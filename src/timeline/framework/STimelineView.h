@@ -48,7 +48,8 @@ public:
     /**
         Mouse dispatch: the press, double click and right release go to the item under the
         point (the later one on a row two items share) and answer its answer, or false when
-        none lies there. While a drag is live its release goes to the drag alone; a right press
+        none lies there. While a drag is live its release goes to the drag alone, and the
+        release of a press whose drag was aborted goes nowhere; a right press
         also reaches the row the drag was pressed on first (told the point is not its own),
         which ends the gesture. When a handler changes the number of items, no other item is
         asked and the answer is false.
@@ -88,6 +89,11 @@ public:
     void InvalidateItem(const STimelineItem* item) const;
     /** The first item whose rows hold the point's y; null when none. */
     STimelineItem* GetItemFromPoint(const SPoint& p) const;
+    /**
+        The item the mouse events at the point go to: the last shown item whose rows hold the
+        point's y (of two sharing a row, the one drawn over it); null when none.
+    */
+    STimelineItem* GetItemUnderPoint(const SPoint& p) const;
     STimelineItem* GetItemFromPos(long index) const;
     /** The item's index; −1 for null, the count when it is not in the list. */
     long GetItemPos(const STimelineItem* item) const;
@@ -123,8 +129,6 @@ private:
     long VisibleLeft() const;
     long VisibleWidth() const;
     bool DispatchButton(eMouse kind, const SPoint& p, const SBitFlags& flags);
-    /** The last shown item whose rows hold the point's y; null when none. */
-    STimelineItem* ItemUnder(const SPoint& p) const;
     /** The live drag's row when it is not the one given, else null. */
     STimelineItem* DragRowBesides(const STimelineItem* under) const;
     bool Insert(size_t index, std::unique_ptr<STimelineItem> item);

@@ -490,15 +490,15 @@ STimelineLabelItem* STimelineViewInfo::HeaderAt(const SPoint& p) const
     return dynamic_cast<STimelineLabelItem*>(GetItemFromPoint(p));
 }
 
-STimelineLabelItem* STimelineViewInfo::HeaderWithLineAbove(const SPoint& p) const
+STimelineLabelItem* STimelineViewInfo::HeaderWithLineNear(const SPoint& p) const
 {
+    const STimelineItem* under = GetItemUnderPoint(p);
     for (long i = 0; i < GetItemCount(); ++i)
     {
         auto* header = dynamic_cast<STimelineLabelItem*>(GetItemFromPos(i));
-        if (header == nullptr || !header->IsShown())
+        if (header == nullptr || header == under || !header->IsShown())
             continue;
-        const long below = p.y - (header->GetTop() + header->GetHeight() - 1);
-        if (below > 0 && below <= STimelineLabelItem::kGrabZone)
+        if (std::labs(p.y - (header->GetTop() + header->GetHeight() - 1)) <= STimelineLabelItem::kGrabZone)
             return header;
     }
     return nullptr;
@@ -515,8 +515,8 @@ SRect STimelineViewInfo::VisibleArea() const
 bool STimelineViewInfo::OnLButtonDown(const SPoint& p, const SBitFlags& flags)
 {
     EndDrag();
-    // A header's sizing line can be grabbed from a few rows below it, over the next row.
-    if (STimelineLabelItem* sized = HeaderWithLineAbove(p))
+    // A header's bottom line can be grabbed from the few rows around it that the next row holds.
+    if (STimelineLabelItem* sized = HeaderWithLineNear(p))
         sized->OnLButtonDown(p, flags, false);
     if (!STimelineViewBase::OnLButtonDown(p, flags))
         if (SQVRViewController* view = GetViewController())
