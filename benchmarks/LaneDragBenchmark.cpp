@@ -72,7 +72,8 @@ public:
 struct Lanes
 {
     SSoundFile file;
-    SDocumentData data;
+    /** Only for the controlled figures, so the bare ones keep their scope. */
+    std::unique_ptr<SDocumentData> data;
     std::unique_ptr<SQVRProjectController> controller;
     std::vector<std::shared_ptr<SSeqTrack>> tracks;
     std::vector<std::unique_ptr<BenchHeader>> headers;
@@ -84,11 +85,12 @@ struct Lanes
     {
         SColorMgr::Get().BuildColors();
         file.SetFileLength(10.0);
-        SUserPrefs::Get()->SetAutoSnap(controlled);
-        data.GetRootTrack()->ClearChildTracks();
         if (controlled)
         {
-            controller = std::make_unique<SQVRProjectController>(&data);
+            SUserPrefs::Get()->SetAutoSnap(true);
+            data = std::make_unique<SDocumentData>();
+            data->GetRootTrack()->ClearChildTracks();
+            controller = std::make_unique<SQVRProjectController>(data.get());
             controller->Initialize();
             // Before the lanes are made: each registers its snap points with the controller's manager.
             pane.SetController(controller.get(), controller->GetViewController());
@@ -111,7 +113,7 @@ struct Lanes
                 track->AddElement(SSeqElementFile::Make(2.0, &file), 1.0 + e * 5.0);
             }
             if (controlled)
-                data.GetRootTrack()->AddChildTrack(track, SSeqTrack::kAppend);
+                data->GetRootTrack()->AddChildTrack(track, SSeqTrack::kAppend);
             SBroadcast::Get()->BroadcastAllWaiting();
             auto header = std::make_unique<BenchHeader>();
             header->track = track;
