@@ -1,6 +1,9 @@
 // One step of a mouse drag on the track lanes of a pane of 100 audio tracks × 50 elements: a
 // volume point of a track whose envelope has 200 points dragged between its neighbours, and
 // a section keyframe of an assembled cue slid along it. The goal is a frame at 60 Hz (16 ms).
+// The bare figures keep the lanes alone; the "Controlled" ones put the pane under a document's
+// project controller with auto-snap on, so each step also asks the snap manager of every
+// lane's points and moves the playhead through the view controller.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +12,8 @@
 #include <vector>
 
 #include "JuceHeader.h"
+#include "app/controllers/SDocumentData.h"
+#include "app/controllers/SQVRProjectController.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "sequence/automation/SParamTrack.h"
@@ -67,16 +72,29 @@ public:
 struct Lanes
 {
     SSoundFile file;
+    /** Only for the controlled figures, so the bare ones keep their scope. */
+    std::unique_ptr<SDocumentData> data;
+    std::unique_ptr<SQVRProjectController> controller;
     std::vector<std::shared_ptr<SSeqTrack>> tracks;
     std::vector<std::unique_ptr<BenchHeader>> headers;
     std::vector<SAudioItem*> lanes;
     CountingPane pane;
     juce::Component host;
 
-    Lanes()
+    explicit Lanes(bool controlled)
     {
         SColorMgr::Get().BuildColors();
         file.SetFileLength(10.0);
+        if (controlled)
+        {
+            SUserPrefs::Get()->SetAutoSnap(true);
+            data = std::make_unique<SDocumentData>();
+            data->GetRootTrack()->ClearChildTracks();
+            controller = std::make_unique<SQVRProjectController>(data.get());
+            controller->Initialize();
+            // Before the lanes are made: each registers its snap points with the controller's manager.
+            pane.SetController(controller.get(), controller->GetViewController());
+        }
         pane.SetComponent(&host);
         pane.SetMaxRange(0.0, 600.0);
         pane.SetScale(0.01);   // 100 px/s
@@ -94,6 +112,8 @@ struct Lanes
                 }
                 track->AddElement(SSeqElementFile::Make(2.0, &file), 1.0 + e * 5.0);
             }
+            if (controlled)
+                data->GetRootTrack()->AddChildTrack(track, SSeqTrack::kAppend);
             SBroadcast::Get()->BroadcastAllWaiting();
             auto header = std::make_unique<BenchHeader>();
             header->track = track;
@@ -121,9 +141,9 @@ struct Lanes
     }
 };
 
-void BM_VolumePointDragStep(benchmark::State& state)
+void VolumePointDragStep(benchmark::State& state, bool controlled)
 {
-    Lanes lanes;
+    Lanes lanes(controlled);
     SAudioItem& lane = *lanes.lanes[kDragTrack];
     // The point at 100 s (x 10000), dragged between its neighbours at 99 s and 101 s.
     const long y = lane.VolumeValueToV(0.5f);
@@ -138,11 +158,21 @@ void BM_VolumePointDragStep(benchmark::State& state)
         state.SkipWithError("the volume point was not dragged");
     lanes.pane.OnLButtonUp(SPoint(x, y), SBitFlags(0));
 }
+void BM_VolumePointDragStep(benchmark::State& state)
+{
+    VolumePointDragStep(state, false);
+}
 BENCHMARK(BM_VolumePointDragStep)->Unit(benchmark::kMicrosecond);
 
-void BM_KeyframeDragStep(benchmark::State& state)
+void BM_VolumePointDragStepControlled(benchmark::State& state)
 {
-    Lanes lanes;
+    VolumePointDragStep(state, true);
+}
+BENCHMARK(BM_VolumePointDragStepControlled)->Unit(benchmark::kMicrosecond);
+
+void KeyframeDragStep(benchmark::State& state, bool controlled)
+{
+    Lanes lanes(controlled);
     SAudioItem& lane = *lanes.lanes[kDragTrack];
     // The keyframe at 2 s (x 200) in the timing strip, past the 5 px threshold first.
     const long y = lane.GetTimingAreaRect().Top() + 5;
@@ -157,7 +187,17 @@ void BM_KeyframeDragStep(benchmark::State& state)
     if (lanes.pane.repaints < static_cast<long>(state.iterations()))
         state.SkipWithError("the keyframe was not dragged");
 }
+void BM_KeyframeDragStep(benchmark::State& state)
+{
+    KeyframeDragStep(state, false);
+}
 BENCHMARK(BM_KeyframeDragStep)->Unit(benchmark::kMicrosecond);
+
+void BM_KeyframeDragStepControlled(benchmark::State& state)
+{
+    KeyframeDragStep(state, true);
+}
+BENCHMARK(BM_KeyframeDragStepControlled)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)

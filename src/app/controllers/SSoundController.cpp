@@ -16,12 +16,12 @@
 
 namespace
 {
-constexpr std::uint32_t kTrackDetached = 0x1000;
-constexpr std::uint32_t kTrackAttached = 0x2000;
-constexpr std::uint32_t kTrackProperties = 0x4000;
-constexpr std::uint32_t kElementsLeftOrAdded = 0x1 | 0x2;
-constexpr std::uint32_t kElementsTimingOrContent = 0x4 | 0x8;
-constexpr std::uint32_t kPointsChanged = 0x80 | 0x100 | 0x200;
+constexpr std::uint32_t kTrackDetached = STrackChange::kDetached;
+constexpr std::uint32_t kTrackAttached = STrackChange::kStructure;
+constexpr std::uint32_t kTrackProperties = STrackChange::kEnabled;
+constexpr std::uint32_t kElementsLeftOrAdded = STrackChange::kElementLeft | STrackChange::kElementAdded;
+constexpr std::uint32_t kElementsTimingOrContent = STrackChange::kElementTiming | STrackChange::kElementSettings;
+constexpr std::uint32_t kPointsChanged = STrackChange::kPointEdits;
 constexpr double kTolerance = 1e-5;
 // Within this many samples at 44.1 kHz of the end, play starts again from the left edge.
 constexpr double kEndMargin = 50.0 / 44100.0;

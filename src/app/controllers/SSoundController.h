@@ -7,6 +7,7 @@
 #include "foundation/files/SFileSpec.h"
 #include "foundation/time/SRangeTime.h"
 #include "foundation/time/STime.h"
+#include "sequence/tracks/STrackChange.h"
 
 namespace juce
 {
@@ -36,7 +37,7 @@ class SSoundController : public SProjectMessageListener
 {
 public:
     /** The document flags whose change reinitialises the mixer. */
-    static constexpr std::uint32_t kReinitFlags = 0x6300F;
+    static constexpr std::uint32_t kReinitFlags = STrackChange::kMixLayout;
 
     /** The project's sound-controller playback modes. */
     enum eMediaPlaybackMode : std::int32_t

@@ -15,6 +15,7 @@
 #include "sequence/sound/SSoundFileMap.h"
 #include "sequence/tracks/SProjectDataBase.h"
 #include "sequence/tracks/SSeqTrack.h"
+#include "sequence/tracks/STrackChange.h"
 
 class SExternalSourceInfo;
 class SMovieEdit;
@@ -54,7 +55,7 @@ public:
     };
 
     /** The flag a document setting raises. */
-    static constexpr unsigned long kChangeDocument = 0x400000;
+    static constexpr unsigned long kChangeDocument = STrackChange::kDocumentSetting;
     /** The version written; 100 marks the previous format, still read. */
     static constexpr long kCurrentVersion = 101;
     /** Project files above this size are refused before they are parsed. */

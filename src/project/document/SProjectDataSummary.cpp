@@ -11,13 +11,15 @@
 #include "sequence/cues/SSeqElementSmart.h"
 #include "sequence/groups/SElementGroup.h"
 #include "sequence/sound/SSoundFile.h"
+#include "sequence/tracks/STrackChange.h"
 
 namespace
 {
 constexpr double kProjectDataSummaryEpsilon = 1e-5;
-constexpr std::uint32_t kTrackDetached = 0x1000 | 0x20000;
-constexpr std::uint32_t kElementEdits = 0x79F;
-constexpr std::uint32_t kTrackEnabledOrSolo = 0x4000 | 0x80000;
+constexpr std::uint32_t kTrackDetached = STrackChange::kAnyDetached;
+constexpr std::uint32_t kElementEdits = STrackChange::kElementContent | STrackChange::kElementSelection |
+                                        STrackChange::kPointEdits | STrackChange::kPointSelection;
+constexpr std::uint32_t kTrackEnabledOrSolo = STrackChange::kAnyEnabled;
 constexpr auto kProjectDataSummaryGroupOrAudio =
     static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio);
 constexpr auto kTimelineKinds = static_cast<SElementBase::eElementType>(15);

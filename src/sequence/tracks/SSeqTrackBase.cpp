@@ -3,6 +3,7 @@
 #include "foundation/messaging/SBroadcast.h"
 #include "sequence/tracks/SProjectDataBase.h"
 #include "sequence/tracks/SSeqTrack.h"
+#include "sequence/tracks/STrackChange.h"
 
 SSeqTrackBase::SSeqTrackBase(eTrackUsage usage)
     : m_Usage(usage)
@@ -39,12 +40,7 @@ eBroadcastMessage SSeqTrackBase::ChangeMessage() const
 
 std::uint32_t SSeqTrackBase::TranslateFlagsForParent(std::uint32_t flags)
 {
-    const struct
-    {
-        std::uint32_t own;
-        std::uint32_t sub;
-    } steps[] = {{0x4000, 0x80000}, {0x10000, 0x200000}, {0x8000, 0x100000}, {0x2000, 0x40000}, {0x1000, 0x20000}};
-    for (const auto& step : steps)
+    for (const STrackChange::SubFlag& step : STrackChange::kPassedUp)
         if ((flags & step.own) != 0)
             flags = (flags & ~step.own) | step.sub;
     return flags;

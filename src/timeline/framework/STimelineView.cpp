@@ -179,30 +179,57 @@ void STimelineView::DrawBackground(SDraw& draw, const SRect& area) const
         draw.DrawBox(area, m_Background);
 }
 
+STimelineItem* STimelineView::GetItemUnderPoint(const SPoint& p) const
+{
+    // Two neighbours share a row; the later one is drawn over it, so it is the one under the mouse.
+    for (auto it = m_Items.rbegin(); it != m_Items.rend(); ++it)
+        if ((*it)->IsShown() && (*it)->IsInside(p.y))
+            return it->get();
+    return nullptr;
+}
+
+STimelineItem* STimelineView::DragRowBesides(const STimelineItem* under) const
+{
+    const STimelineDrag* drag = m_Drags.GetActive();
+    STimelineItem* row = drag != nullptr ? drag->GetItem() : nullptr;
+    return row != under ? row : nullptr;
+}
+
 bool STimelineView::DispatchButton(eMouse kind, const SPoint& p, const SBitFlags& flags)
 {
     DispatchScope scope(*this);
-    bool result = false;
-    for (size_t i = 0; i < m_Items.size(); ++i)
+    if (kind == eMouse::kLUp && m_Drags.IsActive())
+        return m_Drags.Finish(p, flags);
+    if (kind == eMouse::kLDown)
+        m_Drags.ForgetAbort();
+    else if (kind == eMouse::kLUp && m_Drags.WasAborted())
     {
-        STimelineItem* item = m_Items[i].get();
-        const size_t count = m_Items.size();
-        const bool inside = item->IsInside(p.y);
-        bool answer = false;
-        switch (kind)
-        {
-        case eMouse::kLDown: answer = item->OnLButtonDown(p, flags, inside); break;
-        case eMouse::kLUp: answer = item->OnLButtonUp(p, flags, inside); break;
-        case eMouse::kLDblClk: answer = item->OnLButtonDblClk(p, flags, inside); break;
-        case eMouse::kRDown: answer = item->OnRButtonDown(p, flags, inside); break;
-        case eMouse::kRUp: answer = item->OnRButtonUp(p, flags, inside); break;
-        }
-        if (m_Items.size() != count)
-            break;
-        if (inside)
-            result = answer;
+        // The press's gesture was aborted (a second button, Escape, the focus gone): its
+        // release does nothing.
+        m_Drags.ForgetAbort();
+        return false;
     }
-    return result;
+    STimelineItem* under = GetItemUnderPoint(p);
+    const size_t count = m_Items.size();
+    if (kind == eMouse::kRDown)
+        if (STimelineItem* row = DragRowBesides(under))
+        {
+            row->OnRButtonDown(p, flags, false);
+            if (m_Items.size() != count)
+                return false;
+        }
+    if (under == nullptr)
+        return false;
+    bool answer = false;
+    switch (kind)
+    {
+    case eMouse::kLDown: answer = under->OnLButtonDown(p, flags, true); break;
+    case eMouse::kLUp: answer = under->OnLButtonUp(p, flags, true); break;
+    case eMouse::kLDblClk: answer = under->OnLButtonDblClk(p, flags, true); break;
+    case eMouse::kRDown: answer = under->OnRButtonDown(p, flags, true); break;
+    case eMouse::kRUp: answer = under->OnRButtonUp(p, flags, true); break;
+    }
+    return m_Items.size() == count && answer;
 }
 
 bool STimelineView::OnLButtonDown(const SPoint& p, const SBitFlags& flags)
@@ -233,34 +260,28 @@ bool STimelineView::OnRButtonUp(const SPoint& p, const SBitFlags& flags)
 bool STimelineView::OnInvalidEvent(const SPoint& p)
 {
     DispatchScope scope(*this);
-    bool result = false;
-    for (size_t i = 0; i < m_Items.size(); ++i)
+    STimelineItem* under = GetItemUnderPoint(p);
+    const size_t count = m_Items.size();
+    if (STimelineItem* row = DragRowBesides(under))
     {
-        STimelineItem* item = m_Items[i].get();
-        const size_t count = m_Items.size();
-        const bool inside = item->IsInside(p.y);
-        const bool answer = item->OnInvalidEvent(p, inside);
+        row->OnInvalidEvent(p, false);
         if (m_Items.size() != count)
-            break;
-        if (inside)
-            result = answer;
+            return false;
     }
-    return result;
+    if (under == nullptr)
+        return false;
+    const bool answer = under->OnInvalidEvent(p, true);
+    return m_Items.size() == count && answer;
 }
 
 bool STimelineView::OnMouseMove(const SPoint& p, const SBitFlags& flags)
 {
     DispatchScope scope(*this);
-    bool any = false;
-    for (size_t i = 0; i < m_Items.size(); ++i)
-    {
-        STimelineItem* item = m_Items[i].get();
-        const size_t count = m_Items.size();
-        any = item->OnMouseMove(p, flags, item->IsInside(p.y)) || any;
-        if (m_Items.size() != count)
-            break;
-    }
-    return any;
+    // The pressed component's capture brings every motion of a press here: the drag takes it.
+    if (m_Drags.IsActive())
+        return m_Drags.Motion(p, flags);
+    STimelineItem* under = GetItemUnderPoint(p);
+    return under != nullptr && under->OnMouseMove(p, flags, true);
 }
 
 bool STimelineView::OnKeyDown(eKeyTypes key)

@@ -46,19 +46,24 @@ public:
     /** Fills the area unless the background has a −1 component. */
     virtual void DrawBackground(SDraw& draw, const SRect& area) const;
     /**
-        Mouse dispatch: every item is asked in list order with whether the point lies in its
-        rows; the answer is that of the last item the point lies in. When a handler changes the
-        number of items, no later item is asked and that handler's answer is ignored.
+        Mouse dispatch: the press, double click and right release go to the item under the
+        point (the later one on a row two items share) and answer its answer, or false when
+        none lies there. While a drag is live its release goes to the drag alone, and the
+        release of a press whose drag was aborted goes nowhere; a right press
+        also reaches the row the drag was pressed on first (told the point is not its own),
+        which ends the gesture. When a handler changes the number of items, no other item is
+        asked and the answer is false.
     */
     virtual bool OnLButtonDown(const SPoint& p, const SBitFlags& flags);
     virtual bool OnLButtonUp(const SPoint& p, const SBitFlags& flags);
     virtual bool OnLButtonDblClk(const SPoint& p, const SBitFlags& flags);
     virtual bool OnRButtonDown(const SPoint& p, const SBitFlags& flags);
     virtual bool OnRButtonUp(const SPoint& p, const SBitFlags& flags);
-    /** Every item is asked; true when any answered true. */
+    /** To the live drag alone while there is one (true), else to the item under the point. */
     virtual bool OnMouseMove(const SPoint& p, const SBitFlags& flags);
     /** Items in order until one takes the key. */
     virtual bool OnKeyDown(eKeyTypes key);
+    /** As a right press: the live drag's row, then the item under the point. */
     virtual bool OnInvalidEvent(const SPoint& p);
     virtual void DisplayStripMessage(const SString&) {}
     virtual void ClearStripMessage() {}
@@ -84,6 +89,11 @@ public:
     void InvalidateItem(const STimelineItem* item) const;
     /** The first item whose rows hold the point's y; null when none. */
     STimelineItem* GetItemFromPoint(const SPoint& p) const;
+    /**
+        The item the mouse events at the point go to: the last shown item whose rows hold the
+        point's y (of two sharing a row, the one drawn over it); null when none.
+    */
+    STimelineItem* GetItemUnderPoint(const SPoint& p) const;
     STimelineItem* GetItemFromPos(long index) const;
     /** The item's index; −1 for null, the count when it is not in the list. */
     long GetItemPos(const STimelineItem* item) const;
@@ -119,6 +129,8 @@ private:
     long VisibleLeft() const;
     long VisibleWidth() const;
     bool DispatchButton(eMouse kind, const SPoint& p, const SBitFlags& flags);
+    /** The live drag's row when it is not the one given, else null. */
+    STimelineItem* DragRowBesides(const STimelineItem* under) const;
     bool Insert(size_t index, std::unique_ptr<STimelineItem> item);
     /** Deletes the item now, or when the event being handed out or the drag's call is done. */
     void Dispose(std::unique_ptr<STimelineItem> item);

@@ -5,6 +5,11 @@
 #include "timeline/framework/SJuceTimelineViewBase.h"
 #include "timeline/headers/STimelineLabelItem.h"
 
+STimelineItem* SHeaderSizeDrag::GetItem() const noexcept
+{
+    return &m_Header;
+}
+
 bool SHeaderSizeDrag::Beside(const SPoint& p) const
 {
     const SRect& r = m_Header.m_SizingRect;

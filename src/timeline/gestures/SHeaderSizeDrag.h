@@ -18,6 +18,7 @@ public:
     }
 
     STimelineLabelItem& GetHeader() const noexcept { return m_Header; }
+    STimelineItem* GetItem() const noexcept override;
     long GetGrab() const noexcept { return m_lGrab; }
 
 protected:

@@ -7,6 +7,11 @@
 #include "timeline/lanes/SLanesPaneBase.h"
 #include "timeline/lanes/STrackItem.h"
 
+STimelineItem* SLaneDrag::GetItem() const noexcept
+{
+    return &m_Lane;
+}
+
 SLanesPaneBase* SLaneDrag::GetPane() const
 {
     return dynamic_cast<SLanesPaneBase*>(m_Lane.GetView());

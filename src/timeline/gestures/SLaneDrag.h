@@ -12,6 +12,7 @@ class SLaneDrag : public STimelineDrag
 {
 public:
     STrackItem& GetLane() const noexcept { return m_Lane; }
+    STimelineItem* GetItem() const noexcept override;
 
 protected:
     SLaneDrag(STrackItem& lane, Threshold threshold) noexcept : STimelineDrag(threshold), m_Lane(lane) {}

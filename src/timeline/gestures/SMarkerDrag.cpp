@@ -5,6 +5,11 @@
 #include "app/controllers/SQVRViewController.h"
 #include "timeline/titles/SElementsMarkersItem.h"
 
+STimelineItem* SMarkerDrag::GetItem() const noexcept
+{
+    return &m_Lane;
+}
+
 bool SMarkerDrag::Follow(const STime& t, bool answer) const
 {
     if (t < STime(0.0))

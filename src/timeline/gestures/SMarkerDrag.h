@@ -23,6 +23,7 @@ public:
     }
 
     SElementsMarkersItem& GetLane() const noexcept { return m_Lane; }
+    STimelineItem* GetItem() const noexcept override;
     /** The offset of the last step; none before one. */
     const std::optional<STime>& GetOffset() const noexcept { return m_Offset; }
 

@@ -5,6 +5,11 @@
 #include "app/controllers/SQVRViewController.h"
 #include "timeline/titles/SElementsRulerItem.h"
 
+STimelineItem* SPlayheadScrubDrag::GetItem() const noexcept
+{
+    return &m_Ruler;
+}
+
 void SPlayheadScrubDrag::OnStart(const SPoint& p)
 {
     m_Ruler.SelectHandle(true);
@@ -26,11 +31,18 @@ bool SPlayheadScrubDrag::OnMotion(const SPoint& p)
 
 void SPlayheadScrubDrag::OnFinish(const SPoint& p)
 {
-    if (m_bIgnoreRelease)
-        return;
+    SQVRViewController* view = m_Ruler.GetViewController();
+    if (!m_bIgnoreRelease)
+    {
+        m_Ruler.SelectHandle(false);
+        if (view != nullptr)
+            view->SetPlayheadPos(m_Ruler.GetTimeWithinLimits(p), true);
+    }
+    // The release ends the scrub wherever the pointer is: the handle lets go and playback
+    // paused for the scrub stays as it is.
     m_Ruler.SelectHandle(false);
-    if (SQVRViewController* view = m_Ruler.GetViewController())
-        view->SetPlayheadPos(m_Ruler.GetTimeWithinLimits(p), true);
+    if (view != nullptr)
+        view->ClearScrubResume();
 }
 
 void SPlayheadScrubDrag::OnAbort()

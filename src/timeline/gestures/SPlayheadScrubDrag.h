@@ -17,6 +17,7 @@ public:
     }
 
     SElementsRulerItem& GetRuler() const noexcept { return m_Ruler; }
+    STimelineItem* GetItem() const noexcept override;
     /** A double click came while the press is held: its release must not locate again. */
     void IgnoreRelease() noexcept { m_bIgnoreRelease = true; }
 

@@ -15,6 +15,7 @@
 #include "foundation/time/STime.h"
 
 class SSnapMgr;
+class STimelineItem;
 class STimelineView;
 
 class STimelineDrag
@@ -65,6 +66,11 @@ public:
     /** The modifier word of the last event the drag received. */
     const SBitFlags& GetFlags() const noexcept { return m_Flags; }
     const Threshold& GetThreshold() const noexcept { return m_Threshold; }
+    /**
+        The row the press was on, which a second button or a cancelled event still reaches
+        wherever the pointer is; null for a gesture of the pane itself.
+    */
+    virtual STimelineItem* GetItem() const noexcept { return nullptr; }
     /** Whether the host keeps drag events coming and scrolls at its border; past the threshold by default. */
     virtual bool WantsAutoScroll() const { return m_bPastThreshold; }
 

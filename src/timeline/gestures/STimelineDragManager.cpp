@@ -12,6 +12,7 @@ STimelineDragManager::~STimelineDragManager()
 STimelineDrag* STimelineDragManager::Begin(std::unique_ptr<STimelineDrag> drag, const SPoint& p, const SBitFlags& flags)
 {
     Abort();
+    m_bAborted = false;
     if (drag == nullptr)
         return nullptr;
     m_pActive = std::move(drag);
@@ -59,6 +60,7 @@ void STimelineDragManager::Abort()
     std::unique_ptr<STimelineDrag> drag = std::move(m_pActive);
     if (drag == nullptr)
         return;
+    m_bAborted = true;
     drag->Abort();
     if (m_iDepth > 0)
         m_Retired.push_back(std::move(drag));

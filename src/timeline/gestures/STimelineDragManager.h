@@ -36,6 +36,9 @@ public:
     bool Finish(const SPoint& p, const SBitFlags& flags);
     /** The live drag aborts and is dropped; nothing without one. */
     void Abort();
+    /** Whether the last drag ended by an abort (not by its release) since the last Begin or ForgetAbort. */
+    bool WasAborted() const noexcept { return m_bAborted; }
+    void ForgetAbort() noexcept { m_bAborted = false; }
     /** Whether a call of a drag (start, motion, finish) is running. */
     bool IsInCall() const noexcept { return m_iDepth > 0; }
     /** Called each time the outermost call of a drag has returned. */
@@ -52,5 +55,6 @@ private:
     /** Drags aborted while one of their own calls runs wait here until it returns. */
     std::vector<std::unique_ptr<STimelineDrag>> m_Retired;
     int m_iDepth = 0;
+    bool m_bAborted = false;
     std::function<void()> m_OnCallsDone;
 };

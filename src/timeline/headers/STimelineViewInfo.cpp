@@ -490,6 +490,20 @@ STimelineLabelItem* STimelineViewInfo::HeaderAt(const SPoint& p) const
     return dynamic_cast<STimelineLabelItem*>(GetItemFromPoint(p));
 }
 
+STimelineLabelItem* STimelineViewInfo::HeaderWithLineNear(const SPoint& p) const
+{
+    const STimelineItem* under = GetItemUnderPoint(p);
+    for (long i = 0; i < GetItemCount(); ++i)
+    {
+        auto* header = dynamic_cast<STimelineLabelItem*>(GetItemFromPos(i));
+        if (header == nullptr || header == under || !header->IsShown())
+            continue;
+        if (std::labs(p.y - (header->GetTop() + header->GetHeight() - 1)) <= STimelineLabelItem::kGrabZone)
+            return header;
+    }
+    return nullptr;
+}
+
 SRect STimelineViewInfo::VisibleArea() const
 {
     SRect area = GetViewRect();
@@ -501,6 +515,9 @@ SRect STimelineViewInfo::VisibleArea() const
 bool STimelineViewInfo::OnLButtonDown(const SPoint& p, const SBitFlags& flags)
 {
     EndDrag();
+    // A header's bottom line can be grabbed from the few rows around it that the next row holds.
+    if (STimelineLabelItem* sized = HeaderWithLineNear(p))
+        sized->OnLButtonDown(p, flags, false);
     if (!STimelineViewBase::OnLButtonDown(p, flags))
         if (SQVRViewController* view = GetViewController())
             view->UnselectAllTracksExcept(nullptr);
@@ -592,13 +609,9 @@ void STimelineViewInfo::FindMoveToLastPosition(const SPoint& p)
 
 bool STimelineViewInfo::OnMouseMove(const SPoint& p, const SBitFlags& flags)
 {
-    if (GetMoveItem() == nullptr && STimelineViewBase::OnMouseMove(p, flags))
+    // A live drag (a reorder or a header's sizing) takes the motion.
+    if (STimelineViewBase::OnMouseMove(p, flags))
         return true;
-    if (GetDrags().GetActiveAs<SHeaderReorderDrag>() != nullptr)
-    {
-        GetDrags().Motion(p, flags);
-        return true;
-    }
     // A move without a press: a mark left beside the view goes.
     const SRect view = VisibleArea();
     if (p.x < view.Left() - STimelineDrag::kBand || p.x > view.Right() + STimelineDrag::kBand)

@@ -147,6 +147,8 @@ private:
     /** The dragged header's track moved to the mark through the view controller, and its rows with it; false when nothing moved. */
     bool DropMovedHeader(STimelineLabelItem& dragged);
     STimelineLabelItem* HeaderAt(const SPoint& p) const;
+    /** A shown header, not the one under the point, whose bottom line lies within its grab zone of the point; null when none. */
+    STimelineLabelItem* HeaderWithLineNear(const SPoint& p) const;
     /** The visible area, or the component's bounds without a viewport. */
     SRect VisibleArea() const;
     /** Calls act on each header of the types whose track is selected and whose state differs, until none is left. */

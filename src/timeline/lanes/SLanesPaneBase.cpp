@@ -165,13 +165,6 @@ void SLanesPaneBase::SetRightMostMovePos(const STime& t)
 
 // ----- a move carried across lanes -----
 
-bool SLanesPaneBase::OnMouseMove(const SPoint& p, const SBitFlags& flags)
-{
-    if (GetDrags().Motion(p, flags))
-        return true;
-    return STimelineViewBase::OnMouseMove(p, flags);
-}
-
 bool SLanesPaneBase::IsValidDropAtPos(const SPoint& p, const SBitFlags& flags)
 {
     InvalidateMovePosArea();
@@ -285,7 +278,6 @@ bool SLanesPaneBase::FinishElementMove(const SBitFlags& flags)
 
 bool SLanesPaneBase::OnLButtonUp(const SPoint& p, const SBitFlags& flags)
 {
-    GetDrags().Finish(p, flags);
     const bool answer = STimelineViewBase::OnLButtonUp(p, flags);
     ClearLocalData();
     return answer;

@@ -83,11 +83,9 @@ public:
     virtual void DrawSelectRect(bool on, const SPoint& anchor);
     /** The playhead follows a drag; negative times are ignored. */
     virtual void SetPlayheadPosElemDrag(const STime& time);
-    /** The live gesture takes the motion; without one the framework's hand-out. */
-    bool OnMouseMove(const SPoint& p, const SBitFlags& flags) override;
     /** A left press no lane takes deselects every element and starts a rubber band at the point. */
     bool OnLButtonDown(const SPoint& p, const SBitFlags& flags) override;
-    /** The live gesture finishes first; then the lanes get the release and the move state goes. */
+    /** The live gesture finishes (or, without one, the lane under the point gets the release); then the move state goes. */
     bool OnLButtonUp(const SPoint& p, const SBitFlags& flags) override;
     /**
         Ends a move that left its lane at the release through the view controller: within the

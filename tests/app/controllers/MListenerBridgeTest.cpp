@@ -2,6 +2,7 @@
 
 #include "app/controllers/MListenerBridge.h"
 #include "foundation/types/SBitFlags.h"
+#include "sequence/tracks/STrackChange.h"
 
 #include <memory>
 
@@ -104,12 +105,12 @@ TEST_F(ListenerBridgeTest, HandlersGetTheMessagesArguments)
 
     SChanges libraryRecord, trackRecord;
     libraryRecord.Changed(0x01000000, true);
-    trackRecord.Changed(0x4, true);
+    trackRecord.Changed(STrackChange::kElementTiming, true);
     Broadcaster().BroadcastAllWaiting();   // records without an owner message announce nothing
     EXPECT_TRUE(calls.empty());
     libraryRecord.Changed(0x01000000, true);
     Broadcaster().Broadcast(kMsgLibrariesChanged, false, nullptr, &libraryRecord, nullptr);
-    trackRecord.Changed(0x4, true);
+    trackRecord.Changed(STrackChange::kElementTiming, true);
     Broadcaster().Broadcast(kMsgTrackChanged, false, &controller, &trackRecord, nullptr);
     Broadcaster().BroadcastGlobal(kMsgWaveLoadStatusChange, false, Param(2), nullptr);
     Broadcaster().BroadcastGlobal(kMsgCuratorStartAndLength, Param(8), Param(9));

@@ -4,6 +4,7 @@
 #include "app/controllers/SProjectMessageListener.h"
 #include "foundation/types/SBitFlags.h"
 #include "sequence/tracks/SSeqTrackEdit.h"
+#include "sequence/tracks/STrackChange.h"
 
 #include <memory>
 #include <string>
@@ -55,6 +56,8 @@ TEST_F(ProjectMessageListenerTest, DocumentMessagesReachTheirHandlersWithTheCont
     SSeqTrackEdit track;
     const std::uintptr_t trackRecord = Num(static_cast<SChanges*>(&track));
     const std::string t = std::to_string(Num(static_cast<SSeqTrackBase*>(&track)));
+    const std::uintptr_t trackFlags = STrackChange::kAnyChange | STrackChange::kElementLeft | STrackChange::kElementTiming;
+    const std::uintptr_t documentFlags = STrackChange::kAnyChange | STrackChange::kPointAdded;
     struct Case
     {
         eBroadcastMessage msg;
@@ -65,8 +68,8 @@ TEST_F(ProjectMessageListenerTest, DocumentMessagesReachTheirHandlersWithTheCont
         {kMsgDocumentOpened, 0, 0, "OnDocumentOpened(" + c + ")"},
         {kMsgDocumentSwitchCurrent, 0, 0, "OnDocumentSwitchCurrent(" + c + ")"},
         {kMsgDocumentClosed, 0, 0, "OnDocumentClosed(" + c + ")"},
-        {kMsgTrackChanged, trackRecord, 0x80000005u, "OnTrackChanged(" + c + "," + t + ",2147483653)"},
-        {kMsgDocumentChanged, 41, 0x80000100u, "OnDocumentChanged(" + c + ",2147483904)"},
+        {kMsgTrackChanged, trackRecord, trackFlags, "OnTrackChanged(" + c + "," + t + "," + std::to_string(trackFlags) + ")"},
+        {kMsgDocumentChanged, 41, documentFlags, "OnDocumentChanged(" + c + "," + std::to_string(documentFlags) + ")"},
         {kMsgPlayheadPosChanged, 42, 0, "OnPlayheadPosChanged(" + c + ",42)"},
         {kMsgPlayheadLocate, 43, 0, "OnPlayheadLocate(" + c + ",43)"},
         {kMsgSequencePlaybackAction, 1, 44, "OnSequencePlaybackAction(" + c + ",1,44)"},
@@ -140,10 +143,12 @@ TEST_F(ProjectMessageListenerTest, TrackMessageOfARecordThatIsNoTrackArrivesWith
     DocumentLog log;
     SProjectController controller;
     SChanges record;
-    log.OnMessage(kMsgTrackChanged, &controller, &record, Param(0x80000004u));
-    EXPECT_EQ(log.m_Last, "OnTrackChanged(" + std::to_string(Num(&controller)) + ",0,2147483652)");
-    log.OnMessage(kMsgTrackChanged, &controller, nullptr, Param(0x80000004u));
-    EXPECT_EQ(log.m_Last, "OnTrackChanged(" + std::to_string(Num(&controller)) + ",0,2147483652)");
+    const std::uint32_t flags = STrackChange::kAnyChange | STrackChange::kElementTiming;
+    const std::string expected = "OnTrackChanged(" + std::to_string(Num(&controller)) + ",0," + std::to_string(flags) + ")";
+    log.OnMessage(kMsgTrackChanged, &controller, &record, Param(flags));
+    EXPECT_EQ(log.m_Last, expected);
+    log.OnMessage(kMsgTrackChanged, &controller, nullptr, Param(flags));
+    EXPECT_EQ(log.m_Last, expected);
 }
 
 TEST_F(ProjectMessageListenerTest, DefaultsPassEveryMessage)

@@ -102,7 +102,7 @@ TEST_F(ViewControllerTest, ProjectMessagesReachThePanesOfTheirOwnProjectOnly)
         };
     };
     const auto documentChanged = [&view](SProjectController* sender) {
-        return [&view, sender] { view.OnDocumentChanged(sender, SBitFlags(0x40)); };
+        return [&view, sender] { view.OnDocumentChanged(sender, SBitFlags(STrackChange::kLoading)); };
     };
     struct Row
     {
@@ -114,7 +114,8 @@ TEST_F(ViewControllerTest, ProjectMessagesReachThePanesOfTheirOwnProjectOnly)
     const std::vector<Row> rows = {
         {"opened", send(kMsgDocumentOpened, own, nullptr), "ruler.Initialize|lanes.Initialize|header.Initialize"},
         {"another document opened", send(kMsgDocumentOpened, foreign, nullptr), ""},
-        {"document changed", documentChanged(&doc.controller), "header.OnDocumentChanged(0x40)|lanes.AdjustTimelineStartEnd"},
+        {"document changed", documentChanged(&doc.controller),
+         "header.OnDocumentChanged(" + panes::Hex(SBitFlags(STrackChange::kLoading)) + ")|lanes.AdjustTimelineStartEnd"},
         {"another document changed", documentChanged(&other), ""},
         {"track changed", trackChanged(&doc.controller, track),
          "header.TrackChanged(A," + selection + ")|ruler.TrackChanged(A," + selection + ")|lanes.TrackChanged(A," +

@@ -17,6 +17,7 @@
 #include "sequence/sound/SSoundFile.h"
 #include "sequence/tracks/SSeqTrack.h"
 #include "support/AudioFixture.h"
+#include "sequence/tracks/STrackChange.h"
 
 namespace
 {
@@ -82,14 +83,14 @@ TEST_F(SoundControllerTest, TrackChangesAreCopiedAndDocumentChangesReinitialiseT
     EXPECT_FALSE(engine->IsEngineCleared());
 
     // Message 5 of a live edit copies the track into the engine, cleared once ...
-    SBitFlags added(0x2);
+    SBitFlags added(STrackChange::kElementAdded);
     sound.OnTrackChanged(&controller, track.get(), added);
     EXPECT_EQ(2, copied->numRegions());
     EXPECT_TRUE(engine->IsEngineCleared());
-    // ... message 6 with a flag of 0x6300F reinitialises the mixer; other flags do not.
-    sound.OnDocumentChanged(&controller, SBitFlags(0x400000));
+    // ... message 6 with a flag of the mix's layout reinitialises the mixer; other flags do not.
+    sound.OnDocumentChanged(&controller, SBitFlags(SProjectData::kChangeDocument));
     EXPECT_TRUE(engine->IsEngineCleared());
-    sound.OnDocumentChanged(&controller, SBitFlags(0x2));
+    sound.OnDocumentChanged(&controller, SBitFlags(STrackChange::kElementAdded));
     EXPECT_FALSE(engine->IsEngineCleared());
     EXPECT_EQ(48000 * 3, engine->GetMixer().getSessionLength());
 

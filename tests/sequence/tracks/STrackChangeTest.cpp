@@ -27,6 +27,10 @@ static_assert(C::kStructure == SSeqTrackBase::kChangeAttached);
 static_assert(C::kEnabled == SSeqTrackBase::kChangeEnabled);
 static_assert(C::kTrackSelection == SSeqTrackBase::kChangeSelected);
 static_assert(C::kTrackName == SSeqTrackBase::kChangeName);
+static_assert(C::kLoading == SElementBase::kChangeLoading);
+// The document flags that reinitialise the mixer, as the sound controller reads them.
+static_assert(C::kMixLayout == 0x6300F);
+static_assert(C::kDocumentSetting == 0x400000 && C::kAnyChange == 0x80000000);
 
 TEST(TrackChange, GroupsHoldTheirMembersAndHasTestsAnyOfAMask)
 {

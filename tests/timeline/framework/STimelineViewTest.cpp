@@ -147,7 +147,7 @@ TEST(STimelineView, InsertingFindsItsPlace)
     EXPECT_EQ(s.TakeLog(), "a:init");
 }
 
-TEST(STimelineView, PressesGoToEveryItemAndTheLastOneUnderThePointAnswers)
+TEST(STimelineView, EventsGoToTheItemUnderThePointOnly)
 {
     // a (rows 0-19), r (rows 19-48, leaves the stack when pressed inside), h (hidden).
     Stack s;
@@ -169,19 +169,19 @@ TEST(STimelineView, PressesGoToEveryItemAndTheLastOneUnderThePointAnswers)
         const char* log;
     };
     const Step steps[] = {
-        // Inside a only: a answers, hidden h is asked too but lies elsewhere.
-        {"lup", 5, true, "a:lup:in r:lup:out h:lup:out"},
-        // Row 19 is inside a and r: r answers last.
-        {"rdown", 19, false, "a:rdown:in r:rdown:in h:rdown:out"},
-        {"dbl", 30, false, "a:dbl:out r:dbl:in h:dbl:out"},
-        {"rup", 60, false, "a:rup:out r:rup:out h:rup:out"},
-        {"invalid", 19, false, "a:invalid:in r:invalid:in h:invalid:out"},
-        // Moves: true when any item answers true, even one the point is not in.
-        {"move", 30, true, "a:move:out r:move:in h:move:out"},
-        // r removes itself: h is not asked, r's answer is ignored; r goes once the press is over.
-        {"ldown", 19, true, "a:ldown:in r:ldown:in r:predestroy r:after r:gone"},
-        {"ldown", 19, true, "a:ldown:in h:ldown:out"},
-        {"ldown", 30, false, "a:ldown:out h:ldown:out"},
+        {"lup", 5, true, "a:lup:in"},
+        // Row 19 is a's last and r's first: r is drawn over it, so r is under the mouse.
+        {"rdown", 19, false, "r:rdown:in"},
+        {"dbl", 30, false, "r:dbl:in"},
+        // Below the stack nothing is asked; the hidden item lies nowhere.
+        {"rup", 60, false, ""},
+        {"invalid", 19, false, "r:invalid:in"},
+        {"move", 30, false, "r:move:in"},
+        {"move", 5, true, "a:move:in"},
+        // r removes itself: its answer is ignored; r goes once the press is over.
+        {"ldown", 19, false, "r:ldown:in r:predestroy r:after r:gone"},
+        {"ldown", 19, true, "a:ldown:in"},
+        {"ldown", 30, false, ""},
     };
     for (const Step& step : steps)
     {
@@ -215,6 +215,61 @@ TEST(STimelineView, PressesGoToEveryItemAndTheLastOneUnderThePointAnswers)
     h->m_bAnswer = false;
     EXPECT_FALSE(s.view.OnKeyDown(kKeyDelete));
     EXPECT_EQ(s.TakeLog(), "a:key:in h:key:in");
+}
+
+/** A drag that logs what reaches it, pressed on a row or on the pane itself. */
+class LoggingDrag : public STimelineDrag
+{
+public:
+    LoggingDrag(STimelineItem* row, EventLog& log) : STimelineDrag({0, eAxes::kEither}), m_pRow(row), m_Log(log) {}
+    STimelineItem* GetItem() const noexcept override { return m_pRow; }
+
+protected:
+    bool OnMotion(const SPoint& p) override
+    {
+        m_Log.push_back("drag:motion:" + std::to_string(p.y));
+        return true;
+    }
+    void OnFinish(const SPoint& p) override { m_Log.push_back("drag:finish:" + std::to_string(p.y)); }
+    void OnAbort() override { m_Log.push_back("drag:abort"); }
+
+private:
+    STimelineItem* m_pRow;
+    EventLog& m_Log;
+};
+
+TEST(STimelineView, ALiveDragTakesTheMotionsAndTheReleaseAndItsRowHearsASecondButton)
+{
+    for (const bool onRow : {true, false})
+    {
+        SCOPED_TRACE(onRow ? "pressed on a" : "pressed on the pane");
+        Stack s;
+        RecordingItem* a = s.Add("a", 20);
+        s.Add("b", 20);
+        s.view.ArrangeItems();
+        s.view.GetDrags().Begin(std::make_unique<LoggingDrag>(onRow ? a : nullptr, s.log), SPoint(10, 5),
+                                SBitFlags());
+        s.TakeLog();
+        // The motions go to the drag wherever the pointer is, the rows see none.
+        EXPECT_TRUE(s.view.OnMouseMove(SPoint(10, 30), SBitFlags(kMouseFlagLeftButton)));
+        EXPECT_TRUE(s.view.OnMouseMove(SPoint(10, 500), SBitFlags(kMouseFlagLeftButton)));
+        EXPECT_EQ(s.TakeLog(), "drag:motion:30 drag:motion:500");
+        // A second button and a cancelled event reach the drag's row as well as the row under
+        // the pointer, the drag's row first; over the drag's own row, once.
+        s.view.OnRButtonDown(SPoint(10, 30), SBitFlags());
+        EXPECT_EQ(s.TakeLog(), onRow ? "a:rdown:out b:rdown:in" : "b:rdown:in");
+        s.view.OnInvalidEvent(SPoint(10, 300));
+        EXPECT_EQ(s.TakeLog(), onRow ? "a:invalid:out" : "");
+        s.view.OnRButtonDown(SPoint(10, 5), SBitFlags());
+        EXPECT_EQ(s.TakeLog(), "a:rdown:in");
+        // The release goes to the drag alone, which is then gone; the next one reaches the row.
+        EXPECT_TRUE(s.view.OnLButtonUp(SPoint(10, 30), SBitFlags()));
+        EXPECT_EQ(s.TakeLog(), "drag:finish:30");
+        EXPECT_FALSE(s.view.GetDrags().IsActive());
+        s.view.OnLButtonUp(SPoint(10, 30), SBitFlags());
+        s.view.OnMouseMove(SPoint(10, 30), SBitFlags());
+        EXPECT_EQ(s.TakeLog(), "b:lup:in b:move:in");
+    }
 }
 
 TEST(STimelineView, AHandlerThatRemovesAnotherItemEndsTheDispatch)

@@ -137,6 +137,53 @@ TEST_F(HeaderHost, KeysGoToTheLanesHost)
     EXPECT_EQ(rig.lanesHost.keys, (std::vector<int>{juce::KeyPress::leftKey, juce::KeyPress::pageDownKey}));
 }
 
+TEST_F(HeaderHost, LosingTheFocusEndsAHeaderDragAsAfterThePress)
+{
+    // The window losing the focus reaches the host as a focus loss (called directly: the
+    // display is shared, so the real focus is not ours to move). Three rows of 65: A, B, C.
+    Named(m_Document, u"A");
+    Named(m_Document, u"B");
+    Named(m_Document, u"C");
+    Flush();
+    HostRig rig(*m_Controller);
+    STimelineViewInfo& column = rig.host.GetPane();
+    const auto order = [&column] {
+        std::string names;
+        for (long i = 0; i < column.GetItemCount(); ++i)
+            names += Utf8(column.GetHeader(i)->GetDisplayText());
+        return names;
+    };
+    const long steps = UndoSteps();
+    const auto left = juce::ModifierKeys::leftButtonModifier;
+    const struct
+    {
+        const char* gesture;
+        int pressY;
+        std::vector<int> moves;
+    } cases[] = {
+        {"A carried to the gap between B and C", 30, {36, 130}},
+        {"A's bottom line pulled 20 rows down", 64, {70, 84}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.gesture);
+        rig.host.mouseDown(MouseAt(rig.host, 60, c.pressY, left));
+        for (int y : c.moves)
+            rig.host.mouseDrag(MouseAt(rig.host, 60, y, left));
+        ASSERT_TRUE(column.GetDrags().IsActive());
+        rig.host.focusLost(juce::Component::focusChangedByMouseClick);
+        EXPECT_FALSE(column.GetDrags().IsActive());
+        EXPECT_EQ(column.GetMoveItem(), nullptr);
+        EXPECT_TRUE(column.GetMoveRect().IsEmpty()) << "the mark goes";
+        rig.host.mouseDrag(MouseAt(rig.host, 60, 150, left));
+        rig.host.mouseUp(MouseAt(rig.host, 60, 150, left));
+        EXPECT_EQ(order(), "ABC");
+        EXPECT_EQ(column.GetHeader(0)->GetHeight(), 65);
+        EXPECT_TRUE(column.GetHeader(0)->GetTrack()->IsSelected()) << "the press's selection stays";
+        EXPECT_EQ(UndoSteps(), steps);
+    }
+}
+
 TEST_F(HeaderHost, TheColumnOfAnExpandedGroupAndAnAudioTrack)
 {
     ProgramLook look;

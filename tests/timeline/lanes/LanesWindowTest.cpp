@@ -1,8 +1,8 @@
 // The lanes host in a window on the display, driven through the window's peer as the toolkit
 // delivers the real mouse: a sound file dragged from a source component through
 // juce::DragAndDropContainer lands where it is dropped, a move held near the right border
-// scrolls the lanes by itself, and a right press opens the menu of what it selected once
-// 50 ms have passed.
+// scrolls the lanes by itself, a right press opens the menu of what it selected once
+// 50 ms have passed, and several changes in one tick paint the lanes once.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "JuceHeader.h"
+#include "app/controllers/SQVRViewController.h"
 #include "app/shell/SDragDropContainer.h"
 #include "timeline/headers/HeaderFixture.h"
 #include "timeline/headers/STimelineContextMenus.h"
@@ -62,6 +63,30 @@ public:
     };
     std::vector<Shown> shown;
 };
+
+/** The lanes host, counting the paints the window gives it. */
+class CountingLanesHost : public SJuceTimelineViewElements
+{
+public:
+    void paint(juce::Graphics& g) override
+    {
+        ++paints;
+        SJuceTimelineViewElements::paint(g);
+    }
+    int paints = 0;
+};
+
+/** Runs the message loop until two rounds of posted messages have been handled. */
+bool LanesWindowSettle()
+{
+    int rounds = 0;
+    const std::function<void()> post = [&rounds, &post] {
+        if (++rounds < 2)
+            juce::MessageManager::callAsync(post);
+    };
+    juce::MessageManager::callAsync(post);
+    return RunUntil([&rounds] { return rounds >= 2; });
+}
 
 /** The lanes host in an 800 × 300 viewport over a drag source, its header column beside it off the window. */
 struct LanesWindow : public juce::Component, public juce::DragAndDropContainer
@@ -117,7 +142,7 @@ struct LanesWindow : public juce::Component, public juce::DragAndDropContainer
         return static_cast<float>(host.GetPane().GetItemFromPos(i)->GetTop() + 8 - viewport.getViewPositionY());
     }
 
-    SJuceTimelineViewElements host;
+    CountingLanesHost host;
     STimelineViewInfo headers;
     headers::PaneHost headersHost{headers, 235, 300};
     juce::Viewport viewport;
@@ -234,5 +259,30 @@ TEST_F(LanesWindowTest, ARightPressOpensTheMenuOfItsSelectionFiftyMillisecondsLa
         EXPECT_GE(w.menus.shown[0].when - pressed, 50.0 - 1.0);
     }
     EXPECT_FALSE(element->IsSelected()) << "the press on the empty lane deselected";
+}
+TEST_F(LanesWindowTest, SeveralChangesInOneTickPaintTheLanesOnce)
+{
+    // Two elements far apart in one lane, a third change of the playhead between them: each
+    // invalidates its own part of the pane, and the window paints the pane once for all.
+    const auto early = Place(*m_Music, 1.0);
+    const auto late = Place(*m_Music, 6.0);
+    Flush();
+    LanesWindow w(*m_Controller);
+    ASSERT_TRUE(RunUntil([&] { return w.host.paints > 0; }));
+    ASSERT_TRUE(LanesWindowSettle());
+    SQVRViewController& view = *m_Controller->GetViewController();
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        SCOPED_TRACE(tick);
+        w.host.paints = 0;
+        view.AddToSelectionElement(early, tick % 2 == 0);
+        view.AddToSelectionElement(late, tick % 2 == 0);
+        w.host.GetPane().PlayheadPosChange(STime(3.0 + tick));
+        Flush();
+        ASSERT_TRUE(RunUntil([&] { return w.host.paints > 0; }));
+        ASSERT_TRUE(LanesWindowSettle());
+        EXPECT_EQ(w.host.paints, 1);
+    }
+    EXPECT_TRUE(early->IsSelected() && late->IsSelected());
 }
 } // namespace

@@ -16,6 +16,7 @@
 #include "timeline/preview/SStorePreviewItem.h"
 #include "timeline/preview/SStorePreviewSource.h"
 #include "timeline/titles/SElementsRulerItem.h"
+#include "sequence/tracks/STrackChange.h"
 
 namespace
 {
@@ -186,7 +187,7 @@ TEST_F(StorePreviewTest, TheRangeFollowsTheProjectAndEveryResizeZoomsToAll)
     EXPECT_LT(view.GetSecondsPerPixel().GetSeconds(), before);
 
     // A track change that leaves the length alone keeps the range.
-    SBitFlags flags(0x2);
+    SBitFlags flags(STrackChange::kElementAdded);
     rig.host.OnTrackChanged(&m_Curator.controller, track.get(), flags);
     EXPECT_DOUBLE_EQ(view.GetMaxEndTime().GetSeconds(), 660.0);
     m_Curator.project.GetRootTrack()->ClearChildTracks();
@@ -369,7 +370,7 @@ TEST_F(StorePreviewTest, NarrowBlocksLoseTheirMarksThenTheirName)
         port.setViewedComponent(&host, false);
         port.setSize(700, 170);
         view.SetComponent(&host);
-        SBitFlags added(0x2);
+        SBitFlags added(STrackChange::kElementAdded);
         view.GetLane()->OnTrackChanged(&m_Curator.controller, track.get(), added);
         ASSERT_TRUE(view.GetLane()->GetShownElement());
         // The scale that gives the block exactly that width.

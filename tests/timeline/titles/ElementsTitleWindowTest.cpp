@@ -121,6 +121,51 @@ TEST_F(TitlesTest, AMarkerAddedAtThePlayheadIsDraggedByTheMouseAndUndoneWithTheF
     EXPECT_EQ(doc.MarkerSelection(), (std::vector<bool>{false, true}));
 }
 
+TEST_F(TitlesTest, TheHostLosingTheFocusEndsAMarkerDragAndAScrubAsAfterThePress)
+{
+    // The window losing the focus reaches the host as a focus loss (called here directly:
+    // every window test shares one display, so the real focus is not ours to move).
+    if (!HasDisplay())
+        GTEST_SKIP() << "no display";
+    Document doc(*this);
+    TitleWindow w(doc, 0.0, 60.0, 0.1);
+    doc.Sound().SetTime(STime(8.0), true);
+    w.Pane().PlayheadPosChange(STime(8.0));
+    ASSERT_TRUE(doc.command->AddMarkerAtPlayhead(SElementMarker::eMarkerPlain));
+    SBroadcast::Get()->BroadcastAllWaiting();
+    const std::string added = Xml(doc.project);
+    const int steps = doc.controller.GetUndoController().GetUndoCount();
+
+    // A marker carried 2 s: it stays at 8 s, selected, and no undo step is added.
+    w.Press(w.X(8.0), w.LaneY());
+    w.Drag(w.X(9.0), w.LaneY());
+    w.Drag(w.X(10.0), w.LaneY());
+    ASSERT_TRUE(w.Pane().GetMarkersItem()->IsDragging());
+    w.host.focusLost(juce::Component::focusChangedByMouseClick);
+    EXPECT_FALSE(w.Pane().GetDrags().IsActive());
+    EXPECT_FALSE(w.Pane().GetMarkersItem()->IsDragging());
+    w.Drag(w.X(11.0), w.LaneY());
+    w.Release(w.X(11.0), w.LaneY());
+    EXPECT_EQ(doc.MarkerTimes(), (std::vector<double>{8.0}));
+    EXPECT_EQ(doc.MarkerSelection(), (std::vector<bool>{true})) << "the press's selection stays";
+    EXPECT_EQ(doc.controller.GetUndoController().GetUndoCount(), steps);
+    EXPECT_EQ(Xml(doc.project), added);
+
+    // A scrub from 20 s towards 30 s: the handle lets go where the last motion put the
+    // playhead, and the release that follows locates nothing.
+    w.Press(w.X(20.0), w.RulerY());
+    EXPECT_NEAR(doc.Sound().GetTime().GetSeconds(), 20.0, 1e-3);
+    w.Drag(w.X(25.0), w.RulerY());
+    ASSERT_TRUE(w.Pane().GetRulerItem()->IsTracking());
+    w.host.focusLost(juce::Component::focusChangedByMouseClick);
+    EXPECT_FALSE(w.Pane().GetRulerItem()->IsTracking());
+    EXPECT_FALSE(w.Pane().GetRulerItem()->IsPlayheadSelected());
+    w.Drag(w.X(30.0), w.RulerY());
+    w.Release(w.X(30.0), w.RulerY());
+    EXPECT_NEAR(doc.Sound().GetTime().GetSeconds(), 25.0, 1e-3);
+    EXPECT_EQ(doc.controller.GetUndoController().GetUndoCount(), steps);
+}
+
 TEST_F(TitlesTest, TheHandleAndTheFlagsTakeTheCursorAndElsewhereItIsTheArrow)
 {
     if (!HasDisplay())
