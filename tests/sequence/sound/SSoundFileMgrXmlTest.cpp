@@ -187,6 +187,42 @@ TEST_F(CueRegistryTest, ACueTheCatalogueLacksKeepsItsPlaceAndIsSavedAgain)
     EXPECT_EQ(Open(SFileSpec(FromUtf8("/nowhere/other.wav")), SSoundFileFlags::eTemporaryProject), nullptr);
 }
 
+TEST_F(CueRegistryTest, ASourceLeftOnlyInCountedUseIsSavedWhileAnElementPlaysIt)
+{
+    // The bin takes a file a document still plays out of its list by handing it to counted use
+    // and dropping the project's bit; the Curator's source can be counted in use the same way.
+    // An element of a project may still play either, so the list must keep them while used:
+    // an element whose source is left out reads back with no source at all.
+    SSoundFile* cue = OpenCueById(101, SSoundFileFlags::eProjectFile);
+    SSoundFile* taken = Open(Wav("projects/taken.wav", 1.0), SSoundFileFlags::eProjectFile);
+    SSoundFile* curator = Open(Wav("projects/curator.wav", 0.5), SSoundFileFlags::eCuratorFile);
+    ASSERT_TRUE(cue && taken && curator);
+    for (SSoundFile* file : {taken, curator})
+        Registry().SetSoundFileUsage(*file, SSoundFileFlags(SSoundFileFlags::eCountedUse));
+    ASSERT_TRUE(Registry().CloseSoundFile(SSoundFileFlags(SSoundFileFlags::eProjectFile), taken, false, true));
+    ASSERT_EQ(taken->GetUsageFlags(), SSoundFileFlags::eCountedUse) << "still open, in counted use only";
+
+    const struct
+    {
+        std::vector<const SSoundFile*> used;
+        std::vector<SSoundFile*> saved;
+    } cases[] = {{{}, {cue}}, {{taken}, {cue, taken}}, {{taken, curator}, {cue, taken, curator}}};
+    for (const auto& c : cases)
+    {
+        m_Listener->m_Used = c.used;
+        XmlDocument doc;
+        SSoundFileMap files;
+        ASSERT_TRUE(Registry().SaveFilesToXML(&doc.Db(), doc.Root(), files, false, 101,
+                                              SSoundFileFlags(SSoundFileFlags::eProjectFile)));
+        std::vector<SSoundFile*> saved;
+        for (size_t n = 1; files.count(SString(static_cast<long>(n))) != 0; ++n)
+            saved.push_back(files[SString(static_cast<long>(n))]);
+        EXPECT_EQ(saved, c.saved) << c.used.size() << " used";
+        EXPECT_EQ(doc.Count(u"/Project/FileList/File"), c.saved.size()) << doc.Text();
+    }
+    m_Listener->m_Used.clear();
+}
+
 TEST_F(RegistryTest, AMovedFileIsFoundByTheLocatorAndAMissingListIsRefused)
 {
     const SFileSpec moved = Wav("moved/take.wav", 1.0);
