@@ -309,6 +309,18 @@ short SSoundFileMgr::OpenCue(long cueId, SSoundFile** out, eLayerMode mode, cons
     SCueInfo cue;
     if (SLibraryMgr::Get()->GetCueFromID(cueId, cue) && cue.GetCueID() == cueId)
         return OpenCue(cue, out, mode, flags, settings, runMode, result);
+    // A cue the catalogue no longer holds (its library removed) may still be open for another
+    // holder: a project read meanwhile takes that source again, so the project does not hold
+    // the cue twice, once as a placeholder beside it.
+    for (const std::shared_ptr<SSoundFile>& open : m_OpenFiles)
+        if (m_bPlaceholdersAllowed && cueId > 0 && open->GetCueID() == cueId &&
+            static_cast<const SStretchSettings&>(*open) == settings && !open->HasUsageFlag(SSoundFileFlags::eCuePreview))
+        {
+            SetSoundFileUsage(*open, flags);
+            if (out != nullptr)
+                *out = open.get();
+            return kNotAvailable;
+        }
     SCueInfo none;
     OpenCue(none, out, mode, flags, settings, runMode, result);
     // A placeholder of a cue the catalogue lacks keeps the cue's id, so the project saves it again.

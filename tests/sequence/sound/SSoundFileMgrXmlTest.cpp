@@ -187,6 +187,37 @@ TEST_F(CueRegistryTest, ACueTheCatalogueLacksKeepsItsPlaceAndIsSavedAgain)
     EXPECT_EQ(Open(SFileSpec(FromUtf8("/nowhere/other.wav")), SSoundFileFlags::eTemporaryProject), nullptr);
 }
 
+TEST_F(CueRegistryTest, ACueWhoseLibraryWentIsReadOntoItsOpenSourceNotBesideIt)
+{
+    // The source of cue 999 stays open (the bin holds it) after its library was removed, so
+    // the catalogue lacks the cue. A project that names it reads it onto that source: one
+    // source of the cue, saved once, the element's index pointing at it. A stretched request
+    // is another source and gets its own placeholder.
+    SSoundFile* held = Open(Wav("projects/held.wav", 2.0), SSoundFileFlags::eProjectFile);
+    ASSERT_NE(held, nullptr);
+    held->SetCueID(999);
+    XmlDocument doc;
+    ASSERT_TRUE(doc.Parse("<Project><FileList>"
+                          "<File><CueID>999</CueID><CueName>Lost Cue</CueName><Length>2.0</Length></File>"
+                          "<File><CueID>999</CueID><CueName>Lost Cue</CueName><StretchRatio>1100</StretchRatio>"
+                          "<PitchShift>0</PitchShift><Length>2.0</Length></File>"
+                          "</FileList></Project>"));
+    SSoundFileMap map;
+    ASSERT_TRUE(Registry().LoadFilesFromXML(&doc.Db(), doc.Root(), SFileSpec(), map, nullptr, 101,
+                                            SSoundFileFlags(SSoundFileFlags::eProjectFile), nullptr, nullptr));
+    EXPECT_EQ(map[SString(u"1")], held);
+    ASSERT_NE(map[SString(u"2")], nullptr);
+    EXPECT_NE(map[SString(u"2")], held);
+    EXPECT_EQ(Registry().GetOpenFiles().size(), 2u);
+
+    XmlDocument again;
+    SSoundFileMap written;
+    ASSERT_TRUE(Registry().SaveFilesToXML(&again.Db(), again.Root(), written, false, 101,
+                                          SSoundFileFlags(SSoundFileFlags::eProjectFile)));
+    EXPECT_EQ(again.Count(u"/Project/FileList/File"), 2u) << again.Text();
+    EXPECT_EQ(written[SString(u"1")], held);
+}
+
 TEST_F(CueRegistryTest, ASourceLeftOnlyInCountedUseIsSavedWhileAnElementPlaysIt)
 {
     // The bin takes a file a document still plays out of its list by handing it to counted use
