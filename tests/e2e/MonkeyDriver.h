@@ -278,7 +278,8 @@ public:
     bool AnswerNow()
     {
         juce::Component* modal = juce::Component::getCurrentlyModalComponent();
-        if (modal == nullptr || dynamic_cast<juce::DialogWindow*>(modal) != nullptr || !modal->isShowing())
+        // A menu is a bare component; a window in front (a dialog, the store's window) is not one.
+        if (modal == nullptr || dynamic_cast<juce::TopLevelWindow*>(modal) != nullptr || !modal->isShowing())
             return false;
         juce::String text = "  menu:";
         if (m_Draws.Percent(10))

@@ -49,6 +49,8 @@
 #include "prefs/SPrefsFolders.h"
 #include "store/SStoreInstaller.h"
 #include "storeui/SStoreUIHosts.h"
+#include "storeui/web/SStoreWebBrowser.h"
+#include "storeui/web/SStoreWebWindow.h"
 #include "support/ExternalTool.h"
 #include "support/Screenshot.h"
 #include "support/TempTree.h"
@@ -834,6 +836,25 @@ private:
     juce::int64 m_Time = juce::Time::currentTimeMillis();
 };
 
+/**
+    Closes the store window once the store client has been told of its first page (or after the
+    deadline), checking every 20 ms while its modal run goes on. The window's view waits for
+    its page process when it goes, so a window closed before its page came could wait for ever.
+*/
+void CloseStoreWindowOnceLoaded(juce::Component::SafePointer<SStoreWebBrowser::Window> window, double deadline)
+{
+    if (window == nullptr)
+        return;
+    if (window->GetReported().isEmpty() && juce::Time::getMillisecondCounterHiRes() < deadline)
+    {
+        juce::Timer::callAfterDelay(20, [window, deadline] { CloseStoreWindowOnceLoaded(window, deadline); });
+        return;
+    }
+    std::cout << "[monkey] store window closed" << (window->GetReported().isEmpty() ? " before its page came" : "")
+              << std::endl;
+    window->closeButtonPressed();
+}
+
 /** Two texts equal, or the first line where they part with a few lines around it. */
 ::testing::AssertionResult SameText(const std::string& expected, const std::string& actual)
 {
@@ -878,6 +899,12 @@ protected:
         auto launcher = std::make_unique<platform::MemoryAppLauncher>();
         m_pLauncher = launcher.get();
         platform::SetAppLauncher(std::move(launcher));
+        // The store window runs its own modal loop inside the action that opened it (Add To
+        // Cart, View Cart …): the user closes it once its page has come.
+        SStoreWebBrowser::SetWindowObserver([](SStoreWebBrowser& browser) {
+            CloseStoreWindowOnceLoaded(juce::Component::SafePointer<SStoreWebBrowser::Window>(browser.GetWindow()),
+                                       juce::Time::getMillisecondCounterHiRes() + 30000.0);
+        });
         StartStore();
     }
 
@@ -895,6 +922,7 @@ protected:
             m_Shell->ApplicationWillTerminate();
         }
         WindowRoadTest::TearDown();
+        SStoreWebBrowser::SetWindowObserver(nullptr);
         platform::SetUrlOpener(nullptr);
         platform::SetAppLauncher(nullptr);
         if (m_Store.isRunning())

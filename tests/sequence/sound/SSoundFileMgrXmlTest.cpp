@@ -216,6 +216,19 @@ TEST_F(CueRegistryTest, ACueWhoseLibraryWentIsReadOntoItsOpenSourceNotBesideIt)
                                           SSoundFileFlags(SSoundFileFlags::eProjectFile)));
     EXPECT_EQ(again.Count(u"/Project/FileList/File"), 2u) << again.Text();
     EXPECT_EQ(written[SString(u"1")], held);
+
+    // A cue the catalogue still lists whose file went while its source stays open.
+    SSoundFile* cue = OpenCueById(101, SSoundFileFlags::eProjectFile);
+    ASSERT_NE(cue, nullptr);
+    fs::remove(Sounds() / "Morning Light.sds");
+    XmlDocument listed;
+    ASSERT_TRUE(listed.Parse("<Project><FileList><File><CueID>101</CueID><CueName>Morning Light</CueName>"
+                             "<RequireLayers>true</RequireLayers><Length>8.0</Length></File></FileList></Project>"));
+    SSoundFileMap read;
+    ASSERT_TRUE(Registry().LoadFilesFromXML(&listed.Db(), listed.Root(), SFileSpec(), read, nullptr, 101,
+                                            SSoundFileFlags(SSoundFileFlags::eProjectFile), nullptr, nullptr));
+    EXPECT_EQ(read[SString(u"1")], cue);
+    EXPECT_EQ(Registry().GetOpenFiles().size(), 3u);
 }
 
 TEST_F(CueRegistryTest, ASourceLeftOnlyInCountedUseIsSavedWhileAnElementPlaysIt)
