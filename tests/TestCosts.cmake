@@ -4,9 +4,9 @@
 # from a run in the same build folder; a fresh build has only these.) A name that is not in the
 # run is passed over.
 foreach(entry
-    TimelineMonkeyTest=64 WindowRoadTest=47 CoreTest=41 ShowcaseRoad=33 SProjectSaveKillTest=28
+    MonkeyTest=70 TimelineMonkeyTest=64 WindowRoadTest=47 CoreTest=41 ShowcaseRoad=33 SProjectSaveKillTest=28
     MasterWindowTest=27 DemoShowcaseTest=27 LibraryCueTest=24 CuratorControllerTest=23 InspectorTest=23
-    ExportRoad=22 AudioToVideoMuxerTest=18 DemoLibraryTest=18 CuratorTest=16 CuratorTempoVersionTest=16)
+    MonkeyReplayTest=23 ExportRoad=22 AudioToVideoMuxerTest=18 DemoLibraryTest=18 CuratorTest=16 CuratorTempoVersionTest=16)
   string(REPLACE "=" ";" pair "${entry}")
   list(GET pair 0 name)
   list(GET pair 1 cost)
