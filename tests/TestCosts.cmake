@@ -4,9 +4,10 @@
 # from a run in the same build folder; a fresh build has only these.) A name that is not in the
 # run is passed over.
 foreach(entry
-    TimelineMonkeyTest=65 CoreTest=30 SProjectSaveKillTest=25 DemoShowcaseTest=24 WindowRoadTest=21
-    ShowcaseRoad=17 SExportVideoTest=14 DemoLibraryTest=14 StoreComponentTest=11 StoreWindowTest=11
-    FirstRunTest=11 MixerTest=10 StoreRoad=9 InspectorTest=9 AudioToVideoMuxerTest=9 MasterWindowTest=8)
+    MonkeyTest=70 TimelineMonkeyTest=65 CoreTest=30 SProjectSaveKillTest=25 DemoShowcaseTest=24
+    MonkeyReplayTest=23 WindowRoadTest=21 ShowcaseRoad=17 SExportVideoTest=14 DemoLibraryTest=14
+    StoreComponentTest=11 StoreWindowTest=11 FirstRunTest=11 MixerTest=10 StoreRoad=9 InspectorTest=9
+    AudioToVideoMuxerTest=9 MasterWindowTest=8)
   string(REPLACE "=" ";" pair "${entry}")
   list(GET pair 0 name)
   list(GET pair 1 cost)

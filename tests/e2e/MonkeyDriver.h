@@ -278,8 +278,16 @@ public:
     bool AnswerNow()
     {
         juce::Component* modal = juce::Component::getCurrentlyModalComponent();
-        if (modal == nullptr || dynamic_cast<juce::DialogWindow*>(modal) != nullptr || !modal->isShowing())
+        // A menu is a bare component; a window in front (a dialog, the store's window) is not one.
+        if (modal == nullptr || dynamic_cast<juce::TopLevelWindow*>(modal) != nullptr || !modal->isShowing())
             return false;
+        // A label being edited holds the modal state too: a click elsewhere ends its edit.
+        if (dynamic_cast<juce::Label*>(modal) != nullptr)
+        {
+            m_Log("  label edit ended by a click elsewhere");
+            modal->inputAttemptWhenModal();
+            return true;
+        }
         juce::String text = "  menu:";
         if (m_Draws.Percent(10))
         {

@@ -46,8 +46,11 @@
 #include "platform/AppLauncher.h"
 #include "platform/UrlOpener.h"
 #include "prefs/SPrefsDialog.h"
+#include "prefs/SPrefsFolders.h"
 #include "store/SStoreInstaller.h"
 #include "storeui/SStoreUIHosts.h"
+#include "storeui/web/SStoreWebBrowser.h"
+#include "storeui/web/SStoreWebWindow.h"
 #include "support/ExternalTool.h"
 #include "support/Screenshot.h"
 #include "support/TempTree.h"
@@ -195,6 +198,85 @@ public:
         else
             Drag();
         Settle();
+    }
+
+    /**
+        The gestures that would hand an address to the desktop, made once after the seed's
+        actions: the bin's Show File, the Folders page's Browse and a double click on one of its
+        rows, and the help item of the Help menu. Each records its address in the opener and
+        starts nothing (the end-of-seed check reads the process table). Draws nothing, so a
+        replay of the seed ends the same way.
+    */
+    void Seams(const platform::MemoryUrlOpener& opener)
+    {
+        auto recorded = [&opener](size_t before) {
+            return PumpUntil([&opener, before] { return opener.opened.size() > before; });
+        };
+        auto folderOf = [&opener] {
+            return juce::URL(juce::String(opener.opened.back())).getLocalFile();
+        };
+
+        m_Window.ShowBin();
+        if (SBinComponent* bin = m_Window.GetBin(); bin != nullptr && bin->GetTable().GetTable().getNumRows() > 0)
+        {
+            SBinTableComponent& table = bin->GetTable();
+            table.GetTable().selectRow(0);
+            juce::Button& show = table.GetButton(2);
+            const size_t before = opener.opened.size();
+            ClickAt(*m_Window.getPeer(), m_Window.getLocalPoint(&show, show.getLocalBounds().getCentre()).toFloat(), {},
+                    false);
+            EXPECT_TRUE(recorded(before)) << "the bin's Show File recorded no address";
+            if (opener.opened.size() > before)
+            {
+                EXPECT_TRUE(folderOf().isDirectory()) << opener.opened.back();
+            }
+        }
+        else
+            std::cout << "[monkey " << m_Seed << "] seams: the bin lists no file" << std::endl;
+
+        SPrefsDialog* prefs = m_Window.GetPrefsDialog();
+        ASSERT_NE(prefs, nullptr);
+        m_Window.ShowPreferences();
+        ASSERT_TRUE(PumpUntil([&] { return prefs->GetDialogWindow() != nullptr && prefs->GetDialogWindow()->isShowing(); }));
+        juce::DialogWindow& dialog = *prefs->GetDialogWindow();
+        auto click = [this, &dialog](juce::Component& target, bool twice, juce::Point<int> at) {
+            ClickAt(*dialog.getPeer(), dialog.getLocalPoint(&target, at).toFloat(), {}, twice);
+        };
+        juce::Button& foldersButton = *prefs->GetPageButton(2);
+        click(foldersButton, false, foldersButton.getLocalBounds().getCentre());
+        auto* folders = dynamic_cast<SPrefsFolders*>(prefs->GetCurrentPage());
+        ASSERT_NE(folders, nullptr) << "the Folders page";
+        size_t before = opener.opened.size();
+        click(folders->GetBrowseButton(), false, folders->GetBrowseButton().getLocalBounds().getCentre());
+        EXPECT_TRUE(recorded(before)) << "Browse recorded no address";
+        if (opener.opened.size() > before)
+            {
+            EXPECT_TRUE(folderOf().isDirectory()) << opener.opened.back();
+        }
+        juce::TableListBox& rows = folders->GetTable();
+        if (rows.getNumRows() > 0)
+        {
+            before = opener.opened.size();
+            click(rows, true, rows.getCellPosition(rows.getHeader().getColumnIdOfIndex(0, true), 0, true).getCentre());
+            EXPECT_TRUE(recorded(before)) << "a Folders row double-clicked recorded no address";
+            if (opener.opened.size() > before)
+            {
+                EXPECT_EQ(folderOf().getFullPathName().toStdString(),
+                          folders->GetLocations().front().GetFolder().GetNativePath());
+            }
+        }
+        dialog.closeButtonPressed();
+        EXPECT_TRUE(PumpUntil([&] { return prefs->GetDialogWindow() == nullptr; }));
+
+        SMainMenuModel* model = m_Window.GetMainMenu() != nullptr ? m_Window.GetMainMenu()->GetModel() : nullptr;
+        ASSERT_NE(model, nullptr);
+        before = opener.opened.size();
+        model->menuItemSelected(SMainMenuModel::kHelpWeb, 0);
+        EXPECT_TRUE(recorded(before)) << "the Help menu's item recorded no address";
+        if (opener.opened.size() > before)
+            {
+            EXPECT_EQ(juce::URL(juce::String(opener.opened.back())).getScheme(), "https") << opener.opened.back();
+        }
     }
 
 private:
@@ -754,6 +836,25 @@ private:
     juce::int64 m_Time = juce::Time::currentTimeMillis();
 };
 
+/**
+    Closes the store window once the store client has been told of its first page (or after the
+    deadline), checking every 20 ms while its modal run goes on. The window's view waits for
+    its page process when it goes, so a window closed before its page came could wait for ever.
+*/
+void CloseStoreWindowOnceLoaded(juce::Component::SafePointer<SStoreWebBrowser::Window> window, double deadline)
+{
+    if (window == nullptr)
+        return;
+    if (window->GetReported().isEmpty() && juce::Time::getMillisecondCounterHiRes() < deadline)
+    {
+        juce::Timer::callAfterDelay(20, [window, deadline] { CloseStoreWindowOnceLoaded(window, deadline); });
+        return;
+    }
+    std::cout << "[monkey] store window closed" << (window->GetReported().isEmpty() ? " before its page came" : "")
+              << std::endl;
+    window->closeButtonPressed();
+}
+
 /** Two texts equal, or the first line where they part with a few lines around it. */
 ::testing::AssertionResult SameText(const std::string& expected, const std::string& actual)
 {
@@ -798,6 +899,12 @@ protected:
         auto launcher = std::make_unique<platform::MemoryAppLauncher>();
         m_pLauncher = launcher.get();
         platform::SetAppLauncher(std::move(launcher));
+        // The store window runs its own modal loop inside the action that opened it (Add To
+        // Cart, View Cart …): the user closes it once its page has come.
+        SStoreWebBrowser::SetWindowObserver([](SStoreWebBrowser& browser) {
+            CloseStoreWindowOnceLoaded(juce::Component::SafePointer<SStoreWebBrowser::Window>(browser.GetWindow()),
+                                       juce::Time::getMillisecondCounterHiRes() + 30000.0);
+        });
         StartStore();
     }
 
@@ -815,6 +922,7 @@ protected:
             m_Shell->ApplicationWillTerminate();
         }
         WindowRoadTest::TearDown();
+        SStoreWebBrowser::SetWindowObserver(nullptr);
         platform::SetUrlOpener(nullptr);
         platform::SetAppLauncher(nullptr);
         if (m_Store.isRunning())
@@ -1017,7 +1125,7 @@ protected:
     }();
 };
 
-TEST_F(MonkeyTest, DISABLED_RandomActionsKeepTheWindowAndWhatItWritesSound)
+TEST_F(MonkeyTest, RandomActionsKeepTheWindowAndWhatItWritesSound)
 {
     if (m_StoreHost.empty())
         GTEST_SKIP() << "openssl is not installed";
@@ -1065,6 +1173,8 @@ TEST_F(MonkeyTest, DISABLED_RandomActionsKeepTheWindowAndWhatItWritesSound)
             const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             std::cout << "[monkey " << seed << "] " << monkey.Index() << " actions in " << elapsed << " s" << std::endl;
             ASSERT_FALSE(HasFailure()) << monkey.Where();
+            if (s + 1 == seeds.size())
+                monkey.Seams(*m_pOpener);
         }
         if (s + 1 == seeds.size())
             Save(Snapshot(window), "monkey_window_end.png");
@@ -1099,8 +1209,7 @@ std::string RunMonkeyProcess(const std::vector<std::pair<std::string, std::strin
     juce::ChildProcess process;
     const juce::String self = juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName();
     exitCode = -1;
-    if (!process.start(juce::StringArray{self, "--gtest_also_run_disabled_tests",
-                                         "--gtest_filter=MonkeyTest.DISABLED_RandomActionsKeepTheWindowAndWhatItWritesSound"},
+    if (!process.start(juce::StringArray{self, "--gtest_filter=MonkeyTest.RandomActionsKeepTheWindowAndWhatItWritesSound"},
                        juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return {};
     const juce::String output = process.readAllProcessOutput();
@@ -1109,7 +1218,7 @@ std::string RunMonkeyProcess(const std::vector<std::pair<std::string, std::strin
     return output.toStdString();
 }
 
-TEST(MonkeyReplayTest, DISABLED_ALogReplaysTheSameActionsInTheSameOrder)
+TEST(MonkeyReplayTest, ALogReplaysTheSameActionsInTheSameOrder)
 {
     if (!HaveTool("openssl"))
         GTEST_SKIP() << "openssl is not installed";

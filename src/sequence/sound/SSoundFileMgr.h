@@ -221,6 +221,9 @@ public:
     bool GetNextHitFileInfo(const SFileSpec& file, SHitFileInfo& info);
 
 private:
+    /** While a FileList is read: an open source of the cue, taken for the flags, instead of a placeholder. */
+    bool ReuseOpenCue(long cueId, SSoundFile** out, const SSoundFileFlags& flags, const SStretchSettings& settings);
+
     SSoundFileMgr();
     ~SSoundFileMgr();
 

@@ -309,6 +309,8 @@ short SSoundFileMgr::OpenCue(long cueId, SSoundFile** out, eLayerMode mode, cons
     SCueInfo cue;
     if (SLibraryMgr::Get()->GetCueFromID(cueId, cue) && cue.GetCueID() == cueId)
         return OpenCue(cue, out, mode, flags, settings, runMode, result);
+    if (ReuseOpenCue(cueId, out, flags, settings))
+        return kNotAvailable;
     SCueInfo none;
     OpenCue(none, out, mode, flags, settings, runMode, result);
     // A placeholder of a cue the catalogue lacks keeps the cue's id, so the project saves it again.
@@ -348,6 +350,8 @@ short SSoundFileMgr::OpenCue(SCueInfo& cue, SSoundFile** out, eLayerMode mode, c
     const bool notOwned = id > 0 && !cue.IsOwned();
     if (notOwned)
         file = SFileSpec();
+    if (!file.IsValid() && ReuseOpenCue(id, out, flags, settings))
+        return kNotAvailable;
     SSoundFile* source = nullptr;
     short error = OpenFile(&cue, file, &source, mode, flags, settings, runMode, result);
     if (!m_bPlaceholdersAllowed && source != nullptr && !source->HasBlocking())
@@ -359,6 +363,29 @@ short SSoundFileMgr::OpenCue(SCueInfo& cue, SSoundFile** out, eLayerMode mode, c
     if (out != nullptr)
         *out = source;
     return notOwned ? kNotAvailable : error;
+}
+
+/*
+    A cue that cannot be opened from the library now (its library removed, the cue no longer
+    owned, its file gone) may still be open for another holder, such as the bin. A project read
+    meanwhile takes that source again, so that the project does not hold the cue twice, once as
+    a placeholder beside it, and saves it once.
+*/
+bool SSoundFileMgr::ReuseOpenCue(long cueId, SSoundFile** out, const SSoundFileFlags& flags,
+                                 const SStretchSettings& settings)
+{
+    if (!m_bPlaceholdersAllowed || cueId <= 0)
+        return false;
+    for (const std::shared_ptr<SSoundFile>& open : m_OpenFiles)
+        if (open->GetCueID() == cueId && static_cast<const SStretchSettings&>(*open) == settings &&
+            !open->HasUsageFlag(SSoundFileFlags::eCuePreview))
+        {
+            SetSoundFileUsage(*open, flags);
+            if (out != nullptr)
+                *out = open.get();
+            return true;
+        }
+    return false;
 }
 
 // Previews

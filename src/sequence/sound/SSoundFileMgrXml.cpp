@@ -85,10 +85,15 @@ bool SSoundFileMgr::SaveFilesToXML(SXMLBase* xml, DOMNode* project, SSoundFileMa
         bool saved = false;
         if (projectFlags.HasUsageFlag(SSoundFileFlags::eCuratorFile))
             saved = file->HasUsageFlag(SSoundFileFlags::eCuratorFile);
+        else if (file->HasUsageFlag(SSoundFileFlags::eProjectFile | SSoundFileFlags::eTemporaryProject) &&
+                 !file->HasUsageFlag(SSoundFileFlags::eHitFile))
+            saved = true;
         else
-            saved = file->HasUsageFlag(SSoundFileFlags::eProjectFile | SSoundFileFlags::eTemporaryProject |
-                                       SSoundFileFlags::eHitFile) &&
-                    (!file->HasUsageFlag(SSoundFileFlags::eHitFile) || IsSoundFileUsed(file.get()));
+            // A hit file, and a source only counted in use (taken out of the bin, or the
+            // Curator's, while a project's element still plays it), are saved while used: an
+            // element whose source the list left out would read back without it.
+            saved = file->HasUsageFlag(SSoundFileFlags::eHitFile | SSoundFileFlags::eCountedUse) &&
+                    IsSoundFileUsed(file.get());
         if (saved && onlyUsed)
             saved = IsSoundFileUsed(file.get());
         if (!saved)

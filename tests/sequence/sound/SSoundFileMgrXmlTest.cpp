@@ -187,6 +187,86 @@ TEST_F(CueRegistryTest, ACueTheCatalogueLacksKeepsItsPlaceAndIsSavedAgain)
     EXPECT_EQ(Open(SFileSpec(FromUtf8("/nowhere/other.wav")), SSoundFileFlags::eTemporaryProject), nullptr);
 }
 
+TEST_F(CueRegistryTest, ACueWhoseLibraryWentIsReadOntoItsOpenSourceNotBesideIt)
+{
+    // The source of cue 999 stays open (the bin holds it) after its library was removed, so
+    // the catalogue lacks the cue. A project that names it reads it onto that source: one
+    // source of the cue, saved once, the element's index pointing at it. A stretched request
+    // is another source and gets its own placeholder.
+    SSoundFile* held = Open(Wav("projects/held.wav", 2.0), SSoundFileFlags::eProjectFile);
+    ASSERT_NE(held, nullptr);
+    held->SetCueID(999);
+    XmlDocument doc;
+    ASSERT_TRUE(doc.Parse("<Project><FileList>"
+                          "<File><CueID>999</CueID><CueName>Lost Cue</CueName><Length>2.0</Length></File>"
+                          "<File><CueID>999</CueID><CueName>Lost Cue</CueName><StretchRatio>1100</StretchRatio>"
+                          "<PitchShift>0</PitchShift><Length>2.0</Length></File>"
+                          "</FileList></Project>"));
+    SSoundFileMap map;
+    ASSERT_TRUE(Registry().LoadFilesFromXML(&doc.Db(), doc.Root(), SFileSpec(), map, nullptr, 101,
+                                            SSoundFileFlags(SSoundFileFlags::eProjectFile), nullptr, nullptr));
+    EXPECT_EQ(map[SString(u"1")], held);
+    ASSERT_NE(map[SString(u"2")], nullptr);
+    EXPECT_NE(map[SString(u"2")], held);
+    EXPECT_EQ(Registry().GetOpenFiles().size(), 2u);
+
+    XmlDocument again;
+    SSoundFileMap written;
+    ASSERT_TRUE(Registry().SaveFilesToXML(&again.Db(), again.Root(), written, false, 101,
+                                          SSoundFileFlags(SSoundFileFlags::eProjectFile)));
+    EXPECT_EQ(again.Count(u"/Project/FileList/File"), 2u) << again.Text();
+    EXPECT_EQ(written[SString(u"1")], held);
+
+    // A cue the catalogue still lists whose file went while its source stays open.
+    SSoundFile* cue = OpenCueById(101, SSoundFileFlags::eProjectFile);
+    ASSERT_NE(cue, nullptr);
+    fs::remove(Sounds() / "Morning Light.sds");
+    XmlDocument listed;
+    ASSERT_TRUE(listed.Parse("<Project><FileList><File><CueID>101</CueID><CueName>Morning Light</CueName>"
+                             "<RequireLayers>true</RequireLayers><Length>8.0</Length></File></FileList></Project>"));
+    SSoundFileMap read;
+    ASSERT_TRUE(Registry().LoadFilesFromXML(&listed.Db(), listed.Root(), SFileSpec(), read, nullptr, 101,
+                                            SSoundFileFlags(SSoundFileFlags::eProjectFile), nullptr, nullptr));
+    EXPECT_EQ(read[SString(u"1")], cue);
+    EXPECT_EQ(Registry().GetOpenFiles().size(), 3u);
+}
+
+TEST_F(CueRegistryTest, ASourceLeftOnlyInCountedUseIsSavedWhileAnElementPlaysIt)
+{
+    // The bin takes a file a document still plays out of its list by handing it to counted use
+    // and dropping the project's bit; the Curator's source can be counted in use the same way.
+    // An element of a project may still play either, so the list must keep them while used:
+    // an element whose source is left out reads back with no source at all.
+    SSoundFile* cue = OpenCueById(101, SSoundFileFlags::eProjectFile);
+    SSoundFile* taken = Open(Wav("projects/taken.wav", 1.0), SSoundFileFlags::eProjectFile);
+    SSoundFile* curator = Open(Wav("projects/curator.wav", 0.5), SSoundFileFlags::eCuratorFile);
+    ASSERT_TRUE(cue && taken && curator);
+    for (SSoundFile* file : {taken, curator})
+        Registry().SetSoundFileUsage(*file, SSoundFileFlags(SSoundFileFlags::eCountedUse));
+    ASSERT_TRUE(Registry().CloseSoundFile(SSoundFileFlags(SSoundFileFlags::eProjectFile), taken, false, true));
+    ASSERT_EQ(taken->GetUsageFlags(), SSoundFileFlags::eCountedUse) << "still open, in counted use only";
+
+    const struct
+    {
+        std::vector<const SSoundFile*> used;
+        std::vector<SSoundFile*> saved;
+    } cases[] = {{{}, {cue}}, {{taken}, {cue, taken}}, {{taken, curator}, {cue, taken, curator}}};
+    for (const auto& c : cases)
+    {
+        m_Listener->m_Used = c.used;
+        XmlDocument doc;
+        SSoundFileMap files;
+        ASSERT_TRUE(Registry().SaveFilesToXML(&doc.Db(), doc.Root(), files, false, 101,
+                                              SSoundFileFlags(SSoundFileFlags::eProjectFile)));
+        std::vector<SSoundFile*> saved;
+        for (size_t n = 1; files.count(SString(static_cast<long>(n))) != 0; ++n)
+            saved.push_back(files[SString(static_cast<long>(n))]);
+        EXPECT_EQ(saved, c.saved) << c.used.size() << " used";
+        EXPECT_EQ(doc.Count(u"/Project/FileList/File"), c.saved.size()) << doc.Text();
+    }
+    m_Listener->m_Used.clear();
+}
+
 TEST_F(RegistryTest, AMovedFileIsFoundByTheLocatorAndAMissingListIsRefused)
 {
     const SFileSpec moved = Wav("moved/take.wav", 1.0);
