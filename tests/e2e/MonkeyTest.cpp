@@ -959,8 +959,8 @@ protected:
     ::testing::AssertionResult Start()
     {
         SString error;
-        if (!SDemoLibrary::Make(SFileSpec::FromNativePath(m_Environment->Common().string(), true), error, nullptr, {},
-                                eDemoSet::kSmall))
+        if (!test_support::MakeSharedDemoLibrary(SFileSpec::FromNativePath(m_Environment->Common().string(), true),
+                                                 eDemoSet::kSmall, error))
             return ::testing::AssertionFailure() << "the demo library was not written: " << Utf8(error);
         InstallStoreServices();
         InstallUpdateHost();
