@@ -16,12 +16,14 @@
 #include "app/shell/SFirstRunHelp.h"
 #include "app/shell/SQVRApplicationController.h"
 #include "foundation/system/SInternet.h"
+#include "foundation/system/SLocation.h"
 #include "foundation/xml/SPropertyList.h"
 #include "mainwindow/search/SStoreComponent.h"
 #include "platform/CredentialStore.h"
 #include "store/SAccountMgr.h"
 #include "storeui/SStoreUIHosts.h"
 #include "storeui/login/SStoreConnect.h"
+#include "support/ScopedEnvironment.h"
 #include "support/Screenshot.h"
 #include "ui/dialogs/SCrossPlatformDlg.h"
 
@@ -56,7 +58,8 @@ protected:
         /** The first run's own boxes: library, store, passwords. */
         size_t FirstRunOnes() const
         {
-            return Count("No music library") + Count("cannot be reached") + Count("cannot remember your store password");
+            return Count("No music library") + Count("cannot be reached") + Count("No store address is set") +
+                   Count("cannot remember your store password");
         }
         /** The start-up's word on a catalogue without a master database (every start without one). */
         size_t DatabaseProblem() const { return Count("detected a database problem"); }
@@ -240,9 +243,14 @@ TEST_F(FirstRunTest, AFreshAccountIsToldWhatIsMissingAndGetsTheDemoOnRequest)
 
 TEST_F(FirstRunTest, DecliningTheDemoLeavesAWorkingEmptyWindow)
 {
+    // An installation with no store address set: the store's box says so and names no empty host.
+    ScopedEnvironment noStore;
+    noStore.Set("TW_SHIPPING_HOST", "");
+    SLocation::Get()->LoadWebHosts();
     ASSERT_TRUE(StartFresh(false, false));
     EXPECT_EQ(m_Boxes.Count("No music library"), 1u);
-    EXPECT_EQ(m_Boxes.Count("cannot be reached"), 1u);
+    EXPECT_EQ(m_Boxes.Count("No store address is set"), 1u) << ::testing::PrintToString(m_Boxes.texts);
+    EXPECT_EQ(m_Boxes.Count("cannot be reached"), 0u) << ::testing::PrintToString(m_Boxes.texts);
     EXPECT_EQ(m_Boxes.Count("cannot remember your store password"), 1u);
     EXPECT_EQ(m_Boxes.texts.size(), 3u + m_Boxes.DatabaseProblem()) << ::testing::PrintToString(m_Boxes.texts);
     EXPECT_EQ(m_iStoreConnects, 1);

@@ -64,9 +64,16 @@ void SFirstRunHelp::CheckLibrary()
 
 void SFirstRunHelp::CheckStore()
 {
+    const SString host = SLocation::Get()->GetURL(eUrlWebHost);
+    if (host.IsEmpty())
+    {
+        // An installation without a store address: say that, rather than name an empty host.
+        SLogFile::Get()->LogDate(SString(u"First run: no store address is set"));
+        SMessageDialog::Get()->ShowMessage("FIRST_RUN_STORE_NOT_SET", SMessageDialogBase::kErrTypeOk);
+        return;
+    }
     if (SInternet().IsAvailable())
         return;
-    const SString host = SLocation::Get()->GetURL(eUrlWebHost);
     SLogFile::Get()->LogDate(SString(u"First run: the store at ") + host + SString(u" cannot be reached"));
     SMessageDialog::Get()->ShowMessage("FIRST_RUN_STORE_UNREACHABLE", SMessageDialogBase::kErrTypeOk, host);
 }
