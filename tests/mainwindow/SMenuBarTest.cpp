@@ -1,6 +1,6 @@
 // The main window's menu bar, given real clicks and keys through the window's peer: a heading
 // clicked right after Escape closed its menu (before the closed menu's own clean-up messages
-// have been handled, as under load) opens the menu once that clean-up has ended.
+// have been handled, as under load) opens the menu again.
 
 #include "mainwindow/MasterWindowFixture.h"
 
@@ -49,8 +49,8 @@ TEST_F(MenuBarTest, AHeadingClickedRightAfterEscapeOpensItsMenuAgain)
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
     window.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, heading.toFloat(),
                                        juce::ModifierKeys(), juce::MouseInputSource::defaultPressure, 0.0f, m_Time + 30);
-    // It opens as soon as the closed menu's clean-up has ended.
-    EXPECT_TRUE(PumpUntil([] { return ShownMenus() == 1; })) << "the heading clicked again opened its menu";
+    HandlePostedMessages();
+    EXPECT_EQ(ShownMenus(), 1) << "the heading clicked again opened its menu";
 
     // Closed again, it stays closed: nothing of the earlier press opens it late.
     ASSERT_TRUE(window.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey)));
