@@ -6,9 +6,10 @@
 # moved, opens the menu again. Each state is judged on a screenshot of the X server (ffmpeg's
 # x11grab), waited for until it shows (20 s at most). The screenshots go to the folder given.
 #
-# Under load the toolkit's own menu bar dropped the heading's click that follows Escape (the bar
-# takes clicks again only after the closed menu's clean-up messages); the window's SMenuBar
-# tries such a click again.
+# Under load (two cores shared with busy processes) the toolkit's menu bar sometimes drops the
+# heading's click that follows Escape, with and without the window manager, and under openbox a
+# menu sometimes stays open after Escape: ctest lists the test as disabled (tests/CMakeLists.txt);
+# run it by hand.
 # Usage: MenusUnderBareX.py <tunewright> <make_demo_library> <screenshot folder>
 # Exit 77 (skipped) without Xvfb, xdotool, the X utilities (xwininfo, xprop) or ffmpeg.
 import os

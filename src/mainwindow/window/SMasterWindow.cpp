@@ -34,7 +34,6 @@
 #include "storeui/updates/SUpdateDialog.h"
 #include "timeline/document/SJuceTimelineView.h"
 #include "ui/dialogs/SFileChooser.h"
-#include "mainwindow/window/SMenuBar.h"
 #include "timeline/framework/STimelineImage.h"
 #include "timeline/lanes/STrackGroup.h"
 #include "timeline/preview/SStorePreviewItem.h"
@@ -183,8 +182,6 @@ SMasterWindow::SMasterWindow(Options options)
     // window's size limits hold for the window with its menu.
     Log("create vertical strip");
     setMenuBar(m_pMenu->GetModel());
-    // The window owns its menu bar component: ours, which does not drop a quick click.
-    setMenuBarComponent(std::make_unique<SMenuBar>(m_pMenu->GetModel()).release());
     m_pContainer = std::make_unique<SVerticalStripContainer>(m_Layout, this, getWidth(), getHeight());
     setContentNonOwned(m_pContainer.get(), false);
 
