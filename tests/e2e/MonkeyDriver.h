@@ -4,7 +4,8 @@
 //
 // TW_MONKEY_SEED: one seed or a comma-separated list ("fixed": the whole fixed list); without
 // it the first seed of the fixed list. TW_MONKEY_SECONDS: the wall-clock budget of each seed
-// (60 s). TW_MONKEY_REPLAY: a monkey's log (its standard output); the seed it names runs again,
+// (60 s). TW_MONKEY_ACTIONS: the most actions of each seed, for a run that must not depend on
+// the machine's speed. TW_MONKEY_REPLAY: a monkey's log (its standard output); the seed it names runs again,
 // every number drawn taken from the log's lines, and the run ends where the log does.
 //
 // Every line of the log is "[monkey SEED #INDEX] TEXT {S: N N …}": the action's index, what it
@@ -129,6 +130,14 @@ inline double Seconds()
     const char* given = std::getenv("TW_MONKEY_SECONDS");
     const double seconds = given != nullptr ? std::atof(given) : 0.0;
     return seconds > 0.0 ? seconds : kDefaultSeconds;
+}
+
+/** TW_MONKEY_ACTIONS: how many actions each seed runs at most (within its budget); 0: no limit. */
+inline long Actions()
+{
+    const char* given = std::getenv("TW_MONKEY_ACTIONS");
+    const long actions = given != nullptr ? std::atol(given) : 0;
+    return actions > 0 ? actions : 0;
 }
 
 /**

@@ -1132,6 +1132,7 @@ TEST_F(MonkeyTest, DISABLED_RandomActionsKeepTheWindowAndWhatItWritesSound)
     const std::vector<std::uint32_t> seeds = monkey::Seeds();
     ASSERT_FALSE(seeds.empty()) << "TW_MONKEY_SEED names no seed";
     const double seconds = monkey::Seconds();
+    const long most = monkey::Actions();
 
     // The start-up's boxes and the store's connect dialog are answered by the first seed's draws.
     const std::filesystem::path first = m_Environment->Root() / ("monkey-" + std::to_string(seeds.front()));
@@ -1165,7 +1166,8 @@ TEST_F(MonkeyTest, DISABLED_RandomActionsKeepTheWindowAndWhatItWritesSound)
             const auto start = std::chrono::steady_clock::now();
             const auto end = budgetStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                std::chrono::duration<double>(seconds));
-            while (std::chrono::steady_clock::now() < end && !HasFailure() && !streams->Replayed())
+            while (std::chrono::steady_clock::now() < end && (most == 0 || monkey.Index() < most) &&
+                   !HasFailure() && !streams->Replayed())
             {
                 monkey.Step();
                 ASSERT_TRUE(m_Quits.empty() && !window.IsShutDown()) << "the window quit at " << monkey.Where();
@@ -1204,6 +1206,7 @@ std::string RunMonkeyProcess(const std::vector<std::pair<std::string, std::strin
     ScopedEnvironment environment;
     environment.Unset("TW_MONKEY_SEED");
     environment.Unset("TW_MONKEY_REPLAY");
+    environment.Unset("TW_MONKEY_ACTIONS");
     for (const auto& [name, value] : variables)
         environment.Set(name, value);
     juce::ChildProcess process;
@@ -1224,10 +1227,12 @@ TEST(MonkeyReplayTest, ALogReplaysTheSameActionsInTheSameOrder)
         GTEST_SKIP() << "openssl is not installed";
     TempTree tree;
     int exitCode = -1;
-    const std::string recorded = RunMonkeyProcess({{"TW_MONKEY_SEED", "977"}, {"TW_MONKEY_SECONDS", "6"}}, exitCode);
+    // A count of actions, not a few seconds of them: a loaded machine runs fewer in a given time.
+    const std::string recorded = RunMonkeyProcess(
+        {{"TW_MONKEY_SEED", "977"}, {"TW_MONKEY_ACTIONS", "40"}, {"TW_MONKEY_SECONDS", "600"}}, exitCode);
     ASSERT_EQ(exitCode, 0) << recorded.substr(recorded.size() > 4000 ? recorded.size() - 4000 : 0);
     const std::vector<std::string> actions = ActionLines(recorded);
-    ASSERT_GE(actions.size(), 10u) << "a few seconds of actions";
+    ASSERT_GE(actions.size(), 10u) << "forty actions";
     const std::string log = tree.Path("monkey.log");
     std::ofstream(log) << recorded;
 

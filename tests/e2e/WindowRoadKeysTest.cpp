@@ -12,6 +12,7 @@
 #include <vector>
 #include <cmath>
 
+#include "e2e/SettledLanes.h"
 #include "e2e/ToneMarkedDemo.h"
 #include "engine/device/CDeviceManager.h"
 #include "engine/device/CVirtualAudioIODevice.h"
@@ -245,7 +246,7 @@ TEST_F(WindowRoadTest, TheWholeRoadByKeysAndMenus)
     ASSERT_TRUE(PumpUntil([&] { return std::abs(tab.GetTime().GetSeconds()) < 1e-4; }));
     Flush();
     tab.GetLanesViewport().setViewPosition(0, 0);
-    const juce::Image saved = Snapshot(tab.GetLanesViewport());
+    const juce::Image saved = SettledLanesPicture(tab);
     Save(saved, "window_keys_saved.png");
 
     // Close and open the file again: the same lanes.
@@ -262,7 +263,7 @@ TEST_F(WindowRoadTest, TheWholeRoadByKeysAndMenus)
     // The clips' waveforms are read in the background after the open, and drawn as they come.
     juce::Image reopened;
     const bool same = PumpUntil([&] {
-        reopened = Snapshot(opened.GetLanesViewport());
+        reopened = LanesPicture(opened);
         return DifferingPixels(saved, reopened) == 0;
     });
     Save(reopened, "window_keys_reopened.png");

@@ -137,6 +137,7 @@ bool CRenderThread::drain(bool mix)
         output->stereo.setSize(2, std::max(outputRoom, capacity), false, true, false);
 
     int i = 0;
+    bool taken = false; // a ring was taken: the one behind ring i holds the frames before it
     while (m_written.load() < m_pipelineFrames)
     {
         if (threadShouldExit())
@@ -146,19 +147,34 @@ bool CRenderThread::drain(bool mix)
         }
         RingBuffer<float>& ring = *m_rings[static_cast<size_t>(i)];
         // The marks first: the frames they speak of were written before them. The mix's rings
-        // are handed over whole (ready); the reader's when full or at the session's end.
-        const bool end = ring.isEnd();
+        // are handed over whole (ready), the end mark set before the ready one: read in the
+        // other order, a ring marked in between would be taken as ready but not the last.
         const bool marked = mix && ring.isReady();
+        const bool end = ring.isEnd();
         const unsigned held = ring.available();
         const bool ready = mix ? marked : (held == ring.capacity() || end);
         if (!ready)
         {
+            // The reader marks a ring after its frames: a full last ring may have been taken
+            // just before its mark came. Then the mark on the ring behind says that the session
+            // ended, and what the converters hold back is all that is left.
+            const RingBuffer<float>& behind = *m_rings[static_cast<size_t>((i + 3) % 4)];
+            if (!mix && taken && held == 0 && behind.isEnd())
+            {
+                if (!writeBlock(0, true))
+                {
+                    fail(writeFailure());
+                    return false;
+                }
+                break;
+            }
             if (m_ready != nullptr)
                 m_ready->wait(kWaitMilliseconds);
             else
                 wait(kWaitMilliseconds);
             continue;
         }
+        taken = true;
         // The ready mark goes before the ring empties: the producer refills a ring only once
         // it is empty, and must find its new mark kept.
         ring.setReady(false);

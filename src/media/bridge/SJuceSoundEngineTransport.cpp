@@ -2,6 +2,8 @@
 
 #include "media/bridge/SJuceSoundEngine.h"
 
+#include <algorithm>
+
 #include "engine/mixer/CMixer.h"
 #include "engine/render/CMixerRenderer.h"
 #include "engine/session/CAudioSession.h"
@@ -75,7 +77,12 @@ void SJuceSoundEngine::SetTimeEngine(const STime& time, SMediaController* except
 
 void SJuceSoundEngine::StopEngine(SMediaController* except)
 {
+    const bool playing = IsPlaying();
     m_pMixer->setPlayState(CMixer::stopped, false, true);
+    // The time is where the music stopped, as the picture shows it, not where it was last read
+    // while playing: a late tick would leave the playhead behind.
+    if (playing)
+        m_LocateTime = static_cast<double>(std::max<juce::int64>(m_pMixer->playStartPosition(), 0)) / SessionRate();
     SSoundEngineBase::StopEngine(except);
 }
 
