@@ -327,7 +327,9 @@ TEST_F(WindowRoadTest, PreferencesSetTheTimeCodeTheExportNamesAndLeaveAWorkingDe
     auto* output = dynamic_cast<CVirtualAudioIODevice*>(CDeviceManager::audioDeviceManager().getCurrentAudioDevice());
     ASSERT_NE(output, nullptr);
     EXPECT_EQ(output->getName(), "Prefs Road Device");
-    EXPECT_GT(output->capture().getMagnitude(0, output->capture().getNumSamples()), 0.01F) << "the cue sounds";
+    // One copy of what the device heard: it hears more while it plays.
+    const juce::AudioBuffer<float> heard = output->capture();
+    EXPECT_GT(heard.getMagnitude(0, heard.getNumSamples()), 0.01F) << "the cue sounds";
     ASSERT_TRUE(commands.getKeyMappings()->keyPressed(juce::KeyPress(juce::KeyPress::spaceKey), &tab));
     ASSERT_TRUE(PumpUntil([&] { return !engine->IsPlaying(); }));
 

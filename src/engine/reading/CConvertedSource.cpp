@@ -40,14 +40,21 @@ void CConvertedSource::Grid(int fileRate, int sessionRate, juce::int64& period, 
 
 void CConvertedSource::restart(Stream& stream, juce::int64 index)
 {
-    // The converter starts on the grid point at or before the read and makes the frames from
-    // there: a read that starts anywhere is in phase with one that played the file through.
+    // The converter starts on a grid point and makes the frames from there: a read that starts
+    // anywhere is in phase with one that played the file through. A converter that starts
+    // knows nothing of the samples before its start, and its first few hundred frames differ a
+    // little from those of one that came through; so it starts kPreRollFrames before the grid
+    // point of the read (or at the grid's start, as the one that came through did), and the
+    // frames it made before that grid point are not served. Every frame is then the same
+    // whichever stream made it, and a render the same whatever was played before it.
     const juce::int64 aligned = index - index % m_period;
-    const juce::int64 filePosition = m_phase + aligned / m_period * m_fileStep;
+    const juce::int64 preRoll = (kPreRollFrames + m_period - 1) / m_period * m_period;
+    const juce::int64 start = std::max<juce::int64>(0, aligned - preRoll);
+    const juce::int64 filePosition = m_phase + start / m_period * m_fileStep;
     const double factor = static_cast<double>(m_sessionRate) / m_fileRate;
     stream.converter.open(m_reader, m_channels, factor, kInputStep, filePosition, 0, 1);
-    stream.from = aligned;
-    stream.next = aligned;
+    stream.from = aligned; // the frames before it are made on the way, never served
+    stream.next = start;
     if (stream.history.size() != m_channels)
         stream.history.assign(m_channels, std::vector<float>(kHistoryFrames));
     ++m_restarts;

@@ -33,6 +33,8 @@ public:
     static constexpr unsigned kHistoryFrames = 32768;
     /** File samples each conversion step reads. */
     static constexpr unsigned kInputStep = 2048;
+    /** Frames a stream makes before the grid point of the read that starts it, and does not serve. */
+    static constexpr juce::int64 kPreRollFrames = 4096;
     /** How far past a stream's last frame a read may start and still continue that stream. */
     static constexpr juce::int64 kReachFrames = 16384;
 

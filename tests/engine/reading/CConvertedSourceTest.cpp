@@ -86,3 +86,40 @@ TEST_F(EngineTest, ManyRegionsOfOneFileKeepTheMemoryOfOneFile)
     EXPECT_LT(worst, 0.005);
     EXPECT_LE(source->streams(), CConvertedSource::kStreams);
 }
+
+TEST_F(EngineTest, AReadThatStartsAStreamAnywhereGivesTheFramesOfTheFileConvertedThrough)
+{
+    // A region read after a locate, or a render after a playback, starts a stream where it
+    // reads: its frames are those of a stream that came through from the grid's start, bit for
+    // bit, so that what was played before never changes what is heard or rendered.
+    struct Rates
+    {
+        int file;
+        int session;
+    };
+    for (const Rates rates : {Rates{44100, 48000}, Rates{48000, 44100}, Rates{96000, 48000}, Rates{22050, 48000}})
+    {
+        SCOPED_TRACE(std::to_string(rates.file) + " into " + std::to_string(rates.session));
+        const long seconds = 8;
+        const std::string name = std::to_string(rates.file) + "-" + std::to_string(rates.session);
+        const std::string path = Write(name + ".wav", AudioFileKind::Wav, rates.file, 1, rates.file * seconds,
+                                       SineSignal(rates.file, 220.0));
+        const auto through = Open(path, rates.session);
+        const long total = rates.session * (seconds - 1);
+        const auto all = Read(*through, 0, total, 2048);
+        for (const long start : {100L, 5000L, static_cast<long>(rates.session) * 6, static_cast<long>(rates.session) * 6 + 77})
+        {
+            SCOPED_TRACE(start);
+            // A file of its own, so that the stream starts here and is not one of the first region's.
+            const std::string alone = Write(name + "-" + std::to_string(start) + ".wav", AudioFileKind::Wav, rates.file, 1,
+                                            rates.file * seconds, SineSignal(rates.file, 220.0));
+            const auto region = Open(alone, rates.session);
+            const long count = std::min<long>(8000, total - start);
+            const auto part = Read(*region, static_cast<juce::uint64>(start), count, 2048);
+            long differing = 0;
+            for (long k = 0; k < count; ++k)
+                differing += all[0][static_cast<size_t>(start + k)] != part[0][static_cast<size_t>(k)] ? 1 : 0;
+            EXPECT_EQ(differing, 0);
+        }
+    }
+}
