@@ -13,6 +13,8 @@
 // The temporary folder (TMPDIR, which JUCE and std::filesystem both read) is the process's own
 // too: every test runs as a process of its own, many at once, and a test that looks at what lies
 // in the temporary folder sees only what its own process made there.
+//
+// A run that hangs prints its threads' stacks and ends (support/HangWatch.h).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,6 +25,7 @@
 #include <unistd.h>
 
 #include "JuceHeader.h"
+#include "support/HangWatch.h"
 
 namespace
 {
@@ -79,6 +82,7 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     }
     testing::InitGoogleTest(&argc, argv);
+    const HangWatch watch;
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     const int result = RUN_ALL_TESTS();
