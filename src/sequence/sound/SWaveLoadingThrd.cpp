@@ -1,7 +1,8 @@
 #include "sequence/sound/SWaveLoadingThrd.h"
 
-#include <pthread.h>
-#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "assembly/sound/SSoundDataLoaderJuce.h"
 #include "foundation/time/SRangeTime.h"
@@ -34,12 +35,14 @@ void SetWorking(bool working)
     SWaveLoadingThrd::s_bThreadIsWorking = working;
 }
 
-/** The loader gives way to every other thread: the idle class, which runs only on idle cores. */
+/**
+    The loader gives way to every other thread: the lowest nice value of the normal class. The
+    idle class would give it nothing at all while every core is busy (a render, an export, a
+    build beside the program), and the waveforms would wait for as long as that lasts.
+*/
 void LowerOwnPriority()
 {
-    sched_param parameter{};
-    parameter.sched_priority = 0;
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &parameter);
+    setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 19);
 }
 } // namespace
 
