@@ -126,6 +126,12 @@ void SJuceTimelineViewInfo::paint(juce::Graphics& g)
     m_Pane.Draw(draw, SDraw::SRectFromJuce(g.getClipBounds()));
 }
 
+void SJuceTimelineViewInfo::focusLost(FocusChangeType)
+{
+    // A press gave the host the focus; whatever takes it away ends the gesture that press began.
+    m_Pane.GetDrags().Abort();
+}
+
 bool SJuceTimelineViewInfo::keyPressed(const juce::KeyPress& key, juce::Component*)
 {
     return m_pElementsHost != nullptr && m_pElementsHost->keyPressed(key);

@@ -44,6 +44,8 @@ public:
     void mouseDoubleClick(const juce::MouseEvent& event) override;
     void paint(juce::Graphics& g) override;
     void resized() override {}
+    /** The keyboard focus left the host (its window too loses it): the pane's gesture aborts. */
+    void focusLost(FocusChangeType cause) override;
     bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
 
     /** The drags the lanes take, handed to the lanes pane at (0, y), the left edge of the lanes. */

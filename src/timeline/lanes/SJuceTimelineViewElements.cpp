@@ -355,6 +355,12 @@ bool SJuceTimelineViewElements::AbortGestures()
     return any;
 }
 
+void SJuceTimelineViewElements::focusLost(FocusChangeType)
+{
+    // A press gave the host the focus; whatever takes it away ends the gesture that press began.
+    AbortGestures();
+}
+
 bool SJuceTimelineViewElements::keyPressed(const juce::KeyPress& key, juce::Component*)
 {
     const int code = key.getKeyCode();

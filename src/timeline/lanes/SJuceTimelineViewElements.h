@@ -112,6 +112,8 @@ public:
     bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
     /** The live gestures of the lanes, the header column and the ruler pane abort; whether there was one. */
     bool AbortGestures();
+    /** The keyboard focus left the host (its window too loses it): the tab's gestures abort. */
+    void focusLost(FocusChangeType cause) override;
 
     // ----- drags from other windows, carrying an SDragDropContainer -----
 

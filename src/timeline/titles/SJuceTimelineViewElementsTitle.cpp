@@ -109,6 +109,12 @@ void SJuceTimelineViewElementsTitle::paint(juce::Graphics& g)
     m_Pane.Draw(draw, SDraw::SRectFromJuce(g.getClipBounds()));
 }
 
+void SJuceTimelineViewElementsTitle::focusLost(FocusChangeType)
+{
+    // A press gave the host the focus; whatever takes it away ends the gesture that press began.
+    m_Pane.GetDrags().Abort();
+}
+
 bool SJuceTimelineViewElementsTitle::keyPressed(const juce::KeyPress& key, juce::Component* origin)
 {
     return m_pElementsHost != nullptr && m_pElementsHost->keyPressed(key, origin);

@@ -55,6 +55,8 @@ public:
     void mouseDoubleClick(const juce::MouseEvent& e) override;
     void paint(juce::Graphics& g) override;
     void resized() override {}
+    /** The keyboard focus left the host (its window too loses it): the pane's gesture aborts. */
+    void focusLost(FocusChangeType cause) override;
     bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
 
 private:

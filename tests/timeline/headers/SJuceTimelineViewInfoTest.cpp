@@ -137,10 +137,10 @@ TEST_F(HeaderHost, KeysGoToTheLanesHost)
     EXPECT_EQ(rig.lanesHost.keys, (std::vector<int>{juce::KeyPress::leftKey, juce::KeyPress::pageDownKey}));
 }
 
-TEST_F(HeaderHost, AnAbortedHeaderDragLeavesThingsAsAfterThePress)
+TEST_F(HeaderHost, LosingTheFocusEndsAHeaderDragAsAfterThePress)
 {
-    // A header drag aborted mid-way (as Escape in the lanes or the document closing end it).
-    // Three rows of 65: A, B, C.
+    // The window losing the focus reaches the host as a focus loss (called directly: the
+    // display is shared, so the real focus is not ours to move). Three rows of 65: A, B, C.
     Named(m_Document, u"A");
     Named(m_Document, u"B");
     Named(m_Document, u"C");
@@ -171,7 +171,7 @@ TEST_F(HeaderHost, AnAbortedHeaderDragLeavesThingsAsAfterThePress)
         for (int y : c.moves)
             rig.host.mouseDrag(MouseAt(rig.host, 60, y, left));
         ASSERT_TRUE(column.GetDrags().IsActive());
-        column.GetDrags().Abort();
+        rig.host.focusLost(juce::Component::focusChangedByMouseClick);
         EXPECT_FALSE(column.GetDrags().IsActive());
         EXPECT_EQ(column.GetMoveItem(), nullptr);
         EXPECT_TRUE(column.GetMoveRect().IsEmpty()) << "the mark goes";

@@ -292,28 +292,32 @@ TEST_F(LaneEditingTest, PressDragAndReleaseOnOneLane)
 TEST_F(LaneEditingTest, AGestureAbortedMidWayLeavesThingsAsAfterThePress)
 {
     // Each lane gesture pressed and dragged, then ended before its release: by a right press,
-    // by Escape, or by the document's rows going while the drag is held (as when the document
-    // closes).
+    // by Escape, by the host losing the keyboard focus (as when its window does), or by the
+    // document's rows going while the drag is held (as when the document closes).
     // The press's selection stays, nothing is moved or sized, no undo step is added and the
     // pane holds no gesture; the left release that follows does nothing.
     struct Case
     {
         const char* what;
         std::vector<MouseStep> drag;   // rows are offsets from the lane's middle row
-        char end;   // 'r' a right press where the drag is, 'e' Escape, 'x' the rows go
+        char end;   // 'r' a right press where the drag is, 'e' Escape, 'f' the focus goes, 'x' the rows go
     };
     const Case cases[] = {
         {"a move, right press", {{'d', 200, 0}, {'m', 205, 0}, {'m', 250, 0}}, 'r'},
         {"a move, Escape", {{'d', 200, 0}, {'m', 205, 0}, {'m', 250, 0}}, 'e'},
         {"a move, the rows go", {{'d', 200, 0}, {'m', 205, 0}, {'m', 250, 0}}, 'x'},
+        {"a move, the focus goes", {{'d', 200, 0}, {'m', 205, 0}, {'m', 250, 0}}, 'f'},
+        {"a move not yet past its threshold, the focus goes", {{'d', 200, 0}, {'m', 203, 0}}, 'f'},
         {"a right-edge trim, right press", {{'d', 298, 0}, {'m', 290, 0}, {'m', 250, 0}}, 'r'},
         {"a right-edge trim, Escape", {{'d', 298, 0}, {'m', 290, 0}, {'m', 250, 0}}, 'e'},
         {"a right-edge trim, the rows go", {{'d', 298, 0}, {'m', 290, 0}, {'m', 250, 0}}, 'x'},
+        {"a left-edge trim, the focus goes", {{'d', 102, 0}, {'m', 95, 0}, {'m', 50, 0}}, 'f'},
         {"a left-edge trim, the rows go", {{'d', 102, 0}, {'m', 95, 0}, {'m', 50, 0}}, 'x'},
         {"a move not yet past its threshold, the rows go", {{'d', 200, 0}, {'m', 203, 0}}, 'x'},
         {"a rubber band, right press", {{'d', 700, 0}, {'m', 150, 10}}, 'r'},
         {"a rubber band, Escape", {{'d', 700, 0}, {'m', 150, 10}}, 'e'},
         {"a rubber band, the rows go", {{'d', 700, 0}, {'m', 150, 10}}, 'x'},
+        {"a rubber band, the focus goes", {{'d', 700, 0}, {'m', 150, 10}}, 'f'},
     };
     for (const Case& c : cases)
     {
@@ -340,6 +344,8 @@ TEST_F(LaneEditingTest, AGestureAbortedMidWayLeavesThingsAsAfterThePress)
         }
         else if (c.end == 'e')
             EXPECT_TRUE(m_Host.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey), &m_Host));
+        else if (c.end == 'f')
+            m_Host.focusLost(juce::Component::focusChangedByMouseClick);   // what the window's loss of focus sends
         else
             Play({{'d', last.x, last.y, kRight}, {'u', last.x, last.y, kRight}});
         EXPECT_FALSE(Pane().GetDrags().IsActive());

@@ -121,10 +121,10 @@ TEST_F(TitlesTest, AMarkerAddedAtThePlayheadIsDraggedByTheMouseAndUndoneWithTheF
     EXPECT_EQ(doc.MarkerSelection(), (std::vector<bool>{false, true}));
 }
 
-TEST_F(TitlesTest, AnAbortedMarkerDragAndScrubLeaveThingsAsAfterThePress)
+TEST_F(TitlesTest, TheHostLosingTheFocusEndsAMarkerDragAndAScrubAsAfterThePress)
 {
-    // A marker drag and a scrub aborted mid-way (as Escape in the lanes or the document closing
-    // end them).
+    // The window losing the focus reaches the host as a focus loss (called here directly:
+    // every window test shares one display, so the real focus is not ours to move).
     if (!HasDisplay())
         GTEST_SKIP() << "no display";
     Document doc(*this);
@@ -141,7 +141,7 @@ TEST_F(TitlesTest, AnAbortedMarkerDragAndScrubLeaveThingsAsAfterThePress)
     w.Drag(w.X(9.0), w.LaneY());
     w.Drag(w.X(10.0), w.LaneY());
     ASSERT_TRUE(w.Pane().GetMarkersItem()->IsDragging());
-    w.Pane().GetDrags().Abort();
+    w.host.focusLost(juce::Component::focusChangedByMouseClick);
     EXPECT_FALSE(w.Pane().GetDrags().IsActive());
     EXPECT_FALSE(w.Pane().GetMarkersItem()->IsDragging());
     w.Drag(w.X(11.0), w.LaneY());
@@ -157,7 +157,7 @@ TEST_F(TitlesTest, AnAbortedMarkerDragAndScrubLeaveThingsAsAfterThePress)
     EXPECT_NEAR(doc.Sound().GetTime().GetSeconds(), 20.0, 1e-3);
     w.Drag(w.X(25.0), w.RulerY());
     ASSERT_TRUE(w.Pane().GetRulerItem()->IsTracking());
-    w.Pane().GetDrags().Abort();
+    w.host.focusLost(juce::Component::focusChangedByMouseClick);
     EXPECT_FALSE(w.Pane().GetRulerItem()->IsTracking());
     EXPECT_FALSE(w.Pane().GetRulerItem()->IsPlayheadSelected());
     w.Drag(w.X(30.0), w.RulerY());
