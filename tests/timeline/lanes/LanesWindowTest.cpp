@@ -269,7 +269,16 @@ TEST_F(LanesWindowTest, SeveralChangesInOneTickPaintTheLanesOnce)
     Flush();
     LanesWindow w(*m_Controller);
     ASSERT_TRUE(RunUntil([&] { return w.host.paints > 0; }));
-    ASSERT_TRUE(LanesWindowSettle());
+    // The window's first exposure comes from the X server when it will: on a loaded machine
+    // after the first paint. The count starts once a tenth of a second passes without a paint.
+    for (int quiet = 0; quiet < 100; ++quiet)
+    {
+        const int before = w.host.paints;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+        ASSERT_TRUE(LanesWindowSettle());
+        if (w.host.paints == before)
+            break;
+    }
     SQVRViewController& view = *m_Controller->GetViewController();
     for (int tick = 0; tick < 3; ++tick)
     {
