@@ -746,8 +746,8 @@ TEST_F(InspectorTest, TheStoreCueInspectorShowsTheFactsAndKeepsTheNotesAtEachMom
 
     // The moments: another cue set; the page's focus lost; the editor's focus lost.
     juce::TextEditor& notes = store.GetNotesDisplay().GetEditor();
-    // Every window test shares one display, so another test's window can take the keyboard
-    // focus while this one types, which is a moment the notes are written at. "Nothing written
+    // The keyboard focus may leave the editor while this test types (the X server gives it
+    // where it will), which is a moment the notes are written at. "Nothing written
     // yet" holds only while the editor lost no focus.
     struct FocusLosses : juce::TextEditor::Listener
     {

@@ -128,7 +128,7 @@ protected:
 
     /**
         Types into a text field as the keyboard does, through the field's own key handling
-        (no keyboard focus needed on the shared display): select all, the characters, then
+        (no keyboard focus needed): select all, the characters, then
         Return when asked.
     */
     static void Type(juce::TextEditor& field, const juce::String& text, bool thenReturn)

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
 

@@ -126,8 +126,8 @@ TEST_F(NewTempoDialogTest, TypingATempoOrARatioRewritesTheOtherField)
             TypeInto(field, row.typed);
             if (row.how == kReturn)
                 field.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
-            else // leaving the field, as the toolkit tells its listener; every test window
-                 // shares one display, so a real focus change may not reach this window
+            else // leaving the field, as the toolkit tells its listener (called directly,
+                 // so that the test does not wait on the X server to move the focus)
                 dlg.textEditorFocusLost(field);
             DrainNewTempo();
             bpm = dlg.GetBPMField().getText();

@@ -32,8 +32,8 @@ protected:
 
     /**
         Types the text into the search box one key at a time, as the window's peer hands a key
-        to the box (the shared display's keyboard focus may be elsewhere, so the box is given
-        the keys itself).
+        to the box (the box is given the keys itself, so the test does not depend on where the
+        keyboard focus is).
     */
     static void Type(SStoreComponent& panel, const juce::String& text)
     {

@@ -111,8 +111,8 @@ protected:
     }
 
     /**
-        Types the text into the length field as the peer hands keys to it (the shared display's
-        focus may be elsewhere), replacing what it shows, and presses Return.
+        Types the text into the length field as the peer hands keys to it (whichever component
+        has the keyboard focus), replacing what it shows, and presses Return.
     */
     static void TypeLength(SStoreComponent& panel, const juce::String& text)
     {

@@ -22,5 +22,3 @@ fi
 trap 'kill "$server" 2>/dev/null' EXIT
 trap 'exit 143' HUP INT TERM
 DISPLAY=":$number" "$@"
-status=$?
-exit "$status"

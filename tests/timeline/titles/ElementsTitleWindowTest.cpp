@@ -123,8 +123,8 @@ TEST_F(TitlesTest, AMarkerAddedAtThePlayheadIsDraggedByTheMouseAndUndoneWithTheF
 
 TEST_F(TitlesTest, TheHostLosingTheFocusEndsAMarkerDragAndAScrubAsAfterThePress)
 {
-    // The window losing the focus reaches the host as a focus loss (called here directly:
-    // every window test shares one display, so the real focus is not ours to move).
+    // The window losing the focus reaches the host as a focus loss (called here directly, so
+    // that the test does not wait on the X server to move the focus).
     if (!HasDisplay())
         GTEST_SKIP() << "no display";
     Document doc(*this);
