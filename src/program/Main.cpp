@@ -14,6 +14,7 @@
 #include "app/shell/SFirstRunHelp.h"
 #include "foundation/system/SAppInfo.h"
 #include "platform/DBusNotificationChannel.h"
+#include "platform/WebPageProcess.h"
 #include "mainwindow/splash/SSplashComponent.h"
 #include "mainwindow/window/SMasterWindow.h"
 #include "program/SDisplayCheck.h"
@@ -60,12 +61,12 @@ QVRApp::MainWindowFactory MainWindowMaker([[maybe_unused]] std::vector<long> com
 int main(int argc, char* argv[])
 {
     // The store window's web view runs its page in a copy of this program started with this
-    // option: it goes straight to the toolkit, before the developer option and the hand-over to
-    // a running copy could take its arguments for files. Nothing of the program runs in that
+    // option: it goes straight to the page process, before the developer option and the hand-over
+    // to a running copy could take its arguments for files. Nothing of the program runs in that
     // process, so it ends without the exit handlers, which would only tear down the desktop
     // libraries' caches (and, in a sanitised build, have the leak checker judge them).
-    if (argc >= 2 && std::string(argv[1]) == "--juce-gtkwebkitfork-child")
-        std::_Exit(juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv)));
+    if (argc >= 2 && std::string(argv[1]) == platform::kWebPageProcessOption)
+        std::_Exit(platform::RunWebPageProcess(argc, const_cast<const char**>(argv)));
 
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i)

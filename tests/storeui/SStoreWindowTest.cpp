@@ -1,10 +1,16 @@
 #include "storeui/StoreWebFixture.h"
 
 #include "library/records/SCueInfo.h"
+#include "platform/WebPageProcess.h"
 #include "storeui/web/SStorePageRelay.h"
 #include "storeui/web/SStoreWebWindow.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -215,4 +221,49 @@ TEST_F(StoreWindowTest, APageWithAFrameAndAScriptRequestIsReportedOnce)
     EXPECT_EQ(1u, reported);
 }
 
+} // namespace
+
+namespace
+{
+/** The web views' page processes this test program has started and not yet waited for. */
+int PageProcesses()
+{
+    int count = 0;
+    const std::string parent = std::to_string(::getpid());
+    for (const auto& entry : std::filesystem::directory_iterator("/proc"))
+    {
+        std::ifstream status(entry.path() / "status");
+        std::string line;
+        bool child = false;
+        while (std::getline(status, line))
+            if (line.rfind("PPid:", 0) == 0)
+                child = juce::String(line.substr(5)).trim().toStdString() == parent;
+        std::ifstream cmdline(entry.path() / "cmdline");
+        const std::string command((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+        if (child && command.find(platform::kWebPageProcessOption) != std::string::npos)
+            ++count;
+    }
+    return count;
+}
+
+TEST_F(StoreWindowTest, AWindowClosedBeforeItsPageCameEndsAndItsPageProcessGoes)
+{
+    SKIP_WITHOUT_DISPLAY();
+    LogIn();
+    struct Case
+    {
+        const char* name;
+        const char* inject; // the store's answer to the window's first page
+    };
+    for (const Case& c : {Case{"closed at once", ""}, Case{"closed while the page never ends", "hang"}})
+    {
+        if (*c.inject != '\0')
+            Fetch(m_Host, std::string("/__inject?next=") + c.inject);
+        WhenOpen([](SStoreWebBrowser& browser) { browser.GetWindow()->closeButtonPressed(); });
+        const int result = SPurchaseBrowserBase::Make()->ViewCart(nullptr);
+        EXPECT_LT(result, 128) << c.name << ": closing the window is no failure";
+        EXPECT_FALSE(SPurchaseBrowserBase::IsVisibleWindowOpen()) << c.name;
+        EXPECT_EQ(0, PageProcesses()) << c.name;
+    }
+}
 } // namespace

@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "JuceHeader.h"
+#include "platform/WebPageProcess.h"
 #include "support/HangWatch.h"
 
 namespace
@@ -70,11 +71,11 @@ private:
 int main(int argc, char** argv)
 {
     // A web view's page runs in a copy of this program started with this option: it is the
-    // toolkit's, not a test run.
+    // page process, not a test run.
     // It ends without the process's exit handlers: the leak checker would report the desktop
     // libraries' caches of that process, which is not ours.
-    if (argc >= 2 && std::string(argv[1]) == "--juce-gtkwebkitfork-child")
-        std::_Exit(juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv)));
+    if (argc >= 2 && std::string(argv[1]) == platform::kWebPageProcessOption)
+        std::_Exit(platform::RunWebPageProcess(argc, const_cast<const char**>(argv)));
     const ProcessFolders folders;
     if (!folders.IsMade())
     {

@@ -6,6 +6,7 @@
 #include "foundation/log/SLogFile.h"
 #include "foundation/system/SLocation.h"
 #include "foundation/text/FileText.h"
+#include "platform/WebPageProcess.h"
 #include "storeui/web/SStoreNavigation.h"
 #include "storeui/web/SStorePageRelay.h"
 #include "ui/dialogs/SModalBox.h"
@@ -117,7 +118,8 @@ public:
         return true; // the toolkit's error page, so the window shows why and stays closable
     }
 
-    void windowCloseRequest() override {}
+    /** The page process's last event after it was asked to go quiet (it sends no other). */
+    void windowCloseRequest() override { m_bQuiet = true; }
 
     /** A cancelled load still ends with one page event. */
     void Cancelled()
@@ -170,6 +172,7 @@ private:
 public:
     bool m_bBlankLoaded = false;
     bool m_bStopped = false;
+    bool m_bQuiet = false;
 };
 
 /** The window's inside: the view and the bottom strip. */
@@ -251,9 +254,18 @@ void SStoreWebBrowser::Window::Drain()
 {
     constexpr double kDrainLimitMillis = 10000.0;
     const double end = juce::Time::getMillisecondCounterHiRes() + kDrainLimitMillis;
-    if (!m_Inside->view.m_bBlankLoaded)
-        m_Inside->view.goToURL("about:blank");
-    while (!m_Inside->view.m_bBlankLoaded && juce::Time::getMillisecondCounterHiRes() < end)
+    View& view = m_Inside->view;
+    if (!view.m_bBlankLoaded)
+        view.goToURL("about:blank");
+    while (!view.m_bBlankLoaded && juce::Time::getMillisecondCounterHiRes() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    // The view may go only when no page event is on its way: the toolkit's view stops its
+    // reader on the message thread, and a reader holding an event waits for the message thread.
+    // The view has a page process when the page's window is embedded in it.
+    if (view.getNumChildComponents() == 0)
+        return;
+    view.goToURL(platform::kWebPageQuietAddress);
+    while (!view.m_bQuiet && juce::Time::getMillisecondCounterHiRes() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
 }
 

@@ -22,9 +22,9 @@ public:
     /** Loads a relay address (or "about:blank") in the view. */
     void Load(const std::string& address);
     void Stop();
-    /** Lets the view's page process go quiet before the window goes: the toolkit's view waits
-        for its page process in its destructor, and that process waits for the main thread to
-        take its last report, so the view goes only once its blank page has been reported. */
+    /** Lets the view's page process go quiet before the window goes: the page is cleared, and
+        the page process is asked to send nothing more (the toolkit's view waits for its reader
+        thread in its destructor, and a reader holding an event waits for the main thread). */
     void Drain();
     void SetActive(bool active) { m_bActive = active; }
     bool IsActive() const { return m_bActive; }
