@@ -838,8 +838,8 @@ private:
 
 /**
     Closes the store window once the store client has been told of its first page (or after the
-    deadline), checking every 20 ms while its modal run goes on. The window's view waits for
-    its page process when it goes, so a window closed before its page came could wait for ever.
+    deadline), checking every 20 ms while its modal run goes on: the action that opened it runs to
+    its page, as for a user who came for it. (A window closed at once has a test of its own.)
 */
 void CloseStoreWindowOnceLoaded(juce::Component::SafePointer<SStoreWebBrowser::Window> window, double deadline)
 {
@@ -1125,7 +1125,7 @@ protected:
     }();
 };
 
-TEST_F(MonkeyTest, DISABLED_RandomActionsKeepTheWindowAndWhatItWritesSound)
+TEST_F(MonkeyTest, RandomActionsKeepTheWindowAndWhatItWritesSound)
 {
     if (m_StoreHost.empty())
         GTEST_SKIP() << "openssl is not installed";
@@ -1212,7 +1212,7 @@ std::string RunMonkeyProcess(const std::vector<std::pair<std::string, std::strin
     juce::ChildProcess process;
     const juce::String self = juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName();
     exitCode = -1;
-    if (!process.start(juce::StringArray{self, "--gtest_filter=MonkeyTest.DISABLED_RandomActionsKeepTheWindowAndWhatItWritesSound", "--gtest_also_run_disabled_tests"},
+    if (!process.start(juce::StringArray{self, "--gtest_filter=MonkeyTest.RandomActionsKeepTheWindowAndWhatItWritesSound"},
                        juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return {};
     const juce::String output = process.readAllProcessOutput();
