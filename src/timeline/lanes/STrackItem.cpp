@@ -17,6 +17,7 @@
 #include "timeline/framework/STimelineDrawHelper.h"
 #include "timeline/framework/STimelineImage.h"
 #include "timeline/framework/STimelineView.h"
+#include "timeline/gestures/SEdgeTrimDrag.h"
 #include "timeline/gestures/SVolumePointDrag.h"
 #include "timeline/headers/STimelineLabelItem.h"
 #include "timeline/lanes/SLanesPaneBase.h"
@@ -310,8 +311,6 @@ void STrackItem::ClearLocalData()
 {
     m_pActiveElement.reset();
     m_pVolumePoint.reset();
-    m_bSizingLeft = false;
-    m_bSizingRight = false;
     m_bParticleMoved = false;
     m_bShowAtNewPos = true;
     m_MoveTimes.clear();
@@ -864,22 +863,16 @@ void STrackItem::DrawFront(SDraw& draw, const SRect& clip) const
 
 void STrackItem::DrawMoveAndSizeItems(SDraw& draw, const SRect& clip) const
 {
-    if (m_bSizingLeft && m_DragTime.GetSeconds() >= 0.0 && m_pActiveElement != nullptr)
+    if (const auto* trim = dynamic_cast<const SEdgeTrimDrag*>(OwnDrag()); trim != nullptr && trim->GetShownTime())
     {
-        const STime b = m_pActiveElement->GetStart();
-        if (m_DragTime < b)
-            DrawSizeBlock(draw, clip, SRangeTime(m_DragTime, b), true);
+        // Beyond the left edge or short of the right one the element grows.
+        const STime shown = *trim->GetShownTime();
+        const bool left = trim->IsLeft();
+        const STime b = left ? trim->GetElement()->GetStart() : trim->GetElement()->GetEnd();
+        if (shown < b)
+            DrawSizeBlock(draw, clip, SRangeTime(shown, b), left);
         else
-            DrawSizeBlock(draw, clip, SRangeTime(b, m_DragTime), false);
-        return;
-    }
-    if (m_bSizingRight && m_DragTime.GetSeconds() >= 0.0 && m_pActiveElement != nullptr)
-    {
-        const STime b = m_pActiveElement->GetEnd();
-        if (m_DragTime < b)
-            DrawSizeBlock(draw, clip, SRangeTime(m_DragTime, b), false);
-        else
-            DrawSizeBlock(draw, clip, SRangeTime(b, m_DragTime), true);
+            DrawSizeBlock(draw, clip, SRangeTime(b, shown), !left);
         return;
     }
     if (!m_MoveTimes.empty())
@@ -917,8 +910,17 @@ void STrackItem::DrawSizeBlock(SDraw& draw, const SRect& clip, const SRangeTime&
     {
         draw.DrawRoundRect(r, TrackItemPalette().m_SizeBlockShade, TrackItemPalette().m_SizeBlockShade, 1);
     }
-    if (const SLanesPaneBase* pane = GetLanesPane(); pane != nullptr && m_pActiveElement != nullptr)
-        pane->DrawTooltipElement(m_pActiveElement->GetStart(), m_DragTime - m_pActiveElement->GetStart());
+    DrawTrimTooltip();
+}
+
+void STrackItem::DrawTrimTooltip() const
+{
+    const auto* trim = dynamic_cast<const SEdgeTrimDrag*>(OwnDrag());
+    const SLanesPaneBase* pane = GetLanesPane();
+    if (pane == nullptr || trim == nullptr || !trim->GetShownTime())
+        return;
+    const STime start = trim->GetElement()->GetStart();
+    pane->DrawTooltipElement(start, *trim->GetShownTime() - start);
 }
 
 void STrackItem::DrawOldMoveBlocks(SDraw& draw, const SRect& clip) const

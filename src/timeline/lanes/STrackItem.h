@@ -33,7 +33,8 @@ class STimelineImage;
 class STrackItem : public STimelineElementItem
 {
     // The lane's gestures: each press's hit test starts one; they show their feedback through
-    // the lane's drawn state below and end in one view-controller call.
+    // the lane's drawn state below and end in one view-controller call. A gesture whose state
+    // has moved into its drag is drawn from the live drag instead.
     friend class SEdgeTrimDrag;
     friend class SElementMoveDrag;
     friend class SKeyframeDrag;
@@ -71,7 +72,8 @@ public:
     bool IsOpaque() const override;
     /** The lane's gesture is live with records held and the blocks shown at their moved place. */
     bool IsMovingContents() const override;
-    bool IsSizingContents() const override { return m_bSizingLeft || m_bSizingRight; }
+    /** The lane's edge trim is the live gesture. */
+    bool IsSizingContents() const override;
 
     // ----- the mouse, in the pane's coordinates -----
 
@@ -209,7 +211,9 @@ protected:
     static bool IsElementSizable(SElementBase& element, bool left);
     /** The time of the pointer, snapped within 6 px when snapping is on. */
     STime GetNewPosition(const SPoint& p, const SBitFlags& flags) const;
-    void SizeElement(const SPoint& p, STime& time, const SBitFlags& flags);
+    /** One step of the trim of the element's left (or right) edge; shown is the drag's place of the edge. */
+    void SizeElement(const SPoint& p, STime& time, const SBitFlags& flags, const SElementPtr& element, bool left,
+                     std::optional<STime>& shown);
     /**
         The records of a move of the selected elements (the pane's when across, else the
         lane's); the element under the press x holds the anchor, and grab becomes the press's
@@ -240,6 +244,8 @@ protected:
     virtual void DrawBack(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range) const;
     virtual void DrawMoveAndSizeItems(SDraw& draw, const SRect& clip) const;
     virtual void DrawSizeBlock(SDraw& draw, const SRect& clip, const SRangeTime& range, bool grow) const;
+    /** The pane's tooltip of the live edge trim: the element's start and the length to the shown edge. */
+    void DrawTrimTooltip() const;
 
     /** The body and the timing-strip box. */
     void DrawElementBack(SDraw& draw, SElementBase& element, const SRangeTime& range) const;
@@ -283,8 +289,6 @@ protected:
 
     // ----- what the feedback of the live gesture draws (its drag object sets it) -----
 
-    bool m_bSizingLeft = false;
-    bool m_bSizingRight = false;
     bool m_bParticleMoved = false;
     bool m_bShowAtNewPos = true;
     std::deque<SMoveTimes> m_MoveTimes;
@@ -301,6 +305,9 @@ protected:
     std::shared_ptr<const SParamBase> m_pVolumePoint;
     long m_lNewVolumeX = -1;
     float m_fNewVolumeValue = -1.0f;
+
+    /** The live gesture of the lanes pane when it is one of this lane's, else null; the drawn feedback asks it. */
+    const SLaneDrag* OwnDrag() const;
 
 private:
     /** The volume-point drag of this lane when it is the live gesture, else null. */

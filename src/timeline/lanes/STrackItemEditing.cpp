@@ -84,11 +84,21 @@ bool STrackItem::IsInDragBand(const SPoint& p) const
     return STimelineDrag::InBand(p.y, GetTop(), GetHeight());
 }
 
-bool STrackItem::IsTracking() const
+const SLaneDrag* STrackItem::OwnDrag() const
 {
     const SLanesPaneBase* pane = GetLanesPane();
     const SLaneDrag* drag = pane != nullptr ? pane->GetDrags().GetActiveAs<SLaneDrag>() : nullptr;
-    return drag != nullptr && &drag->GetLane() == this;
+    return drag != nullptr && &drag->GetLane() == this ? drag : nullptr;
+}
+
+bool STrackItem::IsTracking() const
+{
+    return OwnDrag() != nullptr;
+}
+
+bool STrackItem::IsSizingContents() const
+{
+    return dynamic_cast<const SEdgeTrimDrag*>(OwnDrag()) != nullptr;
 }
 
 bool STrackItem::IsMovingContents() const
@@ -257,15 +267,14 @@ bool STrackItem::OnMouseMove(const SPoint&, const SBitFlags&, bool)
     return false;
 }
 
-void STrackItem::SizeElement(const SPoint& p, STime& time, const SBitFlags& flags)
+void STrackItem::SizeElement(const SPoint& p, STime& time, const SBitFlags& flags, const SElementPtr& element,
+                             bool left, std::optional<STime>& shown)
 {
-    const SElementPtr element = m_pActiveElement;
-    const bool left = m_bSizingLeft;
     const STime edge = left ? element->GetStart() : element->GetEnd();
-    if (m_DragTime.GetSeconds() < 0.0)
+    if (!shown)
     {
         // The first step past the threshold takes the edge up.
-        m_DragTime = edge;
+        shown = edge;
         InvalidateRect(RangeToMargin(element->GetRange()));
         return;
     }
@@ -276,25 +285,25 @@ void STrackItem::SizeElement(const SPoint& p, STime& time, const SBitFlags& flag
         const bool accepted = left ? t < element->GetEnd() : t > element->GetStart();
         if (accepted)
         {
-            const long x0 = GetPos(m_DragTime);
+            const long x0 = GetPos(*shown);
             const long x1 = GetPos(t);
             if (x0 != x1)
             {
                 SRect strip(std::min(x0, x1), body.Top(), std::max(x0, x1), body.Bottom());
                 strip.InflateRect(5, 1);
                 InvalidateRect(strip);
-                m_DragTime = t;
+                shown = t;
             }
         }
     }
-    else if (m_DragTime != edge)
+    else if (*shown != edge)
     {
-        const SRangeTime shown = left ? SRangeTime(std::min(m_DragTime, element->GetEnd()), element->GetEnd())
-                                      : SRangeTime(element->GetStart(), std::max(m_DragTime, element->GetStart()));
-        InvalidateRange(shown, 1, 1);
-        m_DragTime = edge;
+        const SRangeTime drawn = left ? SRangeTime(std::min(*shown, element->GetEnd()), element->GetEnd())
+                                      : SRangeTime(element->GetStart(), std::max(*shown, element->GetStart()));
+        InvalidateRange(drawn, 1, 1);
+        shown = edge;
     }
-    time = m_DragTime;
+    time = *shown;
 }
 
 bool STrackItem::SetUpMoveElements(const SPoint& press, STime& time, bool across, long& grab)
@@ -625,7 +634,7 @@ bool STrackItem::AdjustCursor(const SPoint& p)
 
 bool STrackItem::AdjustMoveSizeCursor(const SPoint&)
 {
-    if ((m_bSizingLeft || m_bSizingRight) && m_pActiveElement != nullptr)
+    if (IsSizingContents())
         return true;
     const SLanesPaneBase* pane = GetLanesPane();
     if (!m_MoveTimes.empty() || (pane != nullptr && pane->IsMovingElements()) || m_bParticleMoved)
