@@ -18,6 +18,7 @@
 #include "timeline/framework/STimelineImage.h"
 #include "timeline/framework/STimelineView.h"
 #include "timeline/gestures/SEdgeTrimDrag.h"
+#include "timeline/gestures/SKeyframeDrag.h"
 #include "timeline/gestures/SVolumePointDrag.h"
 #include "timeline/headers/STimelineLabelItem.h"
 #include "timeline/lanes/SLanesPaneBase.h"
@@ -309,16 +310,9 @@ bool STrackItem::IsShowWave() const
 
 void STrackItem::ClearLocalData()
 {
-    m_pActiveElement.reset();
-    m_pVolumePoint.reset();
-    m_bParticleMoved = false;
     m_bShowAtNewPos = true;
     m_MoveTimes.clear();
     m_pMoveAnchor = nullptr;
-    m_DragTime = -1.0;
-    m_pHeldParticle.reset();
-    m_lNewVolumeX = -1;
-    m_fNewVolumeValue = -1.0f;
     RefreshSnapPoints();
 }
 
@@ -618,6 +612,8 @@ void STrackItem::DrawParticles(SDraw& draw, const SRect& clip, SElementBase& ele
                             : nullptr;
     const bool keyframes = smart != nullptr && smart->IsTimingControlEnabled() && width >= 21 && zoom >= 50;
     const bool beats = keyframes && zoom >= 75;
+    // A keyframe taken up by this lane's drag shows in the hover colour at its own place.
+    const SKeyframeDrag* sliding = keyframes ? SlidingKeyframeDrag() : nullptr;
     const bool quickFades = element.UserMayControlQuickFades();
     const long markTop = top + GetTopMargin() + 3;
     const STime start = element.GetStart();
@@ -657,7 +653,7 @@ void STrackItem::DrawParticles(SDraw& draw, const SRect& clip, SElementBase& ele
                 const SColor* color = &TrackItemPalette().m_Particle;
                 if (selected && smart->IsParticleSelected(particle))
                     color = &TrackItemPalette().m_ParticleSelected;
-                else if (m_bParticleMoved && m_pHeldParticle != nullptr && m_pHeldParticle->IsSame(particle))
+                else if (sliding != nullptr && sliding->GetParticle().IsSame(particle))
                     color = &TrackItemPalette().m_ParticleHover;
                 const SString label = zoom >= 75 ? smart->GetParticleLabel(particle) : SString();
                 DrawSectionKeyframe(draw, t, *color, area, label, smart->IsParticleLocked(particle));
@@ -818,14 +814,15 @@ void STrackItem::DrawVolumePoints(SDraw& draw, const SRect& clip) const
     placed.reserve(volume->GetParamList().size());
     long prevX = 0;
     long prevY = VolumeValueToV(volume->GetDefaultValue());
+    const SVolumePointDrag* held = HeldVolumeDrag();
     for (const SParamPtr& point : volume->GetParamList())
     {
         long x = 0;
         float gain = 0.0f;
-        if (point == m_pVolumePoint && m_lNewVolumeX != -1 && m_fNewVolumeValue != -1.0f)
+        if (held != nullptr && point == held->GetPoint() && held->GetNewPlace())
         {
-            x = m_lNewVolumeX;
-            gain = m_fNewVolumeValue;
+            x = held->GetNewPlace()->x;
+            gain = held->GetNewPlace()->gain;
         }
         else
         {
@@ -881,9 +878,9 @@ void STrackItem::DrawMoveAndSizeItems(SDraw& draw, const SRect& clip) const
         DrawNewMoveBlocks(draw, clip, m_bShowAtNewPos, false);
         return;
     }
-    if (m_bParticleMoved && m_pHeldParticle != nullptr)
+    if (const SKeyframeDrag* sliding = SlidingKeyframeDrag())
     {
-        DrawSectionKeyframe(draw, m_DragTime, TrackItemPalette().m_SectionKeyframe, SRect(), SString(), false);
+        DrawSectionKeyframe(draw, *sliding->GetShownTime(), TrackItemPalette().m_SectionKeyframe, SRect(), SString(), false);
         return;
     }
     const SLanesPaneBase* pane = GetLanesPane();

@@ -14,12 +14,13 @@
 
 #include "foundation/time/SRangeTime.h"
 #include "sequence/elements/SElementBase.h"
+#include "timeline/gestures/SVolumePointDrag.h"
 #include "timeline/lanes/SMoveTimes.h"
 #include "timeline/lanes/STimelineElementItem.h"
 
 class SDraw;
+class SKeyframeDrag;
 class SLaneDrag;
-class SVolumePointDrag;
 class SLanesPaneBase;
 class SParamBase;
 class SParamTrack;
@@ -195,17 +196,25 @@ protected:
     void ProcessParticleAreaClick(const SPoint& p, bool timing);
     /** A right press in either strip: the elements under it are selected, or all deselected. */
     void ProcessParticleAreaRightClick(const SPoint& p);
-    void MoveTimingAreaPoint(const SPoint& p, const SBitFlags& flags, STime& time);
-    /** prevX and nextX: the x of the held point's neighbours, between which it stays. */
-    void MoveVolumePoint(const SPoint& p, const SBitFlags& flags, STime& time, long prevX, long nextX);
+    /** One step of the slide of the element's keyframe; shown is the drag's time of it. */
+    void MoveTimingAreaPoint(const SPoint& p, const SBitFlags& flags, STime& time, const SElementBase& element,
+                             const SParticle& particle, std::optional<STime>& shown);
+    /**
+        One step of the drag of a volume point, whose shown place the drag keeps; prevX and
+        nextX: the x of the point's neighbours, between which it stays.
+    */
+    void MoveVolumePoint(const SPoint& p, const SBitFlags& flags, STime& time, long prevX, long nextX,
+                         const SParamBase& point, std::optional<SVolumePointDrag::Place>& place);
     /** The end of a keyframe press: a slide when it was dragged, else a click when it can be clicked. */
-    void ReleaseHeldParticle(const SBitFlags& flags);
+    void ReleaseHeldParticle(const SBitFlags& flags, const SElementPtr& element, const SParticle& particle,
+                             const std::optional<STime>& shown);
     /** The end of a volume-point press: the point set to the drag's place when that changed. */
-    void ReleaseHeldVolumePoint();
-    void SelectVolumePoint();
-    void SetVolumePointNewPos();
-    /** The held volume point as the volume track holds it; null when it is gone. */
-    std::shared_ptr<SParamBase> HeldVolumePoint() const;
+    void ReleaseHeldVolumePoint(const std::shared_ptr<const SParamBase>& point,
+                                const std::optional<SVolumePointDrag::Place>& place);
+    void SelectVolumePoint(const std::shared_ptr<const SParamBase>& held);
+    void SetVolumePointNewPos(const std::shared_ptr<const SParamBase>& held, const SVolumePointDrag::Place& place);
+    /** The point as the volume track holds it; null when it is gone. */
+    std::shared_ptr<SParamBase> HeldVolumePoint(const std::shared_ptr<const SParamBase>& held) const;
     void StartingSizeOrMove(const SPoint& p, const SRangeTime& range, const SElementPtr& element);
     /** The element has an edge particle (type 8 left, 9 right). */
     static bool IsElementSizable(SElementBase& element, bool left);
@@ -289,22 +298,14 @@ protected:
 
     // ----- what the feedback of the live gesture draws (its drag object sets it) -----
 
-    bool m_bParticleMoved = false;
     bool m_bShowAtNewPos = true;
     std::deque<SMoveTimes> m_MoveTimes;
     SMoveTimes* m_pMoveAnchor = nullptr;
-    /** The shown place of a dragged edge or keyframe; −1 until the drag takes it up. */
-    STime m_DragTime{-1.0};
-    std::unique_ptr<SParticle> m_pHeldParticle;
     unsigned long m_ulSnapID = 0;
-    SElementPtr m_pActiveElement;
     SRangeFloat m_VolumeRange{0.0f, 1.41f};
     float m_fUnityValue = 1.0f;
     /** Fitted again at every back pass. */
     mutable float m_fVolumeScale = 1.0f;
-    std::shared_ptr<const SParamBase> m_pVolumePoint;
-    long m_lNewVolumeX = -1;
-    float m_fNewVolumeValue = -1.0f;
 
     /** The live gesture of the lanes pane when it is one of this lane's, else null; the drawn feedback asks it. */
     const SLaneDrag* OwnDrag() const;
@@ -312,6 +313,8 @@ protected:
 private:
     /** The volume-point drag of this lane when it is the live gesture, else null. */
     const SVolumePointDrag* HeldVolumeDrag() const;
+    /** The keyframe drag of this lane when it is the live gesture and has taken its keyframe up, else null. */
+    const SKeyframeDrag* SlidingKeyframeDrag() const;
     /** The volume axis's baseline: S when above 0, else H − B − 1. */
     long VolumeBase() const;
 

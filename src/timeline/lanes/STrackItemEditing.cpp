@@ -637,7 +637,7 @@ bool STrackItem::AdjustMoveSizeCursor(const SPoint&)
     if (IsSizingContents())
         return true;
     const SLanesPaneBase* pane = GetLanesPane();
-    if (!m_MoveTimes.empty() || (pane != nullptr && pane->IsMovingElements()) || m_bParticleMoved)
+    if (!m_MoveTimes.empty() || (pane != nullptr && pane->IsMovingElements()) || SlidingKeyframeDrag() != nullptr)
     {
         SCursor::SetOpenHandCursor(GetView() != nullptr ? GetView()->GetComponent() : nullptr);
         return true;
