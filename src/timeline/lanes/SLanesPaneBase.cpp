@@ -8,6 +8,7 @@
 #include "foundation/prefs/SUserPrefs.h"
 #include "sequence/tracks/SSeqTrack.h"
 #include "timeline/framework/SJuceTimelineViewBase.h"
+#include "timeline/gestures/SElementMoveDrag.h"
 #include "timeline/gestures/SRubberBandDrag.h"
 #include "timeline/headers/STimelineLabelItem.h"
 #include "timeline/lanes/STrackItem.h"
@@ -77,45 +78,67 @@ bool SLanesPaneBase::IsValidInsertElements(SSeqTrack* target) const
     return source != nullptr && view->IsValidInsertElements(source, target, true);
 }
 
-void SLanesPaneBase::SetUpMoveElementsSameTrack(const STrackItem* except)
+void SLanesPaneBase::SetUpMoveElementsSameTrack(const STrackItem* except, SLaneMoveRecords& moves)
 {
     ForEachTrackLane([&](STrackItem& lane) {
-        if (&lane != except)
-            lane.SetUpMoveElementsSameTrack();
+        if (&lane == except)
+            return;
+        SMoveRecords& records = moves[&lane];
+        lane.SetUpMoveElementsSameTrack(records);
+        if (records.IsEmpty())
+            moves.erase(&lane);
     });
 }
 
-void SLanesPaneBase::CheckMoveElementsSameTrack(const STrackItem* except, STime& offset)
+void SLanesPaneBase::CheckMoveElementsSameTrack(const STrackItem* except, STime& offset, const SLaneMoveRecords& moves)
+{
+    for (const auto& [lane, records] : moves)
+        if (lane != except)
+            lane->CheckMoveElementsSameTrack(offset, records);
+}
+
+void SLanesPaneBase::MoveElementsSameTrack(const STrackItem* except, const STime& offset, bool showMoved,
+                                           SLaneMoveRecords& moves)
 {
     ForEachTrackLane([&](STrackItem& lane) {
-        if (&lane != except)
-            lane.CheckMoveElementsSameTrack(offset);
+        if (&lane == except)
+            return;
+        if (const auto found = moves.find(&lane); found != moves.end())
+            lane.MoveElementsSameTrack(offset, showMoved, found->second);
     });
 }
 
-void SLanesPaneBase::MoveElementsSameTrack(const STrackItem* except, const STime& offset, bool showMoved)
+void SLanesPaneBase::RestoreMoveElementsToOrg(SLaneMoveRecords& moves)
 {
     ForEachTrackLane([&](STrackItem& lane) {
-        if (&lane != except)
-            lane.MoveElementsSameTrack(offset, showMoved);
+        if (const auto found = moves.find(&lane); found != moves.end())
+            lane.RestoreMoveElementsToOrg(found->second);
     });
 }
 
-void SLanesPaneBase::RestoreMoveElementsToOrg()
-{
-    ForEachTrackLane([](STrackItem& lane) { lane.RestoreMoveElementsToOrg(); });
-}
-
-void SLanesPaneBase::SaveMoveElementsSameTrack(const SBitFlags&, const STime& offset)
+void SLanesPaneBase::SaveMoveElementsSameTrack(const SBitFlags&, const STime& offset, SLaneMoveRecords& moves)
 {
     if (SQVRViewController* view = GetViewController())
         view->SlideSelectedElements(offset);
-    CleanUpMoveElementsSameTrack();
+    CleanUpMoveElementsSameTrack(moves);
+}
+
+void SLanesPaneBase::CleanUpMoveElementsSameTrack(SLaneMoveRecords& moves)
+{
+    static const SMoveRecords none;
+    ForEachTrackLane([&](STrackItem& lane) {
+        const auto found = moves.find(&lane);
+        lane.CleanUpMoveElementsSameTrack(found != moves.end() ? found->second : none);
+    });
+    moves.clear();
 }
 
 void SLanesPaneBase::CleanUpMoveElementsSameTrack()
 {
-    ForEachTrackLane([](STrackItem& lane) { lane.CleanUpMoveElementsSameTrack(); });
+    if (GetDrags().GetActiveAs<SElementMoveDrag>() != nullptr)
+        GetDrags().Abort();
+    SLaneMoveRecords none;
+    CleanUpMoveElementsSameTrack(none);
 }
 
 void SLanesPaneBase::SelectElementsInRect(const SRect& rect)

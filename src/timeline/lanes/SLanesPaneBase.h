@@ -67,16 +67,22 @@ public:
     virtual bool IsMultiTrackElementsMove(const std::shared_ptr<SSeqTrackBase>& track) const;
     /** The moved elements may go into the target: asked of the view controller for the source lane's track. */
     virtual bool IsValidInsertElements(SSeqTrack* target) const;
-    /** Every track lane but the one given prepares, checks or moves its selected elements by the common offset. */
-    virtual void SetUpMoveElementsSameTrack(const STrackItem* except);
-    virtual void CheckMoveElementsSameTrack(const STrackItem* except, STime& offset);
-    virtual void MoveElementsSameTrack(const STrackItem* except, const STime& offset, bool showMoved);
+    /**
+        Every track lane but the one given prepares, checks or moves its selected elements by
+        the common offset, on its records among those the move drag carries.
+    */
+    virtual void SetUpMoveElementsSameTrack(const STrackItem* except, SLaneMoveRecords& moves);
+    virtual void CheckMoveElementsSameTrack(const STrackItem* except, STime& offset, const SLaneMoveRecords& moves);
+    virtual void MoveElementsSameTrack(const STrackItem* except, const STime& offset, bool showMoved,
+                                       SLaneMoveRecords& moves);
     /** Every track lane shows its moving blocks back at their places. */
-    virtual void RestoreMoveElementsToOrg();
+    virtual void RestoreMoveElementsToOrg(SLaneMoveRecords& moves);
     /** The selected elements slide by the offset through the view controller; then every lane cleans up. */
-    virtual void SaveMoveElementsSameTrack(const SBitFlags& flags, const STime& offset);
-    /** Every track lane drops its move records without sliding anything. */
-    virtual void CleanUpMoveElementsSameTrack();
+    virtual void SaveMoveElementsSameTrack(const SBitFlags& flags, const STime& offset, SLaneMoveRecords& moves);
+    /** Every track lane repaints its moving blocks where they show and lets them go, without sliding anything. */
+    virtual void CleanUpMoveElementsSameTrack(SLaneMoveRecords& moves);
+    /** Every track lane's move ends: a live element move is aborted, and each lane's snap points are built again. */
+    void CleanUpMoveElementsSameTrack();
     /** Every track lane selects the elements its rectangle meets and deselects the others. */
     virtual void SelectElementsInRect(const SRect& rect);
     /** A lane starts (or ends) a rubber band at the point: a rubber-band drag begins (or aborts). */

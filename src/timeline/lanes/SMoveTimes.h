@@ -4,9 +4,12 @@
 
 #include <cstddef>
 #include <deque>
+#include <map>
 #include <optional>
 
 #include "foundation/time/STime.h"
+
+class STrackItem;
 
 struct SMoveTimes
 {
@@ -45,3 +48,6 @@ struct SMoveRecords
         m_bShowMoved = true;
     }
 };
+
+/** The records of every lane whose selected elements a move within the lanes carries. */
+using SLaneMoveRecords = std::map<const STrackItem*, SMoveRecords>;

@@ -310,9 +310,6 @@ bool STrackItem::IsShowWave() const
 
 void STrackItem::ClearLocalData()
 {
-    m_bShowAtNewPos = true;
-    m_MoveTimes.clear();
-    m_pMoveAnchor = nullptr;
     RefreshSnapPoints();
 }
 
@@ -872,10 +869,10 @@ void STrackItem::DrawMoveAndSizeItems(SDraw& draw, const SRect& clip) const
             DrawSizeBlock(draw, clip, SRangeTime(b, shown), !left);
         return;
     }
-    if (!m_MoveTimes.empty())
+    if (const SMoveRecords* moved = MovedRecords())
     {
         DrawOldMoveBlocks(draw, clip);
-        DrawNewMoveBlocks(draw, clip, m_bShowAtNewPos, false);
+        DrawNewMoveBlocks(draw, clip, moved->m_bShowMoved, false);
         return;
     }
     if (const SKeyframeDrag* sliding = SlidingKeyframeDrag())
@@ -889,7 +886,7 @@ void STrackItem::DrawMoveAndSizeItems(SDraw& draw, const SRect& clip) const
     if (pane->GetMoveSourceItem() == this)
         DrawOldMoveBlocks(draw, clip);
     if (pane->GetDropTargetItem() == this)
-        DrawNewMoveBlocks(draw, clip, m_bShowAtNewPos, true);
+        DrawNewMoveBlocks(draw, clip, true, true);
 }
 
 void STrackItem::DrawSizeBlock(SDraw& draw, const SRect& clip, const SRangeTime& range, bool grow) const
@@ -923,7 +920,7 @@ void STrackItem::DrawTrimTooltip() const
 void STrackItem::DrawOldMoveBlocks(SDraw& draw, const SRect& clip) const
 {
     const SLanesPaneBase* pane = GetLanesPane();
-    if (m_MoveTimes.empty() && (pane == nullptr || !pane->IsMovingElements()))
+    if (MovedRecords() == nullptr && (pane == nullptr || !pane->IsMovingElements()))
         return;
     const SRect limit = DrawLimit();
     ForEachVisibleElement(clip, [&](SElementBase& element, const SRangeTime& range) {
@@ -940,8 +937,10 @@ void STrackItem::DrawNewMoveBlocks(SDraw& draw, const SRect& clip, bool showMove
     const SLanesPaneBase* pane = GetLanesPane();
     if (fromPane && pane == nullptr)
         return;
-    const std::deque<SMoveTimes>& records = fromPane ? pane->GetMoveTimes() : m_MoveTimes;
-    const SMoveTimes* held = fromPane ? pane->GetMoveAnchor() : m_pMoveAnchor;
+    static const SMoveRecords none;
+    const SMoveRecords* moved = fromPane ? nullptr : MovedRecords();
+    const std::deque<SMoveTimes>& records = fromPane ? pane->GetMoveTimes() : (moved != nullptr ? *moved : none).m_Records;
+    const SMoveTimes* held = fromPane ? pane->GetMoveAnchor() : (moved != nullptr ? moved->GetAnchor() : nullptr);
     const SRect limit = DrawLimit();
     for (const SMoveTimes& record : records)
     {

@@ -33,9 +33,9 @@ class STimelineImage;
 
 class STrackItem : public STimelineElementItem
 {
-    // The lane's gestures: each press's hit test starts one; they show their feedback through
-    // the lane's drawn state below and end in one view-controller call. A gesture whose state
-    // has moved into its drag is drawn from the live drag instead.
+    // The lane's gestures: each press's hit test starts one; each keeps its own state, which the
+    // lane's steps run on and its drawing reads from the live drag, and ends in one
+    // view-controller call.
     friend class SEdgeTrimDrag;
     friend class SElementMoveDrag;
     friend class SKeyframeDrag;
@@ -92,13 +92,14 @@ public:
     bool MoveElementsMultiTrack(const SPoint& p, const SBitFlags& flags) override;
     void CleanUpMoveElementsMultiTrack() override;
 
-    // ----- the moves that run on every lane at once, called by the pane -----
+    // ----- the moves that run on every lane at once, called by the pane on the lane's records of the move -----
 
-    void SetUpMoveElementsSameTrack();
-    void CheckMoveElementsSameTrack(STime& offset) const;
-    void MoveElementsSameTrack(const STime& offset, bool showMoved);
-    void RestoreMoveElementsToOrg();
-    void CleanUpMoveElementsSameTrack();
+    void SetUpMoveElementsSameTrack(SMoveRecords& moved);
+    void CheckMoveElementsSameTrack(STime& offset, const SMoveRecords& moved) const;
+    void MoveElementsSameTrack(const STime& offset, bool showMoved, SMoveRecords& moved);
+    void RestoreMoveElementsToOrg(SMoveRecords& moved);
+    /** The blocks repainted where they show; then the snap points are built again. */
+    void CleanUpMoveElementsSameTrack(const SMoveRecords& moved);
     /** Selects the elements the rectangle meets, deselects the others. */
     void SelectElementsInRect(const SRect& rect);
 
@@ -138,7 +139,7 @@ public:
 
     // ----- the model -----
 
-    /** The drawn feedback of a gesture back to idle, and the snap points built again. */
+    /** After a gesture: the snap points built again (a move leaves out the points of what it moves). */
     virtual void ClearLocalData();
     /** Repaints what a change of the lane's own track or its volume track touches; true for the own track. */
     virtual bool TrackChanged(const SSeqTrackBase* track, const SBitFlags& flags);
@@ -224,18 +225,18 @@ protected:
     void SizeElement(const SPoint& p, STime& time, const SBitFlags& flags, const SElementPtr& element, bool left,
                      std::optional<STime>& shown);
     /**
-        The records of a move of the selected elements (the pane's when across, else the
-        lane's); the element under the press x holds the anchor, and grab becomes the press's
-        distance from its left edge. False, with nothing kept, when no selected element lies
-        under the press.
+        The records of a move of the selected elements (the pane's when across, shown by a null
+        moves, else the lane's among the move's moves); the element under the press x holds the
+        anchor, and grab becomes the press's distance from its left edge. False, with nothing
+        kept, when no selected element lies under the press.
     */
-    bool SetUpMoveElements(const SPoint& press, STime& time, bool across, long& grab);
+    bool SetUpMoveElements(const SPoint& press, STime& time, SLaneMoveRecords* moves, long& grab);
     /** One step of a move within the lanes; offset becomes the common offset when the blocks were placed. */
     void MoveElementsSameTrack(const SPoint& p, STime& time, const SBitFlags& flags, long grab,
-                               std::optional<STime>& offset);
-    /** Places the records at the pointer less grab; answers the offset used, none without an anchor. */
+                               std::optional<STime>& offset, SLaneMoveRecords& moves);
+    /** Places the records at the pointer less grab (the pane's for a null moves); answers the offset used, none without an anchor. */
     std::optional<STime> MoveAndInvalidate(const SPoint& p, bool showMoved, const SBitFlags& flags, STime& time,
-                                           bool across, long grab);
+                                           SLaneMoveRecords* moves, long grab);
 
     /** The first element, in track order, whose hit rectangle holds the point (narrow ones widened by 3 px). */
     SElementPtr ElementAt(const SPoint& p, bool widen) const;
@@ -296,11 +297,6 @@ protected:
         return SRect(left, top, left + width, top + height);
     }
 
-    // ----- what the feedback of the live gesture draws (its drag object sets it) -----
-
-    bool m_bShowAtNewPos = true;
-    std::deque<SMoveTimes> m_MoveTimes;
-    SMoveTimes* m_pMoveAnchor = nullptr;
     unsigned long m_ulSnapID = 0;
     SRangeFloat m_VolumeRange{0.0f, 1.41f};
     float m_fUnityValue = 1.0f;
@@ -309,6 +305,8 @@ protected:
 
     /** The live gesture of the lanes pane when it is one of this lane's, else null; the drawn feedback asks it. */
     const SLaneDrag* OwnDrag() const;
+    /** The blocks of this lane that the live element move (of any lane) carries within the lanes; null when none. */
+    const SMoveRecords* MovedRecords() const;
 
 private:
     /** The volume-point drag of this lane when it is the live gesture, else null. */
