@@ -487,6 +487,7 @@ TEST_F(TrackLaneTest, SizingAndMovingShowWhereTheElementWillBe)
     rig.pane.GetDrags().Abort();
     EXPECT_FALSE(lane.IsSizingContents());
     EXPECT_EQ(clip->GetEnd(), STime(3.0)) << "an aborted trim changes nothing";
+    EXPECT_EQ(rig.Paint().getPixelAt(350, 50), Juce(Palette().m_LaneBackground)) << "and leaves no trim drawn";
 
     // The left edge dragged in to 2 s: the part to lose is shaded.
     rig.pane.GetDrags().Begin(std::make_unique<SEdgeTrimDrag>(lane, clip, true), SPoint(102, 50), plain);
@@ -497,6 +498,7 @@ TEST_F(TrackLaneTest, SizingAndMovingShowWhereTheElementWillBe)
     EXPECT_EQ(image.getPixelAt(250, 50), fill);
     rig.pane.GetDrags().Abort();
     EXPECT_FALSE(lane.IsSizingContents());
+    EXPECT_EQ(rig.Paint().getPixelAt(150, 50), fill) << "the aborted trim's shade goes";
 
     // Blocks moved in from another lane: where they land, with the snapped inner time lit.
     SMoveTimes record;
