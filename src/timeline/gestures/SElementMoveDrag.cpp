@@ -65,7 +65,8 @@ void SElementMoveDrag::FinishAcross(const SPoint& p)
     const SRect view = pane->GetViewRect();
     const bool outside =
         !view.IsEmpty() && !SRect(view.Left(), view.Top(), view.Right() + 1, view.Bottom() + 1).PtInRect(at);
-    if (outside || !pane->FinishElementMove(GetFlags()))
+    pane->EndCarry(GetCarried());
+    if (outside || !pane->FinishElementMove(GetFlags(), GetCarried()))
     {
         // Released outside the visible lanes, or nowhere to land: the move is cancelled.
         GetLane().Invalidate();
@@ -122,6 +123,7 @@ void SElementMoveDrag::OnAbort()
     if (SLanesPaneBase* pane = GetPane())
     {
         pane->CleanUpMoveElementsSameTrack(m_Moves);
+        pane->EndCarry(GetCarried());
         pane->ClearLocalData();
     }
     else

@@ -7,14 +7,15 @@
 // elements by one common offset, shown while the pointer stays in the pressed lane's band,
 // and the release slides them all in one step. A move whose press held no selected element
 // does nothing. The drag carries the records of every lane's moving blocks within the lanes,
-// which the lanes draw while it is live.
+// or of the blocks it carries across them, which the lanes draw while it is live.
 
 #include <optional>
 
+#include "timeline/gestures/SCarryingDrag.h"
 #include "timeline/gestures/SLaneDrag.h"
 #include "timeline/lanes/SMoveTimes.h"
 
-class SElementMoveDrag final : public SLaneDrag
+class SElementMoveDrag final : public SLaneDrag, public SCarryingDrag
 {
 public:
     static constexpr long kThreshold = 5;

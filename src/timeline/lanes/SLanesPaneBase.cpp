@@ -8,6 +8,7 @@
 #include "foundation/prefs/SUserPrefs.h"
 #include "sequence/tracks/SSeqTrack.h"
 #include "timeline/framework/SJuceTimelineViewBase.h"
+#include "timeline/gestures/SCarryingDrag.h"
 #include "timeline/gestures/SElementMoveDrag.h"
 #include "timeline/gestures/SRubberBandDrag.h"
 #include "timeline/headers/STimelineLabelItem.h"
@@ -188,6 +189,35 @@ void SLanesPaneBase::SetRightMostMovePos(const STime& t)
 
 // ----- a move carried across lanes -----
 
+SMoveRecords* SLanesPaneBase::GetCarried() const
+{
+    // A move within the lanes carries no blocks across them: its records are its lanes'.
+    if (const SElementMoveDrag* move = GetDrags().GetActiveAs<SElementMoveDrag>(); move != nullptr && !move->IsAcross())
+        return nullptr;
+    SCarryingDrag* drag = GetDrags().GetActiveAs<SCarryingDrag>();
+    return drag != nullptr ? &drag->GetCarried() : nullptr;
+}
+
+const std::deque<SMoveTimes>& SLanesPaneBase::GetMoveTimes() const
+{
+    static const std::deque<SMoveTimes> none;
+    const SMoveRecords* carried = GetCarried();
+    return carried != nullptr ? carried->m_Records : none;
+}
+
+const SMoveTimes* SLanesPaneBase::GetMoveAnchor() const
+{
+    const SMoveRecords* carried = GetCarried();
+    return carried != nullptr ? carried->GetAnchor() : nullptr;
+}
+
+void SLanesPaneBase::EndCarry(const SMoveRecords& carried) const
+{
+    if (m_pDropTargetItem != nullptr)
+        m_pDropTargetItem->InvalidateCarried(carried);
+    InvalidateMovePosArea(carried);
+}
+
 bool SLanesPaneBase::IsValidDropAtPos(const SPoint& p, const SBitFlags& flags)
 {
     InvalidateMovePosArea();
@@ -212,7 +242,7 @@ bool SLanesPaneBase::IsValidDropAtPos(const SPoint& p, const SBitFlags& flags)
         m_pDropTargetItem->CleanUpMoveElementsMultiTrack();
         m_pDropTargetItem = nullptr;
     }
-    if (m_pMoveSourceItem == nullptr && m_pMoveAnchor != nullptr)
+    if (m_pMoveSourceItem == nullptr && GetMoveAnchor() != nullptr)
     {
         const STimelineItem* item = GetItemFromPoint(at);
         if (item != nullptr && item->GetType() != kTimelineItemGroup && item->GetType() != kTimelineItemAudio)
@@ -241,9 +271,15 @@ SRect SLanesPaneBase::GetMoveBlockRect(const SMoveTimes& record) const
 
 void SLanesPaneBase::InvalidateMovePosArea() const
 {
+    if (const SMoveRecords* carried = GetCarried())
+        InvalidateMovePosArea(*carried);
+}
+
+void SLanesPaneBase::InvalidateMovePosArea(const SMoveRecords& carried) const
+{
     if (!m_bShowMoveBlocks)
         return;
-    for (const SMoveTimes& record : m_MoveTimes)
+    for (const SMoveTimes& record : carried.m_Records)
     {
         // From the lowest lane's last row, two rows more than the block, and a pixel around.
         SRect r = GetMoveBlockRect(record);
@@ -255,7 +291,7 @@ void SLanesPaneBase::InvalidateMovePosArea() const
 
 bool SLanesPaneBase::ShouldScroll() const
 {
-    if (m_bMovingElements && !m_MoveTimes.empty())
+    if (m_bMovingElements && !GetMoveTimes().empty())
         return true;
     return STimelineViewBase::ShouldScroll();
 }
@@ -272,25 +308,26 @@ bool SLanesPaneBase::OnLButtonDown(const SPoint& p, const SBitFlags& flags)
     return true;
 }
 
-bool SLanesPaneBase::FinishElementMove(const SBitFlags& flags)
+bool SLanesPaneBase::FinishElementMove(const SBitFlags& flags, const SMoveRecords& carried)
 {
     SQVRViewController* view = GetViewController();
     const std::shared_ptr<SSeqTrackBase> source =
         m_pMoveSourceItem != nullptr ? m_pMoveSourceItem->GetTrack() : nullptr;
-    if (view == nullptr || source == nullptr || m_pDropTargetItem == nullptr || m_pMoveAnchor == nullptr)
+    const SMoveTimes* anchor = carried.GetAnchor();
+    if (view == nullptr || source == nullptr || m_pDropTargetItem == nullptr || anchor == nullptr)
         return false;
     const std::shared_ptr<SSeqTrackBase> target = m_pDropTargetItem->GetTrack();
     if (target == nullptr)
         return false;
     STime earliest(-1.0);
-    for (const SMoveTimes& record : m_MoveTimes)
+    for (const SMoveTimes& record : carried.m_Records)
         if (earliest.GetSeconds() < -STime::kTolerance || record.m_MovedStart < earliest)
             earliest = record.m_MovedStart;
     const bool copy = (flags.m_Flags & kMouseFlagAlt) != 0;
     if (m_pDropTargetItem == m_pMoveSourceItem)
     {
         if (!copy)
-            view->SlideElements(source, m_DropTime - m_pMoveAnchor->m_Start);
+            view->SlideElements(source, m_DropTime - anchor->m_Start);
         else
             view->InsertAndCutTrackElemIntoTrack(source, source, source, earliest, false);
         return true;
@@ -333,8 +370,6 @@ void SLanesPaneBase::ClearLocalData()
     if (m_pMoveSourceItem != nullptr && m_pMoveSourceItem != m_pDropTargetItem)
         m_pMoveSourceItem->ClearLocalData();
     InvalidateMovePosArea();
-    m_MoveTimes.clear();
-    m_pMoveAnchor = nullptr;
     m_lMoveGrabOffset = 0;
     m_DropTime = -1.0;
     m_LeftMostMovePos = -1.0;

@@ -91,6 +91,8 @@ public:
     /** Blocks of a move that left its lane: the lane shows where they would land (a locked track refuses). */
     bool MoveElementsMultiTrack(const SPoint& p, const SBitFlags& flags) override;
     void CleanUpMoveElementsMultiTrack() override;
+    /** Repaints where the carried blocks show on the lane. */
+    void InvalidateCarried(const SMoveRecords& carried) const;
 
     // ----- the moves that run on every lane at once, called by the pane on the lane's records of the move -----
 

@@ -320,8 +320,10 @@ bool STrackItem::SetUpMoveElements(const SPoint& press, STime& time, SLaneMoveRe
     const bool across = moves == nullptr;
     if (across && pane == nullptr)
         return false;
-    SMoveRecords* own = across ? nullptr : &(*moves)[this];
-    std::deque<SMoveTimes>& records = across ? pane->GetMoveTimes() : own->m_Records;
+    SMoveRecords* own = across ? pane->GetCarried() : &(*moves)[this];
+    if (own == nullptr)
+        return false;
+    std::deque<SMoveTimes>& records = own->m_Records;
     if (!records.empty())
         return true;
     const auto* track = dynamic_cast<const SSeqTrackEdit*>(GetTrack().get());
@@ -363,16 +365,14 @@ bool STrackItem::SetUpMoveElements(const SPoint& press, STime& time, SLaneMoveRe
         ClearLocalData();
         return false;
     }
+    own->m_Anchor = anchor;
     if (across)
     {
-        pane->SetMoveAnchor(&records[*anchor]);
         pane->SetMoveGrabOffset(grab);
         SetupMovingInfo();
         pane->SetMoveSourceItem(this);
         pane->SetMovingElements(true);
     }
-    else
-        own->m_Anchor = anchor;
     time = records[*anchor].m_Start;
     RefreshSnapPoints();
     return true;
@@ -407,11 +407,11 @@ std::optional<STime> STrackItem::MoveAndInvalidate(const SPoint& p, bool showMov
     const bool across = moves == nullptr;
     if (across && pane == nullptr)
         return std::nullopt;
-    SMoveRecords* own = across ? nullptr : &(*moves)[this];
-    std::deque<SMoveTimes>& records = across ? pane->GetMoveTimes() : own->m_Records;
-    SMoveTimes* anchor = across ? pane->GetMoveAnchor() : own->GetAnchor();
+    SMoveRecords* own = across ? pane->GetCarried() : &(*moves)[this];
+    SMoveTimes* anchor = own != nullptr ? own->GetAnchor() : nullptr;
     if (anchor == nullptr)
         return std::nullopt;
+    std::deque<SMoveTimes>& records = own->m_Records;
 
     const STime t0 = GetTime(p.x - grab);
     STime offset = t0 - anchor->m_Start;
@@ -562,10 +562,14 @@ bool STrackItem::MoveElementsMultiTrack(const SPoint& p, const SBitFlags& flags)
 
 void STrackItem::CleanUpMoveElementsMultiTrack()
 {
-    const SLanesPaneBase* pane = GetLanesPane();
-    if (pane == nullptr)
-        return;
-    for (const SMoveTimes& record : pane->GetMoveTimes())
+    if (const SLanesPaneBase* pane = GetLanesPane())
+        if (const SMoveRecords* carried = pane->GetCarried())
+            InvalidateCarried(*carried);
+}
+
+void STrackItem::InvalidateCarried(const SMoveRecords& carried) const
+{
+    for (const SMoveTimes& record : carried.m_Records)
         InvalidateRange(SRangeTime(record.m_MovedStart, record.m_MovedEnd), 1, 1);
 }
 

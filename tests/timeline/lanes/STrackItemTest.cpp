@@ -11,6 +11,7 @@
 #include "sequence/automation/SParam.h"
 #include "timeline/framework/SJuceTimelineViewBase.h"
 #include "timeline/gestures/SEdgeTrimDrag.h"
+#include "timeline/TimelineFixture.h"
 #include "timeline/lanes/LaneFixture.h"
 #include "timeline/lanes/SAudioItem.h"
 
@@ -508,7 +509,7 @@ TEST_F(TrackLaneTest, SizingAndMovingShowWhereTheElementWillBe)
     record.m_MovedEnd = 6.0;
     record.m_InnerTimes = {0.5};
     record.m_SnappedTime = 5.5;
-    rig.pane.GetMoveTimes().push_back(record);
+    rig.pane.GetDrags().Begin(std::make_unique<CarryingDrag>(std::deque<SMoveTimes>{record}), SPoint(0, 0), SBitFlags());
     rig.pane.SetDropTargetItem(&lane);
     image = rig.Paint();
     EXPECT_EQ(image.getPixelAt(530, 50), fill);
@@ -519,5 +520,6 @@ TEST_F(TrackLaneTest, SizingAndMovingShowWhereTheElementWillBe)
     m_Track->SetLocked(true);
     EXPECT_EQ(rig.Paint().getPixelAt(530, 50), Juce(Palette().m_LaneBackground));
     rig.pane.SetDropTargetItem(nullptr);
+    rig.pane.GetDrags().Abort();
 }
 } // namespace
