@@ -161,7 +161,6 @@ long STimelineLabelItem::OnAdjustHeight(const SPoint& p, long grab)
     // height by n.
     long height = p.y - grab - GetTop() + 1;
     height = std::max(GetMinHeight(), std::min(height, std::max(GetMaxHeight(), GetMinHeight())));
-    m_SizingRect.SetHeight(height);
     return height;
 }
 
@@ -184,26 +183,40 @@ bool STimelineLabelItem::ProcessKey(const SPoint& p, bool inside)
     return true;
 }
 
-bool STimelineLabelItem::IsSizingArmed() const
+const SHeaderSizeDrag* STimelineLabelItem::SizingDrag() const
 {
     const STimelineView* view = GetView();
     const SHeaderSizeDrag* drag = view != nullptr ? view->GetDrags().GetActiveAs<SHeaderSizeDrag>() : nullptr;
-    return drag != nullptr && &drag->GetHeader() == this;
+    return drag != nullptr && &drag->GetHeader() == this ? drag : nullptr;
 }
 
-void STimelineLabelItem::InvalidateSizingStrip() const
+bool STimelineLabelItem::IsSizingArmed() const
 {
-    const long bottom = m_SizingRect.Top() + m_SizingRect.Height() - 1;
-    InvalidateRect(SRect(m_SizingRect.Left(), bottom - 2, m_SizingRect.Right(), bottom + 2));
+    return SizingDrag() != nullptr;
+}
+
+bool STimelineLabelItem::IsSizingContents() const
+{
+    const SHeaderSizeDrag* drag = SizingDrag();
+    return drag != nullptr && drag->IsSizing();
+}
+
+SRect STimelineLabelItem::GetSizingRect() const
+{
+    const SHeaderSizeDrag* drag = SizingDrag();
+    return drag != nullptr ? drag->GetSizingRect() : SRect();
+}
+
+void STimelineLabelItem::InvalidateSizingStrip(const SRect& rect) const
+{
+    const long bottom = rect.Top() + rect.Height() - 1;
+    InvalidateRect(SRect(rect.Left(), bottom - 2, rect.Right(), bottom + 2));
 }
 
 void STimelineLabelItem::CancelSizing()
 {
-    if (m_bSizing)
-    {
-        InvalidateSizingStrip();
-        m_bSizing = false;
-    }
+    if (IsSizingArmed())
+        GetView()->GetDrags().Abort();
 }
 
 // ----- the mouse -----
@@ -226,15 +239,13 @@ bool STimelineLabelItem::OnLButtonUp(const SPoint& p, const SBitFlags& flags, bo
 {
     if (!IsSizingArmed())
         return false;
-    const bool sizing = m_bSizing;
+    const bool sizing = IsSizingContents();
     GetView()->GetDrags().Finish(p, flags);
     return sizing;
 }
 
 bool STimelineLabelItem::OnRButtonDown(const SPoint& p, const SBitFlags&, bool inside)
 {
-    if (IsSizingArmed())
-        GetView()->GetDrags().Abort();
     CancelSizing();
     return ProcessKey(p, inside);
 }
@@ -256,7 +267,7 @@ bool STimelineLabelItem::OnLButtonDblClk(const SPoint&, const SBitFlags& flags, 
 bool STimelineLabelItem::AdjustCursor(const SPoint& p)
 {
     juce::Component* host = GetView() != nullptr ? GetView()->GetComponent() : nullptr;
-    if (!m_bSizing)
+    if (!IsSizingContents())
     {
         const long e = std::labs(p.y - GetTop() - GetHeight() + 1);
         if (e <= kGrabZone && IsInside(p.y) && IsLabelItemSizable() && IsLastChild(*this, false))
@@ -266,8 +277,8 @@ bool STimelineLabelItem::AdjustCursor(const SPoint& p)
         }
         return false;
     }
-    const SHeaderSizeDrag* drag = GetView() != nullptr ? GetView()->GetDrags().GetActiveAs<SHeaderSizeDrag>() : nullptr;
-    const long grab = drag != nullptr && &drag->GetHeader() == this ? drag->GetGrab() : 0;
+    const SHeaderSizeDrag* drag = SizingDrag();
+    const long grab = drag != nullptr ? drag->GetGrab() : 0;
     const long height = p.y - grab - GetTop() + 1;
     if (height >= GetMinHeight() && height <= std::max(GetMaxHeight(), GetMinHeight()))
         SCursor::SetResizeUpDownCursor(host);
@@ -348,10 +359,12 @@ void STimelineLabelItem::DrawBack(SDraw& draw, const SRect& area) const
 
 void STimelineLabelItem::DrawFront(SDraw& draw, const SRect&) const
 {
-    if (!m_bSizing || m_SizingRect.Right() <= 0)
+    const SHeaderSizeDrag* drag = SizingDrag();
+    if (drag == nullptr || !drag->IsSizing() || drag->GetSizingRect().Right() <= 0)
         return;
-    const long y = m_SizingRect.Top() + m_SizingRect.Height() - 1;
-    draw.Line(m_SizingRect.Left(), y, m_SizingRect.Right(), y, SColorMgr::Get().m_LabelFront);
+    const SRect& rect = drag->GetSizingRect();
+    const long y = rect.Top() + rect.Height() - 1;
+    draw.Line(rect.Left(), y, rect.Right(), y, SColorMgr::Get().m_LabelFront);
 }
 
 // ----- the model -----
