@@ -36,7 +36,6 @@ bool SHeaderReorderDrag::Step(const SPoint& p)
     {
         m_pMoved = m_pArmed;
         m_pArmed = nullptr;
-        m_pMoved->SetBeingMoved(true);
         m_pMoved->Invalidate();
         m_Mark = SRect();
     }
@@ -46,10 +45,7 @@ bool SHeaderReorderDrag::Step(const SPoint& p)
 void SHeaderReorderDrag::LetGo()
 {
     if (m_pMoved != nullptr)
-    {
-        m_pMoved->SetBeingMoved(false);
         m_pMoved->Invalidate();
-    }
     m_Pane.InvalidateMovePos(m_Mark);
     m_Mark = SRect();
     m_pMoved = nullptr;

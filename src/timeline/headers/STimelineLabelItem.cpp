@@ -14,6 +14,7 @@
 #include "timeline/framework/SJuceTimelineViewBase.h"
 #include "timeline/framework/STimelineDrawHelper.h"
 #include "timeline/framework/STimelineView.h"
+#include "timeline/gestures/SHeaderReorderDrag.h"
 #include "timeline/gestures/SHeaderSizeDrag.h"
 #include "timeline/headers/STimelineViewInfo.h"
 #include "timeline/lanes/STimelineElementItem.h"
@@ -188,6 +189,13 @@ const SHeaderSizeDrag* STimelineLabelItem::SizingDrag() const
     const STimelineView* view = GetView();
     const SHeaderSizeDrag* drag = view != nullptr ? view->GetDrags().GetActiveAs<SHeaderSizeDrag>() : nullptr;
     return drag != nullptr && &drag->GetHeader() == this ? drag : nullptr;
+}
+
+bool STimelineLabelItem::IsBeingMoved() const
+{
+    const STimelineView* view = GetView();
+    const SHeaderReorderDrag* drag = view != nullptr ? view->GetDrags().GetActiveAs<SHeaderReorderDrag>() : nullptr;
+    return drag != nullptr && drag->GetMoved() == this;
 }
 
 bool STimelineLabelItem::IsSizingArmed() const

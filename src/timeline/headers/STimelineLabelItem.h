@@ -129,8 +129,8 @@ public:
     void SetParentHeader(STimelineLabelItem* parent) noexcept { m_pParentHeader = parent; }
     bool IsTopLevel() const noexcept { return m_bTopLevel; }
     void SetTopLevel(bool topLevel) noexcept { m_bTopLevel = topLevel; }
-    bool IsBeingMoved() const noexcept { return m_bBeingMoved; }
-    void SetBeingMoved(bool moved) noexcept { m_bBeingMoved = moved; }
+    /** The column's live header drag carries this row. */
+    bool IsBeingMoved() const;
     bool IsExpanded() const noexcept { return m_bExpanded; }
     /** The live gesture of the header column is this row's sizing. */
     bool IsSizingArmed() const;
@@ -153,7 +153,6 @@ private:
     const SHeaderSizeDrag* SizingDrag() const;
 
     bool m_bTopLevel = false;
-    bool m_bBeingMoved = false;
     bool m_bExpanded = false;
     bool m_bTimingControlled = false;
     STimelineLabelItem* m_pParentHeader = nullptr;
