@@ -1,17 +1,37 @@
 #pragma once
 // Test pieces of the timeline framework: an item that records what it is asked and answers as
-// told, and a host that shows one pane in a viewport, off the desktop.
+// told, a host that shows one pane in a viewport, off the desktop, and a drag that only carries
+// the blocks it is given across the lanes.
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "JuceHeader.h"
 #include "timeline/framework/SJuceTimelineViewBase.h"
 #include "timeline/framework/STimelineItem.h"
 #include "timeline/framework/STimelineViewBase.h"
+#include "timeline/gestures/SCarryingDrag.h"
+#include "timeline/gestures/STimelineDrag.h"
 #include "ui/draw/SDraw.h"
+
+/** Stands for a move that left its lane or a drag from another window: it carries the blocks and does nothing else. */
+class CarryingDrag final : public STimelineDrag, public SCarryingDrag
+{
+public:
+    explicit CarryingDrag(std::deque<SMoveTimes> records) : STimelineDrag({0, eAxes::kHorizontal})
+    {
+        GetCarried().m_Records = std::move(records);
+    }
+
+protected:
+    bool OnMotion(const SPoint&) override { return true; }
+    void OnFinish(const SPoint&) override {}
+    void OnAbort() override {}
+};
 
 /** What the items of one test were asked, in order: "name:event:inside" or "name:event". */
 using EventLog = std::vector<std::string>;

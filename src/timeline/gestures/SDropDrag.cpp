@@ -18,7 +18,13 @@ bool SDropDrag::OnMotion(const SPoint& p)
     return m_bValid;
 }
 
+void SDropDrag::OnFinish(const SPoint&)
+{
+    m_Pane.EndCarry(GetCarried());
+}
+
 void SDropDrag::OnAbort()
 {
+    m_Pane.EndCarry(GetCarried());
     m_Pane.ClearLocalData();
 }

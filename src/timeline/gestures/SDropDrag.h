@@ -4,8 +4,10 @@
 // (one block per element to come) and starts it; every call then asks the lane under the
 // pointer to take the blocks, or previews them below the lowest lane at the pointer's time,
 // snapped, with the playhead following. The drop is the lanes pane's one insertion of the
-// dragged object; leaving the pane aborts the drag and takes every preview away.
+// dragged object; leaving the pane aborts the drag and takes every preview away. The drag
+// carries the blocks, which the lanes pane places and draws while it is live.
 
+#include "timeline/gestures/SCarryingDrag.h"
 #include "timeline/gestures/STimelineDrag.h"
 
 class SCueInfo;
@@ -13,7 +15,7 @@ class SSeqTrack;
 class SSoundFile;
 class STimelineViewElements;
 
-class SDropDrag final : public STimelineDrag
+class SDropDrag final : public STimelineDrag, public SCarryingDrag
 {
 public:
     /** The dragged object is borrowed from the drag's payload; one of the three is set. */
@@ -31,8 +33,8 @@ public:
 protected:
     void OnStart(const SPoint& p) override;
     bool OnMotion(const SPoint& p) override;
-    /** The insertion is the pane's; the host cleans up after it. */
-    void OnFinish(const SPoint&) override {}
+    /** The insertion is the pane's; the host cleans up after it, the drag repaints its blocks. */
+    void OnFinish(const SPoint&) override;
     void OnAbort() override;
 
 private:

@@ -12,26 +12,17 @@ SEdgeTrimDrag::SEdgeTrimDrag(STrackItem& lane, SElementPtr element, bool left)
 {
 }
 
-void SEdgeTrimDrag::OnStart(const SPoint&)
-{
-    STrackItem& lane = GetLane();
-    lane.m_bSizingLeft = m_bLeft;
-    lane.m_bSizingRight = !m_bLeft;
-    lane.m_pActiveElement = m_pElement;
-    lane.m_DragTime = -1.0;
-}
-
 void SEdgeTrimDrag::Step(const SPoint& p, bool, STime& time)
 {
-    GetLane().SizeElement(p, time, GetFlags());
+    GetLane().SizeElement(p, time, GetFlags(), m_pElement, m_bLeft, m_Shown);
 }
 
 void SEdgeTrimDrag::OnFinish(const SPoint&)
 {
     STrackItem& lane = GetLane();
-    const STime shown = lane.m_DragTime;
-    if (shown.GetSeconds() >= 0.0 && lane.GetHeader() != nullptr)
+    if (m_Shown && lane.GetHeader() != nullptr)
     {
+        const STime shown = *m_Shown;
         SQVRViewController* view = lane.GetViewController();
         if (m_bLeft)
         {

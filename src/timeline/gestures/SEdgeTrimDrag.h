@@ -1,7 +1,10 @@
 #pragma once
 // Sizing an element at its left or right edge: from 5 px sideways the edge follows the
 // pointer (snapped) while it stays in the lane's band, never past the other edge, and returns
-// beyond it; the release extends the element by the moved distance in one step.
+// beyond it; the release extends the element by the moved distance in one step. The lane draws
+// the trim from the drag while it is live.
+
+#include <optional>
 
 #include "sequence/elements/SElementBase.h"
 #include "timeline/gestures/SLaneDrag.h"
@@ -15,9 +18,10 @@ public:
 
     bool IsLeft() const noexcept { return m_bLeft; }
     const SElementPtr& GetElement() const noexcept { return m_pElement; }
+    /** The shown place of the dragged edge; none until the first step past the threshold takes it up. */
+    const std::optional<STime>& GetShownTime() const noexcept { return m_Shown; }
 
 protected:
-    void OnStart(const SPoint& p) override;
     void Step(const SPoint& p, bool first, STime& time) override;
     void OnFinish(const SPoint& p) override;
     void OnAbort() override;
@@ -25,4 +29,5 @@ protected:
 private:
     SElementPtr m_pElement;
     bool m_bLeft;
+    std::optional<STime> m_Shown;
 };

@@ -10,6 +10,12 @@
 
 SElementMoveDrag::SElementMoveDrag(STrackItem& lane) : SLaneDrag(lane, {kThreshold, eAxes::kEither}) {}
 
+const SMoveRecords* SElementMoveDrag::GetLaneRecords(const STrackItem& lane) const
+{
+    const auto found = m_Moves.find(&lane);
+    return found != m_Moves.end() && !found->second.IsEmpty() ? &found->second : nullptr;
+}
+
 void SElementMoveDrag::SetUp(STime& time)
 {
     STrackItem& lane = GetLane();
@@ -17,13 +23,13 @@ void SElementMoveDrag::SetUp(STime& time)
     if (pane != nullptr && pane->IsMultiTrackElementsMove(lane.GetTrack()))
     {
         m_bAcross = true;
-        m_bSetUp = lane.SetUpMoveElements(GetPressPoint(), time, true, m_lGrab);
+        m_bSetUp = lane.SetUpMoveElements(GetPressPoint(), time, nullptr, m_lGrab);
     }
-    else if (lane.SetUpMoveElements(GetPressPoint(), time, false, m_lGrab))
+    else if (lane.SetUpMoveElements(GetPressPoint(), time, &m_Moves, m_lGrab))
     {
         m_bSetUp = true;
         if (pane != nullptr)
-            pane->SetUpMoveElementsSameTrack(&lane);
+            pane->SetUpMoveElementsSameTrack(&lane, m_Moves);
     }
     // Nothing under the press moves: the gesture does nothing more.
     m_bInert = !m_bSetUp;
@@ -45,7 +51,7 @@ void SElementMoveDrag::Step(const SPoint& p, bool first, STime& time)
             pane->IsValidDropAtPos(p, GetFlags());
         return;
     }
-    GetLane().MoveElementsSameTrack(p, time, GetFlags(), m_lGrab, m_Offset);
+    GetLane().MoveElementsSameTrack(p, time, GetFlags(), m_lGrab, m_Offset, m_Moves);
     if (pane != nullptr)
         pane->MoveTooltip(p);
 }
@@ -59,7 +65,8 @@ void SElementMoveDrag::FinishAcross(const SPoint& p)
     const SRect view = pane->GetViewRect();
     const bool outside =
         !view.IsEmpty() && !SRect(view.Left(), view.Top(), view.Right() + 1, view.Bottom() + 1).PtInRect(at);
-    if (outside || !pane->FinishElementMove(GetFlags()))
+    pane->EndCarry(GetCarried());
+    if (outside || !pane->FinishElementMove(GetFlags(), GetCarried()))
     {
         // Released outside the visible lanes, or nowhere to land: the move is cancelled.
         GetLane().Invalidate();
@@ -76,6 +83,9 @@ void SElementMoveDrag::OnFinish(const SPoint& p)
     SLanesPaneBase* pane = GetPane();
     if (m_bInert || lane.GetHeader() == nullptr)
     {
+        // The lanes that moved blocks show them at their places again.
+        if (pane != nullptr && !m_Moves.empty())
+            pane->CleanUpMoveElementsSameTrack(m_Moves);
         lane.ClearLocalData();
         return;
     }
@@ -85,20 +95,22 @@ void SElementMoveDrag::OnFinish(const SPoint& p)
         lane.ClearLocalData();
         return;
     }
-    if (!lane.m_MoveTimes.empty() && m_Offset.has_value() && lane.m_bShowAtNewPos)
+    SMoveRecords& own = m_Moves[&lane];
+    if (!own.IsEmpty() && m_Offset.has_value() && own.m_bShowMoved)
     {
         if (pane != nullptr)
-            pane->SaveMoveElementsSameTrack(GetFlags(), *m_Offset);
+            pane->SaveMoveElementsSameTrack(GetFlags(), *m_Offset, m_Moves);
         else if (SQVRViewController* view = lane.GetViewController())
         {
             view->SlideSelectedElements(*m_Offset);
-            lane.CleanUpMoveElementsSameTrack();
+            lane.CleanUpMoveElementsSameTrack(own);
         }
     }
     else if (pane != nullptr)
-        pane->CleanUpMoveElementsSameTrack();
+        pane->CleanUpMoveElementsSameTrack(m_Moves);
     else
-        lane.CleanUpMoveElementsSameTrack();
+        lane.CleanUpMoveElementsSameTrack(own);
+    m_Moves.clear();
     if (pane != nullptr)
         pane->SetShiftClickAnchor(p);
     lane.ClearLocalData();
@@ -110,9 +122,11 @@ void SElementMoveDrag::OnAbort()
     lane.Invalidate();
     if (SLanesPaneBase* pane = GetPane())
     {
-        pane->CleanUpMoveElementsSameTrack();
+        pane->CleanUpMoveElementsSameTrack(m_Moves);
+        pane->EndCarry(GetCarried());
         pane->ClearLocalData();
     }
     else
-        lane.CleanUpMoveElementsSameTrack();
+        lane.CleanUpMoveElementsSameTrack(m_Moves[&lane]);
+    m_Moves.clear();
 }

@@ -6,13 +6,16 @@
 // to the other lane, Alt copying either way); otherwise every lane moves its own selected
 // elements by one common offset, shown while the pointer stays in the pressed lane's band,
 // and the release slides them all in one step. A move whose press held no selected element
-// does nothing.
+// does nothing. The drag carries the records of every lane's moving blocks within the lanes,
+// or of the blocks it carries across them, which the lanes draw while it is live.
 
 #include <optional>
 
+#include "timeline/gestures/SCarryingDrag.h"
 #include "timeline/gestures/SLaneDrag.h"
+#include "timeline/lanes/SMoveTimes.h"
 
-class SElementMoveDrag final : public SLaneDrag
+class SElementMoveDrag final : public SLaneDrag, public SCarryingDrag
 {
 public:
     static constexpr long kThreshold = 5;
@@ -23,6 +26,8 @@ public:
     bool IsAcross() const noexcept { return m_bAcross; }
     /** The common offset of the last step of a move within the lanes; none before one. */
     const std::optional<STime>& GetOffset() const noexcept { return m_Offset; }
+    /** The blocks the lane moves within the lanes; null when it moves none. */
+    const SMoveRecords* GetLaneRecords(const STrackItem& lane) const;
 
 protected:
     void Step(const SPoint& p, bool first, STime& time) override;
@@ -38,4 +43,5 @@ private:
     bool m_bAcross = false;
     long m_lGrab = 0;
     std::optional<STime> m_Offset;
+    SLaneMoveRecords m_Moves;
 };

@@ -11,13 +11,13 @@ bool SHeaderReorderDrag::Step(const SPoint& p)
     const SRect view = m_Pane.VisibleArea();
     if (p.x < view.Left() - kBand || p.x > view.Right() + kBand)
     {
-        m_Pane.ClearMoveMark();
+        m_Pane.ClearMoveMark(m_Mark);
         return true;
     }
     STimelineLabelItem* over = m_Pane.HeaderAt(p);
     if (m_pMoved != nullptr)
     {
-        m_Pane.TrackMoveMark(p, over, *m_pMoved);
+        m_Pane.TrackMoveMark(p, over, *m_pMoved, m_Mark);
         return true;
     }
     if ((GetFlags().m_Flags & kMouseFlagLeftButton) == 0)
@@ -36,9 +36,8 @@ bool SHeaderReorderDrag::Step(const SPoint& p)
     {
         m_pMoved = m_pArmed;
         m_pArmed = nullptr;
-        m_pMoved->SetBeingMoved(true);
         m_pMoved->Invalidate();
-        m_Pane.m_MoveRect = SRect();
+        m_Mark = SRect();
     }
     return true;
 }
@@ -46,22 +45,19 @@ bool SHeaderReorderDrag::Step(const SPoint& p)
 void SHeaderReorderDrag::LetGo()
 {
     if (m_pMoved != nullptr)
-    {
-        m_pMoved->SetBeingMoved(false);
         m_pMoved->Invalidate();
-    }
-    m_Pane.InvalidateMovePos();
-    m_Pane.m_MoveRect = SRect();
+    m_Pane.InvalidateMovePos(m_Mark);
+    m_Mark = SRect();
     m_pMoved = nullptr;
     m_pArmed = nullptr;
 }
 
 void SHeaderReorderDrag::OnFinish(const SPoint&)
 {
-    if (m_pMoved != nullptr && !m_Pane.DropMovedHeader(*m_pMoved))
+    if (m_pMoved != nullptr && !m_Pane.DropMovedHeader(*m_pMoved, m_Mark))
     {
         m_pMoved->Invalidate();
-        m_Pane.InvalidateMovePos();
+        m_Pane.InvalidateMovePos(m_Mark);
     }
     LetGo();
 }

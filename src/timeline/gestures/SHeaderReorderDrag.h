@@ -4,6 +4,7 @@
 // or below the press the armed header is dragged, an insertion mark showing where it would go
 // (never inside its own group, gone beyond 100 px beside the column). The release moves the
 // track there in one step; a release without a mark, or a second button, changes nothing.
+// The column draws the mark from the drag while it is live.
 
 #include "timeline/gestures/STimelineDrag.h"
 
@@ -24,6 +25,8 @@ public:
     STimelineLabelItem* GetMoved() const noexcept { return m_pMoved; }
     STimelineLabelItem* GetArmed() const noexcept { return m_pArmed; }
     bool IsDragging() const noexcept { return m_pMoved != nullptr; }
+    /** The insertion mark; empty when none shows. */
+    const SRect& GetMark() const noexcept { return m_Mark; }
 
 protected:
     bool OnBelowThreshold(const SPoint& p) override { return Step(p); }
@@ -40,4 +43,5 @@ private:
     STimelineViewInfo& m_Pane;
     STimelineLabelItem* m_pArmed = nullptr;
     STimelineLabelItem* m_pMoved = nullptr;
+    SRect m_Mark;
 };

@@ -12,39 +12,40 @@ STimelineItem* SHeaderSizeDrag::GetItem() const noexcept
 
 bool SHeaderSizeDrag::Beside(const SPoint& p) const
 {
-    const SRect& r = m_Header.m_SizingRect;
-    return p.x > r.Left() - kBand && p.x < r.Right() + kBand;
+    return p.x > m_Rect.Left() - kBand && p.x < m_Rect.Right() + kBand;
 }
 
 void SHeaderSizeDrag::OnStart(const SPoint&)
 {
-    m_Header.m_SizingRect = m_Header.GetItemRect();
-    m_Header.m_SizingRect.SetHeight(m_Header.GetHeight());
+    m_Rect = m_Header.GetItemRect();
+    m_Rect.SetHeight(m_Header.GetHeight());
 }
 
 bool SHeaderSizeDrag::OnMotion(const SPoint& p)
 {
-    m_Header.m_bSizing = true;
-    m_Header.InvalidateSizingStrip();
+    m_bSizing = true;
+    m_Header.InvalidateSizingStrip(m_Rect);
     if (Beside(p))
-        m_Header.OnAdjustHeight(p, m_lGrab);
-    m_Header.InvalidateSizingStrip();
+        m_Rect.SetHeight(m_Header.OnAdjustHeight(p, m_lGrab));
+    m_Header.InvalidateSizingStrip(m_Rect);
     return true;
 }
 
 void SHeaderSizeDrag::OnFinish(const SPoint& p)
 {
-    if (!m_Header.m_bSizing)
+    if (!m_bSizing)
         return;
-    m_Header.InvalidateSizingStrip();
+    m_Header.InvalidateSizingStrip(m_Rect);
     // Beyond the band the last height followed stands.
     if (Beside(p))
-        m_Header.OnAdjustHeight(p, m_lGrab);
-    m_Header.m_bSizing = false;
-    m_Header.SetNewHeight(m_Header.m_SizingRect.Height(), (GetFlags().m_Flags & kMouseFlagCommand) != 0);
+        m_Rect.SetHeight(m_Header.OnAdjustHeight(p, m_lGrab));
+    m_bSizing = false;
+    m_Header.SetNewHeight(m_Rect.Height(), (GetFlags().m_Flags & kMouseFlagCommand) != 0);
 }
 
 void SHeaderSizeDrag::OnAbort()
 {
-    m_Header.CancelSizing();
+    if (m_bSizing)
+        m_Header.InvalidateSizingStrip(m_Rect);
+    m_bSizing = false;
 }

@@ -2,7 +2,8 @@
 // Sizing a track header's row by its bottom line, from a press within 4 rows of it: the row
 // follows the pointer at once, keeping the press's distance from the line, within the
 // header's minimum and maximum and while the pointer stays within 100 px beside the header
-// (beyond, the last height stands); the release sets the height (Ctrl: on every track).
+// (beyond, the last height stands); the release sets the height (Ctrl: on every track). The
+// header draws the sizing from the drag while it is live.
 
 #include "timeline/gestures/STimelineDrag.h"
 
@@ -20,6 +21,10 @@ public:
     STimelineLabelItem& GetHeader() const noexcept { return m_Header; }
     STimelineItem* GetItem() const noexcept override;
     long GetGrab() const noexcept { return m_lGrab; }
+    /** The row's rectangle at the press, its height following the drag. */
+    const SRect& GetSizingRect() const noexcept { return m_Rect; }
+    /** The sizing shows: the drag has moved. */
+    bool IsSizing() const noexcept { return m_bSizing; }
 
 protected:
     void OnStart(const SPoint& p) override;
@@ -33,4 +38,6 @@ private:
 
     STimelineLabelItem& m_Header;
     long m_lGrab;
+    SRect m_Rect;
+    bool m_bSizing = false;
 };

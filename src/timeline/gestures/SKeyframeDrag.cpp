@@ -2,8 +2,6 @@
 
 #include "timeline/gestures/SKeyframeDrag.h"
 
-#include <memory>
-
 #include "timeline/lanes/STrackItem.h"
 
 SKeyframeDrag::SKeyframeDrag(STrackItem& lane, SElementPtr element, const SParticle& particle)
@@ -11,25 +9,18 @@ SKeyframeDrag::SKeyframeDrag(STrackItem& lane, SElementPtr element, const SParti
 {
 }
 
-void SKeyframeDrag::OnStart(const SPoint&)
-{
-    STrackItem& lane = GetLane();
-    lane.m_pHeldParticle = std::make_unique<SParticle>(m_Particle);
-    lane.m_pActiveElement = m_pElement;
-}
-
 void SKeyframeDrag::Step(const SPoint& p, bool, STime& time)
 {
     // Only a slidable particle moves; a clickable one waits for the release.
     if ((m_Particle.m_Flags.m_Flags & STrackItem::kParticleSlidable) != 0)
-        GetLane().MoveTimingAreaPoint(p, GetFlags(), time);
+        GetLane().MoveTimingAreaPoint(p, GetFlags(), time, *m_pElement, m_Particle, m_Shown);
 }
 
 void SKeyframeDrag::OnFinish(const SPoint&)
 {
     STrackItem& lane = GetLane();
     if (lane.GetHeader() != nullptr)
-        lane.ReleaseHeldParticle(GetFlags());
+        lane.ReleaseHeldParticle(GetFlags(), m_pElement, m_Particle, m_Shown);
     lane.ClearLocalData();
 }
 

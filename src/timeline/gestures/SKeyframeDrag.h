@@ -2,7 +2,10 @@
 // A particle held by a press in the timing or structure strip. A slidable keyframe follows
 // the pointer from 5 px sideways (snapped, within its element, back to its place beyond the
 // band) and the release slides it there in one step; a particle that was not dragged is
-// clicked on the release when it can be clicked.
+// clicked on the release when it can be clicked. The lane draws the slide from the drag while
+// it is live.
+
+#include <optional>
 
 #include "sequence/elements/SElementBase.h"
 #include "timeline/gestures/SLaneDrag.h"
@@ -12,11 +15,14 @@ class SKeyframeDrag final : public SLaneDrag
 public:
     static constexpr long kThreshold = 5;
 
-    /** The lane keeps its own copy of the particle: the element makes its particles again on changes. */
+    /** The drag keeps its own copy of the particle: the element makes its particles again on changes. */
     SKeyframeDrag(STrackItem& lane, SElementPtr element, const SParticle& particle);
 
+    const SParticle& GetParticle() const noexcept { return m_Particle; }
+    /** The shown time of a slid keyframe; none until the first step past the threshold takes it up. */
+    const std::optional<STime>& GetShownTime() const noexcept { return m_Shown; }
+
 protected:
-    void OnStart(const SPoint& p) override;
     void Step(const SPoint& p, bool first, STime& time) override;
     void OnFinish(const SPoint& p) override;
     void OnAbort() override;
@@ -24,4 +30,5 @@ protected:
 private:
     SElementPtr m_pElement;
     SParticle m_Particle;
+    std::optional<STime> m_Shown;
 };

@@ -22,7 +22,7 @@ bool SMarkerDrag::Follow(const STime& t, bool answer) const
 bool SMarkerDrag::OnThresholdPassed(const SPoint&)
 {
     STime t(-1.0);
-    const bool answer = m_Lane.SetUpMoveElements(GetPressPoint(), t, m_lGrab);
+    const bool answer = m_Lane.SetUpMoveElements(GetPressPoint(), t, m_lGrab, m_Carried);
     // The press held no selected marker: the gesture does nothing more.
     m_bInert = !answer;
     return Follow(t, answer);
@@ -33,19 +33,21 @@ bool SMarkerDrag::OnMotion(const SPoint& p)
     if (m_bInert)
         return false;
     STime t(-1.0);
-    const bool answer = m_Lane.MoveElementsSameTrack(p, t, GetFlags(), m_lGrab, m_Offset);
+    const bool answer = m_Lane.MoveElementsSameTrack(p, t, GetFlags(), m_lGrab, m_Offset, m_Carried);
     return Follow(t, answer);
 }
 
 void SMarkerDrag::OnFinish(const SPoint& p)
 {
-    if (!m_bInert && m_Offset.has_value() && m_Lane.IsShowingMoved() && m_Lane.InBand(p) && *m_Offset != STime(0.0))
+    if (!m_bInert && m_Offset.has_value() && m_Carried.m_bShowMoved && m_Lane.InBand(p) && *m_Offset != STime(0.0))
         if (SQVRViewController* view = m_Lane.GetViewController())
             view->MoveMarkersBy(*m_Offset);
-    m_Lane.EndDrag(!m_bInert);
+    m_Lane.EndDrag(!m_bInert, m_Carried);
+    m_Carried.Clear();
 }
 
 void SMarkerDrag::OnAbort()
 {
-    m_Lane.EndDrag(!m_bInert);
+    m_Lane.EndDrag(!m_bInert, m_Carried);
+    m_Carried.Clear();
 }

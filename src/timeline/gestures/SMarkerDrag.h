@@ -3,11 +3,13 @@
 // sideways sets the drag up (the press must lie on a selected marker's flag), the flags then
 // follow the pointer (snapped to the playhead's ghost, the reference video's end or their own
 // start) while it stays in the lane's band and show at their places beyond it; the playhead
-// follows the held marker. The release moves the markers by the offset in one step.
+// follows the held marker. The release moves the markers by the offset in one step. The drag
+// carries the records of the moving markers, which the marker lane draws while it is live.
 
 #include <optional>
 
 #include "timeline/gestures/STimelineDrag.h"
+#include "timeline/lanes/SMoveTimes.h"
 
 class SElementsMarkersItem;
 
@@ -26,6 +28,8 @@ public:
     STimelineItem* GetItem() const noexcept override;
     /** The offset of the last step; none before one. */
     const std::optional<STime>& GetOffset() const noexcept { return m_Offset; }
+    /** The moving markers; empty until the threshold sets them up. */
+    const SMoveRecords& GetCarried() const noexcept { return m_Carried; }
 
 protected:
     bool OnThresholdPassed(const SPoint& p) override;
@@ -41,4 +45,5 @@ private:
     bool m_bInert = false;
     long m_lGrab = 0;
     std::optional<STime> m_Offset;
+    SMoveRecords m_Carried;
 };

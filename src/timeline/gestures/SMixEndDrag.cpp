@@ -9,21 +9,15 @@ SMixEndDrag::SMixEndDrag(STrackGroup& lane, std::shared_ptr<const SParamBase> mi
 {
 }
 
-void SMixEndDrag::OnStart(const SPoint&)
-{
-    m_Group.m_pSizingMix = m_pMix;
-    m_Group.m_DragTime = -1.0;
-}
-
 void SMixEndDrag::Step(const SPoint& p, bool, STime& time)
 {
-    m_Group.SizeMix(p, time, GetFlags());
+    m_Group.SizeMix(p, time, GetFlags(), *m_pMix, m_Shown);
 }
 
 void SMixEndDrag::OnFinish(const SPoint&)
 {
     if (m_Group.GetHeader() != nullptr)
-        m_Group.ReleaseSizingMix();
+        m_Group.ReleaseSizingMix(m_pMix, m_Shown);
     m_Group.ClearLocalData();
 }
 

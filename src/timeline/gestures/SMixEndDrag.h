@@ -2,8 +2,10 @@
 // The end of a mix region of a group lane, armed by a press within the region's last pixels:
 // from 5 px sideways it follows the pointer (snapped), bounded by the mix's start and its
 // element's end, returns beyond the band, and the release sets the mix's length in one step.
+// The group lane draws the sizing from the drag while it is live.
 
 #include <memory>
+#include <optional>
 
 #include "timeline/gestures/SLaneDrag.h"
 
@@ -17,8 +19,12 @@ public:
 
     SMixEndDrag(STrackGroup& lane, std::shared_ptr<const SParamBase> mix);
 
+    /** The mix point whose end is dragged. */
+    const std::shared_ptr<const SParamBase>& GetMix() const noexcept { return m_pMix; }
+    /** The shown place of the end; none until the first step past the threshold takes it up. */
+    const std::optional<STime>& GetShownEnd() const noexcept { return m_Shown; }
+
 protected:
-    void OnStart(const SPoint& p) override;
     void Step(const SPoint& p, bool first, STime& time) override;
     void OnFinish(const SPoint& p) override;
     void OnAbort() override;
@@ -26,4 +32,5 @@ protected:
 private:
     STrackGroup& m_Group;
     std::shared_ptr<const SParamBase> m_pMix;
+    std::optional<STime> m_Shown;
 };

@@ -12,7 +12,7 @@ STimelineItem* SPlayheadScrubDrag::GetItem() const noexcept
 
 void SPlayheadScrubDrag::OnStart(const SPoint& p)
 {
-    m_Ruler.SelectHandle(true);
+    m_Ruler.SelectHandle(m_bHeld, true);
     m_Ruler.Locate(p);
 }
 
@@ -21,10 +21,10 @@ bool SPlayheadScrubDrag::OnMotion(const SPoint& p)
     if (InBand(p.y, m_Ruler.GetTop(), m_Ruler.GetHeight()))
     {
         m_Ruler.Locate(p);
-        m_Ruler.SelectHandle(true);
+        m_Ruler.SelectHandle(m_bHeld, true);
     }
     else
-        m_Ruler.SelectHandle(false);
+        m_Ruler.SelectHandle(m_bHeld, false);
     // Other rows still see the motion.
     return false;
 }
@@ -34,20 +34,20 @@ void SPlayheadScrubDrag::OnFinish(const SPoint& p)
     SQVRViewController* view = m_Ruler.GetViewController();
     if (!m_bIgnoreRelease)
     {
-        m_Ruler.SelectHandle(false);
+        m_Ruler.SelectHandle(m_bHeld, false);
         if (view != nullptr)
             view->SetPlayheadPos(m_Ruler.GetTimeWithinLimits(p), true);
     }
     // The release ends the scrub wherever the pointer is: the handle lets go and playback
     // paused for the scrub stays as it is.
-    m_Ruler.SelectHandle(false);
+    m_Ruler.SelectHandle(m_bHeld, false);
     if (view != nullptr)
         view->ClearScrubResume();
 }
 
 void SPlayheadScrubDrag::OnAbort()
 {
-    m_Ruler.SelectHandle(false);
+    m_Ruler.SelectHandle(m_bHeld, false);
     if (SQVRViewController* view = m_Ruler.GetViewController())
         view->ClearScrubResume();
 }

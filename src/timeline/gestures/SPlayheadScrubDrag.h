@@ -2,7 +2,8 @@
 // Scrubbing with the ruler's playhead handle: the press locates (pausing playback), every
 // motion within 100 px above or below the ruler locates again with the handle held, beyond
 // that band the handle lets go and the playhead stays; the release makes the final locate,
-// which resumes playback paused by the scrub, unless it only ends a double click.
+// which resumes playback paused by the scrub, unless it only ends a double click. The ruler
+// draws the handle held from the drag while it is live.
 
 #include "timeline/gestures/STimelineDrag.h"
 
@@ -20,6 +21,8 @@ public:
     STimelineItem* GetItem() const noexcept override;
     /** A double click came while the press is held: its release must not locate again. */
     void IgnoreRelease() noexcept { m_bIgnoreRelease = true; }
+    /** The handle shows held. */
+    bool IsHandleHeld() const noexcept { return m_bHeld; }
 
 protected:
     void OnStart(const SPoint& p) override;
@@ -30,4 +33,5 @@ protected:
 private:
     SElementsRulerItem& m_Ruler;
     bool m_bIgnoreRelease = false;
+    bool m_bHeld = false;
 };

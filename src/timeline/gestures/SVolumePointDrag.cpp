@@ -9,21 +9,16 @@ SVolumePointDrag::SVolumePointDrag(STrackItem& lane, std::shared_ptr<const SPara
 {
 }
 
-void SVolumePointDrag::OnStart(const SPoint&)
-{
-    GetLane().m_pVolumePoint = m_pPoint;
-}
-
 void SVolumePointDrag::Step(const SPoint& p, bool, STime& time)
 {
-    GetLane().MoveVolumePoint(p, GetFlags(), time, m_lPrevX, m_lNextX);
+    GetLane().MoveVolumePoint(p, GetFlags(), time, m_lPrevX, m_lNextX, *m_pPoint, m_NewPlace);
 }
 
 void SVolumePointDrag::OnFinish(const SPoint&)
 {
     STrackItem& lane = GetLane();
     if (lane.GetHeader() != nullptr)
-        lane.ReleaseHeldVolumePoint();
+        lane.ReleaseHeldVolumePoint(m_pPoint, m_NewPlace);
     lane.ClearLocalData();
 }
 

@@ -14,6 +14,7 @@
 #include "timeline/framework/SJuceTimelineViewBase.h"
 #include "timeline/framework/STimelineDrawHelper.h"
 #include "timeline/framework/STimelineView.h"
+#include "timeline/gestures/SHeaderReorderDrag.h"
 #include "timeline/gestures/SHeaderSizeDrag.h"
 #include "timeline/headers/STimelineViewInfo.h"
 #include "timeline/lanes/STimelineElementItem.h"
@@ -161,7 +162,6 @@ long STimelineLabelItem::OnAdjustHeight(const SPoint& p, long grab)
     // height by n.
     long height = p.y - grab - GetTop() + 1;
     height = std::max(GetMinHeight(), std::min(height, std::max(GetMaxHeight(), GetMinHeight())));
-    m_SizingRect.SetHeight(height);
     return height;
 }
 
@@ -184,26 +184,47 @@ bool STimelineLabelItem::ProcessKey(const SPoint& p, bool inside)
     return true;
 }
 
-bool STimelineLabelItem::IsSizingArmed() const
+const SHeaderSizeDrag* STimelineLabelItem::SizingDrag() const
 {
     const STimelineView* view = GetView();
     const SHeaderSizeDrag* drag = view != nullptr ? view->GetDrags().GetActiveAs<SHeaderSizeDrag>() : nullptr;
-    return drag != nullptr && &drag->GetHeader() == this;
+    return drag != nullptr && &drag->GetHeader() == this ? drag : nullptr;
 }
 
-void STimelineLabelItem::InvalidateSizingStrip() const
+bool STimelineLabelItem::IsBeingMoved() const
 {
-    const long bottom = m_SizingRect.Top() + m_SizingRect.Height() - 1;
-    InvalidateRect(SRect(m_SizingRect.Left(), bottom - 2, m_SizingRect.Right(), bottom + 2));
+    const STimelineView* view = GetView();
+    const SHeaderReorderDrag* drag = view != nullptr ? view->GetDrags().GetActiveAs<SHeaderReorderDrag>() : nullptr;
+    return drag != nullptr && drag->GetMoved() == this;
+}
+
+bool STimelineLabelItem::IsSizingArmed() const
+{
+    return SizingDrag() != nullptr;
+}
+
+bool STimelineLabelItem::IsSizingContents() const
+{
+    const SHeaderSizeDrag* drag = SizingDrag();
+    return drag != nullptr && drag->IsSizing();
+}
+
+SRect STimelineLabelItem::GetSizingRect() const
+{
+    const SHeaderSizeDrag* drag = SizingDrag();
+    return drag != nullptr ? drag->GetSizingRect() : SRect();
+}
+
+void STimelineLabelItem::InvalidateSizingStrip(const SRect& rect) const
+{
+    const long bottom = rect.Top() + rect.Height() - 1;
+    InvalidateRect(SRect(rect.Left(), bottom - 2, rect.Right(), bottom + 2));
 }
 
 void STimelineLabelItem::CancelSizing()
 {
-    if (m_bSizing)
-    {
-        InvalidateSizingStrip();
-        m_bSizing = false;
-    }
+    if (IsSizingArmed())
+        GetView()->GetDrags().Abort();
 }
 
 // ----- the mouse -----
@@ -226,15 +247,13 @@ bool STimelineLabelItem::OnLButtonUp(const SPoint& p, const SBitFlags& flags, bo
 {
     if (!IsSizingArmed())
         return false;
-    const bool sizing = m_bSizing;
+    const bool sizing = IsSizingContents();
     GetView()->GetDrags().Finish(p, flags);
     return sizing;
 }
 
 bool STimelineLabelItem::OnRButtonDown(const SPoint& p, const SBitFlags&, bool inside)
 {
-    if (IsSizingArmed())
-        GetView()->GetDrags().Abort();
     CancelSizing();
     return ProcessKey(p, inside);
 }
@@ -256,7 +275,7 @@ bool STimelineLabelItem::OnLButtonDblClk(const SPoint&, const SBitFlags& flags, 
 bool STimelineLabelItem::AdjustCursor(const SPoint& p)
 {
     juce::Component* host = GetView() != nullptr ? GetView()->GetComponent() : nullptr;
-    if (!m_bSizing)
+    if (!IsSizingContents())
     {
         const long e = std::labs(p.y - GetTop() - GetHeight() + 1);
         if (e <= kGrabZone && IsInside(p.y) && IsLabelItemSizable() && IsLastChild(*this, false))
@@ -266,8 +285,8 @@ bool STimelineLabelItem::AdjustCursor(const SPoint& p)
         }
         return false;
     }
-    const SHeaderSizeDrag* drag = GetView() != nullptr ? GetView()->GetDrags().GetActiveAs<SHeaderSizeDrag>() : nullptr;
-    const long grab = drag != nullptr && &drag->GetHeader() == this ? drag->GetGrab() : 0;
+    const SHeaderSizeDrag* drag = SizingDrag();
+    const long grab = drag != nullptr ? drag->GetGrab() : 0;
     const long height = p.y - grab - GetTop() + 1;
     if (height >= GetMinHeight() && height <= std::max(GetMaxHeight(), GetMinHeight()))
         SCursor::SetResizeUpDownCursor(host);
@@ -348,10 +367,12 @@ void STimelineLabelItem::DrawBack(SDraw& draw, const SRect& area) const
 
 void STimelineLabelItem::DrawFront(SDraw& draw, const SRect&) const
 {
-    if (!m_bSizing || m_SizingRect.Right() <= 0)
+    const SHeaderSizeDrag* drag = SizingDrag();
+    if (drag == nullptr || !drag->IsSizing() || drag->GetSizingRect().Right() <= 0)
         return;
-    const long y = m_SizingRect.Top() + m_SizingRect.Height() - 1;
-    draw.Line(m_SizingRect.Left(), y, m_SizingRect.Right(), y, SColorMgr::Get().m_LabelFront);
+    const SRect& rect = drag->GetSizingRect();
+    const long y = rect.Top() + rect.Height() - 1;
+    draw.Line(rect.Left(), y, rect.Right(), y, SColorMgr::Get().m_LabelFront);
 }
 
 // ----- the model -----

@@ -14,6 +14,7 @@
 #include "timeline/framework/STimelineItem.h"
 #include "ui/draw/SDrawBase.h"
 
+class SHeaderSizeDrag;
 class SParamTrack;
 class SQVRProjectController;
 class SQVRViewController;
@@ -97,7 +98,8 @@ public:
     bool OnRButtonDown(const SPoint& p, const SBitFlags& flags, bool inside) override;
     bool OnMouseMove(const SPoint& p, const SBitFlags& flags, bool inside) override;
     bool AdjustCursor(const SPoint& p) override;
-    bool IsSizingContents() const override { return m_bSizing; }
+    /** The row's sizing drag is live and has moved. */
+    bool IsSizingContents() const override;
 
     // ----- plain operations -----
 
@@ -127,13 +129,13 @@ public:
     void SetParentHeader(STimelineLabelItem* parent) noexcept { m_pParentHeader = parent; }
     bool IsTopLevel() const noexcept { return m_bTopLevel; }
     void SetTopLevel(bool topLevel) noexcept { m_bTopLevel = topLevel; }
-    bool IsBeingMoved() const noexcept { return m_bBeingMoved; }
-    void SetBeingMoved(bool moved) noexcept { m_bBeingMoved = moved; }
+    /** The column's live header drag carries this row. */
+    bool IsBeingMoved() const;
     bool IsExpanded() const noexcept { return m_bExpanded; }
     /** The live gesture of the header column is this row's sizing. */
     bool IsSizingArmed() const;
-    /** The row's rectangle while the bottom edge is dragged. */
-    const SRect& GetSizingRect() const noexcept { return m_SizingRect; }
+    /** The row's rectangle while the bottom edge is dragged; empty without the row's sizing drag. */
+    SRect GetSizingRect() const;
     SViewExtras* GetViewExtras() const noexcept { return m_pViewExtras; }
     /** The header column holding the header, or null. */
     STimelineViewInfo* GetHeaderPane() const;
@@ -141,19 +143,18 @@ public:
     SQVRViewController* GetViewController() const;
 
 protected:
-    /** The strip along the sizing rectangle's bottom. */
-    void InvalidateSizingStrip() const;
-    /** Ends an active sizing without changing the height. */
+    /** The strip along a sizing rectangle's bottom. */
+    void InvalidateSizingStrip(const SRect& rect) const;
+    /** Ends an active sizing without changing the height: the row's sizing drag is aborted. */
     void CancelSizing();
 
 private:
-    /** The sizing is drawn (its drag has moved). */
-    bool m_bSizing = false;
+    /** The row's sizing drag when it is the live gesture, else null. */
+    const SHeaderSizeDrag* SizingDrag() const;
+
     bool m_bTopLevel = false;
-    bool m_bBeingMoved = false;
     bool m_bExpanded = false;
     bool m_bTimingControlled = false;
-    SRect m_SizingRect;
     STimelineLabelItem* m_pParentHeader = nullptr;
     STimelineItem* m_pLaneItem = nullptr;
     SQVRProjectController* m_pProjectController = nullptr;

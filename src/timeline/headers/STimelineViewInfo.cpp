@@ -479,8 +479,9 @@ long STimelineViewInfo::GetTimelineHeight() const
 void STimelineViewInfo::Draw(SDraw& draw, const SRect& clip) const
 {
     STimelineViewBase::Draw(draw, clip);
-    if (!m_MoveRect.IsEmpty() && m_MoveRect.Intersect(clip))
-        draw.DrawBox(m_MoveRect, SColorMgr::Get().m_HeaderColumnMark);
+    const SHeaderReorderDrag* drag = GetDrags().GetActiveAs<SHeaderReorderDrag>();
+    if (drag != nullptr && !drag->GetMark().IsEmpty() && drag->GetMark().Intersect(clip))
+        draw.DrawBox(drag->GetMark(), SColorMgr::Get().m_HeaderColumnMark);
 }
 
 // ----- the mouse -----
@@ -546,89 +547,91 @@ void STimelineViewInfo::EndDrag(const STimelineLabelItem* header)
         GetDrags().Abort();
 }
 
-void STimelineViewInfo::InvalidateMovePos() const
+SRect STimelineViewInfo::GetMoveRect() const
 {
-    if (m_MoveRect.Right() <= 0)
+    const SHeaderReorderDrag* drag = GetDrags().GetActiveAs<SHeaderReorderDrag>();
+    return drag != nullptr ? drag->GetMark() : SRect();
+}
+
+void STimelineViewInfo::InvalidateMovePos(const SRect& mark) const
+{
+    if (mark.Right() <= 0)
         return;
-    if (const STimelineItem* first = GetItemFromPoint(SPoint(m_MoveRect.Left(), m_MoveRect.Top())))
+    if (const STimelineItem* first = GetItemFromPoint(SPoint(mark.Left(), mark.Top())))
         first->Invalidate();
-    if (const STimelineItem* second = GetItemFromPoint(SPoint(m_MoveRect.Right(), m_MoveRect.Bottom())))
+    if (const STimelineItem* second = GetItemFromPoint(SPoint(mark.Right(), mark.Bottom())))
         second->Invalidate();
-    STimelineViewBase::Invalidate(m_MoveRect);
+    STimelineViewBase::Invalidate(mark);
 }
 
-void STimelineViewInfo::ClearMoveMark()
+void STimelineViewInfo::ClearMoveMark(SRect& mark) const
 {
-    InvalidateMovePos();
-    m_MoveRect = SRect();
+    InvalidateMovePos(mark);
+    mark = SRect();
 }
 
-void STimelineViewInfo::FindMovePosition(STimelineLabelItem* item, const SRect& rect)
+void STimelineViewInfo::FindMovePosition(STimelineLabelItem* item, const SRect& rect, SRect& mark) const
 {
     if (item == nullptr || !item->IsTopLevel())
         return;
-    const SRect mark(rect.Left(), std::max(0L, item->GetTop() - 4), rect.Right(), item->GetTop() + 4);
-    if (mark.Left() == m_MoveRect.Left() && mark.Top() == m_MoveRect.Top() && mark.Right() == m_MoveRect.Right() &&
-        mark.Bottom() == m_MoveRect.Bottom())
+    const SRect placed(rect.Left(), std::max(0L, item->GetTop() - 4), rect.Right(), item->GetTop() + 4);
+    if (placed.Left() == mark.Left() && placed.Top() == mark.Top() && placed.Right() == mark.Right() &&
+        placed.Bottom() == mark.Bottom())
         return;
-    InvalidateMovePos();
+    InvalidateMovePos(mark);
     STimelineLabelItem* dragged = GetMoveItem();
     if (dragged == nullptr || item == dragged || dragged->IsLabeItemPartOfGroup(item))
     {
-        m_MoveRect = SRect();
+        mark = SRect();
         return;
     }
-    m_MoveRect = mark;
-    InvalidateMovePos();
+    mark = placed;
+    InvalidateMovePos(mark);
 }
 
-void STimelineViewInfo::FindMoveToLastPosition(const SPoint& p)
+void STimelineViewInfo::FindMoveToLastPosition(const SPoint& p, SRect& mark) const
 {
     STimelineLabelItem* last = GetHeader(GetItemCount() - 1);
     if (last != nullptr && std::labs(p.y - (last->GetTop() + last->GetHeight())) <= kEdgeZone)
     {
         const SRect r = last->GetItemRect();
         const long bottom = last->GetTop() + last->GetHeight();
-        const SRect mark(r.Left(), bottom - 5, r.Right(), bottom + 3);
-        if (mark.Left() == m_MoveRect.Left() && mark.Top() == m_MoveRect.Top() && mark.Right() == m_MoveRect.Right() &&
-            mark.Bottom() == m_MoveRect.Bottom())
+        const SRect placed(r.Left(), bottom - 5, r.Right(), bottom + 3);
+        if (placed.Left() == mark.Left() && placed.Top() == mark.Top() && placed.Right() == mark.Right() &&
+            placed.Bottom() == mark.Bottom())
             return;
-        InvalidateMovePos();
+        InvalidateMovePos(mark);
         STimelineLabelItem* dragged = GetMoveItem();
         if (dragged == nullptr || last == dragged || dragged->IsLabeItemPartOfGroup(last))
         {
-            m_MoveRect = SRect();
+            mark = SRect();
             return;
         }
-        m_MoveRect = mark;
-        InvalidateMovePos();
+        mark = placed;
+        InvalidateMovePos(mark);
         return;
     }
-    ClearMoveMark();
+    ClearMoveMark(mark);
 }
 
 bool STimelineViewInfo::OnMouseMove(const SPoint& p, const SBitFlags& flags)
 {
-    // A live drag (a reorder or a header's sizing) takes the motion.
-    if (STimelineViewBase::OnMouseMove(p, flags))
-        return true;
-    // A move without a press: a mark left beside the view goes.
-    const SRect view = VisibleArea();
-    if (p.x < view.Left() - STimelineDrag::kBand || p.x > view.Right() + STimelineDrag::kBand)
-        ClearMoveMark();
+    // A live drag (a reorder or a header's sizing) takes the motion; without one no mark shows.
+    STimelineViewBase::OnMouseMove(p, flags);
     return true;
 }
 
-void STimelineViewInfo::TrackMoveMark(const SPoint& p, STimelineLabelItem* over, STimelineLabelItem& dragged)
+void STimelineViewInfo::TrackMoveMark(const SPoint& p, STimelineLabelItem* over, STimelineLabelItem& dragged,
+                                      SRect& mark) const
 {
     if (over == nullptr)
     {
-        FindMoveToLastPosition(p);
+        FindMoveToLastPosition(p, mark);
         return;
     }
     if (over == &dragged || dragged.IsLabeItemPartOfGroup(over))
     {
-        ClearMoveMark();
+        ClearMoveMark(mark);
         return;
     }
     const long index = GetItemPos(over);
@@ -637,30 +640,30 @@ void STimelineViewInfo::TrackMoveMark(const SPoint& p, STimelineLabelItem* over,
         STimelineLabelItem* above = index > 0 ? GetHeader(index - 1) : nullptr;
         if (above != &dragged && !dragged.IsLabeItemPartOfGroup(above) && !over->IsLabeItemPartOfGroup(above) &&
             (above == nullptr || !above->IsLabeItemPartOfGroup(over)))
-            FindMovePosition(over, over->GetItemRect());
+            FindMovePosition(over, over->GetItemRect(), mark);
         else
-            ClearMoveMark();
+            ClearMoveMark(mark);
         return;
     }
     if (std::labs(p.y - (over->GetTop() + over->GetHeight())) <= kEdgeZone)
     {
         STimelineLabelItem* below = GetHeader(index + 1);
         if (below != nullptr && !below->IsLabeItemPartOfGroup(over) && !over->IsLabeItemPartOfGroup(below))
-            FindMovePosition(below, over->GetItemRect());
+            FindMovePosition(below, over->GetItemRect(), mark);
         else
-            FindMoveToLastPosition(p);
+            FindMoveToLastPosition(p, mark);
         return;
     }
-    ClearMoveMark();
+    ClearMoveMark(mark);
 }
 
-bool STimelineViewInfo::DropMovedHeader(STimelineLabelItem& dragged)
+bool STimelineViewInfo::DropMovedHeader(STimelineLabelItem& dragged, const SRect& mark)
 {
     bool moved = false;
-    if (!m_MoveRect.IsEmpty())
+    if (!mark.IsEmpty())
     {
-        const bool after = m_MoveRect.Top() != 0;
-        STimelineLabelItem* target = after ? HeaderAt(SPoint(m_MoveRect.Left(), m_MoveRect.Top())) : GetHeader(0);
+        const bool after = mark.Top() != 0;
+        STimelineLabelItem* target = after ? HeaderAt(SPoint(mark.Left(), mark.Top())) : GetHeader(0);
         // A mark below a group's layer rows stands for the group.
         while (target != nullptr && target->GetParentHeader() != dragged.GetParentHeader())
             target = target->GetParentHeader();

@@ -127,8 +127,8 @@ public:
     void Draw(SDraw& draw, const SRect& clip) const override;
     using STimelineView::Draw;
 
-    /** The insertion mark of a header drag; empty when none shows. */
-    const SRect& GetMoveRect() const noexcept { return m_MoveRect; }
+    /** The insertion mark of the live header drag; empty when none shows. */
+    SRect GetMoveRect() const;
     /** The header being dragged, or null. */
     STimelineLabelItem* GetMoveItem() const;
     /** The header's track is selected. */
@@ -136,16 +136,17 @@ public:
     bool GetReloadItems() const noexcept { return m_bReloadItems; }
 
 private:
-    void FindMovePosition(STimelineLabelItem* item, const SRect& rect);
-    void FindMoveToLastPosition(const SPoint& p);
-    void InvalidateMovePos() const;
-    void ClearMoveMark();
+    // The insertion mark of a header drag, which the drag keeps and these steps place.
+    void FindMovePosition(STimelineLabelItem* item, const SRect& rect, SRect& mark) const;
+    void FindMoveToLastPosition(const SPoint& p, SRect& mark) const;
+    void InvalidateMovePos(const SRect& mark) const;
+    void ClearMoveMark(SRect& mark) const;
     /** A live header drag involving the header (or any, for null) is aborted. */
     void EndDrag(const STimelineLabelItem* header = nullptr);
     /** The mark follows the pointer over the header under it while the dragged header is carried. */
-    void TrackMoveMark(const SPoint& p, STimelineLabelItem* over, STimelineLabelItem& dragged);
+    void TrackMoveMark(const SPoint& p, STimelineLabelItem* over, STimelineLabelItem& dragged, SRect& mark) const;
     /** The dragged header's track moved to the mark through the view controller, and its rows with it; false when nothing moved. */
-    bool DropMovedHeader(STimelineLabelItem& dragged);
+    bool DropMovedHeader(STimelineLabelItem& dragged, const SRect& mark);
     STimelineLabelItem* HeaderAt(const SPoint& p) const;
     /** A shown header, not the one under the point, whose bottom line lies within its grab zone of the point; null when none. */
     STimelineLabelItem* HeaderWithLineNear(const SPoint& p) const;
@@ -161,8 +162,6 @@ private:
     SQVRProjectController* m_pProjectController = nullptr;
     STimelineViewElements* m_pLanes = nullptr;
     bool m_bReloadItems = false;
-    /** The insertion mark the header drag shows (its feedback). */
-    SRect m_MoveRect;
     std::vector<std::unique_ptr<STimelineItem>> m_Retired;
     int m_iChangeDepth = 0;
     /** While the rows are built, the stacks are arranged once at the end. */

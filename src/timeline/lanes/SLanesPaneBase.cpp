@@ -8,6 +8,8 @@
 #include "foundation/prefs/SUserPrefs.h"
 #include "sequence/tracks/SSeqTrack.h"
 #include "timeline/framework/SJuceTimelineViewBase.h"
+#include "timeline/gestures/SCarryingDrag.h"
+#include "timeline/gestures/SElementMoveDrag.h"
 #include "timeline/gestures/SRubberBandDrag.h"
 #include "timeline/headers/STimelineLabelItem.h"
 #include "timeline/lanes/STrackItem.h"
@@ -77,45 +79,67 @@ bool SLanesPaneBase::IsValidInsertElements(SSeqTrack* target) const
     return source != nullptr && view->IsValidInsertElements(source, target, true);
 }
 
-void SLanesPaneBase::SetUpMoveElementsSameTrack(const STrackItem* except)
+void SLanesPaneBase::SetUpMoveElementsSameTrack(const STrackItem* except, SLaneMoveRecords& moves)
 {
     ForEachTrackLane([&](STrackItem& lane) {
-        if (&lane != except)
-            lane.SetUpMoveElementsSameTrack();
+        if (&lane == except)
+            return;
+        SMoveRecords& records = moves[&lane];
+        lane.SetUpMoveElementsSameTrack(records);
+        if (records.IsEmpty())
+            moves.erase(&lane);
     });
 }
 
-void SLanesPaneBase::CheckMoveElementsSameTrack(const STrackItem* except, STime& offset)
+void SLanesPaneBase::CheckMoveElementsSameTrack(const STrackItem* except, STime& offset, const SLaneMoveRecords& moves)
+{
+    for (const auto& [lane, records] : moves)
+        if (lane != except)
+            lane->CheckMoveElementsSameTrack(offset, records);
+}
+
+void SLanesPaneBase::MoveElementsSameTrack(const STrackItem* except, const STime& offset, bool showMoved,
+                                           SLaneMoveRecords& moves)
 {
     ForEachTrackLane([&](STrackItem& lane) {
-        if (&lane != except)
-            lane.CheckMoveElementsSameTrack(offset);
+        if (&lane == except)
+            return;
+        if (const auto found = moves.find(&lane); found != moves.end())
+            lane.MoveElementsSameTrack(offset, showMoved, found->second);
     });
 }
 
-void SLanesPaneBase::MoveElementsSameTrack(const STrackItem* except, const STime& offset, bool showMoved)
+void SLanesPaneBase::RestoreMoveElementsToOrg(SLaneMoveRecords& moves)
 {
     ForEachTrackLane([&](STrackItem& lane) {
-        if (&lane != except)
-            lane.MoveElementsSameTrack(offset, showMoved);
+        if (const auto found = moves.find(&lane); found != moves.end())
+            lane.RestoreMoveElementsToOrg(found->second);
     });
 }
 
-void SLanesPaneBase::RestoreMoveElementsToOrg()
-{
-    ForEachTrackLane([](STrackItem& lane) { lane.RestoreMoveElementsToOrg(); });
-}
-
-void SLanesPaneBase::SaveMoveElementsSameTrack(const SBitFlags&, const STime& offset)
+void SLanesPaneBase::SaveMoveElementsSameTrack(const SBitFlags&, const STime& offset, SLaneMoveRecords& moves)
 {
     if (SQVRViewController* view = GetViewController())
         view->SlideSelectedElements(offset);
-    CleanUpMoveElementsSameTrack();
+    CleanUpMoveElementsSameTrack(moves);
+}
+
+void SLanesPaneBase::CleanUpMoveElementsSameTrack(SLaneMoveRecords& moves)
+{
+    static const SMoveRecords none;
+    ForEachTrackLane([&](STrackItem& lane) {
+        const auto found = moves.find(&lane);
+        lane.CleanUpMoveElementsSameTrack(found != moves.end() ? found->second : none);
+    });
+    moves.clear();
 }
 
 void SLanesPaneBase::CleanUpMoveElementsSameTrack()
 {
-    ForEachTrackLane([](STrackItem& lane) { lane.CleanUpMoveElementsSameTrack(); });
+    if (GetDrags().GetActiveAs<SElementMoveDrag>() != nullptr)
+        GetDrags().Abort();
+    SLaneMoveRecords none;
+    CleanUpMoveElementsSameTrack(none);
 }
 
 void SLanesPaneBase::SelectElementsInRect(const SRect& rect)
@@ -165,6 +189,35 @@ void SLanesPaneBase::SetRightMostMovePos(const STime& t)
 
 // ----- a move carried across lanes -----
 
+SMoveRecords* SLanesPaneBase::GetCarried() const
+{
+    // A move within the lanes carries no blocks across them: its records are its lanes'.
+    if (const SElementMoveDrag* move = GetDrags().GetActiveAs<SElementMoveDrag>(); move != nullptr && !move->IsAcross())
+        return nullptr;
+    SCarryingDrag* drag = GetDrags().GetActiveAs<SCarryingDrag>();
+    return drag != nullptr ? &drag->GetCarried() : nullptr;
+}
+
+const std::deque<SMoveTimes>& SLanesPaneBase::GetMoveTimes() const
+{
+    static const std::deque<SMoveTimes> none;
+    const SMoveRecords* carried = GetCarried();
+    return carried != nullptr ? carried->m_Records : none;
+}
+
+const SMoveTimes* SLanesPaneBase::GetMoveAnchor() const
+{
+    const SMoveRecords* carried = GetCarried();
+    return carried != nullptr ? carried->GetAnchor() : nullptr;
+}
+
+void SLanesPaneBase::EndCarry(const SMoveRecords& carried) const
+{
+    if (m_pDropTargetItem != nullptr)
+        m_pDropTargetItem->InvalidateCarried(carried);
+    InvalidateMovePosArea(carried);
+}
+
 bool SLanesPaneBase::IsValidDropAtPos(const SPoint& p, const SBitFlags& flags)
 {
     InvalidateMovePosArea();
@@ -189,7 +242,7 @@ bool SLanesPaneBase::IsValidDropAtPos(const SPoint& p, const SBitFlags& flags)
         m_pDropTargetItem->CleanUpMoveElementsMultiTrack();
         m_pDropTargetItem = nullptr;
     }
-    if (m_pMoveSourceItem == nullptr && m_pMoveAnchor != nullptr)
+    if (m_pMoveSourceItem == nullptr && GetMoveAnchor() != nullptr)
     {
         const STimelineItem* item = GetItemFromPoint(at);
         if (item != nullptr && item->GetType() != kTimelineItemGroup && item->GetType() != kTimelineItemAudio)
@@ -218,9 +271,15 @@ SRect SLanesPaneBase::GetMoveBlockRect(const SMoveTimes& record) const
 
 void SLanesPaneBase::InvalidateMovePosArea() const
 {
+    if (const SMoveRecords* carried = GetCarried())
+        InvalidateMovePosArea(*carried);
+}
+
+void SLanesPaneBase::InvalidateMovePosArea(const SMoveRecords& carried) const
+{
     if (!m_bShowMoveBlocks)
         return;
-    for (const SMoveTimes& record : m_MoveTimes)
+    for (const SMoveTimes& record : carried.m_Records)
     {
         // From the lowest lane's last row, two rows more than the block, and a pixel around.
         SRect r = GetMoveBlockRect(record);
@@ -232,7 +291,7 @@ void SLanesPaneBase::InvalidateMovePosArea() const
 
 bool SLanesPaneBase::ShouldScroll() const
 {
-    if (m_bMovingElements && !m_MoveTimes.empty())
+    if (m_bMovingElements && !GetMoveTimes().empty())
         return true;
     return STimelineViewBase::ShouldScroll();
 }
@@ -249,25 +308,26 @@ bool SLanesPaneBase::OnLButtonDown(const SPoint& p, const SBitFlags& flags)
     return true;
 }
 
-bool SLanesPaneBase::FinishElementMove(const SBitFlags& flags)
+bool SLanesPaneBase::FinishElementMove(const SBitFlags& flags, const SMoveRecords& carried)
 {
     SQVRViewController* view = GetViewController();
     const std::shared_ptr<SSeqTrackBase> source =
         m_pMoveSourceItem != nullptr ? m_pMoveSourceItem->GetTrack() : nullptr;
-    if (view == nullptr || source == nullptr || m_pDropTargetItem == nullptr || m_pMoveAnchor == nullptr)
+    const SMoveTimes* anchor = carried.GetAnchor();
+    if (view == nullptr || source == nullptr || m_pDropTargetItem == nullptr || anchor == nullptr)
         return false;
     const std::shared_ptr<SSeqTrackBase> target = m_pDropTargetItem->GetTrack();
     if (target == nullptr)
         return false;
     STime earliest(-1.0);
-    for (const SMoveTimes& record : m_MoveTimes)
+    for (const SMoveTimes& record : carried.m_Records)
         if (earliest.GetSeconds() < -STime::kTolerance || record.m_MovedStart < earliest)
             earliest = record.m_MovedStart;
     const bool copy = (flags.m_Flags & kMouseFlagAlt) != 0;
     if (m_pDropTargetItem == m_pMoveSourceItem)
     {
         if (!copy)
-            view->SlideElements(source, m_DropTime - m_pMoveAnchor->m_Start);
+            view->SlideElements(source, m_DropTime - anchor->m_Start);
         else
             view->InsertAndCutTrackElemIntoTrack(source, source, source, earliest, false);
         return true;
@@ -310,8 +370,6 @@ void SLanesPaneBase::ClearLocalData()
     if (m_pMoveSourceItem != nullptr && m_pMoveSourceItem != m_pDropTargetItem)
         m_pMoveSourceItem->ClearLocalData();
     InvalidateMovePosArea();
-    m_MoveTimes.clear();
-    m_pMoveAnchor = nullptr;
     m_lMoveGrabOffset = 0;
     m_DropTime = -1.0;
     m_LeftMostMovePos = -1.0;

@@ -2,7 +2,8 @@
 // The part of the lanes pane that its track lanes read while they draw: whether waveforms are
 // shown (the "show_wave" preference, read again when the setting changes), the state of an
 // element move that the lanes' feedback shows (the lane the move started in, the lane that
-// takes it, the pane's move records and the one the mouse holds) and the tooltip hooks. It
+// takes it; the blocks carried and the one the mouse holds are the live drag's) and the
+// tooltip hooks. It
 // also hands a loaded waveform overview to the lanes, and offers them the services of their
 // mouse editing: snapping, the shift-click anchor shared by every lane, the moves that run on
 // all lanes at once, and the carrying of a move that leaves its lane. The lanes pane builds on it.
@@ -48,12 +49,14 @@ public:
     /** Whether an element move that may cross lanes is under way. */
     bool IsMovingElements() const noexcept { return m_bMovingElements; }
     void SetMovingElements(bool moving) noexcept { m_bMovingElements = moving; }
-    /** One record per moving or dropped block. */
-    std::deque<SMoveTimes>& GetMoveTimes() noexcept { return m_MoveTimes; }
-    const std::deque<SMoveTimes>& GetMoveTimes() const noexcept { return m_MoveTimes; }
-    /** The record of the block the mouse holds (in GetMoveTimes), or null. */
-    SMoveTimes* GetMoveAnchor() const noexcept { return m_pMoveAnchor; }
-    void SetMoveAnchor(SMoveTimes* anchor) noexcept { m_pMoveAnchor = anchor; }
+    /** The blocks the live drag carries across the lanes (a move that left its lane, a drag from another window); null without one. */
+    SMoveRecords* GetCarried() const;
+    /** One record per carried block; empty without a carrying drag. */
+    const std::deque<SMoveTimes>& GetMoveTimes() const;
+    /** The record of the carried block the mouse holds, or null. */
+    const SMoveTimes* GetMoveAnchor() const;
+    /** The blocks a carrying drag shows, on the lane that takes them and below the lowest lane, are repainted. */
+    void EndCarry(const SMoveRecords& carried) const;
 
     // ----- the lanes' mouse editing -----
 
@@ -67,16 +70,22 @@ public:
     virtual bool IsMultiTrackElementsMove(const std::shared_ptr<SSeqTrackBase>& track) const;
     /** The moved elements may go into the target: asked of the view controller for the source lane's track. */
     virtual bool IsValidInsertElements(SSeqTrack* target) const;
-    /** Every track lane but the one given prepares, checks or moves its selected elements by the common offset. */
-    virtual void SetUpMoveElementsSameTrack(const STrackItem* except);
-    virtual void CheckMoveElementsSameTrack(const STrackItem* except, STime& offset);
-    virtual void MoveElementsSameTrack(const STrackItem* except, const STime& offset, bool showMoved);
+    /**
+        Every track lane but the one given prepares, checks or moves its selected elements by
+        the common offset, on its records among those the move drag carries.
+    */
+    virtual void SetUpMoveElementsSameTrack(const STrackItem* except, SLaneMoveRecords& moves);
+    virtual void CheckMoveElementsSameTrack(const STrackItem* except, STime& offset, const SLaneMoveRecords& moves);
+    virtual void MoveElementsSameTrack(const STrackItem* except, const STime& offset, bool showMoved,
+                                       SLaneMoveRecords& moves);
     /** Every track lane shows its moving blocks back at their places. */
-    virtual void RestoreMoveElementsToOrg();
+    virtual void RestoreMoveElementsToOrg(SLaneMoveRecords& moves);
     /** The selected elements slide by the offset through the view controller; then every lane cleans up. */
-    virtual void SaveMoveElementsSameTrack(const SBitFlags& flags, const STime& offset);
-    /** Every track lane drops its move records without sliding anything. */
-    virtual void CleanUpMoveElementsSameTrack();
+    virtual void SaveMoveElementsSameTrack(const SBitFlags& flags, const STime& offset, SLaneMoveRecords& moves);
+    /** Every track lane repaints its moving blocks where they show and lets them go, without sliding anything. */
+    virtual void CleanUpMoveElementsSameTrack(SLaneMoveRecords& moves);
+    /** Every track lane's move ends: a live element move is aborted, and each lane's snap points are built again. */
+    void CleanUpMoveElementsSameTrack();
     /** Every track lane selects the elements its rectangle meets and deselects the others. */
     virtual void SelectElementsInRect(const SRect& rect);
     /** A lane starts (or ends) a rubber band at the point: a rubber-band drag begins (or aborts). */
@@ -92,7 +101,7 @@ public:
         source lane a slide (Alt copies), onto another lane a move (Alt copies); false when
         there is no source, no target or no held block.
     */
-    bool FinishElementMove(const SBitFlags& flags);
+    bool FinishElementMove(const SBitFlags& flags, const SMoveRecords& carried);
     bool OnRButtonDown(const SPoint& p, const SBitFlags& flags) override;
     bool OnInvalidEvent(const SPoint& p) override;
     /** While a move that left its lane holds blocks the host keeps the drag events coming; else the items say. */
@@ -106,8 +115,9 @@ public:
     virtual bool IsValidDropAtPos(const SPoint& p, const SBitFlags& flags);
     /** The rectangle of one previewed block below the lowest lane (63 rows). */
     SRect GetMoveBlockRect(const SMoveTimes& record) const;
-    /** Repaints the previewed blocks, one pixel wider on every side, when they are shown. */
+    /** Repaints the previewed blocks (the live drag's, or those given), one pixel wider on every side, when they are shown. */
     void InvalidateMovePosArea() const;
+    void InvalidateMovePosArea(const SMoveRecords& carried) const;
     bool IsShowMoveBlocks() const noexcept { return m_bShowMoveBlocks; }
     /** The pane's owner id in the project's snap manager; 0 until it registers. */
     unsigned long GetSnapID() const noexcept { return m_ulSnapID; }
@@ -142,8 +152,6 @@ private:
 
     STrackItem* m_pMoveSourceItem = nullptr;
     STrackItem* m_pDropTargetItem = nullptr;
-    std::deque<SMoveTimes> m_MoveTimes;
-    SMoveTimes* m_pMoveAnchor = nullptr;
     bool m_bMovingElements = false;
     bool m_bShowWave = true;
     long m_lMoveGrabOffset = 0;

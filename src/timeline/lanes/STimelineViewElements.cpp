@@ -257,36 +257,43 @@ void STimelineViewElements::AddVolumePoint(const SPoint& point)
 
 bool STimelineViewElements::SetupDragDrop(SCueInfo*, const STime& length)
 {
+    SMoveRecords* carried = GetCarried();
+    if (carried == nullptr)
+        return false;
     SMoveTimes record;
     record.m_End = length.GetSeconds() > STime::kTolerance ? length : STime(SUserPrefs::Get()->GetQFDefaultLength());
-    GetMoveTimes().push_back(std::move(record));
-    SetMoveAnchor(&GetMoveTimes().back());
+    carried->m_Records.push_back(std::move(record));
+    carried->HoldLast();
     SetMoveGrabOffset(0);
     return true;
 }
 
 bool STimelineViewElements::SetupDragDrop(SSoundFile*)
 {
+    SMoveRecords* carried = GetCarried();
+    if (carried == nullptr)
+        return false;
     SMoveTimes record;
     record.m_End = STime(SUserPrefs::Get()->GetQFDefaultLength());
-    GetMoveTimes().push_back(std::move(record));
-    SetMoveAnchor(&GetMoveTimes().back());
+    carried->m_Records.push_back(std::move(record));
+    carried->HoldLast();
     SetMoveGrabOffset(0);
     return true;
 }
 
 bool STimelineViewElements::SetupDragDrop(SSeqTrack* track)
 {
-    if (track == nullptr || track->GetElementList().empty())
+    SMoveRecords* carried = GetCarried();
+    if (carried == nullptr || track == nullptr || track->GetElementList().empty())
         return false;
     for (const SElementPtr& element : track->GetElementList())
     {
         SMoveTimes record;
         record.m_Start = element->GetStart();
         record.m_End = element->GetEnd();
-        GetMoveTimes().push_back(std::move(record));
+        carried->m_Records.push_back(std::move(record));
     }
-    SetMoveAnchor(&GetMoveTimes().front());
+    carried->m_Anchor = 0;
     SetMoveGrabOffset(0);
     return true;
 }

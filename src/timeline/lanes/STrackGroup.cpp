@@ -8,6 +8,7 @@
 #include "sequence/tracks/STrackChange.h"
 #include "timeline/framework/STimelineDrawHelper.h"
 #include "timeline/framework/STimelineImage.h"
+#include "timeline/gestures/SMixEndDrag.h"
 #include "timeline/headers/STimelineLabelItem.h"
 #include "timeline/lanes/SLanesPaneBase.h"
 #include "ui/draw/SDraw.h"
@@ -141,12 +142,6 @@ bool STrackGroup::IsPointInsideMixArea(const SPoint& p) const
 
 // ----- the model -----
 
-void STrackGroup::ClearLocalData()
-{
-    STrackItem::ClearLocalData();
-    m_pSizingMix.reset();
-}
-
 bool STrackGroup::TrackChanged(const SSeqTrackBase* track, const SBitFlags& flags)
 {
     const std::shared_ptr<SSeqTrackBase> own = GetTrack();
@@ -242,13 +237,14 @@ void STrackGroup::DrawMixesMiddle(SDraw& draw, const SRect& clip, SElementBase& 
 
 void STrackGroup::DrawMoveAndSizeItems(SDraw& draw, const SRect& clip) const
 {
-    if (IsTracking() && m_pSizingMix != nullptr)
+    if (const auto* sizing = dynamic_cast<const SMixEndDrag*>(OwnDrag()))
     {
-        const STime end = m_pSizingMix->GetEnd(false);
-        if (m_DragTime < end)
-            DrawSizeMix(draw, clip, SRangeTime(m_DragTime, end), false);
+        const STime end = sizing->GetMix()->GetEnd(false);
+        const STime shown = ShownMixEnd(*sizing);
+        if (shown < end)
+            DrawSizeMix(draw, clip, SRangeTime(shown, end), false);
         else
-            DrawSizeMix(draw, clip, SRangeTime(end, m_DragTime), true);
+            DrawSizeMix(draw, clip, SRangeTime(end, shown), true);
         return;
     }
     STrackItem::DrawMoveAndSizeItems(draw, clip);
@@ -270,8 +266,9 @@ void STrackGroup::DrawSizeMix(SDraw& draw, const SRect& clip, const SRangeTime& 
     {
         draw.DrawRoundRect(r, Palette().m_SizeBlockShade, Palette().m_SizeBlockShade, 1);
     }
-    if (const SLanesPaneBase* pane = GetLanesPane(); pane != nullptr && m_pSizingMix != nullptr)
-        pane->DrawTooltipElement(m_pSizingMix->GetStart(false), m_DragTime - m_pSizingMix->GetStart(false));
+    const auto* sizing = dynamic_cast<const SMixEndDrag*>(OwnDrag());
+    if (const SLanesPaneBase* pane = GetLanesPane(); pane != nullptr && sizing != nullptr)
+        pane->DrawTooltipElement(sizing->GetMix()->GetStart(false), ShownMixEnd(*sizing) - sizing->GetMix()->GetStart(false));
 }
 
 void STrackGroup::DrawSizeBlock(SDraw& draw, const SRect& clip, const SRangeTime& range, bool grow) const
@@ -293,6 +290,5 @@ void STrackGroup::DrawSizeBlock(SDraw& draw, const SRect& clip, const SRangeTime
         STimelineDrawHelper::AdjustMaxDrawRect(DrawLimit(), r);
         DrawMoveSizeOldBlock(draw, r, Palette().m_SizeBlockShade, Palette().m_SizeBlockShade);
     }
-    if (const SLanesPaneBase* pane = GetLanesPane(); pane != nullptr && m_pActiveElement != nullptr)
-        pane->DrawTooltipElement(m_pActiveElement->GetStart(), m_DragTime - m_pActiveElement->GetStart());
+    DrawTrimTooltip();
 }

@@ -6,12 +6,13 @@
 // strip, then the bottom margin.
 
 #include <memory>
+#include <optional>
 
 #include "timeline/lanes/STrackItem.h"
 
-class STimelineImage;
-
+class SMixEndDrag;
 class SParamBase;
+class STimelineImage;
 
 class STrackGroup : public STrackItem
 {
@@ -36,7 +37,6 @@ public:
     SRect ElementRangeToMargin(const SRangeTime& range) const override;
     SRect TimingAreaRangeToMargin(const SRangeTime& range) const override;
     SRect StructurePtRangeToMargin(long x0, long x1) const override;
-    void ClearLocalData() override;
     /** A mix change of the own track (any point change) repaints the mix strip; then the lane's handling. */
     bool TrackChanged(const SSeqTrackBase* track, const SBitFlags& flags) override;
 
@@ -73,10 +73,11 @@ protected:
     void ProcessMixControlKey(const SPoint& p);
     /** Starts the drag of the mix's end when the press lies within its last 4 px. */
     void StartingMixSize(const SPoint& p, const std::shared_ptr<SParamBase>& mix);
-    /** Drags the mix's end, bounded by the mix's start and its element's end. */
-    void SizeMix(const SPoint& p, STime& time, const SBitFlags& flags);
+    /** Drags the mix's end, bounded by the mix's start and its element's end; shown is the drag's place of the end. */
+    void SizeMix(const SPoint& p, STime& time, const SBitFlags& flags, const SParamBase& mix,
+                 std::optional<STime>& shown);
     /** The release of the drag of a mix's end: SetMixLength when the end moved. */
-    void ReleaseSizingMix();
+    void ReleaseSizingMix(const std::shared_ptr<const SParamBase>& mix, const std::optional<STime>& shown);
 
     void DrawBack(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range) const override;
     void DrawMiddle(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range) const override;
@@ -95,8 +96,9 @@ private:
 
     /** The element whose mix track holds the point; null when none of the track's elements does. */
     SElementPtr OwnerOfMix(const SParamBase& mix) const;
+    /** Where the live mix-end drag shows the end; before the drag takes it up the strip is drawn from −1 s, as ever. */
+    static STime ShownMixEnd(const SMixEndDrag& drag);
 
-    std::shared_ptr<const SParamBase> m_pSizingMix;
     /** The mood picture all group lanes share. */
     std::shared_ptr<STimelineImage> m_pMoodIcon;
 };

@@ -159,64 +159,70 @@ void STrackGroup::StartingMixSize(const SPoint& p, const std::shared_ptr<SParamB
 
 // ----- the drag of a mix's end -----
 
-void STrackGroup::SizeMix(const SPoint& p, STime& time, const SBitFlags& flags)
+void STrackGroup::SizeMix(const SPoint& p, STime& time, const SBitFlags& flags, const SParamBase& mix,
+                          std::optional<STime>& shown)
 {
-    const STime ms = m_pSizingMix->GetStart(false);
-    const STime me = m_pSizingMix->GetEnd(false);
-    if (m_DragTime.GetSeconds() < 0.0)
+    const STime ms = mix.GetStart(false);
+    const STime me = mix.GetEnd(false);
+    if (!shown)
     {
         // The first step past the threshold takes the end up.
-        m_DragTime = me;
+        shown = me;
         InvalidateRect(MixRangeToMargin(SRangeTime(ms, me)));
         return;
     }
     if (IsInDragBand(p))
     {
-        const SElementPtr owner = OwnerOfMix(*m_pSizingMix);
+        const SElementPtr owner = OwnerOfMix(mix);
         STime t = GetNewPosition(p, flags);
         if (t < ms)
             t = ms;
         if (owner != nullptr && t > owner->GetEnd())
             t = owner->GetEnd();
-        const long x0 = GetPos(m_DragTime);
+        const long x0 = GetPos(*shown);
         const long x1 = GetPos(t);
         if (x0 != x1)
         {
-            SRect strip = MixRangeToMargin(SRangeTime(std::min(m_DragTime, t), std::max(m_DragTime, t)));
+            SRect strip = MixRangeToMargin(SRangeTime(std::min(*shown, t), std::max(*shown, t)));
             strip.InflateRect(2, 0);
             InvalidateRect(strip);
-            m_DragTime = t;
+            shown = t;
         }
     }
-    else if (m_DragTime != me)
+    else if (*shown != me)
     {
-        InvalidateRect(MixRangeToMargin(SRangeTime(ms, std::max(ms, m_DragTime))));
-        m_DragTime = me;
+        InvalidateRect(MixRangeToMargin(SRangeTime(ms, std::max(ms, *shown))));
+        shown = me;
     }
-    time = m_DragTime;
+    time = *shown;
 }
 
-void STrackGroup::ReleaseSizingMix()
+STime STrackGroup::ShownMixEnd(const SMixEndDrag& drag)
 {
-    if (m_pSizingMix == nullptr)
+    return drag.GetShownEnd().value_or(STime(-1.0));
+}
+
+void STrackGroup::ReleaseSizingMix(const std::shared_ptr<const SParamBase>& mix, const std::optional<STime>& shown)
+{
+    if (mix == nullptr || !shown)
         return;
-    const STime ms = m_pSizingMix->GetStart(false);
-    const STime me = m_pSizingMix->GetEnd(false);
-    if (m_DragTime.GetSeconds() < 0.0 || m_DragTime <= ms)
+    const STime ms = mix->GetStart(false);
+    const STime me = mix->GetEnd(false);
+    if (*shown <= ms)
         return;
-    InvalidateRect(MixRangeToMargin(SRangeTime(ms, m_DragTime)));
-    if (me == m_DragTime)
+    InvalidateRect(MixRangeToMargin(SRangeTime(ms, *shown)));
+    if (me == *shown)
         return;
     // The controller takes the point as its mix track holds it.
-    const SElementPtr owner = OwnerOfMix(*m_pSizingMix);
+    const SElementPtr owner = OwnerOfMix(*mix);
     const SParamTrackBase* mixes = owner != nullptr ? MixTrackOf(*owner) : nullptr;
     SQVRViewController* view = GetViewController();
     if (mixes == nullptr || view == nullptr)
         return;
     for (const SParamPtr& point : mixes->GetParamList())
-        if (point == m_pSizingMix)
+        if (point == mix)
         {
-            view->SetMixLength(point, m_DragTime - ms);
+            view->SetMixLength(point, *shown - ms);
             return;
         }
 }
@@ -242,7 +248,7 @@ void STrackGroup::ProcessMouseRightKeyDown(const SPoint& p, const SBitFlags& fla
 
 bool STrackGroup::AdjustMoveSizeCursor(const SPoint& p)
 {
-    if (IsTracking() && m_pSizingMix != nullptr)
+    if (dynamic_cast<const SMixEndDrag*>(OwnDrag()) != nullptr)
     {
         SCursor::SetResizeLeftRightCursor(GetView() != nullptr ? GetView()->GetComponent() : nullptr);
         return true;

@@ -17,6 +17,8 @@
 #include "timeline/framework/STimelineDrawHelper.h"
 #include "timeline/framework/STimelineImage.h"
 #include "timeline/framework/STimelineView.h"
+#include "timeline/gestures/SEdgeTrimDrag.h"
+#include "timeline/gestures/SKeyframeDrag.h"
 #include "timeline/gestures/SVolumePointDrag.h"
 #include "timeline/headers/STimelineLabelItem.h"
 #include "timeline/lanes/SLanesPaneBase.h"
@@ -308,18 +310,6 @@ bool STrackItem::IsShowWave() const
 
 void STrackItem::ClearLocalData()
 {
-    m_pActiveElement.reset();
-    m_pVolumePoint.reset();
-    m_bSizingLeft = false;
-    m_bSizingRight = false;
-    m_bParticleMoved = false;
-    m_bShowAtNewPos = true;
-    m_MoveTimes.clear();
-    m_pMoveAnchor = nullptr;
-    m_DragTime = -1.0;
-    m_pHeldParticle.reset();
-    m_lNewVolumeX = -1;
-    m_fNewVolumeValue = -1.0f;
     RefreshSnapPoints();
 }
 
@@ -619,6 +609,8 @@ void STrackItem::DrawParticles(SDraw& draw, const SRect& clip, SElementBase& ele
                             : nullptr;
     const bool keyframes = smart != nullptr && smart->IsTimingControlEnabled() && width >= 21 && zoom >= 50;
     const bool beats = keyframes && zoom >= 75;
+    // A keyframe taken up by this lane's drag shows in the hover colour at its own place.
+    const SKeyframeDrag* sliding = keyframes ? SlidingKeyframeDrag() : nullptr;
     const bool quickFades = element.UserMayControlQuickFades();
     const long markTop = top + GetTopMargin() + 3;
     const STime start = element.GetStart();
@@ -658,7 +650,7 @@ void STrackItem::DrawParticles(SDraw& draw, const SRect& clip, SElementBase& ele
                 const SColor* color = &TrackItemPalette().m_Particle;
                 if (selected && smart->IsParticleSelected(particle))
                     color = &TrackItemPalette().m_ParticleSelected;
-                else if (m_bParticleMoved && m_pHeldParticle != nullptr && m_pHeldParticle->IsSame(particle))
+                else if (sliding != nullptr && sliding->GetParticle().IsSame(particle))
                     color = &TrackItemPalette().m_ParticleHover;
                 const SString label = zoom >= 75 ? smart->GetParticleLabel(particle) : SString();
                 DrawSectionKeyframe(draw, t, *color, area, label, smart->IsParticleLocked(particle));
@@ -819,14 +811,15 @@ void STrackItem::DrawVolumePoints(SDraw& draw, const SRect& clip) const
     placed.reserve(volume->GetParamList().size());
     long prevX = 0;
     long prevY = VolumeValueToV(volume->GetDefaultValue());
+    const SVolumePointDrag* held = HeldVolumeDrag();
     for (const SParamPtr& point : volume->GetParamList())
     {
         long x = 0;
         float gain = 0.0f;
-        if (point == m_pVolumePoint && m_lNewVolumeX != -1 && m_fNewVolumeValue != -1.0f)
+        if (held != nullptr && point == held->GetPoint() && held->GetNewPlace())
         {
-            x = m_lNewVolumeX;
-            gain = m_fNewVolumeValue;
+            x = held->GetNewPlace()->x;
+            gain = held->GetNewPlace()->gain;
         }
         else
         {
@@ -864,33 +857,27 @@ void STrackItem::DrawFront(SDraw& draw, const SRect& clip) const
 
 void STrackItem::DrawMoveAndSizeItems(SDraw& draw, const SRect& clip) const
 {
-    if (m_bSizingLeft && m_DragTime.GetSeconds() >= 0.0 && m_pActiveElement != nullptr)
+    if (const auto* trim = dynamic_cast<const SEdgeTrimDrag*>(OwnDrag()); trim != nullptr && trim->GetShownTime())
     {
-        const STime b = m_pActiveElement->GetStart();
-        if (m_DragTime < b)
-            DrawSizeBlock(draw, clip, SRangeTime(m_DragTime, b), true);
+        // Beyond the left edge or short of the right one the element grows.
+        const STime shown = *trim->GetShownTime();
+        const bool left = trim->IsLeft();
+        const STime b = left ? trim->GetElement()->GetStart() : trim->GetElement()->GetEnd();
+        if (shown < b)
+            DrawSizeBlock(draw, clip, SRangeTime(shown, b), left);
         else
-            DrawSizeBlock(draw, clip, SRangeTime(b, m_DragTime), false);
+            DrawSizeBlock(draw, clip, SRangeTime(b, shown), !left);
         return;
     }
-    if (m_bSizingRight && m_DragTime.GetSeconds() >= 0.0 && m_pActiveElement != nullptr)
-    {
-        const STime b = m_pActiveElement->GetEnd();
-        if (m_DragTime < b)
-            DrawSizeBlock(draw, clip, SRangeTime(m_DragTime, b), false);
-        else
-            DrawSizeBlock(draw, clip, SRangeTime(b, m_DragTime), true);
-        return;
-    }
-    if (!m_MoveTimes.empty())
+    if (const SMoveRecords* moved = MovedRecords())
     {
         DrawOldMoveBlocks(draw, clip);
-        DrawNewMoveBlocks(draw, clip, m_bShowAtNewPos, false);
+        DrawNewMoveBlocks(draw, clip, moved->m_bShowMoved, false);
         return;
     }
-    if (m_bParticleMoved && m_pHeldParticle != nullptr)
+    if (const SKeyframeDrag* sliding = SlidingKeyframeDrag())
     {
-        DrawSectionKeyframe(draw, m_DragTime, TrackItemPalette().m_SectionKeyframe, SRect(), SString(), false);
+        DrawSectionKeyframe(draw, *sliding->GetShownTime(), TrackItemPalette().m_SectionKeyframe, SRect(), SString(), false);
         return;
     }
     const SLanesPaneBase* pane = GetLanesPane();
@@ -899,7 +886,7 @@ void STrackItem::DrawMoveAndSizeItems(SDraw& draw, const SRect& clip) const
     if (pane->GetMoveSourceItem() == this)
         DrawOldMoveBlocks(draw, clip);
     if (pane->GetDropTargetItem() == this)
-        DrawNewMoveBlocks(draw, clip, m_bShowAtNewPos, true);
+        DrawNewMoveBlocks(draw, clip, true, true);
 }
 
 void STrackItem::DrawSizeBlock(SDraw& draw, const SRect& clip, const SRangeTime& range, bool grow) const
@@ -917,14 +904,23 @@ void STrackItem::DrawSizeBlock(SDraw& draw, const SRect& clip, const SRangeTime&
     {
         draw.DrawRoundRect(r, TrackItemPalette().m_SizeBlockShade, TrackItemPalette().m_SizeBlockShade, 1);
     }
-    if (const SLanesPaneBase* pane = GetLanesPane(); pane != nullptr && m_pActiveElement != nullptr)
-        pane->DrawTooltipElement(m_pActiveElement->GetStart(), m_DragTime - m_pActiveElement->GetStart());
+    DrawTrimTooltip();
+}
+
+void STrackItem::DrawTrimTooltip() const
+{
+    const auto* trim = dynamic_cast<const SEdgeTrimDrag*>(OwnDrag());
+    const SLanesPaneBase* pane = GetLanesPane();
+    if (pane == nullptr || trim == nullptr || !trim->GetShownTime())
+        return;
+    const STime start = trim->GetElement()->GetStart();
+    pane->DrawTooltipElement(start, *trim->GetShownTime() - start);
 }
 
 void STrackItem::DrawOldMoveBlocks(SDraw& draw, const SRect& clip) const
 {
     const SLanesPaneBase* pane = GetLanesPane();
-    if (m_MoveTimes.empty() && (pane == nullptr || !pane->IsMovingElements()))
+    if (MovedRecords() == nullptr && (pane == nullptr || !pane->IsMovingElements()))
         return;
     const SRect limit = DrawLimit();
     ForEachVisibleElement(clip, [&](SElementBase& element, const SRangeTime& range) {
@@ -941,8 +937,10 @@ void STrackItem::DrawNewMoveBlocks(SDraw& draw, const SRect& clip, bool showMove
     const SLanesPaneBase* pane = GetLanesPane();
     if (fromPane && pane == nullptr)
         return;
-    const std::deque<SMoveTimes>& records = fromPane ? pane->GetMoveTimes() : m_MoveTimes;
-    const SMoveTimes* held = fromPane ? pane->GetMoveAnchor() : m_pMoveAnchor;
+    static const SMoveRecords none;
+    const SMoveRecords* moved = fromPane ? nullptr : MovedRecords();
+    const std::deque<SMoveTimes>& records = fromPane ? pane->GetMoveTimes() : (moved != nullptr ? *moved : none).m_Records;
+    const SMoveTimes* held = fromPane ? pane->GetMoveAnchor() : (moved != nullptr ? moved->GetAnchor() : nullptr);
     const SRect limit = DrawLimit();
     for (const SMoveTimes& record : records)
     {

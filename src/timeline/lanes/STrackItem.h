@@ -14,12 +14,13 @@
 
 #include "foundation/time/SRangeTime.h"
 #include "sequence/elements/SElementBase.h"
+#include "timeline/gestures/SVolumePointDrag.h"
 #include "timeline/lanes/SMoveTimes.h"
 #include "timeline/lanes/STimelineElementItem.h"
 
 class SDraw;
+class SKeyframeDrag;
 class SLaneDrag;
-class SVolumePointDrag;
 class SLanesPaneBase;
 class SParamBase;
 class SParamTrack;
@@ -32,8 +33,9 @@ class STimelineImage;
 
 class STrackItem : public STimelineElementItem
 {
-    // The lane's gestures: each press's hit test starts one; they show their feedback through
-    // the lane's drawn state below and end in one view-controller call.
+    // The lane's gestures: each press's hit test starts one; each keeps its own state, which the
+    // lane's steps run on and its drawing reads from the live drag, and ends in one
+    // view-controller call.
     friend class SEdgeTrimDrag;
     friend class SElementMoveDrag;
     friend class SKeyframeDrag;
@@ -71,7 +73,8 @@ public:
     bool IsOpaque() const override;
     /** The lane's gesture is live with records held and the blocks shown at their moved place. */
     bool IsMovingContents() const override;
-    bool IsSizingContents() const override { return m_bSizingLeft || m_bSizingRight; }
+    /** The lane's edge trim is the live gesture. */
+    bool IsSizingContents() const override;
 
     // ----- the mouse, in the pane's coordinates -----
 
@@ -88,14 +91,17 @@ public:
     /** Blocks of a move that left its lane: the lane shows where they would land (a locked track refuses). */
     bool MoveElementsMultiTrack(const SPoint& p, const SBitFlags& flags) override;
     void CleanUpMoveElementsMultiTrack() override;
+    /** Repaints where the carried blocks show on the lane. */
+    void InvalidateCarried(const SMoveRecords& carried) const;
 
-    // ----- the moves that run on every lane at once, called by the pane -----
+    // ----- the moves that run on every lane at once, called by the pane on the lane's records of the move -----
 
-    void SetUpMoveElementsSameTrack();
-    void CheckMoveElementsSameTrack(STime& offset) const;
-    void MoveElementsSameTrack(const STime& offset, bool showMoved);
-    void RestoreMoveElementsToOrg();
-    void CleanUpMoveElementsSameTrack();
+    void SetUpMoveElementsSameTrack(SMoveRecords& moved);
+    void CheckMoveElementsSameTrack(STime& offset, const SMoveRecords& moved) const;
+    void MoveElementsSameTrack(const STime& offset, bool showMoved, SMoveRecords& moved);
+    void RestoreMoveElementsToOrg(SMoveRecords& moved);
+    /** The blocks repainted where they show; then the snap points are built again. */
+    void CleanUpMoveElementsSameTrack(const SMoveRecords& moved);
     /** Selects the elements the rectangle meets, deselects the others. */
     void SelectElementsInRect(const SRect& rect);
 
@@ -135,7 +141,7 @@ public:
 
     // ----- the model -----
 
-    /** The drawn feedback of a gesture back to idle, and the snap points built again. */
+    /** After a gesture: the snap points built again (a move leaves out the points of what it moves). */
     virtual void ClearLocalData();
     /** Repaints what a change of the lane's own track or its volume track touches; true for the own track. */
     virtual bool TrackChanged(const SSeqTrackBase* track, const SBitFlags& flags);
@@ -193,36 +199,46 @@ protected:
     void ProcessParticleAreaClick(const SPoint& p, bool timing);
     /** A right press in either strip: the elements under it are selected, or all deselected. */
     void ProcessParticleAreaRightClick(const SPoint& p);
-    void MoveTimingAreaPoint(const SPoint& p, const SBitFlags& flags, STime& time);
-    /** prevX and nextX: the x of the held point's neighbours, between which it stays. */
-    void MoveVolumePoint(const SPoint& p, const SBitFlags& flags, STime& time, long prevX, long nextX);
+    /** One step of the slide of the element's keyframe; shown is the drag's time of it. */
+    void MoveTimingAreaPoint(const SPoint& p, const SBitFlags& flags, STime& time, const SElementBase& element,
+                             const SParticle& particle, std::optional<STime>& shown);
+    /**
+        One step of the drag of a volume point, whose shown place the drag keeps; prevX and
+        nextX: the x of the point's neighbours, between which it stays.
+    */
+    void MoveVolumePoint(const SPoint& p, const SBitFlags& flags, STime& time, long prevX, long nextX,
+                         const SParamBase& point, std::optional<SVolumePointDrag::Place>& place);
     /** The end of a keyframe press: a slide when it was dragged, else a click when it can be clicked. */
-    void ReleaseHeldParticle(const SBitFlags& flags);
+    void ReleaseHeldParticle(const SBitFlags& flags, const SElementPtr& element, const SParticle& particle,
+                             const std::optional<STime>& shown);
     /** The end of a volume-point press: the point set to the drag's place when that changed. */
-    void ReleaseHeldVolumePoint();
-    void SelectVolumePoint();
-    void SetVolumePointNewPos();
-    /** The held volume point as the volume track holds it; null when it is gone. */
-    std::shared_ptr<SParamBase> HeldVolumePoint() const;
+    void ReleaseHeldVolumePoint(const std::shared_ptr<const SParamBase>& point,
+                                const std::optional<SVolumePointDrag::Place>& place);
+    void SelectVolumePoint(const std::shared_ptr<const SParamBase>& held);
+    void SetVolumePointNewPos(const std::shared_ptr<const SParamBase>& held, const SVolumePointDrag::Place& place);
+    /** The point as the volume track holds it; null when it is gone. */
+    std::shared_ptr<SParamBase> HeldVolumePoint(const std::shared_ptr<const SParamBase>& held) const;
     void StartingSizeOrMove(const SPoint& p, const SRangeTime& range, const SElementPtr& element);
     /** The element has an edge particle (type 8 left, 9 right). */
     static bool IsElementSizable(SElementBase& element, bool left);
     /** The time of the pointer, snapped within 6 px when snapping is on. */
     STime GetNewPosition(const SPoint& p, const SBitFlags& flags) const;
-    void SizeElement(const SPoint& p, STime& time, const SBitFlags& flags);
+    /** One step of the trim of the element's left (or right) edge; shown is the drag's place of the edge. */
+    void SizeElement(const SPoint& p, STime& time, const SBitFlags& flags, const SElementPtr& element, bool left,
+                     std::optional<STime>& shown);
     /**
-        The records of a move of the selected elements (the pane's when across, else the
-        lane's); the element under the press x holds the anchor, and grab becomes the press's
-        distance from its left edge. False, with nothing kept, when no selected element lies
-        under the press.
+        The records of a move of the selected elements (the pane's when across, shown by a null
+        moves, else the lane's among the move's moves); the element under the press x holds the
+        anchor, and grab becomes the press's distance from its left edge. False, with nothing
+        kept, when no selected element lies under the press.
     */
-    bool SetUpMoveElements(const SPoint& press, STime& time, bool across, long& grab);
+    bool SetUpMoveElements(const SPoint& press, STime& time, SLaneMoveRecords* moves, long& grab);
     /** One step of a move within the lanes; offset becomes the common offset when the blocks were placed. */
     void MoveElementsSameTrack(const SPoint& p, STime& time, const SBitFlags& flags, long grab,
-                               std::optional<STime>& offset);
-    /** Places the records at the pointer less grab; answers the offset used, none without an anchor. */
+                               std::optional<STime>& offset, SLaneMoveRecords& moves);
+    /** Places the records at the pointer less grab (the pane's for a null moves); answers the offset used, none without an anchor. */
     std::optional<STime> MoveAndInvalidate(const SPoint& p, bool showMoved, const SBitFlags& flags, STime& time,
-                                           bool across, long grab);
+                                           SLaneMoveRecords* moves, long grab);
 
     /** The first element, in track order, whose hit rectangle holds the point (narrow ones widened by 3 px). */
     SElementPtr ElementAt(const SPoint& p, bool widen) const;
@@ -240,6 +256,8 @@ protected:
     virtual void DrawBack(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range) const;
     virtual void DrawMoveAndSizeItems(SDraw& draw, const SRect& clip) const;
     virtual void DrawSizeBlock(SDraw& draw, const SRect& clip, const SRangeTime& range, bool grow) const;
+    /** The pane's tooltip of the live edge trim: the element's start and the length to the shown edge. */
+    void DrawTrimTooltip() const;
 
     /** The body and the timing-strip box. */
     void DrawElementBack(SDraw& draw, SElementBase& element, const SRangeTime& range) const;
@@ -281,30 +299,22 @@ protected:
         return SRect(left, top, left + width, top + height);
     }
 
-    // ----- what the feedback of the live gesture draws (its drag object sets it) -----
-
-    bool m_bSizingLeft = false;
-    bool m_bSizingRight = false;
-    bool m_bParticleMoved = false;
-    bool m_bShowAtNewPos = true;
-    std::deque<SMoveTimes> m_MoveTimes;
-    SMoveTimes* m_pMoveAnchor = nullptr;
-    /** The shown place of a dragged edge or keyframe; −1 until the drag takes it up. */
-    STime m_DragTime{-1.0};
-    std::unique_ptr<SParticle> m_pHeldParticle;
     unsigned long m_ulSnapID = 0;
-    SElementPtr m_pActiveElement;
     SRangeFloat m_VolumeRange{0.0f, 1.41f};
     float m_fUnityValue = 1.0f;
     /** Fitted again at every back pass. */
     mutable float m_fVolumeScale = 1.0f;
-    std::shared_ptr<const SParamBase> m_pVolumePoint;
-    long m_lNewVolumeX = -1;
-    float m_fNewVolumeValue = -1.0f;
+
+    /** The live gesture of the lanes pane when it is one of this lane's, else null; the drawn feedback asks it. */
+    const SLaneDrag* OwnDrag() const;
+    /** The blocks of this lane that the live element move (of any lane) carries within the lanes; null when none. */
+    const SMoveRecords* MovedRecords() const;
 
 private:
     /** The volume-point drag of this lane when it is the live gesture, else null. */
     const SVolumePointDrag* HeldVolumeDrag() const;
+    /** The keyframe drag of this lane when it is the live gesture and has taken its keyframe up, else null. */
+    const SKeyframeDrag* SlidingKeyframeDrag() const;
     /** The volume axis's baseline: S when above 0, else H − B − 1. */
     long VolumeBase() const;
 

@@ -84,16 +84,34 @@ bool STrackItem::IsInDragBand(const SPoint& p) const
     return STimelineDrag::InBand(p.y, GetTop(), GetHeight());
 }
 
-bool STrackItem::IsTracking() const
+const SLaneDrag* STrackItem::OwnDrag() const
 {
     const SLanesPaneBase* pane = GetLanesPane();
     const SLaneDrag* drag = pane != nullptr ? pane->GetDrags().GetActiveAs<SLaneDrag>() : nullptr;
-    return drag != nullptr && &drag->GetLane() == this;
+    return drag != nullptr && &drag->GetLane() == this ? drag : nullptr;
+}
+
+bool STrackItem::IsTracking() const
+{
+    return OwnDrag() != nullptr;
+}
+
+bool STrackItem::IsSizingContents() const
+{
+    return dynamic_cast<const SEdgeTrimDrag*>(OwnDrag()) != nullptr;
+}
+
+const SMoveRecords* STrackItem::MovedRecords() const
+{
+    const SLanesPaneBase* pane = GetLanesPane();
+    const SElementMoveDrag* drag = pane != nullptr ? pane->GetDrags().GetActiveAs<SElementMoveDrag>() : nullptr;
+    return drag != nullptr ? drag->GetLaneRecords(*this) : nullptr;
 }
 
 bool STrackItem::IsMovingContents() const
 {
-    return !m_MoveTimes.empty() && m_bShowAtNewPos && IsTracking();
+    const SMoveRecords* records = IsTracking() ? MovedRecords() : nullptr;
+    return records != nullptr && records->m_bShowMoved;
 }
 
 void STrackItem::BeginDrag(std::unique_ptr<SLaneDrag> drag, const SPoint& p)
@@ -257,15 +275,14 @@ bool STrackItem::OnMouseMove(const SPoint&, const SBitFlags&, bool)
     return false;
 }
 
-void STrackItem::SizeElement(const SPoint& p, STime& time, const SBitFlags& flags)
+void STrackItem::SizeElement(const SPoint& p, STime& time, const SBitFlags& flags, const SElementPtr& element,
+                             bool left, std::optional<STime>& shown)
 {
-    const SElementPtr element = m_pActiveElement;
-    const bool left = m_bSizingLeft;
     const STime edge = left ? element->GetStart() : element->GetEnd();
-    if (m_DragTime.GetSeconds() < 0.0)
+    if (!shown)
     {
         // The first step past the threshold takes the edge up.
-        m_DragTime = edge;
+        shown = edge;
         InvalidateRect(RangeToMargin(element->GetRange()));
         return;
     }
@@ -276,39 +293,43 @@ void STrackItem::SizeElement(const SPoint& p, STime& time, const SBitFlags& flag
         const bool accepted = left ? t < element->GetEnd() : t > element->GetStart();
         if (accepted)
         {
-            const long x0 = GetPos(m_DragTime);
+            const long x0 = GetPos(*shown);
             const long x1 = GetPos(t);
             if (x0 != x1)
             {
                 SRect strip(std::min(x0, x1), body.Top(), std::max(x0, x1), body.Bottom());
                 strip.InflateRect(5, 1);
                 InvalidateRect(strip);
-                m_DragTime = t;
+                shown = t;
             }
         }
     }
-    else if (m_DragTime != edge)
+    else if (*shown != edge)
     {
-        const SRangeTime shown = left ? SRangeTime(std::min(m_DragTime, element->GetEnd()), element->GetEnd())
-                                      : SRangeTime(element->GetStart(), std::max(m_DragTime, element->GetStart()));
-        InvalidateRange(shown, 1, 1);
-        m_DragTime = edge;
+        const SRangeTime drawn = left ? SRangeTime(std::min(*shown, element->GetEnd()), element->GetEnd())
+                                      : SRangeTime(element->GetStart(), std::max(*shown, element->GetStart()));
+        InvalidateRange(drawn, 1, 1);
+        shown = edge;
     }
-    time = m_DragTime;
+    time = *shown;
 }
 
-bool STrackItem::SetUpMoveElements(const SPoint& press, STime& time, bool across, long& grab)
+bool STrackItem::SetUpMoveElements(const SPoint& press, STime& time, SLaneMoveRecords* moves, long& grab)
 {
     SLanesPaneBase* pane = GetLanesPaneForEdit();
+    const bool across = moves == nullptr;
     if (across && pane == nullptr)
         return false;
-    std::deque<SMoveTimes>& records = across ? pane->GetMoveTimes() : m_MoveTimes;
+    SMoveRecords* own = across ? pane->GetCarried() : &(*moves)[this];
+    if (own == nullptr)
+        return false;
+    std::deque<SMoveTimes>& records = own->m_Records;
     if (!records.empty())
         return true;
     const auto* track = dynamic_cast<const SSeqTrackEdit*>(GetTrack().get());
     if (track == nullptr)
         return false;
-    SMoveTimes* anchor = nullptr;
+    std::optional<std::size_t> anchor;
     grab = 0;
     for (const SElementPtr& element : track->GetElementList())
     {
@@ -331,63 +352,66 @@ bool STrackItem::SetUpMoveElements(const SPoint& press, STime& time, bool across
         }
         if (r.Left() <= press.x && press.x <= r.Right())
         {
-            anchor = &records.back();
+            anchor = records.size() - 1;
             grab = press.x - r.Left();
         }
     }
-    if (anchor == nullptr)
+    if (!anchor)
     {
         // Nothing under the press moves: the records made here go too.
         records.clear();
+        if (!across)
+            moves->erase(this);
         ClearLocalData();
         return false;
     }
+    own->m_Anchor = anchor;
     if (across)
     {
-        pane->SetMoveAnchor(anchor);
         pane->SetMoveGrabOffset(grab);
         SetupMovingInfo();
         pane->SetMoveSourceItem(this);
         pane->SetMovingElements(true);
     }
-    else
-        m_pMoveAnchor = anchor;
-    time = anchor->m_Start;
+    time = records[*anchor].m_Start;
     RefreshSnapPoints();
     return true;
 }
 
 void STrackItem::MoveElementsSameTrack(const SPoint& p, STime& time, const SBitFlags& flags, long grab,
-                                       std::optional<STime>& offset)
+                                       std::optional<STime>& offset, SLaneMoveRecords& moves)
 {
     if (IsInDragBand(p))
     {
-        if (const std::optional<STime> placed = MoveAndInvalidate(p, true, flags, time, false, grab))
+        if (const std::optional<STime> placed = MoveAndInvalidate(p, true, flags, time, &moves, grab))
             offset = placed;
-        m_bShowAtNewPos = true;
+        moves[this].m_bShowMoved = true;
         return;
     }
-    if (!m_bShowAtNewPos)
+    SMoveRecords& own = moves[this];
+    if (!own.m_bShowMoved)
         return;
     if (SLanesPaneBase* pane = GetLanesPaneForEdit())
-        pane->RestoreMoveElementsToOrg();
+        pane->RestoreMoveElementsToOrg(moves);
     else
-        RestoreMoveElementsToOrg();
-    if (m_pMoveAnchor != nullptr)
-        time = m_pMoveAnchor->m_Start;
-    m_bShowAtNewPos = false;
+        RestoreMoveElementsToOrg(own);
+    if (const SMoveTimes* anchor = own.GetAnchor())
+        time = anchor->m_Start;
+    own.m_bShowMoved = false;
 }
 
 std::optional<STime> STrackItem::MoveAndInvalidate(const SPoint& p, bool showMoved, const SBitFlags& flags,
-                                                   STime& time, bool across, long grab)
+                                                   STime& time, SLaneMoveRecords* moves, long grab)
 {
     SLanesPaneBase* pane = GetLanesPaneForEdit();
+    const bool across = moves == nullptr;
     if (across && pane == nullptr)
         return std::nullopt;
-    std::deque<SMoveTimes>& records = across ? pane->GetMoveTimes() : m_MoveTimes;
-    SMoveTimes* anchor = across ? pane->GetMoveAnchor() : m_pMoveAnchor;
+    SMoveRecords* own = across ? pane->GetCarried() : &(*moves)[this];
+    SMoveTimes* anchor = own != nullptr ? own->GetAnchor() : nullptr;
     if (anchor == nullptr)
         return std::nullopt;
+    std::deque<SMoveTimes>& records = own->m_Records;
 
     const STime t0 = GetTime(p.x - grab);
     STime offset = t0 - anchor->m_Start;
@@ -422,11 +446,13 @@ std::optional<STime> STrackItem::MoveAndInvalidate(const SPoint& p, bool showMov
     if (across)
         pane->SetDropTime(anchor->m_Start + offset);
     else if (pane != nullptr)
-        pane->CheckMoveElementsSameTrack(this, offset);
+        pane->CheckMoveElementsSameTrack(this, offset, *moves);
 
+    // A lane that takes blocks carried across lanes always shows them where they would land.
+    const bool shownMoved = across || own->m_bShowMoved;
     for (SMoveTimes& record : records)
     {
-        const bool atMoved = m_bShowAtNewPos == showMoved;
+        const bool atMoved = shownMoved == showMoved;
         InvalidateRange(atMoved ? SRangeTime(record.m_MovedStart, record.m_MovedEnd) : SRangeTime(record.m_Start, record.m_End),
                         1, 1);
         record.m_MovedStart = record.m_Start + offset;
@@ -436,17 +462,17 @@ std::optional<STime> STrackItem::MoveAndInvalidate(const SPoint& p, bool showMov
             time = record.m_MovedStart;
     }
     if (!across && pane != nullptr)
-        pane->MoveElementsSameTrack(this, offset, showMoved);
+        pane->MoveElementsSameTrack(this, offset, showMoved, *moves);
     return offset;
 }
 
 // ----- the moves of the other lanes -----
 
-void STrackItem::SetUpMoveElementsSameTrack()
+void STrackItem::SetUpMoveElementsSameTrack(SMoveRecords& moved)
 {
     const std::shared_ptr<SSeqTrackBase> track = GetTrack();
     const auto* edit = dynamic_cast<const SSeqTrackEdit*>(track.get());
-    if (GetHeader() == nullptr || edit == nullptr || track->IsLocked() || !m_MoveTimes.empty())
+    if (GetHeader() == nullptr || edit == nullptr || track->IsLocked() || !moved.IsEmpty())
         return;
     SLanesPaneBase* pane = GetLanesPaneForEdit();
     for (const SElementPtr& element : edit->GetElementList())
@@ -458,61 +484,61 @@ void STrackItem::SetUpMoveElementsSameTrack()
         SMoveTimes record;
         record.m_Start = record.m_MovedStart = range.GetStart();
         record.m_End = record.m_MovedEnd = range.GetEnd();
-        m_MoveTimes.push_back(std::move(record));
+        moved.m_Records.push_back(std::move(record));
         if (pane != nullptr)
         {
             pane->SetLeftMostMovePos(range.GetStart());
             pane->SetRightMostMovePos(range.GetEnd());
         }
     }
-    if (m_MoveTimes.empty())
+    if (moved.IsEmpty())
     {
         ClearLocalData();
         return;
     }
-    m_pMoveAnchor = &m_MoveTimes.front();
+    moved.m_Anchor = 0;
 }
 
-void STrackItem::CheckMoveElementsSameTrack(STime& offset) const
+void STrackItem::CheckMoveElementsSameTrack(STime& offset, const SMoveRecords& moved) const
 {
     const STimelineView* view = GetView();
     const STime earliest = view != nullptr ? view->GetMaxStartTime() : STime(0.0);
-    for (const SMoveTimes& record : m_MoveTimes)
+    for (const SMoveTimes& record : moved.m_Records)
         if (record.m_Start + offset < earliest)
             offset = earliest - record.m_Start;
 }
 
-void STrackItem::MoveElementsSameTrack(const STime& offset, bool showMoved)
+void STrackItem::MoveElementsSameTrack(const STime& offset, bool showMoved, SMoveRecords& moved)
 {
-    if (m_MoveTimes.empty())
+    if (moved.IsEmpty())
         return;
-    for (SMoveTimes& record : m_MoveTimes)
+    for (SMoveTimes& record : moved.m_Records)
     {
-        InvalidateRange(m_bShowAtNewPos ? SRangeTime(record.m_MovedStart, record.m_MovedEnd)
-                                        : SRangeTime(record.m_Start, record.m_End),
+        InvalidateRange(moved.m_bShowMoved ? SRangeTime(record.m_MovedStart, record.m_MovedEnd)
+                                           : SRangeTime(record.m_Start, record.m_End),
                         1, 1);
         record.m_MovedStart = record.m_Start + offset;
         record.m_MovedEnd = record.m_End + offset;
         InvalidateRange(SRangeTime(record.m_MovedStart, record.m_MovedEnd), 1, 1);
     }
-    m_bShowAtNewPos = showMoved;
+    moved.m_bShowMoved = showMoved;
 }
 
-void STrackItem::RestoreMoveElementsToOrg()
+void STrackItem::RestoreMoveElementsToOrg(SMoveRecords& moved)
 {
-    for (const SMoveTimes& record : m_MoveTimes)
+    for (const SMoveTimes& record : moved.m_Records)
     {
         InvalidateRange(SRangeTime(record.m_Start, record.m_End), 1, 1);
         InvalidateRange(SRangeTime(record.m_MovedStart, record.m_MovedEnd), 1, 1);
     }
-    m_bShowAtNewPos = false;
+    moved.m_bShowMoved = false;
 }
 
-void STrackItem::CleanUpMoveElementsSameTrack()
+void STrackItem::CleanUpMoveElementsSameTrack(const SMoveRecords& moved)
 {
-    for (const SMoveTimes& record : m_MoveTimes)
-        InvalidateRange(m_bShowAtNewPos ? SRangeTime(record.m_MovedStart, record.m_MovedEnd)
-                                        : SRangeTime(record.m_Start, record.m_End),
+    for (const SMoveTimes& record : moved.m_Records)
+        InvalidateRange(moved.m_bShowMoved ? SRangeTime(record.m_MovedStart, record.m_MovedEnd)
+                                           : SRangeTime(record.m_Start, record.m_End),
                         1, 1);
     ClearLocalData();
 }
@@ -527,7 +553,7 @@ bool STrackItem::MoveElementsMultiTrack(const SPoint& p, const SBitFlags& flags)
     if (!pane->IsValidInsertElements(dynamic_cast<SSeqTrack*>(track.get())))
         return false;
     STime time(-1.0);
-    MoveAndInvalidate(p, true, flags, time, true, pane->GetMoveGrabOffset());
+    MoveAndInvalidate(p, true, flags, time, nullptr, pane->GetMoveGrabOffset());
     pane->MoveTooltip(p);
     pane->SetPlayheadPosElemDrag(time);
     header->Select(true);
@@ -536,10 +562,14 @@ bool STrackItem::MoveElementsMultiTrack(const SPoint& p, const SBitFlags& flags)
 
 void STrackItem::CleanUpMoveElementsMultiTrack()
 {
-    const SLanesPaneBase* pane = GetLanesPane();
-    if (pane == nullptr)
-        return;
-    for (const SMoveTimes& record : pane->GetMoveTimes())
+    if (const SLanesPaneBase* pane = GetLanesPane())
+        if (const SMoveRecords* carried = pane->GetCarried())
+            InvalidateCarried(*carried);
+}
+
+void STrackItem::InvalidateCarried(const SMoveRecords& carried) const
+{
+    for (const SMoveTimes& record : carried.m_Records)
         InvalidateRange(SRangeTime(record.m_MovedStart, record.m_MovedEnd), 1, 1);
 }
 
@@ -582,7 +612,7 @@ bool STrackItem::OnRButtonDown(const SPoint& p, const SBitFlags& flags, bool ins
         pane->CleanUpMoveElementsSameTrack();
     }
     else
-        CleanUpMoveElementsSameTrack();
+        ClearLocalData();
     ProcessMouseRightKeyDown(p, flags);
     Invalidate();
     return true;
@@ -625,10 +655,10 @@ bool STrackItem::AdjustCursor(const SPoint& p)
 
 bool STrackItem::AdjustMoveSizeCursor(const SPoint&)
 {
-    if ((m_bSizingLeft || m_bSizingRight) && m_pActiveElement != nullptr)
+    if (IsSizingContents())
         return true;
     const SLanesPaneBase* pane = GetLanesPane();
-    if (!m_MoveTimes.empty() || (pane != nullptr && pane->IsMovingElements()) || m_bParticleMoved)
+    if (MovedRecords() != nullptr || (pane != nullptr && pane->IsMovingElements()) || SlidingKeyframeDrag() != nullptr)
     {
         SCursor::SetOpenHandCursor(GetView() != nullptr ? GetView()->GetComponent() : nullptr);
         return true;

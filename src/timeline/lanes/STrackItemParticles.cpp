@@ -117,57 +117,48 @@ void STrackItem::ProcessParticleAreaRightClick(const SPoint& p)
         view->DeselectAllElements(true);
 }
 
-void STrackItem::MoveTimingAreaPoint(const SPoint& p, const SBitFlags& flags, STime& time)
+void STrackItem::MoveTimingAreaPoint(const SPoint& p, const SBitFlags& flags, STime& time, const SElementBase& element,
+                                     const SParticle& particle, std::optional<STime>& shown)
 {
-    const SElementPtr element = m_pActiveElement;
-    if (m_DragTime.GetSeconds() < 0.0)
+    const STime own = element.GetStart() + particle.m_Time;
+    if (!shown)
     {
         // The first step past the threshold takes the keyframe up.
-        if (element == nullptr || m_pHeldParticle == nullptr)
-        {
-            ClearLocalData();
-            return;
-        }
-        m_bParticleMoved = true;
-        m_DragTime = element->GetStart() + m_pHeldParticle->m_Time;
-        InvalidateRect(TimingPtRangeToMargin(m_DragTime));
+        shown = own;
+        InvalidateRect(TimingPtRangeToMargin(own));
         return;
     }
-    if (element == nullptr || m_pHeldParticle == nullptr)
-        return;
-    const STime own = element->GetStart() + m_pHeldParticle->m_Time;
     if (IsInDragBand(p))
     {
-        const STime t = std::clamp(GetNewPosition(p, flags), element->GetStart(), element->GetEnd());
+        const STime t = std::clamp(GetNewPosition(p, flags), element.GetStart(), element.GetEnd());
         SRect both;
-        both.UnionRect(TimingPtRangeToMargin(m_DragTime), TimingPtRangeToMargin(t));
+        both.UnionRect(TimingPtRangeToMargin(*shown), TimingPtRangeToMargin(t));
         if (!both.IsEmpty())
         {
             both.InflateRect(2, 0);
             InvalidateRect(both);
-            m_DragTime = t;
+            shown = t;
         }
     }
     else
     {
-        InvalidateRect(TimingPtRangeToMargin(m_DragTime));
+        InvalidateRect(TimingPtRangeToMargin(*shown));
         InvalidateRect(TimingPtRangeToMargin(own));
-        m_DragTime = own;
+        shown = own;
     }
-    time = m_DragTime;
+    time = *shown;
 }
 
-void STrackItem::ReleaseHeldParticle(const SBitFlags& flags)
+void STrackItem::ReleaseHeldParticle(const SBitFlags& flags, const SElementPtr& element, const SParticle& particle,
+                                     const std::optional<STime>& shown)
 {
-    const SElementPtr element = m_pActiveElement;
-    if (element == nullptr || m_pHeldParticle == nullptr)
+    if (element == nullptr)
         return;
-    const SParticle particle = *m_pHeldParticle;
     SQVRViewController* view = GetViewController();
-    if ((particle.m_Flags.m_Flags & kParticleSlidable) != 0 && m_bParticleMoved)
+    if ((particle.m_Flags.m_Flags & kParticleSlidable) != 0 && shown)
     {
         InvalidateRect(TimingAreaRangeToMargin(element->GetRange()));
-        const STime moved = m_DragTime - element->GetStart();
+        const STime moved = *shown - element->GetStart();
         if (moved != particle.m_Time && view != nullptr)
             view->SlideParticle(element, particle, moved, flags);
     }
@@ -179,14 +170,14 @@ void STrackItem::ReleaseHeldParticle(const SBitFlags& flags)
 
 // ----- volume points -----
 
-std::shared_ptr<SParamBase> STrackItem::HeldVolumePoint() const
+std::shared_ptr<SParamBase> STrackItem::HeldVolumePoint(const std::shared_ptr<const SParamBase>& held) const
 {
     const STimelineLabelItem* header = GetHeader();
     const std::shared_ptr<SParamTrack> volume = header != nullptr ? header->GetVolumeTrack() : nullptr;
-    if (volume == nullptr || m_pVolumePoint == nullptr)
+    if (volume == nullptr || held == nullptr)
         return nullptr;
     for (const SParamPtr& point : volume->GetParamList())
-        if (point == m_pVolumePoint)
+        if (point == held)
             return point;
     return nullptr;
 }
@@ -211,8 +202,7 @@ bool STrackItem::HitVolumePoint(const SPoint& p, bool startTracking)
         }
         const long nextX =
             i + 1 < points.size() ? GetPos(points[i + 1]->GetStart(false)) : GetPos(view->GetMaxEndTime());
-        m_pVolumePoint = points[i];
-        SelectVolumePoint();
+        SelectVolumePoint(points[i]);
         // A right press selects the point but drags nothing.
         if (startTracking)
             BeginDrag(std::make_unique<SVolumePointDrag>(*this, points[i], prevX, nextX), p);
@@ -231,28 +221,32 @@ bool STrackItem::IsSetupVolumePointClick(const SPoint& p)
 
 const SVolumePointDrag* STrackItem::HeldVolumeDrag() const
 {
-    const SLanesPaneBase* pane = GetLanesPane();
-    const SVolumePointDrag* drag = pane != nullptr ? pane->GetDrags().GetActiveAs<SVolumePointDrag>() : nullptr;
-    return drag != nullptr && &drag->GetLane() == this ? drag : nullptr;
+    return dynamic_cast<const SVolumePointDrag*>(OwnDrag());
 }
 
-void STrackItem::SelectVolumePoint()
+const SKeyframeDrag* STrackItem::SlidingKeyframeDrag() const
+{
+    const auto* drag = dynamic_cast<const SKeyframeDrag*>(OwnDrag());
+    return drag != nullptr && drag->GetShownTime() ? drag : nullptr;
+}
+
+void STrackItem::SelectVolumePoint(const std::shared_ptr<const SParamBase>& held)
 {
     SQVRViewController* view = GetViewController();
-    if (const std::shared_ptr<SParamBase> point = HeldVolumePoint(); point != nullptr && view != nullptr)
+    if (const std::shared_ptr<SParamBase> point = HeldVolumePoint(held); point != nullptr && view != nullptr)
         view->SelectVolumePoint(point, true);
 }
 
-void STrackItem::SetVolumePointNewPos()
+void STrackItem::SetVolumePointNewPos(const std::shared_ptr<const SParamBase>& held, const SVolumePointDrag::Place& place)
 {
     SQVRViewController* view = GetViewController();
-    const std::shared_ptr<SParamBase> point = HeldVolumePoint();
+    const std::shared_ptr<SParamBase> point = HeldVolumePoint(held);
     if (point == nullptr || view == nullptr)
         return;
     // The first point, at time 0, changes only its gain: its time is kept exactly.
     const STime start = point->GetStart(false);
-    const STime t = start == STime(0.0) ? start : GetTime(m_lNewVolumeX);
-    view->SetVolumePoint(point, t, m_fNewVolumeValue);
+    const STime t = start == STime(0.0) ? start : GetTime(place.x);
+    view->SetVolumePoint(point, t, place.gain);
 }
 
 void STrackItem::AddVolumePoint(const SPoint& p)
@@ -276,16 +270,17 @@ float STrackItem::VolumeDragValue(long y, const SBitFlags& flags) const
     return VolumeVToValue(y);
 }
 
-void STrackItem::MoveVolumePoint(const SPoint& p, const SBitFlags& flags, STime&, long prevX, long nextX)
+void STrackItem::MoveVolumePoint(const SPoint& p, const SBitFlags& flags, STime&, long prevX, long nextX,
+                                 const SParamBase& point, std::optional<SVolumePointDrag::Place>& place)
 {
     const STimelineLabelItem* header = GetHeader();
     const std::shared_ptr<SParamTrack> volume = header != nullptr ? header->GetVolumeTrack() : nullptr;
     const STimelineView* view = GetView();
-    if (m_pVolumePoint == nullptr || volume == nullptr || view == nullptr)
+    if (volume == nullptr || view == nullptr)
         return;
-    const STime start = m_pVolumePoint->GetStart(false);
+    const STime start = point.GetStart(false);
     long x = GetPos(start);
-    float gain = GainOf(*m_pVolumePoint, *volume);
+    float gain = GainOf(point, *volume);
     if (IsInDragBand(p))
     {
         x = p.x;
@@ -301,10 +296,9 @@ void STrackItem::MoveVolumePoint(const SPoint& p, const SBitFlags& flags, STime&
         x = last;
     else
         x = std::clamp(x, prevX + 1, std::max(prevX + 1, nextX - 1));
-    if (x != m_lNewVolumeX || gain != m_fNewVolumeValue)
+    if (!place || x != place->x || gain != place->gain)
     {
-        m_lNewVolumeX = x;
-        m_fNewVolumeValue = gain;
+        place = SVolumePointDrag::Place{x, gain};
         if (prevX == -1 || nextX == -1)
             Invalidate();
         else
@@ -314,17 +308,15 @@ void STrackItem::MoveVolumePoint(const SPoint& p, const SBitFlags& flags, STime&
         pane->MoveTooltip(p);
 }
 
-void STrackItem::ReleaseHeldVolumePoint()
+void STrackItem::ReleaseHeldVolumePoint(const std::shared_ptr<const SParamBase>& point,
+                                        const std::optional<SVolumePointDrag::Place>& place)
 {
     const STimelineLabelItem* header = GetHeader();
     const std::shared_ptr<SParamTrack> volume = header != nullptr ? header->GetVolumeTrack() : nullptr;
-    if (m_pVolumePoint == nullptr || volume == nullptr)
+    if (point == nullptr || volume == nullptr)
         return;
-    const bool stored = m_lNewVolumeX != -1 || m_fNewVolumeValue != -1.0f;
-    const bool changed = m_lNewVolumeX != GetPos(m_pVolumePoint->GetStart(false)) ||
-                         m_fNewVolumeValue != GainOf(*m_pVolumePoint, *volume);
-    if (stored && changed)
-        SetVolumePointNewPos();
+    if (place && (place->x != GetPos(point->GetStart(false)) || place->gain != GainOf(*point, *volume)))
+        SetVolumePointNewPos(point, *place);
     else
         Invalidate();
 }

@@ -179,7 +179,8 @@ bool SElementsMarkersItem::AdjustCursor(const SPoint& p)
 
 bool SElementsMarkersItem::IsMovingContents() const
 {
-    return !m_MoveTimes.empty() && m_bMoveInBand && IsTracking();
+    const SMoveRecords* carried = CarriedMarkers();
+    return carried != nullptr && !carried->IsEmpty() && carried->m_bShowMoved;
 }
 
 // ----- changes -----
@@ -284,7 +285,7 @@ void SElementsMarkersItem::DrawMarker(SDraw& draw, long type, bool selected, con
         return;
     const STimelineImage* image = &m_MarkerUnselected;
     if (selected)
-        image = moving || m_MoveTimes.empty() ? &m_MarkerSelected : &m_MarkerGhost;
+        image = moving || !IsDragging() ? &m_MarkerSelected : &m_MarkerGhost;
     image->Draw(draw, rect);
     const SColorMgr& palette = SColorMgr::Get();
     if (type == SElementMarker::eMarkerMusicIn)
@@ -310,12 +311,13 @@ void SElementsMarkersItem::DrawFront(SDraw& draw, const SRect& area) const
         if (!name.IsEmpty() && text.Intersect(area))
             draw.DrawText(name, text, palette.m_ElementText, 10, SDrawBase::kAlignLeft, false);
     }
-    for (const SMoveTimes& record : m_MoveTimes)
-    {
-        SRect image;
-        GetImageRect(m_bMoveInBand ? record.m_MovedStart : record.m_Start, image);
-        DrawMarker(draw, static_cast<long>(record.m_ulNumber), true, area, image, true);
-    }
+    if (const SMoveRecords* carried = CarriedMarkers())
+        for (const SMoveTimes& record : carried->m_Records)
+        {
+            SRect image;
+            GetImageRect(carried->m_bShowMoved ? record.m_MovedStart : record.m_Start, image);
+            DrawMarker(draw, static_cast<long>(record.m_ulNumber), true, area, image, true);
+        }
 }
 
 // ----- clicks -----
@@ -379,6 +381,19 @@ bool SElementsMarkersItem::IsTracking() const
     return drag != nullptr && &drag->GetLane() == this;
 }
 
+const SMoveRecords* SElementsMarkersItem::CarriedMarkers() const
+{
+    const STimelineView* view = GetView();
+    const SMarkerDrag* drag = view != nullptr ? view->GetDrags().GetActiveAs<SMarkerDrag>() : nullptr;
+    return drag != nullptr && &drag->GetLane() == this ? &drag->GetCarried() : nullptr;
+}
+
+bool SElementsMarkersItem::IsDragging() const
+{
+    const SMoveRecords* carried = CarriedMarkers();
+    return carried != nullptr && !carried->IsEmpty();
+}
+
 STime SElementsMarkersItem::GetMoveOffset() const
 {
     const STimelineView* view = GetView();
@@ -430,22 +445,15 @@ bool SElementsMarkersItem::OnLButtonDblClk(const SPoint& p, const SBitFlags& fla
 
 // ----- dragging -----
 
-void SElementsMarkersItem::ResetDrag()
-{
-    m_bMoveInBand = true;
-    m_MoveTimes.clear();
-    m_pMoveAnchor = nullptr;
-}
-
 bool SElementsMarkersItem::InBand(const SPoint& p) const
 {
     return STimelineDrag::InBand(p.y, GetTop(), GetHeight());
 }
 
-SRect SElementsMarkersItem::ShownRect(const SMoveTimes& record) const
+SRect SElementsMarkersItem::ShownRect(const SMoveTimes& record, bool showMoved) const
 {
     SRect image;
-    GetImageRect(m_bMoveInBand ? record.m_MovedStart : record.m_Start, image);
+    GetImageRect(showMoved ? record.m_MovedStart : record.m_Start, image);
     return Widened(image);
 }
 
@@ -458,9 +466,9 @@ bool SElementsMarkersItem::OnMouseMove(const SPoint& p, const SBitFlags& flags, 
     return true;
 }
 
-bool SElementsMarkersItem::SetUpMoveElements(const SPoint& press, STime& t, long& grab)
+bool SElementsMarkersItem::SetUpMoveElements(const SPoint& press, STime& t, long& grab, SMoveRecords& carried)
 {
-    if (!m_MoveTimes.empty())
+    if (!carried.IsEmpty())
         return true;
     const SSeqTrackEdit* track = GetEditTrack();
     if (track == nullptr)
@@ -476,45 +484,47 @@ bool SElementsMarkersItem::SetUpMoveElements(const SPoint& press, STime& t, long
         record.m_Start = record.m_MovedStart = marker->GetStart();
         record.m_End = record.m_MovedEnd = marker->GetEnd();
         record.m_ulNumber = static_cast<unsigned long>(MarkerType(*marker));
-        m_MoveTimes.push_back(record);
-        if (m_pMoveAnchor == nullptr && press.x >= image.Left() && press.x <= image.Left() + image.Width())
+        carried.m_Records.push_back(record);
+        if (!carried.m_Anchor && press.x >= image.Left() && press.x <= image.Left() + image.Width())
         {
-            m_pMoveAnchor = &m_MoveTimes.back();
+            carried.HoldLast();
             grab = press.x - image.Left();
         }
     }
-    if (m_pMoveAnchor == nullptr)
+    if (!carried.m_Anchor)
     {
-        ResetDrag();
+        carried.Clear();
         return false;
     }
-    t = m_pMoveAnchor->m_Start;
+    t = carried.GetAnchor()->m_Start;
     return true;
 }
 
 bool SElementsMarkersItem::MoveElementsSameTrack(const SPoint& p, STime& t, const SBitFlags& flags, long grab,
-                                                 std::optional<STime>& offset)
+                                                 std::optional<STime>& offset, SMoveRecords& carried)
 {
     if (InBand(p))
     {
-        MoveAndInvalidate(p, flags, t, grab, offset);
-        m_bMoveInBand = true;
+        MoveAndInvalidate(p, flags, t, grab, offset, carried);
+        carried.m_bShowMoved = true;
         return true;
     }
-    if (m_bMoveInBand)
+    if (carried.m_bShowMoved)
     {
-        RestoreMoveElementsToOrg();
-        t = m_pMoveAnchor->m_Start;
+        RestoreMoveElementsToOrg(carried);
+        if (const SMoveTimes* anchor = carried.GetAnchor())
+            t = anchor->m_Start;
     }
-    m_bMoveInBand = false;
+    carried.m_bShowMoved = false;
     return false;
 }
 
 bool SElementsMarkersItem::MoveAndInvalidate(const SPoint& p, const SBitFlags& flags, STime& t, long grab,
-                                             std::optional<STime>& offset)
+                                             std::optional<STime>& offset, SMoveRecords& carried)
 {
     const STimelineView* view = GetView();
-    if (view == nullptr || m_pMoveAnchor == nullptr)
+    SMoveTimes* anchor = carried.GetAnchor();
+    if (view == nullptr || anchor == nullptr)
         return false;
     // The grab offset is measured from the flag's left edge; the marker's time lies kFlagLeft
     // further right, so the marker stays where it was under the pointer.
@@ -530,18 +540,18 @@ bool SElementsMarkersItem::MoveAndInvalidate(const SPoint& p, const SBitFlags& f
         if (snap != nullptr && snap->m_lKind == SElementsRulerItem::kGhostSnapKind)
             tt = snap->m_Time;
         else
-            FindLocalSnapPoints(tt);
+            FindLocalSnapPoints(tt, *anchor);
     }
-    STime moveOffset = tt - m_pMoveAnchor->m_Start;
-    for (const SMoveTimes& record : m_MoveTimes)
+    STime moveOffset = tt - anchor->m_Start;
+    for (const SMoveTimes& record : carried.m_Records)
         if (record.m_Start + moveOffset < view->GetMaxStartTime())
             moveOffset = view->GetMaxStartTime() - record.m_Start;
     offset = moveOffset;
-    if (m_bMoveInBand && m_pMoveAnchor->m_MovedStart == m_pMoveAnchor->m_Start + moveOffset)
+    if (carried.m_bShowMoved && anchor->m_MovedStart == anchor->m_Start + moveOffset)
         return false;
-    for (SMoveTimes& record : m_MoveTimes)
+    for (SMoveTimes& record : carried.m_Records)
     {
-        InvalidateRect(ShownRect(record));
+        InvalidateRect(ShownRect(record, carried.m_bShowMoved));
         record.m_MovedStart = record.m_Start + moveOffset;
         record.m_MovedEnd = record.m_End + moveOffset;
         SRect image;
@@ -549,14 +559,14 @@ bool SElementsMarkersItem::MoveAndInvalidate(const SPoint& p, const SBitFlags& f
         InvalidateRect(image);
         InvalidateRect(Widened(image));
     }
-    t = m_pMoveAnchor->m_MovedStart;
+    t = anchor->m_MovedStart;
     return true;
 }
 
-bool SElementsMarkersItem::FindLocalSnapPoints(STime& t) const
+bool SElementsMarkersItem::FindLocalSnapPoints(STime& t, const SMoveTimes& anchor) const
 {
     const STimelineView* view = GetView();
-    if (view == nullptr || m_pMoveAnchor == nullptr)
+    if (view == nullptr)
         return false;
     const STime tolerance = view->PixelToTime(kSnapPixels);
     const auto near = [&](const STime& point) {
@@ -570,17 +580,17 @@ bool SElementsMarkersItem::FindLocalSnapPoints(STime& t) const
         t = project->GetRefVideoRange().GetEnd();
         return true;
     }
-    if (near(m_pMoveAnchor->m_Start))
+    if (near(anchor.m_Start))
     {
-        t = m_pMoveAnchor->m_Start;
+        t = anchor.m_Start;
         return true;
     }
     return false;
 }
 
-void SElementsMarkersItem::RestoreMoveElementsToOrg()
+void SElementsMarkersItem::RestoreMoveElementsToOrg(SMoveRecords& carried)
 {
-    for (const SMoveTimes& record : m_MoveTimes)
+    for (const SMoveTimes& record : carried.m_Records)
     {
         SRect moved;
         SRect original;
@@ -589,7 +599,7 @@ void SElementsMarkersItem::RestoreMoveElementsToOrg()
         InvalidateRect(Widened(moved));
         InvalidateRect(Widened(original));
     }
-    m_bMoveInBand = false;
+    carried.m_bShowMoved = false;
 }
 
 bool SElementsMarkersItem::OnLButtonUp(const SPoint& p, const SBitFlags& flags, bool inside)
@@ -607,15 +617,15 @@ bool SElementsMarkersItem::OnLButtonUp(const SPoint& p, const SBitFlags& flags, 
 
 void SElementsMarkersItem::CleanUpMoveElementsSameTrack()
 {
-    EndDrag(IsTracking());
+    if (IsTracking())
+        GetView()->GetDrags().Abort();
 }
 
-void SElementsMarkersItem::EndDrag(bool pressed)
+void SElementsMarkersItem::EndDrag(bool pressed, const SMoveRecords& carried)
 {
-    const bool dragging = pressed || !m_MoveTimes.empty();
-    for (const SMoveTimes& record : m_MoveTimes)
-        InvalidateRect(ShownRect(record));
-    ResetDrag();
+    const bool dragging = pressed || !carried.IsEmpty();
+    for (const SMoveTimes& record : carried.m_Records)
+        InvalidateRect(ShownRect(record, carried.m_bShowMoved));
     if (dragging)
         if (SQVRViewController* view = GetViewController())
             view->ResetPlayheadElemDrag();

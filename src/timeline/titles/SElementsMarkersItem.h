@@ -65,7 +65,7 @@ public:
     bool OnLButtonUp(const SPoint& p, const SBitFlags& flags, bool inside) override;
     bool OnLButtonDblClk(const SPoint& p, const SBitFlags& flags, bool inside) override;
     bool OnRButtonDown(const SPoint& p, const SBitFlags& flags, bool inside) override;
-    /** Ends a drag: repaints, clears its records and gives the playhead back. */
+    /** Ends a drag: the lane's live marker drag is aborted, which repaints and gives the playhead back. */
     void CleanUpMoveElementsSameTrack();
 
     // ----- geometry -----
@@ -74,7 +74,8 @@ public:
     void GetTextRect(const SRect& image, SRect& rect) const;
 
     const std::shared_ptr<SSeqTrackBase>& GetMarkerTrack() const noexcept { return m_MarkerTrack; }
-    bool IsDragging() const noexcept { return !m_MoveTimes.empty(); }
+    /** The lane's live marker drag carries markers. */
+    bool IsDragging() const;
     /** The offset of the live drag's last step; 0 without one. */
     STime GetMoveOffset() const;
     /** The live gesture of the pane is this lane's marker drag. */
@@ -91,20 +92,22 @@ private:
     bool ProcessControlKey(const SPoint& p);
     bool ProcessShiftKey(const SPoint& p);
     bool ProcessKey(const SPoint& p, bool left);
-    void ResetDrag();
-    /** Ends a drag; pressed: a marker press was under way, so the playhead state goes back too. */
-    void EndDrag(bool pressed);
+    /** The markers the lane's live drag carries; null without one. */
+    const SMoveRecords* CarriedMarkers() const;
+    // The steps of the marker drag, on the records the drag carries.
+    /** Ends a drag, repainting its markers; pressed: a marker press was under way, so the playhead state goes back too. */
+    void EndDrag(bool pressed, const SMoveRecords& carried);
     /** The records of the selected markers; the one under the press holds the anchor and gives grab. */
-    bool SetUpMoveElements(const SPoint& press, STime& t, long& grab);
+    bool SetUpMoveElements(const SPoint& press, STime& t, long& grab, SMoveRecords& carried);
     bool MoveElementsSameTrack(const SPoint& p, STime& t, const SBitFlags& flags, long grab,
-                               std::optional<STime>& offset);
-    bool MoveAndInvalidate(const SPoint& p, const SBitFlags& flags, STime& t, long grab, std::optional<STime>& offset);
-    bool FindLocalSnapPoints(STime& t) const;
-    bool IsShowingMoved() const noexcept { return m_bMoveInBand; }
-    void RestoreMoveElementsToOrg();
+                               std::optional<STime>& offset, SMoveRecords& carried);
+    bool MoveAndInvalidate(const SPoint& p, const SBitFlags& flags, STime& t, long grab, std::optional<STime>& offset,
+                           SMoveRecords& carried);
+    bool FindLocalSnapPoints(STime& t, const SMoveTimes& anchor) const;
+    void RestoreMoveElementsToOrg(SMoveRecords& carried);
     bool InBand(const SPoint& p) const;
     /** The flag where a record is shown now, widened by a pixel each side. */
-    SRect ShownRect(const SMoveTimes& record) const;
+    SRect ShownRect(const SMoveTimes& record, bool showMoved) const;
     void DrawMarker(SDraw& draw, long type, bool selected, const SRect& area, const SRect& rect, bool moving) const;
     /** Takes the project's master marker track again. */
     void RetakeMarkerTrack();
@@ -115,9 +118,5 @@ private:
     unsigned long m_ulSnapID = 0;
     SQVRProjectController* m_pProjectController;
     std::shared_ptr<SSeqTrackBase> m_MarkerTrack;
-    // ----- what the live drag's feedback draws (the drag sets it) -----
-    bool m_bMoveInBand = true;
-    std::deque<SMoveTimes> m_MoveTimes;
-    SMoveTimes* m_pMoveAnchor = nullptr;
     long m_lRangeAnchorX = -1;
 };

@@ -159,7 +159,7 @@ bool SElementsRulerItem::AdjustCursor(const SPoint& p)
 {
     SRect handle;
     GetImageRect(handle);
-    if (!m_bPlayheadSelected && !handle.PtInRect(p))
+    if (!IsPlayheadSelected() && !handle.PtInRect(p))
         return false;
     SCursor::SetOpenHandCursor(GetView() != nullptr ? GetView()->GetComponent() : nullptr);
     return true;
@@ -218,16 +218,16 @@ void SElementsRulerItem::DrawFront(SDraw& draw, const SRect& area) const
     SRect handle;
     GetImageRect(handle);
     if (handle.Intersect(area))
-        (m_bPlayheadSelected ? m_PlayheadSelected : m_PlayheadUnselected).Draw(draw, handle);
+        (IsPlayheadSelected() ? m_PlayheadSelected : m_PlayheadUnselected).Draw(draw, handle);
 }
 
 // ----- scrubbing -----
 
-void SElementsRulerItem::SelectHandle(bool held)
+void SElementsRulerItem::SelectHandle(bool& shownHeld, bool held) const
 {
-    if (m_bPlayheadSelected == held)
+    if (shownHeld == held)
         return;
-    m_bPlayheadSelected = held;
+    shownHeld = held;
     SRect handle;
     GetImageRect(handle);
     InvalidateRect(handle);
@@ -252,6 +252,12 @@ void SElementsRulerItem::Locate(const SPoint& p)
         sound->Play(false);
 }
 
+bool SElementsRulerItem::IsPlayheadSelected() const
+{
+    const SPlayheadScrubDrag* scrub = OwnScrub();
+    return scrub != nullptr && scrub->IsHandleHeld();
+}
+
 SPlayheadScrubDrag* SElementsRulerItem::OwnScrub() const
 {
     const STimelineView* view = GetView();
@@ -271,10 +277,7 @@ bool SElementsRulerItem::OnLButtonDown(const SPoint& p, const SBitFlags& flags, 
     if (STimelineView* view = GetView())
         view->GetDrags().Begin(std::make_unique<SPlayheadScrubDrag>(*this), p, flags);
     else
-    {
-        SelectHandle(true);
-        Locate(p);
-    }
+        Locate(p);   // outside a pane no handle is drawn held
     return true;
 }
 
@@ -291,13 +294,8 @@ bool SElementsRulerItem::OnLButtonUp(const SPoint& p, const SBitFlags& flags, bo
     SQVRViewController* view = GetViewController();
     if (OwnScrub() != nullptr)
         GetView()->GetDrags().Finish(p, flags);
-    else if (inside)
-    {
-        SelectHandle(false);
-        if (view != nullptr)
-            view->SetPlayheadPos(GetTimeWithinLimits(p), true);
-    }
-    SelectHandle(false);
+    else if (inside && view != nullptr)
+        view->SetPlayheadPos(GetTimeWithinLimits(p), true);
     if (view != nullptr)
         view->ClearScrubResume();
     return true;

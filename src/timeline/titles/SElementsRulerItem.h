@@ -47,7 +47,7 @@ public:
     STime GetTimeWithinLimits(const SPoint& p) const;
 
     bool AdjustCursor(const SPoint& p) override;
-    bool IsMovingContents() const override { return m_bPlayheadSelected; }
+    bool IsMovingContents() const override { return IsPlayheadSelected(); }
     void DrawBack(SDraw& draw, const SRect& area) const override;
     void DrawFront(SDraw& draw, const SRect& area) const override;
     bool OnLButtonDown(const SPoint& p, const SBitFlags& flags, bool inside) override;
@@ -68,7 +68,8 @@ public:
     long GetGhostX() const noexcept { return m_lGhostPos; }
     /** The live gesture of the view is this ruler's scrub. */
     bool IsTracking() const;
-    bool IsPlayheadSelected() const noexcept { return m_bPlayheadSelected; }
+    /** The ruler's live scrub holds the handle. */
+    bool IsPlayheadSelected() const;
     unsigned long GetSnapID() const noexcept { return m_ulSnapID; }
 
 private:
@@ -78,8 +79,8 @@ private:
     /** The ruler's scrub when it is the view's live gesture, else null. */
     SPlayheadScrubDrag* OwnScrub() const;
     void InvalidatePos(long x) const;
-    /** Holds or releases the handle, repainting it when that changes how it is drawn. */
-    void SelectHandle(bool held);
+    /** Holds or releases the handle shown held by a scrub, repainting it when that changes how it is drawn. */
+    void SelectHandle(bool& shownHeld, bool held) const;
     /** The locate of a press or a move within the band. */
     void Locate(const SPoint& p);
     void DrawHashLabel(SDraw& draw, long x, const SString& label) const;
@@ -91,8 +92,6 @@ private:
     STime m_PlayheadTime{0.0};
     long m_lPlayheadPos = -1;
     long m_lGhostPos = -1;
-    /** The handle is drawn held (the scrub's feedback). */
-    bool m_bPlayheadSelected = false;
     STimelineImage m_PlayheadSelected{"PlayheadSelected"};
     STimelineImage m_PlayheadUnselected{"PlayheadUnselected"};
     STimelineImage m_PlayheadGhost{"PlayheadGhost"};

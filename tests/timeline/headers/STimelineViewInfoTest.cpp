@@ -351,8 +351,10 @@ TEST_F(HeaderColumn, RemovingALaneEndsAMoveAcrossLanes)
     AddTrack(m_Document);
     Panes& panes = Open();
     panes.lanes.SetMovingElements(true);
-    panes.lanes.GetMoveTimes().emplace_back();
-    panes.lanes.SetMoveAnchor(&panes.lanes.GetMoveTimes().front());
+    auto carrying = std::make_unique<CarryingDrag>(std::deque<SMoveTimes>(1));
+    carrying->GetCarried().m_Anchor = 0;
+    panes.lanes.GetDrags().Begin(std::move(carrying), SPoint(0, 0), SBitFlags());
+    ASSERT_NE(panes.lanes.GetMoveAnchor(), nullptr);
     panes.headers.RemoveTrackRow(&panes.Header(1));
     EXPECT_FALSE(panes.lanes.IsMovingElements());
     EXPECT_TRUE(panes.lanes.GetMoveTimes().empty());

@@ -11,6 +11,7 @@
 #include "sequence/automation/SParam.h"
 #include "timeline/framework/SJuceTimelineViewBase.h"
 #include "timeline/gestures/SEdgeTrimDrag.h"
+#include "timeline/TimelineFixture.h"
 #include "timeline/lanes/LaneFixture.h"
 #include "timeline/lanes/SAudioItem.h"
 
@@ -487,6 +488,7 @@ TEST_F(TrackLaneTest, SizingAndMovingShowWhereTheElementWillBe)
     rig.pane.GetDrags().Abort();
     EXPECT_FALSE(lane.IsSizingContents());
     EXPECT_EQ(clip->GetEnd(), STime(3.0)) << "an aborted trim changes nothing";
+    EXPECT_EQ(rig.Paint().getPixelAt(350, 50), Juce(Palette().m_LaneBackground)) << "and leaves no trim drawn";
 
     // The left edge dragged in to 2 s: the part to lose is shaded.
     rig.pane.GetDrags().Begin(std::make_unique<SEdgeTrimDrag>(lane, clip, true), SPoint(102, 50), plain);
@@ -497,6 +499,7 @@ TEST_F(TrackLaneTest, SizingAndMovingShowWhereTheElementWillBe)
     EXPECT_EQ(image.getPixelAt(250, 50), fill);
     rig.pane.GetDrags().Abort();
     EXPECT_FALSE(lane.IsSizingContents());
+    EXPECT_EQ(rig.Paint().getPixelAt(150, 50), fill) << "the aborted trim's shade goes";
 
     // Blocks moved in from another lane: where they land, with the snapped inner time lit.
     SMoveTimes record;
@@ -506,7 +509,7 @@ TEST_F(TrackLaneTest, SizingAndMovingShowWhereTheElementWillBe)
     record.m_MovedEnd = 6.0;
     record.m_InnerTimes = {0.5};
     record.m_SnappedTime = 5.5;
-    rig.pane.GetMoveTimes().push_back(record);
+    rig.pane.GetDrags().Begin(std::make_unique<CarryingDrag>(std::deque<SMoveTimes>{record}), SPoint(0, 0), SBitFlags());
     rig.pane.SetDropTargetItem(&lane);
     image = rig.Paint();
     EXPECT_EQ(image.getPixelAt(530, 50), fill);
@@ -517,5 +520,6 @@ TEST_F(TrackLaneTest, SizingAndMovingShowWhereTheElementWillBe)
     m_Track->SetLocked(true);
     EXPECT_EQ(rig.Paint().getPixelAt(530, 50), Juce(Palette().m_LaneBackground));
     rig.pane.SetDropTargetItem(nullptr);
+    rig.pane.GetDrags().Abort();
 }
 } // namespace
