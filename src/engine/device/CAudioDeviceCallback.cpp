@@ -96,12 +96,13 @@ void CAudioDeviceCallback::audioDeviceIOCallbackWithContext(const float* const* 
     unsigned got = 0;
     if (current != nullptr)
     {
-        // One look at the ring: the mixer may refill it from empty meanwhile.
+        // One look at the ring: the mixer may refill it from empty meanwhile, so whether it was
+        // drained is judged by what it held (frames written after the read are its next round).
         const unsigned held = current->available();
         if (held >= wanted)
         {
             got = readRing(*current, outputs, numOutputs, 0, wanted);
-            if (current->available() == 0)
+            if (got == held)
             {
                 m_currentRing = (m_currentRing + 1) % 4;
                 m_drained.signal();
@@ -117,7 +118,7 @@ void CAudioDeviceCallback::audioDeviceIOCallbackWithContext(const float* const* 
                 following->available() >= wanted - got)
                 got += readRing(*following, outputs, numOutputs, static_cast<int>(got), wanted - got);
             // A ring found empty was not drained: the mixer fills it next, so it is still the one to read.
-            if (held > 0 && current->available() == 0)
+            if (held > 0)
             {
                 m_currentRing = next;
                 m_drained.signal();

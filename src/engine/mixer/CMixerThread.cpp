@@ -218,8 +218,13 @@ void CMixerThread::run()
         else
             room = std::min(room, static_cast<int>(output.freeSpace()));
         const bool readNothing = flushing || endBehind;
-        const int n = readNothing ? 0 : static_cast<int>(input.read(m_inputPointers.data(), static_cast<unsigned>(std::max(room, 0))));
-        const bool emptied = !readNothing && input.available() == 0;
+        // Whether the pass emptied the ring is judged by what it held before the read: the
+        // reader refills a ring as soon as it is empty, and frames it writes after the read
+        // are the ring's next round, which comes after the other rings.
+        const unsigned held = readNothing ? 0 : input.available();
+        const unsigned wanted = std::min(held, static_cast<unsigned>(std::max(room, 0)));
+        const int n = readNothing ? 0 : static_cast<int>(input.read(m_inputPointers.data(), wanted));
+        const bool emptied = !readNothing && static_cast<unsigned>(n) == held;
         const bool last = endBehind || (endMarked && emptied);
         mix(n);
         mixedTotal += n;
