@@ -415,7 +415,7 @@ std::optional<STime> STrackItem::MoveAndInvalidate(const SPoint& p, bool showMov
 
     const STime t0 = GetTime(p.x - grab);
     STime offset = t0 - anchor->m_Start;
-    anchor->m_SnappedTime = -1.0;
+    anchor->m_SnappedTime.reset();
     if (pane != nullptr)
     {
         // The first candidate that snaps wins: the earliest start, the latest end, then (a
