@@ -20,11 +20,11 @@ bool SDropDrag::OnMotion(const SPoint& p)
 
 void SDropDrag::OnFinish(const SPoint&)
 {
-    m_Pane.EndCarry(GetCarried());
+    m_Pane.EndCarry(*this);
 }
 
 void SDropDrag::OnAbort()
 {
-    m_Pane.EndCarry(GetCarried());
+    m_Pane.EndCarry(*this);
     m_Pane.ClearLocalData();
 }

@@ -65,8 +65,8 @@ void SElementMoveDrag::FinishAcross(const SPoint& p)
     const SRect view = pane->GetViewRect();
     const bool outside =
         !view.IsEmpty() && !SRect(view.Left(), view.Top(), view.Right() + 1, view.Bottom() + 1).PtInRect(at);
-    pane->EndCarry(GetCarried());
-    if (outside || !pane->FinishElementMove(GetFlags(), GetCarried()))
+    pane->EndCarry(*this);
+    if (outside || !pane->FinishElementMove(GetFlags(), *this))
     {
         // Released outside the visible lanes, or nowhere to land: the move is cancelled.
         GetLane().Invalidate();
@@ -123,7 +123,7 @@ void SElementMoveDrag::OnAbort()
     if (SLanesPaneBase* pane = GetPane())
     {
         pane->CleanUpMoveElementsSameTrack(m_Moves);
-        pane->EndCarry(GetCarried());
+        pane->EndCarry(*this);
         pane->ClearLocalData();
     }
     else

@@ -73,9 +73,10 @@ bool SLanesPaneBase::IsMultiTrackElementsMove(const std::shared_ptr<SSeqTrackBas
 bool SLanesPaneBase::IsValidInsertElements(SSeqTrack* target) const
 {
     const SQVRViewController* view = GetViewController();
-    if (view == nullptr || m_pMoveSourceItem == nullptr)
+    const STrackItem* lane = GetMoveSourceItem();
+    if (view == nullptr || lane == nullptr)
         return false;
-    auto* source = dynamic_cast<SSeqTrack*>(m_pMoveSourceItem->GetTrack().get());
+    auto* source = dynamic_cast<SSeqTrack*>(lane->GetTrack().get());
     return source != nullptr && view->IsValidInsertElements(source, target, true);
 }
 
@@ -175,26 +176,109 @@ void SLanesPaneBase::SetPlayheadPosElemDrag(const STime& time)
         view->SetPlayheadPosElemDrag(time);
 }
 
-void SLanesPaneBase::SetLeftMostMovePos(const STime& t)
-{
-    if (m_LeftMostMovePos == STime(-1.0) || t < m_LeftMostMovePos)
-        m_LeftMostMovePos = t;
-}
-
-void SLanesPaneBase::SetRightMostMovePos(const STime& t)
-{
-    if (m_RightMostMovePos == STime(-1.0) || t > m_RightMostMovePos)
-        m_RightMostMovePos = t;
-}
-
 // ----- a move carried across lanes -----
+
+SCarryingDrag* SLanesPaneBase::GetCarryingDrag() const
+{
+    return GetDrags().GetActiveAs<SCarryingDrag>();
+}
+
+const STrackItem* SLanesPaneBase::GetMoveSourceItem() const
+{
+    const SCarryingDrag* carry = GetCarryingDrag();
+    return carry != nullptr ? carry->GetSource() : nullptr;
+}
+
+const STrackItem* SLanesPaneBase::GetDropTargetItem() const
+{
+    const SCarryingDrag* carry = GetCarryingDrag();
+    return carry != nullptr ? carry->GetTarget() : nullptr;
+}
+
+void SLanesPaneBase::SetMoveSourceItem(STrackItem* lane) const
+{
+    if (SCarryingDrag* carry = GetCarryingDrag())
+        carry->SetSource(lane);
+}
+
+void SLanesPaneBase::SetDropTargetItem(STrackItem* lane) const
+{
+    if (SCarryingDrag* carry = GetCarryingDrag())
+        carry->SetTarget(lane);
+}
+
+bool SLanesPaneBase::IsMovingElements() const
+{
+    const SCarryingDrag* carry = GetCarryingDrag();
+    return carry != nullptr && carry->IsMovingAcross();
+}
+
+void SLanesPaneBase::SetMovingElements(bool moving) const
+{
+    if (SCarryingDrag* carry = GetCarryingDrag())
+        carry->SetMovingAcross(moving);
+}
+
+bool SLanesPaneBase::IsShowMoveBlocks() const
+{
+    const SCarryingDrag* carry = GetCarryingDrag();
+    return carry != nullptr && carry->IsShowingBlocks();
+}
+
+void SLanesPaneBase::SetLeftMostMovePos(const STime& t) const
+{
+    if (SCarryingDrag* carry = GetCarryingDrag())
+        carry->KeepLeftMost(t);
+}
+
+void SLanesPaneBase::SetRightMostMovePos(const STime& t) const
+{
+    if (SCarryingDrag* carry = GetCarryingDrag())
+        carry->KeepRightMost(t);
+}
+
+std::optional<STime> SLanesPaneBase::GetLeftMostMovePos() const
+{
+    const SCarryingDrag* carry = GetCarryingDrag();
+    return carry != nullptr ? carry->GetLeftMost() : std::nullopt;
+}
+
+std::optional<STime> SLanesPaneBase::GetRightMostMovePos() const
+{
+    const SCarryingDrag* carry = GetCarryingDrag();
+    return carry != nullptr ? carry->GetRightMost() : std::nullopt;
+}
+
+long SLanesPaneBase::GetMoveGrabOffset() const
+{
+    const SCarryingDrag* carry = GetCarryingDrag();
+    return carry != nullptr ? carry->GetGrabOffset() : 0;
+}
+
+void SLanesPaneBase::SetMoveGrabOffset(long offset) const
+{
+    if (SCarryingDrag* carry = GetCarryingDrag())
+        carry->SetGrabOffset(offset);
+}
+
+std::optional<STime> SLanesPaneBase::GetDropTime() const
+{
+    const SCarryingDrag* carry = GetCarryingDrag();
+    return carry != nullptr ? carry->GetDropTime() : std::nullopt;
+}
+
+void SLanesPaneBase::SetDropTime(const STime& t) const
+{
+    if (SCarryingDrag* carry = GetCarryingDrag())
+        carry->SetDropTime(t);
+}
 
 SMoveRecords* SLanesPaneBase::GetCarried() const
 {
     // A move within the lanes carries no blocks across them: its records are its lanes'.
     if (const SElementMoveDrag* move = GetDrags().GetActiveAs<SElementMoveDrag>(); move != nullptr && !move->IsAcross())
         return nullptr;
-    SCarryingDrag* drag = GetDrags().GetActiveAs<SCarryingDrag>();
+    SCarryingDrag* drag = GetCarryingDrag();
     return drag != nullptr ? &drag->GetCarried() : nullptr;
 }
 
@@ -211,17 +295,25 @@ const SMoveTimes* SLanesPaneBase::GetMoveAnchor() const
     return carried != nullptr ? carried->GetAnchor() : nullptr;
 }
 
-void SLanesPaneBase::EndCarry(const SMoveRecords& carried) const
+void SLanesPaneBase::EndCarry(const SCarryingDrag& carry) const
 {
-    if (m_pDropTargetItem != nullptr)
-        m_pDropTargetItem->InvalidateCarried(carried);
-    InvalidateMovePosArea(carried);
+    STrackItem* target = carry.GetTarget();
+    STrackItem* source = carry.GetSource();
+    if (target != nullptr)
+        target->InvalidateCarried(carry.GetCarried());
+    InvalidateMovePosArea(carry);
+    if (target != nullptr)
+        target->ClearLocalData();
+    if (source != nullptr && source != target)
+        source->ClearLocalData();
 }
 
 bool SLanesPaneBase::IsValidDropAtPos(const SPoint& p, const SBitFlags& flags)
 {
+    SCarryingDrag* carry = GetCarryingDrag();
     InvalidateMovePosArea();
-    m_bShowMoveBlocks = false;
+    if (carry != nullptr)
+        carry->SetShowingBlocks(false);
     const SPoint at(std::max(p.x, 0L), p.y);
     for (long i = 0; i < GetItemCount(); ++i)
     {
@@ -229,28 +321,31 @@ bool SLanesPaneBase::IsValidDropAtPos(const SPoint& p, const SBitFlags& flags)
         if (!item->IsShown() || !item->IsInside(at.y))
             continue;
         auto* lane = dynamic_cast<STrackItem*>(item);
-        if (m_pDropTargetItem != nullptr && m_pDropTargetItem != lane)
-            m_pDropTargetItem->CleanUpMoveElementsMultiTrack();
+        STrackItem* target = carry != nullptr ? carry->GetTarget() : nullptr;
+        if (target != nullptr && target != lane)
+            target->CleanUpMoveElementsMultiTrack();
         if (lane != nullptr && lane->MoveElementsMultiTrack(at, flags))
         {
-            m_pDropTargetItem = lane;
+            if (carry != nullptr)
+                carry->SetTarget(lane);
             return true;
         }
     }
-    if (m_pDropTargetItem != nullptr)
+    if (STrackItem* target = carry != nullptr ? carry->GetTarget() : nullptr)
     {
-        m_pDropTargetItem->CleanUpMoveElementsMultiTrack();
-        m_pDropTargetItem = nullptr;
+        target->CleanUpMoveElementsMultiTrack();
+        carry->SetTarget(nullptr);
     }
-    if (m_pMoveSourceItem == nullptr && GetMoveAnchor() != nullptr)
+    if (carry != nullptr && carry->GetSource() == nullptr && GetMoveAnchor() != nullptr)
     {
         const STimelineItem* item = GetItemFromPoint(at);
         if (item != nullptr && item->GetType() != kTimelineItemGroup && item->GetType() != kTimelineItemAudio)
             return false;
-        m_bShowMoveBlocks = true;
-        m_DropTime = PosToTime(at.x);
-        FindMovePoint(m_ulSnapID, flags, m_DropTime);
-        SetPlayheadPosElemDrag(m_DropTime);
+        STime drop = PosToTime(at.x);
+        FindMovePoint(m_ulSnapID, flags, drop);
+        carry->SetShowingBlocks(true);
+        carry->SetDropTime(drop);
+        SetPlayheadPosElemDrag(drop);
         InvalidateMovePosArea();
         SQVRViewController* view = GetViewController();
         if (SQVRCommandController* commands = view != nullptr ? view->GetCommandController() : nullptr)
@@ -261,28 +356,35 @@ bool SLanesPaneBase::IsValidDropAtPos(const SPoint& p, const SBitFlags& flags)
 
 SRect SLanesPaneBase::GetMoveBlockRect(const SMoveTimes& record) const
 {
+    return MoveBlockRectAt(record, GetDropTime());
+}
+
+SRect SLanesPaneBase::MoveBlockRectAt(const SMoveTimes& record, const std::optional<STime>& drop) const
+{
+    if (!drop)
+        return SRect();
     const long count = GetItemCount();
     const STimelineItem* last = count > 0 ? GetItemFromPos(count - 1) : nullptr;
     const long y = last != nullptr ? last->GetTop() + last->GetHeight() : 1;
-    const long x1 = TimeToPos(m_DropTime + record.m_Start);
-    const long x2 = TimeToPos(m_DropTime + record.m_End);
+    const long x1 = TimeToPos(*drop + record.m_Start);
+    const long x2 = TimeToPos(*drop + record.m_End);
     return SRect(x1, y, x2, y + kMoveBlockHeight);
 }
 
 void SLanesPaneBase::InvalidateMovePosArea() const
 {
-    if (const SMoveRecords* carried = GetCarried())
-        InvalidateMovePosArea(*carried);
+    if (GetCarried() != nullptr)
+        InvalidateMovePosArea(*GetCarryingDrag());
 }
 
-void SLanesPaneBase::InvalidateMovePosArea(const SMoveRecords& carried) const
+void SLanesPaneBase::InvalidateMovePosArea(const SCarryingDrag& carry) const
 {
-    if (!m_bShowMoveBlocks)
+    if (!carry.IsShowingBlocks() || !carry.GetDropTime())
         return;
-    for (const SMoveTimes& record : carried.m_Records)
+    for (const SMoveTimes& record : carry.GetCarried().m_Records)
     {
         // From the lowest lane's last row, two rows more than the block, and a pixel around.
-        SRect r = GetMoveBlockRect(record);
+        SRect r = MoveBlockRectAt(record, carry.GetDropTime());
         r.Set(r.Left(), r.Top() - 1, r.Right(), r.Top() - 1 + kMoveBlockHeight + 2);
         r.InflateRect(1, 1);
         Invalidate(r);
@@ -291,7 +393,7 @@ void SLanesPaneBase::InvalidateMovePosArea(const SMoveRecords& carried) const
 
 bool SLanesPaneBase::ShouldScroll() const
 {
-    if (m_bMovingElements && !GetMoveTimes().empty())
+    if (IsMovingElements() && !GetMoveTimes().empty())
         return true;
     return STimelineViewBase::ShouldScroll();
 }
@@ -308,15 +410,17 @@ bool SLanesPaneBase::OnLButtonDown(const SPoint& p, const SBitFlags& flags)
     return true;
 }
 
-bool SLanesPaneBase::FinishElementMove(const SBitFlags& flags, const SMoveRecords& carried)
+bool SLanesPaneBase::FinishElementMove(const SBitFlags& flags, const SCarryingDrag& carry)
 {
     SQVRViewController* view = GetViewController();
-    const std::shared_ptr<SSeqTrackBase> source =
-        m_pMoveSourceItem != nullptr ? m_pMoveSourceItem->GetTrack() : nullptr;
+    const STrackItem* sourceLane = carry.GetSource();
+    const STrackItem* targetLane = carry.GetTarget();
+    const std::shared_ptr<SSeqTrackBase> source = sourceLane != nullptr ? sourceLane->GetTrack() : nullptr;
+    const SMoveRecords& carried = carry.GetCarried();
     const SMoveTimes* anchor = carried.GetAnchor();
-    if (view == nullptr || source == nullptr || m_pDropTargetItem == nullptr || anchor == nullptr)
+    if (view == nullptr || source == nullptr || targetLane == nullptr || anchor == nullptr || !carry.GetDropTime())
         return false;
-    const std::shared_ptr<SSeqTrackBase> target = m_pDropTargetItem->GetTrack();
+    const std::shared_ptr<SSeqTrackBase> target = targetLane->GetTrack();
     if (target == nullptr)
         return false;
     STime earliest(-1.0);
@@ -324,10 +428,10 @@ bool SLanesPaneBase::FinishElementMove(const SBitFlags& flags, const SMoveRecord
         if (earliest.GetSeconds() < -STime::kTolerance || record.m_MovedStart < earliest)
             earliest = record.m_MovedStart;
     const bool copy = (flags.m_Flags & kMouseFlagAlt) != 0;
-    if (m_pDropTargetItem == m_pMoveSourceItem)
+    if (targetLane == sourceLane)
     {
         if (!copy)
-            view->SlideElements(source, m_DropTime - anchor->m_Start);
+            view->SlideElements(source, *carry.GetDropTime() - anchor->m_Start);
         else
             view->InsertAndCutTrackElemIntoTrack(source, source, source, earliest, false);
         return true;
@@ -360,23 +464,8 @@ bool SLanesPaneBase::OnInvalidEvent(const SPoint& p)
 
 void SLanesPaneBase::ClearLocalData()
 {
+    // The drag's abort takes its feedback away and lets the lanes it touched go.
     GetDrags().Abort();
-    m_bMovingElements = false;
-    if (m_pDropTargetItem != nullptr)
-    {
-        m_pDropTargetItem->CleanUpMoveElementsMultiTrack();
-        m_pDropTargetItem->ClearLocalData();
-    }
-    if (m_pMoveSourceItem != nullptr && m_pMoveSourceItem != m_pDropTargetItem)
-        m_pMoveSourceItem->ClearLocalData();
-    InvalidateMovePosArea();
-    m_lMoveGrabOffset = 0;
-    m_DropTime = -1.0;
-    m_LeftMostMovePos = -1.0;
-    m_RightMostMovePos = -1.0;
-    m_bShowMoveBlocks = false;
-    m_pDropTargetItem = nullptr;
-    m_pMoveSourceItem = nullptr;
     if (SQVRViewController* view = GetViewController())
         view->ResetPlayheadElemDrag();
 }

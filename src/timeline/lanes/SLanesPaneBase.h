@@ -2,18 +2,20 @@
 // The part of the lanes pane that its track lanes read while they draw: whether waveforms are
 // shown (the "show_wave" preference, read again when the setting changes), the state of an
 // element move that the lanes' feedback shows (the lane the move started in, the lane that
-// takes it; the blocks carried and the one the mouse holds are the live drag's) and the
-// tooltip hooks. It
+// takes it, the blocks carried and the one the mouse holds, where it lands: all the live
+// carrying drag's, which the pane forwards) and the tooltip hooks. It
 // also hands a loaded waveform overview to the lanes, and offers them the services of their
 // mouse editing: snapping, the shift-click anchor shared by every lane, the moves that run on
 // all lanes at once, and the carrying of a move that leaves its lane. The lanes pane builds on it.
 
 #include <deque>
 #include <memory>
+#include <optional>
 
 #include "timeline/framework/STimelineViewBase.h"
 #include "timeline/lanes/SMoveTimes.h"
 
+class SCarryingDrag;
 class SSeqTrack;
 class SSeqTrackBase;
 class SSnapMgr;
@@ -41,22 +43,32 @@ public:
 
     bool IsShowWave() const noexcept { return m_bShowWave; }
     void SetShowWave(bool show) noexcept { m_bShowWave = show; }
-    /** The lane an element move started in, and the one that currently takes it; not owned. */
-    const STrackItem* GetMoveSourceItem() const noexcept { return m_pMoveSourceItem; }
-    const STrackItem* GetDropTargetItem() const noexcept { return m_pDropTargetItem; }
-    void SetMoveSourceItem(STrackItem* lane) noexcept { m_pMoveSourceItem = lane; }
-    void SetDropTargetItem(STrackItem* lane) noexcept { m_pDropTargetItem = lane; }
-    /** Whether an element move that may cross lanes is under way. */
-    bool IsMovingElements() const noexcept { return m_bMovingElements; }
-    void SetMovingElements(bool moving) noexcept { m_bMovingElements = moving; }
+    /** The live drag when it carries blocks (or keeps the span of a move within the lanes); null without one. */
+    SCarryingDrag* GetCarryingDrag() const;
+    /**
+        The lane the live carrying drag's move started in, and the one that currently takes
+        its blocks; null without such a drag. The setters write into the live carrying drag
+        and do nothing without one. Not owned.
+    */
+    const STrackItem* GetMoveSourceItem() const;
+    const STrackItem* GetDropTargetItem() const;
+    void SetMoveSourceItem(STrackItem* lane) const;
+    void SetDropTargetItem(STrackItem* lane) const;
+    /** Whether an element move that may cross lanes is under way (the live drag's). */
+    bool IsMovingElements() const;
+    void SetMovingElements(bool moving) const;
     /** The blocks the live drag carries across the lanes (a move that left its lane, a drag from another window); null without one. */
     SMoveRecords* GetCarried() const;
     /** One record per carried block; empty without a carrying drag. */
     const std::deque<SMoveTimes>& GetMoveTimes() const;
     /** The record of the carried block the mouse holds, or null. */
     const SMoveTimes* GetMoveAnchor() const;
-    /** The blocks a carrying drag shows, on the lane that takes them and below the lowest lane, are repainted. */
-    void EndCarry(const SMoveRecords& carried) const;
+    /**
+        The blocks a carrying drag shows, on the lane that takes them and below the lowest lane,
+        are repainted, and the lanes it came from and went to build their snap points again.
+        The drag calls it on its release and its abort (it is no longer live then).
+    */
+    void EndCarry(const SCarryingDrag& carry) const;
 
     // ----- the lanes' mouse editing -----
 
@@ -101,7 +113,7 @@ public:
         source lane a slide (Alt copies), onto another lane a move (Alt copies); false when
         there is no source, no target or no held block.
     */
-    bool FinishElementMove(const SBitFlags& flags, const SMoveRecords& carried);
+    bool FinishElementMove(const SBitFlags& flags, const SCarryingDrag& carry);
     bool OnRButtonDown(const SPoint& p, const SBitFlags& flags) override;
     bool OnInvalidEvent(const SPoint& p) override;
     /** While a move that left its lane holds blocks the host keeps the drag events coming; else the items say. */
@@ -113,36 +125,38 @@ public:
         with the playhead following; over an item that is no track lane that drag is refused.
     */
     virtual bool IsValidDropAtPos(const SPoint& p, const SBitFlags& flags);
-    /** The rectangle of one previewed block below the lowest lane (63 rows). */
+    /** The rectangle of one previewed block below the lowest lane (63 rows) at the live drag's drop time; empty without one. */
     SRect GetMoveBlockRect(const SMoveTimes& record) const;
     /** Repaints the previewed blocks (the live drag's, or those given), one pixel wider on every side, when they are shown. */
     void InvalidateMovePosArea() const;
-    void InvalidateMovePosArea(const SMoveRecords& carried) const;
-    bool IsShowMoveBlocks() const noexcept { return m_bShowMoveBlocks; }
+    void InvalidateMovePosArea(const SCarryingDrag& carry) const;
+    /** The live drag previews its blocks below the lowest lane. */
+    bool IsShowMoveBlocks() const;
     /** The pane's owner id in the project's snap manager; 0 until it registers. */
     unsigned long GetSnapID() const noexcept { return m_ulSnapID; }
     void SetSnapID(unsigned long id) noexcept { m_ulSnapID = id; }
     /** The rubber band, normalised; empty when none is dragged. */
     const SRect& GetSelectRect() const;
-    /** The live gesture aborts, then the move state spanning lanes goes back to idle; the shift-click anchor stays. */
+    /** The live gesture aborts (its feedback goes with it) and the playhead stops following a drag; the shift-click anchor stays. */
     virtual void ClearLocalData();
-    /** The move state is cleared first, so the pane never keeps a lane that is gone. */
+    /** The live drag aborts first, so no drag keeps a lane that is gone. */
     std::unique_ptr<STimelineItem> RemoveItem(STimelineItem* item, bool destroy) override;
     void RemoveAll() override;
 
-    /** Keeps the earliest start and the latest end of the moving blocks; −1 means none yet. */
-    void SetLeftMostMovePos(const STime& t);
-    void SetRightMostMovePos(const STime& t);
-    const STime& GetLeftMostMovePos() const noexcept { return m_LeftMostMovePos; }
-    const STime& GetRightMostMovePos() const noexcept { return m_RightMostMovePos; }
+    /** The live carrying drag keeps the earliest start and the latest end of the moving blocks; none before the first. */
+    void SetLeftMostMovePos(const STime& t) const;
+    void SetRightMostMovePos(const STime& t) const;
+    std::optional<STime> GetLeftMostMovePos() const;
+    std::optional<STime> GetRightMostMovePos() const;
     /** The start of a shift-click range that may span lanes; x below 0 means none. */
     const SPoint& GetShiftClickAnchor() const noexcept { return m_ShiftClickAnchor; }
     void SetShiftClickAnchor(const SPoint& p) noexcept { m_ShiftClickAnchor = p; }
-    long GetMoveGrabOffset() const noexcept { return m_lMoveGrabOffset; }
-    void SetMoveGrabOffset(long offset) noexcept { m_lMoveGrabOffset = offset; }
-    /** Where the held block's start lands; −1 when unknown. */
-    const STime& GetDropTime() const noexcept { return m_DropTime; }
-    void SetDropTime(const STime& t) noexcept { m_DropTime = t; }
+    /** The live carrying drag's grab offset (0 without one). */
+    long GetMoveGrabOffset() const;
+    void SetMoveGrabOffset(long offset) const;
+    /** Where the held block's start lands; none when unknown or without a carrying drag. */
+    std::optional<STime> GetDropTime() const;
+    void SetDropTime(const STime& t) const;
     /** A rubber band is being dragged. */
     bool IsSelectRect() const;
 
@@ -150,15 +164,10 @@ private:
     /** Calls act(lane) for every group and audio lane in stack order. */
     template <typename Act> void ForEachTrackLane(Act act) const;
 
-    STrackItem* m_pMoveSourceItem = nullptr;
-    STrackItem* m_pDropTargetItem = nullptr;
-    bool m_bMovingElements = false;
+    /** A block's rectangle below the lowest lane when the held block's start lands at the drop time. */
+    SRect MoveBlockRectAt(const SMoveTimes& record, const std::optional<STime>& drop) const;
+
     bool m_bShowWave = true;
-    long m_lMoveGrabOffset = 0;
-    STime m_DropTime{-1.0};
-    STime m_LeftMostMovePos{-1.0};
-    STime m_RightMostMovePos{-1.0};
     SPoint m_ShiftClickAnchor{-1, -1};
-    bool m_bShowMoveBlocks = false;
     unsigned long m_ulSnapID = 0;
 };

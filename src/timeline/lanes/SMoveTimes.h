@@ -19,8 +19,8 @@ struct SMoveTimes
     /** Start and end after the current move offset. */
     STime m_MovedStart{0.0};
     STime m_MovedEnd{0.0};
-    /** The snap point the block last snapped to; −1 when none. */
-    STime m_SnappedTime{-1.0};
+    /** The snap point the block last snapped to; none when it did not snap. */
+    std::optional<STime> m_SnappedTime;
     /** The block's own snap times, as offsets from its start. */
     std::deque<STime> m_InnerTimes;
     /** A counter kept with the record; 0 for dropped blocks. */

@@ -353,7 +353,8 @@ bool STimelineViewElements::DropAtPos(const SPoint& p, const SBitFlags& flags, c
         return false;
     SQVRViewController* view = GetViewController();
     const SDropDrag* drop = ActiveDrop();
-    if (view == nullptr || drop == nullptr || GetDropTime().GetSeconds() < -STime::kTolerance)
+    const std::optional<STime> dropTime = GetDropTime();
+    if (view == nullptr || drop == nullptr || !dropTime || dropTime->GetSeconds() < -STime::kTolerance)
         return false;
     const STrackItem* targetLane = GetDropTargetItem();
     const std::shared_ptr<SSeqTrackBase> target =
@@ -364,11 +365,11 @@ bool STimelineViewElements::DropAtPos(const SPoint& p, const SBitFlags& flags, c
     {
         case SDragDropContainer::kKindCue:
             dropped = drop->GetCue() != nullptr &&
-                      view->InsertCueIntoTrack(drop->GetCue(), target, GetDropTime(), STime(-1.0), position);
+                      view->InsertCueIntoTrack(drop->GetCue(), target, *dropTime, STime(-1.0), position);
             break;
         case SDragDropContainer::kKindSoundFile:
             dropped = drop->GetSoundFile() != nullptr &&
-                      view->InsertSoundFileIntoTrack(drop->GetSoundFile(), target, GetDropTime(), STime(-1.0), position);
+                      view->InsertSoundFileIntoTrack(drop->GetSoundFile(), target, *dropTime, STime(-1.0), position);
             break;
         case SDragDropContainer::kKindTrack:
         {
@@ -377,7 +378,7 @@ bool STimelineViewElements::DropAtPos(const SPoint& p, const SBitFlags& flags, c
             // The insertion places the track's elements from its own 0 on. Below the lanes the
             // drop time is that 0; a lane that took the blocks showed the first element at the
             // drop time, so its 0 lies that element's start earlier (never before the start).
-            STime origin = GetDropTime();
+            STime origin = *dropTime;
             if (targetLane != nullptr && GetMoveAnchor() != nullptr)
                 origin = std::max(STime(0.0), origin - GetMoveAnchor()->m_Start);
             dropped = view->InsertTrackIntoTrack(drop->GetTrack(), target, origin, false, true, true, position,

@@ -415,7 +415,7 @@ std::optional<STime> STrackItem::MoveAndInvalidate(const SPoint& p, bool showMov
 
     const STime t0 = GetTime(p.x - grab);
     STime offset = t0 - anchor->m_Start;
-    anchor->m_SnappedTime = -1.0;
+    anchor->m_SnappedTime.reset();
     if (pane != nullptr)
     {
         // The first candidate that snaps wins: the earliest start, the latest end, then (a
@@ -428,8 +428,8 @@ std::optional<STime> STrackItem::MoveAndInvalidate(const SPoint& p, bool showMov
             offset += snapped - candidate;
             return true;
         };
-        const STime left = pane->GetLeftMostMovePos() == STime(-1.0) ? STime(0.0) : pane->GetLeftMostMovePos();
-        const STime right = pane->GetRightMostMovePos() == STime(-1.0) ? STime(0.0) : pane->GetRightMostMovePos();
+        const STime left = pane->GetLeftMostMovePos().value_or(STime(0.0));
+        const STime right = pane->GetRightMostMovePos().value_or(STime(0.0));
         if (!trySnap(left + offset) && !trySnap(right + offset) && across && records.size() == 1)
         {
             for (const STime& inner : anchor->m_InnerTimes)

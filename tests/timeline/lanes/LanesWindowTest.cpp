@@ -180,7 +180,7 @@ TEST_F(LanesWindowTest, ASoundFileDraggedFromAnotherComponentLandsWhereItIsDropp
     w.Drag(300.0f, w.LaneY(0));
     w.Drag(450.0f, w.LaneY(0));
     ASSERT_TRUE(RunUntil([&] { return w.host.GetPane().GetDropTargetItem() != nullptr; }));
-    EXPECT_NEAR(w.host.GetPane().GetDropTime().GetSeconds(), 4.5, 1e-6);
+    EXPECT_NEAR(w.host.GetPane().GetDropTime().value().GetSeconds(), 4.5, 1e-6);
     w.Release(450.0f, w.LaneY(0));
     ASSERT_TRUE(RunUntil([&] { return !w.isDragAndDropActive(); }));
     Flush();

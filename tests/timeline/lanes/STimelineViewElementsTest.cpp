@@ -201,7 +201,7 @@ TEST_F(LanesPaneTest, ACueDraggedBelowTheLanesIsPreviewedThereAndSnapsByAutoSnap
         ASSERT_TRUE(Lanes().IsValidDropAtPos(SPoint(1000, Row(-1)), SBitFlags(c.keys), container.get()));
         EXPECT_TRUE(Lanes().IsShowMoveBlocks());
         ASSERT_EQ(Lanes().GetMoveTimes().size(), 1u);
-        EXPECT_NEAR(Lanes().GetDropTime().GetSeconds(), c.dropTime, 1e-6);
+        EXPECT_NEAR(Lanes().GetDropTime().value().GetSeconds(), c.dropTime, 1e-6);
         EXPECT_NEAR(m_Controller->GetViewController()->GetPlayheadPos().GetSeconds(), c.dropTime, 1e-6);
         EXPECT_TRUE(m_Controller->GetViewController()->IsElementDrag());
         // One block just below the lowest lane, 63 rows high, as long as the recommended length.
@@ -220,7 +220,7 @@ TEST_F(LanesPaneTest, ACueDraggedBelowTheLanesIsPreviewedThereAndSnapsByAutoSnap
     SUserPrefs::Get()->SetAutoSnap(false);
     const SDragDropContainer::Ptr container = SDragDropContainer::ForCue(&cue);
     ASSERT_TRUE(Lanes().IsValidDropAtPos(SPoint(-40, Row(-1)), SBitFlags(), container.get()));
-    EXPECT_NEAR(Lanes().GetDropTime().GetSeconds(), 0.0, 1e-9);
+    EXPECT_NEAR(Lanes().GetDropTime().value().GetSeconds(), 0.0, 1e-9);
     Lanes().DragDropCleanUp();
 }
 

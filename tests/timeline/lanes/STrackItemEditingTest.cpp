@@ -582,7 +582,7 @@ TEST_F(LaneEditingTest, AMoveAcrossLanesMovesOrWithAltCopies)
         Play({{'d', 250, y0}, {'m', 250, y0 + 10}, {'m', 350, y1}});
         EXPECT_TRUE(Pane().IsMovingElements());
         EXPECT_EQ(Pane().GetDropTargetItem(), m_Lanes[1]);
-        EXPECT_NEAR(Pane().GetDropTime().GetSeconds(), 3.0, 1e-6);
+        EXPECT_NEAR(Pane().GetDropTime().value().GetSeconds(), 3.0, 1e-6);
         EXPECT_NEAR(m_View->GetPlayheadPos().GetSeconds(), 3.0, 1e-6);   // the playhead follows the held block
         Play({{'u', 350, y1, alt ? kTrackItemEditingAlt : 0}});
         EXPECT_FALSE(Pane().IsMovingElements());

@@ -515,6 +515,10 @@ TEST_F(TrackLaneTest, SizingAndMovingShowWhereTheElementWillBe)
     EXPECT_EQ(image.getPixelAt(530, 50), fill);
     EXPECT_TRUE(lanes::Near(image.getPixelAt(549, 50), lanes::Over(Palette().m_ElementFill, Palette().m_MoveBlockHighlight)));
     EXPECT_EQ(image.getPixelAt(620, 50), Juce(Palette().m_LaneBackground));
+    // Without a snap the inner time is only shaded.
+    rig.pane.GetCarried()->m_Records.front().m_SnappedTime.reset();
+    image = rig.Paint();
+    EXPECT_TRUE(lanes::Near(image.getPixelAt(549, 50), lanes::Over(Palette().m_ElementFill, Palette().m_MoveBlockShade)));
 
     // A locked track shows no feedback.
     m_Track->SetLocked(true);
