@@ -99,7 +99,12 @@ TEST_F(RegistryTest, ASourceAskedForItsOverviewIsQueued)
     ASSERT_NE(file, nullptr);
     EXPECT_FALSE(file->IsOverviewRequested());
     EXPECT_TRUE(InQueueEmpty());
-    EXPECT_EQ(file->GetWaveDataOrQueueFile().GetStatus(), SWaveDataSummary::eStatusNew);
+    // The answer is the overview as it stands: the loader may take the file up at once and,
+    // for a short file, finish before the status is read.
+    const int status = file->GetWaveDataOrQueueFile().GetStatus();
+    EXPECT_TRUE(status == SWaveDataSummary::eStatusNew || status == SWaveDataSummary::eStatusLoading ||
+                status == SWaveDataSummary::eStatusDone)
+        << status;
     EXPECT_TRUE(file->IsOverviewRequested());
     ASSERT_TRUE(PumpUntil([&] { return m_Listener->Count(kMsgWaveDataLoaded) == 1; }));
     EXPECT_EQ(file->GetWaveDataOrQueueFile().GetStatus(), SWaveDataSummary::eStatusDone);
