@@ -2,6 +2,7 @@
 
 #include "app/controllers/MListenerBridge.h"
 #include "foundation/types/SBitFlags.h"
+#include "library/manager/SLibraryMgr.h"
 #include "sequence/tracks/STrackChange.h"
 
 #include <memory>
@@ -104,11 +105,11 @@ TEST_F(ListenerBridgeTest, HandlersGetTheMessagesArguments)
     MProjectListenerBridge bridge(&component);
 
     SChanges libraryRecord, trackRecord;
-    libraryRecord.Changed(0x01000000, true);
+    libraryRecord.Changed(SLibraryMgr::kLibChangeReloadAll, true);
     trackRecord.Changed(STrackChange::kElementTiming, true);
     Broadcaster().BroadcastAllWaiting();   // records without an owner message announce nothing
     EXPECT_TRUE(calls.empty());
-    libraryRecord.Changed(0x01000000, true);
+    libraryRecord.Changed(SLibraryMgr::kLibChangeReloadAll, true);
     Broadcaster().Broadcast(kMsgLibrariesChanged, false, nullptr, &libraryRecord, nullptr);
     trackRecord.Changed(STrackChange::kElementTiming, true);
     Broadcaster().Broadcast(kMsgTrackChanged, false, &controller, &trackRecord, nullptr);
