@@ -16,6 +16,7 @@
 #include "timeline/headers/SJuceTimelineViewInfo.h"
 #include "timeline/headers/STimelineContextMenus.h"
 #include "timeline/titles/SJuceTimelineViewElementsTitle.h"
+#include "timeline/framework/STimelineScrollCache.h"
 #include "ui/draw/SDraw.h"
 #include "ui/look/SColorMgr.h"
 
@@ -26,6 +27,10 @@ SJuceTimelineViewElements::SJuceTimelineViewElements()
     m_Pane.SetBackgroundColor(SColorMgr::Get().m_LanesBackground);
     addKeyListener(this);
     setWantsKeyboardFocus(true);
+    // A scroll moves what was drawn; only what came into view is drawn.
+    auto cache = std::make_unique<STimelineScrollCache>(*this);
+    m_pScrollCache = cache.get();
+    setCachedComponentImage(cache.release());
 }
 
 SJuceTimelineViewElements::~SJuceTimelineViewElements()
@@ -325,6 +330,12 @@ void SJuceTimelineViewElements::mouseDoubleClick(const juce::MouseEvent& e)
 {
     if (e.mods.isLeftButtonDown())
         m_Pane.STimelineView::OnLButtonDblClk(Point(e), ConvertKeyFlags(e.mods));
+}
+
+void SJuceTimelineViewElements::moved()
+{
+    if (m_pScrollCache != nullptr)
+        m_pScrollCache->NoteMoved();
 }
 
 void SJuceTimelineViewElements::paint(juce::Graphics& g)

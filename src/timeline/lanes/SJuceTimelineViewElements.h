@@ -19,6 +19,7 @@ class SJuceTimelineViewInfo;
 class STimelineContextMenus;
 class SQVRProjectController;
 class SQVRViewController;
+class STimelineScrollCache;
 
 class SJuceTimelineViewElements : public SJuceTimelineViewBase,
                                   public SProjectMessageListener,
@@ -106,6 +107,7 @@ public:
     void mouseDoubleClick(const juce::MouseEvent& e) override;
     void paint(juce::Graphics& g) override;
     void resized() override { OnAdjustSize(); }
+    void moved() override;
     void parentSizeChanged() override { OnAdjustSize(); }
     void minimisationStateChanged(bool) override { OnAdjustSize(); }
     /** Arrows and Page Up/Down scroll, Home and End move the playhead, Escape ends a gesture under way. */
@@ -157,6 +159,7 @@ private:
     std::optional<juce::MouseEvent> m_MenuPress;
     ZoomHandler m_ZoomChanged;
     juce::Point<int> m_LastClickPoint;
+    STimelineScrollCache* m_pScrollCache = nullptr; // owned by the component as its cached image
     bool m_bContextMenuPending = false;
     /** When the pending menu is due, on the high-resolution millisecond counter. */
     double m_dMenuDueMs = 0.0;

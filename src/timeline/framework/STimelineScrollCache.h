@@ -1,0 +1,49 @@
+#pragma once
+// The picture of a scrolled pane's visible part, kept between paints so that a scroll moves
+// what was drawn and draws only the strip that came into view.
+
+#include "JuceHeader.h"
+
+/**
+    The cached image of a component shown through a viewport (its parent is the viewport's
+    content holder): it holds the part of the component in view and which parts of it are no
+    longer right (each repaint of the component marks its area). A paint moves the pixels that
+    are still right to where the scroll put them, has the component paint the rest of what the
+    paint asks for into the picture, and draws the picture. A move of the component (the scroll)
+    marks nothing, a change of its size or a repaint of the whole component marks everything.
+    The owner tells it of every move (NoteMoved from Component::moved). Without a parent, at a
+    pixel scale other than 1 or in view beyond kMaxPixels, it paints the component as usual.
+*/
+class STimelineScrollCache final : public juce::CachedComponentImage
+{
+public:
+    /** The largest picture kept, in pixels. */
+    static constexpr int kMaxPixels = 4096 * 4096;
+
+    explicit STimelineScrollCache(juce::Component& owner);
+
+    void paint(juce::Graphics& g) override;
+    bool invalidateAll() override;
+    bool invalidate(const juce::Rectangle<int>& area) override;
+    void releaseResources() override;
+
+    /** The component moved: what was drawn stays right, at its new place. */
+    void NoteMoved() noexcept { m_Position = m_Owner.getPosition(); }
+
+    /** The part of the component the last paint painted itself (the rest came from the picture). */
+    const juce::RectangleList<int>& GetLastPainted() const noexcept { return m_LastPainted; }
+
+private:
+    // The component's part in view, in its own coordinates; empty without a parent.
+    juce::Rectangle<int> VisibleArea() const;
+    // Moves the picture's pixels from m_Area to their place in visible, forgetting what fell out.
+    void Scroll(const juce::Rectangle<int>& visible);
+
+    juce::Component& m_Owner;
+    juce::Image m_Image;
+    juce::Rectangle<int> m_Area;       // what the picture shows, in the component's coordinates
+    juce::RectangleList<int> m_Stale;  // the parts of m_Area that no longer show the component
+    juce::Point<int> m_Position;       // the component's position the picture knows of
+    juce::Rectangle<int> m_Size;       // and its size
+    juce::RectangleList<int> m_LastPainted;
+};
