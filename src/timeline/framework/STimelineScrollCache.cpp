@@ -5,6 +5,22 @@ STimelineScrollCache::STimelineScrollCache(juce::Component& owner)
 {
 }
 
+void STimelineScrollCache::NoteMoved() noexcept
+{
+    if (m_Owner.getPosition() != m_Position && m_Owner.getLocalBounds() == m_PaintedSize)
+        m_bScrolled = true;
+    m_Position = m_Owner.getPosition();
+}
+
+void STimelineScrollCache::PaintDirect(juce::Graphics& g, const juce::Rectangle<int>& clip)
+{
+    m_Image = {};
+    m_Area = {};
+    m_Stale.clear();
+    m_LastPainted.add(clip);
+    m_Owner.paintEntireComponent(g, true);
+}
+
 juce::Rectangle<int> STimelineScrollCache::VisibleArea() const
 {
     const juce::Component* parent = m_Owner.getParentComponent();
@@ -34,20 +50,21 @@ void STimelineScrollCache::paint(juce::Graphics& g)
 {
     const juce::Rectangle<int> clip = g.getClipBounds();
     const juce::Rectangle<int> visible = VisibleArea();
+    const bool scrolled = m_bScrolled;
+    m_bScrolled = false;
+    m_PaintedSize = m_Owner.getLocalBounds();
     m_LastPainted.clear();
     if (visible.isEmpty() || visible.getWidth() * visible.getHeight() > kMaxPixels ||
         g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+        return PaintDirect(g, clip);
+    const bool nothingKept = !m_Image.isValid() || m_Area.isEmpty() || m_Stale.containsRectangle(m_Area);
+    if (!scrolled && nothingKept && clip.contains(visible))
+        return PaintDirect(g, clip);
+    const juce::Image::PixelFormat format = m_Owner.isOpaque() ? juce::Image::RGB : juce::Image::ARGB;
+    if (!m_Image.isValid() || m_Image.getWidth() != visible.getWidth() || m_Image.getHeight() != visible.getHeight() ||
+        m_Image.getFormat() != format)
     {
-        m_Image = {};
-        m_Area = {};
-        m_Stale.clear();
-        m_LastPainted.add(clip);
-        m_Owner.paintEntireComponent(g, true);
-        return;
-    }
-    if (!m_Image.isValid() || m_Image.getWidth() != visible.getWidth() || m_Image.getHeight() != visible.getHeight())
-    {
-        m_Image = juce::Image(juce::Image::ARGB, visible.getWidth(), visible.getHeight(), true);
+        m_Image = juce::Image(format, visible.getWidth(), visible.getHeight(), true);
         m_Area = visible;
         m_Stale = juce::RectangleList<int>(visible);
     }
@@ -58,8 +75,9 @@ void STimelineScrollCache::paint(juce::Graphics& g)
     painted.clipTo(clip);
     if (!painted.isEmpty())
     {
-        for (const juce::Rectangle<int>& area : painted)
-            m_Image.clear(area - visible.getPosition());
+        if (!m_Owner.isOpaque())
+            for (const juce::Rectangle<int>& area : painted)
+                m_Image.clear(area - visible.getPosition());
         juce::Graphics picture(m_Image);
         picture.setOrigin(-visible.getPosition());
         picture.reduceClipRegion(painted);
@@ -87,7 +105,7 @@ bool STimelineScrollCache::invalidateAll()
     if (size == m_Size && m_Owner.getPosition() != m_Position)
     {
         // A move of a component that is not on the screen: the scroll, nothing to draw again.
-        m_Position = m_Owner.getPosition();
+        NoteMoved();
         return true;
     }
     m_Size = size;

@@ -11,8 +11,12 @@
     are still right to where the scroll put them, has the component paint the rest of what the
     paint asks for into the picture, and draws the picture. A move of the component (the scroll)
     marks nothing, a change of its size or a repaint of the whole component marks everything.
-    The owner tells it of every move (NoteMoved from Component::moved). Without a parent, at a
-    pixel scale other than 1 or in view beyond kMaxPixels, it paints the component as usual.
+    The owner tells it of every move (NoteMoved from Component::moved). A paint that must draw
+    all of the view and follows no scroll (a zoom, an edit of everything) paints the component
+    straight into the window and lets the picture go, since nothing of it would be kept; the
+    next scroll takes a picture again. Without a parent, at a pixel scale other than 1 or in
+    view beyond kMaxPixels, it paints the component as usual. An opaque component's picture
+    has no alpha channel and is not cleared before it is painted.
 */
 class STimelineScrollCache final : public juce::CachedComponentImage
 {
@@ -28,7 +32,7 @@ public:
     void releaseResources() override;
 
     /** The component moved: what was drawn stays right, at its new place. */
-    void NoteMoved() noexcept { m_Position = m_Owner.getPosition(); }
+    void NoteMoved() noexcept;
 
     /** The part of the component the last paint painted itself (the rest came from the picture). */
     const juce::RectangleList<int>& GetLastPainted() const noexcept { return m_LastPainted; }
@@ -38,6 +42,8 @@ private:
     juce::Rectangle<int> VisibleArea() const;
     // Moves the picture's pixels from m_Area to their place in visible, forgetting what fell out.
     void Scroll(const juce::Rectangle<int>& visible);
+    // Paints the component straight into g, keeping no picture.
+    void PaintDirect(juce::Graphics& g, const juce::Rectangle<int>& clip);
 
     juce::Component& m_Owner;
     juce::Image m_Image;
@@ -45,5 +51,7 @@ private:
     juce::RectangleList<int> m_Stale;  // the parts of m_Area that no longer show the component
     juce::Point<int> m_Position;       // the component's position the picture knows of
     juce::Rectangle<int> m_Size;       // and its size
+    juce::Rectangle<int> m_PaintedSize; // its size at the last paint
+    bool m_bScrolled = false;           // moved, at that size, since the last paint
     juce::RectangleList<int> m_LastPainted;
 };

@@ -27,6 +27,8 @@ SJuceTimelineViewElements::SJuceTimelineViewElements()
     m_Pane.SetBackgroundColor(SColorMgr::Get().m_LanesBackground);
     addKeyListener(this);
     setWantsKeyboardFocus(true);
+    // The pane fills all of it (its background where no lane is), so nothing behind it is drawn.
+    setOpaque(true);
     // A scroll moves what was drawn; only what came into view is drawn.
     auto cache = std::make_unique<STimelineScrollCache>(*this);
     m_pScrollCache = cache.get();

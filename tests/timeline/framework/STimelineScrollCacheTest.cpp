@@ -1,7 +1,7 @@
 // The picture of a scrolled component's part in view: after scrolls in every direction, jumps
 // past the view, marks repainted in part or whole and a resize, the window shows pixel for
 // pixel what painting the component afresh shows, and a scroll paints only the strip that
-// came into view.
+// came into view. A paint of everything that follows no scroll keeps no picture.
 
 #include <gtest/gtest.h>
 
@@ -16,13 +16,15 @@ namespace
 {
 constexpr int kCell = 8;
 
-/** Cells coloured by their place; a marked cell is drawn white. */
+/** Cells coloured by their place; a marked cell is drawn white. An opaque one fills its background. */
 class Pattern final : public juce::Component
 {
 public:
     void paint(juce::Graphics& g) override
     {
         const juce::Rectangle<int> clip = g.getClipBounds();
+        if (isOpaque())
+            g.fillAll(juce::Colours::olive);
         for (int y = clip.getY() / kCell * kCell; y < clip.getBottom(); y += kCell)
             for (int x = clip.getX() / kCell * kCell; x < clip.getRight(); x += kCell)
             {
@@ -40,8 +42,9 @@ public:
 /** A view of 200 × 100 onto a 2,000 × 1,000 pattern, with or without the picture. */
 struct View
 {
-    explicit View(bool cached)
+    explicit View(bool cached, bool opaque = false)
     {
+        content.setOpaque(opaque);
         parent.setSize(200, 100);
         parent.addAndMakeVisible(content);
         content.setBounds(0, 0, 2000, 1000);
@@ -97,34 +100,39 @@ long PaintedPixels(const juce::RectangleList<int>& areas)
 
 TEST(STimelineScrollCache, ScrollsShowWhatAFreshPaintShowsAndPaintOnlyTheStripThatCameIntoView)
 {
-    View cached(true);
-    View fresh(false);
-    ASSERT_EQ(Differences(cached.Paint(), fresh.Paint()), 0);
-    EXPECT_EQ(PaintedPixels(cached.cache->GetLastPainted()), 200 * 100) << "the first paint draws the whole view";
-    cached.Paint();
-    EXPECT_EQ(PaintedPixels(cached.cache->GetLastPainted()), 0) << "nothing changed, nothing drawn";
+    for (const bool opaque : {false, true})
+    {
+        SCOPED_TRACE(opaque ? "opaque" : "transparent");
+        View cached(true, opaque);
+        View fresh(false, opaque);
+        ASSERT_EQ(Differences(cached.Paint(), fresh.Paint()), 0);
+        EXPECT_EQ(PaintedPixels(cached.cache->GetLastPainted()), 200 * 100) << "the first paint draws the whole view";
 
-    struct Step
-    {
-        int x, y;
-        long painted; // pixels the step draws
-    };
-    const Step steps[] = {
-        {0, 10, 200 * 10},                  // down a notch
-        {0, 0, 200 * 10},                   // and back
-        {30, 0, 30 * 100},                  // right
-        {13, 7, 17 * 100 + 7 * (200 - 17)}, // left and down at once
-        {13, 107, 200 * 100},               // a page down: nothing of the last view is left
-        {500, 40, 200 * 100},               // a jump
-        {499, 41, 1 * 100 + 1 * 199},       // a pixel each way
-    };
-    for (const Step& step : steps)
-    {
-        cached.ScrollTo(step.x, step.y);
-        fresh.ScrollTo(step.x, step.y);
-        EXPECT_EQ(Differences(cached.Paint(), fresh.Paint()), 0) << "scrolled to " << step.x << ", " << step.y;
-        EXPECT_EQ(PaintedPixels(cached.cache->GetLastPainted()), step.painted)
-            << "scrolled to " << step.x << ", " << step.y;
+        struct Step
+        {
+            int x, y;
+            long painted; // pixels the step draws
+        };
+        const Step steps[] = {
+            {0, 5, 200 * 100},                   // the first scroll takes the picture
+            {0, 15, 200 * 10},                   // down a notch
+            {0, 5, 200 * 10},                    // and back
+            {30, 5, 30 * 100},                   // right
+            {13, 12, 17 * 100 + 7 * (200 - 17)}, // left and down at once
+            {13, 112, 200 * 100},                // a page down: nothing of the last view is left
+            {500, 40, 200 * 100},                // a jump
+            {499, 41, 1 * 100 + 1 * 199},        // a pixel each way
+        };
+        for (const Step& step : steps)
+        {
+            cached.ScrollTo(step.x, step.y);
+            fresh.ScrollTo(step.x, step.y);
+            EXPECT_EQ(Differences(cached.Paint(), fresh.Paint()), 0) << "scrolled to " << step.x << ", " << step.y;
+            EXPECT_EQ(PaintedPixels(cached.cache->GetLastPainted()), step.painted)
+                << "scrolled to " << step.x << ", " << step.y;
+        }
+        cached.Paint();
+        EXPECT_EQ(PaintedPixels(cached.cache->GetLastPainted()), 0) << "nothing changed, nothing drawn";
     }
 }
 
@@ -133,6 +141,10 @@ TEST(STimelineScrollCache, RepaintedPartsAndResizesAreDrawnAgainAlsoWhenTheyCome
     View cached(true);
     View fresh(false);
     cached.Paint();
+    // A scroll takes the picture.
+    cached.ScrollTo(0, 1);
+    fresh.ScrollTo(0, 1);
+    EXPECT_EQ(Differences(cached.Paint(), fresh.Paint()), 0);
     // A mark in view, one just below it, then a scroll that shows the second and a resize.
     for (View* view : {&cached, &fresh})
     {
