@@ -1,5 +1,8 @@
 #include "timeline/framework/STimelineScrollCache.h"
 
+#include <cstring>
+#include <vector>
+
 STimelineScrollCache::STimelineScrollCache(juce::Component& owner)
     : m_Owner(owner), m_Position(owner.getPosition()), m_Size(owner.getLocalBounds())
 {
@@ -42,8 +45,81 @@ void STimelineScrollCache::Scroll(const juce::Rectangle<int>& visible)
     stale.subtract(kept);
     m_Stale.clipTo(kept);
     stale.add(m_Stale);
+    // The view's first and last columns hold what a paint of the view draws where its clip cuts
+    // the shapes (see PaintIntoPicture), which differs from what an inner column shows: a
+    // sideways scroll draws again the columns that left those places and those that came to them.
+    if (visible.getX() != m_Area.getX() && !kept.isEmpty())
+        for (const int column : {m_Area.getX(), m_Area.getRight() - 1, visible.getX(), visible.getRight() - 1})
+            stale.add(juce::Rectangle<int>(column, kept.getY(), 1, kept.getHeight()).getIntersection(kept));
     m_Stale = stale;
     m_Area = visible;
+}
+
+namespace
+{
+/** The pixels of one part of a picture, taken out to be put back. */
+struct SparedPixels
+{
+    juce::Rectangle<int> area;
+    std::vector<juce::uint8> bytes;
+};
+
+SparedPixels Spare(juce::Image& image, const juce::Rectangle<int>& area)
+{
+    SparedPixels spared{area, {}};
+    const juce::Image::BitmapData pixels(image, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                         juce::Image::BitmapData::readOnly);
+    const size_t row = static_cast<size_t>(pixels.pixelStride * area.getWidth());
+    spared.bytes.resize(row * static_cast<size_t>(area.getHeight()));
+    for (int y = 0; y < area.getHeight(); ++y)
+        std::memcpy(spared.bytes.data() + row * static_cast<size_t>(y), pixels.getLinePointer(y), row);
+    return spared;
+}
+
+void PutBack(juce::Image& image, const SparedPixels& spared)
+{
+    const juce::Rectangle<int>& area = spared.area;
+    const juce::Image::BitmapData pixels(image, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                         juce::Image::BitmapData::writeOnly);
+    const size_t row = static_cast<size_t>(pixels.pixelStride * area.getWidth());
+    for (int y = 0; y < area.getHeight(); ++y)
+        std::memcpy(pixels.getLinePointer(y), spared.bytes.data() + row * static_cast<size_t>(y), row);
+}
+} // namespace
+
+void STimelineScrollCache::PaintIntoPicture(const juce::RectangleList<int>& areas, const juce::Rectangle<int>& visible)
+{
+    // The toolkit draws a shape's row that a clip cuts differently at the cut: the first pixel
+    // of a row cut on the left is blended alone where the rest of the row is blended as a run
+    // (a level apart after rounding), and a shape that runs past the right side of the clip is
+    // taken to end a 256th of a pixel inside it. So a column more is painted on each side that
+    // lies inside the view, and those columns are given their pixels back afterwards: the areas
+    // then hold what a paint of the whole view draws. The view's own first and last columns are
+    // cut there as well, as in a paint of the view.
+    juce::RectangleList<int> spare;
+    for (const juce::Rectangle<int>& area : areas)
+        spare.add({area.getX() - 1, area.getY(), 1, area.getHeight()});
+    const juce::Rectangle<int> bounds = areas.getBounds();
+    spare.add({bounds.getRight(), bounds.getY(), 1, bounds.getHeight()});
+    spare.subtract(areas);
+    spare.clipTo(visible);
+    std::vector<SparedPixels> spared;
+    for (const juce::Rectangle<int>& area : spare)
+        spared.push_back(Spare(m_Image, area - visible.getPosition()));
+
+    if (!m_Owner.isOpaque())
+        for (const juce::Rectangle<int>& area : areas)
+            m_Image.clear(area - visible.getPosition());
+    {
+        juce::RectangleList<int> clip(areas);
+        clip.add(spare);
+        juce::Graphics picture(m_Image);
+        picture.setOrigin(-visible.getPosition());
+        picture.reduceClipRegion(clip);
+        m_Owner.paintEntireComponent(picture, true);
+    }
+    for (const SparedPixels& pixels : spared)
+        PutBack(m_Image, pixels);
 }
 
 void STimelineScrollCache::paint(juce::Graphics& g)
@@ -75,13 +151,7 @@ void STimelineScrollCache::paint(juce::Graphics& g)
     painted.clipTo(clip);
     if (!painted.isEmpty())
     {
-        if (!m_Owner.isOpaque())
-            for (const juce::Rectangle<int>& area : painted)
-                m_Image.clear(area - visible.getPosition());
-        juce::Graphics picture(m_Image);
-        picture.setOrigin(-visible.getPosition());
-        picture.reduceClipRegion(painted);
-        m_Owner.paintEntireComponent(picture, true);
+        PaintIntoPicture(painted, visible);
         m_Stale.subtract(painted);
         m_LastPainted = painted;
     }

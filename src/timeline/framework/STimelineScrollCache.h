@@ -42,6 +42,8 @@ private:
     juce::Rectangle<int> VisibleArea() const;
     // Moves the picture's pixels from m_Area to their place in visible, forgetting what fell out.
     void Scroll(const juce::Rectangle<int>& visible);
+    // Paints the component's areas (in its coordinates, inside visible) into the picture.
+    void PaintIntoPicture(const juce::RectangleList<int>& areas, const juce::Rectangle<int>& visible);
     // Paints the component straight into g, keeping no picture.
     void PaintDirect(juce::Graphics& g, const juce::Rectangle<int>& clip);
 

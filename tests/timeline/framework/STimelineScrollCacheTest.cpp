@@ -113,15 +113,17 @@ TEST(STimelineScrollCache, ScrollsShowWhatAFreshPaintShowsAndPaintOnlyTheStripTh
             int x, y;
             long painted; // pixels the step draws
         };
+        // A sideways scroll also draws again the kept columns that come to the view's first or
+        // last place or leave it, as a paint of the view cuts its shapes there.
         const Step steps[] = {
             {0, 5, 200 * 100},                   // the first scroll takes the picture
             {0, 15, 200 * 10},                   // down a notch
             {0, 5, 200 * 10},                    // and back
-            {30, 5, 30 * 100},                   // right
-            {13, 12, 17 * 100 + 7 * (200 - 17)}, // left and down at once
+            {30, 5, 30 * 100 + 2 * 100},         // right: the old last and the new first column
+            {13, 12, 17 * 100 + 7 * (200 - 17) + 2 * 93}, // left and down at once: the old first, new last
             {13, 112, 200 * 100},                // a page down: nothing of the last view is left
             {500, 40, 200 * 100},                // a jump
-            {499, 41, 1 * 100 + 1 * 199},        // a pixel each way
+            {499, 41, 1 * 100 + 1 * 199 + 2 * 99},       // a pixel each way: the old first, new last
         };
         for (const Step& step : steps)
         {
@@ -180,6 +182,81 @@ TEST(STimelineScrollCache, RepaintedPartsAndResizesAreDrawnAgainAlsoWhenTheyCome
     }
     EXPECT_EQ(Differences(cached.Paint(), fresh.Paint()), 0);
     EXPECT_EQ(PaintedPixels(cached.cache->GetLastPainted()), 200 * 100);
+}
+
+/** Anti-aliased shapes that cross the cells' edges at fractions of a pixel, as the lanes' clips do. */
+class Shapes final : public juce::Component
+{
+public:
+    Shapes() { setOpaque(true); }
+    void paint(juce::Graphics& g) override
+    {
+        g.fillAll(juce::Colour(0xff202830));
+        const juce::Rectangle<int> clip = g.getClipBounds();
+        for (int y = clip.getY() / 20 * 20; y < clip.getBottom(); y += 20)
+            for (int x = clip.getX() / 37 * 37 - 37; x < clip.getRight(); x += 37)
+            {
+                const float left = static_cast<float>(x) + 0.3f, top = static_cast<float>(y) + 0.6f;
+                g.setColour(juce::Colour(0xff40c0e0));
+                g.fillRoundedRectangle(left, top, 41.7f, 13.2f, 4.0f);
+                g.setColour(juce::Colour(0xfff0e0a0));
+                g.drawRoundedRectangle(left, top, 41.7f, 13.2f, 4.0f, 1.0f);
+                g.drawLine(left, top + 15.0f, left + 52.5f, top + 18.3f, 1.3f);
+            }
+    }
+};
+
+TEST(STimelineScrollCache, AntiAliasedShapesCutByRepaintedStripsAndScrollsShowWhatAFreshPaintShows)
+{
+    juce::Component cachedParent, freshParent;
+    Shapes cached, fresh;
+    STimelineScrollCache* cache = nullptr;
+    for (auto [parent, content] : {std::pair{&cachedParent, &cached}, std::pair{&freshParent, &fresh}})
+    {
+        parent->setSize(300, 120);
+        parent->addAndMakeVisible(*content);
+        content->setBounds(0, 0, 3000, 1200);
+    }
+    auto made = std::make_unique<STimelineScrollCache>(cached);
+    cache = made.get();
+    cached.setCachedComponentImage(made.release());
+    const auto paint = [](juce::Component& parent) {
+        juce::Image image(juce::Image::ARGB, parent.getWidth(), parent.getHeight(), true);
+        juce::Graphics g(image);
+        parent.paintEntireComponent(g, true);
+        return image;
+    };
+    const auto scrollTo = [&](int x, int y) {
+        for (Shapes* content : {&cached, &fresh})
+            content->setTopLeftPosition(-x, -y);
+        cache->NoteMoved();
+    };
+    ASSERT_EQ(Differences(paint(cachedParent), paint(freshParent)), 0);
+    scrollTo(0, 1); // takes the picture
+    ASSERT_EQ(Differences(paint(cachedParent), paint(freshParent)), 0);
+
+    // A playhead's column repainted where it cuts shapes, one strip at a time and two at once.
+    for (const int x : {17, 50, 121, 296})
+    {
+        cached.repaint(x, 0, 4, 1200);
+        EXPECT_EQ(Differences(paint(cachedParent), paint(freshParent)), 0) << "a strip at " << x;
+    }
+    cached.repaint(60, 0, 4, 1200);
+    cached.repaint(200, 30, 5, 20);
+    EXPECT_EQ(Differences(paint(cachedParent), paint(freshParent)), 0) << "two strips";
+
+    // Sideways scrolls both ways, by a notch and by a pixel, and then down and up.
+    const juce::Point<int> places[] = {{30, 1}, {31, 1}, {12, 1}, {11, 1}, {160, 1}, {40, 1},
+                                       {40, 13}, {40, 2}, {77, 45}, {3, 0}};
+    for (const juce::Point<int>& place : places)
+    {
+        scrollTo(place.x, place.y);
+        EXPECT_EQ(Differences(paint(cachedParent), paint(freshParent)), 0)
+            << "scrolled to " << place.x << ", " << place.y;
+        cached.repaint(place.x + 100, 0, 4, 1200);
+        EXPECT_EQ(Differences(paint(cachedParent), paint(freshParent)), 0)
+            << "a strip after the scroll to " << place.x << ", " << place.y;
+    }
 }
 
 TEST(STimelineScrollCache, WithoutAParentTheComponentIsPaintedAsUsual)
