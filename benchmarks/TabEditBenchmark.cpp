@@ -92,16 +92,7 @@ struct Project : bench::TabProject
         Paint();
     }
 
-    void Paint()
-    {
-        juce::Viewport& viewport = tab->GetLanesViewport();
-        juce::Image image(juce::Image::ARGB, viewport.getWidth(), viewport.getHeight(), true);
-        {
-            juce::Graphics g(image);
-            viewport.paintEntireComponent(g, true);
-        }
-        benchmark::DoNotOptimize(image.getPixelAt(10, 10));
-    }
+    void Paint() { PaintLanes(); }
 
     bool Undo()
     {

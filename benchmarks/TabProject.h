@@ -7,6 +7,8 @@
 #include <atomic>
 #include <memory>
 
+#include <benchmark/benchmark.h>
+
 #include "JuceHeader.h"
 #include "app/controllers/SDocumentData.h"
 #include "foundation/messaging/SBroadcast.h"
@@ -28,6 +30,7 @@ struct TabProject
 
     SSoundFile file;
     std::unique_ptr<SJuceTimelineView> tab = std::make_unique<SJuceTimelineView>();
+    juce::Image picture; // the window's picture of the lanes
 
     explicit TabProject(const SFileSpec* audio = nullptr, int clipsPerTrack = kClips)
     {
@@ -62,6 +65,26 @@ struct TabProject
         tab.reset();
         SBroadcast::Get()->BroadcastAllWaiting();
     }
+    /**
+        The visible lanes painted as the window paints them after a change: into the picture it
+        keeps between paints (ARGB, as the toolkit's window picture is where the display allows
+        it), cleared first, as the window clears the parts it paints again.
+    */
+    const juce::Image& PaintLanes()
+    {
+        juce::Viewport& viewport = tab->GetLanesViewport();
+        if (picture.getWidth() != viewport.getWidth() || picture.getHeight() != viewport.getHeight())
+            picture = juce::Image(juce::Image::ARGB, viewport.getWidth(), viewport.getHeight(), true);
+        else
+            picture.clear(picture.getBounds());
+        {
+            juce::Graphics g(picture);
+            viewport.paintEntireComponent(g, true);
+        }
+        benchmark::DoNotOptimize(picture.getPixelAt(10, 10));
+        return picture;
+    }
+
     TabProject(const TabProject&) = delete;
     TabProject& operator=(const TabProject&) = delete;
 };

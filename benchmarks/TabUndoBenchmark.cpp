@@ -73,16 +73,7 @@ struct Project : bench::TabProject
         return true;
     }
 
-    void Paint()
-    {
-        juce::Viewport& viewport = tab->GetLanesViewport();
-        juce::Image image(juce::Image::ARGB, viewport.getWidth(), viewport.getHeight(), true);
-        {
-            juce::Graphics g(image);
-            viewport.paintEntireComponent(g, true);
-        }
-        benchmark::DoNotOptimize(image.getPixelAt(10, 10));
-    }
+    void Paint() { PaintLanes(); }
 };
 
 void BM_CtrlZKeyToRepaint(benchmark::State& state)

@@ -41,22 +41,12 @@ struct Project : bench::TabProject
     explicit Project(int clipsPerTrack = kClips) : bench::TabProject(nullptr, clipsPerTrack) {}
 
     /** The visible lanes painted, as the window would after the change. */
-    juce::Image Paint()
-    {
-        juce::Viewport& viewport = tab->GetLanesViewport();
-        juce::Image image(juce::Image::ARGB, viewport.getWidth(), viewport.getHeight(), true);
-        {
-            juce::Graphics g(image);
-            viewport.paintEntireComponent(g, true);
-        }
-        benchmark::DoNotOptimize(image.getPixelAt(10, 10));
-        return image;
-    }
+    const juce::Image& Paint() { return PaintLanes(); }
 
     /** The share of the last picture that is not the lanes' background: the clips are drawn. */
     double DrawnShare()
     {
-        const juce::Image image = Paint();
+        const juce::Image& image = Paint();
         const juce::Colour background = SDraw::JuceColor(SColorMgr::Get().m_LanesBackground);
         long drawn = 0;
         for (int y = 0; y < image.getHeight(); y += 4)
