@@ -10,7 +10,10 @@
     longer right (each repaint of the component marks its area). A paint moves the pixels that
     are still right to where the scroll put them, has the component paint the rest of what the
     paint asks for into the picture, and draws the picture. A move of the component (the scroll)
-    marks nothing, a change of its size or a repaint of the whole component marks everything.
+    marks only, when sideways, the columns that come to or leave the view's first and last
+    places; a change of its size or a repaint of the whole component marks everything. Each
+    part is painted with a column more on either side inside the view, given back afterwards,
+    so that the picture holds what a paint of the whole view draws where the clip cuts shapes.
     The owner tells it of every move (NoteMoved from Component::moved). A paint that must draw
     all of the view and follows no scroll (a zoom, an edit of everything) paints the component
     straight into the window and lets the picture go, since nothing of it would be kept; the
