@@ -3,7 +3,10 @@
 // command manager (the call, for the cue, which no key inserts) to the end of the repaint of the
 // visible lanes (1600 × 1000). Inserting the longest cue of the full demo library, deleting 50
 // selected clips (one on each of the first 50 tracks) with the Delete key, and nudging the same
-// 50 one frame with the nudge keys. Wall time far above the CPU time is waiting.
+// 50 one frame with the nudge keys. The lanes keep their picture, as in a window that has been
+// scrolled, and the paint after an edit clips to the parts repainted, as the window's does
+// ("painted": the share of the view drawn again in the last paint). Wall time far above the
+// CPU time is waiting.
 
 #include <benchmark/benchmark.h>
 
@@ -52,6 +55,7 @@ struct Project : bench::TabProject
         commands.registerAllCommandsForTarget(tab.get());
         commands.setFirstCommandTarget(tab.get());
         Paint();
+        KeepLanesPicture();
     }
     ~Project() { commands.setFirstCommandTarget(nullptr); }
 
@@ -85,11 +89,11 @@ struct Project : bench::TabProject
         return id == expected && commands.invoke(info, false);
     }
 
-    /** The changes delivered and the visible lanes painted, as the window would next. */
+    /** The changes delivered and the lanes they changed painted, as the window would next. */
     void DeliverAndPaint()
     {
         SBroadcast::Get()->BroadcastAllWaiting();
-        Paint();
+        PaintChangedLanes();
     }
 
     void Paint() { PaintLanes(); }
@@ -115,6 +119,7 @@ void BM_InsertCueCallToRepaint(benchmark::State& state)
     if (!Ready(state))
         return;
     Project project;
+    double painted = 0.0;
     for (auto _ : state)
     {
         const bool inserted = project.Command().InsertCue(bench::Env().cue, SStretchSettings(), true, nullptr,
@@ -122,14 +127,17 @@ void BM_InsertCueCallToRepaint(benchmark::State& state)
                                                           SSoundFileFlags());
         project.DeliverAndPaint();
         state.PauseTiming();
+        painted = project.PaintedShare();
         if (!inserted || !project.Undo())
         {
             state.SkipWithError("the cue was not inserted and undone");
             break;
         }
+        project.KeepLanesPicture();
         state.ResumeTiming();
     }
     state.counters["cue_s"] = bench::Env().length;
+    state.counters["painted"] = painted;
 }
 
 void BM_DeleteFiftyKeyToRepaint(benchmark::State& state)
@@ -137,15 +145,18 @@ void BM_DeleteFiftyKeyToRepaint(benchmark::State& state)
     if (!Ready(state))
         return;
     Project project;
+    double painted = 0.0;
     for (auto _ : state)
     {
         state.PauseTiming();
         const bool ready = project.SelectFifty();
         project.Paint();
+        project.KeepLanesPicture();
         state.ResumeTiming();
         const bool deleted = ready && project.Key(juce::KeyPress(juce::KeyPress::deleteKey), STimelineCommandTable::kDelete);
         project.DeliverAndPaint();
         state.PauseTiming();
+        painted = project.PaintedShare();
         if (!deleted || !project.Undo())
         {
             state.SkipWithError("the 50 clips were not deleted and undone");
@@ -153,6 +164,7 @@ void BM_DeleteFiftyKeyToRepaint(benchmark::State& state)
         }
         state.ResumeTiming();
     }
+    state.counters["painted"] = painted;
 }
 
 void BM_NudgeFiftyKeyToRepaint(benchmark::State& state)
@@ -180,6 +192,7 @@ void BM_NudgeFiftyKeyToRepaint(benchmark::State& state)
         }
         forward = !forward;
     }
+    state.counters["painted"] = project.PaintedShare();
 }
 } // namespace
 

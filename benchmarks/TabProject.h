@@ -17,6 +17,7 @@
 #include "sequence/tracks/SSeqTrack.h"
 #include "sequence/tracks/SViewExtras.h"
 #include "timeline/document/SJuceTimelineView.h"
+#include "timeline/framework/STimelineScrollCache.h"
 
 #include "NoiseLoader.h"
 
@@ -83,6 +84,66 @@ struct TabProject
         }
         benchmark::DoNotOptimize(picture.getPixelAt(10, 10));
         return picture;
+    }
+
+    /**
+        The same when nothing scrolled since the last paint, as the window paints after an edit:
+        only the parts of the view repainted since (the toolkit clips the window's paint to
+        them), cleared first; all of it when the lanes keep no picture.
+    */
+    const juce::Image& PaintChangedLanes()
+    {
+        juce::Viewport& viewport = tab->GetLanesViewport();
+        juce::Component* lanes = viewport.getViewedComponent();
+        const auto* cache = dynamic_cast<const STimelineScrollCache*>(lanes != nullptr ? lanes->getCachedComponentImage() : nullptr);
+        if (cache == nullptr || !picture.isValid() || picture.getWidth() != viewport.getWidth() ||
+            picture.getHeight() != viewport.getHeight())
+            return PaintLanes();
+        juce::RectangleList<int> area;
+        for (const juce::Rectangle<int>& part : cache->GetPendingArea())
+            area.add(viewport.getLocalArea(lanes, part));
+        area.clipTo(picture.getBounds());
+        if (area.isEmpty())
+            return picture;
+        for (const juce::Rectangle<int>& part : area)
+            picture.clear(part);
+        {
+            juce::Graphics g(picture);
+            g.reduceClipRegion(area);
+            viewport.paintEntireComponent(g, true);
+        }
+        benchmark::DoNotOptimize(picture.getPixelAt(10, 10));
+        return picture;
+    }
+
+    /**
+        Scrolls a pixel down and back, painting each time: the lanes keep their picture, as in
+        a window that has been scrolled, so that a later paint draws what changed. (A window
+        that has not been scrolled draws the same parts: the toolkit clips its paint to them.)
+    */
+    void KeepLanesPicture()
+    {
+        juce::Viewport& viewport = tab->GetLanesViewport();
+        const juce::Point<int> at = viewport.getViewPosition();
+        viewport.setViewPosition(at.x, at.y + 1);
+        PaintLanes();
+        viewport.setViewPosition(at);
+        PaintLanes();
+    }
+
+    /** The share of the visible lanes the last paint drew again (the rest came from their picture). */
+    double PaintedShare() const
+    {
+        juce::Viewport& viewport = tab->GetLanesViewport();
+        const auto* cache = dynamic_cast<const STimelineScrollCache*>(
+            viewport.getViewedComponent() != nullptr ? viewport.getViewedComponent()->getCachedComponentImage() : nullptr);
+        const double view = static_cast<double>(viewport.getWidth()) * viewport.getHeight();
+        if (cache == nullptr || view <= 0.0)
+            return 1.0;
+        double painted = 0.0;
+        for (const juce::Rectangle<int>& area : cache->GetLastPainted())
+            painted += static_cast<double>(area.getWidth()) * area.getHeight();
+        return painted / view;
     }
 
     TabProject(const TabProject&) = delete;

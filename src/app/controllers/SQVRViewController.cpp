@@ -59,7 +59,7 @@ bool SQVRViewController::OnDocumentChanged(SProjectController* controller, const
     if (m_pHeader != nullptr)
         m_pHeader->OnDocumentChanged(flags);
     if (m_pLanes != nullptr)
-        m_pLanes->AdjustTimelineStartEnd();
+        m_pLanes->AdjustTimelineStartEnd(flags);
     return true;
 }
 

@@ -75,8 +75,8 @@ public:
 
     virtual void Initialize() = 0;
     virtual void Invalidate() const = 0;
-    /** The time range follows the project's length again. */
-    virtual void AdjustTimelineStartEnd() = 0;
+    /** The time range follows the project's length again, after a document change of the flags. */
+    virtual void AdjustTimelineStartEnd(const SBitFlags& changes) = 0;
     virtual bool TrackChanged(const SSeqTrackBase* track, const SBitFlags& flags) = 0;
     virtual void PlayheadPosChange(const STime& time) = 0;
     virtual void SetShowWave(bool show) = 0;

@@ -190,6 +190,16 @@ bool STimelineScrollCache::invalidate(const juce::Rectangle<int>& area)
     return true;
 }
 
+juce::RectangleList<int> STimelineScrollCache::GetPendingArea() const
+{
+    const juce::Rectangle<int> visible = VisibleArea();
+    if (!m_Image.isValid() || m_bScrolled || m_Area != visible)
+        return juce::RectangleList<int>(visible);
+    juce::RectangleList<int> pending(m_Stale);
+    pending.clipTo(visible);
+    return pending;
+}
+
 void STimelineScrollCache::releaseResources()
 {
     m_Image = {};

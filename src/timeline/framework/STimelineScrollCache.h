@@ -37,6 +37,13 @@ public:
     /** The component moved: what was drawn stays right, at its new place. */
     void NoteMoved() noexcept;
 
+    /**
+        The parts of the view, in the component's coordinates, that were repainted since the
+        last paint, when a picture is kept and the component has not moved since; otherwise
+        the whole of what is in view. A window's paint clips to no less than this.
+    */
+    juce::RectangleList<int> GetPendingArea() const;
+
     /** The part of the component the last paint painted itself (the rest came from the picture). */
     const juce::RectangleList<int>& GetLastPainted() const noexcept { return m_LastPainted; }
 

@@ -11,6 +11,7 @@
 #include "foundation/prefs/SUserPrefs.h"
 #include "project/document/SProjectData.h"
 #include "sequence/tracks/SSeqTrack.h"
+#include "sequence/tracks/STrackChange.h"
 #include "timeline/framework/STimelineDrawHelper.h"
 #include "timeline/gestures/SDropDrag.h"
 #include "timeline/headers/STimelineLabelItem.h"
@@ -70,6 +71,14 @@ void STimelineViewElements::Invalidate(const SRect& rect) const
 
 void STimelineViewElements::SetMaxRange(const STime& start, const STime& end)
 {
+    ApplyMaxRange(start, end);
+    if (m_pTitleView != nullptr)
+        m_pTitleView->Invalidate();
+    Invalidate();
+}
+
+bool STimelineViewElements::ApplyMaxRange(const STime& start, const STime& end)
+{
     SProjectData* project = m_pProjectController != nullptr ? m_pProjectController->GetProjectData() : nullptr;
     const double length = project != nullptr ? project->GetProjectLength().GetSeconds() : 0.0;
     double newEnd = start.GetSeconds() + length + kRangePastEnd;
@@ -79,8 +88,9 @@ void STimelineViewElements::SetMaxRange(const STime& start, const STime& end)
     if (end.GetSeconds() > newEnd - 1e-5)
         newEnd = end.GetSeconds();
     const SRangeTime& range = GetMaxRange();
-    if (std::fabs(range.GetStart().GetSeconds() - start.GetSeconds()) > 1e-5 ||
-        std::fabs(range.GetEnd().GetSeconds() - newEnd) > 1e-5)
+    const bool changed = std::fabs(range.GetStart().GetSeconds() - start.GetSeconds()) > 1e-5 ||
+                         std::fabs(range.GetEnd().GetSeconds() - newEnd) > 1e-5;
+    if (changed)
     {
         SLanesPaneBase::SetMaxRange(start, STime(newEnd));
         if (m_pTitleView != nullptr)
@@ -89,14 +99,22 @@ void STimelineViewElements::SetMaxRange(const STime& start, const STime& end)
             m_pInfoView->SaveViewRange(GetMaxRange().GetStart(), GetMaxRange().GetEnd());
     }
     AdjustSize();
-    if (m_pTitleView != nullptr)
-        m_pTitleView->Invalidate();
-    Invalidate();
+    return changed;
 }
 
 void STimelineViewElements::AdjustTimelineStartEnd()
 {
     SetMaxRange(GetMaxStartTime(), GetMaxEndTime());
+}
+
+void STimelineViewElements::AdjustTimelineStartEnd(const SBitFlags& changes)
+{
+    constexpr std::uint32_t kRepaintedByLanes = STrackChange::kElementChanges | STrackChange::kAnyChange;
+    const bool changed = ApplyMaxRange(GetMaxStartTime(), GetMaxEndTime());
+    if (m_pTitleView != nullptr)
+        m_pTitleView->Invalidate();
+    if (changed || (changes.m_Flags & ~kRepaintedByLanes) != 0)
+        Invalidate();
 }
 
 STime STimelineViewElements::SetTimelineOffset(const STime& offset)

@@ -40,8 +40,15 @@ public:
     void Initialize() override;
     void Invalidate() const override;
     void Invalidate(const SRect& rect) const override;
-    /** The range again from its start, its end following the project's length. */
-    void AdjustTimelineStartEnd() override;
+    /** The range again from its start, its end following the project's length; all repaints. */
+    void AdjustTimelineStartEnd();
+    /**
+        The same after a document change of the flags. When the change was only to elements
+        (their times, settings, selection or names) and the range stays, the lanes have
+        repainted what the elements covered as their tracks told them, and the rest of the
+        pane is not repainted.
+    */
+    void AdjustTimelineStartEnd(const SBitFlags& changes) override;
     /** Offered to every lane; true when one took it. */
     bool TrackChanged(const SSeqTrackBase* track, const SBitFlags& flags) override;
     void PlayheadPosChange(const STime& time) override;
@@ -139,6 +146,8 @@ public:
     void Draw(SDraw& draw, const SRect& clip) const override;
 
 private:
+    /** SetMaxRange up to the repaints: the range and the host's size; true when the range changed. */
+    bool ApplyMaxRange(const STime& start, const STime& end);
     /** The group or audio lane under the point that has a header, or null. */
     STrackItem* TrackLaneAt(const SPoint& p) const;
 

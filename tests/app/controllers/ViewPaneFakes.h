@@ -113,7 +113,7 @@ public:
     explicit Lanes(Log& log) : m_Log(log) {}
     void Initialize() override { m_Log.push_back("lanes.Initialize"); }
     void Invalidate() const override { m_Log.push_back("lanes.Invalidate"); }
-    void AdjustTimelineStartEnd() override { m_Log.push_back("lanes.AdjustTimelineStartEnd"); }
+    void AdjustTimelineStartEnd(const SBitFlags&) override { m_Log.push_back("lanes.AdjustTimelineStartEnd"); }
     bool TrackChanged(const SSeqTrackBase* track, const SBitFlags& flags) override
     {
         m_Log.push_back("lanes.TrackChanged(" + TrackName(track) + "," + Hex(flags) + ")");
