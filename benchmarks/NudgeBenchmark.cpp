@@ -51,7 +51,7 @@ struct CountingPanes : SViewCornerPane, SViewHeaderPane, SViewRulerPane, SViewLa
     bool MarkerExistsAt(const STime&) const override { return false; }
     void SetCurrAsPlayheadGhostPos() override {}
     void ErasePlayheadGhost() override {}
-    void AdjustTimelineStartEnd() override { ++calls; }
+    void AdjustTimelineStartEnd(const SBitFlags&) override { ++calls; }
     void SetShowWave(bool) override {}
     void WaveDataLoaded(SSoundFile*) override {}
     long TimeToPos(const STime& time) const override { return static_cast<long>(time.GetSeconds() * 100.0); }
