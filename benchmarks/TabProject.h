@@ -94,14 +94,13 @@ struct TabProject
     const juce::Image& PaintChangedLanes()
     {
         juce::Viewport& viewport = tab->GetLanesViewport();
-        juce::Component* lanes = viewport.getViewedComponent();
-        const auto* cache = dynamic_cast<const STimelineScrollCache*>(lanes != nullptr ? lanes->getCachedComponentImage() : nullptr);
+        const STimelineScrollCache* cache = LanesCache();
         if (cache == nullptr || !picture.isValid() || picture.getWidth() != viewport.getWidth() ||
             picture.getHeight() != viewport.getHeight())
             return PaintLanes();
         juce::RectangleList<int> area;
         for (const juce::Rectangle<int>& part : cache->GetPendingArea())
-            area.add(viewport.getLocalArea(lanes, part));
+            area.add(viewport.getLocalArea(viewport.getViewedComponent(), part));
         area.clipTo(picture.getBounds());
         if (area.isEmpty())
             return picture;
@@ -134,9 +133,8 @@ struct TabProject
     /** The share of the visible lanes the last paint drew again (the rest came from their picture). */
     double PaintedShare() const
     {
-        juce::Viewport& viewport = tab->GetLanesViewport();
-        const auto* cache = dynamic_cast<const STimelineScrollCache*>(
-            viewport.getViewedComponent() != nullptr ? viewport.getViewedComponent()->getCachedComponentImage() : nullptr);
+        const juce::Viewport& viewport = tab->GetLanesViewport();
+        const STimelineScrollCache* cache = LanesCache();
         const double view = static_cast<double>(viewport.getWidth()) * viewport.getHeight();
         if (cache == nullptr || view <= 0.0)
             return 1.0;
@@ -144,6 +142,13 @@ struct TabProject
         for (const juce::Rectangle<int>& area : cache->GetLastPainted())
             painted += static_cast<double>(area.getWidth()) * area.getHeight();
         return painted / view;
+    }
+
+    /** The lanes' picture kept between paints; null when the lanes have none. */
+    const STimelineScrollCache* LanesCache() const
+    {
+        const juce::Component* lanes = tab->GetLanesViewport().getViewedComponent();
+        return dynamic_cast<const STimelineScrollCache*>(lanes != nullptr ? lanes->getCachedComponentImage() : nullptr);
     }
 
     TabProject(const TabProject&) = delete;

@@ -27,6 +27,7 @@
 #include "mainwindow/window/SMasterWindow.h"
 #include "project/document/SProjectData.h"
 #include "sequence/tracks/SSeqTrack.h"
+#include "support/Screenshot.h"
 #include "timeline/document/STimelineCommandTable.h"
 #include "support/ScopedEnvironment.h"
 #include "ui/dialogs/SFileChooser.h"
@@ -71,18 +72,6 @@ struct WindowRoadDevice
     ScopedEnvironment environment;
     std::atomic<CMixer*> live{nullptr};
 };
-
-/** How many pixels of two pictures differ; -1 when their sizes differ. */
-inline long DifferingPixels(const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return -1;
-    long differing = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            differing += a.getPixelAt(x, y) != b.getPixelAt(x, y) ? 1 : 0;
-    return differing;
-}
 
 /** Hears the library's news that its scan ended and the cues' paths are known. */
 struct LibraryScanWatch : SMessageListener

@@ -43,6 +43,18 @@ inline int Drawn(const juce::Image& image, juce::Rectangle<int> area)
     return n;
 }
 
+/** How many pixels of two pictures differ; -1 when their sizes differ. */
+inline long DifferingPixels(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return -1;
+    long differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            differing += a.getPixelAt(x, y) != b.getPixelAt(x, y);
+    return differing;
+}
+
 /** Writes the picture to screenshots/<name> under the working folder (the build folder). */
 inline void Save(const juce::Image& image, const char* name)
 {

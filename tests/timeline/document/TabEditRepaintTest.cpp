@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Screenshot.h"
 #include "timeline/framework/STimelineScrollCache.h"
 
 namespace
@@ -69,15 +70,6 @@ public:
         return pending / (static_cast<double>(visible.getWidth()) * visible.getHeight());
     }
 };
-
-long DifferingPixels(const juce::Image& a, const juce::Image& b)
-{
-    long differing = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            differing += a.getPixelAt(x, y) != b.getPixelAt(x, y);
-    return differing;
-}
 
 TEST_F(TabEditRepaintTest, AnEditOfElementsAloneRepaintsWhatTheyCoveredAndOtherEditsRepaintTheView)
 {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "JuceHeader.h"
+#include "support/Screenshot.h"
 #include "timeline/framework/STimelineScrollCache.h"
 
 namespace
@@ -80,16 +81,6 @@ struct View
     STimelineScrollCache* cache = nullptr;
 };
 
-/** The number of pixels in which the two pictures differ. */
-int Differences(const juce::Image& a, const juce::Image& b)
-{
-    int different = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            different += a.getPixelAt(x, y) != b.getPixelAt(x, y);
-    return different;
-}
-
 long PaintedPixels(const juce::RectangleList<int>& areas)
 {
     long pixels = 0;
@@ -105,7 +96,7 @@ TEST(STimelineScrollCache, ScrollsShowWhatAFreshPaintShowsAndPaintOnlyTheStripTh
         SCOPED_TRACE(opaque ? "opaque" : "transparent");
         View cached(true, opaque);
         View fresh(false, opaque);
-        ASSERT_EQ(Differences(cached.Paint(), fresh.Paint()), 0);
+        ASSERT_EQ(DifferingPixels(cached.Paint(), fresh.Paint()), 0);
         EXPECT_EQ(PaintedPixels(cached.cache->GetLastPainted()), 200 * 100) << "the first paint draws the whole view";
 
         struct Step
@@ -129,7 +120,7 @@ TEST(STimelineScrollCache, ScrollsShowWhatAFreshPaintShowsAndPaintOnlyTheStripTh
         {
             cached.ScrollTo(step.x, step.y);
             fresh.ScrollTo(step.x, step.y);
-            EXPECT_EQ(Differences(cached.Paint(), fresh.Paint()), 0) << "scrolled to " << step.x << ", " << step.y;
+            EXPECT_EQ(DifferingPixels(cached.Paint(), fresh.Paint()), 0) << "scrolled to " << step.x << ", " << step.y;
             EXPECT_EQ(PaintedPixels(cached.cache->GetLastPainted()), step.painted)
                 << "scrolled to " << step.x << ", " << step.y;
         }
@@ -146,18 +137,18 @@ TEST(STimelineScrollCache, RepaintedPartsAndResizesAreDrawnAgainAlsoWhenTheyCome
     // A scroll takes the picture.
     cached.ScrollTo(0, 1);
     fresh.ScrollTo(0, 1);
-    EXPECT_EQ(Differences(cached.Paint(), fresh.Paint()), 0);
+    EXPECT_EQ(DifferingPixels(cached.Paint(), fresh.Paint()), 0);
     // A mark in view, one just below it, then a scroll that shows the second and a resize.
     for (View* view : {&cached, &fresh})
     {
         view->Mark(70 / kCell, 40 / kCell);
         view->Mark(30 / kCell, 104 / kCell);
     }
-    EXPECT_EQ(Differences(cached.Paint(), fresh.Paint()), 0);
+    EXPECT_EQ(DifferingPixels(cached.Paint(), fresh.Paint()), 0);
     EXPECT_EQ(PaintedPixels(cached.cache->GetLastPainted()), kCell * kCell) << "only the marked cell in view";
     cached.ScrollTo(0, 20);
     fresh.ScrollTo(0, 20);
-    EXPECT_EQ(Differences(cached.Paint(), fresh.Paint()), 0);
+    EXPECT_EQ(DifferingPixels(cached.Paint(), fresh.Paint()), 0);
 
     // Marked while scrolled away, then scrolled back.
     for (View* view : {&cached, &fresh})
@@ -165,7 +156,7 @@ TEST(STimelineScrollCache, RepaintedPartsAndResizesAreDrawnAgainAlsoWhenTheyCome
         view->Mark(0, 0);
         view->ScrollTo(0, 0);
     }
-    EXPECT_EQ(Differences(cached.Paint(), fresh.Paint()), 0);
+    EXPECT_EQ(DifferingPixels(cached.Paint(), fresh.Paint()), 0);
 
     // A repaint of the whole component and a change of its size draw everything again.
     for (View* view : {&cached, &fresh})
@@ -173,14 +164,14 @@ TEST(STimelineScrollCache, RepaintedPartsAndResizesAreDrawnAgainAlsoWhenTheyCome
         view->content.marks.insert({5, 5});
         view->content.repaint();
     }
-    EXPECT_EQ(Differences(cached.Paint(), fresh.Paint()), 0);
+    EXPECT_EQ(DifferingPixels(cached.Paint(), fresh.Paint()), 0);
     EXPECT_EQ(PaintedPixels(cached.cache->GetLastPainted()), 200 * 100);
     for (View* view : {&cached, &fresh})
     {
         view->content.marks.insert({6, 6});
         view->content.setSize(1500, 900);
     }
-    EXPECT_EQ(Differences(cached.Paint(), fresh.Paint()), 0);
+    EXPECT_EQ(DifferingPixels(cached.Paint(), fresh.Paint()), 0);
     EXPECT_EQ(PaintedPixels(cached.cache->GetLastPainted()), 200 * 100);
 }
 
@@ -231,19 +222,19 @@ TEST(STimelineScrollCache, AntiAliasedShapesCutByRepaintedStripsAndScrollsShowWh
             content->setTopLeftPosition(-x, -y);
         cache->NoteMoved();
     };
-    ASSERT_EQ(Differences(paint(cachedParent), paint(freshParent)), 0);
+    ASSERT_EQ(DifferingPixels(paint(cachedParent), paint(freshParent)), 0);
     scrollTo(0, 1); // takes the picture
-    ASSERT_EQ(Differences(paint(cachedParent), paint(freshParent)), 0);
+    ASSERT_EQ(DifferingPixels(paint(cachedParent), paint(freshParent)), 0);
 
     // A playhead's column repainted where it cuts shapes, one strip at a time and two at once.
     for (const int x : {17, 50, 121, 296})
     {
         cached.repaint(x, 0, 4, 1200);
-        EXPECT_EQ(Differences(paint(cachedParent), paint(freshParent)), 0) << "a strip at " << x;
+        EXPECT_EQ(DifferingPixels(paint(cachedParent), paint(freshParent)), 0) << "a strip at " << x;
     }
     cached.repaint(60, 0, 4, 1200);
     cached.repaint(200, 30, 5, 20);
-    EXPECT_EQ(Differences(paint(cachedParent), paint(freshParent)), 0) << "two strips";
+    EXPECT_EQ(DifferingPixels(paint(cachedParent), paint(freshParent)), 0) << "two strips";
 
     // Sideways scrolls both ways, by a notch and by a pixel, and then down and up.
     const juce::Point<int> places[] = {{30, 1}, {31, 1}, {12, 1}, {11, 1}, {160, 1}, {40, 1},
@@ -251,10 +242,10 @@ TEST(STimelineScrollCache, AntiAliasedShapesCutByRepaintedStripsAndScrollsShowWh
     for (const juce::Point<int>& place : places)
     {
         scrollTo(place.x, place.y);
-        EXPECT_EQ(Differences(paint(cachedParent), paint(freshParent)), 0)
+        EXPECT_EQ(DifferingPixels(paint(cachedParent), paint(freshParent)), 0)
             << "scrolled to " << place.x << ", " << place.y;
         cached.repaint(place.x + 100, 0, 4, 1200);
-        EXPECT_EQ(Differences(paint(cachedParent), paint(freshParent)), 0)
+        EXPECT_EQ(DifferingPixels(paint(cachedParent), paint(freshParent)), 0)
             << "a strip after the scroll to " << place.x << ", " << place.y;
     }
 }
