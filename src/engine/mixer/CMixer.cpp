@@ -177,11 +177,19 @@ void CMixer::allocateMixerInputBuffers(bool individualTracks)
         channels = individualTracks ? played->numChannelsIndividualTracks() : played->numChannels();
     }
     m_totalChannels = static_cast<int>(channels);
+    // Every live edit lays the session out again. A ring of the shape it needs is emptied
+    // rather than made again: making one writes every frame of every channel, and what it
+    // holds is only what its counters say.
+    const uint32_t capacity = RingBuffer<float>::CapacityFor(static_cast<unsigned>(m_inputRingSize));
     for (int i = 0; i < kRings; ++i)
     {
-        m_inputRings[static_cast<size_t>(i)] = std::make_unique<RingBuffer<float>>(
-            static_cast<unsigned short>(channels), static_cast<unsigned>(m_inputRingSize));
-        m_inputRingPointers[static_cast<size_t>(i)] = m_inputRings[static_cast<size_t>(i)].get();
+        std::unique_ptr<RingBuffer<float>>& ring = m_inputRings[static_cast<size_t>(i)];
+        if (ring != nullptr && ring->numChannels() == channels && ring->capacity() == capacity)
+            ring->clear();
+        else
+            ring = std::make_unique<RingBuffer<float>>(static_cast<unsigned short>(channels),
+                                                       static_cast<unsigned>(m_inputRingSize));
+        m_inputRingPointers[static_cast<size_t>(i)] = ring.get();
     }
 }
 

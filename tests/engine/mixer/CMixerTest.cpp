@@ -154,6 +154,39 @@ TEST_F(MixerTest, LocateStopAndPlayOnPickUpWhereTheyShould)
     EXPECT_EQ(0, Mismatches(OpenDevice()->capture(), 0, 0, 1000, [](long i) { return Stairs(i + 12345, 0); }, at)) << at;
 }
 
+// The session laid out again, as after a live edit, while the rings hold frames read ahead:
+// the rings of the same shape are kept, and what is heard next is only what the session now
+// holds, from its first frame.
+TEST_F(MixerTest, LaidOutAgainTheSessionIsHeardAsItNowIsWithNothingLeftFromBefore)
+{
+    const long frames = 96000;
+    AddTrack(Write("stairs.wav", kRate, 2, frames));
+    CVirtualAudioIODeviceType::setDevices({Device()});
+    ASSERT_EQ(0, Start());
+    m_Mixer->setStartPosition(0, true);
+    m_Mixer->setPlayState(CMixer::playing, false, true);
+    ASSERT_TRUE(OpenDevice()->waitForFrames(30000, 60000));
+    m_Mixer->setPlayState(CMixer::stopped, false, true);
+    const RingBuffer<float>* ring = m_Mixer->inputRing(0);
+
+    const AudioSignal other = [](long i, int c) { return -0.5f * Stairs(i, c); };
+    {
+        const juce::ScopedLock lock(m_Session.getLock());
+        ASSERT_TRUE(m_Session.deleteTrack(nullptr));
+        AddTrack(Write("other.wav", kRate, 2, frames, other));
+    }
+    ASSERT_TRUE(m_Mixer->reinit(true));
+    EXPECT_EQ(ring, m_Mixer->inputRing(0)) << "a ring of the shape the session needs is kept";
+    PlayToTheEnd();
+
+    const juce::AudioBuffer<float> capture = OpenDevice()->capture();
+    ASSERT_GT(capture.getNumSamples(), frames);
+    long at = 0;
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ(0, Mismatches(capture, c, 0, frames, [&](long i) { return other(i, c); }, at))
+            << "channel " << c << ", first at " << at;
+}
+
 TEST_F(MixerTest, PausedThePlayheadStandsAndPlayingOnContinuesSeamlessly)
 {
     const long frames = 96000;
