@@ -157,7 +157,9 @@ void SElementBase::Copy(const SElementBase& other)
     m_LeftFade = other.m_LeftFade;
     m_RightFade = other.m_RightFade;
     m_fGain = other.m_fGain;
-    for (const SParticle& particle : other.m_Particles)
-        m_Particles.insert(particle);
+    // The particles follow from the fields just copied: marked stale, they are made again
+    // from them when first asked for (every making starts from an empty set), so the other's
+    // are not copied.
+    m_Particles.clear();
     m_bParticlesStale = true;
 }

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 #include "JuceHeader.h"
 #include "sequence/cues/SSeqElementBlock.h"
@@ -179,6 +181,23 @@ TEST_F(FileClipTest, ParticlesMarkTheEdgesTheFlagsAndTheCrossfade)
         {20, SParticle::eParticleCrossfade}, {40, SParticle::eParticleEnd}};
     EXPECT_EQ(got, want);
     EXPECT_NEAR(extra.GetSeconds(), 5.0, 1e-9);
+
+    // A copy (an undo step's, a paste's) shows the same particles, fades included, as soon as
+    // it is asked, and again after its own edit.
+    clip->SetLeftFadeLength(1.5);
+    const auto all = [](SElementBase& element) {
+        std::vector<std::tuple<double, SParticle::eParticleType, double>> list;
+        for (const SParticle& p : element.GetParticles())
+            list.emplace_back(p.m_Time.GetSeconds(), p.m_Type, p.m_ExtraTime.GetSeconds());
+        return list;
+    };
+    const auto original = all(*clip);
+    ASSERT_EQ(original.size(), want.size() + 1);
+    const SElementPtr copy = clip->MakeCopy();
+    EXPECT_EQ(all(*copy), original);
+    copy->SetRightFadeLength(2.0);
+    clip->SetRightFadeLength(2.0);
+    EXPECT_EQ(all(*copy), all(*clip));
 }
 
 TEST_F(FileClipTest, SmartRazorHandsOutTheHeadAndTheTailAsBlocks)
