@@ -90,6 +90,13 @@ TEST_F(SoundFlagsTest, ChangesOfTheModelReachTheEngineByTheirFlags)
 
 TEST_F(SoundFlagsTest, TransportRulesAndTheUndoBracket)
 {
+    // The device calls back never: the time read after a stop is where play started, not
+    // wherever the buffers played in between took it.
+    CVirtualDeviceConfig device = VirtualDevice("Held Device");
+    device.realTime = false;
+    device.gate = [] { return false; };
+    CVirtualAudioIODeviceType::setDevices({device});
+
     SDocumentData project;
     SQVRProjectController controller(&project);
     Place(*AddTrack(project), 0.0); // plays to 1 s
