@@ -45,10 +45,17 @@ void CAudioTrack::setBlockSize(unsigned blockSize)
     m_blockSize = blockSize;
     for (const auto& region : m_regions)
         region->setBlockSize(blockSize);
-    destroyRegionBuffers();
     unsigned channels = m_numChannels;
     for (const auto& region : m_regions)
         channels = std::max(channels, region->numChannels());
+    // Every live edit lays the session out again with the block size it had: buffers of that
+    // shape are kept, since a block empties each buffer before it reads into it.
+    const bool same = m_regionBuffers.size() == static_cast<size_t>(kRegionBuffers)
+        && m_regionBuffers[0].getNumChannels() == static_cast<int>(channels)
+        && m_regionBuffers[0].getNumSamples() == static_cast<int>(blockSize);
+    if (same)
+        return;
+    destroyRegionBuffers();
     for (int i = 0; i < kRegionBuffers; ++i)
         m_regionBuffers.emplace_back(static_cast<int>(channels), static_cast<int>(blockSize));
 }

@@ -95,9 +95,9 @@ void CAudioTrack::foldRegionChannels(juce::AudioBuffer<float>& buffer, unsigned 
 
 long CAudioTrack::readBlock(juce::uint64 pos, float** out, long n)
 {
-    for (int j = 0; j < kRegionBuffers; ++j)
-        m_regionBuffers[static_cast<size_t>(j)].clear(0, static_cast<int>(n));
-
+    // A region buffer is emptied for the whole block when a window first reads into it: the
+    // sum takes only the buffers some window used, and most blocks use one.
+    size_t cleared = 0;
     long done = 0;
     uint64 p = pos;
     long remaining = n;
@@ -127,6 +127,8 @@ long CAudioTrack::readBlock(juce::uint64 pos, float** out, long n)
             if (spare && (m_spareBuffer.getNumChannels() < m_regionBuffers[0].getNumChannels()
                           || m_spareBuffer.getNumSamples() < m_regionBuffers[0].getNumSamples()))
                 m_spareBuffer.setSize(m_regionBuffers[0].getNumChannels(), m_regionBuffers[0].getNumSamples());
+            for (; !spare && cleared <= j; ++cleared)
+                m_regionBuffers[cleared].clear(0, static_cast<int>(n));
             juce::AudioBuffer<float>& buffer = spare ? m_spareBuffer : m_regionBuffers[j];
             const unsigned regionChannels = region.numChannels();
             if (spare)
