@@ -110,6 +110,25 @@ bool SSnapMgr::ReplaceAll(unsigned long owner, const std::vector<SSnapItem>& ite
                 item.m_lSource = 0;
             return true;
         }
+        // The map is built again in step order from the list, each point in a node of the old
+        // map: a moved lane keeps its count of points, so nothing is freed or allocated.
+        ItemMap rebuilt;
+        for (const auto& [key, item] : wanted)
+        {
+            SSnapItem value = *item;
+            value.m_lSource = 0;
+            if (stored.empty())
+            {
+                rebuilt.emplace_hint(rebuilt.end(), key, value);
+                continue;
+            }
+            auto node = stored.extract(stored.begin());
+            node.key() = key;
+            node.mapped() = value;
+            rebuilt.insert(rebuilt.end(), std::move(node));
+        }
+        stored.swap(rebuilt);
+        return true;
     }
     RemoveAll(owner);
     for (const SSnapItem& item : items)

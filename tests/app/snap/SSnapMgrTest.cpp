@@ -204,6 +204,9 @@ TEST(SnapReplacement, ReplaceAllLeavesWhatRemovingAndAddingLeaves)
         {"a point more", {Item(1.0, 2)}, {Item(1.0, 2), Item(2.0, 4)}},
         {"two in one step: the last stays", {Item(1.0, 3)}, {Item(1.0, 2), Item(1.000001, 3)}},
         {"two in one step, the first as before", {Item(1.0, 2)}, {Item(1.0, 2), Item(1.000001, 3)}},
+        {"every point moved a frame", {Item(1.0, 2), Item(2.0, 3), Item(3.0, 4)},
+         {Item(1.04, 2), Item(2.04, 3), Item(3.04, 4)}},
+        {"moved past each other, one fewer", {Item(1.0, 2), Item(2.0, 3), Item(3.0, 4)}, {Item(2.5, 4), Item(0.5, 3)}},
         {"all gone", {Item(1.0, 2)}, {}},
         {"from none", {}, {Item(5.0, 4)}},
     };
