@@ -2,6 +2,7 @@
 // An engine track: regions of audio files on one timeline, with a volume, a fade and a pan curve.
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "JuceHeader.h"
@@ -121,6 +122,8 @@ public:
 
     /** Appends a region (callers add them in ascending track start); the track owns it. */
     CAudioRegion* addRegion(std::unique_ptr<CAudioRegion> region);
+    /** Hands the regions over, in their order, and leaves the track without any. */
+    std::vector<std::unique_ptr<CAudioRegion>> takeRegions() { return std::exchange(m_regions, {}); }
     int numRegions() const noexcept { return static_cast<int>(m_regions.size()); }
     CAudioRegion* getRegion(int index) const { return m_regions.at(static_cast<size_t>(index)).get(); }
 

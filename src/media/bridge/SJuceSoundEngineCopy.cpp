@@ -270,11 +270,15 @@ bool SJuceSoundEngine::copyTrack(SSeqTrack* track, CAudioTrack* engineTrack, CAu
         return false;
     const long rate = session->sampleRate();
 
-    // 1. Name, mute and solo; the old regions and clip gains go.
+    // 1. Name, mute and solo; the old regions are taken off and the clip gains go.
     engineTrack->setName(juce::String::fromUTF8(Utf8(track->GetName()).c_str()));
     engineTrack->setMute(!track->IsEnabled());
     engineTrack->setSolo(track->IsSolo());
-    engineTrack->destroyRegions();
+    // A live edit copies the whole track again, mostly to the same files: an old region open
+    // on the next clip's file is placed anew instead of a region made and its file looked up.
+    // The ones left over go when the copy ends.
+    std::vector<std::unique_ptr<CAudioRegion>> previous = engineTrack->takeRegions();
+    size_t nextPrevious = 0;
     engineTrack->destroyFadeCurve();
 
     // 2. A fresh iterator over the track's clips, snapped to the session's frames.
@@ -300,18 +304,32 @@ bool SJuceSoundEngine::copyTrack(SSeqTrack* track, CAudioTrack* engineTrack, CAu
         const SSoundFile* file = clip->GetSourceFile();
         const long fileRate = file->GetSampleRate() > 0 ? file->GetSampleRate() : rate;
 
-        auto made = std::make_unique<CAudioRegion>(session);
+        if (file != pathFile)
+        {
+            path = juce::String::fromUTF8(file->GetFile().GetNativePath().c_str());
+            pathFile = file;
+        }
+        std::unique_ptr<CAudioRegion> made;
+        if (nextPrevious < previous.size() && previous[nextPrevious]->session() == session
+            && previous[nextPrevious]->hasReader() && previous[nextPrevious]->filepath() == path)
+        {
+            // What a new region has once its file is open: no fades, no crossfades.
+            made = std::move(previous[nextPrevious++]);
+            made->setFadeInLen(0);
+            made->setFadeOutLen(0);
+            made->setXFadeIn(false);
+            made->setXFadeOut(false);
+        }
+        else
+        {
+            made = std::make_unique<CAudioRegion>(session);
+        }
         made->setOwnerKey(listClip);
         CAudioRegion* region = engineTrack->addRegion(std::move(made));
         int error = 0;
         region->setBlockSize(session->blockSize());
         region->setSampleRate(static_cast<int>(rate), error);
 
-        if (file != pathFile)
-        {
-            path = juce::String::fromUTF8(file->GetFile().GetNativePath().c_str());
-            pathFile = file;
-        }
         if (path != region->filepath() && !region->setFilepath(path, error))
         {
             result = false; // the track keeps the regions made so far

@@ -2,6 +2,11 @@
 // volume automation, layer groups, mute and solo, edit smoothing and live edits.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "engine/MixerFixture.h"
 #include "engine/session/CAudioGroupTrack.h"
 #include "engine/session/CAudioSession.h"
@@ -301,4 +306,68 @@ TEST_F(SoundEngineCopyTest, LibraryFilesAreProbedWithoutBeingRewritten)
     EXPECT_EQ("SDTW", FileMagic(path));
     EXPECT_FALSE(SJuceSoundEngine::canReadAudioFile(m_Tree.Spec("none.wav"), rate, length, channels, bits, error));
     EXPECT_EQ(2, error);
+}
+
+// A live edit copies the track over the regions it had; whatever they were before, the
+// regions then are those a copy into an empty track makes.
+TEST_F(SoundEngineCopyTest, ATrackCopiedAgainOverItsRegionsEqualsAFreshCopy)
+{
+    // Two butting clips of one file (a default crossfade between them), a clip of another file
+    // with a fade-out, and a clip with a fade-in after a gap.
+    Place(*m_Audio, m_File44, 0.0, 0.0, 1.0);
+    Place(*m_Audio, m_File44, 1.0, 1.0, 0.5);
+    Place(*m_Audio, m_Layer1, 2.0, 0.0, 1.0, 0.0, 0.1);
+    Place(*m_Audio, m_File44, 3.5, 0.5, 0.5, 0.2, 0.0);
+    Open();
+    CAudioTrack* track = m_Engine->trackFromQvrTrack(m_Audio.get());
+    ASSERT_NE(track, nullptr);
+    ASSERT_EQ(4, track->numRegions());
+
+    using Fields =
+        std::tuple<std::string, juce::uint64, juce::uint64, juce::uint64, juce::uint64, juce::uint64, bool, bool, unsigned, int>;
+    const auto regions = [track] {
+        std::vector<Fields> out;
+        for (int i = 0; i < track->numRegions(); ++i)
+        {
+            const CAudioRegion& r = *track->getRegion(i);
+            out.emplace_back(r.filepath().toStdString(), r.fileStart(), r.trackStart(), r.length(), r.fadeInLen(),
+                             r.fadeOutLen(), r.xFadeIn(), r.xFadeOut(), r.numChannels(), r.sessionRate());
+        }
+        return out;
+    };
+    const auto element = [this](size_t i) { return m_Audio->GetElement(static_cast<unsigned long>(i)); };
+    const auto replace = [this, &element](size_t i, SSoundFile& file, double at, double source, double duration,
+                                          double fadeIn, double fadeOut) {
+        m_Audio->DetachElement(element(i));
+        Place(*m_Audio, file, at, source, duration, fadeIn, fadeOut);
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> edit;
+    } cases[] = {
+        {"the second clip moved off the first: no crossfade", [&] { element(1)->SetStart(STime(1.25)); }},
+        {"a fade taken off, one put on", [&] { replace(3, m_File44, 3.5, 0.5, 0.5, 0.0, 0.3); }},
+        {"a clip of the other file first", [&] { Place(*m_Audio, m_Layer1, 0.0, 0.0, 0.5); element(1)->SetStart(STime(5.0)); }},
+        {"a clip gone", [&] { m_Audio->DetachElement(element(2)); }},
+        {"a clip running past its file's end", [&] { replace(0, m_File44, 6.0, 3.5, 1.0, 0.0, 0.0); }},
+        {"the clips butting again", [&] { element(0)->SetStart(STime(0.0)); element(1)->SetStart(STime(1.0)); }},
+    };
+    const CAudioRegion* firstBefore = track->getRegion(0);
+    bool kept = false;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.edit();
+        SBroadcast::Get()->BroadcastAllWaiting();
+        m_Engine->OnTrackElementsChanged(m_Audio.get(), true);
+        const std::vector<Fields> over = regions();
+        kept = kept || (track->numRegions() > 0 && track->getRegion(0) == firstBefore);
+        track->destroyRegions();
+        m_Engine->OnTrackElementsChanged(m_Audio.get(), true);
+        EXPECT_EQ(over, regions());
+        firstBefore = track->numRegions() > 0 ? track->getRegion(0) : nullptr;
+    }
+    EXPECT_TRUE(kept) << "an old region on the clip's file is placed again";
+    m_Engine->ReinitSoundEngine();
 }
