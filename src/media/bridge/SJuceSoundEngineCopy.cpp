@@ -308,6 +308,10 @@ bool SJuceSoundEngine::copyTrack(SSeqTrack* track, CAudioTrack* engineTrack, CAu
         {
             path = juce::String::fromUTF8(file->GetFile().GetNativePath().c_str());
             pathFile = file;
+            // The old regions hold the text of the copy before. Taken from them, the path is
+            // one shared text, which compares at once; two equal texts compare letter by letter.
+            if (nextPrevious < previous.size() && previous[nextPrevious]->filepath() == path)
+                path = previous[nextPrevious]->filepath();
         }
         std::unique_ptr<CAudioRegion> made;
         if (nextPrevious < previous.size() && previous[nextPrevious]->session() == session
