@@ -1,6 +1,7 @@
 #include "timeline/framework/STimelineScrollCache.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 STimelineScrollCache::STimelineScrollCache(juce::Component& owner)
@@ -74,6 +75,49 @@ SparedPixels Spare(juce::Image& image, const juce::Rectangle<int>& area)
     for (int y = 0; y < area.getHeight(); ++y)
         std::memcpy(spared.bytes.data() + row * static_cast<size_t>(y), pixels.getLinePointer(y), row);
     return spared;
+}
+
+// Areas this close to each other are painted as one.
+constexpr int kGroupGap = 8;
+// Past this many groups the rest are painted with the last.
+constexpr size_t kMostGroups = 64;
+
+/**
+    The areas in groups of those that lie within kGroupGap of each other. A shape is measured
+    out over the part of it within the bounds of the clip it is painted with, so an edit of a
+    few scattered elements is painted group by group: painted together, every shape that
+    touched one area would be measured out over the bounds of all of them.
+*/
+std::vector<juce::RectangleList<int>> Groups(const juce::RectangleList<int>& areas)
+{
+    std::vector<std::pair<juce::Rectangle<int>, juce::RectangleList<int>>> groups;
+    for (const juce::Rectangle<int>& area : areas)
+    {
+        const juce::Rectangle<int> reach = area.expanded(kGroupGap);
+        juce::Rectangle<int> bounds = area;
+        juce::RectangleList<int> joined(area);
+        for (auto group = groups.begin(); group != groups.end();)
+        {
+            if (!group->first.intersects(reach))
+            {
+                ++group;
+                continue;
+            }
+            bounds = bounds.getUnion(group->first);
+            joined.add(group->second);
+            group = groups.erase(group);
+        }
+        groups.emplace_back(bounds, std::move(joined));
+    }
+    std::vector<juce::RectangleList<int>> lists;
+    for (auto& group : groups)
+    {
+        if (lists.size() == kMostGroups)
+            lists.back().add(group.second);
+        else
+            lists.push_back(std::move(group.second));
+    }
+    return lists;
 }
 
 void PutBack(juce::Image& image, const SparedPixels& spared)
@@ -151,7 +195,8 @@ void STimelineScrollCache::paint(juce::Graphics& g)
     painted.clipTo(clip);
     if (!painted.isEmpty())
     {
-        PaintIntoPicture(painted, visible);
+        for (const juce::RectangleList<int>& group : Groups(painted))
+            PaintIntoPicture(group, visible);
         m_Stale.subtract(painted);
         m_LastPainted = painted;
     }

@@ -235,6 +235,16 @@ TEST(STimelineScrollCache, AntiAliasedShapesCutByRepaintedStripsAndScrollsShowWh
     cached.repaint(60, 0, 4, 1200);
     cached.repaint(200, 30, 5, 20);
     EXPECT_EQ(DifferingPixels(paint(cachedParent), paint(freshParent)), 0) << "two strips";
+    // Scattered small areas, as an edit of elements in many lanes repaints them: some near
+    // enough to be painted together, the others each on its own.
+    for (int k = 0; k < 12; ++k)
+        cached.repaint(13 + 23 * k, 7 + 9 * k, 11 + k % 3, 6);
+    EXPECT_EQ(DifferingPixels(paint(cachedParent), paint(freshParent)), 0) << "scattered areas";
+    // More apart from each other than are painted one by one.
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 18; ++x)
+            cached.repaint(4 + 16 * x, 3 + 23 * y, 5, 4);
+    EXPECT_EQ(DifferingPixels(paint(cachedParent), paint(freshParent)), 0) << "ninety areas";
 
     // Sideways scrolls both ways, by a notch and by a pixel, and then down and up.
     const juce::Point<int> places[] = {{30, 1}, {31, 1}, {12, 1}, {11, 1}, {160, 1}, {40, 1},
