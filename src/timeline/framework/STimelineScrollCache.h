@@ -14,6 +14,8 @@
     places; a change of its size or a repaint of the whole component marks everything. Each
     part is painted with a column more on either side inside the view, given back afterwards,
     so that the picture holds what a paint of the whole view draws where the clip cuts shapes.
+    Parts far apart (an edit of elements in many lanes) are painted group by group, so that no
+    shape is measured out over more than the bounds of its group.
     The owner tells it of every move (NoteMoved from Component::moved). A paint that must draw
     all of the view and follows no scroll (a zoom, an edit of everything) paints the component
     straight into the window and lets the picture go, since nothing of it would be kept; the
