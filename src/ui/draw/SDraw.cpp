@@ -78,6 +78,37 @@ bool IsOneToOne(const juce::Graphics& g)
 }
 
 /**
+    Draws a shape that lies within the given rows (a stroke and its soft edge included) with
+    the clip cut down to those rows, when that leaves the clip's right side where it was. The
+    toolkit measures a shape out over every row of its clip's bounds; rows are rasterised each
+    on its own, and of the clip's sides only the right one moves a shape's edges (see below),
+    so the pixels are the same.
+*/
+template <typename Draw>
+void DrawInRows(juce::Graphics& g, const juce::Rectangle<int>& shape, Draw&& draw)
+{
+    constexpr int kRows = 3;
+    const juce::Rectangle<int> clip = g.getClipBounds();
+    const juce::Rectangle<int> rows(clip.getX(), shape.getY() - kRows, clip.getWidth(), shape.getHeight() + 2 * kRows);
+    if (!IsOneToOne(g) || rows.contains(clip))
+    {
+        draw();
+        return;
+    }
+    {
+        const juce::Graphics::ScopedSaveState state(g);
+        if (!g.reduceClipRegion(rows))
+            return; // none of the shape's rows is in the clip
+        if (g.getClipBounds().getRight() == clip.getRight())
+        {
+            draw();
+            return;
+        }
+    }
+    draw();
+}
+
+/**
     g.fillPath, pixel for pixel, under a clip no larger than the path's box and a pixel around
     it. The toolkit rasterises a path over every row of the clip's bounds, so a short line or a
     small mark in a tall clip (a lane's whole picture) costs as much as filling that picture;
@@ -282,7 +313,7 @@ void FillRounded(juce::Graphics& g, const juce::Rectangle<int>& rect)
     const std::optional<RoundBands> bands = RoundBands::Of(g, rect);
     if (!bands || !IsOneToOne(g) || !BandsKeepTheirWidth(g, *bands))
     {
-        g.fillRoundedRectangle(rect.toFloat(), kCornerSize);
+        DrawInRows(g, rect, [&] { g.fillRoundedRectangle(rect.toFloat(), kCornerSize); });
         return;
     }
     juce::Path path;
@@ -302,15 +333,19 @@ void StrokeRounded(juce::Graphics& g, const juce::Rectangle<int>& rect, juce::Co
     g.setColour(colour);
     const std::optional<RoundBands> bands = RoundBands::Of(g, rect);
     // The columns of the left and the right edge must not meet for the stroke to be the sum of both.
+    const auto whole = [&] { g.drawRoundedRectangle(rect.toFloat(), kCornerSize, thickness); };
     if (!bands || !IsOneToOne(g) || thickness <= 0.0f || thickness > 2.0f || rect.getWidth() < 2 * RoundBands::kMargin)
     {
-        g.drawRoundedRectangle(rect.toFloat(), kCornerSize, thickness);
+        if (thickness > 0.0f && thickness <= 2.0f)
+            DrawInRows(g, rect, whole);
+        else
+            whole();
         return;
     }
     const StrokeColumns columns = StrokeColumnsOf(colour, thickness);
     if (!columns.exact || !BandsKeepTheirWidth(g, *bands))
     {
-        g.drawRoundedRectangle(rect.toFloat(), kCornerSize, thickness);
+        DrawInRows(g, rect, whole);
         return;
     }
     FillInBands(g, strokes.Of(rect, thickness), *bands);

@@ -213,6 +213,9 @@ TEST(SDraw, RoundRectanglesAreTheToolkitsPixelForPixel)
         {"a clip through a corner and the rows",
          {10, 10, 150, 70}, {-977, -4}, lane, outline, 1, {{0, 0, 14, 40}, {60, 50, 200, 9}, {150, 0, 7, 100}}},
         {"a clip ending inside the shape", {10, 10, 150, 70}, {0, 0}, shade, outline, 1, {{0, 0, 100, 30}}},
+        {"a clip ending inside the shape in its rows and past it below them",
+         {10, 10, 150, 70}, {0, 0}, lane, outline, 2, {{0, 0, 100, 30}, {0, 92, 190, 8}}},
+        {"a low shape cut on the right in a tall clip", {10, 40, 150, 12}, {0, 0}, shade, outline, 1, {{0, 0, 90, 100}}},
     };
     for (const Case& c : cases)
     {
