@@ -78,11 +78,11 @@ bool IsOneToOne(const juce::Graphics& g)
 }
 
 /**
-    Draws a shape that lies within the given rows (a stroke and its soft edge included) with
-    the clip cut down to those rows, when that leaves the clip's right side where it was. The
-    toolkit measures a shape out over every row of its clip's bounds; rows are rasterised each
-    on its own, and of the clip's sides only the right one moves a shape's edges (see below),
-    so the pixels are the same.
+    Draws a rounded rectangle (or its stroke of up to 2 px) with the clip cut down to the
+    rectangle's rows and three more on either side, which hold the stroke and its soft edge,
+    when that leaves the clip's right side where it was. The toolkit measures a shape out over
+    every row of its clip's bounds; rows are rasterised each on its own, and of the clip's
+    sides only the right one moves a shape's edges (see below), so the pixels are the same.
 */
 template <typename Draw>
 void DrawInRows(juce::Graphics& g, const juce::Rectangle<int>& shape, Draw&& draw)
