@@ -225,6 +225,19 @@ void CMixer::initSRC()
 
 bool CMixer::setSession(CAudioSession* newSession, int& err)
 {
+    bool made = false;
+    const bool opened = openSession(newSession, err, made);
+    if (made)
+    {
+        m_readerThread->startThread();
+        startMixerThread();
+    }
+    return opened;
+}
+
+bool CMixer::openSession(CAudioSession* newSession, int& err, bool& threadsMade)
+{
+    threadsMade = false;
     if (m_playState == playing || m_playState == paused)
         setPlayState(stopped, false, true);
     closeSession(true);
@@ -263,9 +276,8 @@ bool CMixer::setSession(CAudioSession* newSession, int& err)
     m_readerThread->setDataEvent(&m_inputReadyEvent);
     m_readerThread->AllocateBuffers(static_cast<int>(m_inputRings[0]->numChannels()),
                                     static_cast<int>(m_inputRings[0]->capacity()));
-    m_readerThread->startThread();
     m_mixerThread = std::make_unique<CMixerThread>(*this);
-    startMixerThread();
+    threadsMade = true;
     return opened;
 }
 
@@ -454,7 +466,11 @@ bool CMixer::reinit(bool force)
     allocateDeviceBuffers();
     handRingsToCallback();
     int err = CEngine::noError;
-    const bool result = setSession(played, err);
+    // The threads start from the position: the reader once it is located there, the mixer
+    // with play. Started at the session's start they would only be stopped again at once,
+    // the reader after the ring it was filling.
+    bool made = false;
+    const bool result = openSession(played, err, made);
     m_startPosition = position;
     setPosition(position, true);
     setPlayState(state, false, true);

@@ -175,6 +175,9 @@ private:
     juce::AudioIODevice* currentAudioDevice() const;
     // Opens the current device at the rate with the buffer size; true on success.
     bool openDevice(int rate, int bufferSize);
+    // setSession without starting the threads: the reader and mixer threads are made, idle
+    // (threadsMade tells whether they were).
+    bool openSession(CAudioSession* session, int& err, bool& threadsMade);
     void handRingsToCallback();
     // Asks the reader and mixer threads to exit and waits for them; the reader and drained
     // events are signalled so that neither stays blocked.
