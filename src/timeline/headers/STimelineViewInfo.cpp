@@ -206,10 +206,9 @@ STimelineLabelItem* STimelineViewInfo::AddNewItem(const std::shared_ptr<SSeqTrac
         Place(*m_pLanes, std::move(lane), where, reference != nullptr ? reference->GetLaneItem() : nullptr);
     else
         made->SetLaneItem(nullptr);
-    // The header initialises its lane after taking its height.
+    // The header initialises its lane after taking its height; the lane lays out its snap
+    // points as it initialises.
     InitializeItem(made);
-    if (made->GetLaneItem() != nullptr)
-        made->GetLaneItem()->RefreshSnapPoints();
     return made;
 }
 

@@ -363,3 +363,59 @@ TEST_F(HeaderColumn, RemovingALaneEndsAMoveAcrossLanes)
     EXPECT_EQ(panes.headers.GetItemCount(), 1);
 }
 } // namespace
+
+namespace
+{
+/** A piece with a start and an end edge: the lane offers both as snap points. */
+class HeaderColumnEdgedPiece : public Piece
+{
+public:
+    HeaderColumnEdgedPiece() : Piece(0.0, 1.0, 0.0, 0.0, -1.0f) {}
+    SElementPtr MakeCopy() const override
+    {
+        auto copy = std::make_shared<HeaderColumnEdgedPiece>();
+        copy->Copy(*this);
+        return copy;
+    }
+
+protected:
+    void GenerateParticles() override
+    {
+        Piece::GenerateParticles();
+        AddParticle(SParticle(0.0, SParticle::eParticleStart, true, true));
+        AddParticle(SParticle(GetLength(), SParticle::eParticleEnd, false, true));
+    }
+};
+
+std::vector<std::pair<long, double>> HeaderColumnSnapPoints(SSnapMgr& snaps, unsigned long id)
+{
+    std::vector<std::pair<long, double>> seen;
+    eSnapContext found = kSnapAll;
+    if (SSnapMgr::ItemMap* points = snaps.GetSnapMap(id, &found))
+        for (const auto& [key, item] : *points)
+            seen.emplace_back(item.m_lKind, item.m_Time.GetSeconds());
+    return seen;
+}
+
+TEST_F(HeaderColumn, BuiltRowsOfferTheirElementsSnapPointsAsSoonAsTheyAreMade)
+{
+    std::shared_ptr<SSeqTrack> track = AddTrack(m_Document);
+    for (const double at : {2.0, 6.0})
+    {
+        auto piece = std::make_shared<HeaderColumnEdgedPiece>();
+        piece->SetSourceFile(&m_File);
+        track->AddElement(piece, at);
+    }
+    Panes& panes = Open();
+    // Built again as a restored snapshot builds them: the rows of the new tree.
+    panes.headers.OnDocumentChanged(SBitFlags());
+    ASSERT_TRUE(panes.Paired());
+    auto* lane = dynamic_cast<STrackItem*>(panes.Header(0).GetLaneItem());
+    ASSERT_NE(lane, nullptr);
+    SSnapMgr& snaps = m_Controller->GetSnapMgr();
+    const std::vector<std::pair<long, double>> built = HeaderColumnSnapPoints(snaps, lane->GetSnapID());
+    EXPECT_EQ(built.size(), 4u) << "both edges of both pieces";
+    lane->RefreshSnapPoints();
+    EXPECT_EQ(HeaderColumnSnapPoints(snaps, lane->GetSnapID()), built) << "the points laid out when the row was made are all of them";
+}
+} // namespace
