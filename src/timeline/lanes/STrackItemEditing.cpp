@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "app/commands/SQVRCommandController.h"
@@ -748,8 +749,15 @@ void STrackItem::RefreshSnapPoints()
     SSnapMgr* snaps = GetSnapMgr();
     if (snaps == nullptr || m_ulSnapID == 0)
         return;
+    // While the pane moves elements, a selected element's bars offer no point. The pane asks
+    // every lane whether it moves, so it is asked only once a selected element has bars.
     const SLanesPaneBase* pane = GetLanesPane();
-    const bool skipSelected = pane != nullptr && (pane->IsMovingContents() || pane->IsMovingElements());
+    std::optional<bool> skipSelected;
+    const auto skipping = [&] {
+        if (!skipSelected)
+            skipSelected = pane != nullptr && (pane->IsMovingContents() || pane->IsMovingElements());
+        return *skipSelected;
+    };
     // Most refreshes (a zoom step, a release) find the points as they were: the manager then
     // keeps them rather than rebuilding its map.
     std::vector<SSnapItem> items;
@@ -766,7 +774,7 @@ void STrackItem::RefreshSnapPoints()
             {
             case SParticle::eParticleSlot:
             case SParticle::eParticleBeat:
-                if (element->IsSelected() && skipSelected)
+                if (element->IsSelected() && skipping())
                     continue;
                 item.m_lKind = 4;
                 break;
