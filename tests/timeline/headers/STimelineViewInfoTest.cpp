@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "timeline/headers/HeaderFixture.h"
+#include "timeline/lanes/SnapPieces.h"
 
 namespace
 {
@@ -366,43 +367,12 @@ TEST_F(HeaderColumn, RemovingALaneEndsAMoveAcrossLanes)
 
 namespace
 {
-/** A piece with a start and an end edge: the lane offers both as snap points. */
-class HeaderColumnEdgedPiece : public Piece
-{
-public:
-    HeaderColumnEdgedPiece() : Piece(0.0, 1.0, 0.0, 0.0, -1.0f) {}
-    SElementPtr MakeCopy() const override
-    {
-        auto copy = std::make_shared<HeaderColumnEdgedPiece>();
-        copy->Copy(*this);
-        return copy;
-    }
-
-protected:
-    void GenerateParticles() override
-    {
-        Piece::GenerateParticles();
-        AddParticle(SParticle(0.0, SParticle::eParticleStart, true, true));
-        AddParticle(SParticle(GetLength(), SParticle::eParticleEnd, false, true));
-    }
-};
-
-std::vector<std::pair<long, double>> HeaderColumnSnapPoints(SSnapMgr& snaps, unsigned long id)
-{
-    std::vector<std::pair<long, double>> seen;
-    eSnapContext found = kSnapAll;
-    if (SSnapMgr::ItemMap* points = snaps.GetSnapMap(id, &found))
-        for (const auto& [key, item] : *points)
-            seen.emplace_back(item.m_lKind, item.m_Time.GetSeconds());
-    return seen;
-}
-
 TEST_F(HeaderColumn, BuiltRowsOfferTheirElementsSnapPointsAsSoonAsTheyAreMade)
 {
     std::shared_ptr<SSeqTrack> track = AddTrack(m_Document);
     for (const double at : {2.0, 6.0})
     {
-        auto piece = std::make_shared<HeaderColumnEdgedPiece>();
+        auto piece = std::make_shared<EdgePiece>(1.0, true);
         piece->SetSourceFile(&m_File);
         track->AddElement(piece, at);
     }
@@ -413,9 +383,9 @@ TEST_F(HeaderColumn, BuiltRowsOfferTheirElementsSnapPointsAsSoonAsTheyAreMade)
     auto* lane = dynamic_cast<STrackItem*>(panes.Header(0).GetLaneItem());
     ASSERT_NE(lane, nullptr);
     SSnapMgr& snaps = m_Controller->GetSnapMgr();
-    const std::vector<std::pair<long, double>> built = HeaderColumnSnapPoints(snaps, lane->GetSnapID());
+    const std::vector<std::pair<long, double>> built = SnapPointsOf(snaps, lane->GetSnapID());
     EXPECT_EQ(built.size(), 4u) << "both edges of both pieces";
     lane->RefreshSnapPoints();
-    EXPECT_EQ(HeaderColumnSnapPoints(snaps, lane->GetSnapID()), built) << "the points laid out when the row was made are all of them";
+    EXPECT_EQ(SnapPointsOf(snaps, lane->GetSnapID()), built) << "the points laid out when the row was made are all of them";
 }
 } // namespace

@@ -22,44 +22,10 @@
 #include "timeline/lanes/SJuceTimelineViewElements.h"
 #include "timeline/lanes/STimelineViewElements.h"
 #include "timeline/lanes/SAudioItem.h"
+#include "timeline/lanes/SnapPieces.h"
 
 namespace track_item_editing_test
 {
-/** An element with both edges sizable: a start-edge particle (dragged and snapped to) and an end-edge one. */
-class EdgePiece : public Piece
-{
-public:
-    EdgePiece(double length, bool edges, double bar = -1.0)
-        : Piece(0.0, length, 0.0, 0.0, -1.0f), m_bEdges(edges), m_dBar(bar)
-    {
-    }
-    SElementPtr MakeCopy() const override
-    {
-        auto copy = std::make_shared<EdgePiece>(0.0, m_bEdges, m_dBar);
-        copy->Copy(*this);
-        return copy;
-    }
-
-protected:
-    void GenerateParticles() override
-    {
-        Piece::GenerateParticles();
-        if (!m_bEdges)
-            return;
-        AddParticle(SParticle(0.0, SParticle::eParticleStart, true, true));
-        AddParticle(SParticle(GetLength(), SParticle::eParticleEnd, false, true));
-        if (m_dBar >= 0.0)
-        {
-            AddParticle(SParticle(m_dBar, SParticle::eParticleBeat, false, true));        // a bar: a snap target
-            AddParticle(SParticle(m_dBar + 0.1, SParticle::eParticleBeat, false, false));  // a plain beat: none
-        }
-    }
-
-private:
-    bool m_bEdges;
-    double m_dBar;
-};
-
 /** A header that selects its track through the view controller, as the track headers do. */
 class SelectingHeader : public lanes::TestHeader
 {
@@ -193,16 +159,6 @@ protected:
     std::vector<std::unique_ptr<SelectingHeader>> m_Headers;
     std::vector<SAudioItem*> m_Lanes;
 };
-
-std::vector<std::pair<long, double>> Points(SSnapMgr& snaps, unsigned long id)
-{
-    std::vector<std::pair<long, double>> seen;
-    eSnapContext found = kSnapAll;
-    if (SSnapMgr::ItemMap* points = snaps.GetSnapMap(id, &found))
-        for (const auto& [key, item] : *points)
-            seen.emplace_back(item.m_lKind, item.m_Time.GetSeconds());
-    return seen;
-}
 
 std::string Span(const SElementBase& e)
 {
@@ -610,24 +566,24 @@ TEST_F(LaneEditingTest, TheLaneOffersItsEdgesAndBarsAsSnapPointsUnderItsTrack)
     EXPECT_EQ(found, kSnapGeneral);
     // Kind 2 the start edge, 4 the bar, 3 the end edge.
     using Seen = std::vector<std::pair<long, double>>;
-    EXPECT_EQ(Points(snaps, id), (Seen{{2, 1.0}, {4, 1.5}, {3, 3.0}}));
+    EXPECT_EQ(SnapPointsOf(snaps, id), (Seen{{2, 1.0}, {4, 1.5}, {3, 3.0}}));
 
     // While its element moves, a selected element's bars give no point; its edges still do.
     const int y = static_cast<int>(Row(0));
     Play({{'d', 200, y}, {'u', 200, y}, {'d', 200, y}, {'m', 200, y + 10}});
     ASSERT_TRUE(Pane().IsMovingElements());
-    EXPECT_EQ(Points(snaps, id), (Seen{{2, 1.0}, {3, 3.0}}));
+    EXPECT_EQ(SnapPointsOf(snaps, id), (Seen{{2, 1.0}, {3, 3.0}}));
     Play({{'u', 200, y + 10}});
-    EXPECT_EQ(Points(snaps, id), (Seen{{2, 1.0}, {4, 1.5}, {3, 3.0}}));
+    EXPECT_EQ(SnapPointsOf(snaps, id), (Seen{{2, 1.0}, {4, 1.5}, {3, 3.0}}));
 
     // A layer track's elements offer none.
     Add(*other, 1.0, 2.0, true, 0.5);
     const unsigned long otherId = m_Lanes[1]->GetSnapID();
-    EXPECT_EQ(Points(snaps, otherId).size(), 3u);
+    EXPECT_EQ(SnapPointsOf(snaps, otherId).size(), 3u);
     other->SetSourceFile(&m_File);
     snaps.RemoveAll(otherId);
     m_Lanes[1]->RefreshSnapPoints();
-    EXPECT_TRUE(Points(snaps, otherId).empty());
+    EXPECT_TRUE(SnapPointsOf(snaps, otherId).empty());
     other->SetSourceFile(nullptr);
 
     // Taking the lane away takes its points.
@@ -650,7 +606,7 @@ TEST_F(LaneEditingTest, ChangedElementTimesRefreshTheSnapPointsEvenWithoutARecor
     ASSERT_EQ(track->GetOriginalRange(), nullptr);
     EXPECT_TRUE(m_Lanes[0]->TrackChanged(track.get(), SBitFlags(STrackChange::kElementTiming)));
     const std::vector<std::pair<long, double>> expected = {{2, 1.0}, {3, 3.0}, {2, 5.0}, {3, 6.0}};
-    EXPECT_EQ(Points(m_Controller.GetSnapMgr(), m_Lanes[0]->GetSnapID()), expected);
+    EXPECT_EQ(SnapPointsOf(m_Controller.GetSnapMgr(), m_Lanes[0]->GetSnapID()), expected);
     // Flags outside the lane's concern are taken without any work.
     EXPECT_TRUE(m_Lanes[0]->TrackChanged(track.get(), SBitFlags(STrackChange::kTrackSelection)));
     EXPECT_FALSE(m_Lanes[0]->TrackChanged(nullptr, SBitFlags(STrackChange::kElementTiming)));
