@@ -40,6 +40,8 @@ class BlockGridLaneHeader : public STimelineLabelItem
 {
 public:
     std::shared_ptr<SSeqTrackBase> GetTrack() const override { return track; }
+    /** The track plays: its lane is drawn unshaded, as in the window. */
+    bool IsTrackMuted() const override { return false; }
     std::shared_ptr<SSeqTrackBase> track;
 };
 

@@ -50,6 +50,8 @@ class BenchHeader : public STimelineLabelItem
 {
 public:
     std::shared_ptr<SSeqTrackBase> GetTrack() const override { return track; }
+    /** The track plays: its lane is drawn unshaded, as in the window. */
+    bool IsTrackMuted() const override { return false; }
     std::shared_ptr<SParamTrack> GetVolumeTrack() const override { return volume; }
     bool HasTimingControlledCue() const override { return true; }
     void Select(bool) override {}
