@@ -1,9 +1,10 @@
 // One frame of the track lanes: a visible area of 1600 × 1000 pixels of a lanes pane of 100
 // audio tracks of 50 clips each, waveforms on, painted into a picture through the lanes' three
-// passes. Beside it the toolkit's floor: the very rectangles, rounded boxes, texts, lines and
-// waveform pixels of that frame (written down once by a recording drawing context) drawn
-// straight with juce::Graphics. Then the culling case: 100 tracks of 500 clips, of which as
-// many are visible, cost the same per frame; and a playhead-sized strip of 4 × 1000 pixels.
+// passes. Beside it the toolkit's floor: the very rectangles, rounded boxes, texts, lines,
+// waveform columns and pictures of that frame (written down once by a recording drawing
+// context) drawn straight with juce::Graphics. Then the culling case: 100 tracks of 500 clips,
+// of which as many are visible, cost the same per frame; and a playhead-sized strip of
+// 4 × 1000 pixels.
 // Last, the bin's block grid painting every block of the full demo's longest cue with waveforms
 // at 1600 × 400, beside one lane holding that cue as one clip 1600 px wide (BlockGridPaint).
 
@@ -163,7 +164,18 @@ struct Shape
     juce::Path p;
     juce::Colour c;
 };
-using Primitive = std::variant<Box, Frame, Round, Text, Segment, Shape>;
+struct Boxes
+{
+    juce::RectangleList<int> r;
+    juce::Colour c;
+};
+struct Picture
+{
+    const juce::Drawable* drawable;
+    juce::Image bitmap;
+    juce::Rectangle<float> area;
+};
+using Primitive = std::variant<Box, Frame, Round, Text, Segment, Shape, Boxes, Picture>;
 
 /** A drawing context that writes down what it is asked to draw, in toolkit terms, and draws it. */
 class RecordingDraw : public SDraw
@@ -177,6 +189,21 @@ public:
         SDraw::DrawBox(rect, color);
     }
     void DrawAlphaOverlayBox(const SRect& rect, const SColor& color) override { DrawBox(rect, color); }
+    void DrawBoxes(const juce::RectangleList<int>& boxes, const SColor& color) override
+    {
+        m_Out.push_back(Boxes{boxes, JuceColor(color)});
+        SDraw::DrawBoxes(boxes, color);
+    }
+    void DrawPicture(const juce::Drawable& drawable, const juce::Rectangle<float>& area) const override
+    {
+        m_Out.push_back(Picture{&drawable, {}, area});
+        SDraw::DrawPicture(drawable, area);
+    }
+    void DrawPicture(const juce::Image& bitmap, const juce::Rectangle<float>& area) const override
+    {
+        m_Out.push_back(Picture{nullptr, bitmap, area});
+        SDraw::DrawPicture(bitmap, area);
+    }
     void DrawFrameBox(const SRect& rect, const SColor& color) override
     {
         m_Out.push_back(Frame{JuceRect(rect), JuceColor(color), 1});
@@ -280,6 +307,18 @@ void Replay(juce::Graphics& g, const std::vector<Primitive>& primitives)
         {
             g.setColour(shape->c);
             g.fillPath(shape->p);
+        }
+        else if (const auto* boxes = std::get_if<Boxes>(&p))
+        {
+            g.setColour(boxes->c);
+            g.fillRectList(boxes->r);
+        }
+        else if (const auto* picture = std::get_if<Picture>(&p))
+        {
+            if (picture->drawable != nullptr)
+                picture->drawable->drawWithin(g, picture->area, juce::RectanglePlacement::centred, 1.0f);
+            else
+                g.drawImage(picture->bitmap, picture->area, juce::RectanglePlacement::centred, false);
         }
     }
 }

@@ -30,9 +30,9 @@ void STimelineImage::Draw(const SDraw& draw, const SRect& rect) const
 {
     const juce::Rectangle<float> area = SDraw::JuceRect(rect).toFloat();
     if (m_pDrawable != nullptr)
-        m_pDrawable->drawWithin(draw.GetGraphics(), area, juce::RectanglePlacement::centred, 1.0f);
+        draw.DrawPicture(*m_pDrawable, area);
     else if (m_Bitmap.isValid())
-        draw.GetGraphics().drawImage(m_Bitmap, area, juce::RectanglePlacement::centred, false);
+        draw.DrawPicture(m_Bitmap, area);
 }
 
 void STimelineImage::StaticPurge()

@@ -458,6 +458,16 @@ void SDraw::DrawBoxes(const juce::RectangleList<int>& boxes, const SColor& color
     m_Graphics.fillRectList(boxes);
 }
 
+void SDraw::DrawPicture(const juce::Drawable& drawable, const juce::Rectangle<float>& area) const
+{
+    drawable.drawWithin(m_Graphics, area, juce::RectanglePlacement::centred, 1.0f);
+}
+
+void SDraw::DrawPicture(const juce::Image& bitmap, const juce::Rectangle<float>& area) const
+{
+    m_Graphics.drawImage(bitmap, area, juce::RectanglePlacement::centred, false);
+}
+
 void SDraw::DrawFrameBox(const SRect& rect, const SColor& color)
 {
     m_Graphics.setColour(JuceColor(color));

@@ -26,7 +26,10 @@ public:
         Each rectangle of the list filled with the one colour, in the list's order: DrawBox for
         each, with the colour set once (for many small boxes, such as a waveform's columns).
     */
-    void DrawBoxes(const juce::RectangleList<int>& boxes, const SColor& color);
+    virtual void DrawBoxes(const juce::RectangleList<int>& boxes, const SColor& color);
+    /** A picture scaled to fit the area with its proportions kept, centred in it. */
+    virtual void DrawPicture(const juce::Drawable& drawable, const juce::Rectangle<float>& area) const;
+    virtual void DrawPicture(const juce::Image& bitmap, const juce::Rectangle<float>& area) const;
     /** A 1-pixel frame inside the rectangle. */
     void DrawFrameBox(const SRect& rect, const SColor& color) override;
     /** Fills, then a frame of the given width inside the rectangle (0 draws none). */
