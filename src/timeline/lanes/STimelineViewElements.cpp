@@ -210,12 +210,8 @@ bool STimelineViewElements::SetZoomValueAndPin(unsigned long zoom)
     const bool changed = std::fabs(GetSecondsPerPixel().GetSeconds() - before) > 1e-12;
     if (half >= 0 && changed)
         m_lZoomPinPos = TimeToPos(m_PlayheadTime) - half;
-    for (long i = 0; i < GetItemCount(); ++i)
-    {
-        STimelineItem* item = GetItemFromPos(i);
-        if (item->GetType() == kTimelineItemGroup || item->GetType() == kTimelineItemAudio)
-            item->RefreshSnapPoints();
-    }
+    // The lanes' snap points are times, which a new scale leaves where they were: a zoom step
+    // does not lay them out again (that found the same points and cost a fifth of the step).
     return changed;
 }
 

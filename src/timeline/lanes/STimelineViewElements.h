@@ -131,7 +131,7 @@ public:
     /**
         Sets the zoom and answers whether the scale changed. When the playhead was in view,
         the zoom pin becomes the scroll position that puts it in the middle of the visible
-        width under the new scale; otherwise it is −1. The lanes' snap points follow the scale.
+        width under the new scale; otherwise it is −1. The lanes' snap points are times and stay.
     */
     bool SetZoomValueAndPin(unsigned long zoom);
     long GetZoomPinPos() const noexcept { return m_lZoomPinPos; }
