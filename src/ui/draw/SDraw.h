@@ -71,9 +71,6 @@ public:
     /** A checkerboard of 4 × 4 squares, the first colour at the rectangle's origin. */
     void DrawPatternRect(const SRect& rect, const SColor& first, const SColor& second) override;
 
-    /** The graphics drawn into, for pictures that draw themselves (timeline images). */
-    juce::Graphics& GetGraphics() const noexcept { return m_Graphics; }
-
     /**
         The toolkit colour: each component times 255, truncated toward zero (1.0 gives 255,
         0.157 gives 40). Components outside 0 to 1 (the −1 of "no background") are held to it.
