@@ -210,8 +210,8 @@ bool STimelineViewElements::SetZoomValueAndPin(unsigned long zoom)
     const bool changed = std::fabs(GetSecondsPerPixel().GetSeconds() - before) > 1e-12;
     if (half >= 0 && changed)
         m_lZoomPinPos = TimeToPos(m_PlayheadTime) - half;
-    // The lanes' snap points are times, which a new scale leaves where they were: a zoom step
-    // does not lay them out again (that found the same points and cost a fifth of the step).
+    // The lanes' snap points are times, which a new scale leaves where they were, so a zoom
+    // step does not lay them out again.
     return changed;
 }
 

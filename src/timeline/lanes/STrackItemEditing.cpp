@@ -758,8 +758,8 @@ void STrackItem::RefreshSnapPoints()
             skipSelected = pane != nullptr && (pane->IsMovingContents() || pane->IsMovingElements());
         return *skipSelected;
     };
-    // Most refreshes (a zoom step, a release) find the points as they were: the manager then
-    // keeps them rather than rebuilding its map.
+    // Most refreshes (a release, the rows built again) find the points as they were: the
+    // manager then keeps them rather than rebuilding its map.
     std::vector<SSnapItem> items;
     items.reserve(edit->GetElementList().size() * 2);
     for (const SElementPtr& element : edit->GetElementList())
