@@ -120,19 +120,24 @@ void STimelineViewInfo::Initialize()
         end = m_pViewExtras->GetProjectEnd();
     }
     if (m_pLanes != nullptr)
-    {
         m_pLanes->SetMaxRange(STime(start), STime(end));
-        for (long i = 0; i < GetItemCount(); ++i)
+    BringSelectedRowIntoView();
+    Invalidate();
+}
+
+void STimelineViewInfo::BringSelectedRowIntoView() const
+{
+    if (m_pLanes == nullptr)
+        return;
+    for (long i = 0; i < GetItemCount(); ++i)
+    {
+        const STimelineLabelItem* header = GetHeader(i);
+        if (header != nullptr && IsSelectedTrack(*header))
         {
-            STimelineLabelItem* header = GetHeader(i);
-            if (header != nullptr && IsSelectedTrack(*header))
-            {
-                m_pLanes->BringPtIntoView(-1, header->GetTop());
-                break;
-            }
+            m_pLanes->BringPtIntoView(-1, header->GetTop());
+            return;
         }
     }
-    Invalidate();
 }
 
 void STimelineViewInfo::LoadGroupItems(SSeqTrack* parent)
@@ -155,6 +160,89 @@ void STimelineViewInfo::LoadGroupItems(SSeqTrack* parent)
     ArrangeItems();
     if (m_pLanes != nullptr)
         m_pLanes->ArrangeItems();
+}
+
+bool STimelineViewInfo::IsWithinNewTopLevelTrack(const SSeqTrackBase& track) const
+{
+    SProjectData* project = m_pProjectController != nullptr ? m_pProjectController->GetProjectData() : nullptr;
+    const SSeqTrack* root = project != nullptr ? project->GetRootTrack() : nullptr;
+    const SSeqTrackBase* topLevel = &track;
+    while (topLevel != nullptr && topLevel->GetParentTrack() != root)
+        topLevel = topLevel->GetParentTrack();
+    if (root == nullptr || topLevel == nullptr)
+        return false;
+    for (long i = 0; i < GetItemCount(); ++i)
+        if (const STimelineLabelItem* header = GetHeader(i); header != nullptr && header->GetTrack().get() == topLevel)
+            return false;
+    return true;
+}
+
+bool STimelineViewInfo::AddRowsOfNewTracks()
+{
+    SProjectData* project = m_pProjectController != nullptr ? m_pProjectController->GetProjectData() : nullptr;
+    SSeqTrack* root = project != nullptr ? project->GetRootTrack() : nullptr;
+    // The root's view extras are new when its state was put back (an undo): the rows and the
+    // range are built again from them.
+    if (root == nullptr || root->GetViewExtras() != m_pViewExtras)
+        return false;
+    std::vector<STimelineLabelItem*> shown; // the top-level rows, top to bottom
+    for (long i = 0; i < GetItemCount(); ++i)
+        if (STimelineLabelItem* header = GetHeader(i);
+            header != nullptr && IsTrackRow(*header) && header->GetParentHeader() == nullptr)
+            shown.push_back(header);
+
+    // The rows shown must be the root's children in order with the new ones left out; each new
+    // child goes before the row of the next child that has one.
+    SSeqTrack::TrackList children;
+    root->GetChildTracks(children,
+                         static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio),
+                         SSeqTrackBase::eTrackSearchAny, false);
+    std::vector<std::pair<std::shared_ptr<SSeqTrackBase>, size_t>> added; // a new child, the shown row it goes before
+    size_t next = 0;
+    for (const std::shared_ptr<SSeqTrackBase>& child : children)
+    {
+        if (child->IsUsage(SSeqTrackBase::eUsagePreview))
+            continue;
+        if (next < shown.size() && shown[next]->GetTrack() == child)
+            ++next;
+        else
+            added.emplace_back(child, next);
+    }
+    if (next != shown.size())
+        return false;
+    if (added.empty())
+        return true;
+
+    const long oldBottom = GetTimelineHeight();
+    const long oldLanesBottom = m_pLanes != nullptr ? m_pLanes->GetTimelineHeight() : 0;
+    std::vector<STimelineLabelItem*> made;
+    ++m_iBuilding;
+    for (const auto& [child, before] : added)
+    {
+        const long type = child->IsUsage(SSeqTrackBase::eUsageGroup) ? kTimelineItemGroup : kTimelineItemAudio;
+        made.push_back(before < shown.size() ? AddNewItem(child, type, kAddBefore, shown[before])
+                                             : AddNewItem(child, type, kAddAtEnd, nullptr));
+    }
+    --m_iBuilding;
+    ArrangeItems();
+    long top = GetTimelineHeight();
+    for (const STimelineLabelItem* header : made)
+        if (header != nullptr)
+            top = std::min(top, header->GetTop());
+    // The rows above the first new one stay where they were; those below it moved down.
+    const auto widthOf = [](const SDrawingView& pane) {
+        return pane.GetComponent() != nullptr ? static_cast<long>(pane.GetComponent()->getWidth()) : 0L;
+    };
+    const long bottom = std::max(oldBottom, GetTimelineHeight());
+    STimelineViewBase::Invalidate(SRect(0, top, widthOf(*this), bottom));
+    if (m_pLanes != nullptr)
+    {
+        m_pLanes->ArrangeItems();
+        m_pLanes->AdjustSize();
+        m_pLanes->Invalidate(SRect(0, top, widthOf(*m_pLanes), std::max(oldLanesBottom, m_pLanes->GetTimelineHeight())));
+    }
+    BringSelectedRowIntoView();
+    return true;
 }
 
 namespace
@@ -321,6 +409,14 @@ bool STimelineViewInfo::TrackChanged(const SSeqTrackBase* track, const SBitFlags
 {
     if (STrackChange::Has(flags, STrackChange::kStructure))
     {
+        // A track came: when it, or the top-level track it is in, has no row yet, the rows of
+        // the new top-level tracks are made once the change is done.
+        if (!m_bReloadItems && track != nullptr && IsWithinNewTopLevelTrack(*track))
+        {
+            m_bAddNewRows = true;
+            return true;
+        }
+        m_bAddNewRows = false;
         RemoveAll();
         Invalidate();
         m_bReloadItems = true;
@@ -335,6 +431,12 @@ bool STimelineViewInfo::TrackChanged(const SSeqTrackBase* track, const SBitFlags
 
 void STimelineViewInfo::OnDocumentChanged(const SBitFlags&)
 {
+    if (m_bAddNewRows)
+    {
+        m_bAddNewRows = false;
+        if (!AddRowsOfNewTracks())
+            m_bReloadItems = true;
+    }
     if (!m_bReloadItems)
         return;
     Initialize();

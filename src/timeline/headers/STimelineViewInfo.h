@@ -64,9 +64,17 @@ public:
     void Initialize() override;
     /** Destroys every row of both panes; a header drag under way ends. */
     void RemoveAll() override;
-    /** After a structure change: the rows are built again. */
+    /**
+        After a structure change: tracks added at the top level get their rows where they stand
+        and only the rows from there down are repainted; any other change of the rows builds
+        them all again.
+    */
     void OnDocumentChanged(const SBitFlags& flags) override;
-    /** A structure change (a child track added or removed) drops the rows; any other change goes to the headers in order until one takes it. */
+    /**
+        A structure change (a track attached) of a top-level track that has no row yet, or of a
+        track within one, is kept for OnDocumentChanged; one of any other track drops the rows.
+        Any other change goes to the headers in order until one takes it.
+    */
     bool TrackChanged(const SSeqTrackBase* track, const SBitFlags& flags) override;
     void PlayheadPosChange(const STime& time) override;
     void ExpandSubTracks(bool expand) override;
@@ -150,6 +158,17 @@ private:
     STimelineLabelItem* HeaderAt(const SPoint& p) const;
     /** A shown header, not the one under the point, whose bottom line lies within its grab zone of the point; null when none. */
     STimelineLabelItem* HeaderWithLineNear(const SPoint& p) const;
+    /**
+        The rows of the root's children that have none yet, made where the children stand, the
+        other rows kept; the stacks arranged and the rows from the first new one down repainted.
+        False, with nothing changed, when the rows shown are not the root's other children in
+        their order (a track went or moved), which only building the rows again puts right.
+    */
+    bool AddRowsOfNewTracks();
+    /** The track is a child of the root, or within one, that has no row in this pane. */
+    bool IsWithinNewTopLevelTrack(const SSeqTrackBase& track) const;
+    /** The first row, from the top, whose track is selected is scrolled into view. */
+    void BringSelectedRowIntoView() const;
     /** The visible area, or the component's bounds without a viewport. */
     SRect VisibleArea() const;
     /** Calls act on each header of the types whose track is selected and whose state differs, until none is left. */
@@ -162,6 +181,8 @@ private:
     SQVRProjectController* m_pProjectController = nullptr;
     STimelineViewElements* m_pLanes = nullptr;
     bool m_bReloadItems = false;
+    /** Top-level tracks came or went: the rows catch up when the document change arrives. */
+    bool m_bAddNewRows = false;
     std::vector<std::unique_ptr<STimelineItem>> m_Retired;
     int m_iChangeDepth = 0;
     /** While the rows are built, the stacks are arranged once at the end. */

@@ -110,8 +110,9 @@ void STrackLabelGroup::ApplyExpansion(bool expand)
         OnExpandSubItems();
     else
         OnContractSubItems(false);
-    if (STimelineViewInfo* pane = GetHeaderPane())
-        pane->Invalidate();
+    // The rows that came or went repaint both panes as they are arranged (or, while the rows are
+    // built, once they all are); the button repaints with this row.
+    Invalidate();
 }
 
 bool STrackLabelGroup::NotifyChange(unsigned long kind)

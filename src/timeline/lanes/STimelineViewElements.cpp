@@ -109,7 +109,12 @@ void STimelineViewElements::AdjustTimelineStartEnd()
 
 void STimelineViewElements::AdjustTimelineStartEnd(const SBitFlags& changes)
 {
-    constexpr std::uint32_t kRepaintedByLanes = STrackChange::kElementChanges | STrackChange::kAnyChange;
+    // Changes the rows repaint themselves: their elements, a track's selection and name (its
+    // header repaints its lane) and tracks coming and going (the header column repaints the
+    // rows that moved).
+    constexpr std::uint32_t kRepaintedByLanes =
+        STrackChange::kElementChanges | STrackChange::kAnyChange | STrackChange::kTrackSelection |
+        STrackChange::kSubSelection | STrackChange::kTrackName | STrackChange::kSubName | STrackChange::kSubStructure;
     const bool changed = ApplyMaxRange(GetMaxStartTime(), GetMaxEndTime());
     if (m_pTitleView != nullptr)
         m_pTitleView->Invalidate();

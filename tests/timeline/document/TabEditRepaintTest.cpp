@@ -1,7 +1,8 @@
 // What an edit in the document tab has the lanes paint again: an edit of elements alone, the
 // time range staying, repaints what the elements covered and leaves the rest of the view to the
 // lanes' picture, and the picture then shows what a fresh paint shows; an edit that moves the
-// range or changes more than elements repaints the whole view.
+// range or changes how every row looks repaints the whole view; a renamed track repaints its
+// row. A new track keeps the rows above its own and repaints from there down.
 
 #include "timeline/document/TabCommandsFixture.h"
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sequence/tracks/SViewExtras.h"
 #include "support/Screenshot.h"
 #include "timeline/framework/STimelineScrollCache.h"
 
@@ -69,6 +71,8 @@ public:
             pending += static_cast<double>(area.getWidth()) * area.getHeight();
         return pending / (static_cast<double>(visible.getWidth()) * visible.getHeight());
     }
+
+    std::shared_ptr<SSeqTrackBase> takenOut; // a track a case took out, to be put back
 };
 
 TEST_F(TabEditRepaintTest, AnEditOfElementsAloneRepaintsWhatTheyCoveredAndOtherEditsRepaintTheView)
@@ -101,12 +105,18 @@ TEST_F(TabEditRepaintTest, AnEditOfElementsAloneRepaintsWhatTheyCoveredAndOtherE
         {"the clip on B moved far on: the range follows the project's end", [](TabEditRepaintTest&) {},
          [kFar](TabEditRepaintTest& t) { return t.b->SlideElementGroup({t.clipB}, STime(kFar)); }, true,
          [kFar](TabEditRepaintTest& t) { t.b->SlideElementGroup({t.clipB}, STime(-kFar)); }},
-        {"track A renamed", [](TabEditRepaintTest&) {},
+        {"track A renamed: its row repaints", [](TabEditRepaintTest&) {},
          [](TabEditRepaintTest& t) {
              t.a->SetName(SString(u"A renamed"));
              return true;
          },
-         true, nameBack},
+         false, nameBack},
+        {"track A muted: every row looks different", [](TabEditRepaintTest&) {},
+         [](TabEditRepaintTest& t) {
+             t.a->SetEnabled(false);
+             return true;
+         },
+         true, [](TabEditRepaintTest& t) { t.a->SetEnabled(true); }},
     };
     for (const Case& c : cases)
     {
@@ -141,6 +151,105 @@ TEST_F(TabEditRepaintTest, AnEditOfElementsAloneRepaintsWhatTheyCoveredAndOtherE
         clipB = std::dynamic_pointer_cast<Piece>(b->GetElement(0));
         ASSERT_NE(clipA, nullptr);
         ASSERT_NE(clipB, nullptr);
+    }
+}
+TEST_F(TabEditRepaintTest, ANewTrackKeepsTheRowsAboveItAndRepaintsFromItsRowDown)
+{
+    struct Case
+    {
+        std::string name;
+        std::function<bool(TabEditRepaintTest&)> add;
+        long kept; // the rows above the new one, which stay as they were
+        std::function<void(TabEditRepaintTest&)> back;
+    };
+    const auto undo = [](TabEditRepaintTest& t) { ASSERT_TRUE(t.Controller().UndoCommand()); };
+    // The track the case added, taken out again.
+    const auto detachAt = [](long index) {
+        return [index](TabEditRepaintTest& t) {
+            const auto& children = t.Project().GetRootTrack()->GetChildTrackList();
+            ASSERT_GT(static_cast<long>(children.size()), index);
+            const std::shared_ptr<SSeqTrackBase> added = children[static_cast<size_t>(index)];
+            t.Project().GetRootTrack()->DetachChildTrack(added);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"a track added by the command with none selected: after B",
+         [](TabEditRepaintTest& t) { return t.Cmd().AddTrack(); }, 2, undo},
+        {"a track put between A and B",
+         [](TabEditRepaintTest& t) {
+             auto track = std::make_shared<SSeqTrack>(SSeqTrackBase::eUsageAudio);
+             track->SetName(SString(u"Between"));
+             return t.a->AddSiblingTrack(track, true);
+         },
+         1, detachAt(1)},
+        {"a group of three layers, shown expanded, added after B",
+         [](TabEditRepaintTest& t) {
+             std::shared_ptr<SSeqTrack> group = t.AddGroup(t.Project());
+             static_cast<SViewExtras*>(group->CreateViewExtras())->SetShowSubItems(true);
+             return true;
+         },
+         2, detachAt(2)},
+        {"A taken out and a track put in its place in one change",
+         [](TabEditRepaintTest& t) {
+             SSeqTrack* root = t.Project().GetRootTrack();
+             t.takenOut = root->GetChildTrackList().front();
+             auto track = std::make_shared<SSeqTrack>(SSeqTrackBase::eUsageAudio);
+             track->SetName(SString(u"In place of A"));
+             return root->DetachChildTrack(t.takenOut) && root->AddChildTrack(track, 0);
+         },
+         0,
+         [](TabEditRepaintTest& t) {
+             SSeqTrack* root = t.Project().GetRootTrack();
+             ASSERT_TRUE(root->DetachChildTrack(root->GetChildTrackList().front()));
+             ASSERT_TRUE(root->AddChildTrack(t.takenOut, 0));
+         }},
+    };
+    STimelineViewInfo& headers = Tab().GetHeaderHost().GetPane();
+    const STimelineViewElements& lanes = Tab().GetLanesHost().GetPane();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Cmd().DeselectAllElements();
+        Flush();
+        juce::Image window = NewPicture();
+        KeepPicture(window);
+        ASSERT_LT(PendingShare(), 0.001);
+        std::vector<const STimelineLabelItem*> above;
+        for (long i = 0; i < c.kept; ++i)
+            above.push_back(headers.GetHeader(i));
+        const long keptBottom = c.kept > 0 ? above.back()->GetTop() + above.back()->GetHeight() - 1 : 0;
+
+        ASSERT_TRUE(c.add(*this));
+        Flush();
+        const std::string rows = headers::RowsText(headers);
+        EXPECT_TRUE(headers::RowsPaired(headers, lanes));
+        for (long i = 0; i < c.kept; ++i)
+            EXPECT_EQ(headers.GetHeader(i), above[static_cast<size_t>(i)]) << "row " << i << " was made again";
+        // Nothing above the row the rows below it share their first line with waits to be painted.
+        EXPECT_GT(PendingShare(), 0.0);
+        for (const juce::Rectangle<int>& part : Cache().GetPendingArea())
+            EXPECT_GE(part.getY(), keptBottom) << "a kept row repaints";
+        PaintInto(window);
+        EXPECT_EQ(DifferingPixels(window, FreshPaint()), 0) << "the lanes after the new track differ from a fresh paint";
+
+        // The rows are those a build of all of them makes, in the same places.
+        std::vector<long> tops;
+        for (long i = 0; i < lanes.GetItemCount(); ++i)
+            tops.push_back(lanes.GetItemFromPos(i)->GetTop());
+        headers.Initialize();
+        EXPECT_EQ(headers::RowsText(headers), rows);
+        EXPECT_TRUE(headers::RowsPaired(headers, lanes));
+        for (long i = 0; i < lanes.GetItemCount() && i < static_cast<long>(tops.size()); ++i)
+            EXPECT_EQ(lanes.GetItemFromPos(i)->GetTop(), tops[static_cast<size_t>(i)]) << "row " << i;
+
+        c.back(*this);
+        Flush();
+        EXPECT_EQ(headers::RowsText(headers), "A A|A B");
+        EXPECT_TRUE(headers::RowsPaired(headers, lanes));
+        a = TrackNamed(u"A");
+        b = TrackNamed(u"B");
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
     }
 }
 } // namespace tab_edit_repaint_test

@@ -1,7 +1,8 @@
 // The header column builds the timeline's rows: one header and one lane per group or audio
 // track, at the same place of both stacks; a group's layer rows right under it while it is
-// expanded; rows that go with their track, and all rows thrown away at a structure change and
-// built again at the document change that follows.
+// expanded; rows that go with their track, rows of new top-level tracks made where they stand,
+// and all rows thrown away at any other structure change and built again at the document
+// change that follows.
 
 #include <gtest/gtest.h>
 
@@ -147,7 +148,7 @@ TEST_F(HeaderColumn, AStructureChangeDropsTheRowsAndTheDocumentChangeBuildsThemA
     AddGroup(m_Document);
     Panes& panes = Open();
     Flush();
-    // The range the user scrolled to is kept across the rebuild.
+    // The range the user scrolled to is kept across a new track's row and across the rebuild.
     panes.lanes.SetMaxRange(STime(2.0), STime(2400.0));
     ASSERT_NEAR(panes.headers.GetRootViewExtras()->GetProjectEnd(), 2400.0, 1e-9);
     m_Document.SetLeftEdgeOffset(STime(2.0));
@@ -161,7 +162,8 @@ TEST_F(HeaderColumn, AStructureChangeDropsTheRowsAndTheDocumentChangeBuildsThemA
     EXPECT_NEAR(panes.lanes.GetMaxRange().GetStart().GetSeconds(), 2.0, 1e-9);
     EXPECT_NEAR(panes.lanes.GetMaxRange().GetEnd().GetSeconds(), 2400.0, 1e-9);
 
-    // The change alone empties both stacks until the document's change arrives.
+    // A structure change of a track that has its row empties both stacks until the document's
+    // change arrives.
     SBitFlags attached(SSeqTrackBase::kChangeAttached);
     EXPECT_TRUE(panes.headers.TrackChanged(added.get(), attached));
     EXPECT_EQ(panes.headers.GetItemCount(), 0);
