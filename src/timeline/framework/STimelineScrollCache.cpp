@@ -223,6 +223,18 @@ bool STimelineScrollCache::invalidateAll()
         NoteMoved();
         return true;
     }
+    if (size.getWidth() == m_Size.getWidth() && size.getHeight() != m_Size.getHeight() &&
+        m_Owner.getPosition() == m_Position)
+    {
+        // Taller or shorter where it was (a row came or went): what was drawn stays right, since
+        // the component repaints the rows its change moved; what it newly covers is drawn.
+        juce::RectangleList<int> added(size);
+        added.subtract(m_Size);
+        added.clipTo(m_Area);
+        m_Stale.add(added);
+        m_Size = size;
+        return true;
+    }
     m_Size = size;
     m_Position = m_Owner.getPosition();
     m_Stale = juce::RectangleList<int>(m_Area);

@@ -11,7 +11,9 @@
     are still right to where the scroll put them, has the component paint the rest of what the
     paint asks for into the picture, and draws the picture. A move of the component (the scroll)
     marks only, when sideways, the columns that come to or leave the view's first and last
-    places; a change of its size or a repaint of the whole component marks everything. Each
+    places; a change of its height alone, where it is, marks what it newly covers (the
+    component repaints what its change moved); any other change of its size or a repaint of the
+    whole component marks everything. Each
     part is painted with a column more on either side inside the view, given back afterwards,
     so that the picture holds what a paint of the whole view draws where the clip cuts shapes.
     Parts far apart (an edit of elements in many lanes) are painted group by group, so that no

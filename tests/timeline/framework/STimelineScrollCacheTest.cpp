@@ -1,5 +1,5 @@
 // The picture of a scrolled component's part in view: after scrolls in every direction, jumps
-// past the view, marks repainted in part or whole and a resize, the window shows pixel for
+// past the view, marks repainted in part or whole and resizes, the window shows pixel for
 // pixel what painting the component afresh shows, and a scroll paints only the strip that
 // came into view. A paint of everything that follows no scroll keeps no picture.
 
@@ -171,6 +171,37 @@ TEST(STimelineScrollCache, RepaintedPartsAndResizesAreDrawnAgainAlsoWhenTheyCome
         view->content.marks.insert({6, 6});
         view->content.setSize(1500, 900);
     }
+    EXPECT_EQ(DifferingPixels(cached.Paint(), fresh.Paint()), 0);
+    EXPECT_EQ(PaintedPixels(cached.cache->GetLastPainted()), 200 * 100);
+
+    // A change of its height alone, where it is and past the view (a row added or taken away at
+    // the end): what is in view stays, and only what its owner repaints is drawn.
+    const struct
+    {
+        int height;
+        bool marked;
+        long painted;
+    } heights[] = {{1200, true, kCell * kCell}, {600, false, 0}, {601, true, kCell * kCell}};
+    for (const int y : {1, 0}) // a scroll takes the picture again
+    {
+        cached.ScrollTo(0, y);
+        cached.Paint();
+    }
+    fresh.ScrollTo(0, 0);
+    for (const auto& step : heights)
+    {
+        for (View* view : {&cached, &fresh})
+        {
+            view->content.setSize(1500, step.height);
+            if (step.marked)
+                view->Mark(step.height / 100, 2);
+        }
+        EXPECT_EQ(DifferingPixels(cached.Paint(), fresh.Paint()), 0) << step.height;
+        EXPECT_EQ(PaintedPixels(cached.cache->GetLastPainted()), step.painted) << step.height;
+    }
+    // A change of its width draws everything again.
+    for (View* view : {&cached, &fresh})
+        view->content.setSize(1400, 601);
     EXPECT_EQ(DifferingPixels(cached.Paint(), fresh.Paint()), 0);
     EXPECT_EQ(PaintedPixels(cached.cache->GetLastPainted()), 200 * 100);
 }
