@@ -116,15 +116,18 @@ struct TabProject
     }
 
     /**
-        Scrolls a pixel down and back, painting each time: the lanes keep their picture, as in
-        a window that has been scrolled, so that a later paint draws what changed. (A window
-        that has not been scrolled draws the same parts: the toolkit clips its paint to them.)
+        Scrolls a pixel down and back (up and back at the end of the lanes), painting each
+        time: the lanes keep their picture, as in a window that has been scrolled, so that a
+        later paint draws what changed. (A window that has not been scrolled draws the same
+        parts: the toolkit clips its paint to them.)
     */
     void KeepLanesPicture()
     {
         juce::Viewport& viewport = tab->GetLanesViewport();
         const juce::Point<int> at = viewport.getViewPosition();
         viewport.setViewPosition(at.x, at.y + 1);
+        if (viewport.getViewPositionY() == at.y)
+            viewport.setViewPosition(at.x, at.y - 1);
         PaintLanes();
         viewport.setViewPosition(at);
         PaintLanes();
