@@ -96,16 +96,17 @@ option(TW_PRECOMPILED_HEADERS "Precompile the JUCE and standard headers the area
 set(TW_PRECOMPILED "<JuceHeader.h>" <algorithm> <atomic> <cmath> <cstdint> <cstring> <functional> <map>
   <memory> <mutex> <optional> <string> <utility> <vector>)
 
-# tw_precompile(<target> [TESTS])
+# tw_precompile(<target> [TESTS|PROGRAMS])
 # Gives a target the precompiled headers when they are on, and the unity build (tw_unity_build).
 # Every area shares the one header the first of them compiles, and every test program shares one
 # more, which adds the test framework, compiled by the first program: their compile flags are the
-# same, so one compiled header serves all instead of one per target. (A flag or macro that
-# differs makes the compiler ignore the header and read the text again: the areas define none of
-# their own, and the test programs share position-independent code, which only executables
+# same, so one compiled header serves all instead of one per target. The small programs of one
+# file each (the fuzz targets' replays) share a third, of the areas' headers. (A flag or macro
+# that differs makes the compiler ignore the header and read the text again: the areas define
+# none of their own, and the programs share position-independent code, which only executables
 # compile with.)
 function(tw_precompile target)
-  cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "TESTS;PROGRAMS" "" "" ${ARGN})
   tw_unity_build(${target})
   if(NOT TW_PRECOMPILED_HEADERS)
     return()
@@ -113,6 +114,9 @@ function(tw_precompile target)
   if(ARG_TESTS)
     set(owner_property TW_TEST_PCH_OWNER)
     set(headers ${TW_PRECOMPILED} <gtest/gtest.h> <gmock/gmock.h>)
+  elseif(ARG_PROGRAMS)
+    set(owner_property TW_PROGRAM_PCH_OWNER)
+    set(headers ${TW_PRECOMPILED})
   else()
     set(owner_property TW_AREA_PCH_OWNER)
     set(headers ${TW_PRECOMPILED})
