@@ -36,6 +36,7 @@
 #include "support/ScopedEnvironment.h"
 #include "timeline/document/SJuceTimelineView.h"
 #include "timeline/headers/STimelineLabelItem.h"
+#include "timeline/headers/TimelineRows.h"
 #include "timeline/lanes/STimelineElementItem.h"
 #include "timeline/titles/SElementsRulerItem.h"
 #include "ui/dialogs/SCrossPlatformDlg.h"
@@ -571,26 +572,11 @@ private:
 ::testing::AssertionResult RowsPaired(SJuceTimelineView& tab, SProjectData& project)
 {
     STimelineViewInfo& headers = tab.GetHeaderHost().GetPane();
-    STimelineViewElements& lanes = tab.GetLanesHost().GetPane();
-    if (headers.GetItemCount() != lanes.GetItemCount())
-        return ::testing::AssertionFailure() << headers.GetItemCount() << " headers beside " << lanes.GetItemCount()
-                                             << " lanes";
+    if (::testing::AssertionResult paired = headers::RowsPaired(headers, tab.GetLanesHost().GetPane()); !paired)
+        return paired;
     for (long i = 0; i < headers.GetItemCount(); ++i)
     {
-        const STimelineLabelItem* header = headers.GetHeader(i);
-        const auto* lane = dynamic_cast<const STimelineElementItem*>(lanes.GetItemFromPos(i));
-        if (header == nullptr || lane == nullptr)
-            return ::testing::AssertionFailure() << "row " << i << " is no header and lane";
-        if (header->GetLaneItem() != lane || lane->GetHeader() != header)
-            return ::testing::AssertionFailure() << "row " << i << ": header and lane are not each other's";
-        if (header->GetType() != lane->GetType())
-            return ::testing::AssertionFailure() << "row " << i << ": types " << header->GetType() << " and "
-                                                 << lane->GetType();
-        if (header->GetTop() != lane->GetTop() || header->GetHeight() != lane->GetHeight())
-            return ::testing::AssertionFailure() << "row " << i << ": header at " << header->GetTop() << " ("
-                                                 << header->GetHeight() << ") beside lane at " << lane->GetTop()
-                                                 << " (" << lane->GetHeight() << ")";
-        const std::shared_ptr<SSeqTrackBase> track = header->GetTrack();
+        const std::shared_ptr<SSeqTrackBase> track = headers.GetHeader(i)->GetTrack();
         if (track == nullptr || project.FindTrackIndex(track.get()) < 0)
             return ::testing::AssertionFailure() << "row " << i << " shows a track that is not the project's";
     }
