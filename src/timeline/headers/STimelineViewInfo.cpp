@@ -30,6 +30,27 @@ bool IsTrackRow(const STimelineItem& item)
     return item.GetType() == kTimelineItemGroup || item.GetType() == kTimelineItemAudio;
 }
 
+/** The children of a track that have rows, in order: its groups and audio tracks, not the preview track. */
+SSeqTrack::TrackList TracksWithRows(const SSeqTrack& parent)
+{
+    SSeqTrack::TrackList children;
+    parent.GetChildTracks(children,
+                          static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio),
+                          SSeqTrackBase::eTrackSearchAny, false);
+    children.erase(std::remove_if(children.begin(), children.end(),
+                                  [](const std::shared_ptr<SSeqTrackBase>& child) {
+                                      return child->IsUsage(SSeqTrackBase::eUsagePreview);
+                                  }),
+                   children.end());
+    return children;
+}
+
+/** The type of a track's row: a group's or an audio track's. */
+long RowTypeOf(const SSeqTrackBase& track)
+{
+    return track.IsUsage(SSeqTrackBase::eUsageGroup) ? kTimelineItemGroup : kTimelineItemAudio;
+}
+
 bool IsSelectedTrack(const STimelineLabelItem& header)
 {
     const std::shared_ptr<SSeqTrackBase> track = header.GetTrack();
@@ -144,18 +165,9 @@ void STimelineViewInfo::LoadGroupItems(SSeqTrack* parent)
 {
     if (parent == nullptr)
         return;
-    SSeqTrack::TrackList children;
-    parent->GetChildTracks(children,
-                           static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio),
-                           SSeqTrackBase::eTrackSearchAny, false);
     ++m_iBuilding;
-    for (const std::shared_ptr<SSeqTrackBase>& child : children)
-    {
-        if (child->IsUsage(SSeqTrackBase::eUsagePreview))
-            continue;
-        const long type = child->IsUsage(SSeqTrackBase::eUsageGroup) ? kTimelineItemGroup : kTimelineItemAudio;
-        AddNewItem(child, type, kAddAtEnd, nullptr);
-    }
+    for (const std::shared_ptr<SSeqTrackBase>& child : TracksWithRows(*parent))
+        AddNewItem(child, RowTypeOf(*child), kAddAtEnd, nullptr);
     --m_iBuilding;
     ArrangeItems();
     if (m_pLanes != nullptr)
@@ -193,16 +205,10 @@ bool STimelineViewInfo::AddRowsOfNewTracks()
 
     // The rows shown must be the root's children in order with the new ones left out; each new
     // child goes before the row of the next child that has one.
-    SSeqTrack::TrackList children;
-    root->GetChildTracks(children,
-                         static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio),
-                         SSeqTrackBase::eTrackSearchAny, false);
     std::vector<std::pair<std::shared_ptr<SSeqTrackBase>, size_t>> added; // a new child, the shown row it goes before
     size_t next = 0;
-    for (const std::shared_ptr<SSeqTrackBase>& child : children)
+    for (const std::shared_ptr<SSeqTrackBase>& child : TracksWithRows(*root))
     {
-        if (child->IsUsage(SSeqTrackBase::eUsagePreview))
-            continue;
         if (next < shown.size() && shown[next]->GetTrack() == child)
             ++next;
         else
@@ -213,33 +219,28 @@ bool STimelineViewInfo::AddRowsOfNewTracks()
     if (added.empty())
         return true;
 
-    const long oldBottom = GetTimelineHeight();
-    const long oldLanesBottom = m_pLanes != nullptr ? m_pLanes->GetTimelineHeight() : 0;
     std::vector<STimelineLabelItem*> made;
     ++m_iBuilding;
     for (const auto& [child, before] : added)
-    {
-        const long type = child->IsUsage(SSeqTrackBase::eUsageGroup) ? kTimelineItemGroup : kTimelineItemAudio;
-        made.push_back(before < shown.size() ? AddNewItem(child, type, kAddBefore, shown[before])
-                                             : AddNewItem(child, type, kAddAtEnd, nullptr));
-    }
+        made.push_back(before < shown.size() ? AddNewItem(child, RowTypeOf(*child), kAddBefore, shown[before])
+                                             : AddNewItem(child, RowTypeOf(*child), kAddAtEnd, nullptr));
     --m_iBuilding;
     ArrangeItems();
     long top = GetTimelineHeight();
     for (const STimelineLabelItem* header : made)
         if (header != nullptr)
             top = std::min(top, header->GetTop());
-    // The rows above the first new one stay where they were; those below it moved down.
+    // The rows above the first new one stay where they were; those below it moved down, and the
+    // stacks only grew, so their new ends are the ends of what changed.
     const auto widthOf = [](const SDrawingView& pane) {
         return pane.GetComponent() != nullptr ? static_cast<long>(pane.GetComponent()->getWidth()) : 0L;
     };
-    const long bottom = std::max(oldBottom, GetTimelineHeight());
-    STimelineViewBase::Invalidate(SRect(0, top, widthOf(*this), bottom));
+    STimelineViewBase::Invalidate(SRect(0, top, widthOf(*this), GetTimelineHeight()));
     if (m_pLanes != nullptr)
     {
         m_pLanes->ArrangeItems();
         m_pLanes->AdjustSize();
-        m_pLanes->Invalidate(SRect(0, top, widthOf(*m_pLanes), std::max(oldLanesBottom, m_pLanes->GetTimelineHeight())));
+        m_pLanes->Invalidate(SRect(0, top, widthOf(*m_pLanes), m_pLanes->GetTimelineHeight()));
     }
     BringSelectedRowIntoView();
     return true;
