@@ -5,8 +5,9 @@
 // selected clips (one on each of the first 50 tracks) with the Delete key, and nudging the same
 // 50 one frame with the nudge keys. The lanes keep their picture, as in a window that has been
 // scrolled, and the paint after an edit clips to the parts repainted, as the window's does
-// ("painted": the share of the view drawn again in the last paint). Wall time far above the
-// CPU time is waiting.
+// ("painted": the share of the view drawn again in the last paint). The steps an edit pushes
+// out of the history are destroyed after the repaint, outside the timing, where the message
+// loop destroys them in the program. Wall time far above the CPU time is waiting.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SDocumentData.h"
 #include "app/controllers/SQVRProjectController.h"
+#include "app/controllers/SQVRUndoController.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "sequence/sound/SSoundFileMgr.h"
@@ -98,6 +100,9 @@ struct Project : bench::TabProject
 
     void Paint() { PaintLanes(); }
 
+    /** The message loop's turn after the edit: the steps it pushed out of the history go. */
+    void ReleaseDroppedSteps() { tab->GetController().GetUndoController().ReleaseDroppedSteps(); }
+
     bool Undo()
     {
         const bool undone = tab->GetController().UndoCommand();
@@ -127,6 +132,7 @@ void BM_InsertCueCallToRepaint(benchmark::State& state)
                                                           SSoundFileFlags());
         project.DeliverAndPaint();
         state.PauseTiming();
+        project.ReleaseDroppedSteps();
         painted = project.PaintedShare();
         if (!inserted || !project.Undo())
         {
@@ -156,6 +162,7 @@ void BM_DeleteFiftyKeyToRepaint(benchmark::State& state)
         const bool deleted = ready && project.Key(juce::KeyPress(juce::KeyPress::deleteKey), STimelineCommandTable::kDelete);
         project.DeliverAndPaint();
         state.PauseTiming();
+        project.ReleaseDroppedSteps();
         painted = project.PaintedShare();
         if (!deleted || !project.Undo())
         {
@@ -185,6 +192,9 @@ void BM_NudgeFiftyKeyToRepaint(benchmark::State& state)
         const bool moved = forward ? project.Key(juce::KeyPress(']'), STimelineCommandTable::kNudgeForwardFrame)
                                    : project.Key(juce::KeyPress('['), STimelineCommandTable::kNudgeBackFrame);
         project.DeliverAndPaint();
+        state.PauseTiming();
+        project.ReleaseDroppedSteps(); // the history is full: each nudge pushes its oldest step out
+        state.ResumeTiming();
         if (!moved)
         {
             state.SkipWithError("the nudge key did not move the clips");

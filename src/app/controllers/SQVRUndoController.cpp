@@ -1,5 +1,7 @@
 #include "app/controllers/SQVRUndoController.h"
 
+#include "JuceHeader.h"
+
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SSoundController.h"
 #include "app/controllers/SUndoAction.h"
@@ -22,12 +24,65 @@ std::uint64_t SerialOf(const std::shared_ptr<SAction>& action)
 }
 } // namespace
 
-SQVRUndoController::SQVRUndoController(SProjectData* project)
-    : m_pProject(project), m_pHistory(std::make_unique<SUndoManager>(kMaximumDepth))
+/** The one-shot release of the steps pushed out of the history, on the message loop. */
+class SQVRUndoController::ReleaseTimer final : private juce::Timer
 {
+public:
+    explicit ReleaseTimer(SQVRUndoController& owner) : m_Owner(owner) {}
+    ~ReleaseTimer() override { stopTimer(); }
+
+    /** Starts the delay unless it runs already: the release takes every step waiting by then. */
+    void Schedule()
+    {
+        if (!isTimerRunning())
+            startTimer(kReleaseDelay);
+    }
+    void Cancel() { stopTimer(); }
+
+private:
+    void timerCallback() override
+    {
+        stopTimer();
+        m_Owner.ReleaseDroppedSteps();
+    }
+
+    SQVRUndoController& m_Owner;
+};
+
+SQVRUndoController::SQVRUndoController(SProjectData* project)
+    : m_pProject(project), m_pHistory(std::make_unique<SUndoManager>(kMaximumDepth)),
+      m_pReleaseTimer(std::make_unique<ReleaseTimer>(*this))
+{
+    m_pHistory->KeepDropped([this] { ScheduleRelease(); });
 }
 
-SQVRUndoController::~SQVRUndoController() = default;
+SQVRUndoController::~SQVRUndoController()
+{
+    m_pReleaseTimer.reset(); // the history then releases every step, the dropped ones too
+}
+
+void SQVRUndoController::ScheduleRelease()
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        m_pReleaseTimer->Schedule();
+    else
+        m_pHistory->ReleaseDropped(); // no message loop to wait for
+}
+
+void SQVRUndoController::ReleaseDroppedSteps()
+{
+    m_pReleaseTimer->Cancel();
+    if (m_pHistory->GetKeptDroppedCount() == 0)
+        return;
+    // A layered clip's mix track announces that it leaves as its snapshot goes: no edit.
+    DeliverWaiting();
+    if (m_pOwner != nullptr)
+        m_pOwner->BeginStepChanges();
+    m_pHistory->ReleaseDropped();
+    DeliverWaiting();
+    if (m_pOwner != nullptr)
+        m_pOwner->EndStepChanges();
+}
 
 SSoundController* SQVRUndoController::GetSoundController() const
 {
@@ -131,6 +186,7 @@ void SQVRUndoController::ClearUndos()
         m_ulSavedSerial = 0;
     else
         m_bSavedLost = true;
+    m_pReleaseTimer->Cancel();
     m_pHistory->ClearUndo();
 }
 

@@ -18,7 +18,10 @@ class SUndoManager;
     (PostUndo). Undo and redo put a step's copy into the live tree in place. It keeps what the
     document needs to tell whether it is modified: every step has a serial number that only
     grows, so "the step on top now" can be compared with "the step on top at the last save",
-    and it notes when the saved state can no longer be reached through the history. Main thread.
+    and it notes when the saved state can no longer be reached through the history. The steps
+    an edit pushes out of the history (the redo steps, the oldest at the depth limit) are
+    destroyed shortly after the edit on the message loop, not inside it: each is a whole copy
+    of the project. Main thread.
 */
 class SQVRUndoController
 {
@@ -57,6 +60,14 @@ public:
     bool CanUndo(SString* menuText) const;
     bool CanRedo(SString* menuText) const;
     void ClearUndos();
+    /**
+        Destroys the steps pushed out of the history that still wait (the message loop does it
+        kReleaseDelay milliseconds after an edit pushed one out); their changes count as no
+        edit of the document.
+    */
+    void ReleaseDroppedSteps();
+    /** How long after an edit the steps it pushed out are destroyed. */
+    static constexpr int kReleaseDelay = 40;
 
     long GetUndoCount() const;
     long GetRedoCount() const;
@@ -74,10 +85,15 @@ public:
 private:
     /** Before a step is pushed: the saved state when the history's oldest step will be dropped. */
     void NoteDroppedOldest();
+    /** A step was pushed out: its release is scheduled on the message loop, or done now without one. */
+    void ScheduleRelease();
+
+    class ReleaseTimer;
 
     SQVRProjectController* m_pOwner = nullptr;
     SProjectData* m_pProject;
     std::unique_ptr<SUndoManager> m_pHistory;
+    std::unique_ptr<ReleaseTimer> m_pReleaseTimer; // stopped before the history goes
     mutable std::uint64_t m_ulLastSerial = 0;
     std::uint64_t m_ulSavedSerial = 0;
     bool m_bSavedLost = false;

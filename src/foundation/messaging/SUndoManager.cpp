@@ -1,6 +1,7 @@
 #include "foundation/messaging/SUndoManager.h"
 
 #include <algorithm>
+#include <iterator>
 
 SUndoManager::SUndoManager(long maximumDepth)
     : m_lMaximumDepth(maximumDepth)
@@ -18,10 +19,10 @@ void SUndoManager::SetLastAction(std::shared_ptr<SAction> action)
         m_UndoStack.back()->Finish();
     if (action == nullptr)
         return;
-    DeleteActions(m_RedoStack, static_cast<long>(m_RedoStack.size()));
+    Drop(m_RedoStack, static_cast<long>(m_RedoStack.size()));
     const long excess = static_cast<long>(m_UndoStack.size()) - std::max(m_lMaximumDepth, 1L) + 1;
     if (excess > 0)
-        DeleteActions(m_UndoStack, excess);
+        Drop(m_UndoStack, excess);
     m_UndoStack.push_back(std::move(action));
 }
 
@@ -91,4 +92,38 @@ void SUndoManager::ClearUndo()
 {
     m_UndoStack.clear();
     m_RedoStack.clear();
+    ReleaseDropped();
+}
+
+void SUndoManager::KeepDropped(std::function<void()> onKept)
+{
+    m_OnKept = std::move(onKept);
+}
+
+void SUndoManager::Drop(ActionStack& stack, long n)
+{
+    if (!m_OnKept)
+    {
+        DeleteActions(stack, n);
+        return;
+    }
+    const long count = std::clamp(n, 0L, static_cast<long>(stack.size()));
+    if (count == 0)
+        return;
+    std::move(stack.begin(), stack.begin() + count, std::back_inserter(m_Dropped));
+    stack.erase(stack.begin(), stack.begin() + count);
+    const long excess = static_cast<long>(m_Dropped.size()) - kMostKeptDropped;
+    if (excess > 0)
+        DeleteActions(m_Dropped, excess);
+    m_OnKept();
+}
+
+void SUndoManager::ReleaseDropped()
+{
+    // Released one by one from a stack of our own, so that an action destroyed here may
+    // drop more without meeting a half-emptied container.
+    ActionStack dropped;
+    dropped.swap(m_Dropped);
+    while (!dropped.empty())
+        dropped.pop_front();
 }

@@ -3,6 +3,7 @@
 #include "foundation/messaging/SAction.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 /**
@@ -64,8 +65,24 @@ public:
     /** The action depth places below the top of a stack, or null. */
     std::shared_ptr<SAction> GetAction(StackKind kind, long depth) const;
 
-    /** Empties both stacks. */
+    /** Empties both stacks and releases the dropped actions still kept. */
     void ClearUndo();
+
+    /** The most dropped actions KeepDropped keeps; older ones are released at once. */
+    static constexpr long kMostKeptDropped = 4;
+
+    /**
+     * From now on the actions a new action pushes out (the redo stack it empties, the oldest
+     * at the depth limit) are kept until ReleaseDropped instead of being destroyed inside the
+     * call that drops them: a large action (a snapshot of a whole project) then goes after the
+     * edit that dropped it has been shown. onKept is called each time an action is kept, so
+     * that the owner can schedule the release; at most kMostKeptDropped wait, the oldest
+     * beyond that go at once. DeleteActions called by others still releases at once.
+     */
+    void KeepDropped(std::function<void()> onKept);
+    /** Releases the dropped actions kept, oldest first. */
+    void ReleaseDropped();
+    long GetKeptDroppedCount() const { return static_cast<long>(m_Dropped.size()); }
 
     long GetMaximumDepth() const { return m_lMaximumDepth; }
 
@@ -75,4 +92,11 @@ protected:
     ActionStack m_UndoStack;   // oldest at the front
     ActionStack m_RedoStack;   // most recently undone at the back
     long m_lMaximumDepth;
+
+private:
+    /** Drops the n oldest actions of a stack: kept when KeepDropped asked for it, else released. */
+    void Drop(ActionStack& stack, long n);
+
+    std::function<void()> m_OnKept;
+    ActionStack m_Dropped;     // oldest at the front
 };

@@ -10,6 +10,7 @@
 #include "app/controllers/SProjectMessageListener.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "media/bridge/SJuceSoundEngine.h"
+#include "sequence/groups/SElementGroup.h"
 #include "sequence/sound/SSoundFileMgr.h"
 
 namespace
@@ -406,6 +407,69 @@ TEST_F(ProjectControllerTest, TheModifiedStateFollowsSavesStepsAndChangesThatAre
         ;
     EXPECT_EQ(LastTrack(later).GetNumElements(), 1u);
     EXPECT_FALSE(saving.IsModified()) << "the saved state is the one below the whole history";
+}
+
+/** A layered clip of the tone: its mix track announces that it leaves when the clip goes. */
+class LayeredPiece final : public SElementGroup
+{
+public:
+    SElementPtr MakeCopy() const override
+    {
+        auto copy = std::make_shared<LayeredPiece>();
+        copy->Copy(*this);
+        return copy;
+    }
+    eElementType GetType() const override { return eElementBlock; }
+};
+
+TEST_F(ProjectControllerTest, StepsPushedOutOfTheHistoryGoOnTheMessageLoopAfterTheEditAsNoEdit)
+{
+    SDocumentData project;
+    SQVRProjectController controller(&project);
+    controller.Initialize();
+    SQVRUndoController& undo = controller.GetUndoController();
+    project.GetRootTrack()->AddChildTrack(std::make_shared<SSeqTrack>(SSeqTrackBase::eUsageGroup), SSeqTrack::kAppend);
+    auto place = [&](double at) {
+        auto piece = std::make_shared<LayeredPiece>();
+        piece->SetDuration(1.0);
+        piece->SetLength(1.0);
+        piece->SetSourceFile(&m_File);
+        LastTrack(project).AddElement(piece, at); // an undo makes the root's tracks anew
+        ASSERT_NE(piece->GetMixTrack(), nullptr);
+    };
+    auto step = [&](double at) {
+        std::shared_ptr<SUndoAction> action = undo.PrepareUndo(project.GetRootTrackSP(), SString(u"Place"));
+        place(at);
+        undo.PostUndo(action);
+        return std::weak_ptr<SUndoAction>(action);
+    };
+    Flush();
+    controller.MarkSaved();
+
+    // The first step, undone, is pushed out by a new edit: its snapshot (a clip and its mix
+    // track) outlives the edit until the message loop's turn, and goes as no edit.
+    const std::weak_ptr<SUndoAction> first = step(1.0);
+    ASSERT_TRUE(controller.UndoCommand());
+    const std::weak_ptr<SUndoAction> second = step(3.0);
+    EXPECT_EQ(undo.GetRedoCount(), 0);
+    EXPECT_FALSE(controller.RedoCommand());
+    EXPECT_FALSE(first.expired()) << "not destroyed inside the edit";
+    ASSERT_TRUE(controller.UndoCommand());
+    EXPECT_FALSE(controller.IsModified()) << "back at the saved state";
+    for (int turn = 0; turn < 500 && !first.expired(); ++turn)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    EXPECT_TRUE(first.expired()) << "released on the message loop";
+    EXPECT_FALSE(controller.IsModified()) << "the release is no edit";
+    ASSERT_TRUE(controller.RedoCommand());
+    ASSERT_EQ(LastTrack(project).GetNumElements(), 1u);
+    EXPECT_EQ(LastTrack(project).GetElement(0)->GetStart().GetSeconds(), 3.0) << "the step pushed out was the first";
+
+    // Clearing the history lets a step pushed out go at once.
+    ASSERT_TRUE(controller.UndoCommand());
+    step(5.0);
+    EXPECT_FALSE(second.expired());
+    undo.ClearUndos();
+    EXPECT_TRUE(second.expired());
 }
 
 TEST_F(ProjectControllerTest, ClosingTheLastDocumentResetsCuratorAndClosesTheBinsFilesLater)

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -132,5 +133,48 @@ TEST(SUndoManagerTest, ClearingAndDeletingReleaseActions)
     EXPECT_EQ(stack, (SUndoManager::ActionStack{c}));
     manager.DeleteActions(stack, 5);
     EXPECT_TRUE(stack.empty());
+}
+
+TEST(SUndoManagerTest, KeptDroppedActionsWaitForTheReleaseAtMostFourAtATime)
+{
+    SUndoManager manager(3);
+    int kept = 0;
+    manager.KeepDropped([&kept] { ++kept; });
+    auto a = Push(manager, "a");
+    auto b = Push(manager, "b");
+    manager.Undo(1, true);
+    auto c = Push(manager, "c"); // drops the redo step b
+    EXPECT_EQ(kept, 1);
+    EXPECT_EQ(manager.GetKeptDroppedCount(), 1);
+    EXPECT_EQ(b.use_count(), 2) << "b waits for the release";
+    EXPECT_EQ(manager.GetStackSize(SUndoManager::kRedoStack), 0);
+    EXPECT_FALSE(manager.CanRedo(1));
+    manager.ReleaseDropped();
+    EXPECT_EQ(b.use_count(), 1);
+    EXPECT_EQ(manager.GetKeptDroppedCount(), 0);
+
+    // The depth limit's oldest steps wait too; beyond four the oldest waiting go at once.
+    std::vector<std::shared_ptr<CountingAction>> pushed = {std::move(a), std::move(c)};
+    for (int i = 0; i < 6; ++i)
+        pushed.push_back(Push(manager, "more"));
+    EXPECT_EQ(manager.GetStackSize(SUndoManager::kUndoStack), 3);
+    EXPECT_EQ(manager.GetKeptDroppedCount(), SUndoManager::kMostKeptDropped);
+    EXPECT_EQ(kept, 1 + 5);
+    auto uses = [&pushed] {
+        std::vector<long> counts;
+        for (const auto& action : pushed)
+            counts.push_back(action.use_count());
+        return counts;
+    };
+    // a released at once; c and the first three more waiting; the last three on the stack.
+    EXPECT_EQ(uses(), (std::vector<long>{1, 2, 2, 2, 2, 2, 2, 2}));
+    manager.ReleaseDropped();
+    EXPECT_EQ(uses(), (std::vector<long>{1, 1, 1, 1, 1, 2, 2, 2}));
+    Push(manager, "last");
+    EXPECT_EQ(manager.GetKeptDroppedCount(), 1);
+    manager.ClearUndo();
+    EXPECT_EQ(manager.GetKeptDroppedCount(), 0);
+    for (const auto& action : pushed)
+        EXPECT_EQ(action.use_count(), 1);
 }
 } // namespace
