@@ -23,11 +23,30 @@ constexpr unichar sUnsignedPlaceholder[] = u"%u";
 constexpr unichar sUnsignedUInt64Placeholder[] = u"%qu";
 constexpr unichar sDoublePlaceholder[] = u"%.10f";
 
-/** The one shared empty string every empty value refers to. */
+/**
+    The one empty string every empty value refers to. It is shared without a count (an aliasing
+    pointer with no owner): an empty value is made, copied and dropped without the atomic
+    update of a shared count, which every default-constructed string would otherwise make on
+    one counter. Neither is ever destroyed, so values that outlive the others at the program's
+    end still refer to it.
+*/
 const SStringRef& EmptyRef()
 {
-    static const SStringRef empty = std::make_shared<const std::u16string>();
-    return empty;
+    struct Immortal
+    {
+        union
+        {
+            const std::u16string text;
+        };
+        union
+        {
+            const SStringRef ref;
+        };
+        Immortal() : text(), ref(SStringRef(), &text) {}
+        ~Immortal() {}
+    };
+    static const Immortal empty;
+    return empty.ref;
 }
 
 std::size_t UnitLength(const unichar* text)
