@@ -10,6 +10,20 @@ constexpr double kSnapMgrTolerance = 1e-5;
 
 bool Before(double a, double t) { return a < t - kSnapMgrTolerance; }
 bool After(double a, double t) { return a > t + kSnapMgrTolerance; }
+
+/** The first point whose key is not below the key. */
+SSnapMgr::ItemMap::iterator LowerBound(SSnapMgr::ItemMap& items, std::int64_t key)
+{
+    return std::lower_bound(items.begin(), items.end(), key,
+                            [](const auto& point, std::int64_t k) { return point.first < k; });
+}
+
+/** The first point whose key is above the key. */
+SSnapMgr::ItemMap::iterator UpperBound(SSnapMgr::ItemMap& items, std::int64_t key)
+{
+    return std::upper_bound(items.begin(), items.end(), key,
+                            [](std::int64_t k, const auto& point) { return k < point.first; });
+}
 } // namespace
 
 std::int64_t SSnapMgr::Key(const STime& time)
@@ -74,7 +88,13 @@ bool SSnapMgr::Add(unsigned long owner, const SSnapItem& item)
         return false;
     SSnapItem stored = item;
     stored.m_lSource = 0;
-    (*items)[Key(item.m_Time)] = stored;
+    const std::int64_t key = Key(item.m_Time);
+    // Points mostly come in time order: the search then ends at the end.
+    const auto at = !items->empty() && items->back().first < key ? items->end() : LowerBound(*items, key);
+    if (at != items->end() && at->first == key)
+        at->second = stored;
+    else
+        items->emplace(at, key, stored);
     return true;
 }
 
@@ -110,24 +130,15 @@ bool SSnapMgr::ReplaceAll(unsigned long owner, const std::vector<SSnapItem>& ite
                 item.m_lSource = 0;
             return true;
         }
-        // The map is built again in step order from the list, each point in a node of the old
-        // map: a moved lane keeps its count of points, so nothing is freed or allocated.
-        ItemMap rebuilt;
+        // Filled again in step order from the list, in the array it had: a lane whose points
+        // moved keeps its count of them, so nothing is allocated.
+        stored.clear();
+        stored.reserve(wanted.size());
         for (const auto& [key, item] : wanted)
         {
-            SSnapItem value = *item;
-            value.m_lSource = 0;
-            if (stored.empty())
-            {
-                rebuilt.emplace_hint(rebuilt.end(), key, value);
-                continue;
-            }
-            auto node = stored.extract(stored.begin());
-            node.key() = key;
-            node.mapped() = value;
-            rebuilt.insert(rebuilt.end(), std::move(node));
+            stored.emplace_back(key, *item);
+            stored.back().second.m_lSource = 0;
         }
-        stored.swap(rebuilt);
         return true;
     }
     RemoveAll(owner);
@@ -146,7 +157,7 @@ SSnapItem* SSnapMgr::FindInItems(ItemMap& items, double t, eSearch search)
     case eSearch::kLower:
     {
         // A key above t's is a time after t.
-        for (auto it = items.upper_bound(key); it != items.begin();)
+        for (auto it = UpperBound(items, key); it != items.begin();)
         {
             --it;
             if (Before(it->second.m_Time.GetSeconds(), t))
@@ -156,13 +167,13 @@ SSnapItem* SSnapMgr::FindInItems(ItemMap& items, double t, eSearch search)
     }
     case eSearch::kHigher:
         // A key below t's is a time before t.
-        for (auto it = items.lower_bound(key); it != items.end(); ++it)
+        for (auto it = LowerBound(items, key); it != items.end(); ++it)
             if (After(it->second.m_Time.GetSeconds(), t))
                 return &it->second;
         return nullptr;
     case eSearch::kEqualOrHigher:
         // A key below that of t - 1e-5 is a time before t.
-        for (auto it = items.lower_bound(Key(STime(t - kSnapMgrTolerance))); it != items.end(); ++it)
+        for (auto it = LowerBound(items, Key(STime(t - kSnapMgrTolerance))); it != items.end(); ++it)
             if (!Before(it->second.m_Time.GetSeconds(), t))
                 return &it->second;
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "foundation/time/STime.h"
@@ -29,7 +30,8 @@ enum eSnapContext : long
     and the ruler in the global map, the lanes in the general one), publish the times one may
     snap to and ask for the nearest point while dragging or when the playhead jumps. Each
     owner's points are keyed by whole steps of 10 µs, a strict ordering; a second point in the
-    same step replaces the first. Searches compare times with a tolerance of 1e-5 s: before
+    same step replaces the first. They are kept in one sorted array per owner, which a lane
+    refills in place when its points change. Searches compare times with a tolerance of 1e-5 s: before
     means earlier by more than that, after later by more than that. Among owners the lowest id
     wins a tie; the global map wins a tie with the general one. A search answers the stored
     item (valid until its owner's points change) with its source written. Main thread.
@@ -37,7 +39,8 @@ enum eSnapContext : long
 class SSnapMgr
 {
 public:
-    using ItemMap = std::map<std::int64_t, SSnapItem>;
+    /** An owner's points in key order, each key once. */
+    using ItemMap = std::vector<std::pair<std::int64_t, SSnapItem>>;
 
     static constexpr double kDefaultTolerance = 4.0;
 
