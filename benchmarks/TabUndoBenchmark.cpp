@@ -2,7 +2,8 @@
 // press handed to the command manager to the end of the repaint of the visible lanes
 // (1600 × 1000), beside the snapshot restore alone (the undo controller putting the root
 // track back), whose share of the whole the two give. Each iteration first deletes a clip
-// (untimed), so there is always one step to undo.
+// (untimed), so there is always one step to undo. The tracks an undo replaces are destroyed
+// between the iterations, untimed, where the message loop destroys them in the program.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SDocumentData.h"
 #include "app/controllers/SQVRProjectController.h"
+#include "app/controllers/SQVRUndoController.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "sequence/cues/SSeqElementFile.h"
@@ -74,6 +76,9 @@ struct Project : bench::TabProject
     }
 
     void Paint() { PaintLanes(); }
+
+    /** The message loop's turn between two keys: what the last edit and undo left goes. */
+    void ReleaseDroppedSteps() { tab->GetController().GetUndoController().ReleaseDroppedSteps(); }
 };
 
 void BM_CtrlZKeyToRepaint(benchmark::State& state)
@@ -82,6 +87,7 @@ void BM_CtrlZKeyToRepaint(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
+        project.ReleaseDroppedSteps();
         const bool ready = project.DeleteOne();
         state.ResumeTiming();
         if (!ready || !project.KeyUndo())
@@ -98,6 +104,7 @@ void BM_SnapshotRestoreOnly(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
+        project.ReleaseDroppedSteps();
         const bool ready = project.DeleteOne();
         state.ResumeTiming();
         if (!ready || !project.tab->GetController().UndoCommand())

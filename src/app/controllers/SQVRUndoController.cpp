@@ -1,5 +1,8 @@
 #include "app/controllers/SQVRUndoController.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "JuceHeader.h"
 
 #include "app/controllers/SQVRProjectController.h"
@@ -8,6 +11,7 @@
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/messaging/SUndoManager.h"
 #include "project/document/SProjectData.h"
+#include "sequence/tracks/SSeqTrackBase.h"
 
 namespace
 {
@@ -59,26 +63,52 @@ SQVRUndoController::SQVRUndoController(SProjectData* project)
 SQVRUndoController::~SQVRUndoController()
 {
     m_pReleaseTimer.reset(); // the history then releases every step, the dropped ones too
+    ReleaseTrees(m_ReplacedTrees.size());
 }
 
-void SQVRUndoController::ScheduleRelease()
+void SQVRUndoController::ScheduleRelease() const
 {
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+    {
         m_pReleaseTimer->Schedule();
-    else
-        m_pHistory->ReleaseDropped(); // no message loop to wait for
+        return;
+    }
+    // No message loop to wait for.
+    m_pHistory->ReleaseDropped();
+    ReleaseTrees(m_ReplacedTrees.size());
+}
+
+void SQVRUndoController::ReleaseLater(std::vector<std::shared_ptr<SSeqTrackBase>>&& tracks) const
+{
+    if (tracks.empty())
+        return;
+    m_ReplacedTrees.push_back(std::move(tracks));
+    if (m_ReplacedTrees.size() > kMostKeptTrees)
+        ReleaseTrees(m_ReplacedTrees.size() - kMostKeptTrees);
+    ScheduleRelease();
+}
+
+void SQVRUndoController::ReleaseTrees(std::size_t count) const
+{
+    // Taken out first: a track destroyed here may reach this controller again.
+    std::vector<std::vector<std::shared_ptr<SSeqTrackBase>>> going;
+    const auto end = m_ReplacedTrees.begin() + static_cast<std::ptrdiff_t>(std::min(count, m_ReplacedTrees.size()));
+    std::move(m_ReplacedTrees.begin(), end, std::back_inserter(going));
+    m_ReplacedTrees.erase(m_ReplacedTrees.begin(), end);
+    going.clear(); // oldest first
 }
 
 void SQVRUndoController::ReleaseDroppedSteps()
 {
     m_pReleaseTimer->Cancel();
-    if (m_pHistory->GetKeptDroppedCount() == 0)
+    if (m_pHistory->GetKeptDroppedCount() == 0 && m_ReplacedTrees.empty())
         return;
-    // A layered clip's mix track announces that it leaves as its snapshot goes: no edit.
+    // A layered clip's mix track announces that it leaves as its tree goes: no edit.
     DeliverWaiting();
     if (m_pOwner != nullptr)
         m_pOwner->BeginStepChanges();
     m_pHistory->ReleaseDropped();
+    ReleaseTrees(m_ReplacedTrees.size());
     DeliverWaiting();
     if (m_pOwner != nullptr)
         m_pOwner->EndStepChanges();
@@ -188,6 +218,7 @@ void SQVRUndoController::ClearUndos()
         m_bSavedLost = true;
     m_pReleaseTimer->Cancel();
     m_pHistory->ClearUndo();
+    ReleaseTrees(m_ReplacedTrees.size());
 }
 
 long SQVRUndoController::GetUndoCount() const

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/text/SString.h"
 
@@ -19,9 +20,9 @@ class SUndoManager;
     document needs to tell whether it is modified: every step has a serial number that only
     grows, so "the step on top now" can be compared with "the step on top at the last save",
     and it notes when the saved state can no longer be reached through the history. The steps
-    an edit pushes out of the history (the redo steps, the oldest at the depth limit) are
-    destroyed shortly after the edit on the message loop, not inside it: each is a whole copy
-    of the project. Main thread.
+    an edit pushes out of the history (the redo steps, the oldest at the depth limit) and the
+    tree an undo or redo replaces are destroyed shortly after on the message loop, not inside
+    the edit: each is a whole copy of the project. Main thread.
 */
 class SQVRUndoController
 {
@@ -61,11 +62,17 @@ public:
     bool CanRedo(SString* menuText) const;
     void ClearUndos();
     /**
-        Destroys the steps pushed out of the history that still wait (the message loop does it
-        kReleaseDelay milliseconds after an edit pushed one out); their changes count as no
-        edit of the document.
+        Destroys the steps pushed out of the history and the replaced trees that still wait (the
+        message loop does it kReleaseDelay milliseconds after the edit, undo or redo that left
+        them); their changes count as no edit of the document.
     */
     void ReleaseDroppedSteps();
+    /**
+        Keeps the detached tracks an undo or redo replaced until the release (at most
+        kMostKeptTrees trees wait; beyond them the oldest go at once, still inside the step).
+    */
+    void ReleaseLater(std::vector<std::shared_ptr<SSeqTrackBase>>&& tracks) const;
+    static constexpr std::size_t kMostKeptTrees = 4;
     /** How long after an edit the steps it pushed out are destroyed. */
     static constexpr int kReleaseDelay = 40;
 
@@ -85,14 +92,18 @@ public:
 private:
     /** Before a step is pushed: the saved state when the history's oldest step will be dropped. */
     void NoteDroppedOldest();
-    /** A step was pushed out: its release is scheduled on the message loop, or done now without one. */
-    void ScheduleRelease();
+    /** A step was pushed out or a tree replaced: the release is scheduled on the message loop, or done now without one. */
+    void ScheduleRelease() const;
+    /** Destroys the oldest count replaced trees. */
+    void ReleaseTrees(std::size_t count) const;
 
     class ReleaseTimer;
 
     SQVRProjectController* m_pOwner = nullptr;
     SProjectData* m_pProject;
     std::unique_ptr<SUndoManager> m_pHistory;
+    /** The trees undo and redo replaced, oldest first, each as the list of its top-level tracks. */
+    mutable std::vector<std::vector<std::shared_ptr<SSeqTrackBase>>> m_ReplacedTrees;
     std::unique_ptr<ReleaseTimer> m_pReleaseTimer; // stopped before the history goes
     mutable std::uint64_t m_ulLastSerial = 0;
     std::uint64_t m_ulSavedSerial = 0;

@@ -1,5 +1,7 @@
 #include "app/controllers/SUndoAction.h"
 
+#include "sequence/tracks/SSeqTrack.h"
+
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SQVRUndoController.h"
 #include "app/controllers/SSoundController.h"
@@ -76,8 +78,18 @@ bool SUndoTrackAction::Swap()
         current = live->MakeCopy();
     }
     // The snapshot is this action's own and is replaced next: its tree moves into the live
-    // track instead of being copied once more.
-    live->TakeInternally(*m_pSnapshot);
+    // track instead of being copied once more. The tree it replaces, detached, is destroyed
+    // after the step has been shown, with the steps an edit pushes out of the history.
+    if (auto* tree = dynamic_cast<SSeqTrack*>(live.get()))
+    {
+        SSeqTrack::TrackList replaced;
+        tree->TakeInternally(*m_pSnapshot, replaced);
+        m_Controller.ReleaseLater(std::move(replaced));
+    }
+    else
+    {
+        live->TakeInternally(*m_pSnapshot);
+    }
     m_pSnapshot = std::move(current);
     // The playhead goes back to where it stood when the step was made, unless playback runs.
     if (SSoundController* sound = m_Controller.GetSoundController(); sound != nullptr && !sound->IsPlaying())

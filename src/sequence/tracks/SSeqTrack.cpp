@@ -116,13 +116,19 @@ bool SSeqTrack::DetachChildTrack(const std::shared_ptr<SSeqTrackBase>& track)
 
 void SSeqTrack::ClearChildTracks()
 {
-    const TrackList leaving = m_Children;
+    DetachChildTracks();
+}
+
+SSeqTrack::TrackList SSeqTrack::DetachChildTracks()
+{
+    TrackList leaving = m_Children;
     for (const std::shared_ptr<SSeqTrackBase>& child : leaving)
     {
         child->Changed(kChangeDetached, false);
         child->SetParentTrack(nullptr);
     }
     m_Children.clear();
+    return leaving;
 }
 
 bool SSeqTrack::MoveChildTrack(const std::shared_ptr<SSeqTrackBase>& track, const std::shared_ptr<SSeqTrackBase>& target,
@@ -272,13 +278,19 @@ void SSeqTrack::CopyInternally(const SSeqTrackBase* other)
 
 void SSeqTrack::TakeInternally(SSeqTrackBase& other)
 {
+    TrackList replaced;
+    TakeInternally(other, replaced);
+}
+
+void SSeqTrack::TakeInternally(SSeqTrackBase& other, TrackList& replaced)
+{
     auto* source = dynamic_cast<SSeqTrack*>(&other);
     if (source == nullptr || source == this)
     {
         CopyInternally(&other);
         return;
     }
-    ClearChildTracks();
+    replaced = DetachChildTracks();
     SSeqTrackEdit::CopyInternally(source);
     TrackList children;
     children.swap(source->m_Children);

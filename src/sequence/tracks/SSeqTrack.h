@@ -61,6 +61,8 @@ public:
     bool DetachChildTrack(const std::shared_ptr<SSeqTrackBase>& track);
     /** Detaches every child. */
     void ClearChildTracks();
+    /** Detaches every child and hands them over rather than letting them go. */
+    TrackList DetachChildTracks();
     /** Moves a child right before or after another child; no change flag. False for null, the same track, or a non-child. */
     bool MoveChildTrack(const std::shared_ptr<SSeqTrackBase>& track, const std::shared_ptr<SSeqTrackBase>& target,
                         bool after);
@@ -144,6 +146,11 @@ public:
         one's; each child's elements announce themselves as copies placed here would.
     */
     void TakeInternally(SSeqTrackBase& other) override;
+    /**
+        The same; the children it replaces, detached, go into replaced instead of being
+        destroyed here (a whole project's tree, which its caller may destroy later).
+    */
+    void TakeInternally(SSeqTrackBase& other, TrackList& replaced);
     /** This track, else counts it and searches the children in order. */
     bool FindTrackIndex(const SSeqTrackBase* track, unsigned long& counter) const override;
     std::shared_ptr<SSeqTrackBase> MakeCopy() const override;

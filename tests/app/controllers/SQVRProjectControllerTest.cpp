@@ -422,7 +422,7 @@ public:
     eElementType GetType() const override { return eElementBlock; }
 };
 
-TEST_F(ProjectControllerTest, StepsPushedOutOfTheHistoryGoOnTheMessageLoopAfterTheEditAsNoEdit)
+TEST_F(ProjectControllerTest, StepsPushedOutAndTracksAnUndoReplacedGoOnTheMessageLoopAsNoEdit)
 {
     SDocumentData project;
     SQVRProjectController controller(&project);
@@ -454,11 +454,17 @@ TEST_F(ProjectControllerTest, StepsPushedOutOfTheHistoryGoOnTheMessageLoopAfterT
     EXPECT_EQ(undo.GetRedoCount(), 0);
     EXPECT_FALSE(controller.RedoCommand());
     EXPECT_FALSE(first.expired()) << "not destroyed inside the edit";
+    // The undo puts the snapshot's tracks in place of the live ones, whose clips' mix tracks
+    // announce to this document that they leave when they go.
+    const std::weak_ptr<SSeqTrackBase> replaced = project.GetRootTrack()->GetChildTrackList().back();
     ASSERT_TRUE(controller.UndoCommand());
+    EXPECT_NE(project.GetRootTrack()->GetChildTrackList().back(), replaced.lock());
+    EXPECT_FALSE(replaced.expired()) << "the replaced tracks are not destroyed inside the undo";
     EXPECT_FALSE(controller.IsModified()) << "back at the saved state";
-    for (int turn = 0; turn < 500 && !first.expired(); ++turn)
+    for (int turn = 0; turn < 500 && !(first.expired() && replaced.expired()); ++turn)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
     EXPECT_TRUE(first.expired()) << "released on the message loop";
+    EXPECT_TRUE(replaced.expired());
     EXPECT_FALSE(controller.IsModified()) << "the release is no edit";
     ASSERT_TRUE(controller.RedoCommand());
     ASSERT_EQ(LastTrack(project).GetNumElements(), 1u);
