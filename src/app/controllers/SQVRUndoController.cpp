@@ -28,7 +28,7 @@ std::uint64_t SerialOf(const std::shared_ptr<SAction>& action)
 }
 } // namespace
 
-/** The one-shot release of the steps pushed out of the history, on the message loop. */
+/** The one-shot release, on the message loop, of what edits, undos and redos left. */
 class SQVRUndoController::ReleaseTimer final : private juce::Timer
 {
 public:

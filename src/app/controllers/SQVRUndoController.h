@@ -73,7 +73,7 @@ public:
     */
     void ReleaseLater(std::vector<std::shared_ptr<SSeqTrackBase>>&& tracks) const;
     static constexpr std::size_t kMostKeptTrees = 4;
-    /** How long after an edit the steps it pushed out are destroyed. */
+    /** How long after an edit, undo or redo what it left is destroyed, in milliseconds. */
     static constexpr int kReleaseDelay = 40;
 
     long GetUndoCount() const;
