@@ -470,12 +470,18 @@ TEST_F(ProjectControllerTest, StepsPushedOutAndTracksAnUndoReplacedGoOnTheMessag
     ASSERT_EQ(LastTrack(project).GetNumElements(), 1u);
     EXPECT_EQ(LastTrack(project).GetElement(0)->GetStart().GetSeconds(), 3.0) << "the step pushed out was the first";
 
-    // Clearing the history lets a step pushed out go at once.
+    // Clearing the history lets a step pushed out go at once, and the tracks an undo replaced.
     ASSERT_TRUE(controller.UndoCommand());
     step(5.0);
     EXPECT_FALSE(second.expired());
+    const std::weak_ptr<SSeqTrackBase> undone = project.GetRootTrack()->GetChildTrackList().back();
+    ASSERT_TRUE(controller.UndoCommand());
+    EXPECT_FALSE(controller.IsModified());
+    EXPECT_FALSE(undone.expired());
     undo.ClearUndos();
     EXPECT_TRUE(second.expired());
+    EXPECT_TRUE(undone.expired());
+    EXPECT_FALSE(controller.IsModified()) << "still the saved state";
 }
 
 TEST_F(ProjectControllerTest, ClosingTheLastDocumentResetsCuratorAndClosesTheBinsFilesLater)
