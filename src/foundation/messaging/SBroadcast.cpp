@@ -244,14 +244,8 @@ void SBroadcast::Unqueue(Queue::iterator entry)
 {
     const QueueKey place = entry->first;
     const SBroadcastMessage& m = entry->second;
-    const auto equal = m_Equal.find(m);
-    if (equal != m_Equal.end())
-    {
-        std::vector<QueueKey>& places = equal->second;
-        places.erase(std::remove(places.begin(), places.end(), place), places.end());
-        if (places.empty())
-            m_Equal.erase(equal);
-    }
+    if (const auto equal = m_Equal.find(m); equal != m_Equal.end() && equal->second == place)
+        m_Equal.erase(equal);
     m_ByParam1.erase(Param1Key{Address(m.m_pParam1), m.m_Message, place});
     m_Queue.erase(entry);
 }
@@ -285,8 +279,8 @@ void SBroadcast::RemoveEqual(const SBroadcastMessage& m)
     const auto equal = m_Equal.find(m);
     if (equal == m_Equal.end())
         return;
-    const std::vector<QueueKey> places = equal->second;   // Unqueue edits the index
-    UnqueueAll(places);
+    const QueueKey place = equal->second; // Unqueue edits the index
+    UnqueueAll({place});
 }
 
 void SBroadcast::RemoveHavingParam1(const void* p1, const std::int32_t* msg)
@@ -345,8 +339,9 @@ void SBroadcast::AddMessage(const SBroadcastMessage& m)
     // Sorted by number, change messages among themselves by their flags now; equal ones keep
     // their arrival order.
     const QueueKey place{m.m_Message, SortFlags(m), m_NextArrival++};
+    // A message waits once: a deferred one that is already queued is not added again.
     m_Queue.emplace(place, m);
-    m_Equal[m].push_back(place);
+    m_Equal.insert_or_assign(m, place);
     m_ByParam1.insert(Param1Key{Address(m.m_pParam1), m.m_Message, place});
 }
 

@@ -228,7 +228,7 @@ private:
     void AnnounceRecord(eBroadcastMessage msg, SMessageId* id, SChanges* record);
 
     Queue m_Queue;                                                            // delivery order
-    std::unordered_map<SBroadcastMessage, std::vector<QueueKey>, MessageHash> m_Equal;   // message → places
+    std::unordered_map<SBroadcastMessage, QueueKey, MessageHash> m_Equal;   // message → its place (queued once)
     std::set<Param1Key> m_ByParam1;
     std::uint64_t m_NextArrival = 0;
     std::vector<SChanges*> m_Announcing;   // records whose owner message is being delivered
