@@ -1,12 +1,11 @@
 #include "app/controllers/SUndoAction.h"
 
-#include "sequence/tracks/SSeqTrack.h"
-
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SQVRUndoController.h"
 #include "app/controllers/SSoundController.h"
 #include "foundation/messaging/SStSuspendChanges.h"
 #include "project/document/SProjectData.h"
+#include "sequence/tracks/SSeqTrack.h"
 #include "sequence/tracks/SSeqTrackBase.h"
 
 SUndoAction::SUndoAction(const SQVRUndoController& controller, eUndoType type)
