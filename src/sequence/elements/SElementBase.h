@@ -261,7 +261,7 @@ protected:
     /** Adds the element's current range to its track's change record, for the redraw. */
     void CacheRangeInTrack();
     /** Adds a particle to the set. */
-    void AddParticle(const SParticle& particle) { m_Particles.insert(particle); }
+    void AddParticle(const SParticle& particle) { AddInTimeOrder(m_Particles, particle); }
     /** The track forgot the element without telling it (the track is going); nothing here. */
     virtual void TrackDropped() {}
 

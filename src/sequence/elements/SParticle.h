@@ -1,7 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <set>
+#include <vector>
 
 #include "foundation/time/STime.h"
 #include "foundation/types/SBitFlags.h"
@@ -57,7 +58,18 @@ struct SParticleTimeOrder
 };
 
 /**
-    An element's particles in time order. Particles at the same time (within 1e-5 s) keep the
-    order in which they were added.
+    An element's particles in time order, in one array. Particles at the same time (within
+    1e-5 s) keep the order in which they were added.
 */
-using SParticleSet = std::multiset<SParticle, SParticleTimeOrder>;
+using SParticleSet = std::vector<SParticle>;
+
+/** Adds a particle after every particle not later than it, as a multiset ordered by time does. */
+inline void AddInTimeOrder(SParticleSet& particles, const SParticle& particle)
+{
+    const SParticleTimeOrder earlier;
+    // Elements mostly make their particles in time order: then it goes at the end.
+    if (particles.empty() || !earlier(particle, particles.back()))
+        particles.push_back(particle);
+    else
+        particles.insert(std::upper_bound(particles.begin(), particles.end(), particle, earlier), particle);
+}
