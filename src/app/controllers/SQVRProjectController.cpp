@@ -2,6 +2,7 @@
 
 #include "app/commands/SQVRCommandController.h"
 
+#include "app/controllers/SDelayedCall.h"
 #include "app/controllers/SSoundController.h"
 #include "app/shell/SApplicationController.h"
 #include "foundation/log/SLogFile.h"
@@ -28,24 +29,6 @@ SQVRProjectController::DeferredCall& Scheduler()
     static SQVRProjectController::DeferredCall call;
     return call;
 }
-
-/** A call made once after a delay on the message loop, dropped with its holder. */
-class SDelayedCall final : private juce::Timer
-{
-public:
-    SDelayedCall(int milliseconds, std::function<void()> call) : m_Call(std::move(call)) { startTimer(milliseconds); }
-    ~SDelayedCall() override { stopTimer(); }
-
-private:
-    void timerCallback() override
-    {
-        stopTimer();
-        const std::function<void()> call = std::move(m_Call);
-        call();
-    }
-
-    std::function<void()> m_Call;
-};
 
 /** The pending closing of the bin's files; a later close supersedes it, the shell's end drops it. */
 std::unique_ptr<SDelayedCall>& PendingClose()

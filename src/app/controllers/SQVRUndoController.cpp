@@ -5,6 +5,7 @@
 
 #include "JuceHeader.h"
 
+#include "app/controllers/SDelayedCall.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SSoundController.h"
 #include "app/controllers/SUndoAction.h"
@@ -28,49 +29,25 @@ std::uint64_t SerialOf(const std::shared_ptr<SAction>& action)
 }
 } // namespace
 
-/** The one-shot release, on the message loop, of what edits, undos and redos left. */
-class SQVRUndoController::ReleaseTimer final : private juce::Timer
-{
-public:
-    explicit ReleaseTimer(SQVRUndoController& owner) : m_Owner(owner) {}
-    ~ReleaseTimer() override { stopTimer(); }
-
-    /** Starts the delay unless it runs already: the release takes every step waiting by then. */
-    void Schedule()
-    {
-        if (!isTimerRunning())
-            startTimer(kReleaseDelay);
-    }
-    void Cancel() { stopTimer(); }
-
-private:
-    void timerCallback() override
-    {
-        stopTimer();
-        m_Owner.ReleaseDroppedSteps();
-    }
-
-    SQVRUndoController& m_Owner;
-};
-
 SQVRUndoController::SQVRUndoController(SProjectData* project)
-    : m_pProject(project), m_pHistory(std::make_unique<SUndoManager>(kMaximumDepth)),
-      m_pReleaseTimer(std::make_unique<ReleaseTimer>(*this))
+    : m_pProject(project), m_pHistory(std::make_unique<SUndoManager>(kMaximumDepth))
 {
     m_pHistory->KeepDropped([this] { ScheduleRelease(); });
 }
 
 SQVRUndoController::~SQVRUndoController()
 {
-    m_pReleaseTimer.reset(); // the history then releases every step, the dropped ones too
+    m_pPendingRelease.reset(); // the history then releases every step, the dropped ones too
     ReleaseTrees(m_ReplacedTrees.size());
 }
 
-void SQVRUndoController::ScheduleRelease() const
+void SQVRUndoController::ScheduleRelease()
 {
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
     {
-        m_pReleaseTimer->Schedule();
+        // The release takes everything waiting by then.
+        if (m_pPendingRelease == nullptr || !m_pPendingRelease->IsPending())
+            m_pPendingRelease = std::make_unique<SDelayedCall>(kReleaseDelay, [this] { ReleaseDroppedSteps(); });
         return;
     }
     // No message loop to wait for.
@@ -78,7 +55,7 @@ void SQVRUndoController::ScheduleRelease() const
     ReleaseTrees(m_ReplacedTrees.size());
 }
 
-void SQVRUndoController::ReleaseLater(std::vector<std::shared_ptr<SSeqTrackBase>>&& tracks) const
+void SQVRUndoController::ReleaseLater(std::vector<std::shared_ptr<SSeqTrackBase>>&& tracks)
 {
     if (tracks.empty())
         return;
@@ -88,7 +65,7 @@ void SQVRUndoController::ReleaseLater(std::vector<std::shared_ptr<SSeqTrackBase>
     ScheduleRelease();
 }
 
-void SQVRUndoController::ReleaseTrees(std::size_t count) const
+void SQVRUndoController::ReleaseTrees(std::size_t count)
 {
     // Taken out first: a track destroyed here may reach this controller again.
     std::vector<std::vector<std::shared_ptr<SSeqTrackBase>>> going;
@@ -100,10 +77,9 @@ void SQVRUndoController::ReleaseTrees(std::size_t count) const
 
 void SQVRUndoController::ReleaseDroppedSteps()
 {
-    m_pReleaseTimer->Cancel();
     if (m_pHistory->GetKeptDroppedCount() == 0 && m_ReplacedTrees.empty())
         return;
-    // A layered clip's mix track announces that it leaves as its tree goes: no edit.
+    // Whatever goes here is no edit of the document, as in an undo.
     DeliverWaiting();
     if (m_pOwner != nullptr)
         m_pOwner->BeginStepChanges();
@@ -216,7 +192,7 @@ void SQVRUndoController::ClearUndos()
         m_ulSavedSerial = 0;
     else
         m_bSavedLost = true;
-    m_pReleaseTimer->Cancel();
+    m_pPendingRelease.reset();
     m_pHistory->ClearUndo();
     ReleaseTrees(m_ReplacedTrees.size());
 }

@@ -6,6 +6,7 @@
 
 #include "foundation/text/SString.h"
 
+class SDelayedCall;
 class SProjectData;
 class SQVRProjectController;
 class SSeqTrackBase;
@@ -71,7 +72,7 @@ public:
         Keeps the detached tracks an undo or redo replaced until the release (at most
         kMostKeptTrees trees wait; beyond them the oldest go at once, still inside the step).
     */
-    void ReleaseLater(std::vector<std::shared_ptr<SSeqTrackBase>>&& tracks) const;
+    void ReleaseLater(std::vector<std::shared_ptr<SSeqTrackBase>>&& tracks);
     static constexpr std::size_t kMostKeptTrees = 4;
     /** How long after an edit, undo or redo what it left is destroyed, in milliseconds. */
     static constexpr int kReleaseDelay = 40;
@@ -93,18 +94,16 @@ private:
     /** Before a step is pushed: the saved state when the history's oldest step will be dropped. */
     void NoteDroppedOldest();
     /** A step was pushed out or a tree replaced: the release is scheduled on the message loop, or done now without one. */
-    void ScheduleRelease() const;
+    void ScheduleRelease();
     /** Destroys the oldest count replaced trees. */
-    void ReleaseTrees(std::size_t count) const;
-
-    class ReleaseTimer;
+    void ReleaseTrees(std::size_t count);
 
     SQVRProjectController* m_pOwner = nullptr;
     SProjectData* m_pProject;
     std::unique_ptr<SUndoManager> m_pHistory;
     /** The trees undo and redo replaced, oldest first, each as the list of its top-level tracks. */
-    mutable std::vector<std::vector<std::shared_ptr<SSeqTrackBase>>> m_ReplacedTrees;
-    std::unique_ptr<ReleaseTimer> m_pReleaseTimer; // stopped before the history goes
+    std::vector<std::vector<std::shared_ptr<SSeqTrackBase>>> m_ReplacedTrees;
+    std::unique_ptr<SDelayedCall> m_pPendingRelease; // dropped before the history goes
     mutable std::uint64_t m_ulLastSerial = 0;
     std::uint64_t m_ulSavedSerial = 0;
     bool m_bSavedLost = false;

@@ -83,7 +83,8 @@ bool SUndoTrackAction::Swap()
     {
         SSeqTrack::TrackList replaced;
         tree->TakeInternally(*m_pSnapshot, replaced);
-        m_Controller.ReleaseLater(std::move(replaced));
+        // The step's controller is its owner (the action's base holds it as one).
+        const_cast<SQVRUndoController&>(m_Controller).ReleaseLater(std::move(replaced));
     }
     else
     {

@@ -31,10 +31,10 @@ enum eSnapContext : long
     snap to and ask for the nearest point while dragging or when the playhead jumps. Each
     owner's points are keyed by whole steps of 10 µs, a strict ordering; a second point in the
     same step replaces the first. They are kept in one sorted array per owner, which a lane
-    refills in place when its points change. Searches compare times with a tolerance of 1e-5 s: before
-    means earlier by more than that, after later by more than that. Among owners the lowest id
-    wins a tie; the global map wins a tie with the general one. A search answers the stored
-    item (valid until its owner's points change) with its source written. Main thread.
+    refills in place when its points change. Searches compare times with a tolerance of 1e-5 s:
+    before means earlier by more than that, after later by more than that. Among owners the
+    lowest id wins a tie; the global map wins a tie with the general one. A search answers the
+    stored item (valid until its owner's points change) with its source written. Main thread.
 */
 class SSnapMgr
 {

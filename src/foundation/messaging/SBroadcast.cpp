@@ -276,11 +276,9 @@ void SBroadcast::RemoveQueued(Pred pred)
 void SBroadcast::RemoveEqual(const SBroadcastMessage& m)
 {
     std::lock_guard lock(s_BroadcastMutex);
-    const auto equal = m_Equal.find(m);
-    if (equal == m_Equal.end())
-        return;
-    const QueueKey place = equal->second; // Unqueue edits the index
-    UnqueueAll({place});
+    if (const auto equal = m_Equal.find(m); equal != m_Equal.end())
+        if (const auto entry = m_Queue.find(equal->second); entry != m_Queue.end())
+            Unqueue(entry);
 }
 
 void SBroadcast::RemoveHavingParam1(const void* p1, const std::int32_t* msg)
