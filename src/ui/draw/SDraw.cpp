@@ -1,6 +1,7 @@
 #include "ui/draw/SDraw.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -266,26 +267,43 @@ StrokeColumns StrokeColumnsOf(juce::Colour colour, float thickness)
 } // namespace
 
 /**
-    The stroked outlines of this paint's rounded rectangles by rectangle and thickness: an
-    element's body and its outline share one (one-to-one graphics only, so the scale is 1).
+    The rounded rectangles a thread paints, as paths: the outline of the last one filled, and
+    the strokes of the recent ones by rectangle and thickness, which an element's body and then
+    its outline share and a later paint of the same rectangles finds again. A stroke is a path
+    in the coordinates it was drawn at, filled under whatever transform the graphics have, so a
+    kept one stays right. The paths' storage is used again, so that drawing allocates nothing
+    once a few shapes have been drawn (one-to-one graphics only, so the scale is 1).
 */
 class SDraw::RoundStrokes
 {
 public:
+    /** The outline of rect, valid until the next call. */
+    const juce::Path& Rounded(const juce::Rectangle<int>& rect)
+    {
+        m_Rounded.clear();
+        m_Rounded.addRoundedRectangle(rect.toFloat(), kCornerSize);
+        return m_Rounded;
+    }
+
+    /** The stroke of rect's outline, valid until kKept other strokes have been asked for. */
     const juce::Path& Of(const juce::Rectangle<int>& rect, float thickness)
     {
         const Key key{rect.getX(), rect.getY(), rect.getWidth(), rect.getHeight(), thickness};
-        for (auto it = m_Strokes.rbegin(); it != m_Strokes.rend(); ++it)
-            if (it->first == key)
-                return it->second;
-        if (m_Strokes.size() >= kKept)
-            m_Strokes.erase(m_Strokes.begin(), m_Strokes.begin() + kKept / 2);
-        juce::Path path;
-        path.addRoundedRectangle(rect.toFloat(), kCornerSize);
-        juce::Path stroke;
-        juce::PathStrokeType(thickness).createStrokedPath(stroke, path, {}, 1.0f);
-        m_Strokes.emplace_back(key, std::move(stroke));
-        return m_Strokes.back().second;
+        // Newest first: a lanes frame draws each element's body and, a pass later, its outline.
+        for (std::size_t n = 0; n < m_Count; ++n)
+        {
+            Stroke& kept = m_Strokes[(m_Next + kKept - 1 - n) % kKept];
+            if (kept.key == key)
+                return kept.path;
+        }
+        Stroke& slot = m_Strokes[m_Next];
+        m_Next = (m_Next + 1) % kKept;
+        m_Count = std::min(m_Count + 1, kKept);
+        slot.key = key;
+        m_Outline.clear();
+        m_Outline.addRoundedRectangle(rect.toFloat(), kCornerSize);
+        juce::PathStrokeType(thickness).createStrokedPath(slot.path, m_Outline, {}, 1.0f);
+        return slot.path;
     }
 
 private:
@@ -295,10 +313,17 @@ private:
         float thickness;
         bool operator==(const Key&) const = default;
     };
-    // A lanes frame draws each element's body and then, a pass later, its outline; the recent
-    // rectangles are the ones asked again. Searched from the newest.
+    struct Stroke
+    {
+        Key key{};
+        juce::Path path;
+    };
     static constexpr std::size_t kKept = 128;
-    std::vector<std::pair<Key, juce::Path>> m_Strokes;
+    std::array<Stroke, kKept> m_Strokes;
+    std::size_t m_Next = 0;   // the slot the next new stroke takes (the oldest when all are used)
+    std::size_t m_Count = 0;  // the slots in use
+    juce::Path m_Rounded;
+    juce::Path m_Outline;
 };
 
 namespace
@@ -308,17 +333,16 @@ namespace
     path, and the straight rows between, fully covered from the left edge to the right, are one
     plain rectangle. The path's rows cost in proportion to the height; the bands keep them few.
 */
-void FillRounded(juce::Graphics& g, const juce::Rectangle<int>& rect)
+void FillRounded(juce::Graphics& g, const juce::Rectangle<int>& rect, SDraw::RoundStrokes& strokes)
 {
     const std::optional<RoundBands> bands = RoundBands::Of(g, rect);
     if (!bands || !IsOneToOne(g) || !BandsKeepTheirWidth(g, *bands))
     {
-        DrawInRows(g, rect, [&] { g.fillRoundedRectangle(rect.toFloat(), kCornerSize); });
+        // The toolkit's fillRoundedRectangle fills this same path.
+        DrawInRows(g, rect, [&] { g.fillPath(strokes.Rounded(rect)); });
         return;
     }
-    juce::Path path;
-    path.addRoundedRectangle(rect.toFloat(), kCornerSize);
-    FillInBands(g, path, *bands);
+    FillInBands(g, strokes.Rounded(rect), *bands);
     g.fillRect(rect.getX(), bands->middleTop, rect.getWidth(), bands->middleHeight);
 }
 
@@ -333,7 +357,14 @@ void StrokeRounded(juce::Graphics& g, const juce::Rectangle<int>& rect, juce::Co
     g.setColour(colour);
     const std::optional<RoundBands> bands = RoundBands::Of(g, rect);
     // The columns of the left and the right edge must not meet for the stroke to be the sum of both.
-    const auto whole = [&] { g.drawRoundedRectangle(rect.toFloat(), kCornerSize, thickness); };
+    // The toolkit's drawRoundedRectangle strokes the outline at the graphics' pixel scale and
+    // fills the stroke: at a scale of 1, the kept stroke.
+    const auto whole = [&] {
+        if (IsOneToOne(g) && thickness > 0.0f)
+            g.fillPath(strokes.Of(rect, thickness));
+        else
+            g.drawRoundedRectangle(rect.toFloat(), kCornerSize, thickness);
+    };
     if (!bands || !IsOneToOne(g) || thickness <= 0.0f || thickness > 2.0f || rect.getWidth() < 2 * RoundBands::kMargin)
     {
         if (thickness > 0.0f && thickness <= 2.0f)
@@ -376,9 +407,8 @@ bool FillAndStrokeInBands(juce::Graphics& g, const juce::Rectangle<int>& rect, j
     const StrokeColumns columns = StrokeColumnsOf(frame, thickness);
     if (!columns.exact || !BandsKeepTheirWidth(g, *bands))
         return false;
-    juce::Path path;
-    path.addRoundedRectangle(rect.toFloat(), kCornerSize);
     const juce::Path& stroke = strokes.Of(rect, thickness);
+    const juce::Path& path = strokes.Rounded(rect);
     for (const juce::Rectangle<int>& band : {bands->top, bands->bottom})
     {
         const juce::Graphics::ScopedSaveState state(g);
@@ -422,9 +452,8 @@ SDraw::~SDraw() = default;
 
 SDraw::RoundStrokes& SDraw::Strokes()
 {
-    if (m_pStrokes == nullptr)
-        m_pStrokes = std::make_unique<RoundStrokes>();
-    return *m_pStrokes;
+    thread_local RoundStrokes strokes;
+    return strokes;
 }
 
 juce::Colour SDraw::JuceColor(const SColor& color)
@@ -512,7 +541,7 @@ void SDraw::DrawRoundRect(const SRect& rect, const SColor& fill, const SColor& f
     m_Graphics.setColour(fillColour);
     if (FillAndStrokeInBands(m_Graphics, r, fillColour, frameColour, static_cast<float>(width), Strokes()))
         return;
-    FillRounded(m_Graphics, r);
+    FillRounded(m_Graphics, r, Strokes());
     StrokeRounded(m_Graphics, r, frameColour, static_cast<float>(width), Strokes());
 }
 

@@ -82,8 +82,8 @@ public:
     class RoundStrokes;
 
 private:
-    RoundStrokes& Strokes();
+    /** The rounded shapes of this thread's paints (kept from one paint to the next). */
+    static RoundStrokes& Strokes();
 
     juce::Graphics& m_Graphics;
-    std::unique_ptr<RoundStrokes> m_pStrokes;
 };

@@ -1,5 +1,8 @@
 #include "ui/look/SImage.h"
 
+#include <map>
+#include <mutex>
+
 #include "foundation/files/SFileErrors.h"
 #include "foundation/files/SFileSpec.h"
 #include "foundation/log/SLog.h"
@@ -10,6 +13,61 @@ namespace
 {
 juce::File s_ImageFolder;
 bool s_bWarning = false;
+
+/**
+    The pictures read so far: the resources' folder once found, and each drawable file parsed
+    once, by its full path. Callers get copies. Released with the toolkit.
+*/
+struct ReadPictures
+{
+    std::mutex mutex;
+    juce::File resources;
+    std::map<juce::String, std::unique_ptr<juce::Drawable>> drawables;
+
+    static ReadPictures& Get()
+    {
+        static ReadPictures pictures;
+        return pictures;
+    }
+
+    /** A copy of the file's drawable when it was read before, else null. */
+    std::unique_ptr<juce::Drawable> CopyOf(const juce::File& file)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        const auto found = drawables.find(file.getFullPathName());
+        return found != drawables.end() ? found->second->createCopy() : nullptr;
+    }
+
+    /** The file's drawable read now (null when unreadable), a copy of it kept for the next caller. */
+    std::unique_ptr<juce::Drawable> Read(const juce::File& file)
+    {
+        std::unique_ptr<juce::Drawable> drawable = juce::Drawable::createFromImageFile(file);
+        if (drawable == nullptr)
+            return nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            drawables.try_emplace(file.getFullPathName(), drawable->createCopy());
+        }
+        SToolkitShutdown::AtShutdown(this, [this] { Release(); });
+        return drawable;
+    }
+
+    void Release()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        drawables.clear();
+    }
+};
+
+/** The drawable of a file of the pictures folder, read once; null when missing or unreadable. */
+std::unique_ptr<juce::Drawable> DrawableOf(const juce::String& name, bool warn)
+{
+    ReadPictures& pictures = ReadPictures::Get();
+    if (std::unique_ptr<juce::Drawable> copy = pictures.CopyOf(SImage::GetImageFolder().getChildFile(name)))
+        return copy;
+    const juce::File file = SImage::GetImageFile(name, warn);
+    return file.existsAsFile() ? pictures.Read(file) : nullptr;
+}
 
 /** The image-name table, by id; the last entry has no picture. */
 const juce::StringArray& ImageNames()
@@ -84,9 +142,19 @@ juce::File SImage::GetImageFolder()
 {
     if (s_ImageFolder != juce::File())
         return s_ImageFolder;
+    ReadPictures& pictures = ReadPictures::Get();
+    {
+        const std::lock_guard<std::mutex> lock(pictures.mutex);
+        if (pictures.resources != juce::File())
+            return pictures.resources.getChildFile("images");
+    }
     SFileSpec resources;
     if (resources.SetToResourcesDirectory() == SFileError::kNoErr)
-        return resources.GetJuceFile().getChildFile("images");
+    {
+        const std::lock_guard<std::mutex> lock(pictures.mutex);
+        pictures.resources = resources.GetJuceFile();
+        return pictures.resources.getChildFile("images");
+    }
     // No resources anywhere: the missing-picture message names the folder beside the program.
     return juce::File::getSpecialLocation(juce::File::currentExecutableFile)
         .getSiblingFile("resources")
@@ -130,14 +198,12 @@ juce::Image SImage::GetImage(const juce::String& name)
 
 std::unique_ptr<juce::Drawable> SImage::GetDrawable(UI_ImageEnum id)
 {
-    const juce::File file = GetImageFile(id, true);
-    return file.existsAsFile() ? juce::Drawable::createFromImageFile(file) : nullptr;
+    return DrawableOf(GetImageName(id), true);
 }
 
 std::unique_ptr<juce::Drawable> SImage::GetDrawable(const juce::String& name, bool warn)
 {
-    const juce::File file = GetImageFile(name + ".svg", warn);
-    return file.existsAsFile() ? juce::Drawable::createFromImageFile(file) : nullptr;
+    return DrawableOf(name + ".svg", warn);
 }
 
 void SImage::VerifyAllocated()

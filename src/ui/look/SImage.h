@@ -24,7 +24,7 @@ class SImage
 public:
     /** The file name of an id ("" for kImageNone and ids outside the table). */
     static juce::String GetImageName(UI_ImageEnum id);
-    /** The folder the pictures live in: "images" in the program's resources folder. */
+    /** The folder the pictures live in: "images" in the program's resources folder (found once). */
     static juce::File GetImageFolder();
     /** Looks for the pictures in folder instead; an empty file restores the usual folder. For tests. */
     static void SetImageFolder(const juce::File& folder);
@@ -40,7 +40,10 @@ public:
     static juce::Image GetImage(UI_ImageEnum id);
     /** The bitmap of name + ".png". */
     static juce::Image GetImage(const juce::String& name);
-    /** A new drawable of the id's file, owned by the caller; null when it can't be read. */
+    /**
+        A new drawable of the id's file, owned by the caller; null when it can't be read. A file
+        is read once: later calls copy what it gave.
+    */
     static std::unique_ptr<juce::Drawable> GetDrawable(UI_ImageEnum id);
     /** A new drawable of name + ".svg"; null when missing (a box says so when warn) or unreadable. */
     static std::unique_ptr<juce::Drawable> GetDrawable(const juce::String& name, bool warn);

@@ -83,6 +83,49 @@ TEST(SImage, MissingPicturesOfTheMessageBoxItselfAreReportedWithoutEndlessBoxes)
     SMessageDialog::Destroy();
 }
 
+TEST(SImage, EachPictureFileIsReadOnceAndEveryCallerGetsItsOwnCopy)
+{
+    // A square, and the same name in another folder as a wide bar: the kept drawables go by
+    // the file, not the name.
+    const auto svg = [](int width, int height) {
+        return juce::String("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
+                            "<rect x=\"0\" y=\"0\" width=\"") +
+               juce::String(width) + "\" height=\"" + juce::String(height) + "\" fill=\"#ff0000\"/></svg>";
+    };
+    TempTree tree;
+    const juce::File first(tree.Folder("first"));
+    const juce::File second(tree.Folder("second"));
+    ASSERT_TRUE(first.getChildFile("shape.svg").replaceWithText(svg(10, 10)));
+    ASSERT_TRUE(second.getChildFile("shape.svg").replaceWithText(svg(80, 5)));
+    const auto bounds = [](const std::unique_ptr<juce::Drawable>& drawable) {
+        return drawable->getDrawableBounds().getSmallestIntegerContainer();
+    };
+
+    SImage::SetImageFolder(first);
+    std::unique_ptr<juce::Drawable> a = SImage::GetDrawable("shape", true);
+    // Read once: a later change of the file is not seen, and a copy outlives the one before it.
+    ASSERT_TRUE(first.getChildFile("shape.svg").replaceWithText(svg(40, 40)));
+    std::unique_ptr<juce::Drawable> b = SImage::GetDrawable("shape", true);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a.get(), b.get());
+    EXPECT_EQ(bounds(a), juce::Rectangle<int>(0, 0, 10, 10));
+    a.reset();
+    EXPECT_EQ(bounds(b), juce::Rectangle<int>(0, 0, 10, 10));
+
+    SImage::SetImageFolder(second);
+    EXPECT_EQ(bounds(SImage::GetDrawable("shape", true)), juce::Rectangle<int>(0, 0, 80, 5));
+    // A file that is missing is looked for again the next time.
+    BoxRecorder boxes;
+    EXPECT_EQ(SImage::GetDrawable("late", false), nullptr);
+    ASSERT_TRUE(second.getChildFile("late.svg").replaceWithText(svg(20, 30)));
+    const std::unique_ptr<juce::Drawable> late = SImage::GetDrawable("late", false);
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(bounds(late), juce::Rectangle<int>(0, 0, 20, 30));
+    EXPECT_TRUE(boxes.texts.empty());
+    SImage::SetImageFolder(juce::File());
+}
+
 TEST(SImage, PreparedDrawablesAndButtons)
 {
     juce::Drawable* on = SImage::GetFavoriteIcon(true);
