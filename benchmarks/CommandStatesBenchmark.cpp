@@ -56,7 +56,7 @@ SMasterWindow& Window()
 {
     if (TheWindow() == nullptr)
     {
-        TheWindow() = std::make_unique<SMasterWindow>(SMasterWindow::Options{[] {}, {}});
+        TheWindow() = std::make_unique<SMasterWindow>(SMasterWindow::Options{[] {}, {}, {}});
         TheWindow()->Initialize();
         // The window on the screen before any panel takes the keyboard focus.
         for (int i = 0; i < 400 && !TheWindow()->isShowing(); ++i)

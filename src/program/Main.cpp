@@ -13,6 +13,7 @@
 #include "app/shell/SDeveloperTools.h"
 #include "app/shell/SFirstRunHelp.h"
 #include "foundation/system/SAppInfo.h"
+#include "platform/AllocatorOptions.h"
 #include "platform/DBusNotificationChannel.h"
 #include "platform/WebPageProcess.h"
 #include "mainwindow/splash/SSplashComponent.h"
@@ -60,6 +61,8 @@ QVRApp::MainWindowFactory MainWindowMaker([[maybe_unused]] std::vector<long> com
 
 int main(int argc, char* argv[])
 {
+    platform::SetAllocatorOptions();
+
     // The store window's web view runs its page in a copy of this program started with this
     // option: it goes straight to the page process, before the developer option and the hand-over
     // to a running copy could take its arguments for files. Nothing of the program runs in that
