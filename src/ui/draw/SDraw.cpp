@@ -44,7 +44,7 @@ struct RoundBands
     int middleHeight = 0;
 
     /**
-        None when the rectangle is too low for rows without corners (or has no width), and when
+        None when the rectangle is too low for rows without corners (or is inside out), and when
         the clip's right side cuts through it: there the toolkit moves the edges beyond that side
         onto its last column, leaving that column's pixels a shade less than covered.
     */
@@ -53,7 +53,7 @@ struct RoundBands
         // The corners' height: a narrow rectangle keeps its full corner height.
         const float corner = std::min(kCornerSize, static_cast<float>(r.getHeight()) * 0.5f);
         const int reach = static_cast<int>(std::ceil(corner)) + kRowMargin;
-        if (r.getWidth() <= 0 || r.getHeight() <= 2 * reach)
+        if (r.getWidth() < 0 || r.getHeight() <= 2 * reach)
             return std::nullopt;
         const int clipRight = g.getClipBounds().getRight();
         if (clipRight > r.getX() - kMargin && clipRight < r.getRight() + kMargin)
@@ -208,60 +208,78 @@ std::optional<juce::Colour> ColourOfPremultiplied(const juce::PixelARGB& pixel)
 /**
     The columns, read off a stroke the toolkit draws onto a clear picture: there each pixel
     ends as the colour scaled by the pixel's coverage, which is what the stroke blends onto
-    whatever lies below.
+    whatever lies below. A rectangle narrower than both edges' columns (narrow is its width,
+    else -1) has them all in left, from its left edge, where the two edges' covers meet.
 */
-StrokeColumns MeasureStrokeColumns(juce::Colour colour, float thickness)
+StrokeColumns MeasureStrokeColumns(juce::Colour colour, float thickness, int narrow)
 {
     constexpr int kInset = 8;
     constexpr int kSide = 48;
+    const int width = narrow >= 0 ? narrow : kSide;
     juce::Image picture(juce::Image::ARGB, kSide + 2 * kInset, kSide + 2 * kInset, true,
                         juce::SoftwareImageType());
     {
         juce::Graphics g(picture);
         g.setColour(colour);
-        g.drawRoundedRectangle(juce::Rectangle<int>(kInset, kInset, kSide, kSide).toFloat(), kCornerSize, thickness);
+        g.drawRoundedRectangle(juce::Rectangle<int>(kInset, kInset, width, kSide).toFloat(), kCornerSize, thickness);
     }
     StrokeColumns columns;
     columns.exact = true;
     const juce::Image::BitmapData data(picture, juce::Image::BitmapData::readOnly);
     const int row = kInset + kSide / 2;
-    const auto read = [&](int edge, std::vector<StrokeColumns::Column>& out) {
-        for (int offset = -RoundBands::kMargin; offset < RoundBands::kMargin; ++offset)
+    const auto read = [&](int from, int to, int edge, std::vector<StrokeColumns::Column>& out) {
+        for (int x = from; x < to; ++x)
         {
-            const auto* pixel = reinterpret_cast<const juce::PixelARGB*>(data.getPixelPointer(edge + offset, row));
+            const auto* pixel = reinterpret_cast<const juce::PixelARGB*>(data.getPixelPointer(x, row));
             if (pixel->getAlpha() == 0)
                 continue;
             const std::optional<juce::Colour> same = ColourOfPremultiplied(*pixel);
             if (!same)
                 columns.exact = false;
             else
-                out.push_back({offset, *same});
+                out.push_back({x - edge, *same});
         }
     };
-    read(kInset, columns.left);
-    read(kInset + kSide, columns.right);
+    constexpr int m = RoundBands::kMargin;
+    if (narrow >= 0)
+    {
+        read(kInset - m, kInset + narrow + m, kInset, columns.left);
+        return columns;
+    }
+    read(kInset - m, kInset + m, kInset, columns.left);
+    read(kInset + kSide - m, kInset + kSide + m, kInset + kSide, columns.right);
     return columns;
 }
 
-/** The columns of a colour and thickness, measured once and kept (a handful of pairs are in use). */
-StrokeColumns StrokeColumnsOf(juce::Colour colour, float thickness)
+/**
+    The columns of a colour and thickness (and of a narrow rectangle's width), measured once and
+    kept (a handful are in use).
+*/
+StrokeColumns StrokeColumnsOf(juce::Colour colour, float thickness, int narrow)
 {
     struct Entry
     {
         juce::uint32 argb;
         float thickness;
+        int narrow;
         StrokeColumns columns;
     };
     static std::mutex mutex;
     static std::vector<Entry> entries;
     const std::lock_guard<std::mutex> lock(mutex);
     for (const Entry& entry : entries)
-        if (entry.argb == colour.getARGB() && entry.thickness == thickness)
+        if (entry.argb == colour.getARGB() && entry.thickness == thickness && entry.narrow == narrow)
             return entry.columns;
     if (entries.size() >= 64)
         entries.clear();
-    entries.push_back({colour.getARGB(), thickness, MeasureStrokeColumns(colour, thickness)});
+    entries.push_back({colour.getARGB(), thickness, narrow, MeasureStrokeColumns(colour, thickness, narrow)});
     return entries.back().columns;
+}
+
+/** The width of a rectangle whose edges' columns meet (narrow), else -1. */
+int NarrowWidth(const juce::Rectangle<int>& rect)
+{
+    return rect.getWidth() < 2 * RoundBands::kMargin ? rect.getWidth() : -1;
 }
 
 } // namespace
@@ -356,7 +374,6 @@ void StrokeRounded(juce::Graphics& g, const juce::Rectangle<int>& rect, juce::Co
 {
     g.setColour(colour);
     const std::optional<RoundBands> bands = RoundBands::Of(g, rect);
-    // The columns of the left and the right edge must not meet for the stroke to be the sum of both.
     // The toolkit's drawRoundedRectangle strokes the outline at the graphics' pixel scale and
     // fills the stroke: at a scale of 1, the kept stroke.
     const auto whole = [&] {
@@ -365,7 +382,7 @@ void StrokeRounded(juce::Graphics& g, const juce::Rectangle<int>& rect, juce::Co
         else
             g.drawRoundedRectangle(rect.toFloat(), kCornerSize, thickness);
     };
-    if (!bands || !IsOneToOne(g) || thickness <= 0.0f || thickness > 2.0f || rect.getWidth() < 2 * RoundBands::kMargin)
+    if (!bands || !IsOneToOne(g) || thickness <= 0.0f || thickness > 2.0f)
     {
         if (thickness > 0.0f && thickness <= 2.0f)
             DrawInRows(g, rect, whole);
@@ -373,7 +390,12 @@ void StrokeRounded(juce::Graphics& g, const juce::Rectangle<int>& rect, juce::Co
             whole();
         return;
     }
-    const StrokeColumns columns = StrokeColumnsOf(colour, thickness);
+    // A narrow rectangle's straight rows are its own measured columns, where both edges' covers
+    // meet (for a stroke of 1 px: a thicker one's joints reach into those rows); a wider one's
+    // are the sum of its left and right edge.
+    const int narrow = NarrowWidth(rect);
+    const StrokeColumns columns =
+        narrow >= 0 && thickness > 1.0f ? StrokeColumns{} : StrokeColumnsOf(colour, thickness, narrow);
     if (!columns.exact || !BandsKeepTheirWidth(g, *bands))
     {
         DrawInRows(g, rect, whole);
@@ -404,7 +426,7 @@ bool FillAndStrokeInBands(juce::Graphics& g, const juce::Rectangle<int>& rect, j
     const std::optional<RoundBands> bands = RoundBands::Of(g, rect);
     if (!bands || !IsOneToOne(g) || thickness <= 0.0f || thickness > 2.0f || rect.getWidth() < 2 * RoundBands::kMargin)
         return false;
-    const StrokeColumns columns = StrokeColumnsOf(frame, thickness);
+    const StrokeColumns columns = StrokeColumnsOf(frame, thickness, -1);
     if (!columns.exact || !BandsKeepTheirWidth(g, *bands))
         return false;
     const juce::Path& stroke = strokes.Of(rect, thickness);
