@@ -353,6 +353,9 @@ namespace
 */
 void FillRounded(juce::Graphics& g, const juce::Rectangle<int>& rect, SDraw::RoundStrokes& strokes)
 {
+    // A shape without area (a marker's line has no width) covers no pixel at all.
+    if (rect.isEmpty())
+        return;
     const std::optional<RoundBands> bands = RoundBands::Of(g, rect);
     if (!bands || !IsOneToOne(g) || !BandsKeepTheirWidth(g, *bands))
     {

@@ -219,6 +219,7 @@ TEST(SDraw, RoundRectanglesAreTheToolkitsPixelForPixel)
         {"just high enough", {10, 30, 150, 19}, {0, 0}, lane, outline, 1, {}},
         {"one straight row", {10, 30, 150, 15}, {-7, -3}, lane, outline, 2, {}},
         {"none", {10, 30, 150, 14}, {0, 0}, shade, outline, 1, {}},
+        {"no height", {10, 30, 150, 0}, {-40, -7}, lane, outline, 1, {}},
         {"a clip through a corner and the rows",
          {10, 10, 150, 70}, {-977, -4}, lane, outline, 1, {{0, 0, 14, 40}, {60, 50, 200, 9}, {150, 0, 7, 100}}},
         {"a clip ending inside the shape", {10, 10, 150, 70}, {0, 0}, shade, outline, 1, {{0, 0, 100, 30}}},
