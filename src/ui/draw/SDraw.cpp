@@ -295,7 +295,7 @@ int NarrowWidth(const juce::Rectangle<int>& rect)
 class SDraw::RoundStrokes
 {
 public:
-    /** The outline of rect, valid until the next call. */
+    /** The outline of rect, valid until the next call of Rounded or Of. */
     const juce::Path& Rounded(const juce::Rectangle<int>& rect)
     {
         m_Rounded.clear();
@@ -318,9 +318,7 @@ public:
         m_Next = (m_Next + 1) % kKept;
         m_Count = std::min(m_Count + 1, kKept);
         slot.key = key;
-        m_Outline.clear();
-        m_Outline.addRoundedRectangle(rect.toFloat(), kCornerSize);
-        juce::PathStrokeType(thickness).createStrokedPath(slot.path, m_Outline, {}, 1.0f);
+        juce::PathStrokeType(thickness).createStrokedPath(slot.path, Rounded(rect), {}, 1.0f);
         return slot.path;
     }
 
@@ -341,7 +339,6 @@ private:
     std::size_t m_Next = 0;   // the slot the next new stroke takes (the oldest when all are used)
     std::size_t m_Count = 0;  // the slots in use
     juce::Path m_Rounded;
-    juce::Path m_Outline;
 };
 
 namespace
@@ -433,7 +430,7 @@ bool FillAndStrokeInBands(juce::Graphics& g, const juce::Rectangle<int>& rect, j
     if (!columns.exact || !BandsKeepTheirWidth(g, *bands))
         return false;
     const juce::Path& stroke = strokes.Of(rect, thickness);
-    const juce::Path& path = strokes.Rounded(rect);
+    const juce::Path& path = strokes.Rounded(rect); // after the stroke, which may make its own outline
     for (const juce::Rectangle<int>& band : {bands->top, bands->bottom})
     {
         const juce::Graphics::ScopedSaveState state(g);
