@@ -9,6 +9,12 @@
 
 cmake_minimum_required(VERSION 3.20)
 
+# A listing needs no display. Without DISPLAY the toolkit tries ":0", which may be the private
+# X server another program's listing has just started beside this one (tests/support/display),
+# and that server's end would break this listing's connection and fail it. ":" names no display,
+# so the program runs headless. (A program with its own display sets DISPLAY again.)
+set(ENV{DISPLAY} ":")
+
 execute_process(
   COMMAND ${TEST_EMULATOR} "${TEST_EXECUTABLE}" --gtest_list_tests
   WORKING_DIRECTORY "${TEST_WORKING_DIR}"
