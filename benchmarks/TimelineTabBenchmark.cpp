@@ -2,7 +2,10 @@
 // one page of scrolling and one wheel notch of scrolling (a tenth of the view), each laid out
 // again and its visible lanes painted (a 1600 × 1000 lanes viewport). Measured from the call to
 // the end of the paint. The scrolls also run with 5,000 clips per track, nearly all of them
-// outside the view, which should cost the same.
+// outside the view, which should cost the same. The page scroll goes down and up again, into
+// rows the lanes keep around the view; Page Down through all the lanes shows a page never shown
+// before each time, straight after the last, after the lanes rested and painted the rows around
+// the view ahead (as between presses), or with a held key's 33 ms between pages.
 
 #include <benchmark/benchmark.h>
 
@@ -86,6 +89,71 @@ void BM_PageScrollAndPaint(benchmark::State& state)
     state.counters["lanes"] = static_cast<double>(lanes.GetPane().GetItemCount());
     state.counters["drawn"] = project.DrawnShare();
 }
+/** Runs the message loop until the lanes have painted ahead; false after a long while. */
+bool RestUntilPaintedAhead(const Project& project)
+{
+    const STimelineScrollCache* cache = project.LanesCache();
+    const juce::uint32 giveUp = juce::Time::getMillisecondCounter() + 20000;
+    while (cache != nullptr && cache->IsWaitingToPaintAhead())
+    {
+        if (juce::Time::getMillisecondCounter() > giveUp)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(2);
+    }
+    return true;
+}
+
+/**
+    Page Down through the lanes: straight after the last page (0), after the lanes painted
+    ahead (1), or as a held key repeats, the message loop running between pages (2).
+*/
+void BM_PageDownAndPaint(benchmark::State& state)
+{
+    constexpr int kRested = 1, kHeld = 2, kRepeatMs = 33;
+    const auto rest = state.range(0);
+    Project project;
+    project.tab->setVisible(true); // the lanes paint ahead only when shown
+    SJuceTimelineViewElements& lanes = project.tab->GetLanesHost();
+    juce::Viewport& viewport = project.tab->GetLanesViewport();
+    project.KeepLanesPicture();
+    double painted = 0.0;
+    for (auto _ : state)
+    {
+        if (rest == kRested)
+        {
+            state.PauseTiming();
+            if (!RestUntilPaintedAhead(project))
+            {
+                state.SkipWithError("the lanes did not paint ahead");
+                break;
+            }
+            state.ResumeTiming();
+        }
+        else if (rest == kHeld)
+        {
+            state.PauseTiming();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(kRepeatMs);
+            state.ResumeTiming();
+        }
+        lanes.keyPressed(juce::KeyPress(juce::KeyPress::pageDownKey), &lanes);
+        project.Paint();
+        state.PauseTiming();
+        painted += project.PaintedShare();
+        // At the end of the lanes, back to the top: the next page down is new again.
+        if (viewport.getViewPositionY() + viewport.getViewHeight() >= lanes.getHeight())
+        {
+            viewport.setViewPosition(0, 0);
+            project.Paint();
+            if (rest == kRested && !RestUntilPaintedAhead(project))
+                state.SkipWithError("the lanes did not paint ahead");
+        }
+        state.ResumeTiming();
+    }
+    state.counters["lanes"] = static_cast<double>(lanes.GetPane().GetItemCount());
+    state.counters["pages"] = static_cast<double>(lanes.getHeight()) / viewport.getViewHeight();
+    state.counters["painted"] = painted / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+
 void BM_WheelNotchScrollAndPaint(benchmark::State& state)
 {
     Project project(static_cast<int>(state.range(0)));
@@ -115,6 +183,18 @@ BENCHMARK(BM_PageScrollAndPaint)
     ->ArgName("clips")
     ->Arg(50)
     ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(9)
+    ->ComputeStatistics("min", bench::Fastest)
+    ->ReportAggregatesOnly(true);
+
+BENCHMARK(BM_PageDownAndPaint)
+    ->ArgName("between")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(40) // the rests between pages are not timed, so the library would run them long
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(9)

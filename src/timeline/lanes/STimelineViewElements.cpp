@@ -171,11 +171,14 @@ void STimelineViewElements::PlayheadPosChange(const STime& time)
 
 void STimelineViewElements::InvalidatePlayheadPos() const
 {
+    // The line runs through every row of the lanes, in view or not: the rows kept around the
+    // view hold it too.
     const SRect view = GetViewRect();
+    const long bottom = std::max(view.Bottom(), GetComponent() != nullptr ? static_cast<long>(GetComponent()->getHeight()) : 0L);
     const long x = TimeToPos(m_PlayheadTime);
-    Invalidate(SRect(x - 2, view.Top(), x + 2, view.Bottom()));
+    Invalidate(SRect(x - 2, 0, x + 2, bottom));
     if (m_lLastPlayheadPos != -1)
-        Invalidate(SRect(m_lLastPlayheadPos - 2, view.Top(), m_lLastPlayheadPos + 2, view.Bottom()));
+        Invalidate(SRect(m_lLastPlayheadPos - 2, 0, m_lLastPlayheadPos + 2, bottom));
     m_lLastPlayheadPos = -1;
 }
 
@@ -198,7 +201,7 @@ void STimelineViewElements::Draw(SDraw& draw, const SRect& clip) const
         draw.DrawFrameBox(GetSelectRect(), colors.m_ElementOutlineSelected);
     }
     const long x = TimeToPos(m_PlayheadTime);
-    draw.DrawBox(SRect(x, view.Top(), x + 1, view.Bottom()), SColorMgr::Get().m_Playhead);
+    draw.DrawBox(SRect(x, clip.Top(), x + 1, clip.Bottom()), SColorMgr::Get().m_Playhead);
     m_lLastPlayheadPos = x;
 }
 

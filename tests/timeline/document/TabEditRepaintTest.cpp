@@ -2,7 +2,9 @@
 // time range staying, repaints what the elements covered and leaves the rest of the view to the
 // lanes' picture, and the picture then shows what a fresh paint shows; an edit that moves the
 // range or changes how every row looks repaints the whole view; a renamed track repaints its
-// row. A new track keeps the rows above its own and repaints from there down.
+// row. A new track keeps the rows above its own and repaints from there down. Once the lanes
+// rest, the rows above and below the view are painted ahead, edits out of view too, and a
+// page scroll then draws nothing and shows what a fresh paint shows.
 
 #include "timeline/document/TabCommandsFixture.h"
 
@@ -250,6 +252,56 @@ TEST_F(TabEditRepaintTest, ANewTrackKeepsTheRowsAboveItAndRepaintsFromItsRowDown
         b = TrackNamed(u"B");
         ASSERT_NE(a, nullptr);
         ASSERT_NE(b, nullptr);
+    }
+}
+TEST_F(TabEditRepaintTest, AfterARestAPageScrollShowsRowsPaintedAheadAsAFreshPaintShowsThem)
+{
+    // Enough tracks for three views of lanes, each with a clip.
+    std::vector<std::shared_ptr<Piece>> clips;
+    for (int t = 0; t < 24; ++t)
+    {
+        SSeqTrack* track = CommandTest::Named(Project(), (u"T" + std::u16string(1, static_cast<char16_t>(u'a' + t))).c_str());
+        clips.push_back(Place(*track, 0.5 + 0.25 * t));
+    }
+    Flush();
+    Tab().setVisible(true); // the lanes paint ahead only when shown
+    Tab().GetLanesHost().GetPane().PlayheadPosChange(STime(2.0));
+    juce::Image window = NewPicture();
+    KeepPicture(window);
+    ASSERT_GT(Lanes().getHeight(), 2 * Viewport().getViewHeight());
+    const auto rest = [this] {
+        const juce::uint32 giveUp = juce::Time::getMillisecondCounter() + 20000;
+        while (Cache().IsWaitingToPaintAhead() && juce::Time::getMillisecondCounter() < giveUp)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        return !Cache().IsWaitingToPaintAhead();
+    };
+    const auto pageDown = [this](bool down) {
+        SJuceTimelineViewElements& lanes = Tab().GetLanesHost();
+        lanes.keyPressed(juce::KeyPress(down ? juce::KeyPress::pageDownKey : juce::KeyPress::pageUpKey), &lanes);
+    };
+    const auto paintedShare = [this] {
+        double painted = 0.0;
+        for (const juce::Rectangle<int>& area : Cache().GetLastPainted())
+            painted += static_cast<double>(area.getWidth()) * area.getHeight();
+        return painted / (static_cast<double>(Viewport().getViewWidth()) * Viewport().getViewHeight());
+    };
+    ASSERT_TRUE(rest());
+
+    // Edits out of view, below it: a clip selected, the playhead moved.
+    Cmd().SelectElement(clips[20], true);
+    Tab().GetLanesHost().GetPane().PlayheadPosChange(STime(3.0));
+    Flush();
+    PaintInto(window);
+    ASSERT_TRUE(rest());
+    for (const bool down : {true, false, true})
+    {
+        SCOPED_TRACE(down ? "a page down" : "a page up");
+        pageDown(down);
+        PaintInto(window);
+        EXPECT_EQ(paintedShare(), 0.0) << "the rows in view were painted ahead";
+        EXPECT_EQ(DifferingPixels(window, FreshPaint()), 0) << "the rows painted ahead differ from a fresh paint";
+        KeepPicture(window); // the fresh paint let the picture go
+        ASSERT_TRUE(rest());
     }
 }
 } // namespace tab_edit_repaint_test

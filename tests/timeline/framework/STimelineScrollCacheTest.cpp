@@ -1,10 +1,13 @@
 // The picture of a scrolled component's part in view: after scrolls in every direction, jumps
 // past the view, marks repainted in part or whole and resizes, the window shows pixel for
 // pixel what painting the component afresh shows, and a scroll paints only the strip that
-// came into view. A paint of everything that follows no scroll keeps no picture.
+// came into view. A paint of everything that follows no scroll keeps no picture. Once the
+// component rests, the rows above and below the view are painted ahead, so that a scroll of a
+// page draws nothing: what it shows is what painting afresh shows.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <utility>
@@ -89,6 +92,19 @@ long PaintedPixels(const juce::RectangleList<int>& areas)
     return pixels;
 }
 
+/** Runs the message loop until the picture has been painted ahead; false after a long while. */
+bool RestUntilPaintedAhead(const STimelineScrollCache& cache)
+{
+    const juce::uint32 giveUp = juce::Time::getMillisecondCounter() + 20000;
+    while (cache.IsWaitingToPaintAhead())
+    {
+        if (juce::Time::getMillisecondCounter() > giveUp)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    }
+    return true;
+}
+
 TEST(STimelineScrollCache, ScrollsShowWhatAFreshPaintShowsAndPaintOnlyTheStripThatCameIntoView)
 {
     for (const bool opaque : {false, true})
@@ -109,7 +125,7 @@ TEST(STimelineScrollCache, ScrollsShowWhatAFreshPaintShowsAndPaintOnlyTheStripTh
         const Step steps[] = {
             {0, 5, 200 * 100},                   // the first scroll takes the picture
             {0, 15, 200 * 10},                   // down a notch
-            {0, 5, 200 * 10},                    // and back
+            {0, 5, 0},                           // and back: those rows are kept above the view
             {30, 5, 30 * 100 + 2 * 100},         // right: the old last and the new first column
             {13, 12, 17 * 100 + 7 * (200 - 17) + 2 * 93}, // left and down at once: the old first, new last
             {13, 112, 200 * 100},                // a page down: nothing of the last view is left
@@ -206,6 +222,83 @@ TEST(STimelineScrollCache, RepaintedPartsAndResizesAreDrawnAgainAlsoWhenTheyCome
     EXPECT_EQ(PaintedPixels(cached.cache->GetLastPainted()), 200 * 100);
 }
 
+TEST(STimelineScrollCache, AfterARestTheRowsAroundTheViewArePaintedAheadAndAPageScrollDrawsNothing)
+{
+    for (const bool opaque : {false, true})
+    {
+        SCOPED_TRACE(opaque ? "opaque" : "transparent");
+        View cached(true, opaque);
+        View fresh(false, opaque);
+        cached.parent.setVisible(true);
+        const auto scrollBoth = [&](int x, int y) {
+            cached.ScrollTo(x, y);
+            fresh.ScrollTo(x, y);
+        };
+        const auto markBoth = [&](int cellX, int cellY) {
+            cached.Mark(cellX, cellY);
+            fresh.Mark(cellX, cellY);
+        };
+        const auto expectSame = [&](const char* what, long painted) {
+            EXPECT_EQ(DifferingPixels(cached.Paint(), fresh.Paint()), 0) << what;
+            EXPECT_EQ(PaintedPixels(cached.cache->GetLastPainted()), painted) << what;
+        };
+        cached.Paint();
+        scrollBoth(0, 300); // takes the picture: rows 200 to 500, the view's 100 in the middle
+        expectSame("the first scroll", 200 * 100);
+        ASSERT_TRUE(RestUntilPaintedAhead(*cached.cache));
+
+        // Pages down and up within the rows kept, and out to where the picture's rows come
+        // round again in its ring.
+        scrollBoth(0, 390);
+        expectSame("a page down", 0);
+        scrollBoth(0, 210);
+        expectSame("two pages up: the rows the first left the reach of", 200 * 80);
+        ASSERT_TRUE(RestUntilPaintedAhead(*cached.cache));
+        scrollBoth(0, 120);
+        expectSame("a page further up, after a rest", 0);
+        scrollBoth(0, 500);
+        expectSame("a jump", 200 * 100);
+
+        // A repaint out of view is painted ahead after the rest; one in view by the paint.
+        ASSERT_TRUE(RestUntilPaintedAhead(*cached.cache));
+        markBoth(3, 650 / kCell);
+        markBoth(4, 440 / kCell);
+        markBoth(5, 520 / kCell);
+        expectSame("a mark in view", kCell * kCell);
+        ASSERT_TRUE(RestUntilPaintedAhead(*cached.cache));
+        scrollBoth(0, 590);
+        expectSame("down to the mark below", 0);
+        ASSERT_TRUE(RestUntilPaintedAhead(*cached.cache));
+        scrollBoth(0, 500);
+        expectSame("back up", 0);
+        ASSERT_TRUE(RestUntilPaintedAhead(*cached.cache));
+        scrollBoth(0, 410);
+        expectSame("up to the mark above", 0);
+
+        // Sideways: the rows in view move, those around it are painted again after the rest.
+        scrollBoth(30, 410);
+        expectSame("sideways", 30 * 100 + 2 * 100);
+        scrollBoth(30, 500);
+        expectSame("down before the rest", 200 * 90);
+        ASSERT_TRUE(RestUntilPaintedAhead(*cached.cache));
+        scrollBoth(30, 590);
+        expectSame("down after it", 0);
+
+        // A repaint of everything goes straight to the window and lets the picture go; the
+        // rest paints it again, the view and the rows around it.
+        for (View* view : {&cached, &fresh})
+        {
+            view->content.marks.insert({30, 70});
+            view->content.repaint();
+        }
+        expectSame("everything", 200 * 100);
+        ASSERT_TRUE(RestUntilPaintedAhead(*cached.cache));
+        scrollBoth(30, 500);
+        expectSame("a page up after everything", 0);
+        expectSame("nothing changed", 0);
+    }
+}
+
 /** Anti-aliased shapes that cross the cells' edges at fractions of a pixel, as the lanes' clips do. */
 class Shapes final : public juce::Component
 {
@@ -288,6 +381,45 @@ TEST(STimelineScrollCache, AntiAliasedShapesCutByRepaintedStripsAndScrollsShowWh
         cached.repaint(place.x + 100, 0, 4, 1200);
         EXPECT_EQ(DifferingPixels(paint(cachedParent), paint(freshParent)), 0)
             << "a strip after the scroll to " << place.x << ", " << place.y;
+    }
+}
+
+TEST(STimelineScrollCache, AntiAliasedShapesPaintedAheadStripByStripShowWhatAFreshPaintShows)
+{
+    // A view wide enough that the view and the rows around it are painted in several strips,
+    // each cutting the shapes across their rows.
+    juce::Component cachedParent, freshParent;
+    Shapes cached, fresh;
+    for (auto [parent, content] : {std::pair{&cachedParent, &cached}, std::pair{&freshParent, &fresh}})
+    {
+        parent->setSize(2400, 300);
+        parent->addAndMakeVisible(*content);
+        content->setBounds(0, 0, 2400, 3000);
+    }
+    cachedParent.setVisible(true);
+    auto made = std::make_unique<STimelineScrollCache>(cached);
+    STimelineScrollCache* cache = made.get();
+    cached.setCachedComponentImage(made.release());
+    ASSERT_LT(STimelineScrollCache::kStripPixels / 2400, 300) << "more than one strip to a view";
+    const auto paint = [](juce::Component& parent) {
+        juce::Image image(juce::Image::ARGB, parent.getWidth(), parent.getHeight(), true);
+        juce::Graphics g(image);
+        parent.paintEntireComponent(g, true);
+        return image;
+    };
+    const auto scrollTo = [&](int y) {
+        for (Shapes* content : {&cached, &fresh})
+            content->setTopLeftPosition(0, -y);
+        cache->NoteMoved();
+    };
+    paint(cachedParent); // straight to the window: the rest paints the view into the picture too
+    ASSERT_TRUE(RestUntilPaintedAhead(*cache));
+    for (const int y : {270, 0, 290, 1000, 1270, 990})
+    {
+        scrollTo(y);
+        EXPECT_EQ(DifferingPixels(paint(cachedParent), paint(freshParent)), 0) << "scrolled to " << y;
+        EXPECT_EQ(PaintedPixels(cache->GetLastPainted()), y == 1000 ? 2400 * 300 : 0) << "scrolled to " << y;
+        ASSERT_TRUE(RestUntilPaintedAhead(*cache));
     }
 }
 

@@ -64,18 +64,34 @@ public:
     std::vector<Shown> shown;
 };
 
-/** The lanes host, counting the paints the window gives it and the area of each. */
+/**
+    The lanes host, counting the window's paints that paint it and the areas each paints (the
+    lanes' kept picture may paint them in several parts). A part is counted with the window's
+    next paint to end.
+*/
 class CountingLanesHost : public SJuceTimelineViewElements
 {
 public:
     void paint(juce::Graphics& g) override
     {
-        ++paints;
-        painted.push_back(g.getClipBounds());
+        const int paint = windowPaints != nullptr ? *windowPaints : 0;
+        if (painted.empty() || painted.back().first != paint)
+            ++paints;
+        painted.emplace_back(paint, g.getClipBounds());
         SJuceTimelineViewElements::paint(g);
     }
+    /** The parts the first paint recorded painted. */
+    juce::RectangleList<int> FirstPaint() const
+    {
+        juce::RectangleList<int> first;
+        for (const auto& [paint, area] : painted)
+            if (paint == painted.front().first)
+                first.add(area);
+        return first;
+    }
+    const int* windowPaints = nullptr; // how many paints of the window have ended
     int paints = 0;
-    std::vector<juce::Rectangle<int>> painted;
+    std::vector<std::pair<int, juce::Rectangle<int>>> painted;
 };
 
 /** Runs the message loop until two rounds of posted messages have been handled. */
@@ -108,6 +124,7 @@ struct LanesWindow : public juce::Component, public juce::DragAndDropContainer
         addAndMakeVisible(viewport);
         addAndMakeVisible(source);
         setSize(800, 400);
+        host.windowPaints = &m_WindowPaints;
         headers.Initialize();
         host.GetPane().Initialize();
         host.GetPane().SetMaxRange(0.0, 0.0);
@@ -125,6 +142,9 @@ struct LanesWindow : public juce::Component, public juce::DragAndDropContainer
     }
     LanesWindow(const LanesWindow&) = delete;
     LanesWindow& operator=(const LanesWindow&) = delete;
+
+    // A paint of the window ends after its children.
+    void paintOverChildren(juce::Graphics&) override { ++m_WindowPaints; }
 
     /** The pointer with the buttons and keys given; each event comes a step after the last. */
     void Send(float x, float y, juce::ModifierKeys mods, juce::int64 after = 30)
@@ -153,6 +173,7 @@ struct LanesWindow : public juce::Component, public juce::DragAndDropContainer
 
 private:
     juce::int64 m_Time = juce::Time::currentTimeMillis();
+    int m_WindowPaints = 0;
 };
 
 class LanesWindowTest : public HeaderTest
@@ -298,10 +319,10 @@ TEST_F(LanesWindowTest, SeveralChangesInOneTickPaintTheLanesOnce)
         ASSERT_TRUE(RunUntil([&] { return w.host.paints > 0; }));
         ASSERT_TRUE(LanesWindowSettle());
         ASSERT_FALSE(w.host.painted.empty());
-        const juce::Rectangle<int> first = w.host.painted.front();
+        const juce::RectangleList<int> first = w.host.FirstPaint();
         for (const juce::Point<int> p : {juce::Point<int>(x(1.0) + 2, y), juce::Point<int>(x(6.0) + 2, y),
                                          juce::Point<int>(x(3.0 + tick), y)})
-            EXPECT_TRUE(first.contains(p)) << first.toString() << " leaves out " << p.toString();
+            EXPECT_TRUE(first.containsPoint(p)) << first.getBounds().toString() << " leaves out " << p.toString();
     }
     EXPECT_TRUE(early->IsSelected() && late->IsSelected());
 }

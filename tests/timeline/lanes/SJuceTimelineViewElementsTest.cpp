@@ -259,7 +259,8 @@ TEST(LanesPlayhead, RepaintsTheNewColumnAndWhereTheLineWasDrawn)
 
     pane.PlayheadPosChange(STime(1.005));
     ASSERT_EQ(pane.repaints.size(), 1U);
-    EXPECT_EQ(pane.repaints[0], SRect(98, 30, 102, 30 + kViewHeight));
+    // Every row of the lanes: those out of view are kept in the picture around the view.
+    EXPECT_EQ(pane.repaints[0], SRect(98, 0, 102, 400));
 
     // Drawn at 100: the next move repaints its new column and the old line.
     juce::Image image(juce::Image::ARGB, kViewWidth, 400, true);
@@ -272,12 +273,14 @@ TEST(LanesPlayhead, RepaintsTheNewColumnAndWhereTheLineWasDrawn)
     // One pixel wide, over the background.
     EXPECT_NE(image.getPixelAt(100, 200), image.getPixelAt(101, 200));
     EXPECT_EQ(image.getPixelAt(99, 200), image.getPixelAt(101, 200));
+    // Above the view as well.
+    EXPECT_EQ(image.getPixelAt(100, 5), image.getPixelAt(100, 200));
 
     pane.repaints.clear();
     pane.PlayheadPosChange(STime(2.005));
     ASSERT_EQ(pane.repaints.size(), 2U);
-    EXPECT_EQ(pane.repaints[0], SRect(198, 30, 202, 30 + kViewHeight));
-    EXPECT_EQ(pane.repaints[1], SRect(98, 30, 102, 30 + kViewHeight));
+    EXPECT_EQ(pane.repaints[0], SRect(198, 0, 202, 400));
+    EXPECT_EQ(pane.repaints[1], SRect(98, 0, 102, 400));
 
     // Not drawn since: only the new column.
     pane.repaints.clear();
