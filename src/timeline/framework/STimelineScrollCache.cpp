@@ -325,7 +325,7 @@ bool STimelineScrollCache::PaintAhead()
         return false;
     PreparePicture(visible);
     Scroll(visible);
-    // The strips in view from the top, then those below it and those above it, nearest first.
+    // Strips of about kStripPixels: those in view from the top, then those below and above it.
     const int rows = std::max(16, kStripPixels / std::max(1, visible.getWidth()));
     const auto paintStrip = [&](int top, int bottom) {
         juce::RectangleList<int> strip(m_Stale);
