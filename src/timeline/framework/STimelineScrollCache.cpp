@@ -253,7 +253,14 @@ void STimelineScrollCache::paint(juce::Graphics& g)
     Rest();
     const bool nothingKept = !m_Image.isValid() || m_Area.isEmpty() || m_Stale.containsRectangle(m_Area);
     if (!scrolled && nothingKept && clip.contains(visible))
-        return PaintDirect(g, clip);
+    {
+        // Nothing of the picture would be kept: straight to the window. The picture's memory
+        // stays, everything in it marked, for the rest to paint into.
+        m_Stale = juce::RectangleList<int>(m_Area);
+        m_LastPainted.add(clip);
+        m_Owner.paintEntireComponent(g, true);
+        return;
+    }
     PreparePicture(visible);
     Scroll(visible);
 

@@ -25,7 +25,8 @@
     of its group.
     The owner tells it of every move (NoteMoved from Component::moved). A paint that must draw
     all of the view and follows no scroll (a zoom, an edit of everything) paints the component
-    straight into the window, and the picture is painted again once the component rests.
+    straight into the window, keeping the picture's memory, and the picture is painted again once
+    the component rests.
     Without a parent, at a pixel scale other than 1 or in view beyond kMaxPixels, it paints the
     component as usual and keeps no picture. An opaque component's picture has no alpha channel
     and is not cleared before it is painted.

@@ -1,9 +1,9 @@
 // The picture of a scrolled component's part in view: after scrolls in every direction, jumps
 // past the view, marks repainted in part or whole and resizes, the window shows pixel for
 // pixel what painting the component afresh shows, and a scroll paints only the strip that
-// came into view. A paint of everything that follows no scroll keeps no picture. Once the
-// component rests, the rows above and below the view are painted ahead, so that a scroll of a
-// page draws nothing: what it shows is what painting afresh shows.
+// came into view. A paint of everything that follows no scroll goes straight to the window.
+// Once the component rests, the rows above and below the view are painted ahead, so that a
+// scroll of a page draws nothing: what it shows is what painting afresh shows.
 
 #include <gtest/gtest.h>
 
@@ -284,7 +284,7 @@ TEST(STimelineScrollCache, AfterARestTheRowsAroundTheViewArePaintedAheadAndAPage
         scrollBoth(30, 590);
         expectSame("down after it", 0);
 
-        // A repaint of everything goes straight to the window and lets the picture go; the
+        // A repaint of everything goes straight to the window and marks all of the picture; the
         // rest paints it again, the view and the rows around it.
         for (View* view : {&cached, &fresh})
         {
