@@ -17,11 +17,18 @@ void STimelineScrollCache::NoteMoved() noexcept
     m_Position = m_Owner.getPosition();
 }
 
-void STimelineScrollCache::PaintDirect(juce::Graphics& g, const juce::Rectangle<int>& clip)
+void STimelineScrollCache::PaintDirect(juce::Graphics& g, const juce::Rectangle<int>& clip, bool keepMemory)
 {
-    m_Image = {};
-    m_Area = {};
-    m_Stale.clear();
+    if (keepMemory)
+    {
+        m_Stale = juce::RectangleList<int>(m_Area);
+    }
+    else
+    {
+        m_Image = {};
+        m_Area = {};
+        m_Stale.clear();
+    }
     m_LastPainted.add(clip);
     m_Owner.paintEntireComponent(g, true);
 }
@@ -32,6 +39,11 @@ juce::Rectangle<int> STimelineScrollCache::VisibleArea() const
     if (parent == nullptr)
         return {};
     return m_Owner.getLocalArea(parent, parent->getLocalBounds()).getIntersection(m_Owner.getLocalBounds());
+}
+
+bool STimelineScrollCache::Fits(const juce::Rectangle<int>& visible)
+{
+    return !visible.isEmpty() && visible.getWidth() * visible.getHeight() <= kMaxPixels;
 }
 
 int STimelineScrollCache::Reach(const juce::Rectangle<int>& visible)
@@ -194,12 +206,11 @@ void STimelineScrollCache::PaintIntoPicture(const juce::RectangleList<int>& area
         juce::RectangleList<int> inBand(areas);
         inBand.clipTo(part);
         if (!inBand.isEmpty())
-            PaintIntoBand(inBand, m_Area.getIntersection(part.withX(m_Area.getX()).withWidth(m_Area.getWidth())), band);
+            PaintIntoBand(inBand, band);
     });
 }
 
-void STimelineScrollCache::PaintIntoBand(const juce::RectangleList<int>& areas, const juce::Rectangle<int>& limit,
-                                         int band)
+void STimelineScrollCache::PaintIntoBand(const juce::RectangleList<int>& areas, int band)
 {
     // The toolkit draws a shape's row that a clip cuts differently at the cut: the first pixel
     // of a row cut on the left is blended alone where the rest of the row is blended as a run
@@ -215,7 +226,7 @@ void STimelineScrollCache::PaintIntoBand(const juce::RectangleList<int>& areas, 
     const juce::Rectangle<int> bounds = areas.getBounds();
     spare.add({bounds.getRight(), bounds.getY(), 1, bounds.getHeight()});
     spare.subtract(areas);
-    spare.clipTo(limit);
+    spare.clipTo(m_Area);
     std::vector<SparedPixels> spared;
     for (const juce::Rectangle<int>& area : spare)
         spared.push_back(Spare(m_Image, area - origin));
@@ -243,24 +254,18 @@ void STimelineScrollCache::paint(juce::Graphics& g)
     m_bScrolled = false;
     m_PaintedSize = m_Owner.getLocalBounds();
     m_LastPainted.clear();
-    m_bKeeps = !visible.isEmpty() && visible.getWidth() * visible.getHeight() <= kMaxPixels &&
-               g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+    m_bKeeps = Fits(visible) && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
     if (!m_bKeeps)
     {
         stopTimer();
         return PaintDirect(g, clip);
     }
     Rest();
+    // When nothing of the picture would be kept, straight to the window. The picture's memory
+    // stays, everything in it marked, for the rest to paint into.
     const bool nothingKept = !m_Image.isValid() || m_Area.isEmpty() || m_Stale.containsRectangle(m_Area);
     if (!scrolled && nothingKept && clip.contains(visible))
-    {
-        // Nothing of the picture would be kept: straight to the window. The picture's memory
-        // stays, everything in it marked, for the rest to paint into.
-        m_Stale = juce::RectangleList<int>(m_Area);
-        m_LastPainted.add(clip);
-        m_Owner.paintEntireComponent(g, true);
-        return;
-    }
+        return PaintDirect(g, clip, true);
     PreparePicture(visible);
     Scroll(visible);
 
@@ -328,7 +333,7 @@ void STimelineScrollCache::timerCallback()
 bool STimelineScrollCache::PaintAhead()
 {
     const juce::Rectangle<int> visible = VisibleArea();
-    if (!m_bKeeps || !IsShown() || visible.isEmpty() || visible.getWidth() * visible.getHeight() > kMaxPixels)
+    if (!m_bKeeps || !IsShown() || !Fits(visible))
         return false;
     PreparePicture(visible);
     Scroll(visible);

@@ -77,6 +77,8 @@ private:
 
     // The component's part in view, in its own coordinates; empty without a parent.
     juce::Rectangle<int> VisibleArea() const;
+    // Whether a picture of the view may be kept: not empty, and not past kMaxPixels.
+    static bool Fits(const juce::Rectangle<int>& visible);
     // How many rows above and below a view of that size the picture reaches.
     static int Reach(const juce::Rectangle<int>& visible);
     // The view and the rows the picture reaches around it, within the component.
@@ -89,9 +91,10 @@ private:
     template <typename Visit> void ForEachBand(const juce::Rectangle<int>& area, Visit visit) const;
     // Paints the component's areas (in its coordinates, inside m_Area) into the picture.
     void PaintIntoPicture(const juce::RectangleList<int>& areas);
-    void PaintIntoBand(const juce::RectangleList<int>& areas, const juce::Rectangle<int>& limit, int band);
-    // Paints the component straight into g, keeping no picture.
-    void PaintDirect(juce::Graphics& g, const juce::Rectangle<int>& clip);
+    void PaintIntoBand(const juce::RectangleList<int>& areas, int band);
+    // Paints the component straight into g, keeping no picture; or, with keepMemory, keeping
+    // the picture's memory with everything in it marked.
+    void PaintDirect(juce::Graphics& g, const juce::Rectangle<int>& clip, bool keepMemory = false);
     // Whether the component and every parent of it are visible.
     bool IsShown() const;
     // Starts (again) the rest after which the rows around the view are painted.
