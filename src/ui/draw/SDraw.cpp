@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "ui/draw/SShapeTables.h"
 #include "ui/look/SColorMgr.h"
 
 namespace
@@ -353,6 +354,8 @@ void FillRounded(juce::Graphics& g, const juce::Rectangle<int>& rect, SDraw::Rou
     // A shape without area (a marker's line has no width) covers no pixel at all.
     if (rect.isEmpty())
         return;
+    if (SShapeTables::ForThisThread().Fill(g, rect, 0.0f, [&]() -> const juce::Path& { return strokes.Rounded(rect); }))
+        return;
     const std::optional<RoundBands> bands = RoundBands::Of(g, rect);
     if (!bands || !IsOneToOne(g) || !BandsKeepTheirWidth(g, *bands))
     {
@@ -373,6 +376,10 @@ void StrokeRounded(juce::Graphics& g, const juce::Rectangle<int>& rect, juce::Co
                    SDraw::RoundStrokes& strokes)
 {
     g.setColour(colour);
+    if (thickness > 0.0f && SShapeTables::ForThisThread().Fill(g, rect, thickness, [&]() -> const juce::Path& {
+            return strokes.Of(rect, thickness);
+        }))
+        return;
     const std::optional<RoundBands> bands = RoundBands::Of(g, rect);
     // The toolkit's drawRoundedRectangle strokes the outline at the graphics' pixel scale and
     // fills the stroke: at a scale of 1, the kept stroke.
@@ -561,6 +568,14 @@ void SDraw::DrawRoundRect(const SRect& rect, const SColor& fill, const SColor& f
     const juce::Colour fillColour = JuceColor(fill);
     const juce::Colour frameColour = JuceColor(frame);
     m_Graphics.setColour(fillColour);
+    // A shape without area has no fill (a marker's line has no width).
+    if (r.isEmpty() || SShapeTables::ForThisThread().Fill(m_Graphics, r, 0.0f, [&]() -> const juce::Path& {
+            return Strokes().Rounded(r);
+        }))
+    {
+        StrokeRounded(m_Graphics, r, frameColour, static_cast<float>(width), Strokes());
+        return;
+    }
     if (FillAndStrokeInBands(m_Graphics, r, fillColour, frameColour, static_cast<float>(width), Strokes()))
         return;
     FillRounded(m_Graphics, r, Strokes());

@@ -278,6 +278,78 @@ TEST(SDraw, RoundRectanglesAreTheToolkitsPixelForPixel)
     }
 }
 
+TEST(SDraw, RoundRectanglesOfOneSizeDrawnAgainAreTheToolkitsPixelForPixelWherever)
+{
+    // Shapes of one size, drawn one after another across a picture as a lane's elements are:
+    // the later ones may be drawn from what the first left. Along rows and columns that cross
+    // powers of two on the page (the graphics' origins) and in the picture, and under clips
+    // that cut the shapes on every side.
+    struct Shape
+    {
+        const char* what;
+        int width, height, outline;
+        bool filled;
+    };
+    const Shape shapes[] = {
+        {"a clip's body and outline", 40, 30, 1, true},
+        {"a selected outline", 40, 30, 2, false},
+        {"a marker's flag", 8, 6, 1, true},
+        {"a marker's line", 0, 30, 1, true},
+    };
+    const juce::Point<int> origins[] = {{0, 0}, {-4030, -1000}, {-65500, -97}, {3, -130}};
+    const std::vector<juce::Rectangle<int>> clips[] = {
+        {},
+        {{0, 0, 300, 61}, {0, 75, 133, 120}},   // rows cut, and shapes cut on their right
+        {{17, 0, 300, 200}},                     // shapes cut on their left
+        {{17, 0, 23, 200}},                      // and through their right corners
+    };
+    const juce::Colour fill(0xff3a4d6b), frame(0xc09ab0d0);
+    const auto sColour = [](juce::Colour k) {
+        return SColor(k.getFloatRed(), k.getFloatGreen(), k.getFloatBlue(), k.getFloatAlpha());
+    };
+    for (const Shape& shape : shapes)
+        for (const juce::Point<int>& origin : origins)
+            for (const std::vector<juce::Rectangle<int>>& clip : clips)
+            {
+                SCOPED_TRACE(std::string(shape.what) + " at origin " + origin.toString().toStdString() + ", clip rects " +
+                             std::to_string(clip.size()));
+                juce::Image ours = Patterned(300, 200);
+                juce::Image toolkit = ours.createCopy();
+                const auto paint = [&](juce::Image& image, const std::function<void(juce::Graphics&, juce::Rectangle<int>)>& draw) {
+                    juce::Graphics g(image);
+                    if (!clip.empty())
+                    {
+                        juce::RectangleList<int> list;
+                        for (const juce::Rectangle<int>& r : clip)
+                            list.add(r);
+                        g.reduceClipRegion(list);
+                    }
+                    g.setOrigin(origin);
+                    for (int y = 3; y + shape.height < 200; y += shape.height + 9)
+                        for (int x = 2; x + shape.width < 300; x += shape.width + 13)
+                            draw(g, juce::Rectangle<int>(x, y, shape.width, shape.height) - origin);
+                };
+                paint(ours, [&](juce::Graphics& g, juce::Rectangle<int> at) {
+                    SDraw draw(g);
+                    const SRect rect(at.getX(), at.getY(), at.getRight(), at.getBottom());
+                    if (shape.filled)
+                        draw.DrawRoundRect(rect, sColour(fill), sColour(frame), shape.outline);
+                    else
+                        draw.DrawRoundRectOutline(rect, sColour(frame), shape.outline);
+                });
+                paint(toolkit, [&](juce::Graphics& g, juce::Rectangle<int> at) {
+                    if (shape.filled && !at.isEmpty())
+                    {
+                        g.setColour(SDraw::JuceColor(sColour(fill)));
+                        g.fillRoundedRectangle(at.toFloat(), 6.0f);
+                    }
+                    g.setColour(SDraw::JuceColor(sColour(frame)));
+                    g.drawRoundedRectangle(at.toFloat(), 6.0f, static_cast<float>(shape.outline));
+                });
+                EXPECT_TRUE(SamePixels(ours, toolkit));
+            }
+}
+
 TEST(SDraw, SlantedLinesTrianglesAndDiamondsAreTheToolkitsPixelForPixel)
 {
     // Each shape against the toolkit's own call for it, in a tall picture (the toolkit's rows
