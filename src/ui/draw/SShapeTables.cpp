@@ -83,32 +83,35 @@ bool SShapeTables::Fill(juce::Graphics& g, const juce::Rectangle<int>& rect, flo
     PutAxis(at.getX(), at.getRight(), &key.where[4]);
     PutAxis(at.getY(), at.getBottom(), &key.where[6]);
 
-    const Entry* kept = nullptr;
-    if (const auto found = m_Slots.find(key); found != m_Slots.end())
+    const auto found = m_Slots.find(key);
+    if (found == m_Slots.end())
     {
-        kept = &m_Entries[found->second];
-    }
-    else
-    {
-        // The oldest table goes (a lane's elements come back row after row, so the newest stay).
+        // A shape seen once is noted and left to the caller, which draws only the rows of its
+        // corners from the path: a table pays where its shape comes back. The oldest note or
+        // table goes.
         Entry& slot = m_Entries[m_Next];
         if (slot.key)
             m_Slots.erase(*slot.key);
         m_Slots.emplace(key, m_Next);
         m_Next = (m_Next + 1) % kKept;
         slot.key = key;
-        slot.origin = at.getPosition();
+        slot.table.reset();
+        return false;
+    }
+    Entry& kept = m_Entries[found->second];
+    if (!kept.table)
+    {
+        kept.origin = at.getPosition();
         const juce::Point<float> offset = state->transform.offset.toFloat();
-        slot.table.emplace(at, path(), juce::AffineTransform::translation(offset.x, offset.y));
-        kept = &slot;
+        kept.table.emplace(at, path(), juce::AffineTransform::translation(offset.x, offset.y));
     }
 
     // The region takes its own copy of the table, which the clip then cuts; like the toolkit's
     // own regions it counts its references, and the pointer holds the first.
     using Region = SoftwareState::EdgeTableRegionType;
-    const SoftwareState::BaseRegionType::Ptr region(new Region(*kept->table));
+    const SoftwareState::BaseRegionType::Ptr region(new Region(*kept.table));
     auto& table = static_cast<Region&>(*region).edgeTable;
-    table.translate(static_cast<float>(at.getX() - kept->origin.x), at.getY() - kept->origin.y);
+    table.translate(static_cast<float>(at.getX() - kept.origin.x), at.getY() - kept.origin.y);
     state->fillShape(region, false);
     return true;
 }

@@ -18,7 +18,8 @@
     toolkit's float arithmetic rounds alike everywhere in a binade, so the table made anywhere
     there, moved by whole pixels, is the one the toolkit makes at the new place. Along an axis
     where the shape spans two binades, its place itself is kept instead (a row of elements
-    across such a line still shares one table per element column). A shape whose clip ends
+    across such a line still shares one table per element column). A table is made the second
+    time its shape is drawn; the first time is left to the caller. A shape whose clip ends
     inside it on the right, where the toolkit moves the shape's edges onto the clip's last
     column, is left to the caller.
 */
@@ -31,9 +32,10 @@ public:
     /**
         g.fillPath(path()), pixel for pixel, where path() is rect's rounded rectangle when the
         thickness is 0, else the stroke of its outline that thick (the key holds nothing else of
-        the shape), and is asked for only when its table is new. False, drawing nothing, when it
-        cannot be done so here: a renderer other than the toolkit's software one, a transform
-        other than a move by whole pixels, a shape cut on its right or taller than a table is kept.
+        the shape), and is asked for only when its table is made. False, drawing nothing, when it
+        is not done so here: the shape's first drawing, a renderer other than the toolkit's
+        software one, a transform other than a move by whole pixels, a shape cut on its right or
+        taller than a table is kept.
     */
     bool Fill(juce::Graphics& g, const juce::Rectangle<int>& rect, float thickness,
               const std::function<const juce::Path&()>& path);
@@ -55,7 +57,7 @@ private:
     {
         std::optional<Key> key;
         juce::Point<int> origin;             // the picture's pixel the table was made at
-        std::optional<juce::EdgeTable> table;
+        std::optional<juce::EdgeTable> table;   // none while the shape was drawn once
     };
 
     /** Rows past which a shape is not kept: a table holds a few hundred bytes a row. */
@@ -63,5 +65,5 @@ private:
     static constexpr std::size_t kKept = 256;
     std::array<Entry, kKept> m_Entries;
     std::unordered_map<Key, std::size_t, KeyHash> m_Slots;   // the slot of each kept key
-    std::size_t m_Next = 0;    // the slot the next new table takes (the oldest when all are used)
+    std::size_t m_Next = 0;    // the slot the next new shape takes (the oldest when all are used)
 };
