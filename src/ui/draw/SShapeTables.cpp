@@ -104,6 +104,8 @@ bool SShapeTables::Fill(juce::Graphics& g, const juce::Rectangle<int>& rect, flo
         kept.origin = at.getPosition();
         const juce::Point<float> offset = state->transform.offset.toFloat();
         kept.table.emplace(at, path(), juce::AffineTransform::translation(offset.x, offset.y));
+        // Rows sized for the edges the shape has (a few), not the toolkit's default room.
+        kept.table->optimiseTable();
     }
 
     // The region takes its own copy of the table, which the clip then cuts; like the toolkit's

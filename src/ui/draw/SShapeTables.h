@@ -60,9 +60,10 @@ private:
         std::optional<juce::EdgeTable> table;   // none while the shape was drawn once
     };
 
-    /** Rows past which a shape is not kept: a table holds a few hundred bytes a row. */
+    /** Rows past which a shape is not kept: a kept table holds two ints per edge in each row. */
     static constexpr int kMaxRows = 160;
-    static constexpr std::size_t kKept = 256;
+    /** A window of lanes shows a few hundred sizes and places. */
+    static constexpr std::size_t kKept = 512;
     std::array<Entry, kKept> m_Entries;
     std::unordered_map<Key, std::size_t, KeyHash> m_Slots;   // the slot of each kept key
     std::size_t m_Next = 0;    // the slot the next new shape takes (the oldest when all are used)
