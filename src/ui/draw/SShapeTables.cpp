@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -55,8 +56,9 @@ std::size_t SShapeTables::KeyHash::operator()(const Key& key) const noexcept
 
 SShapeTables& SShapeTables::ForThisThread()
 {
-    thread_local SShapeTables tables;
-    return tables;
+    // Made by the threads that draw, not held by every thread of the process.
+    thread_local const std::unique_ptr<SShapeTables> tables = std::make_unique<SShapeTables>();
+    return *tables;
 }
 
 bool SShapeTables::Fill(juce::Graphics& g, const juce::Rectangle<int>& rect, float thickness,
