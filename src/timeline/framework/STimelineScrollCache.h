@@ -64,9 +64,10 @@ public:
 
     /**
         Paints the next strip of the marked parts of the picture's reach below and above the
-        view (nearest first, on the side the view last scrolled to first), and before them the view's own when the picture holds nothing of it
-        (a repaint in view brings a paint of its own); whether any are left. The component's
-        rest ends in a call of this, and each call that leaves some in another.
+        view (nearest first, on the side the view last scrolled to first), and before them the
+        view's own when the picture holds nothing of it (a repaint in view brings a paint of its
+        own); whether any are left. The component's rest ends in a call of this, and each call
+        that leaves some in another.
     */
     bool PaintAhead();
     /** Whether a rest or the painting after it is under way. */

@@ -354,8 +354,6 @@ void FillRounded(juce::Graphics& g, const juce::Rectangle<int>& rect, SDraw::Rou
     // A shape without area (a marker's line has no width) covers no pixel at all.
     if (rect.isEmpty())
         return;
-    if (SShapeTables::ForThisThread().Fill(g, rect, 0.0f, [&]() -> const juce::Path& { return strokes.Rounded(rect); }))
-        return;
     const std::optional<RoundBands> bands = RoundBands::Of(g, rect);
     if (!bands || !IsOneToOne(g) || !BandsKeepTheirWidth(g, *bands))
     {
@@ -568,7 +566,8 @@ void SDraw::DrawRoundRect(const SRect& rect, const SColor& fill, const SColor& f
     const juce::Colour fillColour = JuceColor(fill);
     const juce::Colour frameColour = JuceColor(frame);
     m_Graphics.setColour(fillColour);
-    // A shape without area has no fill (a marker's line has no width).
+    // A shape without area has no fill (a marker's line has no width). A fill the tables leave
+    // (its first drawing, among others) is drawn from the path below, not asked of them again.
     if (r.isEmpty() || SShapeTables::ForThisThread().Fill(m_Graphics, r, 0.0f, [&]() -> const juce::Path& {
             return Strokes().Rounded(r);
         }))
