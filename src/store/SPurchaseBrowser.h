@@ -135,8 +135,6 @@ public:
     static constexpr const char* kMusicLicenseInfo = StoreProtocol::kMusicLicenseInfo;
     /** The platform tag sent with a login. */
     static constexpr const char* kPlatformTag = StoreProtocol::kPlatformTag;
-    /** Build polling gives up after this many seconds. */
-    static constexpr double kBuildPollLimitSeconds = 30.0 * 60.0;
     /** The reply request codes. */
     enum : int
     {

@@ -576,26 +576,24 @@ int SPurchaseBrowserBase::PrepareDownload(const SString& url, SProgressBoxBase* 
     const double start = STimer().GetTime();
     if (box != nullptr)
         box->SetIndeterminate(true);
-    // Polled every 5 seconds; it gives up after half an hour, or when the box is cancelled.
-    auto stopped = [&] {
-        return (box != nullptr && box->IsCancelled()) || STimer().GetTime() - start >= kBuildPollLimitSeconds;
-    };
+    // Polled every 5 seconds for as long as the store says it is building, until the box is
+    // cancelled.
+    auto cancelled = [&] { return box != nullptr && box->IsCancelled(); };
     while (true)
     {
         UpdateBuildTimeString(box, start);
         RunBrowserInternal(false, nullptr, url, SString());
         if (m_Result.m_Code != SOnlineResult::kBuilding)
             break;
-        for (int i = 0; i < 5 && !stopped(); ++i)
+        for (int i = 0; i < 5 && !cancelled(); ++i)
         {
             UpdateBuildTimeString(box, start);
             DelayWhileHandlingEvents(1.0);
         }
-        if (stopped())
+        if (cancelled())
         {
             m_Result.m_Code = SOnlineResult::kBuildFailed;
-            SetErrorMaybe(-3, SString(box != nullptr && box->IsCancelled() ? u"The build of your purchase was cancelled."
-                                                                          : u"Your purchase was not built within 30 minutes. Please contact customer support."));
+            SetErrorMaybe(-3, SString(u"The build of your purchase was cancelled."));
             break;
         }
     }

@@ -280,7 +280,7 @@ TEST_F(StoreTest, PendingItemsTakeOnlyStorePathsAndGiveTheirRemovalCodes)
     EXPECT_EQ("whole", U(SPurchaseItemInfo::SubStringAfterSeparator(S("whole"), '/')));
 }
 
-TEST_F(StoreTest, BuildPollingFollowsEachStateAndStopsAtItsLimit)
+TEST_F(StoreTest, BuildPollingFollowsEachStateUntilBuiltOrCancelled)
 {
     SAccountMgr::Get()->SaveItemInfo(S("https://store.test/dl/ab12"), S("Cue"), 5, 0);
     const auto build = [](const char* status, const char* extra = "") {
@@ -325,16 +325,15 @@ TEST_F(StoreTest, BuildPollingFollowsEachStateAndStopsAtItsLimit)
         EXPECT_EQ(c.text, U(browser->GetErrorText()));
     }
 
-    // A build that never ends is given up after half an hour of polls five seconds apart.
+    // A long build is polled five seconds apart for as long as it takes: past half an hour here.
     polls = 0;
     m_Store.serve = [&](const std::string&, const std::string&) {
-        ++polls;
-        return build("building");
+        return ++polls < 500 ? build("building") : build("built", R"(,"url":"/files/cd34.twdl")");
     };
     const double start = m_Store.clock;
-    EXPECT_EQ(8, SPurchaseBrowserBase::Make()->PrepareDownload(S("https://store.test/dl/ab12"), nullptr));
-    EXPECT_EQ(360, polls);
-    EXPECT_DOUBLE_EQ(30.0 * 60.0, m_Store.clock - start);
+    EXPECT_EQ(7, SPurchaseBrowserBase::Make()->PrepareDownload(S("https://store.test/dl/cd34"), nullptr));
+    EXPECT_EQ(500, polls);
+    EXPECT_DOUBLE_EQ(499 * 5.0, m_Store.clock - start);
 
     // Cancelling the progress box ends the polling after the poll under way.
     FakeProgressBox box;
