@@ -12,6 +12,7 @@
 #include "curator/controller/SCuratorLink.h"
 #include "curator/inspector/SCuratorInspectorStore.h"
 #include "library/records/SCueInfo.h"
+#include "mainwindow/markers/SMarkersComponent.h"
 #include "mainwindow/status/SStatusBarComponent.h"
 #include "store/SAccountMgr.h"
 
@@ -122,6 +123,24 @@ TEST_F(MasterWindowTest, TheCuratorsHostCallsReachThePanelsInTheirPlace)
     search.GetCurator().SetNotificationTarget(&search);
     EXPECT_EQ(target.searches, std::vector<std::string>{"T 115-125, Tap = 120"}) << "the window's own controller searched";
     EXPECT_DOUBLE_EQ(search.GetCurator().GetPreviewOffset().GetSeconds(), 12.0);
+}
+
+TEST_F(MasterWindowTest, SwitchingTheMarkersAutoShowOffEmptiesTheSearchText)
+{
+    SMasterWindow& window = Start(1100, 700, true);
+    window.Initialize();
+    SStoreComponent& search = *window.GetSearchPanel();
+    SMarkersComponent& markers = *window.GetMarkers();
+
+    // ON with no tempo selected leaves the search alone; OFF leaves the tempo search for an empty text.
+    search.SetSearchText(SString(u"Night"));
+    markers.GetOnButton().triggerClick();
+    ASSERT_TRUE(PumpUntil([&] { return markers.AutoShow(); }));
+    EXPECT_EQ(search.GetSearchText().GetJuceString(), "Night");
+    markers.GetOffButton().triggerClick();
+    ASSERT_TRUE(PumpUntil([&] { return !markers.AutoShow(); }));
+    EXPECT_EQ(search.GetSearchText().GetJuceString(), "");
+    EXPECT_EQ(search.GetSearchBox().getText(), "");
 }
 
 TEST_F(MasterWindowTest, TheSearchPanelsCuratorIsTheHostLinksWhileTheWindowLivesAndItsClockRuns)

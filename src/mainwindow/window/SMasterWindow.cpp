@@ -123,6 +123,7 @@ SMasterWindow::SMasterWindow(Options options)
     Log("create markers window");
     m_pMarkers = std::make_unique<SMarkersComponent>();
     m_pMarkers->SetSpottingSearch(m_pSearch->GetSpottingSearch());
+    m_pMarkers->SetSearchTextClearer([this] { m_pSearch->SetSearchText(SString()); });
     Log("create video window");
     m_pVideo = std::make_unique<SVideoComponent>(*this);
     Log("create fcpx window");
