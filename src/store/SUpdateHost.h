@@ -67,6 +67,8 @@ public:
     virtual void LoadHitFileInfo() {}
     /** Shows a file an update installed; true when it was shown (it is deleted afterwards). */
     virtual bool ShowHTMLFile(const SFileSpec& /*file*/) { return false; }
+    /** Opens a project file a run installed for display, once the run is over; false when none opened. */
+    virtual bool OpenProject(const SFileSpec& /*file*/) { return false; }
     /** A message box with OK only: the key of the updater's strings and its first parameter. */
     virtual void ShowMessage(const char* key, const SString& text);
     /** An error box: the key, the code and a text (a cancel, -128, shows nothing). */

@@ -130,6 +130,8 @@ public:
 
     /** The passes over the queue (or the list): in the background, or the update window's passes. */
     bool RunUpdateLoop(bool installWithoutAsking, juce::Component* window);
+    /** Runs the passes through the host, then opens the project the run installed for display. */
+    bool RunPassesAndOpenProject(SUpdatePassRunner& runner, juce::Component* window);
     bool RunBackgroundUpdateLoop();
     /** Installs what the queue still holds and the packages in the update-packs folder. True. */
     bool ProcessPendingUpdates(bool installWithoutAsking, juce::Component* window);

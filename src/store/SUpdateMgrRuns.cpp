@@ -89,7 +89,7 @@ bool SUpdateMgr::PerformUpdate(juce::Component* window)
     bool checkFailed = false;
     SUpdatePassRunner runner(*this);
     runner.SetCheckServer(true);
-    const bool result = SUpdateHost::Get().RunPasses(runner, window);
+    const bool result = RunPassesAndOpenProject(runner, window);
     checkFailed = runner.GetCheckFailed();
     if (!checkFailed)
         SetUpdateTimes();
@@ -131,7 +131,7 @@ bool SUpdateMgr::PerformStartupUpdate()
     SUpdatePassRunner runner(*this);
     runner.SetCheckServer(true);
     runner.SetInstallWithoutAsking(true);
-    const bool result = SUpdateHost::Get().RunPasses(runner, nullptr);
+    const bool result = RunPassesAndOpenProject(runner, nullptr);
     checkFailed = runner.GetCheckFailed();
     if (!checkFailed)
         SetUpdateTimes();
@@ -296,7 +296,19 @@ bool SUpdateMgr::RunUpdateLoop(bool installWithoutAsking, juce::Component* windo
         return RunBackgroundUpdateLoop();
     SUpdatePassRunner runner(*this);
     runner.SetInstallWithoutAsking(installWithoutAsking);
-    return SUpdateHost::Get().RunPasses(runner, window);
+    return RunPassesAndOpenProject(runner, window);
+}
+
+bool SUpdateMgr::RunPassesAndOpenProject(SUpdatePassRunner& runner, juce::Component* window)
+{
+    m_ProjectToOpen = SFileSpec();
+    const bool result = SUpdateHost::Get().RunPasses(runner, window);
+    // The project a run installed for display opens once its window has closed.
+    const SFileSpec project = m_ProjectToOpen;
+    m_ProjectToOpen = SFileSpec();
+    if (project.IsValid() && !SUpdateHost::Get().OpenProject(project))
+        SLogFile::Get()->LogDate(SString(u"Update: the installed project could not be opened: ") + project.GetPath());
+    return result;
 }
 
 void SUpdateMgr::LoadPass(std::vector<SUpdateInfo>& list)

@@ -74,6 +74,11 @@ void SStoreUIUpdateHost::LoadHitFileInfo()
     m_Inner->LoadHitFileInfo();
 }
 
+bool SStoreUIUpdateHost::OpenProject(const SFileSpec& file)
+{
+    return m_Inner->OpenProject(file);
+}
+
 bool SStoreUIUpdateHost::ShowHTMLFile(const SFileSpec& file)
 {
     SHTMLDlg dialog(file, nullptr);

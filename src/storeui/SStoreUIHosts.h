@@ -40,6 +40,7 @@ public:
     int16_t DecodeOgg(int quality, const SFileSpec& source, const SFileSpec& destination, SProgressBoxBase* box) override;
     void LoadHitFileInfo() override;
     bool ShowHTMLFile(const SFileSpec& file) override;
+    bool OpenProject(const SFileSpec& file) override;
     void ShowMessage(const char* key, const SString& text) override;
     void ShowError(const char* key, long code, const SString& text) override;
 

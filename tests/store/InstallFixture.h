@@ -38,6 +38,11 @@ public:
         return SOggCodec::OGG_Decompress_Helper(quality, source, destination, box);
     }
     void LoadHitFileInfo() override { ++hitReloads; }
+    bool OpenProject(const SFileSpec& file) override
+    {
+        opened.push_back(file.GetNativePath());
+        return true;
+    }
     bool ShowHTMLFile(const SFileSpec& file) override
     {
         shown.push_back(file.GetNativePath());
@@ -68,6 +73,7 @@ public:
     std::vector<std::string> statuses;
     int hitReloads = 0;
     std::vector<std::string> shown;
+    std::vector<std::string> opened;
     std::vector<std::string> messages;
     bool interrupt = false;
     bool worker = false;

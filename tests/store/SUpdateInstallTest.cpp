@@ -84,6 +84,7 @@ TEST_F(UpdateInstallTest, EachPackageKindLandsWhereItsListSays)
         SCOPED_TRACE(c.package);
         m_Host->statuses.clear();
         m_Host->asked.clear();
+        m_Host->opened.clear();
         const std::string before = TempTree::Read(Package(c.package).GetNativePath());
         EXPECT_TRUE(m_Manager->InstallFile(Package(c.package), SUpdateMgr::eHandlingNone, nullptr));
         EXPECT_EQ(1u, m_Host->asked.size()) << "a package's list is shown before it installs";
@@ -100,7 +101,10 @@ TEST_F(UpdateInstallTest, EachPackageKindLandsWhereItsListSays)
         for (const char* absent : c.absent)
             EXPECT_FALSE(std::filesystem::exists(m_Fixture.m_Tree.Path(absent))) << absent;
         EXPECT_FALSE(std::filesystem::exists(Queue())) << "a queue whose entries all finished is gone";
-        EXPECT_EQ(c.project ? m_Fixture.m_Tree.Path(c.project) : std::string(), m_Manager->GetProjectToOpen().GetNativePath());
+        // A project installed for display is opened once, after the run, and not kept for the next.
+        EXPECT_EQ(c.project ? std::vector<std::string>{m_Fixture.m_Tree.Path(c.project)} : std::vector<std::string>{},
+                  m_Host->opened);
+        EXPECT_FALSE(m_Manager->GetProjectToOpen().IsValid());
         EXPECT_EQ(before, TempTree::Read(Package(c.package).GetNativePath())) << "the user's package is kept";
     }
     EXPECT_EQ("Fresh news\n", TempTree::Read(m_Fixture.m_Tree.Path("news/news.txt")));

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/shell/SMainWindowBase.h"
 #include "media/ogg/SOggCodec.h"
 #include "sequence/sound/SSoundFileMgr.h"
 #include "store/SUpdateHost.h"
@@ -19,6 +20,11 @@ public:
     {
         if (SSoundFileMgr* manager = SSoundFileMgr::GetIfExists())
             manager->LoadHitFileInfo();
+    }
+    bool OpenProject(const SFileSpec& file) override
+    {
+        SMainWindowBase* window = SMainWindowBase::Get();
+        return window != nullptr && window->OpenDocument(file);
     }
 };
 } // namespace
