@@ -529,28 +529,37 @@ SExportSettings* SCuratorController::GetExportSettings()
     return m_pExportSettings.get();
 }
 
-bool SCuratorController::Export(ExportOperation operation)
+bool SCuratorController::Export(ExportOperation operation, const STime& start)
 {
     StopPlayAndNotify();
-    SExportSettings& settings = *GetExportSettings();
-    m_Project.SetExportSpecExcludeFileName();
-    settings.m_eOperation = operation;
-    SExportController* exporter = m_pProjectController->GetExportController();
-    return exporter != nullptr && exporter->Export(settings, true);
+    GetExportSettings()->m_eOperation = operation;
+    return ExportWithSettings(start);
 }
 
-bool SCuratorController::Export(SExportSettings& given)
+bool SCuratorController::Export(SExportSettings& given, const STime& start)
 {
     StopPlayAndNotify();
     SExportSettings& settings = *GetExportSettings();
     settings = given;
-    m_Project.SetExportSpecExcludeFileName();
-    SExportController* exporter = m_pProjectController->GetExportController();
-    const bool exported = exporter != nullptr && exporter->Export(settings, true);
+    const bool exported = ExportWithSettings(start);
     // The caller's run mode, result record and progress box belong to this one export.
     settings.m_pRunModeInfo = nullptr;
     settings.m_pResult = nullptr;
     settings.m_pProgressBox = nullptr;
+    return exported;
+}
+
+bool SCuratorController::ExportWithSettings(const STime& start)
+{
+    SExportSettings& settings = *GetExportSettings();
+    // An export to a host's target leaves its settings without a dialog; the cue's own exports
+    // always ask (an export to a target skips the dialog by its operation all the same).
+    settings.m_bNoDialog = false;
+    m_Project.SetExportSpecExcludeFileName();
+    settings.m_tEmbedOffset = start;
+    SExportController* exporter = m_pProjectController->GetExportController();
+    const bool exported = exporter != nullptr && exporter->Export(settings, true);
+    settings.m_tEmbedOffset = STime(0.0);
     return exported;
 }
 

@@ -168,10 +168,13 @@ public:
     /** Starts dragging the main track from the component, also into the program's other windows. */
     bool StartDrag(juce::Component& source);
     SExportSettings* GetExportSettings();
-    /** Exports the cue with the controller's settings and the operation. */
-    bool Export(ExportOperation operation);
+    /**
+        Exports the cue with the controller's settings and the operation; the embedded project
+        places the cue at the start (the time the host will put the file at).
+    */
+    bool Export(ExportOperation operation, const STime& start = STime(0.0));
     /** Exports with every field of the given settings (its result record reports the outcome). */
-    bool Export(SExportSettings& settings);
+    bool Export(SExportSettings& settings, const STime& start = STime(0.0));
     void ResetExportSettings();
     /** The cue-sheet report of the private project; nothing in application mode 4. */
     bool Report(const SString& text);
@@ -257,6 +260,8 @@ protected:
     static void DeliverWaiting();
 
 private:
+    /** The export shared by both entries: no-dialog off, the start as the embed offset for this export only. */
+    bool ExportWithSettings(const STime& start);
     void ReleaseElement();
     /** Copies a history entry's state into the live state. */
     void RestoreSearch(const SCuratorSupport& state);

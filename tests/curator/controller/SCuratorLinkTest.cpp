@@ -14,6 +14,7 @@
 #include "foundation/types/SBitFlags.h"
 #include "foundation/types/SResult.h"
 #include "project/export/SExportSettings.h"
+#include "project/exporter/SExportController.h"
 
 namespace
 {
@@ -151,6 +152,19 @@ TEST_F(CuratorLinkTest, EveryWayToTheCuratorDoesNothingBeforeAttachAndForwardsOn
     EXPECT_EQ(curator.GetExportSettings()->m_pResult, nullptr) << "the host's record is not kept";
     curatorLink->ResetExportSettings();
     EXPECT_EQ(curator.GetExportSettings()->m_eOperation, eExportInteractive);
+
+    // The user's next export of the cue asks again (the host's export left its settings without a
+    // dialog), and the start given places the embedded project only for that export.
+    std::vector<double> asked;
+    SExportController::SetExportDialog([&](const SExportDialogRequest& request) {
+        asked.push_back(request.settings->m_tEmbedOffset.GetSeconds());
+        return false;
+    });
+    EXPECT_FALSE(curator.Export(eExportInteractive, STime(4.5))) << "cancelled in the dialog";
+    EXPECT_FALSE(curator.Export(eExportInteractive));
+    SExportController::SetExportDialog(nullptr);
+    EXPECT_EQ(asked, (std::vector<double>{4.5, 0.0}));
+    EXPECT_EQ(curator.GetExportSettings()->m_tEmbedOffset.GetSeconds(), 0.0);
     curatorLink->NotifyPluginAvailability();
     EXPECT_EQ(target.Take(), (Calls{"TrackChanged"}));
 
