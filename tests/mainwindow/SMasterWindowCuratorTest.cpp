@@ -123,6 +123,12 @@ TEST_F(MasterWindowTest, TheCuratorsHostCallsReachThePanelsInTheirPlace)
     search.GetCurator().SetNotificationTarget(&search);
     EXPECT_EQ(target.searches, std::vector<std::string>{"T 115-125, Tap = 120"}) << "the window's own controller searched";
     EXPECT_DOUBLE_EQ(search.GetCurator().GetPreviewOffset().GetSeconds(), 12.0);
+
+    // Through the search panel itself: the length field shows the marked range's length.
+    search.GetSpottingSearch()->SelectSearchUsingTempo(120.0f, STime(2.0), STime(37.0));
+    Flush();
+    EXPECT_DOUBLE_EQ(search.GetLengthField().GetTime().GetSeconds(), 37.0);
+    EXPECT_DOUBLE_EQ(search.GetStoreLength().GetSeconds(), 37.0);
 }
 
 TEST_F(MasterWindowTest, SwitchingTheMarkersAutoShowOffEmptiesTheSearchText)

@@ -590,6 +590,7 @@ void SStoreComponent::SelectCueQueryLikeCue(long)
 void SStoreComponent::QueryTempoUsingString(long tempo, const SString& text, const STime&, const STime& length)
 {
     m_CurrentLength = length;
+    m_LengthField.SetTime(length);
     SetupSearchUsingString(tempo, text);
 }
 

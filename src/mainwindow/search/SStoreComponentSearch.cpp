@@ -589,9 +589,20 @@ void SStoreComponent::SetCue()
     juce::MouseCursor::showWaitCursor();
     AppModeChange();
     UpdateInsertMenu(false);
-    if (m_CurrentLength.GetSeconds() <= 0.0)
+    // With the original length in use the cue comes as it was recorded: its natural length, from
+    // its own start block.
+    long startBlock = 0;
+    const STime original = m_bUseOriginalLength ? m_CurrentCue.GetOriginalLength(startBlock) : STime(0.0);
+    if (original.GetSeconds() > 0.0)
+    {
+        m_CurrentLength = original;
+        m_LengthField.SetTime(m_CurrentLength);
+    }
+    else if (m_CurrentLength.GetSeconds() <= 0.0)
         m_CurrentLength = m_DefaultLength;
     m_Curator.SetCueInfo(m_CurrentCue, m_CurrentLength);
+    if (original.GetSeconds() > 0.0)
+        m_Curator.SetVariationUsingBlockNumber(startBlock);
     juce::MouseCursor::hideWaitCursor();
 }
 

@@ -85,6 +85,37 @@ TEST_F(SearchPreviewTest, TheLengthFieldClampsAndIgnoresChangesBelowItsStep)
     }
 }
 
+TEST_F(SearchPreviewTest, ANewlySelectedCueTakesItsOriginalLengthWhileThatIsInUse)
+{
+    SStoreComponent& panel = StartPreviewing();
+    SCuratorController& curator = panel.GetCurator();
+    TypeLength(panel, "0:00:45:00");
+    panel.UseOriginalLengthClicked();
+    ASSERT_TRUE(panel.IsUseOriginalLength());
+
+    // The next cue loads at its own natural length and from its own start block, not at the length
+    // the last cue left in the field.
+    constexpr long kCopperSkyId = 900202;
+    SCueInfo copperSky;
+    ASSERT_TRUE(ReadyCue(kCopperSkyId, copperSky));
+    long startBlock = -1;
+    const double natural = Seconds(copperSky.GetOriginalLength(startBlock));
+    ASSERT_GT(std::abs(natural - Seconds(panel.GetStoreLength())), 1.0) << "not the first cue's length";
+    SelectCue(panel, kCopperSkyId);
+    EXPECT_EQ(curator.GetCueInfo().GetCueID(), kCopperSkyId);
+    EXPECT_NEAR(Seconds(panel.GetStoreLength()), natural, 1e-9);
+    EXPECT_NEAR(Seconds(panel.GetLengthField().GetTime()), natural, 1e-9);
+    EXPECT_TRUE(panel.IsUseOriginalLength());
+    ASSERT_NE(curator.GetSmartElement(), nullptr);
+    EXPECT_NEAR(Seconds(curator.GetLength()), natural, 0.05) << "the preview is the cue as it was recorded";
+
+    // Off again: the next cue keeps the length in the field.
+    panel.UseOriginalLengthClicked();
+    const double kept = Seconds(panel.GetStoreLength());
+    SelectCue(panel, road::kNightDriveId);
+    EXPECT_NEAR(Seconds(panel.GetStoreLength()), kept, 1e-9);
+}
+
 TEST_F(SearchPreviewTest, VariationsFollowSortByEndingAndMoodsApplyTheChosenMix)
 {
     SStoreComponent& panel = StartPreviewing();
