@@ -124,6 +124,9 @@ protected:
         road::RoadTest::TearDown();
     }
 
+    /** Run once the preferences are up, just before the main window is made (a setting the window reads). */
+    std::function<void()> m_BeforeMainWindow;
+
     /**
         Writes the small demo library, then starts the shell silently (no boxes but the
         answered ones) with the main window, which m_pWindow then holds, opening its first
@@ -141,6 +144,8 @@ protected:
         parts.makeMainWindow = [this, withFirstDocument]() -> std::unique_ptr<SMainWindowBase> {
             // The stages make their documents themselves unless they ask for the first one.
             SUserPrefs::Get()->SetShowTimelineWithNewDoc(withFirstDocument);
+            if (m_BeforeMainWindow)
+                m_BeforeMainWindow();
             auto made = std::make_unique<SMasterWindow>(SMasterWindow::Options{[this] { m_Quits.push_back(0); }, {}, m_DeliverQueue});
             m_pWindow = made.get();
             return made;

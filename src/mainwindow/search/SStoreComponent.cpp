@@ -10,7 +10,10 @@
 #include "curator/inspector/SCuratorInspectorStore.h"
 #include "foundation/log/SLogFile.h"
 #include "foundation/messaging/SBroadcast.h"
+#include "foundation/prefs/SAppPrefs.h"
 #include "foundation/prefs/SUserPrefs.h"
+#include "foundation/system/SLocation.h"
+#include "foundation/text/SText.h"
 #include "library/manager/SLibraryMgr.h"
 #include "app/host/SPluginManager.h"
 #include "store/SPurchaseBrowser.h"
@@ -75,6 +78,14 @@ SStoreComponent::SButtonLabelValue::SButtonLabelValue(const juce::String& text, 
     m_Label.setMouseClickGrabsKeyboardFocus(false);
 }
 
+juce::String SStoreComponent::PanelText(const char* id, const char* fallback)
+{
+    const SText* texts = SText::Get();
+    const std::unique_ptr<SStringPak> pack = texts != nullptr ? texts->GetStringPak(__FILE__) : nullptr;
+    const juce::String text = pack != nullptr ? pack->GetJuceString(id) : juce::String();
+    return text.isEmpty() || text == id ? juce::String(fallback) : text;
+}
+
 // ----- construction -----
 
 SStoreComponent::SStoreComponent(SCuratorHost* host)
@@ -116,10 +127,10 @@ SStoreComponent::SStoreComponent(SCuratorHost* host)
     {
         juce::DrawableButton* button;
         int image;
-        const char* tip;
+        juce::String tip;
     } drawn[] = {{&m_SearchButton, 53, "Search using entered criteria"},
-                 {&m_BackButton, 57, "Go back to the previous search"},
-                 {&m_ForwardButton, 61, "Go forward to the next search"}};
+                 {&m_BackButton, 57, PanelText("TOOLTIP_BACK_BTN", "Go back to the previous search")},
+                 {&m_ForwardButton, 61, PanelText("TOOLTIP_FORWARD_BTN", "Go forward to the next search")}};
     for (const auto& d : drawn)
     {
         SImage::SetupSVGButton(static_cast<UI_ImageEnum>(d.image), *d.button);
@@ -143,7 +154,25 @@ SStoreComponent::SStoreComponent(SCuratorHost* host)
     }
 
     SetupPreviewControls();
-    m_TapButton.setTooltip("Tap the tempo to search for");
+    m_TapButton.setTooltip(PanelText("TOOLTIP_TAP_TEMPO_BTN", "Tap the tempo to search for"));
+
+    // The consumer edition shows the cues under consumer licences; the box adds the pro ones.
+    if (SAppPrefs* app = SAppPrefs::Get(); app != nullptr && app->GetConsumerApp())
+        if (SUserPrefs* prefs = SUserPrefs::Get())
+        {
+            m_bProLicensesBox = true;
+            prefs->SetShowConsumerCues(true);
+            m_ProLicensesBox.setToggleState(!prefs->GetShowConsumerCues(), juce::dontSendNotification);
+            const SString page = SLocation::Get() != nullptr ? SLocation::Get()->GetURL(eUrlProductPage) : SString();
+            juce::String tip = PanelText("TOOLTIP_PRO_LICENSES", "Pro Licenses allow for professional and/or monetized use.");
+            if (!page.IsEmpty())
+                tip << " More details: " << page.GetJuceString();
+            m_ProLicensesBox.setTooltip(tip);
+            m_ProLicensesBox.GetLabel().setTooltip(tip);
+            m_ProLicensesBox.addListener(this);
+            addAndMakeVisible(m_ProLicensesBox);
+            addAndMakeVisible(m_ProLicensesBox.GetLabel());
+        }
     m_TapButton.addListener(this);
     addChildComponent(m_TapButton);
     m_OptionsButton.setImages(SImage::GetDrawable(static_cast<UI_ImageEnum>(18)).get(),
@@ -330,6 +359,11 @@ void SStoreComponent::buttonClicked(juce::Button* button)
     if (button == &m_TapButton)
     {
         OnTapPressed();
+        return;
+    }
+    if (button == &m_ProLicensesBox)
+    {
+        ProLicensesClicked();
         return;
     }
     if (button == &m_ExportButton)

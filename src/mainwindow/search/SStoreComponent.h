@@ -241,6 +241,11 @@ public:
     /** How many searches the panel has run (each load of the list by criteria or text). */
     int GetLoadCount() const { return m_iLoads; }
     bool IsWideLayout() const { return getWidth() >= kWideLayoutWidth; }
+    /** The consumer edition's box that adds or removes the cues under pro licences. */
+    SButtonLabelValue& GetProLicensesBox() { return m_ProLicensesBox; }
+    bool HasProLicensesBox() const { return m_bProLicensesBox; }
+    /** "Show Pro Licenses" clicked: the scopes again, keeping the chosen filter values that remain. */
+    void ProLicensesClicked();
 
     // STimeEdit::Listener
     void TimeChanged(STimeEdit* field, const STime& time, bool returnPressed) override;
@@ -299,6 +304,8 @@ public:
     void paint(juce::Graphics& g) override;
 
 private:
+    /** A text of the panel's string pack; the fallback while the pack has none. */
+    static juce::String PanelText(const char* id, const char* fallback);
     /** Sets the busy flag for its life, as it was before afterwards. */
     class BusyScope
     {
@@ -404,6 +411,8 @@ private:
     juce::TextButton m_AdvancedButton{"Advanced..."};
     juce::PopupMenu m_OptionsMenu;
     juce::TextButton m_TapButton{"Tap"};
+    SButtonLabelValue m_ProLicensesBox{"Show Pro Licenses", 0};
+    bool m_bProLicensesBox = false;
     juce::DrawableButton m_OptionsButton{"Options", juce::DrawableButton::ImageFitted};
     juce::TextButton m_ExportButton{"Export..."};
     juce::TextButton m_ActionButton{"Insert Clip"};

@@ -36,15 +36,6 @@ long PreviewActivePlugin()
     return plugins != nullptr ? plugins->ActivePlugin() : 0;
 }
 
-/** A text of the panel's string pack; the fallback while the pack has none. */
-juce::String PreviewText(const char* id, const char* fallback)
-{
-    const SText* texts = SText::Get();
-    const std::unique_ptr<SStringPak> pack = texts != nullptr ? texts->GetStringPak(__FILE__) : nullptr;
-    const juce::String text = pack != nullptr ? pack->GetJuceString(id) : juce::String();
-    return text.isEmpty() || text == id ? juce::String(fallback) : text;
-}
-
 void SetupPreviewLabel(juce::Label& label, const juce::String& text)
 {
     label.setText(text, juce::dontSendNotification);
@@ -76,7 +67,7 @@ void SStoreComponent::SetupPreviewControls()
     m_LengthField.SetListener(this);
     addAndMakeVisible(m_LengthField);
 
-    SetupPreviewLabel(m_VariationLabel, PreviewText("TEXT_VARIATION", "Variation"));
+    SetupPreviewLabel(m_VariationLabel, PanelText("TEXT_VARIATION", "Variation"));
     addAndMakeVisible(m_VariationLabel);
     SetupPreviewCombo(m_VariationCombo, "Select variation");
     m_VariationCombo.addListener(this);
@@ -101,26 +92,35 @@ void SStoreComponent::LayOutPreviewControls(bool wide)
     const int x = wide ? 220 : 210;
     const int field = wide ? 250 : 210;
     const int comboWidth = wide ? 150 : 120;
-    m_LengthLabel.setBounds(x, 10, wide ? 150 : 130, 18);
-    m_LengthField.setBounds(field, 32, 120, 27);
-    m_VariationLabel.setBounds(x, 100, 100, 18);
-    m_VariationCombo.setBounds(field, 120, comboWidth, 25);
-    m_MoodLabel.setBounds(x, 180, 55, 18);
-    m_MoodCombo.setBounds(field, 200, comboWidth, 25);
+    // The consumer edition's "Show Pro Licenses" box opens the column; the controls move down.
+    const bool pro = HasProLicensesBox();
+    m_LengthLabel.setBounds(x, pro ? 70 : 10, wide ? 150 : 130, 18);
+    m_LengthField.setBounds(field, pro ? 92 : 32, 120, 27);
+    m_VariationLabel.setBounds(x, pro ? 137 : 100, 100, 18);
+    m_VariationCombo.setBounds(field, pro ? 157 : 120, comboWidth, 25);
+    m_MoodLabel.setBounds(x, pro ? 191 : 180, 55, 18);
+    m_MoodCombo.setBounds(field, pro ? 211 : 200, comboWidth, 25);
+    if (pro)
+    {
+        m_ProLicensesBox.setBounds(wide ? 219 : 209, 12, 16, 16);
+        m_ProLicensesBox.GetLabel().setBounds(wide ? 235 : 225, 11, wide ? 160 : 114, 16);
+    }
     m_AdvancedButton.setBounds(x, 266, wide ? 130 : 85, 25);
 }
 
 void SStoreComponent::PaintPreviewControls(juce::Graphics& g, bool wide) const
 {
     g.setColour(kDarkBackgroundColor);
+    const int top = HasProLicensesBox() ? 87 : 27;
+    const int bottom = HasProLicensesBox() ? 125 : 65;
     if (wide)
     {
-        g.fillRect(210, 27, 417 - 210, 65 - 27);
+        g.fillRect(210, top, 417 - 210, bottom - top);
         g.fillRect(220, 260, 400 - 220, 1);
     }
     else
     {
-        g.fillRect(200, 27, 340 - 200, 65 - 27);
+        g.fillRect(200, top, 340 - 200, bottom - top);
         g.fillRect(210, 260, 330 - 210, 1);
     }
 }

@@ -117,6 +117,30 @@ void SStoreComponent::SaveScopeSettings() const
         library->SetScopeValues(switches);
 }
 
+void SStoreComponent::ProLicensesClicked()
+{
+    // The filter values chosen now, kept where they still exist under the new scopes.
+    const juce::String firstValue = m_Search1Values.getSelectedId() > 1 ? m_Search1Values.getText() : juce::String();
+    const juce::String secondValue =
+        firstValue.isNotEmpty() && m_Search2Values.getSelectedId() > 1 ? m_Search2Values.getText() : juce::String();
+    if (SUserPrefs* prefs = SUserPrefs::Get())
+        prefs->SetShowConsumerCues(!m_ProLicensesBox.getToggleState());
+    ScopeValueChanged();
+    const auto selectByText = [](juce::ComboBox& combo, const juce::String& text) {
+        for (int i = 0; i < combo.getNumItems(); ++i)
+            if (combo.getItemText(i) == text)
+            {
+                combo.setSelectedItemIndex(i, juce::sendNotificationSync);
+                return;
+            }
+    };
+    if (firstValue.isNotEmpty())
+        selectByText(m_Search1Values, firstValue);
+    if (secondValue.isNotEmpty())
+        selectByText(m_Search2Values, secondValue);
+    resized();
+}
+
 void SStoreComponent::ScopeValueChanged()
 {
     RebuildScopesFromBoxes();

@@ -12,6 +12,8 @@
 #include "mainwindow/inspector/SInspectorStoreComponent.h"
 #include "mainwindow/search/SStoreComponent.h"
 #include "library/search/SCuratorSupport.h"
+#include "foundation/prefs/SAppPrefs.h"
+#include "foundation/prefs/SUserPrefs.h"
 
 namespace
 {
@@ -337,4 +339,57 @@ TEST_F(StoreComponentTest, TheSensorySearchesMoveFromTheShownCueOrFilterByIt)
     EXPECT_EQ(panel.GetCurrentCue().GetCueID(), road::kNightDriveId) << "the shown cue stays selected";
     Click(*m_pWindow, CentreOf(*m_pWindow, panel.GetBackButton()));
     EXPECT_EQ(RowIds(panel).size(), 4u);
+}
+
+TEST_F(StoreComponentTest, TheConsumerEditionsProLicensesBoxAddsTheProCuesAndKeepsTheFilters)
+{
+    m_BeforeMainWindow = [] { SAppPrefs::Get()->SetConsumerApp(true); };
+    SStoreComponent& panel = StartPanel();
+    ASSERT_TRUE(panel.HasProLicensesBox());
+    SStoreComponent::SButtonLabelValue& box = panel.GetProLicensesBox();
+    EXPECT_TRUE(box.isVisible());
+    EXPECT_EQ(box.GetLabel().getText(), "Show Pro Licenses");
+    EXPECT_TRUE(box.getTooltip().startsWith("Pro Licenses allow for professional and/or monetized use."));
+    EXPECT_FALSE(box.getToggleState()) << "at start only the consumer cues";
+    EXPECT_TRUE(SUserPrefs::Get()->GetShowConsumerCues());
+    EXPECT_EQ(panel.GetLengthField().getY(), 92) << "the box opens the column";
+    EXPECT_EQ(panel.GetMoodCombo().getY(), 211);
+    Save(Snapshot(panel), "search_panel_consumer.png");
+    // The search's scopes: the consumer cues' own while the box is off (the demo's cues are all
+    // consumer cues, so the rows stay).
+    static constexpr long kConsumerScope = 9;
+    const auto consumerOnly = [&panel] {
+        const std::list<long>& scopes = panel.GetScopes();
+        return std::find(scopes.begin(), scopes.end(), kConsumerScope) != scopes.end();
+    };
+    EXPECT_TRUE(consumerOnly());
+    const size_t consumerRows = RowIds(panel).size();
+
+    // A filter chosen before the click stays chosen under the new scopes.
+    juce::ComboBox& values = panel.GetValueCombo(true);
+    ASSERT_GT(values.getNumItems(), 1);
+    values.setSelectedItemIndex(values.getNumItems() - 1, juce::sendNotificationSync);
+    const juce::String chosen = values.getText();
+    ASSERT_GT(values.getSelectedId(), 1);
+    Click(*m_pWindow, CentreOf(*m_pWindow, box));
+    ASSERT_TRUE(PumpUntil([&] { return box.getToggleState(); }));
+    EXPECT_FALSE(SUserPrefs::Get()->GetShowConsumerCues()) << "the pro cues too";
+    EXPECT_EQ(values.getText(), chosen);
+    EXPECT_FALSE(consumerOnly());
+
+    Click(*m_pWindow, CentreOf(*m_pWindow, box));
+    ASSERT_TRUE(PumpUntil([&] { return !box.getToggleState(); }));
+    EXPECT_TRUE(SUserPrefs::Get()->GetShowConsumerCues());
+    EXPECT_TRUE(consumerOnly());
+    EXPECT_EQ(values.getText(), chosen);
+    values.setSelectedItemIndex(0, juce::sendNotificationSync);
+    EXPECT_EQ(RowIds(panel).size(), consumerRows);
+}
+
+TEST_F(StoreComponentTest, TheProfessionalEditionHasNoProLicensesBox)
+{
+    SStoreComponent& panel = StartPanel();
+    EXPECT_FALSE(panel.HasProLicensesBox());
+    EXPECT_FALSE(panel.GetProLicensesBox().isVisible());
+    EXPECT_EQ(panel.GetLengthField().getY(), 32);
 }
