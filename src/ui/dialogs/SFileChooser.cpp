@@ -326,6 +326,13 @@ SFileSpec SFileChooser::ChooseXMLFile(juce::Component*)
     return ChooseOne(Text("Choose an XML File"), MFileChooserUtils::PatternsOf(types), TypeFilter(types));
 }
 
+SFileSpec SFileChooser::ChooseFinalCutProject(juce::Component*)
+{
+    const juce::StringArray types{"fcp"};
+    return ChooseOne(Text("Please select a Final Cut Pro project file."), MFileChooserUtils::PatternsOf(types),
+                     TypeFilter(types));
+}
+
 SFileSpec SFileChooser::ChooseFCPXXMLFile(juce::Component*)
 {
     const juce::StringArray types{"fcpxml"};

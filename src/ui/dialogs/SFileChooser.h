@@ -157,6 +157,8 @@ public:
     SFileSpec ChooseTextFile(juce::Component* window) override;
     /** An XML file ("xml"). */
     virtual SFileSpec ChooseXMLFile(juce::Component* window);
+    /** A classic Final Cut Pro project file ("fcp"). */
+    virtual SFileSpec ChooseFinalCutProject(juce::Component* window);
     /** A Final Cut Pro X XML file ("fcpxml"). */
     SFileSpec ChooseFCPXXMLFile(juce::Component* window);
 
