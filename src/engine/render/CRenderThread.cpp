@@ -150,6 +150,8 @@ bool CRenderThread::drain(bool mix)
         // are handed over whole (ready), the end mark set before the ready one: read in the
         // other order, a ring marked in between would be taken as ready but not the last.
         const bool marked = mix && ring.isReady();
+        if (m_markHook)
+            m_markHook(i);
         const bool end = ring.isEnd();
         const unsigned held = ring.available();
         const bool ready = mix ? marked : (held == ring.capacity() || end);

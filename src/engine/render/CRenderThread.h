@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,13 @@ public:
     /** Signalled when run ends. */
     juce::WaitableEvent& ended() noexcept { return m_ended; }
 
+    /**
+        Called on the render thread between its two looks at a ring's marks, with the ring's
+        index; for tests, which mark the ring at that point as its producer may. Set it before
+        the thread starts; empty, nothing is called.
+    */
+    void setMarkHook(std::function<void(int ring)> hook) { m_markHook = std::move(hook); }
+
 private:
     struct Output;
 
@@ -86,4 +94,5 @@ private:
     std::atomic<int> m_error{0};
     std::atomic<std::uint64_t> m_written{0};
     juce::WaitableEvent m_ended{true};
+    std::function<void(int ring)> m_markHook;
 };
