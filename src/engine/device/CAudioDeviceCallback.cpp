@@ -102,6 +102,8 @@ void CAudioDeviceCallback::audioDeviceIOCallbackWithContext(const float* const* 
         if (held >= wanted)
         {
             got = readRing(*current, outputs, numOutputs, 0, wanted);
+            if (m_readHook)
+                m_readHook(*current);
             if (got == held)
             {
                 m_currentRing = (m_currentRing + 1) % 4;
@@ -112,6 +114,8 @@ void CAudioDeviceCallback::audioDeviceIOCallbackWithContext(const float* const* 
         {
             // The current ring runs short: the rest comes from the next one when it holds enough.
             got = readRing(*current, outputs, numOutputs, 0, held);
+            if (m_readHook)
+                m_readHook(*current);
             const int next = (m_currentRing + 1) % 4;
             RingBuffer<float>* following = m_rings[static_cast<size_t>(next)];
             if (following != nullptr && following->numChannels() == current->numChannels() &&

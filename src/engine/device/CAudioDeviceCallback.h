@@ -3,6 +3,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <vector>
 
 #include "JuceHeader.h"
@@ -61,6 +62,13 @@ public:
     /** The ring read next (0 to 3). */
     int currentRing() const;
 
+    /**
+        Called on the device's thread once a buffer has read the current ring, before it is
+        judged whether the read drained it, with that ring; for tests, which refill the ring at
+        that point as the mixer may. Set it while no device calls back; empty, nothing is called.
+    */
+    void setReadHook(std::function<void(RingBuffer<float>& ring)> hook) { m_readHook = std::move(hook); }
+
 private:
     /**
         Reads up to count frames of one ring into the outputs from offset on: ring channel 0 to
@@ -88,6 +96,7 @@ private:
     int m_deviceRate = 0;
     int m_deviceBufferSize = 0;
     CMixerBase* m_mixer;
+    std::function<void(RingBuffer<float>& ring)> m_readHook;
 
     JUCE_DECLARE_NON_COPYABLE(CAudioDeviceCallback)
 };

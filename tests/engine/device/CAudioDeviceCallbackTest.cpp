@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/DeviceFixture.h"
@@ -251,4 +252,64 @@ TEST_F(CallbackTest, HandingOverNewRingsStartsAgainAtRingZero)
     Call(callback, outputs, 512);
     EXPECT_EQ(512u, other.ring(0).available());
     EXPECT_EQ(1024u, feeder.ring(1).available()) << "the old rings are no longer read";
+}
+
+// The mixer refills an output ring as soon as it is empty, and may do so between the callback's
+// read of the ring and its judgement of whether that read drained it. The refill is the ring's
+// next round, which plays after the three other rings: the callback moves on all the same.
+TEST(AudioDeviceCallback, ARingRefilledJustAfterItsReadPlaysAfterTheOtherRings)
+{
+    struct Case
+    {
+        const char* what;
+        unsigned left; // the frames ring 0 still holds
+        int samples;   // the device buffer that empties it
+    };
+    const Case cases[] = {{"a buffer of the ring's last frames", 1024, 1024},
+                          {"a buffer that outruns the ring", 300, 512}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RingFeeder feeder(2, 1024, 4 * 1024); // rings 0 to 3 hold frames 0 to 4095
+        CAudioDeviceCallback callback(feeder.drained(), nullptr);
+        callback.setSourceOutputBuffers(feeder.rings(), 0);
+        const juce::int64 first = 1024 - c.left;
+        Drain(feeder.ring(0), static_cast<unsigned>(first));
+
+        // The refill comes while the callback holds at its read of ring 0.
+        bool refilled = false;
+        callback.setReadHook([&](RingBuffer<float>& ring) {
+            if (refilled || &ring != &feeder.ring(0) || ring.available() != 0)
+                return;
+            refilled = true;
+            std::vector<float> left(1024), right(1024);
+            for (int f = 0; f < 1024; ++f)
+            {
+                left[static_cast<size_t>(f)] = Content(4096 + f, 0);
+                right[static_cast<size_t>(f)] = Content(4096 + f, 1);
+            }
+            const float* sides[] = {left.data(), right.data()};
+            ring.write(sides, 1024);
+        });
+
+        Outputs outputs(2, c.samples);
+        Call(callback, outputs, c.samples);
+        EXPECT_TRUE(refilled);
+        EXPECT_EQ(1, callback.currentRing());
+        EXPECT_TRUE(feeder.drained().wait(0)) << "the mixer is woken for ring 0's next round";
+
+        // The next buffer goes on with ring 1, whose frames follow the ones just played.
+        Outputs next(2, 512);
+        Call(callback, next, 512);
+        int wrong = -1; // the first frame that is not the one that follows
+        for (int i = 0; i < 512 && wrong < 0; ++i)
+        {
+            const juce::int64 frame = first + c.samples + i;
+            if (next.at(0, i) != Content(frame, 0) || next.at(1, i) != Content(frame, 1))
+                wrong = i;
+        }
+        EXPECT_EQ(-1, wrong) << "frame " << wrong << " holds " << next.at(0, std::max(wrong, 0)) << " instead of "
+                             << Content(first + c.samples + std::max(wrong, 0), 0);
+        EXPECT_EQ(1024u, feeder.ring(0).available()) << "ring 0's next round waits for its turn";
+    }
 }
