@@ -16,6 +16,8 @@ constexpr float kAntiDenormal = 1e-25f;
 constexpr int kIdleWaitMilliseconds = 100;
 } // namespace
 
+std::function<void(int, RingBuffer<float>&, juce::WaitableEvent&)> CMixerThread::s_readHook;
+
 CMixerThread::CMixerThread(CMixer& mixer) : CEngineThread("MixerThread"), m_mixer(mixer)
 {
 }
@@ -224,6 +226,8 @@ void CMixerThread::run()
         const unsigned held = readNothing ? 0 : input.available();
         const unsigned wanted = std::min(held, static_cast<unsigned>(std::max(room, 0)));
         const int n = readNothing ? 0 : static_cast<int>(input.read(m_inputPointers.data(), wanted));
+        if (!readNothing && s_readHook)
+            s_readHook(i, input, mixer.m_readerEvent);
         const bool emptied = !readNothing && static_cast<unsigned>(n) == held;
         const bool last = endBehind || (endMarked && emptied);
         mix(n);

@@ -2,6 +2,7 @@
 // The thread that mixes the session's channels from the input rings into the output rings.
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "JuceHeader.h"
@@ -36,6 +37,14 @@ public:
     ~CMixerThread() override;
 
     void run() override;
+
+    /**
+        Called on the mixer thread once a pass has read input ring `ring`, before it is judged
+        whether the read emptied the ring, with the ring and the event that wakes its producer
+        (the reader); for tests, which have the ring refilled at that point as the reader may.
+        Set it only while no mixer thread runs; empty, nothing is called.
+    */
+    static std::function<void(int ring, RingBuffer<float>& input, juce::WaitableEvent& producer)> s_readHook;
 
 private:
     struct TrackLayout

@@ -2,9 +2,13 @@
 // mix and of each track, ranges past the session, cancels and unwritable destinations.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
+#include <thread>
 
 #include "engine/MixerFixture.h"
+#include "engine/mixer/CMixerThread.h"
 #include "engine/render/CAudioRenderInfo.h"
 #include "engine/video/CVideoPlayer.h"
 #include "support/ExternalTool.h"
@@ -19,6 +23,11 @@ protected:
     {
         MixerTest::SetUp();
         CVirtualAudioIODeviceType::setDevices({Device()});
+    }
+    void TearDown() override
+    {
+        MixerTest::TearDown();
+        CMixerThread::s_readHook = nullptr; // no mixer thread runs any more
     }
 
     /** A request over [start, stop) into the temporary folder. */
@@ -347,6 +356,63 @@ TEST_F(MixerRenderTest, WithAVideoOpenTheRenderStillEndsAtTheRangesEnd)
     reader->read(&samples, 0, 24000, 0, true, true);
     EXPECT_NEAR(Stairs(12000 + 23999, 0), samples.getSample(0, 23999), 2e-4);
     m_Mixer->videoPlayer().close();
+}
+
+// The reader refills an input ring as soon as it is empty, and may do so between the mixer's
+// read of the ring and its judgement of whether that read emptied it. The refill is the ring's
+// next round, which comes after the three other rings: the mix keeps the session's order and
+// the render ends.
+TEST_F(MixerRenderTest, AnInputRingRefilledJustAfterItsReadIsMixedAfterTheOtherRings)
+{
+    AddTrack(Write("stairs.wav", kRate, 2, 48000));
+    // The hook is set while no mixer thread runs, and acts only once armed; it may outlive the
+    // test's body, so what it keeps it owns.
+    struct Hold
+    {
+        std::atomic<bool> armed{false};
+        std::atomic<bool> refilled{false};
+    };
+    const auto hold = std::make_shared<Hold>();
+    CMixerThread::s_readHook = [hold](int ring, RingBuffer<float>& input, juce::WaitableEvent& reader) {
+        if (!hold->armed || hold->refilled || ring != 0 || input.available() != 0)
+            return;
+        // The mixer holds here until the reader, woken as the mixer would wake it, has refilled
+        // the ring; the session is long enough for it to come.
+        reader.signal();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (input.available() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        hold->refilled = input.available() != 0;
+    };
+    ASSERT_EQ(0, Start());
+    // The playback pipeline fills its four output rings and rests, as the device does not play:
+    // only the render's mixer thread reads on once the hook is armed.
+    ASSERT_TRUE(PumpUntil([this] {
+        for (int k = 0; k < CMixer::kRings; ++k)
+            if (m_Mixer->outputRing(k)->available() != m_Mixer->outputRing(k)->capacity())
+                return false;
+        return true;
+    }));
+    hold->armed = true;
+    CAudioRenderInfo request = Request("order.wav", 0, 48000);
+    ASSERT_TRUE(request.setBitDepth(32, true));
+    int error = -1;
+    const bool rendered = RenderOrGiveUp(request, error);
+    ASSERT_TRUE(hold->refilled) << "the reader never refilled the ring";
+    ASSERT_TRUE(rendered) << "error " << error;
+
+    auto reader = Read(request.destination());
+    ASSERT_NE(reader, nullptr);
+    ASSERT_EQ(48000, reader->lengthInSamples);
+    juce::AudioBuffer<float> samples(2, 48000);
+    ASSERT_TRUE(reader->read(&samples, 0, 48000, 0, true, true));
+    int wrong = -1; // the first frame out of place
+    for (int f = 0; f < 48000 && wrong < 0; ++f)
+        if (std::abs(samples.getSample(0, f) - Stairs(f, 0)) > 2e-4f ||
+            std::abs(samples.getSample(1, f) - Stairs(f, 1)) > 2e-4f)
+            wrong = f;
+    EXPECT_EQ(-1, wrong) << "the mix's frames are out of the session's order from frame " << wrong << " on (rings of "
+                         << m_Mixer->inputRingSize() << " frames)";
 }
 
 TEST(AudioRenderInfo, SettersRefuseValuesOutsideTheirRange)
