@@ -15,8 +15,14 @@
 // in the temporary folder sees only what its own process made there.
 //
 // A run that hangs prints its threads' stacks and ends (support/HangWatch.h).
+//
+// A run given no display has none. The toolkit would otherwise open ":0", which in a test run is
+// often the private X server of a window suite running beside this one (support/display); when
+// that server ends, Xlib ends this program from inside with exit code 1, its tests passed. A run
+// that is ended from inside like that, by whatever library, says so.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -66,6 +72,48 @@ private:
     std::filesystem::path m_Folder;
     bool m_Made = false;
 };
+// Set once the run has ended and everything it made is gone: an exit before then was called
+// from inside the run.
+std::atomic<bool> g_RunEnded{false};
+
+void SayWhenEndedFromInside()
+{
+    if (g_RunEnded)
+        return;
+    const testing::UnitTest* unit = testing::UnitTest::GetInstance();
+    const testing::TestInfo* test = unit->current_test_info();
+    const std::string during =
+        test != nullptr ? std::string("during ") + test->test_suite_name() + "." + test->name()
+                        : std::string("after ") + std::to_string(unit->test_to_run_count()) + " test(s) ran, " +
+                              std::to_string(unit->failed_test_count()) + " of them failed";
+    std::fprintf(stderr,
+                 "\nThe test program was ended from inside by a call of exit() %s (Xlib does so when the "
+                 "connection to its display breaks; the display was \"%s\").\n",
+                 during.c_str(), std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "");
+    std::fflush(stderr);
+}
+
+int RunTests(int argc, char** argv)
+{
+    const ProcessFolders folders;
+    if (!folders.IsMade())
+    {
+        std::perror("a configuration and a temporary folder for the test run");
+        return EXIT_FAILURE;
+    }
+    if (const char* display = std::getenv("DISPLAY"); display == nullptr || *display == '\0')
+        ::setenv("DISPLAY", ":", 1); // names no display
+    std::atexit(SayWhenEndedFromInside);
+    testing::InitGoogleTest(&argc, argv);
+    const HangWatch watch;
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    const int result = RUN_ALL_TESTS();
+    // A drag's image may still be fading out in a window of its own; it goes while the display
+    // is open, not at the toolkit's shutdown, which closes the display first.
+    juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);
+    return result;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -76,19 +124,7 @@ int main(int argc, char** argv)
     // libraries' caches of that process, which is not ours.
     if (argc >= 2 && std::string(argv[1]) == platform::kWebPageProcessOption)
         std::_Exit(platform::RunWebPageProcess(argc, const_cast<const char**>(argv)));
-    const ProcessFolders folders;
-    if (!folders.IsMade())
-    {
-        std::perror("a configuration and a temporary folder for the test run");
-        return EXIT_FAILURE;
-    }
-    testing::InitGoogleTest(&argc, argv);
-    const HangWatch watch;
-    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    const int result = RUN_ALL_TESTS();
-    // A drag's image may still be fading out in a window of its own; it goes while the display
-    // is open, not at the toolkit's shutdown, which closes the display first.
-    juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);
+    const int result = RunTests(argc, argv);
+    g_RunEnded = true;
     return result;
 }
