@@ -48,7 +48,7 @@ suites=(
   SDebugOptionsTest
   # engine: ring buffer, session reader thread, mixer and mixer thread, offline render,
   # device callbacks, video threads
-  RingBuffer ReaderThreadTest MixerTest MixerRenderTest AudioRenderInfo CallbackTest
+  RingBuffer ReaderThreadTest MixerTest MixerRenderTest RenderThreadTest AudioRenderInfo CallbackTest
   AudioDeviceCallback VirtualAudioDevice DeviceManagerTest VideoSoundExtractorTest
   CVideoDecoderTest VideoSyncCheck
   # sequence: the waveform loader (SWaveLoadingThrd) and the sound-file registry, clip iterator
