@@ -201,6 +201,7 @@ public:
     bool GetCues(const std::list<long>& scopes, eQueryCueType first, long firstValue, eQueryCueType second,
                  long secondValue);
     bool GetCuesFromString(const SString& text, const std::list<long>& scopes);
+    /** The current result of the state (owned by it); reading it clears the restored flag. */
     const std::list<long>* GetCueSubList() const;
     bool GetSearch1Values(eQueryCueType first, std::vector<std::pair<SString, long>>& values) const;
     bool GetSearch2Values(eQueryCueType first, long firstValue, eQueryCueType second,
@@ -208,9 +209,8 @@ public:
     SCuratorSupport& GetSearchState() { return *m_pSearch; }
     const SCuratorSupport& GetSearchState() const { return *m_pSearch; }
     SCuratorSearchHistoryMgr& GetSearchHistory() { return *m_pHistory; }
-    /** Set by every search and history step; the panel clears it once it took the state. */
-    bool IsSearchRestored() const { return m_bSearchRestored; }
-    void ClearSearchRestored() { m_bSearchRestored = false; }
+    /** The state's restored flag: set by every search and history step, cleared by GetCueSubList. */
+    bool IsSearchRestored() const { return m_pSearch->m_bRestored; }
     void SaveSearch();
     bool PreviousSearch();
     bool NextSearch();
@@ -276,7 +276,6 @@ private:
     bool m_bJukebox = false;
     bool m_bLooping = false;
     bool m_bTimelineProjectActive = false;
-    bool m_bSearchRestored = false;
     STapTempo m_TapTempo;
     long m_lTappedTempo = kInitialTappedTempo;
     STime m_PreviewOffset{0.0};

@@ -57,15 +57,16 @@ bool SCuratorController::GetCues(const std::list<long>& scopes, eQueryCueType fi
     m_pSearch->m_FirstValue = firstValue;
     m_pSearch->m_SecondCategory = second == eQueryUnset ? eQueryKeyword : second;
     m_pSearch->m_SecondValue = secondValue;
-    m_bSearchRestored = true;
-    // The manager may read the scopes while it writes the state: it gets its own copy.
+    // The manager marks the state restored. It may read the scopes while it writes the state:
+    // it gets its own copy.
     const std::list<long> scope = scopes;
     return SLibraryMgr::Get()->GetCues(*m_pSearch, scope, first, firstValue, second, secondValue);
 }
 
 bool SCuratorController::GetCuesFromString(const SString& text, const std::list<long>& scopes)
 {
-    m_bSearchRestored = true;
+    // The library manager marks the category searches; a text search is marked here.
+    m_pSearch->m_bRestored = true;
     const std::list<long> scope = scopes;
     return SLibraryMgr::Get()->GetCuesFromString(*m_pSearch, text, scope);
 }
@@ -96,7 +97,7 @@ void SCuratorController::SaveSearch()
 void SCuratorController::RestoreSearch(const SCuratorSupport& state)
 {
     *m_pSearch = state;
-    m_bSearchRestored = true;
+    m_pSearch->m_bRestored = true;
 }
 
 bool SCuratorController::PreviousSearch()

@@ -299,7 +299,7 @@ public:
     /** The cues of the scope that meet up to two (category, value) criteria, by title. */
     bool GetCues(std::list<long>& result, const std::list<long>& scope, eQueryCueType first, long firstValue,
                  eQueryCueType second, long secondValue) const;
-    /** A category search that fills the level of the search state the chosen values reach. */
+    /** A category search that fills the level of the search state the chosen values reach and marks it restored. */
     bool GetCues(SCuratorSupport& state, const std::list<long>& scope, eQueryCueType first, long firstValue,
                  eQueryCueType second, long secondValue) const;
     /** A text search into the third level of the search state. */

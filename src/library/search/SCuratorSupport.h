@@ -20,10 +20,13 @@ public:
     /**
      * The current result: the third-level list once a second value, a third-level result or
      * a search text exists (even when that list is empty); else the second-level list once a
-     * first value or a second-level result exists; else the first-level list.
+     * first value or a second-level result exists; else the first-level list. Whoever reads
+     * it has taken the state, so the restored flag is cleared.
      */
-    const std::list<long>& GetCueSubList() const;
+    const std::list<long>& GetCueSubList();
 
+    /** Set by every search and every step through the history; cleared by GetCueSubList. */
+    bool m_bRestored = false;
     /** The cues of the whole scope: the result when no category is chosen. */
     std::list<long> m_FirstLevelCues;
     /** The result of the first category value. */

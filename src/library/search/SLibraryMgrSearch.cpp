@@ -294,6 +294,7 @@ bool SLibraryMgr::GetCues(SCuratorSupport& state, const std::list<long>& scope, 
                           long firstValue, eQueryCueType second, long secondValue) const
 {
     state.m_SearchText = SString();
+    state.m_bRestored = true;
     std::list<long>* level = &state.m_ThirdLevelCues;
     if (first == eQueryUnset)
     {

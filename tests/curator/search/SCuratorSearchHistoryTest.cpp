@@ -2,6 +2,10 @@
 // and the tap tempo with its search texts on a clock the test moves.
 #include "curator/CuratorFixture.h"
 
+#include <list>
+#include <map>
+#include <string>
+
 #include "curator/controller/SCuratorController.h"
 #include "curator/search/SCuratorSearch.h"
 #include "foundation/time/STimer.h"
@@ -102,6 +106,127 @@ TEST_F(CuratorSearchTest, BackAndForwardStepThroughTwentySearches)
     EXPECT_EQ(curator.GetSearchState().m_FirstValue, 99) << "forward after the new search returns to it";
     EXPECT_FALSE(history.IsNextAvailable());
     EXPECT_EQ(history.GetItemCount(), 1u);
+}
+
+TEST_F(CuratorSearchTest, TheRestoredFlagIsSetBySearchesAndStepsAndClearedWhenTheListIsRead)
+{
+    ASSERT_TRUE(MakeDemoLibrary());
+    const long single = Cue(1).GetCueID();
+    const long layered = Cue(3).GetCueID();
+    const long library = Cue(1).GetLibraryID();
+    ASSERT_GT(single, 0);
+    ASSERT_GT(layered, 0);
+    const std::list<long> scopes = {1, 2, 3, 4, 5};
+    const std::string singleText = "C" + std::to_string(single);
+    const std::string layeredText = "C" + std::to_string(layered);
+
+    // What each search finds, asked of the library directly.
+    SCuratorSupport scratch;
+    ASSERT_TRUE(SLibraryMgr::Get()->GetCues(scratch, scopes, eQueryUnset, 0, eQueryUnset, 0));
+    const std::list<long> all = scratch.m_FirstLevelCues;
+    ASSERT_TRUE(SLibraryMgr::Get()->GetCues(scratch, scopes, eQueryLibrary, library, eQueryUnset, 0));
+    const std::list<long> ofLibrary = scratch.m_SecondLevelCues;
+    ASSERT_GT(all.size(), ofLibrary.size());
+    ASSERT_FALSE(ofLibrary.empty());
+    const std::map<std::string, std::list<long>> found = {
+        {"all", all}, {"library", ofLibrary}, {singleText, {single}}, {layeredText, {layered}}};
+
+    SCuratorController curator;
+    SCuratorSearchHistoryMgr& history = curator.GetSearchHistory();
+    // The search the state holds: its text, else "library" for a first value, else "all".
+    const auto shown = [&curator] {
+        const SCuratorSupport& state = curator.GetSearchState();
+        if (!state.m_SearchText.IsEmpty())
+            return Utf8(state.m_SearchText);
+        return std::string(state.m_FirstValue > 0 ? "library" : "all");
+    };
+
+    enum Step
+    {
+        kAll,
+        kLibrary,
+        kSingle,
+        kLayered,
+        kRead,
+        kBack,
+        kForward
+    };
+    struct Row
+    {
+        const char* name;
+        Step step;
+        bool answer;
+        bool restored;
+        std::string shown;
+        unsigned long count;
+        bool back;
+        bool forward;
+    };
+    const std::vector<Row> rows = {
+        {"back with an empty history", kBack, false, false, "all", 0, false, false},
+        {"every cue", kAll, true, true, "all", 1, true, false},
+        {"the list read", kRead, true, false, "all", 1, true, false},
+        {"a cue by its id", kSingle, true, true, singleText, 2, true, false},
+        {"the list read", kRead, true, false, singleText, 2, true, false},
+        {"the list read again", kRead, true, false, singleText, 2, true, false},
+        {"a library, its list not read", kLibrary, true, true, "library", 3, true, false},
+        // Back saves the live search as the newest entry and shows the one before it.
+        {"back from the live search", kBack, true, true, singleText, 4, true, true},
+        {"the entry's list read", kRead, true, false, singleText, 4, true, true},
+        {"back", kBack, true, true, "all", 4, true, true},
+        {"forward, the list not read", kForward, true, true, singleText, 4, true, true},
+        // Onto the newest entry: the live search is shown and leaves the history.
+        {"forward onto the live search", kForward, true, true, "library", 3, true, false},
+        {"the live list read", kRead, true, false, "library", 3, true, false},
+        {"forward at the live search", kForward, false, false, "library", 3, true, false},
+        {"back once more", kBack, true, true, singleText, 4, true, true},
+        {"the entry's list read", kRead, true, false, singleText, 4, true, true},
+        // A search from an entry drops it and the newer ones; the entry shown is saved again.
+        {"another cue from the entry", kLayered, true, true, layeredText, 3, true, false},
+        {"the list read", kRead, true, false, layeredText, 3, true, false},
+        {"back from the new search", kBack, true, true, singleText, 4, true, true},
+        {"forward, the list not read", kForward, true, true, layeredText, 3, true, false},
+        {"forward with nowhere to go keeps the flag", kForward, false, true, layeredText, 3, true, false},
+        {"the list read", kRead, true, false, layeredText, 3, true, false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        bool answer = true;
+        switch (row.step)
+        {
+        case kAll:
+            curator.SaveSearch();
+            answer = curator.GetCues(scopes, eQueryUnset, 0, eQueryUnset, 0);
+            break;
+        case kLibrary:
+            curator.SaveSearch();
+            answer = curator.GetCues(scopes, eQueryLibrary, library, eQueryUnset, 0);
+            break;
+        case kSingle:
+        case kLayered: {
+            curator.SaveSearch();
+            const std::string& text = row.step == kSingle ? singleText : layeredText;
+            answer = curator.GetCuesFromString(SString(juce::String(text)), scopes);
+            break;
+        }
+        case kRead: {
+            const std::list<long>* ids = curator.GetCueSubList();
+            ASSERT_NE(ids, nullptr);
+            EXPECT_EQ(*ids, found.at(row.shown)) << "the list of the search shown, no new query";
+            break;
+        }
+        case kBack: answer = curator.PreviousSearch(); break;
+        case kForward: answer = curator.NextSearch(); break;
+        }
+        EXPECT_EQ(answer, row.answer);
+        EXPECT_EQ(curator.IsSearchRestored(), row.restored);
+        EXPECT_EQ(curator.GetSearchState().m_bRestored, row.restored) << "the state's own flag";
+        EXPECT_EQ(shown(), row.shown);
+        EXPECT_EQ(history.GetItemCount(), row.count);
+        EXPECT_EQ(history.IsPreviousAvailable(), row.back);
+        EXPECT_EQ(history.IsNextAvailable(), row.forward);
+    }
 }
 
 TEST_F(CuratorSearchTest, TapsGiveATempoEveryFourIntervalsAndItsSearchText)

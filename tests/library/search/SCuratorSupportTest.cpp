@@ -11,7 +11,7 @@ enum class List
     Third
 };
 
-TEST(CuratorSupportTest, TheCurrentListFollowsTheDeepestLevelReached)
+TEST(CuratorSupportTest, TheCurrentListFollowsTheDeepestLevelReachedAndReadingItClearsTheRestoredFlag)
 {
     const struct
     {
@@ -42,7 +42,11 @@ TEST(CuratorSupportTest, TheCurrentListFollowsTheDeepestLevelReached)
         const std::list<long>* expected = c.expected == List::First    ? &state.m_FirstLevelCues
                                           : c.expected == List::Second ? &state.m_SecondLevelCues
                                                                        : &state.m_ThirdLevelCues;
+        state.m_bRestored = true;
+        const SCuratorSupport copy = state;
         EXPECT_EQ(&state.GetCueSubList(), expected) << c.state;
+        EXPECT_FALSE(state.m_bRestored) << c.state << ": the list was read";
+        EXPECT_TRUE(copy.m_bRestored) << c.state << ": a copy keeps its own flag";
     }
 }
 

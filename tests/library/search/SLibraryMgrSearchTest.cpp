@@ -431,6 +431,33 @@ TEST_F(LibraryMgrSearchTest, CategorySearchesFillTheLevelTheValuesReach)
     EXPECT_FALSE(m_Manager->GetCues(state, kEverything, eQueryStyle, 3, eQueryUnset, 0));
 }
 
+TEST_F(LibraryMgrSearchTest, EveryCategorySearchMarksTheStateRestored)
+{
+    const struct
+    {
+        const char* name;
+        eQueryCueType first;
+        long firstValue;
+        eQueryCueType second;
+        long secondValue;
+    } cases[] = {
+        {"no category", eQueryUnset, 0, eQueryUnset, 0},
+        {"all at the first level, no query", eQueryInstrument, 0, eQueryUnset, 0},
+        {"a first value", eQueryInstrument, 1, eQueryUnset, 0},
+        {"all at the second level, no query", eQueryInstrument, 1, eQueryStyle, 0},
+        {"both values", eQueryInstrument, 1, eQueryStyle, 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCuratorSupport state;
+        ASSERT_FALSE(state.m_bRestored) << "a fresh state";
+        ASSERT_TRUE(m_Manager->GetCues(state, kEverything, c.first, c.firstValue, c.second, c.secondValue)) << c.name;
+        EXPECT_TRUE(state.m_bRestored) << c.name;
+        state.GetCueSubList();
+        EXPECT_FALSE(state.m_bRestored) << c.name;
+    }
+}
+
 TEST_F(LibraryMgrSearchTest, TextSearchesFillTheThirdLevel)
 {
     SCuratorSupport state;
