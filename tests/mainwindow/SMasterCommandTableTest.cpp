@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "app/commands/SQVRCommandController.h"
+#include "mainwindow/PeerMouse.h"
 #include "mainwindow/commands/SMasterCommandTable.h"
 #include "mainwindow/bin/SBinTableComponent.h"
+#include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
+#include "mainwindow/window/SMainMenu.h"
+#include "mainwindow/window/SMainMenuModel.h"
 #include "platform/UrlOpener.h"
 #include "sequence/sound/SSoundFileMgr.h"
 #include "support/AudioFixture.h"
@@ -99,6 +103,55 @@ juce::StringArray KeyTexts(const juce::Array<juce::KeyPress>& keys)
 juce::StringArray KeyTexts(const std::vector<juce::KeyPress>& keys)
 {
     return KeyTexts(juce::Array<juce::KeyPress>(keys.data(), static_cast<int>(keys.size())));
+}
+
+/** Whether the item of the id in the window's File menu is enabled, as the menu bar shows it. */
+bool FileMenuItemEnabled(SMasterWindow& window, int id)
+{
+    SMainMenuModel& model = *window.GetMainMenu()->GetModel();
+    const juce::PopupMenu file = model.getMenuForIndex(0, model.getMenuBarNames()[0]);
+    for (juce::PopupMenu::MenuItemIterator it(file, true); it.next();)
+        if (it.getItem().itemID == id && it.getItem().subMenu == nullptr)
+            return it.getItem().isEnabled;
+    ADD_FAILURE() << "no item " << std::hex << id;
+    return false;
+}
+
+/**
+    The window's menu bar as a user drives it: File clicked, then the item of the text chosen in
+    the menu that opens, through the item's own press action (what a keyboard or an assistive
+    tool does). Nothing runs between the two, so the menu stays as it opened.
+*/
+::testing::AssertionResult ChooseFromFileMenu(SMasterWindow& window, const juce::String& text)
+{
+    juce::Component* bar = window.getMenuBarComponent();
+    if (bar == nullptr || bar->getNumChildComponents() == 0)
+        return ::testing::AssertionFailure() << "no menu bar";
+    juce::Component& file = *bar->getChildComponent(0);
+    juce::Desktop& desktop = juce::Desktop::getInstance();
+    const int onDesktop = desktop.getNumComponents();
+    PeerMouse(window).Click(file, file.getLocalBounds().getCentre());
+    juce::Component* menu = nullptr;
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (desktop.getComponent(i)->getName() == "menu")
+            menu = desktop.getComponent(i);
+    if (menu == nullptr)
+        return ::testing::AssertionFailure() << "the File menu did not open";
+    juce::AccessibilityHandler* chosen = nullptr;
+    for (juce::Component* child : menu->getChildren())
+        if (juce::AccessibilityHandler* handler = child->getAccessibilityHandler();
+            handler != nullptr && handler->getTitle() == text)
+            chosen = handler;
+    const bool pressed = chosen != nullptr && chosen->getActions().invoke(juce::AccessibilityActionType::press);
+    if (!pressed)
+        juce::PopupMenu::dismissAllActiveMenus();
+    if (!PumpUntil([&] { return desktop.getNumComponents() == onDesktop; }))
+        return ::testing::AssertionFailure() << "the File menu stayed open";
+    if (chosen == nullptr)
+        return ::testing::AssertionFailure() << "no item " << text;
+    if (!pressed)
+        return ::testing::AssertionFailure() << text << " cannot be chosen";
+    return ::testing::AssertionSuccess();
 }
 
 using CommandTableTest = CommandFixture;
@@ -297,4 +350,81 @@ TEST_F(CommandTableTest, TheFocusedTabPerformsItsIdsAndPassesTheRestToTheWindowW
     window.CloseDocument(0, true);
     Flush();
     EXPECT_EQ(commands.getFirstCommandTarget(0), &window);
+}
+
+TEST_F(CommandTableTest, SaveAndSaveAsByKeyAndMenuSaveTheFirstDocumentWhileTheClipPreviewIsInFront)
+{
+    SMasterWindow& window = Start();
+    AnswerBoxes();
+    juce::ApplicationCommandManager& commands = window.GetCommandManager();
+    // Two changed projects, the second worked on last.
+    std::vector<SJuceTimelineView*> views;
+    juce::String firstName;
+    for (int i = 0; i < 2; ++i)
+    {
+        SJuceTimelineView* view = window.AddDocumentView(nullptr);
+        ASSERT_NE(view, nullptr);
+        if (i == 0)
+            firstName = window.GetTabText(view);
+        ASSERT_TRUE(PumpUntil([&] { return commands.getFirstCommandTarget(0) == view; }));
+        ASSERT_TRUE(commands.invokeDirectly(STimelineCommandTable::kAddTrack, false));
+        ASSERT_TRUE(PumpUntil([&] { return view->IsModified(); }));
+        views.push_back(view);
+    }
+    SJuceTimelineView& first = *views[0];
+    SJuceTimelineView& second = *views[1];
+
+    // The Clip Preview tab clicked: the projects stay open behind it.
+    juce::TabbedComponent& lower = window.GetStorePreviewTimelineTabs()->GetTabs();
+    juce::TabBarButton& clipTab = *lower.getTabbedButtonBar().getTabButton(0);
+    PeerMouse(window).Click(clipTab, clipTab.getLocalBounds().getCentre());
+    Flush();
+    ASSERT_EQ(lower.getCurrentTabIndex(), 0);
+    ASSERT_EQ(window.GetCurrentDocument(), nullptr);
+    EXPECT_TRUE(FileMenuItemEnabled(window, SMasterCommandTable::kSave));
+    EXPECT_TRUE(FileMenuItemEnabled(window, SMasterCommandTable::kSaveAs));
+
+    // The save panel proposes a name and is answered with the next file.
+    std::vector<juce::String> proposed;
+    juce::File answer;
+    SFileChooser::SetAnswerer([&](const SFilePanelRequest& request) {
+        proposed.push_back(request.fileName);
+        return juce::Array<juce::File>{answer};
+    });
+    const auto project = [this](const char* name) {
+        return juce::File(juce::String((m_Environment->Root() / name).string()));
+    };
+    const auto savedAs = [&first](const juce::File& file) {
+        return !first.IsModified() && first.GetDocument().GetProjectFile().GetJuceFile() == file && file.existsAsFile();
+    };
+    const auto press = [&window](int modifiers) {
+        return window.getPeer()->handleKeyPress(juce::KeyPress('s', juce::ModifierKeys(modifiers), 0));
+    };
+
+    // Ctrl+S: the untitled first project asks for its file.
+    answer = project("first.seq");
+    ASSERT_TRUE(press(juce::ModifierKeys::commandModifier)) << "Ctrl+S is taken";
+    ASSERT_TRUE(PumpUntil([&] { return savedAs(answer); }));
+    EXPECT_EQ(proposed, std::vector<juce::String>{firstName});
+
+    // Changed again behind the preview: File > Save writes it to its file without asking.
+    ASSERT_TRUE(first.GetCommandController()->AddTrack());
+    ASSERT_TRUE(PumpUntil([&] { return first.IsModified(); }));
+    ASSERT_TRUE(ChooseFromFileMenu(window, "Save"));
+    ASSERT_TRUE(PumpUntil([&] { return savedAs(project("first.seq")); }));
+    EXPECT_EQ(proposed.size(), 1u) << "no panel for a project with its file";
+
+    // File > Save As... and Ctrl+Shift+S each ask with the project's own name.
+    answer = project("first again.seq");
+    ASSERT_TRUE(ChooseFromFileMenu(window, "Save As..."));
+    ASSERT_TRUE(PumpUntil([&] { return savedAs(answer); }));
+    answer = project("first once more.seq");
+    ASSERT_TRUE(press(juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier));
+    ASSERT_TRUE(PumpUntil([&] { return savedAs(answer); }));
+    EXPECT_EQ(proposed, (std::vector<juce::String>{firstName, "first", "first again"}));
+
+    // The second project was neither saved nor asked about, and the preview stayed in front.
+    EXPECT_TRUE(second.IsModified());
+    EXPECT_FALSE(second.GetDocument().GetProjectFile().IsValid());
+    EXPECT_EQ(lower.getCurrentTabIndex(), 0);
 }

@@ -33,9 +33,13 @@ bool HaveDocument(MW& w)
     return w.HaveDocuments();
 }
 
-bool HaveFrontDocument(MW& w)
+/**
+    The document a save names: the front tab's, or the first one while the Clip Preview tab is
+    in front, as Close names it; null without documents.
+*/
+SJuceTimelineView* SavedDocument(MW& w)
 {
-    return w.GetCurrentDocument() != nullptr;
+    return w.GetDocument(w.GetCurrentDocumentIndex());
 }
 
 SQVRCommandController* FrontCommands(MW& w)
@@ -86,11 +90,12 @@ std::vector<SMasterCommand> MakeMasterTable()
         {MT::kOpenRecent, "Open Recent", "Open recent file", "File", {}, false, nullptr, nullptr, nullptr},
         {MT::kClose, "Close", "Close current project", "File", {MasterKey('w', kMasterCmd)}, false, HaveDocument,
          nullptr, [](MW& w) { w.CloseCurrentDocument(false); }},
-        {MT::kSave, "Save", "Save current project", "File", {MasterKey('s', kMasterCmd)}, false, HaveFrontDocument,
-         nullptr, [](MW& w) { if (SJuceTimelineView* front = w.GetCurrentDocument()) front->SaveDocument(); }},
+        // Offered whenever a project is open, also behind the Clip Preview tab.
+        {MT::kSave, "Save", "Save current project", "File", {MasterKey('s', kMasterCmd)}, false, HaveDocument,
+         nullptr, [](MW& w) { if (SJuceTimelineView* saved = SavedDocument(w)) saved->SaveDocument(); }},
         {MT::kSaveAs, "Save As...", "Save with a different file name", "File",
-         {MasterKey('s', kMasterCmd | kMasterShift)}, false, HaveFrontDocument, nullptr,
-         [](MW& w) { if (SJuceTimelineView* front = w.GetCurrentDocument()) front->SaveAsDocument(); }},
+         {MasterKey('s', kMasterCmd | kMasterShift)}, false, HaveDocument, nullptr,
+         [](MW& w) { if (SJuceTimelineView* saved = SavedDocument(w)) saved->SaveAsDocument(); }},
         // Offered only where there is a saved file to go back to.
         {MT::kRevert, "Revert To Saved", "Revert to last saved version", "File", {}, false,
          [](MW& w) { SJuceTimelineView* front = w.GetCurrentDocument();
