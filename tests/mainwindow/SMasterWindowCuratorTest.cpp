@@ -61,8 +61,18 @@ TEST_F(MasterWindowTest, TheCuratorsHostCallsReachThePanelsInTheirPlace)
     EXPECT_EQ(bar.GetPlayButton().isEnabled(), canPlay);
     EXPECT_EQ(bar.GetPlayButton().getToggleState(), playing);
     ASSERT_FALSE(SMasterWindow::IsShowingFCPX());
+    // The panel it replaces lets go of its toggle (the window is narrow: one of the three is on).
+    juce::DrawableButton& inspector = bar.GetPanelButton(SControlBar::kInspectorButton, false);
+    inspector.triggerClick();
+    ASSERT_TRUE(PumpUntil([&] { return inspector.getToggleState() && window.GetUpperRightPanel() != nullptr; }));
     host.ShowFCPXPanel();
     EXPECT_TRUE(SMasterWindow::IsShowingFCPX()) << "the FCPX panel in the upper-right frame";
+    for (const SControlBar::EPanelButton button :
+         {SControlBar::kInspectorButton, SControlBar::kMarkersButton, SControlBar::kVideoButton})
+    {
+        EXPECT_FALSE(bar.GetPanelButton(button, false).getToggleState()) << button;
+    }
+    EXPECT_EQ(bar.GetRightPanelState(), kPanelFCPX);
 
     // The status bar and the markers panel (auto-show off and no tempo selected: nothing changes).
     window.GetStatusBar()->GetAddButton().setButtonText("-");

@@ -434,6 +434,14 @@ bool SMasterWindow::IsBinFocused()
     return w != nullptr && w->m_pFocusedPanel != nullptr && w->m_pFocusedPanel == w->m_pBin.get();
 }
 
+void SMasterWindow::ShowFCPXPanel()
+{
+    if (SControlBar* bar = GetControlBar())
+        bar->ShowFCPXPanel();
+    else
+        ShowFCPX();
+}
+
 bool SMasterWindow::IsShowingFCPX()
 {
     const SMasterWindow* w = s_pInstance;

@@ -231,7 +231,8 @@ public:
     /** The control bar's volume display. */
     void SetVolumeDisplay(float volume) override;
     /** The FCPX import panel in the upper-right frame. */
-    void ShowFCPXPanel() override { ShowFCPX(); }
+    /** Through the control bar, which releases the toggles of the panel the FCPX panel replaces. */
+    void ShowFCPXPanel() override;
     void UpdateTransport() override;
     /** The status bar's button. */
     void UpdateAddUpgradeButton(const SCueInfo& cue) override;
