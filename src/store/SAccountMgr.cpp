@@ -14,7 +14,9 @@
 #include "library/manager/SLibraryMgr.h"
 #include "library/records/SCueInfo.h"
 #include "library/records/SLibraryInfo.h"
+#include "JuceHeader.h"
 #include "platform/CredentialStore.h"
+#include "platform/CredentialWorker.h"
 #include "store/SBrowserCookie.h"
 #include "store/SPurchaseBrowser.h"
 #include "store/SStoreCollaborators.h"
@@ -102,9 +104,19 @@ SAccountMgr::SAccountMgr()
     {
         m_Username = SStringObfuscator::Recover(stored);
     }
-    if (m_Credentials->IsAvailable())
-        if (const auto password = m_Credentials->Find(PasswordService(), kPasswordAccount))
-            m_Password = FileText::FromUTF8(*password);
+    m_Worker = std::make_unique<platform::CredentialWorker>(
+        m_Credentials, kCredentialLimit, [](std::function<void()> call) { juce::MessageManager::callAsync(std::move(call)); });
+    m_bPasswordReadPending = true;
+    m_Worker->Find(PasswordService(), kPasswordAccount, [this](const platform::CredentialWorker::Outcome& outcome) {
+        // A password set or cleared meanwhile wins over the one read.
+        if (!m_bPasswordReadPending)
+            return;
+        m_bPasswordReadPending = false;
+        if (outcome.secret)
+            m_Password = FileText::FromUTF8(*outcome.secret);
+        else if (outcome.result == platform::CredentialResult::timedOut)
+            SLogFile::Get()->Log("Store: the credential store did not answer; the store password was not read.");
+    });
 }
 
 SAccountMgr::~SAccountMgr() = default;
@@ -135,21 +147,67 @@ void SAccountMgr::SetPassword(const SString& password)
         SetPasswordInternal(password);
 }
 
+void SAccountMgr::HoldPassword(const SString& password)
+{
+    if (!GetRememberPassword() || password == m_Password)
+        return;
+    m_Password = password;
+    m_bPasswordHeld = true;
+    m_bPasswordReadPending = false;
+}
+
+void SAccountMgr::RememberHeldPassword()
+{
+    if (m_bPasswordHeld && GetRememberPassword() && !m_Password.IsEmpty())
+        SetPasswordInternal(m_Password);
+    m_bPasswordHeld = false;
+}
+
 void SAccountMgr::SetPasswordInternal(const SString& password)
 {
     m_Password = password;
-    if (password.IsEmpty())
+    m_bPasswordHeld = false;
+    m_bPasswordReadPending = false;
+    const bool removal = password.IsEmpty();
+    auto answered = [this, removal](const platform::CredentialWorker::Outcome& outcome) {
+        CredentialsAnswered(outcome.result, removal);
+    };
+    if (removal)
+        m_Worker->Remove(PasswordService(), kPasswordAccount, answered);
+    else
+        m_Worker->Store(PasswordService(), kPasswordAccount, Utf8(password), answered);
+}
+
+void SAccountMgr::CredentialsAnswered(platform::CredentialResult result, bool removal)
+{
+    switch (result)
     {
-        m_Credentials->Remove(PasswordService(), kPasswordAccount);
+    case platform::CredentialResult::ok:
+    case platform::CredentialResult::notFound:
+        return;
+    case platform::CredentialResult::unavailable:
+    case platform::CredentialResult::timedOut:
+        if (removal)
+            SLogFile::Get()->Log("Store: the credential store could not be reached to forget the store password.");
+        else
+            TellNoCredentialStore();
+        return;
+    case platform::CredentialResult::failed:
+        SLogFile::Get()->Log(removal ? "Store: the credential store refused to forget the store password."
+                                     : "Store: the credential store refused the store password.");
         return;
     }
-    if (!m_Credentials->IsAvailable())
-    {
-        TellNoCredentialStore();
+}
+
+void SAccountMgr::AwaitCredentialStore()
+{
+    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    if (manager == nullptr || !manager->isThisTheMessageThread())
         return;
-    }
-    if (m_Credentials->Store(PasswordService(), kPasswordAccount, Utf8(password)) != platform::CredentialResult::ok)
-        SLogFile::Get()->Log("Store: the credential store refused the store password.");
+    // The worker answers every call within the limit; the second bound only guards this loop.
+    const double end = juce::Time::getMillisecondCounterHiRes() + 2.0 * static_cast<double>(kCredentialLimit.count());
+    while ((m_bPasswordReadPending || m_Worker->Unanswered() > 0) && juce::Time::getMillisecondCounterHiRes() < end)
+        manager->runDispatchLoopUntil(10);
 }
 
 bool SAccountMgr::GetRememberPassword()
@@ -186,6 +244,7 @@ bool SAccountMgr::Login(ELoginAttribute attribute)
         return false;
     if (attribute != kLoginAfterAsyncFailure)
         SPurchaseBrowserBase::CancelAsyncInstances();
+    AwaitCredentialStore();
     if (!GetRememberPassword() && !m_Password.IsEmpty())
         ClearPassword();
     return SStoreCollaborators::Get().ShowLoginDialog(m_Username, m_Password, GetRememberPassword(),
@@ -197,6 +256,7 @@ bool SAccountMgr::SilentLogin()
 {
     if (m_bLoggedIn)
         return true;
+    AwaitCredentialStore();
     if (m_Username.IsEmpty() || !GetRememberPassword() || m_Password.IsEmpty())
         return false;
     SPurchaseBrowserBase::CancelAsyncInstances();
@@ -207,6 +267,7 @@ bool SAccountMgr::SilentLogin()
 
 bool SAccountMgr::TryAsyncLogin()
 {
+    AwaitCredentialStore();
     if (m_Username.IsEmpty() || !GetRememberPassword() || m_Password.IsEmpty())
         return false;
     return SPurchaseBrowserBase::AsyncLogin(m_Username, m_Password);
@@ -273,26 +334,30 @@ bool SAccountMgr::StartupStoreConnect(juce::Component* parent)
     return true;
 }
 
-bool SAccountMgr::TellIfPasswordCannotBeRemembered()
+void SAccountMgr::TellIfPasswordCannotBeRemembered()
 {
-    if (m_Credentials->IsAvailable())
-        return false;
-    TellNoCredentialStore();
-    return true;
+    m_Worker->CheckAvailable([this](const platform::CredentialWorker::Outcome& outcome) {
+        if (outcome.result != platform::CredentialResult::ok)
+            TellNoCredentialStore();
+    });
 }
 
 void SAccountMgr::TellNoCredentialStore()
 {
-    // Without a Secret Service the password cannot be remembered; the user hears it once a run.
+    // Without a keyring that takes it (none running, none open, or none answering in time) the
+    // password cannot be remembered; the user hears it once a run.
     if (m_bToldNoCredentialStore)
         return;
     m_bToldNoCredentialStore = true;
-    SLogFile::Get()->Log("Store: no credential store is running; the store password is not remembered.");
+    SLogFile::Get()->Log("Store: no credential store keeps the store password (none running, none open, or no answer); "
+                         "it is not remembered.");
     SStoreCollaborators::Get().ShowMessage("ERR_NO_CREDENTIAL_STORE");
 }
 
 void SAccountMgr::SetLoginPhase(ELoginPhase phase)
 {
+    if (phase == kLoggedIn)
+        RememberHeldPassword();
     if (phase == m_LoginPhase)
         return;
     m_LoginPhase = phase;
@@ -304,6 +369,8 @@ void SAccountMgr::UpdateServerLogin(const SString& email, const SString& name)
     if (email == m_ServerLogin && email.IsEmpty() != m_bLoggedIn)
         return;
     m_bLoggedIn = !email.IsEmpty();
+    if (m_bLoggedIn)
+        RememberHeldPassword();
     m_ServerLogin = email;
     m_DisplayName = name;
     if (m_bLoggedIn && m_LoginPhase == kNotLoggedIn)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,8 @@ class Component;
 namespace platform
 {
 class CredentialStore;
+class CredentialWorker;
+enum class CredentialResult;
 }
 
 class SCueInfo;
@@ -30,6 +33,10 @@ class SProgressBoxBase;
 
     The user name is kept in the preferences in its hidden form ("online_login_name"); the
     password is kept only in the credential store, and only while remember-password is on.
+    The credential store is asked on a worker (its daemon may be slow, absent or wait on a
+    prompt): the message thread never waits for it, and a store that does not answer within
+    kCredentialLimit counts as one that cannot remember. A password typed for a login is written
+    to the store only once a login with it succeeds.
 */
 class SAccountMgr
 {
@@ -71,6 +78,9 @@ public:
     /** Set once the application's termination sequence has ended; never cleared. */
     static inline bool s_bAppTerminated = false;
 
+    /** How long the credential store may take to answer before the password counts as not remembered. */
+    static constexpr std::chrono::milliseconds kCredentialLimit{6000};
+
     SAccountMgr();
     virtual ~SAccountMgr();
     SAccountMgr(const SAccountMgr&) = delete;
@@ -83,6 +93,21 @@ public:
     const SString& GetPassword() const { return m_Password; }
     /** Only while remember-password is on and the password differs: keeps it and stores it. */
     void SetPassword(const SString& password);
+    /**
+        A password typed for a login: kept in memory as SetPassword keeps it, and written to the
+        credential store only when a login succeeds (the server reports the user, or the login
+        phase reaches logged in), so a failed login asks nothing of the credential store.
+    */
+    void HoldPassword(const SString& password);
+    /** True while the remembered password is still being read from the credential store. */
+    bool IsPasswordReadPending() const { return m_bPasswordReadPending; }
+    /**
+        Lets the toolkit's events run until the credential store has answered every call asked
+        of it, the read of the remembered password among them (each within the credential
+        limit). For the operations that need the password (silent and asynchronous logins, the
+        login dialog), which run the event loop themselves anyway; on another thread it returns.
+    */
+    void AwaitCredentialStore();
     void ClearPassword() { SetPasswordInternal(SString()); }
     static bool GetRememberPassword();
     static void SetRememberPassword(bool remember);
@@ -97,10 +122,11 @@ public:
     void ChangeLogin();
     bool StartupStoreConnect(juce::Component* parent);
     /**
-        When no credential store runs (no Secret Service), tells the user once a run that the
-        store password cannot be remembered, and logs it; true when it cannot be.
+        Asks the credential store whether it can keep the password; when it cannot (no Secret
+        Service, no open keyring, no answer in time), tells the user once a run and logs it. The
+        answer comes later, through the event loop, unless the store answers at once.
     */
-    bool TellIfPasswordCannotBeRemembered();
+    void TellIfPasswordCannotBeRemembered();
     void SetLoginPhase(ELoginPhase phase);
     ELoginPhase GetLoginPhase() const { return m_LoginPhase; }
     void UpdateServerLogin(const SString& email, const SString& name);
@@ -147,6 +173,10 @@ private:
     /** Tells once in the account's life (a run) that the password cannot be remembered. */
     void TellNoCredentialStore();
     void SetPasswordInternal(const SString& password);
+    /** Writes a held password once a login has succeeded with it. */
+    void RememberHeldPassword();
+    /** What the credential store answered to a write or a removal. */
+    void CredentialsAnswered(platform::CredentialResult result, bool removal);
     static void Announce(int message);
 
     SString m_Username;
@@ -163,4 +193,9 @@ private:
     bool m_bHasPendingItems = false;
     std::shared_ptr<platform::CredentialStore> m_Credentials;
     bool m_bToldNoCredentialStore = false;
+    bool m_bPasswordReadPending = false;
+    /** The password in memory was typed for a login that has not succeeded yet. */
+    bool m_bPasswordHeld = false;
+    /** Last, so it goes first: no answer reaches an account being destroyed. */
+    std::unique_ptr<platform::CredentialWorker> m_Worker;
 };

@@ -55,7 +55,8 @@ void SLoginDialogBase::PushLoginInfo()
     SAccountMgr::SetRememberPassword(m_bRemember);
     SAccountMgr* account = SAccountMgr::Get();
     account->SetUsername(m_UserName);
-    account->SetPassword(m_Password);
+    // Remembered only once a login with it succeeds: a mistyped password never reaches the keyring.
+    account->HoldPassword(m_Password);
 }
 
 bool SLoginDialogBase::LoginInternal()

@@ -22,7 +22,13 @@ bool SStoreConnectBase::Show()
         return false;
     account->SetUsername(GetUsername());
     if (SAccountMgr::GetRememberPassword())
-        account->SetPassword(GetPassword());
+    {
+        // Remembered only after a login with it succeeded.
+        if (account->IsLoggedIn())
+            account->SetPassword(GetPassword());
+        else
+            account->HoldPassword(GetPassword());
+    }
     if (GetDontShowAgain())
         SUserPrefs::Get()->SetDontShowStoreConnect(true);
     return true;

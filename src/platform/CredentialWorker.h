@@ -1,0 +1,65 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/CredentialStore.h"
+
+namespace platform
+{
+/**
+    Asks a credential store on a thread of its own, so that the thread that asks never waits for
+    the store's daemon (or for a prompt the daemon shows). Calls run one after another in the
+    order asked. Each answer reaches its callback through the poster (the program posts it to
+    the message thread). A call the store has not answered within the time limit is answered
+    timedOut when the limit passes; the store's late answer is dropped, and a call still waiting
+    behind it when its own limit passes is answered timedOut and never made.
+
+    A store that never blocks (MayBlock false, the in-memory one of the tests) is asked at once
+    on the calling thread, and the callback runs before the call returns.
+
+    The callbacks of a worker that has been destroyed are never called, also those already posted.
+*/
+class CredentialWorker
+{
+public:
+    /** Hands a callback to the thread that is to run it. */
+    using Poster = std::function<void(std::function<void()>)>;
+
+    struct Outcome
+    {
+        CredentialResult result = CredentialResult::failed;
+        std::optional<std::string> secret; ///< the secret a Find found
+    };
+    using Callback = std::function<void(const Outcome&)>;
+
+    CredentialWorker(std::shared_ptr<CredentialStore> store, std::chrono::milliseconds limit, Poster poster);
+    ~CredentialWorker();
+    CredentialWorker(const CredentialWorker&) = delete;
+    CredentialWorker& operator=(const CredentialWorker&) = delete;
+
+    void Find(const std::string& service, const std::string& account, Callback done);
+    void Store(const std::string& service, const std::string& account, const std::string& secret, Callback done);
+    void Remove(const std::string& service, const std::string& account, Callback done);
+    /** Answers ok when the store can keep items (IsAvailable), else unavailable. */
+    void CheckAvailable(Callback done);
+
+    /** Calls asked whose answer has not been posted yet. */
+    int Unanswered() const;
+
+private:
+    struct Job;
+    struct State;
+    void Submit(std::shared_ptr<Job> job);
+    static Outcome Ask(CredentialStore& store, const Job& job);
+    static void Post(const std::shared_ptr<State>& state, Callback done, const Outcome& outcome);
+
+    std::shared_ptr<State> m_State;
+    std::thread m_Worker; ///< runs the calls (only for a store that may block)
+    std::thread m_Watch;  ///< answers the calls whose limit passed
+};
+} // namespace platform
