@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "JuceHeader.h"
 #include "foundation/system/SLocation.h"
 #include "platform/UrlOpener.h"
 
@@ -120,6 +121,33 @@ bool Connects(const addrinfo* address, Clock::time_point deadline)
 }
 } // namespace
 
+namespace
+{
+/** Whether the host's name resolves and a connection to it opens before the deadline (on any thread). */
+bool Reaches(const std::string& host, const std::string& port, Clock::time_point deadline)
+{
+    const std::shared_ptr<LookUp> lookUp = StartLookUp(host, port);
+    if (!lookUp)
+        return false;
+    std::unique_lock<std::mutex> guard(lookUp->mutex);
+    if (!lookUp->done.wait_until(guard, deadline, [&] { return lookUp->finished; }))
+        return false;
+    for (const addrinfo* address = lookUp->addresses; address != nullptr; address = address->ai_next)
+        if (Connects(address, deadline))
+            return true;
+    return false;
+}
+
+/** The answer of one check that runs on a thread of its own. */
+struct Probe
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool reached = false;
+};
+} // namespace
+
 bool SInternet::IsAvailable() const
 {
     std::string host = Utf8(SLocation::Get()->GetURL(eUrlWebHost));
@@ -132,17 +160,36 @@ bool SInternet::IsAvailable() const
     if (host.empty() || port.empty())
         return false;
 
+    // The look-up and the connection run on a thread of their own, which ends by the deadline;
+    // the caller only waits for its answer. The message thread goes on handling the toolkit's
+    // events meanwhile, so a host that does not answer never holds the window.
     const auto deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMilliseconds);
-    const std::shared_ptr<LookUp> lookUp = StartLookUp(host, port);
-    if (!lookUp)
-        return false;
-    std::unique_lock<std::mutex> guard(lookUp->mutex);
-    if (!lookUp->done.wait_until(guard, deadline, [&] { return lookUp->finished; }))
-        return false;
-    for (const addrinfo* address = lookUp->addresses; address != nullptr; address = address->ai_next)
-        if (Connects(address, deadline))
-            return true;
-    return false;
+    const auto probe = std::make_shared<Probe>();
+    std::thread([probe, host, port, deadline] {
+        const bool reached = Reaches(host, port, deadline);
+        const std::lock_guard<std::mutex> guard(probe->mutex);
+        probe->reached = reached;
+        probe->finished = true;
+        probe->done.notify_all();
+    }).detach();
+
+    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    const bool onMessageThread = manager != nullptr && manager->isThisTheMessageThread();
+    // A little past the deadline: the probe's own steps end by then, and its answer is its own.
+    const auto giveUp = deadline + std::chrono::milliseconds(kEventSliceMilliseconds);
+    std::unique_lock<std::mutex> guard(probe->mutex);
+    while (!probe->finished && Clock::now() < giveUp)
+    {
+        if (!onMessageThread)
+        {
+            probe->done.wait_until(guard, giveUp);
+            continue;
+        }
+        guard.unlock();
+        manager->runDispatchLoopUntil(kEventSliceMilliseconds);
+        guard.lock();
+    }
+    return probe->finished && probe->reached;
 }
 
 void SInternet::SetResolver(Resolver resolver)

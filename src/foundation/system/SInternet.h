@@ -16,9 +16,10 @@ public:
     /**
         True when the web host's name resolves and a connection to it (port 443, or the port
         the host setting names as "host:port") opens within the time-out; false without a
-        configured host. The name look-up runs on a thread of its own that the call stops
-        waiting for at the time-out; at most one look-up runs at a time, and a call made while
-        one runs waits for that one (or, for another host, answers false).
+        configured host. The check runs on a thread of its own that the call stops waiting for
+        at the time-out; on the message thread the toolkit's events are handled while it waits,
+        so the window answers throughout. At most one name look-up runs at a time, and a call
+        made while one runs waits for that one (or, for another host, answers false).
     */
     bool IsAvailable() const;
 
@@ -40,4 +41,6 @@ public:
 
     /** How long IsAvailable waits for the name look-up and for the connection, in milliseconds. */
     static constexpr int kTimeoutMilliseconds = 3000;
+    /** How long the message thread handles events between looks at the check's answer. */
+    static constexpr int kEventSliceMilliseconds = 10;
 };

@@ -1,7 +1,9 @@
 // Standard folders in a redirected tree, the web endpoints, help, the log file and reachability.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "JuceHeader.h"
 #include "foundation/system/SAppInfo.h"
 #include "foundation/prefs/SDebugOptions.h"
 #include "foundation/system/SInternet.h"
@@ -321,6 +324,77 @@ TEST_F(LocationTest, AtMostOneNameLookUpRunsAtATime)
         EXPECT_FALSE(SInternet().IsAvailable());
     EXPECT_EQ(outage->lookUps, 2);
     SInternet::SetResolver(nullptr);
+    SLocation::Get()->SetWebHosts(SWebHosts{});
+}
+
+namespace
+{
+/** The message loop's timer, with the longest gap between two of its calls. */
+class LoopPulse : private juce::Timer
+{
+public:
+    LoopPulse() : m_Last(juce::Time::getMillisecondCounterHiRes()) { startTimer(5); }
+    ~LoopPulse() override { stopTimer(); }
+    std::atomic<int> ticks{0};
+    double longestGapMillis = 0.0;
+
+private:
+    void timerCallback() override
+    {
+        const double now = juce::Time::getMillisecondCounterHiRes();
+        longestGapMillis = std::max(longestGapMillis, now - m_Last);
+        m_Last = now;
+        ++ticks;
+    }
+    double m_Last;
+};
+} // namespace
+
+TEST_F(LocationTest, AReachabilityCheckOnTheMessageThreadKeepsTheMessageLoopTurning)
+{
+    ASSERT_TRUE(juce::MessageManager::getInstance()->isThisTheMessageThread());
+
+    // A name service that answers only once the message loop has turned five times: a check that
+    // held the message thread would wait for it to its time-out with no turn at all.
+    const auto pulse = std::make_shared<LoopPulse>();
+    std::atomic<bool> lookedUpOffTheMessageThread{false};
+    SInternet::SetResolver([pulse, &lookedUpOffTheMessageThread](const std::string&, const std::string&, addrinfo**) {
+        lookedUpOffTheMessageThread = !juce::MessageManager::getInstance()->isThisTheMessageThread();
+        const double end = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+        while (pulse->ticks < 5 && juce::Time::getMillisecondCounterHiRes() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return EAI_FAIL;
+    });
+    SWebHosts hosts;
+    hosts.shipping = U8("store.slow-names.test");
+    SLocation::Get()->SetWebHosts(hosts);
+    EXPECT_FALSE(SInternet().IsAvailable());
+    EXPECT_GE(pulse->ticks, 5) << "the timers ran while the name was looked up";
+    EXPECT_TRUE(lookedUpOffTheMessageThread);
+    SInternet::SetResolver(nullptr);
+
+    // A host whose accept queue is full drops the connection's opening: the check waits its
+    // whole time-out, and the message loop turns all along.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const int filler = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << "the one queued connection";
+    hosts.shipping = U8("127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+    SLocation::Get()->SetWebHosts(hosts);
+    const LoopPulse waiting;
+    EXPECT_FALSE(SInternet().IsAvailable());
+    EXPECT_GT(waiting.ticks, 0);
+    // Generous against the check's 3 s: the loop is never held for anything like the wait.
+    EXPECT_LT(waiting.longestGapMillis, 1000.0);
+    ::close(filler);
+    ::close(listener);
     SLocation::Get()->SetWebHosts(SWebHosts{});
 }
 
