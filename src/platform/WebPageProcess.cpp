@@ -4,11 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include "JuceHeader.h"
@@ -73,6 +74,12 @@ bool WriteMessage(int fd, const std::string& message)
     return WriteAll(fd, bytes.data(), bytes.size());
 }
 
+bool IsQuitRequest(const std::string& message)
+{
+    const juce::var command = juce::JSON::parse(juce::String::fromUTF8(message.data(), static_cast<int>(message.size())));
+    return command.getProperty("cmd", {}).toString() == "quit";
+}
+
 bool IsQuietRequest(const std::string& message)
 {
     const juce::var command = juce::JSON::parse(juce::String::fromUTF8(message.data(), static_cast<int>(message.size())));
@@ -82,11 +89,13 @@ bool IsQuietRequest(const std::string& message)
 
 } // namespace pagerelay
 
-bool RunWebPageRelay(int fromView, int toPage, int fromPage, int toView)
+bool RunWebPageRelay(int fromView, int toPage, int fromPage, int toView, WebPageRelayEnd* end)
 {
     using namespace pagerelay;
-    bool handleSent = false;
-    bool quiet = false;
+    WebPageRelayEnd ignored;
+    WebPageRelayEnd& state = end != nullptr ? *end : ignored;
+    bool& handleSent = state.handleSent;
+    bool& quiet = state.quiet;
     pollfd ends[2] = {{fromView, POLLIN, 0}, {fromPage, POLLIN, 0}};
     for (;;)
     {
@@ -111,7 +120,15 @@ bool RunWebPageRelay(int fromView, int toPage, int fromPage, int toView)
                 quiet = true;
             }
             else
+            {
                 WriteMessage(toPage, command);
+                if (end != nullptr && IsQuitRequest(command))
+                {
+                    state.quit = true;
+                    ::close(toView);
+                    return true;
+                }
+            }
         }
         if (ends[1].revents != 0)
         {
@@ -134,30 +151,95 @@ bool RunWebPageRelay(int fromView, int toPage, int fromPage, int toView)
     return false;
 }
 
-int RunWebPageProcess(int argc, const char** argv)
+namespace
 {
-    if (argc < 4)
-        return EXIT_FAILURE;
-    const int fromView = juce::String(argv[2]).getIntValue();
-    const int toView = juce::String(argv[3]).getIntValue();
-    int commands[2] = {-1, -1};
-    int events[2] = {-1, -1};
-    if (::pipe2(commands, O_CLOEXEC) != 0 || ::pipe2(events, O_CLOEXEC) != 0)
-        return EXIT_FAILURE;
+/** Set in the environment of the page process the supervisor starts. */
+constexpr const char* kPageEnvironment = "TW_WEB_PAGE_PROCESS";
 
-    // The view gone, the page process has no one to show its page to.
-    std::thread([=] {
-        if (RunWebPageRelay(fromView, commands[1], events[0], toView))
-            std::_Exit(0);
-    }).detach();
+/** The view's commands once its page is gone: a quiet request is answered (once), a quit or the
+    end of the view's pipe ends the supervisor, anything else is dropped. */
+void ServeViewWithoutPage(int fromView, int toView, bool quiet)
+{
+    using namespace pagerelay;
+    std::string command;
+    while (ReadMessage(fromView, command))
+    {
+        if (IsQuitRequest(command))
+            return;
+        if (IsQuietRequest(command) && !quiet)
+        {
+            WriteMessage(toView, kQuietAnswer);
+            quiet = true;
+        }
+    }
+}
 
-    const std::string pageCommands = std::to_string(commands[0]);
-    const std::string pageEvents = std::to_string(events[1]);
+/** Starts the page: this program again, with the toolkit's arguments and the page's own pipes. */
+pid_t StartPage(int argc, const char** argv, int commands, int events)
+{
+    const std::string pageCommands = std::to_string(commands);
+    const std::string pageEvents = std::to_string(events);
     std::vector<const char*> arguments(argv, argv + argc);
     arguments[2] = pageCommands.c_str();
     arguments[3] = pageEvents.c_str();
     arguments.push_back(nullptr);
-    return juce::JUCEApplicationBase::main(argc, arguments.data());
+    const pid_t page = ::fork();
+    if (page == 0)
+    {
+        ::fcntl(commands, F_SETFD, 0);
+        ::fcntl(events, F_SETFD, 0);
+        ::setenv(kPageEnvironment, "1", 1);
+        ::execv("/proc/self/exe", const_cast<char* const*>(arguments.data()));
+        ::_exit(127);
+    }
+    return page;
+}
+} // namespace
+
+int RunWebPageProcess(int argc, const char** argv)
+{
+    if (argc < 4)
+        return EXIT_FAILURE;
+    if (std::getenv(kPageEnvironment) != nullptr)
+    {
+        // The page itself: the toolkit's page process.
+        ::unsetenv(kPageEnvironment);
+        return juce::JUCEApplicationBase::main(argc, argv);
+    }
+
+    const int fromView = juce::String(argv[2]).getIntValue();
+    const int toView = juce::String(argv[3]).getIntValue();
+    // The page holds none of the view's pipes: they end only with this process.
+    ::fcntl(fromView, F_SETFD, FD_CLOEXEC);
+    ::fcntl(toView, F_SETFD, FD_CLOEXEC);
+    int commands[2] = {-1, -1};
+    int events[2] = {-1, -1};
+    if (::pipe2(commands, O_CLOEXEC) != 0 || ::pipe2(events, O_CLOEXEC) != 0)
+        return EXIT_FAILURE;
+    const pid_t page = StartPage(argc, argv, commands[0], events[1]);
+    ::close(commands[0]);
+    ::close(events[1]);
+    if (page < 0)
+        return EXIT_FAILURE;
+
+    WebPageRelayEnd end;
+    const int relayToView = ::fcntl(toView, F_DUPFD_CLOEXEC, 0);
+    const bool viewEnded = RunWebPageRelay(fromView, commands[1], events[0], relayToView, &end);
+    if (!viewEnded && end.handleSent)
+    {
+        // The page is gone and the view still there: it hears so once (unless it asked for
+        // quiet already), and its pipes stay open until it quits.
+        if (!end.quiet)
+            pagerelay::WriteMessage(toView, R"({"cmd": "pageLoadHadNetworkError", "params": {"error": ")" +
+                                                std::string(kWebPageGoneError) + R"("}})");
+        ServeViewWithoutPage(fromView, toView, end.quiet);
+    }
+    // Without its window handle the view stops waiting for the page at the end of its pipe.
+    ::close(toView);
+    // The view goes without waiting for the page: it is asked to end, and ends by itself when
+    // its command pipe closes with this process.
+    ::kill(page, SIGTERM);
+    return EXIT_SUCCESS;
 }
 
 } // namespace platform

@@ -9,6 +9,12 @@
 // So the page process runs behind a relay of ours: when the view is sent the quiet address as its
 // next page, the relay answers with one window-close request, the last event the view gets, and
 // passes nothing more on. Once the view has taken that request it can be destroyed safely.
+//
+// The process the view starts is only that relay, a supervisor: the page itself runs in a process
+// of the supervisor's own. When the page dies or is killed, the view's pipes stay open (an
+// ended pipe would set the view's reader spinning for ever, and its destructor with it): the
+// supervisor tells the view once that the page is gone, answers its quiet request, and ends at
+// once when the view quits. So the view goes at once whatever became of its page.
 
 namespace platform
 {
@@ -19,6 +25,17 @@ inline constexpr const char* kWebPageProcessOption = "--juce-gtkwebkitfork-child
 /** The address that asks a page process to go quiet (it is never loaded). */
 inline constexpr const char* kWebPageQuietAddress = "tw-page-process:quiet";
 
+/** The error of the one page event that says the page process is gone (it ended or was killed). */
+inline constexpr const char* kWebPageGoneError = "tw-page-process:gone";
+
+/** How a relay ended, for the supervisor. */
+struct WebPageRelayEnd
+{
+    bool handleSent = false; ///< the page's window handle reached the view
+    bool quiet = false;      ///< the view asked for quiet (and got its close request)
+    bool quit = false;       ///< the view asked the page to quit (the relay then ends at once)
+};
+
 /** Runs the page process started with these arguments (the toolkit's: the option, the command
     pipe, the event pipe, a user agent) and returns its exit code. */
 int RunWebPageProcess(int argc, const char** argv);
@@ -26,7 +43,8 @@ int RunWebPageProcess(int argc, const char** argv);
 /** The relay between the view and the page, until the page's end of its event pipe closes: the
     view's commands go to the page, except the quiet request, which is answered with one
     window-close request; the page's window handle, then its events go to the view, until the
-    quiet request. Returns when either end closes, true when it was the view's; closes toView. */
-bool RunWebPageRelay(int fromView, int toPage, int fromPage, int toView);
+    quiet request. Returns when either end closes, true when it was the view's; closes toView.
+    With `end`, it also returns once it has passed the view's quit request on, and says how it ended. */
+bool RunWebPageRelay(int fromView, int toPage, int fromPage, int toView, WebPageRelayEnd* end = nullptr);
 
 } // namespace platform

@@ -6,8 +6,10 @@
 #include "storeui/web/SStoreWebWindow.h"
 
 #include <dlfcn.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -225,25 +227,34 @@ TEST_F(StoreWindowTest, APageWithAFrameAndAScriptRequestIsReportedOnce)
 
 namespace
 {
+/** The processes started with the page process option whose parent is one of these (by their id). */
+std::vector<int> PageProcessesOf(const std::vector<int>& parents)
+{
+    std::vector<int> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc"))
+    {
+        const int pid = juce::String(entry.path().filename().string()).getIntValue();
+        if (pid <= 0)
+            continue;
+        std::ifstream status(entry.path() / "status");
+        std::string line;
+        int parent = -1;
+        while (std::getline(status, line))
+            if (line.rfind("PPid:", 0) == 0)
+                parent = juce::String(line.substr(5)).trim().getIntValue();
+        std::ifstream cmdline(entry.path() / "cmdline");
+        const std::string command((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+        if (std::find(parents.begin(), parents.end(), parent) != parents.end() &&
+            command.find(platform::kWebPageProcessOption) != std::string::npos)
+            found.push_back(pid);
+    }
+    return found;
+}
+
 /** The web views' page processes this test program has started and not yet waited for. */
 int PageProcesses()
 {
-    int count = 0;
-    const std::string parent = std::to_string(::getpid());
-    for (const auto& entry : std::filesystem::directory_iterator("/proc"))
-    {
-        std::ifstream status(entry.path() / "status");
-        std::string line;
-        bool child = false;
-        while (std::getline(status, line))
-            if (line.rfind("PPid:", 0) == 0)
-                child = juce::String(line.substr(5)).trim().toStdString() == parent;
-        std::ifstream cmdline(entry.path() / "cmdline");
-        const std::string command((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
-        if (child && command.find(platform::kWebPageProcessOption) != std::string::npos)
-            ++count;
-    }
-    return count;
+    return static_cast<int>(PageProcessesOf({static_cast<int>(::getpid())}).size());
 }
 
 TEST_F(StoreWindowTest, AWindowClosedBeforeItsPageCameEndsAndItsPageProcessGoes)
@@ -262,6 +273,46 @@ TEST_F(StoreWindowTest, AWindowClosedBeforeItsPageCameEndsAndItsPageProcessGoes)
         WhenOpen([](SStoreWebBrowser& browser) { browser.GetWindow()->closeButtonPressed(); });
         const int result = SPurchaseBrowserBase::Make()->ViewCart(nullptr);
         EXPECT_LT(result, 128) << c.name << ": closing the window is no failure";
+        EXPECT_FALSE(SPurchaseBrowserBase::IsVisibleWindowOpen()) << c.name;
+        EXPECT_EQ(0, PageProcesses()) << c.name;
+    }
+}
+} // namespace
+
+namespace
+{
+TEST_F(StoreWindowTest, AWindowWhosePageProcessIsKilledClosesAtOnceAndItsProcessesGo)
+{
+    SKIP_WITHOUT_DISPLAY();
+    LogIn();
+    struct Case
+    {
+        const char* name;
+        const char* inject; // the store's answer to the window's first page
+        bool pageCame;      // killed once the window had its page
+    };
+    for (const Case& c : {Case{"killed once the page came", "", true}, Case{"killed while the page never ends", "hang", false}})
+    {
+        if (*c.inject != '\0')
+            Fetch(m_Host, std::string("/__inject?next=") + c.inject);
+        bool killed = false;
+        bool closedByTheTest = false;
+        WhenOpen([&](SStoreWebBrowser& browser) {
+            PollThen([&] { return !c.pageCame || browser.GetWindow()->GetReported().size() >= 1; },
+                     [&](bool) {
+                         // The page runs in a process of the one the view started.
+                         const std::vector<int> pages = PageProcessesOf(PageProcessesOf({static_cast<int>(::getpid())}));
+                         killed = pages.size() == 1 && ::kill(pages[0], SIGKILL) == 0;
+                         if (!killed)
+                         {
+                             closedByTheTest = true;
+                             browser.GetWindow()->closeButtonPressed();
+                         }
+                     });
+        });
+        SPurchaseBrowserBase::Make()->ViewCart(nullptr);
+        EXPECT_TRUE(killed) << c.name;
+        EXPECT_FALSE(closedByTheTest) << c.name << ": the window closed by itself";
         EXPECT_FALSE(SPurchaseBrowserBase::IsVisibleWindowOpen()) << c.name;
         EXPECT_EQ(0, PageProcesses()) << c.name;
     }

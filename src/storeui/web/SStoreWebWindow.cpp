@@ -93,6 +93,11 @@ public:
 
     bool pageLoadHadNetworkError(const juce::String& errorInfo) override
     {
+        if (errorInfo == platform::kWebPageGoneError)
+        {
+            PageGone();
+            return false;
+        }
         // A load this window stopped itself, or one after the window closed, shows no error page.
         if (m_bStopped || !m_Window.m_bActive)
         {
@@ -116,6 +121,23 @@ public:
                 m_Window.m_Owner.PageLoadFailed(code, FileText::FromUTF8(reason));
         }
         return true; // the toolkit's error page, so the window shows why and stays closable
+    }
+
+    /** The page process ended or was killed: the page fails, and the window closes at once. */
+    void PageGone()
+    {
+        m_bPageGone = true;
+        SLogFile::Get()->Log("Store window: the page process ended; the window closes.");
+        if (!m_Pending.empty() && !m_bReported)
+        {
+            m_bReported = true;
+            m_Pending.clear();
+            StopBusy();
+            if (m_Window.m_bActive)
+                m_Window.m_Owner.PageLoadFailed(-1, SString(u"The store page stopped."));
+        }
+        if (m_Window.m_bActive)
+            m_Window.closeButtonPressed();
     }
 
     /** The page process's last event after it was asked to go quiet (it sends no other). */
@@ -173,6 +195,7 @@ public:
     bool m_bBlankLoaded = false;
     bool m_bStopped = false;
     bool m_bQuiet = false;
+    bool m_bPageGone = false;
 };
 
 /** The window's inside: the view and the bottom strip. */
@@ -255,9 +278,10 @@ void SStoreWebBrowser::Window::Drain()
     constexpr double kDrainLimitMillis = 10000.0;
     const double end = juce::Time::getMillisecondCounterHiRes() + kDrainLimitMillis;
     View& view = m_Inside->view;
-    if (!view.m_bBlankLoaded)
+    // A page that is gone loads nothing more; its supervisor still answers the quiet request.
+    if (!view.m_bBlankLoaded && !view.m_bPageGone)
         view.goToURL("about:blank");
-    while (!view.m_bBlankLoaded && juce::Time::getMillisecondCounterHiRes() < end)
+    while (!view.m_bBlankLoaded && !view.m_bPageGone && juce::Time::getMillisecondCounterHiRes() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
     // The view may go only when no page event is on its way: the toolkit's view stops its
     // reader on the message thread, and a reader holding an event waits for the message thread.
