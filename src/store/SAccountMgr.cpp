@@ -349,8 +349,7 @@ void SAccountMgr::TellNoCredentialStore()
     if (m_bToldNoCredentialStore)
         return;
     m_bToldNoCredentialStore = true;
-    SLogFile::Get()->Log("Store: no credential store keeps the store password (none running, none open, or no answer); "
-                         "it is not remembered.");
+    SLogFile::Get()->Log("Store: no keyring is running, open and answering; the store password is not remembered.");
     SStoreCollaborators::Get().ShowMessage("ERR_NO_CREDENTIAL_STORE");
 }
 

@@ -10,6 +10,7 @@
 #include "JuceHeader.h"
 #include "support/ExternalTool.h"
 #include "support/ScopedEnvironment.h"
+#include "support/SilentBusService.h"
 
 class StoreKeyringTest : public StoreTest
 {
@@ -104,11 +105,17 @@ TEST_F(StoreKeyringTest, ATypedPasswordReachesTheKeyringOnlyWhenItsLoginSucceeds
     EXPECT_EQ(0, Told("ERR_NO_CREDENTIAL_STORE"));
 }
 
-/** The same daemon without any keyring: there is no default one to write in, and making one would ask the user. */
+/**
+    The same daemon without any keyring: there is no default one to write in, and making one
+    would ask the user through the desktop's prompter. Here the prompter never answers, as a
+    prompt nobody sees: whoever asked it would wait for ever.
+*/
 class StoreKeyringWithoutKeyringTest : public StoreKeyringTest
 {
 protected:
     bool WithLoginKeyring() const override { return false; }
+
+    SilentBusService m_Prompter{"org.gnome.keyring.SystemPrompter"};
 };
 
 TEST_F(StoreKeyringWithoutKeyringTest, ALoginIsNotRememberedAndTheUserIsToldOnceWithoutAPrompt)
@@ -131,4 +138,6 @@ TEST_F(StoreKeyringWithoutKeyringTest, ALoginIsNotRememberedAndTheUserIsToldOnce
     platform::CredentialResult result = platform::CredentialResult::ok;
     EXPECT_FALSE(m_Keyring->Find(service, "online_login_password", &result).has_value());
     EXPECT_EQ(platform::CredentialResult::notFound, result) << "the daemon still answers: nothing waits on a prompt";
+    EXPECT_TRUE(m_Prompter.IsOwned());
+    EXPECT_EQ(0, m_Prompter.Calls()) << "the keyring was never asked to prompt";
 }

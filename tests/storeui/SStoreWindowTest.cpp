@@ -298,7 +298,9 @@ TEST_F(StoreWindowTest, AWindowWhosePageProcessIsKilledClosesAtOnceAndItsProcess
         bool killed = false;
         bool closedByTheTest = false;
         WhenOpen([&](SStoreWebBrowser& browser) {
-            PollThen([&] { return !c.pageCame || browser.GetWindow()->GetReported().size() >= 1; },
+            // Once the view has its page, or (for the page that never ends) has asked for it.
+            PollThen([&] { return c.pageCame ? browser.GetWindow()->GetReported().size() >= 1
+                                             : LastLoaded(browser).find("show http") != std::string::npos; },
                      [&](bool) {
                          // The page runs in a process of the one the view started.
                          const std::vector<int> pages = PageProcessesOf(PageProcessesOf({static_cast<int>(::getpid())}));
@@ -310,8 +312,12 @@ TEST_F(StoreWindowTest, AWindowWhosePageProcessIsKilledClosesAtOnceAndItsProcess
                          }
                      });
         });
-        SPurchaseBrowserBase::Make()->ViewCart(nullptr);
+        const int result = SPurchaseBrowserBase::Make()->ViewCart(nullptr);
         EXPECT_TRUE(killed) << c.name;
+        if (!c.pageCame)
+        {
+            EXPECT_GE(result, 128) << c.name << ": the page that never came failed";
+        }
         EXPECT_FALSE(closedByTheTest) << c.name << ": the window closed by itself";
         EXPECT_FALSE(SPurchaseBrowserBase::IsVisibleWindowOpen()) << c.name;
         EXPECT_EQ(0, PageProcesses()) << c.name;
