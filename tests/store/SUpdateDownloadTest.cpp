@@ -1,11 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
+#include "JuceHeader.h"
 #include "foundation/system/SLocation.h"
 #include "store/SUpdateMgr.h"
 #include "store/UpdateFixture.h"
+#include "support/FakeProgressBox.h"
 #include "support/LoopbackServer.h"
 #include "support/ZipFixture.h"
 
@@ -137,4 +146,73 @@ TEST(SUpdateDownload, AnAddressOutsideTheStoreIsNotFetched)
     EXPECT_FALSE(fixture.m_Manager->GetUpdates(list, false)) << "plain http to an unconfigured host";
     EXPECT_TRUE(list.empty());
     EXPECT_FALSE(TempTree::Exists(fixture.m_Tree.Path("common/updatesystem.xml")));
+}
+
+namespace
+{
+/** A progress box whose Cancel the test presses. */
+class PressableBox : public FakeProgressBox
+{
+public:
+    void PressCancel() { m_bCancelled = true; }
+};
+
+/** The message loop's timer: the longest gap between two of its calls, and Cancel pressed at a given tick. */
+class LoopPulse : private juce::Timer
+{
+public:
+    LoopPulse(PressableBox& box, int cancelAtTick)
+        : m_Box(box), m_CancelAt(cancelAtTick), m_Last(juce::Time::getMillisecondCounterHiRes())
+    {
+        startTimer(10);
+    }
+    ~LoopPulse() override { stopTimer(); }
+    int ticks = 0;
+    double longestGapMillis = 0.0;
+
+private:
+    void timerCallback() override
+    {
+        const double now = juce::Time::getMillisecondCounterHiRes();
+        longestGapMillis = std::max(longestGapMillis, now - m_Last);
+        m_Last = now;
+        if (++ticks == m_CancelAt)
+            m_Box.PressCancel();
+    }
+    PressableBox& m_Box;
+    int m_CancelAt;
+    double m_Last;
+};
+} // namespace
+
+TEST(SUpdateDownload, AListFromAHostThatNeverAnswersLeavesTheMessageLoopTurningUntilCancelled)
+{
+    UpdateFixture fixture;
+    ScopedHosts hosts;
+    // A port that takes the connection (the kernel queues it) and never says a word.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    ASSERT_EQ(0, ::listen(listener, 4));
+    socklen_t size = sizeof address;
+    ASSERT_EQ(0, ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size));
+    fixture.m_Manager->m_Address = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/list.zip";
+    fixture.m_Manager->m_AllowLoopback = true;
+
+    // Cancel is pressed after 150 of the loop's own turns; until then the check waits on the
+    // network, and the loop must turn all along.
+    PressableBox box;
+    fixture.m_Manager->SetProgressBox(&box);
+    LoopPulse pulse(box, 150);
+    std::vector<SUpdateInfo> list;
+    EXPECT_FALSE(fixture.m_Manager->GetUpdates(list, false));
+    fixture.m_Manager->SetProgressBox(nullptr);
+    EXPECT_GE(pulse.ticks, 150) << "the check ended with the cancel, not before";
+    RecordProperty("longest_stall_ms", static_cast<int>(pulse.longestGapMillis));
+    // Generous against the waits of the check: the window is never held for anything like them.
+    EXPECT_LT(pulse.longestGapMillis, 1000.0);
+    ::close(listener);
 }

@@ -393,6 +393,7 @@ TEST_F(LocationTest, AReachabilityCheckOnTheMessageThreadKeepsTheMessageLoopTurn
     EXPECT_GT(waiting.ticks, 0);
     // Generous against the check's 3 s: the loop is never held for anything like the wait.
     EXPECT_LT(waiting.longestGapMillis, 1000.0);
+    RecordProperty("longest_stall_ms", static_cast<int>(waiting.longestGapMillis));
     ::close(filler);
     ::close(listener);
     SLocation::Get()->SetWebHosts(SWebHosts{});
