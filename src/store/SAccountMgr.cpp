@@ -44,6 +44,12 @@ std::shared_ptr<platform::CredentialStore>& ConfiguredCredentials()
     return store;
 }
 
+std::chrono::milliseconds& ConfiguredLimit()
+{
+    static std::chrono::milliseconds limit = SAccountMgr::kCredentialLimit;
+    return limit;
+}
+
 std::string AsUtf8(const SString& text)
 {
     return FileText::ToUTF8(text);
@@ -87,8 +93,14 @@ void SAccountMgr::SetCredentialStore(std::shared_ptr<platform::CredentialStore> 
     ConfiguredCredentials() = std::move(store);
 }
 
+void SAccountMgr::SetCredentialLimit(std::chrono::milliseconds limit)
+{
+    ConfiguredLimit() = limit;
+}
+
 SAccountMgr::SAccountMgr()
-    : m_Credentials(ConfiguredCredentials() ? ConfiguredCredentials() : platform::CredentialStore::System())
+    : m_Credentials(ConfiguredCredentials() ? ConfiguredCredentials() : platform::CredentialStore::System()),
+      m_CredentialLimit(ConfiguredLimit())
 {
     // A value of 1 to 159 characters is a plain name; the hidden form is longer.
     const SString stored = SUserPrefs::Get()->GetOnlineLoginName();
@@ -105,7 +117,7 @@ SAccountMgr::SAccountMgr()
         m_Username = SStringObfuscator::Recover(stored);
     }
     m_Worker = std::make_unique<platform::CredentialWorker>(
-        m_Credentials, kCredentialLimit, [](std::function<void()> call) { juce::MessageManager::callAsync(std::move(call)); });
+        m_Credentials, m_CredentialLimit, [](std::function<void()> call) { juce::MessageManager::callAsync(std::move(call)); });
     m_bPasswordReadPending = true;
     m_Worker->Find(PasswordService(), kPasswordAccount, [this](const platform::CredentialWorker::Outcome& outcome) {
         // A password set or cleared meanwhile wins over the one read.
@@ -205,7 +217,7 @@ void SAccountMgr::AwaitCredentialStore()
     if (manager == nullptr || !manager->isThisTheMessageThread())
         return;
     // The worker answers every call within the limit; the second bound only guards this loop.
-    const double end = juce::Time::getMillisecondCounterHiRes() + 2.0 * static_cast<double>(kCredentialLimit.count());
+    const double end = juce::Time::getMillisecondCounterHiRes() + 2.0 * static_cast<double>(m_CredentialLimit.count());
     while ((m_bPasswordReadPending || m_Worker->Unanswered() > 0) && juce::Time::getMillisecondCounterHiRes() < end)
         manager->runDispatchLoopUntil(10);
 }

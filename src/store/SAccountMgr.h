@@ -74,11 +74,14 @@ public:
     static void Destroy();
     /** The credential store the next singleton uses (null: the system's); for tests. */
     static void SetCredentialStore(std::shared_ptr<platform::CredentialStore> store);
+    /** The credential limit the next singleton uses (kCredentialLimit unless set); for tests. */
+    static void SetCredentialLimit(std::chrono::milliseconds limit);
 
     /** Set once the application's termination sequence has ended; never cleared. */
     static inline bool s_bAppTerminated = false;
 
-    /** How long the credential store may take to answer before the password counts as not remembered. */
+    /** How long the credential store may take to answer before the password counts as not
+        remembered: past the credential store's own limit for one call, so that limit ends it first. */
     static constexpr std::chrono::milliseconds kCredentialLimit{6000};
 
     SAccountMgr();
@@ -196,6 +199,7 @@ private:
     bool m_bPasswordReadPending = false;
     /** The password in memory was typed for a login that has not succeeded yet. */
     bool m_bPasswordHeld = false;
+    std::chrono::milliseconds m_CredentialLimit;
     /** Last, so it goes first: no answer reaches an account being destroyed. */
     std::unique_ptr<platform::CredentialWorker> m_Worker;
 };

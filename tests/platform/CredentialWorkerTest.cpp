@@ -9,6 +9,7 @@
 
 #include "JuceHeader.h"
 #include "platform/CredentialWorker.h"
+#include "support/HeldCredentialStore.h"
 
 using platform::CredentialResult;
 using platform::CredentialWorker;
@@ -34,53 +35,6 @@ bool TurnUntil(const std::function<bool()>& condition, int* turns = nullptr)
     }
     return condition();
 }
-
-/** A store whose every call waits until the test lets it go, as a keyring daemon waiting on a prompt does. */
-class HeldStore final : public platform::CredentialStore
-{
-public:
-    bool IsAvailable() override { return Hold(), true; }
-    CredentialResult Store(const std::string&, const std::string&, const std::string&) override
-    {
-        ++stores;
-        Hold();
-        return CredentialResult::ok;
-    }
-    std::optional<std::string> Find(const std::string&, const std::string&, CredentialResult* result) override
-    {
-        ++finds;
-        Hold();
-        if (result != nullptr)
-            *result = CredentialResult::ok;
-        return std::string("late");
-    }
-    CredentialResult Remove(const std::string&, const std::string&) override { return Hold(), CredentialResult::ok; }
-
-    void Release()
-    {
-        const std::lock_guard<std::mutex> guard(m_Mutex);
-        m_bReleased = true;
-        m_Released.notify_all();
-    }
-    bool IsHolding() const { return holding > 0; }
-
-    std::atomic<int> finds{0};
-    std::atomic<int> stores{0};
-    std::atomic<int> holding{0};
-
-private:
-    void Hold()
-    {
-        ++holding;
-        std::unique_lock<std::mutex> guard(m_Mutex);
-        m_Released.wait(guard, [this] { return m_bReleased; });
-        --holding;
-    }
-
-    std::mutex m_Mutex;
-    std::condition_variable m_Released;
-    bool m_bReleased = false;
-};
 
 /** The in-memory store presented as one that may block, so its calls go through the worker's thread. */
 class ThreadedMemoryStore final : public platform::CredentialStore
@@ -117,7 +71,7 @@ private:
 
 TEST(CredentialWorker, AStoreThatNeverAnswersIsGivenUpOnAtTheLimitWhileTheMessageLoopRuns)
 {
-    auto store = std::make_shared<HeldStore>();
+    auto store = std::make_shared<HeldCredentialStore>();
     std::vector<CredentialWorker::Outcome> found;
     std::vector<CredentialWorker::Outcome> stored;
     {

@@ -1,4 +1,5 @@
 #include "store/StoreFixture.h"
+#include "support/HeldCredentialStore.h"
 
 #include "support/FakeProgressBox.h"
 
@@ -401,6 +402,44 @@ TEST_F(StoreTest, WithoutACredentialStoreThePasswordGoesNowhereAndTheUserIsToldO
         EXPECT_EQ(std::string::npos, content.find("secret")) << entry.path();
         EXPECT_EQ(std::string::npos, content.find("other")) << entry.path();
     }
+}
+
+TEST_F(StoreTest, AKeyringThatNeverAnswersHoldsNothingAndMeansNotRemembered)
+{
+    // A keyring that holds every call, as one waiting on a prompt nobody answers.
+    auto held = std::make_shared<HeldCredentialStore>();
+    SAccountMgr::SetCredentialStore(held);
+    SAccountMgr::SetCredentialLimit(std::chrono::milliseconds(200));
+    struct LoopTicks : juce::Timer
+    {
+        LoopTicks() { startTimer(5); }
+        ~LoopTicks() override { stopTimer(); }
+        void timerCallback() override { ++count; }
+        int count = 0;
+    } ticks;
+    SAccountMgr::SetRememberPassword(true);
+    SAccountMgr* account = SAccountMgr::Get();
+    EXPECT_TRUE(account->IsPasswordReadPending()) << "made without waiting for the keyring";
+    account->SetUsername(S("me@x.y"));
+
+    EXPECT_FALSE(account->SilentLogin()) << "no password came in time, so no login is tried";
+    EXPECT_FALSE(account->IsPasswordReadPending());
+    EXPECT_GT(ticks.count, 0) << "the message loop ran while the login waited for the keyring";
+    EXPECT_TRUE(m_Store.requests.empty()) << "nothing was asked of the store";
+
+    account->HoldPassword(S("typed"));
+    account->UpdateServerLogin(S("me@x.y"), S("Me"));
+    account->AwaitCredentialStore();
+    account->TellIfPasswordCannotBeRemembered();
+    account->AwaitCredentialStore();
+    EXPECT_EQ(1, std::count(m_Collaborators->messages.begin(), m_Collaborators->messages.end(), "ERR_NO_CREDENTIAL_STORE"))
+        << "not remembered, and said once";
+    EXPECT_EQ("typed", U(account->GetPassword())) << "kept for this run";
+    EXPECT_TRUE(held->IsHolding()) << "given up on by the limit";
+
+    held->Release();
+    SAccountMgr::Destroy();
+    SAccountMgr::SetCredentialLimit(SAccountMgr::kCredentialLimit);
 }
 
 TEST_F(StoreTest, APlainNamePreferenceIsTakenAndStoredHidden)
