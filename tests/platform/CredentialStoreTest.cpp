@@ -67,7 +67,7 @@ TEST(SecretServiceCredentialStore, AServiceThatNeverAnswersIsGivenUpOnAtTheLimit
         GTEST_SKIP() << "no private session bus";
     SilentBusService silent("org.freedesktop.secrets");
     ASSERT_TRUE(silent.IsOwned());
-    platform::SecretServiceCredentialStore store(std::chrono::milliseconds(300));
+    platform::SecretServiceCredentialStore store(std::chrono::milliseconds(1000));
 
     EXPECT_FALSE(store.IsAvailable());
     EXPECT_EQ(CredentialResult::timedOut, store.Store("app", "account", "secret"));
