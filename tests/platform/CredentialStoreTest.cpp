@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/CredentialStore.h"
 #include "support/ScopedEnvironment.h"
@@ -75,5 +77,8 @@ TEST(SecretServiceCredentialStore, AServiceThatNeverAnswersIsGivenUpOnAtTheLimit
     EXPECT_FALSE(store.Find("app", "account", &result).has_value());
     EXPECT_EQ(CredentialResult::timedOut, result);
     EXPECT_EQ(CredentialResult::timedOut, store.Remove("app", "account"));
+    // A call given up on may still be on its way through the bus: wait for it, not for the clock.
+    for (int i = 0; i < 3000 && silent.Calls() < 4; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GE(silent.Calls(), 4) << "each call reached the service and was left unanswered";
 }
