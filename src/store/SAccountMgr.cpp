@@ -105,7 +105,8 @@ SAccountMgr::SAccountMgr()
     // A value of 1 to 159 characters is a plain name; the hidden form is longer.
     const SString stored = SUserPrefs::Get()->GetOnlineLoginName();
     const int length = stored.GetJuceString().length();
-    if (length >= 1 && length <= 159)
+    const bool plainName = length >= 1 && length <= 159;
+    if (plainName)
     {
         m_Username = stored;
         const SString hidden = SStringObfuscator::Hide(stored);
@@ -118,7 +119,15 @@ SAccountMgr::SAccountMgr()
     }
     m_Worker = std::make_unique<platform::CredentialWorker>(
         m_Credentials, m_CredentialLimit, [](std::function<void()> call) { juce::MessageManager::callAsync(std::move(call)); });
-    m_bPasswordReadPending = true;
+    // A password an older version left in the preferences moves to the credential store (plain
+    // beside a plain name, else hidden); the preference goes in every case.
+    SString old = SUserPrefs::Get()->TakeOldOnlineLoginPassword();
+    if (!old.IsEmpty() && !plainName)
+        old = SStringObfuscator::Recover(old);
+    const bool takenOver = !old.IsEmpty() && GetRememberPassword();
+    if (takenOver)
+        SetPasswordInternal(old);
+    m_bPasswordReadPending = !takenOver;
     m_Worker->Find(PasswordService(), kPasswordAccount, [this](const platform::CredentialWorker::Outcome& outcome) {
         // A password set or cleared meanwhile wins over the one read.
         if (!m_bPasswordReadPending)
@@ -142,12 +151,11 @@ bool SAccountMgr::SetUsername(const SString& name)
 {
     if (name == m_Username)
         return true;
-    // The hidden form holds at most 100 bytes: a longer name is refused, never stored empty.
-    if (AsUtf8(name).size() > SStringObfuscator::kMaxTextBytes)
-        return false;
-    const SString hidden = name.IsEmpty() ? SString() : SStringObfuscator::Hide(name);
-    if (!name.IsEmpty() && hidden.IsEmpty())
-        return false;
+    // The hidden form holds at most 100 bytes: a longer name is kept for this run only, and the
+    // preference is written empty.
+    const SString hidden = name.IsEmpty() || AsUtf8(name).size() > SStringObfuscator::kMaxTextBytes
+                               ? SString()
+                               : SStringObfuscator::Hide(name);
     m_Username = name;
     SUserPrefs::Get()->SetOnlineLoginName(hidden);
     return true;

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "library/records/SCueInfo.h"
+#include "foundation/text/SStringObfuscator.h"
 #include "store/SBrowserCookie.h"
 #include "store/SStoreTransport.h"
 
@@ -376,10 +377,43 @@ TEST_F(StoreTest, ThePasswordIsKeptOnlyInTheCredentialStoreAndOnlyWhileRemembere
     EXPECT_EQ("me@x.y", U(SAccountMgr::Get()->GetUsername()));
     EXPECT_EQ("third", U(SAccountMgr::Get()->GetPassword()));
 
-    // A name over 100 characters is refused and the stored one stays.
-    EXPECT_FALSE(SAccountMgr::Get()->SetUsername(S(std::string(101, 'n').c_str())));
-    EXPECT_EQ("me@x.y", U(SAccountMgr::Get()->GetUsername()));
-    EXPECT_FALSE(SUserPrefs::Get()->GetOnlineLoginName().IsEmpty());
+    // A name over 100 characters lasts for the run: its hidden form cannot hold it, so the
+    // preference is written empty and the next start has no name.
+    const std::string longName(101, 'n');
+    EXPECT_TRUE(SAccountMgr::Get()->SetUsername(S(longName.c_str())));
+    EXPECT_EQ(longName, U(SAccountMgr::Get()->GetUsername()));
+    EXPECT_TRUE(SUserPrefs::Get()->GetOnlineLoginName().IsEmpty());
+    SAccountMgr::Destroy();
+    EXPECT_EQ("", U(SAccountMgr::Get()->GetUsername()));
+}
+
+TEST_F(StoreTest, APasswordAnOlderVersionLeftInThePreferencesMovesToTheCredentialStore)
+{
+    struct Case
+    {
+        bool plainName;  // the older version wrote both in the plain
+        bool remember;
+        const char* expectedPassword;
+        size_t keyringItems;
+    };
+    const Case cases[] = {{true, true, "old secret", 1}, {false, true, "old secret", 1}, {true, false, "", 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.plainName) + " " + std::to_string(c.remember));
+        SAccountMgr::Destroy();
+        m_Credentials->Remove(FileText::ToUTF8(SPrefs::kApplicationID), "online_login_password");
+        SUserPrefs* prefs = SUserPrefs::Get();
+        prefs->SetOnlineRememberPassword(c.remember);
+        prefs->SetOnlineLoginName(c.plainName ? S("me@x.y") : SStringObfuscator::Hide(S("me@x.y")));
+        prefs->SetStringValue(SString(u"online_login_password"),
+                              c.plainName ? S("old secret") : SStringObfuscator::Hide(S("old secret")));
+        SAccountMgr* account = SAccountMgr::Get();
+        Flush();
+        EXPECT_EQ("me@x.y", U(account->GetUsername()));
+        EXPECT_EQ(c.expectedPassword, U(account->GetPassword()));
+        EXPECT_EQ(c.keyringItems, m_Credentials->Count());
+        EXPECT_TRUE(prefs->GetStringValue(SString(u"online_login_password")).IsEmpty()) << "the preference is gone";
+    }
 }
 
 TEST_F(StoreTest, WithoutACredentialStoreThePasswordGoesNowhereAndTheUserIsToldOnce)

@@ -913,6 +913,14 @@ SString SUserPrefs::GetOnlineLoginPassword()
     return legacy;
 }
 
+SString SUserPrefs::TakeOldOnlineLoginPassword()
+{
+    const SString old = GetStringValue(k_online_login_password);
+    if (CopyValue(k_online_login_password))
+        RemoveValue(k_online_login_password);
+    return old;
+}
+
 bool SUserPrefs::ResetOnlineLoginPassword()
 {
     // A password an older version left in the file goes too, or the next read would bring it back.

@@ -179,6 +179,8 @@ public:
     */
     SString GetOnlineLoginPassword();
     /** Forgets the remembered password. */
+    /** The password an older version kept in "online_login_password", as it stands there; the key is removed. */
+    SString TakeOldOnlineLoginPassword();
     bool ResetOnlineLoginPassword();
     /** Whether a password can be remembered at all (a credential store is running). */
     bool CanRememberPassword();
