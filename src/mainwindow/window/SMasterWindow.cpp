@@ -1,6 +1,5 @@
 #include "mainwindow/window/SMasterWindow.h"
 
-#include <iostream>
 
 #include "app/commands/SCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
@@ -398,7 +397,7 @@ void SMasterWindow::PanelBecameActive(int id)
     if (s_bShuttingDown)
         return;
     if (id > kPanelNone || id < 0)
-        std::cout << "Invalid panel focused??" << std::endl;
+        Log(juce::String::formatted("focus given to an unknown panel id %d", id).toRawUTF8());
     SFocusable* chosen = PanelForID(id);
     if (chosen == m_pFocusedPanel)
         return;
