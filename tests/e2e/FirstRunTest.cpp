@@ -58,7 +58,7 @@ protected:
         /** The first run's own boxes: library, store, passwords. */
         size_t FirstRunOnes() const
         {
-            return Count("No music library") + Count("cannot be reached") + Count("No store address is set") +
+            return Count("No music library") + Count("cannot be reached") + Count("No store is set up for this installation") +
                    Count("cannot remember your store password");
         }
         /** The start-up's word on a catalogue without a master database (every start without one). */
@@ -249,7 +249,8 @@ TEST_F(FirstRunTest, DecliningTheDemoLeavesAWorkingEmptyWindow)
     SLocation::Get()->LoadWebHosts();
     ASSERT_TRUE(StartFresh(false, false));
     EXPECT_EQ(m_Boxes.Count("No music library"), 1u);
-    EXPECT_EQ(m_Boxes.Count("No store address is set"), 1u) << ::testing::PrintToString(m_Boxes.texts);
+    EXPECT_EQ(m_Boxes.Count("No store is set up for this installation"), 1u) << ::testing::PrintToString(m_Boxes.texts);
+    EXPECT_EQ(m_Boxes.Count("endpoints.txt") + m_Boxes.Count("TW_SHIPPING_HOST"), 0u) << "the setting is named in the log";
     EXPECT_EQ(m_Boxes.Count("cannot be reached"), 0u) << ::testing::PrintToString(m_Boxes.texts);
     EXPECT_EQ(m_Boxes.Count("cannot remember your store password"), 1u);
     EXPECT_EQ(m_Boxes.texts.size(), 3u + m_Boxes.DatabaseProblem()) << ::testing::PrintToString(m_Boxes.texts);

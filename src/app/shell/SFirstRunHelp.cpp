@@ -68,7 +68,8 @@ void SFirstRunHelp::CheckStore()
     if (host.IsEmpty())
     {
         // An installation without a store address: say that, rather than name an empty host.
-        SLogFile::Get()->LogDate(SString(u"First run: no store address is set"));
+        SLogFile::Get()->LogDate(SString(u"First run: no store address is set (the \"shipping_host\" line of endpoints.txt "
+                                         u"in the program's resources, or the TW_SHIPPING_HOST environment variable)"));
         SMessageDialog::Get()->ShowMessage("FIRST_RUN_STORE_NOT_SET", SMessageDialogBase::kErrTypeOk);
         return;
     }
