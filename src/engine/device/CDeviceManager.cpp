@@ -5,6 +5,7 @@
 
 #include "engine/session/CEngineTypes.h"
 #include "engine/reading/CSoundEngineUtil.h"
+#include "engine/device/CJackServerProbe.h"
 #include "engine/device/CMixerBase.h"
 #include "engine/device/CVirtualAudioIODeviceType.h"
 #include "engine/device/SBlacklistDriverBase.h"
@@ -24,6 +25,23 @@ void Log(const char* text)
     juce::Logger::writeToLog(text);
 }
 
+const juce::String kJack("JACK");
+
+/**
+    The device type of that name; null for a name not known, and for JACK while no JACK server
+    answers: its scan would open a client through libjack, which retries before it gives up.
+*/
+std::unique_ptr<juce::AudioIODeviceType> MakeType(const juce::String& name)
+{
+    if (name == "ALSA")
+        return std::unique_ptr<juce::AudioIODeviceType>(juce::AudioIODeviceType::createAudioIODeviceType_ALSA());
+    if (name == kJack && CJackServerProbe::serverAnswers())
+        return std::unique_ptr<juce::AudioIODeviceType>(juce::AudioIODeviceType::createAudioIODeviceType_JACK());
+    if (name == CVirtualAudioIODeviceType::kTypeName)
+        return std::make_unique<CVirtualAudioIODeviceType>();
+    return nullptr;
+}
+
 /** The toolkit's device manager with the device types this program offers, in their order. */
 class ToolkitDeviceManager : public juce::AudioDeviceManager
 {
@@ -31,19 +49,18 @@ public:
     void createAudioDeviceTypes(juce::OwnedArray<juce::AudioIODeviceType>& types) override
     {
         for (const juce::String& name : CDeviceManager::deviceTypeNames())
-        {
-            juce::AudioIODeviceType* type = nullptr;
-            if (name == "ALSA")
-                type = juce::AudioIODeviceType::createAudioIODeviceType_ALSA();
-            else if (name == "JACK")
-                type = juce::AudioIODeviceType::createAudioIODeviceType_JACK();
-            else if (name == CVirtualAudioIODeviceType::kTypeName)
-                type = std::make_unique<CVirtualAudioIODeviceType>().release();
-            if (type != nullptr)
-                types.add(type);
-        }
+            if (std::unique_ptr<juce::AudioIODeviceType> type = MakeType(name))
+                types.add(type.release());
     }
 };
+
+bool HasType(juce::AudioDeviceManager& manager, const juce::String& name)
+{
+    for (const juce::AudioIODeviceType* type : manager.getAvailableDeviceTypes())
+        if (type->getTypeName() == name)
+            return true;
+    return false;
+}
 
 std::unique_ptr<juce::AudioDeviceManager> s_audioDeviceManager;
 } // namespace
@@ -174,9 +191,16 @@ bool CDeviceManager::init(int& err)
 
     Log("Device Manager init create audio devices...");
     juce::AudioDeviceManager& manager = audioDeviceManager();
+    // A JACK server that started after the device types were made is offered from now on.
+    if (!HasType(manager, kJack) && deviceTypeNames().contains(kJack))
+        if (std::unique_ptr<juce::AudioIODeviceType> jack = MakeType(kJack))
+            manager.addAudioDeviceType(std::move(jack));
     for (juce::AudioIODeviceType* type : manager.getAvailableDeviceTypes())
     {
         if (!KnownTypes().contains(type->getTypeName()))
+            continue;
+        // The JACK type stays once made; a server that went since is not asked for devices.
+        if (type->getTypeName() == kJack && !CJackServerProbe::serverAnswers())
             continue;
         Log("Device Manager init scan for devices");
         type->scanForDevices();

@@ -22,7 +22,9 @@ class SBlacklistDriverBase;
     "audioDeviceType" names, first choice first, as a comma-separated list of "ALSA", "JACK"
     and "Virtual" (TW_AUDIO_DEVICE=Virtual offers the virtual devices only). Without either,
     the sound card's types come first and "Virtual" last, so a machine without a sound card
-    still has a device.
+    still has a device. The JACK type is made only while a JACK server answers
+    (CJackServerProbe), so a machine without one never waits on libjack's retries; a server
+    that starts later is offered at the next init.
 
     A driver blacklist, when set, keeps drivers that crashed the program while they were
     probed out of the list: each driver is recorded before its probe and removed after it. A

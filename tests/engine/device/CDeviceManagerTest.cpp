@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/session/CEngineTypes.h"
 #include "engine/DeviceFixture.h"
+#include "engine/device/CJackServerProbe.h"
 #include "engine/device/CMixerBase.h"
 #include "engine/device/SBlacklistDriverBase.h"
 
@@ -67,6 +72,14 @@ std::vector<std::string> Names(const CDeviceManager& manager)
 std::string OutputBits(const juce::AudioDeviceManager::AudioDeviceSetup& setup)
 {
     return setup.outputChannels.toString(2).toStdString();
+}
+
+std::vector<std::string> TypeNames()
+{
+    std::vector<std::string> names;
+    for (const juce::AudioIODeviceType* type : CDeviceManager::audioDeviceManager().getAvailableDeviceTypes())
+        names.push_back(type->getTypeName().toStdString());
+    return names;
 }
 
 class DeviceManagerTest : public DeviceTest
@@ -328,6 +341,109 @@ TEST_F(DeviceManagerTest, TheEnvironmentOrTheSettingChoosesTheDeviceTypes)
             types.push_back(name.toStdString());
         EXPECT_EQ(test.types, types);
     }
+}
+
+namespace
+{
+/**
+    Devices of the JACK and Virtual types, where a JACK server is reached only through a socket
+    in a temporary folder, and the probe's client is opened by a stand-in that counts the opens.
+*/
+class JackDeviceTypeTest : public DeviceManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        DeviceManagerTest::SetUp();
+        m_Environment.Set(CDeviceManager::kDeviceTypeVariable, "JACK,Virtual");
+        m_Environment.Set("JACK_DEFAULT_SERVER", "tw-test-" + std::to_string(::getpid()));
+        m_Environment.Unset("JACK_PROMISCUOUS_SERVER");
+        m_Environment.Unset("PIPEWIRE_REMOTE");
+        m_Environment.Set("PIPEWIRE_RUNTIME_DIR", m_Tree.Path("runtime"));
+        std::filesystem::create_directories(m_Tree.Path("runtime"));
+        CJackServerProbe::SetConnector([this] {
+            ++m_Opens;
+            return m_Answers;
+        });
+        CVirtualAudioIODeviceType::setDevices({VirtualDevice("Virtual Out")});
+    }
+    void TearDown() override
+    {
+        DeviceManagerTest::TearDown();
+        CJackServerProbe::SetConnector({});
+    }
+
+    /** A server's socket, as a running server leaves it. */
+    void StartServer()
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = m_Tree.Path("runtime/pipewire-0");
+        ASSERT_LT(path.size(), sizeof(address.sun_path));
+        path.copy(address.sun_path, path.size());
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(socket, 0);
+        EXPECT_EQ(0, ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)));
+        ::close(socket);
+    }
+
+    int m_Opens = 0;
+    bool m_Answers = true;
+};
+} // namespace
+
+TEST_F(JackDeviceTypeTest, TheJackTypeIsMadeOnlyWhenAServerAnswersAndItIsAskedOnce)
+{
+    struct Case
+    {
+        const char* what;
+        bool socket;
+        bool answers;
+        std::vector<std::string> types;
+        int opens;
+    };
+    const Case cases[] = {
+        {"no server's socket: libjack is not asked", false, true, {"Virtual"}, 0},
+        {"a socket nothing answers on", true, false, {"Virtual"}, 1},
+        {"a server that answers", true, true, {"JACK", "Virtual"}, 1},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        CDeviceManager::Destroy();
+        std::filesystem::remove(m_Tree.Path("runtime/pipewire-0"));
+        if (test.socket)
+            StartServer();
+        CJackServerProbe::forget();
+        m_Opens = 0;
+        m_Answers = test.answers;
+        // Every document's engine scans the devices: the server is asked once for them all.
+        for (int scan = 0; scan < 3; ++scan)
+        {
+            CDeviceManager manager(&m_Mixer);
+            int err = -1;
+            ASSERT_TRUE(manager.init(err));
+            EXPECT_EQ(CEngine::noError, err);
+            ASSERT_EQ(std::vector<std::string>{"Virtual Out"}, Names(manager)) << "no JACK server runs here";
+            EXPECT_EQ("Virtual Out", manager.currentDevice()->name().toStdString());
+        }
+        EXPECT_EQ(test.types, TypeNames());
+        EXPECT_EQ(test.opens, m_Opens);
+    }
+}
+
+TEST_F(JackDeviceTypeTest, AServerThatStartsLaterIsOfferedAtTheNextScan)
+{
+    CDeviceManager manager(&m_Mixer);
+    int err = -1;
+    ASSERT_TRUE(manager.init(err));
+    EXPECT_EQ(std::vector<std::string>{"Virtual"}, TypeNames());
+
+    StartServer();
+    ASSERT_TRUE(manager.init(err));
+    EXPECT_EQ((std::vector<std::string>{"Virtual", "JACK"}), TypeNames());
+    EXPECT_EQ(1, m_Opens);
+    EXPECT_EQ("Virtual Out", manager.currentDevice()->name().toStdString());
 }
 
 TEST(DeviceManagerChannels, TheChosenPairAloneIsOn)
