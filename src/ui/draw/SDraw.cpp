@@ -614,8 +614,20 @@ void SDraw::Line(long x1, long y1, long x2, long y2, const SColor& color)
         return;
     }
     juce::Path path;
-    path.addLineSegment(juce::Line<float>(PixelCentre(x1, y1), PixelCentre(x2, y2)), 1.0f);
-    FillPathInItsBox(m_Graphics, path);
+    const auto line = [&]() -> const juce::Path& {
+        if (path.isEmpty())
+            path.addLineSegment(juce::Line<float>(PixelCentre(x1, y1), PixelCentre(x2, y2)), 1.0f);
+        return path;
+    };
+    // A volume envelope's lines come in threes (the line with a halo above and below), and its
+    // slopes come back on other lanes: a slope drawn before is filled from its table.
+    const auto box = juce::Rectangle<int>::leftTopRightBottom(
+        static_cast<int>(std::min(x1, x2)), static_cast<int>(std::min(y1, y2)),
+        static_cast<int>(std::max(x1, x2)), static_cast<int>(std::max(y1, y2)));
+    const auto form = (x1 < x2) == (y1 < y2) ? SShapeTables::Form::lineDown : SShapeTables::Form::lineUp;
+    if (SShapeTables::ForThisThread().Fill(m_Graphics, box, 1.0f, line, form))
+        return;
+    FillPathInItsBox(m_Graphics, line());
 }
 
 void SDraw::XORLine(long x1, long y1, long x2, long y2)

@@ -47,6 +47,7 @@ std::size_t SShapeTables::KeyHash::operator()(const Key& key) const noexcept
 {
     std::size_t hash = std::hash<float>()(key.thickness);
     const auto mix = [&hash](int value) { hash = hash * 1000003u ^ std::hash<int>()(value); };
+    mix(static_cast<int>(key.form));
     mix(key.width);
     mix(key.height);
     for (const int value : key.where)
@@ -62,7 +63,7 @@ SShapeTables& SShapeTables::ForThisThread()
 }
 
 bool SShapeTables::Fill(juce::Graphics& g, const juce::Rectangle<int>& rect, float thickness,
-                        const std::function<const juce::Path&()>& path)
+                        const std::function<const juce::Path&()>& path, Form form)
 {
     SoftwareState* state = RendererState::Of(g);
     if (state == nullptr || !state->transform.isOnlyTranslated || thickness < 0.0f)
@@ -79,7 +80,7 @@ bool SShapeTables::Fill(juce::Graphics& g, const juce::Rectangle<int>& rect, flo
         return true;
     if (clip.getRight() < at.getRight())
         return false;
-    Key key{rect.getWidth(), rect.getHeight(), thickness, {}};
+    Key key{form, rect.getWidth(), rect.getHeight(), thickness, {}};
     PutAxis(box.getX(), box.getRight(), &key.where[0]);
     PutAxis(box.getY(), box.getBottom(), &key.where[2]);
     PutAxis(at.getX(), at.getRight(), &key.where[4]);

@@ -1,6 +1,7 @@
 #pragma once
 // The toolkit's edge tables of the shapes a thread fills most (the rounded bodies and outlines
-// of a lane's elements), kept and filled again where the same shape comes back.
+// of a lane's elements, the slanted lines of its volume envelope), kept and filled again where
+// the same shape comes back.
 
 #include <array>
 #include <cstddef>
@@ -13,7 +14,7 @@
 /**
     The software renderer turns every filled path into an edge table, the shape's coverage row
     by row, and for rounded rectangles that is most of what drawing them costs. A shape's table
-    is kept here by the shape's size and a thickness (0 for a fill, else its stroke's), and by
+    is kept here by the shape's form and size and a thickness (0 for a fill, else its stroke's), and by
     the binades (powers of two) its coordinates fall into, on the page and in the picture: the
     toolkit's float arithmetic rounds alike everywhere in a binade, so the table made anywhere
     there, moved by whole pixels, is the one the toolkit makes at the new place. Along an axis
@@ -26,23 +27,33 @@
 class SShapeTables
 {
 public:
+    /** What a shape is, given its rectangle and thickness. */
+    enum class Form
+    {
+        rounded,   // the rounded rectangle, or the stroke of its outline
+        lineDown,  // a line that thick between the centres of the top left and bottom right pixels
+        lineUp,    // the same between the bottom left and top right pixels
+    };
+
     /** The tables of the calling thread's paints, kept from one paint to the next. */
     static SShapeTables& ForThisThread();
 
     /**
-        g.fillPath(path()), pixel for pixel, where path() is rect's rounded rectangle when the
-        thickness is 0, else the stroke of its outline that thick (the key holds nothing else of
-        the shape), and is asked for only when its table is made. False, drawing nothing, when it
-        is not done so here: the shape's first drawing, a renderer other than the toolkit's
-        software one, a transform other than a move by whole pixels, a shape cut on its right or
-        taller than a table is kept.
+        g.fillPath(path()), pixel for pixel, where path() is the shape of that form on rect:
+        rect's rounded rectangle when the thickness is 0, else the stroke of its outline that
+        thick, or a line across it (the key holds nothing else of the shape), and is asked for
+        only when its table is made. False, drawing nothing, when it is not done so here: the
+        shape's first drawing, a renderer other than the toolkit's software one, a transform
+        other than a move by whole pixels, a shape cut on its right or taller than a table is
+        kept.
     */
     bool Fill(juce::Graphics& g, const juce::Rectangle<int>& rect, float thickness,
-              const std::function<const juce::Path&()>& path);
+              const std::function<const juce::Path&()>& path, Form form = Form::rounded);
 
 private:
     struct Key
     {
+        Form form = Form::rounded;
         int width = 0, height = 0;
         float thickness = 0.0f;
         // x and y on the page, x and y in the picture: each a binade, or 0 and the place itself

@@ -435,6 +435,72 @@ TEST(SDraw, SlantedLinesTrianglesAndDiamondsAreTheToolkitsPixelForPixel)
         }
 }
 
+TEST(SDraw, SlantedLinesOfOneSlopeDrawnAgainAreTheToolkitsPixelForPixelWherever)
+{
+    // A volume envelope's segments, each drawn with a halo above and below, and the same slopes
+    // again on the lanes below: the later lines may be drawn from what the first left. Along
+    // rows and columns that cross powers of two on the page and in the picture, and under clips
+    // that cut the lines on every side, one of them ending inside the lines.
+    struct Slope
+    {
+        const char* what;
+        long dx, dy;
+    };
+    const Slope slopes[] = {
+        {"falling gently", 90, 7}, {"rising gently", 90, -7}, {"falling steeply", 6, 40},
+        {"rising steeply", 5, -38}, {"one row down", 60, 1}, {"one row up", 60, -1},
+    };
+    const juce::Point<int> origins[] = {{0, 0}, {-4030, -1000}, {-65500, -97}, {3, -130}};
+    const std::vector<juce::Rectangle<int>> clips[] = {
+        {},
+        {{0, 0, 300, 61}, {0, 75, 133, 120}},   // rows cut, and lines cut on their right
+        {{17, 0, 300, 200}},                     // lines cut on their left
+    };
+    const juce::Colour halo(0x80203040), line(0xffd0c040);
+    const auto sColour = [](juce::Colour k) {
+        return SColor(k.getFloatRed(), k.getFloatGreen(), k.getFloatBlue(), k.getFloatAlpha());
+    };
+    const auto centre = [](long x, long y) { return juce::Point<float>(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f); };
+    for (const Slope& slope : slopes)
+        for (const juce::Point<int>& origin : origins)
+            for (const std::vector<juce::Rectangle<int>>& clip : clips)
+            {
+                SCOPED_TRACE(std::string(slope.what) + " at origin " + origin.toString().toStdString() + ", clip rects " +
+                             std::to_string(clip.size()));
+                juce::Image ours = Patterned(300, 200);
+                juce::Image toolkit = ours.createCopy();
+                const auto paint = [&](juce::Image& image, const std::function<void(juce::Graphics&, long, long)>& draw) {
+                    juce::Graphics g(image);
+                    if (!clip.empty())
+                    {
+                        juce::RectangleList<int> list;
+                        for (const juce::Rectangle<int>& r : clip)
+                            list.add(r);
+                        g.reduceClipRegion(list);
+                    }
+                    g.setOrigin(origin);
+                    const long height = std::abs(slope.dy);
+                    for (long y = 3 + (slope.dy < 0 ? height : 0); y + height + 2 < 200; y += height + 9)
+                        for (long x = 2; x + slope.dx < 300; x += slope.dx + 13)
+                            draw(g, x - origin.x, y - origin.y);
+                };
+                paint(ours, [&](juce::Graphics& g, long x, long y) {
+                    SDraw draw(g);
+                    draw.Line(x, y - 1, x + slope.dx, y + slope.dy - 1, sColour(halo));
+                    draw.Line(x, y, x + slope.dx, y + slope.dy, sColour(line));
+                    draw.Line(x, y + 1, x + slope.dx, y + slope.dy + 1, sColour(halo));
+                });
+                paint(toolkit, [&](juce::Graphics& g, long x, long y) {
+                    for (const long row : {-1L, 0L, 1L})
+                    {
+                        g.setColour(SDraw::JuceColor(sColour(row == 0 ? line : halo)));
+                        g.drawLine(juce::Line<float>(centre(x, y + row), centre(x + slope.dx, y + slope.dy + row)));
+                    }
+                });
+                EXPECT_TRUE(SamePixels(ours, toolkit));
+            }
+}
+
 TEST(SDraw, BoxesInOneCallAreEachBoxDrawn)
 {
     const SColor shade(0.9f, 0.4f, 0.1f, 0.5f);
