@@ -11,8 +11,11 @@
 // Last, the main window's steps: one more start with the log on, traced by strace (-ttt, its
 // writes), gives each "Main window ..." line's time to the microsecond (the log's own stamps are
 // whole seconds) and so the time from each step to the next.
+// The mapped medians of the program over the peer's are printed beside the goal (at most 0.5).
 // Usage: bench_startup [runs]; pinned to two cores (taskset -c A,B) the programs run on A alone and
-// xdotool asks from B.
+// xdotool asks from B. The benchmark runs itself on a session bus of its own (dbus-run-session),
+// as it runs the programs in a home folder of their own: a copy of the program that already runs
+// on the machine's bus would otherwise be handed the start and answer for it.
 // The build is installed into a temporary prefix first (cmake --install), the full demo library
 // written into a temporary folder; both are removed at the end (TW_BENCH_KEEP=1 keeps them).
 
@@ -24,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -331,6 +335,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_startup: needs an X server; run it under xvfb-run\n");
         return 2;
     }
+    constexpr const char* kOwnBus = "TW_BENCH_OWN_BUS";
+    if (std::getenv(kOwnBus) == nullptr)
+    {
+        // Again, on a bus of its own that ends with it.
+        setenv(kOwnBus, "1", 1);
+        std::vector<char*> arguments{const_cast<char*>("dbus-run-session"), const_cast<char*>("--")};
+        for (int i = 0; i < argc; ++i)
+            arguments.push_back(argv[i]);
+        arguments.push_back(nullptr);
+        execvp(arguments[0], arguments.data());
+        std::fprintf(stderr, "bench_startup: needs dbus-run-session (Debian's dbus) for a bus of its own\n");
+        return 2;
+    }
     char pattern[] = "/tmp/tw-bench-startup-XXXXXX";
     if (mkdtemp(pattern) == nullptr)
         return 1;
@@ -388,9 +405,12 @@ int main(int argc, char** argv)
             std::printf("\nno audacity: the peer is not measured\n");
         std::printf("\n%-22s %6s %14s %14s %12s\n", "exec to mapped", "", "mapped median", "paint median",
                     "peak memory");
-        for (const Contender& c : contenders)
+        // The mapped medians, cold and warm, of each contender measured.
+        std::vector<std::array<double, 2>> medians(contenders.size(), {-1.0, -1.0});
+        for (std::size_t ci = 0; ci < contenders.size(); ++ci)
             for (const bool cold : {true, false})
             {
+                const Contender& c = contenders[ci];
                 std::vector<double> mapped;
                 std::vector<double> painted;
                 long peak = 0;
@@ -436,9 +456,15 @@ int main(int argc, char** argv)
                 char paint[32] = "-";
                 if (!painted.empty())
                     std::snprintf(paint, sizeof paint, "%.1f ms", Median(painted));
+                medians[ci][cold ? 0 : 1] = Median(mapped);
                 std::printf("%-22s %6s %11.1f ms %14s %9.1f MB\n", c.label, cold ? "cold" : "warm", Median(mapped),
                             paint, peak / 1024.0);
             }
+        if (contenders.size() > 2)
+            for (const int at : {0, 1})
+                if (medians[0][at] > 0.0 && medians[2][at] > 0.0)
+                    std::printf("tunewright over the peer, %s, to mapped: %.2f (goal: at most 0.5)\n",
+                                at == 0 ? "cold" : "warm", medians[0][at] / medians[2][at]);
     }
 
     ReportWindowSteps((prefix / "bin" / "tunewright").string(), library, home, work);
