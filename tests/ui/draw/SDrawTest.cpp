@@ -461,14 +461,15 @@ TEST(SDraw, SlantedLinesOfOneSlopeDrawnAgainAreTheToolkitsPixelForPixelWherever)
         return SColor(k.getFloatRed(), k.getFloatGreen(), k.getFloatBlue(), k.getFloatAlpha());
     };
     const auto centre = [](long x, long y) { return juce::Point<float>(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f); };
+    const juce::Image paper = Patterned(300, 200);
     for (const Slope& slope : slopes)
         for (const juce::Point<int>& origin : origins)
             for (const std::vector<juce::Rectangle<int>>& clip : clips)
             {
                 SCOPED_TRACE(std::string(slope.what) + " at origin " + origin.toString().toStdString() + ", clip rects " +
                              std::to_string(clip.size()));
-                juce::Image ours = Patterned(300, 200);
-                juce::Image toolkit = ours.createCopy();
+                juce::Image ours = paper.createCopy();
+                juce::Image toolkit = paper.createCopy();
                 const auto paint = [&](juce::Image& image, const std::function<void(juce::Graphics&, long, long)>& draw) {
                     juce::Graphics g(image);
                     if (!clip.empty())
