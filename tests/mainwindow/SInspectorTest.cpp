@@ -43,13 +43,26 @@ void TypeIntoLabel(juce::Label& label, const juce::String& text)
     SBroadcast::Get()->BroadcastAllWaiting();
 }
 
-/** Each key of the text pressed in the notes editor, and the editor's change news delivered. */
+/**
+    Each key of the text pressed in the notes editor, and the editor's change news delivered. The
+    display's changed flag is not waited for: a focus loss in between (the X server gives the
+    focus where it will) saves the notes and clears it.
+*/
 void PressKeys(SInspectorStoreComponent::SLicenseDisplay& notes, const juce::String& text)
 {
-    notes.GetEditor().moveCaretToEnd();
+    struct Changes : juce::TextEditor::Listener
+    {
+        int count = 0;
+        void textEditorTextChanged(juce::TextEditor&) override { ++count; }
+    } changes;
+    juce::TextEditor& editor = notes.GetEditor();
+    editor.addListener(&changes);
+    editor.moveCaretToEnd();
     for (const juce::juce_wchar c : text)
-        notes.GetEditor().keyPressed(juce::KeyPress(c == '\n' ? juce::KeyPress::returnKey : static_cast<int>(c), 0, c));
-    ASSERT_TRUE(PumpUntil([&] { return notes.IsChanged(); }));
+        editor.keyPressed(juce::KeyPress(c == '\n' ? juce::KeyPress::returnKey : static_cast<int>(c), 0, c));
+    const bool delivered = PumpUntil([&] { return changes.count > 0; });
+    editor.removeListener(&changes);
+    ASSERT_TRUE(delivered);
 }
 
 /** A silent mono WAV file of the length at 44.1 kHz. */
