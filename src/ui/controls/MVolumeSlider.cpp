@@ -6,7 +6,8 @@ namespace
 constexpr int kNoteRaise = 7;
 } // namespace
 
-MVolumeSlider::MVolumeSlider(double maximum) : juce::Slider(juce::Slider::LinearHorizontal, juce::Slider::NoTextBox)
+MVolumeSlider::MVolumeSlider(double maximum)
+    : MMultiActionSlider(juce::Slider::LinearHorizontal, juce::Slider::NoTextBox)
 {
     setRange(0.0, maximum);
     setValue(1.0, juce::dontSendNotification);

@@ -1,15 +1,16 @@
 #pragma once
 // A volume slider that, while it is dragged, shows its level in decibels in a key-note window
 // above the knob and snaps to unity gain near it. Its values are positions whose square is the
-// gain; onDragEnd is the action on mouse-up.
+// gain; its mouse-up action is the one of every multi-action slider.
 
 #include <memory>
 
 #include "JuceHeader.h"
 #include "ui/controls/MDecibelFormatter.h"
 #include "ui/controls/MKeyNoteWindow.h"
+#include "ui/controls/MMultiActionSlider.h"
 
-class MVolumeSlider : public juce::Slider
+class MVolumeSlider : public MMultiActionSlider
 {
 public:
     /** A horizontal bar from 0 to the maximum position (1.2 is about +1.6 dB), text in decibels. */
