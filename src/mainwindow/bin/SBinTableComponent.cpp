@@ -82,6 +82,8 @@ SBinTableComponent::SBinTableComponent(SBinBlocksComponent& blocks)
 
     m_Table.setOutlineThickness(1);
     m_Table.setMultipleSelectionEnabled(true);
+    // Space plays or stops the preview of the selection, as the control bar's Space does.
+    m_Table.SetSpaceKeyAction([this](MTableViewSpaceKey&, juce::ModifierKeys keys) { OnPlayPressed(keys.isShiftDown()); });
     m_Table.setColour(juce::ListBox::backgroundColourId, kBackgroundColor);
     juce::TableHeaderComponent& header = m_Table.getHeader();
     const int flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable;

@@ -9,6 +9,7 @@
 
 #include "JuceHeader.h"
 #include "project/document/SProjectData.h"
+#include "ui/controls/MTableViewSpaceKey.h"
 #include "ui/focus/STransportInterface.h"
 
 class SBinBlocksComponent;
@@ -85,7 +86,7 @@ public:
     void PreparePreviewTrack();
     SProjectData& GetPreviewProject() { return m_Project; }
     SProjectController* GetPreviewController() const { return m_pController.get(); }
-    juce::TableListBox& GetTable() { return m_Table; }
+    MTableViewSpaceKey& GetTable() { return m_Table; }
     juce::DrawableButton& GetButton(int index) { return *m_Buttons.at(static_cast<size_t>(index)); }
     /** The preview engine's periodic action. */
     void OnPeriodicalAction();
@@ -124,7 +125,7 @@ private:
     std::vector<SSoundFile*> m_Files;
     SProjectData m_Project{SProjectData::eScratchProject};
     std::unique_ptr<SProjectController> m_pController;
-    juce::TableListBox m_Table;
+    MTableViewSpaceKey m_Table;
     std::vector<std::unique_ptr<juce::DrawableButton>> m_Buttons;
     std::function<void(const juce::String&)> m_TabTextTarget;
     juce::String m_sTabText{"Bin"};

@@ -202,9 +202,13 @@ SStoreComponent::SStoreComponent(SCuratorHost* host)
     // The table.
     m_Table.setModel(&m_TableModel);
     m_Table.addKeyListener(this);
+    // Space plays or stops the preview (Shift from the start); the table keeps it from the
+    // control bar either way.
+    m_Table.SetSpaceKeyAction([this](MTableViewSpaceKey&, juce::ModifierKeys keys) { OnPlayPressed(keys.isShiftDown()); });
     m_Table.setOutlineThickness(0);
     m_Table.setColour(juce::ListBox::backgroundColourId, kBackgroundColor);
     SStoreTableModel::AddColumns(m_Table);
+    m_Table.SetColumnsAutosaveName(kCueTableAutosaveName);
     addAndMakeVisible(m_Table);
 
     setSize(600, 400);
@@ -450,11 +454,6 @@ bool SStoreComponent::keyPressed(const juce::KeyPress& key, juce::Component*)
     const int selected = m_Table.getSelectedRow();
     if (selected < 0)
         return false;
-    if (key.getKeyCode() == juce::KeyPress::spaceKey)
-    {
-        OnPlayPressed(key.getModifiers().isShiftDown());
-        return true;
-    }
     if (key.getKeyCode() == juce::KeyPress::upKey || key.getKeyCode() == juce::KeyPress::downKey)
     {
         int row = -1;

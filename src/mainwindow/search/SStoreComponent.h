@@ -16,6 +16,7 @@
 #include "library/records/SCueInfo.h"
 #include "mainwindow/search/SStoreTableModel.h"
 #include "store/SAccountMgr.h"
+#include "ui/controls/MCueTableView.h"
 #include "ui/controls/STimeEdit.h"
 #include "ui/focus/SFocusable.h"
 #include "ui/focus/STransportInterface.h"
@@ -78,6 +79,8 @@ public:
     static constexpr unsigned kCuratorTickMs = 50;
     static constexpr unsigned kReselectDelayMs = 250;
     static constexpr int kMaxSearchLength = 100;
+    /** The name the cue table's column widths are kept under. */
+    static constexpr const char* kCueTableAutosaveName = "StoreCueTable";
     static constexpr int kWideLayoutWidth = 850;
     static constexpr int kSensoryFirstId = 2000;
     static constexpr int kTempoFirstId = 1000;
@@ -207,7 +210,7 @@ public:
 
     // What tests and the window look at.
     juce::TextEditor& GetSearchBox() { return m_SearchBox; }
-    juce::TableListBox& GetTable() { return m_Table; }
+    MCueTableView& GetTable() { return m_Table; }
     SStoreTableModel& GetTableModel() { return m_TableModel; }
     const std::vector<SUICueInfoPtr>& GetRows() const { return m_Rows; }
     juce::ComboBox& GetCategoryCombo(bool first) { return first ? m_Search1Type : m_Search2Type; }
@@ -418,6 +421,6 @@ private:
     juce::TextButton m_ActionButton{"Insert Clip"};
     juce::Label m_StatusLabel;
     SStoreTableModel m_TableModel;
-    juce::TableListBox m_Table;
+    MCueTableView m_Table;
     std::vector<std::unique_ptr<SButtonLabelValue>> m_ScopeBoxes;
 };
