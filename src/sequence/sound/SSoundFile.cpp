@@ -1,7 +1,9 @@
 #include "sequence/sound/SSoundFile.h"
 
+#include "assembly/blocking/SBlockInfo.h"
 #include "assembly/blocking/SCueBlockingInfo.h"
 #include "engine/reading/CAudioFileProbe.h"
+#include "sequence/cues/SSeqElementBlock.h"
 #include "sequence/sound/SSoundFileMgr.h"
 #include "sequence/tracks/SSeqTrackEdit.h"
 
@@ -12,6 +14,8 @@ SSoundFile::SSoundFile()
 
 SSoundFile::~SSoundFile()
 {
+    // The own blocks let go of the file while it is whole.
+    m_pBlockTrack->ClearElements();
     // A cached blocking outlives its file: it must not point back at a file that is gone.
     if (m_pBlocking != nullptr && m_pBlocking->GetSoundFile() == this)
         m_pBlocking->SetSoundFile(nullptr, 0);
@@ -106,6 +110,36 @@ void SSoundFile::HoldBlocking(std::shared_ptr<SCueBlockingInfo> blocking)
 bool SSoundFile::HasBlocking() const
 {
     return m_pBlocking != nullptr && m_pBlocking->IsValid();
+}
+
+void SSoundFile::MakeElementsFromCueBlocking()
+{
+    if (!HasBlocking())
+        return;
+    const long uses = m_lUseCount;
+    m_pBlockTrack->ClearElements();
+    std::vector<SBlockInfo*> blocks;
+    m_pBlocking->GetBlocks(blocks);
+    const bool withMixTrack = m_pBlockTrack->IsUsage(SSeqTrackBase::eUsageGroup);
+    for (const SBlockInfo* block : blocks)
+        if (block != nullptr)
+            if (const std::shared_ptr<SSeqElementBlock> element =
+                    SSeqElementBlock::MakeFromBlock(*block, this, withMixTrack))
+                m_pBlockTrack->AddElement(element, block->GetStart());
+    m_lUseCount = uses;
+}
+
+void SSoundFile::MakeElementsFromFile()
+{
+    const long uses = m_lUseCount;
+    m_pBlockTrack->ClearElements();
+    if (m_Length.GetSeconds() > STime::kTolerance)
+    {
+        const std::shared_ptr<SSeqElementBlock> element = SSeqElementBlock::Make(SRangeTime(0.0, m_Length), this);
+        element->SetName(GetDisplayName());
+        m_pBlockTrack->AddElement(element, STime(0.0));
+    }
+    m_lUseCount = uses;
 }
 
 SSoundFile& SSoundFile::IncrementRefCount()

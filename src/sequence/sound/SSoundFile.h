@@ -84,6 +84,18 @@ public:
 
     /** The file's own element track. */
     SSeqTrackEdit& GetBlockTrack() const { return *m_pBlockTrack; }
+    /**
+        Fills the block track anew with one library block per block of the cue, each at its
+        place in the cue; nothing without a valid blocking. The file's own blocks are not
+        counted among its users.
+    */
+    void MakeElementsFromCueBlocking();
+    /**
+        Fills the block track anew with one library block over the whole file, named after the
+        file (a file without length keeps an empty track). For user files, cues without
+        blocking and layer files. The block is not counted among the file's users.
+    */
+    void MakeElementsFromFile();
 
     /** One more element uses the file. */
     SSoundFile& IncrementRefCount();

@@ -242,8 +242,11 @@ private:
                          const SRunModeInfo* runMode, SResult* result);
     /** Opens the cue's layer files as child sources of the parent. */
     void OpenLayers(SSoundFile& parent, const SCueInfo& cue, const SStretchSettings& settings);
-    /** Takes the cue's blocking verified for the source, or builds its block list from the file. */
-    void AttachBlocking(SSoundFile& file, const SCueInfo* cue);
+    /**
+        Takes the cue's blocking verified for the source and builds the source's blocks from it;
+        false, and nothing changed, when the cue has no such blocking.
+    */
+    bool AttachBlocking(SSoundFile& file, const SCueInfo* cue);
     /** The file of the cue's preview in the Previews folder; invalid when its address names none. */
     static SFileSpec PreviewFile(const SCueInfo& cue);
     /** Fetches the cue's preview into the file (under a temporary name until its audio opens). */

@@ -252,8 +252,9 @@ short SSoundFileMgr::OpenAsSoundFile(const SCueInfo* cue, const SFileSpec& file,
         if (found.IsMultiLayer())
             OpenLayers(*source, found, settings);
     }
-    if (isCue)
-        AttachBlocking(*source, &found);
+    // The file's own blocks: the cue's when its blocking verifies, else one over the whole file.
+    if (!isCue || !AttachBlocking(*source, &found))
+        source->MakeElementsFromFile();
     if (out != nullptr)
         *out = source.get();
     return error;
@@ -275,21 +276,24 @@ void SSoundFileMgr::OpenLayers(SSoundFile& parent, const SCueInfo& cue, const SS
         if (!layer->m_LayerName.IsEmpty())
             child->SetDisplayName(layer->m_LayerName);
         child->SetLayerNumber(k);
+        child->MakeElementsFromFile();
         child->SetRotationNumber(parent.GetRotationNumber());
         parent.GetCreateFileVector().push_back(std::move(child));
     }
 }
 
-void SSoundFileMgr::AttachBlocking(SSoundFile& file, const SCueInfo* cue)
+bool SSoundFileMgr::AttachBlocking(SSoundFile& file, const SCueInfo* cue)
 {
     if (cue == nullptr)
-        return;
+        return false;
     std::shared_ptr<SCueBlockingInfo> blocking =
         SBlockingMgr::Get()->LoadVerifyBlockingFile(*cue, file.GetFileLength(), file);
     if (blocking == nullptr)
-        return;
+        return false;
     blocking->SetSoundFile(&file, static_cast<long>(file.NumberOfChildLayers()));
     file.HoldBlocking(std::move(blocking));
+    file.MakeElementsFromCueBlocking();
+    return true;
 }
 
 short SSoundFileMgr::ConvertSoundFile(const SFileSpec& source, SFileSpec& destination, const SRunModeInfo* runMode,
