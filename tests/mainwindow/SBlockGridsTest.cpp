@@ -91,8 +91,7 @@ TEST_F(BinWindowTest, SectionsWaveformColumnsAndHintsFollowTheCueAndTheTimeline)
 
     // Sections: the blocking's own marks; a single block; no marks after the first; a user file.
     const auto sectionsOf = [](SSoundFile& file) {
-        const auto blocks = SBinBlocksComponent::MakeBlockTrack(file);
-        return SSectionsGrid::BuildSections(file, *blocks);
+        return SSectionsGrid::BuildSections(file, file.GetBlockTrack());
     };
     SCueBlockingInfo& blocking = *drive->GetBlocking();
     const auto marked = sectionsOf(*drive);
@@ -129,7 +128,7 @@ TEST_F(BinWindowTest, SectionsWaveformColumnsAndHintsFollowTheCueAndTheTimeline)
 
     // Waveform columns: the first block and one that starts mid-file, at two zooms, exactly as
     // the model reads the same overview (edge pixels in the edge colour, the body between).
-    const auto blocks = SBinBlocksComponent::MakeBlockTrack(*drive);
+    const SSeqTrackEdit* blocks = &drive->GetBlockTrack();
     SWaveDataSummary& overview = drive->GetWaveDataOrQueueFile();
     int drawnColumns = 0;
     for (unsigned long index : {0ul, 2ul})
@@ -168,7 +167,7 @@ TEST_F(BinWindowTest, SectionsWaveformColumnsAndHintsFollowTheCueAndTheTimeline)
     SJuceTimelineView& document = *window.GetDocument(0);
     SCommandController& commands = *document.GetController().GetCommandController();
     const auto place = [&commands](SSoundFile& file, std::initializer_list<unsigned long> which) {
-        const auto source = SBinBlocksComponent::MakeBlockTrack(file);
+        const SSeqTrackEdit* source = &file.GetBlockTrack();
         SElementList copies;
         for (unsigned long i : which)
             copies.push_back(source->GetElement(i)->MakeCopy());

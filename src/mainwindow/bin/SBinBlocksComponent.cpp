@@ -8,10 +8,6 @@
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/time/STimeParser.h"
 #include "mainwindow/bin/SBinTableComponent.h"
-#include "assembly/blocking/SBlockInfo.h"
-#include "assembly/blocking/SCueBlockingInfo.h"
-#include "sequence/cues/SSeqElementBlock.h"
-#include "sequence/cues/SSeqElementFile.h"
 #include "sequence/elements/SElementBase.h"
 #include "sequence/sound/SSoundFile.h"
 #include "sequence/tracks/SSeqTrack.h"
@@ -97,40 +93,21 @@ void SBinBlocksComponent::buttonClicked(juce::Button* button)
         ShowSectionsView();
 }
 
-std::unique_ptr<SSeqTrackEdit> SBinBlocksComponent::MakeBlockTrack(SSoundFile& file)
+const SSeqTrackEdit* SBinBlocksComponent::GetBlockTrack() const
 {
-    auto track = std::make_unique<SSeqTrackEdit>();
-    const SCueBlockingInfo* blocking = file.GetBlocking();
-    const long count = blocking != nullptr ? blocking->GetBlockCount() : 0;
-    if (count > 0)
-    {
-        for (long n = 1; n <= count; ++n)
-            if (const SBlockInfo* block = blocking->Get(static_cast<unsigned long>(n)))
-                if (auto element = SSeqElementBlock::MakeFromBlock(*block, &file, false))
-                    track->AddElement(element, block->GetStart());
-    }
-    else if (file.GetFileLength().GetSeconds() > 0.0)
-        track->AddElement(SSeqElementFile::Make(file.GetFileLength(), &file), STime(0.0));
-    return track;
+    return m_pFile != nullptr ? &m_pFile->GetBlockTrack() : nullptr;
 }
 
 void SBinBlocksComponent::OnFileSelect(SSoundFile* file)
 {
-    // The grids let go of the old blocks before they go.
     m_Blocks.Clear();
     m_Sections.Clear();
     m_pFile = nullptr;
-    m_pBlockTrack.reset();
-    if (file != nullptr)
+    if (file != nullptr && file->GetBlockTrack().GetNumElements() > 0)
     {
-        std::unique_ptr<SSeqTrackEdit> blocks = MakeBlockTrack(*file);
-        if (blocks->GetNumElements() > 0)
-        {
-            m_pFile = file;
-            m_pBlockTrack = std::move(blocks);
-            m_Blocks.SetSoundFile(file, m_pBlockTrack.get());
-            m_Sections.SetSoundFile(file, m_pBlockTrack.get());
-        }
+        m_pFile = file;
+        m_Blocks.SetSoundFile(file, &file->GetBlockTrack());
+        m_Sections.SetSoundFile(file, &file->GetBlockTrack());
     }
     const SBlocksGrid& grid = Visible();
     OnBlockSelectionChanged(grid.GetSelectionStart(), grid.GetSelectionEnd());
@@ -173,7 +150,7 @@ void SBinBlocksComponent::OnBlockSelectionChanged(int start, int end)
     else
     {
         const bool blocks = m_bBlocksView;
-        const int n = blocks ? static_cast<int>(m_pBlockTrack->GetNumElements())
+        const int n = blocks ? static_cast<int>(m_pFile->GetBlockTrack().GetNumElements())
                              : static_cast<int>(m_Sections.GetSections().size());
         const juce::String one = blocks ? "Block" : "Section";
         const juce::String many = blocks ? "Blocks" : "Sections";
@@ -183,7 +160,7 @@ void SBinBlocksComponent::OnBlockSelectionChanged(int start, int end)
                                (n == 1 ? "1 " + one : juce::String(n) + " " + many),
                            juce::dontSendNotification);
             m_Start.setText("Start: " + BlocksPanelTime(STime(0.0)), juce::dontSendNotification);
-            m_Length.setText("Length: " + BlocksPanelTime(m_pBlockTrack->GetLength()),
+            m_Length.setText("Length: " + BlocksPanelTime(m_pFile->GetBlockTrack().GetLength()),
                              juce::dontSendNotification);
         }
         else
@@ -253,11 +230,12 @@ void SBinBlocksComponent::SelectAll()
 std::unique_ptr<SSeqTrack> SBinBlocksComponent::MakeTrackOfBlocks(int first, int last) const
 {
     SApplicationController* application = SApplicationController::Get();
-    if (m_pFile == nullptr || !m_pBlockTrack || application == nullptr || first < 0 || last < first)
+    if (m_pFile == nullptr || application == nullptr || first < 0 || last < first)
         return nullptr;
+    const SSeqTrackEdit& blocks = m_pFile->GetBlockTrack();
     SElementList copies;
     for (int i = first; i <= last; ++i)
-        if (const SElementPtr block = m_pBlockTrack->GetElement(static_cast<unsigned long>(i)))
+        if (const SElementPtr block = blocks.GetElement(static_cast<unsigned long>(i)))
             copies.push_back(block->MakeCopy());
     if (copies.empty())
         return nullptr;

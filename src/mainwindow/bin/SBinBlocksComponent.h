@@ -21,16 +21,11 @@ public:
 
     void SetTable(SBinTableComponent* table) { m_pTable = table; }
 
-    /** Shows the file when it has its block track; otherwise forgets the shown file. */
+    /** Shows the file when its own block track holds blocks; otherwise forgets the shown file. */
     void OnFileSelect(SSoundFile* file);
     SSoundFile* GetShownFile() const { return m_pFile; }
-    /** The shown file's blocks, one element each; null without a shown file. */
-    const SSeqTrackEdit* GetBlockTrack() const { return m_pBlockTrack.get(); }
-    /**
-        A track of one element per block of the file: the cue's blocks for a library cue, one
-        clip of the whole file for any other file.
-    */
-    static std::unique_ptr<SSeqTrackEdit> MakeBlockTrack(SSoundFile& file);
+    /** The shown file's own block track; null without a shown file. */
+    const SSeqTrackEdit* GetBlockTrack() const;
     /** The selected block range in block indices (−1 for a side that is not set). */
     void GetBlockSelection(int& first, int& last) const;
     /** True when a block range is selected. */
@@ -77,7 +72,6 @@ private:
 
     SBinTableComponent* m_pTable = nullptr;
     SSoundFile* m_pFile = nullptr;
-    std::unique_ptr<SSeqTrackEdit> m_pBlockTrack;
     bool m_bBlocksView = true;
     bool m_bDragStarted = false;
     juce::Label m_Info;

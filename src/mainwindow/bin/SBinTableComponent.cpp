@@ -318,8 +318,7 @@ void SBinTableComponent::OnEditFile()
     if (file == nullptr || application == nullptr)
         return;
     SElementList elements;
-    const std::unique_ptr<SSeqTrackEdit> blocks = SBinBlocksComponent::MakeBlockTrack(*file);
-    blocks->GetElements(elements, SElementBase::eElementAll, SElementBase::eElementSearchCriteria{});
+    file->GetBlockTrack().GetElements(elements, SElementBase::eElementAll, SElementBase::eElementSearchCriteria{});
     SElementList copies;
     for (const SElementPtr& element : elements)
         copies.push_back(element->MakeCopy());

@@ -39,9 +39,8 @@ void SBinTableComponent::PreparePreviewTrack()
         if (file->HasBlocking())
         {
             SElementList elements;
-            const std::unique_ptr<SSeqTrackEdit> blocks = SBinBlocksComponent::MakeBlockTrack(*file);
-            blocks->GetElements(elements, static_cast<SElementBase::eElementType>(15),
-                                SElementBase::eElementSearchCriteria{});
+            file->GetBlockTrack().GetElements(elements, static_cast<SElementBase::eElementType>(15),
+                                              SElementBase::eElementSearchCriteria{});
             if (SApplicationController* application = SApplicationController::Get())
                 if (std::unique_ptr<SSeqTrack> track = application->CreateTrackForSameCueElements(elements))
                     commands->InsertTrack(track.get(), nullptr, true, STime(0.0), false, false, nullptr, false);
@@ -66,9 +65,7 @@ void SBinTableComponent::StartPlaying()
         int first = -1;
         int last = -1;
         m_Blocks.GetBlockSelection(first, last);
-        const SSeqTrackEdit* blocks = m_Blocks.GetShownFile() == file ? m_Blocks.GetBlockTrack() : nullptr;
-        const SElementPtr block =
-            blocks != nullptr ? blocks->GetElement(static_cast<unsigned long>(std::max(first, 0))) : nullptr;
+        const SElementPtr block = file->GetBlockTrack().GetElement(static_cast<unsigned long>(std::max(first, 0)));
         commands->PlayheadLocateAbsolute(block ? block->GetStart() : STime(0.0), true, true);
     }
     else
