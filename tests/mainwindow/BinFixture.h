@@ -81,7 +81,7 @@ protected:
     {
         const auto& files = table.GetFiles();
         for (size_t i = 0; i < files.size(); ++i)
-            if (files[i] == file)
+            if (files[i].get() == file)
                 return static_cast<int>(i);
         return -1;
     }

@@ -55,12 +55,12 @@ TEST_F(BinWindowTest, TheBinListsStepsPlaysAtItsVolumeAndActsOnItsFiles)
     EXPECT_EQ(header.getColumnName(3), "Length");
     for (int row = 0; row < 3; ++row)
     {
-        EXPECT_EQ(table.GetFiles()[static_cast<size_t>(row)], tones[static_cast<size_t>(row)]);
+        EXPECT_EQ(table.GetFiles()[static_cast<size_t>(row)].get(), tones[static_cast<size_t>(row)]);
         EXPECT_EQ(dynamic_cast<juce::Drawable*>(table.GetTable().getCellComponent(1, row)), nullptr)
             << "no cue icon on a user file";
         EXPECT_NEAR(tones[static_cast<size_t>(row)]->GetFileLength().GetSeconds(), row + 1.0, 1e-3);
     }
-    EXPECT_EQ(table.GetFiles()[3], cue);
+    EXPECT_EQ(table.GetFiles()[3].get(), cue);
     EXPECT_NE(dynamic_cast<juce::Drawable*>(table.GetTable().getCellComponent(1, 3)), nullptr)
         << "the library cue's icon";
 
@@ -115,9 +115,12 @@ TEST_F(BinWindowTest, TheBinListsStepsPlaysAtItsVolumeAndActsOnItsFiles)
     Flush();
     table.GetTable().deselectAllRows();
     Click(window, CentreOf(window, table.GetButton(3)));
-    std::vector<SSoundFile*> selected;
+    std::vector<std::shared_ptr<SSoundFile>> selected;
     table.GetSelectedFiles(selected);
-    EXPECT_EQ(selected, (std::vector<SSoundFile*>{tones[1], tones[2], cue}));
+    std::vector<SSoundFile*> selectedFiles;
+    for (const auto& file : selected)
+        selectedFiles.push_back(file.get());
+    EXPECT_EQ(selectedFiles, (std::vector<SSoundFile*>{tones[1], tones[2], cue}));
 
     // Close File(s) of the file in use: it leaves the bin, and the document keeps playing it.
     table.GetTable().selectRow(RowOf(table, tones[0]));

@@ -9,12 +9,15 @@
 #include "app/controllers/SSoundController.h"
 #include "app/shell/SApplicationController.h"
 #include "app/shell/SDragDropContainer.h"
+#include "app/shell/SMainWindowBase.h"
 #include "app/shell/SShellProjectCalls.h"
 #include "foundation/files/SFileSpec.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/time/STimeParser.h"
 #include "library/records/SCueIcon.h"
 #include "mainwindow/bin/SBinBlocksComponent.h"
+#include "mainwindow/inspector/SInspectorBinComponent.h"
+#include "mainwindow/inspector/SInspectorComponent.h"
 #include "media/bridge/SJuceSoundEngine.h"
 #include "sequence/elements/SElementBase.h"
 #include "sequence/sound/SSoundFile.h"
@@ -169,7 +172,7 @@ void SBinTableComponent::SelectOnly(int row)
 void SBinTableComponent::SelectFile(const SSoundFile* file)
 {
     for (size_t i = 0; i < m_Files.size(); ++i)
-        if (m_Files[i] == file)
+        if (m_Files[i].get() == file)
         {
             SelectOnly(static_cast<int>(i));
             return;
@@ -186,16 +189,25 @@ SSoundFile* SBinTableComponent::GetSelectedFile() const
     if (m_Table.getNumSelectedRows() == 0)
         return nullptr;
     const int row = m_Table.getSelectedRow(0);
-    return row >= 0 && row < GetNumSoundFiles() ? m_Files[static_cast<size_t>(row)] : nullptr;
+    return row >= 0 && row < GetNumSoundFiles() ? m_Files[static_cast<size_t>(row)].get() : nullptr;
 }
 
-bool SBinTableComponent::GetSelectedFiles(std::vector<SSoundFile*>& files) const
+bool SBinTableComponent::GetSelectedFiles(std::vector<std::shared_ptr<SSoundFile>>& files) const
 {
     files.clear();
     for (int row = 0; row < GetNumSoundFiles(); ++row)
         if (m_Table.isRowSelected(row))
             files.push_back(m_Files[static_cast<size_t>(row)]);
     return !files.empty();
+}
+
+std::vector<SSoundFile*> SBinTableComponent::SelectedFilePointers() const
+{
+    std::vector<SSoundFile*> files;
+    for (int row = 0; row < GetNumSoundFiles(); ++row)
+        if (m_Table.isRowSelected(row))
+            files.push_back(m_Files[static_cast<size_t>(row)].get());
+    return files;
 }
 
 void SBinTableComponent::OnSelectAll()
@@ -210,7 +222,8 @@ void SBinTableComponent::OnSelectAll()
 
 void SBinTableComponent::ForgetFile(const SSoundFile* file)
 {
-    const auto found = std::find(m_Files.begin(), m_Files.end(), file);
+    const auto found = std::find_if(m_Files.begin(), m_Files.end(),
+                                    [file](const std::shared_ptr<SSoundFile>& row) { return row.get() == file; });
     if (m_Blocks.GetShownFile() == file)
         m_Blocks.OnFileSelect(nullptr);
     if (found == m_Files.end())
@@ -253,8 +266,9 @@ void SBinTableComponent::OnRemoveFileButton()
     StopPreview();
     if (SCommandController* commands = m_pController->GetCommandController())
         commands->DeleteAllAudioTracks();
-    std::vector<SSoundFile*> files;
-    if (!GetSelectedFiles(files))
+    // Plain pointers: each file goes with the registry's close, not when this list goes.
+    const std::vector<SSoundFile*> files = SelectedFilePointers();
+    if (files.empty())
         return;
     if (SSoundFileMgr* manager = SSoundFileMgr::GetIfExists())
         for (SSoundFile* file : files)
@@ -275,7 +289,7 @@ void SBinTableComponent::OnSelectUnusedButton()
     if (manager == nullptr)
         return;
     for (int row = 0; row < GetNumSoundFiles(); ++row)
-        if (!manager->IsSoundFileUsed(m_Files[static_cast<size_t>(row)]))
+        if (!manager->IsSoundFileUsed(m_Files[static_cast<size_t>(row)].get()))
             m_Table.selectRow(row, true, false);
     if (GetNumSelected() == 1)
     {
@@ -304,8 +318,7 @@ void SBinTableComponent::OnInsertButton()
     }
     else if (selected > 1)
     {
-        std::vector<SSoundFile*> files;
-        GetSelectedFiles(files);
+        std::vector<SSoundFile*> files = SelectedFilePointers();
         if (SCommandController* commands = BinTargetCommands())
             commands->InsertSoundFiles(files, false, nullptr, STime(-1.0), STime(-1.0), false, nullptr);
     }
@@ -400,7 +413,7 @@ void SBinTableComponent::paintCell(juce::Graphics& g, int row, int column, int w
 {
     if (row < 0 || row >= GetNumSoundFiles())
         return;
-    const SSoundFile* file = m_Files[static_cast<size_t>(row)];
+    const SSoundFile* file = m_Files[static_cast<size_t>(row)].get();
     juce::String text;
     if (column == 2)
         text = file->GetDisplayName().GetJuceString();
@@ -422,7 +435,7 @@ juce::Component* SBinTableComponent::refreshComponentForCell(int row, int column
     const std::unique_ptr<juce::Component> old(existing);
     if (row < 0 || row >= GetNumSoundFiles() || !m_Files[static_cast<size_t>(row)]->HasBlocking())
         return nullptr;
-    const SSoundFile* file = m_Files[static_cast<size_t>(row)];
+    const SSoundFile* file = m_Files[static_cast<size_t>(row)].get();
     const juce::Drawable* icon = SCueIcon::Get()->GetIcon(file->IsMultiLayerParentFile() ? 3 : 4);
     if (icon == nullptr)
         return nullptr;
@@ -456,7 +469,19 @@ void SBinTableComponent::selectedRowsChanged(int)
     else
         m_Blocks.OnFileSelect(nullptr);
     PreparePreviewTrack();
+    ReportSelectionToInspector();
     UpdateButtons();
+}
+
+void SBinTableComponent::ReportSelectionToInspector() const
+{
+    SMainWindowBase* window = SMainWindowBase::Get();
+    auto* inspector = window != nullptr ? dynamic_cast<SInspectorComponent*>(window->GetInspector()) : nullptr;
+    if (inspector == nullptr)
+        return;
+    std::vector<std::shared_ptr<SSoundFile>> files;
+    GetSelectedFiles(files);
+    inspector->GetInspectorBin()->OnFileSelectionChanged(files);
 }
 
 juce::var SBinTableComponent::getDragSourceDescription(const juce::SparseSet<int>&)

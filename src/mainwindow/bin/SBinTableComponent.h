@@ -56,10 +56,11 @@ public:
     void SelectFile(const SSoundFile* file);
     int GetNumSelected() const;
     SSoundFile* GetSelectedFile() const;
-    bool GetSelectedFiles(std::vector<SSoundFile*>& files) const;
+    /** The selected rows' files in row order; true when any. */
+    bool GetSelectedFiles(std::vector<std::shared_ptr<SSoundFile>>& files) const;
     bool HaveRowsSelected() const { return GetNumSelected() > 0; }
     int GetNumSoundFiles() const { return static_cast<int>(m_Files.size()); }
-    const std::vector<SSoundFile*>& GetFiles() const { return m_Files; }
+    const std::vector<std::shared_ptr<SSoundFile>>& GetFiles() const { return m_Files; }
     void OnSelectAll();
     bool CanSelectAll() const { return !m_Files.empty(); }
     /** A file the registry closes leaves the rows (and the grids) at once, whoever closed it. */
@@ -118,11 +119,16 @@ public:
 
 private:
     void StopPreview();
+    /** The selected rows' files in row order, not held. */
+    std::vector<SSoundFile*> SelectedFilePointers() const;
+    /** The selection told to the inspector's bin page. */
+    void ReportSelectionToInspector() const;
     /** Selects the row alone and scrolls to it. */
     void SelectOnly(int row);
 
     SBinBlocksComponent& m_Blocks;
-    std::vector<SSoundFile*> m_Files;
+    /** The rows' files, shared with the registry until its message 9 says one closes. */
+    std::vector<std::shared_ptr<SSoundFile>> m_Files;
     SProjectData m_Project{SProjectData::eScratchProject};
     std::unique_ptr<SProjectController> m_pController;
     MTableViewSpaceKey m_Table;
