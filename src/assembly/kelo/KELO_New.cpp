@@ -11,7 +11,24 @@
 namespace
 {
 constexpr double kKELONewTolerance = 1e-5;
+/** The passes a core search of this thread may take; 0 while the clock bounds it. */
+thread_local long s_KELONewCountedPasses = 0;
 } // namespace
+
+KELO_New::StCountedSearches::StCountedSearches(long passes) : m_Outer(s_KELONewCountedPasses)
+{
+    s_KELONewCountedPasses = passes;
+}
+
+KELO_New::StCountedSearches::~StCountedSearches()
+{
+    s_KELONewCountedPasses = m_Outer;
+}
+
+long KELO_New::StCountedSearches::Passes()
+{
+    return s_KELONewCountedPasses;
+}
 
 KELO_New::KELO_New() = default;
 
@@ -120,7 +137,10 @@ bool KELO_New::BuildOriginalLength(long start)
 
 bool KELO_New::K_E_L_O_X(long start, long endBlock, STime lower, STime upper)
 {
-    const double searchStart = STimer().GetTime();
+    // The budget: the clock's, or a count of passes inside a counted scope.
+    const long most = StCountedSearches::Passes();
+    const double searchStart = most > 0 ? 0.0 : STimer().GetTime();
+    long passes = 0;
     const SBlockInfo* startInfo = GetBlockInfo(start);
     if (startInfo == nullptr)
         return false;
@@ -165,7 +185,7 @@ bool KELO_New::K_E_L_O_X(long start, long endBlock, STime lower, STime upper)
             }
         }
 
-        if (STimer().GetTime() - searchStart > kSearchBudget)
+        if (most > 0 ? ++passes >= most : STimer().GetTime() - searchStart > kSearchBudget)
             return false;
         if (exhausted)
             return false;

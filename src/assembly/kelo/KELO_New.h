@@ -30,7 +30,8 @@ struct SKeloID
     a third slot in a row (the loop dampers). After each placement the engine checks whether
     the arrangement may end there: on an ending block inside the window, with a fade-out of a
     fadeable block cut to the middle of the window, back into the first block (loop), or into
-    a required following block. A wall-clock budget bounds each core search.
+    a required following block. A wall-clock budget bounds each core search; while a
+    StCountedSearches scope lives, a count of steps bounds it instead.
 */
 class KELO_New : public SSlotArray
 {
@@ -39,10 +40,34 @@ public:
     static constexpr double kMinFadeableLength = 2.0;
     /** Wall-clock budget of one core search, in seconds. */
     static constexpr double kSearchBudget = 2.0;
+    /** The passes one core search may take while searches are counted (StCountedSearches). */
+    static constexpr long kCountedSearchPasses = 4'000'000;
     /** Half the width of the window around a target. */
     static constexpr double kWindowHalfWidth = 0.5;
     /** The natural length of a cue that has no recorded-order arrangement. */
     static constexpr double kFallbackLength = 150.0;
+
+    /**
+        While one lives, the core searches of its thread are bounded by a count of steps, not
+        by the clock: they find the same arrangements on every machine and under any load. A
+        project read runs in one, so that what it reads never depends on how fast it is read;
+        the searches of a user's edits keep the clock's budget, where a slow answer is better
+        than a window that does not answer. Scopes nest.
+    */
+    class StCountedSearches
+    {
+    public:
+        /** Each core search may take up to `passes` passes of its loop. */
+        explicit StCountedSearches(long passes = kCountedSearchPasses);
+        ~StCountedSearches();
+        StCountedSearches(const StCountedSearches&) = delete;
+        StCountedSearches& operator=(const StCountedSearches&) = delete;
+        /** The passes a core search of the calling thread may take now; 0 when the clock bounds it. */
+        static long Passes();
+
+    private:
+        long m_Outer;
+    };
 
     KELO_New();
     KELO_New(const KELO_New& other);
@@ -98,6 +123,8 @@ public:
     void SetFadeableLength(const STime& length) { m_FadeLength = length; }
     long GetNumSourceClips() const { return m_SlotsUsed; }
     bool GetLoop() const { return m_Loop; }
+    /** The loop flag of an arrangement read back rather than searched. */
+    void SetLoop(bool loop) { m_Loop = loop; }
     /** The name of the block in slot 0; empty when it holds no valid block. */
     SString GetName();
     SBitFlags GetClipLayerUsageFlags(long slot);

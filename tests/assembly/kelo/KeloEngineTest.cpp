@@ -461,3 +461,58 @@ TEST(KeloEngine, ASearchThatRunsOutOfItsBudgetFails)
     EXPECT_EQ(engine.GetNumSourceClips(), 3);
     EXPECT_EQ(engine.GetSlot(2)->blockNum, 3);
 }
+
+TEST(KeloEngine, CountedSearchesAreBoundedByTheirPassesAndNeverByTheClock)
+{
+    const BlxCue cue = VerseCue();
+    BlockingFixture file(cue);
+    SKeloID id;
+    id.blocking = file.Cue();
+    id.startBlock = 1;
+    // Every reading of this clock ends a search that the clock bounds after its first pass.
+    double now = 0.0;
+    STimer::ScopedClock clock([&now] { return now += 5.0; });
+
+    // A target of 24 s is found in the third pass, one of 32 s in the seventh.
+    struct Case
+    {
+        const char* what;
+        double target;
+        long passes;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"three passes find 24 s", 24, 3, true},
+        {"two passes do not", 24, 2, false},
+        {"seven passes find 32 s", 32, 7, true},
+        {"six passes do not", 32, 6, false},
+        {"the read's bound finds it", 32, KELO_New::kCountedSearchPasses, true},
+    };
+    for (const Case& c : cases)
+    {
+        const KELO_New::StCountedSearches counted(c.passes);
+        KELO_New engine;
+        id.target = STime(c.target);
+        EXPECT_EQ(engine.Initialize(id, STime(0.0)), c.succeeds) << c.what;
+    }
+
+    // Scopes nest: the inner one's bound holds while it lives, the outer one's again after it,
+    // and the clock's once both are gone.
+    id.target = STime(32.0);
+    const auto search = [&id] {
+        KELO_New engine;
+        return engine.Initialize(id, STime(0.0));
+    };
+    {
+        const KELO_New::StCountedSearches outer;
+        {
+            const KELO_New::StCountedSearches inner(6);
+            EXPECT_EQ(KELO_New::StCountedSearches::Passes(), 6);
+            EXPECT_FALSE(search());
+        }
+        EXPECT_EQ(KELO_New::StCountedSearches::Passes(), KELO_New::kCountedSearchPasses);
+        EXPECT_TRUE(search());
+    }
+    EXPECT_EQ(KELO_New::StCountedSearches::Passes(), 0);
+    EXPECT_FALSE(search()) << "the clock bounds it again";
+}
