@@ -167,6 +167,8 @@ private:
     void DiscardArrangement();
     /** Puts in the version for the duration now held, as a load of the element finds it. */
     void InstallVersionForDuration();
+    /** An arrangement read from a `KeloSlotArray` node on the cue's blocking; null when it does not fit the blocking. */
+    std::shared_ptr<KELO> ReadArrangement(SXMLBase& xml, DOMNode* slots, unsigned long version) const;
     /** Re-fits the custom arrangement to the duration from its first block. */
     void RefitCustomArrangement();
     /** The cue's blocking; null without one. */

@@ -1,9 +1,14 @@
 #include "sequence/cues/CueFixture.h"
 
 #include "foundation/prefs/SUserPrefs.h"
+#include "foundation/time/STimer.h"
 #include "sequence/cues/SSeqElementBlock.h"
 #include "sequence/cues/SSeqElementSmart.h"
 #include "sequence/elements/SElementFactory.h"
+
+#include <functional>
+#include <optional>
+#include <string>
 
 namespace
 {
@@ -228,13 +233,14 @@ TEST_F(SmartTest, TheElementNodeRoundTripsPresetsAndCustomVariations)
         return std::static_pointer_cast<SSeqElementSmart>(read);
     };
 
-    // A preset: only its index is stored; the version is rebuilt.
+    // A preset: its index, and its arrangement where a reader of custom variations does not look.
     auto preset = Arranged(m_Cue, 20.0);
     preset->ChooseVersion(1);
     preset->PerformElementChangedTasks();
     XmlDocument presetDoc;
     auto presetRead = roundTrip(*preset, presetDoc);
     EXPECT_EQ(presetDoc.Count(u"/Project/Element/KeloSlotArray"), 0u);
+    EXPECT_EQ(presetDoc.Count(u"/Project/Element/VersionArrangement/KeloSlotArray/KeloSlot"), 3u);
     EXPECT_EQ(presetDoc.Count(u"/Project/Element/FocusSlot"), 0u);
     EXPECT_EQ(presetRead->GetVersionIndex(), 1);
     EXPECT_EQ(BlocksOf(*presetRead), (std::vector<long>{2, 3, 5}));
@@ -332,6 +338,85 @@ TEST_F(SmartTest, AVersionCutOnABeatToALengthNoVersionFitsKeepsTheLengthAskedAnd
     XmlDocument again;
     ASSERT_TRUE(readCue->Serialize(false, &again.Db(), again.Root(), files, 101));
     EXPECT_EQ(again.Text(), doc.Text());
+}
+TEST_F(SmartTest, AReadBringsBackTheSavedArrangementWhateverTheSearchesFindThen)
+{
+    // Intro leads to three rides of 2.2, 1.8 and 1.4 s, each into End: 10.2, 9.8 and 9.4 s, in
+    // the search's order. Asked for 9 s only 9.4 s fits; searched again at 9.4 s the 9.8 s one
+    // comes first, and at 9.8 s the 10.2 s one: the index alone names other music at each length.
+    BlxCue rides(304, "Rides");
+    rides.Tempo(120, 4, 8)
+        .Block("Intro", 4.0, "B", {2, 3, 4})
+        .Block("Ride A", 2.2, "", {5})
+        .Block("Ride B", 1.8, "", {5})
+        .Block("Ride C", 1.4, "", {5})
+        .Block("End", 4.0, "E", {});
+    BlockingFixture ridesBlocking(rides);
+    SSoundFile ridesFile;
+    ridesFile.SetFileLength(40.0);
+    ridesBlocking.Cue()->SetSoundFile(&ridesFile, 0);
+    ridesFile.SetBlocking(ridesBlocking.Cue());
+
+    // A custom variation made at 20 s and shortened to 12 s, where no version fits (nor does a
+    // re-fit): cut there, it plays Intro and the start of Verse.
+    const auto shortenedCustom = [this] {
+        auto cue = Arranged(m_Cue, 20.0);
+        cue->MakeCustomVariation(true);
+        cue->SetDuration(12.0);
+        cue->PerformElementChangedTasks();
+        return cue;
+    };
+    struct Case
+    {
+        const char* what;
+        SSoundFile* file;
+        std::function<std::shared_ptr<SSeqElementSmart>()> make;
+        bool slowRead;    ///< every clock reading of the read moves 3 s on: each search runs out
+        bool asOldFiles;  ///< the file without the arrangement, as this program wrote it before
+        std::vector<long> blocks;
+    };
+    const Case cases[] = {
+        {"a version whose index names other music at the saved length", &ridesFile,
+         [&ridesFile] { return Arranged(ridesFile, 9.0); }, false, false, {1, 3, 5}},
+        {"a read on a machine too slow for the search budget", &m_Cue, [this] { return Arranged(m_Cue, 20.0); }, true,
+         false, {1, 3, 5}},
+        {"an older file read on a machine too slow for the search budget", &m_Cue,
+         [this] { return Arranged(m_Cue, 20.0); }, true, true, {1, 3, 5}},
+        {"a custom variation at a length no version fits", &m_Cue, shortenedCustom, false, false, {1, 3}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto cue = c.make();
+        ASSERT_EQ(BlocksOf(*cue), c.blocks);
+        SSoundFileMap files{{SString(u"1"), c.file}};
+        XmlDocument saved;
+        ASSERT_TRUE(cue->Serialize(false, &saved.Db(), saved.Root(), files, 101));
+        XmlDocument older;
+        std::string text = saved.Text();
+        const std::string end = "</VersionArrangement>";
+        if (const size_t from = text.find("<VersionArrangement"), to = text.find(end);
+            c.asOldFiles && from != std::string::npos && to != std::string::npos)
+            text.erase(from, to + end.size() - from);
+        ASSERT_TRUE(older.Parse(text));
+
+        double now = 100.0;
+        std::optional<STimer::ScopedClock> clock;
+        if (c.slowRead)
+            clock.emplace([&now] { return now += 3.0; });
+        const SElementPtr read = SElementFactory::Create_static(SElementBase::eElementSmart);
+        ASSERT_TRUE(read->Serialize(true, &older.Db(), older.Find(u"/Project/Element"), files, 101));
+        clock.reset();
+        const auto readCue = std::static_pointer_cast<SSeqElementSmart>(read);
+        EXPECT_EQ(BlocksOf(*readCue), c.blocks);
+        EXPECT_EQ(Utf8(readCue->GetName(false)), Utf8(cue->GetName(false)));
+        EXPECT_NEAR(readCue->GetDuration().GetSeconds(), cue->GetDuration().GetSeconds(), 1e-9);
+        EXPECT_EQ(readCue->GetVersionIndex(), cue->GetVersionIndex());
+        EXPECT_EQ(readCue->GetNumSoundClips(), cue->GetNumSoundClips());
+        XmlDocument again;
+        ASSERT_TRUE(readCue->Serialize(false, &again.Db(), again.Root(), files, 101));
+        EXPECT_EQ(again.Text(), saved.Text());
+    }
 }
 } // namespace
 
