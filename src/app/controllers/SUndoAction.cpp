@@ -1,5 +1,8 @@
 #include "app/controllers/SUndoAction.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SQVRUndoController.h"
 #include "app/controllers/SSoundController.h"
@@ -41,6 +44,34 @@ void SUndoAction::CloseChanges()
         owner->EndStepChanges();
 }
 
+namespace
+{
+/** The preview track among a tree's children, with its place; none when there is none. */
+struct UndoActionPreview
+{
+    std::shared_ptr<SSeqTrackBase> track;
+    long place = -1;
+};
+
+bool UndoActionIsPreview(const SSeqTrackBase& track)
+{
+    return (track.GetUsage() & SSeqTrackBase::eUsagePreview) != 0;
+}
+
+/** Takes the preview tracks out of a tree; returns them with their places, in order. */
+std::vector<UndoActionPreview> UndoActionTakePreviews(SSeqTrack& tree)
+{
+    std::vector<UndoActionPreview> previews;
+    const SSeqTrack::TrackList children = tree.GetChildTrackList();
+    for (long i = 0; i < static_cast<long>(children.size()); ++i)
+        if (UndoActionIsPreview(*children[static_cast<size_t>(i)]))
+            previews.push_back({children[static_cast<size_t>(i)], i});
+    for (const UndoActionPreview& preview : previews)
+        tree.DetachChildTrack(preview.track);
+    return previews;
+}
+} // namespace
+
 SUndoTrackAction::SUndoTrackAction(const SQVRUndoController& controller) : SUndoAction(controller, kUndoTypeTrack) {}
 
 bool SUndoTrackAction::SetTrackForAction(const std::shared_ptr<SSeqTrackBase>& track)
@@ -50,9 +81,12 @@ bool SUndoTrackAction::SetTrackForAction(const std::shared_ptr<SSeqTrackBase>& t
         return false;
     std::shared_ptr<SSeqTrackBase> copy;
     {
-        // The copy is no change of the model: its records announce nothing.
+        // The copy is no change of the model: its records announce nothing. The preview track
+        // is no edit of the user's: no step holds it.
         SStSuspendChanges suspend;
         copy = track->MakeCopy();
+        if (auto* tree = dynamic_cast<SSeqTrack*>(copy.get()))
+            UndoActionTakePreviews(*tree);
     }
     const long index = project->FindTrackIndex(track.get());
     if (index == -1 || copy == nullptr)
@@ -75,14 +109,24 @@ bool SUndoTrackAction::Swap()
     {
         SStSuspendChanges suspend;
         current = live->MakeCopy();
+        if (auto* tree = dynamic_cast<SSeqTrack*>(current.get()))
+            UndoActionTakePreviews(*tree);
     }
     // The snapshot is this action's own and is replaced next: its tree moves into the live
     // track instead of being copied once more. The tree it replaces, detached, is destroyed
     // after the step has been shown, with the steps an edit pushes out of the history.
     if (auto* tree = dynamic_cast<SSeqTrack*>(live.get()))
     {
+        // The live preview track stays what it is, where it is: it leaves the tree for the swap
+        // and comes back to its place.
+        const std::vector<UndoActionPreview> previews = UndoActionTakePreviews(*tree);
         SSeqTrack::TrackList replaced;
         tree->TakeInternally(*m_pSnapshot, replaced);
+        for (const UndoActionPreview& preview : previews)
+        {
+            const long count = static_cast<long>(tree->GetChildTrackList().size());
+            tree->AddChildTrack(preview.track, static_cast<unsigned long>(std::min(preview.place, count)));
+        }
         // The step's controller is its owner (the action's base holds it as one).
         const_cast<SQVRUndoController&>(m_Controller).ReleaseLater(std::move(replaced));
     }

@@ -235,6 +235,80 @@ TEST_F(ProjectControllerTest, TwentyOneStepsUndoToTheSavedXmlWithTheRootKeptAndT
     EXPECT_FALSE(controller.RedoCommand());
 }
 
+TEST_F(ProjectControllerTest, ThePreviewTrackIsNoPartOfAnyStep)
+{
+    // A step is an edit of the user's tracks; the preview track comes and goes outside the
+    // history. Whatever it did between a step and its undo, undo and redo leave the live
+    // preview track (or its absence) as it is, where it is, and swap only the user's edit.
+    struct Case
+    {
+        const char* what;
+        bool previewAtStep;   ///< a preview track exists when the step is made
+        bool previewAtUndo;   ///< one exists when the step is undone (another when both)
+    };
+    const Case cases[] = {
+        {"a preview track gone since the step does not come back", true, false},
+        {"a preview track made since the step stays", false, true},
+        {"a preview track replaced since the step stays the new one", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SDocumentData project;
+        SQVRProjectController controller(&project);
+        controller.Initialize();
+        std::shared_ptr<SSeqTrack> user = AddTrack(project);
+        Place(*user, 1.0);
+        const auto preview = [&] {
+            auto track = AddTrack(project);
+            track->SetUsage(static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageAudio | SSeqTrackBase::eUsagePreview));
+            Place(*track, 0.0);
+            return track;
+        };
+        if (c.previewAtStep)
+            preview();
+        Flush();
+        const std::string before = Xml(project);
+        // The step adds a track after the preview track and places on the user's track.
+        Step(controller, project, u"Edit", [&] {
+            Place(*user, 4.0);
+            AddTrack(project)->SetName(SString(u"Added"));
+        });
+        Flush();
+        const std::string after = Xml(project);
+        ASSERT_NE(after, before);
+
+        project.ClearPreviewTrack();
+        std::shared_ptr<SSeqTrackBase> live;
+        if (c.previewAtUndo)
+        {
+            live = preview();
+            // Not the last child: the user's "Added" track follows it.
+            project.GetRootTrack()->MoveChildTrack(live, user, true);
+        }
+        Flush();
+        const long place = live != nullptr ? project.GetRootTrack()->GetChildLocalIndex(live.get()) : -1;
+
+        for (bool undo : {true, false})
+        {
+            ASSERT_TRUE(undo ? controller.UndoCommand() : controller.RedoCommand());
+            EXPECT_EQ(Xml(project), undo ? before : after) << (undo ? "undo" : "redo");
+            EXPECT_EQ(project.GetPreviewTrack().get(), live.get()) << (undo ? "undo" : "redo");
+            int previews = 0;
+            for (const auto& child : project.GetRootTrack()->GetChildTrackList())
+                previews += (child->GetUsage() & SSeqTrackBase::eUsagePreview) != 0 ? 1 : 0;
+            EXPECT_EQ(previews, live != nullptr ? 1 : 0) << (undo ? "undo" : "redo");
+            if (live != nullptr)
+            {
+                EXPECT_EQ(project.GetRootTrack()->GetChildLocalIndex(live.get()),
+                          std::min<long>(place, static_cast<long>(project.GetRootTrack()->GetChildTrackList().size()) - 1))
+                    << "in its place";
+                EXPECT_EQ(live->GetParentTrack(), project.GetRootTrack()) << "in the tree";
+            }
+        }
+    }
+}
+
 TEST_F(ProjectControllerTest, UndoMenuTextsTheDefaultTrackCounterAndAnEmptyHistory)
 {
     SDocumentData project;
