@@ -287,4 +287,6 @@ private:
     float m_fGain = 1.0f;
     bool m_bEnabled = true;
     bool m_bSelected = false;
+    /** Read from a node whose `SoundFileIndex` was empty: without a source it writes that again. */
+    bool m_bEmptyFileIndex = false;
 };

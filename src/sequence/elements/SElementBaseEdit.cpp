@@ -157,6 +157,7 @@ void SElementBase::Copy(const SElementBase& other)
     m_LeftFade = other.m_LeftFade;
     m_RightFade = other.m_RightFade;
     m_fGain = other.m_fGain;
+    m_bEmptyFileIndex = other.m_bEmptyFileIndex;
     // The particles follow from the fields just copied: marked stale, they are made again
     // from them when first asked for (every making starts from an empty set), so the other's
     // are not copied.

@@ -58,9 +58,12 @@ bool SElementBase::Serialize(bool load, SXMLBase* xml, DOMNode* node, SSoundFile
             xml->SetValueDouble(GetLength().GetSeconds(), kLengthValue);
             xml->SetValueDouble(GetDuration().GetSeconds(), kElementBaseXmlDurationValue);
             xml->SetValueLong(FlagWordText(m_FlagWord.m_Flags), kFlagsValue);
-            // A file's own blocks need no index: they belong to the file.
+            // A file's own blocks need no index: they belong to the file. An element read with
+            // an empty index and still without a source writes it as it was read.
             if (m_pSourceFile != nullptr && m_pTrack != &m_pSourceFile->GetBlockTrack())
                 xml->SetValueString(SoundFileMapKeyOf(files, m_pSourceFile), kSoundFileIndexValue);
+            else if (m_pSourceFile == nullptr && m_bEmptyFileIndex)
+                xml->SetValueString(SString(), kSoundFileIndexValue);
         }
         return true;
     }
@@ -75,7 +78,11 @@ bool SElementBase::Serialize(bool load, SXMLBase* xml, DOMNode* node, SSoundFile
     if (audio || type == eElementMixLegacy)
     {
         if (audio)
-            SetSourceFile(files[xml->GetValueString(kSoundFileIndexValue)]);
+        {
+            const SString index = xml->GetValueString(kSoundFileIndexValue);
+            SetSourceFile(files[index]);
+            m_bEmptyFileIndex = index.IsEmpty() && xml->Exists(kSoundFileIndexValue);
+        }
         SetLength(xml->GetValueDouble(kLengthValue));
         SetDuration(xml->GetValueDouble(kElementBaseXmlDurationValue));
         m_FlagWord.m_Flags = static_cast<std::uint32_t>(xml->GetValueLong(kFlagsValue));

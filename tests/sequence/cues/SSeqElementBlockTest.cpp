@@ -188,6 +188,60 @@ TEST_F(BlockTest, TheElementNodeRoundTripsAndAMissingAnchorReadsZero)
         EXPECT_EQ(again.Text(), doc.Text());
     }
 }
+
+TEST_F(BlockTest, TheSourcesIndexReadsBackAsItWasWrittenEmptyOrMissing)
+{
+    // A block whose source the file list did not hold was written with an empty index; one
+    // without a source, with none. Either reads back without a source and is written again
+    // exactly as it was read, and so is a copy of it (an undo step's).
+    auto block = SSeqElementBlock::MakeFromCueBlocking(Blocking(), 2, false);
+    block->SetLength(block->GetDuration());
+    const struct
+    {
+        const char* what;
+        bool listed;          ///< the file list holds the block's source
+        unsigned long index;  ///< SoundFileIndex nodes written
+    } cases[] = {
+        {"a listed source", true, 1},
+        {"a source the list did not hold", false, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SSoundFileMap files;
+        if (c.listed)
+            files[SString(u"1")] = &m_Cue;
+        XmlDocument doc;
+        ASSERT_TRUE(block->Serialize(false, &doc.Db(), doc.Root(), files, 101));
+        ASSERT_EQ(doc.Count(u"/Project/Element/SoundFileIndex"), c.index);
+
+        const SElementPtr read = SElementFactory::Create_static(SElementBase::eElementBlock);
+        ASSERT_TRUE(read->Serialize(true, &doc.Db(), doc.Find(u"/Project/Element"), files, 101));
+        EXPECT_EQ(read->GetSourceFile(), c.listed ? &m_Cue : nullptr);
+        for (const SElementPtr& again : {read, read->MakeCopy()})
+        {
+            XmlDocument written;
+            ASSERT_TRUE(again->Serialize(false, &written.Db(), written.Root(), files, 101));
+            EXPECT_EQ(written.Text(), doc.Text());
+        }
+
+        // Written again without the index node at all, it stays without one.
+        if (!c.listed)
+        {
+            std::string text = doc.Text();
+            const size_t at = text.find("<SoundFileIndex");
+            ASSERT_NE(at, std::string::npos);
+            text.erase(at, text.find('\n', at) + 1 - at);
+            XmlDocument bare;
+            ASSERT_TRUE(bare.Parse(text));
+            const SElementPtr none = SElementFactory::Create_static(SElementBase::eElementBlock);
+            ASSERT_TRUE(none->Serialize(true, &bare.Db(), bare.Find(u"/Project/Element"), files, 101));
+            XmlDocument written;
+            ASSERT_TRUE(none->Serialize(false, &written.Db(), written.Root(), files, 101));
+            EXPECT_EQ(written.Text(), bare.Text());
+        }
+    }
+}
 } // namespace
 
 } // namespace seq_element_block_test
