@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "foundation/files/SFileErrors.h"
 #include "foundation/messaging/SStSuspendChanges.h"
@@ -348,8 +349,11 @@ int SProjectData::PrepareProjectForSave(SXMLDatabase& document)
 bool SProjectData::SaveFileList(SXMLBase& xml, SSoundFileMap& files, unsigned long version)
 {
     DOMNode* project = xml.FindOneOf(kProjectPath);
+    // Every source a saved element or track plays is listed, whatever its usage says now.
+    std::set<const SSoundFile*> sources;
+    m_pRoot->GetSavedSoundFiles(sources);
     return project != nullptr &&
-           SSoundFileMgr::Get()->SaveFilesToXML(&xml, project, files, false, version, GetSoundFileFlags());
+           SSoundFileMgr::Get()->SaveFilesToXML(&xml, project, files, false, version, GetSoundFileFlags(), &sources);
 }
 
 bool SProjectData::SaveTrackGroup(SXMLBase& xml, SSoundFileMap& files, unsigned long version)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -177,11 +178,13 @@ public:
 
     /**
         Writes `FileList` under the project node: one `File` per saved source, numbered from 1
-        into the map ("n", and "n.k" for layer k). False when the document or node is missing or
-        the list cannot be made.
+        into the map ("n", and "n.k" for layer k). A source in `sources` (the files the
+        project's saved elements and tracks play, a layer standing for its cue) is saved
+        whatever its usage, so that no element is written without its file. False when the
+        document or node is missing or the list cannot be made.
     */
     bool SaveFilesToXML(SXMLBase* xml, DOMNode* project, SSoundFileMap& map, bool onlyUsed, unsigned long version,
-                        const SSoundFileFlags& projectFlags);
+                        const SSoundFileFlags& projectFlags, const std::set<const SSoundFile*>* sources = nullptr);
     /**
         Opens the sources of the project's `FileList`, each mapped by its number. A source that
         cannot be opened still gets a placeholder of the saved length, so the elements keep their

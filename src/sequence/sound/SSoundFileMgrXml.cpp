@@ -69,8 +69,25 @@ void SSoundFileMgr::MapSoundFile(SSoundFileMap& map, SSoundFile* file, long n)
         map[FromUtf8(std::to_string(n) + "." + std::to_string(++k))] = layer.get();
 }
 
+namespace
+{
+/** Whether the file, or one of its layers, is among the sources. */
+bool SoundFileMgrXmlPlays(const std::set<const SSoundFile*>& sources, SSoundFile& file)
+{
+    if (sources.count(&file) != 0)
+        return true;
+    if (!file.IsMultiLayerParentFile())
+        return false;
+    for (const std::shared_ptr<SSoundFile>& layer : file.GetCreateFileVector())
+        if (sources.count(layer.get()) != 0)
+            return true;
+    return false;
+}
+} // namespace
+
 bool SSoundFileMgr::SaveFilesToXML(SXMLBase* xml, DOMNode* project, SSoundFileMap& map, bool onlyUsed,
-                                   unsigned long /*version*/, const SSoundFileFlags& projectFlags)
+                                   unsigned long /*version*/, const SSoundFileFlags& projectFlags,
+                                   const std::set<const SSoundFile*>* sources)
 {
     if (xml == nullptr || xml->GetDatabase() == nullptr || project == nullptr)
         return false;
@@ -96,6 +113,8 @@ bool SSoundFileMgr::SaveFilesToXML(SXMLBase* xml, DOMNode* project, SSoundFileMa
                     IsSoundFileUsed(file.get());
         if (saved && onlyUsed)
             saved = IsSoundFileUsed(file.get());
+        if (!saved && sources != nullptr)
+            saved = SoundFileMgrXmlPlays(*sources, *file);
         if (!saved)
             continue;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "foundation/types/SBitFlags.h"
@@ -123,6 +124,12 @@ public:
     /** Usage exactly Audio and a source file. */
     bool IsLayerTrack() const;
     bool IsHitFileTrack() const { return m_bHitFile; }
+    /**
+        Adds every source a save of this track writes a `SoundFileIndex` for: its own and its
+        child tracks' source files, their elements' and the elements' mix tracks'. Preview
+        tracks, which are never saved, add nothing.
+    */
+    void GetSavedSoundFiles(std::set<const SSoundFile*>& out) const;
     void SetHitFileTrack(bool hitFile) { m_bHitFile = hitFile; }
 
     // ----- overrides -----

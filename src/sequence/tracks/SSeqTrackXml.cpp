@@ -28,7 +28,36 @@ bool IsPreviewTrack(std::uint32_t usage)
     return kind == (SSeqTrackBase::eUsagePreview | SSeqTrackBase::eUsageGroup)
         || kind == (SSeqTrackBase::eUsagePreview | SSeqTrackBase::eUsageAudio);
 }
+
+/** The sources of a track's elements and of their mix tracks. */
+void AddElementSoundFiles(const SSeqTrackEdit& track, std::set<const SSoundFile*>& out)
+{
+    for (const SElementPtr& element : track.GetElementList())
+    {
+        if (element->GetSourceFile() != nullptr)
+            out.insert(element->GetSourceFile());
+        if (const auto* group = dynamic_cast<const SElementGroup*>(element.get()))
+            if (const SMixTrack* mix = group->GetMixTrackAsMix(); mix != nullptr && mix->GetSourceFile() != nullptr)
+                out.insert(mix->GetSourceFile());
+    }
+}
 } // namespace
+
+void SSeqTrack::GetSavedSoundFiles(std::set<const SSoundFile*>& out) const
+{
+    if (IsPreviewTrack(GetUsage()))
+        return;
+    if (m_pSourceFile != nullptr)
+        out.insert(m_pSourceFile);
+    AddElementSoundFiles(*this, out);
+    for (const std::shared_ptr<SSeqTrackBase>& child : m_Children)
+    {
+        if (const auto* tree = dynamic_cast<const SSeqTrack*>(child.get()))
+            tree->GetSavedSoundFiles(out);
+        else if (const auto* elements = dynamic_cast<const SSeqTrackEdit*>(child.get()))
+            AddElementSoundFiles(*elements, out);
+    }
+}
 
 bool SSeqTrack::Serialize(bool load, SXMLBase* xml, DOMNode* node, SSoundFileMap& files, unsigned long version,
                           bool nested)

@@ -7,10 +7,12 @@
 #include <filesystem>
 
 #include "media/movie/SQuickTime.h"
+#include "support/AudioFixture.h"
 #include "project/document/ProjectDocumentFixture.h"
 #include "project/document/SExternalSourceInfo.h"
 #include "project/document/ProjectFileFixtures.h"
 #include "sequence/automation/SParamTrack.h"
+#include "sequence/cues/SSeqElementBlock.h"
 #include "sequence/markers/SElementMarker.h"
 
 namespace projectdoc
@@ -218,6 +220,62 @@ TEST_F(SProjectDataFileTest, MovedUserFileAndVideoAreFoundBesideTheProjectWhichO
     ASSERT_EQ(document.Save(saved, false, nullptr, nullptr), 0);
     EXPECT_NE(Read(saved).find((Root() / "moved/take.wav").string()), std::string::npos) << "the new place is saved";
     EXPECT_TRUE(m_Panels.empty());
+}
+
+TEST_F(SProjectDataFileTest, EverySourceASavedElementPlaysIsListedWhateverItsUsage)
+{
+    // A source the project's usage rules leave out of the list (the Curator's, a cue's
+    // preview, one whose bits were dropped) is listed all the same while a saved element plays
+    // it: written without, the element would read back with an empty index and no sound.
+    const struct
+    {
+        const char* what;
+        std::uint32_t usage;
+    } cases[] = {
+        {"the Curator's source", SSoundFileFlags::eCuratorFile},
+        {"a cue's preview", SSoundFileFlags::eCuePreview},
+        {"a source without usage bits", 0},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const fs::path path = Root() / ("audio/source" + std::to_string(++n) + ".wav");
+        fs::create_directories(path.parent_path());
+        fs::create_directories(Root() / "projects");
+        ASSERT_TRUE(WriteAudioFile(path.string(), AudioFileKind::Wav, 22050, 1, 22050 * 4, SineSignal(22050, 440.0)));
+        SSoundFile* source = nullptr;
+        ASSERT_EQ(SSoundFileMgr::Get()->OpenFile(nullptr, SFileSpec::FromNativePath(path.string()), &source,
+                                                 SSoundFileMgr::eLayerModeAll, SSoundFileFlags(SSoundFileFlags::eCuratorFile),
+                                                 SStretchSettings(), nullptr, nullptr),
+                  0);
+        ASSERT_NE(source, nullptr);
+        source->SetFlag(SSoundFileFlags::eCuratorFile, false);
+        source->SetFlag(c.usage, true);
+
+        const SFileSpec file = SFileSpec::FromNativePath((Root() / ("projects/listed" + std::to_string(n) + ".seq")).string());
+        {
+            SProjectData document;
+            SSeqTrack* track = FirstAudioTrack(document);
+            ASSERT_NE(track, nullptr);
+            track->AddElement(SSeqElementBlock::Make(SRangeTime(STime(0.5), STime(2.5)), source), STime(1.0));
+            ASSERT_EQ(document.Save(file, false, nullptr, nullptr), 0);
+        }
+        const std::string text = Read(file);
+        EXPECT_NE(text.find("source" + std::to_string(n) + ".wav"), std::string::npos) << text;
+        EXPECT_EQ(text.find("<SoundFileIndex/>"), std::string::npos) << text;
+        EXPECT_EQ(text.find("<SoundFileIndex></SoundFileIndex>"), std::string::npos) << text;
+
+        SProjectData reopened;
+        ASSERT_EQ(OpenSilently(reopened, file), 0);
+        const SSeqTrack* again = FirstAudioTrack(reopened);
+        ASSERT_TRUE(again != nullptr && again->GetNumElements() == 1);
+        ASSERT_NE(again->GetElement(0)->GetSourceFile(), nullptr) << "read back with its source";
+        EXPECT_EQ(again->GetElement(0)->GetSourceFile()->GetFile().GetNativePath(), path.string());
+        const SFileSpec second = SFileSpec::FromNativePath((Root() / ("projects/again" + std::to_string(n) + ".seq")).string());
+        ASSERT_EQ(reopened.Save(second, false, nullptr, nullptr), 0);
+        EXPECT_EQ(Read(second), text);
+    }
 }
 
 TEST_F(SProjectDataFileTest, AFileHeldByAnotherHolderAnswersMinus45)
