@@ -1125,7 +1125,7 @@ protected:
     }();
 };
 
-TEST_F(MonkeyTest, DISABLED_RandomActionsKeepTheWindowAndWhatItWritesSound)
+TEST_F(MonkeyTest, RandomActionsKeepTheWindowAndWhatItWritesSound)
 {
     if (m_StoreHost.empty())
         GTEST_SKIP() << "openssl is not installed";
@@ -1212,7 +1212,7 @@ std::string RunMonkeyProcess(const std::vector<std::pair<std::string, std::strin
     juce::ChildProcess process;
     const juce::String self = juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName();
     exitCode = -1;
-    if (!process.start(juce::StringArray{self, "--gtest_filter=MonkeyTest.DISABLED_RandomActionsKeepTheWindowAndWhatItWritesSound", "--gtest_also_run_disabled_tests"},
+    if (!process.start(juce::StringArray{self, "--gtest_filter=MonkeyTest.RandomActionsKeepTheWindowAndWhatItWritesSound"},
                        juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return {};
     const juce::String output = process.readAllProcessOutput();
