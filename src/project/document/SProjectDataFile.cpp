@@ -320,8 +320,11 @@ int SProjectData::PrepareProjectForSave(SXMLDatabase& document)
         if (code == 0 && m_RefVideo.IsValid())
         {
             const double start = m_RefVideoRange.GetStart().GetSeconds();
-            // A range that ends before it starts (no end known: [offset, 0]) has no length.
-            const double length = std::max(0.0, m_RefVideoRange.GetEnd().GetSeconds() - start);
+            // A range that ends before it starts has no length, and neither has one that ends at
+            // 0, the end a read gives a range stored without length ([offset, 0], also for an
+            // offset below 0): so a range read back is written back as it was read.
+            const double end = m_RefVideoRange.GetEnd().GetSeconds();
+            const double length = std::abs(end) < STime::kTolerance ? 0.0 : std::max(0.0, end - start);
             if (!document.SetValueString(m_RefVideo.GetPath(), kVideoFile) ||
                 !document.SetValueDouble(m_fVideoVolume, kVideoVolume) ||
                 !document.SetValueDouble(start, kVideoOffset) || !document.SetValueDouble(length, kVideoLength))

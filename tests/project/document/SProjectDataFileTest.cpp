@@ -431,6 +431,48 @@ TEST_F(SProjectDataFileTest, AVideoRangeThatEndsBeforeItStartsIsSavedWithoutANeg
     document.Destroy();
 }
 
+TEST_F(SProjectDataFileTest, AReferenceVideosRangeIsWrittenBackAsItWasRead)
+{
+    // A document whose video range is the empty one (start -1), one without an end, one with
+    // a length: saved, opened and saved again, the same file.
+    Write("media/picture.mov", "movie");
+    const struct
+    {
+        const char* what;
+        double start;
+        double end;
+        const char* written;
+    } cases[] = {
+        {"the empty range", -1.0, -1.0, "<VideoOffset>-1.0000000000</VideoOffset>\n  <VideoLength>0.0000000000</VideoLength>"},
+        {"an offset below 0 without an end", -3.0, 0.0, "<VideoOffset>-3.0000000000</VideoOffset>\n  <VideoLength>0.0000000000</VideoLength>"},
+        {"no end known", 2.0, 0.0, "<VideoOffset>2.0000000000</VideoOffset>\n  <VideoLength>0.0000000000</VideoLength>"},
+        {"a length", 2.0, 32.0, "<VideoOffset>2.0000000000</VideoOffset>\n  <VideoLength>30.0000000000</VideoLength>"},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const SFileSpec first = SFileSpec::FromNativePath((Root() / ("projects/video" + std::to_string(++n) + ".seq")).string());
+        fs::create_directories(Root() / "projects");
+        {
+            SProjectData document;
+            ASSERT_TRUE(document.SetRefVideo(SFileSpec::FromNativePath((Root() / "media/picture.mov").string())));
+            document.SetRefVideoRange(SRangeTime(STime(c.start), STime(c.end)));
+            ASSERT_DOUBLE_EQ(document.GetRefVideoRange().GetStart().GetSeconds(), c.start);
+            ASSERT_EQ(document.Save(first, false, nullptr, nullptr), 0);
+            document.Destroy();
+        }
+        const std::string text = Read(first);
+        EXPECT_NE(text.find(c.written), std::string::npos) << text.substr(0, 400);
+        SProjectData reopened;
+        ASSERT_EQ(OpenSilently(reopened, first), 0);
+        const SFileSpec again = SFileSpec::FromNativePath((Root() / ("projects/video-again" + std::to_string(n) + ".seq")).string());
+        ASSERT_EQ(reopened.Save(again, false, nullptr, nullptr), 0);
+        EXPECT_EQ(Read(again), text);
+        reopened.Destroy();
+    }
+}
+
 // Saves killed while they wrote leave their temporary files ("name.tmp" and digits) beside the
 // project: the next save of that project removes them, and only them: not another project's,
 // not a name of another form, not a link or a folder, not one a live save holds.
