@@ -32,6 +32,8 @@
 
 namespace
 {
+using road::EmbeddedProject;
+using road::SavedProject;
 using road::ThreeLayerCue;
 
 class ExportRoad : public road::RoadTest
@@ -137,6 +139,11 @@ TEST_F(ExportRoad, ThePlacedCuesProjectIsExportedAsWavReopenedFromItAndRendersTh
     EXPECT_EQ(type, SProjectData::eSaveTypeEmbedded);
     Flush();
     EXPECT_NEAR(reopened->GetLatestElementEnd().GetSeconds(), end, 1e-9);
+    // Saved, the reopened project is the whole project the WAV carries, to the byte.
+    const std::string carried = EmbeddedProject(wav);
+    ASSERT_FALSE(carried.empty());
+    EXPECT_EQ(SavedProject(*reopened, SFileSpec::FromNativePath((m_Environment->Root() / "from-wav.seq").string())),
+              carried);
     SExportController again(reopened.get(), engines);
     SExportSettings second = settings;
     second.m_TargetFile = SFileSpec::FromNativePath((m_Environment->Root() / "exports" / "again.wav").string());

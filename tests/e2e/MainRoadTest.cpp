@@ -57,6 +57,8 @@
 namespace
 {
 using road::Contents;
+using road::EmbeddedProject;
+using road::SavedProject;
 using road::RoadProject;
 using road::ThreeLayerCue;
 
@@ -418,6 +420,11 @@ TEST_F(MainRoad, AThreeLayerCueIsArrangedOnItsGroupTrackAndMixedIntoItsLayers)
             std::string wavTree;
             Describe(*fromWav.GetRootTrack(), wavTree);
             EXPECT_EQ(wavTree, tree);
+            // Saved, the project read from the WAV is the whole project the WAV carries.
+            const std::string carried = EmbeddedProject(wav);
+            ASSERT_FALSE(carried.empty());
+            EXPECT_EQ(SavedProject(fromWav, SFileSpec::FromNativePath((m_Environment->Root() / "road-from-wav.seq").string())),
+                      carried);
             SExportController second(&fromWav);
             SExportSettings again2 = settings;
             again2.m_TargetFile = SFileSpec::FromNativePath((m_Environment->Root() / "exports" / "road-again.wav").string());

@@ -14,6 +14,10 @@
 
 #include "app/controllers/SQVRProjectController.h"
 #include "demo_library/SDemoLibrary.h"
+#include "foundation/chunks/SChunkFile.h"
+#include "foundation/types/SDataBlock.h"
+#include "project/document/SEmbedProjectData.h"
+#include "project/document/SProjectData.h"
 #include "support/SharedDemoLibrary.h"
 #include "demo_library/SDemoScore.h"
 #include "engine/device/CAudioDeviceCallback.h"
@@ -47,6 +51,22 @@ inline std::string Contents(const SFileSpec& file)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+/** The project a sound file carries in its project chunk, as text; empty when it carries none. */
+inline std::string EmbeddedProject(const SFileSpec& sound)
+{
+    SChunkFile chunks;
+    SDataBlock data;
+    if (!chunks.Open(kFilePermRead, sound) || !chunks.ReadChunk(SString(SEmbedProjectData::kChunkId), data))
+        return {};
+    return std::string(static_cast<const char*>(data.GetPtr()), data.GetSize());
+}
+
+/** The document saved to the file, as the file's text; empty when the save failed. */
+inline std::string SavedProject(SProjectData& document, const SFileSpec& file)
+{
+    return document.Save(file, false, nullptr, nullptr) == 0 ? Contents(file) : std::string();
 }
 
 /** What the tracks ask of a project, for tracks that stand without a project document. */

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "e2e/RoadFixture.h"
 #include "engine/mixer/CMixer.h"
 #include "engine/reading/CSoundEngineUtil.h"
 #include "engine/video/CVideoPlayer.h"
@@ -70,6 +71,9 @@ TEST_F(VideoRoad, AProjectsReferenceVideoPlaysAndExportsWithTheSoundtrack)
     ASSERT_EQ(0, document.Open(project, SBitFlags(0), saveType, &silent, nullptr));
     const SFileSpec reference = document.GetRefVideo();
     ASSERT_EQ(video.string(), reference.GetNativePath());
+    EXPECT_EQ(road::SavedProject(document, SFileSpec::FromNativePath((m_Environment->Root() / "road-again.seq").string())),
+              road::Contents(project))
+        << "saved again, the same file";
 
     // The mixer's player times it (no window here: the view without a picture) for as long as
     // ffprobe says it lasts.

@@ -320,6 +320,15 @@ TEST_F(InspectorRoad, TheCueIsLengthenedAndGivenAMoodInTheInspectorAndRendersAnd
     ASSERT_TRUE(PumpUntil([&] { return InspectorRoadCue(opened) != nullptr; }));
     EXPECT_EQ(InspectorRoadArrangement(*InspectorRoadCue(opened)), edited);
     EXPECT_NEAR(InspectorRoadCue(opened)->GetStart().GetSeconds(), 0.0, 1e-5);
+    // Saved again under another name, the opened project is the saved file.
+    {
+        const juce::File again(juce::String((m_Environment->Root() / "inspector-road-again.seq").string()));
+        SFileChooser::SetAnswerer([again](const SFilePanelRequest&) { return juce::Array<juce::File>{again}; });
+        window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdSaveAs, false);
+        SFileChooser::SetAnswerer([project](const SFilePanelRequest&) { return juce::Array<juce::File>{project}; });
+        Flush();
+        EXPECT_EQ(again.loadFileAsString().toStdString(), project.loadFileAsString().toStdString());
+    }
     // The opened project plays once it is the active one and its engine holds the session.
     window.ShowDocument(0, true);
     ASSERT_TRUE(PumpUntil([&] {

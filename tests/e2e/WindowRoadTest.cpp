@@ -326,6 +326,14 @@ TEST_F(WindowRoadTest, ANewDocumentTakesTheDemoCuePlaysItIsSavedClosedAndOpensAg
     });
     Save(reopened, "window_road_reopened.png");
     EXPECT_TRUE(same) << DifferingPixels(saved, reopened) << " pixels differ: the opened project shows as it was saved";
+    // Saved again under another name, the opened project is the saved file.
+    const std::string savedText = juce::File(path).loadFileAsString().toStdString();
+    const juce::File again(juce::String((m_Environment->Root() / "window-road-again.seq").string()));
+    SFileChooser::SetAnswerer([again](const SFilePanelRequest&) { return juce::Array<juce::File>{again}; });
+    window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdSaveAs, false);
+    SFileChooser::SetAnswerer([path](const SFilePanelRequest&) { return juce::Array<juce::File>{juce::File(path)}; });
+    Flush();
+    EXPECT_EQ(again.loadFileAsString().toStdString(), savedText);
 
     m_Shell->SystemRequestedQuit();
     EXPECT_EQ(m_Quits, std::vector<int>{0});
