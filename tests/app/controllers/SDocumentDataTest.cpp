@@ -12,6 +12,7 @@ using DocumentDataTest = ControllerTest;
 TEST_F(DocumentDataTest, ViewSettingsTravelThroughTheProjectFileOfATimelineDocumentOnly)
 {
     const SFileSpec file = m_Tree.Spec("view.seq");
+    std::string saved;
     {
         SDocumentData document;
         auto* root = dynamic_cast<SViewExtras*>(document.GetRootTrack()->GetViewExtras());
@@ -25,6 +26,7 @@ TEST_F(DocumentDataTest, ViewSettingsTravelThroughTheProjectFileOfATimelineDocum
         lane->SetShowVolume(true);
         Flush();
         ASSERT_EQ(document.Save(file, false, nullptr, nullptr), 0);
+        saved = Xml(document);
     }
     {
         SDocumentData reopened;
@@ -40,6 +42,7 @@ TEST_F(DocumentDataTest, ViewSettingsTravelThroughTheProjectFileOfATimelineDocum
         EXPECT_EQ(lane->GetExpandTrack(), static_cast<std::uint32_t>(SViewExtras::kExpandExpanded));
         EXPECT_TRUE(lane->GetShowVolume());
         EXPECT_FALSE(lane->GetShowPan());
+        EXPECT_EQ(Xml(reopened), saved) << "the whole file as it was saved";
     }
     SProjectData plain;
     SProjectData::eProjectSaveType type = SProjectData::eSaveTypeNone;

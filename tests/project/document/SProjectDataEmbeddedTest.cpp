@@ -77,6 +77,10 @@ TEST_F(SProjectDataEmbeddedTest, TheProjectTravelsInWavAndAiffAndOpensWithSaveTy
         EXPECT_DOUBLE_EQ(opened.GetLeftEdgeOffset().GetSeconds(), 2.5) << name;
         EXPECT_FLOAT_EQ(opened.GetSoundTrackVolume(), 0.5f) << name;
         EXPECT_FALSE(SFileSpec(sound).IsExclusiveUse()) << "no lock is taken on the sound: " << name;
+        // Saved, the opened project is the whole project the sound carries.
+        const SFileSpec resaved = SFileSpec::FromNativePath((Root() / (std::string(name) + ".seq")).string());
+        ASSERT_EQ(opened.Save(resaved, false, nullptr, nullptr), 0) << name;
+        EXPECT_EQ(Read(resaved), chunk) << name;
 
         // The sound is untouched for other readers, to the sample.
         juce::AudioFormatManager formats;

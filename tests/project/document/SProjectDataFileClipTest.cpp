@@ -80,5 +80,14 @@ TEST_F(SProjectDataFileClipTest, AnAudioFileClipOpensPlaysItsPartsAndSavesAsItWa
                              "<CrossFadeLength>6.0000000000</CrossFadeLength>", "<TrimStart>2.0000000000</TrimStart>",
                              "<TrimEnd>3.0000000000</TrimEnd>", "<duration>40.0000000000</duration>"})
         EXPECT_NE(text.find(node), std::string::npos) << node << "\n" << text;
+    // Read back from that save (a copy: the document holds its file) and saved again: the
+    // whole file the same.
+    const SFileSpec copy = Write("clip-copy.seq", text);
+    SProjectData reopened;
+    ASSERT_EQ(OpenSilently(reopened, copy), 0);
+    const SFileSpec again = SFileSpec::FromNativePath((Root() / "clip-third.seq").string());
+    ASSERT_EQ(reopened.Save(again, false, nullptr, nullptr), 0);
+    EXPECT_EQ(Read(again), text);
+    reopened.Destroy();
 }
 } // namespace projectdoc

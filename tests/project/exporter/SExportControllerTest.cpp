@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "engine/video/VideoFixture.h"
 #include "foundation/chunks/SChunkFile.h"
@@ -63,6 +65,26 @@ protected:
         settings.m_TargetFile = target;
         settings.m_eFileType = type;
         return settings;
+    }
+
+    /** The project the sound carries, as text; empty when it carries none. */
+    static std::string ProjectChunk(const SFileSpec& file)
+    {
+        SChunkFile chunks;
+        SDataBlock data;
+        if (!chunks.Open(kFilePermRead, file) || !chunks.ReadChunk(SString(SEmbedProjectData::kChunkId), data))
+            return {};
+        return std::string(static_cast<const char*>(data.GetPtr()), data.GetSize());
+    }
+
+    /** The document saved to a file of the output folder, as the file's text. */
+    std::string SavedText(SProjectData& document, const std::string& name) const
+    {
+        const SFileSpec file = Target(name);
+        if (document.Save(file, false, nullptr, nullptr) != 0)
+            return {};
+        std::ifstream in(file.GetNativePath(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     static bool HasChunk(const SFileSpec& file, const char16_t* id)
@@ -160,6 +182,9 @@ TEST_F(SExportControllerTest, ADialogLessExportWritesTheSoundtrackWithProjectAnd
         ASSERT_EQ(reopened.Open(file, SBitFlags(0), saveType, &silent, nullptr), 0) << c.name;
         EXPECT_EQ(saveType, SProjectData::eSaveTypeEmbedded);
         EXPECT_FALSE(reopened.GetProjectFile().IsValid());
+        const std::string carried = ProjectChunk(file);
+        ASSERT_FALSE(carried.empty()) << c.name;
+        EXPECT_EQ(SavedText(reopened, std::string("reopened-") + c.name + ".seq"), carried) << c.name;
         SExportController again(&reopened, m_Engines);
         SExportSettings second = settings;
         second.m_TargetFile = Target(std::string("again-") + c.name);
@@ -422,6 +447,9 @@ TEST_F(SExportControllerTest, TheEmbeddedProjectCanLieLaterWithoutChangingThePro
     ASSERT_EQ(elements.size(), 2u);
     EXPECT_NEAR(elements[0]->GetStart().GetSeconds(), 11.0, 1e-9);
     EXPECT_NEAR(elements[1]->GetEnd().GetSeconds(), 15.5, 1e-9);
+    const std::string carried = ProjectChunk(Target("late.wav"));
+    ASSERT_FALSE(carried.empty());
+    EXPECT_EQ(SavedText(reopened, "late.seq"), carried) << "the whole project the sound carries, moved by the offset";
     reopened.Destroy();
 }
 
