@@ -6,6 +6,7 @@
 #include "e2e/RoadFixture.h"
 #include "e2e/WindowRoadFixture.h"
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -209,6 +210,81 @@ TEST_F(CommandRoad, PlacedCuesAreCutPastedDuplicatedRippleDeletedAndCrossfadedEa
         // The crossfade joined the layered cue's end and the other cue's start over their 2 s.
         EXPECT_NEAR(group()->GetElementAtTime(STime(2.0))->GetRightFadeLength().GetSeconds(), 2.0, 1e-5);
         EXPECT_NEAR(track()->GetElementAtTime(STime(12.0))->GetLeftFadeLength().GetSeconds(), 2.0, 1e-5);
+    }
+    Flush();
+}
+
+TEST_F(CommandRoad, ACuePastedWhileOneOfItsLayerTracksIsSelectedLandsOnItsOwnTrackAndReadsBackTheSame)
+{
+    // Copied from its multi-layer track and pasted while its first layer track is selected, an
+    // assembled cue goes onto the multi-layer track at the playhead, never onto the layer track
+    // (whose file has no blocking to arrange it): the saved project reads back to the same file.
+    ASSERT_TRUE(MakeDemoLibrary());
+    SCueInfo layered;
+    ASSERT_TRUE(DemoCue(true, layered));
+    VirtualDevices devices;
+    ClipboardOnly application;
+    {
+        SDocumentData project;
+        SQVRProjectController controller(&project);
+        controller.Initialize();
+        auto& command = *dynamic_cast<SQVRCommandController*>(controller.GetCommandController());
+        command.DeleteAllAudioTracks();
+        Flush();
+        ASSERT_TRUE(command.InsertCue(layered, SStretchSettings(), true, nullptr, STime(2.0), STime(30.0), false,
+                                      nullptr, SSoundFileFlags()));
+        Flush();
+        SSeqTrack::TrackList groups;
+        project.GetTracks(groups, SSeqTrackBase::eUsageGroup, SSeqTrackBase::eTrackSearchAny);
+        ASSERT_EQ(groups.size(), 1u);
+        auto* group = dynamic_cast<SSeqTrack*>(groups.front().get());
+        ASSERT_NE(group, nullptr);
+        command.SelectAll(false);
+        group->GetElementAtTime(STime(3.0))->SetSelected(true);
+        Flush();
+        command.Copy(false);
+        command.SelectAll(false);
+        SSeqTrack* layer = nullptr;
+        for (const auto& child : group->GetChildTrackList())
+            if (auto* track = dynamic_cast<SSeqTrack*>(child.get()); layer == nullptr && track != nullptr && track->IsLayerTrack())
+                layer = track;
+        ASSERT_NE(layer, nullptr);
+        layer->SetSelected(true);
+        Flush();
+        ASSERT_TRUE(command.PlayheadLocateAbsolute(STime(55.0), true, false));
+        ASSERT_TRUE(command.IsEnabledPaste());
+        ASSERT_TRUE(command.Paste());
+        Flush();
+
+        for (const auto& child : group->GetChildTrackList())
+        {
+            const auto* track = dynamic_cast<const SSeqTrack*>(child.get());
+            if (track == nullptr || !track->IsLayerTrack())
+                continue;
+            for (const SElementPtr& element : track->GetElementList())
+                EXPECT_NE(element->GetType(), SElementBase::eElementSmart) << "an assembled cue on " << Utf8(track->GetName());
+        }
+        const SElementPtr pasted = group->GetElementAtTime(STime(56.0));
+        ASSERT_NE(pasted, nullptr) << "the paste is on the cue's own track";
+        EXPECT_EQ(pasted->GetType(), SElementBase::eElementSmart);
+        EXPECT_EQ(pasted->GetSourceFile(), group->GetSourceFile());
+        EXPECT_NEAR(pasted->GetStart().GetSeconds(), 55.0, 1e-5);
+
+        const SFileSpec file = SFileSpec::FromNativePath((m_Environment->Root() / "pasted.seq").string());
+        ASSERT_EQ(project.Save(file, false, nullptr, nullptr), 0);
+        const std::string saved = Contents(file);
+        EXPECT_EQ(saved.find("no variations"), std::string::npos);
+        // Read from a copy (the document holds its file) and saved again: the same file.
+        const SFileSpec copy = SFileSpec::FromNativePath((m_Environment->Root() / "pasted-copy.seq").string());
+        std::ofstream(copy.GetNativePath(), std::ios::binary) << saved;
+        SProjectData reopened;
+        SProjectData::eProjectSaveType type = SProjectData::eSaveTypeNone;
+        ASSERT_EQ(reopened.Open(copy, SBitFlags(0), type, nullptr, nullptr), 0);
+        Flush();
+        const SFileSpec again = SFileSpec::FromNativePath((m_Environment->Root() / "pasted-again.seq").string());
+        ASSERT_EQ(reopened.Save(again, false, nullptr, nullptr), 0);
+        EXPECT_EQ(Contents(again), saved);
+        reopened.Destroy();
     }
     Flush();
 }

@@ -20,6 +20,15 @@ bool IsLayerFile(const SSoundFile* file) { return file != nullptr && file->GetLa
 bool IsLayeredCueFile(const SSoundFile* file) { return file != nullptr && file->IsMultiLayerParentFile(); }
 bool IsGroup(const SSeqTrackBase* track) { return track != nullptr && track->IsUsage(SSeqTrackBase::eUsageGroup); }
 bool IsAudio(const SSeqTrackBase* track) { return track != nullptr && track->IsUsage(SSeqTrackBase::eUsageAudio); }
+
+/** Whether the track holds an assembled cue. */
+bool HoldsAssembledCue(const SSeqTrack& track)
+{
+    for (const SElementPtr& element : track.GetElementList())
+        if (element->GetType() == SElementBase::eElementSmart)
+            return true;
+    return false;
+}
 bool SameSpec(const SSoundFile* a, const SSoundFile* b)
 {
     return a != nullptr && b != nullptr && a->GetFile() == b->GetFile();
@@ -379,8 +388,13 @@ bool SCommandController::InsertTrack(SSeqTrack* source, SSeqTrack* target, bool 
             track = candidate->GetSourceFile() == sourceFile ? candidate : nullptr;
         else if (sourceGroup && IsAudio(candidate))
         {
+            // A layer track of the same cue takes the cue's blocks, but never an assembled cue:
+            // there it would play the layer's file, which has no blocking to arrange it, and a
+            // read of the project would find it without music. The cue is located instead, on
+            // its own multi-layer track.
             const SSeqTrack* parent = candidate->GetParentTrack();
-            track = parent != nullptr && parent->GetSourceFile() == sourceFile ? candidate : nullptr;
+            track = parent != nullptr && parent->GetSourceFile() == sourceFile && !HoldsAssembledCue(*source) ? candidate
+                                                                                                            : nullptr;
         }
         else if (IsAudio(candidate))
             track = candidate;

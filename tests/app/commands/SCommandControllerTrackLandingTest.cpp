@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/controllers/SDocumentData.h"
+#include "sequence/cues/SSeqElementSmart.h"
 
 namespace
 {
@@ -78,6 +79,8 @@ TEST_F(TrackLandingTest, InsertedTracksLandWhereTheRulesSay)
         cue->SetSourceFile(&m_Cue);
         group.AddElement(cue, 0.0);
     }
+    SSeqTrack assembled(SSeqTrackBase::eUsageGroup, &m_Cue);
+    assembled.AddElement(SSeqElementSmart::Make(STime(2.0), &m_Cue, false), 0.0);
     SSeqTrack bass(SSeqTrackBase::eUsageAudio, &Layer(2));
     {
         auto block = std::make_shared<Piece>(0.0, 1.0, 0.0, 0.0, -1.0f);
@@ -149,6 +152,16 @@ TEST_F(TrackLandingTest, InsertedTracksLandWhereTheRulesSay)
              SSeqTrack* target = t.AddGroup(p).get();
              target->SetName(SString(u"Mine"));
              c = {&group, target, 2.0};
+         },
+         true, "Mine", "Mine", "20"},
+        {"a layered cue's blocks go onto one of its layer tracks",
+         [&](TrackLandingTest& t, SProjectData& p, TrackCall& c) { c = {&group, LayerOf(*t.AddGroup(p), 1), 2.0}; },
+         true, "Three Layers", "Drums", "20"},
+        {"a layered cue's assembled cue aimed at one of its layer tracks goes onto the cue's multi-layer track",
+         [&](TrackLandingTest& t, SProjectData& p, TrackCall& c) {
+             std::shared_ptr<SSeqTrack> target = t.AddGroup(p);
+             target->SetName(SString(u"Mine"));
+             c = {&assembled, LayerOf(*target, 1), 2.0};
          },
          true, "Mine", "Mine", "20"},
         {"a track without elements inserts nothing",
