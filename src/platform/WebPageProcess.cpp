@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "JuceHeader.h"
+#include "platform/WebPageContextMenu.h"
 
 namespace platform
 {
@@ -202,8 +203,9 @@ int RunWebPageProcess(int argc, const char** argv)
         return EXIT_FAILURE;
     if (std::getenv(kPageEnvironment) != nullptr)
     {
-        // The page itself: the toolkit's page process.
+        // The page itself: the toolkit's page process, without the page engine's own menu.
         ::unsetenv(kPageEnvironment);
+        SwitchOffPageContextMenu();
         return juce::JUCEApplicationBase::main(argc, argv);
     }
 

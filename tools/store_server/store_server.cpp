@@ -14,7 +14,9 @@
 //   scripts the pending list; "/__log" lists the requests served. For the store window: a checkout
 //   page whose form posts to the store's absolute address (with "?submit" it posts itself), with
 //   a link to the --other-host address; "/store/qvr/go?to=URL&how=link|open", a page that goes on
-//   by itself; "/store/qvr/frames", a page with a frame and a script's request.
+//   by itself; "/store/qvr/frames", a page with a frame and a script's request;
+//   "/store/qvr/rightclick", a page that, once it had a right-click, goes on to the cart page
+//   with "?contextmenu=1".
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -378,6 +380,16 @@ Response Serve(Store& store, const Request& request)
                               "<body><iframe src=\"/store/qvr/musicowned\"></iframe>"
                               "<script>fetch('pendingInstalls').then(function(r){return r.text();})"
                               ".then(function(){document.title='fetched';});</script></body>");
+    }
+    else if (path == "/store/qvr/rightclick")
+    {
+        // A page that tells of a right-click by going on to the cart: the page's own event
+        // comes first, whatever the window makes of the click.
+        response.body = Page(UserReply("cart", "success", "", email, NameOf(email), cart.size()));
+        response.body.replace(response.body.find("<body>store</body>"), std::strlen("<body>store</body>"),
+                              "<body style=\"margin:0\"><div style=\"width:100vw;height:100vh\">Right-click here</div>"
+                              "<script>document.addEventListener('contextmenu',function(){setTimeout(function(){"
+                              "location.href='cart?contextmenu=1';},0);});</script></body>");
     }
     else if (path == "/pay")
     {
