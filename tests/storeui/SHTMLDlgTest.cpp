@@ -47,6 +47,53 @@ TEST_F(NoteTest, ANoteBecomesTextAndLinksWithNothingThatRuns)
     EXPECT_EQ("T", SHTMLDlg::ParseNote("<html><head><title> T </title></head><body><p>x</p></body></html>").title);
 }
 
+TEST_F(NoteTest, ANoteKeepsItsHeadingsListsAndEmphasis)
+{
+    // Each case: the HTML, the text, and the styled runs as "h<level>|b|i:text" (plain runs left out).
+    struct Case
+    {
+        const char* html;
+        const char* text;
+        std::vector<std::string> styled;
+    };
+    const Case cases[] = {
+        {"<h1>Title</h1><p>Body</p><h3>Small</h3>", "Title\nBody\nSmall", {"h1:Title", "h3:Small"}},
+        {"<ul><li>one</li><li>two</li></ul>", "\u2022 one\n\u2022 two", {}},
+        {"<ol><li>first</li><li>second<ul><li>inner</li></ul></li><li>third</li></ol>",
+         "1. first\n2. second\n    \u2022 inner\n3. third", {}},
+        {"<p>a <b>bold</b> and <em>slanted <strong>both</strong></em> word</p>", "a bold and slanted both word",
+         {"b:bold", "i:slanted ", "bi:both"}},
+        {"<h2>See <a href='https://store.test/x'>this</a></h2>after", "See this\nafter", {"h2:See ", "h2:this"}},
+        {"<ul><li>unclosed<li>items</ul>", "\u2022 unclosed\n\u2022 items", {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.html);
+        const SHTMLDlg::Note note = SHTMLDlg::ParseNote(c.html);
+        EXPECT_EQ(c.text, note.Text());
+        std::vector<std::string> styled;
+        for (const SHTMLDlg::Run& run : note.runs)
+        {
+            std::string style = run.heading > 0 ? "h" + std::to_string(run.heading) : "";
+            style += std::string(run.bold ? "b" : "") + (run.italic ? "i" : "");
+            if (!style.empty())
+                styled.push_back(style + ":" + run.text);
+        }
+        EXPECT_EQ(c.styled, styled);
+    }
+    // A link inside a heading stays a link and a heading.
+    const SHTMLDlg::Note linked = SHTMLDlg::ParseNote("<h2>See <a href='https://store.test/x'>this</a></h2>");
+    ASSERT_EQ(2u, linked.runs.size());
+    EXPECT_EQ("https://store.test/x", linked.runs[1].link);
+    // Headings are set larger and bold, body text plain at the note's size.
+    SHTMLDlg::Run heading, body;
+    heading.heading = 1;
+    EXPECT_GT(SHTMLDlg::Content::FontOf(heading).getHeight(), SHTMLDlg::Content::FontOf(body).getHeight());
+    EXPECT_TRUE(SHTMLDlg::Content::FontOf(heading).isBold());
+    EXPECT_FALSE(SHTMLDlg::Content::FontOf(body).isBold());
+    EXPECT_FLOAT_EQ(SHTMLDlg::Content::kTextSize, SHTMLDlg::Content::FontOf(body).getHeight());
+}
+
 TEST_F(NoteTest, AScriptedNoteShowsAsTextRunsNothingAndItsLinksFollowTheRule)
 {
     SKIP_WITHOUT_DISPLAY();
@@ -60,7 +107,9 @@ TEST_F(NoteTest, AScriptedNoteShowsAsTextRunsNothingAndItsLinksFollowTheRule)
             << "', 'x');</script></head><body onload=\"document.title='changed'\">"
                "<h1>Drums Vol 2</h1><p>Twelve new cues. Read the "
                "<a href='https://store.test/notes'>release notes</a>, or "
-               "<a href='javascript:document.title=1'>this</a>.</p></body></html>";
+               "<a href='javascript:document.title=1'>this</a>.</p>"
+               "<h2>What is new</h2><ul><li>Eight <b>full-length</b> cues</li><li>Four stingers</li></ul>"
+               "<ol><li>Open the Bin</li><li>Drag a cue</li></ol></body></html>";
     }
     SStoreUIUpdateHost host(nullptr);
     std::string title, text;
@@ -90,7 +139,9 @@ TEST_F(NoteTest, AScriptedNoteShowsAsTextRunsNothingAndItsLinksFollowTheRule)
     });
     EXPECT_TRUE(host.ShowHTMLFile(SFileSpec(S(note.c_str()))));
     EXPECT_EQ("About this update", title) << "the script did not change it";
-    EXPECT_EQ("Drums Vol 2\nTwelve new cues. Read the release notes, or this.", text);
+    EXPECT_EQ("Drums Vol 2\nTwelve new cues. Read the release notes, or this.\nWhat is new\n\u2022 Eight full-length "
+              "cues\n\u2022 Four stingers\n1. Open the Bin\n2. Drag a cue",
+              text);
     EXPECT_FALSE(juce::File(marker).exists());
     EXPECT_TRUE(linkOpened);
     EXPECT_EQ(std::vector<std::string>{"https://store.test/notes"}, m_Opener->opened);

@@ -56,19 +56,39 @@ std::string CollapseSpace(const std::string& text, bool& lastWasSpace)
     return out;
 }
 
+int HeadingLevel(const char* name)
+{
+    if (name[0] == 'h' && name[1] >= '1' && name[1] <= '6' && name[2] == '\0')
+        return name[1] - '0';
+    return 0;
+}
+
 struct NoteWalker
 {
     SHTMLDlg::Note& note;
     bool lastWasSpace = true;
+    /** The style the next text takes. */
+    SHTMLDlg::Run style;
+    /** The lists the walk is in, innermost last: ordered or not, and the items so far. */
+    struct List
+    {
+        bool ordered;
+        int items;
+    };
+    std::vector<List> lists;
 
-    void Append(const std::string& text, const std::string& link)
+    void Append(const std::string& text)
     {
         if (text.empty())
             return;
-        if (!note.runs.empty() && note.runs.back().link == link)
+        if (!note.runs.empty() && note.runs.back().SameStyle(style))
             note.runs.back().text += text;
         else
-            note.runs.push_back({text, link});
+        {
+            SHTMLDlg::Run run = style;
+            run.text = text;
+            note.runs.push_back(run);
+        }
     }
 
     void Break()
@@ -76,18 +96,35 @@ struct NoteWalker
         const std::string all = note.Text();
         if (all.empty() || all.back() == '\n')
             return;
-        Append("\n", {});
+        const SHTMLDlg::Run kept = style;
+        style = SHTMLDlg::Run();
+        Append("\n");
+        style = kept;
         lastWasSpace = true;
     }
 
-    void Walk(xmlNode* node, const std::string& link)
+    /** The bullet or number of a new item of the innermost list, indented by its depth. */
+    void ItemMarker()
+    {
+        if (lists.empty())
+            return;
+        List& list = lists.back();
+        ++list.items;
+        const SHTMLDlg::Run kept = style;
+        style = SHTMLDlg::Run();
+        Append(std::string(4 * (lists.size() - 1), ' ') + (list.ordered ? std::to_string(list.items) + ". " : "\u2022 "));
+        style = kept;
+        lastWasSpace = true;
+    }
+
+    void Walk(xmlNode* node)
     {
         for (; node != nullptr; node = node->next)
         {
             if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE)
             {
                 if (node->content != nullptr)
-                    Append(CollapseSpace(reinterpret_cast<const char*>(node->content), lastWasSpace), link);
+                    Append(CollapseSpace(reinterpret_cast<const char*>(node->content), lastWasSpace));
                 continue;
             }
             if (node->type != XML_ELEMENT_NODE || node->name == nullptr)
@@ -95,25 +132,39 @@ struct NoteWalker
             const char* name = reinterpret_cast<const char*>(node->name);
             if (IsLeftOutElement(name))
                 continue;
-            std::string childLink = link;
+            const SHTMLDlg::Run outer = style;
             if (std::strcmp(name, "a") == 0)
             {
-                childLink.clear();
+                style.link.clear();
                 if (xmlChar* href = xmlGetProp(node, reinterpret_cast<const xmlChar*>("href")))
                 {
                     const std::string address = reinterpret_cast<const char*>(href);
                     xmlFree(href);
                     // Only links the rule lets out become links; any other stays plain text.
                     if (SStoreNavigation::ClassifyLink(address) == SStoreNavigation::EAction::kOpenExternally)
-                        childLink = address;
+                        style.link = address;
                 }
             }
+            else if (std::strcmp(name, "b") == 0 || std::strcmp(name, "strong") == 0)
+                style.bold = true;
+            else if (std::strcmp(name, "i") == 0 || std::strcmp(name, "em") == 0)
+                style.italic = true;
+            else if (const int level = HeadingLevel(name); level > 0)
+                style.heading = level;
+            const bool list = std::strcmp(name, "ul") == 0 || std::strcmp(name, "ol") == 0;
+            if (list)
+                lists.push_back({name[0] == 'o', 0});
             const bool block = IsBlockElement(name);
             if (block)
                 Break();
-            Walk(node->children, childLink);
+            if (std::strcmp(name, "li") == 0)
+                ItemMarker();
+            Walk(node->children);
             if (block)
                 Break();
+            if (list)
+                lists.pop_back();
+            style = outer;
         }
     }
 };
@@ -153,15 +204,17 @@ SHTMLDlg::Note SHTMLDlg::ParseNote(const std::string& html)
 {
     Note note;
     // No network, no entity loading beyond the built-in ones, and the parser's own messages off.
+    // The implied html and body elements stay: without them the parser hangs a fragment's later
+    // blocks inside its first one.
     const int options = HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                        HTML_PARSE_NOBLANKS | HTML_PARSE_NOIMPLIED;
+                        HTML_PARSE_NOBLANKS;
     htmlDocPtr document = htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8", options);
     if (document == nullptr)
         return note;
     xmlNode* root = xmlDocGetRootElement(document);
     note.title = TitleOf(root);
-    NoteWalker walker{note};
-    walker.Walk(root, {});
+    NoteWalker walker{note, true, Run(), {}};
+    walker.Walk(root);
     xmlFreeDoc(document);
     // No trailing line break or blank.
     while (!note.runs.empty())
@@ -187,20 +240,40 @@ SHTMLDlg::Content::Content(const Note& note)
     m_Viewer.setColour(juce::TextEditor::textColourId, kBrightTextColor);
     m_Viewer.setFont(juce::Font(kTextSize));
     m_Viewer.SetDelegate(this);
+    // The view places a line by its first run's type: room above for a first line in larger type.
+    m_Viewer.setIndents(6, 6 + juce::roundToInt(FontOf(Run{{}, {}, 1, false, false}).getHeight() - kTextSize));
     for (const Run& run : note.runs)
     {
         const juce::String text = juce::String::fromUTF8(run.text.c_str());
         if (run.link.empty())
+        {
+            m_Viewer.setFont(FontOf(run));
             m_Viewer.AppendText(text);
+        }
         else
             m_Viewer.AppendLink(MTextViewWithLinks::LinkString(text, juce::URL(juce::String::fromUTF8(run.link.c_str())),
-                                                               juce::Font(kTextSize)));
+                                                               FontOf(run)));
     }
+    m_Viewer.setFont(juce::Font(kTextSize));
+    // The note is read from its start.
+    m_Viewer.moveCaretToTop(false);
     addAndMakeVisible(m_Viewer);
     AddButton(m_Ok, {kWidth - 120, kHeight - 40, 100, 25}, "OK");
 }
 
 SHTMLDlg::Content::~Content() = default;
+
+juce::Font SHTMLDlg::Content::FontOf(const Run& run)
+{
+    static constexpr float kHeadingScale[] = {1.0f, 1.6f, 1.35f, 1.15f, 1.0f, 1.0f, 1.0f};
+    const float size = kTextSize * kHeadingScale[run.heading >= 0 && run.heading <= 6 ? run.heading : 0];
+    int style = juce::Font::plain;
+    if (run.bold || run.heading > 0)
+        style |= juce::Font::bold;
+    if (run.italic)
+        style |= juce::Font::italic;
+    return juce::Font(size, style);
+}
 
 void SHTMLDlg::Content::resized()
 {

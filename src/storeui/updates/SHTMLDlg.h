@@ -10,20 +10,32 @@
 
 /**
     Shows a note an update installed (an HTML file) as text with links, modally, until OK. The
-    note never runs anything: the HTML parser turns it into text, paragraphs and links, and
-    scripts, styles, forms, frames and images are left out. A link goes to the user's browser or
+    note never runs anything: the HTML parser turns it into text with its structure kept
+    (headings in larger bold type, paragraphs, bulleted and numbered list items indented by
+    their depth, bold and italic text, links), and scripts, styles, forms, frames and images
+    are left out. A link goes to the user's browser or
     mail program only when it is an https or mailto address; any other is dropped.
 */
 class SHTMLDlg : public SCrossPlatformDlg
 {
 public:
-    /** One run of the note's text; a run with an address is a link. */
+    /** One run of the note's text in one style; a run with an address is a link. */
     struct Run
     {
         std::string text;
         std::string link;
+        /** The heading level (1 to 6) of the run's block; 0 in body text. */
+        int heading = 0;
+        bool bold = false;
+        bool italic = false;
+
+        bool SameStyle(const Run& other) const
+        {
+            return link == other.link && heading == other.heading && bold == other.bold && italic == other.italic;
+        }
     };
-    /** The note's runs, with blocks separated by line breaks. */
+    /** The note's runs, with blocks separated by line breaks; a list item starts with its
+        bullet ("• ") or number ("1. "), four blanks further in for each list it sits in. */
     struct Note
     {
         std::string title;
@@ -54,6 +66,9 @@ public:
     static constexpr int kWidth = 560;
     static constexpr int kHeight = 420;
     static constexpr float kTextSize = 13.0f * 1.25f;
+
+    /** The type of a run: headings 1 to 3 larger, every heading bold. */
+    static juce::Font FontOf(const Run& run);
 
     explicit Content(const Note& note);
     ~Content() override;
