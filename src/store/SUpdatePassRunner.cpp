@@ -99,10 +99,16 @@ bool SUpdatePassRunner::Run(juce::Component* window)
         m_Manager.SetFailureSeen(true);
     list.clear();
     m_Manager.ReadXMLUpdates(list);
-    // What was installed before a cancel is in the catalogue all the same.
-    m_Manager.PerformDBRebuild(list);
-    if (!m_bCancelled)
-        m_Manager.ShowFile(list, window);
+    const auto stepsAfterPasses = [&] {
+        // What was installed before a cancel is in the catalogue all the same.
+        m_Manager.PerformDBRebuild(list);
+        if (!m_bCancelled)
+            m_Manager.ShowFile(list, window);
+    };
+    if (m_pView != nullptr)
+        m_pView->RunStepsAfterPasses(m_bCancelled, stepsAfterPasses);
+    else
+        stepsAfterPasses();
     list.clear();
     if (m_pView != nullptr)
         m_pView->RunEnded(failure, m_bCancelled);

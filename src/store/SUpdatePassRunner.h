@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "store/SUpdateHost.h"
@@ -40,6 +41,16 @@ public:
         closed it (or at once when there is nothing to wait for).
     */
     virtual void RunEnded(bool failure, bool cancelled) = 0;
+    /**
+        The steps after the passes (the catalogue brought up to date, the files the run
+        brought shown), before RunEnded. A window runs them under a progress box of their own;
+        by default they simply run.
+    */
+    virtual void RunStepsAfterPasses(bool cancelled, const std::function<void()>& steps)
+    {
+        (void)cancelled;
+        steps();
+    }
 };
 
 /**

@@ -15,11 +15,15 @@
 #include "foundation/text/SText.h"
 #include "store/InstallFixture.h"
 #include "storeui/SStoreUIHosts.h"
+#include "media/movie/SQuickTime.h"
+#include "media/ogg/SOggCodec.h"
 #include "storeui/updates/MUpdateDlg.h"
+#include "support/FakeProgressBox.h"
 #include "support/Screenshot.h"
 #include "ui/dialogs/SCrossPlatformDlg.h"
 #include "ui/dialogs/SDialogWindow.h"
 #include "ui/dialogs/SMessageDialog.h"
+#include "ui/dialogs/SProgressBox.h"
 #include "ui/look/SImage.h"
 
 namespace {
@@ -108,6 +112,8 @@ protected:
         // A note an update brings is read and closed.
         SCrossPlatformDlg::SetAnswerer([this](juce::Component&) {
             ++m_nNotes;
+            SProgressBoxBase* box = m_Manager->GetProgressBox();
+            m_NoteBoxes.push_back({box, dynamic_cast<SProgressBox*>(box) != nullptr, box != nullptr && box->CanCancel()});
             return 1;
         });
     }
@@ -142,6 +148,15 @@ protected:
     std::vector<std::string> m_Boxes;
     int m_nAnswer = 1;
     int m_nNotes = 0;
+    /** The updater's progress box while each note was shown: which, whether it is the toolkit's
+        box without a window, and whether it offers Cancel. */
+    struct NoteBox
+    {
+        SProgressBoxBase* box;
+        bool toolkitBox;
+        bool canCancel;
+    };
+    std::vector<NoteBox> m_NoteBoxes;
 };
 
 TEST_F(UpdateWindowTest, TheQueueIsListedInstalledPassByPassAndItsResultsStayUntilClosed)
@@ -151,6 +166,12 @@ TEST_F(UpdateWindowTest, TheQueueIsListedInstalledPassByPassAndItsResultsStayUnt
     std::vector<std::string> listed, finished;
     juce::String foundText, finalTask, welcome, title;
     bool paused = false, boxIsWindow = false, removeShown = false, installEnabled = false, barShownAtEnd = true;
+    bool movieBoxIsWindow = false, oggBoxIsWindow = false, boxIsWindowAtEnd = false;
+    MUpdateDlg* windowSeen = nullptr;
+    // The boxes the movie layer and the Ogg decoder had before the window.
+    FakeProgressBox movieBox, oggBox;
+    SQuickTime::RegisterProgressBox(&movieBox);
+    SOggCodec::s_pProgBox = &oggBox;
     int installingSeen = 0;
     UpdateWindowScript script({
         {[](MUpdateDlg& w) { return w.GetController().GetUpdateNowButton().isEnabled(); },
@@ -161,6 +182,9 @@ TEST_F(UpdateWindowTest, TheQueueIsListedInstalledPassByPassAndItsResultsStayUnt
              title = w.GetWindow()->getName();
              paused = SBroadcast::Get()->m_bPauseBroadcast;
              boxIsWindow = m_Manager->GetProgressBox() == &w;
+             movieBoxIsWindow = SQuickTime::GetProgressBox() == &w;
+             oggBoxIsWindow = SOggCodec::s_pProgBox == &w;
+             windowSeen = &w;
              removeShown = w.GetController().GetRemoveButton().isVisible();
              installEnabled = w.GetController().GetUpdateNowButton().isEnabled();
              Shoot(w, "storeui_update_window_list.png");
@@ -174,6 +198,7 @@ TEST_F(UpdateWindowTest, TheQueueIsListedInstalledPassByPassAndItsResultsStayUnt
              finished = RowTexts(w);
              finalTask = w.GetController().GetTaskText();
              barShownAtEnd = w.GetController().IsBarShown();
+             boxIsWindowAtEnd = m_Manager->GetProgressBox() == &w;
              Shoot(w, "storeui_update_window_done.png");
              w.GetController().GetStopButton().triggerClick();
          }},
@@ -217,6 +242,22 @@ TEST_F(UpdateWindowTest, TheQueueIsListedInstalledPassByPassAndItsResultsStayUnt
     EXPECT_TRUE(std::filesystem::exists(m_Fixture.m_Tree.Path("previews/star/a.wav")));
     EXPECT_TRUE(std::filesystem::exists(Queue())) << "the failed download stays queued";
     EXPECT_EQ(1, m_nNotes) << "the note the packages brought is shown after the run";
+
+    // The movie layer and the Ogg decoder reported to the window while it existed, and have
+    // their own boxes back.
+    EXPECT_TRUE(movieBoxIsWindow);
+    EXPECT_TRUE(oggBoxIsWindow);
+    EXPECT_EQ(&movieBox, SQuickTime::GetProgressBox());
+    EXPECT_EQ(&oggBox, SOggCodec::s_pProgBox);
+    SQuickTime::RegisterProgressBox(nullptr);
+    SOggCodec::s_pProgBox = nullptr;
+    // While the note was shown after the passes, the updater reported to a box of its own,
+    // without a window and with Cancel.
+    ASSERT_EQ(1u, m_NoteBoxes.size());
+    EXPECT_NE(static_cast<SProgressBoxBase*>(windowSeen), m_NoteBoxes[0].box);
+    EXPECT_TRUE(m_NoteBoxes[0].toolkitBox);
+    EXPECT_TRUE(m_NoteBoxes[0].canCancel);
+    EXPECT_TRUE(boxIsWindowAtEnd) << "the window is the updater's box again after those steps";
 }
 
 TEST_F(UpdateWindowTest, ACancelIsConfirmedBeforeTheRunStopsAfterItsEntry)

@@ -4,11 +4,14 @@
 #include <cstdio>
 
 #include "foundation/text/SText.h"
+#include "media/movie/SQuickTime.h"
+#include "media/ogg/SOggCodec.h"
 #include "store/SUpdateInfo.h"
 #include "store/SUpdateMgr.h"
 #include "ui/dialogs/SDialogWindow.h"
 #include "ui/dialogs/SMessageDialog.h"
 #include "ui/dialogs/SModalBox.h"
+#include "ui/dialogs/SProgressBox.h"
 
 namespace
 {
@@ -38,6 +41,11 @@ MUpdateDlg::MUpdateDlg(const SString& title, const SString& text, bool checkServ
         m_pSavedBox = m_pManager->GetProgressBox();
         m_pManager->SetProgressBox(this);
     }
+    // The movie layer's and the Ogg decoder's long steps of an install report here too.
+    m_pSavedMovieBox = SQuickTime::GetProgressBox();
+    SQuickTime::RegisterProgressBox(this);
+    m_pSavedOggBox = SOggCodec::s_pProgBox;
+    SOggCodec::s_pProgBox = this;
     // Opening: nothing can be pressed until the entries are read.
     m_Controller.GetUpdateNowButton().setEnabled(false);
     m_Controller.GetStopButton().setEnabled(false);
@@ -58,6 +66,10 @@ MUpdateDlg::~MUpdateDlg()
 {
     if (m_pManager != nullptr && m_pManager->GetProgressBox() == this)
         m_pManager->SetProgressBox(m_pSavedBox);
+    if (SQuickTime::GetProgressBox() == this)
+        SQuickTime::RegisterProgressBox(m_pSavedMovieBox);
+    if (SOggCodec::s_pProgBox == this)
+        SOggCodec::s_pProgBox = m_pSavedOggBox;
     if (m_pWindow != nullptr)
     {
         m_pWindow->exitModalState(0);
@@ -186,6 +198,19 @@ bool MUpdateDlg::IsCancelRequested()
 {
     PumpMessages();
     return m_bCancelled && m_bCancelConfirmed;
+}
+
+void MUpdateDlg::RunStepsAfterPasses(bool cancelled, const std::function<void()>& steps)
+{
+    if (cancelled || m_pManager == nullptr)
+    {
+        steps();
+        return;
+    }
+    SProgressBox box(nullptr, true);
+    m_pManager->SetProgressBox(&box);
+    steps();
+    m_pManager->SetProgressBox(this);
 }
 
 void MUpdateDlg::RunEnded(bool failure, bool cancelled)

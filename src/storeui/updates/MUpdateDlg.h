@@ -23,8 +23,9 @@ public:
     /**
         A window with its title and welcome text (the window's own when empty) for a run that
         reads the server's list (`checkServer`) or the queue, installs without asking or asks,
-        or, in pending-downloads mode, only offers the choice. The updater, when given, takes
-        this window as its progress box until the window goes.
+        or, in pending-downloads mode, only offers the choice. The updater, when given, the
+        movie layer and the Ogg decoder take this window as their progress box until the window
+        goes, which gives them back the boxes they had.
     */
     MUpdateDlg(const SString& title, const SString& text, bool checkServer, bool installWithoutAsking,
                bool pendingDownloads, SUpdateMgr* manager);
@@ -41,6 +42,9 @@ public:
     void DidInstall(const SUpdateInfo& entry, long result) override;
     bool IsCancelRequested() override;
     void RunEnded(bool failure, bool cancelled) override;
+    /** Unless cancelled, a progress box of its own (no window, with Cancel) is the updater's
+        while the steps run; then this window is again. */
+    void RunStepsAfterPasses(bool cancelled, const std::function<void()>& steps) override;
 
     // ----- the progress box -----
     void SetTitle(const SString& title) override;
@@ -100,6 +104,9 @@ private:
     std::unique_ptr<SDialogWindow> m_pWindow;
     SUpdateMgr* m_pManager;
     SProgressBoxBase* m_pSavedBox = nullptr;
+    /** The movie layer's and the Ogg decoder's boxes before this window took their place. */
+    SProgressBoxBase* m_pSavedMovieBox = nullptr;
+    SProgressBoxBase* m_pSavedOggBox = nullptr;
     juce::String m_Title;
     bool m_bCheckServer;
     bool m_bInstallWithoutAsking;
