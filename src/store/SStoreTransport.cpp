@@ -31,6 +31,21 @@ bool StoreTransportEqualsNoCase(const std::string& a, const std::string& b)
            });
 }
 
+// The header fields of each response; a status line starts a response (a redirect's are let go).
+size_t OnHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* headers = static_cast<std::vector<std::string>*>(user);
+    const size_t length = size * count;
+    std::string line(data, length);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    if (line.rfind("HTTP/", 0) == 0)
+        headers->clear();
+    else if (!line.empty() && headers->size() < 200)
+        headers->push_back(line);
+    return length;
+}
+
 size_t OnData(char* data, size_t size, size_t count, void* user)
 {
     auto* body = static_cast<std::string*>(user);
@@ -88,6 +103,7 @@ bool SStoreTransport::Begin(const std::string& url, bool post)
     m_ErrorCode = 0;
     m_Status = 0;
     m_ContentType.clear();
+    m_Headers.clear();
     m_Succeeded = false;
     m_Done = false;
     if (!SPurchaseBrowserBase::IsStoreAddress(FileText::FromUTF8(url)))
@@ -115,6 +131,8 @@ bool SStoreTransport::Begin(const std::string& url, bool post)
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, m_Handles->errorText);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnData);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &m_Body);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &m_Headers);
     ApplyCertificateSettings(curl);
     if (post)
     {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 /**
     Loads one store page over libcurl without blocking: Start, then Step until it is done. A
@@ -43,6 +44,8 @@ public:
     /** The HTTP status and the content type of the page that answered (0 and empty before). */
     long GetStatus() const { return m_Status; }
     const std::string& GetContentType() const { return m_ContentType; }
+    /** The header fields of the page that answered, "Name: value" in the order they came. */
+    const std::vector<std::string>& GetHeaders() const { return m_Headers; }
 
     /** The raw content of the first meta tag whose name matches (without case); found tells
         whether there was one. A content over kMaxMetaCharacters gives kOversizedMeta. */
@@ -62,6 +65,7 @@ private:
     std::string m_PageURL;
     std::string m_ErrorText;
     std::string m_ContentType;
+    std::vector<std::string> m_Headers;
     long m_ErrorCode = 0;
     long m_Status = 0;
     int m_Redirects = 0;

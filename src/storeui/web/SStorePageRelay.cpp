@@ -362,7 +362,8 @@ std::string SStorePageRelay::RewriteHTML(const std::string& html, const std::str
 }
 
 bool SStorePageRelay::Forward(const std::string&, const std::string& url, const std::string& body, long& status,
-                              std::string& type, std::string& content, long& errorCode, std::string& errorText)
+                              std::string& type, std::string& content, std::vector<std::string>& headers,
+                              long& errorCode, std::string& errorText)
 {
     SStoreTransport transport;
     ++m_Forwarding;
@@ -382,6 +383,7 @@ bool SStorePageRelay::Forward(const std::string&, const std::string& url, const 
     status = transport.GetStatus();
     type = transport.GetContentType();
     content = transport.GetBody();
+    headers = transport.GetHeaders();
     return true;
 }
 
@@ -487,13 +489,14 @@ void SStorePageRelay::Serve(juce::StreamingSocket& socket)
 
     long status = 0, errorCode = 0;
     std::string type, content, errorText;
-    const bool reached = Forward(relayAddress, upstream, body, status, type, content, errorCode, errorText);
+    std::vector<std::string> headers;
+    const bool reached = Forward(relayAddress, upstream, body, status, type, content, headers, errorCode, errorText);
     const bool mainFrame = [&] {
         const std::lock_guard<std::mutex> lock(m_Mutex);
         if (m_Approved.erase(relayAddress) == 0)
             return false;
         if (reached)
-            m_MainFrames[relayAddress] = {content, upstream};
+            m_MainFrames[relayAddress] = {content, upstream, headers};
         else
             m_MainFrameErrors[relayAddress] = {errorCode, errorText};
         return true;

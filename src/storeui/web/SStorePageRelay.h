@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "JuceHeader.h"
 
@@ -64,6 +65,8 @@ public:
     {
         std::string html;
         std::string storeAddress;
+        /** The store's header fields of the page, "Name: value" (none reach the view). */
+        std::vector<std::string> headers;
     };
     /** The main frame served at that address; none when that address was not served as one.
         The other pages kept (frames) are let go. */
@@ -93,7 +96,8 @@ private:
     bool WaitForData(juce::StreamingSocket& socket) const;
     /** Forwards one request; false when the store could not be reached. */
     bool Forward(const std::string& relayAddress, const std::string& url, const std::string& body, long& status,
-                 std::string& type, std::string& content, long& errorCode, std::string& errorText);
+                 std::string& type, std::string& content, std::vector<std::string>& headers, long& errorCode,
+                 std::string& errorText);
 
     std::string m_Token;
     int m_Port = 0;
