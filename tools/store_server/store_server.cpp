@@ -6,7 +6,7 @@
 //                [--other-host URL]
 //
 // It listens on an ephemeral port, writes the port to the port file, and serves:
-//   the login (users below), cart, add, pending installs, completed install, owned music
+//   the login (users below), cart, add, remove ("?sku=<cue id>"), pending installs, completed install, owned music
 //   pages, each checking the session cookie; build status pages "/dl/<code>" and generated
 //   packages "/files/<code>.twdl" (with --files, "/files/<path>" is the file DIR/<path> when it
 //   exists: the built packages and the files their user information names); "/__inject?next=<mode>" makes the next request fail
@@ -292,6 +292,23 @@ Response Serve(Store& store, const Request& request)
         if (!email.empty() && fields.count("cueid"))
             cart.push_back(std::atol(fields.at("cueid").c_str()));
         response.body = Page(UserReply("add", "success", email.empty() ? "not logged in" : "added", email, NameOf(email), cart.size()),
+                             {{StoreProtocol::kCartMetadata, CartJson(cart)}});
+    }
+    else if (path == "/store/qvr/remove/")
+    {
+        // The developer's test window removes an item by its cue id ("sku").
+        const auto fields = Form(request.query);
+        if (!email.empty() && fields.count("sku"))
+        {
+            const long cue = std::atol(fields.at("sku").c_str());
+            for (auto it = cart.begin(); it != cart.end(); ++it)
+                if (*it == cue)
+                {
+                    cart.erase(it);
+                    break;
+                }
+        }
+        response.body = Page(UserReply("remove", "success", email.empty() ? "not logged in" : "removed", email, NameOf(email), cart.size()),
                              {{StoreProtocol::kCartMetadata, CartJson(cart)}});
     }
     else if (path == StoreProtocol::kPendingInstallsPath)
