@@ -23,6 +23,7 @@
 #include "program/SStartupReport.h"
 #include "store/SStoreInstaller.h"
 #include "storeui/SStoreUIHosts.h"
+#include "storeui/devtools/MServerTestController.h"
 
 namespace
 {
@@ -31,10 +32,11 @@ juce::JUCEApplicationBase* CreateApplication()
     return new QVRApp();
 }
 
-/** The main window; in debug builds the developer option's command tests follow start-up. */
-QVRApp::MainWindowFactory MainWindowMaker([[maybe_unused]] std::vector<long> commandTests)
+/** The main window; in debug builds the developer option's command tests and store-server test
+    window follow start-up. */
+QVRApp::MainWindowFactory MainWindowMaker([[maybe_unused]] std::vector<long> commandTests, [[maybe_unused]] bool serverTest)
 {
-    return [tests = std::move(commandTests)] {
+    return [tests = std::move(commandTests), serverTest] {
         SMasterWindow::Options options;
         // With TW_REPORT_STARTUP=1 the first paint after the window's start-up is reported.
         options.painted = [] {
@@ -53,6 +55,8 @@ QVRApp::MainWindowFactory MainWindowMaker([[maybe_unused]] std::vector<long> com
                     if (!SDeveloperTools::RunCommandTest(test))
                         std::cerr << "tunewright: no document for command test " << test + 1 << std::endl;
             });
+        if (serverTest)
+            juce::MessageManager::callAsync([] { MServerTestController::Display(); });
 #endif
         return window;
     };
@@ -76,9 +80,11 @@ int main(int argc, char* argv[])
         files.emplace_back(argv[i]);
 
     std::vector<long> commandTests;
+    bool serverTest = false;
 #ifndef NDEBUG
     // --dev ACTION (debug builds only): purge-prefs resets both preference stores before the
-    // start; test1 … test5 run the active document's command tests after it.
+    // start; test1 … test5 run the active document's command tests after it, and server-test
+    // opens the store-server test window.
     const SDeveloperTools::Request developer = SDeveloperTools::TakeOptions(files);
     if (!developer.error.empty())
     {
@@ -112,6 +118,7 @@ int main(int argc, char* argv[])
     if (developer.purgePreferences && !SDeveloperTools::PurgePreferences())
         std::cerr << "tunewright: the preferences could not all be reset" << std::endl;
     commandTests = developer.commandTests;
+    serverTest = developer.serverTest;
 #endif
     // The toolkit sees the files only, never the developer option.
     std::vector<char*> arguments{argv[0]};
@@ -144,7 +151,7 @@ int main(int argc, char* argv[])
     // The first start of the user interface says what is missing and offers the demo library.
     SFirstRunHelp::SetEnabled(true);
     QVRApp::Configure(
-        launch.channel, MainWindowMaker(std::move(commandTests)),
+        launch.channel, MainWindowMaker(std::move(commandTests), serverTest),
         [] { return std::make_unique<SStoreUIShellStore>(); }, [] { return std::make_unique<SSplashScreenHost>(); });
     juce::JUCEApplicationBase::createInstance = &CreateApplication;
     return juce::JUCEApplicationBase::main(static_cast<int>(arguments.size()) - 1,

@@ -38,7 +38,8 @@ std::string SProgramOptions::Usage()
              "      --         every later argument is a file\n";
 #ifndef NDEBUG
     usage += "      --dev ACTION  (debug builds) purge-prefs resets the preferences before the start;\n"
-             "                    test1 ... test5 run the active document's command tests\n";
+             "                    test1 ... test5 run the active document's command tests;\n"
+             "                    server-test opens the store-server test window\n";
 #endif
     usage += "\n"
              "The program needs an X display (DISPLAY). Without one, tools/run.sh --xvfb runs it\n"

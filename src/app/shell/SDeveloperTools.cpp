@@ -19,14 +19,19 @@ SDeveloperTools::Request SDeveloperTools::TakeOptions(std::vector<std::string>& 
         }
         if (i + 1 == arguments.size())
         {
-            request.error = std::string(kOption) + " needs an action: " + kPurgePreferences + " or test1 to test" +
-                            std::to_string(kCommandTests);
+            request.error = std::string(kOption) + " needs an action: " + kPurgePreferences + ", " + kServerTest +
+                            " or test1 to test" + std::to_string(kCommandTests);
             break;
         }
         const std::string& action = arguments[++i];
         if (action == kPurgePreferences)
         {
             request.purgePreferences = true;
+            continue;
+        }
+        if (action == kServerTest)
+        {
+            request.serverTest = true;
             continue;
         }
         long test = 0;
@@ -41,7 +46,7 @@ SDeveloperTools::Request SDeveloperTools::TakeOptions(std::vector<std::string>& 
         request.commandTests.push_back(test - 1);
     }
     if (!request.error.empty())
-        return Request{false, {}, request.error};
+        return Request{false, false, {}, request.error};
     arguments.swap(rest);
     return request;
 }

@@ -29,20 +29,24 @@ TEST(SDeveloperTools, TakesItsOptionsAndLeavesTheFiles)
         Arguments given;
         bool purge;
         std::vector<long> tests;
+        bool serverTest;
         bool refused;
         Arguments left;
     };
     const Case cases[] = {
-        {{"a.twp", "b.twp"}, false, {}, false, {"a.twp", "b.twp"}},
-        {{"--dev", "purge-prefs"}, true, {}, false, {}},
-        {{"a.twp", "--dev", "test1", "--dev", "test5", "b.twp"}, false, {0, 4}, false, {"a.twp", "b.twp"}},
-        {{"--dev", "test3", "--dev", "purge-prefs"}, true, {2}, false, {}},
+        {{"a.twp", "b.twp"}, false, {}, false, false, {"a.twp", "b.twp"}},
+        {{"--dev", "purge-prefs"}, true, {}, false, false, {}},
+        {{"a.twp", "--dev", "test1", "--dev", "test5", "b.twp"}, false, {0, 4}, false, false, {"a.twp", "b.twp"}},
+        {{"--dev", "test3", "--dev", "purge-prefs"}, true, {2}, false, false, {}},
+        {{"--dev", "server-test", "a.twp"}, false, {}, true, false, {"a.twp"}},
+        {{"--dev", "server-test", "--dev", "test2"}, false, {1}, true, false, {}},
         // An action that is not one of them refuses the whole line, files left as they were.
-        {{"a.twp", "--dev"}, false, {}, true, {"a.twp", "--dev"}},
-        {{"--dev", "test0", "a.twp"}, false, {}, true, {"--dev", "test0", "a.twp"}},
-        {{"--dev", "test6"}, false, {}, true, {"--dev", "test6"}},
-        {{"--dev", "purge-prefs", "--dev", "a.twp"}, false, {}, true, {"--dev", "purge-prefs", "--dev", "a.twp"}},
-        {{"--dev", "test1x"}, false, {}, true, {"--dev", "test1x"}},
+        {{"a.twp", "--dev"}, false, {}, false, true, {"a.twp", "--dev"}},
+        {{"--dev", "test0", "a.twp"}, false, {}, false, true, {"--dev", "test0", "a.twp"}},
+        {{"--dev", "test6"}, false, {}, false, true, {"--dev", "test6"}},
+        {{"--dev", "purge-prefs", "--dev", "a.twp"}, false, {}, false, true, {"--dev", "purge-prefs", "--dev", "a.twp"}},
+        {{"--dev", "test1x"}, false, {}, false, true, {"--dev", "test1x"}},
+        {{"--dev", "server-test", "--dev", "servertest"}, false, {}, false, true, {"--dev", "server-test", "--dev", "servertest"}},
     };
     for (const Case& c : cases)
     {
@@ -51,8 +55,9 @@ TEST(SDeveloperTools, TakesItsOptionsAndLeavesTheFiles)
         const SDeveloperTools::Request request = SDeveloperTools::TakeOptions(arguments);
         EXPECT_EQ(request.purgePreferences, c.purge);
         EXPECT_EQ(request.commandTests, c.tests);
+        EXPECT_EQ(request.serverTest, c.serverTest);
         EXPECT_EQ(!request.error.empty(), c.refused) << request.error;
-        EXPECT_EQ(request.IsEmpty(), !c.purge && c.tests.empty());
+        EXPECT_EQ(request.IsEmpty(), !c.purge && !c.serverTest && c.tests.empty());
         EXPECT_EQ(arguments, c.left);
     }
 }
