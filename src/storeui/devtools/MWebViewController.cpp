@@ -5,6 +5,7 @@
 #include "foundation/log/SLogFile.h"
 #include "foundation/text/FileText.h"
 #include "platform/WebPageProcess.h"
+#include "storeui/web/SQuietWebView.h"
 #include "storeui/web/SStorePageRelay.h"
 #include "ui/components/SBusyIcon.h"
 #include "ui/dialogs/SModalBox.h"
@@ -25,14 +26,10 @@ std::string TitleOf(const std::string& html)
 } // namespace
 
 /** The view: every navigation goes ahead; the relay keeps the main frame of each. */
-class MWebViewController::View : public juce::WebBrowserComponent
+class MWebViewController::View : public SQuietWebView
 {
 public:
-    explicit View(MWebViewController& owner)
-        : juce::WebBrowserComponent(juce::WebBrowserComponent::Options().withKeepPageLoadedWhenBrowserIsHidden()),
-          m_Owner(owner)
-    {
-    }
+    explicit View(MWebViewController& owner) : m_Owner(owner) {}
 
     bool pageAboutToLoad(const juce::String& newURL) override
     {
@@ -48,9 +45,8 @@ public:
 
     void pageFinishedLoading(const juce::String& url) override
     {
+        SQuietWebView::pageFinishedLoading(url);
         const std::string address = url.toStdString();
-        if (address == "about:blank")
-            m_bBlankLoaded = true;
         if (m_Pending.erase(address) == 0)
             return;
         m_Pending.clear();
@@ -60,9 +56,8 @@ public:
 
     bool pageLoadHadNetworkError(const juce::String& errorInfo) override
     {
-        if (errorInfo == platform::kWebPageGoneError)
+        if (!SQuietWebView::pageLoadHadNetworkError(errorInfo))
         {
-            m_bPageGone = true;
             m_Pending.clear();
             SetBusy(false);
             m_Owner.Failed(-1, "The page stopped.");
@@ -85,31 +80,6 @@ public:
         return true;
     }
 
-    void windowCloseRequest() override { m_bQuiet = true; }
-
-    /** Lets the page process go quiet before the view goes (see the store window's Drain). */
-    void Drain()
-    {
-        constexpr double kDrainLimitMillis = 10000.0;
-        const double end = juce::Time::getMillisecondCounterHiRes() + kDrainLimitMillis;
-        if (!m_bBlankLoaded && !m_bPageGone)
-            goToURL("about:blank");
-        while (!m_bBlankLoaded && !m_bPageGone && juce::Time::getMillisecondCounterHiRes() < end)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-        if (getNumChildComponents() == 0)
-            return;
-        goToURL(platform::kWebPageQuietAddress);
-        while (!m_bQuiet && juce::Time::getMillisecondCounterHiRes() < end)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-    }
-
-    void Load(const std::string& address)
-    {
-        if (address == "about:blank")
-            m_bBlankLoaded = false;
-        goToURL(juce::String::fromUTF8(address.c_str()));
-    }
-
     bool IsLoading() const { return !m_Pending.empty(); }
 
     std::function<void(bool)> onBusy;
@@ -123,9 +93,6 @@ private:
 
     MWebViewController& m_Owner;
     std::set<std::string> m_Pending;
-    bool m_bBlankLoaded = false;
-    bool m_bPageGone = false;
-    bool m_bQuiet = false;
 };
 
 /** The window: the address field and the busy picture over the view. */
@@ -239,7 +206,7 @@ void MWebViewController::OpenURL(const std::string& address, const std::string& 
     if (load.empty())
         load = address;
     m_Window->inside.urlText.setText(juce::String::fromUTF8(address.c_str()), false);
-    m_Window->inside.view.Load(load);
+    m_Window->inside.view.Load(juce::String::fromUTF8(load.c_str()));
 }
 
 void MWebViewController::CloseWindow()
