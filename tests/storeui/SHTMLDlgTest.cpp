@@ -1,10 +1,11 @@
-#include "storeui/StoreUiFixture.h"
+#include "storeui/StoreWebFixture.h"
 
 #include <fstream>
 
 #include "storeui/SStoreUIHosts.h"
 #include "storeui/updates/SHTMLDlg.h"
 #include "storeui/web/SStoreNavigation.h"
+#include "support/FakeInput.h"
 
 namespace
 {
@@ -97,6 +98,8 @@ TEST_F(NoteTest, ANoteKeepsItsHeadingsListsAndEmphasis)
 TEST_F(NoteTest, AScriptedNoteShowsAsTextRunsNothingAndItsLinksFollowTheRule)
 {
     SKIP_WITHOUT_DISPLAY();
+    // The text form, as where there is no web view.
+    SHTMLDlg::SetWebViewAllowed(false);
     const std::string marker = m_Tree.Folder("marker") + "/written";
     const std::string note = m_Tree.Folder("notes") + "/Read Me.html";
     {
@@ -151,6 +154,61 @@ TEST_F(NoteTest, AScriptedNoteShowsAsTextRunsNothingAndItsLinksFollowTheRule)
     EXPECT_FALSE(host.ShowHTMLFile(SFileSpec(S((m_Tree.Folder("notes") + "/gone.html").c_str()))));
     ASSERT_EQ(1u, m_Boxes.size());
     EXPECT_NE(std::string::npos, m_Boxes[0].find("gone.html"));
+    SHTMLDlg::SetWebViewAllowed(true);
+}
+
+using WebNoteTest = StoreWebTest;
+
+TEST_F(WebNoteTest, ANoteInTheWebViewRunsNothingLoadsNothingAndOnlyItsLinksLeave)
+{
+    SKIP_WITHOUT_DISPLAY();
+    if (!SHTMLDlg::IsWebViewUsed())
+        GTEST_SKIP() << "no web view here";
+    FakeInput input;
+    if (!input.IsReady())
+        GTEST_SKIP() << "the X test extension is not available";
+    const std::string note = m_Tree.Folder("notes") + "/Read Me.html";
+    {
+        std::ofstream out(note);
+        out << "<html><head><title>About this update</title>"
+               "<meta http-equiv='Refresh' content='0;url=https://evil.test/refresh'>"
+               "<script>location.href='https://evil.test/script';</script></head>"
+               "<body style='margin:0;background:#202020;color:#ddd;font-family:sans-serif' "
+               "onload=\"location.href='https://evil.test/onload'\">"
+               "<a href='https://store.test/notes' style='display:block;height:80px;font-size:32px;color:#8cf'>Release notes</a>"
+               "<h1>Drums Vol 2</h1><p>Twelve new cues, <b>four</b> stingers.</p><ul><li>Eight full-length cues</li>"
+               "<li>Four stingers</li></ul><img src='https://"
+            << m_Host << "/pixel.png' alt=''><iframe src='https://" << m_Host << "/frame'></iframe></body></html>";
+    }
+    SStoreUIUpdateHost host(nullptr);
+    std::string asked, title;
+    bool loaded = false, shot = false, linkOpened = false;
+    SCrossPlatformDlg::SetAnswerer([&](juce::Component& content) {
+        auto* dialog = dynamic_cast<SHTMLDlg::WebContent*>(&content);
+        if (dialog == nullptr)
+            return 1;
+        title = SModalBox::WindowOf(*dialog)->getName().toStdString();
+        loaded = WaitFor([&] { return dialog->IsLoaded(); });
+        shot = ScreenShot(*SModalBox::WindowOf(*dialog), "storeui_update_note_web.png");
+        // The click reaches the page after its load and its refresh were due: had the note's
+        // script, load handler or refresh run, their navigations would have been asked first.
+        input.Click(dialog->GetView().getScreenPosition() + juce::Point<int>(60, 30));
+        linkOpened = WaitFor([&] { return !m_Opener->opened.empty(); });
+        asked = dialog->GetAsked().joinIntoString("\n").toStdString();
+        dialog->GetOkButton().triggerClick();
+        return -1;
+    });
+    EXPECT_TRUE(host.ShowHTMLFile(SFileSpec(S(note.c_str()))));
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(shot) << "no picture of the note";
+    EXPECT_EQ("About this update", title);
+    EXPECT_EQ(std::string::npos, asked.find("evil.test")) << asked;
+    EXPECT_EQ(std::string::npos, ServerLog().find("/pixel.png")) << "the note fetched nothing";
+    EXPECT_EQ(std::string::npos, ServerLog().find("/frame"));
+    EXPECT_TRUE(linkOpened) << asked;
+    EXPECT_EQ(std::vector<std::string>{"https://store.test/notes"}, m_Opener->opened);
+    EXPECT_EQ("external https://store.test/notes", asked);
+    SCrossPlatformDlg::SetAnswerer(nullptr);
 }
 
 TEST(StoreNavigationTest, EachAddressIsShownOpenedOutsideOrDropped)

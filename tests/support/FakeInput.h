@@ -42,6 +42,15 @@ public:
         XFlush(display);
     }
 
+    /** A press and release of the left button at a point of the screen. */
+    void Click(juce::Point<int> at)
+    {
+        motion(display, -1, at.x, at.y, 0);
+        button(display, 1, True, 0);
+        button(display, 1, False, 0);
+        XFlush(display);
+    }
+
     /** A press and release of the right button at a point of the screen. */
     void RightClick(juce::Point<int> at)
     {

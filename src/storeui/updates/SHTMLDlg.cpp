@@ -1,11 +1,16 @@
 #include "storeui/updates/SHTMLDlg.h"
 
 #include <libxml/HTMLparser.h>
+#include <libxml/HTMLtree.h>
 #include <libxml/tree.h>
 
 #include <cstring>
+#include <strings.h>
+
+#include <dlfcn.h>
 
 #include "foundation/text/FileText.h"
+#include "storeui/web/SQuietWebView.h"
 #include "storeui/web/SStoreNavigation.h"
 #include "ui/dialogs/SModalBox.h"
 #include "ui/look/SColorMgr.h"
@@ -293,6 +298,178 @@ bool SHTMLDlg::Content::LinkClicked(const juce::URL& url, int, MTextViewWithLink
     return true;
 }
 
+/** The note's view: its own page shows; a link the rule lets out opens outside; the rest is dropped. */
+class SHTMLDlg::WebContent::View : public SQuietWebView
+{
+public:
+    explicit View(std::string address) : m_Address(std::move(address)) {}
+
+    bool pageAboutToLoad(const juce::String& newURL) override
+    {
+        const std::string address = newURL.toStdString();
+        if (address == m_Address || address == "about:blank")
+            return true;
+        Leave(address);
+        return false;
+    }
+
+    void newWindowAttemptingToLoad(const juce::String& newURL) override { Leave(newURL.toStdString()); }
+
+    void pageFinishedLoading(const juce::String& url) override
+    {
+        SQuietWebView::pageFinishedLoading(url);
+        if (url.toStdString() == m_Address)
+            m_bLoaded = true;
+    }
+
+    bool m_bLoaded = false;
+    juce::StringArray m_Asked;
+
+private:
+    void Leave(const std::string& address)
+    {
+        const bool out = SStoreNavigation::ClassifyLink(address) == SStoreNavigation::EAction::kOpenExternally;
+        m_Asked.add(juce::String(out ? "external " : "dropped ") + juce::String::fromUTF8(address.c_str()));
+        if (out)
+            SStoreNavigation::OpenExternally(address);
+    }
+
+    std::string m_Address;
+};
+
+namespace
+{
+// A page that goes elsewhere by itself: the element that asks for it.
+bool IsRefresh(xmlNode* node)
+{
+    if (node->type != XML_ELEMENT_NODE || std::strcmp(reinterpret_cast<const char*>(node->name), "meta") != 0)
+        return false;
+    xmlChar* how = xmlGetProp(node, reinterpret_cast<const xmlChar*>("http-equiv"));
+    const bool refresh = how != nullptr && ::strcasecmp(reinterpret_cast<const char*>(how), "refresh") == 0;
+    xmlFree(how);
+    return refresh;
+}
+
+void DropRefreshes(xmlNode* node)
+{
+    while (node != nullptr)
+    {
+        xmlNode* next = node->next;
+        if (IsRefresh(node))
+        {
+            xmlUnlinkNode(node);
+            xmlFreeNode(node);
+        }
+        else
+            DropRefreshes(node->children);
+        node = next;
+    }
+}
+} // namespace
+
+std::string SHTMLDlg::WebContent::PageOf(const std::string& html)
+{
+    // The note as the parser reads it, without a refresh (which would leave the page by itself).
+    std::string note;
+    const int options = HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING;
+    if (htmlDocPtr document = htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8", options))
+    {
+        if (xmlNode* root = xmlDocGetRootElement(document))
+        {
+            DropRefreshes(root);
+            xmlBufferPtr buffer = xmlBufferCreate();
+            if (buffer != nullptr && htmlNodeDump(buffer, document, root) >= 0)
+                note.assign(reinterpret_cast<const char*>(xmlBufferContent(buffer)), static_cast<size_t>(xmlBufferLength(buffer)));
+            xmlBufferFree(buffer);
+        }
+        xmlFreeDoc(document);
+    }
+    // A policy ahead of the note goes into the head of the page the engine builds, before
+    // anything of the note; a second policy in the note can only narrow it.
+    return std::string("<meta http-equiv=\"Content-Security-Policy\" content=\"") + kContentPolicy +
+           "\"><meta charset=\"utf-8\">" + note;
+}
+
+std::string SHTMLDlg::WebContent::AddressOf(const std::string& html)
+{
+    const std::string page = PageOf(html);
+    return "data:text/html;charset=utf-8;base64," + juce::Base64::toBase64(page.data(), page.size()).toStdString();
+}
+
+SHTMLDlg::WebContent::WebContent(const std::string& html)
+{
+    const std::string address = AddressOf(html);
+    m_View = std::make_unique<View>(address);
+    addAndMakeVisible(*m_View);
+    setSize(kWidth, kHeight);
+    AddButton(m_Ok, {kWidth - 120, kHeight - 40, 100, 25}, "OK");
+    m_View->Load(juce::String::fromUTF8(address.c_str()));
+}
+
+SHTMLDlg::WebContent::~WebContent()
+{
+    m_View->Drain();
+}
+
+void SHTMLDlg::WebContent::resized()
+{
+    m_View->setBounds(0, 0, getWidth(), getHeight() - 55);
+    m_Ok.setBounds(getWidth() - 120, getHeight() - 40, 100, 25);
+}
+
+void SHTMLDlg::WebContent::buttonClicked(juce::Button* button)
+{
+    if (button == &m_Ok)
+        EndWith(1);
+}
+
+juce::WebBrowserComponent& SHTMLDlg::WebContent::GetView()
+{
+    return *m_View;
+}
+
+bool SHTMLDlg::WebContent::IsLoaded() const
+{
+    return m_View->m_bLoaded;
+}
+
+const juce::StringArray& SHTMLDlg::WebContent::GetAsked() const
+{
+    return m_View->m_Asked;
+}
+
+namespace
+{
+bool& WebViewAllowed()
+{
+    static bool allowed = true;
+    return allowed;
+}
+} // namespace
+
+void SHTMLDlg::SetWebViewAllowed(bool allowed)
+{
+    WebViewAllowed() = allowed;
+}
+
+bool SHTMLDlg::IsWebViewUsed()
+{
+    if (!WebViewAllowed() || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return false;
+    // The toolkit opens these two by these names when it makes a web view.
+    static const bool engine = [] {
+        for (const char* library : {"libgtk-3.so", "libwebkit2gtk-4.0.so"})
+        {
+            void* handle = ::dlopen(library, RTLD_LAZY | RTLD_LOCAL);
+            if (handle == nullptr)
+                return false;
+            ::dlclose(handle);
+        }
+        return true;
+    }();
+    return engine;
+}
+
 SHTMLDlg::SHTMLDlg(const SFileSpec& file, juce::Component* parent) : SCrossPlatformDlg(parent), m_File(file) {}
 
 SHTMLDlg::~SHTMLDlg() = default;
@@ -304,10 +481,17 @@ bool SHTMLDlg::Show()
     juce::MemoryBlock bytes;
     if (!juce::File(juce::String::fromUTF8(m_File.GetNativePath().c_str())).loadFileAsData(bytes))
         return false;
-    const Note note = ParseNote(std::string(static_cast<const char*>(bytes.getData()), bytes.getSize()));
-    Content content(note);
+    const std::string html(static_cast<const char*>(bytes.getData()), bytes.getSize());
+    const Note note = ParseNote(html);
     const juce::String title = note.title.empty() ? m_File.GetFileNameNoExtension().GetJuceString()
                                                   : juce::String::fromUTF8(note.title.c_str());
+    if (IsWebViewUsed())
+    {
+        WebContent content(html);
+        RunModal(content, title, SModalBox::FrontWindow());
+        return true;
+    }
+    Content content(note);
     RunModal(content, title, SModalBox::FrontWindow());
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,11 @@
 #include "ui/dialogs/SCrossPlatformDlg.h"
 
 /**
-    Shows a note an update installed (an HTML file) as text with links, modally, until OK. The
-    note never runs anything: the HTML parser turns it into text with its structure kept
+    Shows a note an update installed (an HTML file) modally, until OK: rendered in the toolkit's
+    web view where there is one, else as text with links. Either way the note runs nothing and
+    loads nothing. In the web view it is a page of its own address with a content policy that
+    allows no script and no request (only its inline styles and pictures written into it), and
+    only a link the rule lets out leaves the page. As text, the HTML parser keeps its structure
     (headings in larger bold type, paragraphs, bulleted and numbered list items indented by
     their depth, bold and italic text, links), and scripts, styles, forms, frames and images
     are left out. A link goes to the user's browser or
@@ -53,8 +57,15 @@ public:
     /** Shows the note until OK; false when the file cannot be read (nothing is shown). */
     bool Show();
 
-    /** The note's window content. */
+    /** Whether notes show in the toolkit's web view: where the page engine can be opened and
+        there is a display, unless switched off (the text form then shows them). */
+    static bool IsWebViewUsed();
+    static void SetWebViewAllowed(bool allowed);
+
+    /** The note's window content as text. */
     class Content;
+    /** The note's window content in the web view. */
+    class WebContent;
 
 private:
     SFileSpec m_File;
@@ -83,5 +94,40 @@ private:
     bool LinkClicked(const juce::URL& url, int index, MTextViewWithLinks& view) override;
 
     MTextViewWithLinks m_Viewer;
+    juce::TextButton m_Ok;
+};
+
+class SQuietWebView;
+
+class SHTMLDlg::WebContent : public SQueryDlgBase
+{
+public:
+    static constexpr int kWidth = 640;
+    static constexpr int kHeight = 480;
+    /** The policy put at the head of every note: nothing runs and nothing is fetched. */
+    static constexpr const char* kContentPolicy =
+        "default-src 'none'; style-src 'unsafe-inline'; img-src data:; form-action 'none'; frame-src 'none'";
+
+    explicit WebContent(const std::string& html);
+    ~WebContent() override;
+
+    /** The note's page: the policy first, then the note as it is. */
+    static std::string PageOf(const std::string& html);
+    /** The page's own address (a data address of the page). */
+    static std::string AddressOf(const std::string& html);
+
+    void buttonClicked(juce::Button* button) override;
+    void resized() override;
+
+    juce::WebBrowserComponent& GetView();
+    juce::TextButton& GetOkButton() { return m_Ok; }
+    /** Whether the note's page has finished loading. */
+    bool IsLoaded() const;
+    /** The addresses the page asked for beside its own, as the rule judged them. */
+    const juce::StringArray& GetAsked() const;
+
+private:
+    class View;
+    std::unique_ptr<View> m_View;
     juce::TextButton m_Ok;
 };
