@@ -165,7 +165,7 @@ long STimelineLabelItem::OnAdjustHeight(const SPoint& p, long grab)
     return height;
 }
 
-bool STimelineLabelItem::ProcessKey(const SPoint& p, bool inside)
+bool STimelineLabelItem::ProcessKey(const SPoint& p, const SBitFlags& flags, bool inside)
 {
     const long d = p.y - GetTop();
     const long e = std::labs(d - GetHeight() + 1);
@@ -180,7 +180,7 @@ bool STimelineLabelItem::ProcessKey(const SPoint& p, bool inside)
     if (IsLabelItemSizable() && IsLastChild(*this, false))
         if (STimelineView* view = GetView())
             view->GetDrags().Begin(std::make_unique<SHeaderSizeDrag>(*this, p.y - (GetTop() + GetHeight() - 1)), p,
-                                   SBitFlags());
+                                   flags);
     return true;
 }
 
@@ -229,9 +229,9 @@ void STimelineLabelItem::CancelSizing()
 
 // ----- the mouse -----
 
-bool STimelineLabelItem::OnLButtonDown(const SPoint& p, const SBitFlags&, bool inside)
+bool STimelineLabelItem::OnLButtonDown(const SPoint& p, const SBitFlags& flags, bool inside)
 {
-    return ProcessKey(p, inside);
+    return ProcessKey(p, flags, inside);
 }
 
 bool STimelineLabelItem::OnMouseMove(const SPoint& p, const SBitFlags& flags, bool)
@@ -252,10 +252,10 @@ bool STimelineLabelItem::OnLButtonUp(const SPoint& p, const SBitFlags& flags, bo
     return sizing;
 }
 
-bool STimelineLabelItem::OnRButtonDown(const SPoint& p, const SBitFlags&, bool inside)
+bool STimelineLabelItem::OnRButtonDown(const SPoint& p, const SBitFlags& flags, bool inside)
 {
     CancelSizing();
-    return ProcessKey(p, inside);
+    return ProcessKey(p, flags, inside);
 }
 
 bool STimelineLabelItem::OnLButtonDblClk(const SPoint&, const SBitFlags& flags, bool inside)

@@ -112,7 +112,7 @@ public:
     /** The row height the mouse asks for with the press's grab below the line, held to the minimum and maximum (the minimum wins). */
     long OnAdjustHeight(const SPoint& p, long grab);
     /** The press logic of both buttons: select, arm sizing, or nothing. */
-    bool ProcessKey(const SPoint& p, bool inside);
+    bool ProcessKey(const SPoint& p, const SBitFlags& flags, bool inside);
     /** The palette colour of this row: top-level rows cycle through the nine, layer rows take their group's. */
     const SColor& GetTrackColor() const;
     /** The border lines; the rectangle shrinks by one pixel on every side. */

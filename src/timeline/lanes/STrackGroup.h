@@ -69,10 +69,10 @@ protected:
 
     void ProcessMixPtAreaClick(const SPoint& p, const SBitFlags& flags);
     /** A plain (startDrag) or right press: the mix under the point selected, or every mix deselected. */
-    void ProcessMixKey(const SPoint& p, bool startDrag);
-    void ProcessMixControlKey(const SPoint& p);
+    void ProcessMixKey(const SPoint& p, const SBitFlags& flags, bool startDrag);
+    void ProcessMixControlKey(const SPoint& p, const SBitFlags& flags);
     /** Starts the drag of the mix's end when the press lies within its last 4 px. */
-    void StartingMixSize(const SPoint& p, const std::shared_ptr<SParamBase>& mix);
+    void StartingMixSize(const SPoint& p, const SBitFlags& flags, const std::shared_ptr<SParamBase>& mix);
     /** Drags the mix's end, bounded by the mix's start and its element's end; shown is the drag's place of the end. */
     void SizeMix(const SPoint& p, STime& time, const SBitFlags& flags, const SParamBase& mix,
                  std::optional<STime>& shown);

@@ -107,29 +107,29 @@ void STrackGroup::ProcessMixPtAreaClick(const SPoint& p, const SBitFlags& flags)
     }
     if (MixHas(flags, kMouseFlagCommand))
     {
-        ProcessMixControlKey(p);
+        ProcessMixControlKey(p, flags);
         return;
     }
     if (MixHas(flags, kMouseFlagShift))
     {
-        ProcessKey(p, true);
+        ProcessKey(p, flags, true);
         return;
     }
-    ProcessMixKey(p, true);
+    ProcessMixKey(p, flags, true);
 }
 
-void STrackGroup::ProcessMixControlKey(const SPoint& p)
+void STrackGroup::ProcessMixControlKey(const SPoint& p, const SBitFlags& flags)
 {
     if (const std::shared_ptr<SParamBase> mix = GetMixParamRange(p))
     {
-        StartingMixSize(p, mix);
+        StartingMixSize(p, flags, mix);
         return;
     }
     if (SQVRViewController* view = GetViewController())
         view->DeselectAllMixes(true);
 }
 
-void STrackGroup::ProcessMixKey(const SPoint& p, bool startDrag)
+void STrackGroup::ProcessMixKey(const SPoint& p, const SBitFlags& flags, bool startDrag)
 {
     SQVRViewController* view = GetViewController();
     if (const std::shared_ptr<SParamBase> mix = GetMixParamRange(p))
@@ -137,7 +137,7 @@ void STrackGroup::ProcessMixKey(const SPoint& p, bool startDrag)
         if (view != nullptr)
             view->SelectMix(mix, true);
         if (startDrag)
-            StartingMixSize(p, mix);
+            StartingMixSize(p, flags, mix);
         return;
     }
     if (view != nullptr)
@@ -147,14 +147,14 @@ void STrackGroup::ProcessMixKey(const SPoint& p, bool startDrag)
             pane->DrawSelectRect(true, p);
 }
 
-void STrackGroup::StartingMixSize(const SPoint& p, const std::shared_ptr<SParamBase>& mix)
+void STrackGroup::StartingMixSize(const SPoint& p, const SBitFlags& flags, const std::shared_ptr<SParamBase>& mix)
 {
     const long x1 = GetPos(mix->GetStart(false));
     const long x2 = GetPos(mix->GetEnd(false));
     if (x2 - x1 < kMinSizableMix)
         return;
     if (p.x - x1 > kMixSizeZone + 1 && x2 - p.x <= kMixSizeZone && IsMixSizable(*mix))
-        BeginDrag(std::make_unique<SMixEndDrag>(*this, mix), p);
+        BeginDrag(std::make_unique<SMixEndDrag>(*this, mix), p, flags);
 }
 
 // ----- the drag of a mix's end -----
@@ -242,7 +242,7 @@ void STrackGroup::ProcessMouseRightKeyDown(const SPoint& p, const SBitFlags& fla
         STrackItem::ProcessMouseRightKeyDown(p, flags);
         return;
     }
-    ProcessMixKey(p, false);
+    ProcessMixKey(p, flags, false);
     Invalidate();
 }
 

@@ -167,7 +167,7 @@ public:
     /** The first slot (type 1) whose box in the structure strip holds the point; null when none. */
     const SParticle* FindStructureParticle(SElementBase& element, const SPoint& p) const;
     /** Holds, selects and tracks the volume point whose 16 x 16 square holds the point. */
-    bool IsSetupVolumePointClick(const SPoint& p);
+    bool IsSetupVolumePointClick(const SPoint& p, const SBitFlags& flags);
     /** A volume point at the pointer's time and gain; then the element under it is selected. */
     void AddVolumePoint(const SPoint& p);
     /** The gain a volume-point drag gives the row: exactly 1.0 within 6 px of unity when snapping. */
@@ -189,14 +189,14 @@ protected:
         The volume-point hit test of a press: a hit holds the point (dragging it when
         startTracking), a miss deselects the volume points and clears the gesture.
     */
-    virtual bool HitVolumePoint(const SPoint& p, bool startTracking);
-    /** Starts the gesture on the lanes pane's drag manager; nothing outside a lanes pane. */
-    void BeginDrag(std::unique_ptr<SLaneDrag> drag, const SPoint& p);
+    virtual bool HitVolumePoint(const SPoint& p, const SBitFlags& flags, bool startTracking);
+    /** Starts the gesture at the press, with the press's modifier word, on the lanes pane's drag manager; nothing outside a lanes pane. */
+    void BeginDrag(std::unique_ptr<SLaneDrag> drag, const SPoint& p, const SBitFlags& flags);
 
     /** A plain press (startDrag) or a right press: the element under the point is selected. */
-    void ProcessKey(const SPoint& p, bool startDrag);
+    void ProcessKey(const SPoint& p, const SBitFlags& flags, bool startDrag);
     /** A press in the timing strip (timing) or the structure strip: select, and hold a particle under it. */
-    void ProcessParticleAreaClick(const SPoint& p, bool timing);
+    void ProcessParticleAreaClick(const SPoint& p, const SBitFlags& flags, bool timing);
     /** A right press in either strip: the elements under it are selected, or all deselected. */
     void ProcessParticleAreaRightClick(const SPoint& p);
     /** One step of the slide of the element's keyframe; shown is the drag's time of it. */
@@ -218,7 +218,7 @@ protected:
     void SetVolumePointNewPos(const std::shared_ptr<const SParamBase>& held, const SVolumePointDrag::Place& place);
     /** The point as the volume track holds it; null when it is gone. */
     std::shared_ptr<SParamBase> HeldVolumePoint(const std::shared_ptr<const SParamBase>& held) const;
-    void StartingSizeOrMove(const SPoint& p, const SRangeTime& range, const SElementPtr& element);
+    void StartingSizeOrMove(const SPoint& p, const SBitFlags& flags, const SRangeTime& range, const SElementPtr& element);
     /** The element has an edge particle (type 8 left, 9 right). */
     static bool IsElementSizable(SElementBase& element, bool left);
     /** The time of the pointer, snapped within 6 px when snapping is on. */

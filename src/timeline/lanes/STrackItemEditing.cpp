@@ -115,10 +115,10 @@ bool STrackItem::IsMovingContents() const
     return records != nullptr && records->m_bShowMoved;
 }
 
-void STrackItem::BeginDrag(std::unique_ptr<SLaneDrag> drag, const SPoint& p)
+void STrackItem::BeginDrag(std::unique_ptr<SLaneDrag> drag, const SPoint& p, const SBitFlags& flags)
 {
     if (SLanesPaneBase* pane = GetLanesPaneForEdit())
-        pane->GetDrags().Begin(std::move(drag), p, SBitFlags());
+        pane->GetDrags().Begin(std::move(drag), p, flags);
 }
 
 bool STrackItem::IsElementSizable(SElementBase& element, bool left)
@@ -152,12 +152,12 @@ void STrackItem::ProcessMouseKeyDown(const SPoint& p, const SBitFlags& flags)
 {
     if (IsPointInsideTimingPtArea(p))
     {
-        ProcessParticleAreaClick(p, true);
+        ProcessParticleAreaClick(p, flags, true);
         return;
     }
     if (IsPointInsideStructurePtArea(p))
     {
-        ProcessParticleAreaClick(p, false);
+        ProcessParticleAreaClick(p, flags, false);
         return;
     }
     SQVRViewController* view = GetViewController();
@@ -180,9 +180,9 @@ void STrackItem::ProcessMouseKeyDown(const SPoint& p, const SBitFlags& flags)
         if (view != nullptr)
             view->ToggleSelectionElement(element);
         // A miss of the volume points clears the gesture, so a sizing or move starts after the test.
-        const bool volumeHit = HitVolumePoint(p, true);
+        const bool volumeHit = HitVolumePoint(p, flags, true);
         if (!volumeHit)
-            StartingSizeOrMove(p, element->GetRange(), element);
+            StartingSizeOrMove(p, flags, element->GetRange(), element);
         return;
     }
     if (LaneHas(flags, kMouseFlagShift))
@@ -200,12 +200,12 @@ void STrackItem::ProcessMouseKeyDown(const SPoint& p, const SBitFlags& flags)
                                          std::max(anchor.y, p.y) + 1));
         return;
     }
-    ProcessKey(p, true);
+    ProcessKey(p, flags, true);
 }
 
-void STrackItem::ProcessKey(const SPoint& p, bool startDrag)
+void STrackItem::ProcessKey(const SPoint& p, const SBitFlags& flags, bool startDrag)
 {
-    const bool volumeHit = HitVolumePoint(p, startDrag);
+    const bool volumeHit = HitVolumePoint(p, flags, startDrag);
     if (!volumeHit)
         ClearLocalData();
     SLanesPaneBase* pane = GetLanesPaneForEdit();
@@ -217,7 +217,7 @@ void STrackItem::ProcessKey(const SPoint& p, bool startDrag)
         if (view != nullptr)
             view->SelectElement(element, true);
         if (startDrag && !volumeHit)
-            StartingSizeOrMove(p, element->GetRange(), element);
+            StartingSizeOrMove(p, flags, element->GetRange(), element);
         return;
     }
     if (volumeHit)
@@ -228,7 +228,8 @@ void STrackItem::ProcessKey(const SPoint& p, bool startDrag)
         pane->DrawSelectRect(true, p);
 }
 
-void STrackItem::StartingSizeOrMove(const SPoint& p, const SRangeTime& range, const SElementPtr& element)
+void STrackItem::StartingSizeOrMove(const SPoint& p, const SBitFlags& flags, const SRangeTime& range,
+                                    const SElementPtr& element)
 {
     const SRect r = RangeToMargin(range);
     if (r.Width() > kMinSizableWidth)
@@ -238,20 +239,20 @@ void STrackItem::StartingSizeOrMove(const SPoint& p, const SRangeTime& range, co
         if (dl <= kSizeZone)
         {
             if (IsElementSizable(*element, true))
-                BeginDrag(std::make_unique<SEdgeTrimDrag>(*this, element, true), p);
+                BeginDrag(std::make_unique<SEdgeTrimDrag>(*this, element, true), p, flags);
             return;
         }
         if (dr <= kSizeZone)
         {
             if (IsElementSizable(*element, false))
-                BeginDrag(std::make_unique<SEdgeTrimDrag>(*this, element, false), p);
+                BeginDrag(std::make_unique<SEdgeTrimDrag>(*this, element, false), p, flags);
             return;
         }
         if (dl == kSizeZone + 1 || dr == kSizeZone + 1)
             return;
     }
     if (element->IsSelected())
-        BeginDrag(std::make_unique<SElementMoveDrag>(*this), p);
+        BeginDrag(std::make_unique<SElementMoveDrag>(*this), p, flags);
 }
 
 void STrackItem::SelectElementsInRect(const SRect& rect)
@@ -619,7 +620,7 @@ bool STrackItem::OnRButtonDown(const SPoint& p, const SBitFlags& flags, bool ins
     return true;
 }
 
-void STrackItem::ProcessMouseRightKeyDown(const SPoint& p, const SBitFlags&)
+void STrackItem::ProcessMouseRightKeyDown(const SPoint& p, const SBitFlags& flags)
 {
     if (GetHeader() == nullptr)
         return;
@@ -628,7 +629,7 @@ void STrackItem::ProcessMouseRightKeyDown(const SPoint& p, const SBitFlags&)
         ProcessParticleAreaRightClick(p);
         return;
     }
-    ProcessKey(p, false);
+    ProcessKey(p, flags, false);
 }
 
 bool STrackItem::OnInvalidEvent(const SPoint&, bool inside)

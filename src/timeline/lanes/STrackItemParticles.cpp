@@ -67,7 +67,7 @@ const SParticle* STrackItem::FindStructureParticle(SElementBase& element, const 
     return nullptr;
 }
 
-void STrackItem::ProcessParticleAreaClick(const SPoint& p, bool timing)
+void STrackItem::ProcessParticleAreaClick(const SPoint& p, const SBitFlags& flags, bool timing)
 {
     const auto* track = dynamic_cast<const SSeqTrackEdit*>(GetTrack().get());
     if (track == nullptr)
@@ -88,7 +88,7 @@ void STrackItem::ProcessParticleAreaClick(const SPoint& p, bool timing)
         if (particle == nullptr)
             continue;
         // The drag keeps a copy: the element makes its particles again when the model changes.
-        BeginDrag(std::make_unique<SKeyframeDrag>(*this, element, *particle), p);
+        BeginDrag(std::make_unique<SKeyframeDrag>(*this, element, *particle), p, flags);
         return;
     }
     if (hit)
@@ -182,7 +182,7 @@ std::shared_ptr<SParamBase> STrackItem::HeldVolumePoint(const std::shared_ptr<co
     return nullptr;
 }
 
-bool STrackItem::HitVolumePoint(const SPoint& p, bool startTracking)
+bool STrackItem::HitVolumePoint(const SPoint& p, const SBitFlags& flags, bool startTracking)
 {
     const STimelineLabelItem* header = GetHeader();
     const std::shared_ptr<SParamTrack> volume = header != nullptr ? header->GetVolumeTrack() : nullptr;
@@ -205,7 +205,7 @@ bool STrackItem::HitVolumePoint(const SPoint& p, bool startTracking)
         SelectVolumePoint(points[i]);
         // A right press selects the point but drags nothing.
         if (startTracking)
-            BeginDrag(std::make_unique<SVolumePointDrag>(*this, points[i], prevX, nextX), p);
+            BeginDrag(std::make_unique<SVolumePointDrag>(*this, points[i], prevX, nextX), p, flags);
         return true;
     }
     if (SQVRViewController* controller = GetViewController())
@@ -214,9 +214,9 @@ bool STrackItem::HitVolumePoint(const SPoint& p, bool startTracking)
     return false;
 }
 
-bool STrackItem::IsSetupVolumePointClick(const SPoint& p)
+bool STrackItem::IsSetupVolumePointClick(const SPoint& p, const SBitFlags& flags)
 {
-    return HitVolumePoint(p, true);
+    return HitVolumePoint(p, flags, true);
 }
 
 const SVolumePointDrag* STrackItem::HeldVolumeDrag() const
