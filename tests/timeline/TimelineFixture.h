@@ -26,6 +26,7 @@ public:
     {
         GetCarried().m_Records = std::move(records);
     }
+    SCarryingDrag* GetCarrying() noexcept override { return this; }
 
 protected:
     bool OnMotion(const SPoint&) override { return true; }

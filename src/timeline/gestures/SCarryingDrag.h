@@ -1,15 +1,21 @@
 #pragma once
 // What a drag that carries blocks across the lanes offers the lanes pane: the records of the
-// blocks, which the pane's and the lanes' steps place and the lanes draw while the drag is
+// blocks, which the drags' steps place and the lanes draw while the drag is
 // live, and where they come from and go: the lane the move started in, the lane that takes
 // them, where the held block's start lands and whether they show below the lowest lane. A
 // move that left its lane and a drag from another window carry blocks; a move within the
-// lanes keeps here only the span of what it moves, which its snapping uses.
+// lanes keeps here only the span of what it moves, which its snapping uses. The placing of
+// blocks under the pointer is the same for both and lives here: the offset that brings the
+// held block under the pointer, snapped, and never before the timeline.
 
+#include <deque>
 #include <optional>
 
+#include "foundation/types/SBitFlags.h"
+#include "foundation/types/SRect.h"
 #include "timeline/lanes/SMoveTimes.h"
 
+class STimelineView;
 class STrackItem;
 
 class SCarryingDrag
@@ -55,8 +61,31 @@ public:
             m_RightMost = t;
     }
 
+    /**
+        Places the carried blocks on the lane where the pointer, less the grab offset, puts the
+        held block (snapped, never before the timeline's start); the drop time follows and the
+        blocks are repainted where they showed and where they show now. Answers the held
+        block's new start; none without a held block.
+    */
+    std::optional<STime> PlaceOn(const STrackItem& lane, const SPoint& p, const SBitFlags& flags);
+    /** Repaints, one pixel wider, where the carried blocks show on the lane. */
+    void InvalidateOn(const STrackItem& lane) const;
+
 protected:
     ~SCarryingDrag() = default;
+
+    /**
+        The offset that brings the held block's start to the pointer less the grab offset on
+        the lane, snapped: the first candidate that snaps wins (the earliest start of the moving
+        blocks, their latest end, then with inner set the held block's own snap times at the
+        pointer); the held block notes the snap point it took.
+    */
+    STime SnappedOffset(const STrackItem& lane, const SPoint& p, const SBitFlags& flags, long grab, SMoveTimes& held,
+                        bool inner) const;
+    /** The offset raised so that none of the blocks starts before the view's start. */
+    static void HoldToStart(const STimelineView* view, const std::deque<SMoveTimes>& records, STime& offset);
+    /** Repaints, one pixel wider, one block on the lane at its moved place or its own. */
+    static void InvalidateBlock(const STrackItem& lane, const SMoveTimes& record, bool moved);
 
 private:
     SMoveRecords m_Carried;

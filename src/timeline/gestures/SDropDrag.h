@@ -29,6 +29,7 @@ public:
     SSeqTrack* GetTrack() const noexcept { return m_pTrack; }
     /** Whether the last step found a place for the blocks. */
     bool IsValid() const noexcept { return m_bValid; }
+    SCarryingDrag* GetCarrying() noexcept override { return this; }
 
 protected:
     void OnStart(const SPoint& p) override;

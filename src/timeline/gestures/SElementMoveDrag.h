@@ -6,8 +6,9 @@
 // to the other lane, Alt copying either way); otherwise every lane moves its own selected
 // elements by one common offset, shown while the pointer stays in the pressed lane's band,
 // and the release slides them all in one step. A move whose press held no selected element
-// does nothing. The drag carries the records of every lane's moving blocks within the lanes,
-// or of the blocks it carries across them, which the lanes draw while it is live.
+// does nothing. The drag keeps the records of every lane's moving blocks within the lanes,
+// or of the blocks it carries across them, and does all of the move's arithmetic: the lanes
+// only answer where a time lies, which elements they hold and what to repaint.
 
 #include <optional>
 
@@ -28,6 +29,8 @@ public:
     const std::optional<STime>& GetOffset() const noexcept { return m_Offset; }
     /** The blocks the lane moves within the lanes; null when it moves none. */
     const SMoveRecords* GetLaneRecords(const STrackItem& lane) const;
+    /** A move carries its blocks once it is set up to leave its lane; within the lanes each lane holds its own. */
+    SCarryingDrag* GetCarrying() noexcept override { return m_bAcross ? this : nullptr; }
 
 protected:
     void Step(const SPoint& p, bool first, STime& time) override;
@@ -36,7 +39,24 @@ protected:
 
 private:
     void SetUp(STime& time);
+    /**
+        The records of the pressed lane's selected elements, with their inner snap times; the
+        one under the press x is held and gives the grab offset. False, with nothing kept, when
+        no selected element lies under the press.
+    */
+    bool TakeUpPressed(SMoveRecords& records, STime& time);
+    /** The records of another lane's selected elements; the first is held. Nothing on a locked track. */
+    void TakeUpOther(STrackItem& lane, SMoveRecords& records);
+    /** One step within the lanes: every lane's blocks shown at the common offset, or back at their places outside the band. */
+    void StepWithin(const SPoint& p, STime& time);
+    /** The common offset at the pointer, every lane's blocks placed and repainted; none without a held block. */
+    std::optional<STime> PlaceWithin(const SPoint& p, STime& time);
+    /** Every lane repaints its blocks where they show and lets its move go. */
+    void ReleaseLanes();
+    void FinishWithin(const SPoint& p);
     void FinishAcross(const SPoint& p);
+    /** The release of a move that left its lane, through the view controller; false when it has nowhere to land. */
+    bool Land() const;
 
     bool m_bSetUp = false;
     bool m_bInert = false;

@@ -14,6 +14,7 @@
 #include "foundation/types/SRect.h"
 #include "foundation/time/STime.h"
 
+class SCarryingDrag;
 class SSnapMgr;
 class STimelineItem;
 class STimelineView;
@@ -73,6 +74,8 @@ public:
     virtual STimelineItem* GetItem() const noexcept { return nullptr; }
     /** Whether the host keeps drag events coming and scrolls at its border; past the threshold by default. */
     virtual bool WantsAutoScroll() const { return m_bPastThreshold; }
+    /** The blocks the drag carries across the lanes, while it carries some; null by default. */
+    virtual SCarryingDrag* GetCarrying() noexcept { return nullptr; }
 
     /** The threshold test against the press point (or the origin set by SetOrigin). */
     bool PassesThreshold(const SPoint& p) const;

@@ -9,7 +9,6 @@
 #include "sequence/tracks/SSeqTrack.h"
 #include "timeline/framework/SJuceTimelineViewBase.h"
 #include "timeline/gestures/SCarryingDrag.h"
-#include "timeline/gestures/SElementMoveDrag.h"
 #include "timeline/gestures/SRubberBandDrag.h"
 #include "timeline/headers/STimelineLabelItem.h"
 #include "timeline/lanes/STrackItem.h"
@@ -80,67 +79,17 @@ bool SLanesPaneBase::IsValidInsertElements(SSeqTrack* target) const
     return source != nullptr && view->IsValidInsertElements(source, target, true);
 }
 
-void SLanesPaneBase::SetUpMoveElementsSameTrack(const STrackItem* except, SLaneMoveRecords& moves)
-{
-    ForEachTrackLane([&](STrackItem& lane) {
-        if (&lane == except)
-            return;
-        SMoveRecords& records = moves[&lane];
-        lane.SetUpMoveElementsSameTrack(records);
-        if (records.IsEmpty())
-            moves.erase(&lane);
-    });
-}
-
-void SLanesPaneBase::CheckMoveElementsSameTrack(const STrackItem* except, STime& offset, const SLaneMoveRecords& moves)
-{
-    for (const auto& [lane, records] : moves)
-        if (lane != except)
-            lane->CheckMoveElementsSameTrack(offset, records);
-}
-
-void SLanesPaneBase::MoveElementsSameTrack(const STrackItem* except, const STime& offset, bool showMoved,
-                                           SLaneMoveRecords& moves)
-{
-    ForEachTrackLane([&](STrackItem& lane) {
-        if (&lane == except)
-            return;
-        if (const auto found = moves.find(&lane); found != moves.end())
-            lane.MoveElementsSameTrack(offset, showMoved, found->second);
-    });
-}
-
-void SLanesPaneBase::RestoreMoveElementsToOrg(SLaneMoveRecords& moves)
-{
-    ForEachTrackLane([&](STrackItem& lane) {
-        if (const auto found = moves.find(&lane); found != moves.end())
-            lane.RestoreMoveElementsToOrg(found->second);
-    });
-}
-
-void SLanesPaneBase::SaveMoveElementsSameTrack(const SBitFlags&, const STime& offset, SLaneMoveRecords& moves)
-{
-    if (SQVRViewController* view = GetViewController())
-        view->SlideSelectedElements(offset);
-    CleanUpMoveElementsSameTrack(moves);
-}
-
-void SLanesPaneBase::CleanUpMoveElementsSameTrack(SLaneMoveRecords& moves)
-{
-    static const SMoveRecords none;
-    ForEachTrackLane([&](STrackItem& lane) {
-        const auto found = moves.find(&lane);
-        lane.CleanUpMoveElementsSameTrack(found != moves.end() ? found->second : none);
-    });
-    moves.clear();
-}
-
 void SLanesPaneBase::CleanUpMoveElementsSameTrack()
 {
-    if (GetDrags().GetActiveAs<SElementMoveDrag>() != nullptr)
-        GetDrags().Abort();
-    SLaneMoveRecords none;
-    CleanUpMoveElementsSameTrack(none);
+    GetDrags().Abort();
+    ForEachTrackLane([](STrackItem& lane) { lane.ClearLocalData(); });
+}
+
+std::vector<STrackItem*> SLanesPaneBase::GetTrackLanes() const
+{
+    std::vector<STrackItem*> lanes;
+    ForEachTrackLane([&](STrackItem& lane) { lanes.push_back(&lane); });
+    return lanes;
 }
 
 void SLanesPaneBase::SelectElementsInRect(const SRect& rect)
@@ -180,7 +129,8 @@ void SLanesPaneBase::SetPlayheadPosElemDrag(const STime& time)
 
 SCarryingDrag* SLanesPaneBase::GetCarryingDrag() const
 {
-    return GetDrags().GetActiveAs<SCarryingDrag>();
+    STimelineDrag* drag = GetDrags().GetActive();
+    return drag != nullptr ? drag->GetCarrying() : nullptr;
 }
 
 const STrackItem* SLanesPaneBase::GetMoveSourceItem() const
@@ -195,28 +145,10 @@ const STrackItem* SLanesPaneBase::GetDropTargetItem() const
     return carry != nullptr ? carry->GetTarget() : nullptr;
 }
 
-void SLanesPaneBase::SetMoveSourceItem(STrackItem* lane) const
-{
-    if (SCarryingDrag* carry = GetCarryingDrag())
-        carry->SetSource(lane);
-}
-
-void SLanesPaneBase::SetDropTargetItem(STrackItem* lane) const
-{
-    if (SCarryingDrag* carry = GetCarryingDrag())
-        carry->SetTarget(lane);
-}
-
 bool SLanesPaneBase::IsMovingElements() const
 {
     const SCarryingDrag* carry = GetCarryingDrag();
     return carry != nullptr && carry->IsMovingAcross();
-}
-
-void SLanesPaneBase::SetMovingElements(bool moving) const
-{
-    if (SCarryingDrag* carry = GetCarryingDrag())
-        carry->SetMovingAcross(moving);
 }
 
 bool SLanesPaneBase::IsShowMoveBlocks() const
@@ -225,59 +157,14 @@ bool SLanesPaneBase::IsShowMoveBlocks() const
     return carry != nullptr && carry->IsShowingBlocks();
 }
 
-void SLanesPaneBase::SetLeftMostMovePos(const STime& t) const
-{
-    if (SCarryingDrag* carry = GetCarryingDrag())
-        carry->KeepLeftMost(t);
-}
-
-void SLanesPaneBase::SetRightMostMovePos(const STime& t) const
-{
-    if (SCarryingDrag* carry = GetCarryingDrag())
-        carry->KeepRightMost(t);
-}
-
-std::optional<STime> SLanesPaneBase::GetLeftMostMovePos() const
-{
-    const SCarryingDrag* carry = GetCarryingDrag();
-    return carry != nullptr ? carry->GetLeftMost() : std::nullopt;
-}
-
-std::optional<STime> SLanesPaneBase::GetRightMostMovePos() const
-{
-    const SCarryingDrag* carry = GetCarryingDrag();
-    return carry != nullptr ? carry->GetRightMost() : std::nullopt;
-}
-
-long SLanesPaneBase::GetMoveGrabOffset() const
-{
-    const SCarryingDrag* carry = GetCarryingDrag();
-    return carry != nullptr ? carry->GetGrabOffset() : 0;
-}
-
-void SLanesPaneBase::SetMoveGrabOffset(long offset) const
-{
-    if (SCarryingDrag* carry = GetCarryingDrag())
-        carry->SetGrabOffset(offset);
-}
-
 std::optional<STime> SLanesPaneBase::GetDropTime() const
 {
     const SCarryingDrag* carry = GetCarryingDrag();
     return carry != nullptr ? carry->GetDropTime() : std::nullopt;
 }
 
-void SLanesPaneBase::SetDropTime(const STime& t) const
-{
-    if (SCarryingDrag* carry = GetCarryingDrag())
-        carry->SetDropTime(t);
-}
-
 SMoveRecords* SLanesPaneBase::GetCarried() const
 {
-    // A move within the lanes carries no blocks across them: its records are its lanes'.
-    if (const SElementMoveDrag* move = GetDrags().GetActiveAs<SElementMoveDrag>(); move != nullptr && !move->IsAcross())
-        return nullptr;
     SCarryingDrag* drag = GetCarryingDrag();
     return drag != nullptr ? &drag->GetCarried() : nullptr;
 }
@@ -300,7 +187,7 @@ void SLanesPaneBase::EndCarry(const SCarryingDrag& carry) const
     STrackItem* target = carry.GetTarget();
     STrackItem* source = carry.GetSource();
     if (target != nullptr)
-        target->InvalidateCarried(carry.GetCarried());
+        carry.InvalidateOn(*target);
     InvalidateMovePosArea(carry);
     if (target != nullptr)
         target->ClearLocalData();
@@ -407,36 +294,6 @@ bool SLanesPaneBase::OnLButtonDown(const SPoint& p, const SBitFlags& flags)
     if (SQVRViewController* view = GetViewController())
         view->DeselectAllElements(true);
     GetDrags().Begin(std::make_unique<SRubberBandDrag>(*this), p, flags);
-    return true;
-}
-
-bool SLanesPaneBase::FinishElementMove(const SBitFlags& flags, const SCarryingDrag& carry)
-{
-    SQVRViewController* view = GetViewController();
-    const STrackItem* sourceLane = carry.GetSource();
-    const STrackItem* targetLane = carry.GetTarget();
-    const std::shared_ptr<SSeqTrackBase> source = sourceLane != nullptr ? sourceLane->GetTrack() : nullptr;
-    const SMoveRecords& carried = carry.GetCarried();
-    const SMoveTimes* anchor = carried.GetAnchor();
-    if (view == nullptr || source == nullptr || targetLane == nullptr || anchor == nullptr || !carry.GetDropTime())
-        return false;
-    const std::shared_ptr<SSeqTrackBase> target = targetLane->GetTrack();
-    if (target == nullptr)
-        return false;
-    STime earliest(-1.0);
-    for (const SMoveTimes& record : carried.m_Records)
-        if (earliest.GetSeconds() < -STime::kTolerance || record.m_MovedStart < earliest)
-            earliest = record.m_MovedStart;
-    const bool copy = (flags.m_Flags & kMouseFlagAlt) != 0;
-    if (targetLane == sourceLane)
-    {
-        if (!copy)
-            view->SlideElements(source, *carry.GetDropTime() - anchor->m_Start);
-        else
-            view->InsertAndCutTrackElemIntoTrack(source, source, source, earliest, false);
-        return true;
-    }
-    view->InsertAndCutTrackElemIntoTrack(source, target, target, earliest, !copy);
     return true;
 }
 

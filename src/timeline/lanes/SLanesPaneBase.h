@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "timeline/framework/STimelineViewBase.h"
 #include "timeline/lanes/SMoveTimes.h"
@@ -47,16 +48,12 @@ public:
     SCarryingDrag* GetCarryingDrag() const;
     /**
         The lane the live carrying drag's move started in, and the one that currently takes
-        its blocks; null without such a drag. The setters write into the live carrying drag
-        and do nothing without one. Not owned.
+        its blocks; null without such a drag. Not owned.
     */
     const STrackItem* GetMoveSourceItem() const;
     const STrackItem* GetDropTargetItem() const;
-    void SetMoveSourceItem(STrackItem* lane) const;
-    void SetDropTargetItem(STrackItem* lane) const;
     /** Whether an element move that may cross lanes is under way (the live drag's). */
     bool IsMovingElements() const;
-    void SetMovingElements(bool moving) const;
     /** The blocks the live drag carries across the lanes (a move that left its lane, a drag from another window); null without one. */
     SMoveRecords* GetCarried() const;
     /** One record per carried block; empty without a carrying drag. */
@@ -82,22 +79,10 @@ public:
     virtual bool IsMultiTrackElementsMove(const std::shared_ptr<SSeqTrackBase>& track) const;
     /** The moved elements may go into the target: asked of the view controller for the source lane's track. */
     virtual bool IsValidInsertElements(SSeqTrack* target) const;
-    /**
-        Every track lane but the one given prepares, checks or moves its selected elements by
-        the common offset, on its records among those the move drag carries.
-    */
-    virtual void SetUpMoveElementsSameTrack(const STrackItem* except, SLaneMoveRecords& moves);
-    virtual void CheckMoveElementsSameTrack(const STrackItem* except, STime& offset, const SLaneMoveRecords& moves);
-    virtual void MoveElementsSameTrack(const STrackItem* except, const STime& offset, bool showMoved,
-                                       SLaneMoveRecords& moves);
-    /** Every track lane shows its moving blocks back at their places. */
-    virtual void RestoreMoveElementsToOrg(SLaneMoveRecords& moves);
-    /** The selected elements slide by the offset through the view controller; then every lane cleans up. */
-    virtual void SaveMoveElementsSameTrack(const SBitFlags& flags, const STime& offset, SLaneMoveRecords& moves);
-    /** Every track lane repaints its moving blocks where they show and lets them go, without sliding anything. */
-    virtual void CleanUpMoveElementsSameTrack(SLaneMoveRecords& moves);
-    /** Every track lane's move ends: a live element move is aborted, and each lane's snap points are built again. */
+    /** Every track lane's move ends: the live gesture is aborted, and each lane's snap points are built again. */
     void CleanUpMoveElementsSameTrack();
+    /** The group and audio lanes, in stack order. */
+    std::vector<STrackItem*> GetTrackLanes() const;
     /** Every track lane selects the elements its rectangle meets and deselects the others. */
     virtual void SelectElementsInRect(const SRect& rect);
     /** A lane starts (or ends) a rubber band at the point: a rubber-band drag begins (or aborts). */
@@ -108,12 +93,6 @@ public:
     bool OnLButtonDown(const SPoint& p, const SBitFlags& flags) override;
     /** The live gesture finishes (or, without one, the lane under the point gets the release); then the move state goes. */
     bool OnLButtonUp(const SPoint& p, const SBitFlags& flags) override;
-    /**
-        Ends a move that left its lane at the release through the view controller: within the
-        source lane a slide (Alt copies), onto another lane a move (Alt copies); false when
-        there is no source, no target or no held block.
-    */
-    bool FinishElementMove(const SBitFlags& flags, const SCarryingDrag& carry);
     bool OnRButtonDown(const SPoint& p, const SBitFlags& flags) override;
     bool OnInvalidEvent(const SPoint& p) override;
     /** While a move that left its lane holds blocks the host keeps the drag events coming; else the items say. */
@@ -143,20 +122,11 @@ public:
     std::unique_ptr<STimelineItem> RemoveItem(STimelineItem* item, bool destroy) override;
     void RemoveAll() override;
 
-    /** The live carrying drag keeps the earliest start and the latest end of the moving blocks; none before the first. */
-    void SetLeftMostMovePos(const STime& t) const;
-    void SetRightMostMovePos(const STime& t) const;
-    std::optional<STime> GetLeftMostMovePos() const;
-    std::optional<STime> GetRightMostMovePos() const;
     /** The start of a shift-click range that may span lanes; x below 0 means none. */
     const SPoint& GetShiftClickAnchor() const noexcept { return m_ShiftClickAnchor; }
     void SetShiftClickAnchor(const SPoint& p) noexcept { m_ShiftClickAnchor = p; }
-    /** The live carrying drag's grab offset (0 without one). */
-    long GetMoveGrabOffset() const;
-    void SetMoveGrabOffset(long offset) const;
     /** Where the held block's start lands; none when unknown or without a carrying drag. */
     std::optional<STime> GetDropTime() const;
-    void SetDropTime(const STime& t) const;
     /** A rubber band is being dragged. */
     bool IsSelectRect() const;
 

@@ -286,7 +286,6 @@ bool STimelineViewElements::SetupDragDrop(SCueInfo*, const STime& length)
     record.m_End = length.GetSeconds() > STime::kTolerance ? length : STime(SUserPrefs::Get()->GetQFDefaultLength());
     carried->m_Records.push_back(std::move(record));
     carried->HoldLast();
-    SetMoveGrabOffset(0);
     return true;
 }
 
@@ -299,7 +298,6 @@ bool STimelineViewElements::SetupDragDrop(SSoundFile*)
     record.m_End = STime(SUserPrefs::Get()->GetQFDefaultLength());
     carried->m_Records.push_back(std::move(record));
     carried->HoldLast();
-    SetMoveGrabOffset(0);
     return true;
 }
 
@@ -316,7 +314,6 @@ bool STimelineViewElements::SetupDragDrop(SSeqTrack* track)
         carried->m_Records.push_back(std::move(record));
     }
     carried->m_Anchor = 0;
-    SetMoveGrabOffset(0);
     return true;
 }
 

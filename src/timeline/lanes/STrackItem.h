@@ -88,20 +88,14 @@ public:
     bool AdjustCursor(const SPoint& p) override;
     /** The lane's snap points in the project's snap manager, built again. */
     void RefreshSnapPoints() override;
-    /** Blocks of a move that left its lane: the lane shows where they would land (a locked track refuses). */
+    /**
+        Blocks of a move that left its lane, or of a drag from another window: the lane takes
+        them when its track may hold them (a locked track refuses) and has the live carrying
+        drag place them where they would land.
+    */
     bool MoveElementsMultiTrack(const SPoint& p, const SBitFlags& flags) override;
+    /** Repaints where the live carrying drag's blocks show on the lane, as the pointer leaves it. */
     void CleanUpMoveElementsMultiTrack() override;
-    /** Repaints where the carried blocks show on the lane. */
-    void InvalidateCarried(const SMoveRecords& carried) const;
-
-    // ----- the moves that run on every lane at once, called by the pane on the lane's records of the move -----
-
-    void SetUpMoveElementsSameTrack(SMoveRecords& moved);
-    void CheckMoveElementsSameTrack(STime& offset, const SMoveRecords& moved) const;
-    void MoveElementsSameTrack(const STime& offset, bool showMoved, SMoveRecords& moved);
-    void RestoreMoveElementsToOrg(SMoveRecords& moved);
-    /** The blocks repainted where they show; then the snap points are built again. */
-    void CleanUpMoveElementsSameTrack(const SMoveRecords& moved);
     /** Selects the elements the rectangle meets, deselects the others. */
     void SelectElementsInRect(const SRect& rect);
 
@@ -115,6 +109,11 @@ public:
     bool IsTracking() const;
 
     // ----- geometry, in the pane's coordinates -----
+
+    /** Whether p.y lies in the band a drag follows. */
+    bool IsInDragBand(const SPoint& p) const;
+    /** The rectangle of a range in the lane, widened by dx and dy, invalidated. */
+    void InvalidateRange(const SRangeTime& range, long dx, long dy) const;
 
     virtual bool IsPointInsideTimingPtArea(const SPoint& p) const;
     virtual bool IsPointInsideStructurePtArea(const SPoint& p) const;
@@ -178,6 +177,7 @@ public:
 protected:
     // ----- the steps of the mouse editing -----
 
+    /** Run when a move that may leave the lane is set up; nothing here. */
     virtual void SetupMovingInfo() {}
     /** The press's hit test: it selects, and starts the gesture the press arms on the pane's drag manager. */
     virtual void ProcessMouseKeyDown(const SPoint& p, const SBitFlags& flags);
@@ -226,30 +226,13 @@ protected:
     /** One step of the trim of the element's left (or right) edge; shown is the drag's place of the edge. */
     void SizeElement(const SPoint& p, STime& time, const SBitFlags& flags, const SElementPtr& element, bool left,
                      std::optional<STime>& shown);
-    /**
-        The records of a move of the selected elements (the pane's when across, shown by a null
-        moves, else the lane's among the move's moves); the element under the press x holds the
-        anchor, and grab becomes the press's distance from its left edge. False, with nothing
-        kept, when no selected element lies under the press.
-    */
-    bool SetUpMoveElements(const SPoint& press, STime& time, SLaneMoveRecords* moves, long& grab);
-    /** One step of a move within the lanes; offset becomes the common offset when the blocks were placed. */
-    void MoveElementsSameTrack(const SPoint& p, STime& time, const SBitFlags& flags, long grab,
-                               std::optional<STime>& offset, SLaneMoveRecords& moves);
-    /** Places the records at the pointer less grab (the pane's for a null moves); answers the offset used, none without an anchor. */
-    std::optional<STime> MoveAndInvalidate(const SPoint& p, bool showMoved, const SBitFlags& flags, STime& time,
-                                           SLaneMoveRecords* moves, long grab);
 
     /** The first element, in track order, whose hit rectangle holds the point (narrow ones widened by 3 px). */
     SElementPtr ElementAt(const SPoint& p, bool widen) const;
-    /** Whether p.y lies in the band a drag follows. */
-    bool IsInDragBand(const SPoint& p) const;
     /** The view controller of the project, through the pane or the project controller; null without one. */
     SQVRViewController* GetViewController() const;
     SSnapMgr* GetSnapMgr() const;
     SLanesPaneBase* GetLanesPaneForEdit() const;
-    /** The rectangle of a range in the lane, widened by dx and dy, invalidated. */
-    void InvalidateRange(const SRangeTime& range, long dx, long dy) const;
 
     /** Per element, with a copy of its range. */
     virtual void DrawMiddle(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range) const;

@@ -1,8 +1,7 @@
 // The track lane's mouse editing: presses and their modifier keys, whose hit tests start the
-// lane's gestures (the edge trim and the element move of the gestures room), the steps those
-// gestures run on the lane (sizing an element at either edge, moving the selected elements
-// within their lanes or handing the move to the lanes pane when it may leave the lane), the
-// right press and the other events, the cursor and the lane's snap points.
+// lane's gestures (the edge trim and the element move of the gestures room), the step of an
+// edge trim, the taking of blocks carried across the lanes (whose placing is the carrying
+// drag's), the right press and the other events, the cursor and the lane's snap points.
 
 #include <algorithm>
 #include <cstdint>
@@ -19,6 +18,7 @@
 #include "sequence/tracks/SSeqTrackEdit.h"
 #include "timeline/framework/SJuceTimelineViewBase.h"
 #include "timeline/framework/STimelineView.h"
+#include "timeline/gestures/SCarryingDrag.h"
 #include "timeline/gestures/SEdgeTrimDrag.h"
 #include "timeline/gestures/SElementMoveDrag.h"
 #include "timeline/headers/STimelineLabelItem.h"
@@ -316,235 +316,6 @@ void STrackItem::SizeElement(const SPoint& p, STime& time, const SBitFlags& flag
     time = *shown;
 }
 
-bool STrackItem::SetUpMoveElements(const SPoint& press, STime& time, SLaneMoveRecords* moves, long& grab)
-{
-    SLanesPaneBase* pane = GetLanesPaneForEdit();
-    const bool across = moves == nullptr;
-    if (across && pane == nullptr)
-        return false;
-    SMoveRecords* own = across ? pane->GetCarried() : &(*moves)[this];
-    if (own == nullptr)
-        return false;
-    std::deque<SMoveTimes>& records = own->m_Records;
-    if (!records.empty())
-        return true;
-    const auto* track = dynamic_cast<const SSeqTrackEdit*>(GetTrack().get());
-    if (track == nullptr)
-        return false;
-    std::optional<std::size_t> anchor;
-    grab = 0;
-    for (const SElementPtr& element : track->GetElementList())
-    {
-        if (!element->IsSelected())
-            continue;
-        const SRangeTime range = element->GetRange();
-        const SRect r = RangeToMargin(range);
-        InvalidateRange(range, 1, 1);
-        SMoveTimes record;
-        record.m_Start = record.m_MovedStart = range.GetStart();
-        record.m_End = record.m_MovedEnd = range.GetEnd();
-        for (const SParticle& particle : element->GetParticles())
-            if (particle.m_bFirst)
-                record.m_InnerTimes.push_back(particle.m_Time);
-        records.push_back(std::move(record));
-        if (pane != nullptr)
-        {
-            pane->SetLeftMostMovePos(range.GetStart());
-            pane->SetRightMostMovePos(range.GetEnd());
-        }
-        if (r.Left() <= press.x && press.x <= r.Right())
-        {
-            anchor = records.size() - 1;
-            grab = press.x - r.Left();
-        }
-    }
-    if (!anchor)
-    {
-        // Nothing under the press moves: the records made here go too.
-        records.clear();
-        if (!across)
-            moves->erase(this);
-        ClearLocalData();
-        return false;
-    }
-    own->m_Anchor = anchor;
-    if (across)
-    {
-        pane->SetMoveGrabOffset(grab);
-        SetupMovingInfo();
-        pane->SetMoveSourceItem(this);
-        pane->SetMovingElements(true);
-    }
-    time = records[*anchor].m_Start;
-    RefreshSnapPoints();
-    return true;
-}
-
-void STrackItem::MoveElementsSameTrack(const SPoint& p, STime& time, const SBitFlags& flags, long grab,
-                                       std::optional<STime>& offset, SLaneMoveRecords& moves)
-{
-    if (IsInDragBand(p))
-    {
-        if (const std::optional<STime> placed = MoveAndInvalidate(p, true, flags, time, &moves, grab))
-            offset = placed;
-        moves[this].m_bShowMoved = true;
-        return;
-    }
-    SMoveRecords& own = moves[this];
-    if (!own.m_bShowMoved)
-        return;
-    if (SLanesPaneBase* pane = GetLanesPaneForEdit())
-        pane->RestoreMoveElementsToOrg(moves);
-    else
-        RestoreMoveElementsToOrg(own);
-    if (const SMoveTimes* anchor = own.GetAnchor())
-        time = anchor->m_Start;
-    own.m_bShowMoved = false;
-}
-
-std::optional<STime> STrackItem::MoveAndInvalidate(const SPoint& p, bool showMoved, const SBitFlags& flags,
-                                                   STime& time, SLaneMoveRecords* moves, long grab)
-{
-    SLanesPaneBase* pane = GetLanesPaneForEdit();
-    const bool across = moves == nullptr;
-    if (across && pane == nullptr)
-        return std::nullopt;
-    SMoveRecords* own = across ? pane->GetCarried() : &(*moves)[this];
-    SMoveTimes* anchor = own != nullptr ? own->GetAnchor() : nullptr;
-    if (anchor == nullptr)
-        return std::nullopt;
-    std::deque<SMoveTimes>& records = own->m_Records;
-
-    const STime t0 = GetTime(p.x - grab);
-    STime offset = t0 - anchor->m_Start;
-    anchor->m_SnappedTime.reset();
-    if (pane != nullptr)
-    {
-        // The first candidate that snaps wins: the earliest start, the latest end, then (a
-        // single block across lanes) its own inner snap times.
-        const auto trySnap = [&](const STime& candidate) {
-            STime snapped = candidate;
-            if (!pane->FindMovePoint(m_ulSnapID, flags, snapped))
-                return false;
-            anchor->m_SnappedTime = snapped;
-            offset += snapped - candidate;
-            return true;
-        };
-        const STime left = pane->GetLeftMostMovePos().value_or(STime(0.0));
-        const STime right = pane->GetRightMostMovePos().value_or(STime(0.0));
-        if (!trySnap(left + offset) && !trySnap(right + offset) && across && records.size() == 1)
-        {
-            for (const STime& inner : anchor->m_InnerTimes)
-                if (trySnap(t0 + inner))
-                    break;
-        }
-    }
-
-    const STimelineView* view = GetView();
-    const STime earliest = view != nullptr ? view->GetMaxStartTime() : STime(0.0);
-    for (const SMoveTimes& record : records)
-        if (record.m_Start + offset < earliest)
-            offset = earliest - record.m_Start;
-    if (across)
-        pane->SetDropTime(anchor->m_Start + offset);
-    else if (pane != nullptr)
-        pane->CheckMoveElementsSameTrack(this, offset, *moves);
-
-    // A lane that takes blocks carried across lanes always shows them where they would land.
-    const bool shownMoved = across || own->m_bShowMoved;
-    for (SMoveTimes& record : records)
-    {
-        const bool atMoved = shownMoved == showMoved;
-        InvalidateRange(atMoved ? SRangeTime(record.m_MovedStart, record.m_MovedEnd) : SRangeTime(record.m_Start, record.m_End),
-                        1, 1);
-        record.m_MovedStart = record.m_Start + offset;
-        record.m_MovedEnd = record.m_End + offset;
-        InvalidateRange(SRangeTime(record.m_MovedStart, record.m_MovedEnd), 1, 1);
-        if (&record == anchor)
-            time = record.m_MovedStart;
-    }
-    if (!across && pane != nullptr)
-        pane->MoveElementsSameTrack(this, offset, showMoved, *moves);
-    return offset;
-}
-
-// ----- the moves of the other lanes -----
-
-void STrackItem::SetUpMoveElementsSameTrack(SMoveRecords& moved)
-{
-    const std::shared_ptr<SSeqTrackBase> track = GetTrack();
-    const auto* edit = dynamic_cast<const SSeqTrackEdit*>(track.get());
-    if (GetHeader() == nullptr || edit == nullptr || track->IsLocked() || !moved.IsEmpty())
-        return;
-    SLanesPaneBase* pane = GetLanesPaneForEdit();
-    for (const SElementPtr& element : edit->GetElementList())
-    {
-        if (!element->IsSelected())
-            continue;
-        const SRangeTime range = element->GetRange();
-        InvalidateRange(range, 1, 1);
-        SMoveTimes record;
-        record.m_Start = record.m_MovedStart = range.GetStart();
-        record.m_End = record.m_MovedEnd = range.GetEnd();
-        moved.m_Records.push_back(std::move(record));
-        if (pane != nullptr)
-        {
-            pane->SetLeftMostMovePos(range.GetStart());
-            pane->SetRightMostMovePos(range.GetEnd());
-        }
-    }
-    if (moved.IsEmpty())
-    {
-        ClearLocalData();
-        return;
-    }
-    moved.m_Anchor = 0;
-}
-
-void STrackItem::CheckMoveElementsSameTrack(STime& offset, const SMoveRecords& moved) const
-{
-    const STimelineView* view = GetView();
-    const STime earliest = view != nullptr ? view->GetMaxStartTime() : STime(0.0);
-    for (const SMoveTimes& record : moved.m_Records)
-        if (record.m_Start + offset < earliest)
-            offset = earliest - record.m_Start;
-}
-
-void STrackItem::MoveElementsSameTrack(const STime& offset, bool showMoved, SMoveRecords& moved)
-{
-    if (moved.IsEmpty())
-        return;
-    for (SMoveTimes& record : moved.m_Records)
-    {
-        InvalidateRange(moved.m_bShowMoved ? SRangeTime(record.m_MovedStart, record.m_MovedEnd)
-                                           : SRangeTime(record.m_Start, record.m_End),
-                        1, 1);
-        record.m_MovedStart = record.m_Start + offset;
-        record.m_MovedEnd = record.m_End + offset;
-        InvalidateRange(SRangeTime(record.m_MovedStart, record.m_MovedEnd), 1, 1);
-    }
-    moved.m_bShowMoved = showMoved;
-}
-
-void STrackItem::RestoreMoveElementsToOrg(SMoveRecords& moved)
-{
-    for (const SMoveTimes& record : moved.m_Records)
-    {
-        InvalidateRange(SRangeTime(record.m_Start, record.m_End), 1, 1);
-        InvalidateRange(SRangeTime(record.m_MovedStart, record.m_MovedEnd), 1, 1);
-    }
-    moved.m_bShowMoved = false;
-}
-
-void STrackItem::CleanUpMoveElementsSameTrack(const SMoveRecords& moved)
-{
-    for (const SMoveTimes& record : moved.m_Records)
-        InvalidateRange(moved.m_bShowMoved ? SRangeTime(record.m_MovedStart, record.m_MovedEnd)
-                                           : SRangeTime(record.m_Start, record.m_End),
-                        1, 1);
-    ClearLocalData();
-}
-
 bool STrackItem::MoveElementsMultiTrack(const SPoint& p, const SBitFlags& flags)
 {
     STimelineLabelItem* header = GetHeader();
@@ -555,7 +326,8 @@ bool STrackItem::MoveElementsMultiTrack(const SPoint& p, const SBitFlags& flags)
     if (!pane->IsValidInsertElements(dynamic_cast<SSeqTrack*>(track.get())))
         return false;
     STime time(-1.0);
-    MoveAndInvalidate(p, true, flags, time, nullptr, pane->GetMoveGrabOffset());
+    if (SCarryingDrag* carry = pane->GetCarryingDrag())
+        time = carry->PlaceOn(*this, p, flags).value_or(STime(-1.0));
     pane->MoveTooltip(p);
     pane->SetPlayheadPosElemDrag(time);
     header->Select(true);
@@ -565,14 +337,8 @@ bool STrackItem::MoveElementsMultiTrack(const SPoint& p, const SBitFlags& flags)
 void STrackItem::CleanUpMoveElementsMultiTrack()
 {
     if (const SLanesPaneBase* pane = GetLanesPane())
-        if (const SMoveRecords* carried = pane->GetCarried())
-            InvalidateCarried(*carried);
-}
-
-void STrackItem::InvalidateCarried(const SMoveRecords& carried) const
-{
-    for (const SMoveTimes& record : carried.m_Records)
-        InvalidateRange(SRangeTime(record.m_MovedStart, record.m_MovedEnd), 1, 1);
+        if (const SCarryingDrag* carry = pane->GetCarryingDrag())
+            carry->InvalidateOn(*this);
 }
 
 // ----- the release and the other events -----

@@ -353,11 +353,12 @@ TEST_F(HeaderColumn, RemovingALaneEndsAMoveAcrossLanes)
     AddTrack(m_Document);
     AddTrack(m_Document);
     Panes& panes = Open();
-    panes.lanes.SetMovingElements(true);
     auto carrying = std::make_unique<CarryingDrag>(std::deque<SMoveTimes>(1));
     carrying->GetCarried().m_Anchor = 0;
+    carrying->SetMovingAcross(true);
     panes.lanes.GetDrags().Begin(std::move(carrying), SPoint(0, 0), SBitFlags());
     ASSERT_NE(panes.lanes.GetMoveAnchor(), nullptr);
+    ASSERT_TRUE(panes.lanes.IsMovingElements());
     panes.headers.RemoveTrackRow(&panes.Header(1));
     EXPECT_FALSE(panes.lanes.IsMovingElements());
     EXPECT_TRUE(panes.lanes.GetMoveTimes().empty());

@@ -510,7 +510,7 @@ TEST_F(TrackLaneTest, SizingAndMovingShowWhereTheElementWillBe)
     record.m_InnerTimes = {0.5};
     record.m_SnappedTime = 5.5;
     rig.pane.GetDrags().Begin(std::make_unique<CarryingDrag>(std::deque<SMoveTimes>{record}), SPoint(0, 0), SBitFlags());
-    rig.pane.SetDropTargetItem(&lane);
+    rig.pane.GetCarryingDrag()->SetTarget(&lane);
     image = rig.Paint();
     EXPECT_EQ(image.getPixelAt(530, 50), fill);
     EXPECT_TRUE(lanes::Near(image.getPixelAt(549, 50), lanes::Over(Palette().m_ElementFill, Palette().m_MoveBlockHighlight)));
@@ -523,7 +523,7 @@ TEST_F(TrackLaneTest, SizingAndMovingShowWhereTheElementWillBe)
     // A locked track shows no feedback.
     m_Track->SetLocked(true);
     EXPECT_EQ(rig.Paint().getPixelAt(530, 50), Juce(Palette().m_LaneBackground));
-    rig.pane.SetDropTargetItem(nullptr);
+    rig.pane.GetCarryingDrag()->SetTarget(nullptr);
     rig.pane.GetDrags().Abort();
 }
 } // namespace
