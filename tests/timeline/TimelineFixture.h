@@ -27,6 +27,10 @@ public:
         GetCarried().m_Records = std::move(records);
     }
     SCarryingDrag* GetCarrying() noexcept override { return this; }
+    void DrawFeedback(SDraw& draw, const STimelineItem* row, const SRect& clip) const override
+    {
+        DrawCarried(draw, row, clip);
+    }
 
 protected:
     bool OnMotion(const SPoint&) override { return true; }

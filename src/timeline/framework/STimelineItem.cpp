@@ -69,3 +69,41 @@ long STimelineItem::GetPos(const STime& t) const
 {
     return m_pView != nullptr ? m_pView->TimeToPos(t) : 0;
 }
+
+// ----- the live drag of the view -----
+
+STimelineDrag* STimelineItem::GetLiveDrag() const noexcept
+{
+    return m_pView != nullptr ? m_pView->GetDrags().GetActive() : nullptr;
+}
+
+STimelineDrag* STimelineItem::GetOwnDrag() const noexcept
+{
+    STimelineDrag* drag = GetLiveDrag();
+    return drag != nullptr && drag->GetItem() == this ? drag : nullptr;
+}
+
+bool STimelineItem::IsMovingContents() const
+{
+    const STimelineDrag* drag = GetLiveDrag();
+    return drag != nullptr && drag->IsMovingContentsOf(*this);
+}
+
+bool STimelineItem::IsSizingContents() const
+{
+    const STimelineDrag* drag = GetLiveDrag();
+    return drag != nullptr && drag->IsSizingContentsOf(*this);
+}
+
+void STimelineItem::DrawDragFeedback(SDraw& draw, const SRect& clip) const
+{
+    if (const STimelineDrag* drag = GetLiveDrag())
+        drag->DrawFeedback(draw, this, clip);
+}
+
+bool STimelineItem::AdjustDragCursor(const SPoint& p) const
+{
+    const STimelineDrag* drag = GetLiveDrag();
+    return drag != nullptr &&
+           STimelineDrag::SetCursor(drag->GetRowCursor(*this, p), m_pView != nullptr ? m_pView->GetComponent() : nullptr);
+}

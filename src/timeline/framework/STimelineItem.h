@@ -10,6 +10,7 @@
 #include "foundation/types/SRect.h"
 
 class SDraw;
+class STimelineDrag;
 class STimelineView;
 
 /** The kind of an item, as GetItemTagFromPoint answers it. */
@@ -77,8 +78,9 @@ public:
     virtual bool OnInvalidEvent(const SPoint&, bool /*inside*/) { return false; }
     virtual void RefreshSnapPoints() {}
     virtual bool AdjustCursor(const SPoint&) { return false; }
-    virtual bool IsMovingContents() const { return false; }
-    virtual bool IsSizingContents() const { return false; }
+    /** The live drag of the pane moves (or sizes) contents of the row; the drag answers. */
+    virtual bool IsMovingContents() const;
+    virtual bool IsSizingContents() const;
     /** A track's change-flag word (or a button's kind); whether the item handled it. */
     virtual bool NotifyChange(unsigned long) { return false; }
 
@@ -119,6 +121,15 @@ public:
     /** A red, green or blue of −1 means the row has no background of its own. */
     void SetBackgroundColor(const SColor& color) noexcept { m_Background = color; }
     bool IsShown() const noexcept { return m_bShown; }
+
+    /** The live drag of the item's view; null without one (or without a view). */
+    STimelineDrag* GetLiveDrag() const noexcept;
+    /** The live drag when it was pressed on this item, else null. */
+    STimelineDrag* GetOwnDrag() const noexcept;
+    /** The live drag's feedback on this row, drawn over the clip; nothing without a drag. */
+    void DrawDragFeedback(SDraw& draw, const SRect& clip) const;
+    /** The pointer the live drag asks for at p over this row; false when it leaves the choice to the row. */
+    bool AdjustDragCursor(const SPoint& p) const;
 
     /** Whether a colour says "no background of its own". */
     static bool HasNoBackground(const SColor& color) noexcept

@@ -71,3 +71,13 @@ void SCarryingDrag::InvalidateOn(const STrackItem& lane) const
     for (const SMoveTimes& record : m_Carried.m_Records)
         InvalidateBlock(lane, record, true);
 }
+
+void SCarryingDrag::DrawCarried(SDraw& draw, const STimelineItem* row, const SRect& clip) const
+{
+    if (row == nullptr)
+        return;
+    if (row == m_pSource)
+        m_pSource->DrawOldMoveBlocks(draw, clip);
+    if (row == m_pTarget)
+        m_pTarget->DrawNewMoveBlocks(draw, clip, m_Carried, true);
+}

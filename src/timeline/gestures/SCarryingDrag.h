@@ -15,6 +15,10 @@
 #include "foundation/types/SRect.h"
 #include "timeline/lanes/SMoveTimes.h"
 
+class SDraw;
+class SQVRViewController;
+class SSeqTrack;
+class STimelineItem;
 class STimelineView;
 class STrackItem;
 
@@ -44,6 +48,9 @@ public:
     /** Where the held block's start lands; none until a step places it. */
     const std::optional<STime>& GetDropTime() const noexcept { return m_DropTime; }
     void SetDropTime(const STime& t) noexcept { m_DropTime = t; }
+    /** Whether the last step found a place for the blocks (a drag from another window asks). */
+    bool HasPlace() const noexcept { return m_bHasPlace; }
+    void SetHasPlace(bool placed) noexcept { m_bHasPlace = placed; }
     /** The blocks are previewed below the lowest lane. */
     bool IsShowingBlocks() const noexcept { return m_bShowingBlocks; }
     void SetShowingBlocks(bool show) noexcept { m_bShowingBlocks = show; }
@@ -70,9 +77,16 @@ public:
     std::optional<STime> PlaceOn(const STrackItem& lane, const SPoint& p, const SBitFlags& flags);
     /** Repaints, one pixel wider, where the carried blocks show on the lane. */
     void InvalidateOn(const STrackItem& lane) const;
+    /** On the lane the move started in, the old places of its selected elements; on the lane that takes them, the blocks where they would land. */
+    void DrawCarried(SDraw& draw, const STimelineItem* row, const SRect& clip) const;
+
+    /** Whether the carried blocks may go into the target track, as the view controller answers; false by default. */
+    virtual bool MayLandOn(SSeqTrack*, const SQVRViewController&) const { return false; }
+    /** The release's one edit where the blocks show; whether it was made. Nothing by default. */
+    virtual bool Land(const SPoint&) { return false; }
 
 protected:
-    ~SCarryingDrag() = default;
+    virtual ~SCarryingDrag() = default;
 
     /**
         The offset that brings the held block's start to the pointer less the grab offset on
@@ -95,6 +109,7 @@ private:
     long m_lGrabOffset = 0;
     std::optional<STime> m_DropTime;
     bool m_bShowingBlocks = false;
+    bool m_bHasPlace = false;
     std::optional<STime> m_LeftMost;
     std::optional<STime> m_RightMost;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/controllers/SQVRViewController.h"
+#include "timeline/lanes/SLanesPaneBase.h"
 #include "timeline/lanes/STrackItem.h"
 
 SEdgeTrimDrag::SEdgeTrimDrag(STrackItem& lane, SElementPtr element, bool left)
@@ -15,6 +16,20 @@ SEdgeTrimDrag::SEdgeTrimDrag(STrackItem& lane, SElementPtr element, bool left)
 void SEdgeTrimDrag::Step(const SPoint& p, bool, STime& time)
 {
     GetLane().SizeElement(p, time, GetFlags(), m_pElement, m_bLeft, m_Shown);
+}
+
+void SEdgeTrimDrag::DrawFeedback(SDraw& draw, const STimelineItem* row, const SRect& clip) const
+{
+    if (!IsOwnLane(row) || !m_Shown)
+        return;
+    // Beyond the left edge or short of the right one the element grows.
+    const STrackItem& lane = GetLane();
+    const STime shown = *m_Shown;
+    const STime edge = m_bLeft ? m_pElement->GetStart() : m_pElement->GetEnd();
+    const bool drawn = shown < edge ? lane.DrawSizeBlock(draw, clip, SRangeTime(shown, edge), m_bLeft)
+                                    : lane.DrawSizeBlock(draw, clip, SRangeTime(edge, shown), !m_bLeft);
+    if (const SLanesPaneBase* pane = drawn ? GetPane() : nullptr)
+        pane->DrawTooltipElement(m_pElement->GetStart(), shown - m_pElement->GetStart());
 }
 
 void SEdgeTrimDrag::OnFinish(const SPoint&)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/controllers/SQVRViewController.h"
+#include "sequence/tracks/SSeqTrack.h"
 #include "sequence/tracks/SSeqTrackEdit.h"
 #include "timeline/framework/SJuceTimelineViewBase.h"
 #include "timeline/lanes/SLanesPaneBase.h"
@@ -217,6 +218,44 @@ std::optional<STime> SElementMoveDrag::PlaceWithin(const SPoint& p, STime& time)
     return offset;
 }
 
+// ----- what the lanes show -----
+
+void SElementMoveDrag::DrawFeedback(SDraw& draw, const STimelineItem* row, const SRect& clip) const
+{
+    if (IsMovingAcross())
+    {
+        DrawCarried(draw, row, clip);
+        return;
+    }
+    const auto* lane = dynamic_cast<const STrackItem*>(row);
+    if (const SMoveRecords* records = lane != nullptr ? GetLaneRecords(*lane) : nullptr)
+    {
+        lane->DrawOldMoveBlocks(draw, clip);
+        lane->DrawNewMoveBlocks(draw, clip, *records, records->m_bShowMoved);
+    }
+}
+
+bool SElementMoveDrag::IsMovingContentsOf(const STimelineItem& row) const
+{
+    const SMoveRecords* records = IsOwnLane(&row) ? GetLaneRecords(GetLane()) : nullptr;
+    return records != nullptr && records->m_bShowMoved;
+}
+
+STimelineDrag::eRowCursor SElementMoveDrag::GetRowCursor(const STimelineItem& row, const SPoint&) const
+{
+    const auto* lane = dynamic_cast<const STrackItem*>(&row);
+    if (IsMovingAcross() || (lane != nullptr && GetLaneRecords(*lane) != nullptr))
+        return eRowCursor::kOpenHand;
+    return eRowCursor::kRow;
+}
+
+bool SElementMoveDrag::MayLandOn(SSeqTrack* target, const SQVRViewController& view) const
+{
+    const STrackItem* lane = GetSource();
+    auto* source = lane != nullptr ? dynamic_cast<SSeqTrack*>(lane->GetTrack().get()) : nullptr;
+    return source != nullptr && view.IsValidInsertElements(source, target, true);
+}
+
 // ----- the release and the abort -----
 
 void SElementMoveDrag::ReleaseLanes()
@@ -245,7 +284,7 @@ void SElementMoveDrag::FinishWithin(const SPoint& p)
         pane->SetShiftClickAnchor(p);
 }
 
-bool SElementMoveDrag::Land() const
+bool SElementMoveDrag::Land(const SPoint&)
 {
     SQVRViewController* view = GetLane().GetViewController();
     const STrackItem* sourceLane = GetSource();
@@ -281,7 +320,7 @@ void SElementMoveDrag::FinishAcross(const SPoint& p)
     const bool outside =
         !view.IsEmpty() && !SRect(view.Left(), view.Top(), view.Right() + 1, view.Bottom() + 1).PtInRect(at);
     pane->EndCarry(*this);
-    if (outside || !Land())
+    if (outside || !Land(p))
     {
         // Released outside the visible lanes, or nowhere to land: the move is cancelled.
         GetLane().Invalidate();

@@ -30,7 +30,22 @@ public:
     /** The blocks the lane moves within the lanes; null when it moves none. */
     const SMoveRecords* GetLaneRecords(const STrackItem& lane) const;
     /** A move carries its blocks once it is set up to leave its lane; within the lanes each lane holds its own. */
-    SCarryingDrag* GetCarrying() noexcept override { return m_bAcross ? this : nullptr; }
+    SCarryingDrag* GetCarrying() noexcept override { return IsMovingAcross() ? this : nullptr; }
+
+    /** Within the lanes, each lane's old places shaded and its blocks where they show; across them, the carried blocks. */
+    void DrawFeedback(SDraw& draw, const STimelineItem* row, const SRect& clip) const override;
+    /** The pressed lane's blocks show at their moved place. */
+    bool IsMovingContentsOf(const STimelineItem& row) const override;
+    /** The open hand over every lane of a move across the lanes, and over each lane whose blocks move within them. */
+    eRowCursor GetRowCursor(const STimelineItem& row, const SPoint& p) const override;
+    /** The source lane's track may go into the target, as the view controller answers. */
+    bool MayLandOn(SSeqTrack* target, const SQVRViewController& view) const override;
+    /**
+        The release of a move that left its lane, through the view controller: within the
+        source lane a slide (Alt copies), onto another lane a move (Alt copies); false when it
+        has nowhere to land.
+    */
+    bool Land(const SPoint& p) override;
 
 protected:
     void Step(const SPoint& p, bool first, STime& time) override;
@@ -55,8 +70,7 @@ private:
     void ReleaseLanes();
     void FinishWithin(const SPoint& p);
     void FinishAcross(const SPoint& p);
-    /** The release of a move that left its lane, through the view controller; false when it has nowhere to land. */
-    bool Land() const;
+
 
     bool m_bSetUp = false;
     bool m_bInert = false;

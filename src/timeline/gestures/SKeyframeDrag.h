@@ -22,6 +22,13 @@ public:
     /** The shown time of a slid keyframe; none until the first step past the threshold takes it up. */
     const std::optional<STime>& GetShownTime() const noexcept { return m_Shown; }
 
+    /** A keyframe taken up shows on its lane where it would land. */
+    void DrawFeedback(SDraw& draw, const STimelineItem* row, const SRect& clip) const override;
+    eRowCursor GetRowCursor(const STimelineItem& row, const SPoint&) const override
+    {
+        return IsOwnLane(&row) && m_Shown ? eRowCursor::kOpenHand : eRowCursor::kRow;
+    }
+
 protected:
     void Step(const SPoint& p, bool first, STime& time) override;
     void OnFinish(const SPoint& p) override;

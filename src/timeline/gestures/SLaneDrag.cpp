@@ -12,6 +12,11 @@ STimelineItem* SLaneDrag::GetItem() const noexcept
     return &m_Lane;
 }
 
+bool SLaneDrag::IsOwnLane(const STimelineItem* row) const noexcept
+{
+    return row == &m_Lane;
+}
+
 SLanesPaneBase* SLaneDrag::GetPane() const
 {
     return dynamic_cast<SLanesPaneBase*>(m_Lane.GetView());

@@ -19,6 +19,8 @@ protected:
 
     /** The lanes pane holding the lane, or null. */
     SLanesPaneBase* GetPane() const;
+    /** Whether the row is the drag's own lane. */
+    bool IsOwnLane(const STimelineItem* row) const noexcept;
     /**
         One step of the gesture at the held point; first is the motion that passed the
         threshold. A time of 0 or more left in time moves the playhead with the drag.

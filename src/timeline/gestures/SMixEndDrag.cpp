@@ -2,6 +2,8 @@
 
 #include "timeline/gestures/SMixEndDrag.h"
 
+#include "sequence/automation/SParamBase.h"
+#include "timeline/lanes/SLanesPaneBase.h"
 #include "timeline/lanes/STrackGroup.h"
 
 SMixEndDrag::SMixEndDrag(STrackGroup& lane, std::shared_ptr<const SParamBase> mix)
@@ -12,6 +14,19 @@ SMixEndDrag::SMixEndDrag(STrackGroup& lane, std::shared_ptr<const SParamBase> mi
 void SMixEndDrag::Step(const SPoint& p, bool, STime& time)
 {
     m_Group.SizeMix(p, time, GetFlags(), *m_pMix, m_Shown);
+}
+
+void SMixEndDrag::DrawFeedback(SDraw& draw, const STimelineItem* row, const SRect& clip) const
+{
+    if (!IsOwnLane(row))
+        return;
+    const STime start = m_pMix->GetStart(false);
+    const STime end = m_pMix->GetEnd(false);
+    const STime shown = m_Shown.value_or(STime(-1.0));
+    const bool drawn = shown < end ? m_Group.DrawSizeMix(draw, clip, SRangeTime(shown, end), false)
+                                   : m_Group.DrawSizeMix(draw, clip, SRangeTime(end, shown), true);
+    if (const SLanesPaneBase* pane = drawn ? GetPane() : nullptr)
+        pane->DrawTooltipElement(start, shown - start);
 }
 
 void SMixEndDrag::OnFinish(const SPoint&)

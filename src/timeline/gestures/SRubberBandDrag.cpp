@@ -3,6 +3,14 @@
 #include "timeline/gestures/SRubberBandDrag.h"
 
 #include "timeline/lanes/SLanesPaneBase.h"
+#include "ui/draw/SDraw.h"
+#include "ui/look/SColorMgr.h"
+
+void SRubberBandDrag::DrawFeedback(SDraw& draw, const STimelineItem* row, const SRect&) const
+{
+    if (row == nullptr && !m_Rect.IsEmpty())
+        draw.DrawFrameBox(m_Rect, SColorMgr::Get().m_ElementOutlineSelected);
+}
 
 bool SRubberBandDrag::OnMotion(const SPoint& p)
 {

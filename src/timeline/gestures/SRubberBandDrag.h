@@ -19,6 +19,8 @@ public:
 
     /** The band, normalised; empty before the first motion. */
     const SRect& GetRect() const noexcept { return m_Rect; }
+    /** Over the lanes, the band's frame. */
+    void DrawFeedback(SDraw& draw, const STimelineItem* row, const SRect& clip) const override;
 
 protected:
     bool OnMotion(const SPoint& p) override;

@@ -9,6 +9,7 @@
 #include "foundation/prefs/SUserPrefs.h"
 #include "timeline/framework/SJuceTimelineViewBase.h"
 #include "timeline/framework/STimelineView.h"
+#include "ui/controls/SCursor.h"
 
 void STimelineDrag::Start(const SPoint& p, const SBitFlags& flags)
 {
@@ -85,4 +86,18 @@ bool STimelineDrag::Snap(SSnapMgr* snaps, const STimelineView* view, unsigned lo
         return false;
     t = item->m_Time;
     return true;
+}
+
+bool STimelineDrag::SetCursor(eRowCursor cursor, juce::Component* host)
+{
+    switch (cursor)
+    {
+    case eRowCursor::kRow: return false;
+    case eRowCursor::kKeep: return true;
+    case eRowCursor::kOpenHand: SCursor::SetOpenHandCursor(host); return true;
+    case eRowCursor::kResizeLeftRight: SCursor::SetResizeLeftRightCursor(host); return true;
+    case eRowCursor::kResizeUpDown: SCursor::SetResizeUpDownCursor(host); return true;
+    case eRowCursor::kHidden: SCursor::SetNoCursor(host); return true;
+    }
+    return false;
 }

@@ -7,6 +7,11 @@
 // a gesture must pass before it changes anything (each gesture gives its own distance and
 // axes), the band of 100 px above and below a row that a drag follows, snapping through the
 // project's snap manager and the question whether the host should auto-scroll.
+//
+// While it is live a drag is the one source of what the rows show of the gesture: a row or a
+// pane never asks which kind of drag is live, it asks the drag what it shows on the row (its
+// feedback, drawn in the row's front pass or over the pane's rows), whether it moves, holds or
+// sizes the row's contents, which pointer the row shows and which row it carries elsewhere.
 
 #include <optional>
 
@@ -14,7 +19,12 @@
 #include "foundation/types/SRect.h"
 #include "foundation/time/STime.h"
 
+namespace juce
+{
+class Component;
+}
 class SCarryingDrag;
+class SDraw;
 class SSnapMgr;
 class STimelineItem;
 class STimelineView;
@@ -33,6 +43,17 @@ public:
     {
         long pixels = 0;   // 0: every motion passes
         eAxes axes = eAxes::kHorizontal;
+    };
+
+    /** The pointer over a row while a drag is live. */
+    enum class eRowCursor
+    {
+        kRow,               // the row chooses, as without a drag
+        kKeep,              // the pointer stays as it is
+        kOpenHand,
+        kResizeLeftRight,
+        kResizeUpDown,
+        kHidden
     };
 
     /** Pixels above a row's top and below its bottom within which a drag follows the pointer. */
@@ -76,6 +97,30 @@ public:
     virtual bool WantsAutoScroll() const { return m_bPastThreshold; }
     /** The blocks the drag carries across the lanes, while it carries some; null by default. */
     virtual SCarryingDrag* GetCarrying() noexcept { return nullptr; }
+
+    // ----- what rows and panes show of the live drag -----
+
+    /**
+        The gesture's feedback: on a row of the drag's pane, drawn in the row's front pass; with
+        no row, over the pane's rows once they are all drawn. Nothing by default.
+    */
+    virtual void DrawFeedback(SDraw&, const STimelineItem*, const SRect&) const {}
+    /** Contents of the row that the drag has taken up show at their moved place. */
+    virtual bool IsMovingContentsOf(const STimelineItem&) const { return false; }
+    /** The drag has taken up contents of the row, shown at their moved place or back at their own. */
+    virtual bool IsHoldingContentsOf(const STimelineItem& row) const { return IsMovingContentsOf(row); }
+    /** The drag sizes something of the row. */
+    virtual bool IsSizingContentsOf(const STimelineItem&) const { return false; }
+    /** The pointer the row shows at p while the drag is live; the row's own choice by default. */
+    virtual eRowCursor GetRowCursor(const STimelineItem&, const SPoint&) const { return eRowCursor::kRow; }
+    /** The row the drag carries to another place in its pane; none by default. */
+    virtual STimelineItem* GetMovedItem() const noexcept { return nullptr; }
+    /** Whether the drag keeps the row, so that the row's going ends it; the row it was pressed on by default. */
+    virtual bool Holds(const STimelineItem& row) const { return GetItem() == &row; }
+    /** A double click reached the drag's row while its press is held; nothing by default. */
+    virtual void DoubleClicked() {}
+    /** Sets the pointer on the host; false for kRow, which leaves it to the row. */
+    static bool SetCursor(eRowCursor cursor, juce::Component* host);
 
     /** The threshold test against the press point (or the origin set by SetOrigin). */
     bool PassesThreshold(const SPoint& p) const;

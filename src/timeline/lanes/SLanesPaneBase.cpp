@@ -72,11 +72,8 @@ bool SLanesPaneBase::IsMultiTrackElementsMove(const std::shared_ptr<SSeqTrackBas
 bool SLanesPaneBase::IsValidInsertElements(SSeqTrack* target) const
 {
     const SQVRViewController* view = GetViewController();
-    const STrackItem* lane = GetMoveSourceItem();
-    if (view == nullptr || lane == nullptr)
-        return false;
-    auto* source = dynamic_cast<SSeqTrack*>(lane->GetTrack().get());
-    return source != nullptr && view->IsValidInsertElements(source, target, true);
+    const SCarryingDrag* carry = GetCarryingDrag();
+    return view != nullptr && carry != nullptr && carry->MayLandOn(target, *view);
 }
 
 void SLanesPaneBase::CleanUpMoveElementsSameTrack()
@@ -101,20 +98,8 @@ void SLanesPaneBase::DrawSelectRect(bool on, const SPoint& anchor)
 {
     if (on)
         GetDrags().Begin(std::make_unique<SRubberBandDrag>(*this), anchor, SBitFlags());
-    else if (GetDrags().GetActiveAs<SRubberBandDrag>() != nullptr)
+    else if (const STimelineDrag* drag = GetDrags().GetActive(); drag != nullptr && drag->GetItem() == nullptr)
         GetDrags().Abort();
-}
-
-bool SLanesPaneBase::IsSelectRect() const
-{
-    return GetDrags().GetActiveAs<SRubberBandDrag>() != nullptr;
-}
-
-const SRect& SLanesPaneBase::GetSelectRect() const
-{
-    static const SRect none;
-    const SRubberBandDrag* band = GetDrags().GetActiveAs<SRubberBandDrag>();
-    return band != nullptr ? band->GetRect() : none;
 }
 
 void SLanesPaneBase::SetPlayheadPosElemDrag(const STime& time)

@@ -77,15 +77,15 @@ public:
     virtual bool FindMovePoint(unsigned long snapID, const SBitFlags& flags, STime& t) const;
     /** A move may leave its lane: no other audio track holds selected elements. */
     virtual bool IsMultiTrackElementsMove(const std::shared_ptr<SSeqTrackBase>& track) const;
-    /** The moved elements may go into the target: asked of the view controller for the source lane's track. */
-    virtual bool IsValidInsertElements(SSeqTrack* target) const;
+    /** The live carrying drag's blocks may go into the target, as the drag asks the view controller. */
+    bool IsValidInsertElements(SSeqTrack* target) const;
     /** Every track lane's move ends: the live gesture is aborted, and each lane's snap points are built again. */
     void CleanUpMoveElementsSameTrack();
     /** The group and audio lanes, in stack order. */
     std::vector<STrackItem*> GetTrackLanes() const;
     /** Every track lane selects the elements its rectangle meets and deselects the others. */
     virtual void SelectElementsInRect(const SRect& rect);
-    /** A lane starts (or ends) a rubber band at the point: a rubber-band drag begins (or aborts). */
+    /** A lane starts a rubber band at the point: a rubber-band drag begins; off, the pane's own live gesture aborts. */
     virtual void DrawSelectRect(bool on, const SPoint& anchor);
     /** The playhead follows a drag; negative times are ignored. */
     virtual void SetPlayheadPosElemDrag(const STime& time);
@@ -114,8 +114,6 @@ public:
     /** The pane's owner id in the project's snap manager; 0 until it registers. */
     unsigned long GetSnapID() const noexcept { return m_ulSnapID; }
     void SetSnapID(unsigned long id) noexcept { m_ulSnapID = id; }
-    /** The rubber band, normalised; empty when none is dragged. */
-    const SRect& GetSelectRect() const;
     /** The live gesture aborts (its feedback goes with it) and the playhead stops following a drag; the shift-click anchor stays. */
     virtual void ClearLocalData();
     /** The live drag aborts first, so no drag keeps a lane that is gone. */
@@ -127,8 +125,6 @@ public:
     void SetShiftClickAnchor(const SPoint& p) noexcept { m_ShiftClickAnchor = p; }
     /** Where the held block's start lands; none when unknown or without a carrying drag. */
     std::optional<STime> GetDropTime() const;
-    /** A rubber band is being dragged. */
-    bool IsSelectRect() const;
 
 private:
     /** Calls act(lane) for every group and audio lane in stack order. */

@@ -185,21 +185,9 @@ void STimelineViewElements::InvalidatePlayheadPos() const
 void STimelineViewElements::Draw(SDraw& draw, const SRect& clip) const
 {
     SLanesPaneBase::Draw(draw, clip);
-    const SRect view = GetViewRect();
-    const SColorMgr& colors = SColorMgr::Get();
-    if (IsShowMoveBlocks())
-    {
-        for (const SMoveTimes& record : GetMoveTimes())
-        {
-            SRect block = GetMoveBlockRect(record);
-            STimelineDrawHelper::AdjustMaxDrawRect(view, block);
-            STimelineDrawHelper::DrawMoveBlock(draw, block, colors.m_ElementOutlineSelected, colors.m_ElementFill);
-        }
-    }
-    else if (IsSelectRect() && !GetSelectRect().IsEmpty())
-    {
-        draw.DrawFrameBox(GetSelectRect(), colors.m_ElementOutlineSelected);
-    }
+    // The live gesture's feedback over the lanes: a drag's preview below them, a rubber band.
+    if (const STimelineDrag* drag = GetDrags().GetActive())
+        drag->DrawFeedback(draw, nullptr, clip);
     const long x = TimeToPos(m_PlayheadTime);
     draw.DrawBox(SRect(x, clip.Top(), x + 1, clip.Bottom()), SColorMgr::Get().m_Playhead);
     m_lLastPlayheadPos = x;
@@ -321,7 +309,9 @@ bool STimelineViewElements::IsValidDropAtPos(const SPoint& p, const SBitFlags& f
 {
     if (container == nullptr)
         return false;
-    if (ActiveDrop() == nullptr)
+    // A carrying drag without a source lane is a drag from another window.
+    const SCarryingDrag* carry = GetCarryingDrag();
+    if (carry == nullptr || carry->GetSource() != nullptr)
     {
         SCueInfo* cue = nullptr;
         SSoundFile* file = nullptr;
@@ -352,7 +342,7 @@ bool STimelineViewElements::IsValidDropAtPos(const SPoint& p, const SBitFlags& f
             default: return false;
         }
         // The drag starts first (a gesture still live ends), then its blocks are set up.
-        GetDrags().Begin(std::make_unique<SDropDrag>(*this, cue, file, track), p, flags);
+        GetDrags().Begin(std::make_unique<SDropDrag>(*this, cue, file, track, container->GetFlag()), p, flags);
         if (track != nullptr)
             SetupDragDrop(track);
         else if (file != nullptr)
@@ -361,8 +351,8 @@ bool STimelineViewElements::IsValidDropAtPos(const SPoint& p, const SBitFlags& f
             SetupDragDrop(cue, length);
     }
     GetDrags().Motion(p, flags);
-    const SDropDrag* drop = ActiveDrop();
-    return drop != nullptr && drop->IsValid();
+    const SCarryingDrag* drop = GetCarryingDrag();
+    return drop != nullptr && drop->HasPlace();
 }
 
 bool STimelineViewElements::DropAtPos(const SPoint& p, const SBitFlags& flags, const SDragDropContainer* container)
@@ -370,49 +360,13 @@ bool STimelineViewElements::DropAtPos(const SPoint& p, const SBitFlags& flags, c
     // A drop that no drag step announced is set up here first, so it never lands at −1.
     if (container == nullptr || !IsValidDropAtPos(p, flags, container))
         return false;
-    SQVRViewController* view = GetViewController();
-    const SDropDrag* drop = ActiveDrop();
+    SCarryingDrag* drop = GetCarryingDrag();
     const std::optional<STime> dropTime = GetDropTime();
-    if (view == nullptr || drop == nullptr || !dropTime || dropTime->GetSeconds() < -STime::kTolerance)
+    if (GetViewController() == nullptr || drop == nullptr || !dropTime || dropTime->GetSeconds() < -STime::kTolerance)
         return false;
-    const STrackItem* targetLane = GetDropTargetItem();
-    const std::shared_ptr<SSeqTrackBase> target =
-        targetLane != nullptr && targetLane->GetHeader() != nullptr ? targetLane->GetTrack() : nullptr;
-    const std::shared_ptr<SSeqTrackBase> position = GetPositionTrack(p);
-    bool dropped = false;
-    switch (container->GetKind())
-    {
-        case SDragDropContainer::kKindCue:
-            dropped = drop->GetCue() != nullptr &&
-                      view->InsertCueIntoTrack(drop->GetCue(), target, *dropTime, STime(-1.0), position);
-            break;
-        case SDragDropContainer::kKindSoundFile:
-            dropped = drop->GetSoundFile() != nullptr &&
-                      view->InsertSoundFileIntoTrack(drop->GetSoundFile(), target, *dropTime, STime(-1.0), position);
-            break;
-        case SDragDropContainer::kKindTrack:
-        {
-            if (drop->GetTrack() == nullptr)
-                break;
-            // The insertion places the track's elements from its own 0 on. Below the lanes the
-            // drop time is that 0; a lane that took the blocks showed the first element at the
-            // drop time, so its 0 lies that element's start earlier (never before the start).
-            STime origin = *dropTime;
-            if (targetLane != nullptr && GetMoveAnchor() != nullptr)
-                origin = std::max(STime(0.0), origin - GetMoveAnchor()->m_Start);
-            dropped = view->InsertTrackIntoTrack(drop->GetTrack(), target, origin, false, true, true, position,
-                                                 container->GetFlag());
-            break;
-        }
-        default: break;
-    }
+    const bool dropped = drop->Land(p);
     GetDrags().Finish(p, flags);
     return dropped;
-}
-
-const SDropDrag* STimelineViewElements::ActiveDrop() const
-{
-    return GetDrags().GetActiveAs<SDropDrag>();
 }
 
 std::shared_ptr<SSeqTrackBase> STimelineViewElements::GetPositionTrack(const SPoint& p) const
@@ -421,25 +375,6 @@ std::shared_ptr<SSeqTrackBase> STimelineViewElements::GetPositionTrack(const SPo
         return target->GetHeader() != nullptr ? target->GetTrack() : nullptr;
     const STrackItem* lane = TrackLaneAt(p);
     return lane != nullptr ? lane->GetTrack() : nullptr;
-}
-
-bool STimelineViewElements::IsValidInsertElements(SSeqTrack* target) const
-{
-    if (GetMoveSourceItem() != nullptr)
-        return SLanesPaneBase::IsValidInsertElements(target);
-    const SQVRViewController* view = GetViewController();
-    if (view == nullptr)
-        return false;
-    const SDropDrag* drop = ActiveDrop();
-    if (drop == nullptr)
-        return false;
-    if (drop->GetCue() != nullptr)
-        return view->IsValidInsertElements(drop->GetCue(), target);
-    if (drop->GetSoundFile() != nullptr)
-        return view->IsValidInsertElements(drop->GetSoundFile(), target);
-    if (drop->GetTrack() != nullptr)
-        return view->IsValidInsertElements(drop->GetTrack(), target, false);
-    return false;
 }
 
 void STimelineViewElements::SetPlayheadPosElemDrag(const STime& time)

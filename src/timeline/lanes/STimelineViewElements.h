@@ -81,8 +81,6 @@ public:
     bool DropAtPos(const SPoint& p, const SBitFlags& flags, const SDragDropContainer* container);
     /** The drag from outside left the pane or was dropped: it ends, every preview goes. */
     void DragDropCleanUp() { ClearLocalData(); }
-    /** The live drag from another window, or null. */
-    const SDropDrag* ActiveDrop() const;
     /** One record as long as the length (the quick-fill default when not above 0). */
     bool SetupDragDrop(SCueInfo* cue, const STime& length);
     bool SetupDragDrop(SSoundFile* file);
@@ -90,8 +88,6 @@ public:
     bool SetupDragDrop(SSeqTrack* track);
     /** The drop target's track, else the track of the group or audio lane under the point; empty without a header. */
     std::shared_ptr<SSeqTrackBase> GetPositionTrack(const SPoint& p) const;
-    /** What is moved or dragged may go into the target track, as the view controller answers. */
-    bool IsValidInsertElements(SSeqTrack* target) const override;
     /** The playhead follows the drag: drawn here, moved through the view controller. */
     void SetPlayheadPosElemDrag(const STime& time) override;
 

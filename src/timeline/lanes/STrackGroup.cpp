@@ -8,7 +8,6 @@
 #include "sequence/tracks/STrackChange.h"
 #include "timeline/framework/STimelineDrawHelper.h"
 #include "timeline/framework/STimelineImage.h"
-#include "timeline/gestures/SMixEndDrag.h"
 #include "timeline/headers/STimelineLabelItem.h"
 #include "timeline/lanes/SLanesPaneBase.h"
 #include "ui/draw/SDraw.h"
@@ -235,26 +234,11 @@ void STrackGroup::DrawMixesMiddle(SDraw& draw, const SRect& clip, SElementBase& 
     });
 }
 
-void STrackGroup::DrawMoveAndSizeItems(SDraw& draw, const SRect& clip) const
-{
-    if (const auto* sizing = dynamic_cast<const SMixEndDrag*>(OwnDrag()))
-    {
-        const STime end = sizing->GetMix()->GetEnd(false);
-        const STime shown = ShownMixEnd(*sizing);
-        if (shown < end)
-            DrawSizeMix(draw, clip, SRangeTime(shown, end), false);
-        else
-            DrawSizeMix(draw, clip, SRangeTime(end, shown), true);
-        return;
-    }
-    STrackItem::DrawMoveAndSizeItems(draw, clip);
-}
-
-void STrackGroup::DrawSizeMix(SDraw& draw, const SRect& clip, const SRangeTime& range, bool grow) const
+bool STrackGroup::DrawSizeMix(SDraw& draw, const SRect& clip, const SRangeTime& range, bool grow) const
 {
     SRect r = MixRangeToMargin(range);
     if (r.IsEmpty() || !r.Intersect(clip))
-        return;
+        return false;
     STimelineDrawHelper::AdjustMaxDrawRect(DrawLimit(), r);
     if (grow)
     {
@@ -266,16 +250,14 @@ void STrackGroup::DrawSizeMix(SDraw& draw, const SRect& clip, const SRangeTime& 
     {
         draw.DrawRoundRect(r, Palette().m_SizeBlockShade, Palette().m_SizeBlockShade, 1);
     }
-    const auto* sizing = dynamic_cast<const SMixEndDrag*>(OwnDrag());
-    if (const SLanesPaneBase* pane = GetLanesPane(); pane != nullptr && sizing != nullptr)
-        pane->DrawTooltipElement(sizing->GetMix()->GetStart(false), ShownMixEnd(*sizing) - sizing->GetMix()->GetStart(false));
+    return true;
 }
 
-void STrackGroup::DrawSizeBlock(SDraw& draw, const SRect& clip, const SRangeTime& range, bool grow) const
+bool STrackGroup::DrawSizeBlock(SDraw& draw, const SRect& clip, const SRangeTime& range, bool grow) const
 {
     SRect r = RangeToMargin(range);
     if (r.IsEmpty() || !r.Intersect(clip))
-        return;
+        return false;
     if (grow)
     {
         SRect element = ElementRangeToMargin(range);
@@ -290,5 +272,5 @@ void STrackGroup::DrawSizeBlock(SDraw& draw, const SRect& clip, const SRangeTime
         STimelineDrawHelper::AdjustMaxDrawRect(DrawLimit(), r);
         DrawMoveSizeOldBlock(draw, r, Palette().m_SizeBlockShade, Palette().m_SizeBlockShade);
     }
-    DrawTrimTooltip();
+    return true;
 }

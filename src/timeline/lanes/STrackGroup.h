@@ -64,7 +64,6 @@ protected:
     void ProcessMouseKeyDown(const SPoint& p, const SBitFlags& flags) override;
     void ProcessMouseKeyDblClk(const SPoint& p, const SBitFlags& flags) override;
     void ProcessMouseRightKeyDown(const SPoint& p, const SBitFlags& flags) override;
-    bool AdjustMoveSizeCursor(const SPoint& p) override;
     bool AdjustBlockAreaCursor(const SPoint& p) override;
 
     void ProcessMixPtAreaClick(const SPoint& p, const SBitFlags& flags);
@@ -81,12 +80,12 @@ protected:
 
     void DrawBack(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range) const override;
     void DrawMiddle(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range) const override;
-    void DrawMoveAndSizeItems(SDraw& draw, const SRect& clip) const override;
-    void DrawSizeBlock(SDraw& draw, const SRect& clip, const SRangeTime& range, bool grow) const override;
+    bool DrawSizeBlock(SDraw& draw, const SRect& clip, const SRangeTime& range, bool grow) const override;
 
     void DrawMixesBack(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range) const;
     void DrawMixesMiddle(SDraw& draw, const SRect& clip, SElementBase& element) const;
-    void DrawSizeMix(SDraw& draw, const SRect& clip, const SRangeTime& range, bool grow) const;
+    /** The range a mix-end drag adds to the mix (grow) or takes away; whether any of it lay in the clip. */
+    bool DrawSizeMix(SDraw& draw, const SRect& clip, const SRangeTime& range, bool grow) const;
 
 private:
     /** The header's flag and a split above 0. */
@@ -96,8 +95,6 @@ private:
 
     /** The element whose mix track holds the point; null when none of the track's elements does. */
     SElementPtr OwnerOfMix(const SParamBase& mix) const;
-    /** Where the live mix-end drag shows the end; before the drag takes it up the strip is drawn from −1 s, as ever. */
-    static STime ShownMixEnd(const SMixEndDrag& drag);
 
     /** The mood picture all group lanes share. */
     std::shared_ptr<STimelineImage> m_pMoodIcon;

@@ -197,11 +197,6 @@ void STrackGroup::SizeMix(const SPoint& p, STime& time, const SBitFlags& flags, 
     time = *shown;
 }
 
-STime STrackGroup::ShownMixEnd(const SMixEndDrag& drag)
-{
-    return drag.GetShownEnd().value_or(STime(-1.0));
-}
-
 void STrackGroup::ReleaseSizingMix(const std::shared_ptr<const SParamBase>& mix, const std::optional<STime>& shown)
 {
     if (mix == nullptr || !shown)
@@ -244,16 +239,6 @@ void STrackGroup::ProcessMouseRightKeyDown(const SPoint& p, const SBitFlags& fla
     }
     ProcessMixKey(p, flags, false);
     Invalidate();
-}
-
-bool STrackGroup::AdjustMoveSizeCursor(const SPoint& p)
-{
-    if (dynamic_cast<const SMixEndDrag*>(OwnDrag()) != nullptr)
-    {
-        SCursor::SetResizeLeftRightCursor(GetView() != nullptr ? GetView()->GetComponent() : nullptr);
-        return true;
-    }
-    return STrackItem::AdjustMoveSizeCursor(p);
 }
 
 bool STrackGroup::AdjustBlockAreaCursor(const SPoint& p)

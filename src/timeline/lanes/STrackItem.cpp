@@ -17,7 +17,6 @@
 #include "timeline/framework/STimelineDrawHelper.h"
 #include "timeline/framework/STimelineImage.h"
 #include "timeline/framework/STimelineView.h"
-#include "timeline/gestures/SEdgeTrimDrag.h"
 #include "timeline/gestures/SKeyframeDrag.h"
 #include "timeline/gestures/SVolumePointDrag.h"
 #include "timeline/headers/STimelineLabelItem.h"
@@ -857,43 +856,14 @@ void STrackItem::DrawFront(SDraw& draw, const SRect& clip) const
 
 void STrackItem::DrawMoveAndSizeItems(SDraw& draw, const SRect& clip) const
 {
-    if (const auto* trim = dynamic_cast<const SEdgeTrimDrag*>(OwnDrag()); trim != nullptr && trim->GetShownTime())
-    {
-        // Beyond the left edge or short of the right one the element grows.
-        const STime shown = *trim->GetShownTime();
-        const bool left = trim->IsLeft();
-        const STime b = left ? trim->GetElement()->GetStart() : trim->GetElement()->GetEnd();
-        if (shown < b)
-            DrawSizeBlock(draw, clip, SRangeTime(shown, b), left);
-        else
-            DrawSizeBlock(draw, clip, SRangeTime(b, shown), !left);
-        return;
-    }
-    if (const SMoveRecords* moved = MovedRecords())
-    {
-        DrawOldMoveBlocks(draw, clip);
-        DrawNewMoveBlocks(draw, clip, moved->m_bShowMoved, false);
-        return;
-    }
-    if (const SKeyframeDrag* sliding = SlidingKeyframeDrag())
-    {
-        DrawSectionKeyframe(draw, *sliding->GetShownTime(), TrackItemPalette().m_SectionKeyframe, SRect(), SString(), false);
-        return;
-    }
-    const SLanesPaneBase* pane = GetLanesPane();
-    if (pane == nullptr)
-        return;
-    if (pane->GetMoveSourceItem() == this)
-        DrawOldMoveBlocks(draw, clip);
-    if (pane->GetDropTargetItem() == this)
-        DrawNewMoveBlocks(draw, clip, true, true);
+    DrawDragFeedback(draw, clip);
 }
 
-void STrackItem::DrawSizeBlock(SDraw& draw, const SRect& clip, const SRangeTime& range, bool grow) const
+bool STrackItem::DrawSizeBlock(SDraw& draw, const SRect& clip, const SRangeTime& range, bool grow) const
 {
     SRect r = RangeToMargin(range);
     if (r.IsEmpty() || !r.Intersect(clip))
-        return;
+        return false;
     STimelineDrawHelper::AdjustMaxDrawRect(DrawLimit(), r);
     if (grow)
     {
@@ -904,24 +874,11 @@ void STrackItem::DrawSizeBlock(SDraw& draw, const SRect& clip, const SRangeTime&
     {
         draw.DrawRoundRect(r, TrackItemPalette().m_SizeBlockShade, TrackItemPalette().m_SizeBlockShade, 1);
     }
-    DrawTrimTooltip();
-}
-
-void STrackItem::DrawTrimTooltip() const
-{
-    const auto* trim = dynamic_cast<const SEdgeTrimDrag*>(OwnDrag());
-    const SLanesPaneBase* pane = GetLanesPane();
-    if (pane == nullptr || trim == nullptr || !trim->GetShownTime())
-        return;
-    const STime start = trim->GetElement()->GetStart();
-    pane->DrawTooltipElement(start, *trim->GetShownTime() - start);
+    return true;
 }
 
 void STrackItem::DrawOldMoveBlocks(SDraw& draw, const SRect& clip) const
 {
-    const SLanesPaneBase* pane = GetLanesPane();
-    if (MovedRecords() == nullptr && (pane == nullptr || !pane->IsMovingElements()))
-        return;
     const SRect limit = DrawLimit();
     ForEachVisibleElement(clip, [&](SElementBase& element, const SRangeTime& range) {
         if (!element.IsSelected())
@@ -932,17 +889,12 @@ void STrackItem::DrawOldMoveBlocks(SDraw& draw, const SRect& clip) const
     });
 }
 
-void STrackItem::DrawNewMoveBlocks(SDraw& draw, const SRect& clip, bool showMoved, bool fromPane) const
+void STrackItem::DrawNewMoveBlocks(SDraw& draw, const SRect& clip, const SMoveRecords& records, bool showMoved) const
 {
     const SLanesPaneBase* pane = GetLanesPane();
-    if (fromPane && pane == nullptr)
-        return;
-    static const SMoveRecords none;
-    const SMoveRecords* moved = fromPane ? nullptr : MovedRecords();
-    const std::deque<SMoveTimes>& records = fromPane ? pane->GetMoveTimes() : (moved != nullptr ? *moved : none).m_Records;
-    const SMoveTimes* held = fromPane ? pane->GetMoveAnchor() : (moved != nullptr ? moved->GetAnchor() : nullptr);
+    const SMoveTimes* held = records.GetAnchor();
     const SRect limit = DrawLimit();
-    for (const SMoveTimes& record : records)
+    for (const SMoveTimes& record : records.m_Records)
     {
         const SRangeTime range = showMoved ? SRangeTime(record.m_MovedStart, record.m_MovedEnd)
                                            : SRangeTime(record.m_Start, record.m_End);

@@ -33,9 +33,10 @@ class STimelineImage;
 
 class STrackItem : public STimelineElementItem
 {
-    // The lane's gestures: each press's hit test starts one; each keeps its own state, which the
-    // lane's steps run on and its drawing reads from the live drag, and ends in one
-    // view-controller call.
+    // The lane's gestures: each press's hit test starts one; each keeps its own state, does its
+    // own arithmetic on the lane's geometry, draws its feedback on the lanes with their drawing
+    // pieces and ends in one view-controller call.
+    friend class SCarryingDrag;
     friend class SEdgeTrimDrag;
     friend class SElementMoveDrag;
     friend class SKeyframeDrag;
@@ -71,10 +72,6 @@ public:
     void DrawBackground(SDraw& draw, const SRect& itemRect, const SRect& clip, bool selected) const override;
     /** With a header, the back pass fills the whole lane in the lane colour (opaque in the palette). */
     bool IsOpaque() const override;
-    /** The lane's gesture is live with records held and the blocks shown at their moved place. */
-    bool IsMovingContents() const override;
-    /** The lane's edge trim is the live gesture. */
-    bool IsSizingContents() const override;
 
     // ----- the mouse, in the pane's coordinates -----
 
@@ -183,6 +180,7 @@ protected:
     virtual void ProcessMouseKeyDown(const SPoint& p, const SBitFlags& flags);
     virtual void ProcessMouseKeyDblClk(const SPoint& p, const SBitFlags& flags);
     virtual void ProcessMouseRightKeyDown(const SPoint& p, const SBitFlags& flags);
+    /** The pointer the live drag asks for over the lane. */
     virtual bool AdjustMoveSizeCursor(const SPoint& p);
     virtual bool AdjustBlockAreaCursor(const SPoint& p);
     /**
@@ -237,10 +235,10 @@ protected:
     /** Per element, with a copy of its range. */
     virtual void DrawMiddle(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range) const;
     virtual void DrawBack(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range) const;
+    /** The live drag's feedback on the lane. */
     virtual void DrawMoveAndSizeItems(SDraw& draw, const SRect& clip) const;
-    virtual void DrawSizeBlock(SDraw& draw, const SRect& clip, const SRangeTime& range, bool grow) const;
-    /** The pane's tooltip of the live edge trim: the element's start and the length to the shown edge. */
-    void DrawTrimTooltip() const;
+    /** The range an edge trim adds (grow) or takes away; whether any of it lay in the clip. */
+    virtual bool DrawSizeBlock(SDraw& draw, const SRect& clip, const SRangeTime& range, bool grow) const;
 
     /** The body and the timing-strip box. */
     void DrawElementBack(SDraw& draw, SElementBase& element, const SRangeTime& range) const;
@@ -257,8 +255,10 @@ protected:
     void DrawLeftFade(SDraw& draw, const STime& t, long top, long bottom, const SRect& area) const;
     void DrawRightFade(SDraw& draw, const STime& t, long top, long bottom, const SRect& area) const;
     void DrawEdgeMark(SDraw& draw, long x, long y, bool start) const;
+    /** The old places of the selected elements of a move, shaded. */
     void DrawOldMoveBlocks(SDraw& draw, const SRect& clip) const;
-    void DrawNewMoveBlocks(SDraw& draw, const SRect& clip, bool showMoved, bool fromPane) const;
+    /** The blocks of the records at their moved places (or their own), with their inner snap times and the held one's tooltip. */
+    void DrawNewMoveBlocks(SDraw& draw, const SRect& clip, const SMoveRecords& records, bool showMoved) const;
     void DrawMoveSizeOldBlock(SDraw& draw, const SRect& rect, const SColor& first, const SColor& second) const;
 
     /**
@@ -287,11 +287,6 @@ protected:
     float m_fUnityValue = 1.0f;
     /** Fitted again at every back pass. */
     mutable float m_fVolumeScale = 1.0f;
-
-    /** The live gesture of the lanes pane when it is one of this lane's, else null; the drawn feedback asks it. */
-    const SLaneDrag* OwnDrag() const;
-    /** The blocks of this lane that the live element move (of any lane) carries within the lanes; null when none. */
-    const SMoveRecords* MovedRecords() const;
 
 private:
     /** The volume-point drag of this lane when it is the live gesture, else null. */

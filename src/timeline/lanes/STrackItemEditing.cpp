@@ -85,34 +85,9 @@ bool STrackItem::IsInDragBand(const SPoint& p) const
     return STimelineDrag::InBand(p.y, GetTop(), GetHeight());
 }
 
-const SLaneDrag* STrackItem::OwnDrag() const
-{
-    const SLanesPaneBase* pane = GetLanesPane();
-    const SLaneDrag* drag = pane != nullptr ? pane->GetDrags().GetActiveAs<SLaneDrag>() : nullptr;
-    return drag != nullptr && &drag->GetLane() == this ? drag : nullptr;
-}
-
 bool STrackItem::IsTracking() const
 {
-    return OwnDrag() != nullptr;
-}
-
-bool STrackItem::IsSizingContents() const
-{
-    return dynamic_cast<const SEdgeTrimDrag*>(OwnDrag()) != nullptr;
-}
-
-const SMoveRecords* STrackItem::MovedRecords() const
-{
-    const SLanesPaneBase* pane = GetLanesPane();
-    const SElementMoveDrag* drag = pane != nullptr ? pane->GetDrags().GetActiveAs<SElementMoveDrag>() : nullptr;
-    return drag != nullptr ? drag->GetLaneRecords(*this) : nullptr;
-}
-
-bool STrackItem::IsMovingContents() const
-{
-    const SMoveRecords* records = IsTracking() ? MovedRecords() : nullptr;
-    return records != nullptr && records->m_bShowMoved;
+    return GetLanesPane() != nullptr && GetOwnDrag() != nullptr;
 }
 
 void STrackItem::BeginDrag(std::unique_ptr<SLaneDrag> drag, const SPoint& p, const SBitFlags& flags)
@@ -421,17 +396,9 @@ bool STrackItem::AdjustCursor(const SPoint& p)
     return AdjustMoveSizeCursor(p) || AdjustBlockAreaCursor(p);
 }
 
-bool STrackItem::AdjustMoveSizeCursor(const SPoint&)
+bool STrackItem::AdjustMoveSizeCursor(const SPoint& p)
 {
-    if (IsSizingContents())
-        return true;
-    const SLanesPaneBase* pane = GetLanesPane();
-    if (MovedRecords() != nullptr || (pane != nullptr && pane->IsMovingElements()) || SlidingKeyframeDrag() != nullptr)
-    {
-        SCursor::SetOpenHandCursor(GetView() != nullptr ? GetView()->GetComponent() : nullptr);
-        return true;
-    }
-    return false;
+    return AdjustDragCursor(p);
 }
 
 bool STrackItem::AdjustBlockAreaCursor(const SPoint& p)

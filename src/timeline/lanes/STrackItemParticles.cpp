@@ -221,12 +221,12 @@ bool STrackItem::IsSetupVolumePointClick(const SPoint& p, const SBitFlags& flags
 
 const SVolumePointDrag* STrackItem::HeldVolumeDrag() const
 {
-    return dynamic_cast<const SVolumePointDrag*>(OwnDrag());
+    return dynamic_cast<const SVolumePointDrag*>(GetOwnDrag());
 }
 
 const SKeyframeDrag* STrackItem::SlidingKeyframeDrag() const
 {
-    const auto* drag = dynamic_cast<const SKeyframeDrag*>(OwnDrag());
+    const auto* drag = dynamic_cast<const SKeyframeDrag*>(GetOwnDrag());
     return drag != nullptr && drag->GetShownTime() ? drag : nullptr;
 }
 

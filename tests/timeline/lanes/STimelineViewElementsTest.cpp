@@ -16,6 +16,7 @@
 #include "foundation/system/SLocation.h"
 #include "library/records/SCueInfo.h"
 #include "support/AudioFixture.h"
+#include "timeline/gestures/SRubberBandDrag.h"
 #include "timeline/headers/HeaderFixture.h"
 #include "timeline/lanes/SAudioItem.h"
 #include "timeline/lanes/STrackItem.h"
@@ -234,7 +235,8 @@ TEST_F(LanesPaneTest, TheRubberBandSelectsWhatItMeetsOnEveryLane)
     const long y0 = Row(0);
     // A press in the empty part of a lane deselects everything and starts the band.
     ASSERT_TRUE(Lanes().OnLButtonDown(SPoint(50, y0), SBitFlags(kMouseFlagLeftButton)));
-    EXPECT_TRUE(Lanes().IsSelectRect());
+    const auto band = [&] { return Lanes().GetDrags().GetActiveAs<SRubberBandDrag>(); };
+    ASSERT_NE(band(), nullptr);
     EXPECT_FALSE(b->IsSelected());
     struct Step
     {
@@ -251,13 +253,12 @@ TEST_F(LanesPaneTest, TheRubberBandSelectsWhatItMeetsOnEveryLane)
         Lanes().OnMouseMove(SPoint(step.x, step.y), SBitFlags(kMouseFlagLeftButton));
         EXPECT_EQ(a->IsSelected(), step.a);
         EXPECT_EQ(b->IsSelected(), step.b);
-        const SRect band = Lanes().GetSelectRect();
-        EXPECT_EQ(band.Left(), std::min(50L, step.x));
-        EXPECT_EQ(band.Width(), std::labs(step.x - 50));
+        ASSERT_NE(band(), nullptr);
+        EXPECT_EQ(band()->GetRect().Left(), std::min(50L, step.x));
+        EXPECT_EQ(band()->GetRect().Width(), std::labs(step.x - 50));
     }
     Lanes().OnLButtonUp(SPoint(30, y0 + 2), SBitFlags());
-    EXPECT_FALSE(Lanes().IsSelectRect());
-    EXPECT_TRUE(Lanes().GetSelectRect().IsEmpty());
+    EXPECT_EQ(band(), nullptr);
 }
 
 TEST_F(LanesPaneTest, ARightClickAsksForTheMenuOfWhatIsSelected)

@@ -18,6 +18,7 @@
 #include "app/snap/SSnapMgr.h"
 #include "sequence/tracks/STrackChange.h"
 #include "timeline/framework/SJuceTimelineViewBase.h"
+#include "timeline/gestures/SRubberBandDrag.h"
 #include "timeline/lanes/LaneFixture.h"
 #include "timeline/lanes/SJuceTimelineViewElements.h"
 #include "timeline/lanes/STimelineViewElements.h"
@@ -315,7 +316,7 @@ TEST_F(LaneEditingTest, AGestureAbortedMidWayLeavesThingsAsAfterThePress)
         EXPECT_EQ(Undos(), before);
         EXPECT_FALSE(Pane().IsMovingElements());
         EXPECT_TRUE(Pane().GetMoveTimes().empty());
-        EXPECT_TRUE(Pane().GetSelectRect().IsEmpty());
+        EXPECT_EQ(Pane().GetDrags().GetActiveAs<SRubberBandDrag>(), nullptr) << "no rubber band is left";
     }
 }
 
