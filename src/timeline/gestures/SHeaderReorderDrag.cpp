@@ -5,6 +5,24 @@
 #include "timeline/framework/SJuceTimelineViewBase.h"
 #include "timeline/headers/STimelineLabelItem.h"
 #include "timeline/headers/STimelineViewInfo.h"
+#include "ui/draw/SDraw.h"
+#include "ui/look/SColorMgr.h"
+
+STimelineItem* SHeaderReorderDrag::GetMovedItem() const noexcept
+{
+    return m_pMoved;
+}
+
+bool SHeaderReorderDrag::Holds(const STimelineItem& row) const
+{
+    return &row == m_pMoved || &row == m_pArmed;
+}
+
+void SHeaderReorderDrag::DrawFeedback(SDraw& draw, const STimelineItem* row, const SRect& clip) const
+{
+    if (row == nullptr && !m_Mark.IsEmpty() && m_Mark.Intersect(clip))
+        draw.DrawBox(m_Mark, SColorMgr::Get().m_HeaderColumnMark);
+}
 
 bool SHeaderReorderDrag::Step(const SPoint& p)
 {

@@ -28,6 +28,12 @@ public:
     /** The insertion mark; empty when none shows. */
     const SRect& GetMark() const noexcept { return m_Mark; }
 
+    STimelineItem* GetMovedItem() const noexcept override;
+    /** The header it carries and the header armed for the drag. */
+    bool Holds(const STimelineItem& row) const override;
+    /** Over the headers, the insertion mark. */
+    void DrawFeedback(SDraw& draw, const STimelineItem* row, const SRect& clip) const override;
+
 protected:
     bool OnBelowThreshold(const SPoint& p) override { return Step(p); }
     bool OnThresholdPassed(const SPoint& p) override { return Step(p); }

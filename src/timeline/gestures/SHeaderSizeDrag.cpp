@@ -2,12 +2,34 @@
 
 #include "timeline/gestures/SHeaderSizeDrag.h"
 
+#include <algorithm>
+
 #include "timeline/framework/SJuceTimelineViewBase.h"
 #include "timeline/headers/STimelineLabelItem.h"
+#include "ui/draw/SDraw.h"
+#include "ui/look/SColorMgr.h"
 
 STimelineItem* SHeaderSizeDrag::GetItem() const noexcept
 {
     return &m_Header;
+}
+
+STimelineDrag::eRowCursor SHeaderSizeDrag::GetRowCursor(const STimelineItem& row, const SPoint& p) const
+{
+    if (!IsSizingContentsOf(row))
+        return eRowCursor::kRow;
+    const long height = p.y - m_lGrab - m_Header.GetTop() + 1;
+    const long low = m_Header.GetMinHeight();
+    return height >= low && height <= std::max(m_Header.GetMaxHeight(), low) ? eRowCursor::kResizeUpDown
+                                                                              : eRowCursor::kHidden;
+}
+
+void SHeaderSizeDrag::DrawFeedback(SDraw& draw, const STimelineItem* row, const SRect&) const
+{
+    if (row != GetItem() || !m_bSizing || m_Rect.Right() <= 0)
+        return;
+    const long y = m_Rect.Top() + m_Rect.Height() - 1;
+    draw.Line(m_Rect.Left(), y, m_Rect.Right(), y, SColorMgr::Get().m_LabelFront);
 }
 
 bool SHeaderSizeDrag::Beside(const SPoint& p) const

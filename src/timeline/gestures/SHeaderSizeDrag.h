@@ -26,6 +26,12 @@ public:
     /** The sizing shows: the drag has moved. */
     bool IsSizing() const noexcept { return m_bSizing; }
 
+    bool IsSizingContentsOf(const STimelineItem& row) const override { return m_bSizing && &row == GetItem(); }
+    /** While it sizes, the up-down pointer where the height can follow, none where it cannot. */
+    eRowCursor GetRowCursor(const STimelineItem& row, const SPoint& p) const override;
+    /** On its header, the bottom line where the pointer has taken it. */
+    void DrawFeedback(SDraw& draw, const STimelineItem* row, const SRect& clip) const override;
+
 protected:
     void OnStart(const SPoint& p) override;
     bool OnMotion(const SPoint& p) override;

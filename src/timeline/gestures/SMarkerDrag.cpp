@@ -10,6 +10,28 @@ STimelineItem* SMarkerDrag::GetItem() const noexcept
     return &m_Lane;
 }
 
+bool SMarkerDrag::IsHoldingContentsOf(const STimelineItem& row) const
+{
+    return &row == &m_Lane && !m_Carried.IsEmpty();
+}
+
+bool SMarkerDrag::IsMovingContentsOf(const STimelineItem& row) const
+{
+    return IsHoldingContentsOf(row) && m_Carried.m_bShowMoved;
+}
+
+void SMarkerDrag::DrawFeedback(SDraw& draw, const STimelineItem* row, const SRect& clip) const
+{
+    if (row != &m_Lane)
+        return;
+    for (const SMoveTimes& record : m_Carried.m_Records)
+    {
+        SRect image;
+        m_Lane.GetImageRect(m_Carried.m_bShowMoved ? record.m_MovedStart : record.m_Start, image);
+        m_Lane.DrawMarker(draw, static_cast<long>(record.m_ulNumber), true, clip, image, true);
+    }
+}
+
 bool SMarkerDrag::Follow(const STime& t, bool answer) const
 {
     if (t < STime(0.0))

@@ -31,6 +31,11 @@ public:
     /** The moving markers; empty until the threshold sets them up. */
     const SMoveRecords& GetCarried() const noexcept { return m_Carried; }
 
+    bool IsMovingContentsOf(const STimelineItem& row) const override;
+    bool IsHoldingContentsOf(const STimelineItem& row) const override;
+    /** On its lane, the carried markers where they show. */
+    void DrawFeedback(SDraw& draw, const STimelineItem* row, const SRect& clip) const override;
+
 protected:
     bool OnThresholdPassed(const SPoint& p) override;
     bool OnMotion(const SPoint& p) override;

@@ -20,9 +20,11 @@ public:
     SElementsRulerItem& GetRuler() const noexcept { return m_Ruler; }
     STimelineItem* GetItem() const noexcept override;
     /** A double click came while the press is held: its release must not locate again. */
-    void IgnoreRelease() noexcept { m_bIgnoreRelease = true; }
+    void DoubleClicked() override { m_bIgnoreRelease = true; }
     /** The handle shows held. */
     bool IsHandleHeld() const noexcept { return m_bHeld; }
+    /** The ruler's playhead moves while the handle shows held. */
+    bool IsMovingContentsOf(const STimelineItem& row) const override { return m_bHeld && &row == GetItem(); }
 
 protected:
     void OnStart(const SPoint& p) override;

@@ -14,7 +14,6 @@
 #include "timeline/framework/SJuceTimelineViewBase.h"
 #include "timeline/framework/STimelineDrawHelper.h"
 #include "timeline/framework/STimelineView.h"
-#include "timeline/gestures/SHeaderReorderDrag.h"
 #include "timeline/gestures/SHeaderSizeDrag.h"
 #include "timeline/headers/STimelineViewInfo.h"
 #include "timeline/lanes/STimelineElementItem.h"
@@ -184,35 +183,16 @@ bool STimelineLabelItem::ProcessKey(const SPoint& p, const SBitFlags& flags, boo
     return true;
 }
 
-const SHeaderSizeDrag* STimelineLabelItem::SizingDrag() const
-{
-    const STimelineView* view = GetView();
-    const SHeaderSizeDrag* drag = view != nullptr ? view->GetDrags().GetActiveAs<SHeaderSizeDrag>() : nullptr;
-    return drag != nullptr && &drag->GetHeader() == this ? drag : nullptr;
-}
-
 bool STimelineLabelItem::IsBeingMoved() const
 {
-    const STimelineView* view = GetView();
-    const SHeaderReorderDrag* drag = view != nullptr ? view->GetDrags().GetActiveAs<SHeaderReorderDrag>() : nullptr;
-    return drag != nullptr && drag->GetMoved() == this;
+    const STimelineDrag* drag = GetLiveDrag();
+    return drag != nullptr && drag->GetMovedItem() == this;
 }
 
 bool STimelineLabelItem::IsSizingArmed() const
 {
-    return SizingDrag() != nullptr;
-}
-
-bool STimelineLabelItem::IsSizingContents() const
-{
-    const SHeaderSizeDrag* drag = SizingDrag();
-    return drag != nullptr && drag->IsSizing();
-}
-
-SRect STimelineLabelItem::GetSizingRect() const
-{
-    const SHeaderSizeDrag* drag = SizingDrag();
-    return drag != nullptr ? drag->GetSizingRect() : SRect();
+    // The only gesture a header starts on itself is the sizing of its bottom line.
+    return GetOwnDrag() != nullptr;
 }
 
 void STimelineLabelItem::InvalidateSizingStrip(const SRect& rect) const
@@ -274,25 +254,15 @@ bool STimelineLabelItem::OnLButtonDblClk(const SPoint&, const SBitFlags& flags, 
 
 bool STimelineLabelItem::AdjustCursor(const SPoint& p)
 {
-    juce::Component* host = GetView() != nullptr ? GetView()->GetComponent() : nullptr;
-    if (!IsSizingContents())
+    if (AdjustDragCursor(p))
+        return true;
+    const long e = std::labs(p.y - GetTop() - GetHeight() + 1);
+    if (e <= kGrabZone && IsInside(p.y) && IsLabelItemSizable() && IsLastChild(*this, false))
     {
-        const long e = std::labs(p.y - GetTop() - GetHeight() + 1);
-        if (e <= kGrabZone && IsInside(p.y) && IsLabelItemSizable() && IsLastChild(*this, false))
-        {
-            SCursor::SetResizeUpDownCursor(host);
-            return true;
-        }
-        return false;
+        SCursor::SetResizeUpDownCursor(GetView() != nullptr ? GetView()->GetComponent() : nullptr);
+        return true;
     }
-    const SHeaderSizeDrag* drag = SizingDrag();
-    const long grab = drag != nullptr ? drag->GetGrab() : 0;
-    const long height = p.y - grab - GetTop() + 1;
-    if (height >= GetMinHeight() && height <= std::max(GetMaxHeight(), GetMinHeight()))
-        SCursor::SetResizeUpDownCursor(host);
-    else
-        SCursor::SetNoCursor(host);
-    return true;
+    return false;
 }
 
 // ----- drawing -----
@@ -365,14 +335,9 @@ void STimelineLabelItem::DrawBack(SDraw& draw, const SRect& area) const
     }
 }
 
-void STimelineLabelItem::DrawFront(SDraw& draw, const SRect&) const
+void STimelineLabelItem::DrawFront(SDraw& draw, const SRect& area) const
 {
-    const SHeaderSizeDrag* drag = SizingDrag();
-    if (drag == nullptr || !drag->IsSizing() || drag->GetSizingRect().Right() <= 0)
-        return;
-    const SRect& rect = drag->GetSizingRect();
-    const long y = rect.Top() + rect.Height() - 1;
-    draw.Line(rect.Left(), y, rect.Right(), y, SColorMgr::Get().m_LabelFront);
+    DrawDragFeedback(draw, area);
 }
 
 // ----- the model -----

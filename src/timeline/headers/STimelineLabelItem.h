@@ -98,8 +98,6 @@ public:
     bool OnRButtonDown(const SPoint& p, const SBitFlags& flags, bool inside) override;
     bool OnMouseMove(const SPoint& p, const SBitFlags& flags, bool inside) override;
     bool AdjustCursor(const SPoint& p) override;
-    /** The row's sizing drag is live and has moved. */
-    bool IsSizingContents() const override;
 
     // ----- plain operations -----
 
@@ -134,8 +132,6 @@ public:
     bool IsExpanded() const noexcept { return m_bExpanded; }
     /** The live gesture of the header column is this row's sizing. */
     bool IsSizingArmed() const;
-    /** The row's rectangle while the bottom edge is dragged; empty without the row's sizing drag. */
-    SRect GetSizingRect() const;
     SViewExtras* GetViewExtras() const noexcept { return m_pViewExtras; }
     /** The header column holding the header, or null. */
     STimelineViewInfo* GetHeaderPane() const;
@@ -149,9 +145,6 @@ protected:
     void CancelSizing();
 
 private:
-    /** The row's sizing drag when it is the live gesture, else null. */
-    const SHeaderSizeDrag* SizingDrag() const;
-
     bool m_bTopLevel = false;
     bool m_bExpanded = false;
     bool m_bTimingControlled = false;

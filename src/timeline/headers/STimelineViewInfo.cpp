@@ -581,9 +581,9 @@ long STimelineViewInfo::GetTimelineHeight() const
 void STimelineViewInfo::Draw(SDraw& draw, const SRect& clip) const
 {
     STimelineViewBase::Draw(draw, clip);
-    const SHeaderReorderDrag* drag = GetDrags().GetActiveAs<SHeaderReorderDrag>();
-    if (drag != nullptr && !drag->GetMark().IsEmpty() && drag->GetMark().Intersect(clip))
-        draw.DrawBox(drag->GetMark(), SColorMgr::Get().m_HeaderColumnMark);
+    // The live gesture's feedback over the headers: a header drag's insertion mark.
+    if (const STimelineDrag* drag = GetDrags().GetActive())
+        drag->DrawFeedback(draw, nullptr, clip);
 }
 
 // ----- the mouse -----
@@ -633,8 +633,8 @@ bool STimelineViewInfo::OnLButtonDown(const SPoint& p, const SBitFlags& flags)
 
 STimelineLabelItem* STimelineViewInfo::GetMoveItem() const
 {
-    const SHeaderReorderDrag* drag = GetDrags().GetActiveAs<SHeaderReorderDrag>();
-    return drag != nullptr ? drag->GetMoved() : nullptr;
+    const STimelineDrag* drag = GetDrags().GetActive();
+    return drag != nullptr ? dynamic_cast<STimelineLabelItem*>(drag->GetMovedItem()) : nullptr;
 }
 
 bool STimelineViewInfo::IsSelectedHeader(const STimelineLabelItem& header)
@@ -644,15 +644,10 @@ bool STimelineViewInfo::IsSelectedHeader(const STimelineLabelItem& header)
 
 void STimelineViewInfo::EndDrag(const STimelineLabelItem* header)
 {
-    const SHeaderReorderDrag* drag = GetDrags().GetActiveAs<SHeaderReorderDrag>();
-    if (drag != nullptr && (header == nullptr || header == drag->GetMoved() || header == drag->GetArmed()))
+    // The column's own gesture, not a row's sizing.
+    const STimelineDrag* drag = GetDrags().GetActive();
+    if (drag != nullptr && drag->GetItem() == nullptr && (header == nullptr || drag->Holds(*header)))
         GetDrags().Abort();
-}
-
-SRect STimelineViewInfo::GetMoveRect() const
-{
-    const SHeaderReorderDrag* drag = GetDrags().GetActiveAs<SHeaderReorderDrag>();
-    return drag != nullptr ? drag->GetMark() : SRect();
 }
 
 void STimelineViewInfo::InvalidateMovePos(const SRect& mark) const
@@ -798,8 +793,7 @@ bool STimelineViewInfo::DropMovedHeader(STimelineLabelItem& dragged, const SRect
 
 bool STimelineViewInfo::OnLButtonUp(const SPoint& p, const SBitFlags& flags)
 {
-    const SHeaderReorderDrag* drag = GetDrags().GetActiveAs<SHeaderReorderDrag>();
-    if (drag != nullptr && drag->IsDragging())
+    if (GetMoveItem() != nullptr)
     {
         GetDrags().Finish(p, flags);
         return true;

@@ -135,8 +135,6 @@ public:
     void Draw(SDraw& draw, const SRect& clip) const override;
     using STimelineView::Draw;
 
-    /** The insertion mark of the live header drag; empty when none shows. */
-    SRect GetMoveRect() const;
     /** The header being dragged, or null. */
     STimelineLabelItem* GetMoveItem() const;
     /** The header's track is selected. */
@@ -149,7 +147,7 @@ private:
     void FindMoveToLastPosition(const SPoint& p, SRect& mark) const;
     void InvalidateMovePos(const SRect& mark) const;
     void ClearMoveMark(SRect& mark) const;
-    /** A live header drag involving the header (or any, for null) is aborted. */
+    /** A live header drag that holds the header (or any, for null) is aborted; a row's sizing stays. */
     void EndDrag(const STimelineLabelItem* header = nullptr);
     /** The mark follows the pointer over the header under it while the dragged header is carried. */
     void TrackMoveMark(const SPoint& p, STimelineLabelItem* over, STimelineLabelItem& dragged, SRect& mark) const;

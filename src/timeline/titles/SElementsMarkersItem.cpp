@@ -177,12 +177,6 @@ bool SElementsMarkersItem::AdjustCursor(const SPoint& p)
     return true;
 }
 
-bool SElementsMarkersItem::IsMovingContents() const
-{
-    const SMoveRecords* carried = CarriedMarkers();
-    return carried != nullptr && !carried->IsEmpty() && carried->m_bShowMoved;
-}
-
 // ----- changes -----
 
 void SElementsMarkersItem::RetakeMarkerTrack()
@@ -311,13 +305,7 @@ void SElementsMarkersItem::DrawFront(SDraw& draw, const SRect& area) const
         if (!name.IsEmpty() && text.Intersect(area))
             draw.DrawText(name, text, palette.m_ElementText, 10, SDrawBase::kAlignLeft, false);
     }
-    if (const SMoveRecords* carried = CarriedMarkers())
-        for (const SMoveTimes& record : carried->m_Records)
-        {
-            SRect image;
-            GetImageRect(carried->m_bShowMoved ? record.m_MovedStart : record.m_Start, image);
-            DrawMarker(draw, static_cast<long>(record.m_ulNumber), true, area, image, true);
-        }
+    DrawDragFeedback(draw, area);
 }
 
 // ----- clicks -----
@@ -376,29 +364,14 @@ bool SElementsMarkersItem::ProcessKey(const SPoint& p, bool left)
 
 bool SElementsMarkersItem::IsTracking() const
 {
-    const STimelineView* view = GetView();
-    const SMarkerDrag* drag = view != nullptr ? view->GetDrags().GetActiveAs<SMarkerDrag>() : nullptr;
-    return drag != nullptr && &drag->GetLane() == this;
-}
-
-const SMoveRecords* SElementsMarkersItem::CarriedMarkers() const
-{
-    const STimelineView* view = GetView();
-    const SMarkerDrag* drag = view != nullptr ? view->GetDrags().GetActiveAs<SMarkerDrag>() : nullptr;
-    return drag != nullptr && &drag->GetLane() == this ? &drag->GetCarried() : nullptr;
+    // The only gesture the lane starts on itself is the drag of its markers.
+    return GetOwnDrag() != nullptr;
 }
 
 bool SElementsMarkersItem::IsDragging() const
 {
-    const SMoveRecords* carried = CarriedMarkers();
-    return carried != nullptr && !carried->IsEmpty();
-}
-
-STime SElementsMarkersItem::GetMoveOffset() const
-{
-    const STimelineView* view = GetView();
-    const SMarkerDrag* drag = view != nullptr ? view->GetDrags().GetActiveAs<SMarkerDrag>() : nullptr;
-    return drag != nullptr && &drag->GetLane() == this ? drag->GetOffset().value_or(STime(0.0)) : STime(0.0);
+    const STimelineDrag* drag = GetLiveDrag();
+    return drag != nullptr && drag->IsHoldingContentsOf(*this);
 }
 
 bool SElementsMarkersItem::OnLButtonDown(const SPoint& p, const SBitFlags& flags, bool inside)

@@ -57,7 +57,6 @@ public:
     void OnRefVideoChanged();
 
     bool AdjustCursor(const SPoint& p) override;
-    bool IsMovingContents() const override;
     void DrawBack(SDraw& draw, const SRect& area) const override;
     void DrawFront(SDraw& draw, const SRect& area) const override;
     bool OnLButtonDown(const SPoint& p, const SBitFlags& flags, bool inside) override;
@@ -74,10 +73,8 @@ public:
     void GetTextRect(const SRect& image, SRect& rect) const;
 
     const std::shared_ptr<SSeqTrackBase>& GetMarkerTrack() const noexcept { return m_MarkerTrack; }
-    /** The lane's live marker drag carries markers. */
+    /** The live drag has taken up the lane's markers. */
     bool IsDragging() const;
-    /** The offset of the live drag's last step; 0 without one. */
-    STime GetMoveOffset() const;
     /** The live gesture of the pane is this lane's marker drag. */
     bool IsTracking() const;
     long GetRangeAnchorX() const noexcept { return m_lRangeAnchorX; }
@@ -92,8 +89,6 @@ private:
     bool ProcessControlKey(const SPoint& p);
     bool ProcessShiftKey(const SPoint& p);
     bool ProcessKey(const SPoint& p, bool left);
-    /** The markers the lane's live drag carries; null without one. */
-    const SMoveRecords* CarriedMarkers() const;
     // The steps of the marker drag, on the records the drag carries.
     /** Ends a drag, repainting its markers; pressed: a marker press was under way, so the playhead state goes back too. */
     void EndDrag(bool pressed, const SMoveRecords& carried);

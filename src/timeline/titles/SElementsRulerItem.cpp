@@ -254,20 +254,13 @@ void SElementsRulerItem::Locate(const SPoint& p)
 
 bool SElementsRulerItem::IsPlayheadSelected() const
 {
-    const SPlayheadScrubDrag* scrub = OwnScrub();
-    return scrub != nullptr && scrub->IsHandleHeld();
-}
-
-SPlayheadScrubDrag* SElementsRulerItem::OwnScrub() const
-{
-    const STimelineView* view = GetView();
-    SPlayheadScrubDrag* scrub = view != nullptr ? view->GetDrags().GetActiveAs<SPlayheadScrubDrag>() : nullptr;
-    return scrub != nullptr && &scrub->GetRuler() == this ? scrub : nullptr;
+    return IsMovingContents();
 }
 
 bool SElementsRulerItem::IsTracking() const
 {
-    return OwnScrub() != nullptr;
+    // The only gesture the ruler starts on itself is its scrub.
+    return GetOwnDrag() != nullptr;
 }
 
 bool SElementsRulerItem::OnLButtonDown(const SPoint& p, const SBitFlags& flags, bool inside)
@@ -283,7 +276,7 @@ bool SElementsRulerItem::OnLButtonDown(const SPoint& p, const SBitFlags& flags, 
 
 bool SElementsRulerItem::OnMouseMove(const SPoint& p, const SBitFlags& flags, bool)
 {
-    if (OwnScrub() != nullptr)
+    if (IsTracking())
         GetView()->GetDrags().Motion(p, flags);
     // Other rows still see the motion.
     return false;
@@ -292,7 +285,7 @@ bool SElementsRulerItem::OnMouseMove(const SPoint& p, const SBitFlags& flags, bo
 bool SElementsRulerItem::OnLButtonUp(const SPoint& p, const SBitFlags& flags, bool inside)
 {
     SQVRViewController* view = GetViewController();
-    if (OwnScrub() != nullptr)
+    if (IsTracking())
         GetView()->GetDrags().Finish(p, flags);
     else if (inside && view != nullptr)
         view->SetPlayheadPos(GetTimeWithinLimits(p), true);
@@ -311,7 +304,7 @@ bool SElementsRulerItem::OnLButtonDblClk(const SPoint&, const SBitFlags&, bool i
         m_pPreviewController->GetSoundController()->Play(false);
     // The toolkit reports a double click after its second release; only while that press is
     // still held does a release follow that must not locate again.
-    if (SPlayheadScrubDrag* scrub = OwnScrub())
-        scrub->IgnoreRelease();
+    if (STimelineDrag* scrub = GetOwnDrag())
+        scrub->DoubleClicked();
     return true;
 }

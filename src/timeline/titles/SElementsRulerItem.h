@@ -47,7 +47,6 @@ public:
     STime GetTimeWithinLimits(const SPoint& p) const;
 
     bool AdjustCursor(const SPoint& p) override;
-    bool IsMovingContents() const override { return IsPlayheadSelected(); }
     void DrawBack(SDraw& draw, const SRect& area) const override;
     void DrawFront(SDraw& draw, const SRect& area) const override;
     bool OnLButtonDown(const SPoint& p, const SBitFlags& flags, bool inside) override;
@@ -68,7 +67,7 @@ public:
     long GetGhostX() const noexcept { return m_lGhostPos; }
     /** The live gesture of the view is this ruler's scrub. */
     bool IsTracking() const;
-    /** The ruler's live scrub holds the handle. */
+    /** The ruler's live scrub holds the handle (its contents, the playhead, move). */
     bool IsPlayheadSelected() const;
     unsigned long GetSnapID() const noexcept { return m_ulSnapID; }
 
@@ -76,8 +75,6 @@ private:
     friend class SPlayheadScrubDrag;
 
     SQVRViewController* GetViewController() const;
-    /** The ruler's scrub when it is the view's live gesture, else null. */
-    SPlayheadScrubDrag* OwnScrub() const;
     void InvalidatePos(long x) const;
     /** Holds or releases the handle shown held by a scrub, repainting it when that changes how it is drawn. */
     void SelectHandle(bool& shownHeld, bool held) const;

@@ -93,7 +93,7 @@ protected:
                 }
             }
             EXPECT_EQ(panes.headers.GetMoveItem(), nullptr);
-            EXPECT_TRUE(panes.headers.GetMoveRect().IsEmpty());
+            EXPECT_TRUE(MarkOf(panes.headers).IsEmpty());
             EXPECT_EQ(panes.Rows(), c.rows);
             EXPECT_TRUE(panes.Paired());
             if (c.track == nullptr)

@@ -12,6 +12,7 @@
 #include "app/commands/CommandFixture.h"
 #include "sequence/tracks/SViewExtras.h"
 #include "timeline/TimelineFixture.h"
+#include "timeline/gestures/SHeaderReorderDrag.h"
 #include "timeline/headers/SAudioLabelItem.h"
 #include "timeline/headers/STimelineViewInfo.h"
 #include "timeline/headers/STrackLabelGroup.h"
@@ -21,6 +22,13 @@
 #include "timeline/lanes/STrackGroup.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
+
+/** The insertion mark of the column's live header drag; empty without one. */
+inline SRect MarkOf(const STimelineViewInfo& column)
+{
+    const auto* drag = column.GetDrags().GetActiveAs<SHeaderReorderDrag>();
+    return drag != nullptr ? drag->GetMark() : SRect();
+}
 
 namespace headers
 {

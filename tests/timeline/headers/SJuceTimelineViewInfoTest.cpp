@@ -174,7 +174,7 @@ TEST_F(HeaderHost, LosingTheFocusEndsAHeaderDragAsAfterThePress)
         rig.host.focusLost(juce::Component::focusChangedByMouseClick);
         EXPECT_FALSE(column.GetDrags().IsActive());
         EXPECT_EQ(column.GetMoveItem(), nullptr);
-        EXPECT_TRUE(column.GetMoveRect().IsEmpty()) << "the mark goes";
+        EXPECT_TRUE(MarkOf(column).IsEmpty()) << "the mark goes";
         rig.host.mouseDrag(MouseAt(rig.host, 60, 150, left));
         rig.host.mouseUp(MouseAt(rig.host, 60, 150, left));
         EXPECT_EQ(order(), "ABC");
