@@ -4,7 +4,8 @@
 // follow the pointer (snapped to the playhead's ghost, the reference video's end or their own
 // start) while it stays in the lane's band and show at their places beyond it; the playhead
 // follows the held marker. The release moves the markers by the offset in one step. The drag
-// carries the records of the moving markers, which the marker lane draws while it is live.
+// keeps the records of the moving markers and does the move's arithmetic on the lane's
+// geometry; while it is live it draws them on the lane with the lane's flags.
 
 #include <optional>
 
@@ -45,6 +46,16 @@ protected:
 private:
     /** A time of 0 or more moves the playhead with the drag. */
     bool Follow(const STime& t, bool answer) const;
+    /** The records of the selected markers; the one whose flag lies under the press is held and gives the grab. */
+    bool TakeUp(STime& t);
+    /** One step: in the lane's band the markers follow the pointer, beyond it they show at their places. */
+    bool Step(const SPoint& p, STime& t);
+    /** The markers placed where the pointer puts the held one (snapped, never before the timeline); whether they moved. */
+    bool Place(const SPoint& p, STime& t);
+    /** Snapping to the lane's own points: the reference video's end, then the held marker's own start. */
+    bool SnapToLane(STime& t) const;
+    /** The flags repainted where they show, and with a marker press the playhead state given back. */
+    void LetGo();
 
     SElementsMarkersItem& m_Lane;
     bool m_bInert = false;

@@ -6,9 +6,7 @@
 
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SQVRViewController.h"
-#include "app/shell/SApplicationController.h"
 #include "foundation/messaging/SBroadcast.h"
-#include "foundation/prefs/SUserPrefs.h"
 #include "project/document/SProjectData.h"
 #include "sequence/markers/SElementMarker.h"
 #include "sequence/tracks/SSeqTrack.h"
@@ -41,14 +39,6 @@ long MarkerType(const SElementBase& element)
 {
     const auto* marker = dynamic_cast<const SElementMarker*>(&element);
     return marker != nullptr ? static_cast<long>(marker->GetMarkerType()) : 0;
-}
-
-bool AutoSnap()
-{
-    if (const SApplicationController* app = SApplicationController::Get())
-        return app->GetAutoSnap();
-    SUserPrefs* prefs = SUserPrefs::Get();
-    return prefs == nullptr || prefs->GetAutoSnap();
 }
 
 } // namespace
@@ -423,11 +413,21 @@ bool SElementsMarkersItem::InBand(const SPoint& p) const
     return STimelineDrag::InBand(p.y, GetTop(), GetHeight());
 }
 
-SRect SElementsMarkersItem::ShownRect(const SMoveTimes& record, bool showMoved) const
+SRect SElementsMarkersItem::FlagArea(const STime& t) const
 {
     SRect image;
-    GetImageRect(showMoved ? record.m_MovedStart : record.m_Start, image);
+    GetImageRect(t, image);
     return Widened(image);
+}
+
+long SElementsMarkersItem::TypeOf(const SElementBase& marker)
+{
+    return MarkerType(marker);
+}
+
+SSnapMgr* SElementsMarkersItem::GetSnapMgr() const
+{
+    return m_pProjectController != nullptr ? &m_pProjectController->GetSnapMgr() : nullptr;
 }
 
 bool SElementsMarkersItem::OnMouseMove(const SPoint& p, const SBitFlags& flags, bool)
@@ -437,142 +437,6 @@ bool SElementsMarkersItem::OnMouseMove(const SPoint& p, const SBitFlags& flags, 
         return false;
     GetView()->GetDrags().Motion(p, flags);
     return true;
-}
-
-bool SElementsMarkersItem::SetUpMoveElements(const SPoint& press, STime& t, long& grab, SMoveRecords& carried)
-{
-    if (!carried.IsEmpty())
-        return true;
-    const SSeqTrackEdit* track = GetEditTrack();
-    if (track == nullptr)
-        return false;
-    for (const SElementPtr& marker : track->GetElementList())
-    {
-        if (!marker->IsSelected())
-            continue;
-        SRect image;
-        GetImageRect(marker->GetStart(), image);
-        InvalidateRect(Widened(image));
-        SMoveTimes record;
-        record.m_Start = record.m_MovedStart = marker->GetStart();
-        record.m_End = record.m_MovedEnd = marker->GetEnd();
-        record.m_ulNumber = static_cast<unsigned long>(MarkerType(*marker));
-        carried.m_Records.push_back(record);
-        if (!carried.m_Anchor && press.x >= image.Left() && press.x <= image.Left() + image.Width())
-        {
-            carried.HoldLast();
-            grab = press.x - image.Left();
-        }
-    }
-    if (!carried.m_Anchor)
-    {
-        carried.Clear();
-        return false;
-    }
-    t = carried.GetAnchor()->m_Start;
-    return true;
-}
-
-bool SElementsMarkersItem::MoveElementsSameTrack(const SPoint& p, STime& t, const SBitFlags& flags, long grab,
-                                                 std::optional<STime>& offset, SMoveRecords& carried)
-{
-    if (InBand(p))
-    {
-        MoveAndInvalidate(p, flags, t, grab, offset, carried);
-        carried.m_bShowMoved = true;
-        return true;
-    }
-    if (carried.m_bShowMoved)
-    {
-        RestoreMoveElementsToOrg(carried);
-        if (const SMoveTimes* anchor = carried.GetAnchor())
-            t = anchor->m_Start;
-    }
-    carried.m_bShowMoved = false;
-    return false;
-}
-
-bool SElementsMarkersItem::MoveAndInvalidate(const SPoint& p, const SBitFlags& flags, STime& t, long grab,
-                                             std::optional<STime>& offset, SMoveRecords& carried)
-{
-    const STimelineView* view = GetView();
-    SMoveTimes* anchor = carried.GetAnchor();
-    if (view == nullptr || anchor == nullptr)
-        return false;
-    // The grab offset is measured from the flag's left edge; the marker's time lies kFlagLeft
-    // further right, so the marker stays where it was under the pointer.
-    STime tt = GetTime(p.x - grab + kFlagLeft);
-    const bool shift = (flags.m_Flags & kMouseFlagShift) != 0;
-    if (AutoSnap() != shift)
-    {
-        const SSnapItem* snap = m_pProjectController != nullptr
-                                    ? m_pProjectController->GetSnapMgr().FindSnap(tt, kSnapAll, m_ulSnapID,
-                                                                                  view->PixelToTime(kSnapPixels))
-                                    : nullptr;
-        // Of the project's snap points only the playhead's ghost draws a marker.
-        if (snap != nullptr && snap->m_lKind == SElementsRulerItem::kGhostSnapKind)
-            tt = snap->m_Time;
-        else
-            FindLocalSnapPoints(tt, *anchor);
-    }
-    STime moveOffset = tt - anchor->m_Start;
-    for (const SMoveTimes& record : carried.m_Records)
-        if (record.m_Start + moveOffset < view->GetMaxStartTime())
-            moveOffset = view->GetMaxStartTime() - record.m_Start;
-    offset = moveOffset;
-    if (carried.m_bShowMoved && anchor->m_MovedStart == anchor->m_Start + moveOffset)
-        return false;
-    for (SMoveTimes& record : carried.m_Records)
-    {
-        InvalidateRect(ShownRect(record, carried.m_bShowMoved));
-        record.m_MovedStart = record.m_Start + moveOffset;
-        record.m_MovedEnd = record.m_End + moveOffset;
-        SRect image;
-        GetImageRect(record.m_MovedStart, image);
-        InvalidateRect(image);
-        InvalidateRect(Widened(image));
-    }
-    t = anchor->m_MovedStart;
-    return true;
-}
-
-bool SElementsMarkersItem::FindLocalSnapPoints(STime& t, const SMoveTimes& anchor) const
-{
-    const STimelineView* view = GetView();
-    if (view == nullptr)
-        return false;
-    const STime tolerance = view->PixelToTime(kSnapPixels);
-    const auto near = [&](const STime& point) {
-        const STime d = point > t ? point - t : t - point;
-        return d < tolerance;
-    };
-    const SQVRViewController* controller = GetViewController();
-    const SProjectData* project = controller != nullptr ? controller->GetProjectData() : nullptr;
-    if (project != nullptr && project->GetRefVideoRange().GetEnd() >= STime(0.0) && near(project->GetRefVideoRange().GetEnd()))
-    {
-        t = project->GetRefVideoRange().GetEnd();
-        return true;
-    }
-    if (near(anchor.m_Start))
-    {
-        t = anchor.m_Start;
-        return true;
-    }
-    return false;
-}
-
-void SElementsMarkersItem::RestoreMoveElementsToOrg(SMoveRecords& carried)
-{
-    for (const SMoveTimes& record : carried.m_Records)
-    {
-        SRect moved;
-        SRect original;
-        GetImageRect(record.m_MovedStart, moved);
-        GetImageRect(record.m_Start, original);
-        InvalidateRect(Widened(moved));
-        InvalidateRect(Widened(original));
-    }
-    carried.m_bShowMoved = false;
 }
 
 bool SElementsMarkersItem::OnLButtonUp(const SPoint& p, const SBitFlags& flags, bool inside)
@@ -592,14 +456,4 @@ void SElementsMarkersItem::CleanUpMoveElementsSameTrack()
 {
     if (IsTracking())
         GetView()->GetDrags().Abort();
-}
-
-void SElementsMarkersItem::EndDrag(bool pressed, const SMoveRecords& carried)
-{
-    const bool dragging = pressed || !carried.IsEmpty();
-    for (const SMoveTimes& record : carried.m_Records)
-        InvalidateRect(ShownRect(record, carried.m_bShowMoved));
-    if (dragging)
-        if (SQVRViewController* view = GetViewController())
-            view->ResetPlayheadElemDrag();
 }

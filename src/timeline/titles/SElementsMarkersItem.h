@@ -17,6 +17,7 @@
 #include "timeline/lanes/SMoveTimes.h"
 
 class SProjectData;
+class SSnapMgr;
 class SQVRProjectController;
 class SQVRViewController;
 class SSeqTrackBase;
@@ -24,8 +25,9 @@ class SSeqTrackEdit;
 
 class SElementsMarkersItem : public STimelineItem
 {
-    // The drag of the selected markers: the press's hit test starts it; it shows its feedback
-    // through the records below and ends in one view-controller call.
+    // The drag of the selected markers: the press's hit test starts it; it does its own
+    // arithmetic on the lane's geometry, draws its feedback with the lane's flags and ends in
+    // one view-controller call.
     friend class SMarkerDrag;
 
 public:
@@ -71,6 +73,13 @@ public:
 
     void GetImageRect(const STime& t, SRect& rect) const;
     void GetTextRect(const SRect& image, SRect& rect) const;
+    /** The flag of a marker at the time, widened by a pixel each side: what its repaint covers. */
+    SRect FlagArea(const STime& t) const;
+    /** The marker's type (0 when the element is no marker). */
+    static long TypeOf(const SElementBase& marker);
+    /** The project's snap manager and the lane's owner id in it; null and 0 without a project. */
+    SSnapMgr* GetSnapMgr() const;
+    unsigned long GetSnapID() const noexcept { return m_ulSnapID; }
 
     const std::shared_ptr<SSeqTrackBase>& GetMarkerTrack() const noexcept { return m_MarkerTrack; }
     /** The live drag has taken up the lane's markers. */
@@ -89,20 +98,7 @@ private:
     bool ProcessControlKey(const SPoint& p);
     bool ProcessShiftKey(const SPoint& p);
     bool ProcessKey(const SPoint& p, bool left);
-    // The steps of the marker drag, on the records the drag carries.
-    /** Ends a drag, repainting its markers; pressed: a marker press was under way, so the playhead state goes back too. */
-    void EndDrag(bool pressed, const SMoveRecords& carried);
-    /** The records of the selected markers; the one under the press holds the anchor and gives grab. */
-    bool SetUpMoveElements(const SPoint& press, STime& t, long& grab, SMoveRecords& carried);
-    bool MoveElementsSameTrack(const SPoint& p, STime& t, const SBitFlags& flags, long grab,
-                               std::optional<STime>& offset, SMoveRecords& carried);
-    bool MoveAndInvalidate(const SPoint& p, const SBitFlags& flags, STime& t, long grab, std::optional<STime>& offset,
-                           SMoveRecords& carried);
-    bool FindLocalSnapPoints(STime& t, const SMoveTimes& anchor) const;
-    void RestoreMoveElementsToOrg(SMoveRecords& carried);
     bool InBand(const SPoint& p) const;
-    /** The flag where a record is shown now, widened by a pixel each side. */
-    SRect ShownRect(const SMoveTimes& record, bool showMoved) const;
     void DrawMarker(SDraw& draw, long type, bool selected, const SRect& area, const SRect& rect, bool moving) const;
     /** Takes the project's master marker track again. */
     void RetakeMarkerTrack();
