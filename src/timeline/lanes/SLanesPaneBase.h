@@ -1,12 +1,12 @@
 #pragma once
 // The part of the lanes pane that its track lanes read while they draw: whether waveforms are
-// shown (the "show_wave" preference, read again when the setting changes), the state of an
-// element move that the lanes' feedback shows (the lane the move started in, the lane that
+// shown (the "show_wave" preference, read again when the setting changes), the state of a
+// carried move that tests and the pane read (the lane the move started in, the lane that
 // takes it, the blocks carried and the one the mouse holds, where it lands: all the live
-// carrying drag's, which the pane forwards) and the tooltip hooks. It
-// also hands a loaded waveform overview to the lanes, and offers them the services of their
-// mouse editing: snapping, the shift-click anchor shared by every lane, the moves that run on
-// all lanes at once, and the carrying of a move that leaves its lane. The lanes pane builds on it.
+// carrying drag's) and the tooltip hooks. It also hands a loaded waveform overview to the
+// lanes, and offers their gestures what spans the lanes: snapping, the shift-click anchor
+// shared by every lane, the track lanes in stack order, and the step of blocks carried over
+// the lanes, which asks the lane under the pointer to take them. The lanes pane builds on it.
 
 #include <deque>
 #include <memory>
