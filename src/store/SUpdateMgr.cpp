@@ -1,9 +1,12 @@
 #include "store/SUpdateMgr.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "JuceHeader.h"
 #include "foundation/jobs/SFileDecompressor.h"
@@ -79,12 +82,18 @@ void SUpdateMgr::Destroy()
 }
 
 SUpdateMgr::SUpdateMgr(SUserPrefs* prefs)
-    : m_pStringPak(SText::Get()->GetStringPak(__FILE__)), m_pPrefs(prefs ? prefs : SUserPrefs::Get())
+    : m_pStringPak(SText::Get()->GetStringPak(__FILE__)), m_pPrefs(prefs)
 {
-    m_lUpdateVersion = m_pPrefs->GetUpdateVersion();
+    m_lUpdateVersion = Prefs()->GetUpdateVersion();
 }
 
 SUpdateMgr::~SUpdateMgr() = default;
+
+SUserPrefs* SUpdateMgr::Prefs() const
+{
+    // The shared preferences may be made again (a purge of the preferences) while the manager lives.
+    return m_pPrefs != nullptr ? m_pPrefs : SUserPrefs::Get();
+}
 
 SString SUpdateMgr::Text(const char* id, const SString& first) const
 {
@@ -470,7 +479,7 @@ void SUpdateMgr::UpdateVersionNumber(const SUpdateInfo& entry)
     if (version != 0 && entry.GetUpdateStatus() == SUpdateInfo::eStatusSuccess && version > m_lUpdateVersion)
     {
         m_lUpdateVersion = version;
-        m_pPrefs->SetUpdateVersion(version);
+        Prefs()->SetUpdateVersion(version);
     }
 }
 
@@ -482,7 +491,8 @@ bool SUpdateMgr::GetUpdates(std::vector<SUpdateInfo>& list, bool local)
         SetDefaultUpdateFile();
     else
     {
-        m_CurrentUpdateFile = DownloadUpdateFile();
+        m_CurrentUpdateFile = m_FetchedList ? *m_FetchedList : DownloadUpdateFile();
+        m_FetchedList.reset();
         m_bQueueOpen = false;
     }
     if (m_CurrentUpdateFile.IsValid())
@@ -629,6 +639,44 @@ SFileSpec SUpdateMgr::DownloadUpdateFile() const
             result = *target;
     }
     return result;
+}
+
+SFileSpec SUpdateMgr::DownloadUpdateFileAside() const
+{
+    struct Fetch
+    {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        SFileSpec list;
+    };
+    const auto fetch = std::make_shared<Fetch>();
+    std::thread worker([this, fetch] {
+        const SFileSpec list = DownloadUpdateFile();
+        const std::lock_guard<std::mutex> guard(fetch->mutex);
+        fetch->list = list;
+        fetch->finished = true;
+        fetch->done.notify_all();
+    });
+    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    bool handleEvents = manager != nullptr && manager->isThisTheMessageThread();
+    {
+        std::unique_lock<std::mutex> guard(fetch->mutex);
+        while (!fetch->finished)
+        {
+            if (!handleEvents)
+            {
+                fetch->done.wait(guard);
+                continue;
+            }
+            guard.unlock();
+            // Once the loop has been told to quit there are no more events to handle.
+            handleEvents = manager->runDispatchLoopUntil(kEventSliceMilliseconds);
+            guard.lock();
+        }
+    }
+    worker.join();
+    return fetch->list;
 }
 
 // ----- the queue -----

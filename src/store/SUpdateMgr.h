@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "foundation/files/SFileSpec.h"
@@ -93,6 +94,8 @@ public:
     /** Caps on the list's archive. */
     static constexpr uint64_t kMaxListEntries = 16;
     static constexpr int64_t kMaxListBytes = int64_t(64) << 20;
+    /** How long the message thread handles events between looks at a fetch made aside. */
+    static constexpr int kEventSliceMilliseconds = 10;
 
     /** The singleton, created on first use. */
     static SUpdateMgr* Get();
@@ -190,6 +193,12 @@ public:
         developer option "local_update_list".
     */
     SFileSpec DownloadUpdateFile() const;
+    /**
+        DownloadUpdateFile on a thread of its own: the caller only waits for its answer, and on
+        the message thread the toolkit's events are handled meanwhile, so a back end that is
+        slow to answer never holds the window.
+    */
+    SFileSpec DownloadUpdateFileAside() const;
     /** Fills the list with the entries to install, from the queue file when `local`. */
     bool GetUpdates(std::vector<SUpdateInfo>& list, bool local);
     /** One descriptor per Update element of the open document, in document order; their number. */
@@ -328,6 +337,8 @@ protected:
 
 private:
     friend class SUpdatePassRunner;
+    /** The per-user preferences the manager reads and writes. */
+    SUserPrefs* Prefs() const;
     /** Whether one valid target needs the entry (the content rules of the filter). */
     bool TargetNeedsUpdate(const SUpdateInfo& entry, const SFileSpec& target) const;
     bool IsRequired(const SUpdateInfo& entry) const;
@@ -365,7 +376,12 @@ private:
     SString m_ProductTag;
     std::vector<std::unique_ptr<SLibraryUpdateBase>> m_LibraryUpdates;
     std::unique_ptr<SStringPak> m_pStringPak;
+    /** The manager's own preferences; null: the shared ones, asked for at each use. */
     SUserPrefs* m_pPrefs;
     SString m_CurrentTie;
     long m_lUnsavedEntries = 0;
+    /** A list fetched for this check, which the next read of the back end's list takes instead of fetching. */
+    std::optional<SFileSpec> m_FetchedList;
+    /** While the automatic check fetches its list aside, no other check starts. */
+    bool m_bFetchingAside = false;
 };

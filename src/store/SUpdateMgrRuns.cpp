@@ -79,13 +79,15 @@ void SUpdateMgr::SetUpdateTimes()
 {
     SDateTime now;
     now.SetCurrentDateTime();
-    m_pPrefs->SetLastUpdateTime(now.GetDateTimeNative());
+    Prefs()->SetLastUpdateTime(now.GetDateTimeNative());
     now.AddWeek();
-    m_pPrefs->SetNextUpdateTime(now.GetDateTimeNative());
+    Prefs()->SetNextUpdateTime(now.GetDateTimeNative());
 }
 
 bool SUpdateMgr::PerformUpdate(juce::Component* window)
 {
+    if (m_bFetchingAside)
+        return false;
     bool checkFailed = false;
     SUpdatePassRunner runner(*this);
     runner.SetCheckServer(true);
@@ -99,20 +101,29 @@ bool SUpdateMgr::PerformUpdate(juce::Component* window)
 
 bool SUpdateMgr::PerformUpdateIfRequired(juce::Component* window)
 {
-    if (!m_pPrefs->GetAutoUpdate())
+    if (!Prefs()->GetAutoUpdate())
         return false;
-    const double next = m_pPrefs->GetNextUpdateTime();
+    const double next = Prefs()->GetNextUpdateTime();
     SDateTime now;
     now.SetCurrentDateTime();
     if (next != 0 && !(now.GetDateTimeNative() > next))
         return false;
+    if (m_bFetchingAside)
+        return false;
+    // The wait on the network is a thread's of its own; the list it fetched is read here and,
+    // when it offers something, by the update window's check without fetching it again.
+    m_bFetchingAside = true;
+    m_FetchedList = DownloadUpdateFileAside();
+    m_bFetchingAside = false;
     std::vector<SUpdateInfo> list;
     const bool fetched = GetUpdates(list, false);
     bool result = false;
     if (fetched && !list.empty())
     {
         list.clear();
+        m_FetchedList = m_CurrentUpdateFile;
         result = PerformUpdate(window);
+        m_FetchedList.reset();
     }
     else
     {

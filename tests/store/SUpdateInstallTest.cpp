@@ -3,9 +3,13 @@
 // packages change nothing, and the queue keeps what failed for the next run.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
+#include <thread>
 
 #include "library/records/SCueInfo.h"
 #include "store/InstallFixture.h"
@@ -339,6 +343,67 @@ TEST_F(UpdateInstallTest, TheAutomaticCheckWaitsForItsTimeAndRetriesAListItCould
     SDateTime now;
     now.SetCurrentDateTime();
     EXPECT_GT(m_Fixture.m_Prefs->GetNextUpdateTime(), now.GetDateTimeNative() + 6 * 86400.0);
+}
+
+namespace {
+
+/** An updater that sees on which thread its list is fetched, and holds the fetch until the
+    message loop has handled an event posted meanwhile. */
+class WatchingUpdateMgr : public InstallingUpdateMgr
+{
+public:
+    using InstallingUpdateMgr::InstallingUpdateMgr;
+
+    SString GetUpdateListAddress() const override
+    {
+        ++fetches;
+        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+            fetchedOnMessageThread = true;
+        else
+        {
+            // Only a message loop that turns while the fetch waits handles this before the limit.
+            auto handled = std::make_shared<std::atomic<bool>>(false);
+            juce::MessageManager::callAsync([handled] { *handled = true; });
+            for (int i = 0; i < 2000 && !*handled; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            loopTurnedDuringFetch = handled->load();
+        }
+        return InstallingUpdateMgr::GetUpdateListAddress();
+    }
+
+    mutable std::atomic<int> fetches{0};
+    mutable std::atomic<bool> fetchedOnMessageThread{false};
+    mutable std::atomic<bool> loopTurnedDuringFetch{false};
+};
+
+} // namespace
+
+TEST_F(UpdateInstallTest, TheAutomaticCheckFetchesItsListAsideAndTheUpdateWindowReadsThatList)
+{
+    WatchingUpdateMgr manager(m_Fixture.m_Prefs.get(), m_Fixture.m_Tree);
+    LoopbackServer server;
+    const std::string zip = m_Fixture.m_Tree.Path("list.zip");
+    WriteZip(zip, {{"updatesystem.xml", "<?xml version=\"1.0\"?>\n<Updates><Update>"
+                                        "<Message lang=\"en\" title=\"Fresh\">news</Message></Update></Updates>\n"}});
+    server.Add("/updatesystem5.zip", {200, TempTree::Read(zip)});
+    manager.m_Address = server.URL("/updatesystem5.zip");
+    manager.m_AllowLoopback = true;
+    m_Fixture.m_Prefs->SetNextUpdateTime(1.0);
+
+    EXPECT_TRUE(manager.PerformUpdateIfRequired(nullptr));
+    EXPECT_FALSE(manager.fetchedOnMessageThread) << "the wait on the network is not the message thread's";
+    EXPECT_TRUE(manager.loopTurnedDuringFetch) << "the message loop handles events while the list is fetched";
+    EXPECT_EQ(1, manager.fetches.load()) << "the update window's check reads the list the automatic check fetched";
+    EXPECT_EQ(std::vector<size_t>{1}, m_Host->asked);
+    EXPECT_EQ(std::vector<std::string>{"Fresh=Success"}, m_Host->statuses);
+    SDateTime now;
+    now.SetCurrentDateTime();
+    EXPECT_GT(m_Fixture.m_Prefs->GetNextUpdateTime(), now.GetDateTimeNative() + 6 * 86400.0);
+    EXPECT_FALSE(TempTree::Exists(m_Fixture.m_Tree.Path("common/updatesystem.xml"))) << "the fetched list is deleted";
+    // A later check fetches afresh.
+    m_Fixture.m_Prefs->SetNextUpdateTime(1.0);
+    EXPECT_TRUE(manager.PerformUpdateIfRequired(nullptr));
+    EXPECT_EQ(2, manager.fetches.load());
 }
 
 TEST_F(UpdateInstallTest, ASoundFileWithNowhereToGoFailsKeepsItsSourceAndIsNotReported)

@@ -9,7 +9,8 @@
 //   the login (users below), cart, add, remove ("?sku=<cue id>"), pending installs, completed install, owned music
 //   pages, each checking the session cookie; build status pages "/dl/<code>" and generated
 //   packages "/files/<code>.twdl" (with --files, "/files/<path>" is the file DIR/<path> when it
-//   exists: the built packages and the files their user information names); "/__inject?next=<mode>" makes the next request fail
+//   exists: the built packages and the files their user information names; "/updatesystem5.zip", the
+//   back end's update list, is DIR/updatesystem5.zip); "/__inject?next=<mode>" makes the next request fail
 //   (500, reset, hang, nonjson, big, offhost) and "/__inject?pending=<list|empty|nonjson|failed>"
 //   scripts the pending list; "/__log" lists the requests served. For the store window: a checkout
 //   page whose form posts to the store's absolute address (with "?submit" it posts itself), with
@@ -430,6 +431,8 @@ Response Serve(Store& store, const Request& request)
         data[StoreProtocol::kPurchaseInfo] = "{\"dlstatus\":{\"status\":\"" + status + "\"" + extra + "}}";
         response.body = Page(UserReply("twdl", email.empty() ? "failed" : "success", "", email, NameOf(email), cart.size()), data);
     }
+    else if (path == "/updatesystem5.zip" && !ServedFile(store, "updatesystem5.zip").empty())
+        response.body = ServedFile(store, "updatesystem5.zip"); // the back end's update list, no session needed
     else if (path.rfind("/files/", 0) == 0)
     {
         const std::string served = ServedFile(store, path.substr(7));

@@ -9,6 +9,11 @@ void SShellStoreClient::StartupUpdateCheck()
     SUpdateMgr::Get()->StartupUpdateCheck(false, nullptr);
 }
 
+void SShellStoreClient::PerformUpdateIfRequired()
+{
+    SUpdateMgr::Get()->PerformUpdateIfRequired(nullptr);
+}
+
 void SShellStoreClient::StartupStoreConnect()
 {
     SAccountMgr::Get()->StartupStoreConnect(nullptr);

@@ -8,12 +8,15 @@
     login takes the user name from the preferences and the password only from the credential
     store; the end of the run marks the account side terminated. The updater's start-up pass
     processes the updates found locally (pending ones, package files); the automatic update
-    check keeps the stand-in's answer. Main thread.
+    check fetches the back end's list when automatic updates are on and the next update time
+    has passed, on a thread of its own while the message loop turns, and shows the update
+    window when the list offers something. Main thread.
 */
 class SShellStoreClient : public SShellStore
 {
 public:
     void StartupUpdateCheck() override;
+    void PerformUpdateIfRequired() override;
     void StartupStoreConnect() override;
     void CancelRequests() override;
     void SetAppTerminated() override;

@@ -1,12 +1,18 @@
 // The shell's store side in the real program: the delayed start-up actions reach the store
 // account's start-up connection, whose silent login takes the password from the credential
-// store. The store is scripted pages (no network) and the credential store is in memory.
+// store, and the updater's automatic check. The store is scripted pages (no network) and the
+// credential store is in memory; the automatic check fetches its list from the stand-in store
+// over verified TLS.
 
 #include "app/shell/SQVRApplicationController.h"
 #include "app/shell/SShellStoreClient.h"
 #include "library/manager/SLibraryMgr.h"
 #include "sequence/sound/SSoundFileMgr.h"
 #include "store/StoreFixture.h"
+#include "store/InstallFixture.h"
+#include "support/ExternalTool.h"
+#include "support/TestCertificates.h"
+#include "support/ZipFixture.h"
 
 namespace
 {
@@ -18,6 +24,7 @@ protected:
         SApplicationController::Destroy();
         SLibraryMgr::Destroy();
         SSoundFileMgr::Destroy();
+        SUpdateMgr::Destroy();
         SAccountMgr::s_bAppTerminated = false;
     }
 
@@ -111,4 +118,117 @@ TEST_F(ShellStoreClientTest, TheEndOfTheRunMarksTheAccountSideTerminated)
     EXPECT_FALSE(SAccountMgr::s_bAppTerminated);
     static_cast<SShellStore&>(m_Client).SetAppTerminated();
     EXPECT_TRUE(SAccountMgr::s_bAppTerminated);
+}
+
+namespace
+{
+/** The automatic update at start against the stand-in store's back-end list over verified TLS. */
+class ShellAutomaticUpdateTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!HaveTool("openssl"))
+            GTEST_SKIP() << "openssl is not installed";
+        const std::string dir = m_Fixture.m_Tree.Folder("tls");
+        ASSERT_EQ("", MakeTestCertificates(dir));
+        const std::string served = m_Fixture.m_Tree.Folder("served");
+        WriteZip(served + "/updatesystem5.zip",
+                 {{"updatesystem.xml", "<?xml version=\"1.0\"?>\n<Updates><Update>"
+                                       "<Message lang=\"en\" title=\"Spring news\">news</Message></Update></Updates>\n"}});
+        const juce::String d(dir);
+        ASSERT_TRUE(m_Server.start(juce::StringArray{TW_STORE_SERVER, "--cert", d + "/server.pem", "--key", d + "/server.key",
+                                                     "--port-file", d + "/port", "--max-requests", "50", "--max-seconds", "120",
+                                                     "--files", juce::String(served)},
+                                   juce::ChildProcess::wantStdOut));
+        std::string line;
+        char c = 0;
+        while (line.find('\n') == std::string::npos && m_Server.readProcessOutput(&c, 1) == 1)
+            line += c;
+        ASSERT_EQ(0u, line.find("port ")) << line;
+        m_SavedHosts = SLocation::Get()->GetWebHosts();
+        SWebHosts hosts;
+        hosts.backend = U8("127.0.0.1:" + std::to_string(std::stoi(line.substr(5))));
+        SLocation::Get()->SetWebHosts(hosts);
+        m_Env.Set("TW_CA_FILE", dir + "/ca.pem");
+        m_SavedVersion = SAppInfo::Get()->GetVersionString();
+        SAppInfo::Get()->SetVersionString(U8("6.0.8"));
+        SUpdateMgr::Destroy();
+        SUpdateHost::Set(m_Host);
+    }
+    void TearDown() override
+    {
+        SApplicationController::Destroy();
+        SLibraryMgr::Destroy();
+        SSoundFileMgr::Destroy();
+        SUpdateMgr::Destroy();
+        SUpdateHost::Set(nullptr);
+        if (!m_SavedVersion.IsEmpty())
+            SAppInfo::Get()->SetVersionString(m_SavedVersion);
+        SLocation::Get()->SetWebHosts(m_SavedHosts);
+        if (m_Server.isRunning())
+            m_Server.kill();
+    }
+
+    /** Ticks after start-up until the delayed actions ran. */
+    void RunDelayedActions()
+    {
+        SQVRApplicationController* controller = SQVRApplicationController::Initialize(&m_Client);
+        controller->SetStarted(true);
+        for (int i = 0; i < 7; ++i)
+            controller->OnPeriodicalTimerAction();
+        EXPECT_FALSE(controller->IsDelayedStartupPending());
+    }
+
+    UpdateFixture m_Fixture;
+    ScopedEnvironment m_Env;
+    juce::ChildProcess m_Server;
+    SWebHosts m_SavedHosts;
+    SString m_SavedVersion;
+    std::shared_ptr<RecordingUpdateHost> m_Host = std::make_shared<RecordingUpdateHost>();
+    SShellStoreClient m_Client;
+};
+} // namespace
+
+TEST_F(ShellAutomaticUpdateTest, TheSeventhTickChecksTheBackEndsListWhenAutomaticUpdatesAreDue)
+{
+    SUserPrefs* prefs = SUserPrefs::Get();
+    struct Case
+    {
+        const char* name;
+        bool autoUpdate;
+        bool due;
+        bool checked;
+    };
+    const Case cases[] = {{"automatic updates off", false, true, false},
+                          {"not yet due", true, false, false},
+                          {"due", true, true, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SApplicationController::Destroy();
+        m_Host->asked.clear();
+        m_Host->statuses.clear();
+        prefs->SetAutoUpdate(c.autoUpdate);
+        SDateTime next;
+        next.SetCurrentDateTime();
+        if (!c.due)
+            next.AddWeek();
+        prefs->SetNextUpdateTime(c.due ? 1.0 : next.GetDateTimeNative());
+        const double before = prefs->GetNextUpdateTime();
+
+        RunDelayedActions();
+        if (!c.checked)
+        {
+            EXPECT_TRUE(m_Host->asked.empty());
+            EXPECT_EQ(before, prefs->GetNextUpdateTime()) << "nothing was checked";
+            continue;
+        }
+        // The list's entry was offered and installed; the next check is a week away.
+        EXPECT_EQ(std::vector<size_t>{1}, m_Host->asked);
+        EXPECT_EQ(std::vector<std::string>{"Spring news=Success"}, m_Host->statuses);
+        SDateTime now;
+        now.SetCurrentDateTime();
+        EXPECT_GT(prefs->GetNextUpdateTime(), now.GetDateTimeNative() + 6 * 86400.0);
+    }
 }
