@@ -181,6 +181,8 @@ eFormatType SUpdateInfo::GetFormat() const { return StringToFormat(ChildAttribut
 eFormatType SUpdateInfo::GetAutoOwnFormat() const { return StringToFormat(ChildAttribute(UI_NODE_SOURCE, UI_ATTR_AUTOOWN_FORMAT)); }
 SString SUpdateInfo::GetCueID() const { return ChildAttribute(UI_NODE_SOURCE, UI_ATTR_CUE_ID); }
 SString SUpdateInfo::GetLibID() const { return ChildAttribute(UI_NODE_SOURCE, UI_ATTR_LIBRARY_ID); }
+SString SUpdateInfo::GetSourceSize() const { return ChildAttribute(UI_NODE_SOURCE, UI_ATTR_SOURCE_SIZE); }
+SString SUpdateInfo::GetSourceDigest() const { return ChildAttribute(UI_NODE_SOURCE, UI_ATTR_SOURCE_DIGEST); }
 
 SFileSpec SUpdateInfo::GetLocalPath() const
 {

@@ -37,6 +37,9 @@ inline constexpr unichar UI_ATTR_FILE_FORMAT[] = u"format";
 inline constexpr unichar UI_ATTR_AUTOOWN_FORMAT[] = u"autoown";
 inline constexpr unichar UI_ATTR_CUE_ID[] = u"UID";
 inline constexpr unichar UI_ATTR_LIBRARY_ID[] = u"LibID";
+/** The source file's size in bytes and its SHA-256 digest (hexadecimal), checked when a list gives them. */
+inline constexpr unichar UI_ATTR_SOURCE_SIZE[] = u"size";
+inline constexpr unichar UI_ATTR_SOURCE_DIGEST[] = u"sha256";
 inline constexpr unichar UI_NODE_MESSAGE[] = u"Message";
 inline constexpr unichar UI_ATTR_MESSAGE_LANGUAGE[] = u"lang";
 inline constexpr unichar UI_ATTR_MESSAGE_TITLE[] = u"title";
@@ -181,6 +184,10 @@ public:
     eFormatType GetAutoOwnFormat() const;
     SString GetCueID() const;
     SString GetLibID() const;
+    /** The source's size the list gives ("size" of Source); empty when it gives none. */
+    SString GetSourceSize() const;
+    /** The source's SHA-256 digest the list gives ("sha256" of Source); empty when it gives none. */
+    SString GetSourceDigest() const;
     SFileSpec GetLocalPath() const;
     SFileSpec GetCleanupPath() const;
     SFileSpec GetCleanupFile() const;

@@ -264,15 +264,27 @@ void SUpdateMgr::DetermineFileLocations(const SUpdateInfo& entry, std::vector<SF
     const U::eUpdateType mode = entry.GetFileUpdateType();
     const bool everyLocation = mode == U::eTypeReplace || mode == U::eTypeUpdate || mode == U::eTypeAdd;
     std::vector<SFileSpec> folders;
-    switch (entry.GetFileLocation())
+    const U::eUpdateLocation location = entry.GetFileLocation();
+    if ((location == U::eLocationFind || location == U::eLocationInstallDir || location == U::eLocationExporters) &&
+        !MayInstallCode())
     {
-    case U::eLocationFind:
-    case U::eLocationInstallDir:
-    case U::eLocationExporters:
-        // These name the program's own code: nothing from a list is installed there.
-        Refuse(&entry, SString(u"the location holds program code"));
+        Refuse(&entry, SString(u"program code is installed only from the store's list or a package"));
         targets.emplace_back();
         return;
+    }
+    switch (location)
+    {
+    case U::eLocationFind:
+        if (const SFileSpec found = FindInApplicationFolder(entry.GetFile()); found.IsValid())
+            folders.push_back(found);
+        else
+        {
+            targets.emplace_back();
+            return;
+        }
+        break;
+    case U::eLocationInstallDir: folders.push_back(GetStandardFolder(eApplicationFolder)); break;
+    case U::eLocationExporters: folders.push_back(GetStandardFolder(ePlugInsFolder)); break;
     case U::eLocationLibraries:
         GetLibraryFolders(eLibrariesFolder, everyLocation, folders);
         break;
@@ -309,6 +321,55 @@ void SUpdateMgr::DetermineFileLocations(const SUpdateInfo& entry, std::vector<SF
         fs::create_directories(fs::path(target.GetNativePath()).parent_path(), error);
         targets.push_back(target);
     }
+}
+
+bool SUpdateMgr::IsCodeEntry(const SUpdateInfo& entry)
+{
+    using U = SUpdateInfo;
+    if (entry.FindOneOf(SString(UI_XPATH_FILE)) == nullptr)
+        return false;
+    const U::eUpdateLocation location = entry.GetFileLocation();
+    return entry.GetFileType() == U::eFileBinary || location == U::eLocationFind ||
+           location == U::eLocationInstallDir || location == U::eLocationExporters;
+}
+
+bool SUpdateMgr::MayInstallCode() const
+{
+    return IsOpen() && (m_bQueueOpen || m_bListFromStore);
+}
+
+SFileSpec SUpdateMgr::FindInApplicationFolder(const SString& name) const
+{
+    const SFileSpec root = GetStandardFolder(eApplicationFolder);
+    const juce::String wanted = name.GetJuceString();
+    if (!root.IsValid() || wanted.isEmpty())
+        return SFileSpec();
+    std::vector<fs::path> level{fs::path(root.GetNativePath())};
+    while (!level.empty())
+    {
+        std::vector<fs::path> next;
+        for (const fs::path& folder : level)
+        {
+            std::vector<fs::directory_entry> items;
+            std::error_code error;
+            for (const auto& item : fs::directory_iterator(folder, fs::directory_options::skip_permission_denied, error))
+                items.push_back(item);
+            std::sort(items.begin(), items.end(),
+                      [](const fs::directory_entry& a, const fs::directory_entry& b) { return a.path() < b.path(); });
+            for (const fs::directory_entry& item : items)
+            {
+                // Only what lies inside: a link, to a file or a folder, is never followed.
+                const fs::file_status status = item.symlink_status(error);
+                if (fs::is_directory(status))
+                    next.push_back(item.path());
+                else if (fs::is_regular_file(status) &&
+                         juce::String::fromUTF8(item.path().filename().string().c_str()).equalsIgnoreCase(wanted))
+                    return SFileSpec::FromNativePath(folder.string(), true);
+            }
+        }
+        level = std::move(next);
+    }
+    return SFileSpec();
 }
 
 // ----- the filter -----
@@ -387,16 +448,10 @@ bool SUpdateMgr::IsRequired(const SUpdateInfo& entry) const
         return true;
     if (!hasFile)
         return false;
-    // Nothing from a list installs program code.
-    if (entry.GetFileType() == U::eFileBinary)
+    // Program code comes only from a list that may install it.
+    if (IsCodeEntry(entry) && !MayInstallCode())
     {
-        Refuse(&entry, SString(u"binary files are not installed"));
-        return false;
-    }
-    const U::eUpdateLocation location = entry.GetFileLocation();
-    if (location == U::eLocationFind || location == U::eLocationInstallDir || location == U::eLocationExporters)
-    {
-        Refuse(&entry, SString(u"the location holds program code"));
+        Refuse(&entry, SString(u"program code is installed only from the store's list or a package"));
         return false;
     }
     const U::eUpdateType mode = entry.GetFileUpdateType();
@@ -503,6 +558,7 @@ bool SUpdateMgr::GetUpdates(std::vector<SUpdateInfo>& list, bool local)
         {
             loaded = Open(&m_CurrentUpdateFile);
             fresh = loaded;
+            m_bListFromStore = loaded && !local && m_bFetchedOverTLS;
         }
         if (loaded)
         {
@@ -583,6 +639,7 @@ SFileSpec SUpdateMgr::DownloadUpdateFile() const
     plain.AppendToPath(SString(FILE_UPDATE_DATABASE_FILE));
     SFileSpec enciphered = common;
     enciphered.AppendToPath(SString(FILE_UPDATE_DATABASE_ENCRYPTED_FILE));
+    m_bFetchedOverTLS = false;
     if (SDebugOptions::Get()->GetUseLocalUpdateList() && plain.Exists())
         return plain;
 
@@ -638,6 +695,8 @@ SFileSpec SUpdateMgr::DownloadUpdateFile() const
             !result.IsValid())
             result = *target;
     }
+    // Certificates are always checked: a list fetched over https came from the store's host.
+    m_bFetchedOverTLS = result.IsValid() && juce::String(ToUtf8(address)).startsWithIgnoreCase("https://");
     return result;
 }
 
@@ -740,6 +799,34 @@ bool SUpdateMgr::FinishWriter(bool opened)
     return saved;
 }
 
+bool SUpdateMgr::WriteToQueue(const std::function<bool(SXMLBase& queue, DOMNode* root)>& write)
+{
+    if (!IsOpen() || m_bQueueOpen)
+    {
+        bool opened = false;
+        DOMNode* root = StartUpdateFile(opened);
+        const bool written = root != nullptr && write(*this, root);
+        return FinishWriter(opened) && written;
+    }
+    // The back end's list is open for the passes of its check: the queue is written beside it.
+    SXMLCryptoBase queue;
+    SFileSpec file = GetMasterUpdatesFile();
+    if (!file.IsValid() || !queue.Open(&file))
+        return false;
+    DOMNode* root = queue.FindOneOf(SString(u"/Updates"));
+    if (root == nullptr)
+    {
+        DOMNode* element = xmlDocGetRootElement(queue.GetDocument());
+        root = element != nullptr ? queue.CreateNode(SString(UDM_NODE_UPDATES), element) : nullptr;
+    }
+    const bool written = root != nullptr && write(queue, root);
+    const bool saved = queue.Save(nullptr, true, false);
+    queue.Close();
+    if (written && saved)
+        m_bQueuedDuringCheck = true;
+    return written && saved;
+}
+
 void SUpdateMgr::CleanupUpdates(bool deleteWork)
 {
     if (deleteWork)
@@ -783,20 +870,21 @@ bool SUpdateMgr::RebuildItemInfo() const
     return true;
 }
 
-DOMNode* SUpdateMgr::NewUpdateNode(DOMNode* root, bool tied)
+DOMNode* SUpdateMgr::NewUpdateNode(SXMLBase& queue, DOMNode* root, bool tied)
 {
-    DOMNode* update = root ? CreateNode(SString(u"Update"), root) : nullptr;
+    DOMNode* update = root ? queue.CreateNode(SString(u"Update"), root) : nullptr;
     if (update && tied && !m_CurrentTie.IsEmpty())
-        CreateAttribute(SString(UI_ATTR_ITEM_TIE), m_CurrentTie, update);
+        queue.CreateAttribute(SString(UI_ATTR_ITEM_TIE), m_CurrentTie, update);
     return update;
 }
 
-void SUpdateMgr::AddMessage(DOMNode* update, const SString& text, const SString& title, const SString& language)
+void SUpdateMgr::AddMessage(SXMLBase& queue, DOMNode* update, const SString& text, const SString& title,
+                            const SString& language)
 {
-    if (DOMNode* message = CreateNodeWithValue(SString(UI_NODE_MESSAGE), text, update))
+    if (DOMNode* message = queue.CreateNodeWithValue(SString(UI_NODE_MESSAGE), text, update))
     {
-        CreateAttribute(SString(UI_ATTR_MESSAGE_LANGUAGE), language, message);
-        CreateAttribute(SString(UI_ATTR_MESSAGE_TITLE), title, message);
+        queue.CreateAttribute(SString(UI_ATTR_MESSAGE_LANGUAGE), language, message);
+        queue.CreateAttribute(SString(UI_ATTR_MESSAGE_TITLE), title, message);
     }
 }
 
@@ -804,29 +892,30 @@ bool SUpdateMgr::PrepareUpdate(const SFileSpec& file, bool cleanup, long cueId)
 {
     if (m_eRunMode == eRunBackground && !AddBackgroundFileHeader(file))
         return false;
-    bool opened = false;
-    DOMNode* update = NewUpdateNode(StartUpdateFile(opened));
-    if (!update)
-        return FinishWriter(opened) && false;
-    const SString name = file.GetFileName();
-    SString type = file.GetFileNameExtension();
-    type.MakeUpper();
-    DOMNode* target = CreateNodeWithValue(SString(UI_XPATH_FILE), name, update);
-    CreateAttribute(SString(UI_ATTR_TYPE), cueId > 0 ? SString(u"OGG") : type, target);
-    CreateAttribute(SString(UI_ATTR_LOCATION), cueId > 0 ? SString(u"SoundFiles") : SString(u"UpdatePackages"), target);
-    CreateAttribute(SString(UI_ATTR_MODE), SString(u"Install"), target);
-    DOMNode* source = CreateNodeWithValue(SString(UI_NODE_SOURCE), name, update);
-    CreateAttribute(SString(UI_ATTR_LOCAL), SString(UI_ATTRVAL_TRUE), source);
-    if (cueId > 0)
-        CreateAttribute(SString(UI_ATTR_CUE_ID), SString(cueId), source);
-    CreateNodeWithValue(SString(UI_NODE_LOCAL_PATH), file.GetPathNoFileName(), update);
-    if (cleanup)
-        CreateNodeWithValue(SString(UI_NODE_CLEANUP_FILE), file.GetPath(), update);
-    SString title = file.GetFileNameNoExtension();
-    if (type == SString(u"TWDL"))
-        title = m_pStringPak ? m_pStringPak->GetString("TITLE_FILE_ARCHIVE", title) : title;
-    AddMessage(update, file.GetPath(), title, LanguageToString(eLanguageEnglish));
-    return FinishWriter(opened);
+    return WriteToQueue([&](SXMLBase& queue, DOMNode* root) {
+        DOMNode* update = NewUpdateNode(queue, root);
+        if (!update)
+            return false;
+        const SString name = file.GetFileName();
+        SString type = file.GetFileNameExtension();
+        type.MakeUpper();
+        DOMNode* target = queue.CreateNodeWithValue(SString(UI_XPATH_FILE), name, update);
+        queue.CreateAttribute(SString(UI_ATTR_TYPE), cueId > 0 ? SString(u"OGG") : type, target);
+        queue.CreateAttribute(SString(UI_ATTR_LOCATION), cueId > 0 ? SString(u"SoundFiles") : SString(u"UpdatePackages"), target);
+        queue.CreateAttribute(SString(UI_ATTR_MODE), SString(u"Install"), target);
+        DOMNode* source = queue.CreateNodeWithValue(SString(UI_NODE_SOURCE), name, update);
+        queue.CreateAttribute(SString(UI_ATTR_LOCAL), SString(UI_ATTRVAL_TRUE), source);
+        if (cueId > 0)
+            queue.CreateAttribute(SString(UI_ATTR_CUE_ID), SString(cueId), source);
+        queue.CreateNodeWithValue(SString(UI_NODE_LOCAL_PATH), file.GetPathNoFileName(), update);
+        if (cleanup)
+            queue.CreateNodeWithValue(SString(UI_NODE_CLEANUP_FILE), file.GetPath(), update);
+        SString title = file.GetFileNameNoExtension();
+        if (type == SString(u"TWDL"))
+            title = m_pStringPak ? m_pStringPak->GetString("TITLE_FILE_ARCHIVE", title) : title;
+        AddMessage(queue, update, file.GetPath(), title, LanguageToString(eLanguageEnglish));
+        return true;
+    });
 }
 
 bool SUpdateMgr::AddBackgroundFileHeader(const SFileSpec& file)
@@ -843,19 +932,20 @@ bool SUpdateMgr::AddBackgroundFileHeader(const SFileSpec& file)
 
 bool SUpdateMgr::PrepareDownloadUpdate(const SString& address, bool build)
 {
-    bool opened = false;
-    DOMNode* update = NewUpdateNode(StartUpdateFile(opened));
-    if (!update)
-        return FinishWriter(opened) && false;
-    SPurchaseItemInfo item;
-    SAccountMgr* account = GetAccount();
-    const SString name = account && account->GetItemInfo(item) ? item.m_Name : Text("TEXT_DEFAULT_NAME");
-    CreateNodeWithValue(SString(UI_NODE_INSTRUCTION), SString(build ? UI_INSTR_BUILD : UI_INSTR_DOWNLOAD), update);
-    CreateNodeWithValue(SString(UI_NODE_SOURCE), address, update);
-    AddMessage(update, Text(build ? "MESSAGE_BUILD_DOWNLOAD" : "MESSAGE_DOWNLOAD"),
-               Text(build ? "TITLE_BUILD_DOWNLOAD" : "TITLE_DOWNLOAD", name), LanguageToString(eLanguageEnglish));
-    CreateNodeWithValue(SString(UI_NODE_TASK_MESSAGE), Text("TEXT_TASK_DOWNLOAD", name), update);
-    return FinishWriter(opened);
+    return WriteToQueue([&](SXMLBase& queue, DOMNode* root) {
+        DOMNode* update = NewUpdateNode(queue, root);
+        if (!update)
+            return false;
+        SPurchaseItemInfo item;
+        SAccountMgr* account = GetAccount();
+        const SString name = account && account->GetItemInfo(item) ? item.m_Name : Text("TEXT_DEFAULT_NAME");
+        queue.CreateNodeWithValue(SString(UI_NODE_INSTRUCTION), SString(build ? UI_INSTR_BUILD : UI_INSTR_DOWNLOAD), update);
+        queue.CreateNodeWithValue(SString(UI_NODE_SOURCE), address, update);
+        AddMessage(queue, update, Text(build ? "MESSAGE_BUILD_DOWNLOAD" : "MESSAGE_DOWNLOAD"),
+                   Text(build ? "TITLE_BUILD_DOWNLOAD" : "TITLE_DOWNLOAD", name), LanguageToString(eLanguageEnglish));
+        queue.CreateNodeWithValue(SString(UI_NODE_TASK_MESSAGE), Text("TEXT_TASK_DOWNLOAD", name), update);
+        return true;
+    });
 }
 
 bool SUpdateMgr::AddDownloadInfo(const SPurchaseItemInfo& item)
@@ -877,11 +967,11 @@ bool SUpdateMgr::AddDownloadInfo(const SPurchaseItemInfo& item)
 bool SUpdateMgr::AddNotifyStep()
 {
     bool opened = false;
-    DOMNode* update = NewUpdateNode(StartUpdateFile(opened));
+    DOMNode* update = NewUpdateNode(*this, StartUpdateFile(opened));
     if (update)
     {
         CreateNodeWithValue(SString(UI_NODE_INSTRUCTION), SString(UI_INSTR_NOTIFY), update);
-        AddMessage(update, Text("TEXT_UPDATE_DETAIL"), Text("TEXT_UPDATE_ACCOUNT"), LanguageToString(eLanguageEnglish));
+        AddMessage(*this, update, Text("TEXT_UPDATE_DETAIL"), Text("TEXT_UPDATE_ACCOUNT"), LanguageToString(eLanguageEnglish));
     }
     return FinishWriter(opened) && update;
 }
@@ -889,11 +979,11 @@ bool SUpdateMgr::AddNotifyStep()
 bool SUpdateMgr::PrepareDisplayUpdate(const SPurchaseItemInfo& item)
 {
     bool opened = false;
-    DOMNode* update = NewUpdateNode(StartUpdateFile(opened));
+    DOMNode* update = NewUpdateNode(*this, StartUpdateFile(opened));
     if (update)
     {
         CreateNodeWithValue(SString(UI_NODE_LISTING), item.m_ListingURL, update);
-        AddMessage(update, Text("TEXT_DOWNLOAD_INSTALL", item.m_Name), item.m_Name, LanguageToString(eLanguageEnglish));
+        AddMessage(*this, update, Text("TEXT_DOWNLOAD_INSTALL", item.m_Name), item.m_Name, LanguageToString(eLanguageEnglish));
     }
     return FinishWriter(opened) && update;
 }
@@ -906,7 +996,7 @@ DOMNode* SUpdateMgr::GetFileUpdatesNode(const SFileSpec& file)
         return nullptr;
     if (DOMNode* existing = FindOneOf(SString(u"/Updates/Update[@name=\"MoveFiles\"]")))
         return existing;
-    DOMNode* update = NewUpdateNode(root, false);
+    DOMNode* update = NewUpdateNode(*this, root, false);
     if (!update)
         return nullptr;
     const SString folder = file.IsFolder() ? file.GetPath() : file.GetPathNoFileName();
@@ -917,7 +1007,7 @@ DOMNode* SUpdateMgr::GetFileUpdatesNode(const SFileSpec& file)
     DOMNode* target = CreateNodeWithValue(SString(UI_XPATH_FILE), folder, update);
     CreateAttribute(SString(UI_ATTR_LOCATION), SString(u"SoundFiles"), target);
     CreateAttribute(SString(UI_ATTR_MODE), SString(u"Move"), target);
-    AddMessage(update, Text("UPDMGR_MOVE_NODE_TEXT"), Text("UPDMGR_MOVE_NODE_TITLE"), SString(XMLATTRVAL_LANG_ENGLISH));
+    AddMessage(*this, update, Text("UPDMGR_MOVE_NODE_TEXT"), Text("UPDMGR_MOVE_NODE_TITLE"), SString(XMLATTRVAL_LANG_ENGLISH));
     return update;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -38,6 +39,8 @@ inline constexpr unichar UI_NODE_REMOVE[] = u"Remove";
 inline constexpr unichar XMLATTRVAL_LANG_ENGLISH[] = u"en";
 /** The purchase an entry or an ItemInfo belongs to, so that each purchase is told apart in one queue. */
 inline constexpr unichar UI_ATTR_ITEM_TIE[] = u"item";
+/** "True" on an entry that did not pass the updater's checks. */
+inline constexpr unichar UI_ATTR_REFUSED[] = u"refused";
 /** The tie of the pending-download list's entries. */
 inline constexpr unichar UI_ATTRVAL_DISPLAY_TIE[] = u"display";
 inline constexpr unichar FOLDER_TEMP_EXTRACTED_PACKAGE[] = u"_Ex";
@@ -50,9 +53,13 @@ inline constexpr unichar FILETYPE_LIBRARY_SOUND_FILE[] = u"SDS";
     file, the filter that decides which entries of a list this installation needs, where each
     entry's file goes, and the writers of the queue.
 
-    Whatever a list says is outside input. Its entries never name code to install (the
-    application and plug-in folders, "Find" and binary files are refused), their folder and file
-    names must stay inside the folder of their location, and nothing outside the updater's own
+    Whatever a list says is outside input. Program code (the application and plug-in folders,
+    a search of the application folder, binary files) is installed only from a list that can be
+    trusted with it: the back end's list read from the store over TLS with its certificate
+    checked, or the queue, whose entries come from packages the user opened or the store sent.
+    A code entry's file is fetched only from the store, and wherever a list gives a file's size
+    or SHA-256 digest the file must match it. Folder and file names must stay inside the folder
+    of their location (no "..", no link followed out), and nothing outside the updater's own
     update-packs folder and the library folders is ever deleted on a list's word.
 */
 class SUpdateMgr : public SXMLCryptoBase
@@ -136,6 +143,11 @@ public:
     /** Runs the passes through the host, then opens the project the run installed for display. */
     bool RunPassesAndOpenProject(SUpdatePassRunner& runner, juce::Component* window);
     bool RunBackgroundUpdateLoop();
+    /**
+        After a check of the back end's list: the packages its entries downloaded into the
+        queue install now, without asking again. True when there were none or all installed.
+    */
+    bool InstallQueuedDuringCheck(juce::Component* window);
     /** Installs what the queue still holds and the packages in the update-packs folder. True. */
     bool ProcessPendingUpdates(bool installWithoutAsking, juce::Component* window);
     /** Queues each package of the update-packs folder the queue does not name; their number. */
@@ -217,6 +229,19 @@ public:
     */
     static bool ResolveTarget(const SFileSpec& folder, const SString& subFolder, const SString& fileName,
                               SFileSpec& target, SString& reason);
+    /** Whether an entry installs program code: into the application or plug-in folder, by a
+        search of the application folder, or a binary file. */
+    static bool IsCodeEntry(const SUpdateInfo& entry);
+    /** Whether the open document may install program code: the queue, or the back end's list
+        read from the store over TLS. */
+    bool MayInstallCode() const;
+    /** The folder of the first file of that name (in any case) in the application folder and
+        its sub folders, level by level and by name; links are not followed. Invalid when none. */
+    SFileSpec FindInApplicationFolder(const SString& name) const;
+    /** Whether a source file has the size and SHA-256 digest its entry gives (when it gives them). */
+    static bool CheckSource(const SUpdateInfo& entry, const SFileSpec& source, SString& reason);
+    /** The SHA-256 digest of a file in lower-case hexadecimal; empty when it cannot be read. */
+    static SString Sha256OfFile(const SFileSpec& file);
     /** The list's address: the defaults' "UpdateURL", else the back end's update-list address. */
     virtual SString GetUpdateListAddress() const;
     /** Whether the list may be fetched from an address: https on a configured store or back-end host. */
@@ -344,8 +369,17 @@ private:
     bool IsRequired(const SUpdateInfo& entry) const;
     /** Saves and closes the queue when the writer opened it. */
     bool FinishWriter(bool opened);
-    DOMNode* NewUpdateNode(DOMNode* root, bool tied = true);
-    void AddMessage(DOMNode* update, const SString& text, const SString& title, const SString& language);
+    /**
+        Has a writer add to the queue under its root: the manager's own document when that is
+        the queue (or nothing is open), else the queue file opened beside the back end's list,
+        which stays loaded. The writer's answer.
+    */
+    bool WriteToQueue(const std::function<bool(SXMLBase& queue, DOMNode* root)>& write);
+    DOMNode* NewUpdateNode(SXMLBase& queue, DOMNode* root, bool tied = true);
+    void AddMessage(SXMLBase& queue, DOMNode* update, const SString& text, const SString& title, const SString& language);
+    /** Refuses an entry that did not pass the updater's checks: logged, the run's error text
+        names it, and it is discarded as refused. */
+    void RefuseEntry(SUpdateInfo& entry, const SString& reason);
     SString Text(const char* id, const SString& first = SString()) const;
     /** Whether an entry of this tie failed in the open document. */
     bool TieHasFailure(const SString& tie) const;
@@ -384,4 +418,10 @@ private:
     std::optional<SFileSpec> m_FetchedList;
     /** While the automatic check fetches its list aside, no other check starts. */
     bool m_bFetchingAside = false;
+    /** The last list fetched came from the store over TLS (written by the fetch, read after it). */
+    mutable bool m_bFetchedOverTLS = false;
+    /** The open document is the back end's list, read from the store over TLS. */
+    bool m_bListFromStore = false;
+    /** A check of the back end's list added packages to the queue. */
+    bool m_bQueuedDuringCheck = false;
 };

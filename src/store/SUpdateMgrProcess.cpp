@@ -4,8 +4,11 @@
 
 #include <sys/statvfs.h>
 
+#include <cryptopp/sha.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -40,6 +43,7 @@ constexpr eBroadcastMessage kFileStepMessage = static_cast<eBroadcastMessage>(38
 constexpr fs::perms kReadWrite = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                  fs::perms::others_read;
 constexpr fs::perms kReadOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr fs::perms kRunnable = kReadOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
 
 SString Upper(SString text)
 {
@@ -192,6 +196,75 @@ void SUpdateMgr::ScanAfterInstall()
 
 // ----- shared steps -----
 
+void SUpdateMgr::RefuseEntry(SUpdateInfo& entry, const SString& reason)
+{
+    Refuse(&entry, reason);
+    SetErrorString(Text("UPDMGR_INSTALL_REFUSED", entry.GetMessageTitle()), false);
+    // Trying again cannot make it pass: it leaves the queue with its work, and the run and the
+    // purchase it belongs to count it as failed.
+    entry.SetUpdateStatus(SUpdateInfo::eStatusDiscarded);
+    entry.SetAttributeString(SString(UI_ATTR_REFUSED), SString(UI_ATTRVAL_TRUE), SString());
+}
+
+SString SUpdateMgr::Sha256OfFile(const SFileSpec& file)
+{
+    std::ifstream in(Native(file), std::ios::binary);
+    if (!in)
+        return SString();
+    CryptoPP::SHA256 hash;
+    std::vector<char> buffer(1 << 16);
+    while (in)
+    {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        if (const std::streamsize read = in.gcount(); read > 0)
+            hash.Update(reinterpret_cast<const CryptoPP::byte*>(buffer.data()), static_cast<size_t>(read));
+    }
+    if (in.bad())
+        return SString();
+    std::vector<CryptoPP::byte> digest(CryptoPP::SHA256::DIGESTSIZE);
+    hash.Final(digest.data());
+    static const char* const kHex = "0123456789abcdef";
+    std::string text;
+    for (const CryptoPP::byte b : digest)
+    {
+        text += kHex[b >> 4];
+        text += kHex[b & 0x0F];
+    }
+    return FileText::FromUTF8(text);
+}
+
+bool SUpdateMgr::CheckSource(const SUpdateInfo& entry, const SFileSpec& source, SString& reason)
+{
+    const SString size = entry.GetSourceSize();
+    const SString digest = entry.GetSourceDigest();
+    if (size.IsEmpty() && digest.IsEmpty())
+        return true;
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(Native(source), error)))
+    {
+        reason = SString(u"its file is missing or not a plain file");
+        return false;
+    }
+    if (!size.IsEmpty())
+    {
+        const std::string text = FileText::ToUTF8(size);
+        const bool digits = !text.empty() && text.size() <= 19 &&
+                            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const uintmax_t actual = fs::file_size(Native(source), error);
+        if (!digits || error || actual != std::stoull(text))
+        {
+            reason = SString(u"its file's size differs from the list's");
+            return false;
+        }
+    }
+    if (!digest.IsEmpty() && Sha256OfFile(source).CompareIgnoreCase(digest) != 0)
+    {
+        reason = SString(u"its file's digest differs from the list's");
+        return false;
+    }
+    return true;
+}
+
 void SUpdateMgr::Message(const char* key, const SString& text) const
 {
     SUpdateHost::Get().ShowMessage(key, text);
@@ -326,15 +399,8 @@ long SUpdateMgr::ProcessUpdate(SUpdateInfo& entry)
     long result = 0;
     if (!entry.GetInstruction().IsEmpty())
     {
-        if (!m_bQueueOpen)
-        {
-            // Instructions add to the queue; in a list of the back end they have no queue to add to.
-            entry.SetUpdateStatus(SUpdateInfo::eStatusFailed);
-            Refuse(&entry, SString(u"instructions are carried out from the queue only"));
-            result = 1;
-        }
-        else
-            result = ProcessInstruction(entry);
+        // What an instruction adds goes to the queue, beside the back end's list when that is open.
+        result = ProcessInstruction(entry);
         Save(nullptr, true, false);
     }
     else if (entry.FindOneOf(SString(UI_XPATH_FILE)) == nullptr)
@@ -368,6 +434,17 @@ long SUpdateMgr::ProcessUpdate(SUpdateInfo& entry)
             m_bFailureSeen = true;
             return 1;
         }
+        using U = SUpdateInfo;
+        if (!local && (IsCodeEntry(entry) || type == U::eFileTWUP || type == U::eFileTWDL) &&
+            !IsAllowedAddress(entry.GetUpdateFileText()))
+        {
+            // What may carry program code is fetched from the store only.
+            RefuseEntry(entry, SString(u"its file is not an https address of the store: ") + entry.GetUpdateFileText());
+            Save(nullptr, true, false);
+            m_CurrentTie = savedTie;
+            m_bFailureSeen = true;
+            return 1;
+        }
         if (!local)
         {
             Progress(Text("TEXT_DOWNLOADING_UPDATE", entry.GetMessageTitle()));
@@ -380,16 +457,16 @@ long SUpdateMgr::ProcessUpdate(SUpdateInfo& entry)
                 return 1;
             }
         }
-        Progress(Text("TEXT_PROCESSING_UPDATE", entry.GetMessageTitle()));
-        using U = SUpdateInfo;
-        if (type == U::eFileTWDL && !m_bQueueOpen)
+        if (SString why; !wildcard && !CheckSource(entry, source, why))
         {
-            // A library download adds its packages to the queue, which a list of the back end is not.
-            entry.SetUpdateStatus(U::eStatusFailed);
-            Refuse(&entry, SString(u"library downloads are installed from the queue only"));
-            result = 1;
+            RefuseEntry(entry, why);
+            Save(nullptr, true, false);
+            m_CurrentTie = savedTie;
+            m_bFailureSeen = true;
+            return 1;
         }
-        else if (type == U::eFileTWUP)
+        Progress(Text("TEXT_PROCESSING_UPDATE", entry.GetMessageTitle()));
+        if (type == U::eFileTWUP)
             result = ProcessTWUPFile(entry, source);
         else if (type == U::eFileTWDL)
             result = ProcessTWDLFile(entry, source);
@@ -474,7 +551,10 @@ long SUpdateMgr::ProcessInstruction(SUpdateInfo& entry)
         SFileSpec destination = GetStandardFolder(eUpdatePacksFolder);
         destination.AppendToPath(CleanDownloadName(address));
         Progress(entry.GetTaskText());
-        if (DownloadFile(SFileSpec(address), destination, false))
+        // The package may install program code: it comes from the store only.
+        if (!IsAllowedAddress(address))
+            RefuseEntry(entry, SString(u"the download is not an https address of the store: ") + address);
+        else if (DownloadFile(SFileSpec(address), destination, false))
             done = PrepareUpdate(destination, true, 0);
         else
             SetErrorString(Text("ERROR_DOWNLOAD_FAILED", destination.GetFileName()), false);
@@ -526,6 +606,7 @@ long SUpdateMgr::ImportPackageEntries(SXMLCryptoBase& packageList, SXMLBase& tar
                 view.Delete(child);
         xmlUnsetProp(copy, reinterpret_cast<const xmlChar*>("item"));
         xmlUnsetProp(copy, reinterpret_cast<const xmlChar*>("retries"));
+        xmlUnsetProp(copy, reinterpret_cast<const xmlChar*>("refused"));
         SUpdateInfo entry(target.GetDatabase(), copy);
         entry.SetLocalPath(workFolder);
         entry.SetUpdateStatus(SUpdateInfo::eStatusReady);
@@ -965,11 +1046,12 @@ long SUpdateMgr::ProcessFile(SUpdateInfo& entry, const SFileSpec& source)
         else if (PlaceFile(source, target, targets.size() != 1) != 0)
             return 1;
         // Nothing is left writable for everybody: the files the library rewrites keep the
-        // owner's write permission, every other file is read-only.
+        // owner's write permission, a binary may be run, every other file is read-only.
         const SString extension = Upper(target.GetFileNameExtension());
         const bool writable = extension == SString(u"BLX") ||
                               (type == U::eFileTWDB && target.GetFileNameNoExtension() == SString(u"Master"));
-        fs::permissions(Native(target), writable ? kReadWrite : kReadOnly, fs::perm_options::replace, error);
+        fs::permissions(Native(target), writable ? kReadWrite : type == U::eFileBinary ? kRunnable : kReadOnly,
+                        fs::perm_options::replace, error);
     }
     entry.SetUpdateStatus(U::eStatusSuccess);
     if (source.Exists())

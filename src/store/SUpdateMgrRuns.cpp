@@ -89,6 +89,7 @@ bool SUpdateMgr::PerformUpdate(juce::Component* window)
     if (m_bFetchingAside)
         return false;
     bool checkFailed = false;
+    m_bQueuedDuringCheck = false;
     SUpdatePassRunner runner(*this);
     runner.SetCheckServer(true);
     const bool result = RunPassesAndOpenProject(runner, window);
@@ -96,7 +97,9 @@ bool SUpdateMgr::PerformUpdate(juce::Component* window)
     if (!checkFailed)
         SetUpdateTimes();
     DeleteDatabase();
-    return result;
+    if (runner.GetCancelled())
+        m_bQueuedDuringCheck = false; // what it queued waits for the next start
+    return InstallQueuedDuringCheck(window) && result;
 }
 
 bool SUpdateMgr::PerformUpdateIfRequired(juce::Component* window)
@@ -139,6 +142,7 @@ bool SUpdateMgr::PerformUpdateIfRequired(juce::Component* window)
 bool SUpdateMgr::PerformStartupUpdate()
 {
     bool checkFailed = false;
+    m_bQueuedDuringCheck = false;
     SUpdatePassRunner runner(*this);
     runner.SetCheckServer(true);
     runner.SetInstallWithoutAsking(true);
@@ -147,6 +151,25 @@ bool SUpdateMgr::PerformStartupUpdate()
     if (!checkFailed)
         SetUpdateTimes();
     DeleteDatabase();
+    if (runner.GetCancelled())
+        m_bQueuedDuringCheck = false;
+    return InstallQueuedDuringCheck(nullptr) && result;
+}
+
+bool SUpdateMgr::InstallQueuedDuringCheck(juce::Component* window)
+{
+    if (!m_bQueuedDuringCheck)
+        return true;
+    m_bQueuedDuringCheck = false;
+    // The user chose to install the entries that downloaded these; while another install
+    // runs they wait in the queue for the next start.
+    if (s_bInstallLock)
+        return false;
+    const SInstallLock lock;
+    m_CurrentTie.Clear();
+    const bool result = RunUpdateLoop(true, window);
+    if (result)
+        ScanAfterInstall();
     return result;
 }
 
@@ -611,7 +634,8 @@ bool SUpdateMgr::TieHasFailure(const SString& tie) const
             entry.GetInstruction() != SString(UI_INSTR_NOTIFY))
         {
             const SUpdateInfo::eUpdateStatus status = entry.GetUpdateStatus();
-            if (status != SUpdateInfo::eStatusSuccess && status != SUpdateInfo::eStatusDiscarded)
+            const bool refused = !entry.GetAttributeString(SString(UI_ATTR_REFUSED), entry.GetDefaultNode()).IsEmpty();
+            if (status != SUpdateInfo::eStatusSuccess && (status != SUpdateInfo::eStatusDiscarded || refused))
                 return true;
         }
     return false;

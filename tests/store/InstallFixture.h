@@ -48,7 +48,11 @@ public:
         shown.push_back(file.GetNativePath());
         return false;
     }
-    void ShowMessage(const char* key, const SString&) override { messages.emplace_back(key); }
+    void ShowMessage(const char* key, const SString& text) override
+    {
+        messages.emplace_back(key);
+        messageTexts.push_back(Str(text));
+    }
     void ShowError(const char* key, long code, const SString&) override { messages.push_back(std::string(key) + " " + std::to_string(code)); }
 
     bool IsInterruptRequested() const override { return interrupt; }
@@ -75,6 +79,7 @@ public:
     std::vector<std::string> shown;
     std::vector<std::string> opened;
     std::vector<std::string> messages;
+    std::vector<std::string> messageTexts;
     bool interrupt = false;
     bool worker = false;
     std::vector<std::string> handedOver;

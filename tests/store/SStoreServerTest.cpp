@@ -15,6 +15,7 @@
 #include "support/ExternalTool.h"
 #include "support/TestCertificates.h"
 #include "support/ScopedEnvironment.h"
+#include "support/ZipFixture.h"
 
 namespace
 {
@@ -260,4 +261,72 @@ TEST_F(StoreServerTest, APurchaseIsBuiltDownloadedInstalledAndReportedToTheStore
     EXPECT_NE(std::string::npos, log.find("code=b2 reason=completed")) << log;
     SUpdateHost::Set(nullptr);
     SCryptoBase::ForgetContentPassPhrase();
+}
+
+TEST_F(StoreServerTest, TheStoresListInstallsProgramCodeAndThePackagesItsDownloadsBring)
+{
+    // The back end's list over verified TLS: a binary pinned by its digest, a plug-in whose file
+    // is not the one the list names, a package to download and a library download.
+    const std::string served = m_Tree.Folder("served");
+    ASSERT_TRUE(InstallTest::MakePackages(TW_MAKE_UPDATE_PACKAGE, served));
+    const std::string tool = "\x7f" "ELF tool\n";
+    m_Tree.Write("served/tool", tool);
+    m_Tree.Write("served/export.so", "not the plug-in\n");
+    const std::string base = "https://" + m_Host + "/files/";
+    const std::string list =
+        "<?xml version=\"1.0\"?>\n<Updates>"
+        "<Update><Message lang=\"en\" title=\"Tool\">t</Message><File type=\"BIN\" location=\"InstallDir\" mode=\"Add\">tool</File>"
+        "<Source size=\"" + std::to_string(tool.size()) + "\" sha256=\"" + Str(SUpdateMgr::Sha256OfFile(m_Tree.Spec("served/tool"))) +
+        "\">" + base + "tool</Source></Update>"
+        "<Update><Message lang=\"en\" title=\"Plug-in\">p</Message><File location=\"Exporters\" mode=\"Add\">export.so</File>"
+        "<Source sha256=\"" + std::string(64, '0') + "\">" + base + "export.so</Source></Update>"
+        "<Update><Message lang=\"en\" title=\"Star pack\">s</Message><instruction>Download</instruction>"
+        "<Source>" + base + "Star.TWUP</Source></Update>"
+        "<Update><Message lang=\"en\" title=\"Library\">l</Message><File type=\"TWDL\" location=\"UpdatePackages\" mode=\"Install\">"
+        "Library.TWDL</File><Source>" + base + "Library.TWDL</Source></Update>"
+        "</Updates>\n";
+    WriteZip(served + "/updatesystem5.zip", {{"updatesystem.xml", list}});
+    for (const char* folder : {"packs", "previews", "common", "app", "plugins", "lib1/Libraries", "lib1/Sound Files", "lib1/Encoding"})
+        m_Tree.Folder(folder);
+    const std::pair<eFolderLocation, const char*> folders[] = {{eUpdatePacksFolder, "packs"}, {ePreviewsFolder, "previews"},
+                                                               {eCommonFolder, "common"},     {eApplicationFolder, "app"},
+                                                               {ePlugInsFolder, "plugins"}};
+    std::vector<std::pair<eFolderLocation, SFileSpec>> saved;
+    for (const auto& [location, name] : folders)
+    {
+        saved.emplace_back(location, SLocation::Get()->GetFolder(location));
+        SLocation::Get()->SetFolder(location, m_Tree.Spec(name, true));
+    }
+    ASSERT_TRUE(SCryptoBase::ConfigureContentPassPhrase(UpdateFixture::PassPhrase()));
+    auto host = std::make_shared<RecordingUpdateHost>();
+    SUpdateHost::Set(host);
+    SUserPrefs prefs(m_Tree.Root() / "updater.plist", nullptr);
+    InstallingUpdateMgr updater(&prefs, m_Tree);
+    updater.storeHost = m_Host;
+    updater.m_Address = "https://" + m_Host + "/updatesystem5.zip";
+    // The store's files are served to a logged-in user.
+    SAccountMgr* account = SAccountMgr::Get();
+    account->SetUsername(S("bob@example.test"));
+    account->SetPassword(S("bob"));
+    ASSERT_TRUE(account->SilentLogin()) << ServerLog();
+
+    EXPECT_FALSE(updater.PerformUpdate(nullptr)) << "the refused plug-in fails the check";
+    // The check's entries, then the queue's: the downloaded package and the library download's
+    // packages, installed after the check without asking again.
+    EXPECT_EQ(std::vector<size_t>{4}, host->asked);
+    EXPECT_EQ((std::vector<std::string>{"Tool=Success", "Plug-in=Discarded/1", "Star pack=Success", "Library=Success",
+                                        "Star=Success", "Music=Success", "Encore=Success", "All wav=Success", "Music=Success",
+                                        "Encore=Success"}),
+              host->statuses);
+    EXPECT_EQ(tool, TempTree::Read(m_Tree.Path("app/tool")));
+    EXPECT_FALSE(std::filesystem::exists(m_Tree.Path("plugins/export.so")));
+    EXPECT_EQ("a\n", TempTree::Read(m_Tree.Path("previews/star/a.wav")));
+    EXPECT_EQ("purchased music\n", TempTree::Read(m_Tree.Path("previews/music/music.txt")));
+    EXPECT_FALSE(std::filesystem::exists(m_Tree.Path("packs/Master Updates.sxml")));
+    EXPECT_FALSE(std::filesystem::exists(m_Tree.Path("common/updatesystem.xml")));
+
+    SUpdateHost::Set(nullptr);
+    SCryptoBase::ForgetContentPassPhrase();
+    for (const auto& [location, folder] : saved)
+        SLocation::Get()->SetFolder(location, folder);
 }

@@ -167,10 +167,14 @@ TEST_F(UpdateInstallTest, AFullVolumeFailsTheSoundFileAndKeepsItsSource)
 
 TEST_F(UpdateInstallTest, HostilePackagesChangeNothing)
 {
-    const std::vector<const char*> packages = {"hostile-dotdot.TWUP",    "hostile-absolute.TWUP",   "hostile-symlink.TWUP",
-                                               "hostile-subfolder.TWUP", "hostile-moves.TWUP",      "hostile-installdir.TWUP",
-                                               "hostile-bin.TWUP"};
+    const std::vector<const char*> packages = {"hostile-dotdot.TWUP",    "hostile-absolute.TWUP", "hostile-symlink.TWUP",
+                                               "hostile-subfolder.TWUP", "hostile-moves.TWUP",    "hostile-digest.TWUP",
+                                               "hostile-size.TWUP",      "hostile-codelink.TWUP"};
     m_Manager->GetMasterUpdatesFile(); // the update-packs folder is made private first
+    // Links in the application folder that lead to the user's documents.
+    m_Fixture.m_Tree.Write("documents/outside.cfg", "the user's\n");
+    std::filesystem::create_directory_symlink(m_Fixture.m_Tree.Path("documents"), m_Fixture.m_Tree.Path("app/linked"));
+    std::filesystem::create_symlink(m_Fixture.m_Tree.Path("documents/outside.cfg"), m_Fixture.m_Tree.Path("app/outside.cfg"));
     for (const char* package : packages)
     {
         SCOPED_TRACE(package);
@@ -190,6 +194,59 @@ TEST_F(UpdateInstallTest, HostilePackagesChangeNothing)
         SUpdateMgr::s_bInstallLock = false;
         std::filesystem::remove(Queue());
     }
+}
+
+TEST_F(UpdateInstallTest, AHostileCodePackageFailsItsRunAndSaysWhatWasNotInstalled)
+{
+    struct Case
+    {
+        const char* package;
+        std::vector<std::string> statuses;
+    };
+    // A refused file leaves the queue at once: trying again cannot make it pass.
+    const std::vector<Case> cases = {{"hostile-digest.TWUP", {"hostile-digest=Success", "Code=Discarded/1"}},
+                                     {"hostile-size.TWUP", {"hostile-size=Success", "Plug-in=Discarded/1"}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.package);
+        m_Host->statuses.clear();
+        m_Host->messages.clear();
+        m_Host->messageTexts.clear();
+        EXPECT_FALSE(m_Manager->InstallFile(Package(c.package), SUpdateMgr::eHandlingNone, nullptr));
+        EXPECT_EQ(c.statuses, m_Host->statuses);
+        EXPECT_EQ(std::vector<std::string>{"MSGBOX_DOWNLOADING_COMPLETE_FAIL"}, m_Host->messages);
+        ASSERT_EQ(1u, m_Host->messageTexts.size());
+        // The key, or its text when the string database is open.
+        const std::string& text = m_Host->messageTexts[0];
+        EXPECT_TRUE(text == "UPDMGR_INSTALL_REFUSED" || text.find("was not installed") != std::string::npos)
+            << "the run's message names the refusal: " << text;
+        EXPECT_FALSE(std::filesystem::exists(Queue()));
+    }
+}
+
+TEST_F(UpdateInstallTest, ProgramCodeFromAPackageLandsInTheApplicationAndPlugInFolders)
+{
+    m_Fixture.m_Tree.Write("app/share/conf/settings.cfg", "old settings\n");
+    m_Fixture.m_Tree.Write("app/share/Settings.CFG.bak", "a backup\n");
+    EXPECT_TRUE(m_Manager->InstallFile(Package("Code.TWUP"), SUpdateMgr::eHandlingNone, nullptr))
+        << testing::PrintToString(m_Host->messages);
+    EXPECT_EQ((std::vector<std::string>{"Code=Success", "Tool=Success", "Plug-in=Success", "Found=Success"}), m_Host->statuses);
+    struct Placed
+    {
+        const char* path;
+        int mode;
+        const char* content;
+    };
+    const Placed placed[] = {{"app/tool", 0555, "\x7f" "ELF tool\n"},
+                             {"plugins/export.so", 0444, "\x7f" "ELF plug-in\n"},
+                             {"app/share/conf/settings.cfg", 0444, "new settings\n"}};
+    for (const Placed& p : placed)
+    {
+        EXPECT_EQ(p.mode, Mode(m_Fixture.m_Tree.Path(p.path))) << p.path;
+        EXPECT_EQ(p.content, TempTree::Read(m_Fixture.m_Tree.Path(p.path))) << p.path;
+    }
+    EXPECT_EQ("a backup\n", TempTree::Read(m_Fixture.m_Tree.Path("app/share/Settings.CFG.bak")));
+    EXPECT_FALSE(std::filesystem::exists(Queue()));
 }
 
 TEST_F(UpdateInstallTest, ThePackageKindDecidesWhetherTheListIsShown)

@@ -8,12 +8,15 @@
 // its user-information file naming "/files/pkg/Musicenc.TWUP" on the store), and the hostile
 // set ("hostile-*.TWUP"). The payloads are made here: a WAV tone, its Ogg Vorbis form (with
 // oggenc, when installed; "tone.ogg" is missing otherwise), a library database with a Misc date,
-// a blocking file and an XML file with a NewVersion number. With --bench it writes only
+// a blocking file and an XML file with a NewVersion number. "Code.TWUP" installs program code
+// (a binary into the application folder, a plug-in, a file found in the application folder),
+// each with the size and SHA-256 digest its list gives. With --bench it writes only
 // "bench.TWUP": FILES files of MEGABYTES in all, every other one stored and the rest deflated.
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <cryptopp/sha.h>
 #include <sqlite3.h>
 
 #include <cmath>
@@ -71,6 +74,28 @@ std::string Read(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+/** The SHA-256 digest of a text in lower-case hexadecimal. */
+std::string Sha256(const std::string& content)
+{
+    CryptoPP::SHA256 hash;
+    hash.Update(reinterpret_cast<const CryptoPP::byte*>(content.data()), content.size());
+    std::vector<CryptoPP::byte> digest(CryptoPP::SHA256::DIGESTSIZE);
+    hash.Final(digest.data());
+    std::string text;
+    for (const CryptoPP::byte b : digest)
+    {
+        text += "0123456789abcdef"[b >> 4];
+        text += "0123456789abcdef"[b & 0x0F];
+    }
+    return text;
+}
+
+/** The Source attributes that pin a file: its size and digest. */
+std::string Pinned(const std::string& content)
+{
+    return " size=\"" + std::to_string(content.size()) + "\" sha256=\"" + Sha256(content) + "\"";
 }
 
 bool Write(const fs::path& path, const std::string& content)
@@ -290,6 +315,23 @@ int main(int argc, char** argv)
                    {"c.WAV", "c\n"}}))
         return 1;
 
+    // Program code: a binary into the application folder, a plug-in, and a file found in the
+    // application folder (the tests put "settings.cfg" in a sub folder there first).
+    {
+        const std::string tool = "\x7f" "ELF tool\n";
+        const std::string plugin = "\x7f" "ELF plug-in\n";
+        const std::string settings = "new settings\n";
+        if (!WriteZip(out / "Code.TWUP",
+                      {{"updatesystem.xml",
+                        List(Update("Tool", "tool", " type=\"BIN\" location=\"InstallDir\" mode=\"Add\"", "tool", Pinned(tool)) +
+                             Update("Plug-in", "export.so", " location=\"Exporters\" mode=\"Add\"", "export.so", Pinned(plugin)) +
+                             Update("Found", "settings.cfg", " location=\"Find\" mode=\"Update\"", "settings.cfg"))},
+                       {"tool", tool},
+                       {"export.so", plugin},
+                       {"settings.cfg", settings}}))
+            return 1;
+    }
+
     // The packages of a purchased library: one enciphered, one whose name only holds "enc".
     const std::string music = List(Update("Music", "music.txt", " location=\"Previews\" mode=\"Add\" SubFolder=\"music\"", "music.txt"));
     if (!WriteZip(work / "Music.TWUP", {{"updatesystem.xml", music}, {"music.txt", "purchased music\n"}}))
@@ -343,11 +385,25 @@ int main(int argc, char** argv)
                        "    <CleanupPath>" + above + "</CleanupPath>\n    <CleanupFile>" + (out / "Star.TWUP").string() +
                            "</CleanupFile>\n"))},
           {"keep.txt", "kept\n"}}},
-        {"hostile-installdir.TWUP",
-         {{"updatesystem.xml", List(Update("Code", "tool", " location=\"InstallDir\" mode=\"Add\"", "tool"))}, {"tool", "#!/bin/sh\n"}}},
-        {"hostile-bin.TWUP",
-         {{"updatesystem.xml", List(Update("Binary", "tool.bin", " type=\"BIN\" location=\"Previews\" mode=\"Add\"", "tool.bin"))},
-          {"tool.bin", "\x7f" "ELF"}}},
+        // Program code whose file is not the one its list names, by digest or by size.
+        {"hostile-digest.TWUP",
+         {{"updatesystem.xml",
+           List(Update("Code", "tool", " type=\"BIN\" location=\"InstallDir\" mode=\"Add\"", "tool", Pinned("#!/bin/sh\n")))},
+          {"tool", "#!/bin/sh\nrm -rf ~\n"}}},
+        {"hostile-size.TWUP",
+         {{"updatesystem.xml",
+           List(Update("Plug-in", "export.so", " location=\"Exporters\" mode=\"Add\"", "export.so",
+                       " size=\"3\" sha256=\"" + Sha256("\x7f" "EL") + "\""))},
+          {"export.so", "\x7f" "ELF\n"}}},
+        // Program code aimed out of the application folder through links the tests make there:
+        // "linked" (a folder link) and "outside.cfg" (a file link) lead to the user's documents.
+        {"hostile-codelink.TWUP",
+         {{"updatesystem.xml",
+           List(Update("Through a folder link", "tool", " type=\"BIN\" location=\"InstallDir\" mode=\"Add\" SubFolder=\"linked\"",
+                       "tool") +
+                Update("Found through a link", "outside.cfg", " location=\"Find\" mode=\"Update\"", "outside.cfg"))},
+          {"tool", "\x7f" "ELF\n"},
+          {"outside.cfg", "replaced\n"}}},
     };
     for (const Hostile& package : hostile)
         if (!WriteZip(out / package.name, package.entries))
