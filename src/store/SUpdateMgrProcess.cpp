@@ -553,8 +553,11 @@ long SUpdateMgr::ProcessInstruction(SUpdateInfo& entry)
         Progress(entry.GetTaskText());
         // The package may install program code: it comes from the store only.
         if (!IsAllowedAddress(address))
+        {
             RefuseEntry(entry, SString(u"the download is not an https address of the store: ") + address);
-        else if (DownloadFile(SFileSpec(address), destination, false))
+            return 1;
+        }
+        if (DownloadFile(SFileSpec(address), destination, false))
             done = PrepareUpdate(destination, true, 0);
         else
             SetErrorString(Text("ERROR_DOWNLOAD_FAILED", destination.GetFileName()), false);

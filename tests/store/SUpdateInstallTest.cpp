@@ -224,6 +224,38 @@ TEST_F(UpdateInstallTest, AHostileCodePackageFailsItsRunAndSaysWhatWasNotInstall
     }
 }
 
+TEST_F(UpdateInstallTest, WhatMayCarryProgramCodeIsFetchedFromTheStoreOnly)
+{
+    struct Case
+    {
+        const char* why;
+        std::string update;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"a binary", R"(<Update><File type="BIN" location="Previews" mode="Add">tool</File><Source>https://evil.test/tool</Source></Update>)", true},
+        {"the application folder", R"(<Update><File location="InstallDir" mode="Add">t</File><Source>https://evil.test/t</Source></Update>)", true},
+        {"a package", R"(<Update><File type="TWUP" location="UpdatePackages" mode="Install">p.twup</File><Source>https://evil.test/p.twup</Source></Update>)", true},
+        {"a library download", R"(<Update><File type="TWDL" location="UpdatePackages" mode="Install">l.twdl</File><Source>https://evil.test/l.twdl</Source></Update>)", true},
+        {"a download to queue", R"(<Update><instruction>Download</instruction><Source>https://evil.test/p.twup</Source></Update>)", true},
+        // Other content may come from any https host: this one is tried and finds no server.
+        {"news", R"(<Update><File location="News" mode="Add">n.txt</File><Source>https://127.0.0.1:1/n.txt</Source></Update>)", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        ASSERT_TRUE(m_Fixture.OpenList(c.update));
+        std::vector<SUpdateInfo> list;
+        ASSERT_EQ(1, m_Manager->ReadXMLUpdates(list));
+        EXPECT_EQ(1, m_Manager->ProcessUpdate(list[0]));
+        EXPECT_EQ(c.refused ? SUpdateInfo::eStatusDiscarded : SUpdateInfo::eStatusFailed, list[0].GetUpdateStatus());
+        EXPECT_EQ(c.refused ? "True" : "", Str(list[0].GetAttributeString(U8("refused"), list[0].GetDefaultNode())));
+        list.clear();
+        m_Manager->Close();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(m_Fixture.m_Tree.Path("packs")));
+}
+
 TEST_F(UpdateInstallTest, ProgramCodeFromAPackageLandsInTheApplicationAndPlugInFolders)
 {
     m_Fixture.m_Tree.Write("app/share/conf/settings.cfg", "old settings\n");
