@@ -632,6 +632,11 @@ SString SUpdateMgr::CleanDownloadName(const SString& address)
 
 SFileSpec SUpdateMgr::DownloadUpdateFile() const
 {
+    return DownloadUpdateFile(m_pProgressBox);
+}
+
+SFileSpec SUpdateMgr::DownloadUpdateFile(SProgressBoxBase* box) const
+{
     const SFileSpec common = GetStandardFolder(eCommonFolder);
     if (!common.IsValid())
         return SFileSpec();
@@ -649,10 +654,10 @@ SFileSpec SUpdateMgr::DownloadUpdateFile() const
         Refuse(nullptr, SString(u"the update list's address is not an https address of the store: ") + address);
         return SFileSpec();
     }
-    if (m_pProgressBox)
+    if (box)
     {
-        m_pProgressBox->SetTaskMessage(Text("TEXT_DOWNLOADING_UPDATE_FILE_TITLE"));
-        m_pProgressBox->SetProgressMessage(Text("TEXT_DOWNLOADING_UPDATE_FILE"));
+        box->SetTaskMessage(Text("TEXT_DOWNLOADING_UPDATE_FILE_TITLE"));
+        box->SetProgressMessage(Text("TEXT_DOWNLOADING_UPDATE_FILE"));
     }
 
     const SPrivateFolder work;
@@ -660,7 +665,7 @@ SFileSpec SUpdateMgr::DownloadUpdateFile() const
         return SFileSpec();
     const SFileSpec archive = work.File(ToUtf8(CleanDownloadName(address)));
     SFileDownloader download(SFileSpec(address), archive);
-    download.SetShowProgress(m_pProgressBox);
+    download.SetShowProgress(box);
     const bool fetched = download.Open() && download.Process();
     download.Close();
     if (!fetched)
@@ -710,8 +715,9 @@ SFileSpec SUpdateMgr::DownloadUpdateFileAside() const
         SFileSpec list;
     };
     const auto fetch = std::make_shared<Fetch>();
+    // No progress box: a window's box is the message thread's.
     std::thread worker([this, fetch] {
-        const SFileSpec list = DownloadUpdateFile();
+        const SFileSpec list = DownloadUpdateFile(nullptr);
         const std::lock_guard<std::mutex> guard(fetch->mutex);
         fetch->list = list;
         fetch->finished = true;

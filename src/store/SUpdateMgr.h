@@ -206,11 +206,14 @@ public:
     */
     SFileSpec DownloadUpdateFile() const;
     /**
-        DownloadUpdateFile on a thread of its own: the caller only waits for its answer, and on
-        the message thread the toolkit's events are handled meanwhile, so a back end that is
-        slow to answer never holds the window.
+        DownloadUpdateFile on a thread of its own, without a progress box: the caller only waits
+        for its answer, and on the message thread the toolkit's events are handled meanwhile, so
+        a back end that is slow to answer never holds the window. Installs asked for meanwhile
+        are refused as while another install runs.
     */
     SFileSpec DownloadUpdateFileAside() const;
+    /** DownloadUpdateFile reporting to the given progress box (null: none). */
+    SFileSpec DownloadUpdateFile(SProgressBoxBase* box) const;
     /** Fills the list with the entries to install, from the queue file when `local`. */
     bool GetUpdates(std::vector<SUpdateInfo>& list, bool local);
     /** One descriptor per Update element of the open document, in document order; their number. */

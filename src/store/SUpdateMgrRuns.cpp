@@ -116,7 +116,13 @@ bool SUpdateMgr::PerformUpdateIfRequired(juce::Component* window)
     // The wait on the network is a thread's of its own; the list it fetched is read here and,
     // when it offers something, by the update window's check without fetching it again.
     m_bFetchingAside = true;
-    m_FetchedList = DownloadUpdateFileAside();
+    {
+        // The events handled meanwhile start no install: the manager is the fetch's.
+        const bool locked = s_bInstallLock;
+        s_bInstallLock = true;
+        m_FetchedList = DownloadUpdateFileAside();
+        s_bInstallLock = locked;
+    }
     m_bFetchingAside = false;
     std::vector<SUpdateInfo> list;
     const bool fetched = GetUpdates(list, false);

@@ -452,7 +452,11 @@ public:
         {
             // Only a message loop that turns while the fetch waits handles this before the limit.
             auto handled = std::make_shared<std::atomic<bool>>(false);
-            juce::MessageManager::callAsync([handled] { *handled = true; });
+            juce::MessageManager::callAsync([this, handled] {
+                if (duringFetch)
+                    duringFetch();
+                *handled = true;
+            });
             for (int i = 0; i < 2000 && !*handled; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             loopTurnedDuringFetch = handled->load();
@@ -460,6 +464,8 @@ public:
         return InstallingUpdateMgr::GetUpdateListAddress();
     }
 
+    /** Called on the message thread while the list is fetched. */
+    std::function<void()> duringFetch;
     mutable std::atomic<int> fetches{0};
     mutable std::atomic<bool> fetchedOnMessageThread{false};
     mutable std::atomic<bool> loopTurnedDuringFetch{false};
@@ -478,8 +484,16 @@ TEST_F(UpdateInstallTest, TheAutomaticCheckFetchesItsListAsideAndTheUpdateWindow
     manager.m_Address = server.URL("/updatesystem5.zip");
     manager.m_AllowLoopback = true;
     m_Fixture.m_Prefs->SetNextUpdateTime(1.0);
+    // A package opened while the list is fetched is refused as during another install.
+    bool installedDuringFetch = true;
+    manager.duringFetch = [&] {
+        installedDuringFetch = manager.InstallFile(Package("Star.TWUP"), SUpdateMgr::eHandlingNone, nullptr);
+    };
 
     EXPECT_TRUE(manager.PerformUpdateIfRequired(nullptr));
+    EXPECT_FALSE(installedDuringFetch);
+    EXPECT_FALSE(std::filesystem::exists(m_Fixture.m_Tree.Path("previews/star")));
+    manager.duringFetch = nullptr;
     EXPECT_FALSE(manager.fetchedOnMessageThread) << "the wait on the network is not the message thread's";
     EXPECT_TRUE(manager.loopTurnedDuringFetch) << "the message loop handles events while the list is fetched";
     EXPECT_EQ(1, manager.fetches.load()) << "the update window's check reads the list the automatic check fetched";
