@@ -15,6 +15,7 @@
 #include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
 #include "mainwindow/window/SMainMenu.h"
 #include "mainwindow/window/SMainMenuModel.h"
+#include "mainwindow/window/SMenuBar.h"
 #include "platform/UrlOpener.h"
 #include "sequence/sound/SSoundFileMgr.h"
 #include "support/AudioFixture.h"
@@ -124,18 +125,13 @@ bool FileMenuItemEnabled(SMasterWindow& window, int id)
 */
 ::testing::AssertionResult ChooseFromFileMenu(SMasterWindow& window, const juce::String& text)
 {
-    juce::Component* bar = window.getMenuBarComponent();
-    if (bar == nullptr || bar->getNumChildComponents() == 0)
+    auto* bar = dynamic_cast<SMenuBar*>(window.getMenuBarComponent());
+    if (bar == nullptr)
         return ::testing::AssertionFailure() << "no menu bar";
-    juce::Component& file = *bar->getChildComponent(0);
-    juce::Desktop& desktop = juce::Desktop::getInstance();
-    const int onDesktop = desktop.getNumComponents();
-    PeerMouse(window).Click(file, file.getLocalBounds().getCentre());
-    juce::Component* menu = nullptr;
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (desktop.getComponent(i)->getName() == "menu")
-            menu = desktop.getComponent(i);
-    if (menu == nullptr)
+    PeerMouse(window).Click(*bar, bar->GetHeadingBounds(0).getCentre());
+    // The menu is drawn inside the window; while it is shown it is the modal component.
+    const juce::Component::SafePointer<juce::Component> menu(juce::Component::getCurrentlyModalComponent());
+    if (menu == nullptr || menu->getName() != "menu")
         return ::testing::AssertionFailure() << "the File menu did not open";
     juce::AccessibilityHandler* chosen = nullptr;
     for (juce::Component* child : menu->getChildren())
@@ -145,7 +141,7 @@ bool FileMenuItemEnabled(SMasterWindow& window, int id)
     const bool pressed = chosen != nullptr && chosen->getActions().invoke(juce::AccessibilityActionType::press);
     if (!pressed)
         juce::PopupMenu::dismissAllActiveMenus();
-    if (!PumpUntil([&] { return desktop.getNumComponents() == onDesktop; }))
+    if (!PumpUntil([&] { return menu == nullptr; }))
         return ::testing::AssertionFailure() << "the File menu stayed open";
     if (chosen == nullptr)
         return ::testing::AssertionFailure() << "no item " << text;

@@ -12,7 +12,7 @@ SVerticalStripContainer::SVerticalStripContainer(SWindowLayoutManager& layout, S
     const int h = m_Layout.GetMasterWindowBounds().getHeight();
     const int upperCount = m_Layout.GetNumberWindowsInStrip(0);
     const int lowerCount = m_Layout.GetNumberWindowsInStrip(1);
-    // The menu bar is the window's own (setMenuBar): there is no system menu bar to fill here.
+    // The menu bar is the window's own (SMenuBar): there is no system menu bar to fill here.
     int upperMin = 0;
     int upperMax = 0;
     int lowerMin = 0;

@@ -27,6 +27,7 @@
 #include "mainwindow/video/ExternalVideoWindow.h"
 #include "mainwindow/video/SVideoComponent.h"
 #include "mainwindow/window/SMainMenu.h"
+#include "mainwindow/window/SMenuBar.h"
 #include "mainwindow/window/SMainMenuModel.h"
 #include "prefs/SPrefsDialog.h"
 #include "store/SUpdateHost.h"
@@ -181,7 +182,8 @@ SMasterWindow::SMasterWindow(Options options)
     // The menu bar lies inside the window (there is no system menu bar to hand it to), so the
     // window's size limits hold for the window with its menu.
     Log("create vertical strip");
-    setMenuBar(m_pMenu->GetModel());
+    // The bar over the menu's model is the program's own (SMenuBar): the window owns it.
+    setMenuBarComponent(std::make_unique<SMenuBar>(*m_pMenu->GetModel()).release());
     m_pContainer = std::make_unique<SVerticalStripContainer>(m_Layout, this, getWidth(), getHeight());
     setContentNonOwned(m_pContainer.get(), false);
 
@@ -205,7 +207,8 @@ SMasterWindow::~SMasterWindow()
 {
     Shutdown();
     StaticPurge();
-    setMenuBar(nullptr);
+    // The bar watches the menu's model, which goes before the window's toolkit part.
+    setMenuBarComponent(nullptr);
     removeKeyListener(m_Commands.getKeyMappings());
     m_Commands.setFirstCommandTarget(nullptr);
     m_pFocusedPanel = nullptr;
