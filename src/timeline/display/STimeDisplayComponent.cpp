@@ -14,6 +14,24 @@ constexpr int kDigitGap = 2;
 constexpr int kFieldX[] = {11, 39, 67, 95};
 constexpr int kColonX[] = {31, 59, 87};
 constexpr int kTop = 7;
+constexpr int kDigitHeight = 16;
+constexpr int kColonWidth = 8;
+
+/**
+    The picture drawn into an image of its slot's size, scaled to fit, centred and in its own
+    proportions; a null image for a missing picture. Drawn at their own size the pictures would
+    reach below the fields, where a repaint of a field alone never reaches, and past the frame.
+*/
+juce::Image RenderInSlot(const juce::Drawable* picture, int width, int height)
+{
+    if (picture == nullptr)
+        return {};
+    juce::Image image(juce::Image::ARGB, width, height, true);
+    juce::Graphics g(image);
+    picture->drawWithin(g, juce::Rectangle<float>(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)),
+                        juce::RectanglePlacement::centred, 1.0f);
+    return image;
+}
 } // namespace
 
 STimeDisplayComponent::STimeDisplayComponent() : m_Parser(STime(0.0))
@@ -23,6 +41,17 @@ STimeDisplayComponent::STimeDisplayComponent() : m_Parser(STime(0.0))
     m_Colon = SImage::GetDrawable(static_cast<UI_ImageEnum>(kColonImage));
     m_DimDigit = SImage::GetDrawable(static_cast<UI_ImageEnum>(kDimDigitImage));
     m_Background = SImage::GetDrawable(static_cast<UI_ImageEnum>(kBackgroundImage));
+    if (m_Background)
+    {
+        m_BackgroundImage = juce::Image(juce::Image::ARGB, kWidth, kHeight, true);
+        juce::Graphics g(m_BackgroundImage);
+        m_Background->draw(g, 1.0f);
+    }
+    for (size_t i = 0; i < m_Digits.size(); ++i)
+        m_DigitImages[i] = RenderInSlot(m_Digits[i].get(), kDigitWidth, kDigitHeight);
+    m_DimDigitImage = RenderInSlot(m_DimDigit.get(), kDigitWidth, kDigitHeight);
+    // The colon's dots stand level with the digits' halves, so it takes the digits' height.
+    m_ColonImage = RenderInSlot(m_Colon.get(), kColonWidth, kDigitHeight);
     setSize(kWidth, kHeight);
 }
 
@@ -85,15 +114,15 @@ void STimeDisplayComponent::Show(const std::array<long, kFieldCount>& values)
 
 void STimeDisplayComponent::paint(juce::Graphics& g)
 {
-    if (!m_Background)
+    if (!m_BackgroundImage.isValid())
         return;
-    m_Background->draw(g, 1.0f);
+    g.drawImageAt(m_BackgroundImage, 0, 0);
     const juce::Rectangle<int> clip = g.getClipBounds();
     const auto values = Split(m_Parser);
     for (int field = 0; field < kFieldCount; ++field)
     {
-        if (field > 0 && m_Colon && GetColonRect(field - 1).intersects(clip))
-            m_Colon->drawAt(g, static_cast<float>(kColonX[field - 1]), static_cast<float>(kTop), 1.0f);
+        if (field > 0 && m_ColonImage.isValid() && GetColonRect(field - 1).intersects(clip))
+            g.drawImageAt(m_ColonImage, kColonX[field - 1], kTop);
         const juce::Rectangle<int> rect = GetFieldRect(static_cast<eField>(field));
         if (rect.intersects(clip))
             DrawDigits(g, values[static_cast<size_t>(field)], rect.getX(), rect.getY(), kDigitWidth, kDigitGap,
@@ -109,9 +138,9 @@ void STimeDisplayComponent::DrawDigits(juce::Graphics& g, long value, int x, int
     {
         if (digits[i] < 0 || digits[i] > 9)
             continue;
-        const juce::Drawable* picture = dim ? m_DimDigit.get() : m_Digits[static_cast<size_t>(digits[i])].get();
-        if (picture != nullptr)
-            picture->drawAt(g, static_cast<float>(x + i * (digitWidth + gap)), static_cast<float>(y), 1.0f);
+        const juce::Image& picture = dim ? m_DimDigitImage : m_DigitImages[static_cast<size_t>(digits[i])];
+        if (picture.isValid())
+            g.drawImageAt(picture, x + i * (digitWidth + gap), y);
     }
 }
 

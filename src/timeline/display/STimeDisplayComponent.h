@@ -64,5 +64,12 @@ private:
     std::unique_ptr<juce::Drawable> m_DimDigit;
     std::unique_ptr<juce::Drawable> m_Colon;
     std::unique_ptr<juce::Drawable> m_Background;
+    // The pictures drawn once as images, the digits, the dimmed digit and the colon at the size
+    // of their slots (the pictures are larger than the slots): an image is drawn the same
+    // whether a repaint covers one field or the whole clock.
+    juce::Image m_BackgroundImage;
+    std::array<juce::Image, 10> m_DigitImages;
+    juce::Image m_DimDigitImage;
+    juce::Image m_ColonImage;
     std::function<void()> m_GoTo;
 };

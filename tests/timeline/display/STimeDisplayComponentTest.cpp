@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "JuceHeader.h"
@@ -202,6 +205,125 @@ TEST_F(STimeDisplayTest, DrawsTheLastTwoDigitsAndOnlyTheClippedFields)
         }
     }
     Save(sheet, "time_display.png");
+}
+
+/**
+    A clock on a screen of its own: the areas a new time asks to repaint are painted once the
+    time is set (Update), each clipped to its area over the control bar's colour, as the window
+    paints a partial update.
+*/
+struct ScreenDisplay : STimeDisplayComponent
+{
+    juce::Image screen{juce::Image::ARGB, kWidth, kHeight, true};
+    std::vector<juce::Rectangle<int>> pending;
+    ScreenDisplay() { PaintArea(getLocalBounds()); }
+    void RepaintArea(const juce::Rectangle<int>& area) override { pending.push_back(area); }
+    void Update(double seconds)
+    {
+        SetTime(seconds);
+        for (const juce::Rectangle<int>& area : pending)
+            PaintArea(area);
+        pending.clear();
+    }
+    void PaintArea(juce::Rectangle<int> area)
+    {
+        juce::Graphics g(screen);
+        g.reduceClipRegion(area);
+        g.fillAll(kControlBarColor);
+        paint(g);
+    }
+};
+
+/** The largest difference of a colour channel between two pictures of the clock: 0 when they show the same. */
+int LargestDifference(const juce::Image& a, const juce::Image& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const juce::Colour p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
+            for (const auto& [u, v] : {std::pair{p.getRed(), q.getRed()}, std::pair{p.getGreen(), q.getGreen()},
+                                       std::pair{p.getBlue(), q.getBlue()}, std::pair{p.getAlpha(), q.getAlpha()}})
+                largest = std::max(largest, std::abs(int(u) - int(v)));
+        }
+    return largest;
+}
+
+/** A fresh paint of the whole clock over the control bar's colour. */
+juce::Image FreshPaint(double seconds)
+{
+    ScreenDisplay display;
+    display.Update(seconds);
+    display.PaintArea(display.getLocalBounds());
+    return display.screen;
+}
+
+// The digit pictures are larger than their slots; each digit is drawn whole inside its field, so
+// a run of updates, each repainting only the fields that changed, shows what a fresh paint of the
+// same time shows (no half digit of an earlier time, bright or dim, left below a field).
+TEST_F(STimeDisplayTest, PartialUpdatesShowWhatAFreshPaintShows)
+{
+    ProgramLook look;
+    struct Run
+    {
+        const char* name;
+        std::vector<double> times;
+    };
+    const Run runs[] = {
+        {"playback", {0.0, 0.04, 0.08, 0.96, 1.0, 9.96, 10.0, 30.0, 59.96, 60.0}},
+        {"go_to", {0.0, 1800.0, 3723.48, 5.0, 0.0}},
+        {"hours", {3599.96, 3600.0, 36000.0, 0.48}},
+    };
+    juce::Image sheet(juce::Image::ARGB, 127 * 4, 31 * 4 * 3, true);
+    int row = 0;
+    for (const Run& run : runs)
+    {
+        ScreenDisplay display;
+        for (double t : run.times)
+        {
+            display.Update(t);
+            const juce::Image fresh = FreshPaint(t);
+            EXPECT_EQ(LargestDifference(display.screen, fresh), 0) << run.name << " at " << t << " s";
+
+        }
+        juce::Graphics g(sheet);
+        g.drawImageTransformed(display.screen, juce::AffineTransform::scale(4.0f).translated(0.0f, 31.0f * 4.0f * row++));
+    }
+    // The clock after each run, as the screen shows it: a run ending at 60 s, one at 0 after Go
+    // To, one at 0.48 s after hours.
+    Save(sheet, "time_display_updates.png");
+
+    // Every digit and colon lies inside the fields and colons: a painted clock differs from its
+    // background nowhere else.
+    const std::unique_ptr<juce::Drawable> back = SImage::GetDrawable(static_cast<UI_ImageEnum>(163));
+    ASSERT_NE(back, nullptr);
+    // The background alone, drawn as the clock draws it: as an image of the clock's size.
+    juce::Image backImage(juce::Image::ARGB, 127, 31, true);
+    {
+        juce::Graphics g(backImage);
+        back->draw(g, 1.0f);
+    }
+    juce::Image empty(juce::Image::ARGB, 127, 31, true);
+    {
+        juce::Graphics g(empty);
+        g.fillAll(kControlBarColor);
+        g.drawImageAt(backImage, 0, 0);
+    }
+    for (double t : {0.0, 3723.48, 88.0 * 3600.0 + 58.0 * 60.0 + 58.96})
+    {
+        const juce::Image clock = FreshPaint(t);
+        juce::RectangleList<int> inside;
+        for (int f = 0; f < 4; ++f)
+            inside.add(STimeDisplayComponent::GetFieldRect(static_cast<Field>(f)));
+        for (int c = 0; c < 3; ++c)
+            inside.add(STimeDisplayComponent::GetColonRect(c).withHeight(16));
+        int outside = 0;
+        for (int y = 0; y < 31; ++y)
+            for (int x = 0; x < 127; ++x)
+                if (!inside.containsPoint({x, y}) && clock.getPixelAt(x, y) != empty.getPixelAt(x, y))
+                    ++outside;
+        EXPECT_EQ(outside, 0) << t << " s: pixels drawn outside the fields";
+    }
 }
 
 TEST_F(STimeDisplayTest, ADoubleClickRunsGoTo)
