@@ -1,5 +1,6 @@
 #include "ui/dialogs/SDialogWindow.h"
 
+#include "ui/dialogs/SWindowStacking.h"
 #include "ui/look/SColorMgr.h"
 
 SDialogWindow::SDialogWindow(const juce::String& title, juce::Component& content, juce::Component* centreAround)
@@ -10,8 +11,21 @@ SDialogWindow::SDialogWindow(const juce::String& title, juce::Component& content
     setUsingNativeTitleBar(true);
     setResizable(false, false);
     setContentNonOwned(&content, true);
+    // The window it belongs to, named before it is first shown: a window manager keeps it in
+    // front of that window and gives it the focus from there.
+    juce::Component* owner = SWindowStacking::OwnerForNewWindow();
     addToDesktop();
+    if (owner != nullptr && owner != this)
+        SWindowStacking::SetOwner(*this, *owner);
     centreAroundComponent(centreAround, getWidth(), getHeight());
+}
+
+void SDialogWindow::broughtToFront()
+{
+    juce::DialogWindow::broughtToFront();
+    // The toolkit has just brought the modal windows to the front, and on X11 it stacks every
+    // one behind the first the wrong way round: set them in order once it is done.
+    SWindowStacking::RestackSoon();
 }
 
 SDialogWindow::~SDialogWindow()

@@ -16,7 +16,8 @@
     content. It has the dialog background colour, a close button, no resizing, and the escape
     key does not close it. The content is not owned and is taken out again before the window
     goes. The title bar's close button runs the close handler; without one it ends the modal
-    run with 0, as a closed window does.
+    run with 0, as a closed window does. It names the window it belongs to as its owner and
+    keeps the modal windows in front of the windows they belong to (SWindowStacking).
 */
 class SDialogWindow : public juce::DialogWindow
 {
@@ -29,6 +30,8 @@ public:
     void SetCloseHandler(std::function<void()> handler) { m_CloseHandler = std::move(handler); }
 
     void closeButtonPressed() override;
+    /** Sets the modal windows in their order on the screen (SWindowStacking), once the toolkit has brought them forward. */
+    void broughtToFront() override;
 
 private:
     std::function<void()> m_CloseHandler;

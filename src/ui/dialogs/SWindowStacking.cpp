@@ -1,0 +1,231 @@
+#include "ui/dialogs/SWindowStacking.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+// Xlib last: its macros (None, Status, Bool, ...) must not reach the toolkit's headers. The file
+// is kept out of the unity batches for the same reason (src/ui/CMakeLists.txt).
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace
+{
+/**
+    A connection of its own to the toolkit's display, opened on first use and kept for the
+    run; null without a display. Requests on it are sent at once (XSync), and a round trip on
+    the toolkit's connection comes first wherever the order matters (see RestackNow).
+*/
+Display* Connection()
+{
+    static Display* const display = XOpenDisplay(nullptr);
+    return display;
+}
+
+Window HandleOf(const juce::ComponentPeer& peer)
+{
+    return static_cast<Window>(reinterpret_cast<std::uintptr_t>(peer.getNativeHandle()));
+}
+
+/** The window's ancestor that is a child of the root: a window manager's frame, or the window itself. */
+Window TopLevelOf(Display* display, Window window)
+{
+    for (;;)
+    {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
+            return window;
+        if (children != nullptr)
+            XFree(children);
+        if (parent == 0 || parent == root)
+            return window;
+        window = parent;
+    }
+}
+
+/** The children of the root window, bottom to top. */
+std::vector<Window> RootChildren(Display* display)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> result;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0 && children != nullptr)
+    {
+        result.assign(children, children + count);
+        XFree(children);
+    }
+    return result;
+}
+
+/** A menu or tip of the toolkit: a window that the window manager does not see and that never takes the focus. */
+bool IsTemporary(const juce::ComponentPeer& peer)
+{
+    return (peer.getStyleFlags() & juce::ComponentPeer::windowIsTemporary) != 0;
+}
+
+/** A window the chain is not stacked against: the toolkit's menus and tips, and windows kept on top. */
+bool StandsApart(juce::ComponentPeer& peer)
+{
+    return IsTemporary(peer) || peer.getComponent().isAlwaysOnTop();
+}
+
+/** The peers of the modal components, front-most first, each once; only windows shown, menus left out. */
+std::vector<juce::ComponentPeer*> ModalChain()
+{
+    std::vector<juce::ComponentPeer*> chain;
+    juce::ModalComponentManager* manager = juce::ModalComponentManager::getInstanceWithoutCreating();
+    if (manager == nullptr)
+        return chain;
+    for (int i = 0; i < manager->getNumModalComponents(); ++i)
+    {
+        juce::Component* modal = manager->getModalComponent(i);
+        juce::ComponentPeer* peer = modal != nullptr ? modal->getPeer() : nullptr;
+        if (peer != nullptr && !IsTemporary(*peer) && peer->getComponent().isVisible() &&
+            std::find(chain.begin(), chain.end(), peer) == chain.end())
+            chain.push_back(peer);
+    }
+    return chain;
+}
+
+bool s_bRestackPending = false;
+} // namespace
+
+void SWindowStacking::SetOwner(juce::Component& window, juce::Component& owner)
+{
+    Display* display = Connection();
+    juce::ComponentPeer* peer = window.getPeer();
+    juce::ComponentPeer* ownerPeer = owner.getPeer();
+    if (display == nullptr || peer == nullptr || ownerPeer == nullptr || peer == ownerPeer)
+        return;
+    XSetTransientForHint(display, HandleOf(*peer), HandleOf(*ownerPeer));
+    XSync(display, False);
+}
+
+juce::Component* SWindowStacking::OwnerForNewWindow()
+{
+    const std::vector<juce::ComponentPeer*> chain = ModalChain();
+    if (!chain.empty())
+        return &chain.front()->getComponent();
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+    {
+        juce::Component* c = desktop.getComponent(i);
+        juce::ComponentPeer* peer = c->getPeer();
+        if (peer != nullptr && c->isVisible() && !StandsApart(*peer))
+            return c;
+    }
+    return nullptr;
+}
+
+void SWindowStacking::RestackSoon()
+{
+    if (s_bRestackPending)
+        return;
+    s_bRestackPending = true;
+    juce::MessageManager::callAsync([] {
+        s_bRestackPending = false;
+        RestackNow();
+    });
+}
+
+bool SWindowStacking::RestackNow()
+{
+    const std::vector<juce::ComponentPeer*> chain = ModalChain();
+    if (chain.empty())
+        return false;
+    // A round trip on the toolkit's own connection: every request it sent before (its own
+    // restacking of the chain among them) has been carried out when the answer comes.
+    const bool frontFocused = chain.front()->isFocused();
+    Display* display = Connection();
+    if (display == nullptr)
+        return false;
+
+    std::vector<Window> chainTops;
+    for (juce::ComponentPeer* peer : chain)
+        chainTops.push_back(TopLevelOf(display, HandleOf(*peer)));
+    std::vector<Window> others;
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+    {
+        juce::ComponentPeer* peer = juce::ComponentPeer::getPeer(i);
+        if (std::find(chain.begin(), chain.end(), peer) == chain.end() && !StandsApart(*peer) &&
+            peer->getComponent().isVisible())
+            others.push_back(TopLevelOf(display, HandleOf(*peer)));
+    }
+
+    // In order: each window of the chain above the next one, the front-most above every other
+    // window of the program.
+    const std::vector<Window> stack = RootChildren(display);
+    const auto place = [&stack](Window w) { return std::find(stack.begin(), stack.end(), w) - stack.begin(); };
+    bool inOrder = true;
+    for (size_t i = 0; i + 1 < chainTops.size(); ++i)
+        inOrder = inOrder && place(chainTops[i]) > place(chainTops[i + 1]);
+    for (Window other : others)
+        inOrder = inOrder && place(chainTops.front()) > place(other);
+
+    bool asked = false;
+    if (!inOrder)
+    {
+        // From the back of the chain to its front, each raised over all: a window manager
+        // gets each as a request of the window's own, and without one the server does it.
+        for (auto peer = chain.rbegin(); peer != chain.rend(); ++peer)
+            XRaiseWindow(display, HandleOf(**peer));
+        asked = true;
+    }
+
+    // The focus: to the front-most modal window when it is nowhere (or on the root) or on a
+    // window of the program that the chain blocks; another program's window keeps it.
+    if (!frontFocused)
+    {
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focused, &revert);
+        bool ours = false;
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers() && !ours; ++i)
+        {
+            const Window top = TopLevelOf(display, HandleOf(*juce::ComponentPeer::getPeer(i)));
+            ours = focused != None && focused != PointerRoot && TopLevelOf(display, focused) == top;
+        }
+        const bool nowhere = focused == None || focused == PointerRoot || focused == DefaultRootWindow(display);
+        if (ours || nowhere)
+        {
+            chain.front()->grabFocus();
+            asked = true;
+        }
+    }
+    XSync(display, False);
+    return asked;
+}
+
+bool SWindowStacking::IsMapped(juce::Component& window)
+{
+    juce::ComponentPeer* peer = window.getPeer();
+    Display* display = Connection();
+    if (peer == nullptr || display == nullptr)
+        return false;
+    peer->isFocused(); // the toolkit's requests so far carried out
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, HandleOf(*peer), &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
+juce::Array<juce::Component*> SWindowStacking::StackingOrder()
+{
+    juce::Array<juce::Component*> order;
+    Display* display = Connection();
+    if (display == nullptr)
+        return order;
+    if (juce::ComponentPeer::getNumPeers() > 0)
+        juce::ComponentPeer::getPeer(0)->isFocused(); // the toolkit's requests so far carried out
+    for (Window w : RootChildren(display))
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        {
+            juce::ComponentPeer* peer = juce::ComponentPeer::getPeer(i);
+            if (TopLevelOf(display, HandleOf(*peer)) == w)
+                order.add(&peer->getComponent());
+        }
+    return order;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Keeps the program's modal windows in front of the windows they belong to, on X11.
+
+#include "JuceHeader.h"
+
+/**
+    The stacking of the modal windows on the X server.
+
+    The toolkit brings its modal windows to the front as a chain (after a click on a window
+    they block, when such a window gets the focus, when one of them closes): the front-most
+    modal window is raised and each other one is put behind the one before it. On X11 that
+    last step restacks the two windows the other way round, so a box ends up beneath the
+    window it belongs to, which it blocks, and nothing on the screen says why the clicks are
+    refused. Every dialog window of the program therefore restacks the chain itself once the
+    toolkit has brought it to the front (SDialogWindow::broughtToFront): the front-most modal
+    window on top of all, the others directly beneath it in the order of the chain, and the
+    front-most one with the keyboard focus. Each window also names the window it belongs to as
+    its owner (the transient-for hint), so that a window manager keeps it above that window and
+    lets it take the focus from it.
+*/
+class SWindowStacking
+{
+public:
+    /**
+        Names owner as the window that window belongs to (WM_TRANSIENT_FOR of window's peer).
+        Both must be on the desktop; a window manager reads the hint when window is first
+        shown, so call it before. Nothing happens without an X display.
+    */
+    static void SetOwner(juce::Component& window, juce::Component& owner);
+
+    /** The window a new box belongs to: the front-most modal window, else the front-most titled window; null when there is none. */
+    static juce::Component* OwnerForNewWindow();
+
+    /**
+        Restacks the modal windows on the next round of the message loop (several requests
+        before then restack once).
+    */
+    static void RestackSoon();
+
+    /**
+        Restacks the modal windows now when their order on the server is not the chain's: the
+        front-most on top, each other one directly beneath the one before it. Gives the
+        front-most one the keyboard focus when no window of the program has it or a window
+        the chain blocks has it. Returns whether anything was asked of the server.
+    */
+    static bool RestackNow();
+
+    /** Whether the window is shown on the screen now (mapped: under a window manager, once the manager has taken it). */
+    static bool IsMapped(juce::Component& window);
+
+    /**
+        The program's top-level windows on the X server, bottom to top (the order of the
+        server's stacking, the window manager's frames standing for their windows); empty
+        without an X display. For tests.
+    */
+    static juce::Array<juce::Component*> StackingOrder();
+};
