@@ -125,3 +125,16 @@ void SLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& butto
     g.drawFittedText(button.getButtonText(), textX, 0, button.getWidth() - textX - 2, button.getHeight(),
                      juce::Justification::centredLeft, 10, 0.0f);
 }
+
+juce::PopupMenu::Options SLookAndFeel::getOptionsForComboBoxPopupMenu(juce::ComboBox& box, juce::Label& label)
+{
+    // In a dialog the list opens inside the dialog's window. In a window of its own it would
+    // close again at once on the first click: the click asks the window manager to activate
+    // the dialog, the manager answers with a configure event of the dialog's window, and on X11
+    // the toolkit closes every menu in a window of its own that a configured window's modal
+    // state passes to (it takes the event for the window being dragged by its title bar).
+    juce::PopupMenu::Options options = juce::LookAndFeel_V3::getOptionsForComboBoxPopupMenu(box, label);
+    if (auto* window = box.findParentComponentOfClass<juce::DialogWindow>())
+        return options.withParentComponent(window);
+    return options;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The program's look and feel: table headers, button backgrounds, tick boxes and toggle
-// buttons drawn in the dark scheme; everything else as the toolkit's V3 look.
+// buttons drawn in the dark scheme, combo box lists in a dialog opened inside it; everything
+// else as the toolkit's V3 look.
 
 #include "JuceHeader.h"
 
@@ -16,4 +17,6 @@ public:
     void drawTickBox(juce::Graphics& g, juce::Component& component, float x, float y, float w, float h, bool ticked,
                      bool isEnabled, bool isMouseOver, bool isButtonDown) override;
     void drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool isMouseOver, bool isButtonDown) override;
+    /** A combo box's list; in a dialog window, inside that window (see the .cpp), so one click opens it. */
+    juce::PopupMenu::Options getOptionsForComboBoxPopupMenu(juce::ComboBox& box, juce::Label& label) override;
 };
