@@ -9,7 +9,9 @@ SVerticalStripContainer::SVerticalStripContainer(SWindowLayoutManager& layout, S
     : m_Layout(layout)
 {
     const int p = m_Layout.GetHorizontalStripPosition(1);
-    const int h = m_Layout.GetMasterWindowBounds().getHeight();
+    // The lower strip takes the rest of the container's own height (the window's less its menu
+    // bar), so that the boundary comes back where it was saved.
+    const int h = height;
     const int upperCount = m_Layout.GetNumberWindowsInStrip(0);
     const int lowerCount = m_Layout.GetNumberWindowsInStrip(1);
     // The menu bar is the window's own (SMenuBar): there is no system menu bar to fill here.

@@ -164,10 +164,16 @@ SMasterWindow::SMasterWindow(Options options)
     Log("init position");
     m_Layout.Initialize(m_bUseDefaultLayout);
 
-    const juce::Rectangle<int> bounds = m_Layout.GetMasterWindowBounds();
+    // The stored bounds are the window's own; a screen that has gone since (or shrunk) leaves
+    // them where no screen shows them, so they are brought onto one that exists now.
+    juce::Array<juce::Rectangle<int>> screens;
+    for (const juce::Displays::Display& display : juce::Desktop::getInstance().getDisplays().displays)
+        screens.add(display.userArea);
+    const juce::Rectangle<int> bounds = SWindowLayoutManager::OnScreen(m_Layout.GetMasterWindowBounds(), screens);
     Log(juce::String::formatted("set bounds: %d %d %d %d", bounds.getX(), bounds.getY(), bounds.getWidth(),
                                 bounds.getHeight())
             .toRawUTF8());
+    m_PlacedBounds = bounds;
     setBounds(bounds);
 
     setResizable(true, false);
@@ -184,7 +190,10 @@ SMasterWindow::SMasterWindow(Options options)
     Log("create vertical strip");
     // The bar over the menu's model is the program's own (SMenuBar): the window owns it.
     setMenuBarComponent(std::make_unique<SMenuBar>(*m_pMenu->GetModel()).release());
-    m_pContainer = std::make_unique<SVerticalStripContainer>(m_Layout, this, getWidth(), getHeight());
+    // At the size it will have inside the window, below the menu bar, so that the strips take
+    // the heights saved from it.
+    const juce::Rectangle<int> inside = getContentComponentBorder().subtractedFrom(getLocalBounds());
+    m_pContainer = std::make_unique<SVerticalStripContainer>(m_Layout, this, inside.getWidth(), inside.getHeight());
     setContentNonOwned(m_pContainer.get(), false);
 
     if (SQVRApplicationController* application = SQVRApplicationController::Get())
@@ -579,6 +588,35 @@ STransportInterface* SMasterWindow::GetFocusedPlayer() const
 void SMasterWindow::resized()
 {
     juce::DocumentWindow::resized();
+    KeepPlaceInFrame();
+}
+
+void SMasterWindow::moved()
+{
+    juce::DocumentWindow::moved();
+    KeepPlaceInFrame();
+}
+
+void SMasterWindow::KeepPlaceInFrame()
+{
+    // The toolkit places a window with a title bar of the window manager's so that the window
+    // itself lands at its bounds only once it knows the frame; before the window is first
+    // shown it does not, and the manager puts the frame at the bounds instead, the window
+    // inside it lower and to the right by the frame's edges (and each start, taking the
+    // window's place as saved, would move it on by as much). Once the frame is known, the
+    // window goes to the place the layout gave it: at the first move after it is shown (the
+    // manager's taking it into its frame), since only then is it where the manager put it.
+    if (m_bPlacedInFrame || m_PlacedBounds.isEmpty() || !isVisible() || isFullScreen() || isMinimised())
+        return;
+    juce::ComponentPeer* peer = getPeer();
+    if (peer == nullptr)
+        return;
+    const juce::ComponentPeer::OptionalBorderSize frame = peer->getFrameSizeIfPresent();
+    if (!frame || (frame->getTopAndBottom() == 0 && frame->getLeftAndRight() == 0))
+        return;
+    m_bPlacedInFrame = true;
+    if (getPosition() != m_PlacedBounds.getPosition())
+        setTopLeftPosition(m_PlacedBounds.getPosition());
 }
 
 void SMasterWindow::closeButtonPressed()

@@ -299,6 +299,7 @@ public:
     bool OnDocumentClosed(SProjectController* controller) override;
 
     void resized() override;
+    void moved() override;
     void closeButtonPressed() override;
     void paint(juce::Graphics& g) override;
 
@@ -308,6 +309,11 @@ private:
     /** Steps 3 to 6 of adding a document: its tab, its close button, in front, the number advanced. */
     SJuceTimelineView* PlaceDocument(std::unique_ptr<SJuceTimelineView> view);
     void Quit();
+    /**
+        Once the window manager's frame is known, puts the window's own top left corner where
+        the layout placed it: bounds set before the window is shown name the frame's place.
+    */
+    void KeepPlaceInFrame();
     /** The search panel's Curator can export its cue (the sends' rule while the panel is focused). */
     bool IsCuratorExportEnabled();
 
@@ -340,4 +346,7 @@ private:
     bool m_bFirstRun = false;
     SFocusable* m_pFocusedPanel = nullptr;
     bool m_bShownLogged = false;
+    // Where the layout placed the window, and whether it stands there within its frame.
+    juce::Rectangle<int> m_PlacedBounds;
+    bool m_bPlacedInFrame = false;
 };

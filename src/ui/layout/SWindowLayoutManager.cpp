@@ -138,6 +138,30 @@ juce::String SWindowLayoutManager::BuildLine() const
     return out.joinIntoString(" ");
 }
 
+juce::Rectangle<int> SWindowLayoutManager::OnScreen(juce::Rectangle<int> bounds,
+                                                    const juce::Array<juce::Rectangle<int>>& userAreas)
+{
+    if (userAreas.isEmpty())
+        return bounds;
+    const juce::Rectangle<int>* best = &userAreas.getReference(0);
+    long long bestOverlap = -1;
+    for (const juce::Rectangle<int>& area : userAreas)
+    {
+        if (area.contains(bounds))
+            return bounds;
+        const juce::Rectangle<int> overlap = area.getIntersection(bounds);
+        const long long size = static_cast<long long>(overlap.getWidth()) * overlap.getHeight();
+        if (size > bestOverlap && size > 0)
+        {
+            bestOverlap = size;
+            best = &area;
+        }
+    }
+    const juce::Rectangle<int> sized = bounds.withSize(std::min(bounds.getWidth(), best->getWidth()),
+                                                       std::min(bounds.getHeight(), best->getHeight()));
+    return sized.constrainedWithin(*best);
+}
+
 void SWindowLayoutManager::CenterIn(const juce::Rectangle<int>& userArea)
 {
     const auto offset = [](int room, int size) {

@@ -44,6 +44,13 @@ public:
     juce::String BuildLine() const;
     /** Centres the window in the area; a window larger than the area goes to its edge. */
     void CenterIn(const juce::Rectangle<int>& userArea);
+    /**
+        Bounds that lie wholly on one of the screens' user areas: the bounds themselves when
+        they do; otherwise moved (and, only where the area is smaller, made smaller) into the
+        area they overlap most, or the first area when they overlap none. Unchanged when there
+        is no area.
+    */
+    static juce::Rectangle<int> OnScreen(juce::Rectangle<int> bounds, const juce::Array<juce::Rectangle<int>>& userAreas);
 
     void SaveMasterWindowBounds(int x, int y, int width, int height);
     void SaveNumberHorizontalStrips(unsigned count);
