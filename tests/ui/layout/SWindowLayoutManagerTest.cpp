@@ -143,3 +143,32 @@ TEST(SWindowLayoutManagerLimits, AnswerTheFixedTable)
     }
 }
 } // namespace
+
+// A restored window lies wholly on a screen that exists now: left as it is where it does,
+// otherwise brought into the screen it overlaps most (the first one when none), made smaller
+// only where that screen is smaller.
+TEST(SWindowLayoutManagerScreens, RestoredBoundsLieWhollyOnAScreen)
+{
+    using R = juce::Rectangle<int>;
+    const juce::Array<R> one{R(0, 30, 1600, 970)};
+    const juce::Array<R> two{R(0, 0, 1600, 1000), R(1600, 0, 1280, 800)};
+    struct Case
+    {
+        const char* what;
+        juce::Array<R> screens;
+        R stored, expected;
+    };
+    const Case cases[] = {
+        {"on the screen", one, R(120, 90, 1300, 850), R(120, 90, 1300, 850)},
+        {"crept below the bottom", one, R(250, 230, 1100, 800), R(250, 200, 1100, 800)},
+        {"above the top, left of the left", one, R(-40, 0, 1100, 700), R(0, 30, 1100, 700)},
+        {"on a screen gone since", one, R(2000, 100, 1100, 700), R(500, 100, 1100, 700)},
+        {"larger than the screen", one, R(0, 30, 2000, 1200), R(0, 30, 1600, 970)},
+        {"on the second screen", two, R(1700, 50, 1100, 700), R(1700, 50, 1100, 700)},
+        {"across both, mostly on the second", two, R(1400, 50, 1100, 700), R(1600, 50, 1100, 700)},
+        {"past the second's bottom", two, R(1700, 500, 1100, 700), R(1700, 100, 1100, 700)},
+        {"no screen known", {}, R(5000, 5000, 1100, 700), R(5000, 5000, 1100, 700)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SWindowLayoutManager::OnScreen(c.stored, c.screens), c.expected) << c.what;
+}
