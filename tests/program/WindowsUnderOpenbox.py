@@ -160,10 +160,10 @@ def click(env, x, y):
     run(env, "xdotool", "mousemove", str(x), str(y), "click", "1")
 
 
-def press_ok(env, managed, window, what, from_right=70):
+def press_ok(env, managed, window, what, from_right=70, from_bottom=33):
     """Clicks a box's button on its bottom row (OK: 70 px from the right edge) and waits for the box to go."""
     x, y, w, h = geometry(env, hex(window))
-    click(env, x + w - from_right, y + h - 33)
+    click(env, x + w - from_right, y + h - from_bottom)
     wait_gone(env, managed, window, what)
 
 
@@ -269,24 +269,16 @@ def boxes_round(env, managed, label):
     screenshot(env, f"{shots}/windows_{label}_update_box.png")
     press_ok(env, managed, box, f"{label}: the update list's box")
     close_updates(env, managed, f"{label}: Library Updates after its box")
-    # Over the main window: the Export dialog for a placed cue.
     main = main_window(env, managed)
-    wait_for_top(env, managed, "Cuesmith Pro", f"{label}: the main window after the boxes", with_focus=False)
-    x, y, w, h = geometry(env, hex(main))
-    click(env, x + 544, y + 93)   # the first cue of the search list
-    time.sleep(0.5)
-    click(env, x + w - 66, y + 333)   # Insert Clip
-    time.sleep(2)
-    run(env, "xdotool", "key", "ctrl+e")
-    dialog = check_box(env, managed, "Export Soundtrack", f"{label}: the Export dialog", blocked=main)
-    screenshot(env, f"{shots}/windows_{label}_export.png")
-    press_ok(env, managed, dialog, f"{label}: the Export dialog", from_right=171)   # Cancel
-    # (Without a window manager the focus goes to the screen when a box closes; the keys go to
-    # the window under the pointer then.)
-    wait_for_top(env, managed, "Cuesmith Pro", f"{label}: the main window after the Export dialog", with_focus=False)
-    run(env, "xdotool", "mousemove", str(x + w // 2), str(y + h - 100))
     if not managed:
+        # Over the main window: the Export dialog for a placed cue.
+        wait_for_top(env, managed, "Cuesmith Pro", f"{label}: the main window after the boxes", with_focus=False)
+        place_cue_and_export(env, main)
+        dialog = check_box(env, managed, "Export Soundtrack", f"{label}: the Export dialog", blocked=main)
+        screenshot(env, f"{shots}/windows_{label}_export.png")
+        press_ok(env, managed, dialog, f"{label}: the Export dialog", from_right=171, from_bottom=22)   # Cancel
         return main, None
+    wait_for_top(env, managed, "Cuesmith Pro", f"{label}: the main window after the boxes")
     # The Preferences window's Internet page: Check Now with no store answering.
     run(env, "xdotool", "key", "ctrl+semicolon")
     prefs = wait_for_top(env, managed, "Preferences", f"{label}: the Preferences window")
@@ -304,18 +296,32 @@ def boxes_round(env, managed, label):
     screenshot(env, f"{shots}/windows_{label}_check_now.png")
     press_ok(env, managed, box, f"{label}: Check Now's box")
     close_updates(env, managed, f"{label}: Library Updates after Check Now")
+    # The Preferences window's close button, on its title bar of the toolkit's.
+    x, y, w, h = geometry(env, hex(prefs))
+    click(env, x + w - 18, y + 14)
+    wait_gone(env, managed, prefs, f"{label}: the Preferences window")
     return main, prefs
 
 
-def export_round(env, main, prefs):
-    """One click on the Export dialog's first combo box opens its list."""
-    # The Preferences window's close button, on its title bar of the toolkit's; then the Export
-    # dialog again, new, for the cue placed before.
-    x, y, w, h = geometry(env, hex(prefs))
-    click(env, x + w - 18, y + 14)
-    wait_gone(env, True, prefs, "the Preferences window")
-    wait_for_top(env, True, "Cuesmith Pro", "the main window after the Preferences window")
+def place_cue_and_export(env, main):
+    """The first cue of the search list placed with Insert Clip, then Export (Ctrl+E)."""
+    x, y, w, h = geometry(env, hex(main))
+    click(env, x + 544, y + 93)
+    time.sleep(0.5)
+    click(env, x + w - 66, y + 333)
+    time.sleep(2)
+    run(env, "xdotool", "mousemove", str(x + w // 2), str(y + h - 100))
     run(env, "xdotool", "key", "ctrl+e")
+
+
+def export_round(env):
+    """A new start with its databases made (no boxes at the start): one click on the new Export
+    dialog's first combo box opens its list."""
+    start(env, None)
+    main = main_window(env, True)
+    wait_for_top(env, True, "Cuesmith Pro", "the main window of the second start")
+    time.sleep(11)   # the splash, always on top, has gone
+    place_cue_and_export(env, main)
     dialog = wait_for_top(env, True, "Export Soundtrack", "the Export dialog")
     dx, dy, dw, dh = geometry(env, hex(dialog))
     combo = (dx + 230, dy + 20)
@@ -338,7 +344,7 @@ def export_round(env, main, prefs):
     screenshot(env, f"{shots}/windows_export_combo_open.png")
     run(env, "xdotool", "key", "Escape")
     time.sleep(1)
-    press_ok(env, True, dialog, "the Export dialog", from_right=171)   # Cancel
+    press_ok(env, True, dialog, "the Export dialog", from_right=171, from_bottom=22)   # Cancel
 
 
 def geometry_round(env):
@@ -392,8 +398,9 @@ def main():
     # Under openbox.
     env["DISPLAY"] = start_x_server()
     start_window_manager(env)
-    main_id, prefs = boxes_round(env, True, "openbox")
-    export_round(env, main_id, prefs)
+    boxes_round(env, True, "openbox")
+    quit_program(env, True)
+    export_round(env)
     quit_program(env, True)
     geometry_round(env)
     print(f"{ME}: boxes on top with the focus with and without a window manager, one click opens a list, "
