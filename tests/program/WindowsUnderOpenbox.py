@@ -234,7 +234,7 @@ def start_window_manager(env):
 def quit_program(env, managed):
     process = running[-1]
     process.terminate()
-    deadline = time.monotonic() + 120
+    deadline = time.monotonic() + 60
     while process.poll() is None:
         # The modified project asks to be saved: No (the third button from the right).
         order = stacking(env, managed)
@@ -243,7 +243,7 @@ def quit_program(env, managed):
             click(env, x + w - 310, y + h - 33)
         if time.monotonic() > deadline:
             # Its end is not what this test is about (StartOnDemo.sh checks it).
-            print(f"{ME}: the program did not end within 120 s of SIGTERM; killed")
+            print(f"{ME}: the program did not end within 60 s of SIGTERM; killed")
             screenshot(env, f"{shots}/windows_under_openbox_quit.png")
             process.kill()
             process.wait()
@@ -278,7 +278,7 @@ def boxes_round(env, managed, label):
         screenshot(env, f"{shots}/windows_{label}_export.png")
         press_ok(env, managed, dialog, f"{label}: the Export dialog", from_right=171, from_bottom=22)   # Cancel
         return main, None
-    wait_for_top(env, managed, "Cuesmith Pro", f"{label}: the main window after the boxes")
+    main = wait_for_top(env, managed, "Cuesmith Pro", f"{label}: the main window after the boxes")
     # The Preferences window's Internet page: Check Now with no store answering.
     run(env, "xdotool", "key", "ctrl+semicolon")
     prefs = wait_for_top(env, managed, "Preferences", f"{label}: the Preferences window")
