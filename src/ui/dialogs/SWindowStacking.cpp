@@ -46,6 +46,13 @@ Window TopLevelOf(Display* display, Window window)
     }
 }
 
+/** Whether the window is shown on the screen (mapped, its parents too). */
+bool IsOnScreen(Display* display, Window window)
+{
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
 /** The children of the root window, bottom to top. */
 std::vector<Window> RootChildren(Display* display)
 {
@@ -145,15 +152,27 @@ bool SWindowStacking::RestackNow()
     if (display == nullptr)
         return false;
 
+    // Only windows on the screen count: one the server has not shown (yet) stands anywhere in
+    // its list, and raising the others over it would never end.
+    std::vector<juce::ComponentPeer*> shown;
     std::vector<Window> chainTops;
     for (juce::ComponentPeer* peer : chain)
-        chainTops.push_back(TopLevelOf(display, HandleOf(*peer)));
+        if (IsOnScreen(display, HandleOf(*peer)))
+        {
+            shown.push_back(peer);
+            chainTops.push_back(TopLevelOf(display, HandleOf(*peer)));
+        }
+    if (shown.empty() || shown.front() != chain.front())
+    {
+        XSync(display, False);
+        return false;
+    }
     std::vector<Window> others;
     for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
     {
         juce::ComponentPeer* peer = juce::ComponentPeer::getPeer(i);
         if (std::find(chain.begin(), chain.end(), peer) == chain.end() && !StandsApart(*peer) &&
-            peer->getComponent().isVisible())
+            peer->getComponent().isVisible() && IsOnScreen(display, HandleOf(*peer)))
             others.push_back(TopLevelOf(display, HandleOf(*peer)));
     }
 
@@ -172,7 +191,7 @@ bool SWindowStacking::RestackNow()
     {
         // From the back of the chain to its front, each raised over all: a window manager
         // gets each as a request of the window's own, and without one the server does it.
-        for (auto peer = chain.rbegin(); peer != chain.rend(); ++peer)
+        for (auto peer = shown.rbegin(); peer != shown.rend(); ++peer)
             XRaiseWindow(display, HandleOf(**peer));
         asked = true;
     }
@@ -199,17 +218,6 @@ bool SWindowStacking::RestackNow()
     }
     XSync(display, False);
     return asked;
-}
-
-bool SWindowStacking::IsMapped(juce::Component& window)
-{
-    juce::ComponentPeer* peer = window.getPeer();
-    Display* display = Connection();
-    if (peer == nullptr || display == nullptr)
-        return false;
-    peer->isFocused(); // the toolkit's requests so far carried out
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(display, HandleOf(*peer), &attributes) != 0 && attributes.map_state == IsViewable;
 }
 
 juce::Array<juce::Component*> SWindowStacking::StackingOrder()

@@ -45,9 +45,6 @@ public:
     */
     static bool RestackNow();
 
-    /** Whether the window is shown on the screen now (mapped: under a window manager, once the manager has taken it). */
-    static bool IsMapped(juce::Component& window);
-
     /**
         The program's top-level windows on the X server, bottom to top (the order of the
         server's stacking, the window manager's frames standing for their windows); empty
