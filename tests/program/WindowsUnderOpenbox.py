@@ -297,9 +297,9 @@ def boxes_round(env, managed, label):
     click(env, x + border + 245, y + top + 35)   # the Internet page's button
     time.sleep(1)
     click(env, x + border + 115, y + top + 75 + 232)   # Check Now
-    # (Clicks on the windows the box blocks are left out under openbox: after them the box's
-    # button took no click from this script, which was not seen by hand; the round without a
-    # window manager makes them.)
+    # (Clicks on the windows the box blocks are left out under openbox; the round without a
+    # window manager makes them. Under openbox the box's OK then takes no click from this
+    # script, though it takes the same click by hand: not understood yet, see tests/CMakeLists.txt.)
     box = check_box(env, managed, "Message", f"{label}: Check Now's box")
     order = [n for _, n in stacking(env, managed)]
     if order[-3:] != ["Preferences", "Library Updates", "Message"]:
