@@ -198,7 +198,8 @@ def main_window(env, managed):
     deadline = time.monotonic() + 240
     while time.monotonic() < deadline:
         for i, n in stacking(env, managed):
-            if n == "Cuesmith Pro":
+            # (A window manager may still list the window of a program that has just ended.)
+            if n == "Cuesmith Pro" and "Absolute upper-left X" in run(env, "xwininfo", "-id", hex(i)):
                 return i
         if running[-1].poll() is not None:
             fail("the program ended early")
@@ -329,9 +330,10 @@ def export_round(env):
     """A new start with its databases made (no boxes at the start): one click on the new Export
     dialog's first combo box opens its list."""
     start(env, None)
-    main = main_window(env, True)
-    wait_for_top(env, True, "Cuesmith Pro", "the main window of the second start")
+    main_window(env, True)
     time.sleep(11)   # the splash, always on top, has gone
+    # (The window first listed may be replaced while the window is built: take the one in front.)
+    main = wait_for_top(env, True, "Cuesmith Pro", "the main window of the second start")
     place_cue_and_export(env, main)
     dialog = wait_for_top(env, True, "Export Soundtrack", "the Export dialog")
     dx, dy, dw, dh = geometry(env, hex(dialog))
@@ -368,15 +370,14 @@ def geometry_round(env):
         # No boxes for these starts: they would only come and go.
         env_quiet = dict(env, TW_NO_MESSAGE_BOXES="1")
         start(env_quiet, None)
-        main = main_window(env, True)
-        previous, now = None, geometry(env, hex(main))
+        previous, now = None, geometry(env, hex(main_window(env, True)))
         deadline = time.monotonic() + 60
         while now != previous or time.monotonic() < deadline - 57:
             if time.monotonic() > deadline:
                 fail(f"start {len(places) + 1}: the window does not come to rest", env)
             previous = now
             time.sleep(0.5)
-            now = geometry(env, hex(main))
+            now = geometry(env, hex(main_window(env, True)))
         places.append(now)
         quit_program(env, True)
         with open(f"{work}/{PREFS}") as prefs:
