@@ -1,4 +1,5 @@
-// Times the music search on a generated catalogue of 50,000 cues: a one-word and a
+// Times the music search on a generated catalogue of 50,000 cues in 400 libraries (other sizes by
+// TW_BENCH_CUES and TW_BENCH_LIBRARIES, e.g. 500000 and 4000): a one-word and a
 // three-word text search and a two-level category search (a style and an instrument), plus
 // the first-level list of the whole scope, through SLibSQLDatabase. Afterwards the exact
 // statements each search ran (bound values written in) are run by the sqlite3 shell on the
@@ -43,6 +44,15 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr long kCueCount = 50000;
+constexpr long kLibraryCount = 400;
+
+/** A positive count from the environment, or the fallback. */
+long CountFromEnvironment(const char* name, long fallback)
+{
+    const char* value = std::getenv(name);
+    const long count = value != nullptr ? std::atol(value) : 0;
+    return count > 0 ? count : fallback;
+}
 /** Rounds of the comparison (one run of each side per round), as many as the benchmark's repetitions. */
 constexpr int kComparisonRuns = 9;
 /** The memory map SLibSQLDatabase gives its connection. */
@@ -114,7 +124,8 @@ SCatalogue& Catalogue()
         fs::create_directories(made->folder);
         made->file = (made->folder / "Local.twdb").string();
         const auto start = std::chrono::steady_clock::now();
-        made->facts = MakeSearchCatalogue(made->file, kCueCount);
+        made->facts = MakeSearchCatalogue(made->file, CountFromEnvironment("TW_BENCH_CUES", kCueCount),
+                                          CountFromEnvironment("TW_BENCH_LIBRARIES", kLibraryCount));
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         std::fprintf(stderr, "catalogue: %ld cues, %ld libraries, %ld words, %ld contributors in %s (%.1f s)\n",
                      made->facts.cues, made->facts.libraries, made->facts.words, made->facts.contributors,

@@ -150,8 +150,10 @@ private:
 
 } // namespace
 
-SearchCatalogueFacts MakeSearchCatalogue(const std::string& path, long cueCount)
+SearchCatalogueFacts MakeSearchCatalogue(const std::string& path, long cueCount, long libraryCount)
 {
+    if (cueCount < 1 || libraryCount < 1)
+        throw std::invalid_argument("a catalogue needs at least one cue and one library");
     std::mt19937 random(20240611);
     const auto pick = [&](const std::vector<std::string>& words) -> const std::string& {
         return words[std::uniform_int_distribution<size_t>(0, words.size() - 1)(random)];
@@ -218,7 +220,7 @@ SearchCatalogueFacts MakeSearchCatalogue(const std::string& path, long cueCount)
     }
 
     // Libraries, released over ten years up to today.
-    const long libraries = 400;
+    const long libraries = libraryCount;
     facts.libraries = libraries;
     {
         SRowWriter libs(database, "INSERT INTO Libs(LibID,LibName,Description,Company,VolName,IsMLM,"

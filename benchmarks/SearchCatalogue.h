@@ -17,8 +17,8 @@ struct SearchCatalogueFacts
  * Writes a working library database of `cueCount` generated cues: titles and descriptions
  * built from English music vocabulary, 8 to 20 keywords per cue (instruments, styles, moods,
  * keys, series, project types), one to three composers and a publisher from a pool of
- * contributors, about 400 libraries (some hidden, some owned, released over ten years up to
- * today), sound effects, multi-layer music, favourites and notes. The same count always
- * gives the same catalogue.
+ * contributors, `libraryCount` libraries (some hidden, a fifth owned, released over ten years
+ * up to today; the cues spread evenly over them), sound effects, multi-layer music, favourites
+ * and notes. The same counts always give the same catalogue.
  */
-SearchCatalogueFacts MakeSearchCatalogue(const std::string& path, long cueCount);
+SearchCatalogueFacts MakeSearchCatalogue(const std::string& path, long cueCount, long libraryCount = 400);
