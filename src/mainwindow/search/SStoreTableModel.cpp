@@ -10,11 +10,14 @@
 
 namespace
 {
-/** A picture in a cell that lets every click through to the row under it; it owns its copy. */
+/**
+    A picture in a cell that lets every click through to the row under it; it owns its copy and
+    remembers what it was copied from, so a cell whose picture has not changed keeps its component.
+*/
 class StoreTableCellPicture final : public juce::Component
 {
 public:
-    StoreTableCellPicture(const juce::Drawable* source, juce::Rectangle<float> area)
+    StoreTableCellPicture(const juce::Drawable* source, juce::Rectangle<float> area) : m_pSource(source), m_Area(area)
     {
         setInterceptsMouseClicks(false, false);
         if (source == nullptr)
@@ -25,7 +28,15 @@ public:
         addAndMakeVisible(*m_pPicture);
     }
 
+    /** True when it shows this picture placed in this area. */
+    bool Shows(const juce::Drawable* source, juce::Rectangle<float> area) const
+    {
+        return source == m_pSource && area == m_Area;
+    }
+
 private:
+    const juce::Drawable* m_pSource;
+    juce::Rectangle<float> m_Area;
     std::unique_ptr<juce::Drawable> m_pPicture;
 };
 
@@ -114,17 +125,27 @@ juce::Component* SStoreTableModel::refreshComponentForCell(int row, int columnId
         }
         return existing;
     }
-    delete existing; // NOLINT: made anew every time, as the favourite or state may have changed
+    const juce::Drawable* source = nullptr;
+    juce::Rectangle<float> area;
     if (columnId == kColumnIcon)
     {
         const SCueIcon* icons = SCueIcon::Get();
-        return std::make_unique<StoreTableCellPicture>(icons != nullptr ? icons->GetIcon(cue->GetIcon()) : nullptr,
-                                                       juce::Rectangle<float>(0, 3, 43, 16))
-            .release();
+        source = icons != nullptr ? icons->GetIcon(cue->GetIcon()) : nullptr;
+        area = {0, 3, 43, 16};
     }
-    return std::make_unique<StoreTableCellPicture>(SImage::GetFavoriteIcon(cue->IsFavorite()),
-                                                   juce::Rectangle<float>(0, 0, 35, 23))
-        .release();
+    else
+    {
+        source = SImage::GetFavoriteIcon(cue->IsFavorite());
+        area = {0, 0, 35, 23};
+    }
+    // The table asks again for every visible cell whenever its content is updated; a cell whose
+    // state has not changed keeps its picture (taking a component off the screen costs a round
+    // trip to the display server).
+    if (const auto* picture = dynamic_cast<const StoreTableCellPicture*>(existing);
+        picture != nullptr && picture->Shows(source, area))
+        return existing;
+    delete existing; // NOLINT: the toolkit hands the cell's component back for deletion
+    return std::make_unique<StoreTableCellPicture>(source, area).release();
 }
 
 void SStoreTableModel::cellDoubleClicked(int row, int columnId, const juce::MouseEvent&)

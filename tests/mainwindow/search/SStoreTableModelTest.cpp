@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -242,4 +243,64 @@ TEST_F(StoreTableModelTest, TooltipsClicksAndTheDragFollowTheRowsAndTheOwner)
     SStoreTableModel bare;
     EXPECT_TRUE(bare.getDragSourceDescription(rows).isVoid());
     EXPECT_EQ(bare.getNumRows(), 0);
+}
+
+namespace
+{
+/** What a cell's component paints at the size the table gives it. */
+juce::Image CellPicture(juce::Component& cell)
+{
+    cell.setSize(45, 23);
+    return cell.createComponentSnapshot(cell.getLocalBounds(), false);
+}
+
+bool SamePixels(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
+}
+} // namespace
+
+TEST_F(StoreTableModelTest, APictureCellKeepsItsComponentUntilItsStateChangesAndThenShowsTheNewState)
+{
+    m_Rows = {TableRow(1, "cue", 100, "x", 90, 90, false, false, false)};
+    SUICueInfo& cue = *m_Rows[0];
+    struct SCase
+    {
+        const char* name;
+        int column;
+        std::function<void()> change;
+    };
+    const std::vector<SCase> cases = {
+        {"favourite", SStoreTableModel::kColumnFavorite, [&cue] { cue.SetFavorite(true); }},
+        {"state icon", SStoreTableModel::kColumnIcon, [&cue] { cue.SetIcon(1); }},
+    };
+    for (const SCase& c : cases)
+    {
+        std::unique_ptr<juce::Component> cell(m_Model.refreshComponentForCell(0, c.column, false, nullptr));
+        ASSERT_NE(cell, nullptr) << c.name;
+        const juce::Image before = CellPicture(*cell);
+
+        // Asked again with nothing changed (every update of the table's content does): the same component.
+        juce::Component* const kept = cell.get();
+        cell.reset(m_Model.refreshComponentForCell(0, c.column, true, cell.release()));
+        EXPECT_EQ(cell.get(), kept) << c.name;
+
+        // Once the state changed, the cell paints what a new cell for the new state paints.
+        c.change();
+        cell.reset(m_Model.refreshComponentForCell(0, c.column, false, cell.release()));
+        ASSERT_NE(cell, nullptr) << c.name;
+        const std::unique_ptr<juce::Component> fresh(m_Model.refreshComponentForCell(0, c.column, false, nullptr));
+        const juce::Image after = CellPicture(*cell);
+        EXPECT_TRUE(SamePixels(after, CellPicture(*fresh))) << c.name;
+        EXPECT_FALSE(SamePixels(after, before)) << c.name << ": the two states look alike, the check shows nothing";
+
+        // A row that is gone takes its cell's component with it.
+        EXPECT_EQ(m_Model.refreshComponentForCell(1, c.column, false, cell.release()), nullptr) << c.name;
+    }
 }
