@@ -170,16 +170,20 @@ void SStoreTableModel::sortOrderChanged(int columnId, bool forwards)
             juce::String key = (columnId == kColumnName ? row->GetName() : row->GetLibraryName()).GetJuceString();
             keyed.emplace_back(std::move(key), std::move(row));
         }
-        std::stable_sort(keyed.begin(), keyed.end(), [forwards](const auto& a, const auto& b) {
+        const auto less = [forwards](const auto& a, const auto& b) {
             const int order = a.first.compareIgnoreCase(b.first);
             return forwards ? order < 0 : order > 0;
-        });
+        };
+        // A search hands its cues over in title order already: then a stable sort changes nothing.
+        if (!std::is_sorted(keyed.begin(), keyed.end(), less))
+            std::stable_sort(keyed.begin(), keyed.end(), less);
         for (std::size_t i = 0; i < keyed.size(); ++i)
             (*m_pRows)[i] = std::move(keyed[i].second);
     }
     else
     {
-        std::stable_sort(m_pRows->begin(), m_pRows->end(), comparator);
+        if (!std::is_sorted(m_pRows->begin(), m_pRows->end(), comparator))
+            std::stable_sort(m_pRows->begin(), m_pRows->end(), comparator);
     }
     if (m_pTable != nullptr)
         m_pTable->updateContent();

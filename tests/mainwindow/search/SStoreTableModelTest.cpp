@@ -304,3 +304,39 @@ TEST_F(StoreTableModelTest, APictureCellKeepsItsComponentUntilItsStateChangesAnd
         EXPECT_EQ(m_Model.refreshComponentForCell(1, c.column, false, cell.release()), nullptr) << c.name;
     }
 }
+
+TEST_F(StoreTableModelTest, RowsThatComeInOrderOrNearlySoEndInTheSortsOrderWithTiesKept)
+{
+    struct SCase
+    {
+        const char* name;
+        std::vector<std::pair<std::string, long>> rows; ///< name and intensity, ids counting from 1
+        int column;
+        bool forwards;
+        std::vector<long> expected;
+    };
+    const std::vector<SCase> cases = {
+        {"in order, ties in both cases", {{"Alpha", 1}, {"alpha", 1}, {"beta", 1}, {"Beta", 1}, {"gamma", 1}}, 3, true,
+         {1, 2, 3, 4, 5}},
+        {"in order but the last two", {{"alpha", 1}, {"beta", 1}, {"delta", 1}, {"gamma", 1}, {"echo", 1}}, 3, true,
+         {1, 2, 3, 5, 4}},
+        {"in order but the first two", {{"beta", 1}, {"alpha", 1}, {"delta", 1}, {"echo", 1}}, 3, true, {2, 1, 3, 4}},
+        // Folded to lower case "a_b" comes first, but the table folds to upper case.
+        {"lower-case folded order", {{"a_b", 1}, {"ab", 1}}, 3, true, {2, 1}},
+        {"reverse of the forward order", {{"Alpha", 1}, {"alpha", 1}, {"beta", 1}}, 3, false, {3, 1, 2}},
+        {"reverse, already in order", {{"gamma", 1}, {"beta", 1}, {"Alpha", 1}, {"alpha", 1}}, 3, false, {1, 2, 3, 4}},
+        {"numbers in order, ties", {{"x", 100}, {"y", 100}, {"z", 300}}, 5, true, {1, 2, 3}},
+        {"numbers reversed, ties", {{"x", 100}, {"y", 100}, {"z", 300}}, 5, false, {3, 1, 2}},
+        {"numbers in order but the last", {{"x", 100}, {"y", 300}, {"z", 200}}, 5, true, {1, 3, 2}},
+    };
+    m_Owner.current = 0;
+    for (const SCase& c : cases)
+    {
+        m_Rows.clear();
+        for (const auto& [name, intensity] : c.rows)
+            m_Rows.push_back(TableRow(static_cast<long>(m_Rows.size()) + 1, name, intensity, "x", 90, 90, false, false,
+                                      false));
+        m_Model.sortOrderChanged(c.column, c.forwards);
+        EXPECT_EQ(Ids(m_Rows), c.expected) << c.name;
+    }
+}
