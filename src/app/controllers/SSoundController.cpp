@@ -26,10 +26,9 @@ constexpr double kTolerance = 1e-5;
 // Within this many samples at 44.1 kHz of the end, play starts again from the left edge.
 constexpr double kEndMargin = 50.0 / 44100.0;
 
-juce::Component*& VideoParent()
+juce::Component* VideoParent()
 {
-    static juce::Component* parent = nullptr;
-    return parent;
+    return SJuceSoundEngine::GetVideoComponent();
 }
 } // namespace
 
@@ -135,14 +134,7 @@ bool SSoundController::SetVideoFile(const SFileSpec& file)
     m_VideoFile = file;
     if (m_pEngine == nullptr)
         return true;
-    CVideoPlayer& player = m_pEngine->GetMixer().videoPlayer();
-    if (!file.IsValid())
-    {
-        player.close();
-        return true;
-    }
-    int error = 0;
-    return player.setFile(juce::String::fromUTF8(file.GetNativePath().c_str()), error);
+    return m_pEngine->SetVideo(file);
 }
 
 void SSoundController::SetVideoWindowVisible(bool visible)
@@ -205,7 +197,7 @@ void SSoundController::SetVideoOffset(const STime& start)
 
 void SSoundController::SetVideoComponent(juce::Component* parent)
 {
-    VideoParent() = parent;
+    SJuceSoundEngine::SetVideoComponent(parent);
 }
 
 bool SSoundController::OnDocumentOpened(SProjectController* controller)

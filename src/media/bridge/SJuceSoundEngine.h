@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/export/CExportFormat.h"
+#include "foundation/files/SFileSpec.h"
 #include "media/transport/SSoundEngineBase.h"
 
 class CAudioGroupTrack;
@@ -12,7 +13,6 @@ class CAudioSession;
 class CAudioTrack;
 class CExportRenderer;
 class CMixer;
-class SFileSpec;
 class SSeqTrack;
 class SSoundFile;
 
@@ -118,6 +118,18 @@ public:
     /** The reference video's picture size when one is open and drawn; else unchanged. */
     void GetVideoSize(int& width, int& height) override;
 
+    /** The component the video player draws into (process-wide; none at first). */
+    static void SetVideoComponent(juce::Component* host);
+    static juce::Component* GetVideoComponent();
+    /**
+        Makes the file the reference video: the engine stops and is cleared, the player (given
+        the host component) opens the file at the mixer's position, the mixer's end reaches at
+        least the video's end, then the mixer starts again and plays on when it was playing.
+        An empty file closes the player and answers false; else whether the file opened.
+    */
+    bool SetVideo(const SFileSpec& file);
+    const SFileSpec& GetVideoFile() const { return m_VideoFile; }
+
 private:
     // The engine group track of a parent track, made in the first session when there is none.
     CAudioGroupTrack* getOrCreateGroupTrack(SSeqTrack* parent);
@@ -143,4 +155,5 @@ private:
     std::vector<std::unique_ptr<CAudioSession>> m_Sessions;
     std::unique_ptr<CExportRenderer> m_pRenderer;
     float m_fVideoVolume = 1.0f;
+    SFileSpec m_VideoFile;
 };

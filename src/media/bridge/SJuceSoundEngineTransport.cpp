@@ -123,3 +123,54 @@ void SJuceSoundEngine::GetVideoSize(int& width, int& height)
     width = player.view()->component()->getWidth();
     height = player.view()->component()->getHeight();
 }
+
+namespace
+{
+juce::Component*& VideoHost()
+{
+    static juce::Component* host = nullptr;
+    return host;
+}
+} // namespace
+
+void SJuceSoundEngine::SetVideoComponent(juce::Component* host)
+{
+    VideoHost() = host;
+}
+
+juce::Component* SJuceSoundEngine::GetVideoComponent()
+{
+    return VideoHost();
+}
+
+bool SJuceSoundEngine::SetVideo(const SFileSpec& file)
+{
+    const bool wasPlaying = IsPlaying();
+    StopEngine();
+    m_pMixer->clearEngine(true);
+    m_VideoFile = file;
+    CVideoPlayer& player = m_pMixer->videoPlayer();
+    bool opened = false;
+    if (!file.IsValid())
+        player.close();
+    else
+    {
+        player.setParentComponent(VideoHost());
+        int error = 0;
+        opened = player.setFile(juce::String::fromUTF8(file.GetNativePath().c_str()), error);
+        if (opened)
+            player.setPosition(static_cast<juce::uint64>(std::max<juce::int64>(m_pMixer->getPosition(), 0)));
+    }
+    // Started again also after an unload: the engine is never left cleared and stopped.
+    m_pMixer->reinit(true);
+    if (opened)
+    {
+        // After the restart, which measures the session anew: the end reaches the video's end,
+        // and a project that runs on past the video keeps its own.
+        const auto videoEnd = static_cast<juce::int64>(player.durationInSeconds() * SessionRate() + 0.5);
+        m_pMixer->setEndPosition(std::max<juce::int64>(videoEnd, NearestSample(m_ProjectLength)));
+    }
+    if (wasPlaying)
+        PlayEngine();
+    return opened;
+}

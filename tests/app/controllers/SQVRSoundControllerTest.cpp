@@ -218,9 +218,77 @@ TEST_F(SoundFlagsTest, TheVideoOffsetMovesThePictureAgainstTheProjectsTime)
     ASSERT_TRUE(sound.SetTime(STime(2.0), true));
     sound.SetVideoOffset(STime(1.0));
     EXPECT_NEAR(player.videoSeconds(), 1.0, 1e-3) << "the picture at 2 s is the video's second 1 now";
-    ASSERT_TRUE(sound.SetVideoFile(SFileSpec()));
+    // Unloading answers that no video is open.
+    EXPECT_FALSE(sound.SetVideoFile(SFileSpec()));
     EXPECT_EQ(player.videoSeconds(), -1.0);
     ASSERT_TRUE(sound.SetVideoFile(m_Tree.Spec("offset.mp4")));
     player.setPosition(static_cast<juce::uint64>(2.5 * rate));
     EXPECT_NEAR(player.videoSeconds(), 1.5, 1e-3);
+}
+
+// A reference video set while the engine plays or stands: the engine goes on as it was (still
+// playing or still stopped, at the same time), the picture shows the video at that time, and
+// the playable end reaches the video's end without cutting a longer project short.
+TEST_F(SoundFlagsTest, ASetVideoLeavesTheEngineAsItWasWithThePictureAtItsTime)
+{
+    CVirtualDeviceConfig device = VirtualDevice("Held Device");
+    device.realTime = false;
+    device.gate = [] { return false; };
+    CVirtualAudioIODeviceType::setDevices({device});
+    const std::string movie = m_Tree.Path("bridge.mp4");
+    if (!MakeWithFfmpeg({"-f", "lavfi", "-i", "testsrc=duration=3:size=64x48:rate=25", "-c:v", "libx264", "-preset",
+                         "ultrafast", "-pix_fmt", "yuv420p", movie},
+                        movie))
+        GTEST_SKIP() << "the ffmpeg tool cannot write a test video here";
+    juce::Component parent;
+    parent.setSize(64, 48);
+    SSoundController::SetVideoComponent(&parent);
+    struct ParentGoes
+    {
+        ~ParentGoes() { SSoundController::SetVideoComponent(nullptr); }
+    } parentGoes;
+
+    SDocumentData project;
+    Place(*AddTrack(project), 0.0); // plays to 1 s
+    Flush();
+    SQVRProjectController controller(&project);
+    controller.Initialize();
+    SSoundController& sound = *controller.GetSoundController();
+    sound.OnDocumentOpened(&controller);
+    SJuceSoundEngine& engine = *sound.GetSoundEngine();
+    CMixer& mixer = engine.GetMixer();
+    CVideoPlayer& player = mixer.videoPlayer();
+    const double rate = mixer.sessionSampleRate();
+
+    const struct
+    {
+        bool playing;
+        double at;
+        double projectLength;
+        bool video; // false: the empty file, which closes the player
+    } cases[] = {{false, 0.5, 1.0, true}, {true, 0.75, 1.0, true}, {true, 0.25, 5.0, true},
+                 {false, 2.0, 5.0, true}, {true, 0.5, 1.0, false},  {false, 0.25, 1.0, false}};
+    for (const auto& c : cases)
+    {
+        sound.Stop();
+        engine.SetProjectLength(STime(c.projectLength));
+        ASSERT_TRUE(sound.SetTime(STime(c.at), true));
+        if (c.playing)
+        {
+            ASSERT_TRUE(sound.Play(false));
+        }
+        const SFileSpec file = c.video ? m_Tree.Spec("bridge.mp4") : SFileSpec();
+        EXPECT_EQ(sound.SetVideoFile(file), c.video) << c.at;
+        EXPECT_EQ(sound.IsPlaying(), c.playing) << c.at;
+        EXPECT_NEAR(sound.GetTime().GetSeconds(), c.at, 1e-3) << c.at;
+        EXPECT_FALSE(engine.IsEngineCleared()) << c.at;
+        EXPECT_TRUE(engine.GetVideoFile() == file) << c.at;
+        EXPECT_EQ(player.isOpen(), c.video) << c.at;
+        if (!c.video)
+            continue;
+        EXPECT_NEAR(player.videoSeconds(), c.at, 0.05) << "the picture at the engine's time: " << c.at;
+        EXPECT_GE(mixer.getEndPosition(), static_cast<juce::int64>(3.0 * rate) - 1) << c.at;
+        EXPECT_GE(mixer.getEndPosition(), static_cast<juce::int64>(c.projectLength * rate) - 1) << c.at;
+    }
+    sound.Stop();
 }
