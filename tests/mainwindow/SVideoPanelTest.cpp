@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SSoundController.h"
 #include "engine/video/VideoFixture.h"
@@ -16,6 +17,11 @@
 #include "mainwindow/video/ExternalVideoWindow.h"
 #include "media/bridge/SJuceSoundEngine.h"
 #include "project/document/SProjectData.h"
+#include "sequence/markers/SElementMarker.h"
+#include "sequence/tracks/SSeqTrack.h"
+#include "sequence/tracks/SSeqTrackEdit.h"
+#include "ui/dialogs/SCrossPlatformDlg.h"
+#include "ui/dialogs/SJuceProjectSettingsDlg.h"
 #include "ui/dialogs/SFileChooser.h"
 #include "ui/dialogs/SMessageDialog.h"
 
@@ -45,6 +51,7 @@ protected:
         SVideoComponent::SetMenuAnswerer(nullptr);
         ImportVideoAudioComponent::SetAnswerer(nullptr);
         SImportVideoInfoDlg::SetAnswerer(nullptr);
+        SCrossPlatformDlg::SetAnswerer(nullptr);
         MasterWindowTest::TearDown();
     }
 
@@ -258,5 +265,43 @@ TEST_F(VideoPanelTest, TheDockedPanelShowsTheFrameFfmpegDecodes)
     Save(Snapshot(*window.GetExternalVideoWindow()), "video_panel_popped_out.png");
     window.CloseVideoWindowExternal();
     EXPECT_FALSE(video.externWindowExists());
+    Quit();
+}
+
+TEST_F(VideoPanelTest, ThePopOutWindowOpensWhereTheUserLeftIt)
+{
+    SMasterWindow& window = Start(1100, 700, true);
+    AnswerBoxes();
+    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE(display, nullptr);
+    const juce::Rectangle<int> screen = display->totalArea;
+
+    // The first time: 40 % of the display each way, in its middle.
+    window.ShowVideoWindowExternal();
+    Flush();
+    ExternalVideoWindow* popOut = window.GetExternalVideoWindow();
+    ASSERT_NE(popOut, nullptr);
+    EXPECT_EQ(popOut->getWidth(), screen.getWidth() * 2 / 5);
+    EXPECT_EQ(popOut->getHeight(), screen.getHeight() * 2 / 5);
+    EXPECT_NEAR(popOut->getBounds().getCentreX(), screen.getCentreX(), 1);
+    EXPECT_NEAR(popOut->getBounds().getCentreY(), screen.getCentreY(), 1);
+
+    // Moved and resized, closed by its own close button, popped out again: where it was left,
+    // with the panel filling it.
+    const juce::Rectangle<int> left(130, 90, 520, 330);
+    popOut->setBounds(left);
+    Flush();
+    popOut->closeButtonPressed();
+    Flush();
+    ASSERT_EQ(window.GetExternalVideoWindow(), nullptr) << "the close button closes it";
+    window.ShowVideoWindowExternal();
+    Flush();
+    popOut = window.GetExternalVideoWindow();
+    ASSERT_NE(popOut, nullptr);
+    EXPECT_EQ(popOut->getBounds(), left);
+    EXPECT_EQ(window.GetVideo()->getBounds(), popOut->getContentComponent()->getLocalBounds());
+    EXPECT_EQ(window.GetVideo()->getWidth(), left.getWidth());
+
+    window.CloseVideoWindowExternal();
     Quit();
 }

@@ -337,6 +337,9 @@ private:
     std::vector<std::unique_ptr<SJuceTimelineView>> m_Documents;
     std::unique_ptr<SVUMeterComponent> m_pMeters;
     std::unique_ptr<ExternalVideoWindow> m_pExternalVideo;
+    // Where the pop-out video window was last closed unminimised (screen coordinates); a
+    // width of 0 until the video was first popped out.
+    juce::Rectangle<int> m_PopOutBounds;
     std::unique_ptr<SStoreBinTabComponent> m_pStoreBinTabs;
     std::unique_ptr<SStorePreviewTimelineTabComponent> m_pPreviewTimelineTabs;
     int m_iNextDocumentNumber = 1;

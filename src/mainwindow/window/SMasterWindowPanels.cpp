@@ -250,12 +250,19 @@ void SMasterWindow::ShowVideoWindowExternal()
         if (SControlBar* bar = SControlBar::Get())
             bar->CloseExternVideoWindow();
     });
+    // Where the user left it; the first time centred at 40 % of the main display each way.
+    if (m_PopOutBounds.getWidth() != 0)
+        m_pExternalVideo->setBounds(m_PopOutBounds);
+    else if (const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        m_pExternalVideo->centreWithSize(display->totalArea.getWidth() * 2 / 5, display->totalArea.getHeight() * 2 / 5);
 }
 
 void SMasterWindow::CloseVideoWindowExternal()
 {
     if (m_pExternalVideo == nullptr)
         return;
+    if (!m_pExternalVideo->isMinimised())
+        m_PopOutBounds = m_pExternalVideo->getBounds();
     m_pExternalVideo.reset();
     m_pVideo->setExternVideoWindowExists(false);
     m_pVideo->ShowTitle(true);
