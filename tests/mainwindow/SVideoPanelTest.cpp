@@ -305,3 +305,111 @@ TEST_F(VideoPanelTest, ThePopOutWindowOpensWhereTheUserLeftIt)
     window.CloseVideoWindowExternal();
     Quit();
 }
+
+TEST_F(VideoPanelTest, AVideoLoadedAgainKeepsTheMarkersWhereTheOffsetMovedThem)
+{
+    SMasterWindow& window = Start(1100, 700, true);
+    AnswerBoxes();
+    window.GetControlBar()->ShowVideoPanel();
+    SVideoComponent& video = *window.GetVideo();
+    ASSERT_TRUE(PumpUntil([&] { return video.GetProject() != nullptr; })) << "the panel follows the document";
+    const std::string movie = MakeTestMovie("offset.mp4");
+    SProjectData& project = Project(window);
+    project.SetRefVideo(SFileSpec::FromNativePath(movie));
+    ASSERT_TRUE(video.SetupVideoPlayer());
+    const auto videoMarkers = [&project] {
+        std::vector<double> starts;
+        for (const SElementPtr& element : project.GetMasterMarkerTrack()->GetElementList())
+            if (dynamic_cast<SElementMarker*>(element.get()) != nullptr)
+                starts.push_back(element->GetStart().GetSeconds());
+        return starts;
+    };
+    ASSERT_EQ(videoMarkers().size(), 2u);
+    EXPECT_NEAR(videoMarkers()[0], 0.0, 1e-6);
+    EXPECT_NEAR(videoMarkers()[1], 2.0, 0.1);
+
+    // The user gives the project an offset of 1.5 s in its settings.
+    SCrossPlatformDlg::SetAnswerer([](juce::Component& content) {
+        if (auto* settings = dynamic_cast<SJuceProjectSettingsDlg*>(&content))
+        {
+            settings->GetTimeEdit().SetTime(STime(1.5), false);
+            settings->buttonClicked(&settings->GetOkButton());
+        }
+        return -1;
+    });
+    window.ShowProjectSettings();
+    ASSERT_NEAR(project.GetLeftEdgeOffset().GetSeconds(), 1.5, 1e-6);
+    ASSERT_EQ(videoMarkers().size(), 2u);
+    EXPECT_NEAR(videoMarkers()[0], 1.5, 1e-6);
+
+    // Loaded again (as a switch back to the project does): the markers stay with the offset,
+    // and so do the video's range and the marker at its end.
+    ASSERT_TRUE(video.SetupVideoPlayer());
+    ASSERT_EQ(videoMarkers().size(), 2u);
+    EXPECT_NEAR(videoMarkers()[0], 1.5, 1e-6);
+    EXPECT_NEAR(videoMarkers()[1], 3.5, 0.1);
+    EXPECT_NEAR(project.GetRefVideoRange().GetStart().GetSeconds(), 1.5, 1e-6);
+    EXPECT_NEAR(video.GetVideoRange().GetStart().GetSeconds(), 1.5, 1e-6);
+
+    // A longer video in its place starts at the offset too.
+    const std::string longer = (m_Environment->Root() / "longer.mp4").string();
+    ASSERT_TRUE(MakeWithFfmpeg({"-f", "lavfi", "-i", "testsrc=duration=3:size=320x240:rate=25", "-c:v", "libx264",
+                                "-pix_fmt", "yuv420p", longer},
+                               longer));
+    project.SetRefVideo(SFileSpec::FromNativePath(longer));
+    ASSERT_TRUE(video.SetupVideoPlayer());
+    ASSERT_EQ(videoMarkers().size(), 2u);
+    EXPECT_NEAR(videoMarkers()[0], 1.5, 1e-6);
+    EXPECT_NEAR(videoMarkers()[1], 4.5, 0.1);
+    Quit();
+}
+
+TEST_F(VideoPanelTest, APanelThatGoesTakesTheVideosSoundOutOfItsProject)
+{
+    SMasterWindow& window = Start(1100, 700, true);
+    AnswerBoxes();
+    window.GetControlBar()->ShowVideoPanel();
+    ASSERT_TRUE(PumpUntil([&] { return window.GetVideo()->GetProject() != nullptr; }));
+    const std::string movie = MakeTestMovie("sound.mov");
+    SQVRCommandController* commands = window.GetCurrentDocument()->GetCommandController();
+    ASSERT_NE(commands, nullptr);
+    const std::string sound = (m_Environment->Root() / "sound.aif").string();
+    SFileChooser::SetAnswerer([&sound](const SFilePanelRequest& request) {
+        return request.kind == SFilePanelRequest::kSaveFile ? juce::Array<juce::File>{juce::File(sound)}
+                                                             : juce::Array<juce::File>();
+    });
+    const auto videoSoundTracks = [commands] {
+        SSeqTrack::TrackList tracks;
+        commands->GetTheMasterTrack()->GetChildTracks(tracks, static_cast<SSeqTrackBase::eTrackUsage>(3),
+                                                      SSeqTrackBase::eTrackSearchAny, false);
+        return std::count_if(tracks.begin(), tracks.end(), [](const std::shared_ptr<SSeqTrackBase>& track) {
+            return static_cast<unsigned long>(track->GetUsage()) == SQVRCommandController::kVideoSoundUsage;
+        });
+    };
+
+    // A second panel following the same project: while it lives the sound stays; when it goes,
+    // the sound goes with it. A panel with no project takes nothing.
+    for (const bool following : {false, true})
+    {
+        Project(window).SetRefVideo(SFileSpec::FromNativePath(movie));
+        if (videoSoundTracks() == 0)
+        {
+            ASSERT_TRUE(commands->ImportVideosAudioIntoCurrentProject(Project(window).GetRefVideo()));
+        }
+        ASSERT_EQ(videoSoundTracks(), 1);
+        // Without the video itself the panel that follows the project leaves the player closed.
+        Project(window).SetRefVideo(SFileSpec());
+        {
+            SVideoComponent panel(window);
+            if (following)
+                panel.OnDocumentSwitchCurrent(&window.GetCurrentDocument()->GetController());
+            Flush();
+            EXPECT_EQ(videoSoundTracks(), 1) << following;
+        }
+        EXPECT_EQ(videoSoundTracks(), following ? 0 : 1) << following;
+    }
+    // The window's own panel draws the picture again.
+    Project(window).SetRefVideo(SFileSpec::FromNativePath(movie));
+    EXPECT_TRUE(window.GetVideo()->SetupVideoPlayer());
+    Quit();
+}

@@ -66,6 +66,10 @@ SVideoComponent::SVideoComponent(juce::Component& mainWindow)
 
 SVideoComponent::~SVideoComponent()
 {
+    // The video's sound goes with the panel from the project it showed.
+    if (Project() != nullptr)
+        if (SMasterWindow* window = SMasterWindow::Get())
+            window->removeVideoSoundFile();
     DeleteFocusedMessage();
     SSoundController::SetVideoComponent(nullptr);
 }
@@ -237,7 +241,9 @@ bool SVideoComponent::SetupVideoPlayer()
         data->SetVideoInfo(nullptr, nullptr, nullptr);
         return false;
     }
-    m_VideoRange = SRangeTime(STime(0.0), sound->GetVideoLength());
+    // The video starts where the project's offset put it (and its markers with it).
+    const STime start = data->GetLeftEdgeOffset();
+    m_VideoRange = SRangeTime(start, start + sound->GetVideoLength());
     data->SetVideoInfo(&video, &m_VideoRange, &volume);
     m_VideoArea.setBounds(2, 30, std::max(0, getWidth() - 4), std::max(0, getHeight() - 32));
     sound->ResetVideoWindow();
