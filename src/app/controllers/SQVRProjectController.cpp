@@ -13,6 +13,7 @@
 #include "project/document/SProjectData.h"
 #include "project/exporter/SExportController.h"
 #include "sequence/sound/SSoundFileMgr.h"
+#include "sequence/tracks/STrackChange.h"
 
 #include "JuceHeader.h"
 
@@ -159,9 +160,21 @@ bool SQVRProjectController::OnClearDocumentUndos(SProjectController* controller)
     return true;
 }
 
+namespace
+{
+/** A change that only selects or deselects: the document itself is as it was. */
+bool OnlySelection(const SBitFlags& flags)
+{
+    constexpr std::uint32_t kSelection = STrackChange::kElementSelection | STrackChange::kPointSelection |
+                                         STrackChange::kTrackSelection | STrackChange::kSubSelection |
+                                         STrackChange::kAnyChange;
+    return (flags.m_Flags & ~kSelection) == 0;
+}
+} // namespace
+
 bool SQVRProjectController::OnDocumentChanged(SProjectController* controller, const SBitFlags& flags)
 {
-    if (controller != this)
+    if (controller != this || OnlySelection(flags))
         return true;
     // The document's own settings are never part of a snapshot: their change always counts.
     if ((flags.m_Flags & SProjectData::kChangeDocument) != 0 || m_nStepChanges == 0)
@@ -169,9 +182,9 @@ bool SQVRProjectController::OnDocumentChanged(SProjectController* controller, co
     return true;
 }
 
-bool SQVRProjectController::OnTrackChanged(SProjectController* controller, SSeqTrackBase*, SBitFlags&)
+bool SQVRProjectController::OnTrackChanged(SProjectController* controller, SSeqTrackBase*, SBitFlags& flags)
 {
-    if (controller == this && m_nStepChanges == 0)
+    if (controller == this && m_nStepChanges == 0 && !OnlySelection(flags))
         m_bChangedOutsideSteps = true;
     return true;
 }

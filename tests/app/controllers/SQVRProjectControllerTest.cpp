@@ -396,7 +396,9 @@ TEST_F(ProjectControllerTest, TheModifiedStateFollowsSavesStepsAndChangesThatAre
         kRedo,
         kEditWithoutStep,
         kDocumentSetting,
-        kSettingInStep
+        kSettingInStep,
+        kSelectElement,
+        kSelectTrack
     };
     const struct
     {
@@ -415,6 +417,8 @@ TEST_F(ProjectControllerTest, TheModifiedStateFollowsSavesStepsAndChangesThatAre
         {"save, a document setting", {kSave, kDocumentSetting, kSave}, {false, true, false}},
         {"a document setting inside a step", {kSave, kSettingInStep, kUndo}, {false, true, true}},
         {"save on an empty history, undo", {kSave, kUndo, kRedo}, {false, false, false}},
+        {"save, select a clip and its track", {kEdit, kSave, kSelectElement, kSelectTrack}, {true, false, false, false}},
+        {"selections beside an edit", {kSave, kSelectElement, kEdit, kUndo, kSelectTrack}, {false, false, true, false, false}},
     };
     for (const auto& c : cases)
     {
@@ -447,6 +451,17 @@ TEST_F(ProjectControllerTest, TheModifiedStateFollowsSavesStepsAndChangesThatAre
                     project.SetLeftEdgeOffset(STime(at += 1.0));
                     Place(LastTrack(project), at);
                 });
+                break;
+            case kSelectElement:
+                // A clip clicked and clicked again: selected, then deselected.
+                for (const bool selected : {true, false, true})
+                    if (!LastTrack(project).GetElementList().empty())
+                        LastTrack(project).GetElementList().front()->SetSelected(selected);
+                Flush();
+                break;
+            case kSelectTrack:
+                LastTrack(project).SetSelected(!LastTrack(project).IsSelected());
+                Flush();
                 break;
             }
             EXPECT_EQ(controller.IsModified(), c.modified[i]) << c.what << ", after operation " << i;
