@@ -590,5 +590,56 @@ TEST_F(SExportControllerTest, TheProjectGoesIntoTheFileBeforeItTakesTheTargetsNa
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"plain.wav", "take.wav"})) << "no temporary file is left";
 }
+TEST_F(SExportControllerTest, TheSavePanelProposesTheLastExportsNameElseTheProjectsElseTheFirstCues)
+{
+    TwoBlocks(); // the first cue's sound is "take.wav"
+    std::vector<juce::File> proposed;
+    SFileChooser::SetAnswerer([&](const SFilePanelRequest& request) {
+        proposed.push_back(request.folder.getChildFile(request.fileName));
+        juce::Array<juce::File> chosen;
+        if (!m_Choose.empty())
+            chosen.add(juce::File(m_Choose));
+        return chosen;
+    });
+    std::filesystem::create_directories(Root() / "out");
+    const auto exportOnce = [&](const std::string& answer) {
+        m_Choose = answer;
+        SExportSettings settings;
+        settings.m_bEmbedProject = false;
+        return m_Controller->Export(settings, false);
+    };
+
+    // Untitled and never exported: the first cue's name.
+    EXPECT_FALSE(exportOnce(""));
+    ASSERT_EQ(proposed.size(), 1u);
+    EXPECT_EQ(proposed.back().getFileName().toStdString(), "take_wav");
+
+    // Saved under its own name: the project's name, beside the project.
+    const SFileSpec saved = SFileSpec::FromNativePath((Root() / "Spot Mix.seq").string());
+    ASSERT_EQ(m_pProject->Save(saved, false, nullptr, nullptr), 0);
+    EXPECT_FALSE(exportOnce(""));
+    ASSERT_EQ(proposed.size(), 2u);
+    EXPECT_EQ(proposed.back().getFullPathName().toStdString(), (Root() / "Spot Mix").string());
+
+    // Exported before: the last export's name and folder, also in the project saved and reopened.
+    ASSERT_TRUE(exportOnce((Root() / "out" / "Final Cut.wav").string()));
+    EXPECT_FALSE(exportOnce(""));
+    ASSERT_EQ(proposed.size(), 4u);
+    EXPECT_EQ(proposed.back().getFullPathName().toStdString(), (Root() / "out" / "Final Cut").string());
+    ASSERT_EQ(m_pProject->Save(saved, false, nullptr, nullptr), 0);
+    const SFileSpec copy = SFileSpec::FromNativePath((Root() / "Spot Mix copy.seq").string());
+    std::filesystem::copy_file(saved.GetNativePath(), copy.GetNativePath());
+    auto reopened = std::make_unique<SProjectData>();
+    SProjectData::eProjectSaveType type = SProjectData::eSaveTypeNone;
+    ASSERT_EQ(reopened->Open(copy, SBitFlags(0), type, nullptr, nullptr), 0);
+    Flush();
+    SExportController again(reopened.get(), m_Engines);
+    m_Choose.clear();
+    SExportSettings settings;
+    EXPECT_FALSE(again.Export(settings, false));
+    ASSERT_EQ(proposed.size(), 5u);
+    EXPECT_EQ(proposed.back().getFullPathName().toStdString(), (Root() / "out" / "Final Cut").string());
+    reopened->Destroy();
+}
 } // namespace
 } // namespace exporttest
