@@ -8,14 +8,24 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/SQVRCommandController.h"
 #include "app/host/SPluginManager.h"
+#include "e2e/ToneMarkedDemo.h"
+#include "library/records/SCueInfo.h"
 #include "foundation/time/STimeParser.h"
+#include "mainwindow/PeerMouse.h"
 #include "mainwindow/commands/SMasterCommandTable.h"
+#include "mainwindow/controlbar/SControlBar.h"
 #include "mainwindow/dialogs/SImportVideoInfoDlg.h"
 #include "mainwindow/video/SVideoComponent.h"
+#include "mainwindow/window/SMainMenu.h"
+#include "mainwindow/window/SMainMenuModel.h"
 #include "platform/NotificationChannel.h"
+#include "platform/UrlOpener.h"
+#include "timeline/display/STimeDisplayComponent.h"
 #include "timeline/document/SJuceTimelineView.h"
 #include "ui/dialogs/SCrossPlatformDlg.h"
+#include "ui/dialogs/SGoToDlg.h"
 #include "ui/dialogs/SJuceProjectSettingsDlg.h"
 #include "ui/dialogs/SMessageDialog.h"
 #include "ui/dialogs/SModalBox.h"
@@ -167,4 +177,87 @@ TEST_F(WindowActionsTest, ABrokenFCPXFileShowsTheImportersErrorAndLosesNothing)
     ASSERT_EQ(messages.size(), 1u) << "the importer's error";
     ASSERT_EQ(window.GetNumDocuments(), 1);
     EXPECT_FALSE(window.GetDocument(0)->IsModified()) << "the new document unchanged";
+}
+
+TEST_F(WindowActionsTest, TheClockTheHelpAndTheReportOpenWhatTheyNameOrSayWhyNot)
+{
+    SMasterWindow& window = Start();
+    window.setTopLeftPosition(0, 0);
+    AnswerBoxes();
+    ASSERT_NE(window.AddDocumentView(nullptr), nullptr);
+    Enter(window, kDocument);
+    SJuceTimelineView& tab = *window.GetCurrentDocument();
+    auto opener = std::make_unique<platform::MemoryUrlOpener>();
+    platform::MemoryUrlOpener& opened = *opener;
+    platform::SetUrlOpener(std::move(opener));
+    struct Restore
+    {
+        ~Restore()
+        {
+            SCrossPlatformDlg::SetAnswerer(nullptr);
+            platform::SetUrlOpener(nullptr);
+        }
+    } restore;
+
+    // A double click on the control bar's clock asks for a time, in a titled dialog, and goes there.
+    std::vector<juce::String> titles;
+    SCrossPlatformDlg::SetAnswerer([&titles](juce::Component& content) {
+        auto* goTo = dynamic_cast<SGoToDlg*>(&content);
+        if (goTo == nullptr)
+            return 0;
+        titles.push_back(goTo->GetTitle().GetJuceString());
+        goTo->GetTimeEdit().setText(STimeParser::GetString(STime(7.0), eTimeParserConvActualFrameRate, true, false)
+                                        .GetJuceString(),
+                                    false);
+        goTo->buttonClicked(&goTo->GetOkButton());
+        return -1;
+    });
+    STimeDisplayComponent& clock = window.GetControlBar()->GetTimeDisplay();
+    PeerMouse mouse(window);
+    const juce::Point<int> middle = clock.getLocalBounds().getCentre();
+    mouse.Click(clock, middle);
+    mouse.Click(clock, middle);
+    Flush();
+    ASSERT_EQ(titles.size(), 1u) << "one Go To for one double click";
+    EXPECT_EQ(titles[0], "Go To Time");
+    EXPECT_NEAR(tab.GetCommandController()->GetPlayheadTime().GetSeconds(), 7.0, 0.05);
+
+    // Help: the help page goes to the desktop's opener; when nothing can open it, a box says where it is.
+    const juce::File help = SMainMenuModel::GetHelpBookFile();
+    ASSERT_TRUE(help.existsAsFile()) << help.getFullPathName();
+    window.GetMainMenu()->GetModel()->menuItemSelected(SMainMenuModel::kHelpBook, 0);
+    ASSERT_EQ(opened.opened.size(), 1u);
+    EXPECT_EQ(opened.opened[0], juce::URL(help).toString(false).toStdString());
+    EXPECT_TRUE(m_Shown.empty());
+    opened.accept = false;
+    window.GetMainMenu()->GetModel()->menuItemSelected(SMainMenuModel::kHelpBook, 0);
+    ASSERT_EQ(m_Shown.size(), 1u);
+    EXPECT_NE(m_Shown[0].find(help.getFullPathName().toStdString()), std::string::npos) << m_Shown[0];
+    EXPECT_NE(m_Shown[0].find("web browser"), std::string::npos) << m_Shown[0];
+    m_Shown.clear();
+    opened.accept = true;
+    opened.opened.clear();
+
+    // File > Report of a changed document: the cue sheet names the project without the tab's mark and is opened.
+    SCrossPlatformDlg::SetAnswerer([](juce::Component&) { return 1; });
+    SCueInfo cue;
+    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
+    const SRangeTime range(0.0, 12.0);
+    SBroadcast::Get()->Broadcast(kMsgInsertCue, nullptr, &cue, const_cast<SRangeTime*>(&range));
+    Flush();
+    ASSERT_TRUE(PumpUntil([&] { return GroupTrackElements(tab.GetDocument()).size() == 1; }));
+    ASSERT_TRUE(tab.IsModified());
+    ASSERT_TRUE(window.GetTabText(&tab).endsWith("*"));
+    ASSERT_TRUE(window.GetCommandManager().invokeDirectly(SMasterCommandTable::kReport, false));
+    Flush();
+    ASSERT_EQ(opened.opened.size(), 1u) << ::testing::PrintToString(m_Shown);
+    EXPECT_NE(opened.opened[0].find("report.htm"), std::string::npos) << opened.opened[0];
+    const juce::File sheet = juce::File(juce::URL(juce::String(opened.opened[0])).getLocalFile())
+                                 .getSiblingFile("report.xml");
+    const std::unique_ptr<juce::XmlElement> xml = juce::XmlDocument::parse(sheet);
+    ASSERT_NE(xml, nullptr) << sheet.getFullPathName();
+    const juce::XmlElement* properties = xml->getChildByName("ProjectProperties");
+    ASSERT_NE(properties, nullptr);
+    EXPECT_EQ(properties->getChildElementAllSubText("Project", {}), tab.GetTitle());
+    EXPECT_FALSE(tab.GetTitle().endsWith("*"));
 }

@@ -84,6 +84,8 @@ bool SQVRCommandController::MovePlayheadBackSkip() const
 bool SQVRCommandController::GotoTime() const
 {
     SGoToDlg dialog(nullptr);
+    // A window without a title is named by the window manager itself ("Unnamed Window").
+    dialog.SetTitle(SString(u"Go To Time"));
     dialog.SetTime(GetPlayheadTime());
     dialog.SetMessage(GetUndoName("MOVE_PLAYHEAD"));
     dialog.SetMaxTime(SProjectData::s_tMaxProjectLength);

@@ -126,6 +126,13 @@ SControlBar::SControlBar(SStretchableLayoutManager2* layout, int item, bool vert
         b->setEnabled(false);
     }
     addAndMakeVisible(m_TimeDisplay);
+    // A double click on the clock asks the current document for a time to go to.
+    m_TimeDisplay.SetGoToAction([] {
+        SMasterWindow* window = SMasterWindow::Get();
+        SJuceTimelineView* front = window != nullptr ? window->GetCurrentDocument() : nullptr;
+        if (SQVRCommandController* commands = front != nullptr ? front->GetCommandController() : nullptr)
+            commands->GotoTime();
+    });
 
     for (size_t i = 0; i < 4; ++i)
     {

@@ -227,12 +227,14 @@ juce::File SMainMenuModel::GetHelpBookFile()
 void SMainMenuModel::ShowHelpBook()
 {
     const juce::File page = GetHelpBookFile();
+    const SString path(page.getFullPathName());
     if (!page.existsAsFile())
     {
-        SMessageDialog::Get()->ShowError(static_cast<long>(-43), SString(page.getFullPathName()));
+        SMessageDialog::Get()->ShowMessage("HELP_NOT_INSTALLED", SMessageDialogBase::kErrTypeOk, path);
         return;
     }
-    platform::GetUrlOpener().Open(juce::URL(page).toString(false).toStdString());
+    if (!platform::GetUrlOpener().Open(juce::URL(page).toString(false).toStdString()))
+        SMessageDialog::Get()->ShowMessage("HELP_NOT_SHOWN", SMessageDialogBase::kErrTypeOk, path);
 }
 
 void SMainMenuModel::menuItemSelected(int itemId, int)

@@ -239,7 +239,7 @@ void SMasterWindow::Report()
     }
     SJuceTimelineView* front = GetCurrentDocument();
     if (SQVRCommandController* commands = MasterFrontCommands(*this))
-        commands->OnReport(SString(front->GetDocumentTitle()));
+        commands->OnReport(SString(front->GetTitle())); // the project's name, without the tab's modified mark
 }
 
 void SMasterWindow::ImportAudio()

@@ -1,5 +1,6 @@
 #include "project/report/SReportControllerBase.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -126,7 +127,10 @@ bool SReportControllerBase::GenerateReport(ReportType type)
                                            result.IsValid() ? result.GetFileName() : SString(u"report"));
         return false;
     }
-    OpenResult(result);
+    // The file is there either way: a report nothing could show says where it is.
+    if (!OpenResult(result))
+        SMessageDialog::Get()->ShowMessage("REPORT_NOT_SHOWN", SMessageDialogBase::kErrTypeOk,
+                                           FromUtf8(result.GetNativePath()));
     return true;
 }
 
@@ -169,6 +173,10 @@ bool SReportControllerBase::AddXML(const SFileSpec& file)
 
     SElementList all;
     m_pProject->GetAllAudioElementsInProject(all);
+    // A cue sheet reads down the project's time: earlier music first, whatever track holds it.
+    all.erase(std::remove(all.begin(), all.end(), nullptr), all.end());
+    std::stable_sort(all.begin(), all.end(),
+                     [](const SElementPtr& a, const SElementPtr& b) { return a->GetStart() < b->GetStart(); });
     m_ulBlockNumber = 1;
     for (const SElementPtr& element : all)
     {

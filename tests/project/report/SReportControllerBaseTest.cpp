@@ -195,5 +195,39 @@ TEST_F(SReportControllerBaseTest, ContiguityRules)
         EXPECT_NEAR(report.GetContiguousSameElementsLength(list[i].get()).GetSeconds(), expected[i].length, 1e-9) << i;
     }
 }
+// Cues on several tracks are listed by their start, and a written report nothing can show says where it is.
+TEST_F(SReportControllerBaseTest, EntriesFollowTheProjectsTimeAndAnUnshownReportSaysWhereItIs)
+{
+    SSeqTrackEdit* first = AudioTrack();
+    ASSERT_NE(first, nullptr);
+    auto second = std::make_shared<SSeqTrack>(SSeqTrackBase::eUsageAudio);
+    ASSERT_TRUE(m_Project->GetRootTrack()->AddChildTrack(second, SSeqTrack::kAppend));
+    Place(first, m_MorningLight.get(), 30.0, 5.0);
+    Place(second.get(), m_NightDrive.get(), 10.0, 5.0);
+    Place(first, m_NightDrive.get(), 50.0, 5.0);
+    Place(second.get(), m_MorningLight.get(), 40.0, 5.0);
+    SBroadcast::Get()->BroadcastAllWaiting();
+
+    auto refusing = std::make_unique<platform::MemoryUrlOpener>();
+    refusing->accept = false; // no browser on this desktop
+    platform::MemoryUrlOpener& opener = *refusing;
+    platform::SetUrlOpener(std::move(refusing));
+    FixedReport report(SReportControllerBase::kReportCueSheet);
+    ASSERT_TRUE(report.ShowReport(m_Project.get(), SString(u"Harbour")));
+
+    SXMLDatabase document;
+    const SFileSpec xml = SFileSpec::FromNativePath((Documents() / "report.xml").string());
+    ASSERT_TRUE(document.Open(&xml));
+    std::vector<std::string> starts;
+    for (int i = 1; i <= 4; ++i)
+        starts.push_back(Utf8(document.GetValueString(
+            FromUtf8("/cuesheet/Elements/Element[" + std::to_string(i) + "]/start"))));
+    EXPECT_EQ(starts, (std::vector<std::string>{"00:00:10:00", "00:00:30:00", "00:00:40:00", "00:00:50:00"}));
+
+    ASSERT_EQ(opener.opened.size(), 1u) << "the browser was asked";
+    ASSERT_EQ(m_Boxes.size(), 1u);
+    EXPECT_NE(m_Boxes[0].find((Documents() / "report.htm").string()), std::string::npos) << m_Boxes[0];
+    EXPECT_NE(m_Boxes[0].find("web browser"), std::string::npos) << m_Boxes[0];
+}
 } // namespace
 } // namespace report
