@@ -561,7 +561,12 @@ bool SAccountMgr::GetPendingInstalls(juce::Component* parent)
 {
     if (!m_bLoggedIn)
     {
-        SStoreCollaborators::Get().ShowMessage("ERR_NOT_LOGGED_IN");
+        // The advice names what the user can do now: Store > Login is off while the start-up
+        // check runs and while the store window is open.
+        const char* key = SPurchaseBrowserBase::IsStartupCheckRunning() ? "ERR_NOT_LOGGED_IN_CHECKING"
+                          : SPurchaseBrowserBase::IsVisibleWindowOpen()  ? "ERR_NOT_LOGGED_IN_STORE_OPEN"
+                                                                         : "ERR_NOT_LOGGED_IN";
+        SStoreCollaborators::Get().ShowMessage(key);
         return false;
     }
     const int listed = SPurchaseBrowserBase::Make()->ListPendingInstalls();

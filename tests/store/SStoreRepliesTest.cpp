@@ -681,3 +681,29 @@ TEST_F(StoreTest, ServerPathsBecomeStoreLinksOnlyWhenTheyAreOnePath)
     for (const char* path : {"", "dl/a", "//evil.test/a", "/\\evil.test", "https://evil.test/a", "/a b", "/a\r\nb"})
         EXPECT_EQ("", U(SPurchaseBrowserBase::StoreLinkOfPath(path))) << path;
 }
+
+TEST_F(StoreTest, PendingDownloadsWhileLoggedOutAdviseWhatCanBeDoneNow)
+{
+    SAccountMgr* account = SAccountMgr::Get();
+    ASSERT_FALSE(account->IsLoggedIn());
+
+    // Nothing runs: Store > Login can be chosen, and the advice says so.
+    EXPECT_FALSE(account->GetPendingInstalls(nullptr));
+    ASSERT_FALSE(m_Collaborators->messages.empty());
+    EXPECT_EQ("ERR_NOT_LOGGED_IN", m_Collaborators->messages.back());
+
+    // While the start-up login runs, Store > Login is off: the advice is to wait for it.
+    account->SetUsername(S("me@x.y"));
+    account->SetPassword(S("pw"));
+    Serve(Page(R"({"req":"login","status":"success","resp":"bad login","email":"null"})"));
+    ASSERT_TRUE(account->TryAsyncLogin());
+    ASSERT_TRUE(SPurchaseBrowserBase::IsStartupCheckRunning());
+    const size_t requests = m_Store.requests.size();
+    EXPECT_FALSE(account->GetPendingInstalls(nullptr));
+    EXPECT_EQ("ERR_NOT_LOGGED_IN_CHECKING", m_Collaborators->messages.back());
+    EXPECT_EQ(requests, m_Store.requests.size()) << "nothing is asked of the store";
+    DeliverAsync();
+    EXPECT_FALSE(SPurchaseBrowserBase::IsStartupCheckRunning());
+    EXPECT_FALSE(account->GetPendingInstalls(nullptr));
+    EXPECT_EQ("ERR_NOT_LOGGED_IN", m_Collaborators->messages.back());
+}
