@@ -15,6 +15,7 @@
 #include "foundation/types/SVolumeConv.h"
 #include "mainwindow/mixes/SLayerMixTable.h"
 #include "mainwindow/mixes/SMixControl.h"
+#include "mainwindow/inspector/SSelectionInfoSmartBlockDlg.h"
 #include "mainwindow/mixes/SSelectionInfoMixElementDlg.h"
 #include "sequence/automation/SParamTrackBase.h"
 #include "sequence/groups/SElementGroup.h"
@@ -329,3 +330,35 @@ TEST_F(MixPagesTest, TheMixControlSetsTheCuratorsMixAtOnceAndNeverSilencesALayer
     EXPECT_EQ(table.getNumRows(), 0) << "no point, no rows";
 }
 } // namespace
+
+// Both pages that name the selected timeline cue: "Timeline Cue:" and the name read apart, at
+// the narrowest and a wide page.
+TEST(TimelineCueCaption, TheCaptionAndTheCuesNameAreKeptApartByAtLeastASpace)
+{
+    SSelectionInfoSmartBlockDlg cuePage;
+    SSelectionInfoMixElementDlg mixPage;
+    struct Page
+    {
+        const char* what;
+        juce::Component& page;
+        juce::Label& caption;
+        juce::Label& name;
+    } pages[] = {{"the cue page", cuePage, cuePage.GetCaption(), cuePage.GetCueName()},
+                 {"the mix page", mixPage, mixPage.GetCaption(), mixPage.GetNameLabel()}};
+    for (const Page& p : pages)
+        for (const int width : {250, 400})
+        {
+            SCOPED_TRACE(std::string(p.what) + " " + std::to_string(width));
+            p.name.setText("City Lights", juce::dontSendNotification);
+            p.page.setSize(width, 260);
+            EXPECT_EQ(p.caption.getText(), "Timeline Cue:");
+            const juce::Font captionFont = p.caption.getLookAndFeel().getLabelFont(p.caption);
+            const float captionEnd = static_cast<float>(p.caption.getX() + p.caption.getBorderSize().getLeft()) +
+                                     captionFont.getStringWidthFloat(p.caption.getText());
+            EXPECT_LE(captionEnd, static_cast<float>(p.caption.getRight() - p.caption.getBorderSize().getRight()))
+                << "the caption fits its label";
+            const float nameStart = static_cast<float>(p.name.getX() + p.name.getBorderSize().getLeft());
+            EXPECT_GE(nameStart - captionEnd, captionFont.getStringWidthFloat(" "));
+            EXPECT_GT(p.name.getWidth(), 100) << "room for the name";
+        }
+}

@@ -1,5 +1,8 @@
 #include "mainwindow/inspector/SSelectionInfoSmartBlockDlg.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "assembly/blocking/SBlockInfo.h"
@@ -13,6 +16,23 @@
 
 namespace
 {
+/**
+    The caption as wide as its text needs (90 at least) at (10, 5), and the name after it, a
+    space's width past the caption's text (95 at the least), to 10 short of the page's right.
+*/
+void PlaceCaptionAndName(juce::Label& caption, juce::Label& name, int pageWidth)
+{
+    const juce::Font font = caption.getLookAndFeel().getLabelFont(caption);
+    const float text = font.getStringWidthFloat(caption.getText());
+    const int captionWidth =
+        std::max(90, caption.getBorderSize().getLeftAndRight() + static_cast<int>(std::ceil(text)));
+    caption.setBounds(10, 5, captionWidth, 18);
+    const float textEnd = static_cast<float>(10 + caption.getBorderSize().getLeft()) + text;
+    const int nameX =
+        std::max(95, static_cast<int>(std::ceil(textEnd + font.getStringWidthFloat(" "))) - name.getBorderSize().getLeft());
+    name.setBounds(nameX, 5, pageWidth - nameX - 10, 18);
+}
+
 constexpr int kSmartMoodIconImage = 207;
 
 SQVRCommandController* SmartCommands(SQVRProjectController* controller)
@@ -272,8 +292,7 @@ void SSelectionInfoSmartBlockDlg::resized()
 {
     const int w = getWidth();
     const int a = w / 2;
-    m_Caption.setBounds(10, 5, 90, 18);
-    m_CueName.setBounds(95, 5, w - 105, 18);
+    PlaceCaptionAndName(m_Caption, m_CueName, w);
     m_VariationLabel.setBounds(10, 33, 60, 18);
     m_Variation.setBounds(70, 32, a - 75, 20);
     if (m_pMoodIcon != nullptr)

@@ -37,6 +37,7 @@ public:
     void OnProtectClicked();
 
     juce::Label& GetCueName() { return m_CueName; }
+    juce::Label& GetCaption() { return m_Caption; }
     juce::ComboBox& GetVariations() { return m_Variation; }
     juce::ComboBox& GetMoods() { return m_Mood; }
     juce::ComboBox& GetSections() { return m_Section; }

@@ -1,6 +1,7 @@
 #include "mainwindow/mixes/SSelectionInfoMixElementDlg.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
@@ -13,6 +14,23 @@
 
 namespace
 {
+/**
+    The caption as wide as its text needs (90 at least) at (10, 5), and the name after it, a
+    space's width past the caption's text (95 at the least), to 10 short of the page's right.
+*/
+void PlaceCaptionAndName(juce::Label& caption, juce::Label& name, int pageWidth)
+{
+    const juce::Font font = caption.getLookAndFeel().getLabelFont(caption);
+    const float text = font.getStringWidthFloat(caption.getText());
+    const int captionWidth =
+        std::max(90, caption.getBorderSize().getLeftAndRight() + static_cast<int>(std::ceil(text)));
+    caption.setBounds(10, 5, captionWidth, 18);
+    const float textEnd = static_cast<float>(10 + caption.getBorderSize().getLeft()) + text;
+    const int nameX =
+        std::max(95, static_cast<int>(std::ceil(textEnd + font.getStringWidthFloat(" "))) - name.getBorderSize().getLeft());
+    name.setBounds(nameX, 5, pageWidth - nameX - 10, 18);
+}
+
 /** The mood picture beside the mood list ("MoodIcon.svg"). */
 constexpr auto kMixElementMoodIcon = static_cast<UI_ImageEnum>(207);
 /** The shortest range the transition slider can take (the toolkit wants a range that is not empty). */
@@ -229,8 +247,7 @@ void SSelectionInfoMixElementDlg::resized()
 {
     const int w = getWidth();
     const int h = getHeight();
-    m_Caption.setBounds(10, 5, 90, 18);
-    m_NameLabel.setBounds(95, 5, w - 105, 18);
+    PlaceCaptionAndName(m_Caption, m_NameLabel, w);
     if (m_pMoodIcon != nullptr)
         m_pMoodIcon->setTransformToFit(juce::Rectangle<float>(10.0f, 34.0f, 18.0f, 20.0f),
                                        juce::RectanglePlacement::centred);

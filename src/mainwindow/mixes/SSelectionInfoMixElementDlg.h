@@ -72,6 +72,7 @@ public:
     STimeLabel& GetTransitionTime() { return m_TransitionTime; }
     juce::Label& GetTransitionCaption() { return m_TransitionCaption; }
     juce::Label& GetNameLabel() { return m_NameLabel; }
+    juce::Label& GetCaption() { return m_Caption; }
     int GetCustomEntryId() const { return m_iCustomId; }
     const juce::String& GetCustomEntryText() const { return m_sCustomText; }
     const SLayerMix& GetCustomMix() const { return m_CustomMix; }
