@@ -12,27 +12,11 @@
 #include "sequence/mix/SMixParam.h"
 #include "sequence/sound/SSoundFile.h"
 #include "ui/look/SColorMgr.h"
+#include "mainwindow/inspector/SInspectorCaption.h"
 #include "ui/look/SImage.h"
 
 namespace
 {
-/**
-    The caption as wide as its text needs (90 at least) at (10, 5), and the name after it, a
-    space's width past the caption's text (95 at the least), to 10 short of the page's right.
-*/
-void PlaceCaptionAndName(juce::Label& caption, juce::Label& name, int pageWidth)
-{
-    const juce::Font font = caption.getLookAndFeel().getLabelFont(caption);
-    const float text = font.getStringWidthFloat(caption.getText());
-    const int captionWidth =
-        std::max(90, caption.getBorderSize().getLeftAndRight() + static_cast<int>(std::ceil(text)));
-    caption.setBounds(10, 5, captionWidth, 18);
-    const float textEnd = static_cast<float>(10 + caption.getBorderSize().getLeft()) + text;
-    const int nameX =
-        std::max(95, static_cast<int>(std::ceil(textEnd + font.getStringWidthFloat(" "))) - name.getBorderSize().getLeft());
-    name.setBounds(nameX, 5, pageWidth - nameX - 10, 18);
-}
-
 constexpr int kSmartMoodIconImage = 207;
 
 SQVRCommandController* SmartCommands(SQVRProjectController* controller)
@@ -292,7 +276,7 @@ void SSelectionInfoSmartBlockDlg::resized()
 {
     const int w = getWidth();
     const int a = w / 2;
-    PlaceCaptionAndName(m_Caption, m_CueName, w);
+    PlaceInspectorCaptionAndName(m_Caption, m_CueName, w);
     m_VariationLabel.setBounds(10, 33, 60, 18);
     m_Variation.setBounds(70, 32, a - 75, 20);
     if (m_pMoodIcon != nullptr)

@@ -10,27 +10,11 @@
 #include "sequence/mix/SMixParam.h"
 #include "sequence/sound/SSoundFile.h"
 #include "ui/look/SColorMgr.h"
+#include "mainwindow/inspector/SInspectorCaption.h"
 #include "ui/look/SImage.h"
 
 namespace
 {
-/**
-    The caption as wide as its text needs (90 at least) at (10, 5), and the name after it, a
-    space's width past the caption's text (95 at the least), to 10 short of the page's right.
-*/
-void PlaceCaptionAndName(juce::Label& caption, juce::Label& name, int pageWidth)
-{
-    const juce::Font font = caption.getLookAndFeel().getLabelFont(caption);
-    const float text = font.getStringWidthFloat(caption.getText());
-    const int captionWidth =
-        std::max(90, caption.getBorderSize().getLeftAndRight() + static_cast<int>(std::ceil(text)));
-    caption.setBounds(10, 5, captionWidth, 18);
-    const float textEnd = static_cast<float>(10 + caption.getBorderSize().getLeft()) + text;
-    const int nameX =
-        std::max(95, static_cast<int>(std::ceil(textEnd + font.getStringWidthFloat(" "))) - name.getBorderSize().getLeft());
-    name.setBounds(nameX, 5, pageWidth - nameX - 10, 18);
-}
-
 /** The mood picture beside the mood list ("MoodIcon.svg"). */
 constexpr auto kMixElementMoodIcon = static_cast<UI_ImageEnum>(207);
 /** The shortest range the transition slider can take (the toolkit wants a range that is not empty). */
@@ -247,7 +231,7 @@ void SSelectionInfoMixElementDlg::resized()
 {
     const int w = getWidth();
     const int h = getHeight();
-    PlaceCaptionAndName(m_Caption, m_NameLabel, w);
+    PlaceInspectorCaptionAndName(m_Caption, m_NameLabel, w);
     if (m_pMoodIcon != nullptr)
         m_pMoodIcon->setTransformToFit(juce::Rectangle<float>(10.0f, 34.0f, 18.0f, 20.0f),
                                        juce::RectanglePlacement::centred);
