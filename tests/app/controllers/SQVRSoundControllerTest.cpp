@@ -17,6 +17,26 @@
 namespace
 {
 using SoundFlagsTest = ControllerTest;
+
+/** A 3 s test picture written by ffmpeg at the path; false where the tool cannot write one. */
+bool SoundControllerTestVideo(const std::string& movie)
+{
+    return MakeWithFfmpeg({"-f", "lavfi", "-i", "testsrc=duration=3:size=64x48:rate=25", "-c:v", "libx264", "-preset",
+                           "ultrafast", "-pix_fmt", "yuv420p", movie},
+                          movie);
+}
+
+/** The component that hosts the video's view while a test runs. */
+struct SoundControllerTestVideoHost
+{
+    SoundControllerTestVideoHost()
+    {
+        parent.setSize(64, 48);
+        SSoundController::SetVideoComponent(&parent);
+    }
+    ~SoundControllerTestVideoHost() { SSoundController::SetVideoComponent(nullptr); }
+    juce::Component parent;
+};
 } // namespace
 
 TEST_F(SoundFlagsTest, ChangesOfTheModelReachTheEngineByTheirFlags)
@@ -170,17 +190,9 @@ TEST_F(SoundFlagsTest, TransportRulesAndTheUndoBracket)
 TEST_F(SoundFlagsTest, TheVideoOffsetMovesThePictureAgainstTheProjectsTime)
 {
     const std::string movie = m_Tree.Path("offset.mp4");
-    if (!MakeWithFfmpeg({"-f", "lavfi", "-i", "testsrc=duration=3:size=64x48:rate=25", "-c:v", "libx264", "-preset",
-                         "ultrafast", "-pix_fmt", "yuv420p", movie},
-                        movie))
+    if (!SoundControllerTestVideo(movie))
         GTEST_SKIP() << "the ffmpeg tool cannot write a test video here";
-    juce::Component parent;
-    parent.setSize(64, 48);
-    SSoundController::SetVideoComponent(&parent);
-    struct ParentGoes
-    {
-        ~ParentGoes() { SSoundController::SetVideoComponent(nullptr); }
-    } parentGoes;
+    const SoundControllerTestVideoHost host;
 
     SDocumentData project;
     Place(*AddTrack(project), 0.0);
@@ -236,17 +248,9 @@ TEST_F(SoundFlagsTest, ASetVideoLeavesTheEngineAsItWasWithThePictureAtItsTime)
     device.gate = [] { return false; };
     CVirtualAudioIODeviceType::setDevices({device});
     const std::string movie = m_Tree.Path("bridge.mp4");
-    if (!MakeWithFfmpeg({"-f", "lavfi", "-i", "testsrc=duration=3:size=64x48:rate=25", "-c:v", "libx264", "-preset",
-                         "ultrafast", "-pix_fmt", "yuv420p", movie},
-                        movie))
+    if (!SoundControllerTestVideo(movie))
         GTEST_SKIP() << "the ffmpeg tool cannot write a test video here";
-    juce::Component parent;
-    parent.setSize(64, 48);
-    SSoundController::SetVideoComponent(&parent);
-    struct ParentGoes
-    {
-        ~ParentGoes() { SSoundController::SetVideoComponent(nullptr); }
-    } parentGoes;
+    const SoundControllerTestVideoHost host;
 
     SDocumentData project;
     Place(*AddTrack(project), 0.0); // plays to 1 s
