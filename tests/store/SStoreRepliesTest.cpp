@@ -444,21 +444,18 @@ TEST_F(StoreTest, AKeyringThatNeverAnswersHoldsNothingAndMeansNotRemembered)
     auto held = std::make_shared<HeldCredentialStore>();
     SAccountMgr::SetCredentialStore(held);
     SAccountMgr::SetCredentialLimit(std::chrono::milliseconds(200));
-    struct LoopTicks : juce::Timer
-    {
-        LoopTicks() { startTimer(5); }
-        ~LoopTicks() override { stopTimer(); }
-        void timerCallback() override { ++count; }
-        int count = 0;
-    } ticks;
     SAccountMgr::SetRememberPassword(true);
     SAccountMgr* account = SAccountMgr::Get();
     EXPECT_TRUE(account->IsPasswordReadPending()) << "made without waiting for the keyring";
     account->SetUsername(S("me@x.y"));
 
+    // A message posted before the login: it is delivered only if the login's wait runs the loop
+    // (a timer would also depend on its thread being scheduled in time).
+    auto delivered = std::make_shared<bool>(false);
+    juce::MessageManager::callAsync([delivered] { *delivered = true; });
     EXPECT_FALSE(account->SilentLogin()) << "no password came in time, so no login is tried";
     EXPECT_FALSE(account->IsPasswordReadPending());
-    EXPECT_GT(ticks.count, 0) << "the message loop ran while the login waited for the keyring";
+    EXPECT_TRUE(*delivered) << "the message loop ran while the login waited for the keyring";
     EXPECT_TRUE(m_Store.requests.empty()) << "nothing was asked of the store";
 
     account->HoldPassword(S("typed"));

@@ -8,7 +8,10 @@
 // The user's settings (the preferences file among them) live in a configuration folder of the
 // process's own for the whole run. Settings are process-wide and read back from their file, so
 // with the user's real folder every test program running at the same time (and the user's own
-// copy of the program) would change each other's settings half way through a test.
+// copy of the program) would change each other's settings half way through a test. The data and
+// cache folders (XDG_DATA_HOME, XDG_CACHE_HOME) are the process's own for the same reason: a test
+// that asks for the program's common folder, or opens a web view, would otherwise make folders in
+// the user's real home, and the window suite's monkey counts every such change as the program's.
 //
 // The temporary folder (TMPDIR, which JUCE and std::filesystem both read) is the process's own
 // too: every test runs as a process of its own, many at once, and a test that looks at what lies
@@ -36,8 +39,9 @@
 
 namespace
 {
-/** A fresh folder holding the run's configuration folder (XDG_CONFIG_HOME) and temporary folder
-    (TMPDIR), removed with everything in it when the run ends. */
+/** A fresh folder holding the run's configuration, data and cache folders (XDG_CONFIG_HOME,
+    XDG_DATA_HOME, XDG_CACHE_HOME) and temporary folder (TMPDIR), removed with everything in it
+    when the run ends. */
 class ProcessFolders
 {
 public:
@@ -48,11 +52,16 @@ public:
             return;
         m_Folder = pattern;
         const std::filesystem::path config = m_Folder / "config";
+        const std::filesystem::path data = m_Folder / "data";
+        const std::filesystem::path cache = m_Folder / "cache";
         const std::filesystem::path temporary = m_Folder / "tmp";
         std::error_code error;
-        if (!std::filesystem::create_directory(config, error) || !std::filesystem::create_directory(temporary, error))
-            return;
+        for (const std::filesystem::path& folder : {config, data, cache, temporary})
+            if (!std::filesystem::create_directory(folder, error))
+                return;
         ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
         ::setenv("TMPDIR", temporary.c_str(), 1);
         m_Made = true;
     }
