@@ -18,6 +18,7 @@
 #include "foundation/system/SInternet.h"
 #include "foundation/system/SLocation.h"
 #include "foundation/xml/SPropertyList.h"
+#include "mainwindow/commands/SMasterCommandTable.h"
 #include "mainwindow/search/SStoreComponent.h"
 #include "platform/CredentialStore.h"
 #include "store/SAccountMgr.h"
@@ -260,7 +261,7 @@ TEST_F(FirstRunTest, DecliningTheDemoLeavesAWorkingEmptyWindow)
     ASSERT_TRUE(SearchShows("Night Drive", 0));
     EXPECT_EQ(m_pWindow->GetSearchPanel()->GetStatusLabel().getText(), "0 items.");
     const int documents = m_pWindow->GetNumDocuments();
-    m_pWindow->GetCommandManager().invokeDirectly(SMasterWindow::kCmdNew, false);
+    m_pWindow->GetCommandManager().invokeDirectly(SMasterCommandTable::kNew, false);
     EXPECT_EQ(m_pWindow->GetNumDocuments(), documents + 1);
     EXPECT_FALSE(fs::exists(m_Environment->Libraries() / "Master.twdb"));
 

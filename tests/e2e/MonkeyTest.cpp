@@ -30,6 +30,7 @@
 #include "mainwindow/bin/SBinBlocksComponent.h"
 #include "mainwindow/bin/SBinComponent.h"
 #include "mainwindow/bin/SBinTableComponent.h"
+#include "mainwindow/commands/SMasterCommandTable.h"
 #include "mainwindow/controlbar/SControlBar.h"
 #include "mainwindow/inspector/SInspectorComponent.h"
 #include "mainwindow/markers/SMarkersComponent.h"
@@ -300,7 +301,7 @@ private:
             target->getAllCommands(answered);
             ids.insert(answered.begin(), answered.end());
         }
-        ids.erase(SMasterWindow::kCmdQuit);
+        ids.erase(SMasterCommandTable::kQuit);
         return {ids.begin(), ids.end()};
     }
 
@@ -336,7 +337,7 @@ private:
             const juce::PopupMenu::Item& item = it.getItem();
             if (item.subMenu != nullptr)
                 ChoosableItems(*item.subMenu, path + " > " + item.text, items);
-            else if (!item.isSeparator && item.isEnabled && item.itemID != 0 && item.itemID != SMasterWindow::kCmdQuit)
+            else if (!item.isSeparator && item.isEnabled && item.itemID != 0 && item.itemID != SMasterCommandTable::kQuit)
                 items.emplace_back(path + " > " + item.text, item);
         }
     }
@@ -382,7 +383,7 @@ private:
         for (int i = 0; i < commands.getNumCommands(); ++i)
         {
             const juce::ApplicationCommandInfo* info = commands.getCommandForIndex(i);
-            if (info->commandID == SMasterWindow::kCmdQuit)
+            if (info->commandID == SMasterCommandTable::kQuit)
                 continue;
             for (const juce::KeyPress& key : commands.getKeyMappings()->getKeyPressesAssignedToCommand(info->commandID))
                 m_Keys.push_back(key);
@@ -997,7 +998,7 @@ protected:
     void FrontDocumentWithCues()
     {
         if (m_pWindow->GetCurrentDocument() == nullptr)
-            m_pWindow->GetCommandManager().invokeDirectly(SMasterWindow::kCmdNew, false);
+            m_pWindow->GetCommandManager().invokeDirectly(SMasterCommandTable::kNew, false);
         ASSERT_NE(m_pWindow->GetCurrentDocument(), nullptr);
         double at = 2.0;
         for (const SDemoLibraryInfo& library : GetDemoLibraries(eDemoSet::kSmall))
@@ -1015,7 +1016,7 @@ protected:
     {
         const juce::File target(file.string());
         SFileChooser::SetAnswerer([target](const SFilePanelRequest&) { return juce::Array<juce::File>{target}; });
-        m_pWindow->GetCommandManager().invokeDirectly(SMasterWindow::kCmdSaveAs, false);
+        m_pWindow->GetCommandManager().invokeDirectly(SMasterCommandTable::kSaveAs, false);
         SFileChooser::SetAnswerer(nullptr);
         Flush();
         return target.existsAsFile() ? road::Contents(SFileSpec::FromNativePath(file.string(), false)) : std::string();

@@ -422,7 +422,7 @@ TEST_F(StoreRoad, TheUserLogsInBuysTheStoreCueWatchesItInstallAndPlacesAndExport
     Save(Snapshot(window), "store_road_installed.png");
 
     // Placed like the road's cue and exported as WAV: ffprobe and sox hear it.
-    window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdNew, false);
+    window.GetCommandManager().invokeDirectly(SMasterCommandTable::kNew, false);
     ASSERT_EQ(window.GetNumDocuments(), 1);
     SJuceTimelineView& tab = *window.GetDocument(0);
     ASSERT_TRUE(PumpUntil([&] { return window.GetCommandManager().getFirstCommandTarget(0) == &tab; }));

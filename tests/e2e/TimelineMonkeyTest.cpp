@@ -23,6 +23,7 @@
 #include "engine/device/CVirtualAudioIODeviceType.h"
 #include "foundation/messaging/SStSuspendChanges.h"
 #include "library/records/SCueInfo.h"
+#include "mainwindow/commands/SMasterCommandTable.h"
 #include "mainwindow/dialogs/ImportVideoAudioComponent.h"
 #include "mainwindow/dialogs/SImportVideoInfoDlg.h"
 #include "mainwindow/dialogs/SRenameTrackDialog.h"
@@ -392,7 +393,7 @@ private:
         if (how == 0)
         {
             Log("play/stop command");
-            m_Window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdPlayStop, false);
+            m_Window.GetCommandManager().invokeDirectly(SMasterCommandTable::kPlayStop, false);
         }
         else if (how == 1)
         {
@@ -702,7 +703,7 @@ protected:
     {
         const juce::File target(file.string());
         SFileChooser::SetAnswerer([target](const SFilePanelRequest&) { return juce::Array<juce::File>{target}; });
-        m_pWindow->GetCommandManager().invokeDirectly(SMasterWindow::kCmdSaveAs, false);
+        m_pWindow->GetCommandManager().invokeDirectly(SMasterCommandTable::kSaveAs, false);
         SFileChooser::SetAnswerer(nullptr);
         Flush();
         return target.existsAsFile() ? road::Contents(SFileSpec::FromNativePath(file.string(), false)) : std::string();
@@ -713,7 +714,7 @@ protected:
     {
         const juce::File target(file.string());
         SFileChooser::SetAnswerer([target](const SFilePanelRequest&) { return juce::Array<juce::File>{target}; });
-        m_pWindow->GetCommandManager().invokeDirectly(SMasterWindow::kCmdOpen, false);
+        m_pWindow->GetCommandManager().invokeDirectly(SMasterCommandTable::kOpen, false);
         SFileChooser::SetAnswerer(nullptr);
         Flush();
     }
@@ -755,7 +756,7 @@ TEST_F(TimelineMonkeyTest, RandomActionsKeepTheTabAndTheProjectSound)
     {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const std::filesystem::path folder = m_Environment->Root() / ("monkey-" + std::to_string(seed));
-        window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdNew, false);
+        window.GetCommandManager().invokeDirectly(SMasterCommandTable::kNew, false);
         ASSERT_EQ(window.GetNumDocuments(), 1);
         PlaceDemoCues(*window.GetCurrentDocument());
         ASSERT_TRUE(PumpUntil([&] { return window.GetFocusedPlayer() == window.GetCurrentDocument(); }));

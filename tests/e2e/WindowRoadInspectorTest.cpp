@@ -15,6 +15,7 @@
 #include "engine/device/CVirtualAudioIODevice.h"
 #include "engine/render/CAudioRenderInfo.h"
 #include "foundation/messaging/SChanges.h"
+#include "mainwindow/commands/SMasterCommandTable.h"
 #include "mainwindow/inspector/SInspectorComponent.h"
 #include "mainwindow/inspector/SInspectorStoreComponent.h"
 #include "mainwindow/inspector/SInspectorTimelineComponent.h"
@@ -274,7 +275,7 @@ TEST_F(InspectorRoad, TheCueIsLengthenedAndGivenAMoodInTheInspectorAndRendersAnd
     const auto frames = static_cast<std::uint64_t>(42.0 * rate);
     const SFileSpec rendered = SFileSpec::FromNativePath((m_Environment->Root() / "inspector-road.wav").string());
     ASSERT_TRUE(InspectorRoadRender(tab, rendered, frames));
-    window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdNew, false);
+    window.GetCommandManager().invokeDirectly(SMasterCommandTable::kNew, false);
     ASSERT_EQ(window.GetNumDocuments(), 2);
     SJuceTimelineView& model = *window.GetDocument(1);
     ASSERT_TRUE(PumpUntil([&] { return SApplicationController::Get()->GetActiveProject() == &model; }));
@@ -314,7 +315,7 @@ TEST_F(InspectorRoad, TheCueIsLengthenedAndGivenAMoodInTheInspectorAndRendersAnd
     ASSERT_TRUE(window.CloseDocument(0, false));
     ASSERT_TRUE(PumpUntil([&] { return window.GetNumDocuments() == 0; }));
     Flush();
-    window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdOpen, false);
+    window.GetCommandManager().invokeDirectly(SMasterCommandTable::kOpen, false);
     ASSERT_EQ(window.GetNumDocuments(), 1);
     SJuceTimelineView& opened = *window.GetDocument(0);
     ASSERT_TRUE(PumpUntil([&] { return InspectorRoadCue(opened) != nullptr; }));
@@ -324,7 +325,7 @@ TEST_F(InspectorRoad, TheCueIsLengthenedAndGivenAMoodInTheInspectorAndRendersAnd
     {
         const juce::File again(juce::String((m_Environment->Root() / "inspector-road-again.seq").string()));
         SFileChooser::SetAnswerer([again](const SFilePanelRequest&) { return juce::Array<juce::File>{again}; });
-        window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdSaveAs, false);
+        window.GetCommandManager().invokeDirectly(SMasterCommandTable::kSaveAs, false);
         SFileChooser::SetAnswerer([project](const SFilePanelRequest&) { return juce::Array<juce::File>{project}; });
         Flush();
         EXPECT_EQ(again.loadFileAsString().toStdString(), project.loadFileAsString().toStdString());

@@ -5,6 +5,7 @@
 // picture of the lanes at each stage.
 
 #include "e2e/WindowRoadFixture.h"
+#include "mainwindow/commands/SMasterCommandTable.h"
 #include "mainwindow/window/SMainMenu.h"
 
 #include <atomic>
@@ -250,7 +251,7 @@ TEST_F(WindowRoadTest, TheWholeRoadByKeysAndMenus)
     Save(saved, "window_keys_saved.png");
 
     // Close and open the file again: the same lanes.
-    window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdClose, false);
+    window.GetCommandManager().invokeDirectly(SMasterCommandTable::kClose, false);
     ASSERT_EQ(window.GetNumDocuments(), 0);
     Flush();
     press(Key('o', kCtrl), &window);

@@ -19,6 +19,7 @@
 #include "engine/reading/CSoundEngineUtil.h"
 #include "engine/render/CAudioRenderInfo.h"
 #include "library/records/SCueInfo.h"
+#include "mainwindow/commands/SMasterCommandTable.h"
 #include "media/bridge/SJuceSoundEngine.h"
 #include "project/document/SProjectData.h"
 #include "sequence/tracks/SSeqTrack.h"
@@ -122,7 +123,7 @@ TEST_F(WindowRoadTest, TheDemoCueIsDraggedInMovedShortenedAndRazoredWithTheMouse
     AnswerBoxes();
     if (SApplicationController::Get()->GetAutoSnap())
         SApplicationController::Get()->OnAutoSnap();   // the pointer's own times
-    window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdNew, false);
+    window.GetCommandManager().invokeDirectly(SMasterCommandTable::kNew, false);
     ASSERT_EQ(window.GetNumDocuments(), 1);
     SJuceTimelineView& tab = *window.GetDocument(0);
     SJuceTimelineViewElements& host = tab.GetLanesHost();
@@ -137,9 +138,9 @@ TEST_F(WindowRoadTest, TheDemoCueIsDraggedInMovedShortenedAndRazoredWithTheMouse
 
     const std::string path = (m_Environment->Root() / "window-road-lanes.seq").string();
     SFileChooser::SetAnswerer([path](const SFilePanelRequest&) { return juce::Array<juce::File>{juce::File(path)}; });
-    window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdSaveAs, false);
+    window.GetCommandManager().invokeDirectly(SMasterCommandTable::kSaveAs, false);
     const auto saved = [&] {
-        window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdSave, false);
+        window.GetCommandManager().invokeDirectly(SMasterCommandTable::kSave, false);
         return Undoable(juce::File(path).loadFileAsString().toStdString());
     };
     // Each edit is one step: undone the file is as before it, redone as after it.
@@ -232,11 +233,11 @@ TEST_F(WindowRoadTest, TheDemoCueIsDraggedInMovedShortenedAndRazoredWithTheMouse
     tab.GetController().GetSoundController()->SetTime(STime(11.0), true);
     Flush();
     live = &engine->GetMixer();
-    window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdPlayStop, false);
+    window.GetCommandManager().invokeDirectly(SMasterCommandTable::kPlayStop, false);
     auto* output = dynamic_cast<CVirtualAudioIODevice*>(CDeviceManager::audioDeviceManager().getCurrentAudioDevice());
     ASSERT_NE(output, nullptr);
     ASSERT_TRUE(output->waitForFrames(frames, 120000));
-    window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdPlayStop, false);
+    window.GetCommandManager().invokeDirectly(SMasterCommandTable::kPlayStop, false);
     ASSERT_TRUE(PumpUntil([&] { return !engine->IsPlaying(); }));
     live = nullptr;
     juce::AudioBuffer<float> played = output->capture();

@@ -141,7 +141,7 @@ TEST_F(WindowRoadTest, PlaybackKeepsTheVideoWithThePlayheadAndProjectSettingsMov
     };
 
     // A new document; the demo cue placed at 2 s as a drop would place it (message 10).
-    window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdNew, false);
+    window.GetCommandManager().invokeDirectly(SMasterCommandTable::kNew, false);
     ASSERT_TRUE(PumpUntil([&] { return window.GetNumDocuments() == 1; }));
     SJuceTimelineView& tab = *window.GetDocument(0);
     SCueInfo cue;

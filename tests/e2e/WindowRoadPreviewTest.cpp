@@ -8,6 +8,7 @@
 #include "app/controllers/SQVRProjectController.h"
 #include "curator/controller/SCuratorController.h"
 #include "foundation/messaging/SBroadcast.h"
+#include "mainwindow/commands/SMasterCommandTable.h"
 #include "mainwindow/search/SStoreComponent.h"
 #include "project/document/SProjectData.h"
 #include "sequence/cues/SSeqElementSmart.h"
@@ -45,7 +46,7 @@ TEST_F(WindowRoadTest, APreviewAtATypedLengthAndMoodTouchesNoDocumentAndIsInsert
     window.setTopLeftPosition(0, 0);
     window.setSize(1400, 800);
     AnswerBoxes();
-    window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdNew, false);
+    window.GetCommandManager().invokeDirectly(SMasterCommandTable::kNew, false);
     ASSERT_EQ(window.GetNumDocuments(), 1);
     SJuceTimelineView& tab = *window.GetDocument(0);
     SCueInfo cue;

@@ -24,6 +24,7 @@
 #include "engine/render/CAudioRenderInfo.h"
 #include "engine/session/CAudioSession.h"
 #include "library/records/SCueInfo.h"
+#include "mainwindow/commands/SMasterCommandTable.h"
 #include "media/bridge/SJuceSoundEngine.h"
 #include "sequence/markers/SElementMarker.h"
 #include "sequence/tracks/SSeqTrackEdit.h"
@@ -95,7 +96,7 @@ struct RulerRoadDevice : WindowRoadDevice
 SJuceTimelineView* NewDocumentWithCue(SMasterWindow& window)
 {
     window.setSize(1400, 800);
-    window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdNew, false);
+    window.GetCommandManager().invokeDirectly(SMasterCommandTable::kNew, false);
     if (window.GetNumDocuments() != 1)
         return nullptr;
     SJuceTimelineView* tab = window.GetDocument(0);

@@ -24,6 +24,7 @@
 #include "foundation/system/SAppInfo.h"
 #include "library/records/SCueInfo.h"
 #include "library/records/SUICueLibrary.h"
+#include "mainwindow/commands/SMasterCommandTable.h"
 #include "media/bridge/SJuceSoundEngine.h"
 #include "platform/MemoryNotificationChannel.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
@@ -261,12 +262,12 @@ TEST_F(WindowRoadTest, ANewDocumentTakesTheDemoCuePlaysItIsSavedClosedAndOpensAg
     ASSERT_NE(engine, nullptr);
     live = &engine->GetMixer();
     const juce::KeyPress space(juce::KeyPress::spaceKey);
-    ASSERT_TRUE(window.GetCommandManager().getKeyMappings()->containsMapping(SMasterWindow::kCmdPlayStop, space));
-    window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdPlayStop, false);
+    ASSERT_TRUE(window.GetCommandManager().getKeyMappings()->containsMapping(SMasterCommandTable::kPlayStop, space));
+    window.GetCommandManager().invokeDirectly(SMasterCommandTable::kPlayStop, false);
     auto* output = dynamic_cast<CVirtualAudioIODevice*>(CDeviceManager::audioDeviceManager().getCurrentAudioDevice());
     ASSERT_NE(output, nullptr) << "the document plays on the Virtual device";
     ASSERT_TRUE(output->waitForFrames(frames, 120000));
-    window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdPlayStop, false);
+    window.GetCommandManager().invokeDirectly(SMasterCommandTable::kPlayStop, false);
     ASSERT_TRUE(PumpUntil([&] { return !engine->IsPlaying(); }));
     live = nullptr;
     juce::AudioBuffer<float> played = output->capture();
@@ -310,7 +311,7 @@ TEST_F(WindowRoadTest, ANewDocumentTakesTheDemoCuePlaysItIsSavedClosedAndOpensAg
     ASSERT_TRUE(PumpUntil([&] { return window.GetNumDocuments() == 0; }));
     EXPECT_TRUE(m_Shown.empty());
     Flush();
-    window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdOpen, false);
+    window.GetCommandManager().invokeDirectly(SMasterCommandTable::kOpen, false);
     ASSERT_EQ(window.GetNumDocuments(), 1);
     SJuceTimelineView& opened = *window.GetDocument(0);
     EXPECT_EQ(window.GetTabText(&opened), "window-road");
@@ -330,7 +331,7 @@ TEST_F(WindowRoadTest, ANewDocumentTakesTheDemoCuePlaysItIsSavedClosedAndOpensAg
     const std::string savedText = juce::File(path).loadFileAsString().toStdString();
     const juce::File again(juce::String((m_Environment->Root() / "window-road-again.seq").string()));
     SFileChooser::SetAnswerer([again](const SFilePanelRequest&) { return juce::Array<juce::File>{again}; });
-    window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdSaveAs, false);
+    window.GetCommandManager().invokeDirectly(SMasterCommandTable::kSaveAs, false);
     SFileChooser::SetAnswerer([path](const SFilePanelRequest&) { return juce::Array<juce::File>{juce::File(path)}; });
     Flush();
     EXPECT_EQ(again.loadFileAsString().toStdString(), savedText);
@@ -349,8 +350,8 @@ TEST_F(WindowRoadTest, TwoTabsTakeTheFocusInTurnAndAQuitAsksEachChangedOneAndSto
     juce::TabbedComponent* bar = &window.GetStorePreviewTimelineTabs()->GetTabs();
 
     const int untitled = SJuceTimelineView::GetUntitledCount() + 1;
-    window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdNew, false);
-    window.GetCommandManager().invokeDirectly(SMasterWindow::kCmdNew, false);
+    window.GetCommandManager().invokeDirectly(SMasterCommandTable::kNew, false);
+    window.GetCommandManager().invokeDirectly(SMasterCommandTable::kNew, false);
     ASSERT_EQ(window.GetNumDocuments(), 2);
     SJuceTimelineView& first = *window.GetDocument(0);
     SJuceTimelineView& second = *window.GetDocument(1);
@@ -382,8 +383,8 @@ TEST_F(WindowRoadTest, TwoTabsTakeTheFocusInTurnAndAQuitAsksEachChangedOneAndSto
     ASSERT_TRUE(PumpUntil([&] { return second.GetLanesHost().GetPane().GetItemCount() >= 2; }));
     EXPECT_EQ(window.GetTabText(&second), "Untitled " + juce::String(untitled + 1) + "*");
     EXPECT_FALSE(first.IsModified());
-    juce::ApplicationCommandInfo revert(SMasterWindow::kCmdRevert);
-    window.getCommandInfo(SMasterWindow::kCmdRevert, revert);
+    juce::ApplicationCommandInfo revert(SMasterCommandTable::kRevert);
+    window.getCommandInfo(SMasterCommandTable::kRevert, revert);
     EXPECT_NE(revert.flags & juce::ApplicationCommandInfo::isDisabled, 0) << "Revert is offered only for a document with a file";
     Save(Snapshot(window), "window_road_two_tabs.png");
 

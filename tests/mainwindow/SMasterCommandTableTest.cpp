@@ -180,10 +180,10 @@ TEST_F(CommandTableTest, EveryIdHasItsTextsKeysOwnerAndEnabledStateInFourStates)
     int documentRows = 0;
     for (const juce::CommandID id : expected)
     {
-        const SMasterCommand* row = SMasterCommandTable::Find(id);
+        const SMasterCommandTable::Row* row = SMasterCommandTable::Find(id);
         ASSERT_NE(row, nullptr) << std::hex << id;
-        const STimelineCommand* tab = STimelineCommandTable::Find(id);
-        EXPECT_EQ(row->document, tab != nullptr) << std::hex << id;
+        const STimelineCommandTable::Row* tab = STimelineCommandTable::Find(id);
+        EXPECT_EQ(row->otherTarget, tab != nullptr) << std::hex << id;
         if (tab == nullptr)
             continue;
         ++documentRows;
@@ -221,7 +221,7 @@ TEST_F(CommandTableTest, EveryIdHasItsTextsKeysOwnerAndEnabledStateInFourStates)
                 << std::hex << row.id << " in state " << state;
         }
         // The tab's rows are disabled as the window answers them.
-        for (const STimelineCommand& tab : STimelineCommandTable::Get())
+        for (const STimelineCommandTable::Row& tab : STimelineCommandTable::Get())
         {
             juce::ApplicationCommandInfo info(tab.id);
             window.getCommandInfo(tab.id, info);

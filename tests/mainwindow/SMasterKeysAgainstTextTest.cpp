@@ -72,7 +72,7 @@ TEST_F(KeysAgainstTextTest, TheSearchBoxKeepsTheKeysATextBoxTakesAndTheRestReach
     CommandWatch watch;
     commands.addListener(&watch);
     std::set<std::string> kept;
-    for (const SMasterCommand& command : SMasterCommandTable::Get())
+    for (const SMasterCommandTable::Row& command : SMasterCommandTable::Get())
         for (const juce::KeyPress& key : command.keys)
         {
             const juce::KeyPress typed = AsTyped(key);

@@ -1,6 +1,7 @@
 #include "mainwindow/commands/SMasterCommandTable.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "app/commands/SQVRCommandController.h"
 #include "app/host/SPluginManager.h"
@@ -19,13 +20,13 @@ namespace
 using MW = SMasterWindow;
 using MT = SMasterCommandTable;
 
-constexpr int kMasterCmd = juce::ModifierKeys::commandModifier;
-constexpr int kMasterShift = juce::ModifierKeys::shiftModifier;
-constexpr int kMasterAlt = juce::ModifierKeys::altModifier;
+constexpr int kMasterCmd = SCommandKeys::kCmd;
+constexpr int kMasterShift = SCommandKeys::kShift;
+constexpr int kMasterAlt = SCommandKeys::kAlt;
 
 juce::KeyPress MasterKey(int code, int modifiers = 0)
 {
-    return juce::KeyPress(code, juce::ModifierKeys(modifiers), 0);
+    return SCommandKeys::Key(code, modifiers);
 }
 
 bool HaveDocument(MW& w)
@@ -59,202 +60,212 @@ SApplicationController* Application()
     return SApplicationController::Get();
 }
 
-/** A row of the document tab, its texts and keys taken from the tab's own table. */
-SMasterCommand DocumentRow(juce::CommandID id)
+/** A row of the document tab, its texts and keys taken from the tab's own table; the tab answers it. */
+MT::Row DocumentRow(const STimelineCommandTable::Row& tab)
 {
-    const STimelineCommand* row = STimelineCommandTable::Find(id);
-    jassert(row != nullptr);
-    SMasterCommand command{id, row->name, row->description, row->category, row->keys};
-    command.document = true;
-    return command;
+    return {.id = tab.id, .name = tab.name, .description = tab.description, .category = tab.category,
+            .keys = tab.keys, .otherTarget = true};
 }
 
-/** The tab's rows from `first` to `last`, in order, skipping those that are the window's. */
-void AddDocumentRows(std::vector<SMasterCommand>& rows, juce::CommandID first, juce::CommandID last)
-{
-    for (juce::CommandID id = first; id <= last; ++id)
-        if (STimelineCommandTable::Find(id) != nullptr)
-            rows.push_back(DocumentRow(id));
-}
-
-std::vector<SMasterCommand> MakeMasterTable()
+/** The window's rows and the tab's, in the order of their ids. */
+std::vector<MT::Row> MakeMasterTable()
 {
     using K = juce::KeyPress;
-    std::vector<SMasterCommand> rows = {
+    // An array, since g++ 12 fails on these rows inside an initialiser list.
+    const MT::Row own[] = {
         // ----- File -----
-        {MT::kNew, "New", "Create a new file", "File", {MasterKey('n', kMasterCmd)}, false, nullptr, nullptr,
-         [](MW& w) { w.AddDocumentView(nullptr); }},
-        {MT::kOpen, "Open...", "Open a file", "File", {MasterKey('o', kMasterCmd)}, false, nullptr, nullptr,
-         [](MW& w) { w.OpenDocument(); }},
+        {.id = MT::kNew, .name = "New", .description = "Create a new file", .category = "File",
+         .keys = {MasterKey('n', kMasterCmd)}, .perform = [](MW& w) { w.AddDocumentView(nullptr); }},
+        {.id = MT::kOpen, .name = "Open...", .description = "Open a file", .category = "File",
+         .keys = {MasterKey('o', kMasterCmd)}, .perform = [](MW& w) { w.OpenDocument(); }},
         // The menu shows a submenu of recent files under this name instead.
-        {MT::kOpenRecent, "Open Recent", "Open recent file", "File", {}, false, nullptr, nullptr, nullptr},
-        {MT::kClose, "Close", "Close current project", "File", {MasterKey('w', kMasterCmd)}, false, HaveDocument,
-         nullptr, [](MW& w) { w.CloseCurrentDocument(false); }},
+        {.id = MT::kOpenRecent, .name = "Open Recent", .description = "Open recent file", .category = "File"},
+        {.id = MT::kClose, .name = "Close", .description = "Close current project", .category = "File",
+         .keys = {MasterKey('w', kMasterCmd)}, .active = HaveDocument,
+         .perform = [](MW& w) { w.CloseCurrentDocument(false); }},
         // Offered whenever a project is open, also behind the Clip Preview tab.
-        {MT::kSave, "Save", "Save current project", "File", {MasterKey('s', kMasterCmd)}, false, HaveDocument,
-         nullptr, [](MW& w) { if (SJuceTimelineView* saved = SavedDocument(w)) saved->SaveDocument(); }},
-        {MT::kSaveAs, "Save As...", "Save with a different file name", "File",
-         {MasterKey('s', kMasterCmd | kMasterShift)}, false, HaveDocument, nullptr,
-         [](MW& w) { if (SJuceTimelineView* saved = SavedDocument(w)) saved->SaveAsDocument(); }},
+        {.id = MT::kSave, .name = "Save", .description = "Save current project", .category = "File",
+         .keys = {MasterKey('s', kMasterCmd)}, .active = HaveDocument,
+         .perform = [](MW& w) { if (SJuceTimelineView* saved = SavedDocument(w)) saved->SaveDocument(); }},
+        {.id = MT::kSaveAs, .name = "Save As...", .description = "Save with a different file name",
+         .category = "File", .keys = {MasterKey('s', kMasterCmd | kMasterShift)}, .active = HaveDocument,
+         .perform = [](MW& w) { if (SJuceTimelineView* saved = SavedDocument(w)) saved->SaveAsDocument(); }},
         // Offered only where there is a saved file to go back to.
-        {MT::kRevert, "Revert To Saved", "Revert to last saved version", "File", {}, false,
-         [](MW& w) { SJuceTimelineView* front = w.GetCurrentDocument();
-                    return front != nullptr && front->IsModified() && front->CanRevert(); },
-         nullptr, [](MW& w) { if (SJuceTimelineView* front = w.GetCurrentDocument()) front->Revert(); }},
-        {MT::kExport, "Export Soundtrack/Video...", "Export Soundtrack or Video", "File", {MasterKey('e', kMasterCmd)},
-         false, [](MW& w) { return w.IsEnabledExport(); }, nullptr, [](MW& w) { w.ExportSoundtrack(); }},
-        {MT::kExportCutVideo, "Cut-Video-To-Music...", "Cut video to music export", "File", {}, false,
-         [](MW& w) { return w.IsEnabledExportCutVideo(); }, nullptr,
-         [](MW& w) { if (SQVRCommandController* c = FrontCommands(w)) c->ExportCutVideo(eExportInteractive, false); }},
-        {MT::kSendToPremiere, "Adobe Premiere", "Export to Adobe Premiere", "File", {}, false,
-         [](MW& w) { return w.IsEnabledSendToPremiere(); }, nullptr, [](MW& w) { w.SendToPremiere(); }},
-        {MT::kSendToAfterEffects, "Adobe After Effects", "Export to Adobe After Effects", "File", {}, false,
-         [](MW& w) { return w.IsEnabledSendToAfterEffects(); }, nullptr, [](MW& w) { w.SendToAfterEffects(); }},
-        {MT::kSendToFCPX, "Apple Final Cut Pro X", "Export to Apple Final Cut Pro X", "File",
-         {MasterKey('f', kMasterCmd | kMasterAlt)}, false, [](MW& w) { return w.IsEnabledSendToAppleFCPX(); }, nullptr,
-         [](MW& w) { w.SendToFinalCutTen(); }},
+        {.id = MT::kRevert, .name = "Revert To Saved", .description = "Revert to last saved version",
+         .category = "File",
+         .active =
+             [](MW& w) {
+                 SJuceTimelineView* front = w.GetCurrentDocument();
+                 return front != nullptr && front->IsModified() && front->CanRevert();
+             },
+         .perform = [](MW& w) { if (SJuceTimelineView* front = w.GetCurrentDocument()) front->Revert(); }},
+        {.id = MT::kExport, .name = "Export Soundtrack/Video...", .description = "Export Soundtrack or Video",
+         .category = "File", .keys = {MasterKey('e', kMasterCmd)},
+         .active = [](MW& w) { return w.IsEnabledExport(); }, .perform = [](MW& w) { w.ExportSoundtrack(); }},
+        {.id = MT::kExportCutVideo, .name = "Cut-Video-To-Music...", .description = "Cut video to music export",
+         .category = "File", .active = [](MW& w) { return w.IsEnabledExportCutVideo(); },
+         .perform =
+             [](MW& w) {
+                 if (SQVRCommandController* c = FrontCommands(w))
+                     c->ExportCutVideo(eExportInteractive, false);
+             }},
+        {.id = MT::kSendToPremiere, .name = "Adobe Premiere", .description = "Export to Adobe Premiere",
+         .category = "File", .active = [](MW& w) { return w.IsEnabledSendToPremiere(); },
+         .perform = [](MW& w) { w.SendToPremiere(); }},
+        {.id = MT::kSendToAfterEffects, .name = "Adobe After Effects",
+         .description = "Export to Adobe After Effects", .category = "File",
+         .active = [](MW& w) { return w.IsEnabledSendToAfterEffects(); },
+         .perform = [](MW& w) { w.SendToAfterEffects(); }},
+        {.id = MT::kSendToFCPX, .name = "Apple Final Cut Pro X", .description = "Export to Apple Final Cut Pro X",
+         .category = "File", .keys = {MasterKey('f', kMasterCmd | kMasterAlt)},
+         .active = [](MW& w) { return w.IsEnabledSendToAppleFCPX(); },
+         .perform = [](MW& w) { w.SendToFinalCutTen(); }},
         // No link to these hosts exists here: the rules stand, and there is nothing to do.
-        {MT::kSendToAvidStudio, "Pinnacle Studio", "Export to Pinnacle Studio", "File", {}, false,
-         [](MW& w) { return w.IsEnabledSendToAvidStudio(); }, nullptr, nullptr},
-        {MT::kSendToSonyVegas, "VEGAS Pro/Movie Studio", "Export to VEGAS Pro/Movie Studio", "File", {}, false,
-         [](MW& w) { return w.IsEnabledSendToSonyVegas(); }, nullptr, nullptr},
-        {MT::kCancelPlugin, "Cancel Plug-In Operation", "Cancel plug-in operation", "File", {}, false,
-         [](MW&) { SPluginManagerSubBase* m = SPluginManagerSubBase::GetExistingInstance();
-                  return m != nullptr && m->IsPluginActive(); },
-         nullptr, [](MW& w) { w.CancelPluginOperation(); }},
-        {MT::kReport, "Report...", "Send report to Tunewright", "File", {}, false,
-         [](MW& w) { return w.IsEnabledReport(); }, nullptr, [](MW& w) { w.Report(); }},
-        {MT::kImportAudio, "Import Audio...", "Import audio", "File", {MasterKey('i', kMasterCmd)}, false, nullptr,
-         nullptr, [](MW& w) { w.ImportAudio(); }},
-        {MT::kImportFCPX, "Final Cut Pro X XML...", "Import Final Cut Pro X XML", "File", {}, false, nullptr, nullptr,
-         [](MW& w) { w.ImportFromFCPX(); }},
-        {MT::kImportAvid, "Avid Media Composer Markers...", "Import Avid Media Composer markers", "File", {}, false,
-         nullptr, nullptr, [](MW& w) { w.ImportFromAvidMediaComposer(); }},
-        {MT::kCloseFiles, "Close File(s)", "Close file(s)", "File", {MasterKey('w', kMasterCmd | kMasterShift)}, false,
-         [](MW& w) { return w.GetBinTable()->GetNumSelected() > 0; }, nullptr,
-         [](MW& w) { w.GetBinTable()->OnRemoveFileButton(); }},
-        {MT::kSelectUnused, "Select Unused Files", "Select unused files", "File", {}, false,
-         [](MW& w) { return w.GetBinTable()->GetNumSoundFiles() > 0; }, nullptr,
-         [](MW& w) { w.GetBinTable()->OnSelectUnusedButton(); }},
-        {MT::kShowFile, "Show File", "Show file", "File", {}, false,
-         [](MW& w) { return w.GetBinTable()->GetNumSelected() == 1; }, nullptr,
-         [](MW& w) { w.GetBinTable()->OnShowFileButton(); }},
-        {MT::kChooseVideo, "Choose Video...", "Chose video", "File", {MasterKey('y', kMasterCmd)}, false, HaveDocument,
-         nullptr, [](MW& w) { w.ChooseVideo(); }},
-        {MT::kCloseVideo, "Close Video", "Close video", "File", {MasterKey('y', kMasterCmd | kMasterShift)}, false,
-         [](MW& w) { return w.IsEnabledCloseVideo(); }, nullptr, [](MW& w) { w.GetVideoPanel()->RemoveVideo(); }},
-        {MT::kImportVideoAudio, "Import Video's Audio...", "Import audio track from video", "File", {}, false,
-         [](MW& w) { return w.IsEnabledImportVideoAudio(); }, nullptr,
-         [](MW& w) { w.GetVideoPanel()->ImportAudioFromVideo(); }},
-        {MT::kProjectSettings, "Project Settings...", "Change project settings", "File", {}, false,
-         [](MW& w) { return w.IsEnabledProjectSettings(); }, nullptr, [](MW& w) { w.ShowProjectSettings(); }},
+        {.id = MT::kSendToAvidStudio, .name = "Pinnacle Studio", .description = "Export to Pinnacle Studio",
+         .category = "File", .active = [](MW& w) { return w.IsEnabledSendToAvidStudio(); }},
+        {.id = MT::kSendToSonyVegas, .name = "VEGAS Pro/Movie Studio",
+         .description = "Export to VEGAS Pro/Movie Studio", .category = "File",
+         .active = [](MW& w) { return w.IsEnabledSendToSonyVegas(); }},
+        {.id = MT::kCancelPlugin, .name = "Cancel Plug-In Operation", .description = "Cancel plug-in operation",
+         .category = "File",
+         .active =
+             [](MW&) {
+                 SPluginManagerSubBase* m = SPluginManagerSubBase::GetExistingInstance();
+                 return m != nullptr && m->IsPluginActive();
+             },
+         .perform = [](MW& w) { w.CancelPluginOperation(); }},
+        {.id = MT::kReport, .name = "Report...", .description = "Send report to Tunewright", .category = "File",
+         .active = [](MW& w) { return w.IsEnabledReport(); }, .perform = [](MW& w) { w.Report(); }},
+        {.id = MT::kImportAudio, .name = "Import Audio...", .description = "Import audio", .category = "File",
+         .keys = {MasterKey('i', kMasterCmd)}, .perform = [](MW& w) { w.ImportAudio(); }},
+        {.id = MT::kImportFCPX, .name = "Final Cut Pro X XML...", .description = "Import Final Cut Pro X XML",
+         .category = "File", .perform = [](MW& w) { w.ImportFromFCPX(); }},
+        {.id = MT::kImportAvid, .name = "Avid Media Composer Markers...",
+         .description = "Import Avid Media Composer markers", .category = "File",
+         .perform = [](MW& w) { w.ImportFromAvidMediaComposer(); }},
+        {.id = MT::kCloseFiles, .name = "Close File(s)", .description = "Close file(s)", .category = "File",
+         .keys = {MasterKey('w', kMasterCmd | kMasterShift)},
+         .active = [](MW& w) { return w.GetBinTable()->GetNumSelected() > 0; },
+         .perform = [](MW& w) { w.GetBinTable()->OnRemoveFileButton(); }},
+        {.id = MT::kSelectUnused, .name = "Select Unused Files", .description = "Select unused files",
+         .category = "File", .active = [](MW& w) { return w.GetBinTable()->GetNumSoundFiles() > 0; },
+         .perform = [](MW& w) { w.GetBinTable()->OnSelectUnusedButton(); }},
+        {.id = MT::kShowFile, .name = "Show File", .description = "Show file", .category = "File",
+         .active = [](MW& w) { return w.GetBinTable()->GetNumSelected() == 1; },
+         .perform = [](MW& w) { w.GetBinTable()->OnShowFileButton(); }},
+        {.id = MT::kChooseVideo, .name = "Choose Video...", .description = "Chose video", .category = "File",
+         .keys = {MasterKey('y', kMasterCmd)}, .active = [](MW& w) { return w.IsEnabledChooseVideo(); },
+         .perform = [](MW& w) { w.ChooseVideo(); }},
+        {.id = MT::kCloseVideo, .name = "Close Video", .description = "Close video", .category = "File",
+         .keys = {MasterKey('y', kMasterCmd | kMasterShift)},
+         .active = [](MW& w) { return w.IsEnabledCloseVideo(); },
+         .perform = [](MW& w) { w.GetVideoPanel()->RemoveVideo(); }},
+        {.id = MT::kImportVideoAudio, .name = "Import Video's Audio...",
+         .description = "Import audio track from video", .category = "File",
+         .active = [](MW& w) { return w.IsEnabledImportVideoAudio(); },
+         .perform = [](MW& w) { w.GetVideoPanel()->ImportAudioFromVideo(); }},
+        {.id = MT::kProjectSettings, .name = "Project Settings...", .description = "Change project settings",
+         .category = "File", .active = [](MW& w) { return w.IsEnabledProjectSettings(); },
+         .perform = [](MW& w) { w.ShowProjectSettings(); }},
         // Ctrl+Q, as desktop programs here quit.
-        {MT::kQuit, "Quit", "Quit QVR", "File", {MasterKey('q', kMasterCmd)}, false, nullptr, nullptr,
-         [](MW& w) { w.RequestQuit(); }},
-    };
+        {.id = MT::kQuit, .name = "Quit", .description = "Quit QVR", .category = "File",
+         .keys = {MasterKey('q', kMasterCmd)}, .perform = [](MW& w) { w.RequestQuit(); }},
 
-    // ----- Edit: the tab's but Select All -----
-    AddDocumentRows(rows, 0x2100, 0x2109);
-    rows.push_back({MT::kSelectAll, "Select All", "Select all", "Edit", {MasterKey('a', kMasterCmd)}, false,
-                    [](MW& w) { return w.IsEnabledSelectAll(); }, nullptr, [](MW& w) { w.SelectAll(); }});
-    AddDocumentRows(rows, 0x210b, 0x210c);
+        // ----- Edit: Select All; the other rows are the tab's -----
+        {.id = MT::kSelectAll, .name = "Select All", .description = "Select all", .category = "Edit",
+         .keys = {MasterKey('a', kMasterCmd)}, .active = [](MW& w) { return w.IsEnabledSelectAll(); },
+         .perform = [](MW& w) { w.SelectAll(); }},
 
-    // ----- View -----
-    AddDocumentRows(rows, 0x2200, 0x2203);
-    rows.push_back({MT::kShowWaveforms, "Show Waveforms", "Show sound waveforms", "View",
-                    {MasterKey('w', kMasterShift)}, false,
-                    [](MW&) { return Application() != nullptr && Application()->IsEnabledHideWaveForms(); },
-                    [](MW&) { return Application() != nullptr && Application()->GetHideWaveformsState(); },
-                    [](MW&) { if (Application() != nullptr) Application()->HideWaveForms(); }});
-    AddDocumentRows(rows, 0x2205, 0x2207);
-    rows.push_back({MT::kCollapseByDefault, "Collapse Track By Default", "Collapse track by default", "View", {},
-                    false, nullptr, [](MW&) { return SUserPrefs::Get()->GetCollapseTrackByDefault(); },
-                    [](MW&) {
-                        SUserPrefs& prefs = *SUserPrefs::Get();
-                        prefs.SetCollapseTrackByDefault(!prefs.GetCollapseTrackByDefault());
-                    }});
-    rows.push_back({MT::kAutoAudition, "Auto Audition", "Audition automatically", "View",
-                    {MasterKey('a', kMasterShift)}, false, nullptr,
-                    [](MW&) { return SUserPrefs::Get()->GetAutoAudition(); },
-                    [](MW&) { SUserPrefs::Get()->SetAutoAudition(!SUserPrefs::Get()->GetAutoAudition()); }});
-    rows.push_back({MT::kSnapping, "Snapping", "Enable snapping", "View", {MasterKey('s', kMasterShift)}, false,
-                    nullptr, [](MW&) { return Application() != nullptr && Application()->GetAutoSnap(); },
-                    [](MW&) { if (Application() != nullptr) Application()->OnAutoSnap(); }});
-    rows.push_back({MT::kScrollDuringPlayback, "Scroll During Playback", "Scroll timeline during playback", "View",
-                    {MasterKey('q', kMasterShift)}, false, nullptr,
-                    [](MW&) { return Application() != nullptr && Application()->GetAutoScroll(); },
-                    [](MW&) { if (Application() != nullptr) Application()->OnAutoScroll(); }});
+        // ----- View: the toggles; zoom and track height are the tab's -----
+        {.id = MT::kShowWaveforms, .name = "Show Waveforms", .description = "Show sound waveforms",
+         .category = "View", .keys = {MasterKey('w', kMasterShift)},
+         .active = [](MW&) { return Application() != nullptr && Application()->IsEnabledHideWaveForms(); },
+         .ticked = [](MW&) { return Application() != nullptr && Application()->GetHideWaveformsState(); },
+         .perform = [](MW&) { if (Application() != nullptr) Application()->HideWaveForms(); }},
+        {.id = MT::kCollapseByDefault, .name = "Collapse Track By Default",
+         .description = "Collapse track by default", .category = "View",
+         .ticked = [](MW&) { return SUserPrefs::Get()->GetCollapseTrackByDefault(); },
+         .perform =
+             [](MW&) {
+                 SUserPrefs& prefs = *SUserPrefs::Get();
+                 prefs.SetCollapseTrackByDefault(!prefs.GetCollapseTrackByDefault());
+             }},
+        {.id = MT::kAutoAudition, .name = "Auto Audition", .description = "Audition automatically",
+         .category = "View", .keys = {MasterKey('a', kMasterShift)},
+         .ticked = [](MW&) { return SUserPrefs::Get()->GetAutoAudition(); },
+         .perform = [](MW&) { SUserPrefs::Get()->SetAutoAudition(!SUserPrefs::Get()->GetAutoAudition()); }},
+        {.id = MT::kSnapping, .name = "Snapping", .description = "Enable snapping", .category = "View",
+         .keys = {MasterKey('s', kMasterShift)},
+         .ticked = [](MW&) { return Application() != nullptr && Application()->GetAutoSnap(); },
+         .perform = [](MW&) { if (Application() != nullptr) Application()->OnAutoSnap(); }},
+        {.id = MT::kScrollDuringPlayback, .name = "Scroll During Playback",
+         .description = "Scroll timeline during playback", .category = "View",
+         .keys = {MasterKey('q', kMasterShift)},
+         .ticked = [](MW&) { return Application() != nullptr && Application()->GetAutoScroll(); },
+         .perform = [](MW&) { if (Application() != nullptr) Application()->OnAutoScroll(); }},
 
-    // ----- Tracks and Timeline: the tab's -----
-    AddDocumentRows(rows, 0x2300, 0x2308);
-    AddDocumentRows(rows, 0x2400, 0x2418);
+        // ----- Playback: on the player that holds the transport focus -----
+        {.id = MT::kPlayFromStart, .name = "Play From Start", .description = "Play from start",
+         .category = "Playback", .keys = {MasterKey('\\')},
+         .perform = [](MW& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnPlay(true); }},
+        {.id = MT::kPlayStop, .name = "Play/Stop", .description = "Play or stop", .category = "Playback",
+         .keys = {MasterKey(K::spaceKey)},
+         .perform = [](MW& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnPlayPressed(false); }},
+        {.id = MT::kStop, .name = "Stop", .description = "Stop playback", .category = "Playback",
+         .keys = {MasterKey('k')},
+         .perform = [](MW& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnStop(); }},
+        {.id = MT::kSkipBack, .name = "Skip Back", .description = "Skip backwards", .category = "Playback",
+         .keys = {MasterKey(K::leftKey, kMasterAlt)},
+         .perform = [](MW& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnRewindPressed(); }},
+        {.id = MT::kSkipForward, .name = "Skip Forward", .description = "Skip forwards", .category = "Playback",
+         .keys = {MasterKey(K::rightKey, kMasterAlt)},
+         .perform = [](MW& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnFastForwardPressed(); }},
 
-    // ----- Playback: on the player that holds the transport focus -----
-    const std::vector<SMasterCommand> playback = {
-        {MT::kPlayFromStart, "Play From Start", "Play from start", "Playback", {MasterKey('\\')}, false, nullptr,
-         nullptr, [](MW& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnPlay(true); }},
-        {MT::kPlayStop, "Play/Stop", "Play or stop", "Playback", {MasterKey(K::spaceKey)}, false, nullptr, nullptr,
-         [](MW& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnPlayPressed(false); }},
-        {MT::kStop, "Stop", "Stop playback", "Playback", {MasterKey('k')}, false, nullptr, nullptr,
-         [](MW& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnStop(); }},
-        {MT::kSkipBack, "Skip Back", "Skip backwards", "Playback", {MasterKey(K::leftKey, kMasterAlt)}, false, nullptr,
-         nullptr, [](MW& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnRewindPressed(); }},
-        {MT::kSkipForward, "Skip Forward", "Skip forwards", "Playback", {MasterKey(K::rightKey, kMasterAlt)}, false,
-         nullptr, nullptr, [](MW& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnFastForwardPressed(); }},
         // ----- Tools -----
-        {MT::kLibraryUpdateCheck, "Library Update Check...", "Check for library updates", "Tools", {}, false, nullptr,
-         nullptr, [](MW&) { if (SUpdateMgr* updates = SUpdateMgr::Get()) updates->PerformUpdate(nullptr); }},
-        {MT::kPreferences, "Preferences...", "Show preferences", "Tools", {MasterKey(';', kMasterCmd)}, false, nullptr,
-         nullptr, [](MW& w) { w.ShowPreferences(); }},
+        {.id = MT::kLibraryUpdateCheck, .name = "Library Update Check...",
+         .description = "Check for library updates", .category = "Tools",
+         .perform = [](MW&) { if (SUpdateMgr* updates = SUpdateMgr::Get()) updates->PerformUpdate(nullptr); }},
+        {.id = MT::kPreferences, .name = "Preferences...", .description = "Show preferences", .category = "Tools",
+         .keys = {MasterKey(';', kMasterCmd)}, .perform = [](MW& w) { w.ShowPreferences(); }},
     };
-    rows.insert(rows.end(), playback.begin(), playback.end());
+    std::vector<MT::Row> rows(std::begin(own), std::end(own));
+    for (const STimelineCommandTable::Row& tab : STimelineCommandTable::Get())
+        rows.push_back(DocumentRow(tab));
+    std::stable_sort(rows.begin(), rows.end(), [](const MT::Row& a, const MT::Row& b) { return a.id < b.id; });
     return rows;
 }
 } // namespace
 
-const std::vector<SMasterCommand>& SMasterCommandTable::Get()
+const std::vector<SMasterCommandTable::Row>& SMasterCommandTable::Get()
 {
-    static const std::vector<SMasterCommand> table = MakeMasterTable();
+    static const std::vector<Row> table = MakeMasterTable();
     return table;
 }
 
-const SMasterCommand* SMasterCommandTable::Find(juce::CommandID id)
+const SMasterCommandTable::Row* SMasterCommandTable::Find(juce::CommandID id)
 {
-    const std::vector<SMasterCommand>& table = Get();
-    const auto it = std::find_if(table.begin(), table.end(), [id](const SMasterCommand& c) { return c.id == id; });
-    return it != table.end() ? &*it : nullptr;
+    return Row::Find(Get(), id);
 }
 
 void SMasterCommandTable::GetAllCommands(juce::Array<juce::CommandID>& ids)
 {
-    for (const SMasterCommand& command : Get())
-        ids.add(command.id);
+    Row::AddIds(Get(), ids);
 }
 
 bool SMasterCommandTable::GetCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, SMasterWindow& window)
 {
-    const SMasterCommand* command = Find(id);
+    const Row* command = Find(id);
     if (command == nullptr)
         return false;
-    info.setInfo(command->name, command->description, command->category, 0);
-    for (const juce::KeyPress& key : command->keys)
-        info.defaultKeypresses.add(key);
-    if (command->document)
-        info.setActive(false);
-    else
-    {
-        info.setActive(command->active == nullptr || command->active(window));
-        info.setTicked(command->ticked != nullptr && command->ticked(window));
-    }
+    command->FillInfo(info, window, true);
     return true;
 }
 
 bool SMasterCommandTable::Perform(juce::CommandID id, SMasterWindow& window)
 {
-    const SMasterCommand* command = Find(id);
+    const Row* command = Find(id);
     if (command == nullptr)
         return false;
-    if (!command->document && command->perform != nullptr)
-        command->perform(window);
+    command->Perform(window);
     return true;
 }

@@ -12,6 +12,7 @@
 #include "mainwindow/panels/SBlockWindowUtils.h"
 #include "mainwindow/controlbar/SControlBar.h"
 #include "mainwindow/dialogs/SRenameTrackDialog.h"
+#include "mainwindow/commands/SMasterCommandTable.h"
 #include "mainwindow/fcpx/SFCPXComponent.h"
 #include "mainwindow/meters/SVUMeterComponent.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
@@ -262,7 +263,7 @@ void SMasterWindow::Initialize()
     toFront(true);
 
     Log("set recently used files");
-    m_RecentFiles.setMaxNumberOfItems(5);
+    m_RecentFiles.setMaxNumberOfItems(SMasterCommandTable::kMaxRecentFiles);
     m_RecentFiles.restoreFromString(SUserPrefs::Get()->GetRecentlyUsedFiles().GetJuceString());
 
     Log("register commands");

@@ -56,19 +56,6 @@ class SMasterWindow final : public juce::DocumentWindow,
                             public SCuratorHost
 {
 public:
-    /** The window's own commands until the full command table comes. */
-    enum CommandIDs : juce::CommandID
-    {
-        kCmdNew = 0x2000,
-        kCmdOpen = 0x2001,
-        kCmdClose = 0x2008,
-        kCmdSave = 0x2009,
-        kCmdSaveAs = 0x200a,
-        kCmdRevert = 0x200b,
-        kCmdQuit = 0x201f,
-        kCmdPlayStop = 0x2501
-    };
-
     /** What the program may change: how a quit ends the application, and a hook at each paint. */
     struct Options
     {
@@ -268,6 +255,7 @@ public:
     bool IsEnabledSendToAvidStudio();
     bool IsEnabledSendToSonyVegas();
     bool IsEnabledReport();
+    bool IsEnabledChooseVideo();
     bool IsEnabledCloseVideo();
     bool IsEnabledImportVideoAudio();
     bool IsEnabledProjectSettings();

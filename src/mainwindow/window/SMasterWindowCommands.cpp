@@ -150,6 +150,11 @@ bool SMasterWindow::IsEnabledReport()
     return commands != nullptr && commands->IsEnabledReport();
 }
 
+bool SMasterWindow::IsEnabledChooseVideo()
+{
+    return HaveDocuments();
+}
+
 bool SMasterWindow::IsEnabledCloseVideo()
 {
     return FrontHasReferenceVideo(*this);

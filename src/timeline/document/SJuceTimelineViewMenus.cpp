@@ -107,7 +107,7 @@ bool SJuceTimelineView::GetMenuItem(STimelineMenuModel::eContextMenuItem item, b
         return false;
     }
     // An item that is a command of the tab is active as the command is.
-    if (const STimelineCommand* command = STimelineCommandTable::Find(M::CommandOf(item)))
+    if (const STimelineCommandTable::Row* command = STimelineCommandTable::Find(M::CommandOf(item)))
     {
         STimelineCommandContext context = CommandContext();
         enabled = command->active == nullptr || command->active(context);

@@ -1,5 +1,7 @@
 #include "timeline/document/STimelineCommandTable.h"
 
+#include <iterator>
+
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRViewController.h"
 #include "timeline/lanes/SJuceTimelineViewElements.h"
@@ -7,15 +9,6 @@
 namespace
 {
 using C = STimelineCommandContext;
-
-constexpr int kCmd = juce::ModifierKeys::commandModifier;
-constexpr int kShift = juce::ModifierKeys::shiftModifier;
-constexpr int kAlt = juce::ModifierKeys::altModifier;
-
-juce::KeyPress Key(int code, int modifiers = 0)
-{
-    return juce::KeyPress(code, juce::ModifierKeys(modifiers), 0);
-}
 
 juce::String UndoName(C& c)
 {
@@ -36,198 +29,231 @@ bool HasLanes(C& c)
     return c.lanes != nullptr;
 }
 
-std::vector<STimelineCommand> MakeTable()
+std::vector<STimelineCommandTable::Row> MakeTable()
 {
     using T = STimelineCommandTable;
     using K = juce::KeyPress;
-    return {
+    constexpr int kCmd = SCommandKeys::kCmd;
+    constexpr int kShift = SCommandKeys::kShift;
+    constexpr int kAlt = SCommandKeys::kAlt;
+    const auto Key = [](int code, int modifiers = 0) { return SCommandKeys::Key(code, modifiers); };
+    // An array, since g++ 12 fails on these rows inside an initialiser list.
+    const STimelineCommandTable::Row rows[] = {
         // ----- Edit -----
-        {T::kUndo, "Undo", "Undo last action", "Edit", {Key('z', kCmd)},
-         [](C& c) { return c.commands->IsEnabledUndo(nullptr); }, nullptr, [](C& c) { c.commands->Undo(); }, UndoName},
-        {T::kRedo, "Redo", "Redo last undo", "Edit", {Key('z', kCmd | kShift)},
-         [](C& c) { return c.commands->IsEnabledRedo(nullptr); }, nullptr, [](C& c) { c.commands->Redo(); }, RedoName},
-        {T::kCut, "Cut", "Cut to clipboard", "Edit", {Key('x', kCmd)}, [](C& c) { return c.commands->IsEnabledCut(); },
-         nullptr, [](C& c) { c.commands->Cut(); }},
-        {T::kCopy, "Copy", "Copy to clipboard", "Edit", {Key('c', kCmd)},
-         [](C& c) { return c.commands->IsEnabledCopy(); }, nullptr, [](C& c) { c.commands->Copy(false); }},
-        {T::kPaste, "Paste", "Paste from clipboard", "Edit", {Key('v', kCmd)},
-         [](C& c) { return c.commands->IsEnabledPaste(); }, nullptr, [](C& c) { c.commands->Paste(); }},
+        {.id = T::kUndo, .name = "Undo", .description = "Undo last action", .category = "Edit",
+         .keys = {Key('z', kCmd)}, .active = [](C& c) { return c.commands->IsEnabledUndo(nullptr); },
+         .perform = [](C& c) { c.commands->Undo(); }, .currentName = UndoName},
+        {.id = T::kRedo, .name = "Redo", .description = "Redo last undo", .category = "Edit",
+         .keys = {Key('z', kCmd | kShift)}, .active = [](C& c) { return c.commands->IsEnabledRedo(nullptr); },
+         .perform = [](C& c) { c.commands->Redo(); }, .currentName = RedoName},
+        {.id = T::kCut, .name = "Cut", .description = "Cut to clipboard", .category = "Edit",
+         .keys = {Key('x', kCmd)}, .active = [](C& c) { return c.commands->IsEnabledCut(); },
+         .perform = [](C& c) { c.commands->Cut(); }},
+        {.id = T::kCopy, .name = "Copy", .description = "Copy to clipboard", .category = "Edit",
+         .keys = {Key('c', kCmd)}, .active = [](C& c) { return c.commands->IsEnabledCopy(); },
+         .perform = [](C& c) { c.commands->Copy(false); }},
+        {.id = T::kPaste, .name = "Paste", .description = "Paste from clipboard", .category = "Edit",
+         .keys = {Key('v', kCmd)}, .active = [](C& c) { return c.commands->IsEnabledPaste(); },
+         .perform = [](C& c) { c.commands->Paste(); }},
         // Backspace as on the Mac keyboard, and the Delete key as Linux users expect.
-        {T::kDelete, "Delete", "Delete selection", "Edit", {Key(K::backspaceKey), Key(K::deleteKey)},
-         [](C& c) { return c.commands->IsEnabledDeleteElement(); }, nullptr, [](C& c) { c.commands->DeleteElement(); }},
-        {T::kRippleDelete, "Ripple Delete", "Ripple Delete", "Edit", {Key(K::backspaceKey, kShift)},
-         [](C& c) { return c.commands->IsEnabledRippleDelete(); }, nullptr, [](C& c) { c.commands->RippleDelete(); }},
-        {T::kDuplicate, "Duplicate", "Duplicate selection", "Edit", {Key('d', kCmd)},
-         [](C& c) { return c.commands->IsEnabledDuplicate(); }, nullptr, [](C& c) { c.commands->Duplicate(); }},
-        {T::kCloseGaps, "Close Gaps", "Close gaps", "Edit", {Key('g', kAlt)},
-         [](C& c) { return c.commands->IsEnabledCloseGaps(); }, nullptr, [](C& c) { c.commands->CloseGaps(); }},
-        {T::kCrossfade, "Crossfade", "Crossfade", "Edit", {Key('f', kCmd)},
-         [](C& c) { return c.commands->IsEnabledCrossfade(); }, nullptr, [](C& c) { c.commands->Crossfade(); }},
-        {T::kSelectToEnd, "Select To End", "Select to end", "Edit", {Key('a', kCmd | kShift)},
-         [](C& c) { return c.commands->IsEnabledSelectToEnd(); }, nullptr, [](C& c) { c.commands->SelectToEnd(); }},
-        {T::kDeselectAll, "Deselect All", "Deselect all", "Edit", {},
-         [](C& c) { return c.commands->IsEnabledDeselectAll(); }, nullptr,
-         [](C& c) { c.commands->DeselectAllElements(); }},
+        {.id = T::kDelete, .name = "Delete", .description = "Delete selection", .category = "Edit",
+         .keys = {Key(K::backspaceKey), Key(K::deleteKey)},
+         .active = [](C& c) { return c.commands->IsEnabledDeleteElement(); },
+         .perform = [](C& c) { c.commands->DeleteElement(); }},
+        {.id = T::kRippleDelete, .name = "Ripple Delete", .description = "Ripple Delete", .category = "Edit",
+         .keys = {Key(K::backspaceKey, kShift)}, .active = [](C& c) { return c.commands->IsEnabledRippleDelete(); },
+         .perform = [](C& c) { c.commands->RippleDelete(); }},
+        {.id = T::kDuplicate, .name = "Duplicate", .description = "Duplicate selection", .category = "Edit",
+         .keys = {Key('d', kCmd)}, .active = [](C& c) { return c.commands->IsEnabledDuplicate(); },
+         .perform = [](C& c) { c.commands->Duplicate(); }},
+        {.id = T::kCloseGaps, .name = "Close Gaps", .description = "Close gaps", .category = "Edit",
+         .keys = {Key('g', kAlt)}, .active = [](C& c) { return c.commands->IsEnabledCloseGaps(); },
+         .perform = [](C& c) { c.commands->CloseGaps(); }},
+        {.id = T::kCrossfade, .name = "Crossfade", .description = "Crossfade", .category = "Edit",
+         .keys = {Key('f', kCmd)}, .active = [](C& c) { return c.commands->IsEnabledCrossfade(); },
+         .perform = [](C& c) { c.commands->Crossfade(); }},
+        {.id = T::kSelectToEnd, .name = "Select To End", .description = "Select to end", .category = "Edit",
+         .keys = {Key('a', kCmd | kShift)}, .active = [](C& c) { return c.commands->IsEnabledSelectToEnd(); },
+         .perform = [](C& c) { c.commands->SelectToEnd(); }},
+        {.id = T::kDeselectAll, .name = "Deselect All", .description = "Deselect all", .category = "Edit",
+         .active = [](C& c) { return c.commands->IsEnabledDeselectAll(); },
+         .perform = [](C& c) { c.commands->DeselectAllElements(); }},
 
         // ----- View -----
-        {T::kZoomIn, "Zoom In", "Zoom in", "View", {Key('=', kCmd)},
-         [](C& c) { return HasLanes(c) && c.lanes->CanZoomIn(); }, nullptr,
-         [](C& c) { if (HasLanes(c)) c.lanes->ZoomIn(); }},
-        {T::kZoomOut, "Zoom Out", "Zoom out", "View", {Key('-', kCmd)},
-         [](C& c) { return HasLanes(c) && c.lanes->CanZoomOut(); }, nullptr,
-         [](C& c) { if (HasLanes(c)) c.lanes->ZoomOut(); }},
-        {T::kZoomSelection, "Zoom Selection", "Zoom in/out to selection", "View", {Key('z', kAlt)},
-         [](C& c) { return HasLanes(c) && c.lanes->CanZoomSelection(); }, nullptr,
-         [](C& c) { if (HasLanes(c)) c.lanes->ZoomSelection(); }},
-        {T::kZoomAll, "Zoom All", "Zoom to fit all", "View", {Key('z', kShift)},
-         [](C& c) { return HasLanes(c) && c.lanes->CanZoomToAll(); }, nullptr,
-         [](C& c) { if (HasLanes(c)) c.lanes->ZoomToAll(); }},
-        {T::kTrackSmall, "Small", "Set track to small height", "View", {}, nullptr,
-         [](C& c) { return c.commands->GetTrackHeight() == kTimelineItemHeightSmall; },
-         [](C& c) { c.commands->SetTrackHeight(kTimelineItemHeightSmall); }},
-        {T::kTrackNormal, "Normal", "Set track to normal height", "View", {}, nullptr,
-         [](C& c) { return c.commands->GetTrackHeight() == kTimelineItemHeightNormal; },
-         [](C& c) { c.commands->SetTrackHeight(kTimelineItemHeightNormal); }},
-        {T::kTrackLarge, "Large", "Set track to large height", "View", {}, nullptr,
-         [](C& c) { return c.commands->GetTrackHeight() == kTimelineItemHeightLarge; },
-         [](C& c) { c.commands->SetTrackHeight(kTimelineItemHeightLarge); }},
+        {.id = T::kZoomIn, .name = "Zoom In", .description = "Zoom in", .category = "View", .keys = {Key('=', kCmd)},
+         .active = [](C& c) { return HasLanes(c) && c.lanes->CanZoomIn(); },
+         .perform = [](C& c) { if (HasLanes(c)) c.lanes->ZoomIn(); }},
+        {.id = T::kZoomOut, .name = "Zoom Out", .description = "Zoom out", .category = "View",
+         .keys = {Key('-', kCmd)}, .active = [](C& c) { return HasLanes(c) && c.lanes->CanZoomOut(); },
+         .perform = [](C& c) { if (HasLanes(c)) c.lanes->ZoomOut(); }},
+        {.id = T::kZoomSelection, .name = "Zoom Selection", .description = "Zoom in/out to selection",
+         .category = "View", .keys = {Key('z', kAlt)},
+         .active = [](C& c) { return HasLanes(c) && c.lanes->CanZoomSelection(); },
+         .perform = [](C& c) { if (HasLanes(c)) c.lanes->ZoomSelection(); }},
+        {.id = T::kZoomAll, .name = "Zoom All", .description = "Zoom to fit all", .category = "View",
+         .keys = {Key('z', kShift)}, .active = [](C& c) { return HasLanes(c) && c.lanes->CanZoomToAll(); },
+         .perform = [](C& c) { if (HasLanes(c)) c.lanes->ZoomToAll(); }},
+        {.id = T::kTrackSmall, .name = "Small", .description = "Set track to small height", .category = "View",
+         .ticked = [](C& c) { return c.commands->GetTrackHeight() == kTimelineItemHeightSmall; },
+         .perform = [](C& c) { c.commands->SetTrackHeight(kTimelineItemHeightSmall); }},
+        {.id = T::kTrackNormal, .name = "Normal", .description = "Set track to normal height", .category = "View",
+         .ticked = [](C& c) { return c.commands->GetTrackHeight() == kTimelineItemHeightNormal; },
+         .perform = [](C& c) { c.commands->SetTrackHeight(kTimelineItemHeightNormal); }},
+        {.id = T::kTrackLarge, .name = "Large", .description = "Set track to large height", .category = "View",
+         .ticked = [](C& c) { return c.commands->GetTrackHeight() == kTimelineItemHeightLarge; },
+         .perform = [](C& c) { c.commands->SetTrackHeight(kTimelineItemHeightLarge); }},
 
         // ----- Tracks -----
-        {T::kAddTrack, "Add Track", "Add track", "Tracks", {Key('t', kCmd)}, nullptr, nullptr,
-         [](C& c) { c.commands->AddTrack(); }},
-        {T::kRemoveTrack, "Remove Track", "Remove selected track", "Tracks", {Key('d', kCmd | kShift)},
-         [](C& c) { return c.commands->IsEnabledDeleteTrack(); }, nullptr, [](C& c) { c.commands->DeleteTrack(); }},
-        {T::kDuplicateTrack, "Duplicate Track", "Duplicate selected track", "Tracks", {},
-         [](C& c) { return c.commands->IsEnabledTrackDuplicate(); }, nullptr,
-         [](C& c) { c.commands->DuplicateTrack(); }},
-        {T::kRenameTrack, "Rename Track...", "Rename selected track", "Tracks", {Key('n', kCmd | kAlt)},
-         [](C& c) { return c.commands->IsEnabledRenameTrack(); }, nullptr,
-         [](C& c) { if (c.renameTrack) c.renameTrack(); }},
-        {T::kCollapseTrack, "Collapse Track", "Expand or collapse selected track", "Tracks", {},
-         [](C& c) { return c.commands->IsEnabledSizeTrack(); }, [](C& c) { return c.commands->GetTrackSizeState() == 0; },
-         [](C& c) { c.commands->SizeTrack(); }},
-        {T::kSoloTrack, "Solo Track", "Solo selected track", "Tracks", {},
-         [](C& c) { return c.commands->IsEnabledSoloTracks(); }, [](C& c) { return c.commands->GetTracksSoloState() > 0; },
-         [](C& c) { c.commands->SoloTracks(); }},
-        {T::kMuteTrack, "Mute Track", "Mute selected track", "Tracks", {},
-         [](C& c) { return c.commands->IsEnabledEnableTracks(); },
-         [](C& c) { return c.commands->IsEnabledEnableTracks() && c.commands->GetTracksEnableState() == 0; },
-         [](C& c) { c.commands->EnableTracks(); }},
-        {T::kLockTrack, "Lock Track", "Lock selected track", "Tracks", {},
-         [](C& c) { return c.commands->IsEnabledLockTracks(); }, [](C& c) { return c.commands->GetTracksLockState() > 0; },
-         [](C& c) { c.commands->LockTracks(); }},
-        {T::kShowLayers, "Show Layers", "Show layers", "Tracks", {},
-         [](C& c) { return c.commands->IsEnabledExpandSubTracks(); },
-         [](C& c) { return c.commands->GetSubTracksExpandState() > 0; }, [](C& c) { c.commands->ExpandSubTracks(); }},
+        {.id = T::kAddTrack, .name = "Add Track", .description = "Add track", .category = "Tracks",
+         .keys = {Key('t', kCmd)}, .perform = [](C& c) { c.commands->AddTrack(); }},
+        {.id = T::kRemoveTrack, .name = "Remove Track", .description = "Remove selected track", .category = "Tracks",
+         .keys = {Key('d', kCmd | kShift)}, .active = [](C& c) { return c.commands->IsEnabledDeleteTrack(); },
+         .perform = [](C& c) { c.commands->DeleteTrack(); }},
+        {.id = T::kDuplicateTrack, .name = "Duplicate Track", .description = "Duplicate selected track",
+         .category = "Tracks", .active = [](C& c) { return c.commands->IsEnabledTrackDuplicate(); },
+         .perform = [](C& c) { c.commands->DuplicateTrack(); }},
+        {.id = T::kRenameTrack, .name = "Rename Track...", .description = "Rename selected track",
+         .category = "Tracks", .keys = {Key('n', kCmd | kAlt)},
+         .active = [](C& c) { return c.commands->IsEnabledRenameTrack(); },
+         .perform = [](C& c) { if (c.renameTrack) c.renameTrack(); }},
+        {.id = T::kCollapseTrack, .name = "Collapse Track", .description = "Expand or collapse selected track",
+         .category = "Tracks", .active = [](C& c) { return c.commands->IsEnabledSizeTrack(); },
+         .ticked = [](C& c) { return c.commands->GetTrackSizeState() == 0; },
+         .perform = [](C& c) { c.commands->SizeTrack(); }},
+        {.id = T::kSoloTrack, .name = "Solo Track", .description = "Solo selected track", .category = "Tracks",
+         .active = [](C& c) { return c.commands->IsEnabledSoloTracks(); },
+         .ticked = [](C& c) { return c.commands->GetTracksSoloState() > 0; },
+         .perform = [](C& c) { c.commands->SoloTracks(); }},
+        {.id = T::kMuteTrack, .name = "Mute Track", .description = "Mute selected track", .category = "Tracks",
+         .active = [](C& c) { return c.commands->IsEnabledEnableTracks(); },
+         .ticked = [](C& c) { return c.commands->IsEnabledEnableTracks() && c.commands->GetTracksEnableState() == 0; },
+         .perform = [](C& c) { c.commands->EnableTracks(); }},
+        {.id = T::kLockTrack, .name = "Lock Track", .description = "Lock selected track", .category = "Tracks",
+         .active = [](C& c) { return c.commands->IsEnabledLockTracks(); },
+         .ticked = [](C& c) { return c.commands->GetTracksLockState() > 0; },
+         .perform = [](C& c) { c.commands->LockTracks(); }},
+        {.id = T::kShowLayers, .name = "Show Layers", .description = "Show layers", .category = "Tracks",
+         .active = [](C& c) { return c.commands->IsEnabledExpandSubTracks(); },
+         .ticked = [](C& c) { return c.commands->GetSubTracksExpandState() > 0; },
+         .perform = [](C& c) { c.commands->ExpandSubTracks(); }},
 
         // ----- Timeline -----
-        {T::kGoToStart, "Go To Start", "Go to start", "Timeline", {Key(K::homeKey), Key(K::returnKey)},
-         [](C& c) { return c.commands->IsEnabledGotoStart(); }, nullptr, [](C& c) { c.commands->GotoStart(); }},
-        {T::kGoToEnd, "Go To End", "Go to end", "Timeline", {Key(K::endKey)},
-         [](C& c) { return c.commands->IsEnabledGotoEnd(); }, nullptr, [](C& c) { c.commands->GotoEnd(); }},
-        {T::kRepeatPlay, "Repeat Play", "Repeat play", "Timeline", {}, nullptr,
-         [](C& c) { return c.commands->IsLoopPlayback(); }, [](C& c) { c.commands->ToggleLoopPlayback(); }},
-        {T::kNudgeBackFrame, "Nudge Back One Frame", "Nudge back one frame", "Timeline", {Key('[')},
-         [](C& c) { return c.commands->IsNudgeEnabled(); }, nullptr, [](C& c) { c.commands->NudgeBackFrame(); }},
-        {T::kNudgeForwardFrame, "Nudge Forward One Frame", "Nudge forward one frame", "Timeline", {Key(']')},
-         [](C& c) { return c.commands->IsNudgeEnabled(); }, nullptr, [](C& c) { c.commands->NudgeForwardFrame(); }},
-        {T::kNudgeBackSecond, "Nudge Back One Second", "Nudge back one second", "Timeline",
-         {Key('{', kShift), Key('[', kShift)}, [](C& c) { return c.commands->IsNudgeEnabled(); }, nullptr,
-         [](C& c) { c.commands->NudgeBackHalfSecond(); }},
-        {T::kNudgeForwardSecond, "Nudge Forward One Second", "Nudge forward one second", "Timeline",
-         {Key('}', kShift), Key(']', kShift)}, [](C& c) { return c.commands->IsNudgeEnabled(); }, nullptr,
-         [](C& c) { c.commands->NudgeForwardHalfSecond(); }},
-        {T::kBackFrame, "Back One Frame", "Back one frame", "Timeline", {Key(K::leftKey)}, nullptr, nullptr,
-         [](C& c) { c.commands->MovePlayheadBackFrame(); }},
-        {T::kForwardFrame, "Forward One Frame", "Forward one frame", "Timeline", {Key(K::rightKey)}, nullptr, nullptr,
-         [](C& c) { c.commands->MovePlayheadForwardFrame(); }},
-        {T::kBackSecond, "Back One Second", "Back one second", "Timeline", {Key(K::leftKey, kShift)}, nullptr, nullptr,
-         [](C& c) { c.commands->MovePlayheadBackHalfSecond(); }},
-        {T::kForwardSecond, "Forward One Second", "Forward one second", "Timeline", {Key(K::rightKey, kShift)}, nullptr,
-         nullptr, [](C& c) { c.commands->MovePlayheadForwardHalfSecond(); }},
-        {T::kGoToTime, "Go To Time...", "Go to entered time", "Timeline", {Key('g', kCmd)}, nullptr, nullptr,
-         [](C& c) { c.commands->GotoTime(); }},
-        {T::kSmartExtend, "Smart Extend", "Smart extend", "Timeline", {Key('t', kCmd | kShift)},
-         [](C& c) { return c.commands->IsEnabledSmartExtend(); }, nullptr, [](C& c) { c.commands->SmartExtend(); }},
-        {T::kSmartRazor, "Smart Razor", "Smart razor", "Timeline", {Key('r', kCmd | kShift)},
-         [](C& c) { return c.commands->IsEnabledSmartRazor(); }, nullptr, [](C& c) { c.commands->SmartRazor(); }},
-        {T::kTrimStart, "Trim Start To Locator", "Trim from start to locator", "Timeline", {Key(K::upKey, kCmd)},
-         [](C& c) { return c.commands->IsEnabledSetInPoint(); }, nullptr, [](C& c) { c.commands->SetInPoint(); }},
-        {T::kTrimEnd, "Trim End To Locator", "Trim from end to locator", "Timeline", {Key(K::downKey, kCmd)},
-         [](C& c) { return c.commands->IsEnabledSetOutPoint(); }, nullptr, [](C& c) { c.commands->SetOutPoint(); }},
-        {T::kRazorAtLocator, "Razor At Locator", "Razor selected track at locator", "Timeline", {Key('r', kCmd)},
-         [](C& c) { return c.commands->IsEnabledRazorAtPlayhead(); }, nullptr,
-         [](C& c) { c.commands->RazorAtPlayhead(); }},
-        {T::kAddPlaceholder, "Add Placeholder", "Add placeholder", "Timeline", {},
-         [](C& c) { return c.commands->IsEnabledAddPlaceHolder(); }, nullptr, [](C& c) { c.commands->AddPlaceHolder(); }},
-        {T::kAddMarker, "Add Marker", "Add marker", "Timeline", {Key('k', kCmd)},
-         [](C& c) { return c.commands->IsEnabledAddMarkerAtPlayhead(); }, nullptr,
-         [](C& c) { c.commands->AddMarkerAtPlayhead(SElementMarker::eMarkerPlain); }},
-        {T::kRenameMarker, "Rename Marker...", "Rename marker", "Timeline", {},
-         [](C& c) { return c.commands->IsEnabledRenameMarker(); }, nullptr,
-         [](C& c) { if (c.renameMarker) c.renameMarker(); }},
-        {T::kAddMood, "Add Mood", "Add mood", "Timeline", {},
-         [](C& c) { return c.commands->IsEnabledRazorMixAtPlayhead(); }, nullptr,
-         [](C& c) { c.commands->RazorMixAtPlayhead(); }},
-        {T::kAddVolumePoint, "Add Volume Point", "Add volume point", "Timeline", {},
-         [](C& c) { return c.view != nullptr && c.view->CanAddVolumePoint(); }, nullptr,
-         [](C& c) { c.commands->InsertVolumeAtPlayhead(); }},
-        {T::kClearVolumePoints, "Clear Volume Points", "Clear volume points", "Timeline", {},
-         [](C& c) { return c.commands->IsEnabledClearVolumeTrack(); }, nullptr,
-         [](C& c) { c.commands->ClearVolumeTrack(); }},
-        {T::kAddHitFile, "Add Hit File", "Add hit file", "Timeline", {Key('l', kCmd | kShift)},
-         [](C& c) { return c.commands->IsEnabledAddHitFileAtPlayhead(); }, nullptr,
-         [](C& c) { c.commands->AddHitFileAtPlayhead(); }},
-        {T::kCycleHitFile, "Cycle Hit File", "Cycle hit file", "Timeline", {Key('c', kCmd | kShift)},
-         [](C& c) { return c.commands->IsEnabledHitFileChangeableForSelectedElement(); }, nullptr,
-         [](C& c) { c.commands->CycleHitFileForSelectedElement(); }},
+        {.id = T::kGoToStart, .name = "Go To Start", .description = "Go to start", .category = "Timeline",
+         .keys = {Key(K::homeKey), Key(K::returnKey)},
+         .active = [](C& c) { return c.commands->IsEnabledGotoStart(); },
+         .perform = [](C& c) { c.commands->GotoStart(); }},
+        {.id = T::kGoToEnd, .name = "Go To End", .description = "Go to end", .category = "Timeline",
+         .keys = {Key(K::endKey)}, .active = [](C& c) { return c.commands->IsEnabledGotoEnd(); },
+         .perform = [](C& c) { c.commands->GotoEnd(); }},
+        {.id = T::kRepeatPlay, .name = "Repeat Play", .description = "Repeat play", .category = "Timeline",
+         .ticked = [](C& c) { return c.commands->IsLoopPlayback(); },
+         .perform = [](C& c) { c.commands->ToggleLoopPlayback(); }},
+        {.id = T::kNudgeBackFrame, .name = "Nudge Back One Frame", .description = "Nudge back one frame",
+         .category = "Timeline", .keys = {Key('[')}, .active = [](C& c) { return c.commands->IsNudgeEnabled(); },
+         .perform = [](C& c) { c.commands->NudgeBackFrame(); }},
+        {.id = T::kNudgeForwardFrame, .name = "Nudge Forward One Frame", .description = "Nudge forward one frame",
+         .category = "Timeline", .keys = {Key(']')}, .active = [](C& c) { return c.commands->IsNudgeEnabled(); },
+         .perform = [](C& c) { c.commands->NudgeForwardFrame(); }},
+        {.id = T::kNudgeBackSecond, .name = "Nudge Back One Second", .description = "Nudge back one second",
+         .category = "Timeline", .keys = {Key('{', kShift), Key('[', kShift)},
+         .active = [](C& c) { return c.commands->IsNudgeEnabled(); },
+         .perform = [](C& c) { c.commands->NudgeBackHalfSecond(); }},
+        {.id = T::kNudgeForwardSecond, .name = "Nudge Forward One Second", .description = "Nudge forward one second",
+         .category = "Timeline", .keys = {Key('}', kShift), Key(']', kShift)},
+         .active = [](C& c) { return c.commands->IsNudgeEnabled(); },
+         .perform = [](C& c) { c.commands->NudgeForwardHalfSecond(); }},
+        {.id = T::kBackFrame, .name = "Back One Frame", .description = "Back one frame", .category = "Timeline",
+         .keys = {Key(K::leftKey)}, .perform = [](C& c) { c.commands->MovePlayheadBackFrame(); }},
+        {.id = T::kForwardFrame, .name = "Forward One Frame", .description = "Forward one frame",
+         .category = "Timeline", .keys = {Key(K::rightKey)},
+         .perform = [](C& c) { c.commands->MovePlayheadForwardFrame(); }},
+        {.id = T::kBackSecond, .name = "Back One Second", .description = "Back one second", .category = "Timeline",
+         .keys = {Key(K::leftKey, kShift)}, .perform = [](C& c) { c.commands->MovePlayheadBackHalfSecond(); }},
+        {.id = T::kForwardSecond, .name = "Forward One Second", .description = "Forward one second",
+         .category = "Timeline", .keys = {Key(K::rightKey, kShift)},
+         .perform = [](C& c) { c.commands->MovePlayheadForwardHalfSecond(); }},
+        {.id = T::kGoToTime, .name = "Go To Time...", .description = "Go to entered time", .category = "Timeline",
+         .keys = {Key('g', kCmd)}, .perform = [](C& c) { c.commands->GotoTime(); }},
+        {.id = T::kSmartExtend, .name = "Smart Extend", .description = "Smart extend", .category = "Timeline",
+         .keys = {Key('t', kCmd | kShift)}, .active = [](C& c) { return c.commands->IsEnabledSmartExtend(); },
+         .perform = [](C& c) { c.commands->SmartExtend(); }},
+        {.id = T::kSmartRazor, .name = "Smart Razor", .description = "Smart razor", .category = "Timeline",
+         .keys = {Key('r', kCmd | kShift)}, .active = [](C& c) { return c.commands->IsEnabledSmartRazor(); },
+         .perform = [](C& c) { c.commands->SmartRazor(); }},
+        {.id = T::kTrimStart, .name = "Trim Start To Locator", .description = "Trim from start to locator",
+         .category = "Timeline", .keys = {Key(K::upKey, kCmd)},
+         .active = [](C& c) { return c.commands->IsEnabledSetInPoint(); },
+         .perform = [](C& c) { c.commands->SetInPoint(); }},
+        {.id = T::kTrimEnd, .name = "Trim End To Locator", .description = "Trim from end to locator",
+         .category = "Timeline", .keys = {Key(K::downKey, kCmd)},
+         .active = [](C& c) { return c.commands->IsEnabledSetOutPoint(); },
+         .perform = [](C& c) { c.commands->SetOutPoint(); }},
+        {.id = T::kRazorAtLocator, .name = "Razor At Locator", .description = "Razor selected track at locator",
+         .category = "Timeline", .keys = {Key('r', kCmd)},
+         .active = [](C& c) { return c.commands->IsEnabledRazorAtPlayhead(); },
+         .perform = [](C& c) { c.commands->RazorAtPlayhead(); }},
+        {.id = T::kAddPlaceholder, .name = "Add Placeholder", .description = "Add placeholder",
+         .category = "Timeline", .active = [](C& c) { return c.commands->IsEnabledAddPlaceHolder(); },
+         .perform = [](C& c) { c.commands->AddPlaceHolder(); }},
+        {.id = T::kAddMarker, .name = "Add Marker", .description = "Add marker", .category = "Timeline",
+         .keys = {Key('k', kCmd)}, .active = [](C& c) { return c.commands->IsEnabledAddMarkerAtPlayhead(); },
+         .perform = [](C& c) { c.commands->AddMarkerAtPlayhead(SElementMarker::eMarkerPlain); }},
+        {.id = T::kRenameMarker, .name = "Rename Marker...", .description = "Rename marker", .category = "Timeline",
+         .active = [](C& c) { return c.commands->IsEnabledRenameMarker(); },
+         .perform = [](C& c) { if (c.renameMarker) c.renameMarker(); }},
+        {.id = T::kAddMood, .name = "Add Mood", .description = "Add mood", .category = "Timeline",
+         .active = [](C& c) { return c.commands->IsEnabledRazorMixAtPlayhead(); },
+         .perform = [](C& c) { c.commands->RazorMixAtPlayhead(); }},
+        {.id = T::kAddVolumePoint, .name = "Add Volume Point", .description = "Add volume point",
+         .category = "Timeline", .active = [](C& c) { return c.view != nullptr && c.view->CanAddVolumePoint(); },
+         .perform = [](C& c) { c.commands->InsertVolumeAtPlayhead(); }},
+        {.id = T::kClearVolumePoints, .name = "Clear Volume Points", .description = "Clear volume points",
+         .category = "Timeline", .active = [](C& c) { return c.commands->IsEnabledClearVolumeTrack(); },
+         .perform = [](C& c) { c.commands->ClearVolumeTrack(); }},
+        {.id = T::kAddHitFile, .name = "Add Hit File", .description = "Add hit file", .category = "Timeline",
+         .keys = {Key('l', kCmd | kShift)},
+         .active = [](C& c) { return c.commands->IsEnabledAddHitFileAtPlayhead(); },
+         .perform = [](C& c) { c.commands->AddHitFileAtPlayhead(); }},
+        {.id = T::kCycleHitFile, .name = "Cycle Hit File", .description = "Cycle hit file", .category = "Timeline",
+         .keys = {Key('c', kCmd | kShift)},
+         .active = [](C& c) { return c.commands->IsEnabledHitFileChangeableForSelectedElement(); },
+         .perform = [](C& c) { c.commands->CycleHitFileForSelectedElement(); }},
     };
+    return {std::begin(rows), std::end(rows)};
 }
 } // namespace
 
-const std::vector<STimelineCommand>& STimelineCommandTable::Get()
+const std::vector<STimelineCommandTable::Row>& STimelineCommandTable::Get()
 {
-    static const std::vector<STimelineCommand> table = MakeTable();
+    static const std::vector<Row> table = MakeTable();
     return table;
 }
 
-const STimelineCommand* STimelineCommandTable::Find(juce::CommandID id)
+const STimelineCommandTable::Row* STimelineCommandTable::Find(juce::CommandID id)
 {
-    for (const STimelineCommand& command : Get())
-        if (command.id == id)
-            return &command;
-    return nullptr;
+    return Row::Find(Get(), id);
 }
 
 void STimelineCommandTable::GetAllCommands(juce::Array<juce::CommandID>& ids)
 {
-    for (const STimelineCommand& command : Get())
-        ids.add(command.id);
+    Row::AddIds(Get(), ids);
 }
 
 bool STimelineCommandTable::GetCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info,
                                            STimelineCommandContext& context)
 {
-    const STimelineCommand* command = Find(id);
+    const Row* command = Find(id);
     if (command == nullptr)
         return false;
-    const bool live = context.commands != nullptr;
-    juce::String name = command->name;
-    if (live && command->currentName != nullptr)
-        name = command->currentName(context);
-    info.setInfo(name, command->description, command->category, 0);
-    for (const juce::KeyPress& key : command->keys)
-        info.addDefaultKeypress(key.getKeyCode(), key.getModifiers());
-    info.setActive(live && (command->active == nullptr || command->active(context)));
-    info.setTicked(live && command->ticked != nullptr && command->ticked(context));
+    command->FillInfo(info, context, context.commands != nullptr);
     return true;
 }
 
 bool STimelineCommandTable::Perform(juce::CommandID id, STimelineCommandContext& context)
 {
-    const STimelineCommand* command = Find(id);
+    const Row* command = Find(id);
     if (command == nullptr || context.commands == nullptr)
         return false;
-    command->perform(context);
+    command->Perform(context);
     return true;
 }

@@ -139,7 +139,7 @@ void AddToPopup(juce::PopupMenu& menu, const std::vector<Entry>& entries)
 
 juce::String STimelineMenuModel::ItemText(int item)
 {
-    if (const STimelineCommand* command = STimelineCommandTable::Find(CommandOf(item)))
+    if (const STimelineCommandTable::Row* command = STimelineCommandTable::Find(CommandOf(item)))
         return command->name;
     // The items that are no command of the tab (null: the command's name).
     static const char* const texts[] = {"",
