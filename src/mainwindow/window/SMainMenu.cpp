@@ -13,11 +13,8 @@ void SMainMenu::InitializeMenu()
 {
     if (m_ExtraItems.getNumItems() > 0)
         return;
-    const juce::String name = juce::JUCEApplicationBase::getInstance() != nullptr
-                                  ? juce::JUCEApplicationBase::getInstance()->getApplicationName()
-                                  : juce::String("Cuesmith Pro");
-    m_ExtraItems.addItem(SMainMenuModel::kAbout, "About " + name);
-    m_ExtraItems.addItem(SMainMenuModel::kPreferences, "Preferences...");
+    for (const int id : {SMainMenuModel::kAbout, SMainMenuModel::kPreferences})
+        m_ExtraItems.addItem(id, SMainMenuModel::FindItem(id)->Text(*m_pModel));
 }
 
 juce::StringArray SMainMenu::getMenuBarNames()

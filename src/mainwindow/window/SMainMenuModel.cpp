@@ -1,5 +1,7 @@
 #include "mainwindow/window/SMainMenuModel.h"
 
+#include <iterator>
+
 #include "foundation/system/SLocation.h"
 #include "mainwindow/commands/SMasterCommandTable.h"
 #include "mainwindow/panels/SPanelPlaceholder.h"
@@ -45,17 +47,147 @@ SMainMenuModel::~SMainMenuModel()
 
 juce::StringArray SMainMenuModel::getMenuBarNames()
 {
-    return {"File", "Edit", "View", "Tracks", "Timeline", "Playback", "Tools", "Store", "Help"};
+    juce::StringArray names;
+    for (const Menu& menu : GetMenus())
+        names.add(menu.name);
+    return names;
 }
 
-void SMainMenuModel::AddCommands(juce::PopupMenu& menu, std::initializer_list<int> ids) const
+const std::vector<SMainMenuModel::Menu>& SMainMenuModel::GetMenus()
 {
-    for (const int id : ids)
+    // The Final Cut Pro X XML importer runs here too, so Import From offers it. Without an
+    // application menu, Preferences closes the File menu before Quit and About ends Help.
+    static const std::vector<Menu> menus = {
+        {"File",
+         {MC::kNew, MC::kOpen, MC::kOpenRecent, 0, MC::kClose, MC::kSave, MC::kSaveAs, MC::kRevert, MC::kExport,
+          MC::kExportCutVideo,
+          {"Send To Plug-In Host", {MC::kSendToPremiere, MC::kSendToAfterEffects, MC::kSendToFCPX, 0, MC::kCancelPlugin}},
+          MC::kReport, 0, MC::kImportAudio, {"Import From", {MC::kImportFCPX, MC::kImportAvid}}, MC::kCloseFiles,
+          MC::kSelectUnused, MC::kShowFile, 0, MC::kChooseVideo, MC::kCloseVideo, MC::kImportVideoAudio, 0,
+          MC::kProjectSettings, 0, kPreferences, 0, MC::kQuit}},
+        {"Edit",
+         {TC::kUndo, TC::kRedo, 0, TC::kCut, TC::kCopy, TC::kPaste, TC::kDelete, TC::kRippleDelete, TC::kDuplicate,
+          TC::kCloseGaps, TC::kCrossfade, 0, MC::kSelectAll, TC::kSelectToEnd, TC::kDeselectAll}},
+        {"View",
+         {TC::kZoomIn, TC::kZoomOut, TC::kZoomSelection, TC::kZoomAll, 0, MC::kShowWaveforms,
+          {"Track Height", {TC::kTrackSmall, TC::kTrackNormal, TC::kTrackLarge}}, MC::kCollapseByDefault,
+          MC::kAutoAudition, MC::kSnapping, MC::kScrollDuringPlayback}},
+        {"Tracks",
+         {TC::kAddTrack, TC::kRemoveTrack, TC::kDuplicateTrack, 0, TC::kRenameTrack, TC::kCollapseTrack, 0,
+          TC::kSoloTrack, TC::kMuteTrack, TC::kLockTrack, 0, TC::kShowLayers}},
+        {"Timeline",
+         {{"Playback Control", {TC::kGoToStart, TC::kGoToEnd, 0, TC::kRepeatPlay}},
+          {"Position Control",
+           {TC::kNudgeBackFrame, TC::kNudgeForwardFrame, TC::kNudgeBackSecond, TC::kNudgeForwardSecond, 0,
+            TC::kBackFrame, TC::kForwardFrame, TC::kBackSecond, TC::kForwardSecond, 0, TC::kGoToTime}},
+          0, TC::kSmartExtend, TC::kSmartRazor, 0, TC::kTrimStart, TC::kTrimEnd, TC::kRazorAtLocator, 0,
+          TC::kAddPlaceholder, TC::kAddMarker, TC::kRenameMarker, TC::kAddMood, 0, TC::kAddVolumePoint,
+          TC::kClearVolumePoints, 0, TC::kAddHitFile, TC::kCycleHitFile}},
+        {"Playback", {MC::kPlayFromStart, MC::kPlayStop, MC::kStop, MC::kSkipBack, MC::kSkipForward}},
+        {"Tools", {MC::kLibraryUpdateCheck}},
+        {"Store", {kStoreLogin, 0, kAddToCart, kViewCart, kPendingDownloads}},
+        {"Help", {kHelpBook, kHelpWeb, kHelpAccount, 0, kAbout}},
+    };
+    return menus;
+}
+
+const std::vector<SMainMenuModel::Row>& SMainMenuModel::GetItems()
+{
+    using M = SMainMenuModel;
+    // An array, since g++ 12 fails on these rows inside an initialiser list.
+    static const Row rows[] = {
+        {.id = kClearRecent, .name = "Clear Recent Files",
+         .perform = [](M&) { if (SMasterWindow* window = SMasterWindow::Get()) window->GetRecentFiles().clear(); }},
+        // The store's items never make the account.
+        {.id = kStoreLogin, .name = "Login...", .active = [](M&) { return GetStoreLoginEnabled(); },
+         .perform = [](M& m) { m.OnStoreLogin(); }, .currentName = [](M&) { return GetStoreLoginText(); }},
+        {.id = kAddToCart, .name = "Add To Cart",
+         .active =
+             [](M&) {
+                 const SMasterWindow* window = SMasterWindow::Get();
+                 return window != nullptr && window->GetSearchPanel() != nullptr &&
+                        window->GetSearchPanel()->CanPurchaseCue();
+             },
+         .perform =
+             [](M&) {
+                 SMasterWindow* window = SMasterWindow::Get();
+                 if (window != nullptr && window->GetSearchPanel() != nullptr)
+                     window->GetSearchPanel()->PurchaseCue();
+             }},
+        {.id = kViewCart, .name = "View Cart: ",
+         .active =
+             [](M&) {
+                 juce::String cart;
+                 bool enabled = false;
+                 GetViewCartState(cart, enabled);
+                 return enabled;
+             },
+         .perform = [](M& m) { m.OnViewCart(); },
+         .currentName =
+             [](M&) {
+                 juce::String cart;
+                 bool enabled = false;
+                 GetViewCartState(cart, enabled);
+                 return "View Cart: " + cart;
+             }},
+        {.id = kPendingDownloads, .name = "Pending Downloads Check...",
+         .active =
+             [](M&) { return !SPurchaseBrowserBase::IsVisibleWindowOpen() && !SPurchaseBrowserBase::IsStartupCheckRunning(); },
+         .perform = [](M&) { SAccountMgr::Get()->GetPendingInstalls(nullptr); }},
+        {.id = kHelpBook, .name = "Cuesmith Pro Help", .perform = [](M&) { ShowHelpBook(); }},
+        {.id = kHelpWeb, .name = "Cuesmith Pro Web", .perform = [](M&) { SHelp::ShowHelp(0); }},
+        {.id = kHelpAccount, .name = "My Tunewright Account", .perform = [](M&) { SHelp::ShowHelp(1); }},
+        {.id = kAbout, .name = "About ", .perform = [](M&) { SSplashComponent::ShowAboutDialog(); },
+         .currentName =
+             [](M&) {
+                 juce::JUCEApplicationBase* application = juce::JUCEApplicationBase::getInstance();
+                 return "About " + (application != nullptr ? application->getApplicationName()
+                                                           : juce::String(SMasterWindow::kTitle));
+             }},
+        // The Preferences command itself, offered where an application menu would hold it.
+        {.id = kPreferences, .name = SMasterCommandTable::Find(MC::kPreferences)->name,
+         .perform =
+             [](M&) {
+                 if (SMasterWindow* window = SMasterWindow::Get())
+                     SMasterCommandTable::Perform(MC::kPreferences, *window);
+             }},
+    };
+    static const std::vector<Row> items(std::begin(rows), std::end(rows));
+    return items;
+}
+
+const SMainMenuModel::Row* SMainMenuModel::FindItem(int itemId)
+{
+    return Row::Find(GetItems(), itemId);
+}
+
+void SMainMenuModel::AddItem(juce::PopupMenu& menu, int itemId)
+{
+    if (itemId == 0)
+        menu.addSeparator();
+    else if (itemId == MC::kOpenRecent)
+        menu.addSubMenu(SMasterCommandTable::Find(itemId)->name, GetRecentFilesMenu());
+    else if (itemId == kAbout || itemId == kPreferences)
+        AddExtraItem(menu, itemId);
+    else if (const Row* item = FindItem(itemId))
+        menu.addItem(itemId, item->Text(*this), item->IsActive(*this));
+    else
+        menu.addCommandItem(&m_Commands, itemId);
+}
+
+void SMainMenuModel::AddEntries(juce::PopupMenu& menu, const std::vector<Entry>& entries)
+{
+    for (const Entry& entry : entries)
     {
-        if (id == 0)
-            menu.addSeparator();
-        else
-            menu.addCommandItem(&m_Commands, id);
+        if (entry.subMenu == nullptr)
+        {
+            AddItem(menu, entry.id);
+            continue;
+        }
+        juce::PopupMenu sub;
+        for (const int id : entry.subIds)
+            AddItem(sub, id);
+        menu.addSubMenu(entry.subMenu, sub);
     }
 }
 
@@ -69,95 +201,9 @@ void SMainMenuModel::AddExtraItem(juce::PopupMenu& menu, int itemId) const
 juce::PopupMenu SMainMenuModel::getMenuForIndex(int topLevelIndex, const juce::String&)
 {
     juce::PopupMenu menu;
-    switch (topLevelIndex)
-    {
-    case 0:
-    {
-        AddCommands(menu, {MC::kNew, MC::kOpen});
-        menu.addSubMenu("Open Recent", GetRecentFilesMenu());
-        AddCommands(menu, {0, MC::kClose, MC::kSave, MC::kSaveAs, MC::kRevert, MC::kExport, MC::kExportCutVideo});
-        juce::PopupMenu send;
-        AddCommands(send, {MC::kSendToPremiere, MC::kSendToAfterEffects, MC::kSendToFCPX, 0, MC::kCancelPlugin});
-        menu.addSubMenu("Send To Plug-In Host", send);
-        AddCommands(menu, {MC::kReport, 0, MC::kImportAudio});
-        // The Final Cut Pro X XML importer runs here too, so it is offered.
-        juce::PopupMenu import;
-        AddCommands(import, {MC::kImportFCPX, MC::kImportAvid});
-        menu.addSubMenu("Import From", import);
-        AddCommands(menu, {MC::kCloseFiles, MC::kSelectUnused, MC::kShowFile, 0, MC::kChooseVideo, MC::kCloseVideo,
-                           MC::kImportVideoAudio, 0, MC::kProjectSettings, 0});
-        // Without an application menu, Preferences and Quit close the File menu.
-        AddExtraItem(menu, kPreferences);
-        AddCommands(menu, {0, MC::kQuit});
-        break;
-    }
-    case 1:
-        AddCommands(menu, {TC::kUndo, TC::kRedo, 0, TC::kCut, TC::kCopy, TC::kPaste, TC::kDelete, TC::kRippleDelete,
-                           TC::kDuplicate, TC::kCloseGaps, TC::kCrossfade, 0, MC::kSelectAll, TC::kSelectToEnd,
-                           TC::kDeselectAll});
-        break;
-    case 2:
-    {
-        AddCommands(menu, {TC::kZoomIn, TC::kZoomOut, TC::kZoomSelection, TC::kZoomAll, 0, MC::kShowWaveforms});
-        juce::PopupMenu height;
-        AddCommands(height, {TC::kTrackSmall, TC::kTrackNormal, TC::kTrackLarge});
-        menu.addSubMenu("Track Height", height);
-        AddCommands(menu, {MC::kCollapseByDefault, MC::kAutoAudition, MC::kSnapping, MC::kScrollDuringPlayback});
-        break;
-    }
-    case 3:
-        AddCommands(menu, {TC::kAddTrack, TC::kRemoveTrack, TC::kDuplicateTrack, 0, TC::kRenameTrack,
-                           TC::kCollapseTrack, 0, TC::kSoloTrack, TC::kMuteTrack, TC::kLockTrack, 0, TC::kShowLayers});
-        break;
-    case 4:
-    {
-        juce::PopupMenu playback;
-        AddCommands(playback, {TC::kGoToStart, TC::kGoToEnd, 0, TC::kRepeatPlay});
-        menu.addSubMenu("Playback Control", playback);
-        juce::PopupMenu position;
-        AddCommands(position, {TC::kNudgeBackFrame, TC::kNudgeForwardFrame, TC::kNudgeBackSecond,
-                               TC::kNudgeForwardSecond, 0, TC::kBackFrame, TC::kForwardFrame, TC::kBackSecond,
-                               TC::kForwardSecond, 0, TC::kGoToTime});
-        menu.addSubMenu("Position Control", position);
-        AddCommands(menu, {0, TC::kSmartExtend, TC::kSmartRazor, 0, TC::kTrimStart, TC::kTrimEnd,
-                           TC::kRazorAtLocator, 0, TC::kAddPlaceholder, TC::kAddMarker, TC::kRenameMarker,
-                           TC::kAddMood, 0, TC::kAddVolumePoint, TC::kClearVolumePoints, 0, TC::kAddHitFile,
-                           TC::kCycleHitFile});
-        break;
-    }
-    case 5:
-        AddCommands(menu, {MC::kPlayFromStart, MC::kPlayStop, MC::kStop, MC::kSkipBack, MC::kSkipForward});
-        break;
-    case 6:
-        AddCommands(menu, {MC::kLibraryUpdateCheck});
-        break;
-    case 7:
-    {
-        menu.addItem(kStoreLogin, GetStoreLoginText(), GetStoreLoginEnabled());
-        menu.addSeparator();
-        const SMasterWindow* window = SMasterWindow::Get();
-        const bool canBuy = window != nullptr && window->GetSearchPanel() != nullptr &&
-                            window->GetSearchPanel()->CanPurchaseCue();
-        menu.addItem(kAddToCart, "Add To Cart", canBuy);
-        juce::String cart;
-        bool cartEnabled = false;
-        GetViewCartState(cart, cartEnabled);
-        menu.addItem(kViewCart, "View Cart: " + cart, cartEnabled);
-        menu.addItem(kPendingDownloads, "Pending Downloads Check...",
-                     !SPurchaseBrowserBase::IsVisibleWindowOpen() && !SPurchaseBrowserBase::IsStartupCheckRunning());
-        break;
-    }
-    case 8:
-        menu.addItem(kHelpBook, "Cuesmith Pro Help");
-        menu.addItem(kHelpWeb, "Cuesmith Pro Web");
-        menu.addItem(kHelpAccount, "My Tunewright Account");
-        // Without an application menu, the About box is offered here.
-        menu.addSeparator();
-        AddExtraItem(menu, kAbout);
-        break;
-    default:
-        break;
-    }
+    const std::vector<Menu>& menus = GetMenus();
+    if (topLevelIndex >= 0 && topLevelIndex < static_cast<int>(menus.size()))
+        AddEntries(menu, menus[static_cast<size_t>(topLevelIndex)].entries);
     return menu;
 }
 
@@ -170,7 +216,7 @@ juce::PopupMenu SMainMenuModel::GetRecentFilesMenu() const
     if (window->GetRecentFiles().createPopupMenuItems(menu, kRecentFirst, false, true) > 0)
     {
         menu.addSeparator();
-        menu.addItem(kClearRecent, "Clear Recent Files");
+        menu.addItem(kClearRecent, FindItem(kClearRecent)->name);
     }
     return menu;
 }
@@ -239,9 +285,9 @@ void SMainMenuModel::ShowHelpBook()
 
 void SMainMenuModel::menuItemSelected(int itemId, int)
 {
-    SMasterWindow* window = SMasterWindow::Get();
-    if (itemId >= kRecentFirst && itemId <= kRecentLast)
+    if (itemId >= kRecentFirst && itemId < kRecentFirst + SMasterCommandTable::kMaxRecentFiles)
     {
+        SMasterWindow* window = SMasterWindow::Get();
         if (window == nullptr)
             return;
         const juce::File file = window->GetRecentFiles().getFile(itemId - kRecentFirst);
@@ -249,27 +295,6 @@ void SMainMenuModel::menuItemSelected(int itemId, int)
             window->OpenDocumentInTimelineOrCurator(SFileSpec::FromNativePath(file.getFullPathName().toStdString()));
         return;
     }
-    switch (itemId)
-    {
-    case kClearRecent:
-        if (window != nullptr)
-            window->GetRecentFiles().clear();
-        break;
-    case kStoreLogin: OnStoreLogin(); break;
-    case kAddToCart:
-        if (window != nullptr && window->GetSearchPanel() != nullptr)
-            window->GetSearchPanel()->PurchaseCue();
-        break;
-    case kViewCart: OnViewCart(); break;
-    case kPendingDownloads: SAccountMgr::Get()->GetPendingInstalls(nullptr); break;
-    case kHelpBook: ShowHelpBook(); break;
-    case kHelpWeb: SHelp::ShowHelp(0); break;
-    case kHelpAccount: SHelp::ShowHelp(1); break;
-    case kAbout: SSplashComponent::ShowAboutDialog(); break;
-    case kPreferences:
-        if (window != nullptr)
-            window->ShowPreferences();
-        break;
-    default: break;
-    }
+    if (const Row* item = FindItem(itemId))
+        item->Perform(*this);
 }

@@ -1,35 +1,73 @@
 #pragma once
 
+#include <vector>
+
 #include "JuceHeader.h"
+#include "mainwindow/commands/SMasterCommandTable.h"
+#include "ui/commands/SCommandIds.h"
+#include "ui/commands/SCommandRow.h"
 
 class SMasterWindow;
 
 /**
-    The model of the window's menu bar: nine menus whose command items come from the command
-    table through the window's command manager (names, keys, enabled and ticked states are the
-    commands' own), and plain items (recent files, store, help, About and Preferences) whose
-    texts and states it computes each time a menu is built. It watches the command manager, so
-    the bar refreshes when command states change, and keeps no state of its own. Main thread.
+    The model of the window's menu bar: nine menus, laid out as data, whose command items come
+    from the command table through the window's command manager (names, keys, enabled and ticked
+    states are the commands' own), and plain items (recent files, store, help, About and
+    Preferences), rows of the menu's own table, whose texts and states are asked each time a
+    menu is built. It watches the command manager, so the bar refreshes when command states
+    change, and keeps no state of its own. Main thread.
 */
 class SMainMenuModel final : public juce::MenuBarModel
 {
 public:
-    /** Ids of the plain items. */
+    /** A plain item: its text, when it is enabled and what choosing it does. */
+    using Row = SCommandRow<SMainMenuModel>;
+
+    /** Ids of the plain items: the recent files from kRecentFirst, then the store, help and application items. */
     enum eItemId : int
     {
-        kRecentFirst = 0x2002,
-        kRecentLast = 0x2006,
-        kClearRecent = 0x2007,
-        kStoreLogin = 0x2800,
-        kAddToCart = 0x2801,
-        kViewCart = 0x2802,
-        kPendingDownloads = 0x2803,
-        kHelpBook = 0x2a00,
-        kHelpWeb = 0x2a01,
-        kHelpAccount = 0x2a02,
-        kAbout = 11008,
-        kPreferences = 11009
+        kRecentFirst = SMasterCommandTable::kRecentFirst,
+        kClearRecent = SMasterCommandTable::kClearRecent,
+        kStoreLogin = SCommandIds::kStore,
+        kAddToCart,
+        kViewCart,
+        kPendingDownloads,
+        kHelpBook = SCommandIds::kHelp,
+        kHelpWeb,
+        kHelpAccount,
+        kAbout = SCommandIds::kApplication,
+        kPreferences
     };
+
+    /**
+        One entry of a menu: an item by its id (a command, or a plain item of the menu's own
+        table), a separator (0), or a submenu with its name and entries. The id of Open Recent
+        stands for the submenu of the recent files.
+    */
+    struct Entry
+    {
+        /** Implicit, so that a list of ids reads as the menu. */
+        Entry(int itemId) : id(itemId) {}
+        Entry(const char* name, std::vector<int> ids) : subMenu(name), subIds(std::move(ids)) {}
+
+        int id = 0;
+        const char* subMenu = nullptr;
+        std::vector<int> subIds;
+    };
+
+    /** One menu of the bar: {name, {entries…}}. */
+    struct Menu
+    {
+        const char* name;
+        std::vector<Entry> entries;
+    };
+
+    /** The nine menus in the bar's order. */
+    static const std::vector<Menu>& GetMenus();
+    /** The plain items (not the recent files themselves). */
+    static const std::vector<Row>& GetItems();
+    /** The plain item of an id, or null. */
+    static const Row* FindItem(int itemId);
 
     /** The extra items (About, Preferences) are the menu's; they are placed in Help and File. */
     SMainMenuModel(juce::ApplicationCommandManager& commands, const juce::PopupMenu& extraItems);
@@ -54,8 +92,9 @@ public:
     static juce::File GetHelpBookFile();
 
 private:
-    /** Adds the command items of a list, 0 standing for a separator. */
-    void AddCommands(juce::PopupMenu& menu, std::initializer_list<int> ids) const;
+    /** Adds the entries of a list, each as its kind says. */
+    void AddEntries(juce::PopupMenu& menu, const std::vector<Entry>& entries);
+    void AddItem(juce::PopupMenu& menu, int itemId);
     void AddExtraItem(juce::PopupMenu& menu, int itemId) const;
 
     juce::ApplicationCommandManager& m_Commands;
