@@ -22,6 +22,7 @@
 #include "project/exporter/SExportController.h"
 #include "project/report/SReportController.h"
 #include "sequence/cues/SSeqElementSmart.h"
+#include "sequence/elements/SElementBase.h"
 #include "sequence/markers/SElementMarker.h"
 #include "sequence/markers/SMarkerInfo.h"
 #include "sequence/mix/SMixParam.h"
@@ -35,7 +36,8 @@
 namespace
 {
 /** The change bits of a track or document that mean its content changed. */
-constexpr std::uint32_t kCuratorContentBits = 0x2 | 0x4 | 0x8;
+constexpr std::uint32_t kCuratorContentBits =
+    SElementBase::kChangeAdded | SElementBase::kChangeTiming | SElementBase::kChangeContent;
 /** The library-change bits after which the search panel re-queries or refreshes. */
 constexpr std::uint32_t kCuratorDatabaseChanged = 0x800000;
 constexpr std::uint32_t kCuratorDatabaseRefresh = 0x2000000;

@@ -12,6 +12,7 @@
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/types/SBitFlags.h"
 #include "sequence/cues/SSeqElementSmart.h"
+#include "sequence/elements/SElementBase.h"
 #include "sequence/mix/SMixParam.h"
 #include "sequence/mix/SMixTrack.h"
 #include "sequence/sound/SSoundFileFlags.h"
@@ -21,7 +22,8 @@
 namespace
 {
 /** The change bits of the active document after which a waiting preview starts again. */
-constexpr std::uint32_t kQVRCuratorContentBits = 0x2 | 0x4 | 0x8;
+constexpr std::uint32_t kQVRCuratorContentBits =
+    SElementBase::kChangeAdded | SElementBase::kChangeTiming | SElementBase::kChangeContent;
 
 /** Raises the self-move counter for the life of the object. */
 class QVRCuratorSelfMove
