@@ -31,7 +31,8 @@
 namespace
 {
 const juce::Colour kBinTableBacking{0xff333333};
-constexpr std::uint32_t kBinUsage = 0x1;
+/** The bin lists the files of ordinary projects; its usage is theirs. */
+constexpr std::uint32_t kBinUsage = SSoundFileFlags::eProjectFile;
 
 UI_ImageEnum BinTableImage(const juce::String& name)
 {

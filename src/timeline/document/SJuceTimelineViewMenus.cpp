@@ -106,23 +106,17 @@ bool SJuceTimelineView::GetMenuItem(STimelineMenuModel::eContextMenuItem item, b
         enabled = false;
         return false;
     }
-    // An item that is a command of the tab is active as the command is.
+    // An item that is a command of the tab is active and ticked as the command is.
     if (const STimelineCommandTable::Row* command = STimelineCommandTable::Find(M::CommandOf(item)))
     {
         STimelineCommandContext context = CommandContext();
-        enabled = command->active == nullptr || command->active(context);
+        enabled = command->IsActive(context);
+        ticked = command->IsTicked(context);
         return true;
     }
     switch (item)
     {
-    case M::kItemAddTrack: break;
-    case M::kItemRemoveTrack: enabled = cmd->IsEnabledDeleteTrack(); break;
-    case M::kItemDuplicateTrack: enabled = cmd->IsEnabledTrackDuplicate(); break;
     case M::kItemRenameTrack: enabled = cmd->IsEnabledRenameTrack(); break;
-    case M::kItemSoloTrack:
-        enabled = cmd->IsEnabledSoloTracks();
-        ticked = cmd->GetTracksSoloState() > 0;
-        break;
     case M::kItemMuteTrack:
         enabled = cmd->IsEnabledEnableTracks();
         ticked = enabled && cmd->GetTracksEnableState() <= 0;
@@ -137,8 +131,6 @@ bool SJuceTimelineView::GetMenuItem(STimelineMenuModel::eContextMenuItem item, b
     case M::kItemRemoveVolumePoint: enabled = view->CanRemoveVolumePoint(); break;
     case M::kItemAddVolumePoint: enabled = view->CanAddVolumePoint(); break;
     case M::kItemClearVolumePoints: break;
-    case M::kItemAddMood: enabled = cmd->IsEnabledRazorMixAtPlayhead(); break;
-    case M::kItemCycleHitFile: enabled = cmd->IsEnabledHitFileChangeableForSelectedElement(); break;
     case M::kItemShowInSearch: enabled = cmd->IsEnabledShowInCurator(); break;
     default: return false;
     }
@@ -260,11 +252,7 @@ void SJuceTimelineView::RespondToMenuItem(STimelineMenuModel::eContextMenuItem i
     }
     switch (item)
     {
-    case M::kItemAddTrack: cmd->AddTrack(); break;
-    case M::kItemRemoveTrack: cmd->DeleteTrack(); break;
-    case M::kItemDuplicateTrack: cmd->DuplicateTrack(); break;
     case M::kItemRenameTrack: OnRenameTrack(); break;
-    case M::kItemSoloTrack: cmd->SoloTracks(); break;
     case M::kItemMuteTrack: cmd->EnableTracks(); break;
     case M::kItemLockTrack: cmd->LockTracks(); break;
     case M::kItemAddMarker: view->AddMarker(GetRulerHost().GetContextTime()); break;
@@ -280,8 +268,6 @@ void SJuceTimelineView::RespondToMenuItem(STimelineMenuModel::eContextMenuItem i
         break;
     }
     case M::kItemClearVolumePoints: cmd->ClearVolumeTrack(); break;
-    case M::kItemAddMood: cmd->RazorMixAtPlayhead(); break;
-    case M::kItemCycleHitFile: cmd->CycleHitFileForSelectedElement(); break;
     case M::kItemShowInSearch: cmd->ShowInCurator(); break;
     default: break;
     }

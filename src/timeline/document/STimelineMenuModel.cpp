@@ -143,11 +143,11 @@ juce::String STimelineMenuModel::ItemText(int item)
         return command->name;
     // The items that are no command of the tab (null: the command's name).
     static const char* const texts[] = {"",
-                                        "Add Track",
-                                        "Remove Track",
-                                        "Duplicate Track",
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
                                         "Rename Track",
-                                        "Solo Track",
+                                        nullptr,
                                         "Mute Track",
                                         "Lock Track",
                                         "Add Marker",
@@ -156,7 +156,6 @@ juce::String STimelineMenuModel::ItemText(int item)
                                         "Remove Volume Point",
                                         "Add Volume Point",
                                         "Clear Volume Points",
-                                        "Add Mood",
                                         nullptr,
                                         nullptr,
                                         nullptr,
@@ -167,7 +166,8 @@ juce::String STimelineMenuModel::ItemText(int item)
                                         nullptr,
                                         nullptr,
                                         nullptr,
-                                        "Cycle Hit File",
+                                        nullptr,
+                                        nullptr,
                                         "Show In Search",
                                         nullptr,
                                         nullptr};
@@ -180,6 +180,12 @@ juce::CommandID STimelineMenuModel::CommandOf(int item)
     using T = STimelineCommandTable;
     switch (item)
     {
+    case kItemAddTrack: return T::kAddTrack;
+    case kItemRemoveTrack: return T::kRemoveTrack;
+    case kItemDuplicateTrack: return T::kDuplicateTrack;
+    case kItemSoloTrack: return T::kSoloTrack;
+    case kItemAddMood: return T::kAddMood;
+    case kItemCycleHitFile: return T::kCycleHitFile;
     case kItemDelete: return T::kDelete;
     case kItemCut: return T::kCut;
     case kItemCopy: return T::kCopy;

@@ -129,11 +129,12 @@ public:
     static std::vector<Entry> Build(int menuId, const State& state);
     /**
         The own text of a fixed item ("Lock Track" for 7); an item that is a command of the tab
-        (Delete, Cut, Copy, Paste, Duplicate, Smart Extend, Smart Razor, the trims, Razor At
-        Locator, Ripple Delete, Close Gaps) has the command's name in the command table.
+        (Add, Remove, Duplicate and Solo Track, Add Mood, Delete, Cut, Copy, Paste, Duplicate,
+        Smart Extend, Smart Razor, the trims, Razor At Locator, Cycle Hit File, Ripple Delete,
+        Close Gaps) has the command's name in the command table.
     */
     static juce::String ItemText(int item);
-    /** The tab command a fixed item is, whose name, active rule and action the item takes; 0 for the others. */
+    /** The tab command a fixed item is, whose name, rules and action the item takes; 0 for the others. */
     static juce::CommandID CommandOf(int item);
     /** The toolkit's popup menu of the entries. */
     static juce::PopupMenu ToPopupMenu(const std::vector<Entry>& entries);

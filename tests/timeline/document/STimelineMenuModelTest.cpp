@@ -104,9 +104,12 @@ TEST(STimelineMenuModel, TheItemsThatAreCommandsTakeTheirNamesFromTheCommandTabl
 {
     using M = STimelineMenuModel;
     using T = STimelineCommandTable;
-    // Items 15 to 24, 27 and 28 are the tab's commands; the others, among them those whose rule
-    // differs from a command of the same name (6, 7, 8, 12, 13, 26), keep their own.
+    // Items 1 to 3, 5, 14 to 25, 27 and 28 are the tab's commands; the others, among them those
+    // whose rule or text differs from a command of the same name (4, 6, 7, 8, 10, 12, 13), keep their own.
     const std::vector<std::pair<int, juce::CommandID>> commands = {
+        {M::kItemAddTrack, T::kAddTrack},       {M::kItemRemoveTrack, T::kRemoveTrack},
+        {M::kItemDuplicateTrack, T::kDuplicateTrack}, {M::kItemSoloTrack, T::kSoloTrack},
+        {M::kItemAddMood, T::kAddMood},         {M::kItemCycleHitFile, T::kCycleHitFile},
         {M::kItemDelete, T::kDelete},           {M::kItemCut, T::kCut},
         {M::kItemCopy, T::kCopy},               {M::kItemPaste, T::kPaste},
         {M::kItemDuplicate, T::kDuplicate},     {M::kItemSmartExtend, T::kSmartExtend},
@@ -119,8 +122,9 @@ TEST(STimelineMenuModel, TheItemsThatAreCommandsTakeTheirNamesFromTheCommandTabl
         ASSERT_NE(T::Find(id), nullptr) << item;
         EXPECT_EQ(M::ItemText(item), juce::String(T::Find(id)->name)) << item;
     }
-    for (const int own : {M::kItemMuteTrack, M::kItemLockTrack, M::kItemAddMarker, M::kItemAddVolumePoint,
-                          M::kItemClearVolumePoints, M::kItemShowInSearch, M::kItemAddTrack, M::kItemCycleHitFile})
+    for (const int own : {M::kItemRenameTrack, M::kItemMuteTrack, M::kItemLockTrack, M::kItemAddMarker,
+                          M::kItemRemoveMarker, M::kItemRenameMarker, M::kItemRemoveVolumePoint,
+                          M::kItemAddVolumePoint, M::kItemClearVolumePoints, M::kItemShowInSearch})
     {
         EXPECT_EQ(M::CommandOf(own), 0) << own;
         EXPECT_FALSE(M::ItemText(own).isEmpty()) << own;
