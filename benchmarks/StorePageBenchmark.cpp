@@ -1,18 +1,21 @@
-// The cart page in the store window, beside curl fetching the same page.
+// The cart page in the store window, beside curl fetching the same page and a bare toolkit view.
 //
 // Ours: the View Cart request of a logged-in user against the stand-in store (tools/store_server
-// over verified TLS with a CA made by openssl), from the store browser's OpenURL (the window
-// made, not yet shown) to the end of its page load as the store client hears it (the relay
-// fetched the page, the web view in its own page process loaded it from the relay and the
-// window reported the main frame): each run a new store browser, window and view, as each
-// request of the program makes them. The window is closed after each run.
-// The peer: `curl -s --cacert ca.pem -b <the store client's cookie jar> <the same address>`, a
-// whole process. Beside them the store client's transport alone fetching the page in this
-// process (what the relay does for the view), and the yardstick of the view: a new toolkit web
-// view with the store view's options in a plain window of the same size, loading the same page
-// from a file until its load finishes, then a copy of it in the same view. They alternate, everything pinned to one core
-// (TW_BENCH_CORE, default 0; the store and the view's page process run on it too),
-// TW_BENCH_RUNS runs each (default 15). Needs a display (xvfb-run) and openssl.
+// over verified TLS with a CA made by openssl), from the store browser's InitBrowser (the window
+// taken from the last request or made) to the end of its page load as the store client hears it
+// (the relay fetched the page, the web view in its own page process loaded it from the relay and
+// the window reported the main frame). Each run times a first request (the window kept by the
+// last run let go first, so a new window, view and page process are made) and then two later
+// requests, which show their page in the window kept hidden between requests. The window is
+// closed after each request.
+// The floors: `curl -s --cacert ca.pem -b <the store client's cookie jar> <the same address>`, a
+// whole process; a new toolkit web view with the store view's options in a plain window of the
+// same size, its page in the toolkit's own page process (without the program's supervisor), loading the same page from a file until its load finishes (the first request's
+// floor is that plus curl), then a copy of it in the same view (the later requests' floor).
+// Beside them the store client's transport alone fetching the page in this process (what the
+// relay does for the view). They alternate, everything pinned to one core (TW_BENCH_CORE,
+// default 0; the store and the view's page process run on it too), TW_BENCH_RUNS runs each
+// (default 15). Needs a display (xvfb-run) and openssl.
 //
 //   bench_store_page [work folder]
 
@@ -39,6 +42,7 @@
 #include "foundation/text/FileText.h"
 #include "foundation/text/SStringObfuscator.h"
 #include "platform/CredentialStore.h"
+#include "platform/WebPageProcess.h"
 #include "store/SAccountMgr.h"
 #include "store/SBrowserCookie.h"
 #include "store/SPurchaseBrowser.h"
@@ -56,14 +60,18 @@ namespace
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-/** The store browser of the program, timed from OpenURL to the page load it hands the store client. */
+/** The store browser of the program, timed from InitBrowser to the page load it hands the store client. */
 class TimedStoreBrowser final : public SStoreWebBrowser
 {
 public:
+    bool InitBrowser(juce::Component* parent) override
+    {
+        s_Start = Clock::now();
+        return SStoreWebBrowser::InitBrowser(parent);
+    }
     bool OpenURL(const SString& url, const SString& post) override
     {
         s_Address = FileText::ToUTF8(url);
-        s_Start = Clock::now();
         s_bLoaded = false;
         m_bArmed = true;
         return SStoreWebBrowser::OpenURL(url, post);
@@ -123,7 +131,7 @@ std::string StartStore(juce::ChildProcess& server, const std::string& tls)
     return "127.0.0.1:" + std::to_string(std::stoi(line.substr(5)));
 }
 
-/** One View Cart request; its seconds from OpenURL to the page load, or -1. */
+/** One View Cart request; its seconds from InitBrowser to the page load, or -1. */
 double TimeCartPage()
 {
     TimedStoreBrowser::s_bLoaded = false;
@@ -150,6 +158,9 @@ double TimeTransport(const std::string& address)
         return -1.0;
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+/** Set while the bare view starts its page process: that page runs as the toolkit's alone. */
+constexpr const char* kBareViewVariable = "TW_BENCH_BARE_VIEW";
 
 /** The toolkit's web view alone, with the store view's options, reporting its page loads. */
 class BareView final : public juce::WebBrowserComponent
@@ -197,7 +208,10 @@ ViewTimes TimeBareView(const juce::String& url, const juce::String& againURL)
 {
     juce::DocumentWindow window("Store", juce::Colours::darkgrey,
                                 juce::DocumentWindow::closeButton | juce::DocumentWindow::minimiseButton);
+    // The bare view's page is the toolkit's own page process, without the program's supervisor.
+    ::setenv(kBareViewVariable, "1", 1);
     BareView view;
+    ::unsetenv(kBareViewVariable);
     view.setSize(SStoreWebBrowser::Window::kWidth, SStoreWebBrowser::Window::kHeight);
     window.setUsingNativeTitleBar(true);
     window.setContentNonOwned(&view, true);
@@ -213,7 +227,7 @@ ViewTimes TimeBareView(const juce::String& url, const juce::String& againURL)
     view.goToURL(againURL);
     if (WaitForStorePage([&view] { return view.loaded; }))
         times.again = std::chrono::duration<double>(view.end - again).count();
-    // As the store window does before it goes: the view's page process goes quiet first.
+    // Its last page event is the blank page's: the view goes once that has come.
     view.goToURL("about:blank");
     WaitForStorePage([&view] { return view.blank; });
     window.clearContentComponent();
@@ -284,11 +298,16 @@ int Run(const fs::path& work)
 
     const juce::String cartFile = juce::URL(juce::File((work / "cart.html").string())).toString(false);
     const juce::String cartAgainFile = juce::URL(juce::File((work / "cart-again.html").string())).toString(false);
-    std::vector<double> ours, curls, curlTransfers, transports, views, viewsAgain;
+    std::vector<double> firsts, laters, curls, curlTransfers, transports, views, viewsAgain;
     const int runs = bench::BenchRuns(15);
     for (int i = 0; status == 0 && i < runs; ++i)
     {
-        ours.push_back(TimeCartPage());
+        // The kept view's processes end before the first request makes new ones on the same core.
+        SStoreWebBrowser::ReleaseKeptWindow();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(1000);
+        firsts.push_back(TimeCartPage());
+        for (int later = 0; later < 2; ++later)
+            laters.push_back(TimeCartPage());
         transports.push_back(TimeTransport(address));
         const ViewTimes view = TimeBareView(cartFile, cartAgainFile);
         views.push_back(view.first);
@@ -299,29 +318,38 @@ int Run(const fs::path& work)
         curlTransfers.push_back(measure.ok() && lastLine != std::string::npos
                                     ? std::atof(measure.output.c_str() + lastLine + 1)
                                     : -1.0);
-        if (ours.back() < 0.0 || transports.back() < 0.0 || views.back() < 0.0 || viewsAgain.back() < 0.0 || !measure.ok())
+        if (*std::min_element(firsts.begin(), firsts.end()) < 0.0 || *std::min_element(laters.begin(), laters.end()) < 0.0 ||
+            transports.back() < 0.0 || views.back() < 0.0 || viewsAgain.back() < 0.0 || !measure.ok())
             status = 1;
     }
     if (status == 0)
     {
-        const double our = bench::Median(ours);
+        const auto range = [](const std::vector<double>& values) {
+            char text[64];
+            std::snprintf(text, sizeof text, "(min %.1f, max %.1f)", *std::min_element(values.begin(), values.end()) * 1e3,
+                          *std::max_element(values.begin(), values.end()) * 1e3);
+            return std::string(text);
+        };
+        const double first = bench::Median(firsts);
+        const double later = bench::Median(laters);
         const double curl = bench::Median(curls);
-        const double transfer = bench::Median(curlTransfers);
-        std::printf("cart page, %d runs each, medians, pinned to core %d\n", runs, bench::BenchCore());
-        std::printf("  ours  OpenURL -> page load reported   %8.1f ms (min %.1f, max %.1f)\n", our * 1e3,
-                    *std::min_element(ours.begin(), ours.end()) * 1e3, *std::max_element(ours.begin(), ours.end()) * 1e3);
+        const double view = bench::Median(views);
+        const double viewAgain = bench::Median(viewsAgain);
+        std::printf("cart page, %d runs each (later requests: 2 a run), medians, pinned to core %d\n", runs, bench::BenchCore());
+        std::printf("  ours  first request, a new view        %8.1f ms %s\n", first * 1e3, range(firsts).c_str());
+        std::printf("  ours  later request, the kept view     %8.1f ms %s\n", later * 1e3, range(laters).c_str());
         std::printf("  curl  whole process                    %8.1f ms (its own transfer time %.1f ms)\n", curl * 1e3,
-                    transfer * 1e3);
+                    bench::Median(curlTransfers) * 1e3);
         std::printf("  the store transport alone, in process  %8.1f ms\n", bench::Median(transports) * 1e3);
-        std::printf("  a new toolkit view alone, same page     %8.1f ms (from a file, in a plain window)\n",
-                    bench::Median(views) * 1e3);
-        std::printf("  a copy of the page next in that view   %8.1f ms\n", bench::Median(viewsAgain) * 1e3);
-        std::printf("  ours / curl                            %8.2f\n", our / curl);
-        std::printf("  ours - 1.5 x curl                      %8.1f ms\n", (our - 1.5 * curl) * 1e3);
+        std::printf("  a new toolkit view alone, same page    %8.1f ms (from a file, in a plain window)\n", view * 1e3);
+        std::printf("  a copy of the page next in that view   %8.1f ms\n", viewAgain * 1e3);
+        std::printf("  first / (new view + curl)              %8.2f\n", first / (view + curl));
+        std::printf("  later / (next page in a view + curl)   %8.2f\n", later / (viewAgain + curl));
     }
     if (!boxes.empty())
         std::fprintf(stderr, "message boxes: %s\n", boxes.front().c_str());
 
+    SStoreWebBrowser::ReleaseKeptWindow();
     SMessageDialog::SetAnswerer(nullptr);
     SMessageDialog::Destroy();
     SPurchaseBrowserBase::DestroyListener();
@@ -342,9 +370,12 @@ int Run(const fs::path& work)
 
 int main(int argc, char** argv)
 {
-    // The web view's page runs in a copy of this program started with this option.
-    if (argc >= 2 && std::string(argv[1]) == "--juce-gtkwebkitfork-child")
-        std::_Exit(juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv)));
+    // The web view's page runs in a copy of this program started with this option, behind its
+    // supervisor, as the program's does.
+    if (argc >= 2 && std::string(argv[1]) == platform::kWebPageProcessOption)
+        std::_Exit(std::getenv(kBareViewVariable) != nullptr
+                       ? juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv))
+                       : platform::RunWebPageProcess(argc, const_cast<const char**>(argv)));
     cpu_set_t core;
     CPU_ZERO(&core);
     CPU_SET(bench::BenchCore(), &core);

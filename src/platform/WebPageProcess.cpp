@@ -14,6 +14,7 @@
 
 #include "JuceHeader.h"
 #include "platform/WebPageContextMenu.h"
+#include "platform/WebPageData.h"
 
 namespace platform
 {
@@ -23,6 +24,10 @@ namespace pagerelay
 // first write is the bare handle of its window.
 constexpr std::size_t kMessageLimit = std::size_t{64} << 20;
 const std::string kQuietAnswer = R"({"cmd": "windowCloseRequest"})";
+const std::string kAliveAnswer =
+    std::string(R"({"cmd": "pageFinishedLoading", "params": {"url": ")") + kWebPageAliveAddress + R"("}})";
+const std::string kGoneAnswer =
+    std::string(R"({"cmd": "pageLoadHadNetworkError", "params": {"error": ")") + kWebPageGoneError + R"("}})";
 
 bool ReadAll(int fd, void* data, std::size_t size)
 {
@@ -81,11 +86,32 @@ bool IsQuitRequest(const std::string& message)
     return command.getProperty("cmd", {}).toString() == "quit";
 }
 
-bool IsQuietRequest(const std::string& message)
+/** Whether the message asks the view's page to go to this address. */
+bool IsGoToRequest(const std::string& message, const char* address)
 {
     const juce::var command = juce::JSON::parse(juce::String::fromUTF8(message.data(), static_cast<int>(message.size())));
     return command.getProperty("cmd", {}).toString() == "goToURL" &&
-           command.getProperty("params", {}).getProperty("url", {}).toString() == kWebPageQuietAddress;
+           command.getProperty("params", {}).getProperty("url", {}).toString() == address;
+}
+
+bool IsQuietRequest(const std::string& message)
+{
+    return IsGoToRequest(message, kWebPageQuietAddress);
+}
+
+bool IsAliveRequest(const std::string& message)
+{
+    return IsGoToRequest(message, kWebPageAliveAddress);
+}
+
+/** Whether the page's end of its event pipe has closed (its unread events may still wait). */
+bool PageEnded(int fromPage)
+{
+    pollfd end{fromPage, POLLIN, 0};
+    while (::poll(&end, 1, 0) < 0)
+        if (errno != EINTR)
+            return true;
+    return (end.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 } // namespace pagerelay
@@ -119,6 +145,12 @@ bool RunWebPageRelay(int fromView, int toPage, int fromPage, int toView, WebPage
                 if (!quiet)
                     WriteMessage(toView, kQuietAnswer);
                 quiet = true;
+            }
+            else if (IsAliveRequest(command))
+            {
+                // A page that has ended is told of as gone once its last events have passed.
+                if (!quiet && !PageEnded(fromPage))
+                    WriteMessage(toView, kAliveAnswer);
             }
             else
             {
@@ -157,8 +189,9 @@ namespace
 /** Set in the environment of the page process the supervisor starts. */
 constexpr const char* kPageEnvironment = "TW_WEB_PAGE_PROCESS";
 
-/** The view's commands once its page is gone: a quiet request is answered (once), a quit or the
-    end of the view's pipe ends the supervisor, anything else is dropped. */
+/** The view's commands once its page is gone: a quiet request is answered (once), an alive
+    request is answered with the gone event, a quit or the end of the view's pipe ends the
+    supervisor, anything else is dropped. */
 void ServeViewWithoutPage(int fromView, int toView, bool quiet)
 {
     using namespace pagerelay;
@@ -172,6 +205,8 @@ void ServeViewWithoutPage(int fromView, int toView, bool quiet)
             WriteMessage(toView, kQuietAnswer);
             quiet = true;
         }
+        else if (IsAliveRequest(command) && !quiet)
+            WriteMessage(toView, kGoneAnswer);
     }
 }
 
@@ -203,9 +238,11 @@ int RunWebPageProcess(int argc, const char** argv)
         return EXIT_FAILURE;
     if (std::getenv(kPageEnvironment) != nullptr)
     {
-        // The page itself: the toolkit's page process, without the page engine's own menu.
+        // The page itself: the toolkit's page process, without the page engine's own menu, and
+        // with nothing of a page left in the engine once its view has gone blank.
         ::unsetenv(kPageEnvironment);
         SwitchOffPageContextMenu();
+        ClearPageDataAtBlank(juce::String(argv[3]).getIntValue());
         return juce::JUCEApplicationBase::main(argc, argv);
     }
 
@@ -232,15 +269,15 @@ int RunWebPageProcess(int argc, const char** argv)
         // The page is gone and the view still there: it hears so once (unless it asked for
         // quiet already), and its pipes stay open until it quits.
         if (!end.quiet)
-            pagerelay::WriteMessage(toView, R"({"cmd": "pageLoadHadNetworkError", "params": {"error": ")" +
-                                                std::string(kWebPageGoneError) + R"("}})");
+            pagerelay::WriteMessage(toView, pagerelay::kGoneAnswer);
         ServeViewWithoutPage(fromView, toView, end.quiet);
     }
     // Without its window handle the view stops waiting for the page at the end of its pipe.
     ::close(toView);
     // The view goes without waiting for the page: it is asked to end, and ends by itself when
-    // its command pipe closes with this process.
+    // its command pipe closes with this process; a page that was stopped is let go on as well.
     ::kill(page, SIGTERM);
+    ::kill(page, SIGCONT);
     return EXIT_SUCCESS;
 }
 

@@ -15,6 +15,10 @@
 // ended pipe would set the view's reader spinning for ever, and its destructor with it): the
 // supervisor tells the view once that the page is gone, answers its quiet request, and ends at
 // once when the view quits. So the view goes at once whatever became of its page.
+//
+// A view kept between uses asks before each use whether its page is still there: the supervisor
+// answers the alive request at once, with the alive event while the page's end of its event pipe
+// is open and with the gone event once it has closed, so the answer never waits on the page.
 
 namespace platform
 {
@@ -24,6 +28,10 @@ inline constexpr const char* kWebPageProcessOption = "--juce-gtkwebkitfork-child
 
 /** The address that asks a page process to go quiet (it is never loaded). */
 inline constexpr const char* kWebPageQuietAddress = "tw-page-process:quiet";
+
+/** The address that asks whether the page is still there (it is never loaded); the answer is
+    the page event pageFinishedLoading with this address, or the gone error. */
+inline constexpr const char* kWebPageAliveAddress = "tw-page-process:alive";
 
 /** The error of the one page event that says the page process is gone (it ended or was killed). */
 inline constexpr const char* kWebPageGoneError = "tw-page-process:gone";
@@ -42,7 +50,8 @@ int RunWebPageProcess(int argc, const char** argv);
 
 /** The relay between the view and the page, until the page's end of its event pipe closes: the
     view's commands go to the page, except the quiet request, which is answered with one
-    window-close request; the page's window handle, then its events go to the view, until the
+    window-close request, and the alive request, which is answered with the alive event unless the
+    page's end has closed; the page's window handle, then its events go to the view, until the
     quiet request. Returns when either end closes, true when it was the view's; closes toView.
     With `end`, it also returns once it has passed the view's quit request on, and says how it ended. */
 bool RunWebPageRelay(int fromView, int toPage, int fromPage, int toView, WebPageRelayEnd* end = nullptr);

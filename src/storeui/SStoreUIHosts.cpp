@@ -162,6 +162,8 @@ void SStoreUIShellStore::OnDownloadMonitorPeriodicalAction()
 void SStoreUIShellStore::SetAppTerminated()
 {
     SShellStoreClient::SetAppTerminated();
+    // The store window kept hidden for the next request goes without waiting on its page.
+    SStoreWebBrowser::ReleaseKeptWindow();
     SDownloadMonitor::Destroy();
     SBackgroundUpdater::Destroy();
 }

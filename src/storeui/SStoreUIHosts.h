@@ -64,7 +64,8 @@ class SStoreUIShellStore : public SShellStoreClient
 public:
     void ShowDownloadsIfRunning() override;
     void OnDownloadMonitorPeriodicalAction() override;
-    /** The run ends: the download window and the background updater go while the toolkit still runs. */
+    /** The run ends: the store window kept between requests, the download window and the
+        background updater go while the toolkit still runs. */
     void SetAppTerminated() override;
 };
 

@@ -178,6 +178,7 @@ protected:
         if (m_Server.isRunning())
             m_Server.kill();
         WindowRoadTest::TearDown();
+        SStoreWebBrowser::ReleaseKeptWindow();
     }
 
     /**

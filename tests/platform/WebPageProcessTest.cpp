@@ -1,5 +1,6 @@
 // The relay in front of a web view's page process: after the quiet request the view gets one
-// window-close request and no page event after it, so the view can be destroyed safely.
+// window-close request and no page event after it, so the view can be destroyed safely; the
+// alive request is answered by the relay while the page is there.
 #include "platform/WebPageProcess.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,18 @@ std::string ReceiveCommand(int fd)
     return juce::JSON::parse(juce::String(json)).getProperty("cmd", {}).toString().toStdString();
 }
 
+/** The next message's address (its params' url), "end" when the pipe ended first. */
+std::string ReceiveAddress(int fd)
+{
+    std::size_t length = 0;
+    if (::read(fd, &length, sizeof length) != static_cast<ssize_t>(sizeof length))
+        return "end";
+    std::string json(length, '\0');
+    if (::read(fd, json.data(), length) != static_cast<ssize_t>(length))
+        return "end";
+    return juce::JSON::parse(juce::String(json)).getProperty("params", {}).getProperty("url", {}).toString().toStdString();
+}
+
 /** The relay on a thread of its own; it closes its end of the view's events itself. */
 std::future<bool> StartRelay(const Pipe& commands, const Pipe& toPage, const Pipe& fromPage, Pipe& events)
 {
@@ -97,6 +110,30 @@ TEST(WebPageProcessTest, AfterTheQuietRequestTheViewGetsOneCloseRequestAndNoPage
     fromPage.CloseWrite();
     EXPECT_FALSE(relay.get()) << "the page's end, not the view's";
     EXPECT_EQ("end", ReceiveCommand(events.Read()));
+}
+
+TEST(WebPageProcessTest, TheAliveRequestIsAnsweredWhileThePageIsThereAndNotOnceItsEndClosed)
+{
+    Pipe commands, toPage, fromPage, events;
+    auto relay = StartRelay(commands, toPage, fromPage, events);
+    const unsigned long handle = 0x2a00009;
+    ASSERT_EQ(static_cast<ssize_t>(sizeof handle), ::write(fromPage.Write(), &handle, sizeof handle));
+    unsigned long received = 0;
+    ASSERT_EQ(static_cast<ssize_t>(sizeof received), ::read(events.Read(), &received, sizeof received));
+
+    // Answered by the relay itself: the page hears nothing of it.
+    Send(commands.Write(), GoTo(platform::kWebPageAliveAddress));
+    EXPECT_EQ(platform::kWebPageAliveAddress, ReceiveAddress(events.Read()));
+    Send(commands.Write(), GoTo("https://store.example/cart"));
+    EXPECT_EQ("https://store.example/cart", ReceiveAddress(toPage.Read())) << "the alive request was not passed on";
+
+    // A page that has ended, its last event still unread: no alive answer, the event, then the end.
+    Send(fromPage.Write(), R"({"cmd": "pageFinishedLoading", "params": {"url": "https://store.example/cart"}})");
+    fromPage.CloseWrite();
+    Send(commands.Write(), GoTo(platform::kWebPageAliveAddress));
+    EXPECT_FALSE(relay.get()) << "the page's end, not the view's";
+    EXPECT_EQ("https://store.example/cart", ReceiveAddress(events.Read())) << "the page's last event";
+    EXPECT_EQ("end", ReceiveAddress(events.Read())) << "no alive answer after the page's end";
 }
 
 TEST(WebPageProcessTest, TheViewsEndEndsTheRelay)

@@ -1,6 +1,7 @@
 #include "storeui/StoreWebFixture.h"
 
 #include "library/records/SCueInfo.h"
+#include "foundation/text/FileText.h"
 #include "platform/WebPageProcess.h"
 #include "storeui/web/SStorePageRelay.h"
 #include "storeui/web/SStoreWebWindow.h"
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace
 {
@@ -274,6 +276,8 @@ TEST_F(StoreWindowTest, AWindowClosedBeforeItsPageCameEndsAndItsPageProcessGoes)
         const int result = SPurchaseBrowserBase::Make()->ViewCart(nullptr);
         EXPECT_LT(result, 128) << c.name << ": closing the window is no failure";
         EXPECT_FALSE(SPurchaseBrowserBase::IsVisibleWindowOpen()) << c.name;
+        EXPECT_EQ(1, PageProcesses()) << c.name << ": the hidden view's, kept for the next request";
+        EXPECT_TRUE(SStoreWebBrowser::ReleaseKeptWindow()) << c.name;
         EXPECT_EQ(0, PageProcesses()) << c.name;
     }
 }
@@ -321,6 +325,161 @@ TEST_F(StoreWindowTest, AWindowWhosePageProcessIsKilledClosesAtOnceAndItsProcess
         EXPECT_FALSE(closedByTheTest) << c.name << ": the window closed by itself";
         EXPECT_FALSE(SPurchaseBrowserBase::IsVisibleWindowOpen()) << c.name;
         EXPECT_EQ(0, PageProcesses()) << c.name;
+    }
+}
+} // namespace
+
+namespace
+{
+/** The page process of the view kept between requests (the one process of its supervisor); 0 when none. */
+int KeptPageProcess()
+{
+    const std::vector<int> pages = PageProcessesOf(PageProcessesOf({static_cast<int>(::getpid())}));
+    return pages.size() == 1 ? pages[0] : 0;
+}
+
+/** Whether a process has ended (gone, or ended and not yet waited for). */
+bool Ended(int pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("State:", 0) == 0)
+            return line.find('Z') != std::string::npos || line.find('X') != std::string::npos;
+    return true;
+}
+
+/** What one visible request of the leftover page saw, as the user closes its window once its page has told. */
+struct LeftoverVisit
+{
+    int result = -1;
+    bool shown = false;          // the page was reported and the window showed it
+    bool told = false;           // the page's script reached the store
+    const void* window = nullptr; // the window that served it
+    int supervisor = 0;          // the view's page process (the supervisor the view started)
+};
+
+LeftoverVisit VisitLeftover(const std::string& host, int visit, const std::function<std::string()>& log)
+{
+    LeftoverVisit seen;
+    WhenOpen([&](SStoreWebBrowser& browser) {
+        seen.window = browser.GetWindow();
+        seen.shown = Reported(browser, 1) && browser.GetWindow()->isVisible();
+        const std::vector<int> supervisors = PageProcessesOf({static_cast<int>(::getpid())});
+        seen.supervisor = supervisors.size() == 1 ? supervisors[0] : 0;
+        seen.told = StoreUiTest::WaitFor([&] {
+            const std::string served = log();
+            size_t count = 0;
+            for (size_t at = served.find("leftover/seen"); at != std::string::npos; at = served.find("leftover/seen", at + 1))
+                ++count;
+            return count >= static_cast<size_t>(visit);
+        });
+        browser.GetWindow()->closeButtonPressed();
+    });
+    auto browser = SPurchaseBrowserBase::Make();
+    browser->RunBrowserInternal(true, nullptr, FileText::FromUTF8("https://" + host + "/store/qvr/leftover"), SString());
+    seen.result = browser->GetResult();
+    return seen;
+}
+
+/** The marks each visit of the leftover page found, in order ("nothing" when none), with the session cookie's state. */
+std::vector<std::string> LeftoverFindings(const std::string& log)
+{
+    std::vector<std::string> found;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.find("leftover/seen") != std::string::npos)
+            found.push_back(line.substr(line.find(" cookie=") + 1));
+    return found;
+}
+
+TEST_F(StoreWindowTest, ALaterRequestShowsItsPageInTheKeptViewStartingFromNothingWithTheStoresCookie)
+{
+    SKIP_WITHOUT_DISPLAY();
+    LogIn();
+    std::vector<LeftoverVisit> visits;
+    for (int visit = 1; visit <= 3; ++visit)
+    {
+        visits.push_back(VisitLeftover(m_Host, visit, [this] { return ServerLog(); }));
+        const LeftoverVisit& seen = visits.back();
+        EXPECT_LT(seen.result, 128) << "visit " << visit;
+        EXPECT_TRUE(seen.shown) << "visit " << visit;
+        EXPECT_TRUE(seen.told) << "visit " << visit << "\n" << ServerLog();
+        // Closed as the user closed it: hidden, its run over, the view kept for the next one.
+        ASSERT_NE(nullptr, SStoreWebBrowser::GetKeptWindow()) << "visit " << visit;
+        EXPECT_FALSE(SStoreWebBrowser::GetKeptWindow()->isVisible()) << "visit " << visit;
+        EXPECT_FALSE(SPurchaseBrowserBase::IsVisibleWindowOpen()) << "visit " << visit;
+        EXPECT_EQ(1, PageProcesses()) << "visit " << visit;
+    }
+    for (size_t i = 1; i < visits.size(); ++i)
+    {
+        EXPECT_EQ(visits[0].window, visits[i].window) << "visit " << i + 1 << " had a window of its own";
+        EXPECT_EQ(visits[0].supervisor, visits[i].supervisor) << "visit " << i + 1 << " had a page process of its own";
+    }
+    // Each page found nothing of the one before; the store's own session cookie came each time.
+    EXPECT_EQ((std::vector<std::string>{"cookie=ok found=nothing", "cookie=ok found=nothing", "cookie=ok found=nothing"}),
+              LeftoverFindings(ServerLog()));
+}
+
+TEST_F(StoreWindowTest, AKeptViewWhosePageProcessEndedIsReplacedByANewOneAtTheNextRequest)
+{
+    SKIP_WITHOUT_DISPLAY();
+    LogIn();
+    struct Case
+    {
+        const char* name;
+        bool toldFirst; // the window heard of the end before the next request began
+    };
+    int visit = 0;
+    for (const Case& c : {Case{"the end heard before the request", true}, Case{"the end found by the request", false}})
+    {
+        const LeftoverVisit first = VisitLeftover(m_Host, ++visit, [this] { return ServerLog(); });
+        ASSERT_TRUE(first.shown) << c.name;
+        const int page = KeptPageProcess();
+        ASSERT_NE(0, page) << c.name;
+        ASSERT_EQ(0, ::kill(page, SIGKILL)) << c.name;
+        EXPECT_TRUE(WaitFor([&] { return Ended(page); })) << c.name;
+        if (c.toldFirst)
+        {
+            EXPECT_TRUE(WaitFor([] { return SStoreWebBrowser::GetKeptWindow() == nullptr ||
+                                            SStoreWebBrowser::GetKeptWindow()->IsPageGone(); }))
+                << c.name;
+        }
+        const LeftoverVisit next = VisitLeftover(m_Host, ++visit, [this] { return ServerLog(); });
+        EXPECT_LT(next.result, 128) << c.name;
+        EXPECT_TRUE(next.shown) << c.name;
+        EXPECT_TRUE(next.told) << c.name;
+        EXPECT_NE(first.supervisor, next.supervisor) << c.name << ": a new page process";
+        EXPECT_TRUE(m_Collaborators->messages.empty()) << c.name << testing::PrintToString(m_Collaborators->messages);
+        EXPECT_EQ(1, PageProcesses()) << c.name << ": only the new view's";
+    }
+}
+
+TEST_F(StoreWindowTest, TheKeptViewGoesAtTheEndOfTheRunWithoutWaitingOnItsPage)
+{
+    SKIP_WITHOUT_DISPLAY();
+    LogIn();
+    struct Case
+    {
+        const char* name;
+        int signal; // sent to the page process while the view is kept; 0 for none
+    };
+    int visit = 0;
+    for (const Case& c : {Case{"a page that runs", 0}, Case{"a page that was killed", SIGKILL}, Case{"a page that was stopped", SIGSTOP}})
+    {
+        ASSERT_TRUE(VisitLeftover(m_Host, ++visit, [this] { return ServerLog(); }).shown) << c.name;
+        const int page = KeptPageProcess();
+        ASSERT_NE(0, page) << c.name;
+        if (c.signal != 0)
+        {
+            ASSERT_EQ(0, ::kill(page, c.signal)) << c.name;
+        }
+        // A stopped page answers nothing: the view goes on its supervisor's word alone.
+        EXPECT_TRUE(SStoreWebBrowser::ReleaseKeptWindow()) << c.name << ": the view went quiet before the limit";
+        EXPECT_EQ(nullptr, SStoreWebBrowser::GetKeptWindow()) << c.name;
+        EXPECT_EQ(0, PageProcesses()) << c.name;
+        EXPECT_TRUE(WaitFor([&] { return Ended(page); })) << c.name << ": the page process ended too";
     }
 }
 } // namespace

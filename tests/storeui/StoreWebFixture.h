@@ -36,6 +36,7 @@ protected:
     void TearDown() override
     {
         SStoreWebBrowser::SetWindowObserver(nullptr);
+        SStoreWebBrowser::ReleaseKeptWindow();
         for (juce::ChildProcess* server : {&m_Server, &m_OtherServer})
             if (server->isRunning())
                 server->kill();

@@ -17,7 +17,9 @@
 //   a link to the --other-host address; "/store/qvr/go?to=URL&how=link|open", a page that goes on
 //   by itself; "/store/qvr/frames", a page with a frame and a script's request;
 //   "/store/qvr/rightclick", a page that, once it had a right-click, goes on to the cart page
-//   with "?contextmenu=1".
+//   with "?contextmenu=1"; "/store/qvr/leftover", a page that asks "leftover/seen?found=..."
+//   which marks of an earlier page it finds (a script variable, session and local storage, a
+//   cookie set by a script), then leaves those marks itself.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -408,6 +410,30 @@ Response Serve(Store& store, const Request& request)
                               "<body style=\"margin:0\"><div style=\"width:100vw;height:100vh\">Right-click here</div>"
                               "<script>document.addEventListener('contextmenu',function(){setTimeout(function(){"
                               "location.href='cart?contextmenu=1';},0);});</script></body>");
+    }
+    else if (path == "/store/qvr/leftover")
+    {
+        // What a page finds of the one before it in the same view, told in the next request's log.
+        response.body = Page(UserReply("cart", "success", "", email, NameOf(email), cart.size()));
+        response.body.replace(
+            response.body.find("<body>store</body>"), std::strlen("<body>store</body>"),
+            "<body><p>leftover</p><script>"
+            "var found=[];"
+            "if(window.twLeftover)found.push('global');"
+            "try{if(sessionStorage.getItem('twLeftover'))found.push('session');}catch(e){}"
+            "try{if(localStorage.getItem('twLeftover'))found.push('local');}catch(e){}"
+            "if(document.cookie.indexOf('twLeftover=1')>=0)found.push('cookie');"
+            "window.twLeftover=1;"
+            "try{sessionStorage.setItem('twLeftover','1');localStorage.setItem('twLeftover','1');}catch(e){}"
+            "document.cookie='twLeftover=1; path=/; max-age=3600';"
+            "fetch('leftover/seen?found='+(found.length?found.join('+'):'nothing'))"
+            ".then(function(){document.title='told';});"
+            "</script></body>");
+    }
+    else if (path == "/store/qvr/leftover/seen")
+    {
+        note += " " + request.query;
+        response.body = "seen\n";
     }
     else if (path == "/pay")
     {

@@ -15,7 +15,36 @@ std::function<void(SStoreWebBrowser&)>& WindowObserver()
     static std::function<void(SStoreWebBrowser&)> observer;
     return observer;
 }
+
+/** The store window kept hidden between requests. */
+std::unique_ptr<SStoreWebBrowser::Window>& StoreWebBrowserKeptWindow()
+{
+    static std::unique_ptr<SStoreWebBrowser::Window> window;
+    return window;
+}
+
+/** Lets a window go once its page process has gone quiet; whether it went quiet in time. */
+bool StoreWebBrowserLetGo(std::unique_ptr<SStoreWebBrowser::Window> window)
+{
+    if (!window)
+        return true;
+    window->Detach();
+    window->setVisible(false);
+    const bool quiet = window->Drain();
+    window.reset();
+    return quiet;
+}
 } // namespace
+
+bool SStoreWebBrowser::ReleaseKeptWindow()
+{
+    return StoreWebBrowserLetGo(std::move(StoreWebBrowserKeptWindow()));
+}
+
+SStoreWebBrowser::Window* SStoreWebBrowser::GetKeptWindow()
+{
+    return StoreWebBrowserKeptWindow().get();
+}
 
 void SStoreWebBrowser::SetWindowObserver(std::function<void(SStoreWebBrowser&)> observer)
 {
@@ -27,28 +56,51 @@ SStoreWebBrowser::SStoreWebBrowser() = default;
 SStoreWebBrowser::~SStoreWebBrowser()
 {
     if (m_Window)
-        m_Window->Drain();
-    m_Window.reset();
-    m_Relay.reset();
+        m_Window->GetRelay().Stop();
+    StoreWebBrowserLetGo(std::move(m_Window));
+}
+
+SStorePageRelay* SStoreWebBrowser::GetRelay() const
+{
+    return m_Window ? &m_Window->GetRelay() : nullptr;
 }
 
 bool SStoreWebBrowser::InitBrowser(juce::Component* parent)
 {
     if (!IsVisible())
         return SPurchaseBrowser::InitBrowser(parent);
-    if (!m_Relay)
-        m_Relay = std::make_unique<SStorePageRelay>();
-    if (!m_Relay->Start())
+    if (!m_Window)
+    {
+        // The window kept from the last request, when its page process still answers.
+        std::unique_ptr<Window> kept = std::move(StoreWebBrowserKeptWindow());
+        if (kept && kept->CanServeAgain())
+            m_Window = std::move(kept);
+        else
+            StoreWebBrowserLetGo(std::move(kept));
+    }
+    if (!m_Window)
+        m_Window = std::make_unique<Window>();
+    if (!m_Window->GetRelay().Start())
     {
         SetErrorMaybe(-1, SString(u"The store window could not start."));
         SetResult(SOnlineResult::kPageFailed);
         return false;
     }
-    if (!m_Window)
-        m_Window = std::make_unique<Window>(*this, *m_Relay);
+    m_Window->Attach(*this);
     m_Window->SetActive(true);
-    m_Window->ClearClosed();
     return true;
+}
+
+void SStoreWebBrowser::KeepWindow()
+{
+    if (!m_Window)
+        return;
+    m_Window->Detach();
+    std::unique_ptr<Window>& kept = StoreWebBrowserKeptWindow();
+    if (m_Window->IsPageGone() || kept)
+        StoreWebBrowserLetGo(std::move(m_Window));
+    else
+        kept = std::move(m_Window);
 }
 
 bool SStoreWebBrowser::OpenURL(const SString& url, const SString& post)
@@ -58,8 +110,9 @@ bool SStoreWebBrowser::OpenURL(const SString& url, const SString& post)
     if (!m_Window)
         return false;
     const std::string address = FileText::ToUTF8(url);
-    const std::string relayed = post.IsEmpty() ? m_Relay->RelayAddressOf(address)
-                                               : m_Relay->PostAddressOf(address, FileText::ToUTF8(post));
+    SStorePageRelay& relay = m_Window->GetRelay();
+    const std::string relayed = post.IsEmpty() ? relay.RelayAddressOf(address)
+                                               : relay.PostAddressOf(address, FileText::ToUTF8(post));
     if (relayed.empty())
     {
         // Only the store's own pages open in the store window; the run skips its window.
@@ -117,10 +170,10 @@ bool SStoreWebBrowser::Close(ELoopContinue how, bool visible)
         m_Window->SetActive(false);
         m_Window->setVisible(false);
         m_Window->Load("about:blank");
+        // The relay lives only while the window is open.
+        m_Window->GetRelay().Stop();
     }
-    // The relay lives only while the window is open.
-    if (m_Relay)
-        m_Relay->Stop();
+    KeepWindow();
     return true;
 }
 

@@ -17,6 +17,12 @@ class SStorePageRelay;
     addresses, "about:blank" and the toolkit's error page show; https and mailto addresses (a
     checkout on another host among them) open in the user's programs while the window stays on
     its page; the rest is dropped. No second view is ever made.
+
+    The first visible request of a run makes the window, its view and the view's page process;
+    closing it hides it on a blank page, all the page engine kept of the page cleared, and the
+    next visible request shows that window again with its page loaded afresh. A window whose page
+    process has gone (or does not answer) is let go and the next request makes a new one.
+    ReleaseKeptWindow lets the hidden window go at the end of the run.
 */
 class SStoreWebBrowser : public SPurchaseBrowser
 {
@@ -46,13 +52,21 @@ public:
     /** The store window while it exists (for tests). */
     class Window;
     Window* GetWindow() const { return m_Window.get(); }
-    SStorePageRelay* GetRelay() const { return m_Relay.get(); }
+    SStorePageRelay* GetRelay() const;
+
+    /** Lets go the window kept hidden between requests, if any; false when its page process did
+        not go quiet before the limit (the window is let go all the same). */
+    static bool ReleaseKeptWindow();
+    /** The window kept hidden between requests (for tests). */
+    static Window* GetKeptWindow();
 
     /** Called by each store window as it opens (for tests: they act as the user). */
     static void SetWindowObserver(std::function<void(SStoreWebBrowser&)> observer);
 
 private:
-    std::unique_ptr<SStorePageRelay> m_Relay;
+    /** Hands the window back to be kept for the next request, or lets it go when it cannot serve one. */
+    void KeepWindow();
+
     std::unique_ptr<Window> m_Window;
     std::string m_PageHTML;
     std::string m_PageAddress;

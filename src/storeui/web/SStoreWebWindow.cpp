@@ -6,6 +6,7 @@
 #include "foundation/log/SLogFile.h"
 #include "foundation/system/SLocation.h"
 #include "foundation/text/FileText.h"
+#include "platform/WebPageData.h"
 #include "platform/WebPageProcess.h"
 #include "storeui/web/SStoreNavigation.h"
 #include "storeui/web/SStorePageRelay.h"
@@ -42,14 +43,14 @@ public:
         // A closed window only clears its page.
         if (!m_Window.m_bActive && address != "about:blank")
             return false;
-        const std::string prefix = m_Window.m_Relay.GetPrefix();
+        const std::string prefix = m_Window.m_Relay->GetPrefix();
         switch (SStoreNavigation::Classify(address, prefix))
         {
         case SStoreNavigation::EAction::kShow:
             m_Window.m_Loaded.add("show " + newURL);
             if (address.rfind(prefix, 0) == 0)
             {
-                m_Window.m_Relay.ApproveMainFrame(address);
+                m_Window.m_Relay->ApproveMainFrame(address);
                 // A frame of the page comes this way too: the page's own address is the one
                 // the view reports finished.
                 if (m_bReported)
@@ -76,7 +77,7 @@ public:
     {
         // No second view: a relay address opens as its store address in the user's browser.
         const std::string address = newURL.toStdString();
-        const std::string store = StoreAddressOfRelay(address, m_Window.m_Relay.GetPrefix(), HostOfStore());
+        const std::string store = StoreAddressOfRelay(address, m_Window.m_Relay->GetPrefix(), HostOfStore());
         m_Window.m_Loaded.add("new window " + newURL);
         SStoreNavigation::OpenExternally(store.empty() ? address : store);
     }
@@ -86,6 +87,10 @@ public:
         const std::string address = url.toStdString();
         if (address == "about:blank")
             m_bBlankLoaded = true;
+        else if (address == platform::kWebPageClearedAddress)
+            m_bCleared = m_bBlankLoaded;
+        else if (address == platform::kWebPageAliveAddress)
+            m_bAlive = true;
         if (m_Pending.count(address) == 0)
             return;
         Report(address);
@@ -111,14 +116,14 @@ public:
             long code = -1;
             std::string reason = errorInfo.toStdString();
             for (const std::string& address : m_Pending)
-                if (auto error = m_Window.m_Relay.TakeMainFrameError(address))
+                if (auto error = m_Window.m_Relay->TakeMainFrameError(address))
                 {
                     code = error->first;
                     reason = error->second;
                 }
             m_Pending.clear();
-            if (m_Window.m_bActive)
-                m_Window.m_Owner.PageLoadFailed(code, FileText::FromUTF8(reason));
+            if (m_Window.m_bActive && m_Window.m_pOwner != nullptr)
+                m_Window.m_pOwner->PageLoadFailed(code, FileText::FromUTF8(reason));
         }
         return true; // the toolkit's error page, so the window shows why and stays closable
     }
@@ -133,8 +138,8 @@ public:
             m_bReported = true;
             m_Pending.clear();
             StopBusy();
-            if (m_Window.m_bActive)
-                m_Window.m_Owner.PageLoadFailed(-1, SString(u"The store page stopped."));
+            if (m_Window.m_bActive && m_Window.m_pOwner != nullptr)
+                m_Window.m_pOwner->PageLoadFailed(-1, SString(u"The store page stopped."));
         }
         if (m_Window.m_bActive)
             m_Window.closeButtonPressed();
@@ -153,8 +158,8 @@ public:
             m_bReported = true;
             m_Pending.clear();
             StopBusy();
-            if (m_Window.m_bActive)
-                m_Window.m_Owner.PageLoadFailed(-999, SString(u"The page was cancelled."));
+            if (m_Window.m_bActive && m_Window.m_pOwner != nullptr)
+                m_Window.m_pOwner->PageLoadFailed(-999, SString(u"The page was cancelled."));
         }
     }
 
@@ -168,22 +173,22 @@ private:
     {
         if (m_bReported)
             return;
-        if (auto frame = m_Window.m_Relay.TakeMainFrame(address))
+        if (auto frame = m_Window.m_Relay->TakeMainFrame(address))
         {
             m_bReported = true;
             m_Pending.clear();
             StopBusy();
             m_Window.m_Reported.add(juce::String(address));
-            if (m_Window.m_bActive)
-                m_Window.m_Owner.PageLoadSucceeded(frame->html, frame->storeAddress);
+            if (m_Window.m_bActive && m_Window.m_pOwner != nullptr)
+                m_Window.m_pOwner->PageLoadSucceeded(frame->html, frame->storeAddress);
         }
-        else if (auto error = m_Window.m_Relay.TakeMainFrameError(address))
+        else if (auto error = m_Window.m_Relay->TakeMainFrameError(address))
         {
             m_bReported = true;
             m_Pending.clear();
             StopBusy();
-            if (m_Window.m_bActive)
-                m_Window.m_Owner.PageLoadFailed(error->first, FileText::FromUTF8(error->second));
+            if (m_Window.m_bActive && m_Window.m_pOwner != nullptr)
+                m_Window.m_pOwner->PageLoadFailed(error->first, FileText::FromUTF8(error->second));
         }
     }
 
@@ -193,6 +198,10 @@ private:
 
 public:
     bool m_bBlankLoaded = false;
+    /** The page engine has cleared what pages left, after the blank page loaded. */
+    bool m_bCleared = false;
+    /** The page process answered the last alive request. */
+    bool m_bAlive = false;
     bool m_bStopped = false;
     bool m_bQuiet = false;
     bool m_bPageGone = false;
@@ -242,9 +251,9 @@ std::string SStoreWebBrowser::Window::View::HostOfStore()
     return host;
 }
 
-SStoreWebBrowser::Window::Window(SStoreWebBrowser& owner, SStorePageRelay& relay)
+SStoreWebBrowser::Window::Window()
     : juce::DocumentWindow("Store", kBackgroundColor, juce::DocumentWindow::closeButton | juce::DocumentWindow::minimiseButton),
-      m_Owner(owner), m_Relay(relay)
+      m_Relay(std::make_unique<SStorePageRelay>())
 {
     m_Inside = std::make_unique<Inside>(*this);
     setUsingNativeTitleBar(true);
@@ -257,6 +266,44 @@ SStoreWebBrowser::Window::Window(SStoreWebBrowser& owner, SStorePageRelay& relay
 SStoreWebBrowser::Window::~Window()
 {
     clearContentComponent();
+    m_Inside.reset();
+    m_Relay.reset();
+}
+
+void SStoreWebBrowser::Window::Attach(SStoreWebBrowser& owner)
+{
+    m_pOwner = &owner;
+    m_Loaded.clear();
+    m_Reported.clear();
+    m_bClosed = false;
+}
+
+void SStoreWebBrowser::Window::Detach()
+{
+    m_bActive = false;
+    m_pOwner = nullptr;
+}
+
+bool SStoreWebBrowser::Window::IsPageGone() const
+{
+    return m_Inside->view.m_bPageGone;
+}
+
+bool SStoreWebBrowser::Window::CanServeAgain()
+{
+    constexpr double kAnswerLimitMillis = 10000.0;
+    View& view = m_Inside->view;
+    if (view.m_bPageGone || view.getNumChildComponents() == 0)
+        return false;
+    const double end = juce::Time::getMillisecondCounterHiRes() + kAnswerLimitMillis;
+    view.m_bAlive = false;
+    view.goToURL(platform::kWebPageAliveAddress);
+    while (!view.m_bAlive && !view.m_bPageGone && juce::Time::getMillisecondCounterHiRes() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+    // The blank page was asked for as the last request ended; its clearing is told just after it.
+    while (view.m_bAlive && !view.m_bPageGone && !view.m_bCleared && juce::Time::getMillisecondCounterHiRes() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+    return view.m_bAlive && view.m_bCleared && !view.m_bPageGone;
 }
 
 void SStoreWebBrowser::Window::closeButtonPressed()
@@ -268,29 +315,28 @@ void SStoreWebBrowser::Window::closeButtonPressed()
 
 void SStoreWebBrowser::Window::Load(const std::string& address)
 {
+    m_Inside->view.m_bCleared = false;
     if (address == "about:blank")
         m_Inside->view.m_bBlankLoaded = false;
     m_Inside->view.goToURL(juce::String::fromUTF8(address.c_str()));
 }
 
-void SStoreWebBrowser::Window::Drain()
+bool SStoreWebBrowser::Window::Drain()
 {
     constexpr double kDrainLimitMillis = 10000.0;
     const double end = juce::Time::getMillisecondCounterHiRes() + kDrainLimitMillis;
     View& view = m_Inside->view;
-    // A page that is gone loads nothing more; its supervisor still answers the quiet request.
-    if (!view.m_bBlankLoaded && !view.m_bPageGone)
-        view.goToURL("about:blank");
-    while (!view.m_bBlankLoaded && !view.m_bPageGone && juce::Time::getMillisecondCounterHiRes() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
     // The view may go only when no page event is on its way: the toolkit's view stops its
     // reader on the message thread, and a reader holding an event waits for the message thread.
-    // The view has a page process when the page's window is embedded in it.
+    // The view has a page process when the page's window is embedded in it. Its supervisor
+    // answers the quiet request itself, whatever the page is doing (or whether it is gone), and
+    // passes no page event after the answer; so the view does not wait on the page.
     if (view.getNumChildComponents() == 0)
-        return;
+        return true;
     view.goToURL(platform::kWebPageQuietAddress);
     while (!view.m_bQuiet && juce::Time::getMillisecondCounterHiRes() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    return view.m_bQuiet;
 }
 
 void SStoreWebBrowser::Window::Stop()
