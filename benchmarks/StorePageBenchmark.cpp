@@ -10,8 +10,11 @@
 // closed after each request.
 // The floors: `curl -s --cacert ca.pem -b <the store client's cookie jar> <the same address>`, a
 // whole process; a new toolkit web view with the store view's options in a plain window of the
-// same size, its page in the toolkit's own page process (without the program's supervisor), loading the same page from a file until its load finishes (the first request's
-// floor is that plus curl), then a copy of it in the same view (the later requests' floor).
+// same size, its page the toolkit's own (forked behind the program's relay, without the
+// program's supervisor and its second start), loading the same page from a file until its
+// load finishes (the first request's floor is that plus curl), then a copy of it in the same view (the later requests' floor);
+// and the same new view with the program's own page process (behind its supervisor), to tell
+// the page process's share of the first request from the window's and the relay's.
 // Beside them the store client's transport alone fetching the page in this process (what the
 // relay does for the view). They alternate, everything pinned to one core (TW_BENCH_CORE,
 // default 0; the store and the view's page process run on it too), TW_BENCH_RUNS runs each
@@ -20,6 +23,7 @@
 //   bench_store_page [work folder]
 
 #include <sched.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -162,6 +166,45 @@ double TimeTransport(const std::string& address)
 /** Set while the bare view starts its page process: that page runs as the toolkit's alone. */
 constexpr const char* kBareViewVariable = "TW_BENCH_BARE_VIEW";
 
+/**
+    The bare view's page process: the toolkit's page, forked from this process without a new
+    start, behind the program's relay, which answers the quiet request the view goes on (the
+    toolkit's view cannot be let go safely while its page may still send an event).
+*/
+int RunBareViewPage(int argc, const char** argv)
+{
+    if (argc < 4)
+        return EXIT_FAILURE;
+    const int fromView = std::atoi(argv[2]);
+    const int toView = std::atoi(argv[3]);
+    int commands[2] = {-1, -1};
+    int events[2] = {-1, -1};
+    if (::pipe(commands) != 0 || ::pipe(events) != 0)
+        return EXIT_FAILURE;
+    const std::string pageCommands = std::to_string(commands[0]);
+    const std::string pageEvents = std::to_string(events[1]);
+    const pid_t page = ::fork();
+    if (page == 0)
+    {
+        ::close(commands[1]);
+        ::close(events[0]);
+        ::close(fromView);
+        ::close(toView);
+        std::vector<const char*> arguments(argv, argv + argc);
+        arguments[2] = pageCommands.c_str();
+        arguments[3] = pageEvents.c_str();
+        std::_Exit(juce::JUCEApplicationBase::main(argc, arguments.data()));
+    }
+    ::close(commands[0]);
+    ::close(events[1]);
+    if (page < 0)
+        return EXIT_FAILURE;
+    platform::WebPageRelayEnd end;
+    platform::RunWebPageRelay(fromView, commands[1], events[0], toView, &end);
+    ::kill(page, SIGTERM);
+    return EXIT_SUCCESS;
+}
+
 /** The toolkit's web view alone, with the store view's options, reporting its page loads. */
 class BareView final : public juce::WebBrowserComponent
 {
@@ -177,9 +220,11 @@ public:
             loaded = true;
         }
     }
+    void windowCloseRequest() override { quiet = true; }
     Clock::time_point end;
     bool loaded = false;
     bool blank = false;
+    bool quiet = false;
 };
 
 bool WaitForStorePage(const std::function<bool()>& condition)
@@ -204,12 +249,14 @@ struct ViewTimes
 /** The yardstick of the view: a new toolkit view in a plain window of the store window's size,
     loading the same page from a file, from goToURL to its load finished; then the page once
     more in the same view. */
-ViewTimes TimeBareView(const juce::String& url, const juce::String& againURL)
+ViewTimes TimeBareView(const juce::String& url, const juce::String& againURL, bool supervised)
 {
     juce::DocumentWindow window("Store", juce::Colours::darkgrey,
                                 juce::DocumentWindow::closeButton | juce::DocumentWindow::minimiseButton);
     // The bare view's page is the toolkit's own page process, without the program's supervisor.
-    ::setenv(kBareViewVariable, "1", 1);
+    // Supervised, it is the program's page process, as the store window's view has it.
+    if (!supervised)
+        ::setenv(kBareViewVariable, "1", 1);
     BareView view;
     ::unsetenv(kBareViewVariable);
     view.setSize(SStoreWebBrowser::Window::kWidth, SStoreWebBrowser::Window::kHeight);
@@ -227,9 +274,11 @@ ViewTimes TimeBareView(const juce::String& url, const juce::String& againURL)
     view.goToURL(againURL);
     if (WaitForStorePage([&view] { return view.loaded; }))
         times.again = std::chrono::duration<double>(view.end - again).count();
-    // Its last page event is the blank page's: the view goes once that has come.
+    // As the store window's view goes: once its page process has gone quiet.
     view.goToURL("about:blank");
     WaitForStorePage([&view] { return view.blank; });
+    view.goToURL(platform::kWebPageQuietAddress);
+    WaitForStorePage([&view] { return view.quiet; });
     window.clearContentComponent();
     return times;
 }
@@ -298,7 +347,7 @@ int Run(const fs::path& work)
 
     const juce::String cartFile = juce::URL(juce::File((work / "cart.html").string())).toString(false);
     const juce::String cartAgainFile = juce::URL(juce::File((work / "cart-again.html").string())).toString(false);
-    std::vector<double> firsts, laters, curls, curlTransfers, transports, views, viewsAgain;
+    std::vector<double> firsts, laters, curls, curlTransfers, transports, views, viewsAgain, supervisedViews;
     const int runs = bench::BenchRuns(15);
     for (int i = 0; status == 0 && i < runs; ++i)
     {
@@ -309,9 +358,10 @@ int Run(const fs::path& work)
         for (int later = 0; later < 2; ++later)
             laters.push_back(TimeCartPage());
         transports.push_back(TimeTransport(address));
-        const ViewTimes view = TimeBareView(cartFile, cartAgainFile);
+        const ViewTimes view = TimeBareView(cartFile, cartAgainFile, false);
         views.push_back(view.first);
         viewsAgain.push_back(view.again);
+        supervisedViews.push_back(TimeBareView(cartFile, cartAgainFile, true).first);
         const bench::Measure measure = bench::RunPinned(peer);
         curls.push_back(measure.seconds);
         const size_t lastLine = measure.output.rfind('\n');
@@ -343,6 +393,8 @@ int Run(const fs::path& work)
         std::printf("  the store transport alone, in process  %8.1f ms\n", bench::Median(transports) * 1e3);
         std::printf("  a new toolkit view alone, same page    %8.1f ms (from a file, in a plain window)\n", view * 1e3);
         std::printf("  a copy of the page next in that view   %8.1f ms\n", viewAgain * 1e3);
+        std::printf("  the new view with the program's page   %8.1f ms (its page process behind the supervisor)\n",
+                    bench::Median(supervisedViews) * 1e3);
         std::printf("  first / (new view + curl)              %8.2f\n", first / (view + curl));
         std::printf("  later / (next page in a view + curl)   %8.2f\n", later / (viewAgain + curl));
     }
@@ -373,9 +425,8 @@ int main(int argc, char** argv)
     // The web view's page runs in a copy of this program started with this option, behind its
     // supervisor, as the program's does.
     if (argc >= 2 && std::string(argv[1]) == platform::kWebPageProcessOption)
-        std::_Exit(std::getenv(kBareViewVariable) != nullptr
-                       ? juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv))
-                       : platform::RunWebPageProcess(argc, const_cast<const char**>(argv)));
+        std::_Exit(std::getenv(kBareViewVariable) != nullptr ? RunBareViewPage(argc, const_cast<const char**>(argv))
+                                                             : platform::RunWebPageProcess(argc, const_cast<const char**>(argv)));
     cpu_set_t core;
     CPU_ZERO(&core);
     CPU_SET(bench::BenchCore(), &core);

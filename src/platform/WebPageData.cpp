@@ -24,6 +24,8 @@ struct WebPageDataEngine
     gboolean (*clearFinish)(WebKitWebsiteDataManager*, GAsyncResult*, GError**) = nullptr;
     void (*originalLoadChanged)(WebKitWebView*, WebKitLoadEvent) = nullptr;
     int events = -1;
+    /** A page other than the blank one has been shown since the last clearing. */
+    bool pageShown = false;
 };
 
 WebPageDataEngine& WebPageDataFunctions()
@@ -53,16 +55,21 @@ void WebPageDataTell(int fd, const std::string& json)
     }
 }
 
+/** Tells the view that the blank page's clearing is done, on the page loop's thread, where the
+    toolkit writes its own events. */
+void WebPageDataTellCleared()
+{
+    WebPageDataTell(WebPageDataFunctions().events, std::string(R"({"cmd": "pageFinishedLoading", "params": {"url": ")") +
+                                                       kWebPageClearedAddress + R"("}})");
+}
+
 void WebPageDataCleared(GObject* manager, GAsyncResult* result, gpointer)
 {
-    WebPageDataEngine& engine = WebPageDataFunctions();
     GError* error = nullptr;
-    engine.clearFinish(reinterpret_cast<WebKitWebsiteDataManager*>(manager), result, &error);
+    WebPageDataFunctions().clearFinish(reinterpret_cast<WebKitWebsiteDataManager*>(manager), result, &error);
     if (error != nullptr)
         g_error_free(error);
-    // Told on the page loop's thread, where the toolkit writes its own events.
-    WebPageDataTell(engine.events, std::string(R"({"cmd": "pageFinishedLoading", "params": {"url": ")") +
-                                       kWebPageClearedAddress + R"("}})");
+    WebPageDataTellCleared();
 }
 
 /** The view class's own answer to a load's change, after the toolkit's handler has answered it. */
@@ -71,11 +78,19 @@ void WebPageDataLoadChanged(WebKitWebView* view, WebKitLoadEvent event)
     WebPageDataEngine& engine = WebPageDataFunctions();
     if (engine.originalLoadChanged != nullptr)
         engine.originalLoadChanged(view, event);
-    if (event != WEBKIT_LOAD_FINISHED)
-        return;
     const gchar* uri = engine.viewUri(view);
-    if (uri == nullptr || std::strcmp(uri, "about:blank") != 0)
+    const bool blank = uri != nullptr && std::strcmp(uri, "about:blank") == 0;
+    if ((event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_COMMITTED) && !blank)
+        engine.pageShown = true;
+    if (event != WEBKIT_LOAD_FINISHED || !blank)
         return;
+    // Before any page was shown (the view's first blank page) there is nothing to clear.
+    if (!engine.pageShown)
+    {
+        WebPageDataTellCleared();
+        return;
+    }
+    engine.pageShown = false;
     engine.clear(engine.dataManager(view), WEBKIT_WEBSITE_DATA_ALL, 0, nullptr, &WebPageDataCleared, nullptr);
 }
 

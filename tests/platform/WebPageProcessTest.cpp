@@ -57,7 +57,7 @@ std::string ReceiveCommand(int fd)
 }
 
 /** The next message's address (its params' url), "end" when the pipe ended first. */
-std::string ReceiveAddress(int fd)
+std::string PageRelayReceiveAddress(int fd)
 {
     std::size_t length = 0;
     if (::read(fd, &length, sizeof length) != static_cast<ssize_t>(sizeof length))
@@ -123,17 +123,17 @@ TEST(WebPageProcessTest, TheAliveRequestIsAnsweredWhileThePageIsThereAndNotOnceI
 
     // Answered by the relay itself: the page hears nothing of it.
     Send(commands.Write(), GoTo(platform::kWebPageAliveAddress));
-    EXPECT_EQ(platform::kWebPageAliveAddress, ReceiveAddress(events.Read()));
+    EXPECT_EQ(platform::kWebPageAliveAddress, PageRelayReceiveAddress(events.Read()));
     Send(commands.Write(), GoTo("https://store.example/cart"));
-    EXPECT_EQ("https://store.example/cart", ReceiveAddress(toPage.Read())) << "the alive request was not passed on";
+    EXPECT_EQ("https://store.example/cart", PageRelayReceiveAddress(toPage.Read())) << "the alive request was not passed on";
 
     // A page that has ended, its last event still unread: no alive answer, the event, then the end.
     Send(fromPage.Write(), R"({"cmd": "pageFinishedLoading", "params": {"url": "https://store.example/cart"}})");
     fromPage.CloseWrite();
     Send(commands.Write(), GoTo(platform::kWebPageAliveAddress));
     EXPECT_FALSE(relay.get()) << "the page's end, not the view's";
-    EXPECT_EQ("https://store.example/cart", ReceiveAddress(events.Read())) << "the page's last event";
-    EXPECT_EQ("end", ReceiveAddress(events.Read())) << "no alive answer after the page's end";
+    EXPECT_EQ("https://store.example/cart", PageRelayReceiveAddress(events.Read())) << "the page's last event";
+    EXPECT_EQ("end", PageRelayReceiveAddress(events.Read())) << "no alive answer after the page's end";
 }
 
 TEST(WebPageProcessTest, TheViewsEndEndsTheRelay)

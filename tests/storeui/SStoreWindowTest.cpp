@@ -332,14 +332,14 @@ TEST_F(StoreWindowTest, AWindowWhosePageProcessIsKilledClosesAtOnceAndItsProcess
 namespace
 {
 /** The page process of the view kept between requests (the one process of its supervisor); 0 when none. */
-int KeptPageProcess()
+int StoreWindowKeptPage()
 {
     const std::vector<int> pages = PageProcessesOf(PageProcessesOf({static_cast<int>(::getpid())}));
     return pages.size() == 1 ? pages[0] : 0;
 }
 
 /** Whether a process has ended (gone, or ended and not yet waited for). */
-bool Ended(int pid)
+bool StoreWindowProcessEnded(int pid)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -350,7 +350,7 @@ bool Ended(int pid)
 }
 
 /** What one visible request of the leftover page saw, as the user closes its window once its page has told. */
-struct LeftoverVisit
+struct StoreWindowLeftoverVisit
 {
     int result = -1;
     bool shown = false;          // the page was reported and the window showed it
@@ -359,9 +359,9 @@ struct LeftoverVisit
     int supervisor = 0;          // the view's page process (the supervisor the view started)
 };
 
-LeftoverVisit VisitLeftover(const std::string& host, int visit, const std::function<std::string()>& log)
+StoreWindowLeftoverVisit StoreWindowVisitLeftover(const std::string& host, int visit, const std::function<std::string()>& log)
 {
-    LeftoverVisit seen;
+    StoreWindowLeftoverVisit seen;
     WhenOpen([&](SStoreWebBrowser& browser) {
         seen.window = browser.GetWindow();
         seen.shown = Reported(browser, 1) && browser.GetWindow()->isVisible();
@@ -383,7 +383,7 @@ LeftoverVisit VisitLeftover(const std::string& host, int visit, const std::funct
 }
 
 /** The marks each visit of the leftover page found, in order ("nothing" when none), with the session cookie's state. */
-std::vector<std::string> LeftoverFindings(const std::string& log)
+std::vector<std::string> StoreWindowLeftoverFindings(const std::string& log)
 {
     std::vector<std::string> found;
     std::istringstream lines(log);
@@ -398,11 +398,11 @@ TEST_F(StoreWindowTest, ALaterRequestShowsItsPageInTheKeptViewStartingFromNothin
 {
     SKIP_WITHOUT_DISPLAY();
     LogIn();
-    std::vector<LeftoverVisit> visits;
+    std::vector<StoreWindowLeftoverVisit> visits;
     for (int visit = 1; visit <= 3; ++visit)
     {
-        visits.push_back(VisitLeftover(m_Host, visit, [this] { return ServerLog(); }));
-        const LeftoverVisit& seen = visits.back();
+        visits.push_back(StoreWindowVisitLeftover(m_Host, visit, [this] { return ServerLog(); }));
+        const StoreWindowLeftoverVisit& seen = visits.back();
         EXPECT_LT(seen.result, 128) << "visit " << visit;
         EXPECT_TRUE(seen.shown) << "visit " << visit;
         EXPECT_TRUE(seen.told) << "visit " << visit << "\n" << ServerLog();
@@ -419,7 +419,7 @@ TEST_F(StoreWindowTest, ALaterRequestShowsItsPageInTheKeptViewStartingFromNothin
     }
     // Each page found nothing of the one before; the store's own session cookie came each time.
     EXPECT_EQ((std::vector<std::string>{"cookie=ok found=nothing", "cookie=ok found=nothing", "cookie=ok found=nothing"}),
-              LeftoverFindings(ServerLog()));
+              StoreWindowLeftoverFindings(ServerLog()));
 }
 
 TEST_F(StoreWindowTest, AKeptViewWhosePageProcessEndedIsReplacedByANewOneAtTheNextRequest)
@@ -434,19 +434,19 @@ TEST_F(StoreWindowTest, AKeptViewWhosePageProcessEndedIsReplacedByANewOneAtTheNe
     int visit = 0;
     for (const Case& c : {Case{"the end heard before the request", true}, Case{"the end found by the request", false}})
     {
-        const LeftoverVisit first = VisitLeftover(m_Host, ++visit, [this] { return ServerLog(); });
+        const StoreWindowLeftoverVisit first = StoreWindowVisitLeftover(m_Host, ++visit, [this] { return ServerLog(); });
         ASSERT_TRUE(first.shown) << c.name;
-        const int page = KeptPageProcess();
+        const int page = StoreWindowKeptPage();
         ASSERT_NE(0, page) << c.name;
         ASSERT_EQ(0, ::kill(page, SIGKILL)) << c.name;
-        EXPECT_TRUE(WaitFor([&] { return Ended(page); })) << c.name;
+        EXPECT_TRUE(WaitFor([&] { return StoreWindowProcessEnded(page); })) << c.name;
         if (c.toldFirst)
         {
             EXPECT_TRUE(WaitFor([] { return SStoreWebBrowser::GetKeptWindow() == nullptr ||
                                             SStoreWebBrowser::GetKeptWindow()->IsPageGone(); }))
                 << c.name;
         }
-        const LeftoverVisit next = VisitLeftover(m_Host, ++visit, [this] { return ServerLog(); });
+        const StoreWindowLeftoverVisit next = StoreWindowVisitLeftover(m_Host, ++visit, [this] { return ServerLog(); });
         EXPECT_LT(next.result, 128) << c.name;
         EXPECT_TRUE(next.shown) << c.name;
         EXPECT_TRUE(next.told) << c.name;
@@ -468,8 +468,8 @@ TEST_F(StoreWindowTest, TheKeptViewGoesAtTheEndOfTheRunWithoutWaitingOnItsPage)
     int visit = 0;
     for (const Case& c : {Case{"a page that runs", 0}, Case{"a page that was killed", SIGKILL}, Case{"a page that was stopped", SIGSTOP}})
     {
-        ASSERT_TRUE(VisitLeftover(m_Host, ++visit, [this] { return ServerLog(); }).shown) << c.name;
-        const int page = KeptPageProcess();
+        ASSERT_TRUE(StoreWindowVisitLeftover(m_Host, ++visit, [this] { return ServerLog(); }).shown) << c.name;
+        const int page = StoreWindowKeptPage();
         ASSERT_NE(0, page) << c.name;
         if (c.signal != 0)
         {
@@ -479,7 +479,7 @@ TEST_F(StoreWindowTest, TheKeptViewGoesAtTheEndOfTheRunWithoutWaitingOnItsPage)
         EXPECT_TRUE(SStoreWebBrowser::ReleaseKeptWindow()) << c.name << ": the view went quiet before the limit";
         EXPECT_EQ(nullptr, SStoreWebBrowser::GetKeptWindow()) << c.name;
         EXPECT_EQ(0, PageProcesses()) << c.name;
-        EXPECT_TRUE(WaitFor([&] { return Ended(page); })) << c.name << ": the page process ended too";
+        EXPECT_TRUE(WaitFor([&] { return StoreWindowProcessEnded(page); })) << c.name << ": the page process ended too";
     }
 }
 } // namespace
