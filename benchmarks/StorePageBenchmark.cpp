@@ -71,7 +71,9 @@ public:
     bool InitBrowser(juce::Component* parent) override
     {
         s_Start = Clock::now();
-        return SStoreWebBrowser::InitBrowser(parent);
+        const bool made = SStoreWebBrowser::InitBrowser(parent);
+        s_Made = Clock::now();
+        return made;
     }
     bool OpenURL(const SString& url, const SString& post) override
     {
@@ -99,6 +101,7 @@ public:
 
     static inline std::string s_Address;
     static inline Clock::time_point s_Start;
+    static inline Clock::time_point s_Made;
     static inline Clock::time_point s_End;
     static inline bool s_bLoaded = false;
 
@@ -135,8 +138,9 @@ std::string StartStore(juce::ChildProcess& server, const std::string& tls)
     return "127.0.0.1:" + std::to_string(std::stoi(line.substr(5)));
 }
 
-/** One View Cart request; its seconds from InitBrowser to the page load, or -1. */
-double TimeCartPage()
+/** One View Cart request; its seconds from InitBrowser to the page load, or -1; with `made`,
+    the seconds InitBrowser took (the window and its view taken or made). */
+double TimeCartPage(std::vector<double>* made = nullptr)
 {
     TimedStoreBrowser::s_bLoaded = false;
     const int result = SPurchaseBrowserBase::Make()->ViewCart(nullptr);
@@ -145,6 +149,8 @@ double TimeCartPage()
         std::fprintf(stderr, "the cart page did not load (result %d)\n", result);
         return -1.0;
     }
+    if (made != nullptr)
+        made->push_back(std::chrono::duration<double>(TimedStoreBrowser::s_Made - TimedStoreBrowser::s_Start).count());
     return std::chrono::duration<double>(TimedStoreBrowser::s_End - TimedStoreBrowser::s_Start).count();
 }
 
@@ -249,8 +255,10 @@ struct ViewTimes
 /** The yardstick of the view: a new toolkit view in a plain window of the store window's size,
     loading the same page from a file, from goToURL to its load finished; then the page once
     more in the same view. */
-ViewTimes TimeBareView(const juce::String& url, const juce::String& againURL, bool supervised)
+ViewTimes TimeBareView(const juce::String& url, const juce::String& againURL, bool supervised,
+                       std::vector<double>* made = nullptr)
 {
+    const Clock::time_point begun = Clock::now();
     juce::DocumentWindow window("Store", juce::Colours::darkgrey,
                                 juce::DocumentWindow::closeButton | juce::DocumentWindow::minimiseButton);
     // The bare view's page is the toolkit's own page process, without the program's supervisor.
@@ -264,6 +272,8 @@ ViewTimes TimeBareView(const juce::String& url, const juce::String& againURL, bo
     window.setContentNonOwned(&view, true);
     window.centreWithSize(window.getWidth(), window.getHeight());
     const Clock::time_point start = Clock::now();
+    if (made != nullptr)
+        made->push_back(std::chrono::duration<double>(start - begun).count());
     view.goToURL(url);
     window.setVisible(true);
     ViewTimes times;
@@ -347,18 +357,18 @@ int Run(const fs::path& work)
 
     const juce::String cartFile = juce::URL(juce::File((work / "cart.html").string())).toString(false);
     const juce::String cartAgainFile = juce::URL(juce::File((work / "cart-again.html").string())).toString(false);
-    std::vector<double> firsts, laters, curls, curlTransfers, transports, views, viewsAgain, supervisedViews;
+    std::vector<double> firsts, laters, curls, curlTransfers, transports, views, viewsAgain, supervisedViews, firstsMade, viewsMade;
     const int runs = bench::BenchRuns(15);
     for (int i = 0; status == 0 && i < runs; ++i)
     {
         // The kept view's processes end before the first request makes new ones on the same core.
         SStoreWebBrowser::ReleaseKeptWindow();
         juce::MessageManager::getInstance()->runDispatchLoopUntil(1000);
-        firsts.push_back(TimeCartPage());
+        firsts.push_back(TimeCartPage(&firstsMade));
         for (int later = 0; later < 2; ++later)
             laters.push_back(TimeCartPage());
         transports.push_back(TimeTransport(address));
-        const ViewTimes view = TimeBareView(cartFile, cartAgainFile, false);
+        const ViewTimes view = TimeBareView(cartFile, cartAgainFile, false, &viewsMade);
         views.push_back(view.first);
         viewsAgain.push_back(view.again);
         supervisedViews.push_back(TimeBareView(cartFile, cartAgainFile, true).first);
@@ -387,11 +397,13 @@ int Run(const fs::path& work)
         const double viewAgain = bench::Median(viewsAgain);
         std::printf("cart page, %d runs each (later requests: 2 a run), medians, pinned to core %d\n", runs, bench::BenchCore());
         std::printf("  ours  first request, a new view        %8.1f ms %s\n", first * 1e3, range(firsts).c_str());
+        std::printf("    of which InitBrowser (window made)   %8.1f ms\n", bench::Median(firstsMade) * 1e3);
         std::printf("  ours  later request, the kept view     %8.1f ms %s\n", later * 1e3, range(laters).c_str());
         std::printf("  curl  whole process                    %8.1f ms (its own transfer time %.1f ms)\n", curl * 1e3,
                     bench::Median(curlTransfers) * 1e3);
         std::printf("  the store transport alone, in process  %8.1f ms\n", bench::Median(transports) * 1e3);
         std::printf("  a new toolkit view alone, same page    %8.1f ms (from a file, in a plain window)\n", view * 1e3);
+        std::printf("    of which the view and window made    %8.1f ms\n", bench::Median(viewsMade) * 1e3);
         std::printf("  a copy of the page next in that view   %8.1f ms\n", viewAgain * 1e3);
         std::printf("  the new view with the program's page   %8.1f ms (its page process behind the supervisor)\n",
                     bench::Median(supervisedViews) * 1e3);
