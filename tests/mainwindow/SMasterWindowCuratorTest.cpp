@@ -152,10 +152,10 @@ TEST_F(MasterWindowTest, SwitchingTheMarkersAutoShowOffEmptiesTheSearchText)
     search.SetSearchText(SString(u"Night"));
     markers.GetOnButton().triggerClick();
     ASSERT_TRUE(PumpUntil([&] { return markers.AutoShow(); }));
-    EXPECT_EQ(search.GetSearchText().GetJuceString(), "Night");
+    EXPECT_EQ(search.GetSearchState().GetText().GetJuceString(), "Night");
     markers.GetOffButton().triggerClick();
     ASSERT_TRUE(PumpUntil([&] { return !markers.AutoShow(); }));
-    EXPECT_EQ(search.GetSearchText().GetJuceString(), "");
+    EXPECT_EQ(search.GetSearchState().GetText().GetJuceString(), "");
     EXPECT_EQ(search.GetSearchBox().getText(), "");
 }
 

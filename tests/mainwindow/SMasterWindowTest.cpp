@@ -40,10 +40,10 @@ TEST_F(MasterWindowTest, ItsConstructionAndStartUpAreLoggedInOrderAndASecondStar
     // The search panel's start-up made it the Curator's target and ran the first search.
     SStoreComponent& search = *window.GetSearchPanel();
     EXPECT_EQ(search.GetCurator().GetNotificationTarget(), static_cast<SCuratorNotification*>(&search));
-    const int searches = search.GetLoadCount();
+    const int searches = search.GetSearchState().GetSearchCount();
     EXPECT_GE(searches, 1);
     window.Initialize();
-    EXPECT_EQ(search.GetLoadCount(), searches);
+    EXPECT_EQ(search.GetSearchState().GetSearchCount(), searches);
     EXPECT_EQ(WindowLogLines().size(), lines.size());
     EXPECT_EQ(window.GetFocusedPanel(), static_cast<SFocusable*>(window.GetSearchPanel()));
 

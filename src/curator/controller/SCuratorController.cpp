@@ -272,30 +272,31 @@ void SCuratorController::SetLength(const STime& length)
     LocatePlayPos(0.0f);
 }
 
-bool SCuratorController::SetVariation(long index)
+bool SCuratorController::ChangeVariation(const std::function<bool(SCommandController&, SSeqElementSmart&)>& change)
 {
     SSeqElementSmart* smart = GetSmartElement();
     SCommandController* command = Command();
     if (smart == nullptr || command == nullptr)
         return false;
     const bool wasPlaying = m_bPlaying;
-    const bool changed = command->SetVariationOnElement(*smart, index);
+    const bool changed = change(*command, *smart);
+    // A stopped preview starts the new variation from its start.
     if (!wasPlaying)
         LocatePlayPos(0.0f);
     return changed;
 }
 
+bool SCuratorController::SetVariation(long index)
+{
+    return ChangeVariation(
+        [index](SCommandController& command, SSeqElementSmart& smart) { return command.SetVariationOnElement(smart, index); });
+}
+
 bool SCuratorController::SetVariationUsingBlockNumber(long block)
 {
-    SSeqElementSmart* smart = GetSmartElement();
-    SCommandController* command = Command();
-    if (smart == nullptr || command == nullptr)
-        return false;
-    const bool wasPlaying = m_bPlaying;
-    const bool changed = command->SetVariationOnElementUsingBlockNumber(*smart, block);
-    if (!wasPlaying)
-        LocatePlayPos(0.0f);
-    return changed;
+    return ChangeVariation([block](SCommandController& command, SSeqElementSmart& smart) {
+        return command.SetVariationOnElementUsingBlockNumber(smart, block);
+    });
 }
 
 void SCuratorController::SetMixInfo(unsigned long index)
@@ -428,14 +429,7 @@ void SCuratorController::OnPeriodicalAction()
 {
     if (m_bPreviewWithTimeline)
         return;
-    if (m_bRestartPending)
-    {
-        if (m_pTarget != nullptr)
-            m_pTarget->PlayStarted();
-        StartPlaying();
-        m_bResumeAfterChange = false;
-        m_bRestartPending = false;
-    }
+    RunPendingRestart();
     SSoundController* sound = m_pProjectController->GetSoundController();
     SCommandController* command = Command();
     if (sound == nullptr || command == nullptr)
@@ -454,10 +448,27 @@ void SCuratorController::OnPeriodicalAction()
     // Stopped before the end by the user: the jukebox does not move on.
     if (time < kJukeboxEndShare * length - kCuratorTimeTolerance)
         return;
+    ContinueJukebox();
+}
+
+void SCuratorController::RunPendingRestart()
+{
+    if (!m_bRestartPending)
+        return;
+    if (m_pTarget != nullptr)
+        m_pTarget->PlayStarted();
+    StartPlaying();
+    m_bResumeAfterChange = false;
+    m_bRestartPending = false;
+}
+
+void SCuratorController::ContinueJukebox()
+{
     if (!m_bJukebox)
         return;
     if (m_bReplayRequested)
     {
+        // The cue changed while it played: the same cue again, from its start.
         m_bReplayRequested = false;
         if (m_pTarget != nullptr)
             m_pTarget->PlayStarted();

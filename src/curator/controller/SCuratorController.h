@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -25,6 +26,7 @@ class SBitFlags;
 class SCommandController;
 class SCuratorNotification;
 class SCuratorSearchHistoryMgr;
+class SCuratorSearchState;
 class SFileSpec;
 class SLayerMix;
 class SMarkerInfo;
@@ -215,6 +217,25 @@ public:
     bool PreviousSearch();
     bool NextSearch();
 
+    // ----- the search panel's state: every change of an SCuratorSearchState is made here -----
+
+    void SetSearchText(SCuratorSearchState& state, const SString& text) const;
+    void SetSearchScopes(SCuratorSearchState& state, const std::list<long>& scopes) const;
+    /** The first filter's (first) or the second's category, or its value. */
+    void SetSearchCategory(SCuratorSearchState& state, bool first, long category) const;
+    void SetSearchValue(SCuratorSearchState& state, bool first, long value) const;
+    /** Favourites and release-date filters become library filters (a cue shown from elsewhere). */
+    void WidenSearchCategories(SCuratorSearchState& state) const;
+    /** The whole scope's cues: what the first value list is made from. */
+    bool QueryBase(const SCuratorSearchState& state);
+    /** The first filter's cues: what the second value list is made from. */
+    bool QueryFirstLevel(const SCuratorSearchState& state);
+    /** The search the state describes: by its text when it has one, else by both filters; counted in the state. */
+    bool Search(SCuratorSearchState& state);
+    /** A step back or forward through the history; the state takes the entry's scopes, filters and text. */
+    bool PreviousSearch(SCuratorSearchState& state);
+    bool NextSearch(SCuratorSearchState& state);
+
     // ----- tempo -----
 
     /** One tap; true when four intervals were counted and a new tempo is ready. */
@@ -258,11 +279,17 @@ protected:
     SCommandController* Command() const;
     /** Delivers the broadcast messages that wait. */
     static void DeliverWaiting();
+    /** A restart asked for while the cue changed: the target hears PlayStarted, and it plays. */
+    void RunPendingRestart();
+    /** Playback reached its end: the jukebox plays the cue again when asked to, else moves to the next cue. */
+    void ContinueJukebox();
 
 private:
     /** The export shared by both entries: no-dialog off, the start as the embed offset for this export only. */
     bool ExportWithSettings(const STime& start);
     void ReleaseElement();
+    /** A variation change of the element through the command controller; a stopped preview goes back to its start. */
+    bool ChangeVariation(const std::function<bool(SCommandController&, SSeqElementSmart&)>& change);
     /** Copies a history entry's state into the live state. */
     void RestoreSearch(const SCuratorSupport& state);
     /** The element's track usage for the cue: group for a layered cue, audio for a single-layer one. */

@@ -10,6 +10,7 @@
 #include "curator/controller/SCuratorNotification.h"
 #include "curator/dialogs/SSoundStretchDlgBase.h"
 #include "curator/search/SCuratorSearch.h"
+#include "curator/search/SCuratorSearchState.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/text/SText.h"
 #include "library/manager/SLibraryMgr.h"
@@ -126,6 +127,69 @@ bool SCuratorController::NextSearch()
     if (entry == nullptr)
         return false;
     RestoreSearch(entry->GetState());
+    return true;
+}
+
+// ----- the search panel's state -----
+
+void SCuratorController::SetSearchText(SCuratorSearchState& state, const SString& text) const
+{
+    state.SetText(text);
+}
+
+void SCuratorController::SetSearchScopes(SCuratorSearchState& state, const std::list<long>& scopes) const
+{
+    state.SetScopes(scopes);
+}
+
+void SCuratorController::SetSearchCategory(SCuratorSearchState& state, bool first, long category) const
+{
+    state.SetCategory(first, category);
+}
+
+void SCuratorController::SetSearchValue(SCuratorSearchState& state, bool first, long value) const
+{
+    state.SetValue(first, value);
+}
+
+void SCuratorController::WidenSearchCategories(SCuratorSearchState& state) const
+{
+    state.WidenCategories();
+}
+
+bool SCuratorController::QueryBase(const SCuratorSearchState& state)
+{
+    return GetCues(state.GetScopes(), eQueryUnset, 0, eQueryUnset, 0);
+}
+
+bool SCuratorController::QueryFirstLevel(const SCuratorSearchState& state)
+{
+    return GetCues(state.GetScopes(), static_cast<eQueryCueType>(state.GetCategory(true)), state.GetValue(true),
+                   eQueryUnset, 0);
+}
+
+bool SCuratorController::Search(SCuratorSearchState& state)
+{
+    state.CountSearch();
+    if (!state.GetText().IsEmpty())
+        return GetCuesFromString(state.GetText(), state.GetScopes());
+    return GetCues(state.GetScopes(), static_cast<eQueryCueType>(state.GetCategory(true)), state.GetValue(true),
+                   static_cast<eQueryCueType>(state.GetCategory(false)), state.GetValue(false));
+}
+
+bool SCuratorController::PreviousSearch(SCuratorSearchState& state)
+{
+    if (!PreviousSearch())
+        return false;
+    state.Restore(*m_pSearch);
+    return true;
+}
+
+bool SCuratorController::NextSearch(SCuratorSearchState& state)
+{
+    if (!NextSearch())
+        return false;
+    state.Restore(*m_pSearch);
     return true;
 }
 

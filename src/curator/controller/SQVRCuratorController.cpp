@@ -366,36 +366,16 @@ void SQVRCuratorController::OnPeriodicalAction()
     SQVRProjectController* active = ActiveProject();
     if (active == nullptr)
         return;
-    SCuratorNotification* target = GetNotificationTarget();
-    if (m_bRestartPending)
-    {
-        if (target != nullptr)
-            target->PlayStarted();
-        StartPlaying();
-        m_bResumeAfterChange = false;
-        m_bRestartPending = false;
-    }
+    RunPendingRestart();
     SCommandController* command = active->GetCommandController();
     if (!m_bPlaying || command->IsPlaying())
         return;
     // Any end counts, a stop by the user or the end of the document as well.
     m_bPlaying = false;
     OutsideHistory(*active, [this](SCommandController& c) { c.PlayheadLocateAbsolute(m_PreviewStart, false, false); });
-    if (target != nullptr)
+    if (SCuratorNotification* target = GetNotificationTarget())
         target->PlayStopped();
-    if (!GetJukeboxMode())
-        return;
-    if (m_bReplayRequested)
-    {
-        m_bReplayRequested = false;
-        if (target != nullptr)
-            target->PlayStarted();
-        StartPlaying();
-        return;
-    }
-    m_bResumeAfterChange = true;
-    if (target != nullptr)
-        target->SelectNextCue();
+    ContinueJukebox();
 }
 
 // ----- messages -----

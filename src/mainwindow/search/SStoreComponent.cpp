@@ -235,9 +235,6 @@ void SStoreComponent::Initialize()
 {
     StoreComponentLog("Store window initialize...");
     m_Curator.SetNotificationTarget(this);
-    m_bPreviewWithTimeline = m_Curator.GetPreviewWithTimeline();
-    m_bJukebox = m_Curator.GetJukeboxMode();
-    m_bLooping = m_Curator.GetLooping();
     m_bUseOriginalLength = m_Curator.IsLengthChangeable();
     SetupCueElements();
     AppModeChange();
@@ -355,7 +352,8 @@ void SStoreComponent::buttonClicked(juce::Button* button)
     }
     if (button == &m_BackButton || button == &m_ForwardButton)
     {
-        const bool moved = button == &m_BackButton ? m_Curator.PreviousSearch() : m_Curator.NextSearch();
+        const bool moved =
+            button == &m_BackButton ? m_Curator.PreviousSearch(m_Search) : m_Curator.NextSearch(m_Search);
         if (moved)
             UpdateCurrentSearchParams();
         return;
@@ -417,9 +415,9 @@ void SStoreComponent::textEditorTextChanged(juce::TextEditor& editor)
     // The box tells of a change after the event that made it: a text the panel put there
     // itself and has searched for already starts no second search.
     const juce::String typed = m_SearchBox.getText();
-    if (typed == m_SearchText.GetJuceString() && !IsTimerRunning(kTimerSearchText))
+    if (typed == m_Search.GetText().GetJuceString() && !IsTimerRunning(kTimerSearchText))
         return;
-    m_SearchText = SString(typed);
+    m_Curator.SetSearchText(m_Search, SString(typed));
     StartTimer(kTimerSearchText, kSearchTextDelayMs);
 }
 
@@ -543,7 +541,6 @@ void SStoreComponent::AppModeChange()
 {
     UpdatePurchaseButtons();
     UpdateInsertMenu(m_CurrentCue.GetCueID() > 0);
-    m_bPreviewWithTimeline = m_Curator.GetPreviewWithTimeline();
 }
 
 void SStoreComponent::DatabaseChanged(bool reloaded)
@@ -604,9 +601,7 @@ void SStoreComponent::CueChanged()
     }
     for (const auto& box : m_ScopeBoxes)
         box->setToggleState(true, juce::dontSendNotification);
-    for (long* category : {&m_lSearch1Type, &m_lSearch2Type})
-        if (*category == eQueryFavoritesAndNotes || *category == eQueryReleaseDate)
-            *category = eQueryLibrary;
+    m_Curator.WidenSearchCategories(m_Search);
     ClearSearchText();
     ScopeValueChanged();
 }

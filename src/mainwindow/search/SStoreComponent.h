@@ -10,6 +10,7 @@
 #include "curator/controller/SCuratorNotification.h"
 #include "curator/controller/SCuratorSpottingSearch.h"
 #include "curator/controller/SQVRCuratorController.h"
+#include "curator/search/SCuratorSearchState.h"
 #include "assembly/blocking/SLayerMix.h"
 #include "foundation/time/STime.h"
 #include "library/database/eQueryCueType.h"
@@ -31,8 +32,10 @@ class SSeqElementSmart;
     cues found on the right. It owns the program's one Curator controller (with the link the
     host links reach it through, registered while the panel lives, and the markers panel's way
     to its tempo search), is the controller's notification target, and runs its periodic work.
-    Every search goes through the controller to the library manager; the panel reaches the main
-    window only through SCuratorHost.
+    What it searches with (text, scopes, filters, the sensory searches' rules) is its
+    SCuratorSearchState, which its widgets show and which only the controller changes; every
+    search goes through the controller to the library manager, and the preview options are the
+    controller's own flags. The panel reaches the main window only through SCuratorHost.
 
     While the panel changes its own controls (the box, the selection, the rows) it is busy and
     the reactions to those changes are dropped. Main thread.
@@ -120,21 +123,7 @@ public:
     };
 
     /** The sensory searches, item ids kSensoryFirstId + n. */
-    enum eSensorySearch : int
-    {
-        kSimilar = 1,
-        kFaster,
-        kSlower,
-        kMoreIntense,
-        kLessIntense,
-        kNewReleases,
-        kSameAlbum,
-        kSameComposer,
-        kSameStyle,
-        kSameInstrument,
-        kSameIntensity,
-        kSameTempo
-    };
+    using enum SCuratorSearchState::eSensorySearch;
 
     /** Over the window's side of the Curator (not owned; may be null). */
     explicit SStoreComponent(SCuratorHost* host);
@@ -196,9 +185,9 @@ public:
     void SetPlayerUIElements();
     /** Writes the scope boxes' states into the library's settings. */
     void SaveScopeSettings() const;
-    /** Runs one sensory search (eSensorySearch). */
+    /** Runs one sensory search (SCuratorSearchState::eSensorySearch) by its rule. */
     void RunSensorySearch(int item);
-    /** Whether the sensory item is offered (the eleven cue-dependent ones need a cue). */
+    /** Whether the sensory item is offered (the eleven cue-dependent ones while a cue is shown). */
     bool IsSensoryItemEnabled(int item) const;
     /** The Tap button: a new tapped tempo searches for it. */
     void OnTapPressed();
@@ -239,10 +228,8 @@ public:
     const std::vector<std::unique_ptr<SButtonLabelValue>>& GetScopeBoxes() const { return m_ScopeBoxes; }
     const juce::Label& GetStatusLabel() const { return m_StatusLabel; }
     const SCueInfo& GetCurrentCue() const { return m_CurrentCue; }
-    const SString& GetSearchText() const { return m_SearchText; }
-    const std::list<long>& GetScopes() const { return m_Scopes; }
-    /** How many searches the panel has run (each load of the list by criteria or text). */
-    int GetLoadCount() const { return m_iLoads; }
+    /** What the panel searches with: text, scopes, filters, and how many searches it ran. */
+    const SCuratorSearchState& GetSearchState() const { return m_Search; }
     bool IsWideLayout() const { return getWidth() >= kWideLayoutWidth; }
     /** The consumer edition's box that adds or removes the cues under pro licences. */
     SButtonLabelValue& GetProLicensesBox() { return m_ProLicensesBox; }
@@ -332,12 +319,12 @@ private:
     void SetupSearchButton(bool first);
     void DrawSearch1List(long wanted);
     void DrawSearch2List(long wanted);
-    void QueryBase();
-    void QueryFirstLevel();
+    /** Both category combos, then the base and first-level queries with the value combos filled from them. */
+    void RefillFilters();
     void SetupSearch1Items(eQueryCueType category, long value);
-    void ChooseLoadCueList();
+    /** Loads the list by the search state: by its text when it has one, else by its filters. */
     void LoadCueList();
-    void LoadCueList(const SString& text);
+    void ShowValuesOfTextSearch();
     void LoadCueListLikeCue(long cueId);
     void RefreshCueList();
     void ReloadKeepingCue();
@@ -366,13 +353,8 @@ private:
     SCuratorSpottingSearch m_SpottingSearch;
 
     std::vector<SUICueInfoPtr> m_Rows;
-    SString m_SearchText;
+    SCuratorSearchState m_Search;
     juce::String m_TypeAhead;
-    std::list<long> m_Scopes;
-    long m_lSearch1Type = 0;
-    long m_lSearch2Type = 0;
-    long m_lSearch1Value = 0;
-    long m_lSearch2Value = 0;
     SCueInfo m_CurrentCue;
     long m_lLastShownId = 0;
     long m_lWaitingId = 0;
@@ -384,18 +366,13 @@ private:
     bool m_bActionEnabled = false;
     STime m_InsertPosition;
     bool m_bBusy = false;
-    bool m_bPreviewWithTimeline = false;
-    bool m_bJukebox = false;
     bool m_bUseOriginalLength = false;
-    bool m_bLooping = false;
     bool m_bTakeLength = false;
     bool m_bShowTap = false;
     bool m_bAdjustMix = false;
     bool m_bSortByEnding = false;
     bool m_bTempoMenu = false;
     bool m_bInsertPossible = false;
-    bool m_bSensoryEnabled[12] = {true, true, true, true, true, true, true, true, true, true, true, true};
-    int m_iLoads = 0;
 
     juce::TextEditor m_SearchBox;
     juce::DrawableButton m_SearchButton{"Search", juce::DrawableButton::ImageFitted};

@@ -316,15 +316,12 @@ juce::PopupMenu SStoreComponent::BuildTempoMenu(int firstId)
 
 juce::PopupMenu SStoreComponent::BuildSensorySearchMenu(int firstId) const
 {
-    static const char* const names[] = {"Find Similar Tracks", "Faster",        "Slower",          "More Intense",
-                                        "Less Intense",        "New Releases",  "Same Album",      "Same Composer",
-                                        "Same Style",          "Same Instrument", "Same Intensity", "Same Tempo"};
     juce::PopupMenu menu;
-    for (int n = 1; n <= 12; ++n)
+    for (const SCuratorSearchState::SSensoryRule& rule : SCuratorSearchState::SensoryRules())
     {
-        if (n == kNewReleases)
+        if (rule.m_bSeparatorBefore)
             menu.addSeparator();
-        menu.addItem(firstId + n, names[n - 1], IsSensoryItemEnabled(n));
+        menu.addItem(firstId + rule.m_Item, rule.m_Name, IsSensoryItemEnabled(rule.m_Item));
     }
     return menu;
 }
@@ -396,11 +393,11 @@ void SStoreComponent::UpdateInsertMenu(bool cueSelected)
     else
         m_OptionsMenu.addItem(kOptionOpenInBin, "Open In Bin", m_bInsertPossible);
     m_OptionsMenu.addSeparator();
-    m_OptionsMenu.addItem(kOptionPreviewWithTimeline, "Preview With Timeline", true, m_bPreviewWithTimeline);
-    m_OptionsMenu.addItem(kOptionJukebox, "Jukebox Playback", true, m_bJukebox);
+    m_OptionsMenu.addItem(kOptionPreviewWithTimeline, "Preview With Timeline", true, m_Curator.GetPreviewWithTimeline());
+    m_OptionsMenu.addItem(kOptionJukebox, "Jukebox Playback", true, m_Curator.GetJukeboxMode());
     m_OptionsMenu.addItem(kOptionUseOriginalLength, "Use Original Length", m_Curator.IsLengthChangeable(),
                           m_bUseOriginalLength);
-    m_OptionsMenu.addItem(kOptionLoopingVariations, "Looping Variations", true, m_bLooping);
+    m_OptionsMenu.addItem(kOptionLoopingVariations, "Looping Variations", true, m_Curator.GetLooping());
     SBroadcast::Get()->BroadcastGlobal(kMsgPlayStateChanged, nullptr, nullptr);
 }
 
@@ -427,19 +424,10 @@ void SStoreComponent::OnOptionsMenuResult(int id)
             m_pHost->CancelPluginOperation();
         AppModeChange();
         return;
-    case kOptionPreviewWithTimeline:
-        m_Curator.SetPreviewWithTimeline(!m_Curator.GetPreviewWithTimeline());
-        m_bPreviewWithTimeline = m_Curator.GetPreviewWithTimeline();
-        break;
-    case kOptionJukebox:
-        m_Curator.SetJukeboxMode(!m_Curator.GetJukeboxMode());
-        m_bJukebox = m_Curator.GetJukeboxMode();
-        break;
+    case kOptionPreviewWithTimeline: m_Curator.SetPreviewWithTimeline(!m_Curator.GetPreviewWithTimeline()); break;
+    case kOptionJukebox: m_Curator.SetJukeboxMode(!m_Curator.GetJukeboxMode()); break;
     case kOptionUseOriginalLength: UseOriginalLengthClicked(); break;
-    case kOptionLoopingVariations:
-        m_Curator.SetLooping(!m_Curator.GetLooping());
-        m_bLooping = m_Curator.GetLooping();
-        break;
+    case kOptionLoopingVariations: m_Curator.SetLooping(!m_Curator.GetLooping()); break;
     default: return;
     }
     UpdateInsertMenu(m_CurrentCue.GetCueID() > 0);

@@ -5,6 +5,7 @@
 
 #include "curator/controller/SCuratorHost.h"
 #include "curator/search/SCuratorSearch.h"
+#include "curator/search/SCuratorSearchState.h"
 #include "curator/inspector/SCuratorInspectorStore.h"
 #include "foundation/prefs/SAppPrefs.h"
 #include "foundation/prefs/SUserPrefs.h"
@@ -13,8 +14,6 @@
 
 namespace
 {
-constexpr long kStoreScopeConsumer = 9;
-
 bool StoreSearchShowsConsumerCues()
 {
     SAppPrefs* app = SAppPrefs::Get();
@@ -61,16 +60,11 @@ void SStoreComponent::SetupCueElements()
     BuildScopeList();
     if (SUserPrefs* prefs = SUserPrefs::Get())
     {
-        m_lSearch1Type = prefs->GetSearch1Type();
-        m_lSearch2Type = prefs->GetSearch2Type();
+        m_Curator.SetSearchCategory(m_Search, true, prefs->GetSearch1Type());
+        m_Curator.SetSearchCategory(m_Search, false, prefs->GetSearch2Type());
     }
     m_Table.getHeader().setSortColumnId(SStoreTableModel::kColumnName, true);
-    SetupSearchButton(true);
-    SetupSearchButton(false);
-    QueryBase();
-    DrawSearch1List(-1);
-    QueryFirstLevel();
-    DrawSearch2List(-1);
+    RefillFilters();
     LoadCueList();
 }
 
@@ -79,7 +73,6 @@ void SStoreComponent::BuildScopeList()
     std::vector<SStringIDValueContainer> switches;
     SLibraryMgr::Get()->GetScopeValues(switches);
     m_ScopeBoxes.clear();
-    m_Scopes.clear();
     for (const SStringIDValueContainer& entry : switches)
     {
         auto box = std::make_unique<SButtonLabelValue>(entry.m_Text.GetJuceString(), entry.m_ID);
@@ -87,23 +80,21 @@ void SStoreComponent::BuildScopeList()
         box->addListener(this);
         addAndMakeVisible(*box);
         addAndMakeVisible(box->GetLabel());
-        if (entry.m_Value)
-            m_Scopes.push_back(entry.m_ID);
         m_ScopeBoxes.push_back(std::move(box));
     }
-    if (StoreSearchShowsConsumerCues())
-        m_Scopes.push_back(kStoreScopeConsumer);
+    RebuildScopesFromBoxes();
     resized();
 }
 
 void SStoreComponent::RebuildScopesFromBoxes()
 {
-    m_Scopes.clear();
+    std::list<long> scopes;
     for (const auto& box : m_ScopeBoxes)
         if (box->getToggleState())
-            m_Scopes.push_back(box->GetScopeId());
+            scopes.push_back(box->GetScopeId());
     if (StoreSearchShowsConsumerCues())
-        m_Scopes.push_back(kStoreScopeConsumer);
+        scopes.push_back(SCuratorSearchState::kConsumerScope);
+    m_Curator.SetSearchScopes(m_Search, scopes);
 }
 
 void SStoreComponent::SaveScopeSettings() const
@@ -144,12 +135,7 @@ void SStoreComponent::ProLicensesClicked()
 void SStoreComponent::ScopeValueChanged()
 {
     RebuildScopesFromBoxes();
-    SetupSearchButton(true);
-    SetupSearchButton(false);
-    QueryBase();
-    DrawSearch1List(-1);
-    QueryFirstLevel();
-    DrawSearch2List(-1);
+    RefillFilters();
     float tempo = 0.0f;
     STime start;
     STime length;
@@ -167,52 +153,37 @@ void SStoreComponent::SetupSearchButton(bool first)
     std::vector<std::pair<SString, long>> types;
     SLibraryMgr* library = SLibraryMgr::Get();
     if (first)
-        library->GetSearch1Types(m_Scopes, types);
+        library->GetSearch1Types(m_Search.GetScopes(), types);
     else
-        library->GetSearch2Types(m_Scopes, static_cast<eQueryCueType>(m_lSearch1Type), types);
-    juce::ComboBox& combo = first ? m_Search1Type : m_Search2Type;
-    long& stored = first ? m_lSearch1Type : m_lSearch2Type;
-    StoreSearchFillCombo(combo, types);
-    for (const auto& type : types)
-        if (type.second == stored)
-        {
-            combo.setSelectedId(static_cast<int>(stored + 1), juce::dontSendNotification);
-            return;
-        }
-    if (types.empty())
-    {
-        stored = 0;
-        combo.addItem("---", 1);
-        combo.setSelectedId(1, juce::dontSendNotification);
-        return;
-    }
-    stored = types.front().second;
-    combo.setSelectedId(static_cast<int>(stored + 1), juce::dontSendNotification);
+        library->GetSearch2Types(m_Search.GetScopes(), static_cast<eQueryCueType>(m_Search.GetCategory(true)), types);
+    // The stored category while the scopes still offer it, else the first they offer ("---" and 0 for none).
+    const long stored = StoreSearchShowValues(first ? m_Search1Type : m_Search2Type, types, m_Search.GetCategory(first));
+    m_Curator.SetSearchCategory(m_Search, first, stored);
 }
 
 void SStoreComponent::DrawSearch1List(long wanted)
 {
     std::vector<std::pair<SString, long>> values;
-    m_Curator.GetSearch1Values(static_cast<eQueryCueType>(m_lSearch1Type), values);
-    m_lSearch1Value = StoreSearchShowValues(m_Search1Values, values, wanted);
+    m_Curator.GetSearch1Values(static_cast<eQueryCueType>(m_Search.GetCategory(true)), values);
+    m_Curator.SetSearchValue(m_Search, true, StoreSearchShowValues(m_Search1Values, values, wanted));
 }
 
 void SStoreComponent::DrawSearch2List(long wanted)
 {
     std::vector<std::pair<SString, long>> values;
-    m_Curator.GetSearch2Values(static_cast<eQueryCueType>(m_lSearch1Type), m_lSearch1Value,
-                               static_cast<eQueryCueType>(m_lSearch2Type), values);
-    m_lSearch2Value = StoreSearchShowValues(m_Search2Values, values, wanted);
+    m_Curator.GetSearch2Values(static_cast<eQueryCueType>(m_Search.GetCategory(true)), m_Search.GetValue(true),
+                               static_cast<eQueryCueType>(m_Search.GetCategory(false)), values);
+    m_Curator.SetSearchValue(m_Search, false, StoreSearchShowValues(m_Search2Values, values, wanted));
 }
 
-void SStoreComponent::QueryBase()
+void SStoreComponent::RefillFilters()
 {
-    m_Curator.GetCues(m_Scopes, eQueryUnset, 0, eQueryUnset, 0);
-}
-
-void SStoreComponent::QueryFirstLevel()
-{
-    m_Curator.GetCues(m_Scopes, static_cast<eQueryCueType>(m_lSearch1Type), m_lSearch1Value, eQueryUnset, 0);
+    SetupSearchButton(true);
+    SetupSearchButton(false);
+    m_Curator.QueryBase(m_Search);
+    DrawSearch1List(-1);
+    m_Curator.QueryFirstLevel(m_Search);
+    DrawSearch2List(-1);
 }
 
 void SStoreComponent::comboBoxChanged(juce::ComboBox* combo)
@@ -236,31 +207,31 @@ void SStoreComponent::comboBoxChanged(juce::ComboBox* combo)
     const long value = combo->getSelectedId() - 1;
     if (combo == &m_Search1Type)
     {
-        m_lSearch1Type = value;
+        m_Curator.SetSearchCategory(m_Search, true, value);
         if (SUserPrefs* prefs = SUserPrefs::Get())
             prefs->SetSearch1Type(value);
         SetupSearchButton(false);
-        QueryBase();
+        m_Curator.QueryBase(m_Search);
         DrawSearch1List(-1);
-        QueryFirstLevel();
+        m_Curator.QueryFirstLevel(m_Search);
         DrawSearch2List(-1);
     }
     else if (combo == &m_Search1Values)
     {
-        m_lSearch1Value = value;
-        QueryFirstLevel();
+        m_Curator.SetSearchValue(m_Search, true, value);
+        m_Curator.QueryFirstLevel(m_Search);
         DrawSearch2List(-1);
     }
     else if (combo == &m_Search2Type)
     {
-        m_lSearch2Type = value;
+        m_Curator.SetSearchCategory(m_Search, false, value);
         if (SUserPrefs* prefs = SUserPrefs::Get())
             prefs->SetSearch2Type(value);
-        QueryFirstLevel();
+        m_Curator.QueryFirstLevel(m_Search);
         DrawSearch2List(-1);
     }
     else if (combo == &m_Search2Values)
-        m_lSearch2Value = value;
+        m_Curator.SetSearchValue(m_Search, false, value);
     else
         return;
     ReloadKeepingCue();
@@ -269,48 +240,39 @@ void SStoreComponent::comboBoxChanged(juce::ComboBox* combo)
 
 void SStoreComponent::SetupSearch1Items(eQueryCueType category, long value)
 {
-    m_lSearch1Type = category;
+    m_Curator.SetSearchCategory(m_Search, true, category);
     SetupSearchButton(true);
-    QueryBase();
+    m_Curator.QueryBase(m_Search);
     DrawSearch1List(value);
     ClearSearchText();
-    QueryFirstLevel();
+    m_Curator.QueryFirstLevel(m_Search);
     DrawSearch2List(-1);
     ReloadKeepingCue();
 }
 
 // ----- loading the list -----
 
-void SStoreComponent::ChooseLoadCueList()
+void SStoreComponent::ShowValuesOfTextSearch()
 {
-    if (m_SearchText.IsEmpty())
-        LoadCueList();
-    else
-        LoadCueList(m_SearchText);
-}
-
-void SStoreComponent::LoadCueList()
-{
-    ++m_iLoads;
-    ShowCueProperties(false);
-    m_Curator.GetCues(m_Scopes, static_cast<eQueryCueType>(m_lSearch1Type), m_lSearch1Value,
-                      static_cast<eQueryCueType>(m_lSearch2Type), m_lSearch2Value);
-    RefreshCueList();
-}
-
-void SStoreComponent::LoadCueList(const SString& text)
-{
-    ++m_iLoads;
-    ShowCueProperties(false);
     // The value fields keep their stored values; the combos show their first item.
     if (m_Search1Values.getNumItems() > 0)
         m_Search1Values.setSelectedItemIndex(0, juce::dontSendNotification);
     if (m_Search2Values.getNumItems() > 0)
         m_Search2Values.setSelectedItemIndex(0, juce::dontSendNotification);
-    const juce::String typed = text.GetJuceString();
-    if (typed.startsWith("L ") || typed.startsWith("l "))
-        m_Table.getHeader().setSortColumnId(0, true);
-    m_Curator.GetCuesFromString(text, m_Scopes);
+}
+
+void SStoreComponent::LoadCueList()
+{
+    ShowCueProperties(false);
+    // A text search lists by the text, the filters' combos at their first item.
+    const juce::String typed = m_Search.GetText().GetJuceString();
+    if (typed.isNotEmpty())
+    {
+        ShowValuesOfTextSearch();
+        if (typed.startsWith("L ") || typed.startsWith("l "))
+            m_Table.getHeader().setSortColumnId(0, true);
+    }
+    m_Curator.Search(m_Search);
     RefreshCueList();
 }
 
@@ -342,7 +304,7 @@ void SStoreComponent::ReloadKeepingCue()
     const long id = m_CurrentCue.GetCueID();
     {
         const BusyScope busy(*this);
-        ChooseLoadCueList();
+        LoadCueList();
     }
     SetupCuePropertiesByID(id);
 }
@@ -355,7 +317,7 @@ void SStoreComponent::SetSearchBoxText(const SString& text, bool notify)
 
 void SStoreComponent::ClearSearchText()
 {
-    m_SearchText = SString();
+    m_Curator.SetSearchText(m_Search, SString());
     SetSearchBoxText(SString(), false);
 }
 
@@ -363,7 +325,7 @@ void SStoreComponent::SetSearchText(const SString& text)
 {
     // The box keeps what its filter lets in; the search uses the same text.
     m_SearchBox.setText(text.GetJuceString(), true);
-    m_SearchText = SString(m_SearchBox.getText());
+    m_Curator.SetSearchText(m_Search, SString(m_SearchBox.getText()));
     StopTimer(kTimerSearchText);
     ReloadKeepingCue();
 }
@@ -372,9 +334,9 @@ void SStoreComponent::LoadCueListLikeCue(long cueId)
 {
     m_Curator.SaveSearch();
     const BusyScope busy(*this);
-    m_SearchText = SString(juce::String("L ") + juce::String(cueId));
-    m_SearchBox.setText(m_SearchText.GetJuceString(), true);
-    LoadCueList(m_SearchText);
+    m_Curator.SetSearchText(m_Search, SString(juce::String("L ") + juce::String(cueId)));
+    m_SearchBox.setText(m_Search.GetText().GetJuceString(), true);
+    LoadCueList();
     SetupCuePropertiesByID(cueId);
 }
 
@@ -391,9 +353,9 @@ void SStoreComponent::SetupSearchUsingString(long tempo, const SString& text)
     m_Curator.SaveSearch();
     const BusyScope busy(*this);
     m_Table.getHeader().setSortColumnId(SStoreTableModel::kColumnTempo, true);
-    m_SearchText = text;
+    m_Curator.SetSearchText(m_Search, text);
     SetSearchBoxText(text, false);
-    LoadCueList(text);
+    LoadCueList();
     const int row = m_TableModel.FindItemWhereTempo(tempo);
     if (row < 0)
     {
@@ -410,35 +372,31 @@ void SStoreComponent::SetupSearchUsingString(long tempo, const SString& text)
 
 bool SStoreComponent::IsSensoryItemEnabled(int item) const
 {
-    return item >= kSimilar && item <= kSameTempo && m_bSensoryEnabled[item - 1];
+    return SCuratorSearchState::IsSensoryItemEnabled(item, m_CurrentCue.GetCueID() > 0);
 }
 
 void SStoreComponent::RunSensorySearch(int item)
 {
-    if (!IsSensoryItemEnabled(item))
+    const SCuratorSearchState::SSensoryRule* rule = SCuratorSearchState::FindSensoryRule(item);
+    if (rule == nullptr || !IsSensoryItemEnabled(item))
         return;
     const SCueInfo cue = m_CurrentCue;
-    const auto firstOf = [](const std::list<long>& ids) { return ids.empty() ? 0L : ids.front(); };
-    int row = -1;
-    switch (item)
+    switch (rule->m_Action)
     {
-    case kSimilar: LoadCueListLikeCue(cue.GetCueID()); return;
-    case kFaster:
-    case kSlower:
-    case kMoreIntense:
-    case kLessIntense:
+    case SCuratorSearchState::eSensoryAction::kLikeCue: LoadCueListLikeCue(cue.GetCueID()); return;
+    case SCuratorSearchState::eSensoryAction::kNextTempo:
+    case SCuratorSearchState::eSensoryAction::kNextIntensity:
     {
+        int row = -1;
         // The row is looked for with the panel's own selection changes switched off.
         {
             const BusyScope busy(*this);
             const int index = m_TableModel.FindItem(cue.GetCueID());
             const SUICueInfo* shown = index >= 0 ? m_Rows[static_cast<size_t>(index)].get() : nullptr;
-            const float tempo = shown != nullptr ? shown->GetTempo2() : 0.0f;
-            const long intensity = shown != nullptr ? shown->GetIntensity() : 0;
             if (shown != nullptr)
-                row = item == kFaster || item == kSlower
-                          ? m_TableModel.MoveCueSelectionToNextTempo(tempo, item == kFaster)
-                          : m_TableModel.MoveCueSelectionToNextIntensity(intensity, item == kMoreIntense);
+                row = rule->m_Action == SCuratorSearchState::eSensoryAction::kNextTempo
+                          ? m_TableModel.MoveCueSelectionToNextTempo(shown->GetTempo2(), rule->m_bUpward)
+                          : m_TableModel.MoveCueSelectionToNextIntensity(shown->GetIntensity(), rule->m_bUpward);
         }
         if (row >= 0)
         {
@@ -447,51 +405,15 @@ void SStoreComponent::RunSensorySearch(int item)
         }
         return;
     }
-    case kNewReleases:
-        m_Curator.SaveSearch();
-        SetupSearch1Items(eQueryReleaseDate, 1);
-        return;
-    case kSameAlbum:
-        m_Curator.SaveSearch();
-        SetupSearch1Items(eQueryLibrary, cue.GetLibraryID());
-        return;
-    case kSameComposer:
-    case kSameStyle:
-    case kSameInstrument:
+    case SCuratorSearchState::eSensoryAction::kFilter:
     {
-        std::list<long> ids;
-        if (item == kSameComposer)
-            cue.GetComposerIDs(ids);
-        else if (item == kSameStyle)
-            cue.GetStylesIDs(ids);
-        else
-            cue.GetInstrumentIDs(ids);
-        if (ids.empty())
+        const std::optional<SCuratorSearchState::SFilter> filter = SCuratorSearchState::SensoryFilterFor(*rule, cue);
+        if (!filter)
             return;
         m_Curator.SaveSearch();
-        SetupSearch1Items(item == kSameComposer ? eQueryComposer : (item == kSameStyle ? eQueryStyle : eQueryInstrument),
-                          firstOf(ids));
+        SetupSearch1Items(filter->m_Category, filter->m_lValue);
         return;
     }
-    case kSameIntensity:
-    {
-        const long band = SLibraryMgr::IntensityToIntensityID(cue.GetIntensity());
-        if (band == 0)
-            return;
-        m_Curator.SaveSearch();
-        SetupSearch1Items(eQueryIntensity, band);
-        return;
-    }
-    case kSameTempo:
-    {
-        const long band = SLibraryMgr::TempoToTempoID(cue.GetTempo2());
-        if (band == 0)
-            return;
-        m_Curator.SaveSearch();
-        SetupSearch1Items(eQueryTempo, band);
-        return;
-    }
-    default: return;
     }
 }
 
@@ -499,39 +421,25 @@ void SStoreComponent::RunSensorySearch(int item)
 
 void SStoreComponent::UpdateCurrentSearchParams()
 {
-    const SCuratorSupport& state = m_Curator.GetSearchState();
-    m_Scopes = state.m_Scope;
-    m_lSearch1Type = state.m_FirstCategory;
-    m_lSearch2Type = state.m_SecondCategory;
-    m_lSearch1Value = state.m_FirstValue;
-    m_lSearch2Value = state.m_SecondValue;
-    const long first = m_lSearch1Value;
-    const long second = m_lSearch2Value;
+    // The search state holds the entry's scopes, filters and text; the widgets show them.
+    const long first = m_Search.GetValue(true);
+    const long second = m_Search.GetValue(false);
     {
         const BusyScope busy(*this);
         for (const auto& box : m_ScopeBoxes)
-            box->setToggleState(std::find(m_Scopes.begin(), m_Scopes.end(), box->GetScopeId()) != m_Scopes.end(),
-                                juce::dontSendNotification);
+            box->setToggleState(m_Search.HasScope(box->GetScopeId()), juce::dontSendNotification);
         SetupSearchButton(true);
         SetupSearchButton(false);
         DrawSearch1List(first);
         DrawSearch2List(second);
         ShowCueProperties(false);
-        if (state.m_SearchText.IsEmpty())
-            ClearSearchText();
-        else
-        {
-            m_SearchText = state.m_SearchText;
-            SetSearchBoxText(state.m_SearchText, false);
-            if (m_Search1Values.getNumItems() > 0)
-                m_Search1Values.setSelectedItemIndex(0, juce::dontSendNotification);
-            if (m_Search2Values.getNumItems() > 0)
-                m_Search2Values.setSelectedItemIndex(0, juce::dontSendNotification);
-        }
+        SetSearchBoxText(m_Search.GetText(), false);
+        if (!m_Search.GetText().IsEmpty())
+            ShowValuesOfTextSearch();
     }
-    // The state's own lists; no new query.
+    // The entry's own lists; no new query.
     RefreshCueList();
-    SetupCuePropertiesByID(state.m_CurrentCueID);
+    SetupCuePropertiesByID(m_Curator.GetSearchState().m_CurrentCueID);
     ShowCueProperties(m_CurrentCue.GetCueID() > 0);
 }
 
@@ -563,18 +471,12 @@ void SStoreComponent::SetupCueProperties(bool force)
             return;
         ShowCueProperties(true);
         UpdatePurchaseButtons();
-        for (int item = kSimilar; item <= kSameTempo; ++item)
-            if (item != kNewReleases)
-                m_bSensoryEnabled[item - 1] = true;
         SetCue();
         m_lLastShownId = m_CurrentCue.GetCueID();
         return;
     }
     ShowCueProperties(false);
     m_ActionButton.setEnabled(false);
-    for (int item = kSimilar; item <= kSameTempo; ++item)
-        if (item != kNewReleases)
-            m_bSensoryEnabled[item - 1] = false;
     AppModeChange();
     UpdateInsertMenu(false);
 }

@@ -64,9 +64,9 @@ protected:
     {
         panel.SetSearchText(SString());
         Drain();
-        const int before = panel.GetLoadCount();
+        const int before = panel.GetSearchState().GetSearchCount();
         Type(panel, text);
-        ASSERT_TRUE(PumpUntil([&] { return panel.GetLoadCount() > before; }));
+        ASSERT_TRUE(PumpUntil([&] { return panel.GetSearchState().GetSearchCount() > before; }));
     }
 
     static std::vector<long> RowIds(const SStoreComponent& panel)
@@ -154,11 +154,11 @@ TEST_F(StoreComponentTest, TypedTextReachesTheLibrarysSearchWithItsPrefixesAndTh
     {
         panel.SetSearchText(SString(juce::String(text)));
         SCuratorSupport state;
-        ASSERT_TRUE(SLibraryMgr::Get()->GetCuesFromString(state, SString(juce::String(text)), panel.GetScopes()));
+        ASSERT_TRUE(SLibraryMgr::Get()->GetCuesFromString(state, SString(juce::String(text)), panel.GetSearchState().GetScopes()));
         const std::set<long> expected(state.GetCueSubList().begin(), state.GetCueSubList().end());
         const std::vector<long> rows = RowIds(panel);
         EXPECT_EQ(std::set<long>(rows.begin(), rows.end()), expected) << text;
-        EXPECT_EQ(Utf8(panel.GetSearchText()), text);
+        EXPECT_EQ(Utf8(panel.GetSearchState().GetText()), text);
     }
 
     // The empty text searches by the criteria again.
@@ -170,14 +170,14 @@ TEST_F(StoreComponentTest, TypedTextReachesTheLibrarysSearchWithItsPrefixesAndTh
     const juce::String longText = juce::String::repeatedString("x", 101);
     Search(panel, longText);
     EXPECT_EQ(panel.GetSearchBox().getText().length(), 100);
-    EXPECT_EQ(panel.GetSearchText().GetJuceString().length(), 100);
+    EXPECT_EQ(panel.GetSearchState().GetText().GetJuceString().length(), 100);
     panel.SetSearchText(SString());
     Drain();
-    const int before = panel.GetLoadCount();
+    const int before = panel.GetSearchState().GetSearchCount();
     panel.GetSearchBox().insertTextAtCaret("Night\tDri\nve\r");
     EXPECT_EQ(panel.GetSearchBox().getText(), "NightDrive");
-    ASSERT_TRUE(PumpUntil([&] { return panel.GetLoadCount() > before; }));
-    EXPECT_EQ(Utf8(panel.GetSearchText()), "NightDrive");
+    ASSERT_TRUE(PumpUntil([&] { return panel.GetSearchState().GetSearchCount() > before; }));
+    EXPECT_EQ(Utf8(panel.GetSearchState().GetText()), "NightDrive");
 }
 
 TEST_F(StoreComponentTest, TypingSearchesOnceASecondAfterTheLastKeyAndThePanelsOwnChangesSearchNoMore)
@@ -185,24 +185,24 @@ TEST_F(StoreComponentTest, TypingSearchesOnceASecondAfterTheLastKeyAndThePanelsO
     SStoreComponent& panel = StartPanel();
 
     // Five keys with no pause between: one search, by the clock, for the whole text.
-    int before = panel.GetLoadCount();
+    int before = panel.GetSearchState().GetSearchCount();
     Type(panel, "night");
-    EXPECT_EQ(panel.GetLoadCount(), before) << "no search at once";
-    ASSERT_TRUE(PumpUntil([&] { return panel.GetLoadCount() > before; }));
+    EXPECT_EQ(panel.GetSearchState().GetSearchCount(), before) << "no search at once";
+    ASSERT_TRUE(PumpUntil([&] { return panel.GetSearchState().GetSearchCount() > before; }));
     Drain();
-    EXPECT_EQ(panel.GetLoadCount(), before + 1);
+    EXPECT_EQ(panel.GetSearchState().GetSearchCount(), before + 1);
     EXPECT_EQ(Utf8(panel.GetCurator().GetSearchState().m_SearchText), "night");
     EXPECT_EQ(RowIds(panel), std::vector<long>{900101});
 
     // Two keys with the search between them: two searches.
     panel.SetSearchText(SString());
     Drain();
-    before = panel.GetLoadCount();
+    before = panel.GetSearchState().GetSearchCount();
     Type(panel, "p");
-    ASSERT_TRUE(PumpUntil([&] { return panel.GetLoadCount() == before + 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return panel.GetSearchState().GetSearchCount() == before + 1; }));
     Type(panel, "a");
-    ASSERT_TRUE(PumpUntil([&] { return panel.GetLoadCount() == before + 2; }));
-    EXPECT_EQ(Utf8(panel.GetSearchText()), "pa");
+    ASSERT_TRUE(PumpUntil([&] { return panel.GetSearchState().GetSearchCount() == before + 2; }));
+    EXPECT_EQ(Utf8(panel.GetSearchState().GetText()), "pa");
 
     // The panel's own changes: a scope box clicked refills both filters in code and searches
     // once; Back restores the boxes and combos in code without a search of its own.
@@ -210,37 +210,37 @@ TEST_F(StoreComponentTest, TypingSearchesOnceASecondAfterTheLastKeyAndThePanelsO
     const size_t unfiltered = panel.GetRows().size();
     SStoreComponent::SButtonLabelValue& effects = *panel.GetScopeBoxes().back();
     ASSERT_FALSE(effects.getToggleState());
-    before = panel.GetLoadCount();
+    before = panel.GetSearchState().GetSearchCount();
     Click(*m_pWindow, m_pWindow->getLocalPoint(&effects, effects.getLocalBounds().getCentre()));
     EXPECT_TRUE(effects.getToggleState());
-    EXPECT_EQ(panel.GetLoadCount(), before + 1);
-    EXPECT_FALSE(panel.GetScopes().empty());
+    EXPECT_EQ(panel.GetSearchState().GetSearchCount(), before + 1);
+    EXPECT_FALSE(panel.GetSearchState().GetScopes().empty());
     const size_t withEffects = panel.GetRows().size();
     EXPECT_GT(withEffects, unfiltered) << "the demo's sound effects are listed too";
 
     // The user picks the second style: one search, of that style.
     juce::ComboBox& values = panel.GetValueCombo(true);
     ASSERT_GT(values.getNumItems(), 1);
-    before = panel.GetLoadCount();
+    before = panel.GetSearchState().GetSearchCount();
     values.setSelectedItemIndex(1, juce::sendNotificationSync);
     Flush();
-    EXPECT_EQ(panel.GetLoadCount(), before + 1);
+    EXPECT_EQ(panel.GetSearchState().GetSearchCount(), before + 1);
     EXPECT_EQ(panel.GetCurator().GetSearchState().m_FirstValue, values.getSelectedId() - 1);
     const size_t filtered = panel.GetRows().size();
     EXPECT_LT(filtered, 4u);
 
     // Back: the previous search (all styles) again, no query run, and Forward returns.
     ASSERT_TRUE(panel.GetBackButton().isEnabled());
-    before = panel.GetLoadCount();
+    before = panel.GetSearchState().GetSearchCount();
     Click(*m_pWindow, CentreOf(*m_pWindow, panel.GetBackButton()));
-    EXPECT_EQ(panel.GetLoadCount(), before);
+    EXPECT_EQ(panel.GetSearchState().GetSearchCount(), before);
     EXPECT_EQ(panel.GetRows().size(), withEffects);
     EXPECT_EQ(values.getSelectedItemIndex(), 0);
     ASSERT_TRUE(panel.GetForwardButton().isEnabled());
     Click(*m_pWindow, CentreOf(*m_pWindow, panel.GetForwardButton()));
     EXPECT_EQ(panel.GetRows().size(), filtered);
     EXPECT_EQ(values.getSelectedItemIndex(), 1);
-    EXPECT_EQ(panel.GetLoadCount(), before);
+    EXPECT_EQ(panel.GetSearchState().GetSearchCount(), before);
 }
 
 TEST_F(StoreComponentTest, RowsClickedThroughTheWindowShowTheirCueAndTheStarIsWrittenOnce)
@@ -359,7 +359,7 @@ TEST_F(StoreComponentTest, TheConsumerEditionsProLicensesBoxAddsTheProCuesAndKee
     // consumer cues, so the rows stay).
     static constexpr long kConsumerScope = 9;
     const auto consumerOnly = [&panel] {
-        const std::list<long>& scopes = panel.GetScopes();
+        const std::list<long>& scopes = panel.GetSearchState().GetScopes();
         return std::find(scopes.begin(), scopes.end(), kConsumerScope) != scopes.end();
     };
     EXPECT_TRUE(consumerOnly());
