@@ -16,8 +16,12 @@
 // std::stable_sort of the same keys; and a page of scrolling beside a table of as many rows with
 // a trivial model.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -309,6 +313,50 @@ void CompareWithShell()
         std::printf("(no sqlite3 shell on the search path)\n");
 }
 
+/** A line's number of kB from /proc/self/status ("VmHWM", "RssAnon", ...), in MB; -1 without it. */
+double StatusMegabytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string wanted = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(wanted, 0) == 0)
+            return std::atof(line.c_str() + wanted.size()) / 1024.0;
+    return -1;
+}
+
+/**
+    The peak resident memory, in MB, of a sqlite3 shell of its own running the statements once
+    on the file with the program's memory map; -1 when it could not run.
+*/
+double ShellPeakMegabytes(const std::string& shell, const std::string& file, const std::vector<std::string>& statements)
+{
+    const fs::path script = fs::path(file).parent_path() / "memory.sql";
+    {
+        std::ofstream out(script);
+        out << ".output /dev/null\nPRAGMA mmap_size = " << kCatalogueMapBytes << ";\n";
+        for (const std::string& statement : statements)
+            out << statement << (statement.empty() || statement.back() != ';' ? ";\n" : "\n");
+    }
+    const std::string read = ".read " + script.string();
+    std::vector<char*> argv = {const_cast<char*>(shell.c_str()), const_cast<char*>("-batch"),
+                               const_cast<char*>(file.c_str()), const_cast<char*>(read.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = ::posix_spawn(&child, shell.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    rusage usage{};
+    if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 /** The size of the panel's table in a window of the usual size. */
 constexpr int kTableWidth = 900;
 constexpr int kTableHeight = 560;
@@ -322,14 +370,21 @@ void CompareTableOnScreen()
     // As the test programs start the toolkit: no application object, the display opened in full.
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
     const juce::ScopedJuceInitialiser_GUI gui;
+    // Every statement of the table's part, for the shell's memory beside the program's.
+    std::vector<std::string> memoryStatements;
+    catalogue.database.StartTrace();
+    const auto loadStart = std::chrono::steady_clock::now();
     bench::SearchTableBench table(catalogue.database, kTableWidth, kTableHeight);
+    const double loadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
+    memoryStatements = catalogue.database.StopTrace();
     if (!table.Ready())
     {
         std::printf("\nthe cue table did not come up\n");
         return;
     }
-    std::printf("\nthe search panel's table (%d x %d) on the screen, %ld cues in the cue list\n", kTableWidth,
-                kTableHeight, table.CueCount());
+    std::printf("\nthe search panel's table (%d x %d) on the screen, %ld cues in the cue list (loaded and shown in "
+                "%.0f ms)\n",
+                kTableWidth, kTableHeight, table.CueCount(), loadMs);
 
     // Typed searches: the panel's work once the typing stops, against the shell's statements.
     std::printf("\n%-26s %8s %11s %11s %7s\n", "search as you type", "cues", "ours ms", "sqlite3 ms", "ratio");
@@ -341,6 +396,7 @@ void CompareTableOnScreen()
         catalogue.database.StartTrace();
         table.TypedSearch(SString(text), kScope, found);
         const std::vector<std::string> statements = catalogue.database.StopTrace();
+        memoryStatements.insert(memoryStatements.end(), statements.begin(), statements.end());
         std::vector<double> ours, theirs;
         for (int round = 0; round < kComparisonRuns; ++round)
         {
@@ -384,8 +440,19 @@ void CompareTableOnScreen()
                     floor > 0 ? a / floor : 0.0);
     }
 
-    // A page of scrolling, the two tables taking turns.
+    // The memory with every cue in the table, beside the shell's for the same statements (the
+    // cue list, the typed searches, every cue id); the catalogue's memory map counts on both
+    // sides as far as each touched it.
     table.ShowAll(all);
+    memoryStatements.emplace_back("SELECT CueID FROM Cues ORDER BY CueID;");
+    const double shellPeak = shell.empty() ? -1 : ShellPeakMegabytes(shell, catalogue.file, memoryStatements);
+    std::printf("\n%-26s %11s %11s %11s %11s %11s\n", "memory, table full", "peak MB", "now MB", "anon MB",
+                "mapped MB", "sqlite3 MB");
+    std::printf("%-26s %11.0f %11.0f %11.0f %11.0f %11.0f\n", "memory/resident", StatusMegabytes("VmHWM"),
+                StatusMegabytes("VmRSS"), StatusMegabytes("RssAnon"),
+                StatusMegabytes("RssFile") + StatusMegabytes("RssShmem"), shellPeak);
+
+    // A page of scrolling, the two tables taking turns.
     std::vector<double> ours, trivial;
     for (int page = 0; page < kScrollPages; ++page)
     {

@@ -109,6 +109,13 @@ void SUICueInfo::SetTempo2(const char* text)
         m_TempoText = SLibraryMgr::TempoDisplayString(m_Tempo, 0, false);
 }
 
+void SUICueInfo::ShareTexts(const SString& libraryId, const SString& libraryName, const SString& tempoText)
+{
+    m_LibraryID = libraryId;
+    m_LibraryName = libraryName;
+    m_TempoText = tempoText;
+}
+
 void SUICueInfo::SetFlags(const char* isMLM, const char* isOnline, const char* isOwned, const char* isFavorite)
 {
     m_MultiLayer = FlagOf(isMLM);

@@ -35,6 +35,11 @@ public:
      * the text then changes only when a second tempo of 0.1 or more was set before.
      */
     void SetTempo2(const char* text);
+    /**
+     * Takes the given texts, equal to its library id, library name and tempo text, in their
+     * place: a list holding many rows keeps each such text once.
+     */
+    void ShareTexts(const SString& libraryId, const SString& libraryName, const SString& tempoText);
 
     /** The cached icon type 1..8; computed from the flags (no cart) when the cache is 0. */
     int GetIcon() const;

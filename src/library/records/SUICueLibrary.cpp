@@ -5,17 +5,33 @@
 
 namespace {
 
-int InCartIcon(const SUICueInfo& row)
+int UICueLibraryInCartIcon(const SUICueInfo& row)
 {
     return row.IsMultiLayer() ? 1 : 2;
 }
 
-bool Contains(const std::list<long>& ids, long id)
+bool UICueLibraryContains(const std::list<long>& ids, long id)
 {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
 } // namespace
+
+size_t SUICueLibrary::LowerBound(long cueId) const
+{
+    return static_cast<size_t>(std::lower_bound(m_Ids.begin(), m_Ids.end(), cueId) - m_Ids.begin());
+}
+
+const SString& SUICueLibrary::Shared(const SString& text)
+{
+    const auto found = m_SharedTexts.find(text.View());
+    if (found != m_SharedTexts.end())
+        return found->second;
+    // The key views the kept value's own units, which no copy or move of the value changes.
+    SString kept = text;
+    const std::u16string_view units = kept.View();
+    return m_SharedTexts.emplace(units, std::move(kept)).first->second;
+}
 
 bool SUICueLibrary::AddOrUpdateCue(const char* id, const char* name, const char* intensity, const char* libraryId,
                                    const char* libraryName, const char* tempo, const char* tempo2,
@@ -23,43 +39,56 @@ bool SUICueLibrary::AddOrUpdateCue(const char* id, const char* name, const char*
                                    const char* isFavorite)
 {
     const long cueId = id == nullptr ? -1 : std::strtol(id, nullptr, 10);
-    const auto it = m_Cues.find(cueId);
-    if (it != m_Cues.end())
-        it->second->UpdateCue(name, intensity, libraryId, libraryName, tempo, tempo2, isMLM, isOnline, isOwned,
-                              isFavorite);
+    // The catalogue lists its cues by id, a cue in several libraries once per library in a row.
+    size_t index = m_Ids.size();
+    if (!m_Ids.empty() && cueId <= m_Ids.back())
+        index = cueId == m_Ids.back() ? m_Ids.size() - 1 : LowerBound(cueId);
+    SUICueInfo* row = nullptr;
+    if (index < m_Ids.size() && m_Ids[index] == cueId)
+    {
+        row = m_Rows[index].get();
+        row->UpdateCue(name, intensity, libraryId, libraryName, tempo, tempo2, isMLM, isOnline, isOwned,
+                       isFavorite);
+    }
     else
-        m_Cues.emplace(cueId, std::make_shared<SUICueInfo>(id, name, intensity, libraryId, libraryName, tempo, tempo2,
-                                                           isMLM, isOnline, isOwned, isFavorite));
+    {
+        auto made = std::make_shared<SUICueInfo>(id, name, intensity, libraryId, libraryName, tempo, tempo2, isMLM,
+                                                 isOnline, isOwned, isFavorite);
+        row = made.get();
+        m_Ids.insert(m_Ids.begin() + static_cast<std::ptrdiff_t>(index), cueId);
+        m_Rows.insert(m_Rows.begin() + static_cast<std::ptrdiff_t>(index), std::move(made));
+    }
+    row->ShareTexts(Shared(row->GetLibraryID()), Shared(row->GetLibraryName()), Shared(row->GetTempoText()));
     return true;
 }
 
 void SUICueLibrary::SetCuesInCart(const std::list<long>& cartIds)
 {
-    for (auto& entry : m_Cues)
-        entry.second->SetIcon(0);
+    for (const SUICueInfoPtr& row : m_Rows)
+        row->SetIcon(0);
     for (const long id : cartIds)
         if (const SUICueInfoPtr row = GetCue(id))
-            row->SetIcon(InCartIcon(*row));
+            row->SetIcon(UICueLibraryInCartIcon(*row));
 }
 
 void SUICueLibrary::SetCueCartStatus(long cueId, const std::list<long>& cartIds)
 {
-    if (!Contains(cartIds, cueId))
+    if (!UICueLibraryContains(cartIds, cueId))
         return;
     if (const SUICueInfoPtr row = GetCue(cueId))
-        row->SetIcon(InCartIcon(*row));
+        row->SetIcon(UICueLibraryInCartIcon(*row));
 }
 
 SUICueInfoPtr SUICueLibrary::GetCue(long cueId) const
 {
-    const auto it = m_Cues.find(cueId);
-    return it == m_Cues.end() ? SUICueInfoPtr() : it->second;
+    const size_t index = LowerBound(cueId);
+    return index < m_Ids.size() && m_Ids[index] == cueId ? m_Rows[index] : SUICueInfoPtr();
 }
 
 bool SUICueLibrary::GetCuesFromIds(const std::list<long>& ids, std::vector<SUICueInfoPtr>& rows) const
 {
     rows.clear();
-    if (ids.empty() || m_Cues.empty())
+    if (ids.empty() || m_Rows.empty())
         return false;
     rows.reserve(ids.size());
     for (const long id : ids)

@@ -1,6 +1,8 @@
 #include "mainwindow/search/SStoreTableModel.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "foundation/log/SLogFile.h"
@@ -43,6 +45,165 @@ private:
 int StoreTableCompareText(const SString& a, const SString& b)
 {
     return a.GetJuceString().compareIgnoreCase(b.GetJuceString());
+}
+
+/**
+    A text's place in the order of the toolkit's compareIgnoreCase (code points compared by
+    their upper-case forms, an end before any code point), kept so that most comparisons
+    compare two numbers: the first six upper-case code points, 21 bits each, the first in the
+    highest bits, zeros after the end. The units stay with the row's text, which the sort does
+    not change. A text the order cannot read as code points (a lone surrogate, a NUL) is
+    compared through the toolkit's own strings.
+*/
+struct StoreTableTextKey
+{
+    std::uint64_t prefix[2] = {0, 0};
+    const char16_t* units = nullptr;
+    std::uint32_t length = 0;
+    /** The index of the toolkit's copy of the text, or -1 for a text read here. */
+    std::int32_t other = -1;
+};
+
+/** The comparison of text keys, and the toolkit's copies of the texts it cannot read. */
+class StoreTableTextOrder
+{
+public:
+    StoreTableTextOrder()
+    {
+        for (juce::juce_wchar c = 0; c < 128; ++c)
+            m_AsciiUpper[static_cast<std::size_t>(c)] = juce::CharacterFunctions::toUpperCase(c);
+    }
+
+    StoreTableTextKey KeyOf(const SString& text) const
+    {
+        StoreTableTextKey key;
+        const std::u16string_view units = text.View();
+        key.units = units.data();
+        key.length = static_cast<std::uint32_t>(units.size());
+        std::size_t at = 0;
+        for (int point = 0; point < 6; ++point)
+        {
+            juce::juce_wchar c = 0;
+            if (!Next(key.units, key.length, at, c))
+            {
+                key.other = static_cast<std::int32_t>(m_Others.size());
+                m_Others.push_back(text.GetJuceString());
+                return key;
+            }
+            if (c == 0)
+                break;
+            key.prefix[point / 3] |= static_cast<std::uint64_t>(Upper(c)) << (42 - 21 * (point % 3));
+        }
+        // The rest of the text must read too, or the toolkit's order decides.
+        for (juce::juce_wchar c = 1; c != 0;)
+            if (!Next(key.units, key.length, at, c))
+            {
+                key.other = static_cast<std::int32_t>(m_Others.size());
+                m_Others.push_back(text.GetJuceString());
+                break;
+            }
+        return key;
+    }
+
+    bool Less(const StoreTableTextKey& a, const StoreTableTextKey& b) const
+    {
+        if (a.other >= 0 || b.other >= 0)
+            return Toolkit(a).compareIgnoreCase(Toolkit(b)) < 0;
+        if (a.prefix[0] != b.prefix[0])
+            return a.prefix[0] < b.prefix[0];
+        if (a.prefix[1] != b.prefix[1])
+            return a.prefix[1] < b.prefix[1];
+        std::size_t i = 0, j = 0;
+        for (;;)
+        {
+            juce::juce_wchar c1 = 0, c2 = 0;
+            Next(a.units, a.length, i, c1);
+            Next(b.units, b.length, j, c2);
+            if (c1 != c2)
+            {
+                const juce::juce_wchar u1 = Upper(c1), u2 = Upper(c2);
+                if (u1 != u2)
+                    return u1 < u2;
+            }
+            if (c1 == 0)
+                return false;
+        }
+    }
+
+private:
+    /** The code point at the index, moved past it; 0 at the end. False for a lone surrogate or a NUL. */
+    static bool Next(const char16_t* units, std::uint32_t length, std::size_t& at, juce::juce_wchar& c)
+    {
+        if (at >= length)
+        {
+            c = 0;
+            return true;
+        }
+        const char16_t unit = units[at++];
+        if (unit == 0)
+            return false;
+        if (unit < 0xd800 || unit > 0xdfff)
+        {
+            c = static_cast<juce::juce_wchar>(unit);
+            return true;
+        }
+        if (unit > 0xdbff || at >= length || units[at] < 0xdc00 || units[at] > 0xdfff)
+            return false;
+        c = static_cast<juce::juce_wchar>(0x10000 + ((unit - 0xd800) << 10) + (units[at++] - 0xdc00));
+        return true;
+    }
+    juce::juce_wchar Upper(juce::juce_wchar c) const
+    {
+        return c < 128 ? m_AsciiUpper[static_cast<std::size_t>(c)] : juce::CharacterFunctions::toUpperCase(c);
+    }
+    juce::String Toolkit(const StoreTableTextKey& key) const
+    {
+        if (key.other >= 0)
+            return m_Others[static_cast<std::size_t>(key.other)];
+        using Unit = juce::CharPointer_UTF16::CharType;
+        const auto* begin = reinterpret_cast<const Unit*>(key.units);
+        return juce::String(juce::CharPointer_UTF16(begin), juce::CharPointer_UTF16(begin + key.length));
+    }
+
+    juce::juce_wchar m_AsciiUpper[128] = {};
+    mutable std::vector<juce::String> m_Others;
+};
+
+/** The less-than of a column's keys: forwards as they compare, else the other way round. */
+template <typename Key>
+struct StoreTableKeyLess
+{
+    bool operator()(const Key& a, const Key& b) const { return a < b; }
+};
+
+/**
+    Sorts the rows stably by each row's key, taken once per row; rows already in order stay as
+    they are (a search hands its cues over in title order).
+*/
+template <typename MakeKey, typename Less = StoreTableKeyLess<std::invoke_result_t<MakeKey, const SUICueInfo&>>>
+void StoreTableSortByKey(SStoreTableModel::Rows& rows, bool forwards, MakeKey makeKey, Less less = Less())
+{
+    using Key = std::invoke_result_t<MakeKey, const SUICueInfo&>;
+    struct SKeyed
+    {
+        Key key;
+        std::uint32_t row;
+    };
+    std::vector<SKeyed> keyed;
+    keyed.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        keyed.push_back({makeKey(*rows[i]), static_cast<std::uint32_t>(i)});
+    const auto byKey = [&less, forwards](const SKeyed& a, const SKeyed& b) {
+        return forwards ? less(a.key, b.key) : less(b.key, a.key);
+    };
+    if (std::is_sorted(keyed.begin(), keyed.end(), byKey))
+        return;
+    std::stable_sort(keyed.begin(), keyed.end(), byKey);
+    SStoreTableModel::Rows sorted;
+    sorted.reserve(rows.size());
+    for (const SKeyed& entry : keyed)
+        sorted.push_back(std::move(rows[entry.row]));
+    rows = std::move(sorted);
 }
 
 constexpr float kStoreTableTempoLimit = 9999.0f;
@@ -159,31 +320,29 @@ void SStoreTableModel::sortOrderChanged(int columnId, bool forwards)
     const Comparator comparator = GetComparator(columnId, forwards);
     if (comparator == nullptr || m_pRows == nullptr)
         return;
-    if (columnId == kColumnName || columnId == kColumnAlbum)
+    // Each row's key is taken once, not at every comparison (a search can find hundreds of
+    // thousands of cues); the order is the comparator's.
+    switch (columnId)
     {
-        // The same order as the comparator's, with each row's text converted once rather than
-        // at every comparison (a search can find tens of thousands of cues).
-        std::vector<std::pair<juce::String, SUICueInfoPtr>> keyed;
-        keyed.reserve(m_pRows->size());
-        for (SUICueInfoPtr& row : *m_pRows)
-        {
-            juce::String key = (columnId == kColumnName ? row->GetName() : row->GetLibraryName()).GetJuceString();
-            keyed.emplace_back(std::move(key), std::move(row));
-        }
-        const auto less = [forwards](const auto& a, const auto& b) {
-            const int order = a.first.compareIgnoreCase(b.first);
-            return forwards ? order < 0 : order > 0;
-        };
-        // A search hands its cues over in title order already: then a stable sort changes nothing.
-        if (!std::is_sorted(keyed.begin(), keyed.end(), less))
-            std::stable_sort(keyed.begin(), keyed.end(), less);
-        for (std::size_t i = 0; i < keyed.size(); ++i)
-            (*m_pRows)[i] = std::move(keyed[i].second);
+    case kColumnIcon: StoreTableSortByKey(*m_pRows, forwards, [](const SUICueInfo& c) { return c.GetIcon(); }); break;
+    case kColumnFavorite:
+        // Favourites count 1: forwards puts them last.
+        StoreTableSortByKey(*m_pRows, forwards, [](const SUICueInfo& c) { return c.IsFavorite() ? 1 : 0; });
+        break;
+    case kColumnIntensity:
+        StoreTableSortByKey(*m_pRows, forwards, [](const SUICueInfo& c) { return c.GetIntensity(); });
+        break;
+    case kColumnTempo: StoreTableSortByKey(*m_pRows, forwards, [](const SUICueInfo& c) { return c.GetTempo(); }); break;
+    default:
+    {
+        const bool byName = columnId == kColumnName;
+        const StoreTableTextOrder order;
+        StoreTableSortByKey(
+            *m_pRows, forwards,
+            [&order, byName](const SUICueInfo& c) { return order.KeyOf(byName ? c.GetName() : c.GetLibraryName()); },
+            [&order](const StoreTableTextKey& a, const StoreTableTextKey& b) { return order.Less(a, b); });
+        break;
     }
-    else
-    {
-        if (!std::is_sorted(m_pRows->begin(), m_pRows->end(), comparator))
-            std::stable_sort(m_pRows->begin(), m_pRows->end(), comparator);
     }
     if (m_pTable != nullptr)
         m_pTable->updateContent();

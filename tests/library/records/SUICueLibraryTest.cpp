@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <list>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "JuceHeader.h"
 #include "library/records/SCueIcon.h"
@@ -79,6 +82,67 @@ TEST(SUICueLibrary, RowsByIdsAndTheCart)
     EXPECT_EQ(1, list.GetCue(5)->GetIcon());
     list.SetCueCartStatus(42, {42});
     EXPECT_FALSE(list.GetCue(42));
+}
+
+TEST(SUICueLibrary, RowsAddedInAnyOrderAreFoundByIdAndKeepTheirOwnTexts)
+{
+    // The catalogue lists its cues by id, but a single cue is loaded again on its own: ids
+    // arrive in order, repeated, below the first, between others and above the last.
+    struct SCase
+    {
+        const char* what;
+        std::vector<long> added;
+        std::vector<long> present;
+        std::vector<long> absent;
+    };
+    const std::vector<SCase> cases = {
+        {"in order, a cue repeated", {1, 2, 2, 3, 10}, {1, 2, 3, 10}, {0, 4, 9, 11}},
+        {"below the first and between", {50, 60, 10, 55, 55, 70, 1}, {1, 10, 50, 55, 60, 70}, {2, 54, 56, 71}},
+        {"descending", {9, 7, 5, 3}, {3, 5, 7, 9}, {4, 6, 8, 10}},
+        {"large and negative ids", {-4, 2000000000, 12, -4}, {-4, 12, 2000000000}, {-3, 13}},
+    };
+    for (const SCase& c : cases)
+    {
+        SUICueLibrary list;
+        for (const long id : c.added)
+        {
+            const std::string text = std::to_string(id);
+            list.AddOrUpdateCue(text.c_str(), ("Cue " + text).c_str(), "500", "3", "Library", "90", "", "0", "0",
+                                "0", "0");
+        }
+        EXPECT_EQ(static_cast<long>(c.present.size()), list.GetNumberCues()) << c.what;
+        for (const long id : c.present)
+        {
+            const SUICueInfoPtr row = list.GetCue(id);
+            ASSERT_TRUE(row) << c.what << ": " << id;
+            EXPECT_EQ(id, row->GetCueID()) << c.what;
+            EXPECT_EQ("Cue " + std::to_string(id), Utf8(row->GetName())) << c.what;
+        }
+        for (const long id : c.absent)
+            EXPECT_FALSE(list.GetCue(id)) << c.what << ": " << id;
+        std::vector<SUICueInfoPtr> rows;
+        std::list<long> asked(c.present.rbegin(), c.present.rend());
+        asked.push_back(c.absent.front());
+        ASSERT_TRUE(list.GetCuesFromIds(asked, rows)) << c.what;
+        ASSERT_EQ(asked.size(), rows.size()) << c.what;
+        EXPECT_EQ(c.present.back(), rows.front()->GetCueID()) << c.what << ": in the order asked";
+        EXPECT_FALSE(rows.back()) << c.what;
+    }
+
+    // Rows that show the same library and tempo keep them apart: a change to one shows in no other.
+    SUICueLibrary list;
+    list.AddOrUpdateCue("1", "One", "500", "3", "Library", "90", "", "0", "0", "0", "0");
+    list.AddOrUpdateCue("2", "Two", "500", "3", "Library", "90", "", "0", "0", "0", "0");
+    list.AddOrUpdateCue("2", "Two", "500", "4", "Other", "120", "", "0", "0", "0", "0");
+    list.GetCue(1)->SetLibraryName("Renamed");
+    list.AddOrUpdateCue("3", "Three", "500", "3", "Library", "90", "", "0", "0", "0", "0");
+    EXPECT_EQ("Renamed", Utf8(list.GetCue(1)->GetLibraryName()));
+    EXPECT_EQ("90", Utf8(list.GetCue(1)->GetTempoText()));
+    EXPECT_EQ("Other", Utf8(list.GetCue(2)->GetLibraryName()));
+    EXPECT_EQ("4", Utf8(list.GetCue(2)->GetLibraryID()));
+    EXPECT_EQ("120", Utf8(list.GetCue(2)->GetTempoText()));
+    EXPECT_EQ("Library", Utf8(list.GetCue(3)->GetLibraryName()));
+    EXPECT_EQ("3", Utf8(list.GetCue(3)->GetLibraryID()));
 }
 
 TEST(SCueIcon, OnePicturePerIconType)

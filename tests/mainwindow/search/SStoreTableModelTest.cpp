@@ -340,3 +340,80 @@ TEST_F(StoreTableModelTest, RowsThatComeInOrderOrNearlySoEndInTheSortsOrderWithT
         EXPECT_EQ(Ids(m_Rows), c.expected) << c.name;
     }
 }
+
+TEST_F(StoreTableModelTest, TextColumnsSortAsTheToolkitComparesTextsIgnoringCaseWhateverTheirLength)
+{
+    // Texts that tie or differ early, late (past the first few characters), by case, by a
+    // prefix, outside ASCII (accents, sharp s, Greek, a character beyond 16 bits) and in
+    // malformed UTF-8; each list sorted by name and by album in both directions must match
+    // std::stable_sort by the toolkit's compareIgnoreCase.
+    struct SCase
+    {
+        const char* what;
+        std::vector<std::string> texts;
+    };
+    const std::vector<SCase> cases = {
+        {"no rows", {}},
+        {"one row", {"Solo"}},
+        {"ties in case", {"alpha", "ALPHA", "Alpha", "alpha", "beta", "Beta"}},
+        {"differ past the sixth character",
+         {"Morning Night", "Morning Light", "morning light", "Morning Lights", "Morning", "Morning Ligh", "Morning!"}},
+        {"a prefix before a longer text", {"Rain", "Rai", "R", "", "Rain Storm", "rain", ""}},
+        {"punctuation between the cases", {"a_b", "ab", "a^b", "a[b", "A`B", "a{b"}},
+        {"accents and other scripts",
+         {"\xc3\xa9t\xc3\xa9", "Ete", "\xc3\x89T\xc3\x89", "Stra\xc3\x9f" "e", "STRASSE", "\xce\xb1\xce\xb2",
+          "\xce\x91\xce\x92", "zeta", "\xf0\x9f\x8e\xb5 Theme", "\xf0\x9f\x8e\xb5 theme", "\xf0\x9f\x8e\xb6"}},
+        {"malformed bytes", {"\xed\xa0\x80 lone", "\xff\xfe", "abc", "\xed\xa0\x80 LONE", "ab\xc3"}},
+    };
+    const auto reference = [](std::vector<SUICueInfoPtr> rows, bool byName, bool forwards) {
+        const auto text = [byName](const SUICueInfoPtr& row) {
+            return (byName ? row->GetName() : row->GetLibraryName()).GetJuceString();
+        };
+        std::stable_sort(rows.begin(), rows.end(), [&](const SUICueInfoPtr& a, const SUICueInfoPtr& b) {
+            const int order = text(a).compareIgnoreCase(text(b));
+            return forwards ? order < 0 : order > 0;
+        });
+        return Ids(rows);
+    };
+    m_Owner.current = 0;
+    for (const SCase& c : cases)
+        for (const bool byName : {true, false})
+            for (const bool forwards : {true, false})
+            {
+                // The texts in their order and shuffled, as the name and as the album.
+                for (const unsigned shuffle : {0u, 1u, 2u})
+                {
+                    m_Rows.clear();
+                    for (const std::string& text : c.texts)
+                        m_Rows.push_back(TableRow(static_cast<long>(m_Rows.size()) + 1, byName ? text : "x", 1,
+                                                  byName ? "x" : text, 90, 90, false, false, false));
+                    if (shuffle != 0)
+                        std::shuffle(m_Rows.begin(), m_Rows.end(), std::mt19937(shuffle));
+                    const std::vector<long> expected = reference(m_Rows, byName, forwards);
+                    m_Model.sortOrderChanged(byName ? SStoreTableModel::kColumnName : SStoreTableModel::kColumnAlbum,
+                                             forwards);
+                    EXPECT_EQ(Ids(m_Rows), expected)
+                        << c.what << (byName ? ", by name" : ", by album") << (forwards ? " forwards" : " reverse")
+                        << ", shuffle " << shuffle;
+                }
+            }
+
+    // Many rows of few words, so that most comparisons meet a long common beginning.
+    std::mt19937 random(11);
+    const std::vector<std::string> words = {"Morning", "morning", "Mornings", "Light", "light", "Lights", "Night",
+                                            "\xc3\x89" "cho", "echo", "Echoes"};
+    m_Rows.clear();
+    for (long id = 1; id <= 3000; ++id)
+    {
+        std::string name;
+        for (int n = 1 + static_cast<int>(random() % 4); n > 0; --n)
+            name += (name.empty() ? "" : " ") + words[random() % words.size()];
+        m_Rows.push_back(TableRow(id, name, 1, "x", 90, 90, false, false, false));
+    }
+    for (const bool forwards : {true, false})
+    {
+        const std::vector<long> expected = reference(m_Rows, true, forwards);
+        m_Model.sortOrderChanged(SStoreTableModel::kColumnName, forwards);
+        EXPECT_EQ(Ids(m_Rows), expected) << (forwards ? "forwards" : "reverse");
+    }
+}
