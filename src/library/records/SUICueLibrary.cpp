@@ -19,6 +19,16 @@ bool UICueLibraryContains(const std::list<long>& ids, long id)
 
 size_t SUICueLibrary::LowerBound(long cueId) const
 {
+    // Ids that run without a gap, as a catalogue's usually do, give the index at once.
+    if (!m_Ids.empty() && static_cast<unsigned long>(m_Ids.back()) - static_cast<unsigned long>(m_Ids.front()) ==
+                              m_Ids.size() - 1)
+    {
+        if (cueId < m_Ids.front())
+            return 0;
+        if (cueId > m_Ids.back())
+            return m_Ids.size();
+        return static_cast<size_t>(static_cast<unsigned long>(cueId) - static_cast<unsigned long>(m_Ids.front()));
+    }
     return static_cast<size_t>(std::lower_bound(m_Ids.begin(), m_Ids.end(), cueId) - m_Ids.begin());
 }
 

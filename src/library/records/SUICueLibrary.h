@@ -16,7 +16,8 @@ using SUICueInfoPtr = std::shared_ptr<SUICueInfo>;
  * step with the catalogue. Rows are updated in place and never removed.
  *
  * The rows lie in a flat array in the order of their ids (the catalogue hands them over in
- * that order, so adding one appends it), found by a binary search. Texts that many rows hold
+ * that order, so adding one appends it), found by a binary search, or at once while the ids
+ * run without a gap. Texts that many rows hold
  * alike (the library's id and name, the tempo text) are kept once and shared by the rows.
  */
 class SUICueLibrary : public SCueLibraryBase

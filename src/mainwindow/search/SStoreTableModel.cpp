@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -49,59 +51,56 @@ int StoreTableCompareText(const SString& a, const SString& b)
 
 /**
     A text's place in the order of the toolkit's compareIgnoreCase (code points compared by
-    their upper-case forms, an end before any code point), kept so that most comparisons
-    compare two numbers: the first six upper-case code points, 21 bits each, the first in the
-    highest bits, zeros after the end. The units stay with the row's text, which the sort does
-    not change. A text the order cannot read as code points (a lone surrogate, a NUL) is
-    compared through the toolkit's own strings.
+    their upper-case forms, an end before any code point): the upper-case code points written
+    as UTF-8, whose bytes order as the code points do, into one buffer of all the keys. The
+    first sixteen bytes are kept as two numbers whose order is theirs, the first in the highest
+    byte, zeros after the end, so that most comparisons compare numbers only. A text the order
+    cannot read as code points (a lone surrogate, a NUL) is compared through the toolkit's own
+    strings.
 */
 struct StoreTableTextKey
 {
     std::uint64_t prefix[2] = {0, 0};
-    const char16_t* units = nullptr;
+    std::uint32_t offset = 0;
     std::uint32_t length = 0;
     /** The index of the toolkit's copy of the text, or -1 for a text read here. */
     std::int32_t other = -1;
 };
 
-/** The comparison of text keys, and the toolkit's copies of the texts it cannot read. */
+/** The keys of the texts of one sort, and their comparison. */
 class StoreTableTextOrder
 {
 public:
-    StoreTableTextOrder()
+    /** For the texts of as many rows. */
+    explicit StoreTableTextOrder(std::size_t rows)
     {
+        m_Folded.reserve(rows * 24);
         for (juce::juce_wchar c = 0; c < 128; ++c)
             m_AsciiUpper[static_cast<std::size_t>(c)] = juce::CharacterFunctions::toUpperCase(c);
     }
 
-    StoreTableTextKey KeyOf(const SString& text) const
+    StoreTableTextKey KeyOf(const SString& text)
     {
         StoreTableTextKey key;
         const std::u16string_view units = text.View();
-        key.units = units.data();
-        key.length = static_cast<std::uint32_t>(units.size());
-        std::size_t at = 0;
-        for (int point = 0; point < 6; ++point)
+        const std::size_t start = m_Folded.size();
+        for (std::size_t at = 0; at < units.size();)
         {
             juce::juce_wchar c = 0;
-            if (!Next(key.units, key.length, at, c))
+            if (!Next(units, at, c))
             {
+                m_Folded.resize(start);
                 key.other = static_cast<std::int32_t>(m_Others.size());
                 m_Others.push_back(text.GetJuceString());
                 return key;
             }
-            if (c == 0)
-                break;
-            key.prefix[point / 3] |= static_cast<std::uint64_t>(Upper(c)) << (42 - 21 * (point % 3));
+            Append(Upper(c));
         }
-        // The rest of the text must read too, or the toolkit's order decides.
-        for (juce::juce_wchar c = 1; c != 0;)
-            if (!Next(key.units, key.length, at, c))
-            {
-                key.other = static_cast<std::int32_t>(m_Others.size());
-                m_Others.push_back(text.GetJuceString());
-                break;
-            }
+        key.offset = static_cast<std::uint32_t>(start);
+        key.length = static_cast<std::uint32_t>(m_Folded.size() - start);
+        for (std::size_t i = 0; i < key.length && i < 16; ++i)
+            key.prefix[i / 8] |= static_cast<std::uint64_t>(static_cast<unsigned char>(m_Folded[start + i]))
+                                 << (56 - 8 * (i % 8));
         return key;
     }
 
@@ -113,32 +112,18 @@ public:
             return a.prefix[0] < b.prefix[0];
         if (a.prefix[1] != b.prefix[1])
             return a.prefix[1] < b.prefix[1];
-        std::size_t i = 0, j = 0;
-        for (;;)
-        {
-            juce::juce_wchar c1 = 0, c2 = 0;
-            Next(a.units, a.length, i, c1);
-            Next(b.units, b.length, j, c2);
-            if (c1 != c2)
-            {
-                const juce::juce_wchar u1 = Upper(c1), u2 = Upper(c2);
-                if (u1 != u2)
-                    return u1 < u2;
-            }
-            if (c1 == 0)
-                return false;
-        }
+        const std::uint32_t common = std::min(a.length, b.length);
+        if (common > 16)
+            if (const int order = std::memcmp(m_Folded.data() + a.offset + 16, m_Folded.data() + b.offset + 16,
+                                              common - 16))
+                return order < 0;
+        return a.length < b.length;
     }
 
 private:
-    /** The code point at the index, moved past it; 0 at the end. False for a lone surrogate or a NUL. */
-    static bool Next(const char16_t* units, std::uint32_t length, std::size_t& at, juce::juce_wchar& c)
+    /** The code point at the index, moved past it. False for a lone surrogate or a NUL. */
+    static bool Next(std::u16string_view units, std::size_t& at, juce::juce_wchar& c)
     {
-        if (at >= length)
-        {
-            c = 0;
-            return true;
-        }
         const char16_t unit = units[at++];
         if (unit == 0)
             return false;
@@ -147,7 +132,7 @@ private:
             c = static_cast<juce::juce_wchar>(unit);
             return true;
         }
-        if (unit > 0xdbff || at >= length || units[at] < 0xdc00 || units[at] > 0xdfff)
+        if (unit > 0xdbff || at >= units.size() || units[at] < 0xdc00 || units[at] > 0xdfff)
             return false;
         c = static_cast<juce::juce_wchar>(0x10000 + ((unit - 0xd800) << 10) + (units[at++] - 0xdc00));
         return true;
@@ -156,17 +141,42 @@ private:
     {
         return c < 128 ? m_AsciiUpper[static_cast<std::size_t>(c)] : juce::CharacterFunctions::toUpperCase(c);
     }
+    /** The code point as UTF-8. */
+    void Append(juce::juce_wchar c)
+    {
+        const auto point = static_cast<std::uint32_t>(c);
+        if (point < 0x80)
+            m_Folded += static_cast<char>(point);
+        else if (point < 0x800)
+        {
+            m_Folded += static_cast<char>(0xc0 | (point >> 6));
+            m_Folded += static_cast<char>(0x80 | (point & 0x3f));
+        }
+        else if (point < 0x10000)
+        {
+            m_Folded += static_cast<char>(0xe0 | (point >> 12));
+            m_Folded += static_cast<char>(0x80 | ((point >> 6) & 0x3f));
+            m_Folded += static_cast<char>(0x80 | (point & 0x3f));
+        }
+        else
+        {
+            m_Folded += static_cast<char>(0xf0 | (point >> 18));
+            m_Folded += static_cast<char>(0x80 | ((point >> 12) & 0x3f));
+            m_Folded += static_cast<char>(0x80 | ((point >> 6) & 0x3f));
+            m_Folded += static_cast<char>(0x80 | (point & 0x3f));
+        }
+    }
     juce::String Toolkit(const StoreTableTextKey& key) const
     {
         if (key.other >= 0)
             return m_Others[static_cast<std::size_t>(key.other)];
-        using Unit = juce::CharPointer_UTF16::CharType;
-        const auto* begin = reinterpret_cast<const Unit*>(key.units);
-        return juce::String(juce::CharPointer_UTF16(begin), juce::CharPointer_UTF16(begin + key.length));
+        // Upper-case forms compare alike ignoring case as the texts they came from do.
+        return juce::String::fromUTF8(m_Folded.data() + key.offset, static_cast<int>(key.length));
     }
 
     juce::juce_wchar m_AsciiUpper[128] = {};
-    mutable std::vector<juce::String> m_Others;
+    std::string m_Folded;
+    std::vector<juce::String> m_Others;
 };
 
 /** The less-than of a column's keys: forwards as they compare, else the other way round. */
@@ -336,7 +346,7 @@ void SStoreTableModel::sortOrderChanged(int columnId, bool forwards)
     default:
     {
         const bool byName = columnId == kColumnName;
-        const StoreTableTextOrder order;
+        StoreTableTextOrder order(m_pRows->size());
         StoreTableSortByKey(
             *m_pRows, forwards,
             [&order, byName](const SUICueInfo& c) { return order.KeyOf(byName ? c.GetName() : c.GetLibraryName()); },

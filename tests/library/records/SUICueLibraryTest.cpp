@@ -99,6 +99,9 @@ TEST(SUICueLibrary, RowsAddedInAnyOrderAreFoundByIdAndKeepTheirOwnTexts)
         {"in order, a cue repeated", {1, 2, 2, 3, 10}, {1, 2, 3, 10}, {0, 4, 9, 11}},
         {"below the first and between", {50, 60, 10, 55, 55, 70, 1}, {1, 10, 50, 55, 60, 70}, {2, 54, 56, 71}},
         {"descending", {9, 7, 5, 3}, {3, 5, 7, 9}, {4, 6, 8, 10}},
+        {"without a gap", {3, 4, 5, 6, 4}, {3, 4, 5, 6}, {2, 7, -3}},
+        {"the gap filled later", {1, 3, 4, 2}, {1, 2, 3, 4}, {0, 5}},
+        {"one cue", {8}, {8}, {7, 9}},
         {"large and negative ids", {-4, 2000000000, 12, -4}, {-4, 12, 2000000000}, {-3, 13}},
     };
     for (const SCase& c : cases)
