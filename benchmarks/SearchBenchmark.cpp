@@ -387,7 +387,10 @@ void CompareTableOnScreen()
                 kTableWidth, kTableHeight, table.CueCount(), loadMs);
 
     // Typed searches: the panel's work once the typing stops, against the shell's statements.
-    std::printf("\n%-26s %8s %11s %11s %7s\n", "search as you type", "cues", "ours ms", "sqlite3 ms", "ratio");
+    // Processor time beside the wall time, as in the statements' table: ours is this thread's
+    // (the X server's painting of the result is not in it).
+    std::printf("\n%-26s %8s %11s %11s %7s %11s %11s %7s\n", "search as you type", "cues", "ours ms", "sqlite3 ms",
+                "ratio", "ours cpu", "sqlite3 cpu", "ratio");
     const std::pair<const char*, const char16_t*> typed[] = {
         {"typed/one_word", u"piano"}, {"typed/two_words", u"dark epic"}, {"typed/three_words", u"dark epic strings"}};
     for (const auto& [name, text] : typed)
@@ -397,16 +400,24 @@ void CompareTableOnScreen()
         table.TypedSearch(SString(text), kScope, found);
         const std::vector<std::string> statements = catalogue.database.StopTrace();
         memoryStatements.insert(memoryStatements.end(), statements.begin(), statements.end());
-        std::vector<double> ours, theirs;
+        std::vector<double> ours, theirs, oursCpu, theirsCpu;
         for (int round = 0; round < kComparisonRuns; ++round)
         {
+            const double cpuStart = ThreadCpuMs();
             ours.push_back(table.TypedSearch(SString(text), kScope, found));
-            if (!shell.empty())
-                theirs.push_back(ShellRun(shell, catalogue.file, statements).wall);
+            oursCpu.push_back(ThreadCpuMs() - cpuStart);
+            if (shell.empty())
+                continue;
+            const STimes shellTimes = ShellRun(shell, catalogue.file, statements);
+            theirs.push_back(shellTimes.wall);
+            theirsCpu.push_back(shellTimes.cpu);
         }
         const double a = Median(ours);
         const double b = shell.empty() ? -1 : Median(theirs);
-        std::printf("%-26s %8zu %11.2f %11.2f %7.2f\n", name, found, a, b, b > 0 ? a / b : 0.0);
+        const double aCpu = Median(oursCpu);
+        const double bCpu = shell.empty() ? -1 : Median(theirsCpu);
+        std::printf("%-26s %8zu %11.2f %11.2f %7.2f %11.2f %11.2f %7.2f\n", name, found, a, b, b > 0 ? a / b : 0.0,
+                    aCpu, bCpu, bCpu > 0 ? aCpu / bCpu : 0.0);
     }
 
     // Sorting every cue of the catalogue by each column, against std::stable_sort of the column's keys.
