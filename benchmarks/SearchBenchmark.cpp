@@ -16,11 +16,7 @@
 // std::stable_sort of the same keys; and a page of scrolling beside a table of as many rows with
 // a trivial model.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -327,7 +323,9 @@ double StatusMegabytes(const char* field)
 
 /**
     The peak resident memory, in MB, of a sqlite3 shell of its own running the statements once
-    on the file with the program's memory map; -1 when it could not run.
+    on the file with the program's memory map; -1 when it could not run. The shell reports its
+    own peak at the end: a child's resource usage from wait4 counts the memory of the process
+    it was started from (the spawn shares that process's memory until the program is loaded).
 */
 double ShellPeakMegabytes(const std::string& shell, const std::string& file, const std::vector<std::string>& statements)
 {
@@ -337,24 +335,13 @@ double ShellPeakMegabytes(const std::string& shell, const std::string& file, con
         out << ".output /dev/null\nPRAGMA mmap_size = " << kCatalogueMapBytes << ";\n";
         for (const std::string& statement : statements)
             out << statement << (statement.empty() || statement.back() != ';' ? ";\n" : "\n");
+        out << ".output stdout\n.system grep VmHWM /proc/$PPID/status\n";
     }
-    const std::string read = ".read " + script.string();
-    std::vector<char*> argv = {const_cast<char*>(shell.c_str()), const_cast<char*>("-batch"),
-                               const_cast<char*>(file.c_str()), const_cast<char*>(read.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int spawned = ::posix_spawn(&child, shell.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    std::string output, errors;
+    if (!platform::RunProgram(shell, {"-batch", file, ".read " + script.string()}, &output, &errors))
         return -1;
-    int status = 0;
-    rusage usage{};
-    if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    const size_t at = output.find("VmHWM:");
+    return at == std::string::npos ? -1 : std::atof(output.c_str() + at + 6) / 1024.0;
 }
 
 /** The size of the panel's table in a window of the usual size. */
