@@ -53,6 +53,7 @@
 #include "storeui/web/SStoreWebBrowser.h"
 #include "storeui/web/SStoreWebWindow.h"
 #include "support/ExternalTool.h"
+#include "support/ProcFile.h"
 #include "support/Screenshot.h"
 #include "support/TempTree.h"
 #include "support/TestCertificates.h"
@@ -76,7 +77,7 @@ std::vector<pid_t> ChildrenOf(pid_t parent)
         const std::string name = entry->d_name;
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        std::ifstream stat("/proc/" + name + "/stat");
+        std::istringstream stat(testsupport::ReadProcFile("/proc/" + name + "/stat"));
         std::string line;
         std::getline(stat, line);
         // pid (comm) state ppid …: the name may hold spaces, so read after its last ')'.
@@ -97,8 +98,7 @@ std::vector<pid_t> ChildrenOf(pid_t parent)
 /** A process's command line, its arguments joined by spaces. */
 std::string CommandLineOf(pid_t pid)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = testsupport::ReadProcFile("/proc/" + std::to_string(pid) + "/cmdline");
     for (char& c : text)
         if (c == '\0')
             c = ' ';
