@@ -3,7 +3,9 @@
 
 #include "mainwindow/CommandFixture.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mainwindow/window/SMainMenu.h"
@@ -323,4 +325,170 @@ TEST_F(MainMenuTest, TheStoreItemsFollowTheAccountWithoutMakingIt)
     SMessageDialog::SetAnswerer(nullptr);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].contains("Store windows are not available in this version.")) << messages[0];
+}
+
+namespace
+{
+/** The columns of a picture that hold any drawn pixel, as their first and last (-1, -1: none). */
+std::pair<int, int> MenuInkColumns(const juce::Image& image, int fromX = 0, int toX = -1)
+{
+    const int end = toX < 0 ? image.getWidth() : std::min(toX, image.getWidth());
+    int first = -1;
+    int last = -1;
+    for (int x = std::max(0, fromX); x < end; ++x)
+        for (int y = 0; y < image.getHeight(); ++y)
+            if (image.getPixelAt(x, y).getAlpha() > 0)
+            {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+/** A menu item drawn alone by the look onto a clear picture of the item's size. */
+juce::Image DrawMenuItemAlone(juce::LookAndFeel& look, juce::Rectangle<int> size, const juce::PopupMenu::Item& item,
+                         const juce::String& text, const juce::String& keys)
+{
+    juce::Image image(juce::Image::ARGB, size.getWidth(), size.getHeight(), true);
+    juce::Graphics g(image);
+    look.drawPopupMenuItem(g, size.withZeroOrigin(), false, true, false, item.isTicked, item.subMenu != nullptr, text,
+                           keys, item.image.get(), nullptr);
+    return image;
+}
+} // namespace
+
+TEST_F(MainMenuTest, CommandItemsNameTheirKeysAsTheirCapsReadAndTheNamesFitBesideTheText)
+{
+    SMasterWindow& window = Start();
+    Enter(window, kDocument);
+    juce::KeyPressMappingSet& keys = *window.GetCommandManager().getKeyMappings();
+
+    // The keys of an item by its id, anywhere in the menu.
+    const auto keysOf = [this, &window](int menu, int id) {
+        const juce::PopupMenu shown = Menu(window, menu);
+        for (juce::PopupMenu::MenuItemIterator it(shown, true); it.next();)
+            if (it.getItem().itemID == id && it.getItem().subMenu == nullptr)
+                return it.getItem().shortcutKeyDescription;
+        ADD_FAILURE() << "no item " << std::hex << id << " in menu " << menu;
+        return juce::String();
+    };
+    struct Row
+    {
+        int menu;
+        int id;
+        const char* keys;
+    };
+    const Row rows[] = {
+        {0, 0x2000, "Ctrl+N"},            // a letter
+        {0, 0x200a, "Ctrl+Shift+S"},      // two modifiers
+        {0, 0x2010, "Ctrl+Alt+F"},        // Send To Final Cut Pro X
+        {0, 11009, "Ctrl+;"},             // Preferences, a plain item run by its command's keys
+        {1, 0x2101, "Ctrl+Shift+Z"},      // Redo
+        {1, 0x2105, "Backspace, Delete"}, // two keys of one command, both named
+        {2, 0x2200, "Ctrl+="},            // Zoom In
+        {4, 0x2403, "["},                 // Nudge Back One Frame
+        {4, 0x2405, "Shift+["},           // '{' and Shift+'[' are one key: named once by its cap
+        {4, 0x2406, "Shift+]"},
+        {4, 0x2407, "Left"},              // an arrow
+        {4, 0x2409, "Shift+Left"},
+        {4, 0x2400, "Home, Enter"},       // Go To Start
+        {4, 0x240e, "Ctrl+Up"},           // Trim Start To Locator
+        {5, 0x2500, "\\"},                // Play From Start
+        {5, 0x2501, "Space"},
+        {5, 0x2503, "Alt+Left"},          // Skip Back
+        {2, 0x2201, "Ctrl+-"},            // Zoom Out
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(keysOf(row.menu, row.id), row.keys) << std::hex << row.id;
+
+    // Keys the user gives a command are named as well: a function key and a shifted digit.
+    keys.addKeyPress(0x2502, juce::KeyPress(juce::KeyPress::F5Key));
+    keys.addKeyPress(0x2502, juce::KeyPress('!', juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_EQ(keysOf(5, 0x2502), "K, F5, Shift+1");
+    keys.removeKeyPress(juce::KeyPress(juce::KeyPress::F5Key));
+    keys.removeKeyPress(juce::KeyPress('!', juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_EQ(keysOf(5, 0x2502), "K");
+
+    // No item of any menu shows the toolkit's own text of its keys.
+    for (int index = 0; index < 9; ++index)
+    {
+        const juce::PopupMenu shown = Menu(window, index);
+        for (juce::PopupMenu::MenuItemIterator it(shown, true); it.next();)
+        {
+            const juce::String& text = it.getItem().shortcutKeyDescription;
+            EXPECT_FALSE(text.contains("shortcut") || text.contains(" + ") || text.contains("shift") ||
+                         text.contains("ctrl") || text.contains("alt "))
+                << index << ": " << text;
+        }
+    }
+
+    // Shown inside the window, each item draws its keys whole, inside the item, and its text
+    // as it would be without them, ending a gap before the keys.
+    juce::PopupMenu timeline = Menu(window, 4);
+    juce::PopupMenu position;
+    for (juce::PopupMenu::MenuItemIterator it(timeline); it.next();)
+        if (it.getItem().text == "Position Control")
+            position = *it.getItem().subMenu;
+    struct Shown
+    {
+        juce::PopupMenu menu;
+        const char* picture;
+    };
+    const Shown menus[] = {{Menu(window, 1), "menu_edit_keys.png"},
+                           {position, "menu_position_control_keys.png"},
+                           {Menu(window, 5), "menu_playback_keys.png"}};
+    for (const Shown& shown : menus)
+    {
+        juce::PopupMenu menu = shown.menu;
+        menu.showMenuAsync(juce::PopupMenu::Options()
+                               .withParentComponent(&window)
+                               .withTargetScreenArea(window.getScreenBounds().withTrimmedTop(30).withSize(10, 10)));
+        juce::Component* menuWindow = nullptr;
+        ASSERT_TRUE(PumpUntil([&] {
+            menuWindow = juce::Component::getCurrentlyModalComponent();
+            return menuWindow != nullptr && menuWindow->getParentComponent() == &window && menuWindow->isShowing();
+        })) << shown.picture;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+        Save(Snapshot(*menuWindow), shown.picture);
+
+        std::vector<const juce::PopupMenu::Item*> items;
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+            items.push_back(&it.getItem());
+        ASSERT_EQ(menuWindow->getNumChildComponents(), static_cast<int>(items.size())) << shown.picture;
+        juce::LookAndFeel& look = menuWindow->getLookAndFeel();
+        int checked = 0;
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            const juce::PopupMenu::Item& item = *items[i];
+            if (item.isSeparator || item.shortcutKeyDescription.isEmpty())
+                continue;
+            const juce::String where = juce::String(shown.picture) + " " + item.text;
+            const juce::Rectangle<int> area = menuWindow->getChildComponent(static_cast<int>(i))->getLocalBounds();
+            const juce::Image whole = DrawMenuItemAlone(look, area, item, item.text, item.shortcutKeyDescription);
+            const juce::Image keysAlone = DrawMenuItemAlone(look, area, item, {}, item.shortcutKeyDescription);
+            const juce::Image textAlone = DrawMenuItemAlone(look, area, item, item.text, {});
+            const juce::Image keysWide =
+                DrawMenuItemAlone(look, area.withWidth(area.getWidth() + 1000), item, {}, item.shortcutKeyDescription);
+
+            const auto [keysLeft, keysRight] = MenuInkColumns(keysAlone);
+            ASSERT_GE(keysLeft, 0) << where;
+            EXPECT_LT(keysRight, area.getWidth() - 1) << where << ": the keys end inside the item";
+            const auto [wideLeft, wideRight] = MenuInkColumns(keysWide);
+            EXPECT_EQ(keysRight - keysLeft, wideRight - wideLeft) << where << ": the keys are drawn whole";
+            const auto [textLeft, textRight] = MenuInkColumns(textAlone);
+            ASSERT_GE(textLeft, 0) << where;
+            EXPECT_LE(textRight + 4, keysLeft) << where << ": a gap between the text and its keys";
+            // The whole item is the text as it is alone, then the keys as they are alone.
+            long differing = 0;
+            for (int y = 0; y < area.getHeight(); ++y)
+                for (int x = 0; x < area.getWidth(); ++x)
+                    differing += whole.getPixelAt(x, y) != (x < keysLeft ? textAlone : keysAlone).getPixelAt(x, y);
+            EXPECT_EQ(differing, 0) << where;
+            ++checked;
+        }
+        EXPECT_GT(checked, 2) << shown.picture;
+        juce::PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE(PumpUntil([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
+    }
 }

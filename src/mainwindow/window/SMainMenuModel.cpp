@@ -15,6 +15,7 @@
 #include "timeline/document/STimelineCommandTable.h"
 #include "ui/dialogs/SMessageDialog.h"
 #include "ui/look/SImage.h"
+#include "ui/look/SKeyNames.h"
 
 namespace
 {
@@ -204,7 +205,29 @@ juce::PopupMenu SMainMenuModel::getMenuForIndex(int topLevelIndex, const juce::S
     const std::vector<Menu>& menus = GetMenus();
     if (topLevelIndex >= 0 && topLevelIndex < static_cast<int>(menus.size()))
         AddEntries(menu, menus[static_cast<size_t>(topLevelIndex)].entries);
+    NameShortcutKeys(menu);
     return menu;
+}
+
+void SMainMenuModel::NameShortcutKeys(juce::PopupMenu& menu) const
+{
+    // The toolkit would label a command item with its own text of the keys ("shortcut: 'l'",
+    // "shift + {"); every item is given the keys' names instead, before the menu is shown.
+    juce::KeyPressMappingSet* keys = m_Commands.getKeyMappings();
+    if (keys == nullptr)
+        return;
+    for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+    {
+        juce::PopupMenu::Item& item = it.getItem();
+        if (item.isSeparator || item.subMenu != nullptr || item.itemID == 0)
+            continue;
+        // Preferences is a plain item here, run by the same keys as its command.
+        const juce::CommandID command = item.commandManager != nullptr ? item.itemID
+                                        : item.itemID == kPreferences  ? SMasterCommandTable::kPreferences
+                                                                       : 0;
+        if (command != 0)
+            item.shortcutKeyDescription = SKeyNames::DescribeAll(keys->getKeyPressesAssignedToCommand(command));
+    }
 }
 
 juce::PopupMenu SMainMenuModel::GetRecentFilesMenu() const

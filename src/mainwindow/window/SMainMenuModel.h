@@ -96,6 +96,8 @@ private:
     void AddEntries(juce::PopupMenu& menu, const std::vector<Entry>& entries);
     void AddItem(juce::PopupMenu& menu, int itemId);
     void AddExtraItem(juce::PopupMenu& menu, int itemId) const;
+    /** Labels every item that a command's keys run with the names of those keys (SKeyNames). */
+    void NameShortcutKeys(juce::PopupMenu& menu) const;
 
     juce::ApplicationCommandManager& m_Commands;
     const juce::PopupMenu& m_ExtraItems;

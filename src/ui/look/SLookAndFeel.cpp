@@ -1,5 +1,7 @@
 #include "ui/look/SLookAndFeel.h"
 
+#include <cmath>
+
 #include "ui/look/SColorMgr.h"
 
 void SLookAndFeel::drawTableHeaderBackground(juce::Graphics& g, juce::TableHeaderComponent& header)
@@ -124,6 +126,64 @@ void SLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& butto
     const int textX = static_cast<int>(tickWidth) + 5;
     g.drawFittedText(button.getButtonText(), textX, 0, button.getWidth() - textX - 2, button.getHeight(),
                      juce::Justification::centredLeft, 10, 0.0f);
+}
+
+juce::Font SLookAndFeel::GetShortcutFont(const juce::Font& itemFont)
+{
+    juce::Font font(itemFont);
+    font.setHeight(itemFont.getHeight() * 0.75f);
+    font.setHorizontalScale(0.95f);
+    return font;
+}
+
+void SLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                                     bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                     const juce::String& text, const juce::String& shortcutKeyText,
+                                     const juce::Drawable* icon, const juce::Colour* textColour)
+{
+    if (isSeparator || hasSubMenu || shortcutKeyText.isEmpty())
+    {
+        juce::LookAndFeel_V3::drawPopupMenuItem(g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu,
+                                                text, shortcutKeyText, icon, textColour);
+        return;
+    }
+
+    juce::Rectangle<int> r = area.reduced(1);
+    if (isHighlighted)
+    {
+        g.setColour(findColour(juce::PopupMenu::highlightedBackgroundColourId));
+        g.fillRect(r);
+        g.setColour(findColour(juce::PopupMenu::highlightedTextColourId));
+    }
+    else
+        g.setColour(textColour != nullptr ? *textColour : findColour(juce::PopupMenu::textColourId));
+    if (!isActive)
+        g.setOpacity(0.3f);
+
+    juce::Font font(getPopupMenuFont());
+    const float maxFontHeight = static_cast<float>(area.getHeight()) / 1.3f;
+    if (font.getHeight() > maxFontHeight)
+        font.setHeight(maxFontHeight);
+
+    const juce::Rectangle<float> iconArea = r.removeFromLeft((r.getHeight() * 5) / 4).reduced(3).toFloat();
+    if (icon != nullptr)
+        icon->drawWithin(g, iconArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize,
+                         1.0f);
+    else if (isTicked)
+    {
+        const juce::Path tick = getTickShape(1.0f);
+        g.fillPath(tick, tick.getTransformToScaleToFit(iconArea, true));
+    }
+    r.removeFromRight(3);
+
+    // The keys first, at their whole width; the text gets the rest, a gap of one letter away.
+    const juce::Font keysFont = GetShortcutFont(font);
+    const int keysWidth = static_cast<int>(std::ceil(keysFont.getStringWidthFloat(shortcutKeyText))) + 2;
+    g.setFont(keysFont);
+    g.drawText(shortcutKeyText, r.removeFromRight(keysWidth), juce::Justification::centredRight, false);
+    r.removeFromRight(static_cast<int>(std::ceil(font.getHeight() * 0.6f)));
+    g.setFont(font);
+    g.drawFittedText(text, r, juce::Justification::centredLeft, 1);
 }
 
 juce::PopupMenu::Options SLookAndFeel::getOptionsForComboBoxPopupMenu(juce::ComboBox& box, juce::Label& label)

@@ -1,7 +1,7 @@
 #pragma once
 // The program's look and feel: table headers, button backgrounds, tick boxes and toggle
-// buttons drawn in the dark scheme, combo box lists in a dialog opened inside it; everything
-// else as the toolkit's V3 look.
+// buttons drawn in the dark scheme, menu items with their keys beside the text, combo box
+// lists in a dialog opened inside it; everything else as the toolkit's V3 look.
 
 #include "JuceHeader.h"
 
@@ -17,6 +17,17 @@ public:
     void drawTickBox(juce::Graphics& g, juce::Component& component, float x, float y, float w, float h, bool ticked,
                      bool isEnabled, bool isMouseOver, bool isButtonDown) override;
     void drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool isMouseOver, bool isButtonDown) override;
+    /**
+        A menu item as the toolkit draws it, except that the keys' text (right-aligned, smaller)
+        keeps its whole width and the item's text is fitted into what is left beside it, so the
+        two never overlap and the keys are never cut.
+    */
+    void drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                           bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                           const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                           const juce::Colour* textColour) override;
+    /** The font of a menu item's keys, from the item's own font. */
+    static juce::Font GetShortcutFont(const juce::Font& itemFont);
     /** A combo box's list; in a dialog window, inside that window (see the .cpp), so one click opens it. */
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu(juce::ComboBox& box, juce::Label& label) override;
 };
