@@ -110,6 +110,8 @@ void SStatusBarComponent::UpdateAddUpgradeButton(const SCueInfo& cue)
     m_AddButton.setButtonText(text.GetJuceString());
     m_AddButton.setTooltip(tip.GetJuceString());
     m_AddButton.setEnabled(enabled);
+    // An owned cue needs no purchase: the account names none, and an empty box would stand there.
+    m_AddButton.setVisible(text.GetJuceString().isNotEmpty());
 }
 
 bool SStatusBarComponent::OnCartChanged()

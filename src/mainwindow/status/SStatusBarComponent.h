@@ -36,7 +36,10 @@ public:
     ~SStatusBarComponent() override;
 
     void ShowWaitIcon(bool show);
-    /** The add button's text, tooltip and enabled state for the cue, from the account. */
+    /**
+        The add button's text, tooltip and enabled state for the cue, from the account; the
+        button is hidden while the account names no purchase (an owned cue).
+    */
     void UpdateAddUpgradeButton(const SCueInfo& cue);
     /** Stops the search panel's preview and the current document's playback. */
     void StopPlayback();

@@ -245,3 +245,64 @@ TEST_F(StatusBarTest, LogInChosenFromThePopUpOpensTheLoginDialogAfterTheMenuHasF
     ASSERT_TRUE(PumpUntil([&] { return login->shown == 1 && manager->getNumModalComponents() == 0; }));
     EXPECT_EQ(login->shown, 1) << "Log In opens the login dialog once";
 }
+
+TEST_F(StatusBarTest, TheAddButtonStandsOnlyWhereTheAccountNamesAPurchase)
+{
+    SMasterWindow& window = Start(1300, 700, true);
+    SStatusBarComponent& bar = *window.GetStatusBar();
+    SCueInfo cue;
+    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
+
+    // The demo's cues are the user's own: the cue selected in the search panel needs no purchase,
+    // and no empty box stands where the button would be.
+    window.ShowStore(false);
+    Flush();
+    SStoreComponent& panel = *window.GetSearchPanel();
+    const int row = panel.GetTableModel().FindItem(road::kNightDriveId);
+    ASSERT_GE(row, 0);
+    panel.GetTable().selectRow(row);
+    Flush();
+    ASSERT_TRUE(panel.GetCurrentCue().IsOwned());
+    EXPECT_FALSE(bar.GetAddButton().isVisible()) << "owned";
+    const juce::Rectangle<int> place = bar.GetAddButton().getBounds();
+    EXPECT_EQ(Drawn(Snapshot(bar), place), 0) << "nothing drawn where the button was";
+    Save(window.createComponentSnapshot(window.getLocalArea(&bar, bar.getLocalBounds())), "status_bar_owned_cue.png");
+
+    // What the search panel tells the window for each kind of cue.
+    const auto variant = [&cue](long id, bool owned, const char16_t* licence) {
+        SCueInfo v = cue;
+        v.SetCueID(id);
+        v.SetOwned(owned);
+        v.SetLicenseCode(SString(licence));
+        return v;
+    };
+    struct Row
+    {
+        const char* kind;
+        SCueInfo cue;
+        bool shown;
+        const char* text;
+        bool enabled;
+    };
+    const Row rows[] = {
+        {"not owned", variant(cue.GetCueID(), false, u""), true, "Add to Cart", true},
+        {"owned", variant(cue.GetCueID(), true, u""), false, "", false},
+        {"owned, licence to upgrade", variant(cue.GetCueID(), true, u"w"), true, "Upgrade License", false},
+        {"no store id", variant(0, false, u""), true, "Add to Cart", false},
+        {"owned again", variant(cue.GetCueID(), true, u"a"), false, "", false},
+    };
+    for (const Row& r : rows)
+    {
+        window.UpdateAddUpgradeButton(r.cue);
+        Flush();
+        EXPECT_EQ(bar.GetAddButton().isVisible(), r.shown) << r.kind;
+        if (r.shown)
+        {
+            EXPECT_EQ(bar.GetAddButton().getButtonText(), r.text) << r.kind;
+            EXPECT_EQ(bar.GetAddButton().isEnabled(), r.enabled) << r.kind;
+        }
+        EXPECT_EQ(Drawn(Snapshot(bar), place) > 0, r.shown) << r.kind;
+        if (r.shown && r.enabled)
+            Save(window.createComponentSnapshot(window.getLocalArea(&bar, bar.getLocalBounds())), "status_bar_cue_to_buy.png");
+    }
+}
