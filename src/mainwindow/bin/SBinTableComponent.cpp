@@ -93,7 +93,8 @@ SBinTableComponent::SBinTableComponent(SBinBlocksComponent& blocks)
     const int flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable;
     header.addColumn("  ", 1, 40, 30, 45, flags);
     header.addColumn("Name", 2, 200, 50, -1, flags);
-    header.addColumn("Length", 3, 60, 40, 100, flags);
+    const int length = GetLengthColumnWidth();
+    header.addColumn("Length", 3, length, length, std::max(100, length), flags);
     header.setStretchToFitActive(true);
     header.setPopupMenuActive(false);
     addAndMakeVisible(m_Table);
@@ -405,6 +406,18 @@ void SBinTableComponent::PerformMenuItem(int item)
 
 // ----- the table -----
 
+int SBinTableComponent::GetLengthColumnWidth()
+{
+    // The longest length of two-digit hours, at the frame rate now in use; the cell draws its
+    // text one pixel in from each side, and the column keeps a few more so it never ends in "...".
+    const juce::String longest =
+        STimeParser::GetString(STime(99.0 * 3600.0 + 59.0 * 60.0 + 59.99), eTimeParserConvActualFrameRate, true, false)
+            .GetJuceString();
+    const float text =
+        juce::Font(kCellFontHeight).getStringWidthFloat(longest.replaceCharacters("123456789", "888888888"));
+    return std::max(60, static_cast<int>(std::ceil(text)) + 8);
+}
+
 void SBinTableComponent::paintRowBackground(juce::Graphics& g, int row, int, int, bool selected)
 {
     g.fillAll(selected ? kTableSelectedColor : (row % 2 == 1 ? kBackgroundColor : kTableDarkRowColor));
@@ -424,7 +437,7 @@ void SBinTableComponent::paintCell(juce::Graphics& g, int row, int column, int w
     else
         return;
     g.setColour(selected ? kBrightTextColor : kTextColor);
-    g.setFont(juce::Font(14.0f));
+    g.setFont(juce::Font(kCellFontHeight));
     g.drawText(text, 1, 0, width - 2, height, juce::Justification::centredLeft, true);
 }
 

@@ -42,6 +42,11 @@ public:
     /** A value strictly inside this distance of 1 counts as 1 (the gain sliders' snap). */
     static constexpr float kUnitySnap = 0.02f;
 
+    /** The cells' font height. */
+    static constexpr float kCellFontHeight = 14.0f;
+    /** The Length column's least width: the widest length text (hours shown) within the cell's margins. */
+    static int GetLengthColumnWidth();
+
     explicit SBinTableComponent(SBinBlocksComponent& blocks);
     ~SBinTableComponent() override;
 

@@ -1,5 +1,7 @@
 #include "mainwindow/markers/SMarkersComponent.h"
 
+#include <cmath>
+
 #include "app/controllers/SQVRProjectController.h"
 #include "sequence/tracks/SSeqTrackBase.h"
 #include "ui/look/SColorMgr.h"
@@ -23,6 +25,19 @@ void SetUpMarkersTable(juce::TableListBox& table)
     table.setColour(juce::ListBox::backgroundColourId, kBackgroundColor);
     table.getHeader().setStretchToFitActive(true);
     table.getHeader().setPopupMenuActive(false);
+}
+/** Whether a label's text fits on one line of its width at its font, within the label's border. */
+bool MarkersHintFitsOneLine(const juce::Label& label, int width)
+{
+    const juce::BorderSize<int> border = label.getBorderSize();
+    return label.getFont().getStringWidthFloat(label.getText()) <=
+           static_cast<float>(width - border.getLeftAndRight());
+}
+
+/** The height of a label of two lines of its font within its border. */
+int MarkersHintTwoLines(const juce::Label& label)
+{
+    return 2 * static_cast<int>(std::ceil(label.getFont().getHeight())) + label.getBorderSize().getTopAndBottom();
 }
 } // namespace
 
@@ -98,14 +113,24 @@ void SMarkersComponent::resized()
     m_MarkerTable.setBounds(10, 35, std::max(0, w - 20), t);
     m_Add.setBounds(20, t + 40, 21, 15);
     m_Remove.setBounds(51, t + 40, 21, 15);
-    m_Hint.setBounds(81, t + 40, std::max(0, w - 90), 14);
+    // The two hints take a second line where one does not hold them (a narrow panel), so
+    // they are never cut: the hint beside the buttons down to the tempo calculator's title, the
+    // auto-show text between the ON/OFF pair and Show, below the tempo table.
+    const int hintWidth = std::max(0, w - 90);
+    if (MarkersHintFitsOneLine(m_Hint, hintWidth))
+        m_Hint.setBounds(81, t + 40, hintWidth, 14);
+    else
+        m_Hint.setBounds(81, t + 39, hintWidth, MarkersHintTwoLines(m_Hint));
     m_TempoTitle.setBounds(10, t + 70, 130, 18);
     m_SelectedTempo.setBounds(10, t + 90, 50, 18);
     m_Speed.setBounds(10, t + 120, 130, 20);
     m_TempoTable.setBounds(160, t + 70, std::max(0, w - 170), std::max(0, h - t - 105));
     m_On.setBounds(10, h - 29, 30, 20);
     m_Off.setBounds(40, h - 29, 30, 20);
-    m_AutoShowLabel.setBounds(75, h - 28, std::max(0, w - 155), 18);
+    if (MarkersHintFitsOneLine(m_AutoShowLabel, std::max(0, w - 155)))
+        m_AutoShowLabel.setBounds(75, h - 28, std::max(0, w - 155), 18);
+    else
+        m_AutoShowLabel.setBounds(75, h - 33, std::max(0, w - 145), MarkersHintTwoLines(m_AutoShowLabel));
     m_Show.setBounds(w - 65, h - 30, 55, 25);
 }
 

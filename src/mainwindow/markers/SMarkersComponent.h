@@ -56,6 +56,8 @@ public:
     juce::DrawableButton& GetAddButton() { return m_Add; }
     juce::DrawableButton& GetRemoveButton() { return m_Remove; }
     juce::Label& GetSelectedTempoLabel() { return m_SelectedTempo; }
+    juce::Label& GetHintLabel() { return m_Hint; }
+    juce::Label& GetAutoShowLabel() { return m_AutoShowLabel; }
 
     void resized() override;
     void paint(juce::Graphics& g) override;
