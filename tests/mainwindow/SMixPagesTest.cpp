@@ -6,7 +6,9 @@
 #include "mainwindow/MasterWindowFixture.h"
 #include "mainwindow/PeerMouse.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
@@ -361,4 +363,121 @@ TEST(TimelineCueCaption, TheCaptionAndTheCuesNameAreKeptApartByAtLeastASpace)
             EXPECT_GE(nameStart - captionEnd, captionFont.getStringWidthFloat(" "));
             EXPECT_GT(p.name.getWidth(), 100) << "room for the name";
         }
+}
+
+namespace
+{
+/** The relative luminance of a colour (WCAG 2). */
+double MixLuminance(juce::Colour c)
+{
+    const auto channel = [](juce::uint8 v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.getRed()) + 0.7152 * channel(c.getGreen()) + 0.0722 * channel(c.getBlue());
+}
+
+/** The contrast ratio of two colours (WCAG 2): 1 to 21. */
+double MixContrast(juce::Colour a, juce::Colour b)
+{
+    const double la = MixLuminance(a);
+    const double lb = MixLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+/**
+    The text of an area of a picture against its background: the background is the area's most
+    common colour, the text's colour that of the pixel that stands out of it most (a glyph's
+    core, where the smoothing of its edges does not reach). Counts the pixels that differ.
+*/
+struct MixTextInk
+{
+    juce::Colour background;
+    juce::Colour text;
+    int pixels = 0;
+};
+
+MixTextInk ReadTextInk(const juce::Image& image, juce::Rectangle<int> area)
+{
+    std::map<juce::uint32, int> counts;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            ++counts[image.getPixelAt(x, y).getARGB()];
+    MixTextInk ink;
+    int most = 0;
+    for (const auto& [argb, n] : counts)
+        if (n > most)
+        {
+            most = n;
+            ink.background = juce::Colour(argb);
+        }
+    double best = 1.0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const juce::Colour c = image.getPixelAt(x, y);
+            if (c == ink.background)
+                continue;
+            ++ink.pixels;
+            if (const double ratio = MixContrast(c, ink.background); ratio > best)
+            {
+                best = ratio;
+                ink.text = c;
+            }
+        }
+    return ink;
+}
+} // namespace
+
+TEST_F(MixPagesTest, TheLayerTablesTextStandsOutOfItsRowsAtLeastFourAndAHalfToOne)
+{
+    SMasterWindow& window = Start();
+    SCueInfo cue;
+    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
+    SJuceTimelineView* view = window.AddDocumentView(nullptr);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->InsertCue(&cue, SRangeTime(0.0, 20.0)));
+    Flush();
+    SSeqTrack::TrackList groups;
+    view->GetDocument().GetTracks(groups, SSeqTrackBase::eUsageGroup, SSeqTrackBase::eTrackSearchAny);
+    ASSERT_EQ(groups.size(), 1U);
+    auto* group = dynamic_cast<SSeqTrack*>(groups.front().get());
+    ASSERT_NE(group, nullptr);
+    auto* element = dynamic_cast<SElementGroup*>(group->GetElementAtTime(STime(5.0)).get());
+    ASSERT_NE(element, nullptr);
+    ASSERT_NE(element->GetMixTrack(), nullptr);
+    ASSERT_GE(element->GetMixTrack()->GetNumParams(), 1UL);
+
+    // The mix page as the inspector shows it, over the cue's first mix point, its middle row selected.
+    SSelectionInfoMixElementDlg page;
+    const MixOnDisplay shown(page, 360, 260);
+    page.Populate(element->GetMixTrack()->GetParam(0UL), view->GetProjectController());
+    SLayerMixTable& table = page.GetTable();
+    ASSERT_EQ(table.getNumRows(), 3);
+    table.selectRow(1);
+    Flush();
+    const juce::Image picture = Snapshot(page);
+    Save(picture, "mix_layer_table_contrast.png");
+
+    struct Cell
+    {
+        int row;
+        int column;
+        const char* what;
+    };
+    const Cell cells[] = {{0, SLayerMixTable::kColumnLayer, "a row's layer name"},
+                          {0, SLayerMixTable::kColumnDB, "a row's decibels"},
+                          {2, SLayerMixTable::kColumnLayer, "another row's layer name"},
+                          {1, SLayerMixTable::kColumnLayer, "the selected row's layer name"},
+                          {1, SLayerMixTable::kColumnDB, "the selected row's decibels"}};
+    for (const Cell& cell : cells)
+    {
+        const juce::Rectangle<int> area =
+            page.getLocalArea(&table, table.getCellPosition(cell.column, cell.row, true)).reduced(1);
+        const MixTextInk ink = ReadTextInk(picture, area);
+        EXPECT_GT(ink.pixels, 10) << cell.what << ": text is drawn";
+        EXPECT_EQ(ink.background, cell.row == 1 ? kTableSelectedColor : kComboBoxBackground) << cell.what;
+        EXPECT_GE(MixContrast(ink.text, ink.background), 4.5)
+            << cell.what << ": " << ink.text.toDisplayString(false) << " on " << ink.background.toDisplayString(false);
+    }
 }

@@ -107,11 +107,13 @@ void SLayerMixTable::paintRowBackground(juce::Graphics& g, int, int, int, bool s
     g.fillAll(selected ? kTableSelectedColor : kComboBoxBackground);
 }
 
-void SLayerMixTable::paintCell(juce::Graphics& g, int row, int columnId, int width, int height, bool selected)
+void SLayerMixTable::paintCell(juce::Graphics& g, int row, int columnId, int width, int height, bool)
 {
     if (row >= LayerCount())
         return;
-    g.setColour(selected ? kBrightTextColor : kTextColor);
+    // The bright text on every row: the dim text colour stands only 3.7:1 out of the rows'
+    // grey, too little to read; the selection shows by its row's colour.
+    g.setColour(kBrightTextColor);
     if (columnId == kColumnLayer)
         g.drawText(GetCellText(row, columnId), 2, 0, width - 4, height, juce::Justification::centredLeft, true);
     else if (columnId == kColumnDB)
