@@ -8,6 +8,7 @@
 #include "prefs/SPrefsNetwork.h"
 #include "prefs/SPrefsPlugin.h"
 #include "prefs/SPrefsStore.h"
+#include "ui/dialogs/SWindowStacking.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
 
@@ -83,7 +84,8 @@ void SPrefsDialog::showInDialogBox(const juce::String& title, int width, int hei
     options.resizable = false;
     if (m_pCurrentPage != nullptr)
         m_pCurrentPage->PanelDisplayed();
-    options.launchAsync();
+    // In front of the window it belongs to, as every box of the program, whichever way it opens.
+    SWindowStacking::LaunchAsync(options);
 }
 
 juce::DialogWindow* SPrefsDialog::GetDialogWindow() const

@@ -4,6 +4,7 @@
 #include "mainwindow/CommandFixture.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "support/Screenshot.h"
 #include "timeline/document/SJuceTimelineView.h"
 #include "ui/dialogs/SMessageDialog.h"
+#include "ui/dialogs/SWindowStacking.h"
 #include "ui/look/SImage.h"
 
 namespace
@@ -277,6 +279,40 @@ TEST_F(MainMenuTest, AboutAndPreferencesAreTheMenusExtraItems)
     EXPECT_EQ(window.GetPrefsDialog()->GetCurrentPageName(), "General");
     window.GetPrefsDialog()->GetDialogWindow()->exitModalState(0);
     ASSERT_TRUE(PumpUntil([&] { return window.GetPrefsDialog()->GetDialogWindow() == nullptr; }));
+}
+
+TEST_F(MainMenuTest, ThePreferencesWindowBelongsToTheMainWindowWhicheverWayItOpens)
+{
+    SMasterWindow& window = Start();
+    SMainMenu& menu = *window.GetMainMenu();
+    SPrefsDialog& prefs = *window.GetPrefsDialog();
+    struct Way
+    {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Way ways[] = {
+        {"the first showing, from the menu's item", [&] { menu.menuItemSelected(11009, 0); }},
+        {"the Preferences command", [&] { window.GetCommandManager().invokeDirectly(0x2601, false); }},
+        {"the window's own call", [&] { window.ShowPreferences(); }},
+        {"the menu's item again", [&] { menu.menuItemSelected(11009, 0); }},
+    };
+    for (const Way& way : ways)
+    {
+        way.open();
+        ASSERT_TRUE(PumpUntil([&] { return prefs.GetDialogWindow() != nullptr && prefs.GetDialogWindow()->isShowing(); }))
+            << way.name;
+        juce::DialogWindow& dialog = *prefs.GetDialogWindow();
+        // Named the main window's transient before it was shown, and stacked above it.
+        EXPECT_EQ(SWindowStacking::OwnerOf(dialog), &window) << way.name;
+        ASSERT_TRUE(PumpUntil([&] {
+            const juce::Array<juce::Component*> order = SWindowStacking::StackingOrder();
+            return order.indexOf(&dialog) > order.indexOf(&window) && order.indexOf(&window) >= 0;
+        })) << way.name << ": above the main window";
+        EXPECT_TRUE(dialog.isCurrentlyModal()) << way.name;
+        dialog.exitModalState(0);
+        ASSERT_TRUE(PumpUntil([&] { return prefs.GetDialogWindow() == nullptr; })) << way.name;
+    }
 }
 
 TEST_F(MainMenuTest, TheStoreItemsFollowTheAccountWithoutMakingIt)

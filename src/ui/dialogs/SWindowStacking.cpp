@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Xlib last: its macros (None, Status, Bool, ...) must not reach the toolkit's headers. The file
@@ -126,6 +127,36 @@ juce::Component* SWindowStacking::OwnerForNewWindow()
         if (peer != nullptr && c->isVisible() && !StandsApart(*peer))
             return c;
     }
+    return nullptr;
+}
+
+juce::DialogWindow* SWindowStacking::LaunchAsync(juce::DialogWindow::LaunchOptions& options)
+{
+    // The owner is looked for before the new window exists, which would be the front-most.
+    juce::Component* owner = OwnerForNewWindow();
+    // On the desktop but not yet shown: a window manager reads the hint when it first maps it.
+    std::unique_ptr<juce::DialogWindow> window(options.create());
+    if (owner != nullptr && owner != window.get())
+        SetOwner(*window, *owner);
+    juce::DialogWindow* shown = window.release();
+    // The modal manager owns the window from here and deletes it when it closes.
+    shown->enterModalState(true, nullptr, true);
+    RestackSoon();
+    return shown;
+}
+
+juce::Component* SWindowStacking::OwnerOf(juce::Component& window)
+{
+    Display* display = Connection();
+    juce::ComponentPeer* peer = window.getPeer();
+    if (display == nullptr || peer == nullptr)
+        return nullptr;
+    Window owner = 0;
+    if (XGetTransientForHint(display, HandleOf(*peer), &owner) == 0 || owner == 0)
+        return nullptr;
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        if (HandleOf(*juce::ComponentPeer::getPeer(i)) == owner)
+            return &juce::ComponentPeer::getPeer(i)->getComponent();
     return nullptr;
 }
 

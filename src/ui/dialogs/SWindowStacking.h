@@ -32,6 +32,21 @@ public:
     static juce::Component* OwnerForNewWindow();
 
     /**
+        Opens the dialog window of the toolkit's launch options as their launchAsync does (a
+        modal window that deletes itself when it closes), named before it is shown as the
+        transient of the window it belongs to (OwnerForNewWindow), and sets the modal windows
+        in order once it is shown: the stacking of every SDialogWindow, for a window that keeps
+        the toolkit's own frame. Returns the window.
+    */
+    static juce::DialogWindow* LaunchAsync(juce::DialogWindow::LaunchOptions& options);
+
+    /**
+        The program's window that window names as its owner (its WM_TRANSIENT_FOR), or null
+        (none named, or not one of the program's, or no X display). For tests.
+    */
+    static juce::Component* OwnerOf(juce::Component& window);
+
+    /**
         Restacks the modal windows on the next round of the message loop (several requests
         before then restack once).
     */
