@@ -181,8 +181,9 @@ TEST_F(ServerTestWindowTest, ASessionLogsInFillsAndEmptiesTheCartAndShowsWhatThe
     EXPECT_EQ("", window.GetPassword().getText().toStdString());
     EXPECT_EQ("No session cookie", window.GetSessionID().getText().toStdString());
 
-    // A page that fails clears the headers and the display.
-    Fetch(m_Host, "/__inject?next=reset");
+    // A page that fails clears the headers and the display. The failure waits for the cart page:
+    // the web view may still ask the store for something of the page before.
+    Fetch(m_Host, "/__inject?next=reset&at=/store/qvr/cart");
     const int failed = window.GetPagesFailed();
     ASSERT_TRUE(Press(window, kCart));
     EXPECT_EQ(failed + 1, window.GetPagesFailed());

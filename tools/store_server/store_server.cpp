@@ -11,7 +11,8 @@
 //   packages "/files/<code>.twdl" (with --files, "/files/<path>" is the file DIR/<path> when it
 //   exists: the built packages and the files their user information names; "/updatesystem5.zip", the
 //   back end's update list, is DIR/updatesystem5.zip); "/__inject?next=<mode>" makes the next request fail
-//   (500, reset, hang, nonjson, big, offhost) and "/__inject?pending=<list|empty|nonjson|failed>"
+//   (500, reset, hang, nonjson, big, offhost; with "&at=<path>" the next request for a path that
+//   begins so, whatever the web view asks for meanwhile) and "/__inject?pending=<list|empty|nonjson|failed>"
 //   scripts the pending list; "/__log" lists the requests served. For the store window: a checkout
 //   page whose form posts to the store's absolute address (with "?submit" it posts itself), with
 //   a link to the --other-host address; "/store/qvr/go?to=URL&how=link|open", a page that goes on
@@ -143,6 +144,7 @@ struct Store
     std::map<std::string, int> buildPolls;
     std::vector<std::string> log;
     std::string nextFailure;
+    std::string nextFailureAt; // the path the failure waits for; empty for any
     std::string pendingMode = "list";
     std::set<std::string> completed;
     std::string filesFolder; // --files: what "/files/" serves, empty for generated packages
@@ -236,7 +238,10 @@ Response Serve(Store& store, const Request& request)
     {
         const auto fields = Form(request.query);
         if (fields.count("next"))
+        {
             store.nextFailure = fields.at("next");
+            store.nextFailureAt = fields.count("at") ? fields.at("at") : "";
+        }
         if (fields.count("pending"))
             store.pendingMode = fields.at("pending");
         response.body = Page("{\"req\":\"inject\",\"status\":\"success\"}");
@@ -640,7 +645,9 @@ int main(int argc, char** argv)
         Request request;
         if (SSL_accept(ssl) == 1 && ReadRequest(ssl, request))
         {
-            const std::string failure = request.path == "/__log" || request.path == "/__inject" ? "" : store.nextFailure;
+            const bool control = request.path == "/__log" || request.path == "/__inject";
+            const bool aimed = store.nextFailureAt.empty() || request.path.rfind(store.nextFailureAt, 0) == 0;
+            const std::string failure = control || !aimed ? "" : store.nextFailure;
             if (!failure.empty())
             {
                 store.nextFailure.clear();
