@@ -31,9 +31,9 @@ const char* const kPrefsPageNames[SPrefsDialog::kNumPages] = {kGeneral, kAlbums,
 constexpr int kFirstPrefsIcon = 45;
 } // namespace
 
-SPrefsDialog::SPrefsDialog()
+SPrefsDialog::SPrefsDialog(SGeneralPrefsHost* host)
 {
-    m_Pages[0] = std::make_unique<SPrefsGeneral>();
+    m_Pages[0] = std::make_unique<SPrefsGeneral>(host);
     m_Pages[1] = std::make_unique<SPrefsAlbums>();
     m_Pages[2] = std::make_unique<SPrefsFolders>();
     m_Pages[3] = std::make_unique<SPrefsInternet>();

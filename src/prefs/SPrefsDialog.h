@@ -5,6 +5,8 @@
 
 #include "prefs/SPrefsPanelBase.h"
 
+class SGeneralPrefsHost;
+
 /**
     The preferences window: a row of eight page buttons across the top and, below a grey line,
     the page whose button is selected. The main window keeps one for its whole life and shows
@@ -15,7 +17,8 @@ class SPrefsDialog final : public juce::Component, private juce::Button::Listene
 public:
     static constexpr int kNumPages = 8;
 
-    SPrefsDialog();
+    /** The General page asks the host (not owned, may be null) about the layout and the sound engine. */
+    explicit SPrefsDialog(SGeneralPrefsHost* host = nullptr);
     ~SPrefsDialog() override;
 
     /** Opens the window, 575 × 540, on the current page (non-blocking). */

@@ -11,9 +11,9 @@
 #include "foundation/time/STime.h"
 #include "library/manager/SLibraryMgr.h"
 #include "media/bridge/SJuceSoundEngine.h"
+#include "prefs/SGeneralPrefsHost.h"
 #include "prefs/SPrefsPageParts.h"
 #include "ui/dialogs/SMessageDialog.h"
-#include "ui/focus/SControlBarBase.h"
 
 namespace
 {
@@ -55,7 +55,7 @@ long SPrefsGeneral::MenuIndexToFramerate(int id)
     return 30;
 }
 
-SPrefsGeneral::SPrefsGeneral()
+SPrefsGeneral::SPrefsGeneral(SGeneralPrefsHost* host) : m_pHost(host)
 {
     using namespace prefs_parts;
     setSize(575, 540);
@@ -125,7 +125,7 @@ void SPrefsGeneral::paint(juce::Graphics& g)
 void SPrefsGeneral::PanelDisplayed()
 {
     SUserPrefs* prefs = SUserPrefs::Get();
-    SControlBarBase* bar = SControlBarBase::s_pInstance;
+    SGeneralPrefsHost* bar = m_pHost;
     if (bar != nullptr)
         m_pSoundEngine = bar->GetCurrentSoundEngine();
     m_ShowTimeline.setToggleState(prefs->GetShowTimelineWithNewDoc(), juce::dontSendNotification);
@@ -187,8 +187,8 @@ void SPrefsGeneral::OnWideLayoutClicked()
 {
     const bool allowed = m_WideLayout.getToggleState();
     SUserPrefs::Get()->SetAllowWideLayout(allowed);
-    if (SControlBarBase* bar = SControlBarBase::s_pInstance)
-        bar->AllowWideLayoutPrefChanged(allowed);
+    if (m_pHost != nullptr)
+        m_pHost->AllowWideLayoutPrefChanged(allowed);
 }
 
 void SPrefsGeneral::OnFramerateChanged()

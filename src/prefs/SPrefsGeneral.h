@@ -5,6 +5,7 @@
 #include "ui/controls/STimeEdit.h"
 
 class CDevice;
+class SGeneralPrefsHost;
 class SJuceSoundEngine;
 
 /**
@@ -28,7 +29,8 @@ public:
     /** The code of a menu id; 30 for an id outside 1 to 12. */
     static long MenuIndexToFramerate(int id);
 
-    SPrefsGeneral();
+    /** The host (not owned, may be null) answers the layout's widths and the current sound engine. */
+    explicit SPrefsGeneral(SGeneralPrefsHost* host = nullptr);
     ~SPrefsGeneral() override;
 
     void PanelDisplayed() override;
@@ -63,6 +65,7 @@ private:
     /** Selects the device's item without a notification; false when it is not listed. */
     bool SelectDevice(const CDevice* device);
 
+    SGeneralPrefsHost* m_pHost;
     SJuceSoundEngine* m_pSoundEngine = nullptr;
 
     juce::Label m_StartupHeading, m_StartupBody, m_ShowTimelineLabel, m_WideLayoutLabel, m_WideNote;

@@ -733,7 +733,7 @@ private:
             ClickAt(*m_Window.getPeer(), m_Window.getLocalPoint(&button, button.getLocalBounds().getCentre()).toFloat(),
                     {}, false);
         else if (!out)
-            bar->CloseExternVideoWindow();
+            m_Window.GetPanelLayout().PopOut(false);
         WaitForControlBar();
     }
 

@@ -125,7 +125,7 @@ TEST_F(WindowRoadTest, ABinFileGoesUnderTheCueAndTwoMarkersFindATempoSearch)
     EXPECT_EQ(withTone, 1) << "the WAV lies under the cue";
 
     // Two markers from the markers panel, the first renamed.
-    window.ShowMarkers();
+    window.GetPanelLayout().Show(kPanelMarkers);
     SMarkersComponent& markers = *window.GetMarkers();
     SCommandController& commands = *tab.GetController().GetCommandController();
     for (double t : {2.0, 5.0})

@@ -203,7 +203,7 @@ TEST_F(InspectorRoad, TheCueIsLengthenedAndGivenAMoodInTheInspectorAndRendersAnd
     window.setTopLeftPosition(0, 0);
     window.setSize(1400, 800);
     AnswerBoxes();
-    window.ShowInspector();
+    window.GetPanelLayout().Show(kPanelInspector);
     juce::KeyPressMappingSet& keys = *window.GetCommandManager().getKeyMappings();
     ASSERT_EQ(window.GetNumDocuments(), 1);
     SJuceTimelineView& tab = *window.GetDocument(0);
@@ -349,7 +349,7 @@ TEST_F(InspectorRoad, ANoteTypedOnTheCueIsKeptThroughAQuitWithTheEditorFocusedAn
     window.setTopLeftPosition(0, 0);
     window.setSize(1400, 800);
     AnswerBoxes();
-    window.ShowInspector();
+    window.GetPanelLayout().Show(kPanelInspector);
     SCueInfo cue;
     ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
     Flush();
@@ -389,7 +389,7 @@ TEST_F(InspectorRoad, ANoteTypedOnTheCueIsKeptThroughAQuitWithTheEditorFocusedAn
     SCueInfo after;
     ASSERT_TRUE(ReadyCue(road::kNightDriveId, after));
     EXPECT_EQ(Utf8(after.GetUserNotes()), note.toStdString());
-    m_pWindow->ShowInspector();
+    m_pWindow->GetPanelLayout().Show(kPanelInspector);
     SInspectorStoreComponent& again = *m_pWindow->GetInspectorPanel()->GetInspectorStore();
     again.SetCue(after);
     EXPECT_EQ(again.GetNotesDisplay().GetEditor().getText(), note);

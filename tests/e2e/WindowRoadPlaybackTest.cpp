@@ -155,7 +155,7 @@ TEST_F(WindowRoadTest, PlaybackKeepsTheVideoWithThePlayheadAndProjectSettingsMov
     // The video added through the panel's menu: the tips stopped, the movie chosen, its
     // (absent) sound not imported.
     SControlBar& bar = *window.GetControlBar();
-    bar.ShowVideoPanel();
+    window.GetPanelLayout().Show(kPanelVideo);
     SVideoComponent& panel = *window.GetVideo();
     ASSERT_TRUE(PumpUntil([&] { return panel.GetProject() != nullptr && panel.GetMenuButton().isShowing(); }));
     SImportVideoInfoDlg::SetAnswerer([](SImportVideoInfoDlg& tips) {

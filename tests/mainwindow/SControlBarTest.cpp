@@ -153,7 +153,7 @@ TEST_F(ControlBarTest, TheLayoutChangesOnlyWhenTheWidthCrosses1430WithThePrefere
     EXPECT_FALSE(bar.IsWideLayout());
     EXPECT_FALSE(bar.GetPanelButton(SControlBar::kInspectorButton, false).getToggleState());
     EXPECT_TRUE(bar.GetPanelButton(SControlBar::kVideoButton, false).getToggleState());
-    EXPECT_EQ(bar.GetRightPanelState(), kPanelNone);
+    EXPECT_EQ(window.GetPanelLayout().GetRight(), kPanelVideo);
     Save(Snapshot(bar), "control_bar_narrow.png");
     Quit();
 }
@@ -186,7 +186,7 @@ TEST_F(ControlBarTest, NarrowPanelTogglesKeepOneOfInspectorMarkersAndVideoOn)
         EXPECT_EQ(bar.GetPanelButton(B::kInspectorButton, false).getToggleState(), s.inspector) << s.click;
         EXPECT_EQ(bar.GetPanelButton(B::kMarkersButton, false).getToggleState(), s.markers) << s.click;
         EXPECT_EQ(bar.GetPanelButton(B::kVideoButton, false).getToggleState(), s.video) << s.click;
-        EXPECT_EQ(bar.GetRightPanelState(), s.state) << s.click;
+        EXPECT_EQ(window.GetPanelLayout().GetRight(), s.state) << s.click;
         SWindowPanel* right = window.GetUpperRightPanel();
         if (s.shown == nullptr)
             EXPECT_EQ(right, nullptr) << s.click;
@@ -329,12 +329,12 @@ TEST_F(ControlBarTest, PopOutRunsOneSequenceAndNoContinuationOutlivesTheWindow)
     ASSERT_TRUE(PumpUntil([&] { return !bar.IsVideoSequencePending(); }));
 
     // A hide whose wait is still running when the window goes: its continuation does nothing.
-    bar.ShowVideoPanel();
-    bar.HideVideoPanel();
+    window.GetPanelLayout().Show(kPanelVideo);
+    window.GetPanelLayout().Hide(kPanelVideo);
     ASSERT_TRUE(bar.IsVideoSequencePending());
     Quit();
     bool waited = false;
-    juce::Timer::callAfterDelay(SControlBar::kHideVideoPauseMs + 50, [&waited] { waited = true; });
+    juce::Timer::callAfterDelay(SPanelLayout::kHideVideoPauseMs + 50, [&waited] { waited = true; });
     EXPECT_TRUE(PumpUntil([&] { return waited; }));
 }
 

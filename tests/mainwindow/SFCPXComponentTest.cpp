@@ -92,7 +92,7 @@ TEST_F(FCPXPanelTest, SelectedMarkersSetTheSearchLengthAndCloseHidesThePanel)
     SMasterWindow& window = Start();
     SUserPrefs::Get()->SetQFDefaultLength(17.0);
     ASSERT_TRUE(OpenIntoCurator(window, FCPXCut(kFCPXMarkers)));
-    window.ShowFCPX();
+    window.GetPanelLayout().Show(kPanelFCPX);
     Flush();
     ASSERT_TRUE(SMasterWindow::IsShowingFCPX());
     SFCPXComponent& panel = *window.GetFCPX();
@@ -183,10 +183,10 @@ TEST_F(FCPXPanelTest, SelectedMarkersSetTheSearchLengthAndCloseHidesThePanel)
     EXPECT_EQ(panel.getNumRows(), 0);
     EXPECT_FALSE(SMasterWindow::IsShowingFCPX());
     EXPECT_EQ(window.GetUpperRightPanel(), nullptr);
-    EXPECT_EQ(window.GetControlBar()->GetRightPanelState(), kPanelNone);
+    EXPECT_EQ(window.GetPanelLayout().GetRight(), kPanelNone);
 
     // A host link's HideFCPX leaves another panel in the frame.
-    window.ShowInspector();
+    window.GetPanelLayout().Show(kPanelInspector);
     ASSERT_NE(window.GetUpperRightPanel(), nullptr);
     static_cast<SHostLinkMainWindow&>(window).HideFCPX();
     ASSERT_NE(window.GetUpperRightPanel(), nullptr);
@@ -194,7 +194,7 @@ TEST_F(FCPXPanelTest, SelectedMarkersSetTheSearchLengthAndCloseHidesThePanel)
 
     // A cut without markers: an empty list, and nothing to measure.
     ASSERT_TRUE(OpenIntoCurator(window, FCPXCut("")));
-    window.ShowFCPX();
+    window.GetPanelLayout().Show(kPanelFCPX);
     Flush();
     EXPECT_EQ(panel.getNumRows(), 0);
     EXPECT_EQ(panel.GetTitle().getText().toStdString(), "Final Cut Pro X Project: Harbour Cut");

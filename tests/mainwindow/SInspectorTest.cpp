@@ -106,7 +106,7 @@ protected:
     {
         SMasterWindow& window = Start(1400, 800, true);
         window.Initialize();
-        window.ShowInspector();
+        window.GetPanelLayout().Show(kPanelInspector);
         SJuceTimelineView& tab = *window.GetDocument(0);
         EXPECT_TRUE(ReadyCue(road::kNightDriveId, m_Cue));
         EXPECT_TRUE(tab.InsertCue(&m_Cue, SRangeTime(2.0, 14.0)));
@@ -688,7 +688,7 @@ TEST_F(InspectorTest, TheStoreCueInspectorShowsTheFactsAndKeepsTheNotesAtEachMom
 {
     SMasterWindow& window = Start(1100, 700, false);
     window.Initialize();
-    window.ShowInspector();
+    window.GetPanelLayout().Show(kPanelInspector);
     SInspectorStoreComponent& store = *window.GetInspectorPanel()->GetInspectorStore();
     SCueInfo cue;
     ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));

@@ -41,7 +41,7 @@ protected:
     {
         SMasterWindow& window = Start(1400, 900, true);
         window.Initialize();
-        window.ShowMarkers();
+        window.GetPanelLayout().Show(kPanelMarkers);
         Flush();
         m_pDocument = window.GetDocument(0);
         SMarkersComponent& markers = *window.GetMarkers();

@@ -72,7 +72,7 @@ TEST_F(MasterWindowTest, TheCuratorsHostCallsReachThePanelsInTheirPlace)
     {
         EXPECT_FALSE(bar.GetPanelButton(button, false).getToggleState()) << button;
     }
-    EXPECT_EQ(bar.GetRightPanelState(), kPanelFCPX);
+    EXPECT_EQ(window.GetPanelLayout().GetRight(), kPanelFCPX);
 
     // The status bar and the markers panel (auto-show off and no tempo selected: nothing changes).
     window.GetStatusBar()->GetAddButton().setButtonText("-");

@@ -12,7 +12,7 @@ TEST_F(MasterWindowTest, TheLayoutComesBackAsItWasLeftAndAnUnreadableLineGivesTh
         EXPECT_TRUE(window.IsUsingDefaultLayout());
         EXPECT_EQ(SUserPrefs::Get()->GetFirstRunUI(), 1);
         window.setBounds(120, 80, 1300, 800);
-        window.ShowInspector();
+        window.GetPanelLayout().Show(kPanelInspector);
         Flush();
         m_Shell->SystemRequestedQuit();
         m_Shell->ApplicationWillTerminate();

@@ -203,25 +203,25 @@ TEST_F(MasterWindowTest, TheStripsShareTheirWidthAndTheUpperSlotsAnswerInBothLay
     SUserPrefs::Get()->SetAllowWideLayout(true);
     ASSERT_TRUE(window.IsWideLayout());
     EXPECT_EQ(window.GetUpperRightPanel(), nullptr);
-    window.ShowInspector();
+    window.GetPanelLayout().Show(kPanelInspector);
     ASSERT_EQ(upper->GetNumPanels(), 2);
     EXPECT_EQ(window.GetUpperRightPanel(), upper->GetPanel(1));
     EXPECT_EQ(window.GetUpperRightPanel()->getName(), "Inspector");
     EXPECT_EQ(window.GetUpperRightPanel()->getWidth(), window.GetLayout().GetUpperRightWidth()) << "the saved width";
-    window.ShowVideoWide();
+    window.GetPanelLayout().Show(kPanelVideo);
     ASSERT_EQ(upper->GetNumPanels(), 3);
     EXPECT_EQ(window.GetUpperMiddlePanel(), upper->GetPanel(1));
     EXPECT_EQ(window.GetUpperRightPanel(), upper->GetPanel(2));
     EXPECT_EQ(upper->GetPanel(1)->getWidth(), window.GetLayout().GetUpperMiddleWidth());
     EXPECT_EQ(upper->GetPanel(2)->getWidth(), window.GetLayout().GetUpperRightWidth());
     Save(Snapshot(window), "main_window_wide_three_frames.png");
-    window.HideInspector(false);
+    window.GetPanelLayout().Hide(kPanelInspector);
     ASSERT_EQ(upper->GetNumPanels(), 2);
     EXPECT_EQ(window.GetUpperRightPanel(), nullptr) << "frame 1 shows the video: the middle frame";
     EXPECT_EQ(window.GetUpperMiddlePanel(), upper->GetPanel(1));
 
     // Taking the first of three frames out shares its width evenly between the others.
-    window.ShowMarkers();
+    window.GetPanelLayout().Show(kPanelMarkers);
     ASSERT_EQ(upper->GetNumPanels(), 3);
     const int first = upper->GetPanel(0)->getWidth();
     const int middle = upper->GetPanel(1)->getWidth();
@@ -270,18 +270,18 @@ TEST_F(MasterWindowTest, TheStripsShareTheirWidthAndTheUpperSlotsAnswerInBothLay
     upper->AddWindow(upper->GetPanel(1), false, std::move(out));
     ASSERT_EQ(upper->GetNumPanels(), 3);
     EXPECT_EQ(upper->GetPanel(2), markers);
-    window.HideMarkers(false);
-    window.HideVideoWide(false);
+    window.GetPanelLayout().Hide(kPanelMarkers);
+    window.GetPanelLayout().Hide(kPanelVideo);
     ASSERT_EQ(upper->GetNumPanels(), 1);
 
     // Narrow: one frame at the right, whatever it shows.
     window.setSize(1100, 700);
     ASSERT_FALSE(window.IsWideLayout());
-    window.ShowVideo();
+    window.GetPanelLayout().Show(kPanelVideo);
     ASSERT_EQ(upper->GetNumPanels(), 2);
     EXPECT_EQ(window.GetUpperRightPanel(), upper->GetPanel(1));
     EXPECT_EQ(window.GetUpperMiddlePanel(), nullptr);
-    window.ShowFCPX();
+    window.GetPanelLayout().Show(kPanelFCPX);
     EXPECT_TRUE(SMasterWindow::IsShowingFCPX());
     EXPECT_EQ(window.GetUpperRightPanel()->GetID(), kPanelFCPX);
     window.HideFCPX();

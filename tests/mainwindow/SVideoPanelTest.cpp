@@ -55,6 +55,15 @@ protected:
         MasterWindowTest::TearDown();
     }
 
+    /** The video popped out (its window open) or back, once the layout's waits are over. */
+    void PopOut(SMasterWindow& window, bool out)
+    {
+        window.GetPanelLayout().PopOut(out);
+        ASSERT_TRUE(PumpUntil([&] {
+            return window.IsVideoWindowExternalShown() == out && !window.GetPanelLayout().IsWaiting();
+        }));
+    }
+
     /** A real click on the video menu button; the answerer picks the item with the text. */
     void ChooseFromMenu(SMasterWindow& window, const juce::String& text, juce::String* shown = nullptr)
     {
@@ -115,7 +124,7 @@ TEST_F(VideoPanelTest, AddingAVideoImportsItsAudioAsTheFlagAndTheQuestionSay)
     SMasterWindow& window = Start(1100, 700, true);
     AnswerBoxes();
     ASSERT_NE(window.GetCurrentDocument(), nullptr);
-    window.GetControlBar()->ShowVideoPanel();
+    window.GetPanelLayout().Show(kPanelVideo);
     ASSERT_TRUE(PumpUntil([&] { return window.GetVideo()->GetProject() != nullptr; }))
         << "the panel follows the document";
     const std::string movie = MakeTestMovie("clip.mov");
@@ -213,7 +222,7 @@ TEST_F(VideoPanelTest, TheDockedPanelShowsTheFrameFfmpegDecodes)
 {
     SMasterWindow& window = Start(1100, 700, true);
     AnswerBoxes();
-    window.GetControlBar()->ShowVideoPanel();
+    window.GetPanelLayout().Show(kPanelVideo);
     Flush();
     SVideoComponent& video = *window.GetVideo();
     ASSERT_TRUE(PumpUntil([&] { return video.GetProject() != nullptr; })) << "the panel follows the document";
@@ -258,12 +267,12 @@ TEST_F(VideoPanelTest, TheDockedPanelShowsTheFrameFfmpegDecodes)
     EXPECT_LT(far, w * h / 50);
 
     // Popped out: the panel with its picture in the separate window.
-    window.ShowVideoWindowExternal();
+    PopOut(window, true);
     ASSERT_NE(window.GetExternalVideoWindow(), nullptr);
     Flush();
     EXPECT_TRUE(video.externWindowExists());
     Save(Snapshot(*window.GetExternalVideoWindow()), "video_panel_popped_out.png");
-    window.CloseVideoWindowExternal();
+    PopOut(window, false);
     EXPECT_FALSE(video.externWindowExists());
     Quit();
 }
@@ -277,7 +286,7 @@ TEST_F(VideoPanelTest, ThePopOutWindowOpensWhereTheUserLeftIt)
     const juce::Rectangle<int> screen = display->totalArea;
 
     // The first time: 40 % of the display each way, in its middle.
-    window.ShowVideoWindowExternal();
+    PopOut(window, true);
     Flush();
     ExternalVideoWindow* popOut = window.GetExternalVideoWindow();
     ASSERT_NE(popOut, nullptr);
@@ -294,7 +303,7 @@ TEST_F(VideoPanelTest, ThePopOutWindowOpensWhereTheUserLeftIt)
     popOut->closeButtonPressed();
     Flush();
     ASSERT_EQ(window.GetExternalVideoWindow(), nullptr) << "the close button closes it";
-    window.ShowVideoWindowExternal();
+    PopOut(window, true);
     Flush();
     popOut = window.GetExternalVideoWindow();
     ASSERT_NE(popOut, nullptr);
@@ -302,7 +311,7 @@ TEST_F(VideoPanelTest, ThePopOutWindowOpensWhereTheUserLeftIt)
     EXPECT_EQ(window.GetVideo()->getBounds(), popOut->getContentComponent()->getLocalBounds());
     EXPECT_EQ(window.GetVideo()->getWidth(), left.getWidth());
 
-    window.CloseVideoWindowExternal();
+    PopOut(window, false);
     Quit();
 }
 
@@ -310,7 +319,7 @@ TEST_F(VideoPanelTest, AVideoLoadedAgainKeepsTheMarkersWhereTheOffsetMovedThem)
 {
     SMasterWindow& window = Start(1100, 700, true);
     AnswerBoxes();
-    window.GetControlBar()->ShowVideoPanel();
+    window.GetPanelLayout().Show(kPanelVideo);
     SVideoComponent& video = *window.GetVideo();
     ASSERT_TRUE(PumpUntil([&] { return video.GetProject() != nullptr; })) << "the panel follows the document";
     const std::string movie = MakeTestMovie("offset.mp4");
@@ -368,7 +377,7 @@ TEST_F(VideoPanelTest, APanelThatGoesTakesTheVideosSoundOutOfItsProject)
 {
     SMasterWindow& window = Start(1100, 700, true);
     AnswerBoxes();
-    window.GetControlBar()->ShowVideoPanel();
+    window.GetPanelLayout().Show(kPanelVideo);
     ASSERT_TRUE(PumpUntil([&] { return window.GetVideo()->GetProject() != nullptr; }));
     const std::string movie = MakeTestMovie("sound.mov");
     SQVRCommandController* commands = window.GetCurrentDocument()->GetCommandController();
@@ -400,7 +409,7 @@ TEST_F(VideoPanelTest, APanelThatGoesTakesTheVideosSoundOutOfItsProject)
         // Without the video itself the panel that follows the project leaves the player closed.
         Project(window).SetRefVideo(SFileSpec());
         {
-            SVideoComponent panel(window);
+            SVideoComponent panel(window, window);
             if (following)
                 panel.OnDocumentSwitchCurrent(&window.GetCurrentDocument()->GetController());
             Flush();

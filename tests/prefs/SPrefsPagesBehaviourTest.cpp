@@ -26,14 +26,14 @@
 #include "project/export/SExportFileSegmentNaming.h"
 #include "support/BroadcastFixture.h"
 #include "support/ScopedEnvironment.h"
-#include "ui/focus/SControlBarBase.h"
+#include "prefs/SGeneralPrefsHost.h"
 
 namespace
 {
 namespace fs = std::filesystem;
 
 /** The control bar as the General page asks it: its widths, the engine, the layout switch. */
-class PrefsTestControlBar : public SControlBarBase
+class PrefsTestControlBar : public SGeneralPrefsHost
 {
 public:
     int GetWideLayoutMinimum() override { return 1430; }
@@ -92,6 +92,7 @@ TEST_F(PrefsBehaviourTest, ADeviceThatFailsLeavesTheWorkingOneAndAnotherIsChosen
         ASSERT_EQ(manager.devices()[0].get(), manager.currentDevice());
         PrefsTestControlBar bar;
         bar.engine = engine.get();
+        m_Dialog = std::make_unique<SPrefsDialog>(&bar);
         RecordingListener listener;
 
         Open();

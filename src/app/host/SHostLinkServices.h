@@ -67,7 +67,7 @@ public:
     virtual STime GetStoreLength() = 0;
     /** The store panel refreshes itself for the current application and host-link mode. */
     virtual void StoreAppModeChange() = 0;
-    /** Hides the control bar's FCPX import panel when it is showing. */
+    /** Hides the FCPX import panel when it is showing. */
     virtual void HideFCPX() = 0;
 };
 

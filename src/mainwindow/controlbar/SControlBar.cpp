@@ -2,14 +2,9 @@
 
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
-#include "app/shell/SMainWindowBase.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/time/STime.h"
-#include "mainwindow/meters/SVUMeterComponent.h"
-#include "mainwindow/search/SStoreComponent.h"
-#include "mainwindow/strips/SWindowPanel.h"
-#include "mainwindow/window/SMasterWindow.h"
-#include "timeline/document/SJuceTimelineView.h"
+#include "mainwindow/controlbar/SControlBarHost.h"
 #include "ui/focus/STransportInterface.h"
 #include "ui/look/SImage.h"
 
@@ -84,10 +79,13 @@ void SetControlBarToggle(juce::DrawableButton& button, bool on)
 {
     button.setToggleState(on, juce::dontSendNotification);
 }
+
+/** What a panel toggle toggles in the layout (the pop-out's is kPanelNone). */
+constexpr EPanel_ID kControlBarTogglePanels[] = {kPanelInspector, kPanelMarkers, kPanelVideo, kPanelNone};
 } // namespace
 
-SControlBar::SControlBar(SStretchableLayoutManager2* layout, int item, bool vertical)
-    : SStretchableLayoutResizerBar2(layout, item, vertical)
+SControlBar::SControlBar(SStretchableLayoutManager2* layout, int item, SPanelLayout& panels, SControlBarHost& host)
+    : SStretchableLayoutResizerBar2(layout, item, false), m_Panels(panels), m_Host(host)
 {
     setName("Control Bar");
     setWantsKeyboardFocus(true);
@@ -127,12 +125,7 @@ SControlBar::SControlBar(SStretchableLayoutManager2* layout, int item, bool vert
     }
     addAndMakeVisible(m_TimeDisplay);
     // A double click on the clock asks the current document for a time to go to.
-    m_TimeDisplay.SetGoToAction([] {
-        SMasterWindow* window = SMasterWindow::Get();
-        SJuceTimelineView* front = window != nullptr ? window->GetCurrentDocument() : nullptr;
-        if (SQVRCommandController* commands = front != nullptr ? front->GetCommandController() : nullptr)
-            commands->GotoTime();
-    });
+    m_TimeDisplay.SetGoToAction([this] { m_Host.GoToTimeInFrontDocument(); });
 
     for (size_t i = 0; i < 4; ++i)
     {
@@ -142,33 +135,19 @@ SControlBar::SControlBar(SStretchableLayoutManager2* layout, int item, bool vert
         addChildComponent(*m_WideButtons[i]);
     }
     UpdateToolButtons();
+    ShowPanelState(m_Panels.GetState());
+    m_Panels.AddListener(this);
 }
 
 SControlBar::~SControlBar()
 {
+    m_Panels.RemoveListener(this);
     removeKeyListener(this);
-}
-
-SControlBar* SControlBar::Get()
-{
-    return dynamic_cast<SControlBar*>(SControlBarBase::s_pInstance);
 }
 
 juce::DrawableButton& SControlBar::GetPanelButton(EPanelButton button, bool wide)
 {
     return wide ? *m_WideButtons[static_cast<size_t>(button)] : *m_NarrowButtons[static_cast<size_t>(button)];
-}
-
-void SControlBar::Initialize()
-{
-    SMasterWindow* window = SMasterWindow::Get();
-    if (window == nullptr)
-        return;
-    SetControlBarToggle(GetPanelButton(kVideoButton, true), window->IsUpperMiddlePanelVisible());
-    SetControlBarToggle(GetPanelButton(kVideoPopoutButton, true), false);
-    const bool right = window->IsUpperRightPanelVisible();
-    SetControlBarToggle(GetPanelButton(kInspectorButton, false), right);
-    SetControlBarToggle(GetPanelButton(kInspectorButton, true), right);
 }
 
 void SControlBar::OnPeriodicalAction()
@@ -216,9 +195,7 @@ void SControlBar::VolumeChanged(float value)
 
 void SControlBar::SetVolumeDisplay(float value)
 {
-    if (SMasterWindow* window = SMasterWindow::Get())
-        if (SVUMeterComponent* meters = window->GetMeters())
-            meters->SetVolumeSlider(value);
+    m_Host.ShowVolumeOnMeters(value);
 }
 
 void SControlBar::UpdateTransport()
@@ -239,15 +216,6 @@ void SControlBar::UpdateVolumeSlider()
     SetVolumeDisplay(m_pFocusedTransport != nullptr ? m_pFocusedTransport->GetPlaybackVolume() : 1.0f);
 }
 
-void SControlBar::DocumentClosed(SJuceTimelineView* view)
-{
-    if (view != nullptr && static_cast<STransportInterface*>(view) == m_pFocusedTransport)
-    {
-        m_pFocusedTransport = nullptr;
-        UpdateTransport();
-    }
-}
-
 void SControlBar::PlayerGone(const STransportInterface* player)
 {
     if (player != nullptr && player == m_pFocusedTransport)
@@ -261,9 +229,7 @@ SJuceSoundEngine* SControlBar::GetCurrentSoundEngine()
 {
     if (m_pFocusedTransport != nullptr)
         return m_pFocusedTransport->GetSoundEngine();
-    SMasterWindow* window = SMasterWindow::Get();
-    SStoreComponent* search = window != nullptr ? window->GetSearchPanel() : nullptr;
-    return search != nullptr ? search->GetSoundEngine() : nullptr;
+    return m_Host.GetSearchSoundEngine();
 }
 
 // ----- tool buttons -----
@@ -290,79 +256,12 @@ void SControlBar::UpdateToolButtons()
 
 void SControlBar::AllowWideLayoutPrefChanged(bool allow)
 {
-    if (!m_bNarrow && !allow)
-        ChangeToNarrowLayout();
-    else if (m_bNarrow && allow && getWidth() > kWideLayoutMinimum)
-        ChangeToWideLayout();
-}
-
-void SControlBar::ChangeToWideLayout()
-{
-    if (SMasterWindow* window = SMasterWindow::Get())
-        if (SWindowPanel* right = window->GetUpperRightPanel(); right != nullptr && right->GetID() == kPanelVideo)
-            right->SetID(kPanelUpperMiddle);
-    m_bNarrow = false;
-    for (size_t i = 0; i < 4; ++i)
-    {
-        m_NarrowButtons[i]->setVisible(false);
-        m_WideButtons[i]->setVisible(true);
-        SetControlBarToggle(*m_WideButtons[i], m_NarrowButtons[i]->getToggleState());
-    }
-}
-
-void SControlBar::ChangeToNarrowLayout()
-{
-    SMasterWindow* window = SMasterWindow::Get();
-    if (window != nullptr)
-        if (SWindowPanel* middle = window->GetUpperMiddlePanel(); middle != nullptr && middle->GetID() == kPanelUpperMiddle)
-            middle->SetID(kPanelVideo);
-    m_bNarrow = true;
-    for (size_t i = 0; i < 4; ++i)
-    {
-        m_NarrowButtons[i]->setVisible(true);
-        m_WideButtons[i]->setVisible(false);
-    }
-    const bool v = GetPanelButton(kVideoButton, true).getToggleState();
-    bool i = GetPanelButton(kInspectorButton, true).getToggleState();
-    bool m = GetPanelButton(kMarkersButton, true).getToggleState();
-    const bool p = GetPanelButton(kVideoPopoutButton, true).getToggleState();
-    if (v && (i || m))
-    {
-        // The video keeps the one right slot.
-        if (i)
-        {
-            SetControlBarToggle(GetPanelButton(kInspectorButton, false), false);
-            if (window != nullptr)
-                window->HideInspector(true);
-            m_eRightPanel = kPanelNone;
-        }
-        if (m)
-        {
-            SetControlBarToggle(GetPanelButton(kMarkersButton, false), false);
-            if (window != nullptr)
-                window->HideMarkers(true);
-            m_eRightPanel = kPanelNone;
-        }
-        i = false;
-        m = false;
-    }
-    SetControlBarToggle(GetPanelButton(kInspectorButton, false), i);
-    SetControlBarToggle(GetPanelButton(kMarkersButton, false), m);
-    SetControlBarToggle(GetPanelButton(kVideoButton, false), v);
-    SetControlBarToggle(GetPanelButton(kVideoPopoutButton, false), p);
+    m_Panels.SetWideAllowed(allow);
 }
 
 void SControlBar::resized()
 {
-    const int w = getWidth();
-    if (m_iLastWidth >= kWideLayoutMinimum)
-    {
-        if (w < kWideLayoutMinimum && !m_bNarrow)
-            ChangeToNarrowLayout();
-    }
-    else if (w >= kWideLayoutMinimum && m_bNarrow && SUserPrefs::Get()->GetAllowWideLayout())
-        ChangeToWideLayout();
-    m_iLastWidth = w;
+    m_Panels.SetWidth(getWidth(), SUserPrefs::Get()->GetAllowWideLayout());
     PlaceButtons();
 }
 
@@ -393,176 +292,28 @@ void SControlBar::paint(juce::Graphics& g)
 
 void SControlBar::PressPanelButton(EPanelButton button, bool on)
 {
-    if (m_bNarrow)
+    SetControlBarToggle(GetPanelButton(button, m_Panels.IsWide()), on);
+}
+
+void SControlBar::ShowPanelState(const SPanelLayout::State& state)
+{
+    for (size_t i = 0; i < 4; ++i)
     {
-        if (button == kVideoPopoutButton)
-            SetControlBarToggle(GetPanelButton(kVideoPopoutButton, false), on);
-        else if (button == kVideoButton && !on)
-            SetControlBarToggle(GetPanelButton(kVideoButton, false), false);
-        else
-        {
-            SetControlBarToggle(GetPanelButton(kInspectorButton, false), button == kInspectorButton && on);
-            SetControlBarToggle(GetPanelButton(kMarkersButton, false), button == kMarkersButton && on);
-            SetControlBarToggle(GetPanelButton(kVideoButton, false), button == kVideoButton && on);
-        }
-        return;
+        m_NarrowButtons[i]->setVisible(!state.wide);
+        m_WideButtons[i]->setVisible(state.wide);
     }
-    if (button == kVideoButton)
-        SetControlBarToggle(GetPanelButton(kVideoButton, true), on);
-    else if (button == kVideoPopoutButton)
-        SetControlBarToggle(GetPanelButton(kVideoPopoutButton, true), on);
-    else
+    for (const bool wide : {false, true})
     {
-        SetControlBarToggle(GetPanelButton(kInspectorButton, true), button == kInspectorButton && on);
-        SetControlBarToggle(GetPanelButton(kMarkersButton, true), button == kMarkersButton && on);
+        SetControlBarToggle(GetPanelButton(kInspectorButton, wide), state.right == kPanelInspector);
+        SetControlBarToggle(GetPanelButton(kMarkersButton, wide), state.right == kPanelMarkers);
+        SetControlBarToggle(GetPanelButton(kVideoButton, wide), wide ? state.middle : state.right == kPanelVideo);
+        SetControlBarToggle(GetPanelButton(kVideoPopoutButton, wide), state.popOut);
     }
 }
 
-void SControlBar::After(int ms, std::function<void(SControlBar&)> step)
+void SControlBar::PanelLayoutChanged(const SPanelLayout::State&, const SPanelLayout::State& now)
 {
-    m_bVideoSequencePending = true;
-    m_PendingStep = std::move(step);
-    m_Continuation.startTimer(ms);
-}
-
-void SControlBar::ContinuationTimer::timerCallback()
-{
-    stopTimer();
-    m_Bar.m_bVideoSequencePending = false;
-    std::function<void(SControlBar&)> step = std::move(m_Bar.m_PendingStep);
-    m_Bar.m_PendingStep = nullptr;
-    if (step && !SMainWindowBase::s_bShuttingDown)
-        step(m_Bar);
-}
-
-void SControlBar::ShowVideoPanel()
-{
-    SMasterWindow* window = SMasterWindow::Get();
-    if (window == nullptr)
-        return;
-    PressPanelButton(kVideoButton, true);
-    if (m_bNarrow)
-    {
-        window->ShowVideo();
-        m_eRightPanel = kPanelVideo;
-    }
-    else
-        window->ShowVideoWide();
-    After(kShowVideoPauseMs, nullptr);
-}
-
-void SControlBar::HideVideoPanel(bool)
-{
-    HideVideoPanelThen(nullptr);
-}
-
-void SControlBar::HideVideoPanelThen(std::function<void(SControlBar&)> next)
-{
-    SMasterWindow* window = SMasterWindow::Get();
-    if (window == nullptr)
-        return;
-    PressPanelButton(kVideoButton, false);
-    if (m_bNarrow)
-    {
-        window->HideVideoPanelIfShown();
-        m_eRightPanel = kPanelNone;
-    }
-    else
-        window->HideVideoWide(false);
-    After(kHideVideoPauseMs, std::move(next));
-}
-
-void SControlBar::BreakOutVideo()
-{
-    SMasterWindow* window = SMasterWindow::Get();
-    if (window == nullptr)
-        return;
-    PressPanelButton(kVideoButton, false);
-    PressPanelButton(kVideoPopoutButton, true);
-    // The window opens once the hide's wait has passed; then the open waits its own.
-    HideVideoPanelThen([](SControlBar& bar) {
-        if (SMasterWindow* w = SMasterWindow::Get())
-            w->ShowVideoWindowExternal();
-        bar.After(kShowVideoPauseMs, nullptr);
-    });
-}
-
-void SControlBar::CloseExternVideoWindow()
-{
-    PressPanelButton(kVideoPopoutButton, false);
-    if (SMasterWindow* window = SMasterWindow::Get())
-        window->CloseVideoWindowExternal();
-    After(kHideVideoPauseMs, nullptr);
-}
-
-void SControlBar::ShowFCPXPanel()
-{
-    PressPanelButton(kInspectorButton, false);
-    if (SMasterWindow* window = SMasterWindow::Get())
-        window->ShowFCPX();
-    m_eRightPanel = kPanelFCPX;
-}
-
-void SControlBar::HideFCPX()
-{
-    SMasterWindow* window = SMasterWindow::Get();
-    if (window != nullptr && SMasterWindow::IsShowingFCPX())
-    {
-        window->HideFCPX();
-        m_eRightPanel = kPanelNone;
-    }
-}
-
-void SControlBar::OnPanelButton(EPanelButton button, bool on)
-{
-    SMasterWindow* window = SMasterWindow::Get();
-    if (window == nullptr)
-        return;
-    switch (button)
-    {
-    case kInspectorButton:
-        PressPanelButton(kInspectorButton, on);
-        if (on)
-            window->ShowInspector();
-        else
-            window->HideInspector(false);
-        m_eRightPanel = on ? kPanelInspector : kPanelNone;
-        break;
-    case kMarkersButton:
-        PressPanelButton(kMarkersButton, on);
-        if (on)
-            window->ShowMarkers();
-        else
-            window->HideMarkers(false);
-        m_eRightPanel = on ? kPanelMarkers : kPanelNone;
-        break;
-    case kVideoButton:
-        if (on && window->IsVideoWindowExternalShown())
-        {
-            PressPanelButton(kVideoPopoutButton, false);
-            window->CloseVideoWindowExternal();
-        }
-        PressPanelButton(kVideoButton, on);
-        if (m_bNarrow)
-        {
-            if (on)
-                window->ShowVideo();
-            else
-                window->HideVideoPanelIfShown();
-            m_eRightPanel = on ? kPanelVideo : kPanelNone;
-        }
-        else if (on)
-            window->ShowVideoWide();
-        else
-            window->HideVideoWide(false);
-        break;
-    case kVideoPopoutButton:
-        if (on)
-            BreakOutVideo();
-        else
-            CloseExternVideoWindow();
-        break;
-    }
+    ShowPanelState(now);
 }
 
 void SControlBar::buttonClicked(juce::Button* button)
@@ -586,15 +337,10 @@ void SControlBar::buttonClicked(juce::Button* button)
         for (size_t i = 0; i < 4; ++i)
             if (button == m_NarrowButtons[i].get() || button == m_WideButtons[i].get())
             {
-                const bool on = button->getToggleState();
-                if (m_bVideoSequencePending && (i == kVideoButton || i == kVideoPopoutButton))
-                {
-                    // A second click while a show or hide is waiting is dropped: the button
-                    // shows the state reached.
-                    SetControlBarToggle(*static_cast<juce::DrawableButton*>(button), !on);
-                    return;
-                }
-                OnPanelButton(EPanelButton(static_cast<int>(i)), on);
+                // A click the layout refuses (the video's while a show or hide waits) is
+                // dropped: the toggles show the state reached either way.
+                m_Panels.Toggle(kControlBarTogglePanels[i]);
+                ShowPanelState(m_Panels.GetState());
                 return;
             }
 }

@@ -8,10 +8,12 @@
 #include "app/controllers/SProjectMessageListener.h"
 #include "mainwindow/controlbar/SControlBarTools.h"
 #include "mainwindow/window/EPanelID.h"
+#include "mainwindow/window/SPanelLayout.h"
 #include "timeline/display/STimeDisplayComponent.h"
 #include "ui/components/SStretchableLayoutManager2.h"
-#include "ui/focus/SControlBarBase.h"
 
+class SControlBarHost;
+class SJuceSoundEngine;
 class SQVRProjectController;
 class STransportInterface;
 
@@ -22,24 +24,18 @@ class STransportInterface;
     It owns no player: its buttons, Space and the arrow keys, the Playback commands and the
     master volume act on whichever player panel last took the transport focus (message 17).
     The panel toggles come in a narrow set (inspector, markers and video share the upper-right
-    slot) and a wide one (the video has a middle slot of its own); the layout changes when the
-    width crosses 1430 pixels and the user allows the wide layout. The steps that show and hide
-    the video wait between them with timed continuations on the bar's own timer, never by
-    blocking the main thread; a continuation does nothing once the window shuts down and goes
-    with the bar. Main thread.
+    slot) and a wide one (the video has a middle slot of its own): they show the panel layout's
+    state and a click toggles it there; the bar's width is the layout's. It sees the window
+    through the panel layout and its host only. Main thread.
 */
-class SControlBar final : public SControlBarBase,
-                          public SProjectMessageListener,
+class SControlBar final : public SProjectMessageListener,
+                          public SPanelLayout::Listener,
                           public SStretchableLayoutResizerBar2,
                           public juce::Button::Listener,
                           public juce::KeyListener
 {
 public:
     static constexpr int kHeight = 44;
-    static constexpr int kWideLayoutMinimum = 1430;
-    /** The waits after showing the video and after hiding it (or closing the pop-out). */
-    static constexpr int kShowVideoPauseMs = 100;
-    static constexpr int kHideVideoPauseMs = 300;
 
     enum EPanelButton : int
     {
@@ -49,15 +45,10 @@ public:
         kVideoPopoutButton = 3
     };
 
-    /** Item `item` of the strips' vertical layout, dragged up and down. */
-    SControlBar(SStretchableLayoutManager2* layout, int item, bool vertical = false);
+    /** Item `item` of the strips' vertical layout, dragged up and down; the toggles follow `panels`. */
+    SControlBar(SStretchableLayoutManager2* layout, int item, SPanelLayout& panels, SControlBarHost& host);
     ~SControlBar() override;
 
-    /** The one control bar, or null. */
-    static SControlBar* Get();
-
-    /** The panels stand: the toggles take the shown panels' states. */
-    void Initialize();
     /** The 25 ms tick: the tool buttons follow their queries. */
     void OnPeriodicalAction();
 
@@ -73,28 +64,17 @@ public:
     void SetVolumeDisplay(float value);
     /** The transport buttons and time display follow the focused player. */
     void UpdateTransport();
-    /** A closing document view lets go of the transport focus when it held it. */
-    void DocumentClosed(SJuceTimelineView* view) override;
     /** Any player that goes away lets go of the transport focus. */
     void PlayerGone(const STransportInterface* player);
     STransportInterface* GetFocusedPlayer() const { return m_pFocusedTransport; }
     SQVRProjectController* GetCurrentProject() const { return m_pProject; }
 
     // ----- panels -----
-    void ShowVideoPanel();
-    void HideVideoPanel(bool = false);
-    void ShowFCPXPanel();
-    void HideFCPX();
-    /** Closes the pop-out video window; its close button calls this too. */
-    void CloseExternVideoWindow();
-    /** Sets toggle states only, by the panel-button rule, without notification. */
+    /** Sets a toggle's face only, without notification; the layout's next change sets them all again. */
     void PressPanelButton(EPanelButton button, bool on);
-    /** Whether a show or hide of the video is still waiting for its continuation. */
-    bool IsVideoSequencePending() const { return m_bVideoSequencePending; }
-
-    bool IsWideLayout() const { return !m_bNarrow; }
-    EPanel_ID GetRightPanelState() const { return m_eRightPanel; }
-    void SetRightPanelState(EPanel_ID state) { m_eRightPanel = state; }
+    /** Whether a show or hide of the video is still waiting (the layout's wait). */
+    bool IsVideoSequencePending() const { return m_Panels.IsWaiting(); }
+    bool IsWideLayout() const { return m_Panels.IsWide(); }
 
     /** The tool buttons ask this target instead of the current project's commands; null restores them. */
     void SetToolTarget(SControlBarTools* target) { m_pToolOverride = target; }
@@ -108,11 +88,10 @@ public:
     /** A panel toggle of the narrow (wide false) or wide set. */
     juce::DrawableButton& GetPanelButton(EPanelButton button, bool wide);
 
-    // SControlBarBase
-    int GetWideLayoutMinimum() override { return kWideLayoutMinimum; }
-    int GetCurrentWidth() override { return getWidth(); }
-    void AllowWideLayoutPrefChanged(bool allow) override;
-    SJuceSoundEngine* GetCurrentSoundEngine() override;
+    /** The preference that allows the wide layout changed: the panel layout follows. */
+    void AllowWideLayoutPrefChanged(bool allow);
+    /** The focused player's sound engine, else the search panel's (the host's), or null. */
+    SJuceSoundEngine* GetCurrentSoundEngine();
 
     // SMessageListener / SProjectMessageListener
     bool OnPlayerFocused(STransportInterface* player) override;
@@ -127,6 +106,9 @@ public:
     bool OnDocumentOpened(SProjectController* controller) override;
     bool OnDocumentClosed(SProjectController* controller) override;
 
+    // SPanelLayout::Listener
+    void PanelLayoutChanged(const SPanelLayout::State& before, const SPanelLayout::State& now) override;
+
     void resized() override;
     void paint(juce::Graphics& g) override;
     void buttonClicked(juce::Button* button) override;
@@ -137,38 +119,14 @@ private:
     SControlBarTools& Tools();
     void UpdateToolButtons();
     void UpdateVolumeSlider();
-    void ChangeToWideLayout();
-    void ChangeToNarrowLayout();
     void PlaceButtons();
-    void OnPanelButton(EPanelButton button, bool on);
-    /** The hide's steps, then next once its wait has passed. */
-    void HideVideoPanelThen(std::function<void(SControlBar&)> next);
-    /** Breaks the video out: hide the docked video, then open the pop-out window. */
-    void BreakOutVideo();
-    /**
-        Runs the step after ms, unless the bar is gone or the window shuts down by then: the
-        timer is the bar's own, so no continuation outlives it.
-    */
-    void After(int ms, std::function<void(SControlBar&)> step);
+    /** Both sets of toggles show the layout's state; the set of its width is visible. */
+    void ShowPanelState(const SPanelLayout::State& state);
 
-    class ContinuationTimer final : public juce::Timer
-    {
-    public:
-        explicit ContinuationTimer(SControlBar& bar) : m_Bar(bar) {}
-        void timerCallback() override;
-
-    private:
-        SControlBar& m_Bar;
-    };
-
+    SPanelLayout& m_Panels;
+    SControlBarHost& m_Host;
     STransportInterface* m_pFocusedTransport = nullptr;
     SQVRProjectController* m_pProject = nullptr;
-    EPanel_ID m_eRightPanel = kPanelInspector;
-    bool m_bNarrow = true;
-    int m_iLastWidth = 0;
-    bool m_bVideoSequencePending = false;
-    std::function<void(SControlBar&)> m_PendingStep;
-    ContinuationTimer m_Continuation{*this};
 
     SControlBarTools m_CommandTools;
     SControlBarTools* m_pToolOverride = nullptr;

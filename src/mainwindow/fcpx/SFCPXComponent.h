@@ -19,7 +19,7 @@ class SCuratorController;
     user's default length. The panel changes no project.
 
     Where the length goes and how the panel is hidden are hooks its owner sets: the search
-    panel's target length and the control bar's hiding of the panel.
+    panel's target length and the window's hiding of the panel.
 */
 class SFCPXComponent final : public juce::Component,
                              public juce::Button::Listener,
@@ -29,7 +29,7 @@ class SFCPXComponent final : public juce::Component,
 public:
     /** Takes a selection's length: the search panel's SetLength, which applies its own bounds. */
     using SearchLengthHook = std::function<void(const STime& length)>;
-    /** Hides the panel: the control bar's HideFCPX. */
+    /** Hides the panel: the window's HideFCPX. */
     using HideHook = std::function<void()>;
 
     enum ColumnID

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/shell/SApplicationController.h"
 #include "app/shell/SShellProjectCalls.h"
-#include "mainwindow/controlbar/SControlBar.h"
 #include "media/bridge/SJuceSoundEngine.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
@@ -33,7 +33,7 @@ float FallOneStep(float value)
 }
 } // namespace
 
-SVUMeterComponent::SVUMeterComponent()
+SVUMeterComponent::SVUMeterComponent(VolumeTarget volumeChanged) : m_VolumeChanged(std::move(volumeChanged))
 {
     setName("VU Meter");
     m_MeterImage = SImage::GetImage(juce::String("VUmeter"));
@@ -154,8 +154,8 @@ void SVUMeterComponent::SetVolumeSlider(float value)
 
 void SVUMeterComponent::SendVolume()
 {
-    if (SControlBar* bar = SControlBar::Get())
-        bar->VolumeChanged(static_cast<float>(m_Volume.getValue()));
+    if (m_VolumeChanged)
+        m_VolumeChanged(static_cast<float>(m_Volume.getValue()));
 }
 
 void SVUMeterComponent::sliderValueChanged(juce::Slider* slider)

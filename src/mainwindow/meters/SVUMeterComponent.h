@@ -25,8 +25,10 @@ public:
         while a player runs; false lets the bars fall.
     */
     using LevelSource = std::function<bool(float& left, float& right)>;
+    /** Where a moved volume slider's value goes (the control bar's VolumeChanged). */
+    using VolumeTarget = std::function<void(float volume)>;
 
-    SVUMeterComponent();
+    explicit SVUMeterComponent(VolumeTarget volumeChanged);
     ~SVUMeterComponent() override;
 
     void Initialize() {}
@@ -83,6 +85,7 @@ private:
     unsigned m_nRightHold = 0;
     juce::Label m_Title;
     juce::Slider m_Volume;
+    VolumeTarget m_VolumeChanged;
     LevelSource m_Source;
     LevelSource m_Secondary;
 };

@@ -37,6 +37,8 @@ public:
     int GetIndexOf(const SWindowPanel* frame) const;
     int GetStripIndex() const { return m_iStripIndex; }
     SWindowLayoutManager& GetLayout() { return m_Layout; }
+    /** The window that makes the frames and takes their focus, or null. */
+    SPanelMaker* GetMaker() const { return m_pMaker; }
 
     /**
         Inserts the frame at the position (clamped to 0 … count); without a frame the maker

@@ -6,8 +6,9 @@ class SHorizontalWindowStrip;
 class SWindowPanel;
 
 /**
-    What the panel strips ask of the window that holds them: the frame that stands at a place
-    of a strip, and whether an upper-middle frame is shown. The main window answers.
+    What the panel strips and their frames ask of the window that holds them: the frame that
+    stands at a place of a strip, whether an upper-middle frame is shown, and the focus for a
+    frame that became active. The main window answers.
 */
 class SPanelMaker
 {
@@ -18,4 +19,6 @@ public:
                                                       int frameCount) = 0;
     /** Whether the upper strip has an upper-middle frame now. */
     virtual bool HasUpperMiddlePanel() = 0;
+    /** The panel the id names takes the application focus (ids above 10 focus nothing). */
+    virtual void PanelBecameActive(int id) = 0;
 };

@@ -4,8 +4,8 @@
 #include "mainwindow/strips/SHorizontalWindowStrip.h"
 #include "ui/layout/SWindowLayoutManager.h"
 
-SVerticalStripContainer::SVerticalStripContainer(SWindowLayoutManager& layout, SPanelMaker* maker, int width,
-                                                 int height)
+SVerticalStripContainer::SVerticalStripContainer(SWindowLayoutManager& layout, SPanelMaker* maker,
+                                                 SPanelLayout& panels, SControlBarHost& barHost, int width, int height)
     : m_Layout(layout)
 {
     const int p = m_Layout.GetHorizontalStripPosition(1);
@@ -28,7 +28,7 @@ SVerticalStripContainer::SVerticalStripContainer(SWindowLayoutManager& layout, S
 
     m_pUpper = std::make_unique<SHorizontalWindowStrip>(m_Layout, maker, 0, 0, width, p - bar, upperCount, 0);
     addAndMakeVisible(*m_pUpper);
-    m_pControlBar = std::make_unique<SControlBar>(&m_VerticalLayout, 1);
+    m_pControlBar = std::make_unique<SControlBar>(&m_VerticalLayout, 1, panels, barHost);
     addAndMakeVisible(*m_pControlBar);
     m_pLower = std::make_unique<SHorizontalWindowStrip>(m_Layout, maker, 0, p, width, h - p, lowerCount, 1);
     addAndMakeVisible(*m_pLower);

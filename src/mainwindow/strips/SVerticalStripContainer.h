@@ -6,7 +6,9 @@
 #include "ui/components/SStretchableLayoutManager2.h"
 
 class SControlBar;
+class SControlBarHost;
 class SHorizontalWindowStrip;
+class SPanelLayout;
 class SPanelMaker;
 class SWindowLayoutManager;
 
@@ -19,8 +21,9 @@ class SWindowLayoutManager;
 class SVerticalStripContainer final : public juce::Component
 {
 public:
-    /** Builds both strips (their frames made by the maker) and the control bar between them. */
-    SVerticalStripContainer(SWindowLayoutManager& layout, SPanelMaker* maker, int width, int height);
+    /** Builds both strips (their frames made by the maker) and the control bar between them, on the panel layout. */
+    SVerticalStripContainer(SWindowLayoutManager& layout, SPanelMaker* maker, SPanelLayout& panels,
+                            SControlBarHost& barHost, int width, int height);
     /** Stores the rows' positions in the layout record; the strips store their frames. */
     ~SVerticalStripContainer() override;
 

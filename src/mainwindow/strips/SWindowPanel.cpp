@@ -3,11 +3,10 @@
 #include <array>
 #include <utility>
 
-#include "mainwindow/controlbar/SControlBar.h"
+#include "app/shell/SMainWindowBase.h"
 #include "mainwindow/strips/SHorizontalWindowStrip.h"
-#include "mainwindow/tabs/SStoreBinTabComponent.h"
-#include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
-#include "mainwindow/window/SMasterWindow.h"
+#include "mainwindow/strips/SPanelContent.h"
+#include "mainwindow/strips/SPanelMaker.h"
 #include "ui/layout/SWindowLayoutManager.h"
 #include "ui/look/SColorMgr.h"
 
@@ -98,36 +97,19 @@ void SWindowPanel::SaveWidth()
 
 EPanel_ID SWindowPanel::GetReportedID() const
 {
-    SMasterWindow* window = SMasterWindow::Get();
-    if (window == nullptr)
-        return m_eID;
-    switch (m_eID)
-    {
-    case kPanelClipPreview:
-        if (const SStorePreviewTimelineTabComponent* tabs = window->GetStorePreviewTimelineTabs())
-            return tabs->GetFrontPanel();
-        return kPanelNone;
-    case kPanelInspector:
-        if (const SControlBar* bar = window->GetControlBar())
-            return bar->GetRightPanelState();
-        return kPanelNone;
-    case kPanelSearch:
-        if (const SStoreBinTabComponent* tabs = window->GetStoreBinTabs())
-            return tabs->GetFrontPanel();
-        return kPanelNone;
-    default:
-        return m_eID;
-    }
+    if (const auto* content = dynamic_cast<const SPanelContent*>(getContentComponent()))
+        return content->GetPanelID();
+    return m_eID;
 }
 
 void SWindowPanel::BecomeActive()
 {
-    if (SMasterWindow::s_bShuttingDown || s_pLastFocusedWindowPanel == this)
+    if (SMainWindowBase::s_bShuttingDown || s_pLastFocusedWindowPanel == this)
         return;
     SWindowPanel* previous = s_pLastFocusedWindowPanel;
     s_pLastFocusedWindowPanel = this;
-    if (SMasterWindow* window = SMasterWindow::Get())
-        window->PanelBecameActive(GetReportedID());
+    if (SPanelMaker* maker = m_pStrip != nullptr ? m_pStrip->GetMaker() : nullptr)
+        maker->PanelBecameActive(GetReportedID());
     if (previous != nullptr && previous != this)
         previous->repaint();
     repaint();

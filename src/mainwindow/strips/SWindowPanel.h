@@ -43,10 +43,10 @@ public:
     void SetStrip(SHorizontalWindowStrip* strip) { m_pStrip = strip; }
     /** Whether this is the frame that became active last. */
     bool IsActivePanel() const { return s_pLastFocusedWindowPanel == this; }
-    /** What the frame reports when it becomes active (the front tab for the tab frames). */
+    /** What the frame reports when it becomes active: its content's id (a tab holder's front tab), else its own. */
     EPanel_ID GetReportedID() const;
     /**
-        Makes this the active frame: the main window's PanelBecameActive gets what it shows,
+        Makes this the active frame: its strip's maker (the main window) gets what it shows,
         the previous active frame and this one repaint. Nothing while the window shuts down
         or when this frame is already the active one.
     */

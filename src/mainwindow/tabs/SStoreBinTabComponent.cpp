@@ -1,23 +1,22 @@
 #include "mainwindow/tabs/SStoreBinTabComponent.h"
 
 #include "mainwindow/strips/SWindowPanel.h"
-#include "mainwindow/window/SMasterWindow.h"
+#include "mainwindow/tabs/STabsHost.h"
 #include "ui/look/SColorMgr.h"
 
-SStoreBinTabs::SStoreBinTabs() : juce::TabbedComponent(juce::TabbedButtonBar::TabsAtTop) {}
+SStoreBinTabs::SStoreBinTabs(STabsHost& host) : juce::TabbedComponent(juce::TabbedButtonBar::TabsAtTop), m_Host(host) {}
 
 void SStoreBinTabs::currentTabChanged(int index, const juce::String&)
 {
     const auto* frame = findParentComponentOfClass<SWindowPanel>();
     if (frame == nullptr || !frame->IsActivePanel() || (index != 0 && index != 1))
         return;
-    if (SMasterWindow* window = SMasterWindow::Get())
-        window->PanelBecameActive(index == 1 ? kPanelBin : kPanelSearch);
+    m_Host.PanelBecameActive(index == 1 ? kPanelBin : kPanelSearch);
 }
 
 SStoreBinTabComponent::SStoreBinTabComponent(juce::Component* search, juce::Component* bin,
-                                             juce::Component* statusBar)
-    : m_pTabs(std::make_unique<SStoreBinTabs>()), m_pStatusBar(statusBar)
+                                             juce::Component* statusBar, STabsHost& host)
+    : m_pTabs(std::make_unique<SStoreBinTabs>(host)), m_pStatusBar(statusBar)
 {
     setSize(650, 350);
     m_pTabs->addTab("Search", kBackgroundColor, search, false);

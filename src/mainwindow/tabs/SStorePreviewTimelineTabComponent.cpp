@@ -1,22 +1,24 @@
 #include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
 
 #include "mainwindow/strips/SWindowPanel.h"
-#include "mainwindow/window/SMasterWindow.h"
+#include "mainwindow/tabs/STabsHost.h"
 #include "ui/look/SColorMgr.h"
 
-SStorePreviewTimelineTabs::SStorePreviewTimelineTabs() : juce::TabbedComponent(juce::TabbedButtonBar::TabsAtTop) {}
+SStorePreviewTimelineTabs::SStorePreviewTimelineTabs(STabsHost& host)
+    : juce::TabbedComponent(juce::TabbedButtonBar::TabsAtTop), m_Host(host)
+{
+}
 
 void SStorePreviewTimelineTabs::currentTabChanged(int index, const juce::String&)
 {
     const auto* frame = findParentComponentOfClass<SWindowPanel>();
     if (frame == nullptr || !frame->IsActivePanel() || index < 0)
         return;
-    if (SMasterWindow* window = SMasterWindow::Get())
-        window->PanelBecameActive(index == 0 ? kPanelClipPreview : kPanelDocument);
+    m_Host.PanelBecameActive(index == 0 ? kPanelClipPreview : kPanelDocument);
 }
 
-SStorePreviewTimelineTabComponent::SStorePreviewTimelineTabComponent(juce::Component* clipPreview)
-    : m_pTabs(std::make_unique<SStorePreviewTimelineTabs>())
+SStorePreviewTimelineTabComponent::SStorePreviewTimelineTabComponent(juce::Component* clipPreview, STabsHost& host)
+    : m_pTabs(std::make_unique<SStorePreviewTimelineTabs>(host)), m_Host(host)
 {
     setSize(900, 350);
     m_pTabs->addTab("Clip Preview", kBackgroundColor, clipPreview, false);
@@ -52,6 +54,5 @@ void SStorePreviewTimelineTabComponent::buttonClicked(juce::Button* button)
 {
     if (button != &m_NewButton)
         return;
-    if (SMasterWindow* window = SMasterWindow::Get())
-        window->AddDocument(nullptr);
+    m_Host.NewDocumentTab();
 }

@@ -3,7 +3,10 @@
 #include <memory>
 
 #include "JuceHeader.h"
+#include "mainwindow/strips/SPanelContent.h"
 #include "mainwindow/window/EPanelID.h"
+
+class STabsHost;
 
 /**
     Tab 0 "Clip Preview", then one tab per document of the main window, in the same order; a
@@ -12,8 +15,11 @@
 class SStorePreviewTimelineTabs final : public juce::TabbedComponent
 {
 public:
-    SStorePreviewTimelineTabs();
+    explicit SStorePreviewTimelineTabs(STabsHost& host);
     void currentTabChanged(int index, const juce::String& name) override;
+
+private:
+    STabsHost& m_Host;
 };
 
 /**
@@ -21,14 +27,17 @@ public:
     documents as tabs, each document's tab with its close button, and a "+" button at the top
     right that opens a new document. It owns none of the tabs' contents. Main thread.
 */
-class SStorePreviewTimelineTabComponent final : public juce::Component, public juce::Button::Listener
+class SStorePreviewTimelineTabComponent final : public juce::Component,
+                                                public juce::Button::Listener,
+                                                public SPanelContent
 {
 public:
-    explicit SStorePreviewTimelineTabComponent(juce::Component* clipPreview);
+    SStorePreviewTimelineTabComponent(juce::Component* clipPreview, STabsHost& host);
     ~SStorePreviewTimelineTabComponent() override;
 
     /** 8 with the Clip Preview tab in front, 7 with a document tab, 10 without tabs. */
     EPanel_ID GetFrontPanel() const;
+    EPanel_ID GetPanelID() const override { return GetFrontPanel(); }
     SStorePreviewTimelineTabs& GetTabs() { return *m_pTabs; }
     juce::TextButton& GetNewDocumentButton() { return m_NewButton; }
 
@@ -38,4 +47,5 @@ public:
 private:
     std::unique_ptr<SStorePreviewTimelineTabs> m_pTabs;
     juce::TextButton m_NewButton{"+"};
+    STabsHost& m_Host;
 };

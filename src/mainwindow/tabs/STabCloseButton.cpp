@@ -1,8 +1,8 @@
 #include "mainwindow/tabs/STabCloseButton.h"
 
-#include "mainwindow/window/SMasterWindow.h"
+#include "mainwindow/tabs/STabsHost.h"
 
-STabCloseButton::STabCloseButton(SJuceTimelineView* view) : m_pView(view)
+STabCloseButton::STabCloseButton(SJuceTimelineView* view, STabsHost& host) : m_pView(view), m_Host(host)
 {
     setSize(17, 25);
     m_Button.setBounds(0, 8, 15, 15);
@@ -22,9 +22,6 @@ void STabCloseButton::buttonClicked(juce::Button* button)
 {
     if (button != &m_Button)
         return;
-    SMasterWindow* window = SMasterWindow::Get();
-    if (window == nullptr)
-        return;
     // Closing deletes the tab's button and this one with it: nothing of this is used after.
-    window->CloseDocument(window->IndexOfDocument(m_pView), false);
+    m_Host.CloseDocumentTab(m_pView);
 }

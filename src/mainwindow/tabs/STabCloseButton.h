@@ -3,15 +3,16 @@
 #include "JuceHeader.h"
 
 class SJuceTimelineView;
+class STabsHost;
 
 /**
-    The small "X" on a document's tab: it closes that document through the main window, which
-    asks about unsaved changes. A button whose document is no longer listed closes nothing.
+    The small "X" on a document's tab: it closes that document through the tabs' host (the main
+    window), which asks about unsaved changes. A button whose document is no longer listed closes nothing.
 */
 class STabCloseButton final : public juce::Component, public juce::Button::Listener
 {
 public:
-    explicit STabCloseButton(SJuceTimelineView* view);
+    STabCloseButton(SJuceTimelineView* view, STabsHost& host);
     ~STabCloseButton() override;
 
     void buttonClicked(juce::Button* button) override;
@@ -21,4 +22,5 @@ public:
 private:
     juce::TextButton m_Button{"X"};
     SJuceTimelineView* m_pView;
+    STabsHost& m_Host;
 };

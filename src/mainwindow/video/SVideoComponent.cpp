@@ -4,13 +4,13 @@
 
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SSoundController.h"
+#include "app/shell/SMainWindowBase.h"
 #include "engine/mixer/CMixer.h"
 #include "engine/video/CVideoPlayer.h"
 #include "foundation/files/SFileSpec.h"
-#include "mainwindow/controlbar/SControlBar.h"
 #include "mainwindow/dialogs/ImportVideoAudioComponent.h"
 #include "mainwindow/dialogs/SImportVideoInfoDlg.h"
-#include "mainwindow/window/SMasterWindow.h"
+#include "mainwindow/video/SVideoHost.h"
 #include "media/bridge/SJuceSoundEngine.h"
 #include "project/document/SProjectData.h"
 #include "timeline/document/SJuceTimelineView.h"
@@ -29,12 +29,6 @@ constexpr UI_ImageEnum kVideoMenuImage = UI_ImageEnum(211);
 constexpr const char* kVideoOpenFailedText = "Failed to open video.";
 /** How long after the main window comes back the player's picture shows again. */
 constexpr int kVideoReshowMs = 300;
-
-SJuceTimelineView* VideoPanelDocument()
-{
-    SMasterWindow* window = SMasterWindow::Get();
-    return window != nullptr ? window->GetCurrentDocument() : nullptr;
-}
 } // namespace
 
 void SVideoComponent::SetMenuAnswerer(MenuAnswerer answerer)
@@ -42,8 +36,9 @@ void SVideoComponent::SetMenuAnswerer(MenuAnswerer answerer)
     s_VideoMenuAnswerer = std::move(answerer);
 }
 
-SVideoComponent::SVideoComponent(juce::Component& mainWindow)
-    : STransportInterface(kVideoPanel), juce::ComponentMovementWatcher(&mainWindow), m_MainWindow(mainWindow)
+SVideoComponent::SVideoComponent(juce::Component& mainWindow, SVideoHost& host)
+    : STransportInterface(kVideoPanel), juce::ComponentMovementWatcher(&mainWindow), m_MainWindow(mainWindow),
+      m_Host(host)
 {
     setName("Video");
     m_Title.setText("Video", juce::dontSendNotification);
@@ -68,8 +63,7 @@ SVideoComponent::~SVideoComponent()
 {
     // The video's sound goes with the panel from the project it showed.
     if (Project() != nullptr)
-        if (SMasterWindow* window = SMasterWindow::Get())
-            window->removeVideoSoundFile();
+        m_Host.RemoveVideoSound();
     DeleteFocusedMessage();
     SSoundController::SetVideoComponent(nullptr);
 }
@@ -77,13 +71,7 @@ SVideoComponent::~SVideoComponent()
 SQVRProjectController* SVideoComponent::Project() const
 {
     // Only a project that one of the window's documents still holds.
-    SMasterWindow* window = SMasterWindow::Get();
-    if (m_pProject == nullptr || window == nullptr)
-        return nullptr;
-    for (int i = 0; i < window->GetNumDocuments(); ++i)
-        if (SJuceTimelineView* view = window->GetDocument(i); view != nullptr && &view->GetController() == m_pProject)
-            return m_pProject;
-    return nullptr;
+    return m_pProject != nullptr && m_Host.HoldsProject(m_pProject) ? m_pProject : nullptr;
 }
 
 SSoundController* SVideoComponent::Sound() const
@@ -135,15 +123,14 @@ void SVideoComponent::setVideoVisorOnTop(bool onTop)
 
 void SVideoComponent::StopTimelinePlayback()
 {
-    if (SJuceTimelineView* document = VideoPanelDocument())
+    if (SJuceTimelineView* document = m_Host.GetVideoDocument())
         document->StopPlayback();
 }
 
 void SVideoComponent::ImportAudioFromVideo()
 {
     StopTimelinePlayback();
-    if (SMasterWindow* window = SMasterWindow::Get())
-        window->ImportAudioFromVideo();
+    m_Host.ImportVideoAudio();
 }
 
 int SVideoComponent::showImportAudioDialog()
@@ -189,15 +176,13 @@ void SVideoComponent::AddVideo()
             SetupVideoPlayer();
         return;
     }
-    SMasterWindow* window = SMasterWindow::Get();
-    if (window != nullptr)
-        window->removeVideoSoundFile();
-    if (!import || window == nullptr)
+    m_Host.RemoveVideoSound();
+    if (!import)
         return;
     SJuceSoundEngine* engine = GetSoundEngine();
     const STime before = engine != nullptr ? engine->GetTime() : STime(0.0);
     StopTimelinePlayback();
-    window->ImportAudioFromVideo();
+    m_Host.ImportVideoAudio();
     if (engine != nullptr && Project() != nullptr && m_pProject->GetProjectData() != nullptr &&
         m_pProject->GetProjectData()->GetProjectLength().GetSeconds() + 1e-5 >= before.GetSeconds())
         engine->SetTime(before, true);
@@ -210,8 +195,7 @@ void SVideoComponent::RemoveVideo()
     StopTimelinePlayback();
     m_pProject->GetProjectData()->SetRefVideo(SFileSpec());
     SetupVideoPlayer();
-    if (SMasterWindow* window = SMasterWindow::Get())
-        window->removeVideoSoundFile();
+    m_Host.RemoveVideoSound();
 }
 
 bool SVideoComponent::SetupVideoPlayer()
@@ -315,43 +299,43 @@ void SVideoComponent::resized()
 
 void SVideoComponent::OnPlay(bool fromStart)
 {
-    if (SJuceTimelineView* d = VideoPanelDocument())
+    if (SJuceTimelineView* d = m_Host.GetVideoDocument())
         d->OnPlay(fromStart);
 }
 
 void SVideoComponent::OnPlayPressed(bool fromStart)
 {
-    if (SJuceTimelineView* d = VideoPanelDocument())
+    if (SJuceTimelineView* d = m_Host.GetVideoDocument())
         d->OnPlayPressed(fromStart);
 }
 
 void SVideoComponent::OnStop()
 {
-    if (SJuceTimelineView* d = VideoPanelDocument())
+    if (SJuceTimelineView* d = m_Host.GetVideoDocument())
         d->OnStop();
 }
 
 void SVideoComponent::OnRewindPressed()
 {
-    if (SJuceTimelineView* d = VideoPanelDocument())
+    if (SJuceTimelineView* d = m_Host.GetVideoDocument())
         d->OnRewindPressed();
 }
 
 void SVideoComponent::OnFastForwardPressed()
 {
-    if (SJuceTimelineView* d = VideoPanelDocument())
+    if (SJuceTimelineView* d = m_Host.GetVideoDocument())
         d->OnFastForwardPressed();
 }
 
 void SVideoComponent::OnVolumeChanged(float position)
 {
-    if (SJuceTimelineView* d = VideoPanelDocument())
+    if (SJuceTimelineView* d = m_Host.GetVideoDocument())
         d->OnVolumeChanged(position);
 }
 
 void SVideoComponent::GetPlaybackState(bool& playing, bool& canPlay, STime& time)
 {
-    if (SJuceTimelineView* d = VideoPanelDocument())
+    if (SJuceTimelineView* d = m_Host.GetVideoDocument())
     {
         d->GetPlaybackState(playing, canPlay, time);
         return;
@@ -363,13 +347,13 @@ void SVideoComponent::GetPlaybackState(bool& playing, bool& canPlay, STime& time
 
 float SVideoComponent::GetPlaybackVolume()
 {
-    SJuceTimelineView* d = VideoPanelDocument();
+    SJuceTimelineView* d = m_Host.GetVideoDocument();
     return d != nullptr ? d->GetPlaybackVolume() : 0.0f;
 }
 
 SJuceSoundEngine* SVideoComponent::GetSoundEngine()
 {
-    SJuceTimelineView* d = VideoPanelDocument();
+    SJuceTimelineView* d = m_Host.GetVideoDocument();
     return d != nullptr ? d->GetSoundEngine() : nullptr;
 }
 
@@ -382,8 +366,7 @@ bool SVideoComponent::OnDocumentSwitchCurrent(SProjectController* controller)
     if (m_pProject == nullptr)
         return true;
     if (HasValidVideo())
-        if (SControlBar* bar = SControlBar::Get())
-            bar->ShowVideoPanel();
+        m_Host.ShowVideoPanel();
     SetupVideoPlayer();
     return true;
 }

@@ -11,6 +11,7 @@
 
 class SQVRProjectController;
 class SSoundController;
+class SVideoHost;
 
 /**
     The video panel: the current project's reference video, drawn by the engine's video player
@@ -38,8 +39,8 @@ public:
     using MenuAnswerer = std::function<int(const juce::PopupMenu&)>;
     static void SetMenuAnswerer(MenuAnswerer answerer);
 
-    /** Watches the main window (for its minimising). */
-    explicit SVideoComponent(juce::Component& mainWindow);
+    /** Watches the main window (for its minimising); reaches the documents through the host. */
+    SVideoComponent(juce::Component& mainWindow, SVideoHost& host);
     ~SVideoComponent() override;
 
     void setVisible(bool visible) override;
@@ -115,6 +116,7 @@ private:
     void RunMenuChoice(int id);
 
     juce::Component& m_MainWindow;
+    SVideoHost& m_Host;
     SQVRProjectController* m_pProject = nullptr;
     STime m_VideoOffset;
     SRangeTime m_VideoRange{STime(-1.0), STime(0.0)};

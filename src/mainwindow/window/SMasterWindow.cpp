@@ -2,6 +2,7 @@
 
 
 #include "app/commands/SCommandController.h"
+#include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "app/host/SPluginManager.h"
 #include "app/shell/SQVRApplicationController.h"
@@ -69,6 +70,7 @@ SMasterWindow::SMasterWindow(Options options)
     // 1. The window, tooltips, commands, recent files and layout record are made; no panel yet.
     Log("create...");
     s_pInstance = this;
+    m_PanelLayout.AddListener(this);
     SJuceTimelineView::SetRenameTrackPrompt(SRenameTrackDialog::Prompt);
     // Until a file panel has been used, panels start in the front document's folder.
     SFileChooser::SetDocumentFolder([this] {
@@ -101,7 +103,7 @@ SMasterWindow::SMasterWindow(Options options)
     Log("create update dialog");
     m_pUpdateDialog = std::make_unique<SUpdateDialog>();
     Log("create prefs dialog");
-    m_pPrefsDialog = std::make_unique<SPrefsDialog>();
+    m_pPrefsDialog = std::make_unique<SPrefsDialog>(this);
     Log("create status bar");
     m_pStatusBar = std::make_unique<SStatusBarComponent>(SStatusBarComponent::Actions{
         [this] {
@@ -126,7 +128,7 @@ SMasterWindow::SMasterWindow(Options options)
     m_pMarkers->SetSpottingSearch(m_pSearch->GetSpottingSearch());
     m_pMarkers->SetSearchTextClearer([this] { m_pSearch->SetSearchText(SString()); });
     Log("create video window");
-    m_pVideo = std::make_unique<SVideoComponent>(*this);
+    m_pVideo = std::make_unique<SVideoComponent>(*this, *this);
     Log("create fcpx window");
     m_pFCPX = std::make_unique<SFCPXComponent>(&m_pSearch->GetCurator());
     // A selection's length goes to the search panel; Close hides the panel as the control bar would.
@@ -135,7 +137,10 @@ SMasterWindow::SMasterWindow(Options options)
     Log("create preview window");
     m_pClipPreview = std::make_unique<SStorePreviewComponent>(m_pSearch.get());
     Log("create vu meter window");
-    m_pMeters = std::make_unique<SVUMeterComponent>();
+    m_pMeters = std::make_unique<SVUMeterComponent>([this](float volume) {
+        if (SControlBar* bar = GetControlBar())
+            bar->VolumeChanged(volume);
+    });
     // With no project playing the meters show the search panel's preview.
     m_pMeters->SetSecondarySource([this](float& left, float& right) {
         if (m_pSearch == nullptr || !m_pSearch->IsPlaying())
@@ -154,9 +159,9 @@ SMasterWindow::SMasterWindow(Options options)
             .toRawUTF8());
 
     Log("create store bin tab");
-    m_pStoreBinTabs = std::make_unique<SStoreBinTabComponent>(m_pSearch.get(), m_pBin.get(), m_pStatusBar.get());
+    m_pStoreBinTabs = std::make_unique<SStoreBinTabComponent>(m_pSearch.get(), m_pBin.get(), m_pStatusBar.get(), *this);
     Log("create store preview tab");
-    m_pPreviewTimelineTabs = std::make_unique<SStorePreviewTimelineTabComponent>(m_pClipPreview.get());
+    m_pPreviewTimelineTabs = std::make_unique<SStorePreviewTimelineTabComponent>(m_pClipPreview.get(), *this);
     m_pBin->GetTable().SetTabTextTarget([this](const juce::String& text) {
         if (m_pStoreBinTabs)
             m_pStoreBinTabs->GetTabs().setTabName(1, text);
@@ -194,7 +199,8 @@ SMasterWindow::SMasterWindow(Options options)
     // At the size it will have inside the window, below the menu bar, so that the strips take
     // the heights saved from it.
     const juce::Rectangle<int> inside = getContentComponentBorder().subtractedFrom(getLocalBounds());
-    m_pContainer = std::make_unique<SVerticalStripContainer>(m_Layout, this, inside.getWidth(), inside.getHeight());
+    m_pContainer = std::make_unique<SVerticalStripContainer>(m_Layout, this, m_PanelLayout, *this, inside.getWidth(),
+                                                     inside.getHeight());
     setContentNonOwned(m_pContainer.get(), false);
 
     if (SQVRApplicationController* application = SQVRApplicationController::Get())
@@ -222,6 +228,7 @@ SMasterWindow::~SMasterWindow()
     removeKeyListener(m_Commands.getKeyMappings());
     m_Commands.setFirstCommandTarget(nullptr);
     m_pFocusedPanel = nullptr;
+    m_PanelLayout.RemoveListener(this);
     if (s_pInstance == this)
     {
         s_pInstance = nullptr;
@@ -237,7 +244,10 @@ SMasterWindow::~SMasterWindow()
     m_pMeters.reset();
     for (const std::unique_ptr<SJuceTimelineView>& view : m_Documents)
         view->PreDestroy();
+    // Out of the list before they go: what a closing view tells the panels finds no documents.
+    std::vector<std::unique_ptr<SJuceTimelineView>> closing = std::move(m_Documents);
     m_Documents.clear();
+    closing.clear();
     m_pClipPreview.reset();
     m_pFCPX.reset();
     m_pVideo.reset();
@@ -275,8 +285,9 @@ void SMasterWindow::Initialize()
         m_Commands.setFirstCommandTarget(this);
 
     Log("init control bar");
-    if (SControlBar* bar = GetControlBar())
-        bar->Initialize();
+    // The slots as the strips were built from the saved layout: the toggles take their states.
+    const SWindowPanel* right = GetUpperRightPanel();
+    m_PanelLayout.Restore(right != nullptr ? right->GetID() : kPanelNone, GetUpperMiddlePanel() != nullptr);
     Log("init store window");
     m_pSearch->Initialize();
     Log("init bin window");
@@ -351,6 +362,7 @@ void SMasterWindow::Shutdown()
     if (m_pInspector != nullptr)
         m_pInspector->GetInspectorStore()->SaveCurrentNotes();
     s_bShuttingDown = true;
+    m_PanelLayout.CancelWait();
     SUserPrefs::Get()->SetRecentlyUsedFiles(SString(m_RecentFiles.toString()));
     // The window's own bounds, less its frame: the menu bar lies inside them, and setting these
     // bounds again gives the same window.
@@ -448,19 +460,13 @@ bool SMasterWindow::IsBinFocused()
 
 void SMasterWindow::ShowFCPXPanel()
 {
-    if (SControlBar* bar = GetControlBar())
-        bar->ShowFCPXPanel();
-    else
-        ShowFCPX();
+    m_PanelLayout.Show(kPanelFCPX);
 }
 
 bool SMasterWindow::IsShowingFCPX()
 {
     const SMasterWindow* w = s_pInstance;
-    if (w == nullptr)
-        return false;
-    const SWindowPanel* right = w->GetUpperRightPanel();
-    return right != nullptr && right->IsShowingContent(w->m_pFCPX.get());
+    return w != nullptr && w->m_PanelLayout.GetRight() == kPanelFCPX;
 }
 
 bool SMasterWindow::IsFocusedComponentTextEditor()
@@ -578,6 +584,49 @@ SHorizontalWindowStrip* SMasterWindow::GetStrip(int index) const
 SControlBar* SMasterWindow::GetControlBar() const
 {
     return m_pContainer ? m_pContainer->GetControlBar() : nullptr;
+}
+
+void SMasterWindow::GoToTimeInFrontDocument()
+{
+    SJuceTimelineView* front = GetCurrentDocument();
+    if (SQVRCommandController* commands = front != nullptr ? front->GetCommandController() : nullptr)
+        commands->GotoTime();
+}
+
+void SMasterWindow::ShowVolumeOnMeters(float volume)
+{
+    if (m_pMeters != nullptr)
+        m_pMeters->SetVolumeSlider(volume);
+}
+
+SJuceSoundEngine* SMasterWindow::GetSearchSoundEngine()
+{
+    return m_pSearch != nullptr ? m_pSearch->GetSoundEngine() : nullptr;
+}
+
+bool SMasterWindow::HoldsProject(const SQVRProjectController* project) const
+{
+    for (const std::unique_ptr<SJuceTimelineView>& view : m_Documents)
+        if (project != nullptr && &view->GetController() == project)
+            return true;
+    return false;
+}
+
+int SMasterWindow::GetCurrentWidth()
+{
+    const SControlBar* bar = GetControlBar();
+    return bar != nullptr ? bar->getWidth() : 0;
+}
+
+SJuceSoundEngine* SMasterWindow::GetCurrentSoundEngine()
+{
+    SControlBar* bar = GetControlBar();
+    return bar != nullptr ? bar->GetCurrentSoundEngine() : GetSearchSoundEngine();
+}
+
+void SMasterWindow::CloseDocumentTab(SJuceTimelineView* view)
+{
+    CloseDocument(IndexOfDocument(view), false);
 }
 
 STransportInterface* SMasterWindow::GetFocusedPlayer() const

@@ -9,9 +9,14 @@
 #include "app/shell/SMainWindowBase.h"
 #include "curator/controller/SCuratorHost.h"
 #include "mainwindow/bin/SBinComponent.h"
+#include "mainwindow/controlbar/SControlBarHost.h"
 #include "mainwindow/markers/SMarkersComponent.h"
 #include "mainwindow/strips/SPanelMaker.h"
+#include "mainwindow/tabs/STabsHost.h"
+#include "mainwindow/video/SVideoHost.h"
 #include "mainwindow/window/EPanelID.h"
+#include "mainwindow/window/SPanelLayout.h"
+#include "prefs/SGeneralPrefsHost.h"
 #include "ui/layout/SWindowLayoutManager.h"
 
 class ExternalVideoWindow;
@@ -40,9 +45,10 @@ class SWindowPanel;
     The application's one main window and the hub through which every panel is reached: it
     makes and owns every panel, the two tab holders that carry them, the document tabs (one per
     open project), the menu bar, the command manager, the recent files and the layout record.
-    It decides which panel has the application focus and tells that panel, places panels into
-    the upper-right and upper-middle frames, and runs the ordered start-up and quit of the
-    whole window. Each step of its construction and start-up is written to the log as a line
+    It decides which panel has the application focus and tells that panel, places the frames
+    of the upper-right and upper-middle slots as its panel layout says, and runs the ordered
+    start-up and quit of the whole window. It is the composition root: each panel gets the
+    narrow interfaces it uses in its constructor, which the window implements. Each step of its construction and start-up is written to the log as a line
     beginning "Main window ". It is also the Curator's host: the Curator reaches the control
     bar, status bar, markers panel, documents, store panel and inspector through it. Main
     thread.
@@ -53,7 +59,12 @@ class SMasterWindow final : public juce::DocumentWindow,
                             public SProjectMessageListener,
                             public SMainWindowBase,
                             public SPanelMaker,
-                            public SCuratorHost
+                            public SCuratorHost,
+                            public SPanelLayout::Listener,
+                            public SControlBarHost,
+                            public STabsHost,
+                            public SVideoHost,
+                            public SGeneralPrefsHost
 {
 public:
     /** What the program may change: how a quit ends the application, and a hook at each paint. */
@@ -114,36 +125,47 @@ public:
     // ----- panels and tabs -----
     void ShowStore(bool takeFocus) override;
     void ShowBin() override;
+    /** Which slot shows which panel: every show and hide of the upper-right, upper-middle and pop-out panels. */
+    SPanelLayout& GetPanelLayout() { return m_PanelLayout; }
+    /** The upper strip's frame of the upper-right slot, or null. */
     SWindowPanel* GetUpperRightPanel() const;
+    /** The upper strip's frame of the upper-middle slot, or null. */
     SWindowPanel* GetUpperMiddlePanel() const;
-    bool IsUpperRightPanelVisible() const { return GetUpperRightPanel() != nullptr; }
-    bool IsUpperMiddlePanelVisible() const { return GetUpperMiddlePanel() != nullptr; }
-    void ShowUpperRightPanel(juce::Component* content, const juce::String& name, EPanel_ID id);
-    void ShowUpperMiddlePanel(juce::Component* content, const juce::String& name);
-    void ShowInspector();
-    void ShowMarkers();
-    void ShowVideo();
-    void ShowVideoWide();
-    void ShowFCPX();
-    void HideInspector(bool keepVideo);
-    void HideMarkers(bool keepVideo);
-    /** Removes the upper-right frame when it shows the FCPX import panel; nothing otherwise. */
+    /** The FCPX import panel leaves the upper-right slot; nothing when it does not show there. */
     void HideFCPX() override;
-    void HideVideoPanelIfShown();
-    void HideVideoWide(bool);
-    /** The video panel moves into the pop-out window, which opens above the main window. */
-    void ShowVideoWindowExternal();
-    /** The pop-out window closes; the video panel goes back to its frame, hidden. */
-    void CloseVideoWindowExternal();
     bool IsVideoWindowExternalShown() const { return m_pExternalVideo != nullptr; }
     ExternalVideoWindow* GetExternalVideoWindow() const { return m_pExternalVideo.get(); }
-    /** Whether the layout is wide (the control bar's rule). */
-    bool IsWideLayout() const;
+    bool IsWideLayout() const { return m_PanelLayout.IsWide(); }
 
     // SPanelMaker
     std::unique_ptr<SWindowPanel> CreatePanel(SHorizontalWindowStrip* strip, int frameIndex, int stripIndex,
                                               int frameCount) override;
     bool HasUpperMiddlePanel() override { return GetUpperMiddlePanel() != nullptr; }
+
+    // SPanelLayout::Listener: the frames follow the layout
+    void PanelLayoutChanged(const SPanelLayout::State& before, const SPanelLayout::State& now) override;
+
+    // SControlBarHost
+    void GoToTimeInFrontDocument() override;
+    void ShowVolumeOnMeters(float volume) override;
+    SJuceSoundEngine* GetSearchSoundEngine() override;
+
+    // STabsHost
+    void NewDocumentTab() override { AddDocument(nullptr); }
+    void CloseDocumentTab(SJuceTimelineView* view) override;
+
+    // SVideoHost
+    SJuceTimelineView* GetVideoDocument() override { return GetCurrentDocument(); }
+    bool HoldsProject(const SQVRProjectController* project) const override;
+    bool ImportVideoAudio() override { return ImportAudioFromVideo(); }
+    void RemoveVideoSound() override { removeVideoSoundFile(); }
+    void ShowVideoPanel() override { m_PanelLayout.Show(kPanelVideo); }
+
+    // SGeneralPrefsHost: the control bar's width and engine
+    int GetWideLayoutMinimum() override { return SPanelLayout::kWideLayoutMinimum; }
+    int GetCurrentWidth() override;
+    void AllowWideLayoutPrefChanged(bool allowed) override { m_PanelLayout.SetWideAllowed(allowed); }
+    SJuceSoundEngine* GetCurrentSoundEngine() override;
 
     // ----- documents -----
     bool AddDocument(SProjectData* data) override { return AddDocumentView(data) != nullptr; }
@@ -217,8 +239,7 @@ public:
     STime GetStoreLength() const override;
     /** The control bar's volume display. */
     void SetVolumeDisplay(float volume) override;
-    /** The FCPX import panel in the upper-right frame. */
-    /** Through the control bar, which releases the toggles of the panel the FCPX panel replaces. */
+    /** The FCPX import panel in the upper-right slot, in place of the panel it showed. */
     void ShowFCPXPanel() override;
     void UpdateTransport() override;
     /** The status bar's button. */
@@ -304,8 +325,22 @@ private:
     void KeepPlaceInFrame();
     /** The search panel's Curator can export its cue (the sends' rule while the panel is focused). */
     bool IsCuratorExportEnabled();
+    /** The upper-right frame shows the panel (made when there is none). */
+    void PlaceRightFrame(EPanel_ID panel);
+    /** The upper-middle frame shows the video (made when there is none). */
+    void PlaceMiddleFrame();
+    /** The frame leaves the upper strip; nothing for null. */
+    void RemoveUpperFrame(SWindowPanel* frame);
+    /** The video panel moves into the pop-out window, which opens above the main window. */
+    void OpenPopOut();
+    /** The pop-out window closes; the video panel stays out of any frame, hidden. */
+    void ClosePopOut();
+    /** The upper strip's frame whose id is one of the ids, or null. */
+    SWindowPanel* FindUpperFrame(std::initializer_list<EPanel_ID> ids) const;
 
     Options m_Options;
+    // Before the container: the strips and the control bar see it while they go.
+    SPanelLayout m_PanelLayout;
     std::unique_ptr<SVerticalStripContainer> m_pContainer;
     juce::TooltipWindow m_Tooltips{nullptr, 700};
     juce::ApplicationCommandManager m_Commands;

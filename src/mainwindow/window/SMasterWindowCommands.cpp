@@ -294,9 +294,8 @@ void SMasterWindow::ImportFromAvidMediaComposer()
 
 void SMasterWindow::ChooseVideo()
 {
-    if (!m_pVideo->externWindowExists())
-        if (SControlBar* bar = GetControlBar())
-            bar->ShowVideoPanel();
+    // A popped-out video stays where it is.
+    m_PanelLayout.Show(kPanelVideo);
     m_pVideo->AddOrReplaceVideo();
 }
 

@@ -39,7 +39,7 @@ SJuceTimelineView* SMasterWindow::PlaceDocument(std::unique_ptr<SJuceTimelineVie
     m_Documents.push_back(std::move(view));
     tabs.addTab(shown->GetDocumentTitle(), kBackgroundColor, shown, false);
     // The tab's button owns its close button.
-    auto close = std::make_unique<STabCloseButton>(shown);
+    auto close = std::make_unique<STabCloseButton>(shown, *this);
     if (juce::TabBarButton* button = tabs.getTabbedButtonBar().getTabButton(tabs.getNumTabs() - 1))
         button->setExtraComponent(close.release(), juce::TabBarButton::afterText);
     ShowDocument(GetNumDocuments() - 1, true);

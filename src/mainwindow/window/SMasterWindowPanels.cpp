@@ -1,12 +1,10 @@
 // The main window's frames: which frame stands at a place of a strip, and the upper-right and
-// upper-middle frames the control bar asks for.
+// upper-middle frames and the pop-out window placed as the panel layout says.
 
 #include "mainwindow/window/SMasterWindow.h"
 
-#include "mainwindow/controlbar/SControlBar.h"
 #include "mainwindow/fcpx/SFCPXComponent.h"
 #include "mainwindow/meters/SVUMeterComponent.h"
-#include "mainwindow/panels/SPanelPlaceholder.h"
 #include "mainwindow/inspector/SInspectorComponent.h"
 #include "mainwindow/search/SStoreComponent.h"
 #include "mainwindow/strips/SHorizontalWindowStrip.h"
@@ -66,171 +64,151 @@ std::unique_ptr<SWindowPanel> SMasterWindow::CreatePanel(SHorizontalWindowStrip*
     return frame;
 }
 
-bool SMasterWindow::IsWideLayout() const
+SWindowPanel* SMasterWindow::FindUpperFrame(std::initializer_list<EPanel_ID> ids) const
 {
-    SControlBar* bar = GetControlBar();
-    return bar != nullptr && bar->IsWideLayout();
+    const SHorizontalWindowStrip* upper = GetStrip(0);
+    if (upper == nullptr)
+        return nullptr;
+    for (int i = 0; i < upper->GetNumPanels(); ++i)
+        if (SWindowPanel* frame = upper->GetPanel(i))
+            for (const EPanel_ID id : ids)
+                if (frame->GetID() == id)
+                    return frame;
+    return nullptr;
 }
 
 SWindowPanel* SMasterWindow::GetUpperRightPanel() const
 {
-    const SHorizontalWindowStrip* upper = GetStrip(0);
-    if (upper == nullptr)
-        return nullptr;
-    switch (upper->GetNumPanels())
-    {
-    case 3:
-        return upper->GetPanel(2);
-    case 2:
-    {
-        SWindowPanel* second = upper->GetPanel(1);
-        if (IsWideLayout() && second->IsShowingContent(m_pVideo.get()))
-            return nullptr;
-        return second;
-    }
-    default:
-        return nullptr;
-    }
+    return FindUpperFrame({kPanelInspector, kPanelMarkers, kPanelVideo, kPanelFCPX});
 }
 
 SWindowPanel* SMasterWindow::GetUpperMiddlePanel() const
 {
-    const SHorizontalWindowStrip* upper = GetStrip(0);
-    if (upper == nullptr)
-        return nullptr;
-    switch (upper->GetNumPanels())
-    {
-    case 3:
-        return upper->GetPanel(1);
-    case 2:
-    {
-        SWindowPanel* second = upper->GetPanel(1);
-        return IsWideLayout() && second->IsShowingContent(m_pVideo.get()) ? second : nullptr;
-    }
-    default:
-        return nullptr;
-    }
+    return FindUpperFrame({kPanelUpperMiddle});
 }
 
-void SMasterWindow::ShowUpperRightPanel(juce::Component* content, const juce::String& name, EPanel_ID id)
+void SMasterWindow::PlaceRightFrame(EPanel_ID panel)
 {
     SHorizontalWindowStrip* upper = GetStrip(0);
     if (upper == nullptr)
         return;
+    juce::Component* content = nullptr;
+    juce::String name;
+    switch (panel)
+    {
+    case kPanelInspector:
+        content = m_pInspector.get();
+        name = "Inspector";
+        break;
+    case kPanelMarkers:
+        content = m_pMarkers.get();
+        name = "Markers";
+        break;
+    case kPanelVideo:
+        content = m_pVideo.get();
+        name = "Video";
+        break;
+    case kPanelFCPX:
+        content = m_pFCPX.get();
+        name = "Final Cut Pro X Import";
+        break;
+    default:
+        return;
+    }
     if (SWindowPanel* frame = GetUpperRightPanel())
     {
         frame->ShowContent(content);
         frame->setName(name);
-        frame->SetID(id);
+        frame->SetID(panel);
         upper->resized();
     }
     else
     {
-        auto made = std::make_unique<SWindowPanel>(upper, name, kBackgroundColor, 0, id);
+        auto made = std::make_unique<SWindowPanel>(upper, name, kBackgroundColor, 0, panel);
         made->ShowContent(content);
         upper->AddWindow(upper->GetNumPanels(), 0, std::move(made));
         upper->SizePanelsToSavedWidths();
     }
-    if (SControlBar* bar = GetControlBar())
-        bar->SetRightPanelState(id);
-    if (!IsWideLayout())
-        m_pVideo->setVisible(content == m_pVideo.get());
+    if (panel == kPanelFCPX)
+        m_pFCPX->Initialize();
 }
 
-void SMasterWindow::ShowUpperMiddlePanel(juce::Component* content, const juce::String& name)
+void SMasterWindow::PlaceMiddleFrame()
 {
     SHorizontalWindowStrip* upper = GetStrip(0);
     if (upper == nullptr)
         return;
     if (SWindowPanel* frame = GetUpperMiddlePanel())
     {
-        frame->ShowContent(content);
-        frame->setName(name);
+        frame->ShowContent(m_pVideo.get());
+        frame->setName("Video");
         upper->resized();
     }
     else
     {
-        auto made = std::make_unique<SWindowPanel>(upper, name, kBackgroundColor, 0, kPanelUpperMiddle);
-        made->ShowContent(content);
+        auto made = std::make_unique<SWindowPanel>(upper, "Video", kBackgroundColor, 0, kPanelUpperMiddle);
+        made->ShowContent(m_pVideo.get());
         upper->AddWindow(1, 0, std::move(made));
         upper->SizePanelsToSavedWidths();
     }
-    m_pVideo->setVisible(true);
 }
 
-void SMasterWindow::ShowInspector()
+void SMasterWindow::RemoveUpperFrame(SWindowPanel* frame)
 {
-    ShowUpperRightPanel(m_pInspector.get(), "Inspector", kPanelInspector);
-}
-
-void SMasterWindow::ShowMarkers()
-{
-    ShowUpperRightPanel(m_pMarkers.get(), "Markers", kPanelMarkers);
-}
-
-void SMasterWindow::ShowFCPX()
-{
-    ShowUpperRightPanel(m_pFCPX.get(), "Final Cut Pro X Import", kPanelFCPX);
-    m_pFCPX->Initialize();
-}
-
-void SMasterWindow::ShowVideo()
-{
-    ShowUpperRightPanel(m_pVideo.get(), "Video", kPanelVideo);
-    m_pVideo->setVisible(true);
-}
-
-void SMasterWindow::ShowVideoWide()
-{
-    ShowUpperMiddlePanel(m_pVideo.get(), "Video");
-    m_pVideo->setVisible(true);
-}
-
-void SMasterWindow::HideInspector(bool keepVideo)
-{
-    SHorizontalWindowStrip* upper = GetStrip(0);
-    if (SWindowPanel* frame = GetUpperRightPanel(); upper != nullptr && frame != nullptr)
+    if (SHorizontalWindowStrip* upper = GetStrip(0); upper != nullptr && frame != nullptr)
         upper->DeleteChild(frame);
-    if (SControlBar* bar = GetControlBar())
-        bar->SetRightPanelState(kPanelNone);
-    if (!IsWideLayout() && !keepVideo)
-        m_pVideo->setVisible(false);
 }
 
-void SMasterWindow::HideMarkers(bool keepVideo)
+void SMasterWindow::PanelLayoutChanged(const SPanelLayout::State& before, const SPanelLayout::State& now)
 {
-    HideInspector(keepVideo);
+    const bool popOutChanged = before.IsPopOutOpen() != now.IsPopOutOpen();
+    if (popOutChanged && !now.IsPopOutOpen())
+        ClosePopOut();
+    // The docked video changing slots with the width keeps its frame, which changes its id.
+    const bool videoToRight = before.middle && !now.middle && now.right == kPanelVideo && before.right != kPanelVideo;
+    const bool videoToMiddle = !before.middle && now.middle && before.right == kPanelVideo && now.right != kPanelVideo;
+    if (videoToRight)
+    {
+        if (before.right != kPanelNone)
+            RemoveUpperFrame(GetUpperRightPanel());
+        if (SWindowPanel* middle = GetUpperMiddlePanel())
+            middle->SetID(kPanelVideo);
+    }
+    else if (videoToMiddle)
+    {
+        if (SWindowPanel* right = GetUpperRightPanel())
+            right->SetID(kPanelUpperMiddle);
+    }
+    else
+    {
+        if (before.middle != now.middle)
+        {
+            if (now.middle)
+                PlaceMiddleFrame();
+            else
+                RemoveUpperFrame(GetUpperMiddlePanel());
+        }
+        if (before.right != now.right)
+        {
+            if (now.right == kPanelNone)
+                RemoveUpperFrame(GetUpperRightPanel());
+            else
+                PlaceRightFrame(now.right);
+        }
+    }
+    if (popOutChanged && now.IsPopOutOpen())
+        OpenPopOut();
+    if (popOutChanged || before.right != now.right || before.middle != now.middle)
+        m_pVideo->setVisible(now.right == kPanelVideo || now.middle || now.IsPopOutOpen());
 }
 
 void SMasterWindow::HideFCPX()
 {
-    // The host links call this after a send whatever the frame shows: another panel stays.
-    if (IsShowingFCPX())
-        HideInspector(false);
+    // The host links call this after a send whatever the slot shows: another panel stays.
+    m_PanelLayout.Hide(kPanelFCPX);
 }
 
-void SMasterWindow::HideVideoPanelIfShown()
-{
-    SHorizontalWindowStrip* upper = GetStrip(0);
-    SWindowPanel* frame = GetUpperRightPanel();
-    if (upper != nullptr && frame != nullptr && frame->GetID() == kPanelVideo)
-    {
-        upper->DeleteChild(frame);
-        if (SControlBar* bar = GetControlBar())
-            bar->SetRightPanelState(kPanelNone);
-    }
-    m_pVideo->setVisible(false);
-}
-
-void SMasterWindow::HideVideoWide(bool)
-{
-    SHorizontalWindowStrip* upper = GetStrip(0);
-    if (SWindowPanel* frame = GetUpperMiddlePanel(); upper != nullptr && frame != nullptr)
-        upper->DeleteChild(frame);
-    m_pVideo->setVisible(false);
-}
-
-void SMasterWindow::ShowVideoWindowExternal()
+void SMasterWindow::OpenPopOut()
 {
     if (m_pExternalVideo != nullptr)
         return;
@@ -246,10 +224,7 @@ void SMasterWindow::ShowVideoWindowExternal()
     m_pExternalVideo->SetOnTopListener([video](bool onTop) { video->setVideoVisorOnTop(onTop); });
     m_pExternalVideo->SetMovedListener([video](bool moved, bool resized) { video->componentMovedOrResized(moved, resized); });
     m_pExternalVideo->SetShownListener([video](bool shown) { video->setVisibleWithoutClearing(shown); });
-    m_pExternalVideo->SetCloseCallback([] {
-        if (SControlBar* bar = SControlBar::Get())
-            bar->CloseExternVideoWindow();
-    });
+    m_pExternalVideo->SetCloseCallback([this] { m_PanelLayout.PopOut(false); });
     // Where the user left it; the first time centred at 40 % of the main display each way.
     if (m_PopOutBounds.getWidth() != 0)
         m_pExternalVideo->setBounds(m_PopOutBounds);
@@ -257,7 +232,7 @@ void SMasterWindow::ShowVideoWindowExternal()
         m_pExternalVideo->centreWithSize(display->totalArea.getWidth() * 2 / 5, display->totalArea.getHeight() * 2 / 5);
 }
 
-void SMasterWindow::CloseVideoWindowExternal()
+void SMasterWindow::ClosePopOut()
 {
     if (m_pExternalVideo == nullptr)
         return;

@@ -20,7 +20,6 @@
 #include "sequence/sound/SSoundFileMgr.h"
 #include "ui/dialogs/SFileChooser.h"
 #include "ui/dialogs/SMessageDialog.h"
-#include "ui/focus/SControlBarBase.h"
 #include "ui/look/SImage.h"
 
 namespace
@@ -117,8 +116,6 @@ SJuceTimelineView::~SJuceTimelineView()
         if (application->GetActiveProject() == this)
             application->SetActiveProject(nullptr);
     DeleteFocusedMessage();
-    if (SControlBarBase* bar = SControlBarBase::s_pInstance)
-        bar->DocumentClosed(this);
     if (m_pOwner != nullptr)
     {
         juce::ApplicationCommandManager& commands = m_pOwner->GetCommandManager();
