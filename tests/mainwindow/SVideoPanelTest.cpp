@@ -209,6 +209,18 @@ TEST_F(VideoPanelTest, AddingAVideoImportsItsAudioAsTheFlagAndTheQuestionSay)
     juce::String itemText;
     ChooseFromMenu(window, "Remove Video");
     EXPECT_FALSE(Project(window).GetRefVideo().IsValid());
+    // The removal is a step of the document's history: undone, the video and the panel's player
+    // come back; redone, both go again.
+    SQVRCommandController& commands = *window.GetCurrentDocument()->GetCommandController();
+    ASSERT_TRUE(commands.Undo());
+    Flush();
+    EXPECT_EQ(juce::String(Project(window).GetRefVideo().GetNativePath()), juce::String(movie));
+    EXPECT_NEAR((window.GetVideo()->GetVideoRange().GetEnd() - window.GetVideo()->GetVideoRange().GetStart()).GetSeconds(),
+                2.0, 0.1);
+    ASSERT_TRUE(commands.Redo());
+    Flush();
+    EXPECT_FALSE(Project(window).GetRefVideo().IsValid());
+    EXPECT_EQ(window.GetVideo()->GetVideoRange().GetStart().GetSeconds(), -1.0);
     ChooseFromMenu(window, "", &itemText);
     EXPECT_EQ(itemText, "Add Video...");
     bool importEnabled = true;

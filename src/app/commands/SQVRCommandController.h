@@ -446,6 +446,15 @@ public:
     SFileSpec VideoAudioDestination(const SFileSpec& video, const SString& title) const;
     /** Removes the first track of the video's sound under the master track and closes its file; true. */
     bool removeVideoSoundFile();
+    /**
+        The file becomes the project's reference video, starting at the project's offset, with
+        its markers: one undo step, after the old video's sound track has gone (not undoably, as
+        its file closes). False, and nothing changed (the player back on the video it had), when
+        the player cannot open the file; true without a step (only the sound track gone) for the video it has.
+    */
+    bool SetReferenceVideo(const SFileSpec& video);
+    /** The project loses its reference video and its markers (one undo step) and the video's sound track (not undoably); false without one. */
+    bool RemoveReferenceVideo();
 
     // ----- developer tests -----
 

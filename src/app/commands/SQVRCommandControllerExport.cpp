@@ -1,15 +1,18 @@
-// A timeline document's export, cue-sheet report and the import of its video's sound onto a
-// locked track of its own.
+// A timeline document's export, cue-sheet report, its reference video set and removed, and the
+// import of its video's sound onto a locked track of its own.
 
 #include "app/commands/SQVRCommandController.h"
 
 #include "app/commands/SImportAudioQuestion.h"
 #include "app/controllers/SQVRProjectController.h"
+#include "app/controllers/SQVRUndoController.h"
 #include "app/controllers/SSoundController.h"
+#include "app/controllers/SUndoAction.h"
 #include "app/shell/SApplicationController.h"
 #include "app/shell/SMainWindowBase.h"
 #include "foundation/files/SFileSpec.h"
 #include "foundation/files/SFolder.h"
+#include "foundation/messaging/SStSuspendChanges.h"
 #include "foundation/system/SAppInfo.h"
 #include "foundation/system/SLocation.h"
 #include "project/document/SProjectData.h"
@@ -192,6 +195,56 @@ bool SQVRCommandController::ImportVideosAudioIntoCurrentProject(const SFileSpec&
     DeselectAllVolumePoints();
     BringSelectionIntoView();
     return true;
+}
+
+bool SQVRCommandController::SetReferenceVideo(const SFileSpec& video)
+{
+    SQVRProjectController* owner = GetQVROwner();
+    SSoundController* sound = GetSoundController();
+    if (owner == nullptr || sound == nullptr || m_pProject == nullptr || !video.IsValid())
+        return false;
+    const SFileSpec previous = m_pProject->GetRefVideo();
+    if (video == previous)
+    {
+        // The same video again: only its sound goes, for a new import.
+        removeVideoSoundFile();
+        return true;
+    }
+    // The player tries the file first: one it cannot open changes nothing.
+    if (!sound->SetVideoFile(video))
+    {
+        sound->SetVideoFile(previous);
+        return false;
+    }
+    const STime start = m_pProject->GetLeftEdgeOffset();
+    const SRangeTime range(start, start + sound->GetVideoLength());
+    const float volume = m_pProject->GetVideoVolume();
+    // The old video's sound goes first, outside the step: its file is closed, so no step may bring it back.
+    removeVideoSoundFile();
+    std::shared_ptr<SUndoAction> action;
+    {
+        SStSuspendChanges suspend;
+        action = owner->GetUndoController().PrepareVideoUndo(m_pProject->GetRootTrackSP(), GetUndoName("UNDO_VIDEO_SET"));
+    }
+    m_pProject->SetVideoInfo(&video, &range, &volume);
+    return PostProjectUndo(action);
+}
+
+bool SQVRCommandController::RemoveReferenceVideo()
+{
+    SQVRProjectController* owner = GetQVROwner();
+    if (owner == nullptr || m_pProject == nullptr || !m_pProject->GetRefVideo().IsValid())
+        return false;
+    StopPlaying();
+    removeVideoSoundFile();
+    std::shared_ptr<SUndoAction> action;
+    {
+        SStSuspendChanges suspend;
+        action =
+            owner->GetUndoController().PrepareVideoUndo(m_pProject->GetRootTrackSP(), GetUndoName("UNDO_VIDEO_REMOVE"));
+    }
+    m_pProject->SetVideoInfo(nullptr, nullptr, nullptr);
+    return PostProjectUndo(action);
 }
 
 bool SQVRCommandController::removeVideoSoundFile()

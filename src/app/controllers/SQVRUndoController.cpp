@@ -100,16 +100,34 @@ std::shared_ptr<SUndoAction> SQVRUndoController::PrepareUndo(const std::shared_p
 {
     if (track == nullptr)
         return nullptr;
-    DeliverWaiting();
     auto action = std::make_shared<SUndoTrackAction>(*this);
-    if (SSoundController* sound = GetSoundController(); sound != nullptr && sound->GetSoundEngine() != nullptr)
-        action->SetPlayheadTime(sound->GetTime());
-    if (m_pProject != nullptr)
-        action->SetDefaultTrackCounter(m_pProject->GetLastDefaultTrackNum());
-    action->SetTrackForAction(track);
-    action->SetName(name);
-    action->OpenChanges();
+    Prepare(*action, track, name);
     return action;
+}
+
+std::shared_ptr<SUndoAction> SQVRUndoController::PrepareVideoUndo(const std::shared_ptr<SSeqTrackBase>& track,
+                                                                  const SString& name) const
+{
+    if (track == nullptr)
+        return nullptr;
+    auto action = std::make_shared<SUndoVideoAction>(*this);
+    if (m_pProject != nullptr)
+        action->SetOtherVideo(m_pProject->GetRefVideo(), m_pProject->GetRefVideoRange(), m_pProject->GetVideoVolume());
+    Prepare(*action, track, name);
+    return action;
+}
+
+void SQVRUndoController::Prepare(SUndoTrackAction& action, const std::shared_ptr<SSeqTrackBase>& track,
+                                 const SString& name) const
+{
+    DeliverWaiting();
+    if (SSoundController* sound = GetSoundController(); sound != nullptr && sound->GetSoundEngine() != nullptr)
+        action.SetPlayheadTime(sound->GetTime());
+    if (m_pProject != nullptr)
+        action.SetDefaultTrackCounter(m_pProject->GetLastDefaultTrackNum());
+    action.SetTrackForAction(track);
+    action.SetName(name);
+    action.OpenChanges();
 }
 
 void SQVRUndoController::NoteDroppedOldest()

@@ -13,6 +13,7 @@ class SSeqTrackBase;
 class SSoundController;
 class SUndoAction;
 class SUndoManager;
+class SUndoTrackAction;
 
 /**
     The snapshot undo of one timeline document: a history of at most 20 steps, each a deep copy
@@ -49,6 +50,9 @@ public:
         from here to PostUndo (or the step's end) the delivered changes are the step's.
     */
     std::shared_ptr<SUndoAction> PrepareUndo(const std::shared_ptr<SSeqTrackBase>& track, const SString& name) const;
+    /** PrepareUndo for a change of the reference video: the step also keeps the project's video of now. */
+    std::shared_ptr<SUndoAction> PrepareVideoUndo(const std::shared_ptr<SSeqTrackBase>& track,
+                                                  const SString& name) const;
     /**
         Stores the step on top of the history (an empty one only closes the top step); the
         edit's changes, delivered here, belong to the step.
@@ -91,6 +95,8 @@ public:
     bool IsAwayFromSaved() const;
 
 private:
+    /** Fills a new step: playhead, track counter, snapshot, name; its changes open. */
+    void Prepare(SUndoTrackAction& action, const std::shared_ptr<SSeqTrackBase>& track, const SString& name) const;
     /** Before a step is pushed: the saved state when the history's oldest step will be dropped. */
     void NoteDroppedOldest();
     /** A step was pushed out or a tree replaced: the release is scheduled on the message loop, or done now without one. */

@@ -158,3 +158,39 @@ void SUndoTrackAction::Redo()
     Swap();
     SAction::Redo();
 }
+
+void SUndoVideoAction::SetOtherVideo(const SFileSpec& file, const SRangeTime& range, float volume)
+{
+    m_File = file;
+    m_Range = range;
+    m_fVolume = volume;
+}
+
+void SUndoVideoAction::Undo()
+{
+    SUndoTrackAction::Undo();
+    SwapVideo();
+}
+
+void SUndoVideoAction::Redo()
+{
+    SUndoTrackAction::Redo();
+    SwapVideo();
+}
+
+void SUndoVideoAction::SwapVideo()
+{
+    SProjectData* project = m_Controller.GetProjectData();
+    if (project == nullptr)
+        return;
+    const SFileSpec file = project->GetRefVideo();
+    const SRangeTime range = project->GetRefVideoRange();
+    const float volume = project->GetVideoVolume();
+    if (m_File.IsValid())
+        project->SetVideoInfo(&m_File, &m_Range, &m_fVolume);
+    else
+        project->SetVideoInfo(nullptr, nullptr, nullptr);
+    m_File = file;
+    m_Range = range;
+    m_fVolume = volume;
+}

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/files/SFileSpec.h"
 #include "foundation/messaging/SAction.h"
+#include "foundation/time/SRangeTime.h"
 #include "foundation/time/STime.h"
 
 class SQVRUndoController;
@@ -83,4 +85,28 @@ private:
     unsigned long m_ulDefaultTrackCounter = 0;
     std::shared_ptr<SSeqTrackBase> m_pSnapshot;
     STime m_PlayheadTime{0.0};
+};
+
+/**
+    A change of the project's reference video: the track snapshot (its video markers) and the
+    video of the other side of the step (file, range, volume). Undo and redo put the tree back
+    first, then swap the project's video with the one kept, which announces the change.
+*/
+class SUndoVideoAction final : public SUndoTrackAction
+{
+public:
+    explicit SUndoVideoAction(const SQVRUndoController& controller) : SUndoTrackAction(controller) {}
+
+    /** The project's video before the step: what an undo puts back. */
+    void SetOtherVideo(const SFileSpec& file, const SRangeTime& range, float volume);
+
+    void Undo() override;
+    void Redo() override;
+
+private:
+    void SwapVideo();
+
+    SFileSpec m_File;
+    SRangeTime m_Range{STime(-1.0), STime(-1.0)};
+    float m_fVolume = 1.0f;
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SSoundController.h"
 #include "app/shell/SMainWindowBase.h"
@@ -72,6 +73,14 @@ SQVRProjectController* SVideoComponent::Project() const
 {
     // Only a project that one of the window's documents still holds.
     return m_pProject != nullptr && m_Host.HoldsProject(m_pProject) ? m_pProject : nullptr;
+}
+
+SQVRCommandController* SVideoComponent::Commands() const
+{
+    SQVRProjectController* project = Project();
+    return project != nullptr && project->GetProjectData() != nullptr
+               ? dynamic_cast<SQVRCommandController*>(project->GetCommandController())
+               : nullptr;
 }
 
 SSoundController* SVideoComponent::Sound() const
@@ -165,18 +174,16 @@ void SVideoComponent::AddVideo()
             SMessageDialogBase::SetDontShow(SMessageDialogBase::kTellVideoAudioImport, true);
     }
 
-    SProjectData& data = *m_pProject->GetProjectData();
-    const SFileSpec previous = data.GetRefVideo();
-    data.SetRefVideo(file);
-    if (!SetupVideoPlayer())
+    // The project changes through its commands (one undo step); the player follows the change.
+    SQVRCommandController* commands = Commands();
+    if (commands == nullptr)
+        return;
+    if (!commands->SetReferenceVideo(file))
     {
         // A file the player cannot open leaves the project with the video it had.
-        data.SetRefVideo(previous);
-        if (previous.IsValid())
-            SetupVideoPlayer();
+        SMessageDialog::Get()->ShowMessage(juce::String(kVideoOpenFailedText), "OK", {});
         return;
     }
-    m_Host.RemoveVideoSound();
     if (!import)
         return;
     SJuceSoundEngine* engine = GetSoundEngine();
@@ -190,12 +197,11 @@ void SVideoComponent::AddVideo()
 
 void SVideoComponent::RemoveVideo()
 {
-    if (Project() == nullptr || m_pProject->GetProjectData() == nullptr)
+    SQVRCommandController* commands = Commands();
+    if (commands == nullptr)
         return;
     StopTimelinePlayback();
-    m_pProject->GetProjectData()->SetRefVideo(SFileSpec());
-    SetupVideoPlayer();
-    m_Host.RemoveVideoSound();
+    commands->RemoveReferenceVideo();
 }
 
 bool SVideoComponent::SetupVideoPlayer()
@@ -365,9 +371,30 @@ bool SVideoComponent::OnDocumentSwitchCurrent(SProjectController* controller)
     m_pProject = dynamic_cast<SQVRProjectController*>(controller);
     if (m_pProject == nullptr)
         return true;
+    if (const SProjectData* data = m_pProject->GetProjectData())
+        m_ProjectOffset = data->GetLeftEdgeOffset();
     if (HasValidVideo())
         m_Host.ShowVideoPanel();
     SetupVideoPlayer();
+    return true;
+}
+
+bool SVideoComponent::OnRefVideoChanged(SProjectController* controller)
+{
+    if (controller != nullptr && controller == m_pProject)
+        SetupVideoPlayer();
+    return true;
+}
+
+bool SVideoComponent::OnDocumentChanged(SProjectController* controller, const SBitFlags&)
+{
+    // The project's offset moved (Project Settings): the video starts there.
+    const SProjectData* data = controller != nullptr && controller == m_pProject ? m_pProject->GetProjectData() : nullptr;
+    if (data != nullptr && data->GetLeftEdgeOffset() != m_ProjectOffset)
+    {
+        m_ProjectOffset = data->GetLeftEdgeOffset();
+        SetVideoOffset(m_ProjectOffset);
+    }
     return true;
 }
 

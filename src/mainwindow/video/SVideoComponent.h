@@ -9,6 +9,7 @@
 #include "ui/focus/SFocusable.h"
 #include "ui/focus/STransportInterface.h"
 
+class SQVRCommandController;
 class SQVRProjectController;
 class SSoundController;
 class SVideoHost;
@@ -94,6 +95,10 @@ public:
     // SProjectMessageListener
     bool OnDocumentClosed(SProjectController* controller) override;
     bool OnDocumentSwitchCurrent(SProjectController* controller) override;
+    /** The project's video changed (set, removed, undone): the player loads what it names now. */
+    bool OnRefVideoChanged(SProjectController* controller) override;
+    /** A new project offset moves the video's start with it. */
+    bool OnDocumentChanged(SProjectController* controller, const SBitFlags& flags) override;
 
     // juce::ComponentMovementWatcher
     void componentMovedOrResized(bool wasMoved, bool wasResized) override;
@@ -112,6 +117,8 @@ private:
     /** The current project while a document of the window still holds it, else null. */
     SQVRProjectController* Project() const;
     SSoundController* Sound() const;
+    /** The current project's commands, or null. */
+    SQVRCommandController* Commands() const;
     bool HasValidVideo() const;
     void RunMenuChoice(int id);
 
@@ -119,6 +126,8 @@ private:
     SVideoHost& m_Host;
     SQVRProjectController* m_pProject = nullptr;
     STime m_VideoOffset;
+    // The current project's offset as last seen.
+    STime m_ProjectOffset;
     SRangeTime m_VideoRange{STime(-1.0), STime(0.0)};
     juce::Rectangle<int> m_Header;
     juce::Label m_Title;

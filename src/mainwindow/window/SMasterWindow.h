@@ -292,7 +292,7 @@ public:
     bool OpenFCPXXMLFile(const SFileSpec& file);
     void ImportFromAvidMediaComposer();
     void ChooseVideo();
-    /** Project Settings of the front document; the video panel takes a confirmed, changed offset. */
+    /** Project Settings of the front document; the video panel follows a confirmed, changed offset. */
     void ShowProjectSettings();
     void SelectAll();
     /** The front document imports its reference video's audio; false without one. */

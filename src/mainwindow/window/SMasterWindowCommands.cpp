@@ -304,10 +304,9 @@ void SMasterWindow::ShowProjectSettings()
     SQVRCommandController* commands = MasterFrontCommands(*this);
     if (commands == nullptr)
         return;
+    // A confirmed, changed offset is the project's; the video panel follows the project.
     STime offset(0.0);
-    // Only a confirmed, changed offset reaches the video panel; Cancel leaves it as it was.
-    if (commands->OnProjectSettings(offset))
-        m_pVideo->SetVideoOffset(offset);
+    commands->OnProjectSettings(offset);
 }
 
 void SMasterWindow::SelectAll()
