@@ -12,9 +12,9 @@
 
 namespace
 {
-using Wait = SPanelLayout::EWait;
+using PanelLayoutWait = SPanelLayout::EWait;
 
-enum class Act
+enum class PanelLayoutAct
 {
     kNarrowWidth, // 1200 pixels, wide allowed
     kWideWidth,   // 1500 pixels, wide allowed
@@ -41,32 +41,32 @@ enum class Act
 };
 
 /** Carries out one action; the toggles' answers are collected. */
-void PanelLayoutDo(SPanelLayout& layout, Act act, std::vector<bool>& toggles)
+void PanelLayoutDo(SPanelLayout& layout, PanelLayoutAct act, std::vector<bool>& toggles)
 {
     switch (act)
     {
-    case Act::kNarrowWidth: layout.SetWidth(1200, true); break;
-    case Act::kWideWidth: layout.SetWidth(1500, true); break;
-    case Act::kWideWidthForbidden: layout.SetWidth(1500, false); break;
-    case Act::kAllowWide: layout.SetWideAllowed(true); break;
-    case Act::kForbidWide: layout.SetWideAllowed(false); break;
-    case Act::kRestoreInspector: layout.Restore(kPanelInspector, false); break;
-    case Act::kRestoreInspectorAndMiddle: layout.Restore(kPanelInspector, true); break;
-    case Act::kShowInspector: layout.Show(kPanelInspector); break;
-    case Act::kShowMarkers: layout.Show(kPanelMarkers); break;
-    case Act::kShowFCPX: layout.Show(kPanelFCPX); break;
-    case Act::kShowVideo: layout.Show(kPanelVideo); break;
-    case Act::kHideInspector: layout.Hide(kPanelInspector); break;
-    case Act::kHideMarkers: layout.Hide(kPanelMarkers); break;
-    case Act::kHideFCPX: layout.Hide(kPanelFCPX); break;
-    case Act::kHideVideo: layout.Hide(kPanelVideo); break;
-    case Act::kToggleInspector: toggles.push_back(layout.Toggle(kPanelInspector)); break;
-    case Act::kToggleMarkers: toggles.push_back(layout.Toggle(kPanelMarkers)); break;
-    case Act::kToggleVideo: toggles.push_back(layout.Toggle(kPanelVideo)); break;
-    case Act::kTogglePopOut: toggles.push_back(layout.Toggle(kPanelNone)); break;
-    case Act::kPopOut: layout.PopOut(true); break;
-    case Act::kPopBack: layout.PopOut(false); break;
-    case Act::kWaitEnds: layout.WaitElapsed(); break;
+    case PanelLayoutAct::kNarrowWidth: layout.SetWidth(1200, true); break;
+    case PanelLayoutAct::kWideWidth: layout.SetWidth(1500, true); break;
+    case PanelLayoutAct::kWideWidthForbidden: layout.SetWidth(1500, false); break;
+    case PanelLayoutAct::kAllowWide: layout.SetWideAllowed(true); break;
+    case PanelLayoutAct::kForbidWide: layout.SetWideAllowed(false); break;
+    case PanelLayoutAct::kRestoreInspector: layout.Restore(kPanelInspector, false); break;
+    case PanelLayoutAct::kRestoreInspectorAndMiddle: layout.Restore(kPanelInspector, true); break;
+    case PanelLayoutAct::kShowInspector: layout.Show(kPanelInspector); break;
+    case PanelLayoutAct::kShowMarkers: layout.Show(kPanelMarkers); break;
+    case PanelLayoutAct::kShowFCPX: layout.Show(kPanelFCPX); break;
+    case PanelLayoutAct::kShowVideo: layout.Show(kPanelVideo); break;
+    case PanelLayoutAct::kHideInspector: layout.Hide(kPanelInspector); break;
+    case PanelLayoutAct::kHideMarkers: layout.Hide(kPanelMarkers); break;
+    case PanelLayoutAct::kHideFCPX: layout.Hide(kPanelFCPX); break;
+    case PanelLayoutAct::kHideVideo: layout.Hide(kPanelVideo); break;
+    case PanelLayoutAct::kToggleInspector: toggles.push_back(layout.Toggle(kPanelInspector)); break;
+    case PanelLayoutAct::kToggleMarkers: toggles.push_back(layout.Toggle(kPanelMarkers)); break;
+    case PanelLayoutAct::kToggleVideo: toggles.push_back(layout.Toggle(kPanelVideo)); break;
+    case PanelLayoutAct::kTogglePopOut: toggles.push_back(layout.Toggle(kPanelNone)); break;
+    case PanelLayoutAct::kPopOut: layout.PopOut(true); break;
+    case PanelLayoutAct::kPopBack: layout.PopOut(false); break;
+    case PanelLayoutAct::kWaitEnds: layout.WaitElapsed(); break;
     }
 }
 
@@ -84,100 +84,100 @@ public:
 struct PanelLayoutCase
 {
     const char* name;
-    std::vector<Act> acts;
+    std::vector<PanelLayoutAct> acts;
     bool wide;
     EPanel_ID right;
     bool middle;
     bool popOut;
-    Wait wait;
+    PanelLayoutWait wait;
     /** What the toggles among the acts answered, in order. */
     std::vector<bool> toggles = {};
 };
 
 const PanelLayoutCase kPanelLayoutCases[] = {
     // Narrow: one right slot, whatever it shows.
-    {"narrow inspector", {Act::kNarrowWidth, Act::kShowInspector}, false, kPanelInspector, false, false, Wait::kNone},
+    {"narrow inspector", {PanelLayoutAct::kNarrowWidth, PanelLayoutAct::kShowInspector}, false, kPanelInspector, false, false, PanelLayoutWait::kNone},
     {"narrow markers replace the inspector",
-     {Act::kNarrowWidth, Act::kShowInspector, Act::kShowMarkers},
-     false, kPanelMarkers, false, false, Wait::kNone},
+     {PanelLayoutAct::kNarrowWidth, PanelLayoutAct::kShowInspector, PanelLayoutAct::kShowMarkers},
+     false, kPanelMarkers, false, false, PanelLayoutWait::kNone},
     {"narrow video replaces the markers, then waits",
-     {Act::kNarrowWidth, Act::kShowMarkers, Act::kShowVideo},
-     false, kPanelVideo, false, false, Wait::kAfterShow},
+     {PanelLayoutAct::kNarrowWidth, PanelLayoutAct::kShowMarkers, PanelLayoutAct::kShowVideo},
+     false, kPanelVideo, false, false, PanelLayoutWait::kAfterShow},
     {"narrow inspector replaces the video",
-     {Act::kNarrowWidth, Act::kShowVideo, Act::kWaitEnds, Act::kShowInspector},
-     false, kPanelInspector, false, false, Wait::kNone},
+     {PanelLayoutAct::kNarrowWidth, PanelLayoutAct::kShowVideo, PanelLayoutAct::kWaitEnds, PanelLayoutAct::kShowInspector},
+     false, kPanelInspector, false, false, PanelLayoutWait::kNone},
     {"hiding what is not shown changes nothing",
-     {Act::kNarrowWidth, Act::kShowMarkers, Act::kHideInspector, Act::kHideVideo, Act::kHideFCPX},
-     false, kPanelMarkers, false, false, Wait::kNone},
+     {PanelLayoutAct::kNarrowWidth, PanelLayoutAct::kShowMarkers, PanelLayoutAct::kHideInspector, PanelLayoutAct::kHideVideo, PanelLayoutAct::kHideFCPX},
+     false, kPanelMarkers, false, false, PanelLayoutWait::kNone},
     {"the FCPX panel takes the slot and leaves it empty",
-     {Act::kNarrowWidth, Act::kShowInspector, Act::kShowFCPX, Act::kHideFCPX},
-     false, kPanelNone, false, false, Wait::kNone},
+     {PanelLayoutAct::kNarrowWidth, PanelLayoutAct::kShowInspector, PanelLayoutAct::kShowFCPX, PanelLayoutAct::kHideFCPX},
+     false, kPanelNone, false, false, PanelLayoutWait::kNone},
     {"a hidden docked video waits",
-     {Act::kNarrowWidth, Act::kShowVideo, Act::kWaitEnds, Act::kHideVideo},
-     false, kPanelNone, false, false, Wait::kAfterHide},
+     {PanelLayoutAct::kNarrowWidth, PanelLayoutAct::kShowVideo, PanelLayoutAct::kWaitEnds, PanelLayoutAct::kHideVideo},
+     false, kPanelNone, false, false, PanelLayoutWait::kAfterHide},
     // Wide: the video has a middle slot of its own.
     {"wide video and inspector side by side",
-     {Act::kWideWidth, Act::kShowInspector, Act::kShowVideo},
-     true, kPanelInspector, true, false, Wait::kAfterShow},
+     {PanelLayoutAct::kWideWidth, PanelLayoutAct::kShowInspector, PanelLayoutAct::kShowVideo},
+     true, kPanelInspector, true, false, PanelLayoutWait::kAfterShow},
     {"wide hide of the inspector keeps the video",
-     {Act::kWideWidth, Act::kShowInspector, Act::kShowVideo, Act::kWaitEnds, Act::kHideInspector},
-     true, kPanelNone, true, false, Wait::kNone},
+     {PanelLayoutAct::kWideWidth, PanelLayoutAct::kShowInspector, PanelLayoutAct::kShowVideo, PanelLayoutAct::kWaitEnds, PanelLayoutAct::kHideInspector},
+     true, kPanelNone, true, false, PanelLayoutWait::kNone},
     // The width and the preference.
-    {"1500 pixels forbidden stays narrow", {Act::kWideWidthForbidden}, false, kPanelNone, false, false, Wait::kNone},
-    {"allowed above 1430 widens", {Act::kWideWidthForbidden, Act::kAllowWide}, true, kPanelNone, false, false, Wait::kNone},
-    {"forbidden narrows at once", {Act::kWideWidth, Act::kForbidWide}, false, kPanelNone, false, false, Wait::kNone},
+    {"1500 pixels forbidden stays narrow", {PanelLayoutAct::kWideWidthForbidden}, false, kPanelNone, false, false, PanelLayoutWait::kNone},
+    {"allowed above 1430 widens", {PanelLayoutAct::kWideWidthForbidden, PanelLayoutAct::kAllowWide}, true, kPanelNone, false, false, PanelLayoutWait::kNone},
+    {"forbidden narrows at once", {PanelLayoutAct::kWideWidth, PanelLayoutAct::kForbidWide}, false, kPanelNone, false, false, PanelLayoutWait::kNone},
     {"widening moves the docked video to the middle",
-     {Act::kNarrowWidth, Act::kShowVideo, Act::kWaitEnds, Act::kWideWidth},
-     true, kPanelNone, true, false, Wait::kNone},
+     {PanelLayoutAct::kNarrowWidth, PanelLayoutAct::kShowVideo, PanelLayoutAct::kWaitEnds, PanelLayoutAct::kWideWidth},
+     true, kPanelNone, true, false, PanelLayoutWait::kNone},
     {"narrowing gives the video the right slot in place of the inspector",
-     {Act::kWideWidth, Act::kShowInspector, Act::kShowVideo, Act::kWaitEnds, Act::kNarrowWidth},
-     false, kPanelVideo, false, false, Wait::kNone},
+     {PanelLayoutAct::kWideWidth, PanelLayoutAct::kShowInspector, PanelLayoutAct::kShowVideo, PanelLayoutAct::kWaitEnds, PanelLayoutAct::kNarrowWidth},
+     false, kPanelVideo, false, false, PanelLayoutWait::kNone},
     {"narrowing keeps an import in progress beside the video",
-     {Act::kWideWidth, Act::kShowFCPX, Act::kShowVideo, Act::kWaitEnds, Act::kNarrowWidth},
-     false, kPanelFCPX, true, false, Wait::kNone},
+     {PanelLayoutAct::kWideWidth, PanelLayoutAct::kShowFCPX, PanelLayoutAct::kShowVideo, PanelLayoutAct::kWaitEnds, PanelLayoutAct::kNarrowWidth},
+     false, kPanelFCPX, true, false, PanelLayoutWait::kNone},
     {"narrowing without a video keeps the markers",
-     {Act::kWideWidth, Act::kShowMarkers, Act::kNarrowWidth},
-     false, kPanelMarkers, false, false, Wait::kNone},
+     {PanelLayoutAct::kWideWidth, PanelLayoutAct::kShowMarkers, PanelLayoutAct::kNarrowWidth},
+     false, kPanelMarkers, false, false, PanelLayoutWait::kNone},
     // The toggles.
     {"toggled twice the inspector is gone",
-     {Act::kNarrowWidth, Act::kToggleInspector, Act::kToggleInspector},
-     false, kPanelNone, false, false, Wait::kNone, {true, true}},
+     {PanelLayoutAct::kNarrowWidth, PanelLayoutAct::kToggleInspector, PanelLayoutAct::kToggleInspector},
+     false, kPanelNone, false, false, PanelLayoutWait::kNone, {true, true}},
     {"a toggled video does not wait",
-     {Act::kNarrowWidth, Act::kToggleVideo},
-     false, kPanelVideo, false, false, Wait::kNone, {true}},
+     {PanelLayoutAct::kNarrowWidth, PanelLayoutAct::kToggleVideo},
+     false, kPanelVideo, false, false, PanelLayoutWait::kNone, {true}},
     {"a toggle of the video during a wait is refused",
-     {Act::kNarrowWidth, Act::kShowVideo, Act::kToggleVideo},
-     false, kPanelVideo, false, false, Wait::kAfterShow, {false}},
+     {PanelLayoutAct::kNarrowWidth, PanelLayoutAct::kShowVideo, PanelLayoutAct::kToggleVideo},
+     false, kPanelVideo, false, false, PanelLayoutWait::kAfterShow, {false}},
     {"a toggle of the markers during a wait is not",
-     {Act::kNarrowWidth, Act::kShowVideo, Act::kToggleMarkers},
-     false, kPanelMarkers, false, false, Wait::kAfterShow, {true}},
+     {PanelLayoutAct::kNarrowWidth, PanelLayoutAct::kShowVideo, PanelLayoutAct::kToggleMarkers},
+     false, kPanelMarkers, false, false, PanelLayoutWait::kAfterShow, {true}},
     // The pop-out.
     {"popping out hides the docked video, then waits",
-     {Act::kNarrowWidth, Act::kShowVideo, Act::kWaitEnds, Act::kPopOut},
-     false, kPanelNone, false, true, Wait::kBeforePopOut},
+     {PanelLayoutAct::kNarrowWidth, PanelLayoutAct::kShowVideo, PanelLayoutAct::kWaitEnds, PanelLayoutAct::kPopOut},
+     false, kPanelNone, false, true, PanelLayoutWait::kBeforePopOut},
     {"popping out keeps the inspector",
-     {Act::kNarrowWidth, Act::kShowInspector, Act::kPopOut},
-     false, kPanelInspector, false, true, Wait::kBeforePopOut},
+     {PanelLayoutAct::kNarrowWidth, PanelLayoutAct::kShowInspector, PanelLayoutAct::kPopOut},
+     false, kPanelInspector, false, true, PanelLayoutWait::kBeforePopOut},
     {"the pop-out opens when the first wait ends, then waits again",
-     {Act::kWideWidth, Act::kShowVideo, Act::kWaitEnds, Act::kPopOut, Act::kWaitEnds},
-     true, kPanelNone, false, true, Wait::kAfterShow},
+     {PanelLayoutAct::kWideWidth, PanelLayoutAct::kShowVideo, PanelLayoutAct::kWaitEnds, PanelLayoutAct::kPopOut, PanelLayoutAct::kWaitEnds},
+     true, kPanelNone, false, true, PanelLayoutWait::kAfterShow},
     {"a second click during the pop-out's wait is refused",
-     {Act::kNarrowWidth, Act::kTogglePopOut, Act::kTogglePopOut},
-     false, kPanelNone, false, true, Wait::kBeforePopOut, {true, false}},
+     {PanelLayoutAct::kNarrowWidth, PanelLayoutAct::kTogglePopOut, PanelLayoutAct::kTogglePopOut},
+     false, kPanelNone, false, true, PanelLayoutWait::kBeforePopOut, {true, false}},
     {"popped back before it opened it never opens",
-     {Act::kNarrowWidth, Act::kPopOut, Act::kPopBack, Act::kWaitEnds},
-     false, kPanelNone, false, false, Wait::kNone},
+     {PanelLayoutAct::kNarrowWidth, PanelLayoutAct::kPopOut, PanelLayoutAct::kPopBack, PanelLayoutAct::kWaitEnds},
+     false, kPanelNone, false, false, PanelLayoutWait::kNone},
     {"the video toggled on leaves the pop-out for its slot",
-     {Act::kNarrowWidth, Act::kPopOut, Act::kWaitEnds, Act::kWaitEnds, Act::kToggleVideo},
-     false, kPanelVideo, false, false, Wait::kNone, {true}},
+     {PanelLayoutAct::kNarrowWidth, PanelLayoutAct::kPopOut, PanelLayoutAct::kWaitEnds, PanelLayoutAct::kWaitEnds, PanelLayoutAct::kToggleVideo},
+     false, kPanelVideo, false, false, PanelLayoutWait::kNone, {true}},
     {"a popped-out video shown stays popped out",
-     {Act::kNarrowWidth, Act::kPopOut, Act::kWaitEnds, Act::kWaitEnds, Act::kShowVideo},
-     false, kPanelNone, false, true, Wait::kNone},
+     {PanelLayoutAct::kNarrowWidth, PanelLayoutAct::kPopOut, PanelLayoutAct::kWaitEnds, PanelLayoutAct::kWaitEnds, PanelLayoutAct::kShowVideo},
+     false, kPanelNone, false, true, PanelLayoutWait::kNone},
     // Start-up: the frames the strips were built with.
-    {"restored frames", {Act::kWideWidth, Act::kRestoreInspectorAndMiddle}, true, kPanelInspector, true, false,
-     Wait::kNone},
-    {"restored and toggled off", {Act::kNarrowWidth, Act::kRestoreInspector, Act::kToggleInspector}, false, kPanelNone,
-     false, false, Wait::kNone, {true}},
+    {"restored frames", {PanelLayoutAct::kWideWidth, PanelLayoutAct::kRestoreInspectorAndMiddle}, true, kPanelInspector, true, false,
+     PanelLayoutWait::kNone},
+    {"restored and toggled off", {PanelLayoutAct::kNarrowWidth, PanelLayoutAct::kRestoreInspector, PanelLayoutAct::kToggleInspector}, false, kPanelNone,
+     false, false, PanelLayoutWait::kNone, {true}},
 };
 
 TEST(PanelLayout, EachSequenceOfActionsReachesItsSlots)
@@ -186,7 +186,7 @@ TEST(PanelLayout, EachSequenceOfActionsReachesItsSlots)
     {
         SPanelLayout layout;
         std::vector<bool> toggles;
-        for (const Act act : c.acts)
+        for (const PanelLayoutAct act : c.acts)
             PanelLayoutDo(layout, act, toggles);
         const SPanelLayout::State& s = layout.GetState();
         EXPECT_EQ(s.wide, c.wide) << c.name;
@@ -195,7 +195,7 @@ TEST(PanelLayout, EachSequenceOfActionsReachesItsSlots)
         EXPECT_EQ(s.popOut, c.popOut) << c.name;
         EXPECT_EQ(s.wait, c.wait) << c.name;
         EXPECT_EQ(toggles, c.toggles) << c.name;
-        EXPECT_EQ(layout.IsWaiting(), c.wait != Wait::kNone) << c.name;
+        EXPECT_EQ(layout.IsWaiting(), c.wait != PanelLayoutWait::kNone) << c.name;
     }
 }
 
