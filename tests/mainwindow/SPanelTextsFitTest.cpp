@@ -105,7 +105,7 @@ TEST_F(PanelTextsFitTest, TheBinsLengthsAndTheMarkersHintsFitAtEverySizeOfTheWin
              ("bin_lengths_" + juce::String(size.picture) + ".png").toRawUTF8());
 
         // The markers panel's two hints.
-        window.ShowMarkers();
+        window.GetPanelLayout().Show(kPanelMarkers);
         Flush();
         SMarkersComponent& markers = *window.GetMarkers();
         ASSERT_TRUE(markers.isShowing()) << where;
@@ -114,12 +114,12 @@ TEST_F(PanelTextsFitTest, TheBinsLengthsAndTheMarkersHintsFitAtEverySizeOfTheWin
         ExpectNothingOver(markers, where);
         Save(window.createComponentSnapshot(window.getLocalArea(&markers, markers.getLocalBounds())),
              ("markers_hints_" + juce::String(size.picture) + ".png").toRawUTF8());
-        window.HideMarkers(false);
+        window.GetPanelLayout().Hide(kPanelMarkers);
         Flush();
     }
 
     // A panel the user has widened holds each hint on one line, where the buttons are.
-    window.ShowMarkers();
+    window.GetPanelLayout().Show(kPanelMarkers);
     Flush();
     SMarkersComponent& markers = *window.GetMarkers();
     for (const int width : {348, 480, 560, 900})
