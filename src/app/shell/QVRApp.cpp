@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "app/shell/SMainWindowBase.h"
+#include "ui/desktop/SXEventQueueDrain.h"
 
 namespace
 {
@@ -69,6 +70,8 @@ QVRApp::~QVRApp() = default;
 
 void QVRApp::initialise(const juce::String&)
 {
+    // Before any window: an event that a request's answer brought along is read at once.
+    SXEventQueueDrain::Start();
     AppShell::Parts parts;
     parts.channel = std::move(TheConfiguration().channel);
     parts.makeMainWindow = TheConfiguration().makeMainWindow;
@@ -97,6 +100,7 @@ void QVRApp::shutdown()
     // A drag's image still fading out in a window of its own goes while the display is open:
     // the toolkit's own shutdown closes the display before it deletes the animator's windows.
     juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);
+    SXEventQueueDrain::Stop();
 }
 
 void QVRApp::anotherInstanceStarted(const juce::String& commandLine)

@@ -1,0 +1,70 @@
+#include "ui/desktop/SXEventQueueDrain.h"
+
+// The toolkit's X window system and its event loop's internal entry, with Xlib first as the
+// toolkit's own X headers expect it. Xlib's macros (None, Status, Bool, KeyPress, ...) must
+// not reach other files: this one is kept out of the unity batches (src/ui/CMakeLists.txt).
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+#include <X11/Xutil.h>
+#undef KeyPress
+#undef SIZEOF
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+#include <juce_gui_basics/native/x11/juce_linux_XWindowSystem.h>
+
+#include <memory>
+
+namespace
+{
+/** The toolkit's connection to the X server; null without one. */
+Display* SXEventQueueDrainDisplay()
+{
+    juce::XWindowSystem* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    return system != nullptr ? system->getDisplay() : nullptr;
+}
+/** Looks at the queue on the message thread while the drain is started. */
+class SXEventQueueDrainTimer final : public juce::Timer
+{
+public:
+    void timerCallback() override { SXEventQueueDrain::DispatchQueued(); }
+};
+
+std::unique_ptr<SXEventQueueDrainTimer> s_pSXEventQueueDrainTimer;
+} // namespace
+
+void SXEventQueueDrain::Start()
+{
+    if (s_pSXEventQueueDrainTimer == nullptr)
+        s_pSXEventQueueDrainTimer = std::make_unique<SXEventQueueDrainTimer>();
+    s_pSXEventQueueDrainTimer->startTimer(kIntervalMs);
+}
+
+void SXEventQueueDrain::Stop()
+{
+    s_pSXEventQueueDrainTimer.reset();
+}
+
+bool SXEventQueueDrain::IsStarted()
+{
+    return s_pSXEventQueueDrainTimer != nullptr;
+}
+
+int SXEventQueueDrain::QueuedEvents()
+{
+    Display* display = SXEventQueueDrainDisplay();
+    if (display == nullptr)
+        return 0;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    // Only what Xlib holds already: no request, no read of the socket.
+    return XEventsQueued(display, QueuedAlready);
+}
+
+int SXEventQueueDrain::DispatchQueued()
+{
+    const int queued = QueuedEvents();
+    Display* display = SXEventQueueDrainDisplay();
+    if (queued > 0 && display != nullptr)
+        // The toolkit's own reader of the socket: it reads every event Xlib has, then returns.
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(ConnectionNumber(display));
+    return queued;
+}
