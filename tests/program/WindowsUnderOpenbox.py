@@ -157,6 +157,17 @@ def wait_gone(env, managed, window, what):
         time.sleep(0.1)
 
 
+def wait_for_no_splash(env, what):
+    """Waits until the start-up splash has gone: for its ten seconds a window manager keeps it
+    above every other window, boxes too, and it takes the clicks meant for what lies beneath it
+    (a click does not remove it). 60 s at most."""
+    deadline = time.monotonic() + 60
+    while run(env, "xdotool", "search", "--onlyvisible", "--name", "^Splash$").split():
+        if time.monotonic() > deadline:
+            fail(f"{what}: the splash is still shown after 60 s", env)
+        time.sleep(0.1)
+
+
 def click(env, x, y):
     run(env, "xdotool", "mousemove", str(x), str(y), "click", "1")
 
@@ -282,13 +293,16 @@ def boxes_round(env, managed, label):
     main = main_window(env, managed)
     if not managed:
         # Over the main window: the Export dialog for a placed cue.
-        wait_for_top(env, managed, "Cuesmith Pro", f"{label}: the main window after the boxes", with_focus=False)
+        # (The window first listed may be replaced while the window is built: take the one in front.)
+        main = wait_for_top(env, managed, "Cuesmith Pro", f"{label}: the main window after the boxes", with_focus=False)
         place_cue_and_export(env, main)
         dialog = check_box(env, managed, "Export Soundtrack", f"{label}: the Export dialog", blocked=main)
         screenshot(env, f"{shots}/windows_{label}_export.png")
         press_ok(env, managed, dialog, f"{label}: the Export dialog", from_right=171, from_bottom=22)   # Cancel
         return main, None
     main = wait_for_top(env, managed, "Cuesmith Pro", f"{label}: the main window after the boxes")
+    # Check Now's box opens where the splash stands.
+    wait_for_no_splash(env, f"{label}: the start")
     # The Preferences window's Internet page: Check Now with no store answering.
     run(env, "xdotool", "key", "ctrl+semicolon")
     prefs = wait_for_top(env, managed, "Preferences", f"{label}: the Preferences window")
@@ -298,9 +312,9 @@ def boxes_round(env, managed, label):
     click(env, x + border + 245, y + top + 35)   # the Internet page's button
     time.sleep(1)
     click(env, x + border + 115, y + top + 75 + 232)   # Check Now
-    # (Clicks on the windows the box blocks are left out under openbox; the round without a
-    # window manager makes them. Under openbox the box's OK then takes no click from this
-    # script, though it takes the same click by hand: not understood yet, see tests/CMakeLists.txt.)
+    # (Clicks on the windows the box blocks are left out under openbox: one on the main window
+    # now and then leaves the main window above the box there, a fault not mended yet. The round
+    # without a window manager makes them.)
     box = check_box(env, managed, "Message", f"{label}: Check Now's box")
     order = [n for _, n in stacking(env, managed)]
     if order[-3:] != ["Preferences", "Library Updates", "Message"]:
@@ -331,7 +345,7 @@ def export_round(env):
     dialog's first combo box opens its list."""
     start(env, None)
     main_window(env, True)
-    time.sleep(11)   # the splash, always on top, has gone
+    wait_for_no_splash(env, "the second start")
     # (The window first listed may be replaced while the window is built: take the one in front.)
     main = wait_for_top(env, True, "Cuesmith Pro", "the main window of the second start")
     place_cue_and_export(env, main)
