@@ -11,6 +11,7 @@
 #include "app/controllers/SQVRUndoController.h"
 #include "assembly/blocking/SCueBlockingInfo.h"
 #include "sequence/elements/SElementBase.h"
+#include "sequence/sound/SBinFiles.h"
 #include "sequence/tracks/SSeqTrack.h"
 
 namespace
@@ -133,7 +134,7 @@ TEST_F(BinWindowTest, TheBinListsStepsPlaysAtItsVolumeAndActsOnItsFiles)
     const SElementList elements = BinTestElementsOf(document);
     ASSERT_EQ(elements.size(), 1u);
     EXPECT_EQ(elements[0]->GetSourceFile(), tones[0]);
-    EXPECT_FALSE(tones[0]->IsDisplayInBinWindow());
+    EXPECT_FALSE(SBinFiles::IsBinFile(*tones[0]));
 
     // Show File's Location: one file: address of the folder, and no file manager started.
     table.GetTable().selectRow(RowOf(table, tones[1]));

@@ -19,6 +19,7 @@
 #include "project/export/SExportVideo.h"
 #include "project/exporter/SExportController.h"
 #include "project/report/SReportController.h"
+#include "sequence/sound/SBinFiles.h"
 #include "sequence/sound/SSoundFile.h"
 #include "sequence/sound/SSoundFileMgr.h"
 #include "ui/dialogs/SFileChooser.h"
@@ -187,7 +188,7 @@ bool SQVRCommandController::ImportVideosAudioIntoCurrentProject(const SFileSpec&
         master->DetachChildTrack(track);
         return false;
     }
-    files->SetSoundFileUsage(*file, SSoundFileFlags(SSoundFileFlags::eProjectFile));
+    SBinFiles::Add(*files, *file);
     DeselectAllElements();
     track->SetLocked(true);
     DeselectAllMarkers();

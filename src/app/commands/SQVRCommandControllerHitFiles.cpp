@@ -8,6 +8,7 @@
 #include "project/document/SProjectData.h"
 #include "sequence/cues/SSeqElementBlock.h"
 #include "sequence/hitfiles/SHitFileInfo.h"
+#include "sequence/sound/SBinFiles.h"
 #include "sequence/sound/SSoundFile.h"
 #include "sequence/sound/SSoundFileMgr.h"
 
@@ -103,7 +104,7 @@ bool SQVRCommandController::InsertHitFileInternal(const SHitFileInfo& entry, con
     if (!SCommandController::InsertSoundFile(*file, false, &target, time - anchor, STime(-1.0), false, nullptr) ||
         target == nullptr)
         return false;
-    registry->SetSoundFileUsage(*file, SSoundFileFlags(SSoundFileFlags::eProjectFile));
+    SBinFiles::Add(*registry, *file);
 
     const SElementPtr element = target->GetElementAtTime(time);
     if (dynamic_cast<SSeqElementBlock*>(element.get()) == nullptr)

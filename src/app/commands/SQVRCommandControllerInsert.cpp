@@ -5,13 +5,12 @@
 #include "app/controllers/SUndoAction.h"
 #include "assembly/sound/SStretchSettings.h"
 #include "library/records/SCueInfo.h"
+#include "sequence/sound/SBinFiles.h"
 #include "sequence/sound/SSoundFile.h"
 #include "sequence/sound/SSoundFileMgr.h"
 
 namespace
 {
-const SSoundFileFlags kBinUsage(SSoundFileFlags::eProjectFile);
-
 bool QVRCommandControllerInsertIsGroup(const SSeqTrackBase* track) { return track != nullptr && track->IsUsage(SSeqTrackBase::eUsageGroup); }
 bool QVRCommandControllerInsertIsAudio(const SSeqTrackBase* track) { return track != nullptr && track->IsUsage(SSeqTrackBase::eUsageAudio); }
 
@@ -36,7 +35,7 @@ std::vector<SSoundFile*> FilesOf(const SSeqTrack* track)
 void AddBinUsage(const std::vector<SSoundFile*>& files)
 {
     for (SSoundFile* file : files)
-        SSoundFileMgr::Get()->SetSoundFileUsage(*file, kBinUsage);
+        SBinFiles::Add(*SSoundFileMgr::Get(), *file);
 }
 } // namespace
 
@@ -63,7 +62,7 @@ bool SQVRCommandController::InsertSoundFile(SSoundFile& file, bool toStart, SSeq
     m_bTouched = false;
     const bool inserted = SCommandController::InsertSoundFile(file, toStart, track, time, length, noLocate, position);
     if (inserted)
-        SSoundFileMgr::Get()->SetSoundFileUsage(file, kBinUsage);
+        SBinFiles::Add(*SSoundFileMgr::Get(), file);
     return FinishInsertion(action, inserted);
 }
 
@@ -86,7 +85,7 @@ bool SQVRCommandController::InsertSoundFiles(std::vector<SSoundFile*>& files, bo
     if (inserted)
         for (SSoundFile* file : files)
             if (file != nullptr)
-                SSoundFileMgr::Get()->SetSoundFileUsage(*file, kBinUsage);
+                SBinFiles::Add(*SSoundFileMgr::Get(), *file);
     return FinishInsertion(action, inserted);
 }
 

@@ -53,7 +53,7 @@ void SApplicationController::SetActiveProject(SShellProjectCalls* project)
     {
         project->SetPlaybackMode(SShellProjectCalls::kPlaybackActive);
         SMessageId* id = project->GetMessageId();
-        broadcast->m_pCurrentId = id;
+        broadcast->SetCurrentId(id);
         broadcast->Broadcast(kMsgDocumentSwitchCurrent, id, nullptr, nullptr);
         // Message 21 is delivered at once, so the two values live as long as it does.
         STime time = project->GetTime();
@@ -62,7 +62,7 @@ void SApplicationController::SetActiveProject(SShellProjectCalls* project)
     }
     else
     {
-        broadcast->m_pCurrentId = nullptr;
+        broadcast->SetCurrentId(nullptr);
         broadcast->Broadcast(kMsgDocumentSwitchCurrent, nullptr, nullptr, nullptr);
     }
     m_Curator.SetProjectActive(project != nullptr);

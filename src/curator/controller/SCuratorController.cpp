@@ -90,22 +90,19 @@ bool CuratorEndsWithEnd(const SString& name)
 } // namespace
 
 SCuratorController::SCuratorController()
-    : m_pSearch(std::make_unique<SCuratorSupport>()), m_pHistory(std::make_unique<SCuratorSearchHistoryMgr>()),
+    : m_Scratch(SAppInfo::Get()->GetAppMode() == kCuratorCurrentDocumentMode ? SScratchProject::eCurrent::eMakeCurrent
+                                                                              : SScratchProject::eCurrent::eNotCurrent),
+      m_pSearch(std::make_unique<SCuratorSupport>()), m_pHistory(std::make_unique<SCuratorSearchHistoryMgr>()),
       m_StretchDialogMaker([] { return std::make_unique<SSoundStretchDlg>(nullptr); })
 {
     m_TapTempo.Init(kTapSeedTempo);
-    m_pProjectController = std::make_unique<SProjectController>(&m_Project);
-    m_pProjectController->Initialize();
     m_bPreviewWithTimeline = SUserPrefs::Get()->GetPreviewWithTimeline();
     m_bJukebox = SUserPrefs::Get()->GetJukebox();
     if (m_bPreviewWithTimeline)
-        if (SSoundController* sound = m_pProjectController->GetSoundController())
+        if (SSoundController* sound = m_Scratch.GetController()->GetSoundController())
             sound->SetPlaybackMode(SSoundController::kPlaybackCurator);
-    if (SAppInfo::Get()->GetAppMode() == kCuratorCurrentDocumentMode)
-        SBroadcast::Get()->m_pCurrentId = m_pProjectController.get();
     m_pPreviousPreviewSource = SStorePreviewSource::Get();
     SStorePreviewSource::Install(this);
-    SBroadcast::Get()->Broadcast(kMsgDocumentOpened, m_pProjectController.get(), nullptr, nullptr);
 }
 
 SCuratorController::~SCuratorController()
@@ -113,23 +110,12 @@ SCuratorController::~SCuratorController()
     if (SStorePreviewSource::Get() == this)
         SStorePreviewSource::Install(m_pPreviousPreviewSource);
     m_pTarget = nullptr;
-    if (m_pProjectController && m_pProjectController->GetCommandController() != nullptr)
-        m_pProjectController->GetCommandController()->StopPlaying();
     m_pElement.reset();
-    // The closing is told at once: the controller that sends it goes right after.
-    if (SBroadcast* broadcaster = SBroadcast::GetIfExists())
-    {
-        broadcaster->Broadcast(kMsgDocumentClosed, false, m_pProjectController.get(), nullptr, nullptr);
-        SMessageId* expected = m_pProjectController.get();
-        broadcaster->m_pCurrentId.compare_exchange_strong(expected, nullptr);
-    }
-    m_Project.Destroy();
-    m_pProjectController.reset();
 }
 
 SCommandController* SCuratorController::Command() const
 {
-    return m_pProjectController ? m_pProjectController->GetCommandController() : nullptr;
+    return m_Scratch.GetCommands();
 }
 
 void SCuratorController::DeliverWaiting()
@@ -165,7 +151,7 @@ bool SCuratorController::InsertCueCurator(const SStretchSettings& settings, cons
 {
     const CuratorSelfMove selfMove(m_iSelfMove, m_bPreviewWithTimeline);
     LocatePlayPos(0.0f);
-    SBroadcast::Get()->Broadcast(kMsgClearSoundEngine, false, m_pProjectController.get(), nullptr, nullptr);
+    SBroadcast::Get()->Broadcast(kMsgClearSoundEngine, false, m_Scratch.GetController(), nullptr, nullptr);
     SCommandController* command = Command();
     if (command == nullptr)
         return false;
@@ -245,11 +231,11 @@ SSeqTrack* SCuratorController::GetMainSmartElemTrack() const
     if (m_Cue.GetCueID() <= 0 || m_pElement == nullptr)
         return nullptr;
     SSeqTrack::TrackList tracks;
-    m_Project.GetTracks(tracks,
+    m_Scratch.GetProject().GetTracks(tracks,
                         static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageGroup | SSeqTrackBase::eUsageAudio),
                         SSeqTrackBase::eTrackSearchAny);
     for (const auto& track : tracks)
-        if (track != nullptr && IsMainTrackUsage(*track) && track->GetParentTrack() == m_Project.GetRootTrack())
+        if (track != nullptr && IsMainTrackUsage(*track) && track->GetParentTrack() == m_Scratch.GetProject().GetRootTrack())
             return dynamic_cast<SSeqTrack*>(track.get());
     return nullptr;
 }
@@ -337,7 +323,7 @@ void SCuratorController::SetLooping(bool on)
 
 float SCuratorController::GetVolume() const
 {
-    return std::sqrt(std::max(0.0f, m_Project.GetSoundTrackVolume()));
+    return std::sqrt(std::max(0.0f, m_Scratch.GetProject().GetSoundTrackVolume()));
 }
 
 void SCuratorController::SetVolume(float volume)
@@ -350,7 +336,7 @@ void SCuratorController::SetVolume(float volume)
 
 void SCuratorController::GetMeter(long channel, float* level, float* peak) const
 {
-    SSoundController* sound = m_pProjectController ? m_pProjectController->GetSoundController() : nullptr;
+    SSoundController* sound = m_Scratch.GetController()->GetSoundController();
     if (SJuceSoundEngine* engine = sound != nullptr ? sound->GetSoundEngine() : nullptr)
         engine->GetMeter(channel, level, peak);
 }
@@ -381,7 +367,7 @@ void SCuratorController::StopPlayAndNotify()
 
 STime SCuratorController::GetPlayTime() const
 {
-    SSoundController* sound = m_pProjectController ? m_pProjectController->GetSoundController() : nullptr;
+    SSoundController* sound = m_Scratch.GetController()->GetSoundController();
     return sound != nullptr ? sound->GetTime() : STime(0.0);
 }
 
@@ -414,7 +400,7 @@ void SCuratorController::SetPreviewWithTimeline(bool on)
     StopPlayAndNotify();
     m_bPreviewWithTimeline = on;
     SUserPrefs::Get()->SetPreviewWithTimeline(on);
-    if (SSoundController* sound = m_pProjectController->GetSoundController())
+    if (SSoundController* sound = m_Scratch.GetController()->GetSoundController())
         sound->SetPlaybackMode(on ? SSoundController::kPlaybackCurator : SSoundController::kPlaybackInactive);
     m_iSelfMove = 0;
 }
@@ -430,7 +416,7 @@ void SCuratorController::OnPeriodicalAction()
     if (m_bPreviewWithTimeline)
         return;
     RunPendingRestart();
-    SSoundController* sound = m_pProjectController->GetSoundController();
+    SSoundController* sound = m_Scratch.GetController()->GetSoundController();
     SCommandController* command = Command();
     if (sound == nullptr || command == nullptr)
         return;
@@ -568,9 +554,9 @@ bool SCuratorController::ExportWithSettings(const STime& start)
     // An export to a host's target leaves its settings without a dialog; the cue's own exports
     // always ask (an export to a target skips the dialog by its operation all the same).
     settings.m_bNoDialog = false;
-    m_Project.SetExportSpecExcludeFileName();
+    m_Scratch.GetProject().SetExportSpecExcludeFileName();
     settings.m_tEmbedOffset = start;
-    SExportController* exporter = m_pProjectController->GetExportController();
+    SExportController* exporter = m_Scratch.GetController()->GetExportController();
     const bool exported = exporter != nullptr && exporter->Export(settings, true);
     settings.m_tEmbedOffset = STime(0.0);
     return exported;
@@ -587,7 +573,7 @@ bool SCuratorController::Report(const SString& text)
     if (SAppInfo::Get()->GetAppMode() == kCuratorNoReportMode)
         return false;
     SReportController report;
-    return report.ShowReport(&m_Project, text);
+    return report.ShowReport(&m_Scratch.GetProject(), text);
 }
 
 // ----- projects from host editors -----
@@ -599,7 +585,7 @@ bool SCuratorController::OpenDocument(const SFileSpec& file, const SBitFlags& fl
     ReleaseElement();
     m_Cue = SCueInfo();
     m_bPlaying = false;
-    m_Project.ResetDataToDefaults();
+    m_Scratch.GetProject().ResetDataToDefaults();
     DeliverWaiting();
 
     bool answer = false;
@@ -633,7 +619,7 @@ bool SCuratorController::OpenDocument(const SFileSpec& file, const SBitFlags& fl
             SSoundFile* source = first != nullptr ? first->GetSourceFile() : nullptr;
             if (first == nullptr)
             {
-                m_Project.Copy(temporary);
+                m_Scratch.GetProject().Copy(temporary);
                 answer = true;
             }
             else if (source == nullptr)
@@ -650,14 +636,14 @@ bool SCuratorController::OpenDocument(const SFileSpec& file, const SBitFlags& fl
                 SCueInfo cue;
                 if (SLibraryMgr::Get()->GetCueFromID(source->GetCueID(), cue))
                     m_Cue = cue;
-                m_Project.Copy(temporary);
+                m_Scratch.GetProject().Copy(temporary);
                 SSoundFileMgr::Get()->SetSoundFileUsage(*source, SSoundFileFlags(SSoundFileFlags::eCuratorFile));
                 answer = true;
             }
         }
         temporary.Destroy();
     }
-    SBroadcast::Get()->Broadcast(kMsgDocumentOpened, m_pProjectController.get(), nullptr, nullptr);
+    SBroadcast::Get()->Broadcast(kMsgDocumentOpened, m_Scratch.GetController(), nullptr, nullptr);
     DeliverWaiting();
     if (m_pTarget != nullptr)
     {
@@ -671,7 +657,7 @@ bool SCuratorController::OpenDocument(const SFileSpec& file, const SBitFlags& fl
 void SCuratorController::GetMarkerInfo(std::vector<SMarkerInfo>& out) const
 {
     out.clear();
-    const SSeqTrackEdit* track = m_Project.GetMasterMarkerTrack();
+    const SSeqTrackEdit* track = m_Scratch.GetProject().GetMasterMarkerTrack();
     if (track == nullptr)
         return;
     std::vector<const SElementMarker*> markers;
@@ -720,7 +706,7 @@ void SCuratorController::GetMarkerInfo(std::vector<SMarkerInfo>& out) const
 
 SString SCuratorController::GetExternalProjectName() const
 {
-    const SExternalSourceInfo* info = m_Project.FindExternalSourceInfo();
+    const SExternalSourceInfo* info = m_Scratch.GetProject().FindExternalSourceInfo();
     return info != nullptr ? info->GetProjectName() : SString();
 }
 
@@ -768,7 +754,7 @@ bool SCuratorController::OnTrackChanged(SProjectController* controller, SSeqTrac
     // Only a main track: a layer track's elements play one layer of the cue.
     const auto* edit = dynamic_cast<const SSeqTrackEdit*>(track);
     if (edit == nullptr || edit->GetElementList().empty() || !IsMainTrackUsage(*track) ||
-        track->GetParentTrack() != m_Project.GetRootTrack())
+        track->GetParentTrack() != m_Scratch.GetProject().GetRootTrack())
         return true;
     const SElementPtr& first = edit->GetElementList().front();
     const SSoundFile* file = first != nullptr ? first->GetSourceFile() : nullptr;

@@ -8,6 +8,7 @@
 
 #include "JuceHeader.h"
 #include "app/controllers/SProjectMessageListener.h"
+#include "app/controllers/SScratchProject.h"
 #include "app/shell/SDragDropContainer.h"
 #include "assembly/kelo/STapTempo.h"
 #include "assembly/sound/SStretchSettings.h"
@@ -116,8 +117,8 @@ public:
     SMixParam* GetMixParam() const;
     /** The assembled element's track: the private project's first group or audio track. */
     SSeqTrack* GetMainSmartElemTrack() const;
-    SProjectData* GetProjectData() { return &m_Project; }
-    SProjectController* GetProjectController() override { return m_pProjectController.get(); }
+    SProjectData* GetProjectData() { return &m_Scratch.GetProject(); }
+    SProjectController* GetProjectController() override { return m_Scratch.GetController(); }
     const SElementPtr& GetElement() const { return m_pElement; }
 
     // ----- preview settings -----
@@ -275,7 +276,7 @@ protected:
     bool m_bResumeAfterChange = false;
     bool m_bRestartPending = false;
 
-    bool IsOwnProject(const SProjectController* controller) const { return controller == m_pProjectController.get(); }
+    bool IsOwnProject(const SProjectController* controller) const { return m_Scratch.IsOwn(controller); }
     SCommandController* Command() const;
     /** Delivers the broadcast messages that wait. */
     static void DeliverWaiting();
@@ -295,8 +296,7 @@ private:
     /** The element's track usage for the cue: group for a layered cue, audio for a single-layer one. */
     bool IsMainTrackUsage(const SSeqTrackBase& track) const;
 
-    SProjectData m_Project{SProjectData::eScratchProject};
-    std::unique_ptr<SProjectController> m_pProjectController;
+    SScratchProject m_Scratch;
     std::unique_ptr<SExportSettings> m_pExportSettings;
     SCueInfo m_Cue;
     SElementPtr m_pElement;

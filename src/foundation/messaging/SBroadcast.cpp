@@ -320,9 +320,15 @@ void SBroadcast::DeleteMsgsHavingId(const SMessageId* id)
 {
     if (id == nullptr)
         return;
-    SMessageId* current = const_cast<SMessageId*>(id);
-    m_pCurrentId.compare_exchange_strong(current, nullptr);
+    ForgetCurrentId(id);
     RemoveQueued([&](const SBroadcastMessage& queued) { return queued.m_pId == id; });
+}
+
+void SBroadcast::ForgetCurrentId(const SMessageId* id)
+{
+    SMessageId* expected = const_cast<SMessageId*>(id);
+    if (expected != nullptr)
+        m_pCurrentId.compare_exchange_strong(expected, nullptr);
 }
 
 bool SBroadcast::MessageExists(const SBroadcastMessage& m) const

@@ -168,8 +168,14 @@ public:
      */
     void DeleteChangeRecord(const SChanges* record);
 
-    /** The active document's id, written by whoever activates a document; null when none. */
-    std::atomic<SMessageId*> m_pCurrentId{nullptr};
+    /** The current document's id, the sender of BroadcastWithCurId; null when none. */
+    SMessageId* GetCurrentId() const { return m_pCurrentId; }
+
+    /** Makes the id the current document's (null: none). */
+    void SetCurrentId(SMessageId* id) { m_pCurrentId = id; }
+
+    /** Forgets the id as the current document's if it is; another current id stays. */
+    void ForgetCurrentId(const SMessageId* id);
 
     /** While true every post and every global delete is ignored. */
     std::atomic<bool> m_bSuspendBroadcast{false};
@@ -182,6 +188,9 @@ public:
 
 private:
     SBroadcast() = default;
+
+    /** The current document's id; null when none. */
+    std::atomic<SMessageId*> m_pCurrentId{nullptr};
 
     /** A queued message's place: number, then the sort flags, then arrival. */
     struct QueueKey

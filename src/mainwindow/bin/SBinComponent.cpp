@@ -2,6 +2,7 @@
 
 #include "app/shell/SMainWindowBase.h"
 #include "mainwindow/inspector/SInspectorComponent.h"
+#include "sequence/sound/SBinFiles.h"
 #include "sequence/sound/SSoundFile.h"
 
 SBinComponent::SBinComponent()
@@ -50,7 +51,7 @@ bool SBinComponent::OnDocumentChanged(SProjectController*, const SBitFlags&)
 
 bool SBinComponent::OnFileImported(SSoundFile* file)
 {
-    if (file != nullptr && file->IsDisplayInBinWindow())
+    if (file != nullptr && SBinFiles::IsBinFile(*file))
     {
         m_Table.Populate();
         m_Table.SelectFile(file);

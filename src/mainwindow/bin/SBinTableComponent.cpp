@@ -12,7 +12,6 @@
 #include "app/shell/SMainWindowBase.h"
 #include "app/shell/SShellProjectCalls.h"
 #include "foundation/files/SFileSpec.h"
-#include "foundation/messaging/SBroadcast.h"
 #include "foundation/time/STimeParser.h"
 #include "library/records/SCueIcon.h"
 #include "mainwindow/bin/SBinBlocksComponent.h"
@@ -20,8 +19,8 @@
 #include "mainwindow/inspector/SInspectorComponent.h"
 #include "media/bridge/SJuceSoundEngine.h"
 #include "sequence/elements/SElementBase.h"
+#include "sequence/sound/SBinFiles.h"
 #include "sequence/sound/SSoundFile.h"
-#include "sequence/sound/SSoundFileFlags.h"
 #include "sequence/sound/SSoundFileMgr.h"
 #include "sequence/tracks/SSeqTrack.h"
 #include "sequence/tracks/SSeqTrackEdit.h"
@@ -31,8 +30,6 @@
 namespace
 {
 const juce::Colour kBinTableBacking{0xff333333};
-/** The bin lists the files of ordinary projects; its usage is theirs. */
-constexpr std::uint32_t kBinUsage = SSoundFileFlags::eProjectFile;
 
 UI_ImageEnum BinTableImage(const juce::String& name)
 {
@@ -55,18 +52,6 @@ constexpr BinButtonText kBinButtons[] = {{"Add File", "Add File", "AddFile.svg"}
                                          {"Select Unused Files", "Select Unused Files", "SelectUnused.svg"},
                                          {"Insert Blocks", "Insert Blocks To Timeline", "Insert.svg"}};
 
-/**
-    Takes the file out of the bin. The bin's bit is also an ordinary project's, so a file that a
-    document still uses is first handed to counted use: it stays open for as long as an element
-    plays it, and the registry closes it once none does.
-*/
-bool CloseForBin(SSoundFileMgr& manager, SSoundFile& file)
-{
-    if (manager.IsSoundFileUsed(&file))
-        manager.SetSoundFileUsage(file, SSoundFileFlags(SSoundFileFlags::eCountedUse));
-    return manager.CloseSoundFile(SSoundFileFlags(kBinUsage), &file, true, true);
-}
-
 /** The command controller of the project the shell gives (the active one or a new one); null without one. */
 SCommandController* BinTargetCommands()
 {
@@ -80,10 +65,6 @@ SCommandController* BinTargetCommands()
 SBinTableComponent::SBinTableComponent(SBinBlocksComponent& blocks)
     : STransportInterface(kBinTable), m_Blocks(blocks), m_Table("Bin Files", this)
 {
-    m_pController = std::make_unique<SProjectController>(&m_Project);
-    m_pController->Initialize();
-    SBroadcast::Get()->Broadcast(kMsgDocumentOpened, m_pController.get(), nullptr, nullptr);
-
     m_Table.setOutlineThickness(1);
     m_Table.setMultipleSelectionEnabled(true);
     // Space plays or stops the preview of the selection, as the control bar's Space does.
@@ -117,19 +98,6 @@ SBinTableComponent::SBinTableComponent(SBinBlocksComponent& blocks)
 SBinTableComponent::~SBinTableComponent()
 {
     m_Table.setModel(nullptr);
-    if (SCommandController* commands = m_pController->GetCommandController())
-    {
-        commands->StopPlaying();
-        commands->DeleteAllAudioTracks();
-    }
-    if (SBroadcast* broadcaster = SBroadcast::GetIfExists())
-    {
-        broadcaster->Broadcast(kMsgDocumentClosed, false, m_pController.get(), nullptr, nullptr);
-        SMessageId* expected = m_pController.get();
-        broadcaster->m_pCurrentId.compare_exchange_strong(expected, nullptr);
-    }
-    m_Project.Destroy();
-    m_pController.reset();
 }
 
 // ----- the list -----
@@ -139,7 +107,7 @@ void SBinTableComponent::Populate()
     m_Blocks.OnFileSelect(nullptr);
     m_Files.clear();
     if (SSoundFileMgr* manager = SSoundFileMgr::GetIfExists())
-        manager->GetDisplaySoundFilesVector(m_Files);
+        m_Files = SBinFiles::SharedFiles(*manager);
     m_Table.deselectAllRows();
     m_Table.updateContent();
     m_Table.resized();
@@ -230,7 +198,7 @@ void SBinTableComponent::ForgetFile(const SSoundFile* file)
         m_Blocks.OnFileSelect(nullptr);
     if (found == m_Files.end())
         return;
-    if (SCommandController* commands = m_pController->GetCommandController())
+    if (SCommandController* commands = m_Scratch.GetCommands())
     {
         commands->StopPlaying();
         commands->DeleteAllAudioTracks();
@@ -248,10 +216,10 @@ bool SBinTableComponent::CloseSoundFile(SSoundFile* file)
     if (file == nullptr)
         return false;
     StopPreview();
-    if (SCommandController* commands = m_pController->GetCommandController())
+    if (SCommandController* commands = m_Scratch.GetCommands())
         commands->DeleteAllAudioTracks();
     SSoundFileMgr* manager = SSoundFileMgr::GetIfExists();
-    const bool closed = manager != nullptr && CloseForBin(*manager, *file);
+    const bool closed = manager != nullptr && SBinFiles::Close(*manager, *file);
     Populate();
     return closed;
 }
@@ -266,7 +234,7 @@ void SBinTableComponent::OnAddFileButton()
 void SBinTableComponent::OnRemoveFileButton()
 {
     StopPreview();
-    if (SCommandController* commands = m_pController->GetCommandController())
+    if (SCommandController* commands = m_Scratch.GetCommands())
         commands->DeleteAllAudioTracks();
     // Plain pointers: each file goes with the registry's close, not when this list goes.
     const std::vector<SSoundFile*> files = SelectedFilePointers();
@@ -274,7 +242,7 @@ void SBinTableComponent::OnRemoveFileButton()
         return;
     if (SSoundFileMgr* manager = SSoundFileMgr::GetIfExists())
         for (SSoundFile* file : files)
-            CloseForBin(*manager, *file);
+            SBinFiles::Close(*manager, *file);
     Populate();
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "JuceHeader.h"
-#include "project/document/SProjectData.h"
+#include "app/controllers/SScratchProject.h"
 #include "ui/controls/MTableViewSpaceKey.h"
 #include "ui/focus/STransportInterface.h"
 
@@ -90,8 +90,8 @@ public:
     void StartPlaying();
     /** The preview project's one audio track rebuilt for the selection. */
     void PreparePreviewTrack();
-    SProjectData& GetPreviewProject() { return m_Project; }
-    SProjectController* GetPreviewController() const { return m_pController.get(); }
+    SProjectData& GetPreviewProject() { return m_Scratch.GetProject(); }
+    SProjectController* GetPreviewController() const { return m_Scratch.GetController(); }
     MTableViewSpaceKey& GetTable() { return m_Table; }
     juce::DrawableButton& GetButton(int index) { return *m_Buttons.at(static_cast<size_t>(index)); }
     /** The preview engine's periodic action. */
@@ -134,8 +134,7 @@ private:
     SBinBlocksComponent& m_Blocks;
     /** The rows' files, shared with the registry until its message 9 says one closes. */
     std::vector<std::shared_ptr<SSoundFile>> m_Files;
-    SProjectData m_Project{SProjectData::eScratchProject};
-    std::unique_ptr<SProjectController> m_pController;
+    SScratchProject m_Scratch;
     MTableViewSpaceKey m_Table;
     std::vector<std::unique_ptr<juce::DrawableButton>> m_Buttons;
     std::function<void(const juce::String&)> m_TabTextTarget;

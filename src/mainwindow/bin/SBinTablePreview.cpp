@@ -21,13 +21,13 @@
 
 void SBinTableComponent::StopPreview()
 {
-    if (SCommandController* commands = m_pController->GetCommandController())
+    if (SCommandController* commands = m_Scratch.GetCommands())
         commands->StopPlaying();
 }
 
 void SBinTableComponent::PreparePreviewTrack()
 {
-    SCommandController* commands = m_pController->GetCommandController();
+    SCommandController* commands = m_Scratch.GetCommands();
     if (commands == nullptr)
         return;
     commands->StopPlaying();
@@ -56,7 +56,7 @@ void SBinTableComponent::PreparePreviewTrack()
 
 void SBinTableComponent::StartPlaying()
 {
-    SCommandController* commands = m_pController->GetCommandController();
+    SCommandController* commands = m_Scratch.GetCommands();
     SSoundFile* file = GetNumSelected() == 1 ? GetSelectedFile() : nullptr;
     if (commands == nullptr || file == nullptr)
         return;
@@ -80,7 +80,7 @@ void SBinTableComponent::OnPlay(bool)
 
 void SBinTableComponent::OnPlayPressed(bool)
 {
-    SCommandController* commands = m_pController->GetCommandController();
+    SCommandController* commands = m_Scratch.GetCommands();
     if (commands != nullptr && commands->IsPlaying())
         commands->StopPlaying();
     else
@@ -112,26 +112,26 @@ void SBinTableComponent::OnVolumeChanged(float value)
 {
     if (value > 1.0f - kUnitySnap && value < 1.0f + kUnitySnap)
         value = 1.0f;
-    m_Project.SetSoundTrackVolume(value * value, true);
+    m_Scratch.GetProject().SetSoundTrackVolume(value * value, true);
 }
 
 void SBinTableComponent::GetPlaybackState(bool& playing, bool& enabled, STime& position)
 {
-    SCommandController* commands = m_pController->GetCommandController();
+    SCommandController* commands = m_Scratch.GetCommands();
     playing = commands != nullptr && commands->IsPlaying();
     enabled = GetNumSelected() == 1;
-    SSoundController* sound = m_pController->GetSoundController();
+    SSoundController* sound = m_Scratch.GetController()->GetSoundController();
     position = sound != nullptr ? sound->GetTime() : STime(0.0);
 }
 
 float SBinTableComponent::GetPlaybackVolume()
 {
-    return std::sqrt(std::max(0.0f, m_Project.GetSoundTrackVolume()));
+    return std::sqrt(std::max(0.0f, m_Scratch.GetProject().GetSoundTrackVolume()));
 }
 
 SJuceSoundEngine* SBinTableComponent::GetSoundEngine()
 {
-    SSoundController* sound = m_pController->GetSoundController();
+    SSoundController* sound = m_Scratch.GetController()->GetSoundController();
     return sound != nullptr ? sound->GetSoundEngine() : nullptr;
 }
 

@@ -49,8 +49,6 @@ public:
     void SetAcceptPreview(bool accept) { m_bAcceptPreview = accept; }
     /** Whether any of the low eight bits is set, so that the file stays open. */
     bool IsKeptOpen() const { return (m_Flags & kKeepOpenMask) != 0; }
-    /** Used by an ordinary project and no hit file. */
-    bool IsDisplayInBinWindow() const;
 
 private:
     bool m_bAcceptPreview = false;

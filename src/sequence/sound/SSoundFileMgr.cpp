@@ -145,22 +145,6 @@ SSoundFile* SSoundFileMgr::GetSoundFile(const SCueInfo& cue, const SSoundFileFla
     return requestFlags.AcceptsPreview() ? lastPreview : nullptr;
 }
 
-void SSoundFileMgr::GetDisplaySoundFilesVector(std::vector<SSoundFile*>& files) const
-{
-    files.clear();
-    for (const std::shared_ptr<SSoundFile>& file : m_OpenFiles)
-        if (file->IsDisplayInBinWindow())
-            files.push_back(file.get());
-}
-
-void SSoundFileMgr::GetDisplaySoundFilesVector(std::vector<std::shared_ptr<SSoundFile>>& files) const
-{
-    files.clear();
-    for (const std::shared_ptr<SSoundFile>& file : m_OpenFiles)
-        if (file->IsDisplayInBinWindow())
-            files.push_back(file);
-}
-
 // Usage
 
 void SSoundFileMgr::SetSoundFileUsage(SSoundFile& file, const SSoundFileFlags& flags)

@@ -141,10 +141,6 @@ public:
     */
     SSoundFile* GetSoundFile(const SCueInfo& cue, const SSoundFileFlags& requestFlags,
                              const SStretchSettings& settings) const;
-    /** Replaces the list with every source listed in the bin, in opening order. */
-    void GetDisplaySoundFilesVector(std::vector<SSoundFile*>& files) const;
-    /** The same list as shared pointers, for a holder that lets go when message 9 tells it a file closes. */
-    void GetDisplaySoundFilesVector(std::vector<std::shared_ptr<SSoundFile>>& files) const;
     /** Every registered source in opening order. */
     const SSoundFile::FileVector& GetOpenFiles() const { return m_OpenFiles; }
 

@@ -16,6 +16,7 @@
 #include "foundation/system/SAppInfo.h"
 #include "library/records/SCueInfo.h"
 #include "media/bridge/SJuceSoundEngine.h"
+#include "sequence/sound/SBinFiles.h"
 #include "sequence/sound/SSoundFile.h"
 #include "sequence/sound/SSoundFileMgr.h"
 #include "ui/dialogs/SFileChooser.h"
@@ -198,7 +199,7 @@ void SJuceTimelineView::NewDocument(const SProjectData* data)
             const auto* track = dynamic_cast<const SSeqTrack*>(element->GetTrack());
             if (track != nullptr && track->GetUsage() == SSeqTrackBase::eUsageAudio && track->GetSourceFile() != nullptr)
                 continue;
-            files->SetSoundFileUsage(*file, SSoundFileFlags(SSoundFileFlags::eProjectFile));
+            SBinFiles::Add(*files, *file);
         }
     }
     m_pController->MarkSaved();

@@ -9,6 +9,7 @@
 #include "project/document/SProjectData.h"
 #include "sequence/cues/SSeqElementSmart.h"
 #include "sequence/mix/SMixParam.h"
+#include "sequence/sound/SBinFiles.h"
 #include "sequence/sound/SSoundFile.h"
 #include "sequence/sound/SSoundFileMgr.h"
 #include "timeline/document/STimelineCommandTable.h"
@@ -41,10 +42,9 @@ bool AskTrackName(juce::String& name)
 
 std::vector<SSoundFile*> OpenFiles()
 {
-    std::vector<SSoundFile*> files;
     if (SSoundFileMgr* manager = SSoundFileMgr::Get())
-        manager->GetDisplaySoundFilesVector(files);
-    return files;
+        return SBinFiles::Files(*manager);
+    return {};
 }
 
 std::vector<SMenuItemInfo> HitSets()

@@ -107,13 +107,13 @@ TEST_F(ProjectMessageListenerTest, AQueuedMessageDoesNotOutliveItsController)
     SMessageId other;
     Broadcaster().Broadcast(kMsgRefVideoChanged, true, controller.get(), nullptr, nullptr);
     Broadcaster().Broadcast(kMsgRefVideoChanged, true, &other, nullptr, nullptr);
-    Broadcaster().m_pCurrentId = controller.get();
+    Broadcaster().SetCurrentId(controller.get());
     ASSERT_EQ(2u, Broadcaster().GetQueueCount());
 
     // The controller goes before the queue is delivered: its messages go with it.
     controller.reset();
     EXPECT_EQ(1u, Broadcaster().GetQueueCount()) << "only the other sender's message is left";
-    EXPECT_EQ(nullptr, Broadcaster().m_pCurrentId.load()) << "the current id is forgotten";
+    EXPECT_EQ(nullptr, Broadcaster().GetCurrentId()) << "the current id is forgotten";
     Broadcaster().BroadcastAllWaiting();
     EXPECT_EQ(log.m_Last, "OnRefVideoChanged(0)") << "an id that is no controller arrives as null";
 }

@@ -172,7 +172,7 @@ TEST_F(SQVRApplicationControllerTest, TheActiveProjectChangesModesAndAnnouncesIt
     deliver();
     EXPECT_EQ((CallLog{"A.mode=2", "21(null,12.500000,42.500000)", "3(A)"}), calls)
         << "21 goes at once, 3 is queued";
-    EXPECT_EQ(Broadcaster().m_pCurrentId.load(), &a.id);
+    EXPECT_EQ(Broadcaster().GetCurrentId(), &a.id);
 
     calls.clear();
     controller->SetActiveProject(&a);
@@ -189,7 +189,7 @@ TEST_F(SQVRApplicationControllerTest, TheActiveProjectChangesModesAndAnnouncesIt
     controller->SetActiveProject(nullptr);
     deliver();
     EXPECT_EQ((CallLog{"B.mode=0", "3(null)"}), calls) << "no message 21 without a project";
-    EXPECT_EQ(Broadcaster().m_pCurrentId.load(), nullptr);
+    EXPECT_EQ(Broadcaster().GetCurrentId(), nullptr);
     EXPECT_FALSE(told) << "the Curator controller learns that no project is active";
 }
 

@@ -235,7 +235,7 @@ TEST_F(BroadcastTest, SuspendDropsPostsAndGlobalDeletesButFlushes)
 {
     RecordingListener listener;
     SMessageId document;
-    Broadcaster().m_pCurrentId = &document;
+    Broadcaster().SetCurrentId(&document);
     Broadcaster().BroadcastGlobal(kMsgCDMounted, nullptr, nullptr);
     Broadcaster().Broadcast(kMsgFramerateChanged, &document, nullptr, nullptr);
 
@@ -285,7 +285,7 @@ TEST_F(BroadcastTest, CurrentIdPostsNeedAnActiveDocument)
     EXPECT_TRUE(listener.m_Seen.empty());
 
     SMessageId document;
-    Broadcaster().m_pCurrentId = &document;
+    Broadcaster().SetCurrentId(&document);
     Broadcaster().BroadcastWithCurId(kMsgRefVideoChanged, Param(3), nullptr);
     ASSERT_EQ(listener.m_Seen.size(), 1u);
     EXPECT_EQ(listener.m_Seen[0], (SBroadcastMessage{kMsgRefVideoChanged, &document, Param(3), nullptr}));

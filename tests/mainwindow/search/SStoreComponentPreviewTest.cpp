@@ -4,6 +4,8 @@
 
 #include "mainwindow/search/SearchPreviewFixture.h"
 
+#include "sequence/sound/SBinFiles.h"
+
 TEST_F(SearchPreviewTest, TheLengthFieldClampsAndIgnoresChangesBelowItsStep)
 {
     SStoreComponent& panel = StartPreviewing();
@@ -354,14 +356,10 @@ TEST_F(SearchPreviewTest, TheOptionsMenuFollowsTheHostLinkAndTheCue)
     panel.OnOptionsMenuResult(SStoreComponent::kOptionLoopingVariations);
 
     // Open In Bin: the cue's sound file in the bin, and the bin in front.
-    std::vector<SSoundFile*> files;
-    SSoundFileMgr::Get()->GetDisplaySoundFilesVector(files);
-    const size_t binFiles = files.size();
+    const size_t binFiles = SBinFiles::Files(*SSoundFileMgr::Get()).size();
     panel.OnOptionsMenuResult(SStoreComponent::kOptionOpenInBin);
     Flush();
-    files.clear();
-    SSoundFileMgr::Get()->GetDisplaySoundFilesVector(files);
-    EXPECT_EQ(files.size(), binFiles + 1);
+    EXPECT_EQ(SBinFiles::Files(*SSoundFileMgr::Get()).size(), binFiles + 1);
     EXPECT_EQ(m_pWindow->GetStoreBinTabs()->GetTabs().getCurrentTabIndex(), 1) << "the Bin tab";
 
     // Cancel Plugin: the waiting link closes and the menu forgets it.

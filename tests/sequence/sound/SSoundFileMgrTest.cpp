@@ -7,6 +7,7 @@
 
 #include "foundation/files/SFileSpec.h"
 #include "library/manager/SStoreServices.h"
+#include "sequence/sound/SBinFiles.h"
 #include "sequence/sound/SWaveLoadingThrd.h"
 #include "ui/dialogs/SFileChooser.h"
 
@@ -54,8 +55,7 @@ TEST_F(RegistryTest, OpeningAUserFileTwiceGivesOneSourceAndOneBinMessage)
     Flush();
     EXPECT_EQ(m_Listener->Count(kMsgFileImported), 1u);
 
-    std::vector<SSoundFile*> bin{nullptr, nullptr};
-    Registry().GetDisplaySoundFilesVector(bin);
+    const std::vector<SSoundFile*> bin = SBinFiles::Files(Registry());
     EXPECT_EQ(bin, std::vector<SSoundFile*>{first});
 }
 
@@ -179,8 +179,7 @@ TEST_F(RegistryTest, RotationNumbersCountOneToTenAndHitFilesTakeEleven)
     EXPECT_EQ(hit->GetUsageFlags(), SSoundFileFlags::eCountedUse | SSoundFileFlags::eHitFile);
     EXPECT_EQ(hit->GetDisplayName(), SString(u"Boom"));
     EXPECT_EQ(Open(hit->GetFile(), SSoundFileFlags::eProjectFile), hit);
-    std::vector<SSoundFile*> bin;
-    Registry().GetDisplaySoundFilesVector(bin);
+    const std::vector<SSoundFile*> bin = SBinFiles::Files(Registry());
     EXPECT_EQ(bin.size(), 11u);
     EXPECT_EQ(std::count(bin.begin(), bin.end(), hit), 0);
 }

@@ -2,6 +2,7 @@
 
 #include "assembly/blocking/SCueBlockingInfo.h"
 #include "foundation/text/SText.h"
+#include "sequence/sound/SBinFiles.h"
 #include "sequence/sound/SSoundFile.h"
 #include "sequence/tracks/SSeqTrackEdit.h"
 #include "support/AudioFixture.h"
@@ -22,7 +23,7 @@ TEST_F(SoundFileTest, OnlyOrdinaryProjectFilesThatAreNoHitFilesAreListedInTheBin
     for (const auto& c : cases)
     {
         const SSoundFileFlags flags(c.flags);
-        EXPECT_EQ(flags.IsDisplayInBinWindow(), c.inBin) << std::hex << c.flags;
+        EXPECT_EQ(SBinFiles::IsBinFile(flags), c.inBin) << std::hex << c.flags;
         EXPECT_EQ(flags.IsKeptOpen(), c.keptOpen) << std::hex << c.flags;
     }
     SSoundFileFlags flags;
