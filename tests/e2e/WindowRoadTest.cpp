@@ -27,7 +27,6 @@
 #include "mainwindow/commands/SMasterCommandTable.h"
 #include "media/bridge/SJuceSoundEngine.h"
 #include "platform/MemoryNotificationChannel.h"
-#include "mainwindow/panels/SPanelPlaceholder.h"
 #include "mainwindow/search/SStoreComponent.h"
 #include "mainwindow/tabs/SStorePreviewComponent.h"
 #include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"

@@ -18,7 +18,6 @@
 #include "mainwindow/inspector/SInspectorComponent.h"
 #include "mainwindow/meters/SVUMeterComponent.h"
 #include "mainwindow/video/SVideoComponent.h"
-#include "mainwindow/panels/SPanelPlaceholder.h"
 #include "mainwindow/search/SStoreComponent.h"
 #include "mainwindow/splash/SSplashComponent.h"
 #include "mainwindow/status/SStatusBarComponent.h"

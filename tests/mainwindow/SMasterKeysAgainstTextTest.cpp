@@ -12,7 +12,6 @@
 #include "e2e/ToneMarkedDemo.h"
 #include "library/records/SCueInfo.h"
 #include "mainwindow/commands/SMasterCommandTable.h"
-#include "mainwindow/panels/SPanelPlaceholder.h"
 #include "mainwindow/search/SStoreComponent.h"
 #include "project/document/SProjectData.h"
 #include "timeline/document/SJuceTimelineView.h"

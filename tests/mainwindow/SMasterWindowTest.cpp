@@ -4,6 +4,8 @@
 
 #include "mainwindow/MasterWindowFixture.h"
 
+#include <optional>
+
 namespace
 {
 TEST_F(MasterWindowTest, ItsConstructionAndStartUpAreLoggedInOrderAndASecondStartUpDoesNothing)
@@ -89,6 +91,25 @@ TEST_F(MasterWindowTest, EachPanelIdFocusesItsPanelWithTheFrontTabsAsTheyAre)
         {9, window.GetMeters(), window.GetMeters(), nullptr},
         {10, nullptr, nullptr, nullptr},
         {11, nullptr, nullptr, nullptr}};
+    // A panel's GotFocused shows the inspector's page for it (search, bin and document do): the
+    // page tells that it ran, and that focusing the same panel again does not run it twice.
+    SInspectorComponent& inspector = *window.GetInspectorPanel();
+    const auto pageOf = [&](const SFocusable* panel) -> std::optional<SInspectorComponent::EInspector> {
+        if (panel == window.GetSearchPanel())
+            return SInspectorComponent::kInspectorStore;
+        if (panel == window.GetBin())
+            return SInspectorComponent::kInspectorBin;
+        if (panel == document)
+            return SInspectorComponent::kInspectorTimeline;
+        return std::nullopt;
+    };
+    const auto showOtherThan = [&inspector](SInspectorComponent::EInspector page) {
+        if (page == SInspectorComponent::kInspectorStore)
+            inspector.ShowInspectorBin();
+        else
+            inspector.ShowInspectorStore();
+        return inspector.GetShown();
+    };
     for (const bool clipPreviewInFront : {false, true})
         for (const Row& row : rows)
         {
@@ -97,19 +118,19 @@ TEST_F(MasterWindowTest, EachPanelIdFocusesItsPanelWithTheFrontTabsAsTheyAre)
             lower.setCurrentTabIndex(clipPreviewInFront ? 0 : 1);
             window.PanelBecameActive(kPanelInspector);
             SFocusable* expected = clipPreviewInFront ? row.withClipPreview : row.withDocument;
-            auto* placeholder = dynamic_cast<SPanelPlaceholder*>(expected);
-            const int before = placeholder != nullptr ? placeholder->CountCalls("GotFocused") : 0;
+            const std::optional<SInspectorComponent::EInspector> page = pageOf(expected);
+            if (page)
+                showOtherThan(*page);
             window.PanelBecameActive(row.id);
             EXPECT_EQ(window.GetFocusedPanel(), expected) << row.id << " " << clipPreviewInFront;
-            if (placeholder != nullptr)
+            if (page)
             {
-                EXPECT_EQ(placeholder->CountCalls("GotFocused"), before + 1) << row.id;
-            }
-            // The same panel again changes nothing.
-            window.PanelBecameActive(row.id);
-            if (placeholder != nullptr)
-            {
-                EXPECT_EQ(placeholder->CountCalls("GotFocused"), before + 1) << row.id;
+                EXPECT_EQ(inspector.GetShown(), *page) << row.id << " was told it has the focus";
+                // The same panel again changes nothing: it is not told a second time.
+                const SInspectorComponent::EInspector other = showOtherThan(*page);
+                window.PanelBecameActive(row.id);
+                EXPECT_EQ(inspector.GetShown(), other) << row.id << " was told twice";
+                EXPECT_EQ(window.GetFocusedPanel(), expected) << row.id;
             }
             Flush();
             if (row.player != nullptr && expected != nullptr)

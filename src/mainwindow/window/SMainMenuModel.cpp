@@ -4,7 +4,6 @@
 
 #include "foundation/system/SLocation.h"
 #include "mainwindow/commands/SMasterCommandTable.h"
-#include "mainwindow/panels/SPanelPlaceholder.h"
 #include "mainwindow/search/SStoreComponent.h"
 #include "mainwindow/splash/SSplashComponent.h"
 #include "mainwindow/window/SMasterWindow.h"

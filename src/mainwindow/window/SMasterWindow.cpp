@@ -16,7 +16,6 @@
 #include "mainwindow/commands/SMasterCommandTable.h"
 #include "mainwindow/fcpx/SFCPXComponent.h"
 #include "mainwindow/meters/SVUMeterComponent.h"
-#include "mainwindow/panels/SPanelPlaceholder.h"
 #include "mainwindow/inspector/SInspectorComponent.h"
 #include "mainwindow/search/SStoreComponent.h"
 #include "mainwindow/status/SStatusBarComponent.h"
@@ -99,7 +98,7 @@ SMasterWindow::SMasterWindow(Options options)
     Log("initialize menu");
     m_pMenu->InitializeMenu();
 
-    // The panels; those the later parts of the program build stand as placeholders.
+    // The dialogs and the panels, each logged as it is made.
     Log("create update dialog");
     m_pUpdateDialog = std::make_unique<SUpdateDialog>();
     Log("create prefs dialog");

@@ -27,7 +27,6 @@ class SHorizontalWindowStrip;
 class SInspectorComponent;
 class SJuceTimelineView;
 class SMainMenu;
-class SPanelPlaceholder;
 class SUpdateDialog;
 class SPrefsDialog;
 class SStoreComponent;
