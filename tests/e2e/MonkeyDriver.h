@@ -348,9 +348,6 @@ public:
         SMessageDialog::SetAnswerer(nullptr);
         SCrossPlatformDlg::SetAnswerer(nullptr);
         SJuceAskStringDlg::SetAnswerer(nullptr);
-        SRenameTrackDialog::SetAnswerer(nullptr);
-        SImportVideoInfoDlg::SetAnswerer(nullptr);
-        ImportVideoAudioComponent::SetAnswerer(nullptr);
         SFileChooser::SetAnswerer(nullptr);
     }
     BoxAnswerers(const BoxAnswerers&) = delete;
@@ -367,6 +364,35 @@ public:
     }
 
 private:
+    /** A dialog of the window: each kind as a user might leave it, any other with its fields filled. */
+    int AnswerDialog(juce::Component& content)
+    {
+        // The window's rename-track dialog: the name filled like any field, then OK or Cancel.
+        if (auto* rename = dynamic_cast<SRenameTrackDialog*>(&content))
+        {
+            FillEditors(*rename);
+            const int answer = m_Draws.Below(2);
+            m_Log("  rename track answered " + juce::String(answer) + " with \"" + rename->GetTrackName() + "\"");
+            return answer;
+        }
+        // The video panel's tips and its import question, should a command reach them.
+        if (dynamic_cast<SImportVideoInfoDlg*>(&content) != nullptr)
+        {
+            m_Log("  video tips answered 1");
+            return 1;
+        }
+        if (dynamic_cast<ImportVideoAudioComponent*>(&content) != nullptr)
+        {
+            const int answer = m_Draws.Below(4);
+            m_Log("  import video's audio answered " + juce::String(answer));
+            return answer;
+        }
+        FillEditors(content);
+        const int answer = m_Draws.Below(2);
+        m_Log("  dialog " + content.getName() + " answered " + juce::String(answer));
+        return answer;
+    }
+
     void Install()
     {
         SMessageDialog::SetAnswerer([this](SMessageDialog& box) {
@@ -375,34 +401,12 @@ private:
                 juce::String(answer));
             return answer;
         });
-        SCrossPlatformDlg::SetAnswerer([this](juce::Component& content) {
-            FillEditors(content);
-            const int answer = m_Draws.Below(2);
-            m_Log("  dialog " + content.getName() + " answered " + juce::String(answer));
-            return answer;
-        });
+        SCrossPlatformDlg::SetAnswerer([this](juce::Component& content) { return AnswerDialog(content); });
         SJuceAskStringDlg::SetAnswerer([this](SJuceAskStringDlg& prompt) {
             FillEditors(prompt);
             const int answer = m_Draws.Below(2);
             m_Log("  prompt \"" + prompt.GetTitle() + "\" answered " + juce::String(answer) + " with \"" +
                 prompt.GetAskValue() + "\"");
-            return answer;
-        });
-        // The window's rename-track dialog: the name filled like any field, then OK or Cancel.
-        SRenameTrackDialog::SetAnswerer([this](SRenameTrackDialog& dialog) {
-            FillEditors(dialog);
-            const int answer = m_Draws.Below(2);
-            m_Log("  rename track answered " + juce::String(answer) + " with \"" + dialog.GetTrackName() + "\"");
-            return answer;
-        });
-        // The video panel's tips and its import question, should a command reach them.
-        SImportVideoInfoDlg::SetAnswerer([this](SImportVideoInfoDlg&) {
-            m_Log("  video tips answered 1");
-            return 1;
-        });
-        ImportVideoAudioComponent::SetAnswerer([this](ImportVideoAudioComponent&) {
-            const int answer = m_Draws.Below(4);
-            m_Log("  import video's audio answered " + juce::String(answer));
             return answer;
         });
         SFileChooser::SetAnswerer([this](const SFilePanelRequest& request) {

@@ -30,6 +30,8 @@
 #include "media/bridge/SJuceSoundEngine.h"
 #include "project/document/SProjectData.h"
 #include "sequence/tracks/SSeqTrack.h"
+#include "support/DialogAnswers.h"
+#include "support/OpenMenu.h"
 #include "support/Screenshot.h"
 #include "timeline/document/SJuceTimelineView.h"
 #include "ui/dialogs/SJuceProjectSettingsDlg.h"
@@ -87,9 +89,6 @@ struct PlaybackRoadAnswerers
     ~PlaybackRoadAnswerers()
     {
         SCrossPlatformDlg::SetAnswerer(nullptr);
-        SVideoComponent::SetMenuAnswerer(nullptr);
-        ImportVideoAudioComponent::SetAnswerer(nullptr);
-        SImportVideoInfoDlg::SetAnswerer(nullptr);
         SMessageDialog::SetAnswerer(nullptr);
     }
 };
@@ -108,6 +107,7 @@ TEST_F(WindowRoadTest, PlaybackKeepsTheVideoWithThePlayheadAndProjectSettingsMov
     realTime.captureFrames = static_cast<int>(6.0 * kPlaybackRoadRate);
     CVirtualAudioIODeviceType::setDevices({realTime});
     PlaybackRoadAnswerers answerers;
+    DialogAnswers dialogs;
 
     // A 4 s counter video at 25 pictures a second, no sound.
     const std::string movie = (m_Environment->Root() / "counter.mp4").string();
@@ -158,13 +158,13 @@ TEST_F(WindowRoadTest, PlaybackKeepsTheVideoWithThePlayheadAndProjectSettingsMov
     window.GetPanelLayout().Show(kPanelVideo);
     SVideoComponent& panel = *window.GetVideo();
     ASSERT_TRUE(PumpUntil([&] { return panel.GetProject() != nullptr && panel.GetMenuButton().isShowing(); }));
-    SImportVideoInfoDlg::SetAnswerer([](SImportVideoInfoDlg& tips) {
+    dialogs.On<SImportVideoInfoDlg>([](SImportVideoInfoDlg& tips) {
         tips.GetOKButton().triggerClick();
         return -1;
     });
     SMessageDialogBase::SetDontShow(SMessageDialogBase::kTellVideoAudioImport, false);
     int questions = 0;
-    ImportVideoAudioComponent::SetAnswerer([&questions](ImportVideoAudioComponent&) {
+    dialogs.On<ImportVideoAudioComponent>([&questions](ImportVideoAudioComponent&) {
         ++questions;
         return 0;
     });
@@ -174,15 +174,11 @@ TEST_F(WindowRoadTest, PlaybackKeepsTheVideoWithThePlayheadAndProjectSettingsMov
         return request.kind == SFilePanelRequest::kOpenFile ? juce::Array<juce::File>{juce::File(movie)}
                                                             : juce::Array<juce::File>();
     });
-    juce::String offered;
-    SVideoComponent::SetMenuAnswerer([&offered](const juce::PopupMenu& menu) {
-        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
-            if (it.getItem().itemID == SVideoComponent::kMenuAddOrReplace)
-                offered = it.getItem().text;
-        return static_cast<int>(SVideoComponent::kMenuAddOrReplace);
-    });
     click(panel.GetMenuButton());
-    EXPECT_EQ(offered, "Add Video...");
+    ASSERT_TRUE(PumpUntil([] { return !OpenMenuItems().empty(); })) << "the video menu opens";
+    EXPECT_EQ(OpenMenuItems().front().text, "Add Video...");
+    ASSERT_TRUE(ChooseOpenMenuItem("Add Video..."));
+    ASSERT_TRUE(PumpUntil([&panel] { return OpenMenuWindow() == nullptr && !panel.isMenuShowing(); }));
     EXPECT_EQ(chooserAsked, 1);
     EXPECT_EQ(questions, 1);
     SProjectData& project = *tab.GetController().GetProjectData();
@@ -285,13 +281,11 @@ TEST_F(WindowRoadTest, PlaybackKeepsTheVideoWithThePlayheadAndProjectSettingsMov
     int settingsAsked = 0;
     const char* entered = "00:00:01:00";
     bool confirm = true;
-    SCrossPlatformDlg::SetAnswerer([&](juce::Component& content) {
-        auto* dialog = dynamic_cast<SJuceProjectSettingsDlg*>(&content);
-        if (dialog == nullptr)
-            return 0;
+    dialogs.Otherwise([](juce::Component&) { return 0; });
+    dialogs.On<SJuceProjectSettingsDlg>([&](SJuceProjectSettingsDlg& dialog) {
         ++settingsAsked;
-        dialog->GetTimeEdit().setText(entered, false);
-        (confirm ? dialog->GetOkButton() : dialog->GetCancelButton()).triggerClick();
+        dialog.GetTimeEdit().setText(entered, false);
+        (confirm ? dialog.GetOkButton() : dialog.GetCancelButton()).triggerClick();
         return -1;
     });
     ASSERT_TRUE(window.GetCommandManager().invokeDirectly(SMasterCommandTable::kProjectSettings, false));

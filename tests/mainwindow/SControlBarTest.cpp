@@ -3,6 +3,8 @@
 
 #include "mainwindow/MasterWindowFixture.h"
 
+#include "support/DialogAnswers.h"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -434,6 +436,7 @@ TEST_F(ControlBarTest, TheSmallDialogsAnswerAsTheUserLeavesThem)
 {
     Start(1100, 700);
     AnswerBoxes();
+    DialogAnswers dialogs;
     const juce::String old = "Old Name";
     const juce::String hundred = juce::String::repeatedString("n", 100);
     struct Rename
@@ -454,7 +457,7 @@ TEST_F(ControlBarTest, TheSmallDialogsAnswerAsTheUserLeavesThem)
     };
     for (const Rename& c : cases)
     {
-        SRenameTrackDialog::SetAnswerer([&c](SRenameTrackDialog& dialog) {
+        dialogs.On<SRenameTrackDialog>([&c](SRenameTrackDialog& dialog) {
             dialog.SetTrackName(c.preset);
             dialog.GetNameField().moveCaretToEnd();
             dialog.GetNameField().insertTextAtCaret(c.typed);
@@ -465,7 +468,7 @@ TEST_F(ControlBarTest, TheSmallDialogsAnswerAsTheUserLeavesThem)
         EXPECT_EQ(SRenameTrackDialog::Prompt(name), c.confirmed) << c.what;
         EXPECT_EQ(name, c.result) << c.what;
     }
-    SRenameTrackDialog::SetAnswerer({});
+    dialogs.On<SRenameTrackDialog>({});
 
     struct Import
     {
@@ -475,7 +478,7 @@ TEST_F(ControlBarTest, TheSmallDialogsAnswerAsTheUserLeavesThem)
     };
     for (const Import& c : {Import{true, false, 1}, Import{true, true, 3}, Import{false, true, 2}, Import{false, false, 0}})
     {
-        ImportVideoAudioComponent::SetAnswerer([&c](ImportVideoAudioComponent& dialog) {
+        dialogs.On<ImportVideoAudioComponent>([&c](ImportVideoAudioComponent& dialog) {
             if (c.always)
                 dialog.GetAlwaysBox().triggerClick();
             (c.yes ? dialog.GetYesButton() : dialog.GetNoButton()).triggerClick();
@@ -483,13 +486,13 @@ TEST_F(ControlBarTest, TheSmallDialogsAnswerAsTheUserLeavesThem)
         });
         EXPECT_EQ(ImportVideoAudioComponent::Run(), c.result) << c.yes << c.always;
     }
-    ImportVideoAudioComponent::SetAnswerer([](ImportVideoAudioComponent& dialog) {
+    dialogs.On<ImportVideoAudioComponent>([](ImportVideoAudioComponent& dialog) {
         dialog.GetAlwaysBox().triggerClick();
         if (auto* window = dialog.findParentComponentOfClass<juce::DialogWindow>())
             static_cast<juce::Component*>(window)->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
         return -1;
     });
     EXPECT_EQ(ImportVideoAudioComponent::Run(), 0) << "Escape";
-    ImportVideoAudioComponent::SetAnswerer({});
+    dialogs.On<ImportVideoAudioComponent>({});
     Quit();
 }

@@ -4,6 +4,8 @@
 
 #include "mainwindow/CommandFixture.h"
 
+#include "support/DialogAnswers.h"
+
 #include <mutex>
 #include <string>
 #include <vector>
@@ -134,7 +136,8 @@ TEST_F(WindowActionsTest, TheVideoCommandsReachTheVideoPanel)
 {
     SMasterWindow& window = Start();
     AnswerBoxes();
-    SImportVideoInfoDlg::SetAnswerer([](SImportVideoInfoDlg&) { return 1; });
+    DialogAnswers dialogs;
+    dialogs.On<SImportVideoInfoDlg>([](SImportVideoInfoDlg&) { return 1; });
     ASSERT_NE(window.AddDocumentView(nullptr), nullptr);
     Flush();
     SVideoComponent& video = *window.GetVideoPanel();
@@ -149,7 +152,6 @@ TEST_F(WindowActionsTest, TheVideoCommandsReachTheVideoPanel)
     EXPECT_TRUE(video.isShowing()) << "shown in its frame first";
     EXPECT_FALSE(window.ImportAudioFromVideo()) << "no reference video";
     SFileChooser::SetAnswerer(nullptr);
-    SImportVideoInfoDlg::SetAnswerer(nullptr);
 }
 
 TEST_F(WindowActionsTest, ABrokenFCPXFileShowsTheImportersErrorAndLosesNothing)

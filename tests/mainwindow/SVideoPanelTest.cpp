@@ -3,6 +3,8 @@
 
 #include "mainwindow/MasterWindowFixture.h"
 
+#include "support/DialogAnswers.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "ui/dialogs/SJuceProjectSettingsDlg.h"
 #include "ui/dialogs/SFileChooser.h"
 #include "ui/dialogs/SMessageDialog.h"
+#include "support/OpenMenu.h"
 
 namespace
 {
@@ -48,9 +51,6 @@ protected:
     {
         SFileChooser::SetAnswerer(nullptr);
         SMessageDialog::SetAnswerer(nullptr);
-        SVideoComponent::SetMenuAnswerer(nullptr);
-        ImportVideoAudioComponent::SetAnswerer(nullptr);
-        SImportVideoInfoDlg::SetAnswerer(nullptr);
         SCrossPlatformDlg::SetAnswerer(nullptr);
         MasterWindowTest::TearDown();
     }
@@ -64,23 +64,14 @@ protected:
         }));
     }
 
-    /** A real click on the video menu button; the answerer picks the item with the text. */
+    /**
+        A real click on the video menu button, then the open menu's item with the text chosen (the
+        menu dismissed when none can be); shown gets the menu's first item, Add or Replace.
+        Returns once the menu has closed and its item has run.
+    */
     void ChooseFromMenu(SMasterWindow& window, const juce::String& text, juce::String* shown = nullptr)
     {
         SVideoComponent& video = *window.GetVideo();
-        SVideoComponent::SetMenuAnswerer([text, shown](const juce::PopupMenu& menu) {
-            for (int id : {SVideoComponent::kMenuAddOrReplace, SVideoComponent::kMenuImportAudio,
-                           SVideoComponent::kMenuRemove})
-            {
-                bool enabled = false;
-                const juce::String item = VideoMenuItemText(menu, id, &enabled);
-                if (shown != nullptr && id == SVideoComponent::kMenuAddOrReplace)
-                    *shown = item;
-                if (item == text && enabled)
-                    return id;
-            }
-            return 0;
-        });
         ASSERT_TRUE(video.GetMenuButton().isShowing());
         // The pointer moves over the button first, as a user's does, so the press lands on it
         // whatever the pointer last did.
@@ -89,6 +80,14 @@ protected:
                                            juce::ModifierKeys(), juce::MouseInputSource::defaultPressure, 0.0f,
                                            m_Time += 500);
         Click(window, at);
+        ASSERT_TRUE(PumpUntil([] { return !OpenMenuItems().empty(); })) << "the menu opens";
+        EXPECT_TRUE(video.isMenuShowing());
+        if (shown != nullptr)
+            *shown = OpenMenuItems().front().text;
+        if (!ChooseOpenMenuItem(text))
+            juce::PopupMenu::dismissAllActiveMenus();
+        // The chosen item runs as the menu's window goes, in the same delivery.
+        ASSERT_TRUE(PumpUntil([&video] { return OpenMenuWindow() == nullptr && !video.isMenuShowing(); }));
     }
 
     /** A 2 s test picture (320 x 240, 25 frames a second) with a sine sound, made by ffmpeg. */
@@ -130,7 +129,8 @@ TEST_F(VideoPanelTest, AddingAVideoImportsItsAudioAsTheFlagAndTheQuestionSay)
     const std::string movie = MakeTestMovie("clip.mov");
     // The tips are seen once and stopped with their box.
     int tipsShown = 0;
-    SImportVideoInfoDlg::SetAnswerer([&tipsShown](SImportVideoInfoDlg& tips) {
+    DialogAnswers dialogs;
+    dialogs.On<SImportVideoInfoDlg>([&tipsShown](SImportVideoInfoDlg& tips) {
         ++tipsShown;
         if (!tips.IsDontShowTicked())
             tips.GetDontShowBox().triggerClick();
@@ -153,7 +153,7 @@ TEST_F(VideoPanelTest, AddingAVideoImportsItsAudioAsTheFlagAndTheQuestionSay)
     {
         SMessageDialogBase::SetDontShow(SMessageDialogBase::kTellVideoAudioImport, c.flag);
         int questions = 0;
-        ImportVideoAudioComponent::SetAnswerer([&questions, &c](ImportVideoAudioComponent&) {
+        dialogs.On<ImportVideoAudioComponent>([&questions, &c](ImportVideoAudioComponent&) {
             ++questions;
             return c.answer;
         });
@@ -192,7 +192,7 @@ TEST_F(VideoPanelTest, AddingAVideoImportsItsAudioAsTheFlagAndTheQuestionSay)
     {
         SFileChooser::SetAnswerer([bad](const SFilePanelRequest&) { return juce::Array<juce::File>{bad}; });
         SMessageDialogBase::SetDontShow(SMessageDialogBase::kTellVideoAudioImport, false);
-        ImportVideoAudioComponent::SetAnswerer([](ImportVideoAudioComponent&) { return 0; });
+        dialogs.On<ImportVideoAudioComponent>([](ImportVideoAudioComponent&) { return 0; });
         std::vector<juce::String> messages;
         SMessageDialog::SetAnswerer([&messages](SMessageDialog& box) {
             messages.push_back(box.GetMessageText());

@@ -1,17 +1,8 @@
 #include "mainwindow/dialogs/ImportVideoAudioComponent.h"
 
+#include "ui/dialogs/SCrossPlatformDlg.h"
 #include "ui/dialogs/SModalBox.h"
 #include "ui/look/SImage.h"
-
-namespace
-{
-ImportVideoAudioComponent::Answerer s_ImportVideoAudioAnswerer;
-} // namespace
-
-void ImportVideoAudioComponent::SetAnswerer(Answerer answerer)
-{
-    s_ImportVideoAudioAnswerer = std::move(answerer);
-}
 
 ImportVideoAudioComponent::ImportVideoAudioComponent()
 {
@@ -84,11 +75,9 @@ int ImportVideoAudioComponent::Run()
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = false;
     options.resizable = false;
-    if (s_ImportVideoAudioAnswerer)
-        juce::Timer::callAfterDelay(150, [self] {
-            if (self == nullptr || !s_ImportVideoAudioAnswerer)
-                return;
-            const int result = s_ImportVideoAudioAnswerer(*self);
+    if (std::function<int()> answer = SCrossPlatformDlg::AnswerFor(*self.getComponent()))
+        juce::Timer::callAfterDelay(150, [self, answer] {
+            const int result = answer();
             if (result >= 0 && self != nullptr)
                 if (juce::DialogWindow* window = self->findParentComponentOfClass<juce::DialogWindow>())
                     window->exitModalState(result);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include "JuceHeader.h"
 
 /**
@@ -18,10 +16,6 @@ public:
         kImportNow = 1,
         kImportAlways = 2
     };
-
-    /** Answers in place of the user once the dialog is modal (tests); -1 leaves it to the user. */
-    using Answerer = std::function<int(ImportVideoAudioComponent&)>;
-    static void SetAnswerer(Answerer answerer);
 
     ImportVideoAudioComponent();
     ~ImportVideoAudioComponent() override;

@@ -2,19 +2,10 @@
 
 #include "foundation/system/SLocation.h"
 #include "platform/UrlOpener.h"
+#include "ui/dialogs/SCrossPlatformDlg.h"
 #include "ui/dialogs/SMessageDialog.h"
 #include "ui/dialogs/SModalBox.h"
 #include "ui/look/SImage.h"
-
-namespace
-{
-SImportVideoInfoDlg::Answerer s_ImportVideoInfoAnswerer;
-} // namespace
-
-void SImportVideoInfoDlg::SetAnswerer(Answerer answerer)
-{
-    s_ImportVideoInfoAnswerer = std::move(answerer);
-}
 
 SImportVideoInfoDlg::SImportVideoInfoDlg()
 {
@@ -62,13 +53,7 @@ bool SImportVideoInfoDlg::Show()
         return false;
     if (!SModalBox::CanShow())
         return false;
-    std::function<int()> answer;
-    if (s_ImportVideoInfoAnswerer)
-    {
-        juce::Component::SafePointer<SImportVideoInfoDlg> self(this);
-        answer = [self] { return self != nullptr && s_ImportVideoInfoAnswerer ? s_ImportVideoInfoAnswerer(*self) : -1; };
-    }
-    const int result = SModalBox::Run(*this, "Video Tips", SModalBox::FrontWindow(), std::move(answer));
+    const int result = SModalBox::Run(*this, "Video Tips", SModalBox::FrontWindow(), SCrossPlatformDlg::AnswerFor(*this));
     if (m_bDontShow)
         SMessageDialogBase::SetDontShow(SMessageDialogBase::kTellImportVideoInfo, true);
     return result > 0;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include "JuceHeader.h"
 
 /**
@@ -12,10 +10,6 @@
 class SImportVideoInfoDlg final : public juce::Component, public juce::Button::Listener
 {
 public:
-    /** Answers in place of the user once the dialog is modal (tests); -1 leaves it to the user. */
-    using Answerer = std::function<int(SImportVideoInfoDlg&)>;
-    static void SetAnswerer(Answerer answerer);
-
     SImportVideoInfoDlg();
     ~SImportVideoInfoDlg() override;
 

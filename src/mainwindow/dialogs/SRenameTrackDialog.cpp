@@ -1,17 +1,8 @@
 #include "mainwindow/dialogs/SRenameTrackDialog.h"
 
+#include "ui/dialogs/SCrossPlatformDlg.h"
 #include "ui/dialogs/SModalBox.h"
 #include "ui/look/SColorMgr.h"
-
-namespace
-{
-SRenameTrackDialog::Answerer s_RenameTrackAnswerer;
-} // namespace
-
-void SRenameTrackDialog::SetAnswerer(Answerer answerer)
-{
-    s_RenameTrackAnswerer = std::move(answerer);
-}
 
 SRenameTrackDialog::SRenameTrackDialog()
 {
@@ -49,18 +40,12 @@ bool SRenameTrackDialog::Show()
 {
     if (!SModalBox::CanShow())
         return false;
-    std::function<int()> answer;
-    if (s_RenameTrackAnswerer)
-    {
-        juce::Component::SafePointer<SRenameTrackDialog> self(this);
-        answer = [self] { return self != nullptr && s_RenameTrackAnswerer ? s_RenameTrackAnswerer(*self) : -1; };
-    }
     juce::Component::SafePointer<juce::TextEditor> field(&m_Name);
     juce::MessageManager::callAsync([field] {
         if (field != nullptr && field->isShowing())
             field->grabKeyboardFocus();
     });
-    return SModalBox::Run(*this, "Rename Track", nullptr, std::move(answer)) > 0;
+    return SModalBox::Run(*this, "Rename Track", nullptr, SCrossPlatformDlg::AnswerFor(*this)) > 0;
 }
 
 bool SRenameTrackDialog::Prompt(juce::String& name)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include "JuceHeader.h"
 
 /**
@@ -13,10 +11,6 @@ class SRenameTrackDialog final : public juce::Component, public juce::Button::Li
 {
 public:
     static constexpr int kMaxNameLength = 100;
-
-    /** Answers in place of the user once the dialog is modal (tests); -1 leaves it to the user. */
-    using Answerer = std::function<int(SRenameTrackDialog&)>;
-    static void SetAnswerer(Answerer answerer);
 
     SRenameTrackDialog();
     ~SRenameTrackDialog() override;

@@ -22,8 +22,6 @@
 
 namespace
 {
-SVideoComponent::MenuAnswerer s_VideoMenuAnswerer;
-
 /** The first of the menu button's four faces. */
 constexpr UI_ImageEnum kVideoMenuImage = UI_ImageEnum(211);
 /** The message when the player cannot open the reference video. */
@@ -31,11 +29,6 @@ constexpr const char* kVideoOpenFailedText = "Failed to open video.";
 /** How long after the main window comes back the player's picture shows again. */
 constexpr int kVideoReshowMs = 300;
 } // namespace
-
-void SVideoComponent::SetMenuAnswerer(MenuAnswerer answerer)
-{
-    s_VideoMenuAnswerer = std::move(answerer);
-}
 
 SVideoComponent::SVideoComponent(juce::Component& mainWindow, SVideoHost& host)
     : STransportInterface(kVideoPanel), juce::ComponentMovementWatcher(&mainWindow), m_MainWindow(mainWindow),
@@ -254,17 +247,16 @@ juce::PopupMenu SVideoComponent::BuildMenu() const
 void SVideoComponent::OnMenuClicked()
 {
     m_bMenuShowing = true;
-    juce::PopupMenu menu = BuildMenu();
-    int id = 0;
-    if (s_VideoMenuAnswerer)
-        id = s_VideoMenuAnswerer(menu);
-    else
-        id = menu.showMenu(juce::PopupMenu::Options().withTargetComponent(&m_MenuButton));
-    m_bMenuShowing = false;
-    RunMenuChoice(id);
+    juce::Component::SafePointer<SVideoComponent> self(this);
+    BuildMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&m_MenuButton), [self](int id) {
+        if (self == nullptr)
+            return;
+        self->m_bMenuShowing = false;
+        self->OnMenuResult(id);
+    });
 }
 
-void SVideoComponent::RunMenuChoice(int id)
+void SVideoComponent::OnMenuResult(int id)
 {
     switch (id)
     {

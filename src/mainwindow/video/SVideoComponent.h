@@ -36,10 +36,6 @@ public:
         kMenuImportAudio = 2,
         kMenuAddOrReplace = 3
     };
-    /** Picks an item of the video menu in place of the user (tests); 0 dismisses it. */
-    using MenuAnswerer = std::function<int(const juce::PopupMenu&)>;
-    static void SetMenuAnswerer(MenuAnswerer answerer);
-
     /** Watches the main window (for its minimising); reaches the documents through the host. */
     SVideoComponent(juce::Component& mainWindow, SVideoHost& host);
     ~SVideoComponent() override;
@@ -67,8 +63,10 @@ public:
     static int showImportAudioDialog();
     /** Loads the project's reference video into the player; false when it did not open. */
     bool SetupVideoPlayer();
-    /** The video menu at the menu button. */
+    /** Opens the video menu at the menu button; the chosen item runs once the menu has closed. */
     void OnMenuClicked();
+    /** Runs the video menu's item (an EMenuItem); 0, the menu dismissed, does nothing. */
+    void OnMenuResult(int id);
     /** The video menu as it stands now. */
     juce::PopupMenu BuildMenu() const;
 
@@ -120,7 +118,6 @@ private:
     /** The current project's commands, or null. */
     SQVRCommandController* Commands() const;
     bool HasValidVideo() const;
-    void RunMenuChoice(int id);
 
     juce::Component& m_MainWindow;
     SVideoHost& m_Host;

@@ -62,6 +62,14 @@ void SCrossPlatformDlg::SetAnswerer(Answerer answerer)
     s_Answerer = std::move(answerer);
 }
 
+std::function<int()> SCrossPlatformDlg::AnswerFor(juce::Component& content)
+{
+    if (!s_Answerer)
+        return {};
+    juce::Component::SafePointer<juce::Component> safeContent(&content);
+    return [safeContent, answerer = s_Answerer] { return safeContent != nullptr ? answerer(*safeContent) : -1; };
+}
+
 SCrossPlatformDlg::SCrossPlatformDlg(juce::Component* parent) : m_pParentWindow(parent)
 {
 }
@@ -78,13 +86,5 @@ int SCrossPlatformDlg::RunModal(SQueryDlgBase& content, const juce::String& titl
         const int answer = s_Answerer(content);
         return answer >= 0 ? answer : std::max(content.GetEndResult(), 0);
     }
-    std::function<int()> answer;
-    if (s_Answerer)
-    {
-        // The answer may come after this run ended early: it holds its own copy of the answerer
-        // and touches the content only while the content is still there.
-        juce::Component::SafePointer<SQueryDlgBase> safeContent(&content);
-        answer = [safeContent, answerer = s_Answerer] { return safeContent != nullptr ? answerer(*safeContent) : -1; };
-    }
-    return SModalBox::Run(content, title, centreAround, std::move(answer));
+    return SModalBox::Run(content, title, centreAround, AnswerFor(content));
 }

@@ -65,6 +65,13 @@ public:
     using Answerer = std::function<int(juce::Component& content)>;
     /** Answers every dialog shortly after it opened; an empty function stops it. */
     static void SetAnswerer(Answerer answerer);
+    /**
+        The answer to a dialog of this content, for a dialog that opens its own window (the
+        answer SModalBox::Run takes): empty without an answerer. It holds its own copy of the
+        answerer, so it may come after the dialog ended, and touches the content only while the
+        content is still there.
+    */
+    static std::function<int()> AnswerFor(juce::Component& content);
 
     explicit SCrossPlatformDlg(juce::Component* parent);
     SCrossPlatformDlg(const SCrossPlatformDlg&) = delete;
