@@ -170,6 +170,9 @@ function(tw_unity_build target)
   set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
 endfunction()
 
+# Each area's include folder (tw_area) lies under this one.
+set(TW_AREA_INCLUDE_ROOT "${PROJECT_BINARY_DIR}/area_include")
+
 # tw_area(<name> [LINKS <areas and libraries>...])
 # Declares the library of one area from every .cpp file in its folder.
 function(tw_area name)
@@ -182,7 +185,13 @@ function(tw_area name)
     set(sources "${anchor}")
   endif()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  # The area's include folder holds one link, named after the area, to the area's sources. Its
+  # files include "area/room/File.h" and find their own headers there and, through the areas they
+  # link, those of the areas beneath; a header of an area above is not on the path.
+  set(include_dir "${TW_AREA_INCLUDE_ROOT}/${name}")
+  file(MAKE_DIRECTORY "${include_dir}")
+  file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}" "${include_dir}/${name}" SYMBOLIC)
+  target_include_directories(${name} PUBLIC "${include_dir}")
   target_compile_options(${name} PRIVATE ${TW_WARNING_FLAGS})
   if(ARG_LINKS)
     target_link_libraries(${name} PUBLIC ${ARG_LINKS})
