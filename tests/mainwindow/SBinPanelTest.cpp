@@ -10,6 +10,7 @@
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SQVRUndoController.h"
 #include "assembly/blocking/SCueBlockingInfo.h"
+#include "mainwindow/commands/SMasterCommandTable.h"
 #include "sequence/elements/SElementBase.h"
 #include "sequence/sound/SBinFiles.h"
 #include "sequence/tracks/SSeqTrack.h"
@@ -175,6 +176,7 @@ TEST_F(BinWindowTest, TheBinListsStepsPlaysAtItsVolumeAndActsOnItsFiles)
 
 TEST_F(BinWindowTest, TheContextMenusHoldTheirItemsEnabledByTheSelection)
 {
+    using MC = SMasterCommandTable;
     SMasterWindow& window = Start(1400, 800, true);
     window.Initialize();
     window.ShowBin();
@@ -187,34 +189,46 @@ TEST_F(BinWindowTest, TheContextMenusHoldTheirItemsEnabledByTheSelection)
             items.emplace_back(it.getItem().itemID, it.getItem().isEnabled);
         return items;
     };
+    constexpr int kInsert = MC::kInsertToTimeline;
+    constexpr int kShow = MC::kShowFile;
+    constexpr int kEdit = MC::kEditFile;
+    constexpr int kClose = MC::kCloseFiles;
+    constexpr int kImport = MC::kImportAudio;
+    constexpr int kUnused = MC::kSelectUnused;
     // Empty: only Import Audio.
     EXPECT_EQ(itemsOf(SBinTableComponent::kMenuNothing),
-              (std::vector<Item>{{5, true}, {6, false}, {1, false}, {2, false}, {3, false}, {4, false}}));
+              (std::vector<Item>{{kImport, true}, {kUnused, false}, {kInsert, false}, {kShow, false}, {kEdit, false},
+                                 {kClose, false}}));
     SSoundFile* first = ImportTone(0);
     SSoundFile* cue = OpenCueForBin(road::kNightDriveId);
     ASSERT_TRUE(first != nullptr && cue != nullptr);
     table.GetTable().deselectAllRows();
     EXPECT_EQ(itemsOf(SBinTableComponent::kMenuNothing),
-              (std::vector<Item>{{5, true}, {6, true}, {1, false}, {2, false}, {3, false}, {4, false}}));
+              (std::vector<Item>{{kImport, true}, {kUnused, true}, {kInsert, false}, {kShow, false}, {kEdit, false},
+                                 {kClose, false}}));
     table.GetTable().selectRangeOfRows(0, 1);
-    EXPECT_EQ(itemsOf(SBinTableComponent::kMenuFiles), (std::vector<Item>{{1, true}, {2, false}, {3, false}, {4, true}}))
+    EXPECT_EQ(itemsOf(SBinTableComponent::kMenuFiles),
+              (std::vector<Item>{{kInsert, true}, {kShow, false}, {kEdit, false}, {kClose, true}}))
         << "two rows";
     table.GetTable().selectRow(RowOf(table, cue));
-    EXPECT_EQ(itemsOf(SBinTableComponent::kMenuFiles), (std::vector<Item>{{1, true}, {2, true}, {3, true}, {4, true}}));
+    EXPECT_EQ(itemsOf(SBinTableComponent::kMenuFiles),
+              (std::vector<Item>{{kInsert, true}, {kShow, true}, {kEdit, true}, {kClose, true}}));
     window.GetBin()->GetBlocks().GetBlocksGrid().SetSelection(0, 1);
-    EXPECT_EQ(itemsOf(SBinTableComponent::kMenuBlocks), (std::vector<Item>{{1, true}}));
+    EXPECT_EQ(itemsOf(SBinTableComponent::kMenuBlocks), (std::vector<Item>{{kInsert, true}}));
 
-    // The items run their actions: Insert To Timeline with a block range places those blocks; Show
-    // File's Location is recorded; Close File(s) closes the selected file.
+    // The items are the window's commands and run their actions: Insert To Timeline with a block
+    // range places those blocks; Show File's Location is recorded; Close File(s) closes the
+    // selected file.
     SJuceTimelineView& document = *window.GetDocument(0);
     SApplicationController::Get()->SetActiveProject(&document);
+    juce::ApplicationCommandManager& commands = window.GetCommandManager();
     const long steps = document.GetController().GetUndoController().GetUndoCount();
-    table.PerformMenuItem(SBinTableComponent::kItemInsert);
+    ASSERT_TRUE(commands.invokeDirectly(kInsert, false));
     Flush();
     EXPECT_EQ(document.GetController().GetUndoController().GetUndoCount(), steps + 1) << "one insertion";
-    table.PerformMenuItem(SBinTableComponent::kItemShowLocation);
+    ASSERT_TRUE(commands.invokeDirectly(kShow, false));
     EXPECT_EQ(m_pOpener->opened.size(), 1u);
-    table.PerformMenuItem(SBinTableComponent::kItemClose);
+    ASSERT_TRUE(commands.invokeDirectly(kClose, false));
     EXPECT_EQ(RowOf(table, cue), -1);
     m_Shell->SystemRequestedQuit();
     m_Shell->ApplicationWillTerminate();

@@ -1,7 +1,7 @@
 // The menus as data over the command tables: the menu bar names each command once and each
 // plain item once, every id lies in the block of its menu, the recent files take the ids
-// Open Recent reserves, and the document tab's right-click items that are commands show the
-// state the menu bar shows for them.
+// Open Recent reserves, and every item of the bin's and the document tab's right-click menus
+// is a command of a table that shows the state the menu bar shows for it.
 
 #include "mainwindow/CommandFixture.h"
 
@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "app/commands/SQVRCommandController.h"
+#include "mainwindow/bin/SBinComponent.h"
 #include "mainwindow/commands/SMasterCommandTable.h"
+#include "sequence/sound/SSoundFileMgr.h"
+#include "support/AudioFixture.h"
 #include "mainwindow/window/SMainMenu.h"
 #include "mainwindow/window/SMainMenuModel.h"
 #include "timeline/document/SJuceTimelineView.h"
@@ -64,16 +67,48 @@ std::map<int, std::pair<bool, bool>> CommandMenusBarStates(SMasterWindow& window
     return states;
 }
 
-/** The fixed items of a right-click menu, its submenus' included. */
+/** The items of a right-click menu that are not generated lists (files, hits, moods, versions). */
 void CommandMenusFixedItems(const std::vector<STimelineMenuModel::Entry>& entries,
                             std::vector<STimelineMenuModel::Entry>& items)
 {
     for (const STimelineMenuModel::Entry& entry : entries)
-    {
-        if (entry.kind == STimelineMenuModel::Entry::kItem && entry.id < STimelineMenuModel::kInsertOpenFileBase)
+        if (entry.kind == STimelineMenuModel::Entry::kItem)
             items.push_back(entry);
-        CommandMenusFixedItems(entry.children, items);
+}
+
+/**
+    The commands that only the right-click menus offer: the bin's Insert To Timeline and Edit
+    File, the track header's Lock or Unlock Track, the marker and volume point items at the
+    click or on the selection, and Show In Search.
+*/
+const std::set<juce::CommandID>& CommandMenusContextOnly()
+{
+    using T = STimelineCommandTable;
+    static const std::set<juce::CommandID> ids = {MC::kInsertToTimeline, MC::kEditFile,     T::kLockOrUnlockTrack,
+                                                  T::kAddMarkerAtClick,  T::kRemoveMarker,  T::kRemoveVolumePoint,
+                                                  T::kAddVolumePointAtClick, T::kShowInSearch};
+    return ids;
+}
+
+/**
+    The state the menu bar shows for a command: its item in the bar, or for a command only the
+    right-click menus offer, the item the bar would make of it through the command manager.
+*/
+std::pair<bool, bool> CommandMenusBarState(const std::map<int, std::pair<bool, bool>>& bar,
+                                           juce::ApplicationCommandManager& commands, juce::CommandID id)
+{
+    if (const auto shown = bar.find(id); shown != bar.end())
+        return shown->second;
+    EXPECT_EQ(CommandMenusContextOnly().count(id), 1u) << std::hex << id << " is in no menu of the bar";
+    juce::PopupMenu made;
+    made.addCommandItem(&commands, id);
+    juce::PopupMenu::MenuItemIterator it(made);
+    if (!it.next())
+    {
+        ADD_FAILURE() << std::hex << id << " is not registered";
+        return {false, false};
     }
+    return {it.getItem().isEnabled, it.getItem().isTicked};
 }
 
 using CommandMenusTest = CommandFixture;
@@ -98,8 +133,11 @@ TEST(CommandMenus, TheBarsDataNamesEachCommandAndEachPlainItemOnce)
         if (times == 0)
             unlisted.insert(row.id);
     }
-    // The two hosts without a link here have their commands and no menu item.
-    EXPECT_EQ(unlisted, (std::set<juce::CommandID>{MC::kSendToAvidStudio, MC::kSendToSonyVegas}));
+    // The two hosts without a link here have their commands and no menu item; the right-click
+    // menus' own commands are in no menu of the bar.
+    std::set<juce::CommandID> expected = CommandMenusContextOnly();
+    expected.insert({MC::kSendToAvidStudio, MC::kSendToSonyVegas});
+    EXPECT_EQ(unlisted, expected);
 
     // Every plain item once; Clear Recent Files follows the recent files in their submenu.
     for (const MenuModel::Row& item : MenuModel::GetItems())
@@ -141,7 +179,7 @@ TEST(CommandMenus, EveryIdLiesInTheBlockOfItsMenuAndTheRecentFilesInTheIdsOpenRe
     EXPECT_EQ(static_cast<int>(MenuModel::kClearRecent), static_cast<int>(MC::kClearRecent));
 }
 
-TEST_F(CommandMenusTest, TheTabsRightClickItemsThatAreCommandsShowTheStateOfTheMenuBar)
+TEST_F(CommandMenusTest, EveryRightClickItemIsATableCommandShowingTheStateOfTheMenuBar)
 {
     SMasterWindow& window = Start();
     EXPECT_EQ(window.GetRecentFiles().getMaxNumberOfItems(), MC::kMaxRecentFiles)
@@ -151,18 +189,31 @@ TEST_F(CommandMenusTest, TheTabsRightClickItemsThatAreCommandsShowTheStateOfTheM
     juce::ApplicationCommandManager& commands = window.GetCommandManager();
     ASSERT_TRUE(PumpUntil([&] { return commands.getFirstCommandTarget(0) == &tab; }));
 
-    // A new project; a second track; that track soloed (a ticked item); the solo undone.
-    const std::vector<juce::CommandID> steps = {0, STimelineCommandTable::kAddTrack, STimelineCommandTable::kSoloTrack,
-                                                STimelineCommandTable::kSoloTrack};
+    // A tone in the bin, for the bin's items that need a file.
+    const juce::File tone = juce::File(m_Environment->Common().string()).getChildFile("menu tone.wav");
+    ASSERT_TRUE(WriteAudioFile(tone.getFullPathName().toStdString(), AudioFileKind::Wav, 44100.0, 2, 44100L,
+                               SineSignal(44100.0, 440.0, 0.4f)));
+    SSoundFileMgr::Get()->ImportSpec(SFileSpec::FromNativePath(tone.getFullPathName().toStdString(), false), false);
+    Flush();
+    SBinTableComponent& bin = window.GetBin()->GetTable();
+    ASSERT_EQ(bin.GetNumSoundFiles(), 1);
+
+    // A new project; a second track; that track soloed (a ticked item); the solo undone; the
+    // track locked (the lock item named Unlock); the bin's file selected.
+    using T = STimelineCommandTable;
+    const std::vector<juce::CommandID> steps = {0, T::kAddTrack, T::kSoloTrack, T::kSoloTrack, T::kLockTrack, MC::kSelectAll};
     std::set<juce::CommandID> compared;
     bool sawTicked = false;
+    bool sawUnlock = false;
     for (const juce::CommandID step : steps)
     {
-        if (step != 0)
+        if (step == MC::kSelectAll)
+            bin.GetTable().selectRow(0);
+        else if (step != 0)
         {
             ASSERT_TRUE(commands.invokeDirectly(step, false)) << std::hex << step;
-            Flush();
         }
+        Flush();
         const std::map<int, std::pair<bool, bool>> bar = CommandMenusBarStates(window);
         for (int menu = 0; menu < STimelineMenuModel::kMenuCount; ++menu)
         {
@@ -170,22 +221,42 @@ TEST_F(CommandMenusTest, TheTabsRightClickItemsThatAreCommandsShowTheStateOfTheM
             CommandMenusFixedItems(STimelineMenuModel::Build(menu, tab.GetMenuState(menu)), items);
             for (const STimelineMenuModel::Entry& item : items)
             {
-                const juce::CommandID command = STimelineMenuModel::CommandOf(item.id);
-                if (command == 0)
-                    continue;
-                const auto shown = bar.find(command);
-                ASSERT_NE(shown, bar.end()) << std::hex << command << " is in no menu of the bar";
-                EXPECT_EQ(item.enabled, shown->second.first)
-                    << "menu " << menu << " item " << item.id << " after " << std::hex << step;
-                EXPECT_EQ(item.ticked, shown->second.second)
-                    << "menu " << menu << " item " << item.id << " after " << std::hex << step;
+                ASSERT_NE(T::Find(item.id), nullptr) << "menu " << menu << " item " << item.id << " is no command";
+                const std::pair<bool, bool> shown = CommandMenusBarState(bar, commands, item.id);
+                EXPECT_EQ(item.enabled, shown.first) << "menu " << menu << " item " << std::hex << item.id << " after " << step;
+                EXPECT_EQ(item.ticked, shown.second) << "menu " << menu << " item " << std::hex << item.id << " after " << step;
+                juce::ApplicationCommandInfo info(item.id);
+                tab.getCommandInfo(item.id, info);
+                EXPECT_EQ(item.text, info.shortName) << std::hex << item.id;
                 sawTicked = sawTicked || item.ticked;
-                compared.insert(command);
+                sawUnlock = sawUnlock || item.text == "Unlock Track";
+                compared.insert(item.id);
             }
+        }
+        for (const SBinTableComponent::EBinMenu kind :
+             {SBinTableComponent::kMenuFiles, SBinTableComponent::kMenuBlocks, SBinTableComponent::kMenuNothing})
+        {
+            const juce::PopupMenu menu = bin.MakeContextMenu(kind);
+            int count = 0;
+            for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next(); ++count)
+            {
+                const juce::PopupMenu::Item& item = it.getItem();
+                ASSERT_NE(MC::Find(item.itemID), nullptr) << "bin menu " << kind << " item " << item.itemID << " is no command";
+                EXPECT_EQ(item.commandManager, &commands) << std::hex << item.itemID;
+                const std::pair<bool, bool> shown = CommandMenusBarState(bar, commands, item.itemID);
+                EXPECT_EQ(item.isEnabled, shown.first) << "bin menu " << kind << " item " << std::hex << item.itemID;
+                EXPECT_EQ(item.isTicked, shown.second) << "bin menu " << kind << " item " << std::hex << item.itemID;
+                compared.insert(item.itemID);
+            }
+            EXPECT_EQ(count, static_cast<int>(SBinTableComponent::CommandsOf(kind).size())) << "bin menu " << kind;
         }
     }
     EXPECT_TRUE(sawTicked) << "Solo Track was ticked while its track soloed";
-    EXPECT_TRUE(compared.count(STimelineCommandTable::kSoloTrack) > 0);
-    EXPECT_TRUE(compared.count(STimelineCommandTable::kDelete) > 0);
-    EXPECT_TRUE(compared.count(STimelineCommandTable::kAddMood) > 0);
+    EXPECT_TRUE(sawUnlock) << "the lock item reads Unlock Track while the track is locked";
+    // Every command a right-click menu offers was compared.
+    for (int menu = 0; menu < STimelineMenuModel::kMenuCount; ++menu)
+        for (const juce::CommandID id : STimelineMenuModel::CommandsOf(menu))
+            EXPECT_EQ(compared.count(id), 1u) << std::hex << id;
+    for (const juce::CommandID id : SBinTableComponent::CommandsOf(SBinTableComponent::kMenuNothing))
+        EXPECT_EQ(compared.count(id), 1u) << std::hex << id;
 }

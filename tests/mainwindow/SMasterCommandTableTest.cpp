@@ -76,6 +76,8 @@ std::vector<WindowRow> WindowRows()
         {0x201d, "Import Video's Audio...", "File", {}, "0000"},
         {0x201e, "Project Settings...", "File", {}, "0111"},
         {0x201f, "Quit", "File", {CommandKey('q', kCtrl)}, "1111"},
+        {0x2020, "Insert To Timeline", "File", {}, "0000"},
+        {0x2021, "Edit File", "File", {}, "0000"},
         // With the bin focused and its table empty, Select All follows the table.
         {0x210a, "Select All", "Edit", {CommandKey('a', kCtrl)}, "0101"},
         {0x2204, "Show Waveforms", "View", {CommandKey('w', kShift)}, "1111"},
@@ -158,7 +160,10 @@ TEST_F(CommandTableTest, EveryIdHasItsTextsKeysOwnerAndEnabledStateInFourStates)
     SMasterWindow& window = Start();
     ASSERT_EQ(window.GetBinTable()->GetNumSoundFiles(), 0);
 
-    // The 93 ids in the table's order; the tab's 53 among them.
+    // The 101 ids in the table's order; the tab's 59 among them: the menu bar's 93, then the
+    // right-click menus' own commands at the end of their blocks (Insert To Timeline and Edit
+    // File of the bin, Lock or Unlock Track, the marker and volume point items at the click or
+    // on the selection and Show In Search of the tab).
     juce::Array<juce::CommandID> ids;
     window.getAllCommands(ids);
     std::vector<juce::CommandID> expected;
@@ -167,14 +172,14 @@ TEST_F(CommandTableTest, EveryIdHasItsTextsKeysOwnerAndEnabledStateInFourStates)
             expected.push_back(id);
     };
     range(0x2000, 0x2002);
-    range(0x2008, 0x201f);
+    range(0x2008, 0x2021);
     range(0x2100, 0x210c);
     range(0x2200, 0x220b);
-    range(0x2300, 0x2308);
-    range(0x2400, 0x2418);
+    range(0x2300, 0x2309);
+    range(0x2400, 0x241d);
     range(0x2500, 0x2504);
     range(0x2600, 0x2601);
-    ASSERT_EQ(expected.size(), 93u);
+    ASSERT_EQ(expected.size(), 101u);
     EXPECT_EQ(std::vector<juce::CommandID>(ids.begin(), ids.end()), expected);
 
     int documentRows = 0;
@@ -195,10 +200,10 @@ TEST_F(CommandTableTest, EveryIdHasItsTextsKeysOwnerAndEnabledStateInFourStates)
         EXPECT_EQ(registered->categoryName, juce::String(tab->category)) << std::hex << id;
         EXPECT_EQ(KeyTexts(registered->defaultKeypresses), KeyTexts(tab->keys)) << std::hex << id;
     }
-    EXPECT_EQ(documentRows, 53);
+    EXPECT_EQ(documentRows, 59);
 
     const std::vector<WindowRow> rows = WindowRows();
-    ASSERT_EQ(rows.size(), 40u);
+    ASSERT_EQ(rows.size(), 42u);
     for (const eWindowState state : {kNoDocument, kDocument, kBinFocused, kSearchFocused})
     {
         Enter(window, state);
@@ -229,10 +234,10 @@ TEST_F(CommandTableTest, EveryIdHasItsTextsKeysOwnerAndEnabledStateInFourStates)
         }
     }
 
-    // A second tab registers the same rows again without a clash: still 93 commands, one key each.
+    // A second tab registers the same rows again without a clash: still 101 commands, one key each.
     ASSERT_NE(window.AddDocumentView(nullptr), nullptr);
     Flush();
-    EXPECT_EQ(window.GetCommandManager().getNumCommands(), 93);
+    EXPECT_EQ(window.GetCommandManager().getNumCommands(), 101);
     EXPECT_EQ(window.GetCommandManager().getKeyMappings()->findCommandForKeyPress(CommandKey('t', kCtrl)),
               STimelineCommandTable::kAddTrack);
 }

@@ -15,6 +15,7 @@
 #include "foundation/time/STimeParser.h"
 #include "library/records/SCueIcon.h"
 #include "mainwindow/bin/SBinBlocksComponent.h"
+#include "mainwindow/commands/SMasterCommandTable.h"
 #include "mainwindow/inspector/SInspectorBinComponent.h"
 #include "mainwindow/inspector/SInspectorComponent.h"
 #include "media/bridge/SJuceSoundEngine.h"
@@ -313,63 +314,38 @@ void SBinTableComponent::OnEditFile()
                                                         nullptr, false);
 }
 
+bool SBinTableComponent::CanInsertIntoTimeline() const
+{
+    return GetNumSelected() > 0 || m_Blocks.HasBlockSelection();
+}
+
+std::vector<juce::CommandID> SBinTableComponent::CommandsOf(EBinMenu kind)
+{
+    using MC = SMasterCommandTable;
+    switch (kind)
+    {
+    case kMenuFiles: return {MC::kInsertToTimeline, MC::kShowFile, MC::kEditFile, MC::kCloseFiles};
+    case kMenuBlocks: return {MC::kInsertToTimeline};
+    case kMenuNothing:
+        return {MC::kImportAudio, MC::kSelectUnused, MC::kInsertToTimeline, MC::kShowFile, MC::kEditFile, MC::kCloseFiles};
+    }
+    return {};
+}
+
 juce::PopupMenu SBinTableComponent::MakeContextMenu(EBinMenu kind) const
 {
-    const int selected = GetNumSelected();
-    const bool insert = selected > 0 || m_Blocks.HasBlockSelection();
     juce::PopupMenu menu;
-    const auto add = [&menu](int item, const char* text, bool enabled) { menu.addItem(item, text, enabled); };
-    if (kind == kMenuBlocks)
-    {
-        add(kItemInsert, "Insert To Timeline", insert);
+    if (m_pCommands == nullptr)
         return menu;
-    }
-    if (kind == kMenuNothing)
-    {
-        add(kItemImport, "Import Audio", true);
-        add(kItemSelectUnused, "Select Unused Files", !m_Files.empty());
-    }
-    add(kItemInsert, "Insert To Timeline", insert);
-    add(kItemShowLocation, "Show File's Location", selected == 1);
-    add(kItemEditFile, "Edit File", selected == 1);
-    add(kItemClose, "Close File(s)", selected > 0);
+    for (const juce::CommandID command : CommandsOf(kind))
+        menu.addCommandItem(m_pCommands, command);
     return menu;
 }
 
 void SBinTableComponent::OnContextMenu(EBinMenu kind)
 {
-    juce::Component::SafePointer<SBinTableComponent> self(this);
-    MakeContextMenu(kind).showMenuAsync(juce::PopupMenu::Options(), [self](int item) {
-        if (self != nullptr)
-            self->PerformMenuItem(item);
-    });
-}
-
-void SBinTableComponent::PerformMenuItem(int item)
-{
-    switch (item)
-    {
-    case kItemInsert:
-        OnInsertButton();
-        break;
-    case kItemShowLocation:
-        OnShowFileButton();
-        break;
-    case kItemEditFile:
-        OnEditFile();
-        break;
-    case kItemClose:
-        OnRemoveFileButton();
-        break;
-    case kItemImport:
-        OnAddFileButton();
-        break;
-    case kItemSelectUnused:
-        OnSelectUnusedButton();
-        break;
-    default:
-        break;
-    }
+    // The chosen item is a command: the manager sends it to the window once the menu has closed.
+    MakeContextMenu(kind).showMenuAsync(juce::PopupMenu::Options());
 }
 
 // ----- the table -----

@@ -1,6 +1,6 @@
 #pragma once
 // The bin's file list: one row per open sound file shown in the bin, five buttons, three
-// context menus, and the bin's preview player, which plays the selected file from a private
+// context menus of the window's commands, and the bin's preview player, which plays the selected file from a private
 // scratch project of its own through the control bar.
 
 #include <functional>
@@ -29,16 +29,6 @@ public:
         kMenuBlocks = 1,
         kMenuNothing = 2
     };
-    /** The context menus' items. */
-    enum EBinMenuItem
-    {
-        kItemInsert = 1,
-        kItemShowLocation = 2,
-        kItemEditFile = 3,
-        kItemClose = 4,
-        kItemImport = 5,
-        kItemSelectUnused = 6
-    };
     /** A value strictly inside this distance of 1 counts as 1 (the gain sliders' snap). */
     static constexpr float kUnitySnap = 0.02f;
 
@@ -56,6 +46,11 @@ public:
     void UpdateTabText();
     /** Where the tab text goes (the window's Bin tab); the last text is kept. */
     void SetTabTextTarget(std::function<void(const juce::String&)> target) { m_TabTextTarget = std::move(target); }
+    /**
+        The window's commands, of which the context menus are made: each item is a command the
+        window answers and performs; without them the menus are empty.
+    */
+    void SetCommandManager(juce::ApplicationCommandManager* commands) { m_pCommands = commands; }
     const juce::String& GetTabText() const { return m_sTabText; }
     /** Selects the file's row alone when it is listed. */
     void SelectFile(const SSoundFile* file);
@@ -68,6 +63,8 @@ public:
     const std::vector<std::shared_ptr<SSoundFile>>& GetFiles() const { return m_Files; }
     void OnSelectAll();
     bool CanSelectAll() const { return !m_Files.empty(); }
+    /** Rows are selected, or else the blocks panel has a block range: Insert To Timeline has something to insert. */
+    bool CanInsertIntoTimeline() const;
     /** A file the registry closes leaves the rows (and the grids) at once, whoever closed it. */
     void ForgetFile(const SSoundFile* file);
     /** Stops and empties the preview, closes the file with the bin's usage only and rebuilds the list. */
@@ -80,11 +77,12 @@ public:
     void OnSelectUnusedButton();
     void OnInsertButton();
     void OnEditFile();
-    /** Opens a context menu of the kind; the chosen item runs asynchronously. */
+    /** Opens a context menu of the kind; the command manager performs the chosen command. */
     void OnContextMenu(EBinMenu kind);
-    /** The menu of a kind, each item enabled by the present state. */
+    /** The menu of a kind: the window's commands, each enabled and ticked as the window answers it. */
     juce::PopupMenu MakeContextMenu(EBinMenu kind) const;
-    void PerformMenuItem(int item);
+    /** The commands a menu of the kind holds, in its order. */
+    static std::vector<juce::CommandID> CommandsOf(EBinMenu kind);
 
     /** Plays the selected file (a library cue from the first selected block). */
     void StartPlaying();
@@ -138,5 +136,6 @@ private:
     MTableViewSpaceKey m_Table;
     std::vector<std::unique_ptr<juce::DrawableButton>> m_Buttons;
     std::function<void(const juce::String&)> m_TabTextTarget;
+    juce::ApplicationCommandManager* m_pCommands = nullptr;
     juce::String m_sTabText{"Bin"};
 };

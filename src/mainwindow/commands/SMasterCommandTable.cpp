@@ -170,6 +170,13 @@ std::vector<MT::Row> MakeMasterTable()
         // Ctrl+Q, as desktop programs here quit.
         {.id = MT::kQuit, .name = "Quit", .description = "Quit QVR", .category = "File",
          .keys = {MasterKey('q', kMasterCmd)}, .perform = [](MW& w) { w.RequestQuit(); }},
+        {.id = MT::kInsertToTimeline, .name = "Insert To Timeline",
+         .description = "Insert the selected files or blocks into the timeline", .category = "File",
+         .active = [](MW& w) { return w.GetBinTable()->CanInsertIntoTimeline(); },
+         .perform = [](MW& w) { w.GetBinTable()->OnInsertButton(); }},
+        {.id = MT::kEditFile, .name = "Edit File", .description = "Open the selected file's blocks as a new project",
+         .category = "File", .active = [](MW& w) { return w.GetBinTable()->GetNumSelected() == 1; },
+         .perform = [](MW& w) { w.GetBinTable()->OnEditFile(); }},
 
         // ----- Edit: Select All; the other rows are the tab's -----
         {.id = MT::kSelectAll, .name = "Select All", .description = "Select all", .category = "Edit",

@@ -1,5 +1,5 @@
 #pragma once
-// Every application command as data: for each of the 93 ids, its names, category, default
+// Every application command as data: for each command, its names, category, default
 // keys, who answers it (the main window or the document tab), when it is active or ticked and
 // what the window does. The window's rows call the window's own rules and actions; the tab's
 // rows take their texts and keys from the tab's own table, so each command is described once.
@@ -57,6 +57,9 @@ public:
         kImportVideoAudio,
         kProjectSettings,
         kQuit,
+        // The bin's context menus' own commands.
+        kInsertToTimeline,
+        kEditFile,
         kSelectAll = STimelineCommandTable::kSelectAll,
         kShowWaveforms = STimelineCommandTable::kShowWaveforms,
         kCollapseByDefault = STimelineCommandTable::kTrackLarge + 1,
@@ -72,7 +75,7 @@ public:
         kPreferences
     };
 
-    /** The 93 commands in the order the window lists them. */
+    /** The 101 commands in the order the window lists them. */
     static const std::vector<Row>& Get();
     /** The command of an id, or null for an id no table knows. */
     static const Row* Find(juce::CommandID id);

@@ -165,6 +165,7 @@ SMasterWindow::SMasterWindow(Options options)
         if (m_pStoreBinTabs)
             m_pStoreBinTabs->GetTabs().setTabName(1, text);
     });
+    m_pBin->GetTable().SetCommandManager(&m_Commands);
 
     Log("init position");
     m_Layout.Initialize(m_bUseDefaultLayout);

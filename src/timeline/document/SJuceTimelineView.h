@@ -260,13 +260,15 @@ public:
     int ShowContextMenu(int menuId, juce::Point<int> point);
     /** The header column's request. */
     void ShowContextMenu(long menuId, const juce::MouseEvent& event) override;
-    /** The entries' state of a menu: the fixed items, the bin's files, the hit sets, moods and versions. */
+    /** The entries' state of a menu: its commands, the bin's files, the hit sets, moods and versions. */
     STimelineMenuModel::State GetMenuState(int menuId);
-    /** A fixed item's state; false for an unknown item or without a document. */
-    bool GetMenuItem(STimelineMenuModel::eContextMenuItem item, bool& enabled, bool& ticked, juce::String& text);
-    /** Acts on a chosen id: fixed items, then the four generated ranges; 0 and others do nothing. */
+    /**
+        A command's item as the tab answers the command (its name now, active, ticked) with the
+        names of its keys; disabled without a document or for an id the tab does not answer.
+    */
+    STimelineMenuModel::ItemState GetMenuItem(juce::CommandID command);
+    /** Acts on a chosen id: a command of the tab, then the four generated ranges; 0 and others do nothing. */
     void RespondToContextMenu(int id);
-    void RespondToMenuItem(STimelineMenuModel::eContextMenuItem item);
     void RespondToInsertOpenFile(int index);
     /** 100 × set + file: replaces the one selected element's hit, or inserts at the last click with none selected. */
     void RespondToAddHitFile(int index);

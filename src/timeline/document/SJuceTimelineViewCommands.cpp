@@ -20,6 +20,7 @@ STimelineCommandContext SJuceTimelineView::CommandContext()
     context.commands = MenuCommands();
     context.view = MenuView();
     context.lanes = &GetLanesHost();
+    context.ruler = &GetRulerHost();
     context.renameTrack = [this] { OnRenameTrack(); };
     context.renameMarker = [this] { OnRenameMarker(); };
     return context;

@@ -1,11 +1,13 @@
-// The document tab's right-click menus: the state of a menu's entries gathered from the
-// controllers, the modal popup menu, and the action of the chosen entry; the two rename prompts.
+// The document tab's right-click menus: the state of a menu's entries (its commands as the
+// tab answers them, the generated lists from the controllers), the modal popup menu, and the
+// action of the chosen entry; the two rename prompts.
 
 #include "timeline/document/SJuceTimelineView.h"
 
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SQVRViewController.h"
+#include "app/shell/SMainWindowBase.h"
 #include "project/document/SProjectData.h"
 #include "sequence/cues/SSeqElementSmart.h"
 #include "sequence/mix/SMixParam.h"
@@ -13,7 +15,6 @@
 #include "sequence/sound/SSoundFile.h"
 #include "sequence/sound/SSoundFileMgr.h"
 #include "timeline/document/STimelineCommandTable.h"
-#include "timeline/lanes/STrackItem.h"
 #include "ui/controls/SMenuItemInfo.h"
 #include "ui/dialogs/SJuceAskStringDlg.h"
 
@@ -96,45 +97,16 @@ std::shared_ptr<SMixParam> SJuceTimelineView::GetSingleSelectedMix() const
         std::dynamic_pointer_cast<const SMixParam>(project->GetSelectedMixes().front()));
 }
 
-bool SJuceTimelineView::GetMenuItem(STimelineMenuModel::eContextMenuItem item, bool& enabled, bool& ticked,
-                                    juce::String& text)
+STimelineMenuModel::ItemState SJuceTimelineView::GetMenuItem(juce::CommandID command)
 {
-    SQVRCommandController* cmd = MenuCommands();
-    SQVRViewController* view = MenuView();
-    if (cmd == nullptr || view == nullptr)
-    {
-        enabled = false;
-        return false;
-    }
-    // An item that is a command of the tab is active and ticked as the command is.
-    if (const STimelineCommandTable::Row* command = STimelineCommandTable::Find(M::CommandOf(item)))
-    {
-        STimelineCommandContext context = CommandContext();
-        enabled = command->IsActive(context);
-        ticked = command->IsTicked(context);
-        return true;
-    }
-    switch (item)
-    {
-    case M::kItemRenameTrack: enabled = cmd->IsEnabledRenameTrack(); break;
-    case M::kItemMuteTrack:
-        enabled = cmd->IsEnabledEnableTracks();
-        ticked = enabled && cmd->GetTracksEnableState() <= 0;
-        break;
-    case M::kItemLockTrack:
-        enabled = cmd->IsEnabledLockTracks();
-        text = cmd->GetTracksLockState() > 0 ? "Unlock Track" : "Lock Track";
-        break;
-    case M::kItemAddMarker: enabled = view->CanAddMarker(); break;
-    case M::kItemRemoveMarker: enabled = view->CanRemoveMarker(); break;
-    case M::kItemRenameMarker: enabled = view->CanRenameMarker(); break;
-    case M::kItemRemoveVolumePoint: enabled = view->CanRemoveVolumePoint(); break;
-    case M::kItemAddVolumePoint: enabled = view->CanAddVolumePoint(); break;
-    case M::kItemClearVolumePoints: break;
-    case M::kItemShowInSearch: enabled = cmd->IsEnabledShowInCurator(); break;
-    default: return false;
-    }
-    return true;
+    // The item is the command as the tab answers it to the command manager: the same record,
+    // so a menu item and the menu bar never disagree.
+    juce::ApplicationCommandInfo info(command);
+    STimelineCommandContext context = CommandContext();
+    if (!STimelineCommandTable::GetCommandInfo(command, info, context))
+        return {false, false, {}, {}};
+    const juce::KeyPressMappingSet* mappings = m_pOwner != nullptr ? m_pOwner->GetCommandManager().getKeyMappings() : nullptr;
+    return SCommandMenuItem::FromInfo(info, mappings);
 }
 
 bool SJuceTimelineView::EnableAddHitFile() const
@@ -154,12 +126,8 @@ bool SJuceTimelineView::EnableAddHitFile() const
 STimelineMenuModel::State SJuceTimelineView::GetMenuState(int menuId)
 {
     M::State state;
-    for (int item = M::kItemAddTrack; item <= M::kItemCloseGaps; ++item)
-    {
-        M::ItemState entry;
-        GetMenuItem(static_cast<M::eContextMenuItem>(item), entry.enabled, entry.ticked, entry.text);
-        state.items[item] = entry;
-    }
+    for (const juce::CommandID command : M::CommandsOf(menuId))
+        state.items[command] = GetMenuItem(command);
     if (NeedsFiles(menuId))
     {
         for (SSoundFile* file : OpenFiles())
@@ -228,48 +196,18 @@ void SJuceTimelineView::RespondToContextMenu(int id)
     int index = -1;
     switch (STimelineMenuModel::Classify(id, index))
     {
-    case M::kChoiceItem: RespondToMenuItem(static_cast<M::eContextMenuItem>(index)); break;
+    case M::kChoiceItem:
+    {
+        // A command of the tab does what the command does, on this document.
+        STimelineCommandContext context = CommandContext();
+        STimelineCommandTable::Perform(index, context);
+        break;
+    }
     case M::kChoiceOpenFile: RespondToInsertOpenFile(index); break;
     case M::kChoiceHitFile: RespondToAddHitFile(index); break;
     case M::kChoiceMood: RespondToChangeMoodItem(index); break;
     case M::kChoiceVariation: RespondToChangeVariationItem(index); break;
     case M::kChoiceNone: break;
-    }
-}
-
-void SJuceTimelineView::RespondToMenuItem(STimelineMenuModel::eContextMenuItem item)
-{
-    SQVRCommandController* cmd = MenuCommands();
-    SQVRViewController* view = MenuView();
-    if (cmd == nullptr || view == nullptr)
-        return;
-    // An item that is a command of the tab does what the command does.
-    if (const juce::CommandID command = M::CommandOf(item); command != 0)
-    {
-        STimelineCommandContext context = CommandContext();
-        STimelineCommandTable::Perform(command, context);
-        return;
-    }
-    switch (item)
-    {
-    case M::kItemRenameTrack: OnRenameTrack(); break;
-    case M::kItemMuteTrack: cmd->EnableTracks(); break;
-    case M::kItemLockTrack: cmd->LockTracks(); break;
-    case M::kItemAddMarker: view->AddMarker(GetRulerHost().GetContextTime()); break;
-    case M::kItemRemoveMarker: view->RemoveMarker(); break;
-    case M::kItemRenameMarker: OnRenameMarker(); break;
-    case M::kItemRemoveVolumePoint: view->RemoveVolumePoint(); break;
-    case M::kItemAddVolumePoint:
-    {
-        const juce::Point<int> p = GetLanesHost().GetLastClickPoint();
-        const SPoint at(p.x, p.y);
-        if (auto* lane = dynamic_cast<STrackItem*>(GetLanesHost().GetPane().GetItemFromPoint(at)))
-            lane->AddVolumePoint(at);
-        break;
-    }
-    case M::kItemClearVolumePoints: cmd->ClearVolumeTrack(); break;
-    case M::kItemShowInSearch: cmd->ShowInCurator(); break;
-    default: break;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRViewController.h"
 #include "timeline/lanes/SJuceTimelineViewElements.h"
+#include "timeline/titles/SJuceTimelineViewElementsTitle.h"
 
 namespace
 {
@@ -27,6 +28,16 @@ juce::String RedoName(C& c)
 bool HasLanes(C& c)
 {
     return c.lanes != nullptr;
+}
+
+bool HasView(C& c)
+{
+    return c.view != nullptr;
+}
+
+juce::String LockOrUnlockName(C& c)
+{
+    return c.commands->GetTracksLockState() > 0 ? "Unlock Track" : "Lock Track";
 }
 
 std::vector<STimelineCommandTable::Row> MakeTable()
@@ -136,6 +147,9 @@ std::vector<STimelineCommandTable::Row> MakeTable()
          .active = [](C& c) { return c.commands->IsEnabledExpandSubTracks(); },
          .ticked = [](C& c) { return c.commands->GetSubTracksExpandState() > 0; },
          .perform = [](C& c) { c.commands->ExpandSubTracks(); }},
+        {.id = T::kLockOrUnlockTrack, .name = "Lock Track", .description = "Lock or unlock selected tracks",
+         .category = "Tracks", .active = [](C& c) { return c.commands->IsEnabledLockTracks(); },
+         .perform = [](C& c) { c.commands->LockTracks(); }, .currentName = LockOrUnlockName},
 
         // ----- Timeline -----
         {.id = T::kGoToStart, .name = "Go To Start", .description = "Go to start", .category = "Timeline",
@@ -218,6 +232,28 @@ std::vector<STimelineCommandTable::Row> MakeTable()
          .keys = {Key('c', kCmd | kShift)},
          .active = [](C& c) { return c.commands->IsEnabledHitFileChangeableForSelectedElement(); },
          .perform = [](C& c) { c.commands->CycleHitFileForSelectedElement(); }},
+        {.id = T::kAddMarkerAtClick, .name = "Add Marker", .description = "Add marker at the clicked time",
+         .category = "Timeline", .active = [](C& c) { return HasView(c) && c.view->CanAddMarker(); },
+         .perform = [](C& c) { if (HasView(c) && c.ruler != nullptr) c.view->AddMarker(c.ruler->GetContextTime()); }},
+        {.id = T::kRemoveMarker, .name = "Remove Marker", .description = "Remove selected markers",
+         .category = "Timeline", .active = [](C& c) { return HasView(c) && c.view->CanRemoveMarker(); },
+         .perform = [](C& c) { if (HasView(c)) c.view->RemoveMarker(); }},
+        {.id = T::kRemoveVolumePoint, .name = "Remove Volume Point", .description = "Remove selected volume points",
+         .category = "Timeline", .active = [](C& c) { return HasView(c) && c.view->CanRemoveVolumePoint(); },
+         .perform = [](C& c) { if (HasView(c)) c.view->RemoveVolumePoint(); }},
+        {.id = T::kAddVolumePointAtClick, .name = "Add Volume Point",
+         .description = "Add volume point at the clicked place", .category = "Timeline",
+         .active = [](C& c) { return HasView(c) && c.view->CanAddVolumePoint(); },
+         .perform =
+             [](C& c) {
+                 if (!HasLanes(c))
+                     return;
+                 const juce::Point<int> p = c.lanes->GetLastClickPoint();
+                 c.lanes->GetPane().AddVolumePoint(SPoint(p.x, p.y));
+             }},
+        {.id = T::kShowInSearch, .name = "Show In Search", .description = "Show the selected cue in the search panel",
+         .category = "Timeline", .active = [](C& c) { return c.commands->IsEnabledShowInCurator(); },
+         .perform = [](C& c) { c.commands->ShowInCurator(); }},
     };
     return {std::begin(rows), std::end(rows)};
 }

@@ -12,13 +12,19 @@
 class SQVRCommandController;
 class SQVRViewController;
 class SJuceTimelineViewElements;
+class SJuceTimelineViewElementsTitle;
 
-/** What the rules and actions of the table reach: the document's controllers, its lanes host and the two prompts. */
+/**
+    What the rules and actions of the table reach: the document's controllers, its lanes host
+    (with the last click point), its ruler host (with the time of the last right-click) and the
+    two prompts.
+*/
 struct STimelineCommandContext
 {
     SQVRCommandController* commands = nullptr;
     SQVRViewController* view = nullptr;
     SJuceTimelineViewElements* lanes = nullptr;
+    SJuceTimelineViewElementsTitle* ruler = nullptr;
     std::function<void()> renameTrack;
     std::function<void()> renameMarker;
 };
@@ -61,6 +67,8 @@ public:
         kMuteTrack,
         kLockTrack,
         kShowLayers,
+        /** The track header menu's lock item: "Unlock Track" while a selected track is locked, never ticked. */
+        kLockOrUnlockTrack,
         kGoToStart = SCommandIds::kTimeline,
         kGoToEnd,
         kRepeatPlay,
@@ -85,10 +93,16 @@ public:
         kAddVolumePoint,
         kClearVolumePoints,
         kAddHitFile,
-        kCycleHitFile
+        kCycleHitFile,
+        // The right-click menus' own commands: at the place clicked, or on the selection.
+        kAddMarkerAtClick,
+        kRemoveMarker,
+        kRemoveVolumePoint,
+        kAddVolumePointAtClick,
+        kShowInSearch
     };
 
-    /** The 53 commands in the order the tab lists them. */
+    /** The 59 commands in the order the tab lists them. */
     static const std::vector<Row>& Get();
     /** The command of an id, or null for an id the tab does not answer. */
     static const Row* Find(juce::CommandID id);

@@ -9,7 +9,7 @@ namespace
 using MenuModel = STimelineMenuModel;
 using Entry = MenuModel::Entry;
 
-/** A row of a menu: a fixed item, a separator (0) or one of the sub-menus (negative). */
+/** A row of a menu: a command of the tab (its id), a separator (0) or one of the sub-menus (negative). */
 constexpr int kSep = 0;
 constexpr int kSubOpenFile = -1;
 constexpr int kSubHitFile = -2;
@@ -18,23 +18,34 @@ constexpr int kSubVariation = -4;
 
 const std::vector<int>& Rows(int menuId)
 {
+    using T = STimelineCommandTable;
     static const std::vector<std::vector<int>> rows = {
-        /* 0 */ {1, 2, 3, kSep, 4, 5, 6, 7},
-        /* 1 */ {1},
-        /* 2 */ {8},
-        /* 3 */ {9, 10},
-        /* 4 */ {11, 13},
-        /* 5 */ {12, 13},
-        /* 6 */ {14, kSubMood, 15},
-        /* 7 */ {18, kSep, 12, 13, kSep, kSubOpenFile, kSubHitFile},
-        /* 8 */ {18, kSep, 11, 13, kSep, kSubOpenFile, kSubHitFile},
+        /* 0 */
+        {T::kAddTrack, T::kRemoveTrack, T::kDuplicateTrack, kSep, T::kRenameTrack, T::kSoloTrack, T::kMuteTrack,
+         T::kLockOrUnlockTrack},
+        /* 1 */ {T::kAddTrack},
+        /* 2 */ {T::kAddMarkerAtClick},
+        /* 3 */ {T::kRemoveMarker, T::kRenameMarker},
+        /* 4 */ {T::kRemoveVolumePoint, T::kClearVolumePoints},
+        /* 5 */ {T::kAddVolumePointAtClick, T::kClearVolumePoints},
+        /* 6 */ {T::kAddMood, kSubMood, T::kDelete},
+        /* 7 */
+        {T::kPaste, kSep, T::kAddVolumePointAtClick, T::kClearVolumePoints, kSep, kSubOpenFile, kSubHitFile},
+        /* 8 */ {T::kPaste, kSep, T::kRemoveVolumePoint, T::kClearVolumePoints, kSep, kSubOpenFile, kSubHitFile},
         /* 9 */
-        {16, 17, 18, kSep, 15, 19, kSep, 12, 13, kSep, 20, 21, kSep, 22, 23, 24, kSep, kSubVariation, kSep, 25,
-         kSubHitFile, kSep, 26},
+        {T::kCut, T::kCopy, T::kPaste, kSep, T::kDelete, T::kDuplicate, kSep, T::kAddVolumePointAtClick,
+         T::kClearVolumePoints, kSep, T::kSmartExtend, T::kSmartRazor, kSep, T::kTrimStart, T::kTrimEnd,
+         T::kRazorAtLocator, kSep, kSubVariation, kSep, T::kCycleHitFile, kSubHitFile, kSep, T::kShowInSearch},
         /* 10 */
-        {16, 17, 18, kSep, 15, 19, kSep, 11, 13, kSep, 20, 21, kSep, 22, 23, 24, kSep, 25, kSubHitFile, kSep, 26},
-        /* 11 */ {16, 17, 18, kSep, 15, 27, 28, kSep, 20, 21, kSep, 22, 23, 24},
-        /* 12 */ {18, kSep, 15, 27, kSep, 20, 21, kSep, 22, 23, 24},
+        {T::kCut, T::kCopy, T::kPaste, kSep, T::kDelete, T::kDuplicate, kSep, T::kRemoveVolumePoint,
+         T::kClearVolumePoints, kSep, T::kSmartExtend, T::kSmartRazor, kSep, T::kTrimStart, T::kTrimEnd,
+         T::kRazorAtLocator, kSep, T::kCycleHitFile, kSubHitFile, kSep, T::kShowInSearch},
+        /* 11 */
+        {T::kCut, T::kCopy, T::kPaste, kSep, T::kDelete, T::kRippleDelete, T::kCloseGaps, kSep, T::kSmartExtend,
+         T::kSmartRazor, kSep, T::kTrimStart, T::kTrimEnd, T::kRazorAtLocator},
+        /* 12 */
+        {T::kPaste, kSep, T::kDelete, T::kRippleDelete, kSep, T::kSmartExtend, T::kSmartRazor, kSep, T::kTrimStart,
+         T::kTrimEnd, T::kRazorAtLocator},
     };
     static const std::vector<int> none;
     return menuId >= 0 && menuId < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(menuId)] : none;
@@ -123,7 +134,7 @@ void AddToPopup(juce::PopupMenu& menu, const std::vector<Entry>& entries)
             menu.addSeparator();
             break;
         case Entry::kItem:
-            menu.addItem(entry.id, entry.text, entry.enabled, entry.ticked);
+            menu.addItem(SCommandMenuItem{entry.enabled, entry.ticked, entry.text, entry.keys}.ToPopupItem(entry.id));
             break;
         case Entry::kSubMenu:
         {
@@ -137,69 +148,13 @@ void AddToPopup(juce::PopupMenu& menu, const std::vector<Entry>& entries)
 }
 } // namespace
 
-juce::String STimelineMenuModel::ItemText(int item)
+std::vector<juce::CommandID> STimelineMenuModel::CommandsOf(int menuId)
 {
-    if (const STimelineCommandTable::Row* command = STimelineCommandTable::Find(CommandOf(item)))
-        return command->name;
-    // The items that are no command of the tab (null: the command's name).
-    static const char* const texts[] = {"",
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        "Rename Track",
-                                        nullptr,
-                                        "Mute Track",
-                                        "Lock Track",
-                                        "Add Marker",
-                                        "Remove Marker",
-                                        "Rename Marker",
-                                        "Remove Volume Point",
-                                        "Add Volume Point",
-                                        "Clear Volume Points",
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        "Show In Search",
-                                        nullptr,
-                                        nullptr};
-    return item >= kItemAddTrack && item <= kItemCloseGaps && texts[item] != nullptr ? juce::String(texts[item])
-                                                                                     : juce::String();
-}
-
-juce::CommandID STimelineMenuModel::CommandOf(int item)
-{
-    using T = STimelineCommandTable;
-    switch (item)
-    {
-    case kItemAddTrack: return T::kAddTrack;
-    case kItemRemoveTrack: return T::kRemoveTrack;
-    case kItemDuplicateTrack: return T::kDuplicateTrack;
-    case kItemSoloTrack: return T::kSoloTrack;
-    case kItemAddMood: return T::kAddMood;
-    case kItemCycleHitFile: return T::kCycleHitFile;
-    case kItemDelete: return T::kDelete;
-    case kItemCut: return T::kCut;
-    case kItemCopy: return T::kCopy;
-    case kItemPaste: return T::kPaste;
-    case kItemDuplicate: return T::kDuplicate;
-    case kItemSmartExtend: return T::kSmartExtend;
-    case kItemSmartRazor: return T::kSmartRazor;
-    case kItemTrimStart: return T::kTrimStart;
-    case kItemTrimEnd: return T::kTrimEnd;
-    case kItemRazorAtLocator: return T::kRazorAtLocator;
-    case kItemRippleDelete: return T::kRippleDelete;
-    case kItemCloseGaps: return T::kCloseGaps;
-    default: return 0;
-    }
+    std::vector<juce::CommandID> commands;
+    for (const int row : Rows(menuId))
+        if (row > 0)
+            commands.push_back(row);
+    return commands;
 }
 
 std::vector<STimelineMenuModel::Entry> STimelineMenuModel::Build(int menuId, const State& state)
@@ -234,7 +189,11 @@ std::vector<STimelineMenuModel::Entry> STimelineMenuModel::Build(int menuId, con
             ItemState item;
             if (const auto found = state.items.find(row); found != state.items.end())
                 item = found->second;
-            entries.push_back(Item(row, item.text.isEmpty() ? ItemText(row) : item.text, item.enabled, item.ticked));
+            const STimelineCommandTable::Row* command = STimelineCommandTable::Find(row);
+            const juce::String name = command != nullptr ? juce::String(command->name) : juce::String();
+            Entry entry = Item(row, item.text.isEmpty() ? name : item.text, item.enabled, item.ticked);
+            entry.keys = item.keys;
+            entries.push_back(std::move(entry));
             break;
         }
         }
@@ -252,7 +211,7 @@ juce::PopupMenu STimelineMenuModel::ToPopupMenu(const std::vector<Entry>& entrie
 STimelineMenuModel::eChoice STimelineMenuModel::Classify(int id, int& index)
 {
     index = -1;
-    if (id >= kItemAddTrack && id <= kItemCloseGaps)
+    if (id != 0 && STimelineCommandTable::Find(id) != nullptr)
         return index = id, kChoiceItem;
     const struct
     {

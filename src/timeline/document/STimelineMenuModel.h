@@ -1,11 +1,14 @@
 #pragma once
 // The document tab's right-click menus as plain data: which entries a menu id shows for a
 // given state of the document, built without a window and turned into a popup menu apart.
+// Every fixed entry is a command of the tab's command table under its command id; the
+// generated entries (open files, hit files, moods, variations) take ids in ranges of their own.
 
 #include <map>
 #include <vector>
 
 #include "JuceHeader.h"
+#include "ui/commands/SCommandMenuItem.h"
 
 class STimelineMenuModel
 {
@@ -29,39 +32,6 @@ public:
         kMenuCount = 13
     };
 
-    /** The fixed entries; the value is the entry's menu id. */
-    enum eContextMenuItem : std::int32_t
-    {
-        kItemAddTrack = 1,
-        kItemRemoveTrack = 2,
-        kItemDuplicateTrack = 3,
-        kItemRenameTrack = 4,
-        kItemSoloTrack = 5,
-        kItemMuteTrack = 6,
-        kItemLockTrack = 7,
-        kItemAddMarker = 8,
-        kItemRemoveMarker = 9,
-        kItemRenameMarker = 10,
-        kItemRemoveVolumePoint = 11,
-        kItemAddVolumePoint = 12,
-        kItemClearVolumePoints = 13,
-        kItemAddMood = 14,
-        kItemDelete = 15,
-        kItemCut = 16,
-        kItemCopy = 17,
-        kItemPaste = 18,
-        kItemDuplicate = 19,
-        kItemSmartExtend = 20,
-        kItemSmartRazor = 21,
-        kItemTrimStart = 22,
-        kItemTrimEnd = 23,
-        kItemRazorAtLocator = 24,
-        kItemCycleHitFile = 25,
-        kItemShowInSearch = 26,
-        kItemRippleDelete = 27,
-        kItemCloseGaps = 28
-    };
-
     /** The first ids of the generated entries; each range holds 10000. */
     static constexpr int kInsertOpenFileBase = 10000;
     static constexpr int kInsertHitFileBase = 20000;
@@ -72,7 +42,7 @@ public:
     static constexpr int kMaxHitSets = 100;
     static constexpr int kMaxHitFiles = 100;
 
-    /** One entry: a fixed or generated item, a separator or a sub-menu. */
+    /** One entry: a command, a generated item, a separator or a sub-menu. */
     struct Entry
     {
         enum Kind
@@ -86,16 +56,13 @@ public:
         juce::String text;
         bool enabled = true;
         bool ticked = false;
+        /** The names of a command's keys. */
+        juce::String keys;
         std::vector<Entry> children;
     };
 
-    /** How a fixed item stands now; the text, when not empty, replaces the item's own. */
-    struct ItemState
-    {
-        bool enabled = true;
-        bool ticked = false;
-        juce::String text;
-    };
+    /** How a command's item stands now, as the tab answers the command; an empty text is the command's name. */
+    using ItemState = SCommandMenuItem;
 
     struct HitSet
     {
@@ -106,8 +73,8 @@ public:
     /** Everything the menus show of a document. */
     struct State
     {
-        /** Fixed items not listed are enabled, not ticked, with their own text. */
-        std::map<int, ItemState> items;
+        /** By command id; commands not listed are enabled, not ticked, with their names and no keys. */
+        std::map<juce::CommandID, ItemState> items;
         /** The bin's sound files by display name. */
         std::vector<juce::String> openFiles;
         std::vector<HitSet> hitSets;
@@ -127,19 +94,12 @@ public:
 
     /** The entries of a menu id for the state; an id outside 0 to 12 gives no entries. */
     static std::vector<Entry> Build(int menuId, const State& state);
-    /**
-        The own text of a fixed item ("Lock Track" for 7); an item that is a command of the tab
-        (Add, Remove, Duplicate and Solo Track, Add Mood, Delete, Cut, Copy, Paste, Duplicate,
-        Smart Extend, Smart Razor, the trims, Razor At Locator, Cycle Hit File, Ripple Delete,
-        Close Gaps) has the command's name in the command table.
-    */
-    static juce::String ItemText(int item);
-    /** The tab command a fixed item is, whose name, rules and action the item takes; 0 for the others. */
-    static juce::CommandID CommandOf(int item);
+    /** The commands a menu id shows, in its order; none for an id outside 0 to 12. */
+    static std::vector<juce::CommandID> CommandsOf(int menuId);
     /** The toolkit's popup menu of the entries. */
     static juce::PopupMenu ToPopupMenu(const std::vector<Entry>& entries);
 
-    /** Which range a chosen id lies in, and its index there. */
+    /** Which range a chosen id lies in, and its index there (a command: its id). */
     enum eChoice
     {
         kChoiceNone,

@@ -1,4 +1,4 @@
-// The document tab as the command target: its 53 commands with their names, categories, keys
+// The document tab as the command target: its 59 commands with their names, categories, keys
 // and states over a document with nothing and with one clip selected, what performing them
 // does to the document, the keys through a command manager's mappings, and the transport.
 
@@ -81,6 +81,7 @@ const std::vector<Row>& Table()
         {0x2306, "Mute Track", "Tracks", {}, "--", "a-"},
         {0x2307, "Lock Track", "Tracks", {}, "--", "a-"},
         {0x2308, "Show Layers", "Tracks", {}, "--", "--"},
+        {0x2309, "Lock Track", "Tracks", {}, "--", "a-"},
         {0x2400, "Go To Start", "Timeline", {Key(K::homeKey), Key(K::returnKey)}, "a-", "a-"},
         {0x2401, "Go To End", "Timeline", {Key(K::endKey)}, "a-", "a-"},
         {0x2402, "Repeat Play", "Timeline", {}, "a-", "a-"},
@@ -106,6 +107,11 @@ const std::vector<Row>& Table()
         {0x2416, "Clear Volume Points", "Timeline", {}, "--", "a-"},
         {0x2417, "Add Hit File", "Timeline", {Key('l', kCmd | kShift)}, "--", "--"},
         {0x2418, "Cycle Hit File", "Timeline", {Key('c', kCmd | kShift)}, "--", "--"},
+        {0x2419, "Add Marker", "Timeline", {}, "a-", "a-"},
+        {0x241a, "Remove Marker", "Timeline", {}, "--", "--"},
+        {0x241b, "Remove Volume Point", "Timeline", {}, "--", "--"},
+        {0x241c, "Add Volume Point", "Timeline", {}, "a-", "a-"},
+        {0x241d, "Show In Search", "Timeline", {}, "--", "--"},
     };
     return rows;
 }
@@ -123,11 +129,11 @@ TEST_F(TabCommands, ListsItsCommandsWithNamesCategoriesKeysAndStates)
 {
     juce::Array<juce::CommandID> ids;
     Tab().getAllCommands(ids);
-    ASSERT_EQ(ids.size(), 53);
-    ASSERT_EQ(Table().size(), 53u);
+    ASSERT_EQ(ids.size(), 59);
+    ASSERT_EQ(Table().size(), 59u);
     EXPECT_FALSE(ids.contains(0x210a)) << "Select All is the main window's";
     EXPECT_FALSE(ids.contains(0x2204)) << "Show Waveforms is the main window's";
-    std::vector<std::string> idle(53), clip(53);
+    std::vector<std::string> idle(59), clip(59);
     for (int i = 0; i < ids.size(); ++i)
     {
         const Row& row = Table()[static_cast<size_t>(i)];
@@ -161,7 +167,7 @@ TEST_F(TabCommands, ListsItsCommandsWithNamesCategoriesKeysAndStates)
 
 TEST_F(TabCommands, OtherIdsAreNotAnsweredAndLeaveTheRecordAlone)
 {
-    for (const juce::CommandID id : {0x210a, 0x2204, 0x2001, 0x2419, 0})
+    for (const juce::CommandID id : {0x210a, 0x2204, 0x2001, 0x241e, 0})
     {
         juce::ApplicationCommandInfo info(id);
         info.setInfo("untouched", "as it was", "Other", 7);
@@ -280,10 +286,8 @@ TEST_F(TabCommands, TheMuteTickNeedsTheCommandEnabled)
         juce::ApplicationCommandInfo info(T::kMuteTrack);
         Tab().getCommandInfo(T::kMuteTrack, info);
         EXPECT_EQ(State(info), c.state) << c.name;
-        bool enabled = false, ticked = false;
-        juce::String text;
-        Tab().GetMenuItem(STimelineMenuModel::kItemMuteTrack, enabled = true, ticked, text);
-        EXPECT_EQ(std::string(enabled ? "a" : "-") + (ticked ? "t" : "-"), c.state) << c.name << ", the menu item";
+        const STimelineMenuModel::ItemState item = Tab().GetMenuItem(T::kMuteTrack);
+        EXPECT_EQ(std::string(item.enabled ? "a" : "-") + (item.ticked ? "t" : "-"), c.state) << c.name << ", the menu item";
     }
 }
 

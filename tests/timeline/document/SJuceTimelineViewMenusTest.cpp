@@ -23,6 +23,7 @@ namespace juce_timeline_view_menus_test
 {
 using namespace tabcommands;
 using M = STimelineMenuModel;
+using T = STimelineCommandTable;
 
 class TabMenus : public TabTest
 {
@@ -65,16 +66,16 @@ public:
         return nullptr;
     }
 
-    M::ItemState Item(int menu, M::eContextMenuItem item) { return Tab().GetMenuState(menu).items.at(item); }
+    M::ItemState Item(int menu, juce::CommandID command) { return Tab().GetMenuState(menu).items.at(command); }
 };
 
 TEST_F(TabMenus, TheLockItemReadsUnlockWhileASelectedTrackIsLocked)
 {
     SelectClipA();
-    EXPECT_EQ(Item(M::kMenuTrackHeader, M::kItemLockTrack).text, "Lock Track");
+    EXPECT_EQ(Item(M::kMenuTrackHeader, T::kLockOrUnlockTrack).text, "Lock Track");
     Cmd().SetTrackLocked(Project().FindTrack(static_cast<unsigned long>(Project().FindTrackIndex(a))), true);
     Flush();
-    const M::ItemState locked = Item(M::kMenuTrackHeader, M::kItemLockTrack);
+    const M::ItemState locked = Item(M::kMenuTrackHeader, T::kLockOrUnlockTrack);
     EXPECT_EQ(locked.text, "Unlock Track");
     EXPECT_FALSE(locked.ticked);
     const std::vector<M::Entry> menu = M::Build(M::kMenuTrackHeader, Tab().GetMenuState(M::kMenuTrackHeader));
@@ -156,12 +157,12 @@ TEST_F(TabMenus, ThePromptsRenameOrChangeNothingWhenCancelled)
         name = "Strings";
         return true;
     });
-    Tab().RespondToContextMenu(M::kItemRenameTrack);
+    Tab().RespondToContextMenu(T::kRenameTrack);
     Flush();
     EXPECT_EQ(offered, "A");
     EXPECT_EQ(CommandTest::Rows(Project()), "Strings|B");
     SJuceTimelineView::SetRenameTrackPrompt([](juce::String& name) { return name = "Lost", false; });
-    Tab().RespondToContextMenu(M::kItemRenameTrack);
+    Tab().RespondToContextMenu(T::kRenameTrack);
     Flush();
     EXPECT_EQ(CommandTest::Rows(Project()), "Strings|B");
 }
@@ -183,7 +184,7 @@ TEST_F(TabMenus, ATabClosedWhileItsMenuIsUpActsOnNothingAfterwards)
         m_Tab.reset();
         closed = true;
         if (stillUp != nullptr)
-            stillUp->exitModalState(M::kItemDelete);
+            stillUp->exitModalState(T::kDelete);
     });
     EXPECT_EQ(tab->ShowContextMenu(M::kMenuElement, {}), 0) << "nothing was acted on";
     EXPECT_TRUE(closed);
@@ -207,10 +208,10 @@ TEST_F(TabMenus, RealMenusAreAnsweredDismissedAndPictured)
 
     // Menu 9 pictured, then Delete chosen.
     juce::Image picture;
-    AnswerNextMenu(M::kItemDelete, [&picture](juce::Component& menu) {
+    AnswerNextMenu(T::kDelete, [&picture](juce::Component& menu) {
         picture = menu.createComponentSnapshot(menu.getLocalBounds());
     });
-    EXPECT_EQ(Tab().ShowContextMenu(M::kMenuElement, {}), M::kItemDelete);
+    EXPECT_EQ(Tab().ShowContextMenu(M::kMenuElement, {}), T::kDelete);
     Flush();
     EXPECT_EQ(TrackNamed(u"A")->GetNumElements(), 0u);
     EXPECT_EQ(UndoSteps(), steps + 1);
@@ -219,7 +220,7 @@ TEST_F(TabMenus, RealMenusAreAnsweredDismissedAndPictured)
     EXPECT_GT(picture.getHeight(), 300) << "menu 9 has 19 items and 8 separators";
 
     // The header column's request: Add Track from menu 1.
-    AnswerNextMenu(M::kItemAddTrack);
+    AnswerNextMenu(T::kAddTrack);
     static_cast<STimelineContextMenus&>(Tab()).ShowContextMenu(M::kMenuBelowHeaders,
                                                               MouseAt(Tab().GetHeaderHost(), {10, 300}));
     Flush();

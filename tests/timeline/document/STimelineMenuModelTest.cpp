@@ -1,8 +1,10 @@
-// The right-click menus of the document tab as data: each menu id's entries, the fixed items'
-// states, the generated sub-menus with their ids, ticks and limits, and the popup menu made of them.
+// The right-click menus of the document tab as data: each menu id's entries, every fixed item a
+// command of the tab with its state and keys, the generated sub-menus with their ids, ticks and
+// limits, and the popup menu made of them.
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,8 +15,12 @@ namespace
 {
 using MenuModel = STimelineMenuModel;
 using Entry = MenuModel::Entry;
+using T = STimelineCommandTable;
 
-/** The entries in one line: item ids, "|" for separators, sub-menus by text in brackets. */
+/**
+    The entries in one line: commands by their ids in hexadecimal (Cut "2102"), generated items
+    by their ids in decimal, "|" for separators, sub-menus by text in brackets.
+*/
 std::string Outline(const std::vector<Entry>& entries)
 {
     std::string out;
@@ -26,6 +32,8 @@ std::string Outline(const std::vector<Entry>& entries)
             out += '|';
         else if (e.kind == Entry::kSubMenu)
             out += "[" + e.text.toStdString() + "]";
+        else if (T::Find(e.id) != nullptr)
+            out += juce::String::toHexString(e.id).toStdString();
         else
             out += std::to_string(e.id);
     }
@@ -52,20 +60,24 @@ TEST(STimelineMenuModel, EachMenuIdListsItsEntriesInOrder)
 {
     MenuModel::State state;
     state.moodShown = true;
+    // Edit 21.., Tracks 23.., Timeline 24..; the right-click menus' own commands (Lock or
+    // Unlock Track 2309, the marker and volume point items at the click or on the selection
+    // and Show In Search, 2419 to 241d) after the menu bar's.
     const char* expected[] = {
-        /* 0 */ "1 2 3 | 4 5 6 7",
-        /* 1 */ "1",
-        /* 2 */ "8",
-        /* 3 */ "9 10",
-        /* 4 */ "11 13",
-        /* 5 */ "12 13",
-        /* 6 */ "14 [Change Mood] 15",
-        /* 7 */ "18 | 12 13 | [Insert Open File] [Insert Hit File]",
-        /* 8 */ "18 | 11 13 | [Insert Open File] [Insert Hit File]",
-        /* 9 */ "16 17 18 | 15 19 | 12 13 | 20 21 | 22 23 24 | [Change Variation] | 25 [Insert Hit File] | 26",
-        /* 10 */ "16 17 18 | 15 19 | 11 13 | 20 21 | 22 23 24 | 25 [Insert Hit File] | 26",
-        /* 11 */ "16 17 18 | 15 27 28 | 20 21 | 22 23 24",
-        /* 12 */ "18 | 15 27 | 20 21 | 22 23 24",
+        /* 0 */ "2300 2301 2302 | 2303 2305 2306 2309",
+        /* 1 */ "2300",
+        /* 2 */ "2419",
+        /* 3 */ "241a 2413",
+        /* 4 */ "241b 2416",
+        /* 5 */ "241c 2416",
+        /* 6 */ "2414 [Change Mood] 2105",
+        /* 7 */ "2104 | 241c 2416 | [Insert Open File] [Insert Hit File]",
+        /* 8 */ "2104 | 241b 2416 | [Insert Open File] [Insert Hit File]",
+        /* 9 */ "2102 2103 2104 | 2105 2107 | 241c 2416 | 240c 240d | 240e 240f 2410 | [Change Variation] | 2418 "
+                "[Insert Hit File] | 241d",
+        /* 10 */ "2102 2103 2104 | 2105 2107 | 241b 2416 | 240c 240d | 240e 240f 2410 | 2418 [Insert Hit File] | 241d",
+        /* 11 */ "2102 2103 2104 | 2105 2106 2108 | 240c 240d | 240e 240f 2410",
+        /* 12 */ "2104 | 2105 2106 | 240c 240d | 240e 240f 2410",
     };
     for (int id = 0; id < MenuModel::kMenuCount; ++id)
         EXPECT_EQ(Outline(MenuModel::Build(id, state)), expected[id]) << "menu " << id;
@@ -73,67 +85,69 @@ TEST(STimelineMenuModel, EachMenuIdListsItsEntriesInOrder)
         EXPECT_TRUE(MenuModel::Build(outside, state).empty()) << outside;
 }
 
-TEST(STimelineMenuModel, FixedItemsTakeTheirStateAndOwnTextUnlessGivenOne)
+TEST(STimelineMenuModel, CommandItemsTakeTheirStateAndTheCommandsNameUnlessGivenTheNameNow)
 {
     MenuModel::State state;
-    state.items[MenuModel::kItemRemoveTrack] = {false, false, {}};
-    state.items[MenuModel::kItemSoloTrack] = {true, true, {}};
-    state.items[MenuModel::kItemLockTrack] = {true, false, "Unlock Track"};
+    state.items[T::kRemoveTrack] = {false, false, {}, {}};
+    state.items[T::kSoloTrack] = {true, true, {}, {}};
+    state.items[T::kLockOrUnlockTrack] = {true, false, "Unlock Track", {}};
     const std::vector<Entry> menu = MenuModel::Build(MenuModel::kMenuTrackHeader, state);
     struct Row
     {
         size_t at;
-        int id;
+        juce::CommandID id;
         const char* text;
         bool enabled, ticked;
     };
-    for (const Row& r : {Row{0, 1, "Add Track", true, false}, Row{1, 2, "Remove Track", false, false},
-                         Row{2, 3, "Duplicate Track", true, false}, Row{4, 4, "Rename Track", true, false},
-                         Row{5, 5, "Solo Track", true, true}, Row{6, 6, "Mute Track", true, false},
-                         Row{7, 7, "Unlock Track", true, false}})
+    for (const Row& r : {Row{0, T::kAddTrack, "Add Track", true, false}, Row{1, T::kRemoveTrack, "Remove Track", false, false},
+                         Row{2, T::kDuplicateTrack, "Duplicate Track", true, false},
+                         Row{4, T::kRenameTrack, "Rename Track...", true, false},
+                         Row{5, T::kSoloTrack, "Solo Track", true, true}, Row{6, T::kMuteTrack, "Mute Track", true, false},
+                         Row{7, T::kLockOrUnlockTrack, "Unlock Track", true, false}})
     {
         const Entry& e = menu.at(r.at);
         EXPECT_EQ(e.id, r.id);
-        EXPECT_EQ(e.text, r.text) << r.id;
-        EXPECT_EQ(e.enabled, r.enabled) << r.id;
-        EXPECT_EQ(e.ticked, r.ticked) << r.id;
+        EXPECT_EQ(e.text, r.text) << std::hex << r.id;
+        EXPECT_EQ(e.enabled, r.enabled) << std::hex << r.id;
+        EXPECT_EQ(e.ticked, r.ticked) << std::hex << r.id;
     }
 }
 
-TEST(STimelineMenuModel, TheItemsThatAreCommandsTakeTheirNamesFromTheCommandTable)
+TEST(STimelineMenuModel, EveryFixedItemIsACommandOfTheTabAndThePopupNamesItsKeys)
 {
-    using M = STimelineMenuModel;
-    using T = STimelineCommandTable;
-    // Items 1 to 3, 5, 14 to 25, 27 and 28 are the tab's commands; the others, among them those
-    // whose rule or text differs from a command of the same name (4, 6, 7, 8, 10, 12, 13), keep their own.
-    const std::vector<std::pair<int, juce::CommandID>> commands = {
-        {M::kItemAddTrack, T::kAddTrack},       {M::kItemRemoveTrack, T::kRemoveTrack},
-        {M::kItemDuplicateTrack, T::kDuplicateTrack}, {M::kItemSoloTrack, T::kSoloTrack},
-        {M::kItemAddMood, T::kAddMood},         {M::kItemCycleHitFile, T::kCycleHitFile},
-        {M::kItemDelete, T::kDelete},           {M::kItemCut, T::kCut},
-        {M::kItemCopy, T::kCopy},               {M::kItemPaste, T::kPaste},
-        {M::kItemDuplicate, T::kDuplicate},     {M::kItemSmartExtend, T::kSmartExtend},
-        {M::kItemSmartRazor, T::kSmartRazor},   {M::kItemTrimStart, T::kTrimStart},
-        {M::kItemTrimEnd, T::kTrimEnd},         {M::kItemRazorAtLocator, T::kRazorAtLocator},
-        {M::kItemRippleDelete, T::kRippleDelete}, {M::kItemCloseGaps, T::kCloseGaps}};
-    for (const auto& [item, id] : commands)
+    // Every item of every menu that is not a generated entry is a command of the tab, listed
+    // once in the menu's commands and shown under its name.
+    MenuModel::State empty;
+    empty.moodShown = true;
+    for (int id = 0; id < MenuModel::kMenuCount; ++id)
     {
-        EXPECT_EQ(M::CommandOf(item), id) << item;
-        ASSERT_NE(T::Find(id), nullptr) << item;
-        EXPECT_EQ(M::ItemText(item), juce::String(T::Find(id)->name)) << item;
+        std::vector<juce::CommandID> items;
+        for (const Entry& e : MenuModel::Build(id, empty))
+            if (e.kind == Entry::kItem)
+            {
+                const T::Row* command = T::Find(e.id);
+                ASSERT_NE(command, nullptr) << "menu " << id << " item " << e.id;
+                EXPECT_EQ(e.text, juce::String(command->name)) << std::hex << e.id;
+                items.push_back(e.id);
+            }
+        EXPECT_EQ(items, MenuModel::CommandsOf(id)) << "menu " << id;
     }
-    for (const int own : {M::kItemRenameTrack, M::kItemMuteTrack, M::kItemLockTrack, M::kItemAddMarker,
-                          M::kItemRemoveMarker, M::kItemRenameMarker, M::kItemRemoveVolumePoint,
-                          M::kItemAddVolumePoint, M::kItemClearVolumePoints, M::kItemShowInSearch})
-    {
-        EXPECT_EQ(M::CommandOf(own), 0) << own;
-        EXPECT_FALSE(M::ItemText(own).isEmpty()) << own;
-    }
-    // The popup shows no keys: an entry's text is the name alone.
-    M::State state;
-    const juce::PopupMenu menu = M::ToPopupMenu(M::Build(M::kMenuElement, state));
+    EXPECT_TRUE(MenuModel::CommandsOf(MenuModel::kMenuCount).empty());
+
+    // The popup item carries the keys' names it was given, and nothing for a command without keys.
+    MenuModel::State state;
+    state.items[T::kCut] = {true, false, "Cut", "Ctrl+X"};
+    state.items[T::kDelete] = {true, false, "Delete", "Backspace, Delete"};
+    const juce::PopupMenu menu = MenuModel::ToPopupMenu(MenuModel::Build(MenuModel::kMenuElement, state));
+    std::map<int, juce::String> keys;
     for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
-        EXPECT_TRUE(it.getItem().shortcutKeyDescription.isEmpty()) << it.getItem().text;
+    {
+        EXPECT_EQ(it.getItem().commandManager, nullptr) << "the tab performs the choice, not a command manager";
+        keys[it.getItem().itemID] = it.getItem().shortcutKeyDescription;
+    }
+    EXPECT_EQ(keys[T::kCut], "Ctrl+X");
+    EXPECT_EQ(keys[T::kDelete], "Backspace, Delete");
+    EXPECT_EQ(keys[T::kShowInSearch], "");
 }
 
 TEST(STimelineMenuModel, TheInsertSubMenusArePresentWhenEmptyAndNumberTheirEntries)
@@ -217,7 +231,7 @@ TEST(STimelineMenuModel, MoodEntriesTickTheCurrentMixOrTheCustomOne)
         if (!c.shown)
         {
             EXPECT_EQ(moods, nullptr) << c.name;
-            EXPECT_EQ(Outline(menu), "14 15") << c.name;
+            EXPECT_EQ(Outline(menu), "2414 2105") << c.name;
             continue;
         }
         ASSERT_NE(moods, nullptr) << c.name;
@@ -279,8 +293,12 @@ TEST(STimelineMenuModel, ChosenIdsFallIntoTheirRanges)
         MenuModel::eChoice choice;
         int index;
     };
-    for (const Case c : {Case{0, MenuModel::kChoiceNone, -1}, Case{1, MenuModel::kChoiceItem, 1}, Case{28, MenuModel::kChoiceItem, 28},
-                         Case{29, MenuModel::kChoiceNone, -1}, Case{9999, MenuModel::kChoiceNone, -1},
+    for (const Case c : {Case{0, MenuModel::kChoiceNone, -1}, Case{T::kCut, MenuModel::kChoiceItem, T::kCut},
+                         Case{T::kShowInSearch, MenuModel::kChoiceItem, T::kShowInSearch},
+                         Case{T::kLockOrUnlockTrack, MenuModel::kChoiceItem, T::kLockOrUnlockTrack},
+                         Case{T::kSelectAll, MenuModel::kChoiceNone, -1}, Case{0x2001, MenuModel::kChoiceNone, -1},
+                         Case{1, MenuModel::kChoiceNone, -1}, Case{28, MenuModel::kChoiceNone, -1},
+                         Case{9999, MenuModel::kChoiceNone, -1},
                          Case{10000, MenuModel::kChoiceOpenFile, 0}, Case{19999, MenuModel::kChoiceOpenFile, 9999},
                          Case{20105, MenuModel::kChoiceHitFile, 105}, Case{30003, MenuModel::kChoiceMood, 3},
                          Case{40004, MenuModel::kChoiceVariation, 4}, Case{50000, MenuModel::kChoiceNone, -1},
@@ -295,7 +313,7 @@ TEST(STimelineMenuModel, ChosenIdsFallIntoTheirRanges)
 TEST(STimelineMenuModel, ThePopupMenuCarriesIdsStatesAndSubMenus)
 {
     MenuModel::State state;
-    state.items[MenuModel::kItemCut] = {false, false, {}};
+    state.items[T::kCut] = {false, false, {}, {}};
     state.versions = {"A", "B"};
     state.versionIndex = 1;
     const juce::PopupMenu menu = MenuModel::ToPopupMenu(MenuModel::Build(MenuModel::kMenuElement, state));
@@ -315,9 +333,9 @@ TEST(STimelineMenuModel, ThePopupMenuCarriesIdsStatesAndSubMenus)
             outline += "]";
         }
         else
-            outline += std::to_string(item.itemID) + (item.isEnabled ? "" : "-");
+            outline += juce::String::toHexString(item.itemID).toStdString() + (item.isEnabled ? "" : "-");
     }
-    EXPECT_EQ(outline, "16- 17 18 | 15 19 | 12 13 | 20 21 | 22 23 24 | [Change Variation 40000 40001*] | 25 "
-                       "[Insert Hit File] | 26");
+    EXPECT_EQ(outline, "2102- 2103 2104 | 2105 2107 | 241c 2416 | 240c 240d | 240e 240f 2410 | "
+                       "[Change Variation 40000 40001*] | 2418 [Insert Hit File] | 241d");
 }
 } // namespace
