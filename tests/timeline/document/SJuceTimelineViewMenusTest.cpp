@@ -1,15 +1,23 @@
-// The document tab's right-click menus over a real document: the fixed items' states (Unlock
-// Track, the Mute tick), the sub-menus present while empty, Insert Hit File by selection, the
-// prompts, and real popup menus shown, answered, dismissed and pictured.
+// The document tab's right-click menus over a real document: the items' states (Unlock Track,
+// the Mute tick), the sub-menus present while empty, Insert Hit File by selection, the prompts,
+// the menus' own commands at the place right-clicked or on the selection, and real popup menus
+// shown, answered, dismissed and pictured.
 
 #include "timeline/document/TabCommandsFixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/controllers/SQVRViewController.h"
 #include "foundation/system/SLocation.h"
+#include "sequence/automation/SParamTrack.h"
+#include "sequence/markers/SElementMarker.h"
+#include "sequence/tracks/SSeqTrackEdit.h"
+#include "timeline/lanes/STrackItem.h"
+#include "timeline/titles/SElementsMarkersItem.h"
 #include "sequence/sound/SSoundFileMgr.h"
 #include "support/AudioFixture.h"
 #include "support/Screenshot.h"
@@ -67,6 +75,81 @@ public:
     }
 
     M::ItemState Item(int menu, juce::CommandID command) { return Tab().GetMenuState(menu).items.at(command); }
+
+    /** The markers of the document by their times, in order. */
+    std::vector<double> MarkerTimes()
+    {
+        std::vector<double> times;
+        if (const SSeqTrackEdit* markers = Project().GetMasterMarkerTrack())
+            for (const SElementPtr& marker : markers->GetElementList())
+                times.push_back(marker->GetStart().GetSeconds());
+        return times;
+    }
+
+    /** The document's marker lane, which the tab's own fixture took away with the other tracks. */
+    void AddMarkerTrack()
+    {
+        if (Project().GetMasterMarkerTrack() == nullptr)
+            Project().GetRootTrack()->CreateChildTrack(SSeqTrackBase::eTrackClassEdit, SSeqTrackBase::eUsageMarkers,
+                                                       SSeqTrack::kAppend);
+        Flush();
+        ASSERT_NE(Project().GetMasterMarkerTrack(), nullptr);
+    }
+
+    /** How many of track A's volume points lie within 50 ms of the time. */
+    size_t VolumePointsOfANear(double seconds)
+    {
+        size_t near = 0;
+        for (const double t : VolumeTimesOfA())
+            near += std::abs(t - seconds) < 0.05 ? 1 : 0;
+        return near;
+    }
+
+    /** The volume points of track A by their times, in order. */
+    std::vector<double> VolumeTimesOfA()
+    {
+        std::vector<double> times;
+        if (SParamTrack* volume = TrackNamed(u"A")->GetVolumeTrack())
+            for (const SParamPtr& point : volume->GetParamList())
+                times.push_back(point->GetStart(false).GetSeconds());
+        return times;
+    }
+};
+
+/** Runs the message loop until the condition holds; false when it did not within 60 s. */
+bool JuceTimelineViewMenusPumpUntil(const std::function<bool()>& condition)
+{
+    const juce::uint32 deadline = juce::Time::getMillisecondCounter() + 60000;
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    }
+    return true;
+}
+
+/** Ends the menu a right-click asks for with the id once it shows (a press opens it a moment later). */
+class JuceTimelineViewMenusAnswerer : private juce::Timer
+{
+public:
+    explicit JuceTimelineViewMenusAnswerer(int id) : m_Id(id) { startTimer(5); }
+    ~JuceTimelineViewMenusAnswerer() override { stopTimer(); }
+    bool Answered() const { return m_bAnswered; }
+
+private:
+    void timerCallback() override
+    {
+        juce::Component* menu = juce::Component::getCurrentlyModalComponent();
+        if (menu == nullptr)
+            return;
+        stopTimer();
+        m_bAnswered = true;
+        menu->exitModalState(m_Id);
+    }
+
+    const int m_Id;
+    bool m_bAnswered = false;
 };
 
 TEST_F(TabMenus, TheLockItemReadsUnlockWhileASelectedTrackIsLocked)
@@ -165,6 +248,114 @@ TEST_F(TabMenus, ThePromptsRenameOrChangeNothingWhenCancelled)
     Tab().RespondToContextMenu(T::kRenameTrack);
     Flush();
     EXPECT_EQ(CommandTest::Rows(Project()), "Strings|B");
+}
+
+TEST_F(TabMenus, TheMenusOwnCommandsActOnTheSelection)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(TabMenus&)> before;
+        juce::CommandID command;
+        std::function<void(TabMenus&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"Remove Marker removes the selected marker",
+         [](TabMenus& t) {
+             t.AddMarkerTrack();
+             ASSERT_TRUE(t.Cmd().PlayheadLocateAbsolute(STime(2.0), true, false));
+             ASSERT_TRUE(t.Cmd().AddMarkerAtPlayhead(SElementMarker::eMarkerPlain));
+             t.Flush();
+             ASSERT_EQ(t.MarkerTimes().size(), 1u);
+             t.Cmd().SelectMarker(t.Project().GetMasterMarkerTrack()->GetElementList().front(), true);
+         },
+         T::kRemoveMarker, [](TabMenus& t) { EXPECT_TRUE(t.MarkerTimes().empty()); }},
+        {"Remove Volume Point removes the selected point",
+         [](TabMenus& t) {
+             ASSERT_TRUE(t.Controller().GetViewController()->AddVolumePoint(t.TrackNamed(u"A")->GetVolumeTrack(),
+                                                                            STime(2.0), 0.5f));
+             t.Flush();
+             ASSERT_EQ(t.VolumePointsOfANear(2.0), 1u);
+         },
+         T::kRemoveVolumePoint, [](TabMenus& t) { EXPECT_EQ(t.VolumePointsOfANear(2.0), 0u); }},
+        {"Lock Track locks the selected track", [](TabMenus& t) { t.SelectClipA(); }, T::kLockOrUnlockTrack,
+         [](TabMenus& t) { EXPECT_EQ(t.Cmd().GetTracksLockState(), 2); }},
+        {"Unlock Track unlocks it again",
+         [](TabMenus& t) {
+             t.SelectClipA();
+             t.Tab().RespondToContextMenu(T::kLockOrUnlockTrack);
+             t.Flush();
+             ASSERT_EQ(t.Item(M::kMenuTrackHeader, T::kLockOrUnlockTrack).text, "Unlock Track");
+         },
+         T::kLockOrUnlockTrack, [](TabMenus& t) { EXPECT_EQ(t.Cmd().GetTracksLockState(), 0); }},
+    };
+    for (const Case& c : cases)
+    {
+        if (&c != &cases.front())
+        {
+            TearDown(); // a fresh document for each row
+            SetUp();
+        }
+        c.before(*this);
+        Flush();
+        ASSERT_TRUE(Item(M::kMenuTrackHeader, T::kAddTrack).enabled);
+        EXPECT_TRUE(Tab().GetMenuItem(c.command).enabled) << c.name;
+        const long steps = UndoSteps();
+        Tab().RespondToContextMenu(c.command);
+        Flush();
+        c.check(*this);
+        EXPECT_EQ(UndoSteps(), steps + 1) << c.name << ": one step";
+    }
+}
+
+// A right-click on the marker lane and on a track lane, then the menu's item: the marker and
+// the volume point go where the mouse was, not to the playhead.
+TEST_F(TabMenus, AddMarkerAndAddVolumePointActWhereTheRightClickWas)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+    AddMarkerTrack();
+    ASSERT_NEAR(Cmd().GetPlayheadTime().GetSeconds(), 0.0, 1e-9);
+    const juce::ModifierKeys right(juce::ModifierKeys::rightButtonModifier);
+    const double clicked = 3.0;
+
+    SJuceTimelineViewElementsTitle& ruler = Tab().GetRulerHost();
+    const SElementsMarkersItem* lane = ruler.GetPane().GetMarkersItem();
+    ASSERT_NE(lane, nullptr);
+    const juce::Point<int> onMarkers(static_cast<int>(ruler.GetPane().TimeToPos(STime(clicked))),
+                                     static_cast<int>(lane->GetTop() + lane->GetHeight() / 2));
+    {
+        const JuceTimelineViewMenusAnswerer answer(T::kAddMarkerAtClick);
+        ruler.mouseDown(MouseAt(ruler, onMarkers, right));
+        ruler.mouseUp(MouseAt(ruler, onMarkers, juce::ModifierKeys()));
+        ASSERT_TRUE(JuceTimelineViewMenusPumpUntil([&] { return answer.Answered() && !ruler.IsContextMenuPending(); }));
+        Flush();
+    }
+    const std::vector<double> markers = MarkerTimes();
+    ASSERT_EQ(markers.size(), 1u);
+    EXPECT_NEAR(markers[0], clicked, 0.05) << "at the right-click, not at the playhead";
+
+    SJuceTimelineViewElements& lanes = Tab().GetLanesHost();
+    const size_t pointsAtStart = VolumePointsOfANear(0.0);
+    Cmd().DeselectAllElements();
+    Flush();
+    const STimelineItem* laneOfA = nullptr;
+    for (long i = 0; i < lanes.GetPane().GetItemCount(); ++i)
+        if (const auto* item = dynamic_cast<const STrackItem*>(lanes.GetPane().GetItemFromPos(i));
+            item != nullptr && item->GetTrack().get() == TrackNamed(u"A"))
+            laneOfA = item;
+    ASSERT_NE(laneOfA, nullptr);
+    const juce::Point<int> onA(static_cast<int>(lanes.GetPane().TimeToPos(STime(clicked))),
+                               static_cast<int>(laneOfA->GetTop() + laneOfA->GetHeight() / 2));
+    {
+        const JuceTimelineViewMenusAnswerer answer(T::kAddVolumePointAtClick);
+        lanes.mouseDown(MouseAt(lanes, onA, right));
+        lanes.mouseUp(MouseAt(lanes, onA, juce::ModifierKeys()));
+        ASSERT_TRUE(JuceTimelineViewMenusPumpUntil([&] { return answer.Answered() && !lanes.IsContextMenuPending(); }));
+        Flush();
+    }
+    EXPECT_EQ(VolumePointsOfANear(clicked), 1u) << "at the right-click";
+    EXPECT_EQ(VolumePointsOfANear(0.0), pointsAtStart) << "none at the playhead";
 }
 
 // The menu's loop delivers a close of the document (as a host's send or a quit request would)
