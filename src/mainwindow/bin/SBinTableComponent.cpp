@@ -327,7 +327,8 @@ std::vector<juce::CommandID> SBinTableComponent::CommandsOf(EBinMenu kind)
     case kMenuFiles: return {MC::kInsertToTimeline, MC::kShowFile, MC::kEditFile, MC::kCloseFiles};
     case kMenuBlocks: return {MC::kInsertToTimeline};
     case kMenuNothing:
-        return {MC::kImportAudio, MC::kSelectUnused, MC::kInsertToTimeline, MC::kShowFile, MC::kEditFile, MC::kCloseFiles};
+        return {MC::kImportAudio, MC::kSelectUnused, MC::kInsertToTimeline,
+                MC::kShowFile,    MC::kEditFile,     MC::kCloseFiles};
     }
     return {};
 }

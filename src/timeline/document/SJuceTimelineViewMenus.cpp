@@ -105,7 +105,8 @@ STimelineMenuModel::ItemState SJuceTimelineView::GetMenuItem(juce::CommandID com
     STimelineCommandContext context = CommandContext();
     if (!STimelineCommandTable::GetCommandInfo(command, info, context))
         return {false, false, {}, {}};
-    const juce::KeyPressMappingSet* mappings = m_pOwner != nullptr ? m_pOwner->GetCommandManager().getKeyMappings() : nullptr;
+    const juce::KeyPressMappingSet* mappings =
+        m_pOwner != nullptr ? m_pOwner->GetCommandManager().getKeyMappings() : nullptr;
     return SCommandMenuItem::FromInfo(info, mappings);
 }
 

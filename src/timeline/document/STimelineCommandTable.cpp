@@ -30,12 +30,12 @@ bool HasLanes(C& c)
     return c.lanes != nullptr;
 }
 
-bool HasView(C& c)
+bool TimelineCommandHasView(C& c)
 {
     return c.view != nullptr;
 }
 
-juce::String LockOrUnlockName(C& c)
+juce::String TimelineCommandLockName(C& c)
 {
     return c.commands->GetTracksLockState() > 0 ? "Unlock Track" : "Lock Track";
 }
@@ -149,7 +149,7 @@ std::vector<STimelineCommandTable::Row> MakeTable()
          .perform = [](C& c) { c.commands->ExpandSubTracks(); }},
         {.id = T::kLockOrUnlockTrack, .name = "Lock Track", .description = "Lock or unlock selected tracks",
          .category = "Tracks", .active = [](C& c) { return c.commands->IsEnabledLockTracks(); },
-         .perform = [](C& c) { c.commands->LockTracks(); }, .currentName = LockOrUnlockName},
+         .perform = [](C& c) { c.commands->LockTracks(); }, .currentName = TimelineCommandLockName},
 
         // ----- Timeline -----
         {.id = T::kGoToStart, .name = "Go To Start", .description = "Go to start", .category = "Timeline",
@@ -233,17 +233,22 @@ std::vector<STimelineCommandTable::Row> MakeTable()
          .active = [](C& c) { return c.commands->IsEnabledHitFileChangeableForSelectedElement(); },
          .perform = [](C& c) { c.commands->CycleHitFileForSelectedElement(); }},
         {.id = T::kAddMarkerAtClick, .name = "Add Marker", .description = "Add marker at the clicked time",
-         .category = "Timeline", .active = [](C& c) { return HasView(c) && c.view->CanAddMarker(); },
-         .perform = [](C& c) { if (HasView(c) && c.ruler != nullptr) c.view->AddMarker(c.ruler->GetContextTime()); }},
+         .category = "Timeline", .active = [](C& c) { return TimelineCommandHasView(c) && c.view->CanAddMarker(); },
+         .perform =
+             [](C& c) {
+                 if (TimelineCommandHasView(c) && c.ruler != nullptr)
+                     c.view->AddMarker(c.ruler->GetContextTime());
+             }},
         {.id = T::kRemoveMarker, .name = "Remove Marker", .description = "Remove selected markers",
-         .category = "Timeline", .active = [](C& c) { return HasView(c) && c.view->CanRemoveMarker(); },
-         .perform = [](C& c) { if (HasView(c)) c.view->RemoveMarker(); }},
+         .category = "Timeline", .active = [](C& c) { return TimelineCommandHasView(c) && c.view->CanRemoveMarker(); },
+         .perform = [](C& c) { if (TimelineCommandHasView(c)) c.view->RemoveMarker(); }},
         {.id = T::kRemoveVolumePoint, .name = "Remove Volume Point", .description = "Remove selected volume points",
-         .category = "Timeline", .active = [](C& c) { return HasView(c) && c.view->CanRemoveVolumePoint(); },
-         .perform = [](C& c) { if (HasView(c)) c.view->RemoveVolumePoint(); }},
+         .category = "Timeline",
+         .active = [](C& c) { return TimelineCommandHasView(c) && c.view->CanRemoveVolumePoint(); },
+         .perform = [](C& c) { if (TimelineCommandHasView(c)) c.view->RemoveVolumePoint(); }},
         {.id = T::kAddVolumePointAtClick, .name = "Add Volume Point",
          .description = "Add volume point at the clicked place", .category = "Timeline",
-         .active = [](C& c) { return HasView(c) && c.view->CanAddVolumePoint(); },
+         .active = [](C& c) { return TimelineCommandHasView(c) && c.view->CanAddVolumePoint(); },
          .perform =
              [](C& c) {
                  if (!HasLanes(c))

@@ -15,7 +15,7 @@ namespace
 {
 using MenuModel = STimelineMenuModel;
 using Entry = MenuModel::Entry;
-using T = STimelineCommandTable;
+using MenuTable = STimelineCommandTable;
 
 /**
     The entries in one line: commands by their ids in hexadecimal (Cut "2102"), generated items
@@ -32,7 +32,7 @@ std::string Outline(const std::vector<Entry>& entries)
             out += '|';
         else if (e.kind == Entry::kSubMenu)
             out += "[" + e.text.toStdString() + "]";
-        else if (T::Find(e.id) != nullptr)
+        else if (MenuTable::Find(e.id) != nullptr)
             out += juce::String::toHexString(e.id).toStdString();
         else
             out += std::to_string(e.id);
@@ -88,9 +88,9 @@ TEST(STimelineMenuModel, EachMenuIdListsItsEntriesInOrder)
 TEST(STimelineMenuModel, CommandItemsTakeTheirStateAndTheCommandsNameUnlessGivenTheNameNow)
 {
     MenuModel::State state;
-    state.items[T::kRemoveTrack] = {false, false, {}, {}};
-    state.items[T::kSoloTrack] = {true, true, {}, {}};
-    state.items[T::kLockOrUnlockTrack] = {true, false, "Unlock Track", {}};
+    state.items[MenuTable::kRemoveTrack] = {false, false, {}, {}};
+    state.items[MenuTable::kSoloTrack] = {true, true, {}, {}};
+    state.items[MenuTable::kLockOrUnlockTrack] = {true, false, "Unlock Track", {}};
     const std::vector<Entry> menu = MenuModel::Build(MenuModel::kMenuTrackHeader, state);
     struct Row
     {
@@ -99,11 +99,11 @@ TEST(STimelineMenuModel, CommandItemsTakeTheirStateAndTheCommandsNameUnlessGiven
         const char* text;
         bool enabled, ticked;
     };
-    for (const Row& r : {Row{0, T::kAddTrack, "Add Track", true, false}, Row{1, T::kRemoveTrack, "Remove Track", false, false},
-                         Row{2, T::kDuplicateTrack, "Duplicate Track", true, false},
-                         Row{4, T::kRenameTrack, "Rename Track...", true, false},
-                         Row{5, T::kSoloTrack, "Solo Track", true, true}, Row{6, T::kMuteTrack, "Mute Track", true, false},
-                         Row{7, T::kLockOrUnlockTrack, "Unlock Track", true, false}})
+    for (const Row& r : {Row{0, MenuTable::kAddTrack, "Add Track", true, false}, Row{1, MenuTable::kRemoveTrack, "Remove Track", false, false},
+                         Row{2, MenuTable::kDuplicateTrack, "Duplicate Track", true, false},
+                         Row{4, MenuTable::kRenameTrack, "Rename Track...", true, false},
+                         Row{5, MenuTable::kSoloTrack, "Solo Track", true, true}, Row{6, MenuTable::kMuteTrack, "Mute Track", true, false},
+                         Row{7, MenuTable::kLockOrUnlockTrack, "Unlock Track", true, false}})
     {
         const Entry& e = menu.at(r.at);
         EXPECT_EQ(e.id, r.id);
@@ -125,7 +125,7 @@ TEST(STimelineMenuModel, EveryFixedItemIsACommandOfTheTabAndThePopupNamesItsKeys
         for (const Entry& e : MenuModel::Build(id, empty))
             if (e.kind == Entry::kItem)
             {
-                const T::Row* command = T::Find(e.id);
+                const MenuTable::Row* command = MenuTable::Find(e.id);
                 ASSERT_NE(command, nullptr) << "menu " << id << " item " << e.id;
                 EXPECT_EQ(e.text, juce::String(command->name)) << std::hex << e.id;
                 items.push_back(e.id);
@@ -136,8 +136,8 @@ TEST(STimelineMenuModel, EveryFixedItemIsACommandOfTheTabAndThePopupNamesItsKeys
 
     // The popup item carries the keys' names it was given, and nothing for a command without keys.
     MenuModel::State state;
-    state.items[T::kCut] = {true, false, "Cut", "Ctrl+X"};
-    state.items[T::kDelete] = {true, false, "Delete", "Backspace, Delete"};
+    state.items[MenuTable::kCut] = {true, false, "Cut", "Ctrl+X"};
+    state.items[MenuTable::kDelete] = {true, false, "Delete", "Backspace, Delete"};
     const juce::PopupMenu menu = MenuModel::ToPopupMenu(MenuModel::Build(MenuModel::kMenuElement, state));
     std::map<int, juce::String> keys;
     for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
@@ -145,9 +145,9 @@ TEST(STimelineMenuModel, EveryFixedItemIsACommandOfTheTabAndThePopupNamesItsKeys
         EXPECT_EQ(it.getItem().commandManager, nullptr) << "the tab performs the choice, not a command manager";
         keys[it.getItem().itemID] = it.getItem().shortcutKeyDescription;
     }
-    EXPECT_EQ(keys[T::kCut], "Ctrl+X");
-    EXPECT_EQ(keys[T::kDelete], "Backspace, Delete");
-    EXPECT_EQ(keys[T::kShowInSearch], "");
+    EXPECT_EQ(keys[MenuTable::kCut], "Ctrl+X");
+    EXPECT_EQ(keys[MenuTable::kDelete], "Backspace, Delete");
+    EXPECT_EQ(keys[MenuTable::kShowInSearch], "");
 }
 
 TEST(STimelineMenuModel, TheInsertSubMenusArePresentWhenEmptyAndNumberTheirEntries)
@@ -293,10 +293,10 @@ TEST(STimelineMenuModel, ChosenIdsFallIntoTheirRanges)
         MenuModel::eChoice choice;
         int index;
     };
-    for (const Case c : {Case{0, MenuModel::kChoiceNone, -1}, Case{T::kCut, MenuModel::kChoiceItem, T::kCut},
-                         Case{T::kShowInSearch, MenuModel::kChoiceItem, T::kShowInSearch},
-                         Case{T::kLockOrUnlockTrack, MenuModel::kChoiceItem, T::kLockOrUnlockTrack},
-                         Case{T::kSelectAll, MenuModel::kChoiceNone, -1}, Case{0x2001, MenuModel::kChoiceNone, -1},
+    for (const Case c : {Case{0, MenuModel::kChoiceNone, -1}, Case{MenuTable::kCut, MenuModel::kChoiceItem, MenuTable::kCut},
+                         Case{MenuTable::kShowInSearch, MenuModel::kChoiceItem, MenuTable::kShowInSearch},
+                         Case{MenuTable::kLockOrUnlockTrack, MenuModel::kChoiceItem, MenuTable::kLockOrUnlockTrack},
+                         Case{MenuTable::kSelectAll, MenuModel::kChoiceNone, -1}, Case{0x2001, MenuModel::kChoiceNone, -1},
                          Case{1, MenuModel::kChoiceNone, -1}, Case{28, MenuModel::kChoiceNone, -1},
                          Case{9999, MenuModel::kChoiceNone, -1},
                          Case{10000, MenuModel::kChoiceOpenFile, 0}, Case{19999, MenuModel::kChoiceOpenFile, 9999},
@@ -313,7 +313,7 @@ TEST(STimelineMenuModel, ChosenIdsFallIntoTheirRanges)
 TEST(STimelineMenuModel, ThePopupMenuCarriesIdsStatesAndSubMenus)
 {
     MenuModel::State state;
-    state.items[T::kCut] = {false, false, {}, {}};
+    state.items[MenuTable::kCut] = {false, false, {}, {}};
     state.versions = {"A", "B"};
     state.versionIndex = 1;
     const juce::PopupMenu menu = MenuModel::ToPopupMenu(MenuModel::Build(MenuModel::kMenuElement, state));
