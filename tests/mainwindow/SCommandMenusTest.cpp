@@ -228,6 +228,10 @@ TEST_F(CommandMenusTest, EveryRightClickItemIsATableCommandShowingTheStateOfTheM
                 juce::ApplicationCommandInfo info(item.id);
                 tab.getCommandInfo(item.id, info);
                 EXPECT_EQ(item.text, info.shortName) << std::hex << item.id;
+                if (item.id == T::kCut)
+                {
+                    EXPECT_EQ(item.keys, "Ctrl+X") << "named as the menu bar names keys";
+                }
                 sawTicked = sawTicked || item.ticked;
                 sawUnlock = sawUnlock || item.text == "Unlock Track";
                 compared.insert(item.id);
@@ -246,6 +250,10 @@ TEST_F(CommandMenusTest, EveryRightClickItemIsATableCommandShowingTheStateOfTheM
                 const std::pair<bool, bool> shown = CommandMenusBarState(bar, commands, item.itemID);
                 EXPECT_EQ(item.isEnabled, shown.first) << "bin menu " << kind << " item " << std::hex << item.itemID;
                 EXPECT_EQ(item.isTicked, shown.second) << "bin menu " << kind << " item " << std::hex << item.itemID;
+                if (item.itemID == MC::kCloseFiles)
+                {
+                    EXPECT_EQ(item.shortcutKeyDescription, "Ctrl+Shift+W") << "named as the menu bar names keys";
+                }
                 compared.insert(item.itemID);
             }
             EXPECT_EQ(count, static_cast<int>(SBinTableComponent::CommandsOf(kind).size())) << "bin menu " << kind;

@@ -25,6 +25,7 @@
 #include "sequence/sound/SSoundFileMgr.h"
 #include "sequence/tracks/SSeqTrack.h"
 #include "sequence/tracks/SSeqTrackEdit.h"
+#include "ui/commands/SCommandMenuItem.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
 
@@ -340,6 +341,11 @@ juce::PopupMenu SBinTableComponent::MakeContextMenu(EBinMenu kind) const
         return menu;
     for (const juce::CommandID command : CommandsOf(kind))
         menu.addCommandItem(m_pCommands, command);
+    // The keys named as the menu bar names them, not in the toolkit's own words.
+    if (const juce::KeyPressMappingSet* keys = m_pCommands->getKeyMappings())
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+            it.getItem().shortcutKeyDescription =
+                SCommandMenuItem::NameKeys(keys->getKeyPressesAssignedToCommand(it.getItem().itemID));
     return menu;
 }
 

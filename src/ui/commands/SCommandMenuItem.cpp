@@ -1,5 +1,7 @@
 #include "ui/commands/SCommandMenuItem.h"
 
+#include "ui/look/SKeyNames.h"
+
 SCommandMenuItem SCommandMenuItem::FromInfo(const juce::ApplicationCommandInfo& info,
                                             const juce::KeyPressMappingSet* mappings)
 {
@@ -14,20 +16,8 @@ SCommandMenuItem SCommandMenuItem::FromInfo(const juce::ApplicationCommandInfo& 
 
 juce::String SCommandMenuItem::NameKeys(const juce::Array<juce::KeyPress>& keys)
 {
-    // The toolkit's own labelling of a command item's keys, so that a context menu reads as
-    // the menu bar does.
-    juce::String names;
-    for (const juce::KeyPress& key : keys)
-    {
-        const juce::String name = key.getTextDescriptionWithIcons();
-        if (names.isNotEmpty())
-            names << ", ";
-        if (name.length() == 1 && name[0] < 128)
-            names << "shortcut: '" << name << '\'';
-        else
-            names << name;
-    }
-    return names.trim();
+    // As the menu bar names them, so that a context menu reads as the bar does.
+    return SKeyNames::DescribeAll(keys);
 }
 
 juce::PopupMenu::Item SCommandMenuItem::ToPopupItem(int id) const

@@ -21,7 +21,7 @@ struct SCommandMenuItem
     */
     static SCommandMenuItem FromInfo(const juce::ApplicationCommandInfo& info,
                                      const juce::KeyPressMappingSet* mappings);
-    /** The names of key presses, joined by ", ", as the toolkit labels a command's menu item. */
+    /** The names of key presses, joined by ", ", as the menu bar names them ("Ctrl+X", "Shift+["). */
     static juce::String NameKeys(const juce::Array<juce::KeyPress>& keys);
     /**
         The popup menu item under the id. It names no command manager: choosing it runs
