@@ -1,5 +1,6 @@
 // The menu bar as its model builds it: the nine menus in four states of the window, each
-// command item as the command manager answers it, the recent files, the store and help items.
+// command item as the command manager answers it, the recent files, the store and help items,
+// and the plain items on a host of their own without any window.
 
 #include "mainwindow/CommandFixture.h"
 
@@ -57,6 +58,26 @@ std::vector<std::string> Split(const std::string& text)
         out.push_back(part.toStdString());
     return out;
 }
+
+/** Answers the menu's plain items without a window and writes down what they asked. */
+class MainMenuRecordingHost final : public SMainMenuHost
+{
+public:
+    juce::RecentlyOpenedFilesList& GetRecentFiles() override { return recent; }
+    bool OpenDocumentInTimelineOrCurator(const SFileSpec& file) override
+    {
+        calls.push_back("open " + juce::File(file.GetNativePath()).getFileName().toStdString());
+        return true;
+    }
+    void StopPlayersForStore() override { calls.emplace_back("stop"); }
+    bool CanPurchaseSearchCue() override { return canPurchase; }
+    void PurchaseSearchCue() override { calls.emplace_back("purchase"); }
+    void ShowPreferences() override { calls.emplace_back("preferences"); }
+
+    juce::RecentlyOpenedFilesList recent;
+    bool canPurchase = false;
+    std::vector<std::string> calls;
+};
 
 class MainMenuTest : public CommandFixture
 {
@@ -527,4 +548,56 @@ TEST_F(MainMenuTest, CommandItemsNameTheirKeysAsTheirCapsReadAndTheNamesFitBesid
         juce::PopupMenu::dismissAllActiveMenus();
         ASSERT_TRUE(PumpUntil([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
     }
+}
+
+TEST_F(MainMenuTest, ThePlainItemsActOnTheirHostWithoutAnyWindow)
+{
+    ASSERT_EQ(SMasterWindow::Get(), nullptr);
+    MainMenuRecordingHost host;
+    juce::ApplicationCommandManager commands;
+    SMainMenu menu(commands, host);
+    menu.InitializeMenu();
+    SMainMenuModel& model = *menu.GetModel();
+
+    // Two listed files that exist, the later listed first.
+    for (const char* name : {"Older.seq", "Newer.seq"})
+    {
+        const juce::File file(juce::String((m_Environment->Root() / name).string()));
+        ASSERT_TRUE(file.replaceWithText("x"));
+        host.recent.addFile(file);
+    }
+    EXPECT_EQ(Flatten(model.GetRecentFilesMenu()),
+              (std::vector<std::string>{"2002:Newer.seq", "2003:Older.seq", "-", "2007:Clear Recent Files"}));
+
+    // The Store menu's Add To Cart follows the host's answer.
+    for (const bool canPurchase : {false, true})
+    {
+        host.canPurchase = canPurchase;
+        EXPECT_EQ(IsEnabled(model.getMenuForIndex(7, "Store"), SMainMenuModel::kAddToCart), canPurchase);
+    }
+
+    struct Case
+    {
+        const char* what;
+        int id;
+        std::vector<std::string> calls;
+        int recentLeft;
+    };
+    const Case cases[] = {
+        {"the first recent file", SMainMenuModel::kRecentFirst, {"open Newer.seq"}, 2},
+        {"the second recent file", SMainMenuModel::kRecentFirst + 1, {"open Older.seq"}, 2},
+        {"a recent slot past the list", SMainMenuModel::kRecentFirst + 2, {}, 2},
+        {"Add To Cart", SMainMenuModel::kAddToCart, {"purchase"}, 2},
+        {"Preferences", SMainMenuModel::kPreferences, {"preferences"}, 2},
+        {"an id of no plain item", SMainMenuModel::kRecentFirst - 1, {}, 2},
+        {"Clear Recent Files", SMainMenuModel::kClearRecent, {}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        host.calls.clear();
+        model.menuItemSelected(c.id, 0);
+        EXPECT_EQ(host.calls, c.calls) << c.what;
+        EXPECT_EQ(host.recent.getNumFiles(), c.recentLeft) << c.what;
+    }
+    EXPECT_TRUE(Flatten(model.GetRecentFilesMenu()).empty());
 }

@@ -2,8 +2,8 @@
 
 #include "mainwindow/window/SMainMenuModel.h"
 
-SMainMenu::SMainMenu(juce::ApplicationCommandManager& commands)
-    : m_pModel(std::make_unique<SMainMenuModel>(commands, m_ExtraItems))
+SMainMenu::SMainMenu(juce::ApplicationCommandManager& commands, SMainMenuHost& host)
+    : m_pModel(std::make_unique<SMainMenuModel>(commands, m_ExtraItems, host))
 {
 }
 

@@ -4,6 +4,7 @@
 
 #include "JuceHeader.h"
 
+class SMainMenuHost;
 class SMainMenuModel;
 
 /**
@@ -14,7 +15,8 @@ class SMainMenuModel;
 class SMainMenu final
 {
 public:
-    explicit SMainMenu(juce::ApplicationCommandManager& commands);
+    /** The host answers what the model's plain items act on. */
+    SMainMenu(juce::ApplicationCommandManager& commands, SMainMenuHost& host);
     ~SMainMenu();
 
     /** Adds "About …" and "Preferences..." to the extra items; once, right after construction. */

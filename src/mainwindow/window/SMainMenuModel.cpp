@@ -4,13 +4,11 @@
 
 #include "foundation/system/SLocation.h"
 #include "mainwindow/commands/SMasterCommandTable.h"
-#include "mainwindow/search/SStoreComponent.h"
 #include "mainwindow/splash/SSplashComponent.h"
 #include "mainwindow/window/SMasterWindow.h"
 #include "platform/UrlOpener.h"
 #include "store/SAccountMgr.h"
 #include "store/SPurchaseBrowser.h"
-#include "timeline/document/SJuceTimelineView.h"
 #include "timeline/document/STimelineCommandTable.h"
 #include "ui/dialogs/SMessageDialog.h"
 #include "ui/look/SImage.h"
@@ -20,22 +18,11 @@ namespace
 {
 using MC = SMasterCommandTable;
 using TC = STimelineCommandTable;
-
-/** Stops both players before a store window takes over: the search panel's and the front document's. */
-void StopPlayersForStore()
-{
-    SMasterWindow* window = SMasterWindow::Get();
-    if (window == nullptr)
-        return;
-    if (window->GetSearchPanel() != nullptr)
-        window->GetSearchPanel()->OnStop();
-    if (SJuceTimelineView* front = window->GetCurrentDocument())
-        front->OnStop();
-}
 } // namespace
 
-SMainMenuModel::SMainMenuModel(juce::ApplicationCommandManager& commands, const juce::PopupMenu& extraItems)
-    : m_Commands(commands), m_ExtraItems(extraItems)
+SMainMenuModel::SMainMenuModel(juce::ApplicationCommandManager& commands, const juce::PopupMenu& extraItems,
+                               SMainMenuHost& host)
+    : m_Commands(commands), m_ExtraItems(extraItems), m_Host(host)
 {
     setApplicationCommandManagerToWatch(&m_Commands);
 }
@@ -97,23 +84,13 @@ const std::vector<SMainMenuModel::Row>& SMainMenuModel::GetItems()
     // An array, since g++ 12 fails on these rows inside an initialiser list.
     static const Row rows[] = {
         {.id = kClearRecent, .name = "Clear Recent Files",
-         .perform = [](M&) { if (SMasterWindow* window = SMasterWindow::Get()) window->GetRecentFiles().clear(); }},
+         .perform = [](M& m) { m.m_Host.GetRecentFiles().clear(); }},
         // The store's items never make the account.
         {.id = kStoreLogin, .name = "Login...", .active = [](M&) { return GetStoreLoginEnabled(); },
          .perform = [](M& m) { m.OnStoreLogin(); }, .currentName = [](M&) { return GetStoreLoginText(); }},
         {.id = kAddToCart, .name = "Add To Cart",
-         .active =
-             [](M&) {
-                 const SMasterWindow* window = SMasterWindow::Get();
-                 return window != nullptr && window->GetSearchPanel() != nullptr &&
-                        window->GetSearchPanel()->CanPurchaseCue();
-             },
-         .perform =
-             [](M&) {
-                 SMasterWindow* window = SMasterWindow::Get();
-                 if (window != nullptr && window->GetSearchPanel() != nullptr)
-                     window->GetSearchPanel()->PurchaseCue();
-             }},
+         .active = [](M& m) { return m.m_Host.CanPurchaseSearchCue(); },
+         .perform = [](M& m) { m.m_Host.PurchaseSearchCue(); }},
         {.id = kViewCart, .name = "View Cart: ",
          .active =
              [](M&) {
@@ -146,11 +123,7 @@ const std::vector<SMainMenuModel::Row>& SMainMenuModel::GetItems()
              }},
         // The Preferences command itself, offered where an application menu would hold it.
         {.id = kPreferences, .name = SMasterCommandTable::Find(MC::kPreferences)->name,
-         .perform =
-             [](M&) {
-                 if (SMasterWindow* window = SMasterWindow::Get())
-                     SMasterCommandTable::Perform(MC::kPreferences, *window);
-             }},
+         .perform = [](M& m) { m.m_Host.ShowPreferences(); }},
     };
     static const std::vector<Row> items(std::begin(rows), std::end(rows));
     return items;
@@ -232,10 +205,7 @@ void SMainMenuModel::NameShortcutKeys(juce::PopupMenu& menu) const
 juce::PopupMenu SMainMenuModel::GetRecentFilesMenu() const
 {
     juce::PopupMenu menu;
-    SMasterWindow* window = SMasterWindow::Get();
-    if (window == nullptr)
-        return menu;
-    if (window->GetRecentFiles().createPopupMenuItems(menu, kRecentFirst, false, true) > 0)
+    if (m_Host.GetRecentFiles().createPopupMenuItems(menu, kRecentFirst, false, true) > 0)
     {
         menu.addSeparator();
         menu.addItem(kClearRecent, FindItem(kClearRecent)->name);
@@ -273,13 +243,13 @@ void SMainMenuModel::GetViewCartState(juce::String& text, bool& enabled)
 
 void SMainMenuModel::OnStoreLogin()
 {
-    StopPlayersForStore();
+    m_Host.StopPlayersForStore();
     SAccountMgr::Get()->Login(SAccountMgr::kLoginFromMenu);
 }
 
 void SMainMenuModel::OnViewCart()
 {
-    StopPlayersForStore();
+    m_Host.StopPlayersForStore();
     std::unique_ptr<SPurchaseBrowserBase> browser = SPurchaseBrowserBase::Make();
     if (browser == nullptr)
         return;
@@ -309,12 +279,9 @@ void SMainMenuModel::menuItemSelected(int itemId, int)
 {
     if (itemId >= kRecentFirst && itemId < kRecentFirst + SMasterCommandTable::kMaxRecentFiles)
     {
-        SMasterWindow* window = SMasterWindow::Get();
-        if (window == nullptr)
-            return;
-        const juce::File file = window->GetRecentFiles().getFile(itemId - kRecentFirst);
+        const juce::File file = m_Host.GetRecentFiles().getFile(itemId - kRecentFirst);
         if (file != juce::File())
-            window->OpenDocumentInTimelineOrCurator(SFileSpec::FromNativePath(file.getFullPathName().toStdString()));
+            m_Host.OpenDocumentInTimelineOrCurator(SFileSpec::FromNativePath(file.getFullPathName().toStdString()));
         return;
     }
     if (const Row* item = FindItem(itemId))

@@ -4,18 +4,18 @@
 
 #include "JuceHeader.h"
 #include "mainwindow/commands/SMasterCommandTable.h"
+#include "mainwindow/window/SMainMenuHost.h"
 #include "ui/commands/SCommandIds.h"
 #include "ui/commands/SCommandRow.h"
-
-class SMasterWindow;
 
 /**
     The model of the window's menu bar: nine menus, laid out as data, whose command items come
     from the command table through the window's command manager (names, keys, enabled and ticked
     states are the commands' own), and plain items (recent files, store, help, About and
     Preferences), rows of the menu's own table, whose texts and states are asked each time a
-    menu is built. It watches the command manager, so the bar refreshes when command states
-    change, and keeps no state of its own. Main thread.
+    menu is built. What the plain items act on (recent files, the search panel's players and
+    cue, the preferences) it asks of its host. It watches the command manager, so the bar
+    refreshes when command states change, and keeps no state of its own. Main thread.
 */
 class SMainMenuModel final : public juce::MenuBarModel
 {
@@ -70,7 +70,8 @@ public:
     static const Row* FindItem(int itemId);
 
     /** The extra items (About, Preferences) are the menu's; they are placed in Help and File. */
-    SMainMenuModel(juce::ApplicationCommandManager& commands, const juce::PopupMenu& extraItems);
+    SMainMenuModel(juce::ApplicationCommandManager& commands, const juce::PopupMenu& extraItems,
+                   SMainMenuHost& host);
     ~SMainMenuModel() override;
 
     juce::StringArray getMenuBarNames() override;
@@ -101,4 +102,5 @@ private:
 
     juce::ApplicationCommandManager& m_Commands;
     const juce::PopupMenu& m_ExtraItems;
+    SMainMenuHost& m_Host;
 };

@@ -94,7 +94,7 @@ SMasterWindow::SMasterWindow(Options options)
     setUsingNativeTitleBar(true);
 
     Log("create menu");
-    m_pMenu = std::make_unique<SMainMenu>(m_Commands);
+    m_pMenu = std::make_unique<SMainMenu>(m_Commands, *this);
     Log("initialize menu");
     m_pMenu->InitializeMenu();
 
@@ -602,6 +602,25 @@ void SMasterWindow::ShowVolumeOnMeters(float volume)
 SJuceSoundEngine* SMasterWindow::GetSearchSoundEngine()
 {
     return m_pSearch != nullptr ? m_pSearch->GetSoundEngine() : nullptr;
+}
+
+void SMasterWindow::StopPlayersForStore()
+{
+    if (m_pSearch != nullptr)
+        m_pSearch->OnStop();
+    if (SJuceTimelineView* front = GetCurrentDocument())
+        front->OnStop();
+}
+
+bool SMasterWindow::CanPurchaseSearchCue()
+{
+    return m_pSearch != nullptr && m_pSearch->CanPurchaseCue();
+}
+
+void SMasterWindow::PurchaseSearchCue()
+{
+    if (m_pSearch != nullptr)
+        m_pSearch->PurchaseCue();
 }
 
 bool SMasterWindow::HoldsProject(const SQVRProjectController* project) const

@@ -13,6 +13,7 @@
 #include "mainwindow/markers/SMarkersComponent.h"
 #include "mainwindow/strips/SPanelMaker.h"
 #include "mainwindow/tabs/STabsHost.h"
+#include "mainwindow/window/SMainMenuHost.h"
 #include "mainwindow/video/SVideoHost.h"
 #include "mainwindow/window/EPanelID.h"
 #include "mainwindow/window/SPanelLayout.h"
@@ -63,6 +64,7 @@ class SMasterWindow final : public juce::DocumentWindow,
                             public SControlBarHost,
                             public STabsHost,
                             public SVideoHost,
+                            public SMainMenuHost,
                             public SGeneralPrefsHost
 {
 public:
@@ -159,6 +161,11 @@ public:
     bool ImportVideoAudio() override { return ImportAudioFromVideo(); }
     void RemoveVideoSound() override { removeVideoSoundFile(); }
     void ShowVideoPanel() override { m_PanelLayout.Show(kPanelVideo); }
+
+    // SMainMenuHost (GetRecentFiles, OpenDocumentInTimelineOrCurator and ShowPreferences serve it too)
+    void StopPlayersForStore() override;
+    bool CanPurchaseSearchCue() override;
+    void PurchaseSearchCue() override;
 
     // SGeneralPrefsHost: the control bar's width and engine
     int GetWideLayoutMinimum() override { return SPanelLayout::kWideLayoutMinimum; }
@@ -298,7 +305,7 @@ public:
     bool ImportAudioFromVideo();
     /** The front document removes its reference video's sound file. */
     void removeVideoSoundFile();
-    void ShowPreferences();
+    void ShowPreferences() override;
     SBinTableComponent* GetBinTable() const { return &m_pBin->GetTable(); }
     SVideoComponent* GetVideoPanel() const { return m_pVideo.get(); }
     SPrefsDialog* GetPrefsDialog() const { return m_pPrefsDialog.get(); }
