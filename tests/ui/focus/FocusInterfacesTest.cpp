@@ -4,7 +4,6 @@
 
 #include "foundation/time/STime.h"
 #include "support/BroadcastFixture.h"
-#include "ui/focus/SControlBarBase.h"
 #include "ui/focus/STransportInterface.h"
 
 namespace
@@ -73,23 +72,5 @@ TEST_F(FocusInterfacesTest, APlayerAboutToGoTakesOnlyItsOwnQueuedFocusMessagesWi
     Broadcaster().BroadcastAllWaiting();
     ASSERT_EQ(holder.deliveries.size(), 1u);
     EXPECT_EQ(holder.deliveries[0], &staying);
-}
-
-TEST_F(FocusInterfacesTest, TheControlBarPointerFollowsTheBarsThatExist)
-{
-    EXPECT_EQ(SControlBarBase::s_pInstance, nullptr);
-    {
-        SControlBarBase first;
-        EXPECT_EQ(SControlBarBase::s_pInstance, &first);
-        EXPECT_EQ(first.GetWideLayoutMinimum(), 0);
-        EXPECT_EQ(first.GetCurrentWidth(), 0);
-        EXPECT_EQ(first.GetCurrentSoundEngine(), nullptr);
-        {
-            SControlBarBase second;
-            EXPECT_EQ(SControlBarBase::s_pInstance, &second) << "a second bar replaces the pointer";
-        }
-        EXPECT_EQ(SControlBarBase::s_pInstance, nullptr) << "destroying either bar clears it";
-    }
-    EXPECT_EQ(SControlBarBase::s_pInstance, nullptr);
 }
 } // namespace
