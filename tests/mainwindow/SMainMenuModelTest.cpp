@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "mainwindow/splash/SSplashComponent.h"
 #include "mainwindow/window/SMainMenu.h"
 #include "mainwindow/window/SMainMenuModel.h"
 #include "platform/UrlOpener.h"
@@ -334,6 +335,34 @@ TEST_F(MainMenuTest, ThePreferencesWindowBelongsToTheMainWindowWhicheverWayItOpe
         dialog.exitModalState(0);
         ASSERT_TRUE(PumpUntil([&] { return prefs.GetDialogWindow() == nullptr; })) << way.name;
     }
+}
+
+TEST_F(MainMenuTest, AModalWindowOpeningUnderTheSplashIsNotCoveredByIt)
+{
+    SMasterWindow& window = Start();
+    SSplashComponent::ShowSplashScreen();
+    ASSERT_TRUE(PumpUntil([] {
+        SSplashComponent* s = SSplashComponent::GetSplashInstance();
+        return s != nullptr && s->isShowing();
+    }));
+    SSplashComponent& splash = *SSplashComponent::GetSplashInstance();
+    ASSERT_TRUE(splash.isAlwaysOnTop()) << "the splash starts on top";
+
+    SPrefsDialog& prefs = *window.GetPrefsDialog();
+    window.ShowPreferences();
+    ASSERT_TRUE(PumpUntil([&] { return prefs.GetDialogWindow() != nullptr && prefs.GetDialogWindow()->isShowing(); }));
+    juce::DialogWindow& dialog = *prefs.GetDialogWindow();
+    // Kept on top, the splash would lie over the box under a window manager and take its clicks.
+    EXPECT_TRUE(PumpUntil([&] { return !splash.isAlwaysOnTop(); })) << "the splash is no longer kept on top";
+    EXPECT_TRUE(PumpUntil([&] {
+        const juce::Array<juce::Component*> order = SWindowStacking::StackingOrder();
+        return order.indexOf(&splash) >= 0 && order.indexOf(&dialog) > order.indexOf(&splash);
+    })) << "the dialog is above the splash";
+
+    dialog.exitModalState(0);
+    ASSERT_TRUE(PumpUntil([&] { return prefs.GetDialogWindow() == nullptr; }));
+    SSplashComponent::DismissSplashScreen(0);
+    EXPECT_TRUE(PumpUntil([] { return SSplashComponent::GetSplashInstance() == nullptr; }));
 }
 
 TEST_F(MainMenuTest, TheStoreItemsFollowTheAccountWithoutMakingIt)

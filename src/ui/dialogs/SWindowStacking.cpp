@@ -176,6 +176,12 @@ bool SWindowStacking::RestackNow()
     const std::vector<juce::ComponentPeer*> chain = ModalChain();
     if (chain.empty())
         return false;
+    // A splash screen is kept on top only until a modal window opens: under a window manager it
+    // would otherwise cover the box and take its clicks.
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        if (juce::Component& c = juce::ComponentPeer::getPeer(i)->getComponent();
+            c.isAlwaysOnTop() && dynamic_cast<juce::SplashScreen*>(&c) != nullptr)
+            c.setAlwaysOnTop(false);
     // A round trip on the toolkit's own connection: every request it sent before (its own
     // restacking of the chain among them) has been carried out when the answer comes.
     const bool frontFocused = chain.front()->isFocused();

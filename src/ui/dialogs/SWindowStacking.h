@@ -56,7 +56,8 @@ public:
         Restacks the modal windows now when their order on the server is not the chain's: the
         front-most on top, each other one directly beneath the one before it. Gives the
         front-most one the keyboard focus when no window of the program has it or a window
-        the chain blocks has it. Returns whether anything was asked of the server.
+        the chain blocks has it. A splash screen kept on top stops being so, so that it
+        covers no modal window. Returns whether anything was asked of the server.
     */
     static bool RestackNow();
 
