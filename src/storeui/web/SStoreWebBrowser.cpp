@@ -5,6 +5,7 @@
 #include "store/SStoreTransport.h"
 #include "storeui/web/SStorePageRelay.h"
 #include "storeui/web/SStoreWebWindow.h"
+#include "ui/desktop/SXEventQueueDrain.h"
 
 namespace
 {
@@ -31,6 +32,9 @@ bool StoreWebBrowserLetGo(std::unique_ptr<SStoreWebBrowser::Window> window)
     window->Detach();
     window->setVisible(false);
     const bool quiet = window->Drain();
+    // The view's embedded window answers a move or resize of its page's window with a message
+    // that points at it: every such message is delivered while the view still exists.
+    SXEventQueueDrain::Settle();
     window.reset();
     return quiet;
 }

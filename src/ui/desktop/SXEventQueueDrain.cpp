@@ -68,3 +68,26 @@ int SXEventQueueDrain::DispatchQueued()
         juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(ConnectionNumber(display));
     return queued;
 }
+
+void SXEventQueueDrain::Settle()
+{
+    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    if (manager == nullptr || !manager->isThisTheMessageThread())
+        return;
+    if (Display* display = SXEventQueueDrainDisplay())
+    {
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            XSync(display, False);
+        }
+        DispatchQueued();
+    }
+    // Messages are delivered in the order they were posted: once this one has come, every one
+    // posted before it has too.
+    constexpr double kSettleLimitMillis = 2000.0;
+    auto delivered = std::make_shared<bool>(false);
+    juce::MessageManager::callAsync([delivered] { *delivered = true; });
+    const double end = juce::Time::getMillisecondCounterHiRes() + kSettleLimitMillis;
+    while (!*delivered && juce::Time::getMillisecondCounterHiRes() < end)
+        manager->runDispatchLoopUntil(5);
+}

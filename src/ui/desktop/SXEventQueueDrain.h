@@ -35,4 +35,11 @@ public:
     static int QueuedEvents();
     /** Has the toolkit read the events that wait in the queue; how many waited. */
     static int DispatchQueued();
+    /**
+        Waits for the server to have answered everything asked of it so far, has the toolkit read
+        every event that came, then delivers every message posted until then (the toolkit answers
+        some X events with a message that points at the component they were for). Called before
+        a component whose window the toolkit embeds goes, so no such message outlives it.
+    */
+    static void Settle();
 };
