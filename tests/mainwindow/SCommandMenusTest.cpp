@@ -1,7 +1,7 @@
 // The menus as data over the command tables: the menu bar names each command once and each
 // plain item once, every id lies in the block of its menu, the recent files take the ids
-// Open Recent reserves, and every item of the bin's and the document tab's right-click menus
-// is a command of a table that shows the state the menu bar shows for it.
+// Open Recent reserves, and every item of the bin's, the video panel's and the document tab's
+// right-click menus is a command of a table that shows the state the menu bar shows for it.
 
 #include "mainwindow/CommandFixture.h"
 
@@ -13,6 +13,7 @@
 #include "app/commands/SQVRCommandController.h"
 #include "mainwindow/bin/SBinComponent.h"
 #include "mainwindow/commands/SMasterCommandTable.h"
+#include "mainwindow/video/SVideoComponent.h"
 #include "sequence/sound/SSoundFileMgr.h"
 #include "support/AudioFixture.h"
 #include "mainwindow/window/SMainMenu.h"
@@ -78,15 +79,16 @@ void CommandMenusFixedItems(const std::vector<STimelineMenuModel::Entry>& entrie
 
 /**
     The commands that only the right-click menus offer: the bin's Insert To Timeline and Edit
-    File, the track header's Lock or Unlock Track, the marker and volume point items at the
+    File, the video menu's Add or Replace Video and Remove Video, the track header's Lock or Unlock Track, the marker and volume point items at the
     click or on the selection, and Show In Search.
 */
 const std::set<juce::CommandID>& CommandMenusContextOnly()
 {
     using T = STimelineCommandTable;
-    static const std::set<juce::CommandID> ids = {MC::kInsertToTimeline, MC::kEditFile,     T::kLockOrUnlockTrack,
-                                                  T::kAddMarkerAtClick,  T::kRemoveMarker,  T::kRemoveVolumePoint,
-                                                  T::kAddVolumePointAtClick, T::kShowInSearch};
+    static const std::set<juce::CommandID> ids = {MC::kInsertToTimeline,   MC::kEditFile,         MC::kAddOrReplaceVideo,
+                                                  MC::kRemoveVideo,        T::kLockOrUnlockTrack, T::kAddMarkerAtClick,
+                                                  T::kRemoveMarker,        T::kRemoveVolumePoint, T::kAddVolumePointAtClick,
+                                                  T::kShowInSearch};
     return ids;
 }
 
@@ -258,6 +260,22 @@ TEST_F(CommandMenusTest, EveryRightClickItemIsATableCommandShowingTheStateOfTheM
             }
             EXPECT_EQ(count, static_cast<int>(SBinTableComponent::CommandsOf(kind).size())) << "bin menu " << kind;
         }
+        // The video menu's items: its commands as the window answers them, run by the panel.
+        const juce::PopupMenu video = window.GetVideo()->BuildMenu();
+        int videoItems = 0;
+        for (juce::PopupMenu::MenuItemIterator it(video, true); it.next(); ++videoItems)
+        {
+            const juce::PopupMenu::Item& item = it.getItem();
+            ASSERT_NE(MC::Find(item.itemID), nullptr) << "video menu item " << item.itemID << " is no command";
+            const std::pair<bool, bool> shown = CommandMenusBarState(bar, commands, item.itemID);
+            EXPECT_EQ(item.isEnabled, shown.first) << "video menu item " << std::hex << item.itemID << " after " << step;
+            EXPECT_EQ(item.isTicked, shown.second) << "video menu item " << std::hex << item.itemID;
+            juce::ApplicationCommandInfo info(item.itemID);
+            window.getCommandInfo(item.itemID, info);
+            EXPECT_EQ(item.text, info.shortName) << std::hex << item.itemID;
+            compared.insert(item.itemID);
+        }
+        EXPECT_EQ(videoItems, static_cast<int>(SVideoComponent::MenuCommands().size()));
     }
     EXPECT_TRUE(sawTicked) << "Solo Track was ticked while its track soloed";
     EXPECT_TRUE(sawUnlock) << "the lock item reads Unlock Track while the track is locked";
@@ -266,5 +284,7 @@ TEST_F(CommandMenusTest, EveryRightClickItemIsATableCommandShowingTheStateOfTheM
         for (const juce::CommandID id : STimelineMenuModel::CommandsOf(menu))
             EXPECT_EQ(compared.count(id), 1u) << std::hex << id;
     for (const juce::CommandID id : SBinTableComponent::CommandsOf(SBinTableComponent::kMenuNothing))
+        EXPECT_EQ(compared.count(id), 1u) << std::hex << id;
+    for (const juce::CommandID id : SVideoComponent::MenuCommands())
         EXPECT_EQ(compared.count(id), 1u) << std::hex << id;
 }

@@ -78,6 +78,8 @@ std::vector<WindowRow> WindowRows()
         {0x201f, "Quit", "File", {CommandKey('q', kCtrl)}, "1111"},
         {0x2020, "Insert To Timeline", "File", {}, "0000"},
         {0x2021, "Edit File", "File", {}, "0000"},
+        {0x2022, "Add Video...", "File", {}, "1111"},
+        {0x2023, "Remove Video", "File", {}, "0000"},
         // With the bin focused and its table empty, Select All follows the table.
         {0x210a, "Select All", "Edit", {CommandKey('a', kCtrl)}, "0101"},
         {0x2204, "Show Waveforms", "View", {CommandKey('w', kShift)}, "1111"},
@@ -160,10 +162,11 @@ TEST_F(CommandTableTest, EveryIdHasItsTextsKeysOwnerAndEnabledStateInFourStates)
     SMasterWindow& window = Start();
     ASSERT_EQ(window.GetBinTable()->GetNumSoundFiles(), 0);
 
-    // The 101 ids in the table's order; the tab's 59 among them: the menu bar's 93, then the
+    // The 103 ids in the table's order; the tab's 59 among them: the menu bar's 93, then the
     // right-click menus' own commands at the end of their blocks (Insert To Timeline and Edit
-    // File of the bin, Lock or Unlock Track, the marker and volume point items at the click or
-    // on the selection and Show In Search of the tab).
+    // File of the bin, Add or Replace Video and Remove Video of the video panel, Lock or Unlock
+    // Track, the marker and volume point items at the click or on the selection and Show In
+    // Search of the tab).
     juce::Array<juce::CommandID> ids;
     window.getAllCommands(ids);
     std::vector<juce::CommandID> expected;
@@ -172,14 +175,14 @@ TEST_F(CommandTableTest, EveryIdHasItsTextsKeysOwnerAndEnabledStateInFourStates)
             expected.push_back(id);
     };
     range(0x2000, 0x2002);
-    range(0x2008, 0x2021);
+    range(0x2008, 0x2023);
     range(0x2100, 0x210c);
     range(0x2200, 0x220b);
     range(0x2300, 0x2309);
     range(0x2400, 0x241d);
     range(0x2500, 0x2504);
     range(0x2600, 0x2601);
-    ASSERT_EQ(expected.size(), 101u);
+    ASSERT_EQ(expected.size(), 103u);
     EXPECT_EQ(std::vector<juce::CommandID>(ids.begin(), ids.end()), expected);
 
     int documentRows = 0;
@@ -203,7 +206,7 @@ TEST_F(CommandTableTest, EveryIdHasItsTextsKeysOwnerAndEnabledStateInFourStates)
     EXPECT_EQ(documentRows, 59);
 
     const std::vector<WindowRow> rows = WindowRows();
-    ASSERT_EQ(rows.size(), 42u);
+    ASSERT_EQ(rows.size(), 44u);
     for (const eWindowState state : {kNoDocument, kDocument, kBinFocused, kSearchFocused})
     {
         Enter(window, state);
@@ -234,10 +237,10 @@ TEST_F(CommandTableTest, EveryIdHasItsTextsKeysOwnerAndEnabledStateInFourStates)
         }
     }
 
-    // A second tab registers the same rows again without a clash: still 101 commands, one key each.
+    // A second tab registers the same rows again without a clash: still 103 commands, one key each.
     ASSERT_NE(window.AddDocumentView(nullptr), nullptr);
     Flush();
-    EXPECT_EQ(window.GetCommandManager().getNumCommands(), 101);
+    EXPECT_EQ(window.GetCommandManager().getNumCommands(), 103);
     EXPECT_EQ(window.GetCommandManager().getKeyMappings()->findCommandForKeyPress(CommandKey('t', kCtrl)),
               STimelineCommandTable::kAddTrack);
 }

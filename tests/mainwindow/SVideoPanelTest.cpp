@@ -14,6 +14,7 @@
 #include "app/controllers/SSoundController.h"
 #include "engine/video/VideoFixture.h"
 #include "engine/video/VlcComponent.h"
+#include "mainwindow/commands/SMasterCommandTable.h"
 #include "mainwindow/dialogs/ImportVideoAudioComponent.h"
 #include "mainwindow/dialogs/SImportVideoInfoDlg.h"
 #include "mainwindow/video/ExternalVideoWindow.h"
@@ -224,7 +225,7 @@ TEST_F(VideoPanelTest, AddingAVideoImportsItsAudioAsTheFlagAndTheQuestionSay)
     ChooseFromMenu(window, "", &itemText);
     EXPECT_EQ(itemText, "Add Video...");
     bool importEnabled = true;
-    EXPECT_EQ(VideoMenuItemText(window.GetVideo()->BuildMenu(), SVideoComponent::kMenuImportAudio, &importEnabled),
+    EXPECT_EQ(VideoMenuItemText(window.GetVideo()->BuildMenu(), SMasterCommandTable::kImportVideoAudio, &importEnabled),
               "Import Video's Audio...");
     EXPECT_FALSE(importEnabled);
     Quit();

@@ -177,6 +177,14 @@ std::vector<MT::Row> MakeMasterTable()
         {.id = MT::kEditFile, .name = "Edit File", .description = "Open the selected file's blocks as a new project",
          .category = "File", .active = [](MW& w) { return w.GetBinTable()->GetNumSelected() == 1; },
          .perform = [](MW& w) { w.GetBinTable()->OnEditFile(); }},
+        // The video menu's: on the video panel's project, which stays behind the Clip Preview tab.
+        {.id = MT::kAddOrReplaceVideo, .name = "Add Video...", .description = "Add or replace the reference video",
+         .category = "File", .perform = [](MW& w) { w.GetVideoPanel()->AddOrReplaceVideo(); },
+         .currentName =
+             [](MW& w) { return juce::String(w.IsEnabledRemoveVideo() ? "Replace Video..." : "Add Video..."); }},
+        {.id = MT::kRemoveVideo, .name = "Remove Video", .description = "Remove the reference video",
+         .category = "File", .active = [](MW& w) { return w.IsEnabledRemoveVideo(); },
+         .perform = [](MW& w) { w.GetVideoPanel()->RemoveVideo(); }},
 
         // ----- Edit: Select All; the other rows are the tab's -----
         {.id = MT::kSelectAll, .name = "Select All", .description = "Select all", .category = "Edit",

@@ -60,6 +60,9 @@ public:
         // The bin's context menus' own commands.
         kInsertToTimeline,
         kEditFile,
+        // The video panel's menu's own commands.
+        kAddOrReplaceVideo,
+        kRemoveVideo,
         kSelectAll = STimelineCommandTable::kSelectAll,
         kShowWaveforms = STimelineCommandTable::kShowWaveforms,
         kCollapseByDefault = STimelineCommandTable::kTrackLarge + 1,
@@ -75,7 +78,7 @@ public:
         kPreferences
     };
 
-    /** The 101 commands in the order the window lists them. */
+    /** The 103 commands in the order the window lists them. */
     static const std::vector<Row>& Get();
     /** The command of an id, or null for an id no table knows. */
     static const Row* Find(juce::CommandID id);

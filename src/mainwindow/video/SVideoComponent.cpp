@@ -9,12 +9,14 @@
 #include "engine/mixer/CMixer.h"
 #include "engine/video/CVideoPlayer.h"
 #include "foundation/files/SFileSpec.h"
+#include "mainwindow/commands/SMasterCommandTable.h"
 #include "mainwindow/dialogs/ImportVideoAudioComponent.h"
 #include "mainwindow/dialogs/SImportVideoInfoDlg.h"
 #include "mainwindow/video/SVideoHost.h"
 #include "media/bridge/SJuceSoundEngine.h"
 #include "project/document/SProjectData.h"
 #include "timeline/document/SJuceTimelineView.h"
+#include "ui/commands/SCommandMenuItem.h"
 #include "ui/dialogs/SFileChooser.h"
 #include "ui/dialogs/SMessageDialog.h"
 #include "ui/look/SColorMgr.h"
@@ -234,13 +236,28 @@ bool SVideoComponent::SetupVideoPlayer()
     return true;
 }
 
+std::vector<juce::CommandID> SVideoComponent::MenuCommands()
+{
+    using MC = SMasterCommandTable;
+    return {MC::kAddOrReplaceVideo, MC::kImportVideoAudio, MC::kRemoveVideo};
+}
+
 juce::PopupMenu SVideoComponent::BuildMenu() const
 {
-    const bool valid = HasValidVideo();
+    juce::ApplicationCommandManager& commands = m_Host.GetVideoCommands();
     juce::PopupMenu menu;
-    menu.addItem(kMenuAddOrReplace, valid ? "Replace Video..." : "Add Video...");
-    menu.addItem(kMenuImportAudio, "Import Video's Audio...", valid);
-    menu.addItem(kMenuRemove, "Remove Video", valid);
+    for (const juce::CommandID id : MenuCommands())
+    {
+        const juce::ApplicationCommandInfo* registered = commands.getCommandForID(id);
+        if (registered == nullptr)
+            continue;
+        // The command as its target answers it now; without a target it cannot be chosen.
+        juce::ApplicationCommandInfo info(*registered);
+        if (commands.getTargetForCommand(id, info) == nullptr)
+            info.setActive(false);
+        // The item names no manager: the panel runs the choice itself, once the menu has closed.
+        menu.addItem(SCommandMenuItem::FromInfo(info, commands.getKeyMappings()).ToPopupItem(id));
+    }
     return menu;
 }
 
@@ -252,26 +269,12 @@ void SVideoComponent::OnMenuClicked()
         if (self == nullptr)
             return;
         self->m_bMenuShowing = false;
-        self->OnMenuResult(id);
+        if (id == 0)
+            return;
+        juce::ApplicationCommandTarget::InvocationInfo chosen(id);
+        chosen.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
+        self->m_Host.GetVideoCommands().invoke(chosen, false);
     });
-}
-
-void SVideoComponent::OnMenuResult(int id)
-{
-    switch (id)
-    {
-    case kMenuAddOrReplace:
-        AddOrReplaceVideo();
-        break;
-    case kMenuImportAudio:
-        ImportAudioFromVideo();
-        break;
-    case kMenuRemove:
-        RemoveVideo();
-        break;
-    default:
-        break;
-    }
 }
 
 void SVideoComponent::buttonClicked(juce::Button* button)

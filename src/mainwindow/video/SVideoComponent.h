@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "JuceHeader.h"
 #include "app/controllers/SProjectMessageListener.h"
@@ -17,7 +18,7 @@ class SVideoHost;
 /**
     The video panel: the current project's reference video, drawn by the engine's video player
     into the panel's video area, under a header with the video menu (add or replace, import the
-    video's audio, remove). As a player panel its transport drives the current document. It
+    video's audio, remove: commands of the window's table). As a player panel its transport drives the current document. It
     follows whichever project document is current; docked in a frame of the main window or
     inside the pop-out window. While the main window is minimised the player's picture is
     hidden, and shown again 300 ms after it comes back. Main thread.
@@ -30,12 +31,6 @@ class SVideoComponent final : public juce::Component,
                               public juce::ComponentMovementWatcher
 {
 public:
-    enum EMenuItem : int
-    {
-        kMenuRemove = 1,
-        kMenuImportAudio = 2,
-        kMenuAddOrReplace = 3
-    };
     /** Watches the main window (for its minimising); reaches the documents through the host. */
     SVideoComponent(juce::Component& mainWindow, SVideoHost& host);
     ~SVideoComponent() override;
@@ -63,12 +58,17 @@ public:
     static int showImportAudioDialog();
     /** Loads the project's reference video into the player; false when it did not open. */
     bool SetupVideoPlayer();
-    /** Opens the video menu at the menu button; the chosen item runs once the menu has closed. */
+    /**
+        Opens the video menu at the menu button; the chosen command runs through the window's
+        command manager once the menu has closed.
+    */
     void OnMenuClicked();
-    /** Runs the video menu's item (an EMenuItem); 0, the menu dismissed, does nothing. */
-    void OnMenuResult(int id);
-    /** The video menu as it stands now. */
+    /** The video menu as it stands now: its commands as their target answers them. */
     juce::PopupMenu BuildMenu() const;
+    /** The commands the video menu holds, in its order. */
+    static std::vector<juce::CommandID> MenuCommands();
+    /** The current project has a reference video. */
+    bool HasValidVideo() const;
 
     SQVRProjectController* GetProject() const { return Project(); }
     const SRangeTime& GetVideoRange() const { return m_VideoRange; }
@@ -117,7 +117,6 @@ private:
     SSoundController* Sound() const;
     /** The current project's commands, or null. */
     SQVRCommandController* Commands() const;
-    bool HasValidVideo() const;
 
     juce::Component& m_MainWindow;
     SVideoHost& m_Host;

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "JuceHeader.h"
+
 class SJuceTimelineView;
 class SQVRProjectController;
 
 /**
     What the video panel asks of the window that holds it: the front document its transport
     drives, whether a project is still one of the window's documents, the video's audio imported
-    or its sound file removed, and the video brought into view. The main window answers. Main
-    thread.
+    or its sound file removed, the video brought into view, and the commands its menu offers.
+    The main window answers. Main thread.
 */
 class SVideoHost
 {
@@ -23,4 +25,6 @@ public:
     virtual void RemoveVideoSound() = 0;
     /** The video comes into view (docked, unless it is popped out). */
     virtual void ShowVideoPanel() = 0;
+    /** The window's commands, which the video menu shows and runs. */
+    virtual juce::ApplicationCommandManager& GetVideoCommands() = 0;
 };

@@ -161,6 +161,7 @@ public:
     bool ImportVideoAudio() override { return ImportAudioFromVideo(); }
     void RemoveVideoSound() override { removeVideoSoundFile(); }
     void ShowVideoPanel() override { m_PanelLayout.Show(kPanelVideo); }
+    juce::ApplicationCommandManager& GetVideoCommands() override { return m_Commands; }
 
     // SMainMenuHost (GetRecentFiles, OpenDocumentInTimelineOrCurator and ShowPreferences serve it too)
     void StopPlayersForStore() override;
@@ -285,6 +286,8 @@ public:
     bool IsEnabledChooseVideo();
     bool IsEnabledCloseVideo();
     bool IsEnabledImportVideoAudio();
+    /** The video panel's project has a reference video (the video menu's Remove, and Replace for Add). */
+    bool IsEnabledRemoveVideo();
     bool IsEnabledProjectSettings();
     bool IsEnabledSelectAll();
     void ExportSoundtrack();

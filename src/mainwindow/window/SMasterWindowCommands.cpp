@@ -165,6 +165,11 @@ bool SMasterWindow::IsEnabledImportVideoAudio()
     return FrontHasReferenceVideo(*this);
 }
 
+bool SMasterWindow::IsEnabledRemoveVideo()
+{
+    return m_pVideo != nullptr && m_pVideo->HasValidVideo();
+}
+
 bool SMasterWindow::IsEnabledProjectSettings()
 {
     SQVRCommandController* commands = MasterFrontCommands(*this);
