@@ -1,11 +1,9 @@
 #include "mainwindow/bin/SBinComponent.h"
 
-#include "app/shell/SMainWindowBase.h"
-#include "mainwindow/inspector/SInspectorComponent.h"
 #include "sequence/sound/SBinFiles.h"
 #include "sequence/sound/SSoundFile.h"
 
-SBinComponent::SBinComponent()
+SBinComponent::SBinComponent(SBinHost& host) : m_Host(host), m_Table(m_Blocks, host)
 {
     setName("Bin");
     m_Layout.setItemLayout(0, 200, 10000, 250);
@@ -31,9 +29,7 @@ void SBinComponent::Initialize()
 
 void SBinComponent::GotFocused()
 {
-    if (SMainWindowBase* window = SMainWindowBase::Get())
-        if (auto* inspector = dynamic_cast<SInspectorComponent*>(window->GetInspector()))
-            inspector->ShowInspectorBin();
+    m_Host.ShowBinInspector();
     m_Table.PlayerFocused();
 }
 

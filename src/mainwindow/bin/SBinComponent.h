@@ -5,13 +5,15 @@
 #include "JuceHeader.h"
 #include "app/controllers/SProjectMessageListener.h"
 #include "mainwindow/bin/SBinBlocksComponent.h"
+#include "mainwindow/bin/SBinHost.h"
 #include "mainwindow/bin/SBinTableComponent.h"
 #include "ui/focus/SFocusable.h"
 
 class SBinComponent final : public juce::Component, public SFocusable, private SProjectMessageListener
 {
 public:
-    SBinComponent();
+    /** The inspector, the tab's text and the window's commands are the host's. */
+    explicit SBinComponent(SBinHost& host);
     ~SBinComponent() override;
 
     /** Once the window's panels stand: the buttons, no shown file, empty grids. */
@@ -40,5 +42,6 @@ private:
     juce::StretchableLayoutManager m_Layout;
     juce::StretchableLayoutResizerBar m_Bar{&m_Layout, 1, true};
     SBinBlocksComponent m_Blocks;
-    SBinTableComponent m_Table{m_Blocks};
+    SBinHost& m_Host;
+    SBinTableComponent m_Table;
 };

@@ -9,15 +9,13 @@
 #include "app/controllers/SSoundController.h"
 #include "app/shell/SApplicationController.h"
 #include "app/shell/SDragDropContainer.h"
-#include "app/shell/SMainWindowBase.h"
 #include "app/shell/SShellProjectCalls.h"
 #include "foundation/files/SFileSpec.h"
 #include "foundation/time/STimeParser.h"
 #include "library/records/SCueIcon.h"
 #include "mainwindow/bin/SBinBlocksComponent.h"
+#include "mainwindow/bin/SBinHost.h"
 #include "mainwindow/commands/SMasterCommandTable.h"
-#include "mainwindow/inspector/SInspectorBinComponent.h"
-#include "mainwindow/inspector/SInspectorComponent.h"
 #include "media/bridge/SJuceSoundEngine.h"
 #include "sequence/elements/SElementBase.h"
 #include "sequence/sound/SBinFiles.h"
@@ -64,8 +62,8 @@ SCommandController* BinTargetCommands()
 }
 } // namespace
 
-SBinTableComponent::SBinTableComponent(SBinBlocksComponent& blocks)
-    : STransportInterface(kBinTable), m_Blocks(blocks), m_Table("Bin Files", this)
+SBinTableComponent::SBinTableComponent(SBinBlocksComponent& blocks, SBinHost& host)
+    : STransportInterface(kBinTable), m_Blocks(blocks), m_Host(host), m_Table("Bin Files", this)
 {
     m_Table.setOutlineThickness(1);
     m_Table.setMultipleSelectionEnabled(true);
@@ -131,8 +129,7 @@ void SBinTableComponent::UpdateButtons()
 void SBinTableComponent::UpdateTabText()
 {
     m_sTabText = m_Files.empty() ? juce::String("Bin") : "Bin (" + juce::String(m_Files.size()) + ")";
-    if (m_TabTextTarget)
-        m_TabTextTarget(m_sTabText);
+    m_Host.BinTabTextChanged(m_sTabText);
 }
 
 void SBinTableComponent::SelectOnly(int row)
@@ -337,12 +334,11 @@ std::vector<juce::CommandID> SBinTableComponent::CommandsOf(EBinMenu kind)
 juce::PopupMenu SBinTableComponent::MakeContextMenu(EBinMenu kind) const
 {
     juce::PopupMenu menu;
-    if (m_pCommands == nullptr)
-        return menu;
+    juce::ApplicationCommandManager& commands = m_Host.GetBinCommands();
     for (const juce::CommandID command : CommandsOf(kind))
-        menu.addCommandItem(m_pCommands, command);
+        menu.addCommandItem(&commands, command);
     // The keys named as the menu bar names them, not in the toolkit's own words.
-    if (const juce::KeyPressMappingSet* keys = m_pCommands->getKeyMappings())
+    if (const juce::KeyPressMappingSet* keys = commands.getKeyMappings())
         for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
             it.getItem().shortcutKeyDescription =
                 SCommandMenuItem::NameKeys(keys->getKeyPressesAssignedToCommand(it.getItem().itemID));
@@ -440,13 +436,9 @@ void SBinTableComponent::selectedRowsChanged(int)
 
 void SBinTableComponent::ReportSelectionToInspector() const
 {
-    SMainWindowBase* window = SMainWindowBase::Get();
-    auto* inspector = window != nullptr ? dynamic_cast<SInspectorComponent*>(window->GetInspector()) : nullptr;
-    if (inspector == nullptr)
-        return;
     std::vector<std::shared_ptr<SSoundFile>> files;
     GetSelectedFiles(files);
-    inspector->GetInspectorBin()->OnFileSelectionChanged(files);
+    m_Host.BinSelectionChanged(files);
 }
 
 juce::var SBinTableComponent::getDragSourceDescription(const juce::SparseSet<int>&)

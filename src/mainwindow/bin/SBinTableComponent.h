@@ -3,7 +3,6 @@
 // context menus of the window's commands, and the bin's preview player, which plays the selected file from a private
 // scratch project of its own through the control bar.
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "ui/focus/STransportInterface.h"
 
 class SBinBlocksComponent;
+class SBinHost;
 class SProjectController;
 class SSoundFile;
 
@@ -37,20 +37,14 @@ public:
     /** The Length column's least width: the widest length text (hours shown) within the cell's margins. */
     static int GetLengthColumnWidth();
 
-    explicit SBinTableComponent(SBinBlocksComponent& blocks);
+    /** Reaches the inspector, the tab's text and the window's commands through the host. */
+    SBinTableComponent(SBinBlocksComponent& blocks, SBinHost& host);
     ~SBinTableComponent() override;
 
-    /** The list anew from the registry, nothing selected; buttons and tab text follow. */
+    /** The list anew from the registry, nothing selected; buttons and tab text (the host's) follow. */
     void Populate();
     void UpdateButtons();
     void UpdateTabText();
-    /** Where the tab text goes (the window's Bin tab); the last text is kept. */
-    void SetTabTextTarget(std::function<void(const juce::String&)> target) { m_TabTextTarget = std::move(target); }
-    /**
-        The window's commands, of which the context menus are made: each item is a command the
-        window answers and performs; without them the menus are empty.
-    */
-    void SetCommandManager(juce::ApplicationCommandManager* commands) { m_pCommands = commands; }
     const juce::String& GetTabText() const { return m_sTabText; }
     /** Selects the file's row alone when it is listed. */
     void SelectFile(const SSoundFile* file);
@@ -79,7 +73,7 @@ public:
     void OnEditFile();
     /** Opens a context menu of the kind; the command manager performs the chosen command. */
     void OnContextMenu(EBinMenu kind);
-    /** The menu of a kind: the window's commands, each enabled and ticked as the window answers it. */
+    /** The menu of a kind: the host's commands, each enabled and ticked as the window answers it. */
     juce::PopupMenu MakeContextMenu(EBinMenu kind) const;
     /** The commands a menu of the kind holds, in its order. */
     static std::vector<juce::CommandID> CommandsOf(EBinMenu kind);
@@ -130,12 +124,11 @@ private:
     void SelectOnly(int row);
 
     SBinBlocksComponent& m_Blocks;
+    SBinHost& m_Host;
     /** The rows' files, shared with the registry until its message 9 says one closes. */
     std::vector<std::shared_ptr<SSoundFile>> m_Files;
     SScratchProject m_Scratch;
     MTableViewSpaceKey m_Table;
     std::vector<std::unique_ptr<juce::DrawableButton>> m_Buttons;
-    std::function<void(const juce::String&)> m_TabTextTarget;
-    juce::ApplicationCommandManager* m_pCommands = nullptr;
     juce::String m_sTabText{"Bin"};
 };

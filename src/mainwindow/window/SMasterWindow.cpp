@@ -119,7 +119,7 @@ SMasterWindow::SMasterWindow(Options options)
     Log("create store window");
     m_pSearch = std::make_unique<SStoreComponent>(this);
     Log("create bin window");
-    m_pBin = std::make_unique<SBinComponent>();
+    m_pBin = std::make_unique<SBinComponent>(*this);
     Log("create inspector window");
     m_pInspector = std::make_unique<SInspectorComponent>();
     Log("create markers window");
@@ -161,11 +161,6 @@ SMasterWindow::SMasterWindow(Options options)
     m_pStoreBinTabs = std::make_unique<SStoreBinTabComponent>(m_pSearch.get(), m_pBin.get(), m_pStatusBar.get(), *this);
     Log("create store preview tab");
     m_pPreviewTimelineTabs = std::make_unique<SStorePreviewTimelineTabComponent>(m_pClipPreview.get(), *this);
-    m_pBin->GetTable().SetTabTextTarget([this](const juce::String& text) {
-        if (m_pStoreBinTabs)
-            m_pStoreBinTabs->GetTabs().setTabName(1, text);
-    });
-    m_pBin->GetTable().SetCommandManager(&m_Commands);
 
     Log("init position");
     m_Layout.Initialize(m_bUseDefaultLayout);
@@ -489,6 +484,24 @@ bool SMasterWindow::OnDocumentClosed(SProjectController* controller)
 juce::Component* SMasterWindow::GetInspector()
 {
     return m_pInspector.get();
+}
+
+void SMasterWindow::ShowBinInspector()
+{
+    if (m_pInspector != nullptr)
+        m_pInspector->ShowInspectorBin();
+}
+
+void SMasterWindow::BinSelectionChanged(const std::vector<std::shared_ptr<SSoundFile>>& files)
+{
+    if (m_pInspector != nullptr)
+        m_pInspector->GetInspectorBin()->OnFileSelectionChanged(files);
+}
+
+void SMasterWindow::BinTabTextChanged(const juce::String& text)
+{
+    if (m_pStoreBinTabs)
+        m_pStoreBinTabs->GetTabs().setTabName(1, text);
 }
 
 void SMasterWindow::SetStoreLength(const STime& length)

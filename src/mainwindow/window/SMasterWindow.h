@@ -15,6 +15,7 @@
 #include "mainwindow/tabs/STabsHost.h"
 #include "mainwindow/window/SMainMenuHost.h"
 #include "mainwindow/video/SVideoHost.h"
+#include "mainwindow/bin/SBinHost.h"
 #include "mainwindow/window/EPanelID.h"
 #include "mainwindow/window/SPanelLayout.h"
 #include "prefs/SGeneralPrefsHost.h"
@@ -64,6 +65,7 @@ class SMasterWindow final : public juce::DocumentWindow,
                             public SControlBarHost,
                             public STabsHost,
                             public SVideoHost,
+                            public SBinHost,
                             public SMainMenuHost,
                             public SGeneralPrefsHost
 {
@@ -162,6 +164,12 @@ public:
     void RemoveVideoSound() override { removeVideoSoundFile(); }
     void ShowVideoPanel() override { m_PanelLayout.Show(kPanelVideo); }
     juce::ApplicationCommandManager& GetVideoCommands() override { return m_Commands; }
+
+    // SBinHost
+    void ShowBinInspector() override;
+    void BinSelectionChanged(const std::vector<std::shared_ptr<SSoundFile>>& files) override;
+    void BinTabTextChanged(const juce::String& text) override;
+    juce::ApplicationCommandManager& GetBinCommands() override { return m_Commands; }
 
     // SMainMenuHost (GetRecentFiles, OpenDocumentInTimelineOrCurator and ShowPreferences serve it too)
     void StopPlayersForStore() override;
