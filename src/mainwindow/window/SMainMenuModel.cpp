@@ -5,7 +5,7 @@
 #include "foundation/system/SLocation.h"
 #include "mainwindow/commands/SMasterCommandTable.h"
 #include "mainwindow/splash/SSplashComponent.h"
-#include "mainwindow/window/SMasterWindow.h"
+#include "mainwindow/window/SMainWindowTitle.h"
 #include "platform/UrlOpener.h"
 #include "store/SAccountMgr.h"
 #include "store/SPurchaseBrowser.h"
@@ -119,7 +119,7 @@ const std::vector<SMainMenuModel::Row>& SMainMenuModel::GetItems()
              [](M&) {
                  juce::JUCEApplicationBase* application = juce::JUCEApplicationBase::getInstance();
                  return "About " + (application != nullptr ? application->getApplicationName()
-                                                           : juce::String(SMasterWindow::kTitle));
+                                                           : juce::String(SMainWindowTitle::kText));
              }},
         // The Preferences command itself, offered where an application menu would hold it.
         {.id = kPreferences, .name = SMasterCommandTable::Find(MC::kPreferences)->name,

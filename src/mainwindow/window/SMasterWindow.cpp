@@ -30,6 +30,7 @@
 #include "mainwindow/window/SMainMenu.h"
 #include "mainwindow/window/SMenuBar.h"
 #include "mainwindow/window/SMainMenuModel.h"
+#include "mainwindow/window/SMainWindowTitle.h"
 #include "prefs/SPrefsDialog.h"
 #include "store/SUpdateHost.h"
 #include "storeui/updates/SUpdateDialog.h"
@@ -63,7 +64,7 @@ void SMasterWindow::Log(const char* text)
 }
 
 SMasterWindow::SMasterWindow(Options options)
-    : juce::DocumentWindow(kTitle, kControlBarColor, juce::DocumentWindow::allButtons, true),
+    : juce::DocumentWindow(SMainWindowTitle::kText, kControlBarColor, juce::DocumentWindow::allButtons, true),
       m_Options(std::move(options))
 {
     // 1. The window, tooltips, commands, recent files and layout record are made; no panel yet.

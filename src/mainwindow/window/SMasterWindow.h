@@ -81,8 +81,6 @@ public:
         std::function<bool()> deliverQueue;
     };
 
-    static constexpr const char* kTitle = "Cuesmith Pro";
-
     /** Builds everything, in the fixed order of its construction steps. */
     explicit SMasterWindow(Options options = {});
     ~SMasterWindow() override;
