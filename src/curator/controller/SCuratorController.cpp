@@ -219,6 +219,16 @@ SMixParam* SCuratorController::GetMixParam() const
     return dynamic_cast<SMixParam*>(mixes->GetParam(0UL).get());
 }
 
+bool SCuratorController::IsAdjustMixEnabled() const
+{
+    const SMixParam* point = IsExportEnabled() ? GetMixParam() : nullptr;
+    if (point == nullptr)
+        return false;
+    std::vector<SLayerMix> moods;
+    point->GetMixes(moods);
+    return !moods.empty();
+}
+
 bool SCuratorController::IsMainTrackUsage(const SSeqTrackBase& track) const
 {
     const std::uint32_t usage = track.GetUsage();

@@ -115,6 +115,8 @@ public:
     STime GetLength() const;
     /** The first point of the assembled element's layer-mix track; null without one. */
     SMixParam* GetMixParam() const;
+    /** The mix can be adjusted (Adjust Mix, the moods): the cue can be exported and its mix point offers moods. */
+    bool IsAdjustMixEnabled() const;
     /** The assembled element's track: the private project's first group or audio track. */
     SSeqTrack* GetMainSmartElemTrack() const;
     SProjectData* GetProjectData() { return &m_Scratch.GetProject(); }

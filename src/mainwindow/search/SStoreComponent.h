@@ -221,9 +221,6 @@ public:
     bool IsUseOriginalLength() const { return m_bUseOriginalLength; }
     bool IsSortByEnding() const { return m_bSortByEnding; }
     bool IsShowTap() const { return m_bShowTap; }
-    bool IsAdjustMixEnabled() const { return m_bAdjustMix; }
-    bool IsTempoMenuEnabled() const { return m_bTempoMenu; }
-    bool IsInsertPossible() const { return m_bInsertPossible; }
     SAccountMgr::eCuratorAction GetStoreAction() const { return m_eStoreAction; }
     const std::vector<std::unique_ptr<SButtonLabelValue>>& GetScopeBoxes() const { return m_ScopeBoxes; }
     const juce::Label& GetStatusLabel() const { return m_StatusLabel; }
@@ -369,10 +366,7 @@ private:
     bool m_bUseOriginalLength = false;
     bool m_bTakeLength = false;
     bool m_bShowTap = false;
-    bool m_bAdjustMix = false;
     bool m_bSortByEnding = false;
-    bool m_bTempoMenu = false;
-    bool m_bInsertPossible = false;
 
     juce::TextEditor m_SearchBox;
     juce::DrawableButton m_SearchButton{"Search", juce::DrawableButton::ImageFitted};

@@ -251,8 +251,8 @@ void SStoreComponent::SetMoods()
     int id = 1;
     for (const SLayerMix& mix : mixes)
         m_MoodCombo.addItem(mix.GetName().GetJuceString(), id++);
-    m_bAdjustMix = !mixes.empty();
-    m_MoodCombo.setEnabled(m_bAdjustMix);
+    // The moods go with Adjust Mix: offered while the controller's mix point has some to choose.
+    m_MoodCombo.setEnabled(m_Curator.IsAdjustMixEnabled());
     if (mixes.empty())
         return;
     if (point->IsCustom())
@@ -280,7 +280,7 @@ void SStoreComponent::OnMoodChanged()
 
 void SStoreComponent::ShowMixControl()
 {
-    if (!m_bAdjustMix || m_Curator.GetMixParam() == nullptr)
+    if (!m_Curator.IsAdjustMixEnabled())
         return;
     SMixControlDlg dialog(&m_Curator);
     dialog.Run(this);
@@ -329,8 +329,8 @@ juce::PopupMenu SStoreComponent::BuildSensorySearchMenu(int firstId) const
 juce::PopupMenu SStoreComponent::BuildAdvancedMenu()
 {
     juce::PopupMenu menu;
-    menu.addItem(kAdvancedAdjustMix, "Adjust Mix...", m_bAdjustMix);
-    menu.addSubMenu("Tempo", BuildTempoMenu(kTempoFirstId), m_bTempoMenu);
+    menu.addItem(kAdvancedAdjustMix, "Adjust Mix...", m_Curator.IsAdjustMixEnabled());
+    menu.addSubMenu("Tempo", BuildTempoMenu(kTempoFirstId), m_Curator.IsExportEnabled());
     menu.addSubMenu("Sensory Search", BuildSensorySearchMenu(kSensoryFirstId), true);
     menu.addItem(kAdvancedSortByEnding, "Sort By Ending", true, m_bSortByEnding);
     menu.addItem(kAdvancedShowTap, "Show Tap A Beat", true, m_bShowTap);
@@ -379,19 +379,17 @@ void SStoreComponent::UpdateInsertMenu(bool cueSelected)
     // A combo with nothing to offer stays disabled.
     m_VariationCombo.setEnabled(exportPossible && m_VariationCombo.getNumItems() > 0);
     m_MoodCombo.setEnabled(exportPossible && m_MoodCombo.getNumItems() > 0);
-    m_bAdjustMix = exportPossible && m_Curator.GetMixParam() != nullptr;
-    m_bTempoMenu = exportPossible;
-    m_bInsertPossible = cueSelected && m_Curator.IsInsertOpenEnabled();
-
+    // Insert and Open In Bin: the selected cue, as the controller answers for it.
+    const bool insertPossible = cueSelected && m_Curator.IsInsertOpenEnabled();
     m_OptionsMenu = juce::PopupMenu();
     if (PreviewActivePlugin() != 0)
     {
-        m_OptionsMenu.addItem(kOptionInsertAtLocator, "Insert At Timeline Locator", m_bInsertPossible);
-        m_OptionsMenu.addItem(kOptionOpenInBin, "Open In Bin", m_bInsertPossible);
+        m_OptionsMenu.addItem(kOptionInsertAtLocator, "Insert At Timeline Locator", insertPossible);
+        m_OptionsMenu.addItem(kOptionOpenInBin, "Open In Bin", insertPossible);
         m_OptionsMenu.addItem(kOptionCancelPlugin, "Cancel Plugin", true);
     }
     else
-        m_OptionsMenu.addItem(kOptionOpenInBin, "Open In Bin", m_bInsertPossible);
+        m_OptionsMenu.addItem(kOptionOpenInBin, "Open In Bin", insertPossible);
     m_OptionsMenu.addSeparator();
     m_OptionsMenu.addItem(kOptionPreviewWithTimeline, "Preview With Timeline", true, m_Curator.GetPreviewWithTimeline());
     m_OptionsMenu.addItem(kOptionJukebox, "Jukebox Playback", true, m_Curator.GetJukeboxMode());

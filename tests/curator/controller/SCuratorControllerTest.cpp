@@ -469,3 +469,41 @@ TEST_F(CuratorControllerTest, ThePreviewTakesItsLengthVariationMoodMixLoopingAnd
     EXPECT_NEAR(curator.GetPlayTime().GetSeconds(), 0.0, 1e-3);
 }
 } // namespace
+
+namespace
+{
+TEST_F(CuratorControllerTest, TheMixCanBeAdjustedOnlyWhileTheCueOffersMoods)
+{
+    SCuratorController curator;
+    EXPECT_FALSE(curator.IsAdjustMixEnabled()) << "no cue";
+    // Each step loads a cue (or none) and says whether its mix can be adjusted then.
+    const struct
+    {
+        const char* step;
+        const SCueInfo* cue;
+        bool adjustable;
+    } steps[] = {
+        {"the three-layer cue", &m_Layered, true},
+        {"no cue", nullptr, false},
+        // It can be exported, but its mix point offers no mood to choose.
+        {"the single-layer cue", &m_Single, false},
+        {"the three-layer cue again", &m_Layered, true},
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(s.step);
+        curator.SetCueInfo(s.cue != nullptr ? *s.cue : SCueInfo(), STime(30.0));
+        EXPECT_EQ(curator.IsAdjustMixEnabled(), s.adjustable);
+        if (s.cue == &m_Single)
+        {
+            EXPECT_TRUE(curator.IsExportEnabled());
+        }
+        if (!s.adjustable)
+            continue;
+        // Offered, it has moods to choose among.
+        ASSERT_NE(curator.GetMixParam(), nullptr);
+        std::vector<SLayerMix> moods;
+        EXPECT_GT(curator.GetMixParam()->GetMixes(moods), 0);
+    }
+}
+} // namespace

@@ -252,7 +252,7 @@ TEST_F(SearchPreviewTest, TheMixDialogMakesACustomMoodAndEscapeClosesIt)
     // Without a cue there is no dialog at all.
     panel.SetSearchText(SString(u"C 1"));
     ASSERT_TRUE(PumpUntil([&] { return curator.GetSmartElement() == nullptr; }));
-    EXPECT_FALSE(panel.IsAdjustMixEnabled());
+    EXPECT_FALSE(curator.IsAdjustMixEnabled());
     panel.ShowMixControl();
     EXPECT_EQ(opened, 2);
 }
@@ -306,7 +306,7 @@ TEST_F(SearchPreviewTest, TheOptionsMenuFollowsTheHostLinkAndTheCue)
             expected.push_back({6, "Use Original Length", assembled, false});
             expected.push_back({7, "Looping Variations", true, false});
             EXPECT_EQ(Lines(panel.GetOptionsMenu()), expected);
-            EXPECT_EQ(panel.IsInsertPossible(), isOwned);
+            EXPECT_EQ(panel.GetCurator().IsInsertOpenEnabled(), isOwned);
         }
     plugins.CloseConnection(ePluginControllerAny);
     plugins.SetPluginType(ePlugInNone);
@@ -392,6 +392,7 @@ TEST_F(SearchPreviewTest, TheAdvancedMenuOffersTheMixTheTemposTheSensorySearches
     }
     EXPECT_EQ(top, (std::vector<std::string>{"1 Adjust Mix...", "0 Tempo", "0 Sensory Search", "4 Sort By Ending",
                                              "5 Show Tap A Beat"}));
+    EXPECT_TRUE(panel.GetCurator().IsAdjustMixEnabled()) << "the cue's mix point offers its moods";
 
     // The tempo versions of the cue: from 1000 up, the original tempo ticked.
     ASSERT_NE(tempo, nullptr);
@@ -445,7 +446,11 @@ TEST_F(SearchPreviewTest, TheAdvancedMenuOffersTheMixTheTemposTheSensorySearches
 
     // Without a cue: no mix to adjust, no tempos, and of the searches only New Releases.
     panel.SetSearchText(SString(u"C 1"));
-    ASSERT_TRUE(PumpUntil([&] { return panel.GetCurrentCue().GetCueID() <= 0; }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return panel.GetCurrentCue().GetCueID() <= 0 && panel.GetCurator().GetSmartElement() == nullptr;
+    }));
+    EXPECT_FALSE(panel.GetCurator().IsAdjustMixEnabled());
+    EXPECT_FALSE(panel.GetCurator().IsExportEnabled());
     const std::vector<MenuLine> empty = Lines(panel.BuildAdvancedMenu());
     ASSERT_EQ(empty.size(), 5u);
     EXPECT_FALSE(empty[0].enabled) << "Adjust Mix";
