@@ -405,6 +405,31 @@ long SSQLDatabase::ExecuteRowsUtf8(const char* sql, SSQLRows* rows, SString* val
 
 long SSQLDatabase::ExecuteEachRow(const SString& sql, const SSQLRowReader& reader, const SSQLValues& values) const
 {
+    return ExecuteRowsWhile(
+        sql,
+        [&reader](sqlite3_stmt* row) {
+            if (reader)
+                reader(row);
+            return true;
+        },
+        values);
+}
+
+namespace
+{
+/** The progress handler of ExecuteRowsWhile: nonzero interrupts the statement. */
+int SQLDatabaseAskCarryOn(void* context)
+{
+    return (*static_cast<const SSQLCarryOn*>(context))() ? 0 : 1;
+}
+
+/** SQLite's virtual-machine steps between two questions to a statement's carry-on. */
+constexpr int kSQLDatabaseCarryOnSteps = 4000;
+} // namespace
+
+long SSQLDatabase::ExecuteRowsWhile(const SString& sql, const SSQLRowTaker& taker, const SSQLValues& values,
+                                    const SSQLCarryOn& carryOn) const
+{
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     if (!m_Connection)
         return SQLITE_ERROR;
@@ -431,6 +456,9 @@ long SSQLDatabase::ExecuteEachRow(const SString& sql, const SSQLRowReader& reade
         sqlite3_finalize(statement);
         return code;
     }
+    if (carryOn)
+        sqlite3_progress_handler(m_Connection, kSQLDatabaseCarryOnSteps, &SQLDatabaseAskCarryOn,
+                                 const_cast<SSQLCarryOn*>(&carryOn));
     bool delivered = false;
     long attempts = 0;
     for (;;)
@@ -439,11 +467,15 @@ long SSQLDatabase::ExecuteEachRow(const SString& sql, const SSQLRowReader& reade
         if (step == SQLITE_ROW)
         {
             delivered = true;
-            if (reader)
-                reader(statement);
+            if (taker && !taker(statement))
+            {
+                code = SQLITE_OK;
+                break;
+            }
             continue;
         }
-        if (step != SQLITE_DONE && !delivered && attempts < m_RetryCount)
+        const bool interrupted = step == SQLITE_INTERRUPT && carryOn;
+        if (step != SQLITE_DONE && !interrupted && !delivered && attempts < m_RetryCount)
         {
             ++attempts;
             Pause(m_RetryDelay);
@@ -453,6 +485,8 @@ long SSQLDatabase::ExecuteEachRow(const SString& sql, const SSQLRowReader& reade
         code = step == SQLITE_DONE ? SQLITE_OK : step;
         break;
     }
+    if (carryOn)
+        sqlite3_progress_handler(m_Connection, 0, nullptr, nullptr);
     sqlite3_finalize(statement);
     return code;
 }

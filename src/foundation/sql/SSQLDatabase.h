@@ -34,6 +34,14 @@ using SSQLCallback = int (*)(void*, int, char**, char**);
     the call.
 */
 using SSQLRowReader = std::function<void(sqlite3_stmt*)>;
+/** As SSQLRowReader; false ends the statement after this row. */
+using SSQLRowTaker = std::function<bool(sqlite3_stmt*)>;
+/**
+    Asked now and then while a statement works (every few thousand of SQLite's virtual-machine
+    steps, a count that depends on the data only); false interrupts the statement. It may be
+    asked on the statement's thread only, and may read a flag other threads set.
+*/
+using SSQLCarryOn = std::function<bool()>;
 
 /**
  * One connection to one SQLite database file.
@@ -99,6 +107,13 @@ public:
         a failure after it returns the code.
     */
     long ExecuteEachRow(const SString& sql, const SSQLRowReader& reader, const SSQLValues& values = {}) const;
+    /**
+        ExecuteEachRow whose reader may end the statement early (SQLITE_OK), and which asks
+        `carryOn`, when given, while the statement works: once it answers false the statement
+        ends with SQLITE_INTERRUPT and is not retried.
+    */
+    long ExecuteRowsWhile(const SString& sql, const SSQLRowTaker& taker, const SSQLValues& values = {},
+                          const SSQLCarryOn& carryOn = {}) const;
 
     /** Runs the first statement of the text and appends its rows (the list is not cleared). */
     long Execute(const char* sql, SSQLRows& rows, const SSQLValues& values = {}) const;

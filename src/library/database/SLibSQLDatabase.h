@@ -286,10 +286,23 @@ public:
      * holds any word. "C1234" (or "Q1234") finds a cue by id, "I200-400" and "T95" search an
      * intensity or tempo range, "L77" the cues like cue 77.
      */
-    long QueryCuesByString(std::list<long>& cues, const SString& text, const std::list<long>& scope) const;
-    /** One pass of the text search with the connectors between columns and between words. */
     long QueryCuesByString(std::list<long>& cues, const SString& text, const std::list<long>& scope,
-                           const SString& columnConnector, const SString& wordConnector) const;
+                           const SSQLCarryOn& carryOn = {}) const;
+    /**
+     * The first cues of the text search, up to the count, in the order it lists them (by
+     * title, equal titles by id), walked from the title index so that they come before the
+     * rest is known. `whole` tells whether they are all the search finds; a code finds all
+     * at once. Interrupted through `carryOn`, it keeps the cues it found (not whole).
+     */
+    long QueryFirstCuesByString(std::list<long>& cues, const SString& text, const std::list<long>& scope,
+                                size_t count, bool& whole, const SSQLCarryOn& carryOn = {}) const;
+    /**
+     * One pass of the text search with the connectors between columns and between words;
+     * SQLITE_INTERRUPT, with no cues listed, once `carryOn` answers false.
+     */
+    long QueryCuesByString(std::list<long>& cues, const SString& text, const std::list<long>& scope,
+                           const SString& columnConnector, const SString& wordConnector,
+                           const SSQLCarryOn& carryOn = {}) const;
     /**
      * The cues in scope sharing more than five keywords with the cue, the most shared first,
      * then by title; libraries under the licence code "KD", or none, are left out.

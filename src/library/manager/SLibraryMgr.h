@@ -29,6 +29,7 @@ class Component;
 
 class SCueInfo;
 class SCuratorSupport;
+class SCueTextSearch;
 class SStringPak;
 class SUICueLibrary;
 class SVolume;
@@ -304,6 +305,10 @@ public:
                  eQueryCueType second, long secondValue) const;
     /** A text search into the third level of the search state. */
     bool GetCuesFromString(SCuratorSupport& state, const SString& text, const std::list<long>& scope) const;
+    /** A text search in two parts (its first cues, then all), over the catalogue; nothing is run yet. */
+    std::shared_ptr<SCueTextSearch> MakeTextSearch(const SString& text, const std::list<long>& scope) const;
+    /** The state as GetCuesFromString leaves it, with the cues a text search found. */
+    void SetCuesFromString(SCuratorSupport& state, const SString& text, const std::list<long>& cues) const;
 
     // The user interface's cue list and change handling
 

@@ -160,12 +160,71 @@ private:
  * times the unordered statement on 50,000 cues).
  */
 long RunByTitle(const SSQLDatabase& database, const SString& statement, const SSQLValues& values,
-                std::list<long>& cues)
+                std::list<long>& cues, const SSQLCarryOn& carryOn = {})
 {
     SFoundTitles found;
-    const long code = database.ExecuteEachRow(statement, [&found](sqlite3_stmt* row) { found.Add(row); }, values);
+    const long code = database.ExecuteRowsWhile(
+        statement,
+        [&found](sqlite3_stmt* row) {
+            found.Add(row);
+            return true;
+        },
+        values, carryOn);
+    if (code == SQLITE_INTERRUPT)
+        return code;
     found.ListInOrder(cues);
     return code;
+}
+
+/**
+ * The first cues of a statement ordered by title and id (a cue once per library, one row
+ * after the other), each once, up to the count. `whole` tells whether the statement ended
+ * before the count did.
+ */
+long RunFirstByTitle(const SSQLDatabase& database, const SString& statement, const SSQLValues& values, size_t count,
+                     std::list<long>& cues, bool& whole, const SSQLCarryOn& carryOn)
+{
+    whole = false;
+    if (count == 0)
+        return SQLITE_OK;
+    bool full = false;
+    const long code = database.ExecuteRowsWhile(
+        statement,
+        [&](sqlite3_stmt* row) {
+            const long id = static_cast<long>(sqlite3_column_int64(row, 0));
+            if (!cues.empty() && cues.back() == id)
+                return true;
+            if (cues.size() == count)
+            {
+                full = true;
+                return false;
+            }
+            cues.push_back(id);
+            return true;
+        },
+        values, carryOn);
+    if (code == SQLITE_INTERRUPT)
+        return SQLITE_OK;
+    whole = code == SQLITE_OK && !full;
+    return code;
+}
+
+/** True for the texts the search reads as a code (a letter, then a number above 0). */
+bool SearchTextIsCode(const SString& text)
+{
+    SString upper = text;
+    upper.MakeUpper();
+    if (upper.Length() < 2 || upper.Middle(1, 0).GetLongValue() <= 0)
+        return false;
+    switch (upper.GetCharAtIndex(0))
+    {
+    case u'C':
+    case u'Q':
+    case u'I':
+    case u'T':
+    case u'L': return true;
+    default: return false;
+    }
 }
 
 /** The rows every category and text search lists, for RunByTitle. */
@@ -380,17 +439,73 @@ void SLibSQLDatabase::CompoundSearchStr(SString& condition, const SString& text,
     }
 }
 
-long SLibSQLDatabase::QueryCuesByString(std::list<long>& cues, const SString& text,
-                                        const std::list<long>& scope) const
+long SLibSQLDatabase::QueryCuesByString(std::list<long>& cues, const SString& text, const std::list<long>& scope,
+                                        const SSQLCarryOn& carryOn) const
 {
-    const long code = QueryCuesByString(cues, text, scope, sTextOR, sTextAND);
+    const long code = QueryCuesByString(cues, text, scope, sTextOR, sTextAND, carryOn);
     if (code != SQLITE_OK || !cues.empty())
         return code;
-    return QueryCuesByString(cues, text, scope, sTextOR, sTextOR);
+    return QueryCuesByString(cues, text, scope, sTextOR, sTextOR, carryOn);
+}
+
+long SLibSQLDatabase::QueryFirstCuesByString(std::list<long>& cues, const SString& text,
+                                             const std::list<long>& scope, size_t count, bool& whole,
+                                             const SSQLCarryOn& carryOn) const
+{
+    cues.clear();
+    whole = false;
+    if (SearchTextIsCode(text))
+    {
+        // A code finds its cues at once.
+        whole = true;
+        return QueryCuesByString(cues, text, scope);
+    }
+    for (const SString* wordConnector : {&sTextAND, &sTextOR})
+    {
+        // The same cues as the text search's pass, in title order from the title index: one
+        // statement, every part of the condition tested on each cue as the index lists it;
+        // the keywords and contributors looked up by the cue's own links.
+        SString statement(kFoundCues);
+        AddJoinsToSearch(statement, scope);
+        statement += u" WHERE 1";
+        AddWheresToSearch(statement, scope);
+        SSQLValues values;
+        SString condition;
+        const auto term = [&](const unichar* column, const unichar* before, const unichar* after) {
+            SString words;
+            CompoundSearchStr(words, text, SString(column), sTextOR, *wordConnector, values);
+            if (words.IsEmpty())
+                return;
+            if (!condition.IsEmpty())
+                condition += SString(u" OR ");
+            condition += SString(before) + words + SString(after);
+        };
+        term(u"Words.Word",
+             u"EXISTS (SELECT 1 FROM WordLinks WHERE WordLinks.LinkCueID = Cues.CueID AND WordLinks.LinkWordID IN "
+             u"(SELECT Words.WordID FROM Words WHERE",
+             u"))");
+        term(u"Contribs.FirstName || ' ' || Contribs.LastName",
+             u"EXISTS (SELECT 1 FROM ContribLinks WHERE ContribLinks.LinkCueID = Cues.CueID AND "
+             u"ContribLinks.LinkContribID IN (SELECT Contribs.ContribID FROM Contribs WHERE",
+             u"))");
+        term(u"Cues.CueName", u"(", u")");
+        term(u"UserCueInfo.UserNotes", u"(", u")");
+        term(u"Cues.Description", u"(", u")");
+        term(u"Libs.LibName", u"Links.LinkLibID IN (SELECT Libs.LibID FROM Libs WHERE", u")");
+        if (condition.IsEmpty())
+            condition = u"1"; // no words: every cue in scope
+        statement += SString(u" AND (") + condition + SString(u") ORDER BY Cues.CueName, Cues.CueID;");
+        const long code = RunFirstByTitle(*this, statement, values, count, cues, whole, carryOn);
+        // The words in any column, as the text search does, only when none holds them all.
+        if (code != SQLITE_OK || !whole || !cues.empty())
+            return code;
+    }
+    return SQLITE_OK;
 }
 
 long SLibSQLDatabase::QueryCuesByString(std::list<long>& cues, const SString& text, const std::list<long>& scope,
-                                        const SString& columnConnector, const SString& wordConnector) const
+                                        const SString& columnConnector, const SString& wordConnector,
+                                        const SSQLCarryOn& carryOn) const
 {
     // A letter followed by a number above 0 is a code. The words themselves are searched as
     // typed: LIKE ignores case in every script, and an upper-case copy may not even match
@@ -469,7 +584,7 @@ long SLibSQLDatabase::QueryCuesByString(std::list<long>& cues, const SString& te
                         SString(u" AND Links.LinkLibID IN (SELECT Libs.LibID FROM Libs WHERE") + libraryWords +
                         SString(u");");
         }
-        return RunByTitle(*this, statement, values, cues);
+        return RunByTitle(*this, statement, values, cues, carryOn);
     }
 
     {
@@ -488,7 +603,7 @@ long SLibSQLDatabase::QueryCuesByString(std::list<long>& cues, const SString& te
         if (condition.IsEmpty())
             condition = u"1";
         statement += SString(u" AND (") + condition + SString(u");");
-        return RunByTitle(*this, statement, values, cues);
+        return RunByTitle(*this, statement, values, cues, carryOn);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/text/SText.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "library/search/SCuratorSupport.h"
+#include "library/search/SCueTextSearch.h"
 
 namespace {
 
@@ -336,4 +337,18 @@ bool SLibraryMgr::GetCuesFromString(SCuratorSupport& state, const SString& text,
     state.m_SecondLevelCues.clear();
     state.m_ThirdLevelCues.clear();
     return m_Database.QueryCuesByString(state.m_ThirdLevelCues, text, scope) == SQLITE_OK;
+}
+
+std::shared_ptr<SCueTextSearch> SLibraryMgr::MakeTextSearch(const SString& text, const std::list<long>& scope) const
+{
+    return std::make_shared<SCueTextSearch>(m_Database, text, scope);
+}
+
+void SLibraryMgr::SetCuesFromString(SCuratorSupport& state, const SString& text, const std::list<long>& cues) const
+{
+    state.m_SearchText = text;
+    state.m_FirstValue = 0;
+    state.m_SecondValue = 0;
+    state.m_SecondLevelCues.clear();
+    state.m_ThirdLevelCues = cues;
 }

@@ -7,6 +7,9 @@
 #include <random>
 
 #include "library/LibraryFixture.h"
+#include "library/search/SCueTextSearch.h"
+
+#include <sqlite3.h>
 
 // This file's tests and helpers, in a namespace of their own: the test program compiles
 // its files together in batches, and what this file uses stays out of the others.
@@ -126,6 +129,121 @@ TEST_F(TextSearchModelTest, FindsWhatTheJoinedStatementFinds)
             }
     }
     EXPECT_GT(found, 50); // the texts do find cues
+}
+
+/** The first `count` of the list. */
+std::list<long> TextSearchModelStart(const std::list<long>& cues, size_t count)
+{
+    std::list<long> start;
+    for (const long id : cues)
+        if (start.size() < count)
+            start.push_back(id);
+    return start;
+}
+
+TEST_F(TextSearchModelTest, TheFirstCuesAreTheStartOfTheWholeSearch)
+{
+    std::mt19937 random(5);
+    const std::list<long> scopes[] = {{}, {1}, {2, 3}, {4, 5}};
+    std::vector<std::string> texts = {"   ", "C 5", "T 50-140", "L 3", "zzz", "piano zzz"};
+    for (int i = 0; i < 20; ++i)
+        texts.push_back(Words(random, 1 + i % 3));
+    int parted = 0;
+    for (const std::string& text : texts)
+        for (const std::list<long>& scope : scopes)
+        {
+            std::list<long> all;
+            ASSERT_EQ(m_Database.QueryCuesByString(all, Text(text), scope), 0) << text;
+            for (const size_t count : {size_t(0), size_t(1), size_t(7), all.size(), size_t(1000)})
+            {
+                std::list<long> first;
+                bool whole = true;
+                ASSERT_EQ(m_Database.QueryFirstCuesByString(first, Text(text), scope, count, whole), 0) << text;
+                const bool code = text == "C 5" || text == "T 50-140" || text == "L 3";
+                EXPECT_EQ(first, code ? all : TextSearchModelStart(all, count)) << text << " / " << count;
+                EXPECT_EQ(whole, code || (count > 0 && all.size() <= count)) << text << " / " << count;
+                parted += !whole && !first.empty() ? 1 : 0;
+            }
+        }
+    EXPECT_GT(parted, 40); // many searches do come in parts
+}
+
+TEST_F(TextSearchModelTest, AnInterruptedSearchKeepsTheStartOfItsListOrNothing)
+{
+    // Every cue in every scope: the longest statement of the search.
+    long asked = 0;
+    std::list<long> all;
+    ASSERT_EQ(m_Database.QueryCuesByString(all, Text("   "), {}, [&asked] { return ++asked > 0; }), 0);
+    ASSERT_GT(asked, 0) << "the statement is long enough to be asked while it works";
+    for (const long answers : {0L, asked / 2, asked, asked + 1})
+    {
+        long left = answers;
+        const SSQLCarryOn carryOn = [&left] { return left-- > 0; };
+        std::list<long> cues = {77};
+        const long code = m_Database.QueryCuesByString(cues, Text("   "), {}, carryOn);
+        if (answers >= asked)
+        {
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(cues, all);
+        }
+        else
+        {
+            EXPECT_EQ(code, SQLITE_INTERRUPT) << answers;
+            EXPECT_TRUE(cues.empty()) << answers;
+        }
+
+        // The first part keeps what it had found: the start of the list.
+        left = answers;
+        std::list<long> first;
+        bool whole = true;
+        ASSERT_EQ(m_Database.QueryFirstCuesByString(first, Text("   "), {}, 1000, whole, carryOn), 0);
+        EXPECT_EQ(first, TextSearchModelStart(all, first.size())) << answers;
+        if (!whole)
+        {
+            EXPECT_LT(first.size(), all.size()) << answers;
+        }
+        else
+        {
+            EXPECT_EQ(first, all) << answers;
+        }
+    }
+}
+
+TEST_F(TextSearchModelTest, ATextSearchInTwoPartsEndsWithTheListOfTheSearchInOne)
+{
+    struct Case
+    {
+        const char* text;
+        size_t firstCount;
+        long firstQuestions;
+        bool cancelFirst;
+        bool wholeAtFirst;
+    };
+    constexpr long kAsked = SCueTextSearch::kFirstPartQuestions;
+    const Case cases[] = {
+        {"   ", 3, kAsked, false, false},  // the first page, then the rest
+        {"   ", 3, 0, false, false},       // the first part stopped at its first question
+        {"blue", 1000, kAsked, false, true}, // all in the first part
+        {"zzz", 3, kAsked, false, true},   // nothing found
+        {"   ", 3, kAsked, true, false},   // cancelled: the rest finds nothing
+    };
+    for (const Case& c : cases)
+    {
+        std::list<long> oneGo;
+        ASSERT_EQ(m_Database.QueryCuesByString(oneGo, Text(c.text), {1, 2}), 0);
+        SCueTextSearch search(m_Database, Text(c.text), {1, 2}, c.firstQuestions);
+        const bool whole = search.FindFirst(c.firstCount);
+        EXPECT_EQ(search.GetFirstCues(), TextSearchModelStart(oneGo, search.GetFirstCues().size())) << c.text;
+        EXPECT_EQ(whole, c.wholeAtFirst) << c.text << " / " << c.firstQuestions;
+        if (whole)
+        {
+            EXPECT_EQ(search.GetFirstCues(), oneGo) << c.text;
+        }
+        if (c.cancelFirst)
+            search.Cancel();
+        EXPECT_EQ(search.FindAll(), !c.cancelFirst) << c.text;
+        EXPECT_EQ(search.GetAllCues(), c.cancelFirst ? std::list<long>() : oneGo) << c.text;
+    }
 }
 
 } // namespace
