@@ -28,6 +28,7 @@ class SCommandController;
 class SCuratorNotification;
 class SCuratorSearchHistoryMgr;
 class SCuratorSearchState;
+class SCueTextSearch;
 class SFileSpec;
 class SLayerMix;
 class SMarkerInfo;
@@ -235,6 +236,15 @@ public:
     bool QueryFirstLevel(const SCuratorSearchState& state);
     /** The search the state describes: by its text when it has one, else by both filters; counted in the state. */
     bool Search(SCuratorSearchState& state);
+    /**
+        The search the state describes when it is a text search, started in two parts and
+        counted in the state: its first `count` cues found now and made the current result
+        (null, and nothing run, without a text). When the answer's FindFirst part was not the
+        whole result, TakeTextSearch makes the whole result current once it is found.
+    */
+    std::shared_ptr<SCueTextSearch> StartTextSearch(SCuratorSearchState& state, size_t count, bool& whole);
+    /** The whole result of a text search this controller started becomes the current result. */
+    void TakeTextSearch(const SCueTextSearch& search);
     /** A step back or forward through the history; the state takes the entry's scopes, filters and text. */
     bool PreviousSearch(SCuratorSearchState& state);
     bool NextSearch(SCuratorSearchState& state);

@@ -14,6 +14,7 @@
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/text/SText.h"
 #include "library/manager/SLibraryMgr.h"
+#include "library/search/SCueTextSearch.h"
 #include "sequence/sound/SSoundFile.h"
 #include "ui/dialogs/SMessageDialog.h"
 
@@ -175,6 +176,27 @@ bool SCuratorController::Search(SCuratorSearchState& state)
         return GetCuesFromString(state.GetText(), state.GetScopes());
     return GetCues(state.GetScopes(), static_cast<eQueryCueType>(state.GetCategory(true)), state.GetValue(true),
                    static_cast<eQueryCueType>(state.GetCategory(false)), state.GetValue(false));
+}
+
+std::shared_ptr<SCueTextSearch> SCuratorController::StartTextSearch(SCuratorSearchState& state, size_t count,
+                                                                     bool& whole)
+{
+    whole = false;
+    if (state.GetText().IsEmpty())
+        return nullptr;
+    state.CountSearch();
+    SLibraryMgr* library = SLibraryMgr::Get();
+    std::shared_ptr<SCueTextSearch> search = library->MakeTextSearch(state.GetText(), state.GetScopes());
+    whole = search->FindFirst(count);
+    m_pSearch->m_bRestored = true;
+    library->SetCuesFromString(*m_pSearch, search->GetText(), search->GetFirstCues());
+    return search;
+}
+
+void SCuratorController::TakeTextSearch(const SCueTextSearch& search)
+{
+    m_pSearch->m_bRestored = true;
+    SLibraryMgr::Get()->SetCuesFromString(*m_pSearch, search.GetText(), search.GetAllCues());
 }
 
 bool SCuratorController::PreviousSearch(SCuratorSearchState& state)

@@ -218,6 +218,8 @@ SStoreComponent::SStoreComponent(SCuratorHost* host)
 
 SStoreComponent::~SStoreComponent()
 {
+    CancelComingSearch();
+    m_pSearchWorker->Wait();
     StopTimer(kTimerCurator);
     SaveScopeSettings();
     m_Curator.SetNotificationTarget(nullptr);

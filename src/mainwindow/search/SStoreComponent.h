@@ -15,6 +15,7 @@
 #include "foundation/time/STime.h"
 #include "library/database/eQueryCueType.h"
 #include "library/records/SCueInfo.h"
+#include "mainwindow/search/SStoreSearchWorker.h"
 #include "mainwindow/search/SStoreTableModel.h"
 #include "store/SAccountMgr.h"
 #include "ui/controls/MCueTableView.h"
@@ -24,6 +25,7 @@
 #include "ui/components/SMultiTimer.h"
 
 class SCuratorHost;
+class SCueTextSearch;
 class SSeqElementSmart;
 
 /**
@@ -39,6 +41,11 @@ class SSeqElementSmart;
 
     While the panel changes its own controls (the box, the selection, the rows) it is busy and
     the reactions to those changes are dropped. Main thread.
+
+    A text search while the table is in the title order (sorted by name, or not sorted) shows
+    its first page as soon as the title index has given it, and the whole result when its
+    worker has found it; a later search cancels it. Any other order needs every row first:
+    those searches run in one go.
 
     The middle column previews the selected cue: its length, variation and mood, the Advanced
     and options menus, and the insert, export, buy and host-send actions (the preview half,
@@ -233,6 +240,12 @@ public:
     bool HasProLicensesBox() const { return m_bProLicensesBox; }
     /** "Show Pro Licenses" clicked: the scopes again, keeping the chosen filter values that remain. */
     void ProLicensesClicked();
+    /** Where the whole results of text searches are found from now on (a test's worker). */
+    void SetSearchWorker(std::unique_ptr<SStoreSearchWorker> worker);
+    /** The rows a text search finds first (0: as many as the table shows). */
+    void SetFirstPageRows(size_t rows) { m_FirstPageRows = rows; }
+    /** True while the table shows a text search's first page and its whole result is still being found. */
+    bool IsSearchComing() const { return m_pComingSearch != nullptr; }
 
     // STimeEdit::Listener
     void TimeChanged(STimeEdit* field, const STime& time, bool returnPressed) override;
@@ -323,6 +336,13 @@ private:
     void LoadCueList();
     void ShowValuesOfTextSearch();
     void LoadCueListLikeCue(long cueId);
+    /** True when the table's order is the text search's own (by name, or none). */
+    bool TableTakesSearchOrder() const;
+    /** The text search in two parts: the first page now, the rest from the worker. */
+    void StartTextSearch();
+    /** The whole result of a text search has been found. */
+    void TextSearchFound(const std::shared_ptr<SCueTextSearch>& search);
+    void CancelComingSearch();
     void RefreshCueList();
     void ReloadKeepingCue();
     void SetupSearchUsingString(long tempo, const SString& text);
@@ -351,6 +371,10 @@ private:
 
     std::vector<SUICueInfoPtr> m_Rows;
     SCuratorSearchState m_Search;
+    /** The text search whose whole result is still being found; null when none. */
+    std::shared_ptr<SCueTextSearch> m_pComingSearch;
+    std::unique_ptr<SStoreSearchWorker> m_pSearchWorker = std::make_unique<SStoreSearchWorker>();
+    size_t m_FirstPageRows = 0;
     juce::String m_TypeAhead;
     SCueInfo m_CurrentCue;
     long m_lLastShownId = 0;

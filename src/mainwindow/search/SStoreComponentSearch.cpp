@@ -10,6 +10,7 @@
 #include "foundation/prefs/SAppPrefs.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "library/manager/SLibraryMgr.h"
+#include "library/search/SCueTextSearch.h"
 #include "library/search/SStringIDValueContainer.h"
 
 namespace
@@ -264,6 +265,7 @@ void SStoreComponent::ShowValuesOfTextSearch()
 void SStoreComponent::LoadCueList()
 {
     ShowCueProperties(false);
+    CancelComingSearch();
     // A text search lists by the text, the filters' combos at their first item.
     const juce::String typed = m_Search.GetText().GetJuceString();
     if (typed.isNotEmpty())
@@ -271,9 +273,69 @@ void SStoreComponent::LoadCueList()
         ShowValuesOfTextSearch();
         if (typed.startsWith("L ") || typed.startsWith("l "))
             m_Table.getHeader().setSortColumnId(0, true);
+        if (TableTakesSearchOrder())
+        {
+            StartTextSearch();
+            return;
+        }
     }
     m_Curator.Search(m_Search);
     RefreshCueList();
+}
+
+bool SStoreComponent::TableTakesSearchOrder() const
+{
+    const juce::TableHeaderComponent& header = m_Table.getHeader();
+    const int column = header.getSortColumnId();
+    return column == 0 || (column == SStoreTableModel::kColumnName && header.isSortedForwards());
+}
+
+void SStoreComponent::StartTextSearch()
+{
+    size_t rows = m_FirstPageRows;
+    if (rows == 0)
+        rows = static_cast<size_t>(std::max(1, m_Table.getNumRowsOnScreen() + 1));
+    bool whole = false;
+    std::shared_ptr<SCueTextSearch> search = m_Curator.StartTextSearch(m_Search, rows, whole);
+    if (search != nullptr && !whole)
+        m_pComingSearch = search;
+    RefreshCueList();
+    if (m_pComingSearch == nullptr)
+        return;
+    const juce::Component::SafePointer<SStoreComponent> panel(this);
+    m_pSearchWorker->Run([search, panel] {
+        search->FindAll();
+        juce::MessageManager::callAsync([search, panel] {
+            if (SStoreComponent* owner = panel.getComponent())
+                owner->TextSearchFound(search);
+        });
+    });
+}
+
+void SStoreComponent::TextSearchFound(const std::shared_ptr<SCueTextSearch>& search)
+{
+    if (search != m_pComingSearch || search->IsCancelled())
+        return;
+    m_pComingSearch.reset();
+    m_Curator.TakeTextSearch(*search);
+    const long id = m_CurrentCue.GetCueID();
+    RefreshCueList();
+    SetupCuePropertiesByID(id);
+}
+
+void SStoreComponent::CancelComingSearch()
+{
+    if (m_pComingSearch == nullptr)
+        return;
+    m_pComingSearch->Cancel();
+    m_pComingSearch.reset();
+}
+
+void SStoreComponent::SetSearchWorker(std::unique_ptr<SStoreSearchWorker> worker)
+{
+    CancelComingSearch();
+    m_pSearchWorker->Wait();
+    m_pSearchWorker = std::move(worker);
 }
 
 void SStoreComponent::RefreshCueList()
@@ -293,8 +355,14 @@ void SStoreComponent::RefreshCueList()
             m_Table.deselectAllRows();
     }
     const size_t count = m_Rows.size();
-    m_StatusLabel.setText(juce::String(static_cast<juce::int64>(count)) + (count == 1 ? " item." : " items."),
-                          juce::dontSendNotification);
+    const juce::String shown(static_cast<juce::int64>(count));
+    if (m_pComingSearch != nullptr)
+    {
+        // The first page of a search whose other rows are still being found.
+        m_StatusLabel.setText(shown + (count == 1 ? " item" : " items") + " so far...", juce::dontSendNotification);
+        return;
+    }
+    m_StatusLabel.setText(shown + (count == 1 ? " item." : " items."), juce::dontSendNotification);
     if (m_Rows.empty() && m_CurrentCue.GetCueID() > 0)
         ClearCueListSelection();
 }
@@ -421,6 +489,7 @@ void SStoreComponent::RunSensorySearch(int item)
 
 void SStoreComponent::UpdateCurrentSearchParams()
 {
+    CancelComingSearch();
     // The search state holds the entry's scopes, filters and text; the widgets show them.
     const long first = m_Search.GetValue(true);
     const long second = m_Search.GetValue(false);

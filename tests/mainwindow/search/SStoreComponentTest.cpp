@@ -6,6 +6,7 @@
 #include "mainwindow/MasterWindowFixture.h"
 
 #include <set>
+#include <string>
 
 #include "curator/controller/SCuratorController.h"
 #include "library/manager/SLibraryMgr.h"
@@ -17,6 +18,25 @@
 
 namespace
 {
+/** A search worker that runs each job only when the test turns it, on the test's thread. */
+class StoreComponentHeldWorker final : public SStoreSearchWorker
+{
+public:
+    void Run(std::function<void()> job) override { m_Jobs.push_back(std::move(job)); }
+    void Wait() override {}
+    size_t Waiting() const { return m_Jobs.size(); }
+    void Turn()
+    {
+        std::vector<std::function<void()>> jobs = std::move(m_Jobs);
+        m_Jobs.clear();
+        for (const auto& job : jobs)
+            job();
+    }
+
+private:
+    std::vector<std::function<void()>> m_Jobs;
+};
+
 class StoreComponentTest : public MasterWindowTest
 {
 protected:
@@ -178,6 +198,98 @@ TEST_F(StoreComponentTest, TypedTextReachesTheLibrarysSearchWithItsPrefixesAndTh
     EXPECT_EQ(panel.GetSearchBox().getText(), "NightDrive");
     ASSERT_TRUE(PumpUntil([&] { return panel.GetSearchState().GetSearchCount() > before; }));
     EXPECT_EQ(Utf8(panel.GetSearchState().GetText()), "NightDrive");
+}
+
+TEST_F(StoreComponentTest, ATextSearchShowsItsFirstPageAndEndsAsTheSearchInOneGo)
+{
+    SStoreComponent& panel = StartPanel();
+    // A cue that is not first by name is shown.
+    ClickCell(panel, 3, SStoreTableModel::kColumnName);
+    const long shown = panel.GetCurrentCue().GetCueID();
+    ASSERT_GT(shown, 0);
+
+    struct Case
+    {
+        const char* text;
+        int column;
+        bool inParts;
+    };
+    const Case cases[] = {
+        {"   ", SStoreTableModel::kColumnName, true},   // every cue: one row first
+        {"   ", SStoreTableModel::kColumnTempo, false}, // a sort the title index cannot give: in one go
+        {"night", SStoreTableModel::kColumnName, false}, // one cue: the first part is the whole
+        {"zzzz", SStoreTableModel::kColumnName, false},  // nothing found
+    };
+    struct Result
+    {
+        std::vector<long> rows;
+        juce::String status;
+        int selected = -1;
+        long current = 0;
+    };
+    const auto resultOf = [&panel] {
+        return Result{RowIds(panel), panel.GetStatusLabel().getText(), panel.GetTable().getSelectedRow(),
+                      panel.GetCurrentCue().GetCueID()};
+    };
+
+    // The same searches in one go first: the first part is asked for more rows than any finds.
+    std::vector<Result> oneGo;
+    panel.SetFirstPageRows(1000);
+    for (const Case& c : cases)
+    {
+        panel.GetTable().getHeader().setSortColumnId(c.column, true);
+        panel.SetSearchText(SString(juce::String(c.text)));
+        EXPECT_FALSE(panel.IsSearchComing()) << c.text;
+        oneGo.push_back(resultOf());
+    }
+    ASSERT_EQ(oneGo.front().rows.size(), 4u);
+    EXPECT_GE(oneGo.front().selected, 1) << "the shown cue is not on the first page";
+    EXPECT_EQ(oneGo.front().current, shown);
+
+    // Back to the shown cue, and now one row comes first, the rest when the test turns the worker.
+    panel.GetTable().getHeader().setSortColumnId(SStoreTableModel::kColumnName, true);
+    panel.SetSearchText(SString());
+    ClickCell(panel, 3, SStoreTableModel::kColumnName);
+    ASSERT_EQ(panel.GetCurrentCue().GetCueID(), shown);
+    auto owned = std::make_unique<StoreComponentHeldWorker>();
+    StoreComponentHeldWorker& worker = *owned;
+    panel.SetSearchWorker(std::move(owned));
+    panel.SetFirstPageRows(1);
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        const Result& expected = oneGo[i];
+        panel.GetTable().getHeader().setSortColumnId(c.column, true);
+        panel.SetSearchText(SString(juce::String(c.text)));
+        EXPECT_EQ(panel.IsSearchComing(), c.inParts) << c.text;
+        EXPECT_EQ(worker.Waiting(), c.inParts ? 1u : 0u) << c.text;
+        if (c.inParts)
+        {
+            EXPECT_EQ(RowIds(panel), std::vector<long>{expected.rows.front()}) << "the first page, by name";
+            EXPECT_EQ(panel.GetStatusLabel().getText(), "1 item so far...");
+            EXPECT_EQ(panel.GetTable().getSelectedRow(), -1) << "the shown cue comes with the rest";
+            EXPECT_EQ(panel.GetCurrentCue().GetCueID(), shown);
+            worker.Turn();
+            ASSERT_TRUE(PumpUntil([&] { return !panel.IsSearchComing(); })) << c.text;
+        }
+        const Result now = resultOf();
+        EXPECT_EQ(now.rows, expected.rows) << c.text;
+        EXPECT_EQ(now.status, expected.status) << c.text;
+        EXPECT_EQ(now.selected, expected.selected) << c.text;
+        EXPECT_EQ(now.current, expected.current) << c.text;
+    }
+
+    // A later search cancels the one still coming: its rest, found late, changes nothing.
+    panel.GetTable().getHeader().setSortColumnId(SStoreTableModel::kColumnName, true);
+    panel.SetSearchText(SString(u"   "));
+    ASSERT_TRUE(panel.IsSearchComing());
+    panel.SetSearchText(SString(u"night"));
+    EXPECT_FALSE(panel.IsSearchComing());
+    worker.Turn();
+    Drain();
+    EXPECT_EQ(RowIds(panel), oneGo[2].rows);
+    EXPECT_EQ(panel.GetStatusLabel().getText(), "1 item.");
+    EXPECT_EQ(Utf8(panel.GetCurator().GetSearchState().m_SearchText), "night");
 }
 
 TEST_F(StoreComponentTest, TypingSearchesOnceASecondAfterTheLastKeyAndThePanelsOwnChangesSearchNoMore)
