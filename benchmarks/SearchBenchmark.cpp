@@ -10,11 +10,12 @@
 // inherits the pinning.
 //
 // Then, with a display (run it under xvfb-run), the search panel's cue table on the screen: a
-// one-, two- and three-word search as the panel runs it once the typing stops (the statement, the
-// rows from the cue list, the table refreshed and sorted by name, its first page painted) beside
-// the shell running the same statements; the table's sort of all the cues by each column beside
-// std::stable_sort of the same keys; and a page of scrolling beside a table of as many rows with
-// a trivial model.
+// one-, two- and three-word search in one go (the statement, the rows from the cue list, the
+// table refreshed and sorted by name, its first page painted) beside the shell running the same
+// statements; the same searches in two parts, as the panel runs them in its title order (the
+// first page painted from the title index, then the whole result painted); the table's sort of
+// all the cues by each column beside std::stable_sort of the same keys; and a page of scrolling
+// beside a table of as many rows with a trivial model.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -36,6 +37,7 @@
 #include "SearchCatalogue.h"
 #include "SearchTableTiming.h"
 #include "library/database/SLibSQLDatabase.h"
+#include "library/search/SCueTextSearch.h"
 #include "mainwindow/search/SStoreTableModel.h"
 #include "platform/Process.h"
 
@@ -405,6 +407,55 @@ void CompareTableOnScreen()
         const double bCpu = shell.empty() ? -1 : Median(theirsCpu);
         std::printf("%-26s %8zu %11.2f %11.2f %7.2f %11.2f %11.2f %7.2f\n", name, found, a, b, b > 0 ? a / b : 0.0,
                     aCpu, bCpu, bCpu > 0 ? aCpu / bCpu : 0.0);
+    }
+
+    // The same searches as the panel runs them in its title order: the first page painted from
+    // the title index's first cues, then the whole result painted; beside the shell running the
+    // first page's statements stopped after as many rows, and those followed by the whole
+    // result's statements.
+    std::printf("\n%-26s %8s %11s %11s %7s %8s %11s %11s %7s\n", "search in two parts", "page", "first ms",
+                "sqlite3 ms", "ratio", "cues", "whole ms", "sqlite3 ms", "ratio");
+    for (const auto& [name, text] : typed)
+    {
+        // The statements of each part, as the shell is to run them.
+        std::vector<std::string> firstStatements, wholeStatements;
+        {
+            SCueTextSearch traced(catalogue.database, SString(text), kScope);
+            catalogue.database.StartTrace();
+            const bool whole = traced.FindFirst(table.FirstPageRows());
+            firstStatements = catalogue.database.StopTrace();
+            // The shell stops where the program stops: after the first page's rows.
+            for (std::string& statement : firstStatements)
+            {
+                while (!statement.empty() && (statement.back() == ';' || statement.back() == ' '))
+                    statement.pop_back();
+                statement += " LIMIT " + std::to_string(table.FirstPageRows()) + ";";
+            }
+            catalogue.database.StartTrace();
+            if (!whole)
+                traced.FindAll();
+            wholeStatements = catalogue.database.StopTrace();
+            wholeStatements.insert(wholeStatements.begin(), firstStatements.begin(), firstStatements.end());
+        }
+        table.TypedSearchInParts(SString(text), kScope);
+        std::vector<double> first, whole, shellFirst, shellWhole;
+        bench::TypedTimes times;
+        for (int round = 0; round < kComparisonRuns; ++round)
+        {
+            times = table.TypedSearchInParts(SString(text), kScope);
+            first.push_back(times.firstPageMs);
+            whole.push_back(times.wholeMs);
+            if (shell.empty())
+                continue;
+            shellFirst.push_back(ShellRun(shell, catalogue.file, firstStatements).wall);
+            shellWhole.push_back(ShellRun(shell, catalogue.file, wholeStatements).wall);
+        }
+        const double a = Median(first);
+        const double b = shell.empty() ? -1 : Median(shellFirst);
+        const double c = Median(whole);
+        const double d = shell.empty() ? -1 : Median(shellWhole);
+        std::printf("%-26s %8zu %11.2f %11.2f %7.2f %8zu %11.2f %11.2f %7.2f\n", name, times.firstRows, a, b,
+                    b > 0 ? a / b : 0.0, times.found, c, d, d > 0 ? c / d : 0.0);
     }
 
     // Sorting every cue of the catalogue by each column, against std::stable_sort of the column's keys.

@@ -6,6 +6,7 @@
 
 #include "library/database/SLibSQLDatabase.h"
 #include "library/records/SUICueLibrary.h"
+#include "library/search/SCueTextSearch.h"
 #include "mainwindow/search/SStoreTableModel.h"
 
 namespace bench
@@ -172,6 +173,45 @@ double SearchTableBench::TypedSearch(const SString& text, const std::list<long>&
         return -1.0;
     found = parts.rows.size();
     return SearchTableMsSince(start);
+}
+
+size_t SearchTableBench::FirstPageRows() const
+{
+    return static_cast<size_t>(std::max(1, m_pParts->ours->table.getNumRowsOnScreen() + 1));
+}
+
+TypedTimes SearchTableBench::TypedSearchInParts(const SString& text, const std::list<long>& scope)
+{
+    Parts& parts = *m_pParts;
+    SearchTableWindow& window = *parts.ours;
+    TypedTimes times;
+    const auto show = [&](const std::list<long>& ids) {
+        parts.sortWatch.paintsAtSort = -1;
+        SStoreTableModel::Rows rows;
+        parts.cues.GetCuesFromIds(ids, rows);
+        rows.erase(std::remove(rows.begin(), rows.end(), nullptr), rows.end());
+        parts.rows = std::move(rows);
+        parts.model.RefreshList();
+        if (parts.rows.empty())
+            window.table.deselectAllRows();
+        const SearchTableSortWatch& watch = parts.sortWatch;
+        return window.PaintUntil([&] { return watch.paintsAtSort >= 0 && window.paints > watch.paintsAtSort; });
+    };
+    const auto start = SearchTableClock::now();
+    SCueTextSearch search(parts.database, text, scope);
+    const bool whole = search.FindFirst(FirstPageRows());
+    if (!show(search.GetFirstCues()))
+        return times;
+    times.firstPageMs = SearchTableMsSince(start);
+    times.firstRows = parts.rows.size();
+    if (!whole)
+    {
+        if (!search.FindAll() || !show(search.GetAllCues()))
+            return times;
+    }
+    times.wholeMs = SearchTableMsSince(start);
+    times.found = parts.rows.size();
+    return times;
 }
 
 bool SearchTableBench::ShowAll(const std::list<long>& ids)

@@ -14,6 +14,20 @@ class SLibSQLDatabase;
 
 namespace bench
 {
+/**
+    Times of a typed search as the panel runs it in its title order: until the table painted
+    the first page (the first cues from the title index), and until it painted the whole result
+    (found after the first page, here on the same thread: the panel's worker shares the core).
+*/
+struct TypedTimes
+{
+    double firstPageMs = -1.0;
+    double wholeMs = -1.0;
+    /** The rows of the first page and of the whole result. */
+    size_t firstRows = 0;
+    size_t found = 0;
+};
+
 /** Times of one sort: the model's sort alone, and until the table painted the result. */
 struct SortTimes
 {
@@ -46,6 +60,14 @@ public:
         Milliseconds, -1 when it failed; found is the number of rows.
     */
     double TypedSearch(const SString& text, const std::list<long>& scope, size_t& found);
+    /**
+        The same search as the panel runs it while the table is sorted by name: the first page
+        of cues, the table refreshed and painted, then the whole result, refreshed and painted.
+        A time is -1 when it failed.
+    */
+    TypedTimes TypedSearchInParts(const SString& text, const std::list<long>& scope);
+    /** The first cues the panel asks for: the rows its table shows. */
+    size_t FirstPageRows() const;
 
     /** The ids become the rows of both tables, in their order, the tables at their top. */
     bool ShowAll(const std::list<long>& ids);
