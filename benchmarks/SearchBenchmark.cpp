@@ -431,9 +431,11 @@ void CompareTableOnScreen()
                     statement.pop_back();
                 statement += " LIMIT " + std::to_string(table.FirstPageRows()) + ";";
             }
+            // The whole part runs the text search's statements on a connection of its own.
             catalogue.database.StartTrace();
+            std::list<long> all;
             if (!whole)
-                traced.FindAll();
+                catalogue.database.QueryCuesByString(all, SString(text), kScope);
             wholeStatements = catalogue.database.StopTrace();
             wholeStatements.insert(wholeStatements.begin(), firstStatements.begin(), firstStatements.end());
         }

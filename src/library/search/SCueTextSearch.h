@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <list>
 
+#include "foundation/files/SFileSpec.h"
 #include "foundation/text/SString.h"
 
 class SLibSQLDatabase;
@@ -35,7 +36,11 @@ public:
     /** What FindFirst found. */
     const std::list<long>& GetFirstCues() const { return m_First; }
 
-    /** The whole result, on any thread. False when cancelled before the end or failed. */
+    /**
+        The whole result, on any thread, through a connection of its own to the catalogue's
+        file (the catalogue's own when that cannot open). False when cancelled before the end
+        or failed.
+    */
     bool FindAll();
     /** What FindAll found; read it only after FindAll returned (on its thread, or after hearing from it). */
     const std::list<long>& GetAllCues() const { return m_All; }
@@ -49,6 +54,7 @@ public:
 
 private:
     const SLibSQLDatabase& m_Database;
+    const SFileSpec m_File;
     const SString m_Text;
     const std::list<long> m_Scope;
     const long m_lFirstPartQuestions;

@@ -290,6 +290,17 @@ TEST_F(StoreComponentTest, ATextSearchShowsItsFirstPageAndEndsAsTheSearchInOneGo
     EXPECT_EQ(RowIds(panel), oneGo[2].rows);
     EXPECT_EQ(panel.GetStatusLabel().getText(), "1 item.");
     EXPECT_EQ(Utf8(panel.GetCurator().GetSearchState().m_SearchText), "night");
+
+    // The panel's own worker, a thread: the rest arrives through the message queue.
+    panel.SetSearchWorker(std::make_unique<SStoreSearchWorker>());
+    panel.SetSearchText(SString(u"   "));
+    EXPECT_EQ(RowIds(panel).size(), 1u);
+    ASSERT_TRUE(PumpUntil([&] { return !panel.IsSearchComing(); }));
+    EXPECT_EQ(RowIds(panel), oneGo[0].rows);
+    EXPECT_EQ(panel.GetStatusLabel().getText(), "4 items.");
+    // One still coming when the panel goes is cancelled and waited for (the fixture closes the window).
+    panel.SetSearchText(SString(u"night"));
+    panel.SetSearchText(SString(u"   "));
 }
 
 TEST_F(StoreComponentTest, TypingSearchesOnceASecondAfterTheLastKeyAndThePanelsOwnChangesSearchNoMore)
