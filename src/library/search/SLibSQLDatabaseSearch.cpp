@@ -181,8 +181,8 @@ long RunByTitle(const SSQLDatabase& database, const SString& statement, const SS
  * after the other), each once, up to the count. `whole` tells whether the statement ended
  * before the count did.
  */
-long RunFirstByTitle(const SSQLDatabase& database, const SString& statement, const SSQLValues& values, size_t count,
-                     std::list<long>& cues, bool& whole, const SSQLCarryOn& carryOn)
+long LibSQLSearchRunFirstByTitle(const SSQLDatabase& database, const SString& statement, const SSQLValues& values,
+                                 size_t count, std::list<long>& cues, bool& whole, const SSQLCarryOn& carryOn)
 {
     whole = false;
     if (count == 0)
@@ -210,7 +210,7 @@ long RunFirstByTitle(const SSQLDatabase& database, const SString& statement, con
 }
 
 /** True for the texts the search reads as a code (a letter, then a number above 0). */
-bool SearchTextIsCode(const SString& text)
+bool LibSQLSearchTextIsCode(const SString& text)
 {
     SString upper = text;
     upper.MakeUpper();
@@ -454,7 +454,7 @@ long SLibSQLDatabase::QueryFirstCuesByString(std::list<long>& cues, const SStrin
 {
     cues.clear();
     whole = false;
-    if (SearchTextIsCode(text))
+    if (LibSQLSearchTextIsCode(text))
     {
         // A code finds its cues at once.
         whole = true;
@@ -495,7 +495,7 @@ long SLibSQLDatabase::QueryFirstCuesByString(std::list<long>& cues, const SStrin
         if (condition.IsEmpty())
             condition = u"1"; // no words: every cue in scope
         statement += SString(u" AND (") + condition + SString(u") ORDER BY Cues.CueName, Cues.CueID;");
-        const long code = RunFirstByTitle(*this, statement, values, count, cues, whole, carryOn);
+        const long code = LibSQLSearchRunFirstByTitle(*this, statement, values, count, cues, whole, carryOn);
         // The words in any column, as the text search does, only when none holds them all.
         if (code != SQLITE_OK || !whole || !cues.empty())
             return code;
