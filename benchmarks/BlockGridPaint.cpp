@@ -14,7 +14,6 @@
 #include "JuceHeader.h"
 #include "ProcessTiming.h"
 #include "foundation/messaging/SBroadcast.h"
-#include "mainwindow/bin/SBinBlocksComponent.h"
 #include "mainwindow/panels/SBlocksGrid.h"
 #include "sequence/cues/SSeqElementFile.h"
 #include "sequence/sound/SSoundFileMgr.h"
@@ -45,11 +44,11 @@ public:
     std::shared_ptr<SSeqTrackBase> track;
 };
 
-/** The longest cue opened as the bin opens it, its overview loaded, and its track of blocks. */
+/** The longest cue opened as the bin opens it, its overview loaded, and its own track of blocks. */
 struct BlockGridCue
 {
     SSoundFile* file = nullptr;
-    std::unique_ptr<SSeqTrackEdit> blocks;
+    const SSeqTrackEdit* blocks = nullptr;
     bool ready = false;
 
     BlockGridCue()
@@ -76,7 +75,7 @@ struct BlockGridCue
             problem = "the cue's overview did not load";
             return;
         }
-        blocks = SBinBlocksComponent::MakeBlockTrack(*file);
+        blocks = &file->GetBlockTrack();
         ready = blocks->GetNumElements() > 0;
         if (!ready)
             problem = "the cue has no blocks";
@@ -154,7 +153,7 @@ void CompareBlockGridWithLane()
     }
     SBlocksGrid grid(nullptr);
     grid.setSize(kBlockGridWidth, kBlockGridHeight);
-    grid.SetSoundFile(cue.file, cue.blocks.get());
+    grid.SetSoundFile(cue.file, cue.blocks);
     // The columns painted: every cell's width inside the grid's height.
     long columns = 0;
     int shown = 0;

@@ -11,6 +11,7 @@
 #include "ProcessTiming.h"
 #include "engine/video/VlcComponent.h"
 #include "mainwindow/video/SVideoComponent.h"
+#include "mainwindow/video/SVideoHost.h"
 
 namespace bench
 {
@@ -47,6 +48,21 @@ bool PumpVideoPanelUntil(Condition condition)
     return true;
 }
 
+/** A window with no documents: the panel only plays the video it is given. */
+class VideoPanelBenchHost : public SVideoHost
+{
+public:
+    SJuceTimelineView* GetVideoDocument() override { return nullptr; }
+    bool HoldsProject(const SQVRProjectController*) const override { return false; }
+    bool ImportVideoAudio() override { return false; }
+    void RemoveVideoSound() override {}
+    void ShowVideoPanel() override {}
+    juce::ApplicationCommandManager& GetVideoCommands() override { return commands; }
+
+private:
+    juce::ApplicationCommandManager commands;
+};
+
 double VideoPanelPercentile(std::vector<double> values, double share)
 {
     if (values.empty())
@@ -67,7 +83,8 @@ int RunVideoPanelPlayback(const std::string& video, int frames)
         juce::Component window("Video Panel Benchmark");
         window.setOpaque(true);
         window.setSize(kVideoPanelWidth, kVideoPanelHeight);
-        SVideoComponent panel(window);
+        VideoPanelBenchHost host;
+        SVideoComponent panel(window, host);
         window.addAndMakeVisible(panel);
         panel.setBounds(window.getLocalBounds());
         window.addToDesktop(0);
