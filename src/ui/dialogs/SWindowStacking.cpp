@@ -267,8 +267,14 @@ bool SWindowStacking::RestackNow()
     for (Window other : others)
         inOrder = inOrder && place(chainTops.front()) > place(other);
 
+    // Under a window manager (the window sits in a frame of its) the server's order is not yet
+    // the last word: the toolkit's own restacking of the chain (each window put behind the
+    // one before it, the wrong way round) goes to the manager as requests, which it may carry
+    // out only after this look, lowering a box beneath the window it blocks. Raising the chain
+    // whatever the order now is asked after those requests, so the manager carries it out last.
+    const bool managed = chainTops.front() != HandleOf(*shown.front());
     bool asked = false;
-    if (!inOrder)
+    if (!inOrder || managed)
     {
         // From the back of the chain to its front, each raised over all: a window manager
         // gets each as a request of the window's own, and without one the server does it.
