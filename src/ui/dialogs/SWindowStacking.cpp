@@ -153,7 +153,7 @@ public:
     void componentBeingDeleted(juce::Component& window) override { window.removeComponentListener(this); }
 };
 
-SWindowStackingFollower& Follower()
+SWindowStackingFollower& TheWindowStackingFollower()
 {
     static SWindowStackingFollower follower;
     return follower;
@@ -162,10 +162,10 @@ SWindowStackingFollower& Follower()
 
 void SWindowStacking::Follow(juce::Component& window)
 {
-    window.removeComponentListener(&Follower());
-    window.addComponentListener(&Follower());
+    window.removeComponentListener(&TheWindowStackingFollower());
+    window.addComponentListener(&TheWindowStackingFollower());
     if (window.isVisible())
-        Follower().componentVisibilityChanged(window);
+        TheWindowStackingFollower().componentVisibilityChanged(window);
 }
 
 std::unique_ptr<juce::DialogWindow> SWindowStacking::Create(juce::DialogWindow::LaunchOptions& options)
