@@ -10,15 +10,20 @@
 #include <utility>
 #include <vector>
 
+#include "engine/device/CDeviceManager.h"
+#include "foundation/system/SAppInfo.h"
+#include "mainwindow/dialogs/ImportVideoAudioComponent.h"
 #include "mainwindow/splash/SSplashComponent.h"
 #include "mainwindow/window/SMainMenu.h"
 #include "mainwindow/window/SMainMenuModel.h"
 #include "platform/UrlOpener.h"
 #include "prefs/SPrefsDialog.h"
 #include "store/SAccountMgr.h"
+#include "support/DialogAnswers.h"
 #include "support/Screenshot.h"
 #include "timeline/document/SJuceTimelineView.h"
 #include "ui/dialogs/SMessageDialog.h"
+#include "ui/dialogs/SModalBox.h"
 #include "ui/dialogs/SWindowStacking.h"
 #include "ui/look/SImage.h"
 
@@ -337,32 +342,137 @@ TEST_F(MainMenuTest, ThePreferencesWindowBelongsToTheMainWindowWhicheverWayItOpe
     }
 }
 
+TEST_F(MainMenuTest, TheDialogsThatRunTheirOwnLoopBelongToTheMainWindow)
+{
+    SMasterWindow& window = Start();
+    DialogAnswers dialogs;
+    struct Seen
+    {
+        bool shown = false;
+        juce::Component* owner = nullptr;
+        bool above = false;
+    };
+    // Inside the dialog's own modal loop: whom it names as its owner and whether it is above it.
+    const auto look = [&window](juce::Component& content, Seen& seen) {
+        juce::DialogWindow* dialog = content.findParentComponentOfClass<juce::DialogWindow>();
+        if (dialog == nullptr)
+            return;
+        seen.shown = true;
+        seen.owner = SWindowStacking::OwnerOf(*dialog);
+        seen.above = PumpUntil([&] {
+            const juce::Array<juce::Component*> order = SWindowStacking::StackingOrder();
+            return order.indexOf(dialog) > order.indexOf(&window) && order.indexOf(&window) >= 0;
+        });
+    };
+    struct Way
+    {
+        const char* name;
+        std::function<void(Seen&)> run;
+    };
+    const Way ways[] = {
+        {"Import Video's Audio",
+         [&](Seen& seen) {
+             dialogs.On<ImportVideoAudioComponent>([&](ImportVideoAudioComponent& content) {
+                 look(content, seen);
+                 content.GetNoButton().triggerClick();
+                 return -1;
+             });
+             ImportVideoAudioComponent::Run();
+             dialogs.On<ImportVideoAudioComponent>({});
+         }},
+        {"Audio Settings",
+         [&](Seen& seen) {
+             CDeviceManager::SetConfigureAnswerer([&](juce::Component& content) { look(content, seen); });
+             CDeviceManager(nullptr).ShowConfigureDialog();
+             CDeviceManager::SetConfigureAnswerer({});
+         }},
+    };
+    ASSERT_TRUE(CDeviceManager::hasAudioDeviceManager());
+    // The program runs without boxes here; these two are shown, and answered above.
+    const SRunModeInfo runMode = SAppInfo::Get()->GetRunModeInfo();
+    SRunModeInfo shown = runMode;
+    shown.m_bSilent = false;
+    SAppInfo::Get()->SetRunModeInfo(shown);
+    const bool silencedHere = SModalBox::IsSilenced();
+    SModalBox::SetSilent(false);
+    ASSERT_TRUE(SModalBox::CanShow());
+    for (const Way& way : ways)
+    {
+        Seen seen;
+        way.run(seen);
+        ASSERT_TRUE(seen.shown) << way.name;
+        EXPECT_EQ(seen.owner, &window) << way.name << ": the main window's transient";
+        EXPECT_TRUE(seen.above) << way.name << ": above the main window";
+    }
+    SModalBox::SetSilent(silencedHere);
+    SAppInfo::Get()->SetRunModeInfo(runMode);
+}
+
 TEST_F(MainMenuTest, AModalWindowOpeningUnderTheSplashIsNotCoveredByIt)
 {
     SMasterWindow& window = Start();
-    SSplashComponent::ShowSplashScreen();
-    ASSERT_TRUE(PumpUntil([] {
-        SSplashComponent* s = SSplashComponent::GetSplashInstance();
-        return s != nullptr && s->isShowing();
-    }));
-    SSplashComponent& splash = *SSplashComponent::GetSplashInstance();
-    ASSERT_TRUE(splash.isAlwaysOnTop()) << "the splash starts on top";
-
     SPrefsDialog& prefs = *window.GetPrefsDialog();
-    window.ShowPreferences();
-    ASSERT_TRUE(PumpUntil([&] { return prefs.GetDialogWindow() != nullptr && prefs.GetDialogWindow()->isShowing(); }));
-    juce::DialogWindow& dialog = *prefs.GetDialogWindow();
-    // Kept on top, the splash would lie over the box under a window manager and take its clicks.
-    EXPECT_TRUE(PumpUntil([&] { return !splash.isAlwaysOnTop(); })) << "the splash is no longer kept on top";
-    EXPECT_TRUE(PumpUntil([&] {
-        const juce::Array<juce::Component*> order = SWindowStacking::StackingOrder();
-        return order.indexOf(&splash) >= 0 && order.indexOf(&dialog) > order.indexOf(&splash);
-    })) << "the dialog is above the splash";
+    const auto alertBox = []() -> juce::Component* {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*>(juce::Desktop::getInstance().getComponent(i)))
+                return alert;
+        return nullptr;
+    };
+    struct Box
+    {
+        const char* name;
+        std::function<void()> open;
+        std::function<juce::Component*()> find;
+        std::function<bool()> gone;
+    };
+    const Box boxes[] = {
+        {"the Preferences window", [&] { window.ShowPreferences(); },
+         [&]() -> juce::Component* { return prefs.GetDialogWindow(); },
+         [&] { return prefs.GetDialogWindow() == nullptr; }},
+        // Boxes of the toolkit's own making: they never pass through the program's dialog window.
+        {"a toolkit alert box",
+         [] { juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::InfoIcon, "Alert", "A toolkit box."); },
+         alertBox, [&] { return alertBox() == nullptr; }},
+        {"a native message box",
+         [] {
+             juce::NativeMessageBox::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Native",
+                                                         "A native box.");
+         },
+         alertBox, [&] { return alertBox() == nullptr; }},
+    };
+    for (const Box& box : boxes)
+    {
+        SSplashComponent::ShowSplashScreen();
+        ASSERT_TRUE(PumpUntil([] {
+            SSplashComponent* s = SSplashComponent::GetSplashInstance();
+            return s != nullptr && s->isShowing();
+        })) << box.name;
+        SSplashComponent& splash = *SSplashComponent::GetSplashInstance();
+        ASSERT_TRUE(splash.isAlwaysOnTop()) << box.name << ": the splash starts on top";
 
-    dialog.exitModalState(0);
-    ASSERT_TRUE(PumpUntil([&] { return prefs.GetDialogWindow() == nullptr; }));
-    SSplashComponent::DismissSplashScreen(0);
-    EXPECT_TRUE(PumpUntil([] { return SSplashComponent::GetSplashInstance() == nullptr; }));
+        box.open();
+        ASSERT_TRUE(PumpUntil([&] { return box.find() != nullptr && box.find()->isShowing(); })) << box.name;
+        juce::Component& dialog = *box.find();
+        // Kept on top, the splash would lie over the box under a window manager and take its clicks.
+        EXPECT_TRUE(PumpUntil([&] { return !splash.isAlwaysOnTop(); }))
+            << box.name << ": the splash is no longer kept on top";
+        EXPECT_TRUE(PumpUntil([&] {
+            const juce::Array<juce::Component*> order = SWindowStacking::StackingOrder();
+            return order.indexOf(&splash) >= 0 && order.indexOf(&dialog) > order.indexOf(&splash) &&
+                   order.indexOf(&dialog) > order.indexOf(&window);
+        })) << box.name << ": the box is above the splash and the main window";
+        EXPECT_EQ(SWindowStacking::OwnerOf(dialog), &window) << box.name << ": the main window's transient";
+
+        dialog.exitModalState(0);
+        ASSERT_TRUE(PumpUntil(box.gone)) << box.name;
+        SSplashComponent::DismissSplashScreen(0);
+        EXPECT_TRUE(PumpUntil([] {
+            for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+                if (dynamic_cast<SSplashComponent*>(juce::Desktop::getInstance().getComponent(i)) != nullptr)
+                    return false;
+            return true;
+        })) << box.name << ": the splash has gone";
+    }
 }
 
 TEST_F(MainMenuTest, TheStoreItemsFollowTheAccountWithoutMakingIt)

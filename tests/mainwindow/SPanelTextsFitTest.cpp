@@ -1,14 +1,18 @@
 // Texts of the panels that must be read whole: the bin's Length column and the markers
 // panel's two hints, in the real window at its least size and larger, each text measured
-// with its font against the room it is drawn in.
+// with its font against the room it is drawn in; the bin's rows and the hints read from a
+// picture of the window against their backgrounds.
 
 #include "mainwindow/BinFixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "foundation/time/STimeParser.h"
 #include "mainwindow/bin/SBinTableComponent.h"
 #include "mainwindow/markers/SMarkersComponent.h"
+#include "ui/look/SColorMgr.h"
 
 namespace
 {
@@ -134,5 +138,126 @@ TEST_F(PanelTextsFitTest, TheBinsLengthsAndTheMarkersHintsFitAtEverySizeOfTheWin
             EXPECT_EQ(markers.GetHintLabel().getHeight(), 14) << "one line";
             EXPECT_EQ(markers.GetAutoShowLabel().getHeight(), 18) << "one line";
         }
+    }
+}
+
+namespace
+{
+/** The relative luminance of a colour (WCAG 2). */
+double PanelLuminance(juce::Colour c)
+{
+    const auto channel = [](juce::uint8 v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.getRed()) + 0.7152 * channel(c.getGreen()) + 0.0722 * channel(c.getBlue());
+}
+
+/** The contrast ratio of two colours (WCAG 2): 1 to 21. */
+double PanelContrast(juce::Colour a, juce::Colour b)
+{
+    const double la = PanelLuminance(a);
+    const double lb = PanelLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+/**
+    The text of an area of a picture: the background is the area's most common colour, the
+    text's colour that of the pixel that stands out of it most (a glyph's core); the count of
+    the pixels that differ from the background.
+*/
+struct PanelTextInk
+{
+    juce::Colour background;
+    juce::Colour text;
+    int pixels = 0;
+};
+
+PanelTextInk ReadPanelTextInk(const juce::Image& image, juce::Rectangle<int> area)
+{
+    std::map<juce::uint32, int> counts;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            ++counts[image.getPixelAt(x, y).getARGB()];
+    PanelTextInk ink;
+    int most = 0;
+    for (const auto& [argb, n] : counts)
+        if (n > most)
+        {
+            most = n;
+            ink.background = juce::Colour(argb);
+        }
+    double best = 1.0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const juce::Colour c = image.getPixelAt(x, y);
+            if (c == ink.background)
+                continue;
+            ++ink.pixels;
+            if (const double ratio = PanelContrast(c, ink.background); ratio > best)
+            {
+                best = ratio;
+                ink.text = c;
+            }
+        }
+    return ink;
+}
+} // namespace
+
+TEST_F(PanelTextsFitTest, TheBinsRowsAndTheMarkersHintsStandOutOfTheirBackgroundAtLeastFourAndAHalfToOne)
+{
+    SMasterWindow& window = Start(1100, 700, true);
+    window.Initialize();
+    for (int i : {0, 2})
+        ImportTone(i);
+    ASSERT_NE(OpenCueForBin(road::kNightDriveId), nullptr);
+    window.ShowBin();
+    Flush();
+    SBinTableComponent& bin = window.GetBin()->GetTable();
+    ASSERT_GE(bin.getNumRows(), 3);
+    bin.GetTable().selectRow(2);
+    Flush();
+    const juce::Image picture = window.createComponentSnapshot(window.getLocalArea(&bin, bin.getLocalBounds()));
+    Save(picture, "bin_rows_contrast.png");
+
+    struct Cell
+    {
+        int row;
+        int column;
+        juce::Colour background;
+        const char* what;
+    };
+    const Cell cells[] = {{0, 2, kTableDarkRowColor, "a dark row's name"},
+                          {0, 3, kTableDarkRowColor, "a dark row's length"},
+                          {1, 2, kBackgroundColor, "a normal row's name"},
+                          {1, 3, kBackgroundColor, "a normal row's length"},
+                          {2, 2, kTableSelectedColor, "the selected row's name"},
+                          {2, 3, kTableSelectedColor, "the selected row's length"}};
+    for (const Cell& cell : cells)
+    {
+        const juce::Rectangle<int> area =
+            bin.getLocalArea(&bin.GetTable(), bin.GetTable().getCellPosition(cell.column, cell.row, true)).reduced(1);
+        const PanelTextInk ink = ReadPanelTextInk(picture, area);
+        EXPECT_GT(ink.pixels, 10) << cell.what << ": text is drawn";
+        EXPECT_EQ(ink.background, cell.background) << cell.what;
+        EXPECT_GE(PanelContrast(ink.text, ink.background), 4.5)
+            << cell.what << ": " << ink.text.toDisplayString(false) << " on " << ink.background.toDisplayString(false);
+    }
+
+    // The markers panel's hints, on the panel's background.
+    window.GetPanelLayout().Show(kPanelMarkers);
+    Flush();
+    SMarkersComponent& markers = *window.GetMarkers();
+    ASSERT_TRUE(markers.isShowing());
+    const juce::Image hints = window.createComponentSnapshot(window.getLocalArea(&markers, markers.getLocalBounds()));
+    Save(hints, "markers_hints_contrast.png");
+    for (juce::Label* hint : {&markers.GetHintLabel(), &markers.GetAutoShowLabel()})
+    {
+        const PanelTextInk ink = ReadPanelTextInk(hints, hint->getBounds());
+        EXPECT_GT(ink.pixels, 10) << hint->getText() << ": text is drawn";
+        EXPECT_GE(PanelContrast(ink.text, ink.background), 4.5)
+            << hint->getText() << ": " << ink.text.toDisplayString(false) << " on "
+            << ink.background.toDisplayString(false);
     }
 }

@@ -6,7 +6,7 @@
 #   start (the missing master database, the failed update list over "Library Updates") and the
 #   Export dialog over the main window; under openbox the Preferences window's Internet >
 #   "Check Now" with no store answering ("Library Updates" and its box over the Preferences
-#   window and the main window, the box with the focus).
+#   window and the main window, the box with the focus, also after a click on each of them).
 # - One click opens a combo box's list in a newly opened Export dialog (under openbox).
 # - Three starts under openbox give the same window geometry each time, the window's own place
 #   and the strips as they were saved.
@@ -192,6 +192,9 @@ def check_box(env, managed, title, what, blocked=None):
     """The box is the focused top window, and stays it after a click on a window it blocks."""
     box = wait_for_top(env, managed, title, what)
     if blocked is not None:
+        order = stacking(env, managed)
+        if all(i != blocked for i, _ in order):
+            fail(f"{what}: the blocked window {blocked:#x} is no longer shown; bottom to top {order}", env)
         # Near its bottom edge, clear of the box centred over it and of its menu bar.
         x, y, w, h = geometry(env, hex(blocked))
         click(env, x + w // 4, y + h - 30)
@@ -300,9 +303,11 @@ def boxes_round(env, managed, label):
         screenshot(env, f"{shots}/windows_{label}_export.png")
         press_ok(env, managed, dialog, f"{label}: the Export dialog", from_right=171, from_bottom=22)   # Cancel
         return main, None
-    main = wait_for_top(env, managed, "Cuesmith Pro", f"{label}: the main window after the boxes")
+    wait_for_top(env, managed, "Cuesmith Pro", f"{label}: the main window after the boxes")
     # Check Now's box opens where the splash stands.
     wait_for_no_splash(env, f"{label}: the start")
+    # (The window first listed may be replaced while the window is built: take the one in front now.)
+    main = wait_for_top(env, managed, "Cuesmith Pro", f"{label}: the main window after the splash")
     # The Preferences window's Internet page: Check Now with no store answering.
     run(env, "xdotool", "key", "ctrl+semicolon")
     prefs = wait_for_top(env, managed, "Preferences", f"{label}: the Preferences window")
@@ -312,10 +317,14 @@ def boxes_round(env, managed, label):
     click(env, x + border + 245, y + top + 35)   # the Internet page's button
     time.sleep(1)
     click(env, x + border + 115, y + top + 75 + 232)   # Check Now
-    # (Clicks on the windows the box blocks are left out under openbox: one on the main window
-    # now and then leaves the main window above the box there, a fault not mended yet. The round
-    # without a window manager makes them.)
     box = check_box(env, managed, "Message", f"{label}: Check Now's box")
+    # A click on each window the box blocks: the main window, the Preferences window and
+    # Library Updates.
+    for blocked in (main, prefs, main):
+        check_box(env, managed, "Message", f"{label}: Check Now's box", blocked=blocked)
+    updates = [i for i, n in stacking(env, managed) if n == "Library Updates"]
+    if updates:
+        check_box(env, managed, "Message", f"{label}: Check Now's box", blocked=updates[0])
     order = [n for _, n in stacking(env, managed)]
     if order[-3:] != ["Preferences", "Library Updates", "Message"]:
         fail(f"{label}: Check Now's windows are not in order over the Preferences window: {order}", env)

@@ -2,6 +2,7 @@
 
 #include "engine/device/CDeviceManager.h"
 #include "ui/dialogs/SModalBox.h"
+#include "ui/dialogs/SWindowStacking.h"
 
 namespace
 {
@@ -32,7 +33,8 @@ void CDeviceManager::ShowConfigureDialog()
     options.dialogBackgroundColour = juce::Colours::black;
     options.escapeKeyTriggersCloseButton = true;
     options.resizable = false;
-    std::unique_ptr<juce::DialogWindow> window(options.create());
+    // The transient of the window it belongs to.
+    std::unique_ptr<juce::DialogWindow> window = SWindowStacking::Create(options);
 
     if (s_answerer)
     {

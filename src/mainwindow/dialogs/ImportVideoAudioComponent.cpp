@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/SCrossPlatformDlg.h"
 #include "ui/dialogs/SModalBox.h"
+#include "ui/dialogs/SWindowStacking.h"
 #include "ui/look/SImage.h"
 
 ImportVideoAudioComponent::ImportVideoAudioComponent()
@@ -82,5 +83,6 @@ int ImportVideoAudioComponent::Run()
                 if (juce::DialogWindow* window = self->findParentComponentOfClass<juce::DialogWindow>())
                     window->exitModalState(result);
         });
-    return options.runModal();
+    // As the options' own runModal, as the transient of the window it belongs to.
+    return SWindowStacking::LaunchAsync(options)->runModalLoop();
 }

@@ -114,23 +114,61 @@ void SWindowStacking::SetOwner(juce::Component& window, juce::Component& owner)
     XSync(display, False);
 }
 
-juce::Component* SWindowStacking::OwnerForNewWindow()
+juce::Component* SWindowStacking::OwnerForNewWindow(const juce::Component* newWindow)
 {
-    const std::vector<juce::ComponentPeer*> chain = ModalChain();
-    if (!chain.empty())
-        return &chain.front()->getComponent();
+    for (juce::ComponentPeer* peer : ModalChain())
+        if (&peer->getComponent() != newWindow)
+            return &peer->getComponent();
     auto& desktop = juce::Desktop::getInstance();
     for (int i = desktop.getNumComponents(); --i >= 0;)
     {
         juce::Component* c = desktop.getComponent(i);
         juce::ComponentPeer* peer = c->getPeer();
-        if (peer != nullptr && c->isVisible() && !StandsApart(*peer))
+        // A splash screen leaves on its own time; a box named its transient would go with it.
+        if (c != newWindow && peer != nullptr && c->isVisible() && !StandsApart(*peer) &&
+            dynamic_cast<juce::SplashScreen*>(c) == nullptr)
             return c;
     }
     return nullptr;
 }
 
-juce::DialogWindow* SWindowStacking::LaunchAsync(juce::DialogWindow::LaunchOptions& options)
+namespace
+{
+/** The listener of every window SWindowStacking::Follow was given. */
+class SWindowStackingFollower final : public juce::ComponentListener
+{
+public:
+    void componentVisibilityChanged(juce::Component& window) override
+    {
+        // Told before the window's peer is shown: the hint is there when the server maps it.
+        if (!window.isVisible())
+            return;
+        if (juce::Component* owner = SWindowStacking::OwnerForNewWindow(&window))
+            SWindowStacking::SetOwner(window, *owner);
+        SWindowStacking::RestackSoon();
+    }
+
+    void componentBroughtToFront(juce::Component&) override { SWindowStacking::RestackSoon(); }
+
+    void componentBeingDeleted(juce::Component& window) override { window.removeComponentListener(this); }
+};
+
+SWindowStackingFollower& TheWindowStackingFollower()
+{
+    static SWindowStackingFollower follower;
+    return follower;
+}
+} // namespace
+
+void SWindowStacking::Follow(juce::Component& window)
+{
+    window.removeComponentListener(&TheWindowStackingFollower());
+    window.addComponentListener(&TheWindowStackingFollower());
+    if (window.isVisible())
+        TheWindowStackingFollower().componentVisibilityChanged(window);
+}
+
+std::unique_ptr<juce::DialogWindow> SWindowStacking::Create(juce::DialogWindow::LaunchOptions& options)
 {
     // The owner is looked for before the new window exists, which would be the front-most.
     juce::Component* owner = OwnerForNewWindow();
@@ -138,10 +176,16 @@ juce::DialogWindow* SWindowStacking::LaunchAsync(juce::DialogWindow::LaunchOptio
     std::unique_ptr<juce::DialogWindow> window(options.create());
     if (owner != nullptr && owner != window.get())
         SetOwner(*window, *owner);
-    juce::DialogWindow* shown = window.release();
+    // Once the caller has shown it, on the next round of the message loop (its modal loop's).
+    RestackSoon();
+    return window;
+}
+
+juce::DialogWindow* SWindowStacking::LaunchAsync(juce::DialogWindow::LaunchOptions& options)
+{
+    juce::DialogWindow* shown = Create(options).release();
     // The modal manager owns the window from here and deletes it when it closes.
     shown->enterModalState(true, nullptr, true);
-    RestackSoon();
     return shown;
 }
 
@@ -223,8 +267,14 @@ bool SWindowStacking::RestackNow()
     for (Window other : others)
         inOrder = inOrder && place(chainTops.front()) > place(other);
 
+    // Under a window manager (the window sits in a frame of its) the server's order is not yet
+    // the last word: the toolkit's own restacking of the chain (each window put behind the
+    // one before it, the wrong way round) goes to the manager as requests, which it may carry
+    // out only after this look, lowering a box beneath the window it blocks. Raising the chain
+    // whatever the order now is asked after those requests, so the manager carries it out last.
+    const bool managed = chainTops.front() != HandleOf(*shown.front());
     bool asked = false;
-    if (!inOrder)
+    if (!inOrder || managed)
     {
         // From the back of the chain to its front, each raised over all: a window manager
         // gets each as a request of the window's own, and without one the server does it.

@@ -1,6 +1,8 @@
 #pragma once
 // Keeps the program's modal windows in front of the windows they belong to, on X11.
 
+#include <memory>
+
 #include "JuceHeader.h"
 
 /**
@@ -28,8 +30,21 @@ public:
     */
     static void SetOwner(juce::Component& window, juce::Component& owner);
 
-    /** The window a new box belongs to: the front-most modal window, else the front-most titled window; null when there is none. */
-    static juce::Component* OwnerForNewWindow();
+    /**
+        The window a new box belongs to: the front-most modal window, else the front-most
+        titled window that is not a splash screen, newWindow itself left out; null when there
+        is none.
+    */
+    static juce::Component* OwnerForNewWindow(const juce::Component* newWindow = nullptr);
+
+    /**
+        Keeps a modal window of the toolkit's own making (an alert box: not a SDialogWindow) as
+        the program's dialog windows are kept: when it is shown it is named as the transient of
+        the window it belongs to (the hint goes before the server shows it) and the modal
+        windows are set in order; again whenever it is brought to the front. Stops when the
+        window goes.
+    */
+    static void Follow(juce::Component& window);
 
     /**
         Opens the dialog window of the toolkit's launch options as their launchAsync does (a
@@ -39,6 +54,13 @@ public:
         the toolkit's own frame. Returns the window.
     */
     static juce::DialogWindow* LaunchAsync(juce::DialogWindow::LaunchOptions& options);
+
+    /**
+        The dialog window of the toolkit's launch options, on the desktop but not yet shown,
+        named as the transient of the window it belongs to (OwnerForNewWindow), for a caller
+        that runs its modal loop itself; the modal windows are set in order once it is shown.
+    */
+    static std::unique_ptr<juce::DialogWindow> Create(juce::DialogWindow::LaunchOptions& options);
 
     /**
         The program's window that window names as its owner (its WM_TRANSIENT_FOR), or null

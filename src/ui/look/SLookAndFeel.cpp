@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ui/dialogs/SWindowStacking.h"
 #include "ui/look/SColorMgr.h"
 
 void SLookAndFeel::drawTableHeaderBackground(juce::Graphics& g, juce::TableHeaderComponent& header)
@@ -197,4 +198,15 @@ juce::PopupMenu::Options SLookAndFeel::getOptionsForComboBoxPopupMenu(juce::Comb
     if (auto* window = box.findParentComponentOfClass<juce::DialogWindow>())
         return options.withParentComponent(window);
     return options;
+}
+
+juce::AlertWindow* SLookAndFeel::createAlertWindow(const juce::String& title, const juce::String& message,
+                                                   const juce::String& button1, const juce::String& button2,
+                                                   const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                   int numButtons, juce::Component* associatedComponent)
+{
+    juce::AlertWindow* window = juce::LookAndFeel_V3::createAlertWindow(title, message, button1, button2, button3,
+                                                                        iconType, numButtons, associatedComponent);
+    SWindowStacking::Follow(*window);
+    return window;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The program's look and feel: table headers, button backgrounds, tick boxes and toggle
 // buttons drawn in the dark scheme, menu items with their keys beside the text, combo box
-// lists in a dialog opened inside it; everything else as the toolkit's V3 look.
+// lists in a dialog opened inside it, alert boxes kept in front of their windows; everything
+// else as the toolkit's V3 look.
 
 #include "JuceHeader.h"
 
@@ -28,6 +29,15 @@ public:
                            const juce::Colour* textColour) override;
     /** The font of a menu item's keys, from the item's own font. */
     static juce::Font GetShortcutFont(const juce::Font& itemFont);
+    /**
+        The toolkit's alert box (its message and question boxes, the native ones included),
+        kept in front of the window it belongs to as the program's dialog windows are
+        (SWindowStacking::Follow).
+    */
+    juce::AlertWindow* createAlertWindow(const juce::String& title, const juce::String& message,
+                                         const juce::String& button1, const juce::String& button2,
+                                         const juce::String& button3, juce::MessageBoxIconType iconType,
+                                         int numButtons, juce::Component* associatedComponent) override;
     /** A combo box's list; in a dialog window, inside that window (see the .cpp), so one click opens it. */
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu(juce::ComboBox& box, juce::Label& label) override;
 };

@@ -21,4 +21,5 @@ if [ -z "$number" ]; then
 fi
 trap 'kill "$server" 2>/dev/null' EXIT
 trap 'exit 143' HUP INT TERM
-DISPLAY=":$number" "$@"
+# TW_OWN_DISPLAY: the display is the command's alone (a test may start a window manager on it).
+DISPLAY=":$number" TW_OWN_DISPLAY=1 "$@"

@@ -79,10 +79,55 @@ TEST(SColorMgr, ToolkitColours)
     SetLookAndFeelColors();
     juce::ComboBox box;
     EXPECT_EQ(box.findColour(juce::ComboBox::backgroundColourId), juce::Colour(0xff333333));
-    EXPECT_EQ(box.findColour(juce::ComboBox::textColourId), juce::Colour(0xff8b8b8b));
+    EXPECT_EQ(box.findColour(juce::ComboBox::textColourId), juce::Colour(0xff9c9c9c));
     EXPECT_EQ(look.findColour(juce::TextEditor::backgroundColourId), juce::Colour(0xffcdcdcd));
     EXPECT_EQ(look.findColour(juce::DrawableButton::backgroundOnColourId), juce::Colours::transparentBlack);
     EXPECT_EQ(look.findColour(juce::ScrollBar::thumbColourId), kScrollbarColor);
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+}
+
+/** The contrast ratio of two toolkit colours (opaque), as Contrast. */
+double ToolkitContrast(juce::Colour a, juce::Colour b)
+{
+    return Contrast(SColor(a.getFloatRed(), a.getFloatGreen(), a.getFloatBlue(), 1.0f),
+                    SColor(b.getFloatRed(), b.getFloatGreen(), b.getFloatBlue(), 1.0f));
+}
+
+TEST(SColorMgr, EveryTextOfTheSchemeStandsOutOfItsBackgroundAtLeastFourAndAHalfToOne)
+{
+    SLookAndFeel look;
+    juce::LookAndFeel::setDefaultLookAndFeel(&look);
+    SetLookAndFeelColors();
+    const auto colour = [&look](int id) { return look.findColour(id); };
+    struct Pair
+    {
+        const char* what;
+        juce::Colour text;
+        juce::Colour background;
+    };
+    // The texts as the look and the panels draw them, on what they are drawn on.
+    const Pair pairs[] = {
+        {"a panel's label", colour(juce::Label::textColourId), kBackgroundColor},
+        {"a table's normal row", kTextColor, kBackgroundColor},
+        {"a table's dark row", kTextColor, kTableDarkRowColor},
+        {"a table's selected row", kBrightTextColor, kTableSelectedColor},
+        {"a list's row", kTextColor, colour(juce::ListBox::backgroundColourId)},
+        {"a tick box's text", colour(juce::ToggleButton::textColourId), kBackgroundColor},
+        {"a combo box's text", colour(juce::ComboBox::textColourId), colour(juce::ComboBox::backgroundColourId)},
+        {"a menu item", colour(juce::PopupMenu::textColourId), colour(juce::PopupMenu::backgroundColourId)},
+        {"a button's text", colour(juce::TextButton::textColourOffId), colour(juce::TextButton::buttonColourId)},
+        {"a tab's name", colour(juce::TabbedButtonBar::tabTextColourId),
+         colour(juce::TabbedComponent::backgroundColourId)},
+        {"the front tab's name", colour(juce::TabbedButtonBar::frontTextColourId),
+         colour(juce::TabbedComponent::backgroundColourId)},
+        {"a tip", colour(juce::TooltipWindow::textColourId), colour(juce::TooltipWindow::backgroundColourId)},
+        {"a text field", colour(juce::TextEditor::textColourId), colour(juce::TextEditor::backgroundColourId)},
+        {"a link", colour(juce::HyperlinkButton::textColourId), kBackgroundColor},
+        {"a link in a table's dark row", kHyperlinkColor, kTableDarkRowColor},
+    };
+    for (const Pair& pair : pairs)
+        EXPECT_GE(ToolkitContrast(pair.text, pair.background), 4.5)
+            << pair.what << ": " << pair.text.toDisplayString(false) << " on " << pair.background.toDisplayString(false);
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
 }
 
