@@ -9,78 +9,81 @@
 
 namespace
 {
-using Step = platform::WebPageDataRule::ELoadStep;
-using Action = platform::WebPageDataRule::EAction;
+using platform::WebPageDataRule;
 
 struct WebPageDataRuleStep
 {
-    Step step;
+    WebPageDataRule::ELoadStep step;
     const char* address;
-    Action expected;
+    WebPageDataRule::EAction expected;
 };
 
-struct WebPageDataRuleCase
+constexpr const char* kWebPageDataRulePage = "http://127.0.0.1:4000/token/store/cart";
+
+/** Whole loads, each started at one address and committed and finished at another, with what
+    its finish calls for. */
+struct WebPageDataRuleLoad
 {
-    const char* name;
+    const char* started;
+    const char* address;
+    WebPageDataRule::EAction atFinish;
+};
+
+std::vector<WebPageDataRuleStep> WebPageDataRuleLoads(std::initializer_list<WebPageDataRuleLoad> loads)
+{
+    using Step = WebPageDataRule::ELoadStep;
+    using Action = WebPageDataRule::EAction;
     std::vector<WebPageDataRuleStep> steps;
-};
-
-constexpr const char* kRuleTestPage = "http://127.0.0.1:4000/token/store/cart";
-
-/** A whole load of one address: started, committed, finished. */
-std::vector<WebPageDataRuleStep> WebPageDataRuleLoad(const char* started, const char* address, Action atFinish)
-{
-    return {{Step::kStarted, started, Action::kNone},
-            {Step::kCommitted, address, Action::kNone},
-            {Step::kFinished, address, atFinish}};
-}
-
-std::vector<WebPageDataRuleStep> WebPageDataRuleJoin(std::initializer_list<std::vector<WebPageDataRuleStep>> loads)
-{
-    std::vector<WebPageDataRuleStep> all;
-    for (const auto& load : loads)
-        all.insert(all.end(), load.begin(), load.end());
-    return all;
+    for (const WebPageDataRuleLoad& load : loads)
+        steps.insert(steps.end(), {{Step::kStarted, load.started, Action::kNone},
+                                   {Step::kCommitted, load.address, Action::kNone},
+                                   {Step::kFinished, load.address, load.atFinish}});
+    return steps;
 }
 
 TEST(WebPageDataRuleTest, OnlyABlankPageAfterAPageIsCleared)
 {
-    const std::vector<WebPageDataRuleCase> cases = {
-        // A new view's first load starts before the view has any address.
-        {"a new view's first blank page, no address yet", WebPageDataRuleLoad(nullptr, "about:blank", Action::kTellCleared)},
-        {"a new view's first blank page, an empty address", WebPageDataRuleLoad("", "about:blank", Action::kTellCleared)},
-        {"a new view's first page, then the blank page",
-         WebPageDataRuleJoin({WebPageDataRuleLoad(nullptr, "about:blank", Action::kTellCleared),
-                              WebPageDataRuleLoad("about:blank", kRuleTestPage, Action::kNone),
-                              WebPageDataRuleLoad(kRuleTestPage, "about:blank", Action::kClear)})},
-        {"a page started from the blank page's address still counts once committed",
-         WebPageDataRuleJoin({WebPageDataRuleLoad("about:blank", kRuleTestPage, Action::kNone),
-                              WebPageDataRuleLoad(kRuleTestPage, "about:blank", Action::kClear)})},
-        {"a second blank page has nothing left to clear",
-         WebPageDataRuleJoin({WebPageDataRuleLoad(kRuleTestPage, kRuleTestPage, Action::kNone),
-                              WebPageDataRuleLoad("about:blank", "about:blank", Action::kClear),
-                              WebPageDataRuleLoad("about:blank", "about:blank", Action::kTellCleared)})},
-        {"a page that only started, then the blank page",
-         {{Step::kStarted, kRuleTestPage, Action::kNone}, {Step::kFinished, kRuleTestPage, Action::kNone},
-          {Step::kStarted, "about:blank", Action::kNone}, {Step::kFinished, "about:blank", Action::kClear}}},
-        {"a redirect alone shows no page",
-         {{Step::kRedirected, kRuleTestPage, Action::kNone}, {Step::kFinished, "about:blank", Action::kTellCleared}}},
-        {"each use of a kept view is cleared after it",
-         WebPageDataRuleJoin({WebPageDataRuleLoad(nullptr, "about:blank", Action::kTellCleared),
-                              WebPageDataRuleLoad("about:blank", kRuleTestPage, Action::kNone),
-                              WebPageDataRuleLoad(kRuleTestPage, "about:blank", Action::kClear),
-                              WebPageDataRuleLoad("about:blank", kRuleTestPage, Action::kNone),
-                              WebPageDataRuleLoad(kRuleTestPage, "about:blank", Action::kClear)})},
-    };
-    for (const WebPageDataRuleCase& c : cases)
+    using Step = WebPageDataRule::ELoadStep;
+    using Action = WebPageDataRule::EAction;
+    const char* const blank = "about:blank";
+    const char* const page = kWebPageDataRulePage;
+    struct Case
     {
-        platform::WebPageDataRule rule;
+        const char* name;
+        std::vector<WebPageDataRuleStep> steps;
+    };
+    const std::vector<Case> cases = {
+        // A new view's first load starts before the view has any address.
+        {"a new view's first blank page, no address yet", WebPageDataRuleLoads({{nullptr, blank, Action::kTellCleared}})},
+        {"a new view's first blank page, an empty address", WebPageDataRuleLoads({{"", blank, Action::kTellCleared}})},
+        {"a new view's first page, then the blank page",
+         WebPageDataRuleLoads({{nullptr, blank, Action::kTellCleared}, {blank, page, Action::kNone}, {page, blank, Action::kClear}})},
+        {"a page started while the view still had the blank page's address",
+         WebPageDataRuleLoads({{blank, page, Action::kNone}, {page, blank, Action::kClear}})},
+        {"a second blank page has nothing left to clear",
+         WebPageDataRuleLoads({{page, page, Action::kNone}, {blank, blank, Action::kClear}, {blank, blank, Action::kTellCleared}})},
+        {"a page that only started, then the blank page",
+         {{Step::kStarted, page, Action::kNone},
+          {Step::kFinished, page, Action::kNone},
+          {Step::kStarted, blank, Action::kNone},
+          {Step::kFinished, blank, Action::kClear}}},
+        {"a redirect alone shows no page",
+         {{Step::kRedirected, page, Action::kNone}, {Step::kFinished, blank, Action::kTellCleared}}},
+        {"each use of a kept view is cleared after it",
+         WebPageDataRuleLoads({{nullptr, blank, Action::kTellCleared},
+                               {blank, page, Action::kNone},
+                               {page, blank, Action::kClear},
+                               {blank, page, Action::kNone},
+                               {page, blank, Action::kClear}})},
+    };
+    for (const Case& c : cases)
+    {
+        WebPageDataRule rule;
         for (size_t i = 0; i < c.steps.size(); ++i)
         {
             const WebPageDataRuleStep& s = c.steps[i];
             EXPECT_EQ(s.expected, rule.OnLoadStep(s.step, s.address))
-                << c.name << ", step " << i << " (" << static_cast<int>(s.step) << " " << (s.address ? s.address : "null")
-                << ")";
+                << c.name << ", step " << i << " (" << static_cast<int>(s.step) << " " << (s.address ? s.address : "null") << ")";
         }
     }
 }
