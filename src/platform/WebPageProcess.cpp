@@ -211,7 +211,7 @@ void ServeViewWithoutPage(int fromView, int toView, bool quiet)
 /** The page itself: the toolkit's page process, without the page engine's own menu, with its
     pages reached directly, never through a proxy, and with nothing of a page left in the engine
     once its view has gone blank. */
-int RunPage(int argc, const char** argv)
+int WebPageProcessRunPage(int argc, const char** argv)
 {
     SwitchOffPageContextMenu();
     KeepPagesOffProxies();
@@ -236,7 +236,7 @@ pid_t StartPage(int argc, const char** argv, const int (&commands)[2], const int
         arguments[2] = pageCommands.c_str();
         arguments[3] = pageEvents.c_str();
         arguments.push_back(nullptr);
-        std::_Exit(RunPage(argc, arguments.data()));
+        std::_Exit(WebPageProcessRunPage(argc, arguments.data()));
     }
     return page;
 }
