@@ -10,8 +10,7 @@ namespace platform
 /**
     Arranges that the web views of this page process reach every address directly, never
     through a proxy, whatever the desktop or the environment configure. Called before the
-    toolkit's page main loop starts; takes effect on its first turn, before the view's first
-    page is fetched.
+    toolkit opens the page engine, whose processes inherit the arrangement.
 */
 void KeepPagesOffProxies();
 
