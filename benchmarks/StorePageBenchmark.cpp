@@ -11,8 +11,10 @@
 // The floors: `curl -s --cacert ca.pem -b <the store client's cookie jar> <the same address>`, a
 // whole process; a new toolkit web view with the store view's options in a plain window of the
 // same size, its page the toolkit's own (forked behind the program's relay, without the
-// program's supervisor and its second start), loading the same page from a file until its
+// program's supervisor), loading the same page from a file until its
 // load finishes (the first request's floor is that plus curl), then a copy of it in the same view (the later requests' floor);
+// since the first request's time includes making its window and view, the bare view's load is
+// also given with its making, the like-for-like floor;
 // and the same new view with the program's own page process (behind its supervisor), to tell
 // the page process's share of the first request from the window's and the relay's.
 // Beside them the store client's transport alone fetching the page in this process (what the
@@ -46,6 +48,7 @@
 #include "foundation/text/FileText.h"
 #include "foundation/text/SStringObfuscator.h"
 #include "platform/CredentialStore.h"
+#include "platform/WebPageData.h"
 #include "platform/WebPageProcess.h"
 #include "store/SAccountMgr.h"
 #include "store/SBrowserCookie.h"
@@ -220,6 +223,9 @@ public:
     {
         if (url == "about:blank")
             blank = true;
+        // The program's page process tells of its blank page's clearing this way too: no page.
+        else if (url == platform::kWebPageClearedAddress)
+            return;
         else if (!loaded)
         {
             end = Clock::now();
@@ -357,7 +363,8 @@ int Run(const fs::path& work)
 
     const juce::String cartFile = juce::URL(juce::File((work / "cart.html").string())).toString(false);
     const juce::String cartAgainFile = juce::URL(juce::File((work / "cart-again.html").string())).toString(false);
-    std::vector<double> firsts, laters, curls, curlTransfers, transports, views, viewsAgain, supervisedViews, firstsMade, viewsMade;
+    std::vector<double> firsts, laters, curls, curlTransfers, transports, views, viewsAgain, supervisedViews, firstsMade, viewsMade,
+        viewsWhole;
     const int runs = bench::BenchRuns(15);
     for (int i = 0; status == 0 && i < runs; ++i)
     {
@@ -370,6 +377,7 @@ int Run(const fs::path& work)
         transports.push_back(TimeTransport(address));
         const ViewTimes view = TimeBareView(cartFile, cartAgainFile, false, &viewsMade);
         views.push_back(view.first);
+        viewsWhole.push_back(view.first + viewsMade.back());
         viewsAgain.push_back(view.again);
         supervisedViews.push_back(TimeBareView(cartFile, cartAgainFile, true).first);
         const bench::Measure measure = bench::RunPinned(peer);
@@ -403,11 +411,13 @@ int Run(const fs::path& work)
                     bench::Median(curlTransfers) * 1e3);
         std::printf("  the store transport alone, in process  %8.1f ms\n", bench::Median(transports) * 1e3);
         std::printf("  a new toolkit view alone, same page    %8.1f ms (from a file, in a plain window)\n", view * 1e3);
-        std::printf("    of which the view and window made    %8.1f ms\n", bench::Median(viewsMade) * 1e3);
+        std::printf("    not counting the view and window made %7.1f ms\n", bench::Median(viewsMade) * 1e3);
+        std::printf("  that view made and loaded, as ours     %8.1f ms\n", bench::Median(viewsWhole) * 1e3);
         std::printf("  a copy of the page next in that view   %8.1f ms\n", viewAgain * 1e3);
         std::printf("  the new view with the program's page   %8.1f ms (its page process behind the supervisor)\n",
                     bench::Median(supervisedViews) * 1e3);
         std::printf("  first / (new view + curl)              %8.2f\n", first / (view + curl));
+        std::printf("  first / (new view made, loaded + curl) %8.2f\n", first / (bench::Median(viewsWhole) + curl));
         std::printf("  later / (next page in a view + curl)   %8.2f\n", later / (viewAgain + curl));
     }
     if (!boxes.empty())

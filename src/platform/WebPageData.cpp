@@ -10,6 +10,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include "platform/WebPageDataRule.h"
+
 namespace platform
 {
 namespace
@@ -24,8 +26,7 @@ struct WebPageDataEngine
     gboolean (*clearFinish)(WebKitWebsiteDataManager*, GAsyncResult*, GError**) = nullptr;
     void (*originalLoadChanged)(WebKitWebView*, WebKitLoadEvent) = nullptr;
     int events = -1;
-    /** A page other than the blank one has been shown since the last clearing. */
-    bool pageShown = false;
+    WebPageDataRule rule;
 };
 
 WebPageDataEngine& WebPageDataFunctions()
@@ -79,18 +80,12 @@ void WebPageDataLoadChanged(WebKitWebView* view, WebKitLoadEvent event)
     if (engine.originalLoadChanged != nullptr)
         engine.originalLoadChanged(view, event);
     const gchar* uri = engine.viewUri(view);
-    const bool blank = uri != nullptr && std::strcmp(uri, "about:blank") == 0;
-    if ((event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_COMMITTED) && !blank)
-        engine.pageShown = true;
-    if (event != WEBKIT_LOAD_FINISHED || !blank)
-        return;
-    // Before any page was shown (the view's first blank page) there is nothing to clear.
-    if (!engine.pageShown)
+    switch (engine.rule.OnLoadStep(static_cast<WebPageDataRule::ELoadStep>(event), uri))
     {
-        WebPageDataTellCleared();
-        return;
+    case WebPageDataRule::EAction::kNone: return;
+    case WebPageDataRule::EAction::kTellCleared: WebPageDataTellCleared(); return;
+    case WebPageDataRule::EAction::kClear: break;
     }
-    engine.pageShown = false;
     engine.clear(engine.dataManager(view), WEBKIT_WEBSITE_DATA_ALL, 0, nullptr, &WebPageDataCleared, nullptr);
 }
 

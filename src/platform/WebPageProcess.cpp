@@ -15,6 +15,7 @@
 #include "JuceHeader.h"
 #include "platform/WebPageContextMenu.h"
 #include "platform/WebPageData.h"
+#include "platform/WebPageNetwork.h"
 
 namespace platform
 {
@@ -186,9 +187,6 @@ bool RunWebPageRelay(int fromView, int toPage, int fromPage, int toView, WebPage
 
 namespace
 {
-/** Set in the environment of the page process the supervisor starts. */
-constexpr const char* kPageEnvironment = "TW_WEB_PAGE_PROCESS";
-
 /** The view's commands once its page is gone: a quiet request is answered (once), an alive
     request is answered with the gone event, a quit or the end of the view's pipe ends the
     supervisor, anything else is dropped. */
@@ -210,23 +208,35 @@ void ServeViewWithoutPage(int fromView, int toView, bool quiet)
     }
 }
 
-/** Starts the page: this program again, with the toolkit's arguments and the page's own pipes. */
-pid_t StartPage(int argc, const char** argv, int commands, int events)
+/** The page itself: the toolkit's page process, without the page engine's own menu, with its
+    pages reached directly, never through a proxy, and with nothing of a page left in the engine
+    once its view has gone blank. */
+int WebPageProcessRunPage(int argc, const char** argv)
 {
-    const std::string pageCommands = std::to_string(commands);
-    const std::string pageEvents = std::to_string(events);
-    std::vector<const char*> arguments(argv, argv + argc);
-    arguments[2] = pageCommands.c_str();
-    arguments[3] = pageEvents.c_str();
-    arguments.push_back(nullptr);
+    SwitchOffPageContextMenu();
+    KeepPagesOffProxies();
+    ClearPageDataAtBlank(juce::String(argv[3]).getIntValue());
+    return juce::JUCEApplicationBase::main(argc, argv);
+}
+
+/** Starts the page in a copy of this process, with the toolkit's arguments and the page's own
+    pipes: this process has only begun (no thread, no display, nothing of the toolkit open), so
+    the copy needs no new start of the program. The page holds none of the other pipe ends:
+    neither the view's, which end only with this process, nor this process's ends of its own. */
+pid_t StartPage(int argc, const char** argv, const int (&commands)[2], const int (&events)[2], int fromView, int toView)
+{
     const pid_t page = ::fork();
     if (page == 0)
     {
-        ::fcntl(commands, F_SETFD, 0);
-        ::fcntl(events, F_SETFD, 0);
-        ::setenv(kPageEnvironment, "1", 1);
-        ::execv("/proc/self/exe", const_cast<char* const*>(arguments.data()));
-        ::_exit(127);
+        for (const int end : {commands[1], events[0], fromView, toView})
+            ::close(end);
+        const std::string pageCommands = std::to_string(commands[0]);
+        const std::string pageEvents = std::to_string(events[1]);
+        std::vector<const char*> arguments(argv, argv + argc);
+        arguments[2] = pageCommands.c_str();
+        arguments[3] = pageEvents.c_str();
+        arguments.push_back(nullptr);
+        std::_Exit(WebPageProcessRunPage(argc, arguments.data()));
     }
     return page;
 }
@@ -236,26 +246,13 @@ int RunWebPageProcess(int argc, const char** argv)
 {
     if (argc < 4)
         return EXIT_FAILURE;
-    if (std::getenv(kPageEnvironment) != nullptr)
-    {
-        // The page itself: the toolkit's page process, without the page engine's own menu, and
-        // with nothing of a page left in the engine once its view has gone blank.
-        ::unsetenv(kPageEnvironment);
-        SwitchOffPageContextMenu();
-        ClearPageDataAtBlank(juce::String(argv[3]).getIntValue());
-        return juce::JUCEApplicationBase::main(argc, argv);
-    }
-
     const int fromView = juce::String(argv[2]).getIntValue();
     const int toView = juce::String(argv[3]).getIntValue();
-    // The page holds none of the view's pipes: they end only with this process.
-    ::fcntl(fromView, F_SETFD, FD_CLOEXEC);
-    ::fcntl(toView, F_SETFD, FD_CLOEXEC);
     int commands[2] = {-1, -1};
     int events[2] = {-1, -1};
     if (::pipe2(commands, O_CLOEXEC) != 0 || ::pipe2(events, O_CLOEXEC) != 0)
         return EXIT_FAILURE;
-    const pid_t page = StartPage(argc, argv, commands[0], events[1]);
+    const pid_t page = StartPage(argc, argv, commands, events, fromView, toView);
     ::close(commands[0]);
     ::close(events[1]);
     if (page < 0)

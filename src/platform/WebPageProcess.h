@@ -11,7 +11,8 @@
 // passes nothing more on. Once the view has taken that request it can be destroyed safely.
 //
 // The process the view starts is only that relay, a supervisor: the page itself runs in a process
-// of the supervisor's own. When the page dies or is killed, the view's pipes stay open (an
+// of the supervisor's own, a copy of it forked as it begins (so the program starts once, not
+// twice, before the page can). When the page dies or is killed, the view's pipes stay open (an
 // ended pipe would set the view's reader spinning for ever, and its destructor with it): the
 // supervisor tells the view once that the page is gone, answers its quiet request, and ends at
 // once when the view quits. So the view goes at once whatever became of its page.

@@ -483,4 +483,29 @@ TEST_F(StoreWindowTest, TheKeptViewGoesAtTheEndOfTheRunWithoutWaitingOnItsPage)
         EXPECT_TRUE(WaitFor([&] { return StoreWindowProcessEnded(page); })) << c.name << ": the page process ended too";
     }
 }
+
+TEST_F(StoreWindowTest, TheViewReachesItsRelayDirectlyWhateverProxyTheEnvironmentNames)
+{
+    SKIP_WITHOUT_DISPLAY();
+    LogIn();
+    // A proxy for plain http that answers nothing: a page sent its way would never come. (The
+    // store's own https requests are not the view's and keep the environment's word.)
+    juce::StreamingSocket proxy;
+    ASSERT_TRUE(proxy.createListener(0, "127.0.0.1"));
+    const std::string proxyAddress = "http://127.0.0.1:" + std::to_string(proxy.getBoundPort());
+    for (const char* name : {"http_proxy", "HTTP_PROXY"})
+        m_Environment.Set(name, proxyAddress);
+    // The view and its page process are made now, in that environment.
+    ASSERT_EQ(nullptr, SStoreWebBrowser::GetKeptWindow());
+    bool shown = false;
+    WhenOpen([&](SStoreWebBrowser& browser) {
+        shown = Reported(browser, 1);
+        browser.GetWindow()->closeButtonPressed();
+    });
+    const int result = SPurchaseBrowserBase::Make()->ViewCart(nullptr);
+    EXPECT_TRUE(shown);
+    EXPECT_LT(result, 128);
+    EXPECT_NE(std::string::npos, ServerLog().find("GET /store/qvr/cart/ cookie=ok"));
+    EXPECT_EQ(0, proxy.waitUntilReady(true, 0)) << "the view asked the proxy";
+}
 } // namespace
