@@ -7,8 +7,6 @@
 #include "mainwindow/PeerMouse.h"
 
 #include <algorithm>
-#include <cmath>
-#include <map>
 
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
@@ -22,6 +20,7 @@
 #include "sequence/automation/SParamTrackBase.h"
 #include "sequence/groups/SElementGroup.h"
 #include "sequence/mix/SMixParam.h"
+#include "support/TextContrast.h"
 
 namespace
 {
@@ -365,70 +364,6 @@ TEST(TimelineCueCaption, TheCaptionAndTheCuesNameAreKeptApartByAtLeastASpace)
         }
 }
 
-namespace
-{
-/** The relative luminance of a colour (WCAG 2). */
-double MixLuminance(juce::Colour c)
-{
-    const auto channel = [](juce::uint8 v) {
-        const double s = v / 255.0;
-        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.getRed()) + 0.7152 * channel(c.getGreen()) + 0.0722 * channel(c.getBlue());
-}
-
-/** The contrast ratio of two colours (WCAG 2): 1 to 21. */
-double MixContrast(juce::Colour a, juce::Colour b)
-{
-    const double la = MixLuminance(a);
-    const double lb = MixLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-/**
-    The text of an area of a picture against its background: the background is the area's most
-    common colour, the text's colour that of the pixel that stands out of it most (a glyph's
-    core, where the smoothing of its edges does not reach). Counts the pixels that differ.
-*/
-struct MixTextInk
-{
-    juce::Colour background;
-    juce::Colour text;
-    int pixels = 0;
-};
-
-MixTextInk ReadTextInk(const juce::Image& image, juce::Rectangle<int> area)
-{
-    std::map<juce::uint32, int> counts;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            ++counts[image.getPixelAt(x, y).getARGB()];
-    MixTextInk ink;
-    int most = 0;
-    for (const auto& [argb, n] : counts)
-        if (n > most)
-        {
-            most = n;
-            ink.background = juce::Colour(argb);
-        }
-    double best = 1.0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const juce::Colour c = image.getPixelAt(x, y);
-            if (c == ink.background)
-                continue;
-            ++ink.pixels;
-            if (const double ratio = MixContrast(c, ink.background); ratio > best)
-            {
-                best = ratio;
-                ink.text = c;
-            }
-        }
-    return ink;
-}
-} // namespace
-
 TEST_F(MixPagesTest, TheLayerTablesTextStandsOutOfItsRowsAtLeastFourAndAHalfToOne)
 {
     SMasterWindow& window = Start();
@@ -474,10 +409,10 @@ TEST_F(MixPagesTest, TheLayerTablesTextStandsOutOfItsRowsAtLeastFourAndAHalfToOn
     {
         const juce::Rectangle<int> area =
             page.getLocalArea(&table, table.getCellPosition(cell.column, cell.row, true)).reduced(1);
-        const MixTextInk ink = ReadTextInk(picture, area);
+        const text_contrast::TextInk ink = text_contrast::ReadTextInk(picture, area);
         EXPECT_GT(ink.pixels, 10) << cell.what << ": text is drawn";
         EXPECT_EQ(ink.background, cell.row == 1 ? kTableSelectedColor : kComboBoxBackground) << cell.what;
-        EXPECT_GE(MixContrast(ink.text, ink.background), 4.5)
+        EXPECT_GE(text_contrast::Contrast(ink.text, ink.background), 4.5)
             << cell.what << ": " << ink.text.toDisplayString(false) << " on " << ink.background.toDisplayString(false);
     }
 }

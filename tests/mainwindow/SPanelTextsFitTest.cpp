@@ -6,13 +6,12 @@
 #include "mainwindow/BinFixture.h"
 
 #include <algorithm>
-#include <cmath>
-#include <map>
 
 #include "foundation/time/STimeParser.h"
 #include "mainwindow/bin/SBinTableComponent.h"
 #include "mainwindow/markers/SMarkersComponent.h"
 #include "ui/look/SColorMgr.h"
+#include "support/TextContrast.h"
 
 namespace
 {
@@ -141,70 +140,6 @@ TEST_F(PanelTextsFitTest, TheBinsLengthsAndTheMarkersHintsFitAtEverySizeOfTheWin
     }
 }
 
-namespace
-{
-/** The relative luminance of a colour (WCAG 2). */
-double PanelLuminance(juce::Colour c)
-{
-    const auto channel = [](juce::uint8 v) {
-        const double s = v / 255.0;
-        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.getRed()) + 0.7152 * channel(c.getGreen()) + 0.0722 * channel(c.getBlue());
-}
-
-/** The contrast ratio of two colours (WCAG 2): 1 to 21. */
-double PanelContrast(juce::Colour a, juce::Colour b)
-{
-    const double la = PanelLuminance(a);
-    const double lb = PanelLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-/**
-    The text of an area of a picture: the background is the area's most common colour, the
-    text's colour that of the pixel that stands out of it most (a glyph's core); the count of
-    the pixels that differ from the background.
-*/
-struct PanelTextInk
-{
-    juce::Colour background;
-    juce::Colour text;
-    int pixels = 0;
-};
-
-PanelTextInk ReadPanelTextInk(const juce::Image& image, juce::Rectangle<int> area)
-{
-    std::map<juce::uint32, int> counts;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            ++counts[image.getPixelAt(x, y).getARGB()];
-    PanelTextInk ink;
-    int most = 0;
-    for (const auto& [argb, n] : counts)
-        if (n > most)
-        {
-            most = n;
-            ink.background = juce::Colour(argb);
-        }
-    double best = 1.0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const juce::Colour c = image.getPixelAt(x, y);
-            if (c == ink.background)
-                continue;
-            ++ink.pixels;
-            if (const double ratio = PanelContrast(c, ink.background); ratio > best)
-            {
-                best = ratio;
-                ink.text = c;
-            }
-        }
-    return ink;
-}
-} // namespace
-
 TEST_F(PanelTextsFitTest, TheBinsRowsAndTheMarkersHintsStandOutOfTheirBackgroundAtLeastFourAndAHalfToOne)
 {
     SMasterWindow& window = Start(1100, 700, true);
@@ -238,10 +173,10 @@ TEST_F(PanelTextsFitTest, TheBinsRowsAndTheMarkersHintsStandOutOfTheirBackground
     {
         const juce::Rectangle<int> area =
             bin.getLocalArea(&bin.GetTable(), bin.GetTable().getCellPosition(cell.column, cell.row, true)).reduced(1);
-        const PanelTextInk ink = ReadPanelTextInk(picture, area);
+        const text_contrast::TextInk ink = text_contrast::ReadTextInk(picture, area);
         EXPECT_GT(ink.pixels, 10) << cell.what << ": text is drawn";
         EXPECT_EQ(ink.background, cell.background) << cell.what;
-        EXPECT_GE(PanelContrast(ink.text, ink.background), 4.5)
+        EXPECT_GE(text_contrast::Contrast(ink.text, ink.background), 4.5)
             << cell.what << ": " << ink.text.toDisplayString(false) << " on " << ink.background.toDisplayString(false);
     }
 
@@ -254,9 +189,9 @@ TEST_F(PanelTextsFitTest, TheBinsRowsAndTheMarkersHintsStandOutOfTheirBackground
     Save(hints, "markers_hints_contrast.png");
     for (juce::Label* hint : {&markers.GetHintLabel(), &markers.GetAutoShowLabel()})
     {
-        const PanelTextInk ink = ReadPanelTextInk(hints, hint->getBounds());
+        const text_contrast::TextInk ink = text_contrast::ReadTextInk(hints, hint->getBounds());
         EXPECT_GT(ink.pixels, 10) << hint->getText() << ": text is drawn";
-        EXPECT_GE(PanelContrast(ink.text, ink.background), 4.5)
+        EXPECT_GE(text_contrast::Contrast(ink.text, ink.background), 4.5)
             << hint->getText() << ": " << ink.text.toDisplayString(false) << " on "
             << ink.background.toDisplayString(false);
     }
