@@ -240,10 +240,25 @@ public:
         The search the state describes when it is a text search, started in two parts and
         counted in the state: its first `count` cues found now and made the current result
         (null, and nothing run, without a text). When the answer's FindFirst part was not the
-        whole result, TakeTextSearch makes the whole result current once it is found.
+        whole result, TakeTextSearch makes the whole result current once it is found; until
+        then the current result is partial, and so is every history entry saved from it.
     */
     std::shared_ptr<SCueTextSearch> StartTextSearch(SCuratorSearchState& state, size_t count, bool& whole);
-    /** The whole result of a text search this controller started becomes the current result. */
+    /**
+        True when the current result holds only the first cues of a text search whose whole
+        result has not been taken: one still coming, or an entry saved while it was.
+    */
+    bool IsSearchPartial() const;
+    /**
+        The text search of a partial current result (an entry restored from the history) run
+        again, as StartTextSearch runs it; its whole result, taken, completes the entries saved
+        from the first run too. Null, and nothing run, when the current result is not partial.
+    */
+    std::shared_ptr<SCueTextSearch> StartTextSearchAgain(SCuratorSearchState& state, size_t count, bool& whole);
+    /**
+        The whole result of the text search this controller started last becomes the current
+        result, and the result of every history entry saved while that search was partial.
+    */
     void TakeTextSearch(const SCueTextSearch& search);
     /** A step back or forward through the history; the state takes the entry's scopes, filters and text. */
     bool PreviousSearch(SCuratorSearchState& state);
@@ -305,6 +320,9 @@ private:
     bool ChangeVariation(const std::function<bool(SCommandController&, SSeqElementSmart&)>& change);
     /** Copies a history entry's state into the live state. */
     void RestoreSearch(const SCuratorSupport& state);
+    /** StartTextSearch's work, the current result partial under the number while not whole. */
+    std::shared_ptr<SCueTextSearch> StartTextSearch(SCuratorSearchState& state, size_t count, bool& whole,
+                                                    unsigned long number);
     /** The element's track usage for the cue: group for a layered cue, audio for a single-layer one. */
     bool IsMainTrackUsage(const SSeqTrackBase& track) const;
 
@@ -321,6 +339,8 @@ private:
     SCuratorNotification* m_pTarget = nullptr;
     std::unique_ptr<SCuratorSupport> m_pSearch;
     std::unique_ptr<SCuratorSearchHistoryMgr> m_pHistory;
+    /** The number of the text searches started in two parts: the last one's number. */
+    unsigned long m_ulTextSearches = 0;
     std::map<long, SStretchSettings> m_StretchVersions;
     long m_lStretchInUse = kStretchOriginal;
     StretchDialogMaker m_StretchDialogMaker;

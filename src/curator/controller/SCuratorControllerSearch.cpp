@@ -3,6 +3,7 @@
 // versions of the current cue.
 #include "curator/controller/SCuratorController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -181,6 +182,26 @@ bool SCuratorController::Search(SCuratorSearchState& state)
 std::shared_ptr<SCueTextSearch> SCuratorController::StartTextSearch(SCuratorSearchState& state, size_t count,
                                                                      bool& whole)
 {
+    return StartTextSearch(state, count, whole, m_ulTextSearches + 1);
+}
+
+bool SCuratorController::IsSearchPartial() const
+{
+    return m_pSearch->m_ulPartialSearch != 0;
+}
+
+std::shared_ptr<SCueTextSearch> SCuratorController::StartTextSearchAgain(SCuratorSearchState& state, size_t count,
+                                                                          bool& whole)
+{
+    whole = false;
+    if (!IsSearchPartial())
+        return nullptr;
+    return StartTextSearch(state, count, whole, m_pSearch->m_ulPartialSearch);
+}
+
+std::shared_ptr<SCueTextSearch> SCuratorController::StartTextSearch(SCuratorSearchState& state, size_t count,
+                                                                     bool& whole, unsigned long number)
+{
     whole = false;
     if (state.GetText().IsEmpty())
         return nullptr;
@@ -190,13 +211,20 @@ std::shared_ptr<SCueTextSearch> SCuratorController::StartTextSearch(SCuratorSear
     whole = search->FindFirst(count);
     m_pSearch->m_bRestored = true;
     library->SetCuesFromString(*m_pSearch, search->GetText(), search->GetFirstCues());
+    m_ulTextSearches = std::max(m_ulTextSearches, number);
+    if (!whole)
+        m_pSearch->m_ulPartialSearch = number;
     return search;
 }
 
 void SCuratorController::TakeTextSearch(const SCueTextSearch& search)
 {
+    // The number of the search whose first cues the current result holds; the entries saved
+    // from it take the whole result as well.
+    const unsigned long number = m_pSearch->m_ulPartialSearch;
     m_pSearch->m_bRestored = true;
     SLibraryMgr::Get()->SetCuesFromString(*m_pSearch, search.GetText(), search.GetAllCues());
+    m_pHistory->TakeWholeResult(number, search.GetAllCues());
 }
 
 bool SCuratorController::PreviousSearch(SCuratorSearchState& state)

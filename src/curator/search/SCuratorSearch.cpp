@@ -1,5 +1,11 @@
 #include "curator/search/SCuratorSearch.h"
 
+void SCuratorSearch::TakeWholeResult(const std::list<long>& cues)
+{
+    m_State.m_ThirdLevelCues = cues;
+    m_State.m_ulPartialSearch = 0;
+}
+
 void SCuratorSearchHistoryMgr::AddSearch(const SCuratorSupport& state)
 {
     AddItem(std::make_unique<SCuratorSearch>(state));
@@ -20,4 +26,16 @@ SCuratorSearch* SCuratorSearchHistoryMgr::NextSearch(std::unique_ptr<SCuratorSea
         owned.reset(static_cast<SCuratorSearch*>(last.release()));
     }
     return entry;
+}
+
+void SCuratorSearchHistoryMgr::TakeWholeResult(unsigned long search, const std::list<long>& cues)
+{
+    if (search == 0)
+        return;
+    for (const std::unique_ptr<SHistoryItem>& item : m_Items)
+    {
+        auto* entry = static_cast<SCuratorSearch*>(item.get());
+        if (entry->GetState().m_ulPartialSearch == search)
+            entry->TakeWholeResult(cues);
+    }
 }

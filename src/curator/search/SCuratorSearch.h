@@ -10,6 +10,8 @@ public:
     explicit SCuratorSearch(const SCuratorSupport& state) : m_State(state) {}
 
     const SCuratorSupport& GetState() const { return m_State; }
+    /** The whole result of the text search whose first cues this entry holds. */
+    void TakeWholeResult(const std::list<long>& cues);
 
 private:
     SCuratorSupport m_State;
@@ -35,4 +37,9 @@ public:
         the answer only borrows it (owned is then null).
     */
     SCuratorSearch* NextSearch(std::unique_ptr<SCuratorSearch>& owned);
+    /**
+        The whole result of the text search with this number (see SCuratorSupport::m_ulPartialSearch)
+        goes to every entry saved while it held only that search's first cues.
+    */
+    void TakeWholeResult(unsigned long search, const std::list<long>& cues);
 };

@@ -43,4 +43,11 @@ public:
     long m_SecondValue = 0;
     /** The cue the Curator shows for this state. */
     long m_CurrentCueID = 0;
+    /**
+     * Nonzero while the third-level list holds only the first cues of a text search whose
+     * whole result has not come: the number the Curator gave that search. A state copied
+     * meanwhile keeps the number, so that the whole result can still reach the copy. Every
+     * search that writes the lists whole clears it.
+     */
+    unsigned long m_ulPartialSearch = 0;
 };

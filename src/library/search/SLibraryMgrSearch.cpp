@@ -296,6 +296,7 @@ bool SLibraryMgr::GetCues(SCuratorSupport& state, const std::list<long>& scope, 
 {
     state.m_SearchText = SString();
     state.m_bRestored = true;
+    state.m_ulPartialSearch = 0;
     std::list<long>* level = &state.m_ThirdLevelCues;
     if (first == eQueryUnset)
     {
@@ -336,6 +337,7 @@ bool SLibraryMgr::GetCuesFromString(SCuratorSupport& state, const SString& text,
     state.m_SecondValue = 0;
     state.m_SecondLevelCues.clear();
     state.m_ThirdLevelCues.clear();
+    state.m_ulPartialSearch = 0;
     return m_Database.QueryCuesByString(state.m_ThirdLevelCues, text, scope) == SQLITE_OK;
 }
 
@@ -351,4 +353,5 @@ void SLibraryMgr::SetCuesFromString(SCuratorSupport& state, const SString& text,
     state.m_SecondValue = 0;
     state.m_SecondLevelCues.clear();
     state.m_ThirdLevelCues = cues;
+    state.m_ulPartialSearch = 0;
 }

@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "curator/search/SCuratorSearchState.h"
+#include "library/search/SCueTextSearch.h"
+#include "library/search/SCuratorSupport.h"
 
 namespace
 {
@@ -206,6 +208,82 @@ TEST_F(CuratorSearchStateTest, TheStateSearchesByItsTextOrItsFiltersAndTheHistor
         curator.WidenSearchCategories(state);
         EXPECT_EQ(state.GetCategory(true), w.widened) << w.category;
         EXPECT_EQ(state.GetCategory(false), w.widened) << w.category;
+    }
+}
+TEST_F(CuratorSearchStateTest, ATextSearchsWholeResultReachesTheEntriesSavedFromItsFirstCues)
+{
+    ASSERT_TRUE(MakeDemoLibrary());
+    SCuratorSupport scratch;
+    ASSERT_TRUE(SLibraryMgr::Get()->GetCuesFromString(scratch, SString(u"   "), kSearchStateAllScopes));
+    const std::list<long> every = scratch.m_ThirdLevelCues;
+    ASSERT_GE(every.size(), 2u);
+    const std::list<long> first = {every.front()};
+
+    SCuratorController curator;
+    SearchState state;
+    curator.SetSearchScopes(state, kSearchStateAllScopes);
+    curator.SetSearchText(state, SString(u"   "));
+    const auto start = [&curator, &state] {
+        bool whole = true;
+        std::shared_ptr<SCueTextSearch> search = curator.StartTextSearch(state, 1, whole);
+        EXPECT_NE(search, nullptr);
+        EXPECT_FALSE(whole);
+        return search;
+    };
+    const auto take = [&curator](SCueTextSearch& search) {
+        ASSERT_TRUE(search.FindAll());
+        curator.TakeTextSearch(search);
+    };
+
+    // Searches that write the lists whole leave nothing partial.
+    start();
+    EXPECT_TRUE(curator.IsSearchPartial());
+    ASSERT_TRUE(curator.Search(state));
+    EXPECT_FALSE(curator.IsSearchPartial()) << "by the text in one go";
+    start();
+    ASSERT_TRUE(curator.QueryBase(state));
+    EXPECT_FALSE(curator.IsSearchPartial()) << "by the filters";
+
+    // One entry saved from a search later cancelled, one from the search whose rest comes.
+    const std::shared_ptr<SCueTextSearch> cancelled = start();
+    curator.SaveSearch();
+    const std::shared_ptr<SCueTextSearch> coming = start();
+    cancelled->Cancel(); // as the panel does when a later search starts
+    EXPECT_EQ(curator.GetSearchState().m_ThirdLevelCues, first);
+    curator.SaveSearch();
+    take(*coming);
+    EXPECT_EQ(curator.GetSearchState().m_ThirdLevelCues, every);
+    EXPECT_FALSE(curator.IsSearchPartial());
+
+    // Back: the second entry is whole, the first still holds its first cue; run again, its
+    // whole result reaches it too.
+    const struct
+    {
+        bool back;
+        bool again;
+        bool partial;
+        const std::list<long>* cues;
+    } steps[] = {
+        {true, false, false, &every},
+        {true, true, true, &first},
+        {false, false, false, &every},
+        {true, false, false, &every},
+    };
+    for (const auto& step : steps)
+    {
+        ASSERT_TRUE(step.back ? curator.PreviousSearch(state) : curator.NextSearch(state));
+        EXPECT_EQ(curator.IsSearchPartial(), step.partial);
+        EXPECT_EQ(curator.GetSearchState().m_ThirdLevelCues, *step.cues);
+        bool whole = true;
+        const std::shared_ptr<SCueTextSearch> again = curator.StartTextSearchAgain(state, 1, whole);
+        EXPECT_EQ(again != nullptr, step.again) << "only a partial entry runs again";
+        if (again == nullptr)
+            continue;
+        EXPECT_FALSE(whole);
+        EXPECT_EQ(curator.GetSearchState().m_ThirdLevelCues, first);
+        take(*again);
+        EXPECT_EQ(curator.GetSearchState().m_ThirdLevelCues, every);
+        EXPECT_FALSE(curator.IsSearchPartial());
     }
 }
 } // namespace
