@@ -44,8 +44,10 @@ class SSeqElementSmart;
 
     A text search while the table is in the title order (sorted by name, or not sorted) shows
     its first page as soon as the title index has given it, and the whole result when its
-    worker has found it; a later search cancels it. Any other order needs every row first:
-    those searches run in one go.
+    worker has found it; a later search, a history step or a reload cancels it. Any other
+    order needs every row first: those searches run in one go. A history entry saved before
+    the whole result came gets it when it comes; one whose search was cancelled runs its
+    search again when a history step restores it.
 
     The middle column previews the selected cue: its length, variation and mood, the Advanced
     and options menus, and the insert, export, buy and host-send actions (the preview half,
@@ -338,8 +340,13 @@ private:
     void LoadCueListLikeCue(long cueId);
     /** True when the table's order is the text search's own (by name, or none). */
     bool TableTakesSearchOrder() const;
-    /** The text search in two parts: the first page now, the rest from the worker. */
-    void StartTextSearch();
+    /**
+        The text search in two parts: the first page now, the rest from the worker. Again: the
+        search of the partial entry the history step restored.
+    */
+    void StartTextSearch(bool again = false);
+    /** The restored entry holds only its text search's first cues: the search runs again. */
+    void SearchPartialEntryAgain();
     /** The whole result of a text search has been found. */
     void TextSearchFound(const std::shared_ptr<SCueTextSearch>& search);
     void CancelComingSearch();
@@ -375,6 +382,8 @@ private:
     std::shared_ptr<SCueTextSearch> m_pComingSearch;
     std::unique_ptr<SStoreSearchWorker> m_pSearchWorker = std::make_unique<SStoreSearchWorker>();
     size_t m_FirstPageRows = 0;
+    /** The cue to show when the coming search's rest arrives, instead of the shown one; 0 for the shown one. */
+    long m_lComingCueID = 0;
     juce::String m_TypeAhead;
     SCueInfo m_CurrentCue;
     long m_lLastShownId = 0;

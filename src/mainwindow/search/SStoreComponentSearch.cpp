@@ -290,13 +290,15 @@ bool SStoreComponent::TableTakesSearchOrder() const
     return column == 0 || (column == SStoreTableModel::kColumnName && header.isSortedForwards());
 }
 
-void SStoreComponent::StartTextSearch()
+void SStoreComponent::StartTextSearch(bool again)
 {
     size_t rows = m_FirstPageRows;
     if (rows == 0)
         rows = static_cast<size_t>(std::max(1, m_Table.getNumRowsOnScreen() + 1));
     bool whole = false;
-    std::shared_ptr<SCueTextSearch> search = m_Curator.StartTextSearch(m_Search, rows, whole);
+    std::shared_ptr<SCueTextSearch> search =
+        again ? m_Curator.StartTextSearchAgain(m_Search, rows, whole) : m_Curator.StartTextSearch(m_Search, rows, whole);
+    m_lComingCueID = 0;
     if (search != nullptr && !whole)
         m_pComingSearch = search;
     RefreshCueList();
@@ -318,7 +320,8 @@ void SStoreComponent::TextSearchFound(const std::shared_ptr<SCueTextSearch>& sea
         return;
     m_pComingSearch.reset();
     m_Curator.TakeTextSearch(*search);
-    const long id = m_CurrentCue.GetCueID();
+    const long id = m_lComingCueID > 0 ? m_lComingCueID : m_CurrentCue.GetCueID();
+    m_lComingCueID = 0;
     RefreshCueList();
     SetupCuePropertiesByID(id);
 }
@@ -329,6 +332,7 @@ void SStoreComponent::CancelComingSearch()
         return;
     m_pComingSearch->Cancel();
     m_pComingSearch.reset();
+    m_lComingCueID = 0;
 }
 
 void SStoreComponent::SetSearchWorker(std::unique_ptr<SStoreSearchWorker> worker)
@@ -506,10 +510,30 @@ void SStoreComponent::UpdateCurrentSearchParams()
         if (!m_Search.GetText().IsEmpty())
             ShowValuesOfTextSearch();
     }
-    // The entry's own lists; no new query.
-    RefreshCueList();
-    SetupCuePropertiesByID(m_Curator.GetSearchState().m_CurrentCueID);
+    const long cue = m_Curator.GetSearchState().m_CurrentCueID;
+    if (m_Curator.IsSearchPartial())
+        SearchPartialEntryAgain();
+    else
+        RefreshCueList(); // The entry's own lists; no new query.
+    SetupCuePropertiesByID(cue);
+    // The entry's cue, not on its first page, is shown when the rest comes.
+    if (IsSearchComing() && cue > 0 && m_TableModel.FindItem(cue) < 0)
+        m_lComingCueID = cue;
     ShowCueProperties(m_CurrentCue.GetCueID() > 0);
+}
+
+void SStoreComponent::SearchPartialEntryAgain()
+{
+    // An entry saved while its text search was still coming holds only the first cues: the
+    // search runs again, in two parts when the table's order lets it, and the whole result
+    // completes the entry as well.
+    if (TableTakesSearchOrder())
+    {
+        StartTextSearch(true);
+        return;
+    }
+    m_Curator.Search(m_Search);
+    RefreshCueList();
 }
 
 // ----- the cue the panel shows -----
@@ -522,6 +546,7 @@ void SStoreComponent::SetupCueProperties(int row, bool force)
     if (!SLibraryMgr::Get()->GetCueFromID(m_Rows[static_cast<size_t>(row)]->GetCueID(), cue))
         return;
     m_CurrentCue = cue;
+    m_lComingCueID = 0;
     m_Table.scrollToEnsureRowIsOnscreen(row);
     SetupCueProperties(force);
 }

@@ -5,10 +5,12 @@
 
 #include "mainwindow/MasterWindowFixture.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 
 #include "curator/controller/SCuratorController.h"
+#include "curator/search/SCuratorSearch.h"
 #include "library/manager/SLibraryMgr.h"
 #include "mainwindow/inspector/SInspectorStoreComponent.h"
 #include "mainwindow/search/SStoreComponent.h"
@@ -301,6 +303,150 @@ TEST_F(StoreComponentTest, ATextSearchShowsItsFirstPageAndEndsAsTheSearchInOneGo
     // One still coming when the panel goes is cancelled and waited for (the fixture closes the window).
     panel.SetSearchText(SString(u"night"));
     panel.SetSearchText(SString(u"   "));
+}
+
+TEST_F(StoreComponentTest, AHistoryEntrySavedWhileItsSearchWasComingComesBackWhole)
+{
+    SStoreComponent& panel = StartPanel();
+    panel.GetTable().getHeader().setSortColumnId(SStoreTableModel::kColumnName, true);
+    // Every cue, in one go, and "night"'s one cue.
+    panel.SetFirstPageRows(1000);
+    panel.SetSearchText(SString(u"   "));
+    ASSERT_FALSE(panel.IsSearchComing());
+    const std::vector<long> whole = RowIds(panel);
+    ASSERT_EQ(whole.size(), 4u);
+    panel.SetSearchText(SString(u"night"));
+    const std::vector<long> night = RowIds(panel);
+    ASSERT_EQ(night.size(), 1u);
+
+    auto owned = std::make_unique<StoreComponentHeldWorker>();
+    StoreComponentHeldWorker& worker = *owned;
+    panel.SetSearchWorker(std::move(owned));
+    panel.SetFirstPageRows(1);
+
+    enum Action
+    {
+        kEvery,  ///< the search for every cue: its first row, the rest coming
+        kNight,  ///< the search for "night", whole at once
+        kReturn, ///< Return in the search box saves the search
+        kTurn,   ///< the worker finds what it was given
+        kBack,
+        kForward
+    };
+    enum Shown
+    {
+        kFirstRow,
+        kWhole,
+        kNightsCue
+    };
+    struct Step
+    {
+        Action action;
+        Shown shown;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"the rest arrives after Return, then another search, then Back",
+         {{kEvery, kFirstRow}, {kReturn, kFirstRow}, {kTurn, kWhole}, {kNight, kNightsCue}, {kBack, kWhole}}},
+        {"another search before the rest arrives, then Back: the entry's search runs again",
+         {{kEvery, kFirstRow},
+          {kReturn, kFirstRow},
+          {kNight, kNightsCue},
+          {kTurn, kNightsCue},
+          {kBack, kFirstRow},
+          {kTurn, kWhole},
+          {kForward, kNightsCue},
+          {kBack, kWhole}}},
+        {"Back at once after Return, then the rest, then Forward and Back",
+         {{kEvery, kFirstRow},
+          {kReturn, kFirstRow},
+          {kBack, kFirstRow},
+          {kTurn, kWhole},
+          {kForward, kWhole},
+          {kBack, kWhole}}},
+        {"Back at once, Forward and Back before any rest arrives",
+         {{kEvery, kFirstRow},
+          {kReturn, kFirstRow},
+          {kBack, kFirstRow},
+          {kForward, kFirstRow},
+          {kBack, kFirstRow},
+          {kTurn, kWhole},
+          {kForward, kWhole},
+          {kNight, kNightsCue},
+          {kBack, kWhole}}},
+        {"Return twice, a later search, then Back past both entries",
+         {{kEvery, kFirstRow},
+          {kReturn, kFirstRow},
+          {kReturn, kFirstRow},
+          {kTurn, kWhole},
+          {kNight, kNightsCue},
+          {kBack, kWhole},
+          {kBack, kWhole}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        panel.SetSearchText(SString());
+        worker.Turn();
+        Drain();
+        panel.GetCurator().GetSearchHistory().ClearHistory();
+        for (size_t i = 0; i < c.steps.size(); ++i)
+        {
+            const Step& step = c.steps[i];
+            switch (step.action)
+            {
+            case kEvery: panel.SetSearchText(SString(u"   ")); break;
+            case kNight: panel.SetSearchText(SString(u"night")); break;
+            case kReturn:
+                panel.GetSearchBox().keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+                Drain();
+                break;
+            case kTurn:
+                worker.Turn();
+                Drain();
+                break;
+            case kBack: panel.buttonClicked(&panel.GetBackButton()); break;
+            case kForward: panel.buttonClicked(&panel.GetForwardButton()); break;
+            }
+            const std::vector<long> rows = step.shown == kFirstRow ? std::vector<long>{whole.front()}
+                                           : step.shown == kWhole  ? whole
+                                                                   : night;
+            EXPECT_EQ(RowIds(panel), rows) << "step " << i;
+            EXPECT_EQ(panel.IsSearchComing(), step.shown == kFirstRow) << "step " << i;
+            const juce::String status = step.shown == kFirstRow ? "1 item so far..."
+                                        : step.shown == kWhole  ? "4 items."
+                                                                : "1 item.";
+            EXPECT_EQ(panel.GetStatusLabel().getText(), status) << "step " << i;
+        }
+    }
+
+    // The cue an entry showed, not on its first page, is shown again when its rest arrives.
+    panel.SetSearchText(SString());
+    panel.GetCurator().GetSearchHistory().ClearHistory();
+    ClickCell(panel, 3, SStoreTableModel::kColumnName);
+    const long saved = panel.GetCurrentCue().GetCueID();
+    ASSERT_NE(saved, whole.front());
+    panel.SetSearchText(SString(u"   "));
+    ASSERT_TRUE(panel.IsSearchComing());
+    panel.GetSearchBox().keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    Drain();
+    panel.SetSearchText(SString(u"night"));
+    ClickCell(panel, 0, SStoreTableModel::kColumnName);
+    ASSERT_EQ(panel.GetCurrentCue().GetCueID(), night.front());
+    panel.buttonClicked(&panel.GetBackButton());
+    ASSERT_TRUE(panel.IsSearchComing());
+    worker.Turn();
+    Drain();
+    EXPECT_EQ(RowIds(panel), whole);
+    EXPECT_EQ(panel.GetCurrentCue().GetCueID(), saved);
+    const auto at = std::find(whole.begin(), whole.end(), saved);
+    ASSERT_NE(at, whole.end());
+    EXPECT_EQ(panel.GetTable().getSelectedRow(), static_cast<int>(at - whole.begin()));
+    panel.SetSearchWorker(std::make_unique<SStoreSearchWorker>());
 }
 
 TEST_F(StoreComponentTest, TypingSearchesOnceASecondAfterTheLastKeyAndThePanelsOwnChangesSearchNoMore)
