@@ -152,8 +152,9 @@ endfunction()
 option(TW_UNITY_BUILD "Compile each area and test program in batches of files (unity build)" ${tw_pch_default})
 # The batch size: measured on two cores, compiling the test program of the foundation area (47
 # files) took 421 s of processor time file by file, 240 s in batches of 8, 204 s of 16 and 178 s of
-# 32 (at most 2.1 GB of memory per compile).
-set(TW_UNITY_BATCH_SIZE 32 CACHE STRING "Files per unity batch (0: the whole target in one)")
+# 32 (at most 2.1 GB of memory per compile). Each batch fewer saves a start, a header load and the
+# shared templates of a whole batch, so batches of 64 put nearly every area and test program in one.
+set(TW_UNITY_BATCH_SIZE 64 CACHE STRING "Files per unity batch (0: the whole target in one)")
 set(TW_UNITY_LAUNCHER "${CMAKE_CURRENT_LIST_DIR}/UnityCompile.sh")
 
 # tw_unity_build(<target>)
