@@ -2,7 +2,7 @@
 # Installs what the build needs, configures, builds and runs every test.
 # Usage: tools/build_and_test.sh [build-dir]     (default: build)
 # $TW_JOBS sets the parallel compile jobs (default: one per core) and $TW_TEST_JOBS the tests run
-# at a time (default: one more than the compile jobs).
+# at a time (default: as many as the compile jobs).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -11,9 +11,10 @@ build="${1:-$here/build}"
 bash "$here/tools/setup.sh"
 
 jobs="${TW_JOBS:-$(nproc)}"
-# A test spends much of its time waiting on an X server, a program it started or a timer (with one
-# test per core, two cores were three quarters busy): one more test than cores keeps them busy.
-test_jobs="${TW_TEST_JOBS:-$((jobs + 1))}"
+# Much of a test's time waits on an X server, a program it started or a timer (with one test per
+# core, two cores were three quarters busy); TW_TEST_JOBS=3 on two cores ran the tests in 365 s
+# instead of 511 s.
+test_jobs="${TW_TEST_JOBS:-$jobs}"
 export CCACHE_SLOPPINESS=time_macros
 export CCACHE_BASEDIR="$here"
 # Objects do not depend on the folder they are built in, so another checkout reuses them.
