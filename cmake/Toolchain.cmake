@@ -72,6 +72,14 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang
 endif()
 message(STATUS "Linker: ${tw_linker}")
 
+# Static libraries are thin archives: an archive names its objects in the build folder instead of
+# holding copies of them, which would keep every library's code on the disk twice (some 300 MB in
+# the sanitised build). The linker reads the objects where they are; no archive is installed.
+foreach(language C CXX)
+  set(CMAKE_${language}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${language}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
+
 # tw_resource_dir_sources(<files>...)
 # The source-tree resource folder, the last place the program looks for its resources, is
 # compiled only into the files that look there: a path in every compile command would make
@@ -96,27 +104,28 @@ option(TW_PRECOMPILED_HEADERS "Precompile the JUCE and standard headers the area
 set(TW_PRECOMPILED "<JuceHeader.h>" <algorithm> <atomic> <cmath> <cstdint> <cstring> <functional> <map>
   <memory> <mutex> <optional> <string> <utility> <vector>)
 
-# tw_precompile(<target> [TESTS|PROGRAMS])
-# Gives a target the precompiled headers when they are on, and the unity build (tw_unity_build).
+# tw_precompile(<target> [TESTS] [ONE_BY_ONE])
+# Gives a target the precompiled headers when they are on, and the unity build (tw_unity_build)
+# unless ONE_BY_ONE (a library of the tests' support, whose files are not written for batches).
 # Every area shares the one header the first of them compiles, and every test program shares one
 # more, which adds the test framework, compiled by the first program: their compile flags are the
-# same, so one compiled header serves all instead of one per target. The small programs of one
-# file each (the fuzz targets' replays) share a third, of the areas' headers. (A flag or macro
-# that differs makes the compiler ignore the header and read the text again: the areas define
-# none of their own, and the programs share position-independent code, which only executables
-# compile with.)
+# same, so one compiled header serves all instead of one per target. Static libraries of the
+# areas' flags (the fuzz targets, the tests' support and fixtures) share the areas' header too.
+# (A flag or macro that differs makes the compiler ignore the header and read the text again:
+# the areas define none of their own, and a library's files are compiled position-independent
+# for a shared object (-fPIC), an executable's for an executable (-fPIE): of the executables only
+# the test programs, which share their own header, take one.)
 function(tw_precompile target)
-  cmake_parse_arguments(ARG "TESTS;PROGRAMS" "" "" ${ARGN})
-  tw_unity_build(${target})
+  cmake_parse_arguments(ARG "TESTS;ONE_BY_ONE" "" "" ${ARGN})
+  if(NOT ARG_ONE_BY_ONE)
+    tw_unity_build(${target})
+  endif()
   if(NOT TW_PRECOMPILED_HEADERS)
     return()
   endif()
   if(ARG_TESTS)
     set(owner_property TW_TEST_PCH_OWNER)
     set(headers ${TW_PRECOMPILED} <gtest/gtest.h> <gmock/gmock.h>)
-  elseif(ARG_PROGRAMS)
-    set(owner_property TW_PROGRAM_PCH_OWNER)
-    set(headers ${TW_PRECOMPILED})
   else()
     set(owner_property TW_AREA_PCH_OWNER)
     set(headers ${TW_PRECOMPILED})
@@ -143,8 +152,9 @@ endfunction()
 option(TW_UNITY_BUILD "Compile each area and test program in batches of files (unity build)" ${tw_pch_default})
 # The batch size: measured on two cores, compiling the test program of the foundation area (47
 # files) took 421 s of processor time file by file, 240 s in batches of 8, 204 s of 16 and 178 s of
-# 32 (at most 2.1 GB of memory per compile).
-set(TW_UNITY_BATCH_SIZE 32 CACHE STRING "Files per unity batch (0: the whole target in one)")
+# 32 (at most 2.1 GB of memory per compile). Each batch fewer saves a start, a header load and the
+# shared templates of a whole batch, so batches of 64 put nearly every area and test program in one.
+set(TW_UNITY_BATCH_SIZE 64 CACHE STRING "Files per unity batch (0: the whole target in one)")
 set(TW_UNITY_LAUNCHER "${CMAKE_CURRENT_LIST_DIR}/UnityCompile.sh")
 
 # tw_unity_build(<target>)

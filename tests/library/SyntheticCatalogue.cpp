@@ -130,7 +130,10 @@ fs::path LibraryEnvironment::Write(const fs::path& file, const std::string& cont
 
 std::string LibrarySoundContent()
 {
-    return std::string("SDTW") + std::string(4, '\0') + "WAVEfmt ";
+    std::string content = "SDTW";
+    content.append(4, '\0');
+    content += "WAVEfmt ";
+    return content;
 }
 
 // The folder tree

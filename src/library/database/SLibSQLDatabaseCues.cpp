@@ -76,16 +76,18 @@ int SLibSQLDatabase::Callback(void* context, int count, char** values, char** na
 long SLibSQLDatabase::LoadCueLibraryAllCues(SCueLibraryBase& list) const
 {
     SCallbackContext context{1, &list};
-    const std::string sql = std::string(kCueListColumns) +
-                            " ORDER BY Cues.CueID, UserLibInfo.IsOwned, Hidden DESC, Libs.LicAgree DESC";
+    std::string sql = kCueListColumns;
+    sql += " ORDER BY Cues.CueID, UserLibInfo.IsOwned, Hidden DESC, Libs.LicAgree DESC";
     return ExecuteCallback(sql.c_str(), &SLibSQLDatabase::Callback, &context);
 }
 
 long SLibSQLDatabase::LoadCueLibraryByCueID(SCueLibraryBase& list, long cueId) const
 {
     SCallbackContext context{1, &list};
-    const std::string sql = std::string(kCueListColumns) + " WHERE Cues.CueID = " + libsql::Number(cueId) +
-                            " ORDER BY Cues.CueID, UserLibInfo.IsOwned, Hidden DESC";
+    std::string sql = kCueListColumns;
+    sql += " WHERE Cues.CueID = ";
+    sql += libsql::Number(cueId);
+    sql += " ORDER BY Cues.CueID, UserLibInfo.IsOwned, Hidden DESC";
     return ExecuteCallback(sql.c_str(), &SLibSQLDatabase::Callback, &context);
 }
 

@@ -386,8 +386,11 @@ std::string SHTMLDlg::WebContent::PageOf(const std::string& html)
     }
     // A policy ahead of the note goes into the head of the page the engine builds, before
     // anything of the note; a second policy in the note can only narrow it.
-    return std::string("<meta http-equiv=\"Content-Security-Policy\" content=\"") + kContentPolicy +
-           "\"><meta charset=\"utf-8\">" + note;
+    std::string page = "<meta http-equiv=\"Content-Security-Policy\" content=\"";
+    page += kContentPolicy;
+    page += "\"><meta charset=\"utf-8\">";
+    page += note;
+    return page;
 }
 
 std::string SHTMLDlg::WebContent::AddressOf(const std::string& html)
