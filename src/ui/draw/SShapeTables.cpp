@@ -41,6 +41,53 @@ void PutAxis(int first, int last, int* where)
     where[0] = within ? binade(first) : 0;
     where[1] = within ? 0 : first;
 }
+
+/**
+    A kept table seen from another place, whole pixels away: its iteration hands the filler
+    each row and run moved by that much, as the toolkit's translate of a copy would, with no
+    copy made. The table's columns must not be negative where it was made, so that the
+    toolkit's division of its subpixel positions rounds the same at both places.
+*/
+struct ShapeTablesMovedTable
+{
+    const juce::EdgeTable& table;
+    int dx, dy;
+
+    template <class Filler>
+    struct Moved
+    {
+        Filler& filler;
+        int dx, dy;
+        void setEdgeTableYPos(int y) noexcept { filler.setEdgeTableYPos(y + dy); }
+        void handleEdgeTablePixel(int x, int alpha) noexcept { filler.handleEdgeTablePixel(x + dx, alpha); }
+        void handleEdgeTablePixelFull(int x) noexcept { filler.handleEdgeTablePixelFull(x + dx); }
+        void handleEdgeTableLine(int x, int width, int alpha) noexcept { filler.handleEdgeTableLine(x + dx, width, alpha); }
+        void handleEdgeTableLineFull(int x, int width) noexcept { filler.handleEdgeTableLineFull(x + dx, width); }
+    };
+
+    template <class Filler>
+    void iterate(Filler& filler) const noexcept
+    {
+        Moved<Filler> moved{filler, dx, dy};
+        table.iterate(moved);
+    }
+};
+
+/**
+    Whether the renderer's clip is a list of rectangles one of which holds the area: there the
+    toolkit's clipping of a shape inside the area leaves its table as it is.
+*/
+bool ShapeTablesClipHolds(const SoftwareState& state, const juce::Rectangle<int>& area)
+{
+    using Rectangles = SoftwareState::RectangleListRegionType;
+    const auto* list = dynamic_cast<const Rectangles*>(state.clip.get());
+    if (list == nullptr)
+        return false;
+    for (const juce::Rectangle<int>& rect : list->clip)
+        if (rect.contains(area))
+            return true;
+    return false;
+}
 } // namespace
 
 std::size_t SShapeTables::KeyHash::operator()(const Key& key) const noexcept
@@ -111,8 +158,16 @@ bool SShapeTables::Fill(juce::Graphics& g, const juce::Rectangle<int>& rect, flo
         kept.table->optimiseTable();
     }
 
-    // The region takes its own copy of the table, which the clip then cuts; like the toolkit's
-    // own regions it counts its references, and the pointer holds the first.
+    // Inside one rectangle of the clip, which cuts nothing of it, the kept table is filled
+    // where it is now, as the toolkit fills a solid colour.
+    if (state->fillType.isColour() && kept.origin.x >= 0 && ShapeTablesClipHolds(*state, at))
+    {
+        ShapeTablesMovedTable moved{*kept.table, at.getX() - kept.origin.x, at.getY() - kept.origin.y};
+        state->fillWithSolidColour(moved, state->fillType.colour.getPixelARGB(), false);
+        return true;
+    }
+    // Elsewhere the region takes its own copy of the table, which the clip then cuts; like the
+    // toolkit's own regions it counts its references, and the pointer holds the first.
     using Region = SoftwareState::EdgeTableRegionType;
     const SoftwareState::BaseRegionType::Ptr region(new Region(*kept.table));
     auto& table = static_cast<Region&>(*region).edgeTable;
