@@ -123,7 +123,9 @@ void STimelineView::Draw(SDraw& draw) const
 void STimelineView::Draw(SDraw& draw, const SRect& clip) const
 {
     // The background only where no opaque item hides it: the rows above, between and below
-    // them. A lanes pane is one such item on another; painting it all first doubled the fill.
+    // them. A lanes pane is one such item on another, and a header column one such header on
+    // another; painting it all first doubled the fill. Only the rows in the clip ask an item
+    // whether it is opaque.
     const long clipTop = std::min(clip.Top(), clip.Bottom());
     const long clipBottom = std::max(clip.Top(), clip.Bottom());
     long uncovered = clipTop;
@@ -133,14 +135,14 @@ void STimelineView::Draw(SDraw& draw, const SRect& clip) const
     };
     for (const auto& item : m_Items)
     {
-        if (!item->IsShown() || !item->IsOpaque())
+        if (!item->IsShown())
             continue;
         const SRect rect = item->GetItemRect();
         if (rect.Left() > clip.Left() || rect.Right() < clip.Right())
             continue;   // the clip reaches past the row's sides
         const long top = std::max(rect.Top(), uncovered);
         const long bottom = std::min(rect.Bottom(), clipBottom);
-        if (top >= bottom)
+        if (top >= bottom || !item->IsOpaque())
             continue;
         background(uncovered, top);
         uncovered = bottom;

@@ -166,6 +166,14 @@ void STrackLabelItem::FillBackground(SDraw& draw, const SRect& rect) const
         draw.DrawBox(rect, palette.m_HeaderBackground);
 }
 
+bool STrackLabelItem::IsOpaque() const
+{
+    const SColorMgr& palette = SColorMgr::Get();
+    const auto opaque = [](const SColor& color) { return SDraw::JuceColor(color).isOpaque(); };
+    return opaque(GetTrackColor()) && opaque(palette.m_HeaderBackground) && opaque(palette.m_HeaderBackgroundMarked) &&
+           opaque(palette.m_HeaderBackgroundSelected);
+}
+
 bool STrackLabelItem::TrackChanged(const SSeqTrackBase* track, const SBitFlags& flags)
 {
     if (track == nullptr)

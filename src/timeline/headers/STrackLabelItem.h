@@ -49,6 +49,8 @@ public:
     bool IsLastChild(const STimelineLabelItem& header, bool askParent) const override;
     bool IsLabeItemPartOfGroup(const STimelineLabelItem* header) const override;
     void FillBackground(SDraw& draw, const SRect& rect) const override;
+    /** The colour strip and the background cover the row, in the colours the palette has opaque. */
+    bool IsOpaque() const override;
     bool TrackChanged(const SSeqTrackBase* track, const SBitFlags& flags) override;
 
     /** Enlarges (OnExpandTrack) or shrinks the row to its minimum. */

@@ -1,5 +1,6 @@
 #include "ui/draw/SShapeTables.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <memory>
@@ -40,6 +41,102 @@ void PutAxis(int first, int last, int* where)
     const bool within = first >= 1 && last < kLimit && binade(first) == binade(last);
     where[0] = within ? binade(first) : 0;
     where[1] = within ? 0 : first;
+}
+
+/**
+    A kept table seen from another place, whole pixels away, and cut to one rectangle there:
+    its iteration hands the filler each row and run moved by that much, and within the
+    rectangle, as the toolkit's iteration of a copy translated and clipped to that rectangle
+    would, with no copy made. A row outside gives nothing; a run reaching across the
+    rectangle's left side starts with its first pixel inside on its own, as the new edge of
+    the cut starts it in a clipped table. The table's columns must not be negative where it
+    was made, so that the toolkit's division of its subpixel positions rounds the same at both
+    places.
+*/
+struct ShapeTablesMovedTable
+{
+    const juce::EdgeTable& table;
+    int dx, dy;
+    juce::Rectangle<int> within;
+
+    template <class Filler>
+    struct Moved
+    {
+        Filler& filler;
+        int dx, dy;
+        int left, top, right, bottom;
+        bool rowIn = false;
+
+        void setEdgeTableYPos(int y) noexcept
+        {
+            y += dy;
+            rowIn = y >= top && y < bottom;
+            if (rowIn)
+                filler.setEdgeTableYPos(y);
+        }
+        void handleEdgeTablePixel(int x, int alpha) noexcept
+        {
+            x += dx;
+            if (rowIn && x >= left && x < right)
+                filler.handleEdgeTablePixel(x, alpha);
+        }
+        void handleEdgeTablePixelFull(int x) noexcept
+        {
+            x += dx;
+            if (rowIn && x >= left && x < right)
+                filler.handleEdgeTablePixelFull(x);
+        }
+        void handleEdgeTableLine(int x, int width, int alpha) noexcept
+        {
+            x += dx;
+            const int end = std::min(x + width, right);
+            if (!rowIn || end <= left || x >= end)
+                return;
+            // A run holding the rectangle's first column began in a column before it; the cut
+            // ends the clipped table's segment there and starts the next at that column.
+            if (x <= left)
+            {
+                if (alpha >= 255)
+                    filler.handleEdgeTablePixelFull(left);
+                else
+                    filler.handleEdgeTablePixel(left, alpha);
+                x = left + 1;
+            }
+            if (x < end)
+                filler.handleEdgeTableLine(x, end - x, alpha);
+        }
+        void handleEdgeTableLineFull(int x, int width) noexcept { handleEdgeTableLine(x - dx, width, 255); }
+    };
+
+    template <class Filler>
+    void iterate(Filler& filler) const noexcept
+    {
+        Moved<Filler> moved{filler, dx, dy, within.getX(), within.getY(), within.getRight(), within.getBottom()};
+        table.iterate(moved);
+    }
+};
+
+/**
+    The one rectangle of the renderer's clip that meets the area, when its clip is a list of
+    rectangles and no other of them does; else nothing. The toolkit's clipping of a shape in
+    the area to such a list is its clipping to that rectangle.
+*/
+std::optional<juce::Rectangle<int>> ShapeTablesOnlyClipRectangle(const SoftwareState& state,
+                                                                const juce::Rectangle<int>& area)
+{
+    using Rectangles = SoftwareState::RectangleListRegionType;
+    const auto* list = dynamic_cast<const Rectangles*>(state.clip.get());
+    if (list == nullptr)
+        return std::nullopt;
+    std::optional<juce::Rectangle<int>> only;
+    for (const juce::Rectangle<int>& rect : list->clip)
+        if (rect.intersects(area))
+        {
+            if (only)
+                return std::nullopt;
+            only = rect;
+        }
+    return only;
 }
 } // namespace
 
@@ -111,8 +208,18 @@ bool SShapeTables::Fill(juce::Graphics& g, const juce::Rectangle<int>& rect, flo
         kept.table->optimiseTable();
     }
 
-    // The region takes its own copy of the table, which the clip then cuts; like the toolkit's
-    // own regions it counts its references, and the pointer holds the first.
+    // Under a clip of rectangles of which only one meets the shape, the kept table is filled
+    // where it is now and within that rectangle, as the toolkit fills a solid colour.
+    if (state->fillType.isColour() && kept.origin.x >= 0)
+        if (const std::optional<juce::Rectangle<int>> within = ShapeTablesOnlyClipRectangle(*state, at))
+        {
+            ShapeTablesMovedTable moved{*kept.table, at.getX() - kept.origin.x, at.getY() - kept.origin.y,
+                                        within->getIntersection(at)};
+            state->fillWithSolidColour(moved, state->fillType.colour.getPixelARGB(), false);
+            return true;
+        }
+    // Elsewhere the region takes its own copy of the table, which the clip then cuts; like the
+    // toolkit's own regions it counts its references, and the pointer holds the first.
     using Region = SoftwareState::EdgeTableRegionType;
     const SoftwareState::BaseRegionType::Ptr region(new Region(*kept.table));
     auto& table = static_cast<Region&>(*region).edgeTable;

@@ -1,7 +1,8 @@
 // The track headers: the solo, mute and lock buttons act through the track commands (one undo
 // step each) and show the model's state; the bottom edge sizes the row within its limits and
 // the lane follows; clicks select; colours cycle through the nine track colours; the first
-// height follows the collapse preference; the bar graph's level scale.
+// height follows the collapse preference; a row hides what lies below it; the bar graph's
+// level scale.
 
 #include <gtest/gtest.h>
 
@@ -267,6 +268,43 @@ TEST_F(TrackHeader, ThePlayheadReachesEveryRowsBarGraph)
     ASSERT_EQ(panes.headers.GetItemCount(), 5);
     for (long i = 0; i < panes.headers.GetItemCount(); ++i)
         EXPECT_NEAR(dynamic_cast<STrackLabelItem&>(panes.Header(i)).GetPlayheadTime().GetSeconds(), 4.5, 1e-9) << i;
+}
+
+TEST_F(TrackHeader, ARowThatHidesTheColumnsBackgroundPaintsEveryPixelOfIt)
+{
+    // The column paints no background under a row that says it hides it: a plain row, a
+    // selected one, a group's and its layers', each drawn whole and through a clip of part of
+    // it, leaves none of the picture below showing.
+    std::shared_ptr<SSeqTrack> group = AddGroup(m_Document);
+    static_cast<SViewExtras*>(group->CreateViewExtras())->SetShowSubItems(true);
+    AddTrack(m_Document);
+    AddTrack(m_Document)->SetSelected(true);
+    Panes& panes = Open();
+    ASSERT_EQ(panes.headers.GetItemCount(), 6);
+    const juce::Colour paper(0xffff00ff);
+    for (long i = 0; i < panes.headers.GetItemCount(); ++i)
+    {
+        const STimelineLabelItem& header = panes.Header(i);
+        const SRect row = header.GetItemRect();
+        for (const SRect& area : {row, SRect(row.Left() + 5, row.Top() + 3, row.Right() - 40, row.Bottom() - 2)})
+        {
+            SCOPED_TRACE("row " + std::to_string(i) + (area == row ? ", whole" : ", part"));
+            ASSERT_TRUE(header.IsOpaque());
+            juce::Image image(juce::Image::ARGB, static_cast<int>(row.Right()), static_cast<int>(row.Bottom() + 1), true);
+            {
+                juce::Graphics g(image);
+                g.fillAll(paper);
+                g.reduceClipRegion(SDraw::JuceRect(area));
+                SDraw draw(g);
+                header.Draw(draw, area);
+            }
+            long shows = 0;
+            for (long y = area.Top(); y < area.Bottom(); ++y)
+                for (long x = area.Left(); x < area.Right(); ++x)
+                    shows += image.getPixelAt(static_cast<int>(x), static_cast<int>(y)) == paper;
+            EXPECT_EQ(shows, 0);
+        }
+    }
 }
 
 TEST(TrackHeaderLevel, TheBarGraphScaleIsTheSquareRootOfTheGain)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -155,9 +156,9 @@ TEST(SDraw, RoundRectanglesHaveRoundCorners)
 }
 
 /** A picture with a different colour in every pixel, so that any change in blending shows. */
-juce::Image Patterned(int width, int height)
+juce::Image Patterned(int width, int height, juce::Image::PixelFormat format = juce::Image::ARGB)
 {
-    juce::Image image(juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+    juce::Image image(format, width, height, false, juce::SoftwareImageType());
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             image.setPixelAt(x, y, juce::Colour(static_cast<juce::uint8>(x * 7), static_cast<juce::uint8>(y * 5),
@@ -165,19 +166,23 @@ juce::Image Patterned(int width, int height)
     return image;
 }
 
-/** The raw (premultiplied) pixels of two pictures differ nowhere. */
+/** The raw (premultiplied) pixels of two pictures of one format differ nowhere. */
 ::testing::AssertionResult SamePixels(const juce::Image& a, const juce::Image& b)
 {
     const juce::Image::BitmapData da(a, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData db(b, juce::Image::BitmapData::readOnly);
+    if (da.pixelFormat != db.pixelFormat)
+        return ::testing::AssertionFailure() << "the pictures' formats differ";
+    const auto bytes = static_cast<size_t>(da.pixelStride);
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
         {
-            const auto* pa = reinterpret_cast<const juce::PixelARGB*>(da.getPixelPointer(x, y));
-            const auto* pb = reinterpret_cast<const juce::PixelARGB*>(db.getPixelPointer(x, y));
-            if (pa->getNativeARGB() != pb->getNativeARGB())
+            const juce::uint8* pa = da.getPixelPointer(x, y);
+            const juce::uint8* pb = db.getPixelPointer(x, y);
+            if (std::memcmp(pa, pb, bytes) != 0)
                 return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << "): " << std::hex
-                                                     << pa->getNativeARGB() << " against " << pb->getNativeARGB();
+                                                     << a.getPixelAt(x, y).getARGB() << " against "
+                                                     << b.getPixelAt(x, y).getARGB();
         }
     return ::testing::AssertionSuccess();
 }
@@ -283,7 +288,8 @@ TEST(SDraw, RoundRectanglesOfOneSizeDrawnAgainAreTheToolkitsPixelForPixelWhereve
     // Shapes of one size, drawn one after another across a picture as a lane's elements are:
     // the later ones may be drawn from what the first left. Along rows and columns that cross
     // powers of two on the page (the graphics' origins) and in the picture, and under clips
-    // that cut the shapes on every side.
+    // that cut the shapes on every side; in a picture with an alpha channel and in one without
+    // (an opaque pane's kept picture).
     struct Shape
     {
         const char* what;
@@ -307,47 +313,48 @@ TEST(SDraw, RoundRectanglesOfOneSizeDrawnAgainAreTheToolkitsPixelForPixelWhereve
     const auto sColour = [](juce::Colour k) {
         return SColor(k.getFloatRed(), k.getFloatGreen(), k.getFloatBlue(), k.getFloatAlpha());
     };
-    for (const Shape& shape : shapes)
-        for (const juce::Point<int>& origin : origins)
-            for (const std::vector<juce::Rectangle<int>>& clip : clips)
-            {
-                SCOPED_TRACE(std::string(shape.what) + " at origin " + origin.toString().toStdString() + ", clip rects " +
-                             std::to_string(clip.size()));
-                juce::Image ours = Patterned(300, 200);
-                juce::Image toolkit = ours.createCopy();
-                const auto paint = [&](juce::Image& image, const std::function<void(juce::Graphics&, juce::Rectangle<int>)>& draw) {
-                    juce::Graphics g(image);
-                    if (!clip.empty())
-                    {
-                        juce::RectangleList<int> list;
-                        for (const juce::Rectangle<int>& r : clip)
-                            list.add(r);
-                        g.reduceClipRegion(list);
-                    }
-                    g.setOrigin(origin);
-                    for (int y = 3; y + shape.height < 200; y += shape.height + 9)
-                        for (int x = 2; x + shape.width < 300; x += shape.width + 13)
-                            draw(g, juce::Rectangle<int>(x, y, shape.width, shape.height) - origin);
-                };
-                paint(ours, [&](juce::Graphics& g, juce::Rectangle<int> at) {
-                    SDraw draw(g);
-                    const SRect rect(at.getX(), at.getY(), at.getRight(), at.getBottom());
-                    if (shape.filled)
-                        draw.DrawRoundRect(rect, sColour(fill), sColour(frame), shape.outline);
-                    else
-                        draw.DrawRoundRectOutline(rect, sColour(frame), shape.outline);
-                });
-                paint(toolkit, [&](juce::Graphics& g, juce::Rectangle<int> at) {
-                    if (shape.filled && !at.isEmpty())
-                    {
-                        g.setColour(SDraw::JuceColor(sColour(fill)));
-                        g.fillRoundedRectangle(at.toFloat(), 6.0f);
-                    }
-                    g.setColour(SDraw::JuceColor(sColour(frame)));
-                    g.drawRoundedRectangle(at.toFloat(), 6.0f, static_cast<float>(shape.outline));
-                });
-                EXPECT_TRUE(SamePixels(ours, toolkit));
-            }
+    for (const juce::Image::PixelFormat format : {juce::Image::ARGB, juce::Image::RGB})
+        for (const Shape& shape : shapes)
+            for (const juce::Point<int>& origin : origins)
+                for (const std::vector<juce::Rectangle<int>>& clip : clips)
+                {
+                    SCOPED_TRACE(std::string(shape.what) + " at origin " + origin.toString().toStdString() + ", clip rects " +
+                                 std::to_string(clip.size()) + (format == juce::Image::RGB ? ", no alpha" : ""));
+                    juce::Image ours = Patterned(300, 200, format);
+                    juce::Image toolkit = ours.createCopy();
+                    const auto paint = [&](juce::Image& image, const std::function<void(juce::Graphics&, juce::Rectangle<int>)>& draw) {
+                        juce::Graphics g(image);
+                        if (!clip.empty())
+                        {
+                            juce::RectangleList<int> list;
+                            for (const juce::Rectangle<int>& r : clip)
+                                list.add(r);
+                            g.reduceClipRegion(list);
+                        }
+                        g.setOrigin(origin);
+                        for (int y = 3; y + shape.height < 200; y += shape.height + 9)
+                            for (int x = 2; x + shape.width < 300; x += shape.width + 13)
+                                draw(g, juce::Rectangle<int>(x, y, shape.width, shape.height) - origin);
+                    };
+                    paint(ours, [&](juce::Graphics& g, juce::Rectangle<int> at) {
+                        SDraw draw(g);
+                        const SRect rect(at.getX(), at.getY(), at.getRight(), at.getBottom());
+                        if (shape.filled)
+                            draw.DrawRoundRect(rect, sColour(fill), sColour(frame), shape.outline);
+                        else
+                            draw.DrawRoundRectOutline(rect, sColour(frame), shape.outline);
+                    });
+                    paint(toolkit, [&](juce::Graphics& g, juce::Rectangle<int> at) {
+                        if (shape.filled && !at.isEmpty())
+                        {
+                            g.setColour(SDraw::JuceColor(sColour(fill)));
+                            g.fillRoundedRectangle(at.toFloat(), 6.0f);
+                        }
+                        g.setColour(SDraw::JuceColor(sColour(frame)));
+                        g.drawRoundedRectangle(at.toFloat(), 6.0f, static_cast<float>(shape.outline));
+                    });
+                    EXPECT_TRUE(SamePixels(ours, toolkit));
+                }
 }
 
 TEST(SDraw, SlantedLinesTrianglesAndDiamondsAreTheToolkitsPixelForPixel)
@@ -440,7 +447,8 @@ TEST(SDraw, SlantedLinesOfOneSlopeDrawnAgainAreTheToolkitsPixelForPixelWherever)
     // A volume envelope's segments, each drawn with a halo above and below, and the same slopes
     // again on the lanes below: the later lines may be drawn from what the first left. Along
     // rows and columns that cross powers of two on the page and in the picture, and under clips
-    // that cut the lines on every side, one of them ending inside the lines.
+    // that cut the lines on every side, one of them ending inside the lines; in a picture with
+    // an alpha channel and in one without.
     struct Slope
     {
         const char* what;
@@ -461,45 +469,46 @@ TEST(SDraw, SlantedLinesOfOneSlopeDrawnAgainAreTheToolkitsPixelForPixelWherever)
         return SColor(k.getFloatRed(), k.getFloatGreen(), k.getFloatBlue(), k.getFloatAlpha());
     };
     const auto centre = [](long x, long y) { return juce::Point<float>(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f); };
-    const juce::Image paper = Patterned(300, 200);
-    for (const Slope& slope : slopes)
-        for (const juce::Point<int>& origin : origins)
-            for (const std::vector<juce::Rectangle<int>>& clip : clips)
-            {
-                SCOPED_TRACE(std::string(slope.what) + " at origin " + origin.toString().toStdString() + ", clip rects " +
-                             std::to_string(clip.size()));
-                juce::Image ours = paper.createCopy();
-                juce::Image toolkit = paper.createCopy();
-                const auto paint = [&](juce::Image& image, const std::function<void(juce::Graphics&, long, long)>& draw) {
-                    juce::Graphics g(image);
-                    if (!clip.empty())
-                    {
-                        juce::RectangleList<int> list;
-                        for (const juce::Rectangle<int>& r : clip)
-                            list.add(r);
-                        g.reduceClipRegion(list);
-                    }
-                    g.setOrigin(origin);
-                    const long height = std::abs(slope.dy);
-                    for (long y = 3 + (slope.dy < 0 ? height : 0); y + height + 2 < 200; y += height + 9)
-                        for (long x = 2; x + slope.dx < 300; x += slope.dx + 13)
-                            draw(g, x - origin.x, y - origin.y);
-                };
-                paint(ours, [&](juce::Graphics& g, long x, long y) {
-                    SDraw draw(g);
-                    draw.Line(x, y - 1, x + slope.dx, y + slope.dy - 1, sColour(halo));
-                    draw.Line(x, y, x + slope.dx, y + slope.dy, sColour(line));
-                    draw.Line(x, y + 1, x + slope.dx, y + slope.dy + 1, sColour(halo));
-                });
-                paint(toolkit, [&](juce::Graphics& g, long x, long y) {
-                    for (const long row : {-1L, 0L, 1L})
-                    {
-                        g.setColour(SDraw::JuceColor(sColour(row == 0 ? line : halo)));
-                        g.drawLine(juce::Line<float>(centre(x, y + row), centre(x + slope.dx, y + slope.dy + row)));
-                    }
-                });
-                EXPECT_TRUE(SamePixels(ours, toolkit));
-            }
+    for (const juce::Image::PixelFormat format : {juce::Image::ARGB, juce::Image::RGB})
+        for (const Slope& slope : slopes)
+            for (const juce::Point<int>& origin : origins)
+                for (const std::vector<juce::Rectangle<int>>& clip : clips)
+                {
+                    SCOPED_TRACE(std::string(slope.what) + " at origin " + origin.toString().toStdString() + ", clip rects " +
+                                 std::to_string(clip.size()) + (format == juce::Image::RGB ? ", no alpha" : ""));
+                    const juce::Image paper = Patterned(300, 200, format);
+                    juce::Image ours = paper.createCopy();
+                    juce::Image toolkit = paper.createCopy();
+                    const auto paint = [&](juce::Image& image, const std::function<void(juce::Graphics&, long, long)>& draw) {
+                        juce::Graphics g(image);
+                        if (!clip.empty())
+                        {
+                            juce::RectangleList<int> list;
+                            for (const juce::Rectangle<int>& r : clip)
+                                list.add(r);
+                            g.reduceClipRegion(list);
+                        }
+                        g.setOrigin(origin);
+                        const long height = std::abs(slope.dy);
+                        for (long y = 3 + (slope.dy < 0 ? height : 0); y + height + 2 < 200; y += height + 9)
+                            for (long x = 2; x + slope.dx < 300; x += slope.dx + 13)
+                                draw(g, x - origin.x, y - origin.y);
+                    };
+                    paint(ours, [&](juce::Graphics& g, long x, long y) {
+                        SDraw draw(g);
+                        draw.Line(x, y - 1, x + slope.dx, y + slope.dy - 1, sColour(halo));
+                        draw.Line(x, y, x + slope.dx, y + slope.dy, sColour(line));
+                        draw.Line(x, y + 1, x + slope.dx, y + slope.dy + 1, sColour(halo));
+                    });
+                    paint(toolkit, [&](juce::Graphics& g, long x, long y) {
+                        for (const long row : {-1L, 0L, 1L})
+                        {
+                            g.setColour(SDraw::JuceColor(sColour(row == 0 ? line : halo)));
+                            g.drawLine(juce::Line<float>(centre(x, y + row), centre(x + slope.dx, y + slope.dy + row)));
+                        }
+                    });
+                    EXPECT_TRUE(SamePixels(ours, toolkit));
+                }
 }
 
 TEST(SDraw, BoxesInOneCallAreEachBoxDrawn)
