@@ -239,14 +239,13 @@ std::vector<int> PageProcessesOf(const std::vector<int>& parents)
         const int pid = juce::String(entry.path().filename().string()).getIntValue();
         if (pid <= 0)
             continue;
-        std::ifstream status(entry.path() / "status");
+        std::istringstream status(testsupport::ReadProcFile((entry.path() / "status").string()));
         std::string line;
         int parent = -1;
         while (std::getline(status, line))
             if (line.rfind("PPid:", 0) == 0)
                 parent = juce::String(line.substr(5)).trim().getIntValue();
-        std::ifstream cmdline(entry.path() / "cmdline");
-        const std::string command((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+        const std::string command = testsupport::ReadProcFile((entry.path() / "cmdline").string());
         if (std::find(parents.begin(), parents.end(), parent) != parents.end() &&
             command.find(platform::kWebPageProcessOption) != std::string::npos)
             found.push_back(pid);
@@ -342,7 +341,7 @@ int StoreWindowKeptPage()
 /** Whether a process has ended (gone, or ended and not yet waited for). */
 bool StoreWindowProcessEnded(int pid)
 {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::istringstream status(testsupport::ReadProcFile("/proc/" + std::to_string(pid) + "/status"));
     std::string line;
     while (std::getline(status, line))
         if (line.rfind("State:", 0) == 0)
