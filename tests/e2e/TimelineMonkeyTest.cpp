@@ -749,6 +749,7 @@ TEST_F(TimelineMonkeyTest, RandomActionsKeepTheTabAndTheProjectSound)
     ASSERT_TRUE(Start());
     SMasterWindow& window = *m_pWindow;
     const double seconds = monkey::Seconds();
+    const long most = monkey::Actions();
     const std::vector<std::uint32_t> seeds = monkey::Seeds();
     ASSERT_FALSE(seeds.empty()) << "TW_MONKEY_SEED names no seed";
 
@@ -774,7 +775,8 @@ TEST_F(TimelineMonkeyTest, RandomActionsKeepTheTabAndTheProjectSound)
                 EXPECT_TRUE(ElementsInOrder(tab.GetDocument())) << monkey.Where();
                 EXPECT_TRUE(SummaryFresh(tab.GetDocument())) << monkey.Where();
             };
-            while (std::chrono::steady_clock::now() < end && !HasFailure() && !monkey.Replayed())
+            while (std::chrono::steady_clock::now() < end && (most == 0 || monkey.Index() < most) && !HasFailure() &&
+                   !monkey.Replayed())
             {
                 monkey.Step();
                 ASSERT_EQ(window.GetNumDocuments(), 1) << monkey.Where();

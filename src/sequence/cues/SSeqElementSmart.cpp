@@ -320,6 +320,35 @@ bool SSeqElementSmart::SetFlag(unsigned long mask, bool on)
     return true;
 }
 
+/*
+    The arrangement and the versions name blocks of the blocking they were searched on. A layer
+    track gives an element it takes its own layer file; an arrangement of another cue would
+    play that file's sound cut at the other cue's block times, and a read of the project, which
+    takes the blocks from the file, could not find them. So the element is searched afresh on
+    the new file's blocking, with the counted budget a read takes, at the duration it has.
+*/
+void SSeqElementSmart::SourceFileChanged()
+{
+    const SSoundFile* file = GetSourceFile();
+    const SCueBlockingInfo* blocking = file != nullptr ? file->GetBlocking() : nullptr;
+    const KELO* built = m_pCurrent != nullptr ? m_pCurrent.get() : m_pCustom.get();
+    if (built == nullptr && m_Versions.GetCount() == 0 && !m_bVersionsFailed)
+        return; // nothing searched yet: the next pass searches on the new file
+    if (built != nullptr && built->GetBlocking() == blocking)
+        return;
+    ResetVersions();
+    m_pCustom.reset();
+    m_pCurrent.reset();
+    m_bCustomVariation = false;
+    m_bTimingControl = false;
+    m_lVersionIndex = 0;
+    SetChangeFlags(kChangeReplaced);
+    if (file == nullptr)
+        return;
+    const KELO_New::StCountedSearches counted;
+    PerformElementChangedTasks();
+}
+
 bool SSeqElementSmart::SetDuration(const STime& duration)
 {
     const STime length = duration < STime(kMinDuration) ? STime(kMinDuration) : duration;

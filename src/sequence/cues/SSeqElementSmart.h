@@ -160,6 +160,10 @@ public:
     const KeloVersions& GetVersions() const { return m_Versions; }
     bool VersionsFailed() const { return m_bVersionsFailed; }
 
+protected:
+    /** An arrangement of another blocking than the new file's is searched again on the new one. */
+    void SourceFileChanged() override;
+
 private:
     /** Forgets the versions so that the next pass builds them again. */
     void ResetVersions();

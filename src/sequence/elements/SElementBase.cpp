@@ -302,11 +302,14 @@ bool SElementBase::IsCriteria(eElementSearchCriteria criteria) const
 
 void SElementBase::SetSourceFile(SSoundFile* file)
 {
+    if (file == m_pSourceFile)
+        return;
     if (m_pSourceFile != nullptr)
         m_pSourceFile->DecrementRefCount();
     m_pSourceFile = file;
     if (m_pSourceFile != nullptr)
         m_pSourceFile->IncrementRefCount();
+    SourceFileChanged();
 }
 
 STime SElementBase::GetSourceFileLength() const

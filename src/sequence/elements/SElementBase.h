@@ -264,6 +264,8 @@ protected:
     void AddParticle(const SParticle& particle) { AddInTimeOrder(m_Particles, particle); }
     /** The track forgot the element without telling it (the track is going); nothing here. */
     virtual void TrackDropped() {}
+    /** The element plays another file now (a layer track gives its own); nothing here. */
+    virtual void SourceFileChanged() {}
 
     SParticleSet m_Particles;
 

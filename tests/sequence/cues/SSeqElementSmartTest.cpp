@@ -339,6 +339,61 @@ TEST_F(SmartTest, AVersionCutOnABeatToALengthNoVersionFitsKeepsTheLengthAskedAnd
     ASSERT_TRUE(readCue->Serialize(false, &again.Db(), again.Root(), files, 101));
     EXPECT_EQ(again.Text(), doc.Text());
 }
+TEST_F(SmartTest, ACueALayerTrackTakesIsArrangedOnTheLayersFileAndReadsBackTheSame)
+{
+    BlxCue rides(305, "Rides");
+    rides.Tempo(105, 4, 8)
+        .Block("Intro", 4.0, "B", {2, 3})
+        .Block("Ride A", 2.0, "", {4})
+        .Block("Ride B", 3.0, "", {4})
+        .Block("End", 4.0, "E", {});
+    BlockingFixture ridesBlocking(rides);
+    SSoundFile ridesFile;
+    ridesFile.SetFileLength(40.0);
+    ridesBlocking.Cue()->SetSoundFile(&ridesFile, 0);
+    ridesFile.SetBlocking(ridesBlocking.Cue());
+
+    struct Case
+    {
+        const char* what;
+        SSoundFile* file;
+        double duration;
+        size_t layer;
+    };
+    const Case cases[] = {
+        {"another cue's element on a layer track", &ridesFile, 10.0, 0},
+        {"the group's own cue on one of its layer tracks", &m_Cue, 20.0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::shared_ptr<SSeqTrack> group = GroupTrack();
+        SSeqTrack& layer = *Layers(*group).at(c.layer);
+        auto cue = Arranged(*c.file, c.duration);
+        ASSERT_NE(cue->GetArrangement(), nullptr);
+        layer.AddElement(cue, 50.0);
+        Flush();
+        SSoundFile* layerFile = m_Cue.GetCreateFileVector()[c.layer].get();
+        ASSERT_EQ(cue->GetSourceFile(), layerFile);
+        if (const KELO* arrangement = cue->GetArrangement())
+        {
+            EXPECT_EQ(arrangement->GetBlocking(), layerFile->GetBlocking()) << "an arrangement of the file it plays";
+        }
+
+        SSoundFileMap files{{SString(u"1"), layerFile}};
+        XmlDocument saved;
+        ASSERT_TRUE(cue->Serialize(false, &saved.Db(), saved.Root(), files, 101));
+        const SElementPtr read = SElementFactory::Create_static(SElementBase::eElementSmart);
+        ASSERT_TRUE(read->Serialize(true, &saved.Db(), saved.Find(u"/Project/Element"), files, 101));
+        const auto readCue = std::static_pointer_cast<SSeqElementSmart>(read);
+        EXPECT_EQ(Utf8(readCue->GetName(false)), Utf8(cue->GetName(false)));
+        EXPECT_EQ(BlocksOf(*readCue), BlocksOf(*cue));
+        XmlDocument again;
+        ASSERT_TRUE(readCue->Serialize(false, &again.Db(), again.Root(), files, 101));
+        EXPECT_EQ(again.Text(), saved.Text());
+    }
+}
+
 TEST_F(SmartTest, AReadBringsBackTheSavedArrangementWhateverTheSearchesFindThen)
 {
     // Intro leads to three rides of 2.2, 1.8 and 1.4 s, each into End: 10.2, 9.8 and 9.4 s, in
