@@ -185,9 +185,23 @@ TEST_F(ServerTestWindowTest, ASessionLogsInFillsAndEmptiesTheCartAndShowsWhatThe
     // the web view may still ask the store for something of the page before.
     Fetch(m_Host, "/__inject?next=reset&at=/store/qvr/cart");
     const int failed = window.GetPagesFailed();
+    const int loaded = window.GetPagesLoaded();
+    const int errorPages = web.GetErrorPagesShown();
     ASSERT_TRUE(Press(window, kCart));
     EXPECT_EQ(failed + 1, window.GetPagesFailed());
     EXPECT_TRUE(window.GetHeaders().empty());
     EXPECT_EQ("", window.GetTextDisplay().getText().toStdString());
+    // The web view then shows why in its error page, which is no page of the store's: the
+    // display stays empty and nothing of the page before comes back.
+    EXPECT_TRUE(WaitFor([&] { return web.GetErrorPagesShown() > errorPages; }));
+    EXPECT_EQ(loaded, window.GetPagesLoaded());
+    EXPECT_EQ(failed + 1, window.GetPagesFailed());
+    EXPECT_EQ("", window.GetTextDisplay().getText().toStdString());
+    // The cart data is chosen now, so it comes last: each choice is a change of the display.
+    const std::pair<D, const char*> nothing[] = {{D::kPageText, MServerTestController::kShowNoHTML},
+                                                 {D::kHeaders, MServerTestController::kShowNoHeaders},
+                                                 {D::kCartData, MServerTestController::kShowNoCartMetadata}};
+    for (const auto& [display, text] : nothing)
+        EXPECT_EQ(text, Shown(window, display)) << static_cast<int>(display);
 }
 } // namespace

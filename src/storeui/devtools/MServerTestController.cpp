@@ -400,7 +400,10 @@ void MServerTestController::PageLoaded(MWebViewController& controller)
 void MServerTestController::PageFailedToLoad(MWebViewController&, long, const std::string&)
 {
     ++m_nPagesFailed;
+    // Nothing of the page before stays to be shown as the failed page's.
     m_httpHeaders.clear();
+    m_pageHTML.clear();
+    m_cartMetadata.clear();
     m_textDisplay.clear();
 }
 

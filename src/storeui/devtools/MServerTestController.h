@@ -13,7 +13,8 @@
     whose address carries the JSON text, the login (a POST of the typed user name and password),
     the cart, and the add and remove pages of the typed cue id; Reset deletes the session cookie
     and puts the account's user name back. The display shows the last page's text, its cart data
-    (the "tw-cart" meta tag, decoded) or its header fields. Hovering a button shows in the link
+    (the "tw-cart" meta tag, decoded) or its header fields; a page that fails empties it, and
+    then every choice of the display says there is nothing. Hovering a button shows in the link
     field what it does. One window per process, made on first display. Main thread.
 */
 class MServerTestController : private MWebViewController::Callback,

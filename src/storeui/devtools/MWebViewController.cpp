@@ -23,6 +23,9 @@ std::string TitleOf(const std::string& html)
         return {};
     return page.substring(start + 1, end).trim().toStdString();
 }
+
+// The page the toolkit's web view shows the error in after a failed load.
+constexpr const char* kWebViewControllerErrorPage = "data:text/plain,";
 } // namespace
 
 /** The view: every navigation goes ahead; the relay keeps the main frame of each. */
@@ -36,6 +39,14 @@ public:
         const std::string address = newURL.toStdString();
         if (address == "about:blank" || address == platform::kWebPageQuietAddress)
             return true;
+        // The toolkit's error page after a failed load is no page of its own: its load is not
+        // reported, so the failure stays what the window heard last.
+        if (m_bErrorPageNext && address.rfind(kWebViewControllerErrorPage, 0) == 0)
+        {
+            m_bErrorPageNext = false;
+            m_bErrorPageLoading = true;
+            return true;
+        }
         if (m_Owner.m_Relay != nullptr && address.rfind(m_Owner.m_Relay->GetPrefix(), 0) == 0)
             m_Owner.m_Relay->ApproveMainFrame(address);
         m_Pending.insert(address);
@@ -47,6 +58,12 @@ public:
     {
         SQuietWebView::pageFinishedLoading(url);
         const std::string address = url.toStdString();
+        if (m_bErrorPageLoading && address.rfind(kWebViewControllerErrorPage, 0) == 0)
+        {
+            m_bErrorPageLoading = false;
+            ++m_nErrorPagesShown;
+            return;
+        }
         if (m_Pending.erase(address) == 0)
             return;
         m_Pending.clear();
@@ -63,6 +80,8 @@ public:
             m_Owner.Failed(-1, "The page stopped.");
             return false;
         }
+        // Returning true has the toolkit load its error page next.
+        m_bErrorPageNext = true;
         if (m_Pending.empty())
             return true;
         long code = -1;
@@ -81,6 +100,7 @@ public:
     }
 
     bool IsLoading() const { return !m_Pending.empty(); }
+    int ErrorPagesShown() const { return m_nErrorPagesShown; }
 
     std::function<void(bool)> onBusy;
 
@@ -93,6 +113,9 @@ private:
 
     MWebViewController& m_Owner;
     std::set<std::string> m_Pending;
+    bool m_bErrorPageNext = false;
+    bool m_bErrorPageLoading = false;
+    int m_nErrorPagesShown = 0;
 };
 
 /** The window: the address field and the busy picture over the view. */
@@ -235,6 +258,11 @@ juce::DocumentWindow* MWebViewController::GetWindow() const
 bool MWebViewController::IsLoading() const
 {
     return m_Window && m_Window->inside.view.IsLoading();
+}
+
+int MWebViewController::GetErrorPagesShown() const
+{
+    return m_Window ? m_Window->inside.view.ErrorPagesShown() : 0;
 }
 
 void MWebViewController::Loaded(const std::string& viewAddress)

@@ -62,6 +62,9 @@ public:
     juce::TextEditor& GetURLText();
     juce::WebBrowserComponent& GetWebPageDisplay();
     bool IsLoading() const;
+    /** How many times the view has shown the toolkit's error page after a failed load. That page
+        is not reported as loaded: the callback hears of the failure only. */
+    int GetErrorPagesShown() const;
 
 private:
     class View;
