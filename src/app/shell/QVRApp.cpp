@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "app/shell/SMainWindowBase.h"
+#include "ui/desktop/SDispatchLoopStop.h"
 #include "ui/desktop/SXEventQueueDrain.h"
 
 namespace
@@ -81,7 +82,7 @@ void QVRApp::initialise(const juce::String&)
         parts.splash = TheConfiguration().makeSplash();
     parts.quit = [this](int returnValue) {
         setApplicationReturnValue(returnValue);
-        quit();
+        SDispatchLoopStop::Request();
     };
     parts.productName = SString(getApplicationName());
     parts.version = SString(getApplicationVersion());
@@ -113,7 +114,7 @@ void QVRApp::systemRequestedQuit()
     if (m_pShell)
         m_pShell->SystemRequestedQuit();
     else
-        quit();
+        SDispatchLoopStop::Request();
 }
 
 void QVRApp::OpenCommandLine(const juce::String& commandLine)

@@ -39,6 +39,7 @@
 #include "timeline/framework/STimelineImage.h"
 #include "timeline/lanes/STrackGroup.h"
 #include "timeline/preview/SStorePreviewItem.h"
+#include "ui/desktop/SDispatchLoopStop.h"
 #include "ui/dialogs/SMessageDialog.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
@@ -346,8 +347,8 @@ void SMasterWindow::Quit()
 {
     if (m_Options.quit)
         m_Options.quit();
-    else if (juce::JUCEApplicationBase* application = juce::JUCEApplicationBase::getInstance())
-        application->quit();
+    else if (juce::JUCEApplicationBase::getInstance() != nullptr)
+        SDispatchLoopStop::Request();
 }
 
 void SMasterWindow::Shutdown()

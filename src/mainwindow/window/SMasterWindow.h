@@ -73,7 +73,7 @@ public:
     /** What the program may change: how a quit ends the application, and a hook at each paint. */
     struct Options
     {
-        /** Ends the application after RequestQuit; the toolkit application's quit when empty. */
+        /** Ends the application after RequestQuit; when empty, the message loop is stopped (SDispatchLoopStop). */
         std::function<void()> quit;
         /** Called at every paint of the window (the start-up report). */
         std::function<void()> painted;
