@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "storeui/StoreUiFixture.h"
 #include "store/SStoreTransport.h"
@@ -96,13 +97,17 @@ protected:
         const juce::String input = juce::String(display) + "+" + juce::String(area.getX()) + "," + juce::String(area.getY());
         const juce::File dir = juce::File::getCurrentWorkingDirectory().getChildFile("screenshots");
         dir.createDirectory();
-        juce::ChildProcess grab;
-        if (!grab.start(juce::StringArray{"ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size",
-                                          juce::String(area.getWidth()) + "x" + juce::String(area.getHeight()), "-i", input,
-                                          "-frames:v", "1", dir.getChildFile(file).getFullPathName()}))
+        // Started without a fork of this threaded program (see RunTool).
+        const juce::File ffmpeg = FindTool("ffmpeg");
+        if (ffmpeg == juce::File())
             return false;
-        grab.readAllProcessOutput();
-        return grab.waitForProcessToFinish(30000) && grab.getExitCode() == 0;
+        const std::vector<std::string> args{"-loglevel", "error", "-y", "-f", "x11grab", "-video_size",
+                                            std::to_string(area.getWidth()) + "x" + std::to_string(area.getHeight()),
+                                            "-i", input.toStdString(), "-frames:v", "1",
+                                            dir.getChildFile(file).getFullPathName().toStdString()};
+        int status = -1;
+        return platform::RunProgram(ffmpeg.getFullPathName().toStdString(), args, nullptr, nullptr, &status) &&
+               status == 0;
     }
 
     juce::ChildProcess m_Server, m_OtherServer;
