@@ -19,6 +19,17 @@ const SColor kRed(1.0f, 0.0f, 0.0f, 1.0f);
 const SColor kGreen(0.0f, 1.0f, 0.0f, 1.0f);
 const SColor kBlue(0.0f, 0.0f, 1.0f, 1.0f);
 
+/** Limits the drawing to the rectangles of a clip; an empty clip leaves the whole picture. */
+void DrawTestClipTo(juce::Graphics& g, const std::vector<juce::Rectangle<int>>& clip)
+{
+    if (clip.empty())
+        return;
+    juce::RectangleList<int> list;
+    for (const juce::Rectangle<int>& r : clip)
+        list.add(r);
+    g.reduceClipRegion(list);
+}
+
 /** An opaque black picture to draw on. */
 struct Canvas
 {
@@ -241,13 +252,7 @@ TEST(SDraw, RoundRectanglesAreTheToolkitsPixelForPixel)
         const SRect rect(at.getX(), at.getY(), at.getRight(), at.getBottom());
         const auto paint = [&](juce::Image& image, const std::function<void(juce::Graphics&)>& draw) {
             juce::Graphics g(image);
-            if (!c.clip.empty())
-            {
-                juce::RectangleList<int> list;
-                for (const juce::Rectangle<int>& r : c.clip)
-                    list.add(r);
-                g.reduceClipRegion(list);
-            }
+            DrawTestClipTo(g, c.clip);
             g.setOrigin(c.origin);
             draw(g);
         };
@@ -324,13 +329,7 @@ TEST(SDraw, RoundRectanglesOfOneSizeDrawnAgainAreTheToolkitsPixelForPixelWhereve
                     juce::Image toolkit = ours.createCopy();
                     const auto paint = [&](juce::Image& image, const std::function<void(juce::Graphics&, juce::Rectangle<int>)>& draw) {
                         juce::Graphics g(image);
-                        if (!clip.empty())
-                        {
-                            juce::RectangleList<int> list;
-                            for (const juce::Rectangle<int>& r : clip)
-                                list.add(r);
-                            g.reduceClipRegion(list);
-                        }
+                        DrawTestClipTo(g, clip);
                         g.setOrigin(origin);
                         for (int y = 3; y + shape.height < 200; y += shape.height + 9)
                             for (int x = 2; x + shape.width < 300; x += shape.width + 13)
@@ -418,13 +417,7 @@ TEST(SDraw, SlantedLinesTrianglesAndDiamondsAreTheToolkitsPixelForPixel)
             juce::Image toolkit = ours.createCopy();
             const auto paint = [&](juce::Image& image, const std::function<void(juce::Graphics&)>& draw) {
                 juce::Graphics g(image);
-                if (!place.clip.empty())
-                {
-                    juce::RectangleList<int> list;
-                    for (const juce::Rectangle<int>& r : place.clip)
-                        list.add(r);
-                    g.reduceClipRegion(list);
-                }
+                DrawTestClipTo(g, place.clip);
                 g.setOrigin(place.origin);
                 draw(g);
             };
@@ -481,13 +474,7 @@ TEST(SDraw, SlantedLinesOfOneSlopeDrawnAgainAreTheToolkitsPixelForPixelWherever)
                     juce::Image toolkit = paper.createCopy();
                     const auto paint = [&](juce::Image& image, const std::function<void(juce::Graphics&, long, long)>& draw) {
                         juce::Graphics g(image);
-                        if (!clip.empty())
-                        {
-                            juce::RectangleList<int> list;
-                            for (const juce::Rectangle<int>& r : clip)
-                                list.add(r);
-                            g.reduceClipRegion(list);
-                        }
+                        DrawTestClipTo(g, clip);
                         g.setOrigin(origin);
                         const long height = std::abs(slope.dy);
                         for (long y = 3 + (slope.dy < 0 ? height : 0); y + height + 2 < 200; y += height + 9)
