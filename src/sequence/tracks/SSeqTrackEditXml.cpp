@@ -62,7 +62,14 @@ bool SSeqTrackEdit::Serialize(bool load, SXMLBase* xml, DOMNode* node, SSoundFil
             xml->SetDefaultNode(track);
             if (!ok)
                 break;
+            // Adding an element gives it its duration as its length; a stored length within the
+            // tolerance of the duration is what the element had in memory (a change brings the
+            // length to the duration only past it), so it is kept: a read and a write give back
+            // the file that was read.
+            const STime stored = element->GetLength();
             AddElement(element, element->GetStart());
+            if (stored == element->GetDuration()) // equal within the tolerance
+                element->SetLength(stored);
         }
     }
 

@@ -1,6 +1,8 @@
 #include "sequence/SequenceFixture.h"
 
+#include "sequence/cues/SSeqElementFile.h"
 #include "sequence/markers/SElementMarker.h"
+#include "sequence/sound/SSoundFile.h"
 #include "sequence/tracks/SSeqTrackEdit.h"
 
 namespace
@@ -39,6 +41,13 @@ struct Tracks
 
     SSeqTrackEdit markers{SSeqTrackBase::eUsageMarkers};
     SSeqTrackEdit audio{static_cast<SSeqTrackBase::eTrackUsage>(SSeqTrackBase::eUsageAudio | SSeqTrackBase::eUsageGroup)};
+};
+
+/** An hour of file without audio behind it: enough for a clip's arithmetic. */
+class LongFile : public SSoundFile
+{
+public:
+    LongFile() { SetFileLength(7200.0); }
 };
 
 /** Saves the tracks under the document's root, in order. */
@@ -151,4 +160,60 @@ TEST_F(ElementTrackXmlTest, CurrentNodeIsPutBackUnlessNested)
     ASSERT_TRUE(tracks.audio.Serialize(false, &doc.Db(), doc.Root(), files, 101, true));
     EXPECT_EQ(doc.Db().GetDefaultNode(), doc.Find(u"/Project/SeqTrack[2]")) << "nested: the track's node stays current";
 }
+TEST_F(ElementTrackXmlTest, AnElementsStoredLengthIsKeptThroughReadsAndWrites)
+{
+    // A length and a duration that differ by less than the tolerance stand side by side in
+    // memory (a change only brings the length to the duration when they differ by more), so a
+    // read keeps the stored length rather than taking the duration again: a project written,
+    // read and written twice reads the same each time. Starts and lengths near frame and
+    // sample boundaries, where the sums round.
+    const double frame = 1001.0 / 30000.0;
+    const double sample = 1.0 / 48000.0;
+    const struct
+    {
+        double start, length, duration;
+    } rows[] = {
+        {0.0, 30.0, 30.0000000002},
+        {12.5, 30.0, 30.0000000002},
+        {1.0 / 3.0, 29.9999999998, 30.0},
+        {frame * 1799.0, frame * 900.0, frame * 900.0 + 3e-10},
+        {sample * 4800001.0, sample * 1440000.0, sample * 1440000.0 - 4e-10},
+        {3600.0 + frame, 198.43, 198.4300000001},
+        {7.0, 10.0, 10.0},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << row.start << " + " << row.length << " / " << row.duration);
+        LongFile file;
+        SSoundFileMap files{{SString(u"1"), &file}};
+        SSeqTrackEdit audio(SSeqTrackBase::eUsageAudio);
+        auto clip = std::make_shared<SSeqElementFile>();
+        clip->SetSourceFile(&file);
+        clip->SetDuration(row.duration);
+        audio.AddElement(clip, row.start);
+        clip->SetLength(row.length);
+        const double written = clip->GetLength().GetSeconds();
+
+        std::string text;
+        {
+            XmlDocument doc;
+            SaveAll(doc, {&audio}, files);
+            text = doc.Text();
+        }
+        for (int round = 1; round <= 2; ++round)
+        {
+            XmlDocument in;
+            ASSERT_TRUE(in.Parse(text));
+            SSeqTrackEdit read(SSeqTrackBase::eUsageAudio);
+            ASSERT_TRUE(read.Serialize(true, &in.Db(), in.Find(u"/Project/SeqTrack[1]"), files, 101, false));
+            ASSERT_EQ(read.GetNumElements(), 1u);
+            EXPECT_NEAR(read.GetElement(0)->GetLength().GetSeconds(), written, 1e-12) << "round " << round;
+            XmlDocument out;
+            SaveAll(out, {&read}, files);
+            EXPECT_EQ(out.Text(), text) << "round " << round;
+            text = out.Text();
+        }
+    }
+}
+
 } // namespace
