@@ -27,6 +27,7 @@
 #include "mainwindow/window/SMasterWindow.h"
 #include "project/document/SProjectData.h"
 #include "sequence/tracks/SSeqTrack.h"
+#include "store/SAccountMgr.h"
 #include "support/Screenshot.h"
 #include "timeline/document/STimelineCommandTable.h"
 #include "support/ScopedEnvironment.h"
@@ -116,6 +117,9 @@ protected:
     {
         m_pScanWatch.reset();
         m_Shell.reset();
+        // The account outlives the shell in one process: its login and cart go with the test
+        // that made them, so the next one starts logged out with an empty cart.
+        SAccountMgr::Destroy();
         SetShellStepObserver(nullptr);
         SFileChooser::SetAnswerer(nullptr);
         // The core's shut-down marks the process as ending; the next test starts afresh.
