@@ -637,6 +637,11 @@ SFileSpec SUpdateMgr::DownloadUpdateFile() const
 
 SFileSpec SUpdateMgr::DownloadUpdateFile(SProgressBoxBase* box) const
 {
+    return FetchUpdateList(box, box);
+}
+
+SFileSpec SUpdateMgr::FetchUpdateList(SProgressBoxBase* box, SProgressBoxBase* transfer) const
+{
     const SFileSpec common = GetStandardFolder(eCommonFolder);
     if (!common.IsValid())
         return SFileSpec();
@@ -665,7 +670,7 @@ SFileSpec SUpdateMgr::DownloadUpdateFile(SProgressBoxBase* box) const
         return SFileSpec();
     const SFileSpec archive = work.File(ToUtf8(CleanDownloadName(address)));
     SFileDownloader download(SFileSpec(address), archive);
-    download.SetShowProgress(box);
+    download.SetShowProgress(transfer);
     const bool fetched = download.Open() && download.Process();
     download.Close();
     if (!fetched)
@@ -705,6 +710,25 @@ SFileSpec SUpdateMgr::DownloadUpdateFile(SProgressBoxBase* box) const
     return result;
 }
 
+namespace {
+
+/** The box of a list fetched aside: it shows nothing, and its cancel (from the message thread)
+    stops the transfer on the fetch's thread. Begin keeps a cancel that came first. */
+class SAsideFetchBox final : public SProgressBoxBase
+{
+public:
+    void SetTaskMessage(const SString&) override {}
+    void SetProgressMessage(const SString&) override {}
+    void SetMaximumValue(long) override {}
+    void SetCurrentValue(long) override {}
+    void StepCurrentValue() override {}
+    void SetBytesTransferred(double) override {}
+    void Begin() override {}
+    void Finish() override {}
+};
+
+} // namespace
+
 SFileSpec SUpdateMgr::DownloadUpdateFileAside() const
 {
     struct Fetch
@@ -713,11 +737,12 @@ SFileSpec SUpdateMgr::DownloadUpdateFileAside() const
         std::condition_variable done;
         bool finished = false;
         SFileSpec list;
+        SAsideFetchBox cancel;
     };
     const auto fetch = std::make_shared<Fetch>();
-    // No progress box: a window's box is the message thread's.
+    // No progress box is shown: a window's box is the message thread's.
     std::thread worker([this, fetch] {
-        const SFileSpec list = DownloadUpdateFile(nullptr);
+        const SFileSpec list = FetchUpdateList(nullptr, &fetch->cancel);
         const std::lock_guard<std::mutex> guard(fetch->mutex);
         fetch->list = list;
         fetch->finished = true;
@@ -735,8 +760,11 @@ SFileSpec SUpdateMgr::DownloadUpdateFileAside() const
                 continue;
             }
             guard.unlock();
-            // Once the loop has been told to quit there are no more events to handle.
-            handleEvents = manager->runDispatchLoopUntil(kEventSliceMilliseconds);
+            // Once the loop has been told to quit there are no more events to handle, and the
+            // program is ending: the transfer stops now instead of at the network's time-out.
+            handleEvents = manager->runDispatchLoopUntil(kEventSliceMilliseconds) && !manager->hasStopMessageBeenSent();
+            if (!handleEvents)
+                fetch->cancel.Cancel();
             guard.lock();
         }
     }

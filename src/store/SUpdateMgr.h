@@ -209,7 +209,8 @@ public:
         DownloadUpdateFile on a thread of its own, without a progress box: the caller only waits
         for its answer, and on the message thread the toolkit's events are handled meanwhile, so
         a back end that is slow to answer never holds the window. Installs asked for meanwhile
-        are refused as while another install runs.
+        are refused as while another install runs. Once the message loop is told to quit, the
+        transfer is cancelled and the answer is an invalid reference.
     */
     SFileSpec DownloadUpdateFileAside() const;
     /** DownloadUpdateFile reporting to the given progress box (null: none). */
@@ -370,6 +371,9 @@ private:
     /** Whether one valid target needs the entry (the content rules of the filter). */
     bool TargetNeedsUpdate(const SUpdateInfo& entry, const SFileSpec& target) const;
     bool IsRequired(const SUpdateInfo& entry) const;
+    /** DownloadUpdateFile with the box its texts go to and the box the transfer reports to
+        (and is cancelled through); either may be null. */
+    SFileSpec FetchUpdateList(SProgressBoxBase* box, SProgressBoxBase* transfer) const;
     /** Saves and closes the queue when the writer opened it. */
     bool FinishWriter(bool opened);
     /**
