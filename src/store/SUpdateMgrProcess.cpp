@@ -664,6 +664,11 @@ long SUpdateMgr::ProcessInstruction(SUpdateInfo& entry)
             RefuseEntry(entry, SString(u"the download is not an https address of the store: ") + address);
             return 1;
         }
+        if (IsUpdaterOwnPath(destination))
+        {
+            RefuseEntry(entry, SString(u"the download is named as one of the updater's own files: ") + address);
+            return 1;
+        }
         if (DownloadFile(SFileSpec(address), destination, false))
         {
             RememberPlacedPackage(destination);

@@ -749,4 +749,18 @@ TEST_F(UpdateInstallTest, NoEntryNamesTheUpdatersOwnFiles)
         m_Manager->Close();
         EXPECT_TRUE(before == Contents({"offered", "config", "list.xml"}));
     }
+
+    // Nor does a download from the store, whose name the address gives: it is not even fetched.
+    const SWebHosts saved = SLocation::Get()->GetWebHosts();
+    SWebHosts hosts;
+    hosts.shipping = U8("store.test");
+    SLocation::Get()->SetWebHosts(hosts);
+    ASSERT_TRUE(m_Fixture.OpenList("<Update><instruction>Download</instruction><Source>https://store.test/files/Code_Ex</Source></Update>"));
+    std::vector<SUpdateInfo> list;
+    ASSERT_EQ(1, m_Manager->ReadXMLUpdates(list));
+    EXPECT_EQ(1, m_Manager->ProcessUpdate(list[0]));
+    EXPECT_EQ(SUpdateInfo::eStatusDiscarded, list[0].GetUpdateStatus()) << "refused, not a failed download";
+    list.clear();
+    m_Manager->Close();
+    SLocation::Get()->SetWebHosts(saved);
 }
