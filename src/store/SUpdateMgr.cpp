@@ -22,6 +22,7 @@
 #include "library/database/SFileVersioner.h"
 #include "library/manager/SLibraryMgr.h"
 #include "store/SAccountMgr.h"
+#include "store/SPlacedPackages.h"
 #include "store/SPrivateFolder.h"
 
 namespace fs = std::filesystem;
@@ -63,7 +64,9 @@ bool IsStrictlyInside(const fs::path& path, const fs::path& folder)
 fs::path Resolved(const SFileSpec& file)
 {
     std::error_code error;
-    const fs::path resolved = fs::weakly_canonical(fs::path(file.GetNativePath()), error);
+    fs::path resolved = fs::weakly_canonical(fs::path(file.GetNativePath()), error);
+    if (!resolved.empty() && !resolved.has_filename())
+        resolved = resolved.parent_path(); // a folder's trailing separator
     return error ? fs::path() : resolved;
 }
 
@@ -266,7 +269,7 @@ void SUpdateMgr::DetermineFileLocations(const SUpdateInfo& entry, std::vector<SF
     std::vector<SFileSpec> folders;
     const U::eUpdateLocation location = entry.GetFileLocation();
     if ((location == U::eLocationFind || location == U::eLocationInstallDir || location == U::eLocationExporters) &&
-        !MayInstallCode())
+        !EntryMayInstallCode(entry))
     {
         Refuse(&entry, SString(u"program code is installed only from the store's list or a package"));
         targets.emplace_back();
@@ -316,6 +319,12 @@ void SUpdateMgr::DetermineFileLocations(const SUpdateInfo& entry, std::vector<SF
             targets.emplace_back();
             continue;
         }
+        if (IsUpdaterOwnPath(target))
+        {
+            Refuse(&entry, SString(u"the target is one of the updater's own files"));
+            targets.emplace_back();
+            continue;
+        }
         // Checked before anything is made: only a target that stays inside gets its folders.
         std::error_code error;
         fs::create_directories(fs::path(target.GetNativePath()).parent_path(), error);
@@ -336,6 +345,46 @@ bool SUpdateMgr::IsCodeEntry(const SUpdateInfo& entry)
 bool SUpdateMgr::MayInstallCode() const
 {
     return IsOpen() && (m_bQueueOpen || m_bListFromStore);
+}
+
+bool SUpdateMgr::EntryMayInstallCode(const SUpdateInfo& entry) const
+{
+    return MayInstallCode() &&
+           !SUpdateInfo::StringToBoolean(entry.GetAttributeString(SString(UI_ATTR_NO_CODE), entry.GetDefaultNode()));
+}
+
+bool SUpdateMgr::IsPackageFileName(const SString& name)
+{
+    std::string extension = fs::path(ToUtf8(name)).extension().string();
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".twup" || extension == ".twdl";
+}
+
+bool SUpdateMgr::IsUpdaterOwnPath(const SFileSpec& file) const
+{
+    const SFileSpec packs = GetStandardFolder(eUpdatePacksFolder);
+    const fs::path folder = packs.IsValid() ? Resolved(packs) : fs::path();
+    const fs::path path = file.IsValid() ? Resolved(file) : fs::path();
+    if (folder.empty() || path.empty() || !IsStrictlyInside(path, folder))
+        return false;
+    const std::string first = path.lexically_relative(folder).begin()->string();
+    auto endsWith = [&first](const std::string& end) {
+        return first.size() >= end.size() && first.compare(first.size() - end.size(), end.size(), end) == 0;
+    };
+    return first == ToUtf8(SString(FILE_MASTER_UPDATES)) || first == ToUtf8(SString(FILE_BACKGROUND_UPDATES)) ||
+           first == SPlacedPackages::kFileName || endsWith(ToUtf8(SString(FOLDER_TEMP_EXTRACTED_PACKAGE))) ||
+           endsWith(ToUtf8(SString(FOLDER_TEMP_LIBRARY_DOWNLOAD)));
+}
+
+void SUpdateMgr::RememberPlacedPackage(const SFileSpec& file) const
+{
+    const SFileSpec packs = GetStandardFolder(eUpdatePacksFolder);
+    if (!packs.IsValid() || !file.IsValid() || !IsPackageFileName(file.GetFileName()) ||
+        Resolved(file).parent_path() != Resolved(packs))
+        return;
+    if (!SPlacedPackages(packs).Remember(file, m_bCurrentMayInstallCode))
+        Refuse(nullptr, SString(u"a package's trust could not be recorded: ") + file.GetFileName());
 }
 
 SFileSpec SUpdateMgr::FindInApplicationFolder(const SString& name) const
@@ -449,7 +498,7 @@ bool SUpdateMgr::IsRequired(const SUpdateInfo& entry) const
     if (!hasFile)
         return false;
     // Program code comes only from a list that may install it.
-    if (IsCodeEntry(entry) && !MayInstallCode())
+    if (IsCodeEntry(entry) && !EntryMayInstallCode(entry))
     {
         Refuse(&entry, SString(u"program code is installed only from the store's list or a package"));
         return false;
@@ -637,6 +686,11 @@ SFileSpec SUpdateMgr::DownloadUpdateFile() const
 
 SFileSpec SUpdateMgr::DownloadUpdateFile(SProgressBoxBase* box) const
 {
+    return FetchUpdateList(box, box);
+}
+
+SFileSpec SUpdateMgr::FetchUpdateList(SProgressBoxBase* box, SProgressBoxBase* transfer) const
+{
     const SFileSpec common = GetStandardFolder(eCommonFolder);
     if (!common.IsValid())
         return SFileSpec();
@@ -665,7 +719,7 @@ SFileSpec SUpdateMgr::DownloadUpdateFile(SProgressBoxBase* box) const
         return SFileSpec();
     const SFileSpec archive = work.File(ToUtf8(CleanDownloadName(address)));
     SFileDownloader download(SFileSpec(address), archive);
-    download.SetShowProgress(box);
+    download.SetShowProgress(transfer);
     const bool fetched = download.Open() && download.Process();
     download.Close();
     if (!fetched)
@@ -705,6 +759,25 @@ SFileSpec SUpdateMgr::DownloadUpdateFile(SProgressBoxBase* box) const
     return result;
 }
 
+namespace {
+
+/** The box of a list fetched aside: it shows nothing, and its cancel (from the message thread)
+    stops the transfer on the fetch's thread. Begin keeps a cancel that came first. */
+class SAsideFetchBox final : public SProgressBoxBase
+{
+public:
+    void SetTaskMessage(const SString&) override {}
+    void SetProgressMessage(const SString&) override {}
+    void SetMaximumValue(long) override {}
+    void SetCurrentValue(long) override {}
+    void StepCurrentValue() override {}
+    void SetBytesTransferred(double) override {}
+    void Begin() override {}
+    void Finish() override {}
+};
+
+} // namespace
+
 SFileSpec SUpdateMgr::DownloadUpdateFileAside() const
 {
     struct Fetch
@@ -713,11 +786,12 @@ SFileSpec SUpdateMgr::DownloadUpdateFileAside() const
         std::condition_variable done;
         bool finished = false;
         SFileSpec list;
+        SAsideFetchBox cancel;
     };
     const auto fetch = std::make_shared<Fetch>();
-    // No progress box: a window's box is the message thread's.
+    // No progress box is shown: a window's box is the message thread's.
     std::thread worker([this, fetch] {
-        const SFileSpec list = DownloadUpdateFile(nullptr);
+        const SFileSpec list = FetchUpdateList(nullptr, &fetch->cancel);
         const std::lock_guard<std::mutex> guard(fetch->mutex);
         fetch->list = list;
         fetch->finished = true;
@@ -735,8 +809,11 @@ SFileSpec SUpdateMgr::DownloadUpdateFileAside() const
                 continue;
             }
             guard.unlock();
-            // Once the loop has been told to quit there are no more events to handle.
-            handleEvents = manager->runDispatchLoopUntil(kEventSliceMilliseconds);
+            // Once the loop has been told to quit there are no more events to handle, and the
+            // program is ending: the transfer stops now instead of at the network's time-out.
+            handleEvents = manager->runDispatchLoopUntil(kEventSliceMilliseconds) && !manager->hasStopMessageBeenSent();
+            if (!handleEvents)
+                fetch->cancel.Cancel();
             guard.lock();
         }
     }
@@ -839,6 +916,7 @@ void SUpdateMgr::CleanupUpdates(bool deleteWork)
     {
         DeleteArchiveWorkItems();
         DeleteMasterUpdatesFile();
+        SPlacedPackages(GetStandardFolder(eUpdatePacksFolder)).Prune();
     }
     Close();
 }
@@ -881,6 +959,9 @@ DOMNode* SUpdateMgr::NewUpdateNode(SXMLBase& queue, DOMNode* root, bool tied)
     DOMNode* update = root ? queue.CreateNode(SString(u"Update"), root) : nullptr;
     if (update && tied && !m_CurrentTie.IsEmpty())
         queue.CreateAttribute(SString(UI_ATTR_ITEM_TIE), m_CurrentTie, update);
+    // What an entry of a list that may not install program code adds may not either.
+    if (update && !m_bCurrentMayInstallCode)
+        queue.CreateAttribute(SString(UI_ATTR_NO_CODE), SString(UI_ATTRVAL_TRUE), update);
     return update;
 }
 

@@ -41,6 +41,8 @@ inline constexpr unichar XMLATTRVAL_LANG_ENGLISH[] = u"en";
 inline constexpr unichar UI_ATTR_ITEM_TIE[] = u"item";
 /** "True" on an entry that did not pass the updater's checks. */
 inline constexpr unichar UI_ATTR_REFUSED[] = u"refused";
+/** "True" on a queue entry that may not install program code: the list that brought it could not. */
+inline constexpr unichar UI_ATTR_NO_CODE[] = u"nocode";
 /** The tie of the pending-download list's entries. */
 inline constexpr unichar UI_ATTRVAL_DISPLAY_TIE[] = u"display";
 inline constexpr unichar FOLDER_TEMP_EXTRACTED_PACKAGE[] = u"_Ex";
@@ -57,8 +59,10 @@ inline constexpr unichar FILETYPE_LIBRARY_SOUND_FILE[] = u"SDS";
     a search of the application folder, binary files) is installed only from a list that can be
     trusted with it: the back end's list read from the store over TLS with its certificate
     checked, or the queue, whose entries come from packages the user opened or the store sent.
-    A code entry's file is fetched only from the store, and wherever a list gives a file's size
-    or SHA-256 digest the file must match it. Folder and file names must stay inside the folder
+    A code entry's file is fetched only from the store, and so is every package file (".twup",
+    ".twdl", or an archive that unpacks one) whatever type its entry declares; a package the
+    updater writes into the update-packs folder keeps the trust of the list that brought it.
+    Wherever a list gives a file's size or SHA-256 digest the file must match it. Folder and file names must stay inside the folder
     of their location (no "..", no link followed out), and nothing outside the updater's own
     update-packs folder and the library folders is ever deleted on a list's word.
 */
@@ -209,7 +213,8 @@ public:
         DownloadUpdateFile on a thread of its own, without a progress box: the caller only waits
         for its answer, and on the message thread the toolkit's events are handled meanwhile, so
         a back end that is slow to answer never holds the window. Installs asked for meanwhile
-        are refused as while another install runs.
+        are refused as while another install runs. Once the message loop is told to quit, the
+        transfer is cancelled and the answer is an invalid reference.
     */
     SFileSpec DownloadUpdateFileAside() const;
     /** DownloadUpdateFile reporting to the given progress box (null: none). */
@@ -238,6 +243,14 @@ public:
     /** Whether the open document may install program code: the queue, or the back end's list
         read from the store over TLS. */
     bool MayInstallCode() const;
+    /** Whether one entry of the open document may install program code: the document may, and
+        the entry is not marked as brought by a list that may not. */
+    bool EntryMayInstallCode(const SUpdateInfo& entry) const;
+    /** Whether a file name is a package's: the extension "twup" or "twdl" in any case. */
+    static bool IsPackageFileName(const SString& name);
+    /** Whether a path is one of the updater's own in the update-packs folder: a queue file, the
+        record of placed packages, or inside a package's work folder. */
+    bool IsUpdaterOwnPath(const SFileSpec& file) const;
     /** The folder of the first file of that name (in any case) in the application folder and
         its sub folders, level by level and by name; links are not followed. Invalid when none. */
     SFileSpec FindInApplicationFolder(const SString& name) const;
@@ -370,6 +383,21 @@ private:
     /** Whether one valid target needs the entry (the content rules of the filter). */
     bool TargetNeedsUpdate(const SUpdateInfo& entry, const SFileSpec& target) const;
     bool IsRequired(const SUpdateInfo& entry) const;
+    /** DownloadUpdateFile with the box its texts go to and the box the transfer reports to
+        (and is cancelled through); either may be null. */
+    SFileSpec FetchUpdateList(SProgressBoxBase* box, SProgressBoxBase* transfer) const;
+    /** Notes a package file the updater wrote into the update-packs folder, with the trust of
+        the entry being installed; nothing for other files. */
+    void RememberPlacedPackage(const SFileSpec& file) const;
+    /** DecompressFile, making the archive's folders inside the destination when asked. */
+    long Unpack(const SFileSpec& archive, const SFileSpec& folder, bool deleteArchive, bool makeFolders);
+    /**
+        Unpacks a compressed entry's archive into its target's folder: every file of it is
+        checked as a named one (inside the folder, none of the updater's own, a package only
+        from the store), sub folders are kept, and the file the list names must be among them.
+        The result code of a processor.
+    */
+    long UnpackEntryArchive(SUpdateInfo& entry, const SFileSpec& archive, const SFileSpec& target);
     /** Saves and closes the queue when the writer opened it. */
     bool FinishWriter(bool opened);
     /**
@@ -416,6 +444,9 @@ private:
     /** The manager's own preferences; null: the shared ones, asked for at each use. */
     SUserPrefs* m_pPrefs;
     SString m_CurrentTie;
+    /** The trust the queue writers stamp on new entries: whether the entry being installed may
+        install program code (true outside an install: the user's, or the store's). */
+    bool m_bCurrentMayInstallCode = true;
     long m_lUnsavedEntries = 0;
     /** A list fetched for this check, which the next read of the back end's list takes instead of fetching. */
     std::optional<SFileSpec> m_FetchedList;

@@ -97,6 +97,33 @@ bool IsPlainStorePath(const std::string& path)
     return true;
 }
 
+/** Gives a variable a value while it lives, and its old one back when it goes. */
+template <typename T>
+class SUpdateMgrScopedValue
+{
+public:
+    SUpdateMgrScopedValue(T& variable, T value) : m_Variable(variable), m_Saved(variable) { m_Variable = value; }
+    ~SUpdateMgrScopedValue() { m_Variable = m_Saved; }
+    SUpdateMgrScopedValue(const SUpdateMgrScopedValue&) = delete;
+    SUpdateMgrScopedValue& operator=(const SUpdateMgrScopedValue&) = delete;
+
+private:
+    T& m_Variable;
+    T m_Saved;
+};
+
+/** The mode an installed file gets: nothing is left writable for everybody. The files the
+    library rewrites keep the owner's write permission, a binary may be run, every other file
+    is read-only. */
+fs::perms InstalledMode(const SUpdateInfo& entry, const SFileSpec& file)
+{
+    const SString extension = Upper(file.GetFileNameExtension());
+    const SUpdateInfo::eUpdateFileType type = entry.GetFileType();
+    const bool writable = extension == SString(u"BLX") ||
+                          (type == SUpdateInfo::eFileTWDB && file.GetFileNameNoExtension() == SString(u"Master"));
+    return writable ? kReadWrite : type == SUpdateInfo::eFileBinary ? kRunnable : kReadOnly;
+}
+
 /** Holds the library-database lock for the updater while it lives. */
 class SUpdaterLock
 {
@@ -324,10 +351,16 @@ bool SUpdateMgr::DownloadFile(const SFileSpec& address, const SFileSpec& destina
 
 long SUpdateMgr::DecompressFile(const SFileSpec& archive, const SFileSpec& folder, bool deleteArchive)
 {
+    return Unpack(archive, folder, deleteArchive, false);
+}
+
+long SUpdateMgr::Unpack(const SFileSpec& archive, const SFileSpec& folder, bool deleteArchive, bool makeFolders)
+{
     // Every entry is checked before anything, the destination folder included, is made.
     {
         SFileDecompressor check(archive, folder);
         check.SetLimits(kMaxPackageEntries, kMaxPackageBytes);
+        check.SetMakeFolders(makeFolders);
         SString reason;
         const bool opened = check.Open();
         const bool checked = opened && check.CheckArchive(&reason);
@@ -360,6 +393,7 @@ long SUpdateMgr::DecompressFile(const SFileSpec& archive, const SFileSpec& folde
     unzip.SetProgressBox(m_pProgressBox, Text("TEXT_DECOMPRESSING_UPDATE_FILE", archive.GetFileName()));
     unzip.SetCheckFirst(true);
     unzip.SetLimits(kMaxPackageEntries, kMaxPackageBytes);
+    unzip.SetMakeFolders(makeFolders);
     if (m_eRunMode == eRunBackground && SUpdateHost::Get().IsInterruptRequested())
         return 2;
     if (!unzip.Open())
@@ -388,6 +422,76 @@ SFileSpec SUpdateMgr::CreateTWUPWorkFolder(const SFileSpec& package) const
     return folder;
 }
 
+long SUpdateMgr::UnpackEntryArchive(SUpdateInfo& entry, const SFileSpec& archive, const SFileSpec& target)
+{
+    const SFileSpec folder = target.GetSpecNoFileName();
+    std::vector<std::string> names;
+    {
+        SFileDecompressor check(archive, folder);
+        check.SetLimits(kMaxPackageEntries, kMaxPackageBytes);
+        check.SetMakeFolders(true);
+        SString reason;
+        const bool opened = check.Open();
+        const bool listed = opened && check.CheckArchive(&reason) && check.GetEntryNames(names);
+        check.Close();
+        if (!opened)
+        {
+            Message("UPDMGR_DECOMPRESS_FAILED_OPEN", archive.GetPath());
+            return 1;
+        }
+        if (!listed)
+        {
+            Refuse(&entry, SString(u"its archive was not unpacked: ") + reason);
+            Message("UPDMGR_DECOMPRESSION_FAILED", folder.GetPath());
+            return 1;
+        }
+    }
+    // Each file of the archive is checked as one the list named, before anything is unpacked.
+    const bool fromStore = entry.IsUpdateFileLocal() || IsAllowedAddress(entry.GetUpdateFileText());
+    const std::string named = FileText::ToUTF8(target.GetFileName());
+    bool holdsNamed = false;
+    std::vector<SFileSpec> files;
+    for (std::string name : names)
+    {
+        const bool isFolder = !name.empty() && name.back() == '/';
+        if (isFolder)
+            name.pop_back();
+        const SFileSpec placed = Spec(Native(folder) / name, isFolder);
+        if (IsUpdaterOwnPath(placed))
+        {
+            RefuseEntry(entry, SString(u"its archive holds one of the updater's own files: ") + FileText::FromUTF8(name));
+            return 1;
+        }
+        if (isFolder)
+            continue;
+        if (!fromStore && IsPackageFileName(FileText::FromUTF8(fs::path(name).filename().string())))
+        {
+            // A package is program code: it comes from the store only.
+            RefuseEntry(entry, SString(u"its archive holds a package and is not an https address of the store: ") +
+                                   entry.GetUpdateFileText());
+            return 1;
+        }
+        holdsNamed = holdsNamed || name == named;
+        files.push_back(placed);
+    }
+    if (!holdsNamed)
+    {
+        Refuse(&entry, SString(u"its archive does not hold the file its list names"));
+        return 1;
+    }
+    if (const long code = Unpack(archive, folder, false, true); code != 0)
+        return code;
+    if (!target.Exists())
+        return 1;
+    for (const SFileSpec& file : files)
+    {
+        std::error_code error;
+        fs::permissions(Native(file), InstalledMode(entry, file), fs::perm_options::replace, error);
+        RememberPlacedPackage(file);
+    }
+    return 0;
+}
+
 // ----- one entry -----
 
 long SUpdateMgr::ProcessUpdate(SUpdateInfo& entry)
@@ -396,6 +500,8 @@ long SUpdateMgr::ProcessUpdate(SUpdateInfo& entry)
     const SUpdateInfo::eUpdateFileType type = entry.GetFileType();
     const SString savedTie = m_CurrentTie;
     m_CurrentTie = entry.GetAttributeString(SString(UI_ATTR_ITEM_TIE), entry.GetDefaultNode());
+    // What the entry adds to the queue, or places among the packages, has the trust of its list.
+    const SUpdateMgrScopedValue<bool> trust(m_bCurrentMayInstallCode, EntryMayInstallCode(entry));
     long result = 0;
     if (!entry.GetInstruction().IsEmpty())
     {
@@ -435,10 +541,11 @@ long SUpdateMgr::ProcessUpdate(SUpdateInfo& entry)
             return 1;
         }
         using U = SUpdateInfo;
-        if (!local && (IsCodeEntry(entry) || type == U::eFileTWUP || type == U::eFileTWDL) &&
+        if (!local && (IsCodeEntry(entry) || type == U::eFileTWUP || type == U::eFileTWDL || IsPackageFileName(entry.GetFile())) &&
             !IsAllowedAddress(entry.GetUpdateFileText()))
         {
-            // What may carry program code is fetched from the store only.
+            // What may carry program code, a package whatever type its entry declares, is
+            // fetched from the store only.
             RefuseEntry(entry, SString(u"its file is not an https address of the store: ") + entry.GetUpdateFileText());
             Save(nullptr, true, false);
             m_CurrentTie = savedTie;
@@ -557,8 +664,16 @@ long SUpdateMgr::ProcessInstruction(SUpdateInfo& entry)
             RefuseEntry(entry, SString(u"the download is not an https address of the store: ") + address);
             return 1;
         }
+        if (IsUpdaterOwnPath(destination))
+        {
+            RefuseEntry(entry, SString(u"the download is named as one of the updater's own files: ") + address);
+            return 1;
+        }
         if (DownloadFile(SFileSpec(address), destination, false))
+        {
+            RememberPlacedPackage(destination);
             done = PrepareUpdate(destination, true, 0);
+        }
         else
             SetErrorString(Text("ERROR_DOWNLOAD_FAILED", destination.GetFileName()), false);
     }
@@ -618,6 +733,9 @@ long SUpdateMgr::ImportPackageEntries(SXMLCryptoBase& packageList, SXMLBase& tar
             entry.SetFormat(format);
         if (!tie.IsEmpty())
             view.CreateAttribute(SString(UI_ATTR_ITEM_TIE), tie, copy);
+        // A package keeps the trust of the list that brought it.
+        if (!m_bCurrentMayInstallCode)
+            view.CreateAttribute(SString(UI_ATTR_NO_CODE), SString(UI_ATTRVAL_TRUE), copy);
         ++imported;
     }
     return imported;
@@ -1006,6 +1124,7 @@ long SUpdateMgr::ProcessFile(SUpdateInfo& entry, const SFileSpec& source)
         fs::remove(Native(source), ignored);
         if (PlaceFile(plain, source, false) != 0)
             return 1;
+        RememberPlacedPackage(source);
     }
     using U = SUpdateInfo;
     const U::eUpdateFileType type = entry.GetFileType();
@@ -1041,20 +1160,15 @@ long SUpdateMgr::ProcessFile(SUpdateInfo& entry, const SFileSpec& source)
         }
         if (entry.IsUpdateFileCompressed())
         {
-            if (const long code = DecompressFile(source, target.GetSpecNoFileName(), false); code != 0)
+            // Every file of the archive gets the mode and the record a named one gets.
+            if (const long code = UnpackEntryArchive(entry, source, target); code != 0)
                 return code;
-            if (!target.Exists())
-                return 1;
+            continue;
         }
-        else if (PlaceFile(source, target, targets.size() != 1) != 0)
+        if (PlaceFile(source, target, targets.size() != 1) != 0)
             return 1;
-        // Nothing is left writable for everybody: the files the library rewrites keep the
-        // owner's write permission, a binary may be run, every other file is read-only.
-        const SString extension = Upper(target.GetFileNameExtension());
-        const bool writable = extension == SString(u"BLX") ||
-                              (type == U::eFileTWDB && target.GetFileNameNoExtension() == SString(u"Master"));
-        fs::permissions(Native(target), writable ? kReadWrite : type == U::eFileBinary ? kRunnable : kReadOnly,
-                        fs::perm_options::replace, error);
+        fs::permissions(Native(target), InstalledMode(entry, target), fs::perm_options::replace, error);
+        RememberPlacedPackage(target);
     }
     entry.SetUpdateStatus(U::eStatusSuccess);
     if (source.Exists())

@@ -17,6 +17,7 @@
 #include "library/manager/SLibraryMgr.h"
 #include "store/SAccountMgr.h"
 #include "store/SLibraryUpdates.h"
+#include "store/SPlacedPackages.h"
 #include "store/SUpdatePassRunner.h"
 
 namespace fs = std::filesystem;
@@ -486,9 +487,22 @@ long SUpdateMgr::CheckForPendingLocalFiles()
             found.push_back(item.path());
     }
     std::sort(found.begin(), found.end());
+    // A package the updater wrote there from a list keeps that list's trust; any other is the user's.
+    const SPlacedPackages placed(packs);
+    placed.Prune();
     long queued = 0;
     for (const fs::path& file : found)
-        queued += PrepareUpdate(SFileSpec::FromNativePath(file.string()), true, 0) ? 1 : 0;
+    {
+        const SFileSpec package = SFileSpec::FromNativePath(file.string());
+        bool mayInstallCode = true;
+        if (placed.Find(package, mayInstallCode))
+            SLogFile::Get()->LogDate(SString(u"Update: a package the updater placed from a list is queued with that list's trust: ") +
+                                     package.GetFileName());
+        const bool saved = m_bCurrentMayInstallCode;
+        m_bCurrentMayInstallCode = mayInstallCode;
+        queued += PrepareUpdate(package, true, 0) ? 1 : 0;
+        m_bCurrentMayInstallCode = saved;
+    }
     return queued;
 }
 
@@ -734,4 +748,6 @@ void SUpdateMgr::FinishQueueRun()
         Save(nullptr, true, false);
         Close();
     }
+    // The packages the run used up need no record any more.
+    SPlacedPackages(GetStandardFolder(eUpdatePacksFolder)).Prune();
 }

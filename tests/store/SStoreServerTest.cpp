@@ -330,3 +330,95 @@ TEST_F(StoreServerTest, TheStoresListInstallsProgramCodeAndThePackagesItsDownloa
     for (const auto& [location, folder] : saved)
         SLocation::Get()->SetFolder(location, folder);
 }
+
+TEST_F(StoreServerTest, APackageFromASecondHostIsNeverFetchedWhateverItsEntryDeclares)
+{
+    // The back end's list over verified TLS names files on a second https host, which is not a
+    // configured store host. That host serves a package that installs program code.
+    const std::string served = m_Tree.Folder("served");
+    ASSERT_TRUE(InstallTest::MakePackages(TW_MAKE_UPDATE_PACKAGE, served));
+    const std::string code = TempTree::Read(m_Tree.Path("served/Code.TWUP"));
+    const std::string second = m_Tree.Folder("second");
+    juce::ChildProcess other;
+    const juce::String tls(m_Tree.Path("tls"));
+    ASSERT_TRUE(other.start(juce::StringArray{TW_STORE_SERVER, "--cert", tls + "/server.pem", "--key", tls + "/server.key",
+                                              "--port-file", tls + "/port2", "--max-requests", "50", "--max-seconds", "240",
+                                              "--files", juce::String(second)},
+                            juce::ChildProcess::wantStdOut));
+    std::string line;
+    char c = 0;
+    while (line.find('\n') == std::string::npos && other.readProcessOutput(&c, 1) == 1)
+        line += c;
+    ASSERT_EQ(0u, line.find("port ")) << line;
+    const std::string address = "https://127.0.0.1:" + std::to_string(std::stoi(line.substr(5))) + "/updatesystem5.zip";
+
+    for (const char* folder : {"packs", "previews", "news", "common", "app", "plugins", "lib1/Libraries", "lib1/Sound Files", "lib1/Encoding"})
+        m_Tree.Folder(folder);
+    const std::pair<eFolderLocation, const char*> folders[] = {{eUpdatePacksFolder, "packs"}, {ePreviewsFolder, "previews"},
+                                                               {eNewsFolder, "news"},         {eCommonFolder, "common"},
+                                                               {eApplicationFolder, "app"},   {ePlugInsFolder, "plugins"}};
+    std::vector<std::pair<eFolderLocation, SFileSpec>> saved;
+    for (const auto& [location, name] : folders)
+    {
+        saved.emplace_back(location, SLocation::Get()->GetFolder(location));
+        SLocation::Get()->SetFolder(location, m_Tree.Spec(name, true));
+    }
+    ASSERT_TRUE(SCryptoBase::ConfigureContentPassPhrase(UpdateFixture::PassPhrase()));
+    auto host = std::make_shared<RecordingUpdateHost>();
+    SUpdateHost::Set(host);
+
+    struct Case
+    {
+        const char* why;
+        std::vector<ZipEntry> servedArchive; // empty: the package itself is served
+        std::string file;                   // the entry's File element
+        std::string source;                 // the attributes of its Source
+    };
+    const std::vector<Case> cases = {
+        {"an entry typed XML naming a package", {}, "<File type=\"XML\" location=\"UpdatePackages\" mode=\"Add\">Code.TWUP</File>", ""},
+        {"an entry without a type naming a package in lower case", {}, "<File location=\"UpdatePackages\" mode=\"Add\">code.twup</File>", ""},
+        {"a compressed entry whose archive holds a package",
+         {{"readme.txt", "read me\n"}, {"Code.TWUP", code}},
+         "<File type=\"XML\" location=\"UpdatePackages\" mode=\"Add\">readme.txt</File>",
+         " compressed=\"True\""},
+    };
+    for (const Case& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.why);
+        if (testCase.servedArchive.empty())
+            m_Tree.Write("second/updatesystem5.zip", code);
+        else
+            WriteZip(second + "/updatesystem5.zip", testCase.servedArchive);
+        WriteZip(served + "/updatesystem5.zip",
+                 {{"updatesystem.xml", "<?xml version=\"1.0\"?>\n<Updates><Update><Message lang=\"en\" title=\"Dropped\">d</Message>" +
+                                           testCase.file + "<Source" + testCase.source + ">" + address + "</Source></Update></Updates>\n"}});
+        host->statuses.clear();
+        {
+            SUserPrefs prefs(m_Tree.Root() / "updater.plist", nullptr);
+            InstallingUpdateMgr updater(&prefs, m_Tree);
+            updater.m_Address = "https://" + m_Host + "/updatesystem5.zip";
+            EXPECT_FALSE(updater.PerformUpdate(nullptr));
+        }
+        EXPECT_EQ(std::vector<std::string>{"Dropped=Discarded/1"}, host->statuses) << "refused, not tried again";
+        for (const std::string& name : TempTree::Entries(m_Tree.Path("packs")))
+            EXPECT_FALSE(juce::String(name).endsWithIgnoreCase(".twup")) << "left in the update-packs folder: " << name;
+
+        // The next start installs nothing: no package waits, and no program reaches the application folder.
+        host->statuses.clear();
+        {
+            SUserPrefs prefs(m_Tree.Root() / "updater.plist", nullptr);
+            InstallingUpdateMgr updater(&prefs, m_Tree);
+            EXPECT_TRUE(updater.StartupUpdateCheck(false, nullptr));
+        }
+        EXPECT_TRUE(host->statuses.empty()) << testing::PrintToString(host->statuses);
+        EXPECT_TRUE(std::filesystem::is_empty(m_Tree.Path("app")));
+        EXPECT_TRUE(std::filesystem::is_empty(m_Tree.Path("plugins")));
+        std::filesystem::remove_all(m_Tree.Path("packs"));
+        m_Tree.Folder("packs");
+    }
+    other.kill();
+    SUpdateHost::Set(nullptr);
+    SCryptoBase::ForgetContentPassPhrase();
+    for (const auto& [location, folder] : saved)
+        SLocation::Get()->SetFolder(location, folder);
+}

@@ -6,8 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "JuceHeader.h"
@@ -215,4 +220,118 @@ TEST(SUpdateDownload, AListFromAHostThatNeverAnswersLeavesTheMessageLoopTurningU
     // Generous against the waits of the check: the window is never held for anything like them.
     EXPECT_LT(pulse.longestGapMillis, 1000.0);
     ::close(listener);
+}
+
+namespace
+{
+/** The child's exit codes of the quit during the automatic check. */
+constexpr int kQuitCheckReturned = 0;
+constexpr int kQuitCheckHeld = 3;
+constexpr int kQuitCheckConnectionOpen = 4;
+constexpr int kQuitCheckNoQuit = 5;
+
+/** A peer on the loopback that accepts one connection, never answers, and notes when the other side closes it. */
+class SilentPeer
+{
+public:
+    SilentPeer()
+    {
+        m_Listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_Listener, 4);
+        socklen_t size = sizeof address;
+        ::getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &size);
+        m_Port = ntohs(address.sin_port);
+        m_Thread = std::thread([this] {
+            const int client = ::accept(m_Listener, nullptr, nullptr);
+            if (client < 0)
+                return;
+            accepted = true;
+            char buffer[512];
+            while (::recv(client, buffer, sizeof buffer, 0) > 0)
+            {
+            }
+            ::close(client);
+            const std::lock_guard<std::mutex> guard(m_Mutex);
+            m_Closed = true;
+            m_Done.notify_all();
+        });
+    }
+    ~SilentPeer()
+    {
+        ::shutdown(m_Listener, SHUT_RDWR);
+        ::close(m_Listener);
+        m_Thread.detach(); // the child ends with its answer
+    }
+    int Port() const { return m_Port; }
+    /** Waits for the other side's close; false when it did not come within the bound. */
+    bool WaitClosed(std::chrono::seconds bound)
+    {
+        std::unique_lock<std::mutex> guard(m_Mutex);
+        return m_Done.wait_for(guard, bound, [this] { return m_Closed; });
+    }
+    std::atomic<bool> accepted{false};
+
+private:
+    int m_Listener = -1;
+    int m_Port = 0;
+    std::thread m_Thread;
+    std::mutex m_Mutex;
+    std::condition_variable m_Done;
+    bool m_Closed = false;
+};
+
+/** Asks the message loop to end, as the program's quit does, once the peer holds the connection. */
+class QuitWhenAccepted final : public juce::Timer
+{
+public:
+    explicit QuitWhenAccepted(SilentPeer& peer) : m_Peer(peer) { startTimer(10); }
+    ~QuitWhenAccepted() override { stopTimer(); }
+    std::atomic<bool> asked{false};
+
+private:
+    void timerCallback() override
+    {
+        if (!m_Peer.accepted)
+            return;
+        stopTimer();
+        asked = true;
+        juce::MessageManager::getInstance()->stopDispatchLoop();
+    }
+    SilentPeer& m_Peer;
+};
+
+/** The child: the automatic check against the silent peer, quit while it waits; exits with what happened. */
+[[noreturn]] void QuitDuringTheAutomaticCheck()
+{
+    // Not a claim about speed: the network's own time-out is a minute, and a check still held
+    // after half of it was not ended by the quit.
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        std::_Exit(kQuitCheckHeld);
+    }).detach();
+    UpdateFixture fixture;
+    ScopedHosts hosts;
+    SilentPeer peer;
+    fixture.m_Manager->m_Address = "http://127.0.0.1:" + std::to_string(peer.Port()) + "/updatesystem5.zip";
+    fixture.m_Manager->m_AllowLoopback = true;
+    fixture.m_Prefs->SetAutoUpdate(true);
+    fixture.m_Prefs->SetNextUpdateTime(1.0);
+    QuitWhenAccepted quit(peer);
+    const bool result = fixture.m_Manager->PerformUpdateIfRequired(nullptr);
+    if (!quit.asked || result)
+        std::_Exit(kQuitCheckNoQuit);
+    // The transfer was cancelled: its connection is closed, well before the network's time-out.
+    std::_Exit(peer.WaitClosed(std::chrono::seconds(20)) ? kQuitCheckReturned : kQuitCheckConnectionOpen);
+}
+} // namespace
+
+TEST(SUpdateDownload, AQuitDuringTheAutomaticCheckCancelsItsTransferAndReturns)
+{
+    // The quit ends the message loop of its process for good: the check runs in a child of its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(QuitDuringTheAutomaticCheck(), testing::ExitedWithCode(kQuitCheckReturned), "");
 }

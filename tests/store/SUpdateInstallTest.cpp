@@ -592,3 +592,175 @@ TEST_F(UpdateInstallTest, EntriesFromAPackageLoseWhatOnlyTheUpdaterWrites)
     EXPECT_EQ(m_Fixture.m_Tree.Path("packs/hostile-moves_Ex"), Str(m_Manager->GetValueString(U8("/Updates/Update[2]/LocalPath"))));
     m_Manager->FinishQueueRun();
 }
+
+TEST_F(UpdateInstallTest, APackageTheUpdaterPlacedFromAListKeepsThatListsTrustAtTheNextStart)
+{
+    // The same package reaches the update-packs folder from a list that may not install program
+    // code (a list read from a file, not the store's over TLS), or from the user.
+    struct Case
+    {
+        const char* why;
+        bool placedByList;
+        std::vector<std::string> statuses;
+        bool codeInstalled;
+    };
+    const std::vector<Case> cases = {
+        {"placed by the list", true, {"Code=Success"}, false},
+        {"dropped by the user", false, {"Code=Success", "Tool=Success", "Plug-in=Success", "Found=Success"}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        m_Fixture.m_Tree.Write("app/share/conf/settings.cfg", "old settings\n");
+        if (c.placedByList)
+        {
+            // The list's file is moved into place from a folder of its own.
+            std::filesystem::create_directories(m_Fixture.m_Tree.Path("offered"));
+            std::filesystem::copy_file(Package("Code.TWUP").GetNativePath(), m_Fixture.m_Tree.Path("offered/Code.TWUP"));
+            ASSERT_TRUE(m_Fixture.OpenList("<Update><Message lang=\"en\" title=\"Placed\">p</Message>"
+                                           "<File type=\"XML\" location=\"UpdatePackages\" mode=\"Add\">Code.TWUP</File>"
+                                           "<Source local=\"True\">Code.TWUP</Source><LocalPath>" + m_Fixture.m_Tree.Path("offered") +
+                                           "</LocalPath></Update>"));
+            std::vector<SUpdateInfo> list;
+            ASSERT_EQ(1, m_Manager->ReadXMLUpdates(list));
+            EXPECT_EQ(0, m_Manager->ProcessUpdate(list[0]));
+            list.clear();
+            m_Manager->Close();
+        }
+        else
+            std::filesystem::copy_file(Package("Code.TWUP").GetNativePath(), m_Fixture.m_Tree.Path("packs/Code.TWUP"));
+        ASSERT_TRUE(std::filesystem::exists(m_Fixture.m_Tree.Path("packs/Code.TWUP")));
+
+        // The next start.
+        m_Host->statuses.clear();
+        EXPECT_TRUE(m_Manager->StartupUpdateCheck(false, nullptr));
+        EXPECT_EQ(c.statuses, m_Host->statuses);
+        EXPECT_EQ(c.codeInstalled, std::filesystem::exists(m_Fixture.m_Tree.Path("app/tool")));
+        EXPECT_EQ(c.codeInstalled, std::filesystem::exists(m_Fixture.m_Tree.Path("plugins/export.so")));
+        EXPECT_EQ(c.codeInstalled ? "new settings\n" : "old settings\n", TempTree::Read(m_Fixture.m_Tree.Path("app/share/conf/settings.cfg")));
+        EXPECT_FALSE(std::filesystem::exists(m_Fixture.m_Tree.Path("packs/Code.TWUP"))) << "the package is used up";
+        EXPECT_FALSE(std::filesystem::exists(Queue()));
+        EXPECT_TRUE(std::filesystem::is_empty(m_Fixture.m_Tree.Path("packs"))) << "nothing is left of it, its record included";
+        for (const char* path : {"app/tool", "app/share", "plugins/export.so"})
+            std::filesystem::remove_all(m_Fixture.m_Tree.Path(path));
+    }
+}
+
+TEST_F(UpdateInstallTest, ACompressedEntryUnpacksItsSubFoldersAndChecksEveryFileAsANamedOne)
+{
+    struct Placed
+    {
+        const char* path;
+        int mode;
+    };
+    struct Case
+    {
+        const char* why;
+        std::string file; // the entry's File element
+        std::vector<ZipEntry> archive;
+        long result;
+        SUpdateInfo::eUpdateStatus status;
+        std::vector<Placed> placed; // empty: nothing in the tree changes
+    };
+    const std::string docs = "<File location=\"Documentation\" mode=\"Add\" SubFolder=\"Manual\">index.html</File>";
+    const std::string packs = "<File location=\"UpdatePackages\" mode=\"Add\">notes.txt</File>";
+    const std::string news = "<File location=\"News\" mode=\"Add\">today.html</File>";
+    const std::vector<Case> cases = {
+        {"sub folders are kept",
+         docs,
+         {{"index.html", "<p>manual</p>\n"}, {"images/", ""}, {"images/logo.png", "png\n"}, {"css/site/style.css", "p {}\n"}},
+         0,
+         SUpdateInfo::eStatusSuccess,
+         {{"help/Manual/index.html", 0444}, {"help/Manual/images/logo.png", 0444}, {"help/Manual/css/site/style.css", 0444}}},
+        {"the file the list names is missing", news, {{"other.txt", "x\n"}}, 1, SUpdateInfo::eStatusFailed, {}},
+        {"a name leading out", news, {{"today.html", "x\n"}, {"../escaped.txt", "x\n"}}, 1, SUpdateInfo::eStatusFailed, {}},
+        {"a queue file", packs, {{"notes.txt", "x\n"}, {"Master Updates.sxml", "a queue of the list's\n"}}, 1,
+         SUpdateInfo::eStatusDiscarded, {}},
+        {"the record of placed packages", packs, {{"notes.txt", "x\n"}, {"Placed Packages", "0 1 41\n"}}, 1,
+         SUpdateInfo::eStatusDiscarded, {}},
+        {"a package's work folder", packs, {{"notes.txt", "x\n"}, {"Star_Ex/updatesystem.sxml", "a list\n"}}, 1,
+         SUpdateInfo::eStatusDiscarded, {}},
+    };
+    m_Manager->GetMasterUpdatesFile(); // the update-packs folder is made private first
+    m_Fixture.m_Tree.Write("packs/Master Updates.sxml", "the queue\n");
+    std::filesystem::create_directories(m_Fixture.m_Tree.Path("offered"));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        WriteZip(m_Fixture.m_Tree.Path("offered/archive.zip"), c.archive);
+        const auto before = Contents({"offered", "config", "list.xml"});
+        ASSERT_TRUE(m_Fixture.OpenList("<Update><Message lang=\"en\" title=\"Packed\">p</Message>" + c.file +
+                                       "<Source local=\"True\" compressed=\"True\">archive.zip</Source><LocalPath>" +
+                                       m_Fixture.m_Tree.Path("offered") + "</LocalPath></Update>"));
+        std::vector<SUpdateInfo> list;
+        ASSERT_EQ(1, m_Manager->ReadXMLUpdates(list));
+        EXPECT_EQ(c.result, m_Manager->ProcessUpdate(list[0]));
+        EXPECT_EQ(c.status, list[0].GetUpdateStatus());
+        list.clear();
+        m_Manager->Close();
+        const auto after = Contents({"offered", "config", "list.xml"});
+        if (c.placed.empty())
+        {
+            EXPECT_TRUE(before == after);
+            for (const auto& [path, content] : after)
+                if (!before.count(path))
+                    ADD_FAILURE() << "made " << path;
+        }
+        for (const Placed& placed : c.placed)
+            EXPECT_EQ(placed.mode, Mode(m_Fixture.m_Tree.Path(placed.path))) << placed.path;
+        EXPECT_FALSE(std::filesystem::exists(m_Fixture.m_Tree.Path("escaped.txt")));
+    }
+    EXPECT_EQ("the queue\n", TempTree::Read(m_Fixture.m_Tree.Path("packs/Master Updates.sxml")));
+}
+
+TEST_F(UpdateInstallTest, NoEntryNamesTheUpdatersOwnFiles)
+{
+    struct Case
+    {
+        const char* why;
+        std::string file;
+    };
+    const std::vector<Case> cases = {
+        {"the queue", "<File location=\"UpdatePackages\" mode=\"Add\">Master Updates.sxml</File>"},
+        {"the background queue", "<File location=\"UpdatePackages\" mode=\"Replace\">BG Updates.sxml</File>"},
+        {"the record of placed packages", "<File location=\"UpdatePackages\" mode=\"Add\">Placed Packages</File>"},
+        {"a package's work folder", "<File location=\"UpdatePackages\" mode=\"Add\" SubFolder=\"Code_Ex\">updatesystem.sxml</File>"},
+        {"a library download's work folder", "<File location=\"UpdatePackages\" mode=\"Add\" SubFolder=\"Lib_twdl/x\">a.TWUP</File>"},
+    };
+    m_Manager->GetMasterUpdatesFile();
+    m_Fixture.m_Tree.Write("packs/BG Updates.sxml", "the background queue\n");
+    std::filesystem::create_directories(m_Fixture.m_Tree.Path("offered"));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        m_Fixture.m_Tree.Write("offered/payload", "the list's\n");
+        const auto before = Contents({"offered", "config", "list.xml"});
+        ASSERT_TRUE(m_Fixture.OpenList("<Update><Message lang=\"en\" title=\"Own\">o</Message>" + c.file +
+                                       "<Source local=\"True\">payload</Source><LocalPath>" + m_Fixture.m_Tree.Path("offered") +
+                                       "</LocalPath></Update>"));
+        std::vector<SUpdateInfo> list;
+        ASSERT_EQ(1, m_Manager->ReadXMLUpdates(list));
+        std::vector<SFileSpec> targets;
+        m_Manager->DetermineFileLocations(list[0], targets);
+        ASSERT_EQ(1u, targets.size());
+        EXPECT_FALSE(targets[0].IsValid());
+        EXPECT_EQ(1, m_Manager->ProcessUpdate(list[0]));
+        list.clear();
+        m_Manager->Close();
+        EXPECT_TRUE(before == Contents({"offered", "config", "list.xml"}));
+    }
+
+    // Nor does a download from the store, whose name the address gives: it is not even fetched.
+    const SWebHosts saved = SLocation::Get()->GetWebHosts();
+    SWebHosts hosts;
+    hosts.shipping = U8("store.test");
+    SLocation::Get()->SetWebHosts(hosts);
+    ASSERT_TRUE(m_Fixture.OpenList("<Update><instruction>Download</instruction><Source>https://store.test/files/Code_Ex</Source></Update>"));
+    std::vector<SUpdateInfo> list;
+    ASSERT_EQ(1, m_Manager->ReadXMLUpdates(list));
+    EXPECT_EQ(1, m_Manager->ProcessUpdate(list[0]));
+    EXPECT_EQ(SUpdateInfo::eStatusDiscarded, list[0].GetUpdateStatus()) << "refused, not a failed download";
+    list.clear();
+    m_Manager->Close();
+    SLocation::Get()->SetWebHosts(saved);
+}

@@ -23,6 +23,13 @@ void Tick(const char* step)
     if (TickObserver())
         TickObserver()(step);
 }
+
+/** Whether the message loop has been told to end: the program is quitting. */
+bool QuitAsked()
+{
+    const juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager != nullptr && manager->hasStopMessageBeenSent();
+}
 } // namespace
 
 SQVRApplicationController* SQVRApplicationController::Initialize(SShellStore* store)
@@ -103,11 +110,12 @@ void SQVRApplicationController::HandleDelayedStartupActions()
     Tick("update check");
     if (m_pStore != nullptr)
         m_pStore->StartupUpdateCheck();
+    // A quit asked for during a step ends the program: no later step reaches the network.
     Tick("automatic update");
-    if (m_pStore != nullptr)
+    if (m_pStore != nullptr && !QuitAsked())
         m_pStore->PerformUpdateIfRequired();
     Tick("store connection");
-    if (m_pStore != nullptr)
+    if (m_pStore != nullptr && !QuitAsked())
         m_pStore->StartupStoreConnect();
 }
 

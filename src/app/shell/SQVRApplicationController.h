@@ -43,7 +43,8 @@ public:
         of the user interface (when the first-run help is on) the first-run help with its demo
         offer, then the updater's start-up pass, the automatic update check and the store
         connection. The pending flag is cleared first, so a tick nested in a dialog they open
-        does not start them again.
+        does not start them again. Once the message loop is told to quit, the steps not yet
+        begun are left out.
     */
     void HandleDelayedStartupActions();
     bool IsDelayedStartupPending() const { return m_bDelayedStartupPending; }

@@ -186,15 +186,15 @@ bool SFileDecompressor::Close()
     return true;
 }
 
-SFileSpec SFileDecompressor::CurrentDestination()
+bool SFileDecompressor::CurrentName(std::string& utf8)
 {
     char name[256] = {};
     unz_file_info64 info{};
+    utf8.clear();
     if (m_zip == nullptr ||
         unzGetCurrentFileInfo64(m_zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK)
-        return SFileSpec();
+        return false;
     // Names are Mac Roman text unless the archive marks them as UTF-8.
-    std::string utf8;
     if ((info.flag & kUTF8NameFlag) != 0)
         utf8 = name;
     else
@@ -203,10 +203,42 @@ SFileSpec SFileDecompressor::CurrentDestination()
         text.AssignCString(name);
         utf8 = FileText::ToUTF8(text);
     }
+    return true;
+}
+
+SFileSpec SFileDecompressor::CurrentDestination(bool* isFolder)
+{
+    std::string utf8;
+    if (isFolder != nullptr)
+        *isFolder = false;
+    if (!CurrentName(utf8))
+        return SFileSpec();
+    const bool folderEntry = m_makeFolders && utf8.size() > 1 && utf8.back() == '/';
+    if (folderEntry)
+        utf8.pop_back();
     const std::string folder = m_destinationFolder.GetNativePath();
     if (!IsSafeEntryName(utf8) || folder.empty())
         return SFileSpec();
-    return SFileSpec::FromNativePath(folder + (folder == "/" ? "" : "/") + utf8);
+    if (isFolder != nullptr)
+        *isFolder = folderEntry;
+    return SFileSpec::FromNativePath(folder + (folder == "/" ? "" : "/") + utf8, folderEntry);
+}
+
+bool SFileDecompressor::GetEntryNames(std::vector<std::string>& names)
+{
+    names.clear();
+    if (m_zip == nullptr)
+        return false;
+    int status = unzGoToFirstFile(m_zip);
+    for (; status == UNZ_OK; status = unzGoToNextFile(m_zip))
+    {
+        std::string name;
+        if (!CurrentName(name))
+            return false;
+        names.push_back(name);
+    }
+    unzGoToFirstFile(m_zip);
+    return status == UNZ_END_OF_LIST_OF_FILE;
 }
 
 bool SFileDecompressor::FirstFileInArchive(SFileSpec* name)
@@ -240,9 +272,19 @@ bool SFileDecompressor::ExpandCurrentFile()
     m_output.reset();
     m_replacement.reset();
 
-    const SFileSpec destination = CurrentDestination();
+    bool isFolder = false;
+    const SFileSpec destination = CurrentDestination(&isFolder);
     if (!destination.IsValid())
         return false;
+    if (m_makeFolders)
+    {
+        // Checked first: the folders lie inside the destination folder.
+        std::error_code error;
+        const std::filesystem::path path(destination.GetNativePath());
+        std::filesystem::create_directories(isFolder ? path : path.parent_path(), error);
+        if (isFolder)
+            return !error && std::filesystem::is_directory(std::filesystem::symlink_status(path, error));
+    }
     m_replacement = std::make_unique<SReplacementFile>(destination);
     m_output = std::make_unique<SRawFile>(m_replacement->GetTemporary(), kFilePermWrite);
     if (!m_replacement->GetTemporary().IsValid() || !m_output->Open(true))

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "foundation/files/SFileSpec.h"
 #include "foundation/text/SString.h"
@@ -11,9 +13,10 @@ class SReplacementFile;
 class SRawFile;
 
 /**
-    Expands every entry of a zip archive into a folder. Entry names are used as they are: no
-    folders are made, so an entry inside a folder of the archive needs that folder to exist.
-    Names that would lead outside the folder (absolute, or holding "..") are refused. Each entry
+    Expands every entry of a zip archive into a folder. Entry names are used as they are: unless
+    asked to make folders, no folders are made, so an entry inside a folder of the archive needs
+    that folder to exist, and a folder entry (a name ending in "/") fails. Names that would lead
+    outside the folder (absolute, or holding "..") are refused. Each entry
     is written beside its destination and takes its place when it is complete, so a failed
     entry leaves an older file of that name untouched. Expanding stops at the first entry that
     fails, or when the user cancels in the progress box.
@@ -56,6 +59,15 @@ public:
     void SetCheckFirst(bool check) { m_checkFirst = check; }
     /** The caps of CheckArchive. */
     void SetLimits(uint64_t maxEntries, int64_t maxTotalBytes);
+    /** Folder entries, and the folders an entry lies in, are made inside the destination folder
+        (after the same checks as every entry). */
+    void SetMakeFolders(bool make) { m_makeFolders = make; }
+    /**
+        The names of the open archive's entries in archive order, as UTF-8 relative paths
+        (a folder entry's with its "/"); false, with what was read so far, when an entry
+        cannot be read.
+    */
+    bool GetEntryNames(std::vector<std::string>& names);
 
     static constexpr uint64_t kDefaultMaxEntries = 10000;
     static constexpr int64_t kDefaultMaxTotalBytes = int64_t(8) << 30;
@@ -67,7 +79,10 @@ public:
 
 private:
     // The destination of the selected entry; invalid for names that would leave the folder.
-    SFileSpec CurrentDestination();
+    // A folder entry's destination is the folder, without its trailing "/".
+    SFileSpec CurrentDestination(bool* isFolder = nullptr);
+    // The selected entry's name as UTF-8; false when it cannot be read.
+    bool CurrentName(std::string& name);
     void UpdateProgressValue();
 
     SFileSpec m_archive;
@@ -80,6 +95,7 @@ private:
     int64_t m_bytesExpanded = 0;
     int64_t m_totalSize = 0;
     bool m_checkFirst = false;
+    bool m_makeFolders = false;
     uint64_t m_maxEntries = kDefaultMaxEntries;
     int64_t m_maxTotalBytes = kDefaultMaxTotalBytes;
 };

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <atomic>
+
 #include "foundation/text/SString.h"
 
 /**
     The progress box that long jobs report to: file jobs, downloads and renders. The toolkit's
     modal progress box implements it, and so do the monitors that watch jobs without a window.
-    Callers read IsCancelled after each step and stop when it is set.
+    Callers read IsCancelled after each step and stop when it is set; a job on a thread of its
+    own may read it while the message thread cancels.
 */
 class SProgressBoxBase
 {
@@ -59,7 +62,7 @@ public:
 
 protected:
     bool m_bCanCancel = false;
-    bool m_bCancelled = false;
+    std::atomic<bool> m_bCancelled{false};
     double m_dBytesToTransfer = 0.0;
     void* m_pOwnerWindow = nullptr;
     CancelCallback m_pCancelCallback = nullptr;

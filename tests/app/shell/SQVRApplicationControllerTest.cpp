@@ -1,5 +1,7 @@
 #include "app/shell/ShellFixture.h"
 
+#include <cstdlib>
+
 #include "app/shell/SQVRApplicationController.h"
 #include "library/manager/SLibraryMgr.h"
 #include "project/export/SExportSettings.h"
@@ -140,6 +142,53 @@ TEST_F(SQVRApplicationControllerTest, ATickInsideADialogOfTheDelayedActionsDoesN
     for (int i = 0; i < 20; ++i)
         controller->OnPeriodicalTimerAction();
     EXPECT_EQ((CallLog{"StartupUpdateCheck", "PerformUpdateIfRequired", "StartupStoreConnect"}), calls);
+}
+
+TEST_F(SQVRApplicationControllerTest, AQuitDuringADelayedActionLeavesOutTheStepsNotYetBegun)
+{
+    // The quit ends the message loop of its process for good: each case runs in a child of its own,
+    // which exits with the number of the steps that ran.
+    struct QuittingStore : RecordingStore
+    {
+        using RecordingStore::RecordingStore;
+        std::string quitIn;
+        void Quit(const char* step)
+        {
+            if (quitIn == step)
+                juce::MessageManager::getInstance()->stopDispatchLoop();
+        }
+        void StartupUpdateCheck() override
+        {
+            RecordingStore::StartupUpdateCheck();
+            Quit("StartupUpdateCheck");
+        }
+        void PerformUpdateIfRequired() override
+        {
+            RecordingStore::PerformUpdateIfRequired();
+            Quit("PerformUpdateIfRequired");
+        }
+    };
+    struct Case
+    {
+        const char* quitIn;
+        int steps;
+    };
+    const Case cases[] = {{"StartupUpdateCheck", 1}, {"PerformUpdateIfRequired", 2}};
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.quitIn);
+        const auto run = [this, &c] {
+            QuittingStore quitting(calls);
+            quitting.quitIn = c.quitIn;
+            controller = SQVRApplicationController::Initialize(&quitting);
+            controller->SetStarted(true);
+            for (int i = 0; i < 7; ++i)
+                controller->OnPeriodicalTimerAction();
+            std::_Exit(static_cast<int>(calls.size()));
+        };
+        EXPECT_EXIT(run(), testing::ExitedWithCode(c.steps), "");
+    }
 }
 
 TEST_F(SQVRApplicationControllerTest, OneTickRunsItsStepsInOrderAndANestedTickDeliversNothingTwice)

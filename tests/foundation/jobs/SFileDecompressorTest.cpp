@@ -171,3 +171,49 @@ TEST(SFileDecompressor, CheckingFirstWritesNothingFromAnArchiveWithOneBadEntry)
     EXPECT_TRUE(expander.Process()) << "an archive within its caps expands";
     EXPECT_EQ("beta", TempTree::Read(tree.Path("out/b.txt")));
 }
+
+TEST(SFileDecompressor, MakesTheArchivesFoldersInsideTheDestinationOnlyWhenAsked)
+{
+    struct Case
+    {
+        const char* why;
+        std::vector<ZipEntry> entries;
+        bool expanded;
+        std::vector<std::string> names; // what GetEntryNames reads
+    };
+    const std::vector<Case> cases = {
+        {"folders and nested files", {{"doc/", ""}, {"doc/img/a.png", "a"}, {"b/c/d.txt", "d"}, {"top.txt", "t"}}, true,
+         {"doc/", "doc/img/a.png", "b/c/d.txt", "top.txt"}},
+        {"a folder that leads out", {{"ok.txt", "o"}, {"../up/", ""}}, false, {"ok.txt", "../up/"}},
+        {"a file inside a folder that leads out", {{"a/../../x.txt", "x"}}, false, {"a/../../x.txt"}},
+    };
+    for (const Case& c : cases)
+        for (const bool make : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.why) + (make ? ", folders made" : ", no folders made"));
+            TempTree tree;
+            tree.Folder("out");
+            WriteZip(tree.Path("a.zip"), c.entries);
+            SFileDecompressor expander(SFileSpec(U8(tree.Path("a.zip"))), SFileSpec(U8(tree.Path("out")), true));
+            expander.SetCheckFirst(true);
+            expander.SetMakeFolders(make);
+            ASSERT_TRUE(expander.Open());
+            std::vector<std::string> names;
+            EXPECT_TRUE(expander.GetEntryNames(names));
+            EXPECT_EQ(c.names, names);
+            const bool expanded = expander.Process();
+            expander.Close();
+            EXPECT_EQ(make && c.expanded, expanded);
+            if (make && c.expanded)
+            {
+                EXPECT_TRUE(std::filesystem::is_directory(tree.Path("out/doc")));
+                EXPECT_EQ("a", TempTree::Read(tree.Path("out/doc/img/a.png")));
+                EXPECT_EQ("d", TempTree::Read(tree.Path("out/b/c/d.txt")));
+                EXPECT_EQ("t", TempTree::Read(tree.Path("out/top.txt")));
+            }
+            else
+                EXPECT_TRUE(std::filesystem::is_empty(tree.Path("out"))) << "checked first: nothing is written";
+            EXPECT_FALSE(TempTree::Exists(tree.Path("up")));
+            EXPECT_FALSE(TempTree::Exists(tree.Path("x.txt")));
+        }
+}
