@@ -1,5 +1,6 @@
 #include "platform/CredentialWorker.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -27,6 +28,9 @@ struct CredentialWorker::Job
     Callback done;
     Clock::time_point deadline;
     bool answered = false; // guarded by the state's mutex
+
+    /** A write is made and answered by the store, never given up on at its limit. */
+    bool IsWrite() const { return kind == Kind::store || kind == Kind::remove; }
 
     /** Marks the job answered; false when it already was (under the state's mutex). */
     bool TakeAnswer(int& unanswered)
@@ -106,7 +110,7 @@ CredentialWorker::CredentialWorker(std::shared_ptr<CredentialStore> store, std::
             const std::shared_ptr<Job> job = state->queue.front();
             state->queue.pop_front();
             if (job->answered)
-                continue; // its limit passed while it waited: it is not made
+                continue; // a read whose limit passed while it waited: nobody waits for it
             state->current = job;
             guard.unlock();
             const Outcome outcome = Ask(*state->store, *job);
@@ -130,6 +134,8 @@ CredentialWorker::CredentialWorker(std::shared_ptr<CredentialStore> store, std::
             std::vector<std::shared_ptr<Job>> waiting(state->queue.begin(), state->queue.end());
             if (state->current)
                 waiting.push_back(state->current);
+            // Only reads are answered at their limit.
+            std::erase_if(waiting, [](const std::shared_ptr<Job>& job) { return job->IsWrite(); });
             std::optional<Clock::time_point> next;
             for (const auto& job : waiting)
                 if (!job->answered && (!next || job->deadline < *next))
@@ -240,5 +246,18 @@ int CredentialWorker::Unanswered() const
 {
     const std::lock_guard<std::mutex> guard(m_State->mutex);
     return m_State->unanswered;
+}
+
+int CredentialWorker::Awaited() const
+{
+    const std::lock_guard<std::mutex> guard(m_State->mutex);
+    const auto now = Clock::now();
+    const auto due = [now](const std::shared_ptr<Job>& job) {
+        return !job->answered && (!job->IsWrite() || now < job->deadline);
+    };
+    int count = static_cast<int>(std::count_if(m_State->queue.begin(), m_State->queue.end(), due));
+    if (m_State->current && due(m_State->current))
+        ++count;
+    return count;
 }
 } // namespace platform

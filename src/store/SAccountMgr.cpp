@@ -224,9 +224,10 @@ void SAccountMgr::AwaitCredentialStore()
     juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
     if (manager == nullptr || !manager->isThisTheMessageThread())
         return;
-    // The worker answers every call within the limit; the second bound only guards this loop.
+    // The worker answers every read within the limit, and a write past it is still made but not
+    // waited for here; the second bound only guards this loop.
     const double end = juce::Time::getMillisecondCounterHiRes() + 2.0 * static_cast<double>(m_CredentialLimit.count());
-    while ((m_bPasswordReadPending || m_Worker->Unanswered() > 0) && juce::Time::getMillisecondCounterHiRes() < end)
+    while ((m_bPasswordReadPending || m_Worker->Awaited() > 0) && juce::Time::getMillisecondCounterHiRes() < end)
         manager->runDispatchLoopUntil(10);
 }
 
