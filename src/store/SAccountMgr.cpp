@@ -242,8 +242,13 @@ void SAccountMgr::SetRememberPassword(bool remember)
         return;
     SUserPrefs::Get()->SetOnlineRememberPassword(remember);
     Announce(kMsgStorePrefsChanged);
-    if (!remember && !Get()->m_Password.IsEmpty())
-        Get()->ClearPassword();
+    // While the remembered password is still being read, the item may be there although none
+    // is held yet: it goes too (the removal runs after the read, whose answer is then dropped).
+    if (remember)
+        return;
+    SAccountMgr* account = Get();
+    if (!account->m_Password.IsEmpty() || account->m_bPasswordReadPending)
+        account->ClearPassword();
 }
 
 bool SAccountMgr::GetDownloadAutomatically()
