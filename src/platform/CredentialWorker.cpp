@@ -62,7 +62,8 @@ struct CredentialWorker::State
 
 void CredentialWorker::Post(const std::shared_ptr<State>& state, Callback done, const Outcome& outcome)
 {
-    if (!done)
+    // Nothing is posted for a worker that has gone (its thread may outlive the program's loop).
+    if (!done || state->closed)
         return;
     state->poster([state, done = std::move(done), outcome] {
         if (!state->closed)
@@ -106,7 +107,13 @@ CredentialWorker::CredentialWorker(std::shared_ptr<CredentialStore> store, std::
         {
             state->wake.wait(guard, [&] { return state->stopping || !state->queue.empty(); });
             if (state->stopping)
-                break;
+            {
+                // The writes still waiting are made before the thread ends, so a password
+                // forgotten just before the worker goes is forgotten; nobody waits for the reads.
+                std::erase_if(state->queue, [](const std::shared_ptr<Job>& job) { return !job->IsWrite(); });
+                if (state->queue.empty())
+                    break;
+            }
             const std::shared_ptr<Job> job = state->queue.front();
             state->queue.pop_front();
             if (job->answered)
@@ -172,9 +179,10 @@ CredentialWorker::~CredentialWorker()
     }
     m_State->wake.notify_all();
     m_Watch.join();
-    // The worker ends once the store call it is in returns; the store's own limit bounds that.
-    // A call that never returns is left behind (the thread keeps the state it uses), rather
-    // than holding the thread that destroys the worker.
+    // The worker ends once the store call it is in returns and the writes still waiting are
+    // made; the store's own limit bounds each call. Calls that take longer than the bound are
+    // left behind (the thread keeps the state it uses and still makes the writes), rather than
+    // holding the thread that destroys the worker.
     std::unique_lock<std::mutex> guard(m_State->mutex);
     const bool ended = m_State->wake.wait_for(guard, 2 * m_State->limit, [&] { return m_State->workerEnded; });
     guard.unlock();

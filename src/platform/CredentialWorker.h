@@ -28,6 +28,7 @@ namespace platform
     on the calling thread, and the callback runs before the call returns.
 
     The callbacks of a worker that has been destroyed are never called, also those already posted.
+    Writes still waiting when it is destroyed are made all the same, on its own thread.
 */
 class CredentialWorker
 {

@@ -149,6 +149,29 @@ TEST(CredentialWorker, AWriteBehindASlowCallIsMadeInItsTurnAndAnsweredByTheStore
     EXPECT_EQ("new", store->Peek("app", "other").value_or(""));
 }
 
+TEST(CredentialWorker, AWriteStillWaitingWhenTheWorkerGoesIsMadeAfterIt)
+{
+    // The program quits while a removal waits behind a slow read: the worker lets the thread
+    // that destroys it go at its bound, and its own thread still forgets the password.
+    auto store = std::make_shared<GatedCredentialStore>();
+    store->Put("app", "account", "old");
+    store->Shut();
+    bool called = false;
+    auto worker = std::make_unique<CredentialWorker>(store, kLimit, MessageThreadPoster());
+    worker->Find("app", "account", [&](const CredentialWorker::Outcome&) { called = true; });
+    ASSERT_TRUE(TurnUntil([&] { return store->IsHolding(); }));
+    worker->Remove("app", "account", [&](const CredentialWorker::Outcome&) { called = true; });
+    worker->CheckAvailable([&](const CredentialWorker::Outcome&) { called = true; });
+    worker.reset();
+
+    store->Open();
+    ASSERT_TRUE(TurnUntil([&] { return store->Calls().size() >= 2; }));
+    EXPECT_EQ((std::vector<std::string>{"find", "remove"}), store->Calls()) << "the write is made, the read is not";
+    EXPECT_FALSE(store->Peek("app", "account").has_value());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_FALSE(called) << "nothing is answered after the worker went";
+}
+
 TEST(CredentialWorker, AnswersComeInTheOrderAskedOnThePostersThread)
 {
     CredentialWorker worker(std::make_shared<ThreadedMemoryStore>(), std::chrono::seconds(30), MessageThreadPoster());
