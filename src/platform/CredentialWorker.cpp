@@ -1,5 +1,6 @@
 #include "platform/CredentialWorker.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -27,6 +28,9 @@ struct CredentialWorker::Job
     Callback done;
     Clock::time_point deadline;
     bool answered = false; // guarded by the state's mutex
+
+    /** A write is made and answered by the store, never given up on at its limit. */
+    bool IsWrite() const { return kind == Kind::store || kind == Kind::remove; }
 
     /** Marks the job answered; false when it already was (under the state's mutex). */
     bool TakeAnswer(int& unanswered)
@@ -58,7 +62,8 @@ struct CredentialWorker::State
 
 void CredentialWorker::Post(const std::shared_ptr<State>& state, Callback done, const Outcome& outcome)
 {
-    if (!done)
+    // Nothing is posted for a worker that has gone (its thread may outlive the program's loop).
+    if (!done || state->closed)
         return;
     state->poster([state, done = std::move(done), outcome] {
         if (!state->closed)
@@ -102,11 +107,17 @@ CredentialWorker::CredentialWorker(std::shared_ptr<CredentialStore> store, std::
         {
             state->wake.wait(guard, [&] { return state->stopping || !state->queue.empty(); });
             if (state->stopping)
-                break;
+            {
+                // The writes still waiting are made before the thread ends, so a password
+                // forgotten just before the worker goes is forgotten; nobody waits for the reads.
+                std::erase_if(state->queue, [](const std::shared_ptr<Job>& job) { return !job->IsWrite(); });
+                if (state->queue.empty())
+                    break;
+            }
             const std::shared_ptr<Job> job = state->queue.front();
             state->queue.pop_front();
             if (job->answered)
-                continue; // its limit passed while it waited: it is not made
+                continue; // a read whose limit passed while it waited: nobody waits for it
             state->current = job;
             guard.unlock();
             const Outcome outcome = Ask(*state->store, *job);
@@ -130,6 +141,8 @@ CredentialWorker::CredentialWorker(std::shared_ptr<CredentialStore> store, std::
             std::vector<std::shared_ptr<Job>> waiting(state->queue.begin(), state->queue.end());
             if (state->current)
                 waiting.push_back(state->current);
+            // Only reads are answered at their limit.
+            std::erase_if(waiting, [](const std::shared_ptr<Job>& job) { return job->IsWrite(); });
             std::optional<Clock::time_point> next;
             for (const auto& job : waiting)
                 if (!job->answered && (!next || job->deadline < *next))
@@ -166,9 +179,10 @@ CredentialWorker::~CredentialWorker()
     }
     m_State->wake.notify_all();
     m_Watch.join();
-    // The worker ends once the store call it is in returns; the store's own limit bounds that.
-    // A call that never returns is left behind (the thread keeps the state it uses), rather
-    // than holding the thread that destroys the worker.
+    // The worker ends once the store call it is in returns and the writes still waiting are
+    // made; the store's own limit bounds each call. Calls that take longer than the bound are
+    // left behind (the thread keeps the state it uses and still makes the writes), rather than
+    // holding the thread that destroys the worker.
     std::unique_lock<std::mutex> guard(m_State->mutex);
     const bool ended = m_State->wake.wait_for(guard, 2 * m_State->limit, [&] { return m_State->workerEnded; });
     guard.unlock();
@@ -240,5 +254,18 @@ int CredentialWorker::Unanswered() const
 {
     const std::lock_guard<std::mutex> guard(m_State->mutex);
     return m_State->unanswered;
+}
+
+int CredentialWorker::Awaited() const
+{
+    const std::lock_guard<std::mutex> guard(m_State->mutex);
+    const auto now = Clock::now();
+    const auto due = [now](const std::shared_ptr<Job>& job) {
+        return !job->answered && (!job->IsWrite() || now < job->deadline);
+    };
+    int count = static_cast<int>(std::count_if(m_State->queue.begin(), m_State->queue.end(), due));
+    if (m_State->current && due(m_State->current))
+        ++count;
+    return count;
 }
 } // namespace platform

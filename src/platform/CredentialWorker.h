@@ -15,14 +15,20 @@ namespace platform
     Asks a credential store on a thread of its own, so that the thread that asks never waits for
     the store's daemon (or for a prompt the daemon shows). Calls run one after another in the
     order asked. Each answer reaches its callback through the poster (the program posts it to
-    the message thread). A call the store has not answered within the time limit is answered
-    timedOut when the limit passes; the store's late answer is dropped, and a call still waiting
-    behind it when its own limit passes is answered timedOut and never made.
+    the message thread).
+
+    A read (Find, CheckAvailable) the store has not answered within the time limit is answered
+    timedOut when the limit passes; the store's late answer is dropped, and a read still waiting
+    behind a slow call when its limit passes is never made. A write (Store, Remove) is never
+    given up on: it is made in its turn however long it waited, and answered with the store's
+    own answer when that comes, so a write is never reported as not done while it may still be
+    done (the store's own limit, as the Secret Service store's, bounds each call).
 
     A store that never blocks (MayBlock false, the in-memory one of the tests) is asked at once
     on the calling thread, and the callback runs before the call returns.
 
     The callbacks of a worker that has been destroyed are never called, also those already posted.
+    Writes still waiting when it is destroyed are made all the same, on its own thread.
 */
 class CredentialWorker
 {
@@ -50,6 +56,9 @@ public:
 
     /** Calls asked whose answer has not been posted yet. */
     int Unanswered() const;
+    /** Calls whose answer is still due within the limit: the reads not answered yet (each is
+        answered by its limit) and the writes not answered whose limit has not passed. */
+    int Awaited() const;
 
 private:
     struct Job;

@@ -224,9 +224,10 @@ void SAccountMgr::AwaitCredentialStore()
     juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
     if (manager == nullptr || !manager->isThisTheMessageThread())
         return;
-    // The worker answers every call within the limit; the second bound only guards this loop.
+    // The worker answers every read within the limit, and a write past it is still made but not
+    // waited for here; the second bound only guards this loop.
     const double end = juce::Time::getMillisecondCounterHiRes() + 2.0 * static_cast<double>(m_CredentialLimit.count());
-    while ((m_bPasswordReadPending || m_Worker->Unanswered() > 0) && juce::Time::getMillisecondCounterHiRes() < end)
+    while ((m_bPasswordReadPending || m_Worker->Awaited() > 0) && juce::Time::getMillisecondCounterHiRes() < end)
         manager->runDispatchLoopUntil(10);
 }
 
@@ -241,8 +242,13 @@ void SAccountMgr::SetRememberPassword(bool remember)
         return;
     SUserPrefs::Get()->SetOnlineRememberPassword(remember);
     Announce(kMsgStorePrefsChanged);
-    if (!remember && !Get()->m_Password.IsEmpty())
-        Get()->ClearPassword();
+    // While the remembered password is still being read, the item may be there although none
+    // is held yet: it goes too (the removal runs after the read, whose answer is then dropped).
+    if (remember)
+        return;
+    SAccountMgr* account = Get();
+    if (!account->m_Password.IsEmpty() || account->m_bPasswordReadPending)
+        account->ClearPassword();
 }
 
 bool SAccountMgr::GetDownloadAutomatically()

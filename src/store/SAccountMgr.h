@@ -34,9 +34,10 @@ class SProgressBoxBase;
     The user name is kept in the preferences in its hidden form ("online_login_name"); the
     password is kept only in the credential store, and only while remember-password is on.
     The credential store is asked on a worker (its daemon may be slow, absent or wait on a
-    prompt): the message thread never waits for it, and a store that does not answer within
-    kCredentialLimit counts as one that cannot remember. A password typed for a login is written
-    to the store only once a login with it succeeds.
+    prompt): the message thread never waits for it, and a store that does not answer a read
+    within kCredentialLimit counts as one that cannot remember; a password stored or forgotten
+    is still written however long the store takes. A password typed for a login is written to
+    the store only once a login with it succeeds.
 */
 class SAccountMgr
 {

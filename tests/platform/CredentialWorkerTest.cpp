@@ -1,14 +1,17 @@
 // The credential worker keeps the credential store's waits off the message thread: a store that
-// never answers is given up on at the time limit while the message loop goes on turning.
+// never answers a read is given up on at the time limit while the message loop goes on turning,
+// and a write is made in its turn however long the store takes.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <vector>
 
 #include "JuceHeader.h"
 #include "platform/CredentialWorker.h"
+#include "support/GatedCredentialStore.h"
 #include "support/HeldCredentialStore.h"
 
 using platform::CredentialResult;
@@ -83,25 +86,90 @@ TEST(CredentialWorker, AStoreThatNeverAnswersIsGivenUpOnAtTheLimitWhileTheMessag
         EXPECT_TRUE(found.empty() && stored.empty()) << "the answers come through the message loop";
 
         int turns = 0;
-        ASSERT_TRUE(TurnUntil([&] { return !found.empty() && !stored.empty(); }, &turns));
+        ASSERT_TRUE(TurnUntil([&] { return !found.empty() && worker.Awaited() == 0; }, &turns));
         EXPECT_TRUE(store->IsHolding()) << "given up on by the limit, not by an answer";
         EXPECT_EQ(CredentialResult::timedOut, found[0].result);
         EXPECT_FALSE(found[0].secret.has_value());
-        EXPECT_EQ(CredentialResult::timedOut, stored[0].result) << "the call waiting behind it is given up on too";
+        EXPECT_TRUE(stored.empty()) << "the write waiting behind it is not given up on: it may still be made";
         EXPECT_GT(ticks.count, 0) << "the message loop's timers ran while the store held its call";
-        EXPECT_EQ(0, worker.Unanswered());
+        EXPECT_EQ(1, worker.Unanswered());
 
-        // Let go, the store's late answer is dropped; the next call is answered in order after it.
+        // Let go, the store's late answer is dropped; the write and the next call are answered in order after it.
         store->Release();
         std::vector<CredentialWorker::Outcome> after;
         worker.Find("app", "account", [&](const CredentialWorker::Outcome& o) { after.push_back(o); });
         ASSERT_TRUE(TurnUntil([&] { return !after.empty(); }));
         EXPECT_EQ(CredentialResult::ok, after[0].result);
         EXPECT_EQ(1u, found.size()) << "the late answer never reached the first caller";
-        EXPECT_EQ(1u, stored.size());
+        ASSERT_EQ(1u, stored.size());
+        EXPECT_EQ(CredentialResult::ok, stored[0].result) << "the store's own answer";
+        EXPECT_EQ(0, worker.Unanswered());
     }
-    EXPECT_EQ(0, store->stores.load()) << "a write whose limit passed while it waited is never made";
+    EXPECT_EQ(1, store->stores.load()) << "a write whose limit passed while it waited is made in its turn";
     EXPECT_EQ(2, store->finds.load());
+}
+
+TEST(CredentialWorker, AWriteBehindASlowCallIsMadeInItsTurnAndAnsweredByTheStoreOnly)
+{
+    // A keyring slow to answer holds the read of the remembered password while the user forgets
+    // it and stores another: the reads are given up on at their limit, the writes never.
+    auto store = std::make_shared<GatedCredentialStore>();
+    store->Put("app", "account", "old");
+    store->Shut();
+    std::map<std::string, CredentialWorker::Outcome> answers;
+    auto record = [&answers](const char* step) {
+        return [&answers, step](const CredentialWorker::Outcome& o) { answers.emplace(step, o); };
+    };
+    {
+        CredentialWorker worker(store, kLimit, MessageThreadPoster());
+        worker.Find("app", "account", record("read"));
+        ASSERT_TRUE(TurnUntil([&] { return store->IsHolding(); }));
+        worker.Remove("app", "account", record("forget"));
+        worker.Store("app", "other", "new", record("store"));
+        worker.Find("app", "account", record("read again"));
+        ASSERT_TRUE(TurnUntil([&] { return answers.count("read") + answers.count("read again") == 2 && worker.Awaited() == 0; }));
+        EXPECT_EQ(0u, answers.count("forget") + answers.count("store")) << "neither write is reported before it is made";
+        EXPECT_EQ(2, worker.Unanswered()) << "both writes are still to be made";
+
+        store->Open();
+        ASSERT_TRUE(TurnUntil([&] { return answers.size() == 4; }));
+        const std::vector<std::pair<std::string, CredentialResult>> expected = {
+            {"read", CredentialResult::timedOut},
+            {"read again", CredentialResult::timedOut},
+            {"forget", CredentialResult::ok},
+            {"store", CredentialResult::ok}};
+        for (const auto& [step, result] : expected)
+            EXPECT_EQ(result, answers.at(step).result) << step;
+        EXPECT_FALSE(answers.at("read").secret.has_value()) << "the late answer is dropped";
+        EXPECT_EQ(0, worker.Unanswered());
+    }
+    EXPECT_EQ((std::vector<std::string>{"find", "remove", "store"}), store->Calls())
+        << "the writes are made in the order asked; the read nobody waits for any more is not";
+    EXPECT_FALSE(store->Peek("app", "account").has_value()) << "the password is forgotten";
+    EXPECT_EQ("new", store->Peek("app", "other").value_or(""));
+}
+
+TEST(CredentialWorker, AWriteStillWaitingWhenTheWorkerGoesIsMadeAfterIt)
+{
+    // The program quits while a removal waits behind a slow read: the worker lets the thread
+    // that destroys it go at its bound, and its own thread still forgets the password.
+    auto store = std::make_shared<GatedCredentialStore>();
+    store->Put("app", "account", "old");
+    store->Shut();
+    bool called = false;
+    auto worker = std::make_unique<CredentialWorker>(store, kLimit, MessageThreadPoster());
+    worker->Find("app", "account", [&](const CredentialWorker::Outcome&) { called = true; });
+    ASSERT_TRUE(TurnUntil([&] { return store->IsHolding(); }));
+    worker->Remove("app", "account", [&](const CredentialWorker::Outcome&) { called = true; });
+    worker->CheckAvailable([&](const CredentialWorker::Outcome&) { called = true; });
+    worker.reset();
+
+    store->Open();
+    ASSERT_TRUE(TurnUntil([&] { return store->Calls().size() >= 2; }));
+    EXPECT_EQ((std::vector<std::string>{"find", "remove"}), store->Calls()) << "the write is made, the read is not";
+    EXPECT_FALSE(store->Peek("app", "account").has_value());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_FALSE(called) << "nothing is answered after the worker went";
 }
 
 TEST(CredentialWorker, AnswersComeInTheOrderAskedOnThePostersThread)

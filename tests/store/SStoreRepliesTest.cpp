@@ -1,4 +1,5 @@
 #include "store/StoreFixture.h"
+#include "support/GatedCredentialStore.h"
 #include "support/HeldCredentialStore.h"
 
 #include "support/FakeProgressBox.h"
@@ -470,6 +471,54 @@ TEST_F(StoreTest, AKeyringThatNeverAnswersHoldsNothingAndMeansNotRemembered)
 
     held->Release();
     SAccountMgr::Destroy();
+    SAccountMgr::SetCredentialLimit(SAccountMgr::kCredentialLimit);
+}
+
+TEST_F(StoreTest, SwitchingRememberOffWhileThePasswordIsStillBeingReadForgetsIt)
+{
+    // The keyring is slow to answer the read of the remembered password when the user switches
+    // remembering off: answering before the read's limit passes, and after.
+    struct Case
+    {
+        const char* name;
+        std::chrono::milliseconds limit;
+        bool answerAfterTheLimit;
+    };
+    const Case cases[] = {{"before the limit", std::chrono::seconds(60), false},
+                          {"after the limit", std::chrono::milliseconds(200), true}};
+    const std::string service = FileText::ToUTF8(SPrefs::kApplicationID);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SAccountMgr::Destroy();
+        auto keyring = std::make_shared<GatedCredentialStore>();
+        keyring->Put(service, "online_login_password", "secret");
+        keyring->Shut();
+        SAccountMgr::SetCredentialStore(keyring);
+        SAccountMgr::SetCredentialLimit(c.limit);
+        SAccountMgr::SetRememberPassword(true);
+        SAccountMgr* account = SAccountMgr::Get();
+        ASSERT_TRUE(account->IsPasswordReadPending());
+
+        SAccountMgr::SetRememberPassword(false);
+        EXPECT_FALSE(account->IsPasswordReadPending()) << "the read no longer counts";
+        if (c.answerAfterTheLimit)
+            account->AwaitCredentialStore(); // returns once the limit has passed
+        keyring->Open();
+        const auto end = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+        while (keyring->Peek(service, "online_login_password") && juce::Time::getMillisecondCounterHiRes() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        EXPECT_FALSE(keyring->Peek(service, "online_login_password").has_value()) << "the keyring forgot it";
+        // Whatever the read answered was posted before the removal was made: this comes after it.
+        auto delivered = std::make_shared<bool>(false);
+        juce::MessageManager::callAsync([delivered] { *delivered = true; });
+        while (!*delivered && juce::Time::getMillisecondCounterHiRes() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        EXPECT_EQ("", U(account->GetPassword())) << "the late read does not bring it back";
+        EXPECT_FALSE(SAccountMgr::GetRememberPassword());
+        SAccountMgr::Destroy();
+    }
+    SAccountMgr::SetCredentialStore(m_Credentials);
     SAccountMgr::SetCredentialLimit(SAccountMgr::kCredentialLimit);
 }
 

@@ -2,6 +2,15 @@
 
 #include "storeui/web/SStorePageRelay.h"
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <memory>
 #include <thread>
 
 namespace
@@ -34,6 +43,56 @@ std::string Get(int, const std::string& target, const std::string& host)
 {
     return "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
 }
+
+/** The descriptors this process has open. */
+size_t OpenDescriptors()
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+/** A local user's connection without the token: it sends its first bytes, if any, and then nothing. */
+class Stranger
+{
+public:
+    Stranger(int port, const std::string& first) : m_Fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        m_Connected = m_Fd >= 0 && ::connect(m_Fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                      (first.empty() || ::send(m_Fd, first.data(), first.size(), MSG_NOSIGNAL) ==
+                                            static_cast<ssize_t>(first.size()));
+    }
+    ~Stranger()
+    {
+        if (m_Fd >= 0)
+            ::close(m_Fd);
+    }
+    Stranger(const Stranger&) = delete;
+    Stranger& operator=(const Stranger&) = delete;
+
+    bool IsConnected() const { return m_Connected; }
+    /** Whether the relay has closed its end (what it answered before is read and dropped). */
+    bool IsLetGo()
+    {
+        char buffer[256];
+        for (;;)
+        {
+            const ssize_t n = ::recv(m_Fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0)
+                continue;
+            return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        }
+    }
+
+private:
+    int m_Fd;
+    bool m_Connected = false;
+};
 
 TEST(StorePageRelayRewriteTest, TheStoresAddressesInThePageGoThroughTheRelay)
 {
@@ -133,5 +192,44 @@ TEST_F(StorePageRelayTest, ItAnswersOnlyUnderItsTokenForItsOwnHostAndForwardsBod
     EXPECT_EQ(0, Exchange(port, Get(port, "/" + token + "/store/qvr/cart", self)));
     juce::StreamingSocket socket;
     EXPECT_FALSE(socket.connect("127.0.0.1", port, 1000));
+}
+
+TEST_F(StorePageRelayTest, StrangersWithoutTheTokenHoldNeitherItsThreadsNorItsDescriptors)
+{
+    LogIn();
+    SStorePageRelay relay;
+    ASSERT_TRUE(relay.Start());
+    const int port = relay.GetPort();
+    const std::string self = "127.0.0.1:" + std::to_string(port);
+    const std::string token = relay.GetToken();
+    const size_t descriptorsBefore = OpenDescriptors();
+
+    // Far more strangers than the relay has threads or room for, each stopping at another
+    // point short of a path: silent, a method, a path begun, half a token.
+    const std::string firstBytes[] = {"", "GET", "GET /", "GET /" + token.substr(0, 16)};
+    std::vector<std::unique_ptr<Stranger>> strangers;
+    for (int i = 0; i < 3 * SStorePageRelay::kMaxOpenConnections; ++i)
+    {
+        strangers.push_back(std::make_unique<Stranger>(port, firstBytes[i % 4]));
+        ASSERT_TRUE(strangers.back()->IsConnected()) << i;
+    }
+
+    // While they wait, the view's own request is served, and a wrong token still refused. A
+    // stranger used to hold a thread for 30 s: the exchange gives up after 20.
+    std::string answer;
+    EXPECT_EQ(200, Exchange(port, Get(port, "/" + token + "/store/qvr/cart", self), &answer));
+    EXPECT_NE(std::string::npos, answer.find("tw-resp"));
+    EXPECT_EQ(404, Exchange(port, Get(port, "/" + std::string(32, 'f') + "/store/qvr/cart", self)));
+
+    // The view's request came after every stranger, so each of them has been taken or let go.
+    EXPECT_LE(relay.GetOpenConnections(), SStorePageRelay::kMaxOpenConnections);
+    EXPECT_LE(OpenDescriptors(), descriptorsBefore + strangers.size() + SStorePageRelay::kMaxOpenConnections + 16)
+        << "the relay keeps a descriptor for at most its cap of connections";
+
+    // None is kept past the token's deadline.
+    EXPECT_TRUE(WaitFor([&] {
+        return std::all_of(strangers.begin(), strangers.end(), [](const auto& s) { return s->IsLetGo(); });
+    }));
+    EXPECT_TRUE(WaitFor([&] { return relay.GetOpenConnections() == 0; }));
 }
 } // namespace

@@ -1,10 +1,18 @@
 #include "storeui/web/SStorePageRelay.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <deque>
+#include <utility>
 
 #include "foundation/system/SLocation.h"
 #include "foundation/text/FileText.h"
@@ -15,6 +23,10 @@ namespace
 constexpr int kRelayPoolThreads = 4;
 constexpr int kRelayReadTimeoutMillis = 30000;
 constexpr int kRelayReadSliceMillis = 100;
+// The longest method name the relay waits for before the request line shows its path.
+constexpr size_t kMaxMethodBytes = 16;
+
+using Clock = std::chrono::steady_clock;
 
 std::string LowerText(std::string text)
 {
@@ -28,28 +40,55 @@ std::string StoreHost()
     return LowerText(FileText::ToUTF8(SLocation::Get()->GetWebHost()));
 }
 
-bool WriteAll(juce::StreamingSocket& socket, const std::string& data)
+std::string AnswerText(int status, const char* reason)
 {
-    size_t done = 0;
-    while (done < data.size())
-    {
-        const int n = socket.write(data.data() + done, static_cast<int>(std::min<size_t>(data.size() - done, 1 << 16)));
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-void Answer(juce::StreamingSocket& socket, int status, const char* reason, const std::string& type = "text/plain",
-            const std::string& body = std::string())
-{
-    const std::string text = body.empty() ? std::string(reason) + "\n" : body;
+    const std::string text = std::string(reason) + "\n";
     std::string head = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
-    head += "Content-Type: " + type + "\r\n";
+    head += "Content-Type: text/plain\r\n";
     head += "Content-Length: " + std::to_string(text.size()) + "\r\n";
     head += "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
-    WriteAll(socket, head + text);
+    return head + text;
+}
+
+/** What the first bytes of a connection show: not yet enough, its token, or a refusal. */
+enum class Verdict
+{
+    undecided,
+    token,
+    badRequest, // no method within its first bytes
+    forbidden,  // an absolute or empty target: another host
+    notFound    // a path that is not under the token
+};
+
+/**
+    Judges the request line as far as it has come: a path is under the token once its first
+    characters are "/TOKEN/", and cannot be as soon as one character differs or the path ends
+    short of it. Nothing past the token's path is needed.
+*/
+Verdict JudgeRequestLine(const std::string& data, const std::string& tokenPath)
+{
+    const size_t space = data.find(' ');
+    if (space == std::string::npos)
+        return data.size() > kMaxMethodBytes || data.find_first_of("\r\n") != std::string::npos ? Verdict::badRequest
+                                                                                                 : Verdict::undecided;
+    if (space == 0 || space > kMaxMethodBytes)
+        return Verdict::badRequest;
+    const size_t begin = space + 1;
+    size_t end = data.find_first_of(" \r\n", begin);
+    const bool ended = end != std::string::npos;
+    if (!ended)
+        end = data.size();
+    const size_t length = end - begin;
+    if (length == 0)
+        return ended ? Verdict::forbidden : Verdict::undecided;
+    if (data[begin] != '/')
+        return Verdict::forbidden;
+    const size_t compared = std::min(length, tokenPath.size());
+    if (data.compare(begin, compared, tokenPath, 0, compared) != 0)
+        return Verdict::notFound;
+    if (compared == tokenPath.size())
+        return Verdict::token;
+    return ended ? Verdict::notFound : Verdict::undecided;
 }
 
 const char* ReasonOf(long status)
@@ -120,58 +159,206 @@ bool ParseRequestHead(const std::string& head, RelayRequest& request)
 }
 } // namespace
 
-/** Accepts connections on the relay's port and hands each to the pool. */
+/** One accepted connection: its descriptor, counted among the relay's open connections until it is closed. */
+class SStorePageRelay::Socket
+{
+public:
+    Socket(std::atomic<int>& open, int fd) : m_Open(&open), m_Fd(fd) { ++*m_Open; }
+    ~Socket() { Close(); }
+    Socket(Socket&& other) noexcept : m_Open(other.m_Open), m_Fd(std::exchange(other.m_Fd, -1)) {}
+    Socket& operator=(Socket&& other) noexcept
+    {
+        if (this != &other)
+        {
+            Close();
+            m_Open = other.m_Open;
+            m_Fd = std::exchange(other.m_Fd, -1);
+        }
+        return *this;
+    }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+
+    int Get() const { return m_Fd; }
+    void Close()
+    {
+        if (m_Fd < 0)
+            return;
+        ::close(m_Fd);
+        m_Fd = -1;
+        --*m_Open;
+    }
+
+private:
+    std::atomic<int>* m_Open;
+    int m_Fd;
+};
+
+/** The thread that accepts connections and reads their request lines (SStorePageRelay::Gate). */
 class SStorePageRelay::Listener : public juce::Thread
 {
 public:
-    Listener(SStorePageRelay& relay, std::unique_ptr<juce::StreamingSocket> socket)
-        : juce::Thread("Store page relay"), m_Relay(relay), m_Socket(std::move(socket))
-    {
-    }
-    ~Listener() override
-    {
-        signalThreadShouldExit();
-        m_Socket->close();
-        stopThread(5000);
-    }
+    explicit Listener(SStorePageRelay& relay) : juce::Thread("Store page relay"), m_Relay(relay) {}
+    ~Listener() override { stopThread(5000); }
 
-    void run() override;
+    void run() override { m_Relay.Gate(); }
 
 private:
     SStorePageRelay& m_Relay;
-    std::unique_ptr<juce::StreamingSocket> m_Socket;
 };
 
-/** One connection of the view: one request, one answer. */
+/** One connection of the view that has shown the token: one request, one answer. */
 class SStorePageRelay::Connection : public juce::ThreadPoolJob
 {
 public:
-    Connection(SStorePageRelay& relay, std::unique_ptr<juce::StreamingSocket> socket)
-        : juce::ThreadPoolJob("Store page relay connection"), m_Relay(relay), m_Socket(std::move(socket))
+    Connection(SStorePageRelay& relay, Socket socket, std::string data)
+        : juce::ThreadPoolJob("Store page relay connection"), m_Relay(relay), m_Socket(std::move(socket)),
+          m_Data(std::move(data))
     {
+    }
+    ~Connection() override
+    {
+        // Also for a job the pool drops unrun: the listener may take a new connection in its place.
+        m_Socket.Close();
+        m_Relay.WakeListener();
     }
 
     JobStatus runJob() override
     {
         if (!m_Relay.m_bStopping)
-            m_Relay.Serve(*m_Socket);
-        m_Socket->close();
+            m_Relay.Serve(m_Socket.Get(), std::move(m_Data));
         return jobHasFinished;
     }
 
 private:
     SStorePageRelay& m_Relay;
-    std::unique_ptr<juce::StreamingSocket> m_Socket;
+    Socket m_Socket;
+    std::string m_Data;
 };
 
-void SStorePageRelay::Listener::run()
+void SStorePageRelay::WakeListener() const
 {
-    while (!threadShouldExit())
+    if (m_WakeWrite < 0)
+        return;
+    const char byte = 1;
+    // A full pipe already wakes the listener.
+    [[maybe_unused]] const ssize_t written = ::write(m_WakeWrite, &byte, 1);
+}
+
+void SStorePageRelay::Gate()
+{
+    struct Waiting
     {
-        std::unique_ptr<juce::StreamingSocket> connection(m_Socket->waitForNextConnection());
-        if (connection == nullptr || threadShouldExit())
+        Socket socket;
+        std::string data;
+        Clock::time_point deadline;
+    };
+    const std::string tokenPath = "/" + m_Token + "/";
+    char buffer[4096];
+
+    // Reads what the connection has sent so far; its token hands it to the pool, anything that
+    // cannot be the token is refused, and silence past its deadline closes it. True while it
+    // is still to wait.
+    const auto examine = [&](Waiting& w, Clock::time_point now) {
+        bool gone = false;
+        for (;;)
+        {
+            const ssize_t n = ::recv(w.socket.Get(), buffer, sizeof buffer, 0);
+            if (n > 0)
+            {
+                w.data.append(buffer, static_cast<size_t>(n));
+                if (w.data.size() > kMaxHeaderBytes)
+                    break;
+                continue;
+            }
+            gone = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
             break;
-        m_Relay.m_Pool->addJob(new Connection(m_Relay, std::move(connection)), true);
+        }
+        const Verdict verdict = JudgeRequestLine(w.data, tokenPath);
+        if (verdict == Verdict::token)
+        {
+            m_Pool->addJob(new Connection(*this, std::move(w.socket), std::move(w.data)), true);
+            return false;
+        }
+        if (gone)
+            return false;
+        if (verdict != Verdict::undecided)
+        {
+            // A short answer into an empty send buffer: it never waits on the peer.
+            const std::string answer = verdict == Verdict::forbidden  ? AnswerText(403, "Forbidden")
+                                       : verdict == Verdict::notFound ? AnswerText(404, "Not Found")
+                                                                      : AnswerText(400, "Bad Request");
+            [[maybe_unused]] const ssize_t sent = ::send(w.socket.Get(), answer.data(), answer.size(), MSG_NOSIGNAL);
+            return false;
+        }
+        return now < w.deadline;
+    };
+
+    std::deque<Waiting> waiting;
+    std::vector<pollfd> polled;
+    Clock::time_point acceptAgain = Clock::now();
+    while (!m_bStopping)
+    {
+        // The listening socket is asked only while a new connection has room: below the cap, or
+        // in the place of the oldest one still without its token.
+        const auto now = Clock::now();
+        const bool room = (m_Open < kMaxOpenConnections || !waiting.empty()) && now >= acceptAgain;
+        polled.clear();
+        polled.push_back({m_WakeRead, POLLIN, 0});
+        polled.push_back({room ? m_ListenSocket : -1, POLLIN, 0});
+        std::optional<Clock::time_point> next;
+        for (const Waiting& w : waiting)
+        {
+            polled.push_back({w.socket.Get(), POLLIN, 0});
+            if (!next || w.deadline < *next)
+                next = w.deadline;
+        }
+        if (now < acceptAgain && (!next || acceptAgain < *next))
+            next = acceptAgain;
+        const int timeout =
+            next ? static_cast<int>(std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(*next - now).count()))
+                 : -1;
+        if (::poll(polled.data(), polled.size(), timeout) < 0 && errno != EINTR)
+            break;
+        if (m_bStopping)
+            break;
+        if ((polled[0].revents & POLLIN) != 0)
+            while (::read(m_WakeRead, buffer, sizeof buffer) > 0)
+            {
+            }
+
+        std::deque<Waiting> still;
+        const auto read = Clock::now();
+        for (size_t i = 0; i < waiting.size(); ++i)
+        {
+            const bool readable = (polled[i + 2].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+            if (readable ? examine(waiting[i], read) : read < waiting[i].deadline)
+                still.push_back(std::move(waiting[i]));
+        }
+        waiting = std::move(still);
+
+        // New connections, as many as have room; each is judged on what it sent with its
+        // connection, so the view's request goes on at once, however many strangers come after it.
+        if (room && (polled[1].revents & POLLIN) != 0)
+        {
+            while (m_Open < kMaxOpenConnections || !waiting.empty())
+            {
+                const int fd = ::accept4(m_ListenSocket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                if (fd < 0)
+                {
+                    // Out of descriptors or another failure: ask again a little later rather
+                    // than turning on a socket that stays readable.
+                    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED)
+                        acceptAgain = Clock::now() + std::chrono::milliseconds(kRelayReadSliceMillis);
+                    break;
+                }
+                if (m_Open >= kMaxOpenConnections)
+                    waiting.pop_front(); // the oldest stranger makes room
+                Waiting w{Socket(m_Open, fd), std::string(), Clock::now() + std::chrono::milliseconds(kTokenDeadlineMillis)};
+                if (examine(w, Clock::now()))
+                    waiting.push_back(std::move(w));
+            }
+        }
     }
 }
 
@@ -211,13 +398,30 @@ bool SStorePageRelay::Start()
     m_Token = NewToken();
     if (m_Token.empty())
         return false;
-    auto socket = std::make_unique<juce::StreamingSocket>();
-    if (!socket->createListener(0, "127.0.0.1"))
+    const int listening = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (listening < 0)
         return false;
-    m_Port = socket->getBoundPort();
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    int wake[2] = {-1, -1};
+    if (::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listening, SOMAXCONN) != 0 ||
+        ::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        ::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0)
+    {
+        ::close(listening);
+        return false;
+    }
+    m_ListenSocket = listening;
+    m_WakeRead = wake[0];
+    m_WakeWrite = wake[1];
+    m_Port = ntohs(address.sin_port);
     m_bStopping = false;
     m_Pool = std::make_unique<juce::ThreadPool>(kRelayPoolThreads);
-    m_Listener = std::make_unique<Listener>(*this, std::move(socket));
+    m_Listener = std::make_unique<Listener>(*this);
     m_Listener->startThread();
     return true;
 }
@@ -227,10 +431,18 @@ void SStorePageRelay::Stop()
     if (!m_Listener)
         return;
     m_bStopping = true;
+    // The listener first, so that it hands the pool nothing more; the connections it still
+    // waited on close with it. The wake pipe stays open until the pool's jobs are gone.
+    WakeListener();
     m_Listener.reset();
+    ::close(m_ListenSocket);
+    m_ListenSocket = -1;
     if (m_Pool)
         m_Pool->removeAllJobs(true, 10000);
     m_Pool.reset();
+    ::close(m_WakeWrite);
+    ::close(m_WakeRead);
+    m_WakeWrite = m_WakeRead = -1;
     const std::lock_guard<std::mutex> lock(m_Mutex);
     m_OneTime.clear();
     m_MainFrames.clear();
@@ -387,84 +599,113 @@ bool SStorePageRelay::Forward(const std::string&, const std::string& url, const 
     return true;
 }
 
-bool SStorePageRelay::WaitForData(juce::StreamingSocket& socket) const
+bool SStorePageRelay::WaitReady(int socket, bool forWriting) const
 {
     // In short slices, so that stopping the relay never waits for a quiet connection.
     for (int waited = 0; waited < kRelayReadTimeoutMillis; waited += kRelayReadSliceMillis)
     {
         if (m_bStopping)
             return false;
-        const int ready = socket.waitUntilReady(true, kRelayReadSliceMillis);
-        if (ready != 0)
-            return ready == 1;
+        pollfd polled{socket, static_cast<short>(forWriting ? POLLOUT : POLLIN), 0};
+        const int ready = ::poll(&polled, 1, kRelayReadSliceMillis);
+        if (ready < 0 && errno != EINTR)
+            return false;
+        if (ready > 0)
+            return true;
     }
     return false;
 }
 
-void SStorePageRelay::Serve(juce::StreamingSocket& socket)
+bool SStorePageRelay::WriteAll(int socket, const std::string& data) const
 {
-    // The header block.
-    std::string data;
-    size_t headEnd = std::string::npos;
+    size_t done = 0;
+    while (done < data.size())
+    {
+        const ssize_t n = ::send(socket, data.data() + done, std::min<size_t>(data.size() - done, 1 << 16), MSG_NOSIGNAL);
+        if (n > 0)
+        {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitReady(socket, true))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+void SStorePageRelay::Serve(int socket, std::string data)
+{
+    const auto answer = [&](int status, const char* reason) { WriteAll(socket, AnswerText(status, reason)); };
+    // Reads what the view sends next; false when it sent nothing in time, closed, or the relay stops.
     char buffer[8192];
+    const auto readMore = [&] {
+        for (;;)
+        {
+            if (!WaitReady(socket, false))
+                return false;
+            const ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
+            if (n > 0)
+            {
+                data.append(buffer, static_cast<size_t>(n));
+                return true;
+            }
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                return false;
+        }
+    };
+    // The header block.
+    size_t headEnd = std::string::npos;
     while ((headEnd = data.find("\r\n\r\n")) == std::string::npos)
     {
         if (data.size() > kMaxHeaderBytes)
         {
-            Answer(socket, 431, "Request Header Fields Too Large");
+            answer(431, "Request Header Fields Too Large");
             return;
         }
-        if (!WaitForData(socket))
+        if (!readMore())
             return;
-        const int n = socket.read(buffer, sizeof buffer, false);
-        if (n <= 0)
-            return;
-        data.append(buffer, static_cast<size_t>(n));
     }
     RelayRequest request;
     if (!ParseRequestHead(data.substr(0, headEnd), request))
     {
-        Answer(socket, 400, "Bad Request");
+        answer(400, "Bad Request");
         return;
     }
     const std::string self = "127.0.0.1:" + std::to_string(m_Port);
     if (request.target.empty() || request.target[0] != '/' || request.host != self)
     {
-        Answer(socket, 403, "Forbidden");
+        answer(403, "Forbidden");
         return;
     }
     const std::string tokenPath = "/" + m_Token + "/";
     if (request.target.compare(0, tokenPath.size(), tokenPath) != 0)
     {
-        Answer(socket, 404, "Not Found");
+        answer(404, "Not Found");
         return;
     }
     if (request.method != "GET" && request.method != "POST" && request.method != "HEAD")
     {
-        Answer(socket, 405, "Method Not Allowed");
+        answer(405, "Method Not Allowed");
         return;
     }
     if (request.chunked)
     {
-        Answer(socket, 411, "Length Required");
+        answer(411, "Length Required");
         return;
     }
     if (request.contentLength > kMaxBodyBytes)
     {
-        Answer(socket, 413, "Payload Too Large");
+        answer(413, "Payload Too Large");
         return;
     }
-    std::string body = data.substr(headEnd + 4);
-    while (body.size() < request.contentLength)
-    {
-        if (!WaitForData(socket))
+    while (data.size() - (headEnd + 4) < request.contentLength)
+        if (!readMore())
             return;
-        const int n = socket.read(buffer, sizeof buffer, false);
-        if (n <= 0)
-            return;
-        body.append(buffer, static_cast<size_t>(n));
-    }
-    body.resize(request.contentLength);
+    std::string body = data.substr(headEnd + 4, request.contentLength);
+    data.clear();
 
     const std::string rest = request.target.substr(tokenPath.size());
     const std::string relayAddress = "http://" + self + request.target;
@@ -475,7 +716,7 @@ void SStorePageRelay::Serve(juce::StreamingSocket& socket)
         const auto it = m_OneTime.find(rest);
         if (it == m_OneTime.end())
         {
-            Answer(socket, 404, "Not Found");
+            answer(404, "Not Found");
             return;
         }
         upstream = it->second.url;

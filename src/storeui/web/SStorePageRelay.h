@@ -27,12 +27,24 @@
     another host (a Host header other than the relay's, or an absolute target), 413 for a body
     over 8 MiB, 405 for other methods. When the store cannot be reached the connection is closed
     without an answer, so the view shows its own error page.
+
+    Any local user can connect to the port, so a connection earns a thread of the relay only by
+    its token: one thread reads the request line of every new connection without blocking, and
+    hands a connection to the serving threads once its path begins with the token. One whose
+    path cannot be the token's is refused at once; one that has not sent the token within
+    kTokenDeadlineMillis is closed. At most kMaxOpenConnections connections are open at a time:
+    when full, the oldest connection still without its token makes room for a new one, so the
+    view's own requests are served while strangers wait.
 */
 class SStorePageRelay
 {
 public:
     static constexpr size_t kMaxBodyBytes = 8u << 20;
     static constexpr size_t kMaxHeaderBytes = 64u << 10;
+    /** How long a new connection has to send a request line beginning with the token. */
+    static constexpr int kTokenDeadlineMillis = 5000;
+    /** Connections open at once, the ones being served and the ones still without their token. */
+    static constexpr int kMaxOpenConnections = 64;
 
     SStorePageRelay();
     ~SStorePageRelay();
@@ -49,6 +61,8 @@ public:
     const std::string& GetToken() const { return m_Token; }
     /** How many requests are being forwarded to the store now. */
     int GetForwardsUnderWay() const { return m_Forwarding; }
+    /** How many connections of the view (or of anyone) are open now. */
+    int GetOpenConnections() const { return m_Open; }
     /** "http://127.0.0.1:PORT/TOKEN/". */
     std::string GetPrefix() const;
     /** The relay address of a store address (https on the store host); empty for any other. */
@@ -82,6 +96,7 @@ public:
 
 private:
     class Listener;
+    class Socket;
     class Connection;
     friend class Connection;
 
@@ -91,9 +106,17 @@ private:
         std::string body;
     };
 
-    void Serve(juce::StreamingSocket& socket);
-    /** Waits for the view's next bytes; false when none came in time or the relay stops. */
-    bool WaitForData(juce::StreamingSocket& socket) const;
+    /** Accepts connections and reads each one's request line until it shows the token (the
+        listener's thread). */
+    void Gate();
+    /** Serves one request whose first bytes (its token among them) have been read. */
+    void Serve(int socket, std::string data);
+    /** Waits until the socket can be read (or written); false when it could not in time or the relay stops. */
+    bool WaitReady(int socket, bool forWriting) const;
+    /** Writes the whole text; false when the view stopped reading. */
+    bool WriteAll(int socket, const std::string& data) const;
+    /** Tells the listener's thread that a connection has ended, or that the relay stops. */
+    void WakeListener() const;
     /** Forwards one request; false when the store could not be reached. */
     bool Forward(const std::string& relayAddress, const std::string& url, const std::string& body, long& status,
                  std::string& type, std::string& content, std::vector<std::string>& headers, long& errorCode,
@@ -101,6 +124,9 @@ private:
 
     std::string m_Token;
     int m_Port = 0;
+    int m_ListenSocket = -1;
+    int m_WakeRead = -1;
+    int m_WakeWrite = -1;
     std::unique_ptr<Listener> m_Listener;
     std::unique_ptr<juce::ThreadPool> m_Pool;
     std::mutex m_Mutex;
@@ -110,5 +136,6 @@ private:
     std::map<std::string, std::pair<long, std::string>> m_MainFrameErrors;
     std::atomic<bool> m_bStopping{false};
     std::atomic<int> m_Forwarding{0};
+    std::atomic<int> m_Open{0};
     unsigned m_NextPost = 0;
 };
