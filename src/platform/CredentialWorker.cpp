@@ -32,13 +32,15 @@ struct CredentialWorker::Job
     /** A write is made and answered by the store, never given up on at its limit. */
     bool IsWrite() const { return kind == Kind::store || kind == Kind::remove; }
 
-    /** Marks the job answered; false when it already was (under the state's mutex). */
-    bool TakeAnswer(int& unanswered)
+    /** Marks the job answered, its answer on its way; false when it already was (under the
+        state's mutex). */
+    bool TakeAnswer(int& unanswered, int& undelivered)
     {
         if (answered)
             return false;
         answered = true;
         --unanswered;
+        ++undelivered;
         return true;
     }
 };
@@ -54,6 +56,9 @@ struct CredentialWorker::State
     std::deque<std::shared_ptr<Job>> queue;
     std::shared_ptr<Job> current;
     int unanswered = 0;
+    /** Answers taken but not yet handed to their callback on the message thread: a caller that
+        waits for the answers waits for these too. */
+    int undelivered = 0;
     bool stopping = false;
     bool workerEnded = false;
     /** Set when the worker is destroyed: answers posted before are dropped when they arrive. */
@@ -62,12 +67,20 @@ struct CredentialWorker::State
 
 void CredentialWorker::Post(const std::shared_ptr<State>& state, Callback done, const Outcome& outcome)
 {
+    const auto delivered = [state] {
+        const std::lock_guard<std::mutex> guard(state->mutex);
+        --state->undelivered;
+    };
     // Nothing is posted for a worker that has gone (its thread may outlive the program's loop).
     if (!done || state->closed)
+    {
+        delivered();
         return;
-    state->poster([state, done = std::move(done), outcome] {
+    }
+    state->poster([state, delivered, done = std::move(done), outcome] {
         if (!state->closed)
             done(outcome);
+        delivered();
     });
 }
 
@@ -123,7 +136,7 @@ CredentialWorker::CredentialWorker(std::shared_ptr<CredentialStore> store, std::
             const Outcome outcome = Ask(*state->store, *job);
             guard.lock();
             state->current.reset();
-            if (job->TakeAnswer(state->unanswered))
+            if (job->TakeAnswer(state->unanswered, state->undelivered))
             {
                 guard.unlock();
                 Post(state, job->done, outcome);
@@ -156,7 +169,7 @@ CredentialWorker::CredentialWorker(std::shared_ptr<CredentialStore> store, std::
             std::vector<std::shared_ptr<Job>> expired;
             const auto now = Clock::now();
             for (const auto& job : waiting)
-                if (job->deadline <= now && job->TakeAnswer(state->unanswered))
+                if (job->deadline <= now && job->TakeAnswer(state->unanswered, state->undelivered))
                     expired.push_back(job);
             if (expired.empty())
                 continue;
@@ -263,7 +276,8 @@ int CredentialWorker::Awaited() const
     const auto due = [now](const std::shared_ptr<Job>& job) {
         return !job->answered && (!job->IsWrite() || now < job->deadline);
     };
-    int count = static_cast<int>(std::count_if(m_State->queue.begin(), m_State->queue.end(), due));
+    int count = static_cast<int>(std::count_if(m_State->queue.begin(), m_State->queue.end(), due)) +
+                m_State->undelivered;
     if (m_State->current && due(m_State->current))
         ++count;
     return count;

@@ -57,7 +57,8 @@ public:
     /** Calls asked whose answer has not been posted yet. */
     int Unanswered() const;
     /** Calls whose answer is still due within the limit: the reads not answered yet (each is
-        answered by its limit) and the writes not answered whose limit has not passed. */
+        answered by its limit), the writes not answered whose limit has not passed, and the
+        answers taken but not yet delivered to their callbacks. */
     int Awaited() const;
 
 private:

@@ -241,3 +241,57 @@ TEST(CredentialWorker, AStoreThatNeverBlocksIsAskedAtOnceAndADestroyedWorkersAns
     posted[0]();
     EXPECT_FALSE(called);
 }
+
+TEST(CredentialWorker, AnAnswerOnItsWayToTheMessageThreadIsStillAwaited)
+{
+    // The answers are kept in hand here and delivered when the test says, as a busy message
+    // loop delivers them late: one who waits for the store's answers (the account before a
+    // login) must not stop waiting before the answer has reached its callback.
+    std::mutex handMutex;
+    std::vector<std::function<void()>> inHand;
+    const CredentialWorker::Poster holdingPoster = [&](std::function<void()> call) {
+        const std::lock_guard<std::mutex> guard(handMutex);
+        inHand.push_back(std::move(call));
+    };
+    const auto held = [&] {
+        const std::lock_guard<std::mutex> guard(handMutex);
+        return inHand.size();
+    };
+    const auto deliver = [&] {
+        std::vector<std::function<void()>> calls;
+        {
+            const std::lock_guard<std::mutex> guard(handMutex);
+            calls.swap(inHand);
+        }
+        for (auto& call : calls)
+            call();
+    };
+
+    const struct
+    {
+        const char* name;
+        bool holdStore;
+    } rows[] = {{"a read given up at its limit", true}, {"a read answered by the store", false}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        auto store = std::make_shared<HeldCredentialStore>();
+        if (!row.holdStore)
+            store->Release();
+        std::vector<CredentialWorker::Outcome> found;
+        {
+            CredentialWorker worker(store, kLimit, holdingPoster);
+            worker.Find("app", "account", [&](const CredentialWorker::Outcome& o) { found.push_back(o); });
+            ASSERT_TRUE(TurnUntil([&] { return held() == 1; }));
+            EXPECT_TRUE(found.empty());
+            EXPECT_EQ(1, worker.Awaited()) << "answered, not yet delivered";
+            deliver();
+            ASSERT_EQ(1u, found.size());
+            EXPECT_EQ(row.holdStore ? CredentialResult::timedOut : CredentialResult::ok, found[0].result);
+            EXPECT_EQ(0, worker.Awaited());
+            store->Release();
+        }
+        deliver(); // a late answer of the held store, dropped with its worker
+        EXPECT_EQ(1u, found.size());
+    }
+}
