@@ -95,10 +95,10 @@ SUserPrefs* SUpdateMgr::Prefs() const
     return m_pPrefs != nullptr ? m_pPrefs : SUserPrefs::Get();
 }
 
-SString SUpdateMgr::Text(const char* id, const SString& first) const
+SString SUpdateMgr::Text(const char* id, const SString& first, const SString& second) const
 {
     // The pack binds itself to the string database on its first lookup once that is open.
-    return m_pStringPak ? m_pStringPak->GetString(id, first) : SString(juce::String(id));
+    return m_pStringPak ? m_pStringPak->GetString(id, first, second) : SString(juce::String(id));
 }
 
 SAccountMgr* SUpdateMgr::GetAccount() const

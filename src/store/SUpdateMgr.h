@@ -383,7 +383,8 @@ private:
     /** Refuses an entry that did not pass the updater's checks: logged, the run's error text
         names it, and it is discarded as refused. */
     void RefuseEntry(SUpdateInfo& entry, const SString& reason);
-    SString Text(const char* id, const SString& first = SString()) const;
+    /** A text of the updater's string pack with its "%s" filled in order. */
+    SString Text(const char* id, const SString& first = SString(), const SString& second = SString()) const;
     /** Whether an entry of this tie failed in the open document. */
     bool TieHasFailure(const SString& tie) const;
     DOMNode* FindItemInfo(const SString& tie) const;
