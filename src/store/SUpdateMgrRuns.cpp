@@ -304,9 +304,8 @@ int SUpdateMgr::DisplayPendingList(const std::vector<SPurchaseItemInfo>& items, 
             if (entry.GetAttributeString(SString(UI_ATTR_ITEM_TIE), entry.GetDefaultNode()) == SString(UI_ATTRVAL_DISPLAY_TIE))
                 shown.push_back(entry);
     }
-    const SUpdateHost::EChoice choice = SUpdateHost::Get().AskToInstall(shown, true);
+    const SUpdateHost::EChoice choice = SUpdateHost::Get().OfferPendingDownloads(*this, shown);
     shown.clear();
-    DisplayCallback(choice);
     // Only the list's own entries go; whatever else the queue holds stays.
     RemoveEntriesOfTie(SString(UI_ATTRVAL_DISPLAY_TIE));
     FinishQueueRun();

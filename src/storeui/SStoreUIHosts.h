@@ -35,6 +35,9 @@ public:
     bool RunPasses(SUpdatePassRunner& runner, juce::Component* window) override;
     /** The pending downloads are offered in the update window. */
     EChoice AskToInstall(const std::vector<SUpdateInfo>& entries, bool pendingDownloads) override;
+    /** In the update window with the manager's title and text, the manager's progress box while
+        it hears the choice. */
+    EChoice OfferPendingDownloads(SUpdateMgr& manager, const std::vector<SUpdateInfo>& entries) override;
     void WillInstall(const SUpdateInfo& entry, long index, long count) override;
     void DidInstall(const SUpdateInfo& entry, long result) override;
     int16_t DecodeOgg(int quality, const SFileSpec& source, const SFileSpec& destination, SProgressBoxBase* box) override;
