@@ -158,6 +158,11 @@ void SStoreUIUpdateHost::SetMonitorCanCancel(bool canCancel)
     SDownloadMonitor::Get()->SetCanCancel(canCancel);
 }
 
+bool SStoreUIUpdateHost::ExitUpdatesBlocking(bool ask)
+{
+    return SBackgroundUpdater::Get()->ExitUpdatesBlocking(ask);
+}
+
 void SStoreUIShellStore::ShowDownloadsIfRunning()
 {
     SDownloadMonitor::Get()->ShowIfRunning(nullptr);

@@ -56,6 +56,8 @@ public:
     void SetMonitorPackName(const SString& name) override;
     void SetMonitorCounts(long current, long total) override;
     void SetMonitorCanCancel(bool canCancel) override;
+    /** The background updater's guard before the program quits. */
+    bool ExitUpdatesBlocking(bool ask) override;
 
 private:
     std::shared_ptr<SUpdateHost> m_Inner;
