@@ -566,22 +566,12 @@ bool SUpdateMgr::GetUpdates(std::vector<SUpdateInfo>& list, bool local)
             if (ReadXMLUpdates(list) > 0)
             {
                 ReportMasterFileVersion(m_CurrentUpdateFile);
+                // A failed entry is offered again at every run until it installs or the user
+                // removes the queue: giving it up would drop what a purchase brought.
                 if (fresh && local)
                     for (SUpdateInfo& entry : list)
                         if (entry.GetUpdateStatus() == SUpdateInfo::eStatusFailed)
-                        {
-                            // A failed entry is offered again a few times, then given up.
-                            const long retries = entry.GetRetryCount() + 1;
-                            entry.SetRetryCount(retries);
-                            if (retries > kMaxRetries)
-                            {
-                                entry.SetUpdateStatus(SUpdateInfo::eStatusDiscarded);
-                                SLogFile::Get()->LogDate(SString(u"Update given up after repeated failures: ") +
-                                                         entry.GetMessageTitle());
-                            }
-                            else
-                                entry.SetUpdateStatus(SUpdateInfo::eStatusNone);
-                        }
+                            entry.SetUpdateStatus(SUpdateInfo::eStatusNone);
                 DetermineRequiredUpdates(list);
                 result = true;
             }

@@ -96,8 +96,6 @@ public:
         eReportFilterStarted = 12,
         eReportRefused = 13
     };
-    /** A failed queue entry is offered again this many times before it is discarded. */
-    static constexpr long kMaxRetries = 3;
     /** Caps on the list's archive. */
     static constexpr uint64_t kMaxListEntries = 16;
     static constexpr int64_t kMaxListBytes = int64_t(64) << 20;

@@ -136,7 +136,8 @@ bool SUpdateMgr::PerformUpdateIfRequired(juce::Component* window)
     }
     else
     {
-        // A list that could not be fetched is asked for again at the next start.
+        // A list that could not be fetched is asked for again at the next start, and no check is
+        // recorded: the Internet page's last-update date would name a check that was not made.
         if (fetched)
             SetUpdateTimes();
         result = fetched;
@@ -226,6 +227,8 @@ bool SUpdateMgr::OpenUpdatePackFile(const SFileSpec& package, bool installWithou
     if (m_eRunMode == eRunBackground)
         SUpdateHost::Get().SetMonitorPackName(package.GetFileNameNoExtension());
     // The queue stays: what failed before, and purchases not yet finished, are tried again with it.
+    // Deleting it would leave the unpacked work of a stopped run on disk, named by nothing, its
+    // downloaded package already gone.
     m_CurrentTie.Clear();
     if (!PrepareUpdate(package, false, 0))
         return false;
