@@ -1,6 +1,7 @@
 #include "store/SUpdateHost.h"
 
 #include "foundation/log/SLogFile.h"
+#include "store/SUpdateMgr.h"
 #include "store/SUpdatePassRunner.h"
 #include "ui/dialogs/SMessageDialog.h"
 
@@ -16,6 +17,13 @@ std::shared_ptr<SUpdateHost>& UpdateHostInstalled()
 bool SUpdateHost::RunPasses(SUpdatePassRunner& runner, juce::Component* window)
 {
     return runner.Run(window);
+}
+
+SUpdateHost::EChoice SUpdateHost::OfferPendingDownloads(SUpdateMgr& manager, const std::vector<SUpdateInfo>& entries)
+{
+    const EChoice choice = AskToInstall(entries, true);
+    manager.DisplayCallback(choice);
+    return choice;
 }
 
 void SUpdateHost::ShowMessage(const char* key, const SString& text)

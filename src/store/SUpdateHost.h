@@ -15,6 +15,7 @@ class Component;
 class SLibraryMgr;
 class SProgressBoxBase;
 class SUpdateInfo;
+class SUpdateMgr;
 class SUpdatePassRunner;
 
 /**
@@ -52,6 +53,13 @@ public:
     {
         return eChoiceLater;
     }
+    /**
+        Offers the store's pending downloads (the manager's display entries) under the manager's
+        window title and text; the manager hears the user's choice (`DisplayCallback`) while the
+        offer is still shown, so that what the choice does reports to the manager's progress box.
+        The user's choice. This base asks `AskToInstall` and then tells the manager.
+    */
+    virtual EChoice OfferPendingDownloads(SUpdateMgr& manager, const std::vector<SUpdateInfo>& entries);
     /** A pass is about to install the entry (row `index` of `count`, from 1). */
     virtual void WillInstall(const SUpdateInfo& /*entry*/, long /*index*/, long /*count*/) {}
     /** The entry was installed (its status says how) with a result code. */

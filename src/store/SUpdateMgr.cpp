@@ -98,10 +98,10 @@ SUserPrefs* SUpdateMgr::Prefs() const
     return m_pPrefs != nullptr ? m_pPrefs : SUserPrefs::Get();
 }
 
-SString SUpdateMgr::Text(const char* id, const SString& first) const
+SString SUpdateMgr::Text(const char* id, const SString& first, const SString& second) const
 {
     // The pack binds itself to the string database on its first lookup once that is open.
-    return m_pStringPak ? m_pStringPak->GetString(id, first) : SString(juce::String(id));
+    return m_pStringPak ? m_pStringPak->GetString(id, first, second) : SString(juce::String(id));
 }
 
 SAccountMgr* SUpdateMgr::GetAccount() const
@@ -615,22 +615,12 @@ bool SUpdateMgr::GetUpdates(std::vector<SUpdateInfo>& list, bool local)
             if (ReadXMLUpdates(list) > 0)
             {
                 ReportMasterFileVersion(m_CurrentUpdateFile);
+                // A failed entry is offered again at every run until it installs or the user
+                // removes the queue: giving it up would drop what a purchase brought.
                 if (fresh && local)
                     for (SUpdateInfo& entry : list)
                         if (entry.GetUpdateStatus() == SUpdateInfo::eStatusFailed)
-                        {
-                            // A failed entry is offered again a few times, then given up.
-                            const long retries = entry.GetRetryCount() + 1;
-                            entry.SetRetryCount(retries);
-                            if (retries > kMaxRetries)
-                            {
-                                entry.SetUpdateStatus(SUpdateInfo::eStatusDiscarded);
-                                SLogFile::Get()->LogDate(SString(u"Update given up after repeated failures: ") +
-                                                         entry.GetMessageTitle());
-                            }
-                            else
-                                entry.SetUpdateStatus(SUpdateInfo::eStatusNone);
-                        }
+                            entry.SetUpdateStatus(SUpdateInfo::eStatusNone);
                 DetermineRequiredUpdates(list);
                 result = true;
             }

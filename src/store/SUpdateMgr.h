@@ -100,8 +100,6 @@ public:
         eReportFilterStarted = 12,
         eReportRefused = 13
     };
-    /** A failed queue entry is offered again this many times before it is discarded. */
-    static constexpr long kMaxRetries = 3;
     /** Caps on the list's archive. */
     static constexpr uint64_t kMaxListEntries = 16;
     static constexpr int64_t kMaxListBytes = int64_t(64) << 20;
@@ -411,7 +409,8 @@ private:
     /** Refuses an entry that did not pass the updater's checks: logged, the run's error text
         names it, and it is discarded as refused. */
     void RefuseEntry(SUpdateInfo& entry, const SString& reason);
-    SString Text(const char* id, const SString& first = SString()) const;
+    /** A text of the updater's string pack with its "%s" filled in order. */
+    SString Text(const char* id, const SString& first = SString(), const SString& second = SString()) const;
     /** Whether an entry of this tie failed in the open document. */
     bool TieHasFailure(const SString& tie) const;
     DOMNode* FindItemInfo(const SString& tie) const;

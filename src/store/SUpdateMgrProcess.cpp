@@ -998,8 +998,7 @@ long SUpdateMgr::ProcessSoundFile(SUpdateInfo& entry, const SFileSpec& source)
                     fs::remove(Native(decoded), ignored);
                     if (code != -128)
                         SUpdateHost::Get().ShowError("LIBMGR_PURCHASE_FILE_EXPANSION_ERROR", code,
-                                                     Text("TEXT_PURCHASE_PATHS", source.GetPath()) + SString(u" ") +
-                                                         decoded.GetPath());
+                                                     Text("TEXT_PURCHASE_PATHS", source.GetPath(), decoded.GetPath()));
                     return 1;
                 }
                 fs::permissions(Native(decoded), kReadWrite, fs::perm_options::replace, ignored);

@@ -137,7 +137,8 @@ bool SUpdateMgr::PerformUpdateIfRequired(juce::Component* window)
     }
     else
     {
-        // A list that could not be fetched is asked for again at the next start.
+        // A list that could not be fetched is asked for again at the next start, and no check is
+        // recorded: the Internet page's last-update date would name a check that was not made.
         if (fetched)
             SetUpdateTimes();
         result = fetched;
@@ -227,6 +228,8 @@ bool SUpdateMgr::OpenUpdatePackFile(const SFileSpec& package, bool installWithou
     if (m_eRunMode == eRunBackground)
         SUpdateHost::Get().SetMonitorPackName(package.GetFileNameNoExtension());
     // The queue stays: what failed before, and purchases not yet finished, are tried again with it.
+    // Deleting it would leave the unpacked work of a stopped run on disk, named by nothing, its
+    // downloaded package already gone.
     m_CurrentTie.Clear();
     if (!PrepareUpdate(package, false, 0))
         return false;
@@ -305,9 +308,8 @@ int SUpdateMgr::DisplayPendingList(const std::vector<SPurchaseItemInfo>& items, 
             if (entry.GetAttributeString(SString(UI_ATTR_ITEM_TIE), entry.GetDefaultNode()) == SString(UI_ATTRVAL_DISPLAY_TIE))
                 shown.push_back(entry);
     }
-    const SUpdateHost::EChoice choice = SUpdateHost::Get().AskToInstall(shown, true);
+    const SUpdateHost::EChoice choice = SUpdateHost::Get().OfferPendingDownloads(*this, shown);
     shown.clear();
-    DisplayCallback(choice);
     // Only the list's own entries go; whatever else the queue holds stays.
     RemoveEntriesOfTie(SString(UI_ATTRVAL_DISPLAY_TIE));
     FinishQueueRun();

@@ -53,6 +53,16 @@ SUpdateHost::EChoice SStoreUIUpdateHost::AskToInstall(const std::vector<SUpdateI
     return dialog.ShowPending(entries);
 }
 
+SUpdateHost::EChoice SStoreUIUpdateHost::OfferPendingDownloads(SUpdateMgr& manager, const std::vector<SUpdateInfo>& entries)
+{
+    if (!SModalBox::CanShow())
+        return m_Inner->OfferPendingDownloads(manager, entries);
+    SUpdateDlg dialog(nullptr);
+    dialog.SetTitleAndText(manager.GetWindowTitle(), manager.GetWindowText());
+    dialog.SetPendingDownloads(true);
+    return dialog.ShowPending(entries, &manager);
+}
+
 void SStoreUIUpdateHost::WillInstall(const SUpdateInfo& entry, long index, long count)
 {
     m_Inner->WillInstall(entry, index, count);
@@ -146,6 +156,11 @@ void SStoreUIUpdateHost::SetMonitorCounts(long current, long total)
 void SStoreUIUpdateHost::SetMonitorCanCancel(bool canCancel)
 {
     SDownloadMonitor::Get()->SetCanCancel(canCancel);
+}
+
+bool SStoreUIUpdateHost::ExitUpdatesBlocking(bool ask)
+{
+    return SBackgroundUpdater::Get()->ExitUpdatesBlocking(ask);
 }
 
 void SStoreUIShellStore::ShowDownloadsIfRunning()

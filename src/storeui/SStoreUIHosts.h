@@ -35,6 +35,9 @@ public:
     bool RunPasses(SUpdatePassRunner& runner, juce::Component* window) override;
     /** The pending downloads are offered in the update window. */
     EChoice AskToInstall(const std::vector<SUpdateInfo>& entries, bool pendingDownloads) override;
+    /** In the update window with the manager's title and text, the manager's progress box while
+        it hears the choice. */
+    EChoice OfferPendingDownloads(SUpdateMgr& manager, const std::vector<SUpdateInfo>& entries) override;
     void WillInstall(const SUpdateInfo& entry, long index, long count) override;
     void DidInstall(const SUpdateInfo& entry, long result) override;
     int16_t DecodeOgg(int quality, const SFileSpec& source, const SFileSpec& destination, SProgressBoxBase* box) override;
@@ -53,6 +56,8 @@ public:
     void SetMonitorPackName(const SString& name) override;
     void SetMonitorCounts(long current, long total) override;
     void SetMonitorCanCancel(bool canCancel) override;
+    /** The background updater's guard before the program quits. */
+    bool ExitUpdatesBlocking(bool ask) override;
 
 private:
     std::shared_ptr<SUpdateHost> m_Inner;

@@ -5,6 +5,10 @@
 #include "mainwindow/MasterWindowFixture.h"
 
 #include <optional>
+#include <thread>
+
+#include "storeui/SStoreUIHosts.h"
+#include "storeui/updates/SBackgroundUpdater.h"
 
 namespace
 {
@@ -413,6 +417,68 @@ TEST_F(MasterWindowTest, TheSplashShowsTheVersionOnThePictureAndTheAboutBoxGoesO
     ASSERT_TRUE(PumpUntil([&] { return about == nullptr; })) << "a click closes the About box";
     (void)window;
     m_Shell->SystemRequestedQuit();
+    m_Shell->ApplicationWillTerminate();
+}
+
+TEST_F(MasterWindowTest, AQuitWhileUpdatesRunAsksFirstAndPausesThemOnlyWhenTheUserAgrees)
+{
+    Start();
+    AnswerBoxes();
+    // The program's update host with the store's windows, as the program installs it.
+    const std::shared_ptr<SUpdateHost> before = SUpdateHost::GetShared();
+    SUpdateHost::Set(std::make_shared<SStoreUIUpdateHost>(before));
+    SBackgroundUpdater* updater = SBackgroundUpdater::Get();
+    // A worker runs the background updates until it is asked to stop.
+    updater->WorkerStarted();
+    std::thread worker([updater] {
+        updater->WaitForInterruptRequest();
+        updater->WorkerStopped();
+    });
+    // Whatever the test finds, the worker is let go and the program's host comes back.
+    struct Release
+    {
+        SBackgroundUpdater* updater;
+        std::thread& worker;
+        std::shared_ptr<SUpdateHost> host;
+        ~Release()
+        {
+            updater->InterruptUpdates(false);
+            worker.join();
+            SMessageDialog::SetAnswerer(nullptr);
+            SUpdateHost::Set(host);
+            SBackgroundUpdater::Destroy();
+        }
+    };
+    const Release release{updater, worker, before};
+    std::vector<std::string> asked;
+    int answer = SMessageDialog::kAnswerCancel;
+    SMessageDialog::SetAnswerer([&](SMessageDialog& box) {
+        asked.push_back(box.GetMessageText().toStdString());
+        return answer;
+    });
+    const struct
+    {
+        const char* name;
+        int answer;
+        std::vector<int> quits;
+        bool running, paused;
+    } cases[] = {
+        {"Cancel: the program and its updates go on", SMessageDialog::kAnswerCancel, {}, true, false},
+        {"OK: the updates pause, then the program quits", SMessageDialog::kAnswerYes, {0}, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        asked.clear();
+        answer = c.answer;
+        m_Shell->SystemRequestedQuit();
+        ASSERT_EQ(asked.size(), 1U) << "the quit asks while updates run";
+        EXPECT_EQ(asked[0].rfind("Updates are being installed.", 0), 0U) << asked[0];
+        EXPECT_EQ(m_Quits, c.quits);
+        EXPECT_EQ(m_pWindow->IsShutDown(), !c.quits.empty());
+        EXPECT_EQ(updater->IsRunning(), c.running);
+        EXPECT_EQ(updater->IsPaused(), c.paused);
+    }
     m_Shell->ApplicationWillTerminate();
 }
 } // namespace

@@ -415,10 +415,12 @@ TEST_F(UpdateInstallTest, TheAutomaticCheckWaitsForItsTimeAndRetriesAListItCould
     m_Fixture.m_Prefs->SetNextUpdateTime(later.GetDateTimeNative());
     EXPECT_FALSE(m_Manager->PerformUpdateIfRequired(nullptr));
     EXPECT_EQ(later.GetDateTimeNative(), m_Fixture.m_Prefs->GetNextUpdateTime());
-    // Due, but the list cannot be fetched: the next start asks again.
+    // Due, but the list cannot be fetched: the next start asks again, and no check is
+    // recorded (the Internet page's "Last update occurred on" names only checks made).
     m_Fixture.m_Prefs->SetNextUpdateTime(1.0);
     EXPECT_FALSE(m_Manager->PerformUpdateIfRequired(nullptr));
     EXPECT_EQ(1.0, m_Fixture.m_Prefs->GetNextUpdateTime());
+    EXPECT_EQ(0.0, m_Fixture.m_Prefs->GetLastUpdateTime());
     // A list that needs nothing here: the next check is a week away.
     LoopbackServer server;
     const std::string zip = m_Fixture.m_Tree.Path("list.zip");

@@ -217,30 +217,24 @@ TEST(SUpdateQueue, BackgroundRunsKeepAQueueOfTheirOwn)
     EXPECT_EQ(1, static_cast<long>(fixture.m_Manager->GetCountOf(U8("/Updates/Update"))));
 }
 
-TEST(SUpdateQueue, FailedEntriesAreOfferedAgainAFewTimesThenDiscarded)
+TEST(SUpdateQueue, FailedEntriesAreOfferedAgainAtEveryRun)
 {
     UpdateFixture fixture;
     SUpdateMgr& manager = *fixture.m_Manager;
     ASSERT_TRUE(manager.AddNotifyStep());
-    // The first run and three retries offer it; the fifth run gives it up.
-    for (long run = 1; run <= SUpdateMgr::kMaxRetries + 2; ++run)
+    // However often it fails, the next run offers it again, and the queue keeps it.
+    for (int run = 1; run <= 8; ++run)
     {
+        SCOPED_TRACE(run);
         std::vector<SUpdateInfo> list;
-        const bool found = manager.GetUpdates(list, true);
-        if (run <= SUpdateMgr::kMaxRetries + 1)
-        {
-            ASSERT_TRUE(found) << run;
-            ASSERT_EQ(1u, list.size()) << run;
-            EXPECT_EQ(SUpdateInfo::eStatusReady, list[0].GetUpdateStatus());
-            list[0].SetUpdateStatus(SUpdateInfo::eStatusFailed);
-            ASSERT_TRUE(manager.Save(nullptr, true, false));
-            manager.Close();
-        }
-        else
-        {
-            EXPECT_TRUE(list.empty()) << "given up after " << SUpdateMgr::kMaxRetries << " retries";
-            EXPECT_FALSE(TempTree::Exists(QueuePath(fixture))) << "an empty queue is cleaned up";
-        }
+        ASSERT_TRUE(manager.GetUpdates(list, true));
+        ASSERT_EQ(1u, list.size());
+        EXPECT_EQ(SUpdateInfo::eStatusReady, list[0].GetUpdateStatus());
+        list[0].SetUpdateStatus(SUpdateInfo::eStatusFailed);
+        ASSERT_TRUE(manager.Save(nullptr, true, false));
+        list.clear();
+        manager.Close();
+        EXPECT_TRUE(TempTree::Exists(QueuePath(fixture)));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "storeui/StoreUiFixture.h"
 
+#include <thread>
+
 #include "storeui/updates/SBackgroundUpdater.h"
 #include "storeui/updates/SDownloadDialog.h"
 #include "storeui/updates/SDownloadMonitor.h"
@@ -147,5 +149,26 @@ TEST_F(UpdateDialogFormTest, TheFormShowsItsRowsAndItsButtonsEndTheModalRunWithO
         result = SModalBox::Run(form, "Update", nullptr, nullptr);
         EXPECT_EQ(1, result) << button->getButtonText();
     }
+}
+TEST_F(DownloadMonitorTest, AQuitAfterTheUpdatesPausedIsAskedButWaitsForNoWorker)
+{
+    SBackgroundUpdater* updater = SBackgroundUpdater::Get();
+    updater->WorkerStarted();
+    std::thread worker([updater] {
+        updater->WaitForInterruptRequest();
+        updater->WorkerStopped();
+    });
+    // The worker is asked to pause (as the download window's Pause would) and has stopped.
+    updater->InterruptUpdates(true);
+    worker.join();
+    ASSERT_TRUE(updater->IsPaused());
+    ASSERT_FALSE(updater->IsRunning());
+
+    // The quit still asks, as the paused updates go on at the next start; agreed, it quits at
+    // once: no worker is left to answer a stop request.
+    EXPECT_TRUE(updater->ExitUpdatesBlocking(true));
+    ASSERT_EQ(1u, m_Boxes.size());
+    EXPECT_EQ(0u, m_Boxes[0].rfind("Updates are being installed.", 0)) << m_Boxes[0];
+    EXPECT_FALSE(updater->IsInterruptRequested());
 }
 } // namespace

@@ -14,6 +14,8 @@
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/text/SText.h"
 #include "store/InstallFixture.h"
+#include "store/SAccountMgr.h"
+#include "store/StoreFixture.h"
 #include "storeui/SStoreUIHosts.h"
 #include "media/movie/SQuickTime.h"
 #include "media/ogg/SOggCodec.h"
@@ -397,6 +399,94 @@ TEST_F(UpdateWindowTest, ThePendingDownloadsAreOnlyOfferedAndRemovalIsConfirmed)
     }
     entries.clear();
     m_Manager->CleanupUpdates(false);
+}
+
+TEST_F(UpdateWindowTest, EachKindOfRunTitlesItsWindowWithItsOwnTexts)
+{
+    m_Manager->m_AllowLoopback = true;
+    const struct
+    {
+        const char* name;
+        std::function<void()> run;
+        const char* title;
+        const char* welcome;
+        bool asks; // the entries are offered first; else installed at once
+    } cases[] = {
+        {"an update package opened", [&] { m_Manager->InstallFile(Package("Star.TWUP"), SUpdateMgr::eHandlingNone, nullptr); },
+         "Install Update Package", "The package you opened holds these updates", true},
+        {"the start-up check of the queue",
+         [&] {
+             QueuePackages({"Star.TWUP"});
+             m_Manager->StartupUpdateCheck(false, nullptr);
+         },
+         "Pending Updates", "These updates were downloaded earlier", true},
+        {"a purchase", [&] { m_Manager->InstallFromURL(U8("http://127.0.0.1:1/Purchase.twdl"), false, nullptr); },
+         "Installing Your Purchase", "Your purchase is downloaded from the store", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        juce::String title, welcome;
+        // Later while the entries are offered; Close once a purchase's failed download ends its run.
+        UpdateWindowScript script({{[&c](MUpdateDlg& w) {
+                                        return c.asks ? w.GetController().GetUpdateNowButton().isEnabled() : StopText(w) == "Close";
+                                    },
+                                    [&](MUpdateDlg& w) {
+                                        title = w.GetWindow()->getName();
+                                        welcome = w.GetController().GetMainText();
+                                        w.GetController().GetStopButton().triggerClick();
+                                    }}});
+        c.run();
+        EXPECT_EQ(1u, script.StepsTaken());
+        EXPECT_EQ(c.title, title.toStdString());
+        EXPECT_TRUE(welcome.startsWith(c.welcome)) << welcome;
+        EXPECT_TRUE(m_Manager->GetWindowTitle().IsEmpty()) << "the texts go with the run";
+        m_Manager->CleanupUpdates(false);
+    }
+}
+
+TEST_F(UpdateWindowTest, ThePendingDownloadsShowTheirOwnTextsAndTheRemovalReportsInTheWindow)
+{
+    // The store hears of the removal; each request notes what the window's progress line shows then.
+    FakeStore store;
+    CurrentFakeStore() = &store;
+    SPurchaseBrowserBase::SetFactory([] { return std::make_unique<FakeBrowser>(); });
+    std::vector<std::string> shownAtRequest;
+    store.serve = [&](const std::string&, const std::string&) {
+        MUpdateDlg* window = MUpdateDlg::GetOpen();
+        shownAtRequest.push_back(window == nullptr ? "no window" : window->GetController().GetProgressText().toStdString());
+        return FakePage{};
+    };
+    SAccountMgr::Get()->SaveItemInfo(U8("https://store.test/dl/ab12"), U8("Drums Vol 2"), 5, 0);
+    ASSERT_EQ(1u, SAccountMgr::Get()->GetPendingItems().size());
+    const SPurchaseItemInfo item = SAccountMgr::Get()->GetPendingItems()[0];
+
+    juce::String title, welcome;
+    std::vector<std::string> rows;
+    m_nAnswer = 1; // the removal is confirmed
+    UpdateWindowScript script({{[](MUpdateDlg& w) { return w.GetController().GetUpdateNowButton().isEnabled(); },
+                                [&](MUpdateDlg& w) {
+                                    title = w.GetWindow()->getName();
+                                    welcome = w.GetController().GetMainText();
+                                    rows = RowTexts(w);
+                                    Shoot(w, "storeui_update_window_pending.png");
+                                    w.GetController().GetRemoveButton().triggerClick();
+                                }}});
+    EXPECT_EQ(SUpdateHost::eChoiceRemove, m_Manager->DisplayPendingList({item}, nullptr));
+    EXPECT_EQ(1u, script.StepsTaken());
+    EXPECT_EQ("Pending Downloads", title.toStdString());
+    EXPECT_TRUE(welcome.startsWith("These purchases are waiting to be downloaded")) << welcome;
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ(0u, rows[0].rfind("Drums Vol 2: ", 0)) << rows[0];
+    EXPECT_EQ(std::vector<std::string>{"Updating account (1/1)"}, shownAtRequest);
+    ASSERT_EQ(1u, store.requests.size());
+    EXPECT_EQ("reason=removed", store.requests[0].post);
+    EXPECT_EQ(nullptr, MUpdateDlg::GetOpen());
+    EXPECT_EQ(nullptr, m_Manager->GetProgressBox()) << "the window gave the manager's box back";
+
+    SAccountMgr::Get()->ClearSavedPurchaseInfo();
+    SPurchaseBrowserBase::SetFactory(nullptr);
+    CurrentFakeStore() = nullptr;
 }
 
 TEST(UpdateWindowBytesLine, MegabytesAboveOneMegabyteInAllElseKilobytes)

@@ -99,10 +99,12 @@ bool SBackgroundUpdater::ExitUpdatesBlocking(bool ask)
 void SBackgroundUpdater::InterruptUpdates(bool pause)
 {
     std::unique_lock<std::mutex> lock(m_InterruptMutex);
-    if (!m_bRunning && !m_bPaused)
+    // A paused run has no worker left to stop, so nothing would ever answer the request.
+    if (!m_bRunning)
         return;
     m_bInterruptRequested = true;
     m_bPauseRequested = pause;
+    m_Condition.notify_all();
     m_Condition.wait(lock, [this] { return !m_bInterruptRequested; });
 }
 
@@ -132,4 +134,27 @@ bool SBackgroundUpdater::IsPaused() const
 {
     std::lock_guard<std::mutex> lock(m_InterruptMutex);
     return m_bPaused;
+}
+
+void SBackgroundUpdater::WorkerStarted()
+{
+    std::lock_guard<std::mutex> lock(m_InterruptMutex);
+    m_bRunning = true;
+    m_bStarted = true;
+    m_bPaused = false;
+}
+
+void SBackgroundUpdater::WaitForInterruptRequest()
+{
+    std::unique_lock<std::mutex> lock(m_InterruptMutex);
+    m_Condition.wait(lock, [this] { return m_bInterruptRequested; });
+}
+
+void SBackgroundUpdater::WorkerStopped()
+{
+    std::lock_guard<std::mutex> lock(m_InterruptMutex);
+    m_bRunning = false;
+    m_bPaused = m_bPauseRequested;
+    m_bInterruptRequested = false;
+    m_Condition.notify_all();
 }

@@ -47,6 +47,15 @@ public:
     bool IsRunning() const;
     bool IsPaused() const;
 
+    // ----- the worker's side of the handshake (what a thread that runs the updates calls) -----
+
+    /** The worker runs the updates: marked running (and started). */
+    void WorkerStarted();
+    /** Waits until the worker is asked to stop; a worker between entries reads IsInterruptRequested instead. */
+    void WaitForInterruptRequest();
+    /** The worker stopped on the request: paused when a pause was asked, else no longer running; the asker goes on. */
+    void WorkerStopped();
+
 private:
     bool RunsOrPaused() const;
 

@@ -56,13 +56,20 @@ bool SUpdateDlg::Show(SUpdatePassRunner& runner)
     return result;
 }
 
-SUpdateHost::EChoice SUpdateDlg::ShowPending(const std::vector<SUpdateInfo>& entries)
+SUpdateHost::EChoice SUpdateDlg::ShowPending(const std::vector<SUpdateInfo>& entries, SUpdateMgr* manager)
 {
     if (UpdateDlgShowing())
+    {
+        if (manager != nullptr)
+            manager->DisplayCallback(SUpdateHost::eChoiceLater);
         return SUpdateHost::eChoiceLater;
+    }
     const SStUpdateDlgShowing showing;
-    MUpdateDlg window(m_Title, m_Text, false, false, true, nullptr);
+    MUpdateDlg window(m_Title, m_Text, false, false, true, manager);
     window.ListRead(entries, true);
     m_Choice = entries.empty() ? SUpdateHost::eChoiceLater : window.AskToInstall(entries);
+    // What the choice does (telling the store of a removal) reports in this window.
+    if (manager != nullptr)
+        manager->DisplayCallback(m_Choice);
     return m_Choice;
 }

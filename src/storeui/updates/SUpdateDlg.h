@@ -12,6 +12,7 @@ class Component;
 }
 
 class SUpdateInfo;
+class SUpdateMgr;
 class SUpdatePassRunner;
 
 /**
@@ -64,8 +65,10 @@ public:
     /**
         Pending-downloads mode: offers the entries and returns the user's choice (install now,
         later, remove); nothing is installed here. "Later" while another update window is open.
+        The manager, when given, has the window as its progress box and hears the choice
+        (`DisplayCallback`) before the window goes.
     */
-    SUpdateHost::EChoice ShowPending(const std::vector<SUpdateInfo>& entries);
+    SUpdateHost::EChoice ShowPending(const std::vector<SUpdateInfo>& entries, SUpdateMgr* manager = nullptr);
 
     /** Whether an update window is open. */
     static bool IsOpen();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -50,57 +52,192 @@ SString TextOf(const char* utf8)
     return text;
 }
 
-/** The ids of the lookups with a literal id in the code: pak->GetString("Id" …), .GetJuceString(u"Id" …). */
-std::vector<std::string> LiteralLookups(const std::string& code)
+/** Whether a literal has the form of a string id: words of capitals and digits joined by "_". */
+bool LooksLikeId(const std::string& text)
 {
-    std::vector<std::string> ids;
-    for (const std::string call : {"GetString(", "GetJuceString("})
-        for (size_t at = code.find(call); at != std::string::npos; at = code.find(call, at + 1))
+    if (text.empty() || !std::isupper(static_cast<unsigned char>(text[0])) || text.find('_') == std::string::npos)
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '_' ? (text[i - 1] == '_' || i + 1 == text.size()) : !(std::isupper(c) || std::isdigit(c)))
+            return false;
+    }
+    return true;
+}
+
+/** The identifier that ends just before `end` (spaces between skipped); empty when there is none. */
+std::string IdentifierBefore(const std::string& code, size_t end)
+{
+    while (end > 0 && std::isspace(static_cast<unsigned char>(code[end - 1])))
+        --end;
+    size_t begin = end;
+    while (begin > 0 && (std::isalnum(static_cast<unsigned char>(code[begin - 1])) || code[begin - 1] == '_'))
+        --begin;
+    return code.substr(begin, end - begin);
+}
+
+/** Constructors a literal id passes through on its way to the call that looks it up: SString(u"Id"), juce::String("Id"). */
+bool IsTextConstructor(const std::string& name)
+{
+    return name == "SString" || name == "String";
+}
+
+/**
+    The string literals of the first argument of the call whose "(" is at `open`: those standing
+    in the argument itself (also both sides of a "?:") or inside a text constructor there, not
+    those given to another call inside it (that call is a lookup of its own).
+*/
+std::vector<std::string> FirstArgumentLiterals(const std::string& code, size_t open)
+{
+    std::vector<std::string> literals;
+    std::vector<bool> transparent; // one per "(" open inside the argument
+    for (size_t at = open + 1; at < code.size(); ++at)
+    {
+        const char c = code[at];
+        if (c == '"' || c == '\'')
         {
-            const bool onObject = (at >= 1 && code[at - 1] == '.') || (at >= 2 && code.compare(at - 2, 2, "->") == 0);
-            size_t quote = code.find_first_not_of(" \t\r\n", at + call.size());
-            if (!onObject || quote == std::string::npos)
-                continue;
-            if (code[quote] == 'u')
-                ++quote;
-            if (code[quote] != '"')
-                continue;
-            const size_t end = code.find('"', quote + 1);
-            if (end != std::string::npos)
-                ids.push_back(code.substr(quote + 1, end - quote - 1));
+            size_t end = at + 1;
+            while (end < code.size() && code[end] != c)
+                end += code[end] == '\\' ? 2 : 1;
+            if (c == '"' && std::find(transparent.begin(), transparent.end(), false) == transparent.end())
+                literals.push_back(code.substr(at + 1, end - at - 1));
+            at = end;
         }
-    return ids;
+        else if (c == '(')
+            transparent.push_back(IsTextConstructor(IdentifierBefore(code, at)));
+        else if (c == ')' || ((c == ',' || c == ';') && transparent.empty()))
+        {
+            if (transparent.empty())
+                break;
+            transparent.pop_back();
+        }
+    }
+    return literals;
+}
+
+/** The code with its comments blanked out (string literals, raw ones too, kept as they are). */
+std::string WithoutComments(std::string code)
+{
+    for (size_t at = 0; at < code.size(); ++at)
+    {
+        if (code[at] == '"' && at > 0 && code[at - 1] == 'R')
+        {
+            const size_t open = code.find('(', at);
+            if (open == std::string::npos)
+                break;
+            const std::string close = ")" + code.substr(at + 1, open - at - 1) + "\"";
+            const size_t end = code.find(close, open);
+            at = end == std::string::npos ? code.size() : end + close.size() - 1;
+        }
+        else if (code[at] == '"' || code[at] == '\'')
+        {
+            size_t end = at + 1;
+            while (end < code.size() && code[end] != code[at] && code[end] != '\n')
+                end += code[end] == '\\' ? 2 : 1;
+            at = end;
+        }
+        else if (code.compare(at, 2, "//") == 0)
+        {
+            const size_t end = std::min(code.find('\n', at), code.size());
+            std::fill(code.begin() + static_cast<std::ptrdiff_t>(at), code.begin() + static_cast<std::ptrdiff_t>(end), ' ');
+            at = end;
+        }
+        else if (code.compare(at, 2, "/*") == 0)
+        {
+            const size_t close = code.find("*/", at + 2);
+            const size_t end = close == std::string::npos ? code.size() : close + 2;
+            std::fill(code.begin() + static_cast<std::ptrdiff_t>(at), code.begin() + static_cast<std::ptrdiff_t>(end), ' ');
+            at = end - 1;
+        }
+    }
+    return code;
+}
+
+/** One text the code asks for with a literal id: the call that asks and the id. */
+struct Lookup
+{
+    std::string call;
+    std::string id;
+    bool operator==(const Lookup& other) const { return call == other.call && id == other.id; }
+};
+
+/**
+    Every text the code asks for with a literal id, whatever the call: the string pack's own
+    lookups (GetString, GetJuceString: any literal), and every other call given an id-shaped
+    literal as its first argument, since a module's wrappers (Text, Message, ShowError, ...) are
+    lookups too. Calls whose id-shaped names are not texts (environment variables) are left out.
+*/
+std::vector<Lookup> TextLookups(const std::string& source)
+{
+    const std::string code = WithoutComments(source);
+    static const std::set<std::string> notTexts = {"getenv", "setenv", "EnvOr", "Variable", "ReadHostEnvironment",
+                                                   "ProgramFolder", "EnvironmentPath", "XdgFolder"};
+    std::vector<Lookup> lookups;
+    for (size_t open = code.find('('); open != std::string::npos; open = code.find('(', open + 1))
+    {
+        const std::string call = IdentifierBefore(code, open);
+        if (call.empty() || IsTextConstructor(call) || notTexts.count(call) != 0)
+            continue;
+        const bool packLookup = call == "GetString" || call == "GetJuceString";
+        for (const std::string& id : FirstArgumentLiterals(code, open))
+            if (packLookup || LooksLikeId(id))
+                lookups.push_back({call, id});
+    }
+    return lookups;
+}
+
+/** The calls that hand their key to the message box, which looks it up in its own package (then the common one). */
+bool IsMessageBoxCall(const std::string& call)
+{
+    static const std::set<std::string> calls = {"ShowMessage", "ShowMessageOnce", "ShowMessageWithFormatSuffix", "ShowError",
+                                                "ShowErrorAbout", "ShowLinkError", "Message"};
+    return calls.count(call) != 0;
 }
 
 /**
     The literal keys given to the message box, which looks them up in its own package (then the
-    common one) whatever file asks: ShowMessage("Key" …), ShowMessageOnce("Key" …),
-    ShowMessageWithFormatSuffix("Key" …), and ShowSimpleAlert(…, SString(u"Key") …).
+    common one) whatever file asks: the message-box calls among the lookups, and
+    ShowSimpleAlert(…, SString(u"Key") …).
 */
 std::vector<std::string> MessageBoxKeys(const std::string& code)
 {
     std::vector<std::string> keys;
-    auto literalAt = [&](size_t quote) {
-        if (quote != std::string::npos && code[quote] == 'u')
-            ++quote;
-        if (quote == std::string::npos || code[quote] != '"')
-            return;
-        const size_t end = code.find('"', quote + 1);
-        if (end != std::string::npos)
-            keys.push_back(code.substr(quote + 1, end - quote - 1));
-    };
-    for (const std::string call : {"ShowMessage(", "ShowMessageOnce(", "ShowMessageWithFormatSuffix("})
-        for (size_t at = code.find(call); at != std::string::npos; at = code.find(call, at + 1))
-            literalAt(code.find_first_not_of(" \t\r\n", at + call.size()));
+    for (const Lookup& lookup : TextLookups(code))
+        if (IsMessageBoxCall(lookup.call))
+            keys.push_back(lookup.id);
     const std::string alert = "ShowSimpleAlert(";
     for (size_t at = code.find(alert); at != std::string::npos; at = code.find(alert, at + 1))
     {
         const size_t end = code.find(';', at);
-        const size_t text = code.find("SString(", at);
-        if (text != std::string::npos && text < end)
-            literalAt(text + 8);
+        size_t quote = code.find("SString(", at);
+        if (quote == std::string::npos || quote >= end)
+            continue;
+        quote = code.find_first_not_of(" \t\r\n", quote + 8);
+        if (quote != std::string::npos && code[quote] == 'u')
+            ++quote;
+        if (quote == std::string::npos || code[quote] != '"')
+            continue;
+        const size_t close = code.find('"', quote + 1);
+        if (close != std::string::npos)
+            keys.push_back(code.substr(quote + 1, close - quote - 1));
     }
     return keys;
+}
+
+/** The source files of the program, each with its code. */
+std::vector<std::pair<fs::path, std::string>> ProgramSources()
+{
+    std::vector<std::pair<fs::path, std::string>> sources;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(TW_TEST_SOURCE_DIR).parent_path() / "src"))
+    {
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h" && extension != ".mm"))
+            continue;
+        std::ifstream file(entry.path());
+        sources.emplace_back(entry.path(), std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()));
+    }
+    return sources;
 }
 
 /** Opens the singleton on a fixture file for each test and closes it after. */
@@ -263,28 +400,61 @@ TEST_F(STextTest, PackagesAreFoundByFileNameIgnoringCase)
     EXPECT_EQ(nullptr, SText::Get()->GetPackageByFile(TextOf("x\")] | //*[(\"")));
 }
 
+TEST(TextLookupScanner, SeesEveryWayTheCodeAsksForATextWithALiteralId)
+{
+    const struct
+    {
+        const char* code;
+        std::vector<Lookup> found;
+    } cases[] = {
+        {R"(pak->GetString("Title", name);)", {{"GetString", "Title"}}},
+        {R"(m_Strings.GetJuceString(u"Plain words");)", {{"GetJuceString", "Plain words"}}},
+        {R"(m_pStringPak->GetString(SString(u"EXPORT_INFO"));)", {{"GetString", "EXPORT_INFO"}}},
+        {R"(InitUpdateStrings(Text("TITLE_A"), Text("TEXT_A"));)", {{"Text", "TITLE_A"}, {"Text", "TEXT_A"}}},
+        {R"(m_Manager.Text("MSGBOX_X");)", {{"Text", "MSGBOX_X"}}},
+        {R"(Text(build ? "MESSAGE_BUILD" : "MESSAGE_PLAIN", name))", {{"Text", "MESSAGE_BUILD"}, {"Text", "MESSAGE_PLAIN"}}},
+        {R"(Message("UPDMGR_CANT_FIND_FILE", package.GetPath());)", {{"Message", "UPDMGR_CANT_FIND_FILE"}}},
+        {"SUpdateHost::Get().ShowError(\"LIBMGR_ERROR\", code,\n    Text(\"TEXT_PATHS\", a));",
+         {{"ShowError", "LIBMGR_ERROR"}, {"Text", "TEXT_PATHS"}}},
+        {R"(text.addItem(text("MARKERS_BEAT"), 1);)", {{"text", "MARKERS_BEAT"}}},
+        {R"(Progress(Text(copy ? "TXT_COPY_FILES" : "TXT_MOVE_FILES"));)", {{"Text", "TXT_COPY_FILES"}, {"Text", "TXT_MOVE_FILES"}}},
+        {R"(Log("not an id"); Alert("Done_now"); Draw("A__B"); Draw("TRAILING_");)", {}},
+        {R"(const char* home = getenv("XDG_CONFIG_HOME"); EnvOr("TW_COMMON_FOLDER", x);)", {}},
+        {R"(return SString(u"ERR_GENERIC");)", {}},
+        {R"(Show(Describe(", ("), "NOT_FIRST_ARG");)", {}},
+        {R"(Ask('"', "KEY_AFTER_CHAR");)", {}},
+        {"// Reads it; false (after \"ERR_IN_A_COMMENT\") when it cannot.\n/* Show(\"ERR_BLOCK\") */ Text(\"TEXT_AFTER\");",
+         {{"Text", "TEXT_AFTER"}}},
+        {"Open(\"https://host/x\"); Text(\"TEXT_AFTER_ADDRESS\");", {{"Text", "TEXT_AFTER_ADDRESS"}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.found, TextLookups(c.code)) << c.code;
+    EXPECT_TRUE(IsMessageBoxCall("Message") && IsMessageBoxCall("ShowError") && !IsMessageBoxCall("Text"));
+}
+
 TEST_F(STextTest, EveryIdTheCodeLooksUpIsInTheEnglishDatabase)
 {
+    // A module asks its own package (then the common one): the package whose File element names
+    // the source file that asks. A file that asks through a pack made in another file is listed
+    // in that file's package. The message box's keys are checked below.
     ASSERT_TRUE(SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, TextOf("CuesmithPro.sxl")));
+    const auto common = SText::Get()->GetPackageByFile(TextOf("Common Strings"));
     size_t checked = 0;
     std::ostringstream missing;
-    for (const auto& entry : fs::recursive_directory_iterator(fs::path(TW_TEST_SOURCE_DIR).parent_path() / "src"))
+    for (const auto& [path, code] : ProgramSources())
     {
-        const std::string extension = entry.path().extension().string();
-        if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h" && extension != ".mm"))
-            continue;
-        std::ifstream file(entry.path());
-        const std::string code((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        const auto own = SText::Get()->GetPackageByFile(TextOf(entry.path().filename().c_str()));
-        const auto common = SText::Get()->GetPackageByFile(TextOf("Common Strings"));
-        for (const std::string& id : LiteralLookups(code))
+        const auto own = SText::Get()->GetPackageByFile(TextOf(path.filename().c_str()));
+        for (const Lookup& lookup : TextLookups(code))
         {
-            const SString query = TextOf(("Language[@type=\"en\"]/String[@ID=\"" + id + "\"]").c_str());
+            if (IsMessageBoxCall(lookup.call))
+                continue;
+            const SString query = TextOf(("Language[@type=\"en\"]/String[@ID=\"" + lookup.id + "\"]").c_str());
             ++checked;
             if (!(own && own->Exists(query)) && !(common && common->Exists(query)))
-                missing << entry.path().filename().string() << ": " << id << "\n";
+                missing << path.filename().string() << ": " << lookup.call << "(\"" << lookup.id << "\")\n";
         }
     }
+    EXPECT_GT(checked, 250u) << "the lookups are found in the code";
     EXPECT_EQ("", missing.str()) << checked << " lookups checked";
 }
 
@@ -296,21 +466,14 @@ TEST_F(STextTest, EveryKeyGivenToTheMessageBoxHasAnEnglishText)
     ASSERT_NE(nullptr, box);
     size_t checked = 0;
     std::ostringstream missing;
-    for (const auto& entry : fs::recursive_directory_iterator(fs::path(TW_TEST_SOURCE_DIR).parent_path() / "src"))
-    {
-        const std::string extension = entry.path().extension().string();
-        if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h" && extension != ".mm"))
-            continue;
-        std::ifstream file(entry.path());
-        const std::string code((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (const auto& [path, code] : ProgramSources())
         for (const std::string& key : MessageBoxKeys(code))
         {
             const SString query = TextOf(("Language[@type=\"en\"]/String[@ID=\"" + key + "\"]").c_str());
             ++checked;
             if (!box->Exists(query) && !(common && common->Exists(query)))
-                missing << entry.path().filename().string() << ": " << key << "\n";
+                missing << path.filename().string() << ": " << key << "\n";
         }
-    }
     EXPECT_GT(checked, 30u) << "the keys are found in the code";
     EXPECT_EQ("", missing.str()) << checked << " message-box keys checked";
 }
