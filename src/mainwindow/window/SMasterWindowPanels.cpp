@@ -198,8 +198,14 @@ void SMasterWindow::PanelLayoutChanged(const SPanelLayout::State& before, const 
     }
     if (popOutChanged && now.IsPopOutOpen())
         OpenPopOut();
-    if (popOutChanged || before.right != now.right || before.middle != now.middle)
-        m_pVideo->setVisible(now.right == kPanelVideo || now.middle || now.IsPopOutOpen());
+    else if (popOutChanged || before.right != now.right || before.middle != now.middle)
+    {
+        // The picture goes with the panel; the player keeps its video while the panel is away.
+        const bool shown = now.IsVideoDocked() || now.IsPopOutOpen();
+        m_pVideo->setVisibleWithoutClearing(shown);
+        if (shown)
+            m_pVideo->WindowIsVisible();
+    }
 }
 
 void SMasterWindow::HideFCPX()
@@ -218,7 +224,8 @@ void SMasterWindow::OpenPopOut()
     m_pVideo->ShowTitle(false);
     m_pVideo->setExternVideoWindowExists(true);
     m_pExternalVideo = std::make_unique<ExternalVideoWindow>(*this, *m_pVideo);
-    m_pVideo->setVisible(true);
+    m_pVideo->setVisibleWithoutClearing(true);
+    m_pVideo->WindowIsVisible();
     SVideoComponent* video = m_pVideo.get();
     m_pExternalVideo->SetMenuShowingQuery([video] { return video->isMenuShowing(); });
     m_pExternalVideo->SetOnTopListener([video](bool onTop) { video->setVideoVisorOnTop(onTop); });
@@ -241,7 +248,7 @@ void SMasterWindow::ClosePopOut()
     m_pExternalVideo.reset();
     m_pVideo->setExternVideoWindowExists(false);
     m_pVideo->ShowTitle(true);
-    m_pVideo->setVisible(false);
+    m_pVideo->setVisibleWithoutClearing(false);
 }
 
 void SMasterWindow::ShowStore(bool takeFocus)
