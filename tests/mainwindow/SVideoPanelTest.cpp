@@ -605,3 +605,67 @@ TEST_F(VideoPanelTest, ThePictureShowsTheFrameAtThePlayheadWhereverThePanelGoes)
     }
     Quit();
 }
+
+// An undo or redo of an edit that leaves the video alone rebuilds the engine: the player opens
+// the video again, at the playhead, docked, popped out, and when the panel was hidden during
+// the undo and is shown afterwards.
+TEST_F(VideoPanelTest, UndoAndRedoOfAnotherEditKeepThePictureAtThePlayhead)
+{
+    SUserPrefs::Get()->SetAllowWideLayout(false);
+    SMasterWindow& window = Start(1100, 700, true);
+    AnswerBoxes();
+    SControlBar& bar = *window.GetControlBar();
+    SVideoComponent& video = *window.GetVideo();
+    const auto click = [&](SControlBar::EPanelButton button) {
+        ClickOn(window, bar.GetPanelButton(button, false));
+        ASSERT_TRUE(PumpUntil([&] { return !window.GetPanelLayout().IsWaiting(); }));
+    };
+    click(SControlBar::kVideoButton);
+    ASSERT_TRUE(PumpUntil([&] { return video.GetProject() != nullptr; })) << "the panel follows the document";
+    const std::string movie = MakeTestMovie("undo.mp4");
+    SQVRCommandController& commands = *window.GetCurrentDocument()->GetCommandController();
+    ASSERT_TRUE(commands.SetReferenceVideo(SFileSpec::FromNativePath(movie)));
+    ASSERT_TRUE(commands.AddTrack());
+    Flush();
+    const SFileSpec reference = Project(window).GetRefVideo();
+    SSoundController& sound = *window.GetCurrentDocument()->GetController().GetSoundController();
+
+    enum EWhere
+    {
+        kDocked,
+        kHiddenThenShown,
+        kPoppedOut
+    };
+    const struct
+    {
+        bool undo;
+        EWhere where;
+        const char* what;
+    } cases[] = {{true, kDocked, "undo_docked"},
+                 {false, kDocked, "redo_docked"},
+                 {true, kHiddenThenShown, "undo_hidden_then_shown"},
+                 {false, kHiddenThenShown, "redo_hidden_then_shown"},
+                 {true, kPoppedOut, "undo_popped_out"},
+                 {false, kPoppedOut, "redo_popped_out"}};
+    int frame = 4;
+    for (const auto& c : cases)
+    {
+        frame += 6;
+        PlayheadToFrame(window, frame);
+        if (c.where == kHiddenThenShown)
+            click(SControlBar::kVideoButton);
+        if (c.where == kPoppedOut && !window.IsVideoWindowExternalShown())
+            click(SControlBar::kVideoPopoutButton);
+        ASSERT_TRUE(c.undo ? commands.Undo() : commands.Redo()) << c.what;
+        Flush();
+        EXPECT_TRUE(Project(window).GetRefVideo() == reference) << "the edit undone is not the video's: " << c.what;
+        ASSERT_NE(sound.GetSoundEngine(), nullptr);
+        EXPECT_TRUE(sound.GetSoundEngine()->GetMixer().videoPlayer().isOpen()) << "the player is open: " << c.what;
+        EXPECT_NEAR(sound.GetTime().GetSeconds(), (frame + 0.5) / 25.0, 1e-3) << c.what;
+        if (c.where == kHiddenThenShown)
+            click(SControlBar::kVideoButton);
+        ExpectPicture(window, movie, frame, c.what);
+    }
+    click(SControlBar::kVideoPopoutButton);
+    Quit();
+}
