@@ -669,3 +669,47 @@ TEST_F(VideoPanelTest, UndoAndRedoOfAnotherEditKeepThePictureAtThePlayhead)
     click(SControlBar::kVideoPopoutButton);
     Quit();
 }
+
+// Beside the wide layout's own video slot the other panels come and go without touching the
+// picture: playback runs on from where it started, never stopped and started again, and the
+// picture stays on the screen.
+TEST_F(VideoPanelTest, APanelBesideTheWideVideoLeavesItsPlaybackAlone)
+{
+    SUserPrefs::Get()->SetAllowWideLayout(true);
+    SMasterWindow& window = Start(1600, 700, true);
+    AnswerBoxes();
+    ASSERT_TRUE(PumpUntil([&] { return window.GetPanelLayout().IsWide(); }));
+    SControlBar& bar = *window.GetControlBar();
+    SVideoComponent& video = *window.GetVideo();
+    const auto click = [&](SControlBar::EPanelButton button) {
+        ClickOn(window, bar.GetPanelButton(button, true));
+        ASSERT_TRUE(PumpUntil([&] { return !window.GetPanelLayout().IsWaiting(); }));
+    };
+    click(SControlBar::kVideoButton);
+    ASSERT_TRUE(window.GetPanelLayout().GetState().middle);
+    ASSERT_TRUE(PumpUntil([&] { return video.GetProject() != nullptr; })) << "the panel follows the document";
+    const std::string movie = MakeTestMovie("beside.mp4");
+    SQVRCommandController& commands = *window.GetCurrentDocument()->GetCommandController();
+    ASSERT_TRUE(commands.SetReferenceVideo(SFileSpec::FromNativePath(movie)));
+    Flush();
+    SSoundController& sound = *window.GetCurrentDocument()->GetController().GetSoundController();
+    CMixer& mixer = sound.GetSoundEngine()->GetMixer();
+    ASSERT_TRUE(sound.SetTime(STime(0.2), true));
+    ASSERT_TRUE(sound.Play(false));
+    const juce::int64 start = mixer.playStartPosition();
+    for (const SControlBar::EPanelButton button :
+         {SControlBar::kInspectorButton, SControlBar::kMarkersButton, SControlBar::kInspectorButton})
+    {
+        // Some of the music has played before each click.
+        const double before = sound.GetTime().GetSeconds();
+        ASSERT_TRUE(PumpUntil([&] { return sound.GetTime().GetSeconds() > before + 0.02; }));
+        click(button);
+        EXPECT_TRUE(sound.IsPlaying()) << button;
+        EXPECT_EQ(mixer.playStartPosition(), start) << "playback was not started again: " << button;
+        juce::Component* view = sound.GetVlcComp();
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->isShowing()) << button;
+    }
+    sound.Stop();
+    Quit();
+}

@@ -198,7 +198,10 @@ void SMasterWindow::PanelLayoutChanged(const SPanelLayout::State& before, const 
     }
     if (popOutChanged && now.IsPopOutOpen())
         OpenPopOut();
-    else if (popOutChanged || before.right != now.right || before.middle != now.middle)
+    // The video's own place changed, or in the narrow layout the one right slot changed hands;
+    // a panel changing beside the wide layout's video leaves the picture (and playback) alone.
+    else if (popOutChanged || before.middle != now.middle ||
+             (before.right == kPanelVideo) != (now.right == kPanelVideo) || (!now.wide && before.right != now.right))
     {
         // The picture goes with the panel; the player keeps its video while the panel is away.
         const bool shown = now.IsVideoDocked() || now.IsPopOutOpen();
