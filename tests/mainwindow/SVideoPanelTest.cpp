@@ -6,12 +6,15 @@
 #include "support/DialogAnswers.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SSoundController.h"
+#include "engine/mixer/CMixer.h"
+#include "engine/video/CVideoPlayer.h"
 #include "engine/video/VideoFixture.h"
 #include "engine/video/VlcComponent.h"
 #include "mainwindow/commands/SMasterCommandTable.h"
@@ -100,6 +103,103 @@ protected:
                                     "-c:a", "aac", "-shortest", path},
                                    path));
         return path;
+    }
+
+    /** A press and release on a component of the window, the pointer moved over it first. */
+    void ClickOn(SMasterWindow& window, juce::Component& c)
+    {
+        ASSERT_TRUE(c.isShowing()) << c.getName();
+        const juce::Point<int> at = CentreOf(window, c);
+        window.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at.toFloat(),
+                                           juce::ModifierKeys(), juce::MouseInputSource::defaultPressure, 0.0f,
+                                           m_Time += 500);
+        Click(window, at);
+    }
+
+    /** Frame n of a test movie (320 x 240) as ffmpeg decodes it; invalid when it could not. */
+    static juce::Image FfmpegFrame(const std::string& movie, int n)
+    {
+        const std::string raw = RunTool("/usr/bin/ffmpeg", {"-hide_banner", "-nostdin", "-v", "error", "-i", movie,
+                                                            "-vf", "select=eq(n\\," + std::to_string(n) + ")",
+                                                            "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
+        constexpr int w = 320;
+        constexpr int h = 240;
+        if (raw.size() != static_cast<size_t>(w * h * 4))
+            return {};
+        juce::Image frame(juce::Image::ARGB, w, h, false);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const auto* bgra = reinterpret_cast<const unsigned char*>(raw.data()) + (y * w + x) * 4;
+                frame.setPixelAt(x, y, juce::Colour(bgra[2], bgra[1], bgra[0]));
+            }
+        return frame;
+    }
+
+    /** The picture's area of the window it is in, as that window paints it. */
+    static juce::Image OnScreen(juce::Component& picture)
+    {
+        juce::Component* top = picture.getTopLevelComponent();
+        return top->createComponentSnapshot(top->getLocalArea(&picture, picture.getLocalBounds()), true);
+    }
+
+    /**
+        Whether the screen shows the frame over the area: the frame as a picture of that size
+        draws it (centred over black, in proportion), compared pixel by pixel. The mean
+        difference per channel stays under 6 of 255 and under 2 % of the pixels differ by more
+        than 48 in sum, which allows colour conversion and scaling.
+    */
+    static bool ShowsFrame(const juce::Image& screen, const juce::Image& frame)
+    {
+        const int w = screen.getWidth();
+        const int h = screen.getHeight();
+        if (w < 10 || h < 10 || !frame.isValid())
+            return false;
+        juce::Image expected(juce::Image::ARGB, w, h, true);
+        {
+            juce::Graphics g(expected);
+            g.fillAll(juce::Colours::black);
+            g.setImageResamplingQuality(juce::Graphics::mediumResamplingQuality);
+            g.drawImageWithin(frame, 0, 0, w, h, juce::RectanglePlacement::centred);
+        }
+        double difference = 0.0;
+        int far = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const juce::Colour a = screen.getPixelAt(x, y);
+                const juce::Colour b = expected.getPixelAt(x, y);
+                const int d = std::abs(a.getRed() - b.getRed()) + std::abs(a.getGreen() - b.getGreen()) +
+                              std::abs(a.getBlue() - b.getBlue());
+                difference += d;
+                far += d > 48;
+            }
+        return difference / (static_cast<double>(w) * h * 3.0) < 6.0 && far < w * h / 50;
+    }
+
+    /**
+        The current document's picture: open in a view that draws, showing in its window, and
+        (within the wait for its decoder) the frame n that ffmpeg decodes. The window's picture
+        is saved under the name.
+    */
+    void ExpectPicture(SMasterWindow& window, const std::string& movie, int n, const std::string& what)
+    {
+        SSoundController* sound = window.GetCurrentDocument()->GetController().GetSoundController();
+        ASSERT_NE(sound, nullptr) << what;
+        auto* view = dynamic_cast<VlcComponent*>(sound->GetVlcComp());
+        ASSERT_NE(view, nullptr) << "the player is open and draws: " << what;
+        ASSERT_TRUE(view->isShowing()) << "the picture is on the screen: " << what;
+        const juce::Image frame = FfmpegFrame(movie, n);
+        ASSERT_TRUE(frame.isValid()) << what;
+        const bool shown = PumpUntil([&] { return ShowsFrame(OnScreen(*view), frame); });
+        Save(Snapshot(*view->getTopLevelComponent()), ("video_picture_" + what + ".png").c_str());
+        EXPECT_TRUE(shown) << "frame " << n << " at the playhead: " << what;
+    }
+
+    /** Moves the playhead of the current document into the middle of frame n (25 a second). */
+    static void PlayheadToFrame(SMasterWindow& window, int n)
+    {
+        window.GetCurrentDocument()->GetController().GetSoundController()->SetTime(STime((n + 0.5) / 25.0), true);
     }
 
     SProjectData& Project(SMasterWindow& window)
@@ -433,5 +533,183 @@ TEST_F(VideoPanelTest, APanelThatGoesTakesTheVideosSoundOutOfItsProject)
     // The window's own panel draws the picture again.
     Project(window).SetRefVideo(SFileSpec::FromNativePath(movie));
     EXPECT_TRUE(window.GetVideo()->SetupVideoPlayer());
+    Quit();
+}
+
+// The picture follows the panel wherever the user puts it: docked in the narrow slot, hidden,
+// shown again, popped out, docked again, the inspector taking the slot and giving it back, the
+// window widened (the video's own slot) and narrowed again. Each place shows the frame at the
+// playhead, compared pixel by pixel with the frame ffmpeg decodes.
+TEST_F(VideoPanelTest, ThePictureShowsTheFrameAtThePlayheadWhereverThePanelGoes)
+{
+    SUserPrefs::Get()->SetAllowWideLayout(true);
+    SMasterWindow& window = Start(1100, 700, true);
+    AnswerBoxes();
+    SControlBar& bar = *window.GetControlBar();
+    SVideoComponent& video = *window.GetVideo();
+    const auto click = [&](SControlBar::EPanelButton button) {
+        ClickOn(window, bar.GetPanelButton(button, window.GetPanelLayout().IsWide()));
+        ASSERT_TRUE(PumpUntil([&] { return !window.GetPanelLayout().IsWaiting(); }));
+    };
+    click(SControlBar::kVideoButton);
+    ASSERT_TRUE(PumpUntil([&] { return video.GetProject() != nullptr; })) << "the panel follows the document";
+    const std::string movie = MakeTestMovie("places.mp4");
+    SQVRCommandController& commands = *window.GetCurrentDocument()->GetCommandController();
+    ASSERT_TRUE(commands.SetReferenceVideo(SFileSpec::FromNativePath(movie)));
+    Flush();
+    ExpectPicture(window, movie, 0, "added");
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> step;
+        bool shown;
+    } steps[] = {
+        {"docked_hidden", [&] { click(SControlBar::kVideoButton); }, false},
+        {"docked_shown_again", [&] { click(SControlBar::kVideoButton); }, true},
+        {"popped_out", [&] { click(SControlBar::kVideoPopoutButton); }, true},
+        {"popped_back", [&] { click(SControlBar::kVideoPopoutButton); }, false},
+        {"docked_again", [&] { click(SControlBar::kVideoButton); }, true},
+        {"inspector_takes_the_slot", [&] { click(SControlBar::kInspectorButton); }, false},
+        {"video_takes_it_back", [&] { click(SControlBar::kVideoButton); }, true},
+        {"widened",
+         [&] {
+             window.setSize(1600, 700);
+             ASSERT_TRUE(PumpUntil([&] { return window.GetPanelLayout().IsWide(); }));
+         },
+         true},
+        {"narrowed",
+         [&] {
+             window.setSize(1100, 700);
+             ASSERT_TRUE(PumpUntil([&] { return !window.GetPanelLayout().IsWide(); }));
+         },
+         true},
+    };
+    int frame = 3;
+    for (const auto& s : steps)
+    {
+        frame += 5;
+        PlayheadToFrame(window, frame);
+        s.step();
+        Flush();
+        EXPECT_EQ(window.IsVideoWindowExternalShown(), std::string(s.what) == "popped_out") << s.what;
+        if (s.shown)
+        {
+            ExpectPicture(window, movie, frame, s.what);
+            continue;
+        }
+        if (juce::Component* view = window.GetCurrentDocument()->GetController().GetSoundController()->GetVlcComp())
+        {
+            EXPECT_FALSE(view->isShowing()) << s.what;
+        }
+    }
+    Quit();
+}
+
+// An undo or redo of an edit that leaves the video alone rebuilds the engine: the player opens
+// the video again, at the playhead, docked, popped out, and when the panel was hidden during
+// the undo and is shown afterwards.
+TEST_F(VideoPanelTest, UndoAndRedoOfAnotherEditKeepThePictureAtThePlayhead)
+{
+    SUserPrefs::Get()->SetAllowWideLayout(false);
+    SMasterWindow& window = Start(1100, 700, true);
+    AnswerBoxes();
+    SControlBar& bar = *window.GetControlBar();
+    SVideoComponent& video = *window.GetVideo();
+    const auto click = [&](SControlBar::EPanelButton button) {
+        ClickOn(window, bar.GetPanelButton(button, false));
+        ASSERT_TRUE(PumpUntil([&] { return !window.GetPanelLayout().IsWaiting(); }));
+    };
+    click(SControlBar::kVideoButton);
+    ASSERT_TRUE(PumpUntil([&] { return video.GetProject() != nullptr; })) << "the panel follows the document";
+    const std::string movie = MakeTestMovie("undo.mp4");
+    SQVRCommandController& commands = *window.GetCurrentDocument()->GetCommandController();
+    ASSERT_TRUE(commands.SetReferenceVideo(SFileSpec::FromNativePath(movie)));
+    ASSERT_TRUE(commands.AddTrack());
+    Flush();
+    const SFileSpec reference = Project(window).GetRefVideo();
+    SSoundController& sound = *window.GetCurrentDocument()->GetController().GetSoundController();
+
+    enum EWhere
+    {
+        kDocked,
+        kHiddenThenShown,
+        kPoppedOut
+    };
+    const struct
+    {
+        bool undo;
+        EWhere where;
+        const char* what;
+    } cases[] = {{true, kDocked, "undo_docked"},
+                 {false, kDocked, "redo_docked"},
+                 {true, kHiddenThenShown, "undo_hidden_then_shown"},
+                 {false, kHiddenThenShown, "redo_hidden_then_shown"},
+                 {true, kPoppedOut, "undo_popped_out"},
+                 {false, kPoppedOut, "redo_popped_out"}};
+    int frame = 4;
+    for (const auto& c : cases)
+    {
+        frame += 6;
+        PlayheadToFrame(window, frame);
+        if (c.where == kHiddenThenShown)
+            click(SControlBar::kVideoButton);
+        if (c.where == kPoppedOut && !window.IsVideoWindowExternalShown())
+            click(SControlBar::kVideoPopoutButton);
+        ASSERT_TRUE(c.undo ? commands.Undo() : commands.Redo()) << c.what;
+        Flush();
+        EXPECT_TRUE(Project(window).GetRefVideo() == reference) << "the edit undone is not the video's: " << c.what;
+        ASSERT_NE(sound.GetSoundEngine(), nullptr);
+        EXPECT_TRUE(sound.GetSoundEngine()->GetMixer().videoPlayer().isOpen()) << "the player is open: " << c.what;
+        EXPECT_NEAR(sound.GetTime().GetSeconds(), (frame + 0.5) / 25.0, 1e-3) << c.what;
+        if (c.where == kHiddenThenShown)
+            click(SControlBar::kVideoButton);
+        ExpectPicture(window, movie, frame, c.what);
+    }
+    click(SControlBar::kVideoPopoutButton);
+    Quit();
+}
+
+// Beside the wide layout's own video slot the other panels come and go without touching the
+// picture: playback runs on from where it started, never stopped and started again, and the
+// picture stays on the screen.
+TEST_F(VideoPanelTest, APanelBesideTheWideVideoLeavesItsPlaybackAlone)
+{
+    SUserPrefs::Get()->SetAllowWideLayout(true);
+    SMasterWindow& window = Start(1600, 700, true);
+    AnswerBoxes();
+    ASSERT_TRUE(PumpUntil([&] { return window.GetPanelLayout().IsWide(); }));
+    SControlBar& bar = *window.GetControlBar();
+    SVideoComponent& video = *window.GetVideo();
+    const auto click = [&](SControlBar::EPanelButton button) {
+        ClickOn(window, bar.GetPanelButton(button, true));
+        ASSERT_TRUE(PumpUntil([&] { return !window.GetPanelLayout().IsWaiting(); }));
+    };
+    click(SControlBar::kVideoButton);
+    ASSERT_TRUE(window.GetPanelLayout().GetState().middle);
+    ASSERT_TRUE(PumpUntil([&] { return video.GetProject() != nullptr; })) << "the panel follows the document";
+    const std::string movie = MakeTestMovie("beside.mp4");
+    SQVRCommandController& commands = *window.GetCurrentDocument()->GetCommandController();
+    ASSERT_TRUE(commands.SetReferenceVideo(SFileSpec::FromNativePath(movie)));
+    Flush();
+    SSoundController& sound = *window.GetCurrentDocument()->GetController().GetSoundController();
+    CMixer& mixer = sound.GetSoundEngine()->GetMixer();
+    ASSERT_TRUE(sound.SetTime(STime(0.2), true));
+    ASSERT_TRUE(sound.Play(false));
+    const juce::int64 start = mixer.playStartPosition();
+    for (const SControlBar::EPanelButton button :
+         {SControlBar::kInspectorButton, SControlBar::kMarkersButton, SControlBar::kInspectorButton})
+    {
+        // Some of the music has played before each click.
+        const double before = sound.GetTime().GetSeconds();
+        ASSERT_TRUE(PumpUntil([&] { return sound.GetTime().GetSeconds() > before + 0.02; }));
+        click(button);
+        EXPECT_TRUE(sound.IsPlaying()) << button;
+        EXPECT_EQ(mixer.playStartPosition(), start) << "playback was not started again: " << button;
+        juce::Component* view = sound.GetVlcComp();
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->isShowing()) << button;
+    }
+    sound.Stop();
     Quit();
 }

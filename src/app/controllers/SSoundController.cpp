@@ -140,7 +140,7 @@ bool SSoundController::SetVideoFile(const SFileSpec& file)
 void SSoundController::SetVideoWindowVisible(bool visible)
 {
     if (m_pEngine != nullptr)
-        m_pEngine->GetMixer().videoPlayer().setVisible(visible);
+        m_pEngine->SetVideoWindowVisible(visible);
 }
 
 void SSoundController::SetVideoVisorVisible(bool visible)
@@ -158,13 +158,13 @@ void SSoundController::setVideoVisorAlwaysOnTop(bool onTop)
 void SSoundController::SetVideoVolume(float volume)
 {
     if (m_pEngine != nullptr)
-        m_pEngine->GetMixer().videoPlayer().setVolume(volume);
+        m_pEngine->SetVideoVolume(volume);
 }
 
 void SSoundController::ResetVideoWindow()
 {
     if (m_pEngine != nullptr)
-        m_pEngine->GetMixer().videoPlayer().updateDisplayRect();
+        m_pEngine->ResetVideoWindow();
 }
 
 juce::Component* SSoundController::GetVlcComp() const

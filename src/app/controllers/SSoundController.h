@@ -89,13 +89,14 @@ public:
     /** Opens the video (an empty spec closes it); true without an engine. */
     bool SetVideoFile(const SFileSpec& file);
     const SFileSpec& GetVideoFile() const { return m_VideoFile; }
+    /** The engine's video window shown (the stored video opened again) or hidden (closed). */
     void SetVideoWindowVisible(bool visible);
     /** Shows or hides the component that draws the video (the visor); nothing without one. */
     void SetVideoVisorVisible(bool visible);
     /** Keeps the visor in front of its siblings, or lets go; nothing without one. */
     void setVideoVisorAlwaysOnTop(bool onTop);
     void SetVideoVolume(float volume);
-    /** Gives the view the parent's bounds again. */
+    /** The engine's video opened again when its player is closed, its view in the host's bounds. */
     void ResetVideoWindow();
     /** The component that draws the video, or null (no engine, no video, or no picture). */
     juce::Component* GetVlcComp() const;

@@ -81,9 +81,20 @@ void CVideoPlayer::updateDisplayRect()
     m_displayRect = m_parent->getLocalBounds();
     if (m_view != nullptr && m_view->component() != nullptr)
     {
-        m_view->component()->setBounds(m_displayRect);
-        m_view->component()->setAlwaysOnTop(true);
+        juce::Component* component = m_view->component();
+        if (component->getParentComponent() != m_parent)
+            m_parent->addChildComponent(component);
+        component->setBounds(m_displayRect);
+        component->setAlwaysOnTop(true);
     }
+}
+
+bool CVideoPlayer::viewSuitsParent() const
+{
+    const juce::ScopedLock lock(m_lock);
+    if (m_view == nullptr || m_parent == nullptr || Factory())
+        return true;
+    return m_parent->getPeer() == nullptr || m_view->component() != nullptr;
 }
 
 bool CVideoPlayer::setFile(const juce::String& path, int& error)
@@ -95,7 +106,7 @@ bool CVideoPlayer::setFile(const juce::String& path, int& error)
         return false;
     }
     const juce::File file(path);
-    if (m_view != nullptr && m_currentFile != juce::File() && file == m_currentFile)
+    if (m_view != nullptr && m_currentFile != juce::File() && file == m_currentFile && viewSuitsParent())
         return true;
     closeView(20);
     m_currentFile = juce::File();

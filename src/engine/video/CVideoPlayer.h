@@ -55,12 +55,21 @@ public:
 
     /** The component that hosts the view; its local bounds become the display rectangle. */
     virtual void setParentComponent(juce::Component* parent);
-    /** Takes the parent's bounds again and gives them to the view. */
+    /**
+        Takes the parent's bounds again and gives them to the view; a view that draws and sits
+        in another component moves into the parent (keeping whether it shows).
+    */
     virtual void updateDisplayRect();
+    /**
+        Whether the view is the kind its parent needs: a parent on the screen needs a view that
+        draws, unless a view factory makes the views. True without a view or a parent.
+    */
+    bool viewSuitsParent() const;
     /**
         Loads the video: false with error 6 without a parent component, 2 when the file does
         not exist (no video is left then), 7 when it cannot be loaded. The path already loaded
-        is not loaded again.
+        is not loaded again, unless its view is not the kind the parent needs (a video opened
+        while its parent was off the screen is timed without a picture).
     */
     virtual bool setFile(const juce::String& path, int& error);
     /** Stops and closes the video. */

@@ -10,7 +10,10 @@
     tick of the application's 25 ms timer, and the master volume slider, whose value goes to the
     control bar (which hands it to the player that holds the transport focus). The bars show
     square-rooted levels; a peak holds for 30 ticks and then falls 0.025 a tick, and idle bars
-    fall as fast. Main thread.
+    fall as fast. The bars are drawn from the meter picture of the image table with the slider
+    beside them, so the window's meters are this panel and not the toolkit's multi-channel
+    MeteringView (a view for windows that list any number of channels in decibels, with clip
+    lights, which no window of the program shows). Main thread.
 */
 class SVUMeterComponent final : public juce::Component, public juce::Slider::Listener, public SFocusable
 {

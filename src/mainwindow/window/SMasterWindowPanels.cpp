@@ -198,8 +198,17 @@ void SMasterWindow::PanelLayoutChanged(const SPanelLayout::State& before, const 
     }
     if (popOutChanged && now.IsPopOutOpen())
         OpenPopOut();
-    if (popOutChanged || before.right != now.right || before.middle != now.middle)
-        m_pVideo->setVisible(now.right == kPanelVideo || now.middle || now.IsPopOutOpen());
+    // The video's own place changed, or in the narrow layout the one right slot changed hands;
+    // a panel changing beside the wide layout's video leaves the picture (and playback) alone.
+    else if (popOutChanged || before.middle != now.middle ||
+             (before.right == kPanelVideo) != (now.right == kPanelVideo) || (!now.wide && before.right != now.right))
+    {
+        // The picture goes with the panel; the player keeps its video while the panel is away.
+        const bool shown = now.IsVideoDocked() || now.IsPopOutOpen();
+        m_pVideo->setVisibleWithoutClearing(shown);
+        if (shown)
+            m_pVideo->WindowIsVisible();
+    }
 }
 
 void SMasterWindow::HideFCPX()
@@ -218,7 +227,8 @@ void SMasterWindow::OpenPopOut()
     m_pVideo->ShowTitle(false);
     m_pVideo->setExternVideoWindowExists(true);
     m_pExternalVideo = std::make_unique<ExternalVideoWindow>(*this, *m_pVideo);
-    m_pVideo->setVisible(true);
+    m_pVideo->setVisibleWithoutClearing(true);
+    m_pVideo->WindowIsVisible();
     SVideoComponent* video = m_pVideo.get();
     m_pExternalVideo->SetMenuShowingQuery([video] { return video->isMenuShowing(); });
     m_pExternalVideo->SetOnTopListener([video](bool onTop) { video->setVideoVisorOnTop(onTop); });
@@ -241,7 +251,7 @@ void SMasterWindow::ClosePopOut()
     m_pExternalVideo.reset();
     m_pVideo->setExternVideoWindowExists(false);
     m_pVideo->ShowTitle(true);
-    m_pVideo->setVisible(false);
+    m_pVideo->setVisibleWithoutClearing(false);
 }
 
 void SMasterWindow::ShowStore(bool takeFocus)

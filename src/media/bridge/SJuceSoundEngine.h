@@ -129,6 +129,23 @@ public:
     */
     bool SetVideo(const SFileSpec& file);
     const SFileSpec& GetVideoFile() const { return m_VideoFile; }
+    /**
+        The video's window shown or hidden; playback stops for the change and goes on after it,
+        else the mixer is located again where it stands. Shown: the stored video opens unless
+        the player is open with a view its host needs (without a host the player is closed),
+        and the player's view takes its place in the host. Hidden: the player is closed (the
+        stored video stays, for the next showing).
+    */
+    void SetVideoWindowVisible(bool show);
+    /**
+        After the session was rebuilt or the host resized: the stored video opens again unless
+        the player is open with a view its host needs, and the view takes the host's place;
+        without a host the engine stops and the player is closed.
+    */
+    void ResetVideoWindow();
+    /** Stored, and the gain of the video's soundtrack (the video's own sound stays silent). */
+    void SetVideoVolume(float volume);
+    float GetVideoVolume() const { return m_fVideoVolume; }
 
 private:
     // The engine group track of a parent track, made in the first session when there is none.
@@ -142,6 +159,14 @@ private:
     // Stops the engine and the mixer's threads, once per live edit until ReinitSoundEngine.
     void ClearForLiveEdit();
     void DeleteSessions();
+    // The player stopped and closed with the engine cleared, the video's soundtrack deleted
+    // when asked, and the mixer started again.
+    void CloseVideoPlayer(bool deleteSoundtrack);
+    // Whether the stored video should open now: one is stored, its last opening did not fail,
+    // and the player is not open with a view its host needs.
+    bool VideoNeedsOpening();
+    // The player's view in the host component, over the host's bounds.
+    void PlaceVideoView();
 
     // The session's rate (48000 without a session).
     double SessionRate();
@@ -156,4 +181,7 @@ private:
     std::unique_ptr<CExportRenderer> m_pRenderer;
     float m_fVideoVolume = 1.0f;
     SFileSpec m_VideoFile;
+    // The stored video could not be opened the last time it was given: it is not tried again
+    // on every showing or resize (each try stops and restarts the engine).
+    bool m_bVideoFailed = false;
 };

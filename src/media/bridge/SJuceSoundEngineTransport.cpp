@@ -149,6 +149,7 @@ bool SJuceSoundEngine::SetVideo(const SFileSpec& file)
     StopEngine();
     m_pMixer->clearEngine(true);
     m_VideoFile = file;
+    m_bVideoFailed = false;
     CVideoPlayer& player = m_pMixer->videoPlayer();
     bool opened = false;
     if (!file.IsValid())
@@ -158,6 +159,7 @@ bool SJuceSoundEngine::SetVideo(const SFileSpec& file)
         player.setParentComponent(VideoHost());
         int error = 0;
         opened = player.setFile(juce::String::fromUTF8(file.GetNativePath().c_str()), error);
+        m_bVideoFailed = !opened;
         if (opened)
             player.setPosition(static_cast<juce::uint64>(std::max<juce::int64>(m_pMixer->getPosition(), 0)));
     }
@@ -173,4 +175,70 @@ bool SJuceSoundEngine::SetVideo(const SFileSpec& file)
     if (wasPlaying)
         PlayEngine();
     return opened;
+}
+
+void SJuceSoundEngine::CloseVideoPlayer(bool deleteSoundtrack)
+{
+    StopEngine();
+    m_pMixer->clearEngine(true);
+    if (deleteSoundtrack)
+        m_pMixer->deleteVideoSoundtrack();
+    m_pMixer->videoPlayer().close();
+    m_pMixer->reinit(true);
+}
+
+bool SJuceSoundEngine::VideoNeedsOpening()
+{
+    if (!m_VideoFile.IsValid() || m_bVideoFailed)
+        return false;
+    CVideoPlayer& player = m_pMixer->videoPlayer();
+    // The host may have changed, or come onto the screen since the player opened without it.
+    player.setParentComponent(VideoHost());
+    return !player.isOpen() || !player.viewSuitsParent();
+}
+
+void SJuceSoundEngine::PlaceVideoView()
+{
+    CVideoPlayer& player = m_pMixer->videoPlayer();
+    player.setParentComponent(VideoHost());
+    player.updateDisplayRect();
+}
+
+void SJuceSoundEngine::SetVideoWindowVisible(bool show)
+{
+    const bool wasPlaying = IsPlaying();
+    if (wasPlaying)
+        StopEngine();
+    if (show)
+    {
+        if (m_VideoFile.IsValid() && VideoHost() == nullptr)
+            CloseVideoPlayer(true);
+        else if (VideoNeedsOpening())
+            SetVideo(SFileSpec(m_VideoFile));
+        PlaceVideoView();
+    }
+    else
+        CloseVideoPlayer(false);
+    if (wasPlaying)
+        PlayEngine();
+    else
+        m_pMixer->setStartPosition(m_pMixer->getPosition(), true);
+}
+
+void SJuceSoundEngine::ResetVideoWindow()
+{
+    if (VideoHost() == nullptr)
+    {
+        m_pMixer->videoPlayer().setState(CVideoPlayer::stopped, true);
+        CloseVideoPlayer(true);
+    }
+    else if (VideoNeedsOpening())
+        SetVideo(SFileSpec(m_VideoFile));
+    PlaceVideoView();
+}
+
+void SJuceSoundEngine::SetVideoVolume(float volume)
+{
+    m_fVideoVolume = volume;
+    m_pMixer->setVideoSoundtrackVolume(volume);
 }

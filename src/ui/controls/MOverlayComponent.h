@@ -1,7 +1,10 @@
 #pragma once
 // A see-through layer drawn over another component: a child of it that keeps its place over
 // it as it moves and resizes, stays above its other children and never takes the mouse.
-// Subclasses draw in CustomDraw.
+// Subclasses draw in CustomDraw. It stands for the desktop toolkit's borderless overlay window
+// glued to a parent window (MOverlayWindow, whose flipped MOverlayView draws through
+// customDraw): here the overlay is a child of the component it covers, so it follows every
+// move of it with no window of its own, and goes when its parent goes.
 
 #include "JuceHeader.h"
 

@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "engine/mixer/CMixer.h"
+#include "engine/session/CEngineTypes.h"
+#include "engine/video/CHeadlessVideoView.h"
 #include "engine/video/CVideoPlayer.h"
 #include "engine/video/VideoFixture.h"
 #include "engine/session/CAudioTrack.h"
@@ -295,4 +299,149 @@ TEST_F(SoundFlagsTest, ASetVideoLeavesTheEngineAsItWasWithThePictureAtItsTime)
         EXPECT_GE(mixer.getEndPosition(), static_cast<juce::int64>(c.projectLength * rate) - 1) << c.at;
     }
     sound.Stop();
+}
+
+// The engine's video window: hidden, the player closes and the video stays stored; shown, or
+// reset after the engine was rebuilt (an undo or redo), the stored video opens again at the
+// engine's time, while a player already open is left alone. Playback stops for the change and
+// goes on. Without a host the player stays closed. A video that failed to open is not tried on
+// every showing again, and the video's volume reaches the soundtrack track.
+TEST_F(SoundFlagsTest, TheVideoWindowOpensTheStoredVideoAgainAndHidingClosesIt)
+{
+    CVirtualDeviceConfig device = VirtualDevice("Held Device");
+    device.realTime = false;
+    device.gate = [] { return false; };
+    CVirtualAudioIODeviceType::setDevices({device});
+    const std::string movie = m_Tree.Path("window.mp4");
+    if (!SoundControllerTestVideo(movie))
+        GTEST_SKIP() << "the ffmpeg tool cannot write a test video here";
+    SoundControllerTestVideoHost host;
+    int made = 0;
+    CVideoPlayer::setViewFactory([&made] {
+        ++made;
+        return std::make_unique<CHeadlessVideoView>();
+    });
+    struct FactoryReset
+    {
+        ~FactoryReset() { CVideoPlayer::setViewFactory({}); }
+    } factoryReset;
+
+    SDocumentData project;
+    Place(*AddTrack(project), 0.0);
+    Flush();
+    SQVRProjectController controller(&project);
+    controller.Initialize();
+    SSoundController& sound = *controller.GetSoundController();
+    sound.OnDocumentOpened(&controller);
+    SJuceSoundEngine& engine = *sound.GetSoundEngine();
+    CVideoPlayer& player = engine.GetMixer().videoPlayer();
+    const SFileSpec video = m_Tree.Spec("window.mp4");
+    const auto undoBracket = [&controller] {
+        SBroadcast::Get()->Broadcast(kMsgUndoRedoStatus, false, &controller, reinterpret_cast<void*>(1), nullptr);
+        SBroadcast::Get()->Broadcast(kMsgUndoRedoStatus, false, &controller, nullptr, nullptr);
+    };
+
+    const struct
+    {
+        const char* what;
+        bool playing;
+        std::function<void()> step;
+        bool open;  // the player is open afterwards
+        int opened; // views the step made
+    } cases[] = {
+        {"hidden", false, [&] { sound.SetVideoWindowVisible(false); }, false, 0},
+        {"hidden while playing", true, [&] { sound.SetVideoWindowVisible(false); }, false, 0},
+        {"shown after hiding", false,
+         [&] {
+             sound.SetVideoWindowVisible(false);
+             sound.SetVideoWindowVisible(true);
+         },
+         true, 1},
+        {"shown after hiding, playing", true,
+         [&] {
+             sound.SetVideoWindowVisible(false);
+             sound.SetVideoWindowVisible(true);
+         },
+         true, 1},
+        {"shown while open", false, [&] { sound.SetVideoWindowVisible(true); }, true, 0},
+        {"reset while open", true, [&] { sound.ResetVideoWindow(); }, true, 0},
+        {"reset after a rebuild", false,
+         [&] {
+             engine.OnDocumentOpened(false);
+             sound.ResetVideoWindow();
+         },
+         true, 1},
+        {"an undo bracket", false, undoBracket, true, 1},
+        {"an undo bracket while playing", true, undoBracket, true, 1},
+        {"shown without a host", false,
+         [&] {
+             SSoundController::SetVideoComponent(nullptr);
+             sound.SetVideoWindowVisible(true);
+             SSoundController::SetVideoComponent(&host.parent);
+         },
+         false, 0},
+        {"reset without a host", false,
+         [&] {
+             SSoundController::SetVideoComponent(nullptr);
+             sound.ResetVideoWindow();
+             SSoundController::SetVideoComponent(&host.parent);
+         },
+         false, 0},
+    };
+    // Each case at its own time within the 1 s the project plays.
+    double at = 0.05;
+    for (const auto& c : cases)
+    {
+        at += 0.07;
+        sound.Stop();
+        ASSERT_TRUE(sound.SetVideoFile(video)) << c.what;
+        ASSERT_TRUE(sound.SetTime(STime(at), true)) << c.what;
+        if (c.playing)
+        {
+            ASSERT_TRUE(sound.Play(false)) << c.what;
+        }
+        made = 0;
+        c.step();
+        EXPECT_EQ(player.isOpen(), c.open) << c.what;
+        EXPECT_EQ(made, c.opened) << c.what;
+        // Without a host the engine stops as the player closes; everywhere else it goes on.
+        const bool hostless = std::string(c.what).find("without a host") != std::string::npos;
+        EXPECT_EQ(sound.IsPlaying(), c.playing && !hostless) << c.what;
+        EXPECT_NEAR(sound.GetTime().GetSeconds(), at, 1e-3) << c.what;
+        EXPECT_TRUE(engine.GetVideoFile() == video) << "the video stays stored: " << c.what;
+        EXPECT_FALSE(engine.IsEngineCleared()) << c.what;
+        if (c.open)
+        {
+            EXPECT_NEAR(player.videoSeconds(), at, 0.05) << "the picture at the engine's time: " << c.what;
+        }
+    }
+    sound.Stop();
+
+    // A file that is no video: tried once, not at every showing or resize after it.
+    const juce::File notVideo(juce::String::fromUTF8(m_Tree.Path("notes.mp4").c_str()));
+    ASSERT_TRUE(notVideo.replaceWithText("not a movie"));
+    made = 0;
+    EXPECT_FALSE(sound.SetVideoFile(m_Tree.Spec("notes.mp4")));
+    EXPECT_EQ(made, 1);
+    sound.ResetVideoWindow();
+    sound.SetVideoWindowVisible(true);
+    EXPECT_EQ(made, 1) << "the failed file is not tried again";
+    EXPECT_FALSE(player.isOpen());
+
+    // The video's volume is stored and becomes the soundtrack track's gain (2.5 is out of range).
+    std::shared_ptr<SSeqTrack> soundtrack = AddTrack(project);
+    Place(*soundtrack, 0.0);
+    soundtrack->SetName(SString(juce::String(CEngine::kVideoSoundtrackName)));
+    Flush();
+    sound.OnDocumentOpened(&controller);
+    for (const auto& [volume, gain] : {std::pair{0.5f, 0.5f}, std::pair{2.0f, 2.0f}, std::pair{2.5f, 1.0f}})
+    {
+        sound.SetVideoVolume(volume);
+        EXPECT_EQ(engine.GetVideoVolume(), volume);
+        CAudioTrack* track = engine.trackFromQvrTrack(soundtrack.get());
+        ASSERT_NE(track, nullptr);
+        ASSERT_EQ(track->fadeCurve().numPoints(), 2u) << volume;
+        for (const auto& point : track->fadeCurve().points())
+            EXPECT_EQ(point->gain, gain) << volume;
+    }
 }

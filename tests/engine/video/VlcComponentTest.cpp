@@ -197,3 +197,46 @@ TEST_F(VlcComponentTest, TheViewsAreInterchangeable)
     EXPECT_EQ(nullptr, headless.component());
     EXPECT_EQ(&drawn, drawn.component());
 }
+
+// A video opened while its parent is off the screen is timed without a picture; once the
+// parent is on the screen the same file opens again into the view that draws, and the display
+// rectangle's update puts a drawing view that sits elsewhere into the parent, keeping whether
+// it shows.
+TEST_F(VlcComponentTest, TheViewFollowsItsParentOntoTheScreen)
+{
+    CVideoPlayer& player = m_Mixer->videoPlayer();
+    const juce::String video = juce::String::fromUTF8(VideoFiles::Counter().c_str());
+    juce::Component area;
+    area.setBounds(4, 4, 120, 24);
+    player.setParentComponent(&area);
+    int error = 0;
+    ASSERT_TRUE(player.setFile(video, error));
+    const CVideoView* timed = player.view();
+    EXPECT_EQ(nullptr, player.view()->component()) << "off the screen: no picture";
+    EXPECT_TRUE(player.viewSuitsParent());
+
+    VideoWindow window(128, 32);
+    window.addAndMakeVisible(area);
+    EXPECT_FALSE(player.viewSuitsParent()) << "on the screen the parent needs a picture";
+    ASSERT_TRUE(player.setFile(video, error));
+    auto* view = dynamic_cast<VlcComponent*>(player.view());
+    ASSERT_NE(nullptr, view) << "the same file opened again into the view that draws";
+    EXPECT_NE(timed, player.view());
+    EXPECT_TRUE(player.viewSuitsParent());
+    EXPECT_EQ(&area, view->getParentComponent());
+    EXPECT_TRUE(player.setFile(video, error));
+    EXPECT_EQ(view, player.view()) << "a view that suits is kept";
+
+    // The view taken elsewhere (hidden there) comes back into the parent, still hidden, over
+    // the parent's bounds.
+    juce::Component elsewhere;
+    elsewhere.addChildComponent(view);
+    view->setVisible(false);
+    area.setSize(100, 20);
+    player.updateDisplayRect();
+    EXPECT_EQ(&area, view->getParentComponent());
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(area.getLocalBounds(), view->getBounds());
+    window.removeChildComponent(&area);
+    player.close();
+}

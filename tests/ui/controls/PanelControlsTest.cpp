@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
 #include <vector>
 
 #include "JuceHeader.h"
@@ -7,6 +8,9 @@
 #include "ui/controls/MFileNameFormatter.h"
 #include "ui/controls/MKeySearch.h"
 #include "ui/controls/MOverlayComponent.h"
+#include "ui/controls/MStatusOverlayWindow.h"
+#include "ui/controls/MWebKitWrapper.h"
+#include "ui/controls/MWebViewNoContextMenu.h"
 #include "ui/controls/MVolumeSlider.h"
 #include "ui/controls/MeteringView.h"
 #include "support/Screenshot.h"
@@ -237,6 +241,88 @@ TEST(MeteringView, PaintsLevelsAndLights)
     EXPECT_EQ(image.getPixelAt(x1, 105).getGreen(), juce::Colour::greyLevel(0.4f).getGreen());   // unlit
     EXPECT_EQ(image.getPixelAt(x0, meter.GetClipBox(0).getY() + 1), juce::Colours::red);
     EXPECT_EQ(image.getPixelAt(x1, meter.GetClipBox(1).getY() + 1), juce::Colour::greyLevel(0.4f));
+}
+
+// The status pop-up draws its overlay: the rectangle it is handed has its origin rounded
+// toward zero and its far edges rounded; the overlay it owns clears its reference when it goes.
+TEST(MStatusOverlayWindow, TheOwnerDrawsItAndForgetsItWhenItGoes)
+{
+    struct Case
+    {
+        juce::Rectangle<float> area;
+        float x, y, width, height;
+    };
+    const Case cases[] = {
+        {{0.0f, 0.0f, 40.0f, 20.0f}, 0.0f, 0.0f, 40.0f, 20.0f},
+        {{2.7f, 3.2f, 10.6f, 5.5f}, 2.0f, 3.0f, 11.0f, 6.0f},   // right 13.3, bottom 8.7
+        {{-1.5f, -2.6f, 4.0f, 4.0f}, -1.0f, -2.0f, 4.0f, 3.0f}, // toward zero; right 2.5 rounds to 3, bottom 1.4 to 1
+        {{5.4f, 0.5f, 0.2f, 0.4f}, 5.0f, 0.0f, 1.0f, 1.0f},     // right 5.6 and bottom 0.9 round up
+    };
+    for (const Case& c : cases)
+    {
+        const SRect r = MStatusOverlayWindow::StatusRect(c.area);
+        EXPECT_EQ(r.GetX(), c.x) << c.area.toString();
+        EXPECT_EQ(r.GetY(), c.y) << c.area.toString();
+        EXPECT_EQ(r.GetWidthF(), c.width) << c.area.toString();
+        EXPECT_EQ(r.GetHeightF(), c.height) << c.area.toString();
+    }
+
+    struct StatusPopUp final : MStatusOverlayWindow::Owner
+    {
+        void DrawStatus(juce::Graphics& g, const SRect& area) override
+        {
+            drawn.push_back(area.GetJuceRect());
+            g.setColour(juce::Colours::red);
+            g.fillRect(area.GetJuceRect());
+        }
+        void StatusOverlayGone(MStatusOverlayWindow& overlay) override
+        {
+            if (window == &overlay)
+                window = nullptr;
+        }
+        std::vector<juce::Rectangle<float>> drawn;
+        MStatusOverlayWindow* window = nullptr;
+    } popUp;
+    juce::Component parent;
+    parent.setSize(200, 100);
+    {
+        MStatusOverlayWindow overlay(parent, {20, 10, 60, 30}, 1.0f, &popUp);
+        popUp.window = &overlay;
+        EXPECT_EQ(overlay.GetOwner(), &popUp);
+        overlay.ShowOverlay(true);
+        const juce::Image shown = Snapshot(parent);
+        ASSERT_EQ(popUp.drawn.size(), 1u);
+        EXPECT_EQ(popUp.drawn[0], juce::Rectangle<float>(0.0f, 0.0f, 60.0f, 30.0f)) << "in the overlay's own place";
+        EXPECT_EQ(shown.getPixelAt(50, 25), juce::Colours::red) << "drawn over the parent";
+        EXPECT_NE(shown.getPixelAt(10, 5), juce::Colours::red) << "only over its area";
+    }
+    EXPECT_EQ(popUp.window, nullptr) << "the owner's reference is cleared";
+}
+
+// An HTML string goes into a web view as a data address without a base; every character of the
+// page comes back from it unchanged, those that would end or change a plain address too.
+TEST(MWebKitWrapper, TheAddressCarriesThePageWhole)
+{
+    const juce::String pages[] = {
+        "",
+        "<p>Hello</p>",
+        "<a href=\"#top\">50% off & more</a>",
+        juce::String::fromUTF8("<p>Caf\xc3\xa9 \xe2\x99\xab</p>"),
+        "<p>line one\nline two?x=1</p>",
+    };
+    const juce::String prefix = "data:text/html;charset=utf-8;base64,";
+    for (const juce::String& page : pages)
+    {
+        const juce::String address = MWebKitWrapper::HTMLAddress(page);
+        ASSERT_TRUE(address.startsWith(prefix)) << address;
+        const juce::String payload = address.fromFirstOccurrenceOf(prefix, false, false);
+        EXPECT_FALSE(payload.containsAnyOf("#%?& \n")) << "nothing in it ends or escapes the address: " << payload;
+        juce::MemoryOutputStream decoded;
+        ASSERT_TRUE(juce::Base64::convertFromBase64(decoded, payload)) << payload;
+        EXPECT_EQ(decoded.toUTF8(), page);
+    }
+    // The view that never loads its page again is one such web view.
+    static_assert(std::is_base_of_v<juce::WebBrowserComponent, MWebViewNoContextMenu>);
 }
 
 TEST(MOverlayComponent, FollowsItsParentAndStaysOnTop)
