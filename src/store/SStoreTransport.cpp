@@ -46,6 +46,20 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
     return length;
 }
 
+// The cookies curl holds for a transfer, as jar lines.
+std::vector<std::string> CookieLines(CURL* curl)
+{
+    std::vector<std::string> lines;
+    struct curl_slist* cookies = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_COOKIELIST, &cookies) == CURLE_OK)
+    {
+        for (struct curl_slist* c = cookies; c != nullptr; c = c->next)
+            lines.emplace_back(c->data);
+        curl_slist_free_all(cookies);
+    }
+    return lines;
+}
+
 size_t OnData(char* data, size_t size, size_t count, void* user)
 {
     auto* body = static_cast<std::string*>(user);
@@ -143,6 +157,8 @@ bool SStoreTransport::Begin(const std::string& url, bool post)
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
     for (const std::string& line : SBrowserCookie::ReadJar())
         curl_easy_setopt(curl, CURLOPT_COOKIELIST, line.c_str());
+    // What the page starts with, as curl lists it, so that only the page's own changes go back.
+    m_JarBaseline = CookieLines(curl);
     curl_multi_add_handle(m_Handles->multi, curl);
     return true;
 }
@@ -177,16 +193,9 @@ void SStoreTransport::Finish()
         if (message->msg == CURLMSG_DONE)
             result = message->data.result;
     CURL* curl = m_Handles->easy;
-    // The cookies go back to the jar, whatever the page was.
-    struct curl_slist* cookies = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_COOKIELIST, &cookies) == CURLE_OK)
-    {
-        std::vector<std::string> lines;
-        for (struct curl_slist* c = cookies; c != nullptr; c = c->next)
-            lines.emplace_back(c->data);
-        curl_slist_free_all(cookies);
-        SBrowserCookie::WriteJar(lines);
-    }
+    // What the page changed of the cookies goes back to the jar, whatever the page was; what
+    // other requests changed meanwhile stays.
+    SBrowserCookie::MergeJar(m_JarBaseline, CookieLines(curl));
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     m_Status = status;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 
 #include "JuceHeader.h"
 #include "foundation/jobs/SFileDownloader.h"
@@ -196,6 +197,53 @@ TEST_F(StoreServerTest, BadLoginsAndFailingPagesEndAsTheirRepliesSay)
     Inject("pending=empty");
     EXPECT_EQ(11, SPurchaseBrowserBase::Make()->ListPendingInstalls());
     EXPECT_FALSE(SAccountMgr::Get()->HasPendingItems());
+}
+
+// Two store requests that overlap: a slow one begins with the jar as it is, another request
+// logs in or out meanwhile, then the slow one ends. Its end keeps what the other one did.
+TEST_F(StoreServerTest, ASlowRequestThatOverlapsALoginOrALogoutKeepsItsCookies)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> meanwhile;
+        bool loggedInAfter;
+    };
+    const Case cases[] = {
+        {"a login as another user", [] { ASSERT_EQ(2, SPurchaseBrowserBase::Make()->Login(S("bob@example.test"), S("bob"))); }, true},
+        {"a logout", [] { SAccountMgr::Get()->Logout(); }, false},
+    };
+    const auto loginLine = [] {
+        for (const std::string& line : SBrowserCookie::ReadJar())
+            if (SBrowserCookie::IsLoginCookieLine(line))
+                return line;
+        return std::string();
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(2, SPurchaseBrowserBase::Make()->Login(S("ann@example.test"), S(kAwkwardPassword)));
+        const std::string annSession = loginLine();
+        ASSERT_FALSE(annSession.empty());
+
+        // The slow page has read the jar, ann's session in it, and waits for its answer.
+        SStoreTransport slow;
+        ASSERT_TRUE(slow.Start("https://" + m_Host + "/store/qvr/cart", ""));
+        c.meanwhile();
+        const std::string meanwhileSession = loginLine();
+        EXPECT_NE(annSession, meanwhileSession);
+        while (slow.Step(100))
+        {
+        }
+        ASSERT_TRUE(slow.Succeeded()) << slow.GetErrorText();
+
+        EXPECT_EQ(meanwhileSession, loginLine()) << "the slow page wrote its old copy of the jar back";
+        EXPECT_EQ(c.loggedInAfter, SBrowserCookie::IsCookiePresent());
+        // The store knows the session the jar holds: bob's after his login, none after the logout.
+        EXPECT_EQ(c.loggedInAfter ? 11 : 130, SPurchaseBrowserBase::Make()->ListPendingInstalls()) << ServerLog();
+        EXPECT_EQ(c.loggedInAfter ? "Bob" : "", U(SAccountMgr::Get()->GetDisplayName()));
+        SAccountMgr::Get()->Logout();
+    }
 }
 
 // The end of the run while the store's page never ends: the request is cancelled, its
