@@ -16,6 +16,7 @@
 #include "foundation/system/SLocation.h"
 #include "foundation/text/FileText.h"
 #include "store/SPurchaseBrowser.h"
+#include "store/SStoreHost.h"
 
 namespace
 {
@@ -182,9 +183,7 @@ bool SBrowserCookie::IsLoginCookieLine(const std::string& line)
         domain.erase(0, 10);
     if (!domain.empty() && domain[0] == '.')
         domain.erase(0, 1);
-    std::string host = Lower(FileText::ToUTF8(SLocation::Get()->GetWebHost()));
-    if (const size_t colon = host.find(':'); colon != std::string::npos)
-        host.erase(colon);
+    const std::string host = SStoreHost::NameOfHost(SLocation::Get()->GetWebHost());
     return !host.empty() && domain == host;
 }
 
@@ -207,5 +206,5 @@ void SBrowserCookie::DeleteLoginCookie()
 
 void SBrowserCookie::AttachJar(SFileDownloader& downloader)
 {
-    downloader.SetCookieJar(JarFile(), FileText::ToUTF8(SLocation::Get()->GetWebHost()));
+    downloader.SetCookieJar(JarFile(), SStoreHost::NameOfHost(SLocation::Get()->GetWebHost()));
 }
