@@ -654,6 +654,7 @@ SFileSpec SUpdateMgr::DownloadUpdateFile(SProgressBoxBase* box) const
         return SFileSpec();
     const SFileSpec archive = work.File(ToUtf8(CleanDownloadName(address)));
     SFileDownloader download(SFileSpec(address), archive);
+    download.SetAddressRule([this](const std::string& url) { return IsAllowedAddress(Utf8ToText(url)); });
     download.SetShowProgress(box);
     const bool fetched = download.Open() && download.Process();
     download.Close();

@@ -33,18 +33,8 @@ protected:
             GTEST_SKIP() << "openssl is not installed";
         const std::string dir = m_Tree.Folder("tls");
         ASSERT_EQ("", MakeTestCertificates(dir));
-        const juce::String d(dir);
-        ASSERT_TRUE(m_Server.start(juce::StringArray{TW_STORE_SERVER, "--cert", d + "/server.pem", "--key", d + "/server.key",
-                                                     "--port-file", d + "/port", "--max-requests", "300", "--max-seconds", "240",
-                                                     "--files", juce::String(m_Tree.Folder("served"))},
-                                   juce::ChildProcess::wantStdOut));
-        // The server names its port on its first line once it listens.
-        std::string line;
-        char c = 0;
-        while (line.find('\n') == std::string::npos && m_Server.readProcessOutput(&c, 1) == 1)
-            line += c;
-        ASSERT_EQ(0u, line.find("port ")) << line;
-        m_Host = "127.0.0.1:" + std::to_string(std::stoi(line.substr(5)));
+        m_Host = StartStore(m_Server, m_Tree.Folder("served"), dir + "/port");
+        ASSERT_FALSE(m_Host.empty());
         SWebHosts hosts;
         hosts.shipping = S(m_Host.c_str());
         SLocation::Get()->SetWebHosts(hosts);
@@ -58,11 +48,30 @@ protected:
             m_Server.kill();
     }
 
-    /** The stand-in store's request log. */
-    std::string ServerLog()
+    /** Starts a stand-in store over the test certificates, serving the folder; its "127.0.0.1:port", empty when it did not start. */
+    std::string StartStore(juce::ChildProcess& server, const std::string& served, const std::string& portFile)
+    {
+        const juce::String d(m_Tree.Folder("tls"));
+        if (!server.start(juce::StringArray{TW_STORE_SERVER, "--cert", d + "/server.pem", "--key", d + "/server.key",
+                                            "--port-file", juce::String(portFile), "--max-requests", "300", "--max-seconds",
+                                            "240", "--files", juce::String(served)},
+                          juce::ChildProcess::wantStdOut))
+            return std::string();
+        // The server names its port on its first line once it listens.
+        std::string line;
+        char c = 0;
+        while (line.find('\n') == std::string::npos && server.readProcessOutput(&c, 1) == 1)
+            line += c;
+        if (line.rfind("port ", 0) != 0)
+            return std::string();
+        return "127.0.0.1:" + std::to_string(std::stoi(line.substr(5)));
+    }
+
+    /** The stand-in store's request log (of the given store's host; by default the store's). */
+    std::string ServerLog(const std::string& host = std::string())
     {
         SStoreTransport transport;
-        if (!transport.Start("https://" + m_Host + "/__log", ""))
+        if (!transport.Start("https://" + (host.empty() ? m_Host : host) + "/__log", ""))
             return "";
         while (transport.Step(100))
         {
@@ -244,6 +253,58 @@ TEST_F(StoreServerTest, ASlowRequestThatOverlapsALoginOrALogoutKeepsItsCookies)
         EXPECT_EQ(c.loggedInAfter ? "Bob" : "", U(SAccountMgr::Get()->GetDisplayName()));
         SAccountMgr::Get()->Logout();
     }
+}
+
+// The updater's downloads that the store redirects: on to another https host (a second stand-in
+// store, configured nowhere) the download fails before that host is asked; within the store the
+// redirect is followed.
+TEST_F(StoreServerTest, TheUpdatersDownloadsAreRedirectedOnlyWithinTheConfiguredHosts)
+{
+    juce::ChildProcess other;
+    const std::string otherHost = StartStore(other, m_Tree.Folder("other-served"), m_Tree.Folder("tls") + "/other-port");
+    ASSERT_FALSE(otherHost.empty());
+    const std::string list = "<?xml version=\"1.0\"?>\n<Updates/>\n";
+    WriteZip(m_Tree.Folder("served") + "/updatesystem5.zip", {{"updatesystem.xml", list}});
+    WriteZip(m_Tree.Folder("other-served") + "/updatesystem5.zip", {{"updatesystem.xml", list}});
+    m_Tree.Write("served/pkg.TWUP", "package\n");
+    m_Tree.Write("other-served/pkg.TWUP", "package\n");
+    ASSERT_EQ(2, SPurchaseBrowserBase::Make()->Login(S("bob@example.test"), S("bob")));
+    SUserPrefs prefs(m_Tree.Root() / "redirects.plist", nullptr);
+    TestUpdateMgr updater(&prefs, m_Tree);
+    updater.m_Address = "https://" + m_Host + "/list.zip";
+
+    struct Case
+    {
+        const char* what;
+        std::string asked; // the path on the store that redirects
+        std::string to;
+        bool fetched;
+    };
+    const Case cases[] = {
+        {"the list, to another host", "/list.zip", "https://" + otherHost + "/updatesystem5.zip", false},
+        {"a package, to another host", "/files/moved.TWUP", "https://" + otherHost + "/files/pkg.TWUP", false},
+        {"the list, within the store", "/list.zip", "https://" + m_Host + "/updatesystem5.zip", true},
+        {"a package, within the store", "/files/moved.TWUP", "https://" + m_Host + "/files/pkg.TWUP", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Inject("next=redirect&at=" + c.asked + "&to=" + SPurchaseBrowserBase::URLEncode(S(c.to.c_str())));
+        if (c.asked == "/list.zip")
+            EXPECT_EQ(c.fetched, updater.DownloadUpdateFile().IsValid());
+        else
+        {
+            const SFileSpec package = m_Tree.Spec("package.TWUP");
+            EXPECT_EQ(c.fetched, updater.DownloadFile(SFileSpec(S(("https://" + m_Host + c.asked).c_str())), package, false));
+            EXPECT_EQ(c.fetched, std::filesystem::exists(package.GetNativePath()));
+            std::filesystem::remove(package.GetNativePath());
+        }
+        EXPECT_NE(std::string::npos, ServerLog().find("GET " + c.asked + " failure=redirect")) << ServerLog();
+    }
+    const std::string otherLog = ServerLog(otherHost);
+    EXPECT_EQ(std::string::npos, otherLog.find("GET /updatesystem5.zip")) << otherLog;
+    EXPECT_EQ(std::string::npos, otherLog.find("GET /files/")) << "the other host was asked, the session cookie with it: " << otherLog;
+    other.kill();
 }
 
 // The end of the run while the store's page never ends: the request is cancelled, its
