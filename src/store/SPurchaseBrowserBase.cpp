@@ -322,8 +322,11 @@ void SPurchaseBrowserBase::RunBrowserInternal(bool visible, juce::Component* par
 
 void SPurchaseBrowserBase::RunBrowserPost(bool setVisible)
 {
+    // Without a store host there is nothing a connection or a second try could mend: the user
+    // is told that no store is set up, not of a failed page.
     if (m_Result.m_Code >= SOnlineResult::kPageFailed && !m_bCancelled)
-        SStoreCollaborators::Get().ShowMessage("ERR_BROWSER_FAILURE", m_ErrorText, SString(m_ErrorCode));
+        SStoreCollaborators::Get().ShowMessage(SLocation::Get()->GetWebHost().IsEmpty() ? "ERR_STORE_NOT_SET_UP" : "ERR_BROWSER_FAILURE",
+                                               m_ErrorText, SString(m_ErrorCode));
     if (setVisible)
         s_bVisible = false;
 }

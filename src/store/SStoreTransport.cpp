@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "foundation/log/SLogFile.h"
 #include "foundation/text/FileText.h"
 #include "store/SBrowserCookie.h"
 #include "store/SPurchaseBrowser.h"
@@ -58,6 +59,30 @@ std::vector<std::string> CookieLines(CURL* curl)
         curl_slist_free_all(cookies);
     }
     return lines;
+}
+
+// What a user is told of a failed transfer: what went wrong in words, never the network
+// library's own text (which names socket calls and numbers); that goes to the log.
+std::string FailureText(CURLcode result)
+{
+    switch (result)
+    {
+    case CURLE_COULDNT_RESOLVE_HOST: return "The store's address could not be found.";
+    case CURLE_COULDNT_CONNECT: return "The store could not be reached.";
+    case CURLE_OPERATION_TIMEDOUT: return "The store did not answer in time.";
+    case CURLE_WRITE_ERROR: return "The store's page was too large.";
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE: return "The connection to the store broke off before its page arrived.";
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR: return "A secure connection to the store could not be made.";
+    default: return "There was a problem connecting.";
+    }
 }
 
 size_t OnData(char* data, size_t size, size_t count, void* user)
@@ -225,7 +250,9 @@ void SStoreTransport::Finish()
     if (result != CURLE_OK)
     {
         m_ErrorCode = static_cast<long>(result);
-        m_ErrorText = errorText;
+        m_ErrorText = FailureText(result);
+        SLogFile::Get()->LogDate(SString(u"Store page failed: ") + FileText::FromUTF8(errorText) + SString(u" (") +
+                                 SString(static_cast<long>(result)) + SString(u")"));
         return;
     }
     m_Succeeded = true;
