@@ -307,6 +307,57 @@ TEST_F(StoreServerTest, TheUpdatersDownloadsAreRedirectedOnlyWithinTheConfigured
     other.kill();
 }
 
+// The pending downloads the store lists reach the update window's question. Without a content
+// key the updater cannot keep its list of updates: the user is told so, with the purchases'
+// names, instead of a window that says there is nothing to install.
+TEST_F(StoreServerTest, ThePendingDownloadsTheStoreListsAreOfferedOrTheUserIsToldWhyNot)
+{
+    for (const char* folder : {"packs", "lib1/Libraries", "lib1/Sound Files", "lib1/Encoding"})
+        m_Tree.Folder(folder);
+    const SFileSpec savedPacks = SLocation::Get()->GetFolder(eUpdatePacksFolder);
+    SLocation::Get()->SetFolder(eUpdatePacksFolder, m_Tree.Spec("packs", true));
+    Inject("pending=list");
+    ASSERT_EQ(2, SPurchaseBrowserBase::Make()->Login(S("bob@example.test"), S("bob")));
+    SUserPrefs prefs(m_Tree.Root() / "pending.plist", nullptr);
+    struct Case
+    {
+        const char* what;
+        bool contentKey;
+        std::vector<size_t> asked;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"with the content key", true, {2}, {}},
+        {"without a content key", false, {}, {"PENDING_DOWNLOADS_NOT_OFFERED"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.contentKey)
+            ASSERT_TRUE(SCryptoBase::ConfigureContentPassPhrase(UpdateFixture::PassPhrase()));
+        else
+            SCryptoBase::ForgetContentPassPhrase();
+        auto host = std::make_shared<RecordingUpdateHost>();
+        host->answer = SUpdateHost::eChoiceLater;
+        SUpdateHost::Set(host);
+        TestUpdateMgr updater(&prefs, m_Tree);
+        ASSERT_EQ(11, SPurchaseBrowserBase::Make()->ListPendingInstalls());
+        ASSERT_EQ(2u, SAccountMgr::Get()->GetPendingItems().size());
+        EXPECT_EQ(SUpdateHost::eChoiceLater, updater.DisplayPendingList(SAccountMgr::Get()->GetPendingItems(), nullptr));
+        EXPECT_EQ(c.asked, host->asked);
+        EXPECT_TRUE(host->askedPending || c.asked.empty());
+        EXPECT_EQ(c.messages, host->messages);
+        if (!c.messages.empty())
+        {
+            ASSERT_EQ(1u, host->messageTexts.size());
+            EXPECT_EQ("Cue 5, Library 8", host->messageTexts[0]);
+        }
+        SUpdateHost::Set(nullptr);
+    }
+    SCryptoBase::ForgetContentPassPhrase();
+    SLocation::Get()->SetFolder(eUpdatePacksFolder, savedPacks);
+}
+
 // The end of the run while the store's page never ends: the request is cancelled, its
 // transfer stopped and the listener free again, at once rather than at the transfer's time-out.
 TEST_F(StoreServerTest, ARequestWhosePageNeverEndsIsCancelledAtOnce)

@@ -3,6 +3,10 @@
 // through the real dialogs and read from the texts they and their message boxes show.
 #include "storeui/StoreWebFixture.h"
 
+#include "foundation/jobs/SCryptoBase.h"
+#include "store/SUpdateHost.h"
+#include "store/SUpdateMgr.h"
+#include "storeui/SStoreUIHosts.h"
 #include "storeui/login/SLoginDialog.h"
 #include "storeui/login/SStoreConnect.h"
 
@@ -102,4 +106,32 @@ TEST_F(StoreMessagesTest, TheLoginDialogsBoxSaysWhatWentWrongInPlainWords)
             EXPECT_EQ(std::string::npos, boxes[0].find(never)) << boxes[0];
     }
     SLocation::Get()->SetWebHosts(SWebHosts{});
+}
+
+// Store > Pending Downloads Check with purchases waiting on the store, on an installation with no
+// content key (a new one, as the demo's): the updater cannot keep its list of updates, and the box
+// names the purchases and says why they cannot be installed, never that none are waiting.
+TEST_F(StoreMessagesTest, PendingDownloadsCheckNamesThePurchasesItCannotInstall)
+{
+    SKIP_WITHOUT_DISPLAY();
+    SLocation::Get()->SetFolder(eUpdatePacksFolder, SFileSpec(S(m_Tree.Folder("packs").c_str()), true));
+    SCryptoBase::ForgetContentPassPhrase();
+    SStoreCollaborators::Set(std::make_shared<SStoreUICollaborators>());
+    SUpdateHost::Set(std::make_shared<SStoreUIUpdateHost>(SUpdateHost::GetShared()));
+    Fetch(m_Host, "/__inject?pending=list");
+    LogIn();
+    std::vector<std::string> boxes;
+    SMessageDialog::SetAnswerer([&](SMessageDialog& box) {
+        boxes.push_back(box.GetMessageText().toStdString());
+        Shoot(box, "storeui_pending_downloads_not_offered.png");
+        return 1;
+    });
+    EXPECT_FALSE(SAccountMgr::Get()->GetPendingInstalls(nullptr));
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_NE(std::string::npos, boxes[0].find("These purchases are waiting to be downloaded: Cue 5, Library 8.")) << boxes[0];
+    EXPECT_EQ(std::string::npos, boxes[0].find("No updates are available")) << boxes[0];
+    EXPECT_EQ(std::string::npos, boxes[0].find("no purchases waiting")) << boxes[0];
+    EXPECT_NE(std::string::npos, ServerLog().find("GET /store/qvr/pendingInstalls cookie=ok"));
+    SUpdateHost::Set(nullptr);
+    SUpdateMgr::Destroy();
 }
