@@ -358,6 +358,30 @@ TEST_F(StoreServerTest, ThePendingDownloadsTheStoreListsAreOfferedOrTheUserIsTol
     SLocation::Get()->SetFolder(eUpdatePacksFolder, savedPacks);
 }
 
+// A window that opens while a store page loads (a message box: a loop of its own, here the test's
+// nested loop) keeps the page's transfer going: the page arrives while the window is open, and
+// the store is not left waiting on a half-open connection until it gives it up.
+TEST_F(StoreServerTest, APageArrivesWhileAWindowOpenedDuringItsRequestRunsItsOwnLoop)
+{
+    ASSERT_EQ(2, SPurchaseBrowserBase::Make()->Login(S("bob@example.test"), S("bob")));
+    bool arrivedInsideTheWindow = false;
+    bool windowRan = false;
+    juce::MessageManager::callAsync([&] {
+        windowRan = true;
+        // Open until the page has arrived; a page that cannot arrive meanwhile ends it at 30 s.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!SAccountMgr::Get()->HasPendingItems() && std::chrono::steady_clock::now() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        arrivedInsideTheWindow = SAccountMgr::Get()->HasPendingItems();
+    });
+    auto browser = SPurchaseBrowserBase::Make();
+    const int result = browser->ListPendingInstalls();
+    EXPECT_TRUE(windowRan);
+    EXPECT_TRUE(arrivedInsideTheWindow) << "the page waited for the window to close";
+    EXPECT_EQ(11, result) << U(browser->GetErrorText());
+    EXPECT_EQ(2u, SAccountMgr::Get()->GetPendingItems().size());
+}
+
 // The end of the run while the store's page never ends: the request is cancelled, its
 // transfer stopped and the listener free again, at once rather than at the transfer's time-out.
 TEST_F(StoreServerTest, ARequestWhosePageNeverEndsIsCancelledAtOnce)
