@@ -7,13 +7,16 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 #include "foundation/jobs/SFileDownloader.h"
 #include "foundation/system/SLocation.h"
 #include "foundation/text/FileText.h"
 #include "store/SPurchaseBrowser.h"
+#include "store/SStoreHost.h"
 
 namespace
 {
@@ -47,11 +50,13 @@ std::filesystem::path SBrowserCookie::JarFile()
     return std::filesystem::path(SLocation::Get()->GetFolder(eCommonFolder).GetNativePath()) / "store-cookies.txt";
 }
 
-std::vector<std::string> SBrowserCookie::ReadJar()
+namespace
 {
-    const std::lock_guard<std::mutex> lock(JarMutex());
+// The jar's cookie lines; the caller holds the jar's lock.
+std::vector<std::string> ReadJarLocked()
+{
     std::vector<std::string> lines;
-    std::ifstream in(JarFile());
+    std::ifstream in(SBrowserCookie::JarFile());
     std::string line;
     while (std::getline(in, line))
     {
@@ -63,10 +68,10 @@ std::vector<std::string> SBrowserCookie::ReadJar()
     return lines;
 }
 
-bool SBrowserCookie::WriteJar(const std::vector<std::string>& lines)
+// Replaces the jar through a 0600 temporary file; the caller holds the jar's lock.
+bool WriteJarLocked(const std::vector<std::string>& lines)
 {
-    const std::lock_guard<std::mutex> lock(JarMutex());
-    const std::filesystem::path jar = JarFile();
+    const std::filesystem::path jar = SBrowserCookie::JarFile();
     std::error_code error;
     std::filesystem::create_directories(jar.parent_path(), error);
     const std::filesystem::path temporary = jar.string() + ".new";
@@ -93,6 +98,80 @@ bool SBrowserCookie::WriteJar(const std::vector<std::string>& lines)
     }
     return true;
 }
+} // namespace
+
+std::vector<std::string> SBrowserCookie::ReadJar()
+{
+    const std::lock_guard<std::mutex> lock(JarMutex());
+    return ReadJarLocked();
+}
+
+bool SBrowserCookie::WriteJar(const std::vector<std::string>& lines)
+{
+    const std::lock_guard<std::mutex> lock(JarMutex());
+    return WriteJarLocked(lines);
+}
+
+std::string SBrowserCookie::CookieKey(const std::string& line)
+{
+    const std::vector<std::string> fields = Fields(line);
+    if (fields.size() < 7)
+        return std::string();
+    std::string domain = Lower(fields[0]);
+    if (domain.rfind("#httponly_", 0) == 0)
+        domain.erase(0, 10);
+    return domain + '\t' + fields[2] + '\t' + fields[5];
+}
+
+bool SBrowserCookie::MergeJar(const std::vector<std::string>& before, const std::vector<std::string>& after)
+{
+    // What this request changed: cookies set anew or differently, and cookies it lost.
+    std::map<std::string, std::string> beforeByKey;
+    for (const std::string& line : before)
+        if (const std::string key = CookieKey(line); !key.empty())
+            beforeByKey[key] = line;
+    std::map<std::string, std::string> set;
+    std::set<std::string> kept;
+    for (const std::string& line : after)
+    {
+        const std::string key = CookieKey(line);
+        if (key.empty())
+            continue;
+        kept.insert(key);
+        const auto found = beforeByKey.find(key);
+        if (found == beforeByKey.end() || found->second != line)
+            set[key] = line;
+    }
+    std::set<std::string> removed;
+    for (const auto& [key, line] : beforeByKey)
+        if (kept.count(key) == 0)
+            removed.insert(key);
+    if (set.empty() && removed.empty())
+        return true;
+
+    const std::lock_guard<std::mutex> lock(JarMutex());
+    std::vector<std::string> lines;
+    for (const std::string& line : ReadJarLocked())
+    {
+        const std::string key = CookieKey(line);
+        if (removed.count(key) != 0)
+            continue;
+        if (const auto changed = set.find(key); changed != set.end())
+        {
+            lines.push_back(changed->second);
+            set.erase(changed);
+        }
+        else
+            lines.push_back(line);
+    }
+    for (const std::string& line : after)
+        if (const auto added = set.find(CookieKey(line)); added != set.end())
+        {
+            lines.push_back(added->second);
+            set.erase(added);
+        }
+    return WriteJarLocked(lines);
+}
 
 bool SBrowserCookie::IsLoginCookieLine(const std::string& line)
 {
@@ -104,9 +183,7 @@ bool SBrowserCookie::IsLoginCookieLine(const std::string& line)
         domain.erase(0, 10);
     if (!domain.empty() && domain[0] == '.')
         domain.erase(0, 1);
-    std::string host = Lower(FileText::ToUTF8(SLocation::Get()->GetWebHost()));
-    if (const size_t colon = host.find(':'); colon != std::string::npos)
-        host.erase(colon);
+    const std::string host = SStoreHost::NameOfHost(SLocation::Get()->GetWebHost());
     return !host.empty() && domain == host;
 }
 
@@ -118,15 +195,16 @@ bool SBrowserCookie::IsCookiePresent()
 
 void SBrowserCookie::DeleteLoginCookie()
 {
-    std::vector<std::string> lines = ReadJar();
+    const std::lock_guard<std::mutex> lock(JarMutex());
+    std::vector<std::string> lines = ReadJarLocked();
     const auto end = std::remove_if(lines.begin(), lines.end(), IsLoginCookieLine);
     if (end == lines.end())
         return;
     lines.erase(end, lines.end());
-    WriteJar(lines);
+    WriteJarLocked(lines);
 }
 
 void SBrowserCookie::AttachJar(SFileDownloader& downloader)
 {
-    downloader.SetCookieJar(JarFile(), FileText::ToUTF8(SLocation::Get()->GetWebHost()));
+    downloader.SetCookieJar(JarFile(), SStoreHost::NameOfHost(SLocation::Get()->GetWebHost()));
 }

@@ -18,14 +18,18 @@ void RunEventsFor(int millis)
 }
 } // namespace
 
-/** The page of one store browser: its transport, and the timer that moves an asynchronous one on. */
+/**
+    The page of one store browser: its transport, and the timer that moves it on whenever the
+    message loop turns, so that a window that opens meanwhile (a loop of its own) never leaves
+    the connection waiting half-open until the store gives it up.
+*/
 struct SPurchaseBrowser::Page : private juce::Timer
 {
     explicit Page(SPurchaseBrowser& o) : owner(o) {}
     ~Page() override { stopTimer(); }
 
-    void StartAsync() { startTimer(20); }
-    void StopAsync() { stopTimer(); }
+    void StartStepping() { startTimer(20); }
+    void StopStepping() { stopTimer(); }
 
     // Moves the transfer on; reports the page once when it ends.
     void Step(int waitMillis)
@@ -84,8 +88,8 @@ bool SPurchaseBrowser::OpenURL(const SString& url, const SString& post)
             return false;
         return true;
     }
-    if (IsAsynchronous())
-        m_Page->StartAsync();
+    // Synchronous pages too: their run loop steps them, and so does any other loop that runs.
+    m_Page->StartStepping();
     return true;
 }
 
@@ -115,7 +119,7 @@ bool SPurchaseBrowser::Close(ELoopContinue, bool)
     if (m_Page)
     {
         m_Page->active = false;
-        m_Page->StopAsync();
+        m_Page->StopStepping();
     }
     return true;
 }

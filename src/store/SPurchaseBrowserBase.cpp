@@ -14,6 +14,7 @@
 #include "store/SAccountMgr.h"
 #include "store/SBrowserCookie.h"
 #include "store/SPurchaseBrowser.h"
+#include "store/SStoreHost.h"
 #include "store/SStoreCollaborators.h"
 
 bool SPurchaseBrowserBase::s_bVisible = false;
@@ -32,24 +33,6 @@ SPurchaseBrowserBase::Factory& InstalledFactory()
 SString Utf8Text(const std::string& text)
 {
     return FileText::FromUTF8(text);
-}
-
-// The lower-cased text of a URL part, empty when the part is missing.
-std::string UrlPart(CURLU* handle, CURLUPart part)
-{
-    char* value = nullptr;
-    std::string text;
-    if (curl_url_get(handle, part, &value, 0) == CURLUE_OK && value != nullptr)
-        text = value;
-    curl_free(value);
-    return text;
-}
-
-std::string PurchaseBrowserBaseLower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 } // namespace
 
@@ -251,22 +234,7 @@ SString SPurchaseBrowserBase::AppendAffiliateInfo(const SString& url)
 
 bool SPurchaseBrowserBase::IsStoreAddress(const SString& url)
 {
-    const std::string host = PurchaseBrowserBaseLower(FileText::ToUTF8(SLocation::Get()->GetWebHost()));
-    if (host.empty())
-        return false;
-    CURLU* handle = curl_url();
-    bool store = false;
-    if (handle != nullptr && curl_url_set(handle, CURLUPART_URL, FileText::ToUTF8(url).c_str(), 0) == CURLUE_OK)
-    {
-        std::string authority = PurchaseBrowserBaseLower(UrlPart(handle, CURLUPART_HOST));
-        const std::string port = UrlPart(handle, CURLUPART_PORT);
-        if (!port.empty())
-            authority += ":" + port;
-        store = PurchaseBrowserBaseLower(UrlPart(handle, CURLUPART_SCHEME)) == "https" && UrlPart(handle, CURLUPART_USER).empty() &&
-                (authority == host || (port == "443" && PurchaseBrowserBaseLower(UrlPart(handle, CURLUPART_HOST)) == host));
-    }
-    curl_url_cleanup(handle);
-    return store;
+    return SStoreHost::IsStoreAddress(url);
 }
 
 SString SPurchaseBrowserBase::StoreLinkOfPath(const std::string& path)
@@ -354,8 +322,11 @@ void SPurchaseBrowserBase::RunBrowserInternal(bool visible, juce::Component* par
 
 void SPurchaseBrowserBase::RunBrowserPost(bool setVisible)
 {
+    // Without a store host there is nothing a connection or a second try could mend: the user
+    // is told that no store is set up, not of a failed page.
     if (m_Result.m_Code >= SOnlineResult::kPageFailed && !m_bCancelled)
-        SStoreCollaborators::Get().ShowMessage("ERR_BROWSER_FAILURE", m_ErrorText, SString(m_ErrorCode));
+        SStoreCollaborators::Get().ShowMessage(SLocation::Get()->GetWebHost().IsEmpty() ? "ERR_STORE_NOT_SET_UP" : "ERR_BROWSER_FAILURE",
+                                               m_ErrorText, SString(m_ErrorCode));
     if (setVisible)
         s_bVisible = false;
 }

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "foundation/log/SLogFile.h"
 #include "foundation/text/FileText.h"
 #include "store/SBrowserCookie.h"
 #include "store/SPurchaseBrowser.h"
@@ -44,6 +45,44 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
     else if (!line.empty() && headers->size() < 200)
         headers->push_back(line);
     return length;
+}
+
+// The cookies curl holds for a transfer, as jar lines.
+std::vector<std::string> CookieLines(CURL* curl)
+{
+    std::vector<std::string> lines;
+    struct curl_slist* cookies = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_COOKIELIST, &cookies) == CURLE_OK)
+    {
+        for (struct curl_slist* c = cookies; c != nullptr; c = c->next)
+            lines.emplace_back(c->data);
+        curl_slist_free_all(cookies);
+    }
+    return lines;
+}
+
+// What a user is told of a failed transfer: what went wrong in words, never the network
+// library's own text (which names socket calls and numbers); that goes to the log.
+std::string FailureText(CURLcode result)
+{
+    switch (result)
+    {
+    case CURLE_COULDNT_RESOLVE_HOST: return "The store's address could not be found.";
+    case CURLE_COULDNT_CONNECT: return "The store could not be reached.";
+    case CURLE_OPERATION_TIMEDOUT: return "The store did not answer in time.";
+    case CURLE_WRITE_ERROR: return "The store's page was too large.";
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE: return "The connection to the store broke off before its page arrived.";
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR: return "A secure connection to the store could not be made.";
+    default: return "There was a problem connecting.";
+    }
 }
 
 size_t OnData(char* data, size_t size, size_t count, void* user)
@@ -143,6 +182,8 @@ bool SStoreTransport::Begin(const std::string& url, bool post)
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
     for (const std::string& line : SBrowserCookie::ReadJar())
         curl_easy_setopt(curl, CURLOPT_COOKIELIST, line.c_str());
+    // What the page starts with, as curl lists it, so that only the page's own changes go back.
+    m_JarBaseline = CookieLines(curl);
     curl_multi_add_handle(m_Handles->multi, curl);
     return true;
 }
@@ -177,16 +218,9 @@ void SStoreTransport::Finish()
         if (message->msg == CURLMSG_DONE)
             result = message->data.result;
     CURL* curl = m_Handles->easy;
-    // The cookies go back to the jar, whatever the page was.
-    struct curl_slist* cookies = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_COOKIELIST, &cookies) == CURLE_OK)
-    {
-        std::vector<std::string> lines;
-        for (struct curl_slist* c = cookies; c != nullptr; c = c->next)
-            lines.emplace_back(c->data);
-        curl_slist_free_all(cookies);
-        SBrowserCookie::WriteJar(lines);
-    }
+    // What the page changed of the cookies goes back to the jar, whatever the page was; what
+    // other requests changed meanwhile stays.
+    SBrowserCookie::MergeJar(m_JarBaseline, CookieLines(curl));
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     m_Status = status;
@@ -216,7 +250,9 @@ void SStoreTransport::Finish()
     if (result != CURLE_OK)
     {
         m_ErrorCode = static_cast<long>(result);
-        m_ErrorText = errorText;
+        m_ErrorText = FailureText(result);
+        SLogFile::Get()->LogDate(SString(u"Store page failed: ") + FileText::FromUTF8(errorText) + SString(u" (") +
+                                 SString(static_cast<long>(result)) + SString(u")"));
         return;
     }
     m_Succeeded = true;

@@ -9,8 +9,8 @@
     non-empty body is sent as an urlencoded POST. Certificates are always verified (the CA
     file of TW_CA_FILE is used when set, for tests); redirects are followed by hand, only to
     https addresses of the store host, at most 10, and as GET. A page takes at most 60
-    seconds and 8 MiB. Cookies come from the store's jar before the page and go back to it
-    after; they are never logged.
+    seconds and 8 MiB. Cookies come from the store's jar before the page, and what the page
+    changed of them is merged back into it after; they are never logged.
 */
 class SStoreTransport
 {
@@ -66,6 +66,7 @@ private:
     std::string m_ErrorText;
     std::string m_ContentType;
     std::vector<std::string> m_Headers;
+    std::vector<std::string> m_JarBaseline;
     long m_ErrorCode = 0;
     long m_Status = 0;
     int m_Redirects = 0;

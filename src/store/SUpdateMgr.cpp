@@ -24,6 +24,7 @@
 #include "store/SAccountMgr.h"
 #include "store/SPlacedPackages.h"
 #include "store/SPrivateFolder.h"
+#include "store/SStoreHost.h"
 
 namespace fs = std::filesystem;
 
@@ -639,19 +640,7 @@ SString SUpdateMgr::GetUpdateListAddress() const
 
 bool SUpdateMgr::IsAllowedAddress(const SString& address) const
 {
-    const std::string url = ToUtf8(address);
-    constexpr const char* kScheme = "https://";
-    if (url.size() <= 8 || juce::String(url.substr(0, 8)).toLowerCase() != kScheme)
-        return false;
-    const std::string::size_type end = url.find_first_of("/?#", 8);
-    const std::string host = url.substr(8, end == std::string::npos ? std::string::npos : end - 8);
-    if (host.empty() || host.find('@') != std::string::npos)
-        return false;
-    const SWebHosts& hosts = SLocation::Get()->GetWebHosts();
-    for (const SString* configured : {&hosts.shipping, &hosts.staging, &hosts.testing, &hosts.backend})
-        if (!configured->IsEmpty() && configured->CompareIgnoreCase(Utf8ToText(host)) == 0)
-            return true;
-    return false;
+    return SStoreHost::IsConfiguredAddress(address);
 }
 
 SString SUpdateMgr::CleanDownloadName(const SString& address)
@@ -709,6 +698,7 @@ SFileSpec SUpdateMgr::FetchUpdateList(SProgressBoxBase* box, SProgressBoxBase* t
         return SFileSpec();
     const SFileSpec archive = work.File(ToUtf8(CleanDownloadName(address)));
     SFileDownloader download(SFileSpec(address), archive);
+    download.SetAddressRule([this](const std::string& url) { return IsAllowedAddress(Utf8ToText(url)); });
     download.SetShowProgress(transfer);
     const bool fetched = download.Open() && download.Process();
     download.Close();

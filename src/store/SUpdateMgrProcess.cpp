@@ -339,6 +339,8 @@ bool SUpdateMgr::DownloadFile(const SFileSpec& address, const SFileSpec& destina
     if (!IsHostReachable())
         return false;
     SFileDownloader download(address, destination);
+    // Every redirect of a download stays on the configured hosts, as its first address does.
+    download.SetAddressRule([this](const std::string& url) { return IsAllowedAddress(FileText::FromUTF8(url)); });
     download.SetDecipher(encrypted);
     download.SetShowProgress(m_pProgressBox);
     SBrowserCookie::AttachJar(download);

@@ -308,7 +308,18 @@ int SUpdateMgr::DisplayPendingList(const std::vector<SPurchaseItemInfo>& items, 
             if (entry.GetAttributeString(SString(UI_ATTR_ITEM_TIE), entry.GetDefaultNode()) == SString(UI_ATTRVAL_DISPLAY_TIE))
                 shown.push_back(entry);
     }
-    const SUpdateHost::EChoice choice = SUpdateHost::Get().OfferPendingDownloads(*this, shown);
+    // A queue that could not be kept (no content key to encipher it, a folder that cannot be
+    // written) holds none of the purchases: the user is told which wait, never that none do.
+    SUpdateHost::EChoice choice = SUpdateHost::eChoiceLater;
+    if (shown.empty() && !items.empty())
+    {
+        SString names;
+        for (const SPurchaseItemInfo& item : items)
+            names = names.IsEmpty() ? item.m_Name : names + SString(u", ") + item.m_Name;
+        Message("PENDING_DOWNLOADS_NOT_OFFERED", names);
+    }
+    else
+        choice = SUpdateHost::Get().OfferPendingDownloads(*this, shown);
     shown.clear();
     // Only the list's own entries go; whatever else the queue holds stays.
     RemoveEntriesOfTie(SString(UI_ATTRVAL_DISPLAY_TIE));

@@ -227,6 +227,42 @@ TEST_F(StoreTest, ACartPageReplacesTheCartAndLogoutEmptiesIt)
     EXPECT_FALSE(enabled);
 }
 
+// What one request changed of the cookies goes into the jar; what another request changed of it
+// meanwhile stays, whichever of the two ends last.
+TEST_F(StoreTest, ARequestsCookieChangesMergeIntoTheJarOthersChangedMeanwhile)
+{
+    const std::string a = "store.test\tFALSE\t/\tTRUE\t0\tPHPSESSID\t";
+    const std::string b = "store.test\tFALSE\t/\tTRUE\t0\tcartid\t";
+    const std::string c = "#HttpOnly_store.test\tFALSE\t/\tTRUE\t0\ttheme\t";
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> before, after; // the request's start and end
+        std::vector<std::string> meanwhile;     // the jar as other requests left it when this one ends
+        std::vector<std::string> merged;
+    };
+    const Case cases[] = {
+        {"a new session while another request added a cookie", {a + "old"}, {a + "new"}, {a + "old", b + "1"},
+         {a + "new", b + "1"}},
+        {"nothing changed while another request logged in anew", {a + "old"}, {a + "old"}, {a + "other"}, {a + "other"}},
+        {"nothing changed while another request logged out", {a + "old", b + "1"}, {a + "old", b + "1"}, {b + "1"}, {b + "1"}},
+        {"a cookie the store took back, another one changed meanwhile", {a + "old", c + "dark"}, {c + "dark"},
+         {a + "old", c + "light"}, {c + "light"}},
+        {"a cookie set anew keeps its place and a new one comes last", {a + "old"}, {a + "new", c + "dark"},
+         {b + "1", a + "old"}, {b + "1", a + "new", c + "dark"}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        ASSERT_TRUE(SBrowserCookie::WriteJar(test.meanwhile));
+        ASSERT_TRUE(SBrowserCookie::MergeJar(test.before, test.after));
+        EXPECT_EQ(test.merged, SBrowserCookie::ReadJar());
+        struct stat info{};
+        ASSERT_EQ(0, ::stat(SBrowserCookie::JarFile().c_str(), &info));
+        EXPECT_EQ(0600u, info.st_mode & 0777u);
+    }
+}
+
 // ---- Pending installs and build polling ----------------------------------------------------
 
 TEST_F(StoreTest, PendingListsGiveTheirResultAndItems)

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 
 #include "JuceHeader.h"
 #include "foundation/jobs/SFileDownloader.h"
@@ -32,18 +33,8 @@ protected:
             GTEST_SKIP() << "openssl is not installed";
         const std::string dir = m_Tree.Folder("tls");
         ASSERT_EQ("", MakeTestCertificates(dir));
-        const juce::String d(dir);
-        ASSERT_TRUE(m_Server.start(juce::StringArray{TW_STORE_SERVER, "--cert", d + "/server.pem", "--key", d + "/server.key",
-                                                     "--port-file", d + "/port", "--max-requests", "300", "--max-seconds", "240",
-                                                     "--files", juce::String(m_Tree.Folder("served"))},
-                                   juce::ChildProcess::wantStdOut));
-        // The server names its port on its first line once it listens.
-        std::string line;
-        char c = 0;
-        while (line.find('\n') == std::string::npos && m_Server.readProcessOutput(&c, 1) == 1)
-            line += c;
-        ASSERT_EQ(0u, line.find("port ")) << line;
-        m_Host = "127.0.0.1:" + std::to_string(std::stoi(line.substr(5)));
+        m_Host = StartStore(m_Server, m_Tree.Folder("served"), dir + "/port");
+        ASSERT_FALSE(m_Host.empty());
         SWebHosts hosts;
         hosts.shipping = S(m_Host.c_str());
         SLocation::Get()->SetWebHosts(hosts);
@@ -57,11 +48,30 @@ protected:
             m_Server.kill();
     }
 
-    /** The stand-in store's request log. */
-    std::string ServerLog()
+    /** Starts a stand-in store over the test certificates, serving the folder; its "127.0.0.1:port", empty when it did not start. */
+    std::string StartStore(juce::ChildProcess& server, const std::string& served, const std::string& portFile)
+    {
+        const juce::String d(m_Tree.Folder("tls"));
+        if (!server.start(juce::StringArray{TW_STORE_SERVER, "--cert", d + "/server.pem", "--key", d + "/server.key",
+                                            "--port-file", juce::String(portFile), "--max-requests", "300", "--max-seconds",
+                                            "240", "--files", juce::String(served)},
+                          juce::ChildProcess::wantStdOut))
+            return std::string();
+        // The server names its port on its first line once it listens.
+        std::string line;
+        char c = 0;
+        while (line.find('\n') == std::string::npos && server.readProcessOutput(&c, 1) == 1)
+            line += c;
+        if (line.rfind("port ", 0) != 0)
+            return std::string();
+        return "127.0.0.1:" + std::to_string(std::stoi(line.substr(5)));
+    }
+
+    /** The stand-in store's request log (of the given store's host; by default the store's). */
+    std::string ServerLog(const std::string& host = std::string())
     {
         SStoreTransport transport;
-        if (!transport.Start("https://" + m_Host + "/__log", ""))
+        if (!transport.Start("https://" + (host.empty() ? m_Host : host) + "/__log", ""))
             return "";
         while (transport.Step(100))
         {
@@ -196,6 +206,180 @@ TEST_F(StoreServerTest, BadLoginsAndFailingPagesEndAsTheirRepliesSay)
     Inject("pending=empty");
     EXPECT_EQ(11, SPurchaseBrowserBase::Make()->ListPendingInstalls());
     EXPECT_FALSE(SAccountMgr::Get()->HasPendingItems());
+}
+
+// Two store requests that overlap: a slow one begins with the jar as it is, another request
+// logs in or out meanwhile, then the slow one ends. Its end keeps what the other one did.
+TEST_F(StoreServerTest, ASlowRequestThatOverlapsALoginOrALogoutKeepsItsCookies)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> meanwhile;
+        bool loggedInAfter;
+    };
+    const Case cases[] = {
+        {"a login as another user", [] { ASSERT_EQ(2, SPurchaseBrowserBase::Make()->Login(S("bob@example.test"), S("bob"))); }, true},
+        {"a logout", [] { SAccountMgr::Get()->Logout(); }, false},
+    };
+    const auto loginLine = [] {
+        for (const std::string& line : SBrowserCookie::ReadJar())
+            if (SBrowserCookie::IsLoginCookieLine(line))
+                return line;
+        return std::string();
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(2, SPurchaseBrowserBase::Make()->Login(S("ann@example.test"), S(kAwkwardPassword)));
+        const std::string annSession = loginLine();
+        ASSERT_FALSE(annSession.empty());
+
+        // The slow page has read the jar, ann's session in it, and waits for its answer.
+        SStoreTransport slow;
+        ASSERT_TRUE(slow.Start("https://" + m_Host + "/store/qvr/cart", ""));
+        c.meanwhile();
+        const std::string meanwhileSession = loginLine();
+        EXPECT_NE(annSession, meanwhileSession);
+        while (slow.Step(100))
+        {
+        }
+        ASSERT_TRUE(slow.Succeeded()) << slow.GetErrorText();
+
+        EXPECT_EQ(meanwhileSession, loginLine()) << "the slow page wrote its old copy of the jar back";
+        EXPECT_EQ(c.loggedInAfter, SBrowserCookie::IsCookiePresent());
+        // The store knows the session the jar holds: bob's after his login, none after the logout.
+        EXPECT_EQ(c.loggedInAfter ? 11 : 130, SPurchaseBrowserBase::Make()->ListPendingInstalls()) << ServerLog();
+        EXPECT_EQ(c.loggedInAfter ? "Bob" : "", U(SAccountMgr::Get()->GetDisplayName()));
+        SAccountMgr::Get()->Logout();
+    }
+}
+
+// The updater's downloads that the store redirects: on to another https host (a second stand-in
+// store, configured nowhere) the download fails before that host is asked; within the store the
+// redirect is followed.
+TEST_F(StoreServerTest, TheUpdatersDownloadsAreRedirectedOnlyWithinTheConfiguredHosts)
+{
+    juce::ChildProcess other;
+    const std::string otherHost = StartStore(other, m_Tree.Folder("other-served"), m_Tree.Folder("tls") + "/other-port");
+    ASSERT_FALSE(otherHost.empty());
+    const std::string list = "<?xml version=\"1.0\"?>\n<Updates/>\n";
+    WriteZip(m_Tree.Folder("served") + "/updatesystem5.zip", {{"updatesystem.xml", list}});
+    WriteZip(m_Tree.Folder("other-served") + "/updatesystem5.zip", {{"updatesystem.xml", list}});
+    m_Tree.Write("served/pkg.TWUP", "package\n");
+    m_Tree.Write("other-served/pkg.TWUP", "package\n");
+    ASSERT_EQ(2, SPurchaseBrowserBase::Make()->Login(S("bob@example.test"), S("bob")));
+    SUserPrefs prefs(m_Tree.Root() / "redirects.plist", nullptr);
+    TestUpdateMgr updater(&prefs, m_Tree);
+    updater.m_Address = "https://" + m_Host + "/list.zip";
+
+    struct Case
+    {
+        const char* what;
+        std::string asked; // the path on the store that redirects
+        std::string to;
+        bool fetched;
+    };
+    const Case cases[] = {
+        {"the list, to another host", "/list.zip", "https://" + otherHost + "/updatesystem5.zip", false},
+        {"a package, to another host", "/files/moved.TWUP", "https://" + otherHost + "/files/pkg.TWUP", false},
+        {"the list, within the store", "/list.zip", "https://" + m_Host + "/updatesystem5.zip", true},
+        {"a package, within the store", "/files/moved.TWUP", "https://" + m_Host + "/files/pkg.TWUP", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Inject("next=redirect&at=" + c.asked + "&to=" + SPurchaseBrowserBase::URLEncode(S(c.to.c_str())));
+        if (c.asked == "/list.zip")
+            EXPECT_EQ(c.fetched, updater.DownloadUpdateFile().IsValid());
+        else
+        {
+            const SFileSpec package = m_Tree.Spec("package.TWUP");
+            EXPECT_EQ(c.fetched, updater.DownloadFile(SFileSpec(S(("https://" + m_Host + c.asked).c_str())), package, false));
+            EXPECT_EQ(c.fetched, std::filesystem::exists(package.GetNativePath()));
+            std::filesystem::remove(package.GetNativePath());
+        }
+        EXPECT_NE(std::string::npos, ServerLog().find("GET " + c.asked + " failure=redirect")) << ServerLog();
+    }
+    const std::string otherLog = ServerLog(otherHost);
+    EXPECT_EQ(std::string::npos, otherLog.find("GET /updatesystem5.zip")) << otherLog;
+    EXPECT_EQ(std::string::npos, otherLog.find("GET /files/")) << "the other host was asked, the session cookie with it: " << otherLog;
+    other.kill();
+}
+
+// The pending downloads the store lists reach the update window's question. Without a content
+// key the updater cannot keep its list of updates: the user is told so, with the purchases'
+// names, instead of a window that says there is nothing to install.
+TEST_F(StoreServerTest, ThePendingDownloadsTheStoreListsAreOfferedOrTheUserIsToldWhyNot)
+{
+    for (const char* folder : {"packs", "lib1/Libraries", "lib1/Sound Files", "lib1/Encoding"})
+        m_Tree.Folder(folder);
+    const SFileSpec savedPacks = SLocation::Get()->GetFolder(eUpdatePacksFolder);
+    SLocation::Get()->SetFolder(eUpdatePacksFolder, m_Tree.Spec("packs", true));
+    Inject("pending=list");
+    ASSERT_EQ(2, SPurchaseBrowserBase::Make()->Login(S("bob@example.test"), S("bob")));
+    SUserPrefs prefs(m_Tree.Root() / "pending.plist", nullptr);
+    struct Case
+    {
+        const char* what;
+        bool contentKey;
+        std::vector<size_t> asked;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"with the content key", true, {2}, {}},
+        {"without a content key", false, {}, {"PENDING_DOWNLOADS_NOT_OFFERED"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.contentKey)
+            ASSERT_TRUE(SCryptoBase::ConfigureContentPassPhrase(UpdateFixture::PassPhrase()));
+        else
+            SCryptoBase::ForgetContentPassPhrase();
+        auto host = std::make_shared<RecordingUpdateHost>();
+        host->answer = SUpdateHost::eChoiceLater;
+        SUpdateHost::Set(host);
+        TestUpdateMgr updater(&prefs, m_Tree);
+        ASSERT_EQ(11, SPurchaseBrowserBase::Make()->ListPendingInstalls());
+        ASSERT_EQ(2u, SAccountMgr::Get()->GetPendingItems().size());
+        EXPECT_EQ(SUpdateHost::eChoiceLater, updater.DisplayPendingList(SAccountMgr::Get()->GetPendingItems(), nullptr));
+        EXPECT_EQ(c.asked, host->asked);
+        EXPECT_TRUE(host->askedPending || c.asked.empty());
+        EXPECT_EQ(c.messages, host->messages);
+        if (!c.messages.empty())
+        {
+            ASSERT_EQ(1u, host->messageTexts.size());
+            EXPECT_EQ("Cue 5, Library 8", host->messageTexts[0]);
+        }
+        SUpdateHost::Set(nullptr);
+    }
+    SCryptoBase::ForgetContentPassPhrase();
+    SLocation::Get()->SetFolder(eUpdatePacksFolder, savedPacks);
+}
+
+// A window that opens while a store page loads (a message box: a loop of its own, here the test's
+// nested loop) keeps the page's transfer going: the page arrives while the window is open, and
+// the store is not left waiting on a half-open connection until it gives it up.
+TEST_F(StoreServerTest, APageArrivesWhileAWindowOpenedDuringItsRequestRunsItsOwnLoop)
+{
+    ASSERT_EQ(2, SPurchaseBrowserBase::Make()->Login(S("bob@example.test"), S("bob")));
+    bool arrivedInsideTheWindow = false;
+    bool windowRan = false;
+    juce::MessageManager::callAsync([&] {
+        windowRan = true;
+        // Open until the page has arrived; a page that cannot arrive meanwhile ends it at 30 s.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!SAccountMgr::Get()->HasPendingItems() && std::chrono::steady_clock::now() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        arrivedInsideTheWindow = SAccountMgr::Get()->HasPendingItems();
+    });
+    auto browser = SPurchaseBrowserBase::Make();
+    const int result = browser->ListPendingInstalls();
+    EXPECT_TRUE(windowRan);
+    EXPECT_TRUE(arrivedInsideTheWindow) << "the page waited for the window to close";
+    EXPECT_EQ(11, result) << U(browser->GetErrorText());
+    EXPECT_EQ(2u, SAccountMgr::Get()->GetPendingItems().size());
 }
 
 // The end of the run while the store's page never ends: the request is cancelled, its

@@ -11,7 +11,8 @@
 //   packages "/files/<code>.twdl" (with --files, "/files/<path>" is the file DIR/<path> when it
 //   exists: the built packages and the files their user information names; "/updatesystem5.zip", the
 //   back end's update list, is DIR/updatesystem5.zip); "/__inject?next=<mode>" makes the next request fail
-//   (500, reset, hang, nonjson, big, offhost; with "&at=<path>" the next request for a path that
+//   (500, reset, hang, nonjson, big, offhost, redirect: a redirect to the address of "&to=<URL>";
+//   with "&at=<path>" the next request for a path that
 //   begins so, whatever the web view asks for meanwhile) and "/__inject?pending=<list|empty|nonjson|failed>"
 //   scripts the pending list; "/__log" lists the requests served. For the store window: a checkout
 //   page whose form posts to the store's absolute address (with "?submit" it posts itself), with
@@ -145,6 +146,7 @@ struct Store
     std::vector<std::string> log;
     std::string nextFailure;
     std::string nextFailureAt; // the path the failure waits for; empty for any
+    std::string redirectTo;    // where the "redirect" failure sends the client
     std::string pendingMode = "list";
     std::set<std::string> completed;
     std::string filesFolder; // --files: what "/files/" serves, empty for generated packages
@@ -241,6 +243,7 @@ Response Serve(Store& store, const Request& request)
         {
             store.nextFailure = fields.at("next");
             store.nextFailureAt = fields.count("at") ? fields.at("at") : "";
+            store.redirectTo = fields.count("to") ? fields.at("to") : "";
         }
         if (fields.count("pending"))
             store.pendingMode = fields.at("pending");
@@ -663,6 +666,8 @@ int main(int argc, char** argv)
                                      {{StoreProtocol::kCartMetadata, std::string(102401, 'x')}});
             else if (failure == "offhost")
                 response.status = 302, response.headers = "Location: https://elsewhere.invalid/store/qvr/cart\r\n";
+            else if (failure == "redirect")
+                response.status = 302, response.headers = "Location: " + store.redirectTo + "\r\n";
             if (failure == "reset")
             {
                 linger hard{1, 0};

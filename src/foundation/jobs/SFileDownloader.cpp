@@ -109,6 +109,14 @@ struct SFileDownloader::Transfer
 
     size_t OnData(const char* data, size_t length)
     {
+        // A redirect's own page is not the content; the next address is fetched after it.
+        if (owner.m_addressRule)
+        {
+            long status = 0;
+            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+            if (status >= 300 && status < 400)
+                return length;
+        }
         Start();
         saved.append(data, length);
         const size_t handOn = decrypt != nullptr ? saved.size() / 16 * 16 : saved.size();
@@ -192,6 +200,11 @@ bool SFileDownloader::Process()
         m_lastError = FileText::FromUTF8("The address cannot be requested.");
         return false;
     }
+    if (m_addressRule && !m_addressRule(url))
+    {
+        m_lastError = FileText::FromUTF8("The address is not one this download may be fetched from.");
+        return false;
+    }
 
     std::unique_ptr<SDecrypt> decrypt;
     if (m_decipher)
@@ -239,9 +252,10 @@ bool SFileDownloader::Process()
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (const char* caFile = std::getenv("TW_CA_FILE"); caFile != nullptr && *caFile != '\0')
         curl_easy_setopt(curl, CURLOPT_CAINFO, caFile);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    // With an address rule every redirect is followed by hand, once the rule allowed its address.
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, m_addressRule ? 0L : 1L);
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -256,24 +270,46 @@ bool SFileDownloader::Process()
     curl_multi_add_handle(multi, curl);
 
     CURLcode result = CURLE_OK;
-    int running = 1;
-    while (running > 0)
+    bool refused = false;
+    for (long hops = 0;; ++hops)
     {
-        if (curl_multi_perform(multi, &running) != CURLM_OK)
+        result = CURLE_OK;
+        int running = 1;
+        while (running > 0)
         {
-            result = CURLE_FAILED_INIT;
+            if (curl_multi_perform(multi, &running) != CURLM_OK)
+            {
+                result = CURLE_FAILED_INIT;
+                break;
+            }
+            if (running > 0)
+            {
+                curl_multi_poll(multi, nullptr, 0, 20, nullptr);
+                KeepInterfaceAlive();
+            }
+        }
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left))
+            if (message->msg == CURLMSG_DONE)
+                result = message->data.result;
+        if (!m_addressRule || result != CURLE_OK || transfer.cancelled || transfer.writeFailed)
+            break;
+        long status = 0;
+        char* redirect = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &redirect);
+        if (status < 300 || status >= 400 || redirect == nullptr || *redirect == '\0')
+            break;
+        const std::string next = redirect;
+        if (hops >= kMaxRedirects || RequestableScheme(next) != "https" || !m_addressRule(next))
+        {
+            refused = true;
             break;
         }
-        if (running > 0)
-        {
-            curl_multi_poll(multi, nullptr, 0, 20, nullptr);
-            KeepInterfaceAlive();
-        }
+        curl_multi_remove_handle(multi, curl);
+        curl_easy_setopt(curl, CURLOPT_URL, next.c_str());
+        curl_multi_add_handle(multi, curl);
     }
-    int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &left))
-        if (message->msg == CURLMSG_DONE)
-            result = message->data.result;
     curl_multi_remove_handle(multi, curl);
     curl_easy_cleanup(curl);
     curl_multi_cleanup(multi);
@@ -282,11 +318,13 @@ bool SFileDownloader::Process()
     StopProgress();
     // Fewer than 16 bytes left over at the end of enciphered content are no content, and the
     // held 0xFE bytes were its padding.
-    const bool ok = result == CURLE_OK && !transfer.cancelled && !transfer.writeFailed;
+    const bool ok = result == CURLE_OK && !refused && !transfer.cancelled && !transfer.writeFailed;
     const bool closed = writer.Close();
     if (ok && closed && replacement.Commit() == 0)
         return true;
-    if (transfer.cancelled)
+    if (refused)
+        m_lastError = FileText::FromUTF8("The download was redirected to an address it may not be fetched from.");
+    else if (transfer.cancelled)
         m_lastError = FileText::FromUTF8("The download was cancelled.");
     else if (transfer.writeFailed || !closed)
         m_lastError = FileText::FromUTF8("The download could not be written.");

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ protected:
 
 /**
     Fetches a URL into a file with libcurl. Certificates are verified, redirects are followed
-    only to https, a reply with an HTTP error status fails instead of being saved as content,
+    only to https (and, with an address rule, only to the addresses it allows), a reply with an HTTP error status fails instead of being saved as content,
     and a transfer that stalls for 60 seconds fails. The content is written beside the
     destination and takes its place only when the transfer is complete, so a failed or
     cancelled download leaves the old file untouched.
@@ -58,6 +59,8 @@ public:
 
     /** A transfer that receives nothing for this many seconds fails. */
     static constexpr long kTimeoutSeconds = 60;
+    /** A download follows at most this many redirects. */
+    static constexpr long kMaxRedirects = 10;
 
     /**
         Sends the cookies of a Netscape-format jar that belong to the host (a name, optionally
@@ -69,9 +72,17 @@ public:
     /** The cookie lines of the jar that belong to the host. */
     static std::vector<std::string> CookiesForHost(const std::filesystem::path& jar, const std::string& host);
 
+    /**
+        Lets the transfer go only to addresses the rule allows: the URL itself and every address
+        a redirect names, each checked before it is requested. Redirects are then followed one
+        by one (https only, at most 10); one to an address the rule refuses fails the download.
+    */
+    void SetAddressRule(std::function<bool(const std::string& url)> rule) { m_addressRule = std::move(rule); }
+
 private:
     std::filesystem::path m_cookieJar;
     std::string m_cookieHost;
+    std::function<bool(const std::string&)> m_addressRule;
 
     struct Transfer;
 };

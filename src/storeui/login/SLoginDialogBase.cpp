@@ -59,6 +59,15 @@ void SLoginDialogBase::PushLoginInfo()
     account->HoldPassword(m_Password);
 }
 
+SString SLoginDialogBase::LoginFailureText(int result)
+{
+    if (result == SOnlineResult::kBadLogin)
+        return SString(kLoginFailInval);
+    if (result == SOnlineResult::kLoginFailed)
+        return SString(kLoginFailMiss);
+    return SString(kUnknownError);
+}
+
 bool SLoginDialogBase::LoginInternal()
 {
     if (m_UserName.IsEmpty())
@@ -113,12 +122,7 @@ bool SLoginDialogBase::LoginInternal()
     }
     else
     {
-        if (m_Result.m_Code == SOnlineResult::kBadLogin)
-            status = SString(kLoginFailInval);
-        else if (m_Result.m_Code == SOnlineResult::kLoginFailed)
-            status = SString(kLoginFailMiss);
-        else
-            status = SString(kUnknownError);
+        status = LoginFailureText(m_Result.m_Code);
         m_NextOp = kOpRetry;
         account->SetLoginPhase(SAccountMgr::kNotLoggedIn);
         SetOkayText(SString(kRetryTitle));

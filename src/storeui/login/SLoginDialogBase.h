@@ -52,6 +52,8 @@ public:
     void OnForgotLogin();
     /** The typed values go to the account (the password only while remember is on). */
     void PushLoginInfo();
+    /** What a login that did not log in says: by its result, the name or password wrong, missing, or an error. */
+    static SString LoginFailureText(int result);
 
     EDialogOp GetNextOperation() const { return m_NextOp; }
     int GetResult() const { return m_Result.m_Code; }

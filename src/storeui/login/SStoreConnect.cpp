@@ -1,5 +1,6 @@
 #include "storeui/login/SStoreConnect.h"
 
+#include "storeui/login/SLoginDialogBase.h"
 #include "ui/dialogs/SModalBox.h"
 #include "ui/look/SColorMgr.h"
 
@@ -39,6 +40,9 @@ SStoreConnect::SStoreConnect(juce::Component* parent) : SStoreConnectBase(parent
     m_Busy.setBounds(180, 210, 20, 20);
     addChildComponent(m_Busy);
     AddButton(m_Login, {230, 208, 100, 25}, "Log In");
+    // Why a login failed, under the fields it names.
+    AddLabel(m_Status, {30, 236, 460, 18}, juce::String(), juce::Justification::centredLeft);
+    m_Status.setFont(juce::Font(12.0f));
 
     AddCheckbox(m_DontShow, {20, 260, 16, 16});
     AddLabel(m_DontShowLabel, {36, 260, 150, 16}, "Don't show again", juce::Justification::centredLeft);
@@ -79,13 +83,17 @@ void SStoreConnect::SetWorking(bool working)
 
 void SStoreConnect::OnLoginClicked()
 {
+    m_Status.setText(juce::String(), juce::dontSendNotification);
     SetWorking(true);
     const bool loggedIn = Login(GetUsername(), GetPassword());
     SetWorking(false);
     if (loggedIn)
         EndWith(0);
     else
+    {
+        m_Status.setText(SLoginDialogBase::LoginFailureText(GetLoginResult()).GetJuceString(), juce::dontSendNotification);
         m_Login.setButtonText("Retry Login");
+    }
 }
 
 void SStoreConnect::OnContinueClicked()

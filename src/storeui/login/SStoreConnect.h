@@ -6,7 +6,7 @@
 
 /**
     The store-connect dialog on the screen, 550 x 300, titled "Welcome to Cuesmith Pro 6": e-mail
-    and password with "Log In" (then "Retry Login" after a failure), the forgot-password link,
+    and password with "Log In" (then "Retry Login" after a failure, the reason said below), the forgot-password link,
     "Don't show again" and "Continue without logging in".
 */
 class SStoreConnect : public SStoreConnectBase, public SQueryDlgBase, public juce::TextEditor::Listener
@@ -29,6 +29,7 @@ public:
     juce::TextEditor& GetPasswordEditor() { return m_PasswordEditor; }
     juce::TextButton& GetLoginButton() { return m_Login; }
     juce::TextButton& GetContinueButton() { return m_Continue; }
+    juce::Label& GetStatusLabel() { return m_Status; }
     juce::DrawableButton& GetDontShowBox() { return m_DontShow; }
 
 protected:
@@ -52,6 +53,7 @@ private:
     juce::HyperlinkButton m_Forgot;
     SBusyIcon m_Busy;
     juce::TextButton m_Login;
+    juce::Label m_Status;
     juce::DrawableButton m_DontShow{"dont show", juce::DrawableButton::ImageFitted};
     juce::Label m_DontShowLabel;
     juce::TextButton m_Continue;

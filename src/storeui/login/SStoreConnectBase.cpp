@@ -36,7 +36,8 @@ bool SStoreConnectBase::Show()
 
 bool SStoreConnectBase::Login(const SString& name, const SString& password)
 {
-    return SPurchaseBrowserBase::Make()->Login(name, password) == SOnlineResult::kLoggedIn;
+    m_LoginResult = SPurchaseBrowserBase::Make()->Login(name, password);
+    return m_LoginResult == SOnlineResult::kLoggedIn;
 }
 
 void SStoreConnectBase::ForgotPassword()

@@ -21,8 +21,10 @@ public:
         don't-show-again choice; false when the dialog could not run. */
     virtual bool Show();
 
-    /** A hidden store login; true when it logged in. */
+    /** A hidden store login; true when it logged in. Its result code is kept (GetLoginResult). */
     bool Login(const SString& name, const SString& password);
+    /** The result code of the last login; 255 before one ran. */
+    int GetLoginResult() const { return m_LoginResult; }
     void ForgotPassword();
 
 protected:
@@ -32,4 +34,7 @@ protected:
     virtual SString GetPassword() const = 0;
     virtual bool GetDontShowAgain() const = 0;
     virtual bool ShowInternal() = 0;
+
+private:
+    int m_LoginResult = 255;
 };

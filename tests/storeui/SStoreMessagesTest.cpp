@@ -1,0 +1,137 @@
+// What the store's login dialogs tell the user, against the stand-in store over verified TLS:
+// the reason of a failed login, a store that is not set up, a page that broke off; driven
+// through the real dialogs and read from the texts they and their message boxes show.
+#include "storeui/StoreWebFixture.h"
+
+#include "foundation/jobs/SCryptoBase.h"
+#include "store/SUpdateHost.h"
+#include "store/SUpdateMgr.h"
+#include "storeui/SStoreUIHosts.h"
+#include "storeui/login/SLoginDialog.h"
+#include "storeui/login/SStoreConnect.h"
+
+namespace
+{
+using StoreMessagesTest = StoreWebTest;
+
+void TypeInto(juce::TextEditor& editor, const juce::String& text)
+{
+    editor.grabKeyboardFocus();
+    editor.selectAll();
+    editor.insertTextAtCaret(text);
+}
+} // namespace
+
+TEST_F(StoreMessagesTest, TheWelcomeSaysThatANameOrPasswordIsWrongThenLogsInWithTheRightOne)
+{
+    SKIP_WITHOUT_DISPLAY();
+    SStoreConnect dialog(nullptr);
+    std::string afterWrong, buttonAfterWrong, afterRight = "unread";
+    bool closedAfterRight = false;
+    SCrossPlatformDlg::SetAnswerer([&](juce::Component&) {
+        TypeInto(dialog.GetEmailEditor(), "bob@example.test");
+        TypeInto(dialog.GetPasswordEditor(), "wrong");
+        dialog.GetLoginButton().triggerClick();
+        WaitFor([&] { return dialog.GetLoginButton().getButtonText() == "Retry Login"; });
+        afterWrong = dialog.GetStatusLabel().getText().toStdString();
+        buttonAfterWrong = dialog.GetLoginButton().getButtonText().toStdString();
+        Shoot(dialog, "storeui_store_connect_wrong_password.png");
+        TypeInto(dialog.GetPasswordEditor(), "bob");
+        dialog.GetLoginButton().triggerClick();
+        closedAfterRight = WaitFor([&] { return SModalBox::WindowOf(dialog) == nullptr || !SModalBox::WindowOf(dialog)->isCurrentlyModal(); });
+        afterRight = dialog.GetStatusLabel().getText().toStdString();
+        return -1;
+    });
+    EXPECT_TRUE(dialog.Show());
+    EXPECT_EQ("Login failed. Invalid username/password.", afterWrong);
+    EXPECT_EQ("Retry Login", buttonAfterWrong);
+    EXPECT_TRUE(closedAfterRight);
+    EXPECT_EQ("", afterRight) << "a new try clears the old reason";
+    EXPECT_TRUE(SAccountMgr::Get()->IsLoggedIn());
+    const std::string log = ServerLog();
+    EXPECT_NE(std::string::npos, log.find("login=bob@example.test platform=LINUX pwd=mismatch")) << log;
+    EXPECT_NE(std::string::npos, log.find("login=bob@example.test platform=LINUX pwd=match")) << log;
+}
+
+// The store's failures as the login dialog's box tells them: in words a user can act on, with
+// no name of a socket call or of the network library's own messages.
+TEST_F(StoreMessagesTest, TheLoginDialogsBoxSaysWhatWentWrongInPlainWords)
+{
+    SKIP_WITHOUT_DISPLAY();
+    // The boxes as the program shows them, not the recording stand-in of the client's tests.
+    SStoreCollaborators::Set(nullptr);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> prepare;
+        std::string said;
+        const char* screenshot;
+    };
+    const std::string host = m_Host;
+    const Case cases[] = {
+        {"no store set up", [] { SLocation::Get()->SetWebHosts(SWebHosts{}); },
+         "No store is set up for this installation, so there is no store to log in to or to buy and download music from.",
+         "storeui_login_no_store.png"},
+        {"a page that broke off", [this] { Fetch(m_Host, "/__inject?next=reset&at=/store/qvr/login"); },
+         "The connection to the store broke off before its page arrived.", "storeui_login_broken_page.png"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SWebHosts hosts;
+        hosts.shipping = S(host.c_str());
+        SLocation::Get()->SetWebHosts(hosts);
+        c.prepare();
+        std::vector<std::string> boxes;
+        SMessageDialog::SetAnswerer([&](SMessageDialog& box) {
+            boxes.push_back(box.GetMessageText().toStdString());
+            Shoot(box, c.screenshot);
+            return 1;
+        });
+        SLoginDialog dialog(SString(), SString(), false, nullptr);
+        std::string status;
+        SCrossPlatformDlg::SetAnswerer([&](juce::Component&) {
+            TypeInto(dialog.GetEmailEditor(), "bob@example.test");
+            TypeInto(dialog.GetPasswordEditor(), "bob");
+            dialog.GetOkButton().triggerClick();
+            WaitFor([&] { return dialog.GetOkButton().getButtonText() == "Retry Login"; });
+            status = dialog.GetStatusLabel().getText().toStdString();
+            return 0;
+        });
+        dialog.Show(false, true);
+        EXPECT_EQ("Error logging in.", status);
+        ASSERT_EQ(1u, boxes.size());
+        EXPECT_NE(std::string::npos, boxes[0].find(c.said)) << boxes[0];
+        for (const char* never : {"getpeername", "errno", "Recv failure", "not a secure store page", "(Error -1)"})
+            EXPECT_EQ(std::string::npos, boxes[0].find(never)) << boxes[0];
+    }
+    SLocation::Get()->SetWebHosts(SWebHosts{});
+}
+
+// Store > Pending Downloads Check with purchases waiting on the store, on an installation with no
+// content key (a new one, as the demo's): the updater cannot keep its list of updates, and the box
+// names the purchases and says why they cannot be installed, never that none are waiting.
+TEST_F(StoreMessagesTest, PendingDownloadsCheckNamesThePurchasesItCannotInstall)
+{
+    SKIP_WITHOUT_DISPLAY();
+    SLocation::Get()->SetFolder(eUpdatePacksFolder, SFileSpec(S(m_Tree.Folder("packs").c_str()), true));
+    SCryptoBase::ForgetContentPassPhrase();
+    SStoreCollaborators::Set(std::make_shared<SStoreUICollaborators>());
+    SUpdateHost::Set(std::make_shared<SStoreUIUpdateHost>(SUpdateHost::GetShared()));
+    Fetch(m_Host, "/__inject?pending=list");
+    LogIn();
+    std::vector<std::string> boxes;
+    SMessageDialog::SetAnswerer([&](SMessageDialog& box) {
+        boxes.push_back(box.GetMessageText().toStdString());
+        Shoot(box, "storeui_pending_downloads_not_offered.png");
+        return 1;
+    });
+    EXPECT_FALSE(SAccountMgr::Get()->GetPendingInstalls(nullptr));
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_NE(std::string::npos, boxes[0].find("These purchases are waiting to be downloaded: Cue 5, Library 8.")) << boxes[0];
+    EXPECT_EQ(std::string::npos, boxes[0].find("No updates are available")) << boxes[0];
+    EXPECT_EQ(std::string::npos, boxes[0].find("no purchases waiting")) << boxes[0];
+    EXPECT_NE(std::string::npos, ServerLog().find("GET /store/qvr/pendingInstalls cookie=ok"));
+    SUpdateHost::Set(nullptr);
+    SUpdateMgr::Destroy();
+}
