@@ -1,5 +1,7 @@
 #include "foundation/xml/SPropertyList.h"
 
+#include "foundation/xml/ParseErrorHandler.h"
+
 #include <cryptopp/base64.h>
 #include <cryptopp/filters.h>
 #include <libxml/parser.h>
@@ -76,6 +78,11 @@ struct DocFree
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
 using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
+
+struct ParserFree
+{
+    void operator()(xmlParserCtxt* parser) const { xmlFreeParserCtxt(parser); }
+};
 
 bool IsElement(const xmlNode* node, const char* name)
 {
@@ -274,9 +281,18 @@ std::optional<SPropertyValue::Dictionary> SPropertyList::Parse(const std::string
     if (xml.empty() || xml.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
         return std::nullopt;
     // No network, no external entities or DTD loading: the file is data, never a pointer elsewhere.
-    DocPtr doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "plist.xml", nullptr,
-                             XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    if (!doc)
+    // A file that declares entities is refused (see ParseErrorHandler); the parser's other
+    // complaints are neither logged nor, by themselves, a refusal.
+    const std::unique_ptr<xmlParserCtxt, ParserFree> parser(xmlNewParserCtxt());
+    if (!parser)
+        return std::nullopt;
+    ParseErrorHandler handler(false);
+    handler.SetRecover(true);
+    handler.Attach(parser.get());
+    handler.BeginParse();
+    DocPtr doc(xmlCtxtReadMemory(parser.get(), xml.data(), static_cast<int>(xml.size()), "plist.xml", nullptr,
+                                 XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (!doc || handler.HasRefusedEntities())
         return std::nullopt;
     const xmlNode* root = xmlDocGetRootElement(doc.get());
     if (root == nullptr || !IsElement(root, "plist"))
