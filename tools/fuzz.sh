@@ -14,7 +14,7 @@
 # (quarantine_size_mb=64 unless set),
 # TW_FUZZ_TMPDIR (the targets' scratch folder; /dev/shm when there is one), TW_FUZZ_RSS_MB (512), TW_FUZZ_TIMEOUT (5 s per input),
 # and any further libFuzzer flags in TW_FUZZ_FLAGS. A target's own flags (such as a larger -max_len)
-# are in fuzz/<target>.options, one line.
+# are in fuzz/<target>.options, one line, where "@FUZZ@" stands for the fuzz folder.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -65,6 +65,7 @@ for t in "${targets[@]}"; do
   [ -d "$root/fuzz/regressions/$t" ] && seeds+=("$root/fuzz/regressions/$t")
   own=""
   [ -f "$root/fuzz/$t.options" ] && own="$(head -n 1 "$root/fuzz/$t.options")"
+  own="${own//@FUZZ@/$root/fuzz}" # "@FUZZ@" in an options line names the fuzz folder (dictionaries)
   # A scratch folder per run, removed afterwards: a target that crashes or times out leaves its
   # own folder behind inside it.
   TMPDIR="$(mktemp -d "$scratch_root/tw-fuzz-run-XXXXXX")"

@@ -145,6 +145,12 @@ bool RunProgram(const std::string& path, const std::vector<std::string>& args, s
 
 bool StartProgram(const std::string& program, const std::vector<std::string>& args)
 {
+    return StartProgramThen(program, args, nullptr);
+}
+
+bool StartProgramThen(const std::string& program, const std::vector<std::string>& args,
+                      std::function<void(int exitStatus)> ended)
+{
     if (program.empty())
         return false;
     posix_spawn_file_actions_t actions;
@@ -158,7 +164,12 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return false;
-    ReapLater(child);
+    if (!ended)
+    {
+        ReapLater(child);
+        return true;
+    }
+    std::thread([child, ended = std::move(ended)] { ended(WaitForExit(child)); }).detach();
     return true;
 }
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,4 +22,12 @@ bool RunProgram(const std::string& path, const std::vector<std::string>& args, s
     and its standard streams on /dev/null, without waiting for it. True when it started.
 */
 bool StartProgram(const std::string& program, const std::vector<std::string>& args);
+
+/**
+    Starts a program as StartProgram does and, on a thread of its own, waits for its end and
+    hands `ended` its exit status (as RunProgram gives it) on that thread. False, and `ended`
+    never called, when the program cannot be started.
+*/
+bool StartProgramThen(const std::string& program, const std::vector<std::string>& args,
+                      std::function<void(int exitStatus)> ended);
 } // namespace platform

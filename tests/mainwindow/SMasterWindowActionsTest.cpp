@@ -5,7 +5,11 @@
 #include "mainwindow/CommandFixture.h"
 
 #include "support/DialogAnswers.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempTree.h"
 
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,8 +26,10 @@
 #include "mainwindow/video/SVideoComponent.h"
 #include "mainwindow/window/SMainMenu.h"
 #include "mainwindow/window/SMainMenuModel.h"
+#include "mainwindow/window/SMenuBar.h"
 #include "platform/NotificationChannel.h"
 #include "platform/UrlOpener.h"
+#include "project/report/SReportControllerBase.h"
 #include "timeline/display/STimeDisplayComponent.h"
 #include "timeline/document/SJuceTimelineView.h"
 #include "ui/dialogs/SCrossPlatformDlg.h"
@@ -43,7 +49,109 @@ struct SettingsAnswer
     double add = 0.0;
     int asked = 0;
 };
+/**
+    The menu bar as a user drives it: the heading clicked, then the item of the text chosen in
+    the menu that opens through the item's own press action; true once the menu has gone.
+*/
+::testing::AssertionResult ChooseFromMenu(SMasterWindow& window, int heading, const juce::String& text)
+{
+    auto* bar = dynamic_cast<SMenuBar*>(window.getMenuBarComponent());
+    if (bar == nullptr)
+        return ::testing::AssertionFailure() << "no menu bar";
+    PeerMouse(window).Click(*bar, bar->GetHeadingBounds(heading).getCentre());
+    const juce::Component::SafePointer<juce::Component> menu(juce::Component::getCurrentlyModalComponent());
+    if (menu == nullptr || menu->getName() != "menu")
+        return ::testing::AssertionFailure() << "menu " << heading << " did not open";
+    juce::AccessibilityHandler* chosen = nullptr;
+    for (juce::Component* child : menu->getChildren())
+        if (juce::AccessibilityHandler* handler = child->getAccessibilityHandler();
+            handler != nullptr && handler->getTitle() == text)
+            chosen = handler;
+    const bool pressed = chosen != nullptr && chosen->getActions().invoke(juce::AccessibilityActionType::press);
+    if (!pressed)
+        juce::PopupMenu::dismissAllActiveMenus();
+    if (!PumpUntil([&] { return menu == nullptr; }))
+        return ::testing::AssertionFailure() << "the menu stayed open";
+    if (!pressed)
+        return ::testing::AssertionFailure() << text << " cannot be chosen";
+    return ::testing::AssertionSuccess();
+}
 } // namespace
+
+// The desktop's own opener, as the program uses it, standing in for "xdg-open" on the search
+// path: it starts, is handed the page, and then fails (no browser would run), or there is none.
+// Help > Cuesmith Pro Help and File > Report... then show the box that names the file, once the
+// opener has ended; the program never took the opener's start for the page shown.
+TEST_F(WindowActionsTest, TheHelpAndTheReportSayWhereTheirFileIsWhenTheOpenerFails)
+{
+    SMasterWindow& window = Start();
+    window.setTopLeftPosition(0, 0);
+    AnswerBoxes();
+    ASSERT_NE(window.AddDocumentView(nullptr), nullptr);
+    Enter(window, kDocument);
+    SJuceTimelineView& tab = *window.GetCurrentDocument();
+    platform::SetUrlOpener(nullptr); // the desktop's
+    struct Restore
+    {
+        ~Restore() { SCrossPlatformDlg::SetAnswerer(nullptr); }
+    } restore;
+    SCrossPlatformDlg::SetAnswerer([](juce::Component&) { return 1; }); // the report's options: OK
+    SCueInfo cue;
+    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
+    const SRangeTime range(0.0, 12.0);
+    SBroadcast::Get()->Broadcast(kMsgInsertCue, nullptr, &cue, const_cast<SRangeTime*>(&range));
+    Flush();
+    ASSERT_TRUE(PumpUntil([&] { return GroupTrackElements(tab.GetDocument()).size() == 1; }));
+
+    TempTree bin;
+    const std::string asked = bin.Path("failing/asked");
+    bin.Write("failing/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + asked + "'\nexit 1\n");
+    std::filesystem::permissions(bin.Path("failing/xdg-open"), std::filesystem::perms::owner_all);
+    bin.Write("none/.keep", "");
+    const char* path = std::getenv("PATH");
+    const struct
+    {
+        const char* what;
+        std::string searchPath;
+        bool opens;
+    } cases[] = {
+        {"an opener that fails", bin.Path("failing") + ":" + (path != nullptr ? path : ""), true},
+        {"no opener at all", bin.Path("none"), false},
+    };
+    const juce::File help = SMainMenuModel::GetHelpBookFile();
+    const std::string report = SReportControllerBase::ResultFileFor(SReportControllerBase::kReportHTML).GetNativePath();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ScopedEnvironment environment;
+        environment.Set("PATH", c.searchPath);
+        std::filesystem::remove(asked);
+
+        m_Shown.clear();
+        ASSERT_TRUE(ChooseFromMenu(window, 8, "Cuesmith Pro Help"));
+        ASSERT_TRUE(PumpUntil([&] { return !m_Shown.empty(); })) << "no box said the help was not shown";
+        EXPECT_NE(m_Shown[0].find(help.getFullPathName().toStdString()), std::string::npos) << m_Shown[0];
+        EXPECT_NE(m_Shown[0].find("web browser"), std::string::npos) << m_Shown[0];
+
+        ASSERT_TRUE(ChooseFromMenu(window, 0, "Report..."));
+        ASSERT_TRUE(PumpUntil([&] { return m_Shown.size() >= 2; })) << "no box said where the report is";
+        ASSERT_EQ(m_Shown.size(), 2u) << ::testing::PrintToString(m_Shown);
+        EXPECT_NE(m_Shown[1].find(report), std::string::npos) << m_Shown[1];
+        EXPECT_NE(m_Shown[1].find("web browser"), std::string::npos) << m_Shown[1];
+        EXPECT_TRUE(std::filesystem::exists(report));
+
+        if (c.opens)
+        {
+            std::ifstream lines(asked);
+            std::vector<std::string> addresses;
+            for (std::string line; std::getline(lines, line);)
+                addresses.push_back(line);
+            ASSERT_EQ(addresses.size(), 2u) << "the opener was handed the help and the report";
+            EXPECT_EQ(addresses[0], juce::URL(help).toString(false).toStdString());
+            EXPECT_NE(addresses[1].find("report.htm"), std::string::npos) << addresses[1];
+        }
+    }
+}
 
 TEST_F(WindowActionsTest, ProjectSettingsHandTheVideoPanelOnlyAConfirmedChangedOffset)
 {

@@ -1,6 +1,7 @@
 #include "foundation/log/SLogFile.h"
 
 #include "JuceHeader.h"
+#include "foundation/log/SLogFileWriter.h"
 #include "foundation/time/SDateTime.h"
 
 std::unique_ptr<SLogFileBridge> SLogFile::s_pLogFileBridge;
@@ -55,8 +56,7 @@ void SLogFile::SetDirectory(const SFileSpec& folder)
         return;
     m_File = file;
     CloseLogger();
-    // A negative size limit: the file is never trimmed.
-    m_pLogger = std::make_unique<juce::FileLogger>(m_File.GetJuceFile(), "Debug log started", -1);
+    m_pLogger = std::make_unique<SLogFileWriter>(m_File.GetNativePath(), "Debug log started", kSizeLimit);
     juce::Logger::setCurrentLogger(m_pLogger.get());
 }
 

@@ -6,10 +6,7 @@
 #include "foundation/log/SLog.h"
 #include "foundation/text/SString.h"
 
-namespace juce
-{
-class FileLogger;
-}
+class SLogFileWriter;
 
 /** The listener that forwards every log message's text to the log file. */
 class SLogFileBridge : public SLogListener
@@ -19,9 +16,11 @@ public:
 };
 
 /**
-    The log file "logfile.txt" in the common folder, written through the toolkit's file logger,
-    which is also made the toolkit's own logger. Opening it always writes the start banner;
-    lines are written only while the file is enabled (the developer option "logging").
+    The log file "logfile.txt" in the common folder, written through `SLogFileWriter`, which is
+    also made the toolkit's own logger: a file only its owner can read, addresses without their
+    queries, and at most kSizeLimit bytes before it moves to "logfile.txt.1" and starts again.
+    Opening it always writes the start banner; lines are written only while the file is enabled
+    (the developer option "logging").
 */
 class SLogFile
 {
@@ -30,6 +29,9 @@ public:
     static SLogFile* Get();
     /** Deletes the singleton (last of all at quit): the toolkit's logger is reset. */
     static void Destroy();
+
+    /** The size the file grows to before the older half of the log moves aside. */
+    static constexpr long long kSizeLimit = 4LL * 1024 * 1024;
 
     SLogFile();
     SLogFile(const SLogFile&) = delete;
@@ -62,5 +64,5 @@ private:
     SString m_sFileName;
     SFileSpec m_File;
     bool m_bEnabled = false;
-    std::unique_ptr<juce::FileLogger> m_pLogger;
+    std::unique_ptr<SLogFileWriter> m_pLogger;
 };

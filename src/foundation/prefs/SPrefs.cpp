@@ -79,6 +79,9 @@ SPrefs::SPrefs(ePrefDomain domain, std::filesystem::path file, SPrefs* userDomai
     : m_eDomain(domain), m_ApplicationID(kApplicationID), m_File(std::move(file)),
       m_UserDomain(domain == ePrefDomainAllUsers ? userDomain : nullptr)
 {
+    // What writes killed part way (a crash, a power cut) left beside the file goes at start.
+    if (!m_File.empty())
+        SPropertyList::RemoveStaleTemporaries(m_File);
 }
 
 SPrefs::WriteBatch::~WriteBatch()

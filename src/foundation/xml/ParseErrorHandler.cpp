@@ -1,5 +1,7 @@
 #include "foundation/xml/ParseErrorHandler.h"
 
+#include <libxml/SAX2.h>
+
 #include "foundation/log/SLog.h"
 #include "foundation/xml/XMLText.h"
 
@@ -36,6 +38,42 @@ void ParseErrorHandler::Report(const char16_t* format, const SString& message, l
     Stop();
 }
 
+void ParseErrorHandler::RefuseEntity(const SString& name)
+{
+    if (m_bRefusedEntities)
+        return;
+    m_bRefusedEntities = true;
+    if (m_bLog && !m_bStopped)
+    {
+        const long line = m_pParser != nullptr ? xmlSAX2GetLineNumber(m_pParser) : 0;
+        const long column = m_pParser != nullptr ? xmlSAX2GetColumnNumber(m_pParser) : 0;
+        SString text;
+        text.Format(SString(u"Error: %s on line %s at character %s\n\n"),
+                    SString(u"the document declares the entity \u201c") + name +
+                        SString(u"\u201d; documents that declare entities are not read"),
+                    SString(line), SString(column));
+        SLog::Get()->Log(text, eLogType(6));
+    }
+    m_bReported = true;
+    Stop(); // also in recovery mode
+}
+
+void ParseErrorHandler::OnEntityDeclaration(void* parser, const xmlChar* name, int, const xmlChar*, const xmlChar*,
+                                            xmlChar*)
+{
+    auto* context = static_cast<xmlParserCtxtPtr>(parser);
+    if (context != nullptr && context->_private != nullptr)
+        static_cast<ParseErrorHandler*>(context->_private)->RefuseEntity(xmltext::FromUtf8(name));
+    else if (context != nullptr)
+        xmlStopParser(context); // refused all the same when the handler has let go of the parser
+}
+
+void ParseErrorHandler::OnUnparsedEntityDeclaration(void* parser, const xmlChar* name, const xmlChar*,
+                                                    const xmlChar*, const xmlChar*)
+{
+    OnEntityDeclaration(parser, name, 0, nullptr, nullptr, nullptr);
+}
+
 void ParseErrorHandler::Stop()
 {
     m_bStopped = true;
@@ -51,6 +89,10 @@ void ParseErrorHandler::Attach(xmlParserCtxtPtr parser)
     parser->_private = this;
     parser->sax->initialized = XML_SAX2_MAGIC;
     parser->sax->serror = &ParseErrorHandler::OnDiagnostic;
+    // The declarations are not handed on to the tree builder: the entity is never stored,
+    // so nothing can refer to it, and the parse ends at once.
+    parser->sax->entityDecl = &ParseErrorHandler::OnEntityDeclaration;
+    parser->sax->unparsedEntityDecl = &ParseErrorHandler::OnUnparsedEntityDeclaration;
 }
 
 #if LIBXML_VERSION >= 21200

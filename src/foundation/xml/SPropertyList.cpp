@@ -1,14 +1,18 @@
 #include "foundation/xml/SPropertyList.h"
 
+#include "foundation/xml/ParseErrorHandler.h"
+
 #include <cryptopp/base64.h>
 #include <cryptopp/filters.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -76,6 +80,11 @@ struct DocFree
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
 using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
+
+struct ParserFree
+{
+    void operator()(xmlParserCtxt* parser) const { xmlFreeParserCtxt(parser); }
+};
 
 bool IsElement(const xmlNode* node, const char* name)
 {
@@ -238,16 +247,63 @@ void PropertyListWriteValue(xmlNode* parent, const SPropertyValue& value)
     }
 }
 
-/** Writes all bytes to a new file beside `file` and renames it over `file`; 0 or an errno. */
+/** The name of a temporary file beside `file` with that number: ".name.<digits>.tmp". */
+std::string TemporaryName(const std::filesystem::path& file, const std::string& number)
+{
+    return "." + file.filename().string() + "." + number + ".tmp";
+}
+
+/** Whether a folder entry's name is one TemporaryName gives for the file. */
+bool IsTemporaryNameOf(const std::filesystem::path& file, const std::string& name)
+{
+    const std::string prefix = "." + file.filename().string() + ".";
+    const std::string suffix = ".tmp";
+    if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    const std::string number = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+/** Whether the path still names the file open on `fd` (nobody removed or replaced it). */
+bool StillNames(const std::filesystem::path& path, int fd)
+{
+    struct stat named{}, open{};
+    return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
+           named.st_ino == open.st_ino;
+}
+
+/**
+    Writes all bytes to a new file beside `file` and renames it over `file`; 0 or an errno.
+    The new file is locked (flock) from its creation until it has its final name, which is
+    what tells a starting program's clean-up a write in progress from one a killed program
+    left behind.
+*/
 int ReplaceFileAtomically(const std::filesystem::path& file, const std::string& bytes, std::filesystem::perms mode)
 {
     std::random_device random;
-    const std::filesystem::path temporary =
-        file.parent_path() / ("." + file.filename().string() + "." + std::to_string(random()) + ".tmp");
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                          static_cast<mode_t>(mode & std::filesystem::perms::mask));
+    std::filesystem::path temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt)
+    {
+        temporary = file.parent_path() / TemporaryName(file, std::to_string(random()));
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    static_cast<mode_t>(mode & std::filesystem::perms::mask));
+        if (fd < 0)
+        {
+            if (errno == EEXIST)
+                continue;
+            return errno;
+        }
+        // A clean-up may have taken the file for a leftover between its creation and the lock.
+        if (::flock(fd, LOCK_EX) != 0 || !StillNames(temporary, fd))
+        {
+            ::close(fd);
+            fd = -1;
+        }
+    }
     if (fd < 0)
-        return errno;
+        return EEXIST;
     int error = 0;
     for (size_t written = 0; written < bytes.size() && error == 0;)
     {
@@ -259,12 +315,12 @@ int ReplaceFileAtomically(const std::filesystem::path& file, const std::string& 
     }
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
+    // Renamed while still locked; closing then lets the lock go.
     if (error == 0 && ::rename(temporary.c_str(), file.c_str()) != 0)
         error = errno;
     if (error != 0)
         ::unlink(temporary.c_str());
+    ::close(fd);
     return error;
 }
 } // namespace
@@ -274,9 +330,18 @@ std::optional<SPropertyValue::Dictionary> SPropertyList::Parse(const std::string
     if (xml.empty() || xml.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
         return std::nullopt;
     // No network, no external entities or DTD loading: the file is data, never a pointer elsewhere.
-    DocPtr doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "plist.xml", nullptr,
-                             XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    if (!doc)
+    // A file that declares entities is refused (see ParseErrorHandler); the parser's other
+    // complaints are neither logged nor, by themselves, a refusal.
+    const std::unique_ptr<xmlParserCtxt, ParserFree> parser(xmlNewParserCtxt());
+    if (!parser)
+        return std::nullopt;
+    ParseErrorHandler handler(false);
+    handler.SetRecover(true);
+    handler.Attach(parser.get());
+    handler.BeginParse();
+    DocPtr doc(xmlCtxtReadMemory(parser.get(), xml.data(), static_cast<int>(xml.size()), "plist.xml", nullptr,
+                                 XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (!doc || handler.HasRefusedEntities())
         return std::nullopt;
     const xmlNode* root = xmlDocGetRootElement(doc.get());
     if (root == nullptr || !IsElement(root, "plist"))
@@ -312,6 +377,32 @@ std::optional<SPropertyValue::Dictionary> SPropertyList::ReadFile(const std::fil
     std::ostringstream content;
     content << stream.rdbuf();
     return Parse(content.str());
+}
+
+int SPropertyList::RemoveStaleTemporaries(const std::filesystem::path& file)
+{
+    std::error_code error;
+    std::filesystem::directory_iterator entries(file.parent_path().empty() ? "." : file.parent_path(), error);
+    if (error)
+        return 0;
+    int removed = 0;
+    for (const std::filesystem::directory_entry& entry : entries)
+    {
+        const std::filesystem::path path = entry.path();
+        if (!IsTemporaryNameOf(file, path.filename().string()))
+            continue;
+        // Only a regular file of our naming that no write holds locked: links and folders of
+        // that name, and the file of a write in progress, stay.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st{};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            StillNames(path, fd) && ::unlink(path.c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
 }
 
 int SPropertyList::WriteFile(const std::filesystem::path& file, const SPropertyValue::Dictionary& dictionary,

@@ -91,6 +91,13 @@ public:
     static std::optional<SPropertyValue::Dictionary> ReadFile(const std::filesystem::path& file);
 
     /**
+        Removes what writes of the file that were killed left beside it: the temporary files
+        of this class's naming (".name.<digits>.tmp") that no write in progress holds. Returns
+        how many went. Called when a store of the file starts.
+    */
+    static int RemoveStaleTemporaries(const std::filesystem::path& file);
+
+    /**
         Writes the dictionary to the file atomically with the given permission bits, creating
         missing parent folders with permissions 0700. Returns 0, or the errno of the failure.
     */

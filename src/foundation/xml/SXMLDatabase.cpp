@@ -24,7 +24,8 @@ long SXMLDatabase::m_lXMLSubsystemInitialized = 0;
 
 namespace
 {
-// No network, no external DTDs or entities (neither is asked for: no DTDLOAD, no NOENT);
+// No network, no external DTDs or entities (neither is asked for: no DTDLOAD, no NOENT; a
+// document that declares entities is refused outright, see ParseErrorHandler);
 // blank text between elements is dropped so that saving can indent the document again.
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_BIG_LINES;
 // A tidy parse keeps going past errors and builds the tree it could read.
@@ -119,6 +120,7 @@ bool SXMLDatabase::TerminateXMLFramework()
 void SXMLDatabase::PreOpen()
 {
     m_bOpen = false;
+    m_bRefusedEntities = false;
     if (!m_pParser)
         m_pParser.reset(xmlNewParserCtxt());
     InitErrorHandler();
@@ -173,6 +175,7 @@ bool SXMLDatabase::ImportXMLString(const SDataBlock& block)
 
 bool SXMLDatabase::AdoptParsedDocument(xmlDocPtr document)
 {
+    m_bRefusedEntities = m_pErrorHandler->HasRefusedEntities();
     if (document == nullptr || m_pErrorHandler->HasStopped() || xmlDocGetRootElement(document) == nullptr)
     {
         if (document != nullptr)

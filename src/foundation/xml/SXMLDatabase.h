@@ -20,8 +20,9 @@ class SDataBlock;
     whose database is itself; after Open or ImportXMLString its default node is the document
     node, so relative paths begin with the root element's name.
 
-    Parsing never loads external entities or DTDs and never touches the network. Any error or
-    warning of the parser fails the parse (and is logged unless the caller turned that off).
+    Parsing never loads external entities or DTDs and never touches the network, and a document
+    that declares entities of its own is refused. Any error or warning of the parser fails the
+    parse (and is logged unless the caller turned that off).
 */
 class SXMLDatabase : public SXMLBase
 {
@@ -66,6 +67,9 @@ public:
     void InitErrorHandler();
 
     bool IsOpen() const { return m_bOpen; }
+    /** True when the last Open or ImportXMLString refused the document because it declares
+        entities (callers that explain a refusal say so). */
+    bool WasRefusedForEntities() const { return m_bRefusedEntities; }
     xmlDocPtr GetDocument() const { return m_pDocument; }
     const SFileSpec& GetFile() const { return m_File; }
     void SetFile(const SFileSpec& file) { m_File = file; }
@@ -130,5 +134,6 @@ private:
     bool m_bOpen = false;
     bool m_bConvertEscapes = false;
     bool m_bTidyXML = false;
+    bool m_bRefusedEntities = false;
     SFileSpec m_File;
 };

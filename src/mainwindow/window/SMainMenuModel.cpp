@@ -271,8 +271,11 @@ void SMainMenuModel::ShowHelpBook()
         SMessageDialog::Get()->ShowMessage("HELP_NOT_INSTALLED", SMessageDialogBase::kErrTypeOk, path);
         return;
     }
-    if (!platform::GetUrlOpener().Open(juce::URL(page).toString(false).toStdString()))
-        SMessageDialog::Get()->ShowMessage("HELP_NOT_SHOWN", SMessageDialogBase::kErrTypeOk, path);
+    // The box comes when the opener has ended without showing the page, not when it started.
+    platform::GetUrlOpener().OpenThen(juce::URL(page).toString(false).toStdString(), [path](bool opened) {
+        if (!opened)
+            SMessageDialog::Get()->ShowMessage("HELP_NOT_SHOWN", SMessageDialogBase::kErrTypeOk, path);
+    });
 }
 
 void SMainMenuModel::menuItemSelected(int itemId, int)

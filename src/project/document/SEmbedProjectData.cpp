@@ -19,8 +19,10 @@ bool SEmbedProjectData::WriteProject(const SXMLDatabase& document, const SFileSp
     return chunks.Close() && written;
 }
 
-bool SEmbedProjectData::ReadProject(SXMLDatabase& document, const SFileSpec& audioFile) const
+bool SEmbedProjectData::ReadProject(SXMLDatabase& document, const SFileSpec& audioFile, bool* refusedForEntities) const
 {
+    if (refusedForEntities != nullptr)
+        *refusedForEntities = false;
     SDataBlock text;
     {
         SChunkFile chunks;
@@ -33,7 +35,11 @@ bool SEmbedProjectData::ReadProject(SXMLDatabase& document, const SFileSpec& aud
     SXMLDatabase parsed;
     parsed.SetLogParseErrors(false);
     if (!parsed.ImportXMLString(text))
+    {
+        if (refusedForEntities != nullptr)
+            *refusedForEntities = parsed.WasRefusedForEntities();
         return false;
+    }
     return document.Copy(parsed);
 }
 

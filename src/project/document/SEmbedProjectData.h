@@ -24,8 +24,9 @@ public:
         container, an empty document, a chunk already there, or a failed write. */
     bool WriteProject(const SXMLDatabase& document, const SFileSpec& audioFile) const;
     /** Parses the file's first chunk and copies it into the document; false when the file is
-        no such container, holds no chunk, or the chunk is too large or does not parse. */
-    bool ReadProject(SXMLDatabase& document, const SFileSpec& audioFile) const;
+        no such container, holds no chunk, or the chunk is too large or does not parse
+        (`refusedForEntities`, when given, tells a chunk refused for declaring entities). */
+    bool ReadProject(SXMLDatabase& document, const SFileSpec& audioFile, bool* refusedForEntities = nullptr) const;
     /** Whether the file is a WAVE, AIFF or AIFC container holding the chunk. */
     static bool HasProject(const SFileSpec& audioFile);
 };

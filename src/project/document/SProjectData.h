@@ -76,6 +76,7 @@ public:
         kErrNoEmbeddedProject = -6, ///< an audio file without a readable project chunk
         kErrReadTracks = -7,
         kErrFileTooLarge = -8,  ///< the file is larger than any project this program writes
+        kErrDeclaresEntities = -9, ///< the document declares XML entities, which no project holds
         kErrMediaNotStarted = -6,        ///< the legacy reader found the media framework not started
         kErrLegacyMediaNotStarted = 201, ///< the same, met by the movie reading itself
         kErrNotALegacyProject = -208     ///< a movie without the legacy project's document settings

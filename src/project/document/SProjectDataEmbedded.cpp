@@ -6,6 +6,7 @@
 #include "foundation/xml/SXMLDatabase.h"
 #include "project/document/SEmbedProjectData.h"
 #include "project/document/SProjectErrorBox.h"
+#include "ui/dialogs/SMessageDialog.h"
 
 namespace
 {
@@ -54,8 +55,18 @@ int SProjectData::OpenEmbeddedProj(const SFileSpec& file, eProjectSaveType& save
     }
 
     SXMLDatabase document;
-    if (!SEmbedProjectData().ReadProject(document, file))
+    bool declaresEntities = false;
+    if (!SEmbedProjectData().ReadProject(document, file, &declaresEntities))
     {
+        if (declaresEntities)
+        {
+            // The sound file is left as it is; its project is not read (see OpenRegProj).
+            m_ProjectFile.Reset();
+            if (SRunModeInfo::AllowsMessages(runMode))
+                SMessageDialog::Get()->ShowMessage("PR_DECLARES_ENTITIES", SMessageDialogBase::kErrTypeOk,
+                                                   file.GetFileName());
+            return kErrDeclaresEntities;
+        }
         // Nothing was read: the document stays bound to its own file.
         m_ProjectFile.SetExclusiveUse();
         return kErrNoEmbeddedProject;

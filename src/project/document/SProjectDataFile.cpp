@@ -134,6 +134,16 @@ int SProjectData::OpenRegProj(const SFileSpec& file, const SBitFlags& flags, ePr
         }
         return code;
     }
+    // An XML document that declares entities is refused as it stands: no project holds any,
+    // and its attributes could expand them without end.
+    if (document.WasRefusedForEntities())
+    {
+        m_ProjectFile.Reset();
+        if (SRunModeInfo::AllowsMessages(runMode))
+            SMessageDialog::Get()->ShowMessage("PR_DECLARES_ENTITIES", SMessageDialogBase::kErrTypeOk,
+                                               file.GetFileName());
+        return kErrDeclaresEntities;
+    }
 
     // Anything that is no XML goes to the legacy reader; the document it builds has no project
     // file, so it is saved in the current format under a new name.

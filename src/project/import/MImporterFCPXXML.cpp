@@ -193,15 +193,21 @@ bool MImporterFCPXXML::IsFileTypeRecognized(const SFileSpec& file) const
     return file.GetLongExtension() == SString(u"fcpxml");
 }
 
-std::shared_ptr<SXMLDatabase> MImporterFCPXXML::LoadDocument(const SFileSpec& file)
+std::shared_ptr<SXMLDatabase> MImporterFCPXXML::LoadDocument(const SFileSpec& file, bool* refusedForEntities)
 {
+    if (refusedForEntities != nullptr)
+        *refusedForEntities = false;
     if (!file.IsValid() || !file.Exists() || file.Size() > SDocumentImportController::kMaxImportFileSize)
         return nullptr;
     auto document = std::make_shared<SXMLDatabase>(&file);
     document->SetTidyXML(true);
     document->SetLogParseErrors(false);
     if (!document->Open())
+    {
+        if (refusedForEntities != nullptr)
+            *refusedForEntities = document->WasRefusedForEntities();
         return nullptr;
+    }
     return document;
 }
 

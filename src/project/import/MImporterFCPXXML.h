@@ -53,9 +53,10 @@ public:
 
     /**
         The file parsed with recovery, as every version class reads it; null when it is missing,
-        larger than an editor file can be, or holds no XML.
+        larger than an editor file can be, or holds no XML, or declares entities (then
+        `refusedForEntities`, when given, is set).
     */
-    static std::shared_ptr<SXMLDatabase> LoadDocument(const SFileSpec& file);
+    static std::shared_ptr<SXMLDatabase> LoadDocument(const SFileSpec& file, bool* refusedForEntities = nullptr);
 
     /** Project name, source file and "Final Cut Pro X" into the origin record. */
     virtual void SaveProjectInfo(SExternalSourceInfo* info);

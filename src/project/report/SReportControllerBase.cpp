@@ -127,18 +127,21 @@ bool SReportControllerBase::GenerateReport(ReportType type)
                                            result.IsValid() ? result.GetFileName() : SString(u"report"));
         return false;
     }
-    // The file is there either way: a report nothing could show says where it is.
-    if (!OpenResult(result))
-        SMessageDialog::Get()->ShowMessage("REPORT_NOT_SHOWN", SMessageDialogBase::kErrTypeOk,
-                                           FromUtf8(result.GetNativePath()));
+    OpenResult(result);
     return true;
 }
 
-bool SReportControllerBase::OpenResult(const SFileSpec& result)
+void SReportControllerBase::OpenResult(const SFileSpec& result)
 {
     if (SProjectData::OpenFileWithApp(result, FromUtf8(kViewerAppId)))
-        return true;
-    return platform::GetUrlOpener().Open(Utf8(result.GetURL()));
+        return;
+    // The file is there either way: a report nothing showed says where it is, once the opener
+    // has ended without showing it (this object may be gone by then).
+    const SString where = FromUtf8(result.GetNativePath());
+    platform::GetUrlOpener().OpenThen(Utf8(result.GetURL()), [where](bool opened) {
+        if (!opened)
+            SMessageDialog::Get()->ShowMessage("REPORT_NOT_SHOWN", SMessageDialogBase::kErrTypeOk, where);
+    });
 }
 
 bool SReportControllerBase::AddXML(const SFileSpec& file)

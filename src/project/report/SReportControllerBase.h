@@ -71,8 +71,9 @@ public:
     static const char* const kViewerAppId;
 
 protected:
-    /** Opens the result; a configured viewer first, else the desktop's opener. */
-    virtual bool OpenResult(const SFileSpec& result);
+    /** Opens the result: a configured viewer first, else the desktop's opener; when the opener
+        fails, a box says where the report was written. */
+    virtual void OpenResult(const SFileSpec& result);
 
     SProjectData* m_pProject = nullptr;
     SString m_Title;

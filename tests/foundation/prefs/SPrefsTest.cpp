@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <set>
+#include <string>
 
 #include "support/TempTree.h"
 #include "foundation/prefs/SPrefs.h"
@@ -184,4 +189,48 @@ TEST_F(SPrefsTest, AnEarlierBadFileIsNeverReplaced)
     ASSERT_TRUE(prefs.SetStringValue(u"a", u"b"));
     EXPECT_EQ(PrefsFileBytes(m_File.string() + ".bad"), "from last week");
     EXPECT_EQ(PrefsFileBytes(m_File.string() + ".bad2"), "<plist><dict><key>a</key>");
+}
+
+// What writes killed part way left beside the file (their temporaries, which no write holds
+// locked any more) goes when a store of the file starts; the temporary of a write in progress
+// (locked), other files' temporaries, names that only look alike, folders and links stay.
+TEST_F(SPrefsTest, AStartRemovesWhatKilledWritesLeftAndNothingElse)
+{
+    WriteRaw("<key>kept</key><integer>7</integer>");
+    for (const char* stale : {".store.plist.123.tmp", ".store.plist.4294967295.tmp", ".store.plist.0.tmp"})
+        m_Tree.Write(stale, "<?xml version=\"1.0\"?><plist version=\"1.0\"><di");
+    const std::string writing = m_Tree.Write(".store.plist.77.tmp", "<?xml");
+    const int held = ::open(writing.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0); // a running program's write
+    const std::set<std::string> others = {".other.plist.5.tmp", ".store.plist.x5.tmp", ".store.plist..tmp",
+                                          "store.plist.5.tmp", ".store.plist.5.tmp.keep", ".store.plist.5.TMP"};
+    for (const std::string& name : others)
+        m_Tree.Write(name, "not ours");
+    m_Tree.Folder(".store.plist.6.tmp/inside");
+    const std::string target = m_Tree.Write("elsewhere/target.txt", "the link's file");
+    fs::create_symlink(target, m_Tree.Root() / ".store.plist.8.tmp");
+
+    std::set<std::string> expected = others;
+    expected.insert({"store.plist", ".store.plist.77.tmp", ".store.plist.6.tmp", ".store.plist.8.tmp", "elsewhere"});
+    const auto entries = [this] {
+        const std::vector<std::string> names = TempTree::Entries(m_Tree.Path());
+        return std::set<std::string>(names.begin(), names.end());
+    };
+    {
+        SPrefs prefs(ePrefDomainUser, m_File);
+        EXPECT_EQ(entries(), expected);
+        EXPECT_EQ(prefs.GetIntegerValue(U8("kept")), 7);
+    }
+    EXPECT_EQ(TempTree::Read(target), "the link's file");
+
+    // Once that write has ended without its rename (killed), the next start takes it too; a
+    // write of the store's own leaves nothing beside the file.
+    ::close(held);
+    SPrefs prefs(ePrefDomainUser, m_File);
+    expected.erase(".store.plist.77.tmp");
+    EXPECT_EQ(entries(), expected);
+    prefs.SetIntegerValue(U8("more"), 8);
+    EXPECT_EQ(entries(), expected);
+    EXPECT_EQ(prefs.GetIntegerValue(U8("more")), 8);
 }

@@ -93,6 +93,29 @@ TEST(SPropertyList, ExternalEntitiesAreNotExpanded)
     }
 }
 
+// A preference file that declares entities is no preference file: it reads as nothing (the store
+// then keeps it aside before writing, as any unreadable file), whether or not it uses them. The
+// document type the program writes itself still reads.
+TEST(SPropertyList, FilesThatDeclareEntitiesAreRefused)
+{
+    std::string repeated = "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY e \"" + std::string(2000, 'x') +
+                           "\">]><plist version=\"1.0\"><dict><key>k</key><string>";
+    for (int i = 0; i < 200; ++i)
+        repeated += "&e;";
+    repeated += "</string><key>n</key><integer>1</integer></dict></plist>";
+    const std::string cases[] = {
+        repeated,
+        "<!DOCTYPE plist [<!ENTITY u \"unused\">]><plist><dict><key>n</key><integer>1</integer></dict></plist>",
+        "<!DOCTYPE plist [<!ENTITY % p \"x\">]><plist><dict><key>n</key><integer>1</integer></dict></plist>",
+    };
+    for (const std::string& xml : cases)
+        EXPECT_FALSE(SPropertyList::Parse(xml).has_value()) << xml.substr(0, 80);
+
+    const auto written = SPropertyList::Parse(SPropertyList::Serialize({{"n", Value::Integer(1)}}));
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(1, written->at("n").AsInteger().value_or(0));
+}
+
 TEST(SPropertyList, AFailedWriteKeepsTheOldFile)
 {
     TempTree tree;

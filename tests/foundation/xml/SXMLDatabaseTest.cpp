@@ -179,21 +179,74 @@ TEST_F(XMLFileTest, ParseFailuresAreLoggedInTheirThreeForms)
     EXPECT_TRUE(log.Drain().empty()); // a missing file is not a parse error
 }
 
-TEST_F(XMLFileTest, ExternalEntitiesAreNotLoaded)
+// A document that declares entities is refused whole, from a file or from memory, strictly or
+// tidily, and the log says why; the secret a SYSTEM entity names is never read. The hostile case
+// is the shape of a document that held the reader for minutes: one declared text entity repeated
+// in an attribute, which every read of the attribute would expand again.
+TEST_F(XMLFileTest, DocumentsThatDeclareEntitiesAreRefused)
 {
     tree.Write("secret.txt", "SECRET");
-    const std::string doc = "<?xml version=\"1.0\"?>\n<!DOCTYPE A [<!ENTITY s SYSTEM \"file://" + (dir / "secret.txt").string()
-                            + "\">]>\n<A><B>&s;</B></A>";
-    tree.Write("entity.xml", doc);
+    const std::string repeated = [] {
+        std::string text = "<?xml version=\"1.0\"?>\n<!DOCTYPE Project [<!ENTITY e \"" + std::string(2000, 'x') +
+                           "\">]>\n<Project name=\"";
+        for (int i = 0; i < 200; ++i)
+            text += "&e;";
+        return text + "\"/>";
+    }();
+    const struct
+    {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"a text entity repeated in an attribute", repeated},
+        {"an external entity", "<!DOCTYPE A [<!ENTITY s SYSTEM \"file://" + (dir / "secret.txt").string() +
+                                   "\">]>\n<A><B>&s;</B></A>"},
+        {"an entity never used", "<!DOCTYPE A [<!ENTITY u \"unused\">]><A/>"},
+        {"a parameter entity", "<!DOCTYPE A [<!ENTITY % p \"<!ENTITY q 'x'>\"> %p;]><A>&q;</A>"},
+        {"an unparsed entity", "<!DOCTYPE A [<!NOTATION n SYSTEM \"x\"><!ENTITY u SYSTEM \"y\" NDATA n>]><A/>"},
+        {"a declaration after other declarations",
+         "<!DOCTYPE A [<!ELEMENT A (#PCDATA)><!ATTLIST A v CDATA #IMPLIED><!ENTITY w \"w\">]><A v=\"&w;\"/>"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        tree.Write("entity.xml", c.text);
+        for (const bool tidy : {false, true})
+        {
+            SXMLDatabase file;
+            file.SetTidyXML(tidy);
+            EXPECT_FALSE(OpenIn(file, "entity.xml")) << "tidy " << tidy;
+            EXPECT_TRUE(file.WasRefusedForEntities());
+            EXPECT_FALSE(file.IsOpen());
+            const std::vector<SString> logged = log.Drain();
+            ASSERT_EQ(logged.size(), 1u);
+            EXPECT_NE(logged[0].GetJuceString().indexOf("declares the entity"), -1) << logged[0].GetJuceString();
+
+            SXMLDatabase memory;
+            memory.SetTidyXML(tidy);
+            memory.SetLogParseErrors(false);
+            SDataBlock block;
+            block.LoadFromPtr(c.text.data(), c.text.size());
+            EXPECT_FALSE(memory.ImportXMLString(block));
+            EXPECT_TRUE(memory.WasRefusedForEntities());
+            EXPECT_TRUE(log.Drain().empty()) << "silent when asked to be";
+        }
+    }
+
+    // What the program does read stays readable: a document type without declarations of
+    // entities, the predefined entities and character references; a refusal is not remembered
+    // by the next parse.
+    tree.Write("plain.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                            "<A name=\"Day &amp; Night &#x263A;\"><B>&lt;&#65;&gt;</B></A>");
     SXMLDatabase db;
-    ASSERT_TRUE(OpenIn(db, "entity.xml"));
-    SDataBlock block;
-    ASSERT_TRUE(db.ExportXMLString(block));
-    const std::string exported(static_cast<const char*>(block.GetPtr()), block.GetSize());
-    EXPECT_EQ(exported.find("SECRET"), std::string::npos);
-    EXPECT_NE(exported.find("&s;"), std::string::npos); // the reference stays a reference
-    EXPECT_EQ(db.GetValueString(u"A/B"), u"");
-    EXPECT_TRUE(log.Drain().empty());
+    tree.Write("entity.xml", "<!DOCTYPE A [<!ENTITY u \"unused\">]><A/>");
+    EXPECT_FALSE(OpenIn(db, "entity.xml"));
+    ASSERT_TRUE(OpenIn(db, "plain.xml"));
+    EXPECT_FALSE(db.WasRefusedForEntities());
+    EXPECT_EQ(db.GetAttributeString(u"name", u"A"), U8("Day & Night ☺"));
+    EXPECT_EQ(db.GetValueString(u"A/B"), u"<A>");
+    log.Drain();
 }
 
 // A damaged outside document: the strict parse refuses it, the tidy one keeps what it could
@@ -201,8 +254,7 @@ TEST_F(XMLFileTest, ExternalEntitiesAreNotLoaded)
 TEST_F(XMLFileTest, TidyParsesRecoverDamagedDocuments)
 {
     tree.Write("secret.txt", "SECRET");
-    tree.Write("damaged.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE A [<!ENTITY s SYSTEM \"file://" +
-                                  (dir / "secret.txt").string() + "\">]>\n<A name=\"Day & Night\"><B>one</B><C>&s;</C><B>two");
+    tree.Write("damaged.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE A>\n<A name=\"Day & Night\"><B>one</B><C>&s;</C><B>two");
     tree.Write("garbage.xml", "not xml at all");
 
     SXMLDatabase strict;

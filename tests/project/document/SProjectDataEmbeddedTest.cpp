@@ -45,6 +45,38 @@ protected:
     }
 };
 
+// A sound whose project chunk declares entities opens no project: a box says why, and the sound
+// is left as it was.
+TEST_F(SProjectDataEmbeddedTest, AChunkThatDeclaresEntitiesIsRefused)
+{
+    const SFileSpec sound = Sound("hostile.wav", AudioFileKind::Wav);
+    std::string hostile = "<?xml version=\"1.0\"?>\n<!DOCTYPE Project [<!ENTITY e \"" + std::string(4000, 'x') +
+                          "\">]>\n<Project version=\"101\" lastDefaultTrackNum=\"";
+    for (int i = 0; i < 100; ++i)
+        hostile += "&e;";
+    hostile += "\"/>";
+    {
+        SChunkFile chunks;
+        ASSERT_TRUE(chunks.Open(kFilePermReadWrite, sound));
+        SDataBlock text;
+        text.LoadFromPtr(hostile.data(), hostile.size());
+        ASSERT_TRUE(chunks.WriteChunk(SString(SEmbedProjectData::kChunkId), text));
+        ASSERT_TRUE(chunks.Close());
+    }
+    const std::string bytes = Read(sound);
+
+    m_Boxes.clear();
+    SProjectData opened;
+    SProjectData::eProjectSaveType saveType = SProjectData::eSaveTypeEmbedded;
+    EXPECT_EQ(opened.Open(sound, SBitFlags(0), saveType, nullptr, nullptr), SProjectData::kErrDeclaresEntities);
+    EXPECT_EQ(saveType, SProjectData::eSaveTypeNone);
+    ASSERT_EQ(m_Boxes.size(), 1u);
+    EXPECT_NE(m_Boxes.front().find("hostile.wav"), std::string::npos) << m_Boxes.front();
+    EXPECT_NE(m_Boxes.front().find("declares XML entities"), std::string::npos) << m_Boxes.front();
+    EXPECT_EQ(Read(sound), bytes);
+    EXPECT_FALSE(SFileSpec(sound).IsExclusiveUse());
+}
+
 TEST_F(SProjectDataEmbeddedTest, TheProjectTravelsInWavAndAiffAndOpensWithSaveType3)
 {
     for (const char* name : {"mix.wav", "mix.aif", "mix.aiff"})

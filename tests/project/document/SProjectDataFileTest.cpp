@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
 
 #include "media/movie/SQuickTime.h"
@@ -348,6 +349,46 @@ TEST_F(SProjectDataFileTest, OutsideInputIsParsedWithoutEntitiesAndWithinASizeLi
     fs::resize_file(huge, static_cast<std::uintmax_t>(SProjectData::kMaxProjectFileSize) + 1);
     SProjectData big;
     EXPECT_EQ(OpenSilently(big, SFileSpec::FromNativePath(huge.string())), SProjectData::kErrFileTooLarge);
+}
+
+// A project built like a file that once held the open for minutes: one declared text entity,
+// repeated in an attribute that the open reads. It is refused at once with a box that names the
+// file and says why, and the file and its folder stay as they were. Without messages the same
+// code comes back silently.
+TEST_F(SProjectDataFileTest, AProjectThatDeclaresEntitiesIsRefusedAndLeftAsItIs)
+{
+    std::string hostile = "<?xml version=\"1.0\"?>\n<!DOCTYPE Project [<!ENTITY e \"" + std::string(4000, 'x') +
+                          "\">]>\n<Project version=\"101\" lastDefaultTrackNum=\"";
+    for (int i = 0; i < 100; ++i)
+        hostile += "&e;";
+    hostile += "\">" + std::string(kPlainTracks) + "</Project>";
+    const SFileSpec file = Write("hostile.seq", hostile);
+    const auto listing = [this] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(Root()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
+
+    m_Boxes.clear();
+    SProjectData document;
+    SProjectData::eProjectSaveType saveType = SProjectData::eSaveTypeProjectFile;
+    EXPECT_EQ(document.Open(file, SBitFlags(0), saveType, nullptr, nullptr), SProjectData::kErrDeclaresEntities);
+    EXPECT_EQ(saveType, SProjectData::eSaveTypeNone);
+    EXPECT_FALSE(document.GetProjectFile().IsValid());
+    EXPECT_FALSE(SFileSpec(file).IsExclusiveUse());
+    ASSERT_EQ(m_Boxes.size(), 1u);
+    EXPECT_NE(m_Boxes.front().find("hostile.seq"), std::string::npos) << m_Boxes.front();
+    EXPECT_NE(m_Boxes.front().find("declares XML entities"), std::string::npos) << m_Boxes.front();
+    EXPECT_EQ(Read(file), hostile);
+    EXPECT_EQ(listing(), before);
+
+    m_Boxes.clear();
+    SProjectData silent;
+    EXPECT_EQ(OpenSilently(silent, file), SProjectData::kErrDeclaresEntities);
+    EXPECT_TRUE(m_Boxes.empty());
 }
 
 // The size is judged before the kind of file routes it anywhere: an editor file that large is

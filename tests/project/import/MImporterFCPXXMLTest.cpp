@@ -255,7 +255,14 @@ TEST_F(MImporterFCPXXMLTest, EntitiesAreNotLoaded)
     text.replace(text.find("<!DOCTYPE fcpxml>"), 17,
                  "<!DOCTYPE fcpxml [\n<!ENTITY secret SYSTEM \"file://" + secret + "\">\n]>");
     text.replace(text.find("value=\"Title\""), 13, "value=\"&secret;\"");
-    ASSERT_EQ(Import(Write("entity.fcpxml", text), 0), 0);
+    // A document that declares entities is refused whole, with a reason the user is shown.
+    SProjectData::eProjectSaveType saveType = SProjectData::eSaveTypeNone;
+    SString reason;
+    EXPECT_NE(SDocumentImportController::Get()->Import(Write("entity.fcpxml", text), SBitFlags(0), m_Project, saveType,
+                                                       &reason),
+              0);
+    EXPECT_NE(Utf8(reason).find("entities"), std::string::npos) << Utf8(reason);
+    EXPECT_TRUE(Markers().empty());
     for (const Marker& m : Markers())
         EXPECT_EQ(m.name.find("TOP-SECRET"), std::string::npos) << m.name;
 }
