@@ -364,10 +364,14 @@ TEST_F(StoreServerTest, ThePendingDownloadsTheStoreListsAreOfferedOrTheUserIsTol
 TEST_F(StoreServerTest, APageArrivesWhileAWindowOpenedDuringItsRequestRunsItsOwnLoop)
 {
     ASSERT_EQ(2, SPurchaseBrowserBase::Make()->Login(S("bob@example.test"), S("bob")));
+    // The store holds its answer until the window is open, so the page arrives while it is.
+    const std::filesystem::path open = std::filesystem::path(m_Tree.Root()) / "window-open";
+    Inject("next=hold&at=" + std::string(StoreProtocol::kPendingInstallsPath) + "&until=" + open.string());
     bool arrivedInsideTheWindow = false;
     bool windowRan = false;
     juce::MessageManager::callAsync([&] {
         windowRan = true;
+        std::ofstream(open) << "open\n";
         // Open until the page has arrived; a page that cannot arrive meanwhile ends it at 30 s.
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!SAccountMgr::Get()->HasPendingItems() && std::chrono::steady_clock::now() < end)

@@ -12,6 +12,7 @@
 //   exists: the built packages and the files their user information names; "/updatesystem5.zip", the
 //   back end's update list, is DIR/updatesystem5.zip); "/__inject?next=<mode>" makes the next request fail
 //   (500, reset, hang, nonjson, big, offhost, redirect: a redirect to the address of "&to=<URL>";
+//   hold: answered as usual once the file "&until=<path>" exists;
 //   with "&at=<path>" the next request for a path that
 //   begins so, whatever the web view asks for meanwhile) and "/__inject?pending=<list|empty|nonjson|failed>"
 //   scripts the pending list; "/__log" lists the requests served. For the store window: a checkout
@@ -147,6 +148,7 @@ struct Store
     std::string nextFailure;
     std::string nextFailureAt; // the path the failure waits for; empty for any
     std::string redirectTo;    // where the "redirect" failure sends the client
+    std::string holdUntil;     // the file whose making lets a "hold" request be answered
     std::string pendingMode = "list";
     std::set<std::string> completed;
     std::string filesFolder; // --files: what "/files/" serves, empty for generated packages
@@ -244,6 +246,7 @@ Response Serve(Store& store, const Request& request)
             store.nextFailure = fields.at("next");
             store.nextFailureAt = fields.count("at") ? fields.at("at") : "";
             store.redirectTo = fields.count("to") ? fields.at("to") : "";
+            store.holdUntil = fields.count("until") ? fields.at("until") : "";
         }
         if (fields.count("pending"))
             store.pendingMode = fields.at("pending");
@@ -656,7 +659,13 @@ int main(int argc, char** argv)
                 store.nextFailure.clear();
                 store.log.push_back(request.method + " " + request.path + " failure=" + failure);
             }
-            Response response = failure.empty() ? Serve(store, request) : Response{};
+            // A held request is answered as usual once the client made the file it waits for
+            // (a test holds the page until a window of its own is open).
+            if (failure == "hold")
+                while (!store.holdUntil.empty() && ::access(store.holdUntil.c_str(), F_OK) != 0 &&
+                       Clock::now() < deadline)
+                    ::poll(nullptr, 0, 10);
+            Response response = failure.empty() || failure == "hold" ? Serve(store, request) : Response{};
             if (failure == "500")
                 response.status = 500, response.body = Page("{\"req\":\"cart\",\"status\":\"failed\"}");
             else if (failure == "nonjson")
