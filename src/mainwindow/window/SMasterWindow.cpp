@@ -521,6 +521,12 @@ STime SMasterWindow::GetStoreLength()
     return m_pSearch->GetStoreLength();
 }
 
+void SMasterWindow::StoreAppModeChange()
+{
+    if (m_pSearch != nullptr)
+        m_pSearch->AppModeChange();
+}
+
 // ----- the Curator's host -----
 
 STime SMasterWindow::GetStoreLength() const
