@@ -607,6 +607,15 @@ void SStoreComponent::SetupCuePropertiesByID(long cueId)
     SetupCueProperties(row, true);
 }
 
+void SStoreComponent::UpdateSelectedCue()
+{
+    if (m_bBusy)
+        return;
+    const int row = m_Table.getSelectedRow();
+    if (row >= 0)
+        SetupCueProperties(row, true);
+}
+
 void SStoreComponent::ClearCueListSelection()
 {
     m_CurrentCue = SCueInfo();
