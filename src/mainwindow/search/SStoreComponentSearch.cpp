@@ -440,8 +440,8 @@ void SStoreComponent::SetupSearchUsingString(long tempo, const SString& text)
     m_Table.scrollToEnsureRowIsOnscreen(row);
     SetupCueProperties(row, true);
     // The cue found may be the one previewed already, which SetCue leaves as it was arranged:
-    // it takes the length in use before it plays (a marked range's length, say). With the
-    // original length in use the cue keeps its natural length, and the field shows that.
+    // it takes the length the field shows before it plays (a marked range's length, say). With
+    // the original length in use the cue keeps its natural length, and the field shows that.
     if (m_Curator.GetCueInfo().GetCueID() == m_CurrentCue.GetCueID())
     {
         if (m_bUseOriginalLength)
@@ -450,8 +450,9 @@ void SStoreComponent::SetupSearchUsingString(long tempo, const SString& text)
                 m_CurrentLength = m_Curator.GetLength();
             m_LengthField.SetTime(m_CurrentLength);
         }
-        else if (m_Curator.IsLengthChangeable(m_CurrentLength))
+        else if (m_Curator.IsLengthChangeable(m_LengthField.GetTime()))
         {
+            m_CurrentLength = m_LengthField.GetTime();
             m_Curator.SetLength(m_CurrentLength);
             SetVariation();
         }

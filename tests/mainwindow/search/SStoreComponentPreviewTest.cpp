@@ -499,5 +499,18 @@ TEST_F(SearchPreviewTest, ATempoSearchThatFindsThePreviewedCuePlaysItAtTheMarked
         EXPECT_NEAR(Seconds(curator.GetLength()), step.length, 1e-6) << "the cue is arranged to the length shown";
         EXPECT_TRUE(PumpUntil([&] { return std::abs(heard() - step.length) < 1e-3; })) << heard();
     }
+
+    // With the original length in use the cue found keeps its natural length, and the field says so.
+    panel.UseOriginalLengthClicked();
+    ASSERT_TRUE(panel.IsUseOriginalLength());
+    long startBlock = 0;
+    const double natural = Seconds(m_Cue.GetOriginalLength(startBlock));
+    ASSERT_GT(std::abs(natural - 15.0), 1.0);
+    panel.GetSpottingSearch()->SelectSearchUsingTempo(m_Cue.GetTempo2(), STime(2.0), STime(15.0));
+    Flush();
+    ASSERT_EQ(curator.GetCueInfo().GetCueID(), road::kNightDriveId);
+    EXPECT_NEAR(Seconds(curator.GetLength()), natural, 0.05);
+    EXPECT_NEAR(Seconds(panel.GetLengthField().GetTime()), Seconds(curator.GetLength()), 1e-9);
+    EXPECT_NEAR(Seconds(panel.GetStoreLength()), Seconds(curator.GetLength()), 1e-9);
     panel.StopPlaying(false);
 }
