@@ -12,6 +12,7 @@
 #include "foundation/time/STimeParser.h"
 #include "foundation/types/SBitFlags.h"
 #include "foundation/types/SResult.h"
+#include "app/host/SPluginManager.h"
 
 namespace
 {
@@ -20,7 +21,7 @@ namespace
     (1 s), "in" (10 s), "In" (12 s), "out" (20 s) and "in" (50 s), chapter markers "Act Two"
     (25 s) and "Act Three" (40 s).
 */
-std::string FCPXCut(const char* markers)
+std::string FCPXCut(const char* markers, const char* project = "Harbour Cut")
 {
     return std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE fcpxml>
@@ -31,7 +32,7 @@ std::string FCPXCut(const char* markers)
     </resources>
     <library location="file:///Users/editor/Movies/Harbour.fcpbundle/">
         <event name="Day 1" uid="8B0C4B8E-6F3E-4D61-A1C2-7E9F5D3A2B14">
-            <project name="Harbour Cut" uid="C1F0E2D3-4A5B-4C6D-8E7F-901A2B3C4D5E">
+            <project name=")" + std::string(project) + R"(" uid="C1F0E2D3-4A5B-4C6D-8E7F-901A2B3C4D5E">
                 <sequence format="r1" duration="60s" tcStart="0s" tcFormat="NDF">
                     <spine>
                         <gap name="Gap" offset="0s" start="0s" duration="60s">
@@ -200,6 +201,60 @@ TEST_F(FCPXPanelTest, SelectedMarkersSetTheSearchLengthAndCloseHidesThePanel)
     EXPECT_EQ(panel.GetTitle().getText().toStdString(), "Final Cut Pro X Project: Harbour Cut");
     EXPECT_EQ(SFCPXComponent::MeasureSelection(panel.GetRows(), juce::SparseSet<int>()).GetSeconds(), 0.0);
 }
+TEST_F(FCPXPanelTest, EachCutTheExtensionOpensWhileThePanelShowsReplacesItsRows)
+{
+    SMasterWindow& window = Start();
+    SUserPrefs::Get()->SetQFDefaultLength(17.0);
+    // The extension's link is open: each cut opened into the Curator shows the panel.
+    SPluginManager& plugins = SPluginManager::Get();
+    plugins.CreateCommunication(ePluginControllerFCPX);
+    plugins.SetPluginType(ePlugInFCPX);
+    ASSERT_EQ(plugins.ActivePlugin(), ePlugInFCPX);
+    SFCPXComponent& panel = *window.GetFCPX();
+    PeerMouse mouse(window);
+
+    struct Cut
+    {
+        const char* project;
+        const char* markers;
+        std::vector<std::string> names;
+        double firstRowLength; // what a click on the first row sets
+    };
+    const Cut cuts[] = {
+        {"Harbour Cut", kFCPXMarkers, {"Title", "Theme", "in", "In", "out", "Act Two", "Act Three", "in"}, 17.0},
+        {"Night Market",
+         R"(                            <video ref="r2" lane="1" offset="2s" name="Chase" duration="12s"/>
+                            <chapter-marker start="20s" value="Finale"/>
+)",
+         {"Chase", "Finale"},
+         12.0},
+        {"Empty Reel", "", {}, 0.0},
+    };
+    for (const Cut& cut : cuts)
+    {
+        SCOPED_TRACE(cut.project);
+        ASSERT_TRUE(OpenIntoCurator(window, FCPXCut(cut.markers, cut.project)));
+        ASSERT_TRUE(SMasterWindow::IsShowingFCPX());
+        EXPECT_EQ(panel.GetTitle().getText().toStdString(), std::string("Final Cut Pro X Project: ") + cut.project);
+        ASSERT_EQ(panel.getNumRows(), static_cast<int>(cut.names.size()));
+        for (int i = 0; i < panel.getNumRows(); ++i)
+            EXPECT_EQ(panel.GetCellText(i, SFCPXComponent::kColumnName).toStdString(), cut.names[static_cast<size_t>(i)]);
+        // On screen: the panel is drawn as a fresh reading of the Curator's cut draws it.
+        const juce::Image shown = Snapshot(panel);
+        panel.Initialize();
+        EXPECT_EQ(DifferingPixels(shown, Snapshot(panel)), 0) << "the rows of an earlier cut were drawn";
+        if (!cut.names.empty())
+        {
+            juce::TableListBox& table = panel.GetTable();
+            mouse.Click(table, RowPoint(panel, 0));
+            EXPECT_NEAR(window.GetStoreLength().GetSeconds(), cut.firstRowLength, 1e-6);
+            table.deselectAllRows();
+        }
+    }
+    plugins.CloseConnection(ePluginControllerAny);
+    plugins.SetPluginType(ePlugInNone);
+}
+
 TEST_F(FCPXPanelTest, WithTheSearchPanelFocusedTheWindowsImportOpensTheCutIntoTheCurator)
 {
     SMasterWindow& window = Start();

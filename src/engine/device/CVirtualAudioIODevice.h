@@ -47,6 +47,12 @@ struct CVirtualDeviceConfig
         silence. Called on the device's thread.
     */
     std::function<bool()> gate;
+    /**
+        Called on the message thread each time the device type makes this device, before it
+        exists: the probe of a driver. A test's driver that takes the program down in its probe
+        does not return from here.
+    */
+    std::function<void()> whileMade;
 };
 
 /**

@@ -97,6 +97,8 @@ juce::AudioIODevice* CVirtualAudioIODeviceType::createDevice(const juce::String&
             const std::lock_guard<std::mutex> lock(registry.mutex);
             ++registry.created[device.name];
         }
+        if (device.whileMade)
+            device.whileMade();
         // The toolkit's device types hand out devices it then owns.
         return std::make_unique<CVirtualAudioIODevice>(device).release();
     }

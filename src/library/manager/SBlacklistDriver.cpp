@@ -7,9 +7,10 @@ SBlacklistDriver::SBlacklistDriver(SLibraryMgr* library, SAppPrefs* prefs) : m_p
 {
 }
 
-SLibraryMgr& SBlacklistDriver::Library() const
+SLibraryMgr* SBlacklistDriver::Library() const
 {
-    return m_pLibrary != nullptr ? *m_pLibrary : *SLibraryMgr::Get();
+    SLibraryMgr* library = m_pLibrary != nullptr ? m_pLibrary : SLibraryMgr::GetExisting();
+    return library != nullptr && library->GetDatabase().IsOpen() ? library : nullptr;
 }
 
 SAppPrefs& SBlacklistDriver::Prefs() const
@@ -19,17 +20,31 @@ SAppPrefs& SBlacklistDriver::Prefs() const
 
 bool SBlacklistDriver::AddDriver(const juce::String& name)
 {
+    SLibraryMgr* library = Library();
+    if (library == nullptr)
+        return false;
+    m_MarkBefore.try_emplace(name, Prefs().GetBlacklistedDriver());
     Prefs().SetBlacklistedDriver(true);
-    return Library().AddBlacklistDriver(SString(name));
+    return library->AddBlacklistDriver(SString(name));
 }
 
 bool SBlacklistDriver::RemoveDriver(const juce::String& name)
 {
-    Prefs().SetBlacklistedDriver(false);
-    return Library().RemoveBlacklistDriver(SString(name));
+    SLibraryMgr* library = Library();
+    if (library == nullptr)
+        return false;
+    bool mark = false;
+    if (const auto before = m_MarkBefore.find(name); before != m_MarkBefore.end())
+    {
+        mark = before->second;
+        m_MarkBefore.erase(before);
+    }
+    Prefs().SetBlacklistedDriver(mark);
+    return library->RemoveBlacklistDriver(SString(name));
 }
 
 bool SBlacklistDriver::DriverExists(const juce::String& name)
 {
-    return Library().BlacklistDriverExists(SString(name));
+    SLibraryMgr* library = Library();
+    return library != nullptr && library->BlacklistDriverExists(SString(name));
 }

@@ -65,6 +65,12 @@ SLibraryMgr* SLibraryMgr::Get()
     return s_pInstance;
 }
 
+SLibraryMgr* SLibraryMgr::GetExisting()
+{
+    std::lock_guard<std::mutex> lock(InstanceMutex());
+    return s_pInstance;
+}
+
 void SLibraryMgr::Destroy()
 {
     SDatabaseLock::Get().SetPrepareHandler(nullptr);

@@ -131,6 +131,8 @@ public:
 
     /** The process-wide instance, created on first use with a live change record. */
     static SLibraryMgr* Get();
+    /** The process-wide instance when it exists; never creates it. */
+    static SLibraryMgr* GetExisting();
     /** Deletes the process-wide instance. */
     static void Destroy();
 

@@ -205,6 +205,7 @@ SStoreComponent::SStoreComponent(SCuratorHost* host)
     // Space plays or stops the preview (Shift from the start); the table keeps it from the
     // control bar either way.
     m_Table.SetSpaceKeyAction([this](MTableViewSpaceKey&, juce::ModifierKeys keys) { OnPlayPressed(keys.isShiftDown()); });
+    m_Table.onDragEnded = [this](MCueTableView&) { UpdateSelectedCue(); };
     m_Table.setOutlineThickness(0);
     m_Table.setColour(juce::ListBox::backgroundColourId, kBackgroundColor);
     SStoreTableModel::AddColumns(m_Table);

@@ -360,6 +360,8 @@ private:
     void SetupCueProperties(int row, bool force);
     void SetupCueProperties(bool force);
     void SetupCuePropertiesByID(long cueId);
+    /** After a drag of the table's rows ended: the selected row's cue is shown again, wherever it went. */
+    void UpdateSelectedCue();
     void ClearCueListSelection();
     void SetCue();
     void ShowCueProperties(bool show);

@@ -439,6 +439,24 @@ void SStoreComponent::SetupSearchUsingString(long tempo, const SString& text)
     m_Table.selectRow(row, false, true);
     m_Table.scrollToEnsureRowIsOnscreen(row);
     SetupCueProperties(row, true);
+    // The cue found may be the one previewed already, which SetCue leaves as it was arranged:
+    // it takes the length the field shows before it plays (a marked range's length, say). With
+    // the original length in use the cue keeps its natural length, and the field shows that.
+    if (m_Curator.GetCueInfo().GetCueID() == m_CurrentCue.GetCueID())
+    {
+        if (m_bUseOriginalLength)
+        {
+            if (m_Curator.GetSmartElement() != nullptr)
+                m_CurrentLength = m_Curator.GetLength();
+            m_LengthField.SetTime(m_CurrentLength);
+        }
+        else if (m_Curator.IsLengthChangeable(m_LengthField.GetTime()))
+        {
+            m_CurrentLength = m_LengthField.GetTime();
+            m_Curator.SetLength(m_CurrentLength);
+            SetVariation();
+        }
+    }
     StartPlaying(true);
 }
 
@@ -588,6 +606,15 @@ void SStoreComponent::SetupCuePropertiesByID(long cueId)
     m_Table.selectRow(row, false, true);
     m_Table.scrollToEnsureRowIsOnscreen(row);
     SetupCueProperties(row, true);
+}
+
+void SStoreComponent::UpdateSelectedCue()
+{
+    if (m_bBusy)
+        return;
+    const int row = m_Table.getSelectedRow();
+    if (row >= 0)
+        SetupCueProperties(row, true);
 }
 
 void SStoreComponent::ClearCueListSelection()

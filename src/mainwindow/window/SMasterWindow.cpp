@@ -457,7 +457,12 @@ bool SMasterWindow::IsBinFocused()
 
 void SMasterWindow::ShowFCPXPanel()
 {
+    // Each showing reads the Curator's cut afresh: a panel already in its frame is placed by no
+    // change of the layout.
+    const bool shown = m_PanelLayout.GetRight() == kPanelFCPX;
     m_PanelLayout.Show(kPanelFCPX);
+    if (shown)
+        m_pFCPX->Initialize();
 }
 
 bool SMasterWindow::IsShowingFCPX()
@@ -514,6 +519,12 @@ void SMasterWindow::SetStoreLength(const STime& length)
 STime SMasterWindow::GetStoreLength()
 {
     return m_pSearch->GetStoreLength();
+}
+
+void SMasterWindow::StoreAppModeChange()
+{
+    if (m_pSearch != nullptr)
+        m_pSearch->AppModeChange();
 }
 
 // ----- the Curator's host -----

@@ -246,7 +246,8 @@ public:
     // SHostLinkMainWindow
     void SetStoreLength(const STime& length) override;
     STime GetStoreLength() override;
-    void StoreAppModeChange() override {}
+    /** The search panel refreshes its action button and insert menu for the host link's state. */
+    void StoreAppModeChange() override;
 
     // SCuratorHost (ShowStore, SetStoreLength and ShowBin above serve it too)
     STime GetStoreLength() const override;

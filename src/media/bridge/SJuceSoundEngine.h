@@ -13,6 +13,7 @@ class CAudioSession;
 class CAudioTrack;
 class CExportRenderer;
 class CMixer;
+class SBlacklistDriverBase;
 class SSeqTrack;
 class SSoundFile;
 
@@ -172,6 +173,9 @@ private:
     double SessionRate();
     long NearestSample(const STime& time);
 
+    // The record of drivers that crashed the program in their probe (only a master track's
+    // engine has one); it outlives the mixer, whose device manager holds it.
+    std::unique_ptr<SBlacklistDriverBase> m_pBlacklist;
     std::unique_ptr<CMixer> m_pMixer;
     STime m_LocateTime = 0.0;
     SSeqTrack* m_pMaster = nullptr;

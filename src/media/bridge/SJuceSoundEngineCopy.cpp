@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/device/CDeviceManager.h"
 #include "engine/export/CExportWriters.h"
 #include "engine/mixer/CMixer.h"
 #include "engine/reading/CAudioFileProbe.h"
@@ -22,6 +23,7 @@
 #include "engine/video/CVideoPlayer.h"
 #include "foundation/files/SFileSpec.h"
 #include "foundation/log/SLogFile.h"
+#include "library/manager/SBlacklistDriver.h"
 #include "media/bridge/SJuceSoundEngine.h"
 #include "sequence/automation/SParam.h"
 #include "sequence/automation/SParamTrack.h"
@@ -105,10 +107,14 @@ bool IsLayer(SSeqTrack* track)
 } // namespace
 
 SJuceSoundEngine::SJuceSoundEngine(SSeqTrack* master)
-    : SSoundEngineBase(-1.0), m_pMixer(std::make_unique<CMixer>()), m_pMaster(master)
+    : SSoundEngineBase(-1.0), m_pBlacklist(std::make_unique<SBlacklistDriver>()), m_pMixer(std::make_unique<CMixer>()),
+      m_pMaster(master)
 {
     Log("Sound engine create...");
     Log("Sound engine mixer create");
+    // Each driver is recorded around its probe: one that takes the program down is skipped
+    // from the next start on, and the start-up notice names it.
+    m_pMixer->deviceManager().setBlacklist(m_pBlacklist.get());
     m_pMixer->init(true);
     Log("Sound engine mixer dev setup create");
     int error = 0;

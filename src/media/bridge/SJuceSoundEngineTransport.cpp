@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/device/SBlacklistDriverBase.h"
 #include "engine/mixer/CMixer.h"
 #include "engine/render/CMixerRenderer.h"
 #include "engine/session/CAudioSession.h"

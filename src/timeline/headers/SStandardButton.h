@@ -46,6 +46,14 @@ public:
     virtual void SetTooltip(const SString& text) = 0;
 };
 
+/**
+    The button of a timeline item in the toolkit. It also stands for the native button wrapper
+    of such a button and its click target (MButtonWrapper, MButtonWrapperAction): the toolkit
+    button (GetButton) holds the button with its faces, the wrapper's image and alternate image,
+    and buttonClicked is the target's action, which tells the item's NotifyChange the kind and
+    leaves the toolkit button to draw the face of its new state, as SetActiveImages gives the
+    faces back.
+*/
 class SStandardButton : public SStandardButtonBase, private juce::Button::Listener
 {
 public:

@@ -103,6 +103,57 @@ TEST_F(SearchActionsTest, TheActionButtonInsertsOrSendsByTheWaitingHost)
     EXPECT_EQ(panel.GetStoreAction(), SAccountMgr::kActionNone);
 }
 
+TEST_F(SearchActionsTest, TheExtensionsRequestAndTheHostsCancelRedrawTheActionButton)
+{
+    SStoreCollaborators::Set(std::make_shared<SProgramStoreCollaborators>());
+    SStoreComponent& panel = StartPreviewing();
+    SAccountMgr::Get();
+    SPluginManager& plugins = SPluginManager::Get();
+    panel.AppModeChange();
+    juce::TextButton& button = panel.GetActionButton();
+    ASSERT_EQ(button.getButtonText(), "Insert Clip");
+    const juce::Image inserting = Snapshot(button);
+
+    // A host plug-in's end of the bus, as the extension and the Adobe plug-ins talk to the program.
+    const std::shared_ptr<platform::MemoryNotificationChannel> host = m_Bus->Connect();
+    const std::string length = juce::String(panel.GetStoreLength().GetSeconds()).toStdString();
+    struct Step
+    {
+        const char* what;
+        platform::Notification notification;
+        std::function<bool()> handled;
+        const char* text;
+        const char* tooltip;
+        bool drawnAsBefore;
+    };
+    const Step steps[] = {
+        {"the extension asks for a cue at the length already set (so the cue is not arranged again)",
+         {"QVR::FCPX_plugin", {{"length", length}}},
+         [&plugins] { return plugins.ActivePlugin() == ePlugInFCPX; },
+         "Send",
+         "Send to plug-in host",
+         false},
+        {"the host cancels", {"HostCancel", {}}, [&plugins] { return plugins.GetFCPXLink() == nullptr; }, "Insert Clip",
+         "Insert selected cue to timeline", true},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(host->Post(platform::kApplicationObject, step.notification));
+        ASSERT_TRUE(PumpUntil(step.handled));
+        Flush();
+        EXPECT_EQ(button.getButtonText().toStdString(), step.text);
+        EXPECT_EQ(button.getTooltip().toStdString(), step.tooltip);
+        EXPECT_TRUE(button.isEnabled());
+        // On screen: "Insert Clip" again is drawn as it was before any host came.
+        const long differing = DifferingPixels(Snapshot(button), inserting);
+        if (step.drawnAsBefore)
+            EXPECT_EQ(differing, 0);
+        else
+            EXPECT_GT(differing, 0);
+    }
+}
+
 TEST_F(SearchActionsTest, APurchaseIsOfferedOnlyForACueNotOwnedNotInTheCartWithNoStoreWindow)
 {
     SStoreComponent& panel = StartPreviewing();

@@ -4,6 +4,8 @@
 
 #include "mainwindow/search/SearchPreviewFixture.h"
 
+#include "app/spotting/SSpottingTools.h"
+#include "media/bridge/SJuceSoundEngine.h"
 #include "sequence/sound/SBinFiles.h"
 
 TEST_F(SearchPreviewTest, TheLengthFieldClampsAndIgnoresChangesBelowItsStep)
@@ -456,4 +458,59 @@ TEST_F(SearchPreviewTest, TheAdvancedMenuOffersTheMixTheTemposTheSensorySearches
     EXPECT_FALSE(empty[0].enabled) << "Adjust Mix";
     EXPECT_FALSE(empty[1].enabled) << "Tempo";
     EXPECT_TRUE(empty[2].enabled) << "Sensory Search";
+}
+
+TEST_F(SearchPreviewTest, ATempoSearchThatFindsThePreviewedCuePlaysItAtTheMarkedLength)
+{
+    SStoreComponent& panel = StartPreviewing();
+    SCuratorController& curator = panel.GetCurator();
+    TypeLength(panel, "0:00:30:00");
+    ASSERT_NEAR(Seconds(curator.GetLength()), 30.0, 1e-6);
+    // What plays: the arranged cue, and the end the preview's engine plays to.
+    const auto heard = [&panel] {
+        SJuceSoundEngine* engine = panel.GetSoundEngine();
+        return engine != nullptr ? Seconds(engine->GetLength()) : -1.0;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return std::abs(heard() - 30.0) < 1e-3; })) << heard();
+
+    // The markers panel's tempo search over a marked range of 20 s finds the cue being previewed.
+    panel.GetSpottingSearch()->SelectSearchUsingTempo(m_Cue.GetTempo2(), STime(2.0), STime(20.0));
+    Flush();
+    ASSERT_EQ(curator.GetCueInfo().GetCueID(), road::kNightDriveId) << "the search found the cue previewed";
+    EXPECT_TRUE(panel.IsPlaying()) << "the search starts the preview";
+    struct Step
+    {
+        const char* what;
+        const char* typed; // nothing: the search's own length
+        double length;
+    };
+    const Step steps[] = {
+        {"the marked range's length", nullptr, 20.0},
+        {"the length shown typed again", "0:00:20:00", 20.0},
+        {"another length typed", "0:00:25:00", 25.0},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        if (step.typed != nullptr)
+            TypeLength(panel, step.typed);
+        EXPECT_NEAR(Seconds(panel.GetLengthField().GetTime()), step.length, 1e-9);
+        EXPECT_NEAR(Seconds(panel.GetStoreLength()), step.length, 1e-9);
+        EXPECT_NEAR(Seconds(curator.GetLength()), step.length, 1e-6) << "the cue is arranged to the length shown";
+        EXPECT_TRUE(PumpUntil([&] { return std::abs(heard() - step.length) < 1e-3; })) << heard();
+    }
+
+    // With the original length in use the cue found keeps its natural length, and the field says so.
+    panel.UseOriginalLengthClicked();
+    ASSERT_TRUE(panel.IsUseOriginalLength());
+    long startBlock = 0;
+    const double natural = Seconds(m_Cue.GetOriginalLength(startBlock));
+    ASSERT_GT(std::abs(natural - 15.0), 1.0);
+    panel.GetSpottingSearch()->SelectSearchUsingTempo(m_Cue.GetTempo2(), STime(2.0), STime(15.0));
+    Flush();
+    ASSERT_EQ(curator.GetCueInfo().GetCueID(), road::kNightDriveId);
+    EXPECT_NEAR(Seconds(curator.GetLength()), natural, 0.05);
+    EXPECT_NEAR(Seconds(panel.GetLengthField().GetTime()), Seconds(curator.GetLength()), 1e-9);
+    EXPECT_NEAR(Seconds(panel.GetStoreLength()), Seconds(curator.GetLength()), 1e-9);
+    panel.StopPlaying(false);
 }

@@ -17,6 +17,7 @@
 #include "library/search/SCuratorSupport.h"
 #include "foundation/prefs/SAppPrefs.h"
 #include "foundation/prefs/SUserPrefs.h"
+#include "mainwindow/PeerMouse.h"
 
 namespace
 {
@@ -661,4 +662,37 @@ TEST_F(StoreComponentTest, TheProfessionalEditionHasNoProLicensesBox)
     EXPECT_FALSE(panel.HasProLicensesBox());
     EXPECT_FALSE(panel.GetProLicensesBox().isVisible());
     EXPECT_EQ(panel.GetLengthField().getY(), 32);
+}
+
+TEST_F(StoreComponentTest, TheStorePageShowsTheDraggedCueAgainWhenADragOfItsRowEnds)
+{
+    SStoreComponent& panel = StartPanel();
+    SMasterWindow& window = *m_pWindow;
+    ClickCell(panel, 2, SStoreTableModel::kColumnName);
+    ASSERT_EQ(panel.GetCurrentCue().GetCueID(), road::kNightDriveId);
+    ASSERT_TRUE(PumpUntil([&] { return panel.GetCurator().GetElement() != nullptr; }));
+    // Meanwhile the store page was handed another cue.
+    SCueInfo other;
+    ASSERT_TRUE(ReadyCue(900201, other));
+    SInspectorStoreComponent& page = *window.GetInspectorPanel()->GetInspectorStore();
+    page.SetCue(other);
+
+    // The selected row dragged with the mouse onto the front document's lanes and let go there.
+    juce::TableListBox& table = panel.GetTable();
+    const juce::Point<int> onRow = table.getCellPosition(SStoreTableModel::kColumnName, 2, true).getCentre();
+    SJuceTimelineViewElements& lanes = window.GetDocument(0)->GetLanesHost();
+    const juce::Point<int> drop = lanes.getLocalBounds().getCentre();
+    PeerMouse mouse(window);
+    mouse.Down(table, onRow);
+    mouse.Drag(table, onRow.translated(20, 0));
+    mouse.Drag(table, onRow.translated(40, 5));
+    ASSERT_TRUE(window.isDragAndDropActive()) << "the table starts the drag of the previewed cue";
+    mouse.Drag(lanes, drop.translated(-40, 0));
+    mouse.Drag(lanes, drop);
+    mouse.Up(lanes, drop);
+    ASSERT_TRUE(PumpUntil([&] { return !window.isDragAndDropActive(); }));
+    Flush();
+    EXPECT_EQ(table.getSelectedRow(), 2);
+    EXPECT_EQ(panel.GetCurrentCue().GetCueID(), road::kNightDriveId);
+    EXPECT_EQ(page.GetCue().GetCueID(), road::kNightDriveId) << "the page follows the table's selection again";
 }
