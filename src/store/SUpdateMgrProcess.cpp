@@ -339,8 +339,13 @@ bool SUpdateMgr::DownloadFile(const SFileSpec& address, const SFileSpec& destina
     if (!IsHostReachable())
         return false;
     SFileDownloader download(address, destination);
-    // Every redirect of a download stays on the configured hosts, as its first address does.
-    download.SetAddressRule([this](const std::string& url) { return IsAllowedAddress(FileText::FromUTF8(url)); });
+    // A download that begins on the store stays there: every redirect goes to a configured host
+    // or fails. An entry's data file from elsewhere (never code: ProcessUpdate refuses that
+    // first) is followed over https only, hop by hop, as before.
+    const bool fromStore = IsAllowedAddress(address.GetPath());
+    download.SetAddressRule([this, fromStore](const std::string& url) {
+        return !fromStore || IsAllowedAddress(FileText::FromUTF8(url));
+    });
     download.SetDecipher(encrypted);
     download.SetShowProgress(m_pProgressBox);
     SBrowserCookie::AttachJar(download);
