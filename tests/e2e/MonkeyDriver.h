@@ -353,6 +353,9 @@ public:
     BoxAnswerers(const BoxAnswerers&) = delete;
     BoxAnswerers& operator=(const BoxAnswerers&) = delete;
 
+    /** The texts of the message boxes answered so far, oldest first. */
+    const std::vector<juce::String>& Told() const { return m_Told; }
+
     /** Every text field of a dialog gets one of a few answers: times, names, nonsense and nothing. */
     void FillEditors(juce::Component& content)
     {
@@ -396,6 +399,7 @@ private:
     void Install()
     {
         SMessageDialog::SetAnswerer([this](SMessageDialog& box) {
+            m_Told.push_back(box.GetMessageText());
             const int answer = m_Draws.Below(2);
             m_Log("  box \"" + box.GetMessageText().upToFirstOccurrenceOf("\n", false, false) + "\" answered " +
                 juce::String(answer));
@@ -436,5 +440,6 @@ private:
     Draws& m_Draws;
     Log m_Log;
     std::filesystem::path m_Folder;
+    std::vector<juce::String> m_Told;
 };
 } // namespace monkey

@@ -205,10 +205,12 @@ public:
         The gestures that would hand an address to the desktop, made once after the seed's
         actions: the bin's Show File, the Folders page's Browse and a double click on one of its
         rows, and the help item of the Help menu. Each records its address in the opener and
-        starts nothing (the end-of-seed check reads the process table). Draws nothing, so a
-        replay of the seed ends the same way.
+        starts nothing (the end-of-seed check reads the process table). A bin row whose file has
+        gone (its library removed with its files, say) records nothing: its Show File tells the
+        user in a box instead. Draws nothing but that box's answer, so a replay of the seed ends
+        the same way.
     */
-    void Seams(const platform::MemoryUrlOpener& opener)
+    void Seams(const platform::MemoryUrlOpener& opener, const monkey::BoxAnswerers& boxes)
     {
         auto recorded = [&opener](size_t before) {
             return PumpUntil([&opener, before] { return opener.opened.size() > before; });
@@ -222,14 +224,33 @@ public:
         {
             SBinTableComponent& table = bin->GetTable();
             table.GetTable().selectRow(0);
+            SSoundFile* file = table.GetSelectedFile();
+            ASSERT_NE(file, nullptr) << "row 0 selected";
+            const std::string path = file->GetFile().GetNativePath();
+            const bool present = file->GetFile().Exists();
             juce::Button& show = table.GetButton(2);
+            ASSERT_TRUE(show.isShowing() && show.isEnabled()) << "the bin's Show File for " << path;
             const size_t before = opener.opened.size();
+            const size_t toldBefore = boxes.Told().size();
             ClickAt(*m_Window.getPeer(), m_Window.getLocalPoint(&show, show.getLocalBounds().getCentre()).toFloat(), {},
                     false);
-            EXPECT_TRUE(recorded(before)) << "the bin's Show File recorded no address";
-            if (opener.opened.size() > before)
+            if (present)
             {
-                EXPECT_TRUE(folderOf().isDirectory()) << opener.opened.back();
+                EXPECT_TRUE(recorded(before)) << "the bin's Show File recorded no address for " << path;
+                if (opener.opened.size() > before)
+                {
+                    EXPECT_TRUE(folderOf().isDirectory()) << opener.opened.back();
+                }
+            }
+            else
+            {
+                EXPECT_EQ(opener.opened.size(), before) << path;
+                EXPECT_TRUE(PumpUntil([&] { return boxes.Told().size() > toldBefore; }))
+                    << "the bin's Show File of the missing " << path << " told nothing";
+                if (boxes.Told().size() > toldBefore)
+                {
+                    EXPECT_TRUE(boxes.Told().back().contains("cannot be found")) << boxes.Told().back();
+                }
             }
         }
         else
@@ -1177,7 +1198,7 @@ TEST_F(MonkeyTest, RandomActionsKeepTheWindowAndWhatItWritesSound)
             std::cout << "[monkey " << seed << "] " << monkey.Index() << " actions in " << elapsed << " s" << std::endl;
             ASSERT_FALSE(HasFailure()) << monkey.Where();
             if (s + 1 == seeds.size())
-                monkey.Seams(*m_pOpener);
+                monkey.Seams(*m_pOpener, *boxes);
         }
         if (s + 1 == seeds.size())
             Save(Snapshot(window), "monkey_window_end.png");

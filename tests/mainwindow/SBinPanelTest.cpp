@@ -14,6 +14,9 @@
 #include "sequence/elements/SElementBase.h"
 #include "sequence/sound/SBinFiles.h"
 #include "sequence/tracks/SSeqTrack.h"
+#include "foundation/system/SAppInfo.h"
+#include "ui/dialogs/SMessageDialog.h"
+#include "ui/dialogs/SModalBox.h"
 
 namespace
 {
@@ -170,6 +173,53 @@ TEST_F(BinWindowTest, TheBinListsStepsPlaysAtItsVolumeAndActsOnItsFiles)
     EXPECT_EQ(bin.GetBlocks().GetInfoLabel().getText(), "Blocks 2 - 3 of " + juce::String(blocks));
     const juce::Image picture = Snapshot(bin);
     Save(picture, "bin_with_blocks.png");
+    m_Shell->SystemRequestedQuit();
+    m_Shell->ApplicationWillTerminate();
+}
+
+TEST_F(BinWindowTest, ShowFileOfARowWhoseFileHasGoneTellsTheUser)
+{
+    SMasterWindow& window = Start(1400, 800, true);
+    window.Initialize();
+    window.ShowBin();
+    SBinTableComponent& table = window.GetBin()->GetTable();
+    SSoundFile* kept = ImportTone(0);
+    SSoundFile* gone = ImportTone(1);
+    ASSERT_TRUE(kept != nullptr && gone != nullptr);
+    ASSERT_TRUE(juce::File(gone->GetFile().GetNativePath()).deleteFile());
+
+    // The program runs without boxes here; this one is shown, and answered below.
+    const SRunModeInfo runMode = SAppInfo::Get()->GetRunModeInfo();
+    SRunModeInfo shown = runMode;
+    shown.m_bSilent = false;
+    SAppInfo::Get()->SetRunModeInfo(shown);
+    const bool silencedHere = SModalBox::IsSilenced();
+    SModalBox::SetSilent(false);
+    std::vector<juce::String> messages;
+    SMessageDialog::SetAnswerer([&messages](SMessageDialog& box) {
+        messages.push_back(box.GetMessageText());
+        return 1;
+    });
+    struct Case
+    {
+        SSoundFile* file;
+        size_t addresses;            // what the opener holds afterwards
+        std::vector<juce::String> told;
+    };
+    for (const Case& c : {Case{gone, 0, {juce::CharPointer_UTF8("\xe2\x80\x9ctone 1.wav\xe2\x80\x9d cannot be found. It may "
+                                                              "have been moved, renamed or deleted.")}},
+                          Case{kept, 1, {}}})
+    {
+        messages.clear();
+        table.GetTable().selectRow(RowOf(table, c.file));
+        Click(window, CentreOf(window, table.GetButton(2)));
+        Flush();
+        EXPECT_EQ(messages, c.told) << c.file->GetFile().GetNativePath();
+        EXPECT_EQ(m_pOpener->opened.size(), c.addresses) << c.file->GetFile().GetNativePath();
+    }
+    SMessageDialog::SetAnswerer(nullptr);
+    SModalBox::SetSilent(silencedHere);
+    SAppInfo::Get()->SetRunModeInfo(runMode);
     m_Shell->SystemRequestedQuit();
     m_Shell->ApplicationWillTerminate();
 }

@@ -43,6 +43,14 @@ void MListenerBridge::PrecheckConnectedMethods()
 bool MListenerBridge::OnSChanges(SChanges* record) { return Forward(m_General.OnSChanges, record); }
 bool MListenerBridge::OnFileImported(SSoundFile* file) { return Forward(m_General.OnFileImported, file); }
 bool MListenerBridge::OnFileClosed(SSoundFile* file) { return Forward(m_General.OnFileClosed, file); }
+bool MListenerBridge::OnInsertCue(SCueInfo* cue, const SRangeTime* range)
+{
+    return Forward(m_General.OnInsertCue, cue, range);
+}
+bool MListenerBridge::OnInsertTrack(SSeqTrack* track, const STime* time)
+{
+    return Forward(m_General.OnInsertTrack, track, time);
+}
 bool MListenerBridge::OnLibrariesChanged(const SBitFlags& flags)
 {
     return Forward(m_General.OnLibrariesChanged, &flags);

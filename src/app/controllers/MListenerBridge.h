@@ -5,6 +5,10 @@
 
 #include <functional>
 
+class SCueInfo;
+class SRangeTime;
+class SSeqTrack;
+
 /**
  * The general message handlers an object can offer a listener bridge. An empty entry means the
  * object does not handle that message. Each handler returns whether later listeners still get
@@ -15,6 +19,8 @@ struct MListenerHandlers
     std::function<bool(SChanges*)> OnSChanges;                              // 1
     std::function<bool(SSoundFile*)> OnFileImported;                        // 8
     std::function<bool(SSoundFile*)> OnFileClosed;                          // 9
+    std::function<bool(SCueInfo*, const SRangeTime*)> OnInsertCue;          // 10
+    std::function<bool(SSeqTrack*, const STime*)> OnInsertTrack;            // 11
     std::function<bool(const SBitFlags*)> OnLibrariesChanged;               // 12
     std::function<bool()> OnFramerateChanged;                               // 13
     std::function<bool()> OnCDMounted;                                      // 14
@@ -75,8 +81,9 @@ public:
  * object implemented when it connected. The object is not owned and must outlive the bridge.
  * A message without a recorded handler passes the bridge with the result true.
  *
- * Messages 10 and 11 (insert cue, insert track) are not forwarded: the main window's own
- * listener acts on them, and a bridge forwarding them too would act on them twice.
+ * Messages 10 and 11 (insert cue, insert track) are forwarded like the others. The one object
+ * that acts on them is the application's shell, through its own bridge (AppShell); the main
+ * window's listeners leave both messages alone, so each insertion happens once.
  */
 class MListenerBridge : public SProjectMessageListener
 {
@@ -93,6 +100,8 @@ public:
     bool OnSChanges(SChanges* record) override;
     bool OnFileImported(SSoundFile* file) override;
     bool OnFileClosed(SSoundFile* file) override;
+    bool OnInsertCue(SCueInfo* cue, const SRangeTime* range) override;
+    bool OnInsertTrack(SSeqTrack* track, const STime* time) override;
     bool OnLibrariesChanged(const SBitFlags& flags) override;
     bool OnFramerateChanged() override;
     bool OnCDMounted() override;

@@ -10,36 +10,11 @@
 #include "app/shell/SShellStep.h"
 #include "foundation/log/SLog.h"
 #include "foundation/log/SLogFile.h"
-#include "foundation/messaging/SMessageListener.h"
 #include "foundation/system/SAppInfo.h"
 #include "ui/dialogs/SMessageDialog.h"
 #include "ui/dialogs/SProgressBox.h"
 
 AppShell* AppShell::s_pInstance = nullptr;
-
-/** The relay of the insert messages 10 and 11 into the active project, or a new one. */
-class AppShell::Relay final : public SMessageListener
-{
-public:
-    bool OnInsertCue(SCueInfo* cue, const SRangeTime* range) override
-    {
-        if (cue == nullptr)
-            return true;
-        if (SApplicationController* controller = SApplicationController::Get())
-            if (SShellProjectCalls* project = controller->GetOrOpenProject())
-                project->InsertCue(cue, range != nullptr ? *range : SRangeTime());
-        return true;
-    }
-    bool OnInsertTrack(SSeqTrack* track, const STime* time) override
-    {
-        if (track == nullptr)
-            return true;
-        if (SApplicationController* controller = SApplicationController::Get())
-            if (SShellProjectCalls* project = controller->GetOrOpenProject())
-                project->InsertTrack(track, time != nullptr ? *time : STime(-1.0));
-        return true;
-    }
-};
 
 /** The 25 ms timer: each firing is one tick of the application controller. */
 class AppShell::PeriodicTimer final : public juce::Timer
@@ -66,7 +41,7 @@ AppShell::AppShell(Parts parts) : m_Parts(std::move(parts))
     ShellStep("toolkit");
     m_Parts.steps->InitializeJuce();
     m_pProgressBox = std::make_unique<SProgressBox>(nullptr, true);
-    m_pRelay = std::make_unique<Relay>();
+    m_pListener = std::make_unique<MProjectListenerBridge>(this);
     // The channel observes from now on: what arrives during start-up is held by the dispatch.
     if (m_Parts.channel)
         m_pCommObj = std::make_unique<CommObj>(m_Parts.channel, SString(platform::kApplicationObject),
@@ -359,7 +334,7 @@ void AppShell::PurgeMemory()
     if (m_pProgressBox)
         m_Parts.steps->RegisterProgressBox(nullptr);
     m_pProgressBox.reset();
-    m_pRelay.reset();
+    m_pListener.reset();
 }
 
 bool AppShell::IsTimerRunning() const
@@ -422,6 +397,34 @@ bool AppShell::OpenFile(const SFileSpec& file)
 bool AppShell::SendGlobalNotification(const SString& name, const MUserInfo& info)
 {
     return m_pDispatch && m_pDispatch->SendGlobalNotification(name, info);
+}
+
+MBridgeHandlers AppShell::GetBridgeHandlers()
+{
+    MBridgeHandlers handlers;
+    handlers.OnInsertCue = [this](SCueInfo* cue, const SRangeTime* range) { return OnInsertCue(cue, range); };
+    handlers.OnInsertTrack = [this](SSeqTrack* track, const STime* time) { return OnInsertTrack(track, time); };
+    return handlers;
+}
+
+bool AppShell::OnInsertCue(SCueInfo* cue, const SRangeTime* range)
+{
+    if (cue == nullptr)
+        return true;
+    if (SApplicationController* controller = SApplicationController::Get())
+        if (SShellProjectCalls* project = controller->GetOrOpenProject())
+            project->InsertCue(cue, range != nullptr ? *range : SRangeTime());
+    return true;
+}
+
+bool AppShell::OnInsertTrack(SSeqTrack* track, const STime* time)
+{
+    if (track == nullptr)
+        return true;
+    if (SApplicationController* controller = SApplicationController::Get())
+        if (SShellProjectCalls* project = controller->GetOrOpenProject())
+            project->InsertTrack(track, time != nullptr ? *time : STime(-1.0));
+    return true;
 }
 
 bool AppShell::OnPluginActivated(long type)

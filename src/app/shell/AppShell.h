@@ -6,6 +6,7 @@
 
 #include "JuceHeader.h"
 #include "app/comm/MNotification.h"
+#include "app/controllers/MListenerBridge.h"
 #include "app/shell/SShellSplash.h"
 #include "app/shell/SShellSteps.h"
 #include "app/shell/SShellStore.h"
@@ -13,6 +14,10 @@
 #include "platform/NotificationChannel.h"
 
 class CommObj;
+class SCueInfo;
+class SRangeTime;
+class SSeqTrack;
+class STime;
 class MHostNotificationDispatch;
 class SMainWindowBase;
 class SProgressBox;
@@ -20,15 +25,15 @@ class SProgressBox;
 /**
     The application's companion: it runs the initialisation stage, the start-up stage and the
     termination sequence in their fixed order, owns the 25 ms periodic timer, the channel to the
-    host plug-ins with its dispatch, the shared progress box and the relay of the insert
-    messages, and takes the files the system hands the program.
+    host plug-ins with its dispatch, the shared progress box and its listener bridge, which
+    hands it the insert messages 10 and 11, and takes the files the system hands the program.
 
     A fatal failure of the initialisation stage ends the run through the toolkit's normal path:
     the return value becomes 1 and the application quits, so the termination sequence takes down
     what was built. Files handed over before start-up has completed wait until it has. Main
     thread.
 */
-class AppShell
+class AppShell : public MBridgedObject
 {
 public:
     struct Parts
@@ -52,9 +57,9 @@ public:
     /** The timer's interval. */
     static constexpr int kTimerIntervalMs = 25;
 
-    /** Creates the members: the toolkit and colours, the progress box, the relay, the channel. */
+    /** Creates the members: the toolkit and colours, the progress box, the bridge, the channel. */
     explicit AppShell(Parts parts);
-    ~AppShell();
+    ~AppShell() override;
     AppShell(const AppShell&) = delete;
     AppShell& operator=(const AppShell&) = delete;
 
@@ -93,6 +98,16 @@ public:
     bool SendGlobalNotification(const SString& name, const MUserInfo& info = {});
     /** The relay of a plug-in's activation: the two in-process notices. */
     bool OnPluginActivated(long type);
+    /** Message 10: a non-null cue goes into the active project, or a new one, over the range. */
+    bool OnInsertCue(SCueInfo* cue, const SRangeTime* range);
+    /** Message 11: a non-null track goes into the active project, or a new one, at the time
+        (-1 s, no time, when there is none). */
+    bool OnInsertTrack(SSeqTrack* track, const STime* time);
+
+    /** What the bridge forwards to the shell: messages 10 and 11. */
+    MBridgeHandlers GetBridgeHandlers() override;
+    /** The bridge connected to the shell, or null once the termination sequence has run. */
+    MProjectListenerBridge* GetListener() const { return m_pListener.get(); }
 
     bool IsInitFinished() const { return m_bAppInitFinished; }
     bool IsStartupCompleted() const { return m_bStartupCompleted; }
@@ -104,7 +119,6 @@ public:
     const SRunModeInfo& GetRunMode() const { return m_RunMode; }
 
 private:
-    class Relay;
     class PeriodicTimer;
 
     /** A fatal failure: the plug-in manager told when started for a plug-in, return value 1, quit. */
@@ -123,7 +137,7 @@ private:
     bool m_bCoreStarted = false;
     bool m_bTerminated = false;
     std::unique_ptr<SProgressBox> m_pProgressBox;
-    std::unique_ptr<Relay> m_pRelay;
+    std::unique_ptr<MProjectListenerBridge> m_pListener;
     std::unique_ptr<CommObj> m_pCommObj;
     std::unique_ptr<MHostNotificationDispatch> m_pDispatch;
     std::unique_ptr<SMainWindowBase> m_pMainWindow;

@@ -24,6 +24,7 @@
 #include "sequence/tracks/SSeqTrack.h"
 #include "sequence/tracks/SSeqTrackEdit.h"
 #include "ui/commands/SCommandMenuItem.h"
+#include "ui/dialogs/SMessageDialog.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
 
@@ -247,8 +248,16 @@ void SBinTableComponent::OnRemoveFileButton()
 
 void SBinTableComponent::OnShowFileButton()
 {
-    if (SSoundFile* file = GetSelectedFile())
-        file->GetFile().ShowLocation();
+    SSoundFile* file = GetSelectedFile();
+    if (file == nullptr)
+        return;
+    const SFileSpec& where = file->GetFile();
+    if (where.ShowLocation() || where.Exists())
+        return;
+    // A row whose file has gone (a cue no longer in the library, a file moved or deleted): the
+    // user is told instead of nothing happening.
+    const SString name = where.GetFileName().IsEmpty() ? file->GetDisplayName() : where.GetFileName();
+    SMessageDialog::Get()->ShowMessage("PR_FILE_NOT_FOUND", SMessageDialogBase::kErrTypeOk, name);
 }
 
 void SBinTableComponent::OnSelectUnusedButton()

@@ -12,6 +12,10 @@
     Return or when it loses the focus the text is read as a time, absolute or, after a leading
     "+" or "-", relative to the time held; the field then shows it normalised (hours always
     shown) and reports it to its listener, also when the time did not change.
+
+    The program's own dialogs (Go To, Project Settings) take times in this field; it plays there
+    the part of the time-code field MTimeCodeTextField, whose double-valued form with its
+    formatter stays for fields that keep seconds rather than an STime.
 */
 class STimeEdit : public juce::TextEditor, private juce::TextEditor::Listener
 {

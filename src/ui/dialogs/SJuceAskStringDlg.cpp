@@ -8,6 +8,31 @@ namespace
 SJuceAskStringDlg::Answerer s_JuceAskStringDlgAnswerer;
 } // namespace
 
+/**
+    The answer's width formatter. An insertion that would make the answer too long is refused
+    with the formatter's text, shown under the answer; what still fits of it is kept, so a
+    pasted text is cut to the maximum. An accepted insertion clears the refusal.
+*/
+class SJuceAskStringDlg::AnswerFormatter final : public MWidthFormatter
+{
+public:
+    AnswerFormatter(juce::Label& refusal, unsigned maximum) : MWidthFormatter(maximum), m_Refusal(refusal) {}
+
+    juce::String filterNewText(juce::TextEditor& editor, const juce::String& newInput) override
+    {
+        const juce::String accepted = MWidthFormatter::filterNewText(editor, newInput);
+        m_Refusal.setText(GetLastError(), juce::dontSendNotification);
+        if (GetLastError().isEmpty())
+            return accepted;
+        const int kept = editor.getTotalNumChars() - editor.getHighlightedRegion().getLength();
+        const int room = static_cast<int>(GetMaxFieldWidth()) - kept;
+        return room > 0 ? newInput.substring(0, room) : juce::String();
+    }
+
+private:
+    juce::Label& m_Refusal;
+};
+
 void SJuceAskStringDlg::SetAnswerer(Answerer answerer)
 {
     s_JuceAskStringDlgAnswerer = std::move(answerer);
@@ -20,10 +45,15 @@ SJuceAskStringDlg::SJuceAskStringDlg() : m_StringPak(SText::Get()->GetStringPak(
     m_Message.setBounds(20, 15, 460, 50);
     addAndMakeVisible(m_Message);
 
-    m_Answer.setInputRestrictions(kEditorLimit);
+    m_Formatter = std::make_unique<AnswerFormatter>(m_Refusal, static_cast<unsigned>(kEditorLimit));
+    m_Answer.setInputFilter(m_Formatter.get(), false);
     m_Answer.setBounds(20, 80, 460, 20);
     m_Answer.addListener(this);
     addAndMakeVisible(m_Answer);
+
+    m_Refusal.setJustificationType(juce::Justification::centredLeft);
+    m_Refusal.setBounds(20, 120, 235, 25);
+    addAndMakeVisible(m_Refusal);
 
     m_Cancel.setButtonText(m_StringPak->GetJuceString("BUTTON_CANCEL"));
     m_Cancel.setBounds(265, 120, 100, 25);
@@ -38,7 +68,10 @@ SJuceAskStringDlg::SJuceAskStringDlg() : m_StringPak(SText::Get()->GetStringPak(
     setSize(500, 160);
 }
 
-SJuceAskStringDlg::~SJuceAskStringDlg() = default;
+SJuceAskStringDlg::~SJuceAskStringDlg()
+{
+    m_Answer.setInputFilter(nullptr, false);
+}
 
 void SJuceAskStringDlg::SetMessage(const juce::String& message)
 {
@@ -57,8 +90,8 @@ bool SJuceAskStringDlg::Show(juce::Component* parent)
         SLog::Get()->Log(SString(u"Prompt not shown: ") + SString(m_Message.getText()), eLogInformation);
         return false;
     }
-    if (m_nMaxAnswerLength > 0)
-        m_Answer.setInputRestrictions(m_nMaxAnswerLength);
+    m_Formatter->SetMaxFieldWidth(static_cast<unsigned>(m_nMaxAnswerLength > 0 ? m_nMaxAnswerLength : kEditorLimit));
+    m_Refusal.setText({}, juce::dontSendNotification);
     std::function<int()> answer;
     if (s_JuceAskStringDlgAnswerer)
     {

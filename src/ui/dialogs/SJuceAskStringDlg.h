@@ -6,6 +6,7 @@
 
 #include "JuceHeader.h"
 #include "foundation/text/SText.h"
+#include "ui/controls/MWidthFormatter.h"
 
 /**
     Asks the user for one line of text. The caller owns the dialog for one question: construct,
@@ -20,7 +21,7 @@ public:
     using Answerer = std::function<int(SJuceAskStringDlg&)>;
     static void SetAnswerer(Answerer answerer);
 
-    /** The longest answer the editor takes when no maximum is set. */
+    /** The longest answer the prompt takes when no maximum is set. */
     static constexpr int kEditorLimit = 100;
 
     SJuceAskStringDlg();
@@ -34,7 +35,8 @@ public:
     void SetAskValue(const juce::String& value);
     /** The editor's text, also after the dialog closed. */
     juce::String GetAskValue() const { return m_Answer.getText(); }
-    /** The most characters the answer may have; 0 leaves the editor's own limit. */
+    /** The most characters the answer may have; 0 leaves the prompt's own limit. Typing past it
+        is refused with the width formatter's text, shown under the answer. */
     void SetMaxAnswerLength(int length) { m_nMaxAnswerLength = length; }
 
     /** Runs the prompt modally, centred around parent; true when the user accepted. */
@@ -43,11 +45,15 @@ public:
     juce::TextEditor& GetEditor() { return m_Answer; }
     juce::TextButton& GetDoneButton() { return m_Done; }
     juce::TextButton& GetCancelButton() { return m_Cancel; }
+    /** The line under the answer that shows why typed text was refused; empty otherwise. */
+    juce::Label& GetRefusal() { return m_Refusal; }
 
     void buttonClicked(juce::Button* button) override;
     void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
 
 private:
+    class AnswerFormatter;
+
     void EndWith(int result);
 
     std::unique_ptr<SStringPak> m_StringPak;
@@ -55,6 +61,8 @@ private:
     int m_nMaxAnswerLength = 0;
     juce::Label m_Message;
     juce::TextEditor m_Answer;
+    std::unique_ptr<AnswerFormatter> m_Formatter;
+    juce::Label m_Refusal;
     juce::TextButton m_Done;
     juce::TextButton m_Cancel;
 };

@@ -5,6 +5,8 @@
 #include "app/comm/MLocalNotificationCenter.h"
 #include "app/comm/MHostNotificationDispatch.h"
 #include "app/shell/SQVRApplicationController.h"
+#include "library/records/SCueInfo.h"
+#include "sequence/tracks/SSeqTrack.h"
 
 // This file's tests and helpers, in a namespace of their own: the test program compiles
 // its files together in batches, and what this file uses stays out of the others.
@@ -259,6 +261,69 @@ TEST_F(AppShellTest, QuitWithAnActiveHostLinkTellsTheHostOnce)
     ASSERT_TRUE(PumpUntil([this] { return HostNames().size() == 3; }));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ((std::vector<std::string>{"QVR::Loaded", "QVR::Started", "ExportCancelled"}), HostNames());
+}
+
+/** A project that writes the insertions it is asked for into the log. */
+struct InsertingProject : SShellProjectCalls
+{
+    explicit InsertingProject(CallLog& calls) : calls(calls) {}
+    CallLog& calls;
+    SMessageId id;
+    SMessageId* GetMessageId() override { return &id; }
+    void SetPlaybackMode(int) override {}
+    STime GetTime() override { return 0.0; }
+    STime GetRecommendedElementLength(const STime&) override { return 30.0; }
+    SJuceSoundEngine* GetSoundEngine() override { return nullptr; }
+    bool InsertCue(SCueInfo* cue, const SRangeTime& range) override
+    {
+        calls.push_back("InsertCue(" + std::to_string(cue != nullptr) + "," + std::to_string(range.GetStart().GetSeconds()) +
+                        "," + std::to_string(range.GetLength().GetSeconds()) + ")");
+        return true;
+    }
+    bool InsertTrack(SSeqTrack* track, const STime& time) override
+    {
+        calls.push_back("InsertTrack(" + std::to_string(track != nullptr) + "," + std::to_string(time.GetSeconds()) + ")");
+        return true;
+    }
+};
+
+TEST_F(AppShellTest, TheShellsBridgeInsertsEachCueAndTrackOnce)
+{
+    AppShell& shell = MakeShell();
+    shell.Initialise({});
+    ASSERT_NE(shell.GetListener(), nullptr);
+    EXPECT_EQ(shell.GetListener()->GetConnectedObject(), &shell);
+
+    InsertingProject project(calls);
+    SApplicationController::Get()->SetActiveProject(&project);
+    SCueInfo cue;
+    SSeqTrack trackObject;
+    SSeqTrack* track = &trackObject;
+    const SRangeTime range(STime(4.0), STime(12.0));
+    const STime at(7.5);
+    struct Case
+    {
+        eBroadcastMessage message;
+        void* first;
+        const void* second;
+        const char* logged; // nullptr: nothing inserted
+    };
+    for (const Case& c : {Case{kMsgInsertCue, &cue, &range, "InsertCue(1,4.000000,8.000000)"},
+                          Case{kMsgInsertCue, nullptr, &range, nullptr},
+                          Case{kMsgInsertTrack, track, &at, "InsertTrack(1,7.500000)"},
+                          Case{kMsgInsertTrack, track, nullptr, "InsertTrack(1,-1.000000)"},
+                          Case{kMsgInsertTrack, nullptr, &at, nullptr}})
+    {
+        calls.clear();
+        SBroadcast::Get()->BroadcastGlobal(c.message, false, c.first, const_cast<void*>(c.second));
+        SBroadcast::Get()->BroadcastAllWaiting();
+        EXPECT_EQ(c.logged != nullptr ? CallLog{c.logged} : CallLog{}, calls) << c.message;
+    }
+    SApplicationController::Get()->SetActiveProject(nullptr);
+
+    // Once the termination sequence has run, the bridge is gone and nothing is inserted.
+    shell.ApplicationWillTerminate();
+    EXPECT_EQ(shell.GetListener(), nullptr);
 }
 
 TEST_F(AppShellTest, APluginsActivationIsAnnouncedInTheProcess)

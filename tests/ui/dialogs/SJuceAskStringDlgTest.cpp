@@ -66,6 +66,62 @@ TEST_F(SJuceAskStringDlgTest, TheAnswerIsLimitedToItsLength)
     }
 }
 
+TEST_F(SJuceAskStringDlgTest, TypingPastTheMaximumShowsTheRefusalUnderTheAnswer)
+{
+    SKIP_WITHOUT_DISPLAY();
+    const ProgramLook look;
+    const juce::Rectangle<int> refusalArea(20, 120, 235, 25);
+    struct Case
+    {
+        int maximum;
+        juce::String typed, kept;
+        bool refused;
+    };
+    const juce::String hundred = juce::String::repeatedString("y", 100);
+    for (const Case& c : {Case{3, "abcd", "abc", true}, Case{3, "abc", "abc", false},
+                          Case{0, hundred + "z", hundred, true}, Case{12, "Verse 2 take", "Verse 2 take", false}})
+    {
+        bool shown = false;
+        int drawnBefore = -1, drawnAfter = -1, drawnOnNextKey = -1;
+        juce::String refusal, refusalOnNextKey, kept;
+        SJuceAskStringDlg::SetAnswerer([&](SJuceAskStringDlg& dlg) {
+            juce::TextEditor& editor = dlg.GetEditor();
+            drawnBefore = Drawn(Snapshot(dlg), refusalArea);
+            for (const juce::juce_wchar key : c.typed)
+                editor.keyPressed(juce::KeyPress(key, 0, key));
+            kept = editor.getText();
+            shown = dlg.GetRefusal().isShowing();
+            refusal = dlg.GetRefusal().getText();
+            drawnAfter = Drawn(Snapshot(dlg), refusalArea);
+            // A key that fits again (after a Backspace) takes the refusal away.
+            editor.keyPressed(juce::KeyPress(juce::KeyPress::backspaceKey));
+            editor.keyPressed(juce::KeyPress('q', 0, 'q'));
+            refusalOnNextKey = dlg.GetRefusal().getText();
+            drawnOnNextKey = Drawn(Snapshot(dlg), refusalArea);
+            return 1;
+        });
+        SJuceAskStringDlg dlg;
+        dlg.SetMaxAnswerLength(c.maximum);
+        EXPECT_TRUE(dlg.Show(nullptr));
+        EXPECT_EQ(kept, c.kept) << c.typed;
+        EXPECT_EQ(drawnBefore, 0) << c.typed;
+        EXPECT_TRUE(shown) << c.typed;
+        if (c.refused)
+        {
+            EXPECT_EQ(refusal.toStdString(), "Exceeded maximum number of characters") << c.typed;
+            EXPECT_GT(drawnAfter, 100) << c.typed;
+        }
+        else
+        {
+            EXPECT_TRUE(refusal.isEmpty()) << refusal << c.typed;
+            EXPECT_EQ(drawnAfter, 0) << c.typed;
+        }
+        EXPECT_TRUE(refusalOnNextKey.isEmpty()) << refusalOnNextKey << c.typed;
+        EXPECT_EQ(drawnOnNextKey, 0) << c.typed;
+        EXPECT_EQ(dlg.GetAskValue(), c.kept.dropLastCharacters(1) + "q") << c.typed;
+    }
+}
+
 TEST_F(SJuceAskStringDlgTest, CancelAndTheCloseButtonRefuseButKeepWhatWasTyped)
 {
     SKIP_WITHOUT_DISPLAY();
