@@ -1,6 +1,6 @@
 // The control bar's clock in the real window: after Go To, from a double click on the clock
-// with the dialog answered, the clock shows the time gone to, whichever panel held the
-// transport before; what is checked is the clock's picture on the screen.
+// with the dialog answered, the clock shows the time gone to, on a fresh start and whichever
+// panel held the transport before; what is checked is the clock's picture on the screen.
 
 #include "mainwindow/CommandFixture.h"
 
@@ -39,6 +39,48 @@ double Differing(const juce::Image& a, const juce::Image& b)
     return static_cast<double>(differing) / (a.getWidth() * a.getHeight());
 }
 } // namespace
+
+TEST_F(ControlBarClockTest, AfterGoToOnAFreshStartTheClockShowsTheTimeGoneTo)
+{
+    // The window as a start leaves it: its first document made by the window itself, the search
+    // panel in front, nothing clicked yet.
+    ASSERT_TRUE(StartShell(true));
+    SMasterWindow& window = *m_pWindow;
+    window.setTopLeftPosition(0, 0);
+    window.setSize(1400, 800);
+    AnswerBoxes();
+    Flush();
+    ASSERT_NE(window.GetCurrentDocument(), nullptr);
+    SJuceTimelineView& tab = *window.GetCurrentDocument();
+    struct Restore
+    {
+        ~Restore() { SCrossPlatformDlg::SetAnswerer(nullptr); }
+    } restore;
+    int asked = 0;
+    SCrossPlatformDlg::SetAnswerer([&asked](juce::Component& content) {
+        auto* goTo = dynamic_cast<SGoToDlg*>(&content);
+        if (goTo == nullptr)
+            return 0;
+        ++asked;
+        goTo->GetTimeEdit().setText("00:00:30:00", false);
+        goTo->buttonClicked(&goTo->GetOkButton());
+        return -1;
+    });
+    STimeDisplayComponent& clock = window.GetControlBar()->GetTimeDisplay();
+    PeerMouse mouse(window);
+    const juce::Point<int> middle = clock.getLocalBounds().getCentre();
+    mouse.Click(clock, middle);
+    mouse.Click(clock, middle);
+    ASSERT_TRUE(PumpUntil([&] {
+        return asked == 1 && std::abs(tab.GetCommandController()->GetPlayheadTime().GetSeconds() - 30.0) < 1e-3;
+    }));
+    // The clock follows within a few ticks of the timer.
+    const bool shown = PumpUntil([&] { return clock.GetFieldValue(STimeDisplayComponent::kSeconds) == 30; });
+    Flush();
+    ::Save(Snapshot(*window.GetControlBar()), "control-bar-clock-after-go-to-fresh-start.png");
+    EXPECT_TRUE(shown) << clock.GetFieldValue(STimeDisplayComponent::kSeconds);
+    EXPECT_LT(Differing(Snapshot(clock), ClockPicture(STime(30.0))), 0.001);
+}
 
 TEST_F(ControlBarClockTest, AfterGoToTheClockShowsTheTimeGoneTo)
 {
