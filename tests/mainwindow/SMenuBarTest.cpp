@@ -207,8 +207,13 @@ TEST_F(MenuBarTest, AMenuIsDrawnInsideItsWindow)
 
 TEST_F(MenuBarTest, AMenuClosedWithEscapeLeavesNoHeadingLitUntilTheMouseMoves)
 {
-    // The bar as drawn with no heading lit, the pointer away from it.
-    juce::Desktop::setMousePosition(m_pWindow->localPointToGlobal(juce::Point<int>(300, 300)));
+    // The bar as drawn with no heading lit, the pointer moved away from it (wherever the
+    // desktop's pointer was when the window came).
+    const juce::Point<int> away(300, 300);
+    juce::Desktop::setMousePosition(m_pWindow->localPointToGlobal(away));
+    m_pWindow->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, away.toFloat(),
+                                           juce::ModifierKeys(), juce::MouseInputSource::defaultPressure, 0.0f,
+                                           m_Time += 1000);
     HandlePostedMessages();
     const juce::Image idle = m_pBar->createComponentSnapshot(m_pBar->getLocalBounds());
     ASSERT_EQ(m_pBar->GetLitHeading(), -1);
