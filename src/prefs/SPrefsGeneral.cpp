@@ -70,7 +70,8 @@ SPrefsGeneral::SPrefsGeneral(SGeneralPrefsHost* host) : m_pHost(host)
     PlaceLabel(*this, m_VideoBody, {30, 175, 300, 12}, "Settings for importing audio from video", 12.0f);
     PlaceLabel(*this, m_ImportAudioLabel, {46, 195, 400, 16}, "Automatically import audio from video");
     PlaceCheckBox(*this, m_ImportAudio, {30, 195, 16, 16}, nullptr);
-    PlaceLabel(*this, m_SaveLocationLabel, {46, 220, 450, 16},
+    // Wider than the page's other labels: in this font the whole text needs about 465 pixels.
+    PlaceLabel(*this, m_SaveLocationLabel, {46, 220, 500, 16},
                "Save imported audio to '<Documents>/Tunewright/Cuesmith Pro' folder");
     PlaceCheckBox(*this, m_SaveLocation, {30, 220, 16, 16}, nullptr);
     PlaceLabel(*this, m_LengthBody, {30, 250, 300, 12}, "The default length used in Search.", 12.0f);

@@ -25,6 +25,7 @@
 #include "storeui/SStoreUIHosts.h"
 #include "storeui/login/SStoreConnect.h"
 #include "support/ScopedEnvironment.h"
+#include "support/SharedDemoLibrary.h"
 #include "support/Screenshot.h"
 #include "ui/dialogs/SCrossPlatformDlg.h"
 
@@ -109,15 +110,23 @@ protected:
         m_StartupSteps.clear();
         m_iStoreConnects = 0;
         m_bWindowUpAtStoreConnect = true;
+        m_OtherWindows.clear();
         SMessageDialog::SetAnswerer([this, acceptDemo](SMessageDialog& box) {
             const std::string text = box.GetMessageText().toStdString();
             m_Boxes.texts.push_back(text);
+            NoteOtherWindows(&box);
+            if (m_pWindow != nullptr && !m_sPictureBox.empty() && m_Boxes.texts.size() == 1)
+                PictureOverWindow(box, m_sPictureBox.c_str());
             return text.find("No music library") != std::string::npos ? (acceptDemo ? 1 : 0) : 1;
         });
         SCrossPlatformDlg::SetAnswerer([this, dontShowAgain](juce::Component& content) {
             auto* connect = dynamic_cast<SStoreConnect*>(&content);
             if (connect == nullptr)
+            {
+                m_OtherWindows.push_back("dialog: " + content.getName().toStdString());
                 return 0;
+            }
+            NoteOtherWindows(&content);
             ++m_iStoreConnects;
             m_bWindowUpAtStoreConnect = m_bWindowUpAtStoreConnect && m_pWindow != nullptr &&
                                         m_pWindow->IsInitialized() && m_pWindow->isShowing();
@@ -152,6 +161,7 @@ protected:
                        (controller->GetFirstRunHelp() == nullptr || !controller->GetFirstRunHelp()->IsBuildingDemo());
             }))
             return ::testing::AssertionFailure() << "the delayed start-up actions did not end";
+        NoteOtherWindows(nullptr);
         return ::testing::AssertionSuccess();
     }
 
@@ -176,6 +186,23 @@ protected:
         m_bPictured = true;
     }
 
+    /**
+        Notes every window on the desktop other than the main window, the splash and the box
+        being answered (`box`, which may be null): an update window, say.
+    */
+    void NoteOtherWindows(juce::Component* box)
+    {
+        juce::Desktop& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+        {
+            juce::Component* window = desktop.getComponent(i);
+            if (window == nullptr || !window->isVisible() || window == m_pWindow ||
+                (box != nullptr && window == box->getTopLevelComponent()) || window->getName() == "Splash")
+                continue;
+            m_OtherWindows.push_back(window->getName().toStdString());
+        }
+    }
+
     /** Types a search into the search panel and runs the loop until its table holds `rows`. */
     bool SearchShows(const juce::String& text, size_t rows)
     {
@@ -192,6 +219,10 @@ protected:
     bool m_bWindowUpAtStoreConnect = true;
     bool m_bPictureStoreConnect = false;
     bool m_bPictured = false;
+    /** The file the first box of a start is pictured in over the window (none when empty). */
+    std::string m_sPictureBox;
+    /** The windows seen besides the main window, the splash and the boxes answered. */
+    std::vector<std::string> m_OtherWindows;
 };
 } // namespace
 
@@ -205,13 +236,15 @@ TEST_F(FirstRunTest, AFreshAccountIsToldWhatIsMissingAndGetsTheDemoOnRequest)
     EXPECT_TRUE(window.IsFirstRun());
     EXPECT_TRUE(window.IsUsingDefaultLayout());
 
-    // One box each: the library (naming the folder looked in), the store, the passwords.
+    // One box each: the library (naming the folder looked in) and the store. A store that
+    // cannot be reached makes the passwords moot, and with no update list to read no update
+    // is attempted (nor announced) for the missing master database.
     EXPECT_EQ(m_Boxes.Count("No music library"), 1u);
     EXPECT_EQ(m_Boxes.Count(m_Environment->Libraries().string()), 1u);
     EXPECT_EQ(m_Boxes.Count("cannot be reached"), 1u);
-    EXPECT_EQ(m_Boxes.Count("cannot remember your store password"), 1u);
-    EXPECT_EQ(m_Boxes.DatabaseProblem(), 1u);
-    EXPECT_EQ(m_Boxes.texts.size(), 4u) << ::testing::PrintToString(m_Boxes.texts);
+    EXPECT_EQ(m_Boxes.Count("cannot remember your store password"), 0u);
+    EXPECT_EQ(m_Boxes.DatabaseProblem(), 0u);
+    EXPECT_EQ(m_Boxes.texts.size(), 2u) << ::testing::PrintToString(m_Boxes.texts);
     EXPECT_EQ(m_iStoreConnects, 1);
     EXPECT_TRUE(m_bWindowUpAtStoreConnect);
     EXPECT_TRUE(m_bPictured);
@@ -219,8 +252,7 @@ TEST_F(FirstRunTest, AFreshAccountIsToldWhatIsMissingAndGetsTheDemoOnRequest)
     // Each box also has its line in the log.
     std::ifstream logFile(m_Environment->Common() / "logfile.txt");
     const std::string log(std::istreambuf_iterator<char>(logFile), {});
-    for (const char* line : {"First run: no music library in", "First run: the store at store.test cannot be reached",
-                             "the store password is not remembered"})
+    for (const char* line : {"First run: no music library in", "First run: the store at store.test cannot be reached"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
 
     // The demo is in the common folder, catalogued, and its cues come up in the search panel.
@@ -253,9 +285,10 @@ TEST_F(FirstRunTest, DecliningTheDemoLeavesAWorkingEmptyWindow)
     EXPECT_EQ(m_Boxes.Count("No store is set up for this installation"), 1u) << ::testing::PrintToString(m_Boxes.texts);
     EXPECT_EQ(m_Boxes.Count("endpoints.txt") + m_Boxes.Count("TW_SHIPPING_HOST"), 0u) << "the setting is named in the log";
     EXPECT_EQ(m_Boxes.Count("cannot be reached"), 0u) << ::testing::PrintToString(m_Boxes.texts);
-    EXPECT_EQ(m_Boxes.Count("cannot remember your store password"), 1u);
-    EXPECT_EQ(m_Boxes.texts.size(), 3u + m_Boxes.DatabaseProblem()) << ::testing::PrintToString(m_Boxes.texts);
-    EXPECT_EQ(m_iStoreConnects, 1);
+    // With no store, nothing about its passwords and no login box.
+    EXPECT_EQ(m_Boxes.Count("cannot remember your store password"), 0u);
+    EXPECT_EQ(m_Boxes.texts.size(), 2u) << ::testing::PrintToString(m_Boxes.texts);
+    EXPECT_EQ(m_iStoreConnects, 0);
 
     // The search finds nothing and says so; a new document opens and closes.
     ASSERT_TRUE(SearchShows("Night Drive", 0));
@@ -265,13 +298,60 @@ TEST_F(FirstRunTest, DecliningTheDemoLeavesAWorkingEmptyWindow)
     EXPECT_EQ(m_pWindow->GetNumDocuments(), documents + 1);
     EXPECT_FALSE(fs::exists(m_Environment->Libraries() / "Master.twdb"));
 
-    // A second start: none of the first run's boxes; store connect again, as "don't show
-    // again" was left clear.
+    // A second start, now with a store set up: none of the first run's boxes; store connect
+    // again, as "don't show again" was left clear.
     Stop();
+    noStore.Set("TW_SHIPPING_HOST", "store.test");
+    SLocation::Get()->LoadWebHosts();
     ASSERT_TRUE(StartFresh(true, false));
     EXPECT_EQ(m_Boxes.FirstRunOnes(), 0u) << ::testing::PrintToString(m_Boxes.texts);
     EXPECT_EQ(m_Boxes.texts.size(), m_Boxes.DatabaseProblem()) << ::testing::PrintToString(m_Boxes.texts);
     EXPECT_EQ(m_iStoreConnects, 1);
+}
+
+TEST_F(FirstRunTest, AFirstStartOnTheDemoLibraryShowsOnlyWhatIsOff)
+{
+    // The demo library written before the first start, as tools/run.sh does: a whole library
+    // (the master database with it), so the start has no database problem to tell and no
+    // update to fetch. What the first start shows then is the one box about the store, and
+    // the login box only where there is a store.
+    SString error;
+    ASSERT_TRUE(test_support::MakeSharedDemoLibrary(SFileSpec::FromNativePath(m_Environment->Common().string(), true),
+                                                    eDemoSet::kSmall, error))
+        << Utf8(error);
+    struct Case
+    {
+        const char* what;
+        const char* host;
+        const char* box;
+        int storeConnects;
+    };
+    const Case cases[] = {
+        {"no store set up", "", "No store is set up for this installation", 0},
+        {"a store that cannot be reached", "store.test", "cannot be reached", 1},
+    };
+    ScopedEnvironment hosts;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        hosts.Set("TW_SHIPPING_HOST", c.host);
+        SLocation::Get()->LoadWebHosts();
+        SUserPrefs::Get()->SetFirstRunUI(0);
+        m_sPictureBox = std::string("first-run-demo-") + (c.storeConnects == 0 ? "no-store" : "store-unreachable") + ".png";
+        ASSERT_TRUE(StartFresh(false, false));
+        EXPECT_TRUE(m_pWindow->IsFirstRun());
+        ASSERT_EQ(m_Boxes.texts.size(), 1u) << ::testing::PrintToString(m_Boxes.texts);
+        EXPECT_EQ(m_Boxes.Count(c.box), 1u) << m_Boxes.texts[0];
+        EXPECT_EQ(m_iStoreConnects, c.storeConnects);
+        EXPECT_TRUE(m_OtherWindows.empty()) << ::testing::PrintToString(m_OtherWindows);
+        EXPECT_TRUE(m_bPictured);
+        // The window is usable: the demo's cues come up in the search panel.
+        SCueInfo cue;
+        ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
+        ASSERT_TRUE(SearchShows("Night Drive", 1));
+        Stop();
+        m_bPictured = false;
+    }
 }
 
 TEST_F(FirstRunTest, AFailedDemoBuildSaysWhyAndLeavesTheCommonFolderAsItWas)

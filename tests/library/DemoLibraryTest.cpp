@@ -141,6 +141,7 @@ class DemoLibraryTest : public testing::Test
         ASSERT_TRUE(s_Made) << Utf8(error);
 
         s_Database = new SLibSQLDatabase();
+        s_Database->SetMissingMasterHandler([] { ++s_MissingMasterTold; });
         bool changed = false;
         s_Merged = s_Database->OpenAndCheckStructure(s_Folder->File("Libraries/Local.twdb"), changed) &&
                    s_Database->Update(true);
@@ -201,6 +202,8 @@ class DemoLibraryTest : public testing::Test
     static SDemoLibrarySummary s_Summary;
     static bool s_Made;
     static bool s_Merged;
+    /** How often the first open found no master database to rebuild from. */
+    static int s_MissingMasterTold;
 };
 
 TempFolder* DemoLibraryTest::s_Folder = nullptr;
@@ -208,6 +211,7 @@ SLibSQLDatabase* DemoLibraryTest::s_Database = nullptr;
 SDemoLibrarySummary DemoLibraryTest::s_Summary;
 bool DemoLibraryTest::s_Made = false;
 bool DemoLibraryTest::s_Merged = false;
+int DemoLibraryTest::s_MissingMasterTold = 0;
 
 TEST_F(DemoLibraryTest, IsSmallLaidOutAsALibraryAndTheSameOnEveryRun)
 {
@@ -242,7 +246,9 @@ TEST_F(DemoLibraryTest, TheCatalogueMergesIntoAWorkingCatalogue)
                   "6")
             << table;
     EXPECT_FALSE(Value(Database(), "SELECT Data FROM Misc WHERE Code = 'Lic-DEMO'").empty());
-    EXPECT_EQ(Value(Database(), "SELECT COUNT() FROM Misc WHERE Code LIKE 'TW-DEMO-%-Date'"), "3");
+    // The three libraries' dates and the master's.
+    EXPECT_EQ(Value(Database(), "SELECT COUNT() FROM Misc WHERE Code LIKE 'TW-DEMO-%-Date'"), "4");
+    EXPECT_EQ(Value(Database(), "SELECT Data FROM Misc WHERE Code = 'TW-DEMO-MASTER-Date'"), "2025-06-01");
     EXPECT_EQ(Value(Database(), "SELECT COUNT() FROM Libs WHERE LicAgree = 'DEMO'"), "3");
 
     // The scan finds each cue by its main file's name; layer files belong to no cue of their own.
@@ -256,10 +262,15 @@ TEST_F(DemoLibraryTest, TheCatalogueMergesIntoAWorkingCatalogue)
         EXPECT_EQ(cueId > 0, !layer) << entry.path();
     }
 
-    // Merged once, the catalogue is not merged again.
+    // A whole library: the first open builds the working database from the master without
+    // a word of a database problem.
+    EXPECT_EQ(s_MissingMasterTold, 0);
+    // The master database comes first, then the three libraries; merged once, the catalogue
+    // is not merged again.
     std::vector<SFileSpec> files;
     Database().GetDatabasesInFolder(s_Folder->File("Libraries"), files);
-    EXPECT_EQ(files.size(), 3u);
+    ASSERT_EQ(files.size(), 4u);
+    EXPECT_EQ(Utf8(files[0].GetFileName()), "Master.twdb");
     EXPECT_FALSE(Database().NeedToUpdateDatabase(files));
 }
 

@@ -204,3 +204,39 @@ TEST_F(MenuBarTest, AMenuIsDrawnInsideItsWindow)
     EXPECT_TRUE(m_pWindow->getLocalBounds().contains(menu->getBounds()));
 }
 } // namespace
+
+TEST_F(MenuBarTest, AMenuClosedWithEscapeLeavesNoHeadingLitUntilTheMouseMoves)
+{
+    // The bar as drawn with no heading lit, the pointer moved away from it (wherever the
+    // desktop's pointer was when the window came).
+    const juce::Point<int> away(300, 300);
+    juce::Desktop::setMousePosition(m_pWindow->localPointToGlobal(away));
+    m_pWindow->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, away.toFloat(),
+                                           juce::ModifierKeys(), juce::MouseInputSource::defaultPressure, 0.0f,
+                                           m_Time += 1000);
+    HandlePostedMessages();
+    const juce::Image idle = m_pBar->createComponentSnapshot(m_pBar->getLocalBounds());
+    ASSERT_EQ(m_pBar->GetLitHeading(), -1);
+
+    // File's menu opened with a press and closed with Escape, the pointer still on its heading.
+    Click(Heading(0));
+    ASSERT_EQ(m_pBar->GetShownMenu(), 0);
+    Key(juce::KeyPress::escapeKey);
+    HandlePostedMessages();
+    EXPECT_EQ(m_pBar->GetShownMenu(), -1);
+    EXPECT_EQ(ShownMenus(), 0);
+    EXPECT_EQ(m_pBar->GetLitHeading(), -1);
+    const juce::Image after = m_pBar->createComponentSnapshot(m_pBar->getLocalBounds());
+    int differing = 0;
+    for (int y = 0; y < idle.getHeight(); ++y)
+        for (int x = 0; x < idle.getWidth(); ++x)
+            differing += idle.getPixelAt(x, y) != after.getPixelAt(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0) << "the bar is drawn as before the menu opened";
+
+    // The mouse moving over a heading lights it again.
+    const juce::Point<float> over = Heading(1);
+    m_pWindow->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, over, juce::ModifierKeys(),
+                                           juce::MouseInputSource::defaultPressure, 0.0f, m_Time += 1000);
+    HandlePostedMessages();
+    EXPECT_EQ(m_pBar->GetLitHeading(), 1);
+}

@@ -161,3 +161,29 @@ TEST_F(PagesWindowTest, NothingIsWrittenByPagesThatAreOnlyLookedAt)
     Close();
     EXPECT_EQ(fileText(), before);
 }
+
+TEST_F(PagesWindowTest, EveryOneLineLabelOfEveryPageShowsItsWholeText)
+{
+    // A label of one line cuts its text off with "..." when the text is wider than the label:
+    // each page's one-line labels, as shown, hold their whole text.
+    Open();
+    for (int i = 0; i < SPrefsDialog::kNumPages; ++i)
+    {
+        Click(*m_Dialog->GetPageButton(i));
+        juce::Component& page = *m_Dialog->GetCurrentPage();
+        for (juce::Component* child : page.getChildren())
+        {
+            auto* label = dynamic_cast<juce::Label*>(child);
+            if (label == nullptr || !label->isVisible() || label->getText().isEmpty() || label->getText().containsChar('\n'))
+                continue;
+            const juce::Font font = label->getLookAndFeel().getLabelFont(*label);
+            if (label->getHeight() >= 2 * font.getHeight())
+                continue; // room for more lines: the text wraps
+            const float room = static_cast<float>(label->getWidth() - label->getBorderSize().getLeftAndRight());
+            EXPECT_LE(font.getStringWidthFloat(label->getText()), room)
+                << "page " << i << ": \"" << label->getText() << "\" in " << label->getWidth() << " px";
+        }
+    }
+    Click(*m_Dialog->GetPageButton(0));
+    Shoot("prefs_general_labels.png");
+}

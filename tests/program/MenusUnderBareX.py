@@ -392,6 +392,9 @@ def main():
     # No session bus either: nothing of the desktop's (a keyring's prompt) answers for the user.
     for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "TW_NO_MESSAGE_BOXES", "DBUS_SESSION_BUS_ADDRESS"):
         ENV.pop(name, None)
+    # A store is set up, at an address that never resolves: a start without one greets with no
+    # login box.
+    ENV["TW_SHIPPING_HOST"] = "store.invalid"
     os.makedirs(ENV["HOME"])
     os.makedirs(ENV["TW_COMMON_FOLDER"])
     subprocess.run([demo, "--small", ENV["TW_COMMON_FOLDER"]], check=True, stdout=subprocess.DEVNULL)

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 # The program's windows under an X server of its own, driven with real X input (xdotool): the
 # real program on the small demo library, its boxes shown.
+# - The first start on a fresh account and the demo library, with no store set up, shows one
+#   box ("No store is set up ..."), over the main window: no other box, no update window and no
+#   login box before the start-up actions end (the log says when).
 # - Boxes: the boxes the program shows are the top of the stacking order and have the keyboard
-#   focus, also after a click on a window they block: with no window manager the boxes of the
-#   start (the missing master database, the failed update list over "Library Updates") and the
-#   Export dialog over the main window; under openbox the Preferences window's Internet >
+#   focus, also after a click on a window they block: with no window manager the first start's
+#   box and the Export dialog over the main window; under openbox the Preferences window's Internet >
 #   "Check Now" with no store answering ("Library Updates" and its box over the Preferences
 #   window and the main window, the box with the focus, also after a click on each of them).
 # - One click opens a combo box's list in a newly opened Export dialog (under openbox).
@@ -221,7 +223,9 @@ def main_window(env, managed):
     fail("no main window within 240 s", env)
 
 
-def prepare(env, layout):
+def prepare(env, layout, first_start=False):
+    """A home and common folder with the small demo; unless it is a first start (no
+    preferences at all), preferences past the first start's help and store connect."""
     shutil.rmtree(env["HOME"], ignore_errors=True)
     shutil.rmtree(env["TW_COMMON_FOLDER"], ignore_errors=True)
     os.makedirs(os.path.dirname(f"{work}/{PREFS}"))
@@ -229,6 +233,8 @@ def prepare(env, layout):
     subprocess.run([demo, "--small", env["TW_COMMON_FOLDER"]], check=True, stdout=subprocess.DEVNULL)
     with open(f"{env['TW_COMMON_FOLDER']}/debugoptions.txt", "w") as options:
         options.write("logging=on\n")
+    if first_start:
+        return
     with open(f"{work}/{PREFS}", "w") as prefs:
         prefs.write('<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0">\n  <dict>\n'
                     "    <key>first_run_ui</key>\n    <integer>1</integer>\n"
@@ -268,10 +274,50 @@ def quit_program(env, managed):
     running.pop()
 
 
+def log_has(env, text):
+    try:
+        with open(f"{env['TW_COMMON_FOLDER']}/logfile.txt", errors="replace") as log:
+            return text in log.read()
+    except FileNotFoundError:
+        return False
+
+
+def first_start_boxes(env, label):
+    """A first start with no window manager: every window shown over the main window until the
+    start-up actions end (the log's line of the store connection with no store), each box
+    checked on top with the focus, also after a click on the window it blocks, and answered
+    with OK. The titles of those windows."""
+    seen = []
+    deadline = time.monotonic() + 240
+    while True:
+        order = stacking(env, False)
+        top = order[-1] if order else None
+        if top and top[1] != "Cuesmith Pro":
+            if top[1] == "Message" and any(n == "Cuesmith Pro" for _, n in order):
+                main = [i for i, n in order if n == "Cuesmith Pro"][0]
+                box = check_box(env, False, "Message", f"{label}: the first start's box", blocked=main)
+                if not seen:
+                    screenshot(env, f"{shots}/windows_first_start.png")
+            else:
+                box = wait_for_top(env, False, top[1], f"{label}: the first start's {top[1]}")
+                screenshot(env, f"{shots}/windows_first_start_{len(seen)}.png")
+            seen.append(top[1])
+            press_ok(env, False, box, f"{label}: the first start's {top[1]}",
+                     from_right=190 if top[1] == "Library Updates" else 70)
+            continue
+        if log_has(env, "Store: no store is set up; no login at start") and top and top[1] == "Cuesmith Pro":
+            return seen
+        if time.monotonic() > deadline:
+            fail(f"{label}: the start-up actions did not end within 240 s; windows {order}", env)
+        if running[-1].poll() is not None:
+            fail(f"{label}: the program ended early")
+        time.sleep(0.1)
+
+
 def boxes_round(env, managed, label):
     """The boxes of a start, the Export dialog and, under the window manager, the Preferences
     window's Check Now; the main window's id and the Preferences window's (or None)."""
-    prepare(env, None)
+    prepare(env, None, first_start=not managed)
     if managed:
         # A quiet start first makes the library databases, so that this start shows no boxes
         # of its own: the boxes of the start are those of the round without a window manager.
@@ -281,18 +327,10 @@ def boxes_round(env, managed, label):
         start(env, None)
     else:
         start(env, None)
-        # Before the main window: the missing master database, then the failed update list.
-        database = check_box(env, managed, "Message", f"{label}: the database box")
-        press_ok(env, managed, database, f"{label}: the database box")
-        box = check_box(env, managed, "Message", f"{label}: the update list's box")
-        order = stacking(env, managed)
-        updates = [i for i, n in order if n == "Library Updates"]
-        if not updates:
-            fail(f"{label}: no Library Updates window under the box ({order})", env)
-        check_box(env, managed, "Message", f"{label}: the update list's box", blocked=updates[0])
-        screenshot(env, f"{shots}/windows_{label}_update_box.png")
-        press_ok(env, managed, box, f"{label}: the update list's box")
-        close_updates(env, managed, f"{label}: Library Updates after its box")
+        # The first start on the demo library with no store: the one box that says so.
+        seen = first_start_boxes(env, label)
+        if seen != ["Message"] or not log_has(env, "First run: no store address is set"):
+            fail(f"{label}: the first start showed {seen}, not the one box of the missing store", env)
     main = main_window(env, managed)
     if not managed:
         # Over the main window: the Export dialog for a placed cue.
@@ -418,7 +456,9 @@ def main():
     env = dict(os.environ)
     env.update(HOME=f"{work}/home", TW_COMMON_FOLDER=f"{work}/common", TW_AUDIO_DEVICE="Virtual",
                ASAN_OPTIONS="detect_leaks=0")
-    for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "TW_NO_MESSAGE_BOXES"):
+    # No store is set up: the hosts come from no environment variable.
+    for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "TW_NO_MESSAGE_BOXES", "TW_SHIPPING_HOST", "TW_STAGING_HOST",
+                 "TW_TESTING_HOST", "TW_BACKEND_HOST"):
         env.pop(name, None)
 
     # With no window manager.

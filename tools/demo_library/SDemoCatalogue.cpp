@@ -1,6 +1,7 @@
 #include "demo_library/SDemoCatalogue.h"
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -194,7 +195,10 @@ std::string SDemoCatalogue::LayerFileName(const SDemoCue& cue, size_t layer)
     return cue.name + " " + cue.layers.at(layer);
 }
 
-bool SDemoCatalogue::Write(const SDemoLibraryInfo& library, const SFileSpec& file, SString& error)
+namespace
+{
+/** Writes a catalogue database whole through a temporary file; `fill` writes its rows. */
+bool WriteDatabase(const SFileSpec& file, SString& error, const std::function<bool(const SLibSQLDatabase&)>& fill)
 {
     SReplacementFile replacement(file);
     if (!replacement.GetTemporary().IsValid())
@@ -211,7 +215,7 @@ bool SDemoCatalogue::Write(const SDemoLibraryInfo& library, const SFileSpec& fil
             return false;
         }
         SStDatabaseTransaction transaction(&database);
-        written = WriteLibrary(database, library, error);
+        written = fill(database);
         if (!written)
             transaction.SetFailed();
         if (transaction.Finish() != 0 && written)
@@ -235,4 +239,28 @@ bool SDemoCatalogue::Write(const SDemoLibraryInfo& library, const SFileSpec& fil
         return false;
     }
     return true;
+}
+} // namespace
+
+bool SDemoCatalogue::Write(const SDemoLibraryInfo& library, const SFileSpec& file, SString& error)
+{
+    return WriteDatabase(file, error,
+                         [&](const SLibSQLDatabase& database) { return WriteLibrary(database, library, error); });
+}
+
+bool SDemoCatalogue::WriteMaster(const SFileSpec& file, SString& error)
+{
+    return WriteDatabase(file, error, [&](const SLibSQLDatabase& database) {
+        SWriter w(database, error);
+        const SMiscTable& misc = database.GetMiscTable();
+        if (misc.SetMiscByCode(DemoCatalogueText(kMasterSignature), ksMiscSignature) != 0 ||
+            misc.SetMiscByCode(DemoCatalogueText(kDemoCatalogueDate),
+                               DemoCatalogueText(std::string(kMasterSignature) + "-Date")) != 0)
+        {
+            error = u"the master's signature and date cannot be written";
+            return false;
+        }
+        // Like a library database, it carries no per-user rows.
+        return w.Run("DELETE FROM UserCueInfo") && w.Run("DELETE FROM UserLibInfo") && w.Run("DELETE FROM Locations");
+    });
 }

@@ -20,6 +20,17 @@ class SDemoCatalogue
 
     /** Writes the database whole; false with `error` set on failure. */
     static bool Write(const SDemoLibraryInfo& library, const SFileSpec& file, SString& error);
+    /**
+        Writes the master database whole: the schema with the demo's own signature
+        (`kMasterSignature`) and the catalogue date, and no rows of its own, as each demo
+        library brings its catalogue in its own database. It is the file a working database is
+        rebuilt from first, so a library folder that holds it is complete. False with `error`
+        set on failure.
+    */
+    static bool WriteMaster(const SFileSpec& file, SString& error);
+
+    /** The identity of the demo's master database. */
+    static constexpr const char* kMasterSignature = "TW-DEMO-MASTER";
 
     /** The name of a cue's main file (without extension), as its `Files` row holds it. */
     static std::string MainFileName(const SDemoCue& cue);

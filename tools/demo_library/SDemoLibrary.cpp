@@ -198,6 +198,11 @@ SFileSpec SDemoLibrary::CatalogueFile(const SFileSpec& root, const SDemoLibraryI
     return FileIn(root, eLibrariesFolder, library.blockingName, Utf8(ksDatabaseExtension));
 }
 
+SFileSpec SDemoLibrary::MasterFile(const SFileSpec& root)
+{
+    return FileIn(root, eLibrariesFolder, Utf8(ksMasterDatabaseFileName), Utf8(ksDatabaseExtension));
+}
+
 SFileSpec SDemoLibrary::BlockingFile(const SFileSpec& root, const SDemoLibraryInfo& library)
 {
     return FileIn(root, eEncodingFolder, library.blockingName, kBlockingExtension);
@@ -239,6 +244,15 @@ bool SDemoLibrary::Make(const SFileSpec& root, const std::vector<SDemoLibraryInf
         if (progress)
             progress(FromUtf8(library.name + ": " + std::to_string(written.cues - before) + " cues"));
     }
+    // The master database last: the folder it completes holds every library it stands for.
+    const SFileSpec master = MasterFile(root);
+    SString why;
+    if (!master.IsValid() || !SDemoCatalogue::WriteMaster(master, why))
+    {
+        error = SString(u"The master database cannot be written: ") + why;
+        return false;
+    }
+    written.bytes += master.Size();
     if (!WriteHitFiles(root, hits, written, error))
         return false;
     if (progress && written.hitFiles > 0)

@@ -24,7 +24,7 @@ struct SDemoLibrarySummary
     The demo library: a few small music libraries synthesized from a score, written in the
     library folder layout so the program can use them as it uses any library:
     - "Libraries": one catalogue database per library, merged into the working database by
-      the catalogue rebuild;
+      the catalogue rebuild, and the master database "Master.twdb" the rebuild starts from;
     - "Sound Files": the cues' sound files (16-bit stereo WAV opening with "SDTW", at 44,100 Hz
       or, for one showcase song, 48,000 Hz), named as the catalogue's `Files` rows say, with the
       extension "SDS";
@@ -60,6 +60,8 @@ class SDemoLibrary
     static SFileSpec SoundFile(const SFileSpec& root, const std::string& name);
     /** A library's catalogue database below a demo root. */
     static SFileSpec CatalogueFile(const SFileSpec& root, const SDemoLibraryInfo& library);
+    /** The master database below a demo root. */
+    static SFileSpec MasterFile(const SFileSpec& root);
     /** A hit file below a demo root. */
     static SFileSpec HitFile(const SFileSpec& root, const SDemoHitFile& hit);
     /** A library's blocking file below a demo root. */

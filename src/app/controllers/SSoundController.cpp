@@ -241,8 +241,10 @@ bool SSoundController::OnDocumentSwitchCurrent(SProjectController* controller)
         return true;
     if (controller == m_pController)
         m_pEngine->SetTime(m_pEngine->GetTime(), true); // announces the playhead (message 20)
-    else
+    else if (m_pProject == nullptr || m_pProject->GetProjectType() != SProjectData::eScratchProject)
         m_pEngine->OnDocumentSwitchCurrent();
+    // A private one-cue project (the Curator's, the bin's) is no document that another one
+    // replaces: its engine keeps what it plays, or its preview would go on in silence.
     return true;
 }
 

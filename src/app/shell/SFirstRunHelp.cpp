@@ -1,6 +1,7 @@
 #include "app/shell/SFirstRunHelp.h"
 
 #include "app/shell/SDemoLibraryBuild.h"
+#include "app/shell/SShellStoreClient.h"
 #include "foundation/log/SLogFile.h"
 #include "foundation/system/SAppInfo.h"
 #include "foundation/system/SInternet.h"
@@ -41,8 +42,9 @@ SFirstRunHelp::~SFirstRunHelp() = default;
 void SFirstRunHelp::Run()
 {
     CheckLibrary();
-    CheckStore();
-    CheckPasswords();
+    // Passwords matter only for a store that is there to log in to.
+    if (CheckStore())
+        CheckPasswords();
 }
 
 void SFirstRunHelp::CheckLibrary()
@@ -62,21 +64,22 @@ void SFirstRunHelp::CheckLibrary()
     }
 }
 
-void SFirstRunHelp::CheckStore()
+bool SFirstRunHelp::CheckStore()
 {
     const SString host = SLocation::Get()->GetURL(eUrlWebHost);
-    if (host.IsEmpty())
+    if (!SShellStoreClient::IsStoreSetUp())
     {
         // An installation without a store address: say that, rather than name an empty host.
         SLogFile::Get()->LogDate(SString(u"First run: no store address is set (the \"shipping_host\" line of endpoints.txt "
                                          u"in the program's resources, or the TW_SHIPPING_HOST environment variable)"));
         SMessageDialog::Get()->ShowMessage("FIRST_RUN_STORE_NOT_SET", SMessageDialogBase::kErrTypeOk);
-        return;
+        return false;
     }
     if (SInternet().IsAvailable())
-        return;
+        return true;
     SLogFile::Get()->LogDate(SString(u"First run: the store at ") + host + SString(u" cannot be reached"));
     SMessageDialog::Get()->ShowMessage("FIRST_RUN_STORE_UNREACHABLE", SMessageDialogBase::kErrTypeOk, host);
+    return false;
 }
 
 void SFirstRunHelp::CheckPasswords()

@@ -9,8 +9,9 @@ class SDemoLibraryBuild;
 /**
     What the first start of the user interface tells and offers, once the main window is up:
     one box for each thing that is missing (no music library, naming the Libraries folder
-    looked in, with the offer to write the demo library there; the store not reachable; store
-    passwords not remembered on this desktop), each also a log line. An accepted demo is
+    looked in, with the offer to write the demo library there; no store set up, or the store
+    not reachable; else, with a store to log in to, store passwords not remembered on this
+    desktop), each also a log line: one box at most about the store. An accepted demo is
     written in the background and, once moved into the common folder, added to the catalogue;
     a failed one says why. Main thread.
 */
@@ -36,7 +37,8 @@ public:
 
 private:
     void CheckLibrary();
-    void CheckStore();
+    /** Tells when no store is set up or it cannot be reached; true when it is there. */
+    bool CheckStore();
     void CheckPasswords();
     void AddDemo();
 

@@ -1,5 +1,7 @@
 #include "app/shell/SShellStoreClient.h"
 
+#include "foundation/log/SLogFile.h"
+#include "foundation/system/SLocation.h"
 #include "store/SAccountMgr.h"
 #include "store/SPurchaseBrowser.h"
 #include "store/SUpdateMgr.h"
@@ -14,8 +16,18 @@ void SShellStoreClient::PerformUpdateIfRequired()
     SUpdateMgr::Get()->PerformUpdateIfRequired(nullptr);
 }
 
+bool SShellStoreClient::IsStoreSetUp()
+{
+    return !SLocation::Get()->GetURL(eUrlWebHost).IsEmpty();
+}
+
 void SShellStoreClient::StartupStoreConnect()
 {
+    if (!IsStoreSetUp())
+    {
+        SLogFile::Get()->LogDate("Store: no store is set up; no login at start");
+        return;
+    }
     SAccountMgr::Get()->StartupStoreConnect(nullptr);
 }
 

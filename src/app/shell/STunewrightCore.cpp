@@ -37,6 +37,16 @@ STunewrightCore::StepObserver& TunewrightCoreObserver()
     return observer;
 }
 
+/**
+    Whether the start-up update has a list to read: the application defaults' update address,
+    else the back end's (the updater reads its list from the same two). An installation without
+    either has no update to attempt.
+*/
+bool UpdatesHaveASource()
+{
+    return !SAppDefaults::Get()->GetUpdateSystemURL().IsEmpty() || !SLocation::Get()->GetURL(eUrlUpdateSystem).IsEmpty();
+}
+
 void Step(const char* name)
 {
     if (TunewrightCoreObserver())
@@ -132,7 +142,14 @@ bool STunewrightCore::InitializeFull(const SRunModeInfo* runMode, SResult* resul
     // A working database rebuilt without a master database to rebuild from: the user is told
     // and the store's start-up update runs, which may bring one.
     const bool allowsMessages = SRunModeInfo::AllowsMessages(runMode);
+    // With no update to attempt there is nothing to tell and no update window to open: the
+    // catalogue is built from the library databases there are.
     auto missingMaster = [allowsMessages] {
+        if (!UpdatesHaveASource())
+        {
+            SLogFile::Get()->LogDate("No master database, and no update list to bring one: none is fetched.");
+            return;
+        }
         if (allowsMessages)
         {
             SMessageDialog* box = SMessageDialog::Get();

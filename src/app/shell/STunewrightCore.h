@@ -56,7 +56,8 @@ public:
         cannot be used are moved aside as backups (never deleted, and not touched at all while
         another program holds them) and it is tried once more, rebuilding the catalogue. A
         database rebuilt without a master database tells the user ("database problem") and
-        runs the store's start-up update first. On a first run it also brings the user data of
+        runs the store's start-up update first, where an update list has an address (without
+        one, neither). On a first run it also brings the user data of
         earlier versions in.
         Then sets the time-code frame rate from the preferences and clears the once-per-run
         message flags. When the database cannot be opened: the message

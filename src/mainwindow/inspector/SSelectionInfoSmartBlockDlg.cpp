@@ -281,7 +281,9 @@ void SSelectionInfoSmartBlockDlg::resized()
     m_Variation.setBounds(70, 32, a - 75, 20);
     if (m_pMoodIcon != nullptr)
         m_pMoodIcon->setBounds(a + 5, 34, 18, 20);
-    m_MoodLabel.setBounds(a + 16, 32, 40, 18);
+    // The word begins a few pixels right of the picture and ends before the list.
+    m_MoodLabel.setBorderSize(juce::BorderSize<int>(1, 2, 1, 2));
+    m_MoodLabel.setBounds(a + 24, 32, 32, 18);
     m_Mood.setBounds(a + 56, 32, w - a - 66, 20);
     m_SelectMusic.setBounds(a - 75, 32, 150, 25);
     m_Timing.setBounds(10, 63, 16, 16);

@@ -235,8 +235,9 @@ void SSelectionInfoMixElementDlg::resized()
     if (m_pMoodIcon != nullptr)
         m_pMoodIcon->setTransformToFit(juce::Rectangle<float>(10.0f, 34.0f, 18.0f, 20.0f),
                                        juce::RectanglePlacement::centred);
-    m_MoodLabel.setBounds(21, 32, 40, 18);
-    m_MoodCombo.setBounds(61, 32, 150, 25);
+    // The word begins a few pixels right of the picture, the list after the word.
+    m_MoodLabel.setBounds(29, 32, 38, 18);
+    m_MoodCombo.setBounds(67, 32, 150, 25);
     m_Table.setBounds(10, 67, w - 20, h - 90);
     m_TransitionCaption.setBounds(10, h - 18, 100, 18);
     m_TransitionSlider.setBounds(110, h - 18, w - 190, 18);

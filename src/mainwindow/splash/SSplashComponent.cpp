@@ -2,10 +2,12 @@
 
 #include "foundation/prefs/SDebugOptions.h"
 #include "foundation/system/SAppInfo.h"
+#include "ui/dialogs/SModalBox.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
 
 juce::Component::SafePointer<SSplashComponent> SSplashComponent::s_pSplashInstance;
+juce::Component::SafePointer<SSplashComponent> SSplashComponent::s_pStartupSplash;
 
 namespace
 {
@@ -74,6 +76,18 @@ void SSplashComponent::ShowSplashScreen()
     auto splash = std::make_unique<SSplashComponent>(false, false);
     splash->FillIn();
     s_pSplashInstance = splash.release();
+    s_pStartupSplash = s_pSplashInstance;
+    // A box that opens while the splash is up is for the user to read: the splash, kept above
+    // every window, goes at once rather than lie over the window the box is about.
+    SModalBox::SetBeforeShow([] {
+        if (SSplashComponent* shown = s_pStartupSplash.getComponent())
+        {
+            s_pStartupSplash = nullptr;
+            s_pSplashInstance = nullptr;
+            shown->setVisible(false);
+            shown->DismissAndDelete(0);
+        }
+    });
 }
 
 void SSplashComponent::DismissSplashScreen(int seconds)

@@ -19,7 +19,7 @@ public:
     /** The colour of the version line and the credits. */
     static inline const juce::Colour kAboutTextColour{0xffffffff};
 
-    /** Shows the start-up splash and fills in its version line. */
+    /** Shows the start-up splash and fills in its version line; a box that opens while it shows removes it at once. */
     static void ShowSplashScreen();
     /** The splash goes once it has been up for the seconds; without a splash nothing happens. */
     static void DismissSplashScreen(int seconds);
@@ -51,6 +51,8 @@ public:
 
 private:
     static juce::Component::SafePointer<SSplashComponent> s_pSplashInstance;
+    /** The start-up splash until it has gone, also after it was asked to go. */
+    static juce::Component::SafePointer<SSplashComponent> s_pStartupSplash;
 
     juce::ImageComponent m_Picture;
     juce::Label m_Version;

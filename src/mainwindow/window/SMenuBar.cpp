@@ -86,6 +86,7 @@ void SMenuBar::ShowMenu(int index)
     const bool wasShown = m_iShown >= 0;
     RepaintHeading(m_iShown);
     m_iShown = index;
+    m_DimmedAt.reset();
     const unsigned serial = ++m_uSerial;
     RepaintHeading(m_iShown);
     SetLit(index);
@@ -123,7 +124,13 @@ void SMenuBar::MenuClosed(unsigned serial, int index, int result)
         juce::Desktop::getInstance().removeGlobalMouseListener(this);
         m_Model.handleMenuBarActivate(false);
         const juce::Point<int> mouse = getMouseXYRelative();
-        SetLit(GetHeadingAt(mouse));
+        if (result == 0)
+        {
+            m_DimmedAt = mouse;
+            SetLit(-1);
+        }
+        else
+            SetLit(GetHeadingAt(mouse));
     }
     // The item goes to the model once the menu's own clean-up has run: what it opens (a modal
     // dialog, say) then finds the toolkit's list of modal windows settled.
@@ -174,8 +181,17 @@ void SMenuBar::resized()
 
 void SMenuBar::mouseEnter(const juce::MouseEvent& e)
 {
-    if (e.eventComponent == this)
+    if (e.eventComponent == this && !StillWhereDimmed(e.getPosition()))
         SetLit(GetHeadingAt(e.getPosition()));
+}
+
+bool SMenuBar::StillWhereDimmed(juce::Point<int> at)
+{
+    // The toolkit tells of the pointer again once a menu has gone, where it rested.
+    if (m_DimmedAt.has_value() && *m_DimmedAt == at)
+        return true;
+    m_DimmedAt.reset();
+    return false;
 }
 
 void SMenuBar::mouseExit(const juce::MouseEvent& e)
@@ -215,7 +231,8 @@ void SMenuBar::mouseMove(const juce::MouseEvent& e)
     else if (e.eventComponent == this)
     {
         m_LastMouse = e.getPosition();
-        SetLit(GetHeadingAt(m_LastMouse));
+        if (!StillWhereDimmed(m_LastMouse))
+            SetLit(GetHeadingAt(m_LastMouse));
     }
 }
 

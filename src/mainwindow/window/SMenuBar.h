@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "JuceHeader.h"
 
@@ -20,7 +21,8 @@
     manager can put the main window over a shown menu and the desktop's keyboard focus stays
     with the window. While a menu is shown the bar hears the mouse over the whole desktop, so
     that moving onto another heading (or the Left and Right keys) opens that heading's menu
-    instead; a mouse resting where it was leaves the menu alone. Main thread.
+    instead; a mouse resting where it was leaves the menu alone. A menu closed without a choice
+    (Escape, a press elsewhere) leaves no heading lit until the mouse moves. Main thread.
 */
 class SMenuBar final : public juce::MenuBarComponent
 {
@@ -59,6 +61,8 @@ private:
     /** The shown menu's word that it closed; the item chosen, or 0. */
     void MenuClosed(unsigned serial, int index, int result);
     void SetLit(int index);
+    /** Whether the pointer is still where a menu closed without a choice; forgets that once it moved. */
+    bool StillWhereDimmed(juce::Point<int> at);
     void RepaintHeading(int index);
     /** While a menu is shown, the mouse moved onto another heading opens that heading's menu. */
     void FollowMouse(const juce::MouseEvent& e);
@@ -73,4 +77,6 @@ private:
     unsigned m_uSerial = 0;
     /** Where the bar last heard the mouse, in its own coordinates. */
     juce::Point<int> m_LastMouse;
+    /** Where the pointer was when a menu closed without a choice: no heading lights until it moves. */
+    std::optional<juce::Point<int>> m_DimmedAt;
 };

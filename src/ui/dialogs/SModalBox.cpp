@@ -12,6 +12,20 @@ namespace
 std::atomic<bool> s_bSilent{false};
 } // namespace
 
+namespace
+{
+std::function<void()>& BeforeShowHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+} // namespace
+
+void SModalBox::SetBeforeShow(std::function<void()> hook)
+{
+    BeforeShowHook() = std::move(hook);
+}
+
 void SModalBox::SetSilent(bool silent)
 {
     s_bSilent = silent;
@@ -71,6 +85,9 @@ void SModalBox::AnswerWhenInFront(juce::Component::SafePointer<juce::DialogWindo
 int SModalBox::Run(juce::Component& content, const juce::String& title, juce::Component* centreAround,
                    std::function<int()> answer)
 {
+    // A copy: the hook may replace itself while it runs.
+    if (const std::function<void()> before = BeforeShowHook())
+        before();
     // Exactly the content's size, with the desktop's own title bar.
     auto window = std::make_unique<SDialogWindow>(title, content, centreAround);
     juce::Component::SafePointer<juce::DialogWindow> safeWindow(window.get());

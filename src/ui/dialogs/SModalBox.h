@@ -21,6 +21,12 @@ public:
     /** Whether the boxes are silenced, here or by the application's run mode. */
     static bool IsSilenced();
 
+    /**
+        What runs each time before a box opens (its window not yet made): a window that would
+        cover the box, like the start-up splash, goes then. One hook; null removes it.
+    */
+    static void SetBeforeShow(std::function<void()> hook);
+
     /** The front-most desktop window, to centre a box around; null when there is none. */
     static juce::Component* FrontWindow();
     /** The program icon (image 39), read without the missing-file warning (which needs a box). */

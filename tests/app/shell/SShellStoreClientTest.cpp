@@ -113,6 +113,30 @@ TEST_F(ShellStoreClientTest, WithoutASavedPasswordTheStartupConnectAsksAndStaysL
     }
 }
 
+TEST_F(ShellStoreClientTest, WithNoStoreSetUpTheStartupMakesNoConnectionAndOffersNoLogin)
+{
+    // A remembered password, which would log in silently, and a store-connect offer left on:
+    // with no store address neither is tried.
+    SAccountMgr::SetRememberPassword(true);
+    SAccountMgr::Get()->SetUsername(S("me@x.y"));
+    SAccountMgr::Get()->SetPassword(S("pw"));
+    SAccountMgr::Destroy();
+    int asked = 0;
+    m_Collaborators->storeConnect = [&asked] { ++asked; };
+    ServeLoggedIn();
+    const SWebHosts saved = SLocation::Get()->GetWebHosts();
+    SLocation::Get()->SetWebHosts(SWebHosts());
+    EXPECT_FALSE(SShellStoreClient::IsStoreSetUp());
+
+    RunDelayedActions();
+    SLocation::Get()->SetWebHosts(saved);
+    EXPECT_TRUE(m_Store.requests.empty());
+    EXPECT_EQ(0, asked) << "no login box without a store";
+    EXPECT_TRUE(m_Collaborators->loginDialogs.empty());
+    EXPECT_EQ(SAccountMgr::kNotLoggedIn, SAccountMgr::Get()->GetLoginPhase());
+    EXPECT_TRUE(SShellStoreClient::IsStoreSetUp());
+}
+
 TEST_F(ShellStoreClientTest, TheEndOfTheRunMarksTheAccountSideTerminated)
 {
     EXPECT_FALSE(SAccountMgr::s_bAppTerminated);

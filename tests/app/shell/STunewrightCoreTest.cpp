@@ -113,6 +113,8 @@ protected:
         m_Env.Set("XDG_CONFIG_HOME", m_Tree.Path("config"));
         m_Env.Set("XDG_DATA_HOME", m_Tree.Path("data"));
         m_Env.Set("TW_SECRETS_FILE", m_Tree.Path("config/secrets.txt"));
+        // An installation whose updates have a list to read (the back end's).
+        m_Env.Set("TW_BACKEND_HOST", "updates.test");
         Reset();
         SText::Get()->OpenApplicationStringDatabase(eLanguageEnglish, SString(u"CuesmithPro.sxl"));
         SMessageDialog::SetAnswerer([this](SMessageDialog& box) {
@@ -302,6 +304,47 @@ TEST_F(CoreTest, AFirstStartWithoutAMasterDatabaseRunsTheStartupUpdate)
     ASSERT_TRUE(STunewrightCore::Get()->InitializeFull(&silent, nullptr));
     EXPECT_TRUE(m_Boxes.empty());
     EXPECT_EQ(2, m_Store->updates);
+}
+
+TEST_F(CoreTest, WithoutAnUpdateListTheMissingMasterIsNeitherToldNorFetched)
+{
+    // Whether a start-up without a master database tells of a "database problem" and runs the
+    // start-up update depends on an update list to read: the back end's address or the
+    // application defaults' update address.
+    struct Case
+    {
+        const char* what;
+        const char* backend;
+        bool libraryDatabase; ///< a library database the catalogue is built from
+        bool toldAndFetched;
+    };
+    const Case cases[] = {
+        {"back end, library database", "updates.test", true, true},
+        {"no back end, library database", "", true, false},
+        {"back end, no library at all", "updates.test", false, true},
+        {"no back end, no library at all", "", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Reset();
+        m_Env.Set("TW_BACKEND_HOST", c.backend);
+        fs::remove(Libraries() / "Local.twdb");
+        if (!c.libraryDatabase)
+            fs::remove(Libraries() / "Catalogue.twdb");
+        else if (!fs::exists(Libraries() / "Catalogue.twdb"))
+            MakeCatalogue(Libraries() / "Catalogue.twdb");
+        m_Boxes.clear();
+        m_Store->updates = 0;
+        STunewrightCore* core = STunewrightCore::Get();
+        core->InitializeStartup(true, nullptr, nullptr);
+        ASSERT_TRUE(core->InitializeFull(nullptr, nullptr));
+        EXPECT_EQ(c.toldAndFetched ? 1 : 0, m_Store->updates);
+        EXPECT_EQ(c.toldAndFetched ? std::vector<std::string>{Utf8(ksDatabaseProblemMessage)} : std::vector<std::string>{},
+                  m_Boxes);
+        SCueInfo cue;
+        EXPECT_EQ(c.libraryDatabase, SLibraryMgr::Get()->GetCueFromID(1, cue)) << "the catalogue is built all the same";
+    }
 }
 
 TEST_F(CoreTest, ADatabaseHeldByAnotherProgramAtLaunchIsNeverDeleted)
