@@ -13,8 +13,8 @@ namespace
 /**
     The toolkit's own connection to the X server, held under its lock while this file speaks
     on it (as the toolkit's X window system does): the requests asked here come after every
-    one the toolkit has sent before, in that order, and before any it sends after. No display
-    while the lock is held: null.
+    one the toolkit has sent before, in that order, and before any it sends after. Get() is
+    null without a display.
 */
 class Connection final
 {
