@@ -101,6 +101,20 @@ protected:
 
     static int ShownMenus() { return juce::ModalComponentManager::getInstance()->getNumModalComponents(); }
 
+    /** The titles of the handlers in a screen reader's tree below one, depth first, that have a role. */
+    static std::vector<std::string> TitlesBelow(const juce::AccessibilityHandler& handler, juce::AccessibilityRole role)
+    {
+        std::vector<std::string> titles;
+        for (juce::AccessibilityHandler* child : handler.getChildren())
+        {
+            if (child->getRole() == role)
+                titles.push_back(child->getTitle().toStdString());
+            for (std::string& below : TitlesBelow(*child, role))
+                titles.push_back(std::move(below));
+        }
+        return titles;
+    }
+
     ThreeMenus m_Model;
     std::unique_ptr<juce::DocumentWindow> m_pWindow;
     SMenuBar* m_pBar = nullptr;
@@ -202,6 +216,46 @@ TEST_F(MenuBarTest, AMenuIsDrawnInsideItsWindow)
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->getParentComponent(), m_pWindow.get());
     EXPECT_TRUE(m_pWindow->getLocalBounds().contains(menu->getBounds()));
+}
+TEST_F(MenuBarTest, AScreenReaderSeesTheHeadingsAndOpensTheirMenus)
+{
+    juce::AccessibilityHandler* bar = m_pBar->getAccessibilityHandler();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->getRole(), juce::AccessibilityRole::menuBar);
+    const std::vector<juce::AccessibilityHandler*> headings = bar->getChildren();
+    std::vector<std::string> titles;
+    for (juce::AccessibilityHandler* heading : headings)
+    {
+        EXPECT_EQ(heading->getRole(), juce::AccessibilityRole::menuItem);
+        titles.push_back(heading->getTitle().toStdString());
+    }
+    const std::vector<std::string> names{"File", "Edit", "Help"};
+    EXPECT_EQ(titles, names) << "the bar's children are its headings, in order";
+    juce::AccessibilityHandler* window = m_pWindow->getAccessibilityHandler();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(TitlesBelow(*window, juce::AccessibilityRole::menuItem), names) << "seen from the window too";
+    ASSERT_EQ(headings.size(), names.size());
+
+    // Each heading pressed as a screen reader presses it opens its menu, whose items it reads
+    // inside the window.
+    for (size_t index = 0; index < headings.size(); ++index)
+    {
+        SCOPED_TRACE(names[index]);
+        ASSERT_TRUE(headings[index]->getActions().invoke(juce::AccessibilityActionType::press));
+        ASSERT_EQ(ShownMenus(), 1);
+        EXPECT_EQ(m_pBar->GetShownMenu(), static_cast<int>(index));
+        juce::Component* menu = juce::Component::getCurrentlyModalComponent();
+        ASSERT_NE(menu, nullptr);
+        juce::AccessibilityHandler* shown = menu->getAccessibilityHandler();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->getRole(), juce::AccessibilityRole::popupMenu);
+        EXPECT_EQ(TitlesBelow(*shown, juce::AccessibilityRole::menuItem), (std::vector<std::string>{"One", "Two"}));
+        EXPECT_EQ(TitlesBelow(*window, juce::AccessibilityRole::popupMenu).size(), 1u)
+            << "the shown menu is in the window's tree";
+        juce::PopupMenu::dismissAllActiveMenus();
+        HandlePostedMessages();
+        EXPECT_EQ(ShownMenus(), 0);
+    }
 }
 } // namespace
 

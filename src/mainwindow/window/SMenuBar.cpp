@@ -1,5 +1,7 @@
 #include "mainwindow/window/SMenuBar.h"
 
+#include <utility>
+
 namespace
 {
 /** How long a heading stays lit after a command of its menu ran from a key press. */
@@ -38,9 +40,51 @@ private:
     SMenuBar& m_Bar;
 };
 
+/** A heading as a screen reader sees it: a menu item with the heading's name, which opens its menu. */
+class SMenuBar::Heading final : public juce::Component
+{
+public:
+    Heading(SMenuBar& bar, int index) : m_Bar(bar), m_iIndex(index)
+    {
+        setInterceptsMouseClicks(false, false);
+        setWantsKeyboardFocus(false);
+    }
+
+private:
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        const auto open = [this] { m_Bar.ShowMenu(m_iIndex); };
+        return std::make_unique<Handler>(*this, juce::AccessibilityActions()
+                                                    .addAction(juce::AccessibilityActionType::focus,
+                                                               [this] { m_Bar.SetLit(m_iIndex); })
+                                                    .addAction(juce::AccessibilityActionType::press, open)
+                                                    .addAction(juce::AccessibilityActionType::showMenu, open));
+    }
+
+    class Handler final : public juce::AccessibilityHandler
+    {
+    public:
+        Handler(Heading& heading, juce::AccessibilityActions actions)
+            : juce::AccessibilityHandler(heading, juce::AccessibilityRole::menuItem, std::move(actions)),
+              m_Heading(heading)
+        {
+        }
+
+        juce::String getTitle() const override { return m_Heading.m_Bar.m_Headings[m_Heading.m_iIndex]; }
+
+    private:
+        Heading& m_Heading;
+    };
+
+    SMenuBar& m_Bar;
+    const int m_iIndex;
+};
+
 SMenuBar::SMenuBar(juce::MenuBarModel& model)
     : juce::MenuBarComponent(nullptr), m_Model(model), m_pWatcher(std::make_unique<Watcher>(*this))
 {
+    // The headings are the bar's children in a screen reader's tree, not its window's.
+    setFocusContainerType(FocusContainerType::focusContainer);
     m_Model.addListener(m_pWatcher.get());
     menuBarItemsChanged(&m_Model);
 }
@@ -177,6 +221,8 @@ void SMenuBar::resized()
     m_Widths.clearQuick();
     for (int i = 0; i < m_Headings.size(); ++i)
         m_Widths.add(getLookAndFeel().getMenuBarItemWidth(*this, i, m_Headings[i]));
+    for (size_t i = 0; i < m_Accessible.size(); ++i)
+        m_Accessible[i]->setBounds(GetHeadingBounds(static_cast<int>(i)));
 }
 
 void SMenuBar::mouseEnter(const juce::MouseEvent& e)
@@ -274,6 +320,9 @@ void SMenuBar::menuBarItemsChanged(juce::MenuBarModel*)
     if (headings == m_Headings)
         return;
     m_Headings = headings;
+    m_Accessible.clear();
+    for (int i = 0; i < m_Headings.size(); ++i)
+        addAndMakeVisible(*m_Accessible.emplace_back(std::make_unique<Heading>(*this, i)));
     resized();
     repaint();
 }
@@ -290,4 +339,10 @@ void SMenuBar::menuCommandInvoked(juce::MenuBarModel*, const juce::ApplicationCo
             m_pWatcher->Flash();
             return;
         }
+}
+
+std::unique_ptr<juce::AccessibilityHandler> SMenuBar::createAccessibilityHandler()
+{
+    // Unlike the toolkit's bar, not left out of the tree: its headings are its own children.
+    return std::make_unique<juce::AccessibilityHandler>(*this, juce::AccessibilityRole::menuBar);
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "JuceHeader.h"
 
@@ -22,7 +23,11 @@
     with the window. While a menu is shown the bar hears the mouse over the whole desktop, so
     that moving onto another heading (or the Left and Right keys) opens that heading's menu
     instead; a mouse resting where it was leaves the menu alone. A menu closed without a choice
-    (Escape, a press elsewhere) leaves no heading lit until the mouse moves. Main thread.
+    (Escape, a press elsewhere) leaves no heading lit until the mouse moves.
+
+    A screen reader sees the bar as the toolkit's own bar shows it: a menu bar whose children
+    are its headings (menu items titled with their names, which open their menus when pressed),
+    and a shown menu, inside the window, with its items. Main thread.
 */
 class SMenuBar final : public juce::MenuBarComponent
 {
@@ -57,6 +62,9 @@ public:
 
 private:
     class Watcher;
+    class Heading;
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** The shown menu's word that it closed; the item chosen, or 0. */
     void MenuClosed(unsigned serial, int index, int result);
@@ -70,6 +78,8 @@ private:
     juce::MenuBarModel& m_Model;
     std::unique_ptr<Watcher> m_pWatcher;
     juce::StringArray m_Headings;
+    /** One child per heading, over its place, only for a screen reader (the bar takes the mouse). */
+    std::vector<std::unique_ptr<Heading>> m_Accessible;
     juce::Array<int> m_Widths;
     int m_iShown = -1;
     int m_iLit = -1;

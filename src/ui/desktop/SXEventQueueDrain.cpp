@@ -1,27 +1,12 @@
 #include "ui/desktop/SXEventQueueDrain.h"
 
-// The toolkit's X window system and its event loop's internal entry, with Xlib first as the
-// toolkit's own X headers expect it. Xlib's macros (None, Status, Bool, KeyPress, ...) must
-// not reach other files: this one is kept out of the unity batches (src/ui/CMakeLists.txt).
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xresource.h>
-#include <X11/Xutil.h>
-#undef KeyPress
-#undef SIZEOF
-#include <juce_events/native/juce_linux_EventLoopInternal.h>
-#include <juce_gui_basics/native/x11/juce_linux_XWindowSystem.h>
-
 #include <memory>
+
+// Last: Xlib's macros come with it (see there).
+#include "ui/desktop/SToolkitX11.h"
 
 namespace
 {
-/** The toolkit's connection to the X server; null without one. */
-Display* SXEventQueueDrainDisplay()
-{
-    juce::XWindowSystem* system = juce::XWindowSystem::getInstanceWithoutCreating();
-    return system != nullptr ? system->getDisplay() : nullptr;
-}
 /** Looks at the queue on the message thread while the drain is started. */
 class SXEventQueueDrainTimer final : public juce::Timer
 {
@@ -51,7 +36,7 @@ bool SXEventQueueDrain::IsStarted()
 
 int SXEventQueueDrain::QueuedEvents()
 {
-    Display* display = SXEventQueueDrainDisplay();
+    Display* display = SToolkitDisplay();
     if (display == nullptr)
         return 0;
     juce::XWindowSystemUtilities::ScopedXLock lock;
@@ -62,7 +47,7 @@ int SXEventQueueDrain::QueuedEvents()
 int SXEventQueueDrain::DispatchQueued()
 {
     const int queued = QueuedEvents();
-    Display* display = SXEventQueueDrainDisplay();
+    Display* display = SToolkitDisplay();
     if (queued > 0 && display != nullptr)
         // The toolkit's own reader of the socket: it reads every event Xlib has, then returns.
         juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(ConnectionNumber(display));
@@ -74,7 +59,7 @@ void SXEventQueueDrain::Settle()
     juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
     if (manager == nullptr || !manager->isThisTheMessageThread())
         return;
-    if (Display* display = SXEventQueueDrainDisplay())
+    if (Display* display = SToolkitDisplay())
     {
         {
             juce::XWindowSystemUtilities::ScopedXLock lock;

@@ -5,23 +5,28 @@
 #include <memory>
 #include <vector>
 
-// Xlib last: its macros (None, Status, Bool, ...) must not reach the toolkit's headers. The file
-// is kept out of the unity batches for the same reason (src/ui/CMakeLists.txt).
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+// Last: Xlib's macros come with it (see there).
+#include "ui/desktop/SToolkitX11.h"
 
 namespace
 {
 /**
-    A connection of its own to the toolkit's display, opened on first use and kept for the
-    run; null without a display. Requests on it are sent at once (XSync), and a round trip on
-    the toolkit's connection comes first wherever the order matters (see RestackNow).
+    The toolkit's own connection to the X server, held under its lock while this file speaks
+    on it (as the toolkit's X window system does): the requests asked here come after every
+    one the toolkit has sent before, in that order, and before any it sends after. Get() is
+    null without a display.
 */
-Display* Connection()
+class Connection final
 {
-    static Display* const display = XOpenDisplay(nullptr);
-    return display;
-}
+public:
+    Connection() : m_pDisplay(SToolkitDisplay()) {}
+
+    ::Display* Get() const { return m_pDisplay; }
+
+private:
+    juce::XWindowSystemUtilities::ScopedXLock m_Lock;
+    ::Display* const m_pDisplay;
+};
 
 Window HandleOf(const juce::ComponentPeer& peer)
 {
@@ -105,13 +110,17 @@ bool s_bRestackPending = false;
 
 void SWindowStacking::SetOwner(juce::Component& window, juce::Component& owner)
 {
-    Display* display = Connection();
     juce::ComponentPeer* peer = window.getPeer();
     juce::ComponentPeer* ownerPeer = owner.getPeer();
-    if (display == nullptr || peer == nullptr || ownerPeer == nullptr || peer == ownerPeer)
+    if (peer == nullptr || ownerPeer == nullptr || peer == ownerPeer)
         return;
-    XSetTransientForHint(display, HandleOf(*peer), HandleOf(*ownerPeer));
-    XSync(display, False);
+    const Connection connection;
+    if (connection.Get() == nullptr)
+        return;
+    // Sent before the toolkit's request to show the window, which comes later on the same
+    // connection: the server has the hint when the window is mapped.
+    XSetTransientForHint(connection.Get(), HandleOf(*peer), HandleOf(*ownerPeer));
+    XFlush(connection.Get());
 }
 
 juce::Component* SWindowStacking::OwnerForNewWindow(const juce::Component* newWindow)
@@ -191,13 +200,16 @@ juce::DialogWindow* SWindowStacking::LaunchAsync(juce::DialogWindow::LaunchOptio
 
 juce::Component* SWindowStacking::OwnerOf(juce::Component& window)
 {
-    Display* display = Connection();
     juce::ComponentPeer* peer = window.getPeer();
-    if (display == nullptr || peer == nullptr)
+    if (peer == nullptr)
         return nullptr;
     Window owner = 0;
-    if (XGetTransientForHint(display, HandleOf(*peer), &owner) == 0 || owner == 0)
-        return nullptr;
+    {
+        const Connection connection;
+        if (connection.Get() == nullptr ||
+            XGetTransientForHint(connection.Get(), HandleOf(*peer), &owner) == 0 || owner == 0)
+            return nullptr;
+    }
     for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
         if (HandleOf(*juce::ComponentPeer::getPeer(i)) == owner)
             return &juce::ComponentPeer::getPeer(i)->getComponent();
@@ -226,95 +238,93 @@ bool SWindowStacking::RestackNow()
         if (juce::Component& c = juce::ComponentPeer::getPeer(i)->getComponent();
             c.isAlwaysOnTop() && dynamic_cast<juce::SplashScreen*>(&c) != nullptr)
             c.setAlwaysOnTop(false);
-    // A round trip on the toolkit's own connection: every request it sent before (its own
-    // restacking of the chain among them) has been carried out when the answer comes.
-    const bool frontFocused = chain.front()->isFocused();
-    Display* display = Connection();
-    if (display == nullptr)
-        return false;
 
-    // Only windows on the screen count: one the server has not shown (yet) stands anywhere in
-    // its list, and raising the others over it would never end.
-    std::vector<juce::ComponentPeer*> shown;
-    std::vector<Window> chainTops;
-    for (juce::ComponentPeer* peer : chain)
-        if (IsOnScreen(display, HandleOf(*peer)))
-        {
-            shown.push_back(peer);
-            chainTops.push_back(TopLevelOf(display, HandleOf(*peer)));
-        }
-    if (shown.empty() || shown.front() != chain.front())
-    {
-        XSync(display, False);
-        return false;
-    }
-    std::vector<Window> others;
-    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
-    {
-        juce::ComponentPeer* peer = juce::ComponentPeer::getPeer(i);
-        if (std::find(chain.begin(), chain.end(), peer) == chain.end() && !StandsApart(*peer) &&
-            peer->getComponent().isVisible() && IsOnScreen(display, HandleOf(*peer)))
-            others.push_back(TopLevelOf(display, HandleOf(*peer)));
-    }
-
-    // In order: each window of the chain above the next one, the front-most above every other
-    // window of the program.
-    const std::vector<Window> stack = RootChildren(display);
-    const auto place = [&stack](Window w) { return std::find(stack.begin(), stack.end(), w) - stack.begin(); };
-    bool inOrder = true;
-    for (size_t i = 0; i + 1 < chainTops.size(); ++i)
-        inOrder = inOrder && place(chainTops[i]) > place(chainTops[i + 1]);
-    for (Window other : others)
-        inOrder = inOrder && place(chainTops.front()) > place(other);
-
-    // Under a window manager (the window sits in a frame of its) the server's order is not yet
-    // the last word: the toolkit's own restacking of the chain (each window put behind the
-    // one before it, the wrong way round) goes to the manager as requests, which it may carry
-    // out only after this look, lowering a box beneath the window it blocks. Raising the chain
-    // whatever the order now is asked after those requests, so the manager carries it out last.
-    const bool managed = chainTops.front() != HandleOf(*shown.front());
     bool asked = false;
-    if (!inOrder || managed)
+    bool giveFocus = false;
     {
-        // From the back of the chain to its front, each raised over all: a window manager
-        // gets each as a request of the window's own, and without one the server does it.
-        for (auto peer = shown.rbegin(); peer != shown.rend(); ++peer)
-            XRaiseWindow(display, HandleOf(**peer));
-        asked = true;
-    }
+        // On the toolkit's connection, its own restacking of the chain (sent before) has been
+        // carried out by the server when the answers below come.
+        const Connection connection;
+        Display* display = connection.Get();
+        if (display == nullptr)
+            return false;
 
-    // The focus: to the front-most modal window when it is nowhere (or on the root) or on a
-    // window of the program that the chain blocks; another program's window keeps it.
-    if (!frontFocused)
-    {
+        // Only windows on the screen count: one the server has not shown (yet) stands anywhere
+        // in its list, and raising the others over it would never end.
+        std::vector<juce::ComponentPeer*> shown;
+        std::vector<Window> chainTops;
+        for (juce::ComponentPeer* peer : chain)
+            if (IsOnScreen(display, HandleOf(*peer)))
+            {
+                shown.push_back(peer);
+                chainTops.push_back(TopLevelOf(display, HandleOf(*peer)));
+            }
+        if (shown.empty() || shown.front() != chain.front())
+            return false;
+        std::vector<Window> others;
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        {
+            juce::ComponentPeer* peer = juce::ComponentPeer::getPeer(i);
+            if (std::find(chain.begin(), chain.end(), peer) == chain.end() && !StandsApart(*peer) &&
+                peer->getComponent().isVisible() && IsOnScreen(display, HandleOf(*peer)))
+                others.push_back(TopLevelOf(display, HandleOf(*peer)));
+        }
+
+        // In order: each window of the chain above the next one, the front-most above every
+        // other window of the program.
+        const std::vector<Window> stack = RootChildren(display);
+        const auto place = [&stack](Window w) { return std::find(stack.begin(), stack.end(), w) - stack.begin(); };
+        bool inOrder = true;
+        for (size_t i = 0; i + 1 < chainTops.size(); ++i)
+            inOrder = inOrder && place(chainTops[i]) > place(chainTops[i + 1]);
+        for (Window other : others)
+            inOrder = inOrder && place(chainTops.front()) > place(other);
+
+        // Under a window manager (the window sits in a frame of its) the server's order is not
+        // yet the last word: the toolkit's own restacking of the chain (each window put behind
+        // the one before it, the wrong way round) goes to the manager as requests, which it may
+        // carry out only after this look, lowering a box beneath the window it blocks. Raising
+        // the chain whatever the order now is asked after those requests, so the manager
+        // carries it out last.
+        const bool managed = chainTops.front() != HandleOf(*shown.front());
+        if (!inOrder || managed)
+        {
+            // From the back of the chain to its front, each raised over all: a window manager
+            // gets each as a request of the window's own, and without one the server does it.
+            for (auto peer = shown.rbegin(); peer != shown.rend(); ++peer)
+                XRaiseWindow(display, HandleOf(**peer));
+            asked = true;
+        }
+
+        // The focus: to the front-most modal window when it is nowhere (or on the root) or on a
+        // window of the program that the chain blocks; the front-most one and another
+        // program's window keep it.
         Window focused = 0;
         int revert = 0;
         XGetInputFocus(display, &focused, &revert);
-        bool ours = false;
-        for (int i = 0; i < juce::ComponentPeer::getNumPeers() && !ours; ++i)
-        {
-            const Window top = TopLevelOf(display, HandleOf(*juce::ComponentPeer::getPeer(i)));
-            ours = focused != None && focused != PointerRoot && TopLevelOf(display, focused) == top;
-        }
         const bool nowhere = focused == None || focused == PointerRoot || focused == DefaultRootWindow(display);
-        if (ours || nowhere)
-        {
-            chain.front()->grabFocus();
-            asked = true;
-        }
+        const Window focusedTop = nowhere ? 0 : TopLevelOf(display, focused);
+        bool ours = false;
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers() && !ours && !nowhere; ++i)
+            ours = TopLevelOf(display, HandleOf(*juce::ComponentPeer::getPeer(i))) == focusedTop;
+        giveFocus = nowhere || (ours && focusedTop != chainTops.front());
+        XFlush(display);
     }
-    XSync(display, False);
+    if (giveFocus)
+    {
+        chain.front()->grabFocus();
+        asked = true;
+    }
     return asked;
 }
 
 juce::Array<juce::Component*> SWindowStacking::StackingOrder()
 {
     juce::Array<juce::Component*> order;
-    Display* display = Connection();
+    const Connection connection;
+    Display* display = connection.Get();
     if (display == nullptr)
         return order;
-    if (juce::ComponentPeer::getNumPeers() > 0)
-        juce::ComponentPeer::getPeer(0)->isFocused(); // the toolkit's requests so far carried out
     for (Window w : RootChildren(display))
         for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
         {

@@ -135,11 +135,22 @@ TEST(SWindowStackingUnderAManager, TheBoxStaysOnTopWhenTheManagerCarriesOutTheTo
     boxContent.setSize(250, 120);
     SDialogWindow box("Box", boxContent, &dialog);
     box.enterModalState(true);
-    const auto inOrder = [&] {
+    // The manager has framed a window before it has shown it: each one on the screen too, so that
+    // the manager is done with all three before it is held.
+    const auto shownInOrder = [&] {
         const juce::Array<juce::Component*> order = SWindowStacking::StackingOrder();
-        return order.size() == 3 && order[0] == &main && order[1] == &dialog && order[2] == &box;
+        if (order.size() != 3 || order[0] != &main || order[1] != &dialog || order[2] != &box)
+            return false;
+        for (juce::Component* window : order)
+        {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display.get(), SWindowStackingUnderAManagerHandle(*window), &attributes) == 0 ||
+                attributes.map_state != IsViewable)
+                return false;
+        }
+        return true;
     };
-    ASSERT_TRUE(SWindowStackingUnderAManagerWaitFor(inOrder)) << "the box over the dialog over the main window";
+    ASSERT_TRUE(SWindowStackingUnderAManagerWaitFor(shownInOrder)) << "the box over the dialog over the main window";
     ASSERT_EQ(SWindowStacking::OwnerOf(box), &dialog);
     ASSERT_EQ(SWindowStacking::OwnerOf(dialog), &main);
 
