@@ -282,7 +282,8 @@ TEST_F(WindowRoadExport, TheRenderShowsItsProgressWhileTheWindowPaintsAndCancelL
     counter.setBounds(content.getLocalBounds().withSizeKeepingCentre(4, 4));
 
     // What the user sees while the export runs, step by step: the render is let on to a share
-    // of its frames, and the next step waits until the box's bar has come that far.
+    // of its frames, and the next step waits until the box's bar has come that far and the
+    // window has painted since, while the render waits there.
     struct Step
     {
         double share;     // what the render may have
@@ -292,6 +293,7 @@ TEST_F(WindowRoadExport, TheRenderShowsItsProgressWhileTheWindowPaintsAndCancelL
     size_t step = 0;
     bool allowed = false;
     int paintsAtStep[2] = {-1, -1};
+    int paintsAtRelease = 0;
     juce::String boxTitle, taskText;
     bool cancelShown = false;
     bool clicked = false;
@@ -317,8 +319,9 @@ TEST_F(WindowRoadExport, TheRenderShowsItsProgressWhileTheWindowPaintsAndCancelL
             {
                 engines->tone.Allow(steps[step].share);
                 allowed = true;
+                paintsAtRelease = counter.paints;
             }
-            else if (box.GetCurrentValue() >= steps[step].shown - 1e-9)
+            else if (box.GetCurrentValue() >= steps[step].shown - 1e-9 && counter.paints > paintsAtRelease)
             {
                 paintsAtStep[step] = counter.paints;
                 ++step;
@@ -326,11 +329,8 @@ TEST_F(WindowRoadExport, TheRenderShowsItsProgressWhileTheWindowPaintsAndCancelL
             }
             return;
         }
-        // The window painted between the steps, while the render ran, and the bar on the
-        // screen has come to the render's share (it moves there at its own pace): now Cancel,
-        // as a hand presses it, on the box's own window.
-        if (counter.paints <= paintsAtStep[1])
-            return;
+        // The bar on the screen has come to the render's share (it moves there at its own
+        // pace): now Cancel, as a hand presses it, on the box's own window.
         barFilled = BarFilled(*boxWindow);
         if (barFilled < 0.6)
             return;
@@ -361,7 +361,8 @@ TEST_F(WindowRoadExport, TheRenderShowsItsProgressWhileTheWindowPaintsAndCancelL
     EXPECT_EQ(boxTitle, SAppInfo::Get()->GetProductName().GetJuceString());
     EXPECT_EQ(taskText, "Progress...");
     EXPECT_TRUE(cancelShown);
-    ASSERT_EQ(step, std::size(steps)) << "the bar did not follow the render";
+    ASSERT_EQ(step, std::size(steps)) << "the bar did not follow the render, or the window did not paint meanwhile";
+    EXPECT_GT(paintsAtStep[0], 0);
     EXPECT_GT(paintsAtStep[1], paintsAtStep[0]) << "the window did not paint while the render ran";
     EXPECT_TRUE(clicked) << "the bar shows " << barFilled;
     // The bar only rose while the render ran (after the box's first 30 percent, which is before it).
