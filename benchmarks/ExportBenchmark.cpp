@@ -1,10 +1,15 @@
 // Time of a dialog-less WAV export of a 60 s project of 24 audio tracks (8 × 3), each one
 // 60 s block of a stereo file of its own (half of them 44.1 kHz, converted on the way), with
 // the project and the XMP markers embedded, against the bare offline render of the same
-// range by the same kind of engine. The difference is what embedding and markers cost.
+// range by the same kind of engine. The difference is what embedding and markers cost. With a
+// display, the same dialog-less export once more as the window runs it: its progress box on
+// the screen runs the message loop while the render goes on, and the longest time the loop
+// stood still meanwhile is counted beside it.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +19,7 @@
 #include "engine/device/CVirtualAudioIODeviceType.h"
 #include "engine/reading/CSoundEngineUtil.h"
 #include "foundation/messaging/SBroadcast.h"
+#include "foundation/jobs/SProgressBoxBase.h"
 #include "foundation/xml/SXMLDatabase.h"
 #include "media/bridge/SJuceSoundEngine.h"
 #include "project/document/SProjectData.h"
@@ -79,6 +85,26 @@ SExportSettings Settings(const std::string& name)
     return settings;
 }
 
+bool HaveDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr && *display != '\0' && std::string(display) != ":";
+}
+
+/** The box of a render that nobody watches: it shows nothing and never runs the message loop. */
+class UnseenBox : public SProgressBoxBase
+{
+public:
+    void SetTaskMessage(const SString&) override {}
+    void SetProgressMessage(const SString&) override {}
+    void SetMaximumValue(long) override {}
+    void SetCurrentValue(long) override {}
+    void StepCurrentValue() override {}
+    void SetBytesTransferred(double) override {}
+    void Begin() override {}
+    void Finish() override {}
+};
+
 void BM_BareRender(benchmark::State& state)
 {
     SProjectData& project = Project();
@@ -89,9 +115,49 @@ void BM_BareRender(benchmark::State& state)
         engine.OnDocumentOpened(false);
         engine.SetTime(0.0, true);
         engine.SetProjectLength(project.GetLatestElementEnd());
-        if (engine.ExportFile(settings.m_TargetFile, MakeEngineExportOptions(settings)) != 0)
+        UnseenBox box; // the engine's render alone, with no box on the screen
+        CExportOptions options = MakeEngineExportOptions(settings);
+        options.progressBox = &box;
+        if (engine.ExportFile(settings.m_TargetFile, options) != 0)
             state.SkipWithError("the render failed");
     }
+}
+
+/** The longest time between two turns of the message loop while it watches. */
+struct StallWatch : juce::Timer
+{
+    StallWatch() { startTimer(1); }
+    ~StallWatch() override { stopTimer(); }
+    void timerCallback() override
+    {
+        const double now = juce::Time::getMillisecondCounterHiRes();
+        if (last > 0.0)
+            longest = std::max(longest, now - last);
+        last = now;
+    }
+    double last = 0.0;
+    double longest = 0.0;
+};
+
+void BM_ExportWithItsBoxOnTheScreen(benchmark::State& state)
+{
+    if (!HaveDisplay())
+    {
+        state.SkipWithError("no display (run under xvfb-run)");
+        return;
+    }
+    SProjectData& project = Project();
+    SExportController controller(&project);
+    double longest = 0.0;
+    for (auto _ : state)
+    {
+        SExportSettings settings = Settings("boxed.wav");
+        StallWatch watch;
+        if (!controller.Export(settings, false))
+            state.SkipWithError("the export failed");
+        longest = std::max(longest, watch.longest);
+    }
+    state.counters["longest_stall_ms"] = longest;
 }
 
 void BM_ExportWithProjectAndMarkers(benchmark::State& state)
@@ -113,4 +179,20 @@ void BM_ExportWithProjectAndMarkers(benchmark::State& state)
 
 BENCHMARK(BM_BareRender)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_ExportWithProjectAndMarkers)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK_MAIN();
+BENCHMARK(BM_ExportWithItsBoxOnTheScreen)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+int main(int argc, char** argv)
+{
+    // As a test program does: the toolkit installs its X error handlers only for what it takes
+    // for an application, with a GUI initialiser held for the whole run (without them, Xlib
+    // ends the program on a harmless error).
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
+    if (HaveDisplay())
+    {
+        juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+        gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -5,27 +5,13 @@
 #include "foundation/files/SFileSpec.h"
 #include "foundation/jobs/SProgressBoxBase.h"
 #include "foundation/system/SAppInfo.h"
+#include "ui/dialogs/SProgressBox.h"
 
 namespace
 {
-// How long the writer waits for the render between two looks at its progress; the caller's
-// box keeps the interface alive on each update.
+// How long the writer waits for the render between two looks at its progress. A box on the
+// screen runs the message loop on each update, so the window keeps painting meanwhile.
 constexpr int kPollMilliseconds = 5;
-
-// The box of a writer whose caller gave none: it shows nothing and is never cancelled.
-class CSilentProgressBox : public SProgressBoxBase
-{
-public:
-    CSilentProgressBox() : SProgressBoxBase(nullptr, true) {}
-    void SetTaskMessage(const SString&) override {}
-    void SetProgressMessage(const SString&) override {}
-    void SetMaximumValue(long) override {}
-    void SetCurrentValue(long) override {}
-    void StepCurrentValue() override {}
-    void SetBytesTransferred(double) override {}
-    void Begin() override { m_bCancelled = false; }
-    void Finish() override {}
-};
 } // namespace
 
 CExportWriters::CExportWriters(CExportRenderer& renderer, const CExportRange& range)
@@ -117,7 +103,9 @@ short CExportWriters::runRender(long exportType, const juce::String& path, const
     SProgressBoxBase* box = options.progressBox;
     if (box == nullptr)
     {
-        ownBox = std::make_unique<CSilentProgressBox>();
+        // A box of the writer's own, with Cancel: without one on the screen the render would
+        // hold the message thread until it ended, the window frozen and nothing to stop it by.
+        ownBox = std::make_unique<SProgressBox>(nullptr, true);
         box = ownBox.get();
     }
     box->SetTitle(SAppInfo::Get()->GetProductName());
@@ -127,7 +115,9 @@ short CExportWriters::runRender(long exportType, const juce::String& path, const
     box->SetCurrentValue(30);
 
     short result = kDone;
-    if (!m_Renderer.renderAudio(request))
+    if (box->IsCancelled())
+        result = kCancelled; // Cancel was pressed while the box opened: nothing is rendered
+    else if (!m_Renderer.renderAudio(request))
         result = kBadRequest;
     else
     {

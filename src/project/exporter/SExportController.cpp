@@ -85,9 +85,11 @@ SFileSpec SExportController::ChooseSaveFile(const SFileSpec& suggested, long fil
 {
     SFileChooser chooser;
     chooser.SetFilePrefix(prefix);
+    // The panel goes on from the export dialog and is titled as it is.
+    const SString title = GetStringPak().GetString("EXPORT_SAVE_SOUNDTRACK");
     if (fileType == SExportSettings::eFileAIFF)
-        return chooser.DesignateAIFFFile(nullptr, suggested.GetPath(), SString());
-    return chooser.DesignateWaveFile(nullptr, suggested.GetPath(), SString());
+        return chooser.DesignateAIFFFile(nullptr, suggested.GetPath(), title);
+    return chooser.DesignateWaveFile(nullptr, suggested.GetPath(), title);
 }
 
 SFileSpec SExportController::ChooseMovieFile(const SFileSpec& suggested)

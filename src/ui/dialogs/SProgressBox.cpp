@@ -14,7 +14,8 @@ SJuceProgressBox::SJuceProgressBox()
     addAndMakeVisible(m_Task);
     m_Progress.setBounds(20, 50, 460, 20);
     m_Progress.setText("Main text here", juce::dontSendNotification);
-    addAndMakeVisible(m_Progress);
+    // The progress line shows once a job gives it a text; before that it would read as above.
+    addChildComponent(m_Progress);
     m_Bar.setBounds(20, 89, 340, 16);
     m_Bar.setColour(juce::ProgressBar::backgroundColourId, kDarkBackgroundColor);
     m_Bar.setColour(juce::ProgressBar::foregroundColourId, kTextColor);

@@ -26,6 +26,7 @@ public:
     /** The title of the next Begin. */
     void SetTitle(const juce::String& title) { m_Title = title; }
     void SetTaskMessage(const juce::String& text);
+    /** The progress line's text; the line shows from the first one on. */
     void SetProgressMessage(const juce::String& text);
     /** Shows percent, runs the message loop for 5 ms and checks Cancel. */
     void SetCurrentValue(double percent);
@@ -48,6 +49,7 @@ public:
     bool IsCancelShown() const { return m_Cancel.isShowing(); }
     juce::String GetTaskText() const { return m_Task.getText(); }
     juce::String GetProgressText() const { return m_Progress.getText(); }
+    bool IsProgressLineShown() const { return m_Progress.isVisible(); }
 
     void buttonClicked(juce::Button* button) override;
 

@@ -169,4 +169,23 @@ TEST(CExportWritersTest, CancelStopsEveryKindWithoutLeavingAFile)
         EXPECT_EQ(TempTree::Entries(tree.Path()).size(), 1u) << "no temporary file stays";
     }
 }
+
+TEST(CExportWritersTest, ACancelPressedAsTheBoxOpensRendersNothing)
+{
+    // Cancel at the box's first value, before the render starts: a render that would end
+    // before its first look at the box must not write the file the user has just cancelled.
+    TempTree tree;
+    for (long kind : {1L, 3L, 4L, 5L, 6L})
+    {
+        RecordingRenderer renderer;
+        FakeProgressBox box(1);
+        CExportOptions options;
+        options.exportType = kind;
+        options.progressBox = &box;
+        EXPECT_EQ(CExportWriters(renderer, kRange).exportFile(tree.Spec("out.wav"), options), CExportWriters::kCancelled)
+            << kind;
+        EXPECT_TRUE(renderer.requests.empty()) << kind;
+        EXPECT_EQ(box.finished, 1) << "the box closes all the same";
+    }
+}
 } // namespace

@@ -96,9 +96,12 @@ TEST(SProgressBox, PercentagesFromStepsAndBytes)
     box.SetBytesTransferred(333);
     EXPECT_EQ(box.GetCurrentValue(), 33);
     box.SetTaskMessage(SString(u"Task"));
+    // A job that gives no progress line shows none, not the line's placeholder.
+    EXPECT_FALSE(box.GetBox().IsProgressLineShown());
     box.SetProgressMessage(SString(u"Step"));
     EXPECT_EQ(box.GetBox().GetTaskText(), "Task");
     EXPECT_EQ(box.GetBox().GetProgressText(), "Step");
+    EXPECT_TRUE(box.GetBox().IsProgressLineShown());
     box.Finish();
     EXPECT_EQ(box.GetCurrentValue(), 100);
     EXPECT_FALSE(box.GetBox().IsOpen());
