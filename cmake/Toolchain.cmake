@@ -148,7 +148,8 @@ endfunction()
 # therefore share a translation unit: their file-local names (anonymous namespaces, static
 # functions, constants) must differ, no file says `using namespace` at file scope, and a macro a
 # .cpp defines is #undef'd at its end. A file with compile definitions of its own is compiled
-# alone (CMake leaves it out of the batches). A batch that fails to compile lists its files.
+# alone (CMake leaves it out of the batches; tw_file_definitions gives a few files' definitions to
+# their whole target instead). A batch that fails to compile lists its files.
 option(TW_UNITY_BUILD "Compile each area and test program in batches of files (unity build)" ${tw_pch_default})
 # The batch size: measured on two cores, compiling the test program of the foundation area (47
 # files) took 421 s of processor time file by file, 240 s in batches of 8, 204 s of 16 and 178 s of
@@ -178,6 +179,24 @@ function(tw_unity_build target)
     list(APPEND launcher ${CMAKE_CXX_COMPILER_LAUNCHER})
   endif()
   set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
+endfunction()
+
+# tw_file_definitions(<target> FILES <files>... DEFINITIONS <definitions>...)
+# Compile definitions that only some files of a target use, such as a path of this build.
+# Without the unity build they are those files' own, so the target's other objects stay the same
+# in every checkout for the compiler cache. In a unity build a file with definitions of its own
+# would leave its batch and be compiled alone (a compiler start, a header load and the test
+# framework's templates more for each), so the whole target takes them there: its batches are
+# this build's own anyway. A file that tests whether one is defined must not be in such a target.
+function(tw_file_definitions target)
+  cmake_parse_arguments(ARG "" "" "FILES;DEFINITIONS" ${ARGN})
+  get_target_property(unity ${target} UNITY_BUILD)
+  if(unity)
+    target_compile_definitions(${target} PRIVATE ${ARG_DEFINITIONS})
+  else()
+    set_source_files_properties(${ARG_FILES} TARGET_DIRECTORY ${target} PROPERTIES
+      COMPILE_DEFINITIONS "${ARG_DEFINITIONS}")
+  endif()
 endfunction()
 
 # Each area's include folder (tw_area) lies under this one.

@@ -2,7 +2,7 @@
 # Installs what the build needs, configures, builds and runs every test.
 # Usage: tools/build_and_test.sh [build-dir]     (default: build)
 # $TW_JOBS sets the parallel compile jobs (default: one per core) and $TW_TEST_JOBS the tests run
-# at a time (default: as many as the compile jobs).
+# at a time (default: two per compile job, as far as the free memory allows).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -12,9 +12,16 @@ bash "$here/tools/setup.sh"
 
 jobs="${TW_JOBS:-$(nproc)}"
 # Much of a test's time waits on an X server, a program it started or a timer (with one test per
-# core, two cores were three quarters busy); TW_TEST_JOBS=3 on two cores ran the tests in 365 s
-# instead of 511 s.
-test_jobs="${TW_TEST_JOBS:-$jobs}"
+# core, two cores were three quarters busy; TW_TEST_JOBS=3 on two cores ran the tests in 365 s
+# instead of 511 s), so two tests run per compile job. A sanitised test process with its X server
+# takes up to about 700 MB: no more tests run at once than there are GiB of memory available
+# (but never fewer than the compile jobs).
+memory_gib=$(awk '/^MemAvailable:/ { print int($2 / 1048576) }' /proc/meminfo 2>/dev/null || true)
+test_jobs=$((2 * jobs))
+if [ -n "$memory_gib" ] && [ "$memory_gib" -lt "$test_jobs" ]; then
+  test_jobs=$((memory_gib > jobs ? memory_gib : jobs))
+fi
+test_jobs="${TW_TEST_JOBS:-$test_jobs}"
 export CCACHE_SLOPPINESS=time_macros
 export CCACHE_BASEDIR="$here"
 # Objects do not depend on the folder they are built in, so another checkout reuses them.
@@ -37,7 +44,7 @@ tested=$(date +%s)
 
 # Where the time went: the build, the tests and the ten slowest tests.
 echo
-echo "build: $((built - started)) s, tests: $((tested - built)) s, total: $((tested - started)) s"
+echo "build: $((built - started)) s, tests: $((tested - built)) s ($test_jobs at a time), total: $((tested - started)) s"
 echo "the ten slowest tests:"
 sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) \.+.* ([0-9.]+) sec$/\2 \1/p' ctest-output.log |
   sort -rn | awk 'NR <= 10 { printf "  %8.2f s  %s\n", $1, $2 }'
