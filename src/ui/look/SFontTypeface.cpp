@@ -152,6 +152,160 @@ bool FontTypefaceShape(juce::Path& shape, const FT_Outline& outline, float scale
 }
 } // namespace
 
+namespace
+{
+/** The folders the toolkit reads its fonts from: the <dir> entries of the first fonts.conf it reads. */
+juce::Array<juce::File> FontTypefaceFolders()
+{
+    static const char* const configurations[] = {"/etc/fonts/fonts.conf", "/usr/share/fonts/fonts.conf",
+                                                 "/usr/local/etc/fonts/fonts.conf", "/usr/share/defaults/fonts/fonts.conf"};
+    juce::StringArray folders;
+    for (const char* configuration : configurations)
+        if (std::unique_ptr<juce::XmlElement> xml = juce::parseXML(juce::File(configuration)))
+        {
+            for (juce::XmlElement* entry : xml->getChildWithTagNameIterator("dir"))
+            {
+                juce::String folder = entry->getAllSubText().trim();
+                if (folder.isEmpty())
+                    continue;
+                if (entry->getStringAttribute("prefix") == "xdg")
+                {
+                    juce::String data = juce::SystemStats::getEnvironmentVariable("XDG_DATA_HOME", {});
+                    if (data.trimStart().isEmpty())
+                        data = "~/.local/share";
+                    folder = juce::File(data).getChildFile(folder).getFullPathName();
+                }
+                folders.add(folder);
+            }
+            break;
+        }
+    if (folders.isEmpty())
+        folders.add("/usr/X11R6/lib/X11/fonts");
+    folders.removeDuplicates(false);
+    juce::Array<juce::File> files;
+    for (const juce::String& folder : folders)
+        files.add(juce::File::getCurrentWorkingDirectory().getChildFile(folder));
+    return files;
+}
+
+/** A face of the system's font list: its file, its index in the file, and every family name the list gives it. */
+struct FontTypefaceListed
+{
+    std::string file;
+    int index = 0;
+    juce::StringArray families;
+};
+
+/** The faces of the system's font list that the toolkit reads too: in its folders, of its file kinds. */
+std::vector<FontTypefaceListed> FontTypefaceList()
+{
+    std::vector<FontTypefaceListed> listed;
+    // Read once, as the toolkit reads them once.
+    static const juce::Array<juce::File> folders = FontTypefaceFolders();
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, static_cast<char*>(nullptr));
+    if (pattern != nullptr && objects != nullptr)
+        if (FcFontSet* set = FcFontList(nullptr, pattern, objects))
+        {
+            for (int i = 0; i < set->nfont; ++i)
+            {
+                FcChar8* path = nullptr;
+                int index = 0;
+                if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &path) != FcResultMatch || path == nullptr)
+                    continue;
+                if (FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index) != FcResultMatch)
+                    index = 0;
+                const juce::File file(juce::String::fromUTF8(reinterpret_cast<const char*>(path)));
+                if (index < 0 || index > 0xFFFF || !file.hasFileExtension("ttf;pfb;pcf;otf") ||
+                    std::none_of(folders.begin(), folders.end(), [&file](const juce::File& f) { return file.isAChildOf(f); }))
+                    continue;
+                FontTypefaceListed face{reinterpret_cast<const char*>(path), index, {}};
+                FcChar8* family = nullptr;
+                for (int n = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n)
+                    face.families.add(juce::String::fromUTF8(reinterpret_cast<const char*>(family)));
+                listed.push_back(std::move(face));
+            }
+            FcFontSetDestroy(set);
+        }
+    if (objects != nullptr)
+        FcObjectSetDestroy(objects);
+    if (pattern != nullptr)
+        FcPatternDestroy(pattern);
+    return listed;
+}
+
+/** Where the toolkit orders a style among a family's: the regular ones first, then bold, then italic, then the rest. */
+int FontTypefaceStyleRank(const juce::String& style)
+{
+    if (style == "Regular")
+        return 0;
+    if (style == "Roman")
+        return 1;
+    if (style == "Book")
+        return 2;
+    if (style.containsIgnoreCase("Bold"))
+        return 3;
+    if (style.containsIgnoreCase("Italic"))
+        return 4;
+    return 5;
+}
+} // namespace
+
+juce::Typeface::Ptr SFontTypeface::ForDefaultSansSerif(const juce::Font& font)
+{
+    if (font.getTypefaceName() != juce::Font::getDefaultSansSerifFontName() ||
+        juce::SystemStats::getEnvironmentVariable("JUCE_FONT_PATH", {}).trim().isNotEmpty())
+        return nullptr;
+    // The toolkit's choice for its default sans-serif name, in its order.
+    static const char* const choices[] = {"Verdana", "Bitstream Vera Sans", "Luxi Sans", "Liberation Sans", "DejaVu Sans", "Sans"};
+    const std::vector<FontTypefaceListed> listed = FontTypefaceList();
+    for (const char* choice : choices)
+    {
+        struct Opened
+        {
+            std::unique_ptr<Face> face;
+            juce::String style;
+            int index;
+            std::string file;
+        };
+        std::vector<Opened> faces;
+        bool named = false;
+        for (const FontTypefaceListed& entry : listed)
+        {
+            if (!entry.families.contains(choice, true))
+                continue;
+            named = true;
+            if (std::unique_ptr<Face> face = Face::Open(entry.file, entry.index))
+            {
+                const FT_Face f = face->face;
+                // The toolkit knows a face by FreeType's names; it keeps the scalable ones.
+                if (juce::String::fromUTF8(f->family_name) == choice && (f->face_flags & FT_FACE_FLAG_SCALABLE) != 0 &&
+                    (f->face_flags & FT_FACE_FLAG_FIXED_WIDTH) == 0 && f->ascender != f->descender)
+                    faces.push_back({std::move(face), juce::String::fromUTF8(f->style_name), entry.index, entry.file});
+                else
+                    return nullptr; // the list and FreeType name it otherwise: the toolkit's own choice is not sure
+            }
+        }
+        if (!named)
+            continue;
+        if (faces.empty())
+            return nullptr;
+        std::sort(faces.begin(), faces.end(), [](const Opened& a, const Opened& b) {
+            return std::make_tuple(FontTypefaceStyleRank(a.style), a.style, a.index, a.file) <
+                   std::make_tuple(FontTypefaceStyleRank(b.style), b.style, b.index, b.file);
+        });
+        juce::StringArray styles;
+        for (const Opened& face : faces)
+            styles.addIfNotAlreadyThere(face.style);
+        const juce::String style = styles.contains(font.getTypefaceStyle()) ? font.getTypefaceStyle() : styles[0];
+        for (Opened& face : faces)
+            if (face.style.equalsIgnoreCase(style))
+                return juce::Typeface::Ptr(std::make_unique<SFontTypeface>(std::move(face.face), choice, style).release());
+        return nullptr;
+    }
+    return nullptr;
+}
+
 juce::Typeface::Ptr SFontTypeface::ForSystemTypeface(const juce::Typeface::Ptr& system)
 {
     if (system == nullptr || system->getName().isEmpty())

@@ -27,6 +27,13 @@ public:
         when the file found is not of that family and style.
     */
     static juce::Typeface::Ptr ForSystemTypeface(const juce::Typeface::Ptr& system);
+    /**
+        For a font of the toolkit's default sans-serif name: the typeface the toolkit would give
+        (the same family and style, read from the same file), found from the system's font list
+        (fontconfig's) without the toolkit's opening of every font file on the system; null when
+        that list cannot tell for sure which font the toolkit would choose, or for another name.
+    */
+    static juce::Typeface::Ptr ForDefaultSansSerif(const juce::Font& font);
 
     SFontTypeface(std::unique_ptr<Face> face, const juce::String& name, const juce::String& style);
     ~SFontTypeface() override;

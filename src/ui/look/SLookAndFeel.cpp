@@ -190,6 +190,10 @@ void SLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<in
 
 juce::Typeface::Ptr SLookAndFeel::getTypefaceForFont(const juce::Font& font)
 {
+    // The default sans-serif font (the program's only one) without the toolkit's reading of
+    // every font file on the system, when the system's font list tells which it would be.
+    if (juce::Typeface::Ptr sans = SFontTypeface::ForDefaultSansSerif(font))
+        return sans;
     return SFontTypeface::ForSystemTypeface(juce::LookAndFeel_V3::getTypefaceForFont(font));
 }
 

@@ -75,6 +75,42 @@ TEST(SFontTypeface, MeasuresAndDrawsAsTheToolkitsTypefaceInAnyOrder)
     EXPECT_GT(kerned, 0) << "no font kerns AV: the kerning is not tried";
 }
 
+TEST(SFontTypeface, TheDefaultSansSerifIsTheToolkitsChoiceWithoutItsFontScan)
+{
+    struct Case
+    {
+        const char* label;
+        juce::Font font;
+    };
+    juce::Font book(14.0f);
+    book.setTypefaceStyle("Book");
+    juce::Font oblique(14.0f);
+    oblique.setTypefaceStyle("Oblique");
+    juce::Font unknown(14.0f);
+    unknown.setTypefaceStyle("No Such Style");
+    const Case cases[] = {{"plain", juce::Font(14.0f)},
+                          {"bold", juce::Font(12.0f, juce::Font::bold)},
+                          {"italic", juce::Font(12.0f, juce::Font::italic)},
+                          {"bold italic", juce::Font(12.0f, juce::Font::bold | juce::Font::italic)},
+                          {"Book", book},
+                          {"Oblique", oblique},
+                          {"unknown style", unknown}};
+    for (const Case& c : cases)
+    {
+        const juce::Typeface::Ptr ours = SFontTypeface::ForDefaultSansSerif(c.font);
+        ASSERT_NE(dynamic_cast<SFontTypeface*>(ours.get()), nullptr) << c.label;
+        const juce::Typeface::Ptr toolkit = ToolkitTypeface(c.font);
+        EXPECT_EQ(ours->getName(), toolkit->getName()) << c.label;
+        EXPECT_EQ(ours->getStyle(), toolkit->getStyle()) << c.label;
+        EXPECT_EQ(ours->getAscent(), toolkit->getAscent()) << c.label;
+        for (const juce::String& text : {juce::String("AVATAR To Wa Ty"), juce::String("Cuesmith Pro 1:23.45")})
+            ExpectSameText(*ours, *toolkit, text, c.label);
+    }
+    // Other names are left to the toolkit's choice.
+    EXPECT_EQ(SFontTypeface::ForDefaultSansSerif(juce::Font(juce::Font::getDefaultSerifFontName(), 12.0f, 0)), nullptr);
+    EXPECT_EQ(SFontTypeface::ForDefaultSansSerif(juce::Font(juce::Font::getDefaultMonospacedFontName(), 12.0f, 0)), nullptr);
+}
+
 TEST(SFontTypeface, TheLookAndFeelGivesItAndKeepsOthersAsTheyAre)
 {
     SLookAndFeel look;
