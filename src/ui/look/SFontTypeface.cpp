@@ -265,34 +265,34 @@ juce::Typeface::Ptr SFontTypeface::ForDefaultSansSerif(const juce::Font& font)
         {
             std::unique_ptr<Face> face;
             juce::String style;
+            bool monospaced;
             int index;
             std::string file;
         };
         std::vector<Opened> faces;
-        bool named = false;
         for (const FontTypefaceListed& entry : listed)
         {
             if (!entry.families.contains(choice, true))
                 continue;
-            named = true;
-            if (std::unique_ptr<Face> face = Face::Open(entry.file, entry.index))
-            {
-                const FT_Face f = face->face;
-                // The toolkit knows a face by FreeType's names; it keeps the scalable ones.
-                if (juce::String::fromUTF8(f->family_name) == choice && (f->face_flags & FT_FACE_FLAG_SCALABLE) != 0 &&
-                    (f->face_flags & FT_FACE_FLAG_FIXED_WIDTH) == 0 && f->ascender != f->descender)
-                    faces.push_back({std::move(face), juce::String::fromUTF8(f->style_name), entry.index, entry.file});
-                else
-                    return nullptr; // the list and FreeType name it otherwise: the toolkit's own choice is not sure
-            }
+            std::unique_ptr<Face> face = Face::Open(entry.file, entry.index);
+            if (face == nullptr)
+                continue;
+            // The toolkit knows a face by FreeType's names (a face the list names so among
+            // others is of another family there), and keeps the scalable ones.
+            const FT_Face f = face->face;
+            const juce::String family = juce::String::fromUTF8(f->family_name);
+            if (!family.equalsIgnoreCase(choice) || (f->face_flags & FT_FACE_FLAG_SCALABLE) == 0)
+                continue;
+            if (family != choice || f->ascender == f->descender)
+                return nullptr; // the toolkit would choose this family but find no such face of it
+            faces.push_back({std::move(face), juce::String::fromUTF8(f->style_name),
+                             (f->face_flags & FT_FACE_FLAG_FIXED_WIDTH) != 0, entry.index, entry.file});
         }
-        if (!named)
-            continue;
         if (faces.empty())
-            return nullptr;
+            continue;
         std::sort(faces.begin(), faces.end(), [](const Opened& a, const Opened& b) {
-            return std::make_tuple(FontTypefaceStyleRank(a.style), a.style, a.index, a.file) <
-                   std::make_tuple(FontTypefaceStyleRank(b.style), b.style, b.index, b.file);
+            return std::make_tuple(FontTypefaceStyleRank(a.style), a.style, a.monospaced, a.index, a.file) <
+                   std::make_tuple(FontTypefaceStyleRank(b.style), b.style, b.monospaced, b.index, b.file);
         });
         juce::StringArray styles;
         for (const Opened& face : faces)
