@@ -11,6 +11,7 @@ pkg_check_modules(TW_FLAC REQUIRED IMPORTED_TARGET flac)
 pkg_check_modules(TW_VORBIS REQUIRED IMPORTED_TARGET vorbisenc vorbisfile vorbis ogg)
 pkg_check_modules(TW_CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(TW_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(TW_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(TW_ALSA REQUIRED IMPORTED_TARGET alsa)
 # The store's web view: JUCE compiles against GTK and WebKitGTK and loads both at run time.
 pkg_check_modules(TW_WEBKIT REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.0)

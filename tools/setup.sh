@@ -12,7 +12,7 @@ BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache git
   # The linker: mold links the large sanitised test programs several times faster than gold.
   mold
-  juce-modules-source libfreetype-dev libx11-dev libxrandr-dev libxinerama-dev
+  juce-modules-source libfreetype-dev libfontconfig-dev libx11-dev libxrandr-dev libxinerama-dev
   libxcursor-dev libxext-dev libasound2-dev libjack-jackd2-dev libcurl4-openssl-dev
   libpng-dev libjpeg-dev libflac-dev libogg-dev libvorbis-dev
   libxml2-dev libxslt1-dev libsqlite3-dev libcrypto++-dev libminizip-dev

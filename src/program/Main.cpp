@@ -63,6 +63,16 @@ QVRApp::MainWindowFactory MainWindowMaker([[maybe_unused]] std::vector<long> com
 }
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// The system's font list (fontconfig, which finds the typefaces) keeps part of what it read of
+// its configuration out of reach for the life of the process: the sanitised build's leak
+// checker would report it at every exit.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 int main(int argc, char* argv[])
 {
     platform::SetAllocatorOptions();

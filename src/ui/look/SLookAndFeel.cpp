@@ -4,6 +4,7 @@
 
 #include "ui/dialogs/SWindowStacking.h"
 #include "ui/look/SColorMgr.h"
+#include "ui/look/SFontTypeface.h"
 
 void SLookAndFeel::drawTableHeaderBackground(juce::Graphics& g, juce::TableHeaderComponent& header)
 {
@@ -185,6 +186,15 @@ void SLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<in
     r.removeFromRight(static_cast<int>(std::ceil(font.getHeight() * 0.6f)));
     g.setFont(font);
     g.drawFittedText(text, r, juce::Justification::centredLeft, 1);
+}
+
+juce::Typeface::Ptr SLookAndFeel::getTypefaceForFont(const juce::Font& font)
+{
+    // The default sans-serif font (the program's only one) without the toolkit's reading of
+    // every font file on the system, when the system's font list tells which it would be.
+    if (juce::Typeface::Ptr sans = SFontTypeface::ForDefaultSansSerif(font))
+        return sans;
+    return SFontTypeface::ForSystemTypeface(juce::LookAndFeel_V3::getTypefaceForFont(font));
 }
 
 juce::PopupMenu::Options SLookAndFeel::getOptionsForComboBoxPopupMenu(juce::ComboBox& box, juce::Label& label)

@@ -1,8 +1,8 @@
 #pragma once
 // The program's look and feel: table headers, button backgrounds, tick boxes and toggle
 // buttons drawn in the dark scheme, menu items with their keys beside the text, combo box
-// lists in a dialog opened inside it, alert boxes kept in front of their windows; everything
-// else as the toolkit's V3 look.
+// lists in a dialog opened inside it, alert boxes kept in front of their windows, the system's
+// typefaces read by SFontTypeface; everything else as the toolkit's V3 look.
 
 #include "JuceHeader.h"
 
@@ -38,6 +38,11 @@ public:
                                          const juce::String& button1, const juce::String& button2,
                                          const juce::String& button3, juce::MessageBoxIconType iconType,
                                          int numButtons, juce::Component* associatedComponent) override;
+    /**
+        The toolkit's typeface for the font, read from the same font file by SFontTypeface
+        (the same glyphs, a cheaper first use of each).
+    */
+    juce::Typeface::Ptr getTypefaceForFont(const juce::Font& font) override;
     /** A combo box's list; in a dialog window, inside that window (see the .cpp), so one click opens it. */
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu(juce::ComboBox& box, juce::Label& label) override;
 };
