@@ -15,18 +15,18 @@ bool NoText(const char* text)
     return text == nullptr || *text == '\0';
 }
 
-SString TextOf(const char* text)
+SString MUICueInfoTextOf(const char* text)
 {
     return NoText(text) ? SString() : FromUtf8(text);
 }
 
-long LongOf(const char* text)
+long MUICueInfoLongOf(const char* text)
 {
     return NoText(text) ? 0 : std::strtol(text, nullptr, 10);
 }
 
 /** The leading decimal number of a text, '.' as the point whatever the locale; 0 when none. */
-float FloatOf(const char* text)
+float MUICueInfoFloatOf(const char* text)
 {
     if (NoText(text))
         return 0.0f;
@@ -42,7 +42,7 @@ float FloatOf(const char* text)
 /** A tempo below 0.1 is none: 0. */
 float TempoOf(const char* text)
 {
-    const float value = FloatOf(text);
+    const float value = MUICueInfoFloatOf(text);
     return value < 0.1f ? 0.0f : value;
 }
 } // namespace
@@ -106,29 +106,29 @@ void MUICueInfo::SetFlag(bool& value, const char* key, bool on)
 
 void MUICueInfo::SetCueIdWithCString(const char* text)
 {
-    Announce({"cueId"}, [&] { m_lCueId = text == nullptr ? -1 : LongOf(text); });
+    Announce({"cueId"}, [&] { m_lCueId = text == nullptr ? -1 : MUICueInfoLongOf(text); });
 }
 
 void MUICueInfo::SetNameWithCString(const char* text)
 {
-    SetText(m_Name, "name", TextOf(text));
+    SetText(m_Name, "name", MUICueInfoTextOf(text));
 }
 
 void MUICueInfo::SetLibraryNameWithCString(const char* text)
 {
-    SetText(m_LibraryName, "libraryName", TextOf(text));
+    SetText(m_LibraryName, "libraryName", MUICueInfoTextOf(text));
 }
 
 void MUICueInfo::SetIntensityWithCString(const char* text)
 {
-    const long intensity = LongOf(text);
+    const long intensity = MUICueInfoLongOf(text);
     SetNumber(m_IntensityValue, "intensityValue", intensity);
     SetText(m_Intensity, "intensity", SLibraryMgr::IntensityToString(intensity));
 }
 
 void MUICueInfo::SetLibraryIdWithCString(const char* text)
 {
-    const long id = text == nullptr ? -1 : LongOf(text);
+    const long id = text == nullptr ? -1 : MUICueInfoLongOf(text);
     if (id != m_lLibraryId)
         Announce({"libraryId"}, [&] { m_lLibraryId = id; });
 }
@@ -157,22 +157,22 @@ void MUICueInfo::SetTempo2WithCString(const char* text)
 
 void MUICueInfo::SetMultiLayeredWithCString(const char* text)
 {
-    SetFlag(m_bMultiLayered, "multiLayered", LongOf(text) > 0);
+    SetFlag(m_bMultiLayered, "multiLayered", MUICueInfoLongOf(text) > 0);
 }
 
 void MUICueInfo::SetOnlineWithCString(const char* text)
 {
-    SetFlag(m_bOnline, "online", LongOf(text) > 0);
+    SetFlag(m_bOnline, "online", MUICueInfoLongOf(text) > 0);
 }
 
 void MUICueInfo::SetOwnedWithCString(const char* text)
 {
-    SetFlag(m_bOwned, "owned", LongOf(text) > 0);
+    SetFlag(m_bOwned, "owned", MUICueInfoLongOf(text) > 0);
 }
 
 void MUICueInfo::SetFavoriteWithCString(const char* text)
 {
-    SetFlag(m_bFavorite, "favorite", LongOf(text) > 0);
+    SetFlag(m_bFavorite, "favorite", MUICueInfoLongOf(text) > 0);
 }
 
 int MUICueInfo::StateIcon(bool inCart) const
