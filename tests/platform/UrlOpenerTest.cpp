@@ -16,7 +16,7 @@
 namespace
 {
 /** Runs the message loop until the condition holds; false when it did not within the patience (a hang guard, not a measure). */
-bool TurnUntil(const std::function<bool()>& condition)
+bool UrlOpenerTestTurnUntil(const std::function<bool()>& condition)
 {
     const double end = juce::Time::getMillisecondCounterHiRes() + 30000.0;
     while (!condition() && juce::Time::getMillisecondCounterHiRes() < end)
@@ -55,7 +55,7 @@ TEST(UrlOpenerTest, TheDesktopsOpenerAnswersWithTheOpenersExitOnTheMessageThread
             answer = opened;
             onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
         });
-        ASSERT_TRUE(TurnUntil([&] { return answer.has_value(); }));
+        ASSERT_TRUE(UrlOpenerTestTurnUntil([&] { return answer.has_value(); }));
         EXPECT_EQ(*answer, c.opened);
         EXPECT_TRUE(onMessageThread);
         EXPECT_EQ(TempTree::Read(bin.Path(folder + "/asked")), "file:///tmp/page%20one.html")
