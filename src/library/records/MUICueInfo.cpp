@@ -52,17 +52,7 @@ MUICueInfo::MUICueInfo(const char* id, const char* name, const char* intensity, 
                        const char* isOnline, const char* isOwned, const char* isFavorite)
 {
     SetCueIdWithCString(id);
-    SetNameWithCString(name);
-    SetIntensityWithCString(intensity);
-    SetLibraryIdWithCString(libraryId);
-    SetLibraryNameWithCString(libraryName);
-    SetTempoWithCString(tempo);
-    SetTempo2WithCString(tempo2);
-    SetMultiLayeredWithCString(isMLM);
-    SetOnlineWithCString(isOnline);
-    SetOwnedWithCString(isOwned);
-    SetFavoriteWithCString(isFavorite);
-    m_iIcon = StateIcon(false);
+    UpdateCue(name, intensity, libraryId, libraryName, tempo, tempo2, isMLM, isOnline, isOwned, isFavorite);
 }
 
 void MUICueInfo::UpdateCue(const char* name, const char* intensity, const char* libraryId, const char* libraryName,
