@@ -91,19 +91,6 @@ bool HaveDisplay()
     return display != nullptr && *display != '\0' && std::string(display) != ":";
 }
 
-/** The box of a render that nobody watches: it shows nothing and never runs the message loop. */
-class UnseenBox : public SProgressBoxBase
-{
-public:
-    void SetTaskMessage(const SString&) override {}
-    void SetProgressMessage(const SString&) override {}
-    void SetMaximumValue(long) override {}
-    void SetCurrentValue(long) override {}
-    void StepCurrentValue() override {}
-    void SetBytesTransferred(double) override {}
-    void Begin() override {}
-    void Finish() override {}
-};
 
 void BM_BareRender(benchmark::State& state)
 {
@@ -115,7 +102,7 @@ void BM_BareRender(benchmark::State& state)
         engine.OnDocumentOpened(false);
         engine.SetTime(0.0, true);
         engine.SetProjectLength(project.GetLatestElementEnd());
-        UnseenBox box; // the engine's render alone, with no box on the screen
+        SUnseenProgressBox box; // the engine's render alone, with no box on the screen
         CExportOptions options = MakeEngineExportOptions(settings);
         options.progressBox = &box;
         if (engine.ExportFile(settings.m_TargetFile, options) != 0)

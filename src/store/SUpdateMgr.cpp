@@ -739,25 +739,6 @@ SFileSpec SUpdateMgr::FetchUpdateList(SProgressBoxBase* box, SProgressBoxBase* t
     return result;
 }
 
-namespace {
-
-/** The box of a list fetched aside: it shows nothing, and its cancel (from the message thread)
-    stops the transfer on the fetch's thread. Begin keeps a cancel that came first. */
-class SAsideFetchBox final : public SProgressBoxBase
-{
-public:
-    void SetTaskMessage(const SString&) override {}
-    void SetProgressMessage(const SString&) override {}
-    void SetMaximumValue(long) override {}
-    void SetCurrentValue(long) override {}
-    void StepCurrentValue() override {}
-    void SetBytesTransferred(double) override {}
-    void Begin() override {}
-    void Finish() override {}
-};
-
-} // namespace
-
 SFileSpec SUpdateMgr::DownloadUpdateFileAside() const
 {
     struct Fetch
@@ -766,7 +747,7 @@ SFileSpec SUpdateMgr::DownloadUpdateFileAside() const
         std::condition_variable done;
         bool finished = false;
         SFileSpec list;
-        SAsideFetchBox cancel;
+        SUnseenProgressBox cancel; // its cancel, from the message thread, stops the transfer
     };
     const auto fetch = std::make_shared<Fetch>();
     // No progress box is shown: a window's box is the message thread's.

@@ -67,3 +67,20 @@ protected:
     void* m_pOwnerWindow = nullptr;
     CancelCallback m_pCancelCallback = nullptr;
 };
+
+/**
+    A box that shows nothing: a job run where nobody watches it. Its cancel still reaches the job
+    (from any thread), and Begin keeps a cancel that came before it.
+*/
+class SUnseenProgressBox final : public SProgressBoxBase
+{
+public:
+    void SetTaskMessage(const SString&) override {}
+    void SetProgressMessage(const SString&) override {}
+    void SetMaximumValue(long) override {}
+    void SetCurrentValue(long) override {}
+    void StepCurrentValue() override {}
+    void SetBytesTransferred(double) override {}
+    void Begin() override {}
+    void Finish() override {}
+};
