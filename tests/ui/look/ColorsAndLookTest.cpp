@@ -70,22 +70,6 @@ TEST(SColorMgr, TheLanesTextsCanBeReadOnTheirFills)
     SColorMgr::Destroy();
 }
 
-TEST(SColorMgr, ToolkitColours)
-{
-    EXPECT_EQ(kBackgroundColor.getARGB(), 0xff282828u);
-    EXPECT_EQ(kActiveWindowColor.getARGB(), 0x80ddaa2du);
-    SLookAndFeel look;
-    juce::LookAndFeel::setDefaultLookAndFeel(&look);
-    SetLookAndFeelColors();
-    juce::ComboBox box;
-    EXPECT_EQ(box.findColour(juce::ComboBox::backgroundColourId), juce::Colour(0xff333333));
-    EXPECT_EQ(box.findColour(juce::ComboBox::textColourId), juce::Colour(0xff9c9c9c));
-    EXPECT_EQ(look.findColour(juce::TextEditor::backgroundColourId), juce::Colour(0xffcdcdcd));
-    EXPECT_EQ(look.findColour(juce::DrawableButton::backgroundOnColourId), juce::Colours::transparentBlack);
-    EXPECT_EQ(look.findColour(juce::ScrollBar::thumbColourId), kScrollbarColor);
-    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
-}
-
 /** The contrast ratio of two toolkit colours (opaque), as Contrast. */
 double ToolkitContrast(juce::Colour a, juce::Colour b)
 {
@@ -139,6 +123,68 @@ juce::Image Paint(juce::Component& c, juce::Colour background = juce::Colour(0xf
     g.fillAll(background);
     c.paintEntireComponent(g, true);
     return image;
+}
+
+/** Whether two colours differ by no more than the rounding of a blend in any channel. */
+bool ColorsAndLookClose(juce::Colour a, juce::Colour b)
+{
+    return std::abs(a.getRed() - b.getRed()) <= 2 && std::abs(a.getGreen() - b.getGreen()) <= 2 &&
+           std::abs(a.getBlue() - b.getBlue()) <= 2 && a.getAlpha() == b.getAlpha();
+}
+
+/** The brightest pixel of an area: where a text's strokes cover whole pixels, its colour. */
+juce::Colour ColorsAndLookBrightest(const juce::Image& image, juce::Rectangle<int> area)
+{
+    juce::Colour brightest = image.getPixelAt(area.getX(), area.getY());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt(x, y).getBrightness() > brightest.getBrightness())
+                brightest = image.getPixelAt(x, y);
+    return brightest;
+}
+
+// The toolkit's own controls, drawn with the program's look, show the scheme's colours: a combo
+// box's field and text, a text field, a list, a scroll bar's thumb, and a picture button that
+// is on lets what lies under it show through.
+TEST(SLookAndFeel, TheToolkitsControlsAreDrawnInTheSchemesColours)
+{
+    SLookAndFeel look;
+    juce::LookAndFeel::setDefaultLookAndFeel(&look);
+    SetLookAndFeelColors();
+    const juce::Colour under(0xff102030);
+
+    juce::ComboBox box;
+    box.addItem("Alphabet Soup", 1);
+    box.setSelectedId(1, juce::dontSendNotification);
+    box.setSize(200, 24);
+    const juce::Image boxShown = Paint(box, under);
+    EXPECT_EQ(boxShown.getPixelAt(3, 12), juce::Colour(0xff333333)) << "the field, left of the text";
+    EXPECT_TRUE(ColorsAndLookClose(ColorsAndLookBrightest(boxShown, {4, 4, 120, 16}), juce::Colour(0xff9c9c9c)))
+        << ColorsAndLookBrightest(boxShown, {4, 4, 120, 16}).toDisplayString(true);
+
+    juce::TextEditor field;
+    field.setSize(100, 24);
+    EXPECT_EQ(Paint(field, under).getPixelAt(50, 12), juce::Colour(0xffcdcdcd));
+
+    juce::ListBox list;
+    list.setSize(100, 60);
+    EXPECT_EQ(Paint(list, under).getPixelAt(50, 30), juce::Colour(0xff282828)) << "a list, as the panels' background";
+
+    juce::ScrollBar bar(true);
+    bar.setRangeLimits(0.0, 100.0);
+    bar.setCurrentRange(0.0, 25.0);
+    bar.setSize(14, 200);
+    const juce::Image barShown = Paint(bar, under);
+    EXPECT_EQ(barShown.getPixelAt(7, 25), juce::Colour(0xff3f3f3f)) << "inside the thumb";
+    EXPECT_EQ(barShown.getPixelAt(7, 150), under) << "the track below the thumb is not filled";
+
+    juce::DrawableButton picture("picture", juce::DrawableButton::ImageFitted);
+    picture.setClickingTogglesState(true);
+    picture.setToggleState(true, juce::dontSendNotification);
+    picture.setSize(40, 40);
+    EXPECT_EQ(Paint(picture, under).getPixelAt(20, 20), under);
+
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
 }
 
 TEST(SLookAndFeel, ButtonsAndTickBoxes)
