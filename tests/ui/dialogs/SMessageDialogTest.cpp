@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/ExternalTool.h"
 #include "ui/dialogs/SProgressBox.h"
 
 namespace
@@ -169,21 +170,69 @@ TEST_F(SMessageDialogTest, TellOnceMessagesStayAwayOnceTheUserTickedTheBox)
     EXPECT_EQ(SUserPrefs::Get()->GetTellUserOnceFlags(), 0x1);
 }
 
-TEST_F(SMessageDialogTest, FlagsAreBitsOfOnePreference)
+/** The per-user preference "tell_user_once" as the preference file on disk holds it, read by xmllint. */
+juce::String SMessageDialogStoredTellOnce()
 {
+    SUserPrefs::Get()->Flush();
+    return RunTool({"xmllint", "--xpath", "string(/plist/dict/key[.='tell_user_once']/following-sibling::*[1])",
+                    juce::String(SUserPrefs::DefaultFile().string())});
+}
+
+// Each ticked box keeps its own message away and no other, after a restart too; the file keeps
+// flag n as bit n - 1 of one number, as the files of earlier runs hold it. The start of a run
+// lets the once-per-run messages show again, and the preferences' own tick boxes set and clear
+// their flags without touching the others.
+TEST_F(SMessageDialogTest, ATickedBoxKeepsOnlyItsOwnMessageAwayAcrossARestart)
+{
+    SKIP_WITHOUT_DISPLAY();
+    if (!HaveTool("xmllint"))
+        GTEST_SKIP() << "no xmllint";
     using B = SMessageDialogBase;
-    B::SetDontShow(B::kTellMixTrackReset, true);
-    B::SetDontShow(B::kTellOncePerRun9, true);
-    EXPECT_EQ(SUserPrefs::Get()->GetTellUserOnceFlags(), 0x108);
-    EXPECT_TRUE(B::IsDontShowSet(B::kTellMixTrackReset));
-    EXPECT_FALSE(B::IsDontShowSet(B::kTellEnableInternet));
-    B::SetDontShow(B::kTellPreviewNeedsInternet, true);
-    B::SetDontShow(B::kTellVideoAudioLocation, true);
+    std::vector<juce::String> shown;
+    bool tick = true;
+    SMessageDialog::SetAnswerer([&](SMessageDialog& open) {
+        shown.push_back(open.GetMessageText());
+        open.SetDontShowTicked(tick);
+        return 1;
+    });
+    const auto show = [&](const char* key, B::EErrorBitFlag flag) {
+        shown.clear();
+        SMessageDialog::Get()->ShowMessageOnce(key, flag);
+        return shown.size() == 1;
+    };
+    const auto restart = [] {
+        SUserPrefs::Delete();
+        SMessageDialog::Destroy();
+    };
+
+    EXPECT_TRUE(show("ERR_DISK_FULL", B::kTellMixTrackReset));
+    EXPECT_TRUE(show("ERR_FILE_NOT_FOUND", B::kTellOncePerRun9));
+    EXPECT_EQ(SMessageDialogStoredTellOnce(), "264") << "flags 4 and 9: 0x108";
+
+    restart();
+    tick = false;
+    EXPECT_FALSE(show("ERR_DISK_FULL", B::kTellMixTrackReset));
+    EXPECT_FALSE(show("ERR_FILE_NOT_FOUND", B::kTellOncePerRun9));
+    EXPECT_TRUE(show("ERR_DISK_FULL", B::kTellEnableInternet)) << "flag 3, beside 4";
+    EXPECT_TRUE(show("ERR_DISK_FULL", B::kTellPreviewNeedsInternet)) << "flag 8, beside 9";
+    EXPECT_TRUE(show("ERR_DISK_FULL", B::kTellVideoAudioLocation));
+
+    // The start of a run: flag 9 lasts one run, flag 4 stays.
+    restart();
     B::ClearOncePerRunFlags();
-    EXPECT_EQ(SUserPrefs::Get()->GetTellUserOnceFlags(), 0x808);
-    B::SetShow(B::kTellMixTrackReset);
+    EXPECT_EQ(SMessageDialogStoredTellOnce(), "8");
+    EXPECT_TRUE(show("ERR_FILE_NOT_FOUND", B::kTellOncePerRun9));
+    EXPECT_FALSE(show("ERR_DISK_FULL", B::kTellMixTrackReset));
+
+    // A flag set and cleared (as the preferences' tick boxes do it) leaves the others as they were.
+    B::SetDontShow(B::kTellVideoAudioLocation, true);
+    EXPECT_EQ(SMessageDialogStoredTellOnce(), "2056") << "flags 4 and 12: 0x808";
+    EXPECT_FALSE(show("ERR_DISK_FULL", B::kTellVideoAudioLocation));
     B::SetDontShow(B::kTellVideoAudioLocation, false);
-    EXPECT_EQ(SUserPrefs::Get()->GetTellUserOnceFlags(), 0);
+    B::SetShow(B::kTellMixTrackReset);
+    EXPECT_EQ(SMessageDialogStoredTellOnce(), "0");
+    EXPECT_TRUE(show("ERR_DISK_FULL", B::kTellVideoAudioLocation));
+    EXPECT_TRUE(show("ERR_DISK_FULL", B::kTellMixTrackReset));
 }
 
 TEST_F(SMessageDialogTest, AQuestionShowsItsButtonsAndTitleAndAnswersYesNoOrCancel)
