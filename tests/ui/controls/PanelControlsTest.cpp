@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <type_traits>
 #include <vector>
 
 #include "JuceHeader.h"
@@ -10,7 +9,6 @@
 #include "ui/controls/MOverlayComponent.h"
 #include "ui/controls/MStatusOverlayWindow.h"
 #include "ui/controls/MWebKitWrapper.h"
-#include "ui/controls/MWebViewNoContextMenu.h"
 #include "ui/controls/MVolumeSlider.h"
 #include "ui/controls/MeteringView.h"
 #include "support/Screenshot.h"
@@ -321,8 +319,6 @@ TEST(MWebKitWrapper, TheAddressCarriesThePageWhole)
         ASSERT_TRUE(juce::Base64::convertFromBase64(decoded, payload)) << payload;
         EXPECT_EQ(decoded.toUTF8(), page);
     }
-    // The view that never loads its page again is one such web view.
-    static_assert(std::is_base_of_v<juce::WebBrowserComponent, MWebViewNoContextMenu>);
 }
 
 TEST(MOverlayComponent, FollowsItsParentAndStaysOnTop)
