@@ -4,6 +4,7 @@
 
 #include "mainwindow/MasterWindowFixture.h"
 
+#include <cstdlib>
 #include <optional>
 #include <thread>
 
@@ -168,6 +169,8 @@ TEST_F(MasterWindowTest, TheOutlineFollowsClicksAndOneFrameIsActive)
     EXPECT_TRUE(storeFrame->IsActivePanel());
     EXPECT_FALSE(meterFrame->IsActivePanel());
     EXPECT_EQ(window.GetFocusedPanel(), static_cast<SFocusable*>(window.GetSearchPanel()));
+    const juce::Point<int> onOutline = window.getLocalPoint(previewFrame, juce::Point<int>(previewFrame->getWidth() / 2, 1));
+    const juce::Colour inactive = Snapshot(window).getPixelAt(onOutline.x, onOutline.y);
     Click(window, CentreOf(window, *window.GetClipPreview()));
     EXPECT_TRUE(previewFrame->IsActivePanel());
     EXPECT_EQ(window.GetFocusedPanel(), static_cast<SFocusable*>(window.GetClipPreview()));
@@ -177,12 +180,18 @@ TEST_F(MasterWindowTest, TheOutlineFollowsClicksAndOneFrameIsActive)
             active += strip->GetPanel(i)->IsActivePanel() ? 1 : 0;
     EXPECT_EQ(active, 1);
 
-    // The outline is drawn in the active window colour on the active frame only.
+    // The outline is drawn in the active window colour, a half-transparent amber, on the active
+    // frame only.
     const juce::Image shot = Snapshot(window);
     Save(shot, "main_window_clip_preview_active.png");
-    const juce::Point<int> onOutline = window.getLocalPoint(previewFrame, juce::Point<int>(previewFrame->getWidth() / 2, 1));
     const juce::Point<int> onOther = window.getLocalPoint(meterFrame, juce::Point<int>(meterFrame->getWidth() / 2, 1));
     EXPECT_NE(shot.getPixelAt(onOutline.x, onOutline.y), shot.getPixelAt(onOther.x, onOther.y));
+    const juce::Colour outline = shot.getPixelAt(onOutline.x, onOutline.y);
+    const juce::Colour expected = inactive.overlaidWith(juce::Colour(0x80ddaa2d));
+    EXPECT_LE(std::abs(outline.getRed() - expected.getRed()) + std::abs(outline.getGreen() - expected.getGreen()) +
+                  std::abs(outline.getBlue() - expected.getBlue()),
+              6)
+        << outline.toDisplayString(false) << " over " << inactive.toDisplayString(false);
 
     // Tab from the search panel into a text box of the meters' frame: the focus, and with it the
     // outline, moves there.
