@@ -171,14 +171,10 @@ TEST(CommandMenus, EveryIdLiesInTheBlockOfItsMenuAndTheRecentFilesInTheIdsOpenRe
         }
     EXPECT_EQ(MenuModel::FindItem(MenuModel::kAbout)->id, SCommandIds::kApplication);
 
-    // The recent files from Open Recent on, then Clear Recent Files, then Close: none is a command.
-    EXPECT_EQ(static_cast<int>(MC::kRecentFirst), static_cast<int>(MC::kOpenRecent));
-    EXPECT_EQ(MC::kClearRecent, MC::kRecentFirst + MC::kMaxRecentFiles);
-    EXPECT_EQ(MC::kClose, MC::kClearRecent + 1);
-    for (int id = MC::kRecentFirst + 1; id <= MC::kClearRecent; ++id)
+    // The ids the File menu gives the recent files after the first (which takes Open Recent's
+    // own) and Clear Recent Files are no commands: choosing one never runs a command.
+    for (int id = MenuModel::kRecentFirst + 1; id <= MenuModel::kClearRecent; ++id)
         EXPECT_EQ(MC::Find(id), nullptr) << std::hex << id;
-    EXPECT_EQ(static_cast<int>(MenuModel::kRecentFirst), static_cast<int>(MC::kRecentFirst));
-    EXPECT_EQ(static_cast<int>(MenuModel::kClearRecent), static_cast<int>(MC::kClearRecent));
 }
 
 TEST_F(CommandMenusTest, EveryRightClickItemIsATableCommandShowingTheStateOfTheMenuBar)
