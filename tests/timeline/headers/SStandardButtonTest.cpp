@@ -49,62 +49,69 @@ protected:
     ButtonItem* m_Item = nullptr;
 };
 
-TEST_F(SStandardButtonTest, AnSvgButtonSitsInTheHostAndReportsItsKind)
+/** The host as it shows on screen, its buttons with it. */
+juce::Image StandardButtonHostPicture(juce::Component& host)
 {
+    juce::Image image(juce::Image::ARGB, host.getWidth(), host.getHeight(), true);
+    juce::Graphics g(image);
+    host.paintEntireComponent(g, true);
+    return image;
+}
+
+/** How many pixels of an area of the picture differ from the other picture. */
+int StandardButtonDrawn(const juce::Image& picture, const juce::Image& before, const juce::Rectangle<int>& area)
+{
+    int drawn = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            drawn += picture.getPixelAt(x, y) != before.getPixelAt(x, y) ? 1 : 0;
+    return drawn;
+}
+
+// The button shows in its host where it was placed and moves and grows with its position and
+// rectangle; set from the model it shows its other face and reports nothing; disabled, a click
+// reports nothing; hidden, nothing of it shows. (A click's toggle and report, and the shared faces: SStandardButtonFacesTest.)
+TEST_F(SStandardButtonTest, TheHostShowsTheButtonWhereItIsPlacedAndAsTheModelSetsIt)
+{
+    const juce::Image bare = StandardButtonHostPicture(m_Host);
     SStandardButton solo;
     solo.Init(m_Item, SPoint(97, 5), false, SStandardButtonBase::kBtnSolo, "SoloBtnOff", "SoloBtnOn", "SoloBtnHotOff",
               "SoloBtnHotOn");
-    auto* drawable = dynamic_cast<juce::DrawableButton*>(solo.GetButton());
-    ASSERT_NE(drawable, nullptr);
-    EXPECT_EQ(drawable->getName(), "Timeline Button");
-    EXPECT_EQ(drawable->getParentComponent(), &m_Host);
-    EXPECT_TRUE(solo.IsVisible());
-    EXPECT_EQ(solo.GetRect().Left(), 97);
-    EXPECT_EQ(solo.GetRect().Top(), 5);
-    EXPECT_EQ(solo.GetRect().Width(), 18);
-    EXPECT_EQ(solo.GetRect().Height(), 14);
-    EXPECT_FALSE(drawable->getWantsKeyboardFocus());
-    EXPECT_FALSE(drawable->getMouseClickGrabsKeyboardFocus());
-    // The face is drawn (from the set all buttons share): the button's picture is not empty.
-    const juce::Image face = drawable->createComponentSnapshot(drawable->getLocalBounds(), false);
-    bool painted = false;
-    for (int y = 0; y < face.getHeight() && !painted; ++y)
-        for (int x = 0; x < face.getWidth() && !painted; ++x)
-            painted = face.getPixelAt(x, y).getAlpha() > 0;
-    EXPECT_TRUE(painted);
+    const juce::Rectangle<int> placed(97, 5, 18, 14), elsewhere(10, 20, 18, 14);
+    const juce::Image off = StandardButtonHostPicture(m_Host);
+    EXPECT_GT(StandardButtonDrawn(off, bare, placed), 18 * 14 / 4) << "its face at the place it was given";
+    EXPECT_EQ(StandardButtonDrawn(off, bare, m_Host.getLocalBounds()), StandardButtonDrawn(off, bare, placed))
+        << "and nowhere else";
 
-    Click(solo, 1);
-    EXPECT_EQ(m_Item->changes, std::vector<unsigned long>{SStandardButtonBase::kBtnSolo});
-    EXPECT_TRUE(solo.GetState());   // a click toggles it
-    Click(solo, 2);
-    EXPECT_FALSE(solo.GetState());
-
-    // Set from the model: no report.
+    // Set from the model: the other face, no report.
     solo.SetState(true);
-    EXPECT_TRUE(solo.GetState());
-    EXPECT_EQ(m_Item->changes.size(), 2u);
+    const juce::Image on = StandardButtonHostPicture(m_Host);
+    EXPECT_GT(StandardButtonDrawn(on, off, placed), 0) << "the on face";
+    EXPECT_TRUE(m_Item->changes.empty());
 
     solo.SetPos(SPoint(10, 20));
-    EXPECT_EQ(solo.GetRect().Left(), 10);
-    EXPECT_EQ(solo.GetRect().Width(), 18);
-    solo.SetRect(SRect(0, 0, 30, 20));
-    EXPECT_EQ(solo.GetRect().Width(), 30);
-    solo.SetEnabled(false);
-    EXPECT_FALSE(solo.IsEnabled());
-    solo.SetVisible(false);
-    EXPECT_FALSE(solo.IsVisible());
-    solo.SetTooltip(SString(u"Solo"));
-    EXPECT_EQ(drawable->getTooltip(), "Solo");
-}
+    const juce::Image moved = StandardButtonHostPicture(m_Host);
+    EXPECT_EQ(StandardButtonDrawn(moved, bare, placed), 0);
+    EXPECT_GT(StandardButtonDrawn(moved, bare, elsewhere), 18 * 14 / 4);
 
-TEST_F(SStandardButtonTest, ANoToggleButtonReportsButKeepsItsState)
-{
-    SStandardButton expand;
-    expand.Init(m_Item, SPoint(0, 0), true, SStandardButtonBase::kBtnExpand, "ExpandBtnOff", "ExpandBtnOn",
-                "ExpandBtnHotOff", "ExpandBtnHotOn");
-    Click(expand, 1);
-    EXPECT_EQ(m_Item->changes, std::vector<unsigned long>{SStandardButtonBase::kBtnExpand});
-    EXPECT_FALSE(expand.GetState());
+    // Given a larger rectangle, the face grows into it.
+    solo.SetRect(SRect(40, 10, 70, 30));
+    const juce::Image larger = StandardButtonHostPicture(m_Host);
+    EXPECT_EQ(StandardButtonDrawn(larger, bare, elsewhere), 0);
+    EXPECT_GT(StandardButtonDrawn(larger, bare, {58, 10, 12, 20}), 0) << "past the usual width of 18";
+
+    solo.SetEnabled(false);
+    solo.GetButton()->triggerClick();
+    bool delivered = false;
+    juce::MessageManager::callAsync([&delivered] { delivered = true; });
+    while (!delivered)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    EXPECT_TRUE(m_Item->changes.empty()) << "a disabled button reports no click";
+
+    solo.SetVisible(false);
+    EXPECT_EQ(StandardButtonDrawn(StandardButtonHostPicture(m_Host), bare, m_Host.getLocalBounds()), 0);
+    solo.SetTooltip(SString(u"Solo"));
+    EXPECT_EQ(solo.GetButton()->getTooltip(), "Solo") << "the text the toolkit's tip window shows";
 }
 
 TEST_F(SStandardButtonTest, WithoutAnSvgItIsABitmapButtonAndInitReplacesIt)
