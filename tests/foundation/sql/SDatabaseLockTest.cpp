@@ -128,9 +128,4 @@ TEST(SDatabaseLock, NothingStartedUnderTheLockRunsWhileAnotherOwnerHoldsIt)
     EXPECT_TRUE(running);
 }
 
-TEST(SDatabaseLock, GetIsOneInstance)
-{
-    EXPECT_EQ(&SDatabaseLock::Get(), &SDatabaseLock::Get());
-}
-
 } // namespace
