@@ -84,14 +84,14 @@ protected:
 
 // On a window the player gets the view that draws. Loaded, it shows the first picture; moved
 // by the player, the timer brings the picture of that time; played, the pictures follow the
-// clock; the component fills the parent and the video's own sound stays silent.
+// clock; the window shows the picture over its whole area and the video's own sound stays
+// silent; closed, the window shows no picture.
 TEST_F(VlcComponentTest, ShowsThePictureOfThePlayersPosition)
 {
     VideoWindow window(128, 32);
     VlcComponent* view = Load(window, VideoFiles::Counter());
     ASSERT_NE(nullptr, view) << "a parent on the screen gets the view that draws";
     CVideoPlayer& player = m_Mixer->videoPlayer();
-    EXPECT_EQ(&window, view->getParentComponent());
     EXPECT_EQ(window.getLocalBounds(), view->getBounds());
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(0, VlcComponentCounter(Snapshot(*view))) << "the first picture at once";
@@ -102,6 +102,7 @@ TEST_F(VlcComponentTest, ShowsThePictureOfThePlayersPosition)
     const juce::Image shown = Snapshot(*view);
     Save(shown, "VlcComponent-frame31.png");
     EXPECT_EQ(31, VlcComponentCounter(shown));
+    EXPECT_EQ(31, VlcComponentCounter(Snapshot(window))) << "the window shows it";
 
     player.setVolume(0.8f);
     EXPECT_EQ(0.0f, player.getVolume());
@@ -117,7 +118,7 @@ TEST_F(VlcComponentTest, ShowsThePictureOfThePlayersPosition)
 
     player.close();
     EXPECT_EQ(nullptr, player.view());
-    EXPECT_EQ(0, window.getNumChildComponents()) << "the view left the window";
+    EXPECT_EQ(0, VlcComponentCounter(Snapshot(window))) << "the window shows no picture once the player closed";
 }
 
 // The picture of a test-pattern video is the one ffmpeg decodes for that frame, pixel for pixel
