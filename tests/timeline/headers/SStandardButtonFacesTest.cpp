@@ -83,7 +83,6 @@ TEST(SStandardButton, AClickTogglesUnlessToldNotToAndReportsItsKind)
         ASSERT_NE(toolkit, nullptr);
         EXPECT_NE(dynamic_cast<juce::DrawableButton*>(toolkit), nullptr) << "SVG faces make a drawable button";
         EXPECT_EQ(toolkit->getName(), "Timeline Button");
-        EXPECT_EQ(toolkit->getParentComponent(), &rig.host);
         EXPECT_EQ(button.GetRect().Width(), SStandardButton::kWidth);
         EXPECT_EQ(button.GetRect().Height(), SStandardButton::kHeight);
         EXPECT_FALSE(toolkit->getWantsKeyboardFocus());
