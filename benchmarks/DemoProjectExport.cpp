@@ -90,6 +90,16 @@ struct DemoDocument
     bool ready = false;
 };
 
+/**
+    The document, kept until the benchmarks end: its closing posts messages that let go of the
+    sound files no document's controller claims, and the other cases' bare project has none.
+*/
+std::unique_ptr<DemoDocument>& KeptDocument()
+{
+    static std::unique_ptr<DemoDocument> document;
+    return document;
+}
+
 /** The sound files the document's audio tracks play. */
 std::set<std::string> FilesPlayed(SProjectData& project)
 {
@@ -332,7 +342,9 @@ void BM_DemoProjectExport(benchmark::State& state)
         state.SkipWithError("the demo library could not be made");
         return;
     }
-    DemoDocument document;
+    if (KeptDocument() == nullptr)
+        KeptDocument() = std::make_unique<DemoDocument>();
+    DemoDocument& document = *KeptDocument();
     if (!document.ready)
     {
         state.SkipWithError("the demo cues were not placed");
@@ -411,4 +423,10 @@ void BM_DemoProjectExport(benchmark::State& state)
     state.counters["aiff/render_cpu"] = ac / rac;
     state.counters["aiff/render"] = a / ra;
     state.counters["longest_stall_ms"] = stall;
+}
+
+void EndDemoProjectExport()
+{
+    KeptDocument().reset();
+    SBroadcast::Get()->BroadcastAllWaiting();
 }

@@ -183,6 +183,7 @@ int main(int argc, char** argv)
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    EndDemoProjectExport();
     benchmark::Shutdown();
     return 0;
 }
