@@ -175,6 +175,7 @@ struct Timing
 {
     double wall = -1.0;
     double cpu = -1.0;
+    double messageThreadCpu = 0.0; ///< of an export: what it asked of the message thread
 };
 
 /** Runs the command and waits for it: its wall and processor seconds. */
@@ -272,13 +273,14 @@ Timing Export(SQVRProjectController& controller, const fs::path& out, SExportSet
     settings.m_eFileType = type;
     LoopWatch watch;
     const double cpu = CpuSeconds(RUSAGE_SELF);
+    const double ownCpu = CpuSeconds(RUSAGE_THREAD);
     const auto begin = std::chrono::steady_clock::now();
     const bool done = controller.GetExportController()->Export(settings, false);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     longestStall = std::max(longestStall, watch.longest);
     if (!done || settings.m_TargetFile.GetNativePath() != out.string())
         return {};
-    return {seconds, CpuSeconds(RUSAGE_SELF) - cpu};
+    return {seconds, CpuSeconds(RUSAGE_SELF) - cpu, CpuSeconds(RUSAGE_THREAD) - ownCpu};
 }
 
 /** Whether the two files hold the same format and the same samples. */
@@ -374,10 +376,25 @@ void BM_DemoProjectExport(benchmark::State& state)
                     series->clear();
                 stall = 0.0;
             }
-            renderWav.push_back(EngineRender(document.project, folder / "render.wav", CExportFormat::kWav));
-            wav.push_back(Export(document.controller, folder / "export.wav", SExportSettings::eFileWAV, stall));
-            renderAiff.push_back(EngineRender(document.project, folder / "render.aiff", CExportFormat::kAiff));
-            aiff.push_back(Export(document.controller, folder / "export.aiff", SExportSettings::eFileAIFF, stall));
+            // Every other round the other way round, so neither gains from going first.
+            const auto renders = [&] {
+                renderWav.push_back(EngineRender(document.project, folder / "render.wav", CExportFormat::kWav));
+                renderAiff.push_back(EngineRender(document.project, folder / "render.aiff", CExportFormat::kAiff));
+            };
+            const auto exports = [&] {
+                wav.push_back(Export(document.controller, folder / "export.wav", SExportSettings::eFileWAV, stall));
+                aiff.push_back(Export(document.controller, folder / "export.aiff", SExportSettings::eFileAIFF, stall));
+            };
+            if (run % 2 == 0)
+            {
+                renders();
+                exports();
+            }
+            else
+            {
+                exports();
+                renders();
+            }
             floor.push_back(RunCommand(sox));
         }
         for (const auto* series : {&wav, &aiff, &renderWav, &renderAiff, &floor})
@@ -401,7 +418,13 @@ void BM_DemoProjectExport(benchmark::State& state)
                 "engine render AIFF", ra, rac, a / ra, ac / rac);
     std::printf("  %-18s %8.3f %8.3f | render WAV/sox %.2f (cpu %.2f), export WAV/sox %.2f (cpu %.2f)\n",
                 "sox (floor)", s, sc, rw / s, rwc / sc, w / s, wc / sc);
-    std::printf("  longest message-loop stall during the exports: %.1f ms\n", stall);
+    std::vector<double> asked;
+    for (const auto* series : {&wav, &aiff})
+        for (const Timing& t : *series)
+            asked.push_back(t.messageThreadCpu * 1000.0);
+    std::printf("  longest message-loop stall during the exports: %.1f ms; the message thread's processor time\n"
+                "  in an export (its set-up, box, polling and embedding): median %.1f ms\n",
+                stall, bench::Median(asked));
     std::printf("  the exports hold the engine render's samples: WAV %s, AIFF %s\n",
                 SameSound(folder / "export.wav", folder / "render.wav") ? "yes" : "NO",
                 SameSound(folder / "export.aiff", folder / "render.aiff") ? "yes" : "NO");
