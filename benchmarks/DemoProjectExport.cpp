@@ -128,14 +128,16 @@ bool PlainCopy(const fs::path& from, const fs::path& to)
     return static_cast<bool>(file);
 }
 
-/** The sox command of the floor, on plain copies of the cues' files in folder; empty on failure. */
-std::vector<std::string> SoxCommand(const fs::path& folder, const fs::path& out)
+/** The sox command of the floor, on plain copies of the cues' files in folder (their originals
+    into sources); empty on failure. */
+std::vector<std::string> SoxCommand(const fs::path& folder, const fs::path& out, std::set<std::string>& sources)
 {
     const SFileSpec root = SFileSpec::FromNativePath((Env().root / "common").string(), true);
     int copies = 0; // named by number: the pipes sox opens go through the shell
     const auto plain = [&](const std::string& name) -> std::string {
         const fs::path from(SDemoLibrary::SoundFile(root, name).GetNativePath());
         const fs::path to = folder / ("source" + std::to_string(++copies) + ".wav");
+        sources.insert(from.string());
         return PlainCopy(from, to) ? to.string() : std::string();
     };
     std::vector<std::string> command{"sox"};
@@ -354,7 +356,8 @@ void BM_DemoProjectExport(benchmark::State& state)
     }
     const fs::path folder = Env().root / "demo-export";
     fs::create_directories(folder);
-    const std::vector<std::string> sox = SoxCommand(folder, folder / "sox.wav");
+    std::set<std::string> sources;
+    const std::vector<std::string> sox = SoxCommand(folder, folder / "sox.wav", sources);
     if (sox.empty())
     {
         state.SkipWithError("the sound files could not be copied for sox");
@@ -408,8 +411,10 @@ void BM_DemoProjectExport(benchmark::State& state)
     const double w = Wall(wav), a = Wall(aiff), rw = Wall(renderWav), ra = Wall(renderAiff), s = Wall(floor);
     const double wc = Cpu(wav), ac = Cpu(aiff), rwc = Cpu(renderWav), rac = Cpu(renderAiff), sc = Cpu(floor);
     const double length = document.project.GetLatestElementEnd().GetSeconds();
-    std::printf("demo project: %zu cues end to end, %.2f s, %zu sound files; medians of %d rounds\n",
-                std::size(kCueIds), length, FilesPlayed(document.project).size(), runs);
+    std::printf("demo project: %zu cues end to end, %.2f s, %zu sound files (sox reads the same: %s); medians of %d "
+                "rounds\n",
+                std::size(kCueIds), length, sources.size(), FilesPlayed(document.project) == sources ? "yes" : "NO",
+                runs);
     std::printf("  %-18s %8s %8s | %-18s %8s %8s | %13s %7s\n", "", "wall s", "cpu s", "", "wall s", "cpu s",
                 "export/render", "(cpu)");
     std::printf("  %-18s %8.3f %8.3f | %-18s %8.3f %8.3f | %13.2f %7.2f\n", "export WAV", w, wc, "engine render WAV",
