@@ -29,6 +29,7 @@
 #include "sequence/cues/SSeqElementBlock.h"
 #include "sequence/sound/SSoundFileMgr.h"
 #include "support/AudioFixture.h"
+#include "DemoProjectExport.h"
 
 namespace
 {
@@ -164,6 +165,8 @@ void BM_ExportWithProjectAndMarkers(benchmark::State& state)
 }
 } // namespace
 
+// First, before anything reads the user's folders: the demo's environment points them elsewhere.
+BENCHMARK(BM_DemoProjectExport)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_BareRender)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_ExportWithProjectAndMarkers)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_ExportWithItsBoxOnTheScreen)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
@@ -180,6 +183,7 @@ int main(int argc, char** argv)
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    EndDemoProjectExport();
     benchmark::Shutdown();
     return 0;
 }
