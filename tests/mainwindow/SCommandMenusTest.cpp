@@ -216,7 +216,7 @@ TEST_F(CommandMenusTest, EveryRightClickItemIsATableCommandShowingTheStateOfTheM
         for (int menu = 0; menu < STimelineMenuModel::kMenuCount; ++menu)
         {
             std::vector<STimelineMenuModel::Entry> items;
-            CommandMenusFixedItems(STimelineMenuModel::Build(menu, tab.GetMenuState(menu)), items);
+            CommandMenusFixedItems(STimelineMenuModel::Build(menu, tab.GetMenus().GetMenuState(menu)), items);
             for (const STimelineMenuModel::Entry& item : items)
             {
                 ASSERT_NE(T::Find(item.id), nullptr) << "menu " << menu << " item " << item.id << " is no command";

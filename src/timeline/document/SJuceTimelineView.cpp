@@ -95,7 +95,7 @@ SJuceTimelineView::SJuceTimelineView(int serial, SMainWindowBase* owner)
     m_Lanes.GetPane().SetInfoView(&m_Headers.GetPane());
     m_Lanes.GetPane().SetTitleView(&m_Ruler.GetPane());
     m_Lanes.SetZoomHandler([this](unsigned long zoom) { SetZoom(zoom, true); });
-    WireContextMenus();
+    m_Menus.Wire();
     resized();
 
     // The tab hears the project's messages after its controllers: when it reads the zoom or

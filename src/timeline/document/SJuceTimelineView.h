@@ -13,19 +13,15 @@
 // box and the file panels, which tests answer. The tab plays its project as the transport's
 // player of panel 4 and answers the application controller's calls of a project. Main thread.
 
-#include <functional>
 #include <memory>
-#include <vector>
 
 #include "JuceHeader.h"
-#include "assembly/blocking/SLayerMix.h"
 #include "app/controllers/SDocumentData.h"
 #include "app/controllers/SProjectMessageListener.h"
 #include "app/shell/SShellProjectCalls.h"
 #include "foundation/files/SFileSpec.h"
 #include "timeline/document/STimelineCommandTable.h"
-#include "timeline/document/STimelineMenuModel.h"
-#include "timeline/headers/STimelineContextMenus.h"
+#include "timeline/document/STimelinePopupMenus.h"
 #include "timeline/headers/SJuceTimelineViewInfo.h"
 #include "timeline/lanes/SJuceTimelineViewElements.h"
 #include "timeline/titles/SJuceTimelineViewElementsTitle.h"
@@ -35,12 +31,10 @@
 #include "ui/focus/STransportInterface.h"
 
 class SMainWindowBase;
-class SMixParam;
 class SProjectData;
 class SQVRCommandController;
 class SQVRProjectController;
 class SQVRViewController;
-class SSeqElementSmart;
 class SSoundController;
 
 class SJuceTimelineView : public juce::Component,
@@ -50,9 +44,11 @@ class SJuceTimelineView : public juce::Component,
                           public SProjectMessageListener,
                           public STransportInterface,
                           public juce::ApplicationCommandTarget,
-                          public SShellProjectCalls,
-                          public STimelineContextMenus
+                          public SShellProjectCalls
 {
+    // The right-click menus act on the tab's controllers and commands.
+    friend class STimelinePopupMenus;
+
 public:
     static constexpr int kHeaderWidth = 235;
     static constexpr int kRulerHeight = 30;
@@ -207,6 +203,8 @@ private:
     // The document and its controller outlive the panes, which are registered with the controller.
     SDocumentData m_Document{SProjectData::eTimelineDocument};
     std::unique_ptr<SQVRProjectController> m_pController;
+    // The menus outlive the panes, which ask them for menus.
+    STimelinePopupMenus m_Menus{*this};
     juce::Viewport m_CornerViewport;
     SLinkedViewport m_RulerViewport;
     SLinkedViewport m_HeaderViewport;
@@ -252,51 +250,19 @@ public:
     /** The gain of a volume slider position. */
     static float TransportGain(float position);
 
-    /**
-        Builds the menu of the id (STimelineMenuModel) from the document's state, shows it
-        modally at the mouse (the point is not used) and acts on the choice once it closed.
-        Returns the chosen id, 0 when dismissed.
-    */
-    int ShowContextMenu(int menuId, juce::Point<int> point);
-    /** The header column's request. */
-    void ShowContextMenu(long menuId, const juce::MouseEvent& event) override;
-    /** The entries' state of a menu: its commands, the bin's files, the hit sets, moods and versions. */
-    STimelineMenuModel::State GetMenuState(int menuId);
-    /**
-        A command's item as the tab answers the command (its name now, active, ticked) with the
-        names of its keys; disabled without a document or for an id the tab does not answer.
-    */
-    STimelineMenuModel::ItemState GetMenuItem(juce::CommandID command);
-    /** Acts on a chosen id: a command of the tab, then the four generated ranges; 0 and others do nothing. */
-    void RespondToContextMenu(int id);
-    void RespondToInsertOpenFile(int index);
-    /** 100 × set + file: replaces the one selected element's hit, or inserts at the last click with none selected. */
-    void RespondToAddHitFile(int index);
-    void RespondToChangeMoodItem(int index);
-    void RespondToChangeVariationItem(int index);
-    /** Insert Hit File: with no element selected, or one whose file is a hit. */
-    bool EnableAddHitFile() const;
-    /** Renames the one selected audio track through the rename-track prompt. */
-    void OnRenameTrack();
-    /** Renames the selected marker through the text prompt. */
-    void OnRenameMarker();
-
-    /** The rename-track prompt: gets the current name, leaves the new one, true when confirmed. */
-    using RenameTrackPrompt = std::function<bool(juce::String& name)>;
-    /** Replaces the stand-in prompt (the text prompt titled "Rename Track"); empty restores it. */
-    static void SetRenameTrackPrompt(RenameTrackPrompt prompt);
+    /** The tab's right-click menus. */
+    STimelinePopupMenus& GetMenus() noexcept { return m_Menus; }
+    /** The rename-track prompt of every tab's menus (STimelinePopupMenus::SetRenameTrackPrompt). */
+    using RenameTrackPrompt = STimelinePopupMenus::RenameTrackPrompt;
+    static void SetRenameTrackPrompt(RenameTrackPrompt prompt)
+    {
+        STimelinePopupMenus::SetRenameTrackPrompt(std::move(prompt));
+    }
 
 private:
-    /** The hosts' menu requests routed to ShowContextMenu. */
-    void WireContextMenus();
     STimelineCommandContext CommandContext();
     SQVRProjectController* MenuController() const { return m_pController.get(); }
     SQVRCommandController* MenuCommands() const;
     SQVRViewController* MenuView() const;
     SProjectData* MenuProject() const;
-    std::shared_ptr<SSeqElementSmart> GetSingleSelectedCue() const;
-    std::shared_ptr<SMixParam> GetSingleSelectedMix() const;
-
-    /** The mixes the last Change Mood menu listed, read when a mood is chosen. */
-    std::vector<SLayerMix> m_MoodList;
 };

@@ -21,8 +21,8 @@ STimelineCommandContext SJuceTimelineView::CommandContext()
     context.view = MenuView();
     context.lanes = &GetLanesHost();
     context.ruler = &GetRulerHost();
-    context.renameTrack = [this] { OnRenameTrack(); };
-    context.renameMarker = [this] { OnRenameMarker(); };
+    context.renameTrack = [this] { m_Menus.OnRenameTrack(); };
+    context.renameMarker = [this] { m_Menus.OnRenameMarker(); };
     return context;
 }
 

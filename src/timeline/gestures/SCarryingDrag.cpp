@@ -5,6 +5,7 @@
 #include "timeline/framework/STimelineView.h"
 #include "timeline/lanes/SLanesPaneBase.h"
 #include "timeline/lanes/STrackItem.h"
+#include "timeline/lanes/STrackItemPainter.h"
 
 STime SCarryingDrag::SnappedOffset(const STrackItem& lane, const SPoint& p, const SBitFlags& flags, long grab,
                                    SMoveTimes& held, bool inner) const
@@ -77,7 +78,7 @@ void SCarryingDrag::DrawCarried(SDraw& draw, const STimelineItem* row, const SRe
     if (row == nullptr)
         return;
     if (row == m_pSource)
-        m_pSource->DrawOldMoveBlocks(draw, clip);
+        m_pSource->Painter().DrawOldMoveBlocks(draw, clip);
     if (row == m_pTarget)
-        m_pTarget->DrawNewMoveBlocks(draw, clip, m_Carried, true);
+        m_pTarget->Painter().DrawNewMoveBlocks(draw, clip, m_Carried, true);
 }

@@ -11,6 +11,7 @@
 #include "timeline/framework/SJuceTimelineViewBase.h"
 #include "timeline/lanes/SLanesPaneBase.h"
 #include "timeline/lanes/STrackItem.h"
+#include "timeline/lanes/STrackItemPainter.h"
 
 namespace
 {
@@ -230,8 +231,8 @@ void SElementMoveDrag::DrawFeedback(SDraw& draw, const STimelineItem* row, const
     const auto* lane = dynamic_cast<const STrackItem*>(row);
     if (const SMoveRecords* records = lane != nullptr ? GetLaneRecords(*lane) : nullptr)
     {
-        lane->DrawOldMoveBlocks(draw, clip);
-        lane->DrawNewMoveBlocks(draw, clip, *records, records->m_bShowMoved);
+        lane->Painter().DrawOldMoveBlocks(draw, clip);
+        lane->Painter().DrawNewMoveBlocks(draw, clip, *records, records->m_bShowMoved);
     }
 }
 

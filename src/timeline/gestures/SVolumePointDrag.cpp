@@ -3,6 +3,7 @@
 #include "timeline/gestures/SVolumePointDrag.h"
 
 #include "timeline/lanes/STrackItem.h"
+#include "timeline/lanes/STrackItemMarkEditor.h"
 
 SVolumePointDrag::SVolumePointDrag(STrackItem& lane, std::shared_ptr<const SParamBase> point, long prevX, long nextX)
     : SLaneDrag(lane, {0, eAxes::kHorizontal}), m_pPoint(std::move(point)), m_lPrevX(prevX), m_lNextX(nextX)
@@ -11,14 +12,14 @@ SVolumePointDrag::SVolumePointDrag(STrackItem& lane, std::shared_ptr<const SPara
 
 void SVolumePointDrag::Step(const SPoint& p, bool, STime& time)
 {
-    GetLane().MoveVolumePoint(p, GetFlags(), time, m_lPrevX, m_lNextX, *m_pPoint, m_NewPlace);
+    GetLane().Marks().MoveVolumePoint(p, GetFlags(), time, m_lPrevX, m_lNextX, *m_pPoint, m_NewPlace);
 }
 
 void SVolumePointDrag::OnFinish(const SPoint&)
 {
     STrackItem& lane = GetLane();
     if (lane.GetHeader() != nullptr)
-        lane.ReleaseHeldVolumePoint(m_pPoint, m_NewPlace);
+        lane.Marks().ReleaseHeldVolumePoint(m_pPoint, m_NewPlace);
     lane.ClearLocalData();
 }
 

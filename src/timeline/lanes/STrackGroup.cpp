@@ -10,6 +10,7 @@
 #include "timeline/framework/STimelineImage.h"
 #include "timeline/headers/STimelineLabelItem.h"
 #include "timeline/lanes/SLanesPaneBase.h"
+#include "timeline/lanes/STrackItemPainter.h"
 #include "ui/draw/SDraw.h"
 #include "ui/look/SColorMgr.h"
 
@@ -183,14 +184,14 @@ template <typename Visit> void STrackGroup::ForEachMixRegion(SElementBase& eleme
 
 void STrackGroup::DrawBack(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range) const
 {
-    DrawElementBack(draw, element, range);
+    Painter().DrawElementBack(draw, element, range);
     DrawMixesBack(draw, clip, element, range);
 }
 
 void STrackGroup::DrawMixesBack(SDraw& draw, const SRect&, SElementBase& element, const SRangeTime& range) const
 {
     SRect strip = MixRangeToMargin(range);
-    STimelineDrawHelper::AdjustMaxDrawRect(DrawLimit(), strip);
+    STimelineDrawHelper::AdjustMaxDrawRect(Painter().DrawLimit(), strip);
     const long d = Inset(element);
     const auto* smart = dynamic_cast<const SSeqElementSmart*>(&element);
     if (smart != nullptr && smart->IsTimingControlEnabled())
@@ -204,7 +205,7 @@ void STrackGroup::DrawMixesBack(SDraw& draw, const SRect&, SElementBase& element
             const STime transition = mix != nullptr ? mix->GetTransitionDuration() : STime(0.0);
             if (r.Width() > kWedgeMinWidth && transition.GetSeconds() > STime::kTolerance)
             {
-                const long w = PixelsOf(transition);
+                const long w = Painter().PixelsOf(transition);
                 draw.DrawTriangle(SPoint(r.Right() - 1, r.Top()), SPoint(r.Right() - 1, r.Bottom() - 1),
                                   SPoint(r.Right() - w, r.Top()), Palette().m_MixTriangle);
             }
@@ -217,7 +218,7 @@ void STrackGroup::DrawMixesBack(SDraw& draw, const SRect&, SElementBase& element
 void STrackGroup::DrawMiddle(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range) const
 {
     DrawMixesMiddle(draw, clip, element);
-    DrawElementMiddle(draw, clip, element, range);
+    Painter().DrawElementMiddle(draw, clip, element, range);
 }
 
 void STrackGroup::DrawMixesMiddle(SDraw& draw, const SRect& clip, SElementBase& element) const
@@ -239,7 +240,7 @@ bool STrackGroup::DrawSizeMix(SDraw& draw, const SRect& clip, const SRangeTime& 
     SRect r = MixRangeToMargin(range);
     if (r.IsEmpty() || !r.Intersect(clip))
         return false;
-    STimelineDrawHelper::AdjustMaxDrawRect(DrawLimit(), r);
+    STimelineDrawHelper::AdjustMaxDrawRect(Painter().DrawLimit(), r);
     if (grow)
     {
         SColor fill = Palette().m_MixFill;
@@ -269,8 +270,8 @@ bool STrackGroup::DrawSizeBlock(SDraw& draw, const SRect& clip, const SRangeTime
     }
     else
     {
-        STimelineDrawHelper::AdjustMaxDrawRect(DrawLimit(), r);
-        DrawMoveSizeOldBlock(draw, r, Palette().m_SizeBlockShade, Palette().m_SizeBlockShade);
+        STimelineDrawHelper::AdjustMaxDrawRect(Painter().DrawLimit(), r);
+        Painter().DrawMoveSizeOldBlock(draw, r, Palette().m_SizeBlockShade, Palette().m_SizeBlockShade);
     }
     return true;
 }

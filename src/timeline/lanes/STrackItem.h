@@ -1,11 +1,13 @@
 #pragma once
 // The lane of one group or audio track: its elements' bodies, waveforms, particles, names and
-// the track's volume envelope, drawn in three passes, and the geometry they use. The lane reads
-// its track through its header. From the top, a lane holds the element area and, when the
-// header says some assembled cue of the track has timing control on, the timing strip (its
-// top 14 rows) and the structure strip (from 10 rows below the split down to the bottom
-// margin) under it; the split offset S, the end of the element area, is kept as the value
-// scale's bottom offset. Only the group lane and the audio lane are ever made.
+// the track's volume envelope, drawn in three passes by its painter (STrackItemPainter), and
+// the geometry they use; its particles and volume points are edited with the mouse by its mark
+// editor (STrackItemMarkEditor). The lane reads its track through its header. From the top, a
+// lane holds the element area and, when the header says some assembled cue of the track has
+// timing control on, the timing strip (its top 14 rows) and the structure strip (from 10 rows
+// below the split down to the bottom margin) under it; the split offset S, the end of the
+// element area, is kept as the value scale's bottom offset. Only the group lane and the audio
+// lane are ever made.
 
 #include <cstdint>
 #include <deque>
@@ -14,7 +16,6 @@
 
 #include "foundation/time/SRangeTime.h"
 #include "sequence/elements/SElementBase.h"
-#include "timeline/gestures/SVolumePointDrag.h"
 #include "timeline/lanes/SMoveTimes.h"
 #include "timeline/lanes/STimelineElementItem.h"
 
@@ -22,14 +23,14 @@ class SDraw;
 class SKeyframeDrag;
 class SLaneDrag;
 class SLanesPaneBase;
-class SParamBase;
 class SParamTrack;
 class SSeqTrackBase;
 class SSeqTrackEdit;
 class SQVRViewController;
 class SSnapMgr;
 class SSoundFile;
-class STimelineImage;
+class STrackItemMarkEditor;
+class STrackItemPainter;
 
 class STrackItem : public STimelineElementItem
 {
@@ -42,6 +43,10 @@ class STrackItem : public STimelineElementItem
     friend class SKeyframeDrag;
     friend class SMixEndDrag;
     friend class SVolumePointDrag;
+    // The painter draws from the lane's state and through its per-element layers; the mark
+    // editor works on its geometry and starts its gestures.
+    friend class STrackItemMarkEditor;
+    friend class STrackItemPainter;
 
 public:
     /** What the lanes make of each particle type. */
@@ -156,18 +161,8 @@ public:
     */
     static void StaticPurge();
 
-    // ----- particles and volume points with the mouse -----
-
-    /** The first section mark (type 2) whose 12 x 14 keyframe box holds the point; null when none. */
-    const SParticle* FindTimingParticle(SElementBase& element, const SPoint& p) const;
-    /** The first slot (type 1) whose box in the structure strip holds the point; null when none. */
-    const SParticle* FindStructureParticle(SElementBase& element, const SPoint& p) const;
-    /** Holds, selects and tracks the volume point whose 16 x 16 square holds the point. */
-    bool IsSetupVolumePointClick(const SPoint& p, const SBitFlags& flags);
     /** A volume point at the pointer's time and gain; then the element under it is selected. */
     void AddVolumePoint(const SPoint& p);
-    /** The gain a volume-point drag gives the row: exactly 1.0 within 6 px of unity when snapping. */
-    float VolumeDragValue(long y, const SBitFlags& flags) const;
     /** The pixels of unity within which a dragged volume point snaps to it. */
     static constexpr long kUnitySnapPixels = 6;
 
@@ -183,39 +178,11 @@ protected:
     /** The pointer the live drag asks for over the lane. */
     virtual bool AdjustMoveSizeCursor(const SPoint& p);
     virtual bool AdjustBlockAreaCursor(const SPoint& p);
-    /**
-        The volume-point hit test of a press: a hit holds the point (dragging it when
-        startTracking), a miss deselects the volume points and clears the gesture.
-    */
-    virtual bool HitVolumePoint(const SPoint& p, const SBitFlags& flags, bool startTracking);
     /** Starts the gesture at the press, with the press's modifier word, on the lanes pane's drag manager; nothing outside a lanes pane. */
     void BeginDrag(std::unique_ptr<SLaneDrag> drag, const SPoint& p, const SBitFlags& flags);
 
     /** A plain press (startDrag) or a right press: the element under the point is selected. */
     void ProcessKey(const SPoint& p, const SBitFlags& flags, bool startDrag);
-    /** A press in the timing strip (timing) or the structure strip: select, and hold a particle under it. */
-    void ProcessParticleAreaClick(const SPoint& p, const SBitFlags& flags, bool timing);
-    /** A right press in either strip: the elements under it are selected, or all deselected. */
-    void ProcessParticleAreaRightClick(const SPoint& p);
-    /** One step of the slide of the element's keyframe; shown is the drag's time of it. */
-    void MoveTimingAreaPoint(const SPoint& p, const SBitFlags& flags, STime& time, const SElementBase& element,
-                             const SParticle& particle, std::optional<STime>& shown);
-    /**
-        One step of the drag of a volume point, whose shown place the drag keeps; prevX and
-        nextX: the x of the point's neighbours, between which it stays.
-    */
-    void MoveVolumePoint(const SPoint& p, const SBitFlags& flags, STime& time, long prevX, long nextX,
-                         const SParamBase& point, std::optional<SVolumePointDrag::Place>& place);
-    /** The end of a keyframe press: a slide when it was dragged, else a click when it can be clicked. */
-    void ReleaseHeldParticle(const SBitFlags& flags, const SElementPtr& element, const SParticle& particle,
-                             const std::optional<STime>& shown);
-    /** The end of a volume-point press: the point set to the drag's place when that changed. */
-    void ReleaseHeldVolumePoint(const std::shared_ptr<const SParamBase>& point,
-                                const std::optional<SVolumePointDrag::Place>& place);
-    void SelectVolumePoint(const std::shared_ptr<const SParamBase>& held);
-    void SetVolumePointNewPos(const std::shared_ptr<const SParamBase>& held, const SVolumePointDrag::Place& place);
-    /** The point as the volume track holds it; null when it is gone. */
-    std::shared_ptr<SParamBase> HeldVolumePoint(const std::shared_ptr<const SParamBase>& held) const;
     void StartingSizeOrMove(const SPoint& p, const SBitFlags& flags, const SRangeTime& range, const SElementPtr& element);
     /** The element has an edge particle (type 8 left, 9 right). */
     static bool IsElementSizable(SElementBase& element, bool left);
@@ -232,46 +199,17 @@ protected:
     SSnapMgr* GetSnapMgr() const;
     SLanesPaneBase* GetLanesPaneForEdit() const;
 
-    /** Per element, with a copy of its range. */
+    /** The layers the painter draws of each element in the clip, with a copy of its range. */
     virtual void DrawMiddle(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range) const;
     virtual void DrawBack(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range) const;
-    /** The live drag's feedback on the lane. */
-    virtual void DrawMoveAndSizeItems(SDraw& draw, const SRect& clip) const;
     /** The range an edge trim adds (grow) or takes away; whether any of it lay in the clip. */
     virtual bool DrawSizeBlock(SDraw& draw, const SRect& clip, const SRangeTime& range, bool grow) const;
+    /** The lane's drawing: its passes and the pieces the group lane and the drags draw with. */
+    const STrackItemPainter& Painter() const noexcept { return *m_pPainter; }
+    /** The lane's particles and volume points with the mouse, and the steps of their drags. */
+    STrackItemMarkEditor& Marks() noexcept { return *m_pMarks; }
+    const STrackItemMarkEditor& Marks() const noexcept { return *m_pMarks; }
 
-    /** The body and the timing-strip box. */
-    void DrawElementBack(SDraw& draw, SElementBase& element, const SRangeTime& range) const;
-    /** Waveform, particles, name, then the outline. */
-    void DrawElementMiddle(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range) const;
-    void DrawWaveData(SDraw& draw, const SRect& clip, const SElementBase& element, const SRect& area) const;
-    void DrawParticles(SDraw& draw, const SRect& clip, SElementBase& element, const SRangeTime& range,
-                       const SRect& area, long& textOffset) const;
-    void DrawVolumePoints(SDraw& draw, const SRect& clip) const;
-    void DrawSectionKeyframe(SDraw& draw, const STime& t, const SColor& color, const SRect& clip,
-                             const SString& label, bool outline) const;
-    void DrawAnchorParticle(SDraw& draw, const STime& t, long y, const SColor& color) const;
-    void DrawCrossFade(SDraw& draw, const STime& t1, const STime& t2, long top, long bottom, const SRect& area) const;
-    void DrawLeftFade(SDraw& draw, const STime& t, long top, long bottom, const SRect& area) const;
-    void DrawRightFade(SDraw& draw, const STime& t, long top, long bottom, const SRect& area) const;
-    void DrawEdgeMark(SDraw& draw, long x, long y, bool start) const;
-    /** The old places of the selected elements of a move, shaded. */
-    void DrawOldMoveBlocks(SDraw& draw, const SRect& clip) const;
-    /** The blocks of the records at their moved places (or their own), with their inner snap times and the held one's tooltip. */
-    void DrawNewMoveBlocks(SDraw& draw, const SRect& clip, const SMoveRecords& records, bool showMoved) const;
-    void DrawMoveSizeOldBlock(SDraw& draw, const SRect& rect, const SColor& first, const SColor& second) const;
-
-    /**
-        Calls visit(element, its range) for every element of the track, in track order, whose
-        range overlaps the clip's time span. The track keeps its elements in start order
-        without overlaps, so the walk begins at the first element that ends after the span's
-        start and stops at the first that starts after its end.
-    */
-    template <typename Visit> void ForEachVisibleElement(const SRect& clip, Visit visit) const;
-    /** The pane's visible area, which element rectangles are kept near; the component without a viewport. */
-    SRect DrawLimit() const;
-    /** A length in pixels at the view's scale; 0 without a view. */
-    long PixelsOf(const STime& length) const;
     /** The lanes pane holding the lane, or null. */
     const SLanesPaneBase* GetLanesPane() const;
     /** Narrowing of an element's areas: 2 px when selected, else 1. */
@@ -289,23 +227,9 @@ protected:
     mutable float m_fVolumeScale = 1.0f;
 
 private:
-    /** The volume-point drag of this lane when it is the live gesture, else null. */
-    const SVolumePointDrag* HeldVolumeDrag() const;
-    /** The keyframe drag of this lane when it is the live gesture and has taken its keyframe up, else null. */
-    const SKeyframeDrag* SlidingKeyframeDrag() const;
     /** The volume axis's baseline: S when above 0, else H − B − 1. */
     long VolumeBase() const;
 
-    /**
-        The block-mark pictures every lane shares: "BlockStartMark", "BlockEndMark",
-        "BlockLoopMark", "BlockSmartMark"; loaded by the first lane, freed with the last.
-    */
-    struct BlockMarks;
-    /** The shared block marks, loaded when no lane holds them. */
-    static std::shared_ptr<BlockMarks> TakeBlockMarks();
-    std::shared_ptr<BlockMarks> m_pBlockMarks;
-
-    /** The waveform frames one middle pass has read, by display index: clips of one file share them. */
-    struct WaveFrames;
-    mutable std::unique_ptr<WaveFrames> m_pWaveFrames;
+    std::unique_ptr<STrackItemPainter> m_pPainter;
+    std::unique_ptr<STrackItemMarkEditor> m_pMarks;
 };

@@ -24,6 +24,7 @@
 #include "timeline/headers/STimelineLabelItem.h"
 #include "timeline/lanes/SLanesPaneBase.h"
 #include "timeline/lanes/STrackItem.h"
+#include "timeline/lanes/STrackItemMarkEditor.h"
 #include "ui/controls/SCursor.h"
 
 namespace
@@ -85,6 +86,11 @@ bool STrackItem::IsInDragBand(const SPoint& p) const
     return STimelineDrag::InBand(p.y, GetTop(), GetHeight());
 }
 
+void STrackItem::AddVolumePoint(const SPoint& p)
+{
+    Marks().AddVolumePoint(p);
+}
+
 bool STrackItem::IsTracking() const
 {
     return GetLanesPane() != nullptr && GetOwnDrag() != nullptr;
@@ -127,12 +133,12 @@ void STrackItem::ProcessMouseKeyDown(const SPoint& p, const SBitFlags& flags)
 {
     if (IsPointInsideTimingPtArea(p))
     {
-        ProcessParticleAreaClick(p, flags, true);
+        Marks().ProcessParticleAreaClick(p, flags, true);
         return;
     }
     if (IsPointInsideStructurePtArea(p))
     {
-        ProcessParticleAreaClick(p, flags, false);
+        Marks().ProcessParticleAreaClick(p, flags, false);
         return;
     }
     SQVRViewController* view = GetViewController();
@@ -155,7 +161,7 @@ void STrackItem::ProcessMouseKeyDown(const SPoint& p, const SBitFlags& flags)
         if (view != nullptr)
             view->ToggleSelectionElement(element);
         // A miss of the volume points clears the gesture, so a sizing or move starts after the test.
-        const bool volumeHit = HitVolumePoint(p, flags, true);
+        const bool volumeHit = Marks().HitVolumePoint(p, flags, true);
         if (!volumeHit)
             StartingSizeOrMove(p, flags, element->GetRange(), element);
         return;
@@ -180,7 +186,7 @@ void STrackItem::ProcessMouseKeyDown(const SPoint& p, const SBitFlags& flags)
 
 void STrackItem::ProcessKey(const SPoint& p, const SBitFlags& flags, bool startDrag)
 {
-    const bool volumeHit = HitVolumePoint(p, flags, startDrag);
+    const bool volumeHit = Marks().HitVolumePoint(p, flags, startDrag);
     if (!volumeHit)
         ClearLocalData();
     SLanesPaneBase* pane = GetLanesPaneForEdit();
@@ -341,7 +347,7 @@ void STrackItem::ProcessMouseKeyDblClk(const SPoint& p, const SBitFlags&)
         return;
     if (IsPointInsideTimingPtArea(p) || IsPointInsideStructurePtArea(p))
         return;
-    AddVolumePoint(p);
+    Marks().AddVolumePoint(p);
 }
 
 bool STrackItem::OnRButtonDown(const SPoint& p, const SBitFlags& flags, bool inside)
@@ -367,7 +373,7 @@ void STrackItem::ProcessMouseRightKeyDown(const SPoint& p, const SBitFlags& flag
         return;
     if (IsPointInsideTimingPtArea(p) || IsPointInsideStructurePtArea(p))
     {
-        ProcessParticleAreaRightClick(p);
+        Marks().ProcessParticleAreaRightClick(p);
         return;
     }
     ProcessKey(p, flags, false);

@@ -286,7 +286,7 @@ TEST_F(TabCommands, TheMuteTickNeedsTheCommandEnabled)
         juce::ApplicationCommandInfo info(T::kMuteTrack);
         Tab().getCommandInfo(T::kMuteTrack, info);
         EXPECT_EQ(State(info), c.state) << c.name;
-        const STimelineMenuModel::ItemState item = Tab().GetMenuItem(T::kMuteTrack);
+        const STimelineMenuModel::ItemState item = Tab().GetMenus().GetMenuItem(T::kMuteTrack);
         EXPECT_EQ(std::string(item.enabled ? "a" : "-") + (item.ticked ? "t" : "-"), c.state) << c.name << ", the menu item";
     }
 }

@@ -74,7 +74,7 @@ public:
         return nullptr;
     }
 
-    M::ItemState Item(int menu, juce::CommandID command) { return Tab().GetMenuState(menu).items.at(command); }
+    M::ItemState Item(int menu, juce::CommandID command) { return Tab().GetMenus().GetMenuState(menu).items.at(command); }
 
     /** The markers of the document by their times, in order. */
     std::vector<double> MarkerTimes()
@@ -161,13 +161,13 @@ TEST_F(TabMenus, TheLockItemReadsUnlockWhileASelectedTrackIsLocked)
     const M::ItemState locked = Item(M::kMenuTrackHeader, T::kLockOrUnlockTrack);
     EXPECT_EQ(locked.text, "Unlock Track");
     EXPECT_FALSE(locked.ticked);
-    const std::vector<M::Entry> menu = M::Build(M::kMenuTrackHeader, Tab().GetMenuState(M::kMenuTrackHeader));
+    const std::vector<M::Entry> menu = M::Build(M::kMenuTrackHeader, Tab().GetMenus().GetMenuState(M::kMenuTrackHeader));
     EXPECT_EQ(menu.back().text, "Unlock Track");
 }
 
 TEST_F(TabMenus, TheInsertSubMenusArePresentAndEmptyWithNothingToOffer)
 {
-    const std::vector<M::Entry> menu = M::Build(M::kMenuLaneEmpty, Tab().GetMenuState(M::kMenuLaneEmpty));
+    const std::vector<M::Entry> menu = M::Build(M::kMenuLaneEmpty, Tab().GetMenus().GetMenuState(M::kMenuLaneEmpty));
     ASSERT_EQ(menu.size(), 7u);
     EXPECT_EQ(menu[5].text, "Insert Open File");
     EXPECT_TRUE(menu[5].children.empty());
@@ -179,7 +179,7 @@ TEST_F(TabMenus, TheInsertSubMenusArePresentAndEmptyWithNothingToOffer)
 TEST_F(TabMenus, InsertHitFileGoesByTheSelection)
 {
     InstallHits();
-    const M::State state = Tab().GetMenuState(M::kMenuLaneEmpty);
+    const M::State state = Tab().GetMenus().GetMenuState(M::kMenuLaneEmpty);
     ASSERT_EQ(state.hitSets.size(), 2u);
     EXPECT_EQ(state.hitSets[0].name, "Booms");
     EXPECT_EQ(state.hitSets[1].files.size(), 1u);
@@ -189,21 +189,21 @@ TEST_F(TabMenus, InsertHitFileGoesByTheSelection)
     Cmd().SelectElement(clipA, true);
     Cmd().AddToSelectionElement(clipB, true);
     Flush();
-    EXPECT_FALSE(Tab().EnableAddHitFile());
+    EXPECT_FALSE(Tab().GetMenus().EnableAddHitFile());
     const long before = UndoSteps();
-    Tab().RespondToAddHitFile(whoosh);
+    Tab().GetMenus().RespondToAddHitFile(whoosh);
     Flush();
     EXPECT_EQ(UndoSteps(), before);
 
     // One plain clip selected: disabled.
     Cmd().SelectElement(clipA, true);
     Flush();
-    EXPECT_FALSE(Tab().EnableAddHitFile());
+    EXPECT_FALSE(Tab().GetMenus().EnableAddHitFile());
 
     // None selected: enabled, the choice goes to the lanes at the last click point.
     Cmd().DeselectAllElements();
     Flush();
-    EXPECT_TRUE(Tab().EnableAddHitFile());
+    EXPECT_TRUE(Tab().GetMenus().EnableAddHitFile());
 
     // The one hit selected: its file is replaced, its anchor kept.
     ASSERT_TRUE(Cmd().PlayheadLocateAbsolute(STime(6.0), true, false));
@@ -215,8 +215,8 @@ TEST_F(TabMenus, InsertHitFileGoesByTheSelection)
     EXPECT_NEAR(anchor, 6.0, 0.05);
     Cmd().SelectElement(hit, true);
     Flush();
-    EXPECT_TRUE(Tab().EnableAddHitFile());
-    Tab().RespondToAddHitFile(whoosh);
+    EXPECT_TRUE(Tab().GetMenus().EnableAddHitFile());
+    Tab().GetMenus().RespondToAddHitFile(whoosh);
     Flush();
     const SElementPtr replaced = Named("Whoosh");
     ASSERT_NE(replaced, nullptr) << "the hit replaced";
@@ -226,7 +226,7 @@ TEST_F(TabMenus, InsertHitFileGoesByTheSelection)
     // Ids outside the lists do nothing.
     const long steps = UndoSteps();
     for (const int outside : {2 * 100, 100 + 5, 99})
-        Tab().RespondToAddHitFile(outside);
+        Tab().GetMenus().RespondToAddHitFile(outside);
     Flush();
     EXPECT_EQ(UndoSteps(), steps);
 }
@@ -240,12 +240,12 @@ TEST_F(TabMenus, ThePromptsRenameOrChangeNothingWhenCancelled)
         name = "Strings";
         return true;
     });
-    Tab().RespondToContextMenu(T::kRenameTrack);
+    Tab().GetMenus().RespondToContextMenu(T::kRenameTrack);
     Flush();
     EXPECT_EQ(offered, "A");
     EXPECT_EQ(CommandTest::Rows(Project()), "Strings|B");
     SJuceTimelineView::SetRenameTrackPrompt([](juce::String& name) { return name = "Lost", false; });
-    Tab().RespondToContextMenu(T::kRenameTrack);
+    Tab().GetMenus().RespondToContextMenu(T::kRenameTrack);
     Flush();
     EXPECT_EQ(CommandTest::Rows(Project()), "Strings|B");
 }
@@ -283,7 +283,7 @@ TEST_F(TabMenus, TheMenusOwnCommandsActOnTheSelection)
         {"Unlock Track unlocks it again",
          [](TabMenus& t) {
              t.SelectClipA();
-             t.Tab().RespondToContextMenu(T::kLockOrUnlockTrack);
+             t.Tab().GetMenus().RespondToContextMenu(T::kLockOrUnlockTrack);
              t.Flush();
              ASSERT_EQ(t.Item(M::kMenuTrackHeader, T::kLockOrUnlockTrack).text, "Unlock Track");
          },
@@ -299,9 +299,9 @@ TEST_F(TabMenus, TheMenusOwnCommandsActOnTheSelection)
         c.before(*this);
         Flush();
         ASSERT_TRUE(Item(M::kMenuTrackHeader, T::kAddTrack).enabled);
-        EXPECT_TRUE(Tab().GetMenuItem(c.command).enabled) << c.name;
+        EXPECT_TRUE(Tab().GetMenus().GetMenuItem(c.command).enabled) << c.name;
         const long steps = UndoSteps();
-        Tab().RespondToContextMenu(c.command);
+        Tab().GetMenus().RespondToContextMenu(c.command);
         Flush();
         c.check(*this);
         EXPECT_EQ(UndoSteps(), steps + 1) << c.name << ": one step";
@@ -377,7 +377,7 @@ TEST_F(TabMenus, ATabClosedWhileItsMenuIsUpActsOnNothingAfterwards)
         if (stillUp != nullptr)
             stillUp->exitModalState(T::kDelete);
     });
-    EXPECT_EQ(tab->ShowContextMenu(M::kMenuElement, {}), 0) << "nothing was acted on";
+    EXPECT_EQ(tab->GetMenus().ShowContextMenu(M::kMenuElement, {}), 0) << "nothing was acted on";
     EXPECT_TRUE(closed);
     Flush();
 }
@@ -392,7 +392,7 @@ TEST_F(TabMenus, RealMenusAreAnsweredDismissedAndPictured)
     // Dismissed: nothing happens.
     const long steps = UndoSteps();
     AnswerNextMenu(0);
-    EXPECT_EQ(Tab().ShowContextMenu(M::kMenuElement, {}), 0);
+    EXPECT_EQ(Tab().GetMenus().ShowContextMenu(M::kMenuElement, {}), 0);
     Flush();
     EXPECT_EQ(UndoSteps(), steps);
     EXPECT_EQ(TrackNamed(u"A")->GetNumElements(), 1u);
@@ -402,7 +402,7 @@ TEST_F(TabMenus, RealMenusAreAnsweredDismissedAndPictured)
     AnswerNextMenu(T::kDelete, [&picture](juce::Component& menu) {
         picture = menu.createComponentSnapshot(menu.getLocalBounds());
     });
-    EXPECT_EQ(Tab().ShowContextMenu(M::kMenuElement, {}), T::kDelete);
+    EXPECT_EQ(Tab().GetMenus().ShowContextMenu(M::kMenuElement, {}), T::kDelete);
     Flush();
     EXPECT_EQ(TrackNamed(u"A")->GetNumElements(), 0u);
     EXPECT_EQ(UndoSteps(), steps + 1);
@@ -412,7 +412,7 @@ TEST_F(TabMenus, RealMenusAreAnsweredDismissedAndPictured)
 
     // The header column's request: Add Track from menu 1.
     AnswerNextMenu(T::kAddTrack);
-    static_cast<STimelineContextMenus&>(Tab()).ShowContextMenu(M::kMenuBelowHeaders,
+    static_cast<STimelineContextMenus&>(Tab().GetMenus()).ShowContextMenu(M::kMenuBelowHeaders,
                                                               MouseAt(Tab().GetHeaderHost(), {10, 300}));
     Flush();
     const std::string rows = CommandTest::Rows(Project());

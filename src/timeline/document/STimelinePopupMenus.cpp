@@ -1,8 +1,4 @@
-// The document tab's right-click menus: the state of a menu's entries (its commands as the
-// tab answers them, the generated lists from the controllers), the modal popup menu, and the
-// action of the chosen entry; the two rename prompts.
-
-#include "timeline/document/SJuceTimelineView.h"
+#include "timeline/document/STimelinePopupMenus.h"
 
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
@@ -14,6 +10,7 @@
 #include "sequence/sound/SBinFiles.h"
 #include "sequence/sound/SSoundFile.h"
 #include "sequence/sound/SSoundFileMgr.h"
+#include "timeline/document/SJuceTimelineView.h"
 #include "timeline/document/STimelineCommandTable.h"
 #include "ui/controls/SMenuItemInfo.h"
 #include "ui/dialogs/SJuceAskStringDlg.h"
@@ -22,14 +19,14 @@ namespace
 {
 using M = STimelineMenuModel;
 
-SJuceTimelineView::RenameTrackPrompt& TrackPrompt()
+STimelinePopupMenus::RenameTrackPrompt& STimelinePopupMenusTrackPrompt()
 {
-    static SJuceTimelineView::RenameTrackPrompt prompt;
+    static STimelinePopupMenus::RenameTrackPrompt prompt;
     return prompt;
 }
 
 /** The stand-in of the rename-track dialog: the text prompt titled "Rename Track". */
-bool AskTrackName(juce::String& name)
+bool STimelinePopupMenusAskTrackName(juce::String& name)
 {
     SJuceAskStringDlg dialog;
     dialog.SetTitle("Rename Track");
@@ -41,78 +38,78 @@ bool AskTrackName(juce::String& name)
     return true;
 }
 
-std::vector<SSoundFile*> OpenFiles()
+std::vector<SSoundFile*> STimelinePopupMenusOpenFiles()
 {
     if (SSoundFileMgr* manager = SSoundFileMgr::Get())
         return SBinFiles::Files(*manager);
     return {};
 }
 
-std::vector<SMenuItemInfo> HitSets()
+std::vector<SMenuItemInfo> STimelinePopupMenusHitSets()
 {
     std::vector<SMenuItemInfo> sets;
     SSoundFileMgr::Get()->GetHitFileFolderMenuItems(sets);
     return sets;
 }
 
-std::vector<SMenuItemInfo> HitFilesOf(const SString& set)
+std::vector<SMenuItemInfo> STimelinePopupMenusHitFilesOf(const SString& set)
 {
     std::vector<SMenuItemInfo> files;
     SSoundFileMgr::Get()->GetHitFilesMenuItems(set, files);
     return files;
 }
 
-bool NeedsFiles(int menuId)
+bool STimelinePopupMenusNeedsFiles(int menuId)
 {
     return menuId >= M::kMenuLaneEmpty && menuId <= M::kMenuElementVolumeSelected;
 }
 } // namespace
 
-void SJuceTimelineView::WireContextMenus()
+void STimelinePopupMenus::Wire()
 {
-    m_Lanes.SetMenuHandler([this](int menu, juce::Point<int> point) { ShowContextMenu(menu, point); });
-    m_Ruler.SetMenuHandler([this](int menu, juce::Point<int> point) { ShowContextMenu(menu, point); });
-    m_Headers.SetMenus(this);
+    m_Tab.GetLanesHost().SetMenuHandler([this](int menu, juce::Point<int> point) { ShowContextMenu(menu, point); });
+    m_Tab.GetRulerHost().SetMenuHandler([this](int menu, juce::Point<int> point) { ShowContextMenu(menu, point); });
+    m_Tab.GetHeaderHost().SetMenus(this);
 }
 
-void SJuceTimelineView::SetRenameTrackPrompt(RenameTrackPrompt prompt)
+void STimelinePopupMenus::SetRenameTrackPrompt(RenameTrackPrompt prompt)
 {
-    TrackPrompt() = std::move(prompt);
+    STimelinePopupMenusTrackPrompt() = std::move(prompt);
 }
 
-std::shared_ptr<SSeqElementSmart> SJuceTimelineView::GetSingleSelectedCue() const
+std::shared_ptr<SSeqElementSmart> STimelinePopupMenus::GetSingleSelectedCue() const
 {
-    SProjectData* project = MenuProject();
+    SProjectData* project = m_Tab.MenuProject();
     if (project == nullptr || project->GetSelectedElements().size() != 1)
         return nullptr;
     return std::dynamic_pointer_cast<SSeqElementSmart>(project->GetSelectedElements().front());
 }
 
-std::shared_ptr<SMixParam> SJuceTimelineView::GetSingleSelectedMix() const
+std::shared_ptr<SMixParam> STimelinePopupMenus::GetSingleSelectedMix() const
 {
-    SProjectData* project = MenuProject();
+    SProjectData* project = m_Tab.MenuProject();
     if (project == nullptr || project->GetSelectedMixes().size() != 1)
         return nullptr;
     return std::const_pointer_cast<SMixParam>(
         std::dynamic_pointer_cast<const SMixParam>(project->GetSelectedMixes().front()));
 }
 
-STimelineMenuModel::ItemState SJuceTimelineView::GetMenuItem(juce::CommandID command)
+STimelineMenuModel::ItemState STimelinePopupMenus::GetMenuItem(juce::CommandID command)
 {
     // The item is the command as the tab answers it to the command manager: the same record,
     // so a menu item and the menu bar never disagree.
     juce::ApplicationCommandInfo info(command);
-    STimelineCommandContext context = CommandContext();
+    STimelineCommandContext context = m_Tab.CommandContext();
     if (!STimelineCommandTable::GetCommandInfo(command, info, context))
         return {false, false, {}, {}};
     const juce::KeyPressMappingSet* mappings =
-        m_pOwner != nullptr ? m_pOwner->GetCommandManager().getKeyMappings() : nullptr;
+        m_Tab.m_pOwner != nullptr ? m_Tab.m_pOwner->GetCommandManager().getKeyMappings() : nullptr;
     return SCommandMenuItem::FromInfo(info, mappings);
 }
 
-bool SJuceTimelineView::EnableAddHitFile() const
+bool STimelinePopupMenus::EnableAddHitFile() const
 {
-    SProjectData* project = MenuProject();
+    SProjectData* project = m_Tab.MenuProject();
     if (project == nullptr)
         return false;
     const SElementList& selected = project->GetSelectedElements();
@@ -124,20 +121,20 @@ bool SJuceTimelineView::EnableAddHitFile() const
     return file != nullptr && file->HasUsageFlag(SSoundFileFlags::eHitFile);
 }
 
-STimelineMenuModel::State SJuceTimelineView::GetMenuState(int menuId)
+STimelineMenuModel::State STimelinePopupMenus::GetMenuState(int menuId)
 {
     M::State state;
     for (const juce::CommandID command : M::CommandsOf(menuId))
         state.items[command] = GetMenuItem(command);
-    if (NeedsFiles(menuId))
+    if (STimelinePopupMenusNeedsFiles(menuId))
     {
-        for (SSoundFile* file : OpenFiles())
+        for (SSoundFile* file : STimelinePopupMenusOpenFiles())
             state.openFiles.push_back(file->GetDisplayName().GetJuceString());
-        for (const SMenuItemInfo& set : HitSets())
+        for (const SMenuItemInfo& set : STimelinePopupMenusHitSets())
         {
             M::HitSet entry;
             entry.name = set.m_Text.GetJuceString();
-            for (const SMenuItemInfo& file : HitFilesOf(set.m_Text))
+            for (const SMenuItemInfo& file : STimelinePopupMenusHitFilesOf(set.m_Text))
                 entry.files.push_back(file.m_Text.GetJuceString());
             state.hitSets.push_back(std::move(entry));
         }
@@ -173,13 +170,13 @@ STimelineMenuModel::State SJuceTimelineView::GetMenuState(int menuId)
     return state;
 }
 
-int SJuceTimelineView::ShowContextMenu(int menuId, juce::Point<int> /*point*/)
+int STimelinePopupMenus::ShowContextMenu(int menuId, juce::Point<int> /*point*/)
 {
     juce::PopupMenu menu = STimelineMenuModel::ToPopupMenu(STimelineMenuModel::Build(menuId, GetMenuState(menuId)));
     // Shown at the mouse, modally; the choice is acted on once the menu has closed. The nested
     // loop may close the document meanwhile (a host's send, a quit request): then nothing of it
     // is touched again.
-    const juce::Component::SafePointer<SJuceTimelineView> alive(this);
+    const juce::Component::SafePointer<SJuceTimelineView> alive(&m_Tab);
     const int chosen = menu.show();
     if (alive == nullptr)
         return 0;
@@ -187,12 +184,12 @@ int SJuceTimelineView::ShowContextMenu(int menuId, juce::Point<int> /*point*/)
     return chosen;
 }
 
-void SJuceTimelineView::ShowContextMenu(long menuId, const juce::MouseEvent& event)
+void STimelinePopupMenus::ShowContextMenu(long menuId, const juce::MouseEvent& event)
 {
     ShowContextMenu(static_cast<int>(menuId), event.getPosition());
 }
 
-void SJuceTimelineView::RespondToContextMenu(int id)
+void STimelinePopupMenus::RespondToContextMenu(int id)
 {
     int index = -1;
     switch (STimelineMenuModel::Classify(id, index))
@@ -200,7 +197,7 @@ void SJuceTimelineView::RespondToContextMenu(int id)
     case M::kChoiceItem:
     {
         // A command of the tab does what the command does, on this document.
-        STimelineCommandContext context = CommandContext();
+        STimelineCommandContext context = m_Tab.CommandContext();
         STimelineCommandTable::Perform(index, context);
         break;
     }
@@ -212,32 +209,32 @@ void SJuceTimelineView::RespondToContextMenu(int id)
     }
 }
 
-void SJuceTimelineView::RespondToInsertOpenFile(int index)
+void STimelinePopupMenus::RespondToInsertOpenFile(int index)
 {
-    SQVRViewController* view = MenuView();
-    const std::vector<SSoundFile*> files = OpenFiles();
+    SQVRViewController* view = m_Tab.MenuView();
+    const std::vector<SSoundFile*> files = STimelinePopupMenusOpenFiles();
     if (view == nullptr || index < 0 || index >= static_cast<int>(files.size()))
         return;
     SSoundFile* file = files[static_cast<size_t>(index)];
     if (file == nullptr || !file->GetFile().Exists())
         return;
-    const juce::Point<int> p = GetLanesHost().GetLastClickPoint();
+    const juce::Point<int> p = m_Tab.GetLanesHost().GetLastClickPoint();
     view->InsertSoundFile(file, SPoint(p.x, p.y));
 }
 
-void SJuceTimelineView::RespondToAddHitFile(int index)
+void STimelinePopupMenus::RespondToAddHitFile(int index)
 {
-    SQVRCommandController* cmd = MenuCommands();
-    SQVRViewController* view = MenuView();
-    SProjectData* project = MenuProject();
+    SQVRCommandController* cmd = m_Tab.MenuCommands();
+    SQVRViewController* view = m_Tab.MenuView();
+    SProjectData* project = m_Tab.MenuProject();
     if (cmd == nullptr || view == nullptr || project == nullptr || index < 0)
         return;
     const size_t k = static_cast<size_t>(index / STimelineMenuModel::kMaxHitFiles);
     const size_t j = static_cast<size_t>(index % STimelineMenuModel::kMaxHitFiles);
-    const std::vector<SMenuItemInfo> sets = HitSets();
+    const std::vector<SMenuItemInfo> sets = STimelinePopupMenusHitSets();
     if (k >= sets.size())
         return;
-    const std::vector<SMenuItemInfo> files = HitFilesOf(sets[k].m_Text);
+    const std::vector<SMenuItemInfo> files = STimelinePopupMenusHitFilesOf(sets[k].m_Text);
     if (j >= files.size())
         return;
     const size_t selected = project->GetSelectedElements().size();
@@ -245,33 +242,33 @@ void SJuceTimelineView::RespondToAddHitFile(int index)
         cmd->ChangeSelectedHitFile(sets[k].m_Text, files[j].m_Text);
     else if (selected == 0)
     {
-        const juce::Point<int> p = GetLanesHost().GetLastClickPoint();
+        const juce::Point<int> p = m_Tab.GetLanesHost().GetLastClickPoint();
         view->InsertHitFile(sets[k].m_Text, files[j].m_Text, SPoint(p.x, p.y));
     }
 }
 
-void SJuceTimelineView::RespondToChangeMoodItem(int index)
+void STimelinePopupMenus::RespondToChangeMoodItem(int index)
 {
-    SQVRCommandController* cmd = MenuCommands();
+    SQVRCommandController* cmd = m_Tab.MenuCommands();
     const std::shared_ptr<SMixParam> mix = GetSingleSelectedMix();
     if (cmd == nullptr || mix == nullptr || index < 0 || index >= static_cast<int>(m_MoodList.size()))
         return;
     cmd->SetMixLayer(mix, static_cast<unsigned long>(index), m_MoodList[static_cast<size_t>(index)], false);
 }
 
-void SJuceTimelineView::RespondToChangeVariationItem(int index)
+void STimelinePopupMenus::RespondToChangeVariationItem(int index)
 {
-    SQVRCommandController* cmd = MenuCommands();
+    SQVRCommandController* cmd = m_Tab.MenuCommands();
     const std::shared_ptr<SSeqElementSmart> cue = GetSingleSelectedCue();
     if (cmd == nullptr || cue == nullptr || index < 0)
         return;
     cmd->SetVariationOnElement(*cue, index);
 }
 
-void SJuceTimelineView::OnRenameTrack()
+void STimelinePopupMenus::OnRenameTrack()
 {
-    SProjectData* project = MenuProject();
-    SQVRCommandController* cmd = MenuCommands();
+    SProjectData* project = m_Tab.MenuProject();
+    SQVRCommandController* cmd = m_Tab.MenuCommands();
     if (project == nullptr || cmd == nullptr)
         return;
     SSeqTrack::TrackList tracks;
@@ -279,14 +276,15 @@ void SJuceTimelineView::OnRenameTrack()
     if (tracks.size() != 1)
         return;
     juce::String name = tracks.front()->GetName().GetJuceString();
-    const bool confirmed = TrackPrompt() ? TrackPrompt()(name) : AskTrackName(name);
+    const RenameTrackPrompt& prompt = STimelinePopupMenusTrackPrompt();
+    const bool confirmed = prompt ? prompt(name) : STimelinePopupMenusAskTrackName(name);
     if (confirmed)
         cmd->RenameTrack(SString(name));
 }
 
-void SJuceTimelineView::OnRenameMarker()
+void STimelinePopupMenus::OnRenameMarker()
 {
-    SQVRViewController* view = MenuView();
+    SQVRViewController* view = m_Tab.MenuView();
     SString current;
     if (view == nullptr || !view->GetSelectedMarkerName(current))
         return;
