@@ -9,6 +9,7 @@
 #include "JuceHeader.h"
 #include "app/controllers/SProjectMessageListener.h"
 #include "app/controllers/SScratchProject.h"
+#include "app/host/SHostEditorProject.h"
 #include "app/shell/SDragDropContainer.h"
 #include "assembly/kelo/STapTempo.h"
 #include "assembly/sound/SStretchSettings.h"
@@ -29,7 +30,6 @@ class SCuratorNotification;
 class SCuratorSearchHistoryMgr;
 class SCuratorSearchState;
 class SCueTextSearch;
-class SFileSpec;
 class SLayerMix;
 class SMarkerInfo;
 class SMixParam;
@@ -48,19 +48,22 @@ struct SRunModeInfo;
     Length, variation, mood and mix re-arrange that element through the private project's
     command controller; playing plays the private project; inserting hands its track to the
     current document by message 11. It also keeps the search state with its history, the tap
-    tempo and the cue's tempo versions, opens projects handed to Curator by host editors and
-    lists the private project's markers for them.
+    tempo and the cue's tempo versions. The projects host editors hand to it, with their markers,
+    are the host area's SHostEditorProject, which tells it each step through
+    SHostEditorProjectTarget.
 
     It tells its owner (the search panel) what happened through an SCuratorNotification
     target. While it lives it is the store preview's source of the Curator's project. Main
     thread only.
 */
-class SCuratorController : public SProjectMessageListener, public SStorePreviewSource
+class SCuratorController : public SProjectMessageListener,
+                           public SStorePreviewSource,
+                           private SHostEditorProjectTarget
 {
 public:
     /** Answers of OpenDocument in the result record. */
-    static constexpr long kResultComplexProject = 15;
-    static constexpr long kResultNoSourceFile = 16;
+    static constexpr long kResultComplexProject = SHostEditorProject::kResultComplexProject;
+    static constexpr long kResultNoSourceFile = SHostEditorProject::kResultNoSourceFile;
     /** The share of the element's length that counts as played to the end for the jukebox. */
     static constexpr double kJukeboxEndShare = 0.98;
     /** The tempo the tap averager starts from and the tapped tempo before any tap. */
@@ -185,18 +188,15 @@ public:
     /** The cue-sheet report of the private project; nothing in application mode 4. */
     bool Report(const SString& text);
 
-    // ----- projects from host editors -----
+    // ----- projects from host editors (SHostEditorProject over the private project) -----
 
-    /**
-        Opens a project into the private project. True for one cue with its source file (and
-        for a project without elements). False with result code 15 for more than one cue (the
-        caller opens a timeline document instead), with code 16 for a lone element without a
-        source file (after "ERR_CANT_OPEN_PROJECT"), and false when the file cannot be opened.
-    */
-    bool OpenDocument(const SFileSpec& file, const SBitFlags& flags, const SRunModeInfo* runMode, SResult* result);
-    /** The markers of the private project for a host, placeholders paired with their " end" markers. */
-    void GetMarkerInfo(std::vector<SMarkerInfo>& out) const;
-    SString GetExternalProjectName() const;
+    /** Opens a host editor's project into the private project (SHostEditorProject::Open). */
+    bool OpenDocument(const SFileSpec& file, const SBitFlags& flags, const SRunModeInfo* runMode, SResult* result)
+    {
+        return m_HostProject.Open(file, flags, runMode, result);
+    }
+    void GetMarkerInfo(std::vector<SMarkerInfo>& out) const { m_HostProject.GetMarkerInfo(out); }
+    SString GetExternalProjectName() const { return m_HostProject.GetExternalProjectName(); }
     /** The target's TrackChanged, so that the search panel re-evaluates its actions. */
     void NotifyPluginAvailability();
     /** Carries out a show-in-Curator request (message 22 or the Curator dialog). */
@@ -313,6 +313,11 @@ protected:
     void ContinueJukebox();
 
 private:
+    // SHostEditorProjectTarget: a host editor's project replaces the private project.
+    void HostProjectOpening() override;
+    void HostProjectCue(const SCueInfo* cue) override;
+    void HostProjectOpened() override;
+
     /** The export shared by both entries: no-dialog off, the start as the embed offset for this export only. */
     bool ExportWithSettings(const STime& start);
     void ReleaseElement();
@@ -344,5 +349,6 @@ private:
     std::map<long, SStretchSettings> m_StretchVersions;
     long m_lStretchInUse = kStretchOriginal;
     StretchDialogMaker m_StretchDialogMaker;
+    SHostEditorProject m_HostProject{m_Scratch, *this};
     SStorePreviewSource* m_pPreviousPreviewSource = nullptr;
 };
