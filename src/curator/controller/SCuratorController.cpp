@@ -8,8 +8,6 @@
 #include "app/controllers/SProjectController.h"
 #include "app/controllers/SSoundController.h"
 #include "curator/controller/SCuratorNotification.h"
-#include "curator/dialogs/SSoundStretchDlg.h"
-#include "curator/search/SCuratorSearch.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/system/SAppInfo.h"
@@ -67,11 +65,8 @@ private:
 
 SCuratorController::SCuratorController()
     : m_Scratch(SAppInfo::Get()->GetAppMode() == kCuratorCurrentDocumentMode ? SScratchProject::eCurrent::eMakeCurrent
-                                                                              : SScratchProject::eCurrent::eNotCurrent),
-      m_pSearch(std::make_unique<SCuratorSupport>()), m_pHistory(std::make_unique<SCuratorSearchHistoryMgr>()),
-      m_StretchDialogMaker([] { return std::make_unique<SSoundStretchDlg>(nullptr); })
+                                                                              : SScratchProject::eCurrent::eNotCurrent)
 {
-    m_TapTempo.Init(kTapSeedTempo);
     m_bPreviewWithTimeline = SUserPrefs::Get()->GetPreviewWithTimeline();
     m_bJukebox = SUserPrefs::Get()->GetJukebox();
     if (m_bPreviewWithTimeline)
@@ -110,7 +105,7 @@ bool SCuratorController::SetCueInfo(const SCueInfo& cue, const STime& length)
 {
     if (cue.GetCueID() == m_Cue.GetCueID())
         return true;
-    m_pSearch->m_CurrentCueID = cue.GetCueID();
+    m_Searches.GetState().m_CurrentCueID = cue.GetCueID();
     if (m_bPlaying)
     {
         m_bResumeAfterChange = true;
@@ -620,6 +615,23 @@ void SCuratorController::ShowInCurator(const SCuratorShowStruct& request)
         break;
     default:
         break;
+    }
+}
+
+// ----- the tempo search -----
+
+void SCuratorController::SelectSearchUsingTempo(float tempo, const STime& start, const STime& length)
+{
+    if (m_pTarget == nullptr)
+        return;
+    const long whole = static_cast<long>(tempo);
+    m_pTarget->QueryTempoUsingString(whole, GetTempoSearchString(whole), start, length);
+    m_PreviewOffset = start;
+    if (m_bPreviewWithTimeline)
+    {
+        STime at = start;
+        SBroadcast::Get()->BroadcastWithCurId(kMsgSequencePlaybackAction, reinterpret_cast<void*>(std::uintptr_t{0}),
+                                              &at);
     }
 }
 
