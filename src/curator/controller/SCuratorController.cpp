@@ -8,30 +8,23 @@
 #include "app/controllers/SProjectController.h"
 #include "app/controllers/SSoundController.h"
 #include "curator/controller/SCuratorNotification.h"
-#include "curator/dialogs/SSoundStretchDlg.h"
-#include "curator/search/SCuratorSearch.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/system/SAppInfo.h"
 #include "foundation/types/SBitFlags.h"
 #include "foundation/types/SCuratorShowStruct.h"
-#include "foundation/types/SResult.h"
 #include "library/manager/SLibraryMgr.h"
 #include "media/bridge/SJuceSoundEngine.h"
-#include "project/document/SExternalSourceInfo.h"
 #include "project/exporter/SExportController.h"
 #include "project/report/SReportController.h"
 #include "sequence/cues/SSeqElementSmart.h"
 #include "sequence/elements/SElementBase.h"
-#include "sequence/markers/SElementMarker.h"
-#include "sequence/markers/SMarkerInfo.h"
 #include "sequence/mix/SMixParam.h"
 #include "sequence/mix/SMixTrack.h"
 #include "sequence/sound/SSoundFile.h"
 #include "sequence/sound/SSoundFileMgr.h"
 #include "sequence/tracks/SSeqTrack.h"
 #include "sequence/tracks/SSeqTrackEdit.h"
-#include "ui/dialogs/SMessageDialog.h"
 
 namespace
 {
@@ -68,34 +61,12 @@ private:
     int& m_Counter;
     bool m_bRaised;
 };
-
-/** Holds the broadcaster's queue for the life of the object, then puts the flag back as it was. */
-class CuratorHeldQueue
-{
-public:
-    CuratorHeldQueue() : m_bWas(SBroadcast::Get()->m_bPauseBroadcast.exchange(true)) {}
-    ~CuratorHeldQueue() { SBroadcast::Get()->m_bPauseBroadcast = m_bWas; }
-    CuratorHeldQueue(const CuratorHeldQueue&) = delete;
-    CuratorHeldQueue& operator=(const CuratorHeldQueue&) = delete;
-
-private:
-    bool m_bWas;
-};
-
-bool CuratorEndsWithEnd(const SString& name)
-{
-    const juce::String text = name.GetJuceString();
-    return text.length() >= 4 && text.endsWith(" end");
-}
 } // namespace
 
 SCuratorController::SCuratorController()
     : m_Scratch(SAppInfo::Get()->GetAppMode() == kCuratorCurrentDocumentMode ? SScratchProject::eCurrent::eMakeCurrent
-                                                                              : SScratchProject::eCurrent::eNotCurrent),
-      m_pSearch(std::make_unique<SCuratorSupport>()), m_pHistory(std::make_unique<SCuratorSearchHistoryMgr>()),
-      m_StretchDialogMaker([] { return std::make_unique<SSoundStretchDlg>(nullptr); })
+                                                                              : SScratchProject::eCurrent::eNotCurrent)
 {
-    m_TapTempo.Init(kTapSeedTempo);
     m_bPreviewWithTimeline = SUserPrefs::Get()->GetPreviewWithTimeline();
     m_bJukebox = SUserPrefs::Get()->GetJukebox();
     if (m_bPreviewWithTimeline)
@@ -134,7 +105,7 @@ bool SCuratorController::SetCueInfo(const SCueInfo& cue, const STime& length)
 {
     if (cue.GetCueID() == m_Cue.GetCueID())
         return true;
-    m_pSearch->m_CurrentCueID = cue.GetCueID();
+    m_Searches.GetState().m_CurrentCueID = cue.GetCueID();
     if (m_bPlaying)
     {
         m_bResumeAfterChange = true;
@@ -588,136 +559,28 @@ bool SCuratorController::Report(const SString& text)
 
 // ----- projects from host editors -----
 
-bool SCuratorController::OpenDocument(const SFileSpec& file, const SBitFlags& flags, const SRunModeInfo* runMode,
-                                      SResult* result)
+void SCuratorController::HostProjectOpening()
 {
     StopPlaying();
     ReleaseElement();
     m_Cue = SCueInfo();
     m_bPlaying = false;
-    m_Scratch.GetProject().ResetDataToDefaults();
-    DeliverWaiting();
+}
 
-    bool answer = false;
-    {
-        SProjectData temporary(SProjectData::eHostedProject);
-        SProjectData::eProjectSaveType saveType = SProjectData::eSaveTypeNone;
-        const int opened = temporary.Open(file, flags, saveType, runMode, result);
-        if (opened != 0)
-        {
-            {
-                const CuratorHeldQueue held;
-                if (opened != -9 && SRunModeInfo::AllowsMessages(runMode))
-                    SMessageDialog::Get()->ShowMessage("ERR_CANT_OPEN_PROJECT", SMessageDialogBase::kErrTypeOk, file.GetFileName());
-            }
-            return false;
-        }
-        SElementList elements;
-        temporary.GetAllAudioElementsInProject(elements);
-        // A lone placeholder is told apart first: the project's own test counts an element
-        // without a file as one Curator cannot preview, which would hide it among the complex.
-        const bool lonePlaceholder = elements.size() == 1 && elements.front() != nullptr &&
-                                     elements.front()->GetSourceFile() == nullptr;
-        if (!lonePlaceholder && temporary.IsComplex())
-        {
-            if (result != nullptr)
-                result->m_lErrorCode = kResultComplexProject;
-        }
-        else
-        {
-            const SElementPtr first = temporary.GetFirstElement();
-            SSoundFile* source = first != nullptr ? first->GetSourceFile() : nullptr;
-            if (first == nullptr)
-            {
-                m_Scratch.GetProject().Copy(temporary);
-                answer = true;
-            }
-            else if (source == nullptr)
-            {
-                const CuratorHeldQueue held;
-                if (SRunModeInfo::AllowsMessages(runMode))
-                    SMessageDialog::Get()->ShowMessage("ERR_CANT_OPEN_PROJECT", SMessageDialogBase::kErrTypeOk, file.GetFileName());
-                if (result != nullptr)
-                    result->m_lErrorCode = kResultNoSourceFile;
-            }
-            else
-            {
-                m_bReplayRequested = true;
-                SCueInfo cue;
-                if (SLibraryMgr::Get()->GetCueFromID(source->GetCueID(), cue))
-                    m_Cue = cue;
-                m_Scratch.GetProject().Copy(temporary);
-                SSoundFileMgr::Get()->SetSoundFileUsage(*source, SSoundFileFlags(SSoundFileFlags::eCuratorFile));
-                answer = true;
-            }
-        }
-        temporary.Destroy();
-    }
-    SBroadcast::Get()->Broadcast(kMsgDocumentOpened, m_Scratch.GetController(), nullptr, nullptr);
-    DeliverWaiting();
+void SCuratorController::HostProjectCue(const SCueInfo* cue)
+{
+    m_bReplayRequested = true;
+    if (cue != nullptr)
+        m_Cue = *cue;
+}
+
+void SCuratorController::HostProjectOpened()
+{
     if (m_pTarget != nullptr)
     {
         m_pTarget->DocumentOpened();
         m_pTarget->CueChanged();
     }
-    SSoundFileMgr::Get()->CloseTempProjFiles();
-    return answer;
-}
-
-void SCuratorController::GetMarkerInfo(std::vector<SMarkerInfo>& out) const
-{
-    out.clear();
-    const SSeqTrackEdit* track = m_Scratch.GetProject().GetMasterMarkerTrack();
-    if (track == nullptr)
-        return;
-    std::vector<const SElementMarker*> markers;
-    for (const SElementPtr& element : track->GetElementList())
-        if (const auto* marker = dynamic_cast<const SElementMarker*>(element.get()))
-            markers.push_back(marker);
-    std::stable_sort(markers.begin(), markers.end(), [](const SElementMarker* a, const SElementMarker* b) {
-        return a->GetStart().GetSeconds() < b->GetStart().GetSeconds();
-    });
-    for (std::size_t i = 0; i < markers.size(); ++i)
-    {
-        const SElementMarker& m = *markers[i];
-        const SString name = m.GetName(false);
-        if (m.GetMarkerType() == SElementMarker::eMarkerMusicOut && CuratorEndsWithEnd(name))
-            continue;
-        STime duration(0.0);
-        if (m.GetMarkerType() == SElementMarker::eMarkerMusicIn)
-        {
-            const juce::String closing = name.GetJuceString() + " end";
-            const SElementMarker* firstLater = nullptr;
-            const SElementMarker* match = nullptr;
-            for (std::size_t j = i + 1; j < markers.size() && match == nullptr; ++j)
-            {
-                const SElementMarker& later = *markers[j];
-                if (later.GetMarkerType() != SElementMarker::eMarkerMusicOut ||
-                    later.GetMarkerSubType() != m.GetMarkerSubType())
-                    continue;
-                if (firstLater == nullptr)
-                    firstLater = &later;
-                if (later.GetName(false).GetJuceString().equalsIgnoreCase(closing))
-                    match = &later;
-            }
-            if (const SElementMarker* end = match != nullptr ? match : firstLater)
-                duration = end->GetStart() - m.GetStart();
-        }
-        SMarkerInfo info;
-        info.SetName(name);
-        info.SetStart(m.GetStart());
-        info.SetType(m.GetMarkerType());
-        info.SetSubType(m.GetMarkerSubType());
-        if (duration.GetSeconds() > kCuratorTimeTolerance)
-            info.SetDuration(duration);
-        out.push_back(info);
-    }
-}
-
-SString SCuratorController::GetExternalProjectName() const
-{
-    const SExternalSourceInfo* info = m_Scratch.GetProject().FindExternalSourceInfo();
-    return info != nullptr ? info->GetProjectName() : SString();
 }
 
 void SCuratorController::NotifyPluginAvailability()
@@ -752,6 +615,23 @@ void SCuratorController::ShowInCurator(const SCuratorShowStruct& request)
         break;
     default:
         break;
+    }
+}
+
+// ----- the tempo search -----
+
+void SCuratorController::SelectSearchUsingTempo(float tempo, const STime& start, const STime& length)
+{
+    if (m_pTarget == nullptr)
+        return;
+    const long whole = static_cast<long>(tempo);
+    m_pTarget->QueryTempoUsingString(whole, GetTempoSearchString(whole), start, length);
+    m_PreviewOffset = start;
+    if (m_bPreviewWithTimeline)
+    {
+        STime at = start;
+        SBroadcast::Get()->BroadcastWithCurId(kMsgSequencePlaybackAction, reinterpret_cast<void*>(std::uintptr_t{0}),
+                                              &at);
     }
 }
 

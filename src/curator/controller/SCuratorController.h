@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -9,9 +8,11 @@
 #include "JuceHeader.h"
 #include "app/controllers/SProjectMessageListener.h"
 #include "app/controllers/SScratchProject.h"
+#include "app/host/SHostEditorProject.h"
 #include "app/shell/SDragDropContainer.h"
-#include "assembly/kelo/STapTempo.h"
 #include "assembly/sound/SStretchSettings.h"
+#include "curator/controller/SCuratorSearches.h"
+#include "curator/controller/SCuratorTempoVersions.h"
 #include "foundation/text/SString.h"
 #include "foundation/time/STime.h"
 #include "library/database/eQueryCueType.h"
@@ -26,17 +27,12 @@
 class SBitFlags;
 class SCommandController;
 class SCuratorNotification;
-class SCuratorSearchHistoryMgr;
-class SCuratorSearchState;
-class SCueTextSearch;
-class SFileSpec;
 class SLayerMix;
 class SMarkerInfo;
 class SMixParam;
 class SProjectController;
 class SSeqElementSmart;
 class SSeqTrack;
-class SSoundStretchDlgBase;
 struct SCuratorShowStruct;
 struct SResult;
 struct SRunModeInfo;
@@ -47,42 +43,28 @@ struct SRunModeInfo;
     one element, the current cue, arranged by the assembly engine to the chosen length.
     Length, variation, mood and mix re-arrange that element through the private project's
     command controller; playing plays the private project; inserting hands its track to the
-    current document by message 11. It also keeps the search state with its history, the tap
-    tempo and the cue's tempo versions, opens projects handed to Curator by host editors and
-    lists the private project's markers for them.
+    current document by message 11. Its parts of their own: the searches with their state,
+    history and tap tempo (SCuratorSearches), the cue's tempo versions (SCuratorTempoVersions)
+    and the projects host editors hand to it with their markers (the host area's
+    SHostEditorProject, told of each step through SHostEditorProjectTarget).
 
     It tells its owner (the search panel) what happened through an SCuratorNotification
     target. While it lives it is the store preview's source of the Curator's project. Main
     thread only.
 */
-class SCuratorController : public SProjectMessageListener, public SStorePreviewSource
+class SCuratorController : public SProjectMessageListener,
+                           public SStorePreviewSource,
+                           private SHostEditorProjectTarget
 {
 public:
     /** Answers of OpenDocument in the result record. */
-    static constexpr long kResultComplexProject = 15;
-    static constexpr long kResultNoSourceFile = 16;
+    static constexpr long kResultComplexProject = SHostEditorProject::kResultComplexProject;
+    static constexpr long kResultNoSourceFile = SHostEditorProject::kResultNoSourceFile;
     /** The share of the element's length that counts as played to the end for the jukebox. */
     static constexpr double kJukeboxEndShare = 0.98;
-    /** The tempo the tap averager starts from and the tapped tempo before any tap. */
-    static constexpr float kTapSeedTempo = 100.0f;
-    static constexpr long kInitialTappedTempo = 120;
     /** The menu values of the Tempo submenu. */
-    enum eStretchMenuValue : long
-    {
-        kStretchSeparator = -1,
-        kStretchNewTempo = 1,
-        kStretchDeleteTempo = 2,
-        kStretchDeleteCueTempos = 3,
-        kStretchDeleteAllTempos = 4,
-        kStretchOriginal = 10,
-        kStretchFirstVersion = 11
-    };
-
-    /**
-        Makes the dialog that asks for a new tempo; the default makes the real dialog. Tests
-        put one of their own in its place.
-    */
-    using StretchDialogMaker = std::function<std::unique_ptr<SSoundStretchDlgBase>()>;
+    using enum SCuratorTempoVersions::eStretchMenuValue;
+    using StretchDialogMaker = SCuratorTempoVersions::StretchDialogMaker;
 
     SCuratorController();
     ~SCuratorController() override;
@@ -185,101 +167,93 @@ public:
     /** The cue-sheet report of the private project; nothing in application mode 4. */
     bool Report(const SString& text);
 
-    // ----- projects from host editors -----
+    // ----- projects from host editors (SHostEditorProject over the private project) -----
 
-    /**
-        Opens a project into the private project. True for one cue with its source file (and
-        for a project without elements). False with result code 15 for more than one cue (the
-        caller opens a timeline document instead), with code 16 for a lone element without a
-        source file (after "ERR_CANT_OPEN_PROJECT"), and false when the file cannot be opened.
-    */
-    bool OpenDocument(const SFileSpec& file, const SBitFlags& flags, const SRunModeInfo* runMode, SResult* result);
-    /** The markers of the private project for a host, placeholders paired with their " end" markers. */
-    void GetMarkerInfo(std::vector<SMarkerInfo>& out) const;
-    SString GetExternalProjectName() const;
+    /** Opens a host editor's project into the private project (SHostEditorProject::Open). */
+    bool OpenDocument(const SFileSpec& file, const SBitFlags& flags, const SRunModeInfo* runMode, SResult* result)
+    {
+        return m_HostProject.Open(file, flags, runMode, result);
+    }
+    void GetMarkerInfo(std::vector<SMarkerInfo>& out) const { m_HostProject.GetMarkerInfo(out); }
+    SString GetExternalProjectName() const { return m_HostProject.GetExternalProjectName(); }
     /** The target's TrackChanged, so that the search panel re-evaluates its actions. */
     void NotifyPluginAvailability();
     /** Carries out a show-in-Curator request (message 22 or the Curator dialog). */
     void ShowInCurator(const SCuratorShowStruct& request);
 
-    // ----- searches (the library manager queries; the controller keeps the state) -----
+    // ----- searches, the search panel's state and the tap tempo (SCuratorSearches) -----
 
     bool GetCues(const std::list<long>& scopes, eQueryCueType first, long firstValue, eQueryCueType second,
-                 long secondValue);
-    bool GetCuesFromString(const SString& text, const std::list<long>& scopes);
-    /** The current result of the state (owned by it); reading it clears the restored flag. */
-    const std::list<long>* GetCueSubList() const;
-    bool GetSearch1Values(eQueryCueType first, std::vector<std::pair<SString, long>>& values) const;
+                 long secondValue)
+    {
+        return m_Searches.GetCues(scopes, first, firstValue, second, secondValue);
+    }
+    bool GetCuesFromString(const SString& text, const std::list<long>& scopes)
+    {
+        return m_Searches.GetCuesFromString(text, scopes);
+    }
+    const std::list<long>* GetCueSubList() const { return m_Searches.GetCueSubList(); }
+    bool GetSearch1Values(eQueryCueType first, std::vector<std::pair<SString, long>>& values) const
+    {
+        return m_Searches.GetSearch1Values(first, values);
+    }
     bool GetSearch2Values(eQueryCueType first, long firstValue, eQueryCueType second,
-                          std::vector<std::pair<SString, long>>& values) const;
-    SCuratorSupport& GetSearchState() { return *m_pSearch; }
-    const SCuratorSupport& GetSearchState() const { return *m_pSearch; }
-    SCuratorSearchHistoryMgr& GetSearchHistory() { return *m_pHistory; }
-    /** The state's restored flag: set by every search and history step, cleared by GetCueSubList. */
-    bool IsSearchRestored() const { return m_pSearch->m_bRestored; }
-    void SaveSearch();
-    bool PreviousSearch();
-    bool NextSearch();
-
-    // ----- the search panel's state: every change of an SCuratorSearchState is made here -----
-
-    void SetSearchText(SCuratorSearchState& state, const SString& text) const;
-    void SetSearchScopes(SCuratorSearchState& state, const std::list<long>& scopes) const;
-    /** The first filter's (first) or the second's category, or its value. */
-    void SetSearchCategory(SCuratorSearchState& state, bool first, long category) const;
-    void SetSearchValue(SCuratorSearchState& state, bool first, long value) const;
-    /** Favourites and release-date filters become library filters (a cue shown from elsewhere). */
-    void WidenSearchCategories(SCuratorSearchState& state) const;
-    /** The whole scope's cues: what the first value list is made from. */
-    bool QueryBase(const SCuratorSearchState& state);
-    /** The first filter's cues: what the second value list is made from. */
-    bool QueryFirstLevel(const SCuratorSearchState& state);
-    /** The search the state describes: by its text when it has one, else by both filters; counted in the state. */
-    bool Search(SCuratorSearchState& state);
-    /**
-        The search the state describes when it is a text search, started in two parts and
-        counted in the state: its first `count` cues found now and made the current result
-        (null, and nothing run, without a text). When the answer's FindFirst part was not the
-        whole result, TakeTextSearch makes the whole result current once it is found; until
-        then the current result is partial, and so is every history entry saved from it.
-    */
-    std::shared_ptr<SCueTextSearch> StartTextSearch(SCuratorSearchState& state, size_t count, bool& whole);
-    /**
-        True when the current result holds only the first cues of a text search whose whole
-        result has not been taken: one still coming, or an entry saved while it was.
-    */
-    bool IsSearchPartial() const;
-    /**
-        The text search of a partial current result (an entry restored from the history) run
-        again, as StartTextSearch runs it; its whole result, taken, completes the entries saved
-        from the first run too. Null, and nothing run, when the current result is not partial.
-    */
-    std::shared_ptr<SCueTextSearch> StartTextSearchAgain(SCuratorSearchState& state, size_t count, bool& whole);
-    /**
-        The whole result of the text search this controller started last becomes the current
-        result, and the result of every history entry saved while that search was partial.
-    */
-    void TakeTextSearch(const SCueTextSearch& search);
-    /** A step back or forward through the history; the state takes the entry's scopes, filters and text. */
-    bool PreviousSearch(SCuratorSearchState& state);
-    bool NextSearch(SCuratorSearchState& state);
-
-    // ----- tempo -----
-
-    /** One tap; true when four intervals were counted and a new tempo is ready. */
-    bool TapButtonPressed();
-    long GetTappedTempo() const { return m_lTappedTempo; }
-    SString GetTapTempoSearchString() const;
-    /** "T low-high, Tap = tempo" for a tempo above 0, else empty. */
-    static SString GetTempoSearchString(long tempo);
+                          std::vector<std::pair<SString, long>>& values) const
+    {
+        return m_Searches.GetSearch2Values(first, firstValue, second, values);
+    }
+    SCuratorSupport& GetSearchState() { return m_Searches.GetState(); }
+    const SCuratorSupport& GetSearchState() const { return m_Searches.GetState(); }
+    SCuratorSearchHistoryMgr& GetSearchHistory() { return m_Searches.GetHistory(); }
+    bool IsSearchRestored() const { return m_Searches.IsRestored(); }
+    void SaveSearch() { m_Searches.SaveSearch(); }
+    bool PreviousSearch() { return m_Searches.PreviousSearch(); }
+    bool NextSearch() { return m_Searches.NextSearch(); }
+    void SetSearchText(SCuratorSearchState& state, const SString& text) const { m_Searches.SetSearchText(state, text); }
+    void SetSearchScopes(SCuratorSearchState& state, const std::list<long>& scopes) const
+    {
+        m_Searches.SetSearchScopes(state, scopes);
+    }
+    void SetSearchCategory(SCuratorSearchState& state, bool first, long category) const
+    {
+        m_Searches.SetSearchCategory(state, first, category);
+    }
+    void SetSearchValue(SCuratorSearchState& state, bool first, long value) const
+    {
+        m_Searches.SetSearchValue(state, first, value);
+    }
+    void WidenSearchCategories(SCuratorSearchState& state) const { m_Searches.WidenSearchCategories(state); }
+    bool QueryBase(const SCuratorSearchState& state) { return m_Searches.QueryBase(state); }
+    bool QueryFirstLevel(const SCuratorSearchState& state) { return m_Searches.QueryFirstLevel(state); }
+    bool Search(SCuratorSearchState& state) { return m_Searches.Search(state); }
+    std::shared_ptr<SCueTextSearch> StartTextSearch(SCuratorSearchState& state, size_t count, bool& whole)
+    {
+        return m_Searches.StartTextSearch(state, count, whole);
+    }
+    bool IsSearchPartial() const { return m_Searches.IsSearchPartial(); }
+    std::shared_ptr<SCueTextSearch> StartTextSearchAgain(SCuratorSearchState& state, size_t count, bool& whole)
+    {
+        return m_Searches.StartTextSearchAgain(state, count, whole);
+    }
+    void TakeTextSearch(const SCueTextSearch& search) { m_Searches.TakeTextSearch(search); }
+    bool PreviousSearch(SCuratorSearchState& state) { return m_Searches.PreviousSearch(state); }
+    bool NextSearch(SCuratorSearchState& state) { return m_Searches.NextSearch(state); }
+    bool TapButtonPressed() { return m_Searches.TapButtonPressed(); }
+    long GetTappedTempo() const { return m_Searches.GetTappedTempo(); }
+    SString GetTapTempoSearchString() const { return m_Searches.GetTapTempoSearchString(); }
+    static SString GetTempoSearchString(long tempo) { return SCuratorSearches::GetTempoSearchString(tempo); }
+    /** The tempo search of the markers panel: the target runs it, and the preview moves to the range's start. */
     void SelectSearchUsingTempo(float tempo, const STime& start, const STime& length);
 
-    // ----- tempo versions -----
+    // ----- tempo versions (SCuratorTempoVersions) -----
 
-    void GetStretchMenuItems(std::vector<SMenuItemInfo>& items);
-    bool PerformStretchAction(long value, const STime& length);
-    long GetStretchValueInUse() const { return m_lStretchInUse; }
-    void SetStretchDialogMaker(StretchDialogMaker maker) { m_StretchDialogMaker = std::move(maker); }
+    void GetStretchMenuItems(std::vector<SMenuItemInfo>& items) { m_TempoVersions.GetStretchMenuItems(items); }
+    bool PerformStretchAction(long value, const STime& length)
+    {
+        return m_TempoVersions.PerformStretchAction(value, length);
+    }
+    long GetStretchValueInUse() const { return m_TempoVersions.GetStretchValueInUse(); }
+    void SetStretchDialogMaker(StretchDialogMaker maker) { m_TempoVersions.SetStretchDialogMaker(std::move(maker)); }
 
     // ----- messages -----
 
@@ -313,16 +287,19 @@ protected:
     void ContinueJukebox();
 
 private:
+    // The tempo versions' part reloads the cue and asks for its replay as the controller's own.
+    friend class SCuratorTempoVersions;
+
+    // SHostEditorProjectTarget: a host editor's project replaces the private project.
+    void HostProjectOpening() override;
+    void HostProjectCue(const SCueInfo* cue) override;
+    void HostProjectOpened() override;
+
     /** The export shared by both entries: no-dialog off, the start as the embed offset for this export only. */
     bool ExportWithSettings(const STime& start);
     void ReleaseElement();
     /** A variation change of the element through the command controller; a stopped preview goes back to its start. */
     bool ChangeVariation(const std::function<bool(SCommandController&, SSeqElementSmart&)>& change);
-    /** Copies a history entry's state into the live state. */
-    void RestoreSearch(const SCuratorSupport& state);
-    /** StartTextSearch's work, the current result partial under the number while not whole. */
-    std::shared_ptr<SCueTextSearch> StartTextSearch(SCuratorSearchState& state, size_t count, bool& whole,
-                                                    unsigned long number);
     /** The element's track usage for the cue: group for a layered cue, audio for a single-layer one. */
     bool IsMainTrackUsage(const SSeqTrackBase& track) const;
 
@@ -333,16 +310,10 @@ private:
     bool m_bJukebox = false;
     bool m_bLooping = false;
     bool m_bTimelineProjectActive = false;
-    STapTempo m_TapTempo;
-    long m_lTappedTempo = kInitialTappedTempo;
     STime m_PreviewOffset{0.0};
     SCuratorNotification* m_pTarget = nullptr;
-    std::unique_ptr<SCuratorSupport> m_pSearch;
-    std::unique_ptr<SCuratorSearchHistoryMgr> m_pHistory;
-    /** The number of the text searches started in two parts: the last one's number. */
-    unsigned long m_ulTextSearches = 0;
-    std::map<long, SStretchSettings> m_StretchVersions;
-    long m_lStretchInUse = kStretchOriginal;
-    StretchDialogMaker m_StretchDialogMaker;
+    SCuratorSearches m_Searches;
+    SCuratorTempoVersions m_TempoVersions{*this};
+    SHostEditorProject m_HostProject{m_Scratch, *this};
     SStorePreviewSource* m_pPreviousPreviewSource = nullptr;
 };

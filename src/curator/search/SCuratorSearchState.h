@@ -112,8 +112,8 @@ public:
     int GetSearchCount() const { return m_iSearches; }
 
 private:
-    // Its changes are the controller's.
-    friend class SCuratorController;
+    // Its changes are the Curator controller's, made by its search side.
+    friend class SCuratorSearches;
 
     void SetText(const SString& text) { m_Text = text; }
     void SetScopes(const std::list<long>& scopes) { m_Scopes = scopes; }
