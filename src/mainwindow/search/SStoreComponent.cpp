@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/shell/SApplicationController.h"
-#include "app/shell/SQVRApplicationController.h"
 #include "curator/controller/SCuratorHost.h"
 #include "curator/search/SCuratorSearch.h"
+#include "mainwindow/window/SWindowCurator.h"
 #include "curator/inspector/SCuratorInspectorStore.h"
 #include "foundation/log/SLogFile.h"
 #include "foundation/messaging/SBroadcast.h"
@@ -28,12 +27,6 @@ void StoreComponentLog(const char* text)
 {
     if (SLogFile* log = SLogFile::Get())
         log->LogDate(SString(juce::String(text)));
-}
-
-SCuratorDlg* StoreComponentCuratorDialog()
-{
-    SApplicationController* application = SApplicationController::Get();
-    return application != nullptr ? application->GetCurator() : nullptr;
 }
 
 /**
@@ -88,20 +81,13 @@ juce::String SStoreComponent::PanelText(const char* id, const char* fallback)
 
 // ----- construction -----
 
-SStoreComponent::SStoreComponent(SCuratorHost* host)
-    : STransportInterface(kSearchPanel), SMultiTimer(4), m_pHost(host), m_Curator(host), m_Link(StoreComponentCuratorDialog()),
-      m_SpottingSearch(host, [this] { return &m_Curator; })
+SStoreComponent::SStoreComponent(SCuratorHost* host, SWindowCurator& curator)
+    : STransportInterface(kSearchPanel), SMultiTimer(4), m_pHost(host), m_Curator(curator.GetController()),
+      m_Search(curator.GetSearchState())
 {
     StoreComponentLog("Store window create...");
     setName("Search");
     setWantsKeyboardFocus(true);
-
-    // The controller is reached by the host links and the command controller while the panel lives.
-    m_Link.SetCuratorController(&m_Curator);
-    if (SQVRApplicationController* application = SQVRApplicationController::Get())
-        application->SetCuratorLink(&m_Link);
-    if (SApplicationController* application = SApplicationController::Get())
-        m_Curator.SetTimelineProjectActive(application->GetActiveProject() != nullptr);
 
     // The default length, at least the general minimum.
     if (SUserPrefs* prefs = SUserPrefs::Get())
@@ -228,10 +214,6 @@ SStoreComponent::~SStoreComponent()
     m_Table.removeKeyListener(this);
     m_ScopeBoxes.clear();
     DeleteFocusedMessage();
-    if (SQVRApplicationController* application = SQVRApplicationController::Get())
-        if (application->GetCuratorLink() == &m_Link)
-            application->SetCuratorLink(nullptr);
-    m_Link.SetCuratorController(nullptr);
 }
 
 void SStoreComponent::Initialize()

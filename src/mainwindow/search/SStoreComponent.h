@@ -6,9 +6,7 @@
 
 #include "JuceHeader.h"
 #include "curator/controller/SCuratorController.h"
-#include "curator/controller/SCuratorLink.h"
 #include "curator/controller/SCuratorNotification.h"
-#include "curator/controller/SCuratorSpottingSearch.h"
 #include "curator/controller/SQVRCuratorController.h"
 #include "curator/search/SCuratorSearchState.h"
 #include "assembly/blocking/SLayerMix.h"
@@ -27,15 +25,16 @@
 class SCuratorHost;
 class SCueTextSearch;
 class SSeqElementSmart;
+class SWindowCurator;
 
 /**
     The search panel: where the user finds music. A text box with type-ahead searching, the
     scope check boxes and two cascading category/value filters on the left; the table of the
-    cues found on the right. It owns the program's one Curator controller (with the link the
-    host links reach it through, registered while the panel lives, and the markers panel's way
-    to its tempo search), is the controller's notification target, and runs its periodic work.
-    What it searches with (text, scopes, filters, the sensory searches' rules) is its
-    SCuratorSearchState, which its widgets show and which only the controller changes; every
+    cues found on the right. It works the main window's Curator controller (SWindowCurator
+    owns it, with the link and the markers panel's tempo search), is the controller's
+    notification target while it lives, and runs its periodic work. What it searches with
+    (text, scopes, filters, the sensory searches' rules) is the window's SCuratorSearchState,
+    which the panel's widgets show and which only the controller changes; every
     search goes through the controller to the library manager, and the preview options are the
     controller's own flags. The panel reaches the main window only through SCuratorHost.
 
@@ -134,8 +133,8 @@ public:
     /** The sensory searches, item ids kSensoryFirstId + n. */
     using enum SCuratorSearchState::eSensorySearch;
 
-    /** Over the window's side of the Curator (not owned; may be null). */
-    explicit SStoreComponent(SCuratorHost* host);
+    /** Over the window's side of the Curator (not owned; may be null) and the window's Curator. */
+    SStoreComponent(SCuratorHost* host, SWindowCurator& curator);
     ~SStoreComponent() override;
     SStoreComponent(const SStoreComponent&) = delete;
     SStoreComponent& operator=(const SStoreComponent&) = delete;
@@ -202,9 +201,6 @@ public:
     void OnTapPressed();
 
     SCuratorController& GetCurator() { return m_Curator; }
-    SCuratorLink& GetCuratorLink() { return m_Link; }
-    /** What the markers panel sets on its spotting tools. */
-    SSpottingSearch* GetSpottingSearch() { return &m_SpottingSearch; }
 
     // What tests and the window look at.
     juce::TextEditor& GetSearchBox() { return m_SearchBox; }
@@ -373,13 +369,11 @@ private:
     void PaintPreviewControls(juce::Graphics& g, bool wide) const;
 
     SCuratorHost* m_pHost;
-    // In this order: the link and the spotting search reach the controller, so they go after it.
-    SQVRCuratorController m_Curator;
-    SCuratorLink m_Link;
-    SCuratorSpottingSearch m_SpottingSearch;
+    /** The window's; they outlive the panel. */
+    SQVRCuratorController& m_Curator;
+    SCuratorSearchState& m_Search;
 
     std::vector<SUICueInfoPtr> m_Rows;
-    SCuratorSearchState m_Search;
     /** The text search whose whole result is still being found; null when none. */
     std::shared_ptr<SCueTextSearch> m_pComingSearch;
     std::unique_ptr<SStoreSearchWorker> m_pSearchWorker = std::make_unique<SStoreSearchWorker>();
