@@ -10,6 +10,7 @@
 #include "app/controllers/SProjectMessageListener.h"
 #include "app/controllers/SScratchProject.h"
 #include "app/shell/SDragDropContainer.h"
+#include "assembly/blocking/SLayerMix.h"
 #include "assembly/kelo/STapTempo.h"
 #include "assembly/sound/SStretchSettings.h"
 #include "foundation/text/SString.h"
@@ -30,7 +31,6 @@ class SCuratorSearchHistoryMgr;
 class SCuratorSearchState;
 class SCueTextSearch;
 class SFileSpec;
-class SLayerMix;
 class SMarkerInfo;
 class SMixParam;
 class SProjectController;
@@ -132,6 +132,12 @@ public:
     virtual void SetMixInfo(unsigned long index);
     virtual void SetCustomMixInfo(const SLayerMix& mix);
     virtual void SetLooping(bool on);
+    /** The length the search panel previews and searches at; a cue it shows is loaded at it. */
+    const STime& GetTargetLength() const { return m_TargetLength; }
+    void SetTargetLength(const STime& length) { m_TargetLength = length; }
+    /** The custom mix last made in the mix dialog, which choosing the custom mood again puts back. */
+    const SLayerMix& GetCustomMix() const { return m_CustomMix; }
+    void KeepCustomMix(const SLayerMix& mix) { m_CustomMix = mix; }
     bool GetLooping() const { return m_bLooping; }
     float GetVolume() const;
     /** Between 0.98 and 1.02 (exclusive) the volume is exactly 1. */
@@ -336,6 +342,8 @@ private:
     STapTempo m_TapTempo;
     long m_lTappedTempo = kInitialTappedTempo;
     STime m_PreviewOffset{0.0};
+    STime m_TargetLength{30.0};
+    SLayerMix m_CustomMix;
     SCuratorNotification* m_pTarget = nullptr;
     std::unique_ptr<SCuratorSupport> m_pSearch;
     std::unique_ptr<SCuratorSearchHistoryMgr> m_pHistory;

@@ -99,7 +99,7 @@ SStoreComponent::SStoreComponent(SCuratorHost* host, SWindowCurator& curator)
             prefs->SetQFDefaultLength(seconds);
         }
         m_DefaultLength = STime(seconds);
-        m_CurrentLength = m_DefaultLength;
+        m_Curator.SetTargetLength(m_DefaultLength);
     }
     StoreComponentLog("Store window create controls");
 
@@ -332,7 +332,7 @@ void SStoreComponent::buttonClicked(juce::Button* button)
     if (button == &m_SearchButton)
     {
         m_Curator.SaveSearch();
-        ShowCueProperties(m_CurrentCue.GetCueID() > 0);
+        ShowCueProperties(GetCurrentCue().GetCueID() > 0);
         return;
     }
     if (button == &m_BackButton || button == &m_ForwardButton)
@@ -525,24 +525,20 @@ juce::var SStoreComponent::GetDragDescription()
 void SStoreComponent::AppModeChange()
 {
     UpdatePurchaseButtons();
-    UpdateInsertMenu(m_CurrentCue.GetCueID() > 0);
+    UpdateInsertMenu(GetCurrentCue().GetCueID() > 0);
 }
 
-void SStoreComponent::DatabaseChanged(bool reloaded)
+void SStoreComponent::DatabaseChanged(bool)
 {
-    if (reloaded)
-        m_CurrentCue = m_Curator.GetCueInfo();
     ScopeValueChanged();
 }
 
-void SStoreComponent::DatabaseRefresh(bool reloaded)
+void SStoreComponent::DatabaseRefresh(bool)
 {
-    if (reloaded)
-        m_CurrentCue = m_Curator.GetCueInfo();
     long id = 0;
     {
         const BusyScope busy(*this);
-        id = m_CurrentCue.GetCueID();
+        id = GetCurrentCue().GetCueID();
         m_TableModel.RefreshList();
     }
     m_lWaitingId = id;
@@ -571,12 +567,11 @@ void SStoreComponent::TrackChanged()
 
 void SStoreComponent::CueChanged()
 {
-    m_CurrentCue = m_Curator.GetCueInfo();
     m_bTakeLength = true;
-    if (m_CurrentCue.GetCueID() <= 0)
+    if (GetCurrentCue().GetCueID() <= 0)
         return;
     const BusyScope busy(*this);
-    const int row = m_TableModel.FindItem(m_CurrentCue.GetCueID());
+    const int row = m_TableModel.FindItem(GetCurrentCue().GetCueID());
     if (row >= 0)
     {
         m_Table.selectRow(row, false, true);
@@ -593,16 +588,15 @@ void SStoreComponent::CueChanged()
 
 void SStoreComponent::SelectCueQueryLikeCue(long)
 {
-    m_CurrentCue = m_Curator.GetCueInfo();
     m_bTakeLength = true;
-    LoadCueListLikeCue(m_CurrentCue.GetCueID());
+    LoadCueListLikeCue(GetCurrentCue().GetCueID());
     if (m_pHost != nullptr)
         m_pHost->ShowStore(true);
 }
 
 void SStoreComponent::QueryTempoUsingString(long tempo, const SString& text, const STime&, const STime& length)
 {
-    m_CurrentLength = length;
+    m_Curator.SetTargetLength(length);
     m_LengthField.SetTime(length);
     SetupSearchUsingString(tempo, text);
 }

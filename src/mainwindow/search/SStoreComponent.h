@@ -150,7 +150,7 @@ public:
     void SetLength(const STime& length);
     /** The window's names for the same length. */
     void SetStoreLength(const STime& length) { SetLength(length); }
-    STime GetStoreLength() const { return m_CurrentLength; }
+    STime GetStoreLength() const { return m_Curator.GetTargetLength(); }
     /** Stops the preview unless asked to leave it playing; the control bar hears of it. */
     void StopPlaying(bool leavePlaying);
     void StartPlaying(bool start);
@@ -160,6 +160,8 @@ public:
     void PurchaseCue();
     void AddOrUpgradeSelectedCue();
     void UpdatePurchaseButtons();
+    /** The buttons for the cue about to be shown. */
+    void UpdatePurchaseButtons(const SCueInfo& cue);
     /** Exports the previewed cue as the Curator exports, with its export settings; false without one to export. */
     bool ExportCue();
     /** The preview's levels and peaks (all 0 first). */
@@ -221,15 +223,17 @@ public:
     juce::Label& GetLengthLabel() { return m_LengthLabel; }
     juce::ComboBox& GetVariationCombo() { return m_VariationCombo; }
     juce::ComboBox& GetMoodCombo() { return m_MoodCombo; }
-    long GetMoodIndex() const { return m_lMoodIndex; }
-    const SLayerMix& GetCustomMix() const { return m_CustomMix; }
+    /** The mood of the preview's mix point: its preset's position, kCustomMoodIndex for a custom mix, -1 for none. */
+    long GetMoodIndex() const;
+    const SLayerMix& GetCustomMix() const { return m_Curator.GetCustomMix(); }
     bool IsUseOriginalLength() const { return m_bUseOriginalLength; }
     bool IsSortByEnding() const { return m_bSortByEnding; }
     bool IsShowTap() const { return m_bShowTap; }
     SAccountMgr::eCuratorAction GetStoreAction() const { return m_eStoreAction; }
     const std::vector<std::unique_ptr<SButtonLabelValue>>& GetScopeBoxes() const { return m_ScopeBoxes; }
     const juce::Label& GetStatusLabel() const { return m_StatusLabel; }
-    const SCueInfo& GetCurrentCue() const { return m_CurrentCue; }
+    /** The cue the panel shows: the controller's. */
+    const SCueInfo& GetCurrentCue() const { return m_Curator.GetCueInfo(); }
     /** What the panel searches with: text, scopes, filters, and how many searches it ran. */
     const SCuratorSearchState& GetSearchState() const { return m_Search; }
     bool IsWideLayout() const { return getWidth() >= kWideLayoutWidth; }
@@ -281,12 +285,12 @@ public:
     void PlayStarted() override;
     void PlayStopped() override;
     STime GetStartPos() const override { return STime(0.0); }
-    STime GetLength() const override { return m_CurrentLength; }
+    STime GetLength() const override { return m_Curator.GetTargetLength(); }
     void CartChanged() override;
     void LoginChanged() override {}
 
     // SStoreTableOwner
-    long GetCurrentCueId() const override { return m_CurrentCue.GetCueID(); }
+    long GetCurrentCueId() const override { return GetCurrentCue().GetCueID(); }
     void OnRowClicked(int row) override;
     void OnCellDoubleClicked(int row, int columnId) override;
     juce::var GetDragDescription() override;
@@ -355,11 +359,14 @@ private:
 
     void SetupCueProperties(int row, bool force);
     void SetupCueProperties(bool force);
+    /** Shows the cue (the controller's, or the row's about to be loaded into it). */
+    void ShowCue(const SCueInfo& cue, bool force);
     void SetupCuePropertiesByID(long cueId);
     /** After a drag of the table's rows ended: the selected row's cue is shown again, wherever it went. */
     void UpdateSelectedCue();
     void ClearCueListSelection();
-    void SetCue();
+    /** Loads the cue into the controller at the target length (its original length when that is in use). */
+    void SetCue(const SCueInfo& cue);
     void ShowCueProperties(bool show);
     void SelectRowBusy(int row);
     void InsertIntoTimeline();
@@ -381,13 +388,9 @@ private:
     /** The cue to show when the coming search's rest arrives, instead of the shown one; 0 for the shown one. */
     long m_lComingCueID = 0;
     juce::String m_TypeAhead;
-    SCueInfo m_CurrentCue;
     long m_lLastShownId = 0;
     long m_lWaitingId = 0;
     STime m_DefaultLength = STime(30.0);
-    STime m_CurrentLength = STime(30.0);
-    long m_lMoodIndex = -1;
-    SLayerMix m_CustomMix;
     SAccountMgr::eCuratorAction m_eStoreAction{};
     bool m_bActionEnabled = false;
     STime m_InsertPosition;

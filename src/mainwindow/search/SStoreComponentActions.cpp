@@ -65,7 +65,8 @@ void SStoreComponent::GetMeters(float& leftLevel, float& rightLevel, float& left
 
 bool SStoreComponent::CanPurchaseCue() const
 {
-    if (m_CurrentCue.GetCueID() <= 0 || m_CurrentCue.IsOwned() || SPurchaseBrowserBase::IsVisibleWindowOpen())
+    const SCueInfo& cue = GetCurrentCue();
+    if (cue.GetCueID() <= 0 || cue.IsOwned() || SPurchaseBrowserBase::IsVisibleWindowOpen())
         return false;
     const int row = m_Table.getSelectedRow();
     if (row < 0 || row >= static_cast<int>(m_Rows.size()) || m_Rows[static_cast<size_t>(row)] == nullptr)
@@ -76,23 +77,30 @@ bool SStoreComponent::CanPurchaseCue() const
 
 void SStoreComponent::PurchaseCue()
 {
-    if (m_CurrentCue.GetCueID() <= 0 || m_CurrentCue.IsOwned() || !m_CurrentCue.IsPurchasable())
+    const SCueInfo cue = GetCurrentCue();
+    if (cue.GetCueID() <= 0 || cue.IsOwned() || !cue.IsPurchasable())
         return;
     StopPlaying(false);
-    SLibraryMgr::Get()->PurchaseCue(m_CurrentCue, nullptr);
+    SLibraryMgr::Get()->PurchaseCue(cue, nullptr);
     UpdatePurchaseButtons();
 }
 
 void SStoreComponent::AddOrUpgradeSelectedCue()
 {
-    if (m_CurrentCue.GetCueID() <= 0)
+    const SCueInfo cue = GetCurrentCue();
+    if (cue.GetCueID() <= 0)
         return;
     StopPlaying(false);
-    SAccountMgr::Get()->AddOrUpgradeCue(m_CurrentCue);
+    SAccountMgr::Get()->AddOrUpgradeCue(cue);
     UpdatePurchaseButtons();
 }
 
 void SStoreComponent::UpdatePurchaseButtons()
+{
+    UpdatePurchaseButtons(GetCurrentCue());
+}
+
+void SStoreComponent::UpdatePurchaseButtons(const SCueInfo& cue)
 {
     SString text(u"Insert Clip");
     SString tip(u"Insert selected cue to timeline");
@@ -100,7 +108,7 @@ void SStoreComponent::UpdatePurchaseButtons()
     SAccountMgr::eCuratorAction action{};
     // The account is asked without being made: the panel is built before the store starts.
     if (const SAccountMgr* account = SAccountMgr::GetExisting())
-        account->GetStoreActionButtonState(m_CurrentCue, text, enabled, action, tip);
+        account->GetStoreActionButtonState(cue, text, enabled, action, tip);
     else
     {
         enabled = m_Curator.IsInsertOpenEnabled();
@@ -153,7 +161,7 @@ void SStoreComponent::OnActionButtonClick()
 
 bool SStoreComponent::ExportCue()
 {
-    if (m_CurrentCue.GetCueID() <= 0 || !m_Curator.IsExportEnabled())
+    if (GetCurrentCue().GetCueID() <= 0 || !m_Curator.IsExportEnabled())
         return false;
     StopPlaying(false);
     // As the Curator's own export, with the Curator's export settings.

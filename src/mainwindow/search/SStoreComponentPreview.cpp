@@ -139,10 +139,10 @@ void SStoreComponent::TimeChanged(STimeEdit* field, const STime& time, bool)
 void SStoreComponent::SetLength(const STime& length)
 {
     const double step = m_bUseOriginalLength ? kOriginalLengthStep : kLengthStep;
-    if (std::abs(length.GetSeconds() - m_CurrentLength.GetSeconds()) < step)
+    if (std::abs(length.GetSeconds() - m_Curator.GetTargetLength().GetSeconds()) < step)
     {
         // The field keeps showing the length in use.
-        m_LengthField.SetTime(m_CurrentLength);
+        m_LengthField.SetTime(m_Curator.GetTargetLength());
         return;
     }
     double seconds = length.GetSeconds();
@@ -151,19 +151,20 @@ void SStoreComponent::SetLength(const STime& length)
         seconds = kMinimumLengthSeconds;
     else if (seconds > longest + kPreviewTolerance)
         seconds = longest;
-    m_CurrentLength = STime(seconds);
-    m_LengthField.SetTime(m_CurrentLength);
-    if (m_Curator.IsLengthChangeable(m_CurrentLength))
+    const STime target(seconds);
+    m_Curator.SetTargetLength(target);
+    m_LengthField.SetTime(target);
+    if (m_Curator.IsLengthChangeable(target))
     {
         juce::MouseCursor::showWaitCursor();
-        m_Curator.SetLength(m_CurrentLength);
+        m_Curator.SetLength(target);
         SetVariation();
         juce::MouseCursor::hideWaitCursor();
     }
     if (m_bUseOriginalLength)
     {
         m_bUseOriginalLength = false;
-        UpdateInsertMenu(m_CurrentCue.GetCueID() > 0);
+        UpdateInsertMenu(GetCurrentCue().GetCueID() > 0);
     }
 }
 
@@ -175,17 +176,11 @@ void SStoreComponent::UseOriginalLengthClicked()
     m_bUseOriginalLength = !m_bUseOriginalLength;
     StopPlaying(false);
     long startBlock = 0;
-    if (m_bUseOriginalLength)
-    {
-        m_CurrentLength = m_CurrentCue.GetOriginalLength(startBlock);
-        m_LengthField.SetTime(m_CurrentLength);
-    }
-    else
-    {
-        // Back to the default length, which is then the length in use (an insert takes it).
-        m_CurrentLength = PreviewDefaultLength(m_DefaultLength);
-        m_LengthField.SetTime(m_CurrentLength);
-    }
+    // Back to the default length without the original, which is then the length in use (an insert takes it).
+    const STime target =
+        m_bUseOriginalLength ? GetCurrentCue().GetOriginalLength(startBlock) : PreviewDefaultLength(m_DefaultLength);
+    m_Curator.SetTargetLength(target);
+    m_LengthField.SetTime(target);
     m_Curator.SetLength(m_LengthField.GetTime());
     m_Curator.SetVariationUsingBlockNumber(startBlock);
     juce::MouseCursor::hideWaitCursor();
@@ -243,7 +238,6 @@ bool SStoreComponent::SortByEndingLength(const SVariationEndLength& a, const SVa
 void SStoreComponent::SetMoods()
 {
     m_MoodCombo.clear(juce::dontSendNotification);
-    m_lMoodIndex = -1;
     const SMixParam* point = m_Curator.GetMixParam();
     std::vector<SLayerMix> mixes;
     if (point != nullptr)
@@ -259,23 +253,31 @@ void SStoreComponent::SetMoods()
     {
         m_MoodCombo.addItem(point->GetName().GetJuceString(), kCustomMoodId);
         m_MoodCombo.setSelectedId(kCustomMoodId, juce::dontSendNotification);
-        m_lMoodIndex = kCustomMoodIndex;
         return;
     }
     m_MoodCombo.setSelectedId(point->GetMixNumber() + 1, juce::dontSendNotification);
-    m_lMoodIndex = point->GetMixNumber();
+}
+
+long SStoreComponent::GetMoodIndex() const
+{
+    const SMixParam* point = m_Curator.GetMixParam();
+    std::vector<SLayerMix> mixes;
+    if (point != nullptr)
+        point->GetMixes(mixes);
+    if (mixes.empty())
+        return -1;
+    return point->IsCustom() ? kCustomMoodIndex : point->GetMixNumber();
 }
 
 void SStoreComponent::OnMoodChanged()
 {
     const long index = m_MoodCombo.getSelectedId() - 1;
-    if (index < 0 || index == m_lMoodIndex)
+    if (index < 0 || index == GetMoodIndex())
         return;
     if (index == kCustomMoodIndex)
-        m_Curator.SetCustomMixInfo(m_CustomMix);
+        m_Curator.SetCustomMixInfo(m_Curator.GetCustomMix());
     else
         m_Curator.SetMixInfo(static_cast<unsigned long>(index));
-    m_lMoodIndex = index;
 }
 
 void SStoreComponent::ShowMixControl()
@@ -286,7 +288,7 @@ void SStoreComponent::ShowMixControl()
     dialog.Run(this);
     if (!dialog.GetControl().IsChanged())
         return;
-    m_CustomMix = dialog.GetControl().GetMix();
+    m_Curator.KeepCustomMix(dialog.GetControl().GetMix());
     const SMixParam* point = m_Curator.GetMixParam();
     const juce::String name = point != nullptr ? point->GetName().GetJuceString() : juce::String("Custom*");
     if (m_MoodCombo.indexOfItemId(kCustomMoodId) >= 0)
@@ -294,7 +296,6 @@ void SStoreComponent::ShowMixControl()
     else
         m_MoodCombo.addItem(name, kCustomMoodId);
     m_MoodCombo.setSelectedId(kCustomMoodId, juce::dontSendNotification);
-    m_lMoodIndex = kCustomMoodIndex;
 }
 
 // ----- the Advanced menu -----
@@ -428,7 +429,7 @@ void SStoreComponent::OnOptionsMenuResult(int id)
     case kOptionLoopingVariations: m_Curator.SetLooping(!m_Curator.GetLooping()); break;
     default: return;
     }
-    UpdateInsertMenu(m_CurrentCue.GetCueID() > 0);
+    UpdateInsertMenu(GetCurrentCue().GetCueID() > 0);
 }
 
 void SStoreComponent::SetPlayerUIElements()

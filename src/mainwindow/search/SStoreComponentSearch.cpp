@@ -56,8 +56,8 @@ long StoreSearchShowValues(juce::ComboBox& combo, const std::vector<std::pair<SS
 void SStoreComponent::SetupCueElements()
 {
     m_TableModel.Setup(&m_Rows, &m_Table, this);
-    m_CurrentLength = m_DefaultLength;
-    m_LengthField.SetTime(m_CurrentLength);
+    m_Curator.SetTargetLength(m_DefaultLength);
+    m_LengthField.SetTime(m_DefaultLength);
     BuildScopeList();
     if (SUserPrefs* prefs = SUserPrefs::Get())
     {
@@ -320,7 +320,7 @@ void SStoreComponent::TextSearchFound(const std::shared_ptr<SCueTextSearch>& sea
         return;
     m_pComingSearch.reset();
     m_Curator.TakeTextSearch(*search);
-    const long id = m_lComingCueID > 0 ? m_lComingCueID : m_CurrentCue.GetCueID();
+    const long id = m_lComingCueID > 0 ? m_lComingCueID : GetCurrentCue().GetCueID();
     m_lComingCueID = 0;
     RefreshCueList();
     SetupCuePropertiesByID(id);
@@ -367,13 +367,13 @@ void SStoreComponent::RefreshCueList()
         return;
     }
     m_StatusLabel.setText(shown + (count == 1 ? " item." : " items."), juce::dontSendNotification);
-    if (m_Rows.empty() && m_CurrentCue.GetCueID() > 0)
+    if (m_Rows.empty() && GetCurrentCue().GetCueID() > 0)
         ClearCueListSelection();
 }
 
 void SStoreComponent::ReloadKeepingCue()
 {
-    const long id = m_CurrentCue.GetCueID();
+    const long id = GetCurrentCue().GetCueID();
     {
         const BusyScope busy(*this);
         LoadCueList();
@@ -442,18 +442,19 @@ void SStoreComponent::SetupSearchUsingString(long tempo, const SString& text)
     // The cue found may be the one previewed already, which SetCue leaves as it was arranged:
     // it takes the length the field shows before it plays (a marked range's length, say). With
     // the original length in use the cue keeps its natural length, and the field shows that.
-    if (m_Curator.GetCueInfo().GetCueID() == m_CurrentCue.GetCueID())
+    const SUICueInfoPtr& found = m_Rows[static_cast<size_t>(row)];
+    if (found != nullptr && m_Curator.GetCueInfo().GetCueID() == found->GetCueID())
     {
         if (m_bUseOriginalLength)
         {
             if (m_Curator.GetSmartElement() != nullptr)
-                m_CurrentLength = m_Curator.GetLength();
-            m_LengthField.SetTime(m_CurrentLength);
+                m_Curator.SetTargetLength(m_Curator.GetLength());
+            m_LengthField.SetTime(m_Curator.GetTargetLength());
         }
         else if (m_Curator.IsLengthChangeable(m_LengthField.GetTime()))
         {
-            m_CurrentLength = m_LengthField.GetTime();
-            m_Curator.SetLength(m_CurrentLength);
+            m_Curator.SetTargetLength(m_LengthField.GetTime());
+            m_Curator.SetLength(m_Curator.GetTargetLength());
             SetVariation();
         }
     }
@@ -462,7 +463,7 @@ void SStoreComponent::SetupSearchUsingString(long tempo, const SString& text)
 
 bool SStoreComponent::IsSensoryItemEnabled(int item) const
 {
-    return SCuratorSearchState::IsSensoryItemEnabled(item, m_CurrentCue.GetCueID() > 0);
+    return SCuratorSearchState::IsSensoryItemEnabled(item, GetCurrentCue().GetCueID() > 0);
 }
 
 void SStoreComponent::RunSensorySearch(int item)
@@ -470,7 +471,7 @@ void SStoreComponent::RunSensorySearch(int item)
     const SCuratorSearchState::SSensoryRule* rule = SCuratorSearchState::FindSensoryRule(item);
     if (rule == nullptr || !IsSensoryItemEnabled(item))
         return;
-    const SCueInfo cue = m_CurrentCue;
+    const SCueInfo cue = GetCurrentCue();
     switch (rule->m_Action)
     {
     case SCuratorSearchState::eSensoryAction::kLikeCue: LoadCueListLikeCue(cue.GetCueID()); return;
@@ -537,7 +538,7 @@ void SStoreComponent::UpdateCurrentSearchParams()
     // The entry's cue, not on its first page, is shown when the rest comes.
     if (IsSearchComing() && cue > 0 && m_TableModel.FindItem(cue) < 0)
         m_lComingCueID = cue;
-    ShowCueProperties(m_CurrentCue.GetCueID() > 0);
+    ShowCueProperties(GetCurrentCue().GetCueID() > 0);
 }
 
 void SStoreComponent::SearchPartialEntryAgain()
@@ -563,28 +564,32 @@ void SStoreComponent::SetupCueProperties(int row, bool force)
     SCueInfo cue;
     if (!SLibraryMgr::Get()->GetCueFromID(m_Rows[static_cast<size_t>(row)]->GetCueID(), cue))
         return;
-    m_CurrentCue = cue;
     m_lComingCueID = 0;
     m_Table.scrollToEnsureRowIsOnscreen(row);
-    SetupCueProperties(force);
+    ShowCue(cue, force);
 }
 
 void SStoreComponent::SetupCueProperties(bool force)
 {
+    ShowCue(GetCurrentCue(), force);
+}
+
+void SStoreComponent::ShowCue(const SCueInfo& cue, bool force)
+{
     if (m_pHost != nullptr)
     {
         if (SCuratorInspectorStore* inspector = m_pHost->GetInspectorStore())
-            inspector->SetCue(m_CurrentCue);
-        m_pHost->UpdateAddUpgradeButton(m_CurrentCue);
+            inspector->SetCue(cue);
+        m_pHost->UpdateAddUpgradeButton(cue);
     }
-    if (m_CurrentCue.GetCueID() > 0)
+    if (cue.GetCueID() > 0)
     {
-        if (!force && m_CurrentCue.GetCueID() == m_lLastShownId)
+        if (!force && cue.GetCueID() == m_lLastShownId)
             return;
         ShowCueProperties(true);
-        UpdatePurchaseButtons();
-        SetCue();
-        m_lLastShownId = m_CurrentCue.GetCueID();
+        UpdatePurchaseButtons(cue);
+        SetCue(cue);
+        m_lLastShownId = cue.GetCueID();
         return;
     }
     ShowCueProperties(false);
@@ -619,35 +624,36 @@ void SStoreComponent::UpdateSelectedCue()
 
 void SStoreComponent::ClearCueListSelection()
 {
-    m_CurrentCue = SCueInfo();
     m_lLastShownId = 0;
     {
         const BusyScope busy(*this);
         m_Table.deselectAllRows();
     }
-    m_Curator.SetCueInfo(m_CurrentCue, m_CurrentLength);
+    m_Curator.SetCueInfo(SCueInfo(), m_Curator.GetTargetLength());
     SetupCueProperties(false);
 }
 
-void SStoreComponent::SetCue()
+void SStoreComponent::SetCue(const SCueInfo& cue)
 {
-    if (m_CurrentCue.GetCueID() <= 0 || m_Curator.GetCueInfo().GetCueID() == m_CurrentCue.GetCueID())
+    if (cue.GetCueID() <= 0 || m_Curator.GetCueInfo().GetCueID() == cue.GetCueID())
         return;
     juce::MouseCursor::showWaitCursor();
-    AppModeChange();
+    // As AppModeChange, for the cue about to be loaded.
+    UpdatePurchaseButtons(cue);
+    UpdateInsertMenu(true);
     UpdateInsertMenu(false);
     // With the original length in use the cue comes as it was recorded: its natural length, from
     // its own start block.
     long startBlock = 0;
-    const STime original = m_bUseOriginalLength ? m_CurrentCue.GetOriginalLength(startBlock) : STime(0.0);
+    const STime original = m_bUseOriginalLength ? cue.GetOriginalLength(startBlock) : STime(0.0);
     if (original.GetSeconds() > 0.0)
     {
-        m_CurrentLength = original;
-        m_LengthField.SetTime(m_CurrentLength);
+        m_Curator.SetTargetLength(original);
+        m_LengthField.SetTime(original);
     }
-    else if (m_CurrentLength.GetSeconds() <= 0.0)
-        m_CurrentLength = m_DefaultLength;
-    m_Curator.SetCueInfo(m_CurrentCue, m_CurrentLength);
+    else if (m_Curator.GetTargetLength().GetSeconds() <= 0.0)
+        m_Curator.SetTargetLength(m_DefaultLength);
+    m_Curator.SetCueInfo(cue, m_Curator.GetTargetLength());
     if (original.GetSeconds() > 0.0)
         m_Curator.SetVariationUsingBlockNumber(startBlock);
     juce::MouseCursor::hideWaitCursor();
