@@ -410,8 +410,8 @@ TEST_F(StoreComponentTest, AHistoryEntrySavedWhileItsSearchWasComingComesBackWho
                 worker.Turn();
                 Drain();
                 break;
-            case kBack: panel.buttonClicked(&panel.GetBackButton()); break;
-            case kForward: panel.buttonClicked(&panel.GetForwardButton()); break;
+            case kBack: panel.GetResults().buttonClicked(&panel.GetBackButton()); break;
+            case kForward: panel.GetResults().buttonClicked(&panel.GetForwardButton()); break;
             }
             const std::vector<long> rows = step.shown == kFirstRow ? std::vector<long>{whole.front()}
                                            : step.shown == kWhole  ? whole
@@ -438,7 +438,7 @@ TEST_F(StoreComponentTest, AHistoryEntrySavedWhileItsSearchWasComingComesBackWho
     panel.SetSearchText(SString(u"night"));
     ClickCell(panel, 0, SStoreTableModel::kColumnName);
     ASSERT_EQ(panel.GetCurrentCue().GetCueID(), night.front());
-    panel.buttonClicked(&panel.GetBackButton());
+    panel.GetResults().buttonClicked(&panel.GetBackButton());
     ASSERT_TRUE(panel.IsSearchComing());
     worker.Turn();
     Drain();
