@@ -1,5 +1,5 @@
 // The main window as the Curator's host: each host call reaches the panel that stands in its
-// place, the search panel holds the Curator controller and registers its link for the host
+// place, the window holds the Curator controller and registers its link for the host
 // links while the window lives, and the controller's periodic work runs on the panel's clock.
 
 #include "mainwindow/MasterWindowFixture.h"
