@@ -1,5 +1,6 @@
 // The preview controls' menus and actions: the options and Advanced menus built from their
-// command rows, and the insert, export and store action of the bottom row.
+// command rows, buying the previewed cue, and the insert, export and store action of the
+// bottom row.
 
 #include "mainwindow/search/SCuePreviewControls.h"
 
@@ -9,7 +10,9 @@
 #include "curator/controller/SCuratorController.h"
 #include "curator/controller/SCuratorHost.h"
 #include "foundation/messaging/SBroadcast.h"
+#include "library/manager/SLibraryMgr.h"
 #include "mainwindow/search/SStoreComponent.h"
+#include "store/SPurchaseBrowser.h"
 #include "ui/controls/SMenuItemInfo.h"
 
 namespace
@@ -218,6 +221,41 @@ void SCuePreviewControls::OnOptionsMenuResult(int id)
     // The toggles show their new state; the actions leave the menu to what they changed.
     if (id >= kOptionPreviewWithTimeline)
         UpdateInsertMenu(m_Curator.GetCueInfo().GetCueID() > 0);
+}
+
+// ----- buying -----
+
+bool SCuePreviewControls::CanPurchaseCue() const
+{
+    const SCueInfo& cue = m_Curator.GetCueInfo();
+    if (cue.GetCueID() <= 0 || cue.IsOwned() || SPurchaseBrowserBase::IsVisibleWindowOpen())
+        return false;
+    const std::vector<SUICueInfoPtr>& rows = m_Panel.GetRows();
+    const int row = m_Panel.GetTable().getSelectedRow();
+    if (row < 0 || row >= static_cast<int>(rows.size()) || rows[static_cast<size_t>(row)] == nullptr)
+        return true;
+    const int icon = rows[static_cast<size_t>(row)]->GetIcon();
+    return icon != 1 && icon != 2;
+}
+
+void SCuePreviewControls::PurchaseCue()
+{
+    const SCueInfo cue = m_Curator.GetCueInfo();
+    if (cue.GetCueID() <= 0 || cue.IsOwned() || !cue.IsPurchasable())
+        return;
+    m_Panel.StopPlaying(false);
+    SLibraryMgr::Get()->PurchaseCue(cue, nullptr);
+    UpdatePurchaseButtons(m_Curator.GetCueInfo());
+}
+
+void SCuePreviewControls::AddOrUpgradeSelectedCue()
+{
+    const SCueInfo cue = m_Curator.GetCueInfo();
+    if (cue.GetCueID() <= 0)
+        return;
+    m_Panel.StopPlaying(false);
+    SAccountMgr::Get()->AddOrUpgradeCue(cue);
+    UpdatePurchaseButtons(m_Curator.GetCueInfo());
 }
 
 // ----- the store action, inserting and exporting -----

@@ -123,6 +123,10 @@ public:
     void ShowOptionsMenu();
     void OnOptionsMenuResult(int id);
 
+    /** Whether the cue on show can be put into the cart: not owned, and the row's state allows it. */
+    bool CanPurchaseCue() const;
+    void PurchaseCue();
+    void AddOrUpgradeSelectedCue();
     /** The action button as the store answers for the cue. */
     void UpdatePurchaseButtons(const SCueInfo& cue);
     void DisableAction() { m_ActionButton.setEnabled(false); }

@@ -11,9 +11,7 @@
 #include "foundation/log/SLogFile.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/text/SText.h"
-#include "library/manager/SLibraryMgr.h"
 #include "mainwindow/window/SWindowCurator.h"
-#include "store/SPurchaseBrowser.h"
 #include "ui/look/SColorMgr.h"
 
 namespace
@@ -223,41 +221,6 @@ void SStoreComponent::GetMeters(float& leftLevel, float& rightLevel, float& left
     leftLevel = rightLevel = leftPeak = rightPeak = 0.0f;
     m_Curator.GetMeter(0, &leftLevel, &leftPeak);
     m_Curator.GetMeter(1, &rightLevel, &rightPeak);
-}
-
-// ----- buying -----
-
-bool SStoreComponent::CanPurchaseCue() const
-{
-    const SCueInfo& cue = GetCurrentCue();
-    if (cue.GetCueID() <= 0 || cue.IsOwned() || SPurchaseBrowserBase::IsVisibleWindowOpen())
-        return false;
-    const std::vector<SUICueInfoPtr>& rows = m_Results.GetRows();
-    const int row = m_Results.GetTable().getSelectedRow();
-    if (row < 0 || row >= static_cast<int>(rows.size()) || rows[static_cast<size_t>(row)] == nullptr)
-        return true;
-    const int icon = rows[static_cast<size_t>(row)]->GetIcon();
-    return icon != 1 && icon != 2;
-}
-
-void SStoreComponent::PurchaseCue()
-{
-    const SCueInfo cue = GetCurrentCue();
-    if (cue.GetCueID() <= 0 || cue.IsOwned() || !cue.IsPurchasable())
-        return;
-    StopPlaying(false);
-    SLibraryMgr::Get()->PurchaseCue(cue, nullptr);
-    UpdatePurchaseButtons();
-}
-
-void SStoreComponent::AddOrUpgradeSelectedCue()
-{
-    const SCueInfo cue = GetCurrentCue();
-    if (cue.GetCueID() <= 0)
-        return;
-    StopPlaying(false);
-    SAccountMgr::Get()->AddOrUpgradeCue(cue);
-    UpdatePurchaseButtons();
 }
 
 // ----- toolkit callbacks -----

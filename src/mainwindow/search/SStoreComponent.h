@@ -121,9 +121,9 @@ public:
     void StartPlaying(bool start);
     bool IsPlaying() const { return m_Curator.IsPlaying(); }
     /** Whether the cue on show can be put into the cart. */
-    bool CanPurchaseCue() const;
-    void PurchaseCue();
-    void AddOrUpgradeSelectedCue();
+    bool CanPurchaseCue() const { return m_Preview.CanPurchaseCue(); }
+    void PurchaseCue() { m_Preview.PurchaseCue(); }
+    void AddOrUpgradeSelectedCue() { m_Preview.AddOrUpgradeSelectedCue(); }
     void UpdatePurchaseButtons() { m_Preview.UpdatePurchaseButtons(GetCurrentCue()); }
     /** Exports the previewed cue as the Curator exports, with its export settings; false without one to export. */
     bool ExportCue() { return m_Preview.ExportCue(); }
