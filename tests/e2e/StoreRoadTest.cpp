@@ -313,7 +313,7 @@ TEST_F(StoreRoad, TheUserLogsInBuysTheStoreCueWatchesItInstallAndPlacesAndExport
     EXPECT_FALSE(StoreRoadRow(search, kStoreRoadCueId)->IsOnline());
     search.GetTable().selectRow(row);
     Flush();
-    ASSERT_EQ(search.GetCurrentCueId(), kStoreRoadCueId);
+    ASSERT_EQ(search.GetCurrentCue().GetCueID(), kStoreRoadCueId);
 
     // Log In from the status bar's link: the login dialog, typed into and confirmed. The account
     // has no downloads pending from earlier purchases.
@@ -348,7 +348,7 @@ TEST_F(StoreRoad, TheUserLogsInBuysTheStoreCueWatchesItInstallAndPlacesAndExport
     // (every half second) until the bar offers it.
     juce::uint32 chosen = 0;
     ASSERT_TRUE(PumpUntil([&] {
-        if (search.GetCurrentCueId() == kStoreRoadCueId && status.GetAddButton().isEnabled())
+        if (search.GetCurrentCue().GetCueID() == kStoreRoadCueId && status.GetAddButton().isEnabled())
             return true;
         if (juce::Time::getMillisecondCounter() - chosen > 500)
         {

@@ -14,6 +14,7 @@
 #include "foundation/log/SLogFile.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "mainwindow/controlbar/SControlBar.h"
+#include "mainwindow/window/SWindowCurator.h"
 #include "mainwindow/fcpx/SFCPXComponent.h"
 #include "mainwindow/inspector/SInspectorComponent.h"
 #include "mainwindow/meters/SVUMeterComponent.h"

@@ -247,7 +247,7 @@ TEST_F(MarkersPanelTest, TheTempoTableRatesAsTheSpottingToolsAndItsRowsStartSear
     EXPECT_EQ(asked, tempo);
 
     // End to end: the window's own search panel runs the "T …" search for that tempo.
-    markers.SetSpottingSearch(window.GetSearchPanel()->GetSpottingSearch());
+    markers.SetSpottingSearch(window.GetCurator().GetSpottingSearch());
     window.ShowBin();
     TempoSearchTarget target;
     window.GetSearchPanel()->GetCurator().SetNotificationTarget(&target);

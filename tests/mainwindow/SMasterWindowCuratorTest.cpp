@@ -1,5 +1,5 @@
 // The main window as the Curator's host: each host call reaches the panel that stands in its
-// place, the search panel holds the Curator controller and registers its link for the host
+// place, the window holds the Curator controller and registers its link for the host
 // links while the window lives, and the controller's periodic work runs on the panel's clock.
 
 #include "mainwindow/MasterWindowFixture.h"
@@ -125,17 +125,17 @@ TEST_F(MasterWindowTest, TheCuratorsHostCallsReachThePanelsInTheirPlace)
     // The markers panel's way to the Curator: the Search tab forward and the tempo search run.
     SStoreComponent& search = *window.GetSearchPanel();
     host.ShowBin();
-    search.GetSpottingSearch()->ShowStore(false);
+    window.GetCurator().GetSpottingSearch()->ShowStore(false);
     EXPECT_EQ(storeTabs.getCurrentTabIndex(), 0);
     TempoSearchTarget target;
     search.GetCurator().SetNotificationTarget(&target);
-    search.GetSpottingSearch()->SelectSearchUsingTempo(120.0f, STime(12.0), STime(30.0));
+    window.GetCurator().GetSpottingSearch()->SelectSearchUsingTempo(120.0f, STime(12.0), STime(30.0));
     search.GetCurator().SetNotificationTarget(&search);
     EXPECT_EQ(target.searches, std::vector<std::string>{"T 115-125, Tap = 120"}) << "the window's own controller searched";
     EXPECT_DOUBLE_EQ(search.GetCurator().GetPreviewOffset().GetSeconds(), 12.0);
 
     // Through the search panel itself: the length field shows the marked range's length.
-    search.GetSpottingSearch()->SelectSearchUsingTempo(120.0f, STime(2.0), STime(37.0));
+    window.GetCurator().GetSpottingSearch()->SelectSearchUsingTempo(120.0f, STime(2.0), STime(37.0));
     Flush();
     EXPECT_DOUBLE_EQ(search.GetLengthField().GetTime().GetSeconds(), 37.0);
     EXPECT_DOUBLE_EQ(search.GetStoreLength().GetSeconds(), 37.0);
@@ -165,9 +165,9 @@ TEST_F(MasterWindowTest, TheSearchPanelsCuratorIsTheHostLinksWhileTheWindowLives
     SQVRApplicationController& application = *SQVRApplicationController::Get();
     SStoreComponent& search = *window.GetSearchPanel();
     SHostLinkCurator* registered = application.GetHostLinkApplication().GetCurator();
-    ASSERT_EQ(registered, static_cast<SHostLinkCurator*>(&search.GetCuratorLink()));
-    EXPECT_EQ(search.GetCuratorLink().GetCuratorController(), &search.GetCurator());
-    EXPECT_EQ(search.GetCuratorLink().GetProjectData(), search.GetCurator().GetProjectData());
+    ASSERT_EQ(registered, static_cast<SHostLinkCurator*>(&window.GetCurator().GetLink()));
+    EXPECT_EQ(window.GetCurator().GetLink().GetCuratorController(), &search.GetCurator());
+    EXPECT_EQ(window.GetCurator().GetLink().GetProjectData(), search.GetCurator().GetProjectData());
 
     // A change while playing is carried out on the next tick of the panel's clock.
     SCueInfo cue;

@@ -60,7 +60,7 @@ public:
     /** The main window stores itself here (not owned; null when it goes). */
     void SetMainWindow(SMainWindowBase* window) { m_pMainWindow = window; }
     SMainWindowBase* GetMainWindow() const { return m_pMainWindow; }
-    /** The main window's search panel, which holds the Curator controller (not owned; null when it goes). */
+    /** The main window's search panel, which works the window's Curator controller (not owned; null when it goes). */
     void SetSearchPanel(juce::Component* panel) { m_pSearchPanel = panel; }
     juce::Component* GetSearchPanel() const { return m_pSearchPanel; }
 

@@ -10,6 +10,7 @@
 #include "app/controllers/SScratchProject.h"
 #include "app/host/SHostEditorProject.h"
 #include "app/shell/SDragDropContainer.h"
+#include "assembly/blocking/SLayerMix.h"
 #include "assembly/sound/SStretchSettings.h"
 #include "curator/controller/SCuratorSearches.h"
 #include "curator/controller/SCuratorTempoVersions.h"
@@ -27,7 +28,6 @@
 class SBitFlags;
 class SCommandController;
 class SCuratorNotification;
-class SLayerMix;
 class SMarkerInfo;
 class SMixParam;
 class SProjectController;
@@ -114,6 +114,12 @@ public:
     virtual void SetMixInfo(unsigned long index);
     virtual void SetCustomMixInfo(const SLayerMix& mix);
     virtual void SetLooping(bool on);
+    /** The length the search panel previews and searches at; a cue it shows is loaded at it. */
+    const STime& GetTargetLength() const { return m_TargetLength; }
+    void SetTargetLength(const STime& length) { m_TargetLength = length; }
+    /** The custom mix last made in the mix dialog, which choosing the custom mood again puts back. */
+    const SLayerMix& GetCustomMix() const { return m_CustomMix; }
+    void KeepCustomMix(const SLayerMix& mix) { m_CustomMix = mix; }
     bool GetLooping() const { return m_bLooping; }
     float GetVolume() const;
     /** Between 0.98 and 1.02 (exclusive) the volume is exactly 1. */
@@ -311,6 +317,8 @@ private:
     bool m_bLooping = false;
     bool m_bTimelineProjectActive = false;
     STime m_PreviewOffset{0.0};
+    STime m_TargetLength{30.0};
+    SLayerMix m_CustomMix;
     SCuratorNotification* m_pTarget = nullptr;
     SCuratorSearches m_Searches;
     SCuratorTempoVersions m_TempoVersions{*this};

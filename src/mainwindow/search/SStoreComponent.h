@@ -1,43 +1,40 @@
 #pragma once
 
-#include <list>
 #include <memory>
 #include <vector>
 
 #include "JuceHeader.h"
-#include "curator/controller/SCuratorController.h"
-#include "curator/controller/SCuratorLink.h"
 #include "curator/controller/SCuratorNotification.h"
-#include "curator/controller/SCuratorSpottingSearch.h"
 #include "curator/controller/SQVRCuratorController.h"
 #include "curator/search/SCuratorSearchState.h"
-#include "assembly/blocking/SLayerMix.h"
 #include "foundation/time/STime.h"
 #include "library/database/eQueryCueType.h"
 #include "library/records/SCueInfo.h"
+#include "mainwindow/search/SCuePreviewControls.h"
+#include "mainwindow/search/SSearchFilters.h"
+#include "mainwindow/search/SSearchResultTable.h"
 #include "mainwindow/search/SStoreSearchWorker.h"
-#include "mainwindow/search/SStoreTableModel.h"
-#include "store/SAccountMgr.h"
-#include "ui/controls/MCueTableView.h"
-#include "ui/controls/STimeEdit.h"
 #include "ui/focus/SFocusable.h"
 #include "ui/focus/STransportInterface.h"
 #include "ui/components/SMultiTimer.h"
 
 class SCuratorHost;
 class SCueTextSearch;
-class SSeqElementSmart;
+class SWindowCurator;
 
 /**
-    The search panel: where the user finds music. A text box with type-ahead searching, the
-    scope check boxes and two cascading category/value filters on the left; the table of the
-    cues found on the right. It owns the program's one Curator controller (with the link the
-    host links reach it through, registered while the panel lives, and the markers panel's way
-    to its tempo search), is the controller's notification target, and runs its periodic work.
-    What it searches with (text, scopes, filters, the sensory searches' rules) is its
-    SCuratorSearchState, which its widgets show and which only the controller changes; every
-    search goes through the controller to the library manager, and the preview options are the
-    controller's own flags. The panel reaches the main window only through SCuratorHost.
+    The search panel: where the user finds music. It composes three parts over the main
+    window's Curator controller: the filters (SSearchFilters: the scope boxes and two
+    cascading category/value filters on the left), the cue preview controls
+    (SCuePreviewControls: the middle column's length, variation, mood, Advanced and options,
+    and the export and store action buttons) and the result table with its history buttons
+    (SSearchResultTable). The panel itself holds the search box with the type-ahead, runs the
+    searches and the history steps, shows the cue the controller previews, is the controller's
+    notification target while it lives, and runs its periodic work. What it searches with is
+    the window's SCuratorSearchState, which its parts show and which only the controller
+    changes; every search goes through the controller to the library manager. The cue shown,
+    its target length and its mix are the controller's, read from it. The panel reaches the
+    main window only through SCuratorHost.
 
     While the panel changes its own controls (the box, the selection, the rows) it is busy and
     the reactions to those changes are dropped. Main thread.
@@ -48,36 +45,22 @@ class SSeqElementSmart;
     order needs every row first: those searches run in one go. A history entry saved before
     the whole result came gets it when it comes; one whose search was cancelled runs its
     search again when a history step restores it.
-
-    The middle column previews the selected cue: its length, variation and mood, the Advanced
-    and options menus, and the insert, export, buy and host-send actions (the preview half,
-    in SStoreComponentPreview.cpp).
 */
 class SStoreComponent final : public juce::Component,
-                              public juce::Button::Listener,
                               public juce::TextEditor::Listener,
-                              public juce::ComboBox::Listener,
                               public juce::KeyListener,
-                              public STimeEdit::Listener,
                               public SCuratorNotification,
                               public SFocusable,
                               public STransportInterface,
-                              public SStoreTableOwner,
                               private SMultiTimer
 {
 public:
-    /** One scope check box with its label to the right. */
-    class SButtonLabelValue final : public juce::DrawableButton
-    {
-    public:
-        SButtonLabelValue(const juce::String& text, long scopeId);
-        juce::Label& GetLabel() { return m_Label; }
-        long GetScopeId() const { return m_lScopeId; }
-
-    private:
-        juce::Label m_Label;
-        long m_lScopeId;
-    };
+    using SButtonLabelValue = SSearchFilters::SButtonLabelValue;
+    using SVariationEndLength = SCuePreviewControls::SVariationEndLength;
+    using enum SCuePreviewControls::eOptionsItem;
+    using enum SCuePreviewControls::eAdvancedItem;
+    /** The sensory searches, item ids kSensoryFirstId + n. */
+    using enum SCuratorSearchState::eSensorySearch;
 
     enum eTimer : unsigned
     {
@@ -91,54 +74,35 @@ public:
     static constexpr unsigned kCuratorTickMs = 50;
     static constexpr unsigned kReselectDelayMs = 250;
     static constexpr int kMaxSearchLength = 100;
-    /** The name the cue table's column widths are kept under. */
-    static constexpr const char* kCueTableAutosaveName = "StoreCueTable";
+    static constexpr const char* kCueTableAutosaveName = SSearchResultTable::kCueTableAutosaveName;
     static constexpr int kWideLayoutWidth = 850;
-    static constexpr int kSensoryFirstId = 2000;
-    static constexpr int kTempoFirstId = 1000;
-    /** The mood combo's item of a custom mix; the presets are their position + 1. */
-    static constexpr int kCustomMoodId = 1001;
-    static constexpr long kCustomMoodIndex = 1000;
-    /** Length changes smaller than these are ignored: a frame at 30 fps with the original length, else 1 ms. */
-    static constexpr double kOriginalLengthStep = 0.0333;
-    static constexpr double kLengthStep = 0.001;
-    static constexpr double kMinimumLengthSeconds = 1.0;
+    static constexpr int kSensoryFirstId = SCuePreviewControls::kSensoryFirstId;
+    static constexpr int kTempoFirstId = SCuePreviewControls::kTempoFirstId;
+    static constexpr int kCustomMoodId = SCuePreviewControls::kCustomMoodId;
+    static constexpr long kCustomMoodIndex = SCuePreviewControls::kCustomMoodIndex;
 
-    /** The options menu's items. */
-    enum eOptionsItem : int
+    /** Sets the busy flag for its life, as it was before afterwards. */
+    class BusyScope
     {
-        kOptionInsertAtLocator = 1,
-        kOptionOpenInBin,
-        kOptionCancelPlugin,
-        kOptionPreviewWithTimeline,
-        kOptionJukebox,
-        kOptionUseOriginalLength,
-        kOptionLoopingVariations
-    };
-    /** The Advanced menu's own items (the submenus add theirs from kTempoFirstId and kSensoryFirstId). */
-    enum eAdvancedItem : int
-    {
-        kAdvancedAdjustMix = 1,
-        kAdvancedSortByEnding = 4,
-        kAdvancedShowTap = 5
+    public:
+        explicit BusyScope(SStoreComponent& owner) : m_Owner(owner), m_bWas(owner.m_bBusy) { owner.m_bBusy = true; }
+        ~BusyScope() { m_Owner.m_bBusy = m_bWas; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        SStoreComponent& m_Owner;
+        bool m_bWas;
     };
 
-    /** One variation of the previewed cue: its version index, name and end length. */
-    struct SVariationEndLength
-    {
-        long m_lIndex = 0;
-        SString m_Name;
-        STime m_EndLength;
-    };
-
-    /** The sensory searches, item ids kSensoryFirstId + n. */
-    using enum SCuratorSearchState::eSensorySearch;
-
-    /** Over the window's side of the Curator (not owned; may be null). */
-    explicit SStoreComponent(SCuratorHost* host);
+    /** Over the window's side of the Curator (not owned; may be null) and the window's Curator. */
+    SStoreComponent(SCuratorHost* host, SWindowCurator& curator);
     ~SStoreComponent() override;
     SStoreComponent(const SStoreComponent&) = delete;
     SStoreComponent& operator=(const SStoreComponent&) = delete;
+
+    /** A text of the panel's string pack; the fallback while the pack has none. */
+    static juce::String PanelText(const char* id, const char* fallback);
 
     /** The window's second start-up phase: the first search runs here. */
     void Initialize();
@@ -148,109 +112,102 @@ public:
         The target length of the preview and the searches, brought into 1 s to 4 hours; a change
         below a frame (with the original length) or a millisecond is ignored.
     */
-    void SetLength(const STime& length);
+    void SetLength(const STime& length) { m_Preview.SetLength(length); }
     /** The window's names for the same length. */
     void SetStoreLength(const STime& length) { SetLength(length); }
-    STime GetStoreLength() const { return m_CurrentLength; }
+    STime GetStoreLength() const { return m_Curator.GetTargetLength(); }
     /** Stops the preview unless asked to leave it playing; the control bar hears of it. */
     void StopPlaying(bool leavePlaying);
     void StartPlaying(bool start);
     bool IsPlaying() const { return m_Curator.IsPlaying(); }
     /** Whether the cue on show can be put into the cart. */
-    bool CanPurchaseCue() const;
-    void PurchaseCue();
-    void AddOrUpgradeSelectedCue();
-    void UpdatePurchaseButtons();
+    bool CanPurchaseCue() const { return m_Preview.CanPurchaseCue(); }
+    void PurchaseCue() { m_Preview.PurchaseCue(); }
+    void AddOrUpgradeSelectedCue() { m_Preview.AddOrUpgradeSelectedCue(); }
+    void UpdatePurchaseButtons() { m_Preview.UpdatePurchaseButtons(GetCurrentCue()); }
     /** Exports the previewed cue as the Curator exports, with its export settings; false without one to export. */
-    bool ExportCue();
+    bool ExportCue() { return m_Preview.ExportCue(); }
     /** The preview's levels and peaks (all 0 first). */
     void GetMeters(float& leftLevel, float& rightLevel, float& leftPeak, float& rightPeak) const;
 
-    // ----- the preview controls -----
-    void UseOriginalLengthClicked();
-    void EnableLengthEntry(bool on);
-    /** Fills the variation combo from the previewed element. */
-    void SetVariation();
-    /** The element's variations, by ending length when sort by ending is on. */
-    std::vector<SVariationEndLength> GetVariations(SSeqElementSmart* element) const;
-    static bool SortByEndingLength(const SVariationEndLength& a, const SVariationEndLength& b);
-    /** Fills the mood combo from the preview's mix point. */
-    void SetMoods();
-    void OnMoodChanged();
-    /** The modal "Mix Control" window over the preview's mix point. */
-    void ShowMixControl();
-    /** The Advanced menu as it stands, and what choosing an item of it does. */
-    juce::PopupMenu BuildAdvancedMenu();
-    juce::PopupMenu BuildTempoMenu(int firstId);
-    juce::PopupMenu BuildSensorySearchMenu(int firstId) const;
-    void ShowAdvancedMenu();
-    void OnAdvancedMenuResult(int id);
-    /** Enables the preview controls for the cue and rebuilds the options menu. */
-    void UpdateInsertMenu(bool cueSelected);
-    const juce::PopupMenu& GetOptionsMenu() const { return m_OptionsMenu; }
-    void ShowOptionsMenu();
-    void OnOptionsMenuResult(int id);
-    /** After the preview's track changed: length, volume, play state, variations and moods. */
-    void SetPlayerUIElements();
+    // ----- the preview controls' operations (SCuePreviewControls) -----
+    void UseOriginalLengthClicked() { m_Preview.UseOriginalLengthClicked(); }
+    void ShowMixControl() { m_Preview.ShowMixControl(); }
+    juce::PopupMenu BuildAdvancedMenu() { return m_Preview.BuildAdvancedMenu(); }
+    void OnAdvancedMenuResult(int id) { m_Preview.OnAdvancedMenuResult(id); }
+    const juce::PopupMenu& GetOptionsMenu() const { return m_Preview.GetOptionsMenu(); }
+    void OnOptionsMenuResult(int id) { m_Preview.OnOptionsMenuResult(id); }
+
+    // ----- what the parts ask of the panel -----
     /** Writes the scope boxes' states into the library's settings. */
-    void SaveScopeSettings() const;
+    void SaveScopeSettings() const { m_Filters.SaveScopeSettings(); }
+    /** The scopes changed: the filters refilled, then the markers' tempo search or a reload. */
+    void ScopeValueChanged();
+    /** A filter the user chose changed the search: reload, keeping the cue. */
+    void FilterChosen();
     /** Runs one sensory search (SCuratorSearchState::eSensorySearch) by its rule. */
     void RunSensorySearch(int item);
     /** Whether the sensory item is offered (the eleven cue-dependent ones while a cue is shown). */
     bool IsSensoryItemEnabled(int item) const;
     /** The Tap button: a new tapped tempo searches for it. */
     void OnTapPressed();
+    /** The box and the state without text. */
+    void ClearSearchText();
+    /** A step back or forward through the history, shown. */
+    void StepHistory(bool back);
+    /** The inspector shows or hides the cue's info; Back and Forward follow the history. */
+    void ShowCueProperties(bool show);
+    /** The selection changed; the last selected row (-1 without one). */
+    void OnRowClicked(int row);
+    /** After a drag of the table's rows ended: the selected row's cue is shown again, wherever it went. */
+    void UpdateSelectedCue();
+    bool IsBusy() const { return m_bBusy; }
 
     SCuratorController& GetCurator() { return m_Curator; }
-    SCuratorLink& GetCuratorLink() { return m_Link; }
-    /** What the markers panel sets on its spotting tools. */
-    SSpottingSearch* GetSpottingSearch() { return &m_SpottingSearch; }
+    SSearchFilters& GetFilters() { return m_Filters; }
+    SCuePreviewControls& GetPreview() { return m_Preview; }
+    SSearchResultTable& GetResults() { return m_Results; }
 
     // What tests and the window look at.
     juce::TextEditor& GetSearchBox() { return m_SearchBox; }
-    MCueTableView& GetTable() { return m_Table; }
-    SStoreTableModel& GetTableModel() { return m_TableModel; }
-    const std::vector<SUICueInfoPtr>& GetRows() const { return m_Rows; }
-    juce::ComboBox& GetCategoryCombo(bool first) { return first ? m_Search1Type : m_Search2Type; }
-    juce::ComboBox& GetValueCombo(bool first) { return first ? m_Search1Values : m_Search2Values; }
-    juce::DrawableButton& GetSearchButton() { return m_SearchButton; }
-    juce::DrawableButton& GetBackButton() { return m_BackButton; }
-    juce::DrawableButton& GetForwardButton() { return m_ForwardButton; }
-    juce::TextButton& GetActionButton() { return m_ActionButton; }
-    juce::TextButton& GetExportButton() { return m_ExportButton; }
-    juce::TextButton& GetAdvancedButton() { return m_AdvancedButton; }
-    juce::TextButton& GetTapButton() { return m_TapButton; }
-    juce::DrawableButton& GetOptionsButton() { return m_OptionsButton; }
-    STimeEdit& GetLengthField() { return m_LengthField; }
-    juce::Label& GetLengthLabel() { return m_LengthLabel; }
-    juce::ComboBox& GetVariationCombo() { return m_VariationCombo; }
-    juce::ComboBox& GetMoodCombo() { return m_MoodCombo; }
-    long GetMoodIndex() const { return m_lMoodIndex; }
-    const SLayerMix& GetCustomMix() const { return m_CustomMix; }
-    bool IsUseOriginalLength() const { return m_bUseOriginalLength; }
-    bool IsSortByEnding() const { return m_bSortByEnding; }
-    bool IsShowTap() const { return m_bShowTap; }
-    SAccountMgr::eCuratorAction GetStoreAction() const { return m_eStoreAction; }
-    const std::vector<std::unique_ptr<SButtonLabelValue>>& GetScopeBoxes() const { return m_ScopeBoxes; }
-    const juce::Label& GetStatusLabel() const { return m_StatusLabel; }
-    const SCueInfo& GetCurrentCue() const { return m_CurrentCue; }
+    MCueTableView& GetTable() { return m_Results.GetTable(); }
+    SStoreTableModel& GetTableModel() { return m_Results.GetTableModel(); }
+    const std::vector<SUICueInfoPtr>& GetRows() const { return m_Results.GetRows(); }
+    juce::ComboBox& GetValueCombo(bool first) { return m_Filters.GetValueCombo(first); }
+    juce::DrawableButton& GetBackButton() { return m_Results.GetBackButton(); }
+    juce::DrawableButton& GetForwardButton() { return m_Results.GetForwardButton(); }
+    juce::TextButton& GetActionButton() { return m_Preview.GetActionButton(); }
+    juce::TextButton& GetExportButton() { return m_Preview.GetExportButton(); }
+    juce::TextButton& GetAdvancedButton() { return m_Preview.GetAdvancedButton(); }
+    juce::TextButton& GetTapButton() { return m_Preview.GetTapButton(); }
+    juce::DrawableButton& GetOptionsButton() { return m_Preview.GetOptionsButton(); }
+    STimeEdit& GetLengthField() { return m_Preview.GetLengthField(); }
+    juce::Label& GetLengthLabel() { return m_Preview.GetLengthLabel(); }
+    juce::ComboBox& GetVariationCombo() { return m_Preview.GetVariationCombo(); }
+    juce::ComboBox& GetMoodCombo() { return m_Preview.GetMoodCombo(); }
+    long GetMoodIndex() const { return m_Preview.GetMoodIndex(); }
+    const SLayerMix& GetCustomMix() const { return m_Curator.GetCustomMix(); }
+    bool IsUseOriginalLength() const { return m_Preview.IsUseOriginalLength(); }
+    bool IsSortByEnding() const { return m_Preview.IsSortByEnding(); }
+    SAccountMgr::eCuratorAction GetStoreAction() const { return m_Preview.GetStoreAction(); }
+    const std::vector<std::unique_ptr<SButtonLabelValue>>& GetScopeBoxes() const { return m_Filters.GetScopeBoxes(); }
+    const juce::Label& GetStatusLabel() const { return m_Results.GetStatusLabel(); }
+    /** The cue the panel shows: the controller's. */
+    const SCueInfo& GetCurrentCue() const { return m_Curator.GetCueInfo(); }
     /** What the panel searches with: text, scopes, filters, and how many searches it ran. */
     const SCuratorSearchState& GetSearchState() const { return m_Search; }
     bool IsWideLayout() const { return getWidth() >= kWideLayoutWidth; }
     /** The consumer edition's box that adds or removes the cues under pro licences. */
-    SButtonLabelValue& GetProLicensesBox() { return m_ProLicensesBox; }
-    bool HasProLicensesBox() const { return m_bProLicensesBox; }
-    /** "Show Pro Licenses" clicked: the scopes again, keeping the chosen filter values that remain. */
-    void ProLicensesClicked();
+    SButtonLabelValue& GetProLicensesBox() { return m_Filters.GetProLicensesBox(); }
+    bool HasProLicensesBox() const { return m_Filters.HasProLicensesBox(); }
+    /** What a drag from the table carries: the previewed cue; void when there is none. */
+    juce::var GetDragDescription() { return m_Results.GetDragDescription(); }
     /** Where the whole results of text searches are found from now on (a test's worker). */
     void SetSearchWorker(std::unique_ptr<SStoreSearchWorker> worker);
     /** The rows a text search finds first (0: as many as the table shows). */
     void SetFirstPageRows(size_t rows) { m_FirstPageRows = rows; }
     /** True while the table shows a text search's first page and its whole result is still being found. */
     bool IsSearchComing() const { return m_pComingSearch != nullptr; }
-
-    // STimeEdit::Listener
-    void TimeChanged(STimeEdit* field, const STime& time, bool returnPressed) override;
 
     // SFocusable
     void GotFocused() override;
@@ -272,9 +229,9 @@ public:
     void DatabaseChanged(bool reloaded) override;
     void DatabaseRefresh(bool reloaded) override;
     /** The length field shows its time again, in the new frame rate. */
-    void FramerateChanged() override { m_LengthField.SetTime(m_LengthField.GetTime()); }
+    void FramerateChanged() override { m_Preview.ShowLength(GetLengthField().GetTime()); }
     void DocumentOpened() override;
-    void StartChanged(const STime& start) override { m_InsertPosition = start; }
+    void StartChanged(const STime& start) override { m_Preview.SetInsertPosition(start); }
     void StartAndLengthChanged(const STime& start, const STime& length) override;
     void PlayheadPosChanged(const STime&) override {}
     void TrackChanged() override;
@@ -285,58 +242,24 @@ public:
     void PlayStarted() override;
     void PlayStopped() override;
     STime GetStartPos() const override { return STime(0.0); }
-    STime GetLength() const override { return m_CurrentLength; }
-    void CartChanged() override;
+    STime GetLength() const override { return m_Curator.GetTargetLength(); }
+    void CartChanged() override { m_Results.ShowCart(); }
     void LoginChanged() override {}
 
-    // SStoreTableOwner
-    long GetCurrentCueId() const override { return m_CurrentCue.GetCueID(); }
-    void OnRowClicked(int row) override;
-    void OnCellDoubleClicked(int row, int columnId) override;
-    juce::var GetDragDescription() override;
-
     // Toolkit
-    void buttonClicked(juce::Button* button) override;
     void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
     void textEditorTextChanged(juce::TextEditor& editor) override;
     void textEditorFocusLost(juce::TextEditor& editor) override;
-    void comboBoxChanged(juce::ComboBox* combo) override;
     bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
     void resized() override;
     void paint(juce::Graphics& g) override;
 
 private:
-    /** A text of the panel's string pack; the fallback while the pack has none. */
-    static juce::String PanelText(const char* id, const char* fallback);
-    /** Sets the busy flag for its life, as it was before afterwards. */
-    class BusyScope
-    {
-    public:
-        explicit BusyScope(SStoreComponent& owner) : m_Owner(owner), m_bWas(owner.m_bBusy) { owner.m_bBusy = true; }
-        ~BusyScope() { m_Owner.m_bBusy = m_bWas; }
-        BusyScope(const BusyScope&) = delete;
-        BusyScope& operator=(const BusyScope&) = delete;
-
-    private:
-        SStoreComponent& m_Owner;
-        bool m_bWas;
-    };
-
     void OnTimerHit(unsigned index) override;
 
     void SetupCueElements();
-    void BuildScopeList();
-    void RebuildScopesFromBoxes();
-    void ScopeValueChanged();
-    void SetupSearchButton(bool first);
-    void DrawSearch1List(long wanted);
-    void DrawSearch2List(long wanted);
-    /** Both category combos, then the base and first-level queries with the value combos filled from them. */
-    void RefillFilters();
-    void SetupSearch1Items(eQueryCueType category, long value);
     /** Loads the list by the search state: by its text when it has one, else by its filters. */
     void LoadCueList();
-    void ShowValuesOfTextSearch();
     void LoadCueListLikeCue(long cueId);
     /** True when the table's order is the text search's own (by name, or none). */
     bool TableTakesSearchOrder() const;
@@ -355,31 +278,22 @@ private:
     void SetupSearchUsingString(long tempo, const SString& text);
     void UpdateCurrentSearchParams();
     void SetSearchBoxText(const SString& text, bool notify);
-    void ClearSearchText();
 
     void SetupCueProperties(int row, bool force);
     void SetupCueProperties(bool force);
+    /** Shows the cue (the controller's, or the row's about to be loaded into it). */
+    void ShowCue(const SCueInfo& cue, bool force);
     void SetupCuePropertiesByID(long cueId);
-    /** After a drag of the table's rows ended: the selected row's cue is shown again, wherever it went. */
-    void UpdateSelectedCue();
     void ClearCueListSelection();
-    void SetCue();
-    void ShowCueProperties(bool show);
-    void SelectRowBusy(int row);
-    void InsertIntoTimeline();
-    void OnActionButtonClick();
-    void SetupPreviewControls();
-    void LayOutPreviewControls(bool wide);
-    void PaintPreviewControls(juce::Graphics& g, bool wide) const;
+    /** Loads the cue into the controller at the target length (its original length when that is in use). */
+    void SetCue(const SCueInfo& cue);
+    void SelectRowBusy(int row) { m_Results.SelectRowQuietly(row); }
 
     SCuratorHost* m_pHost;
-    // In this order: the link and the spotting search reach the controller, so they go after it.
-    SQVRCuratorController m_Curator;
-    SCuratorLink m_Link;
-    SCuratorSpottingSearch m_SpottingSearch;
+    /** The window's; they outlive the panel. */
+    SQVRCuratorController& m_Curator;
+    SCuratorSearchState& m_Search;
 
-    std::vector<SUICueInfoPtr> m_Rows;
-    SCuratorSearchState m_Search;
     /** The text search whose whole result is still being found; null when none. */
     std::shared_ptr<SCueTextSearch> m_pComingSearch;
     std::unique_ptr<SStoreSearchWorker> m_pSearchWorker = std::make_unique<SStoreSearchWorker>();
@@ -387,46 +301,12 @@ private:
     /** The cue to show when the coming search's rest arrives, instead of the shown one; 0 for the shown one. */
     long m_lComingCueID = 0;
     juce::String m_TypeAhead;
-    SCueInfo m_CurrentCue;
     long m_lLastShownId = 0;
     long m_lWaitingId = 0;
-    STime m_DefaultLength = STime(30.0);
-    STime m_CurrentLength = STime(30.0);
-    long m_lMoodIndex = -1;
-    SLayerMix m_CustomMix;
-    SAccountMgr::eCuratorAction m_eStoreAction{};
-    bool m_bActionEnabled = false;
-    STime m_InsertPosition;
     bool m_bBusy = false;
-    bool m_bUseOriginalLength = false;
-    bool m_bTakeLength = false;
-    bool m_bShowTap = false;
-    bool m_bSortByEnding = false;
 
     juce::TextEditor m_SearchBox;
-    juce::DrawableButton m_SearchButton{"Search", juce::DrawableButton::ImageFitted};
-    juce::DrawableButton m_BackButton{"Back", juce::DrawableButton::ImageFitted};
-    juce::DrawableButton m_ForwardButton{"Forward", juce::DrawableButton::ImageFitted};
-    juce::ComboBox m_Search1Type;
-    juce::ComboBox m_Search1Values;
-    juce::ComboBox m_Search2Type;
-    juce::ComboBox m_Search2Values;
-    juce::Label m_LengthLabel;
-    STimeEdit m_LengthField;
-    juce::Label m_VariationLabel;
-    juce::ComboBox m_VariationCombo;
-    juce::Label m_MoodLabel;
-    juce::ComboBox m_MoodCombo;
-    juce::TextButton m_AdvancedButton{"Advanced..."};
-    juce::PopupMenu m_OptionsMenu;
-    juce::TextButton m_TapButton{"Tap"};
-    SButtonLabelValue m_ProLicensesBox{"Show Pro Licenses", 0};
-    bool m_bProLicensesBox = false;
-    juce::DrawableButton m_OptionsButton{"Options", juce::DrawableButton::ImageFitted};
-    juce::TextButton m_ExportButton{"Export..."};
-    juce::TextButton m_ActionButton{"Insert Clip"};
-    juce::Label m_StatusLabel;
-    SStoreTableModel m_TableModel;
-    MCueTableView m_Table;
-    std::vector<std::unique_ptr<SButtonLabelValue>> m_ScopeBoxes;
+    SSearchFilters m_Filters;
+    SCuePreviewControls m_Preview;
+    SSearchResultTable m_Results;
 };

@@ -1,5 +1,5 @@
-// The search panel's searches: the scope boxes, the two filters, text and tempo searches,
-// the history, and the cue the panel shows.
+// The search panel's searches: the list by the filters or the text, text and tempo searches,
+// the sensory searches, the history, and the cue the panel shows.
 
 #include "mainwindow/search/SStoreComponent.h"
 
@@ -13,130 +13,27 @@
 #include "library/search/SCueTextSearch.h"
 #include "library/search/SStringIDValueContainer.h"
 
-namespace
-{
-bool StoreSearchShowsConsumerCues()
-{
-    SAppPrefs* app = SAppPrefs::Get();
-    SUserPrefs* user = SUserPrefs::Get();
-    return app != nullptr && user != nullptr && app->GetConsumerApp() && user->GetShowConsumerCues();
-}
-
-void StoreSearchFillCombo(juce::ComboBox& combo, const std::vector<std::pair<SString, long>>& items)
-{
-    combo.clear(juce::dontSendNotification);
-    for (const auto& [text, value] : items)
-        combo.addItem(text.GetJuceString(), static_cast<int>(value + 1));
-}
-
-/**
-    Fills a value list and selects the wanted value, else the first; an empty list shows "---".
-    Answers the value selected (0 for none).
-*/
-long StoreSearchShowValues(juce::ComboBox& combo, const std::vector<std::pair<SString, long>>& values, long wanted)
-{
-    StoreSearchFillCombo(combo, values);
-    if (values.empty())
-    {
-        combo.addItem("---", 1);
-        combo.setSelectedId(1, juce::dontSendNotification);
-        return 0;
-    }
-    long chosen = values.front().second;
-    for (const auto& value : values)
-        if (value.second == wanted)
-            chosen = wanted;
-    combo.setSelectedId(static_cast<int>(chosen + 1), juce::dontSendNotification);
-    return chosen;
-}
-} // namespace
-
 // ----- set-up and the scopes -----
 
 void SStoreComponent::SetupCueElements()
 {
-    m_TableModel.Setup(&m_Rows, &m_Table, this);
-    m_CurrentLength = m_DefaultLength;
-    m_LengthField.SetTime(m_CurrentLength);
-    BuildScopeList();
+    m_Results.Setup();
+    m_Preview.ResetLength();
+    m_Filters.BuildScopeList();
+    resized();
     if (SUserPrefs* prefs = SUserPrefs::Get())
     {
         m_Curator.SetSearchCategory(m_Search, true, prefs->GetSearch1Type());
         m_Curator.SetSearchCategory(m_Search, false, prefs->GetSearch2Type());
     }
-    m_Table.getHeader().setSortColumnId(SStoreTableModel::kColumnName, true);
-    RefillFilters();
+    m_Filters.RefillFilters();
     LoadCueList();
-}
-
-void SStoreComponent::BuildScopeList()
-{
-    std::vector<SStringIDValueContainer> switches;
-    SLibraryMgr::Get()->GetScopeValues(switches);
-    m_ScopeBoxes.clear();
-    for (const SStringIDValueContainer& entry : switches)
-    {
-        auto box = std::make_unique<SButtonLabelValue>(entry.m_Text.GetJuceString(), entry.m_ID);
-        box->setToggleState(entry.m_Value, juce::dontSendNotification);
-        box->addListener(this);
-        addAndMakeVisible(*box);
-        addAndMakeVisible(box->GetLabel());
-        m_ScopeBoxes.push_back(std::move(box));
-    }
-    RebuildScopesFromBoxes();
-    resized();
-}
-
-void SStoreComponent::RebuildScopesFromBoxes()
-{
-    std::list<long> scopes;
-    for (const auto& box : m_ScopeBoxes)
-        if (box->getToggleState())
-            scopes.push_back(box->GetScopeId());
-    if (StoreSearchShowsConsumerCues())
-        scopes.push_back(SCuratorSearchState::kConsumerScope);
-    m_Curator.SetSearchScopes(m_Search, scopes);
-}
-
-void SStoreComponent::SaveScopeSettings() const
-{
-    if (m_ScopeBoxes.empty())
-        return;
-    std::vector<SStringIDValueContainer> switches;
-    for (const auto& box : m_ScopeBoxes)
-        switches.push_back({SString(box->GetLabel().getText()), box->GetScopeId(), box->getToggleState()});
-    if (SLibraryMgr* library = SLibraryMgr::Get())
-        library->SetScopeValues(switches);
-}
-
-void SStoreComponent::ProLicensesClicked()
-{
-    // The filter values chosen now, kept where they still exist under the new scopes.
-    const juce::String firstValue = m_Search1Values.getSelectedId() > 1 ? m_Search1Values.getText() : juce::String();
-    const juce::String secondValue =
-        firstValue.isNotEmpty() && m_Search2Values.getSelectedId() > 1 ? m_Search2Values.getText() : juce::String();
-    if (SUserPrefs* prefs = SUserPrefs::Get())
-        prefs->SetShowConsumerCues(!m_ProLicensesBox.getToggleState());
-    ScopeValueChanged();
-    const auto selectByText = [](juce::ComboBox& combo, const juce::String& text) {
-        for (int i = 0; i < combo.getNumItems(); ++i)
-            if (combo.getItemText(i) == text)
-            {
-                combo.setSelectedItemIndex(i, juce::sendNotificationSync);
-                return;
-            }
-    };
-    if (firstValue.isNotEmpty())
-        selectByText(m_Search1Values, firstValue);
-    if (secondValue.isNotEmpty())
-        selectByText(m_Search2Values, secondValue);
-    resized();
 }
 
 void SStoreComponent::ScopeValueChanged()
 {
-    RebuildScopesFromBoxes();
-    RefillFilters();
+    m_Filters.RebuildScopesFromBoxes();
+    m_Filters.RefillFilters();
     float tempo = 0.0f;
     STime start;
     STime length;
@@ -144,123 +41,16 @@ void SStoreComponent::ScopeValueChanged()
         m_Curator.SelectSearchUsingTempo(tempo, start, length);
     else
         ReloadKeepingCue();
-    m_Table.getHeader().resizeAllColumnsToFit(m_Table.getVisibleContentWidth());
+    GetTable().getHeader().resizeAllColumnsToFit(GetTable().getVisibleContentWidth());
 }
 
-// ----- the filters -----
-
-void SStoreComponent::SetupSearchButton(bool first)
+void SStoreComponent::FilterChosen()
 {
-    std::vector<std::pair<SString, long>> types;
-    SLibraryMgr* library = SLibraryMgr::Get();
-    if (first)
-        library->GetSearch1Types(m_Search.GetScopes(), types);
-    else
-        library->GetSearch2Types(m_Search.GetScopes(), static_cast<eQueryCueType>(m_Search.GetCategory(true)), types);
-    // The stored category while the scopes still offer it, else the first they offer ("---" and 0 for none).
-    const long stored = StoreSearchShowValues(first ? m_Search1Type : m_Search2Type, types, m_Search.GetCategory(first));
-    m_Curator.SetSearchCategory(m_Search, first, stored);
-}
-
-void SStoreComponent::DrawSearch1List(long wanted)
-{
-    std::vector<std::pair<SString, long>> values;
-    m_Curator.GetSearch1Values(static_cast<eQueryCueType>(m_Search.GetCategory(true)), values);
-    m_Curator.SetSearchValue(m_Search, true, StoreSearchShowValues(m_Search1Values, values, wanted));
-}
-
-void SStoreComponent::DrawSearch2List(long wanted)
-{
-    std::vector<std::pair<SString, long>> values;
-    m_Curator.GetSearch2Values(static_cast<eQueryCueType>(m_Search.GetCategory(true)), m_Search.GetValue(true),
-                               static_cast<eQueryCueType>(m_Search.GetCategory(false)), values);
-    m_Curator.SetSearchValue(m_Search, false, StoreSearchShowValues(m_Search2Values, values, wanted));
-}
-
-void SStoreComponent::RefillFilters()
-{
-    SetupSearchButton(true);
-    SetupSearchButton(false);
-    m_Curator.QueryBase(m_Search);
-    DrawSearch1List(-1);
-    m_Curator.QueryFirstLevel(m_Search);
-    DrawSearch2List(-1);
-}
-
-void SStoreComponent::comboBoxChanged(juce::ComboBox* combo)
-{
-    // The preview's own combos are set in code without a notification: a change is the user's.
-    if (combo == &m_VariationCombo)
-    {
-        if (combo->getSelectedId() > 0)
-            m_Curator.SetVariation(combo->getSelectedId() - 1);
-        return;
-    }
-    if (combo == &m_MoodCombo)
-    {
-        OnMoodChanged();
-        return;
-    }
-    if (m_bBusy)
-        return;
-    m_Curator.SaveSearch();
-    ClearSearchText();
-    const long value = combo->getSelectedId() - 1;
-    if (combo == &m_Search1Type)
-    {
-        m_Curator.SetSearchCategory(m_Search, true, value);
-        if (SUserPrefs* prefs = SUserPrefs::Get())
-            prefs->SetSearch1Type(value);
-        SetupSearchButton(false);
-        m_Curator.QueryBase(m_Search);
-        DrawSearch1List(-1);
-        m_Curator.QueryFirstLevel(m_Search);
-        DrawSearch2List(-1);
-    }
-    else if (combo == &m_Search1Values)
-    {
-        m_Curator.SetSearchValue(m_Search, true, value);
-        m_Curator.QueryFirstLevel(m_Search);
-        DrawSearch2List(-1);
-    }
-    else if (combo == &m_Search2Type)
-    {
-        m_Curator.SetSearchCategory(m_Search, false, value);
-        if (SUserPrefs* prefs = SUserPrefs::Get())
-            prefs->SetSearch2Type(value);
-        m_Curator.QueryFirstLevel(m_Search);
-        DrawSearch2List(-1);
-    }
-    else if (combo == &m_Search2Values)
-        m_Curator.SetSearchValue(m_Search, false, value);
-    else
-        return;
     ReloadKeepingCue();
-    m_Table.getHeader().resizeAllColumnsToFit(m_Table.getVisibleContentWidth());
-}
-
-void SStoreComponent::SetupSearch1Items(eQueryCueType category, long value)
-{
-    m_Curator.SetSearchCategory(m_Search, true, category);
-    SetupSearchButton(true);
-    m_Curator.QueryBase(m_Search);
-    DrawSearch1List(value);
-    ClearSearchText();
-    m_Curator.QueryFirstLevel(m_Search);
-    DrawSearch2List(-1);
-    ReloadKeepingCue();
+    GetTable().getHeader().resizeAllColumnsToFit(GetTable().getVisibleContentWidth());
 }
 
 // ----- loading the list -----
-
-void SStoreComponent::ShowValuesOfTextSearch()
-{
-    // The value fields keep their stored values; the combos show their first item.
-    if (m_Search1Values.getNumItems() > 0)
-        m_Search1Values.setSelectedItemIndex(0, juce::dontSendNotification);
-    if (m_Search2Values.getNumItems() > 0)
-        m_Search2Values.setSelectedItemIndex(0, juce::dontSendNotification);
-}
 
 void SStoreComponent::LoadCueList()
 {
@@ -270,9 +60,9 @@ void SStoreComponent::LoadCueList()
     const juce::String typed = m_Search.GetText().GetJuceString();
     if (typed.isNotEmpty())
     {
-        ShowValuesOfTextSearch();
+        m_Filters.ShowValuesOfTextSearch();
         if (typed.startsWith("L ") || typed.startsWith("l "))
-            m_Table.getHeader().setSortColumnId(0, true);
+            GetTable().getHeader().setSortColumnId(0, true);
         if (TableTakesSearchOrder())
         {
             StartTextSearch();
@@ -285,7 +75,7 @@ void SStoreComponent::LoadCueList()
 
 bool SStoreComponent::TableTakesSearchOrder() const
 {
-    const juce::TableHeaderComponent& header = m_Table.getHeader();
+    const juce::TableHeaderComponent& header = m_Results.GetTable().getHeader();
     const int column = header.getSortColumnId();
     return column == 0 || (column == SStoreTableModel::kColumnName && header.isSortedForwards());
 }
@@ -294,7 +84,7 @@ void SStoreComponent::StartTextSearch(bool again)
 {
     size_t rows = m_FirstPageRows;
     if (rows == 0)
-        rows = static_cast<size_t>(std::max(1, m_Table.getNumRowsOnScreen() + 1));
+        rows = static_cast<size_t>(std::max(1, GetTable().getNumRowsOnScreen() + 1));
     bool whole = false;
     std::shared_ptr<SCueTextSearch> search =
         again ? m_Curator.StartTextSearchAgain(m_Search, rows, whole) : m_Curator.StartTextSearch(m_Search, rows, whole);
@@ -320,7 +110,7 @@ void SStoreComponent::TextSearchFound(const std::shared_ptr<SCueTextSearch>& sea
         return;
     m_pComingSearch.reset();
     m_Curator.TakeTextSearch(*search);
-    const long id = m_lComingCueID > 0 ? m_lComingCueID : m_CurrentCue.GetCueID();
+    const long id = m_lComingCueID > 0 ? m_lComingCueID : GetCurrentCue().GetCueID();
     m_lComingCueID = 0;
     RefreshCueList();
     SetupCuePropertiesByID(id);
@@ -344,36 +134,15 @@ void SStoreComponent::SetSearchWorker(std::unique_ptr<SStoreSearchWorker> worker
 
 void SStoreComponent::RefreshCueList()
 {
-    const std::list<long>* ids = m_Curator.GetCueSubList();
-    SUICueLibrary* list = SLibraryMgr::Get()->GetLibrary();
-    if (ids == nullptr || list == nullptr)
+    if (!m_Results.ShowResult(m_pComingSearch != nullptr) || m_pComingSearch != nullptr)
         return;
-    std::vector<SUICueInfoPtr> rows;
-    list->GetCuesFromIds(*ids, rows);
-    rows.erase(std::remove(rows.begin(), rows.end(), nullptr), rows.end());
-    {
-        const BusyScope busy(*this);
-        m_Rows = std::move(rows);
-        m_TableModel.RefreshList();
-        if (m_Rows.empty())
-            m_Table.deselectAllRows();
-    }
-    const size_t count = m_Rows.size();
-    const juce::String shown(static_cast<juce::int64>(count));
-    if (m_pComingSearch != nullptr)
-    {
-        // The first page of a search whose other rows are still being found.
-        m_StatusLabel.setText(shown + (count == 1 ? " item" : " items") + " so far...", juce::dontSendNotification);
-        return;
-    }
-    m_StatusLabel.setText(shown + (count == 1 ? " item." : " items."), juce::dontSendNotification);
-    if (m_Rows.empty() && m_CurrentCue.GetCueID() > 0)
+    if (GetRows().empty() && GetCurrentCue().GetCueID() > 0)
         ClearCueListSelection();
 }
 
 void SStoreComponent::ReloadKeepingCue()
 {
-    const long id = m_CurrentCue.GetCueID();
+    const long id = GetCurrentCue().GetCueID();
     {
         const BusyScope busy(*this);
         LoadCueList();
@@ -424,45 +193,33 @@ void SStoreComponent::SetupSearchUsingString(long tempo, const SString& text)
 {
     m_Curator.SaveSearch();
     const BusyScope busy(*this);
-    m_Table.getHeader().setSortColumnId(SStoreTableModel::kColumnTempo, true);
+    GetTable().getHeader().setSortColumnId(SStoreTableModel::kColumnTempo, true);
     m_Curator.SetSearchText(m_Search, text);
     SetSearchBoxText(text, false);
     LoadCueList();
-    const int row = m_TableModel.FindItemWhereTempo(tempo);
+    const int row = GetTableModel().FindItemWhereTempo(tempo);
     if (row < 0)
     {
-        if (!m_Rows.empty())
-            m_Table.deselectAllRows();
+        if (!GetRows().empty())
+            GetTable().deselectAllRows();
         StopPlaying(false);
         return;
     }
-    m_Table.selectRow(row, false, true);
-    m_Table.scrollToEnsureRowIsOnscreen(row);
+    GetTable().selectRow(row, false, true);
+    GetTable().scrollToEnsureRowIsOnscreen(row);
     SetupCueProperties(row, true);
     // The cue found may be the one previewed already, which SetCue leaves as it was arranged:
     // it takes the length the field shows before it plays (a marked range's length, say). With
     // the original length in use the cue keeps its natural length, and the field shows that.
-    if (m_Curator.GetCueInfo().GetCueID() == m_CurrentCue.GetCueID())
-    {
-        if (m_bUseOriginalLength)
-        {
-            if (m_Curator.GetSmartElement() != nullptr)
-                m_CurrentLength = m_Curator.GetLength();
-            m_LengthField.SetTime(m_CurrentLength);
-        }
-        else if (m_Curator.IsLengthChangeable(m_LengthField.GetTime()))
-        {
-            m_CurrentLength = m_LengthField.GetTime();
-            m_Curator.SetLength(m_CurrentLength);
-            SetVariation();
-        }
-    }
+    const SUICueInfoPtr& found = GetRows()[static_cast<size_t>(row)];
+    if (found != nullptr && m_Curator.GetCueInfo().GetCueID() == found->GetCueID())
+        m_Preview.TakeFieldLength();
     StartPlaying(true);
 }
 
 bool SStoreComponent::IsSensoryItemEnabled(int item) const
 {
-    return SCuratorSearchState::IsSensoryItemEnabled(item, m_CurrentCue.GetCueID() > 0);
+    return SCuratorSearchState::IsSensoryItemEnabled(item, GetCurrentCue().GetCueID() > 0);
 }
 
 void SStoreComponent::RunSensorySearch(int item)
@@ -470,7 +227,7 @@ void SStoreComponent::RunSensorySearch(int item)
     const SCuratorSearchState::SSensoryRule* rule = SCuratorSearchState::FindSensoryRule(item);
     if (rule == nullptr || !IsSensoryItemEnabled(item))
         return;
-    const SCueInfo cue = m_CurrentCue;
+    const SCueInfo cue = GetCurrentCue();
     switch (rule->m_Action)
     {
     case SCuratorSearchState::eSensoryAction::kLikeCue: LoadCueListLikeCue(cue.GetCueID()); return;
@@ -481,12 +238,13 @@ void SStoreComponent::RunSensorySearch(int item)
         // The row is looked for with the panel's own selection changes switched off.
         {
             const BusyScope busy(*this);
-            const int index = m_TableModel.FindItem(cue.GetCueID());
-            const SUICueInfo* shown = index >= 0 ? m_Rows[static_cast<size_t>(index)].get() : nullptr;
+            SStoreTableModel& model = GetTableModel();
+            const int index = model.FindItem(cue.GetCueID());
+            const SUICueInfo* shown = index >= 0 ? GetRows()[static_cast<size_t>(index)].get() : nullptr;
             if (shown != nullptr)
                 row = rule->m_Action == SCuratorSearchState::eSensoryAction::kNextTempo
-                          ? m_TableModel.MoveCueSelectionToNextTempo(shown->GetTempo2(), rule->m_bUpward)
-                          : m_TableModel.MoveCueSelectionToNextIntensity(shown->GetIntensity(), rule->m_bUpward);
+                          ? model.MoveCueSelectionToNextTempo(shown->GetTempo2(), rule->m_bUpward)
+                          : model.MoveCueSelectionToNextIntensity(shown->GetIntensity(), rule->m_bUpward);
         }
         if (row >= 0)
         {
@@ -501,7 +259,8 @@ void SStoreComponent::RunSensorySearch(int item)
         if (!filter)
             return;
         m_Curator.SaveSearch();
-        SetupSearch1Items(filter->m_Category, filter->m_lValue);
+        m_Filters.SetFirstFilter(filter->m_Category, filter->m_lValue);
+        ReloadKeepingCue();
         return;
     }
     }
@@ -509,24 +268,24 @@ void SStoreComponent::RunSensorySearch(int item)
 
 // ----- the history -----
 
+void SStoreComponent::StepHistory(bool back)
+{
+    const bool moved = back ? m_Curator.PreviousSearch(m_Search) : m_Curator.NextSearch(m_Search);
+    if (moved)
+        UpdateCurrentSearchParams();
+}
+
 void SStoreComponent::UpdateCurrentSearchParams()
 {
     CancelComingSearch();
     // The search state holds the entry's scopes, filters and text; the widgets show them.
-    const long first = m_Search.GetValue(true);
-    const long second = m_Search.GetValue(false);
     {
         const BusyScope busy(*this);
-        for (const auto& box : m_ScopeBoxes)
-            box->setToggleState(m_Search.HasScope(box->GetScopeId()), juce::dontSendNotification);
-        SetupSearchButton(true);
-        SetupSearchButton(false);
-        DrawSearch1List(first);
-        DrawSearch2List(second);
+        m_Filters.ShowSearchState();
         ShowCueProperties(false);
         SetSearchBoxText(m_Search.GetText(), false);
         if (!m_Search.GetText().IsEmpty())
-            ShowValuesOfTextSearch();
+            m_Filters.ShowValuesOfTextSearch();
     }
     const long cue = m_Curator.GetSearchState().m_CurrentCueID;
     if (m_Curator.IsSearchPartial())
@@ -535,9 +294,9 @@ void SStoreComponent::UpdateCurrentSearchParams()
         RefreshCueList(); // The entry's own lists; no new query.
     SetupCuePropertiesByID(cue);
     // The entry's cue, not on its first page, is shown when the rest comes.
-    if (IsSearchComing() && cue > 0 && m_TableModel.FindItem(cue) < 0)
+    if (IsSearchComing() && cue > 0 && GetTableModel().FindItem(cue) < 0)
         m_lComingCueID = cue;
-    ShowCueProperties(m_CurrentCue.GetCueID() > 0);
+    ShowCueProperties(GetCurrentCue().GetCueID() > 0);
 }
 
 void SStoreComponent::SearchPartialEntryAgain()
@@ -558,53 +317,58 @@ void SStoreComponent::SearchPartialEntryAgain()
 
 void SStoreComponent::SetupCueProperties(int row, bool force)
 {
-    if (row < 0 || row >= static_cast<int>(m_Rows.size()) || m_Rows[static_cast<size_t>(row)] == nullptr)
+    const std::vector<SUICueInfoPtr>& rows = GetRows();
+    if (row < 0 || row >= static_cast<int>(rows.size()) || rows[static_cast<size_t>(row)] == nullptr)
         return;
     SCueInfo cue;
-    if (!SLibraryMgr::Get()->GetCueFromID(m_Rows[static_cast<size_t>(row)]->GetCueID(), cue))
+    if (!SLibraryMgr::Get()->GetCueFromID(rows[static_cast<size_t>(row)]->GetCueID(), cue))
         return;
-    m_CurrentCue = cue;
     m_lComingCueID = 0;
-    m_Table.scrollToEnsureRowIsOnscreen(row);
-    SetupCueProperties(force);
+    GetTable().scrollToEnsureRowIsOnscreen(row);
+    ShowCue(cue, force);
 }
 
 void SStoreComponent::SetupCueProperties(bool force)
 {
+    ShowCue(GetCurrentCue(), force);
+}
+
+void SStoreComponent::ShowCue(const SCueInfo& cue, bool force)
+{
     if (m_pHost != nullptr)
     {
         if (SCuratorInspectorStore* inspector = m_pHost->GetInspectorStore())
-            inspector->SetCue(m_CurrentCue);
-        m_pHost->UpdateAddUpgradeButton(m_CurrentCue);
+            inspector->SetCue(cue);
+        m_pHost->UpdateAddUpgradeButton(cue);
     }
-    if (m_CurrentCue.GetCueID() > 0)
+    if (cue.GetCueID() > 0)
     {
-        if (!force && m_CurrentCue.GetCueID() == m_lLastShownId)
+        if (!force && cue.GetCueID() == m_lLastShownId)
             return;
         ShowCueProperties(true);
-        UpdatePurchaseButtons();
-        SetCue();
-        m_lLastShownId = m_CurrentCue.GetCueID();
+        m_Preview.UpdatePurchaseButtons(cue);
+        SetCue(cue);
+        m_lLastShownId = cue.GetCueID();
         return;
     }
     ShowCueProperties(false);
-    m_ActionButton.setEnabled(false);
+    m_Preview.DisableAction();
     AppModeChange();
-    UpdateInsertMenu(false);
+    m_Preview.UpdateInsertMenu(false);
 }
 
 void SStoreComponent::SetupCuePropertiesByID(long cueId)
 {
-    const int row = m_TableModel.FindItem(cueId);
+    const int row = GetTableModel().FindItem(cueId);
     if (row < 0)
     {
         const BusyScope busy(*this);
-        m_Table.deselectAllRows();
+        GetTable().deselectAllRows();
         return;
     }
     const BusyScope busy(*this);
-    m_Table.selectRow(row, false, true);
-    m_Table.scrollToEnsureRowIsOnscreen(row);
+    GetTable().selectRow(row, false, true);
+    GetTable().scrollToEnsureRowIsOnscreen(row);
     SetupCueProperties(row, true);
 }
 
@@ -612,42 +376,34 @@ void SStoreComponent::UpdateSelectedCue()
 {
     if (m_bBusy)
         return;
-    const int row = m_Table.getSelectedRow();
+    const int row = GetTable().getSelectedRow();
     if (row >= 0)
         SetupCueProperties(row, true);
 }
 
 void SStoreComponent::ClearCueListSelection()
 {
-    m_CurrentCue = SCueInfo();
     m_lLastShownId = 0;
     {
         const BusyScope busy(*this);
-        m_Table.deselectAllRows();
+        GetTable().deselectAllRows();
     }
-    m_Curator.SetCueInfo(m_CurrentCue, m_CurrentLength);
+    m_Curator.SetCueInfo(SCueInfo(), m_Curator.GetTargetLength());
     SetupCueProperties(false);
 }
 
-void SStoreComponent::SetCue()
+void SStoreComponent::SetCue(const SCueInfo& cue)
 {
-    if (m_CurrentCue.GetCueID() <= 0 || m_Curator.GetCueInfo().GetCueID() == m_CurrentCue.GetCueID())
+    if (cue.GetCueID() <= 0 || m_Curator.GetCueInfo().GetCueID() == cue.GetCueID())
         return;
     juce::MouseCursor::showWaitCursor();
-    AppModeChange();
-    UpdateInsertMenu(false);
-    // With the original length in use the cue comes as it was recorded: its natural length, from
-    // its own start block.
+    // As AppModeChange, for the cue about to be loaded.
+    m_Preview.UpdatePurchaseButtons(cue);
+    m_Preview.UpdateInsertMenu(true);
+    m_Preview.UpdateInsertMenu(false);
     long startBlock = 0;
-    const STime original = m_bUseOriginalLength ? m_CurrentCue.GetOriginalLength(startBlock) : STime(0.0);
-    if (original.GetSeconds() > 0.0)
-    {
-        m_CurrentLength = original;
-        m_LengthField.SetTime(m_CurrentLength);
-    }
-    else if (m_CurrentLength.GetSeconds() <= 0.0)
-        m_CurrentLength = m_DefaultLength;
-    m_Curator.SetCueInfo(m_CurrentCue, m_CurrentLength);
+    const STime original = m_Preview.LengthForCue(cue, startBlock);
+    m_Curator.SetCueInfo(cue, m_Curator.GetTargetLength());
     if (original.GetSeconds() > 0.0)
         m_Curator.SetVariationUsingBlockNumber(startBlock);
     juce::MouseCursor::hideWaitCursor();
@@ -658,6 +414,5 @@ void SStoreComponent::ShowCueProperties(bool show)
     if (m_pHost != nullptr)
         if (SCuratorInspectorStore* inspector = m_pHost->GetInspectorStore())
             inspector->ShowCueInfo(show);
-    m_BackButton.setEnabled(m_Curator.GetSearchHistory().IsPreviousAvailable());
-    m_ForwardButton.setEnabled(m_Curator.GetSearchHistory().IsNextAvailable());
+    m_Results.UpdateHistoryButtons();
 }

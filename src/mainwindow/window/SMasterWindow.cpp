@@ -18,6 +18,7 @@
 #include "mainwindow/meters/SVUMeterComponent.h"
 #include "mainwindow/inspector/SInspectorComponent.h"
 #include "mainwindow/search/SStoreComponent.h"
+#include "mainwindow/window/SWindowCurator.h"
 #include "mainwindow/status/SStatusBarComponent.h"
 #include "mainwindow/strips/SHorizontalWindowStrip.h"
 #include "mainwindow/strips/SVerticalStripContainer.h"
@@ -119,19 +120,20 @@ SMasterWindow::SMasterWindow(Options options)
                 m_pSearch->AddOrUpgradeSelectedCue();
         }});
     Log("create store window");
-    m_pSearch = std::make_unique<SStoreComponent>(this);
+    m_pCurator = std::make_unique<SWindowCurator>(this);
+    m_pSearch = std::make_unique<SStoreComponent>(this, *m_pCurator);
     Log("create bin window");
     m_pBin = std::make_unique<SBinComponent>(*this);
     Log("create inspector window");
     m_pInspector = std::make_unique<SInspectorComponent>();
     Log("create markers window");
     m_pMarkers = std::make_unique<SMarkersComponent>();
-    m_pMarkers->SetSpottingSearch(m_pSearch->GetSpottingSearch());
+    m_pMarkers->SetSpottingSearch(m_pCurator->GetSpottingSearch());
     m_pMarkers->SetSearchTextClearer([this] { m_pSearch->SetSearchText(SString()); });
     Log("create video window");
     m_pVideo = std::make_unique<SVideoComponent>(*this, *this);
     Log("create fcpx window");
-    m_pFCPX = std::make_unique<SFCPXComponent>(&m_pSearch->GetCurator());
+    m_pFCPX = std::make_unique<SFCPXComponent>(&m_pCurator->GetController());
     // A selection's length goes to the search panel; Close hides the panel as the control bar would.
     m_pFCPX->SetSearchLengthHook([this](const STime& length) { m_pSearch->SetLength(length); });
     m_pFCPX->SetHideHook([this] { HideFCPX(); });
@@ -254,6 +256,7 @@ SMasterWindow::~SMasterWindow()
     m_pInspector.reset();
     m_pBin.reset();
     m_pSearch.reset();
+    m_pCurator.reset();
     m_pStatusBar.reset();
     m_pPrefsDialog.reset();
     m_pUpdateDialog.reset();

@@ -32,6 +32,7 @@ class SMainMenu;
 class SUpdateDialog;
 class SPrefsDialog;
 class SStoreComponent;
+class SWindowCurator;
 class SStatusBarComponent;
 class STransportInterface;
 class SStoreBinTabComponent;
@@ -226,6 +227,8 @@ public:
     juce::Component* GetInspector() override;
     SInspectorComponent* GetInspectorPanel() const { return m_pInspector.get(); }
     SStoreComponent* GetSearchPanel() const { return m_pSearch.get(); }
+    /** The window's Curator: the controller, its search state, the host links' way in and the tempo search. */
+    SWindowCurator& GetCurator() const { return *m_pCurator; }
     SBinComponent* GetBin() const { return m_pBin.get(); }
     SMarkersComponent* GetMarkers() const { return m_pMarkers.get(); }
     SVideoComponent* GetVideo() const { return m_pVideo.get(); }
@@ -366,6 +369,8 @@ private:
     std::unique_ptr<SUpdateDialog> m_pUpdateDialog;
     std::unique_ptr<SPrefsDialog> m_pPrefsDialog;
     std::unique_ptr<SStatusBarComponent> m_pStatusBar;
+    // Before the panels, which are handed its controller; it goes after the search panel.
+    std::unique_ptr<SWindowCurator> m_pCurator;
     std::unique_ptr<SStoreComponent> m_pSearch;
     std::unique_ptr<SBinComponent> m_pBin;
     std::unique_ptr<SInspectorComponent> m_pInspector;

@@ -474,7 +474,7 @@ TEST_F(SearchPreviewTest, ATempoSearchThatFindsThePreviewedCuePlaysItAtTheMarked
     ASSERT_TRUE(PumpUntil([&] { return std::abs(heard() - 30.0) < 1e-3; })) << heard();
 
     // The markers panel's tempo search over a marked range of 20 s finds the cue being previewed.
-    panel.GetSpottingSearch()->SelectSearchUsingTempo(m_Cue.GetTempo2(), STime(2.0), STime(20.0));
+    m_pWindow->GetCurator().GetSpottingSearch()->SelectSearchUsingTempo(m_Cue.GetTempo2(), STime(2.0), STime(20.0));
     Flush();
     ASSERT_EQ(curator.GetCueInfo().GetCueID(), road::kNightDriveId) << "the search found the cue previewed";
     EXPECT_TRUE(panel.IsPlaying()) << "the search starts the preview";
@@ -506,7 +506,7 @@ TEST_F(SearchPreviewTest, ATempoSearchThatFindsThePreviewedCuePlaysItAtTheMarked
     long startBlock = 0;
     const double natural = Seconds(m_Cue.GetOriginalLength(startBlock));
     ASSERT_GT(std::abs(natural - 15.0), 1.0);
-    panel.GetSpottingSearch()->SelectSearchUsingTempo(m_Cue.GetTempo2(), STime(2.0), STime(15.0));
+    m_pWindow->GetCurator().GetSpottingSearch()->SelectSearchUsingTempo(m_Cue.GetTempo2(), STime(2.0), STime(15.0));
     Flush();
     ASSERT_EQ(curator.GetCueInfo().GetCueID(), road::kNightDriveId);
     EXPECT_NEAR(Seconds(curator.GetLength()), natural, 0.05);

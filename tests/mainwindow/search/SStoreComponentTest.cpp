@@ -410,8 +410,8 @@ TEST_F(StoreComponentTest, AHistoryEntrySavedWhileItsSearchWasComingComesBackWho
                 worker.Turn();
                 Drain();
                 break;
-            case kBack: panel.buttonClicked(&panel.GetBackButton()); break;
-            case kForward: panel.buttonClicked(&panel.GetForwardButton()); break;
+            case kBack: panel.GetResults().buttonClicked(&panel.GetBackButton()); break;
+            case kForward: panel.GetResults().buttonClicked(&panel.GetForwardButton()); break;
             }
             const std::vector<long> rows = step.shown == kFirstRow ? std::vector<long>{whole.front()}
                                            : step.shown == kWhole  ? whole
@@ -438,7 +438,7 @@ TEST_F(StoreComponentTest, AHistoryEntrySavedWhileItsSearchWasComingComesBackWho
     panel.SetSearchText(SString(u"night"));
     ClickCell(panel, 0, SStoreTableModel::kColumnName);
     ASSERT_EQ(panel.GetCurrentCue().GetCueID(), night.front());
-    panel.buttonClicked(&panel.GetBackButton());
+    panel.GetResults().buttonClicked(&panel.GetBackButton());
     ASSERT_TRUE(panel.IsSearchComing());
     worker.Turn();
     Drain();
@@ -695,4 +695,44 @@ TEST_F(StoreComponentTest, TheStorePageShowsTheDraggedCueAgainWhenADragOfItsRowE
     EXPECT_EQ(table.getSelectedRow(), 2);
     EXPECT_EQ(panel.GetCurrentCue().GetCueID(), road::kNightDriveId);
     EXPECT_EQ(page.GetCue().GetCueID(), road::kNightDriveId) << "the page follows the table's selection again";
+}
+
+TEST_F(StoreComponentTest, AClickBesideTheControlsOfThePanelsPartsReachesThePanelAndOneOnAControlReachesTheControl)
+{
+    SStoreComponent& panel = StartPanel();
+    ASSERT_TRUE(panel.IsWideLayout());
+    ASSERT_FALSE(panel.GetScopeBoxes().empty());
+    const juce::Rectangle<int> advanced = panel.GetAdvancedButton().getBoundsInParent();
+    // The filters, the preview controls and the table each cover the whole panel; what is
+    // under none of their controls is the panel's own.
+    const struct
+    {
+        const char* where;
+        juce::Point<int> at;
+        juce::Component* expected;
+    } cases[] = {
+        {"between the search box and the scopes", {100, 44}, &panel},
+        {"between the two filters", {100, 224}, &panel},
+        {"between the variation and the mood", {300, 160}, &panel},
+        {"between the mood and Advanced", {300, 250}, &panel},
+        {"the Advanced button", advanced.getCentre(), &panel.GetAdvancedButton()},
+        {"the first scope box", panel.GetScopeBoxes().front()->getBoundsInParent().getCentre(),
+         panel.GetScopeBoxes().front().get()},
+        {"the first value combo", panel.GetValueCombo(true).getBoundsInParent().getCentre(), &panel.GetValueCombo(true)},
+        {"the search box", panel.GetSearchBox().getBoundsInParent().getCentre(), &panel.GetSearchBox()},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        juce::Component* hit = panel.getComponentAt(c.at);
+        ASSERT_NE(hit, nullptr);
+        // A control's own pieces (a combo's label, the box's viewport) count as the control.
+        EXPECT_TRUE(hit == c.expected || (c.expected != &panel && c.expected->isParentOf(hit))) << hit->getName();
+    }
+
+    // A real click on the panel's own space takes the keyboard focus from the search box.
+    panel.GetSearchBox().grabKeyboardFocus();
+    ASSERT_TRUE(PumpUntil([&] { return panel.GetSearchBox().hasKeyboardFocus(false); }));
+    PeerMouse(*m_pWindow).Click(panel, {300, 250});
+    EXPECT_TRUE(PumpUntil([&] { return panel.hasKeyboardFocus(false); }));
 }

@@ -1,0 +1,198 @@
+#pragma once
+
+#include <vector>
+
+#include "JuceHeader.h"
+#include "curator/search/SCuratorSearchState.h"
+#include "foundation/text/SString.h"
+#include "foundation/time/STime.h"
+#include "library/records/SCueInfo.h"
+#include "store/SAccountMgr.h"
+#include "ui/commands/SCommandRow.h"
+#include "ui/controls/STimeEdit.h"
+
+class SCuratorController;
+class SCuratorHost;
+class SSeqElementSmart;
+class SStoreComponent;
+
+/**
+    The search panel's middle column and bottom row: what concerns the cue being previewed
+    rather than the search. The length field with its bounds, the variation and mood choices
+    with the custom mix, the Advanced and options menus (each item a row of a command table,
+    the menus built from the rows), the Tap button, and the export and store action buttons
+    (insert, or send to a waiting host). Everything it shows it reads from the Curator
+    controller: the cue, the target length, the mix point and the custom mix.
+
+    It covers the whole panel and takes no click itself, so its controls stand where the panel
+    lays them out and a click beside them reaches the panel. Main thread.
+*/
+class SCuePreviewControls final : public juce::Component,
+                                  public juce::Button::Listener,
+                                  public juce::ComboBox::Listener,
+                                  public STimeEdit::Listener
+{
+public:
+    using Row = SCommandRow<SCuePreviewControls>;
+
+    static constexpr int kSensoryFirstId = 2000;
+    static constexpr int kTempoFirstId = 1000;
+    /** The mood combo's item of a custom mix; the presets are their position + 1. */
+    static constexpr int kCustomMoodId = 1001;
+    static constexpr long kCustomMoodIndex = 1000;
+    /** Length changes smaller than these are ignored: a frame at 30 fps with the original length, else 1 ms. */
+    static constexpr double kOriginalLengthStep = 0.0333;
+    static constexpr double kLengthStep = 0.001;
+    static constexpr double kMinimumLengthSeconds = 1.0;
+
+    /** The options menu's items. */
+    enum eOptionsItem : int
+    {
+        kOptionInsertAtLocator = 1,
+        kOptionOpenInBin,
+        kOptionCancelPlugin,
+        kOptionPreviewWithTimeline,
+        kOptionJukebox,
+        kOptionUseOriginalLength,
+        kOptionLoopingVariations
+    };
+    /** The Advanced menu's own items (the submenus add theirs from kTempoFirstId and kSensoryFirstId). */
+    enum eAdvancedItem : int
+    {
+        kAdvancedAdjustMix = 1,
+        kAdvancedSortByEnding = 4,
+        kAdvancedShowTap = 5
+    };
+
+    /** One variation of the previewed cue: its version index, name and end length. */
+    struct SVariationEndLength
+    {
+        long m_lIndex = 0;
+        SString m_Name;
+        STime m_EndLength;
+    };
+
+    /** The options menu's and the Advanced menu's own items, one row each. */
+    static const std::vector<Row>& OptionRows();
+    static const std::vector<Row>& AdvancedRows();
+
+    SCuePreviewControls(SStoreComponent& panel, SCuratorController& curator, SCuratorHost* host);
+    ~SCuePreviewControls() override;
+    SCuePreviewControls(const SCuePreviewControls&) = delete;
+    SCuePreviewControls& operator=(const SCuePreviewControls&) = delete;
+
+    /** The target length back to the default, the field showing it. */
+    void ResetLength();
+    /** The field shows the time without changing the target length. */
+    void ShowLength(const STime& length) { m_LengthField.SetTime(length); }
+    /** The target length, brought into 1 s to 4 hours; a change below a frame (original length) or 1 ms is ignored. */
+    void SetLength(const STime& length);
+    /** The default or the cue's original length, as the cue about to be loaded asks; the target length follows. */
+    STime LengthForCue(const SCueInfo& cue, long& startBlock);
+    /** The cue the controller changed is shown at its length once its track is built. */
+    void TakeLengthNext() { m_bTakeLength = true; }
+    /** The found cue that was previewed already: the length the field shows, or its natural one. */
+    void TakeFieldLength();
+
+    void UseOriginalLengthClicked();
+    void EnableLengthEntry(bool on);
+    /** Fills the variation combo from the previewed element. */
+    void SetVariation();
+    /** The element's variations, by ending length when sort by ending is on. */
+    std::vector<SVariationEndLength> GetVariations(SSeqElementSmart* element) const;
+    static bool SortByEndingLength(const SVariationEndLength& a, const SVariationEndLength& b);
+    /** Fills the mood combo from the preview's mix point. */
+    void SetMoods();
+    void OnMoodChanged();
+    /** The mood of the preview's mix point: its preset's position, kCustomMoodIndex for a custom mix, -1 for none. */
+    long GetMoodIndex() const;
+    /** The modal "Mix Control" window over the preview's mix point. */
+    void ShowMixControl();
+    /** After the preview's track changed: length, volume, play state, variations and moods. */
+    void SetPlayerUIElements();
+
+    /** The Advanced menu as it stands, and what choosing an item of it does. */
+    juce::PopupMenu BuildAdvancedMenu();
+    juce::PopupMenu BuildTempoMenu(int firstId);
+    juce::PopupMenu BuildSensorySearchMenu(int firstId) const;
+    void ShowAdvancedMenu();
+    void OnAdvancedMenuResult(int id);
+    /** Enables the preview controls for the cue and rebuilds the options menu. */
+    void UpdateInsertMenu(bool cueSelected);
+    const juce::PopupMenu& GetOptionsMenu() const { return m_OptionsMenu; }
+    void ShowOptionsMenu();
+    void OnOptionsMenuResult(int id);
+
+    /** Whether the cue on show can be put into the cart: not owned, and the row's state allows it. */
+    bool CanPurchaseCue() const;
+    void PurchaseCue();
+    void AddOrUpgradeSelectedCue();
+    /** The action button as the store answers for the cue. */
+    void UpdatePurchaseButtons(const SCueInfo& cue);
+    void DisableAction() { m_ActionButton.setEnabled(false); }
+    void InsertIntoTimeline();
+    void OnActionButtonClick();
+    /** Exports the previewed cue as the Curator exports, with its export settings; false without one to export. */
+    bool ExportCue();
+    /** Where an insert into the timeline goes. */
+    void SetInsertPosition(const STime& at) { m_InsertPosition = at; }
+
+    bool IsUseOriginalLength() const { return m_bUseOriginalLength; }
+    void SetUseOriginalLength(bool on) { m_bUseOriginalLength = on; }
+    bool IsSortByEnding() const { return m_bSortByEnding; }
+    bool IsShowTap() const { return m_bShowTap; }
+    SAccountMgr::eCuratorAction GetStoreAction() const { return m_eStoreAction; }
+    const STime& GetDefaultLength() const { return m_DefaultLength; }
+
+    STimeEdit& GetLengthField() { return m_LengthField; }
+    juce::Label& GetLengthLabel() { return m_LengthLabel; }
+    juce::ComboBox& GetVariationCombo() { return m_VariationCombo; }
+    juce::ComboBox& GetMoodCombo() { return m_MoodCombo; }
+    juce::TextButton& GetActionButton() { return m_ActionButton; }
+    juce::TextButton& GetExportButton() { return m_ExportButton; }
+    juce::TextButton& GetAdvancedButton() { return m_AdvancedButton; }
+    juce::TextButton& GetTapButton() { return m_TapButton; }
+    juce::DrawableButton& GetOptionsButton() { return m_OptionsButton; }
+
+    /** Lays the controls out in the panel's wide or narrow arrangement; the pro licences box moves them down. */
+    void LayOut(bool wide, bool proBox);
+    void PaintBands(juce::Graphics& g, bool wide, bool proBox) const;
+
+    // STimeEdit::Listener
+    void TimeChanged(STimeEdit* field, const STime& time, bool returnPressed) override;
+    // Toolkit
+    void buttonClicked(juce::Button* button) override;
+    void comboBoxChanged(juce::ComboBox* combo) override;
+
+private:
+    // What the rows' rules and actions reach.
+    bool IsCueSelected() const { return m_bCueSelected; }
+    bool IsInsertPossible() const;
+    void CancelPlugin();
+    void OpenInBin();
+
+    SStoreComponent& m_Panel;
+    SCuratorController& m_Curator;
+    SCuratorHost* m_pHost;
+    STime m_DefaultLength = STime(30.0);
+    STime m_InsertPosition;
+    SAccountMgr::eCuratorAction m_eStoreAction{};
+    bool m_bCueSelected = false;
+    bool m_bUseOriginalLength = false;
+    bool m_bTakeLength = false;
+    bool m_bShowTap = false;
+    bool m_bSortByEnding = false;
+
+    juce::Label m_LengthLabel;
+    STimeEdit m_LengthField;
+    juce::Label m_VariationLabel;
+    juce::ComboBox m_VariationCombo;
+    juce::Label m_MoodLabel;
+    juce::ComboBox m_MoodCombo;
+    juce::TextButton m_AdvancedButton{"Advanced..."};
+    juce::PopupMenu m_OptionsMenu;
+    juce::TextButton m_TapButton{"Tap"};
+    juce::DrawableButton m_OptionsButton{"Options", juce::DrawableButton::ImageFitted};
+    juce::TextButton m_ExportButton{"Export..."};
+    juce::TextButton m_ActionButton{"Insert Clip"};
+};
