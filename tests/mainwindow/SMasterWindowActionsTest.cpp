@@ -181,7 +181,7 @@ TEST_F(WindowActionsTest, ProjectSettingsHandTheVideoPanelOnlyAConfirmedChangedO
     {
         ~AnswererGoes() { SCrossPlatformDlg::SetAnswerer(nullptr); }
     } answererGoes;
-    SVideoComponent& video = *window.GetVideoPanel();
+    SVideoComponent& video = *window.GetVideo();
     const double before = window.GetCurrentDocument()->GetDocument().GetLeftEdgeOffset().GetSeconds();
     const STime untouched(-99.0);
     const struct
@@ -248,7 +248,7 @@ TEST_F(WindowActionsTest, TheVideoCommandsReachTheVideoPanel)
     dialogs.On<SImportVideoInfoDlg>([](SImportVideoInfoDlg&) { return 1; });
     ASSERT_NE(window.AddDocumentView(nullptr), nullptr);
     Flush();
-    SVideoComponent& video = *window.GetVideoPanel();
+    SVideoComponent& video = *window.GetVideo();
     ASSERT_TRUE(PumpUntil([&] { return video.GetProject() != nullptr; })) << "the panel follows the document";
     int asked = 0;
     SFileChooser::SetAnswerer([&asked](const SFilePanelRequest&) {
@@ -258,7 +258,8 @@ TEST_F(WindowActionsTest, TheVideoCommandsReachTheVideoPanel)
     ASSERT_TRUE(window.GetCommandManager().invokeDirectly(SMasterCommandTable::kChooseVideo, false));
     EXPECT_EQ(asked, 1) << "the panel asked for a movie file";
     EXPECT_TRUE(video.isShowing()) << "shown in its frame first";
-    EXPECT_FALSE(window.ImportAudioFromVideo()) << "no reference video";
+    EXPECT_FALSE(window.GetCommandManager().invokeDirectly(SMasterCommandTable::kImportVideoAudio, false))
+        << "no reference video";
     SFileChooser::SetAnswerer(nullptr);
 }
 

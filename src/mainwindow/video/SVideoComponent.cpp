@@ -57,9 +57,8 @@ SVideoComponent::SVideoComponent(juce::Component& mainWindow, SVideoHost& host)
 
 SVideoComponent::~SVideoComponent()
 {
-    // The video's sound goes with the panel from the project it showed.
-    if (Project() != nullptr)
-        m_Host.RemoveVideoSound();
+    // The panel edits no project as it goes: a project's controller takes the video's sound
+    // out of the bin when the project closes.
     DeleteFocusedMessage();
     SSoundController::SetVideoComponent(nullptr);
 }
@@ -131,10 +130,32 @@ void SVideoComponent::StopTimelinePlayback()
         document->StopPlayback();
 }
 
+bool SVideoComponent::FrontHasVideo() const
+{
+    SJuceTimelineView* front = m_Host.GetVideoDocument();
+    const SProjectData* data = front != nullptr ? front->GetController().GetProjectData() : nullptr;
+    return data != nullptr && data->GetRefVideo().IsValid();
+}
+
+bool SVideoComponent::ImportFrontVideoAudio()
+{
+    SJuceTimelineView* front = m_Host.GetVideoDocument();
+    SQVRCommandController* commands = front != nullptr ? front->GetCommandController() : nullptr;
+    const SProjectData* data = front != nullptr ? front->GetController().GetProjectData() : nullptr;
+    return commands != nullptr && data != nullptr && commands->ImportVideosAudioIntoCurrentProject(data->GetRefVideo());
+}
+
 void SVideoComponent::ImportAudioFromVideo()
 {
     StopTimelinePlayback();
-    m_Host.ImportVideoAudio();
+    ImportFrontVideoAudio();
+}
+
+void SVideoComponent::ChooseVideo()
+{
+    // A popped-out video stays where it is.
+    m_Host.ShowVideoPanel();
+    AddOrReplaceVideo();
 }
 
 int SVideoComponent::showImportAudioDialog()
@@ -184,7 +205,7 @@ void SVideoComponent::AddVideo()
     SJuceSoundEngine* engine = GetSoundEngine();
     const STime before = engine != nullptr ? engine->GetTime() : STime(0.0);
     StopTimelinePlayback();
-    m_Host.ImportVideoAudio();
+    ImportFrontVideoAudio();
     if (engine != nullptr && Project() != nullptr && m_pProject->GetProjectData() != nullptr &&
         m_pProject->GetProjectData()->GetProjectLength().GetSeconds() + 1e-5 >= before.GetSeconds())
         engine->SetTime(before, true);
@@ -239,7 +260,17 @@ bool SVideoComponent::SetupVideoPlayer()
 std::vector<juce::CommandID> SVideoComponent::MenuCommands()
 {
     using MC = SMasterCommandTable;
-    return {MC::kAddOrReplaceVideo, MC::kImportVideoAudio, MC::kRemoveVideo};
+    return {MC::kChooseVideo, MC::kImportVideoAudio, MC::kCloseVideo};
+}
+
+juce::String SVideoComponent::MenuText(juce::CommandID id, const juce::String& name) const
+{
+    // The menu names the commands for what they do to the video it shows.
+    if (id == SMasterCommandTable::kChooseVideo)
+        return HasValidVideo() ? "Replace Video..." : "Add Video...";
+    if (id == SMasterCommandTable::kCloseVideo)
+        return "Remove Video";
+    return name;
 }
 
 juce::PopupMenu SVideoComponent::BuildMenu() const
@@ -255,8 +286,10 @@ juce::PopupMenu SVideoComponent::BuildMenu() const
         juce::ApplicationCommandInfo info(*registered);
         if (commands.getTargetForCommand(id, info) == nullptr)
             info.setActive(false);
+        SCommandMenuItem item = SCommandMenuItem::FromInfo(info, commands.getKeyMappings());
+        item.text = MenuText(id, item.text);
         // The item names no manager: the panel runs the choice itself, once the menu has closed.
-        menu.addItem(SCommandMenuItem::FromInfo(info, commands.getKeyMappings()).ToPopupItem(id));
+        menu.addItem(item.ToPopupItem(id));
     }
     return menu;
 }

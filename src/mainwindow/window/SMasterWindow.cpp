@@ -274,12 +274,15 @@ void SMasterWindow::Initialize()
     m_RecentFiles.restoreFromString(SUserPrefs::Get()->GetRecentlyUsedFiles().GetJuceString());
 
     Log("register commands");
+    // The window's commands, then the panels' own; the tabs register theirs as they come.
     m_Commands.registerAllCommandsForTarget(this);
+    m_Commands.registerAllCommandsForTarget(&m_pBin->GetTable());
+    m_Commands.registerAllCommandsForTarget(m_pVideo.get());
     addKeyListener(m_Commands.getKeyMappings());
     if (!m_Documents.empty())
         m_Commands.setFirstCommandTarget(m_Documents.back().get());
     else
-        m_Commands.setFirstCommandTarget(this);
+        m_Commands.setFirstCommandTarget(GetCommandTarget());
 
     Log("init control bar");
     // The slots as the strips were built from the saved layout: the toggles take their states.
@@ -487,6 +490,16 @@ bool SMasterWindow::OnDocumentClosed(SProjectController* controller)
 }
 
 // ----- the window -----
+
+juce::ApplicationCommandTarget* SMasterWindow::GetCommandTarget()
+{
+    return m_pBin != nullptr ? &m_pBin->GetTable() : BinCommandsPassTo();
+}
+
+juce::ApplicationCommandTarget* SMasterWindow::BinCommandsPassTo()
+{
+    return m_pVideo != nullptr ? static_cast<juce::ApplicationCommandTarget*>(m_pVideo.get()) : this;
+}
 
 juce::Component* SMasterWindow::GetInspector()
 {

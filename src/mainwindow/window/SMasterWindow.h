@@ -158,16 +158,19 @@ public:
     // SVideoHost
     SJuceTimelineView* GetVideoDocument() override { return GetCurrentDocument(); }
     bool HoldsProject(const SQVRProjectController* project) const override;
-    bool ImportVideoAudio() override { return ImportAudioFromVideo(); }
-    void RemoveVideoSound() override { removeVideoSoundFile(); }
+    bool HasVideoDocuments() const override { return HaveDocuments(); }
     void ShowVideoPanel() override { m_PanelLayout.Show(kPanelVideo); }
     juce::ApplicationCommandManager& GetVideoCommands() override { return m_Commands; }
+    /** The video panel passes its commands on to the window, which ends the chain. */
+    juce::ApplicationCommandTarget* VideoCommandsPassTo() override { return this; }
 
     // SBinHost
     void ShowBinInspector() override;
     void BinSelectionChanged(const std::vector<std::shared_ptr<SSoundFile>>& files) override;
     void BinTabTextChanged(const juce::String& text) override;
     juce::ApplicationCommandManager& GetBinCommands() override { return m_Commands; }
+    /** The bin passes its commands on to the video panel. */
+    juce::ApplicationCommandTarget* BinCommandsPassTo() override;
 
     // SMainMenuHost (GetRecentFiles, OpenDocumentInTimelineOrCurator and ShowPreferences serve it too)
     void StopPlayersForStore() override;
@@ -222,7 +225,11 @@ public:
     // ----- parts, for the panels and the tests -----
     juce::ApplicationCommandManager& GetCommandManager() override { return m_Commands; }
     juce::RecentlyOpenedFilesList& GetRecentFiles() override { return m_RecentFiles; }
-    juce::ApplicationCommandTarget* GetCommandTarget() override { return this; }
+    /**
+        The head of the command chain after the document tabs, and the first target while no
+        tab is: the bin, then the video panel, then the window, which ends the chain.
+    */
+    juce::ApplicationCommandTarget* GetCommandTarget() override;
     juce::Component* GetInspector() override;
     SInspectorComponent* GetInspectorPanel() const { return m_pInspector.get(); }
     SStoreComponent* GetSearchPanel() const { return m_pSearch.get(); }
@@ -274,7 +281,7 @@ public:
     void ShowInspectorTimeline() override;
     SCuratorInspectorStore* GetInspectorStore() override;
 
-    // juce::ApplicationCommandTarget
+    // juce::ApplicationCommandTarget: the window's own commands (the panels answer theirs)
     /** The chain ends here: no ancestor is a command target. */
     juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
     void getAllCommands(juce::Array<juce::CommandID>& commands) override;
@@ -290,13 +297,7 @@ public:
     bool IsEnabledSendToAvidStudio();
     bool IsEnabledSendToSonyVegas();
     bool IsEnabledReport();
-    bool IsEnabledChooseVideo();
-    bool IsEnabledCloseVideo();
-    bool IsEnabledImportVideoAudio();
-    /** The video panel's project has a reference video (the video menu's Remove, and Replace for Add). */
-    bool IsEnabledRemoveVideo();
     bool IsEnabledProjectSettings();
-    bool IsEnabledSelectAll();
     void ExportSoundtrack();
     void SendToPremiere();
     void SendToAfterEffects();
@@ -307,17 +308,10 @@ public:
     /** Opens a Final Cut Pro X XML file in the Curator (search panel focused) or a new document. */
     bool OpenFCPXXMLFile(const SFileSpec& file);
     void ImportFromAvidMediaComposer();
-    void ChooseVideo();
     /** Project Settings of the front document; the video panel follows a confirmed, changed offset. */
     void ShowProjectSettings();
-    void SelectAll();
-    /** The front document imports its reference video's audio; false without one. */
-    bool ImportAudioFromVideo();
-    /** The front document removes its reference video's sound file. */
-    void removeVideoSoundFile();
     void ShowPreferences() override;
     SBinTableComponent* GetBinTable() const { return &m_pBin->GetTable(); }
-    SVideoComponent* GetVideoPanel() const { return m_pVideo.get(); }
     SPrefsDialog* GetPrefsDialog() const { return m_pPrefsDialog.get(); }
 
     // SProjectMessageListener

@@ -143,7 +143,7 @@ bool SMasterWindow::CloseDocument(int index, bool force)
     if (m_pFocusedPanel == view)
         m_pFocusedPanel = nullptr;
     if (m_Commands.getFirstCommandTarget(0) == view)
-        m_Commands.setFirstCommandTarget(this);
+        m_Commands.setFirstCommandTarget(GetCommandTarget());
     // The list loses the view before the tabs do, so a front tab that changes on the way
     // names a document that stays.
     std::unique_ptr<SJuceTimelineView> closed = std::move(m_Documents[static_cast<size_t>(index)]);
@@ -161,7 +161,7 @@ bool SMasterWindow::CloseDocument(int index, bool force)
     }
     if (!HaveDocuments())
     {
-        m_Commands.setFirstCommandTarget(this);
+        m_Commands.setFirstCommandTarget(GetCommandTarget());
         if (SApplicationController* application = SApplicationController::Get())
             application->SetActiveProject(nullptr);
     }
