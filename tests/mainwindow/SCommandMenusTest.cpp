@@ -16,7 +16,6 @@
 #include "mainwindow/video/SVideoComponent.h"
 #include "sequence/sound/SSoundFileMgr.h"
 #include "support/AudioFixture.h"
-#include "mainwindow/window/SMainMenu.h"
 #include "mainwindow/window/SMainMenuModel.h"
 #include "timeline/document/SJuceTimelineView.h"
 #include "timeline/document/STimelineCommandTable.h"
@@ -79,7 +78,7 @@ juce::CommandID CommandMenusBlockOf(const juce::String& name)
 std::map<int, std::pair<bool, bool>> CommandMenusBarStates(SMasterWindow& window)
 {
     std::map<int, std::pair<bool, bool>> states;
-    SMainMenuModel& model = *window.GetMainMenu()->GetModel();
+    SMainMenuModel& model = *window.GetMenuModel();
     for (int index = 0; index < model.getMenuBarNames().size(); ++index)
     {
         const juce::PopupMenu menu = model.getMenuForIndex(index, model.getMenuBarNames()[index]);

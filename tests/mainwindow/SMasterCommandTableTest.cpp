@@ -15,7 +15,6 @@
 #include "mainwindow/bin/SBinTableComponent.h"
 #include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
 #include "mainwindow/video/SVideoComponent.h"
-#include "mainwindow/window/SMainMenu.h"
 #include "mainwindow/window/SMainMenuModel.h"
 #include "mainwindow/window/SMenuBar.h"
 #include "platform/UrlOpener.h"
@@ -113,7 +112,7 @@ juce::StringArray KeyTexts(const std::vector<juce::KeyPress>& keys)
 /** Whether the item of the id in the window's File menu is enabled, as the menu bar shows it. */
 bool FileMenuItemEnabled(SMasterWindow& window, int id)
 {
-    SMainMenuModel& model = *window.GetMainMenu()->GetModel();
+    SMainMenuModel& model = *window.GetMenuModel();
     const juce::PopupMenu file = model.getMenuForIndex(0, model.getMenuBarNames()[0]);
     for (juce::PopupMenu::MenuItemIterator it(file, true); it.next();)
         if (it.getItem().itemID == id && it.getItem().subMenu == nullptr)

@@ -24,7 +24,6 @@
 #include "mainwindow/controlbar/SControlBar.h"
 #include "mainwindow/dialogs/SImportVideoInfoDlg.h"
 #include "mainwindow/video/SVideoComponent.h"
-#include "mainwindow/window/SMainMenu.h"
 #include "mainwindow/window/SMainMenuModel.h"
 #include "mainwindow/window/SMenuBar.h"
 #include "platform/NotificationChannel.h"
@@ -336,12 +335,12 @@ TEST_F(WindowActionsTest, TheClockTheHelpAndTheReportOpenWhatTheyNameOrSayWhyNot
     // Help: the help page goes to the desktop's opener; when nothing can open it, a box says where it is.
     const juce::File help = SMainMenuModel::GetHelpBookFile();
     ASSERT_TRUE(help.existsAsFile()) << help.getFullPathName();
-    window.GetMainMenu()->GetModel()->menuItemSelected(SMainMenuModel::kHelpBook, 0);
+    window.GetMenuModel()->menuItemSelected(SMainMenuModel::kHelpBook, 0);
     ASSERT_EQ(opened.opened.size(), 1u);
     EXPECT_EQ(opened.opened[0], juce::URL(help).toString(false).toStdString());
     EXPECT_TRUE(m_Shown.empty());
     opened.accept = false;
-    window.GetMainMenu()->GetModel()->menuItemSelected(SMainMenuModel::kHelpBook, 0);
+    window.GetMenuModel()->menuItemSelected(SMainMenuModel::kHelpBook, 0);
     ASSERT_EQ(m_Shown.size(), 1u);
     EXPECT_NE(m_Shown[0].find(help.getFullPathName().toStdString()), std::string::npos) << m_Shown[0];
     EXPECT_NE(m_Shown[0].find("web browser"), std::string::npos) << m_Shown[0];

@@ -18,7 +18,7 @@ TEST_F(MasterWindowTest, ItsConstructionAndStartUpAreLoggedInOrderAndASecondStar
     std::vector<std::string> lines = WindowLogLines();
     const std::vector<std::string> construction = {
         "Main window create...", "Main window set title bar", "Main window create menu",
-        "Main window initialize menu", "Main window create update dialog", "Main window create prefs dialog",
+        "Main window create prefs dialog",
         "Main window create status bar", "Main window create store window", "Main window create bin window",
         "Main window create inspector window", "Main window create markers window", "Main window create video window",
         "Main window create fcpx window", "Main window create preview window", "Main window create vu meter window"};
@@ -307,10 +307,10 @@ TEST_F(MasterWindowTest, TheStripsShareTheirWidthAndTheUpperSlotsAnswerInBothLay
     EXPECT_EQ(window.GetUpperRightPanel(), upper->GetPanel(1));
     EXPECT_EQ(window.GetUpperMiddlePanel(), nullptr);
     window.GetPanelLayout().Show(kPanelFCPX);
-    EXPECT_TRUE(SMasterWindow::IsShowingFCPX());
+    EXPECT_TRUE(window.IsShowingFCPX());
     EXPECT_EQ(window.GetUpperRightPanel()->GetID(), kPanelFCPX);
     window.HideFCPX();
-    EXPECT_FALSE(SMasterWindow::IsShowingFCPX());
+    EXPECT_FALSE(window.IsShowingFCPX());
     EXPECT_EQ(upper->GetNumPanels(), 1);
     m_Shell->SystemRequestedQuit();
     m_Shell->ApplicationWillTerminate();

@@ -9,7 +9,7 @@
 #include "app/controllers/SSoundController.h"
 #include "app/controllers/SUndoAction.h"
 #include "app/shell/SApplicationController.h"
-#include "app/shell/SMainWindowBase.h"
+#include "app/shell/SAppWindowHost.h"
 #include "foundation/files/SFileSpec.h"
 #include "foundation/files/SFolder.h"
 #include "foundation/messaging/SStSuspendChanges.h"
@@ -81,7 +81,7 @@ bool SQVRCommandController::Export(ExportOperation operation, bool flag)
         return false;
     StopPlaying();
     StoreRequest(operation, flag);
-    SMainWindowBase* window = SMainWindowBase::Get();
+    SAppWindowHost* window = SApplicationController::Window();
     const bool storeFocused = window != nullptr && window->IsStoreFocused();
     return exporter->Export(*application->GetExportSettings(), storeFocused);
 }

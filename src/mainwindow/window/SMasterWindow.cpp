@@ -27,13 +27,11 @@
 #include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
 #include "mainwindow/video/ExternalVideoWindow.h"
 #include "mainwindow/video/SVideoComponent.h"
-#include "mainwindow/window/SMainMenu.h"
 #include "mainwindow/window/SMenuBar.h"
 #include "mainwindow/window/SMainMenuModel.h"
 #include "mainwindow/window/SMainWindowTitle.h"
 #include "prefs/SPrefsDialog.h"
 #include "store/SUpdateHost.h"
-#include "storeui/updates/SUpdateDialog.h"
 #include "timeline/document/SJuceTimelineView.h"
 #include "ui/dialogs/SFileChooser.h"
 #include "timeline/framework/STimelineImage.h"
@@ -43,9 +41,6 @@
 #include "ui/dialogs/SMessageDialog.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
-
-SMasterWindow* SMasterWindow::s_pInstance = nullptr;
-bool SMasterWindow::s_bInitializing = false;
 
 namespace
 {
@@ -70,7 +65,6 @@ SMasterWindow::SMasterWindow(Options options)
 {
     // 1. The window, tooltips, commands, recent files and layout record are made; no panel yet.
     Log("create...");
-    s_pInstance = this;
     m_PanelLayout.AddListener(this);
     SJuceTimelineView::SetRenameTrackPrompt(SRenameTrackDialog::Prompt);
     // Until a file panel has been used, panels start in the front document's folder.
@@ -79,7 +73,7 @@ SMasterWindow::SMasterWindow(Options options)
         const SFileSpec file = front != nullptr ? front->GetDocument().GetProjectFile() : SFileSpec();
         return file.IsValid() ? file.GetJuceFile().getParentDirectory() : juce::File();
     });
-    s_bInitializing = true;
+    m_bInitializing = true;
     m_bInitialized = false;
     m_bShutDown = false;
     m_bUseDefaultLayout = false;
@@ -96,13 +90,9 @@ SMasterWindow::SMasterWindow(Options options)
     setUsingNativeTitleBar(true);
 
     Log("create menu");
-    m_pMenu = std::make_unique<SMainMenu>(m_Commands, *this);
-    Log("initialize menu");
-    m_pMenu->InitializeMenu();
+    m_pMenu = std::make_unique<SMainMenuModel>(m_Commands, *this);
 
-    // The dialogs and the panels, each logged as it is made.
-    Log("create update dialog");
-    m_pUpdateDialog = std::make_unique<SUpdateDialog>();
+    // The dialog and the panels, each logged as it is made.
     Log("create prefs dialog");
     m_pPrefsDialog = std::make_unique<SPrefsDialog>(this);
     Log("create status bar");
@@ -192,7 +182,7 @@ SMasterWindow::SMasterWindow(Options options)
     // window's size limits hold for the window with its menu.
     Log("create vertical strip");
     // The bar over the menu's model is the program's own (SMenuBar): the window owns it.
-    setMenuBarComponent(std::make_unique<SMenuBar>(*m_pMenu->GetModel()).release());
+    setMenuBarComponent(std::make_unique<SMenuBar>(*m_pMenu).release());
     // At the size it will have inside the window, below the menu bar, so that the strips take
     // the heights saved from it.
     const juce::Rectangle<int> inside = getContentComponentBorder().subtractedFrom(getLocalBounds());
@@ -226,13 +216,12 @@ SMasterWindow::~SMasterWindow()
     m_Commands.setFirstCommandTarget(nullptr);
     m_pFocusedPanel = nullptr;
     m_PanelLayout.RemoveListener(this);
-    if (s_pInstance == this)
-    {
-        s_pInstance = nullptr;
-        SJuceTimelineView::SetRenameTrackPrompt({});
-        SFileChooser::SetDocumentFolder({});
-    }
-    s_bInitializing = false;
+    SJuceTimelineView::SetRenameTrackPrompt({});
+    SFileChooser::SetDocumentFolder({});
+    if (SQVRApplicationController* application = SQVRApplicationController::Get();
+        application != nullptr && application->GetMainWindow() == this)
+        application->SetMainWindow(nullptr);
+    m_bInitializing = false;
     // The members in the reverse order of their declaration, the documents letting go of
     // their panes before they go.
     m_pPreviewTimelineTabs.reset();
@@ -256,7 +245,6 @@ SMasterWindow::~SMasterWindow()
     m_pSearch.reset();
     m_pStatusBar.reset();
     m_pPrefsDialog.reset();
-    m_pUpdateDialog.reset();
     m_pMenu.reset();
 }
 
@@ -312,14 +300,14 @@ void SMasterWindow::Initialize()
             break;
     }
 
-    s_bInitializing = false;
+    m_bInitializing = false;
     m_bInitialized = true;
     Log("init done");
 }
 
 void SMasterWindow::OnPeriodicalAction()
 {
-    if (s_pInstance != this || s_bShuttingDown || s_bInitializing || m_bShutDown)
+    if (s_bShuttingDown || m_bInitializing || m_bShutDown)
         return;
     m_pMeters->OnPeriodicalAction();
     m_pBin->OnPeriodicalAction();
@@ -445,17 +433,14 @@ bool SMasterWindow::IsStoreFocused()
     return m_pFocusedPanel != nullptr && m_pFocusedPanel == m_pSearch.get();
 }
 
-bool SMasterWindow::IsStoreOrFCPXFocused()
+bool SMasterWindow::IsStoreOrFCPXFocused() const
 {
-    const SMasterWindow* w = s_pInstance;
-    return w != nullptr && w->m_pFocusedPanel != nullptr &&
-           (w->m_pFocusedPanel == w->m_pSearch.get() || w->m_pFocusedPanel == w->m_pFCPX.get());
+    return m_pFocusedPanel != nullptr && (m_pFocusedPanel == m_pSearch.get() || m_pFocusedPanel == m_pFCPX.get());
 }
 
-bool SMasterWindow::IsBinFocused()
+bool SMasterWindow::IsBinFocused() const
 {
-    const SMasterWindow* w = s_pInstance;
-    return w != nullptr && w->m_pFocusedPanel != nullptr && w->m_pFocusedPanel == w->m_pBin.get();
+    return m_pFocusedPanel != nullptr && m_pFocusedPanel == m_pBin.get();
 }
 
 void SMasterWindow::ShowFCPXPanel()
@@ -468,16 +453,14 @@ void SMasterWindow::ShowFCPXPanel()
         m_pFCPX->Initialize();
 }
 
-bool SMasterWindow::IsShowingFCPX()
+bool SMasterWindow::IsShowingFCPX() const
 {
-    const SMasterWindow* w = s_pInstance;
-    return w != nullptr && w->m_PanelLayout.GetRight() == kPanelFCPX;
+    return m_PanelLayout.GetRight() == kPanelFCPX;
 }
 
 bool SMasterWindow::IsFocusedComponentTextEditor()
 {
-    return s_pInstance != nullptr &&
-           dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent()) != nullptr;
+    return dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent()) != nullptr;
 }
 
 bool SMasterWindow::OnDocumentClosed(SProjectController* controller)

@@ -28,8 +28,7 @@ class SFocusable;
 class SHorizontalWindowStrip;
 class SInspectorComponent;
 class SJuceTimelineView;
-class SMainMenu;
-class SUpdateDialog;
+class SMainMenuModel;
 class SPrefsDialog;
 class SStoreComponent;
 class SStatusBarComponent;
@@ -85,12 +84,6 @@ public:
     explicit SMasterWindow(Options options = {});
     ~SMasterWindow() override;
 
-    /** The window, or null. */
-    static SMasterWindow* Get() { return s_pInstance; }
-    static SMasterWindow* s_pInstance;
-    /** True from construction until Initialize has finished. */
-    static bool s_bInitializing;
-
     // ----- life cycle (SMainWindowBase) -----
     juce::Component& GetWindowComponent() override { return *this; }
     /** The second start-up phase; does nothing the second time. */
@@ -118,9 +111,11 @@ public:
     /** The panel an id names with the present front tabs, or null. */
     SFocusable* PanelForID(int id) const;
     bool IsStoreFocused() override;
-    static bool IsStoreOrFCPXFocused();
-    static bool IsBinFocused();
-    static bool IsShowingFCPX();
+    bool IsStoreOrFCPXFocused() const;
+    bool IsBinFocused() const;
+    /** The upper-right slot shows the FCPX import panel. */
+    bool IsShowingFCPX() const;
+    /** The component with the keyboard focus is a text box. */
     static bool IsFocusedComponentTextEditor();
 
     // ----- panels and tabs -----
@@ -248,7 +243,8 @@ public:
     /** The player that holds the transport focus (the control bar's), or null. */
     STransportInterface* GetFocusedPlayer() const;
     SWindowLayoutManager& GetLayout() { return m_Layout; }
-    SMainMenu* GetMainMenu() const { return m_pMenu.get(); }
+    /** The menu bar's model. */
+    SMainMenuModel* GetMenuModel() const { return m_pMenu.get(); }
 
     // SHostLinkMainWindow
     void SetStoreLength(const STime& length) override;
@@ -356,8 +352,7 @@ private:
     juce::ApplicationCommandManager m_Commands;
     juce::RecentlyOpenedFilesList m_RecentFiles;
     SWindowLayoutManager m_Layout;
-    std::unique_ptr<SMainMenu> m_pMenu;
-    std::unique_ptr<SUpdateDialog> m_pUpdateDialog;
+    std::unique_ptr<SMainMenuModel> m_pMenu;
     std::unique_ptr<SPrefsDialog> m_pPrefsDialog;
     std::unique_ptr<SStatusBarComponent> m_pStatusBar;
     std::unique_ptr<SStoreComponent> m_pSearch;
@@ -376,6 +371,8 @@ private:
     std::unique_ptr<SStoreBinTabComponent> m_pStoreBinTabs;
     std::unique_ptr<SStorePreviewTimelineTabComponent> m_pPreviewTimelineTabs;
     int m_iNextDocumentNumber = 1;
+    // From construction until Initialize has finished.
+    bool m_bInitializing = false;
     bool m_bInitialized = false;
     bool m_bShutDown = false;
     bool m_bUseDefaultLayout = false;
