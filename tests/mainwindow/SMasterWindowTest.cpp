@@ -326,7 +326,7 @@ TEST_F(MasterWindowTest, DocumentsAreNumberedClosedInTheirOrderAndAQuitCanBeCanc
 
     // New, a file that does not open, New: two numbers in a row, none used by the failure.
     const int untitled = SJuceTimelineView::GetUntitledCount() + 1;
-    const int number = window.GetNextDocumentNumber();
+    const int number = window.GetDocuments().GetNextNumber();
     ASSERT_NE(window.AddDocumentView(nullptr), nullptr);
     const std::filesystem::path broken = m_Environment->Root() / "broken.seq";
     std::ofstream(broken) << "not a project";
@@ -340,9 +340,9 @@ TEST_F(MasterWindowTest, DocumentsAreNumberedClosedInTheirOrderAndAQuitCanBeCanc
     for (const std::string& text : asked)
         std::cout << "asked: " << text << std::endl;
     EXPECT_EQ(window.GetNumDocuments(), 1);
-    EXPECT_EQ(window.GetNextDocumentNumber(), number + 1);
+    EXPECT_EQ(window.GetDocuments().GetNextNumber(), number + 1);
     ASSERT_NE(window.AddDocumentView(nullptr), nullptr);
-    EXPECT_EQ(window.GetNextDocumentNumber(), number + 2);
+    EXPECT_EQ(window.GetDocuments().GetNextNumber(), number + 2);
     SJuceTimelineView* first = window.GetDocument(0);
     SJuceTimelineView* second = window.GetDocument(1);
     EXPECT_EQ(window.GetTabText(first), "Untitled " + juce::String(untitled));

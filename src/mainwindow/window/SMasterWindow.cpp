@@ -61,7 +61,13 @@ void SMasterWindow::Log(const char* text)
 
 SMasterWindow::SMasterWindow(Options options)
     : juce::DocumentWindow(SMainWindowTitle::kText, kControlBarColor, juce::DocumentWindow::allButtons, true),
-      m_Options(std::move(options))
+      m_Options(std::move(options)),
+      m_Documents(*this, *this, m_Commands, [this](SJuceTimelineView* view) {
+          if (SControlBar* bar = GetControlBar())
+              bar->PlayerGone(view);
+          if (m_pFocusedPanel == view)
+              m_pFocusedPanel = nullptr;
+      })
 {
     // 1. The window, tooltips, commands, recent files and layout record are made; no panel yet.
     Log("create...");
@@ -153,6 +159,7 @@ SMasterWindow::SMasterWindow(Options options)
     m_pStoreBinTabs = std::make_unique<SStoreBinTabComponent>(m_pSearch.get(), m_pBin.get(), m_pStatusBar.get(), *this);
     Log("create store preview tab");
     m_pPreviewTimelineTabs = std::make_unique<SStorePreviewTimelineTabComponent>(m_pClipPreview.get(), *this);
+    m_Documents.SetTabHolder(*m_pPreviewTimelineTabs);
 
     Log("init position");
     m_Layout.Initialize(m_bUseDefaultLayout);
@@ -228,12 +235,7 @@ SMasterWindow::~SMasterWindow()
     m_pStoreBinTabs.reset();
     m_pExternalVideo.reset();
     m_pMeters.reset();
-    for (const std::unique_ptr<SJuceTimelineView>& view : m_Documents)
-        view->PreDestroy();
-    // Out of the list before they go: what a closing view tells the panels finds no documents.
-    std::vector<std::unique_ptr<SJuceTimelineView>> closing = std::move(m_Documents);
-    m_Documents.clear();
-    closing.clear();
+    m_Documents.ReleaseAll();
     m_pClipPreview.reset();
     m_pFCPX.reset();
     m_pVideo.reset();
@@ -267,8 +269,8 @@ void SMasterWindow::Initialize()
     m_Commands.registerAllCommandsForTarget(&m_pBin->GetTable());
     m_Commands.registerAllCommandsForTarget(m_pVideo.get());
     addKeyListener(m_Commands.getKeyMappings());
-    if (!m_Documents.empty())
-        m_Commands.setFirstCommandTarget(m_Documents.back().get());
+    if (HaveDocuments())
+        m_Commands.setFirstCommandTarget(GetDocument(GetNumDocuments() - 1));
     else
         m_Commands.setFirstCommandTarget(GetCommandTarget());
 
@@ -465,7 +467,7 @@ bool SMasterWindow::IsFocusedComponentTextEditor()
 
 bool SMasterWindow::OnDocumentClosed(SProjectController* controller)
 {
-    for (const std::unique_ptr<SJuceTimelineView>& view : m_Documents)
+    for (const std::unique_ptr<SJuceTimelineView>& view : m_Documents.GetViews())
         if (m_pFocusedPanel == view.get() && controller != nullptr &&
             static_cast<SProjectController*>(view->GetProjectController()) == controller)
             m_pFocusedPanel = nullptr;
@@ -645,14 +647,6 @@ void SMasterWindow::PurchaseSearchCue()
         m_pSearch->PurchaseCue();
 }
 
-bool SMasterWindow::HoldsProject(const SQVRProjectController* project) const
-{
-    for (const std::unique_ptr<SJuceTimelineView>& view : m_Documents)
-        if (project != nullptr && &view->GetController() == project)
-            return true;
-    return false;
-}
-
 int SMasterWindow::GetCurrentWidth()
 {
     const SControlBar* bar = GetControlBar();
@@ -665,15 +659,17 @@ SJuceSoundEngine* SMasterWindow::GetCurrentSoundEngine()
     return bar != nullptr ? bar->GetCurrentSoundEngine() : GetSearchSoundEngine();
 }
 
-void SMasterWindow::CloseDocumentTab(SJuceTimelineView* view)
-{
-    CloseDocument(IndexOfDocument(view), false);
-}
-
 STransportInterface* SMasterWindow::GetFocusedPlayer() const
 {
     const SControlBar* bar = GetControlBar();
     return bar != nullptr ? bar->GetFocusedPlayer() : nullptr;
+}
+
+bool SMasterWindow::OpenDocument()
+{
+    SFileChooser chooser;
+    const SFileSpec file = chooser.ChooseQVRProject(this);
+    return file.IsValid() && OpenDocumentInTimelineOrCurator(file);
 }
 
 void SMasterWindow::resized()

@@ -12,6 +12,7 @@
 #include "mainwindow/controlbar/SControlBarHost.h"
 #include "mainwindow/markers/SMarkersComponent.h"
 #include "mainwindow/strips/SPanelMaker.h"
+#include "mainwindow/tabs/SDocumentTabs.h"
 #include "mainwindow/tabs/STabsHost.h"
 #include "mainwindow/window/SMainMenuHost.h"
 #include "mainwindow/video/SVideoHost.h"
@@ -148,11 +149,11 @@ public:
 
     // STabsHost
     void NewDocumentTab() override { AddDocument(nullptr); }
-    void CloseDocumentTab(SJuceTimelineView* view) override;
+    void CloseDocumentTab(SJuceTimelineView* view) override { CloseDocument(view, false); }
 
     // SVideoHost
     SJuceTimelineView* GetVideoDocument() override { return GetCurrentDocument(); }
-    bool HoldsProject(const SQVRProjectController* project) const override;
+    bool HoldsProject(const SQVRProjectController* project) const override { return m_Documents.Holds(project); }
     bool HasVideoDocuments() const override { return HaveDocuments(); }
     void ShowVideoPanel() override { m_PanelLayout.Show(kPanelVideo); }
     juce::ApplicationCommandManager& GetVideoCommands() override { return m_Commands; }
@@ -178,44 +179,26 @@ public:
     void AllowWideLayoutPrefChanged(bool allowed) override { m_PanelLayout.SetWideAllowed(allowed); }
     SJuceSoundEngine* GetCurrentSoundEngine() override;
 
-    // ----- documents -----
+    // ----- documents: the document tabs' (SDocumentTabs), named here for the window's callers -----
+    SDocumentTabs& GetDocuments() { return m_Documents; }
     bool AddDocument(SProjectData* data) override { return AddDocumentView(data) != nullptr; }
     bool OpenDocument(const SFileSpec& file) override { return OpenDocumentView(file) != nullptr; }
-    /** A new document, empty or a copy of the data, shown in front with the focus. */
-    SJuceTimelineView* AddDocumentView(const SProjectData* data);
-    /** A document read from the file; null (and no number used) when it cannot be opened. */
-    SJuceTimelineView* OpenDocumentView(const SFileSpec& file);
+    SJuceTimelineView* AddDocumentView(const SProjectData* data) { return m_Documents.Add(data); }
+    SJuceTimelineView* OpenDocumentView(const SFileSpec& file) { return m_Documents.Open(file); }
     /** Asks for a project file and opens it; false without a choice or when it did not open. */
     bool OpenDocument();
-    bool OpenDocumentInTimelineOrCurator(const SFileSpec& file) override;
-    /** Brings the document to the front, with the keyboard focus when asked. */
-    void ShowDocument(int index, bool takeFocus);
-    /** The document of the front tab; null while the Clip Preview tab is in front. */
-    SJuceTimelineView* GetCurrentDocument() override;
-    /** Front tab − 1; 0 with Clip Preview in front and documents open; −1 without documents. */
-    int GetCurrentDocumentIndex() const;
-    bool HaveDocuments() const { return !m_Documents.empty(); }
-    /**
-        Closes the front document. Asking, with the Clip Preview tab in front the first document
-        is closed; forced, only a document in front is closed (none with Clip Preview in front).
-        False when cancelled or nothing was closed.
-    */
-    bool CloseCurrentDocument(bool force);
-    /** Closes document `index`, asking about unsaved changes unless forced; false when cancelled. */
-    bool CloseDocument(int index, bool force);
-    /** Closes the named document (the host-send path names the one it sent); false when absent or cancelled. */
-    bool CloseDocument(SJuceTimelineView* view, bool force);
-    /** Closes every document asking; false as soon as one is cancelled. */
-    bool CloseAllDocuments();
-    void SetDocumentTitle(SJuceTimelineView* view, const juce::String& title) override;
-
-    int GetNumDocuments() const { return static_cast<int>(m_Documents.size()); }
-    SJuceTimelineView* GetDocument(int index) const;
-    int IndexOfDocument(const SJuceTimelineView* view) const;
-    /** The text of a document's tab (empty for none). */
-    juce::String GetTabText(const SJuceTimelineView* view) const;
-    /** The number the next document gets. */
-    int GetNextDocumentNumber() const { return m_iNextDocumentNumber; }
+    bool OpenDocumentInTimelineOrCurator(const SFileSpec& file) override { return OpenDocumentView(file) != nullptr; }
+    void ShowDocument(int index, bool takeFocus) { m_Documents.Show(index, takeFocus); }
+    SJuceTimelineView* GetCurrentDocument() override { return m_Documents.GetFront(); }
+    int GetCurrentDocumentIndex() const { return m_Documents.GetFrontIndex(); }
+    bool HaveDocuments() const { return !m_Documents.IsEmpty(); }
+    bool CloseCurrentDocument(bool force) { return m_Documents.CloseFront(force); }
+    bool CloseDocument(int index, bool force) { return m_Documents.Close(index, force); }
+    bool CloseDocument(SJuceTimelineView* view, bool force) { return m_Documents.Close(view, force); }
+    void SetDocumentTitle(SJuceTimelineView* view, const juce::String& title) override { m_Documents.SetTitle(view, title); }
+    int GetNumDocuments() const { return m_Documents.GetCount(); }
+    SJuceTimelineView* GetDocument(int index) const { return m_Documents.Get(index); }
+    juce::String GetTabText(const SJuceTimelineView* view) const { return m_Documents.GetTabText(view); }
 
     // ----- parts, for the panels and the tests -----
     juce::ApplicationCommandManager& GetCommandManager() override { return m_Commands; }
@@ -321,8 +304,6 @@ public:
 private:
     /** A "Main window " line of the log. */
     static void Log(const char* text);
-    /** Steps 3 to 6 of adding a document: its tab, its close button, in front, the number advanced. */
-    SJuceTimelineView* PlaceDocument(std::unique_ptr<SJuceTimelineView> view);
     void Quit();
     /**
         Once the window manager's frame is known, puts the window's own top left corner where
@@ -350,6 +331,7 @@ private:
     std::unique_ptr<SVerticalStripContainer> m_pContainer;
     juce::TooltipWindow m_Tooltips{nullptr, 700};
     juce::ApplicationCommandManager m_Commands;
+    SDocumentTabs m_Documents;
     juce::RecentlyOpenedFilesList m_RecentFiles;
     SWindowLayoutManager m_Layout;
     std::unique_ptr<SMainMenuModel> m_pMenu;
@@ -362,7 +344,6 @@ private:
     std::unique_ptr<SVideoComponent> m_pVideo;
     std::unique_ptr<SFCPXComponent> m_pFCPX;
     std::unique_ptr<SStorePreviewComponent> m_pClipPreview;
-    std::vector<std::unique_ptr<SJuceTimelineView>> m_Documents;
     std::unique_ptr<SVUMeterComponent> m_pMeters;
     std::unique_ptr<ExternalVideoWindow> m_pExternalVideo;
     // Where the pop-out video window was last closed unminimised (screen coordinates); a
@@ -370,7 +351,6 @@ private:
     juce::Rectangle<int> m_PopOutBounds;
     std::unique_ptr<SStoreBinTabComponent> m_pStoreBinTabs;
     std::unique_ptr<SStorePreviewTimelineTabComponent> m_pPreviewTimelineTabs;
-    int m_iNextDocumentNumber = 1;
     // From construction until Initialize has finished.
     bool m_bInitializing = false;
     bool m_bInitialized = false;
