@@ -34,6 +34,8 @@
 #include "ui/dialogs/SFileChooser.h"
 #include "ui/dialogs/SMessageDialog.h"
 #include "support/OpenMenu.h"
+#include "timeline/document/SJuceTimelineView.h"
+#include "timeline/document/STimelineCommandTable.h"
 
 namespace
 {
@@ -513,7 +515,8 @@ TEST_F(VideoPanelTest, APanelThatGoesLeavesTheVideosSoundInItsProject)
             return static_cast<unsigned long>(track->GetUsage()) == SQVRCommandController::kVideoSoundUsage;
         });
     };
-    Project(window).SetRefVideo(SFileSpec::FromNativePath(movie));
+    ASSERT_TRUE(commands->SetReferenceVideo(SFileSpec::FromNativePath(movie)));
+    Flush();
     ASSERT_TRUE(commands->ImportVideosAudioIntoCurrentProject(Project(window).GetRefVideo()));
     Flush();
     ASSERT_EQ(videoSoundTracks(), 1);
@@ -555,6 +558,61 @@ TEST_F(VideoPanelTest, APanelThatGoesLeavesTheVideosSoundInItsProject)
     // The window's own panel draws the picture again.
     EXPECT_TRUE(window.GetVideo()->SetupVideoPlayer());
 
+    Quit();
+}
+
+// A project opened whose video the player cannot open loses its video as a step of its history,
+// as any edit: the user's Undo gives the video back (the menu offers to replace it), Redo takes
+// it away again.
+TEST_F(VideoPanelTest, AnOpenedProjectsUnreadableVideoGoesAsOneStepThatUndoTakesBack)
+{
+    SMasterWindow& window = Start(1100, 700, true);
+    AnswerBoxes();
+    window.GetPanelLayout().Show(kPanelVideo);
+    SVideoComponent& video = *window.GetVideo();
+    ASSERT_TRUE(PumpUntil([&] { return video.GetProject() != nullptr; })) << "the panel follows the document";
+    const std::string movie = MakeTestMovie("kept.mp4");
+    SJuceTimelineView* first = window.GetCurrentDocument();
+    ASSERT_TRUE(first->GetCommandController()->SetReferenceVideo(SFileSpec::FromNativePath(movie)));
+    Flush();
+
+    // Saved with its video, closed; the movie is then spoilt on disk.
+    const juce::File saved(juce::String((m_Environment->Root() / "with video.seq").string()));
+    SFileChooser::SetAnswerer([saved](const SFilePanelRequest&) { return juce::Array<juce::File>{saved}; });
+    first->SaveAsDocument();
+    ASSERT_TRUE(PumpUntil([&] { return saved.existsAsFile() && !first->IsModified(); }));
+    SFileChooser::SetAnswerer(nullptr);
+    ASSERT_TRUE(window.CloseCurrentDocument(true));
+    Flush();
+    ASSERT_TRUE(juce::File(movie).replaceWithText("no longer a movie"));
+
+    std::vector<juce::String> messages;
+    SMessageDialog::SetAnswerer([&messages](SMessageDialog& box) {
+        messages.push_back(box.GetMessageText());
+        return 1;
+    });
+    SJuceTimelineView* opened = window.OpenDocumentView(SFileSpec::FromNativePath(saved.getFullPathName().toStdString()));
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return video.GetProject() == &opened->GetController(); }));
+    Flush();
+    EXPECT_EQ(messages, std::vector<juce::String>{"Failed to open video."});
+    EXPECT_FALSE(Project(window).GetRefVideo().IsValid()) << "the project let the video go";
+    juce::String itemText;
+    ChooseFromMenu(window, "", &itemText);
+    EXPECT_EQ(itemText, "Add Video...");
+
+    // Edit > Undo, as the menu bar and Ctrl+Z run it: the video is the project's again.
+    juce::ApplicationCommandManager& commands = window.GetCommandManager();
+    ASSERT_TRUE(PumpUntil([&] { return commands.getFirstCommandTarget(0) == opened; }));
+    ASSERT_TRUE(commands.invokeDirectly(STimelineCommandTable::kUndo, false)) << "the loss is a step of the history";
+    Flush();
+    EXPECT_EQ(juce::String(Project(window).GetRefVideo().GetNativePath()), juce::String(movie));
+    ChooseFromMenu(window, "", &itemText);
+    EXPECT_EQ(itemText, "Replace Video...");
+    ASSERT_TRUE(commands.invokeDirectly(STimelineCommandTable::kRedo, false));
+    Flush();
+    EXPECT_FALSE(Project(window).GetRefVideo().IsValid());
+    SMessageDialog::SetAnswerer(nullptr);
     Quit();
 }
 

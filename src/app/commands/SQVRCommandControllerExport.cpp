@@ -248,6 +248,30 @@ bool SQVRCommandController::RemoveReferenceVideo()
     return PostProjectUndo(action);
 }
 
+bool SQVRCommandController::SetVideoInfo(const SFileSpec* video, const SRangeTime* range, const float* volume)
+{
+    SQVRProjectController* owner = GetQVROwner();
+    if (owner == nullptr || m_pProject == nullptr)
+        return false;
+    const bool clear = video == nullptr && range == nullptr && volume == nullptr;
+    const SRangeTime& held = m_pProject->GetRefVideoRange();
+    const bool same =
+        clear ? !m_pProject->GetRefVideo().IsValid() && m_pProject->GetVideoVolume() == 1.0f
+              : (video == nullptr || *video == m_pProject->GetRefVideo()) &&
+                    (range == nullptr || (range->GetStart() == held.GetStart() && range->GetEnd() == held.GetEnd())) &&
+                    (volume == nullptr || *volume == m_pProject->GetVideoVolume());
+    if (same)
+        return false;
+    std::shared_ptr<SUndoAction> action;
+    {
+        SStSuspendChanges suspend;
+        action = owner->GetUndoController().PrepareVideoUndo(m_pProject->GetRootTrackSP(),
+                                                             GetUndoName(clear ? "UNDO_VIDEO_REMOVE" : "UNDO_VIDEO_SET"));
+    }
+    m_pProject->SetVideoInfo(video, range, volume);
+    return PostProjectUndo(action);
+}
+
 bool SQVRCommandController::removeVideoSoundFile()
 {
     SSeqTrack* master = GetTheMasterTrack();

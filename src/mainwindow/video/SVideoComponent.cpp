@@ -220,7 +220,7 @@ void SVideoComponent::RemoveVideo()
     commands->RemoveReferenceVideo();
 }
 
-bool SVideoComponent::SetupVideoPlayer()
+bool SVideoComponent::SetupVideoPlayer(bool record)
 {
     SSoundController* sound = Sound();
     SProjectData* data = sound != nullptr ? m_pProject->GetProjectData() : nullptr;
@@ -231,11 +231,13 @@ bool SVideoComponent::SetupVideoPlayer()
         engine->GetMixer().videoPlayer().setParentComponent(&m_VideoArea);
     const SFileSpec video = data->GetRefVideo();
     const float volume = data->GetVideoVolume();
+    // The project's information changes only through its commands, so that undo takes it back.
+    SQVRCommandController* commands = record ? Commands() : nullptr;
     if (!video.IsValid())
     {
+        // Nothing to record: a project without a video holds none.
         const bool unloaded = sound->SetVideoFile(SFileSpec());
         m_VideoRange = SRangeTime(STime(-1.0), STime(0.0));
-        data->SetVideoInfo(nullptr, nullptr, nullptr);
         return unloaded;
     }
     const bool loaded = sound->SetVideoFile(video);
@@ -244,13 +246,15 @@ bool SVideoComponent::SetupVideoPlayer()
     {
         SMessageDialog::Get()->ShowMessage(juce::String(kVideoOpenFailedText), "OK", {});
         m_VideoRange = SRangeTime(STime(-1.0), STime(0.0));
-        data->SetVideoInfo(nullptr, nullptr, nullptr);
+        if (commands != nullptr)
+            commands->SetVideoInfo(nullptr, nullptr, nullptr);
         return false;
     }
     // The video starts where the project's offset put it (and its markers with it).
     const STime start = data->GetLeftEdgeOffset();
     m_VideoRange = SRangeTime(start, start + sound->GetVideoLength());
-    data->SetVideoInfo(&video, &m_VideoRange, &volume);
+    if (commands != nullptr)
+        commands->SetVideoInfo(&video, &m_VideoRange, &volume);
     m_VideoArea.setBounds(2, 30, std::max(0, getWidth() - 4), std::max(0, getHeight() - 32));
     sound->ResetVideoWindow();
     sound->setVideoVisorAlwaysOnTop(m_bExternal);
@@ -409,8 +413,9 @@ bool SVideoComponent::OnDocumentSwitchCurrent(SProjectController* controller)
 
 bool SVideoComponent::OnRefVideoChanged(SProjectController* controller)
 {
+    // The project's history changed the video: the player loads what the step left.
     if (controller != nullptr && controller == m_pProject)
-        SetupVideoPlayer();
+        SetupVideoPlayer(false);
     return true;
 }
 

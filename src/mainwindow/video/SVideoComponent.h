@@ -64,8 +64,14 @@ public:
     void ImportAudioFromVideo();
     /** Runs the import question; bit 0 import now, bit 1 always. */
     static int showImportAudioDialog();
-    /** Loads the project's reference video into the player; false when it did not open. */
-    bool SetupVideoPlayer();
+    /**
+        Loads the project's reference video into the player; false when it did not open. When
+        recording, what the player read (the video's range and volume, or no video when it
+        cannot be opened) becomes the project's through its commands, one undo step when it
+        changes anything; a change the project's history made (set, removed, undone, redone) is
+        only loaded.
+    */
+    bool SetupVideoPlayer(bool record = true);
     /**
         Opens the video menu at the menu button; the chosen command runs through the window's
         command manager once the menu has closed.
