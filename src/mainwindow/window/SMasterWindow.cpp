@@ -71,7 +71,6 @@ SMasterWindow::SMasterWindow(Options options)
 {
     // 1. The window, tooltips, commands, recent files and layout record are made; no panel yet.
     Log("create...");
-    m_PanelLayout.AddListener(this);
     SJuceTimelineView::SetRenameTrackPrompt(SRenameTrackDialog::Prompt);
     // Until a file panel has been used, panels start in the front document's folder.
     SFileChooser::SetDocumentFolder([this] {
@@ -160,6 +159,11 @@ SMasterWindow::SMasterWindow(Options options)
     Log("create store preview tab");
     m_pPreviewTimelineTabs = std::make_unique<SStorePreviewTimelineTabComponent>(m_pClipPreview.get(), *this);
     m_Documents.SetTabHolder(*m_pPreviewTimelineTabs);
+    m_pFrames = std::make_unique<SPanelFrames>(
+        *this, m_PanelLayout,
+        SPanelFrames::Panels{*m_pStoreBinTabs, *m_pPreviewTimelineTabs, *m_pInspector, *m_pMarkers, *m_pVideo, *m_pFCPX,
+                             *m_pMeters},
+        [this](int index) { return GetStrip(index); });
 
     Log("init position");
     m_Layout.Initialize(m_bUseDefaultLayout);
@@ -222,7 +226,6 @@ SMasterWindow::~SMasterWindow()
     removeKeyListener(m_Commands.getKeyMappings());
     m_Commands.setFirstCommandTarget(nullptr);
     m_pFocusedPanel = nullptr;
-    m_PanelLayout.RemoveListener(this);
     SJuceTimelineView::SetRenameTrackPrompt({});
     SFileChooser::SetDocumentFolder({});
     if (SQVRApplicationController* application = SQVRApplicationController::Get();
@@ -231,9 +234,10 @@ SMasterWindow::~SMasterWindow()
     m_bInitializing = false;
     // The members in the reverse order of their declaration, the documents letting go of
     // their panes before they go.
+    // The frames (and the pop-out window) first: they show the tab holders and the panels.
+    m_pFrames.reset();
     m_pPreviewTimelineTabs.reset();
     m_pStoreBinTabs.reset();
-    m_pExternalVideo.reset();
     m_pMeters.reset();
     m_Documents.ReleaseAll();
     m_pClipPreview.reset();
@@ -670,6 +674,27 @@ bool SMasterWindow::OpenDocument()
     SFileChooser chooser;
     const SFileSpec file = chooser.ChooseQVRProject(this);
     return file.IsValid() && OpenDocumentInTimelineOrCurator(file);
+}
+
+void SMasterWindow::ShowStore(bool takeFocus)
+{
+    m_pStoreBinTabs->GetTabs().setCurrentTabIndex(0);
+    if (!takeFocus)
+        return;
+    m_pSearch->grabKeyboardFocus();
+    if (auto* frame = m_pSearch->findParentComponentOfClass<SWindowPanel>())
+        frame->BecomeActive();
+}
+
+void SMasterWindow::ShowBin()
+{
+    m_pStoreBinTabs->GetTabs().setCurrentTabIndex(1);
+}
+
+std::unique_ptr<SWindowPanel> SMasterWindow::CreatePanel(SHorizontalWindowStrip* strip, int frameIndex,
+                                                         int stripIndex, int frameCount)
+{
+    return m_pFrames->CreatePanel(strip, frameIndex, stripIndex, frameCount);
 }
 
 void SMasterWindow::resized()

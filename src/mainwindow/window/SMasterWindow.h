@@ -18,6 +18,7 @@
 #include "mainwindow/video/SVideoHost.h"
 #include "mainwindow/bin/SBinHost.h"
 #include "mainwindow/window/EPanelID.h"
+#include "mainwindow/window/SPanelFrames.h"
 #include "mainwindow/window/SPanelLayout.h"
 #include "prefs/SGeneralPrefsHost.h"
 #include "ui/layout/SWindowLayoutManager.h"
@@ -61,7 +62,6 @@ class SMasterWindow final : public juce::DocumentWindow,
                             public SMainWindowBase,
                             public SPanelMaker,
                             public SCuratorHost,
-                            public SPanelLayout::Listener,
                             public SControlBarHost,
                             public STabsHost,
                             public SVideoHost,
@@ -125,22 +125,19 @@ public:
     /** Which slot shows which panel: every show and hide of the upper-right, upper-middle and pop-out panels. */
     SPanelLayout& GetPanelLayout() { return m_PanelLayout; }
     /** The upper strip's frame of the upper-right slot, or null. */
-    SWindowPanel* GetUpperRightPanel() const;
+    SWindowPanel* GetUpperRightPanel() const { return m_pFrames != nullptr ? m_pFrames->GetUpperRightPanel() : nullptr; }
     /** The upper strip's frame of the upper-middle slot, or null. */
-    SWindowPanel* GetUpperMiddlePanel() const;
-    /** The FCPX import panel leaves the upper-right slot; nothing when it does not show there. */
-    void HideFCPX() override;
-    bool IsVideoWindowExternalShown() const { return m_pExternalVideo != nullptr; }
-    ExternalVideoWindow* GetExternalVideoWindow() const { return m_pExternalVideo.get(); }
+    SWindowPanel* GetUpperMiddlePanel() const { return m_pFrames != nullptr ? m_pFrames->GetUpperMiddlePanel() : nullptr; }
+    /** The FCPX import panel leaves the upper-right slot (the host links call it after a send whatever the slot shows). */
+    void HideFCPX() override { m_PanelLayout.Hide(kPanelFCPX); }
+    bool IsVideoWindowExternalShown() const { return GetExternalVideoWindow() != nullptr; }
+    ExternalVideoWindow* GetExternalVideoWindow() const { return m_pFrames != nullptr ? m_pFrames->GetPopOut() : nullptr; }
     bool IsWideLayout() const { return m_PanelLayout.IsWide(); }
 
-    // SPanelMaker
+    // SPanelMaker: the frames' (SPanelFrames)
     std::unique_ptr<SWindowPanel> CreatePanel(SHorizontalWindowStrip* strip, int frameIndex, int stripIndex,
                                               int frameCount) override;
     bool HasUpperMiddlePanel() override { return GetUpperMiddlePanel() != nullptr; }
-
-    // SPanelLayout::Listener: the frames follow the layout
-    void PanelLayoutChanged(const SPanelLayout::State& before, const SPanelLayout::State& now) override;
 
     // SControlBarHost
     void GoToTimeInFrontDocument() override;
@@ -312,18 +309,6 @@ private:
     void KeepPlaceInFrame();
     /** The search panel's Curator can export its cue (the sends' rule while the panel is focused). */
     bool IsCuratorExportEnabled();
-    /** The upper-right frame shows the panel (made when there is none). */
-    void PlaceRightFrame(EPanel_ID panel);
-    /** The upper-middle frame shows the video (made when there is none). */
-    void PlaceMiddleFrame();
-    /** The frame leaves the upper strip; nothing for null. */
-    void RemoveUpperFrame(SWindowPanel* frame);
-    /** The video panel moves into the pop-out window, which opens above the main window. */
-    void OpenPopOut();
-    /** The pop-out window closes; the video panel stays out of any frame, hidden. */
-    void ClosePopOut();
-    /** The upper strip's frame whose id is one of the ids, or null. */
-    SWindowPanel* FindUpperFrame(std::initializer_list<EPanel_ID> ids) const;
 
     Options m_Options;
     // Before the container: the strips and the control bar see it while they go.
@@ -345,10 +330,8 @@ private:
     std::unique_ptr<SFCPXComponent> m_pFCPX;
     std::unique_ptr<SStorePreviewComponent> m_pClipPreview;
     std::unique_ptr<SVUMeterComponent> m_pMeters;
-    std::unique_ptr<ExternalVideoWindow> m_pExternalVideo;
-    // Where the pop-out video window was last closed unminimised (screen coordinates); a
-    // width of 0 until the video was first popped out.
-    juce::Rectangle<int> m_PopOutBounds;
+    // The frames and the pop-out window, made once the panels and tab holders stand.
+    std::unique_ptr<SPanelFrames> m_pFrames;
     std::unique_ptr<SStoreBinTabComponent> m_pStoreBinTabs;
     std::unique_ptr<SStorePreviewTimelineTabComponent> m_pPreviewTimelineTabs;
     // From construction until Initialize has finished.
