@@ -25,7 +25,6 @@
 #include "mainwindow/tabs/SStoreBinTabComponent.h"
 #include "mainwindow/tabs/SStorePreviewComponent.h"
 #include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
-#include "mainwindow/video/ExternalVideoWindow.h"
 #include "mainwindow/video/SVideoComponent.h"
 #include "mainwindow/window/SMenuBar.h"
 #include "mainwindow/window/SMainMenuModel.h"
