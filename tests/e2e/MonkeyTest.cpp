@@ -35,7 +35,6 @@
 #include "mainwindow/inspector/SInspectorComponent.h"
 #include "mainwindow/markers/SMarkersComponent.h"
 #include "mainwindow/meters/SVUMeterComponent.h"
-#include "mainwindow/window/SMainMenu.h"
 #include "mainwindow/window/SMainMenuModel.h"
 #include "mainwindow/search/SStoreComponent.h"
 #include "mainwindow/splash/SSplashComponent.h"
@@ -290,7 +289,7 @@ public:
         dialog.closeButtonPressed();
         EXPECT_TRUE(PumpUntil([&] { return prefs->GetDialogWindow() == nullptr; }));
 
-        SMainMenuModel* model = m_Window.GetMainMenu() != nullptr ? m_Window.GetMainMenu()->GetModel() : nullptr;
+        SMainMenuModel* model = m_Window.GetMenuModel() != nullptr ? m_Window.GetMenuModel() : nullptr;
         ASSERT_NE(model, nullptr);
         before = opener.opened.size();
         model->menuItemSelected(SMainMenuModel::kHelpWeb, 0);
@@ -369,7 +368,7 @@ private:
     */
     void Menu()
     {
-        SMainMenuModel* model = m_Window.GetMainMenu() != nullptr ? m_Window.GetMainMenu()->GetModel() : nullptr;
+        SMainMenuModel* model = m_Window.GetMenuModel() != nullptr ? m_Window.GetMenuModel() : nullptr;
         if (model == nullptr || model->getMenuBarNames().isEmpty())
         {
             Log("menu: no menu bar");

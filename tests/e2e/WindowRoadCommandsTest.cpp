@@ -9,7 +9,6 @@
 #include "engine/device/CVirtualAudioIODevice.h"
 #include "library/records/SCueInfo.h"
 #include "mainwindow/commands/SMasterCommandTable.h"
-#include "mainwindow/window/SMainMenu.h"
 #include "mainwindow/window/SMainMenuModel.h"
 #include "project/export/SExportSettings.h"
 #include "project/exporter/SExportController.h"
@@ -119,7 +118,7 @@ TEST_F(WindowRoadTest, SavedByKeyExportedByCommandAndTheWavOpenedAgainFromTheMen
                 1e-3);
 
     // File > Open Recent lists it by name, and it opens again from there.
-    SMainMenuModel& model = *window.GetMainMenu()->GetModel();
+    SMainMenuModel& model = *window.GetMenuModel();
     const auto recent = PlainItems(model.GetRecentFilesMenu());
     bool listed = false;
     int wavItem = 0;

@@ -6,7 +6,7 @@
 
 #include "e2e/WindowRoadFixture.h"
 #include "mainwindow/commands/SMasterCommandTable.h"
-#include "mainwindow/window/SMainMenu.h"
+#include "mainwindow/window/SMainMenuModel.h"
 
 #include <atomic>
 #include <map>
@@ -99,7 +99,7 @@ TEST_F(WindowRoadTest, TheWholeRoadByKeysAndMenus)
     ASSERT_TRUE(PumpUntil([&] { return window.GetCommandManager().getFirstCommandTarget(0) == &tab; }));
 
     // The menu bar lists the tab's commands by category.
-    EXPECT_EQ(window.GetMainMenu()->getMenuBarNames(),
+    EXPECT_EQ(window.GetMenuModel()->getMenuBarNames(),
               juce::StringArray({"File", "Edit", "View", "Tracks", "Timeline", "Playback", "Tools", "Store", "Help"}));
     const struct
     {
@@ -112,7 +112,7 @@ TEST_F(WindowRoadTest, TheWholeRoadByKeysAndMenus)
     for (const auto& m : menus)
     {
         std::vector<juce::CommandID> ids;
-        const juce::PopupMenu menu = window.GetMainMenu()->getMenuForIndex(m.index, m.name);
+        const juce::PopupMenu menu = window.GetMenuModel()->getMenuForIndex(m.index, m.name);
         for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
             if (!it.getItem().isSeparator && it.getItem().subMenu == nullptr)
             {
@@ -236,7 +236,7 @@ TEST_F(WindowRoadTest, TheWholeRoadByKeysAndMenus)
     // Timeline > Go To Start from the menu bar: the playhead back at the start, where the
     // opened document shows it.
     bool found = false;
-    const juce::PopupMenu timeline = window.GetMainMenu()->getMenuForIndex(4, "Timeline");
+    const juce::PopupMenu timeline = window.GetMenuModel()->getMenuForIndex(4, "Timeline");
     for (juce::PopupMenu::MenuItemIterator it(timeline, true); it.next();)
         if (it.getItem().itemID == 0x2400)
         {

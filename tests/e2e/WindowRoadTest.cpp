@@ -11,6 +11,7 @@
 #include "app/shell/AppShell.h"
 #include "app/shell/SApplicationController.h"
 #include "app/shell/SMainWindowBase.h"
+#include "mainwindow/bin/SBinTableComponent.h"
 #include "app/shell/SShellStep.h"
 #include "e2e/SettledLanes.h"
 #include "e2e/ToneMarkedDemo.h"
@@ -85,7 +86,8 @@ TEST_F(WindowRoadTest, TheShellStartsOnTheDemoShowsItsWindowAndQuitsInOrder)
 
     ASSERT_TRUE(m_Shell->IsStartupCompleted()) << "quit: " << quits.size();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(SMainWindowBase::Get(), window);
+    EXPECT_EQ(m_Shell->GetMainWindow(), window);
+    EXPECT_EQ(SApplicationController::Window(), static_cast<SAppWindowHost*>(window)) << "the controllers' window host";
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(m_Shell->IsTimerRunning());
     ASSERT_NE(SLibraryMgr::Get()->GetLibrary(), nullptr);
@@ -120,7 +122,7 @@ TEST_F(WindowRoadTest, TheShellStartsOnTheDemoShowsItsWindowAndQuitsInOrder)
         "destroy plug-in manager", "destroy document import controller", "destroy debug options", "destroy log file",
         "store terminated"};
     EXPECT_EQ(expected, steps);
-    EXPECT_EQ(SMainWindowBase::Get(), nullptr);
+    EXPECT_EQ(m_Shell->GetMainWindow(), nullptr);
     EXPECT_EQ(SApplicationController::Get(), nullptr);
     EXPECT_FALSE(m_Shell->IsTimerRunning());
 }
@@ -223,7 +225,8 @@ TEST_F(WindowRoadTest, ANewDocumentTakesTheDemoCuePlaysItIsSavedClosedAndOpensAg
     window.ShowDocument(0, true);
     EXPECT_EQ(window.GetFocusedPanel(), static_cast<SFocusable*>(&tab));
     EXPECT_EQ(window.GetCommandManager().getFirstCommandTarget(0), &tab) << "the focused tab comes first";
-    EXPECT_EQ(tab.getNextCommandTarget(), &window) << "then the window";
+    EXPECT_EQ(tab.getNextCommandTarget(), window.GetCommandTarget()) << "then the panels' chain";
+    EXPECT_EQ(window.GetCommandTarget(), static_cast<juce::ApplicationCommandTarget*>(window.GetBinTable()));
 
     // Message 10 places the demo cue from 0 s to 12 s; the lanes show it over their background.
     SCueInfo cue;

@@ -46,12 +46,12 @@ protected:
             window.ShowDocument(0, true);
             window.PanelBecameActive(kPanelDocument);
             ASSERT_FALSE(window.IsStoreFocused());
-            ASSERT_FALSE(SMasterWindow::IsBinFocused());
+            ASSERT_FALSE(window.IsBinFocused());
             break;
         case kBinFocused:
             window.ShowBin();
             window.PanelBecameActive(kPanelBin);
-            ASSERT_TRUE(SMasterWindow::IsBinFocused());
+            ASSERT_TRUE(window.IsBinFocused());
             break;
         }
         Flush();

@@ -16,7 +16,6 @@
 #include "mainwindow/video/SVideoComponent.h"
 #include "sequence/sound/SSoundFileMgr.h"
 #include "support/AudioFixture.h"
-#include "mainwindow/window/SMainMenu.h"
 #include "mainwindow/window/SMainMenuModel.h"
 #include "timeline/document/SJuceTimelineView.h"
 #include "timeline/document/STimelineCommandTable.h"
@@ -42,6 +41,28 @@ std::vector<int> CommandMenusIdsOf(const MenuModel::Menu& menu)
     return ids;
 }
 
+/** Every command of the window's, the bin's and the video panel's tables: id and category. */
+std::vector<std::pair<juce::CommandID, juce::String>> CommandMenusPanelCommands()
+{
+    std::vector<std::pair<juce::CommandID, juce::String>> commands;
+    for (const MC::Row& row : MC::Get())
+        commands.emplace_back(row.id, row.category);
+    for (const SBinTableComponent::CommandRow& row : SBinTableComponent::GetCommandRows())
+        commands.emplace_back(row.id, row.category);
+    for (const SVideoComponent::CommandRow& row : SVideoComponent::GetCommandRows())
+        commands.emplace_back(row.id, row.category);
+    return commands;
+}
+
+/** Whether a table of the window, the bin or the video panel has the id. */
+bool CommandMenusIsCommand(int id)
+{
+    for (const auto& [command, category] : CommandMenusPanelCommands())
+        if (command == id)
+            return true;
+    return false;
+}
+
 /** The block a menu's (or a command category's) ids lie in. */
 juce::CommandID CommandMenusBlockOf(const juce::String& name)
 {
@@ -57,7 +78,7 @@ juce::CommandID CommandMenusBlockOf(const juce::String& name)
 std::map<int, std::pair<bool, bool>> CommandMenusBarStates(SMasterWindow& window)
 {
     std::map<int, std::pair<bool, bool>> states;
-    SMainMenuModel& model = *window.GetMainMenu()->GetModel();
+    SMainMenuModel& model = *window.GetMenuModel();
     for (int index = 0; index < model.getMenuBarNames().size(); ++index)
     {
         const juce::PopupMenu menu = model.getMenuForIndex(index, model.getMenuBarNames()[index]);
@@ -79,16 +100,16 @@ void CommandMenusFixedItems(const std::vector<STimelineMenuModel::Entry>& entrie
 
 /**
     The commands that only the right-click menus offer: the bin's Insert To Timeline and Edit
-    File, the video menu's Add or Replace Video and Remove Video, the track header's Lock or Unlock Track, the marker and volume point items at the
+    File, the track header's Lock or Unlock Track, the marker and volume point items at the
     click or on the selection, and Show In Search.
 */
 const std::set<juce::CommandID>& CommandMenusContextOnly()
 {
     using T = STimelineCommandTable;
-    static const std::set<juce::CommandID> ids = {MC::kInsertToTimeline,   MC::kEditFile,         MC::kAddOrReplaceVideo,
-                                                  MC::kRemoveVideo,        T::kLockOrUnlockTrack, T::kAddMarkerAtClick,
-                                                  T::kRemoveMarker,        T::kRemoveVolumePoint, T::kAddVolumePointAtClick,
-                                                  T::kShowInSearch};
+    static const std::set<juce::CommandID> ids = {MC::kInsertToTimeline,  MC::kEditFile,
+                                                  T::kLockOrUnlockTrack, T::kAddMarkerAtClick,
+                                                  T::kRemoveMarker,      T::kRemoveVolumePoint,
+                                                  T::kAddVolumePointAtClick, T::kShowInSearch};
     return ids;
 }
 
@@ -128,12 +149,12 @@ TEST(CommandMenus, TheBarsDataNamesEachCommandAndEachPlainItemOnce)
     EXPECT_EQ(named.count(MC::kPreferences), 0u);
     EXPECT_EQ(named[MenuModel::kPreferences], 1);
     std::set<juce::CommandID> unlisted;
-    for (const MC::Row& row : MC::Get())
+    for (const auto& [id, category] : CommandMenusPanelCommands())
     {
-        const int times = row.id == MC::kPreferences ? named[MenuModel::kPreferences] : named[row.id];
-        EXPECT_LE(times, 1) << std::hex << row.id;
+        const int times = id == MC::kPreferences ? named[MenuModel::kPreferences] : named[id];
+        EXPECT_LE(times, 1) << std::hex << id;
         if (times == 0)
-            unlisted.insert(row.id);
+            unlisted.insert(id);
     }
     // The two hosts without a link here have their commands and no menu item; the right-click
     // menus' own commands are in no menu of the bar.
@@ -145,14 +166,13 @@ TEST(CommandMenus, TheBarsDataNamesEachCommandAndEachPlainItemOnce)
     for (const MenuModel::Row& item : MenuModel::GetItems())
         EXPECT_EQ(named[item.id], item.id == MenuModel::kClearRecent ? 0 : 1) << std::hex << item.id;
     for (const auto& [id, times] : named)
-        EXPECT_TRUE(MC::Find(id) != nullptr || MenuModel::FindItem(id) != nullptr) << std::hex << id << " is nothing";
+        EXPECT_TRUE(CommandMenusIsCommand(id) || MenuModel::FindItem(id) != nullptr) << std::hex << id << " is nothing";
 }
 
 TEST(CommandMenus, EveryIdLiesInTheBlockOfItsMenuAndTheRecentFilesInTheIdsOpenRecentReserves)
 {
-    for (const MC::Row& row : MC::Get())
-        EXPECT_TRUE(SCommandIds::InBlock(row.id, CommandMenusBlockOf(row.category)))
-            << std::hex << row.id << " " << row.category;
+    for (const auto& [id, category] : CommandMenusPanelCommands())
+        EXPECT_TRUE(SCommandIds::InBlock(id, CommandMenusBlockOf(category))) << std::hex << id << " " << category;
     for (const STimelineCommandTable::Row& row : STimelineCommandTable::Get())
         EXPECT_TRUE(SCommandIds::InBlock(row.id, CommandMenusBlockOf(row.category)))
             << std::hex << row.id << " " << row.category;
@@ -243,7 +263,7 @@ TEST_F(CommandMenusTest, EveryRightClickItemIsATableCommandShowingTheStateOfTheM
             for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next(); ++count)
             {
                 const juce::PopupMenu::Item& item = it.getItem();
-                ASSERT_NE(MC::Find(item.itemID), nullptr) << "bin menu " << kind << " item " << item.itemID << " is no command";
+                ASSERT_TRUE(CommandMenusIsCommand(item.itemID)) << "bin menu " << kind << " item " << item.itemID << " is no command";
                 EXPECT_EQ(item.commandManager, &commands) << std::hex << item.itemID;
                 const std::pair<bool, bool> shown = CommandMenusBarState(bar, commands, item.itemID);
                 EXPECT_EQ(item.isEnabled, shown.first) << "bin menu " << kind << " item " << std::hex << item.itemID;
@@ -256,19 +276,22 @@ TEST_F(CommandMenusTest, EveryRightClickItemIsATableCommandShowingTheStateOfTheM
             }
             EXPECT_EQ(count, static_cast<int>(SBinTableComponent::CommandsOf(kind).size())) << "bin menu " << kind;
         }
-        // The video menu's items: its commands as the window answers them, run by the panel.
+        // The video menu's items: the panel's commands as it answers them, named for what they
+        // do to the video it shows (this project has none), run by the panel.
         const juce::PopupMenu video = window.GetVideo()->BuildMenu();
+        const std::map<int, juce::String> videoTexts = {{MC::kChooseVideo, "Add Video..."},
+                                                        {MC::kImportVideoAudio, "Import Video's Audio..."},
+                                                        {MC::kCloseVideo, "Remove Video"}};
         int videoItems = 0;
         for (juce::PopupMenu::MenuItemIterator it(video, true); it.next(); ++videoItems)
         {
             const juce::PopupMenu::Item& item = it.getItem();
-            ASSERT_NE(MC::Find(item.itemID), nullptr) << "video menu item " << item.itemID << " is no command";
+            ASSERT_TRUE(CommandMenusIsCommand(item.itemID)) << "video menu item " << item.itemID << " is no command";
             const std::pair<bool, bool> shown = CommandMenusBarState(bar, commands, item.itemID);
             EXPECT_EQ(item.isEnabled, shown.first) << "video menu item " << std::hex << item.itemID << " after " << step;
             EXPECT_EQ(item.isTicked, shown.second) << "video menu item " << std::hex << item.itemID;
-            juce::ApplicationCommandInfo info(item.itemID);
-            window.getCommandInfo(item.itemID, info);
-            EXPECT_EQ(item.text, info.shortName) << std::hex << item.itemID;
+            ASSERT_EQ(videoTexts.count(item.itemID), 1u) << std::hex << item.itemID;
+            EXPECT_EQ(item.text, videoTexts.at(item.itemID)) << std::hex << item.itemID;
             compared.insert(item.itemID);
         }
         EXPECT_EQ(videoItems, static_cast<int>(SVideoComponent::MenuCommands().size()));

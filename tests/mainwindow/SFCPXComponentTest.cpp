@@ -95,7 +95,7 @@ TEST_F(FCPXPanelTest, SelectedMarkersSetTheSearchLengthAndCloseHidesThePanel)
     ASSERT_TRUE(OpenIntoCurator(window, FCPXCut(kFCPXMarkers)));
     window.GetPanelLayout().Show(kPanelFCPX);
     Flush();
-    ASSERT_TRUE(SMasterWindow::IsShowingFCPX());
+    ASSERT_TRUE(window.IsShowingFCPX());
     SFCPXComponent& panel = *window.GetFCPX();
     ASSERT_GT(panel.getHeight(), 250) << "the panel has room for its rows";
     EXPECT_EQ(panel.GetTitle().getText().toStdString(), "Final Cut Pro X Project: Harbour Cut");
@@ -182,7 +182,7 @@ TEST_F(FCPXPanelTest, SelectedMarkersSetTheSearchLengthAndCloseHidesThePanel)
     // The Close button: no rows, no frame, and the right-hand state back to none.
     mouse.Click(panel.GetCloseButton(), panel.GetCloseButton().getLocalBounds().getCentre());
     EXPECT_EQ(panel.getNumRows(), 0);
-    EXPECT_FALSE(SMasterWindow::IsShowingFCPX());
+    EXPECT_FALSE(window.IsShowingFCPX());
     EXPECT_EQ(window.GetUpperRightPanel(), nullptr);
     EXPECT_EQ(window.GetPanelLayout().GetRight(), kPanelNone);
 
@@ -234,7 +234,7 @@ TEST_F(FCPXPanelTest, EachCutTheExtensionOpensWhileThePanelShowsReplacesItsRows)
     {
         SCOPED_TRACE(cut.project);
         ASSERT_TRUE(OpenIntoCurator(window, FCPXCut(cut.markers, cut.project)));
-        ASSERT_TRUE(SMasterWindow::IsShowingFCPX());
+        ASSERT_TRUE(window.IsShowingFCPX());
         EXPECT_EQ(panel.GetTitle().getText().toStdString(), std::string("Final Cut Pro X Project: ") + cut.project);
         ASSERT_EQ(panel.getNumRows(), static_cast<int>(cut.names.size()));
         for (int i = 0; i < panel.getNumRows(); ++i)

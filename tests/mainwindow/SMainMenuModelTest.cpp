@@ -14,7 +14,6 @@
 #include "foundation/system/SAppInfo.h"
 #include "mainwindow/dialogs/ImportVideoAudioComponent.h"
 #include "mainwindow/splash/SSplashComponent.h"
-#include "mainwindow/window/SMainMenu.h"
 #include "mainwindow/window/SMainMenuModel.h"
 #include "platform/UrlOpener.h"
 #include "prefs/SPrefsDialog.h"
@@ -90,7 +89,7 @@ class MainMenuTest : public CommandFixture
 protected:
     juce::PopupMenu Menu(SMasterWindow& window, int index)
     {
-        SMainMenuModel& model = *window.GetMainMenu()->GetModel();
+        SMainMenuModel& model = *window.GetMenuModel();
         return model.getMenuForIndex(index, model.getMenuBarNames()[index]);
     }
 
@@ -128,7 +127,7 @@ protected:
 TEST_F(MainMenuTest, TheNineMenusHoldTheirItemsInOrderAndShowTheCommandsStates)
 {
     SMasterWindow& window = Start();
-    SMainMenuModel& model = *window.GetMainMenu()->GetModel();
+    SMainMenuModel& model = *window.GetMenuModel();
     EXPECT_EQ(model.getMenuBarNames(), juce::StringArray({"File", "Edit", "View", "Tracks", "Timeline", "Playback",
                                                           "Tools", "Store", "Help"}));
     const std::vector<std::string> expected[] = {
@@ -143,7 +142,7 @@ TEST_F(MainMenuTest, TheNineMenusHoldTheirItemsInOrderAndShowTheCommandsStates)
         Split("2600"),
         Split("2800:Login...|-|2801:Add To Cart|2802:View Cart: Empty|2803:Pending Downloads Check..."),
         Split("2a00:Cuesmith Pro Help|2a01:Cuesmith Pro Web|2a02:My Tunewright Account|-|" +
-              Flatten(window.GetMainMenu()->GetExtraItems()).front())};
+              Flatten(window.GetMenuModel()->GetExtraItems()).front())};
     for (const eWindowState state : {kNoDocument, kDocument, kBinFocused, kSearchFocused})
     {
         Enter(window, state);
@@ -187,7 +186,7 @@ TEST_F(MainMenuTest, RecentFilesLeaveOutDeletedOnesOpenTheChosenOneAndClear)
 {
     SMasterWindow& window = Start();
     AnswerBoxes();
-    SMainMenuModel& model = *window.GetMainMenu()->GetModel();
+    SMainMenuModel& model = *window.GetMenuModel();
     juce::RecentlyOpenedFilesList& recent = window.GetRecentFiles();
     recent.clear();
     EXPECT_TRUE(Flatten(model.GetRecentFilesMenu()).empty()) << "no files: an empty submenu";
@@ -244,7 +243,7 @@ TEST_F(MainMenuTest, RecentFilesLeaveOutDeletedOnesOpenTheChosenOneAndClear)
 TEST_F(MainMenuTest, TheHelpItemsOpenOurPageAndTheSecureWebPages)
 {
     SMasterWindow& window = Start();
-    SMainMenuModel& model = *window.GetMainMenu()->GetModel();
+    SMainMenuModel& model = *window.GetMenuModel();
     auto opener = std::make_unique<platform::MemoryUrlOpener>();
     platform::MemoryUrlOpener* opened = opener.get();
     platform::SetUrlOpener(std::move(opener));
@@ -293,13 +292,11 @@ TEST_F(MainMenuTest, TheHelpItemsOpenOurPageAndTheSecureWebPages)
 TEST_F(MainMenuTest, AboutAndPreferencesAreTheMenusExtraItems)
 {
     SMasterWindow& window = Start();
-    SMainMenu& menu = *window.GetMainMenu();
+    SMainMenuModel& menu = *window.GetMenuModel();
     const std::vector<std::string> extras = Flatten(menu.GetExtraItems());
     ASSERT_EQ(extras.size(), 2u);
     EXPECT_EQ(extras[0].rfind("2b00:About ", 0), 0u);
     EXPECT_EQ(extras[1], "2b01:Preferences...");
-    menu.InitializeMenu();
-    EXPECT_EQ(menu.GetExtraItems().getNumItems(), 2) << "once only";
 
     menu.menuItemSelected(11009, 0);
     ASSERT_TRUE(PumpUntil([&] { return window.GetPrefsDialog()->GetDialogWindow() != nullptr; }));
@@ -311,7 +308,7 @@ TEST_F(MainMenuTest, AboutAndPreferencesAreTheMenusExtraItems)
 TEST_F(MainMenuTest, ThePreferencesWindowBelongsToTheMainWindowWhicheverWayItOpens)
 {
     SMasterWindow& window = Start();
-    SMainMenu& menu = *window.GetMainMenu();
+    SMainMenuModel& menu = *window.GetMenuModel();
     SPrefsDialog& prefs = *window.GetPrefsDialog();
     struct Way
     {
@@ -478,7 +475,7 @@ TEST_F(MainMenuTest, AModalWindowOpeningUnderTheSplashIsNotCoveredByIt)
 TEST_F(MainMenuTest, TheStoreItemsFollowTheAccountWithoutMakingIt)
 {
     SMasterWindow& window = Start();
-    SMainMenuModel& model = *window.GetMainMenu()->GetModel();
+    SMainMenuModel& model = *window.GetMenuModel();
     SAccountMgr::Destroy();
     const std::string loggedOut = "2800:Login...|-|2801:Add To Cart|2802:View Cart: Empty|2803:Pending Downloads Check...";
     EXPECT_EQ(Flatten(Menu(window, 7)), Split(loggedOut));
@@ -691,12 +688,11 @@ TEST_F(MainMenuTest, CommandItemsNameTheirKeysAsTheirCapsReadAndTheNamesFitBesid
 
 TEST_F(MainMenuTest, ThePlainItemsActOnTheirHostWithoutAnyWindow)
 {
-    ASSERT_EQ(SMasterWindow::Get(), nullptr);
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        ASSERT_EQ(dynamic_cast<SMasterWindow*>(juce::Desktop::getInstance().getComponent(i)), nullptr);
     MainMenuRecordingHost host;
     juce::ApplicationCommandManager commands;
-    SMainMenu menu(commands, host);
-    menu.InitializeMenu();
-    SMainMenuModel& model = *menu.GetModel();
+    SMainMenuModel model(commands, host);
 
     // Two listed files that exist, the later listed first.
     for (const char* name : {"Older.seq", "Newer.seq"})

@@ -1,9 +1,10 @@
-// The application command table as the window's command manager holds it: every id in four
+// The application commands as the window's command manager holds them: every id in four
 // states of the window, the tab's rows equal to the tab's own table, and commands routed from
-// the focused document to the window and no further.
+// the focused document through the bin and the video panel to the window and no further.
 
 #include "mainwindow/CommandFixture.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@
 #include "mainwindow/commands/SMasterCommandTable.h"
 #include "mainwindow/bin/SBinTableComponent.h"
 #include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
-#include "mainwindow/window/SMainMenu.h"
+#include "mainwindow/video/SVideoComponent.h"
 #include "mainwindow/window/SMainMenuModel.h"
 #include "mainwindow/window/SMenuBar.h"
 #include "platform/UrlOpener.h"
@@ -78,8 +79,6 @@ std::vector<WindowRow> WindowRows()
         {0x201f, "Quit", "File", {CommandKey('q', kCtrl)}, "1111"},
         {0x2020, "Insert To Timeline", "File", {}, "0000"},
         {0x2021, "Edit File", "File", {}, "0000"},
-        {0x2022, "Add Video...", "File", {}, "1111"},
-        {0x2023, "Remove Video", "File", {}, "0000"},
         // With the bin focused and its table empty, Select All follows the table.
         {0x210a, "Select All", "Edit", {CommandKey('a', kCtrl)}, "0101"},
         {0x2204, "Show Waveforms", "View", {CommandKey('w', kShift)}, "1111"},
@@ -113,7 +112,7 @@ juce::StringArray KeyTexts(const std::vector<juce::KeyPress>& keys)
 /** Whether the item of the id in the window's File menu is enabled, as the menu bar shows it. */
 bool FileMenuItemEnabled(SMasterWindow& window, int id)
 {
-    SMainMenuModel& model = *window.GetMainMenu()->GetModel();
+    SMainMenuModel& model = *window.GetMenuModel();
     const juce::PopupMenu file = model.getMenuForIndex(0, model.getMenuBarNames()[0]);
     for (juce::PopupMenu::MenuItemIterator it(file, true); it.next();)
         if (it.getItem().itemID == id && it.getItem().subMenu == nullptr)
@@ -162,31 +161,46 @@ TEST_F(CommandTableTest, EveryIdHasItsTextsKeysOwnerAndEnabledStateInFourStates)
     SMasterWindow& window = Start();
     ASSERT_EQ(window.GetBinTable()->GetNumSoundFiles(), 0);
 
-    // The 103 ids in the table's order; the tab's 59 among them: the menu bar's 93, then the
+    // The 101 ids the manager holds; the tab's 59 among them: the menu bar's 93, then the
     // right-click menus' own commands at the end of their blocks (Insert To Timeline and Edit
-    // File of the bin, Add or Replace Video and Remove Video of the video panel, Lock or Unlock
-    // Track, the marker and volume point items at the click or on the selection and Show In
-    // Search of the tab).
-    juce::Array<juce::CommandID> ids;
-    window.getAllCommands(ids);
+    // File of the bin, Lock or Unlock Track, the marker and volume point items at the click or
+    // on the selection and Show In Search of the tab). The bin answers Close File(s), Select
+    // Unused Files, Show File and its two; the video panel Choose Video, Close Video and Import
+    // Video's Audio; the window the rest, in the table's order.
     std::vector<juce::CommandID> expected;
     auto range = [&expected](juce::CommandID first, juce::CommandID last) {
         for (juce::CommandID id = first; id <= last; ++id)
             expected.push_back(id);
     };
     range(0x2000, 0x2002);
-    range(0x2008, 0x2023);
+    range(0x2008, 0x2021);
     range(0x2100, 0x210c);
     range(0x2200, 0x220b);
     range(0x2300, 0x2309);
     range(0x2400, 0x241d);
     range(0x2500, 0x2504);
     range(0x2600, 0x2601);
-    ASSERT_EQ(expected.size(), 103u);
-    EXPECT_EQ(std::vector<juce::CommandID>(ids.begin(), ids.end()), expected);
+    ASSERT_EQ(expected.size(), 101u);
+    const std::vector<juce::CommandID> binIds = {0x2018, 0x2019, 0x201a, 0x2020, 0x2021};
+    const std::vector<juce::CommandID> videoIds = {0x201b, 0x201c, 0x201d};
+    std::vector<juce::CommandID> windowIds;
+    for (const juce::CommandID id : expected)
+        if (std::find(binIds.begin(), binIds.end(), id) == binIds.end() &&
+            std::find(videoIds.begin(), videoIds.end(), id) == videoIds.end())
+            windowIds.push_back(id);
+    const auto idsOf = [](juce::ApplicationCommandTarget& target) {
+        juce::Array<juce::CommandID> ids;
+        target.getAllCommands(ids);
+        return std::vector<juce::CommandID>(ids.begin(), ids.end());
+    };
+    EXPECT_EQ(idsOf(window), windowIds);
+    EXPECT_EQ(idsOf(*window.GetBinTable()), binIds) << "Select All only while the bin has the focus";
+    EXPECT_EQ(idsOf(*window.GetVideo()), videoIds);
+    juce::ApplicationCommandManager& commands = window.GetCommandManager();
+    EXPECT_EQ(commands.getNumCommands(), 101);
 
     int documentRows = 0;
-    for (const juce::CommandID id : expected)
+    for (const juce::CommandID id : windowIds)
     {
         const SMasterCommandTable::Row* row = SMasterCommandTable::Find(id);
         ASSERT_NE(row, nullptr) << std::hex << id;
@@ -206,7 +220,7 @@ TEST_F(CommandTableTest, EveryIdHasItsTextsKeysOwnerAndEnabledStateInFourStates)
     EXPECT_EQ(documentRows, 59);
 
     const std::vector<WindowRow> rows = WindowRows();
-    ASSERT_EQ(rows.size(), 44u);
+    ASSERT_EQ(rows.size(), 42u);
     for (const eWindowState state : {kNoDocument, kDocument, kBinFocused, kSearchFocused})
     {
         Enter(window, state);
@@ -214,8 +228,9 @@ TEST_F(CommandTableTest, EveryIdHasItsTextsKeysOwnerAndEnabledStateInFourStates)
         SQVRCommandController* controller = front != nullptr ? front->GetCommandController() : nullptr;
         for (const WindowRow& row : rows)
         {
+            // As the menus and keys ask: the target the manager finds along the chain.
             juce::ApplicationCommandInfo info(row.id);
-            window.getCommandInfo(row.id, info);
+            ASSERT_NE(commands.getTargetForCommand(row.id, info), nullptr) << std::hex << row.id;
             EXPECT_EQ(info.shortName, juce::String(row.name)) << std::hex << row.id;
             EXPECT_EQ(info.categoryName, juce::String(row.category)) << std::hex << row.id;
             EXPECT_EQ(KeyTexts(info.defaultKeypresses), KeyTexts(row.keys)) << std::hex << row.id;
@@ -237,10 +252,10 @@ TEST_F(CommandTableTest, EveryIdHasItsTextsKeysOwnerAndEnabledStateInFourStates)
         }
     }
 
-    // A second tab registers the same rows again without a clash: still 103 commands, one key each.
+    // A second tab registers the same rows again without a clash: still 101 commands, one key each.
     ASSERT_NE(window.AddDocumentView(nullptr), nullptr);
     Flush();
-    EXPECT_EQ(window.GetCommandManager().getNumCommands(), 103);
+    EXPECT_EQ(window.GetCommandManager().getNumCommands(), 101);
     EXPECT_EQ(window.GetCommandManager().getKeyMappings()->findCommandForKeyPress(CommandKey('t', kCtrl)),
               STimelineCommandTable::kAddTrack);
 }
@@ -296,7 +311,7 @@ TEST_F(CommandTableTest, TheBinRowsFollowItsTableAndSelectAllGoesToTheFocusedPan
         for (const auto& [id, enabled] : rows)
         {
             juce::ApplicationCommandInfo info(id);
-            window.getCommandInfo(id, info);
+            ASSERT_EQ(window.GetCommandManager().getTargetForCommand(id, info), window.GetBinTable()) << std::hex << id;
             EXPECT_EQ((info.flags & juce::ApplicationCommandInfo::isDisabled) == 0, enabled)
                 << std::hex << id << " with " << c.files << "/" << c.selected;
         }
@@ -321,8 +336,11 @@ TEST_F(CommandTableTest, TheFocusedTabPerformsItsIdsAndPassesTheRestToTheWindowW
     SMasterWindow& window = Start();
     juce::ApplicationCommandManager& commands = window.GetCommandManager();
 
-    // No document: the window is the first target, and the chain ends with it.
-    EXPECT_EQ(commands.getFirstCommandTarget(0), &window);
+    // No document: the bin is the first target, the video panel next, and the chain ends
+    // with the window.
+    EXPECT_EQ(commands.getFirstCommandTarget(0), window.GetBinTable());
+    EXPECT_EQ(window.GetBinTable()->getNextCommandTarget(), static_cast<juce::ApplicationCommandTarget*>(window.GetVideo()));
+    EXPECT_EQ(window.GetVideo()->getNextCommandTarget(), &window);
     EXPECT_EQ(window.getNextCommandTarget(), nullptr);
     juce::ApplicationCommandTarget::InvocationInfo addTrack(STimelineCommandTable::kAddTrack);
     EXPECT_TRUE(window.perform(addTrack)) << "the tab's ids count as done without a tab";
@@ -330,7 +348,7 @@ TEST_F(CommandTableTest, TheFocusedTabPerformsItsIdsAndPassesTheRestToTheWindowW
     SJuceTimelineView* tab = window.AddDocumentView(nullptr);
     ASSERT_NE(tab, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return commands.getFirstCommandTarget(0) == tab; }));
-    EXPECT_EQ(tab->getNextCommandTarget(), &window);
+    EXPECT_EQ(tab->getNextCommandTarget(), window.GetBinTable());
 
     // A tab id: the tab adds a track (an edit of its own). A window id: New reaches the window.
     ASSERT_FALSE(tab->IsModified());
@@ -349,11 +367,11 @@ TEST_F(CommandTableTest, TheFocusedTabPerformsItsIdsAndPassesTheRestToTheWindowW
     EXPECT_TRUE(info.shortName.isEmpty());
     EXPECT_EQ(window.GetNumDocuments(), 2);
 
-    // The last document closed: the window is the first target again.
+    // The last document closed: the bin is the first target again.
     window.CloseDocument(1, true);
     window.CloseDocument(0, true);
     Flush();
-    EXPECT_EQ(commands.getFirstCommandTarget(0), &window);
+    EXPECT_EQ(commands.getFirstCommandTarget(0), window.GetBinTable());
 }
 
 TEST_F(CommandTableTest, SaveAndSaveAsByKeyAndMenuSaveTheFirstDocumentWhileTheClipPreviewIsInFront)

@@ -8,11 +8,15 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "e2e/ToneMarkedDemo.h"
 #include "library/records/SCueInfo.h"
+#include "mainwindow/bin/SBinTableComponent.h"
 #include "mainwindow/commands/SMasterCommandTable.h"
 #include "mainwindow/search/SStoreComponent.h"
+#include "mainwindow/video/SVideoComponent.h"
 #include "project/document/SProjectData.h"
 #include "timeline/document/SJuceTimelineView.h"
 
@@ -71,15 +75,26 @@ TEST_F(KeysAgainstTextTest, TheSearchBoxKeepsTheKeysATextBoxTakesAndTheRestReach
     CommandWatch watch;
     commands.addListener(&watch);
     std::set<std::string> kept;
+    // The keys of the window's commands and of the bin's and the video panel's.
+    std::vector<std::pair<juce::CommandID, juce::KeyPress>> keys;
     for (const SMasterCommandTable::Row& command : SMasterCommandTable::Get())
         for (const juce::KeyPress& key : command.keys)
+            keys.emplace_back(command.id, key);
+    for (const SBinTableComponent::CommandRow& command : SBinTableComponent::GetCommandRows())
+        for (const juce::KeyPress& key : command.keys)
+            if (command.id != SMasterCommandTable::kSelectAll) // the window's key too
+                keys.emplace_back(command.id, key);
+    for (const SVideoComponent::CommandRow& command : SVideoComponent::GetCommandRows())
+        for (const juce::KeyPress& key : command.keys)
+            keys.emplace_back(command.id, key);
+    for (const auto& [id, key] : keys)
         {
             const juce::KeyPress typed = AsTyped(key);
             box.setText("cue name", false);
             box.setCaretPosition(4);
             const bool taken = box.keyPressed(typed);
             const juce::CommandID mapped = commands.getKeyMappings()->findCommandForKeyPress(key);
-            EXPECT_EQ(mapped, command.id) << key.getTextDescription();
+            EXPECT_EQ(mapped, id) << key.getTextDescription();
             if (!taken)
                 continue;
             kept.insert(key.getTextDescription().toStdString());

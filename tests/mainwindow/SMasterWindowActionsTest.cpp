@@ -24,7 +24,6 @@
 #include "mainwindow/controlbar/SControlBar.h"
 #include "mainwindow/dialogs/SImportVideoInfoDlg.h"
 #include "mainwindow/video/SVideoComponent.h"
-#include "mainwindow/window/SMainMenu.h"
 #include "mainwindow/window/SMainMenuModel.h"
 #include "mainwindow/window/SMenuBar.h"
 #include "platform/NotificationChannel.h"
@@ -181,7 +180,7 @@ TEST_F(WindowActionsTest, ProjectSettingsHandTheVideoPanelOnlyAConfirmedChangedO
     {
         ~AnswererGoes() { SCrossPlatformDlg::SetAnswerer(nullptr); }
     } answererGoes;
-    SVideoComponent& video = *window.GetVideoPanel();
+    SVideoComponent& video = *window.GetVideo();
     const double before = window.GetCurrentDocument()->GetDocument().GetLeftEdgeOffset().GetSeconds();
     const STime untouched(-99.0);
     const struct
@@ -248,7 +247,7 @@ TEST_F(WindowActionsTest, TheVideoCommandsReachTheVideoPanel)
     dialogs.On<SImportVideoInfoDlg>([](SImportVideoInfoDlg&) { return 1; });
     ASSERT_NE(window.AddDocumentView(nullptr), nullptr);
     Flush();
-    SVideoComponent& video = *window.GetVideoPanel();
+    SVideoComponent& video = *window.GetVideo();
     ASSERT_TRUE(PumpUntil([&] { return video.GetProject() != nullptr; })) << "the panel follows the document";
     int asked = 0;
     SFileChooser::SetAnswerer([&asked](const SFilePanelRequest&) {
@@ -258,7 +257,8 @@ TEST_F(WindowActionsTest, TheVideoCommandsReachTheVideoPanel)
     ASSERT_TRUE(window.GetCommandManager().invokeDirectly(SMasterCommandTable::kChooseVideo, false));
     EXPECT_EQ(asked, 1) << "the panel asked for a movie file";
     EXPECT_TRUE(video.isShowing()) << "shown in its frame first";
-    EXPECT_FALSE(window.ImportAudioFromVideo()) << "no reference video";
+    EXPECT_FALSE(window.GetCommandManager().invokeDirectly(SMasterCommandTable::kImportVideoAudio, false))
+        << "no reference video";
     SFileChooser::SetAnswerer(nullptr);
 }
 
@@ -335,12 +335,12 @@ TEST_F(WindowActionsTest, TheClockTheHelpAndTheReportOpenWhatTheyNameOrSayWhyNot
     // Help: the help page goes to the desktop's opener; when nothing can open it, a box says where it is.
     const juce::File help = SMainMenuModel::GetHelpBookFile();
     ASSERT_TRUE(help.existsAsFile()) << help.getFullPathName();
-    window.GetMainMenu()->GetModel()->menuItemSelected(SMainMenuModel::kHelpBook, 0);
+    window.GetMenuModel()->menuItemSelected(SMainMenuModel::kHelpBook, 0);
     ASSERT_EQ(opened.opened.size(), 1u);
     EXPECT_EQ(opened.opened[0], juce::URL(help).toString(false).toStdString());
     EXPECT_TRUE(m_Shown.empty());
     opened.accept = false;
-    window.GetMainMenu()->GetModel()->menuItemSelected(SMainMenuModel::kHelpBook, 0);
+    window.GetMenuModel()->menuItemSelected(SMainMenuModel::kHelpBook, 0);
     ASSERT_EQ(m_Shown.size(), 1u);
     EXPECT_NE(m_Shown[0].find(help.getFullPathName().toStdString()), std::string::npos) << m_Shown[0];
     EXPECT_NE(m_Shown[0].find("web browser"), std::string::npos) << m_Shown[0];

@@ -60,13 +60,13 @@ TEST_F(MasterWindowTest, TheCuratorsHostCallsReachThePanelsInTheirPlace)
     host.UpdateTransport();
     EXPECT_EQ(bar.GetPlayButton().isEnabled(), canPlay);
     EXPECT_EQ(bar.GetPlayButton().getToggleState(), playing);
-    ASSERT_FALSE(SMasterWindow::IsShowingFCPX());
+    ASSERT_FALSE(window.IsShowingFCPX());
     // The panel it replaces lets go of its toggle (the window is narrow: one of the three is on).
     juce::DrawableButton& inspector = bar.GetPanelButton(SControlBar::kInspectorButton, false);
     inspector.triggerClick();
     ASSERT_TRUE(PumpUntil([&] { return inspector.getToggleState() && window.GetUpperRightPanel() != nullptr; }));
     host.ShowFCPXPanel();
-    EXPECT_TRUE(SMasterWindow::IsShowingFCPX()) << "the FCPX panel in the upper-right frame";
+    EXPECT_TRUE(window.IsShowingFCPX()) << "the FCPX panel in the upper-right frame";
     for (const SControlBar::EPanelButton button :
          {SControlBar::kInspectorButton, SControlBar::kMarkersButton, SControlBar::kVideoButton})
     {

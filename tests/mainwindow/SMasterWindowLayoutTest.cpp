@@ -170,7 +170,8 @@ TEST_F(MasterWindowTest, ThePlusButtonOpensADocumentAndATabsCloseButtonClosesIt)
     ASSERT_TRUE(PumpUntil([&] { return window.GetNumDocuments() == 0; }));
     EXPECT_EQ(holder.GetTabs().getCurrentTabIndex(), 0);
     EXPECT_EQ(holder.GetFrontPanel(), kPanelClipPreview);
-    EXPECT_EQ(window.GetCommandManager().getFirstCommandTarget(0), &window);
+    EXPECT_EQ(window.GetCommandManager().getFirstCommandTarget(0), window.GetCommandTarget())
+        << "the head of the panels' chain";
     EXPECT_EQ(SApplicationController::Get()->GetActiveProject(), nullptr);
     m_Shell->SystemRequestedQuit();
     m_Shell->ApplicationWillTerminate();

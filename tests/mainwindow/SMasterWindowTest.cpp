@@ -19,7 +19,7 @@ TEST_F(MasterWindowTest, ItsConstructionAndStartUpAreLoggedInOrderAndASecondStar
     std::vector<std::string> lines = WindowLogLines();
     const std::vector<std::string> construction = {
         "Main window create...", "Main window set title bar", "Main window create menu",
-        "Main window initialize menu", "Main window create update dialog", "Main window create prefs dialog",
+        "Main window create prefs dialog",
         "Main window create status bar", "Main window create store window", "Main window create bin window",
         "Main window create inspector window", "Main window create markers window", "Main window create video window",
         "Main window create fcpx window", "Main window create preview window", "Main window create vu meter window"};
@@ -316,10 +316,10 @@ TEST_F(MasterWindowTest, TheStripsShareTheirWidthAndTheUpperSlotsAnswerInBothLay
     EXPECT_EQ(window.GetUpperRightPanel(), upper->GetPanel(1));
     EXPECT_EQ(window.GetUpperMiddlePanel(), nullptr);
     window.GetPanelLayout().Show(kPanelFCPX);
-    EXPECT_TRUE(SMasterWindow::IsShowingFCPX());
+    EXPECT_TRUE(window.IsShowingFCPX());
     EXPECT_EQ(window.GetUpperRightPanel()->GetID(), kPanelFCPX);
     window.HideFCPX();
-    EXPECT_FALSE(SMasterWindow::IsShowingFCPX());
+    EXPECT_FALSE(window.IsShowingFCPX());
     EXPECT_EQ(upper->GetNumPanels(), 1);
     m_Shell->SystemRequestedQuit();
     m_Shell->ApplicationWillTerminate();
@@ -335,7 +335,7 @@ TEST_F(MasterWindowTest, DocumentsAreNumberedClosedInTheirOrderAndAQuitCanBeCanc
 
     // New, a file that does not open, New: two numbers in a row, none used by the failure.
     const int untitled = SJuceTimelineView::GetUntitledCount() + 1;
-    const int number = window.GetNextDocumentNumber();
+    const int number = window.GetDocuments().GetNextNumber();
     ASSERT_NE(window.AddDocumentView(nullptr), nullptr);
     const std::filesystem::path broken = m_Environment->Root() / "broken.seq";
     std::ofstream(broken) << "not a project";
@@ -349,9 +349,9 @@ TEST_F(MasterWindowTest, DocumentsAreNumberedClosedInTheirOrderAndAQuitCanBeCanc
     for (const std::string& text : asked)
         std::cout << "asked: " << text << std::endl;
     EXPECT_EQ(window.GetNumDocuments(), 1);
-    EXPECT_EQ(window.GetNextDocumentNumber(), number + 1);
+    EXPECT_EQ(window.GetDocuments().GetNextNumber(), number + 1);
     ASSERT_NE(window.AddDocumentView(nullptr), nullptr);
-    EXPECT_EQ(window.GetNextDocumentNumber(), number + 2);
+    EXPECT_EQ(window.GetDocuments().GetNextNumber(), number + 2);
     SJuceTimelineView* first = window.GetDocument(0);
     SJuceTimelineView* second = window.GetDocument(1);
     EXPECT_EQ(window.GetTabText(first), "Untitled " + juce::String(untitled));

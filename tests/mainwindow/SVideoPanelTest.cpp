@@ -13,6 +13,7 @@
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SSoundController.h"
+#include "app/controllers/SQVRUndoController.h"
 #include "engine/mixer/CMixer.h"
 #include "engine/video/CVideoPlayer.h"
 #include "engine/video/VideoFixture.h"
@@ -24,6 +25,8 @@
 #include "media/bridge/SJuceSoundEngine.h"
 #include "project/document/SProjectData.h"
 #include "sequence/markers/SElementMarker.h"
+#include "sequence/sound/SSoundFile.h"
+#include "sequence/sound/SSoundFileMgr.h"
 #include "sequence/tracks/SSeqTrack.h"
 #include "sequence/tracks/SSeqTrackEdit.h"
 #include "ui/dialogs/SCrossPlatformDlg.h"
@@ -31,6 +34,8 @@
 #include "ui/dialogs/SFileChooser.h"
 #include "ui/dialogs/SMessageDialog.h"
 #include "support/OpenMenu.h"
+#include "timeline/document/SJuceTimelineView.h"
+#include "timeline/document/STimelineCommandTable.h"
 
 namespace
 {
@@ -486,7 +491,9 @@ TEST_F(VideoPanelTest, AVideoLoadedAgainKeepsTheMarkersWhereTheOffsetMovedThem)
     Quit();
 }
 
-TEST_F(VideoPanelTest, APanelThatGoesTakesTheVideosSoundOutOfItsProject)
+// A panel that goes edits no project: the video's sound stays in the project it followed, with
+// no step in its history (the project's controller takes the sound out when the project goes).
+TEST_F(VideoPanelTest, APanelThatGoesLeavesTheVideosSoundInItsProject)
 {
     SMasterWindow& window = Start(1100, 700, true);
     AnswerBoxes();
@@ -508,19 +515,34 @@ TEST_F(VideoPanelTest, APanelThatGoesTakesTheVideosSoundOutOfItsProject)
             return static_cast<unsigned long>(track->GetUsage()) == SQVRCommandController::kVideoSoundUsage;
         });
     };
+    ASSERT_TRUE(commands->SetReferenceVideo(SFileSpec::FromNativePath(movie)));
+    Flush();
+    ASSERT_TRUE(commands->ImportVideosAudioIntoCurrentProject(Project(window).GetRefVideo()));
+    Flush();
+    ASSERT_EQ(videoSoundTracks(), 1);
+    // The file the sound track plays.
+    SFileSpec soundFile;
+    {
+        SSeqTrack::TrackList tracks;
+        commands->GetTheMasterTrack()->GetChildTracks(tracks, static_cast<SSeqTrackBase::eTrackUsage>(3),
+                                                      SSeqTrackBase::eTrackSearchAny, false);
+        for (const std::shared_ptr<SSeqTrackBase>& track : tracks)
+            if (static_cast<unsigned long>(track->GetUsage()) == SQVRCommandController::kVideoSoundUsage)
+            {
+                SElementList elements;
+                track->GetElements(elements, SElementBase::eElementAudio, SElementBase::eSearchAny);
+                ASSERT_FALSE(elements.empty());
+                soundFile = elements.front()->GetSourceFile()->GetFile();
+            }
+    }
+    ASSERT_NE(SSoundFileMgr::Get()->GetSoundFile(soundFile), nullptr) << "the video's sound is open";
+    SQVRUndoController& history = window.GetCurrentDocument()->GetController().GetUndoController();
+    const std::uint64_t stepBefore = history.GetTopSerial();
 
-    // A second panel following the same project: while it lives the sound stays; when it goes,
-    // the sound goes with it. A panel with no project takes nothing.
+    // A second panel, with no project and following the window's: while it lives and after it
+    // goes, the project keeps the sound and its history.
     for (const bool following : {false, true})
     {
-        Project(window).SetRefVideo(SFileSpec::FromNativePath(movie));
-        if (videoSoundTracks() == 0)
-        {
-            ASSERT_TRUE(commands->ImportVideosAudioIntoCurrentProject(Project(window).GetRefVideo()));
-        }
-        ASSERT_EQ(videoSoundTracks(), 1);
-        // Without the video itself the panel that follows the project leaves the player closed.
-        Project(window).SetRefVideo(SFileSpec());
         {
             SVideoComponent panel(window, window);
             if (following)
@@ -528,11 +550,69 @@ TEST_F(VideoPanelTest, APanelThatGoesTakesTheVideosSoundOutOfItsProject)
             Flush();
             EXPECT_EQ(videoSoundTracks(), 1) << following;
         }
-        EXPECT_EQ(videoSoundTracks(), following ? 0 : 1) << following;
+        Flush();
+        EXPECT_EQ(videoSoundTracks(), 1) << "the panel that went took nothing: " << following;
+        EXPECT_EQ(history.GetTopSerial(), stepBefore) << "no step: " << following;
+        EXPECT_NE(SSoundFileMgr::Get()->GetSoundFile(soundFile), nullptr) << following;
     }
     // The window's own panel draws the picture again.
-    Project(window).SetRefVideo(SFileSpec::FromNativePath(movie));
     EXPECT_TRUE(window.GetVideo()->SetupVideoPlayer());
+
+    Quit();
+}
+
+// A project opened whose video the player cannot open loses its video as a step of its history,
+// as any edit: the user's Undo gives the video back (the menu offers to replace it), Redo takes
+// it away again.
+TEST_F(VideoPanelTest, AnOpenedProjectsUnreadableVideoGoesAsOneStepThatUndoTakesBack)
+{
+    SMasterWindow& window = Start(1100, 700, true);
+    AnswerBoxes();
+    window.GetPanelLayout().Show(kPanelVideo);
+    SVideoComponent& video = *window.GetVideo();
+    ASSERT_TRUE(PumpUntil([&] { return video.GetProject() != nullptr; })) << "the panel follows the document";
+    const std::string movie = MakeTestMovie("kept.mp4");
+    SJuceTimelineView* first = window.GetCurrentDocument();
+    ASSERT_TRUE(first->GetCommandController()->SetReferenceVideo(SFileSpec::FromNativePath(movie)));
+    Flush();
+
+    // Saved with its video, closed; the movie is then spoilt on disk.
+    const juce::File saved(juce::String((m_Environment->Root() / "with video.seq").string()));
+    SFileChooser::SetAnswerer([saved](const SFilePanelRequest&) { return juce::Array<juce::File>{saved}; });
+    first->SaveAsDocument();
+    ASSERT_TRUE(PumpUntil([&] { return saved.existsAsFile() && !first->IsModified(); }));
+    SFileChooser::SetAnswerer(nullptr);
+    ASSERT_TRUE(window.CloseCurrentDocument(true));
+    Flush();
+    ASSERT_TRUE(juce::File(movie).replaceWithText("no longer a movie"));
+
+    std::vector<juce::String> messages;
+    SMessageDialog::SetAnswerer([&messages](SMessageDialog& box) {
+        messages.push_back(box.GetMessageText());
+        return 1;
+    });
+    SJuceTimelineView* opened = window.OpenDocumentView(SFileSpec::FromNativePath(saved.getFullPathName().toStdString()));
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return video.GetProject() == &opened->GetController(); }));
+    Flush();
+    EXPECT_EQ(messages, std::vector<juce::String>{"Failed to open video."});
+    EXPECT_FALSE(Project(window).GetRefVideo().IsValid()) << "the project let the video go";
+    juce::String itemText;
+    ChooseFromMenu(window, "", &itemText);
+    EXPECT_EQ(itemText, "Add Video...");
+
+    // Edit > Undo, as the menu bar and Ctrl+Z run it: the video is the project's again.
+    juce::ApplicationCommandManager& commands = window.GetCommandManager();
+    ASSERT_TRUE(PumpUntil([&] { return commands.getFirstCommandTarget(0) == opened; }));
+    ASSERT_TRUE(commands.invokeDirectly(STimelineCommandTable::kUndo, false)) << "the loss is a step of the history";
+    Flush();
+    EXPECT_EQ(juce::String(Project(window).GetRefVideo().GetNativePath()), juce::String(movie));
+    ChooseFromMenu(window, "", &itemText);
+    EXPECT_EQ(itemText, "Replace Video...");
+    ASSERT_TRUE(commands.invokeDirectly(STimelineCommandTable::kRedo, false));
+    Flush();
+    EXPECT_FALSE(Project(window).GetRefVideo().IsValid());
+    SMessageDialog::SetAnswerer(nullptr);
     Quit();
 }
 

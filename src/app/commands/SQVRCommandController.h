@@ -455,6 +455,13 @@ public:
     bool SetReferenceVideo(const SFileSpec& video);
     /** The project loses its reference video and its markers (one undo step) and the video's sound track (not undoably); false without one. */
     bool RemoveReferenceVideo();
+    /**
+        The player's reading of the reference video becomes the project's video information
+        (file, range and volume, and the markers made from them; with all three null the
+        information is cleared): one undo step. False, with no step and nothing changed, when the
+        project already holds it.
+    */
+    bool SetVideoInfo(const SFileSpec* video, const SRangeTime* range, const float* volume);
 
     // ----- developer tests -----
 

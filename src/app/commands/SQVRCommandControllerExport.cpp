@@ -9,7 +9,7 @@
 #include "app/controllers/SSoundController.h"
 #include "app/controllers/SUndoAction.h"
 #include "app/shell/SApplicationController.h"
-#include "app/shell/SMainWindowBase.h"
+#include "app/shell/SAppWindowHost.h"
 #include "foundation/files/SFileSpec.h"
 #include "foundation/files/SFolder.h"
 #include "foundation/messaging/SStSuspendChanges.h"
@@ -81,7 +81,7 @@ bool SQVRCommandController::Export(ExportOperation operation, bool flag)
         return false;
     StopPlaying();
     StoreRequest(operation, flag);
-    SMainWindowBase* window = SMainWindowBase::Get();
+    SAppWindowHost* window = SApplicationController::Window();
     const bool storeFocused = window != nullptr && window->IsStoreFocused();
     return exporter->Export(*application->GetExportSettings(), storeFocused);
 }
@@ -245,6 +245,30 @@ bool SQVRCommandController::RemoveReferenceVideo()
             owner->GetUndoController().PrepareVideoUndo(m_pProject->GetRootTrackSP(), GetUndoName("UNDO_VIDEO_REMOVE"));
     }
     m_pProject->SetVideoInfo(nullptr, nullptr, nullptr);
+    return PostProjectUndo(action);
+}
+
+bool SQVRCommandController::SetVideoInfo(const SFileSpec* video, const SRangeTime* range, const float* volume)
+{
+    SQVRProjectController* owner = GetQVROwner();
+    if (owner == nullptr || m_pProject == nullptr)
+        return false;
+    const bool clear = video == nullptr && range == nullptr && volume == nullptr;
+    const SRangeTime& held = m_pProject->GetRefVideoRange();
+    const bool same =
+        clear ? !m_pProject->GetRefVideo().IsValid() && m_pProject->GetVideoVolume() == 1.0f
+              : (video == nullptr || *video == m_pProject->GetRefVideo()) &&
+                    (range == nullptr || (range->GetStart() == held.GetStart() && range->GetEnd() == held.GetEnd())) &&
+                    (volume == nullptr || *volume == m_pProject->GetVideoVolume());
+    if (same)
+        return false;
+    std::shared_ptr<SUndoAction> action;
+    {
+        SStSuspendChanges suspend;
+        action = owner->GetUndoController().PrepareVideoUndo(m_pProject->GetRootTrackSP(),
+                                                             GetUndoName(clear ? "UNDO_VIDEO_REMOVE" : "UNDO_VIDEO_SET"));
+    }
+    m_pProject->SetVideoInfo(video, range, volume);
     return PostProjectUndo(action);
 }
 

@@ -6,7 +6,7 @@
 
 #include "app/controllers/SUndoAction.h"
 #include "app/shell/SApplicationController.h"
-#include "app/shell/SMainWindowBase.h"
+#include "app/shell/SAppWindowHost.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/types/SCuratorShowStruct.h"
 #include "project/document/SProjectData.h"
@@ -276,7 +276,7 @@ bool SQVRCommandController::ShowInCurator()
     SCuratorShowStruct request;
     request.m_lKind = SCuratorShowStruct::kShowCue;
     request.m_lCueId = CueIdOf(*element);
-    if (SMainWindowBase* window = SMainWindowBase::Get())
+    if (SAppWindowHost* window = SApplicationController::Window())
         window->ShowStore(true);
     if (SApplicationController* application = SApplicationController::Get())
         application->GetCurator()->ShowInCurator(request);

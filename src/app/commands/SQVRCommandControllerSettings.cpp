@@ -5,7 +5,7 @@
 
 #include "app/controllers/SUndoAction.h"
 #include "app/shell/SApplicationController.h"
-#include "app/shell/SMainWindowBase.h"
+#include "app/shell/SAppWindowHost.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/types/SCuratorShowStruct.h"
 #include "project/document/SProjectData.h"
@@ -275,7 +275,7 @@ void SQVRCommandController::SelectMix(const std::shared_ptr<SParamBase>& point, 
 
 void SQVRCommandController::SetCuratorStartAndLength(const STime& start, const STime& length) const
 {
-    if (SMainWindowBase* window = SMainWindowBase::Get())
+    if (SAppWindowHost* window = SApplicationController::Window())
         window->ShowStore(true);
     SCuratorShowStruct request;
     request.m_lKind = SCuratorShowStruct::kStartAndLength;

@@ -2,7 +2,8 @@
 
 #include <memory>
 
-#include "app/shell/SMainWindowBase.h"
+#include "app/shell/SAppWindowHost.h"
+#include "app/shell/SApplicationController.h"
 #include "media/ogg/SOggCodec.h"
 #include "sequence/sound/SSoundFileMgr.h"
 #include "store/SUpdateHost.h"
@@ -23,7 +24,7 @@ public:
     }
     bool OpenProject(const SFileSpec& file) override
     {
-        SMainWindowBase* window = SMainWindowBase::Get();
+        SAppWindowHost* window = SApplicationController::Window();
         return window != nullptr && window->OpenDocument(file);
     }
 };

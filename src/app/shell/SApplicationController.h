@@ -9,6 +9,7 @@
 #include "app/shell/SCuratorDlg.h"
 #include "app/shell/SShellProjectCalls.h"
 
+class SAppWindowHost;
 class SElementBase;
 class SExportSettings;
 class SProjectData;
@@ -37,6 +38,12 @@ public:
     static void Destroy();
     /** The track height type that Init read ("track_height_type", default 1). */
     static long GetTrackHeightType() { return s_lTrackHeightType; }
+
+    /** The main window as the controllers ask it (not owned; null while there is none). */
+    void SetWindowHost(SAppWindowHost* window) { m_pWindowHost = window; }
+    SAppWindowHost* GetWindowHost() const { return m_pWindowHost; }
+    /** The instance's window host, or null without either. */
+    static SAppWindowHost* Window() { return s_pInstance != nullptr ? s_pInstance->m_pWindowHost : nullptr; }
 
     /** One tick of the periodic timer. */
     virtual void OnPeriodicalTimerAction() = 0;
@@ -107,6 +114,7 @@ private:
     bool m_bAutoSnap;
     bool m_bStarted = false;
     SShellProjectCalls* m_pActiveProject = nullptr;
+    SAppWindowHost* m_pWindowHost = nullptr;
     std::unique_ptr<SExportSettings> m_pExportSettings;
     SCuratorDlg m_Curator;
     std::unique_ptr<SSeqTrack> m_pClipboard;

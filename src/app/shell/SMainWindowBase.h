@@ -2,6 +2,7 @@
 
 #include "JuceHeader.h"
 #include "app/host/SHostLinkServices.h"
+#include "app/shell/SAppWindowHost.h"
 #include "foundation/files/SFileSpec.h"
 
 class SJuceTimelineView;
@@ -9,10 +10,11 @@ class SProjectData;
 
 /**
     The main window as the shell, the controllers and the timeline reach it: exactly the calls
-    they make, which the product's main window answers. There is one at a time, s_pInstance,
-    set by the constructor and cleared by the destructor. Main thread.
+    they make, which the product's main window answers. The shell hands it to the application
+    controller (SQVRApplicationController::SetMainWindow), through which the controllers reach
+    it as their window host. Main thread.
 */
-class SMainWindowBase : public SHostLinkMainWindow
+class SMainWindowBase : public SHostLinkMainWindow, public SAppWindowHost
 {
 public:
     SMainWindowBase();
@@ -20,9 +22,6 @@ public:
     SMainWindowBase(const SMainWindowBase&) = delete;
     SMainWindowBase& operator=(const SMainWindowBase&) = delete;
 
-    /** The main window, or null. */
-    static SMainWindowBase* Get() { return s_pInstance; }
-    static SMainWindowBase* s_pInstance;
     /** True while the main window shuts down. */
     static bool s_bShuttingDown;
 

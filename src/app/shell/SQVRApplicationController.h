@@ -6,8 +6,8 @@
 
 #include "app/host/SHostLinkServices.h"
 #include "app/shell/SApplicationController.h"
+#include "app/shell/SMainWindowBase.h"
 
-class SMainWindowBase;
 class SFirstRunHelp;
 class SShellStore;
 
@@ -57,8 +57,12 @@ public:
     /** Brings the store panel (the main window's) to the front. */
     void FocusStoreWindow() override;
 
-    /** The main window stores itself here (not owned; null when it goes). */
-    void SetMainWindow(SMainWindowBase* window) { m_pMainWindow = window; }
+    /** The main window stores itself here (not owned; null when it goes); it is the window host too. */
+    void SetMainWindow(SMainWindowBase* window)
+    {
+        m_pMainWindow = window;
+        SetWindowHost(window);
+    }
     SMainWindowBase* GetMainWindow() const { return m_pMainWindow; }
     /** The main window's search panel, which works the window's Curator controller (not owned; null when it goes). */
     void SetSearchPanel(juce::Component* panel) { m_pSearchPanel = panel; }

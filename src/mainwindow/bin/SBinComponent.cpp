@@ -29,6 +29,7 @@ void SBinComponent::Initialize()
 
 void SBinComponent::GotFocused()
 {
+    m_Table.SetFocused(true);
     m_Host.ShowBinInspector();
     m_Table.PlayerFocused();
 }

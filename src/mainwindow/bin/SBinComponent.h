@@ -29,7 +29,7 @@ public:
     // SFocusable
     /** The bin inspector, and the preview player takes the transport focus. */
     void GotFocused() override;
-    void GotUnfocused() override {}
+    void GotUnfocused() override { m_Table.SetFocused(false); }
 
     void resized() override;
 

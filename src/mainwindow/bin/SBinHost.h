@@ -9,8 +9,8 @@ class SSoundFile;
 
 /**
     What the Bin tab asks of the window that holds it: the inspector's bin page shown and told
-    the selected files, the tab's text, and the commands its context menus offer. The main
-    window answers. Main thread.
+    the selected files, the tab's text, the command manager its context menus are made of, and
+    the command target after the bin's in the chain. The main window answers. Main thread.
 */
 class SBinHost
 {
@@ -22,6 +22,8 @@ public:
     virtual void BinSelectionChanged(const std::vector<std::shared_ptr<SSoundFile>>& files) = 0;
     /** The Bin tab's text ("Bin (n)"). */
     virtual void BinTabTextChanged(const juce::String& text) = 0;
-    /** The window's commands, of which the context menus are made and which perform their items. */
+    /** The command manager of which the context menus are made and which performs their items. */
     virtual juce::ApplicationCommandManager& GetBinCommands() = 0;
+    /** Where the bin passes the commands it does not answer. */
+    virtual juce::ApplicationCommandTarget* BinCommandsPassTo() = 0;
 };

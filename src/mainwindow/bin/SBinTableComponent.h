@@ -1,13 +1,15 @@
 #pragma once
 // The bin's file list: one row per open sound file shown in the bin, five buttons, three
-// context menus of the window's commands, and the bin's preview player, which plays the selected file from a private
-// scratch project of its own through the control bar.
+// context menus of commands, and the bin's preview player, which plays the selected file from a
+// private scratch project of its own through the control bar. It answers the bin's own commands
+// (its command rows) and passes the others on to the target its host names.
 
 #include <memory>
 #include <vector>
 
 #include "JuceHeader.h"
 #include "app/controllers/SScratchProject.h"
+#include "ui/commands/SCommandRow.h"
 #include "ui/controls/MTableViewSpaceKey.h"
 #include "ui/focus/STransportInterface.h"
 
@@ -19,9 +21,12 @@ class SSoundFile;
 class SBinTableComponent final : public STransportInterface,
                                  public juce::Component,
                                  public juce::TableListBoxModel,
-                                 public juce::Button::Listener
+                                 public juce::Button::Listener,
+                                 public juce::ApplicationCommandTarget
 {
 public:
+    /** One of the bin's commands. */
+    using CommandRow = SCommandRow<SBinTableComponent>;
     /** Which context menu. */
     enum EBinMenu
     {
@@ -37,7 +42,7 @@ public:
     /** The Length column's least width: the widest length text (hours shown) within the cell's margins. */
     static int GetLengthColumnWidth();
 
-    /** Reaches the inspector, the tab's text and the window's commands through the host. */
+    /** Reaches the inspector, the tab's text and the command manager through the host. */
     SBinTableComponent(SBinBlocksComponent& blocks, SBinHost& host);
     ~SBinTableComponent() override;
 
@@ -73,7 +78,7 @@ public:
     void OnEditFile();
     /** Opens a context menu of the kind; the command manager performs the chosen command. */
     void OnContextMenu(EBinMenu kind);
-    /** The menu of a kind: the host's commands, each enabled and ticked as the window answers it. */
+    /** The menu of a kind: commands of the host's manager, each enabled and ticked as its target answers it. */
     juce::PopupMenu MakeContextMenu(EBinMenu kind) const;
     /** The commands a menu of the kind holds, in its order. */
     static std::vector<juce::CommandID> CommandsOf(EBinMenu kind);
@@ -88,6 +93,22 @@ public:
     juce::DrawableButton& GetButton(int index) { return *m_Buttons.at(static_cast<size_t>(index)); }
     /** The preview engine's periodic action. */
     void OnPeriodicalAction();
+
+    /**
+        The bin's commands: Close File(s), Select Unused Files, Show File, Insert To Timeline,
+        Edit File, and Select All, which the bin answers only while it has the focus.
+    */
+    static const std::vector<CommandRow>& GetCommandRows();
+    /** The bin has the application focus (its Select All comes before the window's). */
+    void SetFocused(bool focused) { m_bFocused = focused; }
+    bool IsFocused() const { return m_bFocused; }
+
+    // juce::ApplicationCommandTarget
+    /** The target the host names next (the chain ends at the main window). */
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands(juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo(juce::CommandID command, juce::ApplicationCommandInfo& info) override;
+    bool perform(const InvocationInfo& info) override;
 
     // STransportInterface
     void OnPlay(bool fromStart) override;
@@ -131,4 +152,5 @@ private:
     MTableViewSpaceKey m_Table;
     std::vector<std::unique_ptr<juce::DrawableButton>> m_Buttons;
     juce::String m_sTabText{"Bin"};
+    bool m_bFocused = false;
 };

@@ -7,8 +7,6 @@
 #include "app/host/SPluginManager.h"
 #include "app/shell/SApplicationController.h"
 #include "foundation/prefs/SUserPrefs.h"
-#include "mainwindow/bin/SBinTableComponent.h"
-#include "mainwindow/video/SVideoComponent.h"
 #include "mainwindow/window/SMasterWindow.h"
 #include "store/SUpdateMgr.h"
 #include "timeline/document/SJuceTimelineView.h"
@@ -143,53 +141,17 @@ std::vector<MT::Row> MakeMasterTable()
         {.id = MT::kImportAvid, .name = "Avid Media Composer Markers...",
          .description = "Import Avid Media Composer markers", .category = "File",
          .perform = [](MW& w) { w.ImportFromAvidMediaComposer(); }},
-        {.id = MT::kCloseFiles, .name = "Close File(s)", .description = "Close file(s)", .category = "File",
-         .keys = {MasterKey('w', kMasterCmd | kMasterShift)},
-         .active = [](MW& w) { return w.GetBinTable()->GetNumSelected() > 0; },
-         .perform = [](MW& w) { w.GetBinTable()->OnRemoveFileButton(); }},
-        {.id = MT::kSelectUnused, .name = "Select Unused Files", .description = "Select unused files",
-         .category = "File", .active = [](MW& w) { return w.GetBinTable()->GetNumSoundFiles() > 0; },
-         .perform = [](MW& w) { w.GetBinTable()->OnSelectUnusedButton(); }},
-        {.id = MT::kShowFile, .name = "Show File", .description = "Show file", .category = "File",
-         .active = [](MW& w) { return w.GetBinTable()->GetNumSelected() == 1; },
-         .perform = [](MW& w) { w.GetBinTable()->OnShowFileButton(); }},
-        {.id = MT::kChooseVideo, .name = "Choose Video...", .description = "Chose video", .category = "File",
-         .keys = {MasterKey('y', kMasterCmd)}, .active = [](MW& w) { return w.IsEnabledChooseVideo(); },
-         .perform = [](MW& w) { w.ChooseVideo(); }},
-        {.id = MT::kCloseVideo, .name = "Close Video", .description = "Close video", .category = "File",
-         .keys = {MasterKey('y', kMasterCmd | kMasterShift)},
-         .active = [](MW& w) { return w.IsEnabledCloseVideo(); },
-         .perform = [](MW& w) { w.GetVideoPanel()->RemoveVideo(); }},
-        {.id = MT::kImportVideoAudio, .name = "Import Video's Audio...",
-         .description = "Import audio track from video", .category = "File",
-         .active = [](MW& w) { return w.IsEnabledImportVideoAudio(); },
-         .perform = [](MW& w) { w.GetVideoPanel()->ImportAudioFromVideo(); }},
         {.id = MT::kProjectSettings, .name = "Project Settings...", .description = "Change project settings",
          .category = "File", .active = [](MW& w) { return w.IsEnabledProjectSettings(); },
          .perform = [](MW& w) { w.ShowProjectSettings(); }},
         // Ctrl+Q, as desktop programs here quit.
         {.id = MT::kQuit, .name = "Quit", .description = "Quit QVR", .category = "File",
          .keys = {MasterKey('q', kMasterCmd)}, .perform = [](MW& w) { w.RequestQuit(); }},
-        {.id = MT::kInsertToTimeline, .name = "Insert To Timeline",
-         .description = "Insert the selected files or blocks into the timeline", .category = "File",
-         .active = [](MW& w) { return w.GetBinTable()->CanInsertIntoTimeline(); },
-         .perform = [](MW& w) { w.GetBinTable()->OnInsertButton(); }},
-        {.id = MT::kEditFile, .name = "Edit File", .description = "Open the selected file's blocks as a new project",
-         .category = "File", .active = [](MW& w) { return w.GetBinTable()->GetNumSelected() == 1; },
-         .perform = [](MW& w) { w.GetBinTable()->OnEditFile(); }},
-        // The video menu's: on the video panel's project, which stays behind the Clip Preview tab.
-        {.id = MT::kAddOrReplaceVideo, .name = "Add Video...", .description = "Add or replace the reference video",
-         .category = "File", .perform = [](MW& w) { w.GetVideoPanel()->AddOrReplaceVideo(); },
-         .currentName =
-             [](MW& w) { return juce::String(w.IsEnabledRemoveVideo() ? "Replace Video..." : "Add Video..."); }},
-        {.id = MT::kRemoveVideo, .name = "Remove Video", .description = "Remove the reference video",
-         .category = "File", .active = [](MW& w) { return w.IsEnabledRemoveVideo(); },
-         .perform = [](MW& w) { w.GetVideoPanel()->RemoveVideo(); }},
 
-        // ----- Edit: Select All; the other rows are the tab's -----
+        // ----- Edit: Select All (the focused bin answers it before the window); the other rows are the tab's -----
         {.id = MT::kSelectAll, .name = "Select All", .description = "Select all", .category = "Edit",
-         .keys = {MasterKey('a', kMasterCmd)}, .active = [](MW& w) { return w.IsEnabledSelectAll(); },
-         .perform = [](MW& w) { w.SelectAll(); }},
+         .keys = {MasterKey('a', kMasterCmd)}, .active = HaveDocument,
+         .perform = [](MW& w) { if (SQVRCommandController* c = FrontCommands(w)) c->SelectAll(); }},
 
         // ----- View: the toggles; zoom and track height are the tab's -----
         {.id = MT::kShowWaveforms, .name = "Show Waveforms", .description = "Show sound waveforms",

@@ -1,8 +1,10 @@
 #pragma once
-// Every application command as data: for each command, its names, category, default
-// keys, who answers it (the main window or the document tab), when it is active or ticked and
-// what the window does. The window's rows call the window's own rules and actions; the tab's
-// rows take their texts and keys from the tab's own table, so each command is described once.
+// The main window's commands as data: for each command, its names, category, default keys,
+// who answers it (the main window or the document tab), when it is active or ticked and what
+// the window does. The window's rows call the window's own rules and actions; the tab's rows
+// take their texts and keys from the tab's own table, so each command is described once. The
+// bin's and the video panel's commands are rows of their own tables (SBinTableComponent,
+// SVideoComponent); their ids are named here with the others, in the blocks of their menus.
 
 #include <vector>
 
@@ -60,9 +62,6 @@ public:
         // The bin's context menus' own commands.
         kInsertToTimeline,
         kEditFile,
-        // The video panel's menu's own commands.
-        kAddOrReplaceVideo,
-        kRemoveVideo,
         kSelectAll = STimelineCommandTable::kSelectAll,
         kShowWaveforms = STimelineCommandTable::kShowWaveforms,
         kCollapseByDefault = STimelineCommandTable::kTrackLarge + 1,
@@ -78,7 +77,7 @@ public:
         kPreferences
     };
 
-    /** The 103 commands in the order the window lists them. */
+    /** The window's 93 commands (the tab's 59 among them) in the order the window lists them. */
     static const std::vector<Row>& Get();
     /** The command of an id, or null for an id no table knows. */
     static const Row* Find(juce::CommandID id);

@@ -57,9 +57,8 @@ SVideoComponent::SVideoComponent(juce::Component& mainWindow, SVideoHost& host)
 
 SVideoComponent::~SVideoComponent()
 {
-    // The video's sound goes with the panel from the project it showed.
-    if (Project() != nullptr)
-        m_Host.RemoveVideoSound();
+    // The panel edits no project as it goes: a project's controller takes the video's sound
+    // out of the bin when the project closes.
     DeleteFocusedMessage();
     SSoundController::SetVideoComponent(nullptr);
 }
@@ -131,10 +130,32 @@ void SVideoComponent::StopTimelinePlayback()
         document->StopPlayback();
 }
 
+bool SVideoComponent::FrontHasVideo() const
+{
+    SJuceTimelineView* front = m_Host.GetVideoDocument();
+    const SProjectData* data = front != nullptr ? front->GetController().GetProjectData() : nullptr;
+    return data != nullptr && data->GetRefVideo().IsValid();
+}
+
+bool SVideoComponent::ImportFrontVideoAudio()
+{
+    SJuceTimelineView* front = m_Host.GetVideoDocument();
+    SQVRCommandController* commands = front != nullptr ? front->GetCommandController() : nullptr;
+    const SProjectData* data = front != nullptr ? front->GetController().GetProjectData() : nullptr;
+    return commands != nullptr && data != nullptr && commands->ImportVideosAudioIntoCurrentProject(data->GetRefVideo());
+}
+
 void SVideoComponent::ImportAudioFromVideo()
 {
     StopTimelinePlayback();
-    m_Host.ImportVideoAudio();
+    ImportFrontVideoAudio();
+}
+
+void SVideoComponent::ChooseVideo()
+{
+    // A popped-out video stays where it is.
+    m_Host.ShowVideoPanel();
+    AddOrReplaceVideo();
 }
 
 int SVideoComponent::showImportAudioDialog()
@@ -184,7 +205,7 @@ void SVideoComponent::AddVideo()
     SJuceSoundEngine* engine = GetSoundEngine();
     const STime before = engine != nullptr ? engine->GetTime() : STime(0.0);
     StopTimelinePlayback();
-    m_Host.ImportVideoAudio();
+    ImportFrontVideoAudio();
     if (engine != nullptr && Project() != nullptr && m_pProject->GetProjectData() != nullptr &&
         m_pProject->GetProjectData()->GetProjectLength().GetSeconds() + 1e-5 >= before.GetSeconds())
         engine->SetTime(before, true);
@@ -199,7 +220,7 @@ void SVideoComponent::RemoveVideo()
     commands->RemoveReferenceVideo();
 }
 
-bool SVideoComponent::SetupVideoPlayer()
+bool SVideoComponent::SetupVideoPlayer(bool record)
 {
     SSoundController* sound = Sound();
     SProjectData* data = sound != nullptr ? m_pProject->GetProjectData() : nullptr;
@@ -210,11 +231,13 @@ bool SVideoComponent::SetupVideoPlayer()
         engine->GetMixer().videoPlayer().setParentComponent(&m_VideoArea);
     const SFileSpec video = data->GetRefVideo();
     const float volume = data->GetVideoVolume();
+    // The project's information changes only through its commands, so that undo takes it back.
+    SQVRCommandController* commands = record ? Commands() : nullptr;
     if (!video.IsValid())
     {
+        // Nothing to record: a project without a video holds none.
         const bool unloaded = sound->SetVideoFile(SFileSpec());
         m_VideoRange = SRangeTime(STime(-1.0), STime(0.0));
-        data->SetVideoInfo(nullptr, nullptr, nullptr);
         return unloaded;
     }
     const bool loaded = sound->SetVideoFile(video);
@@ -223,13 +246,15 @@ bool SVideoComponent::SetupVideoPlayer()
     {
         SMessageDialog::Get()->ShowMessage(juce::String(kVideoOpenFailedText), "OK", {});
         m_VideoRange = SRangeTime(STime(-1.0), STime(0.0));
-        data->SetVideoInfo(nullptr, nullptr, nullptr);
+        if (commands != nullptr)
+            commands->SetVideoInfo(nullptr, nullptr, nullptr);
         return false;
     }
     // The video starts where the project's offset put it (and its markers with it).
     const STime start = data->GetLeftEdgeOffset();
     m_VideoRange = SRangeTime(start, start + sound->GetVideoLength());
-    data->SetVideoInfo(&video, &m_VideoRange, &volume);
+    if (commands != nullptr)
+        commands->SetVideoInfo(&video, &m_VideoRange, &volume);
     m_VideoArea.setBounds(2, 30, std::max(0, getWidth() - 4), std::max(0, getHeight() - 32));
     sound->ResetVideoWindow();
     sound->setVideoVisorAlwaysOnTop(m_bExternal);
@@ -239,7 +264,17 @@ bool SVideoComponent::SetupVideoPlayer()
 std::vector<juce::CommandID> SVideoComponent::MenuCommands()
 {
     using MC = SMasterCommandTable;
-    return {MC::kAddOrReplaceVideo, MC::kImportVideoAudio, MC::kRemoveVideo};
+    return {MC::kChooseVideo, MC::kImportVideoAudio, MC::kCloseVideo};
+}
+
+juce::String SVideoComponent::MenuText(juce::CommandID id, const juce::String& name) const
+{
+    // The menu names the commands for what they do to the video it shows.
+    if (id == SMasterCommandTable::kChooseVideo)
+        return HasValidVideo() ? "Replace Video..." : "Add Video...";
+    if (id == SMasterCommandTable::kCloseVideo)
+        return "Remove Video";
+    return name;
 }
 
 juce::PopupMenu SVideoComponent::BuildMenu() const
@@ -255,8 +290,10 @@ juce::PopupMenu SVideoComponent::BuildMenu() const
         juce::ApplicationCommandInfo info(*registered);
         if (commands.getTargetForCommand(id, info) == nullptr)
             info.setActive(false);
+        SCommandMenuItem item = SCommandMenuItem::FromInfo(info, commands.getKeyMappings());
+        item.text = MenuText(id, item.text);
         // The item names no manager: the panel runs the choice itself, once the menu has closed.
-        menu.addItem(SCommandMenuItem::FromInfo(info, commands.getKeyMappings()).ToPopupItem(id));
+        menu.addItem(item.ToPopupItem(id));
     }
     return menu;
 }
@@ -376,8 +413,9 @@ bool SVideoComponent::OnDocumentSwitchCurrent(SProjectController* controller)
 
 bool SVideoComponent::OnRefVideoChanged(SProjectController* controller)
 {
+    // The project's history changed the video: the player loads what the step left.
     if (controller != nullptr && controller == m_pProject)
-        SetupVideoPlayer();
+        SetupVideoPlayer(false);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "app/controllers/SProjectMessageListener.h"
 #include "foundation/time/SRangeTime.h"
 #include "foundation/time/STime.h"
+#include "ui/commands/SCommandRow.h"
 #include "ui/focus/SFocusable.h"
 #include "ui/focus/STransportInterface.h"
 
@@ -18,7 +19,10 @@ class SVideoHost;
 /**
     The video panel: the current project's reference video, drawn by the engine's video player
     into the panel's video area, under a header with the video menu (add or replace, import the
-    video's audio, remove: commands of the window's table). As a player panel its transport drives the current document. It
+    video's audio, remove). It answers the video commands itself (its command rows: Choose
+    Video, Close Video, Import Video's Audio, which the File menu and its own menu offer) and
+    passes the others on to the target its host names. As a player panel its transport drives
+    the current document. It
     follows whichever project document is current; docked in a frame of the main window or
     inside the pop-out window. While the main window is minimised the player's picture is
     hidden, and shown again 300 ms after it comes back. Main thread.
@@ -28,9 +32,13 @@ class SVideoComponent final : public juce::Component,
                               public SFocusable,
                               public STransportInterface,
                               public SProjectMessageListener,
-                              public juce::ComponentMovementWatcher
+                              public juce::ComponentMovementWatcher,
+                              public juce::ApplicationCommandTarget
 {
 public:
+    /** One of the video panel's commands. */
+    using CommandRow = SCommandRow<SVideoComponent>;
+
     /** Watches the main window (for its minimising); reaches the documents through the host. */
     SVideoComponent(juce::Component& mainWindow, SVideoHost& host);
     ~SVideoComponent() override;
@@ -56,8 +64,14 @@ public:
     void ImportAudioFromVideo();
     /** Runs the import question; bit 0 import now, bit 1 always. */
     static int showImportAudioDialog();
-    /** Loads the project's reference video into the player; false when it did not open. */
-    bool SetupVideoPlayer();
+    /**
+        Loads the project's reference video into the player; false when it did not open. When
+        recording, what the player read (the video's range and volume, or no video when it
+        cannot be opened) becomes the project's through its commands, one undo step when it
+        changes anything; a change the project's history made (set, removed, undone, redone) is
+        only loaded.
+    */
+    bool SetupVideoPlayer(bool record = true);
     /**
         Opens the video menu at the menu button; the chosen command runs through the window's
         command manager once the menu has closed.
@@ -69,6 +83,23 @@ public:
     static std::vector<juce::CommandID> MenuCommands();
     /** The current project has a reference video. */
     bool HasValidVideo() const;
+    /** A document is open (the rule of Choose Video...). */
+    bool HasDocuments() const;
+    /** The front document's project has a reference video (the rule of Import Video's Audio). */
+    bool FrontHasVideo() const;
+    /** Choose Video...: the video comes into view, then Add or Replace asks for the video. */
+    void ChooseVideo();
+    /** The video panel's commands in their order. */
+    static const std::vector<CommandRow>& GetCommandRows();
+    /** The text of a command in the video menu: Add Video... or Replace Video..., Remove Video. */
+    juce::String MenuText(juce::CommandID id, const juce::String& name) const;
+
+    // juce::ApplicationCommandTarget
+    /** The target the host names next (the chain ends at the main window). */
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands(juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo(juce::CommandID command, juce::ApplicationCommandInfo& info) override;
+    bool perform(const InvocationInfo& info) override;
 
     SQVRProjectController* GetProject() const { return Project(); }
     const SRangeTime& GetVideoRange() const { return m_VideoRange; }
@@ -112,6 +143,8 @@ public:
 private:
     void AddVideo();
     void StopTimelinePlayback();
+    /** The front document imports its reference video's audio; false without one. */
+    bool ImportFrontVideoAudio();
     /** The current project while a document of the window still holds it, else null. */
     SQVRProjectController* Project() const;
     SSoundController* Sound() const;

@@ -20,10 +20,12 @@ using MC = SMasterCommandTable;
 using TC = STimelineCommandTable;
 } // namespace
 
-SMainMenuModel::SMainMenuModel(juce::ApplicationCommandManager& commands, const juce::PopupMenu& extraItems,
-                               SMainMenuHost& host)
-    : m_Commands(commands), m_ExtraItems(extraItems), m_Host(host)
+SMainMenuModel::SMainMenuModel(juce::ApplicationCommandManager& commands, SMainMenuHost& host)
+    : m_Commands(commands), m_Host(host)
 {
+    // The items an application menu would hold, placed in Help and File (the bar lies inside the window).
+    for (const int id : {kAbout, kPreferences})
+        m_ExtraItems.addItem(id, FindItem(id)->Text(*this));
     setApplicationCommandManagerToWatch(&m_Commands);
 }
 

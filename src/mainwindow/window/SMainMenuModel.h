@@ -69,9 +69,8 @@ public:
     /** The plain item of an id, or null. */
     static const Row* FindItem(int itemId);
 
-    /** The extra items (About, Preferences) are the menu's; they are placed in Help and File. */
-    SMainMenuModel(juce::ApplicationCommandManager& commands, const juce::PopupMenu& extraItems,
-                   SMainMenuHost& host);
+    /** Makes the extra items (About, Preferences), which it places in Help and File. */
+    SMainMenuModel(juce::ApplicationCommandManager& commands, SMainMenuHost& host);
     ~SMainMenuModel() override;
 
     juce::StringArray getMenuBarNames() override;
@@ -80,6 +79,8 @@ public:
     /** Carries out a plain item; any other id does nothing. */
     void menuItemSelected(int itemId, int topLevelIndex) override;
 
+    /** The items an application menu would hold: About and Preferences. */
+    const juce::PopupMenu& GetExtraItems() const { return m_ExtraItems; }
     /** The recent files that still exist, then "Clear Recent Files"; empty without any. */
     juce::PopupMenu GetRecentFilesMenu() const;
     static juce::String GetStoreLoginText();
@@ -101,6 +102,6 @@ private:
     void NameShortcutKeys(juce::PopupMenu& menu) const;
 
     juce::ApplicationCommandManager& m_Commands;
-    const juce::PopupMenu& m_ExtraItems;
+    juce::PopupMenu m_ExtraItems;
     SMainMenuHost& m_Host;
 };

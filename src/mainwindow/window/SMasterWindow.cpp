@@ -26,15 +26,12 @@
 #include "mainwindow/tabs/SStoreBinTabComponent.h"
 #include "mainwindow/tabs/SStorePreviewComponent.h"
 #include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
-#include "mainwindow/video/ExternalVideoWindow.h"
 #include "mainwindow/video/SVideoComponent.h"
-#include "mainwindow/window/SMainMenu.h"
 #include "mainwindow/window/SMenuBar.h"
 #include "mainwindow/window/SMainMenuModel.h"
 #include "mainwindow/window/SMainWindowTitle.h"
 #include "prefs/SPrefsDialog.h"
 #include "store/SUpdateHost.h"
-#include "storeui/updates/SUpdateDialog.h"
 #include "timeline/document/SJuceTimelineView.h"
 #include "ui/dialogs/SFileChooser.h"
 #include "timeline/framework/STimelineImage.h"
@@ -44,9 +41,6 @@
 #include "ui/dialogs/SMessageDialog.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
-
-SMasterWindow* SMasterWindow::s_pInstance = nullptr;
-bool SMasterWindow::s_bInitializing = false;
 
 namespace
 {
@@ -67,12 +61,16 @@ void SMasterWindow::Log(const char* text)
 
 SMasterWindow::SMasterWindow(Options options)
     : juce::DocumentWindow(SMainWindowTitle::kText, kControlBarColor, juce::DocumentWindow::allButtons, true),
-      m_Options(std::move(options))
+      m_Options(std::move(options)),
+      m_Documents(*this, *this, m_Commands, [this](SJuceTimelineView* view) {
+          if (SControlBar* bar = GetControlBar())
+              bar->PlayerGone(view);
+          if (m_pFocusedPanel == view)
+              m_pFocusedPanel = nullptr;
+      })
 {
     // 1. The window, tooltips, commands, recent files and layout record are made; no panel yet.
     Log("create...");
-    s_pInstance = this;
-    m_PanelLayout.AddListener(this);
     SJuceTimelineView::SetRenameTrackPrompt(SRenameTrackDialog::Prompt);
     // Until a file panel has been used, panels start in the front document's folder.
     SFileChooser::SetDocumentFolder([this] {
@@ -80,7 +78,7 @@ SMasterWindow::SMasterWindow(Options options)
         const SFileSpec file = front != nullptr ? front->GetDocument().GetProjectFile() : SFileSpec();
         return file.IsValid() ? file.GetJuceFile().getParentDirectory() : juce::File();
     });
-    s_bInitializing = true;
+    m_bInitializing = true;
     m_bInitialized = false;
     m_bShutDown = false;
     m_bUseDefaultLayout = false;
@@ -97,13 +95,9 @@ SMasterWindow::SMasterWindow(Options options)
     setUsingNativeTitleBar(true);
 
     Log("create menu");
-    m_pMenu = std::make_unique<SMainMenu>(m_Commands, *this);
-    Log("initialize menu");
-    m_pMenu->InitializeMenu();
+    m_pMenu = std::make_unique<SMainMenuModel>(m_Commands, *this);
 
-    // The dialogs and the panels, each logged as it is made.
-    Log("create update dialog");
-    m_pUpdateDialog = std::make_unique<SUpdateDialog>();
+    // The dialog and the panels, each logged as it is made.
     Log("create prefs dialog");
     m_pPrefsDialog = std::make_unique<SPrefsDialog>(this);
     Log("create status bar");
@@ -165,6 +159,12 @@ SMasterWindow::SMasterWindow(Options options)
     m_pStoreBinTabs = std::make_unique<SStoreBinTabComponent>(m_pSearch.get(), m_pBin.get(), m_pStatusBar.get(), *this);
     Log("create store preview tab");
     m_pPreviewTimelineTabs = std::make_unique<SStorePreviewTimelineTabComponent>(m_pClipPreview.get(), *this);
+    m_Documents.SetTabHolder(*m_pPreviewTimelineTabs);
+    m_pFrames = std::make_unique<SPanelFrames>(
+        *this, m_PanelLayout,
+        SPanelFrames::Panels{*m_pStoreBinTabs, *m_pPreviewTimelineTabs, *m_pInspector, *m_pMarkers, *m_pVideo, *m_pFCPX,
+                             *m_pMeters},
+        [this](int index) { return GetStrip(index); });
 
     Log("init position");
     m_Layout.Initialize(m_bUseDefaultLayout);
@@ -194,7 +194,7 @@ SMasterWindow::SMasterWindow(Options options)
     // window's size limits hold for the window with its menu.
     Log("create vertical strip");
     // The bar over the menu's model is the program's own (SMenuBar): the window owns it.
-    setMenuBarComponent(std::make_unique<SMenuBar>(*m_pMenu->GetModel()).release());
+    setMenuBarComponent(std::make_unique<SMenuBar>(*m_pMenu).release());
     // At the size it will have inside the window, below the menu bar, so that the strips take
     // the heights saved from it.
     const juce::Rectangle<int> inside = getContentComponentBorder().subtractedFrom(getLocalBounds());
@@ -227,26 +227,20 @@ SMasterWindow::~SMasterWindow()
     removeKeyListener(m_Commands.getKeyMappings());
     m_Commands.setFirstCommandTarget(nullptr);
     m_pFocusedPanel = nullptr;
-    m_PanelLayout.RemoveListener(this);
-    if (s_pInstance == this)
-    {
-        s_pInstance = nullptr;
-        SJuceTimelineView::SetRenameTrackPrompt({});
-        SFileChooser::SetDocumentFolder({});
-    }
-    s_bInitializing = false;
+    SJuceTimelineView::SetRenameTrackPrompt({});
+    SFileChooser::SetDocumentFolder({});
+    if (SQVRApplicationController* application = SQVRApplicationController::Get();
+        application != nullptr && application->GetMainWindow() == this)
+        application->SetMainWindow(nullptr);
+    m_bInitializing = false;
     // The members in the reverse order of their declaration, the documents letting go of
     // their panes before they go.
+    // The frames (and the pop-out window) first: they show the tab holders and the panels.
+    m_pFrames.reset();
     m_pPreviewTimelineTabs.reset();
     m_pStoreBinTabs.reset();
-    m_pExternalVideo.reset();
     m_pMeters.reset();
-    for (const std::unique_ptr<SJuceTimelineView>& view : m_Documents)
-        view->PreDestroy();
-    // Out of the list before they go: what a closing view tells the panels finds no documents.
-    std::vector<std::unique_ptr<SJuceTimelineView>> closing = std::move(m_Documents);
-    m_Documents.clear();
-    closing.clear();
+    m_Documents.ReleaseAll();
     m_pClipPreview.reset();
     m_pFCPX.reset();
     m_pVideo.reset();
@@ -259,7 +253,6 @@ SMasterWindow::~SMasterWindow()
     m_pCurator.reset();
     m_pStatusBar.reset();
     m_pPrefsDialog.reset();
-    m_pUpdateDialog.reset();
     m_pMenu.reset();
 }
 
@@ -277,12 +270,15 @@ void SMasterWindow::Initialize()
     m_RecentFiles.restoreFromString(SUserPrefs::Get()->GetRecentlyUsedFiles().GetJuceString());
 
     Log("register commands");
+    // The window's commands, then the panels' own; the tabs register theirs as they come.
     m_Commands.registerAllCommandsForTarget(this);
+    m_Commands.registerAllCommandsForTarget(&m_pBin->GetTable());
+    m_Commands.registerAllCommandsForTarget(m_pVideo.get());
     addKeyListener(m_Commands.getKeyMappings());
-    if (!m_Documents.empty())
-        m_Commands.setFirstCommandTarget(m_Documents.back().get());
+    if (HaveDocuments())
+        m_Commands.setFirstCommandTarget(GetDocument(GetNumDocuments() - 1));
     else
-        m_Commands.setFirstCommandTarget(this);
+        m_Commands.setFirstCommandTarget(GetCommandTarget());
 
     Log("init control bar");
     // The slots as the strips were built from the saved layout: the toggles take their states.
@@ -312,14 +308,14 @@ void SMasterWindow::Initialize()
             break;
     }
 
-    s_bInitializing = false;
+    m_bInitializing = false;
     m_bInitialized = true;
     Log("init done");
 }
 
 void SMasterWindow::OnPeriodicalAction()
 {
-    if (s_pInstance != this || s_bShuttingDown || s_bInitializing || m_bShutDown)
+    if (s_bShuttingDown || m_bInitializing || m_bShutDown)
         return;
     m_pMeters->OnPeriodicalAction();
     m_pBin->OnPeriodicalAction();
@@ -445,17 +441,14 @@ bool SMasterWindow::IsStoreFocused()
     return m_pFocusedPanel != nullptr && m_pFocusedPanel == m_pSearch.get();
 }
 
-bool SMasterWindow::IsStoreOrFCPXFocused()
+bool SMasterWindow::IsStoreOrFCPXFocused() const
 {
-    const SMasterWindow* w = s_pInstance;
-    return w != nullptr && w->m_pFocusedPanel != nullptr &&
-           (w->m_pFocusedPanel == w->m_pSearch.get() || w->m_pFocusedPanel == w->m_pFCPX.get());
+    return m_pFocusedPanel != nullptr && (m_pFocusedPanel == m_pSearch.get() || m_pFocusedPanel == m_pFCPX.get());
 }
 
-bool SMasterWindow::IsBinFocused()
+bool SMasterWindow::IsBinFocused() const
 {
-    const SMasterWindow* w = s_pInstance;
-    return w != nullptr && w->m_pFocusedPanel != nullptr && w->m_pFocusedPanel == w->m_pBin.get();
+    return m_pFocusedPanel != nullptr && m_pFocusedPanel == m_pBin.get();
 }
 
 void SMasterWindow::ShowFCPXPanel()
@@ -468,21 +461,19 @@ void SMasterWindow::ShowFCPXPanel()
         m_pFCPX->Initialize();
 }
 
-bool SMasterWindow::IsShowingFCPX()
+bool SMasterWindow::IsShowingFCPX() const
 {
-    const SMasterWindow* w = s_pInstance;
-    return w != nullptr && w->m_PanelLayout.GetRight() == kPanelFCPX;
+    return m_PanelLayout.GetRight() == kPanelFCPX;
 }
 
 bool SMasterWindow::IsFocusedComponentTextEditor()
 {
-    return s_pInstance != nullptr &&
-           dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent()) != nullptr;
+    return dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent()) != nullptr;
 }
 
 bool SMasterWindow::OnDocumentClosed(SProjectController* controller)
 {
-    for (const std::unique_ptr<SJuceTimelineView>& view : m_Documents)
+    for (const std::unique_ptr<SJuceTimelineView>& view : m_Documents.GetViews())
         if (m_pFocusedPanel == view.get() && controller != nullptr &&
             static_cast<SProjectController*>(view->GetProjectController()) == controller)
             m_pFocusedPanel = nullptr;
@@ -490,6 +481,16 @@ bool SMasterWindow::OnDocumentClosed(SProjectController* controller)
 }
 
 // ----- the window -----
+
+juce::ApplicationCommandTarget* SMasterWindow::GetCommandTarget()
+{
+    return m_pBin != nullptr ? &m_pBin->GetTable() : BinCommandsPassTo();
+}
+
+juce::ApplicationCommandTarget* SMasterWindow::BinCommandsPassTo()
+{
+    return m_pVideo != nullptr ? static_cast<juce::ApplicationCommandTarget*>(m_pVideo.get()) : this;
+}
 
 juce::Component* SMasterWindow::GetInspector()
 {
@@ -652,14 +653,6 @@ void SMasterWindow::PurchaseSearchCue()
         m_pSearch->PurchaseCue();
 }
 
-bool SMasterWindow::HoldsProject(const SQVRProjectController* project) const
-{
-    for (const std::unique_ptr<SJuceTimelineView>& view : m_Documents)
-        if (project != nullptr && &view->GetController() == project)
-            return true;
-    return false;
-}
-
 int SMasterWindow::GetCurrentWidth()
 {
     const SControlBar* bar = GetControlBar();
@@ -672,15 +665,38 @@ SJuceSoundEngine* SMasterWindow::GetCurrentSoundEngine()
     return bar != nullptr ? bar->GetCurrentSoundEngine() : GetSearchSoundEngine();
 }
 
-void SMasterWindow::CloseDocumentTab(SJuceTimelineView* view)
-{
-    CloseDocument(IndexOfDocument(view), false);
-}
-
 STransportInterface* SMasterWindow::GetFocusedPlayer() const
 {
     const SControlBar* bar = GetControlBar();
     return bar != nullptr ? bar->GetFocusedPlayer() : nullptr;
+}
+
+bool SMasterWindow::OpenDocument()
+{
+    SFileChooser chooser;
+    const SFileSpec file = chooser.ChooseQVRProject(this);
+    return file.IsValid() && OpenDocumentInTimelineOrCurator(file);
+}
+
+void SMasterWindow::ShowStore(bool takeFocus)
+{
+    m_pStoreBinTabs->GetTabs().setCurrentTabIndex(0);
+    if (!takeFocus)
+        return;
+    m_pSearch->grabKeyboardFocus();
+    if (auto* frame = m_pSearch->findParentComponentOfClass<SWindowPanel>())
+        frame->BecomeActive();
+}
+
+void SMasterWindow::ShowBin()
+{
+    m_pStoreBinTabs->GetTabs().setCurrentTabIndex(1);
+}
+
+std::unique_ptr<SWindowPanel> SMasterWindow::CreatePanel(SHorizontalWindowStrip* strip, int frameIndex,
+                                                         int stripIndex, int frameCount)
+{
+    return m_pFrames->CreatePanel(strip, frameIndex, stripIndex, frameCount);
 }
 
 void SMasterWindow::resized()

@@ -12,11 +12,13 @@
 #include "mainwindow/controlbar/SControlBarHost.h"
 #include "mainwindow/markers/SMarkersComponent.h"
 #include "mainwindow/strips/SPanelMaker.h"
+#include "mainwindow/tabs/SDocumentTabs.h"
 #include "mainwindow/tabs/STabsHost.h"
 #include "mainwindow/window/SMainMenuHost.h"
 #include "mainwindow/video/SVideoHost.h"
 #include "mainwindow/bin/SBinHost.h"
 #include "mainwindow/window/EPanelID.h"
+#include "mainwindow/window/SPanelFrames.h"
 #include "mainwindow/window/SPanelLayout.h"
 #include "prefs/SGeneralPrefsHost.h"
 #include "ui/layout/SWindowLayoutManager.h"
@@ -28,8 +30,7 @@ class SFocusable;
 class SHorizontalWindowStrip;
 class SInspectorComponent;
 class SJuceTimelineView;
-class SMainMenu;
-class SUpdateDialog;
+class SMainMenuModel;
 class SPrefsDialog;
 class SStoreComponent;
 class SWindowCurator;
@@ -62,7 +63,6 @@ class SMasterWindow final : public juce::DocumentWindow,
                             public SMainWindowBase,
                             public SPanelMaker,
                             public SCuratorHost,
-                            public SPanelLayout::Listener,
                             public SControlBarHost,
                             public STabsHost,
                             public SVideoHost,
@@ -85,12 +85,6 @@ public:
     /** Builds everything, in the fixed order of its construction steps. */
     explicit SMasterWindow(Options options = {});
     ~SMasterWindow() override;
-
-    /** The window, or null. */
-    static SMasterWindow* Get() { return s_pInstance; }
-    static SMasterWindow* s_pInstance;
-    /** True from construction until Initialize has finished. */
-    static bool s_bInitializing;
 
     // ----- life cycle (SMainWindowBase) -----
     juce::Component& GetWindowComponent() override { return *this; }
@@ -119,9 +113,11 @@ public:
     /** The panel an id names with the present front tabs, or null. */
     SFocusable* PanelForID(int id) const;
     bool IsStoreFocused() override;
-    static bool IsStoreOrFCPXFocused();
-    static bool IsBinFocused();
-    static bool IsShowingFCPX();
+    bool IsStoreOrFCPXFocused() const;
+    bool IsBinFocused() const;
+    /** The upper-right slot shows the FCPX import panel. */
+    bool IsShowingFCPX() const;
+    /** The component with the keyboard focus is a text box. */
     static bool IsFocusedComponentTextEditor();
 
     // ----- panels and tabs -----
@@ -130,22 +126,19 @@ public:
     /** Which slot shows which panel: every show and hide of the upper-right, upper-middle and pop-out panels. */
     SPanelLayout& GetPanelLayout() { return m_PanelLayout; }
     /** The upper strip's frame of the upper-right slot, or null. */
-    SWindowPanel* GetUpperRightPanel() const;
+    SWindowPanel* GetUpperRightPanel() const { return m_pFrames != nullptr ? m_pFrames->GetUpperRightPanel() : nullptr; }
     /** The upper strip's frame of the upper-middle slot, or null. */
-    SWindowPanel* GetUpperMiddlePanel() const;
-    /** The FCPX import panel leaves the upper-right slot; nothing when it does not show there. */
-    void HideFCPX() override;
-    bool IsVideoWindowExternalShown() const { return m_pExternalVideo != nullptr; }
-    ExternalVideoWindow* GetExternalVideoWindow() const { return m_pExternalVideo.get(); }
+    SWindowPanel* GetUpperMiddlePanel() const { return m_pFrames != nullptr ? m_pFrames->GetUpperMiddlePanel() : nullptr; }
+    /** The FCPX import panel leaves the upper-right slot (the host links call it after a send whatever the slot shows). */
+    void HideFCPX() override { m_PanelLayout.Hide(kPanelFCPX); }
+    bool IsVideoWindowExternalShown() const { return GetExternalVideoWindow() != nullptr; }
+    ExternalVideoWindow* GetExternalVideoWindow() const { return m_pFrames != nullptr ? m_pFrames->GetPopOut() : nullptr; }
     bool IsWideLayout() const { return m_PanelLayout.IsWide(); }
 
-    // SPanelMaker
+    // SPanelMaker: the frames' (SPanelFrames)
     std::unique_ptr<SWindowPanel> CreatePanel(SHorizontalWindowStrip* strip, int frameIndex, int stripIndex,
                                               int frameCount) override;
     bool HasUpperMiddlePanel() override { return GetUpperMiddlePanel() != nullptr; }
-
-    // SPanelLayout::Listener: the frames follow the layout
-    void PanelLayoutChanged(const SPanelLayout::State& before, const SPanelLayout::State& now) override;
 
     // SControlBarHost
     void GoToTimeInFrontDocument() override;
@@ -154,21 +147,24 @@ public:
 
     // STabsHost
     void NewDocumentTab() override { AddDocument(nullptr); }
-    void CloseDocumentTab(SJuceTimelineView* view) override;
+    void CloseDocumentTab(SJuceTimelineView* view) override { CloseDocument(view, false); }
 
     // SVideoHost
     SJuceTimelineView* GetVideoDocument() override { return GetCurrentDocument(); }
-    bool HoldsProject(const SQVRProjectController* project) const override;
-    bool ImportVideoAudio() override { return ImportAudioFromVideo(); }
-    void RemoveVideoSound() override { removeVideoSoundFile(); }
+    bool HoldsProject(const SQVRProjectController* project) const override { return m_Documents.Holds(project); }
+    bool HasVideoDocuments() const override { return HaveDocuments(); }
     void ShowVideoPanel() override { m_PanelLayout.Show(kPanelVideo); }
     juce::ApplicationCommandManager& GetVideoCommands() override { return m_Commands; }
+    /** The video panel passes its commands on to the window, which ends the chain. */
+    juce::ApplicationCommandTarget* VideoCommandsPassTo() override { return this; }
 
     // SBinHost
     void ShowBinInspector() override;
     void BinSelectionChanged(const std::vector<std::shared_ptr<SSoundFile>>& files) override;
     void BinTabTextChanged(const juce::String& text) override;
     juce::ApplicationCommandManager& GetBinCommands() override { return m_Commands; }
+    /** The bin passes its commands on to the video panel. */
+    juce::ApplicationCommandTarget* BinCommandsPassTo() override;
 
     // SMainMenuHost (GetRecentFiles, OpenDocumentInTimelineOrCurator and ShowPreferences serve it too)
     void StopPlayersForStore() override;
@@ -181,49 +177,35 @@ public:
     void AllowWideLayoutPrefChanged(bool allowed) override { m_PanelLayout.SetWideAllowed(allowed); }
     SJuceSoundEngine* GetCurrentSoundEngine() override;
 
-    // ----- documents -----
+    // ----- documents: the document tabs' (SDocumentTabs), named here for the window's callers -----
+    SDocumentTabs& GetDocuments() { return m_Documents; }
     bool AddDocument(SProjectData* data) override { return AddDocumentView(data) != nullptr; }
     bool OpenDocument(const SFileSpec& file) override { return OpenDocumentView(file) != nullptr; }
-    /** A new document, empty or a copy of the data, shown in front with the focus. */
-    SJuceTimelineView* AddDocumentView(const SProjectData* data);
-    /** A document read from the file; null (and no number used) when it cannot be opened. */
-    SJuceTimelineView* OpenDocumentView(const SFileSpec& file);
+    SJuceTimelineView* AddDocumentView(const SProjectData* data) { return m_Documents.Add(data); }
+    SJuceTimelineView* OpenDocumentView(const SFileSpec& file) { return m_Documents.Open(file); }
     /** Asks for a project file and opens it; false without a choice or when it did not open. */
     bool OpenDocument();
-    bool OpenDocumentInTimelineOrCurator(const SFileSpec& file) override;
-    /** Brings the document to the front, with the keyboard focus when asked. */
-    void ShowDocument(int index, bool takeFocus);
-    /** The document of the front tab; null while the Clip Preview tab is in front. */
-    SJuceTimelineView* GetCurrentDocument() override;
-    /** Front tab − 1; 0 with Clip Preview in front and documents open; −1 without documents. */
-    int GetCurrentDocumentIndex() const;
-    bool HaveDocuments() const { return !m_Documents.empty(); }
-    /**
-        Closes the front document. Asking, with the Clip Preview tab in front the first document
-        is closed; forced, only a document in front is closed (none with Clip Preview in front).
-        False when cancelled or nothing was closed.
-    */
-    bool CloseCurrentDocument(bool force);
-    /** Closes document `index`, asking about unsaved changes unless forced; false when cancelled. */
-    bool CloseDocument(int index, bool force);
-    /** Closes the named document (the host-send path names the one it sent); false when absent or cancelled. */
-    bool CloseDocument(SJuceTimelineView* view, bool force);
-    /** Closes every document asking; false as soon as one is cancelled. */
-    bool CloseAllDocuments();
-    void SetDocumentTitle(SJuceTimelineView* view, const juce::String& title) override;
-
-    int GetNumDocuments() const { return static_cast<int>(m_Documents.size()); }
-    SJuceTimelineView* GetDocument(int index) const;
-    int IndexOfDocument(const SJuceTimelineView* view) const;
-    /** The text of a document's tab (empty for none). */
-    juce::String GetTabText(const SJuceTimelineView* view) const;
-    /** The number the next document gets. */
-    int GetNextDocumentNumber() const { return m_iNextDocumentNumber; }
+    bool OpenDocumentInTimelineOrCurator(const SFileSpec& file) override { return OpenDocumentView(file) != nullptr; }
+    void ShowDocument(int index, bool takeFocus) { m_Documents.Show(index, takeFocus); }
+    SJuceTimelineView* GetCurrentDocument() override { return m_Documents.GetFront(); }
+    int GetCurrentDocumentIndex() const { return m_Documents.GetFrontIndex(); }
+    bool HaveDocuments() const { return !m_Documents.IsEmpty(); }
+    bool CloseCurrentDocument(bool force) { return m_Documents.CloseFront(force); }
+    bool CloseDocument(int index, bool force) { return m_Documents.Close(index, force); }
+    bool CloseDocument(SJuceTimelineView* view, bool force) { return m_Documents.Close(view, force); }
+    void SetDocumentTitle(SJuceTimelineView* view, const juce::String& title) override { m_Documents.SetTitle(view, title); }
+    int GetNumDocuments() const { return m_Documents.GetCount(); }
+    SJuceTimelineView* GetDocument(int index) const { return m_Documents.Get(index); }
+    juce::String GetTabText(const SJuceTimelineView* view) const { return m_Documents.GetTabText(view); }
 
     // ----- parts, for the panels and the tests -----
     juce::ApplicationCommandManager& GetCommandManager() override { return m_Commands; }
     juce::RecentlyOpenedFilesList& GetRecentFiles() override { return m_RecentFiles; }
-    juce::ApplicationCommandTarget* GetCommandTarget() override { return this; }
+    /**
+        The head of the command chain after the document tabs, and the first target while no
+        tab is: the bin, then the video panel, then the window, which ends the chain.
+    */
+    juce::ApplicationCommandTarget* GetCommandTarget() override;
     juce::Component* GetInspector() override;
     SInspectorComponent* GetInspectorPanel() const { return m_pInspector.get(); }
     SStoreComponent* GetSearchPanel() const { return m_pSearch.get(); }
@@ -244,7 +226,8 @@ public:
     /** The player that holds the transport focus (the control bar's), or null. */
     STransportInterface* GetFocusedPlayer() const;
     SWindowLayoutManager& GetLayout() { return m_Layout; }
-    SMainMenu* GetMainMenu() const { return m_pMenu.get(); }
+    /** The menu bar's model. */
+    SMainMenuModel* GetMenuModel() const { return m_pMenu.get(); }
 
     // SHostLinkMainWindow
     void SetStoreLength(const STime& length) override;
@@ -277,7 +260,7 @@ public:
     void ShowInspectorTimeline() override;
     SCuratorInspectorStore* GetInspectorStore() override;
 
-    // juce::ApplicationCommandTarget
+    // juce::ApplicationCommandTarget: the window's own commands (the panels answer theirs)
     /** The chain ends here: no ancestor is a command target. */
     juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
     void getAllCommands(juce::Array<juce::CommandID>& commands) override;
@@ -293,13 +276,7 @@ public:
     bool IsEnabledSendToAvidStudio();
     bool IsEnabledSendToSonyVegas();
     bool IsEnabledReport();
-    bool IsEnabledChooseVideo();
-    bool IsEnabledCloseVideo();
-    bool IsEnabledImportVideoAudio();
-    /** The video panel's project has a reference video (the video menu's Remove, and Replace for Add). */
-    bool IsEnabledRemoveVideo();
     bool IsEnabledProjectSettings();
-    bool IsEnabledSelectAll();
     void ExportSoundtrack();
     void SendToPremiere();
     void SendToAfterEffects();
@@ -310,17 +287,10 @@ public:
     /** Opens a Final Cut Pro X XML file in the Curator (search panel focused) or a new document. */
     bool OpenFCPXXMLFile(const SFileSpec& file);
     void ImportFromAvidMediaComposer();
-    void ChooseVideo();
     /** Project Settings of the front document; the video panel follows a confirmed, changed offset. */
     void ShowProjectSettings();
-    void SelectAll();
-    /** The front document imports its reference video's audio; false without one. */
-    bool ImportAudioFromVideo();
-    /** The front document removes its reference video's sound file. */
-    void removeVideoSoundFile();
     void ShowPreferences() override;
     SBinTableComponent* GetBinTable() const { return &m_pBin->GetTable(); }
-    SVideoComponent* GetVideoPanel() const { return m_pVideo.get(); }
     SPrefsDialog* GetPrefsDialog() const { return m_pPrefsDialog.get(); }
 
     // SProjectMessageListener
@@ -334,8 +304,6 @@ public:
 private:
     /** A "Main window " line of the log. */
     static void Log(const char* text);
-    /** Steps 3 to 6 of adding a document: its tab, its close button, in front, the number advanced. */
-    SJuceTimelineView* PlaceDocument(std::unique_ptr<SJuceTimelineView> view);
     void Quit();
     /**
         Once the window manager's frame is known, puts the window's own top left corner where
@@ -344,18 +312,6 @@ private:
     void KeepPlaceInFrame();
     /** The search panel's Curator can export its cue (the sends' rule while the panel is focused). */
     bool IsCuratorExportEnabled();
-    /** The upper-right frame shows the panel (made when there is none). */
-    void PlaceRightFrame(EPanel_ID panel);
-    /** The upper-middle frame shows the video (made when there is none). */
-    void PlaceMiddleFrame();
-    /** The frame leaves the upper strip; nothing for null. */
-    void RemoveUpperFrame(SWindowPanel* frame);
-    /** The video panel moves into the pop-out window, which opens above the main window. */
-    void OpenPopOut();
-    /** The pop-out window closes; the video panel stays out of any frame, hidden. */
-    void ClosePopOut();
-    /** The upper strip's frame whose id is one of the ids, or null. */
-    SWindowPanel* FindUpperFrame(std::initializer_list<EPanel_ID> ids) const;
 
     Options m_Options;
     // Before the container: the strips and the control bar see it while they go.
@@ -363,10 +319,10 @@ private:
     std::unique_ptr<SVerticalStripContainer> m_pContainer;
     juce::TooltipWindow m_Tooltips{nullptr, 700};
     juce::ApplicationCommandManager m_Commands;
+    SDocumentTabs m_Documents;
     juce::RecentlyOpenedFilesList m_RecentFiles;
     SWindowLayoutManager m_Layout;
-    std::unique_ptr<SMainMenu> m_pMenu;
-    std::unique_ptr<SUpdateDialog> m_pUpdateDialog;
+    std::unique_ptr<SMainMenuModel> m_pMenu;
     std::unique_ptr<SPrefsDialog> m_pPrefsDialog;
     std::unique_ptr<SStatusBarComponent> m_pStatusBar;
     // Before the panels, which are handed its controller; it goes after the search panel.
@@ -378,15 +334,13 @@ private:
     std::unique_ptr<SVideoComponent> m_pVideo;
     std::unique_ptr<SFCPXComponent> m_pFCPX;
     std::unique_ptr<SStorePreviewComponent> m_pClipPreview;
-    std::vector<std::unique_ptr<SJuceTimelineView>> m_Documents;
     std::unique_ptr<SVUMeterComponent> m_pMeters;
-    std::unique_ptr<ExternalVideoWindow> m_pExternalVideo;
-    // Where the pop-out video window was last closed unminimised (screen coordinates); a
-    // width of 0 until the video was first popped out.
-    juce::Rectangle<int> m_PopOutBounds;
+    // The frames and the pop-out window, made once the panels and tab holders stand.
+    std::unique_ptr<SPanelFrames> m_pFrames;
     std::unique_ptr<SStoreBinTabComponent> m_pStoreBinTabs;
     std::unique_ptr<SStorePreviewTimelineTabComponent> m_pPreviewTimelineTabs;
-    int m_iNextDocumentNumber = 1;
+    // From construction until Initialize has finished.
+    bool m_bInitializing = false;
     bool m_bInitialized = false;
     bool m_bShutDown = false;
     bool m_bUseDefaultLayout = false;

@@ -1,6 +1,7 @@
 // The window's command target and the rules and actions of its own commands: export and the
-// sends to host editors, the report, the imports, the video commands, project settings and
-// Select All. The table (commands/SMasterCommandTable) describes every command once.
+// sends to host editors, the report, the imports and project settings. The table
+// (commands/SMasterCommandTable) describes each of them once; the bin and the video panel
+// answer their own commands.
 
 #include "mainwindow/window/SMasterWindow.h"
 
@@ -12,7 +13,6 @@
 #include "foundation/messaging/SBroadcast.h"
 #include "mainwindow/commands/SMasterCommandTable.h"
 #include "mainwindow/controlbar/SControlBar.h"
-#include "mainwindow/video/SVideoComponent.h"
 #include "mainwindow/search/SStoreComponent.h"
 #include "prefs/SPrefsDialog.h"
 #include "project/document/SProjectData.h"
@@ -39,13 +39,6 @@ long ActiveHost()
 {
     SPluginManagerSubBase* manager = ExistingPluginManager();
     return manager != nullptr ? manager->ActivePlugin() : static_cast<long>(ePlugInNone);
-}
-
-bool FrontHasReferenceVideo(SMasterWindow& window)
-{
-    SJuceTimelineView* front = window.GetCurrentDocument();
-    const SProjectData* project = front != nullptr ? front->GetController().GetProjectData() : nullptr;
-    return project != nullptr && project->GetRefVideo().IsValid();
 }
 
 /** A file the importers could not read: the message of a project that cannot be opened. */
@@ -150,38 +143,12 @@ bool SMasterWindow::IsEnabledReport()
     return commands != nullptr && commands->IsEnabledReport();
 }
 
-bool SMasterWindow::IsEnabledChooseVideo()
-{
-    return HaveDocuments();
-}
-
-bool SMasterWindow::IsEnabledCloseVideo()
-{
-    return FrontHasReferenceVideo(*this);
-}
-
-bool SMasterWindow::IsEnabledImportVideoAudio()
-{
-    return FrontHasReferenceVideo(*this);
-}
-
-bool SMasterWindow::IsEnabledRemoveVideo()
-{
-    return m_pVideo != nullptr && m_pVideo->HasValidVideo();
-}
-
 bool SMasterWindow::IsEnabledProjectSettings()
 {
     SQVRCommandController* commands = MasterFrontCommands(*this);
     return commands != nullptr && commands->IsEnabledProjectSettings();
 }
 
-bool SMasterWindow::IsEnabledSelectAll()
-{
-    if (IsBinFocused())
-        return m_pBin->GetTable().CanSelectAll();
-    return HaveDocuments();
-}
 
 // ----- actions -----
 
@@ -297,13 +264,6 @@ void SMasterWindow::ImportFromAvidMediaComposer()
         ShowImportFailed(file);
 }
 
-void SMasterWindow::ChooseVideo()
-{
-    // A popped-out video stays where it is.
-    m_PanelLayout.Show(kPanelVideo);
-    m_pVideo->AddOrReplaceVideo();
-}
-
 void SMasterWindow::ShowProjectSettings()
 {
     SQVRCommandController* commands = MasterFrontCommands(*this);
@@ -312,33 +272,6 @@ void SMasterWindow::ShowProjectSettings()
     // A confirmed, changed offset is the project's; the video panel follows the project.
     STime offset(0.0);
     commands->OnProjectSettings(offset);
-}
-
-void SMasterWindow::SelectAll()
-{
-    if (IsBinFocused())
-    {
-        m_pBin->GetTable().OnSelectAll();
-        return;
-    }
-    if (SQVRCommandController* commands = MasterFrontCommands(*this))
-        commands->SelectAll();
-}
-
-bool SMasterWindow::ImportAudioFromVideo()
-{
-    SJuceTimelineView* front = GetCurrentDocument();
-    SQVRCommandController* commands = MasterFrontCommands(*this);
-    const SProjectData* project = front != nullptr ? front->GetController().GetProjectData() : nullptr;
-    if (commands == nullptr || project == nullptr)
-        return false;
-    return commands->ImportVideosAudioIntoCurrentProject(project->GetRefVideo());
-}
-
-void SMasterWindow::removeVideoSoundFile()
-{
-    if (SQVRCommandController* commands = MasterFrontCommands(*this))
-        commands->removeVideoSoundFile();
 }
 
 void SMasterWindow::ShowPreferences()

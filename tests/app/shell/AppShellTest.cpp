@@ -100,7 +100,7 @@ TEST_F(AppShellTest, TheStagesRunInTheirOrderAndQuitTakesDownWhatWasBuilt)
     EXPECT_EQ(kTermination, calls);
     EXPECT_FALSE(shell.IsTimerRunning());
     EXPECT_EQ(SApplicationController::Get(), nullptr);
-    EXPECT_EQ(SMainWindowBase::Get(), nullptr);
+    EXPECT_EQ(shell.GetMainWindow(), nullptr);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(HostNames().size(), 2u) << "no host link was active: nothing more is posted";
     MLocalNotificationCenter::Default().RemoveObserver(token);

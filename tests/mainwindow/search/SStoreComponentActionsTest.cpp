@@ -199,7 +199,7 @@ TEST_F(SearchActionsTest, APurchaseIsOfferedOnlyForACueNotOwnedNotInTheCartWithN
     } storeBack{before};
     HeardMessages heard;
     ASSERT_TRUE(panel.GetCurrentCue().IsPurchasable()) << "the demo offers its cues for sale";
-    SMainMenuModel& model = *m_pWindow->GetMainMenu()->GetModel();
+    SMainMenuModel& model = *m_pWindow->GetMenuModel();
     const juce::PopupMenu storeMenu = model.getMenuForIndex(7, "Store");
     const std::vector<MenuLine> storeLines = Lines(storeMenu);
     const auto add = std::find_if(storeLines.begin(), storeLines.end(),

@@ -22,7 +22,6 @@
 #include "sequence/sound/SSoundFileMgr.h"
 #include "store/SAccountMgr.h"
 #include "mainwindow/window/SMainMenuModel.h"
-#include "mainwindow/window/SMainMenu.h"
 #include "store/SStoreCollaborators.h"
 #include "support/BroadcastFixture.h"
 #include "ui/dialogs/SCrossPlatformDlg.h"

@@ -1,21 +1,26 @@
-// The main window's frames: which frame stands at a place of a strip, and the upper-right and
-// upper-middle frames and the pop-out window placed as the panel layout says.
-
-#include "mainwindow/window/SMasterWindow.h"
+#include "mainwindow/window/SPanelFrames.h"
 
 #include "mainwindow/fcpx/SFCPXComponent.h"
-#include "mainwindow/meters/SVUMeterComponent.h"
-#include "mainwindow/inspector/SInspectorComponent.h"
-#include "mainwindow/search/SStoreComponent.h"
 #include "mainwindow/strips/SHorizontalWindowStrip.h"
 #include "mainwindow/strips/SWindowPanel.h"
-#include "mainwindow/tabs/SStoreBinTabComponent.h"
-#include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
 #include "mainwindow/video/ExternalVideoWindow.h"
 #include "mainwindow/video/SVideoComponent.h"
 #include "ui/look/SColorMgr.h"
 
-std::unique_ptr<SWindowPanel> SMasterWindow::CreatePanel(SHorizontalWindowStrip* strip, int frameIndex,
+SPanelFrames::SPanelFrames(juce::Component& mainWindow, SPanelLayout& layout, Panels panels,
+                           std::function<SHorizontalWindowStrip*(int)> strip)
+    : m_MainWindow(mainWindow), m_Layout(layout), m_Panels(panels), m_Strip(std::move(strip))
+{
+    m_Layout.AddListener(this);
+}
+
+SPanelFrames::~SPanelFrames()
+{
+    m_Layout.RemoveListener(this);
+    m_pPopOut.reset();
+}
+
+std::unique_ptr<SWindowPanel> SPanelFrames::CreatePanel(SHorizontalWindowStrip* strip, int frameIndex,
                                                          int stripIndex, int frameCount)
 {
     juce::String name;
@@ -27,19 +32,19 @@ std::unique_ptr<SWindowPanel> SMasterWindow::CreatePanel(SHorizontalWindowStrip*
         {
             name = "Store & Bin";
             id = kPanelSearch;
-            content = m_pStoreBinTabs.get();
+            content = &m_Panels.searchAndBin;
         }
         else if (frameIndex == 1 && frameCount == 3)
         {
             name = "Video";
             id = kPanelUpperMiddle;
-            content = m_pVideo.get();
+            content = &m_Panels.video;
         }
         else
         {
             name = "Inspector";
             id = (frameIndex == 2 || (frameIndex == 1 && frameCount == 2)) ? kPanelInspector : kPanelMeters;
-            content = m_pInspector.get();
+            content = &m_Panels.inspector;
         }
     }
     else if (stripIndex == 1)
@@ -48,13 +53,13 @@ std::unique_ptr<SWindowPanel> SMasterWindow::CreatePanel(SHorizontalWindowStrip*
         {
             name = "Store Preview & Timeline";
             id = kPanelClipPreview;
-            content = m_pPreviewTimelineTabs.get();
+            content = &m_Panels.previewAndDocuments;
         }
         else
         {
             name = "VU Meter";
             id = kPanelMeters;
-            content = m_pMeters.get();
+            content = &m_Panels.meters;
         }
     }
     else
@@ -64,9 +69,9 @@ std::unique_ptr<SWindowPanel> SMasterWindow::CreatePanel(SHorizontalWindowStrip*
     return frame;
 }
 
-SWindowPanel* SMasterWindow::FindUpperFrame(std::initializer_list<EPanel_ID> ids) const
+SWindowPanel* SPanelFrames::FindUpperFrame(std::initializer_list<EPanel_ID> ids) const
 {
-    const SHorizontalWindowStrip* upper = GetStrip(0);
+    const SHorizontalWindowStrip* upper = m_Strip(0);
     if (upper == nullptr)
         return nullptr;
     for (int i = 0; i < upper->GetNumPanels(); ++i)
@@ -77,19 +82,19 @@ SWindowPanel* SMasterWindow::FindUpperFrame(std::initializer_list<EPanel_ID> ids
     return nullptr;
 }
 
-SWindowPanel* SMasterWindow::GetUpperRightPanel() const
+SWindowPanel* SPanelFrames::GetUpperRightPanel() const
 {
     return FindUpperFrame({kPanelInspector, kPanelMarkers, kPanelVideo, kPanelFCPX});
 }
 
-SWindowPanel* SMasterWindow::GetUpperMiddlePanel() const
+SWindowPanel* SPanelFrames::GetUpperMiddlePanel() const
 {
     return FindUpperFrame({kPanelUpperMiddle});
 }
 
-void SMasterWindow::PlaceRightFrame(EPanel_ID panel)
+void SPanelFrames::PlaceRightFrame(EPanel_ID panel)
 {
-    SHorizontalWindowStrip* upper = GetStrip(0);
+    SHorizontalWindowStrip* upper = m_Strip(0);
     if (upper == nullptr)
         return;
     juce::Component* content = nullptr;
@@ -97,19 +102,19 @@ void SMasterWindow::PlaceRightFrame(EPanel_ID panel)
     switch (panel)
     {
     case kPanelInspector:
-        content = m_pInspector.get();
+        content = &m_Panels.inspector;
         name = "Inspector";
         break;
     case kPanelMarkers:
-        content = m_pMarkers.get();
+        content = &m_Panels.markers;
         name = "Markers";
         break;
     case kPanelVideo:
-        content = m_pVideo.get();
+        content = &m_Panels.video;
         name = "Video";
         break;
     case kPanelFCPX:
-        content = m_pFCPX.get();
+        content = &m_Panels.fcpx;
         name = "Final Cut Pro X Import";
         break;
     default:
@@ -130,36 +135,36 @@ void SMasterWindow::PlaceRightFrame(EPanel_ID panel)
         upper->SizePanelsToSavedWidths();
     }
     if (panel == kPanelFCPX)
-        m_pFCPX->Initialize();
+        m_Panels.fcpx.Initialize();
 }
 
-void SMasterWindow::PlaceMiddleFrame()
+void SPanelFrames::PlaceMiddleFrame()
 {
-    SHorizontalWindowStrip* upper = GetStrip(0);
+    SHorizontalWindowStrip* upper = m_Strip(0);
     if (upper == nullptr)
         return;
     if (SWindowPanel* frame = GetUpperMiddlePanel())
     {
-        frame->ShowContent(m_pVideo.get());
+        frame->ShowContent(&m_Panels.video);
         frame->setName("Video");
         upper->resized();
     }
     else
     {
         auto made = std::make_unique<SWindowPanel>(upper, "Video", kBackgroundColor, 0, kPanelUpperMiddle);
-        made->ShowContent(m_pVideo.get());
+        made->ShowContent(&m_Panels.video);
         upper->AddWindow(1, 0, std::move(made));
         upper->SizePanelsToSavedWidths();
     }
 }
 
-void SMasterWindow::RemoveUpperFrame(SWindowPanel* frame)
+void SPanelFrames::RemoveUpperFrame(SWindowPanel* frame)
 {
-    if (SHorizontalWindowStrip* upper = GetStrip(0); upper != nullptr && frame != nullptr)
+    if (SHorizontalWindowStrip* upper = m_Strip(0); upper != nullptr && frame != nullptr)
         upper->DeleteChild(frame);
 }
 
-void SMasterWindow::PanelLayoutChanged(const SPanelLayout::State& before, const SPanelLayout::State& now)
+void SPanelFrames::PanelLayoutChanged(const SPanelLayout::State& before, const SPanelLayout::State& now)
 {
     const bool popOutChanged = before.IsPopOutOpen() != now.IsPopOutOpen();
     if (popOutChanged && !now.IsPopOutOpen())
@@ -205,66 +210,46 @@ void SMasterWindow::PanelLayoutChanged(const SPanelLayout::State& before, const 
     {
         // The picture goes with the panel; the player keeps its video while the panel is away.
         const bool shown = now.IsVideoDocked() || now.IsPopOutOpen();
-        m_pVideo->setVisibleWithoutClearing(shown);
+        m_Panels.video.setVisibleWithoutClearing(shown);
         if (shown)
-            m_pVideo->WindowIsVisible();
+            m_Panels.video.WindowIsVisible();
     }
 }
 
-void SMasterWindow::HideFCPX()
+void SPanelFrames::OpenPopOut()
 {
-    // The host links call this after a send whatever the slot shows: another panel stays.
-    m_PanelLayout.Hide(kPanelFCPX);
-}
-
-void SMasterWindow::OpenPopOut()
-{
-    if (m_pExternalVideo != nullptr)
+    if (m_pPopOut != nullptr)
         return;
     // The panel leaves its frame for the pop-out window's content.
-    if (juce::Component* parent = m_pVideo->getParentComponent())
-        parent->removeChildComponent(m_pVideo.get());
-    m_pVideo->ShowTitle(false);
-    m_pVideo->setExternVideoWindowExists(true);
-    m_pExternalVideo = std::make_unique<ExternalVideoWindow>(*this, *m_pVideo);
-    m_pVideo->setVisibleWithoutClearing(true);
-    m_pVideo->WindowIsVisible();
-    SVideoComponent* video = m_pVideo.get();
-    m_pExternalVideo->SetMenuShowingQuery([video] { return video->isMenuShowing(); });
-    m_pExternalVideo->SetOnTopListener([video](bool onTop) { video->setVideoVisorOnTop(onTop); });
-    m_pExternalVideo->SetMovedListener([video](bool moved, bool resized) { video->componentMovedOrResized(moved, resized); });
-    m_pExternalVideo->SetShownListener([video](bool shown) { video->setVisibleWithoutClearing(shown); });
-    m_pExternalVideo->SetCloseCallback([this] { m_PanelLayout.PopOut(false); });
+    if (juce::Component* parent = m_Panels.video.getParentComponent())
+        parent->removeChildComponent(&m_Panels.video);
+    m_Panels.video.ShowTitle(false);
+    m_Panels.video.setExternVideoWindowExists(true);
+    m_pPopOut = std::make_unique<ExternalVideoWindow>(m_MainWindow, m_Panels.video);
+    m_Panels.video.setVisibleWithoutClearing(true);
+    m_Panels.video.WindowIsVisible();
+    SVideoComponent* video = &m_Panels.video;
+    m_pPopOut->SetMenuShowingQuery([video] { return video->isMenuShowing(); });
+    m_pPopOut->SetOnTopListener([video](bool onTop) { video->setVideoVisorOnTop(onTop); });
+    m_pPopOut->SetMovedListener([video](bool moved, bool resized) { video->componentMovedOrResized(moved, resized); });
+    m_pPopOut->SetShownListener([video](bool shown) { video->setVisibleWithoutClearing(shown); });
+    m_pPopOut->SetCloseCallback([this] { m_Layout.PopOut(false); });
     // Where the user left it; the first time centred at 40 % of the main display each way.
     if (m_PopOutBounds.getWidth() != 0)
-        m_pExternalVideo->setBounds(m_PopOutBounds);
+        m_pPopOut->setBounds(m_PopOutBounds);
     else if (const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        m_pExternalVideo->centreWithSize(display->totalArea.getWidth() * 2 / 5, display->totalArea.getHeight() * 2 / 5);
+        m_pPopOut->centreWithSize(display->totalArea.getWidth() * 2 / 5, display->totalArea.getHeight() * 2 / 5);
 }
 
-void SMasterWindow::ClosePopOut()
+void SPanelFrames::ClosePopOut()
 {
-    if (m_pExternalVideo == nullptr)
+    if (m_pPopOut == nullptr)
         return;
-    if (!m_pExternalVideo->isMinimised())
-        m_PopOutBounds = m_pExternalVideo->getBounds();
-    m_pExternalVideo.reset();
-    m_pVideo->setExternVideoWindowExists(false);
-    m_pVideo->ShowTitle(true);
-    m_pVideo->setVisibleWithoutClearing(false);
+    if (!m_pPopOut->isMinimised())
+        m_PopOutBounds = m_pPopOut->getBounds();
+    m_pPopOut.reset();
+    m_Panels.video.setExternVideoWindowExists(false);
+    m_Panels.video.ShowTitle(true);
+    m_Panels.video.setVisibleWithoutClearing(false);
 }
 
-void SMasterWindow::ShowStore(bool takeFocus)
-{
-    m_pStoreBinTabs->GetTabs().setCurrentTabIndex(0);
-    if (!takeFocus)
-        return;
-    m_pSearch->grabKeyboardFocus();
-    if (auto* frame = m_pSearch->findParentComponentOfClass<SWindowPanel>())
-        frame->BecomeActive();
-}
-
-void SMasterWindow::ShowBin()
-{
-    m_pStoreBinTabs->GetTabs().setCurrentTabIndex(1);
-}
