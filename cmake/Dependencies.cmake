@@ -25,6 +25,12 @@ pkg_check_modules(TW_EXEMPI REQUIRED IMPORTED_TARGET exempi-2.0)
 pkg_check_modules(TW_RAPIDJSON REQUIRED IMPORTED_TARGET RapidJSON)
 pkg_check_modules(TW_SOUNDTOUCH REQUIRED IMPORTED_TARGET soundtouch)
 pkg_check_modules(TW_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswresample libswscale)
+# FFmpeg's headers only: the program opens its libraries when it first calls them
+# (engine/video/CFFmpegLibraries), so a start without video does not load them.
+add_library(tw_ffmpeg_headers INTERFACE)
+target_include_directories(tw_ffmpeg_headers SYSTEM INTERFACE ${TW_FFMPEG_INCLUDE_DIRS})
+target_compile_options(tw_ffmpeg_headers INTERFACE ${TW_FFMPEG_CFLAGS_OTHER})
+target_link_libraries(tw_ffmpeg_headers INTERFACE ${CMAKE_DL_LIBS})
 pkg_check_modules(TW_ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 pkg_check_modules(TW_SECRET REQUIRED IMPORTED_TARGET libsecret-1)
 # GDBus: the host links' notification channel and the hand-off between launches, on the session bus.

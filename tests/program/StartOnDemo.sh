@@ -85,6 +85,11 @@ cd "$work"
 pid=$!
 wait_for "Shell: started"
 wait_for "Main window shown"
+# FFmpeg loads at its first use (a video, an export of a movie), not with the start: the shown
+# window has none of its libraries mapped.
+if grep -E '/lib(avformat|avcodec|avutil|swresample|swscale)\.so' "/proc/$pid/maps" > /dev/null; then
+  echo "StartOnDemo: the start loaded FFmpeg:"; grep -oE '[^ ]*/lib(av|sw)[a-z]+\.so[^ ]*' "/proc/$pid/maps" | sort -u; exit 1
+fi
 wait_for "Open file: $work/pipe.seq"
 
 # A second launch hands its files to the running program and ends at once with 0; the FIFO

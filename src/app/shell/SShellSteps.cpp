@@ -124,6 +124,11 @@ void SShellStepsReal::UpdatePathsAndCreateUILibrary(const SRunModeInfo& runMode,
     STunewrightCore::Get()->UpdatePathsAndCreateUILibrary(&runMode, &result);
 }
 
+void SShellStepsReal::HoldLibraryScan(bool held)
+{
+    SLibraryMgr::Get()->HoldScanStart(held);
+}
+
 void SShellStepsReal::DetectNewLibraries()
 {
     SLibraryMgr::Get()->DetectNewLibraries(false, nullptr);

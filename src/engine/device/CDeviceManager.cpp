@@ -63,6 +63,8 @@ bool HasType(juce::AudioDeviceManager& manager, const juce::String& name)
 }
 
 std::unique_ptr<juce::AudioDeviceManager> s_audioDeviceManager;
+/** The drivers ("type/name") whose probe came back since the toolkit's device manager was made. */
+juce::StringArray s_probedDrivers;
 } // namespace
 
 CDeviceManager::CDeviceManager(CMixerBase* mixer) : m_mixer(mixer)
@@ -90,6 +92,7 @@ bool CDeviceManager::hasAudioDeviceManager()
 void CDeviceManager::Destroy()
 {
     s_audioDeviceManager.reset();
+    s_probedDrivers.clear();
 }
 
 juce::StringArray CDeviceManager::deviceTypeNames()
@@ -130,13 +133,16 @@ CDevice* CDeviceManager::currentDevice() const
 
 void CDeviceManager::probe(juce::AudioIODeviceType& type, const juce::String& name)
 {
-    // A driver that takes the program down while it is made stays recorded.
-    if (m_blacklist != nullptr)
-    {
-        if (m_blacklist->DriverExists(name))
-            return;
+    // A driver that takes the program down while it is made stays recorded. The record is made
+    // around a driver's first probe since the toolkit's device manager was made: the start's
+    // several engines each probe every driver, and a driver that came back once is not written
+    // down (and synced to disk) again for each of them.
+    const juce::String driver = type.getTypeName() + "/" + name;
+    const bool record = m_blacklist != nullptr && !s_probedDrivers.contains(driver);
+    if (m_blacklist != nullptr && m_blacklist->DriverExists(name))
+        return;
+    if (record)
         m_blacklist->AddDriver(name);
-    }
 
     std::unique_ptr<juce::AudioIODevice> device(type.createDevice(name, name));
     if (device == nullptr || device->getOutputChannelNames().isEmpty())
@@ -158,8 +164,9 @@ void CDeviceManager::probe(juce::AudioIODeviceType& type, const juce::String& na
     device.reset();
     Log("Device Manager cleanup found device done");
 
-    if (m_blacklist != nullptr)
+    if (record)
         m_blacklist->RemoveDriver(name);
+    s_probedDrivers.addIfNotAlreadyThere(driver);
 }
 
 bool CDeviceManager::isBlacklisted(const juce::String& name) const

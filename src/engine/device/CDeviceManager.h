@@ -27,8 +27,10 @@ class SBlacklistDriverBase;
     that starts later is offered at the next init.
 
     A driver blacklist, when set, keeps drivers that crashed the program while they were
-    probed out of the list: each driver is recorded before its probe and removed after it. A
-    recorded driver is not opened as the default device nor from the saved state either.
+    probed out of the list: each driver is recorded before its probe and removed after it, at its
+    first probe since the toolkit's device manager was made (a driver that came back then is not
+    recorded again by the next manager's probe). A recorded driver is not opened as the default
+    device nor from the saved state either.
 */
 class CDeviceManager
 {

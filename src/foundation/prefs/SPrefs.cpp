@@ -215,6 +215,9 @@ bool SPrefs::StoreValue(const SString& key, const SPropertyValue* value)
     }
 
     SPropertyValue::Dictionary shared = ReadShared();
+    // The file already holds that value: it is not written again (nor synced to disk).
+    if (const auto found = shared.find(name); value != nullptr && found != shared.end() && found->second == *value)
+        return true;
     if (value != nullptr)
         shared[name] = *value;
     else

@@ -12,6 +12,7 @@ extern "C"
 #include "foundation/jobs/SProgressBoxBase.h"
 #include "foundation/system/SAppInfo.h"
 #include "foundation/text/SText.h"
+#include "engine/video/CFFmpegLibraries.h"
 #include "media/movie/SAliasRecord.h"
 #include "ui/dialogs/SMessageDialog.h"
 
@@ -25,16 +26,16 @@ bool SQuickTime::Initialize_QuickTime(bool showMessages, long minimumVersion, bo
 {
     if (s_bInitialized.exchange(true))
         return true;
-    if (FrameworkVersion() < minimumVersion)
+    if (StartVersion() < minimumVersion)
     {
         if (showMessages)
             SMessageDialog::Get()->ShowError(202, SString(u"OLQT"));
         s_bInitialized = false;
         return false;
     }
-    // FFmpeg needs no global start since 4.0; only its console chatter is kept to errors. No
-    // network start: the program opens plain files only.
-    av_log_set_level(AV_LOG_ERROR);
+    // FFmpeg needs no global start since 4.0; only its console chatter is kept to errors, from
+    // the moment its libraries open. No network start: the program opens plain files only.
+    CFFmpegLibraries::SetLogLevel(AV_LOG_ERROR);
     return true;
 }
 
@@ -52,6 +53,15 @@ bool SQuickTime::IsInitialized()
 long SQuickTime::FrameworkVersion()
 {
     return static_cast<long>(avformat_version());
+}
+
+long SQuickTime::StartVersion()
+{
+    // The start does not open FFmpeg (its libraries load at their first call); until then the
+    // version is that of the headers, whose major version names the library that will open.
+    if (!CFFmpegLibraries::IsLoaded(CFFmpegLibraries::Library::avformat))
+        return static_cast<long>(LIBAVFORMAT_VERSION_INT);
+    return FrameworkVersion();
 }
 
 void SQuickTime::IncrementMovieCount()

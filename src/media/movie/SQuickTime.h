@@ -36,7 +36,8 @@ public:
     };
 
     /**
-        Starts the framework once; later calls return true at once. When the framework is older
+        Starts the framework once; later calls return true at once. When the framework
+        (StartVersion) is older
         than minimumVersion it shows error 202 (context "OLQT") when showMessages is set, stays
         stopped and returns false. The third argument is not consulted.
     */
@@ -46,8 +47,14 @@ public:
 
     /** Whether the framework is started. */
     static bool IsInitialized();
-    /** The running framework's version word. */
+    /** The running framework's version word (FFmpeg's libraries opened for it). */
     static long FrameworkVersion();
+    /**
+        The version word the start checks: the running framework's once FFmpeg is open, before
+        that the version the program was built with, whose major version names the library it
+        opens (the start leaves FFmpeg closed until its first use).
+    */
+    static long StartVersion();
 
     /** Counts a movie opened (SMovieEdit) and one disposed of. */
     static void IncrementMovieCount();

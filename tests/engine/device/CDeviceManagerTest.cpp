@@ -173,6 +173,40 @@ TEST_F(DeviceManagerTest, ABlacklistedDriverIsNeitherProbedNorListedAndTheOthers
     EXPECT_EQ((std::set<std::string>{"Crashes"}), blacklist.names);
 }
 
+TEST_F(DeviceManagerTest, EachDriverIsRecordedAroundItsFirstProbeSinceTheToolkitsManagerWasMadeOnly)
+{
+    // The start's engines each make a manager that probes every driver: only the first probe
+    // writes the record, until the toolkit's manager goes.
+    CVirtualAudioIODeviceType::setDevices({VirtualDevice("Works")});
+    struct Case
+    {
+        const char* what;
+        bool destroyFirst;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {{"the first engine", false, {"add Works", "remove Works"}},
+                          {"a second engine", false, {}},
+                          {"a third engine", false, {}},
+                          {"after the toolkit's manager went", true, {"add Works", "remove Works"}}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        if (test.destroyFirst)
+            CDeviceManager::Destroy();
+        const int probesBefore = CVirtualAudioIODeviceType::timesCreated("Works");
+        MemoryBlacklist blacklist;
+        CDeviceManager manager(&m_Mixer);
+        manager.setBlacklist(&blacklist);
+        int err = -1;
+        ASSERT_TRUE(manager.init(err));
+        EXPECT_EQ(CEngine::noError, err);
+        EXPECT_EQ((std::vector<std::string>{"Works"}), Names(manager));
+        EXPECT_GT(CVirtualAudioIODeviceType::timesCreated("Works"), probesBefore) << "still probed";
+        EXPECT_EQ(test.calls, blacklist.calls);
+        EXPECT_TRUE(blacklist.names.empty());
+    }
+}
+
 TEST_F(DeviceManagerTest, ASavedDeviceThatWasSetAsideSinceIsNotOpenedAgain)
 {
     CVirtualAudioIODeviceType::setDevices({VirtualDevice("Works"), VirtualDevice("Crashes")});

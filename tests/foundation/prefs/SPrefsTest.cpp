@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <limits>
 #include <set>
@@ -138,6 +139,43 @@ TEST_F(SPrefsTest, AChangeMadeByAnotherProcessIsSeenAndKept)
     // A key the other program removed reads as missing here too.
     ASSERT_TRUE(theirs.RemoveValue(U8("export_template_string")));
     EXPECT_TRUE(mine.GetStringValue(U8("export_template_string")).IsEmpty());
+}
+
+TEST_F(SPrefsTest, TheAllUsersFileIsRewrittenOnlyWhenASetChangesIt)
+{
+    // The file is written whole through a temporary renamed over it: a rewrite gives it a new inode.
+    const auto inode = [this] {
+        struct stat st {};
+        return ::stat(m_File.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    SPrefs shared(ePrefDomainAllUsers, m_File);
+    ASSERT_TRUE(shared.SetBooleanValue(U8("first_run"), false));
+    ASSERT_TRUE(shared.SetIntegerValue(U8("frame_rate"), 25));
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> set;
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"the same boolean", [&] { return shared.SetBooleanValue(U8("first_run"), false); }, false},
+        {"the same integer", [&] { return shared.SetIntegerValue(U8("frame_rate"), 25); }, false},
+        {"another boolean", [&] { return shared.SetBooleanValue(U8("first_run"), true); }, true},
+        {"a new key", [&] { return shared.SetIntegerValue(U8("blacklisted"), 1); }, true},
+        {"an integer where a boolean was", [&] { return shared.SetIntegerValue(U8("first_run"), 1); }, true},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        const auto before = inode();
+        ASSERT_NE(0u, before);
+        EXPECT_TRUE(test.set());
+        EXPECT_EQ(test.rewritten, inode() != before);
+    }
+    SPrefs reader(ePrefDomainAllUsers, m_File);
+    EXPECT_EQ(1, reader.GetIntegerValue(U8("first_run")));
+    EXPECT_EQ(25, reader.GetIntegerValue(U8("frame_rate")));
+    EXPECT_EQ(1, reader.GetIntegerValue(U8("blacklisted")));
 }
 
 namespace
