@@ -263,9 +263,9 @@ TEST_F(FCPXPanelTest, WithTheSearchPanelFocusedTheWindowsImportOpensTheCutIntoTh
     std::ofstream(path) << FCPXCut(kFCPXMarkers);
     window.PanelBecameActive(kPanelSearch);
     ASSERT_TRUE(window.IsStoreFocused());
-    EXPECT_FALSE(window.IsEnabledReport()) << "no cue in the Curator yet";
+    EXPECT_FALSE(window.GetWindowCommands().IsEnabledReport()) << "no cue in the Curator yet";
 
-    EXPECT_TRUE(window.OpenFCPXXMLFile(SFileSpec::FromNativePath(path.string())));
+    EXPECT_TRUE(window.GetWindowCommands().OpenFCPXXMLFile(SFileSpec::FromNativePath(path.string())));
     Flush();
     EXPECT_EQ(window.GetSearchPanel()->GetCurator().GetExternalProjectName().GetJuceString().toStdString(), "Harbour Cut");
     EXPECT_EQ(window.GetNumDocuments(), documents) << "the cut is the Curator's, not a new document";

@@ -282,7 +282,7 @@ TEST_F(WindowActionsTest, ABrokenFCPXFileShowsTheImportersErrorAndLosesNothing)
     window.ShowBin();
     window.PanelBecameActive(kPanelBin);
     ASSERT_FALSE(window.IsStoreFocused());
-    EXPECT_FALSE(window.OpenFCPXXMLFile(SFileSpec::FromNativePath(broken.getFullPathName().toStdString())));
+    EXPECT_FALSE(window.GetWindowCommands().OpenFCPXXMLFile(SFileSpec::FromNativePath(broken.getFullPathName().toStdString())));
     Flush();
     ASSERT_EQ(messages.size(), 1u) << "the importer's error";
     ASSERT_EQ(window.GetNumDocuments(), 1);

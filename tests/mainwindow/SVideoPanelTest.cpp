@@ -464,7 +464,7 @@ TEST_F(VideoPanelTest, AVideoLoadedAgainKeepsTheMarkersWhereTheOffsetMovedThem)
         }
         return -1;
     });
-    window.ShowProjectSettings();
+    window.GetWindowCommands().ShowProjectSettings();
     ASSERT_NEAR(project.GetLeftEdgeOffset().GetSeconds(), 1.5, 1e-6);
     ASSERT_EQ(videoMarkers().size(), 2u);
     EXPECT_NEAR(videoMarkers()[0], 1.5, 1e-6);

@@ -1,10 +1,11 @@
 #pragma once
 // The main window's commands as data: for each command, its names, category, default keys,
 // who answers it (the main window or the document tab), when it is active or ticked and what
-// the window does. The window's rows call the window's own rules and actions; the tab's rows
-// take their texts and keys from the tab's own table, so each command is described once. The
-// bin's and the video panel's commands are rows of their own tables (SBinTableComponent,
-// SVideoComponent); their ids are named here with the others, in the blocks of their menus.
+// the window does. The window's rows call the window's own rules and actions (SWindowCommands,
+// which the window owns); the tab's rows take their texts and keys from the tab's own table, so
+// each command is described once. The bin's and the video panel's commands are rows of their
+// own tables (SBinTableComponent, SVideoComponent); their ids are named here with the others, in
+// the blocks of their menus.
 
 #include <vector>
 

@@ -20,6 +20,7 @@
 #include "mainwindow/window/EPanelID.h"
 #include "mainwindow/window/SPanelFrames.h"
 #include "mainwindow/window/SPanelLayout.h"
+#include "mainwindow/window/SWindowCommands.h"
 #include "prefs/SGeneralPrefsHost.h"
 #include "ui/layout/SWindowLayoutManager.h"
 
@@ -267,28 +268,8 @@ public:
     void getCommandInfo(juce::CommandID command, juce::ApplicationCommandInfo& info) override;
     bool perform(const InvocationInfo& info) override;
 
-    // ----- the commands' rules and actions (the command table calls them) -----
-    bool IsEnabledExport();
-    bool IsEnabledExportCutVideo();
-    bool IsEnabledSendToPremiere();
-    bool IsEnabledSendToAfterEffects();
-    bool IsEnabledSendToAppleFCPX();
-    bool IsEnabledSendToAvidStudio();
-    bool IsEnabledSendToSonyVegas();
-    bool IsEnabledReport();
-    bool IsEnabledProjectSettings();
-    void ExportSoundtrack();
-    void SendToPremiere();
-    void SendToAfterEffects();
-    void SendToFinalCutTen();
-    void Report();
-    void ImportAudio();
-    void ImportFromFCPX();
-    /** Opens a Final Cut Pro X XML file in the Curator (search panel focused) or a new document. */
-    bool OpenFCPXXMLFile(const SFileSpec& file);
-    void ImportFromAvidMediaComposer();
-    /** Project Settings of the front document; the video panel follows a confirmed, changed offset. */
-    void ShowProjectSettings();
+    /** The rules and actions of the window's own commands (the command table calls them). */
+    SWindowCommands& GetWindowCommands() { return m_WindowCommands; }
     void ShowPreferences() override;
     SBinTableComponent* GetBinTable() const { return &m_pBin->GetTable(); }
     SPrefsDialog* GetPrefsDialog() const { return m_pPrefsDialog.get(); }
@@ -310,8 +291,6 @@ private:
         the layout placed it: bounds set before the window is shown name the frame's place.
     */
     void KeepPlaceInFrame();
-    /** The search panel's Curator can export its cue (the sends' rule while the panel is focused). */
-    bool IsCuratorExportEnabled();
 
     Options m_Options;
     // Before the container: the strips and the control bar see it while they go.
@@ -319,6 +298,7 @@ private:
     std::unique_ptr<SVerticalStripContainer> m_pContainer;
     juce::TooltipWindow m_Tooltips{nullptr, 700};
     juce::ApplicationCommandManager m_Commands;
+    SWindowCommands m_WindowCommands{*this};
     SDocumentTabs m_Documents;
     juce::RecentlyOpenedFilesList m_RecentFiles;
     SWindowLayoutManager m_Layout;
