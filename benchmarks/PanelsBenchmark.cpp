@@ -24,7 +24,7 @@
 #include "timeline/preview/SJuceStorePreviewView.h"
 #include "timeline/preview/SStorePreviewItem.h"
 #include "timeline/preview/SStorePreviewSource.h"
-#include "ui/controls/MeteringView.h"
+#include "ui/controls/sliders/MeteringView.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
 

@@ -6,7 +6,7 @@
 
 #include "FuzzText.h"
 #include "foundation/time/STimeParser.h"
-#include "ui/controls/MTimeCodeFormatter.h"
+#include "ui/controls/formatters/MTimeCodeFormatter.h"
 
 namespace
 {

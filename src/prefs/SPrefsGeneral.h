@@ -2,7 +2,7 @@
 
 #include "JuceHeader.h"
 #include "prefs/SPrefsPanelBase.h"
-#include "ui/controls/STimeEdit.h"
+#include "ui/controls/text/STimeEdit.h"
 
 class CDevice;
 class SGeneralPrefsHost;

@@ -23,7 +23,7 @@
 #include "project/export/SExportSettings.h"
 #include "sequence/elements/SElementBase.h"
 #include "timeline/preview/SStorePreviewSource.h"
-#include "ui/controls/SMenuItemInfo.h"
+#include "ui/controls/buttons/SMenuItemInfo.h"
 
 class SBitFlags;
 class SCommandController;

@@ -7,7 +7,7 @@
 
 #include "assembly/sound/SStretchSettings.h"
 #include "foundation/time/STime.h"
-#include "ui/controls/SMenuItemInfo.h"
+#include "ui/controls/buttons/SMenuItemInfo.h"
 
 class SCuratorController;
 class SSoundStretchDlgBase;

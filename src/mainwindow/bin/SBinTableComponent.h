@@ -10,7 +10,7 @@
 #include "JuceHeader.h"
 #include "app/controllers/SScratchProject.h"
 #include "ui/commands/SCommandRow.h"
-#include "ui/controls/MTableViewSpaceKey.h"
+#include "ui/controls/tables/MTableViewSpaceKey.h"
 #include "ui/focus/STransportInterface.h"
 
 class SBinBlocksComponent;

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "JuceHeader.h"
-#include "ui/controls/STimeEdit.h"
+#include "ui/controls/text/STimeEdit.h"
 
 class SElementBase;
 class SSeqElementFile;

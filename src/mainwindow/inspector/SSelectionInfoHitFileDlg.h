@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "JuceHeader.h"
-#include "ui/controls/SMenuItemInfo.h"
+#include "ui/controls/buttons/SMenuItemInfo.h"
 
 class SElementBase;
 class SQVRProjectController;

@@ -4,7 +4,7 @@
 
 #include "JuceHeader.h"
 #include "foundation/time/STime.h"
-#include "ui/controls/STimeEdit.h"
+#include "ui/controls/text/STimeEdit.h"
 
 class SElementBase;
 class SParamBase;

@@ -6,7 +6,7 @@
 #include "JuceHeader.h"
 #include "assembly/blocking/SLayerMix.h"
 #include "mainwindow/mixes/SLayerMixTable.h"
-#include "ui/controls/STimeEdit.h"
+#include "ui/controls/text/STimeEdit.h"
 
 class SMixParam;
 class SParamBase;

@@ -13,7 +13,7 @@
 #include "library/manager/SLibraryMgr.h"
 #include "mainwindow/search/SStoreComponent.h"
 #include "store/SPurchaseBrowser.h"
-#include "ui/controls/SMenuItemInfo.h"
+#include "ui/controls/buttons/SMenuItemInfo.h"
 
 namespace
 {

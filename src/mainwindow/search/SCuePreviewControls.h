@@ -9,7 +9,7 @@
 #include "library/records/SCueInfo.h"
 #include "store/SAccountMgr.h"
 #include "ui/commands/SCommandRow.h"
-#include "ui/controls/STimeEdit.h"
+#include "ui/controls/text/STimeEdit.h"
 
 class SCuratorController;
 class SCuratorHost;

@@ -5,7 +5,7 @@
 #include "JuceHeader.h"
 #include "library/records/SUICueInfo.h"
 #include "mainwindow/search/SStoreTableModel.h"
-#include "ui/controls/MCueTableView.h"
+#include "ui/controls/tables/MCueTableView.h"
 
 class SCuratorController;
 class SStoreComponent;

@@ -17,7 +17,7 @@
 #include "sequence/hitfiles/SHitFileCollection.h"
 #include "sequence/sound/SSoundFile.h"
 #include "sequence/sound/SSoundFileMap.h"
-#include "ui/controls/SMenuItemInfo.h"
+#include "ui/controls/buttons/SMenuItemInfo.h"
 
 namespace juce
 {

@@ -6,7 +6,7 @@
 
 #include "JuceHeader.h"
 #include "foundation/files/SFileSpec.h"
-#include "ui/controls/MTextViewWithLinks.h"
+#include "ui/controls/text/MTextViewWithLinks.h"
 #include "ui/dialogs/SCrossPlatformDlg.h"
 
 /**

@@ -12,7 +12,7 @@
 #include "sequence/sound/SSoundFileMgr.h"
 #include "timeline/document/SJuceTimelineView.h"
 #include "timeline/document/STimelineCommandTable.h"
-#include "ui/controls/SMenuItemInfo.h"
+#include "ui/controls/buttons/SMenuItemInfo.h"
 #include "ui/dialogs/SJuceAskStringDlg.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "foundation/prefs/SUserPrefs.h"
 #include "timeline/framework/SJuceTimelineViewBase.h"
 #include "timeline/framework/STimelineView.h"
-#include "ui/controls/SCursor.h"
+#include "ui/controls/cursors/SCursor.h"
 
 void STimelineDrag::Start(const SPoint& p, const SBitFlags& flags)
 {

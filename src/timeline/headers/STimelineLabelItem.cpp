@@ -17,7 +17,7 @@
 #include "timeline/gestures/SHeaderSizeDrag.h"
 #include "timeline/headers/STimelineViewInfo.h"
 #include "timeline/lanes/STimelineElementItem.h"
-#include "ui/controls/SCursor.h"
+#include "ui/controls/cursors/SCursor.h"
 #include "ui/draw/SDraw.h"
 #include "ui/look/SColorMgr.h"
 

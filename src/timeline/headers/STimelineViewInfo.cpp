@@ -19,7 +19,7 @@
 #include "timeline/lanes/SAudioItem.h"
 #include "timeline/lanes/STimelineViewElements.h"
 #include "timeline/lanes/STrackGroup.h"
-#include "ui/controls/SCursor.h"
+#include "ui/controls/cursors/SCursor.h"
 #include "ui/draw/SDraw.h"
 #include "ui/look/SColorMgr.h"
 

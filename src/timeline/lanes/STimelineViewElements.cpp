@@ -18,7 +18,7 @@
 #include "timeline/headers/STimelineViewInfo.h"
 #include "timeline/lanes/STrackGroup.h"
 #include "timeline/lanes/STrackItem.h"
-#include "ui/controls/SCursor.h"
+#include "ui/controls/cursors/SCursor.h"
 #include "timeline/titles/STimelineViewElementsTitle.h"
 #include "ui/draw/SDraw.h"
 #include "ui/look/SColorMgr.h"

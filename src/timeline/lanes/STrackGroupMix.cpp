@@ -16,7 +16,7 @@
 #include "timeline/gestures/SMixEndDrag.h"
 #include "timeline/lanes/SLanesPaneBase.h"
 #include "timeline/lanes/STrackGroup.h"
-#include "ui/controls/SCursor.h"
+#include "ui/controls/cursors/SCursor.h"
 
 namespace
 {

@@ -25,7 +25,7 @@
 #include "timeline/lanes/SLanesPaneBase.h"
 #include "timeline/lanes/STrackItem.h"
 #include "timeline/lanes/STrackItemMarkEditor.h"
-#include "ui/controls/SCursor.h"
+#include "ui/controls/cursors/SCursor.h"
 
 namespace
 {

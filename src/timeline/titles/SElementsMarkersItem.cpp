@@ -16,7 +16,7 @@
 #include "timeline/framework/STimelineView.h"
 #include "timeline/gestures/SMarkerDrag.h"
 #include "timeline/titles/SElementsRulerItem.h"
-#include "ui/controls/SCursor.h"
+#include "ui/controls/cursors/SCursor.h"
 #include "ui/draw/SDraw.h"
 #include "ui/look/SColorMgr.h"
 

@@ -9,7 +9,7 @@
 #include "foundation/time/STimeParser.h"
 #include "timeline/framework/STimelineView.h"
 #include "timeline/gestures/SPlayheadScrubDrag.h"
-#include "ui/controls/SCursor.h"
+#include "ui/controls/cursors/SCursor.h"
 #include "ui/draw/SDraw.h"
 #include "ui/look/SColorMgr.h"
 

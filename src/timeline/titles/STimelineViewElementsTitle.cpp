@@ -7,7 +7,7 @@
 #include "sequence/tracks/SSeqTrack.h"
 #include "timeline/titles/SElementsMarkersItem.h"
 #include "timeline/titles/SElementsRulerItem.h"
-#include "ui/controls/SCursor.h"
+#include "ui/controls/cursors/SCursor.h"
 
 STimelineViewElementsTitle::STimelineViewElementsTitle() = default;
 

@@ -3,7 +3,7 @@
 
 #include "foundation/text/SString.h"
 #include "foundation/time/STime.h"
-#include "ui/controls/STimeEdit.h"
+#include "ui/controls/text/STimeEdit.h"
 #include "ui/dialogs/SCrossPlatformDlg.h"
 
 /** The question's inputs and output: the texts, whether Cancel shows, the time and its maximum. */

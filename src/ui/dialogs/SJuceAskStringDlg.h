@@ -6,7 +6,7 @@
 
 #include "JuceHeader.h"
 #include "foundation/text/SText.h"
-#include "ui/controls/MWidthFormatter.h"
+#include "ui/controls/formatters/MWidthFormatter.h"
 
 /**
     Asks the user for one line of text. The caller owns the dialog for one question: construct,

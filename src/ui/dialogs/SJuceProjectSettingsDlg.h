@@ -6,7 +6,7 @@
 
 #include "foundation/text/SText.h"
 #include "foundation/time/STime.h"
-#include "ui/controls/STimeEdit.h"
+#include "ui/controls/text/STimeEdit.h"
 #include "ui/dialogs/SCrossPlatformDlg.h"
 
 /**

@@ -9,14 +9,14 @@
 #include "mainwindow/PeerMouse.h"
 #include "platform/UrlOpener.h"
 #include "ui/UiFixture.h"
-#include "ui/controls/MActiveTextField.h"
-#include "ui/controls/MArrayCountToBoolTransformer.h"
-#include "ui/controls/MClickPassingTextView.h"
-#include "ui/controls/MDynamicPopUpButton.h"
-#include "ui/controls/MMultiActionSlider.h"
-#include "ui/controls/MNegateArrayCountTransformer.h"
-#include "ui/controls/MPopUpButtonCellDrawCorrection.h"
-#include "ui/controls/MVolumeSlider.h"
+#include "ui/controls/text/MActiveTextField.h"
+#include "ui/controls/bindings/MArrayCountToBoolTransformer.h"
+#include "ui/controls/text/MClickPassingTextView.h"
+#include "ui/controls/buttons/MDynamicPopUpButton.h"
+#include "ui/controls/sliders/MMultiActionSlider.h"
+#include "ui/controls/bindings/MNegateArrayCountTransformer.h"
+#include "ui/controls/buttons/MPopUpButtonCellDrawCorrection.h"
+#include "ui/controls/sliders/MVolumeSlider.h"
 
 namespace
 {

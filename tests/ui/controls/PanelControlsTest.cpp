@@ -3,14 +3,14 @@
 #include <vector>
 
 #include "JuceHeader.h"
-#include "ui/controls/MDecibelFormatter.h"
-#include "ui/controls/MFileNameFormatter.h"
-#include "ui/controls/MKeySearch.h"
-#include "ui/controls/MOverlayComponent.h"
-#include "ui/controls/MStatusOverlayWindow.h"
-#include "ui/controls/MWebKitWrapper.h"
-#include "ui/controls/MVolumeSlider.h"
-#include "ui/controls/MeteringView.h"
+#include "ui/controls/formatters/MDecibelFormatter.h"
+#include "ui/controls/formatters/MFileNameFormatter.h"
+#include "ui/controls/tables/MKeySearch.h"
+#include "ui/controls/overlays/MOverlayComponent.h"
+#include "ui/controls/overlays/MStatusOverlayWindow.h"
+#include "ui/controls/web/MWebKitWrapper.h"
+#include "ui/controls/sliders/MVolumeSlider.h"
+#include "ui/controls/sliders/MeteringView.h"
 #include "support/Screenshot.h"
 
 namespace

@@ -1,8 +1,0 @@
-#include "ui/controls/MMultiActionSlider.h"
-
-void MMultiActionSlider::mouseUp(const juce::MouseEvent& e)
-{
-    juce::Slider::mouseUp(e);
-    if (isEnabled() && m_MouseUpAction)
-        m_MouseUpAction(*this);
-}
