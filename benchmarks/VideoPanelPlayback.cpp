@@ -54,10 +54,10 @@ class VideoPanelBenchHost : public SVideoHost
 public:
     SJuceTimelineView* GetVideoDocument() override { return nullptr; }
     bool HoldsProject(const SQVRProjectController*) const override { return false; }
-    bool ImportVideoAudio() override { return false; }
-    void RemoveVideoSound() override {}
+    bool HasVideoDocuments() const override { return false; }
     void ShowVideoPanel() override {}
     juce::ApplicationCommandManager& GetVideoCommands() override { return commands; }
+    juce::ApplicationCommandTarget* VideoCommandsPassTo() override { return nullptr; }
 
 private:
     juce::ApplicationCommandManager commands;
