@@ -98,8 +98,9 @@ SMasterWindow::SMasterWindow(Options options)
     m_pMenu = std::make_unique<SMainMenuModel>(m_Commands, *this);
 
     // The dialog and the panels, each logged as it is made.
+    // The preferences dialog is built when it is first opened (GetPrefsDialog); the step keeps its
+    // place in the log.
     Log("create prefs dialog");
-    m_pPrefsDialog = std::make_unique<SPrefsDialog>(this);
     Log("create status bar");
     m_pStatusBar = std::make_unique<SStatusBarComponent>(SStatusBarComponent::Actions{
         [this] {
@@ -254,6 +255,13 @@ SMasterWindow::~SMasterWindow()
     m_pStatusBar.reset();
     m_pPrefsDialog.reset();
     m_pMenu.reset();
+}
+
+SPrefsDialog* SMasterWindow::GetPrefsDialog()
+{
+    if (m_pPrefsDialog == nullptr)
+        m_pPrefsDialog = std::make_unique<SPrefsDialog>(this);
+    return m_pPrefsDialog.get();
 }
 
 void SMasterWindow::Initialize()

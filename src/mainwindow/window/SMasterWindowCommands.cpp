@@ -276,5 +276,5 @@ void SMasterWindow::ShowProjectSettings()
 
 void SMasterWindow::ShowPreferences()
 {
-    m_pPrefsDialog->Show();
+    GetPrefsDialog()->Show();
 }
