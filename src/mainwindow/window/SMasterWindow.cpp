@@ -270,8 +270,6 @@ void SMasterWindow::Initialize()
         return;
     Log("init...");
     Log("set props");
-    setVisible(true);
-    toFront(true);
 
     Log("set recently used files");
     m_RecentFiles.setMaxNumberOfItems(SMasterCommandTable::kMaxRecentFiles);
@@ -305,6 +303,10 @@ void SMasterWindow::Initialize()
     Log("init vu meter window");
     m_pMeters->Initialize();
 
+    // Shown once the panels hold their first contents: every move of a part of a shown window
+    // asks the X server whether the window is minimised, and the first search lays out its rows.
+    setVisible(true);
+    toFront(true);
     Log("set store to focus ");
     ShowStore(true);
 
