@@ -212,6 +212,11 @@ std::unique_ptr<juce::Drawable> SImage::GetDrawable(UI_ImageEnum id)
     return DrawableOf(GetImageName(id), true);
 }
 
+const juce::Drawable* SImage::GetKeptDrawable(UI_ImageEnum id)
+{
+    return KeptDrawableOf(GetImageName(id), false);
+}
+
 std::unique_ptr<juce::Drawable> SImage::GetDrawable(const juce::String& name, bool warn)
 {
     return DrawableOf(name + ".svg", warn);
