@@ -298,8 +298,10 @@ TEST_F(MainMenuTest, AboutAndPreferencesAreTheMenusExtraItems)
     EXPECT_EQ(extras[0].rfind("2b00:About ", 0), 0u);
     EXPECT_EQ(extras[1], "2b01:Preferences...");
 
+    // A start that shows no preferences builds no dialog for them; the menu item builds it.
+    EXPECT_FALSE(window.HasPrefsDialog());
     menu.menuItemSelected(11009, 0);
-    ASSERT_TRUE(PumpUntil([&] { return window.GetPrefsDialog()->GetDialogWindow() != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return window.HasPrefsDialog() && window.GetPrefsDialog()->GetDialogWindow() != nullptr; }));
     EXPECT_EQ(window.GetPrefsDialog()->GetCurrentPageName(), "General");
     window.GetPrefsDialog()->GetDialogWindow()->exitModalState(0);
     ASSERT_TRUE(PumpUntil([&] { return window.GetPrefsDialog()->GetDialogWindow() == nullptr; }));

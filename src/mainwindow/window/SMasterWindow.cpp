@@ -98,8 +98,9 @@ SMasterWindow::SMasterWindow(Options options)
     m_pMenu = std::make_unique<SMainMenuModel>(m_Commands, *this);
 
     // The dialog and the panels, each logged as it is made.
+    // The preferences dialog is built when it is first opened (GetPrefsDialog); the step keeps its
+    // place in the log.
     Log("create prefs dialog");
-    m_pPrefsDialog = std::make_unique<SPrefsDialog>(this);
     Log("create status bar");
     m_pStatusBar = std::make_unique<SStatusBarComponent>(SStatusBarComponent::Actions{
         [this] {
@@ -256,14 +257,19 @@ SMasterWindow::~SMasterWindow()
     m_pMenu.reset();
 }
 
+SPrefsDialog* SMasterWindow::GetPrefsDialog()
+{
+    if (m_pPrefsDialog == nullptr)
+        m_pPrefsDialog = std::make_unique<SPrefsDialog>(this);
+    return m_pPrefsDialog.get();
+}
+
 void SMasterWindow::Initialize()
 {
     if (m_bInitialized)
         return;
     Log("init...");
     Log("set props");
-    setVisible(true);
-    toFront(true);
 
     Log("set recently used files");
     m_RecentFiles.setMaxNumberOfItems(SMasterCommandTable::kMaxRecentFiles);
@@ -297,6 +303,10 @@ void SMasterWindow::Initialize()
     Log("init vu meter window");
     m_pMeters->Initialize();
 
+    // Shown once the panels hold their first contents: every move of a part of a shown window
+    // asks the X server whether the window is minimised, and the first search lays out its rows.
+    setVisible(true);
+    toFront(true);
     Log("set store to focus ");
     ShowStore(true);
 

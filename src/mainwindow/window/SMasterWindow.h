@@ -272,7 +272,9 @@ public:
     SWindowCommands& GetWindowCommands() { return m_WindowCommands; }
     void ShowPreferences() override;
     SBinTableComponent* GetBinTable() const { return &m_pBin->GetTable(); }
-    SPrefsDialog* GetPrefsDialog() const { return m_pPrefsDialog.get(); }
+    /** The preferences dialog, built at its first use: a start that never opens it builds none. */
+    SPrefsDialog* GetPrefsDialog();
+    bool HasPrefsDialog() const { return m_pPrefsDialog != nullptr; }
 
     // SProjectMessageListener
     bool OnDocumentClosed(SProjectController* controller) override;

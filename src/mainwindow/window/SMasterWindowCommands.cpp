@@ -24,5 +24,5 @@ bool SMasterWindow::perform(const InvocationInfo& info)
 
 void SMasterWindow::ShowPreferences()
 {
-    m_pPrefsDialog->Show();
+    GetPrefsDialog()->Show();
 }

@@ -9,8 +9,9 @@ constexpr int kFirstFrameImage = 131;
 
 SBusyIcon::SBusyIcon()
 {
+    // A missing frame is told of now, as the icon is made; the frames are read as they are drawn.
     for (int i = 0; i < kFrameCount; ++i)
-        m_Frames[static_cast<size_t>(i)] = SImage::GetDrawable(static_cast<UI_ImageEnum>(kFirstFrameImage + i));
+        SImage::GetImageFile(static_cast<UI_ImageEnum>(kFirstFrameImage + i), true);
 }
 
 SBusyIcon::~SBusyIcon()
@@ -38,6 +39,7 @@ void SBusyIcon::Advance()
 
 void SBusyIcon::paint(juce::Graphics& g)
 {
-    if (const auto& frame = m_Frames[static_cast<size_t>(m_iFrame)])
+    // Each frame is read when it is first drawn: an icon that never runs reads only the first.
+    if (const juce::Drawable* frame = SImage::GetKeptDrawable(static_cast<UI_ImageEnum>(kFirstFrameImage + m_iFrame)))
         frame->drawWithin(g, getLocalBounds().toFloat(), juce::RectanglePlacement::centred, 1.0f);
 }

@@ -2,7 +2,6 @@
 // The spinning busy picture of the login dialog, the store connection and the status bar:
 // twelve frames shown in turn at 12 Hz while running.
 
-#include <array>
 #include <memory>
 
 #include "JuceHeader.h"
@@ -30,7 +29,6 @@ public:
 private:
     void timerCallback() override { Advance(); }
 
-    std::array<std::unique_ptr<juce::Drawable>, kFrameCount> m_Frames;
     int m_iFrame = 0;
     bool m_bRunning = false;
 };

@@ -30,26 +30,27 @@ struct ReadPictures
         return pictures;
     }
 
-    /** A copy of the file's drawable when it was read before, else null. */
-    std::unique_ptr<juce::Drawable> CopyOf(const juce::File& file)
+    /** The file's drawable when it was read before, else null; kept here until the toolkit goes. */
+    const juce::Drawable* Find(const juce::File& file)
     {
         const std::lock_guard<std::mutex> lock(mutex);
         const auto found = drawables.find(file.getFullPathName());
-        return found != drawables.end() ? found->second->createCopy() : nullptr;
+        return found != drawables.end() ? found->second.get() : nullptr;
     }
 
-    /** The file's drawable read now (null when unreadable), a copy of it kept for the next caller. */
-    std::unique_ptr<juce::Drawable> Read(const juce::File& file)
+    /** The file's drawable read now and kept (null when unreadable). */
+    const juce::Drawable* Read(const juce::File& file)
     {
         std::unique_ptr<juce::Drawable> drawable = juce::Drawable::createFromImageFile(file);
         if (drawable == nullptr)
             return nullptr;
+        const juce::Drawable* kept = nullptr;
         {
             const std::lock_guard<std::mutex> lock(mutex);
-            drawables.try_emplace(file.getFullPathName(), drawable->createCopy());
+            kept = drawables.try_emplace(file.getFullPathName(), std::move(drawable)).first->second.get();
         }
         SToolkitShutdown::AtShutdown(this, [this] { Release(); });
-        return drawable;
+        return kept;
     }
 
     void Release()
@@ -59,14 +60,24 @@ struct ReadPictures
     }
 };
 
-/** The drawable of a file of the pictures folder, read once; null when missing or unreadable. */
-std::unique_ptr<juce::Drawable> DrawableOf(const juce::String& name, bool warn)
+/**
+    The kept drawable of a file of the pictures folder, read once; null when missing or unreadable.
+    Valid until the toolkit goes: callers that keep a picture copy it.
+*/
+const juce::Drawable* KeptDrawableOf(const juce::String& name, bool warn)
 {
     ReadPictures& pictures = ReadPictures::Get();
-    if (std::unique_ptr<juce::Drawable> copy = pictures.CopyOf(SImage::GetImageFolder().getChildFile(name)))
-        return copy;
+    if (const juce::Drawable* kept = pictures.Find(SImage::GetImageFolder().getChildFile(name)))
+        return kept;
     const juce::File file = SImage::GetImageFile(name, warn);
     return file.existsAsFile() ? pictures.Read(file) : nullptr;
+}
+
+/** A copy of the drawable of a file of the pictures folder; null when missing or unreadable. */
+std::unique_ptr<juce::Drawable> DrawableOf(const juce::String& name, bool warn)
+{
+    const juce::Drawable* kept = KeptDrawableOf(name, warn);
+    return kept != nullptr ? kept->createCopy() : nullptr;
 }
 
 /** The image-name table, by id; the last entry has no picture. */
@@ -201,6 +212,11 @@ std::unique_ptr<juce::Drawable> SImage::GetDrawable(UI_ImageEnum id)
     return DrawableOf(GetImageName(id), true);
 }
 
+const juce::Drawable* SImage::GetKeptDrawable(UI_ImageEnum id)
+{
+    return KeptDrawableOf(GetImageName(id), false);
+}
+
 std::unique_ptr<juce::Drawable> SImage::GetDrawable(const juce::String& name, bool warn)
 {
     return DrawableOf(name + ".svg", warn);
@@ -247,22 +263,22 @@ void SImage::SetupCheckboxImages(juce::DrawableButton& button)
 
 void SImage::SetupSVGButton(UI_ImageEnum id, juce::DrawableButton& button)
 {
-    const auto normal = GetDrawable(id);
-    const auto over = GetDrawable(static_cast<UI_ImageEnum>(id + 1));
-    const auto down = GetDrawable(static_cast<UI_ImageEnum>(id + 2));
-    const auto disabled = GetDrawable(static_cast<UI_ImageEnum>(id + 3));
-    button.setImages(normal.get(), over.get(), down.get(), disabled.get());
+    // The button copies the faces it is given: it is handed the kept pictures themselves.
+    const juce::Drawable* normal = KeptDrawableOf(GetImageName(id), true);
+    const juce::Drawable* over = KeptDrawableOf(GetImageName(static_cast<UI_ImageEnum>(id + 1)), true);
+    const juce::Drawable* down = KeptDrawableOf(GetImageName(static_cast<UI_ImageEnum>(id + 2)), true);
+    const juce::Drawable* disabled = KeptDrawableOf(GetImageName(static_cast<UI_ImageEnum>(id + 3)), true);
+    button.setImages(normal, over, down, disabled);
     button.setEdgeIndent(0);
 }
 
 void SImage::SetupSVGToggleButton(UI_ImageEnum id, juce::DrawableButton& button)
 {
-    const auto normal = GetDrawable(id);
-    const auto over = GetDrawable(static_cast<UI_ImageEnum>(id + 1));
-    const auto down = GetDrawable(static_cast<UI_ImageEnum>(id + 2));
-    const auto disabled = GetDrawable(static_cast<UI_ImageEnum>(id + 3));
-    button.setImages(normal.get(), over.get(), down.get(), disabled.get(), down.get(), down.get(), down.get(),
-                     down.get());
+    const juce::Drawable* normal = KeptDrawableOf(GetImageName(id), true);
+    const juce::Drawable* over = KeptDrawableOf(GetImageName(static_cast<UI_ImageEnum>(id + 1)), true);
+    const juce::Drawable* down = KeptDrawableOf(GetImageName(static_cast<UI_ImageEnum>(id + 2)), true);
+    const juce::Drawable* disabled = KeptDrawableOf(GetImageName(static_cast<UI_ImageEnum>(id + 3)), true);
+    button.setImages(normal, over, down, disabled, down, down, down, down);
     button.setEdgeIndent(0);
     button.setClickingTogglesState(true);
 }

@@ -45,6 +45,11 @@ public:
         is read once: later calls copy what it gave.
     */
     static std::unique_ptr<juce::Drawable> GetDrawable(UI_ImageEnum id);
+    /**
+        The picture itself, read at the first call and kept until the toolkit goes: to draw, not to
+        keep. Says nothing of a missing file (it may be called while painting).
+    */
+    static const juce::Drawable* GetKeptDrawable(UI_ImageEnum id);
     /** A new drawable of name + ".svg"; null when missing (a box says so when warn) or unreadable. */
     static std::unique_ptr<juce::Drawable> GetDrawable(const juce::String& name, bool warn);
 
