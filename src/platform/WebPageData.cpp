@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -92,6 +93,9 @@ void WebPageDataLoadChanged(WebKitWebView* view, WebKitLoadEvent event)
 /** Runs on the page loop's first turn, once the toolkit has opened the engine and made its view. */
 gboolean WebPageDataHook(gpointer)
 {
+    // The view and its script engine are made: the engine's content processes, started with
+    // the first page, keep their caged heaps.
+    ::unsetenv("GIGACAGE_ENABLED");
     void* library = ::dlopen("libwebkit2gtk-4.0.so", RTLD_NOW | RTLD_NOLOAD);
     if (library == nullptr)
         return G_SOURCE_REMOVE;
@@ -115,6 +119,11 @@ gboolean WebPageDataHook(gpointer)
     return G_SOURCE_REMOVE;
 }
 } // namespace
+
+void StartScriptEngineUncaged()
+{
+    ::setenv("GIGACAGE_ENABLED", "0", 1);
+}
 
 void ClearPageDataAtBlank(int events)
 {
