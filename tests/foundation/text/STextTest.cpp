@@ -171,9 +171,9 @@ struct Lookup
 std::vector<Lookup> TextLookups(const std::string& source)
 {
     const std::string code = WithoutComments(source);
-    static const std::set<std::string> notTexts = {"getenv", "setenv", "getEnvironmentVariable", "EnvOr", "Variable",
-                                                   "ReadHostEnvironment", "ProgramFolder", "EnvironmentPath",
-                                                   "XdgFolder"};
+    static const std::set<std::string> notTexts = {"getenv", "setenv", "unsetenv", "getEnvironmentVariable",
+                                                   "EnvOr", "Variable", "ReadHostEnvironment", "ProgramFolder",
+                                                   "EnvironmentPath", "XdgFolder"};
     std::vector<Lookup> lookups;
     for (size_t open = code.find('('); open != std::string::npos; open = code.find('(', open + 1))
     {
@@ -420,7 +420,7 @@ TEST(TextLookupScanner, SeesEveryWayTheCodeAsksForATextWithALiteralId)
         {R"(text.addItem(text("MARKERS_BEAT"), 1);)", {{"text", "MARKERS_BEAT"}}},
         {R"(Progress(Text(copy ? "TXT_COPY_FILES" : "TXT_MOVE_FILES"));)", {{"Text", "TXT_COPY_FILES"}, {"Text", "TXT_MOVE_FILES"}}},
         {R"(Log("not an id"); Alert("Done_now"); Draw("A__B"); Draw("TRAILING_");)", {}},
-        {R"(const char* home = getenv("XDG_CONFIG_HOME"); EnvOr("TW_COMMON_FOLDER", x);)", {}},
+        {R"(const char* home = getenv("XDG_CONFIG_HOME"); EnvOr("TW_COMMON_FOLDER", x); unsetenv("GIGACAGE_ENABLED");)", {}},
         {R"(juce::SystemStats::getEnvironmentVariable("XDG_DATA_HOME", {});)", {}},
         {R"(return SString(u"ERR_GENERIC");)", {}},
         {R"(Show(Describe(", ("), "NOT_FIRST_ARG");)", {}},
