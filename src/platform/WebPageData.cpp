@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -93,9 +92,6 @@ void WebPageDataLoadChanged(WebKitWebView* view, WebKitLoadEvent event)
 /** Runs on the page loop's first turn, once the toolkit has opened the engine and made its view. */
 gboolean WebPageDataHook(gpointer)
 {
-    // The view and its script engine are made: the engine's content processes, started with
-    // the first page, keep their caged heaps.
-    ::unsetenv("GIGACAGE_ENABLED");
     void* library = ::dlopen("libwebkit2gtk-4.0.so", RTLD_NOW | RTLD_NOLOAD);
     if (library == nullptr)
         return G_SOURCE_REMOVE;
@@ -119,11 +115,6 @@ gboolean WebPageDataHook(gpointer)
     return G_SOURCE_REMOVE;
 }
 } // namespace
-
-void StartScriptEngineUncaged()
-{
-    ::setenv("GIGACAGE_ENABLED", "0", 1);
-}
 
 void ClearPageDataAtBlank(int events)
 {

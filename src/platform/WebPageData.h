@@ -18,14 +18,4 @@ inline constexpr const char* kWebPageClearedAddress = "tw-page-process:cleared";
 */
 void ClearPageDataAtBlank(int events);
 
-/**
-    Has the page engine's script engine start in this process without its caged heaps, when the
-    toolkit makes its view. A page process started from its supervisor sometimes spun for ever
-    inside the cage's set-up (in the engine's allocator lock, with no other thread alive), so the
-    view never got its window. The setting is taken back on the page loop's first turn, once the
-    view is made, so the engine's own content processes, started with the first page, keep
-    their cages.
-*/
-void StartScriptEngineUncaged();
-
 } // namespace platform

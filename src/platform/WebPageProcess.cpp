@@ -213,7 +213,6 @@ void ServeViewWithoutPage(int fromView, int toView, bool quiet)
     once its view has gone blank. */
 int WebPageProcessRunPage(int argc, const char** argv)
 {
-    StartScriptEngineUncaged();
     SwitchOffPageContextMenu();
     KeepPagesOffProxies();
     ClearPageDataAtBlank(juce::String(argv[3]).getIntValue());
