@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "JuceHeader.h"
@@ -242,25 +243,71 @@ pid_t StartPage(int argc, const char** argv, const int (&commands)[2], const int
 }
 } // namespace
 
+pid_t StartWebPageUntilItAnswers(const WebPageStart& start, int limitMs, int starts, int& toPage, int& fromPage)
+{
+    for (int started = 1; started <= starts; ++started)
+    {
+        int commands[2] = {-1, -1};
+        int events[2] = {-1, -1};
+        if (::pipe2(commands, O_CLOEXEC) != 0)
+            return -1;
+        if (::pipe2(events, O_CLOEXEC) != 0)
+        {
+            ::close(commands[0]);
+            ::close(commands[1]);
+            return -1;
+        }
+        const pid_t page = start(commands, events);
+        ::close(commands[0]);
+        ::close(events[1]);
+        if (page < 0)
+        {
+            ::close(commands[1]);
+            ::close(events[0]);
+            return -1;
+        }
+        pollfd answer{events[0], POLLIN, 0};
+        int ready = 0;
+        if (started < starts)
+            while ((ready = ::poll(&answer, 1, limitMs)) < 0 && errno == EINTR)
+            {
+            }
+        if (started == starts || ready != 0)
+        {
+            toPage = commands[1];
+            fromPage = events[0];
+            return page;
+        }
+        // Nothing within the limit: the page is stuck before its window; another takes its place.
+        ::kill(page, SIGKILL);
+        while (::waitpid(page, nullptr, 0) < 0 && errno == EINTR)
+        {
+        }
+        ::close(commands[1]);
+        ::close(events[0]);
+    }
+    return -1;
+}
+
 int RunWebPageProcess(int argc, const char** argv)
 {
     if (argc < 4)
         return EXIT_FAILURE;
     const int fromView = juce::String(argv[2]).getIntValue();
     const int toView = juce::String(argv[3]).getIntValue();
-    int commands[2] = {-1, -1};
-    int events[2] = {-1, -1};
-    if (::pipe2(commands, O_CLOEXEC) != 0 || ::pipe2(events, O_CLOEXEC) != 0)
-        return EXIT_FAILURE;
-    const pid_t page = StartPage(argc, argv, commands, events, fromView, toView);
-    ::close(commands[0]);
-    ::close(events[1]);
+    int toPage = -1;
+    int fromPage = -1;
+    const pid_t page = StartWebPageUntilItAnswers(
+        [&](const int (&commands)[2], const int (&events)[2]) {
+            return StartPage(argc, argv, commands, events, fromView, toView);
+        },
+        kWebPageStartLimitMs, kWebPageStarts, toPage, fromPage);
     if (page < 0)
         return EXIT_FAILURE;
 
     WebPageRelayEnd end;
     const int relayToView = ::fcntl(toView, F_DUPFD_CLOEXEC, 0);
-    const bool viewEnded = RunWebPageRelay(fromView, commands[1], events[0], relayToView, &end);
+    const bool viewEnded = RunWebPageRelay(fromView, toPage, fromPage, relayToView, &end);
     if (!viewEnded && end.handleSent)
     {
         // The page is gone and the view still there: it hears so once (unless it asked for

@@ -21,6 +21,10 @@
 // answers the alive request at once, with the alive event while the page's end of its event pipe
 // is open and with the gone event once it has closed, so the answer never waits on the page.
 
+#include <functional>
+
+#include <sys/types.h>
+
 namespace platform
 {
 
@@ -56,5 +60,20 @@ int RunWebPageProcess(int argc, const char** argv);
     quiet request. Returns when either end closes, true when it was the view's; closes toView.
     With `end`, it also returns once it has passed the view's quit request on, and says how it ended. */
 bool RunWebPageRelay(int fromView, int toPage, int fromPage, int toView, WebPageRelayEnd* end = nullptr);
+
+/** Starts one page on the page's ends of two new pipes (it reads commands[0] and writes
+    events[1]) and returns its process, or -1. */
+using WebPageStart = std::function<pid_t(const int (&commands)[2], const int (&events)[2])>;
+
+/** How long a page may take to send its window handle before another is started instead, and
+    how many pages are started in all (the last is waited on however long it takes). */
+inline constexpr int kWebPageStartLimitMs = 20000;
+inline constexpr int kWebPageStarts = 4;
+
+/** Starts a page until one sends something (its window handle, or the end of its pipe): the page
+    engine now and then spins for ever as it sets itself up, before it has a window, so a page
+    that has sent nothing within `limitMs` is killed and another started, at most `starts` in all.
+    Returns the page's process with the supervisor's ends of its pipes, or -1 when none started. */
+pid_t StartWebPageUntilItAnswers(const WebPageStart& start, int limitMs, int starts, int& toPage, int& fromPage);
 
 } // namespace platform

@@ -1,6 +1,7 @@
 // The relay in front of a web view's page process: after the quiet request the view gets one
 // window-close request and no page event after it, so the view can be destroyed safely; the
-// alive request is answered by the relay while the page is there.
+// alive request is answered by the relay while the page is there. A page that sends nothing
+// within the start limit is replaced by another.
 #include "platform/WebPageProcess.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,10 @@
 #include <cstring>
 #include <future>
 #include <string>
+#include <vector>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "JuceHeader.h"
@@ -143,5 +147,122 @@ TEST(WebPageProcessTest, TheViewsEndEndsTheRelay)
     commands.CloseWrite();
     EXPECT_TRUE(relay.get());
     EXPECT_EQ("end", ReceiveCommand(events.Read()));
+}
+
+/** What a started page does: stall before its window, send its window handle, or end at once. */
+enum class WebPageStartBehaviour
+{
+    kStalls,
+    kSendsHandle,
+    kEnds
+};
+
+struct WebPageStartCase
+{
+    const char* name;
+    std::vector<WebPageStartBehaviour> pages; ///< what the first, second, ... page does
+    int expectedStarts;
+    bool expectHandle;
+};
+
+TEST(WebPageProcessTest, APageThatSendsNothingWithinTheLimitIsReplacedAndOneThatAnswersIsKept)
+{
+    using B = WebPageStartBehaviour;
+    const WebPageStartCase cases[] = {
+        {"the first page answers", {B::kSendsHandle}, 1, true},
+        {"one page stalls", {B::kStalls, B::kSendsHandle}, 2, true},
+        {"two pages stall", {B::kStalls, B::kStalls, B::kSendsHandle}, 3, true},
+        {"a page that ends is kept (its end tells the view)", {B::kEnds, B::kSendsHandle}, 1, false},
+    };
+    for (const WebPageStartCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        std::vector<pid_t> started;
+        const platform::WebPageStart start = [&](const int (&commands)[2], const int (&events)[2]) -> pid_t {
+            const B behaviour = test.pages.at(started.size());
+            const pid_t page = ::fork();
+            if (page == 0)
+            {
+                ::close(commands[1]);
+                ::close(events[0]);
+                if (behaviour == B::kStalls)
+                    for (;;)
+                        ::pause();
+                if (behaviour == B::kSendsHandle)
+                {
+                    const unsigned long handle = 42;
+                    if (::write(events[1], &handle, sizeof handle) != static_cast<ssize_t>(sizeof handle))
+                        ::_exit(2);
+                    char ignored = 0;
+                    while (::read(commands[0], &ignored, 1) > 0)
+                    {
+                    }
+                }
+                ::_exit(0);
+            }
+            started.push_back(page);
+            return page;
+        };
+        int toPage = -1;
+        int fromPage = -1;
+        // A stalled page never answers, so the limit only decides how soon it is replaced; it is
+        // long beside a page that answers at once, however busy the machine.
+        const pid_t page = platform::StartWebPageUntilItAnswers(start, 2000, 4, toPage, fromPage);
+        ASSERT_GT(page, 0);
+        EXPECT_EQ(test.expectedStarts, static_cast<int>(started.size()));
+        EXPECT_EQ(started.back(), page);
+        unsigned long handle = 0;
+        const ssize_t got = ::read(fromPage, &handle, sizeof handle);
+        if (test.expectHandle)
+        {
+            EXPECT_EQ(static_cast<ssize_t>(sizeof handle), got);
+            EXPECT_EQ(42u, handle);
+        }
+        else
+            EXPECT_EQ(0, got);
+        // The replaced pages are gone: they were killed and reaped.
+        for (size_t i = 0; i + 1 < started.size(); ++i)
+            EXPECT_EQ(-1, ::kill(started[i], 0));
+        ::close(toPage);
+        ::close(fromPage);
+        int status = 0;
+        EXPECT_EQ(page, ::waitpid(page, &status, 0));
+    }
+}
+
+TEST(WebPageProcessTest, ThePageStartedLastIsWaitedOnHoweverLongItTakes)
+{
+    int starts = 0;
+    const platform::WebPageStart start = [&](const int (&commands)[2], const int (&events)[2]) -> pid_t {
+        ++starts;
+        const bool last = starts == 2;
+        const pid_t page = ::fork();
+        if (page == 0)
+        {
+            ::close(commands[1]);
+            ::close(events[0]);
+            if (!last)
+                for (;;)
+                    ::pause();
+            // Slower than the limit, but the last page: it is kept.
+            ::usleep(300 * 1000);
+            const unsigned long handle = 7;
+            if (::write(events[1], &handle, sizeof handle) != static_cast<ssize_t>(sizeof handle))
+                ::_exit(2);
+            ::_exit(0);
+        }
+        return page;
+    };
+    int toPage = -1;
+    int fromPage = -1;
+    const pid_t page = platform::StartWebPageUntilItAnswers(start, 50, 2, toPage, fromPage);
+    ASSERT_GT(page, 0);
+    EXPECT_EQ(2, starts);
+    unsigned long handle = 0;
+    EXPECT_EQ(static_cast<ssize_t>(sizeof handle), ::read(fromPage, &handle, sizeof handle));
+    EXPECT_EQ(7u, handle);
+    ::close(toPage);
+    ::close(fromPage);
+    EXPECT_EQ(page, ::waitpid(page, nullptr, 0));
 }
 } // namespace
