@@ -133,9 +133,6 @@ bool AppShell::ApplicationInitialize(const SRunModeInfo& runMode)
     m_pDispatch->SetHandler(&plugins);
 
     ShellStep("library paths");
-    // The scan of the cues' files waits until the window is made: the window's sound engines
-    // write their driver records to the catalogue, which would wait on the scan's writes.
-    steps.HoldLibraryScan(true);
     steps.UpdatePathsAndCreateUILibrary(runMode, result);
 
     ShellStep("splash screen");
@@ -211,7 +208,6 @@ void AppShell::ApplicationStartup()
         if (m_pMainWindow)
             m_pMainWindow->Initialize();
     }
-    steps.HoldLibraryScan(false);
 
     ShellStep("driver notice");
     steps.ShowDriverNotice(m_RunMode, m_Parts.productName);

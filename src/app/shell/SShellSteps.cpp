@@ -124,11 +124,6 @@ void SShellStepsReal::UpdatePathsAndCreateUILibrary(const SRunModeInfo& runMode,
     STunewrightCore::Get()->UpdatePathsAndCreateUILibrary(&runMode, &result);
 }
 
-void SShellStepsReal::HoldLibraryScan(bool held)
-{
-    SLibraryMgr::Get()->HoldScanStart(held);
-}
-
 void SShellStepsReal::DetectNewLibraries()
 {
     SLibraryMgr::Get()->DetectNewLibraries(false, nullptr);

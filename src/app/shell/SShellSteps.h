@@ -40,8 +40,6 @@ public:
     /** The core services' full start; false when the library database cannot be opened. */
     virtual bool InitializeFull(const SRunModeInfo& runMode, SResult& result) = 0;
     virtual void UpdatePathsAndCreateUILibrary(const SRunModeInfo& runMode, SResult& result) = 0;
-    /** Holds the catalogue's scan of the cues' files from its start, or starts the one held. */
-    virtual void HoldLibraryScan(bool held) = 0;
 
     // The start-up stage.
     virtual void DetectNewLibraries() = 0;
@@ -75,7 +73,6 @@ public:
     void RegisterProgressBox(SProgressBoxBase* box) override;
     bool InitializeFull(const SRunModeInfo& runMode, SResult& result) override;
     void UpdatePathsAndCreateUILibrary(const SRunModeInfo& runMode, SResult& result) override;
-    void HoldLibraryScan(bool held) override;
     void DetectNewLibraries() override;
     void StartVolumeWatching() override;
     void ClearFirstRun() override;

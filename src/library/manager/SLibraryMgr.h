@@ -494,12 +494,6 @@ public:
     void StartLibMgrThread();
     /** Stops a running scan and waits for its thread; nothing when none was started. */
     void StopLibMgrThread();
-    /**
-        While held, a scan asked for (StartLibMgrThread) waits; releasing starts the one asked for
-        meanwhile. The start holds it while the window and its sound engines are made, so that their
-        writes to the catalogue never wait on the scan's.
-    */
-    void HoldScanStart(bool held);
     /** Stops the scan before another owner takes the library-database lock. */
     void PrepareForDatabaseLock();
     /** Every tick of the main-thread timer: turns a finished scan into a full reload. */
@@ -548,9 +542,6 @@ private:
     mutable std::mutex m_ScanJoinMutex;
     std::unique_ptr<std::thread> m_pScanThread;
     std::atomic<bool> m_bRun{true};
-    /** HoldScanStart's state and whether a scan was asked for meanwhile, under m_ScanThreadMutex. */
-    bool m_bScanHeld = false;
-    bool m_bScanAskedWhileHeld = false;
     bool m_bInstalling = false;
     std::set<long> m_PendingCueIds;
     /** The remembered first- and second-level search categories (eQueryCueType), 0 when none. */

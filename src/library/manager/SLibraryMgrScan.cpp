@@ -40,14 +40,6 @@ void SLibraryMgr::StartLibMgrThread()
 {
     if (!SDatabaseLock::Get().HasAccess(SDatabaseLock::eLockOwnerLibrary))
         return;
-    {
-        std::lock_guard<std::mutex> lock(m_ScanThreadMutex);
-        if (m_bScanHeld)
-        {
-            m_bScanAskedWhileHeld = true;
-            return;
-        }
-    }
     StopLibMgrThread();
     // The check and the start are one step under the lock's mutex: an updater that takes the
     // lock meanwhile either finds the thread started (and stops it) or keeps it from starting.
@@ -58,18 +50,6 @@ void SLibraryMgr::StartLibMgrThread()
         m_bRun = true;
         m_pScanThread = std::make_unique<std::thread>(SLibMgrThrd(&m_bRun));
     });
-}
-
-void SLibraryMgr::HoldScanStart(bool held)
-{
-    bool start = false;
-    {
-        std::lock_guard<std::mutex> lock(m_ScanThreadMutex);
-        m_bScanHeld = held;
-        start = !held && std::exchange(m_bScanAskedWhileHeld, false);
-    }
-    if (start)
-        StartLibMgrThread();
 }
 
 void SLibraryMgr::StopLibMgrThread()

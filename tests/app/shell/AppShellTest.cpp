@@ -21,13 +21,13 @@ const CallLog kInitialisation = {
     "step:core start", "InitializeStartup", "step:log start", "Log(\n-------------------)",
     "LogDate(Starting up QVR)", "step:library databases", "CheckLibraryDatabases", "step:screen size",
     "CheckScreenSize", "step:progress box", "RegisterProgressBox", "step:core full start", "InitializeFull",
-    "step:application controller", "step:plug-in manager", "step:library paths", "HoldLibraryScan", "UpdatePathsAndCreateUILibrary",
+    "step:application controller", "step:plug-in manager", "step:library paths", "UpdatePathsAndCreateUILibrary",
     "step:splash screen", "ShowSplashScreen"};
 
 const CallLog kStartup = {
     "step:detect libraries", "DetectNewLibraries", "step:volume watching", "StartVolumeWatching", "step:first run",
     "ClearFirstRun", "step:threads", "step:main window", "MainWindow()", "MainWindow.Initialize",
-    "ReleaseLibraryScan", "step:driver notice", "ShowDriverNotice", "step:downloads", "ShowDownloadsIfRunning", "step:timer",
+    "step:driver notice", "ShowDriverNotice", "step:downloads", "ShowDownloadsIfRunning", "step:timer",
     "step:post loaded", "step:fcpx library", "RegisterFCPXLibrary", "step:dismiss splash", "DismissSplashScreen(10)",
     "step:startup completed"};
 

@@ -86,7 +86,6 @@ struct RecordingSteps : SShellSteps
     {
         calls.push_back("UpdatePathsAndCreateUILibrary");
     }
-    void HoldLibraryScan(bool held) override { calls.push_back(held ? "HoldLibraryScan" : "ReleaseLibraryScan"); }
     void DetectNewLibraries() override { calls.push_back("DetectNewLibraries"); }
     void StartVolumeWatching() override { calls.push_back("StartVolumeWatching"); }
     void ClearFirstRun() override { calls.push_back("ClearFirstRun"); }

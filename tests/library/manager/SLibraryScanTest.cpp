@@ -265,41 +265,6 @@ TEST_F(ScanTest, TakingTheLockStopsTheScanPromptly)
     Manager().StopLibMgrThread();
 }
 
-TEST_F(ScanTest, AScanAskedForWhileHeldStartsWhenReleasedAndOnlyThen)
-{
-    ASSERT_EQ(0, Manager().CreateUILibrary());
-    struct Case
-    {
-        const char* what;
-        int asks;
-        bool startsAtRelease;
-    };
-    const Case cases[] = {{"asked for twice while held", 2, true}, {"never asked for", 0, false}};
-    for (const Case& test : cases)
-    {
-        SCOPED_TRACE(test.what);
-        SLibraryMgr::s_bThreadWorkComplete = false;
-        Manager().HoldScanStart(true);
-        for (int i = 0; i < test.asks; ++i)
-            Manager().StartLibMgrThread();
-        EXPECT_FALSE(Manager().IsScanThreadStarted()) << "held";
-        Manager().HoldScanStart(false);
-        EXPECT_EQ(test.startsAtRelease, Manager().IsScanThreadStarted());
-        if (test.startsAtRelease)
-        {
-            ASSERT_TRUE(WaitForCompletion());
-            EXPECT_EQ("1|1|0|Morning Light.sds", Where(101)) << "the held scan ran whole";
-        }
-        Manager().StopLibMgrThread();
-        EXPECT_FALSE(Manager().IsScanThreadStarted());
-    }
-    // Released, a scan asked for starts at once again.
-    Manager().StartLibMgrThread();
-    EXPECT_TRUE(Manager().IsScanThreadStarted());
-    ASSERT_TRUE(WaitForCompletion());
-    Manager().StopLibMgrThread();
-}
-
 TEST_F(ScanTest, UserWritesAndTheScanNeverLoseAWrite)
 {
     AddBulkCues(1000, m_Tree->shared / "Sound Files" / "bulk");
