@@ -19,7 +19,14 @@ pkg_check_modules(TW_WEBKIT REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.0)
 pkg_check_modules(TW_XML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 pkg_check_modules(TW_XSLT REQUIRED IMPORTED_TARGET libxslt libexslt)
 pkg_check_modules(TW_SQLITE REQUIRED IMPORTED_TARGET sqlite3)
-pkg_check_modules(TW_CRYPTOPP REQUIRED IMPORTED_TARGET libcrypto++)
+pkg_check_modules(TW_CRYPTOPP REQUIRED libcrypto++)
+# Crypto++ is linked from its static archive: the shared library asks the dynamic loader to
+# resolve some 30,000 symbols at every start, the largest share of the loader's work, while the
+# program uses a handful of its classes.
+find_library(TW_CRYPTOPP_ARCHIVE NAMES libcrypto++.a libcryptopp.a HINTS ${TW_CRYPTOPP_LIBRARY_DIRS} REQUIRED)
+add_library(tw_cryptopp INTERFACE)
+target_include_directories(tw_cryptopp SYSTEM INTERFACE ${TW_CRYPTOPP_INCLUDE_DIRS})
+target_link_libraries(tw_cryptopp INTERFACE ${TW_CRYPTOPP_ARCHIVE} Threads::Threads)
 pkg_check_modules(TW_MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(TW_EXEMPI REQUIRED IMPORTED_TARGET exempi-2.0)
 pkg_check_modules(TW_RAPIDJSON REQUIRED IMPORTED_TARGET RapidJSON)
