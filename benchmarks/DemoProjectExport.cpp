@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "DemoEnvironment.h"
+#include "LoopStallWatch.h"
 #include "DemoProjectExport.h"
 #include "JuceHeader.h"
 #include "ProcessTiming.h"
@@ -247,22 +248,6 @@ Timing EngineRender(SProjectData& project, const fs::path& out, int fileType)
     return {seconds, CpuSeconds(RUSAGE_SELF) - cpu};
 }
 
-/** The longest time between two turns of the message loop while it watches. */
-struct LoopWatch : juce::Timer
-{
-    LoopWatch() { startTimer(1); }
-    ~LoopWatch() override { stopTimer(); }
-    void timerCallback() override
-    {
-        const double now = juce::Time::getMillisecondCounterHiRes();
-        if (last > 0.0)
-            longest = std::max(longest, now - last);
-        last = now;
-    }
-    double last = 0.0;
-    double longest = 0.0;
-};
-
 /** One export of the document through its export controller, and the longest stall in it. */
 Timing Export(SQVRProjectController& controller, const fs::path& out, SExportSettings::ExportFileType type,
               double& longestStall)
@@ -273,7 +258,7 @@ Timing Export(SQVRProjectController& controller, const fs::path& out, SExportSet
     settings.m_eOperation = eExportToTarget;
     settings.m_TargetFile = SFileSpec::FromNativePath(out.string());
     settings.m_eFileType = type;
-    LoopWatch watch;
+    LoopStallWatch watch;
     const double cpu = CpuSeconds(RUSAGE_SELF);
     const double ownCpu = CpuSeconds(RUSAGE_THREAD);
     const auto begin = std::chrono::steady_clock::now();

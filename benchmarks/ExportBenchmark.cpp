@@ -30,6 +30,7 @@
 #include "sequence/sound/SSoundFileMgr.h"
 #include "support/AudioFixture.h"
 #include "DemoProjectExport.h"
+#include "LoopStallWatch.h"
 
 namespace
 {
@@ -111,22 +112,6 @@ void BM_BareRender(benchmark::State& state)
     }
 }
 
-/** The longest time between two turns of the message loop while it watches. */
-struct StallWatch : juce::Timer
-{
-    StallWatch() { startTimer(1); }
-    ~StallWatch() override { stopTimer(); }
-    void timerCallback() override
-    {
-        const double now = juce::Time::getMillisecondCounterHiRes();
-        if (last > 0.0)
-            longest = std::max(longest, now - last);
-        last = now;
-    }
-    double last = 0.0;
-    double longest = 0.0;
-};
-
 void BM_ExportWithItsBoxOnTheScreen(benchmark::State& state)
 {
     if (!HaveDisplay())
@@ -140,7 +125,7 @@ void BM_ExportWithItsBoxOnTheScreen(benchmark::State& state)
     for (auto _ : state)
     {
         SExportSettings settings = Settings("boxed.wav");
-        StallWatch watch;
+        LoopStallWatch watch;
         if (!controller.Export(settings, false))
             state.SkipWithError("the export failed");
         longest = std::max(longest, watch.longest);
