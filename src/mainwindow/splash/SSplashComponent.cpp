@@ -2,6 +2,7 @@
 
 #include "foundation/prefs/SDebugOptions.h"
 #include "foundation/system/SAppInfo.h"
+#include "mainwindow/splash/SSplashReadAhead.h"
 #include "ui/dialogs/SModalBox.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
@@ -13,7 +14,24 @@ namespace
 {
 /** The picture's id in the image table ("qvr6-splash.png"). */
 constexpr int kSplashPictureId = 130;
+
+/** The splash's picture: the one read ahead at start-up when there is one (kept for the About box), else from the table. */
+juce::Image Picture()
+{
+    const juce::File file = SSplashComponent::PictureFile();
+    if (juce::Image ahead = SSplashReadAhead::Take(file); ahead.isValid())
+    {
+        juce::ImageCache::addImageToCache(ahead, file.hashCode64());
+        return ahead;
+    }
+    return SImage::GetImage(static_cast<UI_ImageEnum>(kSplashPictureId));
+}
 } // namespace
+
+juce::File SSplashComponent::PictureFile()
+{
+    return SImage::GetImageFile(static_cast<UI_ImageEnum>(kSplashPictureId), false);
+}
 
 juce::String SSplashComponent::VersionLine()
 {
@@ -43,7 +61,7 @@ juce::String SSplashComponent::CreditsText()
 SSplashComponent::SSplashComponent(bool about, bool scroll)
     : juce::SplashScreen("Splash", kWidth, kHeight, true), m_bAbout(about)
 {
-    const juce::Image picture = SImage::GetImage(static_cast<UI_ImageEnum>(kSplashPictureId));
+    const juce::Image picture = Picture();
     m_Picture.setImage(picture, juce::RectanglePlacement::stretchToFit);
     m_Picture.setBounds(0, 0, picture.isValid() ? picture.getWidth() : 0, picture.isValid() ? picture.getHeight() : 0);
     m_Picture.setInterceptsMouseClicks(false, false);

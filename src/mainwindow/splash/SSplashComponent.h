@@ -29,6 +29,8 @@ public:
     /** The start-up splash, or null. */
     static SSplashComponent* GetSplashInstance() { return s_pSplashInstance.getComponent(); }
 
+    /** The picture's file (it may be missing). */
+    static juce::File PictureFile();
     /** The version line: the version, and " (staging)" or " (testing)" for the other servers. */
     static juce::String VersionLine();
     /** The credits text. */

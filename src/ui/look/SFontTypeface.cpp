@@ -251,6 +251,11 @@ int FontTypefaceStyleRank(const juce::String& style)
 }
 } // namespace
 
+void SFontTypeface::LoadFontList()
+{
+    FcInit();
+}
+
 juce::Typeface::Ptr SFontTypeface::ForDefaultSansSerif(const juce::Font& font)
 {
     if (font.getTypefaceName() != juce::Font::getDefaultSansSerifFontName() ||

@@ -34,6 +34,11 @@ public:
         that list cannot tell for sure which font the toolkit would choose, or for another name.
     */
     static juce::Typeface::Ptr ForDefaultSansSerif(const juce::Font& font);
+    /**
+        Loads the system's font list (fontconfig's configuration and caches), which the first
+        lookup of a typeface would otherwise load; from any thread, ahead of the first text.
+    */
+    static void LoadFontList();
 
     SFontTypeface(std::unique_ptr<Face> face, const juce::String& name, const juce::String& style);
     ~SFontTypeface() override;
