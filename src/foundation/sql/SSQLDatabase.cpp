@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstring>
@@ -230,9 +231,8 @@ long SSQLDatabase::Connect(const std::string& name, int flags, const SFileSpec& 
         sqlite3_db_config(connection, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
         // Names, titles and words compare without case in every script.
         InstallCaseFoldingLike(connection);
-        if (m_BusyTimeout > 0)
-            sqlite3_busy_timeout(connection, static_cast<int>(m_BusyTimeout));
         m_Connection = connection;
+        ApplyBusyTimeout();
         m_File = file;
         if (m_MemoryMapBytes > 0)
             SetMemoryMapSize(m_MemoryMapBytes);
@@ -566,8 +566,46 @@ void SSQLDatabase::SetBusyTimeout(long milliseconds) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     m_BusyTimeout = milliseconds;
-    if (m_Connection)
-        sqlite3_busy_timeout(m_Connection, static_cast<int>(milliseconds));
+    ApplyBusyTimeout();
+}
+
+long long SSQLDatabase::BusyWaitStep(int tries, long timeoutMs)
+{
+    constexpr int kShortTries = 40;
+    constexpr long long kShortMicros = 250;
+    constexpr long long kLongMicros = 2000;
+    if (tries < 0 || timeoutMs <= 0)
+        return 0;
+    const long long waited = tries < kShortTries ? tries * kShortMicros
+                                                 : kShortTries * kShortMicros + (tries - kShortTries) * kLongMicros;
+    const long long left = static_cast<long long>(timeoutMs) * 1000 - waited;
+    if (left <= 0)
+        return 0;
+    return std::min(left, tries < kShortTries ? kShortMicros : kLongMicros);
+}
+
+void SSQLDatabase::ApplyBusyTimeout() const
+{
+    if (m_Connection == nullptr)
+        return;
+    if (m_BusyTimeout <= 0)
+    {
+        sqlite3_busy_handler(m_Connection, nullptr, nullptr);
+        return;
+    }
+    // SQLite's own time-out waits 1, 2, 5, 10 ms… between tries: a commit of another
+    // connection that holds the lock for a millisecond could keep a statement waiting 8.
+    // Statements run under the object's lock, which SetBusyTimeout takes too.
+    sqlite3_busy_handler(
+        m_Connection,
+        [](void* timeout, int tries) -> int {
+            const long long wait = BusyWaitStep(tries, *static_cast<const long*>(timeout));
+            if (wait == 0)
+                return 0;
+            std::this_thread::sleep_for(std::chrono::microseconds(wait));
+            return 1;
+        },
+        &m_BusyTimeout);
 }
 
 void SSQLDatabase::SetMemoryMapSize(long long bytes) const

@@ -135,8 +135,20 @@ public:
     /** Abandons the open transaction with "ROLLBACK;". */
     long RollbackTransaction() const;
 
-    /** SQLite's busy time-out; kept and applied again whenever the object opens a file. */
+    /**
+     * How long a statement waits out another connection's lock before it fails as busy
+     * (none when 0); kept and applied again whenever the object opens a file. The wait tries
+     * again in short steps (`BusyWaitStep`), so a lock held for a moment, as another
+     * connection's commit holds it, delays the statement by about that moment.
+     */
     void SetBusyTimeout(long milliseconds) const;
+    /**
+     * The wait before try `tries` + 1 of a statement that found the file locked `tries` times,
+     * in microseconds, under a time-out of `timeoutMs`; 0 once the waits have reached the
+     * time-out (the statement then fails as busy). A quarter of a millisecond for the first
+     * 40 tries, then 2 ms; the waits add up to the time-out exactly.
+     */
+    static long long BusyWaitStep(int tries, long timeoutMs);
     /**
      * How much of the file SQLite may read through a memory map instead of copying pages
      * into its own cache (none when 0 or never set); kept and applied again whenever the
@@ -178,6 +190,8 @@ protected:
 private:
     /** Opens the connection under the name and flags and checks that it reads as a database. */
     long Connect(const std::string& name, int flags, const SFileSpec& file) const;
+    /** Gives the open connection the busy time-out's wait (or none). */
+    void ApplyBusyTimeout() const;
     template <typename Call>
     long WithRetries(Call&& call) const;
     long ExecuteRowsUtf8(const char* sql, SSQLRows* rows, SString* value, unsigned long column,

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -522,3 +523,60 @@ TEST_F(SSQLDatabaseTest, CopyTableFollowsThePriority)
 }
 
 } // namespace
+
+TEST_F(SSQLDatabaseTest, TheBusyWaitTriesAgainInShortStepsThatAddUpToTheTimeout)
+{
+    struct Case
+    {
+        long timeoutMs;
+        long long firstWait; // µs before the second try
+        long long total;     // µs of all the waits
+        int tries;           // waits before it gives up
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0},
+        {5, 250, 5000, 20},
+        {10, 250, 10000, 40},
+        {11, 250, 11000, 41},
+        {1000, 250, 1000000, 40 + 495},
+        {5000, 250, 5000000, 40 + 2495},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(SSQLDatabase::BusyWaitStep(0, c.timeoutMs), c.firstWait) << c.timeoutMs;
+        long long total = 0;
+        int tries = 0;
+        long long longest = 0;
+        for (long long wait; (wait = SSQLDatabase::BusyWaitStep(tries, c.timeoutMs)) > 0; ++tries)
+        {
+            total += wait;
+            longest = std::max(longest, wait);
+            ASSERT_LT(tries, 100000);
+        }
+        EXPECT_EQ(total, c.total) << c.timeoutMs;
+        EXPECT_EQ(tries, c.tries) << c.timeoutMs;
+        EXPECT_LE(longest, 2000) << "no single wait outlasts 2 ms";
+    }
+}
+
+TEST_F(SSQLDatabaseTest, AStatementWaitsOutAnotherConnectionsLockUntilItsTimeout)
+{
+    SSQLDatabase holder;
+    OpenScratch(holder);
+    SSQLDatabase reader;
+    reader.SetBusyTimeout(30);
+    ASSERT_EQ(reader.Open(File("scratch.db")), 0);
+    ASSERT_EQ(holder.ExecuteCallback("BEGIN EXCLUSIVE; UPDATE T SET Name = Name;"), 0);
+
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(reader.QueryRowCount(u"SELECT COUNT() FROM T"), 0u) << "busy: no count";
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(30)) << "waited its time-out";
+
+    // Released: the same connection reads at once; without a time-out it would not have waited.
+    ASSERT_EQ(holder.ExecuteCallback("END;"), 0);
+    EXPECT_EQ(reader.QueryRowCount(u"SELECT COUNT() FROM T"), 2u);
+    reader.SetBusyTimeout(0);
+    ASSERT_EQ(holder.ExecuteCallback("BEGIN EXCLUSIVE; UPDATE T SET Name = Name;"), 0);
+    EXPECT_EQ(reader.QueryRowCount(u"SELECT COUNT() FROM T"), 0u);
+    ASSERT_EQ(holder.ExecuteCallback("END;"), 0);
+}
