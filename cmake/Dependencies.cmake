@@ -10,6 +10,12 @@ pkg_check_modules(TW_JPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(TW_FLAC REQUIRED IMPORTED_TARGET flac)
 pkg_check_modules(TW_VORBIS REQUIRED IMPORTED_TARGET vorbisenc vorbisfile vorbis ogg)
 pkg_check_modules(TW_CURL REQUIRED IMPORTED_TARGET libcurl)
+# libcurl's headers only: the program opens the library when it first calls it
+# (foundation/net/SCurlLibrary), so a start that downloads nothing does not load it.
+add_library(tw_curl_headers INTERFACE)
+target_include_directories(tw_curl_headers SYSTEM INTERFACE ${TW_CURL_INCLUDE_DIRS})
+target_compile_options(tw_curl_headers INTERFACE ${TW_CURL_CFLAGS_OTHER})
+target_link_libraries(tw_curl_headers INTERFACE ${CMAKE_DL_LIBS})
 pkg_check_modules(TW_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(TW_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(TW_ALSA REQUIRED IMPORTED_TARGET alsa)

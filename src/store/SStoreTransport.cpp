@@ -8,7 +8,6 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "foundation/log/SLogFile.h"
@@ -18,12 +17,6 @@
 
 namespace
 {
-void InitialiseCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 bool StoreTransportEqualsNoCase(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() &&
@@ -134,7 +127,6 @@ bool SStoreTransport::Start(const std::string& url, const std::string& post)
 
 bool SStoreTransport::Begin(const std::string& url, bool post)
 {
-    InitialiseCurl();
     m_Handles = std::make_unique<Handles>();
     m_Body.clear();
     m_PageURL = url;

@@ -90,6 +90,10 @@ wait_for "Main window shown"
 if grep -E '/lib(avformat|avcodec|avutil|swresample|swscale)\.so' "/proc/$pid/maps" > /dev/null; then
   echo "StartOnDemo: the start loaded FFmpeg:"; grep -oE '[^ ]*/lib(av|sw)[a-z]+\.so[^ ]*' "/proc/$pid/maps" | sort -u; exit 1
 fi
+# libcurl (with the libraries it brings along) loads at the first download or store page.
+if grep -E '/libcurl[-a-z]*\.so' "/proc/$pid/maps" > /dev/null; then
+  echo "StartOnDemo: the start loaded libcurl:"; grep -oE '[^ ]*/libcurl[-a-z]*\.so[^ ]*' "/proc/$pid/maps" | sort -u; exit 1
+fi
 wait_for "Open file: $work/pipe.seq"
 
 # A second launch hands its files to the running program and ends at once with 0; the FIFO

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <string>
 
@@ -19,16 +18,9 @@
 
 namespace
 {
-void InitialiseCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 // The scheme of a URL libcurl accepts, lower-cased; "" when it cannot be requested.
 std::string RequestableScheme(const std::string& url)
 {
-    InitialiseCurl();
     CURLU* handle = curl_url();
     std::string scheme;
     char* part = nullptr;
@@ -226,7 +218,6 @@ bool SFileDownloader::Process()
         return false;
     }
 
-    InitialiseCurl();
     Transfer transfer(*this, decrypt.get(), writer);
     transfer.curl = curl_easy_init();
     CURLM* multi = curl_multi_init();

@@ -1,0 +1,25 @@
+#pragma once
+// libcurl, opened when the program first calls one of its functions.
+
+/**
+    The program is not linked against libcurl: the library (with the near thirty libraries it
+    brings along: its TLS, LDAP, Kerberos, SSH and HTTP/2 libraries) is opened with dlopen the
+    first time one of its functions is called, so a start that downloads nothing and shows no
+    store page never loads it. Each libcurl function the program calls is defined in
+    SCurlFunctions.cpp with the header's own signature and passes its call on to the library's
+    function, found once. The library is opened by the name that carries the ABI version of the
+    headers the program was built with ("libcurl.so.4"), and curl_global_init runs once as it
+    opens, before any other of its functions. A library that cannot be opened, or lacks a
+    function, ends the program with the loader's reason on standard error, as a missing library
+    would have ended its start before. Any thread.
+*/
+class SCurlLibrary
+{
+public:
+    /** The library's function of that name, the library opened (and initialised) on the first call. */
+    static void* Function(const char* name);
+    /** Whether the library has been opened in this process. */
+    static bool IsLoaded();
+    /** The name the library is opened by. */
+    static const char* FileName();
+};
