@@ -11,8 +11,9 @@ SSplashReadAhead::SSplashReadAhead(const juce::File& picture) : m_File(picture)
 {
     jassert(s_pCurrent == nullptr);
     m_Picture = std::async(std::launch::async, [file = picture] {
-        // The font list first: it is the slower to load and the splash's text needs it too.
+        // The font list and the regular typeface first: the splash's text needs them too.
         SFontTypeface::LoadFontList();
+        SFontTypeface::ReadDefaultSansSerifAhead();
         return file.existsAsFile() ? juce::ImageFileFormat::loadFrom(file) : juce::Image();
     });
     s_pCurrent = this;
@@ -24,6 +25,7 @@ SSplashReadAhead::~SSplashReadAhead()
         s_pCurrent = nullptr;
     if (m_Picture.valid())
         m_Picture.get();
+    SFontTypeface::ForgetReadAhead();
 }
 
 juce::Image SSplashReadAhead::Take(const juce::File& file)

@@ -6,9 +6,9 @@
 
 /**
     What the start-up splash needs from disk, read on a thread of its own while the program
-    starts: its picture (decoded, handed to the splash when it is made) and the system's font
-    list its text is laid out with. Lives in `main`'s scope, around the toolkit's whole run;
-    its end waits for the thread and lets go of a picture nobody took. One at a time.
+    starts: its picture (decoded, handed to the splash when it is made), the system's font
+    list and the regular typeface its text is laid out with (`SFontTypeface`). Lives in `main`'s scope, around the toolkit's whole run;
+    its end waits for the thread and lets go of a picture or typeface nobody took. One at a time.
 */
 class SSplashReadAhead
 {

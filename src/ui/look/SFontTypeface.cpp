@@ -5,6 +5,8 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -251,16 +253,82 @@ int FontTypefaceStyleRank(const juce::String& style)
 }
 } // namespace
 
+namespace
+{
+/** The regular default sans-serif typeface read ahead, until a font takes it. */
+struct ReadAhead
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool reading = false;
+    juce::Typeface::Ptr typeface;
+
+    static ReadAhead& Get()
+    {
+        static ReadAhead ahead;
+        return ahead;
+    }
+};
+
+constexpr const char* kReadAheadStyle = "Regular";
+
+bool ToolkitFontPathSet()
+{
+    return juce::SystemStats::getEnvironmentVariable("JUCE_FONT_PATH", {}).trim().isNotEmpty();
+}
+} // namespace
+
 void SFontTypeface::LoadFontList()
 {
     FcInit();
 }
 
+void SFontTypeface::ReadDefaultSansSerifAhead()
+{
+    if (ToolkitFontPathSet())
+        return;
+    ReadAhead& ahead = ReadAhead::Get();
+    {
+        const std::lock_guard<std::mutex> lock(ahead.mutex);
+        if (ahead.reading || ahead.typeface != nullptr)
+            return;
+        ahead.reading = true;
+    }
+    juce::Typeface::Ptr typeface = ForDefaultSansSerifStyle(kReadAheadStyle);
+    {
+        const std::lock_guard<std::mutex> lock(ahead.mutex);
+        ahead.typeface = std::move(typeface);
+        ahead.reading = false;
+    }
+    ahead.done.notify_all();
+}
+
+void SFontTypeface::ForgetReadAhead()
+{
+    ReadAhead& ahead = ReadAhead::Get();
+    juce::Typeface::Ptr dropped;
+    std::unique_lock<std::mutex> lock(ahead.mutex);
+    ahead.done.wait(lock, [&ahead] { return !ahead.reading; });
+    dropped = std::move(ahead.typeface);
+}
+
 juce::Typeface::Ptr SFontTypeface::ForDefaultSansSerif(const juce::Font& font)
 {
-    if (font.getTypefaceName() != juce::Font::getDefaultSansSerifFontName() ||
-        juce::SystemStats::getEnvironmentVariable("JUCE_FONT_PATH", {}).trim().isNotEmpty())
+    if (font.getTypefaceName() != juce::Font::getDefaultSansSerifFontName() || ToolkitFontPathSet())
         return nullptr;
+    if (font.getTypefaceStyle() == kReadAheadStyle)
+    {
+        ReadAhead& ahead = ReadAhead::Get();
+        std::unique_lock<std::mutex> lock(ahead.mutex);
+        ahead.done.wait(lock, [&ahead] { return !ahead.reading; });
+        if (ahead.typeface != nullptr)
+            return std::move(ahead.typeface);
+    }
+    return ForDefaultSansSerifStyle(font.getTypefaceStyle());
+}
+
+juce::Typeface::Ptr SFontTypeface::ForDefaultSansSerifStyle(const juce::String& requestedStyle)
+{
     // The toolkit's choice for its default sans-serif name, in its order.
     static const char* const choices[] = {"Verdana", "Bitstream Vera Sans", "Luxi Sans", "Liberation Sans", "DejaVu Sans", "Sans"};
     const std::vector<FontTypefaceListed> listed = FontTypefaceList();
@@ -302,7 +370,7 @@ juce::Typeface::Ptr SFontTypeface::ForDefaultSansSerif(const juce::Font& font)
         juce::StringArray styles;
         for (const Opened& face : faces)
             styles.addIfNotAlreadyThere(face.style);
-        const juce::String style = styles.contains(font.getTypefaceStyle()) ? font.getTypefaceStyle() : styles[0];
+        const juce::String style = styles.contains(requestedStyle) ? requestedStyle : styles[0];
         for (Opened& face : faces)
             if (face.style.equalsIgnoreCase(style))
                 return juce::Typeface::Ptr(std::make_unique<SFontTypeface>(std::move(face.face), choice, style).release());

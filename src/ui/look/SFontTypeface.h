@@ -39,6 +39,13 @@ public:
         lookup of a typeface would otherwise load; from any thread, ahead of the first text.
     */
     static void LoadFontList();
+    /**
+        Reads the default sans-serif typeface's regular style ahead of its first use, from any
+        thread: ForDefaultSansSerif hands it out (waiting for it while it is being read) to the
+        first font that asks for it. ForgetReadAhead lets go of one nobody asked for.
+    */
+    static void ReadDefaultSansSerifAhead();
+    static void ForgetReadAhead();
 
     SFontTypeface(std::unique_ptr<Face> face, const juce::String& name, const juce::String& style);
     ~SFontTypeface() override;
@@ -50,6 +57,9 @@ protected:
     bool loadGlyphIfPossible(juce::juce_wchar character) override;
 
 private:
+    /** ForDefaultSansSerif's finding for a style asked for. */
+    static juce::Typeface::Ptr ForDefaultSansSerifStyle(const juce::String& requestedStyle);
+
     /** Each character asked for so far: its glyph in the font (0 when not in its map) and whether it loaded. */
     struct Seen
     {

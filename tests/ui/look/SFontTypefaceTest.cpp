@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "ui/look/SFontTypeface.h"
@@ -109,6 +110,41 @@ TEST(SFontTypeface, TheDefaultSansSerifIsTheToolkitsChoiceWithoutItsFontScan)
     // Other names are left to the toolkit's choice.
     EXPECT_EQ(SFontTypeface::ForDefaultSansSerif(juce::Font(juce::Font::getDefaultSerifFontName(), 12.0f, 0)), nullptr);
     EXPECT_EQ(SFontTypeface::ForDefaultSansSerif(juce::Font(juce::Font::getDefaultMonospacedFontName(), 12.0f, 0)), nullptr);
+}
+
+TEST(SFontTypeface, TheRegularTypefaceReadAheadOnAThreadIsTheToolkitsAndOtherStylesAreTheirOwn)
+{
+    const juce::Font regular(14.0f);
+    const juce::Font bold(14.0f, juce::Font::bold);
+    const juce::Typeface::Ptr toolkitRegular = ToolkitTypeface(regular);
+    const juce::Typeface::Ptr toolkitBold = ToolkitTypeface(bold);
+    // Read ahead and asked for at once, in both orders of starting, and asked for after it was
+    // forgotten: the regular font gets the toolkit's regular face every time, the bold its own.
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        std::thread reader;
+        if (round == 0)
+            reader = std::thread([] { SFontTypeface::ReadDefaultSansSerifAhead(); });
+        else if (round == 1)
+        {
+            SFontTypeface::ReadDefaultSansSerifAhead();
+            SFontTypeface::ForgetReadAhead();
+        }
+        else
+            SFontTypeface::ReadDefaultSansSerifAhead();
+        const juce::Typeface::Ptr boldFace = SFontTypeface::ForDefaultSansSerif(bold);
+        const juce::Typeface::Ptr regularFace = SFontTypeface::ForDefaultSansSerif(regular);
+        if (reader.joinable())
+            reader.join();
+        ASSERT_NE(dynamic_cast<SFontTypeface*>(regularFace.get()), nullptr);
+        ASSERT_NE(dynamic_cast<SFontTypeface*>(boldFace.get()), nullptr);
+        EXPECT_EQ(regularFace->getStyle(), toolkitRegular->getStyle());
+        EXPECT_EQ(boldFace->getStyle(), toolkitBold->getStyle());
+        ExpectSameText(*regularFace, *toolkitRegular, "AVATAR To Wa Ty", "regular");
+        ExpectSameText(*boldFace, *toolkitBold, "AVATAR To Wa Ty", "bold");
+    }
+    SFontTypeface::ForgetReadAhead();
 }
 
 TEST(SFontTypeface, TheLookAndFeelGivesItAndKeepsOthersAsTheyAre)
