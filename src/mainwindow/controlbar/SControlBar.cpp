@@ -108,7 +108,9 @@ SControlBar::SControlBar(SStretchableLayoutManager2* layout, int item, SPanelLay
     {
         const UI_ImageEnum play = ControlBarImageId("play.svg");
         const UI_ImageEnum pause = ControlBarImageId("pause.svg");
-        const auto face = [](UI_ImageEnum id, int offset) { return SImage::GetDrawable(UI_ImageEnum(id + offset)); };
+        const auto face = [](UI_ImageEnum id, int offset) {
+            return SImage::GetButtonFace(UI_ImageEnum(id + offset), true);
+        };
         auto n = face(play, 0), o = face(play, 1), d = face(play, 2), x = face(play, 3);
         auto pn = face(pause, 0), po = face(pause, 1), pd = face(pause, 2), px = face(pause, 3);
         m_pPlay->setImages(n.get(), o.get(), d.get(), x.get(), pn.get(), po.get(), pd.get(), px.get());

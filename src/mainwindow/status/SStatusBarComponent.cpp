@@ -14,10 +14,10 @@ namespace
 /** The four faces of a picture set of the image folder: name, nameHover, namePressed, nameDisabled. */
 void SetupStatusBarPictures(juce::DrawableButton& button, const juce::String& base)
 {
-    const auto normal = SImage::GetDrawable(base, false);
-    const auto over = SImage::GetDrawable(base + "Hover", false);
-    const auto down = SImage::GetDrawable(base + "Pressed", false);
-    const auto disabled = SImage::GetDrawable(base + "Disabled", false);
+    const auto normal = SImage::GetButtonFace(base + ".svg", false);
+    const auto over = SImage::GetButtonFace(base + "Hover.svg", false);
+    const auto down = SImage::GetButtonFace(base + "Pressed.svg", false);
+    const auto disabled = SImage::GetButtonFace(base + "Disabled.svg", false);
     button.setImages(normal.get(), over.get(), down.get(), disabled.get());
     button.setEdgeIndent(0);
 }

@@ -147,8 +147,8 @@ SJuceTimelineView::~SJuceTimelineView()
 
 void SJuceTimelineView::SetUpZoomButton(juce::DrawableButton& button, int image, const juce::String& tooltip)
 {
-    const std::unique_ptr<juce::Drawable> normal = SImage::GetDrawable(static_cast<UI_ImageEnum>(image));
-    const std::unique_ptr<juce::Drawable> pressed = SImage::GetDrawable(static_cast<UI_ImageEnum>(image + 1));
+    const std::unique_ptr<juce::Drawable> normal = SImage::GetButtonFace(static_cast<UI_ImageEnum>(image), true);
+    const std::unique_ptr<juce::Drawable> pressed = SImage::GetButtonFace(static_cast<UI_ImageEnum>(image + 1), true);
     button.setImages(normal.get(), pressed.get(), pressed.get());
     button.setEdgeIndent(0);
     button.addListener(this);

@@ -9,7 +9,10 @@
 
 namespace
 {
-/** The SVG faces read so far by picture name; null for a name without an SVG picture. */
+/**
+    The SVG faces asked for so far by picture name; null for a name without an SVG picture. A
+    face's file is read when a button first draws it.
+*/
 struct Faces
 {
     std::map<std::string, std::unique_ptr<juce::Drawable>> byName;
@@ -19,7 +22,7 @@ struct Faces
         const auto found = byName.find(name);
         if (found != byName.end())
             return found->second.get();
-        return byName.emplace(name, SImage::GetDrawable(name, warn)).first->second.get();
+        return byName.emplace(name, SImage::GetButtonFace(juce::String(name) + ".svg", warn)).first->second.get();
     }
 };
 

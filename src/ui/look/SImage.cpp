@@ -8,6 +8,7 @@
 #include "foundation/log/SLog.h"
 #include "foundation/system/SToolkitShutdown.h"
 #include "ui/dialogs/SMessageDialog.h"
+#include "ui/look/SDeferredDrawable.h"
 
 namespace
 {
@@ -23,6 +24,7 @@ struct ReadPictures
     std::mutex mutex;
     juce::File resources;
     std::map<juce::String, std::unique_ptr<juce::Drawable>> drawables;
+    int reads = 0;
 
     static ReadPictures& Get()
     {
@@ -42,6 +44,10 @@ struct ReadPictures
     const juce::Drawable* Read(const juce::File& file)
     {
         std::unique_ptr<juce::Drawable> drawable = juce::Drawable::createFromImageFile(file);
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            ++reads;
+        }
         if (drawable == nullptr)
             return nullptr;
         const juce::Drawable* kept = nullptr;
@@ -66,11 +72,9 @@ struct ReadPictures
 */
 const juce::Drawable* KeptDrawableOf(const juce::String& name, bool warn)
 {
-    ReadPictures& pictures = ReadPictures::Get();
-    if (const juce::Drawable* kept = pictures.Find(SImage::GetImageFolder().getChildFile(name)))
+    if (const juce::Drawable* kept = ReadPictures::Get().Find(SImage::GetImageFolder().getChildFile(name)))
         return kept;
-    const juce::File file = SImage::GetImageFile(name, warn);
-    return file.existsAsFile() ? pictures.Read(file) : nullptr;
+    return SImage::GetKeptDrawable(SImage::GetImageFile(name, warn));
 }
 
 /** A copy of the drawable of a file of the pictures folder; null when missing or unreadable. */
@@ -222,15 +226,46 @@ std::unique_ptr<juce::Drawable> SImage::GetDrawable(const juce::String& name, bo
     return DrawableOf(name + ".svg", warn);
 }
 
+const juce::Drawable* SImage::GetKeptDrawable(const juce::File& file)
+{
+    ReadPictures& pictures = ReadPictures::Get();
+    if (const juce::Drawable* kept = pictures.Find(file))
+        return kept;
+    return file.existsAsFile() ? pictures.Read(file) : nullptr;
+}
+
+std::unique_ptr<juce::Drawable> SImage::GetButtonFace(const juce::String& fileName, bool warn)
+{
+    // Only the parse waits: a missing file is found, and reported, now.
+    const juce::File file = GetImageFolder().getChildFile(fileName);
+    if (file.existsAsFile())
+        return std::make_unique<SDeferredDrawable>(file);
+    GetImageFile(fileName, warn);
+    return nullptr;
+}
+
+std::unique_ptr<juce::Drawable> SImage::GetButtonFace(UI_ImageEnum id, bool warn)
+{
+    return GetButtonFace(GetImageName(id), warn);
+}
+
+int SImage::GetReadCount()
+{
+    ReadPictures& pictures = ReadPictures::Get();
+    const std::lock_guard<std::mutex> lock(pictures.mutex);
+    return pictures.reads;
+}
+
 void SImage::VerifyAllocated()
 {
     if (s_pInstance)
         return;
     auto table = std::make_unique<SImage>();
+    // The check box faces are read as each check box shows them.
     for (int i = 0; i < 4; ++i)
-        table->m_Unticked[i] = GetDrawable(static_cast<UI_ImageEnum>(kImageUnchecked + i));
+        table->m_Unticked[i] = GetButtonFace(static_cast<UI_ImageEnum>(kImageUnchecked + i), true);
     for (int i = 0; i < 4; ++i)
-        table->m_Ticked[i] = GetDrawable(static_cast<UI_ImageEnum>(kImageCheckbox + i));
+        table->m_Ticked[i] = GetButtonFace(static_cast<UI_ImageEnum>(kImageCheckbox + i), true);
     table->m_FavoriteOff = GetDrawable(kImageFavoriteOff);
     table->m_FavoriteOn = GetDrawable(kImageFavoriteOn);
     // A missing picture's box may have needed the drawables and made them already.
@@ -263,22 +298,24 @@ void SImage::SetupCheckboxImages(juce::DrawableButton& button)
 
 void SImage::SetupSVGButton(UI_ImageEnum id, juce::DrawableButton& button)
 {
-    // The button copies the faces it is given: it is handed the kept pictures themselves.
-    const juce::Drawable* normal = KeptDrawableOf(GetImageName(id), true);
-    const juce::Drawable* over = KeptDrawableOf(GetImageName(static_cast<UI_ImageEnum>(id + 1)), true);
-    const juce::Drawable* down = KeptDrawableOf(GetImageName(static_cast<UI_ImageEnum>(id + 2)), true);
-    const juce::Drawable* disabled = KeptDrawableOf(GetImageName(static_cast<UI_ImageEnum>(id + 3)), true);
-    button.setImages(normal, over, down, disabled);
+    // The button copies the faces it is given and lays out only the one it shows: a face's file
+    // is parsed when the button first shows it.
+    const auto normal = GetButtonFace(id, true);
+    const auto over = GetButtonFace(static_cast<UI_ImageEnum>(id + 1), true);
+    const auto down = GetButtonFace(static_cast<UI_ImageEnum>(id + 2), true);
+    const auto disabled = GetButtonFace(static_cast<UI_ImageEnum>(id + 3), true);
+    button.setImages(normal.get(), over.get(), down.get(), disabled.get());
     button.setEdgeIndent(0);
 }
 
 void SImage::SetupSVGToggleButton(UI_ImageEnum id, juce::DrawableButton& button)
 {
-    const juce::Drawable* normal = KeptDrawableOf(GetImageName(id), true);
-    const juce::Drawable* over = KeptDrawableOf(GetImageName(static_cast<UI_ImageEnum>(id + 1)), true);
-    const juce::Drawable* down = KeptDrawableOf(GetImageName(static_cast<UI_ImageEnum>(id + 2)), true);
-    const juce::Drawable* disabled = KeptDrawableOf(GetImageName(static_cast<UI_ImageEnum>(id + 3)), true);
-    button.setImages(normal, over, down, disabled, down, down, down, down);
+    const auto normal = GetButtonFace(id, true);
+    const auto over = GetButtonFace(static_cast<UI_ImageEnum>(id + 1), true);
+    const auto down = GetButtonFace(static_cast<UI_ImageEnum>(id + 2), true);
+    const auto disabled = GetButtonFace(static_cast<UI_ImageEnum>(id + 3), true);
+    button.setImages(normal.get(), over.get(), down.get(), disabled.get(), down.get(), down.get(), down.get(),
+                     down.get());
     button.setEdgeIndent(0);
     button.setClickingTogglesState(true);
 }

@@ -52,12 +52,27 @@ public:
     static const juce::Drawable* GetKeptDrawable(UI_ImageEnum id);
     /** A new drawable of name + ".svg"; null when missing (a box says so when warn) or unreadable. */
     static std::unique_ptr<juce::Drawable> GetDrawable(const juce::String& name, bool warn);
+    /**
+        The kept picture of a file (of any folder), read at the first call and kept until the
+        toolkit goes; null when missing or unreadable. Says nothing of a missing file.
+    */
+    static const juce::Drawable* GetKeptDrawable(const juce::File& file);
+    /**
+        A button face of the named file of the pictures folder, read when the button first lays
+        out or paints it (an SDeferredDrawable); null when the file is missing, which a box says
+        now when warn.
+    */
+    static std::unique_ptr<juce::Drawable> GetButtonFace(const juce::String& fileName, bool warn);
+    /** The button face of an id's file, as GetButtonFace(name, warn). */
+    static std::unique_ptr<juce::Drawable> GetButtonFace(UI_ImageEnum id, bool warn);
+    /** How many picture files were parsed so far this run. For tests. */
+    static int GetReadCount();
 
     /** The prepared favourite drawable (id 9 on, id 8 off), owned by the table. */
     static juce::Drawable* GetFavoriteIcon(bool on);
     /** Check-box faces: unticked ids 4-7 off, ticked ids 0-3 on; a click toggles. */
     static void SetupCheckboxImages(juce::DrawableButton& button);
-    /** Faces id to id + 3 as normal, over, down, disabled. */
+    /** Faces id to id + 3 as normal, over, down, disabled, each read when first shown. */
     static void SetupSVGButton(UI_ImageEnum id, juce::DrawableButton& button);
     /** As SetupSVGButton, with the pressed face for every on state; a click toggles. */
     static void SetupSVGToggleButton(UI_ImageEnum id, juce::DrawableButton& button);

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "JuceHeader.h"
+#include "support/TempTree.h"
 #include "timeline/TimelineFixture.h"
 #include "timeline/headers/SStandardButton.h"
+#include "ui/look/SImage.h"
 
 namespace
 {
@@ -127,5 +129,56 @@ TEST(SStandardButton, TheFacesFollowTheStateAndOutliveAnyOneButton)
     // The faces stay while any button uses them.
     first.reset();
     EXPECT_TRUE(Same(on, StandardButtonFacesPaint(*second.GetButton())));
+}
+
+TEST(SStandardButton, AFaceIsReadWhenFirstDrawnAndDrawsAsThePicture)
+{
+    // A pictures folder of its own, so that no face of it was read before.
+    const char* names[] = {"LockBtnOff", "LockBtnOn", "LockBtnHotOff", "LockBtnHotOn"};
+    const juce::File usual = SImage::GetImageFolder();
+    TempTree tree;
+    const juce::File folder(tree.Folder("images"));
+    for (const char* name : names)
+    {
+        const juce::String file = juce::String(name) + ".svg";
+        ASSERT_TRUE(usual.getChildFile(file).copyFileTo(folder.getChildFile(file)));
+    }
+    SImage::SetImageFolder(folder);
+    {
+        ItemInHost rig;
+        const int before = SImage::GetReadCount();
+        SStandardButton button;
+        button.Init(rig.item, SPoint(0, 0), false, SStandardButton::kBtnLock, names[0], names[1], names[2], names[3]);
+        button.SetRect(SRect(0, 0, 18, 18));
+        EXPECT_EQ(SImage::GetReadCount() - before, 0) << "nothing is read before the button is drawn";
+        const struct
+        {
+            bool on;
+            const char* face;
+            int reads;
+        } states[] = {{false, "LockBtnOff", 1}, {true, "LockBtnOn", 2}, {false, "LockBtnOff", 2}};
+        for (const auto& state : states)
+        {
+            SCOPED_TRACE(state.face);
+            button.SetState(state.on);
+            const juce::Image shown = StandardButtonFacesPaint(*button.GetButton());
+            EXPECT_EQ(SImage::GetReadCount() - before, state.reads);
+            // As the button drew the parsed picture before: the toolkit's button under it, stretched.
+            const std::unique_ptr<juce::Drawable> picture = SImage::GetDrawable(state.face, true);
+            ASSERT_NE(picture, nullptr);
+            juce::Image expected(juce::Image::ARGB, 18, 18, true);
+            {
+                juce::DrawableButton bare("Timeline Button", juce::DrawableButton::ImageStretched);
+                bare.setBounds(0, 0, 18, 18);
+                bare.setToggleState(state.on, juce::dontSendNotification);
+                juce::Graphics g(expected);
+                bare.paintEntireComponent(g, true);
+                picture->drawWithin(g, juce::Rectangle<float>(0.0f, 0.0f, 18.0f, 18.0f),
+                                    juce::RectanglePlacement::stretchToFit, 1.0f);
+            }
+            EXPECT_TRUE(Same(shown, expected));
+        }
+    }
+    SImage::SetImageFolder(juce::File());
 }
 } // namespace

@@ -1,0 +1,82 @@
+#include "ui/look/SDeferredDrawable.h"
+
+#include "ui/look/SImage.h"
+
+SDeferredDrawable::SDeferredDrawable(juce::File file) : m_File(std::move(file))
+{
+}
+
+SDeferredDrawable::SDeferredDrawable(const SDeferredDrawable& other)
+    : juce::DrawableComposite(other), m_File(other.m_File), m_bRead(other.m_bRead)
+{
+}
+
+std::unique_ptr<juce::Drawable> SDeferredDrawable::createCopy() const
+{
+    if (!m_bRead)
+        return std::make_unique<SDeferredDrawable>(*this);
+    // Read: nothing is left to defer, and the copy is the toolkit's own composite.
+    return std::make_unique<juce::DrawableComposite>(static_cast<const juce::DrawableComposite&>(*this));
+}
+
+juce::Rectangle<float> SDeferredDrawable::getDrawableBounds() const
+{
+    Read();
+    return juce::DrawableComposite::getDrawableBounds();
+}
+
+juce::Path SDeferredDrawable::getOutlineAsPath() const
+{
+    Read();
+    return juce::DrawableComposite::getOutlineAsPath();
+}
+
+bool SDeferredDrawable::replaceColour(juce::Colour originalColour, juce::Colour replacementColour)
+{
+    Read();
+    return juce::DrawableComposite::replaceColour(originalColour, replacementColour);
+}
+
+void SDeferredDrawable::paint(juce::Graphics& g)
+{
+    juce::DrawableComposite::paint(g);
+    if (m_bRead)
+        return;
+    // Painted before anything asked for its bounds (a face laid out raw, or draw()): the parts
+    // come now and are placed right from the next paint on.
+    Read();
+    repaint();
+}
+
+void SDeferredDrawable::Read() const
+{
+    if (m_bRead)
+        return;
+    m_bRead = true;
+    const juce::Drawable* kept = SImage::GetKeptDrawable(m_File);
+    if (kept == nullptr)
+        return;
+    // The parts are added to this object itself; it was never made const (the toolkit's own
+    // draw() casts the same way).
+    auto& self = const_cast<SDeferredDrawable&>(*this);
+    self.setName(kept->getName());
+    self.setComponentID(kept->getComponentID());
+    if (const auto* composite = dynamic_cast<const juce::DrawableComposite*>(kept))
+    {
+        // As the toolkit's copy of a composite: its areas, then a copy of each part, each made
+        // visible. Setting the bounding box may set a transform: the one given so far stays.
+        const juce::AffineTransform transform = getTransform();
+        self.setContentArea(composite->getContentArea());
+        self.setBoundingBox(composite->getBoundingBox());
+        self.setTransform(transform);
+        for (const juce::Component* child : composite->getChildren())
+            if (const auto* part = dynamic_cast<const juce::Drawable*>(child))
+                // A composite owns and deletes its parts, as in the toolkit's own copies.
+                self.addAndMakeVisible(part->createCopy().release());
+    }
+    else
+    {
+        // A bitmap or a single shape: held as the one part.
+        self.addAndMakeVisible(kept->createCopy().release());
+    }
+}
