@@ -60,7 +60,7 @@ void SMasterWindow::Log(const char* text)
 }
 
 SMasterWindow::SMasterWindow(Options options)
-    : juce::DocumentWindow(SMainWindowTitle::kText, kControlBarColor, juce::DocumentWindow::allButtons, true),
+    : juce::DocumentWindow(SMainWindowTitle::kText, kControlBarColor, juce::DocumentWindow::allButtons, false),
       m_Options(std::move(options)),
       m_Documents(*this, *this, m_Commands, [this](SJuceTimelineView* view) {
           if (SControlBar* bar = GetControlBar())
@@ -190,6 +190,9 @@ SMasterWindow::SMasterWindow(Options options)
     SWindowLayoutManager::GetMasterWindowMinMax(minWidth, minHeight, maxWidth, maxHeight);
     Log(juce::String::formatted("set max bounds: %d %d %d %d", minWidth, minHeight, maxWidth, maxHeight).toRawUTF8());
     setResizeLimits(minWidth, minHeight, maxWidth, maxHeight);
+    // The window goes on the desktop once its title bar and resizing are chosen: on the desktop,
+    // each of those choices makes its native window again.
+    addToDesktop();
 
     // The menu bar lies inside the window (there is no system menu bar to hand it to), so the
     // window's size limits hold for the window with its menu.
