@@ -17,7 +17,7 @@
 #include "platform/DBusNotificationChannel.h"
 #include "platform/WebPageProcess.h"
 #include "mainwindow/splash/SSplashComponent.h"
-#include "mainwindow/splash/SSplashReadAhead.h"
+#include "mainwindow/window/SStartupReadAhead.h"
 #include "mainwindow/window/SMasterWindow.h"
 #include "program/SDisplayCheck.h"
 #include "program/SProgramOptions.h"
@@ -139,7 +139,7 @@ int main(int argc, char* argv[])
 
     // The splash's picture and the font list are read on a thread of their own while the
     // toolkit and the core start; the splash takes the picture when it is made.
-    const SSplashReadAhead splashReadAhead(SSplashComponent::PictureFile());
+    const SStartupReadAhead splashReadAhead(SSplashComponent::PictureFile());
 
     platform::ApplicationLaunch launch = platform::DBusNotificationChannel::Launch(files);
     if (launch.outcome == platform::ApplicationLaunch::Outcome::handedOff)

@@ -2,7 +2,7 @@
 
 #include "foundation/prefs/SDebugOptions.h"
 #include "foundation/system/SAppInfo.h"
-#include "mainwindow/splash/SSplashReadAhead.h"
+#include "mainwindow/window/SStartupReadAhead.h"
 #include "ui/dialogs/SModalBox.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
@@ -19,7 +19,7 @@ constexpr int kSplashPictureId = 130;
 juce::Image Picture()
 {
     const juce::File file = SSplashComponent::PictureFile();
-    if (juce::Image ahead = SSplashReadAhead::Take(file); ahead.isValid())
+    if (juce::Image ahead = SStartupReadAhead::Take(file); ahead.isValid())
     {
         juce::ImageCache::addImageToCache(ahead, file.hashCode64());
         return ahead;

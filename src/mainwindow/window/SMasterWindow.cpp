@@ -30,6 +30,7 @@
 #include "mainwindow/window/SMenuBar.h"
 #include "mainwindow/window/SMainMenuModel.h"
 #include "mainwindow/window/SMainWindowTitle.h"
+#include "mainwindow/window/SStartupReadAhead.h"
 #include "prefs/SPrefsDialog.h"
 #include "store/SUpdateHost.h"
 #include "timeline/document/SJuceTimelineView.h"
@@ -321,6 +322,8 @@ void SMasterWindow::Initialize()
             break;
     }
 
+    // The pictures read ahead at start-up are all in: the reading thread has ended.
+    SStartupReadAhead::AwaitPictures();
     m_bInitializing = false;
     m_bInitialized = true;
     Log("init done");

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "foundation/files/SFileErrors.h"
 #include "foundation/files/SFileSpec.h"
@@ -24,6 +25,8 @@ struct ReadPictures
     std::mutex mutex;
     juce::File resources;
     std::map<juce::String, std::unique_ptr<juce::Drawable>> drawables;
+    /** Pictures read ahead on another thread after the main thread had read the same file: let go on the main thread. */
+    std::vector<std::unique_ptr<juce::Drawable>> spares;
     int reads = 0;
 
     static ReadPictures& Get()
@@ -59,10 +62,37 @@ struct ReadPictures
         return kept;
     }
 
+    /**
+        The file's drawable read on a thread that is not the main one, kept unless the main
+        thread kept one meanwhile; nothing is deleted on this thread (a component's deletion
+        reads the toolkit's focus).
+    */
+    void ReadAhead(const juce::File& file)
+    {
+        if (Find(file) != nullptr)
+            return;
+        std::unique_ptr<juce::Drawable> drawable = juce::Drawable::createFromImageFile(file);
+        if (drawable == nullptr)
+            return;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (const auto found = drawables.find(file.getFullPathName()); found != drawables.end())
+                spares.push_back(std::move(drawable));
+            else
+                drawables.emplace(file.getFullPathName(), std::move(drawable));
+        }
+        SToolkitShutdown::AtShutdown(this, [this] { Release(); });
+    }
+
     void Release()
     {
-        const std::lock_guard<std::mutex> lock(mutex);
-        drawables.clear();
+        std::map<juce::String, std::unique_ptr<juce::Drawable>> released;
+        std::vector<std::unique_ptr<juce::Drawable>> releasedSpares;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            released.swap(drawables);
+            releasedSpares.swap(spares);
+        }
     }
 };
 
@@ -232,6 +262,34 @@ const juce::Drawable* SImage::GetKeptDrawable(const juce::File& file)
     if (const juce::Drawable* kept = pictures.Find(file))
         return kept;
     return file.existsAsFile() ? pictures.Read(file) : nullptr;
+}
+
+void SImage::ReadPicturesAhead(const std::atomic<bool>& stop)
+{
+    // The pictures a window shows first: every picture of the table but the faces a button
+    // shows only on hover, press or while disabled (read when first shown) and the busy
+    // icon's frames (read when it turns).
+    const juce::File folder = GetImageFolder();
+    for (const juce::String& name : ImageNames())
+    {
+        if (stop.load())
+            return;
+        if (!name.endsWithIgnoreCase(".svg") || name.startsWith("busy"))
+            continue;
+        const juce::String base = name.dropLastCharacters(4);
+        if (base.endsWith("Hover") || base.endsWith("Pressed") || base.endsWith("Disabled") || base.endsWith("-hover") ||
+            base.endsWith("-pressed") || base.endsWith("-disabled") || base.endsWith(" mouseover") ||
+            base.endsWith(" pressed"))
+            continue;
+        const juce::File file = folder.getChildFile(name);
+        if (file.existsAsFile())
+            ReadPictures::Get().ReadAhead(file);
+    }
+}
+
+void SImage::ReleasePictures()
+{
+    ReadPictures::Get().Release();
 }
 
 std::unique_ptr<juce::Drawable> SImage::GetButtonFace(const juce::String& fileName, bool warn)

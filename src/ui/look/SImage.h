@@ -1,7 +1,9 @@
 #pragma once
+
 // The image table: every picture of the interface by id, found in the resources folder,
 // with the prepared check-box and favourite drawables and drawable-button set-up helpers.
 
+#include <atomic>
 #include <memory>
 
 #include "JuceHeader.h"
@@ -67,6 +69,14 @@ public:
     static std::unique_ptr<juce::Drawable> GetButtonFace(UI_ImageEnum id, bool warn);
     /** How many picture files were parsed so far this run. For tests. */
     static int GetReadCount();
+    /**
+        Reads the pictures a window shows first into the kept pictures, from a thread that is
+        not the main one, while the main thread goes on (a file it reads first is kept as
+        it read it); stops between two files once `stop` is set.
+    */
+    static void ReadPicturesAhead(const std::atomic<bool>& stop);
+    /** Lets go of the kept pictures now (as the toolkit's shutdown does). Main thread. */
+    static void ReleasePictures();
 
     /** The prepared favourite drawable (id 9 on, id 8 off), owned by the table. */
     static juce::Drawable* GetFavoriteIcon(bool on);

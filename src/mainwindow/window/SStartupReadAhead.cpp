@@ -1,0 +1,51 @@
+#include "mainwindow/window/SStartupReadAhead.h"
+
+#include "ui/look/SFontTypeface.h"
+#include "ui/look/SImage.h"
+
+namespace
+{
+SStartupReadAhead* s_pCurrent = nullptr;
+} // namespace
+
+SStartupReadAhead::SStartupReadAhead(const juce::File& picture)
+    : m_File(picture), m_Picture(m_PicturePromise.get_future())
+{
+    jassert(s_pCurrent == nullptr);
+    m_Thread = std::thread([this, file = picture] {
+        // The font list and the regular typeface first: the splash's text needs them too.
+        SFontTypeface::LoadFontList();
+        SFontTypeface::ReadDefaultSansSerifAhead();
+        m_PicturePromise.set_value(file.existsAsFile() ? juce::ImageFileFormat::loadFrom(file) : juce::Image());
+        SImage::ReadPicturesAhead(m_Stop);
+    });
+    s_pCurrent = this;
+}
+
+SStartupReadAhead::~SStartupReadAhead()
+{
+    if (s_pCurrent == this)
+        s_pCurrent = nullptr;
+    const bool read = !m_Thread.joinable();
+    m_Stop = true;
+    if (m_Thread.joinable())
+        m_Thread.join();
+    SFontTypeface::ForgetReadAhead();
+    // Not waited for: the toolkit did not run to the main window's start-up, and what the
+    // thread read after its shutdown let go of the pictures goes now.
+    if (!read)
+        SImage::ReleasePictures();
+}
+
+juce::Image SStartupReadAhead::Take(const juce::File& file)
+{
+    if (s_pCurrent == nullptr || !s_pCurrent->m_Picture.valid() || file != s_pCurrent->m_File)
+        return {};
+    return s_pCurrent->m_Picture.get();
+}
+
+void SStartupReadAhead::AwaitPictures()
+{
+    if (s_pCurrent != nullptr && s_pCurrent->m_Thread.joinable())
+        s_pCurrent->m_Thread.join();
+}
