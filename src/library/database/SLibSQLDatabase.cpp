@@ -225,14 +225,16 @@ bool SLibSQLDatabase::OpenAndCheckStructure(const SFileSpec& file, bool& changed
         rebuilt = true;
     }
 
-    if (structure == 9 || structure == 10)
+    const bool upgraded = structure == 9 || structure == 10;
+    if (upgraded)
     {
         UpgradeStructure(structure, changed);
         if (!UpdateTables(structure))
             changed = true;
     }
 
-    if (!rebuilt && m_Misc.GetStructureVersion(false) == kCurrentStructureVersion)
+    // Only an upgrade writes the structure read above.
+    if (!rebuilt && (upgraded ? m_Misc.GetStructureVersion(false) : structure) == kCurrentStructureVersion)
         UpgradeMinorVersion(changed);
     return true;
 }
@@ -361,10 +363,19 @@ bool SLibSQLDatabase::UpdateTables(long structure) const
 
 bool SLibSQLDatabase::VerifyTables() const
 {
+    // The checks read in one transaction: the file is locked and its header read once, not
+    // once a table. A savepoint, so that a transaction the caller holds stays open.
+    const bool held = ExecuteCallback("SAVEPOINT VerifyTables") == SQLITE_OK;
+    bool verified = true;
     for (const SSQLTable* table : AllTables())
         if (!table->VerifyTable())
-            return false;
-    return true;
+        {
+            verified = false;
+            break;
+        }
+    if (held)
+        ExecuteCallback("RELEASE VerifyTables");
+    return verified;
 }
 
 long SLibSQLDatabase::ClearNonUserTables() const
