@@ -15,15 +15,36 @@ struct CalendarCloser
 };
 using Calendar = std::unique_ptr<UCalendar, CalendarCloser>;
 
-/** A Gregorian calendar in the system time zone set to the given time (seconds since 2001). */
-Calendar OpenCalendar(double time)
+/**
+ * This thread's Gregorian calendar in the system time zone, opened at its first use (a
+ * calendar's open costs several times what its computations do). Every use first sets its
+ * time or clears its fields, so nothing of an earlier use reaches the next. Its zone is
+ * ICU's default when it opened, which ICU reads from the system once; the program never
+ * sets another (ucal_setDefaultTimeZone). Null when it cannot be opened (the next use tries
+ * again).
+ */
+UCalendar* ThreadCalendar()
 {
-    UErrorCode status = U_ZERO_ERROR;
-    Calendar cal(ucal_open(nullptr, 0, nullptr, UCAL_GREGORIAN, &status));
-    if (U_FAILURE(status))
+    thread_local Calendar calendar;
+    if (!calendar)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        Calendar opened(ucal_open(nullptr, 0, nullptr, UCAL_GREGORIAN, &status));
+        if (U_SUCCESS(status))
+            calendar = std::move(opened);
+    }
+    return calendar.get();
+}
+
+/** This thread's calendar set to the given time (seconds since 2001); null on failure. */
+UCalendar* OpenCalendar(double time)
+{
+    UCalendar* cal = ThreadCalendar();
+    if (!cal)
         return nullptr;
-    ucal_setMillis(cal.get(), (time + SDateTime::kSecondsFrom1970) * 1000.0, &status);
-    return U_FAILURE(status) ? nullptr : std::move(cal);
+    UErrorCode status = U_ZERO_ERROR;
+    ucal_setMillis(cal, (time + SDateTime::kSecondsFrom1970) * 1000.0, &status);
+    return U_FAILURE(status) ? nullptr : cal;
 }
 
 double CalendarTime(UCalendar* cal)
@@ -35,11 +56,11 @@ double CalendarTime(UCalendar* cal)
 
 long Field(double time, UCalendarDateFields field)
 {
-    Calendar cal = OpenCalendar(time);
+    UCalendar* cal = OpenCalendar(time);
     if (!cal)
         return 0;
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t value = ucal_get(cal.get(), field, &status);
+    const int32_t value = ucal_get(cal, field, &status);
     return U_FAILURE(status) ? 0 : value;
 }
 
@@ -65,17 +86,17 @@ bool ValidTime(long hour, long minute, long second)
 /** The local moment of the fields, or nullopt when the calendar fails. */
 std::optional<double> LocalTime(long year, long month, long day, long hour, long minute, long second)
 {
-    Calendar cal = OpenCalendar(0.0);
+    UCalendar* cal = OpenCalendar(0.0);
     if (!cal)
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
-    ucal_clear(cal.get());
-    ucal_setDateTime(cal.get(), static_cast<int32_t>(year), static_cast<int32_t>(month - 1),
+    ucal_clear(cal);
+    ucal_setDateTime(cal, static_cast<int32_t>(year), static_cast<int32_t>(month - 1),
                      static_cast<int32_t>(day), static_cast<int32_t>(hour), static_cast<int32_t>(minute),
                      static_cast<int32_t>(second), &status);
     if (U_FAILURE(status))
         return std::nullopt;
-    return CalendarTime(cal.get());
+    return CalendarTime(cal);
 }
 
 /** Reads exactly `digits` decimal digits at i. */
@@ -99,6 +120,14 @@ bool ReadSeparator(std::u16string_view s, std::size_t& i, unichar c)
         return false;
     ++i;
     return true;
+}
+
+/** Reads "YYYY-MM-DD" and nothing more; the fields are not checked. */
+bool ReadDBDate(std::u16string_view s, long& year, long& month, long& day)
+{
+    std::size_t i = 0;
+    return ReadNumber(s, i, 4, year) && ReadSeparator(s, i, u'-') && ReadNumber(s, i, 2, month) &&
+           ReadSeparator(s, i, u'-') && ReadNumber(s, i, 2, day) && i == s.size();
 }
 
 /** Formats the time with a date style and a time style of the user's locale. */
@@ -183,15 +212,18 @@ void SDateTime::SetDateTime(short year, short month, short day, short hour, shor
 
 void SDateTime::SetDBDate(const SString& text)
 {
-    const std::u16string_view s = text.View();
-    std::size_t i = 0;
     long y = 0, mo = 0, d = 0;
-    const bool parsed = ReadNumber(s, i, 4, y) && ReadSeparator(s, i, u'-') && ReadNumber(s, i, 2, mo) &&
-                        ReadSeparator(s, i, u'-') && ReadNumber(s, i, 2, d) && i == s.size();
+    const bool parsed = ReadDBDate(text.View(), y, mo, d);
     m_dTime = 0.0;
     m_bValid = false;
     if (parsed)
         SetDateTime(static_cast<short>(y), static_cast<short>(mo), static_cast<short>(d), 0, 0, 0);
+}
+
+bool SDateTime::IsDBDate(const SString& text)
+{
+    long y = 0, mo = 0, d = 0;
+    return ReadDBDate(text.View(), y, mo, d) && ValidDate(y, mo, d);
 }
 
 void SDateTime::SetDBDateTime(const SString& text)
@@ -248,27 +280,27 @@ long SDateTime::GetDayOfWeek() const
 
 SString SDateTime::GetDBDate() const
 {
-    Calendar cal = OpenCalendar(m_dTime);
+    UCalendar* cal = OpenCalendar(m_dTime);
     if (!cal)
         return SString();
     UErrorCode status = U_ZERO_ERROR;
     SString text;
-    text.Format(SString(u"%04d-%02d-%02d"), static_cast<long>(ucal_get(cal.get(), UCAL_EXTENDED_YEAR, &status)),
-                static_cast<long>(ucal_get(cal.get(), UCAL_MONTH, &status) + 1),
-                static_cast<long>(ucal_get(cal.get(), UCAL_DATE, &status)), 0L, 0L);
+    text.Format(SString(u"%04d-%02d-%02d"), static_cast<long>(ucal_get(cal, UCAL_EXTENDED_YEAR, &status)),
+                static_cast<long>(ucal_get(cal, UCAL_MONTH, &status) + 1),
+                static_cast<long>(ucal_get(cal, UCAL_DATE, &status)), 0L, 0L);
     return U_FAILURE(status) ? SString() : text;
 }
 
 SString SDateTime::GetDBDateTime() const
 {
-    Calendar cal = OpenCalendar(m_dTime);
+    UCalendar* cal = OpenCalendar(m_dTime);
     if (!cal)
         return SString();
     UErrorCode status = U_ZERO_ERROR;
     SString time;
-    time.Format(SString(u"%02d:%02d:%02d"), static_cast<long>(ucal_get(cal.get(), UCAL_HOUR_OF_DAY, &status)),
-                static_cast<long>(ucal_get(cal.get(), UCAL_MINUTE, &status)),
-                static_cast<long>(ucal_get(cal.get(), UCAL_SECOND, &status)), 0L, 0L);
+    time.Format(SString(u"%02d:%02d:%02d"), static_cast<long>(ucal_get(cal, UCAL_HOUR_OF_DAY, &status)),
+                static_cast<long>(ucal_get(cal, UCAL_MINUTE, &status)),
+                static_cast<long>(ucal_get(cal, UCAL_SECOND, &status)), 0L, 0L);
     if (U_FAILURE(status))
         return SString();
     return GetDBDate() + u" " + time;
@@ -278,13 +310,13 @@ void SDateTime::AddDays(long n)
 {
     if (!m_bValid)
         return;
-    Calendar cal = OpenCalendar(m_dTime);
+    UCalendar* cal = OpenCalendar(m_dTime);
     if (!cal)
         return;
     UErrorCode status = U_ZERO_ERROR;
-    ucal_add(cal.get(), UCAL_DATE, static_cast<int32_t>(n), &status);
+    ucal_add(cal, UCAL_DATE, static_cast<int32_t>(n), &status);
     if (U_SUCCESS(status))
-        m_dTime = CalendarTime(cal.get());
+        m_dTime = CalendarTime(cal);
 }
 
 void SDateTime::AddWeek()
@@ -296,11 +328,11 @@ void SDateTime::AddMonth()
 {
     if (!m_bValid)
         return;
-    Calendar cal = OpenCalendar(m_dTime);
+    UCalendar* cal = OpenCalendar(m_dTime);
     if (!cal)
         return;
     UErrorCode status = U_ZERO_ERROR;
-    ucal_add(cal.get(), UCAL_MONTH, 1, &status);
+    ucal_add(cal, UCAL_MONTH, 1, &status);
     if (U_SUCCESS(status))
-        m_dTime = CalendarTime(cal.get());
+        m_dTime = CalendarTime(cal);
 }

@@ -81,6 +81,12 @@ public:
     void SetDateTime(short year, short month, short day, short hour, short minute, short second) override;
     /** Parses "YYYY-MM-DD" (local); on failure time 0 and invalid. */
     void SetDBDate(const SString& text) override;
+    /**
+        Whether SetDBDate reads the text as a valid date, found without the calendar (which
+        SetDBDate needs, and which only fails to open when the system's calendar data is
+        missing). Equal texts that pass give equal times.
+    */
+    static bool IsDBDate(const SString& text);
     /** Parses "YYYY-MM-DD HH:MM:SS" (local); on failure time 0 and invalid. */
     void SetDBDateTime(const SString& text) override;
     long GetYear() const override;

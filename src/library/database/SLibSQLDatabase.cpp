@@ -225,14 +225,16 @@ bool SLibSQLDatabase::OpenAndCheckStructure(const SFileSpec& file, bool& changed
         rebuilt = true;
     }
 
-    if (structure == 9 || structure == 10)
+    const bool upgraded = structure == 9 || structure == 10;
+    if (upgraded)
     {
         UpgradeStructure(structure, changed);
         if (!UpdateTables(structure))
             changed = true;
     }
 
-    if (!rebuilt && m_Misc.GetStructureVersion(false) == kCurrentStructureVersion)
+    // Only an upgrade writes the structure read above.
+    if (!rebuilt && (upgraded ? m_Misc.GetStructureVersion(false) : structure) == kCurrentStructureVersion)
         UpgradeMinorVersion(changed);
     return true;
 }
@@ -361,10 +363,19 @@ bool SLibSQLDatabase::UpdateTables(long structure) const
 
 bool SLibSQLDatabase::VerifyTables() const
 {
+    // The checks read in one transaction: the file is locked and its header read once, not
+    // once a table. A savepoint, so that a transaction the caller holds stays open.
+    const bool held = ExecuteCallback("SAVEPOINT VerifyTables") == SQLITE_OK;
+    bool verified = true;
     for (const SSQLTable* table : AllTables())
         if (!table->VerifyTable())
-            return false;
-    return true;
+        {
+            verified = false;
+            break;
+        }
+    if (held)
+        ExecuteCallback("RELEASE VerifyTables");
+    return verified;
 }
 
 long SLibSQLDatabase::ClearNonUserTables() const
@@ -440,23 +451,35 @@ bool SLibSQLDatabase::NeedToUpdateDatabase(std::vector<SFileSpec>& files) const
             it = files.erase(it);
             continue;
         }
-        long structure = 0;
-        SDateTime fileDate;
-        SDateTime localDate;
-        m_Misc.ReadStructureAndDates(structure, fileDate, localDate);
-        const SString signature = m_Misc.GetFileSignature(true);
-        const SString dateText = m_Misc.GetFileInfo(signature, ksMiscDate, true);
+        const SMiscTable::LibraryEntries entries = m_Misc.ReadLibraryEntries();
         Detach();
 
-        if (structure == 0 || !fileDate.IsValid())
+        if (entries.structure == 0 || !SDateTime::IsDBDate(entries.date))
         {
             it = files.erase(it);
             continue;
         }
-        // A version of a library that could not be merged asks for no rebuild: merging it
-        // again would fail again.
-        if ((!localDate.IsValid() || Later(fileDate, localDate)) && !MergeFailedBefore(signature, dateText))
-            need = true;
+        // The date this database records for the library is the library's own text when
+        // nothing changed: the same moment, so not later, found without reading either.
+        if (entries.localDate != entries.date)
+        {
+            SDateTime fileDate;
+            fileDate.SetDBDate(entries.date);
+            if (!fileDate.IsValid())
+            {
+                it = files.erase(it);
+                continue;
+            }
+            SDateTime localDate;
+            if (!entries.localDate.IsEmpty())
+                localDate.SetDBDate(entries.localDate);
+            // A version of a library that could not be merged asks for no rebuild: merging it
+            // again would fail again.
+            const bool failedBefore =
+                !entries.signature.IsEmpty() && !entries.mergeFailed.IsEmpty() && entries.mergeFailed == entries.date;
+            if ((!localDate.IsValid() || Later(fileDate, localDate)) && !failedBefore)
+                need = true;
+        }
         ++it;
     }
     return need;

@@ -115,3 +115,42 @@ void SMiscTable::ReadStructureAndDates(long& structure, SDateTime& otherDate, SD
     otherDate = GetFileDate(signature, true);
     localDate = GetFileDate(signature, false);
 }
+
+namespace {
+
+/** A column of the first row of a statement's rows; empty without a row. */
+SString FirstRowColumn(const SSQLRows& rows, const SString& name)
+{
+    const SString* value = rows.empty() ? nullptr : FindColumn(rows.front(), name);
+    return value ? *value : SString();
+}
+
+} // namespace
+
+SMiscTable::LibraryEntries SMiscTable::ReadLibraryEntries() const
+{
+    // Each entry is read by the statement QueryMiscByCode runs for it, as a subquery: the
+    // same row is found when a code is there twice, and a missing row or NULL reads empty.
+    // The codes that hold the signature are made here, as GetFileInfo makes them.
+    LibraryEntries entries;
+    SSQLRows identity;
+    GetDatabase().Execute("SELECT (SELECT Data FROM OTHER.Misc WHERE Code = 'Structure') AS Structure,"
+                          " (SELECT Data FROM OTHER.Misc WHERE Code = 'Signature') AS Signature",
+                          identity);
+    entries.structure = FirstRowColumn(identity, u"Structure").GetLongValue();
+    entries.signature = FirstRowColumn(identity, u"Signature");
+    if (entries.structure == 0)
+        return entries;
+
+    SSQLRows dates;
+    GetDatabase().Execute("SELECT (SELECT Data FROM OTHER.Misc WHERE Code = ?1) AS Date,"
+                          " (SELECT Data FROM Misc WHERE Code = ?1) AS LocalDate,"
+                          " (SELECT Data FROM Misc WHERE Code = ?2) AS MergeFailed",
+                          dates,
+                          {entries.signature + SString(u"-") + ksMiscDate,
+                           entries.signature + SString(u"-") + ksMiscMergeFailed});
+    entries.date = FirstRowColumn(dates, u"Date");
+    entries.localDate = FirstRowColumn(dates, u"LocalDate");
+    entries.mergeFailed = FirstRowColumn(dates, u"MergeFailed");
+    return entries;
+}

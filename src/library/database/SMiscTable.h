@@ -40,6 +40,23 @@ public:
      * and the date this database records for the same signature.
      */
     void ReadStructureAndDates(long& structure, SDateTime& otherDate, SDateTime& localDate) const;
+
+    /** What the start's check reads of an attached library database and of this one. */
+    struct LibraryEntries
+    {
+        long structure = 0;  ///< the library's "Structure" as a number; 0 when missing
+        SString signature;   ///< the library's "Signature"
+        SString date;        ///< the library's "<signature>-Date"
+        SString localDate;   ///< this database's "<signature>-Date"
+        SString mergeFailed; ///< this database's "<signature>-MergeFailed"
+    };
+    /**
+     * With a library database attached as OTHER: the entries that QueryMiscByCode reads one
+     * by one, in two statements. An entry that is missing, or that a failing statement could
+     * not read, is empty. Without a structure (no "Structure", or no `Misc` at all) the file is
+     * no library to merge, and only its structure and signature are read.
+     */
+    LibraryEntries ReadLibraryEntries() const;
 };
 
 /** The `Misc` codes. */

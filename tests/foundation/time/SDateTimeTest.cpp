@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unicode/ucal.h>
+
 #include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "foundation/time/SDateTime.h"
 
@@ -13,6 +18,106 @@ std::tm LocalFields(double t)
     std::tm fields{};
     localtime_r(&unix, &fields);
     return fields;
+}
+
+/** The local midnight of a day as a calendar opened for it alone gives it (seconds since 2001); -1 on failure. */
+double FreshCalendarMidnight(int year, int month, int day)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UCalendar* cal = ucal_open(nullptr, 0, nullptr, UCAL_GREGORIAN, &status);
+    if (U_FAILURE(status))
+        return -1.0;
+    ucal_clear(cal);
+    ucal_setDateTime(cal, year, month - 1, day, 0, 0, 0, &status);
+    const double ms = ucal_getMillis(cal, &status);
+    ucal_close(cal);
+    return U_FAILURE(status) ? -1.0 : ms / 1000.0 - SDateTime::kSecondsFrom1970;
+}
+
+/** What a database date text gives: validity, the time, and the text written back. */
+struct DBDateReading
+{
+    bool valid = false;
+    double time = 0.0;
+    std::u16string written;
+};
+
+/** SetDBDate of each text, with other calendar work between the readings. */
+std::vector<DBDateReading> ReadDBDates(const std::vector<std::u16string>& texts)
+{
+    std::vector<DBDateReading> readings;
+    for (const std::u16string& text : texts)
+    {
+        SDateTime date;
+        date.SetDBDate(SString(text));
+        readings.push_back({date.IsValid(), date.GetDateTimeNative(), std::u16string(date.GetDBDate().View())});
+        // Work that leaves the calendar elsewhere must not reach the next reading.
+        SDateTime other;
+        other.SetDBDateTime(SString(u"1999-12-31 23:59:59"));
+        other.AddMonth();
+        other.AddDays(-40);
+        (void)other.GetDBDateTime();
+    }
+    return readings;
+}
+
+TEST(SDateTime, DatabaseDatesReadAsAFreshCalendarReadsThem)
+{
+    struct Case
+    {
+        const char16_t* text;
+        int y, mo, d; // 0: not a date
+    };
+    const Case cases[] = {
+        {u"2016-03-27", 2016, 3, 27}, {u"2016-10-30", 2016, 10, 30}, {u"2024-02-29", 2024, 2, 29},
+        {u"2000-02-29", 2000, 2, 29}, {u"2001-01-01", 2001, 1, 1},   {u"1970-01-01", 1970, 1, 1},
+        {u"1969-12-31", 1969, 12, 31}, {u"1900-03-01", 1900, 3, 1},  {u"2038-01-19", 2038, 1, 19},
+        {u"2099-12-31", 2099, 12, 31}, {u"0001-01-01", 1, 1, 1},     {u"9999-12-31", 9999, 12, 31},
+        {u"2023-03-12", 2023, 3, 12}, {u"2023-11-05", 2023, 11, 5},  {u"2015-06-30", 2015, 6, 30},
+        {u"2023-02-29", 0, 0, 0},     {u"1900-02-29", 0, 0, 0},      {u"2023-13-01", 0, 0, 0},
+        {u"2023-00-10", 0, 0, 0},     {u"2023-04-31", 0, 0, 0},      {u"2023-04-00", 0, 0, 0},
+        {u"", 0, 0, 0},               {u"2023-7-04", 0, 0, 0},       {u"2023-07-04 ", 0, 0, 0},
+        {u" 2023-07-04", 0, 0, 0},    {u"2023/07/04", 0, 0, 0},      {u"20230704", 0, 0, 0},
+        {u"2023-07-04 00:00:00", 0, 0, 0}, {u"+023-07-04", 0, 0, 0}, {u"2023-07-0a", 0, 0, 0},
+    };
+    std::vector<std::u16string> texts;
+    for (const Case& c : cases)
+        texts.emplace_back(c.text);
+
+    const std::vector<DBDateReading> readings = ReadDBDates(texts);
+    ASSERT_EQ(readings.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+    {
+        const Case& c = cases[i];
+        const SString text{std::u16string(c.text)};
+        EXPECT_EQ(SDateTime::IsDBDate(text), c.y != 0) << text;
+        EXPECT_EQ(readings[i].valid, c.y != 0) << text;
+        if (c.y == 0)
+        {
+            EXPECT_EQ(readings[i].time, 0.0) << text;
+            continue;
+        }
+        EXPECT_EQ(readings[i].time, FreshCalendarMidnight(c.y, c.mo, c.d)) << text;
+        EXPECT_EQ(readings[i].written, std::u16string(c.text)) << "read back";
+    }
+
+    // Other threads read the same, each at once.
+    std::vector<std::vector<DBDateReading>> others(3);
+    std::vector<std::thread> threads;
+    for (auto& other : others)
+        threads.emplace_back([&other, &texts] { other = ReadDBDates(texts); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const auto& other : others)
+    {
+        ASSERT_EQ(other.size(), readings.size());
+        for (std::size_t i = 0; i < other.size(); ++i)
+        {
+            EXPECT_EQ(other[i].valid, readings[i].valid) << SString(texts[i]);
+            EXPECT_EQ(other[i].time, readings[i].time) << SString(texts[i]);
+            EXPECT_EQ(other[i].written, readings[i].written) << SString(texts[i]);
+        }
+    }
 }
 
 TEST(SDateTime, ValidityOfUnits)

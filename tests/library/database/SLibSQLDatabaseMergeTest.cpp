@@ -276,6 +276,150 @@ TEST_F(MergeTest, LibraryDatabasesAreOnlyReadAndAHotJournalBesideOneIsLeftAlone)
     EXPECT_EQ(CueName(700), "Plain");
 }
 
+/** A database of a `Misc` table alone (Data without a type, so that numbers stay numbers) and the rows given. */
+void MiscOnlyLibrary(const fs::path& file, const std::vector<std::string>& statements)
+{
+    fs::remove(file);
+    SSQLDatabase library;
+    ASSERT_EQ(library.OpenAndVerify(SFileSpec(Text(file.string()))), 0);
+    for (const std::string& statement : statements)
+        ASSERT_EQ(library.ExecuteCallback(statement.c_str()), 0) << statement;
+}
+
+TEST_F(MergeTest, LibraryEntriesReadAtOnceAsTheyReadOneByOne)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> library; // statements that make the library's Misc
+        std::vector<std::string> local;   // rows added to the working database's Misc
+    };
+    const std::string misc = "CREATE TABLE Misc(Code TEXT,Data)";
+    const std::string index = "CREATE UNIQUE INDEX MiscCode ON Misc(Code)";
+    const Case cases[] = {
+        {"everything",
+         {misc, index, "INSERT INTO Misc VALUES('Structure','11'),('Signature','A'),('A-Date','2016-01-01')"},
+         {"('A-Date','2015-01-01')", "('A-MergeFailed','2016-01-01')"}},
+        {"no date in the library", {misc, index, "INSERT INTO Misc VALUES('Structure','11'),('Signature','A')"},
+         {"('A-Date','2015-01-01')"}},
+        {"no signature: the codes of an empty one",
+         {misc, "INSERT INTO Misc VALUES('Structure','11'),('-Date','2016-01-01'),('A-Date','2017-01-01')"},
+         {"('-Date','2015-01-01')", "('-MergeFailed','2016-01-01')"}},
+        {"a NULL signature",
+         {misc, "INSERT INTO Misc VALUES('Structure','11'),('Signature',NULL),('-Date','2016-01-01')"},
+         {"('-Date','2015-01-01')"}},
+        {"no structure", {misc, "INSERT INTO Misc VALUES('Signature','A'),('A-Date','2016-01-01')"}, {}},
+        {"numbers and a text for a structure",
+         {misc, "INSERT INTO Misc VALUES('Structure',11.0),('Signature',42),('42-Date','2016-01-01')"},
+         {"('42-Date','2016-01-01')"}},
+        {"a structure that is no number",
+         {misc, "INSERT INTO Misc VALUES('Structure','eleven'),('Signature','A'),('A-Date','x')"}, {}},
+        {"codes twice without an index: the first row",
+         {misc,
+          "INSERT INTO Misc VALUES('Structure','6'),('Signature','B'),('Signature','A'),('Structure','11'),"
+          "('B-Date','2014-01-01'),('A-Date','2016-01-01'),('B-Date','2015-01-01')"},
+         {"('B-Date','2013-01-01')"}},
+        {"a signature that needs quoting, in any script",
+         {misc, index,
+          "INSERT INTO Misc VALUES('Structure','11'),('Signature','it''s Ünï ?1'),"
+          "('it''s Ünï ?1-Date','2016-01-01')"},
+         {"('it''s Ünï ?1-Date','2015-05-05')", "('it''s Ünï ?1-MergeFailed','x')"}},
+        {"dates with spaces kept",
+         {misc, "INSERT INTO Misc VALUES('Structure','11'),('Signature','A'),('A-Date',' 2016-01-01 ')"},
+         {"('A-Date','')"}},
+        {"no Misc table", {"CREATE TABLE Other(Code TEXT,Data TEXT)", "INSERT INTO Other VALUES('Structure','11')"},
+         {"('-Date','2015-01-01')"}},
+    };
+    const std::string path = PathOf("Entries.twdb").string();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MiscOnlyLibrary(path, c.library);
+        ASSERT_EQ(m_Database->ExecuteCallback("DELETE FROM Misc WHERE Code NOT IN ('DefaultLocation','Structure',"
+                                              "'MinorVersion')"),
+                  0);
+        for (const std::string& row : c.local)
+            ASSERT_EQ(m_Database->ExecuteCallback(("INSERT INTO Misc VALUES" + row).c_str()), 0) << row;
+        ASSERT_EQ(m_Database->ExecuteCallback("ATTACH DATABASE ? AS OTHER", {Text(path)}), 0);
+
+        const SMiscTable& table = m_Database->GetMiscTable();
+        const SMiscTable::LibraryEntries entries = table.ReadLibraryEntries();
+        // What the reads of one entry each give.
+        const SString signature = table.GetFileSignature(true);
+        SString mergeFailed;
+        table.QueryMiscByCode(mergeFailed, signature + SString(u"-") + ksMiscMergeFailed, false);
+        EXPECT_EQ(entries.structure, table.GetStructureVersion(true));
+        EXPECT_EQ(entries.signature, signature);
+        if (entries.structure == 0)
+        {
+            // No library to merge: nothing more is read.
+            EXPECT_TRUE(entries.date.IsEmpty() && entries.localDate.IsEmpty() && entries.mergeFailed.IsEmpty());
+        }
+        else
+        {
+            EXPECT_EQ(entries.date, table.GetFileInfo(signature, ksMiscDate, true));
+            EXPECT_EQ(entries.localDate, table.GetFileInfo(signature, ksMiscDate, false));
+            EXPECT_EQ(entries.mergeFailed, mergeFailed);
+        }
+        ASSERT_EQ(m_Database->ExecuteCallback("DETACH DATABASE OTHER"), 0);
+    }
+}
+
+TEST_F(MergeTest, CheckComparesEachLibrarysDateWithTheOneRecorded)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> library; // the library's Misc rows besides its structure
+        std::vector<std::string> local;   // rows of the working database's Misc
+        bool kept;
+        bool need;
+    };
+    const Case cases[] = {
+        {"unchanged", {"('Signature','A')", "('A-Date','2016-01-01')"}, {"('A-Date','2016-01-01')"}, true, false},
+        {"newer", {"('Signature','A')", "('A-Date','2016-01-02')"}, {"('A-Date','2016-01-01')"}, true, true},
+        {"older", {"('Signature','A')", "('A-Date','2015-12-31')"}, {"('A-Date','2016-01-01')"}, true, false},
+        {"never merged", {"('Signature','A')", "('A-Date','2016-01-01')"}, {}, true, true},
+        {"a recorded date that is no date", {"('Signature','A')", "('A-Date','2016-01-01')"},
+         {"('A-Date','2016-1-1')"}, true, true},
+        {"a recorded date that is empty", {"('Signature','A')", "('A-Date','2016-01-01')"}, {"('A-Date','')"}, true,
+         true},
+        {"newer, but this version failed to merge", {"('Signature','A')", "('A-Date','2016-01-02')"},
+         {"('A-Date','2016-01-01')", "('A-MergeFailed','2016-01-02')"}, true, false},
+        {"newer than the version that failed", {"('Signature','A')", "('A-Date','2016-01-02')"},
+         {"('A-Date','2016-01-01')", "('A-MergeFailed','2016-01-01')"}, true, true},
+        {"never merged, this version failed", {"('Signature','A')", "('A-Date','2016-01-02')"},
+         {"('A-MergeFailed','2016-01-02')"}, true, false},
+        {"no signature: never told as failed", {"('-Date','2016-01-02')"},
+         {"('-Date','2016-01-01')", "('-MergeFailed','2016-01-02')"}, true, true},
+        {"no signature, unchanged", {"('-Date','2016-01-02')"}, {"('-Date','2016-01-02')"}, true, false},
+        {"no date", {"('Signature','A')"}, {"('A-Date','2016-01-01')"}, false, false},
+        {"a date that is no date", {"('Signature','A')", "('A-Date','2016-02-30')"}, {"('A-Date','2016-02-30')"},
+         false, false},
+        {"a date with a space, recorded the same", {"('Signature','A')", "('A-Date','2016-01-01 ')"},
+         {"('A-Date','2016-01-01 ')"}, false, false},
+    };
+    const fs::path path = PathOf("A.twdb");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> statements = {"CREATE TABLE Misc(Code TEXT,Data TEXT)",
+                                               "INSERT INTO Misc VALUES('Structure','11')"};
+        for (const std::string& row : c.library)
+            statements.push_back("INSERT INTO Misc VALUES" + row);
+        MiscOnlyLibrary(path, statements);
+        ASSERT_EQ(m_Database->ExecuteCallback("DELETE FROM Misc WHERE Code NOT IN ('DefaultLocation','Structure',"
+                                              "'MinorVersion')"),
+                  0);
+        for (const std::string& row : c.local)
+            ASSERT_EQ(m_Database->ExecuteCallback(("INSERT INTO Misc VALUES" + row).c_str()), 0) << row;
+
+        std::vector<SFileSpec> files = {SFileSpec(Text(path.string()))};
+        EXPECT_EQ(m_Database->NeedToUpdateDatabase(files), c.need);
+        EXPECT_EQ(files.size(), c.kept ? 1u : 0u);
+    }
+}
+
 TEST_F(MergeTest, LibraryPathsAreBoundNotQuoted)
 {
     fs::create_directories(PathOf("it's; DETACH"));

@@ -55,6 +55,35 @@ TEST_F(SchemaTest, NewDatabaseHoldsEveryTableIndexTriggerAndDefaultRow)
     EXPECT_FALSE(m_Database.VerifyTables());
 }
 
+TEST_F(SchemaTest, VerifyingLeavesTransactionsAsTheyWere)
+{
+    for (const std::string& insert : CueRows(1, 1, "One"))
+        ASSERT_EQ(m_Database.ExecuteCallback(insert.c_str()), 0);
+    SSQLDatabase other;
+    ASSERT_EQ(other.Open(m_Folder.File("Local.twdb")), 0);
+
+    // Outside a transaction: none is left open, so the next write is seen at once.
+    for (const bool verifies : {true, false})
+    {
+        if (!verifies)
+        {
+            ASSERT_EQ(m_Database.ExecuteCallback("DELETE FROM Cues"), 0);
+        }
+        EXPECT_EQ(m_Database.VerifyTables(), verifies);
+        ASSERT_EQ(m_Database.ExecuteCallback("INSERT INTO Words VALUES(7,'Seen','Mood')"), 0);
+        EXPECT_EQ(Value(other, "SELECT Word FROM Words WHERE WordID = 7"), "Seen");
+        ASSERT_EQ(m_Database.ExecuteCallback("DELETE FROM Words"), 0);
+    }
+
+    // Inside the caller's transaction: it stays open, and its rollback takes back its writes.
+    ASSERT_EQ(m_Database.ExecuteCallback("BEGIN"), 0);
+    ASSERT_EQ(m_Database.ExecuteCallback("INSERT INTO Words VALUES(8,'Before','Mood')"), 0);
+    EXPECT_FALSE(m_Database.VerifyTables());
+    ASSERT_EQ(m_Database.ExecuteCallback("INSERT INTO Words VALUES(9,'After','Mood')"), 0);
+    ASSERT_EQ(m_Database.ExecuteCallback("ROLLBACK"), 0);
+    EXPECT_EQ(Value(m_Database, "SELECT COUNT() FROM Words"), "0");
+}
+
 TEST_F(SchemaTest, TriggersAddPerUserRowsOnlyWhenMissing)
 {
     m_Database.ExecuteCallback("INSERT INTO UserCueInfo(CueID,IsFavorite,UserNotes,IsOwned) VALUES(7,1,'mine',1)");
