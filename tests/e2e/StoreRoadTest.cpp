@@ -397,6 +397,9 @@ TEST_F(StoreRoad, TheUserLogsInBuysTheStoreCueWatchesItInstallAndPlacesAndExport
                                   });
                           });
     });
+    // The bar enables its cart button when the cart's change is delivered from the queue; a
+    // click before that would fall on a disabled button, as it would for the user.
+    ASSERT_TRUE(PumpUntil([&] { return status.GetCartButton().isEnabled(); }));
     status.GetCartButton().triggerClick();
     ASSERT_TRUE(PumpUntil([&] { return closed && !SPurchaseBrowserBase::IsVisibleWindowOpen(); })) << cartShown;
     const std::string log = StoreLog();
