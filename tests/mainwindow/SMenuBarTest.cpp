@@ -287,10 +287,15 @@ TEST_F(MenuBarTest, AMenuClosedWithEscapeLeavesNoHeadingLitUntilTheMouseMoves)
             differing += idle.getPixelAt(x, y) != after.getPixelAt(x, y) ? 1 : 0;
     EXPECT_EQ(differing, 0) << "the bar is drawn as before the menu opened";
 
-    // The mouse moving over a heading lights it again.
+    // The mouse moving over a heading lights it again. The pointer itself goes there too: the
+    // X server's own reports of where the click left it may still be on their way, and its
+    // report of the move comes after them.
     const juce::Point<float> over = Heading(1);
+    juce::Desktop::setMousePosition(m_pWindow->localPointToGlobal(over).roundToInt());
     m_pWindow->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, over, juce::ModifierKeys(),
                                            juce::MouseInputSource::defaultPressure, 0.0f, m_Time += 1000);
-    HandlePostedMessages();
+    const juce::uint32 deadline = juce::Time::getMillisecondCounter() + 10000;
+    while (m_pBar->GetLitHeading() != 1 && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
     EXPECT_EQ(m_pBar->GetLitHeading(), 1);
 }
