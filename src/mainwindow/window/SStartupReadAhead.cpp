@@ -31,8 +31,8 @@ SStartupReadAhead::~SStartupReadAhead()
     if (m_Thread.joinable())
         m_Thread.join();
     SFontTypeface::ForgetReadAhead();
-    // Not waited for: the toolkit did not run to the main window's start-up, and what the
-    // thread read after its shutdown let go of the pictures goes now.
+    // Never waited for, the toolkit did not get as far as the main window's start-up: the
+    // thread may have kept pictures after the toolkit's shutdown let go of them; they go now.
     if (!read)
         SImage::ReleasePictures();
 }
