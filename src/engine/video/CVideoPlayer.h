@@ -23,7 +23,9 @@ class CVideoSyncCheck;
     clock. Every operation
     on an absent video answers neutrally: position 0, state stopped, duration 0, volume 1.0.
     The player's lock guards the view and the current file; the video's duration in samples is
-    also kept where the audio thread can read it without that lock.
+    also kept where the audio thread can read it without that lock. The view is only ever hosted
+    in a parent component: a popped-out video keeps its panel as the parent, inside the pop-out
+    window (ExternalVideoWindow), so the player hosts nothing in a native window of its own.
 */
 class CVideoPlayer
 {
