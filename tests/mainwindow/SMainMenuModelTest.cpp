@@ -695,6 +695,7 @@ TEST_F(MainMenuTest, ThePlainItemsActOnTheirHostWithoutAnyWindow)
     MainMenuRecordingHost host;
     juce::ApplicationCommandManager commands;
     SMainMenuModel model(commands, host);
+    model.InitializeMenu();
 
     // Two listed files that exist, the later listed first.
     for (const char* name : {"Older.seq", "Newer.seq"})

@@ -10,6 +10,7 @@
 
 #include "storeui/SStoreUIHosts.h"
 #include "storeui/updates/SBackgroundUpdater.h"
+#include "storeui/updates/SUpdateDialog.h"
 
 namespace
 {
@@ -19,7 +20,7 @@ TEST_F(MasterWindowTest, ItsConstructionAndStartUpAreLoggedInOrderAndASecondStar
     std::vector<std::string> lines = WindowLogLines();
     const std::vector<std::string> construction = {
         "Main window create...", "Main window set title bar", "Main window create menu",
-        "Main window create prefs dialog",
+        "Main window initialize menu", "Main window create update dialog", "Main window create prefs dialog",
         "Main window create status bar", "Main window create store window", "Main window create bin window",
         "Main window create inspector window", "Main window create markers window", "Main window create video window",
         "Main window create fcpx window", "Main window create preview window", "Main window create vu meter window"};
@@ -42,6 +43,10 @@ TEST_F(MasterWindowTest, ItsConstructionAndStartUpAreLoggedInOrderAndASecondStar
     EXPECT_EQ(std::vector<std::string>(rest.begin(), rest.begin() + static_cast<long>(expected.size())), expected);
     EXPECT_TRUE(window.IsInitialized());
     EXPECT_EQ(window.getName(), "Cuesmith Pro");
+    // The window keeps the toolkit form of the update window, never shown, its picture unread.
+    ASSERT_NE(window.GetUpdateDialog(), nullptr);
+    EXPECT_FALSE(window.GetUpdateDialog()->isShowing());
+    EXPECT_FALSE(window.GetUpdateDialog()->HasPicture());
 
     // The start-up's panels, each once; a second start-up adds nothing.
     // The search panel's start-up made it the Curator's target and ran the first search.

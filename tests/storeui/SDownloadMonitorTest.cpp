@@ -126,10 +126,12 @@ TEST_F(UpdateDialogFormTest, TheFormShowsItsRowsAndItsButtonsEndTheModalRunWithO
 {
     SKIP_WITHOUT_DISPLAY();
     SUpdateDialog form;
+    EXPECT_FALSE(form.HasPicture()) << "a form that is only kept reads no picture";
     juce::DocumentWindow window("Update", kBackgroundColor, 0);
     window.setUsingNativeTitleBar(true);
     window.setContentNonOwned(&form, true);
     window.setVisible(true);
+    EXPECT_TRUE(form.HasPicture()) << "the program picture shows once the form is on the screen";
     juce::TableListBox& table = form.GetTable();
     EXPECT_EQ(5, table.getNumRows());
     EXPECT_EQ(3, table.getHeader().getNumColumns(true));

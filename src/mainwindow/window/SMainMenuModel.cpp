@@ -23,10 +23,16 @@ using TC = STimelineCommandTable;
 SMainMenuModel::SMainMenuModel(juce::ApplicationCommandManager& commands, SMainMenuHost& host)
     : m_Commands(commands), m_Host(host)
 {
+    setApplicationCommandManagerToWatch(&m_Commands);
+}
+
+void SMainMenuModel::InitializeMenu()
+{
     // The items an application menu would hold, placed in Help and File (the bar lies inside the window).
+    if (m_ExtraItems.getNumItems() > 0)
+        return;
     for (const int id : {kAbout, kPreferences})
         m_ExtraItems.addItem(id, FindItem(id)->Text(*this));
-    setApplicationCommandManagerToWatch(&m_Commands);
 }
 
 SMainMenuModel::~SMainMenuModel()

@@ -69,9 +69,11 @@ public:
     /** The plain item of an id, or null. */
     static const Row* FindItem(int itemId);
 
-    /** Makes the extra items (About, Preferences), which it places in Help and File. */
     SMainMenuModel(juce::ApplicationCommandManager& commands, SMainMenuHost& host);
     ~SMainMenuModel() override;
+
+    /** Makes the extra items (About, Preferences), which it places in Help and File; once. */
+    void InitializeMenu();
 
     juce::StringArray getMenuBarNames() override;
     /** The menu of that index, built afresh; an empty menu for an index outside 0 to 8. */

@@ -6,6 +6,7 @@
 #include "app/controllers/SQVRProjectController.h"
 #include "app/host/SPluginManager.h"
 #include "app/shell/SQVRApplicationController.h"
+#include "storeui/updates/SUpdateDialog.h"
 #include "foundation/log/SLogFile.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/prefs/SUserPrefs.h"
@@ -97,8 +98,14 @@ SMasterWindow::SMasterWindow(Options options)
 
     Log("create menu");
     m_pMenu = std::make_unique<SMainMenuModel>(m_Commands, *this);
+    Log("initialize menu");
+    m_pMenu->InitializeMenu();
 
-    // The dialog and the panels, each logged as it is made.
+    // The dialogs and the panels, each logged as it is made.
+    // The toolkit form of the update window is kept and never shown; it reads its picture only
+    // when it is first on the screen.
+    Log("create update dialog");
+    m_pUpdateDialog = std::make_unique<SUpdateDialog>();
     // The preferences dialog is built when it is first opened (GetPrefsDialog); the step keeps its
     // place in the log.
     Log("create prefs dialog");

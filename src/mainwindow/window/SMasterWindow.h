@@ -33,6 +33,7 @@ class SInspectorComponent;
 class SJuceTimelineView;
 class SMainMenuModel;
 class SPrefsDialog;
+class SUpdateDialog;
 class SStoreComponent;
 class SWindowCurator;
 class SStatusBarComponent;
@@ -275,6 +276,8 @@ public:
     /** The preferences dialog, built at its first use: a start that never opens it builds none. */
     SPrefsDialog* GetPrefsDialog();
     bool HasPrefsDialog() const { return m_pPrefsDialog != nullptr; }
+    /** The toolkit form of the update window, made with the window and never shown by it. */
+    SUpdateDialog* GetUpdateDialog() const { return m_pUpdateDialog.get(); }
 
     // SProjectMessageListener
     bool OnDocumentClosed(SProjectController* controller) override;
@@ -305,6 +308,7 @@ private:
     juce::RecentlyOpenedFilesList m_RecentFiles;
     SWindowLayoutManager m_Layout;
     std::unique_ptr<SMainMenuModel> m_pMenu;
+    std::unique_ptr<SUpdateDialog> m_pUpdateDialog;
     std::unique_ptr<SPrefsDialog> m_pPrefsDialog;
     std::unique_ptr<SStatusBarComponent> m_pStatusBar;
     // Before the panels, which are handed its controller; it goes after the search panel.

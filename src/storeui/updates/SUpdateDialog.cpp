@@ -66,7 +66,6 @@ void SUpdateDialogModel::selectedRowsChanged(int lastRowSelected)
 
 SUpdateDialog::SUpdateDialog()
 {
-    m_Image.setImage(UpdateDialogImage(kImageIcon64));
     addAndMakeVisible(m_Image);
     PlaceUpdateLabel(*this, m_Directions, "User directions & update info", 0.0f);
     m_Table.setOutlineThickness(1);
@@ -99,6 +98,24 @@ SUpdateDialog::SUpdateDialog()
 }
 
 SUpdateDialog::~SUpdateDialog() = default;
+
+void SUpdateDialog::visibilityChanged()
+{
+    ShowPictureOnceShowing();
+}
+
+void SUpdateDialog::parentHierarchyChanged()
+{
+    ShowPictureOnceShowing();
+}
+
+void SUpdateDialog::ShowPictureOnceShowing()
+{
+    if (m_PictureRead || !isShowing())
+        return;
+    m_PictureRead = true;
+    m_Image.setImage(UpdateDialogImage(kImageIcon64));
+}
 
 void SUpdateDialog::resized()
 {

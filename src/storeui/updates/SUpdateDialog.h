@@ -27,7 +27,8 @@ private:
     The toolkit form of the update window, 500 x 410: the program picture, the directions, the
     table of updates, their details, the progress lines and bar, Cancel and OK. The main window
     makes one and keeps it; no operation shows it. Its buttons write to the log and end the
-    modal state that holds it with 1.
+    modal state that holds it with 1. Its picture is read when it is first on the screen, so a
+    form that is only kept costs no file read.
 */
 class SUpdateDialog : public juce::Component, private juce::Button::Listener
 {
@@ -39,6 +40,11 @@ public:
     ~SUpdateDialog() override;
 
     void resized() override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+
+    /** Whether the program picture has been read (once the form was on the screen). */
+    bool HasPicture() const { return m_Image.getImage().isValid(); }
 
     juce::TableListBox& GetTable() { return m_Table; }
     juce::TextEditor& GetDetails() { return m_Details; }
@@ -47,6 +53,9 @@ public:
 
 private:
     void buttonClicked(juce::Button* button) override;
+    void ShowPictureOnceShowing();
+
+    bool m_PictureRead = false;
 
     juce::ImageComponent m_Image;
     juce::Label m_Directions;
