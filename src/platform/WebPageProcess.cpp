@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -272,13 +273,17 @@ pid_t StartWebPageUntilItAnswers(const WebPageStart& start, int limitMs, int sta
             while ((ready = ::poll(&answer, 1, limitMs)) < 0 && errno == EINTR)
             {
             }
-        if (started == starts || ready != 0)
+        // A page that answered has its window handle waiting; one whose pipe closed with nothing
+        // in it ended before its window, and is no better than one that is stuck.
+        int waiting = 0;
+        const bool answered = ready > 0 && ::ioctl(events[0], FIONREAD, &waiting) == 0 && waiting > 0;
+        if (started == starts || answered)
         {
             toPage = commands[1];
             fromPage = events[0];
             return page;
         }
-        // Nothing within the limit: the page is stuck before its window; another takes its place.
+        // Nothing within the limit, or the end of the pipe: another page takes its place.
         ::kill(page, SIGKILL);
         while (::waitpid(page, nullptr, 0) < 0 && errno == EINTR)
         {

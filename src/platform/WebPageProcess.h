@@ -70,10 +70,12 @@ using WebPageStart = std::function<pid_t(const int (&commands)[2], const int (&e
 inline constexpr int kWebPageStartLimitMs = 20000;
 inline constexpr int kWebPageStarts = 4;
 
-/** Starts a page until one sends something (its window handle, or the end of its pipe): the page
-    engine now and then spins for ever as it sets itself up, before it has a window, so a page
-    that has sent nothing within `limitMs` is killed and another started, at most `starts` in all.
-    Returns the page's process with the supervisor's ends of its pipes, or -1 when none started. */
+/** Starts a page until one sends its window handle: the page engine now and then spins for ever
+    as it sets itself up, or ends, before it has a window, so a page that has sent nothing within
+    `limitMs`, or has ended without sending anything, is killed (reaped) and another started, at
+    most `starts` in all. The last is kept whatever it does (a view whose page ends before its
+    window is left without a page, which the store window tells its user). Returns the page's
+    process with the supervisor's ends of its pipes, or -1 when none started. */
 pid_t StartWebPageUntilItAnswers(const WebPageStart& start, int limitMs, int starts, int& toPage, int& fromPage);
 
 } // namespace platform

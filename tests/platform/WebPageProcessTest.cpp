@@ -165,14 +165,16 @@ struct WebPageStartCase
     bool expectHandle;
 };
 
-TEST(WebPageProcessTest, APageThatSendsNothingWithinTheLimitIsReplacedAndOneThatAnswersIsKept)
+TEST(WebPageProcessTest, APageThatSendsNothingWithinTheLimitOrEndsIsReplacedAndOneThatAnswersIsKept)
 {
     using B = WebPageStartBehaviour;
     const WebPageStartCase cases[] = {
         {"the first page answers", {B::kSendsHandle}, 1, true},
         {"one page stalls", {B::kStalls, B::kSendsHandle}, 2, true},
         {"two pages stall", {B::kStalls, B::kStalls, B::kSendsHandle}, 3, true},
-        {"a page that ends is kept (its end tells the view)", {B::kEnds, B::kSendsHandle}, 1, false},
+        {"a page that ends before its window is replaced", {B::kEnds, B::kSendsHandle}, 2, true},
+        {"two pages end", {B::kEnds, B::kEnds, B::kSendsHandle}, 3, true},
+        {"the last page is kept even when it ends", {B::kEnds, B::kEnds, B::kEnds, B::kEnds}, 4, false},
     };
     for (const WebPageStartCase& test : cases)
     {

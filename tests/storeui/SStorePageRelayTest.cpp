@@ -53,7 +53,7 @@ size_t OpenDescriptors()
     return count;
 }
 
-/** A local user's connection without the token: it sends its first bytes, if any, and then nothing. */
+/** A local user's connection: it sends its first bytes, if any, and then nothing until told. */
 class Stranger
 {
 public:
@@ -76,6 +76,35 @@ public:
     Stranger& operator=(const Stranger&) = delete;
 
     bool IsConnected() const { return m_Connected; }
+    bool Send(const std::string& more) const
+    {
+        return ::send(m_Fd, more.data(), more.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(more.size());
+    }
+    /** What the relay has answered so far, without waiting. */
+    std::string Answered()
+    {
+        char buffer[256];
+        ssize_t n = 0;
+        while ((n = ::recv(m_Fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
+            m_Answer.append(buffer, static_cast<size_t>(n));
+        return m_Answer;
+    }
+    /** The relay's whole answer, once it has closed its end (or after 20 s). */
+    std::string AnswerToTheEnd()
+    {
+        char buffer[256];
+        for (;;)
+        {
+            pollfd ready{m_Fd, POLLIN, 0};
+            if (::poll(&ready, 1, 20000) <= 0)
+                break;
+            const ssize_t n = ::recv(m_Fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            m_Answer.append(buffer, static_cast<size_t>(n));
+        }
+        return m_Answer;
+    }
     /** Whether the relay has closed its end (what it answered before is read and dropped). */
     bool IsLetGo()
     {
@@ -92,6 +121,7 @@ public:
 private:
     int m_Fd;
     bool m_Connected = false;
+    std::string m_Answer;
 };
 
 TEST(StorePageRelayRewriteTest, TheStoresAddressesInThePageGoThroughTheRelay)
@@ -231,5 +261,86 @@ TEST_F(StorePageRelayTest, StrangersWithoutTheTokenHoldNeitherItsThreadsNorItsDe
         return std::all_of(strangers.begin(), strangers.end(), [](const auto& s) { return s->IsLetGo(); });
     }));
     EXPECT_TRUE(WaitFor([&] { return relay.GetOpenConnections() == 0; }));
+}
+
+TEST_F(StorePageRelayTest, APathThatBeginsLikeTheTokenIsToldNothingSoonerThanOneThatDoesNot)
+{
+    // A probe sends a path without its line's end: half the token, and the same half with its
+    // last character wrong. A relay that answered the wrong one at once told a guesser each
+    // right character in turn.
+    const auto probes = [](const std::string& token) {
+        const std::string half = token.substr(0, 16);
+        std::string wrong = half;
+        wrong.back() = wrong.back() == '0' ? '1' : '0';
+        return std::pair<std::string, std::string>{"GET /" + half, "GET /" + wrong};
+    };
+    {
+        SStorePageRelay relay;
+        ASSERT_TRUE(relay.Start());
+        const int port = relay.GetPort();
+        const std::string self = "127.0.0.1:" + std::to_string(port);
+        const auto [right, wrong] = probes(relay.GetToken());
+        Stranger rightProbe(port, right), wrongProbe(port, wrong);
+        ASSERT_TRUE(rightProbe.IsConnected() && wrongProbe.IsConnected());
+
+        // A finished request that came after both is answered: by then both have been read.
+        EXPECT_EQ(404, Exchange(port, Get(port, "/" + std::string(32, 'f') + "/store/qvr/cart", self)));
+        EXPECT_EQ("", rightProbe.Answered());
+        EXPECT_EQ("", wrongProbe.Answered()) << "a wrong character is told no sooner than a right one";
+
+        // Once their lines end, both are paths off the token, and answered alike.
+        const std::string end = " HTTP/1.1\r\nHost: " + self + "\r\n\r\n";
+        EXPECT_TRUE(rightProbe.Send(end));
+        EXPECT_TRUE(wrongProbe.Send(end));
+        const std::string rightAnswer = rightProbe.AnswerToTheEnd();
+        EXPECT_EQ(0u, rightAnswer.find("HTTP/1.1 404 ")) << rightAnswer;
+        EXPECT_EQ(rightAnswer, wrongProbe.AnswerToTheEnd());
+    }
+    {
+        // Probes that never end their lines get one and the same answer at their deadline.
+        SStorePageRelay relay(200);
+        ASSERT_TRUE(relay.Start());
+        const auto [right, wrong] = probes(relay.GetToken());
+        Stranger rightProbe(relay.GetPort(), right), wrongProbe(relay.GetPort(), wrong);
+        const std::string rightAnswer = rightProbe.AnswerToTheEnd();
+        EXPECT_EQ(0u, rightAnswer.find("HTTP/1.1 408 ")) << rightAnswer;
+        EXPECT_EQ(rightAnswer, wrongProbe.AnswerToTheEnd());
+    }
+}
+
+TEST_F(StorePageRelayTest, ConnectionsThatShowTheTokenAndGoSilentHoldNoThread)
+{
+    LogIn();
+    // A long deadline: the silent connections are still there when the view's request is served.
+    SStorePageRelay relay(60000);
+    ASSERT_TRUE(relay.Start());
+    const int port = relay.GetPort();
+    const std::string self = "127.0.0.1:" + std::to_string(port);
+    const std::string token = relay.GetToken();
+
+    // Someone who has the token holds connections that stop short: in the request line, in
+    // the header block, in the body. More of them than the relay has serving threads.
+    const std::string silent[] = {
+        "GET /" + token + "/store/qvr/cart",
+        "GET /" + token + "/store/qvr/cart HTTP/1.1\r\nHost: " + self + "\r\n",
+        "POST /" + token + "/store/qvr/login HTTP/1.1\r\nHost: " + self + "\r\nContent-Length: 100\r\n\r\nemail=",
+    };
+    std::vector<std::unique_ptr<Stranger>> holders;
+    for (int i = 0; i < 12; ++i)
+    {
+        holders.push_back(std::make_unique<Stranger>(port, silent[i % 3]));
+        ASSERT_TRUE(holders.back()->IsConnected()) << i;
+    }
+
+    // The view's own request is served at once (a held thread used to keep it for 30 s: the
+    // exchange gives up after 20).
+    std::string answer;
+    EXPECT_EQ(200, Exchange(port, Get(port, "/" + token + "/store/qvr/cart", self), &answer));
+    EXPECT_NE(std::string::npos, answer.find("tw-resp"));
+    for (auto& holder : holders)
+    {
+        EXPECT_EQ("", holder->Answered());
+        EXPECT_FALSE(holder->IsLetGo()) << "still waiting for the rest of its request";
+    }
 }
 } // namespace

@@ -327,6 +327,26 @@ TEST_F(StoreWindowTest, AWindowWhosePageProcessIsKilledClosesAtOnceAndItsProcess
         EXPECT_EQ(0, PageProcesses()) << c.name;
     }
 }
+
+TEST_F(StoreWindowTest, AViewWhosePageNeverSentItsWindowIsSentNothingAndTheUserIsTold)
+{
+    SKIP_WITHOUT_DISPLAY();
+    LogIn();
+    // The view's page process ends before it sends the window of its page.
+    m_Environment.Set("TW_TEST_PAGE_PROCESS_ENDS", "1");
+    bool shown = false;
+    WhenOpen([&](SStoreWebBrowser& browser) {
+        shown = true;
+        browser.GetWindow()->closeButtonPressed();
+    });
+    const int result = SPurchaseBrowserBase::Make()->ViewCart(nullptr);
+    EXPECT_GE(result, 128) << "the page failed";
+    EXPECT_FALSE(shown) << "no empty store window";
+    const std::string told = testing::PrintToString(m_Collaborators->messages);
+    EXPECT_NE(std::string::npos, told.find("The store window could not start. Try again")) << told;
+    EXPECT_FALSE(SPurchaseBrowserBase::IsVisibleWindowOpen());
+    EXPECT_EQ(0, PageProcesses());
+}
 } // namespace
 
 namespace

@@ -131,8 +131,12 @@ int main(int argc, char** argv)
     // page process, not a test run.
     // It ends without the process's exit handlers: the leak checker would report the desktop
     // libraries' caches of that process, which is not ours.
+    // A test may have it end before it sends its page's window, as a page engine that fails
+    // to set itself up does.
     if (argc >= 2 && std::string(argv[1]) == platform::kWebPageProcessOption)
-        std::_Exit(platform::RunWebPageProcess(argc, const_cast<const char**>(argv)));
+        std::_Exit(std::getenv("TW_TEST_PAGE_PROCESS_ENDS") != nullptr
+                       ? EXIT_FAILURE
+                       : platform::RunWebPageProcess(argc, const_cast<const char**>(argv)));
     const int result = RunTests(argc, argv);
     g_RunEnded = true;
     return result;

@@ -301,6 +301,11 @@ bool SFileDownloader::Process()
         curl_easy_setopt(curl, CURLOPT_URL, next.c_str());
         curl_multi_add_handle(multi, curl);
     }
+    // A redirect that names no next address (or any other 3xx left as the last reply) brought
+    // no content: its page is not the file.
+    long lastStatus = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &lastStatus);
+    const bool unfollowed = result == CURLE_OK && !refused && lastStatus >= 300 && lastStatus < 400;
     curl_multi_remove_handle(multi, curl);
     curl_easy_cleanup(curl);
     curl_multi_cleanup(multi);
@@ -309,12 +314,14 @@ bool SFileDownloader::Process()
     StopProgress();
     // Fewer than 16 bytes left over at the end of enciphered content are no content, and the
     // held 0xFE bytes were its padding.
-    const bool ok = result == CURLE_OK && !refused && !transfer.cancelled && !transfer.writeFailed;
+    const bool ok = result == CURLE_OK && !refused && !unfollowed && !transfer.cancelled && !transfer.writeFailed;
     const bool closed = writer.Close();
     if (ok && closed && replacement.Commit() == 0)
         return true;
     if (refused)
         m_lastError = FileText::FromUTF8("The download was redirected to an address it may not be fetched from.");
+    else if (unfollowed)
+        m_lastError = FileText::FromUTF8("The server redirected the download without naming where to; nothing was saved.");
     else if (transfer.cancelled)
         m_lastError = FileText::FromUTF8("The download was cancelled.");
     else if (transfer.writeFailed || !closed)

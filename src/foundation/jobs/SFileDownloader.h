@@ -36,8 +36,9 @@ protected:
 
 /**
     Fetches a URL into a file with libcurl. Certificates are verified, redirects are followed
-    only to https (and, with an address rule, only to the addresses it allows), a reply with an HTTP error status fails instead of being saved as content,
-    and a transfer that stalls for 60 seconds fails. The content is written beside the
+    only to https (and, with an address rule, only to the addresses it allows), a reply with an
+    HTTP error status, or a redirect that names no next address, fails instead of being saved as
+    content, and a transfer that stalls for 60 seconds fails. The content is written beside the
     destination and takes its place only when the transfer is complete, so a failed or
     cancelled download leaves the old file untouched.
 

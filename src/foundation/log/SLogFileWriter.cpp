@@ -1,5 +1,6 @@
 #include "foundation/log/SLogFileWriter.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +17,46 @@ constexpr mode_t kLogFileMode = S_IRUSR | S_IWUSR;
 bool EndsAddress(unsigned char c)
 {
     return std::isspace(c) != 0 || c == '"' || c == '\'' || c == '<' || c == '>' || c == '`';
+}
+
+/** Whether the text is a host name (two labels or more, the last with a letter), a dotted IPv4
+    address or "localhost", optionally with ":port": the start of an address written without
+    its scheme. */
+bool IsHost(const std::string& text)
+{
+    std::string host = text;
+    if (const size_t colon = host.find(':'); colon != std::string::npos)
+    {
+        const std::string port = host.substr(colon + 1);
+        if (port.empty() || port.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        host.erase(colon);
+    }
+    if (host == "localhost")
+        return true;
+    int labels = 0;
+    bool numeric = true;
+    bool lastHasLetter = false;
+    for (size_t at = 0; at <= host.size(); ++labels)
+    {
+        size_t end = host.find('.', at);
+        if (end == std::string::npos)
+            end = host.size();
+        if (end == at)
+            return false;
+        lastHasLetter = false;
+        for (size_t i = at; i < end; ++i)
+        {
+            const auto c = static_cast<unsigned char>(host[i]);
+            if (std::isalnum(c) == 0 && c != '-')
+                return false;
+            if (std::isalpha(c) != 0 || c == '-')
+                lastHasLetter = true;
+        }
+        numeric = numeric && !lastHasLetter;
+        at = end + 1;
+    }
+    return labels >= 2 && (lastHasLetter || (numeric && labels == 4));
 }
 } // namespace
 
@@ -99,18 +140,40 @@ std::string SLogFileWriter::WithoutQueries(const std::string& text)
     size_t at = 0;
     while (at < text.size())
     {
-        const size_t scheme = text.find("://", at);
-        if (scheme == std::string::npos)
-            break;
-        // The address runs from its "://" to the first character that ends it.
-        size_t end = scheme + 3;
-        while (end < text.size() && !EndsAddress(static_cast<unsigned char>(text[end])))
-            ++end;
-        const size_t query = text.find_first_of("?#", scheme + 3);
-        const size_t kept = query != std::string::npos && query < end ? query : end;
-        out.append(text, at, kept - at);
-        at = end;
+        // A word of running text; an address ends with it.
+        if (EndsAddress(static_cast<unsigned char>(text[at])))
+        {
+            out += text[at++];
+            continue;
+        }
+        size_t wordEnd = at;
+        while (wordEnd < text.size() && !EndsAddress(static_cast<unsigned char>(text[wordEnd])))
+            ++wordEnd;
+        const std::string word = text.substr(at, wordEnd - at);
+        at = wordEnd;
+        const size_t scheme = word.find("://");
+        if (scheme != std::string::npos)
+        {
+            // What comes before the address, then the address without its user part (a name
+            // and password before "@") and without its query and fragment.
+            const size_t authority = scheme + 3;
+            const size_t pathStart = std::min(word.find_first_of("/?#", authority), word.size());
+            const size_t user = word.rfind('@', pathStart == 0 ? 0 : pathStart - 1);
+            const size_t hostStart = user != std::string::npos && user >= authority ? user + 1 : authority;
+            const size_t query = std::min(word.find_first_of("?#", authority), word.size());
+            out.append(word, 0, authority);
+            if (hostStart < query)
+                out.append(word, hostStart, query - hostStart);
+            continue;
+        }
+        // An address without its scheme: a host, then a path, query or fragment. A question
+        // mark or hash with nothing after it is the sentence's, not a query.
+        const size_t query = word.find_first_of("?#");
+        const size_t hostEnd = std::min(word.find_first_of("/?#"), word.size());
+        if (query != std::string::npos && query + 1 < word.size() && IsHost(word.substr(0, hostEnd)))
+            out.append(word, 0, query);
+        else
+            out += word;
     }
-    out.append(text, at, std::string::npos);
     return out;
 }

@@ -50,45 +50,14 @@ std::string AnswerText(int status, const char* reason)
     return head + text;
 }
 
-/** What the first bytes of a connection show: not yet enough, its token, or a refusal. */
-enum class Verdict
+/** Whether the target lies under the token path; every character of the token is looked at,
+    whatever the first difference, so the time taken tells nothing of how much of it matched. */
+bool IsUnderToken(const std::string& target, const std::string& tokenPath)
 {
-    undecided,
-    token,
-    badRequest, // no method within its first bytes
-    forbidden,  // an absolute or empty target: another host
-    notFound    // a path that is not under the token
-};
-
-/**
-    Judges the request line as far as it has come: a path is under the token once its first
-    characters are "/TOKEN/", and cannot be as soon as one character differs or the path ends
-    short of it. Nothing past the token's path is needed.
-*/
-Verdict JudgeRequestLine(const std::string& data, const std::string& tokenPath)
-{
-    const size_t space = data.find(' ');
-    if (space == std::string::npos)
-        return data.size() > kMaxMethodBytes || data.find_first_of("\r\n") != std::string::npos ? Verdict::badRequest
-                                                                                                 : Verdict::undecided;
-    if (space == 0 || space > kMaxMethodBytes)
-        return Verdict::badRequest;
-    const size_t begin = space + 1;
-    size_t end = data.find_first_of(" \r\n", begin);
-    const bool ended = end != std::string::npos;
-    if (!ended)
-        end = data.size();
-    const size_t length = end - begin;
-    if (length == 0)
-        return ended ? Verdict::forbidden : Verdict::undecided;
-    if (data[begin] != '/')
-        return Verdict::forbidden;
-    const size_t compared = std::min(length, tokenPath.size());
-    if (data.compare(begin, compared, tokenPath, 0, compared) != 0)
-        return Verdict::notFound;
-    if (compared == tokenPath.size())
-        return Verdict::token;
-    return ended ? Verdict::notFound : Verdict::undecided;
+    unsigned char difference = target.size() < tokenPath.size() ? 1 : 0;
+    for (size_t i = 0; i < tokenPath.size(); ++i)
+        difference |= static_cast<unsigned char>((i < target.size() ? target[i] : '\0') ^ tokenPath[i]);
+    return difference == 0;
 }
 
 const char* ReasonOf(long status)
@@ -156,6 +125,50 @@ bool ParseRequestHead(const std::string& head, RelayRequest& request)
             request.chunked = LowerText(value).find("chunked") != std::string::npos;
     }
     return true;
+}
+
+/** What a connection's bytes show so far. */
+enum class Verdict
+{
+    undecided, // its request is not all there yet
+    token,     // a whole request under the token, for the serving threads
+    badRequest,
+    forbidden, // an absolute or empty target: another host
+    notFound,  // a path that is not under the token
+    tooLarge   // a header block over the limit
+};
+
+/**
+    Judges a connection's request once its header block has come whole, and only then: until
+    that, a path that begins like the token's and one that does not look the same. Only a
+    request line without a method is refused earlier, on bytes that say nothing of the path.
+    A request under the token is whole once its body (as its length says) is there too; a body
+    the relay will not read (none announced, chunked or too big) is for the serving thread to
+    refuse. `need` is then the length of the whole request.
+*/
+Verdict JudgeRequest(const std::string& data, size_t headEnd, const std::string& tokenPath, size_t& need)
+{
+    if (headEnd == std::string::npos)
+    {
+        const size_t space = data.find(' ');
+        const size_t line = data.find_first_of("\r\n");
+        const bool noMethod = space == std::string::npos ? data.size() > kMaxMethodBytes || line != std::string::npos
+                                                         : space == 0 || space > kMaxMethodBytes || line < space;
+        if (noMethod)
+            return Verdict::badRequest;
+        return data.size() > SStorePageRelay::kMaxHeaderBytes ? Verdict::tooLarge : Verdict::undecided;
+    }
+    if (headEnd > SStorePageRelay::kMaxHeaderBytes)
+        return Verdict::tooLarge;
+    RelayRequest request;
+    if (!ParseRequestHead(data.substr(0, headEnd), request))
+        return Verdict::badRequest;
+    if (!IsUnderToken(request.target, tokenPath))
+        return request.target.empty() || request.target[0] != '/' ? Verdict::forbidden : Verdict::notFound;
+    need = headEnd + 4;
+    if (request.hasLength && !request.chunked && request.contentLength <= SStorePageRelay::kMaxBodyBytes)
+        need += request.contentLength;
+    return data.size() >= need ? Verdict::token : Verdict::undecided;
 }
 } // namespace
 
@@ -252,29 +265,45 @@ void SStorePageRelay::Gate()
         Socket socket;
         std::string data;
         Clock::time_point deadline;
+        size_t headEnd = std::string::npos;
+        size_t need = 0; // the whole request's length, once its head shows it under the token
     };
     const std::string tokenPath = "/" + m_Token + "/";
     char buffer[4096];
 
-    // Reads what the connection has sent so far; its token hands it to the pool, anything that
-    // cannot be the token is refused, and silence past its deadline closes it. True while it
-    // is still to wait.
+    // Reads what the connection has sent so far. A whole request under the token goes to the
+    // pool, a whole request that is not is refused, and a request still unfinished at its
+    // deadline is refused too, whatever it has shown so far. True while it is still to wait.
     const auto examine = [&](Waiting& w, Clock::time_point now) {
         bool gone = false;
+        Verdict verdict = Verdict::undecided;
         for (;;)
         {
-            const ssize_t n = ::recv(w.socket.Get(), buffer, sizeof buffer, 0);
+            size_t wanted = sizeof buffer;
+            if (w.need != 0)
+                wanted = std::min(wanted, w.need - std::min(w.need, w.data.size()));
+            if (wanted == 0)
+                break;
+            const ssize_t n = ::recv(w.socket.Get(), buffer, wanted, 0);
             if (n > 0)
             {
+                const size_t from = w.data.size() < 3 ? 0 : w.data.size() - 3;
                 w.data.append(buffer, static_cast<size_t>(n));
-                if (w.data.size() > kMaxHeaderBytes)
-                    break;
+                if (w.headEnd == std::string::npos)
+                    w.headEnd = w.data.find("\r\n\r\n", from);
+                if (w.need == 0)
+                {
+                    verdict = JudgeRequest(w.data, w.headEnd, tokenPath, w.need);
+                    if (verdict != Verdict::undecided)
+                        break;
+                }
                 continue;
             }
             gone = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
             break;
         }
-        const Verdict verdict = JudgeRequestLine(w.data, tokenPath);
+        if (w.need != 0 && w.data.size() >= w.need)
+            verdict = Verdict::token;
         if (verdict == Verdict::token)
         {
             m_Pool->addJob(new Connection(*this, std::move(w.socket), std::move(w.data)), true);
@@ -282,16 +311,16 @@ void SStorePageRelay::Gate()
         }
         if (gone)
             return false;
-        if (verdict != Verdict::undecided)
-        {
-            // A short answer into an empty send buffer: it never waits on the peer.
-            const std::string answer = verdict == Verdict::forbidden  ? AnswerText(403, "Forbidden")
-                                       : verdict == Verdict::notFound ? AnswerText(404, "Not Found")
-                                                                      : AnswerText(400, "Bad Request");
-            [[maybe_unused]] const ssize_t sent = ::send(w.socket.Get(), answer.data(), answer.size(), MSG_NOSIGNAL);
-            return false;
-        }
-        return now < w.deadline;
+        if (verdict == Verdict::undecided && now < w.deadline)
+            return true;
+        // A short answer into an empty send buffer: it never waits on the peer.
+        const std::string answer = verdict == Verdict::forbidden    ? AnswerText(403, "Forbidden")
+                                   : verdict == Verdict::notFound   ? AnswerText(404, "Not Found")
+                                   : verdict == Verdict::badRequest ? AnswerText(400, "Bad Request")
+                                   : verdict == Verdict::tooLarge   ? AnswerText(431, "Request Header Fields Too Large")
+                                                                    : AnswerText(408, "Request Timeout");
+        [[maybe_unused]] const ssize_t sent = ::send(w.socket.Get(), answer.data(), answer.size(), MSG_NOSIGNAL);
+        return false;
     };
 
     std::deque<Waiting> waiting;
@@ -300,7 +329,7 @@ void SStorePageRelay::Gate()
     while (!m_bStopping)
     {
         // The listening socket is asked only while a new connection has room: below the cap, or
-        // in the place of the oldest one still without its token.
+        // in the place of the oldest one whose request has not come whole.
         const auto now = Clock::now();
         const bool room = (m_Open < kMaxOpenConnections || !waiting.empty()) && now >= acceptAgain;
         polled.clear();
@@ -327,13 +356,16 @@ void SStorePageRelay::Gate()
             {
             }
 
+        // Every connection is looked at: the readable ones read, and the ones past their
+        // deadline answered, all in the same way.
         std::deque<Waiting> still;
         const auto read = Clock::now();
         for (size_t i = 0; i < waiting.size(); ++i)
         {
             const bool readable = (polled[i + 2].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
-            if (readable ? examine(waiting[i], read) : read < waiting[i].deadline)
-                still.push_back(std::move(waiting[i]));
+            if ((readable || read >= waiting[i].deadline) && !examine(waiting[i], read))
+                continue;
+            still.push_back(std::move(waiting[i]));
         }
         waiting = std::move(still);
 
@@ -353,8 +385,8 @@ void SStorePageRelay::Gate()
                     break;
                 }
                 if (m_Open >= kMaxOpenConnections)
-                    waiting.pop_front(); // the oldest stranger makes room
-                Waiting w{Socket(m_Open, fd), std::string(), Clock::now() + std::chrono::milliseconds(kTokenDeadlineMillis)};
+                    waiting.pop_front(); // the oldest unfinished request makes room
+                Waiting w{Socket(m_Open, fd), std::string(), Clock::now() + std::chrono::milliseconds(m_RequestDeadlineMillis)};
                 if (examine(w, Clock::now()))
                     waiting.push_back(std::move(w));
             }
@@ -362,7 +394,7 @@ void SStorePageRelay::Gate()
     }
 }
 
-SStorePageRelay::SStorePageRelay() = default;
+SStorePageRelay::SStorePageRelay(int requestDeadlineMillis) : m_RequestDeadlineMillis(requestDeadlineMillis) {}
 
 SStorePageRelay::~SStorePageRelay()
 {
@@ -639,34 +671,12 @@ bool SStorePageRelay::WriteAll(int socket, const std::string& data) const
 void SStorePageRelay::Serve(int socket, std::string data)
 {
     const auto answer = [&](int status, const char* reason) { WriteAll(socket, AnswerText(status, reason)); };
-    // Reads what the view sends next; false when it sent nothing in time, closed, or the relay stops.
-    char buffer[8192];
-    const auto readMore = [&] {
-        for (;;)
-        {
-            if (!WaitReady(socket, false))
-                return false;
-            const ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
-            if (n > 0)
-            {
-                data.append(buffer, static_cast<size_t>(n));
-                return true;
-            }
-            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
-                return false;
-        }
-    };
-    // The header block.
-    size_t headEnd = std::string::npos;
-    while ((headEnd = data.find("\r\n\r\n")) == std::string::npos)
+    // The listener hands on only a whole request: its header block and the body its length announces.
+    const size_t headEnd = data.find("\r\n\r\n");
+    if (headEnd == std::string::npos)
     {
-        if (data.size() > kMaxHeaderBytes)
-        {
-            answer(431, "Request Header Fields Too Large");
-            return;
-        }
-        if (!readMore())
-            return;
+        answer(400, "Bad Request");
+        return;
     }
     RelayRequest request;
     if (!ParseRequestHead(data.substr(0, headEnd), request))
@@ -681,7 +691,7 @@ void SStorePageRelay::Serve(int socket, std::string data)
         return;
     }
     const std::string tokenPath = "/" + m_Token + "/";
-    if (request.target.compare(0, tokenPath.size(), tokenPath) != 0)
+    if (!IsUnderToken(request.target, tokenPath))
     {
         answer(404, "Not Found");
         return;
@@ -701,9 +711,11 @@ void SStorePageRelay::Serve(int socket, std::string data)
         answer(413, "Payload Too Large");
         return;
     }
-    while (data.size() - (headEnd + 4) < request.contentLength)
-        if (!readMore())
-            return;
+    if (data.size() - (headEnd + 4) < request.contentLength)
+    {
+        answer(400, "Bad Request");
+        return;
+    }
     std::string body = data.substr(headEnd + 4, request.contentLength);
     data.clear();
 

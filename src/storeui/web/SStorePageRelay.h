@@ -25,28 +25,32 @@
 
     Answers: 404 for a wrong token or an unknown one-time address, 403 for a request naming
     another host (a Host header other than the relay's, or an absolute target), 413 for a body
-    over 8 MiB, 405 for other methods. When the store cannot be reached the connection is closed
+    over 8 MiB, 405 for other methods, 408 for a request not whole by its deadline. When the store cannot be reached the connection is closed
     without an answer, so the view shows its own error page.
 
     Any local user can connect to the port, so a connection earns a thread of the relay only by
-    its token: one thread reads the request line of every new connection without blocking, and
-    hands a connection to the serving threads once its path begins with the token. One whose
-    path cannot be the token's is refused at once; one that has not sent the token within
-    kTokenDeadlineMillis is closed. At most kMaxOpenConnections connections are open at a time:
-    when full, the oldest connection still without its token makes room for a new one, so the
-    view's own requests are served while strangers wait.
+    a whole request under its token: one thread reads every new connection without blocking
+    until its header block, and the body its length announces, have come, and judges it only
+    then, comparing the whole token in constant time. A path that begins like the token's is
+    thus told nothing sooner than one that does not: a finished request off the token is 404,
+    and any request unfinished at kRequestDeadlineMillis after its connection gets 408, whatever
+    it had shown. A connection that shows the token and then goes silent holds no serving
+    thread. At most kMaxOpenConnections connections are open at a time: when full, the oldest
+    one still unfinished makes room for a new one, so the view's own requests are served while
+    strangers wait.
 */
 class SStorePageRelay
 {
 public:
     static constexpr size_t kMaxBodyBytes = 8u << 20;
     static constexpr size_t kMaxHeaderBytes = 64u << 10;
-    /** How long a new connection has to send a request line beginning with the token. */
-    static constexpr int kTokenDeadlineMillis = 5000;
+    /** How long a new connection has to send its whole request. */
+    static constexpr int kRequestDeadlineMillis = 5000;
     /** Connections open at once, the ones being served and the ones still without their token. */
     static constexpr int kMaxOpenConnections = 64;
 
-    SStorePageRelay();
+    /** The deadline is kRequestDeadlineMillis but in tests. */
+    explicit SStorePageRelay(int requestDeadlineMillis = kRequestDeadlineMillis);
     ~SStorePageRelay();
     SStorePageRelay(const SStorePageRelay&) = delete;
     SStorePageRelay& operator=(const SStorePageRelay&) = delete;
@@ -106,10 +110,10 @@ private:
         std::string body;
     };
 
-    /** Accepts connections and reads each one's request line until it shows the token (the
-        listener's thread). */
+    /** Accepts connections and reads each one's request until it has come whole or its
+        deadline has passed (the listener's thread). */
     void Gate();
-    /** Serves one request whose first bytes (its token among them) have been read. */
+    /** Serves one whole request under the token. */
     void Serve(int socket, std::string data);
     /** Waits until the socket can be read (or written); false when it could not in time or the relay stops. */
     bool WaitReady(int socket, bool forWriting) const;
@@ -122,6 +126,7 @@ private:
                  std::string& type, std::string& content, std::vector<std::string>& headers, long& errorCode,
                  std::string& errorText);
 
+    int m_RequestDeadlineMillis;
     std::string m_Token;
     int m_Port = 0;
     int m_ListenSocket = -1;

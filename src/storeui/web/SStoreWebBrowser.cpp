@@ -124,6 +124,13 @@ bool SStoreWebBrowser::OpenURL(const SString& url, const SString& post)
         PageLoadFailed(-1, SString(u"The address is not a store page."));
         return false;
     }
+    if (!m_Window->HasPage())
+    {
+        // Every start of the page process ended before it had a window: nothing can show the page.
+        m_bNothingToShow = true;
+        PageLoadFailed(-1, SString(u"The store window could not start. Try again; if it keeps failing, restart the program."));
+        return false;
+    }
     m_Window->Load(relayed);
     return true;
 }

@@ -152,7 +152,8 @@ public:
     void Cancelled()
     {
         m_bStopped = true;
-        stop();
+        if (getNumChildComponents() != 0)
+            stop();
         if (!m_Pending.empty() && !m_bReported)
         {
             m_bReported = true;
@@ -289,6 +290,11 @@ bool SStoreWebBrowser::Window::IsPageGone() const
     return m_Inside->view.m_bPageGone;
 }
 
+bool SStoreWebBrowser::Window::HasPage() const
+{
+    return m_Inside->view.getNumChildComponents() != 0;
+}
+
 bool SStoreWebBrowser::Window::CanServeAgain()
 {
     constexpr double kAnswerLimitMillis = 10000.0;
@@ -315,6 +321,8 @@ void SStoreWebBrowser::Window::closeButtonPressed()
 
 void SStoreWebBrowser::Window::Load(const std::string& address)
 {
+    if (!HasPage())
+        return;
     m_Inside->view.m_bCleared = false;
     if (address == "about:blank")
         m_Inside->view.m_bBlankLoaded = false;

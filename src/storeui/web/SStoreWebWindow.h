@@ -33,6 +33,9 @@ public:
         page process's answer (it comes at once from its supervisor) within 10 s. */
     bool CanServeAgain();
     bool IsPageGone() const;
+    /** Whether the view has a page to show: its page process sent its window (every start of
+        it may end before that). A view without one is sent nothing: no process reads it. */
+    bool HasPage() const;
 
     void closeButtonPressed() override;
 

@@ -145,6 +145,30 @@ TEST(SFileDownloader, FailuresLeaveTheOldFileAlone)
     EXPECT_FALSE(noKey.Process()) << "deciphering needs a key";
 }
 
+TEST(SFileDownloader, ARedirectWithoutANextAddressFailsAndLeavesTheOldFile)
+{
+    TempTree tree;
+    LoopbackServer server;
+    const int statuses[] = {300, 301, 302, 303, 307, 308};
+    for (const int status : statuses)
+        server.Add("/moved" + std::to_string(status), {status, "<html>moved, but not said where</html>"});
+    for (const bool withRule : {true, false})
+        for (const int status : statuses)
+        {
+            SCOPED_TRACE(std::to_string(status) + (withRule ? " with an address rule" : " without one"));
+            tree.Write("keep.bin", "old");
+            SFileDownloader downloader(SFileSpec(U8(server.URL("/moved" + std::to_string(status)))),
+                                       SFileSpec(U8(tree.Path("keep.bin"))));
+            if (withRule)
+                downloader.SetAddressRule([&](const std::string& url) { return url.rfind(server.URL("/"), 0) == 0; });
+            EXPECT_FALSE(downloader.Open() && downloader.Process());
+            EXPECT_FALSE(downloader.GetLastError().IsEmpty());
+            EXPECT_EQ("old", TempTree::Read(tree.Path("keep.bin")));
+        }
+    EXPECT_EQ(1u, std::distance(std::filesystem::directory_iterator(tree.Path()), {}))
+        << "no partial download is left beside the file";
+}
+
 TEST(SFileDownloader, OpenTellsWhetherTheAddressCanBeRequested)
 {
     struct Case

@@ -55,6 +55,17 @@ TEST(SLogFileWriterTest, AddressesAreWrittenWithoutTheirQueries)
         {"no address? here #1", "no address? here #1"},
         {"a path /tmp/a?b and file:///tmp/c d?e", "a path /tmp/a?b and file:///tmp/c d?e"},
         {"", ""},
+        // The user part of an address: a name and its password.
+        {"GET https://u:PASS@store.test/p?k=1 ok", "GET https://store.test/p ok"},
+        {"https://bob@store.test:8443", "https://store.test:8443"},
+        {"from https://a:b@c@store.test/x@y", "from https://store.test/x@y"},
+        {"mail bob@example.test about https://store.test/x", "mail bob@example.test about https://store.test/x"},
+        // Addresses written without their scheme.
+        {"Opening store.test/get/12?key=abc&sig=9 now", "Opening store.test/get/12 now"},
+        {"store.test:8443?session=s3cret", "store.test:8443"},
+        {"127.0.0.1:4567/tok/page#frag", "127.0.0.1:4567/tok/page"},
+        {"localhost/x?t=1", "localhost/x"},
+        {"Is it in notes.txt? Or 1.5?x", "Is it in notes.txt? Or 1.5?x"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SLogFileWriter::WithoutQueries(c.text), c.written) << c.text;
