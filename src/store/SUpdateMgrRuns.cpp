@@ -345,9 +345,13 @@ int SUpdateMgr::DisplayPendingList(const std::vector<SPurchaseItemInfo>& items, 
     SUpdateHost::EChoice choice = SUpdateHost::eChoiceLater;
     if (shown.empty() && !items.empty())
     {
+        // By their titles, in quotes: "A", "B" and "C".
         SString names;
-        for (const SPurchaseItemInfo& item : items)
-            names = names.IsEmpty() ? item.m_Name : names + SString(u", ") + item.m_Name;
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            const SString title = SString(u"\u201c") + items[i].m_Name + SString(u"\u201d");
+            names = i == 0 ? title : names + SString(i + 1 == items.size() ? u" and " : u", ") + title;
+        }
         Message("PENDING_DOWNLOADS_NOT_OFFERED", names);
     }
     else

@@ -128,10 +128,52 @@ TEST_F(StoreMessagesTest, PendingDownloadsCheckNamesThePurchasesItCannotInstall)
     });
     EXPECT_FALSE(SAccountMgr::Get()->GetPendingInstalls(nullptr));
     ASSERT_EQ(1u, boxes.size());
-    EXPECT_NE(std::string::npos, boxes[0].find("These purchases are waiting to be downloaded: Cue 5, Library 8.")) << boxes[0];
+    EXPECT_NE(std::string::npos, boxes[0].find("These purchases are waiting to be downloaded: \u201c" "Cue 5\u201d and \u201cLibrary 8\u201d."))
+        << boxes[0];
+    EXPECT_NE(std::string::npos, boxes[0].find("offered again each time you log in")) << "what the user can do: " << boxes[0];
+    for (const char* internal : {"secrets file", "content key", "list of updates could not be kept", "log file says why"})
+        EXPECT_EQ(std::string::npos, boxes[0].find(internal)) << boxes[0];
     EXPECT_EQ(std::string::npos, boxes[0].find("No updates are available")) << boxes[0];
     EXPECT_EQ(std::string::npos, boxes[0].find("no purchases waiting")) << boxes[0];
     EXPECT_NE(std::string::npos, ServerLog().find("GET /store/qvr/pendingInstalls cookie=ok"));
     SUpdateHost::Set(nullptr);
     SUpdateMgr::Destroy();
+}
+
+// Store > Pending Downloads Check when the store's answer does not come or is an error page: one
+// box says that the check failed and why, never that no purchases are waiting.
+TEST_F(StoreMessagesTest, AFailedPendingDownloadsCheckSaysSoInOneBox)
+{
+    SKIP_WITHOUT_DISPLAY();
+    SStoreCollaborators::Set(std::make_shared<SStoreUICollaborators>());
+    LogIn();
+    struct Case
+    {
+        const char* what;
+        const char* inject;
+        const char* why;
+        const char* screenshot;
+    };
+    const Case cases[] = {
+        {"an error page", "500", "the store answered with an error (HTTP status 500).", "storeui_pending_check_error_page.png"},
+        {"a connection that broke off", "reset", "The connection to the store broke off before its page arrived.",
+         "storeui_pending_check_broken.png"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Fetch(m_Host, std::string("/__inject?next=") + c.inject + "&at=/store/qvr/pendingInstalls");
+        std::vector<std::string> boxes;
+        SMessageDialog::SetAnswerer([&](SMessageDialog& box) {
+            boxes.push_back(box.GetMessageText().toStdString());
+            Shoot(box, c.screenshot);
+            return 1;
+        });
+        EXPECT_FALSE(SAccountMgr::Get()->GetPendingInstalls(nullptr));
+        ASSERT_EQ(1u, boxes.size()) << testing::PrintToString(boxes);
+        EXPECT_EQ(0u, boxes[0].find("The check for purchases waiting to be downloaded failed: ")) << boxes[0];
+        EXPECT_NE(std::string::npos, boxes[0].find(c.why)) << boxes[0];
+        EXPECT_NE(std::string::npos, boxes[0].find("then choose Store > Pending Downloads Check... again")) << boxes[0];
+        EXPECT_EQ(std::string::npos, boxes[0].find("no purchases waiting")) << boxes[0];
+    }
 }
