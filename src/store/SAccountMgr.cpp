@@ -274,7 +274,7 @@ bool SAccountMgr::Login(ELoginAttribute attribute)
     AwaitCredentialStore();
     if (!GetRememberPassword() && !m_Password.IsEmpty())
         ClearPassword();
-    return SStoreCollaborators::Get().ShowLoginDialog(m_Username, m_Password, GetRememberPassword(),
+    return SStoreCollaborators::Get().ShowLoginDialog(m_Username, m_Password, GetRememberPassword() && CanRememberPassword(),
                                                       attribute == kLoginChange,
                                                       attribute == kLoginFromMenu || attribute == kLoginChange);
 }
@@ -339,6 +339,8 @@ bool SAccountMgr::StartupStoreConnect(juce::Component* parent)
     }
     else
     {
+        // No login runs while the welcome waits for the user: the header says so.
+        SetLoginPhase(kNotLoggedIn);
         SStoreCollaborators& dialogs = SStoreCollaborators::Get();
         if (dialogs.ShouldShowStoreConnect())
             dialogs.ShowStoreConnect(parent);

@@ -66,14 +66,18 @@ TEST_F(StoreMessagesTest, TheLoginDialogsBoxSaysWhatWentWrongInPlainWords)
         std::function<void()> prepare;
         std::string said;
         const char* screenshot;
+        // The dialog after the box: its status line, its OK button, and whether Cancel is still there.
+        std::string status, ok;
+        bool cancelEnabled;
     };
     const std::string host = m_Host;
     const Case cases[] = {
         {"no store set up", [] { SLocation::Get()->SetWebHosts(SWebHosts{}); },
          "No store is set up for this installation, so there is no store to log in to or to buy and download music from.",
-         "storeui_login_no_store.png"},
+         "storeui_login_no_store.png", "No store is set up: there is none to log in to.", "Close", false},
         {"a page that broke off", [this] { Fetch(m_Host, "/__inject?next=reset&at=/store/qvr/login"); },
-         "The connection to the store broke off before its page arrived.", "storeui_login_broken_page.png"},
+         "The connection to the store broke off before its page arrived.", "storeui_login_broken_page.png",
+         "Error logging in.", "Retry Login", true},
     };
     for (const Case& c : cases)
     {
@@ -89,17 +93,23 @@ TEST_F(StoreMessagesTest, TheLoginDialogsBoxSaysWhatWentWrongInPlainWords)
             return 1;
         });
         SLoginDialog dialog(SString(), SString(), false, nullptr);
-        std::string status;
+        std::string status, ok;
+        bool cancelEnabled = !c.cancelEnabled;
         SCrossPlatformDlg::SetAnswerer([&](juce::Component&) {
             TypeInto(dialog.GetEmailEditor(), "bob@example.test");
             TypeInto(dialog.GetPasswordEditor(), "bob");
             dialog.GetOkButton().triggerClick();
-            WaitFor([&] { return dialog.GetOkButton().getButtonText() == "Retry Login"; });
+            WaitFor([&] { return dialog.GetResult() != 255 && !dialog.GetBusyIcon().isVisible(); });
             status = dialog.GetStatusLabel().getText().toStdString();
+            ok = dialog.GetOkButton().getButtonText().toStdString();
+            cancelEnabled = dialog.GetCancelButton().isEnabled();
+            Shoot(dialog, (std::string("storeui_login_dialog_") + c.screenshot).c_str());
             return 0;
         });
         dialog.Show(false, true);
-        EXPECT_EQ("Error logging in.", status);
+        EXPECT_EQ(c.status, status);
+        EXPECT_EQ(c.ok, ok) << "a retry only where a retry could mend it";
+        EXPECT_EQ(c.cancelEnabled, cancelEnabled);
         ASSERT_EQ(1u, boxes.size());
         EXPECT_NE(std::string::npos, boxes[0].find(c.said)) << boxes[0];
         for (const char* never : {"getpeername", "errno", "Recv failure", "not a secure store page", "(Error -1)"})
