@@ -381,15 +381,16 @@ struct ShownEnding
 TEST_F(UpdateWindowTest, ACheckThatFindsNothingSaysWhyUnderAHeaderThatIsTrue)
 {
     std::vector<ShownEnding> shown;
+    int caseNumber = 0;
     SMessageDialog::SetAnswerer([&](SMessageDialog& box) {
         ShownEnding ending{{}, {}, box.GetMessageText().toStdString()};
         if (MUpdateDlg* window = MUpdateDlg::GetOpen())
         {
             ending.header = window->GetController().GetMainText().toStdString();
             ending.task = window->GetController().GetTaskText().toStdString();
-            const std::string name = "storeui_update_check_" + std::to_string(shown.size()) + ".png";
+            const std::string name = "storeui_update_check_" + std::to_string(caseNumber) + ".png";
             Shoot(*window, name.c_str());
-            Save(Snapshot(box), ("storeui_update_check_box_" + std::to_string(shown.size()) + ".png").c_str());
+            Save(Snapshot(box), ("storeui_update_check_box_" + std::to_string(caseNumber) + ".png").c_str());
         }
         shown.push_back(ending);
         return 1;
@@ -431,6 +432,7 @@ TEST_F(UpdateWindowTest, ACheckThatFindsNothingSaysWhyUnderAHeaderThatIsTrue)
         SCOPED_TRACE(c.what);
         shown.clear();
         EXPECT_FALSE(c.check());
+        ++caseNumber;
         ASSERT_EQ(1u, shown.size()) << "one box";
         EXPECT_EQ(0u, shown[0].box.find(c.box)) << shown[0].box;
         EXPECT_EQ(shown[0].box, shown[0].task) << "the window says it too";
