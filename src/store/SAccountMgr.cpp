@@ -8,6 +8,7 @@
 #include "foundation/log/SLogFile.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/prefs/SUserPrefs.h"
+#include "foundation/system/SLocation.h"
 #include "foundation/text/FileText.h"
 #include "foundation/text/SStringObfuscator.h"
 #include "foundation/time/STimer.h"
@@ -273,7 +274,7 @@ bool SAccountMgr::Login(ELoginAttribute attribute)
     AwaitCredentialStore();
     if (!GetRememberPassword() && !m_Password.IsEmpty())
         ClearPassword();
-    return SStoreCollaborators::Get().ShowLoginDialog(m_Username, m_Password, GetRememberPassword(),
+    return SStoreCollaborators::Get().ShowLoginDialog(m_Username, m_Password, GetRememberPassword() && CanRememberPassword(),
                                                       attribute == kLoginChange,
                                                       attribute == kLoginFromMenu || attribute == kLoginChange);
 }
@@ -338,6 +339,8 @@ bool SAccountMgr::StartupStoreConnect(juce::Component* parent)
     }
     else
     {
+        // No login runs while the welcome waits for the user: the header says so.
+        SetLoginPhase(kNotLoggedIn);
         SStoreCollaborators& dialogs = SStoreCollaborators::Get();
         if (dialogs.ShouldShowStoreConnect())
             dialogs.ShowStoreConnect(parent);
@@ -512,18 +515,29 @@ bool SAccountMgr::FilterInstalledItems()
     SLibraryMgr* library = SLibraryMgr::Get();
     for (size_t i = m_PendingItems.size(); i-- > 0;)
     {
-        const SPurchaseItemInfo& item = m_PendingItems[i];
+        SPurchaseItemInfo& item = m_PendingItems[i];
         bool installed = false;
+        // What the user reads names an item the catalogue knows by the catalogue's title.
+        SString title;
         if (item.m_CueID != 0)
         {
             SCueInfo cue;
-            installed = library->GetCueFromID(item.m_CueID, cue) && cue.IsFullyInstalled();
+            const bool known = library->GetCueFromID(item.m_CueID, cue);
+            installed = known && cue.IsFullyInstalled();
+            if (known && !cue.GetCueName().IsEmpty())
+                title = cue.GetLibraryName().IsEmpty() ? cue.GetCueName()
+                                                       : cue.GetCueName() + SString(u" (") + cue.GetLibraryName() + SString(u")");
         }
         else if (item.m_LibraryID != 0)
         {
             SLibraryInfo info;
-            installed = library->GetLibraryFromID(item.m_LibraryID, info) && info.IsFullyInstalled();
+            const bool known = library->GetLibraryFromID(item.m_LibraryID, info);
+            installed = known && info.IsFullyInstalled();
+            if (known)
+                title = info.GetLibraryName();
         }
+        if (!title.IsEmpty())
+            item.m_Name = title;
         if (installed)
             m_PendingItems.erase(m_PendingItems.begin() + static_cast<long>(i));
     }
@@ -575,10 +589,39 @@ bool SAccountMgr::GetPendingInstalls(juce::Component* parent)
         SStoreCollaborators::Get().ShowMessage(key);
         return false;
     }
-    const int listed = SPurchaseBrowserBase::Make()->ListPendingInstalls();
-    if (listed < SOnlineResult::kPageFailed && m_bHasPendingItems)
-        return ProcessPendingInstalls(parent);
-    SStoreCollaborators::Get().ShowMessage("PENDING_DOWNLOADS_NONE");
+    // Only a list the store sent answers the check; anything else is a check that failed, told
+    // in one box of its own (the request does not tell of it too).
+    const std::unique_ptr<SPurchaseBrowserBase> browser = SPurchaseBrowserBase::Make();
+    browser->SetTellsFailure(false);
+    const int listed = browser->ListPendingInstalls();
+    SStoreCollaborators& dialogs = SStoreCollaborators::Get();
+    if (listed == SOnlineResult::kPendingListRead)
+    {
+        if (m_bHasPendingItems)
+            return ProcessPendingInstalls(parent);
+        dialogs.ShowMessage("PENDING_DOWNLOADS_NONE");
+        return false;
+    }
+    if (browser->IsCancelled())
+        return false;
+    if (SLocation::Get()->GetWebHost().IsEmpty())
+    {
+        dialogs.ShowMessage("ERR_STORE_NOT_SET_UP");
+        return false;
+    }
+    SString reason = browser->GetErrorText();
+    long code = browser->GetErrorCode();
+    if (reason.IsEmpty() && browser->GetPageStatus() >= 400)
+    {
+        code = browser->GetPageStatus();
+        reason = Formatted(u"the store answered with an error (HTTP status %d).", code);
+    }
+    else if (reason.IsEmpty())
+        reason = SString(u"the store's answer did not hold the list of your purchases.");
+    if (code == 0)
+        code = listed;
+    SLogFile::Get()->Log(SString(u"Store: the pending downloads check failed: ") + reason);
+    dialogs.ShowMessage("PENDING_DOWNLOADS_CHECK_FAILED", reason, SString(code));
     return false;
 }
 

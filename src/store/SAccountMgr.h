@@ -131,6 +131,8 @@ public:
         answer comes later, through the event loop, unless the store answers at once.
     */
     void TellIfPasswordCannotBeRemembered();
+    /** False once the user was told that no keyring keeps the password: this run remembers none. */
+    bool CanRememberPassword() const { return !m_bToldNoCredentialStore; }
     void SetLoginPhase(ELoginPhase phase);
     ELoginPhase GetLoginPhase() const { return m_LoginPhase; }
     void UpdateServerLogin(const SString& email, const SString& name);

@@ -139,7 +139,10 @@ void SPurchaseBrowser::PageFinished()
     bool found = false;
     const SString reply = GetPageMetaTag(SString(juce::String(kMetaResponse)), found);
     if (transport.Succeeded())
+    {
+        SetPageStatus(transport.GetStatus());
         HandlePageLoad(reply, kPageLoaded);
+    }
     else
     {
         SetError(transport.GetErrorCode(), FileText::FromUTF8(transport.GetErrorText()));

@@ -215,6 +215,11 @@ public:
     static void AsyncCallback(const SSaveFields& fields);
     void UpdateBuildTimeString(SProgressBoxBase* box, double startTime) const;
     void SetErrorMaybe(long code, const SString& text);
+    /** Whether a failed request tells the user itself (the default); off for a caller that tells of it in its own words. */
+    void SetTellsFailure(bool tells) { m_bTellsFailure = tells; }
+    /** The HTTP status of the last page that arrived (0: none arrived). */
+    long GetPageStatus() const { return m_PageStatus; }
+    void SetPageStatus(long status) { m_PageStatus = status; }
 
     // Reply processing.
     bool ProcessServerPage(const char* reply);
@@ -301,6 +306,8 @@ private:
     long m_ErrorCode = 0;
     SString m_ErrorText;
     bool m_bCancelled = false;
+    bool m_bTellsFailure = true;
+    long m_PageStatus = 0;
     std::string m_Tag;
     double m_StartTime = 0.0;
     unsigned m_ValidityMark = kValidityMark;

@@ -324,7 +324,7 @@ void SPurchaseBrowserBase::RunBrowserPost(bool setVisible)
 {
     // Without a store host there is nothing a connection or a second try could mend: the user
     // is told that no store is set up, not of a failed page.
-    if (m_Result.m_Code >= SOnlineResult::kPageFailed && !m_bCancelled)
+    if (m_Result.m_Code >= SOnlineResult::kPageFailed && !m_bCancelled && m_bTellsFailure)
         SStoreCollaborators::Get().ShowMessage(SLocation::Get()->GetWebHost().IsEmpty() ? "ERR_STORE_NOT_SET_UP" : "ERR_BROWSER_FAILURE",
                                                m_ErrorText, SString(m_ErrorCode));
     if (setVisible)

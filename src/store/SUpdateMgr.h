@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "foundation/files/SFileSpec.h"
@@ -117,9 +118,16 @@ public:
 
     // ----- checks, installs and runs -----
 
-    /** A check of the back end's list, asking before it installs; true when a run completed without a failed entry. */
+    /**
+        A check of the back end's list, asking before it installs; true when a run completed
+        without a failed entry. Asked for while the automatic check fetches its list, it waits:
+        the check runs once that fetch has ended, and the answer now is false.
+    */
     bool PerformUpdate(juce::Component* window);
-    /** The automatic check: only with "auto_update" and after "next_update_time". */
+    /**
+        The automatic check: only with "auto_update" and after "next_update_time". The checks
+        and packages asked for while it fetches its list are carried out after it.
+    */
     bool PerformUpdateIfRequired(juce::Component* window);
     /** Fetches the back end's list and installs every required entry without asking. */
     bool PerformStartupUpdate();
@@ -127,7 +135,11 @@ public:
     void SetUpdateTimes();
     /** Installs the packages left in the queue or dropped into the update-packs folder. True. */
     bool StartupUpdateCheck(bool installWithoutAsking, juce::Component* window);
-    /** Installs a package of type "twup" (asking first) or "twdl" (without asking); false when it was not installed. */
+    /**
+        Installs a package of type "twup" (asking first) or "twdl" (without asking); false when it
+        was not installed. One opened while the automatic check fetches its list waits for it
+        and is installed after it (false now).
+    */
     bool InstallFile(const SFileSpec& package, EHandling handling, juce::Component* window);
     bool OpenUpdatePackFile(const SFileSpec& package, bool installWithoutAsking, juce::Component* window);
     /** Installs a store purchase: its listing address is built ("build") or fetched. */
@@ -150,6 +162,12 @@ public:
         queue install now, without asking again. True when there were none or all installed.
     */
     bool InstallQueuedDuringCheck(juce::Component* window);
+    /**
+        After the automatic check: the check and the packages the user asked for while it fetched
+        its list. The check is left out when the automatic one already showed the list; nothing
+        runs once the program is ending.
+    */
+    void RunRequestsMadeDuringFetch(bool listShown, juce::Component* window);
     /** Installs what the queue still holds and the packages in the update-packs folder. True. */
     bool ProcessPendingUpdates(bool installWithoutAsking, juce::Component* window);
     /** Queues each package of the update-packs folder the queue does not name; their number. */
@@ -451,6 +469,10 @@ private:
     std::optional<SFileSpec> m_FetchedList;
     /** While the automatic check fetches its list aside, no other check starts. */
     bool m_bFetchingAside = false;
+    /** A check asked for while the automatic check fetched its list: it runs after. */
+    bool m_bCheckAskedDuringFetch = false;
+    /** The packages opened while the automatic check fetched its list, installed after it in order. */
+    std::vector<std::pair<SFileSpec, EHandling>> m_PackagesOpenedDuringFetch;
     /** The last list fetched came from the store over TLS (written by the fetch, read after it). */
     mutable bool m_bFetchedOverTLS = false;
     /** The open document is the back end's list, read from the store over TLS. */

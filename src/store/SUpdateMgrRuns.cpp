@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "JuceHeader.h"
 #include "foundation/jobs/SProgressBoxBase.h"
@@ -88,7 +89,12 @@ void SUpdateMgr::SetUpdateTimes()
 bool SUpdateMgr::PerformUpdate(juce::Component* window)
 {
     if (m_bFetchingAside)
+    {
+        // The user's check runs once the automatic one has its list; it is never dropped.
+        m_bCheckAskedDuringFetch = true;
+        SLogFile::Get()->LogDate(SString(u"Update check asked for while the automatic check runs: it follows that check."));
         return false;
+    }
     bool checkFailed = false;
     m_bQueuedDuringCheck = false;
     SUpdatePassRunner runner(*this);
@@ -128,7 +134,8 @@ bool SUpdateMgr::PerformUpdateIfRequired(juce::Component* window)
     std::vector<SUpdateInfo> list;
     const bool fetched = GetUpdates(list, false);
     bool result = false;
-    if (fetched && !list.empty())
+    const bool listShown = fetched && !list.empty();
+    if (listShown)
     {
         list.clear();
         m_FetchedList = m_CurrentUpdateFile;
@@ -144,7 +151,24 @@ bool SUpdateMgr::PerformUpdateIfRequired(juce::Component* window)
         result = fetched;
     }
     DeleteDatabase();
+    RunRequestsMadeDuringFetch(listShown, window);
     return result;
+}
+
+void SUpdateMgr::RunRequestsMadeDuringFetch(bool listShown, juce::Component* window)
+{
+    const bool checkAsked = std::exchange(m_bCheckAskedDuringFetch, false);
+    std::vector<std::pair<SFileSpec, EHandling>> packages;
+    packages.swap(m_PackagesOpenedDuringFetch);
+    const juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    if (manager != nullptr && manager->hasStopMessageBeenSent())
+        return;
+    // The list the automatic check showed answers the user's check too; one that showed
+    // nothing (no update needed, or no list) leaves the user's check to run and say so.
+    if (checkAsked && !listShown)
+        PerformUpdate(window);
+    for (const auto& [package, handling] : packages)
+        InstallFile(package, handling, window);
 }
 
 bool SUpdateMgr::PerformStartupUpdate()
@@ -196,7 +220,7 @@ bool SUpdateMgr::StartupUpdateCheck(bool installWithoutAsking, juce::Component* 
 
 // ----- installs -----
 
-bool SUpdateMgr::InstallFile(const SFileSpec& package, EHandling, juce::Component* window)
+bool SUpdateMgr::InstallFile(const SFileSpec& package, EHandling handling, juce::Component* window)
 {
     const SString extension = package.GetFileNameExtension();
     const bool twup = extension.CompareIgnoreCase(SString(u"twup")) == 0;
@@ -207,6 +231,14 @@ bool SUpdateMgr::InstallFile(const SFileSpec& package, EHandling, juce::Componen
             std::cout << "No filetype information for '" << FileText::ToUTF8(package.GetFileName()) << "'\n";
         else
             std::cout << "Unrecognized filetype '" << FileText::ToUTF8(extension) << "'\n";
+        return false;
+    }
+    if (m_bFetchingAside)
+    {
+        // The user said yes to installing it: it installs once the automatic check has its list.
+        m_PackagesOpenedDuringFetch.emplace_back(package, handling);
+        SLogFile::Get()->LogDate(SString(u"Package opened while the automatic update check runs, installed after it: ") +
+                                 package.GetPath());
         return false;
     }
     if (s_bInstallLock)
@@ -313,9 +345,13 @@ int SUpdateMgr::DisplayPendingList(const std::vector<SPurchaseItemInfo>& items, 
     SUpdateHost::EChoice choice = SUpdateHost::eChoiceLater;
     if (shown.empty() && !items.empty())
     {
+        // By their titles, in quotes: "A", "B" and "C".
         SString names;
-        for (const SPurchaseItemInfo& item : items)
-            names = names.IsEmpty() ? item.m_Name : names + SString(u", ") + item.m_Name;
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            const SString title = SString(u"\u201c") + items[i].m_Name + SString(u"\u201d");
+            names = i == 0 ? title : names + SString(i + 1 == items.size() ? u" and " : u", ") + title;
+        }
         Message("PENDING_DOWNLOADS_NOT_OFFERED", names);
     }
     else

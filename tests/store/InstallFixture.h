@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "JuceHeader.h"
@@ -135,6 +138,41 @@ public:
     int rebuilds = 0;
     int rescans = 0;
     int scans = 0;
+};
+
+/** An updater that sees on which thread its list is fetched, and holds the fetch until the
+    message loop has handled an event posted meanwhile. */
+class WatchingUpdateMgr : public InstallingUpdateMgr
+{
+public:
+    using InstallingUpdateMgr::InstallingUpdateMgr;
+
+    SString GetUpdateListAddress() const override
+    {
+        ++fetches;
+        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+            fetchedOnMessageThread = true;
+        else
+        {
+            // Only a message loop that turns while the fetch waits handles this before the limit.
+            auto handled = std::make_shared<std::atomic<bool>>(false);
+            juce::MessageManager::callAsync([this, handled] {
+                if (duringFetch)
+                    duringFetch();
+                *handled = true;
+            });
+            for (int i = 0; i < 2000 && !*handled; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            loopTurnedDuringFetch = handled->load();
+        }
+        return InstallingUpdateMgr::GetUpdateListAddress();
+    }
+
+    /** Called on the message thread while the list is fetched. */
+    std::function<void()> duringFetch;
+    mutable std::atomic<int> fetches{0};
+    mutable std::atomic<bool> fetchedOnMessageThread{false};
+    mutable std::atomic<bool> loopTurnedDuringFetch{false};
 };
 
 class InstallTest : public testing::Test

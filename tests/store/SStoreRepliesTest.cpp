@@ -652,6 +652,21 @@ TEST_F(StoreTest, SilentLoginAndStartupConnectRunTheirPages)
     EXPECT_EQ(SAccountMgr::kNotLoggedIn, account->GetLoginPhase());
 }
 
+TEST_F(StoreTest, WhileTheStartupWelcomeWaitsForTheUserNoLoginIsShownRunning)
+{
+    SAccountMgr* account = SAccountMgr::Get();
+    std::string header = "unread";
+    bool running = true;
+    m_Collaborators->storeConnect = [&] {
+        header = U(account->GetQFWelcomeText());
+        running = account->IsLoginRunning();
+    };
+    EXPECT_FALSE(account->StartupStoreConnect(nullptr)) << "no stored credentials, and nothing typed";
+    EXPECT_EQ("Not logged in", header);
+    EXPECT_FALSE(running) << "no spinner before anything is typed";
+    EXPECT_EQ(SAccountMgr::kNotLoggedIn, account->GetLoginPhase());
+}
+
 TEST_F(StoreTest, AsynchronousRequestsRunOneAtATimeAndCompleteByMessage)
 {
     SAccountMgr* account = SAccountMgr::Get();

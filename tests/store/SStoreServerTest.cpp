@@ -350,7 +350,7 @@ TEST_F(StoreServerTest, ThePendingDownloadsTheStoreListsAreOfferedOrTheUserIsTol
         if (!c.messages.empty())
         {
             ASSERT_EQ(1u, host->messageTexts.size());
-            EXPECT_EQ("Cue 5, Library 8", host->messageTexts[0]);
+            EXPECT_EQ("\u201c" "Cue 5\u201d and \u201cLibrary 8\u201d", host->messageTexts[0]) << "by their titles";
         }
         SUpdateHost::Set(nullptr);
     }

@@ -436,44 +436,6 @@ TEST_F(UpdateInstallTest, TheAutomaticCheckWaitsForItsTimeAndRetriesAListItCould
     EXPECT_GT(m_Fixture.m_Prefs->GetNextUpdateTime(), now.GetDateTimeNative() + 6 * 86400.0);
 }
 
-namespace {
-
-/** An updater that sees on which thread its list is fetched, and holds the fetch until the
-    message loop has handled an event posted meanwhile. */
-class WatchingUpdateMgr : public InstallingUpdateMgr
-{
-public:
-    using InstallingUpdateMgr::InstallingUpdateMgr;
-
-    SString GetUpdateListAddress() const override
-    {
-        ++fetches;
-        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
-            fetchedOnMessageThread = true;
-        else
-        {
-            // Only a message loop that turns while the fetch waits handles this before the limit.
-            auto handled = std::make_shared<std::atomic<bool>>(false);
-            juce::MessageManager::callAsync([this, handled] {
-                if (duringFetch)
-                    duringFetch();
-                *handled = true;
-            });
-            for (int i = 0; i < 2000 && !*handled; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            loopTurnedDuringFetch = handled->load();
-        }
-        return InstallingUpdateMgr::GetUpdateListAddress();
-    }
-
-    /** Called on the message thread while the list is fetched. */
-    std::function<void()> duringFetch;
-    mutable std::atomic<int> fetches{0};
-    mutable std::atomic<bool> fetchedOnMessageThread{false};
-    mutable std::atomic<bool> loopTurnedDuringFetch{false};
-};
-
-} // namespace
 
 TEST_F(UpdateInstallTest, TheAutomaticCheckFetchesItsListAsideAndTheUpdateWindowReadsThatList)
 {
@@ -486,21 +448,24 @@ TEST_F(UpdateInstallTest, TheAutomaticCheckFetchesItsListAsideAndTheUpdateWindow
     manager.m_Address = server.URL("/updatesystem5.zip");
     manager.m_AllowLoopback = true;
     m_Fixture.m_Prefs->SetNextUpdateTime(1.0);
-    // A package opened while the list is fetched is refused as during another install.
+    // A package opened while the list is fetched waits for the check, and is installed after it.
     bool installedDuringFetch = true;
+    bool placedDuringFetch = true;
     manager.duringFetch = [&] {
         installedDuringFetch = manager.InstallFile(Package("Star.TWUP"), SUpdateMgr::eHandlingNone, nullptr);
+        placedDuringFetch = std::filesystem::exists(m_Fixture.m_Tree.Path("previews/star"));
     };
 
     EXPECT_TRUE(manager.PerformUpdateIfRequired(nullptr));
-    EXPECT_FALSE(installedDuringFetch);
-    EXPECT_FALSE(std::filesystem::exists(m_Fixture.m_Tree.Path("previews/star")));
+    EXPECT_FALSE(installedDuringFetch) << "not installed while the list is fetched";
+    EXPECT_FALSE(placedDuringFetch);
+    EXPECT_TRUE(std::filesystem::exists(m_Fixture.m_Tree.Path("previews/star/a.wav"))) << "installed after the check";
     manager.duringFetch = nullptr;
     EXPECT_FALSE(manager.fetchedOnMessageThread) << "the wait on the network is not the message thread's";
     EXPECT_TRUE(manager.loopTurnedDuringFetch) << "the message loop handles events while the list is fetched";
     EXPECT_EQ(1, manager.fetches.load()) << "the update window's check reads the list the automatic check fetched";
-    EXPECT_EQ(std::vector<size_t>{1}, m_Host->asked);
-    EXPECT_EQ(std::vector<std::string>{"Fresh=Success"}, m_Host->statuses);
+    EXPECT_EQ((std::vector<size_t>{1, 1}), m_Host->asked) << "the check's list, then the package's";
+    EXPECT_EQ((std::vector<std::string>{"Fresh=Success", "Star=Success", "All wav=Success"}), m_Host->statuses);
     SDateTime now;
     now.SetCurrentDateTime();
     EXPECT_GT(m_Fixture.m_Prefs->GetNextUpdateTime(), now.GetDateTimeNative() + 6 * 86400.0);

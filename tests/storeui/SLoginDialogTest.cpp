@@ -187,6 +187,37 @@ TEST_F(LoginDialogTest, CancelKeepsTheTypedNameAndThePasswordOnlyWhileRemembered
     }
 }
 
+TEST_F(LoginDialogTest, RememberPasswordIsOffAndCannotBeChosenOnceNoKeyringCanKeepIt)
+{
+    SKIP_WITHOUT_DISPLAY();
+    SAccountMgr::SetRememberPassword(true);
+    for (const bool keyring : {true, false})
+    {
+        SCOPED_TRACE(keyring ? "with a keyring" : "without a keyring");
+        m_Credentials->SetAvailable(keyring);
+        SAccountMgr::Destroy();
+        SAccountMgr* account = SAccountMgr::Get();
+        account->TellIfPasswordCannotBeRemembered();
+        account->AwaitCredentialStore();
+        m_Collaborators->messages.clear();
+        SLoginDialog dialog(S("ann@example.test"), SString(), true, nullptr);
+        bool ticked = !keyring, enabled = !keyring;
+        SCrossPlatformDlg::SetAnswerer([&](juce::Component&) {
+            ticked = dialog.GetRememberBox().getToggleState();
+            enabled = dialog.GetRememberBox().isEnabled();
+            if (!keyring)
+                Shoot(dialog, "storeui_login_no_keyring.png");
+            dialog.GetCancelButton().triggerClick();
+            return -1;
+        });
+        dialog.Show(false, false);
+        EXPECT_EQ(keyring, ticked);
+        EXPECT_EQ(keyring, enabled);
+        EXPECT_TRUE(SAccountMgr::GetRememberPassword()) << "the user's choice stays for a run with a keyring";
+    }
+    m_Credentials->SetAvailable(true);
+}
+
 using StoreConnectTest = StoreUiTest;
 
 TEST_F(StoreConnectTest, AFailedLoginOffersRetryAndContinueWithDontShowAgainIsRemembered)
@@ -219,6 +250,37 @@ TEST_F(StoreConnectTest, AFailedLoginOffersRetryAndContinueWithDontShowAgainIsRe
     EXPECT_FALSE(SStoreConnectBase::ShouldShow());
     EXPECT_EQ("ann@example.test", U(SAccountMgr::Get()->GetUsername()));
     EXPECT_EQ("", U(SAccountMgr::Get()->GetPassword())) << "remember is off";
+    EXPECT_FALSE(SAccountMgr::Get()->IsLoggedIn());
+}
+
+TEST_F(StoreConnectTest, WithoutAStoreTheWelcomeSaysSoAndOffersNoRetry)
+{
+    SKIP_WITHOUT_DISPLAY();
+    SLocation::Get()->SetWebHosts(SWebHosts{});
+    FakePage refused;
+    refused.fail = true;
+    Serve(refused);
+    SStoreConnect dialog(nullptr);
+    std::string status, button;
+    bool loginEnabled = true, continueEnabled = false;
+    SCrossPlatformDlg::SetAnswerer([&](juce::Component&) {
+        Type(dialog.GetEmailEditor(), "ann@example.test");
+        Type(dialog.GetPasswordEditor(), "pw");
+        dialog.GetLoginButton().triggerClick();
+        WaitFor([&] { return dialog.GetStatusLabel().getText().isNotEmpty() && dialog.GetContinueButton().isEnabled(); });
+        status = dialog.GetStatusLabel().getText().toStdString();
+        button = dialog.GetLoginButton().getButtonText().toStdString();
+        loginEnabled = dialog.GetLoginButton().isEnabled();
+        continueEnabled = dialog.GetContinueButton().isEnabled();
+        Shoot(dialog, "storeui_store_connect_no_store.png");
+        dialog.GetContinueButton().triggerClick();
+        return -1;
+    });
+    EXPECT_TRUE(dialog.Show());
+    EXPECT_EQ("No store is set up: there is none to log in to.", status);
+    EXPECT_NE("Retry Login", button);
+    EXPECT_FALSE(loginEnabled) << "nothing a second try could mend";
+    EXPECT_TRUE(continueEnabled);
     EXPECT_FALSE(SAccountMgr::Get()->IsLoggedIn());
 }
 

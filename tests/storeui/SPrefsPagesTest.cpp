@@ -6,6 +6,8 @@
 #include "storeui/login/SLoginDialog.h"
 #include "prefs/SPrefsInternet.h"
 #include "prefs/SPrefsStore.h"
+#include "store/SUpdateMgr.h"
+#include "storeui/updates/MUpdateDlg.h"
 #include "support/ExternalTool.h"
 
 #include <unicode/locid.h>
@@ -120,5 +122,37 @@ TEST_F(PrefsPagesTest, TheInternetPageWritesItsSwitchesAndShowsTheLastUpdateDate
     page.GetClearButton().triggerClick();
     ASSERT_TRUE(WaitFor([&] { return m_Boxes.size() == 2; }));
     EXPECT_EQ("The cached cue previews have been deleted.", m_Boxes[1]);
+}
+
+// Check Now on an installation without a store: the update window and its box say that no update
+// source is set up, under a header that lists no updates.
+TEST_F(PrefsPagesTest, CheckNowWithoutAStoreSaysThatNoUpdateSourceIsSetUp)
+{
+    SKIP_WITHOUT_DISPLAY();
+    SLocation::Get()->SetWebHosts(SWebHosts{});
+    ASSERT_TRUE(SUpdateMgr::Get()->GetUpdateListAddress().IsEmpty());
+    SUpdateHost::Set(std::make_shared<SStoreUIUpdateHost>(nullptr));
+    std::string header = "unread";
+    SMessageDialog::SetAnswerer([&](SMessageDialog& box) {
+        m_Boxes.push_back(box.GetMessageText().toStdString());
+        if (MUpdateDlg* window = MUpdateDlg::GetOpen())
+        {
+            header = window->GetController().GetMainText().toStdString();
+            Shoot(window->GetController(), "storeui_prefs_check_now_no_store.png");
+        }
+        Shoot(box, "storeui_prefs_check_now_no_store_box.png");
+        return 1;
+    });
+    SPrefsInternet page;
+    PageWindow shown(page);
+    page.PanelDisplayed();
+    page.GetCheckNowButton().triggerClick();
+    ASSERT_TRUE(WaitFor([&] { return !m_Boxes.empty() && MUpdateDlg::GetOpen() == nullptr; }));
+    ASSERT_EQ(1u, m_Boxes.size());
+    EXPECT_EQ("No store is set up for this installation, so there is no list of updates to check: updates are off.", m_Boxes[0]);
+    EXPECT_EQ("Updates are off for this installation.", header);
+    EXPECT_EQ("Last update occurred on: Month xx, Year", page.GetLastUpdateLabel().getText()) << "no check was made";
+    SUpdateHost::Set(nullptr);
+    SUpdateMgr::Destroy();
 }
 } // namespace

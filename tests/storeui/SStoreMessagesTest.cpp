@@ -66,14 +66,18 @@ TEST_F(StoreMessagesTest, TheLoginDialogsBoxSaysWhatWentWrongInPlainWords)
         std::function<void()> prepare;
         std::string said;
         const char* screenshot;
+        // The dialog after the box: its status line, its OK button, and whether Cancel is still there.
+        std::string status, ok;
+        bool cancelEnabled;
     };
     const std::string host = m_Host;
     const Case cases[] = {
         {"no store set up", [] { SLocation::Get()->SetWebHosts(SWebHosts{}); },
          "No store is set up for this installation, so there is no store to log in to or to buy and download music from.",
-         "storeui_login_no_store.png"},
+         "storeui_login_no_store.png", "No store is set up: there is none to log in to.", "Close", false},
         {"a page that broke off", [this] { Fetch(m_Host, "/__inject?next=reset&at=/store/qvr/login"); },
-         "The connection to the store broke off before its page arrived.", "storeui_login_broken_page.png"},
+         "The connection to the store broke off before its page arrived.", "storeui_login_broken_page.png",
+         "Error logging in.", "Retry Login", true},
     };
     for (const Case& c : cases)
     {
@@ -89,17 +93,23 @@ TEST_F(StoreMessagesTest, TheLoginDialogsBoxSaysWhatWentWrongInPlainWords)
             return 1;
         });
         SLoginDialog dialog(SString(), SString(), false, nullptr);
-        std::string status;
+        std::string status, ok;
+        bool cancelEnabled = !c.cancelEnabled;
         SCrossPlatformDlg::SetAnswerer([&](juce::Component&) {
             TypeInto(dialog.GetEmailEditor(), "bob@example.test");
             TypeInto(dialog.GetPasswordEditor(), "bob");
             dialog.GetOkButton().triggerClick();
-            WaitFor([&] { return dialog.GetOkButton().getButtonText() == "Retry Login"; });
+            WaitFor([&] { return dialog.GetResult() != 255 && !dialog.GetBusyIcon().isVisible(); });
             status = dialog.GetStatusLabel().getText().toStdString();
+            ok = dialog.GetOkButton().getButtonText().toStdString();
+            cancelEnabled = dialog.GetCancelButton().isEnabled();
+            Shoot(dialog, (std::string("storeui_login_dialog_") + c.screenshot).c_str());
             return 0;
         });
         dialog.Show(false, true);
-        EXPECT_EQ("Error logging in.", status);
+        EXPECT_EQ(c.status, status);
+        EXPECT_EQ(c.ok, ok) << "a retry only where a retry could mend it";
+        EXPECT_EQ(c.cancelEnabled, cancelEnabled);
         ASSERT_EQ(1u, boxes.size());
         EXPECT_NE(std::string::npos, boxes[0].find(c.said)) << boxes[0];
         for (const char* never : {"getpeername", "errno", "Recv failure", "not a secure store page", "(Error -1)"})
@@ -128,10 +138,52 @@ TEST_F(StoreMessagesTest, PendingDownloadsCheckNamesThePurchasesItCannotInstall)
     });
     EXPECT_FALSE(SAccountMgr::Get()->GetPendingInstalls(nullptr));
     ASSERT_EQ(1u, boxes.size());
-    EXPECT_NE(std::string::npos, boxes[0].find("These purchases are waiting to be downloaded: Cue 5, Library 8.")) << boxes[0];
+    EXPECT_NE(std::string::npos, boxes[0].find("These purchases are waiting to be downloaded: \u201c" "Cue 5\u201d and \u201cLibrary 8\u201d."))
+        << boxes[0];
+    EXPECT_NE(std::string::npos, boxes[0].find("offered again each time you log in")) << "what the user can do: " << boxes[0];
+    for (const char* internal : {"secrets file", "content key", "list of updates could not be kept", "log file says why"})
+        EXPECT_EQ(std::string::npos, boxes[0].find(internal)) << boxes[0];
     EXPECT_EQ(std::string::npos, boxes[0].find("No updates are available")) << boxes[0];
     EXPECT_EQ(std::string::npos, boxes[0].find("no purchases waiting")) << boxes[0];
     EXPECT_NE(std::string::npos, ServerLog().find("GET /store/qvr/pendingInstalls cookie=ok"));
     SUpdateHost::Set(nullptr);
     SUpdateMgr::Destroy();
+}
+
+// Store > Pending Downloads Check when the store's answer does not come or is an error page: one
+// box says that the check failed and why, never that no purchases are waiting.
+TEST_F(StoreMessagesTest, AFailedPendingDownloadsCheckSaysSoInOneBox)
+{
+    SKIP_WITHOUT_DISPLAY();
+    SStoreCollaborators::Set(std::make_shared<SStoreUICollaborators>());
+    LogIn();
+    struct Case
+    {
+        const char* what;
+        const char* inject;
+        const char* why;
+        const char* screenshot;
+    };
+    const Case cases[] = {
+        {"an error page", "500", "the store answered with an error (HTTP status 500).", "storeui_pending_check_error_page.png"},
+        {"a connection that broke off", "reset", "The connection to the store broke off before its page arrived.",
+         "storeui_pending_check_broken.png"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Fetch(m_Host, std::string("/__inject?next=") + c.inject + "&at=/store/qvr/pendingInstalls");
+        std::vector<std::string> boxes;
+        SMessageDialog::SetAnswerer([&](SMessageDialog& box) {
+            boxes.push_back(box.GetMessageText().toStdString());
+            Shoot(box, c.screenshot);
+            return 1;
+        });
+        EXPECT_FALSE(SAccountMgr::Get()->GetPendingInstalls(nullptr));
+        ASSERT_EQ(1u, boxes.size()) << testing::PrintToString(boxes);
+        EXPECT_EQ(0u, boxes[0].find("The check for purchases waiting to be downloaded failed: ")) << boxes[0];
+        EXPECT_NE(std::string::npos, boxes[0].find(c.why)) << boxes[0];
+        EXPECT_NE(std::string::npos, boxes[0].find("then choose Store > Pending Downloads Check... again")) << boxes[0];
+        EXPECT_EQ(std::string::npos, boxes[0].find("no purchases waiting")) << boxes[0];
+    }
 }

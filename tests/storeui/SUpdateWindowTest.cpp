@@ -21,7 +21,9 @@
 #include "media/ogg/SOggCodec.h"
 #include "storeui/updates/MUpdateDlg.h"
 #include "support/FakeProgressBox.h"
+#include "support/LoopbackServer.h"
 #include "support/Screenshot.h"
+#include "support/ZipFixture.h"
 #include "ui/dialogs/SCrossPlatformDlg.h"
 #include "ui/dialogs/SDialogWindow.h"
 #include "ui/dialogs/SMessageDialog.h"
@@ -356,6 +358,113 @@ TEST_F(UpdateWindowTest, TheWindowsOwnEndingsWithoutAChoice)
     EXPECT_FALSE(m_Manager->RunUpdateLoop(true, nullptr));
     EXPECT_EQ(1u, script.StepsTaken());
     EXPECT_FALSE(removeShown);
+}
+
+namespace {
+
+/** An updater with no list to fetch: no store is set up for the installation. */
+class NoSourceUpdateMgr : public InstallingUpdateMgr
+{
+public:
+    using InstallingUpdateMgr::InstallingUpdateMgr;
+    SString GetUpdateListAddress() const override { return SString(); }
+};
+
+/** What the update window showed while its box was open. */
+struct ShownEnding
+{
+    std::string header, task, box;
+};
+
+} // namespace
+
+TEST_F(UpdateWindowTest, ACheckThatFindsNothingSaysWhyUnderAHeaderThatIsTrue)
+{
+    std::vector<ShownEnding> shown;
+    int caseNumber = 0;
+    SMessageDialog::SetAnswerer([&](SMessageDialog& box) {
+        ShownEnding ending{{}, {}, box.GetMessageText().toStdString()};
+        if (MUpdateDlg* window = MUpdateDlg::GetOpen())
+        {
+            ending.header = window->GetController().GetMainText().toStdString();
+            ending.task = window->GetController().GetTaskText().toStdString();
+            const std::string name = "storeui_update_check_" + std::to_string(caseNumber) + ".png";
+            Shoot(*window, name.c_str());
+            Save(Snapshot(box), ("storeui_update_check_box_" + std::to_string(caseNumber) + ".png").c_str());
+        }
+        shown.push_back(ending);
+        return 1;
+    });
+    LoopbackServer server;
+    const std::string zip = m_Fixture.m_Tree.Path("list.zip");
+    WriteZip(zip, {{"updatesystem.xml", "<?xml version=\"1.0\"?>\n<Updates><Update platform=\"WIN\">"
+                                        "<Message lang=\"en\">elsewhere</Message></Update></Updates>\n"}});
+    server.Add("/updatesystem5.zip", {200, TempTree::Read(zip)});
+    NoSourceUpdateMgr noSource(m_Fixture.m_Prefs.get(), m_Fixture.m_Tree);
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> check;
+        const char* box;
+        const char* header;
+    };
+    const Case cases[] = {
+        {"no store is set up", [&] { return noSource.PerformUpdate(nullptr); },
+         "No store is set up for this installation, so there is no list of updates to check: updates are off.",
+         "Updates are off for this installation."},
+        {"the list cannot be fetched",
+         [&] {
+             m_Manager->m_AllowLoopback = true;
+             m_Manager->m_Address = "http://127.0.0.1:1/updates.zip";
+             return m_Manager->PerformUpdate(nullptr);
+         },
+         "The list of updates could not be read. Please check your connection and try again.",
+         "The check for updates did not finish."},
+        {"nothing is needed here",
+         [&] {
+             m_Manager->m_Address = server.URL("/updatesystem5.zip");
+             return m_Manager->PerformUpdate(nullptr);
+         },
+         "No updates are available.", "There is nothing to install."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        shown.clear();
+        EXPECT_FALSE(c.check());
+        ++caseNumber;
+        ASSERT_EQ(1u, shown.size()) << "one box";
+        EXPECT_EQ(0u, shown[0].box.find(c.box)) << shown[0].box;
+        EXPECT_EQ(shown[0].box, shown[0].task) << "the window says it too";
+        EXPECT_EQ(c.header, shown[0].header);
+    }
+}
+
+TEST_F(UpdateWindowTest, ACheckAskedForWhileTheAutomaticCheckFetchesItsListRunsAfterIt)
+{
+    WatchingUpdateMgr manager(m_Fixture.m_Prefs.get(), m_Fixture.m_Tree);
+    LoopbackServer server;
+    const std::string zip = m_Fixture.m_Tree.Path("list.zip");
+    WriteZip(zip, {{"updatesystem.xml", "<?xml version=\"1.0\"?>\n<Updates><Update platform=\"WIN\">"
+                                        "<Message lang=\"en\">elsewhere</Message></Update></Updates>\n"}});
+    server.Add("/updatesystem5.zip", {200, TempTree::Read(zip)});
+    manager.m_Address = server.URL("/updatesystem5.zip");
+    manager.m_AllowLoopback = true;
+    m_Fixture.m_Prefs->SetNextUpdateTime(1.0);
+    // Tools > Library Update Check... while the automatic check waits for its list.
+    size_t boxesDuringFetch = 99;
+    manager.duringFetch = [&] {
+        manager.PerformUpdate(nullptr);
+        boxesDuringFetch = m_Boxes.size();
+    };
+    EXPECT_TRUE(manager.PerformUpdateIfRequired(nullptr));
+    manager.duringFetch = nullptr;
+    EXPECT_TRUE(manager.loopTurnedDuringFetch);
+    EXPECT_EQ(0u, boxesDuringFetch) << "nothing is shown while the automatic check waits";
+    ASSERT_EQ(1u, m_Boxes.size()) << "the user's check ran after the automatic one";
+    EXPECT_NE(std::string::npos, m_Boxes[0].find("No updates are available")) << m_Boxes[0];
+    EXPECT_EQ(2, manager.fetches.load());
+    EXPECT_EQ(nullptr, MUpdateDlg::GetOpen());
 }
 
 TEST_F(UpdateWindowTest, ThePendingDownloadsAreOnlyOfferedAndRemovalIsConfirmed)

@@ -50,8 +50,17 @@ SLoginDialog::SLoginDialog(const SString& name, const SString& password, bool re
     m_Cancel.setColour(juce::TextButton::buttonColourId, kLoginButtonColour);
 
     AddCheckbox(m_RememberBox, {80, 220, 16, 16});
-    m_RememberBox.setToggleState(remember, juce::dontSendNotification);
+    m_RememberBox.setToggleState(GetRemember(), juce::dontSendNotification);
     AddLabel(m_RememberLabel, {96, 219, 150, 16}, "Remember Password", juce::Justification::centredLeft);
+    if (!CanRemember())
+    {
+        // No keyring keeps it this run, as the user was told: the box cannot promise it.
+        const juce::String why = "No password keyring answered: the password is asked for at each login.";
+        m_RememberBox.setEnabled(false);
+        m_RememberLabel.setEnabled(false);
+        m_RememberBox.setTooltip(why);
+        m_RememberLabel.setTooltip(why);
+    }
 
     m_Forgot.setButtonText("Forgot Your Login? | Sign Up");
     m_Forgot.setBounds(65, 245, 181, 20);

@@ -1,10 +1,12 @@
 #include "storeui/login/SLoginDialogBase.h"
 
+#include "foundation/system/SLocation.h"
 #include "store/SAccountMgr.h"
 
 SLoginDialogBase::SLoginDialogBase(const SString& name, const SString& password, bool remember, juce::Component*)
-    : m_UserName(name), m_Password(password), m_bRemember(remember)
+    : m_UserName(name), m_Password(password), m_bCanRemember(SAccountMgr::Get()->CanRememberPassword())
 {
+    m_bRemember = remember && m_bCanRemember;
 }
 
 SLoginDialogBase::~SLoginDialogBase() = default;
@@ -52,15 +54,24 @@ void SLoginDialogBase::OnForgotLogin()
 
 void SLoginDialogBase::PushLoginInfo()
 {
-    SAccountMgr::SetRememberPassword(m_bRemember);
+    // The user's choice stays as it was while no keyring can keep the password.
+    if (m_bCanRemember)
+        SAccountMgr::SetRememberPassword(m_bRemember);
     SAccountMgr* account = SAccountMgr::Get();
     account->SetUsername(m_UserName);
     // Remembered only once a login with it succeeds: a mistyped password never reaches the keyring.
     account->HoldPassword(m_Password);
 }
 
+bool SLoginDialogBase::IsStoreSetUp()
+{
+    return !SLocation::Get()->GetWebHost().IsEmpty();
+}
+
 SString SLoginDialogBase::LoginFailureText(int result)
 {
+    if (!IsStoreSetUp())
+        return SString(kNoStore);
     if (result == SOnlineResult::kBadLogin)
         return SString(kLoginFailInval);
     if (result == SOnlineResult::kLoginFailed)
@@ -119,6 +130,17 @@ bool SLoginDialogBase::LoginInternal()
             DisableUserPassFields();
         }
         m_NextOp = kOpClose;
+    }
+    else if (!IsStoreSetUp())
+    {
+        // Nothing a second try could mend: the dialog only closes.
+        status = LoginFailureText(m_Result.m_Code);
+        m_NextOp = kOpClose;
+        account->SetLoginPhase(SAccountMgr::kNotLoggedIn);
+        SetOkayText(SString(kCloseTitle));
+        SetOkayEnable(true);
+        SetCancelEnable(false);
+        DisableUserPassFields();
     }
     else
     {

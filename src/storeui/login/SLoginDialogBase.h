@@ -37,6 +37,7 @@ public:
     static constexpr const char16_t* kLoginFailMiss = u"Login failed. Missing username/password.";
     static constexpr const char16_t* kLoginFailInval = u"Login failed. Invalid username/password.";
     static constexpr const char16_t* kUnknownError = u"Error logging in.";
+    static constexpr const char16_t* kNoStore = u"No store is set up: there is none to log in to.";
 
     SLoginDialogBase(const SString& name, const SString& password, bool remember, juce::Component* parent);
     virtual ~SLoginDialogBase();
@@ -54,12 +55,16 @@ public:
     void PushLoginInfo();
     /** What a login that did not log in says: by its result, the name or password wrong, missing, or an error. */
     static SString LoginFailureText(int result);
+    /** Whether the installation has a store to log in to; without one a login is never retried. */
+    static bool IsStoreSetUp();
 
     EDialogOp GetNextOperation() const { return m_NextOp; }
     int GetResult() const { return m_Result.m_Code; }
     const SString& GetUserName() const { return m_UserName; }
     const SString& GetPasswordText() const { return m_Password; }
     bool GetRemember() const { return m_bRemember; }
+    /** False when no keyring can keep the password this run: remember is off and cannot be chosen. */
+    bool CanRemember() const { return m_bCanRemember; }
 
 protected:
     // The view.
@@ -87,5 +92,6 @@ private:
     SString m_UserName;
     SString m_Password;
     bool m_bRemember = false;
+    bool m_bCanRemember = true;
     SOnlineResult m_Result;
 };

@@ -92,7 +92,11 @@ void SStoreConnect::OnLoginClicked()
     else
     {
         m_Status.setText(SLoginDialogBase::LoginFailureText(GetLoginResult()).GetJuceString(), juce::dontSendNotification);
-        m_Login.setButtonText("Retry Login");
+        // Without a store there is nothing to retry: only Continue is left.
+        if (SLoginDialogBase::IsStoreSetUp())
+            m_Login.setButtonText("Retry Login");
+        else
+            m_Login.setEnabled(false);
     }
 }
 

@@ -36,8 +36,13 @@ bool SStoreConnectBase::Show()
 
 bool SStoreConnectBase::Login(const SString& name, const SString& password)
 {
+    SAccountMgr* account = SAccountMgr::Get();
+    account->SetLoginPhase(SAccountMgr::kLoggingIn);
     m_LoginResult = SPurchaseBrowserBase::Make()->Login(name, password);
-    return m_LoginResult == SOnlineResult::kLoggedIn;
+    const bool loggedIn = m_LoginResult == SOnlineResult::kLoggedIn;
+    if (!loggedIn)
+        account->SetLoginPhase(SAccountMgr::kNotLoggedIn);
+    return loggedIn;
 }
 
 void SStoreConnectBase::ForgotPassword()
