@@ -11,7 +11,7 @@
 #include "TimelineBenchmarkMain.h"
 #include "engine/device/CDeviceManager.h"
 #include "engine/reading/CSoundEngineUtil.h"
-#include "mainwindow/window/EPanelID.h"
+#include "mainwindow/layout/EPanelID.h"
 #include "mainwindow/window/SMasterWindow.h"
 
 namespace

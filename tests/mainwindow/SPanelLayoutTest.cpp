@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "mainwindow/window/SPanelLayout.h"
+#include "mainwindow/layout/SPanelLayout.h"
 
 namespace
 {

@@ -2,15 +2,17 @@
 
 #include <memory>
 #include <mutex>
-#include <set>
+#include <map>
 
 #include "JuceHeader.h"
 
 namespace
 {
+class ToolkitShutdownRelease;
+
 std::mutex s_ToolkitShutdownLock;
-/** The keys whose release waits for the shutdown. */
-std::set<const void*> s_ToolkitShutdownKeys;
+/** The keys whose release waits for the shutdown, with the toolkit's entry that runs it. */
+std::map<const void*, ToolkitShutdownRelease*> s_ToolkitShutdownKeys;
 
 /** One release, deleted (and so run) by the toolkit's list of objects deleted at shutdown. */
 class ToolkitShutdownRelease final : public juce::DeletedAtShutdown
@@ -37,12 +39,24 @@ private:
 
 void SToolkitShutdown::AtShutdown(const void* key, std::function<void()> release)
 {
-    {
-        const std::lock_guard<std::mutex> lock(s_ToolkitShutdownLock);
-        if (!s_ToolkitShutdownKeys.insert(key).second)
-            return;
-    }
+    const std::lock_guard<std::mutex> lock(s_ToolkitShutdownLock);
+    if (s_ToolkitShutdownKeys.contains(key))
+        return;
     // The toolkit's list owns the object from its construction and deletes it at shutdown.
     auto entry = std::make_unique<ToolkitShutdownRelease>(key, std::move(release));
-    static_cast<void>(entry.release());
+    s_ToolkitShutdownKeys.emplace(key, entry.release());
+}
+
+void SToolkitShutdown::ReleaseNow(const void* key)
+{
+    std::unique_ptr<ToolkitShutdownRelease> entry;
+    {
+        const std::lock_guard<std::mutex> lock(s_ToolkitShutdownLock);
+        const auto found = s_ToolkitShutdownKeys.find(key);
+        if (found == s_ToolkitShutdownKeys.end())
+            return;
+        // Taken back from the toolkit's list: deleting it leaves the list and runs the release.
+        entry.reset(found->second);
+    }
+    entry.reset();
 }

@@ -15,4 +15,11 @@ public:
         run, so an owner may register whenever it makes its object.
     */
     static void AtShutdown(const void* key, std::function<void()> release);
+    /**
+        Runs the key's release now, when it is still waiting for the shutdown, and takes it
+        off the toolkit's list: for an owner whose process ends without the toolkit's shutdown
+        (a start that hands its files to a copy already running). Nothing when it has run.
+        Main thread.
+    */
+    static void ReleaseNow(const void* key);
 };

@@ -5,6 +5,7 @@
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/time/STime.h"
 #include "mainwindow/controlbar/SControlBarHost.h"
+#include "mainwindow/layout/SPanelTable.h"
 #include "ui/focus/STransportInterface.h"
 #include "ui/look/SImage.h"
 
@@ -79,9 +80,6 @@ void SetControlBarToggle(juce::DrawableButton& button, bool on)
 {
     button.setToggleState(on, juce::dontSendNotification);
 }
-
-/** What a panel toggle toggles in the layout (the pop-out's is kPanelNone). */
-constexpr EPanel_ID kControlBarTogglePanels[] = {kPanelInspector, kPanelMarkers, kPanelVideo, kPanelNone};
 } // namespace
 
 SControlBar::SControlBar(SStretchableLayoutManager2* layout, int item, SPanelLayout& panels, SControlBarHost& host)
@@ -305,12 +303,17 @@ void SControlBar::ShowPanelState(const SPanelLayout::State& state)
         m_WideButtons[i]->setVisible(state.wide);
     }
     for (const bool wide : {false, true})
-    {
-        SetControlBarToggle(GetPanelButton(kInspectorButton, wide), state.right == kPanelInspector);
-        SetControlBarToggle(GetPanelButton(kMarkersButton, wide), state.right == kPanelMarkers);
-        SetControlBarToggle(GetPanelButton(kVideoButton, wide), wide ? state.middle : state.right == kPanelVideo);
-        SetControlBarToggle(GetPanelButton(kVideoPopoutButton, wide), state.popOut);
-    }
+        for (int i = 0; i < 4; ++i)
+        {
+            // A button toggles the panel the panel table gives it; the pop-out's toggles none.
+            const EPanel_ID panel = SPanelTable::ForToggle(i);
+            bool on = state.popOut;
+            if (panel == kPanelVideo)
+                on = wide ? state.middle : state.right == kPanelVideo;
+            else if (panel != kPanelNone)
+                on = state.right == panel;
+            SetControlBarToggle(GetPanelButton(EPanelButton(i), wide), on);
+        }
 }
 
 void SControlBar::PanelLayoutChanged(const SPanelLayout::State&, const SPanelLayout::State& now)
@@ -341,7 +344,7 @@ void SControlBar::buttonClicked(juce::Button* button)
             {
                 // A click the layout refuses (the video's while a show or hide waits) is
                 // dropped: the toggles show the state reached either way.
-                m_Panels.Toggle(kControlBarTogglePanels[i]);
+                m_Panels.Toggle(SPanelTable::ForToggle(static_cast<int>(i)));
                 ShowPanelState(m_Panels.GetState());
                 return;
             }

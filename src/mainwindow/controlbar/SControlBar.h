@@ -7,8 +7,8 @@
 #include "JuceHeader.h"
 #include "app/controllers/SProjectMessageListener.h"
 #include "mainwindow/controlbar/SControlBarTools.h"
-#include "mainwindow/window/EPanelID.h"
-#include "mainwindow/window/SPanelLayout.h"
+#include "mainwindow/layout/EPanelID.h"
+#include "mainwindow/layout/SPanelLayout.h"
 #include "timeline/display/STimeDisplayComponent.h"
 #include "ui/components/SStretchableLayoutManager2.h"
 

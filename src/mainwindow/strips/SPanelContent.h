@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/window/EPanelID.h"
+#include "mainwindow/layout/EPanelID.h"
 
 /**
     A frame's content that decides itself what the frame reports when it becomes active (a tab

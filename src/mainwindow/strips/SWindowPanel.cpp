@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/shell/SMainWindowBase.h"
+#include "mainwindow/layout/SPanelTable.h"
 #include "mainwindow/strips/SHorizontalWindowStrip.h"
 #include "mainwindow/strips/SPanelContent.h"
 #include "mainwindow/strips/SPanelMaker.h"
@@ -89,10 +90,17 @@ void SWindowPanel::SaveWidth()
     if (m_pStrip == nullptr)
         return;
     SWindowLayoutManager& layout = m_pStrip->GetLayout();
-    if (m_eID == kPanelInspector || m_eID == kPanelMarkers || m_eID == kPanelVideo)
+    switch (SPanelTable::WidthOf(m_eID))
+    {
+    case EPanelWidth::kUpperRight:
         layout.SaveUpperRightWidth(getWidth());
-    else if (m_eID == kPanelUpperMiddle)
+        break;
+    case EPanelWidth::kUpperMiddle:
         layout.SaveUpperMiddleWidth(getWidth());
+        break;
+    case EPanelWidth::kNone:
+        break;
+    }
 }
 
 EPanel_ID SWindowPanel::GetReportedID() const

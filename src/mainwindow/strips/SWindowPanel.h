@@ -1,7 +1,7 @@
 #pragma once
 
 #include "JuceHeader.h"
-#include "mainwindow/window/EPanelID.h"
+#include "mainwindow/layout/EPanelID.h"
 
 class SHorizontalWindowStrip;
 
@@ -32,8 +32,8 @@ public:
     /** Whether the component is a child of this frame. */
     bool IsShowingContent(const juce::Component* content) const;
     /**
-        Stores the width as the saved upper-right width (ids 3, 4, 5) or upper-middle width
-        (id 2) of the layout record; other ids store nothing.
+        Stores the width as the saved width its id keeps in the panel table (upper-right or
+        upper-middle) of the layout record; other ids store nothing.
     */
     void SaveWidth();
 

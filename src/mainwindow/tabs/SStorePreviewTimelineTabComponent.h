@@ -4,7 +4,7 @@
 
 #include "JuceHeader.h"
 #include "mainwindow/strips/SPanelContent.h"
-#include "mainwindow/window/EPanelID.h"
+#include "mainwindow/layout/EPanelID.h"
 
 class STabsHost;
 

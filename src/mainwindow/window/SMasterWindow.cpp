@@ -156,6 +156,17 @@ SMasterWindow::SMasterWindow(Options options)
         m_pSearch->GetMeters(left, right, leftPeak, rightPeak);
         return true;
     });
+    // Each panel under its id in the panel table (the upper-middle frame's and the document's are
+    // the table's and the documents' own); null once it has gone.
+    m_PanelOfID[kPanelSearch] = [this] { return static_cast<SFocusable*>(m_pSearch.get()); };
+    m_PanelOfID[kPanelBin] = [this] { return static_cast<SFocusable*>(m_pBin.get()); };
+    m_PanelOfID[kPanelInspector] = [this] { return static_cast<SFocusable*>(m_pInspector.get()); };
+    m_PanelOfID[kPanelMarkers] = [this] { return static_cast<SFocusable*>(m_pMarkers.get()); };
+    m_PanelOfID[kPanelVideo] = [this] { return static_cast<SFocusable*>(m_pVideo.get()); };
+    m_PanelOfID[kPanelFCPX] = [this] { return static_cast<SFocusable*>(m_pFCPX.get()); };
+    m_PanelOfID[kPanelDocument] = [this] { return static_cast<SFocusable*>(GetCurrentDocument()); };
+    m_PanelOfID[kPanelClipPreview] = [this] { return static_cast<SFocusable*>(m_pClipPreview.get()); };
+    m_PanelOfID[kPanelMeters] = [this] { return static_cast<SFocusable*>(m_pMeters.get()); };
     Log(("panels: status " + MasterWindowPanelName(m_pStatusBar.get()) + ", search " +
          MasterWindowPanelName(m_pSearch.get()) + ", bin " + MasterWindowPanelName(m_pBin.get()) + ", inspector " +
          MasterWindowPanelName(m_pInspector.get()) + ", markers " + MasterWindowPanelName(m_pMarkers.get()) +
@@ -171,8 +182,8 @@ SMasterWindow::SMasterWindow(Options options)
     m_Documents.SetTabHolder(*m_pPreviewTimelineTabs);
     m_pFrames = std::make_unique<SPanelFrames>(
         *this, m_PanelLayout,
-        SPanelFrames::Panels{*m_pStoreBinTabs, *m_pPreviewTimelineTabs, *m_pInspector, *m_pMarkers, *m_pVideo, *m_pFCPX,
-                             *m_pMeters},
+        SPanelFrames::Panels{*m_pStoreBinTabs, *m_pPreviewTimelineTabs, *m_pMeters, *m_pVideo, *m_pFCPX,
+                             [this](EPanel_ID id) { return dynamic_cast<juce::Component*>(PanelForID(id)); }},
         [this](int index) { return GetStrip(index); });
 
     Log("init position");
@@ -265,6 +276,7 @@ SMasterWindow::~SMasterWindow()
     m_pCurator.reset();
     m_pStatusBar.reset();
     m_pPrefsDialog.reset();
+    m_pUpdateDialog.reset();
     m_pMenu.reset();
 }
 
@@ -410,30 +422,11 @@ void SMasterWindow::StaticPurge()
 
 SFocusable* SMasterWindow::PanelForID(int id) const
 {
-    switch (id)
-    {
-    case kPanelSearch:
-        return m_pSearch.get();
-    case kPanelBin:
-        return m_pBin.get();
-    case kPanelUpperMiddle:
-    case kPanelVideo:
-        return m_pVideo.get();
-    case kPanelInspector:
-        return m_pInspector.get();
-    case kPanelMarkers:
-        return m_pMarkers.get();
-    case kPanelFCPX:
-        return m_pFCPX.get();
-    case kPanelDocument:
-        return const_cast<SMasterWindow*>(this)->GetCurrentDocument();
-    case kPanelClipPreview:
-        return m_pClipPreview.get();
-    case kPanelMeters:
-        return m_pMeters.get();
-    default:
+    const SPanelRow* row = SPanelTable::Find(static_cast<EPanel_ID>(id));
+    if (row == nullptr)
         return nullptr;
-    }
+    const auto& panel = m_PanelOfID[static_cast<size_t>(row->Panel())];
+    return panel != nullptr ? panel() : nullptr;
 }
 
 void SMasterWindow::PanelBecameActive(int id)

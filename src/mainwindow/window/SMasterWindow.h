@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -17,9 +18,9 @@
 #include "mainwindow/window/SMainMenuHost.h"
 #include "mainwindow/video/SVideoHost.h"
 #include "mainwindow/bin/SBinHost.h"
-#include "mainwindow/window/EPanelID.h"
+#include "mainwindow/layout/EPanelID.h"
 #include "mainwindow/window/SPanelFrames.h"
-#include "mainwindow/window/SPanelLayout.h"
+#include "mainwindow/layout/SPanelLayout.h"
 #include "mainwindow/window/SWindowCommands.h"
 #include "prefs/SGeneralPrefsHost.h"
 #include "ui/layout/SWindowLayoutManager.h"
@@ -323,6 +324,8 @@ private:
     std::unique_ptr<SVUMeterComponent> m_pMeters;
     // The frames and the pop-out window, made once the panels and tab holders stand.
     std::unique_ptr<SPanelFrames> m_pFrames;
+    // The panel of each id of the panel table, asked when needed (null once it has gone).
+    std::array<std::function<SFocusable*()>, kPanelNone> m_PanelOfID;
     std::unique_ptr<SStoreBinTabComponent> m_pStoreBinTabs;
     std::unique_ptr<SStorePreviewTimelineTabComponent> m_pPreviewTimelineTabs;
     // From construction until Initialize has finished.

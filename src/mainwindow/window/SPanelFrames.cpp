@@ -23,103 +23,75 @@ SPanelFrames::~SPanelFrames()
 std::unique_ptr<SWindowPanel> SPanelFrames::CreatePanel(SHorizontalWindowStrip* strip, int frameIndex,
                                                          int stripIndex, int frameCount)
 {
-    juce::String name;
+    // The upper strip: the search panel and bin, then the video in the middle when there are
+    // three frames, then the right slot (the inspector at start-up); the lower strip: the clip
+    // preview and documents, then the meters.
     EPanel_ID id = kPanelNone;
-    juce::Component* content = nullptr;
     if (stripIndex == 0)
-    {
-        if (frameIndex == 0)
-        {
-            name = "Store & Bin";
-            id = kPanelSearch;
-            content = &m_Panels.searchAndBin;
-        }
-        else if (frameIndex == 1 && frameCount == 3)
-        {
-            name = "Video";
-            id = kPanelUpperMiddle;
-            content = &m_Panels.video;
-        }
-        else
-        {
-            name = "Inspector";
-            id = (frameIndex == 2 || (frameIndex == 1 && frameCount == 2)) ? kPanelInspector : kPanelMeters;
-            content = &m_Panels.inspector;
-        }
-    }
+        id = frameIndex == 0 ? kPanelSearch : (frameIndex == 1 && frameCount == 3 ? kPanelUpperMiddle : kPanelInspector);
     else if (stripIndex == 1)
-    {
-        if (frameIndex == 0)
-        {
-            name = "Store Preview & Timeline";
-            id = kPanelClipPreview;
-            content = &m_Panels.previewAndDocuments;
-        }
-        else
-        {
-            name = "VU Meter";
-            id = kPanelMeters;
-            content = &m_Panels.meters;
-        }
-    }
-    else
+        id = frameIndex == 0 ? kPanelClipPreview : kPanelMeters;
+    const SPanelRow* row = SPanelTable::Find(id);
+    if (row == nullptr)
         return nullptr;
-    auto frame = std::make_unique<SWindowPanel>(strip, name, kBackgroundColor, 0, id);
-    frame->ShowContent(content);
+    auto frame = std::make_unique<SWindowPanel>(strip, row->frameName, kBackgroundColor, 0, id);
+    frame->ShowContent(Content(id));
     return frame;
 }
 
-SWindowPanel* SPanelFrames::FindUpperFrame(std::initializer_list<EPanel_ID> ids) const
+juce::Component* SPanelFrames::Content(EPanel_ID id) const
+{
+    const SPanelRow* row = SPanelTable::Find(id);
+    if (row == nullptr)
+        return nullptr;
+    switch (row->slot)
+    {
+    case EPanelSlot::kUpperLeft:
+        return &m_Panels.searchAndBin;
+    case EPanelSlot::kLowerLeft:
+        return &m_Panels.previewAndDocuments;
+    case EPanelSlot::kLowerRight:
+        return &m_Panels.meters;
+    case EPanelSlot::kUpperMiddle:
+    case EPanelSlot::kUpperRight:
+        break;
+    }
+    if (row->Panel() == kPanelVideo)
+        return &m_Panels.video;
+    if (row->Panel() == kPanelFCPX)
+        return &m_Panels.fcpx;
+    return m_Panels.panel != nullptr ? m_Panels.panel(row->Panel()) : nullptr;
+}
+
+SWindowPanel* SPanelFrames::FindUpperFrame(EPanelSlot slot) const
 {
     const SHorizontalWindowStrip* upper = m_Strip(0);
     if (upper == nullptr)
         return nullptr;
     for (int i = 0; i < upper->GetNumPanels(); ++i)
         if (SWindowPanel* frame = upper->GetPanel(i))
-            for (const EPanel_ID id : ids)
-                if (frame->GetID() == id)
-                    return frame;
+            if (const SPanelRow* row = SPanelTable::Find(frame->GetID()); row != nullptr && row->slot == slot)
+                return frame;
     return nullptr;
 }
 
 SWindowPanel* SPanelFrames::GetUpperRightPanel() const
 {
-    return FindUpperFrame({kPanelInspector, kPanelMarkers, kPanelVideo, kPanelFCPX});
+    return FindUpperFrame(EPanelSlot::kUpperRight);
 }
 
 SWindowPanel* SPanelFrames::GetUpperMiddlePanel() const
 {
-    return FindUpperFrame({kPanelUpperMiddle});
+    return FindUpperFrame(EPanelSlot::kUpperMiddle);
 }
 
 void SPanelFrames::PlaceRightFrame(EPanel_ID panel)
 {
     SHorizontalWindowStrip* upper = m_Strip(0);
-    if (upper == nullptr)
+    if (upper == nullptr || !SPanelTable::InRightSlot(panel))
         return;
-    juce::Component* content = nullptr;
-    juce::String name;
-    switch (panel)
-    {
-    case kPanelInspector:
-        content = &m_Panels.inspector;
-        name = "Inspector";
-        break;
-    case kPanelMarkers:
-        content = &m_Panels.markers;
-        name = "Markers";
-        break;
-    case kPanelVideo:
-        content = &m_Panels.video;
-        name = "Video";
-        break;
-    case kPanelFCPX:
-        content = &m_Panels.fcpx;
-        name = "Final Cut Pro X Import";
-        break;
-    default:
-        return;
-    }
+    juce::Component* content = Content(panel);
+    const juce::String name = SPanelTable::Find(panel)->frameName;
     if (SWindowPanel* frame = GetUpperRightPanel())
     {
         frame->ShowContent(content);
@@ -143,16 +115,17 @@ void SPanelFrames::PlaceMiddleFrame()
     SHorizontalWindowStrip* upper = m_Strip(0);
     if (upper == nullptr)
         return;
+    const juce::String name = SPanelTable::Find(kPanelUpperMiddle)->frameName;
     if (SWindowPanel* frame = GetUpperMiddlePanel())
     {
-        frame->ShowContent(&m_Panels.video);
-        frame->setName("Video");
+        frame->ShowContent(Content(kPanelUpperMiddle));
+        frame->setName(name);
         upper->resized();
     }
     else
     {
-        auto made = std::make_unique<SWindowPanel>(upper, "Video", kBackgroundColor, 0, kPanelUpperMiddle);
-        made->ShowContent(&m_Panels.video);
+        auto made = std::make_unique<SWindowPanel>(upper, name, kBackgroundColor, 0, kPanelUpperMiddle);
+        made->ShowContent(Content(kPanelUpperMiddle));
         upper->AddWindow(1, 0, std::move(made));
         upper->SizePanelsToSavedWidths();
     }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <functional>
-#include <initializer_list>
 #include <memory>
 
 #include "JuceHeader.h"
-#include "mainwindow/window/EPanelID.h"
-#include "mainwindow/window/SPanelLayout.h"
+#include "mainwindow/layout/EPanelID.h"
+#include "mainwindow/layout/SPanelLayout.h"
+#include "mainwindow/layout/SPanelTable.h"
 
 class ExternalVideoWindow;
 class SFCPXComponent;
@@ -24,16 +24,20 @@ class SWindowPanel;
 class SPanelFrames final : private SPanelLayout::Listener
 {
 public:
-    /** The window's panels the frames show (not owned). */
+    /**
+        The window's panels the frames show (not owned): the two tab holders and the meters,
+        which stand in frames of their own, and each panel of the upper slots by the id the
+        panel table gives it (the video and the import panel also by name: the pop-out takes
+        the video, and the import panel starts when its frame shows it).
+    */
     struct Panels
     {
         juce::Component& searchAndBin;
         juce::Component& previewAndDocuments;
-        juce::Component& inspector;
-        juce::Component& markers;
+        juce::Component& meters;
         SVideoComponent& video;
         SFCPXComponent& fcpx;
-        juce::Component& meters;
+        std::function<juce::Component*(EPanel_ID)> panel;
     };
 
     /** Follows the layout; the strip of an index comes from `strip` (null while there is none). */
@@ -65,8 +69,10 @@ private:
     void OpenPopOut();
     /** The pop-out window closes; the video panel stays out of any frame, hidden. */
     void ClosePopOut();
-    /** The upper strip's frame whose id is one of the ids, or null. */
-    SWindowPanel* FindUpperFrame(std::initializer_list<EPanel_ID> ids) const;
+    /** The upper strip's frame whose id stands in the slot, or null. */
+    SWindowPanel* FindUpperFrame(EPanelSlot slot) const;
+    /** What a frame of the id shows, or null. */
+    juce::Component* Content(EPanel_ID id) const;
 
     juce::Component& m_MainWindow;
     SPanelLayout& m_Layout;

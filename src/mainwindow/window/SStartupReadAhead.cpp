@@ -12,6 +12,8 @@ SStartupReadAhead::SStartupReadAhead(const juce::File& picture)
     : m_File(picture), m_Picture(m_PicturePromise.get_future())
 {
     jassert(s_pCurrent == nullptr);
+    // Arranged here: the thread may still be reading when the toolkit shuts down.
+    SImage::ReleasePicturesAtShutdown();
     m_Thread = std::thread([this, file = picture] {
         // The font list and the regular typeface first: the splash's text needs them too.
         SFontTypeface::LoadFontList();
@@ -31,10 +33,12 @@ SStartupReadAhead::~SStartupReadAhead()
     if (m_Thread.joinable())
         m_Thread.join();
     SFontTypeface::ForgetReadAhead();
-    // Never waited for, the toolkit did not get as far as the main window's start-up: the
-    // thread may have kept pictures after the toolkit's shutdown let go of them; they go now.
+    // Never waited for, the toolkit did not get as far as the main window's start-up (or did
+    // not start at all): the thread may have kept pictures after the toolkit's shutdown let go
+    // of them, or there was no shutdown to let go of them; they go now, and so does their
+    // release, which no shutdown may still run.
     if (!read)
-        SImage::ReleasePictures();
+        SImage::ReleasePicturesWithoutShutdown();
 }
 
 juce::Image SStartupReadAhead::Take(const juce::File& file)

@@ -81,6 +81,13 @@ struct ReadPictures
             else
                 drawables.emplace(file.getFullPathName(), std::move(drawable));
         }
+        // No release is arranged here: one made on this thread after the toolkit's shutdown
+        // would never run. The main thread arranged it before the reading began.
+    }
+
+    /** The kept pictures go when the toolkit shuts down. Main thread. */
+    void ReleaseAtShutdown()
+    {
         SToolkitShutdown::AtShutdown(this, [this] { Release(); });
     }
 
@@ -287,8 +294,19 @@ void SImage::ReadPicturesAhead(const std::atomic<bool>& stop)
     }
 }
 
+void SImage::ReleasePicturesAtShutdown()
+{
+    ReadPictures::Get().ReleaseAtShutdown();
+}
+
 void SImage::ReleasePictures()
 {
+    ReadPictures::Get().Release();
+}
+
+void SImage::ReleasePicturesWithoutShutdown()
+{
+    SToolkitShutdown::ReleaseNow(&ReadPictures::Get());
     ReadPictures::Get().Release();
 }
 

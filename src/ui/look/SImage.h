@@ -72,11 +72,19 @@ public:
     /**
         Reads the pictures a window shows first into the kept pictures, from a thread that is
         not the main one, while the main thread goes on (a file it reads first is kept as
-        it read it); stops between two files once `stop` is set.
+        it read it); stops between two files once `stop` is set. The main thread arranges the
+        pictures' release at the toolkit's shutdown first (ReleasePicturesAtShutdown).
     */
     static void ReadPicturesAhead(const std::atomic<bool>& stop);
+    /** The kept pictures go when the toolkit shuts down. Main thread. */
+    static void ReleasePicturesAtShutdown();
     /** Lets go of the kept pictures now (as the toolkit's shutdown does). Main thread. */
     static void ReleasePictures();
+    /**
+        Lets go of the kept pictures and of their release at the toolkit's shutdown: for a
+        process that ends without the toolkit having shut down. Main thread.
+    */
+    static void ReleasePicturesWithoutShutdown();
 
     /** The prepared favourite drawable (id 9 on, id 8 off), owned by the table. */
     static juce::Drawable* GetFavoriteIcon(bool on);

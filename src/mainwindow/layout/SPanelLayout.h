@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "JuceHeader.h"
-#include "mainwindow/window/EPanelID.h"
+#include "mainwindow/layout/EPanelID.h"
 
 /**
     Which panel each slot of the main window's upper strip shows: the upper-right slot (the
@@ -36,7 +36,7 @@ public:
     struct State
     {
         bool wide = false;
-        /** The upper-right slot: kPanelInspector, kPanelMarkers, kPanelFCPX, kPanelVideo (narrow) or kPanelNone. */
+        /** The upper-right slot: a panel of that slot in the panel table (the video only narrow), or kPanelNone. */
         EPanel_ID right = kPanelNone;
         /** The video in the upper-middle slot. */
         bool middle = false;
@@ -70,8 +70,8 @@ public:
     bool IsShown(EPanel_ID panel) const;
 
     /**
-        Shows the panel: the inspector, markers or FCPX panel in the right slot (in place of what
-        it showed), the video docked in the slot of the layout and then a wait. A video already
+        Shows the panel: a panel of the right slot (the panel table's) in place of what it
+        showed, the video docked in the slot of the layout and then a wait. A video already
         docked or popped out stays as it is.
     */
     void Show(EPanel_ID panel);

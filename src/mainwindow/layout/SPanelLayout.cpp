@@ -1,9 +1,10 @@
-#include "mainwindow/window/SPanelLayout.h"
+#include "mainwindow/layout/SPanelLayout.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "app/shell/SMainWindowBase.h"
+#include "mainwindow/layout/SPanelTable.h"
 
 SPanelLayout::~SPanelLayout()
 {
@@ -20,14 +21,8 @@ bool SPanelLayout::IsShown(EPanel_ID panel) const
 void SPanelLayout::Show(EPanel_ID panel)
 {
     State next = m_State;
-    switch (panel)
+    if (panel == kPanelVideo)
     {
-    case kPanelInspector:
-    case kPanelMarkers:
-    case kPanelFCPX:
-        next.right = panel;
-        break;
-    case kPanelVideo:
         if (next.IsVideoDocked() || next.popOut)
             return;
         if (next.wide)
@@ -35,10 +30,11 @@ void SPanelLayout::Show(EPanel_ID panel)
         else
             next.right = kPanelVideo;
         StartWait(next, EWait::kAfterShow);
-        break;
-    default:
-        return;
     }
+    else if (SPanelTable::InRightSlot(panel))
+        next.right = panel;
+    else
+        return;
     Change(next);
 }
 
@@ -166,7 +162,7 @@ void SPanelLayout::Narrow(State& next) const
     if (!next.middle)
         return;
     // The video keeps the one right slot (an import in progress keeps it instead).
-    if (next.right == kPanelInspector || next.right == kPanelMarkers)
+    if (const SPanelRow* row = SPanelTable::Find(next.right); row != nullptr && row->yieldsToVideo)
         next.right = kPanelNone;
     if (next.right == kPanelNone)
     {
