@@ -26,6 +26,8 @@ public:
         const juce::File program = FindTool("sqlite3");
         if (program == juce::File())
             return;
+        // A program that ended early must not end this one when it is written to.
+        ::signal(SIGPIPE, SIG_IGN);
         int input[2];
         int output[2];
         if (::pipe2(input, O_CLOEXEC) != 0)
