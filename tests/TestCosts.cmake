@@ -5,7 +5,7 @@
 # run is passed over. This file is read before the tests tests/CMakeLists.txt adds by name, so
 # those have their COST where they are added.
 foreach(entry
-    MonkeyTest=70 TimelineMonkeyTest=65 CoreTest=30 SProjectSaveKillTest=25 DemoShowcaseTest=24
+    MonkeyTest=70 TimelineMonkeyTest=65 CoreTest=60 SProjectSaveKillTest=25 DemoShowcaseTest=24
     MonkeyReplayTest=23 WindowRoadTest=21 ShowcaseRoad=17 SExportVideoTest=14 DemoLibraryTest=14
     StoreComponentTest=11 StoreWindowTest=11 FirstRunTest=11 MixerTest=10 StoreRoad=9 InspectorTest=9
     AudioToVideoMuxerTest=9 MasterWindowTest=8)

@@ -118,9 +118,13 @@ SLibraryDatabaseCheck::Outcome SLibraryDatabaseCheck::Check(const fs::path& libr
             add(path, problem, Severity::fatal);
     };
 
+    // A folder (or another kind of non-file) where the working database belongs holds no
+    // catalogue: the library database keeps it aside and builds a new one, so it does not
+    // stop the start.
     const fs::path local = librariesFolder / "Local.twdb";
-    const bool localMissing = Probe(local, false) == Problem::missing;
-    if (!localMissing)
+    const Problem localProblem = Probe(local, false);
+    const bool localMissing = localProblem == Problem::missing;
+    if (!localMissing && localProblem != Problem::notRegular)
         database(local);
 
     // The enabler files: every other library database directly in the folder.

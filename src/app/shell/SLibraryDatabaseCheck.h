@@ -17,7 +17,9 @@
     mode whether this user can read and write it. It never changes a mode and never asks for
     more rights.
 
-    - Working or master database that is a link, not a regular file, or unreadable: fatal.
+    - Working or master database that is a link, not a regular file, or unreadable: fatal;
+      except a working database that is not a regular file (a folder, say), which holds no
+      catalogue: the library database keeps it aside and builds a new one.
     - Working or master database this user cannot write: a warning (the library cannot keep
       its catalogue or merge updates).
     - Working database missing: nothing to check. Master database missing: fatal, unless the

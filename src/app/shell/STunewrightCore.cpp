@@ -14,6 +14,7 @@
 #include "foundation/system/SLocation.h"
 #include "foundation/log/SLogFile.h"
 #include "foundation/prefs/SSecretSettings.h"
+#include "foundation/text/SText.h"
 #include "foundation/time/STimeParser.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "library/database/SLibSQLDatabase.h"
@@ -180,17 +181,29 @@ bool STunewrightCore::InitializeFull(const SRunModeInfo* runMode, SResult* resul
     }
     if (noLibrary)
         SLogFile::Get()->LogDate("No music library yet: the library database is not opened.");
-    else if (!InitializeLibraryDatabase(runMode, result))
+    else if (!InitializeLibraryDatabaseWhenFree(runMode, result, false))
     {
+        SLibraryMgr* library = SLibraryMgr::Get();
+        if (library->IsInUseByAnotherProgram())
+        {
+            // The user chose to quit: the catalogue stays with the program that holds it.
+            SetResult(result, kResultLibraryFailed);
+            return false;
+        }
         // Files that cannot be used go aside as backups (a file in use is left alone), and the
         // second attempt rebuilds the catalogue.
         Step("library database again");
-        SLibraryMgr::Get()->CleanupLibraryFiles();
-        if (!InitializeLibraryDatabase(runMode, result, true))
+        library->CleanupLibraryFiles();
+        if (!InitializeLibraryDatabaseWhenFree(runMode, result, true))
         {
-            if (SRunModeInfo::AllowsMessages(runMode))
+            if (SRunModeInfo::AllowsMessages(runMode) && !library->IsInUseByAnotherProgram())
+            {
+                SFileSpec local = SLocation::Get()->GetFolder(eLibrariesFolder);
+                local.SetFileName(ksLocalDatabaseFileName);
+                local.SetFileNameExtension(ksDatabaseExtension);
                 SMessageDialog::Get()->ShowMessage("LIBMGR_CANNOT_OPEN_LIBRARY_DATABASE", SMessageDialogBase::kErrTypeOk,
-                                                   SString(), SString(), SString());
+                                                   local.GetPath(), library->DescribeOpenFailure(), SString());
+            }
             SetResult(result, kResultLibraryFailed);
             return false;
         }
@@ -225,6 +238,31 @@ bool STunewrightCore::InitializeLibraryDatabase(const SRunModeInfo* runMode, SRe
     if (SAppInfo::Get()->GetAppMode() == 4)
         library->MigrateUserDataFromQVR3(runMode, result);
     return true;
+}
+
+bool STunewrightCore::InitializeLibraryDatabaseWhenFree(const SRunModeInfo* runMode, SResult* result, bool rebuild)
+{
+    SLibraryMgr* library = SLibraryMgr::Get();
+    for (;;)
+    {
+        if (InitializeLibraryDatabase(runMode, result, rebuild))
+            return true;
+        if (!library->IsInUseByAnotherProgram())
+            return false;
+        SFileSpec local = SLocation::Get()->GetFolder(eLibrariesFolder);
+        local.SetFileName(ksLocalDatabaseFileName);
+        local.SetFileNameExtension(ksDatabaseExtension);
+        SLogFile::Get()->Log(SString(u"Library database in use by another program: ") + local.GetPath());
+        // Without boxes nobody can say when the other program is done: the start ends.
+        if (!SRunModeInfo::AllowsMessages(runMode))
+            return false;
+        const std::unique_ptr<SStringPak> strings = SText::Get()->GetStringPak(__FILE__);
+        Step("library database in use");
+        if (!SMessageDialog::Get()->ShowMessage(strings->GetJuceString("LIBMGR_LIBRARY_DATABASE_IN_USE", local.GetPath()),
+                                                strings->GetJuceString("BUTTON_TRY_AGAIN"),
+                                                strings->GetJuceString("BUTTON_QUIT")))
+            return false;
+    }
 }
 
 void STunewrightCore::CheckForUserDataFile()

@@ -52,17 +52,20 @@ public:
     */
     long InitializeStartup(bool startMedia, const SRunModeInfo* runMode, SResult* result);
     /**
-        Opens the library database; when that fails, the working and master databases that
-        cannot be used are moved aside as backups (never deleted, and not touched at all while
-        another program holds them) and it is tried once more, rebuilding the catalogue. A
+        Opens the library database. While another program holds the working database the
+        user is asked to wait for it (the open is tried again) or to quit (false, SResult code
+        6); without message boxes the start ends at once. When the open fails otherwise, the
+        working and master databases that cannot be used are moved aside as backups (never
+        deleted; a readable master always stays) and it is tried once more, rebuilding the
+        catalogue. A
         database rebuilt without a master database tells the user ("database problem") and
         runs the store's start-up update first, where an update list has an address (without
         one, neither). On a first run it also brings the user data of
         earlier versions in.
         Then sets the time-code frame rate from the preferences and clears the once-per-run
         message flags. When the database cannot be opened: the message
-        "LIBMGR_CANNOT_OPEN_LIBRARY_DATABASE" unless the run mode forbids boxes, SResult code
-        6, and false.
+        "LIBMGR_CANNOT_OPEN_LIBRARY_DATABASE" with the file and the reason unless the run mode
+        forbids boxes, SResult code 6, and false.
     */
     bool InitializeFull(const SRunModeInfo* runMode, SResult* result);
     /** Re-checks the library locations, rebuilds the catalogue when one changed, and loads the cue list. */
@@ -92,6 +95,11 @@ public:
 private:
     /** `rebuild`: the second attempt, which merges the whole catalogue again. */
     bool InitializeLibraryDatabase(const SRunModeInfo* runMode, SResult* result, bool rebuild = false);
+    /**
+        Opens the library database, asking the user to wait or quit for as long as another
+        program holds the working database; false when the user quits or the open fails otherwise.
+    */
+    bool InitializeLibraryDatabaseWhenFree(const SRunModeInfo* runMode, SResult* result, bool rebuild);
     void CheckForUserDataFile();
 
     SLookAndFeel m_LookAndFeel;

@@ -40,6 +40,9 @@ long SSQLTable::CreateTableBase(const SString& create, const SString& index) con
         code = m_Database.ExecuteCallback(index);
         m_Database.SQLASSERT(code);
     }
+    // A table that could not be made (a full disk, say) is no success, whatever its rows say.
+    if (code != SQLITE_OK)
+        return code;
     return CreateDefaultEntries();
 }
 

@@ -19,7 +19,10 @@ public:
     SSQLTable(const SSQLTable&) = delete;
     SSQLTable& operator=(const SSQLTable&) = delete;
 
-    /** Runs the create statement, then the index statements, then the default rows. */
+    /**
+        Runs the create statement, then the index statements, then the default rows; the code
+        of the first statement that failed, else that of the default rows.
+    */
     virtual long CreateTable() const;
     /** The CREATE TABLE statement (a text may hold several statements). */
     virtual SString GetCreateString() const;
@@ -39,6 +42,7 @@ public:
 
     /** Drops the table (with its rows, indexes and triggers) and creates it anew. */
     long DropAndCreateTable() const;
+    /** CreateTable's work for the given statements. */
     long CreateTableBase(const SString& create, const SString& index) const;
     /**
      * "INSERT <rule> INTO table(insertColumns) SELECT selectList FROM OTHER.source tail;".

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -189,28 +190,43 @@ bool SLibSQLDatabase::OpenAndCheckStructure(const SFileSpec& file, bool& changed
     if (!HasRetryPolicy())
         SetThreadMode(false);
     m_bMissingMasterHandled = false;
+    m_lCheckFailure = SQLITE_OK;
+
+    // A folder (or anything else but a file) in the database's place is no database; a link
+    // is followed, as SQLite follows it.
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(Utf8(file.GetPath()), error);
+    const bool notAFile = fs::exists(status) && !fs::is_regular_file(status) && !fs::is_symlink(status);
 
     long structure = 0;
-    bool replace = false;
-    const long openCode = Open(file);
+    bool replace = notAFile;
+    const long openCode = notAFile ? SQLITE_NOTADB : Open(file);
     if (openCode == SQLITE_OK)
     {
+        // A damaged page may lie where no read of the start looks: the whole file is checked,
+        // so that the catalogue the user searches is sound.
+        long readCode = QuickCheck();
         SString value;
-        const long readCode = m_Misc.QueryMiscByCode(value, ksMiscStructure, false);
+        if (readCode == SQLITE_OK)
+            readCode = m_Misc.QueryMiscByCode(value, ksMiscStructure, false);
         if (TransientFailure(readCode))
         {
+            m_lCheckFailure = readCode;
             Close();
             return false;
         }
         structure = value.GetLongValue();
         replace = readCode != SQLITE_OK || structure < 9 || structure > kCurrentStructureVersion;
     }
-    else
+    else if (!notAFile)
     {
         // A missing file is made and one that is no database replaced; a file that is busy,
         // locked or out of reach is left alone.
         if (file.Exists() && TransientFailure(openCode))
+        {
+            m_lCheckFailure = openCode;
             return false;
+        }
         replace = true;
     }
 
@@ -218,8 +234,11 @@ bool SLibSQLDatabase::OpenAndCheckStructure(const SFileSpec& file, bool& changed
     if (replace)
     {
         Close();
-        if (!ReplaceWorkingDatabase(file))
+        std::string keptAs;
+        if (!ReplaceWorkingDatabase(file, keptAs))
             return false;
+        if (!keptAs.empty())
+            m_KeptAside.push_back({Utf8(file.GetPath()), keptAs});
         structure = m_Misc.GetStructureVersion(false);
         changed = true;
         rebuilt = true;
@@ -239,7 +258,7 @@ bool SLibSQLDatabase::OpenAndCheckStructure(const SFileSpec& file, bool& changed
     return true;
 }
 
-bool SLibSQLDatabase::ReplaceWorkingDatabase(const SFileSpec& file)
+bool SLibSQLDatabase::ReplaceWorkingDatabase(const SFileSpec& file, std::string& keptAs)
 {
     const std::string path = Utf8(file.GetPath());
     const fs::path folder = fs::path(path).parent_path();
@@ -252,26 +271,61 @@ bool SLibSQLDatabase::ReplaceWorkingDatabase(const SFileSpec& file)
     const std::string temporary = (folder / ("." + name + ".new")).string();
     RemoveDatabaseFile(temporary);
     const SFileSpec temporaryFile(FromUtf8(temporary));
-    const bool made = Create(temporaryFile, true) == SQLITE_OK && CreateTables();
+    long code = Create(temporaryFile, true);
+    if (code == SQLITE_OK)
+        code = CreateAllTables();
     Close();
-    if (!made)
+    if (code != SQLITE_OK)
     {
+        m_lCheckFailure = code;
         RemoveDatabaseFile(temporary);
         return false;
     }
 
     // The old file goes aside first; when it cannot, it stays where it is and nothing replaces it.
-    if (AnyDatabaseFileAt(path) && !MoveDatabaseAside(path))
+    if (AnyDatabaseFileAt(path))
     {
-        RemoveDatabaseFile(temporary);
-        return false;
+        keptAs = BackupPathOf(path);
+        if (keptAs.empty() || !MoveDatabaseFile(path, keptAs))
+        {
+            keptAs.clear();
+            m_lCheckFailure = SQLITE_CANTOPEN;
+            RemoveDatabaseFile(temporary);
+            return false;
+        }
     }
     if (!MoveDatabaseFile(temporary, path))
     {
+        m_lCheckFailure = SQLITE_CANTOPEN;
         RemoveDatabaseFile(temporary);
         return false;
     }
-    return Open(file) == SQLITE_OK;
+    m_lCheckFailure = Open(file);
+    return m_lCheckFailure == SQLITE_OK;
+}
+
+std::vector<SLibSQLDatabase::SKeptDatabase> SLibSQLDatabase::TakeKeptAside()
+{
+    return std::exchange(m_KeptAside, {});
+}
+
+long SLibSQLDatabase::QuickCheck() const
+{
+    // The first fault is enough to know: the check stops there.
+    SString verdict;
+    const long code = Execute("PRAGMA quick_check(1)", verdict, 0);
+    if (code != SQLITE_OK)
+        return code;
+    return verdict == SString(u"ok") ? SQLITE_OK : SQLITE_CORRUPT;
+}
+
+bool SLibSQLDatabase::IsHeldByAnotherProgram(const SFileSpec& file)
+{
+    // No busy time-out and no retries: a lock shows at once.
+    SSQLDatabase probe;
+    const long code = probe.OpenReadOnly(file, false);
+    probe.Close();
+    return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
 }
 
 void SLibSQLDatabase::HandleMissingMaster(const SFileSpec& file) const
@@ -347,10 +401,15 @@ void SLibSQLDatabase::UpgradeMinorVersion(bool& changed) const
 
 bool SLibSQLDatabase::CreateTables() const
 {
+    return CreateAllTables() == SQLITE_OK;
+}
+
+long SLibSQLDatabase::CreateAllTables() const
+{
     for (const SSQLTable* table : AllTables())
-        if (table->CreateTable() != SQLITE_OK)
-            return false;
-    return true;
+        if (const long code = table->CreateTable(); code != SQLITE_OK)
+            return code;
+    return SQLITE_OK;
 }
 
 bool SLibSQLDatabase::UpdateTables(long structure) const
@@ -492,6 +551,17 @@ bool SLibSQLDatabase::Update(bool force)
 
     std::vector<SFileSpec> files;
     GetDatabasesInFolder(GetFile().GetSpecNoFileName(), files);
+    // A library database another program holds is not waited for (the start would wait with
+    // it): it is left out now and merged by a later update once it is free.
+    m_HeldLibraries.clear();
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [this](const SFileSpec& file) {
+                                   if (!IsHeldByAnotherProgram(file))
+                                       return false;
+                                   m_HeldLibraries.push_back(file);
+                                   return true;
+                               }),
+                files.end());
     if (!force)
     {
         std::vector<SFileSpec> candidates = files;

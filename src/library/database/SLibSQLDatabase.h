@@ -60,16 +60,43 @@ public:
     static bool IsTransientFailure(long code);
 
     /**
-     * Opens the working database, replaces it when it is not a database, is damaged or has
+     * Opens the working database, replaces it when it is not a database, is damaged (SQLite's
+     * quick check finds a fault, or a folder or other non-file lies in its place) or has
      * a structure other than 9 to 11, and upgrades older structures and minor versions. Sets
      * `changed` when tables were created, dropped or altered (never clears it). False when
      * the file cannot be read for another reason (busy, locked, no permission: the file is
-     * kept) or when a new database cannot be made. A replaced file is kept beside the new
-     * one as "<name>.bak" (or "<name>.2.bak", … when that backup exists: a backup is never
-     * replaced); when it cannot be moved aside the file is left as it is and the result is
-     * false.
+     * kept) or when a new database cannot be made (GetCheckFailure tells why). A replaced
+     * file is kept beside the new one as "<name>.bak" (or "<name>.2.bak", … when that backup
+     * exists: a backup is never replaced; TakeKeptAside tells where); when it cannot be moved
+     * aside the file is left as it is and the result is false.
      */
     bool OpenAndCheckStructure(const SFileSpec& file, bool& changed);
+    /** The SQLite code that made the last OpenAndCheckStructure fail; 0 after one that succeeded. */
+    long GetCheckFailure() const { return m_lCheckFailure; }
+    /** A working database that was moved aside by a check, and where it was kept. */
+    struct SKeptDatabase
+    {
+        std::string path;
+        std::string keptAs;
+    };
+    /** The working databases the checks moved aside since the last call (for telling the user once). */
+    std::vector<SKeptDatabase> TakeKeptAside();
+    /**
+        Whether SQLite's quick check of the open database finds it sound: SQLITE_OK when it
+        does, SQLITE_CORRUPT when it finds a fault, or the code of a read that failed.
+    */
+    long QuickCheck() const;
+    /**
+        Whether another program holds a library database locked for writing, so that reading
+        it now would wait for that program; looked at through a connection of its own that
+        does not wait.
+    */
+    static bool IsHeldByAnotherProgram(const SFileSpec& file);
+    /**
+        The library databases the last Update left out because another program held them; the
+        library manager merges them once they are free.
+    */
+    const std::vector<SFileSpec>& GetHeldLibraries() const { return m_HeldLibraries; }
     /** Creates all sixteen tables with their default rows. */
     bool CreateTables() const;
     /** Adds `Locations.Flags` to an older structure and records structure 11. */
@@ -345,8 +372,14 @@ private:
     std::vector<const SSQLTable*> AllTables() const;
     long Attach(const SFileSpec& file) const;
     long Detach() const;
-    /** Makes a new working database beside `file`, then puts it in place, keeping the old one as a backup. */
-    bool ReplaceWorkingDatabase(const SFileSpec& file);
+    /**
+        Makes a new working database beside `file`, then puts it in place, keeping the old one
+        as a backup (`keptAs`, empty when there was none). False, with the reason in
+        m_lCheckFailure, when the new one cannot be made or the old one cannot go aside.
+    */
+    bool ReplaceWorkingDatabase(const SFileSpec& file, std::string& keptAs);
+    /** CreateTables, answering the code of the first table that could not be made. */
+    long CreateAllTables() const;
     void UpgradeStructure(long structure, bool& changed) const;
     void UpgradeMinorVersion(bool& changed) const;
     void RecreateLibs() const;
@@ -376,6 +409,9 @@ private:
     std::function<void()> m_MissingMasterHandler;
     mutable bool m_bMissingMasterHandled = false; ///< the handler ran since the last opening
     mutable std::vector<SFileSpec> m_NewMergeFailures;
+    long m_lCheckFailure = 0;
+    std::vector<SKeptDatabase> m_KeptAside;
+    std::vector<SFileSpec> m_HeldLibraries;
 };
 
 /**

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "foundation/sql/SDatabaseLock.h"
 #include "foundation/files/SFileOps.h"
@@ -22,6 +23,15 @@ bool SLibraryMgr::s_bClassInitialized = false;
 std::atomic<bool> SLibraryMgr::s_bThreadWorkComplete{false};
 std::function<void(const std::atomic<bool>&)> SLibraryMgr::s_ScanFileHook;
 std::mutex SLibraryMgr::WriteMutex;
+
+namespace {
+
+/** How long each read of the start's check waits for another program's lock (SetCheckBusyTimeout). */
+std::atomic<long> s_CheckBusyTimeout{100};
+/** How often held library databases are looked at again (SetHeldLibraryRetryInterval). */
+std::atomic<long> s_HeldLibraryRetryInterval{1000};
+
+} // namespace
 
 namespace {
 
@@ -141,12 +151,22 @@ bool SLibraryMgr::OpenDatabase(bool forThread, bool rebuild)
     }
     else
     {
+        // The check waits about a second for a lock another program holds (ten short waits),
+        // then gives up and lets the start ask the user whether to wait longer.
+        m_lOpenFailure = SQLITE_OK;
+        m_Database.SetRetryHigh();
+        m_Database.SetBusyTimeout(s_CheckBusyTimeout);
         bool changed = false;
-        if (!m_Database.OpenAndCheckStructure(file, changed))
+        const bool opened = m_Database.OpenAndCheckStructure(file, changed);
+        TellKeptDatabases();
+        if (!opened)
         {
+            m_lOpenFailure = m_Database.GetCheckFailure() != SQLITE_OK ? m_Database.GetCheckFailure() : SQLITE_ERROR;
             m_Database.Close();
             return false;
         }
+        // The merge waits as the main thread always does.
+        m_Database.SetThreadMode(false);
         if (rebuild)
         {
             // A master that was moved aside (or never came) is asked for as for a rebuilt
@@ -162,9 +182,86 @@ bool SLibraryMgr::OpenDatabase(bool forThread, bool rebuild)
             m_Database.Close();
             return false;
         }
+        for (const SFileSpec& held : m_Database.GetHeldLibraries())
+            SLogFile::Get()->Log(SString(u"Library database in use by another program, merged once it is free: ") +
+                                 held.GetPath());
+        m_NextHeldLibraryLook = juce::Time::getMillisecondCounter() + static_cast<unsigned int>(s_HeldLibraryRetryInterval.load());
     }
     m_Database.SetThreadMode(false);
     return true;
+}
+
+void SLibraryMgr::TellKeptDatabases()
+{
+    for (const SLibSQLDatabase::SKeptDatabase& kept : m_Database.TakeKeptAside())
+    {
+        SLogFile::Get()->Log(SString(u"Damaged library database kept as ") + FromUtf8(kept.keptAs) +
+                             SString(u", a new one built in its place: ") + FromUtf8(kept.path));
+        ShowMessage("LIBMGR_LIBRARY_DATABASE_KEPT", FromUtf8(kept.path), FromUtf8(kept.keptAs), nullptr);
+    }
+}
+
+bool SLibraryMgr::IsInUseByAnotherProgram() const
+{
+    const long primary = m_lOpenFailure & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+SString SLibraryMgr::DescribeOpenFailure() const
+{
+    switch (m_lOpenFailure & 0xff)
+    {
+    case SQLITE_OK:
+    case SQLITE_ERROR:
+        // A catalogue without music: perhaps its library databases are held by another program.
+        if (!m_Database.GetHeldLibraries().empty())
+            return GetStringPak().GetString("LIBMGR_REASON_LIBRARY_IN_USE", m_Database.GetHeldLibraries().front().GetPath());
+        return GetStringPak().GetString("LIBMGR_REASON_NO_MUSIC");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return GetStringPak().GetString("LIBMGR_REASON_IN_USE");
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+        return GetStringPak().GetString("LIBMGR_REASON_DISK_FULL");
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_AUTH:
+        return GetStringPak().GetString("LIBMGR_REASON_NO_ACCESS");
+    default:
+        return GetStringPak().GetString("LIBMGR_REASON_OTHER", FromUtf8(sqlite3_errstr(static_cast<int>(m_lOpenFailure))));
+    }
+}
+
+void SLibraryMgr::SetCheckBusyTimeout(long milliseconds)
+{
+    s_CheckBusyTimeout = milliseconds;
+}
+
+void SLibraryMgr::SetHeldLibraryRetryInterval(long milliseconds)
+{
+    s_HeldLibraryRetryInterval = milliseconds;
+}
+
+void SLibraryMgr::MergeReleasedLibraries()
+{
+    if (m_Database.GetHeldLibraries().empty() || !m_Database.IsOpen())
+        return;
+    const unsigned int now = juce::Time::getMillisecondCounter();
+    if (static_cast<int>(now - m_NextHeldLibraryLook) < 0)
+        return;
+    m_NextHeldLibraryLook = now + static_cast<unsigned int>(s_HeldLibraryRetryInterval.load());
+    for (const SFileSpec& held : m_Database.GetHeldLibraries())
+        if (SLibSQLDatabase::IsHeldByAnotherProgram(held))
+            return;
+    // The catalogue is only changed by the owner of the library-database lock (an update that
+    // installs takes it); the scan stops while the catalogue is merged and starts again after.
+    if (!SDatabaseLock::Get().HasAccess(SDatabaseLock::eLockOwnerLibrary))
+        return;
+    SLogFile::Get()->Log(SString(u"Library databases held by another program are free: the catalogue is brought up to date."));
+    StopLibMgrThread();
+    BuildWorkingLibraryFile(nullptr, nullptr, nullptr);
+    Changed(kLibChangeReloadAll | kLibChangeCuePaths, true);
 }
 
 namespace {
@@ -180,27 +277,32 @@ enum class eUsability
 
 eUsability Usability(const SFileSpec& file, bool isMaster)
 {
-    if (!file.Exists())
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(Utf8(file.GetPath()), error);
+    if (!std::filesystem::exists(status))
         return eUsability::eMissing;
+    if (!std::filesystem::is_regular_file(status) && !std::filesystem::is_symlink(status))
+        return eUsability::eUnusable;
     // A connection of its own, read-only: SQLite's own locking keeps it from disturbing a
     // connection that holds the file, and a busy file is waited for a moment.
-    SSQLDatabase database;
+    SLibSQLDatabase database;
     database.SetBusyTimeout(1000);
     long code = database.OpenReadOnly(file, false);
+    if (code == SQLITE_OK)
+        code = database.QuickCheck();
     SString structure;
     if (code == SQLITE_OK)
         code = database.Execute("SELECT Data FROM Misc WHERE Code = 'Structure'", structure, 0);
-    SString cues;
-    if (code == SQLITE_OK && isMaster)
-        code = database.Execute("SELECT count(*) FROM Cues", cues, 0);
     database.Close();
     if (SLibSQLDatabase::IsTransientFailure(code))
         return eUsability::eInUse;
     if (code != SQLITE_OK)
         return eUsability::eUnusable;
-    const long number = structure.GetLongValue();
+    // A readable master stays whatever it holds: every library brings its own cues, and a
+    // master of another structure is merged for what it can give.
     if (isMaster)
-        return number != 0 && cues.GetLongValue() > 0 ? eUsability::eUsable : eUsability::eUnusable;
+        return eUsability::eUsable;
+    const long number = structure.GetLongValue();
     return number >= 9 && number <= kCurrentStructureVersion ? eUsability::eUsable : eUsability::eUnusable;
 }
 

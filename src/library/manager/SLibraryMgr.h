@@ -157,13 +157,37 @@ public:
     /**
         Clears the way for the start-up's second attempt to open the library database: of
         "Local.twdb" and "Master.twdb" in the Libraries folder, each that cannot be used (not a
-        database, damaged, of an unknown structure; a master without cues) is moved aside as a
-        backup ("<name>.bak", never replacing an earlier one); a usable one stays, with the
-        user's favourites, notes and ownerships. Nothing is ever deleted, and nothing is moved
-        while either file is in use by another program or out of reach (busy, locked, no
-        permission, disk full). True when something was moved aside.
+        database, damaged by SQLite's quick check, not a file; a working database of an unknown
+        structure) is moved aside as a backup ("<name>.bak", never replacing an earlier one);
+        a readable one stays: the working database with the user's favourites, notes and
+        ownerships, the master whatever rows it holds (a library brings its own cues). Nothing
+        is ever deleted, and nothing is moved while either file is in use by another program
+        or out of reach (busy, locked, no permission, disk full). True when something was
+        moved aside.
     */
     bool CleanupLibraryFiles();
+    /**
+        The SQLite code that made the last OpenDatabase(false) fail; 0 after one that succeeded
+        and when the catalogue opened but holds nothing to work with.
+    */
+    long GetOpenFailure() const { return m_lOpenFailure; }
+    /** Whether the last OpenDatabase(false) failed because another program holds the working database. */
+    bool IsInUseByAnotherProgram() const;
+    /** Why the last OpenDatabase(false) failed, in words for the user ("the disk is full", …). */
+    SString DescribeOpenFailure() const;
+    /**
+        How long each read of the start's check of the working database waits for another
+        program's lock before it tries again (ten times) and gives up: 100 ms unless set. For
+        tests, which shorten it.
+    */
+    static void SetCheckBusyTimeout(long milliseconds);
+    /**
+        How often a library database that another program held at the opening is looked at
+        again (every second unless set); once all are free the catalogue merges them. For tests.
+    */
+    static void SetHeldLibraryRetryInterval(long milliseconds);
+    /** The library databases left out of the catalogue because another program holds them. */
+    const std::vector<SFileSpec>& GetHeldLibraries() const { return m_Database.GetHeldLibraries(); }
     /** What the main-thread database runs when it must be rebuilt without a master database (see SLibSQLDatabase). */
     void SetMissingMasterHandler(std::function<void()> handler);
     /** Brings the library databases in, rebuilds the catalogue when one is newer, restarts the scan. True. */
@@ -496,7 +520,10 @@ public:
     void StopLibMgrThread();
     /** Stops the scan before another owner takes the library-database lock. */
     void PrepareForDatabaseLock();
-    /** Every tick of the main-thread timer: turns a finished scan into a full reload. */
+    /**
+        Every tick of the main-thread timer: turns a finished scan into a full reload, and
+        merges the library databases another program held at the opening once they are free.
+    */
     void OnPeriodicalAction();
     /** The scan: every online location, last first, while `run` holds; then library ownership. True. */
     bool UpdatePathsForAllCues(const std::atomic<bool>& run);
@@ -527,6 +554,10 @@ public:
 private:
     /** Logs, and tells the user once, each library database that failed to merge for the first time. */
     void TellMergeFailures() const;
+    /** Logs, and tells the user in one box, each damaged working database the opening kept aside and rebuilt. */
+    void TellKeptDatabases();
+    /** Merges the library databases held at the opening when none is held any longer. */
+    void MergeReleasedLibraries();
     /** Shows a message of the library manager's pack with two arguments, when the run mode allows it. */
     void ShowMessage(const char* key, const SString& first, const SString& second,
                      const SRunModeInfo* runMode) const;
@@ -547,6 +578,9 @@ private:
     /** The remembered first- and second-level search categories (eQueryCueType), 0 when none. */
     mutable long m_lSearch1Type = 0;
     mutable long m_lSearch2Type = 0;
+    long m_lOpenFailure = 0;
+    /** When the held library databases are looked at next (milliseconds of the system's counter). */
+    unsigned int m_NextHeldLibraryLook = 0;
 
     static SLibraryMgr* s_pInstance;
     static bool s_bClassInitialized;

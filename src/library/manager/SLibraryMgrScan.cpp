@@ -85,6 +85,7 @@ void SLibraryMgr::PrepareForDatabaseLock()
 
 void SLibraryMgr::OnPeriodicalAction()
 {
+    MergeReleasedLibraries();
     if (!s_bThreadWorkComplete)
         return;
     {

@@ -141,6 +141,13 @@ TEST(SLibraryDatabaseCheckTest, TheOutcomeNamesEveryFileThatFailsWithItsPath)
     fs::create_symlink(tree.Root() / "elsewhere.twdb", folder / "LOCAL.sdx");
     outcome = Check::Check(folder);
     EXPECT_EQ(outcome.severity, Check::Severity::ok);
+
+    // A folder where the working database belongs holds no catalogue: the library database
+    // keeps it aside and builds a new one, so the start goes on.
+    fs::create_directories(folder / "Local.twdb");
+    outcome = Check::Check(folder);
+    EXPECT_EQ(outcome.severity, Check::Severity::ok);
+    EXPECT_TRUE(outcome.files.empty());
 }
 
 TEST(SLibraryDatabaseCheckTest, ADatabaseThisUserCannotWriteIsAWarning)

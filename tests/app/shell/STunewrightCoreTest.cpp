@@ -5,11 +5,16 @@
 #include <functional>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/ExternalTool.h"
+#include "support/FileSizeLimit.h"
+#include "support/HeldDatabase.h"
 #include "support/ScopedEnvironment.h"
+#include "support/SharedDemoLibrary.h"
 #include "support/TempTree.h"
 #include "app/shell/STunewrightCore.h"
 #include "foundation/prefs/SAppDefaults.h"
@@ -74,28 +79,32 @@ public:
     int changes = 0;
 };
 
-/** Writes a library database with one library and one cue: the least catalogue a start opens. */
-void MakeCatalogue(const fs::path& file)
+/**
+    Writes a library database with one library and one cue (of the id, under the signature):
+    the least catalogue a start opens.
+*/
+void MakeCatalogue(const fs::path& file, const std::string& signature = "CAT", int cueId = 1)
 {
     fs::create_directories(file.parent_path());
     SLibSQLDatabase database;
     ASSERT_EQ(0, database.Create(SFileSpec::FromNativePath(file.string()), true));
     ASSERT_TRUE(database.CreateTables());
-    ASSERT_EQ(0, database.GetMiscTable().SetMiscByCode(SString(u"CAT"), u"Signature"));
-    ASSERT_EQ(0, database.GetMiscTable().SetMiscByCode(SString(u"2022-01-01"), SString(u"CAT-Date")));
-    for (const char* insert : {
-             "INSERT INTO Libs(LibID,LibName,Hidden,ReleaseDate) VALUES(1,'Library',0,'2020-01-01')",
-             "INSERT INTO Cues(CueID,CueName,Type,IsMLM) VALUES(1,'Cue','Music',0)",
-             "INSERT INTO Links VALUES(1,1)",
-             "INSERT INTO Files(CueID,CDPath,Filename,Rate) VALUES(1,'/disc/Cue','Cue',44)",
-             "INSERT INTO Words VALUES(1,'Piano','Instrument')",
-             "INSERT INTO WordLinks VALUES(1,1)",
-             "INSERT INTO Contribs VALUES(1,'Ann','Lee','Composer')",
-             "INSERT INTO ContribLinks VALUES(1,1,'ASCAP',100,0)",
-             "INSERT INTO Purchase2(CueID,LibID,SKU,URL,Price) VALUES(1,NULL,'S1','u1',1.5)",
-             "INSERT INTO Purchase(CueID,LibID,SKU,URL,Price) VALUES(1,NULL,'S1','u1',1.5)",
+    ASSERT_EQ(0, database.GetMiscTable().SetMiscByCode(FromUtf8(signature), u"Signature"));
+    ASSERT_EQ(0, database.GetMiscTable().SetMiscByCode(SString(u"2022-01-01"), FromUtf8(signature + "-Date")));
+    const std::string cue = std::to_string(cueId);
+    for (const std::string& insert : {
+             std::string("INSERT INTO Libs(LibID,LibName,Hidden,ReleaseDate) VALUES(1,'Library',0,'2020-01-01')"),
+             "INSERT INTO Cues(CueID,CueName,Type,IsMLM) VALUES(" + cue + ",'Cue','Music',0)",
+             "INSERT INTO Links VALUES(" + cue + ",1)",
+             "INSERT INTO Files(CueID,CDPath,Filename,Rate) VALUES(" + cue + ",'/disc/Cue','Cue',44)",
+             std::string("INSERT INTO Words VALUES(1,'Piano','Instrument')"),
+             "INSERT INTO WordLinks VALUES(" + cue + ",1)",
+             std::string("INSERT INTO Contribs VALUES(1,'Ann','Lee','Composer')"),
+             "INSERT INTO ContribLinks VALUES(" + cue + ",1,'ASCAP',100,0)",
+             "INSERT INTO Purchase2(CueID,LibID,SKU,URL,Price) VALUES(" + cue + ",NULL,'S1','u1',1.5)",
+             "INSERT INTO Purchase(CueID,LibID,SKU,URL,Price) VALUES(" + cue + ",NULL,'S1','u1',1.5)",
          })
-        ASSERT_EQ(0, database.ExecuteCallback(insert)) << insert;
+        ASSERT_EQ(0, database.ExecuteCallback(insert.c_str())) << insert;
 }
 
 /**
@@ -241,8 +250,12 @@ TEST_F(CoreTest, ALibraryDatabaseThatCannotBeOpenedIsReported)
 {
     STunewrightCore* core = STunewrightCore::Get();
     core->InitializeStartup(true, nullptr, nullptr);
-    // A folder where the working database belongs: neither the clean-up nor a new database removes it.
-    fs::create_directories(Libraries() / "Local.twdb");
+    // A full disk and no working database: none can be made, by the clean-up's attempt either.
+    // The library is the master, so that no start-up update is asked for.
+    fs::remove(Libraries() / "Local.twdb");
+    fs::rename(Libraries() / "Catalogue.twdb", Libraries() / "Master.twdb");
+    const FileSizeLimit fullDisk(0);
+    ASSERT_TRUE(fullDisk.IsSet());
 
     struct Case
     {
@@ -273,7 +286,11 @@ TEST_F(CoreTest, ALibraryDatabaseThatCannotBeOpenedIsReported)
         if (c.boxShown)
         {
             EXPECT_NE(std::string::npos, m_Boxes[0].find("cannot open its library database")) << m_Boxes[0];
+            EXPECT_NE(std::string::npos, m_Boxes[0].find((Libraries() / "Local.twdb").string())) << m_Boxes[0];
+            EXPECT_NE(std::string::npos, m_Boxes[0].find("the disk may be full")) << m_Boxes[0];
         }
+        EXPECT_FALSE(fs::exists(Libraries() / "Local.twdb")) << c.what;
+        EXPECT_FALSE(fs::exists(Libraries() / ".Local.twdb.new")) << "nothing half made is left";
     }
 }
 
@@ -347,41 +364,245 @@ TEST_F(CoreTest, WithoutAnUpdateListTheMissingMasterIsNeitherToldNorFetched)
     }
 }
 
-TEST_F(CoreTest, ADatabaseHeldByAnotherProgramAtLaunchIsNeverDeleted)
+TEST_F(CoreTest, ACatalogueHeldByAnotherProgramAsksToWaitOrQuitAndIsNeverTouched)
 {
+    if (!HaveTool("sqlite3"))
+        GTEST_SKIP() << "no sqlite3 to hold the catalogue";
     STunewrightCore* core = STunewrightCore::Get();
     core->InitializeStartup(true, nullptr, nullptr);
     ASSERT_TRUE(core->InitializeFull(nullptr, nullptr));
     ASSERT_EQ(0, SLibraryMgr::Get()->GetDatabase().ExecuteCallback(
                      "UPDATE UserCueInfo SET IsFavorite = 1, UserNotes = 'mine' WHERE CueID = 1"));
     SLibraryMgr::Destroy();
-    TakeSteps();
+    const std::string local = (Libraries() / "Local.twdb").string();
+    SLibraryMgr::SetCheckBusyTimeout(5);
+
+    // The user's answers to the in-use box in turn; the other program lets go before the last.
+    struct Case
+    {
+        const char* what;
+        std::vector<int> answers; ///< 1 Try Again, 0 Quit
+        bool started;
+    };
+    const Case cases[] = {
+        {"quit at once", {0}, false},
+        {"try again while held, then quit", {1, 0}, false},
+        {"try again once the other program let go", {1, 1}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        HeldDatabase other(local);
+        ASSERT_TRUE(other.IsHeld());
+        TakeSteps();
+        std::vector<std::string> texts;
+        std::vector<std::string> buttons;
+        size_t asked = 0;
+        SMessageDialog::SetAnswerer([&](SMessageDialog& box) {
+            texts.push_back(box.GetMessageText().toStdString());
+            buttons.push_back(box.GetOkText().toStdString() + "|" +
+                              (box.IsCancelShown() ? box.GetCancelText().toStdString() : std::string()));
+            const int answer = asked < c.answers.size() ? c.answers[asked] : 0;
+            if (++asked == c.answers.size() && c.started)
+                other.Release();
+            return answer;
+        });
+        SResult result;
+        EXPECT_EQ(c.started, core->InitializeFull(nullptr, &result));
+        SMessageDialog::SetAnswerer(nullptr);
+        ASSERT_EQ(c.answers.size(), texts.size()) << ::testing::PrintToString(texts);
+        for (size_t i = 0; i < texts.size(); ++i)
+        {
+            EXPECT_NE(std::string::npos, texts[i].find("Another program is using the music catalogue")) << texts[i];
+            EXPECT_NE(std::string::npos, texts[i].find(local)) << texts[i];
+            EXPECT_EQ("Try Again|Quit", buttons[i]);
+        }
+        std::vector<std::string> steps{"library database"};
+        for (size_t i = 0; i < c.answers.size(); ++i)
+            steps.push_back("library database in use");
+        if (c.started)
+            steps.insert(steps.end(), {"user data", "frame rate"});
+        EXPECT_EQ(steps, TakeSteps()) << "no clean-up while the catalogue is held";
+        if (!c.started)
+        {
+            EXPECT_EQ(STunewrightCore::kResultLibraryFailed, result.m_lErrorCode);
+        }
+        other.Release();
+
+        // Nothing was deleted, replaced or moved aside: the user's data is all there.
+        for (const auto& entry : fs::directory_iterator(Libraries()))
+            EXPECT_NE(".bak", entry.path().extension().string()) << entry.path();
+        SLibraryMgr::Destroy();
+        ASSERT_TRUE(core->InitializeFull(nullptr, nullptr));
+        SString notes;
+        ASSERT_EQ(0, SLibraryMgr::Get()->GetDatabase().Execute(
+                         "SELECT IsFavorite || UserNotes FROM UserCueInfo WHERE CueID = 1", notes, 0));
+        EXPECT_EQ("1mine", Utf8(notes));
+        SLibraryMgr::Destroy();
+    }
+
+    // Without message boxes nobody can be asked: the start ends at once, touching nothing.
+    HeldDatabase other(local);
+    ASSERT_TRUE(other.IsHeld());
     m_Boxes.clear();
-
-    // Another connection holds the working database locked through the whole launch.
-    SSQLDatabase other;
-    ASSERT_EQ(0, other.Open(SFileSpec::FromNativePath((Libraries() / "Local.twdb").string())));
-    ASSERT_EQ(0, other.ExecuteCallback("BEGIN EXCLUSIVE"));
+    TakeSteps();
+    SRunModeInfo silent;
+    silent.m_bSilent = true;
     SResult result;
-    EXPECT_FALSE(core->InitializeFull(nullptr, &result));
+    EXPECT_FALSE(core->InitializeFull(&silent, &result));
     EXPECT_EQ(STunewrightCore::kResultLibraryFailed, result.m_lErrorCode);
-    EXPECT_EQ((std::vector<std::string>{"library database", "library database again"}), TakeSteps());
-    ASSERT_EQ(1u, m_Boxes.size());
-    EXPECT_NE(std::string::npos, m_Boxes[0].find("cannot open its library database")) << m_Boxes[0];
-    ASSERT_EQ(0, other.ExecuteCallback("COMMIT"));
-    other.Close();
+    EXPECT_EQ((std::vector<std::string>{"library database"}), TakeSteps());
+    EXPECT_TRUE(m_Boxes.empty());
+    SLibraryMgr::SetCheckBusyTimeout(100);
+}
 
-    // Nothing was deleted, replaced or moved aside: the user's data is all there.
-    EXPECT_TRUE(fs::exists(Libraries() / "Local.twdb"));
-    EXPECT_TRUE(fs::exists(Libraries() / "Catalogue.twdb"));
-    for (const auto& entry : fs::directory_iterator(Libraries()))
-        EXPECT_NE(".bak", entry.path().extension().string()) << entry.path();
-    SLibraryMgr::Destroy();
-    ASSERT_TRUE(core->InitializeFull(nullptr, nullptr));
-    SString notes;
-    ASSERT_EQ(0, SLibraryMgr::Get()->GetDatabase().Execute(
-                     "SELECT IsFavorite || UserNotes FROM UserCueInfo WHERE CueID = 1", notes, 0));
-    EXPECT_EQ("1mine", Utf8(notes));
+TEST_F(CoreTest, ALibraryDatabaseHeldByAnotherProgramDoesNotHoldTheStartAndIsMergedOnceFree)
+{
+    if (!HaveTool("sqlite3"))
+        GTEST_SKIP() << "no sqlite3 to hold the library database";
+    // The master brings the one cue; another program holds it through the start.
+    fs::rename(Libraries() / "Catalogue.twdb", Libraries() / "Master.twdb");
+    MakeCatalogue(Libraries() / "Other.twdb", "OTHER", 2);
+    SLibraryMgr::SetHeldLibraryRetryInterval(0);
+    HeldDatabase holder((Libraries() / "Master.twdb").string());
+    ASSERT_TRUE(holder.IsHeld());
+    int pauses = 0;
+    SSQLDatabase::SetRetryPauseHook([&](long) { ++pauses; });
+    STunewrightCore* core = STunewrightCore::Get();
+    core->InitializeStartup(true, nullptr, nullptr);
+    const bool started = core->InitializeFull(nullptr, nullptr);
+    SSQLDatabase::SetRetryPauseHook(nullptr);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(0, pauses) << "the start waited for the held library database";
+    EXPECT_TRUE(m_Boxes.empty()) << ::testing::PrintToString(m_Boxes);
+    SLibraryMgr* library = SLibraryMgr::Get();
+    ASSERT_EQ(1u, library->GetHeldLibraries().size());
+    EXPECT_EQ((Libraries() / "Master.twdb").string(), library->GetHeldLibraries()[0].GetNativePath());
+    const auto cues = [library] {
+        SString ids;
+        library->GetDatabase().Execute("SELECT group_concat(CueID) FROM (SELECT CueID FROM Cues ORDER BY CueID)", ids, 0);
+        return Utf8(ids);
+    };
+    EXPECT_EQ("2", cues()) << "the free library is in the catalogue, the held one not yet";
+
+    // Still held: the ticks leave it; once free, the next tick merges it.
+    library->OnPeriodicalAction();
+    EXPECT_EQ(1u, library->GetHeldLibraries().size());
+    holder.Release();
+    library->OnPeriodicalAction();
+    EXPECT_TRUE(library->GetHeldLibraries().empty());
+    EXPECT_EQ("1,2", cues()) << "the master's cue came once it was free";
+    library->StopLibMgrThread();
+    SLibraryMgr::SetHeldLibraryRetryInterval(1000);
+}
+
+namespace
+{
+/** What `sqlite3 <file> "PRAGMA integrity_check"` says of a database file: "ok" when it is sound. */
+std::string IntegrityOf(const fs::path& file)
+{
+    return RunTool({"sqlite3", file.string(), "PRAGMA integrity_check"}).toStdString();
+}
+
+/** Writes `count` bytes of a fixed random sequence into the file at `offset`, as dd with conv=notrunc does. */
+void WriteGarbage(const fs::path& file, std::streamoff offset, size_t count)
+{
+    std::mt19937 random(20261225);
+    std::string bytes(count, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random() & 0xff);
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(offset);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+} // namespace
+
+TEST_F(CoreTest, ADamagedCatalogueIsKeptAsideAndRebuiltAndTheMasterStays)
+{
+    if (!HaveTool("sqlite3"))
+        GTEST_SKIP() << "no sqlite3 to check the files with";
+    const fs::path local = Libraries() / "Local.twdb";
+    const fs::path master = Libraries() / "Master.twdb";
+    constexpr std::streamoff kPage = 4096;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> damage;
+        bool fullDisk; ///< the damaged start runs on a full disk; it cannot make a catalogue
+    };
+    const Case cases[] = {
+        {"two pages of garbage after the header", [&] { WriteGarbage(local, 3 * kPage, 2 * kPage); }, false},
+        {"truncated", [&] { fs::resize_file(local, fs::file_size(local) / 2); }, false},
+        {"garbage in the header", [&] { WriteGarbage(local, 0, 100); }, false},
+        {"a folder in its place",
+         [&] {
+             fs::remove(local);
+             fs::create_directories(local);
+             m_Tree.Write("common/Libraries/Local.twdb/note.txt", "mine");
+         },
+         false},
+        {"a full disk and no working database", [&] { fs::remove(local); }, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // The small demo, started once and quit.
+        Reset();
+        fs::remove_all(Common());
+        SString error;
+        ASSERT_TRUE(test_support::MakeSharedDemoLibrary(SFileSpec::FromNativePath(Common().string(), true),
+                                                        eDemoSet::kSmall, error))
+            << Utf8(error);
+        ASSERT_TRUE(fs::exists(master));
+        STunewrightCore::Get()->InitializeStartup(true, nullptr, nullptr);
+        ASSERT_TRUE(STunewrightCore::Get()->InitializeFull(nullptr, nullptr));
+        Reset();
+        ASSERT_GT(fs::file_size(local), static_cast<std::uintmax_t>(6 * kPage)) << "the damage lands inside the file";
+        c.damage();
+        m_Boxes.clear();
+
+        // The start after the damage.
+        STunewrightCore::Get()->InitializeStartup(true, nullptr, nullptr);
+        if (c.fullDisk)
+        {
+            const FileSizeLimit full(0);
+            ASSERT_TRUE(full.IsSet());
+            SResult result;
+            EXPECT_FALSE(STunewrightCore::Get()->InitializeFull(nullptr, &result));
+            EXPECT_EQ(STunewrightCore::kResultLibraryFailed, result.m_lErrorCode);
+            ASSERT_EQ(1u, m_Boxes.size()) << ::testing::PrintToString(m_Boxes);
+            EXPECT_NE(std::string::npos, m_Boxes[0].find("the disk may be full")) << m_Boxes[0];
+        }
+        else
+        {
+            ASSERT_TRUE(STunewrightCore::Get()->InitializeFull(nullptr, nullptr));
+            // One box says what was kept where.
+            ASSERT_EQ(1u, m_Boxes.size()) << ::testing::PrintToString(m_Boxes);
+            EXPECT_NE(std::string::npos, m_Boxes[0].find("was damaged")) << m_Boxes[0];
+            EXPECT_NE(std::string::npos, m_Boxes[0].find("“" + local.string() + "”")) << m_Boxes[0];
+            EXPECT_NE(std::string::npos, m_Boxes[0].find("“" + local.string() + ".bak”")) << m_Boxes[0];
+            EXPECT_TRUE(fs::exists(local.string() + ".bak")) << "the damaged file is kept";
+            EXPECT_EQ("ok", IntegrityOf(local));
+            EXPECT_GT(SLibraryMgr::Get()->GetDatabase().TableRowCount(SString(u"Cues")), 0u) << "the catalogue was rebuilt";
+        }
+        if (std::string(c.what) == "a folder in its place")
+        {
+            EXPECT_EQ("mine", TempTree::Read((Libraries() / "Local.twdb.bak" / "note.txt").string()));
+        }
+        EXPECT_TRUE(fs::exists(master)) << "the master stays where it is";
+        EXPECT_FALSE(fs::exists(master.string() + ".bak"));
+        EXPECT_EQ("ok", IntegrityOf(master));
+
+        // The next start (with room on the disk again) opens without a word.
+        Reset();
+        m_Boxes.clear();
+        STunewrightCore::Get()->InitializeStartup(true, nullptr, nullptr);
+        ASSERT_TRUE(STunewrightCore::Get()->InitializeFull(nullptr, nullptr));
+        EXPECT_TRUE(m_Boxes.empty()) << ::testing::PrintToString(m_Boxes);
+        EXPECT_EQ("ok", IntegrityOf(local));
+        EXPECT_TRUE(fs::exists(master));
+        EXPECT_GT(SLibraryMgr::Get()->GetDatabase().TableRowCount(SString(u"Cues")), 0u);
+    }
 }
 
 TEST_F(CoreTest, AnUnusableMasterIsMovedAsideAndTheUsersDatabaseKept)

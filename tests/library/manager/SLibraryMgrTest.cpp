@@ -377,6 +377,19 @@ TEST_F(LibraryMgrTest, CleanupMovesAsideOnlyWhatCannotBeUsedAndDeletesNothing)
     EXPECT_EQ("not a database", TempTree::Read((m_Environment->Libraries() / "Local.twdb.bak").string()));
     EXPECT_EQ("x", TempTree::Read((m_Environment->Libraries() / "Master.twdb.bak").string()));
     EXPECT_EQ("y", TempTree::Read((m_Environment->Libraries() / "Master.twdb.2.bak").string()));
+
+    // A readable master stays whatever rows it holds (every library brings its own cues); a
+    // folder where the working database belongs goes aside.
+    {
+        SLibSQLDatabase empty;
+        ASSERT_EQ(0, empty.Create(SFileSpec::FromNativePath(master.string()), true));
+        ASSERT_TRUE(empty.CreateTables());
+    }
+    fs::create_directories(local);
+    EXPECT_TRUE(SLibraryMgr::Get()->CleanupLibraryFiles());
+    EXPECT_TRUE(fs::exists(master)) << "a master without cues is no damaged master";
+    EXPECT_FALSE(fs::exists(m_Environment->Libraries() / "Master.twdb.3.bak"));
+    EXPECT_TRUE(fs::is_directory(m_Environment->Libraries() / "Local.twdb.2.bak"));
 }
 
 TEST_F(LibraryMgrTest, AThreadsInstanceAnnouncesNothing)
