@@ -341,8 +341,9 @@ bool SUpdateMgr::DownloadFile(const SFileSpec& address, const SFileSpec& destina
     SFileDownloader download(address, destination);
     // A download that begins on the store stays there: every redirect goes to a configured host
     // or fails. An entry's data file from elsewhere (never code: ProcessUpdate refuses that
-    // first) is followed over https only, hop by hop, as before.
-    const bool fromStore = IsAllowedAddress(address.GetPath());
+    // first) is followed over https only, hop by hop, as before. The rule judges the whole
+    // address, its scheme and host included.
+    const bool fromStore = IsAllowedAddress(address.GetURL());
     download.SetAddressRule([this, fromStore](const std::string& url) {
         return !fromStore || IsAllowedAddress(FileText::FromUTF8(url));
     });
