@@ -8,7 +8,7 @@ foreach(entry
     MonkeyTest=70 TimelineMonkeyTest=65 CoreTest=60 SProjectSaveKillTest=25 DemoShowcaseTest=24
     MonkeyReplayTest=23 WindowRoadTest=21 ShowcaseRoad=17 SExportVideoTest=14 DemoLibraryTest=14
     StoreComponentTest=11 StoreWindowTest=11 FirstRunTest=11 MixerTest=10 StoreRoad=9 InspectorTest=9
-    AudioToVideoMuxerTest=9 MasterWindowTest=8)
+    AudioToVideoMuxerTest=9 MasterWindowTest=8 UpdateInstallTest=8)
   string(REPLACE "=" ";" pair "${entry}")
   list(GET pair 0 name)
   list(GET pair 1 cost)

@@ -106,14 +106,25 @@ bool SPlacedPackages::Write(const std::vector<Record>& records) const
 
 bool SPlacedPackages::Remember(const SFileSpec& package, bool mayInstallCode) const
 {
-    const std::string name = FileText::ToUTF8(package.GetFileName());
-    const std::string digest = FileText::ToUTF8(SUpdateMgr::Sha256OfFile(package));
-    if (name.empty() || digest.empty())
+    return Remember(package, package.GetFileName(), mayInstallCode);
+}
+
+bool SPlacedPackages::Remember(const SFileSpec& content, const SString& name, bool mayInstallCode) const
+{
+    const std::string plainName = FileText::ToUTF8(name);
+    const std::string digest = FileText::ToUTF8(SUpdateMgr::Sha256OfFile(content));
+    if (m_Folder.empty() || plainName.empty() || plainName.find('/') != std::string::npos || digest.empty())
         return false;
+    // Until the new file takes the name, the file that bears it keeps its own record.
+    std::string current;
+    std::error_code error;
+    if (const fs::path named = fs::path(m_Folder) / plainName; fs::is_regular_file(fs::symlink_status(named, error)))
+        current = FileText::ToUTF8(SUpdateMgr::Sha256OfFile(SFileSpec::FromNativePath(named.string())));
     std::vector<Record> records = Read();
-    records.erase(std::remove_if(records.begin(), records.end(), [&](const Record& r) { return r.name == name; }),
+    records.erase(std::remove_if(records.begin(), records.end(),
+                                 [&](const Record& r) { return r.name == plainName && (r.digest != current || r.digest == digest); }),
                   records.end());
-    records.push_back({name, digest, mayInstallCode});
+    records.push_back({plainName, digest, mayInstallCode});
     return Write(records);
 }
 
@@ -121,8 +132,12 @@ bool SPlacedPackages::Find(const SFileSpec& package, bool& mayInstallCode) const
 {
     const std::string name = FileText::ToUTF8(package.GetFileName());
     const std::vector<Record> records = Read();
-    const auto found = std::find_if(records.begin(), records.end(), [&](const Record& r) { return r.name == name; });
-    if (found == records.end() || FileText::ToUTF8(SUpdateMgr::Sha256OfFile(package)) != found->digest)
+    if (std::none_of(records.begin(), records.end(), [&](const Record& r) { return r.name == name; }))
+        return false;
+    const std::string digest = FileText::ToUTF8(SUpdateMgr::Sha256OfFile(package));
+    const auto found = std::find_if(records.begin(), records.end(),
+                                    [&](const Record& r) { return r.name == name && r.digest == digest; });
+    if (digest.empty() || found == records.end())
         return false;
     mayInstallCode = found->mayInstallCode;
     return true;

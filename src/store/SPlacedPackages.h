@@ -24,6 +24,13 @@ public:
 
     /** Records a package the updater wrote into the folder, with the trust of its list; false when the record could not be written. */
     bool Remember(const SFileSpec& package, bool mayInstallCode) const;
+    /**
+        Records the content of a file the updater is about to give a package's name in the
+        folder: the record is written before the file bears the name, so that no package the
+        updater placed is ever there without it. The record of a file that bears the name now
+        is kept while that file is there. False when the record could not be written.
+    */
+    bool Remember(const SFileSpec& content, const SString& name, bool mayInstallCode) const;
     /** Whether the updater wrote the package as it now is; `mayInstallCode` then gives the trust of its list. */
     bool Find(const SFileSpec& package, bool& mayInstallCode) const;
     /** Drops the records of packages that are no longer in the folder. */

@@ -374,18 +374,172 @@ bool SUpdateMgr::IsUpdaterOwnPath(const SFileSpec& file) const
         return first.size() >= end.size() && first.compare(first.size() - end.size(), end.size(), end) == 0;
     };
     return first == ToUtf8(SString(FILE_MASTER_UPDATES)) || first == ToUtf8(SString(FILE_BACKGROUND_UPDATES)) ||
-           first == SPlacedPackages::kFileName || endsWith(ToUtf8(SString(FOLDER_TEMP_EXTRACTED_PACKAGE))) ||
-           endsWith(ToUtf8(SString(FOLDER_TEMP_LIBRARY_DOWNLOAD)));
+           first == SPlacedPackages::kFileName || first.rfind(ToUtf8(SString(FILE_PLACING_PREFIX)), 0) == 0 ||
+           endsWith(ToUtf8(SString(FOLDER_TEMP_EXTRACTED_PACKAGE))) || endsWith(ToUtf8(SString(FOLDER_TEMP_LIBRARY_DOWNLOAD)));
 }
 
-void SUpdateMgr::RememberPlacedPackage(const SFileSpec& file) const
+bool SUpdateMgr::MayStepFile(const SFileSpec& file, bool source, SString& reason) const
+{
+    const fs::path path = file.IsValid() && file.IsLocal() ? fs::path(file.GetNativePath()) : fs::path();
+    const bool plainPath = path.is_absolute() && std::none_of(path.begin(), path.end(), [](const fs::path& part) {
+                               return part == "." || part == "..";
+                           });
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    // Where the file really is: a linked folder on the way is judged by where it leads.
+    const fs::path real = plainPath ? Resolved(file) : fs::path();
+    if (real.empty() || fs::is_symlink(status) || (fs::exists(status) && !fs::is_regular_file(status)))
+    {
+        reason = SString(u"the file is not named plainly or is reached through a link: ") + file.GetPath();
+        return false;
+    }
+    std::string extension = real.extension().string();
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (IsPackageFileName(Utf8ToText(real.filename().string())) || IsPackageFileName(file.GetFileName()) || extension == ".twdb")
+    {
+        reason = SString(u"a package or a library database is never moved or deleted on a list's word: ") + file.GetPath();
+        return false;
+    }
+    const SFileSpec packs = GetStandardFolder(eUpdatePacksFolder);
+    const fs::path folder = packs.IsValid() ? Resolved(packs) : fs::path();
+    const bool inPacks = !folder.empty() && IsStrictlyInside(real, folder);
+    if (source)
+    {
+        // Only what an update unpacked into a package's work folder.
+        const fs::path relative = inPacks ? real.lexically_relative(folder) : fs::path();
+        const std::string first = relative.empty() ? std::string() : relative.begin()->string();
+        auto endsWith = [&first](const SString& end) {
+            const std::string tail = ToUtf8(end);
+            return first.size() > tail.size() && first.compare(first.size() - tail.size(), tail.size(), tail) == 0;
+        };
+        const bool inWork = std::distance(relative.begin(), relative.end()) >= 2 &&
+                            (endsWith(SString(FOLDER_TEMP_EXTRACTED_PACKAGE)) || endsWith(SString(FOLDER_TEMP_LIBRARY_DOWNLOAD)));
+        if (!inWork)
+        {
+            reason = SString(u"only a file an update unpacked may be moved away or deleted: ") + file.GetPath();
+            return false;
+        }
+        return true;
+    }
+    if (inPacks || !IsInOwnFolders(SFileSpec::FromNativePath(real.string())))
+    {
+        reason = SString(u"a move puts a file only into a library folder: ") + file.GetPath();
+        return false;
+    }
+    return true;
+}
+
+void SUpdateMgr::RemoveLeftWork() const
 {
     const SFileSpec packs = GetStandardFolder(eUpdatePacksFolder);
-    if (!packs.IsValid() || !file.IsValid() || !IsPackageFileName(file.GetFileName()) ||
-        Resolved(file).parent_path() != Resolved(packs))
+    const fs::path folder = packs.IsValid() ? Resolved(packs) : fs::path();
+    std::error_code error;
+    if (s_bInstallLock || folder.empty() || !fs::is_directory(fs::symlink_status(folder, error)))
         return;
-    if (!SPlacedPackages(packs).Remember(file, m_bCurrentMayInstallCode))
-        Refuse(nullptr, SString(u"a package's trust could not be recorded: ") + file.GetFileName());
+    // Every path a queue holds, in any element's text or any attribute.
+    std::vector<std::string> named;
+    for (const unichar* name : {FILE_MASTER_UPDATES, FILE_BACKGROUND_UPDATES})
+    {
+        SFileSpec file = packs;
+        file.AppendToPath(SString(name));
+        if (!file.Exists())
+            continue;
+        SXMLCryptoBase queue;
+        if (!queue.Open(&file) || queue.GetDocument() == nullptr)
+        {
+            Refuse(nullptr, SString(u"a queue could not be read, so the work it may name is kept: ") + file.GetFileName());
+            return;
+        }
+        std::vector<xmlNodePtr> nodes{xmlDocGetRootElement(queue.GetDocument())};
+        while (!nodes.empty())
+        {
+            const xmlNodePtr node = nodes.back();
+            nodes.pop_back();
+            if (node == nullptr)
+                continue;
+            if (node->type == XML_TEXT_NODE && node->content != nullptr)
+                named.emplace_back(reinterpret_cast<const char*>(node->content));
+            for (xmlAttrPtr attribute = node->type == XML_ELEMENT_NODE ? node->properties : nullptr; attribute; attribute = attribute->next)
+                if (xmlChar* value = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attribute)))
+                {
+                    named.emplace_back(reinterpret_cast<const char*>(value));
+                    xmlFree(value);
+                }
+            for (xmlNodePtr child = node->children; child; child = child->next)
+                nodes.push_back(child);
+        }
+        queue.Close();
+    }
+    // A queue names a folder as the standard folder gives it, which may differ from its resolved path.
+    const fs::path given = fs::path(packs.GetNativePath()).lexically_normal();
+    const auto isNamed = [&named, &given](const fs::path& work) {
+        for (const fs::path& form : {work, given.has_filename() ? given / work.filename() : given.parent_path() / work.filename()})
+        {
+            const std::string text = form.string();
+            if (std::any_of(named.begin(), named.end(), [&text](const std::string& held) {
+                    return held.compare(0, text.size(), text) == 0 && (held.size() == text.size() || held[text.size()] == '/');
+                }))
+                return true;
+        }
+        return false;
+    };
+    const std::string placing = ToUtf8(SString(FILE_PLACING_PREFIX));
+    const std::string extracted = ToUtf8(SString(FOLDER_TEMP_EXTRACTED_PACKAGE));
+    const std::string download = ToUtf8(SString(FOLDER_TEMP_LIBRARY_DOWNLOAD));
+    std::vector<fs::path> doomed;
+    for (const auto& item : fs::directory_iterator(folder, error))
+    {
+        const std::string name = item.path().filename().string();
+        auto endsWith = [&name](const std::string& end) {
+            return name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+        };
+        const fs::file_status status = item.symlink_status(error);
+        const bool work = fs::is_directory(status) && (endsWith(extracted) || endsWith(download)) && !isNamed(item.path());
+        if (work || name.rfind(placing, 0) == 0)
+            doomed.push_back(item.path());
+    }
+    for (const fs::path& path : doomed)
+    {
+        SLogFile::Get()->LogDate(SString(u"Update: work a run left unfinished is deleted: ") + Utf8ToText(path.filename().string()));
+        fs::remove_all(path, error);
+    }
+}
+
+bool SUpdateMgr::NeedsPlacedRecord(const SFileSpec& file) const
+{
+    const SFileSpec packs = GetStandardFolder(eUpdatePacksFolder);
+    return packs.IsValid() && file.IsValid() && IsPackageFileName(file.GetFileName()) &&
+           Resolved(file).parent_path() == Resolved(packs);
+}
+
+bool SUpdateMgr::RememberPlacedPackage(const SFileSpec& content, const SFileSpec& named) const
+{
+    if (!NeedsPlacedRecord(named))
+        return true;
+    if (SPlacedPackages(GetStandardFolder(eUpdatePacksFolder)).Remember(content, named.GetFileName(), m_bCurrentMayInstallCode))
+        return true;
+    Refuse(nullptr, SString(u"a package's trust could not be recorded, so it was not placed: ") + named.GetFileName());
+    return false;
+}
+
+SFileSpec SUpdateMgr::PlacingName(const SFileSpec& file)
+{
+    const fs::path path(file.GetNativePath());
+    return SFileSpec::FromNativePath((path.parent_path() / (ToUtf8(SString(FILE_PLACING_PREFIX)) + path.filename().string())).string());
+}
+
+bool SUpdateMgr::NamePlacedFile(const SFileSpec& placing, const SFileSpec& named) const
+{
+    std::error_code error;
+    if (RememberPlacedPackage(placing, named))
+    {
+        fs::rename(placing.GetNativePath(), named.GetNativePath(), error);
+        if (!error)
+            return true;
+    }
+    fs::remove_all(placing.GetNativePath(), error);
+    return false;
 }
 
 SFileSpec SUpdateMgr::FindInApplicationFolder(const SString& name) const

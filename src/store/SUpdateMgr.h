@@ -48,6 +48,9 @@ inline constexpr unichar UI_ATTR_NO_CODE[] = u"nocode";
 inline constexpr unichar UI_ATTRVAL_DISPLAY_TIE[] = u"display";
 inline constexpr unichar FOLDER_TEMP_EXTRACTED_PACKAGE[] = u"_Ex";
 inline constexpr unichar FOLDER_TEMP_LIBRARY_DOWNLOAD[] = u"_twdl";
+/** How a name the updater writes in the update-packs folder begins while the file (or an
+    archive unpacked aside) waits to bear its own name. */
+inline constexpr unichar FILE_PLACING_PREFIX[] = u".placing-";
 inline constexpr unichar USERINFO_TWDL_FILENAME[] = u"userinformation.xml";
 inline constexpr unichar FILETYPE_LIBRARY_SOUND_FILE[] = u"SDS";
 
@@ -265,8 +268,24 @@ public:
     /** Whether a file name is a package's: the extension "twup" or "twdl" in any case. */
     static bool IsPackageFileName(const SString& name);
     /** Whether a path is one of the updater's own in the update-packs folder: a queue file, the
-        record of placed packages, or inside a package's work folder. */
+        record of placed packages, a file waiting under its temporary name, or inside a
+        package's work folder. */
     bool IsUpdaterOwnPath(const SFileSpec& file) const;
+    /**
+        Whether a queued file step (a move, a copy or a removal) may touch a file: `source` for
+        the file a move takes or a removal deletes, else the place a move puts it. Both must be
+        plain files named without "." or ".." and reached through no link; neither may be one of
+        the updater's own files, a package or a library database. A file taken or deleted lies
+        in a package's work folder (what an update unpacked there); a file put lies in a library
+        folder. False with the reason otherwise.
+    */
+    bool MayStepFile(const SFileSpec& file, bool source, SString& reason) const;
+    /**
+        At start, before any run: deletes what a run that ended unseen left in the update-packs
+        folder, the package work folders that neither queue names and the files left under
+        their temporary name. Nothing is deleted when a queue there cannot be read.
+    */
+    void RemoveLeftWork() const;
     /** The folder of the first file of that name (in any case) in the application folder and
         its sub folders, level by level and by name; links are not followed. Invalid when none. */
     SFileSpec FindInApplicationFolder(const SString& name) const;
@@ -402,9 +421,19 @@ private:
     /** DownloadUpdateFile with the box its texts go to and the box the transfer reports to
         (and is cancelled through); either may be null. */
     SFileSpec FetchUpdateList(SProgressBoxBase* box, SProgressBoxBase* transfer) const;
-    /** Notes a package file the updater wrote into the update-packs folder, with the trust of
-        the entry being installed; nothing for other files. */
-    void RememberPlacedPackage(const SFileSpec& file) const;
+    /** Whether a file the updater writes under this name is a package in the update-packs folder,
+        which bears its name only once it is recorded. */
+    bool NeedsPlacedRecord(const SFileSpec& file) const;
+    /** Records `content` as the package `named` is to be, with the trust of the entry being
+        installed; true when `named` needs no record or the record was written. */
+    bool RememberPlacedPackage(const SFileSpec& content, const SFileSpec& named) const;
+    /** The temporary name in a file's own folder under which the updater writes it first. */
+    static SFileSpec PlacingName(const SFileSpec& file);
+    /** Gives a file written under its temporary name its own: a package is recorded first. False,
+        and the temporary file deleted, when the record could not be written or the rename failed. */
+    bool NamePlacedFile(const SFileSpec& placing, const SFileSpec& named) const;
+    /** PlaceFile, through the temporary name when the destination needs a record; 0 on success. */
+    int PlaceRecordedFile(const SFileSpec& source, const SFileSpec& destination, bool copy);
     /** DecompressFile, making the archive's folders inside the destination when asked. */
     long Unpack(const SFileSpec& archive, const SFileSpec& folder, bool deleteArchive, bool makeFolders);
     /**

@@ -334,6 +334,17 @@ int SUpdateMgr::PlaceFile(const SFileSpec& source, const SFileSpec& destination,
     return error == 0 && destination.Exists() ? 0 : (error == 0 ? -1 : error);
 }
 
+int SUpdateMgr::PlaceRecordedFile(const SFileSpec& source, const SFileSpec& destination, bool copy)
+{
+    if (!NeedsPlacedRecord(destination))
+        return PlaceFile(source, destination, copy);
+    // A package bears its name only once its record is written.
+    const SFileSpec placing = PlacingName(destination);
+    if (const int error = PlaceFile(source, placing, copy); error != 0)
+        return error;
+    return NamePlacedFile(placing, destination) ? 0 : -1;
+}
+
 bool SUpdateMgr::DownloadFile(const SFileSpec& address, const SFileSpec& destination, bool encrypted)
 {
     if (!IsHostReachable())
@@ -341,8 +352,9 @@ bool SUpdateMgr::DownloadFile(const SFileSpec& address, const SFileSpec& destina
     SFileDownloader download(address, destination);
     // A download that begins on the store stays there: every redirect goes to a configured host
     // or fails. An entry's data file from elsewhere (never code: ProcessUpdate refuses that
-    // first) is followed over https only, hop by hop, as before.
-    const bool fromStore = IsAllowedAddress(address.GetPath());
+    // first) is followed over https only, hop by hop, as before. The rule judges the whole
+    // address, its scheme and host included.
+    const bool fromStore = IsAllowedAddress(address.GetURL());
     download.SetAddressRule([this, fromStore](const std::string& url) {
         return !fromStore || IsAllowedAddress(FileText::FromUTF8(url));
     });
@@ -458,6 +470,7 @@ long SUpdateMgr::UnpackEntryArchive(SUpdateInfo& entry, const SFileSpec& archive
     const std::string named = FileText::ToUTF8(target.GetFileName());
     bool holdsNamed = false;
     std::vector<SFileSpec> files;
+    std::vector<std::string> fileNames;
     for (std::string name : names)
     {
         const bool isFolder = !name.empty() && name.back() == '/';
@@ -480,23 +493,45 @@ long SUpdateMgr::UnpackEntryArchive(SUpdateInfo& entry, const SFileSpec& archive
         }
         holdsNamed = holdsNamed || name == named;
         files.push_back(placed);
+        fileNames.push_back(name);
     }
     if (!holdsNamed)
     {
         Refuse(&entry, SString(u"its archive does not hold the file its list names"));
         return 1;
     }
-    if (const long code = Unpack(archive, folder, false, true); code != 0)
-        return code;
-    if (!target.Exists())
-        return 1;
-    for (const SFileSpec& file : files)
+    if (std::none_of(files.begin(), files.end(), [this](const SFileSpec& file) { return NeedsPlacedRecord(file); }))
     {
-        std::error_code error;
-        fs::permissions(Native(file), InstalledMode(entry, file), fs::perm_options::replace, error);
-        RememberPlacedPackage(file);
+        if (const long code = Unpack(archive, folder, false, true); code != 0)
+            return code;
+        if (!target.Exists())
+            return 1;
+        for (const SFileSpec& file : files)
+        {
+            std::error_code error;
+            fs::permissions(Native(file), InstalledMode(entry, file), fs::perm_options::replace, error);
+        }
+        return 0;
     }
-    return 0;
+    // A package among the update packs bears its name only once its record is written: the
+    // archive is unpacked aside in the folder, and each file takes its place from there.
+    const std::string asideName = FileText::ToUTF8(SString(FILE_PLACING_PREFIX)) + FileText::ToUTF8(archive.GetFileName());
+    const SFileSpec aside = Spec(Native(folder) / asideName, true);
+    std::error_code error;
+    fs::remove_all(Native(aside), error);
+    long code = Unpack(archive, aside, false, true);
+    for (size_t i = 0; code == 0 && i < files.size(); ++i)
+    {
+        const SFileSpec unpacked = Spec(Native(aside) / fileNames[i]);
+        fs::create_directories(Native(files[i]).parent_path(), error);
+        fs::permissions(Native(unpacked), InstalledMode(entry, files[i]), fs::perm_options::replace, error);
+        if (!NamePlacedFile(unpacked, files[i]))
+            code = 1;
+    }
+    fs::remove_all(Native(aside), error);
+    if (code != 0)
+        return code;
+    return target.Exists() ? 0 : 1;
 }
 
 // ----- one entry -----
@@ -676,13 +711,16 @@ long SUpdateMgr::ProcessInstruction(SUpdateInfo& entry)
             RefuseEntry(entry, SString(u"the download is named as one of the updater's own files: ") + address);
             return 1;
         }
-        if (DownloadFile(SFileSpec(address), destination, false))
-        {
-            RememberPlacedPackage(destination);
+        // The download bears its name only once its record is written.
+        const SFileSpec placing = PlacingName(destination);
+        if (DownloadFile(SFileSpec(address), placing, false) && NamePlacedFile(placing, destination))
             done = PrepareUpdate(destination, true, 0);
-        }
         else
+        {
+            std::error_code ignored;
+            fs::remove(Native(placing), ignored);
             SetErrorString(Text("ERROR_DOWNLOAD_FAILED", destination.GetFileName()), false);
+        }
     }
     else if (instruction == SString(UI_INSTR_NOTIFY))
     {
@@ -754,9 +792,12 @@ long SUpdateMgr::ProcessTWUPFile(SUpdateInfo& entry, const SFileSpec& package)
         SUpdateHost::Get().SetMonitorPhase(5);
     entry.SetUpdateStatus(SUpdateInfo::eStatusFailed);
     const SFileSpec work = CreateTWUPWorkFolder(package);
+    // The work folder is the entry's clean-up, saved, before anything is unpacked into it: a run
+    // that ends meanwhile leaves nothing the queue does not name.
+    entry.SetCleanupPath(work);
+    Save(nullptr, true, false);
     if (const long code = DecompressFile(package, work, !entry.IsUpdateFileLocal()); code != 0)
         return code;
-    entry.SetCleanupPath(work);
     SFileSpec listFile = work;
     listFile.AppendToPath(SString(FILE_UPDATE_DATABASE_ENCRYPTED_FILE));
     if (!listFile.Exists())
@@ -872,6 +913,9 @@ long SUpdateMgr::ProcessTWDLFile(SUpdateInfo& entry, const SFileSpec& package)
     }
     SFileSpec work = GetStandardFolder(eUpdatePacksFolder);
     work.AppendToPath(package.GetFileNameNoExtension() + SString(FOLDER_TEMP_LIBRARY_DOWNLOAD), true);
+    // Recorded and saved before anything is unpacked or fetched into it, as a package's.
+    entry.SetCleanupPath(work);
+    Save(nullptr, true, false);
     if (DecompressFile(package, work, false) != 0)
         return 1;
     std::vector<SFileSpec> files;
@@ -883,7 +927,6 @@ long SUpdateMgr::ProcessTWDLFile(SUpdateInfo& entry, const SFileSpec& package)
         fs::remove(Native(work) / FileText::ToUTF8(SString(USERINFO_TWDL_FILENAME)), ignored);
         done = true;
     }
-    entry.SetCleanupPath(work);
     if (!done)
         return 1;
     entry.SetUpdateStatus(SUpdateInfo::eStatusSuccess);
@@ -1072,6 +1115,17 @@ long SUpdateMgr::ProcessFileMoves(SUpdateInfo& entry)
     m_bFileMoves = true;
     DOMNode* node = entry.GetDefaultNode();
     bool complete = true;
+    // A step that may not be done is refused for good: it is dropped, the others are done, and
+    // the entry ends as refused.
+    SString refusal;
+    const auto allowed = [this, &refusal](const SFileSpec& file, bool source) {
+        SString reason;
+        if (MayStepFile(file, source, reason))
+            return true;
+        Refuse(nullptr, reason);
+        refusal = reason;
+        return false;
+    };
     for (xmlNodePtr move : Children(node, "Move"))
     {
         const SString text = GetChildNodeText(move);
@@ -1079,10 +1133,9 @@ long SUpdateMgr::ProcessFileMoves(SUpdateInfo& entry)
             continue;
         const SFileSpec destination(text);
         const SFileSpec source(GetAttributeString(SString(UI_NODE_SOURCE), move));
-        if (!IsInOwnFolders(destination) || !IsInOwnFolders(source))
+        if (!allowed(source, true) || !allowed(destination, false))
         {
-            Refuse(&entry, SString(u"a move outside the updater's folders: ") + source.GetPath());
-            complete = false;
+            SetChildNodeText(SString(), move);
             continue;
         }
         const bool copy = SUpdateInfo::StringToBoolean(GetAttributeString(SString(UI_ATTR_COPY), move)) ||
@@ -1104,8 +1157,15 @@ long SUpdateMgr::ProcessFileMoves(SUpdateInfo& entry)
         if (text.IsEmpty())
             continue;
         const SFileSpec file(text);
-        if (!file.Exists() || DeleteOwnFile(file))
+        if (!allowed(file, true))
             SetChildNodeText(SString(), remove);
+        else if (!file.Exists() || DeleteOwnFile(file))
+            SetChildNodeText(SString(), remove);
+    }
+    if (!refusal.IsEmpty())
+    {
+        RefuseEntry(entry, refusal);
+        return 1;
     }
     entry.SetUpdateStatus(SUpdateInfo::eStatusSuccess);
     return 0;
@@ -1128,9 +1188,8 @@ long SUpdateMgr::ProcessFile(SUpdateInfo& entry, const SFileSpec& source)
             return 1;
         std::error_code ignored;
         fs::remove(Native(source), ignored);
-        if (PlaceFile(plain, source, false) != 0)
+        if (PlaceRecordedFile(plain, source, false) != 0)
             return 1;
-        RememberPlacedPackage(source);
     }
     using U = SUpdateInfo;
     const U::eUpdateFileType type = entry.GetFileType();
@@ -1171,10 +1230,9 @@ long SUpdateMgr::ProcessFile(SUpdateInfo& entry, const SFileSpec& source)
                 return code;
             continue;
         }
-        if (PlaceFile(source, target, targets.size() != 1) != 0)
+        if (PlaceRecordedFile(source, target, targets.size() != 1) != 0)
             return 1;
         fs::permissions(Native(target), InstalledMode(entry, target), fs::perm_options::replace, error);
-        RememberPlacedPackage(target);
     }
     entry.SetUpdateStatus(U::eStatusSuccess);
     if (source.Exists())

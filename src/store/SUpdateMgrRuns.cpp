@@ -210,6 +210,7 @@ bool SUpdateMgr::StartupUpdateCheck(bool installWithoutAsking, juce::Component* 
     {
         const SRunModeScope mode(*this, eRunStartupCheck);
         InitUpdateStrings(Text("TITLE_UPDATE_STARTUP"), Text("TEXT_UPDATE_STARTUP"));
+        RemoveLeftWork();
         ProcessPendingUpdates(installWithoutAsking, window);
         if (m_lProcessedCount > 0)
             RescanCuePaths();

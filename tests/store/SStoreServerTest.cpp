@@ -12,6 +12,7 @@
 #include "JuceHeader.h"
 #include "foundation/jobs/SFileDownloader.h"
 #include "store/SBrowserCookie.h"
+#include "store/SPlacedPackages.h"
 #include "store/SStoreTransport.h"
 #include "support/ExternalTool.h"
 #include "support/TestCertificates.h"
@@ -67,16 +68,29 @@ protected:
         return "127.0.0.1:" + std::to_string(std::stoi(line.substr(5)));
     }
 
-    /** The stand-in store's request log (of the given store's host; by default the store's). */
-    std::string ServerLog(const std::string& host = std::string())
+    /** The stand-in store's request log, read as the store client reads pages. */
+    std::string ServerLog()
     {
         SStoreTransport transport;
-        if (!transport.Start("https://" + (host.empty() ? m_Host : host) + "/__log", ""))
+        if (!transport.Start("https://" + m_Host + "/__log", ""))
             return "";
         while (transport.Step(100))
         {
         }
         return transport.GetBody();
+    }
+
+    /** A page of any stand-in store ("host:port"), fetched with no address rule and no cookie
+        (the request log by default); empty when it could not be fetched. */
+    std::string DirectLog(const std::string& host, const std::string& path = "/__log")
+    {
+        const std::string file = m_Tree.Path("direct-page");
+        SFileDownloader page(SFileSpec(S(("https://" + host + path).c_str())), SFileSpec(S(file.c_str())));
+        const bool fetched = page.Process();
+        std::ifstream in(file);
+        const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::filesystem::remove(file);
+        return fetched ? body : std::string();
     }
 
     /** Makes the stand-in store's next page fail in the given way. */
@@ -272,19 +286,28 @@ TEST_F(StoreServerTest, TheUpdatersDownloadsAreRedirectedOnlyWithinTheConfigured
     SUserPrefs prefs(m_Tree.Root() / "redirects.plist", nullptr);
     TestUpdateMgr updater(&prefs, m_Tree);
     updater.m_Address = "https://" + m_Host + "/list.zip";
+    DirectLog(otherHost, "/probe");
 
+    // A list's download goes to the update-packs folder, recorded with the list's trust.
+    m_Tree.Folder("packs");
+    const SFileSpec savedPacks = SLocation::Get()->GetFolder(eUpdatePacksFolder);
+    SLocation::Get()->SetFolder(eUpdatePacksFolder, m_Tree.Spec("packs", true));
+    ASSERT_TRUE(SCryptoBase::ConfigureContentPassPhrase(UpdateFixture::PassPhrase()));
     struct Case
     {
         const char* what;
         std::string asked; // the path on the store that redirects
         std::string to;
         bool fetched;
+        bool throughList = false;
     };
     const Case cases[] = {
         {"the list, to another host", "/list.zip", "https://" + otherHost + "/updatesystem5.zip", false},
         {"a package, to another host", "/files/moved.TWUP", "https://" + otherHost + "/files/pkg.TWUP", false},
+        {"a list's download, to another host", "/files/moved.TWUP", "https://" + otherHost + "/files/pkg.TWUP", false, true},
         {"the list, within the store", "/list.zip", "https://" + m_Host + "/updatesystem5.zip", true},
         {"a package, within the store", "/files/moved.TWUP", "https://" + m_Host + "/files/pkg.TWUP", true},
+        {"a list's download, within the store", "/files/moved.TWUP", "https://" + m_Host + "/files/pkg.TWUP", true, true},
     };
     for (const Case& c : cases)
     {
@@ -292,6 +315,24 @@ TEST_F(StoreServerTest, TheUpdatersDownloadsAreRedirectedOnlyWithinTheConfigured
         Inject("next=redirect&at=" + c.asked + "&to=" + SPurchaseBrowserBase::URLEncode(S(c.to.c_str())));
         if (c.asked == "/list.zip")
             EXPECT_EQ(c.fetched, updater.DownloadUpdateFile().IsValid());
+        else if (c.throughList)
+        {
+            const SFileSpec file = SFileSpec::FromNativePath(
+                m_Tree.Write("download.xml", "<?xml version=\"1.0\"?>\n<Updates><Update><instruction>Download</instruction><Source>https://" +
+                                                 m_Host + c.asked + "</Source></Update></Updates>\n"));
+            ASSERT_TRUE(updater.Open(&file));
+            std::vector<SUpdateInfo> entries;
+            ASSERT_EQ(1, updater.ReadXMLUpdates(entries));
+            EXPECT_EQ(c.fetched ? 0 : 1, updater.ProcessUpdate(entries[0]));
+            entries.clear();
+            updater.Close();
+            const SFileSpec placed = m_Tree.Spec("packs/moved.TWUP");
+            EXPECT_EQ(c.fetched ? "package\n" : "", TempTree::Read(placed.GetNativePath()));
+            bool mayInstallCode = true;
+            EXPECT_EQ(c.fetched, SPlacedPackages(m_Tree.Spec("packs", true)).Find(placed, mayInstallCode));
+            EXPECT_TRUE(!c.fetched || !mayInstallCode) << "a list read from a file may not install code";
+            std::filesystem::remove(placed.GetNativePath());
+        }
         else
         {
             const SFileSpec package = m_Tree.Spec("package.TWUP");
@@ -301,10 +342,15 @@ TEST_F(StoreServerTest, TheUpdatersDownloadsAreRedirectedOnlyWithinTheConfigured
         }
         EXPECT_NE(std::string::npos, ServerLog().find("GET " + c.asked + " failure=redirect")) << ServerLog();
     }
-    const std::string otherLog = ServerLog(otherHost);
+    // The other host's log is read past the store client, which would not ask a host it does
+    // not know: it holds the probe asked before the cases, and nothing the cases asked.
+    const std::string otherLog = DirectLog(otherHost);
+    ASSERT_NE(std::string::npos, otherLog.find("GET /probe")) << otherLog;
     EXPECT_EQ(std::string::npos, otherLog.find("GET /updatesystem5.zip")) << otherLog;
     EXPECT_EQ(std::string::npos, otherLog.find("GET /files/")) << "the other host was asked, the session cookie with it: " << otherLog;
     other.kill();
+    SLocation::Get()->SetFolder(eUpdatePacksFolder, savedPacks);
+    SCryptoBase::ForgetContentPassPhrase();
 }
 
 // The pending downloads the store lists reach the update window's question. Without a content

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -13,6 +14,7 @@
 
 #include "library/records/SCueInfo.h"
 #include "store/InstallFixture.h"
+#include "support/FakeProgressBox.h"
 #include "support/LoopbackServer.h"
 #include "support/ZipFixture.h"
 
@@ -610,6 +612,205 @@ TEST_F(UpdateInstallTest, APackageTheUpdaterPlacedFromAListKeepsThatListsTrustAt
         EXPECT_TRUE(std::filesystem::is_empty(m_Fixture.m_Tree.Path("packs"))) << "nothing is left of it, its record included";
         for (const char* path : {"app/tool", "app/share", "plugins/export.so"})
             std::filesystem::remove_all(m_Fixture.m_Tree.Path(path));
+    }
+}
+
+// A list that may not install program code places the package as its file or inside its
+// compressed file (a download is placed so too: see the stand-in store's tests). The package bears its name only once its record is written:
+// when the record cannot be written the step fails, nothing bears the name, and the next start
+// installs no code. With the record written the package keeps the list's trust.
+TEST_F(UpdateInstallTest, APackageAListPlacesBearsItsNameOnlyOnceItsRecordIsWritten)
+{
+    std::filesystem::create_directories(m_Fixture.m_Tree.Path("offered"));
+    WriteZip(m_Fixture.m_Tree.Path("offered/packed.zip"), {{"Code.TWUP", TempTree::Read(Package("Code.TWUP").GetNativePath())}});
+    const std::string offered = "<LocalPath>" + m_Fixture.m_Tree.Path("offered") + "</LocalPath>";
+    const std::string file = "<File type=\"XML\" location=\"UpdatePackages\" mode=\"Add\">Code.TWUP</File>";
+    struct Way
+    {
+        const char* how;
+        std::string update;
+    };
+    const std::vector<Way> ways = {
+        {"as the entry's file", "<Message lang=\"en\" title=\"Placed\">p</Message>" + file +
+                                    "<Source local=\"True\">Code.TWUP</Source>" + offered},
+        {"inside its compressed file", "<Message lang=\"en\" title=\"Placed\">p</Message>" + file +
+                                           "<Source local=\"True\" compressed=\"True\">packed.zip</Source>" + offered},
+    };
+    const std::string record = m_Fixture.m_Tree.Path("packs/Placed Packages");
+    for (const Way& way : ways)
+        for (const bool recordWritable : {false, true})
+        {
+            SCOPED_TRACE(std::string(way.how) + (recordWritable ? ", the record written" : ", the record not writable"));
+            m_Fixture.m_Tree.Write("app/share/conf/settings.cfg", "old settings\n");
+            std::filesystem::copy_file(Package("Code.TWUP").GetNativePath(), m_Fixture.m_Tree.Path("offered/Code.TWUP"),
+                                       std::filesystem::copy_options::overwrite_existing);
+            if (!recordWritable)
+                std::filesystem::create_directories(record + "/held");
+            ASSERT_TRUE(m_Fixture.OpenList("<Update>" + way.update + "</Update>"));
+            std::vector<SUpdateInfo> list;
+            ASSERT_EQ(1, m_Manager->ReadXMLUpdates(list));
+            EXPECT_EQ(recordWritable ? 0 : 1, m_Manager->ProcessUpdate(list[0]));
+            list.clear();
+            m_Manager->Close();
+            EXPECT_EQ(recordWritable, std::filesystem::exists(m_Fixture.m_Tree.Path("packs/Code.TWUP")));
+            for (const std::string& name : TempTree::Entries(m_Fixture.m_Tree.Path("packs")))
+                EXPECT_NE(0u, name.rfind(".placing-", 0)) << "left under its temporary name: " << name;
+
+            // The next start, the record writable again.
+            if (!recordWritable)
+                std::filesystem::remove_all(record);
+            m_Host->statuses.clear();
+            EXPECT_TRUE(m_Manager->StartupUpdateCheck(false, nullptr));
+            EXPECT_FALSE(std::filesystem::exists(m_Fixture.m_Tree.Path("app/tool")));
+            EXPECT_FALSE(std::filesystem::exists(m_Fixture.m_Tree.Path("plugins/export.so")));
+            EXPECT_EQ("old settings\n", TempTree::Read(m_Fixture.m_Tree.Path("app/share/conf/settings.cfg")));
+            EXPECT_TRUE(std::filesystem::is_empty(m_Fixture.m_Tree.Path("packs")));
+            for (const char* path : {"app/tool", "app/share", "plugins/export.so", "packs"})
+                std::filesystem::remove_all(m_Fixture.m_Tree.Path(path));
+            std::filesystem::create_directories(m_Fixture.m_Tree.Path("packs"));
+        }
+}
+
+// The file steps a list's Move and Remove entries ask for touch only what an update unpacked
+// into a package's work folder, and a move puts files only into a library folder: never the
+// updater's own files, a package, a library database, a path leading out or through a link.
+TEST_F(UpdateInstallTest, AListsMovesAndRemovalsTouchOnlyWhatAnUpdateUnpacked)
+{
+    const std::string root = m_Fixture.m_Tree.Path();
+    struct Case
+    {
+        const char* what;
+        std::string step; // the Move or Remove element, "%T" the tree's root
+        std::vector<std::string> gone;
+        std::vector<std::string> made;
+    };
+    const std::vector<Case> cases = {
+        {"removing the queue", "<Remove>%T/packs/Master Updates.sxml</Remove>", {}, {}},
+        {"removing the background queue", "<Remove>%T/packs/BG Updates.sxml</Remove>", {}, {}},
+        {"removing the record of placed packages", "<Remove>%T/packs/Placed Packages</Remove>", {}, {}},
+        {"removing a library sound file", "<Remove>%T/lib1/Sound Files/cue.SDS</Remove>", {}, {}},
+        {"removing Master.twdb", "<Remove>%T/lib1/Libraries/Master.twdb</Remove>", {}, {}},
+        {"removing Local.twdb", "<Remove>%T/lib1/Libraries/Local.twdb</Remove>", {}, {}},
+        {"removing a path that leads out with ..", "<Remove>%T/packs/Star_Ex/../../lib1/Sound Files/cue.SDS</Remove>", {}, {}},
+        {"removing through a linked folder", "<Remove>%T/packs/Star_Ex/linked/cue.SDS</Remove>", {}, {}},
+        {"removing a link", "<Remove>%T/packs/Star_Ex/link.wav</Remove>", {}, {}},
+        {"removing a package", "<Remove>%T/packs/Star_Ex/inner.TWUP</Remove>", {}, {}},
+        {"moving a file over the queue", "<Move Source=\"%T/packs/Star_Ex/a.wav\">%T/packs/Master Updates.sxml</Move>", {}, {}},
+        {"moving a plain file to a package's name", "<Move Source=\"%T/packs/notes.txt\">%T/packs/evil.TWUP</Move>", {}, {}},
+        {"moving an unpacked file to a package's name", "<Move Source=\"%T/packs/Star_Ex/a.wav\">%T/packs/evil.TWUP</Move>", {}, {}},
+        {"moving a library sound file away", "<Move Source=\"%T/lib1/Sound Files/cue.SDS\">%T/lib2/Sound Files/cue.SDS</Move>", {}, {}},
+        {"moving a file over Master.twdb", "<Move Source=\"%T/packs/Star_Ex/a.wav\">%T/lib1/Libraries/Master.twdb</Move>", {}, {}},
+        {"moving through a linked folder", "<Move Source=\"%T/packs/Star_Ex/a.wav\">%T/lib2/Sound Files/packs/Master Updates.sxml</Move>",
+         {}, {}},
+        {"removing an unpacked file", "<Remove>%T/packs/Star_Ex/a.wav</Remove>", {"packs/Star_Ex/a.wav"}, {}},
+        {"moving an unpacked file into a library", "<Move Source=\"%T/packs/Star_Ex/a.wav\">%T/lib1/Sound Files/a.wav</Move>",
+         {"packs/Star_Ex/a.wav"}, {"lib1/Sound Files/a.wav"}},
+    };
+    m_Manager->GetMasterUpdatesFile(); // the update-packs folder is made private first
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const char* path : {"packs/Master Updates.sxml", "packs/BG Updates.sxml", "packs/Placed Packages", "packs/notes.txt",
+                                 "packs/Star_Ex/a.wav", "packs/Star_Ex/inner.TWUP", "lib1/Sound Files/cue.SDS",
+                                 "lib1/Libraries/Master.twdb", "lib1/Libraries/Local.twdb"})
+            m_Fixture.m_Tree.Write(path, std::string(path) + "\n");
+        std::error_code ignored;
+        std::filesystem::create_directory_symlink(root + "/lib1/Sound Files", root + "/packs/Star_Ex/linked", ignored);
+        std::filesystem::create_symlink(root + "/lib1/Sound Files/cue.SDS", root + "/packs/Star_Ex/link.wav", ignored);
+        std::filesystem::create_directory_symlink(root + "/packs", root + "/lib2/Sound Files/packs", ignored);
+        std::string step = c.step;
+        for (std::string::size_type at; (at = step.find("%T")) != std::string::npos;)
+            step.replace(at, 2, root);
+        const auto before = Contents({"config", "list.xml"});
+        ASSERT_TRUE(m_Fixture.OpenList("<Update name=\"MoveFiles\"><Message lang=\"en\" title=\"Moves\">m</Message>"
+                                       "<File location=\"SoundFiles\" mode=\"Move\">" + root + "/packs</File>" + step + "</Update>"));
+        std::vector<SUpdateInfo> list;
+        ASSERT_EQ(1, m_Manager->ReadXMLUpdates(list));
+        const bool allowed = !c.gone.empty();
+        EXPECT_EQ(allowed ? 0 : 1, m_Manager->ProcessUpdate(list[0]));
+        EXPECT_EQ(allowed ? SUpdateInfo::eStatusSuccess : SUpdateInfo::eStatusDiscarded, list[0].GetUpdateStatus());
+        list.clear();
+        m_Manager->Close();
+        auto expected = before;
+        for (const std::string& gone : c.gone)
+            expected.erase(gone);
+        auto after = Contents({"config", "list.xml"});
+        for (const std::string& made : c.made)
+            EXPECT_EQ(1u, after.erase(made)) << made;
+        EXPECT_TRUE(expected == after);
+        for (const auto& [path, content] : after)
+            if (expected.count(path) == 0 || expected.at(path) != content)
+                ADD_FAILURE() << "changed " << path;
+        for (const auto& [path, content] : expected)
+            if (after.count(path) == 0)
+                ADD_FAILURE() << "gone " << path;
+        for (const char* path : {"packs", "lib1/Sound Files", "lib2/Sound Files", "lib1/Libraries"})
+        {
+            std::filesystem::remove_all(m_Fixture.m_Tree.Path(path));
+            std::filesystem::create_directories(m_Fixture.m_Tree.Path(path));
+        }
+    }
+}
+
+namespace {
+
+/** A progress box that ends the process the moment an unpack reports its first file done. */
+class KillingProgressBox : public FakeProgressBox
+{
+public:
+    void SetCurrentValue(long) override { std::raise(SIGKILL); }
+};
+
+} // namespace
+
+// A package's install that is killed while it unpacks leaves its work folder; the next start
+// leaves none, whether the package came from the queue (it installs then) or from a list.
+TEST_F(UpdateInstallTest, AnInstallKilledWhileUnpackingLeavesNoWorkFolderAfterTheNextStart)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    struct Case
+    {
+        const char* from;
+        bool queued;
+    };
+    const std::vector<Case> cases = {{"the queue", true}, {"a list", false}};
+    std::filesystem::create_directories(m_Fixture.m_Tree.Path("offered"));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.from);
+        std::filesystem::copy_file(Package("Star.TWUP").GetNativePath(), m_Fixture.m_Tree.Path("offered/Star.TWUP"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        const auto install = [this, &c] {
+            KillingProgressBox box;
+            m_Manager->SetProgressBox(&box);
+            std::vector<SUpdateInfo> list;
+            if (c.queued)
+                m_Manager->GetUpdates(list, true);
+            else
+                m_Fixture.OpenList("<Update><Message lang=\"en\" title=\"Star\">s</Message>"
+                                   "<File type=\"TWUP\" location=\"UpdatePackages\" mode=\"Install\">Star.TWUP</File>"
+                                   "<Source local=\"True\">Star.TWUP</Source><LocalPath>" +
+                                   m_Fixture.m_Tree.Path("offered") + "</LocalPath></Update>") &&
+                    m_Manager->ReadXMLUpdates(list) == 1;
+            if (list.size() == 1)
+                m_Manager->ProcessUpdate(list[0]);
+            std::exit(0); // not killed: the unpack was never reached
+        };
+        if (c.queued)
+        {
+            ASSERT_TRUE(m_Manager->PrepareUpdate(m_Fixture.m_Tree.Spec("offered/Star.TWUP"), false, 0));
+        }
+        EXPECT_EXIT(install(), testing::KilledBySignal(SIGKILL), "");
+        ASSERT_TRUE(std::filesystem::is_directory(m_Fixture.m_Tree.Path("packs/Star_Ex"))) << "the kill came while unpacking";
+        EXPECT_TRUE(std::filesystem::exists(m_Fixture.m_Tree.Path("packs/Star_Ex/updatesystem.xml")));
+
+        // The next start.
+        m_Host->statuses.clear();
+        EXPECT_TRUE(m_Manager->StartupUpdateCheck(false, nullptr));
+        EXPECT_FALSE(std::filesystem::exists(m_Fixture.m_Tree.Path("packs/Star_Ex")));
+        EXPECT_EQ(c.queued, std::filesystem::exists(m_Fixture.m_Tree.Path("previews/star/a.wav")));
+        EXPECT_TRUE(std::filesystem::is_empty(m_Fixture.m_Tree.Path("packs")));
+        std::filesystem::remove_all(m_Fixture.m_Tree.Path("previews/star"));
     }
 }
 
