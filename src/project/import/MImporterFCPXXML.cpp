@@ -194,10 +194,10 @@ bool MImporterFCPXXML::IsFileTypeRecognized(const SFileSpec& file) const
     return file.GetLongExtension() == SString(u"fcpxml");
 }
 
-std::shared_ptr<SXMLDatabase> MImporterFCPXXML::LoadDocument(const SFileSpec& file, bool* refusedForEntities)
+std::shared_ptr<SXMLDatabase> MImporterFCPXXML::LoadDocument(const SFileSpec& file, SXMLDatabase::eRefusal* refusal)
 {
-    if (refusedForEntities != nullptr)
-        *refusedForEntities = false;
+    if (refusal != nullptr)
+        *refusal = SXMLDatabase::eRefusal::eNone;
     if (!file.IsValid() || !file.Exists() || file.Size() > SDocumentImportController::kMaxImportFileSize)
         return nullptr;
     auto document = std::make_shared<SXMLDatabase>(&file);
@@ -205,8 +205,8 @@ std::shared_ptr<SXMLDatabase> MImporterFCPXXML::LoadDocument(const SFileSpec& fi
     document->SetLogParseErrors(false);
     if (!document->Open())
     {
-        if (refusedForEntities != nullptr)
-            *refusedForEntities = document->WasRefusedForEntities();
+        if (refusal != nullptr)
+            *refusal = document->GetRefusal();
         return nullptr;
     }
     return document;
