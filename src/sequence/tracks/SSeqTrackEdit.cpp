@@ -1,6 +1,7 @@
 #include "sequence/tracks/SSeqTrackEdit.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "sequence/elements/SElementFactory.h"
 #include "sequence/sound/SEnvelope.h"
@@ -93,8 +94,10 @@ void SSeqTrackEdit::AddElements(const std::vector<Placement>& placements, const 
             const SElementPtr& element = placements[next].element;
             if (element == nullptr)
                 continue;
-            if (element->GetTrack() == this)
-                break; // left alone, as AddElement leaves it, but after may change it anywhere
+            // One already here is left alone, as AddElement leaves it, but after may change it
+            // wherever it is; a time that is no number has no place in the index.
+            if (element->GetTrack() == this || std::isnan(placements[next].at.GetSeconds()))
+                break;
             PrepareAddedElement(*element);
             PlaceOnTrack(*element, placements[next].at);
             bool stillOrdered = ordered.Add(element);

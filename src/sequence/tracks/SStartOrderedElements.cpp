@@ -1,5 +1,6 @@
 #include "sequence/tracks/SStartOrderedElements.h"
 
+#include <cmath>
 #include <iterator>
 
 namespace
@@ -13,6 +14,9 @@ bool Overlaps(const SElementBase& previous, const SElementBase& element)
 
 bool SStartOrderedElements::IsOrderedWithoutOverlap(const SElementList& elements)
 {
+    for (const SElementPtr& element : elements)
+        if (std::isnan(element->GetStart().GetSeconds()))
+            return false; // a time that is no number has no place in the index
     for (std::size_t i = 1; i < elements.size(); ++i)
     {
         const SElementBase& previous = *elements[i - 1];
@@ -95,7 +99,7 @@ bool SStartOrderedElements::Repair(Place added)
                     TakeHead(place);
                 }
             }
-            ordered = ordered && previous.GetStart().GetSeconds() <= element.GetStart().GetSeconds();
+            ordered = ordered && previous.GetStart().GetSeconds() <= element.GetStart().GetSeconds(); // false for NaN
         }
         if (!moved && place != added)
             break;

@@ -3,6 +3,8 @@
 #include "sequence/SequenceFixture.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 
 #include "sequence/cues/SSeqElementFile.h"
@@ -130,6 +132,42 @@ TEST_F(AddOrderTest, ElementsAddedOneAfterAnotherKeepTheirOrder)
             names.push_back(static_cast<int>(e->GetName(false).GetLongValue()));
         EXPECT_EQ(names, c.order) << "read";
         EXPECT_EQ(StartsOf(read), c.starts) << "read";
+    }
+}
+
+// Starts that are no number, or elements already on the track: the same as one by one.
+TEST_F(AddOrderTest, OddPlacementsGoAsOneByOne)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<Entry> entries = {{0, 5}, {1, nan}, {0, 5}, {2, 1}, {0, nan}, {0, 5}, {1, 0}};
+    for (const bool again : {false, true})
+    {
+        SSeqTrackEdit one(SSeqTrackBase::eUsageAudio);
+        SSeqTrackEdit all(SSeqTrackBase::eUsageAudio);
+        std::vector<SElementPtr> madeOne;
+        std::vector<SElementPtr> madeAll;
+        std::vector<SSeqTrackEdit::Placement> placements;
+        for (const Entry& e : entries)
+        {
+            madeOne.push_back(Clip(e.duration));
+            one.AddElement(madeOne.back(), e.start);
+            madeAll.push_back(Clip(e.duration));
+            placements.push_back({madeAll.back(), e.start});
+        }
+        if (again)
+        {
+            one.AddElement(madeOne[2], 0.5);
+            placements.push_back({madeAll[2], 0.5});
+        }
+        all.AddElements(placements);
+        EXPECT_EQ(OrderOf(all, madeAll), OrderOf(one, madeOne)) << again;
+        ASSERT_EQ(all.GetNumElements(), one.GetNumElements());
+        for (unsigned long i = 0; i < one.GetNumElements(); ++i)
+        {
+            const double a = all.GetElement(i)->GetStart().GetSeconds();
+            const double b = one.GetElement(i)->GetStart().GetSeconds();
+            EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << i << ": " << a << " " << b;
+        }
     }
 }
 
