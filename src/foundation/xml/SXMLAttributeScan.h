@@ -22,11 +22,14 @@ class SXMLAttributeScan
 public:
     /**
         The most attributes (namespace declarations included) one element may carry. The
-        richest element of any project, FCPX or property list has a few dozen; a thousand leaves
-        room for any editor's document and holds the parser's work on a tag at that limit to
-        well under a millisecond, and a whole file of such tags to a few seconds at most.
+        richest element of any project, FCPX document, update list or property list has a few
+        dozen (an FCPX asset about fifteen), so this leaves ten times that room. The parser's
+        work on a tag still grows with the square of its attributes: at this limit a file made
+        of nothing but such tags parses in about twice the time of an ordinary file of its size
+        (at a thousand it took eight times, a minute for a file of the largest size a project
+        may have).
     */
-    static constexpr std::size_t kMaxAttributesPerElement = 1000;
+    static constexpr std::size_t kMaxAttributesPerElement = 256;
 
     /** Whether some start tag of the document carries more than limit attributes. */
     static bool HasElementPastLimit(const void* bytes, std::size_t size,

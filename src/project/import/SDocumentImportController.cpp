@@ -77,7 +77,7 @@ short SDocumentImportController::Import(const SFileSpec& file, const SBitFlags& 
         if (refusal == SXMLDatabase::eRefusal::eEntities && reason != nullptr)
             *reason = SString(u"It declares XML entities of its own, which no editor's document needs, so it is not read.");
         if (refusal == SXMLDatabase::eRefusal::eAttributes && reason != nullptr)
-            *reason = SString(u"One of its elements carries more than 1,000 attributes, far more than any editor's "
+            *reason = SString(u"One of its elements carries more than 256 attributes, far more than any editor's "
                               u"document holds, so it is not read.");
         MImporterFCPXXML importer13;
         MImporterFCPXXML14 importer14;

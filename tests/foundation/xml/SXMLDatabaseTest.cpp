@@ -277,7 +277,7 @@ TEST_F(XMLFileTest, DocumentsWithAnElementOfTooManyAttributesAreRefused)
         EXPECT_FALSE(file.IsOpen());
         const std::vector<SString> logged = log.Drain();
         ASSERT_EQ(logged.size(), 1u);
-        EXPECT_NE(logged[0].GetJuceString().indexOf("more than 1000 attributes"), -1) << logged[0].GetJuceString();
+        EXPECT_NE(logged[0].GetJuceString().indexOf("more than 256 attributes"), -1) << logged[0].GetJuceString();
 
         SXMLDatabase memory;
         memory.SetTidyXML(tidy);
@@ -294,7 +294,7 @@ TEST_F(XMLFileTest, DocumentsWithAnElementOfTooManyAttributesAreRefused)
     EXPECT_FALSE(OpenIn(db, "many.xml"));
     ASSERT_TRUE(OpenIn(db, "limit.xml"));
     EXPECT_EQ(db.GetRefusal(), SXMLDatabase::eRefusal::eNone);
-    EXPECT_EQ(db.GetAttributeString(u"a999", u"Project/Tracks"), u"9");
+    EXPECT_EQ(db.GetAttributeString(u"a255", u"Project/Tracks"), u"5");
 }
 
 TEST_F(XMLFileTest, TidyParsesRecoverDamagedDocuments)

@@ -102,7 +102,7 @@ TEST_F(SProjectDataEmbeddedTest, AChunkWithAnElementOfTooManyAttributesIsRefused
     EXPECT_EQ(saveType, SProjectData::eSaveTypeNone);
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_NE(m_Boxes.front().find("many.wav"), std::string::npos) << m_Boxes.front();
-    EXPECT_NE(m_Boxes.front().find("more than 1,000 attributes"), std::string::npos) << m_Boxes.front();
+    EXPECT_NE(m_Boxes.front().find("more than 256 attributes"), std::string::npos) << m_Boxes.front();
     EXPECT_EQ(Read(sound), bytes);
 }
 

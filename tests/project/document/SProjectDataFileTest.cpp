@@ -411,7 +411,7 @@ TEST_F(SProjectDataFileTest, AProjectWithAnElementOfTooManyAttributesIsRefusedAn
     EXPECT_FALSE(SFileSpec(file).IsExclusiveUse());
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_NE(m_Boxes.front().find("many.seq"), std::string::npos) << m_Boxes.front();
-    EXPECT_NE(m_Boxes.front().find("more than 1,000 attributes"), std::string::npos) << m_Boxes.front();
+    EXPECT_NE(m_Boxes.front().find("more than 256 attributes"), std::string::npos) << m_Boxes.front();
     EXPECT_EQ(Read(file), hostile);
 
     m_Boxes.clear();

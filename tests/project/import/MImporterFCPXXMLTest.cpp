@@ -280,7 +280,7 @@ TEST_F(MImporterFCPXXMLTest, AnElementOfTooManyAttributesIsRefused)
     EXPECT_NE(SDocumentImportController::Get()->Import(Write("many.fcpxml", text), SBitFlags(0), m_Project, saveType,
                                                        &reason),
               0);
-    EXPECT_NE(Utf8(reason).find("more than 1,000 attributes"), std::string::npos) << Utf8(reason);
+    EXPECT_NE(Utf8(reason).find("more than 256 attributes"), std::string::npos) << Utf8(reason);
     EXPECT_TRUE(Markers().empty());
 }
 } // namespace
