@@ -1,6 +1,7 @@
 #include "foundation/xml/SPropertyList.h"
 
 #include "foundation/xml/ParseErrorHandler.h"
+#include "foundation/xml/SXMLAttributeScan.h"
 
 #include <cryptopp/base64.h>
 #include <cryptopp/filters.h>
@@ -332,6 +333,9 @@ std::optional<SPropertyValue::Dictionary> SPropertyList::Parse(const std::string
     // No network, no external entities or DTD loading: the file is data, never a pointer elsewhere.
     // A file that declares entities is refused (see ParseErrorHandler); the parser's other
     // complaints are neither logged nor, by themselves, a refusal.
+    // So is one with an element of more attributes than any list holds (see SXMLAttributeScan).
+    if (SXMLAttributeScan::HasElementPastLimit(xml.data(), xml.size()))
+        return std::nullopt;
     const std::unique_ptr<xmlParserCtxt, ParserFree> parser(xmlNewParserCtxt());
     if (!parser)
         return std::nullopt;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +15,9 @@
 
 #include "foundation/files/SFileDescriptors.h"
 #include "foundation/files/SReplacementFile.h"
+#include "foundation/log/SLog.h"
 #include "foundation/types/SDataBlock.h"
+#include "foundation/xml/SXMLAttributeScan.h"
 #include "foundation/xml/XMLText.h"
 
 using xmltext::FromUtf8;
@@ -120,7 +123,7 @@ bool SXMLDatabase::TerminateXMLFramework()
 void SXMLDatabase::PreOpen()
 {
     m_bOpen = false;
-    m_bRefusedEntities = false;
+    m_eRefusal = eRefusal::eNone;
     if (!m_pParser)
         m_pParser.reset(xmlNewParserCtxt());
     InitErrorHandler();
@@ -150,6 +153,21 @@ bool SXMLDatabase::Open(const SFileSpec* file)
         Close();
         return false;
     }
+    // The file is looked at in place before it is parsed: a regular file, mapped read-only.
+    struct stat info{};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0)
+    {
+        const auto size = static_cast<std::size_t>(info.st_size);
+        void* bytes = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        const bool refused = bytes != MAP_FAILED && RefuseManyAttributes(bytes, size);
+        if (bytes != MAP_FAILED)
+            ::munmap(bytes, size);
+        if (refused)
+        {
+            ::close(fd);
+            return false;
+        }
+    }
     m_pErrorHandler->BeginParse();
     xmlDocPtr document =
         xmlCtxtReadFd(m_pParser.get(), fd, path.c_str(), nullptr, m_bTidyXML ? kTidyParseOptions : kParseOptions);
@@ -167,15 +185,34 @@ bool SXMLDatabase::ImportXMLString(const SDataBlock& block)
         Close();
         return false;
     }
+    if (RefuseManyAttributes(bytes, size))
+        return false;
     m_pErrorHandler->BeginParse();
     xmlDocPtr document = xmlCtxtReadMemory(m_pParser.get(), bytes != nullptr ? bytes : "", static_cast<int>(size),
                                            "ImportBuffer", "UTF-8", m_bTidyXML ? kTidyParseOptions : kParseOptions);
     return AdoptParsedDocument(document);
 }
 
+bool SXMLDatabase::RefuseManyAttributes(const void* bytes, std::size_t size)
+{
+    if (!SXMLAttributeScan::HasElementPastLimit(bytes, size))
+        return false;
+    if (m_bLogParseErrors)
+    {
+        SString text(u"Error: an element of the document carries more than ");
+        text += SString(static_cast<long>(SXMLAttributeScan::kMaxAttributesPerElement));
+        text += SString(u" attributes; such documents are not read\n\n");
+        SLog::Get()->Log(text, eLogType(6));
+    }
+    Close();
+    m_eRefusal = eRefusal::eAttributes;
+    return true;
+}
+
 bool SXMLDatabase::AdoptParsedDocument(xmlDocPtr document)
 {
-    m_bRefusedEntities = m_pErrorHandler->HasRefusedEntities();
+    if (m_pErrorHandler->HasRefusedEntities())
+        m_eRefusal = eRefusal::eEntities;
     if (document == nullptr || m_pErrorHandler->HasStopped() || xmlDocGetRootElement(document) == nullptr)
     {
         if (document != nullptr)

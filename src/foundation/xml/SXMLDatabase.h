@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <vector>
@@ -21,7 +22,9 @@ class SDataBlock;
     node, so relative paths begin with the root element's name.
 
     Parsing never loads external entities or DTDs and never touches the network, and a document
-    that declares entities of its own is refused. Any error or warning of the parser fails the
+    that declares entities of its own is refused, as is one with an element of more attributes
+    than any document holds (before the parser's work on it, which grows with their square).
+    Any error or warning of the parser fails the
     parse (and is logged unless the caller turned that off).
 */
 class SXMLDatabase : public SXMLBase
@@ -67,9 +70,17 @@ public:
     void InitErrorHandler();
 
     bool IsOpen() const { return m_bOpen; }
-    /** True when the last Open or ImportXMLString refused the document because it declares
-        entities (callers that explain a refusal say so). */
-    bool WasRefusedForEntities() const { return m_bRefusedEntities; }
+    /** Why the last Open or ImportXMLString refused a document that may be good XML. */
+    enum class eRefusal
+    {
+        eNone,
+        eEntities,    ///< it declares entities of its own
+        eAttributes   ///< an element carries more attributes than SXMLAttributeScan allows
+    };
+    /** The last Open's or ImportXMLString's refusal (callers that explain a refusal say which). */
+    eRefusal GetRefusal() const { return m_eRefusal; }
+    bool WasRefusedForEntities() const { return m_eRefusal == eRefusal::eEntities; }
+    bool WasRefusedForAttributes() const { return m_eRefusal == eRefusal::eAttributes; }
     xmlDocPtr GetDocument() const { return m_pDocument; }
     const SFileSpec& GetFile() const { return m_File; }
     void SetFile(const SFileSpec& file) { m_File = file; }
@@ -111,6 +122,8 @@ private:
         with firstOnly, at most the first. False when it cannot be compiled or evaluated or
         does not select nodes. */
     bool Evaluate(const SString& xpath, DOMNode* context, bool firstOnly, std::vector<DOMNode*>& nodes) const;
+    /** Refuses the bytes (closing the object) when an element carries too many attributes. */
+    bool RefuseManyAttributes(const void* bytes, std::size_t size);
     /** Takes a parsed document (null when the parse failed) and makes it the current one. */
     bool AdoptParsedDocument(xmlDocPtr document);
     /** Makes `document` the current document with its default node and evaluator. */
@@ -134,6 +147,6 @@ private:
     bool m_bOpen = false;
     bool m_bConvertEscapes = false;
     bool m_bTidyXML = false;
-    bool m_bRefusedEntities = false;
+    eRefusal m_eRefusal = eRefusal::eNone;
     SFileSpec m_File;
 };

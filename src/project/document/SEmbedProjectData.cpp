@@ -19,10 +19,11 @@ bool SEmbedProjectData::WriteProject(const SXMLDatabase& document, const SFileSp
     return chunks.Close() && written;
 }
 
-bool SEmbedProjectData::ReadProject(SXMLDatabase& document, const SFileSpec& audioFile, bool* refusedForEntities) const
+bool SEmbedProjectData::ReadProject(SXMLDatabase& document, const SFileSpec& audioFile,
+                                    SXMLDatabase::eRefusal* refusal) const
 {
-    if (refusedForEntities != nullptr)
-        *refusedForEntities = false;
+    if (refusal != nullptr)
+        *refusal = SXMLDatabase::eRefusal::eNone;
     SDataBlock text;
     {
         SChunkFile chunks;
@@ -36,8 +37,8 @@ bool SEmbedProjectData::ReadProject(SXMLDatabase& document, const SFileSpec& aud
     parsed.SetLogParseErrors(false);
     if (!parsed.ImportXMLString(text))
     {
-        if (refusedForEntities != nullptr)
-            *refusedForEntities = parsed.WasRefusedForEntities();
+        if (refusal != nullptr)
+            *refusal = parsed.GetRefusal();
         return false;
     }
     return document.Copy(parsed);

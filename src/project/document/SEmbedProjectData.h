@@ -1,7 +1,8 @@
 #pragma once
 
+#include "foundation/xml/SXMLDatabase.h"
+
 class SFileSpec;
-class SXMLDatabase;
 
 /**
     The project carried inside an exported WAVE or AIFF/AIFC file: the project document's XML
@@ -25,8 +26,9 @@ public:
     bool WriteProject(const SXMLDatabase& document, const SFileSpec& audioFile) const;
     /** Parses the file's first chunk and copies it into the document; false when the file is
         no such container, holds no chunk, or the chunk is too large or does not parse
-        (`refusedForEntities`, when given, tells a chunk refused for declaring entities). */
-    bool ReadProject(SXMLDatabase& document, const SFileSpec& audioFile, bool* refusedForEntities = nullptr) const;
+        (`refusal`, when given, tells why a chunk that may be XML was refused). */
+    bool ReadProject(SXMLDatabase& document, const SFileSpec& audioFile,
+                     SXMLDatabase::eRefusal* refusal = nullptr) const;
     /** Whether the file is a WAVE, AIFF or AIFC container holding the chunk. */
     static bool HasProject(const SFileSpec& audioFile);
 };

@@ -77,6 +77,7 @@ public:
         kErrReadTracks = -7,
         kErrFileTooLarge = -8,  ///< the file is larger than any project this program writes
         kErrDeclaresEntities = -9, ///< the document declares XML entities, which no project holds
+        kErrTooManyAttributes = -10, ///< an element of the document carries more attributes than any project's
         kErrMediaNotStarted = -6,        ///< the legacy reader found the media framework not started
         kErrLegacyMediaNotStarted = 201, ///< the same, met by the movie reading itself
         kErrNotALegacyProject = -208     ///< a movie without the legacy project's document settings

@@ -55,17 +55,18 @@ int SProjectData::OpenEmbeddedProj(const SFileSpec& file, eProjectSaveType& save
     }
 
     SXMLDatabase document;
-    bool declaresEntities = false;
-    if (!SEmbedProjectData().ReadProject(document, file, &declaresEntities))
+    SXMLDatabase::eRefusal refusal = SXMLDatabase::eRefusal::eNone;
+    if (!SEmbedProjectData().ReadProject(document, file, &refusal))
     {
-        if (declaresEntities)
+        if (refusal != SXMLDatabase::eRefusal::eNone)
         {
             // The sound file is left as it is; its project is not read (see OpenRegProj).
+            const bool entities = refusal == SXMLDatabase::eRefusal::eEntities;
             m_ProjectFile.Reset();
             if (SRunModeInfo::AllowsMessages(runMode))
-                SMessageDialog::Get()->ShowMessage("PR_DECLARES_ENTITIES", SMessageDialogBase::kErrTypeOk,
-                                                   file.GetFileName());
-            return kErrDeclaresEntities;
+                SMessageDialog::Get()->ShowMessage(entities ? "PR_DECLARES_ENTITIES" : "PR_TOO_MANY_ATTRIBUTES",
+                                                   SMessageDialogBase::kErrTypeOk, file.GetFileName());
+            return entities ? kErrDeclaresEntities : kErrTooManyAttributes;
         }
         // Nothing was read: the document stays bound to its own file.
         m_ProjectFile.SetExclusiveUse();

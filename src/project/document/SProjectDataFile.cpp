@@ -135,14 +135,16 @@ int SProjectData::OpenRegProj(const SFileSpec& file, const SBitFlags& flags, ePr
         return code;
     }
     // An XML document that declares entities is refused as it stands: no project holds any,
-    // and its attributes could expand them without end.
-    if (document.WasRefusedForEntities())
+    // and its attributes could expand them without end. So is one with an element of more
+    // attributes than any project's, which the parser would take minutes over.
+    if (document.GetRefusal() != SXMLDatabase::eRefusal::eNone)
     {
+        const bool entities = document.WasRefusedForEntities();
         m_ProjectFile.Reset();
         if (SRunModeInfo::AllowsMessages(runMode))
-            SMessageDialog::Get()->ShowMessage("PR_DECLARES_ENTITIES", SMessageDialogBase::kErrTypeOk,
-                                               file.GetFileName());
-        return kErrDeclaresEntities;
+            SMessageDialog::Get()->ShowMessage(entities ? "PR_DECLARES_ENTITIES" : "PR_TOO_MANY_ATTRIBUTES",
+                                               SMessageDialogBase::kErrTypeOk, file.GetFileName());
+        return entities ? kErrDeclaresEntities : kErrTooManyAttributes;
     }
 
     // Anything that is no XML goes to the legacy reader; the document it builds has no project

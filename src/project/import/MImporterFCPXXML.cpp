@@ -11,6 +11,7 @@
 #include "project/document/SExternalSourceInfo.h"
 #include "project/import/SDocumentImportController.h"
 #include "project/import/SHostLinkControl.h"
+#include "sequence/elements/SElementFactory.h"
 #include "sequence/markers/SElementMarker.h"
 #include "sequence/tracks/SSeqTrack.h"
 
@@ -193,10 +194,10 @@ bool MImporterFCPXXML::IsFileTypeRecognized(const SFileSpec& file) const
     return file.GetLongExtension() == SString(u"fcpxml");
 }
 
-std::shared_ptr<SXMLDatabase> MImporterFCPXXML::LoadDocument(const SFileSpec& file, bool* refusedForEntities)
+std::shared_ptr<SXMLDatabase> MImporterFCPXXML::LoadDocument(const SFileSpec& file, SXMLDatabase::eRefusal* refusal)
 {
-    if (refusedForEntities != nullptr)
-        *refusedForEntities = false;
+    if (refusal != nullptr)
+        *refusal = SXMLDatabase::eRefusal::eNone;
     if (!file.IsValid() || !file.Exists() || file.Size() > SDocumentImportController::kMaxImportFileSize)
         return nullptr;
     auto document = std::make_shared<SXMLDatabase>(&file);
@@ -204,8 +205,8 @@ std::shared_ptr<SXMLDatabase> MImporterFCPXXML::LoadDocument(const SFileSpec& fi
     document->SetLogParseErrors(false);
     if (!document->Open())
     {
-        if (refusedForEntities != nullptr)
-            *refusedForEntities = document->WasRefusedForEntities();
+        if (refusal != nullptr)
+            *refusal = document->GetRefusal();
         return nullptr;
     }
     return document;
@@ -289,13 +290,21 @@ void MImporterFCPXXML::AddMarkers(SSeqTrackEdit* markerTrack)
     Select(GetQueries().markers, markers);
     Select(GetQueries().chapterMarkers, chapters);
     markers.insert(markers.end(), chapters.begin(), chapters.end());
+    // Added together: a document may hold many markers at one time.
+    std::vector<SSeqTrackEdit::Placement> placed;
+    placed.reserve(markers.size());
     for (const DOMNode* element : markers)
-    {
-        const bool chapter = ElementName(element).CompareIgnoreCase(kChapterMarker) == 0;
-        const STime t = OffsetThroughParents(DoubleFromNode(element, kStart), element);
-        AddMarker(markerTrack, t, Attribute(element, kValue), SElementMarker::eMarkerPlain,
-                  chapter ? SElementMarker::eMarkerChapter : SElementMarker::eMarkerOrdinary);
-    }
+        placed.push_back({SElementFactory::Create_static(SElementBase::eElementMarker),
+                          OffsetThroughParents(DoubleFromNode(element, kStart), element)});
+    markerTrack->AddElements(placed, [&markers](std::size_t i, SElementBase& element) {
+        auto* marker = dynamic_cast<SElementMarker*>(&element);
+        if (marker == nullptr)
+            return;
+        const bool chapter = ElementName(markers[i]).CompareIgnoreCase(kChapterMarker) == 0;
+        marker->SetName(Attribute(markers[i], kValue));
+        marker->SetMarkerType(SElementMarker::eMarkerPlain);
+        marker->SetMarkerSubType(chapter ? SElementMarker::eMarkerChapter : SElementMarker::eMarkerOrdinary);
+    });
 }
 
 void MImporterFCPXXML::AddAudioPlaceholders(SSeqTrack* masterTrack, SSeqTrackEdit* markerTrack)

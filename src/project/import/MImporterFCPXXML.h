@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "foundation/xml/SXMLBase.h"
+#include "foundation/xml/SXMLDatabase.h"
 #include "project/import/SImporterBase.h"
 
 class SExternalSourceInfo;
 class SSeqTrack;
 class SSeqTrackEdit;
-class SXMLDatabase;
 
 /**
     The importer of Final Cut Pro X XML documents, version 1.3; MImporterFCPXXML14 and
@@ -53,10 +53,10 @@ public:
 
     /**
         The file parsed with recovery, as every version class reads it; null when it is missing,
-        larger than an editor file can be, or holds no XML, or declares entities (then
-        `refusedForEntities`, when given, is set).
+        larger than an editor file can be, or holds no XML, or is refused as XML (then
+        `refusal`, when given, says why: it declares entities, or an element has too many attributes).
     */
-    static std::shared_ptr<SXMLDatabase> LoadDocument(const SFileSpec& file, bool* refusedForEntities = nullptr);
+    static std::shared_ptr<SXMLDatabase> LoadDocument(const SFileSpec& file, SXMLDatabase::eRefusal* refusal = nullptr);
 
     /** Project name, source file and "Final Cut Pro X" into the origin record. */
     virtual void SaveProjectInfo(SExternalSourceInfo* info);

@@ -72,10 +72,13 @@ short SDocumentImportController::Import(const SFileSpec& file, const SBitFlags& 
     // version class's content test on the one parsed document; the first that knows it imports it.
     if ((flags.m_Flags & SImporterBase::kFlagFCPX) != 0 || MImporterFCPXXML().IsFileTypeRecognized(file))
     {
-        bool declaresEntities = false;
-        const std::shared_ptr<SXMLDatabase> document = MImporterFCPXXML::LoadDocument(file, &declaresEntities);
-        if (declaresEntities && reason != nullptr)
+        SXMLDatabase::eRefusal refusal = SXMLDatabase::eRefusal::eNone;
+        const std::shared_ptr<SXMLDatabase> document = MImporterFCPXXML::LoadDocument(file, &refusal);
+        if (refusal == SXMLDatabase::eRefusal::eEntities && reason != nullptr)
             *reason = SString(u"It declares XML entities of its own, which no editor's document needs, so it is not read.");
+        if (refusal == SXMLDatabase::eRefusal::eAttributes && reason != nullptr)
+            *reason = SString(u"One of its elements carries more than 256 attributes, far more than any editor's "
+                              u"document holds, so it is not read.");
         MImporterFCPXXML importer13;
         MImporterFCPXXML14 importer14;
         MImporterFCPXXML16 importer16;

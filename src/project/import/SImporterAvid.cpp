@@ -10,6 +10,7 @@
 #include "foundation/time/STimeParser.h"
 #include "foundation/types/SDataBlock.h"
 #include "project/import/SDocumentImportController.h"
+#include "sequence/elements/SElementFactory.h"
 #include "sequence/markers/SElementMarker.h"
 #include "sequence/tracks/SSeqTrackEdit.h"
 
@@ -208,12 +209,12 @@ bool SImporterAvid::Import(SProjectData& project, const SBitFlags&, SProjectData
     // Only the first marker decides whether the sequence starts at the one-hour mark.
     if (markers.front().first.GetSeconds() - kLeftEdgeThreshold > STime::kTolerance)
         project.SetLeftEdgeOffset(STime(kOneHour));
-    for (const auto& [at, text] : markers)
-    {
-        const SElementPtr marker = markerTrack->CreateElement(SElementBase::eElementMarker, at);
-        if (marker != nullptr)
-            marker->SetName(text);
-    }
+    // Added together: a list may hold many markers at one time code.
+    std::vector<SSeqTrackEdit::Placement> placed;
+    placed.reserve(markers.size());
+    for (const auto& marker : markers)
+        placed.push_back({SElementFactory::Create_static(SElementBase::eElementMarker), marker.first});
+    markerTrack->AddElements(placed, [&markers](std::size_t i, SElementBase& marker) { marker.SetName(markers[i].second); });
     saveType = SProjectData::eSaveTypeAvidMarkers;
     return true;
 }

@@ -162,14 +162,17 @@ int SProjectData::LoadSequenceFromMovie(SMovieEdit& movie, const SFileSpec& proj
         auto track = std::make_shared<SSeqTrackEdit>(SSeqTrackBase::eUsageMarkers);
         SMarkersQVR3 list;
         list.SetContainer(markers, true);
+        // Added together: a file may hold many markers at one time.
+        std::vector<SSeqTrackEdit::Placement> placed;
         for (SAtomParams* atom = list.Next(); atom != nullptr; atom = list.Next())
         {
             const SMarkerTypeQVR3& marker = list.GetCurrentMarker();
             const SElementPtr element = SElementFactory::Create_static(SElementBase::eElementMarker);
             element->SetName(marker.GetName());
             element->SetDuration(marker.GetLength());
-            track->AddElement(element, marker.GetStart());
+            placed.push_back({element, marker.GetStart()});
         }
+        track->AddElements(placed);
         m_pRoot->AddChildTrack(track, SSeqTrack::kAppend);
         track->Changed(0, true);
     }

@@ -243,12 +243,17 @@ bool SSeqTrack::IsLayerTrack() const
 
 void SSeqTrack::AddElement(const SElementPtr& element, const STime& t)
 {
+    if (element != nullptr)
+        PrepareAddedElement(*element);
+    SSeqTrackEdit::AddElement(element, t);
+}
+
+void SSeqTrack::PrepareAddedElement(SElementBase& element)
+{
     // A layer track of a group plays its own layer file.
     const SSeqTrack* parent = GetParentTrack();
-    if (element != nullptr && IsUsage(eUsageAudio) && parent != nullptr && parent->IsUsage(eUsageGroup)
-        && m_pSourceFile != nullptr)
-        element->SetSourceFile(m_pSourceFile);
-    SSeqTrackEdit::AddElement(element, t);
+    if (IsUsage(eUsageAudio) && parent != nullptr && parent->IsUsage(eUsageGroup) && m_pSourceFile != nullptr)
+        element.SetSourceFile(m_pSourceFile);
 }
 
 void SSeqTrack::SetMessageID(SMessageId* id)

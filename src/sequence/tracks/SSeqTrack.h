@@ -176,6 +176,10 @@ public:
     */
     void ConvertMoodMarkers(const SSeqTrackBase& legacyTrack);
 
+protected:
+    /** On a layer track of a group, the element takes the layer file. */
+    void PrepareAddedElement(SElementBase& element) override;
+
 private:
     /** Lets the elements copied by the element track's copy see the sequence track they are on. */
     void ParentCopiedElements();

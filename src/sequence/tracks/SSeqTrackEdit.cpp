@@ -1,10 +1,12 @@
 #include "sequence/tracks/SSeqTrackEdit.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "sequence/elements/SElementFactory.h"
 #include "sequence/sound/SEnvelope.h"
 #include "sequence/sound/SSoundFile.h"
+#include "sequence/tracks/SStartOrderedElements.h"
 
 SSeqTrackEdit::SSeqTrackEdit(eTrackUsage usage)
     : SSeqTrackBase(usage)
@@ -58,10 +60,7 @@ void SSeqTrackEdit::AddElement(const SElementPtr& element, const STime& t)
     if (SSeqTrackEdit* other = element->GetTrack())
         other->DetachElement(element);
 
-    element->SetStart(t);
-    element->SetLength(element->GetDuration());
-    element->SetTrack(this);
-    element->Changed(SElementBase::kChangeAdded | SElementBase::kChangeTiming, true);
+    PlaceOnTrack(*element, t);
 
     // Before every element whose start is not more than 1e-5 s earlier than t.
     const auto place = std::lower_bound(m_Elements.begin(), m_Elements.end(), t,
@@ -74,9 +73,69 @@ void SSeqTrackEdit::AddElement(const SElementPtr& element, const STime& t)
     FixElementOverlap(index);
 }
 
+void SSeqTrackEdit::AddElements(const std::vector<Placement>& placements, const AfterAdd& after)
+{
+    // One AddElement after another moves every element after the new one in memory and walks
+    // the overlap repair to the end of the list: for elements that share a time (markers at
+    // one point), each goes in before all the others, so a read took the square of their
+    // number. While the list stays in exact start order free of overlaps, the ordered list
+    // gives the same result in log n for each; once it does not (or an element comes from
+    // another track, whose leaving is announced at once), the rest goes one by one.
+    const auto fromOtherTrack = [this](const Placement& p) {
+        return p.element != nullptr && p.element->GetTrack() != nullptr && p.element->GetTrack() != this;
+    };
+    std::size_t next = 0;
+    if (std::none_of(placements.begin(), placements.end(), fromOtherTrack)
+        && SStartOrderedElements::IsOrderedWithoutOverlap(m_Elements))
+    {
+        SStartOrderedElements ordered(std::move(m_Elements));
+        for (; next < placements.size(); ++next)
+        {
+            const SElementPtr& element = placements[next].element;
+            if (element == nullptr)
+                continue;
+            // One already here is left alone, as AddElement leaves it, but after may change it
+            // wherever it is; a time that is no number has no place in the index.
+            if (element->GetTrack() == this || std::isnan(placements[next].at.GetSeconds()))
+                break;
+            PrepareAddedElement(*element);
+            PlaceOnTrack(*element, placements[next].at);
+            bool stillOrdered = ordered.Add(element);
+            if (after)
+            {
+                after(next, *element);
+                stillOrdered = stillOrdered && ordered.LastAddedStillFits();
+            }
+            if (!stillOrdered)
+            {
+                ++next;
+                break;
+            }
+        }
+        m_Elements = ordered.Take();
+    }
+    for (; next < placements.size(); ++next)
+    {
+        const SElementPtr& element = placements[next].element;
+        if (element == nullptr)
+            continue;
+        AddElement(element, placements[next].at);
+        if (after)
+            after(next, *element);
+    }
+}
+
 void SSeqTrackEdit::AppendElement(const SElementPtr& element)
 {
     AddElement(element, GetLength());
+}
+
+void SSeqTrackEdit::PlaceOnTrack(SElementBase& element, const STime& t)
+{
+    element.SetStart(t);
+    element.SetLength(element.GetDuration());
+    element.SetTrack(this);
+    element.Changed(SElementBase::kChangeAdded | SElementBase::kChangeTiming, true);
 }
 
 SElementPtr SSeqTrackEdit::CreateElement(SElementBase::eElementType type, const STime& t)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -49,6 +51,22 @@ public:
     virtual bool ClearElements(const SRangeTime& range);
     /** Takes the element off the track (it raises 0x1 at once); false when it is not on it. */
     virtual bool DetachElement(const SElementPtr& element);
+
+    /** An element and the time it is to be added at. */
+    struct Placement
+    {
+        SElementPtr element;
+        STime at;
+    };
+    /** Called with a placement's index and its element right after the element was added. */
+    using AfterAdd = std::function<void(std::size_t, SElementBase&)>;
+    /**
+        AddElement for each placement in turn (after, when given, right after each), as a read
+        adds its elements: the same list, starts and change flags as those calls one by one,
+        but each element's place and overlap repair cost the same however many elements share
+        a time. after may change the element it is given, but not the track.
+    */
+    void AddElements(const std::vector<Placement>& placements, const AfterAdd& after = nullptr);
 
     /** Adds the element at the track's current end. */
     void AppendElement(const SElementPtr& element);
@@ -193,12 +211,17 @@ public:
     SSeqTrackEdit(const SSeqTrackEdit& other);
 
 protected:
+    /** What a kind of track does to an element it is given before placing it (AddElement, AddElements). */
+    virtual void PrepareAddedElement(SElementBase&) {}
     /** Appends a copy of the element, marked as copied, without sorting or repairing overlaps. */
     void AppendCopyOf(const SElementBase& element);
     /** Drops the elements without telling them anything beyond that they lost the track. */
     void DropElements();
 
 private:
+    /** AddElement's first steps: the start and length, the track, the change flags. */
+    void PlaceOnTrack(SElementBase& element, const STime& t);
+
     SElementList m_Elements;
     std::vector<SSoundClip> m_Clips;
     bool m_bBuilding = false;

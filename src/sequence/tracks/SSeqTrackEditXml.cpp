@@ -47,7 +47,12 @@ bool SSeqTrackEdit::Serialize(bool load, SXMLBase* xml, DOMNode* node, SSoundFil
         xml->Query(kSeqTrackEditXmlElementNode);
         xml->GetQueryResults(nodes);
         // A kind this program cannot make, or an element that cannot read itself, ends the
-        // load; the elements read before it stay on the track.
+        // load; the elements read before it stay on the track. They are read first and then
+        // added together, in document order.
+        std::vector<Placement> read;
+        std::vector<STime> stored;
+        read.reserve(nodes.size());
+        stored.reserve(nodes.size());
         for (DOMNode* elementNode : nodes)
         {
             const auto type = SElementBase::StringToElementType(xml->GetAttributeString(kSeqTrackEditXmlTypeAttribute, elementNode));
@@ -62,15 +67,18 @@ bool SSeqTrackEdit::Serialize(bool load, SXMLBase* xml, DOMNode* node, SSoundFil
             xml->SetDefaultNode(track);
             if (!ok)
                 break;
-            // Adding an element gives it its duration as its length; a stored length within the
-            // tolerance of the duration is what the element had in memory (a change brings the
-            // length to the duration only past it), so it is kept: a read and a write give back
-            // the file that was read.
-            const STime stored = element->GetLength();
-            AddElement(element, element->GetStart());
-            if (stored == element->GetDuration()) // equal within the tolerance
-                element->SetLength(stored);
+            stored.push_back(element->GetLength());
+            const STime start = element->GetStart();
+            read.push_back({std::move(element), start});
         }
+        // Adding an element gives it its duration as its length; a stored length within the
+        // tolerance of the duration is what the element had in memory (a change brings the
+        // length to the duration only past it), so it is kept: a read and a write give back
+        // the file that was read.
+        AddElements(read, [&stored](std::size_t i, SElementBase& element) {
+            if (stored[i] == element.GetDuration()) // equal within the tolerance
+                element.SetLength(stored[i]);
+        });
     }
 
     xml->SetDefaultNode(nested ? track : previous);

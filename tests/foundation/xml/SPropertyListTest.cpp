@@ -116,6 +116,17 @@ TEST(SPropertyList, FilesThatDeclareEntitiesAreRefused)
     EXPECT_EQ(1, written->at("n").AsInteger().value_or(0));
 }
 
+// So is one with an element of more attributes than any list holds: it reads as nothing before
+// the parser's work on them, which grows with their square.
+TEST(SPropertyList, FilesWithAnElementOfTooManyAttributesAreRefused)
+{
+    std::string many = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict";
+    for (int i = 0; i < 20000; ++i)
+        many += " a" + std::to_string(i) + "=\"1\"";
+    many += "><key>n</key><integer>1</integer></dict></plist>";
+    EXPECT_FALSE(SPropertyList::Parse(many).has_value());
+}
+
 TEST(SPropertyList, AFailedWriteKeepsTheOldFile)
 {
     TempTree tree;

@@ -9,6 +9,7 @@
 
 #include "foundation/types/SDataBlock.h"
 #include "foundation/log/SLog.h"
+#include "foundation/xml/SXMLAttributeScan.h"
 #include "foundation/xml/SXMLDatabase.h"
 #include "support/TempTree.h"
 
@@ -251,6 +252,51 @@ TEST_F(XMLFileTest, DocumentsThatDeclareEntitiesAreRefused)
 
 // A damaged outside document: the strict parse refuses it, the tidy one keeps what it could
 // read and logs only the first complaint; entities stay unloaded and garbage stays refused.
+// A document with an element of many attributes is refused before the parser's work on it,
+// which grows with their square (100,000 on one element held the window for twenty seconds):
+// from a file or from memory, strictly or tidily, and the log says why. The next parse reads a
+// document at the limit.
+TEST_F(XMLFileTest, DocumentsWithAnElementOfTooManyAttributesAreRefused)
+{
+    const auto document = [](int attributes) {
+        std::string text = "<?xml version=\"1.0\"?>\n<Project version=\"101\"><Tracks";
+        for (int i = 0; i < attributes; ++i)
+            text += " a" + std::to_string(i) + "=\"" + std::to_string(i % 10) + "\"";
+        return text + "/></Project>";
+    };
+    const std::string hostile = document(20000);
+    tree.Write("many.xml", hostile);
+    for (const bool tidy : {false, true})
+    {
+        SCOPED_TRACE(tidy ? "tidy" : "strict");
+        SXMLDatabase file;
+        file.SetTidyXML(tidy);
+        EXPECT_FALSE(OpenIn(file, "many.xml"));
+        EXPECT_TRUE(file.WasRefusedForAttributes());
+        EXPECT_FALSE(file.WasRefusedForEntities());
+        EXPECT_FALSE(file.IsOpen());
+        const std::vector<SString> logged = log.Drain();
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_NE(logged[0].GetJuceString().indexOf("more than 256 attributes"), -1) << logged[0].GetJuceString();
+
+        SXMLDatabase memory;
+        memory.SetTidyXML(tidy);
+        memory.SetLogParseErrors(false);
+        SDataBlock block;
+        block.LoadFromPtr(hostile.data(), hostile.size());
+        EXPECT_FALSE(memory.ImportXMLString(block));
+        EXPECT_TRUE(memory.WasRefusedForAttributes());
+        EXPECT_TRUE(log.Drain().empty()) << "silent when asked to be";
+    }
+
+    tree.Write("limit.xml", document(static_cast<int>(SXMLAttributeScan::kMaxAttributesPerElement)));
+    SXMLDatabase db;
+    EXPECT_FALSE(OpenIn(db, "many.xml"));
+    ASSERT_TRUE(OpenIn(db, "limit.xml"));
+    EXPECT_EQ(db.GetRefusal(), SXMLDatabase::eRefusal::eNone);
+    EXPECT_EQ(db.GetAttributeString(u"a255", u"Project/Tracks"), u"5");
+}
+
 TEST_F(XMLFileTest, TidyParsesRecoverDamagedDocuments)
 {
     tree.Write("secret.txt", "SECRET");

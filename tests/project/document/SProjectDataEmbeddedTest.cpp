@@ -77,6 +77,35 @@ TEST_F(SProjectDataEmbeddedTest, AChunkThatDeclaresEntitiesIsRefused)
     EXPECT_FALSE(SFileSpec(sound).IsExclusiveUse());
 }
 
+// So does one whose chunk holds an element of too many attributes.
+TEST_F(SProjectDataEmbeddedTest, AChunkWithAnElementOfTooManyAttributesIsRefused)
+{
+    const SFileSpec sound = Sound("many.wav", AudioFileKind::Wav);
+    std::string hostile = "<?xml version=\"1.0\"?>\n<Project version=\"101\"";
+    for (int i = 0; i < 20000; ++i)
+        hostile += " x" + std::to_string(i) + "=\"1\"";
+    hostile += "/>";
+    {
+        SChunkFile chunks;
+        ASSERT_TRUE(chunks.Open(kFilePermReadWrite, sound));
+        SDataBlock text;
+        text.LoadFromPtr(hostile.data(), hostile.size());
+        ASSERT_TRUE(chunks.WriteChunk(SString(SEmbedProjectData::kChunkId), text));
+        ASSERT_TRUE(chunks.Close());
+    }
+    const std::string bytes = Read(sound);
+
+    m_Boxes.clear();
+    SProjectData opened;
+    SProjectData::eProjectSaveType saveType = SProjectData::eSaveTypeEmbedded;
+    EXPECT_EQ(opened.Open(sound, SBitFlags(0), saveType, nullptr, nullptr), SProjectData::kErrTooManyAttributes);
+    EXPECT_EQ(saveType, SProjectData::eSaveTypeNone);
+    ASSERT_EQ(m_Boxes.size(), 1u);
+    EXPECT_NE(m_Boxes.front().find("many.wav"), std::string::npos) << m_Boxes.front();
+    EXPECT_NE(m_Boxes.front().find("more than 256 attributes"), std::string::npos) << m_Boxes.front();
+    EXPECT_EQ(Read(sound), bytes);
+}
+
 TEST_F(SProjectDataEmbeddedTest, TheProjectTravelsInWavAndAiffAndOpensWithSaveType3)
 {
     for (const char* name : {"mix.wav", "mix.aif", "mix.aiff"})

@@ -391,6 +391,35 @@ TEST_F(SProjectDataFileTest, AProjectThatDeclaresEntitiesIsRefusedAndLeftAsItIs)
     EXPECT_TRUE(m_Boxes.empty());
 }
 
+// A project built like a file that held the window for minutes: one element with a great many
+// attributes, which the parser compares each with all before it. It is refused before that
+// work, with a box that names the file and says why, and the file stays as it was.
+TEST_F(SProjectDataFileTest, AProjectWithAnElementOfTooManyAttributesIsRefusedAndLeftAsItIs)
+{
+    std::string hostile = "<?xml version=\"1.0\"?>\n<Project version=\"101\"><AdditionalInfo1";
+    for (int i = 0; i < 20000; ++i)
+        hostile += " x" + std::to_string(i) + "=\"1\"";
+    hostile += ">note</AdditionalInfo1>" + std::string(kPlainTracks) + "</Project>";
+    const SFileSpec file = Write("many.seq", hostile);
+
+    m_Boxes.clear();
+    SProjectData document;
+    SProjectData::eProjectSaveType saveType = SProjectData::eSaveTypeProjectFile;
+    EXPECT_EQ(document.Open(file, SBitFlags(0), saveType, nullptr, nullptr), SProjectData::kErrTooManyAttributes);
+    EXPECT_EQ(saveType, SProjectData::eSaveTypeNone);
+    EXPECT_FALSE(document.GetProjectFile().IsValid());
+    EXPECT_FALSE(SFileSpec(file).IsExclusiveUse());
+    ASSERT_EQ(m_Boxes.size(), 1u);
+    EXPECT_NE(m_Boxes.front().find("many.seq"), std::string::npos) << m_Boxes.front();
+    EXPECT_NE(m_Boxes.front().find("more than 256 attributes"), std::string::npos) << m_Boxes.front();
+    EXPECT_EQ(Read(file), hostile);
+
+    m_Boxes.clear();
+    SProjectData silent;
+    EXPECT_EQ(OpenSilently(silent, file), SProjectData::kErrTooManyAttributes);
+    EXPECT_TRUE(m_Boxes.empty());
+}
+
 // The size is judged before the kind of file routes it anywhere: an editor file that large is
 // refused with the same message as a project, before a byte of it is read.
 TEST_F(SProjectDataFileTest, EveryOpenRouteRefusesAHugeFileBeforeReadingIt)

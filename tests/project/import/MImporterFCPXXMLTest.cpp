@@ -266,5 +266,22 @@ TEST_F(MImporterFCPXXMLTest, EntitiesAreNotLoaded)
     for (const Marker& m : Markers())
         EXPECT_EQ(m.name.find("TOP-SECRET"), std::string::npos) << m.name;
 }
+// A document with an element of a great many attributes (the parser compares each with all
+// before it) is refused before that work, with a reason the user is shown.
+TEST_F(MImporterFCPXXMLTest, AnElementOfTooManyAttributesIsRefused)
+{
+    std::string text = fcpx::LibraryDocument("1.5");
+    std::string many;
+    for (int i = 0; i < 20000; ++i)
+        many += " x" + std::to_string(i) + "=\"1\"";
+    text.replace(text.find("value=\"Title\""), 13, "value=\"Title\"" + many);
+    SProjectData::eProjectSaveType saveType = SProjectData::eSaveTypeNone;
+    SString reason;
+    EXPECT_NE(SDocumentImportController::Get()->Import(Write("many.fcpxml", text), SBitFlags(0), m_Project, saveType,
+                                                       &reason),
+              0);
+    EXPECT_NE(Utf8(reason).find("more than 256 attributes"), std::string::npos) << Utf8(reason);
+    EXPECT_TRUE(Markers().empty());
+}
 } // namespace
 } // namespace importing

@@ -36,6 +36,10 @@ TEST_F(SImporterAvidTest, MarkerListsBecomeMarkersAtTheirTimeCodes)
          {{"Kept", 5.0}}, 0.0},
         {"no tab-separated line", "just some notes\nabout the edit\n", -10, {}, 0.0},
         {"empty file", "", -10, {}, 0.0},
+        {"markers at one time code, the last read first",
+         "ed\t00:00:05:00\tV1\tred\tA\t1\ned\t00:00:05:00\tV1\tred\tB\t1\ned\t00:00:05:00\tV1\tred\tC\t1\n"
+         "ed\t00:00:02:00\tV1\tred\tD\t1\ned\t00:00:05:00\tV1\tred\tE\t1\n",
+         0, {{"D", 2.0}, {"E", 5.0}, {"C", 5.0}, {"B", 5.0}, {"A", 5.0}}, 0.0},
         {"UTF-8 comment", "ed\t00:00:01:00\tV1\tred\tCaf\xc3\xa9 sc\xc3\xa8ne\t1\r\n", 0, {{"Caf\xc3\xa9 sc\xc3\xa8ne", 1.0}},
          0.0},
     };
