@@ -77,6 +77,7 @@ bool SPluginManager::CreateCommunication(ePluginControllerType type)
 
 bool SPluginManager::CloseConnection(ePluginControllerType)
 {
+    const bool linked = m_eControllerType != ePluginControllerNone || m_ePlugInType != ePlugInNone || m_pAdobe || m_pFCPX;
     m_eControllerType = ePluginControllerNone;
     SetPluginType(ePlugInNone);
     // A link whose operation is still running is deleted once that operation has returned.
@@ -89,6 +90,11 @@ bool SPluginManager::CloseConnection(ePluginControllerType)
     }
     m_pAdobe.reset();
     m_pFCPX.reset();
+    // Every end of a link comes here (a cancel, a delivery, an import that gave up, the host's
+    // own cancel): the search panel's action button, "Send" while a host waits, follows once.
+    if (linked && m_pApplication != nullptr)
+        if (SHostLinkMainWindow* window = m_pApplication->GetMainWindow())
+            window->StoreAppModeChange();
     return true;
 }
 
@@ -199,9 +205,6 @@ void SPluginManager::OnFCPXRequest(const MNotification& notification)
 void SPluginManager::OnHostCancel(const MNotification&)
 {
     CloseConnection(ePluginControllerAny);
-    if (m_pApplication != nullptr)
-        if (SHostLinkMainWindow* window = m_pApplication->GetMainWindow())
-            window->StoreAppModeChange();
     MLocalNotificationCenter::Default().Post(MLocalNotificationCenter::kPremiereUnavailable,
                                              MLocalNotificationCenter::kPluginStatusObject);
 }

@@ -115,6 +115,7 @@ public:
     bool PostToHost(const SString& name, const MUserInfo& info = {});
 
     bool CreateCommunication(ePluginControllerType type) override;
+    /** Ends the open link, if any; the main window's search panel then refreshes its buttons. */
     bool CloseConnection(ePluginControllerType type) override;
     bool IsPluginActive() override;
     bool IsPluginActiveForQF() override;
