@@ -793,3 +793,29 @@ TEST_F(VideoPanelTest, APanelBesideTheWideVideoLeavesItsPlaybackAlone)
     sound.Stop();
     Quit();
 }
+
+TEST_F(VideoPanelTest, ThePopOutButtonPressedAgainDocksTheVideo)
+{
+    SMasterWindow& window = Start(1100, 700, true);
+    AnswerBoxes();
+    window.GetPanelLayout().Show(kPanelVideo);
+    ASSERT_TRUE(PumpUntil([&] { return !window.GetPanelLayout().IsWaiting(); }));
+    Flush();
+    SVideoComponent& video = *window.GetVideo();
+    ASSERT_TRUE(video.isShowing()) << "docked in its frame";
+    juce::DrawableButton& popOut = window.GetControlBar()->GetPanelButton(SControlBar::kVideoPopoutButton, false);
+    const auto press = [&] {
+        Click(window, window.getLocalPoint(&popOut, popOut.getLocalBounds().getCentre()));
+        ASSERT_TRUE(PumpUntil([&] { return !window.GetPanelLayout().IsWaiting(); }));
+        Flush();
+    };
+    press();
+    ASSERT_TRUE(window.IsVideoWindowExternalShown()) << "popped out";
+    press();
+    EXPECT_FALSE(window.IsVideoWindowExternalShown());
+    EXPECT_TRUE(video.isShowing()) << "the video is back in the window, not hidden";
+    EXPECT_TRUE(window.GetPanelLayout().IsShown(kPanelVideo));
+    EXPECT_FALSE(popOut.getToggleState());
+    Save(Snapshot(window), "video_panel_docked_again.png");
+    Quit();
+}
