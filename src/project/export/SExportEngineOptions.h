@@ -13,5 +13,7 @@ inline CExportOptions MakeEngineExportOptions(const SExportSettings& settings)
     options.fileType = static_cast<int>(settings.m_eFileType);
     options.renderStep = settings.m_bRenderStep;
     options.progressBox = settings.m_pProgressBox;
+    if (settings.m_TargetFile.IsValid())
+        options.shownName = settings.m_TargetFile.GetFileName().GetJuceString();
     return options;
 }
