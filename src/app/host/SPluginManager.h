@@ -167,6 +167,10 @@ private:
 
     /** Shows a host-link error box; host notifications are ignored while it shows. */
     void ShowLinkError(const char* key);
+    /** Whether a link is open, or a host's type or link object left from one. */
+    bool HasLink() const;
+    /** The main window's search panel refreshes its buttons for the link's state. */
+    void RefreshStorePanel();
 
     SHostLinkApplication* m_pApplication = nullptr;
     MHostNotificationDispatch* m_pDispatch = nullptr;

@@ -104,7 +104,10 @@ TEST_F(PluginManagerTest, AFCPXDeliveryOfTheCuratorCueClosesTheLinkAndHidesTheFC
     EXPECT_TRUE(manager.OnSendToAdobe());
     EXPECT_EQ(nullptr, manager.GetFCPXLink());
     EXPECT_FALSE(manager.IsPluginActive());
-    EXPECT_EQ("HideFCPX", app.window.calls.back());
+    // The panel hidden, then the search panel refreshed for the link's end.
+    ASSERT_GE(app.window.calls.size(), 2u);
+    EXPECT_EQ((std::vector<std::string>{"HideFCPX", "AppModeChange"}),
+              std::vector<std::string>(app.window.calls.end() - 2, app.window.calls.end()));
     ASSERT_EQ(1u, launched->opened.size());
 }
 
@@ -170,10 +173,12 @@ TEST_F(PluginManagerTest, EveryEndOfALinkRefreshesTheSearchPanelOnce)
         EXPECT_EQ(1, refreshes()) << e.what;
         manager.CloseConnection(ePluginControllerAny);
     }
-    // Without a link nothing ends, and the panel is left alone.
+    // Without a link nothing ends: the cancel command leaves the panel alone, and the host's
+    // own cancel refreshes it once all the same.
     manager.CloseConnection(ePluginControllerAny);
     app.window.calls.clear();
     manager.CancelPluginOperation();
-    manager.OnHostCancel(MNotification{SString(u"HostCancel"), {}});
     EXPECT_EQ(0, refreshes());
+    manager.OnHostCancel(MNotification{SString(u"HostCancel"), {}});
+    EXPECT_EQ(1, refreshes());
 }
