@@ -265,7 +265,9 @@ TEST_F(MarkersPanelTest, TheTempoTableRatesAsTheSpottingToolsAndItsRowsStartSear
 
 TEST_F(MarkersPanelTest, ShowPutsThePlayheadOnTheFirstMarkerAndTheClockReadsItsTime)
 {
-    // Go To 30:00 and add a marker, Go To 34:00 and add another, select both, Show.
+    // Go To 30:00 and add a marker, Go To 34:00 and add another, select both, Show. Curator
+    // previews with the timeline, so the clock goes on following the timeline's playhead.
+    SUserPrefs::Get()->SetPreviewWithTimeline(true);
     SMarkersComponent& markers = StartWithMarkers({30.0, 34.0});
     SMasterWindow& window = *m_pWindow;
     markers.GetMarkerTable().selectRangeOfRows(0, 1);
