@@ -648,8 +648,8 @@ TEST_F(VideoPanelTest, ThePictureShowsTheFrameAtThePlayheadWhereverThePanelGoes)
         {"docked_hidden", [&] { click(SControlBar::kVideoButton); }, false},
         {"docked_shown_again", [&] { click(SControlBar::kVideoButton); }, true},
         {"popped_out", [&] { click(SControlBar::kVideoPopoutButton); }, true},
-        {"popped_back", [&] { click(SControlBar::kVideoPopoutButton); }, false},
-        {"docked_again", [&] { click(SControlBar::kVideoButton); }, true},
+        // Pressed again, the pop-out button docks the video back in its slot.
+        {"popped_back_docked", [&] { click(SControlBar::kVideoPopoutButton); }, true},
         {"inspector_takes_the_slot", [&] { click(SControlBar::kInspectorButton); }, false},
         {"video_takes_it_back", [&] { click(SControlBar::kVideoButton); }, true},
         {"widened",
