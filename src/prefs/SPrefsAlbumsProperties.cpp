@@ -30,6 +30,8 @@ SPrefsAlbumsProperties::SPrefsAlbumsProperties() : m_Strings(SText::Get()->GetSt
     PlaceButton(*this, m_Remove, {}, "Remove Selection", this);
     PlaceButton(*this, m_Copy, {}, "Copy Selection to Drive", this);
     PlaceButton(*this, m_Done, {}, "Done", this);
+    // Return is Done; Escape does not close the window.
+    SetKeyButtons(&m_Done, nullptr);
     SetupItem(-1);
     resized();
 }

@@ -359,7 +359,9 @@ TEST_F(WindowRoadExport, TheRenderShowsItsProgressWhileTheWindowPaintsAndCancelL
     EXPECT_TRUE(m_PanelTitles[0].startsWith("Export Soundtrack")) << m_PanelTitles[0];
     EXPECT_GT(ticksWithBox, 0) << "no progress box while the render ran";
     EXPECT_EQ(boxTitle, SAppInfo::Get()->GetProductName().GetJuceString());
-    EXPECT_EQ(taskText, "Progress...");
+    // The file the user named (with the cue's name before it), not the render's temporary one.
+    EXPECT_TRUE(taskText.startsWith("Exporting \"") && taskText.endsWith(" cancelled.wav\"...")) << taskText;
+    EXPECT_FALSE(taskText.contains("twpart")) << taskText;
     EXPECT_TRUE(cancelShown);
     ASSERT_EQ(step, std::size(steps)) << "the bar did not follow the render, or the window did not paint meanwhile";
     EXPECT_GT(paintsAtStep[0], 0);

@@ -13,6 +13,7 @@
 #include "project/document/SProjectData.h"
 #include "sequence/markers/SElementMarker.h"
 #include "sequence/tracks/SSeqTrackEdit.h"
+#include "timeline/display/STimeDisplayComponent.h"
 
 namespace
 {
@@ -260,4 +261,32 @@ TEST_F(MarkersPanelTest, TheTempoTableRatesAsTheSpottingToolsAndItsRowsStartSear
     Save(Snapshot(markers), "markers_panel_tempo_table.png");
     m_Shell->SystemRequestedQuit();
     m_Shell->ApplicationWillTerminate();
+}
+
+TEST_F(MarkersPanelTest, ShowPutsThePlayheadOnTheFirstMarkerAndTheClockReadsItsTime)
+{
+    // Go To 30:00 and add a marker, Go To 34:00 and add another, select both, Show. Curator
+    // previews with the timeline, so the clock goes on following the timeline's playhead.
+    SUserPrefs::Get()->SetPreviewWithTimeline(true);
+    SMarkersComponent& markers = StartWithMarkers({30.0, 34.0});
+    SMasterWindow& window = *m_pWindow;
+    markers.GetMarkerTable().selectRangeOfRows(0, 1);
+    Flush();
+    ASSERT_TRUE(markers.GetShowButton().isEnabled()) << "a tempo of the two markers is selected";
+    EXPECT_EQ(markers.GetMarkerModel().GetRows().front()->GetStart().GetSeconds(), 30.0);
+    Click(window, CentreOf(window, markers.GetShowButton()));
+    ASSERT_TRUE(PumpUntil([&] { return window.GetStoreBinTabs()->GetTabs().getCurrentTabIndex() == 0; }))
+        << "the Search tab in front";
+    Flush();
+    EXPECT_NEAR(Commands().GetPlayheadTime().GetSeconds(), 30.0, 1e-9) << "on the first marker";
+    // The clock, as the user reads it: 00:00:30:00.
+    STimeDisplayComponent& clock = window.GetControlBar()->GetTimeDisplay();
+    const bool shown = PumpUntil([&] {
+        return clock.GetFieldValue(STimeDisplayComponent::kSeconds) == 30 &&
+               clock.GetFieldValue(STimeDisplayComponent::kFrames) == 0;
+    });
+    Save(Snapshot(*window.GetControlBar()), "markers_panel_show_clock.png");
+    EXPECT_TRUE(shown) << clock.GetFieldValue(STimeDisplayComponent::kSeconds) << ":"
+                       << clock.GetFieldValue(STimeDisplayComponent::kFrames);
+    EXPECT_EQ(clock.GetFieldValue(STimeDisplayComponent::kMinutes), 0);
 }

@@ -2,6 +2,8 @@
 // the cancel of a host operation heard by the host's end of the bus, the video commands on
 // the video panel, and the FCPX XML import from a broken file.
 
+#include <sstream>
+
 #include "mainwindow/CommandFixture.h"
 
 #include "support/DialogAnswers.h"
@@ -75,6 +77,16 @@ struct SettingsAnswer
         return ::testing::AssertionFailure() << text << " cannot be chosen";
     return ::testing::AssertionSuccess();
 }
+
+/** Whether the text has a line that is exactly the line given. */
+bool HasLine(const std::string& text, const std::string& line)
+{
+    std::istringstream lines(text);
+    for (std::string l; std::getline(lines, l);)
+        if (l == line)
+            return true;
+    return false;
+}
 } // namespace
 
 // The desktop's own opener, as the program uses it, standing in for "xdg-open" on the search
@@ -138,6 +150,9 @@ TEST_F(WindowActionsTest, TheHelpAndTheReportSayWhereTheirFileIsWhenTheOpenerFai
         EXPECT_NE(m_Shown[1].find(report), std::string::npos) << m_Shown[1];
         EXPECT_NE(m_Shown[1].find("web browser"), std::string::npos) << m_Shown[1];
         EXPECT_TRUE(std::filesystem::exists(report));
+        // Each path stands on a line of its own, so the box breaks no quote or comma off it.
+        EXPECT_TRUE(HasLine(m_Shown[0], help.getFullPathName().toStdString())) << m_Shown[0];
+        EXPECT_TRUE(HasLine(m_Shown[1], report)) << m_Shown[1];
 
         if (c.opens)
         {

@@ -648,8 +648,8 @@ TEST_F(VideoPanelTest, ThePictureShowsTheFrameAtThePlayheadWhereverThePanelGoes)
         {"docked_hidden", [&] { click(SControlBar::kVideoButton); }, false},
         {"docked_shown_again", [&] { click(SControlBar::kVideoButton); }, true},
         {"popped_out", [&] { click(SControlBar::kVideoPopoutButton); }, true},
-        {"popped_back", [&] { click(SControlBar::kVideoPopoutButton); }, false},
-        {"docked_again", [&] { click(SControlBar::kVideoButton); }, true},
+        // Pressed again, the pop-out button docks the video back in its slot.
+        {"popped_back_docked", [&] { click(SControlBar::kVideoPopoutButton); }, true},
         {"inspector_takes_the_slot", [&] { click(SControlBar::kInspectorButton); }, false},
         {"video_takes_it_back", [&] { click(SControlBar::kVideoButton); }, true},
         {"widened",
@@ -791,5 +791,31 @@ TEST_F(VideoPanelTest, APanelBesideTheWideVideoLeavesItsPlaybackAlone)
         EXPECT_TRUE(view->isShowing()) << button;
     }
     sound.Stop();
+    Quit();
+}
+
+TEST_F(VideoPanelTest, ThePopOutButtonPressedAgainDocksTheVideo)
+{
+    SMasterWindow& window = Start(1100, 700, true);
+    AnswerBoxes();
+    window.GetPanelLayout().Show(kPanelVideo);
+    ASSERT_TRUE(PumpUntil([&] { return !window.GetPanelLayout().IsWaiting(); }));
+    Flush();
+    SVideoComponent& video = *window.GetVideo();
+    ASSERT_TRUE(video.isShowing()) << "docked in its frame";
+    juce::DrawableButton& popOut = window.GetControlBar()->GetPanelButton(SControlBar::kVideoPopoutButton, false);
+    const auto press = [&] {
+        Click(window, window.getLocalPoint(&popOut, popOut.getLocalBounds().getCentre()));
+        ASSERT_TRUE(PumpUntil([&] { return !window.GetPanelLayout().IsWaiting(); }));
+        Flush();
+    };
+    press();
+    ASSERT_TRUE(window.IsVideoWindowExternalShown()) << "popped out";
+    press();
+    EXPECT_FALSE(window.IsVideoWindowExternalShown());
+    EXPECT_TRUE(video.isShowing()) << "the video is back in the window, not hidden";
+    EXPECT_TRUE(window.GetPanelLayout().IsShown(kPanelVideo));
+    EXPECT_FALSE(popOut.getToggleState());
+    Save(Snapshot(window), "video_panel_docked_again.png");
     Quit();
 }

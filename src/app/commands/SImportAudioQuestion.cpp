@@ -11,6 +11,8 @@ SImportAudioQuestion::SImportAudioQuestion(const SString& path)
     AddButton(m_Cancel, {20, 100, 100, 25}, "Cancel");
     AddButton(m_UseExisting, {240, 100, 120, 25}, "Use existing File");
     AddButton(m_Overwrite, {370, 100, 130, 25}, "Overwrite existing File");
+    // Return keeps the file there; overwriting it takes a click.
+    SetKeyButtons(&m_UseExisting, &m_Cancel);
 }
 
 SImportAudioQuestion::eAnswer SImportAudioQuestion::Ask()

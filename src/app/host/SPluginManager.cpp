@@ -77,6 +77,7 @@ bool SPluginManager::CreateCommunication(ePluginControllerType type)
 
 bool SPluginManager::CloseConnection(ePluginControllerType)
 {
+    const bool linked = HasLink();
     m_eControllerType = ePluginControllerNone;
     SetPluginType(ePlugInNone);
     // A link whose operation is still running is deleted once that operation has returned.
@@ -89,7 +90,23 @@ bool SPluginManager::CloseConnection(ePluginControllerType)
     }
     m_pAdobe.reset();
     m_pFCPX.reset();
+    // Every end of a link comes here (a cancel, a delivery, an import that gave up, the host's
+    // own cancel): the search panel's action button, "Send" while a host waits, follows once.
+    if (linked)
+        RefreshStorePanel();
     return true;
+}
+
+bool SPluginManager::HasLink() const
+{
+    return m_eControllerType != ePluginControllerNone || m_ePlugInType != ePlugInNone || m_pAdobe || m_pFCPX;
+}
+
+void SPluginManager::RefreshStorePanel()
+{
+    if (m_pApplication != nullptr)
+        if (SHostLinkMainWindow* window = m_pApplication->GetMainWindow())
+            window->StoreAppModeChange();
 }
 
 bool SPluginManager::IsPluginActive()
@@ -198,10 +215,12 @@ void SPluginManager::OnFCPXRequest(const MNotification& notification)
 
 void SPluginManager::OnHostCancel(const MNotification&)
 {
+    // The host's cancel refreshes the search panel also when no link was open; an open link's
+    // end does it itself.
+    const bool linked = HasLink();
     CloseConnection(ePluginControllerAny);
-    if (m_pApplication != nullptr)
-        if (SHostLinkMainWindow* window = m_pApplication->GetMainWindow())
-            window->StoreAppModeChange();
+    if (!linked)
+        RefreshStorePanel();
     MLocalNotificationCenter::Default().Post(MLocalNotificationCenter::kPremiereUnavailable,
                                              MLocalNotificationCenter::kPluginStatusObject);
 }

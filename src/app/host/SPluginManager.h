@@ -115,6 +115,7 @@ public:
     bool PostToHost(const SString& name, const MUserInfo& info = {});
 
     bool CreateCommunication(ePluginControllerType type) override;
+    /** Ends the open link, if any; the main window's search panel then refreshes its buttons. */
     bool CloseConnection(ePluginControllerType type) override;
     bool IsPluginActive() override;
     bool IsPluginActiveForQF() override;
@@ -166,6 +167,10 @@ private:
 
     /** Shows a host-link error box; host notifications are ignored while it shows. */
     void ShowLinkError(const char* key);
+    /** Whether a link is open, or a host's type or link object left from one. */
+    bool HasLink() const;
+    /** The main window's search panel refreshes its buttons for the link's state. */
+    void RefreshStorePanel();
 
     SHostLinkApplication* m_pApplication = nullptr;
     MHostNotificationDispatch* m_pDispatch = nullptr;

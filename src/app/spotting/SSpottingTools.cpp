@@ -205,8 +205,14 @@ void SSpottingTools::OnLaunchCurator(float bpm, bool focus)
         return;
     if (m_pSearch != nullptr)
         m_pSearch->ShowStore(focus);
-    commands->PlayheadLocateAbsolute(m_ScoringRange.GetStart(), true, true);
     if (m_pSearch != nullptr)
         m_pSearch->SelectSearchUsingTempo(bpm, m_ScoringRange.GetStart(),
                                           m_ScoringRange.GetEnd() - m_ScoringRange.GetStart());
+    // The range starts kRangeLead before its first marker, so that the marker lies inside it;
+    // the playhead goes onto the marker itself, where the clock reads the marker's own time
+    // (0.01 s before a marker at 30 s reads 00:00:29:29). It moves after the search, which
+    // may move a timeline that Curator previews with to the range's start.
+    const bool empty = !(m_ScoringRange.GetEnd() > m_ScoringRange.GetStart());
+    commands->PlayheadLocateAbsolute(empty ? m_ScoringRange.GetStart() : m_ScoringRange.GetStart() + STime(kRangeLead),
+                                     true, true);
 }

@@ -114,8 +114,9 @@ public:
     float GetLowRating() const;
 
     /**
-        Shows the store's search, moves the playhead to the range start and searches music of
-        the tempo for the range; nothing without a project.
+        Shows the store's search, moves the playhead to the range's first marker (kRangeLead
+        after the range start) and searches music of the tempo for the range; nothing without a
+        project.
     */
     void OnLaunchCurator(float bpm, bool focus);
 

@@ -64,6 +64,7 @@ SNewTempoComponent::SNewTempoComponent(SSoundStretchDlg& model) : m_Model(model)
     addAndMakeVisible(m_Pitch);
     AddButton(m_Cancel, {122, 223, 80, 25}, "Cancel");
     AddButton(m_Save, {218, 223, 136, 25}, "Save New Tempo");
+    SetKeyButtons(&m_Save, &m_Cancel);
     ShowTempo();
     ShowRatio();
     // The dialog always opens at no pitch change, whatever the model held.

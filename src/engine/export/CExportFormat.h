@@ -45,6 +45,9 @@ struct CExportOptions
     bool renderStep = false;
     /** The caller's box, shared with its later steps; none makes the writer use its own. */
     SProgressBoxBase* progressBox = nullptr;
+    /** The file's name as the user gave it, which the box names (the render may go to a
+        temporary file beside it); the rendered file's own name when empty. */
+    juce::String shownName;
 };
 
 /** One offline render: what to render, from where to where, into which file. */

@@ -110,7 +110,9 @@ short CExportWriters::runRender(long exportType, const juce::String& path, const
     }
     box->SetTitle(SAppInfo::Get()->GetProductName());
     box->Begin();
-    box->SetTaskMessage(SString(u"Progress..."));
+    // What is being made, by the name the user gave it; Cancel stops it.
+    const juce::String name = options.shownName.isNotEmpty() ? options.shownName : juce::File(path).getFileName();
+    box->SetTaskMessage(SString(juce::String("Exporting \"") + name + "\"..."));
     box->SetMaximumValue(100);
     box->SetCurrentValue(30);
 

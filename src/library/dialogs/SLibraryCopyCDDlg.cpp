@@ -19,6 +19,7 @@ SQueryLibraryCopyCDDlg::SQueryLibraryCopyCDDlg() : m_StringPak(SText::Get()->Get
     m_SizesLabel.setFont(juce::Font(14.0f));
     AddButton(m_Copy, {380, 240, 100, 25}, m_StringPak->GetJuceString("BUTTON_COPY"));
     AddButton(m_DontCopy, {265, 240, 100, 25}, m_StringPak->GetJuceString("BUTTON_DONT_COPY"));
+    SetKeyButtons(&m_Copy, &m_DontCopy);
     setSize(500, 280);
 }
 

@@ -41,6 +41,7 @@ SQueryLibraryFormatDlg::SQueryLibraryFormatDlg() : m_StringPak(SText::Get()->Get
     m_Checkboxes[0].setToggleState(true, juce::dontSendNotification);
     AddButton(m_Add, {380, 164, 100, 25}, m_StringPak->GetJuceString("BUTTON_ADD_TEXT"));
     AddButton(m_Cancel, {265, 164, 100, 25}, m_StringPak->GetJuceString("BUTTON_CANCEL"));
+    SetKeyButtons(&m_Add, &m_Cancel);
     setSize(500, 204);
 }
 

@@ -22,6 +22,8 @@ SQueryRemoveLibrary::SQueryRemoveLibrary() : m_StringPak(SText::Get()->GetString
     m_SecondaryLabel.setFont(juce::Font(14.0f));
     AddButton(m_Remove, {360, 127, 120, 25}, m_StringPak->GetJuceString("BUTTON_REMOVE"));
     AddButton(m_Cancel, {215, 127, 120, 25}, m_StringPak->GetJuceString("BUTTON_CANCEL"));
+    // Removing is never one key away: Return and Escape both keep the album.
+    SetKeyButtons(&m_Cancel, &m_Cancel);
     setSize(500, 172);
 }
 

@@ -28,6 +28,7 @@ SQueryLicenseAgreementDlg::SQueryLicenseAgreementDlg() : m_StringPak(SText::Get(
              juce::Justification::centredLeft);
     AddButton(m_Decline, {265, 355, 100, 25}, m_StringPak->GetJuceString("BUTTON_DECLINE"));
     AddButton(m_Accept, {380, 355, 100, 25}, m_StringPak->GetJuceString("BUTTON_ACCEPT"));
+    SetKeyButtons(&m_Accept, &m_Decline);
     setSize(500, 396);
 }
 

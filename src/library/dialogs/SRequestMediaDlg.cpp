@@ -25,6 +25,7 @@ SQueryRequestMediaDlg::SQueryRequestMediaDlg() : m_StringPak(SText::Get()->GetSt
     AddLabel(m_SecondaryLabel, {116, 70, 364, 40}, "Secondary text here", juce::Justification::centredLeft, 0.9f);
     m_SecondaryLabel.setFont(juce::Font(14.0f));
     AddButton(m_Button, {380, 125, 100, 25}, m_StringPak->GetJuceString("BUTTON_CANCEL"));
+    SetKeyButtons(&m_Button, &m_Button);
     setSize(500, 165);
 }
 

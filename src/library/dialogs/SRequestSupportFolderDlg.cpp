@@ -14,6 +14,7 @@ SQueryRequestSupportFolderDlg::SQueryRequestSupportFolderDlg() : m_StringPak(STe
     AddIcon(m_Icon, {20, 15, 64, 64});
     AddLabel(m_Label, {99, 15, 381, 90}, "Main text here", juce::Justification::topLeft);
     AddButton(m_Cancel, {380, 110, 100, 25}, m_StringPak->GetJuceString("BUTTON_CANCEL"));
+    SetKeyButtons(&m_Cancel, &m_Cancel);
     setSize(500, 150);
 }
 

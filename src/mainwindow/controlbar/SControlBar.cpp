@@ -111,7 +111,7 @@ SControlBar::SControlBar(SStretchableLayoutManager2* layout, int item, SPanelLay
         };
         auto n = face(play, 0), o = face(play, 1), d = face(play, 2), x = face(play, 3);
         auto pn = face(pause, 0), po = face(pause, 1), pd = face(pause, 2), px = face(pause, 3);
-        m_pPlay->setImages(n.get(), o.get(), d.get(), x.get(), pn.get(), po.get(), pd.get(), px.get());
+        SImage::SetButtonImages(*m_pPlay, n.get(), o.get(), d.get(), x.get(), pn.get(), po.get(), pd.get(), px.get());
     }
     m_pPlay->setClickingTogglesState(true);
     m_pPlay->setEdgeIndent(0);

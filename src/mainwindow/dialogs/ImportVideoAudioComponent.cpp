@@ -27,6 +27,7 @@ ImportVideoAudioComponent::ImportVideoAudioComponent()
     m_No.setBounds(208, 135, 120, 24);
     m_No.addListener(this);
     addAndMakeVisible(m_No);
+    m_Keys.SetButtons(&m_Yes, nullptr);
 
     SImage::SetupCheckboxImages(m_Always);
     m_Always.setBounds(88, 80, 16, 16);

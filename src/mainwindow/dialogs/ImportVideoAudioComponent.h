@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JuceHeader.h"
+#include "ui/dialogs/SDialogKeys.h"
 
 /**
     The question asked when a reference video is added and its audio is not imported
@@ -38,5 +39,7 @@ private:
     juce::TextButton m_No;
     juce::DrawableButton m_Always{"No ask", juce::DrawableButton::ImageFitted};
     juce::Label m_AlwaysLabel;
+    /** Return is Yes; Escape closes the window, as its launch options say. */
+    SDialogKeys m_Keys{*this};
     int m_iResult = 0;
 };

@@ -36,6 +36,7 @@ SImportVideoInfoDlg::SImportVideoInfoDlg()
     m_OK.setBounds(380, 155, 100, 25);
     m_OK.addListener(this);
     addAndMakeVisible(m_OK);
+    m_Keys.SetButtons(&m_OK, &m_OK);
 
     setSize(500, 195);
 }

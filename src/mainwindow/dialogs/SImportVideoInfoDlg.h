@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JuceHeader.h"
+#include "ui/dialogs/SDialogKeys.h"
 
 /**
     The video tips shown before a reference video is chosen: which codecs are likely to work,
@@ -31,5 +32,7 @@ private:
     juce::Label m_DontShowLabel;
     juce::TextButton m_Link{"Visit Tunewright Website"};
     juce::TextButton m_OK{"OK"};
+    /** Return and Escape are OK. */
+    SDialogKeys m_Keys{*this};
     bool m_bDontShow = false;
 };

@@ -19,6 +19,7 @@ SRenameTrackDialog::SRenameTrackDialog()
     m_Cancel.setBounds(160, 90, 100, 25);
     m_Cancel.addListener(this);
     addAndMakeVisible(m_Cancel);
+    m_Keys.SetButtons(&m_OK, &m_Cancel);
     m_OK.setBounds(280, 90, 100, 25);
     m_OK.addListener(this);
     addAndMakeVisible(m_OK);

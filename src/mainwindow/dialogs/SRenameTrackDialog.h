@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JuceHeader.h"
+#include "ui/dialogs/SDialogKeys.h"
 
 /**
     The question for a track's new name: a field of at most 100 characters over Cancel and OK;
@@ -41,4 +42,5 @@ private:
     juce::TextEditor m_Name;
     juce::TextButton m_Cancel{"Cancel"};
     juce::TextButton m_OK{"OK"};
+    SDialogKeys m_Keys{*this};
 };

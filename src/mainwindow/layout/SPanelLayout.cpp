@@ -107,7 +107,18 @@ void SPanelLayout::PopOut(bool out)
         StartWait(next, EWait::kBeforePopOut);
     }
     else
+    {
+        // A pop-out window that had opened hands the video back to its slot in the window
+        // (the middle one in the wide layout), so closing it never leaves the video unseen.
+        if (m_State.IsPopOutOpen())
+        {
+            if (next.wide)
+                next.middle = true;
+            else
+                next.right = kPanelVideo;
+        }
         StartWait(next, EWait::kAfterHide);
+    }
     Change(next);
 }
 

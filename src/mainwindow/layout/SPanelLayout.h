@@ -84,7 +84,10 @@ public:
         pop-out during a wait.
     */
     bool Toggle(EPanel_ID panel);
-    /** Out: the docked video is hidden, and after the wait the pop-out opens. Back: it closes, then a wait. */
+    /**
+        Out: the docked video is hidden, and after the wait the pop-out opens. Back: it closes,
+        the video goes back to its slot (when the pop-out had opened), then a wait.
+    */
     void PopOut(bool out);
 
     /** The frames the strips were built with, at start-up: the listeners follow without a change. */

@@ -104,9 +104,9 @@ bool SCuePreviewControls::IsInsertPossible() const
 
 void SCuePreviewControls::CancelPlugin()
 {
+    // The link's end refreshes the panel's buttons.
     if (m_pHost != nullptr)
         m_pHost->CancelPluginOperation();
-    m_Panel.AppModeChange();
 }
 
 void SCuePreviewControls::OpenInBin()

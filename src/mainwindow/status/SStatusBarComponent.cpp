@@ -18,7 +18,7 @@ void SetupStatusBarPictures(juce::DrawableButton& button, const juce::String& ba
     const auto over = SImage::GetButtonFace(base + "Hover.svg", false);
     const auto down = SImage::GetButtonFace(base + "Pressed.svg", false);
     const auto disabled = SImage::GetButtonFace(base + "Disabled.svg", false);
-    button.setImages(normal.get(), over.get(), down.get(), disabled.get());
+    SImage::SetButtonImages(button, normal.get(), over.get(), down.get(), disabled.get());
     button.setEdgeIndent(0);
 }
 

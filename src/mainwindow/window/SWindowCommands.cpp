@@ -174,6 +174,10 @@ void SWindowCommands::SendToAfterEffects()
 void SWindowCommands::SendToFinalCutTen()
 {
     SPluginManager& manager = SPluginManager::Get();
+    const auto linked = [&manager] {
+        return manager.GetControllerType() != ePluginControllerNone || manager.GetPluginType() != ePlugInNone;
+    };
+    const bool linkedBefore = linked();
     if (m_Window.IsStoreOrFCPXFocused())
         manager.ExportPluginToCurator();
     else
@@ -187,8 +191,9 @@ void SWindowCommands::SendToFinalCutTen()
                 m_Window.CloseDocument(sent.getComponent(), false);
         }
     }
-    // Whatever happened, the search panel's purchase buttons follow the host link's state.
-    if (Search() != nullptr)
+    // Whatever happened, the search panel's purchase buttons follow the host link's state; a
+    // link that ended here has had them refreshed by its end.
+    if (Search() != nullptr && !(linkedBefore && !linked()))
         Search()->AppModeChange();
 }
 

@@ -13,5 +13,9 @@ inline CExportOptions MakeEngineExportOptions(const SExportSettings& settings)
     options.fileType = static_cast<int>(settings.m_eFileType);
     options.renderStep = settings.m_bRenderStep;
     options.progressBox = settings.m_pProgressBox;
+    if (!settings.m_sShownFileName.IsEmpty())
+        options.shownName = settings.m_sShownFileName.GetJuceString();
+    else if (settings.m_TargetFile.IsValid())
+        options.shownName = settings.m_TargetFile.GetFileName().GetJuceString();
     return options;
 }

@@ -84,4 +84,7 @@ public:
     SProgressBoxBase* m_pProgressBox = nullptr;   ///< not owned; none: each step makes its own
     /** The folder of the last written export; host links set their export folder beforehand. */
     SString m_sLastExportFolder;
+    /** The name the progress box gives the file being rendered: the target's, whichever file
+        the render goes to first. */
+    SString m_sShownFileName;
 };

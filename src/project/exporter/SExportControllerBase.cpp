@@ -332,6 +332,8 @@ short SExportControllerBase::ExportRange(SBitFlags, SRangeTime range, SFileSpec&
     SReplacementFile staging(target);
     if (!staging.GetTemporary().IsValid())
         return kErrCannotReplace;
+    // The progress box names the file the user asked for, not the temporary one.
+    settings.m_sShownFileName = target.GetFileName();
     const short code = engine->ExportFile(staging.GetTemporary(), settings);
     engine.reset();
     if (code != 0)

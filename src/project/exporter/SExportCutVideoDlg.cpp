@@ -53,6 +53,7 @@ SExportCutVideoDlg::SExportCutVideoDlg() : m_pStringPak(SText::Get()->GetStringP
 
     AddButton(m_Cancel, {270, 165, 100, 25}, Text("BUTTON_CANCEL"));
     AddButton(m_Export, {380, 165, 100, 25}, Text("BUTTON_EXPORT"));
+    SetKeyButtons(&m_Export, &m_Cancel);
     setSize(kWidth, kHeight);
 }
 

@@ -65,6 +65,7 @@ SExportDlg::SExportDlg() : m_pStringPak(SText::Get()->GetStringPak(__FILE__))
     addAndMakeVisible(m_FileType);
     AddButton(m_Cancel, {280, 0, 100, 25}, Text("BUTTON_CANCEL"));
     AddButton(m_Export, {390, 0, 100, 25}, Text("BUTTON_EXPORT"));
+    SetKeyButtons(&m_Export, &m_Cancel);
 
     ShowMarkersUI(false);
     setSize(kWidth, kHeight);

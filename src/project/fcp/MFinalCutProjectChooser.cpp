@@ -25,6 +25,7 @@ MFinalCutProjectChooser::MFinalCutProjectChooser(juce::Component* owner) : SCros
     addAndMakeVisible(m_FileNameField);
     AddButton(m_Cancel, {220, 128, 80, 25}, "Cancel");
     AddButton(m_Ok, {320, 128, 80, 25}, "OK");
+    SetKeyButtons(&m_Ok, &m_Cancel);
 }
 
 MFinalCutProjectChooser::~MFinalCutProjectChooser()

@@ -12,6 +12,7 @@ SReportController::SReportController() : m_StringPak(SText::Get()->GetStringPak(
     addAndMakeVisible(m_Editor);
     AddButton(m_Cancel, {265, 225, 100, 25}, m_StringPak->GetJuceString("BUTTON_CANCEL"));
     AddButton(m_Report, {380, 225, 100, 25}, "Report");
+    SetKeyButtons(&m_Report, &m_Cancel);
     setSize(500, 265);
 }
 

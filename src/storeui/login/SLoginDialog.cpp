@@ -48,6 +48,7 @@ SLoginDialog::SLoginDialog(const SString& name, const SString& password, bool re
     m_Ok.setColour(juce::TextButton::buttonColourId, kLoginButtonColour);
     AddButton(m_Cancel, {42, 185, 230, 25}, "Cancel");
     m_Cancel.setColour(juce::TextButton::buttonColourId, kLoginButtonColour);
+    SetKeyButtons(&m_Ok, &m_Cancel);
 
     AddCheckbox(m_RememberBox, {80, 220, 16, 16});
     m_RememberBox.setToggleState(GetRemember(), juce::dontSendNotification);

@@ -47,6 +47,7 @@ SStoreConnect::SStoreConnect(juce::Component* parent) : SStoreConnectBase(parent
     AddCheckbox(m_DontShow, {20, 260, 16, 16});
     AddLabel(m_DontShowLabel, {36, 260, 150, 16}, "Don't show again", juce::Justification::centredLeft);
     AddButton(m_Continue, {380, 258, 150, 20}, "Continue without logging in");
+    SetKeyButtons(&m_Login, &m_Continue);
 }
 
 SStoreConnect::~SStoreConnect() = default;

@@ -264,6 +264,7 @@ SHTMLDlg::Content::Content(const Note& note)
     m_Viewer.moveCaretToTop(false);
     addAndMakeVisible(m_Viewer);
     AddButton(m_Ok, {kWidth - 120, kHeight - 40, 100, 25}, "OK");
+    SetKeyButtons(&m_Ok, &m_Ok);
 }
 
 SHTMLDlg::Content::~Content() = default;
@@ -406,6 +407,7 @@ SHTMLDlg::WebContent::WebContent(const std::string& html)
     addAndMakeVisible(*m_View);
     setSize(kWidth, kHeight);
     AddButton(m_Ok, {kWidth - 120, kHeight - 40, 100, 25}, "OK");
+    SetKeyButtons(&m_Ok, &m_Ok);
     m_View->Load(juce::String::fromUTF8(address.c_str()));
 }
 

@@ -149,7 +149,7 @@ void SJuceTimelineView::SetUpZoomButton(juce::DrawableButton& button, int image,
 {
     const std::unique_ptr<juce::Drawable> normal = SImage::GetButtonFace(static_cast<UI_ImageEnum>(image), true);
     const std::unique_ptr<juce::Drawable> pressed = SImage::GetButtonFace(static_cast<UI_ImageEnum>(image + 1), true);
-    button.setImages(normal.get(), pressed.get(), pressed.get());
+    SImage::SetButtonImages(button, normal.get(), pressed.get(), pressed.get());
     button.setEdgeIndent(0);
     button.addListener(this);
     button.setWantsKeyboardFocus(false);

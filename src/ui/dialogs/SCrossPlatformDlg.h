@@ -7,6 +7,7 @@
 
 #include "JuceHeader.h"
 #include "foundation/text/SString.h"
+#include "ui/dialogs/SDialogKeys.h"
 
 /**
     The base of a dialog's content component: a toolkit component that listens to its own
@@ -40,9 +41,18 @@ protected:
     void AddButton(juce::TextButton& button, juce::Rectangle<int> bounds, const juce::String& text);
     /** A check box of the prepared check-box images at the bounds that this content listens to. */
     void AddCheckbox(juce::DrawableButton& checkbox, juce::Rectangle<int> bounds);
+    /**
+        The buttons Return and Escape press (SDialogKeys); null where the key does nothing (a
+        dialog that Escape must not end).
+    */
+    void SetKeyButtons(juce::Button* defaultButton, juce::Button* cancelButton)
+    {
+        m_Keys.SetButtons(defaultButton, cancelButton);
+    }
 
 private:
     int m_nEndResult = -1;
+    SDialogKeys m_Keys{*this};
 };
 
 /**

@@ -270,7 +270,8 @@ SFileSpec SFileChooser::ChooseQVRProject(juce::Component*)
 
 SFileSpec SFileChooser::ChooseMovieFile(juce::Component*)
 {
-    return ChooseOne(juce::String(), MFileChooserUtils::MediaPatterns(), MFileChooserUtils::MovieChooserShows);
+    // The operation has no message of its own; the panel's window still says what it asks for.
+    return ChooseOne(Text("Choose a Video File"), MFileChooserUtils::MediaPatterns(), MFileChooserUtils::MovieChooserShows);
 }
 
 SFileSpec SFileChooser::ChooseAudioFile(juce::Component* window, const SString& message)

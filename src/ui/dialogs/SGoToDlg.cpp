@@ -16,6 +16,8 @@ SGoToDlg::SGoToDlg(juce::Component* owner) : SGoToDlgBase(owner)
     addAndMakeVisible(m_TimeEdit);
     AddButton(m_Cancel, {100, 90, 80, 25}, "Cancel");
     AddButton(m_Ok, {200, 90, 80, 25}, "OK");
+    // Return is OK; Escape does not end the dialog.
+    SetKeyButtons(&m_Ok, nullptr);
 }
 
 SGoToDlg::~SGoToDlg()

@@ -64,6 +64,7 @@ SJuceAskStringDlg::SJuceAskStringDlg() : m_StringPak(SText::Get()->GetStringPak(
     m_Done.setBounds(380, 120, 100, 25);
     m_Done.addListener(this);
     addAndMakeVisible(m_Done);
+    m_Keys.SetButtons(&m_Done, nullptr);
 
     setSize(500, 160);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "JuceHeader.h"
+#include "ui/dialogs/SDialogKeys.h"
 #include "foundation/text/SText.h"
 #include "ui/controls/formatters/MWidthFormatter.h"
 
@@ -65,4 +66,6 @@ private:
     juce::Label m_Refusal;
     juce::TextButton m_Done;
     juce::TextButton m_Cancel;
+    /** Return is Done; Escape does nothing. */
+    SDialogKeys m_Keys{*this};
 };

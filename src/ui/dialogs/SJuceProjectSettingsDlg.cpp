@@ -23,6 +23,8 @@ SJuceProjectSettingsDlg::SJuceProjectSettingsDlg()
     addAndMakeVisible(m_TimeEdit);
     AddButton(m_Cancel, {265, 150, 100, 25}, m_StringPak->GetJuceString("BUTTON_CANCEL"));
     AddButton(m_Ok, {380, 150, 100, 25}, m_StringPak->GetJuceString("BUTTON_OK"));
+    // Return is OK; Escape does not end the dialog.
+    SetKeyButtons(&m_Ok, nullptr);
 }
 
 SJuceProjectSettingsDlg::~SJuceProjectSettingsDlg()

@@ -324,6 +324,10 @@ void SMessageDialog::Configure(const Request& request)
     m_DontShow.setVisible(request.checkbox);
     m_DontShowLabel.setText(request.checkboxText, juce::dontSendNotification);
     m_DontShowLabel.setVisible(request.checkbox);
+    // Return is OK (or Yes); Escape is Cancel, or OK where OK is the box's only button; a
+    // question without Cancel is not answered by Escape.
+    juce::Button* escape = request.cancelText.isNotEmpty() ? &m_Cancel : request.noText.isEmpty() ? &m_Ok : nullptr;
+    m_Keys.SetButtons(&m_Ok, escape);
 
     // A text longer than the four lines of the message area makes the box taller, so that
     // no part of a message is cut off.

@@ -9,6 +9,7 @@
 #include "foundation/types/SResult.h"
 #include "foundation/text/SString.h"
 #include "foundation/text/SText.h"
+#include "ui/dialogs/SDialogKeys.h"
 
 /**
     What every message box offers: showing a message by its string key, the mapping from error
@@ -252,6 +253,7 @@ private:
     juce::TextButton m_Cancel;
     juce::TextButton m_No;
     juce::String m_Title{"Message"};
+    SDialogKeys m_Keys{*this};
     bool m_bRunning = false;
     bool m_bStandIn = false;
 

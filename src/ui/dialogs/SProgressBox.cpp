@@ -22,6 +22,7 @@ SJuceProgressBox::SJuceProgressBox()
     addAndMakeVisible(m_Bar);
     m_Cancel.setBounds(380, 85, 100, 25);
     m_Cancel.addListener(this);
+    m_Keys.SetButtons(nullptr, &m_Cancel);
     setSize(500, 125);
 }
 

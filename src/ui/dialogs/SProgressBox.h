@@ -7,6 +7,7 @@
 #include "JuceHeader.h"
 #include "foundation/jobs/SProgressBoxBase.h"
 #include "foundation/text/SString.h"
+#include "ui/dialogs/SDialogKeys.h"
 #include "ui/dialogs/SDialogWindow.h"
 
 /** The toolkit box: task and progress lines, a bar and, when allowed, Cancel. */
@@ -63,6 +64,8 @@ private:
     double m_dProgress = 0.45;
     juce::ProgressBar m_Bar{m_dProgress};
     juce::TextButton m_Cancel{"Cancel"};
+    /** Escape is Cancel while the box has it. */
+    SDialogKeys m_Keys{*this};
     short m_nMaximum = 0;
     short m_nSteps = 0;
     bool m_bClosesOnCancel = true;

@@ -7,8 +7,15 @@ SDeferredDrawable::SDeferredDrawable(juce::File file) : m_File(std::move(file))
 }
 
 SDeferredDrawable::SDeferredDrawable(const SDeferredDrawable& other)
-    : juce::DrawableComposite(other), m_File(other.m_File), m_bRead(other.m_bRead)
+    : juce::DrawableComposite(other), m_File(other.m_File), m_StandIns(other.m_StandIns),
+      m_fStandInOpacity(other.m_fStandInOpacity), m_bRead(other.m_bRead)
 {
+}
+
+void SDeferredDrawable::SetStandIns(std::vector<juce::File> files, float opacity)
+{
+    m_StandIns = std::move(files);
+    m_fStandInOpacity = opacity;
 }
 
 std::unique_ptr<juce::Drawable> SDeferredDrawable::createCopy() const
@@ -53,12 +60,30 @@ void SDeferredDrawable::Read() const
     if (m_bRead)
         return;
     m_bRead = true;
+    // A file that is missing or cannot be parsed gives no face: what the button shows for a
+    // state without one stands in, if any.
     const juce::Drawable* kept = SImage::GetKeptDrawable(m_File);
+    bool standingIn = false;
+    for (size_t i = 0; kept == nullptr && i < m_StandIns.size(); ++i)
+    {
+        kept = SImage::GetKeptDrawable(m_StandIns[i]);
+        standingIn = kept != nullptr;
+    }
     if (kept == nullptr)
         return;
     // The parts are added to this object itself; it was never made const (the toolkit's own
     // draw() casts the same way).
     auto& self = const_cast<SDeferredDrawable&>(*this);
+    // A stand-in drawn fainter holds its parts in a group of that opacity, as the button
+    // fades a face it shows in place of a missing disabled one (its alpha is the button's to set).
+    juce::DrawableComposite* parts = &self;
+    if (standingIn && m_fStandInOpacity < 1.0f)
+    {
+        auto group = std::make_unique<juce::DrawableComposite>();
+        group->setAlpha(m_fStandInOpacity);
+        parts = group.get();
+        self.addAndMakeVisible(group.release());
+    }
     self.setName(kept->getName());
     self.setComponentID(kept->getComponentID());
     if (const auto* composite = dynamic_cast<const juce::DrawableComposite*>(kept))
@@ -72,11 +97,11 @@ void SDeferredDrawable::Read() const
         for (const juce::Component* child : composite->getChildren())
             if (const auto* part = dynamic_cast<const juce::Drawable*>(child))
                 // A composite owns and deletes its parts, as in the toolkit's own copies.
-                self.addAndMakeVisible(part->createCopy().release());
+                parts->addAndMakeVisible(part->createCopy().release());
     }
     else
     {
         // A bitmap or a single shape: held as the one part.
-        self.addAndMakeVisible(kept->createCopy().release());
+        parts->addAndMakeVisible(kept->createCopy().release());
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 // A picture file's drawable that reads the file only when its content is first needed.
 
+#include <vector>
+
 #include "JuceHeader.h"
 
 /**
@@ -27,6 +29,13 @@ public:
 
     /** The picture file it stands for. */
     const juce::File& GetFile() const { return m_File; }
+    /**
+        What it shows when its own file cannot be parsed: the first of the files that can,
+        drawn at the opacity (1 for as it is). A button shows another state's face for a state
+        without one of its own (SImage::SetButtonImages gives each face those states' files).
+        Only before the file is read.
+    */
+    void SetStandIns(std::vector<juce::File> files, float opacity);
     /** Whether the file was read into it (a missing or unreadable file counts as read: it stays empty). */
     bool IsRead() const { return m_bRead; }
 
@@ -46,6 +55,8 @@ private:
     void Read() const;
 
     juce::File m_File;
+    std::vector<juce::File> m_StandIns;
+    float m_fStandInOpacity = 1.0f;
     mutable bool m_bRead = false;
 
     SDeferredDrawable& operator=(const SDeferredDrawable&) = delete;

@@ -325,6 +325,62 @@ std::unique_ptr<juce::Drawable> SImage::GetButtonFace(UI_ImageEnum id, bool warn
     return GetButtonFace(GetImageName(id), warn);
 }
 
+void SImage::SetButtonImages(juce::DrawableButton& button, const juce::Drawable* normal, const juce::Drawable* over,
+                             const juce::Drawable* down, const juce::Drawable* disabled, const juce::Drawable* normalOn,
+                             const juce::Drawable* overOn, const juce::Drawable* downOn, const juce::Drawable* disabledOn)
+{
+    enum
+    {
+        kNormal,
+        kOver,
+        kDown,
+        kDisabled,
+        kNormalOn,
+        kOverOn,
+        kDownOn,
+        kDisabledOn,
+        kStates
+    };
+    const juce::Drawable* const faces[kStates] = {normal, over, down, disabled, normalOn, overOn, downOn, disabledOn};
+    // The faces the toolkit's button shows for a state without one, in the order it looks for
+    // them; a disabled state's stand-in is drawn at 0.4 opacity, as the button fades it.
+    static const std::vector<int> kStandIns[kStates] = {
+        {},
+        {kNormal},
+        {kOver, kNormal},
+        {kNormal},
+        {kNormal},
+        {kNormalOn, kOver, kNormal},
+        {kOverOn, kNormalOn, kOver, kNormal},
+        {kNormalOn, kNormal},
+    };
+    std::unique_ptr<juce::Drawable> given[kStates];
+    const juce::Drawable* shown[kStates] = {};
+    for (int state = 0; state < kStates; ++state)
+    {
+        shown[state] = faces[state];
+        const auto* deferred = dynamic_cast<const SDeferredDrawable*>(faces[state]);
+        if (deferred == nullptr || deferred->IsRead())
+            continue;
+        std::vector<juce::File> files;
+        for (const int other : kStandIns[state])
+        {
+            if (faces[other] == nullptr)
+                continue; // no face there either: the button looks further
+            const auto* standIn = dynamic_cast<const SDeferredDrawable*>(faces[other]);
+            if (standIn == nullptr)
+                break; // a face given parsed: no file to stand in with
+            files.push_back(standIn->GetFile());
+        }
+        given[state] = deferred->createCopy();
+        if (auto* copy = dynamic_cast<SDeferredDrawable*>(given[state].get()))
+            copy->SetStandIns(std::move(files), state == kDisabled || state == kDisabledOn ? 0.4f : 1.0f);
+        shown[state] = given[state].get();
+    }
+    button.setImages(shown[kNormal], shown[kOver], shown[kDown], shown[kDisabled], shown[kNormalOn], shown[kOverOn],
+                     shown[kDownOn], shown[kDisabledOn]);
+}
+
 int SImage::GetReadCount()
 {
     ReadPictures& pictures = ReadPictures::Get();
@@ -366,8 +422,8 @@ void SImage::SetupCheckboxImages(juce::DrawableButton& button)
 {
     VerifyAllocated();
     const SImage& t = *s_pInstance;
-    button.setImages(t.m_Unticked[0].get(), t.m_Unticked[1].get(), t.m_Unticked[2].get(), t.m_Unticked[3].get(),
-                     t.m_Ticked[0].get(), t.m_Ticked[1].get(), t.m_Ticked[2].get(), t.m_Ticked[3].get());
+    SetButtonImages(button, t.m_Unticked[0].get(), t.m_Unticked[1].get(), t.m_Unticked[2].get(), t.m_Unticked[3].get(),
+                    t.m_Ticked[0].get(), t.m_Ticked[1].get(), t.m_Ticked[2].get(), t.m_Ticked[3].get());
     button.setEdgeIndent(0);
     button.setClickingTogglesState(true);
 }
@@ -380,7 +436,7 @@ void SImage::SetupSVGButton(UI_ImageEnum id, juce::DrawableButton& button)
     const auto over = GetButtonFace(static_cast<UI_ImageEnum>(id + 1), true);
     const auto down = GetButtonFace(static_cast<UI_ImageEnum>(id + 2), true);
     const auto disabled = GetButtonFace(static_cast<UI_ImageEnum>(id + 3), true);
-    button.setImages(normal.get(), over.get(), down.get(), disabled.get());
+    SetButtonImages(button, normal.get(), over.get(), down.get(), disabled.get());
     button.setEdgeIndent(0);
 }
 
@@ -390,8 +446,8 @@ void SImage::SetupSVGToggleButton(UI_ImageEnum id, juce::DrawableButton& button)
     const auto over = GetButtonFace(static_cast<UI_ImageEnum>(id + 1), true);
     const auto down = GetButtonFace(static_cast<UI_ImageEnum>(id + 2), true);
     const auto disabled = GetButtonFace(static_cast<UI_ImageEnum>(id + 3), true);
-    button.setImages(normal.get(), over.get(), down.get(), disabled.get(), down.get(), down.get(), down.get(),
-                     down.get());
+    SetButtonImages(button, normal.get(), over.get(), down.get(), disabled.get(), down.get(), down.get(), down.get(),
+                    down.get());
     button.setEdgeIndent(0);
     button.setClickingTogglesState(true);
 }

@@ -67,6 +67,16 @@ public:
     static std::unique_ptr<juce::Drawable> GetButtonFace(const juce::String& fileName, bool warn);
     /** The button face of an id's file, as GetButtonFace(name, warn). */
     static std::unique_ptr<juce::Drawable> GetButtonFace(UI_ImageEnum id, bool warn);
+    /**
+        Gives the button its faces as juce::DrawableButton::setImages does (null: no face of
+        that state). A face read when shown whose file then cannot be parsed shows what the
+        button shows for a state without a face: the normal face for hover, hover or normal for
+        pressed, the normal one faded for disabled, and likewise for the on states.
+    */
+    static void SetButtonImages(juce::DrawableButton& button, const juce::Drawable* normal, const juce::Drawable* over,
+                                const juce::Drawable* down = nullptr, const juce::Drawable* disabled = nullptr,
+                                const juce::Drawable* normalOn = nullptr, const juce::Drawable* overOn = nullptr,
+                                const juce::Drawable* downOn = nullptr, const juce::Drawable* disabledOn = nullptr);
     /** How many picture files were parsed so far this run. For tests. */
     static int GetReadCount();
     /**

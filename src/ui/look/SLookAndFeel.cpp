@@ -220,3 +220,26 @@ juce::AlertWindow* SLookAndFeel::createAlertWindow(const juce::String& title, co
     SWindowStacking::Follow(*window);
     return window;
 }
+
+void SLookAndFeel::drawProgressBar(juce::Graphics& g, juce::ProgressBar& bar, int width, int height, double progress,
+                                   const juce::String& textToShow)
+{
+    juce::LookAndFeel_V3::drawProgressBar(g, bar, width, height, progress, juce::String());
+    if (textToShow.isEmpty())
+        return;
+    // The toolkit's own text colour contrasts with neither part of a dark bar filled in grey.
+    // The filled part is as wide as the toolkit draws it (a bar without a value is filled whole).
+    const float filled = progress >= 0.0 && progress < 1.0
+                             ? 1.0f + static_cast<float>(juce::jlimit(0.0, width - 2.0, progress * (width - 2.0)))
+                             : static_cast<float>(width);
+    g.setFont(static_cast<float>(height) * 0.6f);
+    const juce::Rectangle<float> all(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
+    const auto drawIn = [&](juce::Rectangle<float> part, juce::Colour colour) {
+        const juce::Graphics::ScopedSaveState state(g);
+        g.reduceClipRegion(part.getSmallestIntegerContainer());
+        g.setColour(colour);
+        g.drawText(textToShow, all, juce::Justification::centred, false);
+    };
+    drawIn(all.withWidth(filled), kDarkTextColor);
+    drawIn(all.withLeft(filled), kBrightTextColor);
+}

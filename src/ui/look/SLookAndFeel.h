@@ -2,7 +2,8 @@
 // The program's look and feel: table headers, button backgrounds, tick boxes and toggle
 // buttons drawn in the dark scheme, menu items with their keys beside the text, combo box
 // lists in a dialog opened inside it, alert boxes kept in front of their windows, the system's
-// typefaces read by SFontTypeface; everything else as the toolkit's V3 look.
+// typefaces read by SFontTypeface, progress bars whose percentage reads over either part;
+// everything else as the toolkit's V3 look.
 
 #include "JuceHeader.h"
 
@@ -43,6 +44,12 @@ public:
         (the same glyphs, a cheaper first use of each).
     */
     juce::Typeface::Ptr getTypefaceForFont(const juce::Font& font) override;
+    /**
+        A progress bar as the toolkit draws it, with its percentage readable over both parts:
+        in the dark text colour over the filled part and the bright one over the rest.
+    */
+    void drawProgressBar(juce::Graphics& g, juce::ProgressBar& bar, int width, int height, double progress,
+                         const juce::String& textToShow) override;
     /** A combo box's list; in a dialog window, inside that window (see the .cpp), so one click opens it. */
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu(juce::ComboBox& box, juce::Label& label) override;
 };

@@ -1,6 +1,8 @@
 // The plug-in manager: which link is open, what the menus may offer, and closing a link
 // while one of its operations runs.
 
+#include <algorithm>
+
 #include "app/host/HostLinkFixture.h"
 #include "app/host/MFCPXPluginController.h"
 #include "app/host/SAdobePluginController.h"
@@ -102,7 +104,10 @@ TEST_F(PluginManagerTest, AFCPXDeliveryOfTheCuratorCueClosesTheLinkAndHidesTheFC
     EXPECT_TRUE(manager.OnSendToAdobe());
     EXPECT_EQ(nullptr, manager.GetFCPXLink());
     EXPECT_FALSE(manager.IsPluginActive());
-    EXPECT_EQ("HideFCPX", app.window.calls.back());
+    // The panel hidden, then the search panel refreshed for the link's end.
+    ASSERT_GE(app.window.calls.size(), 2u);
+    EXPECT_EQ((std::vector<std::string>{"HideFCPX", "AppModeChange"}),
+              std::vector<std::string>(app.window.calls.end() - 2, app.window.calls.end()));
     ASSERT_EQ(1u, launched->opened.size());
 }
 
@@ -136,4 +141,44 @@ TEST_F(PluginManagerTest, ALinkClosedDuringItsOwnExportIsDeletedOnlyAfterItRetur
     EXPECT_EQ(nullptr, manager.GetFCPXLink());
     EXPECT_TRUE(launched->opened.empty());
     EXPECT_EQ("AppModeChange", app.window.calls.back());
+}
+
+TEST_F(PluginManagerTest, EveryEndOfALinkRefreshesTheSearchPanelOnce)
+{
+    SUserPrefs::Get()->SetFCPXTunewrightKeyword(false);
+    const auto refreshes = [this] {
+        return std::count(app.window.calls.begin(), app.window.calls.end(), std::string("AppModeChange"));
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> end;
+    } ends[] = {
+        {"the cancel command", [this] { manager.CancelPluginOperation(); }},
+        {"the host's cancel", [this] { manager.OnHostCancel(MNotification{SString(u"HostCancel"), {}}); }},
+        {"the quit", [this] { manager.OnApplicationQuit(); }},
+        {"an editor importer that gave up",
+         [] { SHostLinkControl::GetExistingInstance()->CloseConnection(SHostLinkControl::kControllerAny); }},
+        {"the Curator cue delivered", [this] { EXPECT_TRUE(manager.OnSendToAdobe()); }},
+        {"a link of the other kind opened", [this] { manager.CreateCommunication(ePluginControllerAdobe); }},
+    };
+    for (const auto& e : ends)
+    {
+        manager.OnFCPXRequest(MNotification{SString(u"QVR::FCPX_plugin"), {{SString(u"length"), SString(u"30")}}});
+        app.window.length = STime(30.0);
+        ASSERT_EQ(6, manager.ActivePlugin()) << e.what;
+        app.window.calls.clear();
+        e.end();
+        EXPECT_EQ(0, manager.ActivePlugin()) << e.what;
+        EXPECT_EQ(1, refreshes()) << e.what;
+        manager.CloseConnection(ePluginControllerAny);
+    }
+    // Without a link nothing ends: the cancel command leaves the panel alone, and the host's
+    // own cancel refreshes it once all the same.
+    manager.CloseConnection(ePluginControllerAny);
+    app.window.calls.clear();
+    manager.CancelPluginOperation();
+    EXPECT_EQ(0, refreshes());
+    manager.OnHostCancel(MNotification{SString(u"HostCancel"), {}});
+    EXPECT_EQ(1, refreshes());
 }

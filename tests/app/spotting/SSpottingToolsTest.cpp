@@ -244,7 +244,7 @@ TEST_F(SpottingToolsTest, LaunchingCuratorSearchesTheTempoOverTheScoringRange)
     tools.SetScoringRange(9.99, 20.0);
     tools.OnLaunchCurator(96.0f, false);
     EXPECT_EQ(search.calls, (std::vector<std::string>{"show", "search 96 from 9.99 for 10.01"}));
-    EXPECT_NEAR(document.Commands().GetPlayheadTime().GetSeconds(), 9.99, 1e-5);
+    EXPECT_NEAR(document.Commands().GetPlayheadTime().GetSeconds(), 10.0, 1e-5) << "on the first marker";
     tools.OnLaunchCurator(120.0f, true);
     EXPECT_EQ(search.calls.at(2), "show focused");
 }

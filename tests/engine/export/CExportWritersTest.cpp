@@ -141,7 +141,7 @@ TEST(CExportWritersTest, TheProgressBoxShowsTheRenderAndEndsAsTheKindWants)
         EXPECT_EQ(box.begun, 1);
         EXPECT_EQ(box.finished, 1);
         EXPECT_EQ(box.maximum, 100);
-        EXPECT_EQ(Str(box.task), "Progress...");
+        EXPECT_EQ(Str(box.task), "Exporting \"out.aiff\"...") << "what is being made";
         ASSERT_GE(box.values.size(), 2u);
         EXPECT_EQ(box.values.front(), 30);
         EXPECT_EQ(box.values.back(), c.lastValue) << c.kind << c.step;

@@ -4,7 +4,9 @@
 
 #include "mainwindow/search/SearchPreviewFixture.h"
 
+#include "mainwindow/commands/SMasterCommandTable.h"
 #include "mainwindow/controlbar/SControlBar.h"
+#include "mainwindow/window/SWindowCommands.h"
 #include "mainwindow/meters/SVUMeterComponent.h"
 
 namespace
@@ -151,6 +153,60 @@ TEST_F(SearchActionsTest, TheExtensionsRequestAndTheHostsCancelRedrawTheActionBu
             EXPECT_EQ(differing, 0);
         else
             EXPECT_GT(differing, 0);
+    }
+}
+
+TEST_F(SearchActionsTest, EveryEndOfTheLinkTakesSendOffTheActionButton)
+{
+    SStoreCollaborators::Set(std::make_shared<SProgramStoreCollaborators>());
+    SStoreComponent& panel = StartPreviewing();
+    SAccountMgr::Get();
+    SMasterWindow& window = *m_pWindow;
+    AnswerBoxes();
+    SPluginManager& plugins = SPluginManager::Get();
+    juce::TextButton& button = panel.GetActionButton();
+    const std::shared_ptr<platform::MemoryNotificationChannel> host = m_Bus->Connect();
+    const std::string length = juce::String(panel.GetStoreLength().GetSeconds()).toStdString();
+
+    // A file the importer refuses: the link it had waiting ends with the refusal.
+    const juce::File refused(juce::String((m_Environment->Root() / "refused.fcpxml").string()));
+    ASSERT_TRUE(refused.replaceWithText("<?xml version=\"1.0\"?>\n<fcpxml version=\"1.8\"><resources><format"));
+    const struct
+    {
+        const char* what;
+        std::function<void()> end;
+    } ends[] = {
+        {"File > Cancel Plug-In Operation",
+         [&window] { ASSERT_TRUE(window.GetCommandManager().invokeDirectly(SMasterCommandTable::kCancelPlugin, false)); }},
+        {"an FCPX XML file the importer refuses, opened from a document",
+         [&window, &refused] {
+             window.ShowBin();
+             window.PanelBecameActive(kPanelBin);
+             EXPECT_FALSE(window.GetWindowCommands().OpenFCPXXMLFile(
+                 SFileSpec::FromNativePath(refused.getFullPathName().toStdString())));
+         }},
+        {"an FCPX XML file the importer refuses, opened from the search panel",
+         [&window, &refused] {
+             window.ShowStore(true);
+             window.PanelBecameActive(kPanelSearch);
+             ASSERT_TRUE(window.IsStoreFocused());
+             EXPECT_FALSE(window.GetWindowCommands().OpenFCPXXMLFile(
+                 SFileSpec::FromNativePath(refused.getFullPathName().toStdString())));
+         }},
+    };
+    for (const auto& e : ends)
+    {
+        SCOPED_TRACE(e.what);
+        // The extension asks for a cue: the button sends it.
+        ASSERT_TRUE(host->Post(platform::kApplicationObject, {"QVR::FCPX_plugin", {{"length", length}}}));
+        ASSERT_TRUE(PumpUntil([&plugins] { return plugins.ActivePlugin() == ePlugInFCPX; }));
+        Flush();
+        ASSERT_EQ(button.getButtonText(), "Send");
+        e.end();
+        Flush();
+        EXPECT_FALSE(plugins.IsPluginActive());
+        EXPECT_EQ(button.getButtonText().toStdString(), "Insert Clip");
+        EXPECT_EQ(button.getTooltip().toStdString(), "Insert selected cue to timeline");
     }
 }
 

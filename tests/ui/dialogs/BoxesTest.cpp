@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
 #include "ui/dialogs/SMessageDialog.h"
@@ -175,6 +178,45 @@ TEST(SProgressBox, TheWindowsCloseButtonIsCancel)
     EXPECT_FALSE(plain.IsCancelled());
     plain.Finish();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(200); // let closed windows and pending icon calls go
+}
+
+TEST(SProgressBox, ThePercentageReadsOverEitherPartOfTheBar)
+{
+    if (!HasDisplay())
+        GTEST_SKIP() << "no display";
+    const ProgramLook look;
+    // At 30 % the percentage, in the bar's middle, lies over its empty dark part; at 75 % over
+    // its grey filled part. Its strokes must stand out from what lies under them.
+    const struct
+    {
+        long percent;
+        bool overFilled;
+    } cases[] = {{30, false}, {75, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.percent);
+        SProgressBox progress(nullptr, true);
+        progress.SetTitle(SString(u"Cuesmith Pro"));
+        progress.Begin();
+        progress.SetTaskMessage(SString(u"Exporting \"Spot.wav\"..."));
+        progress.SetMaximumValue(100);
+        progress.SetCurrentValue(c.percent);
+        // The toolkit's bar moves towards a new value over a few hundred milliseconds.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(600);
+        const juce::Image box = Snapshot(progress.GetBox());
+        Save(box, (juce::String("progress-box-") + juce::String(c.percent) + ".png").toRawUTF8());
+        progress.Finish();
+        // The text's rows and columns in the bar's middle: (20, 89, 340, 16), text centred.
+        const juce::Colour under = box.getPixelAt(20 + 340 / 2, 89 + 1);
+        float farthest = 0.0f;
+        for (int y = 89 + 3; y < 89 + 13; ++y)
+            for (int x = 20 + 150; x < 20 + 190; ++x)
+                farthest = std::max(farthest, std::abs(box.getPixelAt(x, y).getPerceivedBrightness() -
+                                                       under.getPerceivedBrightness()));
+        EXPECT_GT(farthest, 0.4f) << "the percentage stands out from the bar under it";
+        EXPECT_EQ(under.getPerceivedBrightness() > kDarkBackgroundColor.getPerceivedBrightness() + 0.2f, c.overFilled);
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
 }
 
 TEST(Screenshots, BoxesAndIcons)

@@ -99,6 +99,17 @@ TEST_F(SFileChooserTest, PanelFiltersDecideByNameWithoutReadingFiles)
     EXPECT_TRUE(MFileChooserUtils::SaveFolderIsValid(m_Tree.Spec("folder", true)));
 }
 
+TEST_F(SFileChooserTest, TheVideoPanelSaysWhatItAsksFor)
+{
+    PanelScript script;
+    script.answers = {{}};
+    script.Install();
+    SFileChooser chooser;
+    EXPECT_FALSE(chooser.ChooseMovieFile(nullptr).IsValid());
+    ASSERT_EQ(script.requests.size(), 1u);
+    EXPECT_EQ(script.requests[0].title, "Choose a Video File");
+}
+
 TEST_F(SFileChooserTest, OpenPanelsAskWithTheirTextsAndTakeOnlyWhatTheyShow)
 {
     const juce::File twdb = FileOf(m_Tree.Write("Lib.TWDB"));

@@ -148,18 +148,26 @@ TEST(SDeferredDrawable, ButtonFacesReadWhenShownDrawTheSamePixelsAsFacesParsedAt
     }
 }
 
-/** A pictures folder of its own holding the fast-forward faces, so that nothing of it was read before. */
+/**
+    A pictures folder of its own holding the fast-forward faces, so that nothing of it was read
+    before; the skipped ones are missing, the broken ones there but no picture.
+*/
 struct FreshFaces
 {
     TempTree tree;
     juce::File folder{tree.Folder("images")};
-    explicit FreshFaces(const juce::StringArray& skip = juce::StringArray())
+    explicit FreshFaces(const juce::StringArray& skip = juce::StringArray(),
+                        const juce::StringArray& broken = juce::StringArray())
     {
         const juce::File usual = SImage::GetImageFolder();
         for (int i = 0; i < 4; ++i)
         {
             const juce::String name = SImage::GetImageName(static_cast<UI_ImageEnum>(kImageFastForward + i));
-            if (!skip.contains(name))
+            if (broken.contains(name))
+            {
+                EXPECT_TRUE(folder.getChildFile(name).replaceWithText("<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=")) << name;
+            }
+            else if (!skip.contains(name))
             {
                 EXPECT_TRUE(usual.getChildFile(name).copyFileTo(folder.getChildFile(name))) << name;
             }
@@ -242,6 +250,49 @@ TEST(SDeferredDrawable, AMissingFaceIsReportedWhenTheButtonIsSetUp)
     EXPECT_EQ(boxes[0], "Error: Image " + faces.folder.getChildFile(hover).getFullPathName() + " missing!");
     EXPECT_EQ(button.getOverImage(), button.getNormalImage()) << "no hover face: the normal one stands in";
     EXPECT_NE(button.getDownImage(), button.getNormalImage());
+}
+
+TEST(SDeferredDrawable, AFaceThatCannotBeParsedShowsWhatTheButtonShowsWithoutIt)
+{
+    ProgramLook look;
+    // The eager button is given no face where the file cannot be parsed, as a parse that
+    // fails gives none; the button then shows another state's face in its place.
+    for (const bool toggle : {false, true})
+        for (int brokenFace = 1; brokenFace < 4; ++brokenFace)
+        {
+            const juce::String broken = SImage::GetImageName(static_cast<UI_ImageEnum>(kImageFastForward + brokenFace));
+            FreshFaces faces{juce::StringArray(), juce::StringArray(broken)};
+            ASSERT_EQ(SImage::GetDrawable(static_cast<UI_ImageEnum>(kImageFastForward + brokenFace)), nullptr) << broken;
+            for (const ShownState& state : States())
+            {
+                SCOPED_TRACE(juce::String(toggle ? "toggle, " : "") + broken + ", " + state.name);
+                juce::DrawableButton deferred("deferred", juce::DrawableButton::ImageFitted);
+                juce::DrawableButton eager("eager", juce::DrawableButton::ImageFitted);
+                const auto n = Parsed(kImageFastForward, 0), o = Parsed(kImageFastForward, 1),
+                           d = Parsed(kImageFastForward, 2), x = Parsed(kImageFastForward, 3);
+                if (toggle)
+                {
+                    SImage::SetupSVGToggleButton(kImageFastForward, deferred);
+                    eager.setImages(n.get(), o.get(), d.get(), x.get(), d.get(), d.get(), d.get(), d.get());
+                    eager.setClickingTogglesState(true);
+                }
+                else
+                {
+                    SImage::SetupSVGButton(kImageFastForward, deferred);
+                    eager.setImages(n.get(), o.get(), d.get(), x.get());
+                }
+                eager.setEdgeIndent(0);
+                for (juce::DrawableButton* b : {&deferred, &eager})
+                {
+                    b->setBounds(0, 0, 30, 22);
+                    state.apply(*b);
+                }
+                const juce::Image expected = Snapshot(eager);
+                EXPECT_GT(Drawn(expected, expected.getBounds()), 0) << "the button shows a face";
+                EXPECT_EQ(DifferingPixels(Snapshot(deferred), expected), 0);
+                EXPECT_EQ(DifferingPixels(Snapshot(deferred), expected), 0) << "painted again";
+            }
+        }
 }
 
 TEST(SDeferredDrawable, CopiesShareTheFileAndAReadOneCopiesItsContent)
