@@ -193,11 +193,13 @@ CredentialWorker::~CredentialWorker()
     m_State->wake.notify_all();
     m_Watch.join();
     // The worker ends once the store call it is in returns and the writes still waiting are
-    // made; the store's own limit bounds each call. Calls that take longer than the bound are
-    // left behind (the thread keeps the state it uses and still makes the writes), rather than
-    // holding the thread that destroys the worker.
+    // made. Calls that take longer than a short wait are left behind (the thread keeps the
+    // state it uses and still makes the writes), rather than holding the thread that destroys
+    // the worker: at the program's quit, a keyring that hangs would hold it for the store's
+    // own limit on every call.
     std::unique_lock<std::mutex> guard(m_State->mutex);
-    const bool ended = m_State->wake.wait_for(guard, 2 * m_State->limit, [&] { return m_State->workerEnded; });
+    const bool ended = m_State->wake.wait_for(guard, std::min<std::chrono::milliseconds>(kLeaveWait, 2 * m_State->limit),
+                                              [&] { return m_State->workerEnded; });
     guard.unlock();
     if (ended)
         m_Worker.join();

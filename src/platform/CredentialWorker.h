@@ -28,7 +28,10 @@ namespace platform
     on the calling thread, and the callback runs before the call returns.
 
     The callbacks of a worker that has been destroyed are never called, also those already posted.
-    Writes still waiting when it is destroyed are made all the same, on its own thread.
+    Writes still waiting when it is destroyed are made all the same, on its own thread; the
+    thread that destroys it waits for them at most kLeaveWait (the program's quit, its window
+    gone, is not held by a keyring that hangs), so a caller that must know a write was made
+    keeps its own record until the write is answered.
 */
 class CredentialWorker
 {
@@ -42,6 +45,9 @@ public:
         std::optional<std::string> secret; ///< the secret a Find found
     };
     using Callback = std::function<void(const Outcome&)>;
+
+    /** How long the destructor waits for the calls still being made before it lets them go. */
+    static constexpr std::chrono::milliseconds kLeaveWait{300};
 
     CredentialWorker(std::shared_ptr<CredentialStore> store, std::chrono::milliseconds limit, Poster poster);
     ~CredentialWorker();

@@ -125,6 +125,14 @@ SAccountMgr::SAccountMgr()
     SString old = SUserPrefs::Get()->TakeOldOnlineLoginPassword();
     if (!old.IsEmpty() && !plainName)
         old = SStringObfuscator::Recover(old);
+    // A forget the last run asked for and could not see done before it ended (a keyring that
+    // did not answer in time) is done now, and nothing is read: the password stays forgotten.
+    if (SUserPrefs::Get()->GetOnlineForgetPasswordPending())
+    {
+        SLogFile::Get()->Log("Store: the store password the last run was to forget is forgotten now.");
+        SetPasswordInternal(SString());
+        return;
+    }
     const bool takenOver = !old.IsEmpty() && GetRememberPassword();
     if (takenOver)
         SetPasswordInternal(old);
@@ -190,8 +198,16 @@ void SAccountMgr::SetPasswordInternal(const SString& password)
     m_bPasswordHeld = false;
     m_bPasswordReadPending = false;
     const bool removal = password.IsEmpty();
-    auto answered = [this, removal](const platform::CredentialWorker::Outcome& outcome) {
-        CredentialsAnswered(outcome.result, removal);
+    const unsigned long write = ++m_CredentialWrites;
+    if (removal)
+    {
+        // Kept in the preferences until the store has forgotten it: a quit before its answer
+        // leaves the forget to the next start.
+        m_ForgetWrite = write;
+        SUserPrefs::Get()->SetOnlineForgetPasswordPending(true);
+    }
+    auto answered = [this, removal, write](const platform::CredentialWorker::Outcome& outcome) {
+        CredentialsAnswered(outcome.result, removal, write);
     };
     if (removal)
         m_Worker->Remove(PasswordService(), kPasswordAccount, answered);
@@ -199,8 +215,16 @@ void SAccountMgr::SetPasswordInternal(const SString& password)
         m_Worker->Store(PasswordService(), kPasswordAccount, Utf8(password), answered);
 }
 
-void SAccountMgr::CredentialsAnswered(platform::CredentialResult result, bool removal)
+void SAccountMgr::CredentialsAnswered(platform::CredentialResult result, bool removal, unsigned long write)
 {
+    // Writes are made in the order asked: once the last forget or a write after it is done, the
+    // item holds what the user last asked for, and no forget waits any more.
+    const bool done = result == platform::CredentialResult::ok || (removal && result == platform::CredentialResult::notFound);
+    if (done && m_ForgetWrite != 0 && write >= m_ForgetWrite)
+    {
+        m_ForgetWrite = 0;
+        SUserPrefs::Get()->SetOnlineForgetPasswordPending(false);
+    }
     switch (result)
     {
     case platform::CredentialResult::ok:

@@ -36,7 +36,9 @@ class SProgressBoxBase;
     The credential store is asked on a worker (its daemon may be slow, absent or wait on a
     prompt): the message thread never waits for it, and a store that does not answer a read
     within kCredentialLimit counts as one that cannot remember; a password stored or forgotten
-    is still written however long the store takes. A password typed for a login is written to
+    is still written however long the store takes. A forget not yet done when the program ends
+    (the quit waits for no keyring) is kept in the preferences and done at the next start,
+    before anything is read. A password typed for a login is written to
     the store only once a login with it succeeds.
 */
 class SAccountMgr
@@ -181,8 +183,8 @@ private:
     void SetPasswordInternal(const SString& password);
     /** Writes a held password once a login has succeeded with it. */
     void RememberHeldPassword();
-    /** What the credential store answered to a write or a removal. */
-    void CredentialsAnswered(platform::CredentialResult result, bool removal);
+    /** What the credential store answered to a write or a removal, the `write`-th asked. */
+    void CredentialsAnswered(platform::CredentialResult result, bool removal, unsigned long write);
     static void Announce(int message);
 
     SString m_Username;
@@ -203,6 +205,9 @@ private:
     /** The password in memory was typed for a login that has not succeeded yet. */
     bool m_bPasswordHeld = false;
     std::chrono::milliseconds m_CredentialLimit;
+    /** The writes asked of the credential store, and which of them is the forget not yet done (0: none). */
+    unsigned long m_CredentialWrites = 0;
+    unsigned long m_ForgetWrite = 0;
     /** Last, so it goes first: no answer reaches an account being destroyed. */
     std::unique_ptr<platform::CredentialWorker> m_Worker;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/messaging/SBroadcast.h"
+#include "foundation/net/SCurlLibrary.h"
 #include "foundation/jobs/SProgressBoxBase.h"
 #include "foundation/prefs/SAppPrefs.h"
 #include "foundation/prefs/SUserPrefs.h"
@@ -324,7 +325,11 @@ void SPurchaseBrowserBase::RunBrowserPost(bool setVisible)
 {
     // Without a store host there is nothing a connection or a second try could mend: the user
     // is told that no store is set up, not of a failed page.
-    if (m_Result.m_Code >= SOnlineResult::kPageFailed && !m_bCancelled && m_bTellsFailure)
+    // Without the network library neither would: the user is told what is missing.
+    if (m_Result.m_Code >= SOnlineResult::kPageFailed && !m_bCancelled && m_bTellsFailure &&
+        !SCurlLibrary::Problem().empty())
+        SStoreCollaborators::Get().ShowMessage("STORE_LIBRARY_MISSING", FileText::FromUTF8(SCurlLibrary::Problem()));
+    else if (m_Result.m_Code >= SOnlineResult::kPageFailed && !m_bCancelled && m_bTellsFailure)
         SStoreCollaborators::Get().ShowMessage(SLocation::Get()->GetWebHost().IsEmpty() ? "ERR_STORE_NOT_SET_UP" : "ERR_BROWSER_FAILURE",
                                                m_ErrorText, SString(m_ErrorCode));
     if (setVisible)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/log/SLogFile.h"
+#include "foundation/net/SCurlLibrary.h"
 #include "foundation/text/FileText.h"
 #include "store/SBrowserCookie.h"
 #include "store/SPurchaseBrowser.h"
@@ -137,7 +138,16 @@ bool SStoreTransport::Begin(const std::string& url, bool post)
     m_Headers.clear();
     m_Succeeded = false;
     m_Done = false;
-    if (!SPurchaseBrowserBase::IsStoreAddress(FileText::FromUTF8(url)))
+    const bool storeAddress = SPurchaseBrowserBase::IsStoreAddress(FileText::FromUTF8(url));
+    // Without libcurl no address can even be read: the reason is the library's.
+    if (const std::string problem = SCurlLibrary::Problem(); !problem.empty())
+    {
+        m_ErrorCode = -1;
+        m_ErrorText = problem;
+        m_Done = true;
+        return false;
+    }
+    if (!storeAddress)
     {
         m_ErrorCode = -1;
         m_ErrorText = "The store address is not configured or is not a secure store page.";
@@ -149,8 +159,9 @@ bool SStoreTransport::Begin(const std::string& url, bool post)
     CURL* curl = m_Handles->easy;
     if (curl == nullptr || m_Handles->multi == nullptr)
     {
+        const std::string problem = SCurlLibrary::Problem();
         m_ErrorCode = -1;
-        m_ErrorText = "The network library could not start.";
+        m_ErrorText = problem.empty() ? std::string("The network library could not start.") : problem;
         m_Done = true;
         return false;
     }

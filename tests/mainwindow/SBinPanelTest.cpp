@@ -177,7 +177,7 @@ TEST_F(BinWindowTest, TheBinListsStepsPlaysAtItsVolumeAndActsOnItsFiles)
     m_Shell->ApplicationWillTerminate();
 }
 
-TEST_F(BinWindowTest, ShowFileOfARowWhoseFileHasGoneTellsTheUser)
+TEST_F(BinWindowTest, ShowFileOfARowWhoseFileHasGoneOrThatTheDesktopDoesNotShowTellsTheUser)
 {
     SMasterWindow& window = Start(1400, 800, true);
     window.Initialize();
@@ -203,18 +203,33 @@ TEST_F(BinWindowTest, ShowFileOfARowWhoseFileHasGoneTellsTheUser)
     struct Case
     {
         SSoundFile* file;
+        bool opens;                  // whether the desktop shows the folder
         size_t addresses;            // what the opener holds afterwards
         std::vector<juce::String> told;
     };
-    for (const Case& c : {Case{gone, 0, {juce::CharPointer_UTF8("\xe2\x80\x9ctone 1.wav\xe2\x80\x9d cannot be found. It may "
-                                                              "have been moved, renamed or deleted.")}},
-                          Case{kept, 1, {}}})
+    const juce::String folder = juce::File(juce::String(kept->GetFile().GetNativePath())).getParentDirectory().getFullPathName();
+    for (const Case& c :
+         {Case{gone, true, 0,
+               {juce::CharPointer_UTF8("\xe2\x80\x9ctone 1.wav\xe2\x80\x9d cannot be found. It may "
+                                       "have been moved, renamed or deleted.")}},
+          Case{kept, true, 1, {}},
+          // The desktop shows nothing: the box names the folder, as the help names its file.
+          Case{kept, false, 1,
+               {juce::String(juce::CharPointer_UTF8("The folder \xe2\x80\x9c")) + folder +
+                juce::String(juce::CharPointer_UTF8("\xe2\x80\x9d could not be shown: no file manager could be "
+                                                    "started."))}}})
     {
         messages.clear();
+        m_pOpener->opened.clear();
+        m_pOpener->accept = c.opens;
         table.GetTable().selectRow(RowOf(table, c.file));
         Click(window, CentreOf(window, table.GetButton(2)));
         Flush();
-        EXPECT_EQ(messages, c.told) << c.file->GetFile().GetNativePath();
+        // Each box as told, up to its first line.
+        std::vector<juce::String> firstLines;
+        for (const juce::String& message : messages)
+            firstLines.push_back(message.upToFirstOccurrenceOf("\r", false, false).upToFirstOccurrenceOf("\n", false, false));
+        EXPECT_EQ(firstLines, c.told) << c.file->GetFile().GetNativePath();
         EXPECT_EQ(m_pOpener->opened.size(), c.addresses) << c.file->GetFile().GetNativePath();
     }
     SMessageDialog::SetAnswerer(nullptr);

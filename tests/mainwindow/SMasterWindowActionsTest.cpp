@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,11 +21,13 @@
 #include "app/host/SPluginManager.h"
 #include "e2e/ToneMarkedDemo.h"
 #include "library/records/SCueInfo.h"
+#include "foundation/system/SLocation.h"
 #include "foundation/time/STimeParser.h"
 #include "mainwindow/PeerMouse.h"
 #include "mainwindow/commands/SMasterCommandTable.h"
 #include "mainwindow/controlbar/SControlBar.h"
 #include "mainwindow/dialogs/SImportVideoInfoDlg.h"
+#include "mainwindow/status/SStatusBarComponent.h"
 #include "mainwindow/video/SVideoComponent.h"
 #include "mainwindow/window/SMainMenuModel.h"
 #include "mainwindow/window/SMenuBar.h"
@@ -385,4 +388,95 @@ TEST_F(WindowActionsTest, TheClockTheHelpAndTheReportOpenWhatTheyNameOrSayWhyNot
     ASSERT_NE(properties, nullptr);
     EXPECT_EQ(properties->getChildElementAllSubText("Project", {}), tab.GetTitle());
     EXPECT_FALSE(tab.GetTitle().endsWith("*"));
+}
+
+// The items that open a web page outside the program, with an opener that shows nothing: Help >
+// Cuesmith Pro Web and My Tunewright Account, the status bar's logo and the Video Tips' website
+// button each give the box that names the page, as Help and Report do; without a store set up
+// their page has no address, and the box says so.
+TEST_F(WindowActionsTest, TheWebItemsSayWhichPageTheyCouldNotShowOrThatItHasNoAddress)
+{
+    SMasterWindow& window = Start();
+    window.setTopLeftPosition(0, 0);
+    AnswerBoxes();
+    ASSERT_NE(window.AddDocumentView(nullptr), nullptr);
+    Enter(window, kDocument);
+    auto opener = std::make_unique<platform::MemoryUrlOpener>();
+    platform::MemoryUrlOpener& opened = *opener;
+    opened.accept = false;
+    platform::SetUrlOpener(std::move(opener));
+    const SWebHosts before = SLocation::Get()->GetWebHosts();
+    struct Restore
+    {
+        SWebHosts hosts;
+        ~Restore()
+        {
+            platform::SetUrlOpener(nullptr);
+            SLocation::Get()->SetWebHosts(hosts);
+        }
+    } restore{before};
+    DialogAnswers dialogs;
+    dialogs.On<SImportVideoInfoDlg>([](SImportVideoInfoDlg& tips) {
+        tips.buttonClicked(&tips.GetLinkButton());
+        return 1;
+    });
+    SFileChooser::SetAnswerer([](const SFilePanelRequest&) { return juce::Array<juce::File>(); });
+
+    const juce::String noAddress = "No store is set up for this installation, so this web page has no address to open.";
+    const struct
+    {
+        const char* what;
+        const char* host;
+    } cases[] = {{"with a store", "store.test"}, {"without a store", ""}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SWebHosts hosts;
+        hosts.shipping = SString(juce::String(c.host));
+        SLocation::Get()->SetWebHosts(hosts);
+        const bool store = *c.host != '\0';
+        const struct
+        {
+            const char* item;
+            std::function<void()> choose;
+            std::string address;
+        } items[] = {
+            {"Help > Cuesmith Pro Web", [&] { ASSERT_TRUE(ChooseFromMenu(window, 8, "Cuesmith Pro Web")); },
+             "https://store.test/backend/proc.php?app,qvr&location,apphelp"},
+            {"Help > My Tunewright Account", [&] { ASSERT_TRUE(ChooseFromMenu(window, 8, "My Tunewright Account")); },
+             "https://store.test/backend/proc.php?app,qvr&location,backstage"},
+            {"the logo", [&] { PeerMouse(window).Click(window.GetStatusBar()->GetLogoButton(),
+                                                       window.GetStatusBar()->GetLogoButton().getLocalBounds().getCentre()); },
+             "https://store.test"},
+            {"the Video Tips' website button",
+             [&] {
+                 SMessageDialogBase::SetDontShow(SMessageDialogBase::kTellImportVideoInfo, false);
+                 ASSERT_TRUE(window.GetCommandManager().invokeDirectly(SMasterCommandTable::kChooseVideo, false));
+             },
+             "https://store.test/support/codecs"},
+        };
+        for (const auto& item : items)
+        {
+            SCOPED_TRACE(item.item);
+            m_Shown.clear();
+            opened.opened.clear();
+            item.choose();
+            ASSERT_TRUE(PumpUntil([&] { return !m_Shown.empty(); })) << "nothing said the page was not shown";
+            ASSERT_EQ(m_Shown.size(), 1u) << ::testing::PrintToString(m_Shown);
+            if (store)
+            {
+                ASSERT_EQ(opened.opened.size(), 1u) << "the page went to the opener";
+                EXPECT_EQ(opened.opened[0], item.address);
+                EXPECT_EQ(m_Shown[0].rfind("The web page could not be shown: no web browser could be started.", 0), 0u)
+                    << m_Shown[0];
+                EXPECT_NE(m_Shown[0].find("“" + item.address + "”"), std::string::npos) << m_Shown[0];
+            }
+            else
+            {
+                EXPECT_TRUE(opened.opened.empty()) << "no address to hand over";
+                EXPECT_EQ(juce::String(m_Shown[0]), noAddress);
+            }
+        }
+    }
+    SFileChooser::SetAnswerer(nullptr);
 }

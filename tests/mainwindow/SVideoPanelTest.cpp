@@ -4,8 +4,11 @@
 #include "mainwindow/MasterWindowFixture.h"
 
 #include "support/DialogAnswers.h"
+#include "support/MaskedLibraries.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <iostream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "app/controllers/SSoundController.h"
 #include "app/controllers/SQVRUndoController.h"
 #include "engine/mixer/CMixer.h"
+#include "engine/video/CFFmpegLibraries.h"
 #include "engine/video/CVideoPlayer.h"
 #include "engine/video/VideoFixture.h"
 #include "engine/video/VlcComponent.h"
@@ -818,4 +822,90 @@ TEST_F(VideoPanelTest, ThePopOutButtonPressedAgainDocksTheVideo)
     EXPECT_FALSE(popOut.getToggleState());
     Save(Snapshot(window), "video_panel_docked_again.png");
     Quit();
+}
+
+namespace
+{
+enum MissingFFmpegExit
+{
+    kMissingFFmpegOk = 0,
+    kMissingFFmpegAddNotTold = 1,
+    kMissingFFmpegOpenNotTold = 2,
+    kMissingFFmpegDocumentLost = 4,
+    kMissingFFmpegWindowGone = 8
+};
+
+/** Whether the boxes said, each, that the video cannot be played and which library is missing. */
+bool ToldLibraryMissing(const std::vector<juce::String>& messages)
+{
+    if (messages.size() != 1)
+        return false;
+    std::cerr << messages[0] << "\n";
+    return messages[0].startsWith("The video cannot be played: the video library libavformat.so.") &&
+           messages[0].contains("could not be opened") && messages[0].contains("Install FFmpeg's libraries");
+}
+} // namespace
+
+// The program started where the loader finds FFmpeg's libavformat but cannot open it (a broken
+// copy first on the library path): a video added from the panel's menu and a project opened
+// with its video each give the box that says the video cannot be played and why; the window
+// and the documents open before stay, and the program goes on. The child is a new start of
+// this program under the broken path (the loader reads it at the start).
+TEST_F(VideoPanelTest, WithoutFFmpegAVideoIsRefusedWithABoxAndTheSessionGoesOn)
+{
+    const MaskedLibraries masked({CFFmpegLibraries::FileName(CFFmpegLibraries::Library::avformat)});
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto session = [this] {
+        SMasterWindow& window = Start(1100, 700, true);
+        AnswerBoxes();
+        window.GetPanelLayout().Show(kPanelVideo);
+        if (!PumpUntil([&] { return window.GetVideo()->GetProject() != nullptr; }))
+            std::_Exit(kMissingFFmpegWindowGone);
+        const juce::File movie(juce::String((m_Environment->Root() / "clip.mov").string()));
+        movie.replaceWithText("any file: without FFmpeg none is read");
+        std::vector<juce::String> messages;
+        SMessageDialog::SetAnswerer([&messages](SMessageDialog& box) {
+            messages.push_back(box.GetMessageText());
+            return 1;
+        });
+        DialogAnswers dialogs;
+        dialogs.On<SImportVideoInfoDlg>([](SImportVideoInfoDlg& tips) {
+            tips.GetOKButton().triggerClick();
+            return -1;
+        });
+        dialogs.On<ImportVideoAudioComponent>([](ImportVideoAudioComponent&) { return 0; });
+        SFileChooser::SetAnswerer([movie](const SFilePanelRequest&) { return juce::Array<juce::File>{movie}; });
+        int failed = 0;
+        ChooseFromMenu(window, "Add Video...");
+        if (!ToldLibraryMissing(messages))
+            failed |= kMissingFFmpegAddNotTold;
+
+        // A project saved with that video, opened beside the first document.
+        const juce::File project(juce::String((m_Environment->Root() / "with video.seq").string()));
+        project.replaceWithText(R"(<?xml version="1.0" encoding="UTF-8"?>
+<Project apptag="QVR" platform="MAC" version="101" LastDefaultTrackNum="1">
+  <VideoFile>)" + movie.getFullPathName() + R"(</VideoFile>
+  <VideoVolume>1.0</VideoVolume>
+  <SoundTrackVolume>1.0000000000</SoundTrackVolume>
+  <FileList/>
+  <SeqTrack class="Sequence" name="" enabled="true" selected="false" locked="false" solo="false" hitFile="false">
+    <usage>Group</usage>
+  </SeqTrack>
+</Project>
+)");
+        messages.clear();
+        SJuceTimelineView* opened =
+            window.OpenDocumentView(SFileSpec::FromNativePath(project.getFullPathName().toStdString()));
+        PumpUntil([&] { return opened == nullptr || window.GetVideo()->GetProject() == &opened->GetController(); });
+        Flush();
+        if (!ToldLibraryMissing(messages))
+            failed |= kMissingFFmpegOpenNotTold;
+        if (opened == nullptr || window.GetNumDocuments() != 2)
+            failed |= kMissingFFmpegDocumentLost;
+        if (!window.isShowing())
+            failed |= kMissingFFmpegWindowGone;
+        std::cerr.flush();
+        std::_Exit(failed);
+    };
+    EXPECT_EXIT(session(), testing::ExitedWithCode(kMissingFFmpegOk), "");
 }

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +14,17 @@
 #include "foundation/text/SStringObfuscator.h"
 #include "store/SBrowserCookie.h"
 #include "store/SStoreTransport.h"
+
+namespace
+{
+/** Runs the message loop until a call waits at the keyring's shut gate (a hang guard, not a measure). */
+bool PumpUntilHolding(GatedCredentialStore& keyring)
+{
+    for (int turn = 0; turn < 6000 && !keyring.IsHolding(); ++turn)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    return keyring.IsHolding();
+}
+} // namespace
 
 // ---- Replies of the login page -----------------------------------------------------------
 
@@ -508,6 +520,47 @@ TEST_F(StoreTest, AKeyringThatNeverAnswersHoldsNothingAndMeansNotRemembered)
     held->Release();
     SAccountMgr::Destroy();
     SAccountMgr::SetCredentialLimit(SAccountMgr::kCredentialLimit);
+}
+
+// The user switches remembering off while the keyring hangs (its read of the password still
+// waiting), then quits: the quit is not held by the keyring once the window has gone, and the
+// forget asked for is kept and done at the next start, before anything is read, so the old
+// password never comes back.
+TEST_F(StoreTest, AQuitWhileTheKeyringHangsIsNotHeldAndItsForgetIsDoneAtTheNextStart)
+{
+    const std::string service = FileText::ToUTF8(SPrefs::kApplicationID);
+    auto hanging = std::make_shared<GatedCredentialStore>();
+    hanging->Put(service, "online_login_password", "old");
+    hanging->Shut();
+    SAccountMgr::Destroy();
+    SAccountMgr::SetCredentialStore(hanging);
+    SAccountMgr::SetRememberPassword(true);
+    ASSERT_TRUE(SAccountMgr::Get()->IsPasswordReadPending());
+    ASSERT_TRUE(PumpUntilHolding(*hanging));
+    SAccountMgr::SetRememberPassword(false);
+
+    // The quit: the preferences flushed, then the account goes with the other singletons.
+    SUserPrefs::Get()->Flush();
+    const auto quitStarted = std::chrono::steady_clock::now();
+    SAccountMgr::Destroy();
+    const auto quitTook = std::chrono::steady_clock::now() - quitStarted;
+    EXPECT_LT(quitTook, SAccountMgr::kCredentialLimit / 2) << "the quit waited for the keyring";
+    SUserPrefs::Delete();
+    ASSERT_TRUE(hanging->Peek(service, "online_login_password").has_value()) << "the hanging keyring forgot nothing";
+
+    // The next start, the keyring answering again: the password is forgotten, never read.
+    auto keyring = std::make_shared<GatedCredentialStore>();
+    keyring->Put(service, "online_login_password", "old");
+    SAccountMgr::SetCredentialStore(keyring);
+    SAccountMgr* account = SAccountMgr::Get();
+    account->AwaitCredentialStore();
+    EXPECT_EQ("", U(account->GetPassword()));
+    EXPECT_FALSE(keyring->Peek(service, "online_login_password").has_value()) << "the forget was done";
+    EXPECT_EQ(std::vector<std::string>{"remove"}, keyring->Calls()) << "nothing was read";
+    EXPECT_FALSE(SUserPrefs::Get()->GetOnlineForgetPasswordPending()) << "and is not done again";
+
+    SAccountMgr::Destroy();
+    hanging->Open();
 }
 
 TEST_F(StoreTest, SwitchingRememberOffWhileThePasswordIsStillBeingReadForgetsIt)

@@ -5,6 +5,7 @@
 #include "app/comm/MLocalNotificationCenter.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "app/host/SPluginManager.h"
+#include "app/shell/SLaunchFileCheck.h"
 #include "app/shell/SMainWindowBase.h"
 #include "app/shell/SQVRApplicationController.h"
 #include "app/shell/SShellStep.h"
@@ -232,6 +233,9 @@ void AppShell::ApplicationStartup()
     pending.swap(m_PendingFiles);
     for (const SFileSpec& file : pending)
         OpenFile(file);
+    std::vector<SString> refused;
+    refused.swap(m_PendingRefusals);
+    TellRefused(std::move(refused));
 
     ShellStep("held notifications");
     m_pDispatch->CompleteStartup();
@@ -351,22 +355,61 @@ void AppShell::OpenCommandLine(const juce::String& commandLine)
 
 void AppShell::OpenCommandLine(const juce::StringArray& tokens)
 {
+    // A name that leads to no file the program can read is refused with its reason; all of
+    // them are told in one box once the others have been opened.
+    std::vector<SString> refused;
     for (const juce::String& token : tokens)
     {
+        const juce::File item = ItemOf(token);
+        if (item == juce::File())
+            continue;
+        const std::string path = item.getFullPathName().toStdString();
+        if (const SLaunchFileCheck::Problem problem = SLaunchFileCheck::Check(path);
+            problem != SLaunchFileCheck::Problem::none)
+        {
+            refused.push_back(SLaunchFileCheck::Line(path, problem));
+            continue;
+        }
         SFileSpec file;
         if (LooksLikeAFile(token, file))
             OpenFile(file);
     }
+    TellRefused(std::move(refused));
 }
 
-bool AppShell::LooksLikeAFile(const juce::String& token, SFileSpec& file)
+void AppShell::TellRefused(std::vector<SString> lines)
+{
+    if (lines.empty())
+        return;
+    for (const SString& line : lines)
+        SLogFile::Get()->LogDate(SString(u"File not opened: ") + line);
+    // Before the window is there the box waits, as the files do.
+    if (!m_bStartupCompleted)
+    {
+        m_PendingRefusals.insert(m_PendingRefusals.end(), lines.begin(), lines.end());
+        return;
+    }
+    SString list;
+    for (const SString& line : lines)
+        list = list.IsEmpty() ? line : list + SString(u"\n") + line;
+    SMessageDialog::Get()->ShowMessage("SHELL_FILES_NOT_OPENED", SMessageDialogBase::kErrTypeOk, list);
+}
+
+juce::File AppShell::ItemOf(const juce::String& token)
 {
     juce::String path = token;
     if (path.length() >= 2 && path.startsWithChar('"') && path.endsWithChar('"'))
         path = path.substring(1, path.length() - 1);
     if (path.isEmpty())
+        return {};
+    return juce::File::getCurrentWorkingDirectory().getChildFile(path);
+}
+
+bool AppShell::LooksLikeAFile(const juce::String& token, SFileSpec& file)
+{
+    const juce::File item = ItemOf(token);
+    if (item == juce::File())
         return false;
-    const juce::File item = juce::File::getCurrentWorkingDirectory().getChildFile(path);
     file = SFileSpec::FromNativePath(item.getFullPathName().toStdString(), item.isDirectory());
     return file.IsValid() && file.Exists();
 }

@@ -84,7 +84,10 @@ public:
 
     /** Splits the text at white space, keeping quoted strings, and opens each file named. */
     void OpenCommandLine(const juce::String& commandLine);
-    /** Opens each token that names an existing file. */
+    /**
+        Opens each token that names an existing file; those that name nothing, a folder, a link
+        loop or a file that cannot be read are told in one box, after start-up when given before.
+    */
     void OpenCommandLine(const juce::StringArray& tokens);
     /** Removes one pair of surrounding double quotes; true when the path names an existing item. */
     static bool LooksLikeAFile(const juce::String& token, SFileSpec& file);
@@ -93,6 +96,8 @@ public:
         as a project in a document tab. Before start-up has completed the file waits.
     */
     bool OpenFile(const SFileSpec& file);
+    /** The item a token names, one pair of surrounding quotes removed, against the working folder; none for "". */
+    static juce::File ItemOf(const juce::String& token);
 
     /** Posts a notification to the host plug-ins; false without a channel. */
     bool SendGlobalNotification(const SString& name, const MUserInfo& info = {});
@@ -128,6 +133,8 @@ private:
     /** The library database check; false when it was fatal. */
     bool RepairLibraryDatabases(const SRunModeInfo& runMode, SResult& result);
     void PurgeMemory();
+    /** Logs the lines of refused files and shows them in one box, held until start-up has completed. */
+    void TellRefused(std::vector<SString> lines);
 
     Parts m_Parts;
     SRunModeInfo m_RunMode;
@@ -143,6 +150,8 @@ private:
     std::unique_ptr<SMainWindowBase> m_pMainWindow;
     std::unique_ptr<PeriodicTimer> m_pTimer;
     std::vector<SFileSpec> m_PendingFiles;
+    /** The lines of files refused before start-up completed, told once it has. */
+    std::vector<SString> m_PendingRefusals;
 
     static AppShell* s_pInstance;
 };

@@ -1,6 +1,7 @@
 // Each FFmpeg function the program calls, defined with the signature of FFmpeg's own header: it
-// finds the library's function once (CFFmpegLibraries opens the library then) and passes the call
-// on. A signature that differs from the header's does not compile.
+// finds the library's function once (CFFmpegLibraries opens the libraries then) and passes the call
+// on; while FFmpeg is missing it answers as FFmpeg answers a failure. A signature that differs
+// from the header's does not compile.
 
 extern "C"
 {
@@ -17,7 +18,33 @@ extern "C"
 #include <libswscale/swscale.h>
 }
 
+#include <type_traits>
+
 #include "engine/video/CFFmpegLibraries.h"
+
+namespace
+{
+/**
+    What a call answers while FFmpeg is missing: what FFmpeg itself answers for a failure (no
+    object, an error number, no codec, nothing), so every caller takes its failing path.
+*/
+template <typename Result>
+Result Unavailable()
+{
+    if constexpr (std::is_void_v<Result>)
+        return;
+    else if constexpr (std::is_pointer_v<Result>)
+        return nullptr;
+    else if constexpr (std::is_same_v<Result, AVRational>)
+        return AVRational{0, 1};
+    else if constexpr (std::is_enum_v<Result>)
+        return static_cast<Result>(0); // AV_CODEC_ID_NONE
+    else if constexpr (std::is_signed_v<Result>)
+        return static_cast<Result>(CFFmpegLibraries::UnavailableError());
+    else
+        return Result{};
+}
+} // namespace
 
 // Not exported from an executable: the libraries' calls among themselves stay inside them.
 #define TW_FFMPEG_FUNCTION(library, result, name, parameters, arguments)                                        \
@@ -25,6 +52,8 @@ extern "C"
     {                                                                                                          \
         static const auto function = reinterpret_cast<decltype(&name)>(                                       \
             CFFmpegLibraries::Function(CFFmpegLibraries::Library::library, #name));                            \
+        if (function == nullptr)                                                                               \
+            return Unavailable<result>();                                                                      \
         return function arguments;                                                                             \
     }
 

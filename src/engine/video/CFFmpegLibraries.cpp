@@ -4,14 +4,16 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
+#include <string>
 
 extern "C"
 {
 #include <libavcodec/version.h>
 #include <libavformat/version.h>
+#include <libavutil/error.h>
 #include <libavutil/log.h>
 #include <libavutil/version.h>
 #include <libswresample/version.h>
@@ -39,8 +41,11 @@ constexpr int kNoLogLevel = -1000;
 struct OpenLibraries
 {
     std::mutex mutex;
+    bool tried = false; // guarded by the mutex
     std::array<void*, kFileNames.size()> handles{};
     std::array<std::atomic<bool>, kFileNames.size()> loaded{};
+    std::atomic<bool> available{false};
+    std::string problem; // guarded by the mutex
     std::atomic<int> logLevel{kNoLogLevel};
 };
 
@@ -48,13 +53,6 @@ OpenLibraries& Libraries()
 {
     static OpenLibraries libraries;
     return libraries;
-}
-
-[[noreturn]] void Fail(const char* what, const char* reason)
-{
-    std::fprintf(stderr, "tunewright: the FFmpeg library %s: %s\n", what, reason != nullptr ? reason : "unknown error");
-    std::fflush(stderr);
-    std::abort();
 }
 
 std::size_t IndexOf(CFFmpegLibraries::Library library)
@@ -71,36 +69,69 @@ void ApplyLogLevel(void* avutil, int level)
         set(level);
 }
 
-/** The library's handle, opened under the lock on first need. */
-void* Handle(CFFmpegLibraries::Library library)
+std::string Reason(const char* reason)
 {
-    OpenLibraries& libraries = Libraries();
-    const std::size_t index = IndexOf(library);
-    std::lock_guard<std::mutex> lock(libraries.mutex);
-    if (libraries.handles[index] == nullptr)
+    return reason != nullptr ? std::string(reason) : std::string("unknown error");
+}
+
+/**
+    Opens the five libraries once, under the lock, libavutil first (every other brings it
+    along), so the log level holds before any other library's first call. A library that does
+    not open is remembered with the loader's reason; the program goes on without FFmpeg.
+*/
+void OpenAll(OpenLibraries& libraries)
+{
+    if (libraries.tried)
+        return;
+    libraries.tried = true;
+    for (std::size_t index = 0; index < kFileNames.size(); ++index)
     {
         // Held for the life of the process: the functions found in it are kept in statics.
         void* handle = dlopen(kFileNames[index], RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr)
-            Fail(kFileNames[index], dlerror());
+        {
+            libraries.problem = std::string("the video library ") + kFileNames[index] + " could not be opened (" +
+                                Reason(dlerror()) + ")";
+            std::fprintf(stderr, "tunewright: %s\n", libraries.problem.c_str());
+            return;
+        }
         libraries.handles[index] = handle;
         libraries.loaded[index] = true;
-        if (library == CFFmpegLibraries::Library::avutil)
+        if (index == IndexOf(CFFmpegLibraries::Library::avutil))
             ApplyLogLevel(handle, libraries.logLevel.load());
     }
-    return libraries.handles[index];
+    libraries.available = true;
 }
 } // namespace
 
+int CFFmpegLibraries::UnavailableError()
+{
+    return AVERROR(ELIBACC);
+}
+
 void* CFFmpegLibraries::Function(Library library, const char* name)
 {
-    // Every library brings libavutil along: it is opened first, so the log level holds before
-    // any other library's first call.
-    Handle(Library::avutil);
-    void* function = dlsym(Handle(library), name);
-    if (function == nullptr)
-        Fail(FileName(library), dlerror());
+    OpenLibraries& libraries = Libraries();
+    const std::lock_guard<std::mutex> lock(libraries.mutex);
+    OpenAll(libraries);
+    if (!libraries.available)
+        return nullptr;
+    dlerror();
+    void* function = dlsym(libraries.handles[IndexOf(library)], name);
+    if (function == nullptr && libraries.problem.empty())
+    {
+        libraries.problem = std::string("the video library ") + FileName(library) + " lacks the function " + name +
+                            " (" + Reason(dlerror()) + ")";
+        std::fprintf(stderr, "tunewright: %s\n", libraries.problem.c_str());
+    }
     return function;
+}
+
+std::string CFFmpegLibraries::Problem()
+{
+    OpenLibraries& libraries = Libraries();
+    const std::lock_guard<std::mutex> lock(libraries.mutex);
+    return libraries.problem;
 }
 
 bool CFFmpegLibraries::IsLoaded(Library library)

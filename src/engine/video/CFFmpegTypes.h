@@ -13,6 +13,8 @@ extern "C"
 #include <memory>
 #include <string>
 
+#include "engine/video/CFFmpegLibraries.h"
+
 namespace ffmpeg
 {
 struct CodecContextDeleter
@@ -52,9 +54,12 @@ inline PacketPtr MakePacket()
     return PacketPtr(av_packet_alloc());
 }
 
-/** FFmpeg's text for an error number. */
+/** FFmpeg's text for an error number; while FFmpeg is missing, why it is. */
 inline std::string ErrorText(int error)
 {
+    if (error == CFFmpegLibraries::UnavailableError())
+        if (std::string problem = CFFmpegLibraries::Problem(); !problem.empty())
+            return problem;
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(error, text, sizeof text);
     return text;

@@ -79,6 +79,9 @@ bool CMediaInput::open(const juce::String& path, int& error)
     std::error_code status;
     if (local.empty() || !fs::is_regular_file(local, status))
         return fail(2, error, "no regular file: " + path);
+    // Without FFmpeg nothing can be read: the reason is the library's, not the file's.
+    if (const std::string problem = CFFmpegLibraries::Problem(); !problem.empty())
+        return fail(1, error, juce::String::fromUTF8(problem.c_str()));
 
     int result = 0;
     const AVInputFormat* format = Probe(local, result);

@@ -600,6 +600,23 @@ bool SFileSpec::ShowLocation() const
     return platform::GetUrlOpener().Open(juce::URL(folder).toString(false).toStdString());
 }
 
+void SFileSpec::ShowLocation(std::function<void(bool shown)> done) const
+{
+    if (!Exists() || IsRemote())
+    {
+        if (done)
+            done(false);
+        return;
+    }
+    const juce::File file = GetJuceFile();
+    const juce::File folder = file.isDirectory() ? file : file.getParentDirectory();
+    platform::GetUrlOpener().OpenThen(juce::URL(folder).toString(false).toStdString(),
+                                      [done = std::move(done)](bool opened) {
+                                          if (done)
+                                              done(opened);
+                                      });
+}
+
 int SFileSpec::Rename(const SString& newName)
 {
     const std::string path = LocalPathOf(m_url);

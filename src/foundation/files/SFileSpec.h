@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "foundation/text/SString.h"
@@ -175,6 +176,12 @@ public:
     int ReadFromString(const SString& text) override;
     SString WriteToString() const override;
     bool ShowLocation() const override;
+    /**
+        The same, and `done` is told on the message thread whether the desktop showed the folder
+        (its opener program ended well; at once false for nothing there or a remote file).
+        `done` may run after the caller has gone.
+    */
+    void ShowLocation(std::function<void(bool shown)> done) const;
     int Rename(const SString& newName) override;
     SDateTime GetTimeStamp() const override;
 

@@ -15,6 +15,7 @@
 #include "foundation/jobs/SProgressBoxBase.h"
 #include "foundation/files/SRawFile.h"
 #include "foundation/files/SReplacementFile.h"
+#include "foundation/net/SCurlLibrary.h"
 
 namespace
 {
@@ -187,6 +188,12 @@ bool SFileDownloader::Process()
     m_lastError = SString();
     const std::string url = FileText::ToUTF8(m_source.GetURL());
     const std::string scheme = RequestableScheme(url);
+    // Without libcurl no address can even be read: the reason is the library's.
+    if (const std::string problem = SCurlLibrary::Problem(); !problem.empty())
+    {
+        m_lastError = FileText::FromUTF8(problem);
+        return false;
+    }
     if (!m_source.IsValid() || scheme.empty() || (!m_cookieJar.empty() && scheme != "https"))
     {
         m_lastError = FileText::FromUTF8("The address cannot be requested.");

@@ -1,18 +1,43 @@
 // Each libcurl function the program calls, defined with the signature of libcurl's own header: it
-// finds the library's function once (SCurlLibrary opens the library then) and passes the call on.
+// finds the library's function once (SCurlLibrary opens the library then) and passes the call on;
+// while the library is missing it answers as libcurl answers a failure.
 // A signature that differs from the header's does not compile.
 
 #include <curl/curl.h>
 
 #include <cstdarg>
+#include <type_traits>
 
 #include "foundation/net/SCurlLibrary.h"
+
+namespace
+{
+/** What a call answers while libcurl is missing: what libcurl itself answers for a failure. */
+template <typename Result>
+Result Unavailable()
+{
+    if constexpr (std::is_void_v<Result>)
+        return;
+    else if constexpr (std::is_same_v<Result, const char*>)
+        return "the network library is missing";
+    else if constexpr (std::is_pointer_v<Result>)
+        return nullptr;
+    else if constexpr (std::is_same_v<Result, CURLcode>)
+        return CURLE_FAILED_INIT;
+    else if constexpr (std::is_same_v<Result, CURLMcode>)
+        return CURLM_INTERNAL_ERROR;
+    else
+        return CURLUE_OUT_OF_MEMORY;
+}
+} // namespace
 
 // Not exported from an executable: the library's calls among themselves stay inside it.
 #define TW_CURL_FUNCTION(result, name, parameters, arguments)                                                  \
     extern "C" __attribute__((visibility("hidden"))) result name parameters                                   \
     {                                                                                                          \
         static const auto function = reinterpret_cast<decltype(&name)>(SCurlLibrary::Function(#name));        \
+        if (function == nullptr)                                                                               \
+            return Unavailable<result>();                                                                      \
         return function arguments;                                                                             \
     }
 
@@ -43,6 +68,8 @@ extern "C" __attribute__((visibility("hidden"))) CURLcode(curl_easy_setopt)(CURL
 {
     static const auto function = reinterpret_cast<CURLcode (*)(CURL*, CURLoption, ...)>(
         SCurlLibrary::Function("curl_easy_setopt"));
+    if (function == nullptr)
+        return CURLE_FAILED_INIT;
     va_list arguments;
     va_start(arguments, option);
     CURLcode result;
@@ -65,6 +92,8 @@ extern "C" __attribute__((visibility("hidden"))) CURLcode(curl_easy_getinfo)(CUR
 {
     static const auto function = reinterpret_cast<CURLcode (*)(CURL*, CURLINFO, ...)>(
         SCurlLibrary::Function("curl_easy_getinfo"));
+    if (function == nullptr)
+        return CURLE_FAILED_INIT;
     // Every kind of information is written through a pointer.
     va_list arguments;
     va_start(arguments, info);

@@ -5,8 +5,8 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
+#include <string>
 
 namespace
 {
@@ -21,6 +21,8 @@ struct OpenLibrary
     std::once_flag once;
     void* handle = nullptr;
     std::atomic<bool> loaded{false};
+    std::mutex mutex;
+    std::string problem; // guarded by the mutex
 };
 
 OpenLibrary& Library()
@@ -29,14 +31,22 @@ OpenLibrary& Library()
     return library;
 }
 
-[[noreturn]] void Fail(const char* reason)
+std::string Reason(const char* reason)
 {
-    std::fprintf(stderr, "tunewright: the curl library %s: %s\n", kFileName, reason != nullptr ? reason : "unknown error");
-    std::fflush(stderr);
-    std::abort();
+    return reason != nullptr ? std::string(reason) : std::string("unknown error");
 }
 
-/** The library's handle, opened and initialised once on first need. */
+/** Keeps the first reason the library cannot be used, and says it on standard error. */
+void Fail(OpenLibrary& library, const std::string& problem)
+{
+    const std::lock_guard<std::mutex> lock(library.mutex);
+    if (!library.problem.empty())
+        return;
+    library.problem = problem;
+    std::fprintf(stderr, "tunewright: %s\n", problem.c_str());
+}
+
+/** The library's handle, opened and initialised once on first need; null when it cannot be. */
 void* Handle()
 {
     OpenLibrary& library = Library();
@@ -44,12 +54,18 @@ void* Handle()
         // Held for the life of the process: the functions found in it are kept in statics.
         void* handle = dlopen(kFileName, RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr)
-            Fail(dlerror());
+        {
+            Fail(library, std::string("the network library ") + kFileName + " could not be opened (" +
+                              Reason(dlerror()) + ")");
+            return;
+        }
         // Before any other call of the library, once for the process.
         auto* initialise = reinterpret_cast<CURLcode (*)(long)>(dlsym(handle, "curl_global_init"));
-        if (initialise == nullptr)
-            Fail(dlerror());
-        initialise(CURL_GLOBAL_DEFAULT);
+        if (initialise == nullptr || initialise(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+        {
+            Fail(library, std::string("the network library ") + kFileName + " could not be started");
+            return;
+        }
         library.handle = handle;
         library.loaded = true;
     });
@@ -59,10 +75,22 @@ void* Handle()
 
 void* SCurlLibrary::Function(const char* name)
 {
-    void* function = dlsym(Handle(), name);
+    void* handle = Handle();
+    if (handle == nullptr)
+        return nullptr;
+    dlerror();
+    void* function = dlsym(handle, name);
     if (function == nullptr)
-        Fail(dlerror());
+        Fail(Library(), std::string("the network library ") + kFileName + " lacks the function " + name + " (" +
+                            Reason(dlerror()) + ")");
     return function;
+}
+
+std::string SCurlLibrary::Problem()
+{
+    OpenLibrary& library = Library();
+    const std::lock_guard<std::mutex> lock(library.mutex);
+    return library.problem;
 }
 
 bool SCurlLibrary::IsLoaded()

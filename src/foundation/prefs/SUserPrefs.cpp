@@ -15,6 +15,7 @@ const SString k_curator_scope_sl_music(u"curator_scope_sl_music");
 const SString k_show_QF_at_startup(u"show_QF_at_startup");
 const SString k_show_timeline_with_new_document(u"show_timeline_with_new_document");
 const SString k_online_remember_password(u"online_remember_password");
+const SString k_online_forget_password_pending(u"online_forget_password_pending");
 const SString k_allow_wide_layout(u"allow_wide_layout");
 const SString k_Show_consumer_cues(u"Show_consumer_cues");
 const SString k_FCPX_tunewright_keyword(u"FCPX_tunewright_keyword");
@@ -356,6 +357,18 @@ bool SUserPrefs::SetOnlineRememberPassword(bool value)
 bool SUserPrefs::GetOnlineRememberPassword()
 {
     return BooleanOr(k_online_remember_password, true);
+}
+
+bool SUserPrefs::SetOnlineForgetPasswordPending(bool value)
+{
+    if (!value)
+        return !CopyValue(k_online_forget_password_pending).has_value() || RemoveValue(k_online_forget_password_pending);
+    return SetBooleanValue(k_online_forget_password_pending, true);
+}
+
+bool SUserPrefs::GetOnlineForgetPasswordPending()
+{
+    return BooleanOr(k_online_forget_password_pending, false);
 }
 
 bool SUserPrefs::SetAllowWideLayout(bool value)

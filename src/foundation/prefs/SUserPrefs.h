@@ -57,6 +57,11 @@ public:
     bool GetShowTimelineWithNewDoc();
     bool SetOnlineRememberPassword(bool value);
     bool GetOnlineRememberPassword();
+    /** Set while a forget of the remembered password has been asked of the credential store
+        and not yet done ("online_forget_password_pending"), so that a quit before the store
+        answered leaves it for the next start; clearing it removes the key. */
+    bool SetOnlineForgetPasswordPending(bool value);
+    bool GetOnlineForgetPasswordPending();
     bool SetAllowWideLayout(bool value);
     bool GetAllowWideLayout();
     bool SetShowConsumerCues(bool value);

@@ -244,3 +244,18 @@ bool SInternet::ShowURL(const SString& address) const
     const SString final = address.IsFound(SString(u"%")) ? address : EscapeURL(address);
     return platform::GetUrlOpener().Open(Utf8(final));
 }
+
+void SInternet::ShowURL(const SString& address, std::function<void(bool shown)> done) const
+{
+    if (!HasOpenableScheme(address))
+    {
+        if (done)
+            done(false);
+        return;
+    }
+    const SString final = address.IsFound(SString(u"%")) ? address : EscapeURL(address);
+    platform::GetUrlOpener().OpenThen(Utf8(final), [done = std::move(done)](bool opened) {
+        if (done)
+            done(opened);
+    });
+}

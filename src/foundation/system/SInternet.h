@@ -33,6 +33,12 @@ public:
         as it is. True when the desktop accepted it.
     */
     bool ShowURL(const SString& address) const;
+    /**
+        The same, and `done` is told on the message thread whether the desktop showed the page
+        (the opener program ended well; at once false for an address it refuses), so a caller
+        can say so when nothing came. `done` may run after the caller has gone.
+    */
+    void ShowURL(const SString& address, std::function<void(bool shown)> done) const;
 
     /** The percent-escaped form ShowURL hands on. */
     static SString EscapeURL(const SString& address);

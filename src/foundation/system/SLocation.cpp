@@ -346,10 +346,18 @@ void SLocation::LoadWebHosts()
 
 bool SHelp::ShowHelp(int type)
 {
+    SInternet().ShowURL(HelpAddress(type));
+    return true;
+}
+
+SString SHelp::HelpAddress(int type)
+{
+    const SString format = SLocation::Get()->GetURL(eUrlHelp);
+    if (format.IsEmpty())
+        return SString();
     SString code = SAppInfo::Get()->GetProductShortCode();
     code.MakeLower();
     SString address;
-    address.Format(SLocation::Get()->GetURL(eUrlHelp), code, SString(type == 1 ? u"backstage" : u"apphelp"));
-    SInternet().ShowURL(address);
-    return true;
+    address.Format(format, code, SString(type == 1 ? u"backstage" : u"apphelp"));
+    return address;
 }

@@ -140,4 +140,6 @@ class SHelp
 public:
     /** Type 1 opens the "backstage" help, any other type the application help; returns true. */
     static bool ShowHelp(int type);
+    /** The address ShowHelp opens; empty without a store host. */
+    static SString HelpAddress(int type);
 };

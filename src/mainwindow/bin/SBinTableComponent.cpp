@@ -25,6 +25,7 @@
 #include "sequence/tracks/SSeqTrackEdit.h"
 #include "ui/commands/SCommandMenuItem.h"
 #include "ui/dialogs/SMessageDialog.h"
+#include "ui/dialogs/SOpenOrTell.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
 
@@ -252,8 +253,12 @@ void SBinTableComponent::OnShowFileButton()
     if (file == nullptr)
         return;
     const SFileSpec& where = file->GetFile();
-    if (where.ShowLocation() || where.Exists())
+    if (where.Exists())
+    {
+        // A box names the folder when the desktop did not show it.
+        SOpenOrTell::Location(where);
         return;
+    }
     // A row whose file has gone (a cue no longer in the library, a file moved or deleted): the
     // user is told instead of nothing happening.
     const SString name = where.GetFileName().IsEmpty() ? file->GetDisplayName() : where.GetFileName();

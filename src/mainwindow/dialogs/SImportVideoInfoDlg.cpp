@@ -1,10 +1,10 @@
 #include "mainwindow/dialogs/SImportVideoInfoDlg.h"
 
 #include "foundation/system/SLocation.h"
-#include "platform/UrlOpener.h"
 #include "ui/dialogs/SCrossPlatformDlg.h"
 #include "ui/dialogs/SMessageDialog.h"
 #include "ui/dialogs/SModalBox.h"
+#include "ui/dialogs/SOpenOrTell.h"
 #include "ui/look/SImage.h"
 
 SImportVideoInfoDlg::SImportVideoInfoDlg()
@@ -65,7 +65,7 @@ void SImportVideoInfoDlg::buttonClicked(juce::Button* button)
     if (button == &m_DontShowBox)
         m_bDontShow = m_DontShowBox.getToggleState();
     else if (button == &m_Link)
-        platform::GetUrlOpener().Open(WebsiteLink().toStdString());
+        SOpenOrTell::WebPage(SString(WebsiteLink()));
     else if (button == &m_OK)
         if (juce::DialogWindow* window = SModalBox::WindowOf(*this))
             window->exitModalState(1);

@@ -3,9 +3,9 @@
 #include "foundation/log/SLogFile.h"
 #include "foundation/system/SLocation.h"
 #include "library/records/SCueInfo.h"
-#include "platform/UrlOpener.h"
 #include "store/SAccountMgr.h"
 #include "store/SPurchaseBrowser.h"
+#include "ui/dialogs/SOpenOrTell.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
 
@@ -182,8 +182,7 @@ void SStatusBarComponent::CartButtonClicked()
 void SStatusBarComponent::TunewrightButtonClicked()
 {
     // The maker's home page over https, never plain http.
-    const SString link = SLocation::Get()->BuildSecureLink(SString());
-    platform::GetUrlOpener().Open(link.GetJuceString().toStdString());
+    SOpenOrTell::WebPage(SLocation::Get()->BuildSecureLink(SString()));
 }
 
 void SStatusBarComponent::buttonClicked(juce::Button* button)

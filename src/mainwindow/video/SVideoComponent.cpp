@@ -7,6 +7,7 @@
 #include "app/controllers/SSoundController.h"
 #include "app/shell/SMainWindowBase.h"
 #include "engine/mixer/CMixer.h"
+#include "engine/video/CFFmpegLibraries.h"
 #include "engine/video/CVideoPlayer.h"
 #include "foundation/files/SFileSpec.h"
 #include "mainwindow/commands/SMasterCommandTable.h"
@@ -28,6 +29,17 @@ namespace
 constexpr UI_ImageEnum kVideoMenuImage = UI_ImageEnum(211);
 /** The message when the player cannot open the reference video. */
 constexpr const char* kVideoOpenFailedText = "Failed to open video.";
+
+/** The box of a video the player did not open: FFmpeg's absence named when that is why. */
+void TellVideoNotOpened()
+{
+    if (const std::string problem = CFFmpegLibraries::Problem(); !problem.empty())
+        SMessageDialog::Get()->ShowMessage("VIDEO_LIBRARY_MISSING", SMessageDialogBase::kErrTypeOk,
+                                           SString(juce::String::fromUTF8(problem.c_str())));
+    else
+        SMessageDialog::Get()->ShowMessage(juce::String(kVideoOpenFailedText), "OK", {});
+}
+
 /** How long after the main window comes back the player's picture shows again. */
 constexpr int kVideoReshowMs = 300;
 } // namespace
@@ -197,7 +209,7 @@ void SVideoComponent::AddVideo()
     if (!commands->SetReferenceVideo(file))
     {
         // A file the player cannot open leaves the project with the video it had.
-        SMessageDialog::Get()->ShowMessage(juce::String(kVideoOpenFailedText), "OK", {});
+        TellVideoNotOpened();
         return;
     }
     if (!import)
@@ -244,7 +256,7 @@ bool SVideoComponent::SetupVideoPlayer(bool record)
     sound->SetVideoVolume(volume);
     if (!loaded)
     {
-        SMessageDialog::Get()->ShowMessage(juce::String(kVideoOpenFailedText), "OK", {});
+        TellVideoNotOpened();
         m_VideoRange = SRangeTime(STime(-1.0), STime(0.0));
         if (commands != nullptr)
             commands->SetVideoInfo(nullptr, nullptr, nullptr);

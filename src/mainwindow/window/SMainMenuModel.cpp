@@ -11,6 +11,7 @@
 #include "store/SPurchaseBrowser.h"
 #include "timeline/document/STimelineCommandTable.h"
 #include "ui/dialogs/SMessageDialog.h"
+#include "ui/dialogs/SOpenOrTell.h"
 #include "ui/look/SImage.h"
 #include "ui/look/SKeyNames.h"
 
@@ -120,8 +121,8 @@ const std::vector<SMainMenuModel::Row>& SMainMenuModel::GetItems()
              [](M&) { return !SPurchaseBrowserBase::IsVisibleWindowOpen() && !SPurchaseBrowserBase::IsStartupCheckRunning(); },
          .perform = [](M&) { SAccountMgr::Get()->GetPendingInstalls(nullptr); }},
         {.id = kHelpBook, .name = "Cuesmith Pro Help", .perform = [](M&) { ShowHelpBook(); }},
-        {.id = kHelpWeb, .name = "Cuesmith Pro Web", .perform = [](M&) { SHelp::ShowHelp(0); }},
-        {.id = kHelpAccount, .name = "My Tunewright Account", .perform = [](M&) { SHelp::ShowHelp(1); }},
+        {.id = kHelpWeb, .name = "Cuesmith Pro Web", .perform = [](M&) { SOpenOrTell::WebPage(SHelp::HelpAddress(0)); }},
+        {.id = kHelpAccount, .name = "My Tunewright Account", .perform = [](M&) { SOpenOrTell::WebPage(SHelp::HelpAddress(1)); }},
         {.id = kAbout, .name = "About ", .perform = [](M&) { SSplashComponent::ShowAboutDialog(); },
          .currentName =
              [](M&) {

@@ -1,5 +1,8 @@
 #include "app/shell/ShellFixture.h"
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 
 #include "app/comm/MLocalNotificationCenter.h"
@@ -200,23 +203,28 @@ TEST_F(AppShellTest, HandedOverFilesAreTokenisedFoundAndOpenedOnceStartUpHasComp
     ASSERT_GE(afterCompleted.size(), 3u);
     EXPECT_EQ(afterCompleted[1], "Open(" + plain + ")");
     EXPECT_EQ(afterCompleted[2], "step:held notifications");
+    // The names of no file are told once the window is there, in one box.
+    ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+    EXPECT_NE(boxes[0].find("“" + folder + "/Missing.seq”: there is no file of that name"), std::string::npos)
+        << boxes[0];
 
     struct Case
     {
         juce::String commandLine;
         int answer;
         CallLog opened;
+        size_t boxes;
     };
     const Case cases[] = {
         // Quoted tokens keep their spaces and lose one pair of quotes.
-        {"\"" + juce::String(spaced) + "\"", 1, {"Open(" + spaced + ")"}},
-        {"\"" + juce::String(spaced) + "\" " + juce::String(plain), 1, {"Open(" + spaced + ")", "Open(" + plain + ")"}},
-        // Names of no existing file are ignored.
-        {juce::String(folder) + "/My Spot Music.seq", 1, {}},
-        {"\"\"", 1, {}},
+        {"\"" + juce::String(spaced) + "\"", 1, {"Open(" + spaced + ")"}, 0},
+        {"\"" + juce::String(spaced) + "\" " + juce::String(plain), 1, {"Open(" + spaced + ")", "Open(" + plain + ")"}, 0},
+        // Names of no existing file are told, in one box.
+        {juce::String(folder) + "/My Spot Music.seq", 1, {}, 1},
+        {"\"\"", 1, {}, 0},
         // Packages install, whatever the letter case of their extension, only with the user's word.
-        {juce::String(package), 1, {"Install(" + package + ")"}},
-        {juce::String(download), 0, {}},
+        {juce::String(package), 1, {"Install(" + package + ")"}, 1},
+        {juce::String(download), 0, {}, 1},
     };
     for (const Case& c : cases)
     {
@@ -230,9 +238,63 @@ TEST_F(AppShellTest, HandedOverFilesAreTokenisedFoundAndOpenedOnceStartUpHasComp
             if (entry.rfind("Open(", 0) == 0 || entry.rfind("Install(", 0) == 0)
                 opened.push_back(entry);
         EXPECT_EQ(c.opened, opened);
-        const bool isPackage = c.commandLine.endsWithIgnoreCase("twup") || c.commandLine.endsWithIgnoreCase("twdl");
-        EXPECT_EQ(boxes.size(), isPackage ? 1u : 0u) << "a package asks first";
+        EXPECT_EQ(boxes.size(), c.boxes) << "a package asks first; names of nothing are told";
     }
+}
+
+// Files handed over that cannot be opened are told in one box that names each and says why
+// (nothing there, a link to nothing, a folder, a link loop, a file the user may not read); the
+// files beside them open as before.
+TEST_F(AppShellTest, HandedOverFilesThatCannotBeOpenedAreNamedWithTheirReasonInOneBox)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = m_Tree.Folder("handed");
+    const std::string good = Touch(folder + "/Good.seq");
+    const std::string unreadable = Touch(folder + "/Locked.seq");
+    fs::permissions(unreadable, fs::perms::none);
+    fs::create_symlink(folder + "/Loop B.seq", folder + "/Loop A.seq");
+    fs::create_symlink(folder + "/Loop A.seq", folder + "/Loop B.seq");
+    fs::create_symlink(folder + "/Gone.seq", folder + "/Dangling.seq");
+    fs::create_directory(folder + "/Project Folder.seq");
+    // Root reads every file whatever its mode: the unreadable case is asked only of an ordinary user.
+    const bool asRoot = geteuid() == 0;
+
+    AppShell& shell = MakeShell();
+    shell.Initialise({});
+    struct Case
+    {
+        std::string path;
+        const char* reason;
+    };
+    std::vector<Case> cases = {
+        {folder + "/Missing.seq", "there is no file of that name"},
+        {folder + "/Dangling.seq", "there is no file of that name"},
+        {folder + "/Project Folder.seq", "it is a folder, not a file"},
+        {folder + "/Loop A.seq", "it is a symbolic link that leads round in a loop"},
+    };
+    if (!asRoot)
+        cases.push_back({unreadable, "you are not allowed to read it"});
+    juce::StringArray tokens;
+    for (const Case& c : cases)
+        tokens.add(juce::String::fromUTF8(c.path.c_str()));
+    tokens.add(juce::String(good));
+    calls.clear();
+    boxes.clear();
+    shell.OpenCommandLine(tokens);
+
+    CallLog opened;
+    for (const std::string& entry : calls)
+        if (entry.rfind("Open(", 0) == 0)
+            opened.push_back(entry);
+    EXPECT_EQ(opened, CallLog{"Open(" + good + ")"}) << "only the file that can be read is opened";
+    ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+    const std::string& box = boxes[0];
+    EXPECT_EQ(box.rfind("These files given to Cuesmith Pro 6 could not be opened:", 0), 0u) << box;
+    for (const Case& c : cases)
+        EXPECT_NE(box.find("“" + c.path + "”: " + c.reason), std::string::npos) << c.path << "\n" << box;
+    EXPECT_EQ(box.find("Good.seq"), std::string::npos) << box;
+    EXPECT_EQ(box.find("“”"), std::string::npos) << "every file is named: " << box;
+    fs::permissions(unreadable, fs::perms::owner_all);
 }
 
 TEST_F(AppShellTest, ASecondLaunchHandsItsFilesToTheRunningProgram)
