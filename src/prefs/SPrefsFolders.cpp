@@ -7,6 +7,7 @@
 #include "prefs/SPrefsPageParts.h"
 #include "ui/dialogs/SFileChooser.h"
 #include "ui/dialogs/SMessageDialog.h"
+#include "ui/dialogs/SModalAnswer.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
 
@@ -80,8 +81,9 @@ void SPrefsFolders::PanelHidden()
         return;
     m_bLocationsChanged = false;
     // Right after the hiding, not inside it: the rebuild keeps the events running (its progress),
-    // and a closing window must not be deleted under its own hierarchy callback.
-    juce::MessageManager::callAsync([] { SLibraryMgr::Get()->BuildWorkingLibraryFile(nullptr, nullptr, nullptr); });
+    // a closing window must not be deleted under its own hierarchy callback, and the window
+    // goes inside the modal manager's round, which no loop may turn.
+    SModalAnswer::AfterRound([] { SLibraryMgr::Get()->BuildWorkingLibraryFile(nullptr, nullptr, nullptr); });
 }
 
 void SPrefsFolders::RefreshFolderTable()

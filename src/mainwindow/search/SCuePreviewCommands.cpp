@@ -14,6 +14,7 @@
 #include "mainwindow/search/SStoreComponent.h"
 #include "store/SPurchaseBrowser.h"
 #include "ui/controls/buttons/SMenuItemInfo.h"
+#include "ui/dialogs/SModalAnswer.h"
 
 namespace
 {
@@ -159,11 +160,12 @@ juce::PopupMenu SCuePreviewControls::BuildAdvancedMenu()
 void SCuePreviewControls::ShowAdvancedMenu()
 {
     juce::Component::SafePointer<SCuePreviewControls> self(this);
-    BuildAdvancedMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&m_AdvancedButton),
-                                      [self](int id) {
-                                          if (self != nullptr)
-                                              self->OnAdvancedMenuResult(id);
-                                      });
+    // Adjust Mix runs a modal dialog: the choice comes once the menu's round is over.
+    SModalAnswer::ShowMenu(BuildAdvancedMenu(), juce::PopupMenu::Options().withTargetComponent(&m_AdvancedButton),
+                           [self](int id) {
+                               if (self != nullptr)
+                                   self->OnAdvancedMenuResult(id);
+                           });
 }
 
 void SCuePreviewControls::OnAdvancedMenuResult(int id)
@@ -206,10 +208,11 @@ void SCuePreviewControls::UpdateInsertMenu(bool cueSelected)
 void SCuePreviewControls::ShowOptionsMenu()
 {
     juce::Component::SafePointer<SCuePreviewControls> self(this);
-    m_OptionsMenu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&m_OptionsButton), [self](int id) {
-        if (self != nullptr)
-            self->OnOptionsMenuResult(id);
-    });
+    SModalAnswer::ShowMenu(m_OptionsMenu, juce::PopupMenu::Options().withTargetComponent(&m_OptionsButton),
+                           [self](int id) {
+                               if (self != nullptr)
+                                   self->OnOptionsMenuResult(id);
+                           });
 }
 
 void SCuePreviewControls::OnOptionsMenuResult(int id)

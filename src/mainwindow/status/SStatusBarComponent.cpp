@@ -5,6 +5,7 @@
 #include "library/records/SCueInfo.h"
 #include "store/SAccountMgr.h"
 #include "store/SPurchaseBrowser.h"
+#include "ui/dialogs/SModalAnswer.h"
 #include "ui/dialogs/SOpenOrTell.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
@@ -161,11 +162,9 @@ void SStatusBarComponent::UserStatusClicked()
     juce::Component::SafePointer<SStatusBarComponent> self(this);
     // The login's dialog runs a modal loop of its own: it opens after the modal manager has
     // finished the menu's round, never from inside it.
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&m_UserStatus), [self](int result) {
-        juce::MessageManager::callAsync([self, result] {
-            if (self != nullptr)
-                self->OnLoginMenuResult(result);
-        });
+    SModalAnswer::ShowMenu(menu, juce::PopupMenu::Options().withTargetComponent(&m_UserStatus), [self](int result) {
+        if (self != nullptr)
+            self->OnLoginMenuResult(result);
     });
 }
 

@@ -20,6 +20,7 @@
 #include "ui/commands/SCommandMenuItem.h"
 #include "ui/dialogs/SFileChooser.h"
 #include "ui/dialogs/SMessageDialog.h"
+#include "ui/dialogs/SModalAnswer.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
 
@@ -314,7 +315,8 @@ void SVideoComponent::OnMenuClicked()
 {
     m_bMenuShowing = true;
     juce::Component::SafePointer<SVideoComponent> self(this);
-    BuildMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&m_MenuButton), [self](int id) {
+    // The commands run file panels and boxes: the choice comes once the menu's round is over.
+    SModalAnswer::ShowMenu(BuildMenu(), juce::PopupMenu::Options().withTargetComponent(&m_MenuButton), [self](int id) {
         if (self == nullptr)
             return;
         self->m_bMenuShowing = false;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "ui/dialogs/SModalAnswer.h"
+
 namespace
 {
 /** How long a heading stays lit after a command of its menu ran from a key press. */
@@ -176,10 +178,10 @@ void SMenuBar::MenuClosed(unsigned serial, int index, int result)
         else
             SetLit(GetHeadingAt(mouse));
     }
-    // The item goes to the model once the menu's own clean-up has run: what it opens (a modal
+    // The item goes to the model once the modal manager's round is over: what it opens (a modal
     // dialog, say) then finds the toolkit's list of modal windows settled.
     if (result != 0)
-        juce::MessageManager::callAsync([bar = juce::Component::SafePointer<SMenuBar>(this), result, index] {
+        SModalAnswer::AfterRound([bar = juce::Component::SafePointer<SMenuBar>(this), result, index] {
             if (bar != nullptr)
                 bar->m_Model.menuItemSelected(result, index);
         });

@@ -259,6 +259,57 @@ TEST_F(SearchPreviewTest, TheMixDialogMakesACustomMoodAndEscapeClosesIt)
     EXPECT_EQ(opened, 2);
 }
 
+// A double click on Advanced, as a hand gives it with the pointer gone on: the second press
+// ends the first menu and opens the menu again, and that one is answered at once with its first
+// item, Adjust Mix, before the toolkit has let the first one go. The Mix Control dialog opens,
+// is answered, and the window is still there with nothing modal left.
+TEST_F(SearchPreviewTest, AMixDialogOpenedFromTheAdvancedMenuOfADoubleClickLeavesTheWindowStanding)
+{
+    SStoreComponent& panel = StartPreviewing();
+    AnswerBoxes(); // a real modal window
+    std::vector<juce::String> opened;
+    SCrossPlatformDlg::SetAnswerer([&opened](juce::Component& content) {
+        juce::DialogWindow* window = SModalBox::WindowOf(content);
+        opened.push_back(window != nullptr ? window->getName() : juce::String("no window"));
+        return 0;
+    });
+    const int mood = panel.GetMoodCombo().getSelectedId();
+
+    // The pointer itself is off the window: the second press is not on the menu's own button
+    // as far as the menu can tell, so it ends the menu there and then and the press goes on.
+    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE(display, nullptr);
+    const juce::Point<int> away = display->totalArea.getBottomRight() - juce::Point<int>(5, 5);
+    ASSERT_FALSE(m_pWindow->getScreenBounds().contains(away));
+    juce::Desktop::setMousePosition(away);
+
+    juce::TextButton& advanced = panel.GetAdvancedButton();
+    PeerMouse mouse(*m_pWindow);
+    mouse.Click(advanced, advanced.getLocalBounds().getCentre());
+    const juce::Component::SafePointer<juce::Component> first(juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE(first, nullptr) << "the first click opens the menu";
+    mouse.Click(advanced, advanced.getLocalBounds().getCentre());
+    juce::Component* second = juce::Component::getCurrentlyModalComponent();
+    ASSERT_NE(second, nullptr) << "the second click opens it again";
+    ASSERT_NE(second, first.getComponent());
+    second->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+    second->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+
+    ASSERT_TRUE(PumpUntil([&] { return !opened.empty(); })) << "Adjust Mix opened no dialog";
+    ASSERT_TRUE(PumpUntil([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
+    EXPECT_EQ(opened, (std::vector<juce::String>{"Mix Control"}));
+    EXPECT_EQ(first, nullptr) << "the first menu has gone";
+    ASSERT_NE(m_pWindow, nullptr);
+    EXPECT_TRUE(m_pWindow->isShowing());
+    EXPECT_EQ(panel.GetMoodCombo().getSelectedId(), mood) << "the dialog closed without a change";
+
+    // The panel goes on answering: the menu opens again from a click.
+    mouse.Click(advanced, advanced.getLocalBounds().getCentre());
+    EXPECT_NE(juce::Component::getCurrentlyModalComponent(), nullptr);
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE(PumpUntil([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
+}
+
 TEST_F(SearchPreviewTest, TheOptionsMenuFollowsTheHostLinkAndTheCue)
 {
     SStoreComponent& panel = StartPreviewing();
