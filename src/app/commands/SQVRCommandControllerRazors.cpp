@@ -189,10 +189,13 @@ bool SQVRCommandController::SetInPoint()
     const bool trimmed =
         TrimAtPlayhead(m_pProject->GetSelectedElements(), playhead, [&playhead](SSeqTrackEdit& track, SElementBase& target) {
             const STime amount = playhead - target.GetStart();
-            // The audio under the playhead stays where it is.
+            if (!track.ElementExtendLeft(&target, amount))
+                return false;
+            // The audio under the playhead stays where it is. The edge has already shortened the
+            // clip; the trim must not shorten it a second time.
             if (auto* file = dynamic_cast<SSeqElementFile*>(&target))
-                file->SetClipStartFromSequenceTime(playhead);
-            return track.ElementExtendLeft(&target, amount);
+                file->SetClipStart(file->GetClipStart() + amount);
+            return true;
         });
     if (trimmed)
         PostProjectUndo(action);
@@ -208,9 +211,11 @@ bool SQVRCommandController::SetOutPoint()
     const bool trimmed =
         TrimAtPlayhead(m_pProject->GetSelectedElements(), playhead, [&playhead](SSeqTrackEdit& track, SElementBase& target) {
             const STime amount = playhead - target.GetEnd();
+            if (!track.ElementExtendRight(&target, amount))
+                return false;
             if (auto* file = dynamic_cast<SSeqElementFile*>(&target))
-                file->SetClipEndFromSequenceTime(playhead);
-            return track.ElementExtendRight(&target, amount);
+                file->SetClipEnd(file->GetClipEnd() - amount);
+            return true;
         });
     if (trimmed)
         PostProjectUndo(action);

@@ -115,6 +115,9 @@ bool SElementBase::ExtendLeft(const STime& d)
 {
     if (std::fabs(d.GetSeconds()) < STime::kTolerance)
         return false;
+    // As on the right: the start never passes the end.
+    if (GetDuration() - d < STime(kOneSample))
+        return false;
     SetStart(m_Start + d);
     const bool changed = SetDuration(GetDuration() - d);
     if (changed)

@@ -10,6 +10,7 @@
 #include "app/controllers/SDocumentData.h"
 #include "app/shell/SApplicationController.h"
 #include "foundation/types/SCuratorShowStruct.h"
+#include "sequence/cues/SSeqElementFile.h"
 #include "sequence/cues/SSeqElementSmart.h"
 
 namespace
@@ -191,6 +192,69 @@ TEST_F(RazorsTest, EachCommandLeavesTheModelAndTheStepsItShould)
         EXPECT_EQ(Xml(scene.project), before);
         for (long i = 0; i < row.steps; ++i)
             ASSERT_TRUE(scene.controller.RedoCommand());
+        EXPECT_EQ(Xml(scene.project), after);
+    }
+}
+
+TEST_F(RazorsTest, TheInAndOutPointsTrimAnAudioFileClipOnceKeepingItsAudioInPlace)
+{
+    // A clip of the whole two-second file at 2–4 s on track B. Past half the clip, a trim that
+    // shortened it twice (once for the file's trim, once for the edge) left it of negative length.
+    constexpr unsigned long kBeginning = SSeqElementFile::kBeginningFlag;
+    constexpr unsigned long kEnding = SSeqElementFile::kEndingFlag;
+    struct Row
+    {
+        const char* name;
+        unsigned long flags;
+        bool inPoint;
+        double playhead;
+        const char* trackB; ///< track B's layout afterwards
+        double trimStart;
+        double trimEnd;
+    };
+    const std::vector<Row> rows = {
+        {"in point before the middle, played from its beginning", kBeginning, true, 2.5, "0-10 25-40*", 0.5, 0.0},
+        {"in point past the middle, played from its beginning", kBeginning, true, 3.5, "0-10 35-40*", 1.5, 0.0},
+        {"in point past the middle, played from both ends", kBeginning | kEnding, true, 3.5, "0-10 35-40*", 1.5, 0.0},
+        {"out point before the middle, played up to its ending", kEnding, false, 2.5, "0-10 20-25*", 0.0, 1.5},
+        {"out point past the middle, played from both ends", kBeginning | kEnding, false, 3.5, "0-10 20-35*", 0.0, 0.5},
+        {"out point before the middle, played from its beginning", kBeginning, false, 2.5, "0-10 20-25*", 0.0, 1.5},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        QVRCommandControllerRazorsScene scene(*this);
+        const std::shared_ptr<SSeqElementFile> file = SSeqElementFile::Make(0.0, &m_File);
+        ASSERT_NE(file, nullptr);
+        ASSERT_NEAR(file->GetDuration().GetSeconds(), 2.0, 1e-3);
+        file->SetFlags(row.flags);
+        scene.b->AddElement(file, 2.0);
+        file->SetSelected(true);
+        scene.Playhead(row.playhead);
+        Flush();
+        const std::string before = Xml(scene.project);
+        EXPECT_TRUE(row.inPoint ? scene.command->SetInPoint() : scene.command->SetOutPoint());
+        Flush();
+        EXPECT_EQ(Layout(*scene.b), row.trackB);
+        EXPECT_GT(file->GetDuration().GetSeconds(), 0.0);
+        EXPECT_NEAR(file->GetClipStart().GetSeconds(), row.trimStart, 1e-3);
+        EXPECT_NEAR(file->GetClipEnd().GetSeconds(), row.trimEnd, 1e-3);
+        // What the clip plays: the part of the file that lay under it before.
+        const SRangeTime& heard = file->GetHeadPart().GetSourceRange();
+        EXPECT_NEAR(heard.GetStart().GetSeconds(), file->GetStart().GetSeconds() - 2.0, 1e-3);
+        if (!file->DoAutoFit())
+        {
+            EXPECT_NEAR(heard.GetEnd().GetSeconds(), file->GetEnd().GetSeconds() - 2.0, 1e-3);
+        }
+        const std::string after = Xml(scene.project);
+        EXPECT_EQ(scene.controller.GetUndoController().GetUndoCount(), 1);
+        if (!scene.controller.UndoCommand())
+        {
+            ADD_FAILURE() << "no step to undo";
+            continue;
+        }
+        EXPECT_EQ(Xml(scene.project), before);
+        EXPECT_TRUE(scene.controller.RedoCommand());
         EXPECT_EQ(Xml(scene.project), after);
     }
 }

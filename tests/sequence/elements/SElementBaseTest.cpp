@@ -127,6 +127,16 @@ TEST_F(ElementTest, ExtendingKeepsAtLeastOneSample)
     EXPECT_EQ(left->GetStart(), STime(3.0));
     EXPECT_EQ(left->GetDuration(), STime(7.0));
     EXPECT_EQ(left->GetEnd(), STime(10.0));
+    // The start never reaches or passes the end.
+    for (double d : {7.0, 12.0, 7.0 - 0.5 / 44100.0})
+    {
+        EXPECT_FALSE(left->ExtendLeft(d)) << d;
+        EXPECT_EQ(left->GetStart(), STime(3.0)) << d;
+        EXPECT_EQ(left->GetDuration(), STime(7.0)) << d;
+    }
+    EXPECT_TRUE(left->ExtendLeft(7.0 - 1.0 / 44100.0));
+    EXPECT_EQ(left->GetDuration(), STime(1.0 / 44100.0));
+    EXPECT_EQ(left->GetEnd(), STime(10.0));
 }
 
 TEST_F(ElementTest, NameWithTheFilesDisplayName)
