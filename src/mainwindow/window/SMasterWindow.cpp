@@ -41,6 +41,7 @@
 #include "timeline/preview/SStorePreviewItem.h"
 #include "ui/desktop/SDispatchLoopStop.h"
 #include "ui/dialogs/SMessageDialog.h"
+#include "ui/dialogs/SModalBox.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
 
@@ -360,6 +361,25 @@ void SMasterWindow::OnPeriodicalAction()
 
 bool SMasterWindow::RequestQuit()
 {
+    // A box's loop and the code that opened it are still on the stack: closing the documents
+    // and the shutdown would free what they use when the box returns. The box goes first, as
+    // if its user had closed it, and the quit comes back after it; it asks as it always does.
+    if (SModalBox::IsAnyRunning())
+    {
+        if (!m_bQuitWaiting)
+        {
+            m_bQuitWaiting = true;
+            juce::Component::SafePointer<SMasterWindow> self(this);
+            SModalBox::EndAllThen([self] {
+                if (self == nullptr)
+                    return;
+                self->m_bQuitWaiting = false;
+                if (!self->m_bShutDown)
+                    self->RequestQuit();
+            });
+        }
+        return false;
+    }
     // Each document asks about its own changes; a Cancel keeps it and the others open.
     while (HaveDocuments())
         if (!CloseCurrentDocument(false))

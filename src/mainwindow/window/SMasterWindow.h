@@ -95,7 +95,11 @@ public:
     void Initialize() override;
     /** Level meters, bin, control bar; nothing without a window, while initialising or shutting down. */
     void OnPeriodicalAction() override;
-    /** Closes every document asking, lets the updater end, Shutdown, quit; false when cancelled. */
+    /**
+        Closes every document asking, lets the updater end, Shutdown, quit; false when cancelled.
+        While a box runs (the quit came from a signal or a timer) it first ends the box as its
+        close button would, and asks again once the box has returned; false until then.
+    */
     bool RequestQuit() override;
     /** Shutdown and quit, without closing documents or waiting for updates. */
     void ActuallyQuit();
@@ -332,6 +336,8 @@ private:
     bool m_bInitializing = false;
     bool m_bInitialized = false;
     bool m_bShutDown = false;
+    /** A quit waits for the boxes that ran when it came. */
+    bool m_bQuitWaiting = false;
     bool m_bUseDefaultLayout = false;
     bool m_bFirstRun = false;
     SFocusable* m_pFocusedPanel = nullptr;

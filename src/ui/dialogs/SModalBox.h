@@ -48,8 +48,39 @@ public:
     /** The dialog window that holds a component, or null. */
     static juce::DialogWindow* WindowOf(juce::Component& content);
 
+    /**
+        A box that runs for as long as this lives: a modal run, a progress box's open window.
+        end is how EndAllThen ends it (main thread only).
+    */
+    class Running
+    {
+    public:
+        explicit Running(std::function<void()> end);
+        ~Running();
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+
+    private:
+        friend class SModalBox;
+        std::function<void()> m_End;
+    };
+
+    /** Whether a box runs now (its loop, or its job's, is on the stack). */
+    static bool IsAnyRunning();
+    /**
+        Ends every box that runs as its window's close button would (a modal run answers 0: a
+        message box's Cancel, a dialog closed; a progress box with Cancel is cancelled, one
+        without goes on to its end), then runs the action from the message loop once no box
+        runs any more (a box that opens before then is ended too). What a quit that comes while
+        a box runs does first: the box and the code that opened it return before the quit frees
+        anything they use.
+    */
+    static void EndAllThen(std::function<void()> action);
+
 private:
     /** Calls the answer 150 ms from now, or later while another modal box is in front of the window. */
     static void AnswerWhenInFront(juce::Component::SafePointer<juce::DialogWindow> window,
                                   std::shared_ptr<std::function<int()>> answer);
+    /** Ends the boxes that run, or runs the waiting actions when none does. */
+    static void EndOrRunWaiting();
 };

@@ -55,6 +55,11 @@ void SJuceProgressBox::Begin(SProgressBoxBase* owner, bool canCancel)
     });
     m_Window->setIcon(juce::ImageCache::getFromFile(SImage::GetImageFile(kImageIcon64, false)));
     m_Window->enterModalState(true, nullptr, false);
+    // A quit that comes meanwhile waits for the job, which it cancels where the user could.
+    m_pRunning = std::make_unique<SModalBox::Running>([this] {
+        if (m_Cancel.isShowing())
+            m_bCloseAsked = true;
+    });
 }
 
 void SJuceProgressBox::Finish()
@@ -65,6 +70,7 @@ void SJuceProgressBox::Finish()
         m_Window->exitModalState(1);
         m_Window.reset();
     }
+    m_pRunning.reset();
 }
 
 void SJuceProgressBox::SetTaskMessage(const juce::String& text)

@@ -9,6 +9,7 @@
 #include "foundation/text/SString.h"
 #include "ui/dialogs/SDialogKeys.h"
 #include "ui/dialogs/SDialogWindow.h"
+#include "ui/dialogs/SModalBox.h"
 
 /** The toolkit box: task and progress lines, a bar and, when allowed, Cancel. */
 class SJuceProgressBox : public juce::Component, public juce::Button::Listener
@@ -72,6 +73,8 @@ private:
     bool m_bCancelled = false; ///< the user cancelled this run: tell the owner once
     bool m_bCloseAsked = false; ///< the title bar's close button was pressed: a Cancel at the next update
     std::unique_ptr<SDialogWindow> m_Window;
+    /** While the window is open: a quit cancels the job as the close button does. */
+    std::unique_ptr<SModalBox::Running> m_pRunning;
 };
 
 /** The modal progress box for a window. */
