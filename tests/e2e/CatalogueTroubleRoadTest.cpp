@@ -39,15 +39,6 @@ protected:
     fs::path Local() const { return Libraries() / "Local.twdb"; }
     fs::path Master() const { return Libraries() / "Master.twdb"; }
 
-    ::testing::AssertionResult WriteDemo()
-    {
-        SString error;
-        if (!test_support::MakeSharedDemoLibrary(SFileSpec::FromNativePath(m_Environment->Common().string(), true),
-                                                 eDemoSet::kSmall, error))
-            return ::testing::AssertionFailure() << "the demo library was not written: " << Utf8(error);
-        return ::testing::AssertionSuccess();
-    }
-
     /**
         Starts the shell with the main window on what the test's tree holds, with message boxes
         as a user sees them: each is written down as "text|OK button|Cancel button" and answered
@@ -61,25 +52,10 @@ protected:
                               (box.IsCancelShown() ? box.GetCancelText().toStdString() : std::string()));
             return answer ? answer(box) : 1;
         });
-        m_pWindow = nullptr;
         m_Quits.clear();
-        AppShell::Parts parts;
-        parts.channel = m_Bus->Launch({}).channel;
-        parts.quit = [this](int value) { m_Quits.push_back(value); };
-        parts.makeMainWindow = [this]() -> std::unique_ptr<SMainWindowBase> {
-            SUserPrefs::Get()->SetShowTimelineWithNewDoc(false);
-            auto made = std::make_unique<SMasterWindow>(SMasterWindow::Options{[this] { m_Quits.push_back(0); }, {}, {}});
-            m_pWindow = made.get();
-            return made;
-        };
-        SAppInfo::Get()->SetRunModeInfo(SRunModeInfo());
-        SMessageDialog::SetRunMode(SRunModeInfo());
-        m_pScanWatch = std::make_unique<ScanWatch>();
-        m_Shell = std::make_unique<AppShell>(std::move(parts));
-        m_Shell->Initialise({});
-        if (!m_Shell->IsStartupCompleted() || m_pWindow == nullptr)
-            return ::testing::AssertionFailure() << "the shell did not start; quits " << m_Quits.size() << ", boxes "
-                                                 << ::testing::PrintToString(m_Boxes);
+        auto started = LaunchShell(WindowParts([] { SUserPrefs::Get()->SetShowTimelineWithNewDoc(false); }), false);
+        if (!started)
+            return started << ", boxes " << ::testing::PrintToString(m_Boxes);
         return ::testing::AssertionSuccess();
     }
 
@@ -116,7 +92,7 @@ TEST_F(CatalogueTroubleRoadTest, ACataloguePageDamagedAfterAQuitIsRebuiltAndTheW
 {
     if (!HaveTool("sqlite3"))
         GTEST_SKIP() << "no sqlite3 to check the files with";
-    ASSERT_TRUE(WriteDemo());
+    ASSERT_TRUE(WriteDemoLibrary());
     ASSERT_TRUE(Start());
     Stop();
 
@@ -156,7 +132,7 @@ TEST_F(CatalogueTroubleRoadTest, ACatalogueHeldByAnotherProgramIsWaitedForAtTheU
 {
     if (!HaveTool("sqlite3"))
         GTEST_SKIP() << "no sqlite3 to hold the catalogue";
-    ASSERT_TRUE(WriteDemo());
+    ASSERT_TRUE(WriteDemoLibrary());
     ASSERT_TRUE(Start());
     Stop();
 
@@ -198,7 +174,7 @@ TEST_F(CatalogueTroubleRoadTest, ALibraryHeldByAnotherProgramLetsTheWindowComeAn
 {
     if (!HaveTool("sqlite3"))
         GTEST_SKIP() << "no sqlite3 to hold the library database";
-    ASSERT_TRUE(WriteDemo());
+    ASSERT_TRUE(WriteDemoLibrary());
     m_sMasterSignature =
         RunTool({"sqlite3", Master().string(), "SELECT Data FROM Misc WHERE Code = 'Signature'"}).toStdString();
     ASSERT_FALSE(m_sMasterSignature.empty());

@@ -137,24 +137,11 @@ protected:
             return 0;
         });
 
-        m_pWindow = nullptr;
-        AppShell::Parts parts;
-        parts.channel = m_Bus->Launch({}).channel;
-        parts.quit = [this](int value) { m_Quits.push_back(value); };
+        AppShell::Parts parts = WindowParts();
         parts.store = std::make_unique<SStoreUIShellStore>();
-        parts.makeMainWindow = [this]() -> std::unique_ptr<SMainWindowBase> {
-            auto made = std::make_unique<SMasterWindow>(SMasterWindow::Options{[this] { m_Quits.push_back(0); }, {}, {}});
-            m_pWindow = made.get();
-            return made;
-        };
-        SAppInfo::Get()->SetRunModeInfo(SRunModeInfo());
-        SMessageDialog::SetRunMode(SRunModeInfo());
-        m_pScanWatch = std::make_unique<ScanWatch>();
-        m_Shell = std::make_unique<AppShell>(std::move(parts));
-        m_Shell->Initialise({});
-        if (!m_Shell->IsStartupCompleted() || m_pWindow == nullptr)
-            return ::testing::AssertionFailure() << "the shell did not start; quits " << m_Quits.size() << ", boxes "
-                                                 << ::testing::PrintToString(m_Boxes.texts);
+        auto started = LaunchShell(std::move(parts), false);
+        if (!started)
+            return started << ", boxes " << ::testing::PrintToString(m_Boxes.texts);
         SQVRApplicationController* controller = SQVRApplicationController::Get();
         if (!PumpUntil([&] {
                 return !controller->IsDelayedStartupPending() &&

@@ -979,30 +979,16 @@ protected:
     /** The shell started as the program starts it, the main window up and the demo's cues found. */
     ::testing::AssertionResult Start()
     {
-        SString error;
-        if (!test_support::MakeSharedDemoLibrary(SFileSpec::FromNativePath(m_Environment->Common().string(), true),
-                                                 eDemoSet::kSmall, error))
-            return ::testing::AssertionFailure() << "the demo library was not written: " << Utf8(error);
+        if (auto written = WriteDemoLibrary(); !written)
+            return written;
         InstallStoreServices();
         InstallUpdateHost();
         InstallStoreWindows();
-        AppShell::Parts parts;
-        parts.channel = m_Bus->Launch({}).channel;
-        parts.quit = [this](int value) { m_Quits.push_back(value); };
-        parts.makeMainWindow = [this]() -> std::unique_ptr<SMainWindowBase> {
-            auto made = std::make_unique<SMasterWindow>(SMasterWindow::Options{[this] { m_Quits.push_back(0); }, {}, {}});
-            m_pWindow = made.get();
-            return made;
-        };
+        AppShell::Parts parts = WindowParts();
         parts.store = std::make_unique<SStoreUIShellStore>();
         parts.splash = std::make_unique<SSplashScreenHost>();
-        SAppInfo::Get()->SetRunModeInfo(SRunModeInfo());
-        SMessageDialog::SetRunMode(SRunModeInfo());
-        m_pScanWatch = std::make_unique<ScanWatch>();
-        m_Shell = std::make_unique<AppShell>(std::move(parts));
-        m_Shell->Initialise({});
-        if (!m_Shell->IsStartupCompleted() || m_pWindow == nullptr)
-            return ::testing::AssertionFailure() << "the shell did not start; quits: " << m_Quits.size();
+        if (auto started = LaunchShell(std::move(parts), false); !started)
+            return started;
         if (!m_pScanWatch->WaitForEnd())
             return ::testing::AssertionFailure() << "the library's scan did not end within 60 s";
         // The delayed start-up actions (update check, store connection) run before the first

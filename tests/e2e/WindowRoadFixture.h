@@ -131,38 +131,71 @@ protected:
     /** Run once the preferences are up, just before the main window is made (a setting the window reads). */
     std::function<void()> m_BeforeMainWindow;
 
-    /**
-        Writes the small demo library, then starts the shell silently (no boxes but the
-        answered ones) with the main window, which m_pWindow then holds, opening its first
-        document only when asked; the window's quits are written down in m_Quits.
-    */
-    ::testing::AssertionResult StartShell(bool withFirstDocument = false)
+    /** Writes the small demo library into the test's common folder. */
+    ::testing::AssertionResult WriteDemoLibrary()
     {
         SString error;
         if (!test_support::MakeSharedDemoLibrary(SFileSpec::FromNativePath(m_Environment->Common().string(), true),
                                                  eDemoSet::kSmall, error))
             return ::testing::AssertionFailure() << "the demo library was not written: " << Utf8(error);
+        return ::testing::AssertionSuccess();
+    }
+
+    /**
+        The shell's parts with the main window, which m_pWindow then holds once made; `beforeWindow`
+        runs once the preferences are up, just before the window is made. The shell's and the
+        window's quits are written down in m_Quits.
+    */
+    AppShell::Parts WindowParts(std::function<void()> beforeWindow = {})
+    {
+        m_pWindow = nullptr;
         AppShell::Parts parts;
         parts.channel = m_Bus->Launch({}).channel;
         parts.quit = [this](int value) { m_Quits.push_back(value); };
-        parts.makeMainWindow = [this, withFirstDocument]() -> std::unique_ptr<SMainWindowBase> {
-            // The stages make their documents themselves unless they ask for the first one.
-            SUserPrefs::Get()->SetShowTimelineWithNewDoc(withFirstDocument);
-            if (m_BeforeMainWindow)
-                m_BeforeMainWindow();
+        parts.makeMainWindow = [this, beforeWindow = std::move(beforeWindow)]() -> std::unique_ptr<SMainWindowBase> {
+            if (beforeWindow)
+                beforeWindow();
             auto made = std::make_unique<SMasterWindow>(SMasterWindow::Options{[this] { m_Quits.push_back(0); }, {}, m_DeliverQueue});
             m_pWindow = made.get();
             return made;
         };
+        return parts;
+    }
+
+    /**
+        Starts the shell on `parts`, silently (no boxes but the answered ones) or with the boxes
+        as a user meets them, watching the library's start-up scan.
+    */
+    ::testing::AssertionResult LaunchShell(AppShell::Parts parts, bool silent)
+    {
         SRunModeInfo runMode;
-        runMode.m_bSilent = true;
+        runMode.m_bSilent = silent;
         SAppInfo::Get()->SetRunModeInfo(runMode);
+        if (!silent)
+            SMessageDialog::SetRunMode(runMode);
         m_pScanWatch = std::make_unique<ScanWatch>();
         m_Shell = std::make_unique<AppShell>(std::move(parts));
         m_Shell->Initialise({});
         if (!m_Shell->IsStartupCompleted() || m_pWindow == nullptr)
             return ::testing::AssertionFailure() << "the shell did not start; quits: " << m_Quits.size();
         return ::testing::AssertionSuccess();
+    }
+
+    /**
+        Writes the small demo library, then starts the shell silently with the main window,
+        opening its first document only when asked.
+    */
+    ::testing::AssertionResult StartShell(bool withFirstDocument = false)
+    {
+        if (auto written = WriteDemoLibrary(); !written)
+            return written;
+        return LaunchShell(WindowParts([this, withFirstDocument] {
+                               // The stages make their documents themselves unless they ask for the first one.
+                               SUserPrefs::Get()->SetShowTimelineWithNewDoc(withFirstDocument);
+                               if (m_BeforeMainWindow)
+                                   m_BeforeMainWindow();
+                           }),
+                           true);
     }
 
     /**

@@ -11,15 +11,9 @@ file(READ "${SOURCE}/src/foundation/log/SLogFile.cpp" log)
 # The log: the file name the program writes, its folder, and the switch of its lines.
 string(REGEX MATCH "m_sFileName\\(u\"([^\"]+)\"\\)" found "${log}")
 set(log_name "${CMAKE_MATCH_1}")
-foreach(text IN ITEMS "~/.local/share/Tunewright/${log_name}" "TW_COMMON_FOLDER" "debugoptions.txt" "logging=on")
-  string(FIND "${readme}" "${text}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "README.md does not say \"${text}\"")
-  endif()
-endforeach()
-
-# The stand-in store: how to start it and point the program at it.
-foreach(text IN ITEMS "tools/store_server" "TW_SHIPPING_HOST=127.0.0.1:" "TW_CA_FILE=" "--target store_server")
+# Then the stand-in store: how to start it and point the program at it.
+foreach(text IN ITEMS "~/.local/share/Tunewright/${log_name}" "TW_COMMON_FOLDER" "debugoptions.txt" "logging=on"
+                      "tools/store_server" "TW_SHIPPING_HOST=127.0.0.1:" "TW_CA_FILE=" "--target store_server")
   string(FIND "${readme}" "${text}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "README.md does not say \"${text}\"")

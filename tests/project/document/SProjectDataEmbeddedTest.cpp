@@ -45,65 +45,55 @@ protected:
     }
 };
 
-// A sound whose project chunk declares entities opens no project: a box says why, and the sound
-// is left as it was.
-TEST_F(SProjectDataEmbeddedTest, AChunkThatDeclaresEntitiesIsRefused)
+// A sound whose project chunk is hostile XML opens no project: one that declares entities, one
+// with an element of too many attributes. A box names the sound and says why, and the sound is
+// left as it was, held by nobody.
+TEST_F(SProjectDataEmbeddedTest, AChunkOfHostileXMLIsRefusedWithABoxAndTheSoundIsLeftAsItWas)
 {
-    const SFileSpec sound = Sound("hostile.wav", AudioFileKind::Wav);
-    std::string hostile = "<?xml version=\"1.0\"?>\n<!DOCTYPE Project [<!ENTITY e \"" + std::string(4000, 'x') +
-                          "\">]>\n<Project version=\"101\" lastDefaultTrackNum=\"";
+    std::string entities = "<?xml version=\"1.0\"?>\n<!DOCTYPE Project [<!ENTITY e \"" + std::string(4000, 'x') +
+                           "\">]>\n<Project version=\"101\" lastDefaultTrackNum=\"";
     for (int i = 0; i < 100; ++i)
-        hostile += "&e;";
-    hostile += "\"/>";
-    {
-        SChunkFile chunks;
-        ASSERT_TRUE(chunks.Open(kFilePermReadWrite, sound));
-        SDataBlock text;
-        text.LoadFromPtr(hostile.data(), hostile.size());
-        ASSERT_TRUE(chunks.WriteChunk(SString(SEmbedProjectData::kChunkId), text));
-        ASSERT_TRUE(chunks.Close());
-    }
-    const std::string bytes = Read(sound);
-
-    m_Boxes.clear();
-    SProjectData opened;
-    SProjectData::eProjectSaveType saveType = SProjectData::eSaveTypeEmbedded;
-    EXPECT_EQ(opened.Open(sound, SBitFlags(0), saveType, nullptr, nullptr), SProjectData::kErrDeclaresEntities);
-    EXPECT_EQ(saveType, SProjectData::eSaveTypeNone);
-    ASSERT_EQ(m_Boxes.size(), 1u);
-    EXPECT_NE(m_Boxes.front().find("hostile.wav"), std::string::npos) << m_Boxes.front();
-    EXPECT_NE(m_Boxes.front().find("declares XML entities"), std::string::npos) << m_Boxes.front();
-    EXPECT_EQ(Read(sound), bytes);
-    EXPECT_FALSE(SFileSpec(sound).IsExclusiveUse());
-}
-
-// So does one whose chunk holds an element of too many attributes.
-TEST_F(SProjectDataEmbeddedTest, AChunkWithAnElementOfTooManyAttributesIsRefused)
-{
-    const SFileSpec sound = Sound("many.wav", AudioFileKind::Wav);
-    std::string hostile = "<?xml version=\"1.0\"?>\n<Project version=\"101\"";
+        entities += "&e;";
+    entities += "\"/>";
+    std::string attributes = "<?xml version=\"1.0\"?>\n<Project version=\"101\"";
     for (int i = 0; i < 20000; ++i)
-        hostile += " x" + std::to_string(i) + "=\"1\"";
-    hostile += "/>";
+        attributes += " x" + std::to_string(i) + "=\"1\"";
+    attributes += "/>";
+    const struct
     {
-        SChunkFile chunks;
-        ASSERT_TRUE(chunks.Open(kFilePermReadWrite, sound));
-        SDataBlock text;
-        text.LoadFromPtr(hostile.data(), hostile.size());
-        ASSERT_TRUE(chunks.WriteChunk(SString(SEmbedProjectData::kChunkId), text));
-        ASSERT_TRUE(chunks.Close());
-    }
-    const std::string bytes = Read(sound);
+        const char* sound;
+        const std::string& chunk;
+        int error;
+        const char* says;
+    } cases[] = {
+        {"hostile.wav", entities, SProjectData::kErrDeclaresEntities, "declares XML entities"},
+        {"many.wav", attributes, SProjectData::kErrTooManyAttributes, "more than 256 attributes"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.sound);
+        const SFileSpec sound = Sound(c.sound, AudioFileKind::Wav);
+        {
+            SChunkFile chunks;
+            ASSERT_TRUE(chunks.Open(kFilePermReadWrite, sound));
+            SDataBlock text;
+            text.LoadFromPtr(c.chunk.data(), c.chunk.size());
+            ASSERT_TRUE(chunks.WriteChunk(SString(SEmbedProjectData::kChunkId), text));
+            ASSERT_TRUE(chunks.Close());
+        }
+        const std::string bytes = Read(sound);
 
-    m_Boxes.clear();
-    SProjectData opened;
-    SProjectData::eProjectSaveType saveType = SProjectData::eSaveTypeEmbedded;
-    EXPECT_EQ(opened.Open(sound, SBitFlags(0), saveType, nullptr, nullptr), SProjectData::kErrTooManyAttributes);
-    EXPECT_EQ(saveType, SProjectData::eSaveTypeNone);
-    ASSERT_EQ(m_Boxes.size(), 1u);
-    EXPECT_NE(m_Boxes.front().find("many.wav"), std::string::npos) << m_Boxes.front();
-    EXPECT_NE(m_Boxes.front().find("more than 256 attributes"), std::string::npos) << m_Boxes.front();
-    EXPECT_EQ(Read(sound), bytes);
+        m_Boxes.clear();
+        SProjectData opened;
+        SProjectData::eProjectSaveType saveType = SProjectData::eSaveTypeEmbedded;
+        EXPECT_EQ(opened.Open(sound, SBitFlags(0), saveType, nullptr, nullptr), c.error);
+        EXPECT_EQ(saveType, SProjectData::eSaveTypeNone);
+        ASSERT_EQ(m_Boxes.size(), 1u);
+        EXPECT_NE(m_Boxes.front().find(c.sound), std::string::npos) << m_Boxes.front();
+        EXPECT_NE(m_Boxes.front().find(c.says), std::string::npos) << m_Boxes.front();
+        EXPECT_EQ(Read(sound), bytes);
+        EXPECT_FALSE(SFileSpec(sound).IsExclusiveUse());
+    }
 }
 
 TEST_F(SProjectDataEmbeddedTest, TheProjectTravelsInWavAndAiffAndOpensWithSaveType3)
