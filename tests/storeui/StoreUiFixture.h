@@ -44,10 +44,14 @@ protected:
     }
 
 public:
-    /** Waits, with the events running, until the condition holds; false after 20 s. */
+    /**
+        Waits, with the events running, until the condition holds; false after 120 s. Nothing
+        waits for what should not come, so the limit only ends a hang: a web view's first page
+        starts its page process, which on two busy cores has taken over 20 s.
+    */
     static bool WaitFor(const std::function<bool()>& condition)
     {
-        const auto end = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+        const auto end = juce::Time::getMillisecondCounterHiRes() + 120000.0;
         while (!condition())
         {
             if (juce::Time::getMillisecondCounterHiRes() > end)
