@@ -197,7 +197,7 @@ protected:
         m_pWindow->ShowStore(false);
         for (const juce::juce_wchar c : text)
             search.GetSearchBox().keyPressed(juce::KeyPress(static_cast<int>(c), juce::ModifierKeys(), c));
-        return PumpUntil([&] { return search.GetRows().size() == rows; });
+        return PumpUntil([&] { return search.GetResults().GetRows().size() == rows; });
     }
 
     Boxes m_Boxes;
@@ -247,7 +247,7 @@ TEST_F(FirstRunTest, AFreshAccountIsToldWhatIsMissingAndGetsTheDemoOnRequest)
     SCueInfo cue;
     ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
     ASSERT_TRUE(SearchShows("Night Drive", 1));
-    EXPECT_EQ(window.GetSearchPanel()->GetRows()[0]->GetCueID(), road::kNightDriveId);
+    EXPECT_EQ(window.GetSearchPanel()->GetResults().GetRows()[0]->GetCueID(), road::kNightDriveId);
     for (const auto& entry : fs::directory_iterator(m_Environment->Common()))
         EXPECT_NE(entry.path().filename().string().rfind(".demo-library-", 0), 0u) << entry.path();
     ::Save(Snapshot(window), "first-run-demo-added.png");
@@ -279,7 +279,7 @@ TEST_F(FirstRunTest, DecliningTheDemoLeavesAWorkingEmptyWindow)
 
     // The search finds nothing and says so; a new document opens and closes.
     ASSERT_TRUE(SearchShows("Night Drive", 0));
-    EXPECT_EQ(m_pWindow->GetSearchPanel()->GetStatusLabel().getText(), "0 items.");
+    EXPECT_EQ(m_pWindow->GetSearchPanel()->GetResults().GetStatusLabel().getText(), "0 items.");
     const int documents = m_pWindow->GetNumDocuments();
     m_pWindow->GetCommandManager().invokeDirectly(SMasterCommandTable::kNew, false);
     EXPECT_EQ(m_pWindow->GetNumDocuments(), documents + 1);

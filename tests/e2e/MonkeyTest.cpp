@@ -631,9 +631,10 @@ private:
     std::vector<Area> DragSources() const
     {
         std::vector<Area> sources;
-        if (SStoreComponent* search = m_Window.GetSearchPanel(); search != nullptr && search->GetTable().getNumRows() > 0)
-            if (juce::Component* row = search->GetTable().getComponentForRowNumber(
-                    std::max(0, search->GetTable().getSelectedRow(0))))
+        if (SStoreComponent* search = m_Window.GetSearchPanel();
+            search != nullptr && search->GetResults().GetTable().getNumRows() > 0)
+            if (juce::Component* row = search->GetResults().GetTable().getComponentForRowNumber(
+                    std::max(0, search->GetResults().GetTable().getSelectedRow(0))))
                 sources.push_back({"search row", row});
         if (SBinComponent* bin = m_Window.GetBin())
         {

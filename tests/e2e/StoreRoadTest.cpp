@@ -133,7 +133,7 @@ bool StoreRoadConnectedTo(int port)
 /** The search panel's row of the cue, or null. */
 const SUICueInfo* StoreRoadRow(SStoreComponent& search, long id)
 {
-    for (const SUICueInfoPtr& row : search.GetRows())
+    for (const SUICueInfoPtr& row : search.GetResults().GetRows())
         if (row != nullptr && row->GetCueID() == id)
             return row.get();
     return nullptr;
@@ -306,14 +306,15 @@ TEST_F(StoreRoad, TheUserLogsInBuysTheStoreCueWatchesItInstallAndPlacesAndExport
         search.GetSearchBox().keyPressed(juce::KeyPress(static_cast<int>(c), juce::ModifierKeys(), c));
     ASSERT_TRUE(PumpUntil([&] { return StoreRoadRow(search, kStoreRoadCueId) != nullptr; }));
     int row = -1;
-    for (size_t i = 0; i < search.GetRows().size(); ++i)
-        if (search.GetRows()[i] != nullptr && search.GetRows()[i]->GetCueID() == kStoreRoadCueId)
+    for (size_t i = 0; i < search.GetResults().GetRows().size(); ++i)
+        if (search.GetResults().GetRows()[i] != nullptr &&
+            search.GetResults().GetRows()[i]->GetCueID() == kStoreRoadCueId)
             row = static_cast<int>(i);
     ASSERT_GE(row, 0);
     EXPECT_FALSE(StoreRoadRow(search, kStoreRoadCueId)->IsOnline());
-    search.GetTable().selectRow(row);
+    search.GetResults().GetTable().selectRow(row);
     Flush();
-    ASSERT_EQ(search.GetCurrentCue().GetCueID(), kStoreRoadCueId);
+    ASSERT_EQ(search.GetCurator().GetCueInfo().GetCueID(), kStoreRoadCueId);
 
     // Log In from the status bar's link: the login dialog, typed into and confirmed. The account
     // has no downloads pending from earlier purchases.
@@ -348,16 +349,17 @@ TEST_F(StoreRoad, TheUserLogsInBuysTheStoreCueWatchesItInstallAndPlacesAndExport
     // (every half second) until the bar offers it.
     juce::uint32 chosen = 0;
     ASSERT_TRUE(PumpUntil([&] {
-        if (search.GetCurrentCue().GetCueID() == kStoreRoadCueId && status.GetAddButton().isEnabled())
+        if (search.GetCurator().GetCueInfo().GetCueID() == kStoreRoadCueId && status.GetAddButton().isEnabled())
             return true;
         if (juce::Time::getMillisecondCounter() - chosen > 500)
         {
             chosen = juce::Time::getMillisecondCounter();
-            for (size_t i = 0; i < search.GetRows().size(); ++i)
-                if (search.GetRows()[i] != nullptr && search.GetRows()[i]->GetCueID() == kStoreRoadCueId)
+            for (size_t i = 0; i < search.GetResults().GetRows().size(); ++i)
+                if (search.GetResults().GetRows()[i] != nullptr &&
+                    search.GetResults().GetRows()[i]->GetCueID() == kStoreRoadCueId)
                 {
-                    search.GetTable().deselectAllRows();
-                    search.GetTable().selectRow(static_cast<int>(i));
+                    search.GetResults().GetTable().deselectAllRows();
+                    search.GetResults().GetTable().selectRow(static_cast<int>(i));
                 }
         }
         return false;
@@ -416,10 +418,12 @@ TEST_F(StoreRoad, TheUserLogsInBuysTheStoreCueWatchesItInstallAndPlacesAndExport
         const SUICueInfo* shown = StoreRoadRow(search, kStoreRoadCueId);
         return shown != nullptr && shown->IsOnline();
     }));
-    for (size_t i = 0; i < search.GetRows().size(); ++i)
-        if (search.GetRows()[i] != nullptr && search.GetRows()[i]->GetCueID() == kStoreRoadCueId)
+    for (size_t i = 0; i < search.GetResults().GetRows().size(); ++i)
+        if (search.GetResults().GetRows()[i] != nullptr &&
+            search.GetResults().GetRows()[i]->GetCueID() == kStoreRoadCueId)
         {
-            EXPECT_EQ(search.GetTable().getModel()->getCellTooltip(static_cast<int>(i), SStoreTableModel::kColumnIcon),
+            EXPECT_EQ(search.GetResults().GetTable().getModel()->getCellTooltip(static_cast<int>(i),
+                                                                                SStoreTableModel::kColumnIcon),
                       "Installed");
         }
 

@@ -359,8 +359,11 @@ TEST_F(InspectorRoad, ANoteTypedOnTheCueIsKeptThroughAQuitWithTheEditorFocusedAn
     window.ShowStore(false);
     for (const juce::juce_wchar c : juce::String("Night Drive"))
         search.GetSearchBox().keyPressed(juce::KeyPress(static_cast<int>(c), juce::ModifierKeys(), c));
-    ASSERT_TRUE(PumpUntil([&] { return search.GetRows().size() == 1 && search.GetRows()[0]->GetCueID() == road::kNightDriveId; }));
-    juce::TableListBox& table = search.GetTable();
+    ASSERT_TRUE(PumpUntil([&] {
+        return search.GetResults().GetRows().size() == 1 &&
+               search.GetResults().GetRows()[0]->GetCueID() == road::kNightDriveId;
+    }));
+    juce::TableListBox& table = search.GetResults().GetTable();
     InspectorRoadClick(window, table, table.getCellPosition(SStoreTableModel::kColumnName, 0, true).getCentre());
     Flush();
     SInspectorComponent& inspector = *window.GetInspectorPanel();

@@ -61,23 +61,25 @@ TEST_F(WindowRoadTest, APreviewAtATypedLengthAndMoodTouchesNoDocumentAndIsInsert
     window.ShowStore(false);
     Flush();
     juce::int64 time = juce::Time::currentTimeMillis();
-    const int row = search.GetTableModel().FindItem(road::kNightDriveId);
+    const int row = search.GetResults().GetTableModel().FindItem(road::kNightDriveId);
     ASSERT_GE(row, 0);
-    PreviewRoadClick(window, search.GetTable(),
-                     search.GetTable().getCellPosition(SStoreTableModel::kColumnName, row, true).getCentre(), time);
+    PreviewRoadClick(
+        window, search.GetResults().GetTable(),
+        search.GetResults().GetTable().getCellPosition(SStoreTableModel::kColumnName, row, true).getCentre(), time);
     SCuratorController& curator = search.GetCurator();
-    ASSERT_TRUE(PumpUntil([&] { return curator.GetSmartElement() != nullptr && search.GetMoodCombo().isEnabled(); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return curator.GetSmartElement() != nullptr && search.GetPreview().GetMoodCombo().isEnabled(); }));
 
     // 45 s typed into the length field and Return; then the third mood.
-    STimeEdit& field = search.GetLengthField();
+    STimeEdit& field = search.GetPreview().GetLengthField();
     field.selectAll();
     for (const juce::juce_wchar c : juce::String("0:00:45:00"))
         field.keyPressed(juce::KeyPress(static_cast<int>(c), juce::ModifierKeys(), c));
     field.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     ASSERT_TRUE(PumpUntil([&] { return std::abs(curator.GetLength().GetSeconds() - 45.0) < 0.5; }));
-    EXPECT_DOUBLE_EQ(search.GetStoreLength().GetSeconds(), 45.0);
+    EXPECT_DOUBLE_EQ(search.GetCurator().GetTargetLength().GetSeconds(), 45.0);
     const int mood = 3; // "No Drums"
-    search.GetMoodCombo().setSelectedId(mood, juce::sendNotificationSync);
+    search.GetPreview().GetMoodCombo().setSelectedId(mood, juce::sendNotificationSync);
     Flush();
     ASSERT_NE(curator.GetMixParam(), nullptr);
     ASSERT_EQ(curator.GetMixParam()->GetMixNumber(), mood - 1);
@@ -88,8 +90,9 @@ TEST_F(WindowRoadTest, APreviewAtATypedLengthAndMoodTouchesNoDocumentAndIsInsert
     EXPECT_TRUE(GroupTrackElements(tab.GetDocument()).empty());
 
     // Insert Clip: the element as previewed, in one step that undoes.
-    ASSERT_EQ(search.GetActionButton().getButtonText(), "Insert Clip");
-    PreviewRoadClick(window, search.GetActionButton(), search.GetActionButton().getLocalBounds().getCentre(), time);
+    ASSERT_EQ(search.GetPreview().GetActionButton().getButtonText(), "Insert Clip");
+    PreviewRoadClick(window, search.GetPreview().GetActionButton(),
+                     search.GetPreview().GetActionButton().getLocalBounds().getCentre(), time);
     Flush();
     std::vector<SElementPtr> placed = GroupTrackElements(tab.GetDocument());
     ASSERT_EQ(placed.size(), 1u);

@@ -62,13 +62,14 @@ TEST_F(WindowRoadTest, TheDemoCueIsFoundByItsNameAndDraggedFromTheCueTableOntoTh
     for (const juce::juce_wchar c : juce::String("Night Drive"))
         search.GetSearchBox().keyPressed(juce::KeyPress(static_cast<int>(c), juce::ModifierKeys(), c));
     ASSERT_TRUE(PumpUntil([&] {
-        return search.GetRows().size() == 1 && search.GetRows()[0]->GetCueID() == road::kNightDriveId;
+        return search.GetResults().GetRows().size() == 1 &&
+               search.GetResults().GetRows()[0]->GetCueID() == road::kNightDriveId;
     }));
 
     // The row chosen with a click: the Curator previews the cue.
     SearchRoadMouse mouse;
     const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
-    juce::TableListBox& table = search.GetTable();
+    juce::TableListBox& table = search.GetResults().GetTable();
     const juce::Point<int> onRow = table.getCellPosition(SStoreTableModel::kColumnName, 0, true).getCentre();
     mouse.Send(window, table, onRow, left, 1000);
     mouse.Send(window, table, onRow, juce::ModifierKeys());

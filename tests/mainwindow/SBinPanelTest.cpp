@@ -260,7 +260,7 @@ TEST_F(BinWindowTest, TheContextMenusHoldTheirItemsEnabledByTheSelection)
     constexpr int kClose = MC::kCloseFiles;
     constexpr int kImport = MC::kImportAudio;
     constexpr int kUnused = MC::kSelectUnused;
-    // Empty: only Import Audio.
+    // Empty: every item of the menu, only Import Audio enabled.
     EXPECT_EQ(itemsOf(SBinTableComponent::kMenuNothing),
               (std::vector<Item>{{kImport, true}, {kUnused, false}, {kInsert, false}, {kShow, false}, {kEdit, false},
                                  {kClose, false}}));
@@ -281,9 +281,10 @@ TEST_F(BinWindowTest, TheContextMenusHoldTheirItemsEnabledByTheSelection)
     window.GetBin()->GetBlocks().GetBlocksGrid().SetSelection(0, 1);
     EXPECT_EQ(itemsOf(SBinTableComponent::kMenuBlocks), (std::vector<Item>{{kInsert, true}}));
 
-    // The items are the window's commands and run their actions: Insert To Timeline with a block
-    // range places those blocks; Show File's Location is recorded; Close File(s) closes the
-    // selected file.
+    // The items are the bin's own commands, which the window's command manager performs: Insert
+    // To Timeline with a block range inserts those blocks in one undo step; Show File hands the
+    // file's folder to the desktop's opener, which records it; Close File(s) closes the selected
+    // file.
     SJuceTimelineView& document = *window.GetDocument(0);
     SApplicationController::Get()->SetActiveProject(&document);
     juce::ApplicationCommandManager& commands = window.GetCommandManager();

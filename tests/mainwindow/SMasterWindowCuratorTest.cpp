@@ -44,7 +44,7 @@ TEST_F(MasterWindowTest, TheCuratorsHostCallsReachThePanelsInTheirPlace)
 
     host.SetStoreLength(STime(45.0));
     EXPECT_DOUBLE_EQ(static_cast<const SCuratorHost&>(host).GetStoreLength().GetSeconds(), 45.0);
-    EXPECT_DOUBLE_EQ(window.GetSearchPanel()->GetStoreLength().GetSeconds(), 45.0);
+    EXPECT_DOUBLE_EQ(window.GetSearchPanel()->GetCurator().GetTargetLength().GetSeconds(), 45.0);
 
     SControlBar& bar = *window.GetControlBar();
     host.SetVolumeDisplay(0.5f);
@@ -137,8 +137,8 @@ TEST_F(MasterWindowTest, TheCuratorsHostCallsReachThePanelsInTheirPlace)
     // Through the search panel itself: the length field shows the marked range's length.
     window.GetCurator().GetSpottingSearch()->SelectSearchUsingTempo(120.0f, STime(2.0), STime(37.0));
     Flush();
-    EXPECT_DOUBLE_EQ(search.GetLengthField().GetTime().GetSeconds(), 37.0);
-    EXPECT_DOUBLE_EQ(search.GetStoreLength().GetSeconds(), 37.0);
+    EXPECT_DOUBLE_EQ(search.GetPreview().GetLengthField().GetTime().GetSeconds(), 37.0);
+    EXPECT_DOUBLE_EQ(search.GetCurator().GetTargetLength().GetSeconds(), 37.0);
 }
 
 TEST_F(MasterWindowTest, SwitchingTheMarkersAutoShowOffEmptiesTheSearchText)

@@ -50,7 +50,7 @@ TEST_F(BinWindowTest, SpaceOnTheBinsAndTheSearchPanelsTablesPlaysAndStopsTheirPr
     window.PanelBecameActive(kPanelSearch);
     Flush();
     SStoreComponent& panel = *window.GetSearchPanel();
-    MCueTableView& cues = panel.GetTable();
+    MCueTableView& cues = panel.GetResults().GetTable();
     ASSERT_GT(cues.getNumRows(), 2);
     mouse.Click(cues, cues.getCellPosition(SStoreTableModel::kColumnName, 2, true).getCentre());
     Flush();
@@ -65,7 +65,7 @@ TEST_F(BinWindowTest, SpaceOnTheBinsAndTheSearchPanelsTablesPlaysAndStopsTheirPr
     EXPECT_FALSE(panel.IsPlaying()) << "and again stops it";
 
     // The Name column's edge dragged 40 pixels to the right is kept.
-    const juce::String key = MCueTableView::PrefsKey(SStoreComponent::kCueTableAutosaveName);
+    const juce::String key = MCueTableView::PrefsKey(SSearchResultTable::kCueTableAutosaveName);
     EXPECT_TRUE(SUserPrefs::Get()->GetStringValue(SString(key)).IsEmpty()) << "laying out keeps nothing";
     juce::TableHeaderComponent& header = cues.getHeader();
     const int nameWidth = header.getColumnWidth(SStoreTableModel::kColumnName);

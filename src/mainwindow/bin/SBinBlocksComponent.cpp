@@ -7,7 +7,6 @@
 #include "app/shell/SShellProjectCalls.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/time/STimeParser.h"
-#include "mainwindow/bin/SBinTableComponent.h"
 #include "sequence/elements/SElementBase.h"
 #include "sequence/sound/SSoundFile.h"
 #include "sequence/tracks/SSeqTrack.h"
@@ -283,12 +282,12 @@ void SBinBlocksComponent::InsertIntoTimeline()
 
 void SBinBlocksComponent::OnGridContextMenu(bool blocksSelected)
 {
-    if (m_pTable != nullptr)
-        m_pTable->OnContextMenu(blocksSelected ? SBinTableComponent::kMenuBlocks : SBinTableComponent::kMenuNothing);
+    if (onContextMenu)
+        onContextMenu(blocksSelected);
 }
 
 void SBinBlocksComponent::StartPreview()
 {
-    if (m_pTable != nullptr)
-        m_pTable->StartPlaying();
+    if (onPreview)
+        onPreview();
 }

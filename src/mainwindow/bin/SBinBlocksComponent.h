@@ -1,25 +1,30 @@
 #pragma once
 // The right-hand panel of the bin: the shown file's blocks or sections as a grid, three
 // labels that describe the grid's selection, and the Blocks/Sections switch. Block ranges
-// are inserted into the timeline or dragged onto it as a new track.
+// are inserted into the timeline or dragged onto it as a new track. It listens to its two
+// grids; what concerns the bin's file table (its context menus, its preview player) it asks
+// through two callbacks, which the table sets.
 
+#include <functional>
 #include <memory>
 
 #include "JuceHeader.h"
 #include "mainwindow/panels/SBlocksGrid.h"
 
-class SBinTableComponent;
 class SSeqTrack;
 class SSeqTrackEdit;
 class SSoundFile;
 
-class SBinBlocksComponent final : public juce::Component, public juce::Button::Listener
+class SBinBlocksComponent final : public juce::Component, public juce::Button::Listener, private SBlocksGrid::Listener
 {
 public:
     SBinBlocksComponent();
     ~SBinBlocksComponent() override;
 
-    void SetTable(SBinTableComponent* table) { m_pTable = table; }
+    /** The bin's context menu for a grid: with a block range selected or without one. */
+    std::function<void(bool blocksSelected)> onContextMenu;
+    /** The bin's preview from the first selected block (a grid's double click). */
+    std::function<void()> onPreview;
 
     /** Shows the file when its own block track holds blocks; otherwise forgets the shown file. */
     void OnFileSelect(SSoundFile* file);
@@ -31,7 +36,7 @@ public:
     /** True when a block range is selected. */
     bool HasBlockSelection() const;
     /** From the grids: the labels follow, and the play state is announced again. */
-    void OnBlockSelectionChanged(int start, int end);
+    void OnBlockSelectionChanged(int start, int end) override;
     void ShowBlocksView();
     void ShowSectionsView();
     bool IsBlocksView() const { return m_bBlocksView; }
@@ -39,14 +44,14 @@ public:
     /** Both grids' cells drawn again. */
     void RepaintGrids();
     /** A drag from a grid cell: once per press, a new track of the range's blocks. */
-    void OnDrag(int start, int end, juce::Component* cell);
+    void OnDrag(int start, int end, juce::Component* cell) override;
     void SetDragStarted(bool started) { m_bDragStarted = started; }
     /** Inserts copies of the selected blocks as one track into the active or a new project. */
     void InsertIntoTimeline();
     /** A new track of copies of the blocks first..last of the shown file; null without blocks. */
     std::unique_ptr<SSeqTrack> MakeTrackOfBlocks(int first, int last) const;
     /** The grids' context menu: kind 1 with a block range, else kind 2. */
-    void OnGridContextMenu(bool blocksSelected);
+    void OnGridContextMenu(bool blocksSelected) override;
     /** The grids' double-click: the bin's preview from the first selected block. */
     void StartPreview();
 
@@ -63,6 +68,10 @@ public:
     void buttonClicked(juce::Button* button) override;
 
 private:
+    // SBlocksGrid::Listener
+    void OnGridDoubleClick() override { StartPreview(); }
+    void OnGridMouseUp() override { SetDragStarted(false); }
+
     /** The visible grid. */
     SBlocksGrid& Visible() { return m_bBlocksView ? static_cast<SBlocksGrid&>(m_Blocks) : m_Sections; }
     const SBlocksGrid& Visible() const
@@ -70,7 +79,6 @@ private:
         return m_bBlocksView ? static_cast<const SBlocksGrid&>(m_Blocks) : m_Sections;
     }
 
-    SBinTableComponent* m_pTable = nullptr;
     SSoundFile* m_pFile = nullptr;
     bool m_bBlocksView = true;
     bool m_bDragStarted = false;

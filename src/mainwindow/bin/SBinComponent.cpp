@@ -9,17 +9,13 @@ SBinComponent::SBinComponent(SBinHost& host) : m_Host(host), m_Table(m_Blocks, h
     m_Layout.setItemLayout(0, 200, 10000, 250);
     m_Layout.setItemLayout(1, 3, 3, 3);
     m_Layout.setItemLayout(2, 400, 10000, 350);
-    m_Blocks.SetTable(&m_Table);
     addAndMakeVisible(m_Table);
     addAndMakeVisible(m_Bar);
     addAndMakeVisible(m_Blocks);
     setSize(600, 400);
 }
 
-SBinComponent::~SBinComponent()
-{
-    m_Blocks.SetTable(nullptr);
-}
+SBinComponent::~SBinComponent() = default;
 
 void SBinComponent::Initialize()
 {

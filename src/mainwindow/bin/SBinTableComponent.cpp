@@ -95,10 +95,18 @@ SBinTableComponent::SBinTableComponent(SBinBlocksComponent& blocks, SBinHost& ho
     }
     setSize(250, 400);
     UpdateButtons();
+
+    // The blocks panel's grids open this table's menus and play through its preview.
+    m_Blocks.onContextMenu = [this](bool blocksSelected) {
+        OnContextMenu(blocksSelected ? kMenuBlocks : kMenuNothing);
+    };
+    m_Blocks.onPreview = [this] { StartPlaying(); };
 }
 
 SBinTableComponent::~SBinTableComponent()
 {
+    m_Blocks.onContextMenu = nullptr;
+    m_Blocks.onPreview = nullptr;
     m_Table.setModel(nullptr);
 }
 

@@ -4,7 +4,6 @@
 
 #include "assembly/blocking/SBlockInfo.h"
 #include "assembly/blocking/SCueBlockingInfo.h"
-#include "mainwindow/bin/SBinBlocksComponent.h"
 #include "mainwindow/panels/SBlockWindowUtils.h"
 #include "sequence/elements/SElementBase.h"
 #include "sequence/sound/SSoundFile.h"
@@ -19,7 +18,7 @@ SRect GridCellRect(const SGridComponent::SGridCell& cell)
 }
 } // namespace
 
-SBlocksGrid::SBlocksGrid(SBinBlocksComponent* owner) : m_pOwner(owner)
+SBlocksGrid::SBlocksGrid(Listener* listener) : m_pListener(listener)
 {
     SetNumCells(0);
 }
@@ -38,8 +37,8 @@ void SBlocksGrid::ReportSelection()
     repaint();
     for (int i = 0; i < GetNumCells(); ++i)
         GetCell(i)->repaint();
-    if (m_pOwner != nullptr)
-        m_pOwner->OnBlockSelectionChanged(m_iSelStart, m_iSelEnd);
+    if (m_pListener != nullptr)
+        m_pListener->OnBlockSelectionChanged(m_iSelStart, m_iSelEnd);
 }
 
 void SBlocksGrid::SetSelection(int start, int end)
@@ -125,31 +124,31 @@ void SBlocksGrid::OnMouseDownInCell(const juce::MouseEvent& e, int, int, SGridCe
     }
     if (changed)
         ReportSelection();
-    if (e.mods.isPopupMenu() && m_pOwner != nullptr)
-        m_pOwner->OnGridContextMenu(m_iSelStart >= 0);
+    if (e.mods.isPopupMenu() && m_pListener != nullptr)
+        m_pListener->OnGridContextMenu(m_iSelStart >= 0);
 }
 
 void SBlocksGrid::OnMouseUpInCell(const juce::MouseEvent&, int, int, SGridCell*)
 {
-    if (m_pOwner != nullptr)
-        m_pOwner->SetDragStarted(false);
+    if (m_pListener != nullptr)
+        m_pListener->OnGridMouseUp();
 }
 
 void SBlocksGrid::OnDoubleClickInCell(const juce::MouseEvent&, int, int, SGridCell*)
 {
-    if (m_pOwner != nullptr)
-        m_pOwner->StartPreview();
+    if (m_pListener != nullptr)
+        m_pListener->OnGridDoubleClick();
 }
 
 void SBlocksGrid::OnDragInCell(const juce::MouseEvent& e, int, int, SGridCell* cell)
 {
-    if (m_pOwner != nullptr && !e.mods.isPopupMenu())
-        m_pOwner->OnDrag(m_iSelStart, m_iSelEnd, cell);
+    if (m_pListener != nullptr && !e.mods.isPopupMenu())
+        m_pListener->OnDrag(m_iSelStart, m_iSelEnd, cell);
 }
 
 // ----- sections -----
 
-SSectionsGrid::SSectionsGrid(SBinBlocksComponent* owner) : SBlocksGrid(owner)
+SSectionsGrid::SSectionsGrid(Listener* listener) : SBlocksGrid(listener)
 {
     SetCellSize(160, 50, 6, 6);
 }

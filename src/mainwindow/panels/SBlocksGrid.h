@@ -2,7 +2,9 @@
 // The bin's two grids over one sound file: one cell per block of the file's block track, or
 // one cell per section (a run of blocks that belong together). The user selects a cell or a
 // range with the mouse (shift extends), drags it onto the timeline, double-clicks to preview
-// and opens the bin's context menu.
+// and opens the bin's context menu. A grid knows its file and its listener, not the panel that
+// shows it: the selection, the context click, the double click and the drags are told to the
+// listener.
 
 #include <vector>
 
@@ -10,7 +12,6 @@
 #include "foundation/time/STime.h"
 #include "ui/components/SGridComponent.h"
 
-class SBinBlocksComponent;
 class SElementBase;
 class SSeqTrackEdit;
 class SSoundFile;
@@ -18,8 +19,25 @@ class SSoundFile;
 class SBlocksGrid : public SGridComponent
 {
 public:
-    /** The owner may be null (a grid shown on its own). */
-    explicit SBlocksGrid(SBinBlocksComponent* owner);
+    /** What a grid tells the panel that shows it. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        /** The selection changed: start and end cell (−1, −1 for none). */
+        virtual void OnBlockSelectionChanged(int start, int end) = 0;
+        /** A pop-up click in a cell, with a range selected or without one. */
+        virtual void OnGridContextMenu(bool blocksSelected) = 0;
+        /** A double click in a cell. */
+        virtual void OnGridDoubleClick() = 0;
+        /** The mouse drags in a cell over the selection start..end. */
+        virtual void OnDrag(int start, int end, juce::Component* cell) = 0;
+        /** The mouse went up in a cell: the press that may have started a drag is over. */
+        virtual void OnGridMouseUp() = 0;
+    };
+
+    /** The listener may be null (a grid shown on its own). */
+    explicit SBlocksGrid(Listener* listener);
     ~SBlocksGrid() override;
 
     void DrawCell(juce::Graphics& g, int column, int row, SGridCell* cell) override;
@@ -45,7 +63,7 @@ public:
 protected:
     void ReportSelection();
 
-    SBinBlocksComponent* m_pOwner;
+    Listener* m_pListener;
     SSoundFile* m_pFile = nullptr;
     const SSeqTrackEdit* m_pBlocks = nullptr;
     int m_iSelStart = -1;
@@ -65,7 +83,7 @@ public:
         STime m_End;
     };
 
-    explicit SSectionsGrid(SBinBlocksComponent* owner);
+    explicit SSectionsGrid(Listener* listener);
 
     void DrawCell(juce::Graphics& g, int column, int row, SGridCell* cell) override;
     void Clear() override;

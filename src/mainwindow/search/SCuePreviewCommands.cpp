@@ -11,7 +11,7 @@
 #include "curator/controller/SCuratorHost.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "library/manager/SLibraryMgr.h"
-#include "mainwindow/search/SStoreComponent.h"
+#include "library/records/SUICueInfo.h"
 #include "store/SPurchaseBrowser.h"
 #include "ui/controls/buttons/SMenuItemInfo.h"
 #include "ui/dialogs/SModalAnswer.h"
@@ -175,7 +175,7 @@ void SCuePreviewControls::OnAdvancedMenuResult(int id)
     else if (id >= kTempoFirstId && id < kSensoryFirstId)
         m_Curator.PerformStretchAction(id - kTempoFirstId, m_LengthField.GetTime());
     else if (id > kSensoryFirstId)
-        m_Panel.RunSensorySearch(id - kSensoryFirstId);
+        m_Listener.SensorySearchChosen(id - kSensoryFirstId);
 }
 
 // ----- the options menu -----
@@ -233,11 +233,10 @@ bool SCuePreviewControls::CanPurchaseCue() const
     const SCueInfo& cue = m_Curator.GetCueInfo();
     if (cue.GetCueID() <= 0 || cue.IsOwned() || SPurchaseBrowserBase::IsVisibleWindowOpen())
         return false;
-    const std::vector<SUICueInfoPtr>& rows = m_Panel.GetRows();
-    const int row = m_Panel.GetTable().getSelectedRow();
-    if (row < 0 || row >= static_cast<int>(rows.size()) || rows[static_cast<size_t>(row)] == nullptr)
+    const SUICueInfo* row = m_Listener.GetSelectedRow();
+    if (row == nullptr)
         return true;
-    const int icon = rows[static_cast<size_t>(row)]->GetIcon();
+    const int icon = row->GetIcon();
     return icon != 1 && icon != 2;
 }
 
@@ -246,7 +245,7 @@ void SCuePreviewControls::PurchaseCue()
     const SCueInfo cue = m_Curator.GetCueInfo();
     if (cue.GetCueID() <= 0 || cue.IsOwned() || !cue.IsPurchasable())
         return;
-    m_Panel.StopPlaying(false);
+    m_Listener.StopPreview();
     SLibraryMgr::Get()->PurchaseCue(cue, nullptr);
     UpdatePurchaseButtons(m_Curator.GetCueInfo());
 }
@@ -256,7 +255,7 @@ void SCuePreviewControls::AddOrUpgradeSelectedCue()
     const SCueInfo cue = m_Curator.GetCueInfo();
     if (cue.GetCueID() <= 0)
         return;
-    m_Panel.StopPlaying(false);
+    m_Listener.StopPreview();
     SAccountMgr::Get()->AddOrUpgradeCue(cue);
     UpdatePurchaseButtons(m_Curator.GetCueInfo());
 }
@@ -316,14 +315,14 @@ void SCuePreviewControls::OnActionButtonClick()
     case ePlugInAfterEffects: SBroadcast::Get()->BroadcastGlobal(kMsgSendToAdobe, nullptr, nullptr); break;
     default: break;
     }
-    m_Panel.AppModeChange();
+    m_Listener.SentToHost();
 }
 
 bool SCuePreviewControls::ExportCue()
 {
     if (m_Curator.GetCueInfo().GetCueID() <= 0 || !m_Curator.IsExportEnabled())
         return false;
-    m_Panel.StopPlaying(false);
+    m_Listener.StopPreview();
     // As the Curator's own export, with the Curator's export settings.
     return m_Curator.Export(eExportInteractive);
 }

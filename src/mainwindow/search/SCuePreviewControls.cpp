@@ -10,7 +10,7 @@
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "mainwindow/mixes/SMixControlDlg.h"
-#include "mainwindow/search/SStoreComponent.h"
+#include "mainwindow/search/SSearchPanelText.h"
 #include "project/document/SProjectData.h"
 #include "sequence/cues/SSeqElementSmart.h"
 #include "sequence/mix/SMixParam.h"
@@ -48,8 +48,8 @@ void CuePreviewSetupCombo(juce::ComboBox& combo, const juce::String& tooltip)
 
 // ----- construction and layout -----
 
-SCuePreviewControls::SCuePreviewControls(SStoreComponent& panel, SCuratorController& curator, SCuratorHost* host)
-    : m_Panel(panel), m_Curator(curator), m_pHost(host)
+SCuePreviewControls::SCuePreviewControls(Listener& listener, SCuratorController& curator, SCuratorHost* host)
+    : m_Listener(listener), m_Curator(curator), m_pHost(host)
 {
     setInterceptsMouseClicks(false, true);
     setWantsKeyboardFocus(false);
@@ -78,7 +78,7 @@ SCuePreviewControls::SCuePreviewControls(SStoreComponent& panel, SCuratorControl
     m_LengthField.SetListener(this);
     addAndMakeVisible(m_LengthField);
 
-    CuePreviewSetupLabel(m_VariationLabel, SStoreComponent::PanelText("TEXT_VARIATION", "Variation"));
+    CuePreviewSetupLabel(m_VariationLabel, SSearchPanelText::Get("TEXT_VARIATION", "Variation"));
     addAndMakeVisible(m_VariationLabel);
     CuePreviewSetupCombo(m_VariationCombo, "Select variation");
     m_VariationCombo.addListener(this);
@@ -90,7 +90,7 @@ SCuePreviewControls::SCuePreviewControls(SStoreComponent& panel, SCuratorControl
     addAndMakeVisible(m_MoodCombo);
 
     m_AdvancedButton.setTooltip("Advanced settings and actions");
-    m_TapButton.setTooltip(SStoreComponent::PanelText("TOOLTIP_TAP_TEMPO_BTN", "Tap the tempo to search for"));
+    m_TapButton.setTooltip(SSearchPanelText::Get("TOOLTIP_TAP_TEMPO_BTN", "Tap the tempo to search for"));
     SImage::SetButtonImages(m_OptionsButton, SImage::GetButtonFace(static_cast<UI_ImageEnum>(18), true).get(),
                             SImage::GetButtonFace(static_cast<UI_ImageEnum>(19), true).get(),
                             SImage::GetButtonFace(static_cast<UI_ImageEnum>(20), true).get());
@@ -245,7 +245,7 @@ void SCuePreviewControls::UseOriginalLengthClicked()
         return;
     juce::MouseCursor::showWaitCursor();
     m_bUseOriginalLength = !m_bUseOriginalLength;
-    m_Panel.StopPlaying(false);
+    m_Listener.StopPreview();
     long startBlock = 0;
     // Back to the default length without the original, which is then the length in use (an insert takes it).
     const STime target = m_bUseOriginalLength ? m_Curator.GetCueInfo().GetOriginalLength(startBlock)
@@ -356,7 +356,8 @@ void SCuePreviewControls::ShowMixControl()
     if (!m_Curator.IsAdjustMixEnabled())
         return;
     SMixControlDlg dialog(&m_Curator);
-    dialog.Run(&m_Panel);
+    // The controls cover the panel: the dialog is centred around both.
+    dialog.Run(this);
     if (!dialog.GetControl().IsChanged())
         return;
     m_Curator.KeepCustomMix(dialog.GetControl().GetMix());
@@ -381,7 +382,7 @@ void SCuePreviewControls::SetPlayerUIElements()
     if (m_Curator.IsPlaying())
         SBroadcast::Get()->BroadcastGlobal(kMsgPlayStateChanged, nullptr, nullptr);
     else
-        m_Panel.StopPlaying(false);
+        m_Listener.StopPreview();
     SetVariation();
     SetMoods();
 }
@@ -391,7 +392,7 @@ void SCuePreviewControls::SetPlayerUIElements()
 void SCuePreviewControls::buttonClicked(juce::Button* button)
 {
     if (button == &m_TapButton)
-        m_Panel.OnTapPressed();
+        m_Listener.TapPressed();
     else if (button == &m_ExportButton)
         ExportCue();
     else if (button == &m_AdvancedButton)

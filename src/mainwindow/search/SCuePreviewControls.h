@@ -14,7 +14,7 @@
 class SCuratorController;
 class SCuratorHost;
 class SSeqElementSmart;
-class SStoreComponent;
+class SUICueInfo;
 
 /**
     The search panel's middle column and bottom row: what concerns the cue being previewed
@@ -22,7 +22,8 @@ class SStoreComponent;
     with the custom mix, the Advanced and options menus (each item a row of a command table,
     the menus built from the rows), the Tap button, and the export and store action buttons
     (insert, or send to a waiting host). Everything it shows it reads from the Curator
-    controller: the cue, the target length, the mix point and the custom mix.
+    controller: the cue, the target length, the mix point and the custom mix. What concerns the
+    search or the panel's player it asks of its listener, the panel.
 
     It covers the whole panel and takes no click itself, so its controls stand where the panel
     lays them out and a click beside them reaches the panel. Main thread.
@@ -76,7 +77,24 @@ public:
     static const std::vector<Row>& OptionRows();
     static const std::vector<Row>& AdvancedRows();
 
-    SCuePreviewControls(SStoreComponent& panel, SCuratorController& curator, SCuratorHost* host);
+    /** What the controls ask of the panel that shows them. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        /** The preview stops (before a buy, an export, a new length); the control bar hears of it. */
+        virtual void StopPreview() = 0;
+        /** The Tap button was pressed: a new tapped tempo searches for it. */
+        virtual void TapPressed() = 0;
+        /** The Advanced menu's sensory search item (SCuratorSearchState::eSensorySearch) was chosen. */
+        virtual void SensorySearchChosen(int item) = 0;
+        /** The row the result table has selected; null without one. */
+        virtual const SUICueInfo* GetSelectedRow() const = 0;
+        /** The action button sent the preview to the waiting host: the link's mode changes. */
+        virtual void SentToHost() = 0;
+    };
+
+    SCuePreviewControls(Listener& listener, SCuratorController& curator, SCuratorHost* host);
     ~SCuePreviewControls() override;
     SCuePreviewControls(const SCuePreviewControls&) = delete;
     SCuePreviewControls& operator=(const SCuePreviewControls&) = delete;
@@ -171,7 +189,7 @@ private:
     void CancelPlugin();
     void OpenInBin();
 
-    SStoreComponent& m_Panel;
+    Listener& m_Listener;
     SCuratorController& m_Curator;
     SCuratorHost* m_pHost;
     STime m_DefaultLength = STime(30.0);

@@ -11,7 +11,7 @@
 #include "foundation/system/SLocation.h"
 #include "library/manager/SLibraryMgr.h"
 #include "library/search/SStringIDValueContainer.h"
-#include "mainwindow/search/SStoreComponent.h"
+#include "mainwindow/search/SSearchPanelText.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
 
@@ -77,8 +77,8 @@ SSearchFilters::SButtonLabelValue::SButtonLabelValue(const juce::String& text, l
 
 // ----- construction and layout -----
 
-SSearchFilters::SSearchFilters(SStoreComponent& panel, SCuratorController& curator, SCuratorSearchState& search)
-    : m_Panel(panel), m_Curator(curator), m_Search(search)
+SSearchFilters::SSearchFilters(Listener& listener, SCuratorController& curator, SCuratorSearchState& search)
+    : m_Listener(listener), m_Curator(curator), m_Search(search)
 {
     setInterceptsMouseClicks(false, true);
     setWantsKeyboardFocus(false);
@@ -100,8 +100,8 @@ SSearchFilters::SSearchFilters(SStoreComponent& panel, SCuratorController& curat
             prefs->SetShowConsumerCues(true);
             m_ProLicensesBox.setToggleState(!prefs->GetShowConsumerCues(), juce::dontSendNotification);
             const SString page = SLocation::Get() != nullptr ? SLocation::Get()->GetURL(eUrlProductPage) : SString();
-            juce::String tip =
-                SStoreComponent::PanelText("TOOLTIP_PRO_LICENSES", "Pro Licenses allow for professional and/or monetized use.");
+            juce::String tip = SSearchPanelText::Get("TOOLTIP_PRO_LICENSES",
+                                                     "Pro Licenses allow for professional and/or monetized use.");
             if (!page.IsEmpty())
                 tip << " More details: " << page.GetJuceString();
             m_ProLicensesBox.setTooltip(tip);
@@ -194,7 +194,7 @@ void SSearchFilters::ProLicensesClicked()
         firstValue.isNotEmpty() && m_Search2Values.getSelectedId() > 1 ? m_Search2Values.getText() : juce::String();
     if (SUserPrefs* prefs = SUserPrefs::Get())
         prefs->SetShowConsumerCues(!m_ProLicensesBox.getToggleState());
-    m_Panel.ScopeValueChanged();
+    m_Listener.ScopesChanged();
     const auto selectByText = [](juce::ComboBox& combo, const juce::String& text) {
         for (int i = 0; i < combo.getNumItems(); ++i)
             if (combo.getItemText(i) == text)
@@ -207,7 +207,7 @@ void SSearchFilters::ProLicensesClicked()
         selectByText(m_Search1Values, firstValue);
     if (secondValue.isNotEmpty())
         selectByText(m_Search2Values, secondValue);
-    m_Panel.resized();
+    m_Listener.LayOutAgain();
 }
 
 // ----- the filters -----
@@ -256,7 +256,7 @@ void SSearchFilters::SetFirstFilter(eQueryCueType category, long value)
     SetupSearchButton(true);
     m_Curator.QueryBase(m_Search);
     DrawSearch1List(value);
-    m_Panel.ClearSearchText();
+    m_Listener.ClearSearchText();
     m_Curator.QueryFirstLevel(m_Search);
     DrawSearch2List(-1);
 }
@@ -293,17 +293,17 @@ void SSearchFilters::buttonClicked(juce::Button* button)
     for (const auto& box : m_ScopeBoxes)
         if (button == box.get())
         {
-            m_Panel.ScopeValueChanged();
+            m_Listener.ScopesChanged();
             return;
         }
 }
 
 void SSearchFilters::comboBoxChanged(juce::ComboBox* combo)
 {
-    if (m_Panel.IsBusy())
+    if (m_Listener.IsBusy())
         return;
     m_Curator.SaveSearch();
-    m_Panel.ClearSearchText();
+    m_Listener.ClearSearchText();
     const long value = combo->getSelectedId() - 1;
     if (combo == &m_Search1Type)
     {
@@ -334,5 +334,5 @@ void SSearchFilters::comboBoxChanged(juce::ComboBox* combo)
         m_Curator.SetSearchValue(m_Search, false, value);
     else
         return;
-    m_Panel.FilterChosen();
+    m_Listener.FilterChosen();
 }

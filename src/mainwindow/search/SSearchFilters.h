@@ -8,13 +8,13 @@
 
 class SCuratorController;
 class SCuratorSearchState;
-class SStoreComponent;
 
 /**
     The search panel's filters: the scope check boxes of the left column, the consumer
     edition's "Show Pro Licenses" box, and the two cascading category/value filters. The boxes
     and combos show the search state; every change of it goes through the Curator controller,
-    and the panel reloads the list after a change the user made.
+    and the filters tell their listener (the panel) of a change the user made, which reloads
+    the list.
 
     It covers the whole panel and takes no click itself, so its controls stand where the panel
     lays them out and a click beside them reaches the panel. Main thread.
@@ -35,7 +35,24 @@ public:
         long m_lScopeId;
     };
 
-    SSearchFilters(SStoreComponent& panel, SCuratorController& curator, SCuratorSearchState& search);
+    /** What the filters tell the panel that shows them. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        /** A scope box or the pro licences box changed the scopes: the filters refilled, then a new search. */
+        virtual void ScopesChanged() = 0;
+        /** A filter the user chose changed the search: reload, keeping the cue. */
+        virtual void FilterChosen() = 0;
+        /** A filter replaces the text search: the search box and the state lose their text. */
+        virtual void ClearSearchText() = 0;
+        /** True while the panel changes its own controls: a combo's report is then not the user's. */
+        virtual bool IsBusy() const = 0;
+        /** The pro licences box restored the chosen values: the panel lays its table out again. */
+        virtual void LayOutAgain() = 0;
+    };
+
+    SSearchFilters(Listener& listener, SCuratorController& curator, SCuratorSearchState& search);
     ~SSearchFilters() override;
     SSearchFilters(const SSearchFilters&) = delete;
     SSearchFilters& operator=(const SSearchFilters&) = delete;
@@ -79,7 +96,7 @@ private:
     void DrawSearch1List(long wanted);
     void DrawSearch2List(long wanted);
 
-    SStoreComponent& m_Panel;
+    Listener& m_Listener;
     SCuratorController& m_Curator;
     SCuratorSearchState& m_Search;
     juce::ComboBox m_Search1Type;

@@ -8,13 +8,30 @@
 #include "curator/controller/SCuratorController.h"
 #include "curator/search/SCuratorSearch.h"
 #include "library/manager/SLibraryMgr.h"
-#include "mainwindow/search/SStoreComponent.h"
+#include "mainwindow/search/SSearchPanelText.h"
 #include "store/SAccountMgr.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
 
-SSearchResultTable::SSearchResultTable(SStoreComponent& panel, SCuratorController& curator)
-    : m_Panel(panel), m_Curator(curator)
+namespace
+{
+/** Sets the flag for its life, as it was before afterwards. */
+class ResultTableQuietScope
+{
+public:
+    explicit ResultTableQuietScope(bool& flag) : m_Flag(flag), m_bWas(flag) { flag = true; }
+    ~ResultTableQuietScope() { m_Flag = m_bWas; }
+    ResultTableQuietScope(const ResultTableQuietScope&) = delete;
+    ResultTableQuietScope& operator=(const ResultTableQuietScope&) = delete;
+
+private:
+    bool& m_Flag;
+    bool m_bWas;
+};
+} // namespace
+
+SSearchResultTable::SSearchResultTable(Listener& listener, SCuratorController& curator)
+    : m_Listener(listener), m_Curator(curator)
 {
     setInterceptsMouseClicks(false, true);
     setWantsKeyboardFocus(false);
@@ -24,8 +41,8 @@ SSearchResultTable::SSearchResultTable(SStoreComponent& panel, SCuratorControlle
         int image;
         juce::String tip;
     } drawn[] = {{&m_SearchButton, 53, "Search using entered criteria"},
-                 {&m_BackButton, 57, SStoreComponent::PanelText("TOOLTIP_BACK_BTN", "Go back to the previous search")},
-                 {&m_ForwardButton, 61, SStoreComponent::PanelText("TOOLTIP_FORWARD_BTN", "Go forward to the next search")}};
+                 {&m_BackButton, 57, SSearchPanelText::Get("TOOLTIP_BACK_BTN", "Go back to the previous search")},
+                 {&m_ForwardButton, 61, SSearchPanelText::Get("TOOLTIP_FORWARD_BTN", "Go forward to the next search")}};
     for (const auto& d : drawn)
     {
         SImage::SetupSVGButton(static_cast<UI_ImageEnum>(d.image), *d.button);
@@ -43,12 +60,12 @@ SSearchResultTable::SSearchResultTable(SStoreComponent& panel, SCuratorControlle
     m_StatusLabel.setFont(juce::Font(12.0f));
     addAndMakeVisible(m_StatusLabel);
 
+    // The panel hears the table's keys (the arrows and the type-ahead) as its key listener.
     m_Table.setModel(&m_TableModel);
-    m_Table.addKeyListener(&m_Panel);
     // Space plays or stops the preview (Shift from the start); the table keeps it from the
     // control bar either way.
     m_Table.SetSpaceKeyAction([this](MTableViewSpaceKey&, juce::ModifierKeys keys) { OnPlayPressed(keys.isShiftDown()); });
-    m_Table.onDragEnded = [this](MCueTableView&) { m_Panel.UpdateSelectedCue(); };
+    m_Table.onDragEnded = [this](MCueTableView&) { m_Listener.RowsDragged(); };
     m_Table.setOutlineThickness(0);
     m_Table.setColour(juce::ListBox::backgroundColourId, kBackgroundColor);
     SStoreTableModel::AddColumns(m_Table);
@@ -59,7 +76,6 @@ SSearchResultTable::SSearchResultTable(SStoreComponent& panel, SCuratorControlle
 SSearchResultTable::~SSearchResultTable()
 {
     m_Table.setModel(nullptr);
-    m_Table.removeKeyListener(&m_Panel);
 }
 
 void SSearchResultTable::Setup()
@@ -90,7 +106,7 @@ bool SSearchResultTable::ShowResult(bool coming)
     list->GetCuesFromIds(*ids, rows);
     rows.erase(std::remove(rows.begin(), rows.end(), nullptr), rows.end());
     {
-        const SStoreComponent::BusyScope busy(m_Panel);
+        const ResultTableQuietScope quiet(m_bQuiet);
         m_Rows = std::move(rows);
         m_TableModel.RefreshList();
         if (m_Rows.empty())
@@ -127,7 +143,7 @@ void SSearchResultTable::ShowCart()
 
 void SSearchResultTable::SelectRowQuietly(int row)
 {
-    const SStoreComponent::BusyScope busy(m_Panel);
+    const ResultTableQuietScope quiet(m_bQuiet);
     m_Table.selectRow(row, false, true);
     m_Table.scrollToEnsureRowIsOnscreen(row);
 }
@@ -141,7 +157,8 @@ long SSearchResultTable::GetCurrentCueId() const
 
 void SSearchResultTable::OnRowClicked(int row)
 {
-    m_Panel.OnRowClicked(row);
+    if (!m_bQuiet)
+        m_Listener.RowClicked(row);
 }
 
 void SSearchResultTable::OnCellDoubleClicked(int row, int columnId)
@@ -150,7 +167,7 @@ void SSearchResultTable::OnCellDoubleClicked(int row, int columnId)
         return;
     if (columnId != SStoreTableModel::kColumnFavorite)
     {
-        m_Panel.StartPlaying(true);
+        m_Listener.RowDoubleClicked();
         return;
     }
     SCueInfo cue;
@@ -170,7 +187,7 @@ void SSearchResultTable::OnCellDoubleClicked(int row, int columnId)
 
 void SSearchResultTable::OnPlayPressed(bool fromStart)
 {
-    m_Panel.OnPlayPressed(fromStart);
+    m_Listener.PlayPressed(fromStart);
 }
 
 juce::var SSearchResultTable::GetDragDescription()
@@ -186,8 +203,8 @@ void SSearchResultTable::buttonClicked(juce::Button* button)
     if (button == &m_SearchButton)
     {
         m_Curator.SaveSearch();
-        m_Panel.ShowCueProperties(m_Curator.GetCueInfo().GetCueID() > 0);
+        m_Listener.SearchSaved();
     }
     else if (button == &m_BackButton || button == &m_ForwardButton)
-        m_Panel.StepHistory(button == &m_BackButton);
+        m_Listener.HistoryStepped(button == &m_BackButton);
 }

@@ -8,14 +8,14 @@
 #include "ui/controls/tables/MCueTableView.h"
 
 class SCuratorController;
-class SStoreComponent;
 
 /**
     The search panel's result table with its history buttons: the cue table and its model over
     the rows found, the status line under it, and Search (which saves the search into the
     history), Back and Forward over the Curator's history. The rows are the controller's
-    current result, shown; a click, a double click and a drag are reported as the panel shows
-    the controller's cue.
+    current result, shown; a click, a double click, Space, a drag and the buttons are reported
+    to the listener, the panel, which shows the controller's cue. While the table changes its
+    own rows or selection it reports nothing.
 
     It covers the whole panel and takes no click itself, so its controls stand where the panel
     lays them out and a click beside them reaches the panel. Main thread.
@@ -26,7 +26,26 @@ public:
     /** The name the cue table's column widths are kept under. */
     static constexpr const char* kCueTableAutosaveName = "StoreCueTable";
 
-    SSearchResultTable(SStoreComponent& panel, SCuratorController& curator);
+    /** What the table tells the panel that shows it. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        /** The user changed the selection; the last selected row (-1 without one). */
+        virtual void RowClicked(int row) = 0;
+        /** A double click on a row's cell other than the favourite's: the preview starts. */
+        virtual void RowDoubleClicked() = 0;
+        /** Space in the table: the preview plays or stops (from the start with Shift). */
+        virtual void PlayPressed(bool fromStart) = 0;
+        /** A drag of the rows ended: the selected row's cue is shown again, wherever it went. */
+        virtual void RowsDragged() = 0;
+        /** The Search button saved the search into the history. */
+        virtual void SearchSaved() = 0;
+        /** Back or Forward was clicked. */
+        virtual void HistoryStepped(bool back) = 0;
+    };
+
+    SSearchResultTable(Listener& listener, SCuratorController& curator);
     ~SSearchResultTable() override;
     SSearchResultTable(const SSearchResultTable&) = delete;
     SSearchResultTable& operator=(const SSearchResultTable&) = delete;
@@ -69,8 +88,10 @@ public:
     void buttonClicked(juce::Button* button) override;
 
 private:
-    SStoreComponent& m_Panel;
+    Listener& m_Listener;
     SCuratorController& m_Curator;
+    /** Set while the table changes its own rows or selection: the table's reports are not the user's. */
+    bool m_bQuiet = false;
     std::vector<SUICueInfoPtr> m_Rows;
     juce::DrawableButton m_SearchButton{"Search", juce::DrawableButton::ImageFitted};
     juce::DrawableButton m_BackButton{"Back", juce::DrawableButton::ImageFitted};

@@ -10,7 +10,6 @@
 #include "curator/search/SCuratorSearch.h"
 #include "foundation/log/SLogFile.h"
 #include "foundation/messaging/SBroadcast.h"
-#include "foundation/text/SText.h"
 #include "mainwindow/window/SWindowCurator.h"
 #include "ui/look/SColorMgr.h"
 
@@ -45,14 +44,6 @@ public:
 };
 } // namespace
 
-juce::String SStoreComponent::PanelText(const char* id, const char* fallback)
-{
-    const SText* texts = SText::Get();
-    const std::unique_ptr<SStringPak> pack = texts != nullptr ? texts->GetStringPak(__FILE__) : nullptr;
-    const juce::String text = pack != nullptr ? pack->GetJuceString(id) : juce::String();
-    return text.isEmpty() || text == id ? juce::String(fallback) : text;
-}
-
 // ----- construction -----
 
 SStoreComponent::SStoreComponent(SCuratorHost* host, SWindowCurator& curator)
@@ -74,6 +65,8 @@ SStoreComponent::SStoreComponent(SCuratorHost* host, SWindowCurator& curator)
     addAndMakeVisible(m_Filters);
     addAndMakeVisible(m_Preview);
     addAndMakeVisible(m_Results);
+    // The table's arrows and letters are the panel's (the next cue, the type-ahead).
+    m_Results.GetTable().addKeyListener(this);
 
     setSize(600, 400);
     StartTimer(kTimerCurator, kCuratorTickMs);
@@ -87,6 +80,7 @@ SStoreComponent::~SStoreComponent()
     StopTimer(kTimerCurator);
     SaveScopeSettings();
     m_Curator.SetNotificationTarget(nullptr);
+    m_Results.GetTable().removeKeyListener(this);
     DeleteFocusedMessage();
 }
 
@@ -114,7 +108,7 @@ void SStoreComponent::resized()
                                   static_cast<juce::Component*>(&m_Results)})
         part->setBounds(getLocalBounds());
     m_Filters.LayOut(wide);
-    m_Preview.LayOut(wide, HasProLicensesBox());
+    m_Preview.LayOut(wide, m_Filters.HasProLicensesBox());
     m_Results.LayOut(wide);
 }
 
@@ -127,7 +121,7 @@ void SStoreComponent::paint(juce::Graphics& g)
     g.setColour(kDarkBackgroundColor);
     g.fillRect(wide ? 210 : 200, 0, 1, 305);
     g.fillRect(wide ? 417 : 340, 0, 1, getHeight());
-    m_Preview.PaintBands(g, wide, HasProLicensesBox());
+    m_Preview.PaintBands(g, wide, m_Filters.HasProLicensesBox());
 }
 
 // ----- focus and the player -----
@@ -188,7 +182,7 @@ void SStoreComponent::OnRewindPressed()
         int row = -1;
         {
             const BusyScope busy(*this);
-            row = GetTableModel().SelectPreviousCue();
+            row = m_Results.GetTableModel().SelectPreviousCue();
         }
         if (row >= 0)
             SetupCueProperties(row, false);
@@ -205,7 +199,7 @@ void SStoreComponent::OnFastForwardPressed()
 void SStoreComponent::GetPlaybackState(bool& playing, bool& canPlay, STime& time)
 {
     playing = m_Curator.IsPlaying();
-    canPlay = !GetRows().empty() && m_Results.GetTable().getSelectedRow() >= 0;
+    canPlay = !m_Results.GetRows().empty() && m_Results.GetTable().getSelectedRow() >= 0;
     time = m_Curator.GetPlayTime();
 }
 
@@ -278,7 +272,7 @@ void SStoreComponent::OnTimerHit(unsigned index)
 
 bool SStoreComponent::keyPressed(const juce::KeyPress& key, juce::Component*)
 {
-    const int selected = GetTable().getSelectedRow();
+    const int selected = m_Results.GetTable().getSelectedRow();
     if (selected < 0)
         return false;
     if (key.getKeyCode() == juce::KeyPress::upKey || key.getKeyCode() == juce::KeyPress::downKey)
@@ -286,8 +280,8 @@ bool SStoreComponent::keyPressed(const juce::KeyPress& key, juce::Component*)
         int row = -1;
         {
             const BusyScope busy(*this);
-            row = key.getKeyCode() == juce::KeyPress::upKey ? GetTableModel().SelectPreviousCue()
-                                                            : GetTableModel().SelectNextCue();
+            row = key.getKeyCode() == juce::KeyPress::upKey ? m_Results.GetTableModel().SelectPreviousCue()
+                                                            : m_Results.GetTableModel().SelectNextCue();
         }
         if (row >= 0)
             SetupCueProperties(row, false);
@@ -298,7 +292,7 @@ bool SStoreComponent::keyPressed(const juce::KeyPress& key, juce::Component*)
         return false;
     m_TypeAhead += juce::String::charToString(c);
     StartTimer(kTimerTypeAhead, kTypeAheadDelayMs);
-    const std::vector<SUICueInfoPtr>& rows = GetRows();
+    const std::vector<SUICueInfoPtr>& rows = m_Results.GetRows();
     const int count = static_cast<int>(rows.size());
     for (int step = 1; step < count; ++step)
     {
@@ -306,7 +300,7 @@ bool SStoreComponent::keyPressed(const juce::KeyPress& key, juce::Component*)
         const SUICueInfoPtr& cue = rows[static_cast<size_t>(row)];
         if (cue != nullptr && cue->GetName().GetJuceString().toLowerCase().startsWith(m_TypeAhead))
         {
-            SelectRowBusy(row);
+            m_Results.SelectRowQuietly(row);
             SetupCueProperties(row, false);
             break;
         }
@@ -316,11 +310,11 @@ bool SStoreComponent::keyPressed(const juce::KeyPress& key, juce::Component*)
 
 // ----- the table's reports -----
 
-void SStoreComponent::OnRowClicked(int row)
+void SStoreComponent::RowClicked(int row)
 {
     if (m_bBusy)
         return;
-    if (row < 0 || row >= static_cast<int>(GetRows().size()))
+    if (row < 0 || row >= static_cast<int>(m_Results.GetRows().size()))
     {
         ClearCueListSelection();
         return;
@@ -333,7 +327,7 @@ void SStoreComponent::OnRowClicked(int row)
 void SStoreComponent::AppModeChange()
 {
     UpdatePurchaseButtons();
-    m_Preview.UpdateInsertMenu(GetCurrentCue().GetCueID() > 0);
+    m_Preview.UpdateInsertMenu(m_Curator.GetCueInfo().GetCueID() > 0);
 }
 
 void SStoreComponent::DatabaseChanged(bool)
@@ -346,8 +340,8 @@ void SStoreComponent::DatabaseRefresh(bool)
     long id = 0;
     {
         const BusyScope busy(*this);
-        id = GetCurrentCue().GetCueID();
-        GetTableModel().RefreshList();
+        id = m_Curator.GetCueInfo().GetCueID();
+        m_Results.GetTableModel().RefreshList();
     }
     m_lWaitingId = id;
     StartTimer(kTimerReselect, kReselectDelayMs);
@@ -376,14 +370,14 @@ void SStoreComponent::TrackChanged()
 void SStoreComponent::CueChanged()
 {
     m_Preview.TakeLengthNext();
-    if (GetCurrentCue().GetCueID() <= 0)
+    if (m_Curator.GetCueInfo().GetCueID() <= 0)
         return;
     const BusyScope busy(*this);
-    const int row = GetTableModel().FindItem(GetCurrentCue().GetCueID());
+    const int row = m_Results.GetTableModel().FindItem(m_Curator.GetCueInfo().GetCueID());
     if (row >= 0)
     {
-        GetTable().selectRow(row, false, true);
-        GetTable().scrollToEnsureRowIsOnscreen(row);
+        m_Results.GetTable().selectRow(row, false, true);
+        m_Results.GetTable().scrollToEnsureRowIsOnscreen(row);
         SetupCueProperties(true);
         return;
     }
@@ -396,7 +390,7 @@ void SStoreComponent::CueChanged()
 void SStoreComponent::SelectCueQueryLikeCue(long)
 {
     m_Preview.TakeLengthNext();
-    LoadCueListLikeCue(GetCurrentCue().GetCueID());
+    LoadCueListLikeCue(m_Curator.GetCueInfo().GetCueID());
     if (m_pHost != nullptr)
         m_pHost->ShowStore(true);
 }
@@ -413,7 +407,7 @@ void SStoreComponent::SelectNextCue()
     int row = -1;
     {
         const BusyScope busy(*this);
-        row = GetTableModel().SelectNextCue();
+        row = m_Results.GetTableModel().SelectNextCue();
     }
     if (row >= 0)
         SetupCueProperties(row, false);

@@ -34,7 +34,10 @@ class SWindowCurator;
     the window's SCuratorSearchState, which its parts show and which only the controller
     changes; every search goes through the controller to the library manager. The cue shown,
     its target length and its mix are the controller's, read from it. The panel reaches the
-    main window only through SCuratorHost.
+    main window only through SCuratorHost. The parts know the controller and the search state,
+    not the panel: each tells the panel what the user did through its own listener, which the
+    panel is, and tests and the window reach a part's controls through the part
+    (GetFilters, GetPreview, GetResults).
 
     While the panel changes its own controls (the box, the selection, the rows) it is busy and
     the reactions to those changes are dropped. Main thread.
@@ -52,13 +55,14 @@ class SStoreComponent final : public juce::Component,
                               public SCuratorNotification,
                               public SFocusable,
                               public STransportInterface,
-                              private SMultiTimer
+                              private SMultiTimer,
+                              private SSearchFilters::Listener,
+                              private SCuePreviewControls::Listener,
+                              private SSearchResultTable::Listener
 {
 public:
     using SButtonLabelValue = SSearchFilters::SButtonLabelValue;
     using SVariationEndLength = SCuePreviewControls::SVariationEndLength;
-    using enum SCuePreviewControls::eOptionsItem;
-    using enum SCuePreviewControls::eAdvancedItem;
     /** The sensory searches, item ids kSensoryFirstId + n. */
     using enum SCuratorSearchState::eSensorySearch;
 
@@ -74,35 +78,16 @@ public:
     static constexpr unsigned kCuratorTickMs = 50;
     static constexpr unsigned kReselectDelayMs = 250;
     static constexpr int kMaxSearchLength = 100;
-    static constexpr const char* kCueTableAutosaveName = SSearchResultTable::kCueTableAutosaveName;
     static constexpr int kWideLayoutWidth = 850;
+    /** The first item ids of the Advanced menu's two generated submenus. */
     static constexpr int kSensoryFirstId = SCuePreviewControls::kSensoryFirstId;
     static constexpr int kTempoFirstId = SCuePreviewControls::kTempoFirstId;
-    static constexpr int kCustomMoodId = SCuePreviewControls::kCustomMoodId;
-    static constexpr long kCustomMoodIndex = SCuePreviewControls::kCustomMoodIndex;
-
-    /** Sets the busy flag for its life, as it was before afterwards. */
-    class BusyScope
-    {
-    public:
-        explicit BusyScope(SStoreComponent& owner) : m_Owner(owner), m_bWas(owner.m_bBusy) { owner.m_bBusy = true; }
-        ~BusyScope() { m_Owner.m_bBusy = m_bWas; }
-        BusyScope(const BusyScope&) = delete;
-        BusyScope& operator=(const BusyScope&) = delete;
-
-    private:
-        SStoreComponent& m_Owner;
-        bool m_bWas;
-    };
 
     /** Over the window's side of the Curator (not owned; may be null) and the window's Curator. */
     SStoreComponent(SCuratorHost* host, SWindowCurator& curator);
     ~SStoreComponent() override;
     SStoreComponent(const SStoreComponent&) = delete;
     SStoreComponent& operator=(const SStoreComponent&) = delete;
-
-    /** A text of the panel's string pack; the fallback while the pack has none. */
-    static juce::String PanelText(const char* id, const char* fallback);
 
     /** The window's second start-up phase: the first search runs here. */
     void Initialize();
@@ -113,9 +98,6 @@ public:
         below a frame (with the original length) or a millisecond is ignored.
     */
     void SetLength(const STime& length) { m_Preview.SetLength(length); }
-    /** The window's names for the same length. */
-    void SetStoreLength(const STime& length) { SetLength(length); }
-    STime GetStoreLength() const { return m_Curator.GetTargetLength(); }
     /** Stops the preview unless asked to leave it playing; the control bar hears of it. */
     void StopPlaying(bool leavePlaying);
     void StartPlaying(bool start);
@@ -124,84 +106,43 @@ public:
     bool CanPurchaseCue() const { return m_Preview.CanPurchaseCue(); }
     void PurchaseCue() { m_Preview.PurchaseCue(); }
     void AddOrUpgradeSelectedCue() { m_Preview.AddOrUpgradeSelectedCue(); }
-    void UpdatePurchaseButtons() { m_Preview.UpdatePurchaseButtons(GetCurrentCue()); }
+    void UpdatePurchaseButtons() { m_Preview.UpdatePurchaseButtons(m_Curator.GetCueInfo()); }
     /** Exports the previewed cue as the Curator exports, with its export settings; false without one to export. */
     bool ExportCue() { return m_Preview.ExportCue(); }
     /** The preview's levels and peaks (all 0 first). */
     void GetMeters(float& leftLevel, float& rightLevel, float& leftPeak, float& rightPeak) const;
 
-    // ----- the preview controls' operations (SCuePreviewControls) -----
+    // ----- operations of the preview controls that the panel is named with -----
     void UseOriginalLengthClicked() { m_Preview.UseOriginalLengthClicked(); }
     void ShowMixControl() { m_Preview.ShowMixControl(); }
-    juce::PopupMenu BuildAdvancedMenu() { return m_Preview.BuildAdvancedMenu(); }
-    void OnAdvancedMenuResult(int id) { m_Preview.OnAdvancedMenuResult(id); }
-    const juce::PopupMenu& GetOptionsMenu() const { return m_Preview.GetOptionsMenu(); }
-    void OnOptionsMenuResult(int id) { m_Preview.OnOptionsMenuResult(id); }
 
-    // ----- what the parts ask of the panel -----
     /** Writes the scope boxes' states into the library's settings. */
     void SaveScopeSettings() const { m_Filters.SaveScopeSettings(); }
     /** The scopes changed: the filters refilled, then the markers' tempo search or a reload. */
     void ScopeValueChanged();
-    /** A filter the user chose changed the search: reload, keeping the cue. */
-    void FilterChosen();
     /** Runs one sensory search (SCuratorSearchState::eSensorySearch) by its rule. */
     void RunSensorySearch(int item);
     /** Whether the sensory item is offered (the eleven cue-dependent ones while a cue is shown). */
     bool IsSensoryItemEnabled(int item) const;
-    /** The Tap button: a new tapped tempo searches for it. */
-    void OnTapPressed();
-    /** The box and the state without text. */
-    void ClearSearchText();
-    /** A step back or forward through the history, shown. */
-    void StepHistory(bool back);
-    /** The inspector shows or hides the cue's info; Back and Forward follow the history. */
-    void ShowCueProperties(bool show);
-    /** The selection changed; the last selected row (-1 without one). */
-    void OnRowClicked(int row);
-    /** After a drag of the table's rows ended: the selected row's cue is shown again, wherever it went. */
-    void UpdateSelectedCue();
-    bool IsBusy() const { return m_bBusy; }
+    /** True while the panel changes its own controls (the box, the selection, the rows). */
+    bool IsBusy() const override { return m_bBusy; }
 
+    /** The window's Curator controller, whose cue, length and mix the panel shows. */
     SCuratorController& GetCurator() { return m_Curator; }
+    const SCuratorController& GetCurator() const { return m_Curator; }
+    /** The parts, and through them their controls. */
     SSearchFilters& GetFilters() { return m_Filters; }
+    const SSearchFilters& GetFilters() const { return m_Filters; }
     SCuePreviewControls& GetPreview() { return m_Preview; }
+    const SCuePreviewControls& GetPreview() const { return m_Preview; }
     SSearchResultTable& GetResults() { return m_Results; }
+    const SSearchResultTable& GetResults() const { return m_Results; }
 
     // What tests and the window look at.
     juce::TextEditor& GetSearchBox() { return m_SearchBox; }
-    MCueTableView& GetTable() { return m_Results.GetTable(); }
-    SStoreTableModel& GetTableModel() { return m_Results.GetTableModel(); }
-    const std::vector<SUICueInfoPtr>& GetRows() const { return m_Results.GetRows(); }
-    juce::ComboBox& GetValueCombo(bool first) { return m_Filters.GetValueCombo(first); }
-    juce::DrawableButton& GetBackButton() { return m_Results.GetBackButton(); }
-    juce::DrawableButton& GetForwardButton() { return m_Results.GetForwardButton(); }
-    juce::TextButton& GetActionButton() { return m_Preview.GetActionButton(); }
-    juce::TextButton& GetExportButton() { return m_Preview.GetExportButton(); }
-    juce::TextButton& GetAdvancedButton() { return m_Preview.GetAdvancedButton(); }
-    juce::TextButton& GetTapButton() { return m_Preview.GetTapButton(); }
-    juce::DrawableButton& GetOptionsButton() { return m_Preview.GetOptionsButton(); }
-    STimeEdit& GetLengthField() { return m_Preview.GetLengthField(); }
-    juce::Label& GetLengthLabel() { return m_Preview.GetLengthLabel(); }
-    juce::ComboBox& GetVariationCombo() { return m_Preview.GetVariationCombo(); }
-    juce::ComboBox& GetMoodCombo() { return m_Preview.GetMoodCombo(); }
-    long GetMoodIndex() const { return m_Preview.GetMoodIndex(); }
-    const SLayerMix& GetCustomMix() const { return m_Curator.GetCustomMix(); }
-    bool IsUseOriginalLength() const { return m_Preview.IsUseOriginalLength(); }
-    bool IsSortByEnding() const { return m_Preview.IsSortByEnding(); }
-    SAccountMgr::eCuratorAction GetStoreAction() const { return m_Preview.GetStoreAction(); }
-    const std::vector<std::unique_ptr<SButtonLabelValue>>& GetScopeBoxes() const { return m_Filters.GetScopeBoxes(); }
-    const juce::Label& GetStatusLabel() const { return m_Results.GetStatusLabel(); }
-    /** The cue the panel shows: the controller's. */
-    const SCueInfo& GetCurrentCue() const { return m_Curator.GetCueInfo(); }
     /** What the panel searches with: text, scopes, filters, and how many searches it ran. */
     const SCuratorSearchState& GetSearchState() const { return m_Search; }
     bool IsWideLayout() const { return getWidth() >= kWideLayoutWidth; }
-    /** The consumer edition's box that adds or removes the cues under pro licences. */
-    SButtonLabelValue& GetProLicensesBox() { return m_Filters.GetProLicensesBox(); }
-    bool HasProLicensesBox() const { return m_Filters.HasProLicensesBox(); }
-    /** What a drag from the table carries: the previewed cue; void when there is none. */
-    juce::var GetDragDescription() { return m_Results.GetDragDescription(); }
     /** Where the whole results of text searches are found from now on (a test's worker). */
     void SetSearchWorker(std::unique_ptr<SStoreSearchWorker> worker);
     /** The rows a text search finds first (0: as many as the table shows). */
@@ -229,7 +170,7 @@ public:
     void DatabaseChanged(bool reloaded) override;
     void DatabaseRefresh(bool reloaded) override;
     /** The length field shows its time again, in the new frame rate. */
-    void FramerateChanged() override { m_Preview.ShowLength(GetLengthField().GetTime()); }
+    void FramerateChanged() override { m_Preview.ShowLength(m_Preview.GetLengthField().GetTime()); }
     void DocumentOpened() override;
     void StartChanged(const STime& start) override { m_Preview.SetInsertPosition(start); }
     void StartAndLengthChanged(const STime& start, const STime& length) override;
@@ -255,7 +196,43 @@ public:
     void paint(juce::Graphics& g) override;
 
 private:
+    /** Sets the busy flag for its life, as it was before afterwards. */
+    class BusyScope
+    {
+    public:
+        explicit BusyScope(SStoreComponent& owner) : m_Owner(owner), m_bWas(owner.m_bBusy) { owner.m_bBusy = true; }
+        ~BusyScope() { m_Owner.m_bBusy = m_bWas; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        SStoreComponent& m_Owner;
+        bool m_bWas;
+    };
+
     void OnTimerHit(unsigned index) override;
+
+    // SSearchFilters::Listener
+    void ScopesChanged() override { ScopeValueChanged(); }
+    void FilterChosen() override;
+    void ClearSearchText() override;
+    void LayOutAgain() override { resized(); }
+    // SCuePreviewControls::Listener
+    void StopPreview() override { StopPlaying(false); }
+    void TapPressed() override;
+    void SensorySearchChosen(int item) override { RunSensorySearch(item); }
+    const SUICueInfo* GetSelectedRow() const override;
+    void SentToHost() override { AppModeChange(); }
+    // SSearchResultTable::Listener
+    void RowClicked(int row) override;
+    void RowDoubleClicked() override { StartPlaying(true); }
+    void PlayPressed(bool fromStart) override { OnPlayPressed(fromStart); }
+    void RowsDragged() override;
+    void SearchSaved() override { ShowCueProperties(m_Curator.GetCueInfo().GetCueID() > 0); }
+    void HistoryStepped(bool back) override;
+
+    /** The inspector shows or hides the cue's info; Back and Forward follow the history. */
+    void ShowCueProperties(bool show);
 
     void SetupCueElements();
     /** Loads the list by the search state: by its text when it has one, else by its filters. */
@@ -287,7 +264,6 @@ private:
     void ClearCueListSelection();
     /** Loads the cue into the controller at the target length (its original length when that is in use). */
     void SetCue(const SCueInfo& cue);
-    void SelectRowBusy(int row) { m_Results.SelectRowQuietly(row); }
 
     SCuratorHost* m_pHost;
     /** The window's; they outlive the panel. */

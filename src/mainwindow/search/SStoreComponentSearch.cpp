@@ -41,13 +41,13 @@ void SStoreComponent::ScopeValueChanged()
         m_Curator.SelectSearchUsingTempo(tempo, start, length);
     else
         ReloadKeepingCue();
-    GetTable().getHeader().resizeAllColumnsToFit(GetTable().getVisibleContentWidth());
+    m_Results.GetTable().getHeader().resizeAllColumnsToFit(m_Results.GetTable().getVisibleContentWidth());
 }
 
 void SStoreComponent::FilterChosen()
 {
     ReloadKeepingCue();
-    GetTable().getHeader().resizeAllColumnsToFit(GetTable().getVisibleContentWidth());
+    m_Results.GetTable().getHeader().resizeAllColumnsToFit(m_Results.GetTable().getVisibleContentWidth());
 }
 
 // ----- loading the list -----
@@ -62,7 +62,7 @@ void SStoreComponent::LoadCueList()
     {
         m_Filters.ShowValuesOfTextSearch();
         if (typed.startsWith("L ") || typed.startsWith("l "))
-            GetTable().getHeader().setSortColumnId(0, true);
+            m_Results.GetTable().getHeader().setSortColumnId(0, true);
         if (TableTakesSearchOrder())
         {
             StartTextSearch();
@@ -84,7 +84,7 @@ void SStoreComponent::StartTextSearch(bool again)
 {
     size_t rows = m_FirstPageRows;
     if (rows == 0)
-        rows = static_cast<size_t>(std::max(1, GetTable().getNumRowsOnScreen() + 1));
+        rows = static_cast<size_t>(std::max(1, m_Results.GetTable().getNumRowsOnScreen() + 1));
     bool whole = false;
     std::shared_ptr<SCueTextSearch> search =
         again ? m_Curator.StartTextSearchAgain(m_Search, rows, whole) : m_Curator.StartTextSearch(m_Search, rows, whole);
@@ -110,7 +110,7 @@ void SStoreComponent::TextSearchFound(const std::shared_ptr<SCueTextSearch>& sea
         return;
     m_pComingSearch.reset();
     m_Curator.TakeTextSearch(*search);
-    const long id = m_lComingCueID > 0 ? m_lComingCueID : GetCurrentCue().GetCueID();
+    const long id = m_lComingCueID > 0 ? m_lComingCueID : m_Curator.GetCueInfo().GetCueID();
     m_lComingCueID = 0;
     RefreshCueList();
     SetupCuePropertiesByID(id);
@@ -136,13 +136,13 @@ void SStoreComponent::RefreshCueList()
 {
     if (!m_Results.ShowResult(m_pComingSearch != nullptr) || m_pComingSearch != nullptr)
         return;
-    if (GetRows().empty() && GetCurrentCue().GetCueID() > 0)
+    if (m_Results.GetRows().empty() && m_Curator.GetCueInfo().GetCueID() > 0)
         ClearCueListSelection();
 }
 
 void SStoreComponent::ReloadKeepingCue()
 {
-    const long id = GetCurrentCue().GetCueID();
+    const long id = m_Curator.GetCueInfo().GetCueID();
     {
         const BusyScope busy(*this);
         LoadCueList();
@@ -183,7 +183,7 @@ void SStoreComponent::LoadCueListLikeCue(long cueId)
 
 // ----- tempo and sensory searches -----
 
-void SStoreComponent::OnTapPressed()
+void SStoreComponent::TapPressed()
 {
     if (m_Curator.TapButtonPressed())
         SetupSearchUsingString(m_Curator.GetTappedTempo(), m_Curator.GetTapTempoSearchString());
@@ -193,25 +193,25 @@ void SStoreComponent::SetupSearchUsingString(long tempo, const SString& text)
 {
     m_Curator.SaveSearch();
     const BusyScope busy(*this);
-    GetTable().getHeader().setSortColumnId(SStoreTableModel::kColumnTempo, true);
+    m_Results.GetTable().getHeader().setSortColumnId(SStoreTableModel::kColumnTempo, true);
     m_Curator.SetSearchText(m_Search, text);
     SetSearchBoxText(text, false);
     LoadCueList();
-    const int row = GetTableModel().FindItemWhereTempo(tempo);
+    const int row = m_Results.GetTableModel().FindItemWhereTempo(tempo);
     if (row < 0)
     {
-        if (!GetRows().empty())
-            GetTable().deselectAllRows();
+        if (!m_Results.GetRows().empty())
+            m_Results.GetTable().deselectAllRows();
         StopPlaying(false);
         return;
     }
-    GetTable().selectRow(row, false, true);
-    GetTable().scrollToEnsureRowIsOnscreen(row);
+    m_Results.GetTable().selectRow(row, false, true);
+    m_Results.GetTable().scrollToEnsureRowIsOnscreen(row);
     SetupCueProperties(row, true);
     // The cue found may be the one previewed already, which SetCue leaves as it was arranged:
     // it takes the length the field shows before it plays (a marked range's length, say). With
     // the original length in use the cue keeps its natural length, and the field shows that.
-    const SUICueInfoPtr& found = GetRows()[static_cast<size_t>(row)];
+    const SUICueInfoPtr& found = m_Results.GetRows()[static_cast<size_t>(row)];
     if (found != nullptr && m_Curator.GetCueInfo().GetCueID() == found->GetCueID())
         m_Preview.TakeFieldLength();
     StartPlaying(true);
@@ -219,7 +219,7 @@ void SStoreComponent::SetupSearchUsingString(long tempo, const SString& text)
 
 bool SStoreComponent::IsSensoryItemEnabled(int item) const
 {
-    return SCuratorSearchState::IsSensoryItemEnabled(item, GetCurrentCue().GetCueID() > 0);
+    return SCuratorSearchState::IsSensoryItemEnabled(item, m_Curator.GetCueInfo().GetCueID() > 0);
 }
 
 void SStoreComponent::RunSensorySearch(int item)
@@ -227,7 +227,7 @@ void SStoreComponent::RunSensorySearch(int item)
     const SCuratorSearchState::SSensoryRule* rule = SCuratorSearchState::FindSensoryRule(item);
     if (rule == nullptr || !IsSensoryItemEnabled(item))
         return;
-    const SCueInfo cue = GetCurrentCue();
+    const SCueInfo cue = m_Curator.GetCueInfo();
     switch (rule->m_Action)
     {
     case SCuratorSearchState::eSensoryAction::kLikeCue: LoadCueListLikeCue(cue.GetCueID()); return;
@@ -238,9 +238,9 @@ void SStoreComponent::RunSensorySearch(int item)
         // The row is looked for with the panel's own selection changes switched off.
         {
             const BusyScope busy(*this);
-            SStoreTableModel& model = GetTableModel();
+            SStoreTableModel& model = m_Results.GetTableModel();
             const int index = model.FindItem(cue.GetCueID());
-            const SUICueInfo* shown = index >= 0 ? GetRows()[static_cast<size_t>(index)].get() : nullptr;
+            const SUICueInfo* shown = index >= 0 ? m_Results.GetRows()[static_cast<size_t>(index)].get() : nullptr;
             if (shown != nullptr)
                 row = rule->m_Action == SCuratorSearchState::eSensoryAction::kNextTempo
                           ? model.MoveCueSelectionToNextTempo(shown->GetTempo2(), rule->m_bUpward)
@@ -268,7 +268,7 @@ void SStoreComponent::RunSensorySearch(int item)
 
 // ----- the history -----
 
-void SStoreComponent::StepHistory(bool back)
+void SStoreComponent::HistoryStepped(bool back)
 {
     const bool moved = back ? m_Curator.PreviousSearch(m_Search) : m_Curator.NextSearch(m_Search);
     if (moved)
@@ -294,9 +294,9 @@ void SStoreComponent::UpdateCurrentSearchParams()
         RefreshCueList(); // The entry's own lists; no new query.
     SetupCuePropertiesByID(cue);
     // The entry's cue, not on its first page, is shown when the rest comes.
-    if (IsSearchComing() && cue > 0 && GetTableModel().FindItem(cue) < 0)
+    if (IsSearchComing() && cue > 0 && m_Results.GetTableModel().FindItem(cue) < 0)
         m_lComingCueID = cue;
-    ShowCueProperties(GetCurrentCue().GetCueID() > 0);
+    ShowCueProperties(m_Curator.GetCueInfo().GetCueID() > 0);
 }
 
 void SStoreComponent::SearchPartialEntryAgain()
@@ -317,20 +317,20 @@ void SStoreComponent::SearchPartialEntryAgain()
 
 void SStoreComponent::SetupCueProperties(int row, bool force)
 {
-    const std::vector<SUICueInfoPtr>& rows = GetRows();
+    const std::vector<SUICueInfoPtr>& rows = m_Results.GetRows();
     if (row < 0 || row >= static_cast<int>(rows.size()) || rows[static_cast<size_t>(row)] == nullptr)
         return;
     SCueInfo cue;
     if (!SLibraryMgr::Get()->GetCueFromID(rows[static_cast<size_t>(row)]->GetCueID(), cue))
         return;
     m_lComingCueID = 0;
-    GetTable().scrollToEnsureRowIsOnscreen(row);
+    m_Results.GetTable().scrollToEnsureRowIsOnscreen(row);
     ShowCue(cue, force);
 }
 
 void SStoreComponent::SetupCueProperties(bool force)
 {
-    ShowCue(GetCurrentCue(), force);
+    ShowCue(m_Curator.GetCueInfo(), force);
 }
 
 void SStoreComponent::ShowCue(const SCueInfo& cue, bool force)
@@ -359,26 +359,33 @@ void SStoreComponent::ShowCue(const SCueInfo& cue, bool force)
 
 void SStoreComponent::SetupCuePropertiesByID(long cueId)
 {
-    const int row = GetTableModel().FindItem(cueId);
+    const int row = m_Results.GetTableModel().FindItem(cueId);
     if (row < 0)
     {
         const BusyScope busy(*this);
-        GetTable().deselectAllRows();
+        m_Results.GetTable().deselectAllRows();
         return;
     }
     const BusyScope busy(*this);
-    GetTable().selectRow(row, false, true);
-    GetTable().scrollToEnsureRowIsOnscreen(row);
+    m_Results.GetTable().selectRow(row, false, true);
+    m_Results.GetTable().scrollToEnsureRowIsOnscreen(row);
     SetupCueProperties(row, true);
 }
 
-void SStoreComponent::UpdateSelectedCue()
+void SStoreComponent::RowsDragged()
 {
     if (m_bBusy)
         return;
-    const int row = GetTable().getSelectedRow();
+    const int row = m_Results.GetTable().getSelectedRow();
     if (row >= 0)
         SetupCueProperties(row, true);
+}
+
+const SUICueInfo* SStoreComponent::GetSelectedRow() const
+{
+    const std::vector<SUICueInfoPtr>& rows = m_Results.GetRows();
+    const int row = m_Results.GetTable().getSelectedRow();
+    return row >= 0 && row < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(row)].get() : nullptr;
 }
 
 void SStoreComponent::ClearCueListSelection()
@@ -386,7 +393,7 @@ void SStoreComponent::ClearCueListSelection()
     m_lLastShownId = 0;
     {
         const BusyScope busy(*this);
-        GetTable().deselectAllRows();
+        m_Results.GetTable().deselectAllRows();
     }
     m_Curator.SetCueInfo(SCueInfo(), m_Curator.GetTargetLength());
     SetupCueProperties(false);

@@ -553,12 +553,12 @@ void SMasterWindow::BinTabTextChanged(const juce::String& text)
 
 void SMasterWindow::SetStoreLength(const STime& length)
 {
-    m_pSearch->SetStoreLength(length);
+    m_pSearch->SetLength(length);
 }
 
 STime SMasterWindow::GetStoreLength()
 {
-    return m_pSearch->GetStoreLength();
+    return m_pSearch->GetLength();
 }
 
 void SMasterWindow::StoreAppModeChange()
@@ -571,7 +571,7 @@ void SMasterWindow::StoreAppModeChange()
 
 STime SMasterWindow::GetStoreLength() const
 {
-    return m_pSearch->GetStoreLength();
+    return m_pSearch->GetLength();
 }
 
 void SMasterWindow::SetVolumeDisplay(float volume)

@@ -60,7 +60,7 @@ bool SWindowCommands::IsCuratorExportEnabled()
 bool SWindowCommands::IsEnabledExport()
 {
     if (m_Window.IsStoreFocused())
-        return Search() != nullptr && Search()->GetCurrentCue().GetCueID() > 0 &&
+        return Search() != nullptr && Search()->GetCurator().GetCueInfo().GetCueID() > 0 &&
                Search()->GetCurator().IsExportEnabled();
     SQVRCommandController* commands = SWindowCommandsFront(m_Window);
     return commands != nullptr && commands->IsEnabledExport();

@@ -70,13 +70,15 @@ TEST_F(SearchActionsTest, TheActionButtonInsertsOrSendsByTheWaitingHost)
         plugins.CreateCommunication(c.link);
         plugins.SetPluginType(c.type);
         panel.AppModeChange();
-        ASSERT_EQ(panel.GetActionButton().getButtonText(), "Send");
-        ASSERT_TRUE(panel.GetActionButton().isEnabled());
+        ASSERT_EQ(panel.GetPreview().GetActionButton().getButtonText(), "Send");
+        ASSERT_TRUE(panel.GetPreview().GetActionButton().isEnabled());
         panel.StartPlaying(true);
         heard.m_Seen.clear();
         launched->opened.clear();
         const size_t elements = ElementCount(*front);
-        PeerMouse(*m_pWindow).Click(panel.GetActionButton(), panel.GetActionButton().getLocalBounds().getCentre());
+        PeerMouse(*m_pWindow)
+            .Click(panel.GetPreview().GetActionButton(),
+                   panel.GetPreview().GetActionButton().getLocalBounds().getCentre());
         Flush();
         EXPECT_EQ(sends(), c.messages);
         EXPECT_EQ(launched->opened.size(), c.fcpxOpens) << "the FCPX extension's import document";
@@ -88,21 +90,22 @@ TEST_F(SearchActionsTest, TheActionButtonInsertsOrSendsByTheWaitingHost)
     plugins.CloseConnection(ePluginControllerAny);
     plugins.SetPluginType(ePlugInNone);
     panel.AppModeChange();
-    ASSERT_EQ(panel.GetActionButton().getButtonText(), "Insert Clip");
+    ASSERT_EQ(panel.GetPreview().GetActionButton().getButtonText(), "Insert Clip");
     heard.m_Seen.clear();
     const size_t elements = ElementCount(*front);
-    PeerMouse(*m_pWindow).Click(panel.GetActionButton(), panel.GetActionButton().getLocalBounds().getCentre());
+    PeerMouse(*m_pWindow)
+        .Click(panel.GetPreview().GetActionButton(), panel.GetPreview().GetActionButton().getLocalBounds().getCentre());
     Flush();
     EXPECT_TRUE(sends().empty());
     EXPECT_EQ(ElementCount(*front), elements + 1);
 
     // A cue the user does not own: disabled, and a call does nothing.
-    SCueInfo notOwned = panel.GetCurrentCue();
+    SCueInfo notOwned = panel.GetCurator().GetCueInfo();
     notOwned.SetOwned(false);
     PreviewAs(panel, notOwned);
     panel.AppModeChange();
-    EXPECT_FALSE(panel.GetActionButton().isEnabled());
-    EXPECT_EQ(panel.GetStoreAction(), SAccountMgr::kActionNone);
+    EXPECT_FALSE(panel.GetPreview().GetActionButton().isEnabled());
+    EXPECT_EQ(panel.GetPreview().GetStoreAction(), SAccountMgr::kActionNone);
 }
 
 TEST_F(SearchActionsTest, TheExtensionsRequestAndTheHostsCancelRedrawTheActionButton)
@@ -112,13 +115,13 @@ TEST_F(SearchActionsTest, TheExtensionsRequestAndTheHostsCancelRedrawTheActionBu
     SAccountMgr::Get();
     SPluginManager& plugins = SPluginManager::Get();
     panel.AppModeChange();
-    juce::TextButton& button = panel.GetActionButton();
+    juce::TextButton& button = panel.GetPreview().GetActionButton();
     ASSERT_EQ(button.getButtonText(), "Insert Clip");
     const juce::Image inserting = Snapshot(button);
 
     // A host plug-in's end of the bus, as the extension and the Adobe plug-ins talk to the program.
     const std::shared_ptr<platform::MemoryNotificationChannel> host = m_Bus->Connect();
-    const std::string length = juce::String(panel.GetStoreLength().GetSeconds()).toStdString();
+    const std::string length = juce::String(panel.GetCurator().GetTargetLength().GetSeconds()).toStdString();
     struct Step
     {
         const char* what;
@@ -164,9 +167,9 @@ TEST_F(SearchActionsTest, EveryEndOfTheLinkTakesSendOffTheActionButton)
     SMasterWindow& window = *m_pWindow;
     AnswerBoxes();
     SPluginManager& plugins = SPluginManager::Get();
-    juce::TextButton& button = panel.GetActionButton();
+    juce::TextButton& button = panel.GetPreview().GetActionButton();
     const std::shared_ptr<platform::MemoryNotificationChannel> host = m_Bus->Connect();
-    const std::string length = juce::String(panel.GetStoreLength().GetSeconds()).toStdString();
+    const std::string length = juce::String(panel.GetCurator().GetTargetLength().GetSeconds()).toStdString();
 
     // A file the importer refuses: the link it had waiting ends with the refusal.
     const juce::File refused(juce::String((m_Environment->Root() / "refused.fcpxml").string()));
@@ -215,16 +218,16 @@ TEST_F(SearchActionsTest, APurchaseIsOfferedOnlyForACueNotOwnedNotInTheCartWithN
     SStoreComponent& panel = StartPreviewing();
     EXPECT_FALSE(panel.CanPurchaseCue()) << "owned";
 
-    SCueInfo notOwned = panel.GetCurrentCue();
+    SCueInfo notOwned = panel.GetCurator().GetCueInfo();
     notOwned.SetOwned(false);
     PreviewAs(panel, notOwned);
-    ASSERT_FALSE(panel.GetCurrentCue().IsOwned());
+    ASSERT_FALSE(panel.GetCurator().GetCueInfo().IsOwned());
     EXPECT_TRUE(panel.CanPurchaseCue());
 
     // The selected row in the cart (its icon 1 or 2) is not offered again.
-    const int row = panel.GetTable().getSelectedRow();
+    const int row = panel.GetResults().GetTable().getSelectedRow();
     ASSERT_GE(row, 0);
-    SUICueInfo& shown = *panel.GetRows()[static_cast<size_t>(row)];
+    SUICueInfo& shown = *panel.GetResults().GetRows()[static_cast<size_t>(row)];
     for (const int icon : {1, 2})
     {
         shown.SetIcon(icon);
@@ -254,7 +257,7 @@ TEST_F(SearchActionsTest, APurchaseIsOfferedOnlyForACueNotOwnedNotInTheCartWithN
         ~StoreBack() { SetStoreServices(s); }
     } storeBack{before};
     HeardMessages heard;
-    ASSERT_TRUE(panel.GetCurrentCue().IsPurchasable()) << "the demo offers its cues for sale";
+    ASSERT_TRUE(panel.GetCurator().GetCueInfo().IsPurchasable()) << "the demo offers its cues for sale";
     SMainMenuModel& model = *m_pWindow->GetMenuModel();
     const juce::PopupMenu storeMenu = model.getMenuForIndex(7, "Store");
     const std::vector<MenuLine> storeLines = Lines(storeMenu);
@@ -279,13 +282,13 @@ TEST_F(SearchActionsTest, APurchaseIsOfferedOnlyForACueNotOwnedNotInTheCartWithN
 
     // Nothing selected: nothing to buy, and the actions do nothing.
     panel.SetSearchText(SString(u"C 1"));
-    ASSERT_TRUE(PumpUntil([&] { return panel.GetCurrentCue().GetCueID() <= 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return panel.GetCurator().GetCueInfo().GetCueID() <= 0; }));
     EXPECT_FALSE(panel.CanPurchaseCue());
     EXPECT_FALSE(panel.ExportCue());
-    EXPECT_FALSE(panel.GetExportButton().isEnabled());
-    EXPECT_FALSE(panel.GetLengthField().isEnabled());
-    EXPECT_FALSE(panel.GetVariationCombo().isEnabled());
-    EXPECT_FALSE(panel.GetMoodCombo().isEnabled());
+    EXPECT_FALSE(panel.GetPreview().GetExportButton().isEnabled());
+    EXPECT_FALSE(panel.GetPreview().GetLengthField().isEnabled());
+    EXPECT_FALSE(panel.GetPreview().GetVariationCombo().isEnabled());
+    EXPECT_FALSE(panel.GetPreview().GetMoodCombo().isEnabled());
 }
 
 TEST_F(SearchActionsTest, RewindInTheFirstSecondGoesToThePreviousCueLaterToTheStart)
@@ -301,30 +304,31 @@ TEST_F(SearchActionsTest, RewindInTheFirstSecondGoesToThePreviousCueLaterToTheSt
     ASSERT_TRUE(PumpUntil([&] { return curator.GetPlayTime().GetSeconds() > 1.2; }));
     panel.OnRewindPressed();
     EXPECT_LT(curator.GetPlayTime().GetSeconds(), 1.0);
-    EXPECT_EQ(panel.GetCurrentCue().GetCueID(), road::kNightDriveId);
+    EXPECT_EQ(panel.GetCurator().GetCueInfo().GetCueID(), road::kNightDriveId);
     panel.OnStop();
     EXPECT_FALSE(panel.IsPlaying());
 
     // Within the first second: the previous row (by name), then fast forward back again.
-    const int row = panel.GetTable().getSelectedRow();
+    const int row = panel.GetResults().GetTable().getSelectedRow();
     ASSERT_GT(row, 0);
     curator.LocatePlayPos(0.0f);
     panel.OnRewindPressed();
     Flush();
-    EXPECT_EQ(panel.GetTable().getSelectedRow(), row - 1);
-    EXPECT_EQ(panel.GetCurrentCue().GetCueID(), panel.GetRows()[static_cast<size_t>(row - 1)]->GetCueID());
+    EXPECT_EQ(panel.GetResults().GetTable().getSelectedRow(), row - 1);
+    EXPECT_EQ(panel.GetCurator().GetCueInfo().GetCueID(),
+              panel.GetResults().GetRows()[static_cast<size_t>(row - 1)]->GetCueID());
     panel.OnFastForwardPressed();
     Flush();
-    EXPECT_EQ(panel.GetCurrentCue().GetCueID(), road::kNightDriveId);
+    EXPECT_EQ(panel.GetCurator().GetCueInfo().GetCueID(), road::kNightDriveId);
 
     // The original length on and off again: the default length is the one in use afterwards.
     ASSERT_TRUE(PumpUntil([&] { return curator.IsLengthChangeable(); }));
     panel.SetLength(STime(45.0));
     panel.UseOriginalLengthClicked();
-    ASSERT_TRUE(panel.IsUseOriginalLength());
+    ASSERT_TRUE(panel.GetPreview().IsUseOriginalLength());
     panel.UseOriginalLengthClicked();
-    EXPECT_FALSE(panel.IsUseOriginalLength());
-    EXPECT_DOUBLE_EQ(Seconds(panel.GetStoreLength()), SUserPrefs::Get()->GetQFDefaultLength());
+    EXPECT_FALSE(panel.GetPreview().IsUseOriginalLength());
+    EXPECT_DOUBLE_EQ(Seconds(panel.GetCurator().GetTargetLength()), SUserPrefs::Get()->GetQFDefaultLength());
     EXPECT_NEAR(Seconds(curator.GetLength()), SUserPrefs::Get()->GetQFDefaultLength(), 0.5);
 }
 

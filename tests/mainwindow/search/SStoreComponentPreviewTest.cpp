@@ -12,7 +12,7 @@ TEST_F(SearchPreviewTest, TheLengthFieldClampsAndIgnoresChangesBelowItsStep)
 {
     SStoreComponent& panel = StartPreviewing();
     SCuratorController& curator = panel.GetCurator();
-    EXPECT_TRUE(panel.GetLengthField().isEnabled()) << "an assembled cue takes a length";
+    EXPECT_TRUE(panel.GetPreview().GetLengthField().isEnabled()) << "an assembled cue takes a length";
     const double defaultLength = SUserPrefs::Get()->GetQFDefaultLength();
 
     // Typed lengths: what the panel keeps and what the previewed element becomes.
@@ -32,8 +32,8 @@ TEST_F(SearchPreviewTest, TheLengthFieldClampsAndIgnoresChangesBelowItsStep)
     {
         SCOPED_TRACE(t.text);
         TypeLength(panel, t.text);
-        EXPECT_DOUBLE_EQ(Seconds(panel.GetStoreLength()), t.expected);
-        EXPECT_NEAR(Seconds(panel.GetLengthField().GetTime()), t.expected, 1e-9);
+        EXPECT_DOUBLE_EQ(Seconds(panel.GetCurator().GetTargetLength()), t.expected);
+        EXPECT_NEAR(Seconds(panel.GetPreview().GetLengthField().GetTime()), t.expected, 1e-9);
         if (t.expected >= 10.0) // the shortest assembly of the cue is longer than a second
         {
             EXPECT_NEAR(Seconds(curator.GetLength()), t.expected, 0.5) << "the preview follows";
@@ -41,9 +41,9 @@ TEST_F(SearchPreviewTest, TheLengthFieldClampsAndIgnoresChangesBelowItsStep)
     }
 
     // Text that is no time leaves the field and the length as they were.
-    panel.GetLengthField().setText("1:2:3:4:5", true);
-    EXPECT_FALSE(panel.GetLengthField().CommitEdit(true));
-    EXPECT_DOUBLE_EQ(Seconds(panel.GetStoreLength()), 60.0);
+    panel.GetPreview().GetLengthField().setText("1:2:3:4:5", true);
+    EXPECT_FALSE(panel.GetPreview().GetLengthField().CommitEdit(true));
+    EXPECT_DOUBLE_EQ(Seconds(panel.GetCurator().GetTargetLength()), 60.0);
 
     // Through the window's own entry (the FCPX panel and the host link set it so).
     const struct
@@ -54,23 +54,23 @@ TEST_F(SearchPreviewTest, TheLengthFieldClampsAndIgnoresChangesBelowItsStep)
     for (const auto& s : set)
     {
         m_pWindow->SetStoreLength(STime(s.given));
-        EXPECT_DOUBLE_EQ(Seconds(panel.GetStoreLength()), s.expected) << s.given;
+        EXPECT_DOUBLE_EQ(Seconds(panel.GetCurator().GetTargetLength()), s.expected) << s.given;
     }
 
     // With the original length in use a change below a frame at 30 fps is ignored, a larger one
     // switches it off (and unticks its menu item); then changes down to a millisecond apply.
-    panel.OnOptionsMenuResult(SStoreComponent::kOptionUseOriginalLength);
-    ASSERT_TRUE(panel.IsUseOriginalLength());
+    panel.GetPreview().OnOptionsMenuResult(SCuePreviewControls::kOptionUseOriginalLength);
+    ASSERT_TRUE(panel.GetPreview().IsUseOriginalLength());
     long startBlock = 0;
     const double original = Seconds(m_Cue.GetOriginalLength(startBlock));
-    EXPECT_DOUBLE_EQ(Seconds(panel.GetStoreLength()), original);
+    EXPECT_DOUBLE_EQ(Seconds(panel.GetCurator().GetTargetLength()), original);
     const auto ticked = [&panel](int id) {
-        for (const MenuLine& line : Lines(panel.GetOptionsMenu()))
+        for (const MenuLine& line : Lines(panel.GetPreview().GetOptionsMenu()))
             if (line.id == id)
                 return line.ticked;
         return false;
     };
-    EXPECT_TRUE(ticked(SStoreComponent::kOptionUseOriginalLength));
+    EXPECT_TRUE(ticked(SCuePreviewControls::kOptionUseOriginalLength));
     const struct
     {
         double delta;
@@ -81,11 +81,11 @@ TEST_F(SearchPreviewTest, TheLengthFieldClampsAndIgnoresChangesBelowItsStep)
     for (const auto& step : steps)
     {
         SCOPED_TRACE(step.delta);
-        const double before = Seconds(panel.GetStoreLength());
+        const double before = Seconds(panel.GetCurator().GetTargetLength());
         panel.SetLength(STime(before + step.delta));
-        EXPECT_NEAR(Seconds(panel.GetStoreLength()), step.applied ? before + step.delta : before, 1e-12);
-        EXPECT_EQ(panel.IsUseOriginalLength(), step.originalAfter);
-        EXPECT_EQ(ticked(SStoreComponent::kOptionUseOriginalLength), step.originalAfter);
+        EXPECT_NEAR(Seconds(panel.GetCurator().GetTargetLength()), step.applied ? before + step.delta : before, 1e-12);
+        EXPECT_EQ(panel.GetPreview().IsUseOriginalLength(), step.originalAfter);
+        EXPECT_EQ(ticked(SCuePreviewControls::kOptionUseOriginalLength), step.originalAfter);
     }
 }
 
@@ -95,7 +95,7 @@ TEST_F(SearchPreviewTest, ANewlySelectedCueTakesItsOriginalLengthWhileThatIsInUs
     SCuratorController& curator = panel.GetCurator();
     TypeLength(panel, "0:00:45:00");
     panel.UseOriginalLengthClicked();
-    ASSERT_TRUE(panel.IsUseOriginalLength());
+    ASSERT_TRUE(panel.GetPreview().IsUseOriginalLength());
 
     // The next cue loads at its own natural length and from its own start block, not at the length
     // the last cue left in the field.
@@ -104,20 +104,20 @@ TEST_F(SearchPreviewTest, ANewlySelectedCueTakesItsOriginalLengthWhileThatIsInUs
     ASSERT_TRUE(ReadyCue(kCopperSkyId, copperSky));
     long startBlock = -1;
     const double natural = Seconds(copperSky.GetOriginalLength(startBlock));
-    ASSERT_GT(std::abs(natural - Seconds(panel.GetStoreLength())), 1.0) << "not the first cue's length";
+    ASSERT_GT(std::abs(natural - Seconds(panel.GetCurator().GetTargetLength())), 1.0) << "not the first cue's length";
     SelectCue(panel, kCopperSkyId);
     EXPECT_EQ(curator.GetCueInfo().GetCueID(), kCopperSkyId);
-    EXPECT_NEAR(Seconds(panel.GetStoreLength()), natural, 1e-9);
-    EXPECT_NEAR(Seconds(panel.GetLengthField().GetTime()), natural, 1e-9);
-    EXPECT_TRUE(panel.IsUseOriginalLength());
+    EXPECT_NEAR(Seconds(panel.GetCurator().GetTargetLength()), natural, 1e-9);
+    EXPECT_NEAR(Seconds(panel.GetPreview().GetLengthField().GetTime()), natural, 1e-9);
+    EXPECT_TRUE(panel.GetPreview().IsUseOriginalLength());
     ASSERT_NE(curator.GetSmartElement(), nullptr);
     EXPECT_NEAR(Seconds(curator.GetLength()), natural, 0.05) << "the preview is the cue as it was recorded";
 
     // Off again: the next cue keeps the length in the field.
     panel.UseOriginalLengthClicked();
-    const double kept = Seconds(panel.GetStoreLength());
+    const double kept = Seconds(panel.GetCurator().GetTargetLength());
     SelectCue(panel, road::kNightDriveId);
-    EXPECT_NEAR(Seconds(panel.GetStoreLength()), kept, 1e-9);
+    EXPECT_NEAR(Seconds(panel.GetCurator().GetTargetLength()), kept, 1e-9);
 }
 
 TEST_F(SearchPreviewTest, VariationsFollowSortByEndingAndMoodsApplyTheChosenMix)
@@ -126,7 +126,7 @@ TEST_F(SearchPreviewTest, VariationsFollowSortByEndingAndMoodsApplyTheChosenMix)
     SCuratorController& curator = panel.GetCurator();
     SSeqElementSmart* element = curator.GetSmartElement();
     ASSERT_NE(element, nullptr);
-    juce::ComboBox& variations = panel.GetVariationCombo();
+    juce::ComboBox& variations = panel.GetPreview().GetVariationCombo();
     const int count = static_cast<int>(element->GetNumOfVersions());
     ASSERT_GT(count, 1);
     ASSERT_EQ(variations.getNumItems(), count);
@@ -135,8 +135,8 @@ TEST_F(SearchPreviewTest, VariationsFollowSortByEndingAndMoodsApplyTheChosenMix)
     for (const bool sorted : {false, true, false})
     {
         SCOPED_TRACE(sorted);
-        if (sorted != panel.IsSortByEnding())
-            panel.OnAdvancedMenuResult(SStoreComponent::kAdvancedSortByEnding);
+        if (sorted != panel.GetPreview().IsSortByEnding())
+            panel.GetPreview().OnAdvancedMenuResult(SCuePreviewControls::kAdvancedSortByEnding);
         ASSERT_EQ(variations.getNumItems(), count);
         std::vector<int> ids;
         double previousEnd = -1.0;
@@ -169,7 +169,7 @@ TEST_F(SearchPreviewTest, VariationsFollowSortByEndingAndMoodsApplyTheChosenMix)
     EXPECT_EQ(curator.GetSmartElement()->GetVersionIndex(), other - 1);
 
     // Moods: the cue's presets in order, the one in use selected; a chosen one is applied by its position.
-    juce::ComboBox& moods = panel.GetMoodCombo();
+    juce::ComboBox& moods = panel.GetPreview().GetMoodCombo();
     ASSERT_TRUE(moods.isEnabled());
     std::vector<std::string> names;
     for (int i = 0; i < moods.getNumItems(); ++i)
@@ -184,7 +184,7 @@ TEST_F(SearchPreviewTest, VariationsFollowSortByEndingAndMoodsApplyTheChosenMix)
         Flush();
         ASSERT_NE(curator.GetMixParam(), nullptr);
         EXPECT_EQ(curator.GetMixParam()->GetMixNumber(), id - 1);
-        EXPECT_EQ(panel.GetMoodIndex(), id - 1);
+        EXPECT_EQ(panel.GetPreview().GetMoodIndex(), id - 1);
         EXPECT_EQ(moods.getSelectedId(), id) << "after the preview rebuilt itself";
     }
 }
@@ -212,16 +212,16 @@ TEST_F(SearchPreviewTest, TheMixDialogMakesACustomMoodAndEscapeClosesIt)
         dialog->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
         return -1; // Escape ended it
     });
-    panel.OnAdvancedMenuResult(SStoreComponent::kAdvancedAdjustMix);
+    panel.GetPreview().OnAdvancedMenuResult(SCuePreviewControls::kAdvancedAdjustMix);
     ASSERT_EQ(opened, 1);
     EXPECT_EQ(labels, (std::vector<std::string>{"Drums", "Bass", "Pad"}));
 
     // The custom mix is the mood now; the preview plays it, never silencing a layer.
-    juce::ComboBox& moods = panel.GetMoodCombo();
-    EXPECT_EQ(moods.getSelectedId(), SStoreComponent::kCustomMoodId);
-    EXPECT_EQ(panel.GetMoodIndex(), SStoreComponent::kCustomMoodIndex);
-    EXPECT_FLOAT_EQ(panel.GetCustomMix().GetLayerValue(1), 0.0001f);
-    EXPECT_FLOAT_EQ(panel.GetCustomMix().GetLayerValue(3), 1.9881f);
+    juce::ComboBox& moods = panel.GetPreview().GetMoodCombo();
+    EXPECT_EQ(moods.getSelectedId(), SCuePreviewControls::kCustomMoodId);
+    EXPECT_EQ(panel.GetPreview().GetMoodIndex(), SCuePreviewControls::kCustomMoodIndex);
+    EXPECT_FLOAT_EQ(panel.GetCurator().GetCustomMix().GetLayerValue(1), 0.0001f);
+    EXPECT_FLOAT_EQ(panel.GetCurator().GetCustomMix().GetLayerValue(3), 1.9881f);
     ASSERT_NE(curator.GetMixParam(), nullptr);
     EXPECT_TRUE(curator.GetMixParam()->IsCustom());
     EXPECT_FLOAT_EQ(curator.GetMixParam()->GetMix().GetLayerValue(1), 0.0001f);
@@ -230,9 +230,9 @@ TEST_F(SearchPreviewTest, TheMixDialogMakesACustomMoodAndEscapeClosesIt)
     moods.setSelectedId(2, juce::sendNotificationSync);
     Flush();
     EXPECT_EQ(curator.GetMixParam()->GetMixNumber(), 1);
-    if (moods.indexOfItemId(SStoreComponent::kCustomMoodId) < 0)
-        moods.addItem("Custom*", SStoreComponent::kCustomMoodId);
-    moods.setSelectedId(SStoreComponent::kCustomMoodId, juce::sendNotificationSync);
+    if (moods.indexOfItemId(SCuePreviewControls::kCustomMoodId) < 0)
+        moods.addItem("Custom*", SCuePreviewControls::kCustomMoodId);
+    moods.setSelectedId(SCuePreviewControls::kCustomMoodId, juce::sendNotificationSync);
     Flush();
     EXPECT_TRUE(curator.GetMixParam()->IsCustom());
     EXPECT_FLOAT_EQ(curator.GetMixParam()->GetMix().GetLayerValue(3), 1.9881f);
@@ -246,7 +246,7 @@ TEST_F(SearchPreviewTest, TheMixDialogMakesACustomMoodAndEscapeClosesIt)
     });
     moods.setSelectedId(1, juce::sendNotificationSync);
     Flush();
-    panel.OnAdvancedMenuResult(SStoreComponent::kAdvancedAdjustMix);
+    panel.GetPreview().OnAdvancedMenuResult(SCuePreviewControls::kAdvancedAdjustMix);
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(moods.getSelectedId(), 1);
     EXPECT_EQ(curator.GetMixParam()->GetMixNumber(), 0);
@@ -273,7 +273,7 @@ TEST_F(SearchPreviewTest, AMixDialogOpenedFromTheAdvancedMenuOfADoubleClickLeave
         opened.push_back(window != nullptr ? window->getName() : juce::String("no window"));
         return 0;
     });
-    const int mood = panel.GetMoodCombo().getSelectedId();
+    const int mood = panel.GetPreview().GetMoodCombo().getSelectedId();
 
     // The pointer itself is off the window: the second press is not on the menu's own button
     // as far as the menu can tell, so it ends the menu there and then and the press goes on.
@@ -283,7 +283,7 @@ TEST_F(SearchPreviewTest, AMixDialogOpenedFromTheAdvancedMenuOfADoubleClickLeave
     ASSERT_FALSE(m_pWindow->getScreenBounds().contains(away));
     juce::Desktop::setMousePosition(away);
 
-    juce::TextButton& advanced = panel.GetAdvancedButton();
+    juce::TextButton& advanced = panel.GetPreview().GetAdvancedButton();
     PeerMouse mouse(*m_pWindow);
     mouse.Click(advanced, advanced.getLocalBounds().getCentre());
     const juce::Component::SafePointer<juce::Component> first(juce::Component::getCurrentlyModalComponent());
@@ -301,7 +301,7 @@ TEST_F(SearchPreviewTest, AMixDialogOpenedFromTheAdvancedMenuOfADoubleClickLeave
     EXPECT_EQ(first, nullptr) << "the first menu has gone";
     ASSERT_NE(m_pWindow, nullptr);
     EXPECT_TRUE(m_pWindow->isShowing());
-    EXPECT_EQ(panel.GetMoodCombo().getSelectedId(), mood) << "the dialog closed without a change";
+    EXPECT_EQ(panel.GetPreview().GetMoodCombo().getSelectedId(), mood) << "the dialog closed without a change";
 
     // The panel goes on answering: the menu opens again from a click.
     mouse.Click(advanced, advanced.getLocalBounds().getCentre());
@@ -315,7 +315,7 @@ TEST_F(SearchPreviewTest, TheOptionsMenuFollowsTheHostLinkAndTheCue)
     SStoreComponent& panel = StartPreviewing();
     HeardMessages heard;
     SPluginManager& plugins = SPluginManager::Get();
-    const SCueInfo owned = panel.GetCurrentCue();
+    const SCueInfo owned = panel.GetCurator().GetCueInfo();
     ASSERT_TRUE(owned.IsOwned());
     SCueInfo notOwned = owned;
     notOwned.SetOwned(false);
@@ -358,7 +358,7 @@ TEST_F(SearchPreviewTest, TheOptionsMenuFollowsTheHostLinkAndTheCue)
             EXPECT_EQ(assembled, isOwned) << "the demo assembles the cues the user owns";
             expected.push_back({6, "Use Original Length", assembled, false});
             expected.push_back({7, "Looping Variations", true, false});
-            EXPECT_EQ(Lines(panel.GetOptionsMenu()), expected);
+            EXPECT_EQ(Lines(panel.GetPreview().GetOptionsMenu()), expected);
             EXPECT_EQ(panel.GetCurator().IsInsertOpenEnabled(), isOwned);
         }
     plugins.CloseConnection(ePluginControllerAny);
@@ -372,27 +372,29 @@ TEST_F(SearchPreviewTest, TheOptionsMenuFollowsTheHostLinkAndTheCue)
         int id;
         std::function<bool()> state;
     } toggles[] = {
-        {SStoreComponent::kOptionPreviewWithTimeline, [&] { return panel.GetCurator().GetPreviewWithTimeline(); }},
-        {SStoreComponent::kOptionJukebox, [&] { return panel.GetCurator().GetJukeboxMode(); }},
-        {SStoreComponent::kOptionUseOriginalLength, [&] { return panel.IsUseOriginalLength(); }},
-        {SStoreComponent::kOptionLoopingVariations, [&] { return panel.GetCurator().GetLooping(); }},
+        {SCuePreviewControls::kOptionPreviewWithTimeline, [&] { return panel.GetCurator().GetPreviewWithTimeline(); }},
+        {SCuePreviewControls::kOptionJukebox, [&] { return panel.GetCurator().GetJukeboxMode(); }},
+        {SCuePreviewControls::kOptionUseOriginalLength, [&] { return panel.GetPreview().IsUseOriginalLength(); }},
+        {SCuePreviewControls::kOptionLoopingVariations, [&] { return panel.GetCurator().GetLooping(); }},
     };
     for (const auto& t : toggles)
         for (const bool expected : {true, false})
         {
             SCOPED_TRACE(t.id);
-            panel.OnOptionsMenuResult(t.id);
+            panel.GetPreview().OnOptionsMenuResult(t.id);
             EXPECT_EQ(t.state(), expected);
-            const std::vector<MenuLine> lines = Lines(panel.GetOptionsMenu());
+            const std::vector<MenuLine> lines = Lines(panel.GetPreview().GetOptionsMenu());
             const auto line = std::find_if(lines.begin(), lines.end(), [&](const MenuLine& l) { return l.id == t.id; });
             ASSERT_NE(line, lines.end());
             EXPECT_EQ(line->ticked, expected);
         }
 
     // The menu opens at the button on a real click; a picture of the column with it open.
-    panel.OnOptionsMenuResult(SStoreComponent::kOptionLoopingVariations);
+    panel.GetPreview().OnOptionsMenuResult(SCuePreviewControls::kOptionLoopingVariations);
     const int before = juce::Desktop::getInstance().getNumComponents();
-    PeerMouse(*m_pWindow).Click(panel.GetOptionsButton(), panel.GetOptionsButton().getLocalBounds().getCentre());
+    PeerMouse(*m_pWindow)
+        .Click(panel.GetPreview().GetOptionsButton(),
+               panel.GetPreview().GetOptionsButton().getLocalBounds().getCentre());
     ASSERT_TRUE(PumpUntil([&] { return juce::Desktop::getInstance().getNumComponents() > before; }));
     juce::Component* menu = juce::Desktop::getInstance().getComponent(juce::Desktop::getInstance().getNumComponents() - 1);
     ASSERT_TRUE(PumpUntil([&] { return menu->isShowing() && menu->getWidth() > 0; }));
@@ -406,11 +408,11 @@ TEST_F(SearchPreviewTest, TheOptionsMenuFollowsTheHostLinkAndTheCue)
     Save(picture, "preview_controls_options_menu.png");
     juce::PopupMenu::dismissAllActiveMenus();
     ASSERT_TRUE(PumpUntil([&] { return juce::Desktop::getInstance().getNumComponents() == before; }));
-    panel.OnOptionsMenuResult(SStoreComponent::kOptionLoopingVariations);
+    panel.GetPreview().OnOptionsMenuResult(SCuePreviewControls::kOptionLoopingVariations);
 
     // Open In Bin: the cue's sound file in the bin, and the bin in front.
     const size_t binFiles = SBinFiles::Files(*SSoundFileMgr::Get()).size();
-    panel.OnOptionsMenuResult(SStoreComponent::kOptionOpenInBin);
+    panel.GetPreview().OnOptionsMenuResult(SCuePreviewControls::kOptionOpenInBin);
     Flush();
     EXPECT_EQ(SBinFiles::Files(*SSoundFileMgr::Get()).size(), binFiles + 1);
     EXPECT_EQ(m_pWindow->GetStoreBinTabs()->GetTabs().getCurrentTabIndex(), 1) << "the Bin tab";
@@ -419,17 +421,17 @@ TEST_F(SearchPreviewTest, TheOptionsMenuFollowsTheHostLinkAndTheCue)
     plugins.CreateCommunication(ePluginControllerAdobe);
     plugins.SetPluginType(ePlugInPremierePro);
     panel.AppModeChange();
-    ASSERT_EQ(Lines(panel.GetOptionsMenu()).front().id, SStoreComponent::kOptionInsertAtLocator);
-    panel.OnOptionsMenuResult(SStoreComponent::kOptionCancelPlugin);
+    ASSERT_EQ(Lines(panel.GetPreview().GetOptionsMenu()).front().id, SCuePreviewControls::kOptionInsertAtLocator);
+    panel.GetPreview().OnOptionsMenuResult(SCuePreviewControls::kOptionCancelPlugin);
     Flush();
     EXPECT_FALSE(plugins.IsPluginActive());
-    EXPECT_EQ(Lines(panel.GetOptionsMenu()).front().id, SStoreComponent::kOptionOpenInBin);
+    EXPECT_EQ(Lines(panel.GetPreview().GetOptionsMenu()).front().id, SCuePreviewControls::kOptionOpenInBin);
 }
 
 TEST_F(SearchPreviewTest, TheAdvancedMenuOffersTheMixTheTemposTheSensorySearchesAndItsTwoSwitches)
 {
     SStoreComponent& panel = StartPreviewing();
-    const juce::PopupMenu menu = panel.BuildAdvancedMenu();
+    const juce::PopupMenu menu = panel.GetPreview().BuildAdvancedMenu();
     std::vector<std::string> top;
     const juce::PopupMenu* tempo = nullptr;
     const juce::PopupMenu* sensory = nullptr;
@@ -475,24 +477,26 @@ TEST_F(SearchPreviewTest, TheAdvancedMenuOffersTheMixTheTemposTheSensorySearches
                                                "8 Same Composer", "9 Same Style", "10 Same Instrument",
                                                "11 Same Intensity", "12 Same Tempo"}));
     // Chosen from the menu: Faster moves to the faster cue.
-    panel.OnAdvancedMenuResult(SStoreComponent::kSensoryFirstId + SStoreComponent::kFaster);
-    EXPECT_EQ(panel.GetCurrentCue().GetCueID(), 900202) << "Copper Sky";
+    panel.GetPreview().OnAdvancedMenuResult(SStoreComponent::kSensoryFirstId + SStoreComponent::kFaster);
+    EXPECT_EQ(panel.GetCurator().GetCueInfo().GetCueID(), 900202) << "Copper Sky";
 
     // Show Tap A Beat shows and hides the Tap button, with its tick.
     for (const bool shown : {true, false})
     {
-        panel.OnAdvancedMenuResult(SStoreComponent::kAdvancedShowTap);
-        EXPECT_EQ(panel.GetTapButton().isVisible(), shown);
-        const std::vector<MenuLine> lines = Lines(panel.BuildAdvancedMenu());
+        panel.GetPreview().OnAdvancedMenuResult(SCuePreviewControls::kAdvancedShowTap);
+        EXPECT_EQ(panel.GetPreview().GetTapButton().isVisible(), shown);
+        const std::vector<MenuLine> lines = Lines(panel.GetPreview().BuildAdvancedMenu());
         const auto tap = std::find_if(lines.begin(), lines.end(),
-                                      [](const MenuLine& l) { return l.id == SStoreComponent::kAdvancedShowTap; });
+                                      [](const MenuLine& l) { return l.id == SCuePreviewControls::kAdvancedShowTap; });
         ASSERT_NE(tap, lines.end());
         EXPECT_EQ(tap->ticked, shown);
     }
 
     // A real click on the button opens the menu at it.
     const int before = juce::Desktop::getInstance().getNumComponents();
-    PeerMouse(*m_pWindow).Click(panel.GetAdvancedButton(), panel.GetAdvancedButton().getLocalBounds().getCentre());
+    PeerMouse(*m_pWindow)
+        .Click(panel.GetPreview().GetAdvancedButton(),
+               panel.GetPreview().GetAdvancedButton().getLocalBounds().getCentre());
     EXPECT_TRUE(PumpUntil([&] { return juce::Desktop::getInstance().getNumComponents() > before; }));
     juce::PopupMenu::dismissAllActiveMenus();
     ASSERT_TRUE(PumpUntil([&] { return juce::Desktop::getInstance().getNumComponents() == before; }));
@@ -500,11 +504,11 @@ TEST_F(SearchPreviewTest, TheAdvancedMenuOffersTheMixTheTemposTheSensorySearches
     // Without a cue: no mix to adjust, no tempos, and of the searches only New Releases.
     panel.SetSearchText(SString(u"C 1"));
     ASSERT_TRUE(PumpUntil([&] {
-        return panel.GetCurrentCue().GetCueID() <= 0 && panel.GetCurator().GetSmartElement() == nullptr;
+        return panel.GetCurator().GetCueInfo().GetCueID() <= 0 && panel.GetCurator().GetSmartElement() == nullptr;
     }));
     EXPECT_FALSE(panel.GetCurator().IsAdjustMixEnabled());
     EXPECT_FALSE(panel.GetCurator().IsExportEnabled());
-    const std::vector<MenuLine> empty = Lines(panel.BuildAdvancedMenu());
+    const std::vector<MenuLine> empty = Lines(panel.GetPreview().BuildAdvancedMenu());
     ASSERT_EQ(empty.size(), 5u);
     EXPECT_FALSE(empty[0].enabled) << "Adjust Mix";
     EXPECT_FALSE(empty[1].enabled) << "Tempo";
@@ -545,15 +549,15 @@ TEST_F(SearchPreviewTest, ATempoSearchThatFindsThePreviewedCuePlaysItAtTheMarked
         SCOPED_TRACE(step.what);
         if (step.typed != nullptr)
             TypeLength(panel, step.typed);
-        EXPECT_NEAR(Seconds(panel.GetLengthField().GetTime()), step.length, 1e-9);
-        EXPECT_NEAR(Seconds(panel.GetStoreLength()), step.length, 1e-9);
+        EXPECT_NEAR(Seconds(panel.GetPreview().GetLengthField().GetTime()), step.length, 1e-9);
+        EXPECT_NEAR(Seconds(panel.GetCurator().GetTargetLength()), step.length, 1e-9);
         EXPECT_NEAR(Seconds(curator.GetLength()), step.length, 1e-6) << "the cue is arranged to the length shown";
         EXPECT_TRUE(PumpUntil([&] { return std::abs(heard() - step.length) < 1e-3; })) << heard();
     }
 
     // With the original length in use the cue found keeps its natural length, and the field says so.
     panel.UseOriginalLengthClicked();
-    ASSERT_TRUE(panel.IsUseOriginalLength());
+    ASSERT_TRUE(panel.GetPreview().IsUseOriginalLength());
     long startBlock = 0;
     const double natural = Seconds(m_Cue.GetOriginalLength(startBlock));
     ASSERT_GT(std::abs(natural - 15.0), 1.0);
@@ -561,7 +565,7 @@ TEST_F(SearchPreviewTest, ATempoSearchThatFindsThePreviewedCuePlaysItAtTheMarked
     Flush();
     ASSERT_EQ(curator.GetCueInfo().GetCueID(), road::kNightDriveId);
     EXPECT_NEAR(Seconds(curator.GetLength()), natural, 0.05);
-    EXPECT_NEAR(Seconds(panel.GetLengthField().GetTime()), Seconds(curator.GetLength()), 1e-9);
-    EXPECT_NEAR(Seconds(panel.GetStoreLength()), Seconds(curator.GetLength()), 1e-9);
+    EXPECT_NEAR(Seconds(panel.GetPreview().GetLengthField().GetTime()), Seconds(curator.GetLength()), 1e-9);
+    EXPECT_NEAR(Seconds(panel.GetCurator().GetTargetLength()), Seconds(curator.GetLength()), 1e-9);
     panel.StopPlaying(false);
 }

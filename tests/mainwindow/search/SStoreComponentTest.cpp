@@ -95,7 +95,7 @@ protected:
     static std::vector<long> RowIds(const SStoreComponent& panel)
     {
         std::vector<long> ids;
-        for (const auto& row : panel.GetRows())
+        for (const auto& row : panel.GetResults().GetRows())
             ids.push_back(row->GetCueID());
         return ids;
     }
@@ -103,7 +103,7 @@ protected:
     /** A real click (or two) of the left button on a row's cell of the table. */
     void ClickCell(SStoreComponent& panel, int row, int column, int clicks = 1)
     {
-        juce::TableListBox& table = panel.GetTable();
+        juce::TableListBox& table = panel.GetResults().GetTable();
         const juce::Rectangle<int> cell = table.getCellPosition(column, row, true);
         const juce::Point<int> at = m_pWindow->getLocalPoint(&table, cell.getCentre());
         for (int i = 0; i < clicks; ++i)
@@ -127,7 +127,7 @@ TEST_F(StoreComponentTest, TypedTextReachesTheLibrarysSearchWithItsPrefixesAndTh
 {
     SStoreComponent& panel = StartPanel();
     ASSERT_EQ(RowIds(panel), (std::vector<long>{900202, 900102, 900101, 900201})) << "by criteria, by name";
-    EXPECT_EQ(panel.GetStatusLabel().getText(), "4 items.");
+    EXPECT_EQ(panel.GetResults().GetStatusLabel().getText(), "4 items.");
 
     // What the library finds for each text, in the table's order (by name unless said). The
     // first is typed key by key and searched by the clock; the others are set as the markers
@@ -154,13 +154,13 @@ TEST_F(StoreComponentTest, TypedTextReachesTheLibrarysSearchWithItsPrefixesAndTh
             panel.SetSearchText(SString(juce::String(c.typed)));
         EXPECT_EQ(Utf8(panel.GetCurator().GetSearchState().m_SearchText), c.typed);
         EXPECT_EQ(RowIds(panel), c.rows) << c.typed;
-        EXPECT_EQ(panel.GetStatusLabel().getText(), c.status) << c.typed;
+        EXPECT_EQ(panel.GetResults().GetStatusLabel().getText(), c.status) << c.typed;
     }
-    EXPECT_EQ(panel.GetTable().getNumSelectedRows(), 0) << "nothing found, nothing selected";
+    EXPECT_EQ(panel.GetResults().GetTable().getNumSelectedRows(), 0) << "nothing found, nothing selected";
 
     // "L " lists the cues like the cue in the library's own order, with sorting off.
     panel.SetSearchText(SString(u"L 900101"));
-    EXPECT_EQ(panel.GetTable().getHeader().getSortColumnId(), 0);
+    EXPECT_EQ(panel.GetResults().GetTable().getHeader().getSortColumnId(), 0);
     const std::list<long>* found = panel.GetCurator().GetCueSubList();
     ASSERT_NE(found, nullptr);
     std::vector<long> libraryOrder;
@@ -169,7 +169,7 @@ TEST_F(StoreComponentTest, TypedTextReachesTheLibrarysSearchWithItsPrefixesAndTh
             libraryOrder.push_back(id);
     EXPECT_EQ(RowIds(panel), libraryOrder);
     EXPECT_FALSE(libraryOrder.empty());
-    panel.GetTable().getHeader().setSortColumnId(SStoreTableModel::kColumnName, true);
+    panel.GetResults().GetTable().getHeader().setSortColumnId(SStoreTableModel::kColumnName, true);
 
     // Spaces only, and a tempo prefix without numbers, are text searches: the panel lists
     // what the library finds for the same text, and reads no prefix itself.
@@ -208,7 +208,7 @@ TEST_F(StoreComponentTest, ATextSearchShowsItsFirstPageAndEndsAsTheSearchInOneGo
     SStoreComponent& panel = StartPanel();
     // A cue that is not first by name is shown.
     ClickCell(panel, 3, SStoreTableModel::kColumnName);
-    const long shown = panel.GetCurrentCue().GetCueID();
+    const long shown = panel.GetCurator().GetCueInfo().GetCueID();
     ASSERT_GT(shown, 0);
 
     struct Case
@@ -230,9 +230,10 @@ TEST_F(StoreComponentTest, ATextSearchShowsItsFirstPageAndEndsAsTheSearchInOneGo
         int selected = -1;
         long current = 0;
     };
-    const auto resultOf = [&panel] {
-        return Result{RowIds(panel), panel.GetStatusLabel().getText(), panel.GetTable().getSelectedRow(),
-                      panel.GetCurrentCue().GetCueID()};
+    const auto resultOf = [&panel]
+    {
+        return Result{RowIds(panel), panel.GetResults().GetStatusLabel().getText(),
+                      panel.GetResults().GetTable().getSelectedRow(), panel.GetCurator().GetCueInfo().GetCueID()};
     };
 
     // The same searches in one go first: the first part is asked for more rows than any finds.
@@ -240,7 +241,7 @@ TEST_F(StoreComponentTest, ATextSearchShowsItsFirstPageAndEndsAsTheSearchInOneGo
     panel.SetFirstPageRows(1000);
     for (const Case& c : cases)
     {
-        panel.GetTable().getHeader().setSortColumnId(c.column, true);
+        panel.GetResults().GetTable().getHeader().setSortColumnId(c.column, true);
         panel.SetSearchText(SString(juce::String(c.text)));
         EXPECT_FALSE(panel.IsSearchComing()) << c.text;
         oneGo.push_back(resultOf());
@@ -250,10 +251,10 @@ TEST_F(StoreComponentTest, ATextSearchShowsItsFirstPageAndEndsAsTheSearchInOneGo
     EXPECT_EQ(oneGo.front().current, shown);
 
     // Back to the shown cue, and now one row comes first, the rest when the test turns the worker.
-    panel.GetTable().getHeader().setSortColumnId(SStoreTableModel::kColumnName, true);
+    panel.GetResults().GetTable().getHeader().setSortColumnId(SStoreTableModel::kColumnName, true);
     panel.SetSearchText(SString());
     ClickCell(panel, 3, SStoreTableModel::kColumnName);
-    ASSERT_EQ(panel.GetCurrentCue().GetCueID(), shown);
+    ASSERT_EQ(panel.GetCurator().GetCueInfo().GetCueID(), shown);
     auto owned = std::make_unique<StoreComponentHeldWorker>();
     StoreComponentHeldWorker& worker = *owned;
     panel.SetSearchWorker(std::move(owned));
@@ -262,16 +263,16 @@ TEST_F(StoreComponentTest, ATextSearchShowsItsFirstPageAndEndsAsTheSearchInOneGo
     {
         const Case& c = cases[i];
         const Result& expected = oneGo[i];
-        panel.GetTable().getHeader().setSortColumnId(c.column, true);
+        panel.GetResults().GetTable().getHeader().setSortColumnId(c.column, true);
         panel.SetSearchText(SString(juce::String(c.text)));
         EXPECT_EQ(panel.IsSearchComing(), c.inParts) << c.text;
         EXPECT_EQ(worker.Waiting(), c.inParts ? 1u : 0u) << c.text;
         if (c.inParts)
         {
             EXPECT_EQ(RowIds(panel), std::vector<long>{expected.rows.front()}) << "the first page, by name";
-            EXPECT_EQ(panel.GetStatusLabel().getText(), "1 item so far...");
-            EXPECT_EQ(panel.GetTable().getSelectedRow(), -1) << "the shown cue comes with the rest";
-            EXPECT_EQ(panel.GetCurrentCue().GetCueID(), shown);
+            EXPECT_EQ(panel.GetResults().GetStatusLabel().getText(), "1 item so far...");
+            EXPECT_EQ(panel.GetResults().GetTable().getSelectedRow(), -1) << "the shown cue comes with the rest";
+            EXPECT_EQ(panel.GetCurator().GetCueInfo().GetCueID(), shown);
             worker.Turn();
             ASSERT_TRUE(PumpUntil([&] { return !panel.IsSearchComing(); })) << c.text;
         }
@@ -283,7 +284,7 @@ TEST_F(StoreComponentTest, ATextSearchShowsItsFirstPageAndEndsAsTheSearchInOneGo
     }
 
     // A later search cancels the one still coming: its rest, found late, changes nothing.
-    panel.GetTable().getHeader().setSortColumnId(SStoreTableModel::kColumnName, true);
+    panel.GetResults().GetTable().getHeader().setSortColumnId(SStoreTableModel::kColumnName, true);
     panel.SetSearchText(SString(u"   "));
     ASSERT_TRUE(panel.IsSearchComing());
     panel.SetSearchText(SString(u"night"));
@@ -291,7 +292,7 @@ TEST_F(StoreComponentTest, ATextSearchShowsItsFirstPageAndEndsAsTheSearchInOneGo
     worker.Turn();
     Drain();
     EXPECT_EQ(RowIds(panel), oneGo[2].rows);
-    EXPECT_EQ(panel.GetStatusLabel().getText(), "1 item.");
+    EXPECT_EQ(panel.GetResults().GetStatusLabel().getText(), "1 item.");
     EXPECT_EQ(Utf8(panel.GetCurator().GetSearchState().m_SearchText), "night");
 
     // The panel's own worker, a thread: the rest arrives through the message queue.
@@ -300,7 +301,7 @@ TEST_F(StoreComponentTest, ATextSearchShowsItsFirstPageAndEndsAsTheSearchInOneGo
     EXPECT_EQ(RowIds(panel).size(), 1u);
     ASSERT_TRUE(PumpUntil([&] { return !panel.IsSearchComing(); }));
     EXPECT_EQ(RowIds(panel), oneGo[0].rows);
-    EXPECT_EQ(panel.GetStatusLabel().getText(), "4 items.");
+    EXPECT_EQ(panel.GetResults().GetStatusLabel().getText(), "4 items.");
     // One still coming when the panel goes is cancelled and waited for (the fixture closes the window).
     panel.SetSearchText(SString(u"night"));
     panel.SetSearchText(SString(u"   "));
@@ -309,7 +310,7 @@ TEST_F(StoreComponentTest, ATextSearchShowsItsFirstPageAndEndsAsTheSearchInOneGo
 TEST_F(StoreComponentTest, AHistoryEntrySavedWhileItsSearchWasComingComesBackWhole)
 {
     SStoreComponent& panel = StartPanel();
-    panel.GetTable().getHeader().setSortColumnId(SStoreTableModel::kColumnName, true);
+    panel.GetResults().GetTable().getHeader().setSortColumnId(SStoreTableModel::kColumnName, true);
     // Every cue, in one go, and "night"'s one cue.
     panel.SetFirstPageRows(1000);
     panel.SetSearchText(SString(u"   "));
@@ -410,8 +411,8 @@ TEST_F(StoreComponentTest, AHistoryEntrySavedWhileItsSearchWasComingComesBackWho
                 worker.Turn();
                 Drain();
                 break;
-            case kBack: panel.GetResults().buttonClicked(&panel.GetBackButton()); break;
-            case kForward: panel.GetResults().buttonClicked(&panel.GetForwardButton()); break;
+            case kBack: panel.GetResults().buttonClicked(&panel.GetResults().GetBackButton()); break;
+            case kForward: panel.GetResults().buttonClicked(&panel.GetResults().GetForwardButton()); break;
             }
             const std::vector<long> rows = step.shown == kFirstRow ? std::vector<long>{whole.front()}
                                            : step.shown == kWhole  ? whole
@@ -421,7 +422,7 @@ TEST_F(StoreComponentTest, AHistoryEntrySavedWhileItsSearchWasComingComesBackWho
             const juce::String status = step.shown == kFirstRow ? "1 item so far..."
                                         : step.shown == kWhole  ? "4 items."
                                                                 : "1 item.";
-            EXPECT_EQ(panel.GetStatusLabel().getText(), status) << "step " << i;
+            EXPECT_EQ(panel.GetResults().GetStatusLabel().getText(), status) << "step " << i;
         }
     }
 
@@ -429,7 +430,7 @@ TEST_F(StoreComponentTest, AHistoryEntrySavedWhileItsSearchWasComingComesBackWho
     panel.SetSearchText(SString());
     panel.GetCurator().GetSearchHistory().ClearHistory();
     ClickCell(panel, 3, SStoreTableModel::kColumnName);
-    const long saved = panel.GetCurrentCue().GetCueID();
+    const long saved = panel.GetCurator().GetCueInfo().GetCueID();
     ASSERT_NE(saved, whole.front());
     panel.SetSearchText(SString(u"   "));
     ASSERT_TRUE(panel.IsSearchComing());
@@ -437,16 +438,16 @@ TEST_F(StoreComponentTest, AHistoryEntrySavedWhileItsSearchWasComingComesBackWho
     Drain();
     panel.SetSearchText(SString(u"night"));
     ClickCell(panel, 0, SStoreTableModel::kColumnName);
-    ASSERT_EQ(panel.GetCurrentCue().GetCueID(), night.front());
-    panel.GetResults().buttonClicked(&panel.GetBackButton());
+    ASSERT_EQ(panel.GetCurator().GetCueInfo().GetCueID(), night.front());
+    panel.GetResults().buttonClicked(&panel.GetResults().GetBackButton());
     ASSERT_TRUE(panel.IsSearchComing());
     worker.Turn();
     Drain();
     EXPECT_EQ(RowIds(panel), whole);
-    EXPECT_EQ(panel.GetCurrentCue().GetCueID(), saved);
+    EXPECT_EQ(panel.GetCurator().GetCueInfo().GetCueID(), saved);
     const auto at = std::find(whole.begin(), whole.end(), saved);
     ASSERT_NE(at, whole.end());
-    EXPECT_EQ(panel.GetTable().getSelectedRow(), static_cast<int>(at - whole.begin()));
+    EXPECT_EQ(panel.GetResults().GetTable().getSelectedRow(), static_cast<int>(at - whole.begin()));
     panel.SetSearchWorker(std::make_unique<SStoreSearchWorker>());
 }
 
@@ -477,38 +478,38 @@ TEST_F(StoreComponentTest, TypingSearchesOnceASecondAfterTheLastKeyAndThePanelsO
     // The panel's own changes: a scope box clicked refills both filters in code and searches
     // once; Back restores the boxes and combos in code without a search of its own.
     panel.SetSearchText(SString());
-    const size_t unfiltered = panel.GetRows().size();
-    SStoreComponent::SButtonLabelValue& effects = *panel.GetScopeBoxes().back();
+    const size_t unfiltered = panel.GetResults().GetRows().size();
+    SStoreComponent::SButtonLabelValue& effects = *panel.GetFilters().GetScopeBoxes().back();
     ASSERT_FALSE(effects.getToggleState());
     before = panel.GetSearchState().GetSearchCount();
     Click(*m_pWindow, m_pWindow->getLocalPoint(&effects, effects.getLocalBounds().getCentre()));
     EXPECT_TRUE(effects.getToggleState());
     EXPECT_EQ(panel.GetSearchState().GetSearchCount(), before + 1);
     EXPECT_FALSE(panel.GetSearchState().GetScopes().empty());
-    const size_t withEffects = panel.GetRows().size();
+    const size_t withEffects = panel.GetResults().GetRows().size();
     EXPECT_GT(withEffects, unfiltered) << "the demo's sound effects are listed too";
 
     // The user picks the second style: one search, of that style.
-    juce::ComboBox& values = panel.GetValueCombo(true);
+    juce::ComboBox& values = panel.GetFilters().GetValueCombo(true);
     ASSERT_GT(values.getNumItems(), 1);
     before = panel.GetSearchState().GetSearchCount();
     values.setSelectedItemIndex(1, juce::sendNotificationSync);
     Flush();
     EXPECT_EQ(panel.GetSearchState().GetSearchCount(), before + 1);
     EXPECT_EQ(panel.GetCurator().GetSearchState().m_FirstValue, values.getSelectedId() - 1);
-    const size_t filtered = panel.GetRows().size();
+    const size_t filtered = panel.GetResults().GetRows().size();
     EXPECT_LT(filtered, 4u);
 
     // Back: the previous search (all styles) again, no query run, and Forward returns.
-    ASSERT_TRUE(panel.GetBackButton().isEnabled());
+    ASSERT_TRUE(panel.GetResults().GetBackButton().isEnabled());
     before = panel.GetSearchState().GetSearchCount();
-    Click(*m_pWindow, CentreOf(*m_pWindow, panel.GetBackButton()));
+    Click(*m_pWindow, CentreOf(*m_pWindow, panel.GetResults().GetBackButton()));
     EXPECT_EQ(panel.GetSearchState().GetSearchCount(), before);
-    EXPECT_EQ(panel.GetRows().size(), withEffects);
+    EXPECT_EQ(panel.GetResults().GetRows().size(), withEffects);
     EXPECT_EQ(values.getSelectedItemIndex(), 0);
-    ASSERT_TRUE(panel.GetForwardButton().isEnabled());
-    Click(*m_pWindow, CentreOf(*m_pWindow, panel.GetForwardButton()));
-    EXPECT_EQ(panel.GetRows().size(), filtered);
+    ASSERT_TRUE(panel.GetResults().GetForwardButton().isEnabled());
+    Click(*m_pWindow, CentreOf(*m_pWindow, panel.GetResults().GetForwardButton()));
+    EXPECT_EQ(panel.GetResults().GetRows().size(), filtered);
     EXPECT_EQ(values.getSelectedItemIndex(), 1);
     EXPECT_EQ(panel.GetSearchState().GetSearchCount(), before);
 }
@@ -527,23 +528,23 @@ TEST_F(StoreComponentTest, RowsClickedThroughTheWindowShowTheirCueAndTheStarIsWr
 
     // A click on Night Drive's name: the inspector, the status bar and the controller have it.
     ClickCell(panel, 2, SStoreTableModel::kColumnName);
-    EXPECT_EQ(panel.GetCurrentCue().GetCueID(), road::kNightDriveId);
+    EXPECT_EQ(panel.GetCurator().GetCueInfo().GetCueID(), road::kNightDriveId);
     EXPECT_EQ(panel.GetCurator().GetCueInfo().GetCueID(), road::kNightDriveId);
     EXPECT_EQ(inspector.GetInspectorStore()->GetCue().GetCueID(), road::kNightDriveId);
-    EXPECT_TRUE(panel.GetDragDescription().isObject()) << "the previewed cue can be dragged";
+    EXPECT_TRUE(panel.GetResults().GetDragDescription().isObject()) << "the previewed cue can be dragged";
 
     // Type-ahead from Night Drive: "p" finds Paper Boats.
-    EXPECT_TRUE(panel.keyPressed(juce::KeyPress('p', {}, 'p'), &panel.GetTable()));
-    EXPECT_EQ(panel.GetCurrentCue().GetCueID(), 900201);
-    EXPECT_EQ(panel.GetTable().getSelectedRow(), 3);
-    EXPECT_FALSE(panel.keyPressed(juce::KeyPress('1', {}, '1'), &panel.GetTable())) << "not a letter";
+    EXPECT_TRUE(panel.keyPressed(juce::KeyPress('p', {}, 'p'), &panel.GetResults().GetTable()));
+    EXPECT_EQ(panel.GetCurator().GetCueInfo().GetCueID(), 900201);
+    EXPECT_EQ(panel.GetResults().GetTable().getSelectedRow(), 3);
+    EXPECT_FALSE(panel.keyPressed(juce::KeyPress('1', {}, '1'), &panel.GetResults().GetTable())) << "not a letter";
 
     // Return plays, and again stops.
     ClickCell(panel, 2, SStoreTableModel::kColumnName);
     ASSERT_FALSE(panel.IsPlaying());
-    panel.GetTable().keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    panel.GetResults().GetTable().keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     EXPECT_TRUE(panel.IsPlaying());
-    panel.GetTable().keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    panel.GetResults().GetTable().keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     EXPECT_FALSE(panel.IsPlaying());
 
     // A double-click on Copper Sky's star writes the favourite and plays nothing; on its name it plays.
@@ -553,7 +554,7 @@ TEST_F(StoreComponentTest, RowsClickedThroughTheWindowShowTheirCueAndTheStarIsWr
     ClickCell(panel, 0, SStoreTableModel::kColumnFavorite, 2);
     ASSERT_TRUE(SLibraryMgr::Get()->GetCueFromID(900202, stored));
     EXPECT_TRUE(stored.IsFavorite());
-    EXPECT_TRUE(panel.GetRows()[0]->IsFavorite());
+    EXPECT_TRUE(panel.GetResults().GetRows()[0]->IsFavorite());
     EXPECT_FALSE(panel.IsPlaying());
     ClickCell(panel, 0, SStoreTableModel::kColumnFavorite, 2);
     ASSERT_TRUE(SLibraryMgr::Get()->GetCueFromID(900202, stored));
@@ -570,7 +571,7 @@ TEST_F(StoreComponentTest, RowsClickedThroughTheWindowShowTheirCueAndTheStarIsWr
     // The window is at least 1,100 wide: the panel is narrow when its frame shares the strip.
     panel.setSize(800, panel.getHeight());
     ASSERT_FALSE(panel.IsWideLayout());
-    EXPECT_EQ(panel.GetTable().getX(), 341);
+    EXPECT_EQ(panel.GetResults().GetTable().getX(), 341);
     Save(Snapshot(panel), "search_panel_narrow.png");
 }
 
@@ -595,10 +596,12 @@ TEST_F(StoreComponentTest, TheSensorySearchesMoveFromTheShownCueOrFilterByIt)
     for (const Step& step : steps)
     {
         ClickCell(panel, 2, SStoreTableModel::kColumnName);
-        ASSERT_EQ(panel.GetCurrentCue().GetCueID(), road::kNightDriveId);
+        ASSERT_EQ(panel.GetCurator().GetCueInfo().GetCueID(), road::kNightDriveId);
         panel.RunSensorySearch(step.item);
-        EXPECT_EQ(panel.GetCurrentCue().GetCueID(), step.expected) << step.item;
-        EXPECT_EQ(panel.GetTable().getSelectedRow(), panel.GetTableModel().FindItem(step.expected)) << step.item;
+        EXPECT_EQ(panel.GetCurator().GetCueInfo().GetCueID(), step.expected) << step.item;
+        EXPECT_EQ(panel.GetResults().GetTable().getSelectedRow(),
+                  panel.GetResults().GetTableModel().FindItem(step.expected))
+            << step.item;
     }
 
     // Same album: the library filter with Night Drive's album; Back returns to all four.
@@ -606,8 +609,8 @@ TEST_F(StoreComponentTest, TheSensorySearchesMoveFromTheShownCueOrFilterByIt)
     panel.RunSensorySearch(SStoreComponent::kSameAlbum);
     EXPECT_EQ(panel.GetCurator().GetSearchState().m_FirstCategory, eQueryLibrary);
     EXPECT_EQ(RowIds(panel), (std::vector<long>{900102, 900101}));
-    EXPECT_EQ(panel.GetCurrentCue().GetCueID(), road::kNightDriveId) << "the shown cue stays selected";
-    Click(*m_pWindow, CentreOf(*m_pWindow, panel.GetBackButton()));
+    EXPECT_EQ(panel.GetCurator().GetCueInfo().GetCueID(), road::kNightDriveId) << "the shown cue stays selected";
+    Click(*m_pWindow, CentreOf(*m_pWindow, panel.GetResults().GetBackButton()));
     EXPECT_EQ(RowIds(panel).size(), 4u);
 }
 
@@ -615,15 +618,15 @@ TEST_F(StoreComponentTest, TheConsumerEditionsProLicensesBoxAddsTheProCuesAndKee
 {
     m_BeforeMainWindow = [] { SAppPrefs::Get()->SetConsumerApp(true); };
     SStoreComponent& panel = StartPanel();
-    ASSERT_TRUE(panel.HasProLicensesBox());
-    SStoreComponent::SButtonLabelValue& box = panel.GetProLicensesBox();
+    ASSERT_TRUE(panel.GetFilters().HasProLicensesBox());
+    SStoreComponent::SButtonLabelValue& box = panel.GetFilters().GetProLicensesBox();
     EXPECT_TRUE(box.isVisible());
     EXPECT_EQ(box.GetLabel().getText(), "Show Pro Licenses");
     EXPECT_TRUE(box.getTooltip().startsWith("Pro Licenses allow for professional and/or monetized use."));
     EXPECT_FALSE(box.getToggleState()) << "at start only the consumer cues";
     EXPECT_TRUE(SUserPrefs::Get()->GetShowConsumerCues());
-    EXPECT_EQ(panel.GetLengthField().getY(), 92) << "the box opens the column";
-    EXPECT_EQ(panel.GetMoodCombo().getY(), 211);
+    EXPECT_EQ(panel.GetPreview().GetLengthField().getY(), 92) << "the box opens the column";
+    EXPECT_EQ(panel.GetPreview().GetMoodCombo().getY(), 211);
     Save(Snapshot(panel), "search_panel_consumer.png");
     // The search's scopes: the consumer cues' own while the box is off (the demo's cues are all
     // consumer cues, so the rows stay).
@@ -636,7 +639,7 @@ TEST_F(StoreComponentTest, TheConsumerEditionsProLicensesBoxAddsTheProCuesAndKee
     const size_t consumerRows = RowIds(panel).size();
 
     // A filter chosen before the click stays chosen under the new scopes.
-    juce::ComboBox& values = panel.GetValueCombo(true);
+    juce::ComboBox& values = panel.GetFilters().GetValueCombo(true);
     ASSERT_GT(values.getNumItems(), 1);
     values.setSelectedItemIndex(values.getNumItems() - 1, juce::sendNotificationSync);
     const juce::String chosen = values.getText();
@@ -659,9 +662,9 @@ TEST_F(StoreComponentTest, TheConsumerEditionsProLicensesBoxAddsTheProCuesAndKee
 TEST_F(StoreComponentTest, TheProfessionalEditionHasNoProLicensesBox)
 {
     SStoreComponent& panel = StartPanel();
-    EXPECT_FALSE(panel.HasProLicensesBox());
-    EXPECT_FALSE(panel.GetProLicensesBox().isVisible());
-    EXPECT_EQ(panel.GetLengthField().getY(), 32);
+    EXPECT_FALSE(panel.GetFilters().HasProLicensesBox());
+    EXPECT_FALSE(panel.GetFilters().GetProLicensesBox().isVisible());
+    EXPECT_EQ(panel.GetPreview().GetLengthField().getY(), 32);
 }
 
 TEST_F(StoreComponentTest, TheStorePageShowsTheDraggedCueAgainWhenADragOfItsRowEnds)
@@ -669,7 +672,7 @@ TEST_F(StoreComponentTest, TheStorePageShowsTheDraggedCueAgainWhenADragOfItsRowE
     SStoreComponent& panel = StartPanel();
     SMasterWindow& window = *m_pWindow;
     ClickCell(panel, 2, SStoreTableModel::kColumnName);
-    ASSERT_EQ(panel.GetCurrentCue().GetCueID(), road::kNightDriveId);
+    ASSERT_EQ(panel.GetCurator().GetCueInfo().GetCueID(), road::kNightDriveId);
     ASSERT_TRUE(PumpUntil([&] { return panel.GetCurator().GetElement() != nullptr; }));
     // Meanwhile the store page was handed another cue.
     SCueInfo other;
@@ -678,7 +681,7 @@ TEST_F(StoreComponentTest, TheStorePageShowsTheDraggedCueAgainWhenADragOfItsRowE
     page.SetCue(other);
 
     // The selected row dragged with the mouse onto the front document's lanes and let go there.
-    juce::TableListBox& table = panel.GetTable();
+    juce::TableListBox& table = panel.GetResults().GetTable();
     const juce::Point<int> onRow = table.getCellPosition(SStoreTableModel::kColumnName, 2, true).getCentre();
     SJuceTimelineViewElements& lanes = window.GetDocument(0)->GetLanesHost();
     const juce::Point<int> drop = lanes.getLocalBounds().getCentre();
@@ -693,7 +696,7 @@ TEST_F(StoreComponentTest, TheStorePageShowsTheDraggedCueAgainWhenADragOfItsRowE
     ASSERT_TRUE(PumpUntil([&] { return !window.isDragAndDropActive(); }));
     Flush();
     EXPECT_EQ(table.getSelectedRow(), 2);
-    EXPECT_EQ(panel.GetCurrentCue().GetCueID(), road::kNightDriveId);
+    EXPECT_EQ(panel.GetCurator().GetCueInfo().GetCueID(), road::kNightDriveId);
     EXPECT_EQ(page.GetCue().GetCueID(), road::kNightDriveId) << "the page follows the table's selection again";
 }
 
@@ -701,8 +704,8 @@ TEST_F(StoreComponentTest, AClickBesideTheControlsOfThePanelsPartsReachesThePane
 {
     SStoreComponent& panel = StartPanel();
     ASSERT_TRUE(panel.IsWideLayout());
-    ASSERT_FALSE(panel.GetScopeBoxes().empty());
-    const juce::Rectangle<int> advanced = panel.GetAdvancedButton().getBoundsInParent();
+    ASSERT_FALSE(panel.GetFilters().GetScopeBoxes().empty());
+    const juce::Rectangle<int> advanced = panel.GetPreview().GetAdvancedButton().getBoundsInParent();
     // The filters, the preview controls and the table each cover the whole panel; what is
     // under none of their controls is the panel's own.
     const struct
@@ -715,10 +718,11 @@ TEST_F(StoreComponentTest, AClickBesideTheControlsOfThePanelsPartsReachesThePane
         {"between the two filters", {100, 224}, &panel},
         {"between the variation and the mood", {300, 160}, &panel},
         {"between the mood and Advanced", {300, 250}, &panel},
-        {"the Advanced button", advanced.getCentre(), &panel.GetAdvancedButton()},
-        {"the first scope box", panel.GetScopeBoxes().front()->getBoundsInParent().getCentre(),
-         panel.GetScopeBoxes().front().get()},
-        {"the first value combo", panel.GetValueCombo(true).getBoundsInParent().getCentre(), &panel.GetValueCombo(true)},
+        {"the Advanced button", advanced.getCentre(), &panel.GetPreview().GetAdvancedButton()},
+        {"the first scope box", panel.GetFilters().GetScopeBoxes().front()->getBoundsInParent().getCentre(),
+         panel.GetFilters().GetScopeBoxes().front().get()},
+        {"the first value combo", panel.GetFilters().GetValueCombo(true).getBoundsInParent().getCentre(),
+         &panel.GetFilters().GetValueCombo(true)},
         {"the search box", panel.GetSearchBox().getBoundsInParent().getCentre(), &panel.GetSearchBox()},
     };
     for (const auto& c : cases)

@@ -98,13 +98,14 @@ protected:
     /** Clicks the cue's row through the window's peer and waits until the panel shows its element. */
     void SelectCue(SStoreComponent& panel, long id)
     {
-        const int row = panel.GetTableModel().FindItem(id);
+        const int row = panel.GetResults().GetTableModel().FindItem(id);
         ASSERT_GE(row, 0);
-        juce::TableListBox& table = panel.GetTable();
+        juce::TableListBox& table = panel.GetResults().GetTable();
         const juce::Rectangle<int> cell = table.getCellPosition(SStoreTableModel::kColumnName, row, true);
         PeerMouse(*m_pWindow).Click(table, cell.getCentre());
         ASSERT_TRUE(PumpUntil([&] {
-            return panel.GetCurator().GetSmartElement() != nullptr && panel.GetVariationCombo().getNumItems() > 0;
+            return panel.GetCurator().GetSmartElement() != nullptr &&
+                   panel.GetPreview().GetVariationCombo().getNumItems() > 0;
         }));
         Flush();
     }
@@ -115,7 +116,7 @@ protected:
     */
     static void TypeLength(SStoreComponent& panel, const juce::String& text)
     {
-        STimeEdit& field = panel.GetLengthField();
+        STimeEdit& field = panel.GetPreview().GetLengthField();
         field.selectAll();
         for (const juce::juce_wchar c : text)
             field.keyPressed(juce::KeyPress(static_cast<int>(c), juce::ModifierKeys(), c));
@@ -135,8 +136,8 @@ protected:
     /** Previews the cue as given (a copy that says it is not owned, say), as a new selection would. */
     static void PreviewAs(SStoreComponent& panel, const SCueInfo& cue)
     {
-        panel.GetCurator().SetCueInfo(SCueInfo(), panel.GetStoreLength());
-        panel.GetCurator().SetCueInfo(cue, panel.GetStoreLength());
+        panel.GetCurator().SetCueInfo(SCueInfo(), panel.GetCurator().GetTargetLength());
+        panel.GetCurator().SetCueInfo(cue, panel.GetCurator().GetTargetLength());
         panel.CueChanged();
         Flush();
     }

@@ -146,11 +146,11 @@ TEST_F(StatusBarTest, TheBarShowsTheAccountsLoginAndCartAsTheyAreAnnounced)
     // The add button follows the selected cue as the account tells.
     SCueInfo cue;
     ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
-    window.GetSearchPanel()->GetTable().selectRow(2);
+    window.GetSearchPanel()->GetResults().GetTable().selectRow(2);
     SString text;
     SString tip;
     bool enabled = false;
-    account.GetAddUpgradeButtonState(window.GetSearchPanel()->GetCurrentCue(), text, tip, enabled);
+    account.GetAddUpgradeButtonState(window.GetSearchPanel()->GetCurator().GetCueInfo(), text, tip, enabled);
     EXPECT_EQ(bar.GetAddButton().getButtonText(), text.GetJuceString());
     EXPECT_EQ(bar.GetAddButton().isEnabled(), enabled);
 }
@@ -258,11 +258,11 @@ TEST_F(StatusBarTest, TheAddButtonStandsOnlyWhereTheAccountNamesAPurchase)
     window.ShowStore(false);
     Flush();
     SStoreComponent& panel = *window.GetSearchPanel();
-    const int row = panel.GetTableModel().FindItem(road::kNightDriveId);
+    const int row = panel.GetResults().GetTableModel().FindItem(road::kNightDriveId);
     ASSERT_GE(row, 0);
-    panel.GetTable().selectRow(row);
+    panel.GetResults().GetTable().selectRow(row);
     Flush();
-    ASSERT_TRUE(panel.GetCurrentCue().IsOwned());
+    ASSERT_TRUE(panel.GetCurator().GetCueInfo().IsOwned());
     EXPECT_FALSE(bar.GetAddButton().isVisible()) << "owned";
     const juce::Rectangle<int> place = bar.GetAddButton().getBounds();
     EXPECT_EQ(Drawn(Snapshot(bar), place), 0) << "nothing drawn where the button was";
