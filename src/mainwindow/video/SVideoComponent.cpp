@@ -5,7 +5,7 @@
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SSoundController.h"
-#include "app/shell/SMainWindowBase.h"
+#include "app/shell/windows/SMainWindowBase.h"
 #include "engine/mixer/CMixer.h"
 #include "engine/video/CFFmpegLibraries.h"
 #include "engine/video/CVideoPlayer.h"

@@ -7,7 +7,7 @@
 
 #include "JuceHeader.h"
 #include "app/controllers/SProjectMessageListener.h"
-#include "app/shell/SMainWindowBase.h"
+#include "app/shell/windows/SMainWindowBase.h"
 #include "curator/controller/SCuratorHost.h"
 #include "mainwindow/bin/SBinComponent.h"
 #include "mainwindow/controlbar/SControlBarHost.h"
