@@ -1,7 +1,7 @@
 // Every benchmark program allocates as the program does: its allocator options are set before
 // the benchmark's own main runs.
 
-#include "platform/AllocatorOptions.h"
+#include "platform/system/AllocatorOptions.h"
 
 namespace
 {

@@ -31,7 +31,7 @@
 #include "media/bridge/SJuceSoundEngine.h"
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
-#include "app/shell/SApplicationController.h"
+#include "app/shell/controller/SApplicationController.h"
 #include "assembly/blocking/SCueBlockingInfo.h"
 #include "assembly/kelo/KeloVersions.h"
 #include "curator/controller/SQVRCuratorController.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/Process.h"
+#include "platform/process/Process.h"
 
 namespace bench
 {

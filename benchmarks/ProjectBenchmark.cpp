@@ -15,7 +15,7 @@
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/xml/SXMLDatabase.h"
 #include "ProjectFixture.h"
-#include "platform/Process.h"
+#include "platform/process/Process.h"
 #include "project/document/SProjectData.h"
 
 namespace

@@ -39,7 +39,7 @@
 #include "library/database/SLibSQLDatabase.h"
 #include "library/search/SCueTextSearch.h"
 #include "mainwindow/search/SStoreTableModel.h"
-#include "platform/Process.h"
+#include "platform/process/Process.h"
 
 namespace {
 

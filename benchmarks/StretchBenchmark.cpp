@@ -32,7 +32,7 @@
 #include "foundation/xml/SXMLDatabase.h"
 #include "library/manager/SLibraryMgr.h"
 #include "sequence/sound/SSoundFileMgr.h"
-#include "platform/Process.h"
+#include "platform/process/Process.h"
 #include "support/AudioFixture.h"
 
 namespace

@@ -20,8 +20,8 @@
 #include "foundation/jobs/SCryptoBase.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/system/SLocation.h"
-#include "store/SUpdateHost.h"
-#include "store/SUpdateMgr.h"
+#include "store/update/SUpdateHost.h"
+#include "store/update/SUpdateMgr.h"
 
 namespace fs = std::filesystem;
 

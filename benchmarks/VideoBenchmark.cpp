@@ -40,7 +40,7 @@ extern "C"
 #include "engine/video/AAC_Encoder.h"
 #include "engine/video/AudioToVideoMuxer.h"
 #include "engine/video/CVideoDecoder.h"
-#include "platform/Process.h"
+#include "platform/process/Process.h"
 #include "support/AudioFixture.h"
 
 namespace

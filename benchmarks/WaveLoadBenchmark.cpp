@@ -16,7 +16,7 @@
 
 #include "JuceHeader.h"
 #include "ProcessTiming.h"
-#include "platform/Process.h"
+#include "platform/process/Process.h"
 #include "sequence/sound/SSoundFile.h"
 #include "sequence/sound/SWaveLoadingThrd.h"
 #include "support/AudioFixture.h"

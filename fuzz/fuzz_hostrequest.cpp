@@ -19,9 +19,9 @@
 #include "app/host/MFCPXPluginController.h"
 #include "app/host/SHostLinkServices.h"
 #include "app/host/SPluginManager.h"
-#include "platform/AppLauncher.h"
-#include "platform/NotificationChannel.h"
-#include "platform/UrlOpener.h"
+#include "platform/process/AppLauncher.h"
+#include "platform/bus/NotificationChannel.h"
+#include "platform/process/UrlOpener.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/NotificationWire.h"
+#include "platform/bus/NotificationWire.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/shell/STunewrightCore.h"
+#include "app/shell/start/STunewrightCore.h"
 #include "engine/device/CDevice.h"
 #include "engine/device/CDeviceManager.h"
 #include "engine/mixer/CMixer.h"

@@ -7,7 +7,7 @@
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/time/SDateTime.h"
 #include "library/manager/SLibraryMgr.h"
-#include "store/SUpdateMgr.h"
+#include "store/update/SUpdateMgr.h"
 #include "ui/dialogs/SMessageDialog.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"

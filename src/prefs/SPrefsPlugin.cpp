@@ -3,9 +3,9 @@
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/system/SAppInfo.h"
 #include "foundation/system/SLocation.h"
-#include "platform/UrlOpener.h"
+#include "platform/process/UrlOpener.h"
 #include "prefs/SPrefsPageParts.h"
-#include "store/SStoreProtocol.h"
+#include "store/transport/SStoreProtocol.h"
 #include "ui/dialogs/SFileChooser.h"
 
 namespace

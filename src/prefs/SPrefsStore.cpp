@@ -1,6 +1,6 @@
 #include "prefs/SPrefsStore.h"
 
-#include "store/SAccountMgr.h"
+#include "store/account/SAccountMgr.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
 

@@ -1,6 +1,6 @@
 #include "program/SProgramOptions.h"
 
-#include "app/shell/QVRApp.h"
+#include "app/shell/start/QVRApp.h"
 
 SProgramOptions SProgramOptions::Take(std::vector<std::string>& arguments)
 {

@@ -1,7 +1,7 @@
 #include "storeui/SStoreUIHosts.h"
 
-#include "store/SAccountMgr.h"
-#include "store/SUpdateMgr.h"
+#include "store/account/SAccountMgr.h"
+#include "store/update/SUpdateMgr.h"
 #include "storeui/login/SLoginDialog.h"
 #include "storeui/login/SStoreConnect.h"
 #include "storeui/updates/SBackgroundUpdater.h"

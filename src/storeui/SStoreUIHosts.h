@@ -3,10 +3,10 @@
 
 #include <memory>
 
-#include "app/shell/SProgramStoreCollaborators.h"
-#include "app/shell/SShellStoreClient.h"
-#include "store/SStoreCollaborators.h"
-#include "store/SUpdateHost.h"
+#include "app/shell/store/SProgramStoreCollaborators.h"
+#include "app/shell/store/SShellStoreClient.h"
+#include "store/services/SStoreCollaborators.h"
+#include "store/update/SUpdateHost.h"
 
 /**
     The program's store collaborators with the store's windows: the login and store-connect

@@ -12,16 +12,16 @@
 #include <fstream>
 #include <set>
 
-#include "app/shell/SDemoLibraryBuild.h"
-#include "app/shell/SFirstRunHelp.h"
-#include "app/shell/SQVRApplicationController.h"
+#include "app/shell/firstrun/SDemoLibraryBuild.h"
+#include "app/shell/firstrun/SFirstRunHelp.h"
+#include "app/shell/controller/SQVRApplicationController.h"
 #include "foundation/system/SInternet.h"
 #include "foundation/system/SLocation.h"
 #include "foundation/xml/SPropertyList.h"
 #include "mainwindow/commands/SMasterCommandTable.h"
 #include "mainwindow/search/SStoreComponent.h"
-#include "platform/CredentialStore.h"
-#include "store/SAccountMgr.h"
+#include "platform/credentials/CredentialStore.h"
+#include "store/account/SAccountMgr.h"
 #include "storeui/SStoreUIHosts.h"
 #include "storeui/login/SStoreConnect.h"
 #include "support/ScopedEnvironment.h"

@@ -24,8 +24,8 @@
 #include <set>
 #include <sstream>
 
-#include "app/shell/SAppUpdateHost.h"
-#include "app/shell/SQVRApplicationController.h"
+#include "app/shell/store/SAppUpdateHost.h"
+#include "app/shell/controller/SQVRApplicationController.h"
 #include "foundation/system/SLocation.h"
 #include "mainwindow/bin/SBinBlocksComponent.h"
 #include "mainwindow/bin/SBinComponent.h"
@@ -43,11 +43,11 @@
 #include "mainwindow/tabs/SStorePreviewComponent.h"
 #include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
 #include "mainwindow/video/SVideoComponent.h"
-#include "platform/AppLauncher.h"
-#include "platform/UrlOpener.h"
+#include "platform/process/AppLauncher.h"
+#include "platform/process/UrlOpener.h"
 #include "prefs/SPrefsDialog.h"
 #include "prefs/SPrefsFolders.h"
-#include "store/SStoreInstaller.h"
+#include "store/services/SStoreInstaller.h"
 #include "storeui/SStoreUIHosts.h"
 #include "storeui/web/SStoreWebBrowser.h"
 #include "storeui/web/SStoreWebWindow.h"

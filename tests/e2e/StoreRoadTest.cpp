@@ -16,8 +16,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/shell/SAppUpdateHost.h"
-#include "app/shell/SQVRApplicationController.h"
+#include "app/shell/store/SAppUpdateHost.h"
+#include "app/shell/controller/SQVRApplicationController.h"
 #include "demo_library/SDemoCatalogue.h"
 #include "engine/device/CVirtualAudioIODevice.h"
 #include "foundation/jobs/SCryptoBase.h"
@@ -27,9 +27,9 @@
 #include "project/export/SExportSettings.h"
 #include "project/exporter/SExportController.h"
 #include "sequence/tracks/SSeqTrack.h"
-#include "store/SAccountMgr.h"
-#include "store/SPurchaseBrowser.h"
-#include "store/SStoreInstaller.h"
+#include "store/account/SAccountMgr.h"
+#include "store/requests/SPurchaseBrowser.h"
+#include "store/services/SStoreInstaller.h"
 #include "storeui/SStoreUIHosts.h"
 #include "storeui/login/SLoginDialog.h"
 #include "storeui/web/SStorePageRelay.h"

@@ -18,7 +18,7 @@
 #include <random>
 #include <set>
 
-#include "app/shell/SDragDropContainer.h"
+#include "app/shell/windows/SDragDropContainer.h"
 #include "engine/device/CDeviceManager.h"
 #include "engine/device/CVirtualAudioIODeviceType.h"
 #include "foundation/messaging/SStSuspendChanges.h"

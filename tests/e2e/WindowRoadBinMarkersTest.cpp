@@ -14,7 +14,7 @@
 #include "mainwindow/markers/SMarkersComponent.h"
 #include "mainwindow/search/SStoreComponent.h"
 #include "mainwindow/tabs/SStoreBinTabComponent.h"
-#include "platform/UrlOpener.h"
+#include "platform/process/UrlOpener.h"
 #include "sequence/sound/SSoundFileMgr.h"
 #include "support/AudioFixture.h"
 #include "timeline/document/SJuceTimelineView.h"

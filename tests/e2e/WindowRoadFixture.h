@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/shell/AppShell.h"
-#include "app/shell/SMainWindowBase.h"
-#include "app/shell/SShellStep.h"
+#include "app/shell/start/AppShell.h"
+#include "app/shell/windows/SMainWindowBase.h"
+#include "app/shell/start/SShellStep.h"
 #include "engine/device/CDeviceManager.h"
 #include "engine/device/CVirtualAudioIODeviceType.h"
 #include "engine/reading/CSoundEngineUtil.h"
@@ -23,11 +23,11 @@
 #include "foundation/types/SBitFlags.h"
 #include "library/manager/SLibraryMgr.h"
 #include "library/records/SCueInfo.h"
-#include "platform/MemoryNotificationChannel.h"
+#include "platform/bus/MemoryNotificationChannel.h"
 #include "mainwindow/window/SMasterWindow.h"
 #include "project/document/SProjectData.h"
 #include "sequence/tracks/SSeqTrack.h"
-#include "store/SAccountMgr.h"
+#include "store/account/SAccountMgr.h"
 #include "support/Screenshot.h"
 #include "timeline/document/STimelineCommandTable.h"
 #include "support/ScopedEnvironment.h"

@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "app/commands/SCommandController.h"
-#include "app/shell/SApplicationController.h"
+#include "app/shell/controller/SApplicationController.h"
 #include "engine/device/CVirtualAudioIODevice.h"
 #include "engine/render/CAudioRenderInfo.h"
 #include "foundation/messaging/SChanges.h"

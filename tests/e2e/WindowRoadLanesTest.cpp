@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/commands/SQVRCommandController.h"
-#include "app/shell/SApplicationController.h"
+#include "app/shell/controller/SApplicationController.h"
 #include "app/controllers/SSoundController.h"
-#include "app/shell/SDragDropContainer.h"
+#include "app/shell/windows/SDragDropContainer.h"
 #include "e2e/ToneMarkedDemo.h"
 #include "engine/device/CDeviceManager.h"
 #include "engine/device/CVirtualAudioIODevice.h"

@@ -9,7 +9,7 @@
 
 #include "library/SyntheticCatalogue.h"
 #include "foundation/messaging/SMessageListener.h"
-#include "platform/MountTable.h"
+#include "platform/files/MountTable.h"
 
 namespace fixture {
 

@@ -11,7 +11,7 @@
 
 #include "support/AudioFixture.h"
 #include "mainwindow/bin/SBinComponent.h"
-#include "platform/UrlOpener.h"
+#include "platform/process/UrlOpener.h"
 #include "sequence/sound/SSoundFile.h"
 #include "sequence/sound/SSoundFileFlags.h"
 #include "sequence/sound/SSoundFileMgr.h"

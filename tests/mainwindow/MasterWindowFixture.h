@@ -29,7 +29,7 @@
 #include "mainwindow/tabs/SStorePreviewComponent.h"
 #include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
 #include "mainwindow/tabs/STabCloseButton.h"
-#include "app/shell/SApplicationController.h"
+#include "app/shell/controller/SApplicationController.h"
 #include "mainwindow/window/SMasterWindow.h"
 #include "sequence/tracks/SSeqTrack.h"
 #include "support/Screenshot.h"

@@ -5,7 +5,7 @@
 
 #include "mainwindow/MasterWindowFixture.h"
 
-#include "app/shell/SShellSteps.h"
+#include "app/shell/start/SShellSteps.h"
 #include "engine/device/CDeviceManager.h"
 #include "engine/device/CVirtualAudioIODeviceType.h"
 #include "engine/mixer/CMixer.h"

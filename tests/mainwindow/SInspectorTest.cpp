@@ -16,7 +16,7 @@
 #include "foundation/time/STimeParser.h"
 #include "foundation/types/SVolumeConv.h"
 #include "library/manager/SLibraryMgr.h"
-#include "platform/UrlOpener.h"
+#include "platform/process/UrlOpener.h"
 #include "project/document/SProjectData.h"
 #include "sequence/automation/SParamTrackBase.h"
 #include "sequence/cues/SSeqElementFile.h"

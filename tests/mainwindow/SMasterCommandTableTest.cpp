@@ -17,7 +17,7 @@
 #include "mainwindow/video/SVideoComponent.h"
 #include "mainwindow/window/SMainMenuModel.h"
 #include "mainwindow/window/SMenuBar.h"
-#include "platform/UrlOpener.h"
+#include "platform/process/UrlOpener.h"
 #include "sequence/sound/SSoundFileMgr.h"
 #include "support/AudioFixture.h"
 #include "mainwindow/window/SMasterWindow.h"

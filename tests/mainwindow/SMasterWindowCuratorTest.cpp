@@ -5,8 +5,8 @@
 #include "mainwindow/MasterWindowFixture.h"
 #include "mainwindow/TempoSearchTarget.h"
 
-#include "app/shell/SQVRApplicationController.h"
-#include "app/shell/SShellStep.h"
+#include "app/shell/controller/SQVRApplicationController.h"
+#include "app/shell/start/SShellStep.h"
 #include "curator/controller/SCuratorController.h"
 #include "curator/controller/SCuratorHost.h"
 #include "curator/controller/SCuratorLink.h"
@@ -14,7 +14,7 @@
 #include "library/records/SCueInfo.h"
 #include "mainwindow/markers/SMarkersComponent.h"
 #include "mainwindow/status/SStatusBarComponent.h"
-#include "store/SAccountMgr.h"
+#include "store/account/SAccountMgr.h"
 
 namespace
 {

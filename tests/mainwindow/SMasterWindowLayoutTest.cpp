@@ -63,6 +63,48 @@ TEST_F(MasterWindowTest, TheLayoutComesBackAsItWasLeftAndAnUnreadableLineGivesTh
     }
 }
 
+TEST_F(MasterWindowTest, AFrameMovedUpIntoTheUpperStripComesBackAsTheInspectorUnderTheMetersId)
+{
+    // The user moved the meters' frame up beside the search panel, the video and the inspector
+    // and quit: the upper strip was saved with four frames, the lower with one.
+    SUserPrefs::Get()->SetFirstRunUI(1);
+    SUserPrefs::Get()->SetJuceWindowPositions(SString(juce::String("150 100 1600 900 2 4 0 0 724 1078 1300 1 500 0")));
+    ASSERT_TRUE(StartShell());
+    SMasterWindow& window = *m_pWindow;
+    ASSERT_FALSE(window.IsUsingDefaultLayout());
+    SHorizontalWindowStrip* upper = window.GetStrip(0);
+    ASSERT_NE(upper, nullptr);
+    ASSERT_EQ(upper->GetNumPanels(), 4);
+    // Index 1 of four frames and index 3 are no places of the upper slots: each is titled and
+    // made as the inspector's frame but has the meters' id, so the frame of the upper-right slot
+    // is the one at index 2 alone.
+    const struct
+    {
+        int index;
+        const char* name;
+        EPanel_ID id;
+    } frames[] = {
+        {0, "Store & Bin", kPanelSearch},
+        {1, "Inspector", kPanelMeters},
+        {2, "Inspector", kPanelInspector},
+        {3, "Inspector", kPanelMeters},
+    };
+    for (const auto& expected : frames)
+    {
+        const SWindowPanel* frame = upper->GetPanel(expected.index);
+        ASSERT_NE(frame, nullptr) << expected.index;
+        EXPECT_EQ(frame->getName(), expected.name) << expected.index;
+        EXPECT_EQ(frame->GetID(), expected.id) << expected.index;
+    }
+    // The last frame made with the inspector holds it; the upper-right frame is index 2's.
+    EXPECT_TRUE(upper->GetPanel(3)->IsShowingContent(window.GetInspectorPanel()));
+    EXPECT_EQ(window.GetUpperRightPanel(), upper->GetPanel(2));
+    EXPECT_EQ(window.GetUpperMiddlePanel(), nullptr);
+    m_Shell->SystemRequestedQuit();
+    m_Shell->ApplicationWillTerminate();
+    m_Shell.reset();
+}
+
 TEST_F(MasterWindowTest, OneInsertTrackMessageMakesOneLayeredTrackInTheFrontDocument)
 {
     SMasterWindow& window = Start(1100, 700, true);

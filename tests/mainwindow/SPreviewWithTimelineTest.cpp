@@ -16,7 +16,7 @@
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SSoundController.h"
-#include "app/shell/SApplicationController.h"
+#include "app/shell/controller/SApplicationController.h"
 #include "assembly/blocking/SLayerMix.h"
 #include "curator/controller/SCuratorNotification.h"
 #include "curator/controller/SQVRCuratorController.h"

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "JuceHeader.h"
-#include "app/shell/STunewrightCore.h"
+#include "app/shell/start/STunewrightCore.h"
 #include "library/SyntheticCatalogue.h"
 #include "library/manager/SLibraryMgr.h"
-#include "platform/UrlOpener.h"
+#include "platform/process/UrlOpener.h"
 #include "prefs/SPrefsDialog.h"
 #include "support/Screenshot.h"
 #include "ui/dialogs/SCrossPlatformDlg.h"

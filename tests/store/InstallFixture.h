@@ -17,7 +17,7 @@
 
 #include "JuceHeader.h"
 #include "media/ogg/SOggCodec.h"
-#include "store/SUpdateHost.h"
+#include "store/update/SUpdateHost.h"
 #include "store/UpdateFixture.h"
 #include "support/ExternalTool.h"
 

@@ -7,9 +7,9 @@
 
 #include "foundation/system/SLocation.h"
 #include "foundation/text/FileText.h"
-#include "store/SBrowserCookie.h"
-#include "store/SPurchaseBrowser.h"
-#include "store/SStoreHost.h"
+#include "store/transport/SBrowserCookie.h"
+#include "store/requests/SPurchaseBrowser.h"
+#include "store/transport/SStoreHost.h"
 #include "store/UpdateFixture.h"
 
 namespace

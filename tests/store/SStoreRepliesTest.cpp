@@ -12,8 +12,8 @@
 
 #include "library/records/SCueInfo.h"
 #include "foundation/text/SStringObfuscator.h"
-#include "store/SBrowserCookie.h"
-#include "store/SStoreTransport.h"
+#include "store/transport/SBrowserCookie.h"
+#include "store/transport/SStoreTransport.h"
 
 namespace
 {

@@ -11,9 +11,9 @@
 
 #include "JuceHeader.h"
 #include "foundation/jobs/SFileDownloader.h"
-#include "store/SBrowserCookie.h"
-#include "store/SPlacedPackages.h"
-#include "store/SStoreTransport.h"
+#include "store/transport/SBrowserCookie.h"
+#include "store/packages/SPlacedPackages.h"
+#include "store/transport/SStoreTransport.h"
 #include "support/ExternalTool.h"
 #include "support/TestCertificates.h"
 #include "support/ScopedEnvironment.h"

@@ -2,7 +2,7 @@
 
 #include "library/records/SCueInfo.h"
 #include "library/manager/SStoreServices.h"
-#include "store/SStoreInstaller.h"
+#include "store/services/SStoreInstaller.h"
 #include "store/StoreFixture.h"
 
 // The store's own platform half: no store window in this build, so purchase pages fail.

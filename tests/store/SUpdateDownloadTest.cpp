@@ -17,7 +17,7 @@
 
 #include "JuceHeader.h"
 #include "foundation/system/SLocation.h"
-#include "store/SUpdateMgr.h"
+#include "store/update/SUpdateMgr.h"
 #include "store/UpdateFixture.h"
 #include "support/FakeProgressBox.h"
 #include "support/LoopbackServer.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "store/SUpdateInfo.h"
-#include "store/SUpdateMgr.h"
+#include "store/update/SUpdateInfo.h"
+#include "store/update/SUpdateMgr.h"
 #include "store/UpdateFixture.h"
 
 namespace {

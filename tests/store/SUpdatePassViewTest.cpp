@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "store/InstallFixture.h"
-#include "store/SUpdatePassRunner.h"
+#include "store/update/SUpdatePassRunner.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "foundation/jobs/SCryptoBase.h"
 #include "foundation/text/SText.h"
-#include "store/SAccountMgr.h"
-#include "store/SUpdateMgr.h"
+#include "store/account/SAccountMgr.h"
+#include "store/update/SUpdateMgr.h"
 #include "store/UpdateFixture.h"
 #include "support/ExternalTool.h"
 

@@ -10,9 +10,9 @@
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/system/SAppInfo.h"
 #include "foundation/system/SLocation.h"
-#include "platform/CredentialStore.h"
-#include "store/SAccountMgr.h"
-#include "store/SUpdateMgr.h"
+#include "platform/credentials/CredentialStore.h"
+#include "store/account/SAccountMgr.h"
+#include "store/update/SUpdateMgr.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempTree.h"
 

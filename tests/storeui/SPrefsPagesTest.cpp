@@ -6,7 +6,7 @@
 #include "storeui/login/SLoginDialog.h"
 #include "prefs/SPrefsInternet.h"
 #include "prefs/SPrefsStore.h"
-#include "store/SUpdateMgr.h"
+#include "store/update/SUpdateMgr.h"
 #include "storeui/updates/MUpdateDlg.h"
 #include "support/ExternalTool.h"
 

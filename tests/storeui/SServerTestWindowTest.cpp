@@ -3,7 +3,7 @@
 // (log in, add and remove a cue, the cart data, the headers, the cookie, a failed page).
 #include "storeui/StoreWebFixture.h"
 
-#include "store/SBrowserCookie.h"
+#include "store/transport/SBrowserCookie.h"
 #include "storeui/devtools/MServerTestController.h"
 #include "storeui/devtools/MTestHelperFuncs.h"
 #include "storeui/devtools/MWebViewController.h"

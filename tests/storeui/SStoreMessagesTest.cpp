@@ -4,8 +4,8 @@
 #include "storeui/StoreWebFixture.h"
 
 #include "foundation/jobs/SCryptoBase.h"
-#include "store/SUpdateHost.h"
-#include "store/SUpdateMgr.h"
+#include "store/update/SUpdateHost.h"
+#include "store/update/SUpdateMgr.h"
 #include "storeui/SStoreUIHosts.h"
 #include "storeui/login/SLoginDialog.h"
 #include "storeui/login/SStoreConnect.h"

@@ -2,7 +2,7 @@
 
 #include "library/records/SCueInfo.h"
 #include "foundation/text/FileText.h"
-#include "platform/WebPageProcess.h"
+#include "platform/web/WebPageProcess.h"
 #include "support/ProcFile.h"
 #include "storeui/web/SStorePageRelay.h"
 #include "storeui/web/SStoreWebWindow.h"

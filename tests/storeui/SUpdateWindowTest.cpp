@@ -14,7 +14,7 @@
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/text/SText.h"
 #include "store/InstallFixture.h"
-#include "store/SAccountMgr.h"
+#include "store/account/SAccountMgr.h"
 #include "store/StoreFixture.h"
 #include "storeui/SStoreUIHosts.h"
 #include "media/movie/SQuickTime.h"

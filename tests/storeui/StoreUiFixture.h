@@ -9,7 +9,7 @@
 
 #include "JuceHeader.h"
 #include "foundation/text/SText.h"
-#include "platform/UrlOpener.h"
+#include "platform/process/UrlOpener.h"
 #include "store/StoreFixture.h"
 #include "support/Screenshot.h"
 #include "ui/dialogs/SCrossPlatformDlg.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "storeui/StoreUiFixture.h"
-#include "store/SStoreTransport.h"
+#include "store/transport/SStoreTransport.h"
 #include "storeui/web/SStoreWebBrowser.h"
 #include "support/ExternalTool.h"
 #include "support/TestCertificates.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "JuceHeader.h"
-#include "platform/Process.h"
+#include "platform/process/Process.h"
 
 /** Where a program of this name lies in a folder of PATH; empty when in none. */
 inline juce::File FindTool(const juce::String& name)

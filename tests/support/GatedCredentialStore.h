@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/CredentialStore.h"
+#include "platform/credentials/CredentialStore.h"
 
 /**
     A store in memory whose calls wait while its gate is shut, as a keyring daemon that is slow

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/CredentialStore.h"
+#include "platform/credentials/CredentialStore.h"
 
 /** A store whose every call waits until the test lets it go, as a keyring daemon waiting on a prompt does. */
 class HeldCredentialStore final : public platform::CredentialStore

@@ -34,7 +34,7 @@
 #include <unistd.h>
 
 #include "JuceHeader.h"
-#include "platform/WebPageProcess.h"
+#include "platform/web/WebPageProcess.h"
 #include "support/HangWatch.h"
 
 namespace

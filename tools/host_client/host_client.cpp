@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/DBusNotificationChannel.h"
+#include "platform/bus/DBusNotificationChannel.h"
 
 namespace
 {

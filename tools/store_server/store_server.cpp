@@ -43,7 +43,7 @@
 #include <string>
 #include <vector>
 
-#include "store/SStoreProtocol.h"
+#include "store/transport/SStoreProtocol.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/comm/MNotification.h"
-#include "platform/NotificationChannel.h"
+#include "platform/bus/NotificationChannel.h"
 
 /** What receives the notifications a CommObj observes. */
 class CommObjDelegate

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "foundation/text/SString.h"
-#include "platform/NotificationChannel.h"
+#include "platform/bus/NotificationChannel.h"
 
 /** A notification's user information: keys and values are texts. */
 using MUserInfo = std::map<SString, SString>;

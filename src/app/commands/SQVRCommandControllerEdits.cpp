@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/controllers/SUndoAction.h"
-#include "app/shell/SApplicationController.h"
+#include "app/shell/controller/SApplicationController.h"
 #include "project/document/SProjectData.h"
 #include "sequence/automation/SParamBase.h"
 #include "sequence/automation/SParamTrackBase.h"

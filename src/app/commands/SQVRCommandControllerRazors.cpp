@@ -5,8 +5,8 @@
 #include "app/commands/SQVRCommandController.h"
 
 #include "app/controllers/SUndoAction.h"
-#include "app/shell/SApplicationController.h"
-#include "app/shell/SAppWindowHost.h"
+#include "app/shell/controller/SApplicationController.h"
+#include "app/shell/windows/SAppWindowHost.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/types/SCuratorShowStruct.h"
 #include "project/document/SProjectData.h"

@@ -4,7 +4,7 @@
 
 #include "app/controllers/SDelayedCall.h"
 #include "app/controllers/SSoundController.h"
-#include "app/shell/SApplicationController.h"
+#include "app/shell/controller/SApplicationController.h"
 #include "foundation/log/SLogFile.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/messaging/SChanges.h"

@@ -9,7 +9,7 @@
 #include "app/controllers/SProjectMessageListener.h"
 #include "app/controllers/SScratchProject.h"
 #include "app/host/SHostEditorProject.h"
-#include "app/shell/SDragDropContainer.h"
+#include "app/shell/windows/SDragDropContainer.h"
 #include "assembly/blocking/SLayerMix.h"
 #include "assembly/sound/SStretchSettings.h"
 #include "curator/controller/SCuratorSearches.h"

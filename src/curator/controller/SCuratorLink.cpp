@@ -2,7 +2,7 @@
 
 #include "app/controllers/SProjectController.h"
 #include "app/host/SHostProjectLink.h"
-#include "app/shell/SCuratorDlg.h"
+#include "app/shell/windows/SCuratorDlg.h"
 #include "curator/controller/SCuratorController.h"
 #include "foundation/types/SCuratorShowStruct.h"
 

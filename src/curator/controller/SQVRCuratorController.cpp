@@ -6,7 +6,7 @@
 #include "app/commands/SCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SSoundController.h"
-#include "app/shell/SApplicationController.h"
+#include "app/shell/controller/SApplicationController.h"
 #include "curator/controller/SCuratorHost.h"
 #include "curator/controller/SCuratorNotification.h"
 #include "foundation/prefs/SUserPrefs.h"

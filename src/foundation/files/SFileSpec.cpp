@@ -17,9 +17,9 @@
 #include "foundation/time/SDateTime.h"
 #include "foundation/files/SFileDescriptors.h"
 #include "foundation/files/SFileErrors.h"
-#include "platform/FolderTypes.h"
-#include "platform/MountTable.h"
-#include "platform/UrlOpener.h"
+#include "platform/files/FolderTypes.h"
+#include "platform/files/MountTable.h"
+#include "platform/process/UrlOpener.h"
 
 using FileText::FromUTF8;
 using FileText::ToUTF8;

@@ -13,7 +13,7 @@
 #include "foundation/files/FileURL.h"
 #include "foundation/files/SFileErrors.h"
 #include "foundation/files/SFileOps.h"
-#include "platform/MountTable.h"
+#include "platform/files/MountTable.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "foundation/prefs/SPrefs.h"
-#include "platform/CredentialStore.h"
+#include "platform/credentials/CredentialStore.h"
 
 /**
     The per-user preferences, kept in $XDG_CONFIG_HOME/Tunewright/<application id>.plist and

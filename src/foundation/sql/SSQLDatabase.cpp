@@ -2,7 +2,7 @@
 
 #include "foundation/files/SFileOps.h"
 #include "foundation/sql/SSQLLike.h"
-#include "platform/MountTable.h"
+#include "platform/files/MountTable.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/Process.h"
-#include "platform/SystemInfo.h"
+#include "platform/process/Process.h"
+#include "platform/system/SystemInfo.h"
 
 namespace
 {

@@ -17,7 +17,7 @@
 
 #include "JuceHeader.h"
 #include "foundation/system/SLocation.h"
-#include "platform/UrlOpener.h"
+#include "platform/process/UrlOpener.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "foundation/prefs/SDebugOptions.h"
 #include "foundation/files/SFolder.h"
 #include "foundation/system/SInternet.h"
-#include "platform/FolderTypes.h"
+#include "platform/files/FolderTypes.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include "JuceHeader.h"
 #include "foundation/system/SAppInfo.h"
 #include "foundation/files/SFileSpec.h"
-#include "platform/Platform.h"
+#include "platform/system/Platform.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "JuceHeader.h"
 #include "foundation/text/SString.h"
 #include "foundation/volumes/SVolume.h"
-#include "platform/MountTable.h"
+#include "platform/files/MountTable.h"
 
 /**
     What the watcher calls when a volume is mounted, in this order: AcquireLibraryLock,

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "JuceHeader.h"
-#include "platform/BlockDevice.h"
-#include "platform/MountTable.h"
+#include "platform/files/BlockDevice.h"
+#include "platform/files/MountTable.h"
 
 namespace
 {

@@ -6,14 +6,14 @@ namespace {
 
 /** The image ids of the icon types 1..8. */
 constexpr UI_ImageEnum kIconImages[] = {
-    UI_ImageEnum(14), // 1 multi-layer, in the cart: "MLCart.svg"
-    UI_ImageEnum(10), // 2 single-layer, in the cart: "SLCart.svg"
-    UI_ImageEnum(15), // 3 multi-layer, online: "MLOwnedReady.svg"
-    UI_ImageEnum(11), // 4 single-layer, online: "SLOwnedReady.svg"
-    UI_ImageEnum(16), // 5 multi-layer, owned, not online: "MLOwnedNotReady.svg"
-    UI_ImageEnum(12), // 6 single-layer, owned, not online: "SLOwnedNotReady.svg"
-    UI_ImageEnum(17), // 7 multi-layer, not owned: "MLNotOwned.svg"
-    UI_ImageEnum(13), // 8 single-layer, not owned: "SLNotOwned.svg"
+    kImageMultiLayerCart, // 1 multi-layer, in the cart
+    kImageSingleLayerCart, // 2 single-layer, in the cart
+    kImageMultiLayerOwnedReady, // 3 multi-layer, online
+    kImageSingleLayerOwnedReady, // 4 single-layer, online
+    kImageMultiLayerOwnedNotReady, // 5 multi-layer, owned, not online
+    kImageSingleLayerOwnedNotReady, // 6 single-layer, owned, not online
+    kImageMultiLayerNotOwned, // 7 multi-layer, not owned
+    kImageSingleLayerNotOwned, // 8 single-layer, not owned
 };
 
 std::unique_ptr<SCueIcon>& CueIconInstance()

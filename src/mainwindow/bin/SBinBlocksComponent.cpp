@@ -2,9 +2,9 @@
 
 #include "app/commands/SCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
-#include "app/shell/SApplicationController.h"
-#include "app/shell/SDragDropContainer.h"
-#include "app/shell/SShellProjectCalls.h"
+#include "app/shell/controller/SApplicationController.h"
+#include "app/shell/windows/SDragDropContainer.h"
+#include "app/shell/controller/SShellProjectCalls.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/time/STimeParser.h"
 #include "sequence/elements/SElementBase.h"

@@ -8,7 +8,7 @@
 #include "app/commands/SCommandController.h"
 #include "app/controllers/SProjectController.h"
 #include "app/controllers/SSoundController.h"
-#include "app/shell/SApplicationController.h"
+#include "app/shell/controller/SApplicationController.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "mainwindow/bin/SBinBlocksComponent.h"
 #include "media/bridge/SJuceSoundEngine.h"

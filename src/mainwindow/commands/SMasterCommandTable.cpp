@@ -5,10 +5,10 @@
 
 #include "app/commands/SQVRCommandController.h"
 #include "app/host/SPluginManager.h"
-#include "app/shell/SApplicationController.h"
+#include "app/shell/controller/SApplicationController.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "mainwindow/window/SMasterWindow.h"
-#include "store/SUpdateMgr.h"
+#include "store/update/SUpdateMgr.h"
 #include "timeline/document/SJuceTimelineView.h"
 #include "timeline/document/STimelineCommandTable.h"
 #include "ui/focus/STransportInterface.h"

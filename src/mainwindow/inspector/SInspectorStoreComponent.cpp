@@ -2,7 +2,7 @@
 
 #include "foundation/log/SLogFile.h"
 #include "foundation/system/SLocation.h"
-#include "platform/UrlOpener.h"
+#include "platform/process/UrlOpener.h"
 #include "ui/dialogs/SMessageDialog.h"
 #include "ui/look/SColorMgr.h"
 

@@ -1,8 +1,8 @@
 #include "mainwindow/inspector/SInspectorTimelineComponent.h"
 
 #include "app/controllers/SQVRProjectController.h"
-#include "app/shell/SApplicationController.h"
-#include "app/shell/SShellProjectCalls.h"
+#include "app/shell/controller/SApplicationController.h"
+#include "app/shell/controller/SShellProjectCalls.h"
 #include "project/document/SProjectData.h"
 #include "sequence/elements/SElementBase.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/shell/SMainWindowBase.h"
+#include "app/shell/windows/SMainWindowBase.h"
 #include "mainwindow/layout/SPanelTable.h"
 
 SPanelLayout::~SPanelLayout()

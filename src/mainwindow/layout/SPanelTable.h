@@ -1,8 +1,16 @@
 #pragma once
 
+#include <memory>
 #include <span>
 
 #include "mainwindow/layout/EPanelID.h"
+
+struct SPanelContext;
+
+namespace juce
+{
+class Component;
+}
 
 /** Where the frame of a panel stands in the main window's two strips. */
 enum class EPanelSlot
@@ -22,10 +30,13 @@ enum class EPanelWidth
     kUpperMiddle
 };
 
+/** How a panel is made: its own object, wired to what it reaches through the context. */
+using SPanelFactory = std::unique_ptr<juce::Component> (*)(const SPanelContext& context);
+
 /**
     One panel of the main window as its frames, the panel layout, the control bar and the
-    application focus see it. The panel a frame id stands for is `panel` (the upper-middle
-    frame stands for the video).
+    application focus see it, and how the window makes it. The panel a frame id stands for is
+    `panel` (the upper-middle frame stands for the video).
 */
 struct SPanelRow
 {
@@ -40,6 +51,16 @@ struct SPanelRow
     bool yieldsToVideo = false;
     /** The panel the id stands for: its own id, but the upper-middle frame's is the video. */
     EPanel_ID panel = kPanelNone;
+    /**
+        Makes the panel; the window runs the rows' makers in the table's order and owns what
+        they make. Null where the id's panel is made elsewhere: the upper-middle frame shows
+        the video, a document tab is the documents' own.
+    */
+    SPanelFactory make = nullptr;
+    /** The window's log step as the panel is made ("create store window"). */
+    const char* madeStep = nullptr;
+    /** The panel's name in the window's log line of the panels made ("search"). */
+    const char* logName = nullptr;
 
     EPanel_ID Panel() const { return panel == kPanelNone ? id : panel; }
 };
@@ -48,7 +69,8 @@ struct SPanelRow
     The one table of the main window's panels, in id order. The panel layout asks it which
     panels may stand in the upper-right slot, the frames their titles and what they show, the
     frames their saved widths, the control bar which panel each toggle shows, and the window
-    which panel takes the application focus for a frame's id. A new panel is a row here.
+    which panel takes the application focus for a frame's id; the window makes the panels its
+    rows make, in the rows' order. A new panel is a row here (with its id in EPanelID.h).
 */
 class SPanelTable
 {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "app/shell/SApplicationController.h"
-#include "app/shell/SShellProjectCalls.h"
+#include "app/shell/controller/SApplicationController.h"
+#include "app/shell/controller/SShellProjectCalls.h"
 #include "media/bridge/SJuceSoundEngine.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"

@@ -15,8 +15,6 @@
 
 namespace
 {
-/** The mood picture beside the mood list ("MoodIcon.svg"). */
-constexpr auto kMixElementMoodIcon = static_cast<UI_ImageEnum>(207);
 /** The shortest range the transition slider can take (the toolkit wants a range that is not empty). */
 constexpr double kMixElementMinimumRange = 0.001;
 
@@ -36,7 +34,7 @@ SSelectionInfoMixElementDlg::SSelectionInfoMixElementDlg()
     MixElementStyleLabel(m_NameLabel, "Current Mood");
     m_NameLabel.setColour(juce::Label::textColourId, kBrightTextColor);
     addAndMakeVisible(m_NameLabel);
-    m_pMoodIcon = SImage::GetDrawable(kMixElementMoodIcon);
+    m_pMoodIcon = SImage::GetDrawable(kImageMoodIcon);
     if (m_pMoodIcon != nullptr)
         addAndMakeVisible(*m_pMoodIcon);
     MixElementStyleLabel(m_MoodLabel, "Mood");

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "app/controllers/SQVRProjectController.h"
-#include "app/shell/SApplicationController.h"
-#include "app/shell/SShellProjectCalls.h"
+#include "app/shell/controller/SApplicationController.h"
+#include "app/shell/controller/SShellProjectCalls.h"
 #include "assembly/sound/SWaveDataSummary.h"
 #include "project/document/SProjectData.h"
 #include "sequence/elements/SElementBase.h"

@@ -12,7 +12,7 @@
 #include "foundation/messaging/SBroadcast.h"
 #include "library/manager/SLibraryMgr.h"
 #include "library/records/SUICueInfo.h"
-#include "store/SPurchaseBrowser.h"
+#include "store/requests/SPurchaseBrowser.h"
 #include "ui/controls/buttons/SMenuItemInfo.h"
 #include "ui/dialogs/SModalAnswer.h"
 

@@ -91,9 +91,9 @@ SCuePreviewControls::SCuePreviewControls(Listener& listener, SCuratorController&
 
     m_AdvancedButton.setTooltip("Advanced settings and actions");
     m_TapButton.setTooltip(SSearchPanelText::Get("TOOLTIP_TAP_TEMPO_BTN", "Tap the tempo to search for"));
-    SImage::SetButtonImages(m_OptionsButton, SImage::GetButtonFace(static_cast<UI_ImageEnum>(18), true).get(),
-                            SImage::GetButtonFace(static_cast<UI_ImageEnum>(19), true).get(),
-                            SImage::GetButtonFace(static_cast<UI_ImageEnum>(20), true).get());
+    SImage::SetButtonImages(m_OptionsButton, SImage::GetButtonFace(kImageSettings, true).get(),
+                            SImage::GetButtonFace(kImageSettingsHover, true).get(),
+                            SImage::GetButtonFace(kImageSettingsPressed, true).get());
     m_OptionsButton.setEdgeIndent(0);
     m_OptionsButton.setTooltip("Additional actions and settings");
     m_ExportButton.setTooltip("Export selected cue");

@@ -7,7 +7,7 @@
 #include "foundation/text/SString.h"
 #include "foundation/time/STime.h"
 #include "library/records/SCueInfo.h"
-#include "store/SAccountMgr.h"
+#include "store/account/SAccountMgr.h"
 #include "ui/commands/SCommandRow.h"
 #include "ui/controls/text/STimeEdit.h"
 

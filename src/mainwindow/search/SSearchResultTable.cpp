@@ -9,7 +9,7 @@
 #include "curator/search/SCuratorSearch.h"
 #include "library/manager/SLibraryMgr.h"
 #include "mainwindow/search/SSearchPanelText.h"
-#include "store/SAccountMgr.h"
+#include "store/account/SAccountMgr.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
 

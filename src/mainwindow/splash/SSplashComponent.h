@@ -1,7 +1,7 @@
 #pragma once
 
 #include "JuceHeader.h"
-#include "app/shell/SShellSplash.h"
+#include "app/shell/start/SShellSplash.h"
 #include "mainwindow/splash/SScrollingTextComponent.h"
 
 /**

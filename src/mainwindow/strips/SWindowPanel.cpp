@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "app/shell/SMainWindowBase.h"
+#include "app/shell/windows/SMainWindowBase.h"
 #include "mainwindow/layout/SPanelTable.h"
 #include "mainwindow/strips/SHorizontalWindowStrip.h"
 #include "mainwindow/strips/SPanelContent.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/controllers/SQVRProjectController.h"
-#include "app/shell/SApplicationController.h"
-#include "app/shell/SMainWindowBase.h"
+#include "app/shell/controller/SApplicationController.h"
+#include "app/shell/windows/SMainWindowBase.h"
 #include "mainwindow/strips/SWindowPanel.h"
 #include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
 #include "mainwindow/tabs/STabCloseButton.h"

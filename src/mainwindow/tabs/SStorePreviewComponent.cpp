@@ -1,6 +1,6 @@
 #include "mainwindow/tabs/SStorePreviewComponent.h"
 
-#include "app/shell/SApplicationController.h"
+#include "app/shell/controller/SApplicationController.h"
 #include "ui/focus/STransportInterface.h"
 
 SStorePreviewComponent::SStorePreviewComponent(STransportInterface* searchTransport)

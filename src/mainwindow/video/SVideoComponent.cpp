@@ -5,7 +5,7 @@
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SSoundController.h"
-#include "app/shell/SMainWindowBase.h"
+#include "app/shell/windows/SMainWindowBase.h"
 #include "engine/mixer/CMixer.h"
 #include "engine/video/CFFmpegLibraries.h"
 #include "engine/video/CVideoPlayer.h"
@@ -26,8 +26,6 @@
 
 namespace
 {
-/** The first of the menu button's four faces. */
-constexpr UI_ImageEnum kVideoMenuImage = UI_ImageEnum(211);
 /** The message when the player cannot open the reference video. */
 constexpr const char* kVideoOpenFailedText = "Failed to open video.";
 
@@ -54,7 +52,7 @@ SVideoComponent::SVideoComponent(juce::Component& mainWindow, SVideoHost& host)
     m_Title.setColour(juce::Label::textColourId, kBrightTextColor);
     addAndMakeVisible(m_Title);
 
-    SImage::SetupSVGButton(kVideoMenuImage, m_MenuButton);
+    SImage::SetupSVGButton(kImageVideoMenu, m_MenuButton);
     m_MenuButton.setTooltip("Video Options");
     m_MenuButton.setMouseClickGrabsKeyboardFocus(false);
     m_MenuButton.setWantsKeyboardFocus(false);

@@ -5,7 +5,7 @@
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "app/host/SPluginManager.h"
-#include "app/shell/SQVRApplicationController.h"
+#include "app/shell/controller/SQVRApplicationController.h"
 #include "storeui/updates/SUpdateDialog.h"
 #include "foundation/log/SLogFile.h"
 #include "foundation/messaging/SBroadcast.h"
@@ -18,6 +18,9 @@
 #include "mainwindow/fcpx/SFCPXComponent.h"
 #include "mainwindow/meters/SVUMeterComponent.h"
 #include "mainwindow/inspector/SInspectorComponent.h"
+#include "mainwindow/layout/SPanelContext.h"
+#include "mainwindow/layout/SPanelTable.h"
+#include "mainwindow/markers/SMarkersComponent.h"
 #include "mainwindow/search/SStoreComponent.h"
 #include "mainwindow/window/SWindowCurator.h"
 #include "mainwindow/status/SStatusBarComponent.h"
@@ -33,7 +36,7 @@
 #include "mainwindow/window/SMainWindowTitle.h"
 #include "mainwindow/window/SStartupReadAhead.h"
 #include "prefs/SPrefsDialog.h"
-#include "store/SUpdateHost.h"
+#include "store/update/SUpdateHost.h"
 #include "timeline/document/SJuceTimelineView.h"
 #include "ui/dialogs/SFileChooser.h"
 #include "timeline/framework/STimelineImage.h"
@@ -60,6 +63,41 @@ juce::String MasterWindowPanelName(const juce::Component* panel)
 void SMasterWindow::Log(const char* text)
 {
     SLogFile::Get()->LogDate(SString(juce::String("Main window ") + juce::String::fromUTF8(text)));
+}
+
+void SMasterWindow::MakePanels()
+{
+    const SPanelContext context{
+        .window = *this,
+        .curatorHost = *this,
+        .curator = *m_pCurator,
+        .binHost = *this,
+        .videoHost = *this,
+        .layout = m_PanelLayout,
+        .panel = [this](EPanel_ID id) -> juce::Component* {
+            return id >= 0 && id < kPanelNone ? m_Panels[static_cast<size_t>(id)].get() : nullptr;
+        },
+        .controlBar = [this] { return GetControlBar(); }};
+    juce::String made = "panels: status " + MasterWindowPanelName(m_pStatusBar.get());
+    for (const SPanelRow& row : SPanelTable::Rows())
+    {
+        if (row.make == nullptr)
+            continue;
+        Log(row.madeStep);
+        auto& panel = m_Panels[static_cast<size_t>(row.id)];
+        panel = row.make(context);
+        made << ", " << row.logName << " " << MasterWindowPanelName(panel.get());
+    }
+    // The panels the window calls itself.
+    m_pSearch = context.PanelOf<SStoreComponent>(kPanelSearch);
+    m_pBin = context.PanelOf<SBinComponent>(kPanelBin);
+    m_pInspector = context.PanelOf<SInspectorComponent>(kPanelInspector);
+    m_pMarkers = context.PanelOf<SMarkersComponent>(kPanelMarkers);
+    m_pVideo = context.PanelOf<SVideoComponent>(kPanelVideo);
+    m_pFCPX = context.PanelOf<SFCPXComponent>(kPanelFCPX);
+    m_pClipPreview = context.PanelOf<SStorePreviewComponent>(kPanelClipPreview);
+    m_pMeters = context.PanelOf<SVUMeterComponent>(kPanelMeters);
+    Log(made.toRawUTF8());
 }
 
 SMasterWindow::SMasterWindow(Options options)
@@ -123,63 +161,14 @@ SMasterWindow::SMasterWindow(Options options)
             if (m_pSearch != nullptr)
                 m_pSearch->AddOrUpgradeSelectedCue();
         }});
-    Log("create store window");
+    // Before the panels, which are handed its controller.
     m_pCurator = std::make_unique<SWindowCurator>(this);
-    m_pSearch = std::make_unique<SStoreComponent>(this, *m_pCurator);
-    Log("create bin window");
-    m_pBin = std::make_unique<SBinComponent>(*this);
-    Log("create inspector window");
-    m_pInspector = std::make_unique<SInspectorComponent>();
-    Log("create markers window");
-    m_pMarkers = std::make_unique<SMarkersComponent>();
-    m_pMarkers->SetSpottingSearch(m_pCurator->GetSpottingSearch());
-    m_pMarkers->SetSearchTextClearer([this] { m_pSearch->SetSearchText(SString()); });
-    Log("create video window");
-    m_pVideo = std::make_unique<SVideoComponent>(*this, *this);
-    Log("create fcpx window");
-    m_pFCPX = std::make_unique<SFCPXComponent>(&m_pCurator->GetController());
-    // A selection's length goes to the search panel; Close hides the panel as the control bar would.
-    m_pFCPX->SetSearchLengthHook([this](const STime& length) { m_pSearch->SetLength(length); });
-    m_pFCPX->SetHideHook([this] { HideFCPX(); });
-    Log("create preview window");
-    m_pClipPreview = std::make_unique<SStorePreviewComponent>(m_pSearch.get());
-    Log("create vu meter window");
-    m_pMeters = std::make_unique<SVUMeterComponent>([this](float volume) {
-        if (SControlBar* bar = GetControlBar())
-            bar->VolumeChanged(volume);
-    });
-    // With no project playing the meters show the search panel's preview.
-    m_pMeters->SetSecondarySource([this](float& left, float& right) {
-        if (m_pSearch == nullptr || !m_pSearch->IsPlaying())
-            return false;
-        float leftPeak = 0.0f;
-        float rightPeak = 0.0f;
-        m_pSearch->GetMeters(left, right, leftPeak, rightPeak);
-        return true;
-    });
-    // Each panel under its id in the panel table (the upper-middle frame's and the document's are
-    // the table's and the documents' own); null once it has gone.
-    m_PanelOfID[kPanelSearch] = [this] { return static_cast<SFocusable*>(m_pSearch.get()); };
-    m_PanelOfID[kPanelBin] = [this] { return static_cast<SFocusable*>(m_pBin.get()); };
-    m_PanelOfID[kPanelInspector] = [this] { return static_cast<SFocusable*>(m_pInspector.get()); };
-    m_PanelOfID[kPanelMarkers] = [this] { return static_cast<SFocusable*>(m_pMarkers.get()); };
-    m_PanelOfID[kPanelVideo] = [this] { return static_cast<SFocusable*>(m_pVideo.get()); };
-    m_PanelOfID[kPanelFCPX] = [this] { return static_cast<SFocusable*>(m_pFCPX.get()); };
-    m_PanelOfID[kPanelDocument] = [this] { return static_cast<SFocusable*>(GetCurrentDocument()); };
-    m_PanelOfID[kPanelClipPreview] = [this] { return static_cast<SFocusable*>(m_pClipPreview.get()); };
-    m_PanelOfID[kPanelMeters] = [this] { return static_cast<SFocusable*>(m_pMeters.get()); };
-    Log(("panels: status " + MasterWindowPanelName(m_pStatusBar.get()) + ", search " +
-         MasterWindowPanelName(m_pSearch.get()) + ", bin " + MasterWindowPanelName(m_pBin.get()) + ", inspector " +
-         MasterWindowPanelName(m_pInspector.get()) + ", markers " + MasterWindowPanelName(m_pMarkers.get()) +
-         ", video " + MasterWindowPanelName(m_pVideo.get()) + ", fcpx " + MasterWindowPanelName(m_pFCPX.get()) +
-         ", preview " + MasterWindowPanelName(m_pClipPreview.get()) + ", meters " +
-         MasterWindowPanelName(m_pMeters.get()))
-            .toRawUTF8());
+    MakePanels();
 
     Log("create store bin tab");
-    m_pStoreBinTabs = std::make_unique<SStoreBinTabComponent>(m_pSearch.get(), m_pBin.get(), m_pStatusBar.get(), *this);
+    m_pStoreBinTabs = std::make_unique<SStoreBinTabComponent>(m_pSearch, m_pBin, m_pStatusBar.get(), *this);
     Log("create store preview tab");
-    m_pPreviewTimelineTabs = std::make_unique<SStorePreviewTimelineTabComponent>(m_pClipPreview.get(), *this);
+    m_pPreviewTimelineTabs = std::make_unique<SStorePreviewTimelineTabComponent>(m_pClipPreview, *this);
     m_Documents.SetTabHolder(*m_pPreviewTimelineTabs);
     m_pFrames = std::make_unique<SPanelFrames>(
         *this, m_PanelLayout,
@@ -229,7 +218,7 @@ SMasterWindow::SMasterWindow(Options options)
     if (SQVRApplicationController* application = SQVRApplicationController::Get())
     {
         application->SetMainWindow(this);
-        application->SetSearchPanel(m_pSearch.get());
+        application->SetSearchPanel(m_pSearch);
     }
     else
         SLogFile::Get()->LogDate("Main window app controller pointer invalid");
@@ -263,17 +252,21 @@ SMasterWindow::~SMasterWindow()
     m_pFrames.reset();
     m_pPreviewTimelineTabs.reset();
     m_pStoreBinTabs.reset();
-    m_pMeters.reset();
     m_Documents.ReleaseAll();
-    m_pClipPreview.reset();
-    m_pFCPX.reset();
-    m_pVideo.reset();
-    // The markers panel lets go of the search panel's tempo search before either goes.
-    m_pMarkers->SetSpottingSearch(nullptr);
-    m_pMarkers.reset();
-    m_pInspector.reset();
-    m_pBin.reset();
-    m_pSearch.reset();
+    // The markers panel lets go of the Curator's tempo search before either goes.
+    if (m_pMarkers != nullptr)
+        m_pMarkers->SetSpottingSearch(nullptr);
+    m_pSearch = nullptr;
+    m_pBin = nullptr;
+    m_pInspector = nullptr;
+    m_pMarkers = nullptr;
+    m_pVideo = nullptr;
+    m_pFCPX = nullptr;
+    m_pClipPreview = nullptr;
+    m_pMeters = nullptr;
+    // The panels in the reverse order of their making.
+    for (auto panel = m_Panels.rbegin(); panel != m_Panels.rend(); ++panel)
+        panel->reset();
     m_pCurator.reset();
     m_pStatusBar.reset();
     m_pPrefsDialog.reset();
@@ -303,7 +296,7 @@ void SMasterWindow::Initialize()
     // The window's commands, then the panels' own; the tabs register theirs as they come.
     m_Commands.registerAllCommandsForTarget(this);
     m_Commands.registerAllCommandsForTarget(&m_pBin->GetTable());
-    m_Commands.registerAllCommandsForTarget(m_pVideo.get());
+    m_Commands.registerAllCommandsForTarget(m_pVideo);
     addKeyListener(m_Commands.getKeyMappings());
     if (HaveDocuments())
         m_Commands.setFirstCommandTarget(GetDocument(GetNumDocuments() - 1));
@@ -445,8 +438,10 @@ SFocusable* SMasterWindow::PanelForID(int id) const
     const SPanelRow* row = SPanelTable::Find(static_cast<EPanel_ID>(id));
     if (row == nullptr)
         return nullptr;
-    const auto& panel = m_PanelOfID[static_cast<size_t>(row->Panel())];
-    return panel != nullptr ? panel() : nullptr;
+    // A document tab is the documents' own panel.
+    if (row->Panel() == kPanelDocument)
+        return m_Documents.GetFront();
+    return dynamic_cast<SFocusable*>(m_Panels[static_cast<size_t>(row->Panel())].get());
 }
 
 void SMasterWindow::PanelBecameActive(int id)
@@ -474,17 +469,17 @@ void SMasterWindow::PanelBecameActive(int id)
 
 bool SMasterWindow::IsStoreFocused()
 {
-    return m_pFocusedPanel != nullptr && m_pFocusedPanel == m_pSearch.get();
+    return m_pFocusedPanel != nullptr && m_pFocusedPanel == m_pSearch;
 }
 
 bool SMasterWindow::IsStoreOrFCPXFocused() const
 {
-    return m_pFocusedPanel != nullptr && (m_pFocusedPanel == m_pSearch.get() || m_pFocusedPanel == m_pFCPX.get());
+    return m_pFocusedPanel != nullptr && (m_pFocusedPanel == m_pSearch || m_pFocusedPanel == m_pFCPX);
 }
 
 bool SMasterWindow::IsBinFocused() const
 {
-    return m_pFocusedPanel != nullptr && m_pFocusedPanel == m_pBin.get();
+    return m_pFocusedPanel != nullptr && m_pFocusedPanel == m_pBin;
 }
 
 void SMasterWindow::ShowFCPXPanel()
@@ -525,12 +520,12 @@ juce::ApplicationCommandTarget* SMasterWindow::GetCommandTarget()
 
 juce::ApplicationCommandTarget* SMasterWindow::BinCommandsPassTo()
 {
-    return m_pVideo != nullptr ? static_cast<juce::ApplicationCommandTarget*>(m_pVideo.get()) : this;
+    return m_pVideo != nullptr ? static_cast<juce::ApplicationCommandTarget*>(m_pVideo) : this;
 }
 
 juce::Component* SMasterWindow::GetInspector()
 {
-    return m_pInspector.get();
+    return m_pInspector;
 }
 
 void SMasterWindow::ShowBinInspector()

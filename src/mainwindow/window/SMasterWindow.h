@@ -7,7 +7,7 @@
 
 #include "JuceHeader.h"
 #include "app/controllers/SProjectMessageListener.h"
-#include "app/shell/SMainWindowBase.h"
+#include "app/shell/windows/SMainWindowBase.h"
 #include "curator/controller/SCuratorHost.h"
 #include "mainwindow/bin/SBinComponent.h"
 #include "mainwindow/controlbar/SControlBarHost.h"
@@ -49,8 +49,9 @@ class SWindowPanel;
 
 /**
     The application's one main window and the hub through which every panel is reached: it
-    makes and owns every panel, the two tab holders that carry them, the document tabs (one per
-    open project), the menu bar, the command manager, the recent files and the layout record.
+    makes every panel by its row of the panel table (SPanelTable) and owns it, and owns the two
+    tab holders that carry them, the document tabs (one per open project), the menu bar, the
+    command manager, the recent files and the layout record.
     It decides which panel has the application focus and tells that panel, places the frames
     of the upper-right and upper-middle slots as its panel layout says, and runs the ordered
     start-up and quit of the whole window. It is the composition root: each panel gets the
@@ -214,17 +215,17 @@ public:
     */
     juce::ApplicationCommandTarget* GetCommandTarget() override;
     juce::Component* GetInspector() override;
-    SInspectorComponent* GetInspectorPanel() const { return m_pInspector.get(); }
-    SStoreComponent* GetSearchPanel() const { return m_pSearch.get(); }
+    SInspectorComponent* GetInspectorPanel() const { return m_pInspector; }
+    SStoreComponent* GetSearchPanel() const { return m_pSearch; }
     /** The window's Curator: the controller, its search state, the host links' way in and the tempo search. */
     SWindowCurator& GetCurator() const { return *m_pCurator; }
-    SBinComponent* GetBin() const { return m_pBin.get(); }
-    SMarkersComponent* GetMarkers() const { return m_pMarkers.get(); }
-    SVideoComponent* GetVideo() const { return m_pVideo.get(); }
-    SFCPXComponent* GetFCPX() const { return m_pFCPX.get(); }
-    SVUMeterComponent* GetMeters() const { return m_pMeters.get(); }
+    SBinComponent* GetBin() const { return m_pBin; }
+    SMarkersComponent* GetMarkers() const { return m_pMarkers; }
+    SVideoComponent* GetVideo() const { return m_pVideo; }
+    SFCPXComponent* GetFCPX() const { return m_pFCPX; }
+    SVUMeterComponent* GetMeters() const { return m_pMeters; }
     SStatusBarComponent* GetStatusBar() const { return m_pStatusBar.get(); }
-    SStorePreviewComponent* GetClipPreview() const { return m_pClipPreview.get(); }
+    SStorePreviewComponent* GetClipPreview() const { return m_pClipPreview; }
     SStoreBinTabComponent* GetStoreBinTabs() const { return m_pStoreBinTabs.get(); }
     SStorePreviewTimelineTabComponent* GetStorePreviewTimelineTabs() const { return m_pPreviewTimelineTabs.get(); }
     SVerticalStripContainer* GetStripContainer() const { return m_pContainer.get(); }
@@ -295,6 +296,8 @@ public:
 private:
     /** A "Main window " line of the log. */
     static void Log(const char* text);
+    /** Makes the panels of the panel table, each logged as it is made. */
+    void MakePanels();
     void Quit();
     /**
         Once the window manager's frame is known, puts the window's own top left corner where
@@ -318,18 +321,20 @@ private:
     std::unique_ptr<SStatusBarComponent> m_pStatusBar;
     // Before the panels, which are handed its controller; it goes after the search panel.
     std::unique_ptr<SWindowCurator> m_pCurator;
-    std::unique_ptr<SStoreComponent> m_pSearch;
-    std::unique_ptr<SBinComponent> m_pBin;
-    std::unique_ptr<SInspectorComponent> m_pInspector;
-    std::unique_ptr<SMarkersComponent> m_pMarkers;
-    std::unique_ptr<SVideoComponent> m_pVideo;
-    std::unique_ptr<SFCPXComponent> m_pFCPX;
-    std::unique_ptr<SStorePreviewComponent> m_pClipPreview;
-    std::unique_ptr<SVUMeterComponent> m_pMeters;
+    // The panel of each id of the panel table, made by its row in the table's order (none for
+    // the upper-middle frame and the documents, whose panels are the video and the tabs).
+    std::array<std::unique_ptr<juce::Component>, kPanelNone> m_Panels;
+    // The panels the window calls itself, as their own types: not owned, null while the panels go.
+    SStoreComponent* m_pSearch = nullptr;
+    SBinComponent* m_pBin = nullptr;
+    SInspectorComponent* m_pInspector = nullptr;
+    SMarkersComponent* m_pMarkers = nullptr;
+    SVideoComponent* m_pVideo = nullptr;
+    SFCPXComponent* m_pFCPX = nullptr;
+    SStorePreviewComponent* m_pClipPreview = nullptr;
+    SVUMeterComponent* m_pMeters = nullptr;
     // The frames and the pop-out window, made once the panels and tab holders stand.
     std::unique_ptr<SPanelFrames> m_pFrames;
-    // The panel of each id of the panel table, asked when needed (null once it has gone).
-    std::array<std::function<SFocusable*()>, kPanelNone> m_PanelOfID;
     std::unique_ptr<SStoreBinTabComponent> m_pStoreBinTabs;
     std::unique_ptr<SStorePreviewTimelineTabComponent> m_pPreviewTimelineTabs;
     // From construction until Initialize has finished.

@@ -25,17 +25,35 @@ std::unique_ptr<SWindowPanel> SPanelFrames::CreatePanel(SHorizontalWindowStrip* 
 {
     // The upper strip: the search panel and bin, then the video in the middle when there are
     // three frames, then the right slot (the inspector at start-up); the lower strip: the clip
-    // preview and documents, then the meters.
+    // preview and documents, then the meters. A place of the upper strip beyond those (a frame
+    // the user moved up from the lower strip, its count saved) shows the inspector under the
+    // meters' id: it is no frame of the upper-right slot, so the slot's frame stays the one at
+    // index 2 and only that one keeps the slot's saved width.
     EPanel_ID id = kPanelNone;
+    EPanel_ID shows = kPanelNone;
     if (stripIndex == 0)
-        id = frameIndex == 0 ? kPanelSearch : (frameIndex == 1 && frameCount == 3 ? kPanelUpperMiddle : kPanelInspector);
+    {
+        if (frameIndex == 0)
+            id = kPanelSearch;
+        else if (frameIndex == 1 && frameCount == 3)
+            id = kPanelUpperMiddle;
+        else if (frameIndex == 2 || (frameIndex == 1 && frameCount == 2))
+            id = kPanelInspector;
+        else
+        {
+            id = kPanelMeters;
+            shows = kPanelInspector;
+        }
+    }
     else if (stripIndex == 1)
         id = frameIndex == 0 ? kPanelClipPreview : kPanelMeters;
-    const SPanelRow* row = SPanelTable::Find(id);
+    if (shows == kPanelNone)
+        shows = id;
+    const SPanelRow* row = SPanelTable::Find(shows);
     if (row == nullptr)
         return nullptr;
     auto frame = std::make_unique<SWindowPanel>(strip, row->frameName, kBackgroundColor, 0, id);
-    frame->ShowContent(Content(id));
+    frame->ShowContent(Content(shows));
     return frame;
 }
 

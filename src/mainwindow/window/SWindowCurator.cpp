@@ -1,7 +1,7 @@
 #include "mainwindow/window/SWindowCurator.h"
 
-#include "app/shell/SApplicationController.h"
-#include "app/shell/SQVRApplicationController.h"
+#include "app/shell/controller/SApplicationController.h"
+#include "app/shell/controller/SQVRApplicationController.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "foundation/text/STextCodec.h"
 #include "foundation/types/SDataBlock.h"
 #include "media/movie/SByteOrder.h"
-#include "platform/MountTable.h"
+#include "platform/files/MountTable.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "foundation/time/STime.h"
 #include "foundation/types/SDataBlock.h"
 #include "media/movie/SByteOrder.h"
-#include "platform/FolderTypes.h"
+#include "platform/files/FolderTypes.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "foundation/files/SFileSpec.h"
 #include "media/movie/SBoxReader.h"
 #include "media/movie/SByteOrder.h"
-#include "platform/FolderTypes.h"
+#include "platform/files/FolderTypes.h"
 
 using platform::FourCC;
 

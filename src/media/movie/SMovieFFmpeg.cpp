@@ -10,7 +10,7 @@ extern "C"
 
 #include <algorithm>
 
-#include "platform/FolderTypes.h"
+#include "platform/files/FolderTypes.h"
 
 using platform::FourCC;
 

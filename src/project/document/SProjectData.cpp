@@ -5,7 +5,7 @@
 
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/messaging/SStSuspendChanges.h"
-#include "platform/AppLauncher.h"
+#include "platform/process/AppLauncher.h"
 #include "project/document/SExternalSourceInfo.h"
 #include "sequence/markers/SElementMarker.h"
 

@@ -8,7 +8,7 @@
 #include "foundation/files/SFileSpec.h"
 #include "foundation/text/SString.h"
 #include "foundation/xml/SXMLBase.h"
-#include "platform/FolderTypes.h"
+#include "platform/files/FolderTypes.h"
 #include "project/fcp/MAppleEvent.h"
 
 class SXMLDatabase;

@@ -12,7 +12,7 @@
 #include "foundation/xml/SXSLTProcessor.h"
 #include "library/manager/SLibraryMgr.h"
 #include "library/records/SCueInfo.h"
-#include "platform/UrlOpener.h"
+#include "platform/process/UrlOpener.h"
 #include "project/document/SProjectData.h"
 #include "sequence/cues/SSeqElementSmart.h"
 #include "sequence/elements/SElementBase.h"

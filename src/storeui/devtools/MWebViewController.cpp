@@ -4,7 +4,7 @@
 
 #include "foundation/log/SLogFile.h"
 #include "foundation/text/FileText.h"
-#include "platform/WebPageProcess.h"
+#include "platform/web/WebPageProcess.h"
 #include "storeui/web/SQuietWebView.h"
 #include "storeui/web/SStorePageRelay.h"
 #include "ui/components/SBusyIcon.h"

@@ -1,7 +1,7 @@
 #include "storeui/login/SLoginDialogBase.h"
 
 #include "foundation/system/SLocation.h"
-#include "store/SAccountMgr.h"
+#include "store/account/SAccountMgr.h"
 
 SLoginDialogBase::SLoginDialogBase(const SString& name, const SString& password, bool remember, juce::Component*)
     : m_UserName(name), m_Password(password), m_bCanRemember(SAccountMgr::Get()->CanRememberPassword())

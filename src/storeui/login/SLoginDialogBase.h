@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/text/SString.h"
-#include "store/SPurchaseBrowser.h"
+#include "store/requests/SPurchaseBrowser.h"
 
 namespace juce
 {

@@ -1,8 +1,8 @@
 #include "storeui/login/SStoreConnectBase.h"
 
 #include "foundation/prefs/SUserPrefs.h"
-#include "store/SAccountMgr.h"
-#include "store/SPurchaseBrowser.h"
+#include "store/account/SAccountMgr.h"
+#include "store/requests/SPurchaseBrowser.h"
 
 SStoreConnectBase::SStoreConnectBase(juce::Component* parent) : SCrossPlatformDlg(parent) {}
 

@@ -10,7 +10,7 @@
 #include "JuceHeader.h"
 #include "foundation/jobs/SProgressBoxBase.h"
 #include "foundation/text/SString.h"
-#include "store/SUpdatePassRunner.h"
+#include "store/update/SUpdatePassRunner.h"
 #include "storeui/updates/MUpdateDlgController.h"
 
 class SDialogWindow;

@@ -1,7 +1,7 @@
 #include "storeui/updates/MUpdateDlgController.h"
 
 #include "foundation/text/SText.h"
-#include "store/SUpdateInfo.h"
+#include "store/update/SUpdateInfo.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"
 

@@ -2,7 +2,7 @@
 
 #include "foundation/log/SLogFile.h"
 #include "library/manager/SLibraryMgr.h"
-#include "store/SUpdateMgr.h"
+#include "store/update/SUpdateMgr.h"
 #include "storeui/updates/SDownloadMonitor.h"
 #include "ui/dialogs/SMessageDialog.h"
 

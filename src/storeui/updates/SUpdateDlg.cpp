@@ -1,8 +1,8 @@
 #include "storeui/updates/SUpdateDlg.h"
 
 #include "foundation/messaging/SBroadcast.h"
-#include "store/SUpdateMgr.h"
-#include "store/SUpdatePassRunner.h"
+#include "store/update/SUpdateMgr.h"
+#include "store/update/SUpdatePassRunner.h"
 #include "storeui/updates/MUpdateDlg.h"
 
 namespace

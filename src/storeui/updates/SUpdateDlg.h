@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "foundation/text/SString.h"
-#include "store/SUpdateHost.h"
+#include "store/update/SUpdateHost.h"
 
 namespace juce
 {

@@ -1,6 +1,6 @@
 #include "storeui/web/SQuietWebView.h"
 
-#include "platform/WebPageProcess.h"
+#include "platform/web/WebPageProcess.h"
 
 SQuietWebView::SQuietWebView()
     : juce::WebBrowserComponent(juce::WebBrowserComponent::Options().withKeepPageLoadedWhenBrowserIsHidden())

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "foundation/log/SLogFile.h"
-#include "platform/UrlOpener.h"
+#include "platform/process/UrlOpener.h"
 
 namespace
 {

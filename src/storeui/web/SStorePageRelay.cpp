@@ -16,7 +16,7 @@
 
 #include "foundation/system/SLocation.h"
 #include "foundation/text/FileText.h"
-#include "store/SStoreTransport.h"
+#include "store/transport/SStoreTransport.h"
 
 namespace
 {

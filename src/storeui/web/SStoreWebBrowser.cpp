@@ -2,7 +2,7 @@
 
 #include "JuceHeader.h"
 #include "foundation/text/FileText.h"
-#include "store/SStoreTransport.h"
+#include "store/transport/SStoreTransport.h"
 #include "storeui/web/SStorePageRelay.h"
 #include "storeui/web/SStoreWebWindow.h"
 #include "ui/desktop/SXEventQueueDrain.h"

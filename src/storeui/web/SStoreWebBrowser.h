@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "store/SPurchaseBrowser.h"
+#include "store/requests/SPurchaseBrowser.h"
 
 class SStorePageRelay;
 

@@ -18,7 +18,7 @@
 #include "JuceHeader.h"
 #include "app/controllers/SDocumentData.h"
 #include "app/controllers/SProjectMessageListener.h"
-#include "app/shell/SShellProjectCalls.h"
+#include "app/shell/controller/SShellProjectCalls.h"
 #include "foundation/files/SFileSpec.h"
 #include "timeline/document/STimelineCommandTable.h"
 #include "timeline/document/STimelinePopupMenus.h"

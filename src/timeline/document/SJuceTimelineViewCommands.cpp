@@ -10,7 +10,7 @@
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SQVRViewController.h"
 #include "app/controllers/SSoundController.h"
-#include "app/shell/SMainWindowBase.h"
+#include "app/shell/windows/SMainWindowBase.h"
 #include "media/bridge/SJuceSoundEngine.h"
 #include "project/document/SProjectData.h"
 

@@ -3,7 +3,7 @@
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SQVRViewController.h"
-#include "app/shell/SMainWindowBase.h"
+#include "app/shell/windows/SMainWindowBase.h"
 #include "project/document/SProjectData.h"
 #include "sequence/cues/SSeqElementSmart.h"
 #include "sequence/mix/SMixParam.h"

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "app/shell/SApplicationController.h"
+#include "app/shell/controller/SApplicationController.h"
 #include "app/snap/SSnapMgr.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "timeline/framework/SJuceTimelineViewBase.h"

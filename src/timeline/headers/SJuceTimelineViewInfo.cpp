@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/shell/SDragDropContainer.h"
+#include "app/shell/windows/SDragDropContainer.h"
 #include "timeline/headers/STimelineContextMenus.h"
 #include "timeline/lanes/STimelineViewElements.h"
 #include "ui/draw/SDraw.h"

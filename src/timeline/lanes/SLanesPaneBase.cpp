@@ -3,7 +3,7 @@
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SQVRViewController.h"
-#include "app/shell/SApplicationController.h"
+#include "app/shell/controller/SApplicationController.h"
 #include "app/snap/SSnapMgr.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "sequence/tracks/SSeqTrack.h"

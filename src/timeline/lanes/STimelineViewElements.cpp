@@ -6,7 +6,7 @@
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SQVRViewController.h"
-#include "app/shell/SDragDropContainer.h"
+#include "app/shell/windows/SDragDropContainer.h"
 #include "app/snap/SSnapMgr.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "project/document/SProjectData.h"

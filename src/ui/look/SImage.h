@@ -15,8 +15,22 @@ enum UI_ImageEnum : int
     kImageUnchecked = 4,     ///< unticked faces 4 to 7
     kImageFavoriteOff = 8,
     kImageFavoriteOn = 9,
+    // The cue icons by layers and state: in the cart, owned and online, owned but not online, not owned.
+    kImageSingleLayerCart = 10,
+    kImageSingleLayerOwnedReady = 11,
+    kImageSingleLayerOwnedNotReady = 12,
+    kImageSingleLayerNotOwned = 13,
+    kImageMultiLayerCart = 14,
+    kImageMultiLayerOwnedReady = 15,
+    kImageMultiLayerOwnedNotReady = 16,
+    kImageMultiLayerNotOwned = 17,
+    kImageSettings = 18,        ///< the options button's faces 18 to 20: normal, hover, pressed
+    kImageSettingsHover = 19,
+    kImageSettingsPressed = 20,
     kImageFastForward = 22,
     kImageIcon64 = 39,       ///< the program icon of dialogs and their windows
+    kImageMoodIcon = 207,    ///< a mix point's mood
+    kImageVideoMenu = 211,   ///< the video panel's menu button, faces 211 to 214
     kImageNone = 223,
     kImageCount = 224
 };

@@ -5,7 +5,7 @@
 
 #include "app/comm/CommObj.h"
 #include "app/CommFixture.h"
-#include "platform/MemoryNotificationChannel.h"
+#include "platform/bus/MemoryNotificationChannel.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 
 #include "app/CommFixture.h"
 #include "app/comm/MApplicationModalMode.h"
-#include "platform/DBusNotificationChannel.h"
+#include "platform/bus/DBusNotificationChannel.h"
 #include "support/ScopedEnvironment.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include "app/CommFixture.h"
 #include "app/comm/MApplicationModalMode.h"
-#include "platform/MemoryNotificationChannel.h"
+#include "platform/bus/MemoryNotificationChannel.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/controllers/SDocumentData.h"
-#include "app/shell/SApplicationController.h"
+#include "app/shell/controller/SApplicationController.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 
 #include "app/commands/SImportAudioQuestion.h"
 #include "app/controllers/SDocumentData.h"
-#include "app/shell/SApplicationController.h"
+#include "app/shell/controller/SApplicationController.h"
 #include "engine/video/VideoFixture.h"
 #include "foundation/system/SLocation.h"
 #include "project/exporter/SExportController.h"

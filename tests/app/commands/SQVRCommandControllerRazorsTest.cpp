@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/controllers/SDocumentData.h"
-#include "app/shell/SApplicationController.h"
+#include "app/shell/controller/SApplicationController.h"
 #include "foundation/types/SCuratorShowStruct.h"
 #include "sequence/cues/SSeqElementFile.h"
 #include "sequence/cues/SSeqElementSmart.h"

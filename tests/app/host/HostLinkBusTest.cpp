@@ -10,7 +10,7 @@
 #include "app/host/HostLinkFixture.h"
 #include "app/host/MFCPXPluginController.h"
 #include "app/host/SAdobePluginController.h"
-#include "platform/DBusNotificationChannel.h"
+#include "platform/bus/DBusNotificationChannel.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SDocumentData.h"
 #include "app/controllers/SProjectController.h"
-#include "app/shell/SQVRApplicationController.h"
+#include "app/shell/controller/SQVRApplicationController.h"
 #include "app/spotting/SSpottingTools.h"
 #include "curator/controller/SCuratorController.h"
 #include "curator/controller/SCuratorLink.h"

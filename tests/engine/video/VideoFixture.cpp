@@ -17,7 +17,7 @@ extern "C"
 #include <libavutil/log.h>
 }
 
-#include "platform/Process.h"
+#include "platform/process/Process.h"
 #include "support/SharedTestFolder.h"
 
 namespace

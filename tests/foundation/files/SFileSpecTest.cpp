@@ -10,8 +10,8 @@
 #include "support/TempTree.h"
 #include "foundation/time/SDateTime.h"
 #include "foundation/files/SFileSpec.h"
-#include "platform/MountTable.h"
-#include "platform/UrlOpener.h"
+#include "platform/files/MountTable.h"
+#include "platform/process/UrlOpener.h"
 #include "JuceHeader.h"
 
 namespace

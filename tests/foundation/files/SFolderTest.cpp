@@ -7,7 +7,7 @@
 
 #include "support/TempTree.h"
 #include "foundation/files/SFolder.h"
-#include "platform/MountTable.h"
+#include "platform/files/MountTable.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 
 #include "foundation/sql/SSQLDatabase.h"
 #include "foundation/sql/SSQLTable.h"
-#include "platform/MountTable.h"
+#include "platform/files/MountTable.h"
 #include "support/TempTree.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "foundation/system/MOSXUtil.h"
 #include "foundation/system/SAppInfo.h"
-#include "platform/SystemInfo.h"
+#include "platform/system/SystemInfo.h"
 
 namespace
 {

@@ -26,7 +26,7 @@
 #include "foundation/system/SLocation.h"
 #include "foundation/log/SLog.h"
 #include "foundation/log/SLogFile.h"
-#include "platform/UrlOpener.h"
+#include "platform/process/UrlOpener.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempTree.h"
 

@@ -6,7 +6,7 @@
 
 #include "support/TempTree.h"
 #include "foundation/volumes/MVolumeAutoDetector.h"
-#include "platform/MountTable.h"
+#include "platform/files/MountTable.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 
 #include "support/TempTree.h"
 #include "foundation/volumes/SVolume.h"
-#include "platform/BlockDevice.h"
-#include "platform/MountTable.h"
+#include "platform/files/BlockDevice.h"
+#include "platform/files/MountTable.h"
 
 namespace
 {

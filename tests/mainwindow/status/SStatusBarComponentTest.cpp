@@ -9,9 +9,9 @@
 #include "foundation/messaging/SBroadcast.h"
 #include "mainwindow/search/SStoreComponent.h"
 #include "mainwindow/status/SStatusBarComponent.h"
-#include "platform/UrlOpener.h"
-#include "store/SAccountMgr.h"
-#include "store/SStoreCollaborators.h"
+#include "platform/process/UrlOpener.h"
+#include "store/account/SAccountMgr.h"
+#include "store/services/SStoreCollaborators.h"
 #include "ui/dialogs/SMessageDialog.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include "media/LegacyMovieFixture.h"
 #include "media/movie/SAliasRecord.h"
 #include "media/movie/SQuickTime.h"
-#include "platform/MountTable.h"
+#include "platform/files/MountTable.h"
 #include "support/TempTree.h"
 
 using legacymovie::Alias;

@@ -4,7 +4,7 @@
 
 #include "project/document/ProjectDocumentFixture.h"
 #include "project/document/SExternalSourceInfo.h"
-#include "platform/AppLauncher.h"
+#include "platform/process/AppLauncher.h"
 #include "sequence/markers/SElementMarker.h"
 
 namespace projectdoc

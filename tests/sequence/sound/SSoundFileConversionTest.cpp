@@ -3,7 +3,7 @@
 // program's folder for converted files, which the registry then plays.
 #include "sequence/sound/RegistryFixture.h"
 
-#include "platform/Process.h"
+#include "platform/process/Process.h"
 
 // This file's tests and helpers, in a namespace of their own: the test program compiles
 // its files together in batches, and what this file uses stays out of the others.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "JuceHeader.h"
-#include "app/shell/SMainWindowBase.h"
+#include "app/shell/windows/SMainWindowBase.h"
 
 /** A main window that keeps the tab texts it is handed and the recent files. */
 struct TitleWindow : SMainWindowBase

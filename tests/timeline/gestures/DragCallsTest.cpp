@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/SDragDropContainer.h"
+#include "app/shell/windows/SDragDropContainer.h"
 #include "sequence/automation/SParam.h"
 #include "sequence/automation/SParamTrack.h"
 #include "sequence/tracks/SSeqTrackEdit.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/shell/SDragDropContainer.h"
+#include "app/shell/windows/SDragDropContainer.h"
 #include "support/Screenshot.h"
 #include "timeline/headers/HeaderFixture.h"
 #include "timeline/headers/SJuceTimelineViewInfo.h"

@@ -12,7 +12,7 @@
 
 #include "JuceHeader.h"
 #include "app/controllers/SQVRViewController.h"
-#include "app/shell/SDragDropContainer.h"
+#include "app/shell/windows/SDragDropContainer.h"
 #include "timeline/headers/HeaderFixture.h"
 #include "timeline/headers/STimelineContextMenus.h"
 #include "timeline/lanes/SJuceTimelineViewElements.h"

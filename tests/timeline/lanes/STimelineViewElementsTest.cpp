@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/SDragDropContainer.h"
+#include "app/shell/windows/SDragDropContainer.h"
 #include "app/snap/SSnapMgr.h"
 #include "foundation/system/SLocation.h"
 #include "library/records/SCueInfo.h"

@@ -7,7 +7,7 @@
 
 #include "JuceHeader.h"
 #include "mainwindow/PeerMouse.h"
-#include "platform/UrlOpener.h"
+#include "platform/process/UrlOpener.h"
 #include "ui/UiFixture.h"
 #include "ui/controls/text/MActiveTextField.h"
 #include "ui/controls/bindings/MArrayCountToBoolTransformer.h"

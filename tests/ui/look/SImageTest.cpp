@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "support/TempTree.h"
 #include "ui/look/SImage.h"
 #include "ui/dialogs/SMessageDialog.h"
@@ -30,6 +32,24 @@ TEST(SImage, EveryIdHasItsPicture)
     EXPECT_EQ(SImage::GetImageName(static_cast<UI_ImageEnum>(222)), "VideoVolumeDisabled.svg");
     EXPECT_TRUE(SImage::GetImageName(kImageNone).isEmpty());
     EXPECT_TRUE(SImage::GetImageName(static_cast<UI_ImageEnum>(-1)).isEmpty());
+    // The named ids the panels show.
+    const std::pair<UI_ImageEnum, const char*> named[] = {
+        {kImageSingleLayerCart, "SLCart.svg"},
+        {kImageSingleLayerOwnedReady, "SLOwnedReady.svg"},
+        {kImageSingleLayerOwnedNotReady, "SLOwnedNotReady.svg"},
+        {kImageSingleLayerNotOwned, "SLNotOwned.svg"},
+        {kImageMultiLayerCart, "MLCart.svg"},
+        {kImageMultiLayerOwnedReady, "MLOwnedReady.svg"},
+        {kImageMultiLayerOwnedNotReady, "MLOwnedNotReady.svg"},
+        {kImageMultiLayerNotOwned, "MLNotOwned.svg"},
+        {kImageSettings, "Settings.svg"},
+        {kImageSettingsHover, "Settings mouseover.svg"},
+        {kImageSettingsPressed, "Settings pressed.svg"},
+        {kImageMoodIcon, "MoodIcon.svg"},
+        {kImageVideoMenu, "VideoMenu.svg"},
+    };
+    for (const auto& [id, name] : named)
+        EXPECT_EQ(SImage::GetImageName(id), name) << id;
 
     BoxRecorder boxes;
     for (int id = 0; id < kImageNone; ++id)

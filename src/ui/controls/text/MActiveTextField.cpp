@@ -1,6 +1,6 @@
 #include "ui/controls/text/MActiveTextField.h"
 
-#include "platform/UrlOpener.h"
+#include "platform/process/UrlOpener.h"
 
 juce::Colour MActiveTextField::LinkColour()
 {

@@ -1,9 +1,0 @@
-#include "platform/Platform.h"
-
-namespace platform
-{
-const char* Name() noexcept
-{
-    return "Linux";
-}
-} // namespace platform

@@ -1,0 +1,9 @@
+#include "platform/system/Platform.h"
+
+namespace platform
+{
+const char* Name() noexcept
+{
+    return "Linux";
+}
+} // namespace platform

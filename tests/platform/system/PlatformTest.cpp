@@ -1,0 +1,10 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/system/Platform.h"
+
+TEST(Platform, NamesLinux)
+{
+    EXPECT_EQ(std::string("Linux"), platform::Name());
+}
