@@ -65,7 +65,7 @@ void SMasterWindow::Log(const char* text)
 SMasterWindow::SMasterWindow(Options options)
     : juce::DocumentWindow(SMainWindowTitle::kText, kControlBarColor, juce::DocumentWindow::allButtons, false),
       m_Options(std::move(options)),
-      m_Documents(*this, *this, m_Commands, [this](SJuceTimelineView* view) {
+      m_Documents(*this, *this, m_CommandChain, [this](SJuceTimelineView* view) {
           if (SControlBar* bar = GetControlBar())
               bar->PlayerGone(view);
           if (m_pFocusedPanel == view)
@@ -125,6 +125,7 @@ SMasterWindow::SMasterWindow(Options options)
         }});
     Log("create store window");
     m_pCurator = std::make_unique<SWindowCurator>(this);
+    m_pWindowCommands = MakeWindowCommands();
     m_pSearch = std::make_unique<SStoreComponent>(this, *m_pCurator);
     Log("create bin window");
     m_pBin = std::make_unique<SBinComponent>(*this);
@@ -249,7 +250,7 @@ SMasterWindow::~SMasterWindow()
     // The bar watches the menu's model, which goes before the window's toolkit part.
     setMenuBarComponent(nullptr);
     removeKeyListener(m_Commands.getKeyMappings());
-    m_Commands.setFirstCommandTarget(nullptr);
+    m_CommandChain.Clear();
     m_pFocusedPanel = nullptr;
     SJuceTimelineView::SetRenameTrackPrompt({});
     SFileChooser::SetDocumentFolder({});
@@ -274,6 +275,7 @@ SMasterWindow::~SMasterWindow()
     m_pInspector.reset();
     m_pBin.reset();
     m_pSearch.reset();
+    m_pWindowCommands.reset();
     m_pCurator.reset();
     m_pStatusBar.reset();
     m_pPrefsDialog.reset();
@@ -305,10 +307,11 @@ void SMasterWindow::Initialize()
     m_Commands.registerAllCommandsForTarget(&m_pBin->GetTable());
     m_Commands.registerAllCommandsForTarget(m_pVideo.get());
     addKeyListener(m_Commands.getKeyMappings());
+    // The one order of the targets: the bin's table, the video panel, the window last; the
+    // document opened last leads them.
+    m_CommandChain.SetTargets({&m_pBin->GetTable(), m_pVideo.get(), this});
     if (HaveDocuments())
-        m_Commands.setFirstCommandTarget(GetDocument(GetNumDocuments() - 1));
-    else
-        m_Commands.setFirstCommandTarget(GetCommandTarget());
+        m_CommandChain.Lead(GetDocument(GetNumDocuments() - 1));
 
     Log("init control bar");
     // The slots as the strips were built from the saved layout: the toggles take their states.
@@ -518,16 +521,6 @@ bool SMasterWindow::OnDocumentClosed(SProjectController* controller)
 
 // ----- the window -----
 
-juce::ApplicationCommandTarget* SMasterWindow::GetCommandTarget()
-{
-    return m_pBin != nullptr ? &m_pBin->GetTable() : BinCommandsPassTo();
-}
-
-juce::ApplicationCommandTarget* SMasterWindow::BinCommandsPassTo()
-{
-    return m_pVideo != nullptr ? static_cast<juce::ApplicationCommandTarget*>(m_pVideo.get()) : this;
-}
-
 juce::Component* SMasterWindow::GetInspector()
 {
     return m_pInspector.get();
@@ -709,9 +702,7 @@ STransportInterface* SMasterWindow::GetFocusedPlayer() const
 
 bool SMasterWindow::OpenDocument()
 {
-    SFileChooser chooser;
-    const SFileSpec file = chooser.ChooseQVRProject(this);
-    return file.IsValid() && OpenDocumentInTimelineOrCurator(file);
+    return m_pWindowCommands->OpenDocument();
 }
 
 void SMasterWindow::ShowStore(bool takeFocus)
