@@ -151,7 +151,7 @@ TEST_F(CommandChainTest, EachFocusFindsItsCommandsAlongTheOneChainFromTheFrontDo
         EXPECT_EQ(ChainMenuItemEnabled(window, 0, MC::kExport), c.exportEnabled);
         ASSERT_TRUE(ChainMenuItemEnabled(window, 1, MC::kSelectAll));
 
-        // Edit > Select All selects what the answering target holds: the bin's files (the
+        // Select All (Ctrl+A) selects what the answering target holds: the bin's files (the
         // placed cue's among them), else the front document's cue.
         ASSERT_EQ(SelectedCues(tab), 0);
         ASSERT_TRUE(commands.invokeDirectly(MC::kSelectAll, false));
