@@ -12,6 +12,7 @@
 #include "engine/video/VlcComponent.h"
 #include "mainwindow/video/SVideoComponent.h"
 #include "mainwindow/video/SVideoHost.h"
+#include "ui/commands/SCommandChain.h"
 
 namespace bench
 {
@@ -57,10 +58,11 @@ public:
     bool HasVideoDocuments() const override { return false; }
     void ShowVideoPanel() override {}
     juce::ApplicationCommandManager& GetVideoCommands() override { return commands; }
-    juce::ApplicationCommandTarget* VideoCommandsPassTo() override { return nullptr; }
+    SCommandChain& GetVideoCommandChain() override { return chain; }
 
 private:
     juce::ApplicationCommandManager commands;
+    SCommandChain chain{commands};
 };
 
 double VideoPanelPercentile(std::vector<double> values, double share)

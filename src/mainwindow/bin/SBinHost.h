@@ -5,12 +5,13 @@
 
 #include "JuceHeader.h"
 
+class SCommandChain;
 class SSoundFile;
 
 /**
     What the Bin tab asks of the window that holds it: the inspector's bin page shown and told
     the selected files, the tab's text, the command manager its context menus are made of, and
-    the command target after the bin's in the chain. The main window answers. Main thread.
+    the command chain its table is a target of. The main window answers. Main thread.
 */
 class SBinHost
 {
@@ -24,6 +25,6 @@ public:
     virtual void BinTabTextChanged(const juce::String& text) = 0;
     /** The command manager of which the context menus are made and which performs their items. */
     virtual juce::ApplicationCommandManager& GetBinCommands() = 0;
-    /** Where the bin passes the commands it does not answer. */
-    virtual juce::ApplicationCommandTarget* BinCommandsPassTo() = 0;
+    /** The chain the bin's table asks for the target it passes the commands it does not answer to. */
+    virtual SCommandChain& GetBinCommandChain() = 0;
 };

@@ -1,18 +1,19 @@
 // The bin's file list as a command target: the bin's own commands as rows, answered from its
 // table whatever panel has the focus, and Select All while the bin has the focus; every other
-// command goes on to the target the host names.
+// command goes on to the target the window's command chain names after the table.
 
 #include "mainwindow/bin/SBinTableComponent.h"
 
 #include <algorithm>
 #include <iterator>
 
+#include "mainwindow/bin/SBinCommandIds.h"
 #include "mainwindow/bin/SBinHost.h"
-#include "mainwindow/commands/SMasterCommandTable.h"
+#include "ui/commands/SCommandChain.h"
 
 namespace
 {
-using SBinTableCommandsMC = SMasterCommandTable;
+using SBinTableCommandsMC = SBinCommandIds;
 using SBinTableCommandsRow = SBinTableComponent::CommandRow;
 
 std::vector<SBinTableCommandsRow> SBinTableCommandsMake()
@@ -63,7 +64,7 @@ const std::vector<SBinTableComponent::CommandRow>& SBinTableComponent::GetComman
 
 juce::ApplicationCommandTarget* SBinTableComponent::getNextCommandTarget()
 {
-    return m_Host.BinCommandsPassTo();
+    return m_Host.GetBinCommandChain().NextAfter(this);
 }
 
 void SBinTableComponent::getAllCommands(juce::Array<juce::CommandID>& commands)

@@ -14,8 +14,8 @@
 #include "foundation/time/STimeParser.h"
 #include "library/records/SCueIcon.h"
 #include "mainwindow/bin/SBinBlocksComponent.h"
+#include "mainwindow/bin/SBinCommandIds.h"
 #include "mainwindow/bin/SBinHost.h"
-#include "mainwindow/commands/SMasterCommandTable.h"
 #include "media/bridge/SJuceSoundEngine.h"
 #include "sequence/elements/SElementBase.h"
 #include "sequence/sound/SBinFiles.h"
@@ -341,7 +341,7 @@ bool SBinTableComponent::CanInsertIntoTimeline() const
 
 std::vector<juce::CommandID> SBinTableComponent::CommandsOf(EBinMenu kind)
 {
-    using MC = SMasterCommandTable;
+    using MC = SBinCommandIds;
     switch (kind)
     {
     case kMenuFiles: return {MC::kInsertToTimeline, MC::kShowFile, MC::kEditFile, MC::kCloseFiles};

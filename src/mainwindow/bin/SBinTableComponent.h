@@ -104,7 +104,7 @@ public:
     bool IsFocused() const { return m_bFocused; }
 
     // juce::ApplicationCommandTarget
-    /** The target the host names next (the chain ends at the main window). */
+    /** The target the host's command chain names after the table (the chain ends at the main window). */
     juce::ApplicationCommandTarget* getNextCommandTarget() override;
     void getAllCommands(juce::Array<juce::CommandID>& commands) override;
     void getCommandInfo(juce::CommandID command, juce::ApplicationCommandInfo& info) override;

@@ -3,19 +3,16 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/commands/SQVRCommandController.h"
-#include "app/host/SPluginManager.h"
 #include "app/shell/controller/SApplicationController.h"
 #include "foundation/prefs/SUserPrefs.h"
-#include "mainwindow/window/SMasterWindow.h"
+#include "mainwindow/window/SWindowCommands.h"
 #include "store/update/SUpdateMgr.h"
-#include "timeline/document/SJuceTimelineView.h"
 #include "timeline/document/STimelineCommandTable.h"
 #include "ui/focus/STransportInterface.h"
 
 namespace
 {
-using MW = SMasterWindow;
+using WC = SWindowCommands;
 using MT = SMasterCommandTable;
 
 constexpr int kMasterCmd = SCommandKeys::kCmd;
@@ -27,30 +24,15 @@ juce::KeyPress MasterKey(int code, int modifiers = 0)
     return SCommandKeys::Key(code, modifiers);
 }
 
-bool HaveDocument(MW& w)
+bool HaveDocument(WC& w)
 {
-    return w.HaveDocuments();
-}
-
-/**
-    The document a save names: the front tab's, or the first one while the Clip Preview tab is
-    in front, as Close names it; null without documents.
-*/
-SJuceTimelineView* SavedDocument(MW& w)
-{
-    return w.GetDocument(w.GetCurrentDocumentIndex());
-}
-
-SQVRCommandController* FrontCommands(MW& w)
-{
-    SJuceTimelineView* front = w.GetCurrentDocument();
-    return front != nullptr ? front->GetCommandController() : nullptr;
+    return w.HasDocuments();
 }
 
 /** The player that holds the control bar's transport focus, or null. */
-STransportInterface* MasterPlayer(MW& w)
+STransportInterface* MasterPlayer(WC& w)
 {
-    return w.GetFocusedPlayer();
+    return w.FocusedPlayer();
 }
 
 SApplicationController* Application()
@@ -73,139 +55,123 @@ std::vector<MT::Row> MakeMasterTable()
     const MT::Row own[] = {
         // ----- File -----
         {.id = MT::kNew, .name = "New", .description = "Create a new file", .category = "File",
-         .keys = {MasterKey('n', kMasterCmd)}, .perform = [](MW& w) { w.AddDocumentView(nullptr); }},
+         .keys = {MasterKey('n', kMasterCmd)}, .perform = [](WC& w) { w.NewDocument(); }},
         {.id = MT::kOpen, .name = "Open...", .description = "Open a file", .category = "File",
-         .keys = {MasterKey('o', kMasterCmd)}, .perform = [](MW& w) { w.OpenDocument(); }},
+         .keys = {MasterKey('o', kMasterCmd)}, .perform = [](WC& w) { w.OpenDocument(); }},
         // The menu shows a submenu of recent files under this name instead.
         {.id = MT::kOpenRecent, .name = "Open Recent", .description = "Open recent file", .category = "File"},
         {.id = MT::kClose, .name = "Close", .description = "Close current project", .category = "File",
          .keys = {MasterKey('w', kMasterCmd)}, .active = HaveDocument,
-         .perform = [](MW& w) { w.CloseCurrentDocument(false); }},
+         .perform = [](WC& w) { w.CloseDocument(); }},
         // Offered whenever a project is open, also behind the Clip Preview tab.
         {.id = MT::kSave, .name = "Save", .description = "Save current project", .category = "File",
          .keys = {MasterKey('s', kMasterCmd)}, .active = HaveDocument,
-         .perform = [](MW& w) { if (SJuceTimelineView* saved = SavedDocument(w)) saved->SaveDocument(); }},
+         .perform = [](WC& w) { w.SaveDocument(false); }},
         {.id = MT::kSaveAs, .name = "Save As...", .description = "Save with a different file name",
          .category = "File", .keys = {MasterKey('s', kMasterCmd | kMasterShift)}, .active = HaveDocument,
-         .perform = [](MW& w) { if (SJuceTimelineView* saved = SavedDocument(w)) saved->SaveAsDocument(); }},
+         .perform = [](WC& w) { w.SaveDocument(true); }},
         // Offered only where there is a saved file to go back to.
         {.id = MT::kRevert, .name = "Revert To Saved", .description = "Revert to last saved version",
-         .category = "File",
-         .active =
-             [](MW& w) {
-                 SJuceTimelineView* front = w.GetCurrentDocument();
-                 return front != nullptr && front->IsModified() && front->CanRevert();
-             },
-         .perform = [](MW& w) { if (SJuceTimelineView* front = w.GetCurrentDocument()) front->Revert(); }},
+         .category = "File", .active = [](WC& w) { return w.IsEnabledRevert(); },
+         .perform = [](WC& w) { w.RevertDocument(); }},
         {.id = MT::kExport, .name = "Export Soundtrack/Video...", .description = "Export Soundtrack or Video",
          .category = "File", .keys = {MasterKey('e', kMasterCmd)},
-         .active = [](MW& w) { return w.GetWindowCommands().IsEnabledExport(); },
-         .perform = [](MW& w) { w.GetWindowCommands().ExportSoundtrack(); }},
+         .active = [](WC& w) { return w.IsEnabledExport(); }, .perform = [](WC& w) { w.ExportSoundtrack(); }},
         {.id = MT::kExportCutVideo, .name = "Cut-Video-To-Music...", .description = "Cut video to music export",
-         .category = "File", .active = [](MW& w) { return w.GetWindowCommands().IsEnabledExportCutVideo(); },
-         .perform =
-             [](MW& w) {
-                 if (SQVRCommandController* c = FrontCommands(w))
-                     c->ExportCutVideo(eExportInteractive, false);
-             }},
+         .category = "File", .active = [](WC& w) { return w.IsEnabledExportCutVideo(); },
+         .perform = [](WC& w) { w.ExportCutVideo(); }},
         {.id = MT::kSendToPremiere, .name = "Adobe Premiere", .description = "Export to Adobe Premiere",
-         .category = "File", .active = [](MW& w) { return w.GetWindowCommands().IsEnabledSendToPremiere(); },
-         .perform = [](MW& w) { w.GetWindowCommands().SendToPremiere(); }},
+         .category = "File", .active = [](WC& w) { return w.IsEnabledSendToPremiere(); },
+         .perform = [](WC& w) { w.SendToPremiere(); }},
         {.id = MT::kSendToAfterEffects, .name = "Adobe After Effects",
          .description = "Export to Adobe After Effects", .category = "File",
-         .active = [](MW& w) { return w.GetWindowCommands().IsEnabledSendToAfterEffects(); },
-         .perform = [](MW& w) { w.GetWindowCommands().SendToAfterEffects(); }},
+         .active = [](WC& w) { return w.IsEnabledSendToAfterEffects(); },
+         .perform = [](WC& w) { w.SendToAfterEffects(); }},
         {.id = MT::kSendToFCPX, .name = "Apple Final Cut Pro X", .description = "Export to Apple Final Cut Pro X",
          .category = "File", .keys = {MasterKey('f', kMasterCmd | kMasterAlt)},
-         .active = [](MW& w) { return w.GetWindowCommands().IsEnabledSendToAppleFCPX(); },
-         .perform = [](MW& w) { w.GetWindowCommands().SendToFinalCutTen(); }},
+         .active = [](WC& w) { return w.IsEnabledSendToAppleFCPX(); },
+         .perform = [](WC& w) { w.SendToFinalCutTen(); }},
         // No link to these hosts exists here: the rules stand, and there is nothing to do.
         {.id = MT::kSendToAvidStudio, .name = "Pinnacle Studio", .description = "Export to Pinnacle Studio",
-         .category = "File", .active = [](MW& w) { return w.GetWindowCommands().IsEnabledSendToAvidStudio(); }},
+         .category = "File", .active = [](WC& w) { return w.IsEnabledSendToAvidStudio(); }},
         {.id = MT::kSendToSonyVegas, .name = "VEGAS Pro/Movie Studio",
          .description = "Export to VEGAS Pro/Movie Studio", .category = "File",
-         .active = [](MW& w) { return w.GetWindowCommands().IsEnabledSendToSonyVegas(); }},
+         .active = [](WC& w) { return w.IsEnabledSendToSonyVegas(); }},
         {.id = MT::kCancelPlugin, .name = "Cancel Plug-In Operation", .description = "Cancel plug-in operation",
-         .category = "File",
-         .active =
-             [](MW&) {
-                 SPluginManagerSubBase* m = SPluginManagerSubBase::GetExistingInstance();
-                 return m != nullptr && m->IsPluginActive();
-             },
-         .perform = [](MW& w) { w.CancelPluginOperation(); }},
+         .category = "File", .active = [](WC& w) { return w.IsEnabledCancelPlugin(); },
+         .perform = [](WC& w) { w.CancelPluginOperation(); }},
         {.id = MT::kReport, .name = "Report...", .description = "Send report to Tunewright", .category = "File",
-         .active = [](MW& w) { return w.GetWindowCommands().IsEnabledReport(); },
-         .perform = [](MW& w) { w.GetWindowCommands().Report(); }},
+         .active = [](WC& w) { return w.IsEnabledReport(); }, .perform = [](WC& w) { w.Report(); }},
         {.id = MT::kImportAudio, .name = "Import Audio...", .description = "Import audio", .category = "File",
-         .keys = {MasterKey('i', kMasterCmd)}, .perform = [](MW& w) { w.GetWindowCommands().ImportAudio(); }},
+         .keys = {MasterKey('i', kMasterCmd)}, .perform = [](WC& w) { w.ImportAudio(); }},
         {.id = MT::kImportFCPX, .name = "Final Cut Pro X XML...", .description = "Import Final Cut Pro X XML",
-         .category = "File", .perform = [](MW& w) { w.GetWindowCommands().ImportFromFCPX(); }},
+         .category = "File", .perform = [](WC& w) { w.ImportFromFCPX(); }},
         {.id = MT::kImportAvid, .name = "Avid Media Composer Markers...",
          .description = "Import Avid Media Composer markers", .category = "File",
-         .perform = [](MW& w) { w.GetWindowCommands().ImportFromAvidMediaComposer(); }},
+         .perform = [](WC& w) { w.ImportFromAvidMediaComposer(); }},
         {.id = MT::kProjectSettings, .name = "Project Settings...", .description = "Change project settings",
-         .category = "File", .active = [](MW& w) { return w.GetWindowCommands().IsEnabledProjectSettings(); },
-         .perform = [](MW& w) { w.GetWindowCommands().ShowProjectSettings(); }},
+         .category = "File", .active = [](WC& w) { return w.IsEnabledProjectSettings(); },
+         .perform = [](WC& w) { w.ShowProjectSettings(); }},
         // Ctrl+Q, as desktop programs here quit.
         {.id = MT::kQuit, .name = "Quit", .description = "Quit QVR", .category = "File",
-         .keys = {MasterKey('q', kMasterCmd)}, .perform = [](MW& w) { w.RequestQuit(); }},
+         .keys = {MasterKey('q', kMasterCmd)}, .perform = [](WC& w) { w.RequestQuit(); }},
 
         // ----- Edit: Select All (the focused bin answers it before the window); the other rows are the tab's -----
         {.id = MT::kSelectAll, .name = "Select All", .description = "Select all", .category = "Edit",
          .keys = {MasterKey('a', kMasterCmd)}, .active = HaveDocument,
-         .perform = [](MW& w) { if (SQVRCommandController* c = FrontCommands(w)) c->SelectAll(); }},
+         .perform = [](WC& w) { w.SelectAll(); }},
 
         // ----- View: the toggles; zoom and track height are the tab's -----
         {.id = MT::kShowWaveforms, .name = "Show Waveforms", .description = "Show sound waveforms",
          .category = "View", .keys = {MasterKey('w', kMasterShift)},
-         .active = [](MW&) { return Application() != nullptr && Application()->IsEnabledHideWaveForms(); },
-         .ticked = [](MW&) { return Application() != nullptr && Application()->GetHideWaveformsState(); },
-         .perform = [](MW&) { if (Application() != nullptr) Application()->HideWaveForms(); }},
+         .active = [](WC&) { return Application() != nullptr && Application()->IsEnabledHideWaveForms(); },
+         .ticked = [](WC&) { return Application() != nullptr && Application()->GetHideWaveformsState(); },
+         .perform = [](WC&) { if (Application() != nullptr) Application()->HideWaveForms(); }},
         {.id = MT::kCollapseByDefault, .name = "Collapse Track By Default",
          .description = "Collapse track by default", .category = "View",
-         .ticked = [](MW&) { return SUserPrefs::Get()->GetCollapseTrackByDefault(); },
+         .ticked = [](WC&) { return SUserPrefs::Get()->GetCollapseTrackByDefault(); },
          .perform =
-             [](MW&) {
+             [](WC&) {
                  SUserPrefs& prefs = *SUserPrefs::Get();
                  prefs.SetCollapseTrackByDefault(!prefs.GetCollapseTrackByDefault());
              }},
         {.id = MT::kAutoAudition, .name = "Auto Audition", .description = "Audition automatically",
          .category = "View", .keys = {MasterKey('a', kMasterShift)},
-         .ticked = [](MW&) { return SUserPrefs::Get()->GetAutoAudition(); },
-         .perform = [](MW&) { SUserPrefs::Get()->SetAutoAudition(!SUserPrefs::Get()->GetAutoAudition()); }},
+         .ticked = [](WC&) { return SUserPrefs::Get()->GetAutoAudition(); },
+         .perform = [](WC&) { SUserPrefs::Get()->SetAutoAudition(!SUserPrefs::Get()->GetAutoAudition()); }},
         {.id = MT::kSnapping, .name = "Snapping", .description = "Enable snapping", .category = "View",
          .keys = {MasterKey('s', kMasterShift)},
-         .ticked = [](MW&) { return Application() != nullptr && Application()->GetAutoSnap(); },
-         .perform = [](MW&) { if (Application() != nullptr) Application()->OnAutoSnap(); }},
+         .ticked = [](WC&) { return Application() != nullptr && Application()->GetAutoSnap(); },
+         .perform = [](WC&) { if (Application() != nullptr) Application()->OnAutoSnap(); }},
         {.id = MT::kScrollDuringPlayback, .name = "Scroll During Playback",
          .description = "Scroll timeline during playback", .category = "View",
          .keys = {MasterKey('q', kMasterShift)},
-         .ticked = [](MW&) { return Application() != nullptr && Application()->GetAutoScroll(); },
-         .perform = [](MW&) { if (Application() != nullptr) Application()->OnAutoScroll(); }},
+         .ticked = [](WC&) { return Application() != nullptr && Application()->GetAutoScroll(); },
+         .perform = [](WC&) { if (Application() != nullptr) Application()->OnAutoScroll(); }},
 
         // ----- Playback: on the player that holds the transport focus -----
         {.id = MT::kPlayFromStart, .name = "Play From Start", .description = "Play from start",
          .category = "Playback", .keys = {MasterKey('\\')},
-         .perform = [](MW& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnPlay(true); }},
+         .perform = [](WC& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnPlay(true); }},
         {.id = MT::kPlayStop, .name = "Play/Stop", .description = "Play or stop", .category = "Playback",
          .keys = {MasterKey(K::spaceKey)},
-         .perform = [](MW& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnPlayPressed(false); }},
+         .perform = [](WC& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnPlayPressed(false); }},
         {.id = MT::kStop, .name = "Stop", .description = "Stop playback", .category = "Playback",
          .keys = {MasterKey('k')},
-         .perform = [](MW& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnStop(); }},
+         .perform = [](WC& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnStop(); }},
         {.id = MT::kSkipBack, .name = "Skip Back", .description = "Skip backwards", .category = "Playback",
          .keys = {MasterKey(K::leftKey, kMasterAlt)},
-         .perform = [](MW& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnRewindPressed(); }},
+         .perform = [](WC& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnRewindPressed(); }},
         {.id = MT::kSkipForward, .name = "Skip Forward", .description = "Skip forwards", .category = "Playback",
          .keys = {MasterKey(K::rightKey, kMasterAlt)},
-         .perform = [](MW& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnFastForwardPressed(); }},
+         .perform = [](WC& w) { if (STransportInterface* p = MasterPlayer(w)) p->OnFastForwardPressed(); }},
 
         // ----- Tools -----
         {.id = MT::kLibraryUpdateCheck, .name = "Library Update Check...",
          .description = "Check for library updates", .category = "Tools",
-         .perform = [](MW&) { if (SUpdateMgr* updates = SUpdateMgr::Get()) updates->PerformUpdate(nullptr); }},
+         .perform = [](WC&) { if (SUpdateMgr* updates = SUpdateMgr::Get()) updates->PerformUpdate(nullptr); }},
         {.id = MT::kPreferences, .name = "Preferences...", .description = "Show preferences", .category = "Tools",
-         .keys = {MasterKey(';', kMasterCmd)}, .perform = [](MW& w) { w.ShowPreferences(); }},
+         .keys = {MasterKey(';', kMasterCmd)}, .perform = [](WC& w) { w.ShowPreferences(); }},
     };
     std::vector<MT::Row> rows(std::begin(own), std::end(own));
     for (const STimelineCommandTable::Row& tab : STimelineCommandTable::Get())
@@ -231,20 +197,20 @@ void SMasterCommandTable::GetAllCommands(juce::Array<juce::CommandID>& ids)
     Row::AddIds(Get(), ids);
 }
 
-bool SMasterCommandTable::GetCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, SMasterWindow& window)
+bool SMasterCommandTable::GetCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info, SWindowCommands& commands)
 {
     const Row* command = Find(id);
     if (command == nullptr)
         return false;
-    command->FillInfo(info, window, true);
+    command->FillInfo(info, commands, true);
     return true;
 }
 
-bool SMasterCommandTable::Perform(juce::CommandID id, SMasterWindow& window)
+bool SMasterCommandTable::Perform(juce::CommandID id, SWindowCommands& commands)
 {
     const Row* command = Find(id);
     if (command == nullptr)
         return false;
-    command->Perform(window);
+    command->Perform(commands);
     return true;
 }

@@ -9,11 +9,11 @@
 #include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
 #include "mainwindow/tabs/STabCloseButton.h"
 #include "timeline/document/SJuceTimelineView.h"
+#include "ui/commands/SCommandChain.h"
 #include "ui/look/SColorMgr.h"
 
-SDocumentTabs::SDocumentTabs(SMainWindowBase& owner, STabsHost& tabsHost, juce::ApplicationCommandManager& commands,
-                             GoneHook gone)
-    : m_Owner(owner), m_TabsHost(tabsHost), m_Commands(commands), m_Gone(std::move(gone))
+SDocumentTabs::SDocumentTabs(SMainWindowBase& owner, STabsHost& tabsHost, SCommandChain& chain, GoneHook gone)
+    : m_Owner(owner), m_TabsHost(tabsHost), m_Chain(chain), m_Gone(std::move(gone))
 {
 }
 
@@ -162,8 +162,7 @@ bool SDocumentTabs::Close(int index, bool force)
     view->PreDestroy();
     if (m_Gone)
         m_Gone(view);
-    if (m_Commands.getFirstCommandTarget(0) == view)
-        m_Commands.setFirstCommandTarget(m_Owner.GetCommandTarget());
+    m_Chain.Remove(view);
     // The list loses the view before the tabs do, so a front tab that changes on the way
     // names a document that stays.
     std::unique_ptr<SJuceTimelineView> closed = std::move(m_Views[static_cast<size_t>(index)]);
@@ -180,11 +179,8 @@ bool SDocumentTabs::Close(int index, bool force)
             tabs->setCurrentTabIndex(0);
     }
     if (IsEmpty())
-    {
-        m_Commands.setFirstCommandTarget(m_Owner.GetCommandTarget());
         if (SApplicationController* application = SApplicationController::Get())
             application->SetActiveProject(nullptr);
-    }
     return true;
 }
 

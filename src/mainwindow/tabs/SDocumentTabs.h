@@ -6,6 +6,7 @@
 
 #include "JuceHeader.h"
 
+class SCommandChain;
 class SFileSpec;
 class SMainWindowBase;
 class SProjectData;
@@ -21,9 +22,9 @@ class STabsHost;
     a file that cannot be opened takes none), adding, opening, bringing one to the front and
     closing (asking about unsaved changes unless forced). The views are owned here; the tab
     holder shows them and each tab's close button asks the tabs' host to close its document.
-    When a document goes, the window is told (the control bar's player, the focus) and, with
-    the last one, the command manager's first target goes back to the window's chain and no
-    project is active. Main thread.
+    When a document goes, the window is told (the control bar's player, the focus), the document
+    leaves the command chain (which its head leaves with it) and, with the last one, no project
+    is active. Main thread.
 */
 class SDocumentTabs final
 {
@@ -31,9 +32,8 @@ public:
     /** What the window does as a closed document goes, before its view is deleted. */
     using GoneHook = std::function<void(SJuceTimelineView*)>;
 
-    /** The views are made for the owner; their close buttons ask the tabs' host. */
-    SDocumentTabs(SMainWindowBase& owner, STabsHost& tabsHost, juce::ApplicationCommandManager& commands,
-                  GoneHook gone);
+    /** The views are made for the owner; their close buttons ask the tabs' host; they lead the chain. */
+    SDocumentTabs(SMainWindowBase& owner, STabsHost& tabsHost, SCommandChain& chain, GoneHook gone);
     ~SDocumentTabs();
     SDocumentTabs(const SDocumentTabs&) = delete;
     SDocumentTabs& operator=(const SDocumentTabs&) = delete;
@@ -90,7 +90,7 @@ private:
 
     SMainWindowBase& m_Owner;
     STabsHost& m_TabsHost;
-    juce::ApplicationCommandManager& m_Commands;
+    SCommandChain& m_Chain;
     GoneHook m_Gone;
     juce::Component::SafePointer<SStorePreviewTimelineTabComponent> m_pHolder;
     std::vector<std::unique_ptr<SJuceTimelineView>> m_Views;

@@ -10,9 +10,9 @@
 #include "engine/video/CFFmpegLibraries.h"
 #include "engine/video/CVideoPlayer.h"
 #include "foundation/files/SFileSpec.h"
-#include "mainwindow/commands/SMasterCommandTable.h"
 #include "mainwindow/dialogs/ImportVideoAudioComponent.h"
 #include "mainwindow/dialogs/SImportVideoInfoDlg.h"
+#include "mainwindow/video/SVideoCommandIds.h"
 #include "mainwindow/video/SVideoHost.h"
 #include "media/bridge/SJuceSoundEngine.h"
 #include "project/document/SProjectData.h"
@@ -274,16 +274,16 @@ bool SVideoComponent::SetupVideoPlayer(bool record)
 
 std::vector<juce::CommandID> SVideoComponent::MenuCommands()
 {
-    using MC = SMasterCommandTable;
+    using MC = SVideoCommandIds;
     return {MC::kChooseVideo, MC::kImportVideoAudio, MC::kCloseVideo};
 }
 
 juce::String SVideoComponent::MenuText(juce::CommandID id, const juce::String& name) const
 {
     // The menu names the commands for what they do to the video it shows.
-    if (id == SMasterCommandTable::kChooseVideo)
+    if (id == SVideoCommandIds::kChooseVideo)
         return HasValidVideo() ? "Replace Video..." : "Add Video...";
-    if (id == SMasterCommandTable::kCloseVideo)
+    if (id == SVideoCommandIds::kCloseVideo)
         return "Remove Video";
     return name;
 }

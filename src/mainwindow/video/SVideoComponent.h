@@ -95,7 +95,7 @@ public:
     juce::String MenuText(juce::CommandID id, const juce::String& name) const;
 
     // juce::ApplicationCommandTarget
-    /** The target the host names next (the chain ends at the main window). */
+    /** The target the host's command chain names after the panel (the chain ends at the main window). */
     juce::ApplicationCommandTarget* getNextCommandTarget() override;
     void getAllCommands(juce::Array<juce::CommandID>& commands) override;
     void getCommandInfo(juce::CommandID command, juce::ApplicationCommandInfo& info) override;

@@ -1,19 +1,21 @@
 // The video panel as a command target: Choose Video, Close Video and Import Video's Audio as
 // rows, answered by the panel whatever has the focus (the File menu's items and the panel's own
-// menu); every other command goes on to the target the host names.
+// menu); every other command goes on to the target the window's command chain names after the
+// panel.
 
 #include "mainwindow/video/SVideoComponent.h"
 
 #include <iterator>
 
-#include "mainwindow/commands/SMasterCommandTable.h"
+#include "mainwindow/video/SVideoCommandIds.h"
 #include "mainwindow/video/SVideoHost.h"
+#include "ui/commands/SCommandChain.h"
 
 namespace
 {
 std::vector<SVideoComponent::CommandRow> SVideoComponentCommandsMake()
 {
-    using MC = SMasterCommandTable;
+    using MC = SVideoCommandIds;
     using V = SVideoComponent;
     constexpr int cmd = SCommandKeys::kCmd;
     constexpr int shift = SCommandKeys::kShift;
@@ -48,7 +50,7 @@ bool SVideoComponent::HasDocuments() const
 
 juce::ApplicationCommandTarget* SVideoComponent::getNextCommandTarget()
 {
-    return m_Host.VideoCommandsPassTo();
+    return m_Host.GetVideoCommandChain().NextAfter(this);
 }
 
 void SVideoComponent::getAllCommands(juce::Array<juce::CommandID>& commands)

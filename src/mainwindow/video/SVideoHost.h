@@ -2,14 +2,15 @@
 
 #include "JuceHeader.h"
 
+class SCommandChain;
 class SJuceTimelineView;
 class SQVRProjectController;
 
 /**
     What the video panel asks of the window that holds it: the front document its transport
     drives, whether any or a given project is one of the window's documents, the video
-    brought into view, the command manager its menu is made of and the
-    command target after the panel's in the chain. The main window answers. Main thread.
+    brought into view, the command manager its menu is made of and the command chain the
+    panel is a target of. The main window answers. Main thread.
 */
 class SVideoHost
 {
@@ -25,6 +26,6 @@ public:
     virtual void ShowVideoPanel() = 0;
     /** The command manager whose commands the video menu shows and runs. */
     virtual juce::ApplicationCommandManager& GetVideoCommands() = 0;
-    /** Where the panel passes the commands it does not answer. */
-    virtual juce::ApplicationCommandTarget* VideoCommandsPassTo() = 0;
+    /** The chain the panel asks for the target it passes the commands it does not answer to. */
+    virtual SCommandChain& GetVideoCommandChain() = 0;
 };

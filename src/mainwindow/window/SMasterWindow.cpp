@@ -103,7 +103,7 @@ void SMasterWindow::MakePanels()
 SMasterWindow::SMasterWindow(Options options)
     : juce::DocumentWindow(SMainWindowTitle::kText, kControlBarColor, juce::DocumentWindow::allButtons, false),
       m_Options(std::move(options)),
-      m_Documents(*this, *this, m_Commands, [this](SJuceTimelineView* view) {
+      m_Documents(*this, *this, m_CommandChain, [this](SJuceTimelineView* view) {
           if (SControlBar* bar = GetControlBar())
               bar->PlayerGone(view);
           if (m_pFocusedPanel == view)
@@ -163,6 +163,7 @@ SMasterWindow::SMasterWindow(Options options)
         }});
     // Before the panels, which are handed its controller.
     m_pCurator = std::make_unique<SWindowCurator>(this);
+    m_pWindowCommands = MakeWindowCommands();
     MakePanels();
 
     Log("create store bin tab");
@@ -238,7 +239,7 @@ SMasterWindow::~SMasterWindow()
     // The bar watches the menu's model, which goes before the window's toolkit part.
     setMenuBarComponent(nullptr);
     removeKeyListener(m_Commands.getKeyMappings());
-    m_Commands.setFirstCommandTarget(nullptr);
+    m_CommandChain.Clear();
     m_pFocusedPanel = nullptr;
     SJuceTimelineView::SetRenameTrackPrompt({});
     SFileChooser::SetDocumentFolder({});
@@ -267,6 +268,7 @@ SMasterWindow::~SMasterWindow()
     // The panels in the reverse order of their making.
     for (auto panel = m_Panels.rbegin(); panel != m_Panels.rend(); ++panel)
         panel->reset();
+    m_pWindowCommands.reset();
     m_pCurator.reset();
     m_pStatusBar.reset();
     m_pPrefsDialog.reset();
@@ -298,10 +300,11 @@ void SMasterWindow::Initialize()
     m_Commands.registerAllCommandsForTarget(&m_pBin->GetTable());
     m_Commands.registerAllCommandsForTarget(m_pVideo);
     addKeyListener(m_Commands.getKeyMappings());
+    // The one order of the targets: the bin's table, the video panel, the window last; the
+    // document opened last leads them.
+    m_CommandChain.SetTargets({&m_pBin->GetTable(), m_pVideo, this});
     if (HaveDocuments())
-        m_Commands.setFirstCommandTarget(GetDocument(GetNumDocuments() - 1));
-    else
-        m_Commands.setFirstCommandTarget(GetCommandTarget());
+        m_CommandChain.Lead(GetDocument(GetNumDocuments() - 1));
 
     Log("init control bar");
     // The slots as the strips were built from the saved layout: the toggles take their states.
@@ -513,16 +516,6 @@ bool SMasterWindow::OnDocumentClosed(SProjectController* controller)
 
 // ----- the window -----
 
-juce::ApplicationCommandTarget* SMasterWindow::GetCommandTarget()
-{
-    return m_pBin != nullptr ? &m_pBin->GetTable() : BinCommandsPassTo();
-}
-
-juce::ApplicationCommandTarget* SMasterWindow::BinCommandsPassTo()
-{
-    return m_pVideo != nullptr ? static_cast<juce::ApplicationCommandTarget*>(m_pVideo) : this;
-}
-
 juce::Component* SMasterWindow::GetInspector()
 {
     return m_pInspector;
@@ -704,9 +697,7 @@ STransportInterface* SMasterWindow::GetFocusedPlayer() const
 
 bool SMasterWindow::OpenDocument()
 {
-    SFileChooser chooser;
-    const SFileSpec file = chooser.ChooseQVRProject(this);
-    return file.IsValid() && OpenDocumentInTimelineOrCurator(file);
+    return m_pWindowCommands->OpenDocument();
 }
 
 void SMasterWindow::ShowStore(bool takeFocus)

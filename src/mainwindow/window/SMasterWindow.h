@@ -23,6 +23,7 @@
 #include "mainwindow/layout/SPanelLayout.h"
 #include "mainwindow/window/SWindowCommands.h"
 #include "prefs/SGeneralPrefsHost.h"
+#include "ui/commands/SCommandChain.h"
 #include "ui/layout/SWindowLayoutManager.h"
 
 class ExternalVideoWindow;
@@ -163,16 +164,14 @@ public:
     bool HasVideoDocuments() const override { return HaveDocuments(); }
     void ShowVideoPanel() override { m_PanelLayout.Show(kPanelVideo); }
     juce::ApplicationCommandManager& GetVideoCommands() override { return m_Commands; }
-    /** The video panel passes its commands on to the window, which ends the chain. */
-    juce::ApplicationCommandTarget* VideoCommandsPassTo() override { return this; }
+    SCommandChain& GetVideoCommandChain() override { return m_CommandChain; }
 
     // SBinHost
     void ShowBinInspector() override;
     void BinSelectionChanged(const std::vector<std::shared_ptr<SSoundFile>>& files) override;
     void BinTabTextChanged(const juce::String& text) override;
     juce::ApplicationCommandManager& GetBinCommands() override { return m_Commands; }
-    /** The bin passes its commands on to the video panel. */
-    juce::ApplicationCommandTarget* BinCommandsPassTo() override;
+    SCommandChain& GetBinCommandChain() override { return m_CommandChain; }
 
     // SMainMenuHost (GetRecentFiles, OpenDocumentInTimelineOrCurator and ShowPreferences serve it too)
     void StopPlayersForStore() override;
@@ -210,10 +209,12 @@ public:
     juce::ApplicationCommandManager& GetCommandManager() override { return m_Commands; }
     juce::RecentlyOpenedFilesList& GetRecentFiles() override { return m_RecentFiles; }
     /**
-        The head of the command chain after the document tabs, and the first target while no
-        tab is: the bin, then the video panel, then the window, which ends the chain.
+        The order in which the command targets are asked: the document tab that last took the
+        focus leads, while it is open; then the bin, the video panel and the window, which ends
+        the chain. The window sets that order once, at Initialize; the chain alone sets the
+        command manager's first target (GetCommandTarget names the bin, its first own target).
     */
-    juce::ApplicationCommandTarget* GetCommandTarget() override;
+    SCommandChain* GetCommandChain() override { return &m_CommandChain; }
     juce::Component* GetInspector() override;
     SInspectorComponent* GetInspectorPanel() const { return m_pInspector; }
     SStoreComponent* GetSearchPanel() const { return m_pSearch; }
@@ -269,14 +270,14 @@ public:
     SCuratorInspectorStore* GetInspectorStore() override;
 
     // juce::ApplicationCommandTarget: the window's own commands (the panels answer theirs)
-    /** The chain ends here: no ancestor is a command target. */
-    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+    /** What the chain names after the window: nothing, the chain ends here. */
+    juce::ApplicationCommandTarget* getNextCommandTarget() override { return m_CommandChain.NextAfter(this); }
     void getAllCommands(juce::Array<juce::CommandID>& commands) override;
     void getCommandInfo(juce::CommandID command, juce::ApplicationCommandInfo& info) override;
     bool perform(const InvocationInfo& info) override;
 
-    /** The rules and actions of the window's own commands (the command table calls them). */
-    SWindowCommands& GetWindowCommands() { return m_WindowCommands; }
+    /** The rules and actions of the window's own commands (the command table's rows are over them). */
+    SWindowCommands& GetWindowCommands() { return *m_pWindowCommands; }
     void ShowPreferences() override;
     SBinTableComponent* GetBinTable() const { return &m_pBin->GetTable(); }
     /** The preferences dialog, built at its first use: a start that never opens it builds none. */
@@ -298,6 +299,8 @@ private:
     static void Log(const char* text);
     /** Makes the panels of the panel table, each logged as it is made. */
     void MakePanels();
+    /** The window's own commands over its documents, its Curator and its focus. */
+    std::unique_ptr<SWindowCommands> MakeWindowCommands();
     void Quit();
     /**
         Once the window manager's frame is known, puts the window's own top left corner where
@@ -311,7 +314,8 @@ private:
     std::unique_ptr<SVerticalStripContainer> m_pContainer;
     juce::TooltipWindow m_Tooltips{nullptr, 700};
     juce::ApplicationCommandManager m_Commands;
-    SWindowCommands m_WindowCommands{*this};
+    // After the manager and before the documents, which leave it as they go.
+    SCommandChain m_CommandChain{m_Commands};
     SDocumentTabs m_Documents;
     juce::RecentlyOpenedFilesList m_RecentFiles;
     SWindowLayoutManager m_Layout;
@@ -321,6 +325,8 @@ private:
     std::unique_ptr<SStatusBarComponent> m_pStatusBar;
     // Before the panels, which are handed its controller; it goes after the search panel.
     std::unique_ptr<SWindowCurator> m_pCurator;
+    // Made with the Curator it reads, and let go before it.
+    std::unique_ptr<SWindowCommands> m_pWindowCommands;
     // The panel of each id of the panel table, made by its row in the table's order (none for
     // the upper-middle frame and the documents, whose panels are the video and the tabs).
     std::array<std::unique_ptr<juce::Component>, kPanelNone> m_Panels;

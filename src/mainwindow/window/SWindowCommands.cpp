@@ -3,15 +3,21 @@
 
 #include "mainwindow/window/SWindowCommands.h"
 
+#include <utility>
+
+#include "JuceHeader.h"
 #include "app/commands/SQVRCommandController.h"
+#include "app/controllers/SQVRProjectController.h"
 #include "app/host/MFCPXPluginController.h"
 #include "app/host/SAdobePluginController.h"
-#include "app/controllers/SQVRProjectController.h"
 #include "app/host/SPluginManager.h"
+#include "curator/controller/SQVRCuratorController.h"
 #include "foundation/messaging/SBroadcast.h"
-#include "mainwindow/search/SStoreComponent.h"
-#include "mainwindow/window/SMasterWindow.h"
+#include "foundation/types/SBitFlags.h"
+#include "mainwindow/tabs/SDocumentTabs.h"
+#include "mainwindow/window/SWindowCurator.h"
 #include "project/document/SProjectData.h"
+#include "project/import/SImporterBase.h"
 #include "sequence/sound/SSoundFileMgr.h"
 #include "timeline/document/SJuceTimelineView.h"
 #include "ui/dialogs/SFileChooser.h"
@@ -19,11 +25,8 @@
 
 namespace
 {
-SQVRCommandController* SWindowCommandsFront(SMasterWindow& window)
-{
-    SJuceTimelineView* front = window.GetCurrentDocument();
-    return front != nullptr ? front->GetCommandController() : nullptr;
-}
+/** An editor's document read into the Curator's scratch project: an FCPX import without placeholders. */
+constexpr std::uint32_t kWindowCommandsCuratorFCPXImport = SImporterBase::kFlagCuratorScratch | SImporterBase::kFlagFCPX;
 
 /** The host link's manager when it exists; never made by a question. */
 SPluginManagerSubBase* SWindowCommandsPluginManager()
@@ -45,30 +48,68 @@ void SWindowCommandsImportFailed(const SFileSpec& file)
 
 } // namespace
 
-SStoreComponent* SWindowCommands::Search() const
+SWindowCommands::SWindowCommands(SDocumentTabs& documents, SWindowCurator& curator, FocusQuery focused,
+                                 WindowHooks hooks)
+    : m_Documents(documents), m_Curator(curator), m_Focused(std::move(focused)), m_Hooks(std::move(hooks))
 {
-    return m_Window.GetSearchPanel();
 }
 
-bool SWindowCommands::IsCuratorExportEnabled()
+SQVRCommandController* SWindowCommands::FrontCommands() const
 {
-    return Search() != nullptr && Search()->GetCurator().IsExportEnabled();
+    SJuceTimelineView* front = m_Documents.GetFront();
+    return front != nullptr ? front->GetCommandController() : nullptr;
+}
+
+SJuceTimelineView* SWindowCommands::SavedDocument() const
+{
+    return m_Documents.Get(m_Documents.GetFrontIndex());
+}
+
+SQVRCuratorController& SWindowCommands::Curator() const
+{
+    return m_Curator.GetController();
+}
+
+bool SWindowCommands::IsStoreFocused() const
+{
+    return m_Focused && m_Focused(kPanelSearch);
+}
+
+bool SWindowCommands::IsStoreOrFCPXFocused() const
+{
+    return m_Focused && (m_Focused(kPanelSearch) || m_Focused(kPanelFCPX));
+}
+
+bool SWindowCommands::IsCuratorExportEnabled() const
+{
+    return Curator().IsExportEnabled();
 }
 
 // ----- rules -----
 
+bool SWindowCommands::HasDocuments() const
+{
+    return !m_Documents.IsEmpty();
+}
+
+bool SWindowCommands::IsEnabledRevert() const
+{
+    // Offered only where there is a saved file to go back to.
+    SJuceTimelineView* front = m_Documents.GetFront();
+    return front != nullptr && front->IsModified() && front->CanRevert();
+}
+
 bool SWindowCommands::IsEnabledExport()
 {
-    if (m_Window.IsStoreFocused())
-        return Search() != nullptr && Search()->GetCurator().GetCueInfo().GetCueID() > 0 &&
-               Search()->GetCurator().IsExportEnabled();
-    SQVRCommandController* commands = SWindowCommandsFront(m_Window);
+    if (IsStoreFocused())
+        return Curator().GetCueInfo().GetCueID() > 0 && Curator().IsExportEnabled();
+    SQVRCommandController* commands = FrontCommands();
     return commands != nullptr && commands->IsEnabledExport();
 }
 
 bool SWindowCommands::IsEnabledExportCutVideo()
 {
-    SQVRCommandController* commands = SWindowCommandsFront(m_Window);
+    SQVRCommandController* commands = FrontCommands();
     return commands != nullptr && commands->IsEnabledExportCutVideo();
 }
 
@@ -79,9 +120,9 @@ bool SWindowCommands::IsEnabledSendToPremiere()
         return false;
     const long host = manager->ActivePlugin();
     const bool adobe = host == ePlugInPremierePro || host == ePlugInPremiereElements;
-    if (m_Window.IsStoreFocused())
+    if (IsStoreFocused())
         return manager->IsPluginActiveForQF() && IsCuratorExportEnabled() && adobe;
-    SQVRCommandController* commands = SWindowCommandsFront(m_Window);
+    SQVRCommandController* commands = FrontCommands();
     return commands != nullptr && manager->IsPluginActive() && commands->IsEnabledExport() && adobe;
 }
 
@@ -91,9 +132,9 @@ bool SWindowCommands::IsEnabledSendToAfterEffects()
     if (manager == nullptr)
         return false;
     const bool afterEffects = manager->ActivePlugin() == ePlugInAfterEffects;
-    if (m_Window.IsStoreFocused())
+    if (IsStoreFocused())
         return manager->IsPluginActiveForQF() && IsCuratorExportEnabled() && afterEffects;
-    SQVRCommandController* commands = SWindowCommandsFront(m_Window);
+    SQVRCommandController* commands = FrontCommands();
     return commands != nullptr && manager->IsPluginActive() && commands->IsEnabledExport() && afterEffects;
 }
 
@@ -101,9 +142,9 @@ bool SWindowCommands::IsEnabledSendToAppleFCPX()
 {
     if (SWindowCommandsActiveHost() != ePlugInFCPX)
         return false;
-    if (m_Window.IsStoreOrFCPXFocused())
+    if (IsStoreOrFCPXFocused())
         return IsCuratorExportEnabled();
-    SQVRCommandController* commands = SWindowCommandsFront(m_Window);
+    SQVRCommandController* commands = FrontCommands();
     return commands != nullptr && commands->IsEnabledExport();
 }
 
@@ -111,51 +152,98 @@ bool SWindowCommands::IsEnabledSendToAvidStudio()
 {
     SPluginManagerSubBase* manager = SWindowCommandsPluginManager();
     return manager != nullptr && manager->ActivePlugin() == ePlugInAvidStudio && manager->IsRunning() &&
-           (m_Window.IsStoreFocused() || m_Window.HaveDocuments());
+           (IsStoreFocused() || HasDocuments());
 }
 
 bool SWindowCommands::IsEnabledSendToSonyVegas()
 {
     if (SWindowCommandsActiveHost() != ePlugInSonyVegas)
         return false;
-    return m_Window.IsStoreFocused() ? IsCuratorExportEnabled() : m_Window.HaveDocuments();
+    return IsStoreFocused() ? IsCuratorExportEnabled() : HasDocuments();
+}
+
+bool SWindowCommands::IsEnabledCancelPlugin() const
+{
+    SPluginManagerSubBase* manager = SWindowCommandsPluginManager();
+    return manager != nullptr && manager->IsPluginActive();
 }
 
 bool SWindowCommands::IsEnabledReport()
 {
-    if (m_Window.IsStoreFocused())
-        return Search() != nullptr && Search()->GetCurator().IsReportEnabled();
-    SQVRCommandController* commands = SWindowCommandsFront(m_Window);
+    if (IsStoreFocused())
+        return Curator().IsReportEnabled();
+    SQVRCommandController* commands = FrontCommands();
     return commands != nullptr && commands->IsEnabledReport();
 }
 
 bool SWindowCommands::IsEnabledProjectSettings()
 {
-    SQVRCommandController* commands = SWindowCommandsFront(m_Window);
+    SQVRCommandController* commands = FrontCommands();
     return commands != nullptr && commands->IsEnabledProjectSettings();
 }
 
 
 // ----- actions -----
 
+void SWindowCommands::NewDocument()
+{
+    m_Documents.Add(nullptr);
+}
+
+bool SWindowCommands::OpenDocument()
+{
+    SFileChooser chooser;
+    const SFileSpec file = chooser.ChooseQVRProject(m_Hooks.window);
+    return file.IsValid() && m_Documents.Open(file) != nullptr;
+}
+
+void SWindowCommands::CloseDocument()
+{
+    m_Documents.CloseFront(false);
+}
+
+void SWindowCommands::SaveDocument(bool asNew)
+{
+    if (SJuceTimelineView* saved = SavedDocument())
+        asNew ? saved->SaveAsDocument() : saved->SaveDocument();
+}
+
+void SWindowCommands::RevertDocument()
+{
+    if (SJuceTimelineView* front = m_Documents.GetFront())
+        front->Revert();
+}
+
 void SWindowCommands::ExportSoundtrack()
 {
     // With the search panel focused the previewed cue is exported.
-    if (m_Window.IsStoreFocused())
+    if (IsStoreFocused())
     {
-        if (Search() != nullptr)
-            Search()->ExportCue();
+        SQVRCuratorController& curator = Curator();
+        if (curator.GetCueInfo().GetCueID() <= 0 || !curator.IsExportEnabled())
+            return;
+        // The preview stops first, and the transport hears it, as at the search panel's own export.
+        curator.StopPlaying();
+        SBroadcast::Get()->BroadcastGlobal(kMsgPlayStateChanged, nullptr, nullptr);
+        // As the Curator's own export, with the Curator's export settings.
+        curator.Export(eExportInteractive);
         return;
     }
-    if (SQVRCommandController* commands = SWindowCommandsFront(m_Window))
+    if (SQVRCommandController* commands = FrontCommands())
         commands->Export(eExportInteractive, false);
+}
+
+void SWindowCommands::ExportCutVideo()
+{
+    if (SQVRCommandController* commands = FrontCommands())
+        commands->ExportCutVideo(eExportInteractive, false);
 }
 
 void SWindowCommands::SendToPremiere()
 {
     // The document that was sent is the one closed, whatever is in front after the send's
     // modal run (the user may have brought Clip Preview or another tab to the front).
-    const juce::Component::SafePointer<SJuceTimelineView> sent(m_Window.GetCurrentDocument());
+    const juce::Component::SafePointer<SJuceTimelineView> sent(m_Documents.GetFront());
     SPluginManager& manager = SPluginManager::Get();
     SAdobePluginController* link = manager.GetAdobeLink();
     if (sent == nullptr || link == nullptr || !link->SendToAdobe())
@@ -163,7 +251,7 @@ void SWindowCommands::SendToPremiere()
     manager.CloseConnection(ePluginControllerAdobe);
     // The sent document closes, asking first when it holds unsaved changes.
     if (sent != nullptr)
-        m_Window.CloseDocument(sent.getComponent(), false);
+        m_Documents.Close(sent.getComponent(), false);
 }
 
 void SWindowCommands::SendToAfterEffects()
@@ -178,64 +266,65 @@ void SWindowCommands::SendToFinalCutTen()
         return manager.GetControllerType() != ePluginControllerNone || manager.GetPluginType() != ePlugInNone;
     };
     const bool linkedBefore = linked();
-    if (m_Window.IsStoreOrFCPXFocused())
+    if (IsStoreOrFCPXFocused())
         manager.ExportPluginToCurator();
     else
     {
-        const juce::Component::SafePointer<SJuceTimelineView> sent(m_Window.GetCurrentDocument());
+        const juce::Component::SafePointer<SJuceTimelineView> sent(m_Documents.GetFront());
         MFCPXPluginController* link = manager.GetFCPXLink();
         if (sent != nullptr && link != nullptr && link->ExportTrack(false))
         {
             manager.CloseConnection(ePluginControllerFCPX);
             if (sent != nullptr)
-                m_Window.CloseDocument(sent.getComponent(), false);
+                m_Documents.Close(sent.getComponent(), false);
         }
     }
     // Whatever happened, the search panel's purchase buttons follow the host link's state; a
     // link that ended here has had them refreshed by its end.
-    if (Search() != nullptr && !(linkedBefore && !linked()))
-        Search()->AppModeChange();
+    if (m_Hooks.storeModeChanged && !(linkedBefore && !linked()))
+        m_Hooks.storeModeChanged();
+}
+
+void SWindowCommands::CancelPluginOperation()
+{
+    SPluginManager::Get().CancelPluginOperation();
 }
 
 void SWindowCommands::Report()
 {
-    if (m_Window.IsStoreFocused())
+    if (IsStoreFocused())
     {
-        if (Search() != nullptr)
-            Search()->GetCurator().Report(SString());
+        Curator().Report(SString());
         return;
     }
-    SJuceTimelineView* front = m_Window.GetCurrentDocument();
-    if (SQVRCommandController* commands = SWindowCommandsFront(m_Window))
+    SJuceTimelineView* front = m_Documents.GetFront();
+    if (SQVRCommandController* commands = FrontCommands())
         commands->OnReport(SString(front->GetTitle())); // the project's name, without the tab's modified mark
 }
 
 void SWindowCommands::ImportAudio()
 {
-    if (SSoundFileMgr::Get()->ImportWithDialog(nullptr))
-        m_Window.ShowBin();
+    if (SSoundFileMgr::Get()->ImportWithDialog(nullptr) && m_Hooks.showBin)
+        m_Hooks.showBin();
 }
 
 void SWindowCommands::ImportFromFCPX()
 {
     SFileChooser chooser;
-    OpenFCPXXMLFile(chooser.ChooseFCPXXMLFile(&m_Window));
+    OpenFCPXXMLFile(chooser.ChooseFCPXXMLFile(m_Hooks.window));
 }
 
 bool SWindowCommands::OpenFCPXXMLFile(const SFileSpec& file)
 {
-    const bool store = m_Window.IsStoreFocused();
+    const bool store = IsStoreFocused();
     if (!file.IsValid())
         return false;
     if (SPluginManagerSubBase* manager = SWindowCommandsPluginManager();
         manager != nullptr && manager->IsPluginActive())
         SPluginManager::Get().CancelPluginOperation();
     if (store)
-    {
-        // The flag word 10: the project reader takes the file as an editor project's import.
-        return Search() != nullptr && Search()->GetCurator().OpenDocument(file, SBitFlags(10), nullptr, nullptr);
-    }
-    SJuceTimelineView* view = m_Window.AddDocumentView(nullptr);
+        return Curator().OpenDocument(file, SBitFlags(kWindowCommandsCuratorFCPXImport), nullptr, nullptr);
+    SJuceTimelineView* view = m_Documents.Add(nullptr);
     if (view == nullptr)
         return false;
     if (SBroadcast* broadcast = SBroadcast::GetIfExists())
@@ -249,19 +338,42 @@ bool SWindowCommands::OpenFCPXXMLFile(const SFileSpec& file)
 void SWindowCommands::ImportFromAvidMediaComposer()
 {
     SFileChooser chooser;
-    const SFileSpec file = chooser.ChooseTextFile(&m_Window);
+    const SFileSpec file = chooser.ChooseTextFile(m_Hooks.window);
     if (!file.IsValid())
         return;
-    if (SJuceTimelineView* view = m_Window.AddDocumentView(nullptr); view != nullptr && !view->ImportFromAvid(file))
+    if (SJuceTimelineView* view = m_Documents.Add(nullptr); view != nullptr && !view->ImportFromAvid(file))
         SWindowCommandsImportFailed(file);
 }
 
 void SWindowCommands::ShowProjectSettings()
 {
-    SQVRCommandController* commands = SWindowCommandsFront(m_Window);
+    SQVRCommandController* commands = FrontCommands();
     if (commands == nullptr)
         return;
     // A confirmed, changed offset is the project's; the video panel follows the project.
     STime offset(0.0);
     commands->OnProjectSettings(offset);
+}
+
+void SWindowCommands::SelectAll()
+{
+    if (SQVRCommandController* commands = FrontCommands())
+        commands->SelectAll();
+}
+
+STransportInterface* SWindowCommands::FocusedPlayer() const
+{
+    return m_Hooks.focusedPlayer ? m_Hooks.focusedPlayer() : nullptr;
+}
+
+void SWindowCommands::ShowPreferences()
+{
+    if (m_Hooks.showPreferences)
+        m_Hooks.showPreferences();
+}
+
+void SWindowCommands::RequestQuit()
+{
+    if (m_Hooks.requestQuit)
+        m_Hooks.requestQuit();
 }

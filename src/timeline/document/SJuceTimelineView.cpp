@@ -19,6 +19,7 @@
 #include "sequence/sound/SBinFiles.h"
 #include "sequence/sound/SSoundFile.h"
 #include "sequence/sound/SSoundFileMgr.h"
+#include "ui/commands/SCommandChain.h"
 #include "ui/dialogs/SFileChooser.h"
 #include "ui/dialogs/SMessageDialog.h"
 #include "ui/look/SImage.h"
@@ -121,8 +122,8 @@ SJuceTimelineView::~SJuceTimelineView()
     {
         juce::ApplicationCommandManager& commands = m_pOwner->GetCommandManager();
         removeKeyListener(commands.getKeyMappings());
-        if (commands.getFirstCommandTarget(0) == this)
-            commands.setFirstCommandTarget(m_pOwner->GetCommandTarget());
+        if (SCommandChain* chain = m_pOwner->GetCommandChain())
+            chain->Remove(this);
     }
     // A tab deleted without the window's close still lets go of its panes first.
     PreDestroy();
@@ -457,8 +458,8 @@ void SJuceTimelineView::GotFocused()
         m_pController->ChangeOutsideHistory([command] { command->DeletePreviewTrack(); });
     if (SApplicationController* application = SApplicationController::Get())
         application->SetActiveProject(this);
-    if (m_pOwner != nullptr)
-        m_pOwner->GetCommandManager().setFirstCommandTarget(this);
+    if (SCommandChain* chain = m_pOwner != nullptr ? m_pOwner->GetCommandChain() : nullptr)
+        chain->Lead(this);
 }
 
 bool SJuceTimelineView::OnDocumentOpened(SProjectController* controller)

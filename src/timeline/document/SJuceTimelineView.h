@@ -151,7 +151,7 @@ public:
 
     // ----- SFocusable -----
 
-    /** The focus order: the player focus, no preview track, the active project, the first command target. */
+    /** The focus order: the player focus, no preview track, the active project, the lead of the command chain. */
     void GotFocused() override;
     void GotUnfocused() override {}
 
@@ -228,7 +228,7 @@ private:
     // ----- commands and menus -----
 public:
     // The application command target: the commands of STimelineCommandTable.
-    /** The main window's target: the commands the tab does not answer go there. */
+    /** What the window's command chain asks after the tab: the commands the tab does not answer go there. */
     juce::ApplicationCommandTarget* getNextCommandTarget() override;
     void getAllCommands(juce::Array<juce::CommandID>& commands) override;
     void getCommandInfo(juce::CommandID command, juce::ApplicationCommandInfo& info) override;

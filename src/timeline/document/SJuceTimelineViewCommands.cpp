@@ -13,6 +13,7 @@
 #include "app/shell/windows/SMainWindowBase.h"
 #include "media/bridge/SJuceSoundEngine.h"
 #include "project/document/SProjectData.h"
+#include "ui/commands/SCommandChain.h"
 
 STimelineCommandContext SJuceTimelineView::CommandContext()
 {
@@ -28,7 +29,8 @@ STimelineCommandContext SJuceTimelineView::CommandContext()
 
 juce::ApplicationCommandTarget* SJuceTimelineView::getNextCommandTarget()
 {
-    return m_pOwner != nullptr ? m_pOwner->GetCommandTarget() : nullptr;
+    const SCommandChain* chain = m_pOwner != nullptr ? m_pOwner->GetCommandChain() : nullptr;
+    return chain != nullptr ? chain->NextAfter(this) : nullptr;
 }
 
 void SJuceTimelineView::getAllCommands(juce::Array<juce::CommandID>& commands)

@@ -1,5 +1,7 @@
 #include "app/shell/windows/SMainWindowBase.h"
 
+#include "ui/commands/SCommandChain.h"
+
 bool SMainWindowBase::s_bShuttingDown = false;
 
 SMainWindowBase::SMainWindowBase()
@@ -8,3 +10,9 @@ SMainWindowBase::SMainWindowBase()
 }
 
 SMainWindowBase::~SMainWindowBase() = default;
+
+juce::ApplicationCommandTarget* SMainWindowBase::GetCommandTarget()
+{
+    const SCommandChain* chain = GetCommandChain();
+    return chain != nullptr ? chain->GetFirstTarget() : nullptr;
+}

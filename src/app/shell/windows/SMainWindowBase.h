@@ -5,6 +5,7 @@
 #include "app/shell/windows/SAppWindowHost.h"
 #include "foundation/files/SFileSpec.h"
 
+class SCommandChain;
 class SJuceTimelineView;
 class SProjectData;
 
@@ -67,8 +68,14 @@ public:
     virtual juce::ApplicationCommandManager& GetCommandManager() = 0;
     /** The recently used files. */
     virtual juce::RecentlyOpenedFilesList& GetRecentFiles() = 0;
-    /** Where document tabs pass the commands they do not answer. */
-    virtual juce::ApplicationCommandTarget* GetCommandTarget() = 0;
+    /**
+        The order in which the command targets are asked, over the command manager: a document
+        tab leads it as it takes the focus and leaves it as it goes, and asks it for the target
+        after its own. Null where there is none (the base), and a tab passes nothing on.
+    */
+    virtual SCommandChain* GetCommandChain() { return nullptr; }
+    /** The chain's first own target, after any document that leads it; null without a chain. */
+    virtual juce::ApplicationCommandTarget* GetCommandTarget();
     /** The inspector panel, or null. */
     virtual juce::Component* GetInspector() { return nullptr; }
     /** Shows the inspector's page of the timeline selection; the base does nothing. */
