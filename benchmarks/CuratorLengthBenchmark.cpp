@@ -64,6 +64,12 @@ void BM_TypedLengthToPlaying(benchmark::State& state)
         state.SkipWithError("the demo library could not be made");
         return;
     }
+    // A device that plays in real time, as a sound card does: one that takes what the mixer
+    // makes as fast as it can would play the preview to its end before it is looked at.
+    CVirtualDeviceConfig device;
+    device.name = "Bench Real-Time Device";
+    device.realTime = true;
+    CVirtualAudioIODeviceType::setDevices({device});
     SWindowCurator owner(nullptr);
     SQVRCuratorController& curator = owner.GetController();
     curator.SetPreviewWithTimeline(false);
