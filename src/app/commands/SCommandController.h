@@ -166,8 +166,15 @@ public:
     virtual bool SlideElements(SSeqTrackBase* track, const STime& offset);
     /** The selected audio elements of every track that holds the selection. */
     virtual bool SlideSelectedElements(const STime& offset);
-    /** Extends or shortens the element at its right edge to the length; not for a cue's preview. */
+    /** Stops playback, then extends or shortens the element at its right edge to the length; not for a cue's preview. */
     virtual bool SetElementLength(const SElementPtr& element, const STime& length);
+    /** The element can take the length: it is on a track, the length is above 0 and it plays no cue's preview file. */
+    static bool IsElementLengthEditable(const SElementPtr& element, const STime& length);
+    /**
+        The edit alone of SetElementLength: the element's right edge moved to the length, the
+        transport left as it is (whoever plays the element stops and starts it around the edit).
+    */
+    bool ChangeElementLength(const SElementPtr& element, const STime& length);
     /** The beginning flag; clearing it clears looping too. */
     virtual bool SetBeginningOnElement(SElementBase* element, bool on);
     /** The ending flag; setting it clears looping. */

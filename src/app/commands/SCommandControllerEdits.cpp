@@ -222,13 +222,25 @@ bool SCommandController::SlideSelectedElements(const STime& offset)
     return any;
 }
 
-bool SCommandController::SetElementLength(const SElementPtr& element, const STime& length)
+bool SCommandController::IsElementLengthEditable(const SElementPtr& element, const STime& length)
 {
     if (element == nullptr || element->GetTrack() == nullptr || !(length > STime(0.0)))
         return false;
-    if (element->GetSourceFile() != nullptr && element->GetSourceFile()->HasUsageFlag(SSoundFileFlags::eCuePreview))
+    return element->GetSourceFile() == nullptr || !element->GetSourceFile()->HasUsageFlag(SSoundFileFlags::eCuePreview);
+}
+
+bool SCommandController::SetElementLength(const SElementPtr& element, const STime& length)
+{
+    if (!IsElementLengthEditable(element, length))
         return false;
     StopPlaying();
+    return ChangeElementLength(element, length);
+}
+
+bool SCommandController::ChangeElementLength(const SElementPtr& element, const STime& length)
+{
+    if (!IsElementLengthEditable(element, length))
+        return false;
     element->GetTrack()->ElementExtendRight(element.get(), length - element->GetLength());
     return true;
 }

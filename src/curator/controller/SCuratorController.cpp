@@ -225,8 +225,7 @@ SSeqTrack* SCuratorController::GetMainSmartElemTrack() const
 
 void SCuratorController::SetLength(const STime& length)
 {
-    SCommandController* command = Command();
-    if (command == nullptr || m_pElement == nullptr)
+    if (Command() == nullptr || m_pElement == nullptr)
         return;
     if (m_bPlaying)
     {
@@ -234,9 +233,146 @@ void SCuratorController::SetLength(const STime& length)
             m_bReplayRequested = true;
         m_bResumeAfterChange = true;
     }
-    if (command->SetElementLength(m_pElement, length))
-        DeliverWaiting();
+    EditPreviewLength(length);
     LocatePlayPos(0.0f);
+}
+
+bool SCuratorController::EditPreviewLength(const STime& length)
+{
+    SCommandController* command = Command();
+    if (command == nullptr || !SCommandController::IsElementLengthEditable(m_pElement, length))
+        return false;
+    command->StopPlaying();
+    command->ChangeElementLength(m_pElement, length);
+    DeliverWaiting();
+    return true;
+}
+
+void SCuratorController::PlayAtLength(const STime& length)
+{
+    if (Command() == nullptr || m_pElement == nullptr)
+        return;
+    const bool wasPlaying = m_bPlaying;
+    if (wasPlaying && m_bJukebox)
+        m_bReplayRequested = true;
+    const bool edited = EditPreviewLength(length);
+    LocatePlayPos(0.0f);
+    // The change has been delivered: the preview plays again at once, from the start of the
+    // element it now is.
+    if (edited && wasPlaying)
+    {
+        if (m_pTarget != nullptr)
+            m_pTarget->PlayStarted();
+        StartPlaying();
+    }
+}
+
+// ----- the target length as the user gives it -----
+
+SCuratorController::LengthAnswer SCuratorController::TakeTargetLength(const STime& length)
+{
+    LengthAnswer answer;
+    const double step = m_bUseOriginalLength ? kOriginalLengthStep : kLengthStep;
+    if (std::abs(length.GetSeconds() - m_TargetLength.GetSeconds()) < step)
+    {
+        // The field keeps showing the length in use.
+        answer.m_Shown = m_TargetLength;
+        return answer;
+    }
+    double seconds = length.GetSeconds();
+    const double longest = SProjectData::s_tMaxElementLength.GetSeconds();
+    if (seconds < kMinimumLengthSeconds - kCuratorTimeTolerance)
+        seconds = kMinimumLengthSeconds;
+    else if (seconds > longest + kCuratorTimeTolerance)
+        seconds = longest;
+    m_TargetLength = STime(seconds);
+    answer.m_Shown = m_TargetLength;
+    if (IsLengthChangeable(m_TargetLength))
+    {
+        PlayAtLength(m_TargetLength);
+        answer.m_bArranged = true;
+    }
+    if (m_bUseOriginalLength)
+    {
+        m_bUseOriginalLength = false;
+        answer.m_bOriginalLengthOff = true;
+    }
+    return answer;
+}
+
+SCuratorController::LengthAnswer SCuratorController::TakeTypedLength(const STime& typed)
+{
+    return TakeTargetLength(std::abs(typed.GetSeconds()) < kCuratorTimeTolerance ? GetUserDefaultLength() : typed);
+}
+
+void SCuratorController::LoadDefaultLength()
+{
+    SUserPrefs* prefs = SUserPrefs::Get();
+    if (prefs == nullptr)
+        return;
+    double seconds = prefs->GetQFDefaultLength();
+    if (seconds < kMinimumDefaultSeconds - kCuratorTimeTolerance)
+    {
+        seconds = kMinimumDefaultSeconds;
+        prefs->SetQFDefaultLength(seconds);
+    }
+    m_DefaultLength = STime(seconds);
+    m_TargetLength = m_DefaultLength;
+}
+
+STime SCuratorController::GetUserDefaultLength() const
+{
+    SUserPrefs* prefs = SUserPrefs::Get();
+    return prefs != nullptr ? STime(prefs->GetQFDefaultLength()) : m_DefaultLength;
+}
+
+const STime& SCuratorController::ResetTargetLength()
+{
+    m_TargetLength = m_DefaultLength;
+    return m_TargetLength;
+}
+
+STime SCuratorController::TargetLengthForCue(const SCueInfo& cue, long& startBlock)
+{
+    // With the original length in use the cue comes as it was recorded: its natural length, from
+    // its own start block.
+    startBlock = 0;
+    const STime original = m_bUseOriginalLength ? cue.GetOriginalLength(startBlock) : STime(0.0);
+    if (original.GetSeconds() > 0.0)
+        m_TargetLength = original;
+    else if (m_TargetLength.GetSeconds() <= 0.0)
+        m_TargetLength = m_DefaultLength;
+    return original;
+}
+
+SCuratorController::LengthAnswer SCuratorController::TakeShownLength(const STime& shown)
+{
+    LengthAnswer answer;
+    answer.m_Shown = shown;
+    if (m_bUseOriginalLength)
+    {
+        if (GetSmartElement() != nullptr)
+            m_TargetLength = GetLength();
+        answer.m_Shown = m_TargetLength;
+    }
+    else if (IsLengthChangeable(shown))
+    {
+        m_TargetLength = shown;
+        PlayAtLength(m_TargetLength);
+        answer.m_bArranged = true;
+    }
+    return answer;
+}
+
+STime SCuratorController::ToggleOriginalLength()
+{
+    m_bUseOriginalLength = !m_bUseOriginalLength;
+    long startBlock = 0;
+    // Back to the default length without the original, which is then the length in use (an insert takes it).
+    m_TargetLength = m_bUseOriginalLength ? m_Cue.GetOriginalLength(startBlock) : GetUserDefaultLength();
+    PlayAtLength(m_TargetLength);
+    SetVariationUsingBlockNumber(startBlock);
+    return m_TargetLength;
 }
 
 bool SCuratorController::ChangeVariation(const std::function<bool(SCommandController&, SSeqElementSmart&)>& change)

@@ -117,6 +117,56 @@ public:
     /** The length the search panel previews and searches at; a cue it shows is loaded at it. */
     const STime& GetTargetLength() const { return m_TargetLength; }
     void SetTargetLength(const STime& length) { m_TargetLength = length; }
+
+    // ----- the target length as the user gives it -----
+
+    /** Length changes smaller than these are ignored: a frame at 30 fps with the original length, else 1 ms. */
+    static constexpr double kOriginalLengthStep = 0.0333;
+    static constexpr double kLengthStep = 0.001;
+    /** The shortest target length; the longest is the longest element (SProjectData::s_tMaxElementLength). */
+    static constexpr double kMinimumLengthSeconds = 1.0;
+    /** The least default length the preferences may hold. */
+    static constexpr double kMinimumDefaultSeconds = 5.0;
+
+    /** What a change of the target length leaves for the length field and the controls beside it. */
+    struct LengthAnswer
+    {
+        /** The length the field shows: the target length. */
+        STime m_Shown;
+        /** The element was arranged to it: its variations are others now. */
+        bool m_bArranged = false;
+        /** "Use original length" was on and the change switched it off. */
+        bool m_bOriginalLengthOff = false;
+    };
+
+    /**
+        A length the user gave: a change below the step (a frame with the original length, else
+        1 ms) is ignored; otherwise it is brought into 1 s to 4 hours and becomes the target
+        length, an assembled cue is arranged to it (a playing preview stops for the edit and
+        plays again from its start as soon as the change is delivered), and the original length
+        is no longer in use.
+    */
+    LengthAnswer TakeTargetLength(const STime& length);
+    /** A length typed into the field: nothing (0) stands for the per-user default length. */
+    LengthAnswer TakeTypedLength(const STime& typed);
+    /** The per-user default length, at least kMinimumDefaultSeconds (the preference raised to it); the target follows. */
+    void LoadDefaultLength();
+    const STime& GetDefaultLength() const { return m_DefaultLength; }
+    /** The default length the preferences hold now (the loaded one without preferences). */
+    STime GetUserDefaultLength() const;
+    /** The target length back to the default; answers it. */
+    const STime& ResetTargetLength();
+    /**
+        The cue about to be loaded: with the original length in use, its natural length and start
+        block become the target (answered; the field shows it); else 0, the target kept.
+    */
+    STime TargetLengthForCue(const SCueInfo& cue, long& startBlock);
+    /** A found cue that was previewed already: the length to show, the element arranged to the shown one when it differs. */
+    LengthAnswer TakeShownLength(const STime& shown);
+    /** Use original length switched (the preview stopped first): the cue's natural length or the default, arranged. */
+    STime ToggleOriginalLength();
+    bool IsUseOriginalLength() const { return m_bUseOriginalLength; }
+    void SetUseOriginalLength(bool on) { m_bUseOriginalLength = on; }
     /** The custom mix last made in the mix dialog, which choosing the custom mood again puts back. */
     const SLayerMix& GetCustomMix() const { return m_CustomMix; }
     void KeepCustomMix(const SLayerMix& mix) { m_CustomMix = mix; }
@@ -291,6 +341,12 @@ protected:
     void RunPendingRestart();
     /** Playback reached its end: the jukebox plays the cue again when asked to, else moves to the next cue. */
     void ContinueJukebox();
+    /**
+        The element's length edit of the preview: the transport that plays it stops, the element
+        takes the length and the change is delivered; false when the element cannot take it. The
+        product's controller edits its timeline's preview track as well.
+    */
+    virtual bool EditPreviewLength(const STime& length);
 
 private:
     // The tempo versions' part reloads the cue and asks for its replay as the controller's own.
@@ -304,6 +360,8 @@ private:
     /** The export shared by both entries: no-dialog off, the start as the embed offset for this export only. */
     bool ExportWithSettings(const STime& start);
     void ReleaseElement();
+    /** The element arranged to the length; a playing preview plays again from its start once the change is delivered. */
+    void PlayAtLength(const STime& length);
     /** A variation change of the element through the command controller; a stopped preview goes back to its start. */
     bool ChangeVariation(const std::function<bool(SCommandController&, SSeqElementSmart&)>& change);
     /** The element's track usage for the cue: group for a layered cue, audio for a single-layer one. */
@@ -318,6 +376,8 @@ private:
     bool m_bTimelineProjectActive = false;
     STime m_PreviewOffset{0.0};
     STime m_TargetLength{30.0};
+    STime m_DefaultLength{30.0};
+    bool m_bUseOriginalLength = false;
     SLayerMix m_CustomMix;
     SCuratorNotification* m_pTarget = nullptr;
     SCuratorSearches m_Searches;

@@ -152,15 +152,28 @@ bool SQVRCuratorController::InsertCueCurator(const SStretchSettings& settings, c
 
 void SQVRCuratorController::SetLength(const STime& length)
 {
+    // The base's road; the preview track follows in EditPreviewLength.
     SCuratorController::SetLength(length);
+}
+
+bool SQVRCuratorController::EditPreviewLength(const STime& length)
+{
+    const bool edited = SCuratorController::EditPreviewLength(length);
     SQVRProjectController* active = m_bPreviewWithTimeline ? ActiveProject() : nullptr;
     if (active == nullptr || PreviewElement(*active) == nullptr)
-        return;
+        return edited;
     const SProjectData* data = active->GetProjectData();
     const auto* edit = dynamic_cast<const SSeqTrackEdit*>(data->GetPreviewTrack().get());
     const SElementPtr element = edit->GetElementList().front();
-    // The base's edit: no undo step of the document's.
-    OutsideHistory(*active, [&](SCommandController& command) { command.SCommandController::SetElementLength(element, length); });
+    if (!SCommandController::IsElementLengthEditable(element, length))
+        return edited;
+    // The document plays the preview: it stops for the edit, which is the base's and makes no
+    // undo step of the document's.
+    OutsideHistory(*active, [&](SCommandController& command) {
+        command.StopPlaying();
+        command.ChangeElementLength(element, length);
+    });
+    return true;
 }
 
 void SQVRCuratorController::ChangePreviewElement(

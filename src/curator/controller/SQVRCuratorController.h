@@ -56,6 +56,8 @@ public:
     bool OnDocumentClosed(SProjectController* controller) override;
 
 private:
+    /** The private project's element and, with the timeline, the preview track's element take the length. */
+    bool EditPreviewLength(const STime& length) override;
     /** The active timeline document's project controller; null without one. */
     static SQVRProjectController* ActiveProject();
     /** The assembled element of the project's preview track; null without one. */

@@ -62,7 +62,7 @@ const std::vector<SCuePreviewControls::Row>& SCuePreviewControls::OptionRows()
         {.id = kOptionUseOriginalLength, .name = "Use Original Length",
          .description = "Preview the cue at the length it was recorded at",
          .active = [](SCPC& c) { return c.m_Curator.IsLengthChangeable(); },
-         .ticked = [](SCPC& c) { return c.m_bUseOriginalLength; },
+         .ticked = [](SCPC& c) { return c.m_Curator.IsUseOriginalLength(); },
          .perform = [](SCPC& c) { c.UseOriginalLengthClicked(); }},
         {.id = kOptionLoopingVariations, .name = "Looping Variations", .description = "Loop the previewed variation",
          .ticked = [](SCPC& c) { return c.m_Curator.GetLooping(); },

@@ -8,10 +8,8 @@
 #include "curator/controller/SCuratorController.h"
 #include "curator/controller/SCuratorHost.h"
 #include "foundation/messaging/SBroadcast.h"
-#include "foundation/prefs/SUserPrefs.h"
 #include "mainwindow/mixes/SMixControlDlg.h"
 #include "mainwindow/search/SSearchPanelText.h"
-#include "project/document/SProjectData.h"
 #include "sequence/cues/SSeqElementSmart.h"
 #include "sequence/mix/SMixParam.h"
 #include "ui/look/SColorMgr.h"
@@ -20,15 +18,6 @@
 namespace
 {
 constexpr double kCuePreviewTolerance = 1e-5;
-/** The least default length the preferences may hold. */
-constexpr double kCuePreviewMinimumDefaultSeconds = 5.0;
-
-/** The per-user default length of a preview. */
-STime CuePreviewDefaultLength(const STime& fallback)
-{
-    SUserPrefs* prefs = SUserPrefs::Get();
-    return prefs != nullptr ? STime(prefs->GetQFDefaultLength()) : fallback;
-}
 
 void CuePreviewSetupLabel(juce::Label& label, const juce::String& text)
 {
@@ -55,17 +44,7 @@ SCuePreviewControls::SCuePreviewControls(Listener& listener, SCuratorController&
     setWantsKeyboardFocus(false);
 
     // The default length, at least the general minimum.
-    if (SUserPrefs* prefs = SUserPrefs::Get())
-    {
-        double seconds = prefs->GetQFDefaultLength();
-        if (seconds < kCuePreviewMinimumDefaultSeconds - kCuePreviewTolerance)
-        {
-            seconds = kCuePreviewMinimumDefaultSeconds;
-            prefs->SetQFDefaultLength(seconds);
-        }
-        m_DefaultLength = STime(seconds);
-        m_Curator.SetTargetLength(m_DefaultLength);
-    }
+    m_Curator.LoadDefaultLength();
 
     CuePreviewSetupLabel(m_LengthLabel, "Duration (hh:mm:ss:ff)");
     addAndMakeVisible(m_LengthLabel);
@@ -162,81 +141,47 @@ void SCuePreviewControls::PaintBands(juce::Graphics& g, bool wide, bool proBox) 
 
 void SCuePreviewControls::ResetLength()
 {
-    m_Curator.SetTargetLength(m_DefaultLength);
-    m_LengthField.SetTime(m_DefaultLength);
+    m_LengthField.SetTime(m_Curator.ResetTargetLength());
 }
 
 void SCuePreviewControls::TimeChanged(STimeEdit* field, const STime& time, bool)
 {
     if (field != &m_LengthField)
         return;
-    if (std::abs(time.GetSeconds()) < kCuePreviewTolerance)
-        m_LengthField.SetTime(CuePreviewDefaultLength(m_DefaultLength));
-    SetLength(m_LengthField.GetTime());
+    juce::MouseCursor::showWaitCursor();
+    const SCuratorController::LengthAnswer answer = m_Curator.TakeTypedLength(time);
+    juce::MouseCursor::hideWaitCursor();
+    ShowAnswer(answer);
 }
 
 void SCuePreviewControls::SetLength(const STime& length)
 {
-    const double step = m_bUseOriginalLength ? kOriginalLengthStep : kLengthStep;
-    if (std::abs(length.GetSeconds() - m_Curator.GetTargetLength().GetSeconds()) < step)
-    {
-        // The field keeps showing the length in use.
-        m_LengthField.SetTime(m_Curator.GetTargetLength());
-        return;
-    }
-    double seconds = length.GetSeconds();
-    const double longest = SProjectData::s_tMaxElementLength.GetSeconds();
-    if (seconds < kMinimumLengthSeconds - kCuePreviewTolerance)
-        seconds = kMinimumLengthSeconds;
-    else if (seconds > longest + kCuePreviewTolerance)
-        seconds = longest;
-    const STime target(seconds);
-    m_Curator.SetTargetLength(target);
-    m_LengthField.SetTime(target);
-    if (m_Curator.IsLengthChangeable(target))
-    {
-        juce::MouseCursor::showWaitCursor();
-        m_Curator.SetLength(target);
+    juce::MouseCursor::showWaitCursor();
+    const SCuratorController::LengthAnswer answer = m_Curator.TakeTargetLength(length);
+    juce::MouseCursor::hideWaitCursor();
+    ShowAnswer(answer);
+}
+
+void SCuePreviewControls::ShowAnswer(const SCuratorController::LengthAnswer& answer)
+{
+    m_LengthField.SetTime(answer.m_Shown);
+    if (answer.m_bArranged)
         SetVariation();
-        juce::MouseCursor::hideWaitCursor();
-    }
-    if (m_bUseOriginalLength)
-    {
-        m_bUseOriginalLength = false;
+    if (answer.m_bOriginalLengthOff)
         UpdateInsertMenu(m_Curator.GetCueInfo().GetCueID() > 0);
-    }
 }
 
 STime SCuePreviewControls::LengthForCue(const SCueInfo& cue, long& startBlock)
 {
-    // With the original length in use the cue comes as it was recorded: its natural length, from
-    // its own start block.
-    startBlock = 0;
-    const STime original = m_bUseOriginalLength ? cue.GetOriginalLength(startBlock) : STime(0.0);
+    const STime original = m_Curator.TargetLengthForCue(cue, startBlock);
     if (original.GetSeconds() > 0.0)
-    {
-        m_Curator.SetTargetLength(original);
         m_LengthField.SetTime(original);
-    }
-    else if (m_Curator.GetTargetLength().GetSeconds() <= 0.0)
-        m_Curator.SetTargetLength(m_DefaultLength);
     return original;
 }
 
 void SCuePreviewControls::TakeFieldLength()
 {
-    if (m_bUseOriginalLength)
-    {
-        if (m_Curator.GetSmartElement() != nullptr)
-            m_Curator.SetTargetLength(m_Curator.GetLength());
-        m_LengthField.SetTime(m_Curator.GetTargetLength());
-    }
-    else if (m_Curator.IsLengthChangeable(m_LengthField.GetTime()))
-    {
-        m_Curator.SetTargetLength(m_LengthField.GetTime());
-        m_Curator.SetLength(m_Curator.GetTargetLength());
-        SetVariation();
-    }
+    ShowAnswer(m_Curator.TakeShownLength(m_LengthField.GetTime()));
 }
 
 void SCuePreviewControls::UseOriginalLengthClicked()
@@ -244,16 +189,8 @@ void SCuePreviewControls::UseOriginalLengthClicked()
     if (!m_Curator.IsLengthChangeable())
         return;
     juce::MouseCursor::showWaitCursor();
-    m_bUseOriginalLength = !m_bUseOriginalLength;
     m_Listener.StopPreview();
-    long startBlock = 0;
-    // Back to the default length without the original, which is then the length in use (an insert takes it).
-    const STime target = m_bUseOriginalLength ? m_Curator.GetCueInfo().GetOriginalLength(startBlock)
-                                              : CuePreviewDefaultLength(m_DefaultLength);
-    m_Curator.SetTargetLength(target);
-    m_LengthField.SetTime(target);
-    m_Curator.SetLength(m_LengthField.GetTime());
-    m_Curator.SetVariationUsingBlockNumber(startBlock);
+    m_LengthField.SetTime(m_Curator.ToggleOriginalLength());
     juce::MouseCursor::hideWaitCursor();
 }
 

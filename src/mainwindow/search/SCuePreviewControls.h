@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "JuceHeader.h"
+#include "curator/controller/SCuratorController.h"
 #include "curator/search/SCuratorSearchState.h"
 #include "foundation/text/SString.h"
 #include "foundation/time/STime.h"
@@ -11,7 +12,6 @@
 #include "ui/commands/SCommandRow.h"
 #include "ui/controls/text/STimeEdit.h"
 
-class SCuratorController;
 class SCuratorHost;
 class SSeqElementSmart;
 class SUICueInfo;
@@ -41,10 +41,10 @@ public:
     /** The mood combo's item of a custom mix; the presets are their position + 1. */
     static constexpr int kCustomMoodId = 1001;
     static constexpr long kCustomMoodIndex = 1000;
-    /** Length changes smaller than these are ignored: a frame at 30 fps with the original length, else 1 ms. */
-    static constexpr double kOriginalLengthStep = 0.0333;
-    static constexpr double kLengthStep = 0.001;
-    static constexpr double kMinimumLengthSeconds = 1.0;
+    /** The Curator's length rule: changes below a frame (original length) or 1 ms ignored, at least 1 s. */
+    static constexpr double kOriginalLengthStep = SCuratorController::kOriginalLengthStep;
+    static constexpr double kLengthStep = SCuratorController::kLengthStep;
+    static constexpr double kMinimumLengthSeconds = SCuratorController::kMinimumLengthSeconds;
 
     /** The options menu's items. */
     enum eOptionsItem : int
@@ -103,7 +103,7 @@ public:
     void ResetLength();
     /** The field shows the time without changing the target length. */
     void ShowLength(const STime& length) { m_LengthField.SetTime(length); }
-    /** The target length, brought into 1 s to 4 hours; a change below a frame (original length) or 1 ms is ignored. */
+    /** The length handed to the Curator controller, which applies its rule; the field shows what it answers. */
     void SetLength(const STime& length);
     /** The default or the cue's original length, as the cue about to be loaded asks; the target length follows. */
     STime LengthForCue(const SCueInfo& cue, long& startBlock);
@@ -155,12 +155,12 @@ public:
     /** Where an insert into the timeline goes. */
     void SetInsertPosition(const STime& at) { m_InsertPosition = at; }
 
-    bool IsUseOriginalLength() const { return m_bUseOriginalLength; }
-    void SetUseOriginalLength(bool on) { m_bUseOriginalLength = on; }
+    bool IsUseOriginalLength() const { return m_Curator.IsUseOriginalLength(); }
+    void SetUseOriginalLength(bool on) { m_Curator.SetUseOriginalLength(on); }
     bool IsSortByEnding() const { return m_bSortByEnding; }
     bool IsShowTap() const { return m_bShowTap; }
     SAccountMgr::eCuratorAction GetStoreAction() const { return m_eStoreAction; }
-    const STime& GetDefaultLength() const { return m_DefaultLength; }
+    const STime& GetDefaultLength() const { return m_Curator.GetDefaultLength(); }
 
     STimeEdit& GetLengthField() { return m_LengthField; }
     juce::Label& GetLengthLabel() { return m_LengthLabel; }
@@ -183,6 +183,8 @@ public:
     void comboBoxChanged(juce::ComboBox* combo) override;
 
 private:
+    /** The field shows the controller's answer; the variations and the options menu follow what it changed. */
+    void ShowAnswer(const SCuratorController::LengthAnswer& answer);
     // What the rows' rules and actions reach.
     bool IsCueSelected() const { return m_bCueSelected; }
     bool IsInsertPossible() const;
@@ -192,11 +194,9 @@ private:
     Listener& m_Listener;
     SCuratorController& m_Curator;
     SCuratorHost* m_pHost;
-    STime m_DefaultLength = STime(30.0);
     STime m_InsertPosition;
     SAccountMgr::eCuratorAction m_eStoreAction{};
     bool m_bCueSelected = false;
-    bool m_bUseOriginalLength = false;
     bool m_bTakeLength = false;
     bool m_bShowTap = false;
     bool m_bSortByEnding = false;
