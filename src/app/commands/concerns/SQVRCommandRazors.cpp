@@ -12,6 +12,7 @@
 #include "foundation/types/SCuratorShowStruct.h"
 #include "project/document/SProjectData.h"
 #include "sequence/cues/SSeqElementFile.h"
+#include "sequence/cues/SSeqElementSmart.h"
 #include "sequence/sound/SSoundFile.h"
 
 namespace
@@ -28,6 +29,20 @@ unsigned long SnapOwner(const SSeqTrackEdit* track)
 STime DefaultLength()
 {
     return STime(SUserPrefs::Get()->GetQFDefaultLength());
+}
+
+/**
+    The track's element at the time cut there; true when the element changed. An assembled cue
+    under timing control is not cut in two: it splits its slot at the time and stays whole, so
+    the track answers false although the cue changed. That split counts as the cut.
+*/
+bool CutAt(SSeqTrackEdit& track, const STime& t)
+{
+    const SElementPtr element = track.GetElementAtTime(t);
+    const auto* cue = dynamic_cast<const SSeqElementSmart*>(element.get());
+    const bool splitsInside =
+        cue != nullptr && cue->IsTimingControlEnabled() && cue->GetArrangement() != nullptr && cue->CanRazor(t);
+    return track.RazorElements(t) || splitsInside;
 }
 
 /** The library cue an element's sound file names; 0 for none. */
@@ -125,7 +140,7 @@ bool SQVRCommandRazors::RazorAtPlayhead()
     bool cut = false;
     for (const SElementPtr& element : selected)
         if (element->GetTrack() != nullptr && element->TimeInRange(playhead))
-            cut = element->GetTrack()->RazorElements(playhead) || cut;
+            cut = CutAt(*element->GetTrack(), playhead) || cut;
     step.Commit(cut);
     return cut;
 }
@@ -135,7 +150,7 @@ bool SQVRCommandRazors::RazorElementAtTime(const SElementPtr& element, const STi
     if (element == nullptr)
         return false;
     SUndoStep step(m_Commands, "UNDO_RAZOR");
-    const bool cut = element->GetTrack() != nullptr && element->TimeInRange(time) && element->GetTrack()->RazorElements(time);
+    const bool cut = element->GetTrack() != nullptr && element->TimeInRange(time) && CutAt(*element->GetTrack(), time);
     step.Commit(cut);
     return cut;
 }
