@@ -5,6 +5,7 @@
 #include "app/commands/CommandFixture.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "assembly/blocking/SLayerMix.h"
 #include "assembly/kelo/KELO_New.h"
 #include "sequence/cues/SSeqElementSmart.h"
+#include "sequence/elements/SParticle.h"
+#include "sequence/elements/SParticleKeys.h"
 #include "sequence/mix/SMixParam.h"
 #include "sequence/mix/SMixTrack.h"
 #include "sequence/tracks/SSeqTrackEdit.h"
@@ -396,6 +399,59 @@ TEST_F(LibraryCueTest, ARazorInsideAnAssembledCueUnderTimingControlIsAStepTheEdi
         ASSERT_NE(back, nullptr);
         ASSERT_NE(back->GetArrangement(), nullptr);
         EXPECT_EQ(back->GetArrangement()->GetNumSourceClips(), slots);
+        EXPECT_TRUE(command.IsEnabledUndo(&menu));
+        EXPECT_EQ(Utf8(menu), Utf8(before));
+    }
+}
+TEST_F(LibraryCueTest, AClickOnASlotOfAnAssembledCueUnderTimingControlIsAStepTheEditMenuNames)
+{
+    // A click on a slot toggles its section mark (and, with the command key, the section lock):
+    // the cue answers no change, for it plays the same, but the document changed and Undo must
+    // name the click and take it back.
+    const struct
+    {
+        const char* click;
+        std::uint32_t keys;
+    } clicks[] = {{"plain", 0}, {"with the command key", SParticleKeys::kKeyCommand}};
+    for (const auto& click : clicks)
+    {
+        SCOPED_TRACE(click.click);
+        Document document;
+        SQVRCommandController& command = *document.command;
+        command.DeleteAllAudioTracks();
+        ASSERT_TRUE(command.InsertCue(m_Single, SStretchSettings(), true, nullptr, STime(0.0), STime(30.0), false,
+                                      nullptr, SSoundFileFlags()));
+        Flush();
+        SSeqElementSmart* cue = AssembledCueAt(document.project, 1.0);
+        ASSERT_NE(cue, nullptr);
+        cue->SetTimingControlEnabled(true);
+        Flush();
+        ASSERT_NE(cue->GetArrangement(), nullptr);
+        ASSERT_GE(cue->GetArrangement()->GetNumSourceClips(), 2);
+        const bool marked = cue->GetArrangement()->GetSlot(1)->sectionMark;
+        const bool locked = cue->IsSectionLocked();
+        SString before;
+        ASSERT_TRUE(command.IsEnabledUndo(&before));
+        const long steps = document.controller.GetUndoController().GetUndoCount();
+
+        const SElementPtr element = cue->GetTrack()->GetElementAtTime(STime(1.0));
+        const STime t = cue->GetArrangement()->GetSlot(1)->slotRange.GetStart() + STime(1.0);
+        command.ClickParticle(element, SParticle(t, SParticle::eParticleSlot), SBitFlags(click.keys));
+        Flush();
+        EXPECT_NE(cue->GetArrangement()->GetSlot(1)->sectionMark, marked) << "the mark is toggled";
+        EXPECT_EQ(cue->IsSectionLocked(), click.keys != 0 ? !locked : locked);
+        SString menu;
+        EXPECT_TRUE(command.IsEnabledUndo(&menu));
+        EXPECT_EQ(Utf8(menu), "Undo " + Utf8(command.GetUndoName("CYCLE_SECTION")));
+        EXPECT_EQ(document.controller.GetUndoController().GetUndoCount(), steps + 1);
+
+        ASSERT_TRUE(command.Undo());
+        Flush();
+        SSeqElementSmart* back = AssembledCueAt(document.project, 1.0);
+        ASSERT_NE(back, nullptr);
+        ASSERT_NE(back->GetArrangement(), nullptr);
+        EXPECT_EQ(back->GetArrangement()->GetSlot(1)->sectionMark, marked);
+        EXPECT_EQ(back->IsSectionLocked(), locked);
         EXPECT_TRUE(command.IsEnabledUndo(&menu));
         EXPECT_EQ(Utf8(menu), Utf8(before));
     }

@@ -3,10 +3,13 @@
 
 #include "app/commands/concerns/SQVRCommandSettings.h"
 
+#include <vector>
+
 #include "app/commands/SQVRCommandController.h"
 #include "app/commands/SUndoStep.h"
 #include "app/shell/SAppWindowHost.h"
 #include "app/shell/SApplicationController.h"
+#include "assembly/kelo/KELO_New.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/types/SCuratorShowStruct.h"
 #include "project/document/SProjectData.h"
@@ -33,6 +36,27 @@ SMixParam* AsMixPoint(const std::shared_ptr<SParamBase>& point)
 SMixTrack* QVRCommandControllerSettingsMixTrackOf(const SMixParam* point)
 {
     return point != nullptr ? dynamic_cast<SMixTrack*>(point->GetParentTrack()) : nullptr;
+}
+
+/** What a click may change in an assembled cue without the cue reporting it: its slots' section marks and its lock. */
+struct QVRCommandSettingsSections
+{
+    std::vector<bool> marks;
+    bool locked = false;
+    bool operator==(const QVRCommandSettingsSections&) const = default;
+};
+
+QVRCommandSettingsSections SectionsOf(const SElementBase& element)
+{
+    QVRCommandSettingsSections sections;
+    const auto* cue = dynamic_cast<const SSeqElementSmart*>(&element);
+    if (cue == nullptr)
+        return sections;
+    sections.locked = cue->IsSectionLocked();
+    if (const KELO* arrangement = cue->GetArrangement())
+        for (long i = 0; i < arrangement->GetNumSourceClips(); ++i)
+            sections.marks.push_back(arrangement->GetSlot(i)->sectionMark);
+    return sections;
 }
 
 void DeselectAll(const std::vector<std::shared_ptr<const SParamBase>>& selected)
@@ -179,7 +203,14 @@ void SQVRCommandSettings::ClickParticle(const SElementPtr& element, const SParti
 {
     if (element == nullptr)
         return;
-    if (Stepped(m_Commands, "CYCLE_SECTION", [&] { return element->ClickParticle(particle, keys); }))
+    // A click on a slot toggles its section mark (with the command key the section lock too)
+    // and the cue answers no change, as it plays the same: the step is kept for those as well.
+    // The audition follows the cue's answer.
+    SUndoStep step(m_Commands, "CYCLE_SECTION");
+    const QVRCommandSettingsSections before = SectionsOf(*element);
+    const bool changed = element->ClickParticle(particle, keys);
+    step.Commit(changed || !(SectionsOf(*element) == before));
+    if (changed)
         AutoAudition(element->GetStart() + particle.m_Time, element->GetEnd(), false);
 }
 
