@@ -16,111 +16,27 @@
 
 // ----- clipboard, deletion, duplication, gaps and crossfades -----
 
-bool SQVRCommandController::IsEnabledCopy()
-{
-    return m_pEdits->IsEnabledCopy();
-}
-
-void SQVRCommandController::Copy(bool cut)
-{
-    m_pEdits->Copy(cut);
-}
-
-bool SQVRCommandController::Cut()
-{
-    return m_pEdits->Cut();
-}
-
-bool SQVRCommandController::IsEnabledPaste()
-{
-    return m_pEdits->IsEnabledPaste();
-}
-
-bool SQVRCommandController::Paste()
-{
-    return m_pEdits->Paste();
-}
-
-bool SQVRCommandController::IsEnabledDeleteElement()
-{
-    return m_pEdits->IsEnabledDeleteElement();
-}
-
-bool SQVRCommandController::DeleteElement()
-{
-    return m_pEdits->DeleteElement();
-}
-
-bool SQVRCommandController::RemoveVolumePoint()
-{
-    return m_pEdits->RemoveVolumePoint();
-}
-
-bool SQVRCommandController::RemoveMarker()
-{
-    return m_pEdits->RemoveMarker();
-}
-
-bool SQVRCommandController::RemoveMix()
-{
-    return m_pEdits->RemoveMix();
-}
-
-bool SQVRCommandController::IsEnabledRippleDelete()
-{
-    return m_pEdits->IsEnabledRippleDelete();
-}
-
-bool SQVRCommandController::RippleDelete()
-{
-    return m_pEdits->RippleDelete();
-}
-
-bool SQVRCommandController::IsEnabledDuplicate()
-{
-    return m_pEdits->IsEnabledDuplicate();
-}
-
-bool SQVRCommandController::Duplicate()
-{
-    return m_pEdits->Duplicate();
-}
-
-bool SQVRCommandController::IsEnabledTrackDuplicate()
-{
-    return m_pEdits->IsEnabledTrackDuplicate();
-}
-
-bool SQVRCommandController::DuplicateTrack()
-{
-    return m_pEdits->DuplicateTrack();
-}
-
-bool SQVRCommandController::IsEnabledCloseGaps()
-{
-    return m_pEdits->IsEnabledCloseGaps();
-}
-
-bool SQVRCommandController::CloseGaps()
-{
-    return m_pEdits->CloseGaps();
-}
-
-bool SQVRCommandController::IsEnabledCrossfade()
-{
-    return m_pEdits->IsEnabledCrossfade();
-}
-
-bool SQVRCommandController::Crossfade()
-{
-    return m_pEdits->Crossfade();
-}
-
-int SQVRCommandController::GetTracksLockState() const
-{
-    return m_pEdits->GetTracksLockState();
-}
-
+bool SQVRCommandController::IsEnabledCopy() { return m_pEdits->IsEnabledCopy(); }
+void SQVRCommandController::Copy(bool cut) { m_pEdits->Copy(cut); }
+bool SQVRCommandController::Cut() { return m_pEdits->Cut(); }
+bool SQVRCommandController::IsEnabledPaste() { return m_pEdits->IsEnabledPaste(); }
+bool SQVRCommandController::Paste() { return m_pEdits->Paste(); }
+bool SQVRCommandController::IsEnabledDeleteElement() { return m_pEdits->IsEnabledDeleteElement(); }
+bool SQVRCommandController::DeleteElement() { return m_pEdits->DeleteElement(); }
+bool SQVRCommandController::RemoveVolumePoint() { return m_pEdits->RemoveVolumePoint(); }
+bool SQVRCommandController::RemoveMarker() { return m_pEdits->RemoveMarker(); }
+bool SQVRCommandController::RemoveMix() { return m_pEdits->RemoveMix(); }
+bool SQVRCommandController::IsEnabledRippleDelete() { return m_pEdits->IsEnabledRippleDelete(); }
+bool SQVRCommandController::RippleDelete() { return m_pEdits->RippleDelete(); }
+bool SQVRCommandController::IsEnabledDuplicate() { return m_pEdits->IsEnabledDuplicate(); }
+bool SQVRCommandController::Duplicate() { return m_pEdits->Duplicate(); }
+bool SQVRCommandController::IsEnabledTrackDuplicate() { return m_pEdits->IsEnabledTrackDuplicate(); }
+bool SQVRCommandController::DuplicateTrack() { return m_pEdits->DuplicateTrack(); }
+bool SQVRCommandController::IsEnabledCloseGaps() { return m_pEdits->IsEnabledCloseGaps(); }
+bool SQVRCommandController::CloseGaps() { return m_pEdits->CloseGaps(); }
+bool SQVRCommandController::IsEnabledCrossfade() { return m_pEdits->IsEnabledCrossfade(); }
+bool SQVRCommandController::Crossfade() { return m_pEdits->Crossfade(); }
+int SQVRCommandController::GetTracksLockState() const { return m_pEdits->GetTracksLockState(); }
 SString SQVRCommandController::DuplicateTrackName(const SString& name)
 {
     return SQVRCommandEdits::DuplicateTrackName(name);
@@ -267,75 +183,24 @@ bool SQVRCommandController::AutoAudition(const STime& start, const STime& end, b
 
 // ----- smart extend, razors, in and out points, placeholders, Curator -----
 
-bool SQVRCommandController::IsEnabledSmartExtend()
-{
-    return m_pRazors->IsEnabledSmartExtend();
-}
-
-bool SQVRCommandController::SmartExtend()
-{
-    return m_pRazors->SmartExtend();
-}
-
-bool SQVRCommandController::IsEnabledSmartRazor()
-{
-    return m_pRazors->IsEnabledSmartRazor();
-}
-
-bool SQVRCommandController::SmartRazor()
-{
-    return m_pRazors->SmartRazor();
-}
-
-bool SQVRCommandController::IsEnabledRazorAtPlayhead()
-{
-    return m_pRazors->IsEnabledRazorAtPlayhead();
-}
-
-bool SQVRCommandController::RazorAtPlayhead()
-{
-    return m_pRazors->RazorAtPlayhead();
-}
-
+bool SQVRCommandController::IsEnabledSmartExtend() { return m_pRazors->IsEnabledSmartExtend(); }
+bool SQVRCommandController::SmartExtend() { return m_pRazors->SmartExtend(); }
+bool SQVRCommandController::IsEnabledSmartRazor() { return m_pRazors->IsEnabledSmartRazor(); }
+bool SQVRCommandController::SmartRazor() { return m_pRazors->SmartRazor(); }
+bool SQVRCommandController::IsEnabledRazorAtPlayhead() { return m_pRazors->IsEnabledRazorAtPlayhead(); }
+bool SQVRCommandController::RazorAtPlayhead() { return m_pRazors->RazorAtPlayhead(); }
 bool SQVRCommandController::RazorElementAtTime(const SElementPtr& element, const STime& time)
 {
     return m_pRazors->RazorElementAtTime(element, time);
 }
 
-bool SQVRCommandController::IsEnabledSetInPoint()
-{
-    return m_pRazors->IsEnabledSetInPoint();
-}
-
-bool SQVRCommandController::SetInPoint()
-{
-    return m_pRazors->SetInPoint();
-}
-
-bool SQVRCommandController::SetOutPoint()
-{
-    return m_pRazors->SetOutPoint();
-}
-
-bool SQVRCommandController::IsEnabledAddPlaceHolder()
-{
-    return m_pRazors->IsEnabledAddPlaceHolder();
-}
-
-bool SQVRCommandController::AddPlaceHolder()
-{
-    return m_pRazors->AddPlaceHolder();
-}
-
-bool SQVRCommandController::IsEnabledShowInCurator()
-{
-    return m_pRazors->IsEnabledShowInCurator();
-}
-
-bool SQVRCommandController::ShowInCurator()
-{
-    return m_pRazors->ShowInCurator();
-}
+bool SQVRCommandController::IsEnabledSetInPoint() { return m_pRazors->IsEnabledSetInPoint(); }
+bool SQVRCommandController::SetInPoint() { return m_pRazors->SetInPoint(); }
+bool SQVRCommandController::SetOutPoint() { return m_pRazors->SetOutPoint(); }
+bool SQVRCommandController::IsEnabledAddPlaceHolder() { return m_pRazors->IsEnabledAddPlaceHolder(); }
+bool SQVRCommandController::AddPlaceHolder() { return m_pRazors->AddPlaceHolder(); }
+bool SQVRCommandController::IsEnabledShowInCurator() { return m_pRazors->IsEnabledShowInCurator(); }
+bool SQVRCommandController::ShowInCurator() { return m_pRazors->ShowInCurator(); }
 
 // ----- markers -----
 
@@ -344,11 +209,7 @@ void SQVRCommandController::SetMarkerPlaceTest(std::function<bool(const STime&)>
     m_pMarkers->SetMarkerPlaceTest(test);
 }
 
-bool SQVRCommandController::IsEnabledAddMarkerAtPlayhead() const
-{
-    return m_pMarkers->IsEnabledAddMarkerAtPlayhead();
-}
-
+bool SQVRCommandController::IsEnabledAddMarkerAtPlayhead() const { return m_pMarkers->IsEnabledAddMarkerAtPlayhead(); }
 bool SQVRCommandController::AddMarkerAtPlayhead(SElementMarker::eMarkerType type)
 {
     return m_pMarkers->AddMarkerAtPlayhead(type);
@@ -359,31 +220,15 @@ bool SQVRCommandController::AddMarker(const STime& time, SElementMarker::eMarker
     return m_pMarkers->AddMarker(time, type);
 }
 
-bool SQVRCommandController::RemoveMarker(const SElementPtr& marker)
-{
-    return m_pMarkers->RemoveMarker(marker);
-}
-
-bool SQVRCommandController::IsEnabledRenameMarker()
-{
-    return m_pMarkers->IsEnabledRenameMarker();
-}
-
-bool SQVRCommandController::RenameMarker(const SString& name)
-{
-    return m_pMarkers->RenameMarker(name);
-}
-
+bool SQVRCommandController::RemoveMarker(const SElementPtr& marker) { return m_pMarkers->RemoveMarker(marker); }
+bool SQVRCommandController::IsEnabledRenameMarker() { return m_pMarkers->IsEnabledRenameMarker(); }
+bool SQVRCommandController::RenameMarker(const SString& name) { return m_pMarkers->RenameMarker(name); }
 bool SQVRCommandController::RenameMarker(const SElementPtr& marker, const SString& name)
 {
     return m_pMarkers->RenameMarker(marker, name);
 }
 
-bool SQVRCommandController::MoveMarkersBy(const STime& offset)
-{
-    return m_pMarkers->MoveMarkersBy(offset);
-}
-
+bool SQVRCommandController::MoveMarkersBy(const STime& offset) { return m_pMarkers->MoveMarkersBy(offset); }
 bool SQVRCommandController::MoveMarker(const SElementPtr& marker, const STime& time)
 {
     return m_pMarkers->MoveMarker(marker, time);
@@ -411,16 +256,8 @@ void SQVRCommandController::ToggleSelectionMarker(const SElementPtr& marker)
 
 // ----- hit files -----
 
-bool SQVRCommandController::AddHitFileAtPlayhead()
-{
-    return m_pHitFiles->AddHitFileAtPlayhead();
-}
-
-bool SQVRCommandController::IsEnabledAddHitFileAtPlayhead()
-{
-    return m_pHitFiles->IsEnabledAddHitFileAtPlayhead();
-}
-
+bool SQVRCommandController::AddHitFileAtPlayhead() { return m_pHitFiles->AddHitFileAtPlayhead(); }
+bool SQVRCommandController::IsEnabledAddHitFileAtPlayhead() { return m_pHitFiles->IsEnabledAddHitFileAtPlayhead(); }
 bool SQVRCommandController::InsertHitFile(const SString& setName, const SString& fileName, const STime& time,
                                           SSeqTrack* track)
 {
@@ -437,11 +274,7 @@ bool SQVRCommandController::ChangeSelectedHitFile(const SString& setName, const 
     return m_pHitFiles->ChangeSelectedHitFile(setName, fileName);
 }
 
-bool SQVRCommandController::CycleHitFileForSelectedElement()
-{
-    return m_pHitFiles->CycleHitFileForSelectedElement();
-}
-
+bool SQVRCommandController::CycleHitFileForSelectedElement() { return m_pHitFiles->CycleHitFileForSelectedElement(); }
 bool SQVRCommandController::CycleHitFileForElement(const SElementPtr& element)
 {
     return m_pHitFiles->CycleHitFileForElement(element);
@@ -464,16 +297,8 @@ bool SQVRCommandController::IsEnabledHitFileChangeableForSelectedElement()
 
 // ----- volume points, parameter navigation and the mix razor -----
 
-bool SQVRCommandController::ClearVolumeTrack()
-{
-    return m_pVolume->ClearVolumeTrack();
-}
-
-bool SQVRCommandController::IsEnabledClearVolumeTrack() const
-{
-    return m_pVolume->IsEnabledClearVolumeTrack();
-}
-
+bool SQVRCommandController::ClearVolumeTrack() { return m_pVolume->ClearVolumeTrack(); }
+bool SQVRCommandController::IsEnabledClearVolumeTrack() const { return m_pVolume->IsEnabledClearVolumeTrack(); }
 bool SQVRCommandController::AddVolumePoint(SSeqTrackBase* volumeTrack, const STime& time, float value)
 {
     return m_pVolume->AddVolumePoint(volumeTrack, time, value);
@@ -495,103 +320,44 @@ void SQVRCommandController::SelectVolumePoint(const std::shared_ptr<SParamBase>&
     m_pVolume->SelectVolumePoint(point, selected);
 }
 
-bool SQVRCommandController::InsertVolumeAtPlayhead()
-{
-    return m_pVolume->InsertVolumeAtPlayhead();
-}
-
+bool SQVRCommandController::InsertVolumeAtPlayhead() { return m_pVolume->InsertVolumeAtPlayhead(); }
 bool SQVRCommandController::IsEnabledInsertVolumeAtPlayhead() const
 {
     return m_pVolume->IsEnabledInsertVolumeAtPlayhead();
 }
 
-bool SQVRCommandController::RazorMixAtPlayhead()
-{
-    return m_pVolume->RazorMixAtPlayhead();
-}
-
-bool SQVRCommandController::IsEnabledRazorMixAtPlayhead()
-{
-    return m_pVolume->IsEnabledRazorMixAtPlayhead();
-}
-
+bool SQVRCommandController::RazorMixAtPlayhead() { return m_pVolume->RazorMixAtPlayhead(); }
+bool SQVRCommandController::IsEnabledRazorMixAtPlayhead() { return m_pVolume->IsEnabledRazorMixAtPlayhead(); }
 bool SQVRCommandController::ToggleParamBaseAtPlayhead(SParamTrackBase* track)
 {
     return m_pVolume->ToggleParamBaseAtPlayhead(track);
 }
 
-void SQVRCommandController::MoveToPreviousParam()
-{
-    m_pVolume->MoveToPreviousParam();
-}
-
-void SQVRCommandController::MoveToNextParam()
-{
-    m_pVolume->MoveToNextParam();
-}
-
-bool SQVRCommandController::IsEnabledMoveToPreviousParam() const
-{
-    return m_pVolume->IsEnabledMoveToPreviousParam();
-}
-
-bool SQVRCommandController::IsEnabledMoveToNextParam() const
-{
-    return m_pVolume->IsEnabledMoveToNextParam();
-}
-
+void SQVRCommandController::MoveToPreviousParam() { m_pVolume->MoveToPreviousParam(); }
+void SQVRCommandController::MoveToNextParam() { m_pVolume->MoveToNextParam(); }
+bool SQVRCommandController::IsEnabledMoveToPreviousParam() const { return m_pVolume->IsEnabledMoveToPreviousParam(); }
+bool SQVRCommandController::IsEnabledMoveToNextParam() const { return m_pVolume->IsEnabledMoveToNextParam(); }
 void SQVRCommandController::MoveToPreviousParamBase(SParamTrackBase* track)
 {
     m_pVolume->MoveToPreviousParamBase(track);
 }
 
-void SQVRCommandController::MoveToNextParamBase(SParamTrackBase* track)
-{
-    m_pVolume->MoveToNextParamBase(track);
-}
-
+void SQVRCommandController::MoveToNextParamBase(SParamTrackBase* track) { m_pVolume->MoveToNextParamBase(track); }
 SSeqElementSmart* SQVRCommandController::GetSelectedSmartElement() const
 {
     return m_pVolume->GetSelectedSmartElement();
 }
 
-void SQVRCommandController::SetTimingControl(bool on)
-{
-    m_pVolume->SetTimingControl(on);
-}
-
-bool SQVRCommandController::IsTimingControlOn() const
-{
-    return m_pVolume->IsTimingControlOn();
-}
-
-bool SQVRCommandController::IsTimingControlAllowed() const
-{
-    return m_pVolume->IsTimingControlAllowed();
-}
+void SQVRCommandController::SetTimingControl(bool on) { m_pVolume->SetTimingControl(on); }
+bool SQVRCommandController::IsTimingControlOn() const { return m_pVolume->IsTimingControlOn(); }
+bool SQVRCommandController::IsTimingControlAllowed() const { return m_pVolume->IsTimingControlAllowed(); }
 
 // ----- selection and nudges -----
 
-void SQVRCommandController::SelectAll()
-{
-    m_pSelection->SelectAll();
-}
-
-bool SQVRCommandController::IsEnabledDeselectAll() const
-{
-    return m_pSelection->IsEnabledDeselectAll();
-}
-
-void SQVRCommandController::SelectToEnd()
-{
-    m_pSelection->SelectToEnd();
-}
-
-bool SQVRCommandController::IsEnabledSelectToEnd() const
-{
-    return m_pSelection->IsEnabledSelectToEnd();
-}
-
+void SQVRCommandController::SelectAll() { m_pSelection->SelectAll(); }
+bool SQVRCommandController::IsEnabledDeselectAll() const { return m_pSelection->IsEnabledDeselectAll(); }
+void SQVRCommandController::SelectToEnd() { m_pSelection->SelectToEnd(); }
+bool SQVRCommandController::IsEnabledSelectToEnd() const { return m_pSelection->IsEnabledSelectToEnd(); }
 void SQVRCommandController::SelectElement(const SElementPtr& element, bool selected)
 {
     m_pSelection->SelectElement(element, selected);
@@ -617,73 +383,22 @@ void SQVRCommandController::SelectAllElementsExclusive(const std::shared_ptr<SSe
     m_pSelection->SelectAllElementsExclusive(track);
 }
 
-bool SQVRCommandController::IsNudgeEnabled() const
-{
-    return m_pSelection->IsNudgeEnabled();
-}
-
-bool SQVRCommandController::NudgeBackFrame()
-{
-    return m_pSelection->NudgeBackFrame();
-}
-
-bool SQVRCommandController::NudgeForwardFrame()
-{
-    return m_pSelection->NudgeForwardFrame();
-}
-
-bool SQVRCommandController::NudgeBackHalfSecond()
-{
-    return m_pSelection->NudgeBackHalfSecond();
-}
-
-bool SQVRCommandController::NudgeForwardHalfSecond()
-{
-    return m_pSelection->NudgeForwardHalfSecond();
-}
-
-bool SQVRCommandController::NudgeElements(const STime& offset)
-{
-    return m_pSelection->NudgeElements(offset);
-}
-
-STime SQVRCommandController::FrameLength()
-{
-    return SQVRCommandSelection::FrameLength();
-}
+bool SQVRCommandController::IsNudgeEnabled() const { return m_pSelection->IsNudgeEnabled(); }
+bool SQVRCommandController::NudgeBackFrame() { return m_pSelection->NudgeBackFrame(); }
+bool SQVRCommandController::NudgeForwardFrame() { return m_pSelection->NudgeForwardFrame(); }
+bool SQVRCommandController::NudgeBackHalfSecond() { return m_pSelection->NudgeBackHalfSecond(); }
+bool SQVRCommandController::NudgeForwardHalfSecond() { return m_pSelection->NudgeForwardHalfSecond(); }
+bool SQVRCommandController::NudgeElements(const STime& offset) { return m_pSelection->NudgeElements(offset); }
+STime SQVRCommandController::FrameLength() { return SQVRCommandSelection::FrameLength(); }
 
 // ----- tracks -----
 
-bool SQVRCommandController::AddTrack()
-{
-    return m_pTracks->AddTrack();
-}
-
-bool SQVRCommandController::DeleteTrack()
-{
-    return m_pTracks->DeleteTrack();
-}
-
-bool SQVRCommandController::RenameTrack(const SString& name)
-{
-    return m_pTracks->RenameTrack(name);
-}
-
-bool SQVRCommandController::EnableTracks()
-{
-    return m_pTracks->EnableTracks();
-}
-
-bool SQVRCommandController::SoloTracks()
-{
-    return m_pTracks->SoloTracks();
-}
-
-bool SQVRCommandController::LockTracks()
-{
-    return m_pTracks->LockTracks();
-}
-
+bool SQVRCommandController::AddTrack() { return m_pTracks->AddTrack(); }
+bool SQVRCommandController::DeleteTrack() { return m_pTracks->DeleteTrack(); }
+bool SQVRCommandController::RenameTrack(const SString& name) { return m_pTracks->RenameTrack(name); }
+bool SQVRCommandController::EnableTracks() { return m_pTracks->EnableTracks(); }
+bool SQVRCommandController::SoloTracks() { return m_pTracks->SoloTracks(); }
+bool SQVRCommandController::LockTracks() { return m_pTracks->LockTracks(); }
 bool SQVRCommandController::SetTrackEnabled(const std::shared_ptr<SSeqTrackBase>& track, bool enabled)
 {
     return m_pTracks->SetTrackEnabled(track, enabled);
@@ -705,41 +420,13 @@ bool SQVRCommandController::MoveTrack(const std::shared_ptr<SSeqTrackBase>& trac
     return m_pTracks->MoveTrack(track, target, after);
 }
 
-bool SQVRCommandController::IsEnabledDeleteTrack() const
-{
-    return m_pTracks->IsEnabledDeleteTrack();
-}
-
-bool SQVRCommandController::IsEnabledRenameTrack() const
-{
-    return m_pTracks->IsEnabledRenameTrack();
-}
-
-bool SQVRCommandController::IsEnabledEnableTracks() const
-{
-    return m_pTracks->IsEnabledEnableTracks();
-}
-
-bool SQVRCommandController::IsEnabledSoloTracks() const
-{
-    return m_pTracks->IsEnabledSoloTracks();
-}
-
-bool SQVRCommandController::IsEnabledLockTracks() const
-{
-    return m_pTracks->IsEnabledLockTracks();
-}
-
-bool SQVRCommandController::IsEnabledSizeTrack() const
-{
-    return m_pTracks->IsEnabledSizeTrack();
-}
-
-bool SQVRCommandController::IsEnabledExpandSubTracks() const
-{
-    return m_pTracks->IsEnabledExpandSubTracks();
-}
-
+bool SQVRCommandController::IsEnabledDeleteTrack() const { return m_pTracks->IsEnabledDeleteTrack(); }
+bool SQVRCommandController::IsEnabledRenameTrack() const { return m_pTracks->IsEnabledRenameTrack(); }
+bool SQVRCommandController::IsEnabledEnableTracks() const { return m_pTracks->IsEnabledEnableTracks(); }
+bool SQVRCommandController::IsEnabledSoloTracks() const { return m_pTracks->IsEnabledSoloTracks(); }
+bool SQVRCommandController::IsEnabledLockTracks() const { return m_pTracks->IsEnabledLockTracks(); }
+bool SQVRCommandController::IsEnabledSizeTrack() const { return m_pTracks->IsEnabledSizeTrack(); }
+bool SQVRCommandController::IsEnabledExpandSubTracks() const { return m_pTracks->IsEnabledExpandSubTracks(); }
 bool SQVRCommandController::SetLocked(const std::shared_ptr<SSeqTrackBase>& track, bool locked)
 {
     return m_pTracks->SetLocked(track, locked);
@@ -760,51 +447,15 @@ void SQVRCommandController::SelectTrackExclusive(const std::shared_ptr<SSeqTrack
     m_pTracks->SelectTrackExclusive(track);
 }
 
-void SQVRCommandController::UnselectAllTracks()
-{
-    m_pTracks->UnselectAllTracks();
-}
-
-int SQVRCommandController::GetTracksEnableState() const
-{
-    return m_pTracks->GetTracksEnableState();
-}
-
-int SQVRCommandController::GetTracksSoloState() const
-{
-    return m_pTracks->GetTracksSoloState();
-}
-
-void SQVRCommandController::ExpandSubTracks()
-{
-    m_pTracks->ExpandSubTracks();
-}
-
-long SQVRCommandController::GetSubTracksExpandState() const
-{
-    return m_pTracks->GetSubTracksExpandState();
-}
-
-void SQVRCommandController::SizeTrack()
-{
-    m_pTracks->SizeTrack();
-}
-
-long SQVRCommandController::GetTrackSizeState() const
-{
-    return m_pTracks->GetTrackSizeState();
-}
-
-void SQVRCommandController::SetTrackHeight(eTimelineItemSetHeight type)
-{
-    m_pTracks->SetTrackHeight(type);
-}
-
-eTimelineItemSetHeight SQVRCommandController::GetTrackHeight() const
-{
-    return m_pTracks->GetTrackHeight();
-}
-
+void SQVRCommandController::UnselectAllTracks() { m_pTracks->UnselectAllTracks(); }
+int SQVRCommandController::GetTracksEnableState() const { return m_pTracks->GetTracksEnableState(); }
+int SQVRCommandController::GetTracksSoloState() const { return m_pTracks->GetTracksSoloState(); }
+void SQVRCommandController::ExpandSubTracks() { m_pTracks->ExpandSubTracks(); }
+long SQVRCommandController::GetSubTracksExpandState() const { return m_pTracks->GetSubTracksExpandState(); }
+void SQVRCommandController::SizeTrack() { m_pTracks->SizeTrack(); }
+long SQVRCommandController::GetTrackSizeState() const { return m_pTracks->GetTrackSizeState(); }
+void SQVRCommandController::SetTrackHeight(eTimelineItemSetHeight type) { m_pTracks->SetTrackHeight(type); }
+eTimelineItemSetHeight SQVRCommandController::GetTrackHeight() const { return m_pTracks->GetTrackHeight(); }
 bool SQVRCommandController::DoOtherAudioTracksHaveSelElem(const std::shared_ptr<SSeqTrackBase>& track) const
 {
     return m_pTracks->DoOtherAudioTracksHaveSelElem(track);
@@ -812,26 +463,14 @@ bool SQVRCommandController::DoOtherAudioTracksHaveSelElem(const std::shared_ptr<
 
 // ----- export, report and a video's sound -----
 
-bool SQVRCommandController::IsEnabledExport() const
-{
-    return m_pExport->IsEnabledExport();
-}
-
-bool SQVRCommandController::Export(ExportOperation operation, bool flag)
-{
-    return m_pExport->Export(operation, flag);
-}
-
+bool SQVRCommandController::IsEnabledExport() const { return m_pExport->IsEnabledExport(); }
+bool SQVRCommandController::Export(ExportOperation operation, bool flag) { return m_pExport->Export(operation, flag); }
 void SQVRCommandController::ExportCutVideo(ExportOperation operation, bool flag)
 {
     m_pExport->ExportCutVideo(operation, flag);
 }
 
-bool SQVRCommandController::OnReport(const SString& title)
-{
-    return m_pExport->OnReport(title);
-}
-
+bool SQVRCommandController::OnReport(const SString& title) { return m_pExport->OnReport(title); }
 bool SQVRCommandController::ImportVideosAudioIntoCurrentProject(const SFileSpec& video, const SString& title)
 {
     return m_pExport->ImportVideosAudioIntoCurrentProject(video, title);
@@ -842,21 +481,9 @@ SFileSpec SQVRCommandController::VideoAudioDestination(const SFileSpec& video, c
     return m_pExport->VideoAudioDestination(video, title);
 }
 
-bool SQVRCommandController::removeVideoSoundFile()
-{
-    return m_pExport->removeVideoSoundFile();
-}
-
-bool SQVRCommandController::SetReferenceVideo(const SFileSpec& video)
-{
-    return m_pExport->SetReferenceVideo(video);
-}
-
-bool SQVRCommandController::RemoveReferenceVideo()
-{
-    return m_pExport->RemoveReferenceVideo();
-}
-
+bool SQVRCommandController::removeVideoSoundFile() { return m_pExport->removeVideoSoundFile(); }
+bool SQVRCommandController::SetReferenceVideo(const SFileSpec& video) { return m_pExport->SetReferenceVideo(video); }
+bool SQVRCommandController::RemoveReferenceVideo() { return m_pExport->RemoveReferenceVideo(); }
 bool SQVRCommandController::SetVideoInfo(const SFileSpec* video, const SRangeTime* range, const float* volume)
 {
     return m_pExport->SetVideoInfo(video, range, volume);
