@@ -2,7 +2,18 @@
 
 #include <string>
 
+#include "app/commands/SUndoStep.h"
+#include "app/commands/concerns/SQVRCommandEdits.h"
+#include "app/commands/concerns/SQVRCommandExport.h"
+#include "app/commands/concerns/SQVRCommandHitFiles.h"
+#include "app/commands/concerns/SQVRCommandMarkers.h"
+#include "app/commands/concerns/SQVRCommandRazors.h"
+#include "app/commands/concerns/SQVRCommandSelection.h"
+#include "app/commands/concerns/SQVRCommandSettings.h"
+#include "app/commands/concerns/SQVRCommandTracks.h"
+#include "app/commands/concerns/SQVRCommandVolume.h"
 #include "app/controllers/SQVRProjectController.h"
+#include "app/controllers/SQVRUndoController.h"
 #include "app/controllers/SUndoAction.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/messaging/SStSuspendChanges.h"
@@ -18,7 +29,19 @@ namespace
 constexpr double kMinGlobalSnapDistance = 0.5;
 } // namespace
 
-SQVRCommandController::SQVRCommandController() : m_pStrings(SText::Get()->GetStringPak(__FILE__)) {}
+SQVRCommandController::SQVRCommandController()
+    : m_pStrings(SText::Get()->GetStringPak(__FILE__)),
+      m_pEdits(std::make_unique<SQVRCommandEdits>(*this)),
+      m_pSettings(std::make_unique<SQVRCommandSettings>(*this)),
+      m_pRazors(std::make_unique<SQVRCommandRazors>(*this)),
+      m_pMarkers(std::make_unique<SQVRCommandMarkers>(*this)),
+      m_pHitFiles(std::make_unique<SQVRCommandHitFiles>(*this)),
+      m_pVolume(std::make_unique<SQVRCommandVolume>(*this)),
+      m_pSelection(std::make_unique<SQVRCommandSelection>(*this)),
+      m_pTracks(std::make_unique<SQVRCommandTracks>(*this)),
+      m_pExport(std::make_unique<SQVRCommandExport>(*this))
+{
+}
 
 SQVRCommandController::~SQVRCommandController() = default;
 
@@ -47,6 +70,15 @@ std::shared_ptr<SUndoAction> SQVRCommandController::PrepareProjectUndo(const SSt
     return owner->GetUndoController().PrepareUndo(m_pProject->GetRootTrackSP(), name);
 }
 
+std::shared_ptr<SUndoAction> SQVRCommandController::PrepareVideoUndo(const SString& name) const
+{
+    SQVRProjectController* owner = GetQVROwner();
+    if (owner == nullptr || m_pProject == nullptr)
+        return nullptr;
+    SStSuspendChanges suspend;
+    return owner->GetUndoController().PrepareVideoUndo(m_pProject->GetRootTrackSP(), name);
+}
+
 bool SQVRCommandController::PostProjectUndo(std::shared_ptr<SUndoAction>& action)
 {
     SQVRProjectController* owner = GetQVROwner();
@@ -57,27 +89,20 @@ bool SQVRCommandController::PostProjectUndo(std::shared_ptr<SUndoAction>& action
     return stored;
 }
 
-void SQVRCommandController::RollBack(std::shared_ptr<SUndoAction>& action)
-{
-    if (action != nullptr && action->HasSnapshot())
-        action->Undo();
-    action.reset();
-}
-
-bool SQVRCommandController::FinishInsertion(std::shared_ptr<SUndoAction>& action, bool inserted)
+bool SQVRCommandController::FinishInsertion(SUndoStep& step, bool inserted)
 {
     if (!inserted)
     {
         // What the insertion did before it failed (a consumed placeholder, a new track) goes.
         if (m_bTouched)
-            RollBack(action);
-        action.reset();
+            step.RollBack();
+        step.Abandon();
         return false;
     }
     DeselectAllMarkers();
     DeselectAllMixes();
     DeselectAllVolumePoints();
-    PostProjectUndo(action);
+    step.Commit();
     BringSelectionIntoView();
     return true;
 }

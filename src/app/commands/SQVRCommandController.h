@@ -18,11 +18,21 @@ class SParam;
 class SParamBase;
 class SParamTrackBase;
 class SParticle;
+class SQVRCommandEdits;
+class SQVRCommandExport;
+class SQVRCommandHitFiles;
+class SQVRCommandMarkers;
+class SQVRCommandRazors;
+class SQVRCommandSelection;
+class SQVRCommandSettings;
+class SQVRCommandTracks;
+class SQVRCommandVolume;
 class SQVRProjectController;
 class SQVRViewController;
 class SSeqElementFile;
 class SStringPak;
 class SUndoAction;
+class SUndoStep;
 
 /**
     The command set of a timeline document. Every editing command is one undo step: a snapshot
@@ -31,7 +41,13 @@ class SUndoAction;
     closed. An insertion that fails after it changed the model (a consumed placeholder, a new
     empty track) is put back from its snapshot, so a failed insertion leaves no trace.
 
-    Undo-step names are keys of the class's string pack. Main thread only.
+    Undo-step names are keys of the class's string pack. Each command opens its step as an
+    SUndoStep, which stores it on Commit and drops it when the command leaves without one.
+
+    The class is the façade of the command set: the commands live in objects of their
+    concerns (app/commands/concerns: edits, element settings, razors, markers, hit files,
+    volume, selection, tracks, export), which it owns and forwards to; insertions, the
+    playhead, undo and redo are its own. Main thread only.
 */
 class SQVRCommandController : public SCommandController
 {
@@ -51,6 +67,8 @@ public:
     SString GetUndoName(const char* key) const;
     /** A snapshot of the master track named for the Edit menu, taken with change messages suspended. */
     std::shared_ptr<SUndoAction> PrepareProjectUndo(const SString& name) const;
+    /** PrepareProjectUndo for a change of the reference video: the step also keeps the project's video of now. */
+    std::shared_ptr<SUndoAction> PrepareVideoUndo(const SString& name) const;
     /** Stores the step and closes the sound files that no element uses any more. */
     bool PostProjectUndo(std::shared_ptr<SUndoAction>& action);
 
@@ -475,49 +493,31 @@ public:
     std::optional<SLayerMix> DoCommandTest(long testNumber);
 
 private:
-    /** The two elements a crossfade joins, the earlier first; false unless exactly two on two tracks. */
-    bool CrossfadePair(SElementPtr& first, SElementPtr& second);
+    friend class SQVRCommandConcern;
+
     /** What every insertion shares after its base insertion succeeded or failed. */
-    bool FinishInsertion(std::shared_ptr<SUndoAction>& action, bool inserted);
-    /** Puts the model back from the step's snapshot. */
-    void RollBack(std::shared_ptr<SUndoAction>& action);
+    bool FinishInsertion(SUndoStep& step, bool inserted);
 
     std::unique_ptr<SStringPak> m_pStrings;
     /** While an insertion runs whose base calls a virtual insertion: that one takes no step of its own. */
     bool m_bInserting = false;
 
-    // ----- markers -----
+    // ----- the concerns -----
 
-    /** Every element, mix point and volume point deselected. */
-    void DeselectAllButMarkers();
-    std::function<bool(const STime&)> m_MarkerPlaceTest;
+    std::unique_ptr<SQVRCommandEdits> m_pEdits;
+    std::unique_ptr<SQVRCommandSettings> m_pSettings;
+    std::unique_ptr<SQVRCommandRazors> m_pRazors;
+    std::unique_ptr<SQVRCommandMarkers> m_pMarkers;
+    std::unique_ptr<SQVRCommandHitFiles> m_pHitFiles;
+    std::unique_ptr<SQVRCommandVolume> m_pVolume;
+    std::unique_ptr<SQVRCommandSelection> m_pSelection;
+    std::unique_ptr<SQVRCommandTracks> m_pTracks;
+    std::unique_ptr<SQVRCommandExport> m_pExport;
 
-    // ----- hit files, volume points and the mix razor -----
-
-    /**
-        Places the hit without a step of its own, selected alone; false when it could not be
-        placed. The changes wait: the caller stores its step first, then AnnounceHit.
-    */
-    bool InsertHitFileInternal(const SHitFileInfo& entry, const STime& time, SSeqTrack* track, float volume,
-                               SElementPtr& placed);
-    /**
-        After the hit's step is stored: the panes, the tab's title and the sound engine learn of
-        the changes, then the audition plays the hit.
-    */
-    void AnnounceHit(const SElementPtr& placed);
-    /** The automation track the point navigation walks: the selected mix point's, else the volume track. */
-    SParamTrackBase* NavigationTrack() const;
-    /** The mix track the razor toggles in at t; null when none qualifies. */
-    SParamTrackBase* RazorMixTrack(const STime& t);
-    /** Steps to the point before (or after) the playhead. */
-    void MoveToParamBase(SParamTrackBase* track, bool previous);
-
-    // ----- selection, nudges, the playhead and tracks -----
+    // ----- the playhead -----
 
     /** One frame at the current frame rate (30 per second when none is chosen). */
     static STime FrameLength();
-    /** Deselects markers, mix points and volume points. */
-    void DeselectOtherKinds();
     /** The view controller of the owning document, or null. */
     SQVRViewController* GetViewController() const;
 };

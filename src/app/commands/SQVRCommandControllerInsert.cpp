@@ -2,7 +2,7 @@
 
 #include "app/commands/SQVRCommandController.h"
 
-#include "app/controllers/SUndoAction.h"
+#include "app/commands/SUndoStep.h"
 #include "assembly/sound/SStretchSettings.h"
 #include "library/records/SCueInfo.h"
 #include "sequence/sound/SBinFiles.h"
@@ -43,14 +43,14 @@ bool SQVRCommandController::InsertCue(SCueInfo& cue, const SStretchSettings& str
                                       const STime& time, const STime& length, bool noLocate, SSeqTrack* position,
                                       SSoundFileFlags flags)
 {
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_BLOCK_ADD"));
+    SUndoStep step(*this, "UNDO_BLOCK_ADD");
     m_bTouched = false;
     // The base places the cue's file through the virtual InsertSoundFile: inside this step.
     m_bInserting = true;
     const bool inserted =
         SCommandController::InsertCue(cue, stretch, toStart, track, time, length, noLocate, position, flags);
     m_bInserting = false;
-    return FinishInsertion(action, inserted);
+    return FinishInsertion(step, inserted);
 }
 
 bool SQVRCommandController::InsertSoundFile(SSoundFile& file, bool toStart, SSeqTrack** track, const STime& time,
@@ -58,19 +58,19 @@ bool SQVRCommandController::InsertSoundFile(SSoundFile& file, bool toStart, SSeq
 {
     if (m_bInserting)
         return SCommandController::InsertSoundFile(file, toStart, track, time, length, noLocate, position);
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_BLOCK_ADD"));
+    SUndoStep step(*this, "UNDO_BLOCK_ADD");
     m_bTouched = false;
     const bool inserted = SCommandController::InsertSoundFile(file, toStart, track, time, length, noLocate, position);
     if (inserted)
         SBinFiles::Add(*SSoundFileMgr::Get(), file);
-    return FinishInsertion(action, inserted);
+    return FinishInsertion(step, inserted);
 }
 
 bool SQVRCommandController::InsertSoundFiles(std::vector<SSoundFile*>& files, bool toStart, SSeqTrack* track,
                                              const STime& time, const STime& length, bool noLocate,
                                              SSeqTrack* position)
 {
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_BLOCK_ADD"));
+    SUndoStep step(*this, "UNDO_BLOCK_ADD");
     m_bTouched = false;
     // The base's loop, so that every file goes through the base's insertion and not this class's step.
     bool inserted = false;
@@ -86,26 +86,26 @@ bool SQVRCommandController::InsertSoundFiles(std::vector<SSoundFile*>& files, bo
         for (SSoundFile* file : files)
             if (file != nullptr)
                 SBinFiles::Add(*SSoundFileMgr::Get(), *file);
-    return FinishInsertion(action, inserted);
+    return FinishInsertion(step, inserted);
 }
 
 bool SQVRCommandController::InsertTrack(SSeqTrack* source, SSeqTrack* target, bool move, const STime& time,
                                         bool fitFileLength, bool noLocate, SSeqTrack* position, bool layered)
 {
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_BLOCK_ADD"));
+    SUndoStep step(*this, "UNDO_BLOCK_ADD");
     m_bTouched = false;
     const std::vector<SSoundFile*> files = FilesOf(source);
     const bool inserted =
         SCommandController::InsertTrack(source, target, move, time, fitFileLength, noLocate, position, layered);
     if (inserted && !BetweenLayers(source, target))
         AddBinUsage(files);
-    return FinishInsertion(action, inserted);
+    return FinishInsertion(step, inserted);
 }
 
 bool SQVRCommandController::InsertAndCutTrackElemIntoTrack(SSeqTrack* from, SSeqTrack* target, SSeqTrack* position,
                                                             const STime& time, bool cut)
 {
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName(cut ? "UNDO_BLOCK_MOVE" : "UNDO_BLOCK_COPY"));
+    SUndoStep step(*this, cut ? "UNDO_BLOCK_MOVE" : "UNDO_BLOCK_COPY");
     m_bTouched = false;
     bool inserted = false;
     if (from != nullptr && target != nullptr && !from->IsEmpty())
@@ -116,7 +116,7 @@ bool SQVRCommandController::InsertAndCutTrackElemIntoTrack(SSeqTrack* from, SSeq
             if (inserted && !BetweenLayers(from, target))
                 AddBinUsage(files);
         }
-    return FinishInsertion(action, inserted);
+    return FinishInsertion(step, inserted);
 }
 
 bool SQVRCommandController::InsertSoundFile(SSoundFile* file, SSeqTrackBase* track, const STime& time)

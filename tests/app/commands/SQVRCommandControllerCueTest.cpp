@@ -5,6 +5,8 @@
 #include "app/commands/CommandFixture.h"
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,9 +19,13 @@
 #include "library/manager/SLibraryMgr.h"
 #include "library/records/SCueInfo.h"
 #include "assembly/blocking/SLayerMix.h"
+#include "assembly/kelo/KELO_New.h"
 #include "sequence/cues/SSeqElementSmart.h"
+#include "sequence/elements/SParticle.h"
+#include "sequence/elements/SParticleKeys.h"
 #include "sequence/mix/SMixParam.h"
 #include "sequence/mix/SMixTrack.h"
+#include "sequence/tracks/SSeqTrackEdit.h"
 #include "ui/dialogs/SMessageDialog.h"
 
 namespace
@@ -326,5 +332,128 @@ TEST_F(LibraryCueTest, AnAssembledCuesMixesAreSetWholeOrPointByPoint)
     SMixParam loose;
     EXPECT_FALSE(command.SetMixLayer(loose, 1UL)) << "a point on no track";
     EXPECT_FALSE(command.SetMixLayer(loose, 0UL, custom, false));
+}
+/** The first assembled cue under the time on any group or audio track of the project. */
+SSeqElementSmart* AssembledCueAt(SProjectData& project, double t)
+{
+    SSeqTrack::TrackList tracks;
+    project.GetTracks(tracks, static_cast<SSeqTrackBase::eTrackUsage>(3), SSeqTrackBase::eTrackSearchAny);
+    for (const std::shared_ptr<SSeqTrackBase>& track : tracks)
+        if (auto* edit = dynamic_cast<SSeqTrackEdit*>(track.get()))
+            if (auto* cue = dynamic_cast<SSeqElementSmart*>(edit->GetElementAtTime(STime(t)).get()))
+                return cue;
+    return nullptr;
+}
+
+TEST_F(LibraryCueTest, ARazorInsideAnAssembledCueUnderTimingControlIsAStepTheEditMenuNames)
+{
+    // Under timing control the razor splits the slot inside the cue instead of cutting the
+    // element in two: that is an edit of the document all the same, and Undo must name it.
+    const struct
+    {
+        const char* command;
+        std::function<bool(SQVRCommandController&, const SElementPtr&, const STime&)> cut;
+    } razors[] = {
+        {"RazorAtPlayhead",
+         [](SQVRCommandController& command, const SElementPtr&, const STime&) { return command.RazorAtPlayhead(); }},
+        {"RazorElementAtTime", [](SQVRCommandController& command, const SElementPtr& element,
+                                  const STime& t) { return command.RazorElementAtTime(element, t); }},
+    };
+    for (const auto& razor : razors)
+    {
+        SCOPED_TRACE(razor.command);
+        Document document;
+        SQVRCommandController& command = *document.command;
+        command.DeleteAllAudioTracks();
+        ASSERT_TRUE(command.InsertCue(m_Single, SStretchSettings(), true, nullptr, STime(0.0), STime(30.0), false,
+                                      nullptr, SSoundFileFlags()));
+        Flush();
+        SSeqElementSmart* cue = AssembledCueAt(document.project, 1.0);
+        ASSERT_NE(cue, nullptr);
+        cue->SetTimingControlEnabled(true);
+        Flush();
+        ASSERT_NE(cue->GetArrangement(), nullptr);
+        const long slots = cue->GetArrangement()->GetNumSourceClips();
+        ASSERT_GE(slots, 2);
+        const SElementPtr element = cue->GetTrack()->GetElementAtTime(STime(1.0));
+        command.SelectElement(element, true);
+        const STime t = cue->GetStart() + cue->GetArrangement()->GetSlot(1)->slotRange.GetStart() + STime(1.0);
+        ASSERT_TRUE(command.PlayheadLocateAbsolute(t, true, false));
+        ASSERT_TRUE(command.IsEnabledRazorAtPlayhead());
+        SString before;
+        ASSERT_TRUE(command.IsEnabledUndo(&before));
+        const long steps = document.controller.GetUndoController().GetUndoCount();
+
+        EXPECT_TRUE(razor.cut(command, element, t));
+        Flush();
+        EXPECT_EQ(cue->GetArrangement()->GetNumSourceClips(), slots + 1) << "the slot is split";
+        SString menu;
+        EXPECT_TRUE(command.IsEnabledUndo(&menu));
+        EXPECT_EQ(Utf8(menu), "Undo " + Utf8(command.GetUndoName("UNDO_RAZOR")));
+        EXPECT_EQ(document.controller.GetUndoController().GetUndoCount(), steps + 1);
+
+        // Undo takes the split back, and the insertion is on top again.
+        ASSERT_TRUE(command.Undo());
+        Flush();
+        SSeqElementSmart* back = AssembledCueAt(document.project, 1.0);
+        ASSERT_NE(back, nullptr);
+        ASSERT_NE(back->GetArrangement(), nullptr);
+        EXPECT_EQ(back->GetArrangement()->GetNumSourceClips(), slots);
+        EXPECT_TRUE(command.IsEnabledUndo(&menu));
+        EXPECT_EQ(Utf8(menu), Utf8(before));
+    }
+}
+TEST_F(LibraryCueTest, AClickOnASlotOfAnAssembledCueUnderTimingControlIsAStepTheEditMenuNames)
+{
+    // A click on a slot toggles its section mark (and, with the command key, the section lock):
+    // the cue answers no change, for it plays the same, but the document changed and Undo must
+    // name the click and take it back.
+    const struct
+    {
+        const char* click;
+        std::uint32_t keys;
+    } clicks[] = {{"plain", 0}, {"with the command key", SParticleKeys::kKeyCommand}};
+    for (const auto& click : clicks)
+    {
+        SCOPED_TRACE(click.click);
+        Document document;
+        SQVRCommandController& command = *document.command;
+        command.DeleteAllAudioTracks();
+        ASSERT_TRUE(command.InsertCue(m_Single, SStretchSettings(), true, nullptr, STime(0.0), STime(30.0), false,
+                                      nullptr, SSoundFileFlags()));
+        Flush();
+        SSeqElementSmart* cue = AssembledCueAt(document.project, 1.0);
+        ASSERT_NE(cue, nullptr);
+        cue->SetTimingControlEnabled(true);
+        Flush();
+        ASSERT_NE(cue->GetArrangement(), nullptr);
+        ASSERT_GE(cue->GetArrangement()->GetNumSourceClips(), 2);
+        const bool marked = cue->GetArrangement()->GetSlot(1)->sectionMark;
+        const bool locked = cue->IsSectionLocked();
+        SString before;
+        ASSERT_TRUE(command.IsEnabledUndo(&before));
+        const long steps = document.controller.GetUndoController().GetUndoCount();
+
+        const SElementPtr element = cue->GetTrack()->GetElementAtTime(STime(1.0));
+        const STime t = cue->GetArrangement()->GetSlot(1)->slotRange.GetStart() + STime(1.0);
+        command.ClickParticle(element, SParticle(t, SParticle::eParticleSlot), SBitFlags(click.keys));
+        Flush();
+        EXPECT_NE(cue->GetArrangement()->GetSlot(1)->sectionMark, marked) << "the mark is toggled";
+        EXPECT_EQ(cue->IsSectionLocked(), click.keys != 0 ? !locked : locked);
+        SString menu;
+        EXPECT_TRUE(command.IsEnabledUndo(&menu));
+        EXPECT_EQ(Utf8(menu), "Undo " + Utf8(command.GetUndoName("CYCLE_SECTION")));
+        EXPECT_EQ(document.controller.GetUndoController().GetUndoCount(), steps + 1);
+
+        ASSERT_TRUE(command.Undo());
+        Flush();
+        SSeqElementSmart* back = AssembledCueAt(document.project, 1.0);
+        ASSERT_NE(back, nullptr);
+        ASSERT_NE(back->GetArrangement(), nullptr);
+        EXPECT_EQ(back->GetArrangement()->GetSlot(1)->sectionMark, marked);
+        EXPECT_EQ(back->IsSectionLocked(), locked);
+        EXPECT_TRUE(command.IsEnabledUndo(&menu));
+        EXPECT_EQ(Utf8(menu), Utf8(before));
+    }
 }
 } // namespace

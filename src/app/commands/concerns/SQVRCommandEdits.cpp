@@ -1,12 +1,13 @@
 // A timeline document's clipboard, deletion, ripple delete, duplication, closing gaps and
 // crossfades, each one undo step.
 
-#include "app/commands/SQVRCommandController.h"
+#include "app/commands/concerns/SQVRCommandEdits.h"
 
 #include <algorithm>
 #include <string>
 
-#include "app/controllers/SUndoAction.h"
+#include "app/commands/SQVRCommandController.h"
+#include "app/commands/SUndoStep.h"
 #include "app/shell/controller/SApplicationController.h"
 #include "project/document/SProjectData.h"
 #include "sequence/automation/SParamBase.h"
@@ -29,11 +30,11 @@ bool DetachPoints(const std::vector<std::shared_ptr<const SParamBase>>& selected
 }
 } // namespace
 
-int SQVRCommandController::GetTracksLockState() const
+int SQVRCommandEdits::GetTracksLockState() const
 {
     SSeqTrack::TrackList tracks;
-    if (m_pProject != nullptr)
-        m_pProject->GetTracks(tracks, kQVRCommandControllerEditsGroupOrAudio, SSeqTrackBase::eTrackSearchSelected);
+    if (Project() != nullptr)
+        Project()->GetTracks(tracks, kQVRCommandControllerEditsGroupOrAudio, SSeqTrackBase::eTrackSearchSelected);
     size_t locked = 0;
     for (const auto& track : tracks)
         locked += track->IsLocked() ? 1 : 0;
@@ -44,18 +45,18 @@ int SQVRCommandController::GetTracksLockState() const
 
 // ----- clipboard -----
 
-bool SQVRCommandController::IsEnabledCopy()
+bool SQVRCommandEdits::IsEnabledCopy()
 {
-    return m_pProject != nullptr && !m_pProject->GetSelectedElements().empty() &&
-           !m_pProject->IsSelectedElementsInMultiTracks();
+    return Project() != nullptr && !Project()->GetSelectedElements().empty() &&
+           !Project()->IsSelectedElementsInMultiTracks();
 }
 
-void SQVRCommandController::Copy(bool cut)
+void SQVRCommandEdits::Copy(bool cut)
 {
     SApplicationController* application = SApplicationController::Get();
-    if (m_pProject == nullptr || application == nullptr)
+    if (Project() == nullptr || application == nullptr)
         return;
-    const SElementList selected = m_pProject->GetSelectedElements();
+    const SElementList selected = Project()->GetSelectedElements();
     if (selected.empty())
         return;
     auto* track = dynamic_cast<SSeqTrack*>(selected.front()->GetTrack());
@@ -72,14 +73,14 @@ void SQVRCommandController::Copy(bool cut)
     }
 }
 
-bool SQVRCommandController::Cut()
+bool SQVRCommandEdits::Cut()
 {
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_CUT"));
+    SUndoStep step(m_Commands, "UNDO_CUT");
     Copy(true);
-    return PostProjectUndo(action);
+    return step.Commit();
 }
 
-bool SQVRCommandController::IsEnabledPaste()
+bool SQVRCommandEdits::IsEnabledPaste()
 {
     const SApplicationController* application = SApplicationController::Get();
     const SSeqTrack* clipboard = application != nullptr ? application->GetClipboardTrack() : nullptr;
@@ -88,100 +89,100 @@ bool SQVRCommandController::IsEnabledPaste()
     const SSoundFile* file = clipboard->GetSourceFile();
     if (file == nullptr || file->GetLayerNumber() < 1)
         return true;
-    const SSeqTrack* target = GetFirstSelectedGroupOrAudioTrack();
+    const SSeqTrack* target = m_Commands.GetFirstSelectedGroupOrAudioTrack();
     return target != nullptr && target->IsLayerTrack() && target->GetSourceFile() != nullptr &&
            target->GetSourceFile()->GetLayerNumber() >= 1 && target->GetSourceFile()->GetFile() == file->GetFile();
 }
 
-bool SQVRCommandController::Paste()
+bool SQVRCommandEdits::Paste()
 {
     SApplicationController* application = SApplicationController::Get();
     SSeqTrack* clipboard = application != nullptr ? application->GetClipboardTrack() : nullptr;
     if (clipboard == nullptr)
         return false;
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_PASTE"));
-    SSeqTrack* target = GetFirstSelectedGroupOrAudioTrack();
+    SUndoStep step(m_Commands, "UNDO_PASTE");
+    SSeqTrack* target = m_Commands.GetFirstSelectedGroupOrAudioTrack();
     // The insertion stores a step of its own; the paste's goes on top of it.
-    if (!InsertTrack(clipboard, target, false, GetPlayheadTime(), false, false, target, false))
+    if (!m_Commands.InsertTrack(clipboard, target, false, m_Commands.GetPlayheadTime(), false, false, target, false))
         return false;
-    DeselectAllMarkers();
-    DeselectAllMixes();
-    DeselectAllVolumePoints();
-    return PostProjectUndo(action);
+    m_Commands.DeselectAllMarkers();
+    m_Commands.DeselectAllMixes();
+    m_Commands.DeselectAllVolumePoints();
+    return step.Commit();
 }
 
 // ----- deletion -----
 
-bool SQVRCommandController::IsEnabledDeleteElement()
+bool SQVRCommandEdits::IsEnabledDeleteElement()
 {
-    return m_pProject != nullptr &&
-           (!m_pProject->GetSelectedElements().empty() || !m_pProject->GetSelectedMarkers().empty() ||
-            !m_pProject->GetSelectedVolumes().empty() || !m_pProject->GetSelectedMixes().empty());
+    return Project() != nullptr &&
+           (!Project()->GetSelectedElements().empty() || !Project()->GetSelectedMarkers().empty() ||
+            !Project()->GetSelectedVolumes().empty() || !Project()->GetSelectedMixes().empty());
 }
 
-bool SQVRCommandController::DeleteElement()
+bool SQVRCommandEdits::DeleteElement()
 {
-    if (m_pProject == nullptr)
+    if (Project() == nullptr)
         return false;
-    if (!m_pProject->GetSelectedVolumes().empty())
+    if (!Project()->GetSelectedVolumes().empty())
         return RemoveVolumePoint();
-    if (!m_pProject->GetSelectedElements().empty())
+    if (!Project()->GetSelectedElements().empty())
     {
-        std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_BLOCK_DELETE"));
-        const SElementList selected = m_pProject->GetSelectedElements();
+        SUndoStep step(m_Commands, "UNDO_BLOCK_DELETE");
+        const SElementList selected = Project()->GetSelectedElements();
         bool any = false;
         for (const SElementPtr& element : selected)
             if (element->GetTrack() != nullptr)
                 any = element->GetTrack()->DetachElement(element) || any;
-        return any && PostProjectUndo(action);
+        return step.Commit(any);
     }
-    if (!m_pProject->GetSelectedMarkers().empty())
+    if (!Project()->GetSelectedMarkers().empty())
         return RemoveMarker();
-    if (!m_pProject->GetSelectedMixes().empty())
+    if (!Project()->GetSelectedMixes().empty())
         return RemoveMix();
     return false;
 }
 
-bool SQVRCommandController::RemoveVolumePoint()
+bool SQVRCommandEdits::RemoveVolumePoint()
 {
-    if (m_pProject == nullptr)
+    if (Project() == nullptr)
         return false;
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_VOLUME_DELETE"));
-    return DetachPoints(m_pProject->GetSelectedVolumes()) && PostProjectUndo(action);
+    SUndoStep step(m_Commands, "UNDO_VOLUME_DELETE");
+    return step.Commit(DetachPoints(Project()->GetSelectedVolumes()));
 }
 
-bool SQVRCommandController::RemoveMarker()
+bool SQVRCommandEdits::RemoveMarker()
 {
-    if (m_pProject == nullptr)
+    if (Project() == nullptr)
         return false;
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_MARKER_DELETE"));
-    const SElementList markers = m_pProject->GetSelectedMarkers();
+    SUndoStep step(m_Commands, "UNDO_MARKER_DELETE");
+    const SElementList markers = Project()->GetSelectedMarkers();
     bool any = false;
     for (const SElementPtr& marker : markers)
         if (marker->GetTrack() != nullptr)
             any = marker->GetTrack()->DetachElement(marker) || any;
-    return any && PostProjectUndo(action);
+    return step.Commit(any);
 }
 
-bool SQVRCommandController::RemoveMix()
+bool SQVRCommandEdits::RemoveMix()
 {
-    if (m_pProject == nullptr)
+    if (Project() == nullptr)
         return false;
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_MIX_REMOVE"));
-    return DetachPoints(m_pProject->GetSelectedMixes()) && PostProjectUndo(action);
+    SUndoStep step(m_Commands, "UNDO_MIX_REMOVE");
+    return step.Commit(DetachPoints(Project()->GetSelectedMixes()));
 }
 
-bool SQVRCommandController::IsEnabledRippleDelete()
+bool SQVRCommandEdits::IsEnabledRippleDelete()
 {
-    return m_pProject != nullptr && !m_pProject->GetSelectedElements().empty();
+    return Project() != nullptr && !Project()->GetSelectedElements().empty();
 }
 
-bool SQVRCommandController::RippleDelete()
+bool SQVRCommandEdits::RippleDelete()
 {
-    if (m_pProject == nullptr)
+    if (Project() == nullptr)
         return false;
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_RIPPLE_DELETE"));
-    const std::vector<SSeqTrackBase*> tracks = m_pProject->GetSelectionTracks();
+    SUndoStep step(m_Commands, "UNDO_RIPPLE_DELETE");
+    const std::vector<SSeqTrackBase*> tracks = Project()->GetSelectionTracks();
     std::vector<const SSeqTrack*> doneParents;
     for (SSeqTrackBase* base : tracks)
     {
@@ -241,40 +242,40 @@ bool SQVRCommandController::RippleDelete()
             track->SlideElements(start, -length);
         }
     }
-    return PostProjectUndo(action);
+    return step.Commit();
 }
 
 // ----- duplication -----
 
-bool SQVRCommandController::IsEnabledDuplicate()
+bool SQVRCommandEdits::IsEnabledDuplicate()
 {
-    return m_pProject != nullptr && m_pProject->GetSelectedElements().size() == 1;
+    return Project() != nullptr && Project()->GetSelectedElements().size() == 1;
 }
 
-bool SQVRCommandController::Duplicate()
+bool SQVRCommandEdits::Duplicate()
 {
-    const SElementPtr element = GetFirstSelectedElement();
+    const SElementPtr element = m_Commands.GetFirstSelectedElement();
     if (element == nullptr || element->GetTrack() == nullptr)
         return false;
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_DUPLICATE_BLOCKS"));
+    SUndoStep step(m_Commands, "UNDO_DUPLICATE_BLOCKS");
     const SElementPtr copy = element->MakeCopy();
     element->GetTrack()->AddElement(copy, element->GetEnd());
     element->SetSelected(false);
     copy->SetSelected(true);
     // The step is stored before the view delivers the changes, so the tab's title sees the
     // document modified.
-    const bool stored = PostProjectUndo(action);
-    PlayheadLocateAbsolute(copy->GetEnd(), false, false);
-    BringSelectionIntoView();
+    const bool stored = step.Commit();
+    m_Commands.PlayheadLocateAbsolute(copy->GetEnd(), false, false);
+    m_Commands.BringSelectionIntoView();
     return stored;
 }
 
-bool SQVRCommandController::IsEnabledTrackDuplicate()
+bool SQVRCommandEdits::IsEnabledTrackDuplicate()
 {
-    return GetNumSelectedMainGroupOrAudioTracks() > 0 && GetTracksLockState() == 0;
+    return m_Commands.GetNumSelectedMainGroupOrAudioTracks() > 0 && GetTracksLockState() == 0;
 }
 
-SString SQVRCommandController::DuplicateTrackName(const SString& name)
+SString SQVRCommandEdits::DuplicateTrackName(const SString& name)
 {
     const std::u16string& text = name.GetStringRef();
     const size_t dot = text.rfind(u'.');
@@ -296,13 +297,13 @@ SString SQVRCommandController::DuplicateTrackName(const SString& name)
     return name + SString(u".1");
 }
 
-bool SQVRCommandController::DuplicateTrack()
+bool SQVRCommandEdits::DuplicateTrack()
 {
-    if (m_pProject == nullptr)
+    if (Project() == nullptr)
         return false;
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_DUPLICATE_TRACKS"));
+    SUndoStep step(m_Commands, "UNDO_DUPLICATE_TRACKS");
     SSeqTrack::TrackList tracks;
-    m_pProject->GetTracks(tracks, kQVRCommandControllerEditsGroupOrAudio, SSeqTrackBase::eTrackSearchSelected);
+    Project()->GetTracks(tracks, kQVRCommandControllerEditsGroupOrAudio, SSeqTrackBase::eTrackSearchSelected);
     for (const std::shared_ptr<SSeqTrackBase>& base : tracks)
     {
         auto* track = dynamic_cast<SSeqTrack*>(base.get());
@@ -313,21 +314,21 @@ bool SQVRCommandController::DuplicateTrack()
         track->AddSiblingTrack(copy, true);
         track->SetSelected(false);
     }
-    return PostProjectUndo(action);
+    return step.Commit();
 }
 
 // ----- gaps and crossfades -----
 
-bool SQVRCommandController::IsEnabledCloseGaps()
+bool SQVRCommandEdits::IsEnabledCloseGaps()
 {
-    return m_pProject != nullptr && m_pProject->GetSelectedElements().size() >= 2 &&
-           !m_pProject->IsSelectedElementsInMultiTracks();
+    return Project() != nullptr && Project()->GetSelectedElements().size() >= 2 &&
+           !Project()->IsSelectedElementsInMultiTracks();
 }
 
-bool SQVRCommandController::CloseGaps()
+bool SQVRCommandEdits::CloseGaps()
 {
-    const SElementPtr first = GetFirstSelectedElement();
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_CLOSE_GAPS"));
+    const SElementPtr first = m_Commands.GetFirstSelectedElement();
+    SUndoStep step(m_Commands, "UNDO_CLOSE_GAPS");
     if (first != nullptr && first->GetTrack() != nullptr)
     {
         SSeqTrackEdit* track = first->GetTrack();
@@ -337,14 +338,14 @@ bool SQVRCommandController::CloseGaps()
                                    track->GetElementIndex(last)))
             track->CompactElements(range);
     }
-    return PostProjectUndo(action);
+    return step.Commit();
 }
 
-bool SQVRCommandController::CrossfadePair(SElementPtr& first, SElementPtr& second)
+bool SQVRCommandEdits::CrossfadePair(SElementPtr& first, SElementPtr& second)
 {
-    if (m_pProject == nullptr)
+    if (Project() == nullptr)
         return false;
-    const SElementList& selected = m_pProject->GetSelectedElements();
+    const SElementList& selected = Project()->GetSelectedElements();
     if (selected.size() != 2 || selected[0]->GetTrack() == selected[1]->GetTrack())
         return false;
     first = selected[0];
@@ -352,25 +353,25 @@ bool SQVRCommandController::CrossfadePair(SElementPtr& first, SElementPtr& secon
     if (first->GetStart() > second->GetStart())
         std::swap(first, second);
     return first->GetEnd() < second->GetEnd() &&
-           !(first->GetEnd() - second->GetStart() < STime(kMinRecommendedCrossfadeLength));
+           !(first->GetEnd() - second->GetStart() < STime(SQVRCommandController::kMinRecommendedCrossfadeLength));
 }
 
-bool SQVRCommandController::IsEnabledCrossfade()
+bool SQVRCommandEdits::IsEnabledCrossfade()
 {
     SElementPtr first;
     SElementPtr second;
     return CrossfadePair(first, second);
 }
 
-bool SQVRCommandController::Crossfade()
+bool SQVRCommandEdits::Crossfade()
 {
     SElementPtr first;
     SElementPtr second;
     if (!CrossfadePair(first, second))
         return false;
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_CROSSFADE"));
+    SUndoStep step(m_Commands, "UNDO_CROSSFADE");
     const STime overlap = first->GetEnd() - second->GetStart();
     const bool out = first->SetRightFadeLength(overlap);
     const bool in = second->SetLeftFadeLength(overlap);
-    return (out || in) && PostProjectUndo(action);
+    return step.Commit(out || in);
 }

@@ -2,11 +2,12 @@
 // select tracks, each edit one undo step, and the header column's expand, size and height
 // requests passed to the view controller.
 
-#include "app/commands/SQVRCommandController.h"
+#include "app/commands/concerns/SQVRCommandTracks.h"
 
+#include "app/commands/SQVRCommandController.h"
+#include "app/commands/SUndoStep.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SQVRViewController.h"
-#include "app/controllers/SUndoAction.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "project/document/SProjectData.h"
 #include "sequence/tracks/SViewExtras.h"
@@ -51,15 +52,15 @@ SSeqTrack::TrackList SelectedGroupOrAudio(SProjectData* project)
 
 // ----- undoable edits -----
 
-bool SQVRCommandController::AddTrack()
+bool SQVRCommandTracks::AddTrack()
 {
-    SSeqTrack* master = GetTheMasterTrack();
+    SSeqTrack* master = m_Commands.GetTheMasterTrack();
     if (master == nullptr)
         return false;
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_TRACK_ADD"));
+    SUndoStep step(m_Commands, "UNDO_TRACK_ADD");
     auto track = std::make_shared<SSeqTrack>(SSeqTrackBase::eUsageAudio);
     bool added = false;
-    if (SSeqTrack* selected = GetFirstSelectedGroupOrAudioTrack())
+    if (SSeqTrack* selected = m_Commands.GetFirstSelectedGroupOrAudioTrack())
     {
         // After a layer the new track goes after its layered cue's group, never inside it; a
         // track with a file of its own right under the master has no group to go after.
@@ -72,26 +73,26 @@ bool SQVRCommandController::AddTrack()
         added = master->AddChildTrack(track, SSeqTrack::kAppend);
     if (!added)
         return false;
-    SelectAll(false);
-    DeselectAllMarkers();
-    DeselectAllMixes();
-    DeselectAllVolumePoints();
+    m_Commands.SelectAll(false);
+    m_Commands.DeselectAllMarkers();
+    m_Commands.DeselectAllMixes();
+    m_Commands.DeselectAllVolumePoints();
     track->SetSelected(true);
     track->SetNameToDefault();
-    PostProjectUndo(action);
+    step.Commit();
     return true;
 }
 
-bool SQVRCommandController::DeleteTrack()
+bool SQVRCommandTracks::DeleteTrack()
 {
-    const SSeqTrack::TrackList tracks = SelectedGroupOrAudio(m_pProject);
+    const SSeqTrack::TrackList tracks = SelectedGroupOrAudio(Project());
     if (tracks.empty())
         return false;
     const std::shared_ptr<SSeqTrackBase> track = tracks.front();
     SSeqTrack* parent = track->GetParentTrack();
     if (parent == nullptr)
         return false;
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_TRACK_DELETE"));
+    SUndoStep step(m_Commands, "UNDO_TRACK_DELETE");
     const long index = parent->GetChildLocalIndex(track.get());
     const bool soloed = track->IsSolo();
     if (soloed)
@@ -102,10 +103,10 @@ bool SQVRCommandController::DeleteTrack()
         if (SBroadcast* broadcast = SBroadcast::GetIfExists())
             broadcast->BroadcastAllWaiting();
     }
-    if (!SCommandController::DeleteTrack(track))
+    if (!m_Commands.SCommandController::DeleteTrack(track))
     {
         if (soloed)
-            RollBack(action);
+            step.RollBack();
         return false;
     }
     const SSeqTrack::TrackList& children = parent->GetChildTrackList();
@@ -120,139 +121,139 @@ bool SQVRCommandController::DeleteTrack()
         if (next != nullptr && IsGroupOrAudio(*next))
             next->SetSelected(true);
     }
-    PostProjectUndo(action);
+    step.Commit();
     return true;
 }
 
-bool SQVRCommandController::RenameTrack(const SString& name)
+bool SQVRCommandTracks::RenameTrack(const SString& name)
 {
-    SSeqTrack* track = GetFirstSelectedMainAudioTrack();
+    SSeqTrack* track = m_Commands.GetFirstSelectedMainAudioTrack();
     if (track == nullptr)
         return false;
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_TRACK_RENAME"));
+    SUndoStep step(m_Commands, "UNDO_TRACK_RENAME");
     track->SetName(name);
-    PostProjectUndo(action);
+    step.Commit();
     return true;
 }
 
-bool SQVRCommandController::EnableTracks()
+bool SQVRCommandTracks::EnableTracks()
 {
-    const SSeqTrack::TrackList tracks = SelectedGroupOrAudio(m_pProject);
+    const SSeqTrack::TrackList tracks = SelectedGroupOrAudio(Project());
     if (tracks.empty())
         return false;
     const bool enable = GetTracksEnableState() != 2;
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_TRACK_ENABLE"));
+    SUndoStep step(m_Commands, "UNDO_TRACK_ENABLE");
     bool changed = false;
     for (const auto& track : tracks)
         changed = track->SetEnabled(enable) || changed;
-    return changed && PostProjectUndo(action);
+    return step.Commit(changed);
 }
 
-bool SQVRCommandController::SoloTracks()
+bool SQVRCommandTracks::SoloTracks()
 {
-    const SSeqTrack::TrackList tracks = SelectedGroupOrAudio(m_pProject);
+    const SSeqTrack::TrackList tracks = SelectedGroupOrAudio(Project());
     if (tracks.empty())
         return false;
     const bool solo = GetTracksSoloState() != 2;
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_TRACK_SOLO"));
+    SUndoStep step(m_Commands, "UNDO_TRACK_SOLO");
     bool changed = false;
     for (const auto& track : tracks)
         changed = track->SetSolo(solo) || changed;
-    return changed && PostProjectUndo(action);
+    return step.Commit(changed);
 }
 
-bool SQVRCommandController::LockTracks()
+bool SQVRCommandTracks::LockTracks()
 {
-    const SSeqTrack::TrackList tracks = SelectedGroupOrAudio(m_pProject);
+    const SSeqTrack::TrackList tracks = SelectedGroupOrAudio(Project());
     if (tracks.empty())
         return false;
-    const bool lock = GetTracksLockState() != 2;
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_TRACK_LOCK"));
+    const bool lock = m_Commands.GetTracksLockState() != 2;
+    SUndoStep step(m_Commands, "UNDO_TRACK_LOCK");
     bool changed = false;
     for (const auto& track : tracks)
         changed = SetLocked(track, lock) || changed;
-    return changed && PostProjectUndo(action);
+    return step.Commit(changed);
 }
 
-bool SQVRCommandController::SetTrackEnabled(const std::shared_ptr<SSeqTrackBase>& track, bool enabled)
+bool SQVRCommandTracks::SetTrackEnabled(const std::shared_ptr<SSeqTrackBase>& track, bool enabled)
 {
     if (track == nullptr)
         return false;
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_TRACK_ENABLE"));
-    return track->SetEnabled(enabled) && PostProjectUndo(action);
+    SUndoStep step(m_Commands, "UNDO_TRACK_ENABLE");
+    return step.Commit(track->SetEnabled(enabled));
 }
 
-bool SQVRCommandController::SetTrackSolo(const std::shared_ptr<SSeqTrackBase>& track, bool solo)
+bool SQVRCommandTracks::SetTrackSolo(const std::shared_ptr<SSeqTrackBase>& track, bool solo)
 {
     if (track == nullptr)
         return false;
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_TRACK_SOLO"));
-    return track->SetSolo(solo) && PostProjectUndo(action);
+    SUndoStep step(m_Commands, "UNDO_TRACK_SOLO");
+    return step.Commit(track->SetSolo(solo));
 }
 
-bool SQVRCommandController::SetTrackLocked(const std::shared_ptr<SSeqTrackBase>& track, bool locked)
+bool SQVRCommandTracks::SetTrackLocked(const std::shared_ptr<SSeqTrackBase>& track, bool locked)
 {
     if (track == nullptr)
         return false;
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_TRACK_LOCK"));
-    return SetLocked(track, locked) && PostProjectUndo(action);
+    SUndoStep step(m_Commands, "UNDO_TRACK_LOCK");
+    return step.Commit(SetLocked(track, locked));
 }
 
-bool SQVRCommandController::MoveTrack(const std::shared_ptr<SSeqTrackBase>& track,
-                                      const std::shared_ptr<SSeqTrackBase>& target, bool after)
+bool SQVRCommandTracks::MoveTrack(const std::shared_ptr<SSeqTrackBase>& track,
+                                  const std::shared_ptr<SSeqTrackBase>& target, bool after)
 {
     if (track == nullptr)
         return false;
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_TRACK_MOVE"));
+    SUndoStep step(m_Commands, "UNDO_TRACK_MOVE");
     SSeqTrack* parent = track->GetParentTrack();
     const bool moved = parent != nullptr && parent->MoveChildTrack(track, target, after);
-    PostProjectUndo(action);
+    step.Commit();
     return moved;
 }
 
 // ----- enabling queries -----
 
-bool SQVRCommandController::IsEnabledDeleteTrack() const
+bool SQVRCommandTracks::IsEnabledDeleteTrack() const
 {
-    return GetNumSelectedMainGroupOrAudioTracks() > 0 && GetTracksLockState() == 0;
+    return m_Commands.GetNumSelectedMainGroupOrAudioTracks() > 0 && m_Commands.GetTracksLockState() == 0;
 }
 
-bool SQVRCommandController::IsEnabledRenameTrack() const
+bool SQVRCommandTracks::IsEnabledRenameTrack() const
 {
     SSeqTrack::TrackList audio;
-    if (m_pProject != nullptr)
-        m_pProject->GetTracks(audio, SSeqTrackBase::eUsageAudio, SSeqTrackBase::eTrackSearchSelected);
+    if (Project() != nullptr)
+        Project()->GetTracks(audio, SSeqTrackBase::eUsageAudio, SSeqTrackBase::eTrackSearchSelected);
     if (audio.size() != 1)
         return false;
     const auto* track = dynamic_cast<const SSeqTrack*>(audio.front().get());
     return track != nullptr && !track->IsLayerTrack();
 }
 
-bool SQVRCommandController::IsEnabledEnableTracks() const
+bool SQVRCommandTracks::IsEnabledEnableTracks() const
 {
-    return GetNumSelectedGroupOrAudioTracks() > 0;
+    return m_Commands.GetNumSelectedGroupOrAudioTracks() > 0;
 }
 
-bool SQVRCommandController::IsEnabledSoloTracks() const
+bool SQVRCommandTracks::IsEnabledSoloTracks() const
 {
-    return GetNumSelectedGroupOrAudioTracks() > 0;
+    return m_Commands.GetNumSelectedGroupOrAudioTracks() > 0;
 }
 
-bool SQVRCommandController::IsEnabledLockTracks() const
+bool SQVRCommandTracks::IsEnabledLockTracks() const
 {
-    return GetNumSelectedGroupOrAudioTracks() > 0;
+    return m_Commands.GetNumSelectedGroupOrAudioTracks() > 0;
 }
 
-bool SQVRCommandController::IsEnabledSizeTrack() const
+bool SQVRCommandTracks::IsEnabledSizeTrack() const
 {
-    return GetNumSelectedGroupOrAudioTracks() > 0;
+    return m_Commands.GetNumSelectedGroupOrAudioTracks() > 0;
 }
 
-bool SQVRCommandController::IsEnabledExpandSubTracks() const
+bool SQVRCommandTracks::IsEnabledExpandSubTracks() const
 {
     SSeqTrack::TrackList groups;
-    if (m_pProject != nullptr)
-        m_pProject->GetTracks(groups, SSeqTrackBase::eUsageGroup, SSeqTrackBase::eTrackSearchSelected);
+    if (Project() != nullptr)
+        Project()->GetTracks(groups, SSeqTrackBase::eUsageGroup, SSeqTrackBase::eTrackSearchSelected);
     for (const auto& base : groups)
         if (const auto* group = dynamic_cast<const SSeqTrack*>(base.get());
             group != nullptr && group->GetNumChildTracks(kQVRCommandControllerTracksGroupOrAudio, false) > 0)
@@ -262,7 +263,7 @@ bool SQVRCommandController::IsEnabledExpandSubTracks() const
 
 // ----- marks and selection without an undo step -----
 
-bool SQVRCommandController::SetLocked(const std::shared_ptr<SSeqTrackBase>& track, bool locked)
+bool SQVRCommandTracks::SetLocked(const std::shared_ptr<SSeqTrackBase>& track, bool locked)
 {
     if (track == nullptr)
         return false;
@@ -270,7 +271,8 @@ bool SQVRCommandController::SetLocked(const std::shared_ptr<SSeqTrackBase>& trac
     {
         // A locked track's elements refuse selection changes: they are deselected first.
         DeselectElementsOf(*track);
-        if (const auto* group = dynamic_cast<const SSeqTrack*>(track.get()); group != nullptr && track->IsUsage(SSeqTrackBase::eUsageGroup))
+        if (const auto* group = dynamic_cast<const SSeqTrack*>(track.get());
+            group != nullptr && track->IsUsage(SSeqTrackBase::eUsageGroup))
             for (const auto& child : group->GetChildTrackList())
                 if (IsGroupOrAudio(*child))
                     DeselectElementsOf(*child);
@@ -278,45 +280,45 @@ bool SQVRCommandController::SetLocked(const std::shared_ptr<SSeqTrackBase>& trac
     return track->SetLocked(locked);
 }
 
-bool SQVRCommandController::SelectTrack(const std::shared_ptr<SSeqTrackBase>& track, bool selected)
+bool SQVRCommandTracks::SelectTrack(const std::shared_ptr<SSeqTrackBase>& track, bool selected)
 {
     return track != nullptr && track->SetSelected(selected);
 }
 
-void SQVRCommandController::UnselectAllTracksExcept(const std::shared_ptr<SSeqTrackBase>& track)
+void SQVRCommandTracks::UnselectAllTracksExcept(const std::shared_ptr<SSeqTrackBase>& track)
 {
-    for (const auto& other : SelectedGroupOrAudio(m_pProject))
+    for (const auto& other : SelectedGroupOrAudio(Project()))
         if (other != track)
             other->SetSelected(false);
 }
 
-void SQVRCommandController::SelectTrackExclusive(const std::shared_ptr<SSeqTrackBase>& track)
+void SQVRCommandTracks::SelectTrackExclusive(const std::shared_ptr<SSeqTrackBase>& track)
 {
     UnselectAllTracksExcept(track);
     if (track != nullptr)
         track->SetSelected(true);
 }
 
-void SQVRCommandController::UnselectAllTracks()
+void SQVRCommandTracks::UnselectAllTracks()
 {
     UnselectAllTracksExcept(nullptr);
 }
 
-int SQVRCommandController::GetTracksEnableState() const
+int SQVRCommandTracks::GetTracksEnableState() const
 {
-    return TriState(SelectedGroupOrAudio(m_pProject), [](const SSeqTrackBase& t) { return t.IsEnabled(); });
+    return TriState(SelectedGroupOrAudio(Project()), [](const SSeqTrackBase& t) { return t.IsEnabled(); });
 }
 
-int SQVRCommandController::GetTracksSoloState() const
+int SQVRCommandTracks::GetTracksSoloState() const
 {
-    return TriState(SelectedGroupOrAudio(m_pProject), [](const SSeqTrackBase& t) { return t.IsSolo(); });
+    return TriState(SelectedGroupOrAudio(Project()), [](const SSeqTrackBase& t) { return t.IsSolo(); });
 }
 
-bool SQVRCommandController::DoOtherAudioTracksHaveSelElem(const std::shared_ptr<SSeqTrackBase>& track) const
+bool SQVRCommandTracks::DoOtherAudioTracksHaveSelElem(const std::shared_ptr<SSeqTrackBase>& track) const
 {
     SSeqTrack::TrackList tracks;
-    if (m_pProject != nullptr)
-        m_pProject->GetTracks(tracks, kQVRCommandControllerTracksGroupOrAudio, SSeqTrackBase::eTrackSearchAny);
+    if (Project() != nullptr)
+        Project()->GetTracks(tracks, kQVRCommandControllerTracksGroupOrAudio, SSeqTrackBase::eTrackSearchAny);
     for (const auto& other : tracks)
     {
         if (other == track)
@@ -331,43 +333,43 @@ bool SQVRCommandController::DoOtherAudioTracksHaveSelElem(const std::shared_ptr<
 
 // ----- the header column, through the view controller -----
 
-void SQVRCommandController::ExpandSubTracks()
+void SQVRCommandTracks::ExpandSubTracks()
 {
-    if (SQVRProjectController* owner = GetQVROwner())
+    if (SQVRProjectController* owner = m_Commands.GetQVROwner())
     {
         SQVRViewController* view = owner->GetViewController();
         view->ExpandSubTracks(view->GetSubTracksExpandState() == 0);
     }
 }
 
-long SQVRCommandController::GetSubTracksExpandState() const
+long SQVRCommandTracks::GetSubTracksExpandState() const
 {
-    SQVRProjectController* owner = GetQVROwner();
+    SQVRProjectController* owner = m_Commands.GetQVROwner();
     return owner != nullptr ? owner->GetViewController()->GetSubTracksExpandState() : 0;
 }
 
-void SQVRCommandController::SizeTrack()
+void SQVRCommandTracks::SizeTrack()
 {
-    if (SQVRProjectController* owner = GetQVROwner())
+    if (SQVRProjectController* owner = m_Commands.GetQVROwner())
     {
         SQVRViewController* view = owner->GetViewController();
         view->SizeTrack(view->GetTrackSizeState() != 2);
     }
 }
 
-long SQVRCommandController::GetTrackSizeState() const
+long SQVRCommandTracks::GetTrackSizeState() const
 {
-    SQVRProjectController* owner = GetQVROwner();
+    SQVRProjectController* owner = m_Commands.GetQVROwner();
     return owner != nullptr ? owner->GetViewController()->GetTrackSizeState() : 0;
 }
 
-void SQVRCommandController::SetTrackHeight(eTimelineItemSetHeight type)
+void SQVRCommandTracks::SetTrackHeight(eTimelineItemSetHeight type)
 {
-    if (SQVRProjectController* owner = GetQVROwner())
+    if (SQVRProjectController* owner = m_Commands.GetQVROwner())
         owner->GetViewController()->SetTrackHeight(type);
 }
 
-eTimelineItemSetHeight SQVRCommandController::GetTrackHeight() const
+eTimelineItemSetHeight SQVRCommandTracks::GetTrackHeight() const
 {
     return static_cast<eTimelineItemSetHeight>(SViewExtras::m_eHeightType);
 }

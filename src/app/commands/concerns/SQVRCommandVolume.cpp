@@ -1,10 +1,11 @@
 // A timeline document's volume points, the step from point to point, the toggles at the
-// playhead (a volume point, or a mix change in an assembled cue: the mix razor), timing control
+// m_Commands.playhead(a volume point, or a mix change in an assembled cue: the mix razor), timing control
 // of the selected assembled cue, and the audition that follows these edits.
 
-#include "app/commands/SQVRCommandController.h"
+#include "app/commands/concerns/SQVRCommandVolume.h"
 
-#include "app/controllers/SUndoAction.h"
+#include "app/commands/SQVRCommandController.h"
+#include "app/commands/SUndoStep.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "project/document/SProjectData.h"
 #include "sequence/automation/SParamTrack.h"
@@ -15,11 +16,14 @@ namespace
 {
 const auto kQVRCommandControllerVolumeGroupOrAudio = static_cast<SSeqTrackBase::eTrackUsage>(3);
 
-/** What a volume edit plays: from the point to this long after it (before the audition's own margins). */
+/** What a volume edit plays: from the point to this long after m_Commands.it(before the audition's own margins). */
 constexpr double kVolumeAuditionLength = 3.0;
 /** How far the audition starts before the edited place and, from a stopped transport, stops after it. */
 
-bool IsMixTrack(const SSeqTrackBase* track) { return track != nullptr && track->IsUsage(SSeqTrackBase::eUsageMix); }
+bool IsMixTrack(const SSeqTrackBase* track)
+{
+    return track != nullptr && track->IsUsage(SSeqTrackBase::eUsageMix);
+}
 
 /** The mix track of the element that owns the automation track; null when there is none. */
 SParamTrackBase* OwnersMixTrack(const SParamTrackBase* track)
@@ -29,42 +33,44 @@ SParamTrackBase* OwnersMixTrack(const SParamTrackBase* track)
 }
 
 /** t lies after the start and before the end, each by more than the tolerance. */
-bool StrictlyInside(const STime& t, const STime& start, const STime& end) { return start < t && t < end; }
+bool StrictlyInside(const STime& t, const STime& start, const STime& end)
+{
+    return start < t && t < end;
+}
 } // namespace
 
-void SQVRCommandController::SelectVolumePoint(const std::shared_ptr<SParamBase>& point, bool selected)
+void SQVRCommandVolume::SelectVolumePoint(const std::shared_ptr<SParamBase>& point, bool selected)
 {
     if (selected)
-        SelectParamBase(point, true);
+        m_Commands.SelectParamBase(point, true);
     else if (point != nullptr)
         point->SetSelected(false);
-    DeselectAllElements();
-    DeselectAllMarkers();
-    DeselectAllMixes();
+    m_Commands.DeselectAllElements();
+    m_Commands.DeselectAllMarkers();
+    m_Commands.DeselectAllMixes();
 }
 
 // ----- volume points -----
 
-bool SQVRCommandController::IsEnabledClearVolumeTrack() const
+bool SQVRCommandVolume::IsEnabledClearVolumeTrack() const
 {
-    return GetNumSelectedGroupOrAudioTracks() > 0 && GetTracksLockState() == 0;
+    return m_Commands.GetNumSelectedGroupOrAudioTracks() > 0 && m_Commands.GetTracksLockState() == 0;
 }
 
-bool SQVRCommandController::ClearVolumeTrack()
+bool SQVRCommandVolume::ClearVolumeTrack()
 {
-    if (m_pProject == nullptr)
+    if (Project() == nullptr)
         return false;
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_VOLUME_CLEAR"));
+    SUndoStep step(m_Commands, "UNDO_VOLUME_CLEAR");
     SSeqTrack::TrackList tracks;
-    m_pProject->GetTracks(tracks, kQVRCommandControllerVolumeGroupOrAudio, SSeqTrackBase::eTrackSearchSelected);
+    Project()->GetTracks(tracks, kQVRCommandControllerVolumeGroupOrAudio, SSeqTrackBase::eTrackSearchSelected);
     for (const std::shared_ptr<SSeqTrackBase>& base : tracks)
         if (auto* track = dynamic_cast<SSeqTrack*>(base.get()))
             track->ClearVolumeTrack();
-    return PostProjectUndo(action);
+    return step.Commit();
 }
 
-std::shared_ptr<SParam> SQVRCommandController::AddVolumeParam(SSeqTrackBase* volumeTrack, const STime& time,
-                                                              float value)
+std::shared_ptr<SParam> SQVRCommandVolume::AddVolumeParam(SSeqTrackBase* volumeTrack, const STime& time, float value)
 {
     auto* track = dynamic_cast<SParamTrack*>(volumeTrack);
     if (track == nullptr)
@@ -77,25 +83,25 @@ std::shared_ptr<SParam> SQVRCommandController::AddVolumeParam(SSeqTrackBase* vol
     return point;
 }
 
-bool SQVRCommandController::AddVolumePoint(SSeqTrackBase* volumeTrack, const STime& time, float value)
+bool SQVRCommandVolume::AddVolumePoint(SSeqTrackBase* volumeTrack, const STime& time, float value)
 {
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_VOLUME_CHANGE"));
+    SUndoStep step(m_Commands, "UNDO_VOLUME_CHANGE");
     AddVolumeParam(volumeTrack, time, value);
-    DeselectAllElements();
-    DeselectAllMarkers();
-    DeselectAllMixes();
-    const bool stored = PostProjectUndo(action);
-    AutoAudition(time, time + STime(kVolumeAuditionLength), true);
+    m_Commands.DeselectAllElements();
+    m_Commands.DeselectAllMarkers();
+    m_Commands.DeselectAllMixes();
+    const bool stored = step.Commit();
+    m_Commands.AutoAudition(time, time + STime(kVolumeAuditionLength), true);
     return stored;
 }
 
-bool SQVRCommandController::SetVolumePoint(const std::shared_ptr<SParamBase>& point, const STime& time, float value)
+bool SQVRCommandVolume::SetVolumePoint(const std::shared_ptr<SParamBase>& point, const STime& time, float value)
 {
     auto* valued = dynamic_cast<SParam*>(point.get());
     auto* track = valued != nullptr ? dynamic_cast<SParamTrack*>(valued->GetParentTrack()) : nullptr;
     if (track == nullptr)
         return false;
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_VOLUME_CHANGE"));
+    SUndoStep step(m_Commands, "UNDO_VOLUME_CHANGE");
     const STime oldStart = point->GetStart(false);
     const float oldValue = valued->GetValue();
 
@@ -111,57 +117,57 @@ bool SQVRCommandController::SetVolumePoint(const std::shared_ptr<SParamBase>& po
     const bool changed = point->GetStart(false) != oldStart || valued->GetValue() != oldValue;
     if (!changed)
         return false;
-    PostProjectUndo(action);
-    AutoAudition(time, time + STime(kVolumeAuditionLength), true);
+    step.Commit();
+    m_Commands.AutoAudition(time, time + STime(kVolumeAuditionLength), true);
     return true;
 }
 
 // ----- the toggles at the playhead -----
 
-bool SQVRCommandController::ToggleParamBaseAtPlayhead(SParamTrackBase* track)
+bool SQVRCommandVolume::ToggleParamBaseAtPlayhead(SParamTrackBase* track)
 {
     if (track == nullptr || track->IsLocked())
         return false;
-    const STime t = GetPlayheadTime();
+    const STime t = m_Commands.GetPlayheadTime();
     const bool present = track->GetParam(t, SParamTrackBase::eParamAt, false) != nullptr;
     const bool mix = IsMixTrack(track);
     if (mix)
-        DeselectAllVolumePoints();
+        m_Commands.DeselectAllVolumePoints();
     else
-        DeselectAllMixes();
-    const char* key = mix ? (present ? "UNDO_MIX_REMOVE" : "UNDO_MIX_ADD")
-                          : (present ? "UNDO_VOLUME_DELETE" : "UNDO_VOLUME_CHANGE");
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName(key));
+        m_Commands.DeselectAllMixes();
+    const char* key =
+        mix ? (present ? "UNDO_MIX_REMOVE" : "UNDO_MIX_ADD") : (present ? "UNDO_VOLUME_DELETE" : "UNDO_VOLUME_CHANGE");
+    SUndoStep step(m_Commands, key);
     if (!track->ToggleParam(t, false))
         return false;
     if (mix)
-        DeselectAllVolumePoints();
+        m_Commands.DeselectAllVolumePoints();
     else
-        DeselectAllMixes();
-    DeselectAllElements();
-    DeselectAllMarkers();
-    PostProjectUndo(action);
+        m_Commands.DeselectAllMixes();
+    m_Commands.DeselectAllElements();
+    m_Commands.DeselectAllMarkers();
+    step.Commit();
     return true;
 }
 
-bool SQVRCommandController::IsEnabledInsertVolumeAtPlayhead() const
+bool SQVRCommandVolume::IsEnabledInsertVolumeAtPlayhead() const
 {
-    return GetNumSelectedMainGroupOrAudioTracks() == 1;
+    return m_Commands.GetNumSelectedMainGroupOrAudioTracks() == 1;
 }
 
-bool SQVRCommandController::InsertVolumeAtPlayhead()
+bool SQVRCommandVolume::InsertVolumeAtPlayhead()
 {
-    SSeqTrack* track = GetFirstSelectedMainGroupOrAudioTrack();
+    SSeqTrack* track = m_Commands.GetFirstSelectedMainGroupOrAudioTrack();
     if (track == nullptr)
         return false;
     return ToggleParamBaseAtPlayhead(dynamic_cast<SParamTrackBase*>(track->GetVolumeTrackSP().get()));
 }
 
-SParamTrackBase* SQVRCommandController::RazorMixTrack(const STime& t)
+SParamTrackBase* SQVRCommandVolume::RazorMixTrack(const STime& t)
 {
-    if (m_pProject == nullptr)
+    if (Project() == nullptr)
         return nullptr;
-    const std::vector<std::shared_ptr<const SParamBase>> mixes = m_pProject->GetSelectedMixes();
+    const std::vector<std::shared_ptr<const SParamBase>> mixes = Project()->GetSelectedMixes();
     if (!mixes.empty())
     {
         for (const std::shared_ptr<const SParamBase>& point : mixes)
@@ -170,7 +176,7 @@ SParamTrackBase* SQVRCommandController::RazorMixTrack(const STime& t)
                     return track;
         return nullptr;
     }
-    const SElementList elements = m_pProject->GetSelectedElements();
+    const SElementList elements = Project()->GetSelectedElements();
     for (const SElementPtr& element : elements)
     {
         const auto* group = dynamic_cast<const SElementGroup*>(element.get());
@@ -184,103 +190,103 @@ SParamTrackBase* SQVRCommandController::RazorMixTrack(const STime& t)
     return nullptr;
 }
 
-bool SQVRCommandController::IsEnabledRazorMixAtPlayhead()
+bool SQVRCommandVolume::IsEnabledRazorMixAtPlayhead()
 {
-    return RazorMixTrack(GetPlayheadTime()) != nullptr;
+    return RazorMixTrack(m_Commands.GetPlayheadTime()) != nullptr;
 }
 
-bool SQVRCommandController::RazorMixAtPlayhead()
+bool SQVRCommandVolume::RazorMixAtPlayhead()
 {
-    SParamTrackBase* track = RazorMixTrack(GetPlayheadTime());
+    SParamTrackBase* track = RazorMixTrack(m_Commands.GetPlayheadTime());
     return track != nullptr && ToggleParamBaseAtPlayhead(track);
 }
 
 // ----- stepping from point to point -----
 
-SParamTrackBase* SQVRCommandController::NavigationTrack() const
+SParamTrackBase* SQVRCommandVolume::NavigationTrack() const
 {
-    SSeqTrack* track = GetFirstSelectedMainGroupOrAudioTrack();
-    if (track == nullptr || m_pProject == nullptr)
+    SSeqTrack* track = m_Commands.GetFirstSelectedMainGroupOrAudioTrack();
+    if (track == nullptr || Project() == nullptr)
         return nullptr;
-    const std::vector<std::shared_ptr<const SParamBase>>& mixes = m_pProject->GetSelectedMixes();
+    const std::vector<std::shared_ptr<const SParamBase>>& mixes = Project()->GetSelectedMixes();
     if (mixes.empty())
         return dynamic_cast<SParamTrackBase*>(track->GetVolumeTrackSP().get());
     return OwnersMixTrack(mixes.front()->GetParentTrack());
 }
 
-void SQVRCommandController::MoveToParamBase(SParamTrackBase* track, bool previous)
+void SQVRCommandVolume::MoveToParamBase(SParamTrackBase* track, bool previous)
 {
     if (track == nullptr)
         return;
-    const STime t = GetPlayheadTime();
+    const STime t = m_Commands.GetPlayheadTime();
     const SParamPtr point =
         track->GetParam(t, previous ? SParamTrackBase::eParamBefore : SParamTrackBase::eParamAfter, false);
     if (point == nullptr)
         return;
     if (IsMixTrack(track))
-        DeselectAllMixes();
+        m_Commands.DeselectAllMixes();
     else
-        DeselectAllVolumePoints();
+        m_Commands.DeselectAllVolumePoints();
     track->SetOnlyParamSelected(point);
     // While the project plays the playhead stays where it is.
-    PlayheadLocateAbsolute(point->GetStart(false), false, true);
-    DeselectAllElements();
-    DeselectAllMarkers();
+    m_Commands.PlayheadLocateAbsolute(point->GetStart(false), false, true);
+    m_Commands.DeselectAllElements();
+    m_Commands.DeselectAllMarkers();
 }
 
-void SQVRCommandController::MoveToPreviousParamBase(SParamTrackBase* track)
+void SQVRCommandVolume::MoveToPreviousParamBase(SParamTrackBase* track)
 {
     MoveToParamBase(track, true);
 }
 
-void SQVRCommandController::MoveToNextParamBase(SParamTrackBase* track)
+void SQVRCommandVolume::MoveToNextParamBase(SParamTrackBase* track)
 {
     MoveToParamBase(track, false);
 }
 
-void SQVRCommandController::MoveToPreviousParam()
+void SQVRCommandVolume::MoveToPreviousParam()
 {
     MoveToPreviousParamBase(NavigationTrack());
 }
 
-void SQVRCommandController::MoveToNextParam()
+void SQVRCommandVolume::MoveToNextParam()
 {
     MoveToNextParamBase(NavigationTrack());
 }
 
-bool SQVRCommandController::IsEnabledMoveToPreviousParam() const
+bool SQVRCommandVolume::IsEnabledMoveToPreviousParam() const
 {
-    return GetNumSelectedMainGroupOrAudioTracks() == 1;
+    return m_Commands.GetNumSelectedMainGroupOrAudioTracks() == 1;
 }
 
-bool SQVRCommandController::IsEnabledMoveToNextParam() const
+bool SQVRCommandVolume::IsEnabledMoveToNextParam() const
 {
-    return GetNumSelectedMainGroupOrAudioTracks() == 1;
+    return m_Commands.GetNumSelectedMainGroupOrAudioTracks() == 1;
 }
 
 // ----- timing control of the selected assembled cue -----
 
-SSeqElementSmart* SQVRCommandController::GetSelectedSmartElement() const
+SSeqElementSmart* SQVRCommandVolume::GetSelectedSmartElement() const
 {
-    if (m_pProject == nullptr)
+    if (Project() == nullptr)
         return nullptr;
-    const SElementList& selected = m_pProject->GetSelectedElements();
+    const SElementList& selected = Project()->GetSelectedElements();
     return selected.size() == 1 ? dynamic_cast<SSeqElementSmart*>(selected.front().get()) : nullptr;
 }
 
-void SQVRCommandController::SetTimingControl(bool on)
+void SQVRCommandVolume::SetTimingControl(bool on)
 {
     if (SSeqElementSmart* element = GetSelectedSmartElement())
-        SetCustomizedOnElement(*element, on);
+        m_Commands.SetCustomizedOnElement(*element, on);
 }
 
-bool SQVRCommandController::IsTimingControlOn() const
+bool SQVRCommandVolume::IsTimingControlOn() const
 {
     const SSeqElementSmart* element = GetSelectedSmartElement();
     return element != nullptr && element->IsTimingControlEnabled();
 }
 
-bool SQVRCommandController::IsTimingControlAllowed() const
+bool SQVRCommandVolume::IsTimingControlAllowed() const
 {
     const SSeqElementSmart* element = GetSelectedSmartElement();
     return element != nullptr && element->IsTimingControlAllowed();

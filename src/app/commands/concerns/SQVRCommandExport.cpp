@@ -1,15 +1,16 @@
 // A timeline document's export, cue-sheet report, its reference video set and removed, and the
 // import of its video's sound onto a locked track of its own.
 
-#include "app/commands/SQVRCommandController.h"
+#include "app/commands/concerns/SQVRCommandExport.h"
 
 #include "app/commands/SImportAudioQuestion.h"
+#include "app/commands/SQVRCommandController.h"
+#include "app/commands/SUndoStep.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SQVRUndoController.h"
 #include "app/controllers/SSoundController.h"
-#include "app/controllers/SUndoAction.h"
-#include "app/shell/controller/SApplicationController.h"
 #include "app/shell/windows/SAppWindowHost.h"
+#include "app/shell/controller/SApplicationController.h"
 #include "foundation/files/SFileSpec.h"
 #include "foundation/files/SFolder.h"
 #include "foundation/messaging/SStSuspendChanges.h"
@@ -31,7 +32,10 @@ const SString kAiff(u"aiff");
 /** How many numbered names an untitled project's sound tries before it gives up. */
 constexpr unsigned long kMaxNumberedNames = 9999;
 
-SString WithExtension(const SString& base) { return base + SString(u".") + kAiff; }
+SString WithExtension(const SString& base)
+{
+    return base + SString(u".") + kAiff;
+}
 
 /** The file of the name in the folder. */
 SFileSpec InFolder(const SFileSpec& folder, const SString& name)
@@ -68,53 +72,55 @@ void StoreRequest(ExportOperation operation, bool flag)
 
 // ----- export and report -----
 
-bool SQVRCommandController::IsEnabledExport() const
+bool SQVRCommandExport::IsEnabledExport() const
 {
-    return m_pProject != nullptr && m_pProject->GetLatestElementEnd() > STime(0.0);
+    return Project() != nullptr && Project()->GetLatestElementEnd() > STime(0.0);
 }
 
-bool SQVRCommandController::Export(ExportOperation operation, bool flag)
+bool SQVRCommandExport::Export(ExportOperation operation, bool flag)
 {
     SApplicationController* application = SApplicationController::Get();
-    SExportControllerBase* exporter = m_pOwner != nullptr ? m_pOwner->GetExportController() : nullptr;
+    SExportControllerBase* exporter =
+        m_Commands.GetOwner() != nullptr ? m_Commands.GetOwner()->GetExportController() : nullptr;
     if (application == nullptr || exporter == nullptr)
         return false;
-    StopPlaying();
+    m_Commands.StopPlaying();
     StoreRequest(operation, flag);
     SAppWindowHost* window = SApplicationController::Window();
     const bool storeFocused = window != nullptr && window->IsStoreFocused();
     return exporter->Export(*application->GetExportSettings(), storeFocused);
 }
 
-void SQVRCommandController::ExportCutVideo(ExportOperation operation, bool flag)
+void SQVRCommandExport::ExportCutVideo(ExportOperation operation, bool flag)
 {
     SApplicationController* application = SApplicationController::Get();
-    SExportControllerBase* exporter = m_pOwner != nullptr ? m_pOwner->GetExportController() : nullptr;
+    SExportControllerBase* exporter =
+        m_Commands.GetOwner() != nullptr ? m_Commands.GetOwner()->GetExportController() : nullptr;
     if (application == nullptr || exporter == nullptr)
         return;
-    StopPlaying();
+    m_Commands.StopPlaying();
     StoreRequest(operation, flag);
     exporter->ExportCutVideo(*application->GetExportSettings());
 }
 
-bool SQVRCommandController::OnReport(const SString& title)
+bool SQVRCommandExport::OnReport(const SString& title)
 {
-    if (m_pProject == nullptr)
+    if (Project() == nullptr)
         return false;
     SReportController report;
-    return report.ShowReport(m_pProject, title);
+    return report.ShowReport(Project(), title);
 }
 
 // ----- a video's sound -----
 
-SFileSpec SQVRCommandController::VideoAudioDestination(const SFileSpec& video, const SString& title) const
+SFileSpec SQVRCommandExport::VideoAudioDestination(const SFileSpec& video, const SString& title) const
 {
     SFileSpec folder = SLocation::Get()->GetFolder(eDocumentsFolder);
-    if (!folder.IsValid() || folder.AppendToPath(SString(ksVideoAudioFolder), true) != 0)
+    if (!folder.IsValid() || folder.AppendToPath(SString(SQVRCommandController::ksVideoAudioFolder), true) != 0)
         return {};
     if (!folder.Exists() && !SFolder(folder).CreatePathToFolder())
         return {};
-    const SFileSpec& project = m_pProject != nullptr ? m_pProject->GetProjectFile() : SFileSpec();
+    const SFileSpec& project = Project() != nullptr ? Project()->GetProjectFile() : SFileSpec();
     if (project.IsValid())
         return InFolder(folder, WithExtension(SFileSpecBase::String2ValidFileName(project.GetFileNameNoExtension())));
     // An untitled project has no name of its own: the tab's, else the video's, and never the
@@ -125,9 +131,9 @@ SFileSpec SQVRCommandController::VideoAudioDestination(const SFileSpec& video, c
     return UniqueIn(folder, SFileSpecBase::String2ValidFileName(base));
 }
 
-bool SQVRCommandController::ImportVideosAudioIntoCurrentProject(const SFileSpec& video, const SString& title)
+bool SQVRCommandExport::ImportVideosAudioIntoCurrentProject(const SFileSpec& video, const SString& title)
 {
-    if (m_pProject == nullptr)
+    if (Project() == nullptr)
         return false;
     SFileSpec destination;
     bool useExisting = false;
@@ -150,7 +156,7 @@ bool SQVRCommandController::ImportVideosAudioIntoCurrentProject(const SFileSpec&
     else
     {
         // The panel never removes what is there: the extraction replaces it once complete.
-        const SFileSpec& project = m_pProject->GetProjectFile();
+        const SFileSpec& project = Project()->GetProjectFile();
         SString proposed;
         if (project.IsValid())
             proposed = InFolder(project.GetSpecNoFileName(), WithExtension(project.GetFileNameNoExtension())).GetPath();
@@ -174,37 +180,39 @@ bool SQVRCommandController::ImportVideosAudioIntoCurrentProject(const SFileSpec&
     SSoundFileMgr* files = SSoundFileMgr::Get();
     files->ImportSpec(destination, true);
     SSoundFile* file = files->GetSoundFile(destination);
-    SSeqTrack* master = GetTheMasterTrack();
+    SSeqTrack* master = m_Commands.GetTheMasterTrack();
     if (file == nullptr || master == nullptr)
         return false;
 
-    auto track = std::make_shared<SSeqTrack>(static_cast<SSeqTrackBase::eTrackUsage>(kVideoSoundUsage));
+    auto track =
+        std::make_shared<SSeqTrack>(static_cast<SSeqTrackBase::eTrackUsage>(SQVRCommandController::kVideoSoundUsage));
     if (!master->AddChildTrack(track, 0))
         return false;
     SSeqTrack* target = track.get();
-    if (!SCommandController::InsertSoundFile(*file, true, &target, STime(0.0), file->GetFileLength(), false, nullptr))
+    if (!m_Commands.SCommandController::InsertSoundFile(*file, true, &target, STime(0.0), file->GetFileLength(), false,
+                                                        nullptr))
     {
         // No empty track of the video's sound is left behind.
         master->DetachChildTrack(track);
         return false;
     }
     SBinFiles::Add(*files, *file);
-    DeselectAllElements();
+    m_Commands.DeselectAllElements();
     track->SetLocked(true);
-    DeselectAllMarkers();
-    DeselectAllMixes();
-    DeselectAllVolumePoints();
-    BringSelectionIntoView();
+    m_Commands.DeselectAllMarkers();
+    m_Commands.DeselectAllMixes();
+    m_Commands.DeselectAllVolumePoints();
+    m_Commands.BringSelectionIntoView();
     return true;
 }
 
-bool SQVRCommandController::SetReferenceVideo(const SFileSpec& video)
+bool SQVRCommandExport::SetReferenceVideo(const SFileSpec& video)
 {
-    SQVRProjectController* owner = GetQVROwner();
-    SSoundController* sound = GetSoundController();
-    if (owner == nullptr || sound == nullptr || m_pProject == nullptr || !video.IsValid())
+    SQVRProjectController* owner = m_Commands.GetQVROwner();
+    SSoundController* sound = m_Commands.GetSoundController();
+    if (owner == nullptr || sound == nullptr || Project() == nullptr || !video.IsValid())
         return false;
-    const SFileSpec previous = m_pProject->GetRefVideo();
+    const SFileSpec previous = Project()->GetRefVideo();
     if (video == previous)
     {
         // The same video again: only its sound goes, for a new import.
@@ -217,64 +225,50 @@ bool SQVRCommandController::SetReferenceVideo(const SFileSpec& video)
         sound->SetVideoFile(previous);
         return false;
     }
-    const STime start = m_pProject->GetLeftEdgeOffset();
+    const STime start = Project()->GetLeftEdgeOffset();
     const SRangeTime range(start, start + sound->GetVideoLength());
-    const float volume = m_pProject->GetVideoVolume();
+    const float volume = Project()->GetVideoVolume();
     // The old video's sound goes first, outside the step: its file is closed, so no step may bring it back.
     removeVideoSoundFile();
-    std::shared_ptr<SUndoAction> action;
-    {
-        SStSuspendChanges suspend;
-        action = owner->GetUndoController().PrepareVideoUndo(m_pProject->GetRootTrackSP(), GetUndoName("UNDO_VIDEO_SET"));
-    }
-    m_pProject->SetVideoInfo(&video, &range, &volume);
-    return PostProjectUndo(action);
+    SUndoStep step(m_Commands, "UNDO_VIDEO_SET", SUndoStep::eSnapshot::kVideo);
+    Project()->SetVideoInfo(&video, &range, &volume);
+    return step.Commit();
 }
 
-bool SQVRCommandController::RemoveReferenceVideo()
+bool SQVRCommandExport::RemoveReferenceVideo()
 {
-    SQVRProjectController* owner = GetQVROwner();
-    if (owner == nullptr || m_pProject == nullptr || !m_pProject->GetRefVideo().IsValid())
+    SQVRProjectController* owner = m_Commands.GetQVROwner();
+    if (owner == nullptr || Project() == nullptr || !Project()->GetRefVideo().IsValid())
         return false;
-    StopPlaying();
+    m_Commands.StopPlaying();
     removeVideoSoundFile();
-    std::shared_ptr<SUndoAction> action;
-    {
-        SStSuspendChanges suspend;
-        action =
-            owner->GetUndoController().PrepareVideoUndo(m_pProject->GetRootTrackSP(), GetUndoName("UNDO_VIDEO_REMOVE"));
-    }
-    m_pProject->SetVideoInfo(nullptr, nullptr, nullptr);
-    return PostProjectUndo(action);
+    SUndoStep step(m_Commands, "UNDO_VIDEO_REMOVE", SUndoStep::eSnapshot::kVideo);
+    Project()->SetVideoInfo(nullptr, nullptr, nullptr);
+    return step.Commit();
 }
 
-bool SQVRCommandController::SetVideoInfo(const SFileSpec* video, const SRangeTime* range, const float* volume)
+bool SQVRCommandExport::SetVideoInfo(const SFileSpec* video, const SRangeTime* range, const float* volume)
 {
-    SQVRProjectController* owner = GetQVROwner();
-    if (owner == nullptr || m_pProject == nullptr)
+    SQVRProjectController* owner = m_Commands.GetQVROwner();
+    if (owner == nullptr || Project() == nullptr)
         return false;
     const bool clear = video == nullptr && range == nullptr && volume == nullptr;
-    const SRangeTime& held = m_pProject->GetRefVideoRange();
+    const SRangeTime& held = Project()->GetRefVideoRange();
     const bool same =
-        clear ? !m_pProject->GetRefVideo().IsValid() && m_pProject->GetVideoVolume() == 1.0f
-              : (video == nullptr || *video == m_pProject->GetRefVideo()) &&
+        clear ? !Project()->GetRefVideo().IsValid() && Project()->GetVideoVolume() == 1.0f
+              : (video == nullptr || *video == Project()->GetRefVideo()) &&
                     (range == nullptr || (range->GetStart() == held.GetStart() && range->GetEnd() == held.GetEnd())) &&
-                    (volume == nullptr || *volume == m_pProject->GetVideoVolume());
+                    (volume == nullptr || *volume == Project()->GetVideoVolume());
     if (same)
         return false;
-    std::shared_ptr<SUndoAction> action;
-    {
-        SStSuspendChanges suspend;
-        action = owner->GetUndoController().PrepareVideoUndo(m_pProject->GetRootTrackSP(),
-                                                             GetUndoName(clear ? "UNDO_VIDEO_REMOVE" : "UNDO_VIDEO_SET"));
-    }
-    m_pProject->SetVideoInfo(video, range, volume);
-    return PostProjectUndo(action);
+    SUndoStep step(m_Commands, clear ? "UNDO_VIDEO_REMOVE" : "UNDO_VIDEO_SET", SUndoStep::eSnapshot::kVideo);
+    Project()->SetVideoInfo(video, range, volume);
+    return step.Commit();
 }
 
-bool SQVRCommandController::removeVideoSoundFile()
+bool SQVRCommandExport::removeVideoSoundFile()
 {
-    SSeqTrack* master = GetTheMasterTrack();
+    SSeqTrack* master = m_Commands.GetTheMasterTrack();
     if (master == nullptr)
         return true;
     std::shared_ptr<SSeqTrackBase> track;
@@ -283,7 +277,7 @@ bool SQVRCommandController::removeVideoSoundFile()
         master->GetChildTracks(tracks, static_cast<SSeqTrackBase::eTrackUsage>(3), SSeqTrackBase::eTrackSearchAny,
                                false);
         for (const std::shared_ptr<SSeqTrackBase>& child : tracks)
-            if (static_cast<unsigned long>(child->GetUsage()) == kVideoSoundUsage)
+            if (static_cast<unsigned long>(child->GetUsage()) == SQVRCommandController::kVideoSoundUsage)
             {
                 track = child;
                 break;
@@ -291,7 +285,7 @@ bool SQVRCommandController::removeVideoSoundFile()
     }
     if (track == nullptr)
         return true;
-    StopPlaying();
+    m_Commands.StopPlaying();
     SSoundFile* file = nullptr;
     {
         SElementList elements;

@@ -1,12 +1,13 @@
 // A timeline document's element selection from the menus, keys and timeline, and the nudges
 // that move the selection by a frame or a second as one undo step.
 
-#include "app/commands/SQVRCommandController.h"
+#include "app/commands/concerns/SQVRCommandSelection.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "app/controllers/SUndoAction.h"
+#include "app/commands/SQVRCommandController.h"
+#include "app/commands/SUndoStep.h"
 #include "foundation/time/STimeParser.h"
 #include "project/document/SProjectData.h"
 #include "sequence/automation/SParamBase.h"
@@ -20,48 +21,48 @@ const auto kQVRCommandControllerSelectionAudioAndMarkers = static_cast<SElementB
 constexpr long kFallbackFrameRate = 30;
 } // namespace
 
-STime SQVRCommandController::FrameLength()
+STime SQVRCommandSelection::FrameLength()
 {
     const long rate = STimeParser::GetActualFrameRate();
     return STime(1.0 / static_cast<double>(rate > 0 ? rate : kFallbackFrameRate));
 }
 
-void SQVRCommandController::DeselectOtherKinds()
+void SQVRCommandSelection::DeselectOtherKinds()
 {
-    DeselectAllMarkers();
-    DeselectAllMixes();
-    DeselectAllVolumePoints();
+    m_Commands.DeselectAllMarkers();
+    m_Commands.DeselectAllMixes();
+    m_Commands.DeselectAllVolumePoints();
 }
 
 // ----- selection -----
 
-void SQVRCommandController::SelectAll()
+void SQVRCommandSelection::SelectAll()
 {
-    SelectAllElements(true);
+    m_Commands.SelectAllElements(true);
     DeselectOtherKinds();
 }
 
-bool SQVRCommandController::IsEnabledDeselectAll() const
+bool SQVRCommandSelection::IsEnabledDeselectAll() const
 {
-    return m_pProject != nullptr && !m_pProject->GetSelectedElements().empty();
+    return Project() != nullptr && !Project()->GetSelectedElements().empty();
 }
 
-void SQVRCommandController::SelectToEnd()
+void SQVRCommandSelection::SelectToEnd()
 {
-    if (m_pProject == nullptr)
+    if (Project() == nullptr)
         return;
     SSeqTrack::TrackList tracks;
-    m_pProject->GetTracks(tracks, kElementTracks, SSeqTrackBase::eTrackSearchAny);
+    Project()->GetTracks(tracks, kElementTracks, SSeqTrackBase::eTrackSearchAny);
     for (const auto& track : tracks)
-        SelectElementsToEnd(track.get(), false);
+        m_Commands.SelectElementsToEnd(track.get(), false);
 }
 
-bool SQVRCommandController::IsEnabledSelectToEnd() const
+bool SQVRCommandSelection::IsEnabledSelectToEnd() const
 {
-    if (m_pProject == nullptr || m_pProject->GetSelectedElements().empty())
+    if (Project() == nullptr || Project()->GetSelectedElements().empty())
         return false;
     SSeqTrack::TrackList tracks;
-    m_pProject->GetTracks(tracks, kElementTracks, SSeqTrackBase::eTrackSearchAny);
+    Project()->GetTracks(tracks, kElementTracks, SSeqTrackBase::eTrackSearchAny);
     for (const auto& track : tracks)
     {
         SElementList elements;
@@ -77,44 +78,44 @@ bool SQVRCommandController::IsEnabledSelectToEnd() const
     return false;
 }
 
-void SQVRCommandController::SelectElement(const SElementPtr& element, bool selected)
+void SQVRCommandSelection::SelectElement(const SElementPtr& element, bool selected)
 {
     // Clicking an element of a multiple selection keeps the selection: only a change of the
     // element's own state replaces it.
     if (element != nullptr && element->IsSelected() != selected)
     {
-        DeselectAllElements();
+        m_Commands.DeselectAllElements();
         element->SetSelected(selected);
     }
     DeselectOtherKinds();
 }
 
-void SQVRCommandController::AddToSelectionElement(const SElementPtr& element, bool selected)
+void SQVRCommandSelection::AddToSelectionElement(const SElementPtr& element, bool selected)
 {
     if (element != nullptr)
         element->SetSelected(selected);
     DeselectOtherKinds();
 }
 
-void SQVRCommandController::ToggleSelectionElement(const SElementPtr& element)
+void SQVRCommandSelection::ToggleSelectionElement(const SElementPtr& element)
 {
     if (element != nullptr)
         element->SetSelected(!element->IsSelected());
     DeselectOtherKinds();
 }
 
-void SQVRCommandController::SelectAllElements(const std::shared_ptr<SSeqTrackBase>& track)
+void SQVRCommandSelection::SelectAllElements(const std::shared_ptr<SSeqTrackBase>& track)
 {
-    SelectAllElements(track, true);
+    m_Commands.SelectAllElements(track, true);
     DeselectOtherKinds();
 }
 
-void SQVRCommandController::SelectAllElementsExclusive(const std::shared_ptr<SSeqTrackBase>& track)
+void SQVRCommandSelection::SelectAllElementsExclusive(const std::shared_ptr<SSeqTrackBase>& track)
 {
-    if (dynamic_cast<SSeqTrackEdit*>(track.get()) == nullptr || m_pProject == nullptr)
+    if (dynamic_cast<SSeqTrackEdit*>(track.get()) == nullptr || Project() == nullptr)
         return;
     SSeqTrack::TrackList tracks;
-    m_pProject->GetTracks(tracks, kElementTracks, SSeqTrackBase::eTrackSearchAny);
+    Project()->GetTracks(tracks, kElementTracks, SSeqTrackBase::eTrackSearchAny);
     for (const auto& other : tracks)
     {
         if (other == track)
@@ -124,35 +125,35 @@ void SQVRCommandController::SelectAllElementsExclusive(const std::shared_ptr<SSe
         for (const SElementPtr& element : selected)
             element->SetSelected(false);
     }
-    SelectAllElements(track, true);
+    m_Commands.SelectAllElements(track, true);
     DeselectOtherKinds();
 }
 
 // ----- nudging -----
 
-bool SQVRCommandController::IsNudgeEnabled() const
+bool SQVRCommandSelection::IsNudgeEnabled() const
 {
-    return m_pProject != nullptr &&
-           (!m_pProject->GetSelectedElements().empty() || !m_pProject->GetSelectedMarkers().empty() ||
-            !m_pProject->GetSelectedVolumes().empty());
+    return Project() != nullptr &&
+           (!Project()->GetSelectedElements().empty() || !Project()->GetSelectedMarkers().empty() ||
+            !Project()->GetSelectedVolumes().empty());
 }
 
-bool SQVRCommandController::NudgeBackFrame()
+bool SQVRCommandSelection::NudgeBackFrame()
 {
     return NudgeElements(STime(0.0) - FrameLength());
 }
 
-bool SQVRCommandController::NudgeForwardFrame()
+bool SQVRCommandSelection::NudgeForwardFrame()
 {
     return NudgeElements(FrameLength());
 }
 
-bool SQVRCommandController::NudgeBackHalfSecond()
+bool SQVRCommandSelection::NudgeBackHalfSecond()
 {
     return NudgeElements(STime(-1.0));
 }
 
-bool SQVRCommandController::NudgeForwardHalfSecond()
+bool SQVRCommandSelection::NudgeForwardHalfSecond()
 {
     return NudgeElements(STime(1.0));
 }
@@ -174,17 +175,17 @@ bool ClampAtZero(const STime& start, STime& offset)
 }
 } // namespace
 
-bool SQVRCommandController::NudgeElements(const STime& offset)
+bool SQVRCommandSelection::NudgeElements(const STime& offset)
 {
     if (!IsNudgeEnabled())
         return false;
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_NUDGE"));
+    SUndoStep step(m_Commands, "UNDO_NUDGE");
     STime d = offset;
     // The project's lists belong to its selection summary, which the moves rebuild: copies.
-    const SElementList elements = m_pProject->GetSelectedElements();
+    const SElementList elements = Project()->GetSelectedElements();
     if (!elements.empty())
     {
-        if (!ClampAtZero(m_pProject->GetAudioSelectionStart(), d))
+        if (!ClampAtZero(Project()->GetAudioSelectionStart(), d))
             return false;
         SElementList moving;
         std::vector<SSeqTrackEdit*> tracks;
@@ -199,19 +200,19 @@ bool SQVRCommandController::NudgeElements(const STime& offset)
         }
         for (SSeqTrackEdit* track : tracks)
             track->SlideElementGroup(moving, d);
-        PlayheadLocateAbsolute(elements.front()->GetStart(), false, true);
+        m_Commands.PlayheadLocateAbsolute(elements.front()->GetStart(), false, true);
     }
-    else if (const SElementList markers = m_pProject->GetSelectedMarkers(); !markers.empty())
+    else if (const SElementList markers = Project()->GetSelectedMarkers(); !markers.empty())
     {
         if (!ClampAtZero(markers.front()->GetStart(), d))
             return false;
         if (SSeqTrackEdit* track = markers.front()->GetTrack())
             track->SlideElementGroup(markers, d);
-        PlayheadLocateAbsolute(markers.front()->GetStart(), false, true);
+        m_Commands.PlayheadLocateAbsolute(markers.front()->GetStart(), false, true);
     }
     else
     {
-        const std::vector<std::shared_ptr<const SParamBase>> points = m_pProject->GetSelectedVolumes();
+        const std::vector<std::shared_ptr<const SParamBase>> points = Project()->GetSelectedVolumes();
         if (!ClampAtZero(points.front()->GetStart(false), d))
             return false;
         std::vector<const SParamBase*> moved;
@@ -225,6 +226,6 @@ bool SQVRCommandController::NudgeElements(const STime& offset)
                 track->SlideParam(std::const_pointer_cast<SParamBase>(point), point->GetStart(false) + d, false);
         }
     }
-    PostProjectUndo(action);
+    step.Commit();
     return true;
 }

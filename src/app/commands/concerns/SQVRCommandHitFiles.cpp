@@ -1,9 +1,10 @@
 // Hit files on a timeline document: placing a hit with its anchor on a time, replacing the hit
 // of a hit element (by choice or by cycling through the installed hits) and its volume.
 
-#include "app/commands/SQVRCommandController.h"
+#include "app/commands/concerns/SQVRCommandHitFiles.h"
 
-#include "app/controllers/SUndoAction.h"
+#include "app/commands/SQVRCommandController.h"
+#include "app/commands/SUndoStep.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "project/document/SProjectData.h"
 #include "sequence/cues/SSeqElementBlock.h"
@@ -26,18 +27,19 @@ SSeqElementBlock* AsHit(const SElementPtr& element)
 }
 } // namespace
 
-bool SQVRCommandController::IsEnabledAddHitFileAtPlayhead()
+bool SQVRCommandHitFiles::IsEnabledAddHitFileAtPlayhead()
 {
     return SSoundFileMgr::Get()->IsHitFilesAvailable();
 }
 
-bool SQVRCommandController::AddHitFileAtPlayhead()
+bool SQVRCommandHitFiles::AddHitFileAtPlayhead()
 {
-    return InsertHitFile(SString(), SString(), GetPlayheadTime(), GetFirstSelectedGroupOrAudioTrack());
+    return InsertHitFile(SString(), SString(), m_Commands.GetPlayheadTime(),
+                         m_Commands.GetFirstSelectedGroupOrAudioTrack());
 }
 
-bool SQVRCommandController::InsertHitFile(const SString& setName, const SString& fileName, const STime& time,
-                                          SSeqTrack* track)
+bool SQVRCommandHitFiles::InsertHitFile(const SString& setName, const SString& fileName, const STime& time,
+                                        SSeqTrack* track)
 {
     SHitFileInfo entry;
     if (!SSoundFileMgr::Get()->GetHitFileInfo(setName, fileName, entry))
@@ -45,28 +47,27 @@ bool SQVRCommandController::InsertHitFile(const SString& setName, const SString&
     return InsertHitFile(entry, time, track, 1.0f);
 }
 
-bool SQVRCommandController::InsertHitFile(const SHitFileInfo& entry, const STime& time, SSeqTrack* track,
-                                          float volume)
+bool SQVRCommandHitFiles::InsertHitFile(const SHitFileInfo& entry, const STime& time, SSeqTrack* track, float volume)
 {
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(SString(kAddHitName));
-    m_bTouched = false;
+    SUndoStep step(m_Commands, SString(kAddHitName));
+    ClearTouched();
     SElementPtr placed;
     if (!InsertHitFileInternal(entry, time, track, volume, placed))
     {
         // A hit track made or renamed for a hit that could not be placed goes again.
-        if (m_bTouched)
-            RollBack(action);
+        if (IsTouched())
+            step.RollBack();
         return false;
     }
-    PostProjectUndo(action);
+    step.Commit();
     AnnounceHit(placed);
     return true;
 }
 
-bool SQVRCommandController::InsertHitFileInternal(const SHitFileInfo& entry, const STime& time, SSeqTrack* track,
-                                                  float volume, SElementPtr& placed)
+bool SQVRCommandHitFiles::InsertHitFileInternal(const SHitFileInfo& entry, const STime& time, SSeqTrack* track,
+                                                float volume, SElementPtr& placed)
 {
-    SSeqTrack* master = GetTheMasterTrack();
+    SSeqTrack* master = m_Commands.GetTheMasterTrack();
     if (master == nullptr || !entry.GetFile().IsValid())
         return false;
     SSoundFileMgr* registry = SSoundFileMgr::Get();
@@ -78,11 +79,11 @@ bool SQVRCommandController::InsertHitFileInternal(const SHitFileInfo& entry, con
     SSeqTrack* target = track;
     if (target == nullptr || target->IsUsage(SSeqTrackBase::eUsageGroup))
     {
-        target = m_pProject->GetHitTrack();
+        target = Project()->GetHitTrack();
         if (target == nullptr)
         {
-            const SString name = GetNextHitTrackName();
-            target = dynamic_cast<SSeqTrack*>(CreateTrack(master, SSeqTrackBase::eUsageAudio, 1).get());
+            const SString name = m_Commands.GetNextHitTrackName();
+            target = dynamic_cast<SSeqTrack*>(m_Commands.CreateTrack(master, SSeqTrackBase::eUsageAudio, 1).get());
             if (target == nullptr)
                 return false;
             target->SetName(name);
@@ -92,7 +93,7 @@ bool SQVRCommandController::InsertHitFileInternal(const SHitFileInfo& entry, con
     if (target->IsDefaultName() && target->IsEmpty())
     {
         Touch();
-        target->SetName(GetNextHitTrackName());
+        target->SetName(m_Commands.GetNextHitTrackName());
         target->SetHitFileTrack(true);
     }
 
@@ -101,7 +102,8 @@ bool SQVRCommandController::InsertHitFileInternal(const SHitFileInfo& entry, con
     STime anchor = entry.GetHitOffset();
     if (anchor > time)
         anchor = 0.0;
-    if (!SCommandController::InsertSoundFile(*file, false, &target, time - anchor, STime(-1.0), false, nullptr) ||
+    if (!m_Commands.SCommandController::InsertSoundFile(*file, false, &target, time - anchor, STime(-1.0), false,
+                                                        nullptr) ||
         target == nullptr)
         return false;
     SBinFiles::Add(*registry, *file);
@@ -112,35 +114,35 @@ bool SQVRCommandController::InsertHitFileInternal(const SHitFileInfo& entry, con
     element->SetName(file->GetDisplayName());
     element->SetBlockVolume(volume);
 
-    DeselectAllElements();
-    DeselectAllMixes();
-    DeselectAllMarkers();
-    DeselectAllVolumePoints();
-    SelectAll(false);
+    m_Commands.DeselectAllElements();
+    m_Commands.DeselectAllMixes();
+    m_Commands.DeselectAllMarkers();
+    m_Commands.DeselectAllVolumePoints();
+    m_Commands.SelectAll(false);
     target->SetSelected(true);
     element->SetSelected(true);
     placed = element;
     return true;
 }
 
-void SQVRCommandController::AnnounceHit(const SElementPtr& placed)
+void SQVRCommandHitFiles::AnnounceHit(const SElementPtr& placed)
 {
     // Delivered only now that the step is stored, so the tab's title sees the document modified;
     // the panes and the sound engine learn of the new element before the audition plays it.
     SBroadcast::Get()->BroadcastAllWaiting();
     if (placed != nullptr)
-        AutoAudition(placed->GetStart(), placed->GetEnd(), false);
+        m_Commands.AutoAudition(placed->GetStart(), placed->GetEnd(), false);
 }
 
-bool SQVRCommandController::IsEnabledHitFileChangeableForSelectedElement()
+bool SQVRCommandHitFiles::IsEnabledHitFileChangeableForSelectedElement()
 {
-    return m_pProject != nullptr && m_pProject->GetSelectedElements().size() == 1 &&
-           m_pProject->GetSelectedElements().front()->IsHitFile();
+    return Project() != nullptr && Project()->GetSelectedElements().size() == 1 &&
+           Project()->GetSelectedElements().front()->IsHitFile();
 }
 
-bool SQVRCommandController::ChangeSelectedHitFile(const SString& setName, const SString& fileName)
+bool SQVRCommandHitFiles::ChangeSelectedHitFile(const SString& setName, const SString& fileName)
 {
-    const SElementPtr element = GetFirstSelectedElement();
+    const SElementPtr element = m_Commands.GetFirstSelectedElement();
     if (element == nullptr)
         return false;
     SHitFileInfo entry;
@@ -149,13 +151,13 @@ bool SQVRCommandController::ChangeSelectedHitFile(const SString& setName, const 
     return ChangeHitFileForElement(element, entry);
 }
 
-bool SQVRCommandController::CycleHitFileForSelectedElement()
+bool SQVRCommandHitFiles::CycleHitFileForSelectedElement()
 {
-    const SElementPtr element = GetFirstSelectedElement();
+    const SElementPtr element = m_Commands.GetFirstSelectedElement();
     return element != nullptr && CycleHitFileForElement(element);
 }
 
-bool SQVRCommandController::CycleHitFileForElement(const SElementPtr& element)
+bool SQVRCommandHitFiles::CycleHitFileForElement(const SElementPtr& element)
 {
     const SSeqElementBlock* hit = AsHit(element);
     if (hit == nullptr || hit->GetSourceFile() == nullptr)
@@ -177,7 +179,7 @@ bool SQVRCommandController::CycleHitFileForElement(const SElementPtr& element)
     return ChangeHitFileForElement(element, next);
 }
 
-bool SQVRCommandController::ChangeHitFileForElement(SElementPtr element, const SHitFileInfo& entry)
+bool SQVRCommandHitFiles::ChangeHitFileForElement(SElementPtr element, const SHitFileInfo& entry)
 {
     const SSeqElementBlock* hit = AsHit(element);
     auto* track = hit != nullptr ? dynamic_cast<SSeqTrack*>(hit->GetTrack()) : nullptr;
@@ -186,27 +188,27 @@ bool SQVRCommandController::ChangeHitFileForElement(SElementPtr element, const S
     if (hit->GetSourceFile() != nullptr && hit->GetSourceFile()->GetFile() == entry.GetFile())
         return false;
 
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(SString(kChangeHitName));
+    SUndoStep step(m_Commands, SString(kChangeHitName));
     const STime place = hit->GetStart() + hit->GetAnchorTime();
     const float volume = hit->GetBlockVolume();
     track->DetachElement(element);
-    m_bTouched = true;
+    Touch();
     SElementPtr placed;
     if (!InsertHitFileInternal(entry, place, track, volume, placed))
     {
         // The old hit comes back rather than being lost without a step to undo.
-        RollBack(action);
+        step.RollBack();
         return false;
     }
-    PostProjectUndo(action);
+    step.Commit();
     AnnounceHit(placed);
     return true;
 }
 
-bool SQVRCommandController::SetHitFileVolume(const SElementPtr& element, float volume)
+bool SQVRCommandHitFiles::SetHitFileVolume(const SElementPtr& element, float volume)
 {
     if (element == nullptr)
         return false;
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_HIT_FILE_VOLUME"));
-    return element->SetBlockVolume(volume) && PostProjectUndo(action);
+    SUndoStep step(m_Commands, "UNDO_HIT_FILE_VOLUME");
+    return step.Commit(element->SetBlockVolume(volume));
 }

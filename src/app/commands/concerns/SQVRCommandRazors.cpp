@@ -2,15 +2,17 @@
 // the playhead and at a time, the in and out points, placeholders, and showing the selected
 // cue in the Curator.
 
-#include "app/commands/SQVRCommandController.h"
+#include "app/commands/concerns/SQVRCommandRazors.h"
 
-#include "app/controllers/SUndoAction.h"
-#include "app/shell/controller/SApplicationController.h"
+#include "app/commands/SQVRCommandController.h"
+#include "app/commands/SUndoStep.h"
 #include "app/shell/windows/SAppWindowHost.h"
+#include "app/shell/controller/SApplicationController.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/types/SCuratorShowStruct.h"
 #include "project/document/SProjectData.h"
 #include "sequence/cues/SSeqElementFile.h"
+#include "sequence/cues/SSeqElementSmart.h"
 #include "sequence/sound/SSoundFile.h"
 
 namespace
@@ -29,6 +31,20 @@ STime DefaultLength()
     return STime(SUserPrefs::Get()->GetQFDefaultLength());
 }
 
+/**
+    The track's element at the time cut there; true when the element changed. An assembled cue
+    under timing control is not cut in two: it splits its slot at the time and stays whole, so
+    the track answers false although the cue changed. That split counts as the cut.
+*/
+bool CutAt(SSeqTrackEdit& track, const STime& t)
+{
+    const SElementPtr element = track.GetElementAtTime(t);
+    const auto* cue = dynamic_cast<const SSeqElementSmart*>(element.get());
+    const bool splitsInside =
+        cue != nullptr && cue->IsTimingControlEnabled() && cue->GetArrangement() != nullptr && cue->CanRazor(t);
+    return track.RazorElements(t) || splitsInside;
+}
+
 /** The library cue an element's sound file names; 0 for none. */
 long CueIdOf(const SElementBase& element)
 {
@@ -39,52 +55,52 @@ long CueIdOf(const SElementBase& element)
 
 // ----- smart extend and smart razor -----
 
-bool SQVRCommandController::IsEnabledSmartExtend()
+bool SQVRCommandRazors::IsEnabledSmartExtend()
 {
-    if (m_pProject == nullptr)
+    if (Project() == nullptr)
         return false;
-    for (const SElementPtr& element : m_pProject->GetSelectedElements())
+    for (const SElementPtr& element : Project()->GetSelectedElements())
         if (element->CanSmartExtend())
             return true;
     return false;
 }
 
-bool SQVRCommandController::SmartExtend()
+bool SQVRCommandRazors::SmartExtend()
 {
-    if (m_pProject == nullptr)
+    if (Project() == nullptr)
         return false;
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_SMART_EXTEND"));
-    const SElementList selected = m_pProject->GetSelectedElements();
+    SUndoStep step(m_Commands, "UNDO_SMART_EXTEND");
+    const SElementList selected = Project()->GetSelectedElements();
     for (const SElementPtr& element : selected)
     {
         SSeqTrackEdit* track = element->GetTrack();
         if (track == nullptr || !element->CanSmartExtend())
             continue;
         const STime end = element->GetEnd();
-        const std::optional<SSnapItem> point = GetNextTrackBaseSnapPoint(end, SnapOwner(track));
+        const std::optional<SSnapItem> point = m_Commands.GetNextTrackBaseSnapPoint(end, SnapOwner(track));
         // Without a point the element grows by the default length: an amount, not a length.
         track->ElementExtendRight(element.get(), point ? point->m_Time - end : DefaultLength());
     }
-    PostProjectUndo(action);
+    step.Commit();
     return true;
 }
 
-bool SQVRCommandController::IsEnabledSmartRazor()
+bool SQVRCommandRazors::IsEnabledSmartRazor()
 {
-    if (m_pProject == nullptr)
+    if (Project() == nullptr)
         return false;
-    for (const SElementPtr& element : m_pProject->GetSelectedElements())
+    for (const SElementPtr& element : Project()->GetSelectedElements())
         if (element->CanSmartRazor())
             return true;
     return false;
 }
 
-bool SQVRCommandController::SmartRazor()
+bool SQVRCommandRazors::SmartRazor()
 {
-    if (m_pProject == nullptr)
+    if (Project() == nullptr)
         return false;
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_SMART_RAZOR"));
-    const SElementList selected = m_pProject->GetSelectedElements();
+    SUndoStep step(m_Commands, "UNDO_SMART_RAZOR");
+    const SElementList selected = Project()->GetSelectedElements();
     for (const SElementPtr& element : selected)
     {
         SSeqTrackEdit* track = element->GetTrack();
@@ -97,59 +113,56 @@ bool SQVRCommandController::SmartRazor()
         track->DetachElement(element);
         track->Insert(*pieces, start, nullptr, true, false);
     }
-    PostProjectUndo(action);
+    step.Commit();
     return true;
 }
 
 // ----- razors -----
 
-bool SQVRCommandController::IsEnabledRazorAtPlayhead()
+bool SQVRCommandRazors::IsEnabledRazorAtPlayhead()
 {
-    if (m_pProject == nullptr)
+    if (Project() == nullptr)
         return false;
-    const STime playhead = GetPlayheadTime();
-    for (const SElementPtr& element : m_pProject->GetSelectedElements())
+    const STime playhead = m_Commands.GetPlayheadTime();
+    for (const SElementPtr& element : Project()->GetSelectedElements())
         if (element->CanRazor(playhead) && element->TimeInRange(playhead))
             return true;
     return false;
 }
 
-bool SQVRCommandController::RazorAtPlayhead()
+bool SQVRCommandRazors::RazorAtPlayhead()
 {
-    if (m_pProject == nullptr || m_pProject->GetSelectedElements().empty())
+    if (Project() == nullptr || Project()->GetSelectedElements().empty())
         return false;
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_RAZOR"));
-    const STime playhead = GetPlayheadTime();
-    const SElementList selected = m_pProject->GetSelectedElements();
+    SUndoStep step(m_Commands, "UNDO_RAZOR");
+    const STime playhead = m_Commands.GetPlayheadTime();
+    const SElementList selected = Project()->GetSelectedElements();
     bool cut = false;
     for (const SElementPtr& element : selected)
         if (element->GetTrack() != nullptr && element->TimeInRange(playhead))
-            cut = element->GetTrack()->RazorElements(playhead) || cut;
-    if (cut)
-        PostProjectUndo(action);
+            cut = CutAt(*element->GetTrack(), playhead) || cut;
+    step.Commit(cut);
     return cut;
 }
 
-bool SQVRCommandController::RazorElementAtTime(const SElementPtr& element, const STime& time)
+bool SQVRCommandRazors::RazorElementAtTime(const SElementPtr& element, const STime& time)
 {
     if (element == nullptr)
         return false;
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_RAZOR"));
-    const bool cut =
-        element->GetTrack() != nullptr && element->TimeInRange(time) && element->GetTrack()->RazorElements(time);
-    if (cut)
-        PostProjectUndo(action);
+    SUndoStep step(m_Commands, "UNDO_RAZOR");
+    const bool cut = element->GetTrack() != nullptr && element->TimeInRange(time) && CutAt(*element->GetTrack(), time);
+    step.Commit(cut);
     return cut;
 }
 
 // ----- in and out points -----
 
-bool SQVRCommandController::IsEnabledSetInPoint()
+bool SQVRCommandRazors::IsEnabledSetInPoint()
 {
-    if (m_pProject == nullptr)
+    if (Project() == nullptr)
         return false;
-    const STime playhead = GetPlayheadTime();
-    for (const SElementPtr& element : m_pProject->GetSelectedElements())
+    const STime playhead = m_Commands.GetPlayheadTime();
+    for (const SElementPtr& element : Project()->GetSelectedElements())
         if (element->GetTrack() != nullptr && element->GetTrack()->GetElementAtTime(playhead) == element)
             return true;
     return false;
@@ -161,8 +174,7 @@ namespace
     On the track of each selected element, the element under the playhead has one edge moved
     to the playhead and is selected; true when any edge moved.
 */
-template <typename Trim>
-bool TrimAtPlayhead(const SElementList& selected, const STime& playhead, Trim trim)
+template <typename Trim> bool TrimAtPlayhead(const SElementList& selected, const STime& playhead, Trim trim)
 {
     bool trimmed = false;
     for (const SElementPtr& element : selected)
@@ -180,14 +192,14 @@ bool TrimAtPlayhead(const SElementList& selected, const STime& playhead, Trim tr
 }
 } // namespace
 
-bool SQVRCommandController::SetInPoint()
+bool SQVRCommandRazors::SetInPoint()
 {
-    if (m_pProject == nullptr)
+    if (Project() == nullptr)
         return false;
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_TRIM_START"));
-    const STime playhead = GetPlayheadTime();
+    SUndoStep step(m_Commands, "UNDO_TRIM_START");
+    const STime playhead = m_Commands.GetPlayheadTime();
     const bool trimmed =
-        TrimAtPlayhead(m_pProject->GetSelectedElements(), playhead, [&playhead](SSeqTrackEdit& track, SElementBase& target) {
+        TrimAtPlayhead(Project()->GetSelectedElements(), playhead, [&playhead](SSeqTrackEdit& track, SElementBase& target) {
             const STime amount = playhead - target.GetStart();
             if (!track.ElementExtendLeft(&target, amount))
                 return false;
@@ -197,19 +209,18 @@ bool SQVRCommandController::SetInPoint()
                 file->SetClipStart(file->GetClipStart() + amount);
             return true;
         });
-    if (trimmed)
-        PostProjectUndo(action);
+    step.Commit(trimmed);
     return trimmed;
 }
 
-bool SQVRCommandController::SetOutPoint()
+bool SQVRCommandRazors::SetOutPoint()
 {
-    if (m_pProject == nullptr)
+    if (Project() == nullptr)
         return false;
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_TRIM_END"));
-    const STime playhead = GetPlayheadTime();
+    SUndoStep step(m_Commands, "UNDO_TRIM_END");
+    const STime playhead = m_Commands.GetPlayheadTime();
     const bool trimmed =
-        TrimAtPlayhead(m_pProject->GetSelectedElements(), playhead, [&playhead](SSeqTrackEdit& track, SElementBase& target) {
+        TrimAtPlayhead(Project()->GetSelectedElements(), playhead, [&playhead](SSeqTrackEdit& track, SElementBase& target) {
             const STime amount = playhead - target.GetEnd();
             if (!track.ElementExtendRight(&target, amount))
                 return false;
@@ -217,67 +228,66 @@ bool SQVRCommandController::SetOutPoint()
                 file->SetClipEnd(file->GetClipEnd() - amount);
             return true;
         });
-    if (trimmed)
-        PostProjectUndo(action);
+    step.Commit(trimmed);
     return trimmed;
 }
 
 // ----- placeholders -----
 
-bool SQVRCommandController::IsEnabledAddPlaceHolder()
+bool SQVRCommandRazors::IsEnabledAddPlaceHolder()
 {
-    return GetNumSelectedMainAudioTracks() > 0;
+    return m_Commands.GetNumSelectedMainAudioTracks() > 0;
 }
 
-bool SQVRCommandController::AddPlaceHolder()
+bool SQVRCommandRazors::AddPlaceHolder()
 {
-    if (m_pProject == nullptr)
+    if (Project() == nullptr)
         return false;
-    std::shared_ptr<SUndoAction> action = PrepareProjectUndo(GetUndoName("UNDO_ADD_PLACE"));
-    m_bTouched = false;
-    const STime time = GetPlayheadTime();
-    SSeqTrack* target = GetFirstSelectedMainAudioTrack();
-    const STime length = GetRecommendedElementLength(time, DefaultLength());
+    SUndoStep step(m_Commands, "UNDO_ADD_PLACE");
+    ClearTouched();
+    const STime time = m_Commands.GetPlayheadTime();
+    SSeqTrack* target = m_Commands.GetFirstSelectedMainAudioTrack();
+    const STime length = m_Commands.GetRecommendedElementLength(time, DefaultLength());
     SRangeTime range(time, time + length);
     unsigned long flags = 0;
     bool flagsSet = false;
-    SSeqTrack* track = CheckTrackForInsert(target, false, nullptr, false, time, range, flags, flagsSet);
+    SSeqTrack* track = m_Commands.CheckTrackForInsert(target, false, nullptr, false, time, range, flags, flagsSet);
     if (track == nullptr)
         track = NewAudioTrack(target);
     const SElementPtr element = track != nullptr ? track->CreateElement(SElementBase::eElementSmart, time) : nullptr;
     if (element == nullptr)
     {
         // A track made for the placeholder goes with it.
-        if (m_bTouched)
-            RollBack(action);
+        if (IsTouched())
+            step.RollBack();
         return false;
     }
     element->SetName(SString(kPlaceholderName));
-    track->SetElementLength(element, GetRecommendedElementLength(time, DefaultLength()));
-    DeselectAllElements();
+    track->SetElementLength(element, m_Commands.GetRecommendedElementLength(time, DefaultLength()));
+    m_Commands.DeselectAllElements();
     element->SetSelected(true);
-    PostProjectUndo(action);
+    step.Commit();
     return true;
 }
 
 // ----- the Curator -----
 
-bool SQVRCommandController::IsEnabledShowInCurator()
+bool SQVRCommandRazors::IsEnabledShowInCurator()
 {
-    if (m_pProject == nullptr)
+    if (Project() == nullptr)
         return false;
-    const SElementList& selected = m_pProject->GetSelectedElements();
+    const SElementList& selected = Project()->GetSelectedElements();
     // A placeholder has no sound file, and a user's own file names no cue: neither can be shown.
     return selected.size() == 1 && (selected.front()->GetType() & SElementBase::eElementSmart) != 0 &&
            CueIdOf(*selected.front()) > 0;
 }
 
-bool SQVRCommandController::ShowInCurator()
+bool SQVRCommandRazors::ShowInCurator()
 {
     // As the menu offers it: one assembled cue of a library cue.
     if (!IsEnabledShowInCurator())
         return false;
-    const SElementPtr element = GetFirstSelectedElement();
+    const SElementPtr element = m_Commands.GetFirstSelectedElement();
     SCuratorShowStruct request;
     request.m_lKind = SCuratorShowStruct::kShowCue;
     request.m_lCueId = CueIdOf(*element);

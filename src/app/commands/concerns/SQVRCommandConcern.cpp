@@ -1,0 +1,28 @@
+#include "app/commands/concerns/SQVRCommandConcern.h"
+
+#include "app/commands/SQVRCommandController.h"
+
+SProjectData* SQVRCommandConcern::Project() const
+{
+    return m_Commands.m_pProject;
+}
+
+void SQVRCommandConcern::Touch() const
+{
+    m_Commands.Touch();
+}
+
+void SQVRCommandConcern::ClearTouched() const
+{
+    m_Commands.m_bTouched = false;
+}
+
+bool SQVRCommandConcern::IsTouched() const
+{
+    return m_Commands.m_bTouched;
+}
+
+SSeqTrack* SQVRCommandConcern::NewAudioTrack(SSeqTrack* position) const
+{
+    return m_Commands.NewAudioTrack(position);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "foundation/text/SString.h"
+#include "foundation/time/STime.h"
+#include "sequence/tracks/SSeqTrack.h"
+
+class SProjectData;
+class SQVRCommandController;
+
+/**
+    What each concern of a timeline document's command set (edits, tracks, markers, volume,
+    razors, selection, hit files, export, element settings) shares: the command controller it
+    belongs to. A concern calls the controller's public members (the landing, selection and
+    transport helpers of the base, the undo names, the other concerns through the controller's
+    forwards) and reaches the few insides of the controller a concern needs through the
+    helpers here. The controller owns one object of each concern; it is its façade.
+*/
+class SQVRCommandConcern
+{
+public:
+    explicit SQVRCommandConcern(SQVRCommandController& commands) : m_Commands(commands) {}
+    SQVRCommandConcern(const SQVRCommandConcern&) = delete;
+    SQVRCommandConcern& operator=(const SQVRCommandConcern&) = delete;
+
+protected:
+    /** The controller's project, or null. */
+    SProjectData* Project() const;
+    /** The touched mark of an insertion that may have to be rolled back (SCommandController::Touch). */
+    void Touch() const;
+    void ClearTouched() const;
+    bool IsTouched() const;
+    /** A new audio track at the position's index, with the project's next default name. */
+    SSeqTrack* NewAudioTrack(SSeqTrack* position) const;
+
+    SQVRCommandController& m_Commands;
+};
