@@ -86,7 +86,7 @@ void BM_TypedLengthToPlaying(benchmark::State& state)
         state.SkipWithError("the preview did not play");
         return;
     }
-    STimeEdit& field = panel.GetLengthField();
+    STimeEdit& field = panel.GetPreview().GetLengthField();
     // A length change whose preview does not play again within the wait is counted as lost and
     // started again by hand, untimed; the times are those of the changes that played again.
     std::vector<double> times;
