@@ -44,7 +44,7 @@ namespace fs = std::filesystem;
 namespace
 {
 /** A store whose login state and cookie the test sets, recording whether the cookie was deleted. */
-class FakeStore : public SStoreServices
+class RecordingStoreServices : public SStoreServices
 {
 public:
     long PerformStartupUpdate() override
@@ -172,7 +172,7 @@ protected:
 
     TempTree m_Tree;
     ScopedEnvironment m_Env;
-    std::shared_ptr<FakeStore> m_Store = std::make_shared<FakeStore>();
+    std::shared_ptr<RecordingStoreServices> m_Store = std::make_shared<RecordingStoreServices>();
     std::vector<std::string> m_Steps;
     std::vector<std::string> m_Boxes;
 };
