@@ -70,6 +70,8 @@ std::string Tree(const std::string& xml)
 class LibraryCueTest : public CommandTest
 {
 protected:
+    SSeqElementSmart* InsertUnderTimingControl(Document& document);
+
     void SetUp() override
     {
         CommandTest::SetUp();
@@ -345,6 +347,30 @@ SSeqElementSmart* AssembledCueAt(SProjectData& project, double t)
     return nullptr;
 }
 
+/** The single cue inserted alone at 0 for 30 s, assembled and put under timing control. */
+SSeqElementSmart* LibraryCueTest::InsertUnderTimingControl(Document& document)
+{
+    SQVRCommandController& command = *document.command;
+    command.DeleteAllAudioTracks();
+    EXPECT_TRUE(command.InsertCue(m_Single, SStretchSettings(), true, nullptr, STime(0.0), STime(30.0), false, nullptr,
+                                  SSoundFileFlags()));
+    Flush();
+    SSeqElementSmart* cue = AssembledCueAt(document.project, 1.0);
+    if (cue == nullptr)
+    {
+        ADD_FAILURE() << "no assembled cue at 1 s";
+        return nullptr;
+    }
+    cue->SetTimingControlEnabled(true);
+    Flush();
+    if (cue->GetArrangement() == nullptr)
+    {
+        ADD_FAILURE() << "the cue has no arrangement";
+        return nullptr;
+    }
+    return cue;
+}
+
 TEST_F(LibraryCueTest, ARazorInsideAnAssembledCueUnderTimingControlIsAStepTheEditMenuNames)
 {
     // Under timing control the razor splits the slot inside the cue instead of cutting the
@@ -364,15 +390,8 @@ TEST_F(LibraryCueTest, ARazorInsideAnAssembledCueUnderTimingControlIsAStepTheEdi
         SCOPED_TRACE(razor.command);
         Document document;
         SQVRCommandController& command = *document.command;
-        command.DeleteAllAudioTracks();
-        ASSERT_TRUE(command.InsertCue(m_Single, SStretchSettings(), true, nullptr, STime(0.0), STime(30.0), false,
-                                      nullptr, SSoundFileFlags()));
-        Flush();
-        SSeqElementSmart* cue = AssembledCueAt(document.project, 1.0);
+        SSeqElementSmart* cue = InsertUnderTimingControl(document);
         ASSERT_NE(cue, nullptr);
-        cue->SetTimingControlEnabled(true);
-        Flush();
-        ASSERT_NE(cue->GetArrangement(), nullptr);
         const long slots = cue->GetArrangement()->GetNumSourceClips();
         ASSERT_GE(slots, 2);
         const SElementPtr element = cue->GetTrack()->GetElementAtTime(STime(1.0));
@@ -418,15 +437,8 @@ TEST_F(LibraryCueTest, AClickOnASlotOfAnAssembledCueUnderTimingControlIsAStepThe
         SCOPED_TRACE(click.click);
         Document document;
         SQVRCommandController& command = *document.command;
-        command.DeleteAllAudioTracks();
-        ASSERT_TRUE(command.InsertCue(m_Single, SStretchSettings(), true, nullptr, STime(0.0), STime(30.0), false,
-                                      nullptr, SSoundFileFlags()));
-        Flush();
-        SSeqElementSmart* cue = AssembledCueAt(document.project, 1.0);
+        SSeqElementSmart* cue = InsertUnderTimingControl(document);
         ASSERT_NE(cue, nullptr);
-        cue->SetTimingControlEnabled(true);
-        Flush();
-        ASSERT_NE(cue->GetArrangement(), nullptr);
         ASSERT_GE(cue->GetArrangement()->GetNumSourceClips(), 2);
         const bool marked = cue->GetArrangement()->GetSlot(1)->sectionMark;
         const bool locked = cue->IsSectionLocked();
