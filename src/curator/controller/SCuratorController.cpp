@@ -645,6 +645,16 @@ SExportSettings* SCuratorController::GetExportSettings()
     return m_pExportSettings.get();
 }
 
+bool SCuratorController::ExportPreviewedCue()
+{
+    if (GetCueInfo().GetCueID() <= 0 || !IsExportEnabled())
+        return false;
+    StopPlaying();
+    SBroadcast::Get()->BroadcastGlobal(kMsgPlayStateChanged, nullptr, nullptr);
+    // With the controller's own export settings.
+    return Export(eExportInteractive);
+}
+
 bool SCuratorController::Export(ExportOperation operation, const STime& start)
 {
     StopPlayAndNotify();

@@ -219,6 +219,12 @@ public:
     bool Export(ExportOperation operation, const STime& start = STime(0.0));
     /** Exports with every field of the given settings (its result record reports the outcome). */
     bool Export(SExportSettings& settings, const STime& start = STime(0.0));
+    /**
+        The export of the previewed cue a user asks for: refused without a cue or while the
+        export is off; the preview stops first, and the transport hears it, then the cue is
+        exported as the interactive export does.
+    */
+    bool ExportPreviewedCue();
     void ResetExportSettings();
     /** The cue-sheet report of the private project; nothing in application mode 4. */
     bool Report(const SString& text);

@@ -320,9 +320,5 @@ void SCuePreviewControls::OnActionButtonClick()
 
 bool SCuePreviewControls::ExportCue()
 {
-    if (m_Curator.GetCueInfo().GetCueID() <= 0 || !m_Curator.IsExportEnabled())
-        return false;
-    m_Listener.StopPreview();
-    // As the Curator's own export, with the Curator's export settings.
-    return m_Curator.Export(eExportInteractive);
+    return m_Curator.ExportPreviewedCue();
 }

@@ -219,14 +219,7 @@ void SWindowCommands::ExportSoundtrack()
     // With the search panel focused the previewed cue is exported.
     if (IsStoreFocused())
     {
-        SQVRCuratorController& curator = Curator();
-        if (curator.GetCueInfo().GetCueID() <= 0 || !curator.IsExportEnabled())
-            return;
-        // The preview stops first, and the transport hears it, as at the search panel's own export.
-        curator.StopPlaying();
-        SBroadcast::Get()->BroadcastGlobal(kMsgPlayStateChanged, nullptr, nullptr);
-        // As the Curator's own export, with the Curator's export settings.
-        curator.Export(eExportInteractive);
+        Curator().ExportPreviewedCue();
         return;
     }
     if (SQVRCommandController* commands = FrontCommands())
