@@ -50,7 +50,8 @@ void SFirstRunHelp::Run()
 void SFirstRunHelp::CheckLibrary()
 {
     std::vector<SLibraryInfo> libraries;
-    if (SLibraryMgr::Get()->GetLibrariesOwned(libraries) > 0)
+    // A library database held at the opening is a library all the same: it is merged once free.
+    if (SLibraryMgr::Get()->GetLibrariesOwned(libraries) > 0 || !SLibraryMgr::Get()->GetHeldLibraries().empty())
         return;
     const SFileSpec folder = SLocation::Get()->GetFolder(eLibrariesFolder);
     SLogFile::Get()->LogDate(SString(u"First run: no music library in ") + folder.GetPath());
