@@ -20,6 +20,7 @@
 #include "media/movie/SQuickTime.h"
 #include "media/ogg/SOggCodec.h"
 #include "storeui/updates/MUpdateDlg.h"
+#include "ui/dialogs/SModalBox.h"
 #include "support/FakeProgressBox.h"
 #include "support/LoopbackServer.h"
 #include "support/Screenshot.h"
@@ -319,6 +320,57 @@ TEST_F(UpdateWindowTest, ACancelIsConfirmedBeforeTheRunStopsAfterItsEntry)
             EXPECT_EQ(rows, installedRows) << "declined, the run went on to the end";
             EXPECT_FALSE(std::filesystem::exists(Queue()));
         }
+    }
+}
+
+// A quit that comes while the window waits for its user (as a SIGTERM's timer asks it from
+// within the window's loop) or while it installs: the window ends as Later, or as a cancel
+// already confirmed (no question), and the quit goes on only once the window has gone.
+TEST_F(UpdateWindowTest, AQuitEndsTheWindowsWaitAndGoesOnOnceTheWindowHasGone)
+{
+    struct Case
+    {
+        const char* name;
+        bool installing; // the quit comes during the install, else while the entries are offered
+    };
+    for (const Case& test : {Case{"waiting", false}, Case{"installing", true}})
+    {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove(Queue());
+        QueuePackages({"Star.TWUP", "Locations.TWUP"});
+        m_Boxes.clear();
+        bool quitRan = false;
+        bool windowOpenAtQuit = true;
+        const auto quit = [&] {
+            SModalBox::EndAllThen([&] {
+                quitRan = true;
+                windowOpenAtQuit = MUpdateDlg::GetOpen() != nullptr;
+            });
+        };
+        std::vector<UpdateWindowScript::Step> steps;
+        if (test.installing)
+        {
+            steps.push_back({[](MUpdateDlg& w) { return w.GetController().GetUpdateNowButton().isEnabled(); },
+                             [](MUpdateDlg& w) { w.GetController().GetUpdateNowButton().triggerClick(); }});
+            steps.push_back({[](MUpdateDlg& w) { return w.GetController().GetRow(0).status >= SUpdateInfo::eStatusInstalling; },
+                             [&](MUpdateDlg&) { quit(); }});
+        }
+        else
+            steps.push_back({[](MUpdateDlg& w) { return w.GetController().GetUpdateNowButton().isEnabled(); },
+                             [&](MUpdateDlg&) { quit(); }});
+        UpdateWindowScript script(steps);
+        const double start = juce::Time::getMillisecondCounterHiRes();
+        const bool result = m_Manager->RunUpdateLoop(false, nullptr);
+        EXPECT_EQ(steps.size(), script.StepsTaken());
+        EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - start, 30000.0) << "the window ended by itself";
+        EXPECT_FALSE(result);
+        EXPECT_EQ(nullptr, MUpdateDlg::GetOpen());
+        EXPECT_TRUE(m_Boxes.empty()) << "nothing is asked on the way out: " << ::testing::PrintToString(m_Boxes);
+        for (int i = 0; i < 100 && !quitRan; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        EXPECT_TRUE(quitRan);
+        EXPECT_FALSE(windowOpenAtQuit) << "the quit went on while the window was open";
+        EXPECT_TRUE(std::filesystem::exists(Queue())) << "what was not installed waits for the next run";
     }
 }
 

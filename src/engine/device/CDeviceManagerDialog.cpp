@@ -47,7 +47,8 @@ void CDeviceManager::ShowConfigureDialog()
                 safeWindow->exitModalState(0);
         });
     }
-    window->runModalLoop();
+    // A quit ends the dialog as its close button does.
+    SModalBox::RunModalLoop(*window);
     window.reset();
     saveDeviceState();
 }

@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "JuceHeader.h"
+#include "foundation/system/SNestedLoop.h"
 #include "foundation/text/FileText.h"
 #include "foundation/jobs/SCryptoBase.h"
 #include "foundation/jobs/SProgressBoxBase.h"
@@ -34,12 +36,11 @@ std::string RequestableScheme(const std::string& url)
     return scheme == "http" || scheme == "https" || scheme == "file" ? scheme : std::string();
 }
 
-// Lets the toolkit handle its events while the transfer runs on the message thread.
-void KeepInterfaceAlive()
+// Lets the toolkit handle its events while the transfer runs on the message thread; false once
+// a quit ends the transfer (nothing of it is kept then).
+bool KeepInterfaceAlive(SNestedLoop* loop)
 {
-    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-    if (manager != nullptr && manager->isThisTheMessageThread())
-        manager->runDispatchLoopUntil(1);
+    return loop == nullptr || loop->Turn(1);
 }
 } // namespace
 
@@ -269,6 +270,11 @@ bool SFileDownloader::Process()
 
     CURLcode result = CURLE_OK;
     bool refused = false;
+    // On the message thread the transfer is a loop of the program's own, which a quit cancels.
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    std::unique_ptr<SNestedLoop> loop;
+    if (manager != nullptr && manager->isThisTheMessageThread())
+        loop = std::make_unique<SNestedLoop>();
     for (long hops = 0;; ++hops)
     {
         result = CURLE_OK;
@@ -283,7 +289,12 @@ bool SFileDownloader::Process()
             if (running > 0)
             {
                 curl_multi_poll(multi, nullptr, 0, 20, nullptr);
-                KeepInterfaceAlive();
+                if (!KeepInterfaceAlive(loop.get()))
+                {
+                    transfer.cancelled = true;
+                    result = CURLE_ABORTED_BY_CALLBACK;
+                    break;
+                }
             }
         }
         int left = 0;

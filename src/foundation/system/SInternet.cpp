@@ -17,6 +17,7 @@
 
 #include "JuceHeader.h"
 #include "foundation/system/SLocation.h"
+#include "foundation/system/SNestedLoop.h"
 #include "platform/process/UrlOpener.h"
 
 namespace
@@ -177,6 +178,11 @@ bool SInternet::IsAvailable() const
     const bool onMessageThread = manager != nullptr && manager->isThisTheMessageThread();
     // A little past the deadline: the probe's own steps end by then, and its answer is its own.
     const auto giveUp = deadline + std::chrono::milliseconds(kEventSliceMilliseconds);
+    // On the message thread the wait is a loop of the program's own, which a quit ends (the
+    // network then counts as not reached).
+    std::unique_ptr<SNestedLoop> loop;
+    if (onMessageThread)
+        loop = std::make_unique<SNestedLoop>();
     std::unique_lock<std::mutex> guard(probe->mutex);
     while (!probe->finished && Clock::now() < giveUp)
     {
@@ -186,8 +192,10 @@ bool SInternet::IsAvailable() const
             continue;
         }
         guard.unlock();
-        manager->runDispatchLoopUntil(kEventSliceMilliseconds);
+        const bool goesOn = loop->Turn(kEventSliceMilliseconds);
         guard.lock();
+        if (!goesOn)
+            return false;
     }
     return probe->finished && probe->reached;
 }

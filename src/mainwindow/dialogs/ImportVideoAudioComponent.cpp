@@ -84,6 +84,7 @@ int ImportVideoAudioComponent::Run()
                 if (juce::DialogWindow* window = self->findParentComponentOfClass<juce::DialogWindow>())
                     window->exitModalState(result);
         });
-    // As the options' own runModal, as the transient of the window it belongs to.
-    return SWindowStacking::LaunchAsync(options)->runModalLoop();
+    // As the options' own runModal, as the transient of the window it belongs to; a quit ends
+    // it as its close button does.
+    return SModalBox::RunModalLoop(*SWindowStacking::LaunchAsync(options));
 }

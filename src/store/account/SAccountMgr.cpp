@@ -9,6 +9,7 @@
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/system/SLocation.h"
+#include "foundation/system/SNestedLoop.h"
 #include "foundation/text/FileText.h"
 #include "foundation/text/SStringObfuscator.h"
 #include "foundation/time/STimer.h"
@@ -251,9 +252,12 @@ void SAccountMgr::AwaitCredentialStore()
         return;
     // The worker answers every read within the limit, and a write past it is still made but not
     // waited for here; the second bound only guards this loop.
+    // A quit ends the wait; what the worker still writes is made without it.
     const double end = juce::Time::getMillisecondCounterHiRes() + 2.0 * static_cast<double>(m_CredentialLimit.count());
+    SNestedLoop loop;
     while ((m_bPasswordReadPending || m_Worker->Awaited() > 0) && juce::Time::getMillisecondCounterHiRes() < end)
-        manager->runDispatchLoopUntil(10);
+        if (!loop.Turn(10))
+            break;
 }
 
 bool SAccountMgr::GetRememberPassword()

@@ -10,6 +10,7 @@
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/system/SAppInfo.h"
 #include "foundation/system/SLocation.h"
+#include "foundation/system/SNestedLoop.h"
 #include "foundation/text/FileText.h"
 #include "library/records/SCueInfo.h"
 #include "store/account/SAccountMgr.h"
@@ -304,11 +305,19 @@ void SPurchaseBrowserBase::RunBrowserInternal(bool visible, juce::Component* par
         {
             m_bInLoop = true;
             m_bLoopContinues = true;
-            while (m_bLoopContinues)
             {
-                if (Loop() != 0)
-                    m_bLoopContinues = false;
-                ServicePurchase();
+                // A quit cancels the page as the user's Cancel (or the window's close) does.
+                const SNestedLoop loop([this] { Cancel(); });
+                while (m_bLoopContinues)
+                {
+                    if (Loop() != 0)
+                        m_bLoopContinues = false;
+                    if (loop.IsEnded())
+                        break;
+                    ServicePurchase();
+                }
+                if (loop.IsEnded() && !m_bCancelled)
+                    Cancel();
             }
             m_bInLoop = false;
             LoopTeardown(kLoopContinue, visible);

@@ -60,10 +60,12 @@ MUpdateDlg::MUpdateDlg(const SString& title, const SString& text, bool checkServ
         m_pWindow->setIcon(SModalBox::ProgramIcon());
         m_pWindow->enterModalState(true, nullptr, false);
     }
+    m_pLoop = std::make_unique<SNestedLoop>([this] { EndForQuit(); });
 }
 
 MUpdateDlg::~MUpdateDlg()
 {
+    m_pLoop.reset();
     if (m_pManager != nullptr && m_pManager->GetProgressBox() == this)
         m_pManager->SetProgressBox(m_pSavedBox);
     if (SQuickTime::GetProgressBox() == this)
@@ -287,7 +289,13 @@ void MUpdateDlg::ButtonPressed(MUpdateDlgController::EButton button)
 
 void MUpdateDlg::PumpMessages(int millis)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(millis);
+    // Once a quit asked the window to end, or the message loop ends (a turn of it then returns
+    // at once), nothing waits for the user any more.
+    if (!SNestedLoop::RunMessageLoopFor(millis) || m_pLoop->IsEnded())
+    {
+        EndForQuit();
+        return;
+    }
     if (m_bAsking)
         return;
     if (m_bCancelled && !m_bCancelConfirmed)
@@ -298,7 +306,7 @@ void MUpdateDlg::PumpMessages(int millis)
         m_bAsking = false;
         if (stop)
             m_bCancelConfirmed = true;
-        else
+        else if (!m_pLoop->IsEnded())
             m_bCancelled = false;
     }
     if (m_bRemoveAsked)
@@ -308,9 +316,22 @@ void MUpdateDlg::PumpMessages(int millis)
         const bool remove = SMessageDialog::Get()->Ask(Text("TEXT_REMOVE_MAC_TITLE"), Text("TEXT_REMOVE_MAC_BODY"), "OK",
                                                        juce::String(), "Cancel") == SMessageDialog::kAnswerYes;
         m_bAsking = false;
-        if (remove)
+        if (remove && !m_pLoop->IsEnded())
             m_eAction = EAction::kRemove;
     }
+    if (m_pLoop->IsEnded())
+        EndForQuit();
+}
+
+void MUpdateDlg::EndForQuit()
+{
+    if (m_eStop == EStop::kCancel)
+    {
+        m_bCancelled = true;
+        m_bCancelConfirmed = true;
+    }
+    else if (m_eAction == EAction::kNone)
+        m_eAction = EAction::kLater;
 }
 
 void MUpdateDlg::WaitForAction()

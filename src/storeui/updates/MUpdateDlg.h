@@ -9,6 +9,7 @@
 
 #include "JuceHeader.h"
 #include "foundation/jobs/SProgressBoxBase.h"
+#include "foundation/system/SNestedLoop.h"
 #include "foundation/text/SString.h"
 #include "store/update/SUpdatePassRunner.h"
 #include "storeui/updates/MUpdateDlgController.h"
@@ -91,6 +92,11 @@ private:
     void PumpMessages(int millis = kPumpMillis);
     /** Waits with the events running until the user chose (or closed the window). */
     void WaitForAction();
+    /**
+        A quit's way out of the window: while it waits, Later (or Close); while it installs, a
+        cancel already confirmed, so the run stops after its entry without asking.
+    */
+    void EndForQuit();
     void SetStopRole(EStop role);
     juce::String Text(const char* id, const SString& first = SString(), const SString& second = SString()) const;
     /** A message with OK over the window. */
@@ -121,4 +127,6 @@ private:
     long m_lMaximum = 100;
     long m_lValue = 0;
     juce::String m_LastTask;
+    /** The window's waits and pumps, which a quit ends, while the window exists. */
+    std::unique_ptr<SNestedLoop> m_pLoop;
 };

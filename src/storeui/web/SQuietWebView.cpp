@@ -1,5 +1,6 @@
 #include "storeui/web/SQuietWebView.h"
 
+#include "foundation/system/SNestedLoop.h"
 #include "platform/web/WebPageProcess.h"
 
 SQuietWebView::SQuietWebView()
@@ -36,12 +37,15 @@ void SQuietWebView::Drain()
     const double end = juce::Time::getMillisecondCounterHiRes() + kDrainLimitMillis;
     if (!m_bBlankLoaded && !m_bPageGone)
         Load("about:blank");
+    // Once the message loop has ended no page event comes: its turns return at once.
     while (!m_bBlankLoaded && !m_bPageGone && juce::Time::getMillisecondCounterHiRes() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        if (!SNestedLoop::RunMessageLoopFor(10))
+            break;
     // The view has a page process when the page's window is embedded in it.
     if (getNumChildComponents() == 0)
         return;
     goToURL(platform::kWebPageQuietAddress);
     while (!m_bQuiet && juce::Time::getMillisecondCounterHiRes() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        if (!SNestedLoop::RunMessageLoopFor(10))
+            break;
 }

@@ -5,6 +5,7 @@
 
 #include "foundation/log/SLogFile.h"
 #include "foundation/system/SLocation.h"
+#include "foundation/system/SNestedLoop.h"
 #include "foundation/text/FileText.h"
 #include "platform/web/WebPageData.h"
 #include "platform/web/WebPageProcess.h"
@@ -304,11 +305,14 @@ bool SStoreWebBrowser::Window::CanServeAgain()
     const double end = juce::Time::getMillisecondCounterHiRes() + kAnswerLimitMillis;
     view.m_bAlive = false;
     view.goToURL(platform::kWebPageAliveAddress);
+    // Once the message loop ends no answer comes: its turns return at once.
     while (!view.m_bAlive && !view.m_bPageGone && juce::Time::getMillisecondCounterHiRes() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+        if (!SNestedLoop::RunMessageLoopFor(1))
+            break;
     // The blank page was asked for as the last request ended; its clearing is told just after it.
     while (view.m_bAlive && !view.m_bPageGone && !view.m_bCleared && juce::Time::getMillisecondCounterHiRes() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+        if (!SNestedLoop::RunMessageLoopFor(1))
+            break;
     return view.m_bAlive && view.m_bCleared && !view.m_bPageGone;
 }
 
@@ -342,8 +346,11 @@ bool SStoreWebBrowser::Window::Drain()
     if (view.getNumChildComponents() == 0)
         return true;
     view.goToURL(platform::kWebPageQuietAddress);
+    // Once the message loop has ended (the end of the run) no answer can come: its turns return
+    // at once, and waiting for the limit would only spin.
     while (!view.m_bQuiet && juce::Time::getMillisecondCounterHiRes() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        if (!SNestedLoop::RunMessageLoopFor(10))
+            break;
     return view.m_bQuiet;
 }
 

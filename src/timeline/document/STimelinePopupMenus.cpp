@@ -4,6 +4,7 @@
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SQVRViewController.h"
 #include "app/shell/windows/SMainWindowBase.h"
+#include "foundation/system/SNestedLoop.h"
 #include "project/document/SProjectData.h"
 #include "sequence/cues/SSeqElementSmart.h"
 #include "sequence/mix/SMixParam.h"
@@ -177,7 +178,14 @@ int STimelinePopupMenus::ShowContextMenu(int menuId, juce::Point<int> /*point*/)
     // loop may close the document meanwhile (a host's send, a quit request): then nothing of it
     // is touched again.
     const juce::Component::SafePointer<SJuceTimelineView> alive(&m_Tab);
-    const int chosen = menu.show();
+    int chosen = 0;
+    {
+        // A quit dismisses the menu, choosing nothing, and comes back once it has returned.
+        const SNestedLoop loop([] { juce::PopupMenu::dismissAllActiveMenus(); });
+        chosen = menu.show();
+        if (loop.IsEnded())
+            chosen = 0;
+    }
     if (alive == nullptr)
         return 0;
     RespondToContextMenu(chosen);

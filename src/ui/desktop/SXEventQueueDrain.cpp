@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "foundation/system/SNestedLoop.h"
+
 // Last: Xlib's macros come with it (see there).
 #include "ui/desktop/SToolkitX11.h"
 
@@ -74,5 +76,6 @@ void SXEventQueueDrain::Settle()
     juce::MessageManager::callAsync([delivered] { *delivered = true; });
     const double end = juce::Time::getMillisecondCounterHiRes() + kSettleLimitMillis;
     while (!*delivered && juce::Time::getMillisecondCounterHiRes() < end)
-        manager->runDispatchLoopUntil(5);
+        if (!SNestedLoop::RunMessageLoopFor(5))
+            break;
 }

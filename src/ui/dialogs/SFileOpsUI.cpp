@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "foundation/files/SFileErrors.h"
+#include "foundation/system/SNestedLoop.h"
 #include "foundation/text/SText.h"
 #include "ui/dialogs/SProgressBox.h"
 
@@ -110,8 +111,9 @@ int SFileOpsUI::Copy(const SFileSpec& destination, const SString& title, juce::C
     // The box shows the end for a moment, then closes.
     remaining = 0;
     show(0.0);
+    // A quit ends the pause.
     if (box.GetBox().IsOpen())
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(kFinalPauseMs);
+        SNestedLoop().Pause(kFinalPauseMs);
     box.Finish();
 
     if (result != SFileError::kNoErr)

@@ -1,8 +1,6 @@
 #include "ui/dialogs/SModalBox.h"
 
-#include <algorithm>
 #include <atomic>
-#include <vector>
 
 #include "foundation/system/SAppInfo.h"
 #include "ui/look/SColorMgr.h"
@@ -22,67 +20,7 @@ std::function<void()>& BeforeShowHook()
     return hook;
 }
 
-/** The boxes that run, innermost last. */
-std::vector<SModalBox::Running*>& RunningBoxes()
-{
-    static std::vector<SModalBox::Running*> boxes;
-    return boxes;
-}
-
-/** What waits for every box to have returned. */
-std::vector<std::function<void()>>& WaitingActions()
-{
-    static std::vector<std::function<void()>> actions;
-    return actions;
-}
 } // namespace
-
-SModalBox::Running::Running(std::function<void()> end) : m_End(std::move(end))
-{
-    RunningBoxes().push_back(this);
-}
-
-SModalBox::Running::~Running()
-{
-    auto& boxes = RunningBoxes();
-    boxes.erase(std::remove(boxes.begin(), boxes.end(), this), boxes.end());
-    // Once the code that opened the last box has gone on from it: posted.
-    if (boxes.empty() && !WaitingActions().empty())
-        juce::MessageManager::callAsync(&SModalBox::EndOrRunWaiting);
-}
-
-bool SModalBox::IsAnyRunning()
-{
-    return !RunningBoxes().empty();
-}
-
-void SModalBox::EndAllThen(std::function<void()> action)
-{
-    WaitingActions().push_back(std::move(action));
-    if (IsAnyRunning())
-        EndOrRunWaiting();
-    else
-        juce::MessageManager::callAsync(&SModalBox::EndOrRunWaiting);
-}
-
-void SModalBox::EndOrRunWaiting()
-{
-    if (IsAnyRunning())
-    {
-        // Copies: ending a box may end or open others.
-        std::vector<std::function<void()>> ends;
-        for (const Running* box : RunningBoxes())
-            ends.push_back(box->m_End);
-        for (auto it = ends.rbegin(); it != ends.rend(); ++it)
-            if (*it)
-                (*it)();
-        return;
-    }
-    std::vector<std::function<void()>> actions;
-    actions.swap(WaitingActions());
-    for (const std::function<void()>& action : actions)
-        action();
-}
 
 void SModalBox::SetBeforeShow(std::function<void()> hook)
 {
@@ -145,6 +83,16 @@ void SModalBox::AnswerWhenInFront(juce::Component::SafePointer<juce::DialogWindo
     });
 }
 
+int SModalBox::RunModalLoop(juce::Component& window)
+{
+    juce::Component::SafePointer<juce::Component> safeWindow(&window);
+    const Running running([safeWindow] {
+        if (safeWindow != nullptr && safeWindow->isCurrentlyModal(false))
+            safeWindow->exitModalState(0);
+    });
+    return window.runModalLoop();
+}
+
 int SModalBox::Run(juce::Component& content, const juce::String& title, juce::Component* centreAround,
                    std::function<int()> answer)
 {
@@ -160,11 +108,7 @@ int SModalBox::Run(juce::Component& content, const juce::String& title, juce::Co
     });
     if (answer)
         AnswerWhenInFront(safeWindow, std::make_shared<std::function<int()>>(std::move(answer)));
-    // A quit ends the run as the window's close button does.
-    const Running running([safeWindow] {
-        if (safeWindow != nullptr && safeWindow->isCurrentlyModal(false))
-            safeWindow->exitModalState(0);
-    });
-    // The window gives the content back when it goes: its owner keeps it.
-    return window->runModalLoop();
+    // A quit ends the run as the window's close button does. The window gives the content back
+    // when it goes: its owner keeps it.
+    return RunModalLoop(*window);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "JuceHeader.h"
+#include "foundation/system/SNestedLoop.h"
 
 class SModalBox
 {
@@ -45,42 +46,37 @@ public:
     static int Run(juce::Component& content, const juce::String& title, juce::Component* centreAround,
                    std::function<int()> answer);
 
+    /**
+        Runs a window's modal loop (the window already on the screen) as a box: a quit ends it
+        as the window's close button does, with 0. Returns what the loop ended with; a window
+        that goes meanwhile (its own launch may let it delete itself) is not touched again.
+    */
+    static int RunModalLoop(juce::Component& window);
+
     /** The dialog window that holds a component, or null. */
     static juce::DialogWindow* WindowOf(juce::Component& content);
 
     /**
         A box that runs for as long as this lives: a modal run, a progress box's open window.
-        end is how EndAllThen ends it (main thread only).
+        end is how EndAllThen ends it (main thread only). Boxes are loops of the program's own
+        like any other (SNestedLoop).
     */
-    class Running
-    {
-    public:
-        explicit Running(std::function<void()> end);
-        ~Running();
-        Running(const Running&) = delete;
-        Running& operator=(const Running&) = delete;
+    using Running = SNestedLoop;
 
-    private:
-        friend class SModalBox;
-        std::function<void()> m_End;
-    };
-
-    /** Whether a box runs now (its loop, or its job's, is on the stack). */
-    static bool IsAnyRunning();
+    /** Whether a box, or any other loop of the program's own, runs now (its loop, or its job's, is on the stack). */
+    static bool IsAnyRunning() { return SNestedLoop::IsAnyRunning(); }
     /**
         Ends every box that runs as its window's close button would (a modal run answers 0: a
         message box's Cancel, a dialog closed; a progress box with Cancel is cancelled, one
-        without goes on to its end), then runs the action from the message loop once no box
-        runs any more (a box that opens before then is ended too). What a quit that comes while
-        a box runs does first: the box and the code that opened it return before the quit frees
-        anything they use.
+        without goes on to its end), and every other loop of the program's own through its own
+        way out, then runs the action from the message loop once none runs any more (one that
+        opens before then is ended too). What a quit that comes while a box runs does first:
+        the box and the code that opened it return before the quit frees anything they use.
     */
-    static void EndAllThen(std::function<void()> action);
+    static void EndAllThen(std::function<void()> action) { SNestedLoop::EndAllThen(std::move(action)); }
 
 private:
     /** Calls the answer 150 ms from now, or later while another modal box is in front of the window. */
     static void AnswerWhenInFront(juce::Component::SafePointer<juce::DialogWindow> window,
                                   std::shared_ptr<std::function<int()>> answer);
-    /** Ends the boxes that run, or runs the waiting actions when none does. */
-    static void EndOrRunWaiting();
 };
