@@ -70,6 +70,15 @@ public:
         m_Started = m_Process.start(command, juce::ChildProcess::wantStdOut);
     }
 
+    /** A client still running (a wait that gave up) is not left behind. */
+    ~HostClient()
+    {
+        if (m_Started && m_Process.isRunning())
+            m_Process.kill();
+    }
+    HostClient(const HostClient&) = delete;
+    HostClient& operator=(const HostClient&) = delete;
+
     bool Started() const { return m_Started; }
 
     /** Runs the message loop until the client has ended. */

@@ -12,8 +12,10 @@
 # machine passes as an idle one does. The screenshots go to the folder given.
 # Usage: MenusUnderBareX.py <tunewright> <make_demo_library> <screenshot folder>
 # Exit 77 (skipped) without Xvfb, xdotool, the X utilities (xwininfo, xprop) or ffmpeg.
+import ctypes
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -40,6 +42,15 @@ demo = os.path.realpath(sys.argv[2])
 shots = os.path.realpath(sys.argv[3])
 work = tempfile.mkdtemp()
 running = []
+
+
+def ends_with_this_script():
+    """Run in each child before it starts: the child is killed when this script ends, however
+    it ends (a test runner's kill at its time limit runs no clean-up), so no program or X
+    server of the test is left behind."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+
 
 # How long any one thing may take to show.
 BOUND = 60
@@ -106,7 +117,7 @@ def start_x_server():
     read, write = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
                                "-nolisten", "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
+                              stderr=subprocess.DEVNULL, preexec_fn=ends_with_this_script)
     running.append(server)
     os.close(write)
     number = b""
@@ -357,7 +368,8 @@ def start_program(env, silent):
     if silent:
         env["TW_NO_MESSAGE_BOXES"] = "1"
     with open(f"{work}/err", "a") as err:
-        PROGRAM = subprocess.Popen([program], env=env, cwd=work, stdout=subprocess.DEVNULL, stderr=err)
+        PROGRAM = subprocess.Popen([program], env=env, cwd=work, stdout=subprocess.DEVNULL, stderr=err,
+                                   preexec_fn=ends_with_this_script)
     running.append(PROGRAM)
     deadline = time.monotonic() + 4 * BOUND
     while not (os.path.exists(log) and "Main window shown" in open(log, errors="replace").read()):
@@ -416,7 +428,7 @@ def main():
         print(f"{ME}: openbox is not installed (tools/setup.sh); the rounds with a window manager are skipped")
     else:
         manager = subprocess.Popen(["openbox", "--sm-disable"], env=ENV, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
+                                   stderr=subprocess.DEVNULL, preexec_fn=ends_with_this_script)
         running.insert(1, manager)
         # The manager has taken the screen once it announces itself on the root window; the
         # window is then framed and may have moved.

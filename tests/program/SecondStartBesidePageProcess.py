@@ -8,6 +8,7 @@
 # Usage: SecondStartBesidePageProcess.py <tunewright> <make_demo_library>
 # Exit 77 (skipped) without a display or an X server to start.
 import json
+import ctypes
 import os
 import select
 import shutil
@@ -51,6 +52,14 @@ work = tempfile.mkdtemp()
 running = []
 
 
+def ends_with_this_script():
+    """Run in each child before it starts: the child is killed when this script ends, however
+    it ends (a test runner's kill at its time limit runs no clean-up), so no program or X
+    server of the test is left behind."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+
+
 def cleanup():
     for process in running:
         if process.poll() is None:
@@ -90,7 +99,7 @@ def main():
             return ""
 
     first = subprocess.Popen([program], cwd=work, env=env, stdout=subprocess.DEVNULL,
-                             stderr=open(f"{work}/err", "w"))
+                             stderr=open(f"{work}/err", "w"), preexec_fn=ends_with_this_script)
     running.append(first)
 
     def wait_for(text, seconds=240):
@@ -113,7 +122,8 @@ def main():
     answers_read, answers_write = os.pipe()
     page = subprocess.Popen([program, "--juce-gtkwebkitfork-child", str(commands_read), str(answers_write)],
                             cwd=work, env=env, pass_fds=(commands_read, answers_write),
-                            stdout=subprocess.DEVNULL, stderr=open(f"{work}/page-err", "w"))
+                            stdout=subprocess.DEVNULL, stderr=open(f"{work}/page-err", "w"),
+                            preexec_fn=ends_with_this_script)
     running.append(page)
     os.close(commands_read)
     os.close(answers_write)

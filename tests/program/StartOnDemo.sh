@@ -81,7 +81,11 @@ wait_for() {
 mkfifo "$work/pipe.seq"
 
 cd "$work"
-"$program" "$work/pipe.seq" > "$work/out" 2> "$work/err" &
+# The program is killed when this script ends, however it ends (a test runner's kill at its time
+# limit runs no trap), so no copy of it is left behind.
+dies_with_script=()
+if command -v setpriv > /dev/null; then dies_with_script=(setpriv --pdeathsig KILL); fi
+"${dies_with_script[@]}" "$program" "$work/pipe.seq" > "$work/out" 2> "$work/err" &
 pid=$!
 wait_for "Shell: started"
 wait_for "Main window shown"

@@ -15,8 +15,10 @@
 # Each state is polled for (generous bounds); screenshots go to the folder given.
 # Usage: WindowsUnderOpenbox.py <tunewright> <make_demo_library> <screenshot folder>
 # Exit 77 (skipped) without Xvfb, xdotool, the X utilities (xwininfo, xprop), ffmpeg or openbox.
+import ctypes
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -43,6 +45,16 @@ demo = os.path.realpath(sys.argv[2])
 shots = os.path.realpath(sys.argv[3])
 work = tempfile.mkdtemp()
 running = []
+
+
+def ends_with_this_script():
+    """Run in each child before it starts: the child is killed when this script ends, however
+    it ends (a test runner's kill at its time limit runs no clean-up), so no program or X
+    server of the test is left behind."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+
+
 PREFS = "home/.config/Tunewright/com.tunewright.CuesmithPro.plist"
 # A layout of the user's own (first_run_ui 1 takes it): window, upper and lower strip.
 LAYOUT = "120 90 1300 850 2 1 0 0 2 520 0 1200"
@@ -70,7 +82,8 @@ def cleanup():
 def start_x_server():
     read, write = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-                              pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                              pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              preexec_fn=ends_with_this_script)
     running.append(server)
     os.close(write)
     number = b""
@@ -207,7 +220,8 @@ def check_box(env, managed, title, what, blocked=None):
 
 def start(env, log):
     with open(f"{work}/err", "a") as err:
-        running.append(subprocess.Popen([program], env=env, cwd=work, stdout=subprocess.DEVNULL, stderr=err))
+        running.append(subprocess.Popen([program], env=env, cwd=work, stdout=subprocess.DEVNULL, stderr=err,
+                                        preexec_fn=ends_with_this_script))
 
 
 def main_window(env, managed):
@@ -244,7 +258,8 @@ def prepare(env, layout, first_start=False):
 
 
 def start_window_manager(env):
-    manager = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    manager = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               preexec_fn=ends_with_this_script)
     running.insert(1, manager)
     deadline = time.monotonic() + 30
     while "_NET_SUPPORTING_WM_CHECK(WINDOW)" not in run(env, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"):

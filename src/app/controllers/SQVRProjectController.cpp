@@ -141,6 +141,13 @@ void SQVRProjectController::MarkSaved()
     m_UndoController.MarkSaved();
 }
 
+void SQVRProjectController::ReadVideoRange(const SRangeTime& range)
+{
+    // The markers that follow the range change outside the history, and do not count as a change.
+    if (SProjectData* data = GetProjectData())
+        ChangeOutsideHistory([data, &range] { data->ReadRefVideoRange(range); });
+}
+
 void SQVRProjectController::ChangeOutsideHistory(const std::function<void()>& change)
 {
     SBroadcast* broadcast = SBroadcast::GetIfExists();

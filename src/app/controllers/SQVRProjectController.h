@@ -7,6 +7,7 @@
 #include "app/controllers/SQVRUndoController.h"
 #include "app/controllers/SQVRViewController.h"
 #include "app/snap/SSnapMgr.h"
+#include "foundation/time/SRangeTime.h"
 
 class SQVRSoundController;
 
@@ -57,6 +58,11 @@ public:
     bool IsModified() const;
     /** The document was saved or opened: its present state is the saved one. */
     void MarkSaved();
+    /**
+        The range the project's reference video has once its player read the file, as the
+        document shows (opened, or brought to the front): no step, the document not changed.
+    */
+    void ReadVideoRange(const SRangeTime& range);
 
     /** The undo controller's bracket of a step's changes: those delivered meanwhile belong to the step. */
     void BeginStepChanges() { ++m_nStepChanges; }

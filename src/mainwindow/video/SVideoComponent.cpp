@@ -264,8 +264,10 @@ bool SVideoComponent::SetupVideoPlayer(bool record)
     // The video starts where the project's offset put it (and its markers with it).
     const STime start = data->GetLeftEdgeOffset();
     m_VideoRange = SRangeTime(start, start + sound->GetVideoLength());
+    // The range is what the project's own video and offset give: a document that shows (just
+    // opened, or brought to the front) is not changed by it, and no step is made.
     if (commands != nullptr)
-        commands->SetVideoInfo(&video, &m_VideoRange, &volume);
+        m_pProject->ReadVideoRange(m_VideoRange);
     m_VideoArea.setBounds(2, 30, std::max(0, getWidth() - 4), std::max(0, getHeight() - 32));
     sound->ResetVideoWindow();
     sound->setVideoVisorAlwaysOnTop(m_bExternal);

@@ -7,6 +7,7 @@
 #include "app/host/SPluginManager.h"
 #include "app/shell/controller/SQVRApplicationController.h"
 #include "storeui/updates/SUpdateDialog.h"
+#include "storeui/web/SStoreWebBrowser.h"
 #include "foundation/log/SLogFile.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/prefs/SUserPrefs.h"
@@ -376,10 +377,27 @@ bool SMasterWindow::RequestQuit()
         }
         return false;
     }
-    // Each document asks about its own changes; a Cancel keeps it and the others open.
+    // Each document asks about its own changes; a Cancel keeps it and the others open. With the
+    // boxes off no one can be asked (the question would answer Cancel, and the quit would never
+    // end): each document then stays as its last save left it, and the log names those whose
+    // changes were not saved.
+    const bool silent = SModalBox::IsSilenced();
     while (HaveDocuments())
-        if (!CloseCurrentDocument(false))
+    {
+        if (!silent)
+        {
+            if (!CloseCurrentDocument(false))
+                return false;
+            continue;
+        }
+        SJuceTimelineView* document = GetDocument(0);
+        if (document == nullptr)
             return false;
+        if (document->IsModified())
+            Log(("quit without boxes: changes to " + document->GetTitle() + " not saved").toRawUTF8());
+        if (!m_Documents.Close(document, true))
+            return false;
+    }
     if (!SUpdateHost::Get().ExitUpdatesBlocking(true))
         return false;
     Shutdown();
@@ -424,6 +442,9 @@ void SMasterWindow::Shutdown()
     SImage::Destroy();
     SCueIcon::Destroy();
     SMessageDialog::Destroy();
+    // The store window kept hidden for the next request goes while the message loop still runs:
+    // its page process's quiet answer comes through it, and once the loop has ended none can.
+    SStoreWebBrowser::ReleaseKeptWindow();
     m_bShutDown = true;
 }
 

@@ -202,6 +202,16 @@ bool SProjectData::SetRefVideoRange(const SRangeTime& range)
     return changed;
 }
 
+bool SProjectData::ReadRefVideoRange(const SRangeTime& range)
+{
+    const bool changed = std::fabs(range.GetStart().GetSeconds() - m_RefVideoRange.GetStart().GetSeconds()) > kEpsilon ||
+                         std::fabs(range.GetEnd().GetSeconds() - m_RefVideoRange.GetEnd().GetSeconds()) > kEpsilon;
+    m_RefVideoRange = SRangeTime(range.GetStart(), range.GetEnd());
+    if (changed && m_RefVideo.IsValid())
+        CreateVideoMarkers();
+    return changed;
+}
+
 bool SProjectData::SetVideoInfo(const SFileSpec* file, const SRangeTime* range, const float* volume)
 {
     bool changed = false;

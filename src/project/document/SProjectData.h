@@ -119,6 +119,13 @@ public:
     bool SetRefVideo(const SFileSpec& video);
     const SFileSpec& GetRefVideo() const { return m_RefVideo; }
     bool SetRefVideoRange(const SRangeTime& range);
+    /**
+        The range the reference video's file gives it once the player has read it (the
+        project's offset, the file's length): a reading of the project, not a change of its
+        settings, so the document's change is not announced; the video's markers follow a range
+        that moved (their track announces them). Whether it moved.
+    */
+    bool ReadRefVideoRange(const SRangeTime& range);
     const SRangeTime& GetRefVideoRange() const { return m_RefVideoRange; }
     float GetVideoVolume() const { return m_fVideoVolume; }
     /** The video panel's setter; all null clears the reference video. Posts message 24 on a change. */

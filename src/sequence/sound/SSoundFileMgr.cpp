@@ -7,6 +7,7 @@
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/system/SAppInfo.h"
+#include "foundation/system/SNeverDestroyed.h"
 #include "foundation/xml/SXMLDatabase.h"
 #include "library/records/SCueInfo.h"
 #include "sequence/hitfiles/SHitFileInfo.h"
@@ -14,7 +15,16 @@
 #include "ui/dialogs/SMessageDialog.h"
 
 std::atomic<SSoundFileMgr*> SSoundFileMgr::s_pInstance{nullptr};
-std::unique_ptr<std::thread> SSoundFileMgr::s_thrd;
+namespace
+{
+std::unique_ptr<std::thread>& SoundFileMgrLoaderThread()
+{
+    static SNeverDestroyed<std::unique_ptr<std::thread>> thread;
+    return thread.Get();
+}
+} // namespace
+
+std::unique_ptr<std::thread>& SSoundFileMgr::s_thrd = SoundFileMgrLoaderThread();
 
 namespace
 {

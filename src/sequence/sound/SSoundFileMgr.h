@@ -256,7 +256,8 @@ private:
 
     static std::atomic<SSoundFileMgr*> s_pInstance;
     /** The loader thread; none until the registry starts it. */
-    static std::unique_ptr<std::thread> s_thrd;
+    /** The loader's thread: never destroyed, so that an exit() while it runs neither waits nor aborts. */
+    static std::unique_ptr<std::thread>& s_thrd;
 
     SSoundFile::FileVector m_OpenFiles;
     std::atomic<bool> m_bLoaderRunning{true};

@@ -5,18 +5,39 @@
 #include <unistd.h>
 
 #include "assembly/sound/SSoundDataLoaderJuce.h"
+#include "foundation/system/SNeverDestroyed.h"
 #include "foundation/time/SRangeTime.h"
 #include "sequence/sound/SSoundFile.h"
 
-std::deque<std::shared_ptr<SSoundFile>> SSoundFileWaveLoadInQueue::inSoundFileQ;
-std::recursive_mutex SSoundFileWaveLoadInQueue::in_queue_mutex;
-std::condition_variable_any SSoundFileWaveLoadInQueue::in_queue_condition;
+namespace
+{
+/** What the loader shares with the registry, made once and never destroyed. */
+struct SWaveLoadingThrdShared
+{
+    std::deque<std::shared_ptr<SSoundFile>> in;
+    std::recursive_mutex inMutex;
+    std::condition_variable_any inCondition;
+    std::deque<std::shared_ptr<SSoundFile>> out;
+    std::mutex outMutex;
+    std::mutex statusMutex;
+};
 
-std::deque<std::shared_ptr<SSoundFile>> SSoundFileWaveLoadOutQueue::outSoundFileQ;
-std::mutex SSoundFileWaveLoadOutQueue::out_queue_mutex;
+SWaveLoadingThrdShared& WaveLoadingThrdShared()
+{
+    static SNeverDestroyed<SWaveLoadingThrdShared> shared;
+    return shared.Get();
+}
+} // namespace
+
+std::deque<std::shared_ptr<SSoundFile>>& SSoundFileWaveLoadInQueue::inSoundFileQ = WaveLoadingThrdShared().in;
+std::recursive_mutex& SSoundFileWaveLoadInQueue::in_queue_mutex = WaveLoadingThrdShared().inMutex;
+std::condition_variable_any& SSoundFileWaveLoadInQueue::in_queue_condition = WaveLoadingThrdShared().inCondition;
+
+std::deque<std::shared_ptr<SSoundFile>>& SSoundFileWaveLoadOutQueue::outSoundFileQ = WaveLoadingThrdShared().out;
+std::mutex& SSoundFileWaveLoadOutQueue::out_queue_mutex = WaveLoadingThrdShared().outMutex;
 
 bool SWaveLoadingThrd::s_bThreadIsWorking = false;
-std::mutex SWaveLoadingThrd::status_mutex;
+std::mutex& SWaveLoadingThrd::status_mutex = WaveLoadingThrdShared().statusMutex;
 
 namespace
 {

@@ -15,17 +15,19 @@ class SSoundFile;
 */
 struct SSoundFileWaveLoadInQueue
 {
-    static std::deque<std::shared_ptr<SSoundFile>> inSoundFileQ;
-    static std::recursive_mutex in_queue_mutex;
+    // The queues, their locks and the condition are never destroyed: the process may end (an
+    // exit() from anywhere) while the loader waits on them.
+    static std::deque<std::shared_ptr<SSoundFile>>& inSoundFileQ;
+    static std::recursive_mutex& in_queue_mutex;
     /** The loader waits on it while the queue is empty. */
-    static std::condition_variable_any in_queue_condition;
+    static std::condition_variable_any& in_queue_condition;
 };
 
 /** The sources whose overview the loader finished, until the main thread's timer reports them. */
 struct SSoundFileWaveLoadOutQueue
 {
-    static std::deque<std::shared_ptr<SSoundFile>> outSoundFileQ;
-    static std::mutex out_queue_mutex;
+    static std::deque<std::shared_ptr<SSoundFile>>& outSoundFileQ;
+    static std::mutex& out_queue_mutex;
 };
 
 /**
@@ -43,7 +45,7 @@ class SWaveLoadingThrd
 public:
     /** Whether the loader is working on a source; read under the status lock. */
     static bool s_bThreadIsWorking;
-    static std::mutex status_mutex;
+    static std::mutex& status_mutex;
 
     SWaveLoadingThrd(const std::atomic<bool>* running, std::recursive_mutex* registryLock)
         : m_pRunning(running), m_pRegistryLock(registryLock)

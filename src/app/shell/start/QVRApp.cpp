@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "app/shell/windows/SMainWindowBase.h"
+#include "ui/desktop/SDisplayLoss.h"
 #include "ui/desktop/SDispatchLoopStop.h"
 #include "ui/desktop/SXEventQueueDrain.h"
 
@@ -73,6 +74,8 @@ void QVRApp::initialise(const juce::String&)
 {
     // Before any window: an event that a request's answer brought along is read at once.
     SXEventQueueDrain::Start();
+    // A display that goes away ends the program at once.
+    SDisplayLoss::Install();
     AppShell::Parts parts;
     parts.channel = std::move(TheConfiguration().channel);
     parts.makeMainWindow = TheConfiguration().makeMainWindow;
