@@ -31,6 +31,12 @@ bool SUndoStep::Commit(bool changed)
     return stored;
 }
 
+void SUndoStep::SetLeavesFile(bool leaves)
+{
+    if (m_pAction != nullptr)
+        m_pAction->SetLeavesFile(leaves);
+}
+
 void SUndoStep::RollBack()
 {
     if (m_pAction != nullptr && m_pAction->HasSnapshot())
