@@ -37,6 +37,11 @@ void SUndoStep::SetLeavesFile(bool leaves)
         m_pAction->SetLeavesFile(leaves);
 }
 
+bool SUndoStep::HasSnapshot() const
+{
+    return m_pAction != nullptr && m_pAction->HasSnapshot();
+}
+
 void SUndoStep::RollBack()
 {
     if (m_pAction != nullptr && m_pAction->HasSnapshot())

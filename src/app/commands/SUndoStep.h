@@ -57,6 +57,8 @@ public:
     void SetLeavesFile(bool leaves);
     /** From the constructor until Commit, RollBack or Abandon. */
     bool IsOpen() const { return m_pAction != nullptr; }
+    /** Whether the open step holds its snapshot of the tree. */
+    bool HasSnapshot() const;
 
 private:
     SQVRCommandController& m_Owner;

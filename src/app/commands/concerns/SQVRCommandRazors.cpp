@@ -8,8 +8,7 @@
 
 #include "app/commands/SQVRCommandController.h"
 #include "app/commands/SUndoStep.h"
-#include "app/shell/windows/SAppWindowHost.h"
-#include "app/shell/controller/SApplicationController.h"
+#include "app/commands/SQVRCommandServices.h"
 #include "assembly/kelo/KELO_New.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/types/SCuratorShowStruct.h"
@@ -308,9 +307,7 @@ bool SQVRCommandRazors::ShowInCurator()
     SCuratorShowStruct request;
     request.m_lKind = SCuratorShowStruct::kShowCue;
     request.m_lCueId = CueIdOf(*element);
-    if (SAppWindowHost* window = SApplicationController::Window())
-        window->ShowStore(true);
-    if (SApplicationController* application = SApplicationController::Get())
-        application->GetCurator()->ShowInCurator(request);
+    if (SQVRCommandServices* application = Services())
+        application->ShowInCurator(request);
     return true;
 }

@@ -7,8 +7,7 @@
 
 #include "app/commands/SQVRCommandController.h"
 #include "app/commands/SUndoStep.h"
-#include "app/shell/windows/SAppWindowHost.h"
-#include "app/shell/controller/SApplicationController.h"
+#include "app/commands/SQVRCommandServices.h"
 #include "assembly/kelo/KELO_New.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/types/SCuratorShowStruct.h"
@@ -319,14 +318,12 @@ void SQVRCommandSettings::SelectMix(const std::shared_ptr<SParamBase>& point, bo
 
 void SQVRCommandSettings::SetCuratorStartAndLength(const STime& start, const STime& length) const
 {
-    if (SAppWindowHost* window = SApplicationController::Window())
-        window->ShowStore(true);
     SCuratorShowStruct request;
     request.m_lKind = SCuratorShowStruct::kStartAndLength;
     request.m_Start = start;
     request.m_Length = length;
-    if (SApplicationController* application = SApplicationController::Get())
-        application->GetCurator()->ShowInCurator(request);
+    if (SQVRCommandServices* application = Services())
+        application->ShowInCurator(request);
 }
 
 bool SQVRCommandSettings::AutoAudition(const STime& start, const STime& end, bool onlyWhenStopped) const
