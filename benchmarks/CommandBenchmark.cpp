@@ -14,9 +14,9 @@
 
 #include "JuceHeader.h"
 #include "app/commands/SQVRCommandController.h"
+#include "app/commands/SUndoStep.h"
 #include "app/controllers/SDocumentData.h"
 #include "app/controllers/SQVRProjectController.h"
-#include "app/controllers/SUndoAction.h"
 #include "assembly/sound/SStretchSettings.h"
 #include "demo_library/SDemoLibrary.h"
 #include "demo_library/SDemoScore.h"
@@ -134,14 +134,14 @@ void BM_Snapshot(benchmark::State& state)
     Document document;
     for (auto _ : state)
     {
-        std::shared_ptr<SUndoAction> step = document.command->PrepareProjectUndo(SString(u"Edit"));
+        SUndoStep step(*document.command, SString(u"Edit"));
         state.PauseTiming();
-        if (step == nullptr || !step->HasSnapshot())
+        if (!step.HasSnapshot())
         {
             state.SkipWithError("no snapshot");
             break;
         }
-        step.reset();
+        step.Abandon();
         state.ResumeTiming();
     }
 }

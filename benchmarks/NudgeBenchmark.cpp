@@ -12,10 +12,10 @@
 #include <string>
 
 #include "app/commands/SQVRCommandController.h"
+#include "app/commands/SUndoStep.h"
 #include "app/controllers/SDocumentData.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SQVRViewController.h"
-#include "app/controllers/SUndoAction.h"
 #include "app/controllers/SViewPanes.h"
 #include "engine/device/CDeviceManager.h"
 #include "engine/device/CVirtualAudioIODeviceType.h"
@@ -141,10 +141,10 @@ void BM_NudgeSnapshot(benchmark::State& state)
     const SString name(u"Nudge");
     for (auto _ : state)
     {
-        std::shared_ptr<SUndoAction> action = document.command->PrepareProjectUndo(name);
-        benchmark::DoNotOptimize(action.get());
+        SUndoStep step(*document.command, name);
+        benchmark::DoNotOptimize(step.IsOpen());
         state.PauseTiming();
-        action.reset();
+        step.Abandon();
         state.ResumeTiming();
     }
 }

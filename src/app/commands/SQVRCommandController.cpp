@@ -29,8 +29,9 @@ namespace
 constexpr double kMinGlobalSnapDistance = 0.5;
 } // namespace
 
-SQVRCommandController::SQVRCommandController()
+SQVRCommandController::SQVRCommandController(SQVRCommandServices* services)
     : m_pStrings(SText::Get()->GetStringPak(__FILE__)),
+      m_pServices(services),
       m_pEdits(std::make_unique<SQVRCommandEdits>(*this)),
       m_pSettings(std::make_unique<SQVRCommandSettings>(*this)),
       m_pRazors(std::make_unique<SQVRCommandRazors>(*this)),

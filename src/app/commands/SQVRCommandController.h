@@ -24,6 +24,7 @@ class SQVRCommandHitFiles;
 class SQVRCommandMarkers;
 class SQVRCommandRazors;
 class SQVRCommandSelection;
+class SQVRCommandServices;
 class SQVRCommandSettings;
 class SQVRCommandTracks;
 class SQVRCommandVolume;
@@ -56,7 +57,8 @@ public:
     /** The shortest overlap two elements crossfade over. */
     static constexpr double kMinRecommendedCrossfadeLength = 0.2;
 
-    SQVRCommandController();
+    /** The application's services the commands use: none (a document outside the application) or one outliving the controller. */
+    explicit SQVRCommandController(SQVRCommandServices* services = nullptr);
     ~SQVRCommandController() override;
 
     /** The owner as the product's project controller, or null. */
@@ -66,12 +68,6 @@ public:
 
     /** The undo-step name of the key in the class's pack (the key itself when missing). */
     SString GetUndoName(const char* key) const;
-    /** A snapshot of the master track named for the Edit menu, taken with change messages suspended. */
-    std::shared_ptr<SUndoAction> PrepareProjectUndo(const SString& name) const;
-    /** PrepareProjectUndo for a change of the reference video: the step also keeps the project's video of now. */
-    std::shared_ptr<SUndoAction> PrepareVideoUndo(const SString& name) const;
-    /** Stores the step and closes the sound files that no element uses any more. */
-    bool PostProjectUndo(std::shared_ptr<SUndoAction>& action);
 
     // ----- undoable insertions -----
 
@@ -381,11 +377,22 @@ public:
 
 private:
     friend class SQVRCommandConcern;
+    friend class SUndoStep;
+
+    // ----- the undo bracket, opened and closed only by SUndoStep -----
+
+    /** A snapshot of the master track named for the Edit menu, taken with change messages suspended. */
+    std::shared_ptr<SUndoAction> PrepareProjectUndo(const SString& name) const;
+    /** PrepareProjectUndo for a change of the reference video: the step also keeps the project's video of now. */
+    std::shared_ptr<SUndoAction> PrepareVideoUndo(const SString& name) const;
+    /** Stores the step and closes the sound files that no element uses any more. */
+    bool PostProjectUndo(std::shared_ptr<SUndoAction>& action);
 
     /** What every insertion shares after its base insertion succeeded or failed. */
     bool FinishInsertion(SUndoStep& step, bool inserted);
 
     std::unique_ptr<SStringPak> m_pStrings;
+    SQVRCommandServices* m_pServices;
     /** While an insertion runs whose base calls a virtual insertion: that one takes no step of its own. */
     bool m_bInserting = false;
 

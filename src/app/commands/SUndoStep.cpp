@@ -31,6 +31,17 @@ bool SUndoStep::Commit(bool changed)
     return stored;
 }
 
+void SUndoStep::SetLeavesFile(bool leaves)
+{
+    if (m_pAction != nullptr)
+        m_pAction->SetLeavesFile(leaves);
+}
+
+bool SUndoStep::HasSnapshot() const
+{
+    return m_pAction != nullptr && m_pAction->HasSnapshot();
+}
+
 void SUndoStep::RollBack()
 {
     if (m_pAction != nullptr && m_pAction->HasSnapshot())

@@ -50,8 +50,15 @@ public:
     void RollBack();
     /** Drops the step unstored; what the edit changed stays, outside the history. */
     void Abandon();
+    /**
+        The edit changes nothing the project file holds (an assembled cue's section marks or
+        its lock): stored, the step leaves a saved document saved, and so does its undo.
+    */
+    void SetLeavesFile(bool leaves);
     /** From the constructor until Commit, RollBack or Abandon. */
     bool IsOpen() const { return m_pAction != nullptr; }
+    /** Whether the open step holds its snapshot of the tree. */
+    bool HasSnapshot() const;
 
 private:
     SQVRCommandController& m_Owner;

@@ -1,10 +1,12 @@
 #include "app/controllers/SQVRProjectController.h"
 
 #include "app/commands/SQVRCommandController.h"
+#include "app/commands/SQVRCommandServices.h"
 
 #include "app/controllers/SDelayedCall.h"
 #include "app/controllers/SSoundController.h"
 #include "app/shell/controller/SApplicationController.h"
+#include "app/shell/windows/SAppWindowHost.h"
 #include "foundation/log/SLogFile.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/messaging/SChanges.h"
@@ -29,6 +31,54 @@ SQVRProjectController::DeferredCall& Scheduler()
 {
     static SQVRProjectController::DeferredCall call;
     return call;
+}
+
+/**
+    The application's services as a document's commands see them: the application controller
+    (its clipboard, export request and Curator) and its main window, looked up at each call, so
+    a document made before the application, or outlasting it, finds what is there then.
+*/
+class QVRProjectControllerCommandServices final : public SQVRCommandServices
+{
+public:
+    void PrepareElementClipboard(SSeqTrack* source) override
+    {
+        if (SApplicationController* application = SApplicationController::Get())
+            application->PrepareElementClipboard(source);
+    }
+    void AddClipboardElement(std::shared_ptr<SElementBase>& element, const STime& offset) override
+    {
+        if (SApplicationController* application = SApplicationController::Get())
+            application->AddClipboardElement(element, offset);
+    }
+    SSeqTrack* GetClipboardTrack() const override
+    {
+        const SApplicationController* application = SApplicationController::Get();
+        return application != nullptr ? application->GetClipboardTrack() : nullptr;
+    }
+    SExportSettings* GetExportSettings() override
+    {
+        SApplicationController* application = SApplicationController::Get();
+        return application != nullptr ? application->GetExportSettings() : nullptr;
+    }
+    bool IsStoreFocused() const override
+    {
+        SAppWindowHost* window = SApplicationController::Window();
+        return window != nullptr && window->IsStoreFocused();
+    }
+    void ShowInCurator(const SCuratorShowStruct& request) override
+    {
+        if (SAppWindowHost* window = SApplicationController::Window())
+            window->ShowStore(true);
+        if (SApplicationController* application = SApplicationController::Get())
+            application->GetCurator()->ShowInCurator(request);
+    }
+};
+
+SQVRCommandServices& QVRProjectControllerServices()
+{
+    static QVRProjectControllerCommandServices services;
+    return services;
 }
 
 /** The pending closing of the bin's files; a later close supersedes it, the shell's end drops it. */
@@ -76,7 +126,7 @@ void SQVRProjectController::Initialize()
     QVRProjectControllerLog("Project controller export init");
     auto exporter = std::make_unique<SExportController>(m_pProject);
     QVRProjectControllerLog("Project controller set init");
-    auto command = std::make_unique<SQVRCommandController>();
+    auto command = std::make_unique<SQVRCommandController>(&QVRProjectControllerServices());
     SQVRCommandController* commands = command.get();
     AdoptControllers(std::move(command), std::move(sound), std::move(exporter));
     m_UndoController.SetOwner(this);

@@ -27,6 +27,12 @@ std::uint64_t SerialOf(const std::shared_ptr<SAction>& action)
     const auto* step = dynamic_cast<const SUndoAction*>(action.get());
     return step != nullptr ? step->GetSerial() : 0;
 }
+
+bool QVRUndoControllerLeavesFile(const std::shared_ptr<SAction>& action)
+{
+    const auto* step = dynamic_cast<const SUndoAction*>(action.get());
+    return step != nullptr && step->LeavesFile();
+}
 } // namespace
 
 SQVRUndoController::SQVRUndoController(SProjectData* project)
@@ -150,10 +156,14 @@ bool SQVRUndoController::PostUndo(std::shared_ptr<SUndoAction>& action)
         return true;
     }
     NoteDroppedOldest();
+    // A step that leaves the file as it was, done on the saved state, gives the saved state.
+    const bool staysSaved = action->LeavesFile() && !IsAwayFromSaved();
     // The edit's changes, delivered now, belong to the step; so do those announced at once
     // since PrepareUndo opened it.
     action->OpenChanges();
     m_pHistory->SetLastAction(action);
+    if (staysSaved)
+        m_ulSavedSerial = GetTopSerial();
     DeliverWaiting();
     action->CloseChanges();
     return true;
@@ -166,7 +176,10 @@ bool SQVRUndoController::Undo()
     DeliverWaiting();
     if (m_pOwner != nullptr)
         m_pOwner->BeginStepChanges();
+    const bool staysSaved = QVRUndoControllerLeavesFile(m_pHistory->GetAction(SUndoManager::kUndoStack, 0)) && !IsAwayFromSaved();
     m_pHistory->Undo(1, true);
+    if (staysSaved)
+        m_ulSavedSerial = GetTopSerial();
     DeliverWaiting();
     if (m_pOwner != nullptr)
         m_pOwner->EndStepChanges();
@@ -180,7 +193,10 @@ bool SQVRUndoController::Redo()
     DeliverWaiting();
     if (m_pOwner != nullptr)
         m_pOwner->BeginStepChanges();
+    const bool staysSaved = QVRUndoControllerLeavesFile(m_pHistory->GetAction(SUndoManager::kRedoStack, 0)) && !IsAwayFromSaved();
     m_pHistory->Redo(1);
+    if (staysSaved)
+        m_ulSavedSerial = GetTopSerial();
     DeliverWaiting();
     if (m_pOwner != nullptr)
         m_pOwner->EndStepChanges();

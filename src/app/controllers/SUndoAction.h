@@ -42,12 +42,19 @@ public:
     eUndoType GetUndoType() const { return m_eType; }
     bool HasSnapshot() const { return m_bHasSnapshot; }
     std::uint64_t GetSerial() const { return m_ulSerial; }
+    /**
+        The step changes nothing the project file holds (an assembled cue's section marks or
+        its lock): doing or undoing it leaves a saved document saved.
+    */
+    void SetLeavesFile(bool leaves) { m_bLeavesFile = leaves; }
+    bool LeavesFile() const { return m_bLeavesFile; }
 
 protected:
     const SQVRUndoController& m_Controller;
     eUndoType m_eType;
     bool m_bHasSnapshot = false;
     bool m_bChangesOpen = false;
+    bool m_bLeavesFile = false;
     std::uint64_t m_ulSerial;
 };
 

@@ -196,7 +196,8 @@ public:
     virtual void Copy(const SElementBase& other);
     /**
         Cuts the element at t (element time): it keeps the part before t; with copy, a copy
-        holding the rest is returned. Nothing for a cut at the start.
+        holding the rest is returned. Nothing for a cut at the start, nor for one that would
+        leave either side shorter than one sample.
     */
     virtual SElementPtr Razor(const STime& t, bool copy);
 

@@ -12,6 +12,12 @@ namespace
 {
 /** The shortest duration an element may keep: one sample at 44100 Hz. */
 constexpr double kOneSample = 1.0 / 44100.0;
+
+/** Whether an element may last d: at least one sample, equal within the tolerance allowed. */
+bool SElementBaseEditLastsASample(const STime& d)
+{
+    return !(d < STime(kOneSample));
+}
 } // namespace
 
 void SElementBase::SetTrack(SSeqTrackEdit* track)
@@ -116,7 +122,7 @@ bool SElementBase::ExtendLeft(const STime& d)
     if (std::fabs(d.GetSeconds()) < STime::kTolerance)
         return false;
     // As on the right: the start never passes the end.
-    if (GetDuration() - d < STime(kOneSample))
+    if (!SElementBaseEditLastsASample(GetDuration() - d))
         return false;
     SetStart(m_Start + d);
     const bool changed = SetDuration(GetDuration() - d);
@@ -127,7 +133,7 @@ bool SElementBase::ExtendLeft(const STime& d)
 
 bool SElementBase::ExtendRight(const STime& d)
 {
-    if (GetDuration() + d < STime(kOneSample))
+    if (!SElementBaseEditLastsASample(GetDuration() + d))
         return false;
     const bool changed = SetDuration(GetDuration() + d);
     if (changed)
@@ -138,6 +144,10 @@ bool SElementBase::ExtendRight(const STime& d)
 SElementPtr SElementBase::Razor(const STime& t, bool copy)
 {
     if (std::fabs(t.GetSeconds()) < STime::kTolerance)
+        return nullptr;
+    // Both sides must last a sample, or one of the two edits below would refuse after the
+    // other had acted: the element cut short with its copy still whole, the sound doubled.
+    if (!SElementBaseEditLastsASample(t) || !SElementBaseEditLastsASample(GetDuration() - t))
         return nullptr;
     SElementPtr rest = copy ? MakeCopy() : nullptr;
     ExtendRight(-(GetDuration() - t));

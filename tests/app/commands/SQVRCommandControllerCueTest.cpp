@@ -371,21 +371,28 @@ SSeqElementSmart* LibraryCueTest::InsertUnderTimingControl(Document& document)
     return cue;
 }
 
-TEST_F(LibraryCueTest, ARazorInsideAnAssembledCueUnderTimingControlIsAStepTheEditMenuNames)
+/** The two razors of the lanes and the menu: at the playhead, and of one element at a time. */
+struct QVRCommandControllerCueRazor
 {
-    // Under timing control the razor splits the slot inside the cue instead of cutting the
-    // element in two: that is an edit of the document all the same, and Undo must name it.
-    const struct
-    {
-        const char* command;
-        std::function<bool(SQVRCommandController&, const SElementPtr&, const STime&)> cut;
-    } razors[] = {
+    const char* command;
+    std::function<bool(SQVRCommandController&, const SElementPtr&, const STime&)> cut;
+};
+
+std::vector<QVRCommandControllerCueRazor> QVRCommandControllerCueRazors()
+{
+    return {
         {"RazorAtPlayhead",
          [](SQVRCommandController& command, const SElementPtr&, const STime&) { return command.RazorAtPlayhead(); }},
         {"RazorElementAtTime", [](SQVRCommandController& command, const SElementPtr& element,
                                   const STime& t) { return command.RazorElementAtTime(element, t); }},
     };
-    for (const auto& razor : razors)
+}
+
+TEST_F(LibraryCueTest, ARazorInsideAnAssembledCueUnderTimingControlIsAStepTheEditMenuNames)
+{
+    // Under timing control the razor splits the slot inside the cue instead of cutting the
+    // element in two: that is an edit of the document all the same, and Undo must name it.
+    for (const QVRCommandControllerCueRazor& razor : QVRCommandControllerCueRazors())
     {
         SCOPED_TRACE(razor.command);
         Document document;
@@ -422,6 +429,102 @@ TEST_F(LibraryCueTest, ARazorInsideAnAssembledCueUnderTimingControlIsAStepTheEdi
         EXPECT_EQ(Utf8(menu), Utf8(before));
     }
 }
+TEST_F(LibraryCueTest, ASecondRazorAtTheSameTimeInsideAnAssembledCueSplitsNothingAndStoresNoStep)
+{
+    // Under timing control the cue can be cut at any time, but a second cut where the first
+    // split its slot splits nothing: it answers false and leaves no empty "Razor" on the Edit
+    // menu, so one Undo takes the first cut back.
+    for (const QVRCommandControllerCueRazor& razor : QVRCommandControllerCueRazors())
+    {
+        SCOPED_TRACE(razor.command);
+        Document document;
+        SQVRCommandController& command = *document.command;
+        SSeqElementSmart* cue = InsertUnderTimingControl(document);
+        ASSERT_NE(cue, nullptr);
+        const long slots = cue->GetArrangement()->GetNumSourceClips();
+        ASSERT_GE(slots, 2);
+        const SElementPtr element = cue->GetTrack()->GetElementAtTime(STime(1.0));
+        command.SelectElement(element, true);
+        const STime t = cue->GetStart() + cue->GetArrangement()->GetSlot(1)->slotRange.GetStart() + STime(1.0);
+        ASSERT_TRUE(command.PlayheadLocateAbsolute(t, true, false));
+        SString before;
+        ASSERT_TRUE(command.IsEnabledUndo(&before));
+        const long steps = document.controller.GetUndoController().GetUndoCount();
+        ASSERT_TRUE(razor.cut(command, element, t));
+        Flush();
+        ASSERT_EQ(cue->GetArrangement()->GetNumSourceClips(), slots + 1);
+        const std::string split = Xml(document.project);
+
+        EXPECT_FALSE(razor.cut(command, element, t)) << "the second cut splits nothing";
+        Flush();
+        EXPECT_EQ(cue->GetArrangement()->GetNumSourceClips(), slots + 1);
+        EXPECT_EQ(Xml(document.project), split);
+        EXPECT_EQ(document.controller.GetUndoController().GetUndoCount(), steps + 1);
+        SString menu;
+        EXPECT_TRUE(command.IsEnabledUndo(&menu));
+        EXPECT_EQ(Utf8(menu), "Undo " + Utf8(command.GetUndoName("UNDO_RAZOR")));
+
+        ASSERT_TRUE(command.Undo());
+        Flush();
+        SSeqElementSmart* back = AssembledCueAt(document.project, 1.0);
+        ASSERT_NE(back, nullptr);
+        ASSERT_NE(back->GetArrangement(), nullptr);
+        EXPECT_EQ(back->GetArrangement()->GetNumSourceClips(), slots) << "one Undo takes the split back";
+        EXPECT_TRUE(command.IsEnabledUndo(&menu));
+        EXPECT_EQ(Utf8(menu), Utf8(before));
+    }
+}
+
+TEST_F(LibraryCueTest, AClickOnASlotThatOnlyMarksASectionLeavesASavedDocumentSaved)
+{
+    // Section marks and the section lock are not written to the project file: a click that
+    // changes only those is a step to undo, but saving would keep nothing of it, so the user is
+    // not asked to save it, after the click, its undo or its redo.
+    const struct
+    {
+        const char* click;
+        std::uint32_t keys;
+    } clicks[] = {{"plain", 0}, {"with the command key", SParticleKeys::kKeyCommand}};
+    for (const auto& click : clicks)
+    {
+        SCOPED_TRACE(click.click);
+        Document document;
+        SQVRCommandController& command = *document.command;
+        SSeqElementSmart* cue = InsertUnderTimingControl(document);
+        ASSERT_NE(cue, nullptr);
+        ASSERT_GE(cue->GetArrangement()->GetNumSourceClips(), 2);
+        ASSERT_FALSE(cue->IsCustomVariation());
+        document.controller.MarkSaved();
+        ASSERT_FALSE(document.controller.IsModified());
+        const std::string saved = Xml(document.project);
+        const long steps = document.controller.GetUndoController().GetUndoCount();
+
+        const SElementPtr element = cue->GetTrack()->GetElementAtTime(STime(1.0));
+        const STime t = cue->GetArrangement()->GetSlot(1)->slotRange.GetStart() + STime(1.0);
+        command.ClickParticle(element, SParticle(t, SParticle::eParticleSlot), SBitFlags(click.keys));
+        Flush();
+        EXPECT_EQ(document.controller.GetUndoController().GetUndoCount(), steps + 1) << "the click is a step";
+        EXPECT_EQ(Xml(document.project), saved) << "the file holds nothing of the click";
+        EXPECT_FALSE(document.controller.IsModified());
+        ASSERT_TRUE(command.Undo());
+        Flush();
+        EXPECT_FALSE(document.controller.IsModified()) << "after the undo";
+        ASSERT_TRUE(command.Redo());
+        Flush();
+        EXPECT_FALSE(document.controller.IsModified()) << "after the redo";
+
+        // A real edit after it still counts, and undoing that edit comes back to the saved state.
+        cue = AssembledCueAt(document.project, 1.0);
+        ASSERT_NE(cue, nullptr);
+        ASSERT_TRUE(command.ElementExtendRight(cue->GetTrack()->GetElementAtTime(STime(1.0)), STime(-2.0)));
+        Flush();
+        EXPECT_TRUE(document.controller.IsModified());
+        ASSERT_TRUE(command.Undo());
+        Flush();
+        EXPECT_FALSE(document.controller.IsModified());
+    }
+}
+
 TEST_F(LibraryCueTest, AClickOnASlotOfAnAssembledCueUnderTimingControlIsAStepTheEditMenuNames)
 {
     // A click on a slot toggles its section mark (and, with the command key, the section lock):

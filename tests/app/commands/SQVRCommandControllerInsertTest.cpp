@@ -237,7 +237,8 @@ TEST_F(InsertStepTest, StepsAreNamedFromTheStringDatabase)
         EXPECT_EQ(QVRCommandControllerInsertUndoText(document.controller), "Undo Add");
         for (const char* key : {"UNDO_BLOCK_MOVE", "UNDO_BLOCK_COPY", "UNDO_CUT", "UNDO_PASTE", "UNDO_BLOCK_DELETE",
                                 "UNDO_VOLUME_DELETE", "UNDO_MARKER_DELETE", "UNDO_MIX_REMOVE", "UNDO_RIPPLE_DELETE",
-                                "UNDO_DUPLICATE_BLOCKS", "UNDO_DUPLICATE_TRACKS", "UNDO_CLOSE_GAPS", "UNDO_CROSSFADE"})
+                                "UNDO_DUPLICATE_BLOCKS", "UNDO_DUPLICATE_TRACKS", "UNDO_CLOSE_GAPS", "UNDO_CROSSFADE",
+                                "MOVE_SECTION", "CYCLE_SECTION"})
             EXPECT_NE(Utf8(document.command->GetUndoName(key)), key);
     }
     SText::Get()->Close();

@@ -4,6 +4,7 @@
 #include "app/commands/CommandFixture.h"
 
 #include <functional>
+#include <iomanip>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,60 @@ TEST_F(RazorsTest, TheInAndOutPointsTrimAnAudioFileClipOnceKeepingItsAudioInPlac
         EXPECT_EQ(Xml(scene.project), before);
         EXPECT_TRUE(scene.controller.RedoCommand());
         EXPECT_EQ(Xml(scene.project), after);
+    }
+}
+
+TEST_F(RazorsTest, ARazorNearAnEdgeCutsOnlyWhenBothSidesLastASample)
+{
+    // The one-second clip at 5-6 s on track A, cut at the playhead placed exactly at the time.
+    // A cut that leaves either side under one sample (1/44100 s, equal within 1e-5 s allowed)
+    // cuts nothing; a cut that shortened the clip while its rest kept the whole length played
+    // the sound twice and made the track a clip longer.
+    struct Row
+    {
+        double playhead;
+        bool cut;
+    };
+    const std::vector<Row> rows = {
+        {5.0000110, false}, {5.0000120, false}, {5.0000130, true},  {5.0000300, true}, {5.5, true},
+        {5.9999700, true},  {5.9999870, true},  {5.9999880, false}, {5.9999890, false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << "playhead at " << std::setprecision(9) << row.playhead);
+        QVRCommandControllerRazorsScene scene(*this);
+        scene.clip->SetSelected(true);
+        scene.Playhead(row.playhead);
+        ASSERT_EQ(scene.command->GetPlayheadTime().GetSeconds(), row.playhead) << "not rounded to a sample";
+        Flush();
+        const std::string before = Xml(scene.project);
+        EXPECT_EQ(scene.command->RazorAtPlayhead(), row.cut);
+        Flush();
+        const SElementList& elements = scene.a->GetElementList();
+        EXPECT_NEAR(scene.a->GetLength().GetSeconds(), 6.0, 1e-9) << "the track ends where the clip did";
+        if (elements.size() != (row.cut ? 3U : 2U))
+        {
+            ADD_FAILURE() << "the track holds " << elements.size() << " elements";
+            continue;
+        }
+        if (row.cut)
+        {
+            const SElementPtr& left = elements[1];
+            const SElementPtr& right = elements[2];
+            EXPECT_NEAR(left->GetStart().GetSeconds(), 5.0, 1e-9);
+            EXPECT_NEAR(left->GetLength().GetSeconds(), row.playhead - 5.0, 1e-9);
+            EXPECT_NEAR(right->GetStart().GetSeconds(), row.playhead, 1e-9);
+            EXPECT_NEAR(right->GetLength().GetSeconds(), 6.0 - row.playhead, 1e-9);
+            EXPECT_NEAR(left->GetDuration().GetSeconds() + right->GetDuration().GetSeconds(), 1.0, 1e-9)
+                << "the two parts play the clip once";
+            EXPECT_EQ(scene.controller.GetUndoController().GetUndoCount(), 1);
+        }
+        else
+        {
+            EXPECT_NEAR(scene.clip->GetLength().GetSeconds(), 1.0, 1e-9);
+            EXPECT_EQ(scene.controller.GetUndoController().GetUndoCount(), 0);
+            EXPECT_EQ(Xml(scene.project), before);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -85,7 +86,7 @@ bool IsTextConstructor(const std::string& name)
 
 /**
     The string literals of the first argument of the call whose "(" is at `open`: those standing
-    in the argument itself (also both sides of a "?:") or inside a text constructor there, not
+    in the argument itself (also both sides of a "?:", in brackets too) or inside a text constructor there, not
     those given to another call inside it (that call is a lookup of its own).
 */
 std::vector<std::string> FirstArgumentLiterals(const std::string& code, size_t open)
@@ -105,7 +106,11 @@ std::vector<std::string> FirstArgumentLiterals(const std::string& code, size_t o
             at = end;
         }
         else if (c == '(')
-            transparent.push_back(IsTextConstructor(IdentifierBefore(code, at)));
+        {
+            // A bracket that groups (no call before it) stands in the argument too.
+            const std::string before = IdentifierBefore(code, at);
+            transparent.push_back(before.empty() || IsTextConstructor(before));
+        }
         else if (c == ')' || ((c == ',' || c == ';') && transparent.empty()))
         {
             if (transparent.empty())
@@ -114,6 +119,73 @@ std::vector<std::string> FirstArgumentLiterals(const std::string& code, size_t o
         }
     }
     return literals;
+}
+
+/** The position of the "," that ends the argument before argument n (1 = the first: the "(" itself); npos when the call has fewer. */
+size_t TextArgumentStart(const std::string& code, size_t open, size_t n)
+{
+    size_t depth = 0;
+    for (size_t at = open + 1; at < code.size() && n > 1; ++at)
+    {
+        const char c = code[at];
+        if (c == '"' || c == '\'')
+        {
+            size_t end = at + 1;
+            while (end < code.size() && code[end] != c)
+                end += code[end] == '\\' ? 2 : 1;
+            at = end;
+        }
+        else if (c == '(' || c == '{' || c == '[')
+            ++depth;
+        else if (c == ')' || c == '}' || c == ']')
+        {
+            if (depth == 0)
+                return std::string::npos;
+            --depth;
+        }
+        else if (c == ',' && depth == 0 && --n == 1)
+            return at;
+        else if (c == ';')
+            return std::string::npos;
+    }
+    return n == 1 ? open : std::string::npos;
+}
+
+/**
+    The literals a step's key argument holds: those standing in it, or, for a key named by a
+    variable, those of that variable's initialiser in the same code (const char* key = a ? "X" : "Y";).
+*/
+std::vector<std::string> TextKeyArgumentLiterals(const std::string& code, size_t start)
+{
+    std::vector<std::string> literals = FirstArgumentLiterals(code, start);
+    if (!literals.empty())
+        return literals;
+    const size_t first = code.find_first_not_of(" \t\r\n", start + 1);
+    if (first == std::string::npos)
+        return literals;
+    size_t last = first;
+    while (last < code.size() && (std::isalnum(static_cast<unsigned char>(code[last])) || code[last] == '_'))
+        ++last;
+    const std::string name = code.substr(first, last - first);
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])))
+        return literals;
+    const std::string declaration = "char* " + name + " =";
+    const size_t at = code.rfind(declaration, first);
+    if (at == std::string::npos)
+        return literals;
+    // The initialiser read as the argument of a call that opens at its "=".
+    return FirstArgumentLiterals(code, at + declaration.size() - 1);
+}
+
+/**
+    The calls that name an undo step by a key of the command controller's pack, with the
+    position of the key among their arguments: the step itself (SUndoStep step(owner, "KEY")
+    or a temporary SUndoStep(owner, "KEY")) and the helpers that pass their key on to one.
+*/
+const std::map<std::string, size_t>& TextStepKeyArguments()
+{
+    static const std::map<std::string, size_t> calls = {{"SUndoStep", 2}, {"Stepped", 2}};
+    return calls;
 }
 
 /** The code with its comments blanked out (string literals, raw ones too, kept as they are). */
@@ -184,6 +256,19 @@ std::vector<Lookup> TextLookups(const std::string& source)
         for (const std::string& id : FirstArgumentLiterals(code, open))
             if (packLookup || LooksLikeId(id))
                 lookups.push_back({call, id});
+        // A step's key is not its first argument: SUndoStep step(owner, "KEY"), Stepped(owner, "KEY", edit).
+        const size_t name = code.find_last_not_of(" \t\r\n", open - 1) + 1 - call.size();
+        const std::string declared = IdentifierBefore(code, name);
+        const std::string step = declared == "SUndoStep" ? declared : call;
+        const auto key = TextStepKeyArguments().find(step);
+        if (key == TextStepKeyArguments().end() || (name > 0 && (code[name - 1] == ':' || code[name - 1] == '~')))
+            continue;
+        const size_t start = TextArgumentStart(code, open, key->second);
+        if (start == std::string::npos)
+            continue;
+        for (const std::string& id : TextKeyArgumentLiterals(code, start))
+            if (LooksLikeId(id))
+                lookups.push_back({step, id});
     }
     return lookups;
 }
@@ -428,6 +513,17 @@ TEST(TextLookupScanner, SeesEveryWayTheCodeAsksForATextWithALiteralId)
         {"// Reads it; false (after \"ERR_IN_A_COMMENT\") when it cannot.\n/* Show(\"ERR_BLOCK\") */ Text(\"TEXT_AFTER\");",
          {{"Text", "TEXT_AFTER"}}},
         {"Open(\"https://host/x\"); Text(\"TEXT_AFTER_ADDRESS\");", {{"Text", "TEXT_AFTER_ADDRESS"}}},
+        {R"(SUndoStep step(m_Commands, "UNDO_RAZOR");)", {{"SUndoStep", "UNDO_RAZOR"}}},
+        {R"(SUndoStep step(*this, cut ? "UNDO_BLOCK_MOVE" : "UNDO_BLOCK_COPY");)",
+         {{"SUndoStep", "UNDO_BLOCK_MOVE"}, {"SUndoStep", "UNDO_BLOCK_COPY"}}},
+        {R"(SUndoStep step(m_Commands, clear ? "UNDO_VIDEO_REMOVE" : "UNDO_VIDEO_SET", SUndoStep::eSnapshot::kVideo);)",
+         {{"SUndoStep", "UNDO_VIDEO_REMOVE"}, {"SUndoStep", "UNDO_VIDEO_SET"}}},
+        {R"(return SUndoStep(Commands(), "UNDO_NUDGE").Commit();)", {{"SUndoStep", "UNDO_NUDGE"}}},
+        {R"(if (Stepped(m_Commands, "MOVE_SECTION", [&] { return e->Slide(p, t, "NOT_A_KEY"); })))",
+         {{"Stepped", "MOVE_SECTION"}}},
+        {"const char* key =\n    mix ? (on ? \"UNDO_MIX_REMOVE\" : \"UNDO_MIX_ADD\") : \"UNDO_VOLUME_CHANGE\";\nSUndoStep step(m_Commands, key);",
+         {{"SUndoStep", "UNDO_MIX_REMOVE"}, {"SUndoStep", "UNDO_MIX_ADD"}, {"SUndoStep", "UNDO_VOLUME_CHANGE"}}},
+        {R"(SUndoStep step(m_Commands, SString(kAddHitName)); SUndoStep::SUndoStep(Owner& o, const char* key))", {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.found, TextLookups(c.code)) << c.code;

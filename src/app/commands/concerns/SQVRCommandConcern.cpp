@@ -7,6 +7,11 @@ SProjectData* SQVRCommandConcern::Project() const
     return m_Commands.m_pProject;
 }
 
+SQVRCommandServices* SQVRCommandConcern::Services() const
+{
+    return m_Commands.m_pServices;
+}
+
 void SQVRCommandConcern::Touch() const
 {
     m_Commands.Touch();

@@ -6,6 +6,7 @@
 
 class SProjectData;
 class SQVRCommandController;
+class SQVRCommandServices;
 
 /**
     What each concern of a timeline document's command set (edits, tracks, markers, volume,
@@ -25,6 +26,8 @@ public:
 protected:
     /** The controller's project, or null. */
     SProjectData* Project() const;
+    /** The application's services the controller was given, or null. */
+    SQVRCommandServices* Services() const;
     /** The touched mark of an insertion that may have to be rolled back (SCommandController::Touch). */
     void Touch() const;
     void ClearTouched() const;

@@ -8,7 +8,7 @@
 
 #include "app/commands/SQVRCommandController.h"
 #include "app/commands/SUndoStep.h"
-#include "app/shell/controller/SApplicationController.h"
+#include "app/commands/SQVRCommandServices.h"
 #include "project/document/SProjectData.h"
 #include "sequence/automation/SParamBase.h"
 #include "sequence/automation/SParamTrackBase.h"
@@ -53,7 +53,7 @@ bool SQVRCommandEdits::IsEnabledCopy()
 
 void SQVRCommandEdits::Copy(bool cut)
 {
-    SApplicationController* application = SApplicationController::Get();
+    SQVRCommandServices* application = Services();
     if (Project() == nullptr || application == nullptr)
         return;
     const SElementList selected = Project()->GetSelectedElements();
@@ -82,7 +82,7 @@ bool SQVRCommandEdits::Cut()
 
 bool SQVRCommandEdits::IsEnabledPaste()
 {
-    const SApplicationController* application = SApplicationController::Get();
+    const SQVRCommandServices* application = Services();
     const SSeqTrack* clipboard = application != nullptr ? application->GetClipboardTrack() : nullptr;
     if (clipboard == nullptr || clipboard->IsEmpty())
         return false;
@@ -96,7 +96,7 @@ bool SQVRCommandEdits::IsEnabledPaste()
 
 bool SQVRCommandEdits::Paste()
 {
-    SApplicationController* application = SApplicationController::Get();
+    const SQVRCommandServices* application = Services();
     SSeqTrack* clipboard = application != nullptr ? application->GetClipboardTrack() : nullptr;
     if (clipboard == nullptr)
         return false;

@@ -9,8 +9,7 @@
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SQVRUndoController.h"
 #include "app/controllers/SSoundController.h"
-#include "app/shell/windows/SAppWindowHost.h"
-#include "app/shell/controller/SApplicationController.h"
+#include "app/commands/SQVRCommandServices.h"
 #include "foundation/files/SFileSpec.h"
 #include "foundation/files/SFolder.h"
 #include "foundation/messaging/SStSuspendChanges.h"
@@ -59,14 +58,10 @@ SFileSpec UniqueIn(const SFileSpec& folder, const SString& base)
     return {};
 }
 
-void StoreRequest(ExportOperation operation, bool flag)
+void StoreRequest(SExportSettings& settings, ExportOperation operation, bool flag)
 {
-    SApplicationController* application = SApplicationController::Get();
-    if (application == nullptr)
-        return;
-    SExportSettings* settings = application->GetExportSettings();
-    settings->m_eOperation = operation;
-    settings->m_bNoDialog = flag;
+    settings.m_eOperation = operation;
+    settings.m_bNoDialog = flag;
 }
 } // namespace
 
@@ -79,28 +74,28 @@ bool SQVRCommandExport::IsEnabledExport() const
 
 bool SQVRCommandExport::Export(ExportOperation operation, bool flag)
 {
-    SApplicationController* application = SApplicationController::Get();
+    SQVRCommandServices* application = Services();
+    SExportSettings* settings = application != nullptr ? application->GetExportSettings() : nullptr;
     SExportControllerBase* exporter =
         m_Commands.GetOwner() != nullptr ? m_Commands.GetOwner()->GetExportController() : nullptr;
-    if (application == nullptr || exporter == nullptr)
+    if (settings == nullptr || exporter == nullptr)
         return false;
     m_Commands.StopPlaying();
-    StoreRequest(operation, flag);
-    SAppWindowHost* window = SApplicationController::Window();
-    const bool storeFocused = window != nullptr && window->IsStoreFocused();
-    return exporter->Export(*application->GetExportSettings(), storeFocused);
+    StoreRequest(*settings, operation, flag);
+    return exporter->Export(*settings, application->IsStoreFocused());
 }
 
 void SQVRCommandExport::ExportCutVideo(ExportOperation operation, bool flag)
 {
-    SApplicationController* application = SApplicationController::Get();
+    SQVRCommandServices* application = Services();
+    SExportSettings* settings = application != nullptr ? application->GetExportSettings() : nullptr;
     SExportControllerBase* exporter =
         m_Commands.GetOwner() != nullptr ? m_Commands.GetOwner()->GetExportController() : nullptr;
-    if (application == nullptr || exporter == nullptr)
+    if (settings == nullptr || exporter == nullptr)
         return;
     m_Commands.StopPlaying();
-    StoreRequest(operation, flag);
-    exporter->ExportCutVideo(*application->GetExportSettings());
+    StoreRequest(*settings, operation, flag);
+    exporter->ExportCutVideo(*settings);
 }
 
 bool SQVRCommandExport::OnReport(const SString& title)

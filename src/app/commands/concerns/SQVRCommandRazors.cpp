@@ -4,10 +4,12 @@
 
 #include "app/commands/concerns/SQVRCommandRazors.h"
 
+#include <vector>
+
 #include "app/commands/SQVRCommandController.h"
 #include "app/commands/SUndoStep.h"
-#include "app/shell/windows/SAppWindowHost.h"
-#include "app/shell/controller/SApplicationController.h"
+#include "app/commands/SQVRCommandServices.h"
+#include "assembly/kelo/KELO_New.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/types/SCuratorShowStruct.h"
 #include "project/document/SProjectData.h"
@@ -31,18 +33,32 @@ STime DefaultLength()
     return STime(SUserPrefs::Get()->GetQFDefaultLength());
 }
 
+/** The section marks of a cue's slots, one a slot: what a razor under timing control changes. */
+std::vector<bool> QVRCommandRazorsMarksOf(const SSeqElementSmart& cue)
+{
+    std::vector<bool> marks;
+    if (const KELO* arrangement = cue.GetArrangement())
+        for (long i = 0; i < arrangement->GetNumSourceClips(); ++i)
+            marks.push_back(arrangement->GetSlot(i)->sectionMark);
+    return marks;
+}
+
 /**
     The track's element at the time cut there; true when the element changed. An assembled cue
-    under timing control is not cut in two: it splits its slot at the time and stays whole, so
-    the track answers false although the cue changed. That split counts as the cut.
+    under timing control is not cut in two: it splits its slot at the time (snapped to the beat)
+    and marks the slot after the cut as a section, and stays whole, so the track answers false
+    although the cue changed. That split counts as the cut; a time on a slot's edge that is
+    marked already (a second cut there) splits nothing and changes nothing.
 */
 bool CutAt(SSeqTrackEdit& track, const STime& t)
 {
     const SElementPtr element = track.GetElementAtTime(t);
     const auto* cue = dynamic_cast<const SSeqElementSmart*>(element.get());
-    const bool splitsInside =
-        cue != nullptr && cue->IsTimingControlEnabled() && cue->GetArrangement() != nullptr && cue->CanRazor(t);
-    return track.RazorElements(t) || splitsInside;
+    if (cue == nullptr || !cue->IsTimingControlEnabled() || cue->GetArrangement() == nullptr)
+        return track.RazorElements(t);
+    const std::vector<bool> before = QVRCommandRazorsMarksOf(*cue);
+    const bool cut = track.RazorElements(t);
+    return cut || QVRCommandRazorsMarksOf(*cue) != before;
 }
 
 /** The library cue an element's sound file names; 0 for none. */
@@ -291,9 +307,7 @@ bool SQVRCommandRazors::ShowInCurator()
     SCuratorShowStruct request;
     request.m_lKind = SCuratorShowStruct::kShowCue;
     request.m_lCueId = CueIdOf(*element);
-    if (SAppWindowHost* window = SApplicationController::Window())
-        window->ShowStore(true);
-    if (SApplicationController* application = SApplicationController::Get())
-        application->GetCurator()->ShowInCurator(request);
+    if (SQVRCommandServices* application = Services())
+        application->ShowInCurator(request);
     return true;
 }

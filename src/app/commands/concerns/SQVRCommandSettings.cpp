@@ -7,8 +7,7 @@
 
 #include "app/commands/SQVRCommandController.h"
 #include "app/commands/SUndoStep.h"
-#include "app/shell/windows/SAppWindowHost.h"
-#include "app/shell/controller/SApplicationController.h"
+#include "app/commands/SQVRCommandServices.h"
 #include "assembly/kelo/KELO_New.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/types/SCuratorShowStruct.h"
@@ -38,11 +37,16 @@ SMixTrack* QVRCommandControllerSettingsMixTrackOf(const SMixParam* point)
     return point != nullptr ? dynamic_cast<SMixTrack*>(point->GetParentTrack()) : nullptr;
 }
 
-/** What a click may change in an assembled cue without the cue reporting it: its slots' section marks and its lock. */
+/**
+    What a click may change in an assembled cue without the cue reporting it: its slots' section
+    marks and its lock, which the project file does not hold, and the focused slot, which it
+    holds for a custom variation.
+*/
 struct QVRCommandSettingsSections
 {
     std::vector<bool> marks;
     bool locked = false;
+    long savedFocus = -1; ///< the focused slot of a custom variation; -1 otherwise
     bool operator==(const QVRCommandSettingsSections&) const = default;
 };
 
@@ -53,6 +57,8 @@ QVRCommandSettingsSections SectionsOf(const SElementBase& element)
     if (cue == nullptr)
         return sections;
     sections.locked = cue->IsSectionLocked();
+    if (cue->IsCustomVariation())
+        sections.savedFocus = cue->GetFocusSlot();
     if (const KELO* arrangement = cue->GetArrangement())
         for (long i = 0; i < arrangement->GetNumSourceClips(); ++i)
             sections.marks.push_back(arrangement->GetSlot(i)->sectionMark);
@@ -207,9 +213,13 @@ void SQVRCommandSettings::ClickParticle(const SElementPtr& element, const SParti
     // and the cue answers no change, as it plays the same: the step is kept for those as well.
     // The audition follows the cue's answer.
     SUndoStep step(m_Commands, "CYCLE_SECTION");
+    // A click that changed only the marks or the lock leaves the project file as it was, so a
+    // saved document stays saved.
     const QVRCommandSettingsSections before = SectionsOf(*element);
     const bool changed = element->ClickParticle(particle, keys);
-    step.Commit(changed || !(SectionsOf(*element) == before));
+    const QVRCommandSettingsSections after = SectionsOf(*element);
+    step.SetLeavesFile(!changed && after.savedFocus == before.savedFocus);
+    step.Commit(changed || !(after == before));
     if (changed)
         AutoAudition(element->GetStart() + particle.m_Time, element->GetEnd(), false);
 }
@@ -308,14 +318,12 @@ void SQVRCommandSettings::SelectMix(const std::shared_ptr<SParamBase>& point, bo
 
 void SQVRCommandSettings::SetCuratorStartAndLength(const STime& start, const STime& length) const
 {
-    if (SAppWindowHost* window = SApplicationController::Window())
-        window->ShowStore(true);
     SCuratorShowStruct request;
     request.m_lKind = SCuratorShowStruct::kStartAndLength;
     request.m_Start = start;
     request.m_Length = length;
-    if (SApplicationController* application = SApplicationController::Get())
-        application->GetCurator()->ShowInCurator(request);
+    if (SQVRCommandServices* application = Services())
+        application->ShowInCurator(request);
 }
 
 bool SQVRCommandSettings::AutoAudition(const STime& start, const STime& end, bool onlyWhenStopped) const
