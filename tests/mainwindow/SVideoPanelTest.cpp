@@ -824,6 +824,63 @@ TEST_F(VideoPanelTest, ThePopOutButtonPressedAgainDocksTheVideo)
     Quit();
 }
 
+// In the narrow layout an import in progress keeps the right slot: the pop-out closed, by its
+// window's close or by the pop-out button again, leaves the import panel where it is, and the
+// video goes out of sight until the user asks for it.
+TEST_F(VideoPanelTest, ThePopOutClosedOverAnImportLeavesTheImportPanelShown)
+{
+    SMasterWindow& window = Start(1100, 700, true);
+    AnswerBoxes();
+    SVideoComponent& video = *window.GetVideo();
+    juce::DrawableButton& popOut = window.GetControlBar()->GetPanelButton(SControlBar::kVideoPopoutButton, false);
+    const auto settle = [&] {
+        ASSERT_TRUE(PumpUntil([&] { return !window.GetPanelLayout().IsWaiting(); }));
+        Flush();
+    };
+    const auto pressPopOut = [&] {
+        Click(window, window.getLocalPoint(&popOut, popOut.getLocalBounds().getCentre()));
+        settle();
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> close;
+    } closings[] = {
+        {"the window's close", [&] {
+             ExternalVideoWindow* external = window.GetExternalVideoWindow();
+             ASSERT_NE(external, nullptr);
+             ASSERT_NE(external->getPeer(), nullptr);
+             // What the window manager's close box sends the window.
+             external->getPeer()->handleUserClosingWindow();
+             settle();
+         }},
+        {"the pop-out button again", pressPopOut},
+    };
+    for (const auto& closing : closings)
+    {
+        pressPopOut();
+        ASSERT_TRUE(window.IsVideoWindowExternalShown()) << closing.name;
+        // An import starts while the video is out (as the search panel's host link shows it).
+        window.ShowFCPXPanel();
+        Flush();
+        ASSERT_TRUE(window.IsShowingFCPX()) << closing.name;
+        closing.close();
+        EXPECT_FALSE(window.IsVideoWindowExternalShown()) << closing.name;
+        EXPECT_FALSE(popOut.getToggleState()) << closing.name;
+        EXPECT_TRUE(window.IsShowingFCPX()) << closing.name;
+        EXPECT_TRUE(window.GetFCPX()->isShowing()) << "the import panel is still on the screen: " << closing.name;
+        SWindowPanel* right = window.GetUpperRightPanel();
+        ASSERT_NE(right, nullptr) << closing.name;
+        EXPECT_EQ(right->GetID(), kPanelFCPX) << closing.name;
+        EXPECT_FALSE(video.isShowing()) << "the video did not take the import's slot: " << closing.name;
+        EXPECT_FALSE(window.GetPanelLayout().IsShown(kPanelVideo)) << closing.name;
+        Save(Snapshot(window), ("video_popout_closed_over_import_" + std::to_string(&closing - closings) + ".png").c_str());
+        window.GetPanelLayout().Hide(kPanelFCPX);
+        Flush();
+    }
+    Quit();
+}
+
 namespace
 {
 enum MissingFFmpegExit

@@ -109,12 +109,13 @@ void SPanelLayout::PopOut(bool out)
     else
     {
         // A pop-out window that had opened hands the video back to its slot in the window
-        // (the middle one in the wide layout), so closing it never leaves the video unseen.
+        // (the middle one in the wide layout). In the narrow layout a panel that does not
+        // yield the right slot (an import in progress) keeps it, and the video stays hidden.
         if (m_State.IsPopOutOpen())
         {
             if (next.wide)
                 next.middle = true;
-            else
+            else if (VideoMayTakeRight(next.right))
                 next.right = kPanelVideo;
         }
         StartWait(next, EWait::kAfterHide);
@@ -173,13 +174,19 @@ void SPanelLayout::Narrow(State& next) const
     if (!next.middle)
         return;
     // The video keeps the one right slot (an import in progress keeps it instead).
-    if (const SPanelRow* row = SPanelTable::Find(next.right); row != nullptr && row->yieldsToVideo)
-        next.right = kPanelNone;
-    if (next.right == kPanelNone)
+    if (VideoMayTakeRight(next.right))
     {
         next.right = kPanelVideo;
         next.middle = false;
     }
+}
+
+bool SPanelLayout::VideoMayTakeRight(EPanel_ID right)
+{
+    if (right == kPanelNone || right == kPanelVideo)
+        return true;
+    const SPanelRow* row = SPanelTable::Find(right);
+    return row != nullptr && row->yieldsToVideo;
 }
 
 void SPanelLayout::StartWait(State& next, EWait wait)

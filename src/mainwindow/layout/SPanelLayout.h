@@ -86,7 +86,8 @@ public:
     bool Toggle(EPanel_ID panel);
     /**
         Out: the docked video is hidden, and after the wait the pop-out opens. Back: it closes,
-        the video goes back to its slot (when the pop-out had opened), then a wait.
+        the video goes back to its slot (when the pop-out had opened; in the narrow layout not
+        over a panel that keeps the right slot from it), then a wait.
     */
     void PopOut(bool out);
 
@@ -109,6 +110,8 @@ private:
     void StartWait(State& next, EWait wait);
     void Widen(State& next) const;
     void Narrow(State& next) const;
+    /** In the narrow layout, whether the docked video may take the right slot from what it shows. */
+    static bool VideoMayTakeRight(EPanel_ID right);
     void timerCallback() override;
 
     State m_State;
