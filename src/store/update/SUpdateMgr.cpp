@@ -16,6 +16,7 @@
 #include "foundation/prefs/SAppDefaults.h"
 #include "foundation/prefs/SDebugOptions.h"
 #include "foundation/prefs/SUserPrefs.h"
+#include "foundation/sql/SSQLDatabase.h"
 #include "foundation/system/SAppInfo.h"
 #include "foundation/system/SLocation.h"
 #include "foundation/text/SText.h"
@@ -223,6 +224,12 @@ bool SUpdateMgr::ResolveTarget(const SFileSpec& folder, const SString& subFolder
         reason = SString(u"the file name is not a plain name");
         return false;
     }
+    if (IsDatabaseJournalName(fileName))
+    {
+        // SQLite would roll such a file into the database beside it at its next opening.
+        reason = SString(u"the file name is that of a library database's journal");
+        return false;
+    }
     const fs::path base = Resolved(folder);
     fs::path joined = fs::path(folder.GetNativePath());
     if (!sub.empty())
@@ -362,6 +369,19 @@ bool SUpdateMgr::IsPackageFileName(const SString& name)
     return extension == ".twup" || extension == ".twdl";
 }
 
+bool SUpdateMgr::IsDatabaseJournalName(const SString& name)
+{
+    return SSQLDatabase::IsJournalName(ToUtf8(name), ".twdb");
+}
+
+bool SUpdateMgr::IsDatabaseFileName(const SString& name)
+{
+    std::string extension = fs::path(ToUtf8(name)).extension().string();
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".twdb" || IsDatabaseJournalName(name);
+}
+
 bool SUpdateMgr::IsUpdaterOwnPath(const SFileSpec& file) const
 {
     const SFileSpec packs = GetStandardFolder(eUpdatePacksFolder);
@@ -393,12 +413,11 @@ bool SUpdateMgr::MayStepFile(const SFileSpec& file, bool source, SString& reason
         reason = SString(u"the file is not named plainly or is reached through a link: ") + file.GetPath();
         return false;
     }
-    std::string extension = real.extension().string();
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (IsPackageFileName(Utf8ToText(real.filename().string())) || IsPackageFileName(file.GetFileName()) || extension == ".twdb")
+    if (IsPackageFileName(Utf8ToText(real.filename().string())) || IsPackageFileName(file.GetFileName()) ||
+        IsDatabaseFileName(Utf8ToText(real.filename().string())) || IsDatabaseFileName(file.GetFileName()))
     {
-        reason = SString(u"a package or a library database is never moved or deleted on a list's word: ") + file.GetPath();
+        reason = SString(u"a package or a library database (or its journal) is never moved or deleted on a list's word: ") +
+                 file.GetPath();
         return false;
     }
     const SFileSpec packs = GetStandardFolder(eUpdatePacksFolder);
