@@ -13,7 +13,9 @@
 #include <sstream>
 #include <thread>
 
+#include "foundation/files/SReplacementFile.h"
 #include "library/records/SCueInfo.h"
+#include "store/packages/SPlacedPackages.h"
 #include "store/InstallFixture.h"
 #include "support/FakeProgressBox.h"
 #include "support/LoopbackServer.h"
@@ -927,6 +929,40 @@ TEST_F(UpdateInstallTest, AnInstallKilledWhileUnpackingLeavesNoWorkFolderAfterTh
         EXPECT_TRUE(std::filesystem::is_empty(m_Fixture.m_Tree.Path("packs")));
         std::filesystem::remove_all(m_Fixture.m_Tree.Path("previews/star"));
     }
+}
+
+// A write of one of the updater's files that is killed before it ends leaves the temporary it
+// wrote (".Placed Packages.twpart…"); the next start deletes it, and keeps one a live writer holds.
+TEST_F(UpdateInstallTest, AWriteKilledBeforeItEndsLeavesNoTemporaryAfterTheNextStart)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    m_Manager->GetMasterUpdatesFile(); // the update-packs folder is made private first
+    const auto temporaries = [this] {
+        std::vector<std::string> names;
+        for (const auto& item : std::filesystem::directory_iterator(m_Fixture.m_Tree.Path("packs")))
+            if (item.path().filename().string().find(".twpart") != std::string::npos)
+                names.push_back(item.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (const std::string name : {SPlacedPackages::kFileName, "Master Updates.sxml", "Star.TWUP"})
+    {
+        const SFileSpec file = m_Fixture.m_Tree.Spec("packs/" + name);
+        const auto write = [&file] {
+            SReplacementFile writing(file);
+            writing.Write("half", 4);
+            std::raise(SIGKILL);
+        };
+        EXPECT_EXIT(write(), testing::KilledBySignal(SIGKILL), "");
+    }
+    ASSERT_EQ(3u, temporaries().size());
+    SReplacementFile live(m_Fixture.m_Tree.Spec("packs/BG Updates.sxml"));
+    ASSERT_TRUE(live.Write("live", 4));
+
+    // The next start.
+    EXPECT_TRUE(m_Manager->StartupUpdateCheck(false, nullptr));
+    EXPECT_EQ(std::vector<std::string>{live.GetTemporary().GetFileName().GetJuceString().toStdString()}, temporaries());
+    EXPECT_FALSE(std::filesystem::exists(m_Fixture.m_Tree.Path("packs/Placed Packages")));
 }
 
 TEST_F(UpdateInstallTest, ACompressedEntryUnpacksItsSubFoldersAndChecksEveryFileAsANamedOne)

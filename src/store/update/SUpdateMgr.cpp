@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "JuceHeader.h"
+#include "foundation/files/SReplacementFile.h"
 #include "foundation/jobs/SFileDecompressor.h"
 #include "foundation/jobs/SFileDownloader.h"
 #include "foundation/jobs/SProgressBoxBase.h"
@@ -523,6 +524,25 @@ void SUpdateMgr::RemoveLeftWork() const
         SLogFile::Get()->LogDate(SString(u"Update: work a run left unfinished is deleted: ") + Utf8ToText(path.filename().string()));
         fs::remove_all(path, error);
     }
+    // The temporaries of files written whole (the record of placed packages, a queue, a
+    // download), ".name.twpart" and digits, whose writer died before it renamed them. One a
+    // live writer still holds is kept.
+    const std::string partial = ".twpart";
+    std::vector<std::string> written;
+    for (const auto& item : fs::directory_iterator(folder, error))
+    {
+        const std::string name = item.path().filename().string();
+        const std::string::size_type at = name.rfind(partial);
+        if (name.size() > 1 && name.front() == '.' && at != std::string::npos && at > 1)
+            written.push_back(name.substr(1, at - 1));
+    }
+    std::sort(written.begin(), written.end());
+    written.erase(std::unique(written.begin(), written.end()), written.end());
+    for (const std::string& name : written)
+        if (const int removed = SReplacementFile::RemoveStaleTemporaries(SFileSpec::FromNativePath((folder / name).string()),
+                                                                         SReplacementFile::eNaming::eHidden);
+            removed > 0)
+            SLogFile::Get()->LogDate(SString(u"Update: the temporary files a write left unfinished are deleted: ") + Utf8ToText(name));
 }
 
 bool SUpdateMgr::NeedsPlacedRecord(const SFileSpec& file) const

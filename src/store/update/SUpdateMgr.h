@@ -287,8 +287,9 @@ public:
     bool MayStepFile(const SFileSpec& file, bool source, SString& reason) const;
     /**
         At start, before any run: deletes what a run that ended unseen left in the update-packs
-        folder, the package work folders that neither queue names and the files left under
-        their temporary name. Nothing is deleted when a queue there cannot be read.
+        folder, the package work folders that neither queue names, the files left under
+        their temporary name and the temporaries of files written whole whose writer died (the
+        record of placed packages, a queue). Nothing is deleted when a queue there cannot be read.
     */
     void RemoveLeftWork() const;
     /** The folder of the first file of that name (in any case) in the application folder and
