@@ -565,6 +565,43 @@ TEST_F(StoreServerTest, TheStoresListInstallsProgramCodeAndThePackagesItsDownloa
         SLocation::Get()->SetFolder(location, folder);
 }
 
+// The README's road to the stand-in store makes it the store and its back end: a check then
+// finds the stand-in's own list of one news file and installs it, and the next check finds
+// nothing new.
+TEST_F(StoreServerTest, TheStandInStoreServesAListOfUpdatesOfItsOwn)
+{
+    SWebHosts hosts;
+    hosts.shipping = S(m_Host.c_str());
+    hosts.backend = S(m_Host.c_str());
+    SLocation::Get()->SetWebHosts(hosts);
+    const std::pair<eFolderLocation, const char*> folders[] = {
+        {eUpdatePacksFolder, "packs"}, {eCommonFolder, "common"}, {eNewsFolder, "news"}};
+    std::vector<std::pair<eFolderLocation, SFileSpec>> saved;
+    for (const auto& [location, name] : folders)
+    {
+        m_Tree.Folder(name);
+        saved.emplace_back(location, SLocation::Get()->GetFolder(location));
+        SLocation::Get()->SetFolder(location, m_Tree.Spec(name, true));
+    }
+    auto host = std::make_shared<RecordingUpdateHost>();
+    SUpdateHost::Set(host);
+    SUserPrefs prefs(m_Tree.Root() / "updater.plist", nullptr);
+    InstallingUpdateMgr updater(&prefs, m_Tree);
+    EXPECT_EQ("https://" + m_Host + "/updatesystem5.zip", Str(updater.GetUpdateListAddress()));
+
+    EXPECT_TRUE(updater.PerformUpdate(nullptr));
+    EXPECT_EQ(std::vector<size_t>{1}, host->asked);
+    EXPECT_EQ(std::vector<std::string>{"News from the stand-in store=Success"}, host->statuses);
+    EXPECT_NE(std::string::npos, TempTree::Read(m_Tree.Path("news/stand-in-store-news.xml"))
+                                     .find("News from the stand-in store: the updater fetched its list and installed this file."));
+    EXPECT_FALSE(updater.PerformUpdate(nullptr)) << "nothing new";
+    EXPECT_EQ(std::vector<size_t>{1}, host->asked);
+    EXPECT_NE(std::string::npos, ServerLog().find("GET /updatesystem5.zip"));
+    SUpdateHost::Set(nullptr);
+    for (const auto& [location, folder] : saved)
+        SLocation::Get()->SetFolder(location, folder);
+}
+
 TEST_F(StoreServerTest, APackageFromASecondHostIsNeverFetchedWhateverItsEntryDeclares)
 {
     // The back end's list over verified TLS names files on a second https host, which is not a

@@ -2,6 +2,7 @@
 // says with the right modes and content, sound files are decoded, databases merged, hostile
 // packages change nothing, and the queue keeps what failed for the next run.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <csignal>
@@ -12,7 +13,9 @@
 #include <sstream>
 #include <thread>
 
+#include "foundation/files/SReplacementFile.h"
 #include "library/records/SCueInfo.h"
+#include "store/packages/SPlacedPackages.h"
 #include "store/InstallFixture.h"
 #include "support/FakeProgressBox.h"
 #include "support/LoopbackServer.h"
@@ -37,6 +40,39 @@ std::string Samples(const std::string& path)
         at += 8 + size + (size & 1);
     }
     return {};
+}
+
+/** Runs SQL on a database file with its own connection, the connection then closed (or, with
+    `keepOpen`, handed back open); false when a statement failed. */
+bool InstallTestSql(const std::string& path, const std::string& sql, sqlite3** keepOpen = nullptr)
+{
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (keepOpen != nullptr && ok)
+        *keepOpen = db;
+    else
+        sqlite3_close(db);
+    return ok;
+}
+
+/** What SQLite says of a database opened as the program opens it: its integrity check's first
+    line and the number of rows of table "t". */
+std::string InstallTestIntegrity(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    std::string said;
+    if (sqlite3_open(path.c_str(), &db) == SQLITE_OK)
+        for (const char* sql : {"PRAGMA integrity_check", "SELECT count(*) FROM t"})
+        {
+            sqlite3_stmt* statement = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+                said += std::string(said.empty() ? "" : " ") + reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            else
+                said += std::string(" failed: ") + sqlite3_errmsg(db);
+            sqlite3_finalize(statement);
+        }
+    sqlite3_close(db);
+    return said;
 }
 
 } // namespace
@@ -752,6 +788,87 @@ TEST_F(UpdateInstallTest, AListsMovesAndRemovalsTouchOnlyWhatAnUpdateUnpacked)
     }
 }
 
+// A journal, write-ahead log or shared-memory file of a library database is part of it: SQLite
+// rolls a hot journal found beside a database into it at its next opening. No step of a list
+// puts one there or takes one, at either end, and no entry installs a file under such a name.
+TEST_F(UpdateInstallTest, NoStepOfAListPutsAJournalBesideALibraryDatabase)
+{
+    const std::string root = m_Fixture.m_Tree.Path();
+    const std::string master = m_Fixture.m_Tree.Path("lib1/Libraries/Master.twdb");
+    const std::string work = m_Fixture.m_Tree.Path("packs/Star_Ex");
+    struct Case
+    {
+        const char* what;
+        std::string entry; // the Update element, "%T" the tree's root, "%W" the work folder
+        const char* left;  // the file the entry names that must stay where it is, in the tree
+    };
+    const std::string moves = "<Update name=\"MoveFiles\"><Message lang=\"en\" title=\"Moves\">m</Message>"
+                              "<File location=\"SoundFiles\" mode=\"Move\">%T/packs</File>";
+    const std::vector<Case> cases = {
+        {"moving a hot journal beside Master.twdb", moves + "<Move Source=\"%W/hot\">%T/lib1/Libraries/Master.twdb-journal</Move></Update>",
+         "packs/Star_Ex/hot"},
+        {"copying it there", moves + "<Move Source=\"%W/hot\" copy=\"True\">%T/lib1/Libraries/Master.twdb-journal</Move></Update>",
+         "packs/Star_Ex/hot"},
+        {"moving it there as a write-ahead log", moves + "<Move Source=\"%W/hot\">%T/lib1/Libraries/Master.twdb-wal</Move></Update>",
+         "packs/Star_Ex/hot"},
+        {"moving it there as shared memory", moves + "<Move Source=\"%W/hot\">%T/lib1/Libraries/Master.TWDB-shm</Move></Update>",
+         "packs/Star_Ex/hot"},
+        {"moving an unpacked journal away", moves + "<Move Source=\"%W/Local.twdb-journal\">%T/lib1/Sound Files/a.wav</Move></Update>",
+         "packs/Star_Ex/Local.twdb-journal"},
+        {"removing an unpacked journal", moves + "<Remove>%W/Local.twdb-journal</Remove></Update>", "packs/Star_Ex/Local.twdb-journal"},
+        {"installing an entry's file as Master.twdb-journal",
+         "<Update><Message lang=\"en\" title=\"Journal\">j</Message><File location=\"Libraries\" mode=\"Add\">Master.twdb-journal</File>"
+         "<Source local=\"True\">hot</Source><LocalPath>%W</LocalPath></Update>",
+         "packs/Star_Ex/hot"},
+    };
+    m_Manager->GetMasterUpdatesFile(); // the update-packs folder is made private first
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::create_directories(work);
+        // Master.twdb, and a hot journal of an older copy of it: a transaction left half written
+        // by a process that died, the journal holding the pages the copy had before.
+        const std::string older = m_Fixture.m_Tree.Path("older.twdb");
+        ASSERT_TRUE(InstallTestSql(master, "CREATE TABLE t(x BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                           "WHERE i < 200) INSERT INTO t SELECT zeroblob(900) FROM n;"));
+        std::filesystem::copy_file(master, older, std::filesystem::copy_options::overwrite_existing);
+        sqlite3* writer = nullptr;
+        ASSERT_TRUE(InstallTestSql(older, "PRAGMA cache_size = 1; BEGIN; UPDATE t SET x = randomblob(900); DELETE FROM t WHERE rowid > 50;",
+                                   &writer));
+        std::filesystem::copy_file(older + "-journal", work + "/hot");
+        sqlite3_close(writer);
+        std::filesystem::copy_file(work + "/hot", work + "/Local.twdb-journal");
+        // Master.twdb moves on: it is smaller now, so the older pages do not fit it.
+        ASSERT_TRUE(InstallTestSql(master, "DELETE FROM t WHERE rowid > 120; VACUUM;"));
+        const std::string bytes = TempTree::Read(master);
+        ASSERT_EQ("ok 120", InstallTestIntegrity(master));
+
+        std::string entry = c.entry;
+        for (const auto& [mark, text] : {std::pair<std::string, std::string>{"%T", root}, {"%W", work}})
+            for (std::string::size_type at; (at = entry.find(mark)) != std::string::npos;)
+                entry.replace(at, 2, text);
+        ASSERT_TRUE(m_Fixture.OpenList(entry));
+        std::vector<SUpdateInfo> list;
+        ASSERT_EQ(1, m_Manager->ReadXMLUpdates(list));
+        EXPECT_EQ(1, m_Manager->ProcessUpdate(list[0]));
+        list.clear();
+        m_Manager->Close();
+
+        EXPECT_TRUE(std::filesystem::exists(m_Fixture.m_Tree.Path(c.left)));
+        for (const char* beside : {"Master.twdb-journal", "Master.twdb-wal", "Master.TWDB-shm", "Master.twdb-shm"})
+            EXPECT_FALSE(std::filesystem::exists(m_Fixture.m_Tree.Path("lib1/Libraries/") + beside)) << beside;
+        // The database as the library opens it next: as it was, whole.
+        EXPECT_EQ("ok 120", InstallTestIntegrity(master));
+        EXPECT_TRUE(bytes == TempTree::Read(master)) << "Master.twdb was changed";
+        for (const char* path : {"packs", "lib1/Libraries", "lib1/Sound Files"})
+        {
+            std::filesystem::remove_all(m_Fixture.m_Tree.Path(path));
+            std::filesystem::create_directories(m_Fixture.m_Tree.Path(path));
+        }
+        std::filesystem::remove(older);
+    }
+}
+
 namespace {
 
 /** A progress box that ends the process the moment an unpack reports its first file done. */
@@ -812,6 +929,40 @@ TEST_F(UpdateInstallTest, AnInstallKilledWhileUnpackingLeavesNoWorkFolderAfterTh
         EXPECT_TRUE(std::filesystem::is_empty(m_Fixture.m_Tree.Path("packs")));
         std::filesystem::remove_all(m_Fixture.m_Tree.Path("previews/star"));
     }
+}
+
+// A write of one of the updater's files that is killed before it ends leaves the temporary it
+// wrote (".Placed Packages.twpart…"); the next start deletes it, and keeps one a live writer holds.
+TEST_F(UpdateInstallTest, AWriteKilledBeforeItEndsLeavesNoTemporaryAfterTheNextStart)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    m_Manager->GetMasterUpdatesFile(); // the update-packs folder is made private first
+    const auto temporaries = [this] {
+        std::vector<std::string> names;
+        for (const auto& item : std::filesystem::directory_iterator(m_Fixture.m_Tree.Path("packs")))
+            if (item.path().filename().string().find(".twpart") != std::string::npos)
+                names.push_back(item.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (const std::string name : {SPlacedPackages::kFileName, "Master Updates.sxml", "Star.TWUP"})
+    {
+        const SFileSpec file = m_Fixture.m_Tree.Spec("packs/" + name);
+        const auto write = [&file] {
+            SReplacementFile writing(file);
+            writing.Write("half", 4);
+            std::raise(SIGKILL);
+        };
+        EXPECT_EXIT(write(), testing::KilledBySignal(SIGKILL), "");
+    }
+    ASSERT_EQ(3u, temporaries().size());
+    SReplacementFile live(m_Fixture.m_Tree.Spec("packs/BG Updates.sxml"));
+    ASSERT_TRUE(live.Write("live", 4));
+
+    // The next start.
+    EXPECT_TRUE(m_Manager->StartupUpdateCheck(false, nullptr));
+    EXPECT_EQ(std::vector<std::string>{live.GetTemporary().GetFileName().GetJuceString().toStdString()}, temporaries());
+    EXPECT_FALSE(std::filesystem::exists(m_Fixture.m_Tree.Path("packs/Placed Packages")));
 }
 
 TEST_F(UpdateInstallTest, ACompressedEntryUnpacksItsSubFoldersAndChecksEveryFileAsANamedOne)

@@ -124,35 +124,58 @@ TEST_F(PrefsPagesTest, TheInternetPageWritesItsSwitchesAndShowsTheLastUpdateDate
     EXPECT_EQ("The cached cue previews have been deleted.", m_Boxes[1]);
 }
 
-// Check Now on an installation without a store: the update window and its box say that no update
-// source is set up, under a header that lists no updates.
+// Check Now on an installation without a list of updates: the update window and its box say
+// what is missing (the store, or only the list's address, a setting of its own), under a header
+// that lists no updates.
 TEST_F(PrefsPagesTest, CheckNowWithoutAStoreSaysThatNoUpdateSourceIsSetUp)
 {
     SKIP_WITHOUT_DISPLAY();
+    struct Case
+    {
+        const char* what;
+        SWebHosts hosts;
+        const char* box;
+        const char* shot;
+    };
+    SWebHosts storeOnly;
+    storeOnly.shipping = SString(u"127.0.0.1:1");
+    const Case cases[] = {
+        {"no store", SWebHosts{}, "No store is set up for this installation, so there is no list of updates to check: updates are off.",
+         "storeui_prefs_check_now_no_store"},
+        {"a store without an update list", storeOnly,
+         "No list of updates is set up for this installation, so there is nothing to check: updates are off.",
+         "storeui_prefs_check_now_no_list"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_Boxes.clear();
+        SLocation::Get()->SetWebHosts(c.hosts);
+        ASSERT_TRUE(SUpdateMgr::Get()->GetUpdateListAddress().IsEmpty());
+        SUpdateHost::Set(std::make_shared<SStoreUIUpdateHost>(nullptr));
+        std::string header = "unread";
+        SMessageDialog::SetAnswerer([&](SMessageDialog& box) {
+            m_Boxes.push_back(box.GetMessageText().toStdString());
+            if (MUpdateDlg* window = MUpdateDlg::GetOpen())
+            {
+                header = window->GetController().GetMainText().toStdString();
+                Shoot(window->GetController(), (std::string(c.shot) + ".png").c_str());
+            }
+            Shoot(box, (std::string(c.shot) + "_box.png").c_str());
+            return 1;
+        });
+        SPrefsInternet page;
+        PageWindow shown(page);
+        page.PanelDisplayed();
+        page.GetCheckNowButton().triggerClick();
+        ASSERT_TRUE(WaitFor([&] { return !m_Boxes.empty() && MUpdateDlg::GetOpen() == nullptr; }));
+        ASSERT_EQ(1u, m_Boxes.size());
+        EXPECT_EQ(c.box, m_Boxes[0]);
+        EXPECT_EQ("Updates are off for this installation.", header);
+        EXPECT_EQ("Last update occurred on: Month xx, Year", page.GetLastUpdateLabel().getText()) << "no check was made";
+        SUpdateHost::Set(nullptr);
+        SUpdateMgr::Destroy();
+    }
     SLocation::Get()->SetWebHosts(SWebHosts{});
-    ASSERT_TRUE(SUpdateMgr::Get()->GetUpdateListAddress().IsEmpty());
-    SUpdateHost::Set(std::make_shared<SStoreUIUpdateHost>(nullptr));
-    std::string header = "unread";
-    SMessageDialog::SetAnswerer([&](SMessageDialog& box) {
-        m_Boxes.push_back(box.GetMessageText().toStdString());
-        if (MUpdateDlg* window = MUpdateDlg::GetOpen())
-        {
-            header = window->GetController().GetMainText().toStdString();
-            Shoot(window->GetController(), "storeui_prefs_check_now_no_store.png");
-        }
-        Shoot(box, "storeui_prefs_check_now_no_store_box.png");
-        return 1;
-    });
-    SPrefsInternet page;
-    PageWindow shown(page);
-    page.PanelDisplayed();
-    page.GetCheckNowButton().triggerClick();
-    ASSERT_TRUE(WaitFor([&] { return !m_Boxes.empty() && MUpdateDlg::GetOpen() == nullptr; }));
-    ASSERT_EQ(1u, m_Boxes.size());
-    EXPECT_EQ("No store is set up for this installation, so there is no list of updates to check: updates are off.", m_Boxes[0]);
-    EXPECT_EQ("Updates are off for this installation.", header);
-    EXPECT_EQ("Last update occurred on: Month xx, Year", page.GetLastUpdateLabel().getText()) << "no check was made";
-    SUpdateHost::Set(nullptr);
-    SUpdateMgr::Destroy();
 }
 } // namespace

@@ -10,7 +10,9 @@
 //   pages, each checking the session cookie; build status pages "/dl/<code>" and generated
 //   packages "/files/<code>.twdl" (with --files, "/files/<path>" is the file DIR/<path> when it
 //   exists: the built packages and the files their user information names; "/updatesystem5.zip", the
-//   back end's update list, is DIR/updatesystem5.zip); "/__inject?next=<mode>" makes the next request fail
+//   back end's update list, is DIR/updatesystem5.zip, else a list of one news file, served at
+//   "/updates/stand-in-store-news.xml", so that a program whose back end is this store sees the
+//   updater work); "/__inject?next=<mode>" makes the next request fail
 //   (500, reset, hang, nonjson, big, offhost, redirect: a redirect to the address of "&to=<URL>";
 //   hold: answered as usual once the file "&until=<path>" exists;
 //   with "&at=<path>" the next request for a path that
@@ -34,6 +36,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -166,6 +169,94 @@ std::string ServedFile(const Store& store, const std::string& path)
     if (!in)
         return {};
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+/** Appends a little-endian number of `bytes` bytes. */
+void PutNumber(std::string& out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+uint32_t Crc32(const std::string& data)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const unsigned char c : data)
+    {
+        crc ^= c;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+/** A zip archive holding one file, stored as it is. */
+std::string StoredZip(const std::string& name, const std::string& content)
+{
+    const uint32_t crc = Crc32(content);
+    const auto size = static_cast<uint32_t>(content.size());
+    std::string zip;
+    PutNumber(zip, 0x04034b50, 4); // local file header
+    PutNumber(zip, 20, 2);         // version needed
+    PutNumber(zip, 0, 2);          // flags
+    PutNumber(zip, 0, 2);          // stored
+    PutNumber(zip, 0x00210000, 4); // 1 January 1980, midnight
+    PutNumber(zip, crc, 4);
+    PutNumber(zip, size, 4);
+    PutNumber(zip, size, 4);
+    PutNumber(zip, static_cast<uint32_t>(name.size()), 2);
+    PutNumber(zip, 0, 2);
+    zip += name + content;
+    const auto directoryAt = static_cast<uint32_t>(zip.size());
+    PutNumber(zip, 0x02014b50, 4); // central directory entry
+    PutNumber(zip, 20, 2);
+    PutNumber(zip, 20, 2);
+    PutNumber(zip, 0, 2);
+    PutNumber(zip, 0, 2);
+    PutNumber(zip, 0x00210000, 4);
+    PutNumber(zip, crc, 4);
+    PutNumber(zip, size, 4);
+    PutNumber(zip, size, 4);
+    PutNumber(zip, static_cast<uint32_t>(name.size()), 2);
+    PutNumber(zip, 0, 2); // extra
+    PutNumber(zip, 0, 2); // comment
+    PutNumber(zip, 0, 2); // disk
+    PutNumber(zip, 0, 2); // internal attributes
+    PutNumber(zip, 0, 4); // external attributes
+    PutNumber(zip, 0, 4); // offset of the local header
+    zip += name;
+    const auto directorySize = static_cast<uint32_t>(zip.size()) - directoryAt;
+    PutNumber(zip, 0x06054b50, 4); // end of central directory
+    PutNumber(zip, 0, 4);
+    PutNumber(zip, 1, 2);
+    PutNumber(zip, 1, 2);
+    PutNumber(zip, directorySize, 4);
+    PutNumber(zip, directoryAt, 4);
+    PutNumber(zip, 0, 2);
+    return zip;
+}
+
+/** The news file of the stand-in's own update list: version 1, which its entry installs. */
+const char* const kStandInNews = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<News><Version>1</Version><Text>News from the stand-in store: the updater fetched its "
+                                 "list and installed this file.</Text></News>\n";
+
+/** The back end's update list when the served folder holds none: one news file, which the
+    updater installs into its news folder; once it is there, at the version the entry gives, the
+    next check finds nothing new. */
+std::string StandInUpdateList(const Store& store)
+{
+    return StoredZip("updatesystem.xml",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<Updates>\n"
+                     "  <Update>\n"
+                     "    <Message lang=\"en\" title=\"News from the stand-in store\">The stand-in store's list of updates "
+                     "holds this one news file. Once it is installed, the next check finds nothing new.</Message>\n"
+                     "    <File type=\"XML\" location=\"News\" mode=\"Add\">stand-in-store-news.xml</File>\n"
+                     "    <Source>" + store.self + "/updates/stand-in-store-news.xml</Source>\n"
+                     "    <NewVersion>1</NewVersion>\n"
+                     "  </Update>\n"
+                     "</Updates>\n");
 }
 
 std::string NewSession()
@@ -468,8 +559,15 @@ Response Serve(Store& store, const Request& request)
         data[StoreProtocol::kPurchaseInfo] = "{\"dlstatus\":{\"status\":\"" + status + "\"" + extra + "}}";
         response.body = Page(UserReply("twdl", email.empty() ? "failed" : "success", "", email, NameOf(email), cart.size()), data);
     }
-    else if (path == "/updatesystem5.zip" && !ServedFile(store, "updatesystem5.zip").empty())
-        response.body = ServedFile(store, "updatesystem5.zip"); // the back end's update list, no session needed
+    else if (path == "/updatesystem5.zip")
+    {
+        // The back end's update list, no session needed.
+        response.body = ServedFile(store, "updatesystem5.zip");
+        if (response.body.empty())
+            response.body = StandInUpdateList(store);
+    }
+    else if (path == "/updates/stand-in-store-news.xml")
+        response.body = kStandInNews;
     else if (path.rfind("/files/", 0) == 0)
     {
         const std::string served = ServedFile(store, path.substr(7));

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdarg>
 #include <cstring>
@@ -216,6 +217,22 @@ std::string SSQLDatabase::ReadOnlyURI(const std::string& path, bool immutable)
     }
     uri += immutable ? "?mode=ro&immutable=1" : "?mode=ro";
     return uri;
+}
+
+bool SSQLDatabase::IsJournalName(const std::string& fileName, const std::string& extension)
+{
+    std::string name = fileName;
+    std::string tail = extension;
+    for (std::string* text : {&name, &tail})
+        for (char& c : *text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* suffix : kJournalSuffixes)
+    {
+        const std::string end = tail + suffix;
+        if (name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0)
+            return true;
+    }
+    return false;
 }
 
 long SSQLDatabase::Connect(const std::string& name, int flags, const SFileSpec& file) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <list>
 #include <map>
@@ -83,6 +84,16 @@ public:
         "immutable" for read-only media), as OpenReadOnly does and ATTACH takes it.
     */
     static std::string ReadOnlyURI(const std::string& path, bool immutable);
+    /**
+        The suffixes of the files SQLite keeps beside a database file while it writes it: the
+        rollback journal, the write-ahead log and its shared memory ("Local.twdb-journal",
+        "Local.twdb-wal", "Local.twdb-shm"). They are part of the database: one found beside a
+        database is rolled into it at the next opening.
+    */
+    static constexpr std::array<const char*, 3> kJournalSuffixes{"-journal", "-wal", "-shm"};
+    /** Whether a file name is that of a journal of a database named with `extension` (".twdb";
+        letters compared in any case). */
+    static bool IsJournalName(const std::string& fileName, const std::string& extension);
     /**
      * Makes a new database. An existing file gives 1 unless `replace` is set, in which case
      * it is deleted first (a failed deletion returns its error).

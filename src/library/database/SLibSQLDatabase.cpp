@@ -58,7 +58,7 @@ bool Later(const SDateTime& a, const SDateTime& b)
     return a.GetDateTimeInSeconds() > b.GetDateTimeInSeconds();
 }
 
-constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
+constexpr const auto& kJournalSuffixes = SSQLDatabase::kJournalSuffixes;
 
 /** Whether a file or any journal of one lies at the path. */
 bool AnyDatabaseFileAt(const std::string& path)

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "JuceHeader.h"
+#include "foundation/files/SReplacementFile.h"
 #include "foundation/jobs/SFileDecompressor.h"
 #include "foundation/jobs/SFileDownloader.h"
 #include "foundation/jobs/SProgressBoxBase.h"
@@ -16,6 +17,7 @@
 #include "foundation/prefs/SAppDefaults.h"
 #include "foundation/prefs/SDebugOptions.h"
 #include "foundation/prefs/SUserPrefs.h"
+#include "foundation/sql/SSQLDatabase.h"
 #include "foundation/system/SAppInfo.h"
 #include "foundation/system/SLocation.h"
 #include "foundation/text/SText.h"
@@ -223,6 +225,12 @@ bool SUpdateMgr::ResolveTarget(const SFileSpec& folder, const SString& subFolder
         reason = SString(u"the file name is not a plain name");
         return false;
     }
+    if (IsDatabaseJournalName(fileName))
+    {
+        // SQLite would roll such a file into the database beside it at its next opening.
+        reason = SString(u"the file name is that of a library database's journal");
+        return false;
+    }
     const fs::path base = Resolved(folder);
     fs::path joined = fs::path(folder.GetNativePath());
     if (!sub.empty())
@@ -362,6 +370,19 @@ bool SUpdateMgr::IsPackageFileName(const SString& name)
     return extension == ".twup" || extension == ".twdl";
 }
 
+bool SUpdateMgr::IsDatabaseJournalName(const SString& name)
+{
+    return SSQLDatabase::IsJournalName(ToUtf8(name), ".twdb");
+}
+
+bool SUpdateMgr::IsDatabaseFileName(const SString& name)
+{
+    std::string extension = fs::path(ToUtf8(name)).extension().string();
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".twdb" || IsDatabaseJournalName(name);
+}
+
 bool SUpdateMgr::IsUpdaterOwnPath(const SFileSpec& file) const
 {
     const SFileSpec packs = GetStandardFolder(eUpdatePacksFolder);
@@ -393,12 +414,11 @@ bool SUpdateMgr::MayStepFile(const SFileSpec& file, bool source, SString& reason
         reason = SString(u"the file is not named plainly or is reached through a link: ") + file.GetPath();
         return false;
     }
-    std::string extension = real.extension().string();
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (IsPackageFileName(Utf8ToText(real.filename().string())) || IsPackageFileName(file.GetFileName()) || extension == ".twdb")
+    if (IsPackageFileName(Utf8ToText(real.filename().string())) || IsPackageFileName(file.GetFileName()) ||
+        IsDatabaseFileName(Utf8ToText(real.filename().string())) || IsDatabaseFileName(file.GetFileName()))
     {
-        reason = SString(u"a package or a library database is never moved or deleted on a list's word: ") + file.GetPath();
+        reason = SString(u"a package or a library database (or its journal) is never moved or deleted on a list's word: ") +
+                 file.GetPath();
         return false;
     }
     const SFileSpec packs = GetStandardFolder(eUpdatePacksFolder);
@@ -504,6 +524,25 @@ void SUpdateMgr::RemoveLeftWork() const
         SLogFile::Get()->LogDate(SString(u"Update: work a run left unfinished is deleted: ") + Utf8ToText(path.filename().string()));
         fs::remove_all(path, error);
     }
+    // The temporaries of files written whole (the record of placed packages, a queue, a
+    // download), ".name.twpart" and digits, whose writer died before it renamed them. One a
+    // live writer still holds is kept.
+    const std::string partial = ".twpart";
+    std::vector<std::string> written;
+    for (const auto& item : fs::directory_iterator(folder, error))
+    {
+        const std::string name = item.path().filename().string();
+        const std::string::size_type at = name.rfind(partial);
+        if (name.size() > 1 && name.front() == '.' && at != std::string::npos && at > 1)
+            written.push_back(name.substr(1, at - 1));
+    }
+    std::sort(written.begin(), written.end());
+    written.erase(std::unique(written.begin(), written.end()), written.end());
+    for (const std::string& name : written)
+        if (const int removed = SReplacementFile::RemoveStaleTemporaries(SFileSpec::FromNativePath((folder / name).string()),
+                                                                         SReplacementFile::eNaming::eHidden);
+            removed > 0)
+            SLogFile::Get()->LogDate(SString(u"Update: the temporary files a write left unfinished are deleted: ") + Utf8ToText(name));
 }
 
 bool SUpdateMgr::NeedsPlacedRecord(const SFileSpec& file) const

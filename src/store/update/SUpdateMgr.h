@@ -250,8 +250,8 @@ public:
     void UpdateVersionNumber(const SUpdateInfo& entry);
 
     /**
-        The target `folder`/`subFolder`/`fileName`, when the sub folder is relative without ".."
-        and the file name a plain name, and the joined path, resolved, stays inside the folder;
+        The target `folder`/`subFolder`/`fileName`, when the sub folder is relative without "..",
+        the file name a plain name and not that of a library database's journal, and the joined path, resolved, stays inside the folder;
         otherwise false with the reason. Nothing is created.
     */
     static bool ResolveTarget(const SFileSpec& folder, const SString& subFolder, const SString& fileName,
@@ -267,6 +267,11 @@ public:
     bool EntryMayInstallCode(const SUpdateInfo& entry) const;
     /** Whether a file name is a package's: the extension "twup" or "twdl" in any case. */
     static bool IsPackageFileName(const SString& name);
+    /** Whether a file name is a library database's (the extension "twdb" in any case) or that of
+        one of its journals ("Master.twdb-journal", "-wal", "-shm"), which are part of it. */
+    static bool IsDatabaseFileName(const SString& name);
+    /** Whether a file name is that of a library database's journal. */
+    static bool IsDatabaseJournalName(const SString& name);
     /** Whether a path is one of the updater's own in the update-packs folder: a queue file, the
         record of placed packages, a file waiting under its temporary name, or inside a
         package's work folder. */
@@ -275,15 +280,16 @@ public:
         Whether a queued file step (a move, a copy or a removal) may touch a file: `source` for
         the file a move takes or a removal deletes, else the place a move puts it. Both must be
         plain files named without "." or ".." and reached through no link; neither may be one of
-        the updater's own files, a package or a library database. A file taken or deleted lies
+        the updater's own files, a package, a library database or one of its journals. A file taken or deleted lies
         in a package's work folder (what an update unpacked there); a file put lies in a library
         folder. False with the reason otherwise.
     */
     bool MayStepFile(const SFileSpec& file, bool source, SString& reason) const;
     /**
         At start, before any run: deletes what a run that ended unseen left in the update-packs
-        folder, the package work folders that neither queue names and the files left under
-        their temporary name. Nothing is deleted when a queue there cannot be read.
+        folder, the package work folders that neither queue names, the files left under
+        their temporary name and the temporaries of files written whole whose writer died (the
+        record of placed packages, a queue). Nothing is deleted when a queue there cannot be read.
     */
     void RemoveLeftWork() const;
     /** The folder of the first file of that name (in any case) in the application folder and

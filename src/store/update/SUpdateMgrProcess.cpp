@@ -484,6 +484,12 @@ long SUpdateMgr::UnpackEntryArchive(SUpdateInfo& entry, const SFileSpec& archive
         }
         if (isFolder)
             continue;
+        if (IsDatabaseJournalName(FileText::FromUTF8(fs::path(name).filename().string())))
+        {
+            // SQLite would roll it into the database beside it at its next opening.
+            RefuseEntry(entry, SString(u"its archive holds a library database's journal: ") + FileText::FromUTF8(name));
+            return 1;
+        }
         if (!fromStore && IsPackageFileName(FileText::FromUTF8(fs::path(name).filename().string())))
         {
             // A package is program code: it comes from the store only.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/system/SLocation.h"
 #include "foundation/text/SText.h"
 #include "media/movie/SQuickTime.h"
 #include "media/ogg/SOggCodec.h"
@@ -106,13 +107,16 @@ void MUpdateDlg::ListRead(const std::vector<SUpdateInfo>& entries, bool read)
     if (!read || entries.empty())
     {
         // A queue that is not there holds nothing to install; only the server's list can fail to
-        // come, and without an address to fetch it from no connection would bring it. The header
-        // no longer speaks of updates that are listed.
+        // come, and without an address to fetch it from no connection would bring it. The list's
+        // address is a setting of its own: a store may be set up without one. The header no
+        // longer speaks of updates that are listed.
         const bool failed = !read && m_bCheckServer;
         const bool noSource = failed && m_pManager != nullptr && m_pManager->GetUpdateListAddress().IsEmpty();
-        const juce::String text = Text(noSource ? "MSGBOX_NO_UPDATE_SOURCE"
-                                       : failed ? "MSGBOX_CHECK_FOR_UPDATES_FAILED"
-                                                : "MSGBOX_NO_UPDATES_AVAILABLE");
+        const bool noStore = noSource && SLocation::Get()->GetURL(eUrlWebHost).IsEmpty();
+        const juce::String text = Text(noStore    ? "MSGBOX_NO_UPDATE_SOURCE"
+                                       : noSource ? "MSGBOX_NO_UPDATE_LIST"
+                                       : failed   ? "MSGBOX_CHECK_FOR_UPDATES_FAILED"
+                                                  : "MSGBOX_NO_UPDATES_AVAILABLE");
         m_Controller.SetMainText(Text(noSource ? "TEXT_BODY_NO_SOURCE" : failed ? "TEXT_BODY_CHECK_FAILED" : "TEXT_BODY_NONE"));
         m_Controller.ClearRows();
         m_Controller.SetTaskText(text);
