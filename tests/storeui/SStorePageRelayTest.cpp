@@ -187,6 +187,8 @@ TEST_F(StorePageRelayTest, ItAnswersOnlyUnderItsTokenForItsOwnHostAndForwardsBod
                                "\r\nContent-Length: 8388609\r\n\r\n", 413},
         {"unknown one-time address", Get(port, "/" + token + "/_post/1-abcdefgh", self), 404},
         {"other method", "DELETE /" + token + "/store/qvr/cart HTTP/1.1\r\nHost: " + self + "\r\n\r\n", 405},
+        {"two lengths", "POST /" + token + "/store/qvr/checkout/process HTTP/1.1\r\nHost: " + self +
+                            "\r\nContent-Length: 5\r\nContent-Length: 0\r\n\r\nitems", 400},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.status, Exchange(port, c.request)) << c.name;
@@ -261,6 +263,41 @@ TEST_F(StorePageRelayTest, StrangersWithoutTheTokenHoldNeitherItsThreadsNorItsDe
         return std::all_of(strangers.begin(), strangers.end(), [](const auto& s) { return s->IsLetGo(); });
     }));
     EXPECT_TRUE(WaitFor([&] { return relay.GetOpenConnections() == 0; }));
+}
+
+// The view posts a form whose body comes a moment after its head, while another local user
+// keeps two hundred silent connections open: they push one another out, never the view's
+// request, which the store answers once its body is there.
+TEST_F(StorePageRelayTest, StrangersDoNotPushOutTheViewsRequestWaitingForItsBody)
+{
+    LogIn();
+    SStorePageRelay relay(60000);
+    ASSERT_TRUE(relay.Start());
+    const int port = relay.GetPort();
+    const std::string self = "127.0.0.1:" + std::to_string(port);
+    const std::string token = relay.GetToken();
+    const std::string wrong = Get(port, "/" + std::string(32, 'f') + "/store/qvr/cart", self);
+
+    Stranger view(port, "POST /" + token + "/store/qvr/checkout/process HTTP/1.1\r\nHost: " + self +
+                            "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: 5\r\n\r\n");
+    ASSERT_TRUE(view.IsConnected());
+    // Answered after the view's head was in, so the relay has read that head.
+    EXPECT_EQ(404, Exchange(port, wrong));
+
+    std::vector<std::unique_ptr<Stranger>> strangers;
+    for (int i = 0; i < 200; ++i)
+    {
+        strangers.push_back(std::make_unique<Stranger>(port, ""));
+        ASSERT_TRUE(strangers.back()->IsConnected()) << i;
+    }
+    // Answered after every stranger was taken in (or pushed out).
+    EXPECT_EQ(404, Exchange(port, wrong));
+    EXPECT_LE(relay.GetOpenConnections(), SStorePageRelay::kMaxOpenConnections);
+
+    ASSERT_TRUE(view.Send("items"));
+    const std::string answer = view.AnswerToTheEnd();
+    EXPECT_EQ(0u, answer.find("HTTP/1.1 200 ")) << (answer.empty() ? "closed without an answer" : answer);
+    EXPECT_NE(std::string::npos, ServerLog().find("POST /store/qvr/checkout/process cookie=ok body=items"));
 }
 
 TEST_F(StorePageRelayTest, APathThatBeginsLikeTheTokenIsToldNothingSoonerThanOneThatDoesNot)

@@ -20,11 +20,23 @@ bool EndsAddress(unsigned char c)
 }
 
 /** Whether the text is a host name (two labels or more, the last with a letter), a dotted IPv4
-    address or "localhost", optionally with ":port": the start of an address written without
-    its scheme. */
+    address, an IPv6 address in brackets or "localhost", optionally with ":port": the start of an
+    address written without its scheme. */
 bool IsHost(const std::string& text)
 {
     std::string host = text;
+    if (!host.empty() && host.front() == '[')
+    {
+        // An IPv6 address in brackets, optionally with ":port".
+        const size_t close = host.find(']');
+        if (close == std::string::npos || close < 3)
+            return false;
+        const std::string address = host.substr(1, close - 1);
+        const std::string port = host.substr(close + 1);
+        if (address.find(':') == std::string::npos || address.find_first_not_of("0123456789abcdefABCDEF:.") != std::string::npos)
+            return false;
+        return port.empty() || (port.size() > 1 && port[0] == ':' && port.find_first_not_of("0123456789", 1) == std::string::npos);
+    }
     if (const size_t colon = host.find(':'); colon != std::string::npos)
     {
         const std::string port = host.substr(colon + 1);
@@ -57,6 +69,15 @@ bool IsHost(const std::string& text)
         at = end + 1;
     }
     return labels >= 2 && (lastHasLetter || (numeric && labels == 4));
+}
+
+/** The host (and port) of an address whose authority begins at from, without its user part. */
+std::string LogFileWriterHostOf(const std::string& word, size_t from)
+{
+    const size_t end = std::min(word.find_first_of("/?#", from), word.size());
+    const size_t user = word.rfind('@', end == 0 ? 0 : end - 1);
+    const size_t start = user != std::string::npos && user >= from && user < end ? user + 1 : from;
+    return word.substr(start, end - start);
 }
 } // namespace
 
@@ -151,12 +172,17 @@ std::string SLogFileWriter::WithoutQueries(const std::string& text)
             ++wordEnd;
         const std::string word = text.substr(at, wordEnd - at);
         at = wordEnd;
-        const size_t scheme = word.find("://");
-        if (scheme != std::string::npos)
+        // Where the address's authority (user part, host, port) begins: after its scheme, or
+        // after the "//" of an address relative to the page's scheme.
+        size_t authority = std::string::npos;
+        if (const size_t scheme = word.find("://"); scheme != std::string::npos)
+            authority = scheme + 3;
+        else if (word.rfind("//", 0) == 0 && IsHost(LogFileWriterHostOf(word, 2)))
+            authority = 2;
+        if (authority != std::string::npos)
         {
             // What comes before the address, then the address without its user part (a name
             // and password before "@") and without its query and fragment.
-            const size_t authority = scheme + 3;
             const size_t pathStart = std::min(word.find_first_of("/?#", authority), word.size());
             const size_t user = word.rfind('@', pathStart == 0 ? 0 : pathStart - 1);
             const size_t hostStart = user != std::string::npos && user >= authority ? user + 1 : authority;
@@ -167,13 +193,20 @@ std::string SLogFileWriter::WithoutQueries(const std::string& text)
             continue;
         }
         // An address without its scheme: a host, then a path, query or fragment. A question
-        // mark or hash with nothing after it is the sentence's, not a query.
-        const size_t query = word.find_first_of("?#");
+        // mark or hash with nothing after it is the sentence's, not a query. A user part with a
+        // password ("name:password@host") goes; a plain "name@host" is a mail address and stays.
         const size_t hostEnd = std::min(word.find_first_of("/?#"), word.size());
-        if (query != std::string::npos && query + 1 < word.size() && IsHost(word.substr(0, hostEnd)))
-            out.append(word, 0, query);
-        else
+        const size_t user = word.rfind('@', hostEnd == 0 ? 0 : hostEnd - 1);
+        const size_t hostStart = user != std::string::npos && user < hostEnd ? user + 1 : 0;
+        if (!IsHost(word.substr(hostStart, hostEnd - hostStart)))
+        {
             out += word;
+            continue;
+        }
+        const size_t start = hostStart > 0 && word.find(':') < hostStart ? hostStart : 0;
+        const size_t query = word.find_first_of("?#");
+        const size_t end = query != std::string::npos && query + 1 < word.size() ? query : word.size();
+        out.append(word, start, end - start);
     }
     return out;
 }

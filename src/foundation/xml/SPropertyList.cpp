@@ -334,7 +334,9 @@ std::optional<SPropertyValue::Dictionary> SPropertyList::Parse(const std::string
     // A file that declares entities is refused (see ParseErrorHandler); the parser's other
     // complaints are neither logged nor, by themselves, a refusal.
     // So is one with an element of more attributes than any list holds (see SXMLAttributeScan).
-    if (SXMLAttributeScan::HasElementPastLimit(xml.data(), xml.size()))
+    // The parser reads the list in the encoding the look read it in.
+    const std::string encoding = SXMLAttributeScan::EncodingOf(xml.data(), xml.size());
+    if (SXMLAttributeScan::HasElementPastLimit(xml.data(), xml.size(), encoding))
         return std::nullopt;
     const std::unique_ptr<xmlParserCtxt, ParserFree> parser(xmlNewParserCtxt());
     if (!parser)
@@ -343,7 +345,7 @@ std::optional<SPropertyValue::Dictionary> SPropertyList::Parse(const std::string
     handler.SetRecover(true);
     handler.Attach(parser.get());
     handler.BeginParse();
-    DocPtr doc(xmlCtxtReadMemory(parser.get(), xml.data(), static_cast<int>(xml.size()), "plist.xml", nullptr,
+    DocPtr doc(xmlCtxtReadMemory(parser.get(), xml.data(), static_cast<int>(xml.size()), "plist.xml", encoding.c_str(),
                                  XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!doc || handler.HasRefusedEntities())
         return std::nullopt;

@@ -154,14 +154,21 @@ bool SXMLDatabase::Open(const SFileSpec* file)
         return false;
     }
     // The file is looked at in place before it is parsed: a regular file, mapped read-only.
+    // The parser is told the encoding the look found, so that it reads the characters the
+    // look read.
+    std::string encoding = "UTF-8";
     struct stat info{};
     if (::fstat(fd, &info) == 0 && info.st_size > 0)
     {
         const auto size = static_cast<std::size_t>(info.st_size);
         void* bytes = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-        const bool refused = bytes != MAP_FAILED && RefuseManyAttributes(bytes, size);
+        bool refused = false;
         if (bytes != MAP_FAILED)
+        {
+            encoding = SXMLAttributeScan::EncodingOf(bytes, size);
+            refused = RefuseManyAttributes(bytes, size, encoding);
             ::munmap(bytes, size);
+        }
         if (refused)
         {
             ::close(fd);
@@ -169,8 +176,8 @@ bool SXMLDatabase::Open(const SFileSpec* file)
         }
     }
     m_pErrorHandler->BeginParse();
-    xmlDocPtr document =
-        xmlCtxtReadFd(m_pParser.get(), fd, path.c_str(), nullptr, m_bTidyXML ? kTidyParseOptions : kParseOptions);
+    xmlDocPtr document = xmlCtxtReadFd(m_pParser.get(), fd, path.c_str(), encoding.c_str(),
+                                       m_bTidyXML ? kTidyParseOptions : kParseOptions);
     ::close(fd);
     return AdoptParsedDocument(document);
 }
@@ -185,7 +192,7 @@ bool SXMLDatabase::ImportXMLString(const SDataBlock& block)
         Close();
         return false;
     }
-    if (RefuseManyAttributes(bytes, size))
+    if (RefuseManyAttributes(bytes, size, "UTF-8"))
         return false;
     m_pErrorHandler->BeginParse();
     xmlDocPtr document = xmlCtxtReadMemory(m_pParser.get(), bytes != nullptr ? bytes : "", static_cast<int>(size),
@@ -193,9 +200,9 @@ bool SXMLDatabase::ImportXMLString(const SDataBlock& block)
     return AdoptParsedDocument(document);
 }
 
-bool SXMLDatabase::RefuseManyAttributes(const void* bytes, std::size_t size)
+bool SXMLDatabase::RefuseManyAttributes(const void* bytes, std::size_t size, const std::string& encoding)
 {
-    if (!SXMLAttributeScan::HasElementPastLimit(bytes, size))
+    if (!SXMLAttributeScan::HasElementPastLimit(bytes, size, encoding))
         return false;
     if (m_bLogParseErrors)
     {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <libxml/parser.h>
@@ -123,7 +124,7 @@ private:
         does not select nodes. */
     bool Evaluate(const SString& xpath, DOMNode* context, bool firstOnly, std::vector<DOMNode*>& nodes) const;
     /** Refuses the bytes (closing the object) when an element carries too many attributes. */
-    bool RefuseManyAttributes(const void* bytes, std::size_t size);
+    bool RefuseManyAttributes(const void* bytes, std::size_t size, const std::string& encoding);
     /** Takes a parsed document (null when the parse failed) and makes it the current one. */
     bool AdoptParsedDocument(xmlDocPtr document);
     /** Makes `document` the current document with its default node and evaluator. */

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -116,7 +117,8 @@ bool ParseRequestHead(const std::string& head, RelayRequest& request)
             request.host = LowerText(value);
         else if (name == "content-length")
         {
-            if (value.empty() || value.size() > 12 || value.find_first_not_of("0123456789") != std::string::npos)
+            // Two lengths leave the body's end to whoever reads them: no request of the view has two.
+            if (request.hasLength || value.empty() || value.size() > 12 || value.find_first_not_of("0123456789") != std::string::npos)
                 return false;
             request.contentLength = static_cast<size_t>(std::stoull(value));
             request.hasLength = true;
@@ -324,14 +326,20 @@ void SStorePageRelay::Gate()
     };
 
     std::deque<Waiting> waiting;
+    // Only a connection whose header block has not come whole may make room for a new one: one
+    // under the token waiting for its body is the view's, which strangers must not push out.
+    const auto evictable = [&] {
+        return std::find_if(waiting.begin(), waiting.end(),
+                            [](const Waiting& w) { return w.headEnd == std::string::npos; });
+    };
     std::vector<pollfd> polled;
     Clock::time_point acceptAgain = Clock::now();
     while (!m_bStopping)
     {
         // The listening socket is asked only while a new connection has room: below the cap, or
-        // in the place of the oldest one whose request has not come whole.
+        // in the place of the oldest one whose header block has not come whole.
         const auto now = Clock::now();
-        const bool room = (m_Open < kMaxOpenConnections || !waiting.empty()) && now >= acceptAgain;
+        const bool room = (m_Open < kMaxOpenConnections || evictable() != waiting.end()) && now >= acceptAgain;
         polled.clear();
         polled.push_back({m_WakeRead, POLLIN, 0});
         polled.push_back({room ? m_ListenSocket : -1, POLLIN, 0});
@@ -373,7 +381,7 @@ void SStorePageRelay::Gate()
         // connection, so the view's request goes on at once, however many strangers come after it.
         if (room && (polled[1].revents & POLLIN) != 0)
         {
-            while (m_Open < kMaxOpenConnections || !waiting.empty())
+            while (m_Open < kMaxOpenConnections || evictable() != waiting.end())
             {
                 const int fd = ::accept4(m_ListenSocket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
                 if (fd < 0)
@@ -385,7 +393,7 @@ void SStorePageRelay::Gate()
                     break;
                 }
                 if (m_Open >= kMaxOpenConnections)
-                    waiting.pop_front(); // the oldest unfinished request makes room
+                    waiting.erase(evictable()); // the oldest request without its whole head makes room
                 Waiting w{Socket(m_Open, fd), std::string(), Clock::now() + std::chrono::milliseconds(m_RequestDeadlineMillis)};
                 if (examine(w, Clock::now()))
                     waiting.push_back(std::move(w));

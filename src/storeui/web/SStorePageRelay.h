@@ -36,8 +36,9 @@
     and any request unfinished at kRequestDeadlineMillis after its connection gets 408, whatever
     it had shown. A connection that shows the token and then goes silent holds no serving
     thread. At most kMaxOpenConnections connections are open at a time: when full, the oldest
-    one still unfinished makes room for a new one, so the view's own requests are served while
-    strangers wait.
+    one whose header block has not come whole makes room for a new one (never one under the
+    token waiting for its body), so the view's own requests are served while strangers wait.
+    A request with two Content-Length headers is refused (400).
 */
 class SStorePageRelay
 {

@@ -66,6 +66,15 @@ TEST(SLogFileWriterTest, AddressesAreWrittenWithoutTheirQueries)
         {"127.0.0.1:4567/tok/page#frag", "127.0.0.1:4567/tok/page"},
         {"localhost/x?t=1", "localhost/x"},
         {"Is it in notes.txt? Or 1.5?x", "Is it in notes.txt? Or 1.5?x"},
+        {"GET user:pw@store.test/x ok", "GET store.test/x ok"},
+        {"as u:p@store.test:8443?k=1", "as store.test:8443"},
+        {"[::1]:8443/p?k=v", "[::1]:8443/p"},
+        {"at [2001:db8::7]/x?k=v or [::1]?t=2", "at [2001:db8::7]/x or [::1]"},
+        {"time 10:30 [x]?y", "time 10:30 [x]?y"},
+        // Addresses relative to the page's scheme.
+        {"link //store.test/p?q=secret done", "link //store.test/p done"},
+        {"//u:pw@store.test:8443/p#f", "//store.test:8443/p"},
+        {"// a comment, //tmp/a?b", "// a comment, //tmp/a?b"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SLogFileWriter::WithoutQueries(c.text), c.written) << c.text;

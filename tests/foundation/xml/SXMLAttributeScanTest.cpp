@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+
+#include <iconv.h>
 
 #include "foundation/xml/SXMLAttributeScan.h"
 
@@ -24,6 +30,35 @@ std::string Utf16(const std::string& text, bool bigEndian, bool mark)
         out += bigEndian ? std::string(1, '\0') + c : std::string(1, c) + '\0';
     }
     return out;
+}
+
+/** The text in another encoding, through the system's converter (not the parser's). */
+std::string AttributeScanTestConverted(const std::string& text, const char* encoding)
+{
+    iconv_t converter = ::iconv_open(encoding, "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return {};
+    std::string out(text.size() * 8 + 16, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* next = out.data();
+    std::size_t outLeft = out.size();
+    const std::size_t done = ::iconv(converter, &in, &inLeft, &next, &outLeft);
+    ::iconv(converter, nullptr, nullptr, &next, &outLeft);
+    ::iconv_close(converter);
+    if (done == static_cast<std::size_t>(-1))
+        return {};
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+/** n attribute definitions with empty defaults for the element r: a0 CDATA "" … */
+std::string AttributeScanTestDefinitions(int n)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += " a" + std::to_string(i) + " CDATA \"\"";
+    return text;
 }
 
 // The count of one tag's attributes against a limit of 4: what lies outside tags, in values,
@@ -82,5 +117,84 @@ TEST(XMLAttributeScan, TheLimitIsFarAboveAnyDocument)
     EXPECT_TRUE(SXMLAttributeScan::HasElementPastLimit(hostile.data(), hostile.size()));
     const std::string at = "<Project" + Attributes(static_cast<int>(SXMLAttributeScan::kMaxAttributesPerElement)) + "/>";
     EXPECT_FALSE(SXMLAttributeScan::HasElementPastLimit(at.data(), at.size()));
+}
+
+// The shapes that once passed the look and then held the parser for seconds: the same hundred
+// thousand attributes written in an encoding that does not write '<', '=' or quotes as ASCII
+// does, and as defaults that a document type declares for an element that carries none. Each
+// is refused in the encoding the parser reads it in; a document of few attributes in the same
+// encoding passes.
+TEST(XMLAttributeScan, TheLimitHoldsInEveryEncodingAndForDeclaredDefaults)
+{
+    const std::string many = "<r" + Attributes(100000) + "/>";
+    const std::string few = "<r" + Attributes(3) + "/>";
+    const auto declared = [](const char* encoding, const std::string& body) {
+        return "<?xml version=\"1.0\" encoding=\"" + std::string(encoding) + "\"?>" + body;
+    };
+    const struct
+    {
+        const char* what;
+        std::string text;
+        const char* encoding;
+        bool past;
+    } cases[] = {
+        {"EBCDIC", AttributeScanTestConverted(declared("IBM037", many), "IBM037"), "IBM037", true},
+        {"EBCDIC, few", AttributeScanTestConverted(declared("IBM037", few), "IBM037"), "IBM037", false},
+        {"UTF-7", declared("UTF-7", AttributeScanTestConverted(many, "UTF-7")), "UTF-7", true},
+        {"UTF-7, few", declared("UTF-7", AttributeScanTestConverted(few, "UTF-7")), "UTF-7", false},
+        {"UCS-4", AttributeScanTestConverted(declared("UCS-4", many), "UCS-4BE"), "UCS-4BE", true},
+        {"Latin-1 declared in lower case", declared("iso-8859-1", many), "iso-8859-1", true},
+        {"defaults declared", "<!DOCTYPE r [<!ATTLIST r" + AttributeScanTestDefinitions(100000) + ">]><r/>", "UTF-8", true},
+        {"defaults over many lists", "<!DOCTYPE r [<!ATTLIST r" + AttributeScanTestDefinitions(200) + "><!ATTLIST r b #IMPLIED c ID #REQUIRED" +
+             AttributeScanTestDefinitions(60) + ">]><r/>", "UTF-8", true},
+        {"defaults with those written", "<!DOCTYPE r [<!ATTLIST r" + AttributeScanTestDefinitions(200) + ">]><r" + Attributes(100, " b") + "/>",
+         "UTF-8", true},
+        {"defaults of a fixed or enumerated kind", "<!DOCTYPE r [<!ATTLIST r x (a|b) \"a\" y NOTATION (n) #FIXED 'n'" +
+             AttributeScanTestDefinitions(251) + ">]><r" + Attributes(4, " b") + "/>", "UTF-8", true},
+        {"defaults of another element", "<!DOCTYPE r [<!ATTLIST s" + AttributeScanTestDefinitions(200) + ">]><r" + Attributes(100) + "/>",
+         "UTF-8", false},
+        {"defaults within the limit", "<!DOCTYPE r [<!ELEMENT r ANY><!ATTLIST r" + AttributeScanTestDefinitions(256) + ">]><r/>",
+         "UTF-8", false},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_FALSE(c.text.empty()) << c.what << ": the system converts to this encoding";
+        EXPECT_EQ(SXMLAttributeScan::EncodingOf(c.text.data(), c.text.size()), c.encoding) << c.what;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(SXMLAttributeScan::HasElementPastLimit(c.text.data(), c.text.size()), c.past) << c.what;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // Linear: a few milliseconds here (the parser took 7 to 29 s over these); the bound only ends a hang.
+        EXPECT_LT(seconds, 10.0) << c.what;
+        RecordProperty(std::string("seconds ") + c.what, std::to_string(seconds));
+    }
+    // The UTF-7 shape writes no '<' and no quote as ASCII after its declaration: read as
+    // bytes it has no tags at all.
+    const std::string utf7 = AttributeScanTestConverted(many, "UTF-7");
+    EXPECT_EQ(utf7.find_first_of("<\"="), std::string::npos);
+    EXPECT_FALSE(SXMLAttributeScan::HasElementPastLimit(utf7.data(), utf7.size(), "UTF-8"));
+    EXPECT_TRUE(SXMLAttributeScan::HasElementPastLimit(utf7.data(), utf7.size(), "UTF-7"));
+}
+
+// Every XML file the repository holds (shipped resources, the fuzzers' sample documents of each
+// reader) passes the look.
+TEST(XMLAttributeScan, NoRealDocumentIsRefused)
+{
+    const std::filesystem::path root = std::filesystem::path(TW_TEST_SOURCE_DIR).parent_path();
+    std::size_t looked = 0;
+    for (const char* folder : {"resources", "fuzz/corpus", "fuzz/regressions"})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder))
+        {
+            const std::string extension = entry.path().extension().string();
+            if (!entry.is_regular_file() || (extension != ".xml" && extension != ".fcpxml" && extension != ".seq" &&
+                                              extension != ".sxl" && extension != ".def" && extension != ".plist" &&
+                                              extension != ".blx" && extension != ".xsl" && extension != ".svg"))
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            EXPECT_EQ(SXMLAttributeScan::EncodingOf(text.data(), text.size()), "UTF-8") << entry.path();
+            EXPECT_FALSE(SXMLAttributeScan::HasElementPastLimit(text.data(), text.size())) << entry.path();
+            ++looked;
+        }
+    EXPECT_GT(looked, 20u);
 }
 } // namespace

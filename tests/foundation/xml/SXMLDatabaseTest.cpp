@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <iconv.h>
 #include <sys/stat.h>
 
 #include "foundation/types/SDataBlock.h"
@@ -30,6 +31,26 @@ public:
     }
     std::vector<SString> messages;
 };
+
+/** The text in another encoding, through the system's converter. */
+std::string XMLFileTestConverted(const std::string& text, const char* encoding)
+{
+    iconv_t converter = ::iconv_open(encoding, "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return {};
+    std::string out(text.size() * 8 + 16, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* next = out.data();
+    std::size_t outLeft = out.size();
+    const std::size_t done = ::iconv(converter, &in, &inLeft, &next, &outLeft);
+    ::iconv(converter, nullptr, nullptr, &next, &outLeft);
+    ::iconv_close(converter);
+    if (done == static_cast<std::size_t>(-1))
+        return {};
+    out.resize(out.size() - outLeft);
+    return out;
+}
 
 class XMLFileTest : public testing::Test
 {
@@ -295,6 +316,53 @@ TEST_F(XMLFileTest, DocumentsWithAnElementOfTooManyAttributesAreRefused)
     ASSERT_TRUE(OpenIn(db, "limit.xml"));
     EXPECT_EQ(db.GetRefusal(), SXMLDatabase::eRefusal::eNone);
     EXPECT_EQ(db.GetAttributeString(u"a255", u"Project/Tracks"), u"5");
+}
+
+// The look before the parse reads what the parser reads, whatever the encoding: a document
+// written in EBCDIC or UTF-7 opens and reads as written, and the same document with a hundred
+// thousand attributes is refused as one in UTF-8 is; so is one whose document type declares
+// that many defaults for its element.
+TEST_F(XMLFileTest, TheAttributeLimitHoldsInOtherEncodingsAndForDeclaredDefaults)
+{
+    const auto body = [](int attributes) {
+        std::string text = "<Project name=\"Caf\u00e9\"><Tracks";
+        for (int i = 0; i < attributes; ++i)
+            text += " a" + std::to_string(i) + "=\"\"";
+        return text + "/></Project>";
+    };
+    const auto declared = [](const char* encoding) {
+        return "<?xml version=\"1.0\" encoding=\"" + std::string(encoding) + "\"?>";
+    };
+    for (const int attributes : {3, 100000})
+    {
+        tree.Write("ebcdic.xml", XMLFileTestConverted(declared("IBM037") + body(attributes), "IBM037"));
+        tree.Write("utf7.xml", declared("UTF-7") + XMLFileTestConverted(body(attributes), "UTF-7"));
+        for (const char* name : {"ebcdic.xml", "utf7.xml"})
+        {
+            SCOPED_TRACE(std::string(name) + ", " + std::to_string(attributes) + " attributes");
+            SXMLDatabase db;
+            db.SetLogParseErrors(false);
+            if (attributes == 3)
+            {
+                ASSERT_TRUE(OpenIn(db, name));
+                EXPECT_EQ(db.GetAttributeString(u"name", u"Project"), u"Caf\u00e9");
+                EXPECT_EQ(db.GetCountOf(u"Project/Tracks/@*"), 3ul);
+            }
+            else
+            {
+                EXPECT_FALSE(OpenIn(db, name));
+                EXPECT_TRUE(db.WasRefusedForAttributes());
+            }
+        }
+    }
+    std::string defaults = "<!DOCTYPE r [<!ATTLIST r";
+    for (int i = 0; i < 100000; ++i)
+        defaults += " a" + std::to_string(i) + " CDATA \"\"";
+    tree.Write("defaults.xml", defaults + ">]><r/>");
+    SXMLDatabase db;
+    db.SetLogParseErrors(false);
+    EXPECT_FALSE(OpenIn(db, "defaults.xml"));
+    EXPECT_TRUE(db.WasRefusedForAttributes());
 }
 
 TEST_F(XMLFileTest, TidyParsesRecoverDamagedDocuments)

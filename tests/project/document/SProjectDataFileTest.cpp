@@ -5,7 +5,10 @@
 #include <clocale>
 #include <cstdio>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+
+#include <iconv.h>
 
 #include "media/movie/SQuickTime.h"
 #include "support/AudioFixture.h"
@@ -25,6 +28,26 @@ SSeqTrack* FirstAudioTrack(const SProjectData& document)
     SSeqTrack::TrackList tracks;
     document.GetRootTrack()->GetChildTracks(tracks, SSeqTrackBase::eUsageAudio, SSeqTrackBase::eTrackSearchAny, false);
     return tracks.empty() ? nullptr : dynamic_cast<SSeqTrack*>(tracks.front().get());
+}
+
+/** The text in another encoding, through the system's converter. */
+std::string ProjectDataFileConverted(const std::string& text, const char* encoding)
+{
+    iconv_t converter = ::iconv_open(encoding, "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return {};
+    std::string out(text.size() * 8 + 16, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* next = out.data();
+    std::size_t outLeft = out.size();
+    const std::size_t done = ::iconv(converter, &in, &inLeft, &next, &outLeft);
+    ::iconv(converter, nullptr, nullptr, &next, &outLeft);
+    ::iconv_close(converter);
+    if (done == static_cast<std::size_t>(-1))
+        return {};
+    out.resize(out.size() - outLeft);
+    return out;
 }
 
 /** The text with the fixture's folder in place of "@ROOT@". */
@@ -418,6 +441,50 @@ TEST_F(SProjectDataFileTest, AProjectWithAnElementOfTooManyAttributesIsRefusedAn
     SProjectData silent;
     EXPECT_EQ(OpenSilently(silent, file), SProjectData::kErrTooManyAttributes);
     EXPECT_TRUE(m_Boxes.empty());
+}
+
+// The same refusal, with the same box, whatever the encoding the project declares and wherever
+// its attributes come from: written in EBCDIC or in UTF-7 (where '<' and quotes are no ASCII
+// bytes), or declared as defaults of its elements. Each once held the window for 7 to 29 s.
+TEST_F(SProjectDataFileTest, AProjectInAnotherEncodingOrWithDeclaredDefaultsIsRefusedAsWell)
+{
+    std::string attributes;
+    std::string definitions;
+    for (int i = 0; i < 100000; ++i)
+    {
+        attributes += " x" + std::to_string(i) + "=\"1\"";
+        definitions += " x" + std::to_string(i) + " CDATA \"1\"";
+    }
+    const std::string body = "<Project version=\"101\"><AdditionalInfo1" + attributes + ">note</AdditionalInfo1>" +
+                             std::string(kPlainTracks) + "</Project>";
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"ebcdic.seq", ProjectDataFileConverted("<?xml version=\"1.0\" encoding=\"IBM037\"?>" + body, "IBM037")},
+        {"utf7.seq", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>" + ProjectDataFileConverted(body, "UTF-7")},
+        {"defaults.seq", "<?xml version=\"1.0\"?><!DOCTYPE Project [<!ATTLIST AdditionalInfo1" + definitions +
+                             ">]><Project version=\"101\"><AdditionalInfo1>note</AdditionalInfo1>" +
+                             std::string(kPlainTracks) + "</Project>"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.text.size(), 100000u);
+        const SFileSpec file = Write(c.name, c.text);
+        m_Boxes.clear();
+        SProjectData document;
+        SProjectData::eProjectSaveType saveType = SProjectData::eSaveTypeProjectFile;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(document.Open(file, SBitFlags(0), saveType, nullptr, nullptr), SProjectData::kErrTooManyAttributes);
+        // Refused before the parse, in a few milliseconds; the bound only ends a hang.
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+        ASSERT_EQ(m_Boxes.size(), 1u);
+        EXPECT_NE(m_Boxes.front().find(c.name), std::string::npos) << m_Boxes.front();
+        EXPECT_NE(m_Boxes.front().find("more than 256 attributes"), std::string::npos) << m_Boxes.front();
+        EXPECT_EQ(Read(file), c.text);
+    }
 }
 
 // The size is judged before the kind of file routes it anywhere: an editor file that large is
