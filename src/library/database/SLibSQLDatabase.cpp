@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <stdio.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -90,6 +91,21 @@ bool MoveDatabaseFile(const std::string& from, const std::string& to)
     return true;
 }
 
+/**
+    The size, the modification and change times and the file number of a file, as one text:
+    whatever writes to the file or puts another in its place changes it. Empty when the file
+    cannot be looked at.
+*/
+std::string FileStamp(const std::string& path)
+{
+    struct stat status{};
+    if (::stat(path.c_str(), &status) != 0)
+        return {};
+    return std::to_string(status.st_size) + " " + std::to_string(status.st_mtim.tv_sec) + "." +
+           std::to_string(status.st_mtim.tv_nsec) + " " + std::to_string(status.st_ctim.tv_sec) + "." +
+           std::to_string(status.st_ctim.tv_nsec) + " " + std::to_string(status.st_ino);
+}
+
 void RemoveDatabaseFile(const std::string& path)
 {
     std::error_code error;
@@ -102,11 +118,22 @@ void RemoveDatabaseFile(const std::string& path)
 std::string BackupPathOf(const std::string& path)
 {
     // "Local.twdb.bak", then "Local.twdb.2.bak", "Local.twdb.3.bak", …: an earlier backup,
-    // which may hold the only copy of the user's data, is never replaced.
+    // which may hold the only copy of the user's data, is never replaced. The folder cannot
+    // hold more backups than it has entries, so a free number is found below that count.
     std::string backup = path + ".bak";
-    for (int n = 2; AnyDatabaseFileAt(backup) && n < 10000; ++n)
+    if (!AnyDatabaseFileAt(backup))
+        return backup;
+    std::error_code error;
+    std::uintmax_t entries = 0;
+    for (fs::directory_iterator it(fs::path(path).parent_path(), error), end; !error && it != end; it.increment(error))
+        ++entries;
+    for (std::uintmax_t n = 2; n <= entries + 2; ++n)
+    {
         backup = path + "." + std::to_string(n) + ".bak";
-    return AnyDatabaseFileAt(backup) ? std::string() : backup;
+        if (!AnyDatabaseFileAt(backup))
+            return backup;
+    }
+    return std::string();
 }
 
 bool MoveDatabaseAside(const std::string& path)
@@ -200,6 +227,8 @@ bool SLibSQLDatabase::OpenAndCheckStructure(const SFileSpec& file, bool& changed
 
     long structure = 0;
     bool replace = notAFile;
+    // A database whose pages are damaged may still hold the user's own tables whole.
+    bool damaged = false;
     const long openCode = notAFile ? SQLITE_NOTADB : Open(file);
     if (openCode == SQLITE_OK)
     {
@@ -217,6 +246,7 @@ bool SLibSQLDatabase::OpenAndCheckStructure(const SFileSpec& file, bool& changed
         }
         structure = value.GetLongValue();
         replace = readCode != SQLITE_OK || structure < 9 || structure > kCurrentStructureVersion;
+        damaged = (readCode & 0xff) == SQLITE_CORRUPT || (readCode & 0xff) == SQLITE_NOTADB;
     }
     else if (!notAFile)
     {
@@ -228,6 +258,7 @@ bool SLibSQLDatabase::OpenAndCheckStructure(const SFileSpec& file, bool& changed
             return false;
         }
         replace = true;
+        damaged = (openCode & 0xff) == SQLITE_CORRUPT;
     }
 
     bool rebuilt = false;
@@ -238,7 +269,17 @@ bool SLibSQLDatabase::OpenAndCheckStructure(const SFileSpec& file, bool& changed
         if (!ReplaceWorkingDatabase(file, keptAs))
             return false;
         if (!keptAs.empty())
-            m_KeptAside.push_back({Utf8(file.GetPath()), keptAs});
+        {
+            SKeptDatabase kept;
+            kept.path = Utf8(file.GetPath());
+            kept.keptAs = keptAs;
+            if (damaged && !notAFile)
+            {
+                kept.userDataRead = true;
+                kept.notCarried = CarryUserData(keptAs);
+            }
+            m_KeptAside.push_back(std::move(kept));
+        }
         structure = m_Misc.GetStructureVersion(false);
         changed = true;
         rebuilt = true;
@@ -302,6 +343,59 @@ bool SLibSQLDatabase::ReplaceWorkingDatabase(const SFileSpec& file, std::string&
     }
     m_lCheckFailure = Open(file);
     return m_lCheckFailure == SQLITE_OK;
+}
+
+std::vector<std::string> SLibSQLDatabase::CarryUserData(const std::string& keptAs) const
+{
+    std::vector<std::string> notCarried;
+    const bool attached = Attach(SFileSpec(FromUtf8(keptAs))) == SQLITE_OK;
+    for (const SSQLTable* table : {static_cast<const SSQLTable*>(&m_UserCueInfo),
+                                   static_cast<const SSQLTable*>(&m_UserLibInfo),
+                                   static_cast<const SSQLTable*>(&m_Locations)})
+    {
+        const std::string name = Utf8(table->GetTableName());
+        // The table and its indexes must pass SQLite's check: a page of garbage may read as
+        // rows. Only this file's own column names (those the kept table also has) are written
+        // into the statement.
+        SString verdict;
+        long code = attached ? Execute(FromUtf8("PRAGMA OTHER.integrity_check(" + name + ")"), verdict, 0)
+                             : SQLITE_CANTOPEN;
+        if (code == SQLITE_OK && verdict != SString(u"ok"))
+            code = SQLITE_CORRUPT;
+        SSQLRows columns;
+        if (code == SQLITE_OK)
+            code = Execute("SELECT name FROM pragma_table_info(?1) WHERE name IN "
+                           "(SELECT name FROM pragma_table_info(?1, 'OTHER'))",
+                           columns, {FromUtf8(name)});
+        std::string list;
+        for (const SSQLRow& row : columns)
+            if (const SString* column = FindColumn(row, u"name"))
+                list += (list.empty() ? "\"" : ",\"") + Utf8(*column) + "\"";
+        if (code == SQLITE_OK && list.empty())
+            code = SQLITE_CORRUPT;
+        if (code == SQLITE_OK && ExecuteCallback("SAVEPOINT CarryUserData") == SQLITE_OK)
+        {
+            code = ExecuteCallback(FromUtf8("INSERT OR REPLACE INTO main." + name + "(" + list + ") SELECT " + list +
+                                            " FROM OTHER." + name));
+            // The default location goes with the locations it names, when its table is sound.
+            SString miscVerdict;
+            if (code == SQLITE_OK && table == &m_Locations &&
+                Execute("PRAGMA OTHER.integrity_check(Misc)", miscVerdict, 0) == SQLITE_OK &&
+                miscVerdict == SString(u"ok"))
+                ExecuteCallback("INSERT OR REPLACE INTO main.Misc(Code,Data) SELECT Code,Data FROM OTHER.Misc "
+                                "WHERE Code = 'DefaultLocation'");
+            if (code != SQLITE_OK)
+                ExecuteCallback("ROLLBACK TO CarryUserData");
+            ExecuteCallback("RELEASE CarryUserData");
+        }
+        else if (code == SQLITE_OK)
+            code = SQLITE_ERROR;
+        if (code != SQLITE_OK)
+            notCarried.push_back(name);
+    }
+    if (attached)
+        Detach();
+    return notCarried;
 }
 
 std::vector<SLibSQLDatabase::SKeptDatabase> SLibSQLDatabase::TakeKeptAside()
@@ -562,6 +656,17 @@ bool SLibSQLDatabase::Update(bool force)
                                    return true;
                                }),
                 files.end());
+    // A damaged library database stays out of every merge, left as it is: its pages cannot
+    // be trusted, and what a merge read of them could fail or bring rows of garbage.
+    m_DamagedLibraries.clear();
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [this](const SFileSpec& file) {
+                                   if (!IsDamagedLibrary(file))
+                                       return false;
+                                   m_DamagedLibraries.push_back(file);
+                                   return true;
+                               }),
+                files.end());
     if (!force)
     {
         std::vector<SFileSpec> candidates = files;
@@ -641,6 +746,53 @@ long SLibSQLDatabase::CopyDatabase(const SFileSpec& file) const
 
     const long detachCode = Detach();
     return copyCode != SQLITE_OK ? copyCode : detachCode;
+}
+
+bool SLibSQLDatabase::IsDamagedLibrary(const SFileSpec& file)
+{
+    // A start with many libraries reads only their file status and one row each: a file is
+    // read whole once, when it is new or changed, and the verdict kept with what it was found
+    // at. The verdicts have a table of their own, beside the catalogue: no merge or rebuild
+    // touches it, and no library database can bring rows into it.
+    const std::string stamp = FileStamp(Utf8(file.GetPath()));
+    if (stamp.empty())
+        return false;
+    const SString path = file.GetPath();
+    SSQLRows found;
+    if (ExecuteCallback("CREATE TABLE IF NOT EXISTS LibraryChecks(Path TEXT PRIMARY KEY, Stamp TEXT, Damaged INTEGER)") ==
+            SQLITE_OK &&
+        Execute("SELECT Damaged FROM LibraryChecks WHERE Path = ? AND Stamp = ?", found, {path, FromUtf8(stamp)}) ==
+            SQLITE_OK &&
+        !found.empty())
+    {
+        const SString* damaged = FindColumn(found.front(), u"Damaged");
+        return damaged != nullptr && damaged->GetLongValue() != 0;
+    }
+
+    long result = Attach(file);
+    if (result == SQLITE_OK)
+    {
+        SString verdict;
+        result = Execute("PRAGMA OTHER.quick_check(1)", verdict, 0);
+        if (result == SQLITE_OK && verdict != SString(u"ok"))
+            result = SQLITE_CORRUPT;
+        Detach();
+    }
+    // In use or out of reach: nothing is known of its content, and it is looked at again later.
+    const long primary = result & 0xff;
+    if (primary != SQLITE_OK && primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB)
+        return false;
+    const bool isDamaged = primary != SQLITE_OK;
+    ExecuteCallback("INSERT OR REPLACE INTO LibraryChecks(Path, Stamp, Damaged) VALUES(?, ?, ?)",
+                    {path, FromUtf8(stamp), SString(isDamaged ? 1 : 0)});
+    if (isDamaged)
+        m_NewDamagedLibraries.push_back(file);
+    return isDamaged;
+}
+
+std::vector<SFileSpec> SLibSQLDatabase::TakeNewDamagedLibraries()
+{
+    return std::exchange(m_NewDamagedLibraries, {});
 }
 
 bool SLibSQLDatabase::ImportDatabase(const SFileSpec& file) const

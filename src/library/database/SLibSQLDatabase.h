@@ -68,7 +68,10 @@ public:
      * kept) or when a new database cannot be made (GetCheckFailure tells why). A replaced
      * file is kept beside the new one as "<name>.bak" (or "<name>.2.bak", … when that backup
      * exists: a backup is never replaced; TakeKeptAside tells where); when it cannot be moved
-     * aside the file is left as it is and the result is false.
+     * aside the file is left as it is and the result is false. The user's own tables of a
+     * damaged file (favourites, notes, licence codes, owned libraries, locations and the
+     * default location) are carried into the new one where SQLite's check of the table finds
+     * it sound and it reads whole; TakeKeptAside tells which could not be.
      */
     bool OpenAndCheckStructure(const SFileSpec& file, bool& changed);
     /** The SQLite code that made the last OpenAndCheckStructure fail; 0 after one that succeeded. */
@@ -78,6 +81,10 @@ public:
     {
         std::string path;
         std::string keptAs;
+        /** Whether the user's own data was looked for in the kept file (it was damaged, not of another structure). */
+        bool userDataRead = false;
+        /** The tables of the user's own data that could not be read from it ("UserCueInfo", "UserLibInfo", "Locations"). */
+        std::vector<std::string> notCarried;
     };
     /** The working databases the checks moved aside since the last call (for telling the user once). */
     std::vector<SKeptDatabase> TakeKeptAside();
@@ -97,6 +104,16 @@ public:
         library manager merges them once they are free.
     */
     const std::vector<SFileSpec>& GetHeldLibraries() const { return m_HeldLibraries; }
+    /**
+        The library databases the last Update left out because they are damaged: SQLite's
+        quick check of the file finds a fault, or it is no database. Nothing writes to them.
+        A file is read whole for this only when it changed since it was last looked at (its
+        size, times or file number differ from those the table "LibraryChecks" keeps with
+        the verdict; made when first needed, it is none of the catalogue's sixteen).
+    */
+    const std::vector<SFileSpec>& GetDamagedLibraries() const { return m_DamagedLibraries; }
+    /** The damaged library files a check found since the last call (each version of a file once, for telling the user). */
+    std::vector<SFileSpec> TakeNewDamagedLibraries();
     /** Creates all sixteen tables with their default rows. */
     bool CreateTables() const;
     /** Adds `Locations.Flags` to an older structure and records structure 11. */
@@ -378,6 +395,11 @@ private:
         m_lCheckFailure, when the new one cannot be made or the old one cannot go aside.
     */
     bool ReplaceWorkingDatabase(const SFileSpec& file, std::string& keptAs);
+    /**
+        Copies the user's own tables of a kept working database into this one, each only
+        when it reads cleanly; the names of those that could not be copied.
+    */
+    std::vector<std::string> CarryUserData(const std::string& keptAs) const;
     /** CreateTables, answering the code of the first table that could not be made. */
     long CreateAllTables() const;
     void UpgradeStructure(long structure, bool& changed) const;
@@ -401,6 +423,8 @@ private:
     SLocationsTable m_Locations;
     SGroupingsTable m_Groupings;
 
+    /** Whether a library database file is damaged; read whole only when it changed since its last check. */
+    bool IsDamagedLibrary(const SFileSpec& file);
     /** Whether this version (date text) of the library of the signature failed to merge before. */
     bool MergeFailedBefore(const SString& signature, const SString& date) const;
 
@@ -412,11 +436,14 @@ private:
     long m_lCheckFailure = 0;
     std::vector<SKeptDatabase> m_KeptAside;
     std::vector<SFileSpec> m_HeldLibraries;
+    std::vector<SFileSpec> m_DamagedLibraries;
+    std::vector<SFileSpec> m_NewDamagedLibraries;
 };
 
 /**
-    Where a database file is moved aside: "<path>.bak", or "<path>.<n>.bak" (n = 2, 3, …) when
-    a backup (or a journal of one) is there already; empty when no free name is left.
+    Where a database file is moved aside: "<path>.bak", or "<path>.<n>.bak" with the first
+    n = 2, 3, … whose name no backup (nor a journal of one) has; empty only when the folder
+    cannot be listed and those names are taken.
 */
 std::string BackupPathOf(const std::string& path);
 /** Moves a database file and its journals to BackupPathOf(path); false when it could not go. */

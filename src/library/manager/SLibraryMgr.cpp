@@ -136,6 +136,16 @@ void SLibraryMgr::TellMergeFailures() const
     }
 }
 
+void SLibraryMgr::TellDamagedLibraries()
+{
+    // Each version of a damaged file is told once; it stays out of the catalogue, untouched,
+    // until a sound one takes its place.
+    for (const SFileSpec& file : m_Database.GetDamagedLibraries())
+        SLogFile::Get()->Log(SString(u"Damaged library database left out of the catalogue as it is: ") + file.GetPath());
+    for (const SFileSpec& file : m_Database.TakeNewDamagedLibraries())
+        ShowMessage("LIBMGR_LIBRARY_DAMAGED", file.GetPath(), SString(), nullptr);
+}
+
 bool SLibraryMgr::OpenDatabase(bool forThread, bool rebuild)
 {
     const SFileSpec file = DatabaseFile(ksLocalDatabaseFileName);
@@ -176,6 +186,7 @@ bool SLibraryMgr::OpenDatabase(bool forThread, bool rebuild)
         }
         SynchronizeAllSupportOfType(ksDatabaseExtension, eLibrariesFolder, nullptr, nullptr);
         const bool updated = m_Database.Update(changed);
+        TellDamagedLibraries();
         TellMergeFailures();
         if (!updated)
         {
@@ -197,7 +208,32 @@ void SLibraryMgr::TellKeptDatabases()
     {
         SLogFile::Get()->Log(SString(u"Damaged library database kept as ") + FromUtf8(kept.keptAs) +
                              SString(u", a new one built in its place: ") + FromUtf8(kept.path));
-        ShowMessage("LIBMGR_LIBRARY_DATABASE_KEPT", FromUtf8(kept.path), FromUtf8(kept.keptAs), nullptr);
+        if (!kept.userDataRead)
+        {
+            ShowMessage("LIBMGR_LIBRARY_DATABASE_KEPT", FromUtf8(kept.path), FromUtf8(kept.keptAs), nullptr);
+            continue;
+        }
+        if (kept.notCarried.empty())
+        {
+            ShowMessage("LIBMGR_LIBRARY_DATABASE_KEPT_CARRIED", FromUtf8(kept.path), FromUtf8(kept.keptAs), nullptr);
+            continue;
+        }
+        // What could not be read, in the user's words, closes the box's text.
+        SString lost;
+        for (const std::string& table : kept.notCarried)
+        {
+            const char* key = table == "UserCueInfo"   ? "LIBMGR_USER_DATA_CUES"
+                              : table == "UserLibInfo" ? "LIBMGR_USER_DATA_LIBRARIES"
+                                                       : "LIBMGR_USER_DATA_LOCATIONS";
+            if (!lost.IsEmpty())
+                lost += SString(u"; ");
+            lost += SMessageDialog::Get()->GetStringPak().GetString(key);
+        }
+        SLogFile::Get()->Log(SString(u"Not carried over from the damaged library database: ") + lost);
+        if (SRunModeInfo::AllowsMessages(nullptr))
+            SMessageDialog::Get()->ShowMessage("LIBMGR_LIBRARY_DATABASE_KEPT_PART", SMessageDialogBase::kErrTypeOk,
+                                               FromUtf8(kept.path), FromUtf8(kept.keptAs),
+                                               SString(u" ") + lost + SString(u"."));
     }
 }
 
@@ -341,6 +377,7 @@ bool SLibraryMgr::BuildWorkingLibraryFile(juce::Component*, const SRunModeInfo*,
 {
     SynchronizeAllSupportOfType(ksDatabaseExtension, eLibrariesFolder, nullptr, nullptr);
     m_Database.Update(false);
+    TellDamagedLibraries();
     TellMergeFailures();
     StartLibMgrThread();
     return true;

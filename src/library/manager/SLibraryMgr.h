@@ -554,6 +554,8 @@ public:
 private:
     /** Logs, and tells the user once, each library database that failed to merge for the first time. */
     void TellMergeFailures() const;
+    /** Logs each damaged library database the last update left out, and tells the user once of each newly found. */
+    void TellDamagedLibraries();
     /** Logs, and tells the user in one box, each damaged working database the opening kept aside and rebuilt. */
     void TellKeptDatabases();
     /** Merges the library databases held at the opening when none is held any longer. */

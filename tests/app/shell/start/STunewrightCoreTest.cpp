@@ -605,6 +605,146 @@ TEST_F(CoreTest, ADamagedCatalogueIsKeptAsideAndRebuiltAndTheMasterStays)
     }
 }
 
+TEST_F(CoreTest, ADamagedMasterIsNamedLeftOutOfTheCatalogueAndKeptAsItIs)
+{
+    if (!HaveTool("sqlite3"))
+        GTEST_SKIP() << "no sqlite3 to check the files with";
+    const fs::path local = Libraries() / "Local.twdb";
+    const fs::path master = Libraries() / "Master.twdb";
+    constexpr std::streamoff kPage = 4096;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> damage;
+    };
+    const Case cases[] = {
+        {"two pages of garbage", [&] { WriteGarbage(master, 2 * kPage, 2 * kPage); }},
+        {"truncated", [&] { fs::resize_file(master, fs::file_size(master) / 2); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // The small demo, started once and quit: the catalogue holds the master's cues.
+        Reset();
+        fs::remove_all(Common());
+        SString error;
+        ASSERT_TRUE(test_support::MakeSharedDemoLibrary(SFileSpec::FromNativePath(Common().string(), true),
+                                                        eDemoSet::kSmall, error))
+            << Utf8(error);
+        STunewrightCore::Get()->InitializeStartup(true, nullptr, nullptr);
+        ASSERT_TRUE(STunewrightCore::Get()->InitializeFull(nullptr, nullptr));
+        ASSERT_TRUE(m_Boxes.empty()) << ::testing::PrintToString(m_Boxes);
+        Reset();
+        ASSERT_GT(fs::file_size(master), static_cast<std::uintmax_t>(8 * kPage)) << "the damage lands inside the file";
+        c.damage();
+        ASSERT_NE("ok", IntegrityOf(master));
+        const std::string damaged = TempTree::Read(master.string());
+
+        // The start after the damage goes on, names the library in one box and leaves the file.
+        m_Boxes.clear();
+        STunewrightCore::Get()->InitializeStartup(true, nullptr, nullptr);
+        ASSERT_TRUE(STunewrightCore::Get()->InitializeFull(nullptr, nullptr));
+        ASSERT_EQ(1u, m_Boxes.size()) << ::testing::PrintToString(m_Boxes);
+        EXPECT_NE(std::string::npos, m_Boxes[0].find("“" + master.string() + "” is damaged")) << m_Boxes[0];
+        EXPECT_NE(std::string::npos, m_Boxes[0].find("left out of the music catalogue")) << m_Boxes[0];
+        EXPECT_TRUE(TempTree::Read(master.string()) == damaged) << "the damaged master is left byte for byte";
+        EXPECT_FALSE(fs::exists(master.string() + ".bak"));
+        EXPECT_EQ("ok", IntegrityOf(local)) << "the catalogue stays sound";
+
+        // A rebuild leaves it out: the catalogue is made from the other libraries alone.
+        ASSERT_TRUE(SLibraryMgr::Get()->GetDatabase().Update(true));
+        EXPECT_EQ(1u, SLibraryMgr::Get()->GetDatabase().GetDamagedLibraries().size());
+        EXPECT_TRUE(TempTree::Read(master.string()) == damaged);
+        EXPECT_EQ("ok", IntegrityOf(local));
+
+        // It was told; the next start says nothing more and still leaves it out and alone.
+        Reset();
+        m_Boxes.clear();
+        STunewrightCore::Get()->InitializeStartup(true, nullptr, nullptr);
+        ASSERT_TRUE(STunewrightCore::Get()->InitializeFull(nullptr, nullptr));
+        EXPECT_TRUE(m_Boxes.empty()) << ::testing::PrintToString(m_Boxes);
+        EXPECT_EQ(1u, SLibraryMgr::Get()->GetDatabase().GetDamagedLibraries().size());
+        EXPECT_TRUE(TempTree::Read(master.string()) == damaged);
+    }
+}
+
+TEST_F(CoreTest, ADamagedCatalogueGoesAsideBesideTenThousandBackupsAndTheStartGoesOn)
+{
+    // Every name up to ".9999.bak" is taken by earlier backups, each of which may hold the
+    // user's only copy of something: none is replaced, and the start still goes on.
+    fs::rename(Libraries() / "Catalogue.twdb", Libraries() / "Master.twdb");
+    const fs::path local = Libraries() / "Local.twdb";
+    m_Tree.Write("common/Libraries/Local.twdb", "a damaged catalogue");
+    m_Tree.Write("common/Libraries/Local.twdb.bak", "backup 1");
+    for (int n = 2; n <= 9999; ++n)
+        m_Tree.Write("common/Libraries/Local.twdb." + std::to_string(n) + ".bak", "backup " + std::to_string(n));
+
+    STunewrightCore* core = STunewrightCore::Get();
+    core->InitializeStartup(true, nullptr, nullptr);
+    ASSERT_TRUE(core->InitializeFull(nullptr, nullptr));
+    const std::string kept = local.string() + ".10000.bak";
+    ASSERT_EQ(1u, m_Boxes.size()) << ::testing::PrintToString(m_Boxes);
+    EXPECT_NE(std::string::npos, m_Boxes[0].find("“" + kept + "”")) << m_Boxes[0];
+    EXPECT_EQ("a damaged catalogue", TempTree::Read(kept));
+    EXPECT_EQ("backup 1", TempTree::Read(local.string() + ".bak"));
+    for (int n : {2, 500, 9999})
+        EXPECT_EQ("backup " + std::to_string(n), TempTree::Read(local.string() + "." + std::to_string(n) + ".bak"));
+    SCueInfo cue;
+    EXPECT_TRUE(SLibraryMgr::Get()->GetCueFromID(1, cue)) << "the catalogue was built";
+}
+
+TEST_F(CoreTest, ARebuiltCatalogueShowsTheFavouritesThatReadCleanlyAndNamesWhatCouldNotBeRead)
+{
+    fs::rename(Libraries() / "Catalogue.twdb", Libraries() / "Master.twdb");
+    const fs::path local = Libraries() / "Local.twdb";
+    struct Case
+    {
+        const char* damagedTable;
+        bool favouriteShown;
+        const char* told;
+    } cases[] = {
+        {"Files", true, "carried your favourites, notes, owned libraries and library locations over"},
+        {"UserCueInfo", false,
+         "These could not be read from it and are not in the new catalogue: favourites, notes and licence codes of "
+         "cues."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.damagedTable);
+        Reset();
+        fs::remove(local);
+        for (const char* old : {"Local.twdb.bak", "Local.twdb.2.bak"})
+            fs::remove(Libraries() / old);
+        // A start in which the user marks the cue a favourite with a note, then quits.
+        STunewrightCore::Get()->InitializeStartup(true, nullptr, nullptr);
+        ASSERT_TRUE(STunewrightCore::Get()->InitializeFull(nullptr, nullptr));
+        ASSERT_TRUE(SLibraryMgr::Get()->SetFavorite(1, true));
+        ASSERT_TRUE(SLibraryMgr::Get()->SetUserNotes(1, SString(u"for the chase")));
+        Reset();
+        {
+            // A page of garbage over one table of the catalogue, found where SQLite puts it.
+            SSQLDatabase raw;
+            ASSERT_EQ(0, raw.Open(SFileSpec::FromNativePath(local.string())));
+            SString page;
+            ASSERT_EQ(0, raw.Execute("SELECT pageno FROM dbstat WHERE name = ?", page, 0, {FromUtf8(c.damagedTable)}));
+            raw.Close();
+            WriteGarbage(local, (page.GetLongValue() - 1) * 4096, 4096);
+        }
+        m_Boxes.clear();
+
+        STunewrightCore::Get()->InitializeStartup(true, nullptr, nullptr);
+        ASSERT_TRUE(STunewrightCore::Get()->InitializeFull(nullptr, nullptr));
+        ASSERT_EQ(1u, m_Boxes.size()) << ::testing::PrintToString(m_Boxes);
+        EXPECT_NE(std::string::npos, m_Boxes[0].find("“" + local.string() + "” was damaged")) << m_Boxes[0];
+        EXPECT_NE(std::string::npos, m_Boxes[0].find("“" + local.string() + ".bak”")) << m_Boxes[0];
+        EXPECT_NE(std::string::npos, m_Boxes[0].find(c.told)) << m_Boxes[0];
+        SCueInfo cue;
+        ASSERT_TRUE(SLibraryMgr::Get()->GetCueFromID(1, cue)) << "the catalogue was rebuilt";
+        EXPECT_EQ(c.favouriteShown, cue.IsFavorite());
+        EXPECT_EQ(c.favouriteShown ? "for the chase" : "", Utf8(cue.GetUserNotes()));
+    }
+}
+
 TEST_F(CoreTest, AnUnusableMasterIsMovedAsideAndTheUsersDatabaseKept)
 {
     STunewrightCore* core = STunewrightCore::Get();
