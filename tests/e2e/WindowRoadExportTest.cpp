@@ -13,11 +13,17 @@
 #include <memory>
 #include <optional>
 
+#include <unistd.h>
+
+#include "app/commands/SQVRCommandController.h"
 #include "engine/device/CVirtualAudioIODevice.h"
 #include "engine/export/CExportSampleSource.h"
 #include "engine/export/CSourceRenderer.h"
+#include "engine/session/CEngineTemporaryFiles.h"
+#include "engine/video/VideoFixture.h"
 #include "mainwindow/commands/SMasterCommandTable.h"
 #include "project/export/SExportSettings.h"
+#include "project/export/SExportVideo.h"
 #include "project/exporter/SExportController.h"
 #include "project/exporter/SExportEngine.h"
 #include "project/exporter/SWriterExportEngine.h"
@@ -184,6 +190,77 @@ juce::StringArray FilesIn(const juce::File& folder)
     for (const juce::File& f : folder.findChildFiles(juce::File::findFilesAndDirectories, false, ".*"))
         names.addIfNotAlreadyThere(f.getFileName());
     return names;
+}
+
+/**
+    Calls its look on every turn of the message loop, wherever the loop runs (each update of a
+    progress box turns it at least once), until it goes: nothing the export shows passes
+    unseen, however fast or busy the machine. The loop polls a pipe that always has a byte to
+    read and calls the look for it each time.
+*/
+class EveryTurn
+{
+public:
+    explicit EveryTurn(std::function<void()> look) : m_Look(std::move(look))
+    {
+        if (::pipe(m_Pipe) != 0)
+            return;
+        const char byte = 1;
+        if (::write(m_Pipe[1], &byte, 1) != 1)
+            return;
+        juce::LinuxEventLoop::registerFdCallback(m_Pipe[0], [this](int) { m_Look(); });
+        m_bRegistered = true;
+    }
+    ~EveryTurn()
+    {
+        if (m_bRegistered)
+            juce::LinuxEventLoop::unregisterFdCallback(m_Pipe[0]);
+        for (const int fd : m_Pipe)
+            if (fd >= 0)
+                ::close(fd);
+    }
+    EveryTurn(const EveryTurn&) = delete;
+    EveryTurn& operator=(const EveryTurn&) = delete;
+    bool IsWatching() const { return m_bRegistered; }
+
+private:
+    std::function<void()> m_Look;
+    int m_Pipe[2] = {-1, -1};
+    bool m_bRegistered = false;
+};
+
+/** Runs an action when a window goes (the progress box's window closing). */
+struct WhenWindowGoes : juce::ComponentListener
+{
+    explicit WhenWindowGoes(std::function<void()> action) : m_Action(std::move(action)) {}
+    ~WhenWindowGoes() override
+    {
+        if (m_pWindow != nullptr)
+            m_pWindow->removeComponentListener(this);
+    }
+    void Watch(juce::Component& window)
+    {
+        if (m_pWindow == &window)
+            return;
+        if (m_pWindow != nullptr)
+            m_pWindow->removeComponentListener(this);
+        m_pWindow = &window;
+        window.addComponentListener(this);
+    }
+    void componentBeingDeleted(juce::Component& window) override
+    {
+        window.removeComponentListener(this);
+        m_pWindow = nullptr;
+        m_Action();
+    }
+    std::function<void()> m_Action;
+    juce::Component::SafePointer<juce::Component> m_pWindow;
+};
+
+/** The temporary AAC files of the engine's temporary folder. */
+int TemporaryAacFiles()
+{
+    return CEngineTemporaryFiles::folder().findChildFiles(juce::File::findFiles, false, "*.mp4").size();
 }
 
 class WindowRoadExport : public WindowRoadTest
@@ -413,5 +490,125 @@ TEST_F(WindowRoadExport, AWholeExportWritesTheFramesOfItsRange)
         EXPECT_EQ(RunTool({"ffprobe", "-v", "error", "-show_entries", "stream=sample_rate,channels,duration_ts", "-of",
                            "csv=p=0", path}),
                   "48000,2," + juce::String(frames));
+    }
+}
+
+// The movie export as the user meets it: one box from the render's start until the movie is
+// there, naming the movie the user chose, with Cancel all along; while the movie is written the
+// box says so and the window keeps its turn. Cancel while the movie is written leaves nothing
+// in the folder; a whole export closes its box only once the movie is complete.
+TEST_F(WindowRoadExport, TheMovieExportShowsItsMovieInOneBoxUntilTheMovieIsWritten)
+{
+    const juce::File folder(juce::String((m_Environment->Root() / "exports").string()));
+    ASSERT_TRUE(folder.createDirectory());
+    const juce::File target = folder.getChildFile("scene.mov");
+    ASSERT_TRUE(DocumentWithCue(SRangeTime(0.0, 12.0), target));
+    SMasterWindow& window = *m_pWindow;
+    const juce::File video(juce::String((m_Environment->Root() / "picture.mov").string()));
+    ASSERT_TRUE(juce::File(juce::String(VideoFiles::Get().mov)).copyFileTo(video));
+    ASSERT_TRUE(m_pTab->GetCommandController()->SetReferenceVideo(SFileSpec::FromNativePath(video.getFullPathName().toStdString())));
+    SExportController::SetExportDialog([](const SExportDialogRequest& request) {
+        request.settings->m_lExportType = 2;
+        request.settings->m_eQuality = SExportSettings::eQuality48k;
+        request.settings->m_bExportMarkers = false;
+        return true;
+    });
+    int errorBoxes = 0;
+    SMessageDialog::SetAnswerer([&errorBoxes](SMessageDialog&) {
+        ++errorBoxes;
+        return 1;
+    });
+    const juce::String movieStep = "Prepare Sound for Video...";
+
+    /** What one export showed, turn by turn of the message loop. */
+    struct Seen
+    {
+        juce::StringArray tasks;
+        bool movieStepShown = false;   // a turn with the box open while the movie was written
+        bool cancelInMovieStep = false;
+        int boxesClosed = 0;
+        bool movieWhenClosed = false;  // the movie was in the folder when the box went
+        double durationWhenClosed = 0.0;
+        int filesAtCancel = -1;
+    };
+    const auto exportMovie = [&](bool cancelInMovieStep, Seen& seen) {
+        bool clicked = false;
+        WhenWindowGoes closed([&] {
+            ++seen.boxesClosed;
+            seen.movieWhenClosed = target.existsAsFile();
+            if (seen.movieWhenClosed)
+                seen.durationWhenClosed = ProbeNumber(target.getFullPathName().toStdString(), "format=duration");
+        });
+        EveryTurn look([&] {
+            SDialogWindow* boxWindow = OpenProgressBox();
+            if (boxWindow == nullptr || clicked)
+                return;
+            closed.Watch(*boxWindow);
+            auto& box = *dynamic_cast<SJuceProgressBox*>(boxWindow->getContentComponent());
+            seen.tasks.addIfNotAlreadyThere(box.GetTaskText());
+            if (!box.IsProgressLineShown() || box.GetProgressText() != movieStep)
+                return;
+            if (!seen.movieStepShown)
+                Save(Snapshot(*boxWindow), cancelInMovieStep ? "window_road_movie_export_cancel.png"
+                                                             : "window_road_movie_export.png");
+            seen.movieStepShown = true;
+            seen.cancelInMovieStep = box.IsCancelShown();
+            // Cancel once the picture is being copied into the movie (the last part of the bar).
+            if (!cancelInMovieStep || box.GetCurrentValue() < 0.86 || !box.IsCancelShown())
+                return;
+            juce::Button* cancel = nullptr;
+            for (auto* child : box.getChildren())
+                if (auto* button = dynamic_cast<juce::TextButton*>(child); button != nullptr && button->isShowing())
+                    cancel = button;
+            if (cancel == nullptr)
+                return;
+            clicked = true;
+            seen.filesAtCancel = FilesIn(folder).size();
+            juce::ComponentPeer* peer = boxWindow->getPeer();
+            const juce::Point<float> at = boxWindow->getLocalPoint(cancel, cancel->getLocalBounds().getCentre()).toFloat();
+            const juce::int64 time = juce::Time::currentTimeMillis();
+            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at,
+                                   juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
+                                   0.0f, time);
+            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(),
+                                   juce::MouseInputSource::defaultPressure, 0.0f, time + 40);
+        });
+        ASSERT_TRUE(look.IsWatching());
+        ASSERT_TRUE(window.GetCommandManager().invokeDirectly(SMasterCommandTable::kExport, false));
+        EXPECT_EQ(clicked, cancelInMovieStep);
+    };
+
+    {
+        SCOPED_TRACE("cancelled while the movie is written");
+        Seen seen;
+        exportMovie(true, seen);
+        EXPECT_EQ(seen.tasks, juce::StringArray("Exporting \"scene.mov\"...")) << seen.tasks.joinIntoString(" | ");
+        EXPECT_TRUE(seen.movieStepShown) << "no box while the movie was written";
+        EXPECT_TRUE(seen.cancelInMovieStep);
+        EXPECT_GT(seen.filesAtCancel, 0) << "the movie was being written when Cancel came";
+        EXPECT_EQ(seen.boxesClosed, 1) << "one box for the whole export";
+        EXPECT_EQ(OpenProgressBox(), nullptr);
+        EXPECT_EQ(errorBoxes, 0) << "a cancel is the user's own: no error box";
+        EXPECT_EQ(FilesIn(folder), juce::StringArray()) << "a cancelled movie leaves nothing in the folder";
+        EXPECT_EQ(TemporaryAacFiles(), 0);
+        EXPECT_FALSE(SExportVideo::TemporarySoundtrack().Exists());
+    }
+    {
+        SCOPED_TRACE("written whole");
+        Seen seen;
+        exportMovie(false, seen);
+        EXPECT_EQ(seen.tasks, juce::StringArray("Exporting \"scene.mov\"...")) << seen.tasks.joinIntoString(" | ");
+        EXPECT_TRUE(seen.movieStepShown) << "no box while the movie was written";
+        EXPECT_TRUE(seen.cancelInMovieStep);
+        EXPECT_EQ(seen.boxesClosed, 1) << "one box for the whole export";
+        EXPECT_TRUE(seen.movieWhenClosed) << "the box closed before the movie was there";
+        const std::string movie = target.getFullPathName().toStdString();
+        EXPECT_NEAR(seen.durationWhenClosed, ProbeNumber(VideoFiles::Get().mov, "format=duration"), 0.05)
+            << "the movie was complete when the box closed";
+        EXPECT_EQ(CountStreams(movie, "v"), 1);
+        EXPECT_EQ(CountStreams(movie, "a"), 1);
+        EXPECT_EQ(errorBoxes, 0);
+        EXPECT_EQ(FilesIn(folder), juce::StringArray("scene.mov"));
+        EXPECT_EQ(TemporaryAacFiles(), 0);
     }
 }

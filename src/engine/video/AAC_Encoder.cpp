@@ -39,13 +39,15 @@ class Encoding
 {
 public:
     Encoding(juce::AudioFormatReader& reader, AVCodecContext& encoder, SwrContext& resampler, AVAudioFifo& fifo,
-             CMediaOutput& output, AVStream& stream)
-        : m_reader(reader), m_encoder(encoder), m_resampler(resampler), m_fifo(fifo), m_output(output), m_stream(stream)
+             CMediaOutput& output, AVStream& stream, const AAC_Encoder::Progress& progress)
+        : m_reader(reader), m_encoder(encoder), m_resampler(resampler), m_fifo(fifo), m_output(output), m_stream(stream),
+          m_progress(progress)
     {
     }
 
     /** Reads, converts and encodes the whole source; 0, or at the first failure 1 (the source
-        stopped reading) or 2 (conversion, encoding or writing). */
+        stopped reading) or 2 (conversion, encoding or writing), or kCancelled when the
+        progress stopped it. */
     int run()
     {
         juce::AudioBuffer<float> block(2, kReadFrames);
@@ -62,6 +64,8 @@ public:
                                     reinterpret_cast<const uint8_t*>(block.getReadPointer(1))};
             if (!convert(in, n, converted))
                 return 2;
+            if (m_progress && !m_progress(static_cast<double>(at + n) / static_cast<double>(m_reader.lengthInSamples)))
+                return AAC_Encoder::kCancelled;
         }
         // What the resampler still holds, then the last partial frame, then the encoder's delay.
         return convert(nullptr, 0, converted) && encodeQueued(true) && send(nullptr) ? 0 : 2;
@@ -128,11 +132,13 @@ private:
     AVAudioFifo& m_fifo;
     CMediaOutput& m_output;
     AVStream& m_stream;
+    const AAC_Encoder::Progress& m_progress;
     int64_t m_nextPts = 0;
 };
 } // namespace
 
-bool AAC_Encoder::encodePCMtoAAC(const juce::File& source, const juce::File& destination, double sampleRate, int& error)
+bool AAC_Encoder::encodePCMtoAAC(const juce::File& source, const juce::File& destination, double sampleRate, int& error,
+                                 const Progress& progress)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -180,7 +186,7 @@ bool AAC_Encoder::encodePCMtoAAC(const juce::File& source, const juce::File& des
     if (swr_init(resampler) < 0 || fifo == nullptr || !output.begin())
         return false;
 
-    Encoding encoding(*reader, *encoder, *resampler, *fifo, output, *stream);
+    Encoding encoding(*reader, *encoder, *resampler, *fifo, output, *stream, progress);
     if (const int failure = encoding.run(); failure != 0)
     {
         error = failure;

@@ -1,6 +1,8 @@
 #pragma once
 // AAC encoding of rendered sound, with FFmpeg's native "aac" encoder.
 
+#include <functional>
+
 #include "JuceHeader.h"
 
 /**
@@ -14,9 +16,16 @@
 class AAC_Encoder
 {
 public:
+    /** The error of an encoding the progress stopped. */
+    static constexpr int kCancelled = -128;
+    /** Told the share of the source encoded so far (0 to 1) after each block; false stops. */
+    using Progress = std::function<bool(double share)>;
+
     /**
         False when the source cannot be read (error 1), the rate is not one AAC carries (4),
-        or the destination cannot be written (2); nothing is left at the destination then.
+        the destination cannot be written (2), or the progress stopped the encoding
+        (kCancelled); nothing is left at the destination then.
     */
-    static bool encodePCMtoAAC(const juce::File& source, const juce::File& destination, double sampleRate, int& error);
+    static bool encodePCMtoAAC(const juce::File& source, const juce::File& destination, double sampleRate, int& error,
+                               const Progress& progress = {});
 };

@@ -1,5 +1,7 @@
 #include "engine/video/AudioToVideoMuxer.h"
 
+#include <algorithm>
+
 namespace
 {
 /** The time a packet is ordered by: its decoding time, else its presentation time. */
@@ -151,7 +153,7 @@ bool AudioToVideoMuxer::videoFirst() const
     return av_compare_ts(video, videoBase, audio, audioBase) <= 0;
 }
 
-int AudioToVideoMuxer::muxSynchronous()
+int AudioToVideoMuxer::muxSynchronous(const Progress& progress)
 {
     if (m_video.next == nullptr || m_audio.next == nullptr)
         return fail(kCopyFailed, "not initialised");
@@ -167,8 +169,13 @@ int AudioToVideoMuxer::muxSynchronous()
             av_packet_rescale_ts(packet, videoBase, m_video.output->time_base);
             packet->stream_index = m_video.output->index;
             packet->pos = -1;
+            // The picture's time tells how far the copy is.
+            const int64_t at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            const double seconds = at != AV_NOPTS_VALUE ? static_cast<double>(at) * av_q2d(m_video.output->time_base) : 0.0;
             if (!m_output.write(packet))
                 return fail(kCopyFailed, m_output.lastError());
+            if (progress && m_dVideoDuration > 0.0 && !progress(std::clamp(seconds / m_dVideoDuration, 0.0, 1.0)))
+                return fail(kCancelled, "the copy was stopped");
             videoReady = readNext(m_video);
             continue;
         }

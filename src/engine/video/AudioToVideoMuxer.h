@@ -1,6 +1,8 @@
 #pragma once
 // A copy of a video whose sound is replaced by a rendered sound file, neither re-encoded.
 
+#include <functional>
+
 #include "JuceHeader.h"
 #include "engine/video/CFFmpegTypes.h"
 #include "engine/video/CMediaInput.h"
@@ -39,7 +41,11 @@ public:
         kOutputRefused = -8,      ///< the output cannot be created, or its container refuses the streams
         kCopyFailed = -9,         ///< a packet could not be read or written
         kOutputUnfinished = -10,  ///< the trailer or the file's final name could not be written
+        kCancelled = -128,        ///< the progress stopped the copy
     };
+
+    /** Told the share of the video copied so far (0 to 1) as the copy goes on; false stops it. */
+    using Progress = std::function<bool(double share)>;
 
     AudioToVideoMuxer() = default;
     ~AudioToVideoMuxer();
@@ -48,8 +54,8 @@ public:
 
     /** Opens both inputs and prepares the output with its two streams and its header. */
     int init(const juce::String& audio, const juce::String& video, const juce::String& output);
-    /** Copies every packet, interleaved by time. */
-    int muxSynchronous();
+    /** Copies every packet, interleaved by time; a stopped copy leaves no output. */
+    int muxSynchronous(const Progress& progress = {});
     /** Finishes the output after a complete copy, else abandons it; releases everything. */
     int close();
 

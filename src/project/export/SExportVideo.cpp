@@ -1,6 +1,8 @@
 #include "project/export/SExportVideo.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <system_error>
 
@@ -17,52 +19,164 @@ namespace
 {
 constexpr short kFileNotFound = -43;
 constexpr short kCannotReplace = -47;
+constexpr short kCancelled = -128;
+// Where the soundtrack's render ends on the movie export's bar, in percent; the movie's
+// writing takes the rest, its AAC encoding the first part of that.
+constexpr double kRenderEnd = 60.0;
+constexpr double kEncodeShare = 0.6;
+// The box hears of the progress when its percent changes and at least this often, so its
+// window paints and its Cancel answers all along.
+constexpr juce::uint32 kShowEveryMilliseconds = 40;
 
 juce::String PathOf(const SFileSpec& file)
 {
     return juce::String::fromUTF8(file.GetNativePath().c_str());
 }
 
-/** The settings' progress box, or a box of its own for the scope; shown from construction. */
-class SMovieProgress
+/**
+    The one box of the movie export, from the soundtrack's render until the movie is written:
+    the settings' box, or a box of its own with Cancel. Its task names the movie the user
+    chose; each step shows its progress on its part of the bar.
+*/
+class SExportVideoBox
 {
 public:
-    explicit SMovieProgress(SProgressBoxBase* given)
+    SExportVideoBox(SProgressBoxBase* given, const SFileSpec& movie)
     {
         if (given == nullptr)
         {
-            m_pOwn = std::make_unique<SProgressBox>(nullptr, false);
+            m_pOwn = std::make_unique<SProgressBox>(nullptr, true);
             given = m_pOwn.get();
         }
         m_pBox = given;
-        m_pBox->Begin();
         m_pBox->SetTitle(SAppInfo::Get()->GetProductName());
-        m_pBox->SetTaskMessage(FromUtf8(SExportVideo::kPrepareTask));
+        m_pBox->Begin();
+        m_pBox->SetTaskMessage(FromUtf8("Exporting \"") + movie.GetFileName() + FromUtf8("\"..."));
         m_pBox->SetMaximumValue(100);
-        m_pBox->SetCurrentValue(100);
     }
-    ~SMovieProgress() { m_pBox->Finish(); }
-    SMovieProgress(const SMovieProgress&) = delete;
-    SMovieProgress& operator=(const SMovieProgress&) = delete;
+    ~SExportVideoBox() { m_pBox->Finish(); }
+    SExportVideoBox(const SExportVideoBox&) = delete;
+    SExportVideoBox& operator=(const SExportVideoBox&) = delete;
+
+    SProgressBoxBase& Box() { return *m_pBox; }
+    bool IsCancelled() const { return m_pBox->IsCancelled(); }
+
+    /** Shows a step's share (0 to 1) on its part of the bar, from `from` to `to` percent; false
+        once the user cancelled. */
+    bool Show(double from, double to, double share)
+    {
+        const auto percent = static_cast<long>(from + (to - from) * std::clamp(share, 0.0, 1.0));
+        const juce::uint32 now = juce::Time::getMillisecondCounter();
+        if (percent != m_lShown || now - m_uShownAt >= kShowEveryMilliseconds)
+        {
+            m_lShown = percent;
+            m_uShownAt = now;
+            m_pBox->SetCurrentValue(percent);
+        }
+        return !m_pBox->IsCancelled();
+    }
+
+    /** The progress of an engine step that has the bar from `from` to `to` percent. */
+    std::function<bool(double)> Step(double from, double to)
+    {
+        return [this, from, to](double share) { return Show(from, to, share); };
+    }
 
 private:
     std::unique_ptr<SProgressBox> m_pOwn;
     SProgressBoxBase* m_pBox = nullptr;
+    long m_lShown = -1;
+    juce::uint32 m_uShownAt = 0;
+};
+
+/**
+    What the soundtrack's render reports to: the first part of the movie's bar. The render's
+    writer opens and closes a box of its own steps, names and titles it; here the movie's box
+    stays open and keeps its own task, and its Cancel is the render's.
+*/
+class SExportVideoRenderStep final : public SProgressBoxBase
+{
+public:
+    explicit SExportVideoRenderStep(SExportVideoBox& box) : SProgressBoxBase(nullptr, true), m_Box(box) {}
+
+    void SetTaskMessage(const SString&) override {}
+    void SetProgressMessage(const SString& message) override { m_Box.Box().SetProgressMessage(message); }
+    void SetMaximumValue(long) override {}
+    void SetCurrentValue(long value) override
+    {
+        // After its finish the writer sets the value of its step's end: the bar stays.
+        Follow(m_bFinished ? !m_Box.IsCancelled() : m_Box.Show(0.0, kRenderEnd, static_cast<double>(value) / 100.0));
+    }
+    void StepCurrentValue() override { Follow(!m_Box.IsCancelled()); }
+    void SetBytesTransferred(double) override { Follow(!m_Box.IsCancelled()); }
+    void Begin() override { Follow(!m_Box.IsCancelled()); }
+    void Finish() override { m_bFinished = true; }
+
+private:
+    void Follow(bool goesOn)
+    {
+        if (!goesOn && !IsCancelled())
+            Cancel();
+    }
+
+    SExportVideoBox& m_Box;
+    bool m_bFinished = false;
 };
 
 /** The muxer's three steps, each checked: init, the copy, close (which runs in every case). */
-short Mux(const juce::String& audio, const SFileSpec& video, const SFileSpec& movie, SString* reason)
+short Mux(const juce::String& audio, const SFileSpec& video, const SFileSpec& movie,
+          const AudioToVideoMuxer::Progress& progress, SString* reason)
 {
     AudioToVideoMuxer muxer;
     int result = muxer.init(audio, PathOf(video), PathOf(movie));
     if (result == AudioToVideoMuxer::kDone)
-        result = muxer.muxSynchronous();
+        result = muxer.muxSynchronous(progress);
     const int closed = muxer.close();
     if (result == AudioToVideoMuxer::kDone)
         result = closed;
     if (result != AudioToVideoMuxer::kDone && reason != nullptr)
         *reason = SString(muxer.lastError());
     return static_cast<short>(result);
+}
+
+/**
+    Writes the movie from the soundtrack, its progress on the box's bar from `from` percent to
+    the end: the mux alone for a video that takes PCM, else the AAC encoding, then the mux.
+*/
+short WriteMovie(const SFileSpec& soundtrack, const SFileSpec& video, const SFileSpec& movie, long quality,
+                 SExportVideoBox& box, double from, SString* reason)
+{
+    box.Box().SetProgressMessage(FromUtf8(SExportVideo::kPrepareTask));
+    if (!box.Show(from, 100.0, 0.0))
+        return kCancelled;
+    if (AudioToVideoMuxer::takesPcmAudio(PathOf(video)))
+        return Mux(PathOf(soundtrack), video, movie, box.Step(from, 100.0), reason);
+
+    // Every other container gets AAC, encoded into a file of its own that goes afterwards.
+    const juce::File aac = CEngineTemporaryFiles::newFile(".mp4");
+    if (aac == juce::File())
+    {
+        if (reason != nullptr)
+            *reason = FromUtf8("no temporary folder for the AAC file");
+        return 2;
+    }
+    const double encoded = from + (100.0 - from) * kEncodeShare;
+    int error = 0;
+    short result = 0;
+    if (!AAC_Encoder::encodePCMtoAAC(juce::File(PathOf(soundtrack)), aac, SExportVideo::AacRateFor(quality), error,
+                                     box.Step(from, encoded)))
+    {
+        if (reason != nullptr)
+            *reason = FromUtf8(error == AAC_Encoder::kCancelled ? "the export was cancelled"
+                                                                : "the soundtrack could not be encoded to AAC");
+        result = static_cast<short>(error != 0 ? error : 1);
+    }
+    else
+    {
+        result = Mux(aac.getFullPathName(), video, movie, box.Step(encoded, 100.0), reason);
+    }
+    aac.deleteFile();
+    return result;
 }
 } // namespace
 
@@ -110,32 +224,8 @@ short SExportVideo::MuxSoundtrackIntoVideo(const SFileSpec& soundtrack, const SF
             *reason = FromUtf8("the soundtrack or the video is missing");
         return kFileNotFound;
     }
-    const SMovieProgress progress(settings.m_pProgressBox);
-    if (AudioToVideoMuxer::takesPcmAudio(PathOf(video)))
-        return Mux(PathOf(soundtrack), video, movie, reason);
-
-    // Every other container gets AAC, encoded into a file of its own that goes afterwards.
-    const juce::File aac = CEngineTemporaryFiles::newFile(".mp4");
-    if (aac == juce::File())
-    {
-        if (reason != nullptr)
-            *reason = FromUtf8("no temporary folder for the AAC file");
-        return 2;
-    }
-    int error = 0;
-    short result = 0;
-    if (!AAC_Encoder::encodePCMtoAAC(juce::File(PathOf(soundtrack)), aac, AacRateFor(settings.m_eQuality), error))
-    {
-        if (reason != nullptr)
-            *reason = FromUtf8("the soundtrack could not be encoded to AAC");
-        result = static_cast<short>(error != 0 ? error : 1);
-    }
-    else
-    {
-        result = Mux(aac.getFullPathName(), video, movie, reason);
-    }
-    aac.deleteFile();
-    return result;
+    SExportVideoBox box(settings.m_pProgressBox, movie);
+    return WriteMovie(soundtrack, video, movie, settings.m_eQuality, box, 0.0, reason);
 }
 
 short SExportVideo::ExportMovie(const SFileSpec& target, const SFileSpec& video, SExportSettings& settings,
@@ -150,14 +240,26 @@ short SExportVideo::ExportMovie(const SFileSpec& target, const SFileSpec& video,
     if (soundtrack.Exists())
         return kCannotReplace;
 
+    // One box from the render's start until the movie is there, naming the movie; its
+    // Cancel stops whichever step runs.
+    SExportVideoBox box(settings.m_pProgressBox, output);
+    SExportVideoRenderStep renderStep(box);
+    SProgressBoxBase* const given = settings.m_pProgressBox;
+    const SString shownName = settings.m_sShownFileName;
     PrepareSoundtrackRender(settings);
+    settings.m_pProgressBox = &renderStep;
+    settings.m_sShownFileName = output.GetFileName();
     const short rendered = render ? render(soundtrack, settings) : kFileNotFound;
+    settings.m_pProgressBox = given;
+    settings.m_sShownFileName = shownName;
     settings.m_lExportType = 2;
     short result = rendered;
-    if (rendered == 0)
-        result = MuxSoundtrackIntoVideo(soundtrack, video, output, settings, reason);
+    if (rendered == 0 && box.IsCancelled())
+        result = kCancelled; // Cancel came as the render ended
+    if (result == 0)
+        result = WriteMovie(soundtrack, video, output, settings.m_eQuality, box, kRenderEnd, reason);
     else if (reason != nullptr)
-        *reason = FromUtf8("the soundtrack could not be rendered");
+        *reason = FromUtf8(result == kCancelled ? "the export was cancelled" : "the soundtrack could not be rendered");
     std::filesystem::remove(soundtrack.GetNativePath(), ignored);
     if (result == 0)
         movie = output;

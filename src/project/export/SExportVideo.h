@@ -22,14 +22,18 @@ struct SRunModeInfo;
     - ExtractAudioFromVideo decodes a video's sound into a 16-bit 48 kHz stereo WAV file.
 
     The functions run on the caller's thread (the main thread) and keep the interface alive
-    through their progress boxes.
+    through their progress boxes. The movie export shows one box from the render's start until
+    the movie is written: titled with the program's name, its task 'Exporting "<movie>"...'
+    naming the movie the user chose, the render on the first part of its bar and the movie's
+    writing ("Prepare Sound for Video..." on its progress line) on the rest. Its Cancel stops
+    whichever step runs and leaves no movie.
 */
 class SExportVideo
 {
 public:
     /** The name of the soundtrack rendered for the movie export. */
     static constexpr const char* kTemporarySoundtrackName = "Temporary Soundtrack.wav";
-    /** The task text of the movie's progress box. */
+    /** The progress line of the movie's box while the movie is written. */
     static constexpr const char* kPrepareTask = "Prepare Sound for Video...";
     /** The rate of the extracted sound. */
     static constexpr int kExtractRate = 48000;
@@ -57,7 +61,7 @@ public:
         "wmv" (letter case ignored) take the soundtrack's PCM itself; every other kind gets it
         encoded to AAC first (into a file named by a new identifier in the engine's temporary
         folder, deleted afterwards). Shows the progress in the settings' progress box, or a box
-        of its own where one can open, titled with the program's name.
+        of its own (with Cancel) where one can open, titled with the program's name.
 
         Returns 0 when the movie was written whole. Otherwise nothing is left at `movie` (an
         older file there stays as it was) and the code says why: -43 the soundtrack or the
@@ -65,7 +69,8 @@ public:
         4 (rate AAC does not carry); the muxer's -1 (video unreadable), -3, -5 (no container
         for the movie's extension), -6 (no picture stream), -7, -8 (movie not creatable or its
         container refuses the sound), -9 (a packet could not be copied), -10 (the movie could
-        not be finished). `reason`, when given, receives the failing step's explanation.
+        not be finished), -128 (cancelled in the box). `reason`, when given, receives the
+        failing step's explanation.
     */
     static short MuxSoundtrackIntoVideo(const SFileSpec& soundtrack, const SFileSpec& video, const SFileSpec& movie,
                                         const SExportSettings& settings, SString* reason = nullptr);
@@ -77,8 +82,10 @@ public:
         The movie export after its target was chosen: renders the soundtrack into
         TemporarySoundtrack (an old one deleted first) with PrepareSoundtrackRender's settings,
         sets the export type back to 2, writes the movie (MovieFileFor the target and the
-        video) with MuxSoundtrackIntoVideo and deletes the temporary soundtrack. Returns 0, the
-        render's code, -47 when an old temporary soundtrack cannot be deleted, or the mux's
+        video) as MuxSoundtrackIntoVideo does and deletes the temporary soundtrack, all in one
+        box (the settings' or its own): the render reports to it through the settings, which
+        get their box and shown name back afterwards. Returns 0, the render's code, -47 when an
+        old temporary soundtrack cannot be deleted, -128 when the user cancelled, or the mux's
         code; `movie` receives the movie's file on success.
     */
     static short ExportMovie(const SFileSpec& target, const SFileSpec& video, SExportSettings& settings,

@@ -95,7 +95,8 @@ TEST_F(SExportVideoTest, TheMovieIsTheVideosPictureWithTheSoundtrack)
         EXPECT_EQ(fs::path(path).extension(), fs::path(c.video).extension());
         EXPECT_EQ(1, progress.begun);
         EXPECT_EQ(1, progress.finished);
-        EXPECT_EQ(FromUtf8("Prepare Sound for Video..."), progress.task);
+        EXPECT_EQ(FromUtf8("Exporting \"") + movie.GetFileName() + FromUtf8("\"..."), progress.task);
+        EXPECT_EQ(FromUtf8("Prepare Sound for Video..."), progress.progressLine);
 
         EXPECT_EQ(VideoPacketHashes(c.video), VideoPacketHashes(path)) << "the picture is copied bit for bit";
         EXPECT_EQ(1, CountStreams(path, "v"));
