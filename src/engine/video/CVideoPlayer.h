@@ -26,6 +26,11 @@ class CVideoSyncCheck;
     also kept where the audio thread can read it without that lock. The view is only ever hosted
     in a parent component: a popped-out video keeps its panel as the parent, inside the pop-out
     window (ExternalVideoWindow), so the player hosts nothing in a native window of its own.
+    That stands for the native hosting a player of a native window would have: there is no
+    setParentWindow (a native parent window), no showWindow (the view wrapped and shown in it),
+    no CVideoCompWrapper (the wrapper component that pumps the toolkit's timers and repaints
+    the view inside it) and no attachComponentToWindowRef (adding that wrapper to the desktop
+    over a foreign window reference). setParentComponent and updateDisplayRect do their work.
 */
 class CVideoPlayer
 {

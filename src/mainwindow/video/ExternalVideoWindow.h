@@ -25,9 +25,10 @@ public:
     The popped-out video is hosted as a toolkit component, not in a native window of its own:
     the video panel moves into this window whole, and the panel's player keeps the panel as its
     parent component (CVideoPlayer::setParentComponent, updateDisplayRect), so the view follows
-    the panel into this window and back. The player therefore needs no native-window hosting
-    (no wrapper component attached to a foreign window reference): the toolkit's own peer of
-    this window is the native window the view is drawn in.
+    the panel into this window and back. The player therefore needs no native-window hosting:
+    no CVideoPlayer::setParentWindow or showWindow, no CVideoCompWrapper attached to a foreign
+    window reference by attachComponentToWindowRef; the toolkit's own peer of this window is
+    the native window the view is drawn in.
 */
 class ExternalVideoWindow final : public juce::DocumentWindow,
                                   public juce::ComponentMovementWatcher,

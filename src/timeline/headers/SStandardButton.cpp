@@ -1,10 +1,12 @@
 #include "timeline/headers/SStandardButton.h"
 
+#include <functional>
 #include <map>
 #include <string>
 
 #include "timeline/framework/STimelineItem.h"
 #include "timeline/framework/STimelineView.h"
+#include "ui/look/SDeferredDrawable.h"
 #include "ui/look/SImage.h"
 
 namespace
@@ -43,18 +45,40 @@ std::shared_ptr<Faces> TakeFaces()
     return faces;
 }
 
+std::unique_ptr<juce::ImageButton> MakeBitmapButton(const char* off, const char* on, const char* hotOff,
+                                                   const std::function<juce::Image(const char*)>& bitmap)
+{
+    auto button = std::make_unique<juce::ImageButton>("Timeline Button");
+    const juce::Colour none = juce::Colours::transparentBlack;
+    button->setImages(true, false, true, bitmap(off), 1.0f, none, bitmap(hotOff), 1.0f, none, bitmap(on), 1.0f, none);
+    return button;
+}
+
+/** The bitmap of name + ".png" of the pictures folder, without a word of a missing file. */
+juce::Image StandardButtonQuietBitmap(const char* name)
+{
+    const juce::File file = SImage::GetImageFile(juce::String(name) + ".png", false);
+    return file.existsAsFile() ? juce::ImageCache::getFromFile(file) : juce::Image();
+}
+
 /**
     The drawable button of the four SVG faces. The faces are drawn from the shared set rather
     than copied into every button: a column of a thousand rows would otherwise build eight
     component trees per button.
+
+    A face whose file is there but cannot be parsed shows what the button shows without it: the
+    faces a missing one falls back to and, for the off face, the PNG bitmaps an image button
+    shows when the off SVG is missing.
 */
 class SharedFaceButton : public juce::DrawableButton
 {
 public:
     SharedFaceButton(std::shared_ptr<Faces> faces, const juce::Drawable* off, const juce::Drawable* on,
-                     const juce::Drawable* hotOff, const juce::Drawable* hotOn)
+                     const juce::Drawable* hotOff, const juce::Drawable* hotOn, std::string offName,
+                     std::string onName, std::string hotOffName)
         : juce::DrawableButton("Timeline Button", juce::DrawableButton::ImageStretched), m_pFaces(std::move(faces)),
-          m_pOff(off), m_pOn(on), m_pHotOff(hotOff), m_pHotOn(hotOn)
+          m_pOff(off), m_pOn(on), m_pHotOff(hotOff), m_pHotOn(hotOn), m_OffName(std::move(offName)),
+          m_OnName(std::move(onName)), m_HotOffName(std::move(hotOffName))
     {
         setEdgeIndent(0);
     }
@@ -74,15 +98,44 @@ public:
 
     void paintButton(juce::Graphics& g, bool highlighted, bool down) override
     {
+        if (!Shows(m_pOff))
+        {
+            PaintBitmaps(g);
+            return;
+        }
         juce::DrawableButton::paintButton(g, highlighted, down);
         if (const juce::Drawable* face = CurrentFace())
             face->drawWithin(g, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, 1.0f);
     }
 
 private:
+    /** Whether the face shows a picture: given, and its file parsed. */
+    static bool Shows(const juce::Drawable* face)
+    {
+        if (face == nullptr)
+            return false;
+        const auto* deferred = dynamic_cast<const SDeferredDrawable*>(face);
+        return deferred == nullptr || deferred->HasPicture();
+    }
+
     static const juce::Drawable* Or(const juce::Drawable* face, const juce::Drawable* otherwise)
     {
-        return face != nullptr ? face : otherwise;
+        return Shows(face) ? face : otherwise;
+    }
+
+    /** As the image button made for a missing off SVG draws in this button's state. */
+    void PaintBitmaps(juce::Graphics& g)
+    {
+        if (m_pBitmaps == nullptr)
+        {
+            m_pBitmaps = MakeBitmapButton(m_OffName.c_str(), m_OnName.c_str(), m_HotOffName.c_str(),
+                                          StandardButtonQuietBitmap);
+        }
+        m_pBitmaps->setBounds(getLocalBounds());
+        m_pBitmaps->setEnabled(isEnabled());
+        m_pBitmaps->setToggleState(getToggleState(), juce::dontSendNotification);
+        m_pBitmaps->setState(getState());
+        m_pBitmaps->paintEntireComponent(g, false);
     }
 
     std::shared_ptr<Faces> m_pFaces;
@@ -90,24 +143,20 @@ private:
     const juce::Drawable* m_pOn;
     const juce::Drawable* m_pHotOff;
     const juce::Drawable* m_pHotOn;
+    std::string m_OffName;
+    std::string m_OnName;
+    std::string m_HotOffName;
+    std::unique_ptr<juce::ImageButton> m_pBitmaps;
 };
 
 std::unique_ptr<juce::Button> MakeSvgButton(const std::shared_ptr<Faces>& faces, const juce::Drawable* off,
-                                            const char* on, const char* hotOff, const char* hotOn)
+                                            const char* offName, const char* on, const char* hotOff,
+                                            const char* hotOn)
 {
     return std::make_unique<SharedFaceButton>(faces, off, faces->Get(on, true), faces->Get(hotOff, true),
-                                              faces->Get(hotOn, true));
+                                              faces->Get(hotOn, true), offName, on, hotOff);
 }
 
-std::unique_ptr<juce::Button> MakeBitmapButton(const char* off, const char* on, const char* hotOff)
-{
-    auto button = std::make_unique<juce::ImageButton>("Timeline Button");
-    const juce::Colour none = juce::Colours::transparentBlack;
-    button->setImages(true, false, true, SImage::GetImage(juce::String(off)), 1.0f, none,
-                      SImage::GetImage(juce::String(hotOff)), 1.0f, none, SImage::GetImage(juce::String(on)), 1.0f,
-                      none);
-    return button;
-}
 } // namespace
 
 SStandardButton::SStandardButton() : m_pFaces(TakeFaces()) {}
@@ -132,9 +181,9 @@ void SStandardButton::Init(STimelineItem* item, const SPoint& position, bool noT
     m_eKind = kind;
     const std::shared_ptr<Faces> faces = std::static_pointer_cast<Faces>(m_pFaces);
     if (const juce::Drawable* offFace = faces->Get(off, false))
-        m_pButton = MakeSvgButton(faces, offFace, on, hotOff, hotOn);
+        m_pButton = MakeSvgButton(faces, offFace, off, on, hotOff, hotOn);
     else
-        m_pButton = MakeBitmapButton(off, on, hotOff);
+        m_pButton = MakeBitmapButton(off, on, hotOff, [](const char* name) { return SImage::GetImage(juce::String(name)); });
 
     m_pButton->setBounds(static_cast<int>(position.x), static_cast<int>(position.y), kWidth, kHeight);
     m_pButton->setClickingTogglesState(!noToggle);

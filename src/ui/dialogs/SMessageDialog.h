@@ -129,6 +129,9 @@ protected:
     is no display or the caller is not the main thread, nothing is shown (the message goes to
     the log) and the box answers as if cancelled.
 
+    Return presses OK (or Yes). Escape presses Cancel, and so closes the box as Cancel does;
+    in a box whose only button is OK it presses OK; a question without Cancel ignores it.
+
     The box is a toolkit component, which only the main thread may make and use: asked for from
     another thread, Get gives a stand-in that answers every message as not shown at once, without
     looking up any text, and the box itself is not made there. A test answerer also answers

@@ -11,7 +11,11 @@
 #include "ui/dialogs/SDialogWindow.h"
 #include "ui/dialogs/SModalBox.h"
 
-/** The toolkit box: task and progress lines, a bar and, when allowed, Cancel. */
+/**
+    The toolkit box: task and progress lines, a bar and, when allowed, Cancel. Escape presses
+    Cancel while the box has the keyboard, and so cancels the job and closes the box as Cancel
+    does; a box without Cancel ignores it.
+*/
 class SJuceProgressBox : public juce::Component, public juce::Button::Listener
 {
 public:

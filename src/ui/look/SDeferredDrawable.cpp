@@ -8,7 +8,8 @@ SDeferredDrawable::SDeferredDrawable(juce::File file) : m_File(std::move(file))
 
 SDeferredDrawable::SDeferredDrawable(const SDeferredDrawable& other)
     : juce::DrawableComposite(other), m_File(other.m_File), m_StandIns(other.m_StandIns),
-      m_fStandInOpacity(other.m_fStandInOpacity), m_bRead(other.m_bRead)
+      m_fStandInOpacity(other.m_fStandInOpacity), m_bRead(other.m_bRead),
+      m_bHasPicture(other.m_bHasPicture)
 {
 }
 
@@ -24,6 +25,12 @@ std::unique_ptr<juce::Drawable> SDeferredDrawable::createCopy() const
         return std::make_unique<SDeferredDrawable>(*this);
     // Read: nothing is left to defer, and the copy is the toolkit's own composite.
     return std::make_unique<juce::DrawableComposite>(static_cast<const juce::DrawableComposite&>(*this));
+}
+
+bool SDeferredDrawable::HasPicture() const
+{
+    Read();
+    return m_bHasPicture;
 }
 
 juce::Rectangle<float> SDeferredDrawable::getDrawableBounds() const
@@ -71,6 +78,7 @@ void SDeferredDrawable::Read() const
     }
     if (kept == nullptr)
         return;
+    m_bHasPicture = true;
     // The parts are added to this object itself; it was never made const (the toolkit's own
     // draw() casts the same way).
     auto& self = const_cast<SDeferredDrawable&>(*this);

@@ -38,6 +38,11 @@ public:
     void SetStandIns(std::vector<juce::File> files, float opacity);
     /** Whether the file was read into it (a missing or unreadable file counts as read: it stays empty). */
     bool IsRead() const { return m_bRead; }
+    /**
+        Whether it shows a picture: its file's or a stand-in's. Reads the file when not read yet;
+        false for a file that is missing or cannot be parsed and has no stand-in that can.
+    */
+    bool HasPicture() const;
 
     /** @internal */
     std::unique_ptr<juce::Drawable> createCopy() const override;
@@ -58,6 +63,7 @@ private:
     std::vector<juce::File> m_StandIns;
     float m_fStandInOpacity = 1.0f;
     mutable bool m_bRead = false;
+    mutable bool m_bHasPicture = false;
 
     SDeferredDrawable& operator=(const SDeferredDrawable&) = delete;
     JUCE_LEAK_DETECTOR(SDeferredDrawable)

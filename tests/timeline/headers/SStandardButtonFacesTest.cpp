@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "support/TempTree.h"
 #include "timeline/TimelineFixture.h"
 #include "timeline/headers/SStandardButton.h"
+#include "ui/dialogs/SMessageDialog.h"
 #include "ui/look/SImage.h"
 
 namespace
@@ -180,5 +182,104 @@ TEST(SStandardButton, AFaceIsReadWhenFirstDrawnAndDrawsAsThePicture)
         }
     }
     SImage::SetImageFolder(juce::File());
+}
+
+int StandardButtonFacesDrawn(const juce::Image& image)
+{
+    int drawn = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            drawn += image.getPixelAt(x, y).getAlpha() > 0 ? 1 : 0;
+    return drawn;
+}
+
+/**
+    A pictures folder of its own holding the lock button's four SVG faces, the one named either
+    missing or there but no picture, and PNG bitmaps of the off, on and hot-off names (one
+    colour each), which the button shows when it has no off SVG.
+*/
+struct LockFaces
+{
+    static constexpr const char* kNames[] = {"LockBtnOff", "LockBtnOn", "LockBtnHotOff", "LockBtnHotOn"};
+    TempTree tree;
+    juce::File folder{tree.Folder("images")};
+    LockFaces(const juce::String& face, bool broken)
+    {
+        const juce::File usual = SImage::GetImageFolder();
+        for (const char* name : kNames)
+        {
+            const juce::File file = folder.getChildFile(juce::String(name) + ".svg");
+            if (face != name)
+            {
+                EXPECT_TRUE(usual.getChildFile(file.getFileName()).copyFileTo(file)) << name;
+            }
+            else if (broken)
+            {
+                EXPECT_TRUE(file.replaceWithText("this is not a picture"));
+            }
+        }
+        const std::pair<const char*, juce::Colour> bitmaps[] = {
+            {"LockBtnOff", juce::Colours::red}, {"LockBtnOn", juce::Colours::blue}, {"LockBtnHotOff", juce::Colours::green}};
+        for (const auto& [name, colour] : bitmaps)
+        {
+            juce::Image image(juce::Image::ARGB, 10, 8, true);
+            juce::Graphics(image).fillAll(colour);
+            juce::FileOutputStream out(folder.getChildFile(juce::String(name) + ".png"));
+            EXPECT_TRUE(out.openedOk() && juce::PNGImageFormat().writeImageToStream(image, out)) << name;
+        }
+        SImage::SetImageFolder(folder);
+    }
+    ~LockFaces() { SImage::SetImageFolder(juce::File()); }
+};
+
+/** The pixels of a lock button made in a folder with that face missing or broken, in a state. */
+juce::Image LockButtonShown(const juce::String& face, bool broken, const std::function<void(juce::Button&)>& state)
+{
+    const LockFaces faces(face, broken);
+    ItemInHost rig;
+    SStandardButton button;
+    button.Init(rig.item, SPoint(0, 0), false, SStandardButton::kBtnLock, LockFaces::kNames[0], LockFaces::kNames[1],
+                LockFaces::kNames[2], LockFaces::kNames[3]);
+    button.SetRect(SRect(0, 0, 18, 18));
+    state(*button.GetButton());
+    return StandardButtonFacesPaint(*button.GetButton());
+}
+
+TEST(SStandardButton, AFaceThatCannotBeParsedShowsWhatAMissingOneShows)
+{
+    // A missing picture is reported in a box; a broken one is not.
+    SMessageDialog::SetAnswerer([](SMessageDialog&) { return 1; });
+    const struct
+    {
+        const char* name;
+        std::function<void(juce::Button&)> apply;
+    } states[] = {
+        {"normal", [](juce::Button&) {}},
+        {"hover", [](juce::Button& b) { b.setState(juce::Button::buttonOver); }},
+        {"pressed", [](juce::Button& b) { b.setState(juce::Button::buttonDown); }},
+        {"disabled", [](juce::Button& b) { b.setEnabled(false); }},
+        {"on", [](juce::Button& b) { b.setToggleState(true, juce::dontSendNotification); }},
+        {"on hover",
+         [](juce::Button& b) {
+             b.setToggleState(true, juce::dontSendNotification);
+             b.setState(juce::Button::buttonOver);
+         }},
+        {"on pressed",
+         [](juce::Button& b) {
+             b.setToggleState(true, juce::dontSendNotification);
+             b.setState(juce::Button::buttonDown);
+         }},
+    };
+    for (const char* face : LockFaces::kNames)
+        for (const auto& state : states)
+        {
+            SCOPED_TRACE(juce::String(face) + ", " + state.name);
+            const juce::Image missing = LockButtonShown(face, false, state.apply);
+            const juce::Image broken = LockButtonShown(face, true, state.apply);
+            EXPECT_GT(StandardButtonFacesDrawn(missing), 0) << "a face stands in for the missing one";
+            EXPECT_TRUE(Same(broken, missing)) << StandardButtonFacesDrawn(broken) << " px drawn, against "
+                                               << StandardButtonFacesDrawn(missing);
+        }
+    SMessageDialog::SetAnswerer(nullptr);
 }
 } // namespace
