@@ -14,6 +14,7 @@
 #include "store/transport/SBrowserCookie.h"
 #include "store/packages/SPlacedPackages.h"
 #include "store/transport/SStoreTransport.h"
+#include "store/update/SUpdateFileRules.h"
 #include "support/ExternalTool.h"
 #include "support/TestCertificates.h"
 #include "support/ScopedEnvironment.h"
@@ -510,7 +511,7 @@ TEST_F(StoreServerTest, TheStoresListInstallsProgramCodeAndThePackagesItsDownloa
     const std::string list =
         "<?xml version=\"1.0\"?>\n<Updates>"
         "<Update><Message lang=\"en\" title=\"Tool\">t</Message><File type=\"BIN\" location=\"InstallDir\" mode=\"Add\">tool</File>"
-        "<Source size=\"" + std::to_string(tool.size()) + "\" sha256=\"" + Str(SUpdateMgr::Sha256OfFile(m_Tree.Spec("served/tool"))) +
+        "<Source size=\"" + std::to_string(tool.size()) + "\" sha256=\"" + Str(SUpdateFileRules::Sha256OfFile(m_Tree.Spec("served/tool"))) +
         "\">" + base + "tool</Source></Update>"
         "<Update><Message lang=\"en\" title=\"Plug-in\">p</Message><File location=\"Exporters\" mode=\"Add\">export.so</File>"
         "<Source sha256=\"" + std::string(64, '0') + "\">" + base + "export.so</Source></Update>"

@@ -17,6 +17,7 @@
 
 #include "JuceHeader.h"
 #include "foundation/system/SLocation.h"
+#include "store/update/SUpdateListFetcher.h"
 #include "store/update/SUpdateMgr.h"
 #include "store/UpdateFixture.h"
 #include "support/FakeProgressBox.h"
@@ -87,7 +88,7 @@ TEST(SUpdateDownload, OnlyHttpsAddressesOfTheConfiguredHostsAreFetched)
         {"https://backend.test/a%2F..%2Fb", "a%2F..%2Fb"},
     };
     for (const auto& [address, name] : names)
-        EXPECT_EQ(name, Str(SUpdateMgr::CleanDownloadName(U8(address)))) << address;
+        EXPECT_EQ(name, Str(SUpdateListFetcher::CleanDownloadName(U8(address)))) << address;
 }
 
 TEST(SUpdateDownload, TheListIsFetchedUnpackedAndFilteredToSafeTargets)

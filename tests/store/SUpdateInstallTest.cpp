@@ -16,6 +16,7 @@
 #include "foundation/files/SReplacementFile.h"
 #include "library/records/SCueInfo.h"
 #include "store/packages/SPlacedPackages.h"
+#include "store/update/SUpdateQueueRun.h"
 #include "store/InstallFixture.h"
 #include "support/FakeProgressBox.h"
 #include "support/LoopbackServer.h"
@@ -595,7 +596,7 @@ TEST_F(UpdateInstallTest, EntriesFromAPackageLoseWhatOnlyTheUpdaterWrites)
                              "/Updates/Update[2]/CleanupPath", "/Updates/Update[2]/CleanupFile"})
         EXPECT_FALSE(m_Manager->Exists(U8(path))) << path;
     EXPECT_EQ(m_Fixture.m_Tree.Path("packs/hostile-moves_Ex"), Str(m_Manager->GetValueString(U8("/Updates/Update[2]/LocalPath"))));
-    m_Manager->FinishQueueRun();
+    m_Manager->QueueRun().FinishQueueRun();
 }
 
 TEST_F(UpdateInstallTest, APackageTheUpdaterPlacedFromAListKeepsThatListsTrustAtTheNextStart)

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "store/update/SUpdateFileRules.h"
 #include "store/update/SUpdateInfo.h"
 #include "store/update/SUpdateMgr.h"
 #include "store/UpdateFixture.h"
@@ -187,7 +188,7 @@ TEST(SUpdateList, FileNamesAndSymlinksCannotLeadOut)
     {
         SFileSpec target;
         SString reason;
-        EXPECT_FALSE(SUpdateMgr::ResolveTarget(news, U8(sub), U8(name), target, reason)) << sub << " | " << name;
+        EXPECT_FALSE(SUpdateFileRules::ResolveTarget(news, U8(sub), U8(name), target, reason)) << sub << " | " << name;
         EXPECT_FALSE(target.IsValid());
         EXPECT_FALSE(reason.IsEmpty());
     }

@@ -11,7 +11,7 @@
 
 #include "foundation/files/SReplacementFile.h"
 #include "foundation/text/FileText.h"
-#include "store/update/SUpdateMgr.h"
+#include "store/update/SUpdateFileRules.h"
 
 namespace fs = std::filesystem;
 
@@ -112,14 +112,14 @@ bool SPlacedPackages::Remember(const SFileSpec& package, bool mayInstallCode) co
 bool SPlacedPackages::Remember(const SFileSpec& content, const SString& name, bool mayInstallCode) const
 {
     const std::string plainName = FileText::ToUTF8(name);
-    const std::string digest = FileText::ToUTF8(SUpdateMgr::Sha256OfFile(content));
+    const std::string digest = FileText::ToUTF8(SUpdateFileRules::Sha256OfFile(content));
     if (m_Folder.empty() || plainName.empty() || plainName.find('/') != std::string::npos || digest.empty())
         return false;
     // Until the new file takes the name, the file that bears it keeps its own record.
     std::string current;
     std::error_code error;
     if (const fs::path named = fs::path(m_Folder) / plainName; fs::is_regular_file(fs::symlink_status(named, error)))
-        current = FileText::ToUTF8(SUpdateMgr::Sha256OfFile(SFileSpec::FromNativePath(named.string())));
+        current = FileText::ToUTF8(SUpdateFileRules::Sha256OfFile(SFileSpec::FromNativePath(named.string())));
     std::vector<Record> records = Read();
     records.erase(std::remove_if(records.begin(), records.end(),
                                  [&](const Record& r) { return r.name == plainName && (r.digest != current || r.digest == digest); }),
@@ -134,7 +134,7 @@ bool SPlacedPackages::Find(const SFileSpec& package, bool& mayInstallCode) const
     const std::vector<Record> records = Read();
     if (std::none_of(records.begin(), records.end(), [&](const Record& r) { return r.name == name; }))
         return false;
-    const std::string digest = FileText::ToUTF8(SUpdateMgr::Sha256OfFile(package));
+    const std::string digest = FileText::ToUTF8(SUpdateFileRules::Sha256OfFile(package));
     const auto found = std::find_if(records.begin(), records.end(),
                                     [&](const Record& r) { return r.name == name && r.digest == digest; });
     if (digest.empty() || found == records.end())

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -25,6 +24,13 @@ class SFileDownloader;
 class SProgressBoxBase;
 class SStringPak;
 class SUserPrefs;
+class SUpdateEntryProcessor;
+class SUpdateFileRules;
+class SUpdateListFetcher;
+class SUpdateListReader;
+class SUpdatePackages;
+class SUpdateQueueRun;
+class SUpdateQueueWriter;
 
 inline constexpr unichar FILE_UPDATE_DATABASE_FILE[] = u"updatesystem.xml";
 inline constexpr unichar FILE_UPDATE_DATABASE_ENCRYPTED_FILE[] = u"updatesystem.sxml";
@@ -171,11 +177,8 @@ public:
         runs once the program is ending.
     */
     void RunRequestsMadeDuringFetch(bool listShown, juce::Component* window);
-    /** Installs what the queue still holds and the packages in the update-packs folder. True. */
     bool ProcessPendingUpdates(bool installWithoutAsking, juce::Component* window);
-    /** Queues each package of the update-packs folder the queue does not name; their number. */
     long CheckForPendingLocalFiles();
-    /** Resumes a background run left in the background queue; true when a worker runs it. */
     bool RestartBackgroundUpdates();
 
     // ----- after a run -----
@@ -183,20 +186,10 @@ public:
     bool PerformDBRebuild(const std::vector<SUpdateInfo>& list);
     bool ShowRestart(const std::vector<SUpdateInfo>& list);
     bool ShowFile(const std::vector<SUpdateInfo>& list, juce::Component* window);
-    /** Applies the library changes left for later to the background updater's library manager. */
     bool ApplyLibraryUpdates();
-    /**
-        Ends a run over the queue: finished entries (installed or discarded) leave it with their
-        work items, failed ones and the purchases they belong to stay for the next run, and a
-        queue left empty is deleted. The queue is closed.
-    */
-    void FinishQueueRun();
-    /** The entries of the open document still to install in the next pass, filtered. */
-    void LoadPass(std::vector<SUpdateInfo>& list);
 
     // ----- installing one entry -----
 
-    /** Installs one entry: 0 done, 1 failed (the run goes on), 2 the run stops. */
     long ProcessUpdate(SUpdateInfo& entry);
     long ProcessInstruction(SUpdateInfo& entry);
     long ProcessTWUPFile(SUpdateInfo& entry, const SFileSpec& package);
@@ -204,110 +197,25 @@ public:
     long ProcessSoundFile(SUpdateInfo& entry, const SFileSpec& source);
     long ProcessFileMoves(SUpdateInfo& entry);
     long ProcessFile(SUpdateInfo& entry, const SFileSpec& source);
-    /** Deciphers ("…enc.TWUP") and queues the packages of a library download. */
     bool DecryptAddTWUPFiles(const std::vector<SFileSpec>& files, const SString& tie = SString());
     bool DownloadFile(const SFileSpec& address, const SFileSpec& destination, bool encrypted);
-    /** Unpacks an archive after checking every entry: 0 done, 1 failed, 2 no room or stopped. */
     long DecompressFile(const SFileSpec& archive, const SFileSpec& folder, bool deleteArchive);
     SFileSpec CreateTWUPWorkFolder(const SFileSpec& package) const;
-    /**
-        The library download's own step: reads the user-information file of the unpacked
-        download and fetches the files it lists from the store with the session cookie into the
-        work folder. False, with nothing listed, when the file is missing or names a path that
-        is not a plain store path.
-    */
-    bool FetchLibraryDownload(const SFileSpec& workFolder, std::vector<SFileSpec>& files);
 
     // ----- the list -----
 
-    /**
-        Fetches the back end's list: the zip archive is downloaded into a new private folder,
-        checked entry by entry, unpacked there, and the list it holds ("updatesystem.xml" or
-        "updatesystem.sxml") is put into the common folder. The list file, invalid when there
-        is none. A plain list already in the common folder is used instead only under the
-        developer option "local_update_list".
-    */
     SFileSpec DownloadUpdateFile() const;
-    /**
-        DownloadUpdateFile on a thread of its own, without a progress box: the caller only waits
-        for its answer, and on the message thread the toolkit's events are handled meanwhile, so
-        a back end that is slow to answer never holds the window. Installs asked for meanwhile
-        are refused as while another install runs. Once the message loop is told to quit, the
-        transfer is cancelled and the answer is an invalid reference.
-    */
-    SFileSpec DownloadUpdateFileAside() const;
-    /** DownloadUpdateFile reporting to the given progress box (null: none). */
     SFileSpec DownloadUpdateFile(SProgressBoxBase* box) const;
-    /** Fills the list with the entries to install, from the queue file when `local`. */
     bool GetUpdates(std::vector<SUpdateInfo>& list, bool local);
-    /** One descriptor per Update element of the open document, in document order; their number. */
     long ReadXMLUpdates(std::vector<SUpdateInfo>& list) const;
-    /** Removes from the list, and marks "Discarded" in the document, the entries that do not apply. */
     void DetermineRequiredUpdates(std::vector<SUpdateInfo>& list) const;
-    /** The entry's target files; an invalid reference for every target that is refused. */
     void DetermineFileLocations(const SUpdateInfo& entry, std::vector<SFileSpec>& targets) const;
-    /** Raises the update version to a successful entry's version. */
     void UpdateVersionNumber(const SUpdateInfo& entry);
 
-    /**
-        The target `folder`/`subFolder`/`fileName`, when the sub folder is relative without "..",
-        the file name a plain name and not that of a library database's journal, and the joined path, resolved, stays inside the folder;
-        otherwise false with the reason. Nothing is created.
-    */
-    static bool ResolveTarget(const SFileSpec& folder, const SString& subFolder, const SString& fileName,
-                              SFileSpec& target, SString& reason);
-    /** Whether an entry installs program code: into the application or plug-in folder, by a
-        search of the application folder, or a binary file. */
-    static bool IsCodeEntry(const SUpdateInfo& entry);
-    /** Whether the open document may install program code: the queue, or the back end's list
-        read from the store over TLS. */
-    bool MayInstallCode() const;
-    /** Whether one entry of the open document may install program code: the document may, and
-        the entry is not marked as brought by a list that may not. */
-    bool EntryMayInstallCode(const SUpdateInfo& entry) const;
-    /** Whether a file name is a package's: the extension "twup" or "twdl" in any case. */
-    static bool IsPackageFileName(const SString& name);
-    /** Whether a file name is a library database's (the extension "twdb" in any case) or that of
-        one of its journals ("Master.twdb-journal", "-wal", "-shm"), which are part of it. */
-    static bool IsDatabaseFileName(const SString& name);
-    /** Whether a file name is that of a library database's journal. */
-    static bool IsDatabaseJournalName(const SString& name);
-    /** Whether a path is one of the updater's own in the update-packs folder: a queue file, the
-        record of placed packages, a file waiting under its temporary name, or inside a
-        package's work folder. */
-    bool IsUpdaterOwnPath(const SFileSpec& file) const;
-    /**
-        Whether a queued file step (a move, a copy or a removal) may touch a file: `source` for
-        the file a move takes or a removal deletes, else the place a move puts it. Both must be
-        plain files named without "." or ".." and reached through no link; neither may be one of
-        the updater's own files, a package, a library database or one of its journals. A file taken or deleted lies
-        in a package's work folder (what an update unpacked there); a file put lies in a library
-        folder. False with the reason otherwise.
-    */
-    bool MayStepFile(const SFileSpec& file, bool source, SString& reason) const;
-    /**
-        At start, before any run: deletes what a run that ended unseen left in the update-packs
-        folder, the package work folders that neither queue names, the files left under
-        their temporary name and the temporaries of files written whole whose writer died (the
-        record of placed packages, a queue). Nothing is deleted when a queue there cannot be read.
-    */
-    void RemoveLeftWork() const;
-    /** The folder of the first file of that name (in any case) in the application folder and
-        its sub folders, level by level and by name; links are not followed. Invalid when none. */
-    SFileSpec FindInApplicationFolder(const SString& name) const;
-    /** Whether a source file has the size and SHA-256 digest its entry gives (when it gives them). */
-    static bool CheckSource(const SUpdateInfo& entry, const SFileSpec& source, SString& reason);
-    /** The SHA-256 digest of a file in lower-case hexadecimal; empty when it cannot be read. */
-    static SString Sha256OfFile(const SFileSpec& file);
     /** The list's address: the defaults' "UpdateURL", else the back end's update-list address. */
     virtual SString GetUpdateListAddress() const;
     /** Whether the list may be fetched from an address: https on a configured store or back-end host. */
     virtual bool IsAllowedAddress(const SString& address) const;
-    /** The file name a download gets: the address's last path component without query or
-        fragment; "download" when that is empty, "." or "..". */
-    static SString CleanDownloadName(const SString& address);
-    /** Whether a path lies inside the update-packs folder or a library folder (after resolving). */
-    bool IsInOwnFolders(const SFileSpec& file) const;
 
     void InitUpdateStrings(const SString& title, const SString& text);
     void ResetUpdateStrings();
@@ -347,24 +255,17 @@ public:
 
     // ----- the queue -----
 
-    /** "BG Updates.sxml" in background runs, else "Master Updates.sxml", in the update-packs folder. */
     SFileSpec GetMasterUpdatesFile() const;
     void SetDefaultUpdateFile();
     void DeleteMasterUpdatesFile();
-    /** Opens the queue unless it is open (`opened` tells whether this call opened it); its root. */
     DOMNode* StartUpdateFile(bool& opened);
     void CleanupUpdates(bool deleteWork);
-    /** Deletes every entry's clean-up folder and file that lie in the updater's own folders. */
     void DeleteArchiveWorkItems() const;
-    /** Hands the store item the queue records as being installed back to the account; false
-        when the queue records none. */
     bool RebuildItemInfo() const;
 
     bool PrepareUpdate(const SFileSpec& file, bool cleanup, long cueId);
     bool AddBackgroundFileHeader(const SFileSpec& file);
-    /** A download to build or fetch, titled with the name of the account's current item. */
     bool PrepareDownloadUpdate(const SString& address, bool build);
-    /** Records the store item being installed. */
     bool AddDownloadInfo(const SPurchaseItemInfo& item);
     bool AddNotifyStep();
     bool PrepareDisplayUpdate(const SPurchaseItemInfo& item);
@@ -385,6 +286,16 @@ public:
     virtual void ReportLine(eReportLineType type, const SUpdateInfo& entry) const;
     virtual void ReportLine(eReportLineType type) const;
     virtual void ReportMasterFileVersion(const SFileSpec& file) const;
+
+    // ----- the parts the manager's work is cut into -----
+
+    SUpdateFileRules& Rules() const { return *m_pRules; }
+    SUpdateListReader& Lists() const { return *m_pLists; }
+    SUpdateListFetcher& Fetcher() const { return *m_pFetcher; }
+    SUpdateQueueWriter& Queue() const { return *m_pQueue; }
+    SUpdatePackages& Packages() const { return *m_pPackages; }
+    SUpdateEntryProcessor& Entries() const { return *m_pEntries; }
+    SUpdateQueueRun& QueueRun() const { return *m_pQueueRun; }
 
 protected:
     /** The folders of a library kind (1, 2 or 7): of every online, writable location when `all`,
@@ -419,66 +330,17 @@ protected:
 
 private:
     friend class SUpdatePassRunner;
+    friend class SUpdateEntryProcessor;
+    friend class SUpdateFileRules;
+    friend class SUpdateListFetcher;
+    friend class SUpdateListReader;
+    friend class SUpdatePackages;
+    friend class SUpdateQueueRun;
+    friend class SUpdateQueueWriter;
     /** The per-user preferences the manager reads and writes. */
     SUserPrefs* Prefs() const;
-    /** Whether one valid target needs the entry (the content rules of the filter). */
-    bool TargetNeedsUpdate(const SUpdateInfo& entry, const SFileSpec& target) const;
-    bool IsRequired(const SUpdateInfo& entry) const;
-    /** DownloadUpdateFile with the box its texts go to and the box the transfer reports to
-        (and is cancelled through); either may be null. */
-    SFileSpec FetchUpdateList(SProgressBoxBase* box, SProgressBoxBase* transfer) const;
-    /** Whether a file the updater writes under this name is a package in the update-packs folder,
-        which bears its name only once it is recorded. */
-    bool NeedsPlacedRecord(const SFileSpec& file) const;
-    /** Records `content` as the package `named` is to be, with the trust of the entry being
-        installed; true when `named` needs no record or the record was written. */
-    bool RememberPlacedPackage(const SFileSpec& content, const SFileSpec& named) const;
-    /** The temporary name in a file's own folder under which the updater writes it first. */
-    static SFileSpec PlacingName(const SFileSpec& file);
-    /** Gives a file written under its temporary name its own: a package is recorded first. False,
-        and the temporary file deleted, when the record could not be written or the rename failed. */
-    bool NamePlacedFile(const SFileSpec& placing, const SFileSpec& named) const;
-    /** PlaceFile, through the temporary name when the destination needs a record; 0 on success. */
-    int PlaceRecordedFile(const SFileSpec& source, const SFileSpec& destination, bool copy);
-    /** DecompressFile, making the archive's folders inside the destination when asked. */
-    long Unpack(const SFileSpec& archive, const SFileSpec& folder, bool deleteArchive, bool makeFolders);
-    /**
-        Unpacks a compressed entry's archive into its target's folder: every file of it is
-        checked as a named one (inside the folder, none of the updater's own, a package only
-        from the store), sub folders are kept, and the file the list names must be among them.
-        The result code of a processor.
-    */
-    long UnpackEntryArchive(SUpdateInfo& entry, const SFileSpec& archive, const SFileSpec& target);
-    /** Saves and closes the queue when the writer opened it. */
-    bool FinishWriter(bool opened);
-    /**
-        Has a writer add to the queue under its root: the manager's own document when that is
-        the queue (or nothing is open), else the queue file opened beside the back end's list,
-        which stays loaded. The writer's answer.
-    */
-    bool WriteToQueue(const std::function<bool(SXMLBase& queue, DOMNode* root)>& write);
-    DOMNode* NewUpdateNode(SXMLBase& queue, DOMNode* root, bool tied = true);
-    void AddMessage(SXMLBase& queue, DOMNode* update, const SString& text, const SString& title, const SString& language);
-    /** Refuses an entry that did not pass the updater's checks: logged, the run's error text
-        names it, and it is discarded as refused. */
-    void RefuseEntry(SUpdateInfo& entry, const SString& reason);
     /** A text of the updater's string pack with its "%s" filled in order. */
     SString Text(const char* id, const SString& first = SString(), const SString& second = SString()) const;
-    /** Whether an entry of this tie failed in the open document. */
-    bool TieHasFailure(const SString& tie) const;
-    DOMNode* FindItemInfo(const SString& tie) const;
-    /** Deletes the entries of a tie (or, for the pending list, marked for display). */
-    void RemoveEntriesOfTie(const SString& tie);
-    void Message(const char* key, const SString& text) const;
-    /** The progress box's lines, when there is one. */
-    void Progress(const SString& message) const;
-    /** Moves (or copies) a file into place framed by message 38; 0 on success. */
-    int PlaceFile(const SFileSpec& source, const SFileSpec& destination, bool copy);
-    /** Deletes a file the updater may delete: only in its own folders. */
-    bool DeleteOwnFile(const SFileSpec& file) const;
-    /** The entries of a package's list copied into the queue, stripped of what a package may not say. */
-    long ImportPackageEntries(SXMLCryptoBase& packageList, SXMLBase& target, const SFileSpec& workFolder,
-                              eFormatType format, const SString& tie);
 
     long m_lUpdateVersion = 1;
     SProgressBoxBase* m_pProgressBox = nullptr;
@@ -514,4 +376,12 @@ private:
     bool m_bListFromStore = false;
     /** A check of the back end's list added packages to the queue. */
     bool m_bQueuedDuringCheck = false;
+
+    std::unique_ptr<SUpdateFileRules> m_pRules;
+    std::unique_ptr<SUpdateListReader> m_pLists;
+    std::unique_ptr<SUpdateListFetcher> m_pFetcher;
+    std::unique_ptr<SUpdateQueueWriter> m_pQueue;
+    std::unique_ptr<SUpdatePackages> m_pPackages;
+    std::unique_ptr<SUpdateEntryProcessor> m_pEntries;
+    std::unique_ptr<SUpdateQueueRun> m_pQueueRun;
 };

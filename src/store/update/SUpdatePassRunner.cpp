@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "store/update/SUpdateMgr.h"
+#include "store/update/SUpdateQueueRun.h"
 
 void SUpdatePassRunner::Close()
 {
@@ -13,7 +14,7 @@ void SUpdatePassRunner::Close()
     if (m_bCheckServer)
         m_Manager.CleanupUpdates(false);
     else
-        m_Manager.FinishQueueRun();
+        m_Manager.QueueRun().FinishQueueRun();
 }
 
 bool SUpdatePassRunner::Run(juce::Component* window)
@@ -57,7 +58,7 @@ bool SUpdatePassRunner::Run(juce::Component* window)
     {
         if (!first)
         {
-            m_Manager.LoadPass(list);
+            m_Manager.QueueRun().LoadPass(list);
             if (m_pView != nullptr)
                 m_pView->PassLoaded(list);
         }
