@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -14,6 +15,7 @@
 #include "foundation/jobs/SProgressBoxBase.h"
 #include "foundation/log/SLogFile.h"
 #include "foundation/prefs/SDebugOptions.h"
+#include "foundation/system/SNestedLoop.h"
 #include "foundation/text/FileText.h"
 #include "store/packages/SPrivateFolder.h"
 #include "store/transport/SBrowserCookie.h"
@@ -141,6 +143,11 @@ SFileSpec SUpdateListFetcher::DownloadUpdateFileAside() const
     });
     juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
     bool handleEvents = manager != nullptr && manager->isThisTheMessageThread();
+    // On the message thread the wait is one of the program's own loops: a quit cancels the
+    // transfer and goes on once the worker has ended, instead of shutting down under it.
+    std::unique_ptr<SNestedLoop> loop;
+    if (handleEvents)
+        loop = std::make_unique<SNestedLoop>([fetch] { fetch->cancel.Cancel(); });
     {
         std::unique_lock<std::mutex> guard(fetch->mutex);
         while (!fetch->finished)
@@ -151,9 +158,9 @@ SFileSpec SUpdateListFetcher::DownloadUpdateFileAside() const
                 continue;
             }
             guard.unlock();
-            // Once the loop has been told to quit there are no more events to handle, and the
-            // program is ending: the transfer stops now instead of at the network's time-out.
-            handleEvents = manager->runDispatchLoopUntil(SUpdateMgr::kEventSliceMilliseconds) && !manager->hasStopMessageBeenSent();
+            // Once a quit has come, or the message loop ends, the transfer stops now instead of
+            // at the network's time-out.
+            handleEvents = loop->Turn(SUpdateMgr::kEventSliceMilliseconds);
             if (!handleEvents)
                 fetch->cancel.Cancel();
             guard.lock();
