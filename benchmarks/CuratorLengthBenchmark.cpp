@@ -18,7 +18,7 @@
 #include "curator/controller/SQVRCuratorController.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "mainwindow/search/SStoreComponent.h"
-#include "mainwindow/window/SWindowCurator.h"
+#include "mainwindow/curator/SWindowCurator.h"
 #include "ui/controls/text/STimeEdit.h"
 
 #include "DemoEnvironment.h"

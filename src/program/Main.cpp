@@ -17,7 +17,7 @@
 #include "platform/bus/DBusNotificationChannel.h"
 #include "platform/web/WebPageProcess.h"
 #include "mainwindow/splash/SSplashComponent.h"
-#include "mainwindow/window/SStartupReadAhead.h"
+#include "mainwindow/splash/SStartupReadAhead.h"
 #include "mainwindow/window/SMasterWindow.h"
 #include "program/SDisplayCheck.h"
 #include "program/SProgramOptions.h"

@@ -696,7 +696,8 @@ private:
             Log("panel button: no control bar");
             return;
         }
-        juce::Button& button = bar->GetPanelButton(static_cast<SControlBar::EPanelButton>(which), bar->IsWideLayout());
+        static constexpr EPanel_ID toggles[] = {kPanelInspector, kPanelMarkers, kPanelVideo, SControlBar::kPopOut};
+        juce::Button& button = bar->GetPanelButton(toggles[which], bar->IsWideLayout());
         static const char* const names[] = {"inspector", "markers", "video", "video pop-out"};
         if (!button.isShowing())
         {
@@ -748,8 +749,8 @@ private:
         const bool out = !m_Window.IsVideoWindowExternalShown();
         Log(out ? "video popped out" : "video back");
         if (out)
-            bar->PressPanelButton(SControlBar::kVideoPopoutButton, true);
-        juce::Button& button = bar->GetPanelButton(SControlBar::kVideoPopoutButton, bar->IsWideLayout());
+            bar->PressPanelButton(SControlBar::kPopOut, true);
+        juce::Button& button = bar->GetPanelButton(SControlBar::kPopOut, bar->IsWideLayout());
         if (button.isShowing())
             ClickAt(*m_Window.getPeer(), m_Window.getLocalPoint(&button, button.getLocalBounds().getCentre()).toFloat(),
                     {}, false);

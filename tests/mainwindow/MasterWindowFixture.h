@@ -13,10 +13,12 @@
 
 #include "foundation/log/SLogFile.h"
 #include "foundation/prefs/SUserPrefs.h"
+#include "mainwindow/bin/SBinComponent.h"
 #include "mainwindow/controlbar/SControlBar.h"
-#include "mainwindow/window/SWindowCurator.h"
+#include "mainwindow/curator/SWindowCurator.h"
 #include "mainwindow/fcpx/SFCPXComponent.h"
 #include "mainwindow/inspector/SInspectorComponent.h"
+#include "mainwindow/markers/SMarkersComponent.h"
 #include "mainwindow/meters/SVUMeterComponent.h"
 #include "mainwindow/video/SVideoComponent.h"
 #include "mainwindow/search/SStoreComponent.h"

@@ -115,15 +115,15 @@ TEST_F(ControlBarTest, TheLayoutChangesOnlyWhenTheWidthCrosses1430WithThePrefere
         ASSERT_FALSE(bar.IsWideLayout());
         SetBarWidth(window, c.width);
         EXPECT_EQ(bar.IsWideLayout(), c.wide) << c.width << " " << c.allow;
-        for (auto b : {SControlBar::kInspectorButton, SControlBar::kMarkersButton, SControlBar::kVideoButton,
-                       SControlBar::kVideoPopoutButton})
+        for (auto b : {kPanelInspector, kPanelMarkers, kPanelVideo,
+                       SControlBar::kPopOut})
         {
             EXPECT_EQ(bar.GetPanelButton(b, true).isVisible(), c.wide) << c.width << " " << b;
             EXPECT_EQ(bar.GetPanelButton(b, false).isVisible(), !c.wide) << c.width << " " << b;
         }
         // Placed by the tables: from the right edge in either set.
-        EXPECT_EQ(bar.GetPanelButton(SControlBar::kInspectorButton, false).getX(), c.width - 132);
-        EXPECT_EQ(bar.GetPanelButton(SControlBar::kMarkersButton, true).getX(), c.width - 33);
+        EXPECT_EQ(bar.GetPanelButton(kPanelInspector, false).getX(), c.width - 132);
+        EXPECT_EQ(bar.GetPanelButton(kPanelMarkers, true).getX(), c.width - 33);
         EXPECT_EQ(bar.GetPlayButton().getX(), c.width / 2 - 73);
         EXPECT_EQ(bar.GetTimeDisplay().getBounds(), juce::Rectangle<int>(c.width / 2, 7, 127, 31));
     }
@@ -145,16 +145,16 @@ TEST_F(ControlBarTest, TheLayoutChangesOnlyWhenTheWidthCrosses1430WithThePrefere
     SetBarWidth(window, 1100);
     SetBarWidth(window, 1500);
     ASSERT_TRUE(bar.IsWideLayout());
-    if (!bar.GetPanelButton(SControlBar::kInspectorButton, true).getToggleState())
-        ClickOn(window, bar.GetPanelButton(SControlBar::kInspectorButton, true));
-    ClickOn(window, bar.GetPanelButton(SControlBar::kVideoButton, true));
-    ASSERT_TRUE(bar.GetPanelButton(SControlBar::kVideoButton, true).getToggleState());
-    ASSERT_TRUE(bar.GetPanelButton(SControlBar::kInspectorButton, true).getToggleState());
+    if (!bar.GetPanelButton(kPanelInspector, true).getToggleState())
+        ClickOn(window, bar.GetPanelButton(kPanelInspector, true));
+    ClickOn(window, bar.GetPanelButton(kPanelVideo, true));
+    ASSERT_TRUE(bar.GetPanelButton(kPanelVideo, true).getToggleState());
+    ASSERT_TRUE(bar.GetPanelButton(kPanelInspector, true).getToggleState());
     ASSERT_NE(window.GetUpperMiddlePanel(), nullptr);
     SetBarWidth(window, 1200);
     EXPECT_FALSE(bar.IsWideLayout());
-    EXPECT_FALSE(bar.GetPanelButton(SControlBar::kInspectorButton, false).getToggleState());
-    EXPECT_TRUE(bar.GetPanelButton(SControlBar::kVideoButton, false).getToggleState());
+    EXPECT_FALSE(bar.GetPanelButton(kPanelInspector, false).getToggleState());
+    EXPECT_TRUE(bar.GetPanelButton(kPanelVideo, false).getToggleState());
     EXPECT_EQ(window.GetPanelLayout().GetRight(), kPanelVideo);
     Save(Snapshot(bar), "control_bar_narrow.png");
     Quit();
@@ -165,29 +165,28 @@ TEST_F(ControlBarTest, NarrowPanelTogglesKeepOneOfInspectorMarkersAndVideoOn)
     SUserPrefs::Get()->SetAllowWideLayout(false);
     SMasterWindow& window = Start(1100, 700);
     SControlBar& bar = *window.GetControlBar();
-    using B = SControlBar;
     struct Step
     {
-        B::EPanelButton click;
+        EPanel_ID click;
         bool inspector, markers, video;
         EPanel_ID state;
         juce::Component* shown;
     };
     const Step steps[] = {
-        {B::kMarkersButton, false, true, false, kPanelMarkers, window.GetMarkers()},
-        {B::kVideoButton, false, false, true, kPanelVideo, window.GetVideo()},
-        {B::kInspectorButton, true, false, false, kPanelInspector, window.GetInspectorPanel()},
-        {B::kInspectorButton, false, false, false, kPanelNone, nullptr},
-        {B::kVideoButton, false, false, true, kPanelVideo, window.GetVideo()},
-        {B::kVideoButton, false, false, false, kPanelNone, nullptr},
+        {kPanelMarkers, false, true, false, kPanelMarkers, window.GetMarkers()},
+        {kPanelVideo, false, false, true, kPanelVideo, window.GetVideo()},
+        {kPanelInspector, true, false, false, kPanelInspector, window.GetInspectorPanel()},
+        {kPanelInspector, false, false, false, kPanelNone, nullptr},
+        {kPanelVideo, false, false, true, kPanelVideo, window.GetVideo()},
+        {kPanelVideo, false, false, false, kPanelNone, nullptr},
     };
     for (const Step& s : steps)
     {
         PumpUntil([&] { return !bar.IsVideoSequencePending(); });
         ClickOn(window, bar.GetPanelButton(s.click, false));
-        EXPECT_EQ(bar.GetPanelButton(B::kInspectorButton, false).getToggleState(), s.inspector) << s.click;
-        EXPECT_EQ(bar.GetPanelButton(B::kMarkersButton, false).getToggleState(), s.markers) << s.click;
-        EXPECT_EQ(bar.GetPanelButton(B::kVideoButton, false).getToggleState(), s.video) << s.click;
+        EXPECT_EQ(bar.GetPanelButton(kPanelInspector, false).getToggleState(), s.inspector) << s.click;
+        EXPECT_EQ(bar.GetPanelButton(kPanelMarkers, false).getToggleState(), s.markers) << s.click;
+        EXPECT_EQ(bar.GetPanelButton(kPanelVideo, false).getToggleState(), s.video) << s.click;
         EXPECT_EQ(window.GetPanelLayout().GetRight(), s.state) << s.click;
         SWindowPanel* right = window.GetUpperRightPanel();
         if (s.shown == nullptr)
@@ -297,7 +296,7 @@ TEST_F(ControlBarTest, PopOutRunsOneSequenceAndNoContinuationOutlivesTheWindow)
     SUserPrefs::Get()->SetAllowWideLayout(false);
     SMasterWindow& window = Start(1100, 700);
     SControlBar& bar = *window.GetControlBar();
-    juce::DrawableButton& popout = bar.GetPanelButton(SControlBar::kVideoPopoutButton, false);
+    juce::DrawableButton& popout = bar.GetPanelButton(SControlBar::kPopOut, false);
     ClickOn(window, popout);
     EXPECT_TRUE(bar.IsVideoSequencePending());
     ClickOn(window, popout);

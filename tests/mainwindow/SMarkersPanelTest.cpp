@@ -244,7 +244,7 @@ TEST_F(MarkersPanelTest, TheTempoTableRatesAsTheSpottingToolsAndItsRowsStartSear
     float asked = 0.0f;
     STime start;
     STime length;
-    EXPECT_TRUE(window.GetMarkersTempoSearchParams(asked, start, length));
+    EXPECT_TRUE(window.GetCuratorHost().GetMarkersTempoSearchParams(asked, start, length));
     EXPECT_EQ(asked, tempo);
 
     // End to end: the window's own search panel runs the "T …" search for that tempo.

@@ -253,7 +253,7 @@ TEST_F(WindowActionsTest, CancellingAHostOperationClosesTheLinkAndTellsTheHostOn
     EXPECT_FALSE(plugins.IsPluginActive());
 
     // Without a link, as the search panel's menu calls it: the host is still told.
-    window.CancelPluginOperation();
+    window.GetCuratorHost().CancelPluginOperation();
     ASSERT_TRUE(PumpUntil([&] { return count("ExportCancelled") == 2; }));
 }
 

@@ -22,7 +22,7 @@ TEST_F(MasterWindowTest, TheCuratorsHostCallsReachThePanelsInTheirPlace)
 {
     SMasterWindow& window = Start(1100, 700, true);
     window.Initialize();
-    SCuratorHost& host = window;
+    SCuratorHost& host = window.GetCuratorHost();
     SCueInfo cue;
     ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
 
@@ -62,13 +62,13 @@ TEST_F(MasterWindowTest, TheCuratorsHostCallsReachThePanelsInTheirPlace)
     EXPECT_EQ(bar.GetPlayButton().getToggleState(), playing);
     ASSERT_FALSE(window.IsShowingFCPX());
     // The panel it replaces lets go of its toggle (the window is narrow: one of the three is on).
-    juce::DrawableButton& inspector = bar.GetPanelButton(SControlBar::kInspectorButton, false);
+    juce::DrawableButton& inspector = bar.GetPanelButton(kPanelInspector, false);
     inspector.triggerClick();
     ASSERT_TRUE(PumpUntil([&] { return inspector.getToggleState() && window.GetUpperRightPanel() != nullptr; }));
     host.ShowFCPXPanel();
     EXPECT_TRUE(window.IsShowingFCPX()) << "the FCPX panel in the upper-right frame";
-    for (const SControlBar::EPanelButton button :
-         {SControlBar::kInspectorButton, SControlBar::kMarkersButton, SControlBar::kVideoButton})
+    for (const EPanel_ID button :
+         {kPanelInspector, kPanelMarkers, kPanelVideo})
     {
         EXPECT_FALSE(bar.GetPanelButton(button, false).getToggleState()) << button;
     }

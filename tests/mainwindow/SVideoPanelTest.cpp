@@ -631,11 +631,11 @@ TEST_F(VideoPanelTest, ThePictureShowsTheFrameAtThePlayheadWhereverThePanelGoes)
     AnswerBoxes();
     SControlBar& bar = *window.GetControlBar();
     SVideoComponent& video = *window.GetVideo();
-    const auto click = [&](SControlBar::EPanelButton button) {
+    const auto click = [&](EPanel_ID button) {
         ClickOn(window, bar.GetPanelButton(button, window.GetPanelLayout().IsWide()));
         ASSERT_TRUE(PumpUntil([&] { return !window.GetPanelLayout().IsWaiting(); }));
     };
-    click(SControlBar::kVideoButton);
+    click(kPanelVideo);
     ASSERT_TRUE(PumpUntil([&] { return video.GetProject() != nullptr; })) << "the panel follows the document";
     const std::string movie = MakeTestMovie("places.mp4");
     SQVRCommandController& commands = *window.GetCurrentDocument()->GetCommandController();
@@ -649,13 +649,13 @@ TEST_F(VideoPanelTest, ThePictureShowsTheFrameAtThePlayheadWhereverThePanelGoes)
         std::function<void()> step;
         bool shown;
     } steps[] = {
-        {"docked_hidden", [&] { click(SControlBar::kVideoButton); }, false},
-        {"docked_shown_again", [&] { click(SControlBar::kVideoButton); }, true},
-        {"popped_out", [&] { click(SControlBar::kVideoPopoutButton); }, true},
+        {"docked_hidden", [&] { click(kPanelVideo); }, false},
+        {"docked_shown_again", [&] { click(kPanelVideo); }, true},
+        {"popped_out", [&] { click(SControlBar::kPopOut); }, true},
         // Pressed again, the pop-out button docks the video back in its slot.
-        {"popped_back_docked", [&] { click(SControlBar::kVideoPopoutButton); }, true},
-        {"inspector_takes_the_slot", [&] { click(SControlBar::kInspectorButton); }, false},
-        {"video_takes_it_back", [&] { click(SControlBar::kVideoButton); }, true},
+        {"popped_back_docked", [&] { click(SControlBar::kPopOut); }, true},
+        {"inspector_takes_the_slot", [&] { click(kPanelInspector); }, false},
+        {"video_takes_it_back", [&] { click(kPanelVideo); }, true},
         {"widened",
          [&] {
              window.setSize(1600, 700);
@@ -700,11 +700,11 @@ TEST_F(VideoPanelTest, UndoAndRedoOfAnotherEditKeepThePictureAtThePlayhead)
     AnswerBoxes();
     SControlBar& bar = *window.GetControlBar();
     SVideoComponent& video = *window.GetVideo();
-    const auto click = [&](SControlBar::EPanelButton button) {
+    const auto click = [&](EPanel_ID button) {
         ClickOn(window, bar.GetPanelButton(button, false));
         ASSERT_TRUE(PumpUntil([&] { return !window.GetPanelLayout().IsWaiting(); }));
     };
-    click(SControlBar::kVideoButton);
+    click(kPanelVideo);
     ASSERT_TRUE(PumpUntil([&] { return video.GetProject() != nullptr; })) << "the panel follows the document";
     const std::string movie = MakeTestMovie("undo.mp4");
     SQVRCommandController& commands = *window.GetCurrentDocument()->GetCommandController();
@@ -737,9 +737,9 @@ TEST_F(VideoPanelTest, UndoAndRedoOfAnotherEditKeepThePictureAtThePlayhead)
         frame += 6;
         PlayheadToFrame(window, frame);
         if (c.where == kHiddenThenShown)
-            click(SControlBar::kVideoButton);
+            click(kPanelVideo);
         if (c.where == kPoppedOut && !window.IsVideoWindowExternalShown())
-            click(SControlBar::kVideoPopoutButton);
+            click(SControlBar::kPopOut);
         ASSERT_TRUE(c.undo ? commands.Undo() : commands.Redo()) << c.what;
         Flush();
         EXPECT_TRUE(Project(window).GetRefVideo() == reference) << "the edit undone is not the video's: " << c.what;
@@ -747,10 +747,10 @@ TEST_F(VideoPanelTest, UndoAndRedoOfAnotherEditKeepThePictureAtThePlayhead)
         EXPECT_TRUE(sound.GetSoundEngine()->GetMixer().videoPlayer().isOpen()) << "the player is open: " << c.what;
         EXPECT_NEAR(sound.GetTime().GetSeconds(), (frame + 0.5) / 25.0, 1e-3) << c.what;
         if (c.where == kHiddenThenShown)
-            click(SControlBar::kVideoButton);
+            click(kPanelVideo);
         ExpectPicture(window, movie, frame, c.what);
     }
-    click(SControlBar::kVideoPopoutButton);
+    click(SControlBar::kPopOut);
     Quit();
 }
 
@@ -765,11 +765,11 @@ TEST_F(VideoPanelTest, APanelBesideTheWideVideoLeavesItsPlaybackAlone)
     ASSERT_TRUE(PumpUntil([&] { return window.GetPanelLayout().IsWide(); }));
     SControlBar& bar = *window.GetControlBar();
     SVideoComponent& video = *window.GetVideo();
-    const auto click = [&](SControlBar::EPanelButton button) {
+    const auto click = [&](EPanel_ID button) {
         ClickOn(window, bar.GetPanelButton(button, true));
         ASSERT_TRUE(PumpUntil([&] { return !window.GetPanelLayout().IsWaiting(); }));
     };
-    click(SControlBar::kVideoButton);
+    click(kPanelVideo);
     ASSERT_TRUE(window.GetPanelLayout().GetState().middle);
     ASSERT_TRUE(PumpUntil([&] { return video.GetProject() != nullptr; })) << "the panel follows the document";
     const std::string movie = MakeTestMovie("beside.mp4");
@@ -781,8 +781,8 @@ TEST_F(VideoPanelTest, APanelBesideTheWideVideoLeavesItsPlaybackAlone)
     ASSERT_TRUE(sound.SetTime(STime(0.2), true));
     ASSERT_TRUE(sound.Play(false));
     const juce::int64 start = mixer.playStartPosition();
-    for (const SControlBar::EPanelButton button :
-         {SControlBar::kInspectorButton, SControlBar::kMarkersButton, SControlBar::kInspectorButton})
+    for (const EPanel_ID button :
+         {kPanelInspector, kPanelMarkers, kPanelInspector})
     {
         // Some of the music has played before each click.
         const double before = sound.GetTime().GetSeconds();
@@ -807,7 +807,7 @@ TEST_F(VideoPanelTest, ThePopOutButtonPressedAgainDocksTheVideo)
     Flush();
     SVideoComponent& video = *window.GetVideo();
     ASSERT_TRUE(video.isShowing()) << "docked in its frame";
-    juce::DrawableButton& popOut = window.GetControlBar()->GetPanelButton(SControlBar::kVideoPopoutButton, false);
+    juce::DrawableButton& popOut = window.GetControlBar()->GetPanelButton(SControlBar::kPopOut, false);
     const auto press = [&] {
         Click(window, window.getLocalPoint(&popOut, popOut.getLocalBounds().getCentre()));
         ASSERT_TRUE(PumpUntil([&] { return !window.GetPanelLayout().IsWaiting(); }));
@@ -832,7 +832,7 @@ TEST_F(VideoPanelTest, ThePopOutClosedOverAnImportLeavesTheImportPanelShown)
     SMasterWindow& window = Start(1100, 700, true);
     AnswerBoxes();
     SVideoComponent& video = *window.GetVideo();
-    juce::DrawableButton& popOut = window.GetControlBar()->GetPanelButton(SControlBar::kVideoPopoutButton, false);
+    juce::DrawableButton& popOut = window.GetControlBar()->GetPanelButton(SControlBar::kPopOut, false);
     const auto settle = [&] {
         ASSERT_TRUE(PumpUntil([&] { return !window.GetPanelLayout().IsWaiting(); }));
         Flush();

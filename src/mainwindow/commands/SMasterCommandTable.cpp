@@ -5,7 +5,7 @@
 
 #include "app/shell/controller/SApplicationController.h"
 #include "foundation/prefs/SUserPrefs.h"
-#include "mainwindow/window/SWindowCommands.h"
+#include "mainwindow/commands/SWindowCommands.h"
 #include "store/update/SUpdateMgr.h"
 #include "timeline/document/STimelineCommandTable.h"
 #include "ui/focus/STransportInterface.h"

@@ -1,5 +1,7 @@
 #include "mainwindow/controlbar/SControlBar.h"
 
+#include <algorithm>
+
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "foundation/prefs/SUserPrefs.h"
@@ -11,15 +13,6 @@
 
 namespace
 {
-/** The id of the first of a picture's four faces, looked up by its file name. */
-UI_ImageEnum ControlBarImageId(const char* fileName)
-{
-    for (int id = 0; id < kImageCount; ++id)
-        if (SImage::GetImageName(UI_ImageEnum(id)) == fileName)
-            return UI_ImageEnum(id);
-    return kImageNone;
-}
-
 struct ControlBarButtonSpec
 {
     const char* name;
@@ -43,19 +36,27 @@ constexpr ControlBarButtonSpec kControlBarTools[] = {
     {"Next", "Next Adjustment Point", "nextAdj.svg", 279, 30},
 };
 
-// The panel toggles, x counted back from the bar's right edge, in the order of EPanelButton.
-constexpr ControlBarButtonSpec kControlBarNarrowPanels[] = {
-    {"Inspector", "Show/Hide Inspector Window", "inspector.svg", 132, 30},
-    {"Markers", "Show/Hide Markers Window", "markerWindow.svg", 102, 28},
-    {"Video", "Show/Hide Video Window", "videoWindow.svg", 74, 30},
-    {"Video Popout", "Break Out/Close Video Window", "VideoPopoutNarrow.svg", 40, 30},
-};
-constexpr ControlBarButtonSpec kControlBarWidePanels[] = {
-    {"Inspector Wide", "Show/Hide Inspector Window", "inspector.svg", 63, 30},
-    {"Markers Wide", "Show/Hide Markers Window", "MarkerBtnWide.svg", 33, 29},
-    {"Video Wide", "Show/Hide Video Window", "VideoBtnWide.svg", 132, 30},
-    {"Video Popout Wide", "Break Out/Close Video Window", "VideoPopoutWide.svg", 102, 30},
-};
+// The pop-out's toggle, the one the bar has of its own: the panel toggles are the panel table's.
+constexpr SPanelToggle kControlBarPopOut = {.tooltip = "Break Out/Close Video Window",
+                                            .narrow = {"Video Popout", "VideoPopoutNarrow.svg", 40, 30},
+                                            .wide = {"Video Popout Wide", "VideoPopoutWide.svg", 102, 30}};
+
+/** A face's file for a state: "inspector.svg" and "Hover" give "inspectorHover.svg". */
+juce::String ControlBarFaceFile(const char* file, const char* state)
+{
+    const juce::String name = juce::String::fromUTF8(file);
+    return name.upToLastOccurrenceOf(".", false, false) + state + name.fromLastOccurrenceOf(".", true, false);
+}
+
+/** The four faces of a picture, found by its file's name, each read when first shown. */
+std::array<std::unique_ptr<juce::Drawable>, 4> ControlBarFaces(const char* file)
+{
+    std::array<std::unique_ptr<juce::Drawable>, 4> faces;
+    const char* const states[] = {"", "Hover", "Pressed", "Disabled"};
+    for (size_t i = 0; i < faces.size(); ++i)
+        faces[i] = SImage::GetButtonFace(ControlBarFaceFile(file, states[i]), true);
+    return faces;
+}
 
 constexpr int kControlBarButtonY = 7;
 constexpr int kControlBarButtonHeight = 31;
@@ -65,11 +66,17 @@ std::unique_ptr<juce::DrawableButton> MakeControlBarButton(const ControlBarButto
 {
     auto button = std::make_unique<juce::DrawableButton>(spec.name, juce::DrawableButton::ImageFitted);
     button->setTooltip(spec.tooltip);
-    const UI_ImageEnum id = ControlBarImageId(spec.image);
+    const auto f = ControlBarFaces(spec.image);
     if (toggle)
-        SImage::SetupSVGToggleButton(id, *button);
+    {
+        // The pressed face for every on state; a click toggles.
+        SImage::SetButtonImages(*button, f[0].get(), f[1].get(), f[2].get(), f[3].get(), f[2].get(), f[2].get(),
+                                f[2].get(), f[2].get());
+        button->setClickingTogglesState(true);
+    }
     else
-        SImage::SetupSVGButton(id, *button);
+        SImage::SetButtonImages(*button, f[0].get(), f[1].get(), f[2].get(), f[3].get());
+    button->setEdgeIndent(0);
     button->setWantsKeyboardFocus(false);
     button->setMouseClickGrabsKeyboardFocus(false);
     button->addListener(listener);
@@ -104,14 +111,10 @@ SControlBar::SControlBar(SStretchableLayoutManager2* layout, int item, SPanelLay
     m_pPlay = std::make_unique<juce::DrawableButton>("Play", juce::DrawableButton::ImageFitted);
     m_pPlay->setTooltip("Play/Pause");
     {
-        const UI_ImageEnum play = ControlBarImageId("play.svg");
-        const UI_ImageEnum pause = ControlBarImageId("pause.svg");
-        const auto face = [](UI_ImageEnum id, int offset) {
-            return SImage::GetButtonFace(UI_ImageEnum(id + offset), true);
-        };
-        auto n = face(play, 0), o = face(play, 1), d = face(play, 2), x = face(play, 3);
-        auto pn = face(pause, 0), po = face(pause, 1), pd = face(pause, 2), px = face(pause, 3);
-        SImage::SetButtonImages(*m_pPlay, n.get(), o.get(), d.get(), x.get(), pn.get(), po.get(), pd.get(), px.get());
+        const auto play = ControlBarFaces("play.svg");
+        const auto pause = ControlBarFaces("pause.svg");
+        SImage::SetButtonImages(*m_pPlay, play[0].get(), play[1].get(), play[2].get(), play[3].get(), pause[0].get(),
+                                pause[1].get(), pause[2].get(), pause[3].get());
     }
     m_pPlay->setClickingTogglesState(true);
     m_pPlay->setEdgeIndent(0);
@@ -127,13 +130,11 @@ SControlBar::SControlBar(SStretchableLayoutManager2* layout, int item, SPanelLay
     // A double click on the clock asks the current document for a time to go to.
     m_TimeDisplay.SetGoToAction([this] { m_Host.GoToTimeInFrontDocument(); });
 
-    for (size_t i = 0; i < 4; ++i)
-    {
-        m_NarrowButtons[i] = MakeControlBarButton(kControlBarNarrowPanels[i], true, this);
-        addAndMakeVisible(*m_NarrowButtons[i]);
-        m_WideButtons[i] = MakeControlBarButton(kControlBarWidePanels[i], true, this);
-        addChildComponent(*m_WideButtons[i]);
-    }
+    // A toggle for each row of the panel table that has one, in the table's order, then the pop-out's.
+    for (const SPanelRow& row : SPanelTable::Rows())
+        if (row.toggle.Exists())
+            m_Toggles.push_back(MakeToggle(row.Panel(), row.toggle));
+    m_Toggles.push_back(MakeToggle(kPopOut, kControlBarPopOut));
     UpdateToolButtons();
     ShowPanelState(m_Panels.GetState());
     m_Panels.AddListener(this);
@@ -145,9 +146,36 @@ SControlBar::~SControlBar()
     removeKeyListener(this);
 }
 
-juce::DrawableButton& SControlBar::GetPanelButton(EPanelButton button, bool wide)
+SControlBar::Toggle SControlBar::MakeToggle(EPanel_ID panel, const SPanelToggle& toggle)
 {
-    return wide ? *m_WideButtons[static_cast<size_t>(button)] : *m_NarrowButtons[static_cast<size_t>(button)];
+    Toggle made;
+    made.panel = panel;
+    for (const bool wide : {false, true})
+    {
+        const SPanelToggleFace& face = wide ? toggle.wide : toggle.narrow;
+        auto button = MakeControlBarButton({face.name, toggle.tooltip, face.face, face.fromRight, face.width}, true, this);
+        if (wide)
+            addChildComponent(*button);
+        else
+            addAndMakeVisible(*button);
+        (wide ? made.wide : made.narrow) = std::move(button);
+    }
+    made.spec = toggle;
+    return made;
+}
+
+juce::DrawableButton& SControlBar::GetPanelButton(EPanel_ID panel, bool wide)
+{
+    for (Toggle& toggle : m_Toggles)
+        if (toggle.panel == panel)
+            return wide ? *toggle.wide : *toggle.narrow;
+    jassertfalse;
+    return wide ? *m_Toggles.back().wide : *m_Toggles.back().narrow;
+}
+
+bool SControlBar::HasPanelButton(EPanel_ID panel) const
+{
+    return std::any_of(m_Toggles.begin(), m_Toggles.end(), [panel](const Toggle& t) { return t.panel == panel; });
 }
 
 void SControlBar::OnPeriodicalAction()
@@ -273,12 +301,12 @@ void SControlBar::PlaceButtons()
     m_pPlay->setBounds(half - 73, kControlBarButtonY, 28, kControlBarButtonHeight);
     m_pFastForward->setBounds(half - 45, kControlBarButtonY, 30, kControlBarButtonHeight);
     m_TimeDisplay.setBounds(half, kControlBarButtonY, 127, kControlBarButtonHeight);
-    for (size_t i = 0; i < 4; ++i)
+    for (Toggle& toggle : m_Toggles)
     {
-        const ControlBarButtonSpec& narrow = kControlBarNarrowPanels[i];
-        m_NarrowButtons[i]->setBounds(w - narrow.x, kControlBarButtonY, narrow.width, kControlBarButtonHeight);
-        const ControlBarButtonSpec& wide = kControlBarWidePanels[i];
-        m_WideButtons[i]->setBounds(w - wide.x, kControlBarButtonY, wide.width, kControlBarButtonHeight);
+        const SPanelToggleFace& narrow = toggle.spec.narrow;
+        const SPanelToggleFace& wide = toggle.spec.wide;
+        toggle.narrow->setBounds(w - narrow.fromRight, kControlBarButtonY, narrow.width, kControlBarButtonHeight);
+        toggle.wide->setBounds(w - wide.fromRight, kControlBarButtonY, wide.width, kControlBarButtonHeight);
     }
 }
 
@@ -290,30 +318,28 @@ void SControlBar::paint(juce::Graphics& g)
 
 // ----- panel buttons -----
 
-void SControlBar::PressPanelButton(EPanelButton button, bool on)
+void SControlBar::PressPanelButton(EPanel_ID panel, bool on)
 {
-    SetControlBarToggle(GetPanelButton(button, m_Panels.IsWide()), on);
+    SetControlBarToggle(GetPanelButton(panel, m_Panels.IsWide()), on);
 }
 
 void SControlBar::ShowPanelState(const SPanelLayout::State& state)
 {
-    for (size_t i = 0; i < 4; ++i)
+    for (Toggle& toggle : m_Toggles)
     {
-        m_NarrowButtons[i]->setVisible(!state.wide);
-        m_WideButtons[i]->setVisible(state.wide);
-    }
-    for (const bool wide : {false, true})
-        for (int i = 0; i < 4; ++i)
+        toggle.narrow->setVisible(!state.wide);
+        toggle.wide->setVisible(state.wide);
+        for (const bool wide : {false, true})
         {
-            // A button toggles the panel the panel table gives it; the pop-out's toggles none.
-            const EPanel_ID panel = SPanelTable::ForToggle(i);
+            // A button shows its panel in the right slot (the video also in the middle one); the pop-out's, the pop-out.
             bool on = state.popOut;
-            if (panel == kPanelVideo)
+            if (toggle.panel == kPanelVideo)
                 on = wide ? state.middle : state.right == kPanelVideo;
-            else if (panel != kPanelNone)
-                on = state.right == panel;
-            SetControlBarToggle(GetPanelButton(EPanelButton(i), wide), on);
+            else if (toggle.panel != kPopOut)
+                on = state.right == toggle.panel;
+            SetControlBarToggle(wide ? *toggle.wide : *toggle.narrow, on);
         }
+    }
 }
 
 void SControlBar::PanelLayoutChanged(const SPanelLayout::State&, const SPanelLayout::State& now)
@@ -339,12 +365,13 @@ void SControlBar::buttonClicked(juce::Button* button)
     else if (button == m_pFastForward.get())
         FastForward();
     else
-        for (size_t i = 0; i < 4; ++i)
-            if (button == m_NarrowButtons[i].get() || button == m_WideButtons[i].get())
+        for (const Toggle& toggle : m_Toggles)
+            if (button == toggle.narrow.get() || button == toggle.wide.get())
             {
                 // A click the layout refuses (the video's while a show or hide waits) is
-                // dropped: the toggles show the state reached either way.
-                m_Panels.Toggle(SPanelTable::ForToggle(static_cast<int>(i)));
+                // dropped: the toggles show the state reached either way. The pop-out's
+                // toggles the layout's kPanelNone.
+                m_Panels.Toggle(toggle.panel);
                 ShowPanelState(m_Panels.GetState());
                 return;
             }

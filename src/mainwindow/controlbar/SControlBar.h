@@ -3,12 +3,14 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "JuceHeader.h"
 #include "app/controllers/SProjectMessageListener.h"
 #include "mainwindow/controlbar/SControlBarTools.h"
 #include "mainwindow/layout/EPanelID.h"
 #include "mainwindow/layout/SPanelLayout.h"
+#include "mainwindow/layout/SPanelTable.h"
 #include "timeline/display/STimeDisplayComponent.h"
 #include "ui/components/SStretchableLayoutManager2.h"
 
@@ -37,13 +39,8 @@ class SControlBar final : public SProjectMessageListener,
 public:
     static constexpr int kHeight = 44;
 
-    enum EPanelButton : int
-    {
-        kInspectorButton = 0,
-        kMarkersButton = 1,
-        kVideoButton = 2,
-        kVideoPopoutButton = 3
-    };
+    /** The pop-out's toggle, named as the panel layout's Toggle names it. */
+    static constexpr EPanel_ID kPopOut = kPanelNone;
 
     /** Item `item` of the strips' vertical layout, dragged up and down; the toggles follow `panels`. */
     SControlBar(SStretchableLayoutManager2* layout, int item, SPanelLayout& panels, SControlBarHost& host);
@@ -71,7 +68,7 @@ public:
 
     // ----- panels -----
     /** Sets a toggle's face only, without notification; the layout's next change sets them all again. */
-    void PressPanelButton(EPanelButton button, bool on);
+    void PressPanelButton(EPanel_ID panel, bool on);
     /** Whether a show or hide of the video is still waiting (the layout's wait). */
     bool IsVideoSequencePending() const { return m_Panels.IsWaiting(); }
     bool IsWideLayout() const { return m_Panels.IsWide(); }
@@ -85,8 +82,10 @@ public:
     juce::DrawableButton& GetPlayButton() { return *m_pPlay; }
     juce::DrawableButton& GetFastForwardButton() { return *m_pFastForward; }
     STimeDisplayComponent& GetTimeDisplay() { return m_TimeDisplay; }
-    /** A panel toggle of the narrow (wide false) or wide set. */
-    juce::DrawableButton& GetPanelButton(EPanelButton button, bool wide);
+    /** The toggle of a panel (kPopOut: the pop-out's) of the narrow (wide false) or wide set. */
+    juce::DrawableButton& GetPanelButton(EPanel_ID panel, bool wide);
+    /** Whether the bar has a toggle for the panel (the panel table's rows that give one, and kPopOut). */
+    bool HasPanelButton(EPanel_ID panel) const;
 
     /** The preference that allows the wide layout changed: the panel layout follows. */
     void AllowWideLayoutPrefChanged(bool allow);
@@ -116,6 +115,16 @@ public:
     using juce::Component::keyPressed;
 
 private:
+    /** A panel's toggle in both sets, as its row describes it. */
+    struct Toggle
+    {
+        EPanel_ID panel = kPanelNone;
+        SPanelToggle spec;
+        std::unique_ptr<juce::DrawableButton> narrow;
+        std::unique_ptr<juce::DrawableButton> wide;
+    };
+
+    Toggle MakeToggle(EPanel_ID panel, const SPanelToggle& toggle);
     SControlBarTools& Tools();
     void UpdateToolButtons();
     void UpdateVolumeSlider();
@@ -135,7 +144,6 @@ private:
     std::unique_ptr<juce::DrawableButton> m_pPlay;
     std::unique_ptr<juce::DrawableButton> m_pFastForward;
     STimeDisplayComponent m_TimeDisplay;
-    /** Narrow set then wide set, each in the order inspector, markers, video, pop-out. */
-    std::array<std::unique_ptr<juce::DrawableButton>, 4> m_NarrowButtons;
-    std::array<std::unique_ptr<juce::DrawableButton>, 4> m_WideButtons;
+    /** The panel table's toggles in its order, then the pop-out's. */
+    std::vector<Toggle> m_Toggles;
 };

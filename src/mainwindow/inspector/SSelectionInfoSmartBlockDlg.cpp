@@ -12,7 +12,7 @@
 #include "sequence/mix/SMixParam.h"
 #include "sequence/sound/SSoundFile.h"
 #include "ui/look/SColorMgr.h"
-#include "mainwindow/inspector/SInspectorCaption.h"
+#include "mainwindow/panels/SInspectorCaption.h"
 #include "ui/look/SImage.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include "curator/search/SCuratorSearch.h"
 #include "foundation/log/SLogFile.h"
 #include "foundation/messaging/SBroadcast.h"
-#include "mainwindow/window/SWindowCurator.h"
+#include "mainwindow/curator/SWindowCurator.h"
 #include "ui/look/SColorMgr.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include "foundation/prefs/SDebugOptions.h"
 #include "foundation/system/SAppInfo.h"
-#include "mainwindow/window/SStartupReadAhead.h"
+#include "mainwindow/splash/SStartupReadAhead.h"
 #include "ui/dialogs/SModalBox.h"
 #include "ui/look/SColorMgr.h"
 #include "ui/look/SImage.h"

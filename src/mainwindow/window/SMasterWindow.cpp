@@ -1,10 +1,10 @@
 #include "mainwindow/window/SMasterWindow.h"
 
+#include <algorithm>
 
 #include "app/commands/SCommandController.h"
 #include "app/commands/SQVRCommandController.h"
 #include "app/controllers/SQVRProjectController.h"
-#include "app/host/SPluginManager.h"
 #include "app/shell/controller/SQVRApplicationController.h"
 #include "storeui/updates/SUpdateDialog.h"
 #include "storeui/web/SStoreWebBrowser.h"
@@ -12,6 +12,7 @@
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "library/records/SCueIcon.h"
+#include "mainwindow/bin/SBinComponent.h"
 #include "mainwindow/panels/SBlockWindowUtils.h"
 #include "mainwindow/controlbar/SControlBar.h"
 #include "mainwindow/dialogs/SRenameTrackDialog.h"
@@ -21,9 +22,8 @@
 #include "mainwindow/inspector/SInspectorComponent.h"
 #include "mainwindow/layout/SPanelContext.h"
 #include "mainwindow/layout/SPanelTable.h"
-#include "mainwindow/markers/SMarkersComponent.h"
 #include "mainwindow/search/SStoreComponent.h"
-#include "mainwindow/window/SWindowCurator.h"
+#include "mainwindow/curator/SWindowCurator.h"
 #include "mainwindow/status/SStatusBarComponent.h"
 #include "mainwindow/strips/SHorizontalWindowStrip.h"
 #include "mainwindow/strips/SVerticalStripContainer.h"
@@ -31,11 +31,10 @@
 #include "mainwindow/tabs/SStoreBinTabComponent.h"
 #include "mainwindow/tabs/SStorePreviewComponent.h"
 #include "mainwindow/tabs/SStorePreviewTimelineTabComponent.h"
-#include "mainwindow/video/SVideoComponent.h"
 #include "mainwindow/window/SMenuBar.h"
 #include "mainwindow/window/SMainMenuModel.h"
 #include "mainwindow/window/SMainWindowTitle.h"
-#include "mainwindow/window/SStartupReadAhead.h"
+#include "mainwindow/splash/SStartupReadAhead.h"
 #include "prefs/SPrefsDialog.h"
 #include "store/update/SUpdateHost.h"
 #include "timeline/document/SJuceTimelineView.h"
@@ -66,18 +65,31 @@ void SMasterWindow::Log(const char* text)
     SLogFile::Get()->LogDate(SString(juce::String("Main window ") + juce::String::fromUTF8(text)));
 }
 
+juce::Component* SMasterWindow::GetPanel(EPanel_ID id) const
+{
+    return id >= 0 && id < kPanelNone ? m_Panels[static_cast<size_t>(id)].get() : nullptr;
+}
+
+std::vector<const SPanelRow*> SMasterWindow::RowsInPlaceOrder(int SPanelRow::*place)
+{
+    std::vector<const SPanelRow*> rows;
+    for (const SPanelRow& row : SPanelTable::Rows())
+        if (row.*place > 0)
+            rows.push_back(&row);
+    std::stable_sort(rows.begin(), rows.end(), [place](const SPanelRow* a, const SPanelRow* b) { return a->*place < b->*place; });
+    return rows;
+}
+
 void SMasterWindow::MakePanels()
 {
     const SPanelContext context{
         .window = *this,
-        .curatorHost = *this,
+        .curatorHost = *m_pCuratorHost,
         .curator = *m_pCurator,
         .binHost = *this,
         .videoHost = *this,
         .layout = m_PanelLayout,
-        .panel = [this](EPanel_ID id) -> juce::Component* {
-            return id >= 0 && id < kPanelNone ? m_Panels[static_cast<size_t>(id)].get() : nullptr;
-        },
+        .panel = [this](EPanel_ID id) { return GetPanel(id); },
         .controlBar = [this] { return GetControlBar(); }};
     juce::String made = "panels: status " + MasterWindowPanelName(m_pStatusBar.get());
     for (const SPanelRow& row : SPanelTable::Rows())
@@ -89,15 +101,6 @@ void SMasterWindow::MakePanels()
         panel = row.make(context);
         made << ", " << row.logName << " " << MasterWindowPanelName(panel.get());
     }
-    // The panels the window calls itself.
-    m_pSearch = context.PanelOf<SStoreComponent>(kPanelSearch);
-    m_pBin = context.PanelOf<SBinComponent>(kPanelBin);
-    m_pInspector = context.PanelOf<SInspectorComponent>(kPanelInspector);
-    m_pMarkers = context.PanelOf<SMarkersComponent>(kPanelMarkers);
-    m_pVideo = context.PanelOf<SVideoComponent>(kPanelVideo);
-    m_pFCPX = context.PanelOf<SFCPXComponent>(kPanelFCPX);
-    m_pClipPreview = context.PanelOf<SStorePreviewComponent>(kPanelClipPreview);
-    m_pMeters = context.PanelOf<SVUMeterComponent>(kPanelMeters);
     Log(made.toRawUTF8());
 }
 
@@ -152,29 +155,37 @@ SMasterWindow::SMasterWindow(Options options)
     Log("create status bar");
     m_pStatusBar = std::make_unique<SStatusBarComponent>(SStatusBarComponent::Actions{
         [this] {
-            if (m_pSearch != nullptr)
-                m_pSearch->StopPlaying(false);
-            if (SProjectController* document = static_cast<const SCuratorHost*>(this)->GetCurrentDocument())
+            if (GetSearchPanel() != nullptr)
+                GetSearchPanel()->StopPlaying(false);
+            if (SProjectController* document = m_pCuratorHost->GetCurrentDocument())
                 if (SCommandController* command = document->GetCommandController())
                     command->StopPlaying();
         },
         [this] {
-            if (m_pSearch != nullptr)
-                m_pSearch->AddOrUpgradeSelectedCue();
+            if (GetSearchPanel() != nullptr)
+                GetSearchPanel()->AddOrUpgradeSelectedCue();
         }});
+    m_pCuratorHost = std::make_unique<SWindowCuratorHost>(SWindowCuratorHost::Window{
+        .panel = [this](EPanel_ID id) { return GetPanel(id); },
+        .controlBar = [this] { return GetControlBar(); },
+        .statusBar = [this] { return GetStatusBar(); },
+        .documents = m_Documents,
+        .showStore = [this](bool focus) { ShowStore(focus); },
+        .showBin = [this] { ShowBin(); },
+        .showFCPX = [this] { ShowFCPXPanel(); }});
     // Before the panels, which are handed its controller.
-    m_pCurator = std::make_unique<SWindowCurator>(this);
+    m_pCurator = std::make_unique<SWindowCurator>(m_pCuratorHost.get());
     m_pWindowCommands = MakeWindowCommands();
     MakePanels();
 
     Log("create store bin tab");
-    m_pStoreBinTabs = std::make_unique<SStoreBinTabComponent>(m_pSearch, m_pBin, m_pStatusBar.get(), *this);
+    m_pStoreBinTabs = std::make_unique<SStoreBinTabComponent>(GetSearchPanel(), GetBin(), m_pStatusBar.get(), *this);
     Log("create store preview tab");
-    m_pPreviewTimelineTabs = std::make_unique<SStorePreviewTimelineTabComponent>(m_pClipPreview, *this);
+    m_pPreviewTimelineTabs = std::make_unique<SStorePreviewTimelineTabComponent>(GetClipPreview(), *this);
     m_Documents.SetTabHolder(*m_pPreviewTimelineTabs);
     m_pFrames = std::make_unique<SPanelFrames>(
         *this, m_PanelLayout,
-        SPanelFrames::Panels{*m_pStoreBinTabs, *m_pPreviewTimelineTabs, *m_pMeters, *m_pVideo, *m_pFCPX,
+        SPanelFrames::Panels{*m_pStoreBinTabs, *m_pPreviewTimelineTabs, *GetMeters(), *GetVideo(), *GetFCPX(),
                              [this](EPanel_ID id) { return dynamic_cast<juce::Component*>(PanelForID(id)); }},
         [this](int index) { return GetStrip(index); });
 
@@ -220,7 +231,7 @@ SMasterWindow::SMasterWindow(Options options)
     if (SQVRApplicationController* application = SQVRApplicationController::Get())
     {
         application->SetMainWindow(this);
-        application->SetSearchPanel(m_pSearch);
+        application->SetSearchPanel(GetSearchPanel());
     }
     else
         SLogFile::Get()->LogDate("Main window app controller pointer invalid");
@@ -255,22 +266,16 @@ SMasterWindow::~SMasterWindow()
     m_pPreviewTimelineTabs.reset();
     m_pStoreBinTabs.reset();
     m_Documents.ReleaseAll();
-    // The markers panel lets go of the Curator's tempo search before either goes.
-    if (m_pMarkers != nullptr)
-        m_pMarkers->SetSpottingSearch(nullptr);
-    m_pSearch = nullptr;
-    m_pBin = nullptr;
-    m_pInspector = nullptr;
-    m_pMarkers = nullptr;
-    m_pVideo = nullptr;
-    m_pFCPX = nullptr;
-    m_pClipPreview = nullptr;
-    m_pMeters = nullptr;
-    // The panels in the reverse order of their making.
+    // What a panel lets go of before any goes (the markers' tempo search of the Curator's),
+    // then the panels in the reverse order of their making.
+    for (const SPanelRow& row : SPanelTable::Rows())
+        if (juce::Component* panel = GetPanel(row.id); panel != nullptr && row.release != nullptr)
+            row.release(*panel);
     for (auto panel = m_Panels.rbegin(); panel != m_Panels.rend(); ++panel)
         panel->reset();
     m_pWindowCommands.reset();
     m_pCurator.reset();
+    m_pCuratorHost.reset();
     m_pStatusBar.reset();
     m_pPrefsDialog.reset();
     m_pUpdateDialog.reset();
@@ -296,14 +301,20 @@ void SMasterWindow::Initialize()
     m_RecentFiles.restoreFromString(SUserPrefs::Get()->GetRecentlyUsedFiles().GetJuceString());
 
     Log("register commands");
-    // The window's commands, then the panels' own; the tabs register theirs as they come.
+    // The window's commands, then the panels' own in the table's order; the tabs register
+    // theirs as they come.
     m_Commands.registerAllCommandsForTarget(this);
-    m_Commands.registerAllCommandsForTarget(&m_pBin->GetTable());
-    m_Commands.registerAllCommandsForTarget(m_pVideo);
+    std::vector<juce::ApplicationCommandTarget*> targets;
+    for (const SPanelRow& row : SPanelTable::Rows())
+        if (juce::Component* panel = GetPanel(row.id); panel != nullptr && row.commandTarget != nullptr)
+            targets.push_back(row.commandTarget(*panel));
+    for (juce::ApplicationCommandTarget* target : targets)
+        m_Commands.registerAllCommandsForTarget(target);
     addKeyListener(m_Commands.getKeyMappings());
-    // The one order of the targets: the bin's table, the video panel, the window last; the
-    // document opened last leads them.
-    m_CommandChain.SetTargets({&m_pBin->GetTable(), m_pVideo, this});
+    // The one order of the targets: the panels' (the bin's table, the video panel), the window
+    // last; the document opened last leads them.
+    targets.push_back(this);
+    m_CommandChain.SetTargets(targets);
     if (HaveDocuments())
         m_CommandChain.Lead(GetDocument(GetNumDocuments() - 1));
 
@@ -311,18 +322,13 @@ void SMasterWindow::Initialize()
     // The slots as the strips were built from the saved layout: the toggles take their states.
     const SWindowPanel* right = GetUpperRightPanel();
     m_PanelLayout.Restore(right != nullptr ? right->GetID() : kPanelNone, GetUpperMiddlePanel() != nullptr);
-    Log("init store window");
-    m_pSearch->Initialize();
-    Log("init bin window");
-    m_pBin->Initialize();
-    Log("init markers window");
-    m_pMarkers->Initialize();
-    Log("init inspector window");
-    m_pInspector->Initialize();
-    Log("init store preview window");
-    m_pClipPreview->Initialize();
-    Log("init vu meter window");
-    m_pMeters->Initialize();
+    static const std::vector<const SPanelRow*> initOrder = RowsInPlaceOrder(&SPanelRow::initPlace);
+    for (const SPanelRow* row : initOrder)
+    {
+        Log(row->initStep);
+        if (juce::Component* panel = GetPanel(row->id); panel != nullptr && row->initialize != nullptr)
+            row->initialize(*panel);
+    }
 
     // Shown once the panels hold their first contents: every move of a part of a shown window
     // asks the X server whether the window is minimised, and the first search lays out its rows.
@@ -350,8 +356,10 @@ void SMasterWindow::OnPeriodicalAction()
 {
     if (s_bShuttingDown || m_bInitializing || m_bShutDown)
         return;
-    m_pMeters->OnPeriodicalAction();
-    m_pBin->OnPeriodicalAction();
+    static const std::vector<const SPanelRow*> tickOrder = RowsInPlaceOrder(&SPanelRow::tickPlace);
+    for (const SPanelRow* row : tickOrder)
+        if (juce::Component* panel = GetPanel(row->id); panel != nullptr && row->tick != nullptr)
+            row->tick(*panel);
     if (SControlBar* bar = GetControlBar())
         bar->OnPeriodicalAction();
 }
@@ -424,8 +432,8 @@ void SMasterWindow::Shutdown()
     if (m_bShutDown)
         return;
     // Notes typed on a store cue are kept also when the quit comes while their editor has the focus.
-    if (m_pInspector != nullptr)
-        m_pInspector->GetInspectorStore()->SaveCurrentNotes();
+    if (GetInspectorPanel() != nullptr)
+        GetInspectorPanel()->GetInspectorStore()->SaveCurrentNotes();
     s_bShuttingDown = true;
     m_PanelLayout.CancelWait();
     SUserPrefs::Get()->SetRecentlyUsedFiles(SString(m_RecentFiles.toString()));
@@ -482,7 +490,7 @@ void SMasterWindow::PanelBecameActive(int id)
     // The inspector shows the page of the search panel or the bin as it takes the focus (a
     // document tab asks for its own page).
     if (id == kPanelSearch)
-        ShowInspectorStore();
+        m_pCuratorHost->ShowInspectorStore();
     else if (id == kPanelBin)
         ShowInspectorBin();
     if (previous != nullptr)
@@ -493,17 +501,17 @@ void SMasterWindow::PanelBecameActive(int id)
 
 bool SMasterWindow::IsStoreFocused()
 {
-    return m_pFocusedPanel != nullptr && m_pFocusedPanel == m_pSearch;
+    return m_pFocusedPanel != nullptr && m_pFocusedPanel == PanelForID(kPanelSearch);
 }
 
 bool SMasterWindow::IsStoreOrFCPXFocused() const
 {
-    return m_pFocusedPanel != nullptr && (m_pFocusedPanel == m_pSearch || m_pFocusedPanel == m_pFCPX);
+    return m_pFocusedPanel != nullptr && (m_pFocusedPanel == PanelForID(kPanelSearch) || m_pFocusedPanel == PanelForID(kPanelFCPX));
 }
 
 bool SMasterWindow::IsBinFocused() const
 {
-    return m_pFocusedPanel != nullptr && m_pFocusedPanel == m_pBin;
+    return m_pFocusedPanel != nullptr && m_pFocusedPanel == PanelForID(kPanelBin);
 }
 
 void SMasterWindow::ShowFCPXPanel()
@@ -513,7 +521,7 @@ void SMasterWindow::ShowFCPXPanel()
     const bool shown = m_PanelLayout.GetRight() == kPanelFCPX;
     m_PanelLayout.Show(kPanelFCPX);
     if (shown)
-        m_pFCPX->Initialize();
+        GetFCPX()->Initialize();
 }
 
 bool SMasterWindow::IsShowingFCPX() const
@@ -539,19 +547,19 @@ bool SMasterWindow::OnDocumentClosed(SProjectController* controller)
 
 juce::Component* SMasterWindow::GetInspector()
 {
-    return m_pInspector;
+    return GetInspectorPanel();
 }
 
 void SMasterWindow::ShowBinInspector()
 {
-    if (m_pInspector != nullptr)
-        m_pInspector->ShowInspectorBin();
+    if (GetInspectorPanel() != nullptr)
+        GetInspectorPanel()->ShowInspectorBin();
 }
 
 void SMasterWindow::BinSelectionChanged(const std::vector<std::shared_ptr<SSoundFile>>& files)
 {
-    if (m_pInspector != nullptr)
-        m_pInspector->GetInspectorBin()->OnFileSelectionChanged(files);
+    if (GetInspectorPanel() != nullptr)
+        GetInspectorPanel()->GetInspectorBin()->OnFileSelectionChanged(files);
 }
 
 void SMasterWindow::BinTabTextChanged(const juce::String& text)
@@ -562,93 +570,29 @@ void SMasterWindow::BinTabTextChanged(const juce::String& text)
 
 void SMasterWindow::SetStoreLength(const STime& length)
 {
-    m_pSearch->SetLength(length);
+    m_pCuratorHost->SetStoreLength(length);
 }
 
 STime SMasterWindow::GetStoreLength()
 {
-    return m_pSearch->GetLength();
+    return m_pCuratorHost->GetStoreLength();
 }
 
 void SMasterWindow::StoreAppModeChange()
 {
-    if (m_pSearch != nullptr)
-        m_pSearch->AppModeChange();
-}
-
-// ----- the Curator's host -----
-
-STime SMasterWindow::GetStoreLength() const
-{
-    return m_pSearch->GetLength();
-}
-
-void SMasterWindow::SetVolumeDisplay(float volume)
-{
-    if (SControlBar* bar = GetControlBar())
-        bar->SetVolumeDisplay(volume);
-}
-
-void SMasterWindow::UpdateTransport()
-{
-    if (SControlBar* bar = GetControlBar())
-        bar->UpdateTransport();
-}
-
-void SMasterWindow::UpdateAddUpgradeButton(const SCueInfo& cue)
-{
-    m_pStatusBar->UpdateAddUpgradeButton(cue);
-}
-
-bool SMasterWindow::MarkersAutoShow() const
-{
-    return m_pMarkers->AutoShow();
-}
-
-bool SMasterWindow::GetMarkersTempoSearchParams(float& tempo, STime& start, STime& length) const
-{
-    if (!m_pMarkers->IsValidTempoSelected())
-        return false;
-    m_pMarkers->GetTempoSearchParams(tempo, start, length);
-    return true;
-}
-
-SProjectController* SMasterWindow::GetCurrentDocument() const
-{
-    SJuceTimelineView* view = GetDocument(GetCurrentDocumentIndex());
-    return view != nullptr ? view->GetProjectController() : nullptr;
-}
-
-void SMasterWindow::ShowCurrentDocument(bool focus)
-{
-    if (HaveDocuments())
-        ShowDocument(GetCurrentDocumentIndex(), focus);
-}
-
-void SMasterWindow::CancelPluginOperation()
-{
-    SPluginManager::Get().CancelPluginOperation();
-}
-
-void SMasterWindow::ShowInspectorStore()
-{
-    m_pInspector->ShowInspectorStore();
+    if (GetSearchPanel() != nullptr)
+        GetSearchPanel()->AppModeChange();
 }
 
 void SMasterWindow::ShowInspectorBin()
 {
-    m_pInspector->ShowInspectorBin();
+    GetInspectorPanel()->ShowInspectorBin();
 }
 
 void SMasterWindow::ShowInspectorTimeline()
 {
-    if (m_pInspector != nullptr)
-        m_pInspector->ShowInspectorTimeline();
-}
-
-SCuratorInspectorStore* SMasterWindow::GetInspectorStore()
-{
-    return m_pInspector->GetInspectorStore();
+    if (GetInspectorPanel() != nullptr)
+        GetInspectorPanel()->ShowInspectorTimeline();
 }
 
 SHorizontalWindowStrip* SMasterWindow::GetStrip(int index) const
@@ -670,32 +614,32 @@ void SMasterWindow::GoToTimeInFrontDocument()
 
 void SMasterWindow::ShowVolumeOnMeters(float volume)
 {
-    if (m_pMeters != nullptr)
-        m_pMeters->SetVolumeSlider(volume);
+    if (GetMeters() != nullptr)
+        GetMeters()->SetVolumeSlider(volume);
 }
 
 SJuceSoundEngine* SMasterWindow::GetSearchSoundEngine()
 {
-    return m_pSearch != nullptr ? m_pSearch->GetSoundEngine() : nullptr;
+    return GetSearchPanel() != nullptr ? GetSearchPanel()->GetSoundEngine() : nullptr;
 }
 
 void SMasterWindow::StopPlayersForStore()
 {
-    if (m_pSearch != nullptr)
-        m_pSearch->OnStop();
+    if (GetSearchPanel() != nullptr)
+        GetSearchPanel()->OnStop();
     if (SJuceTimelineView* front = GetCurrentDocument())
         front->OnStop();
 }
 
 bool SMasterWindow::CanPurchaseSearchCue()
 {
-    return m_pSearch != nullptr && m_pSearch->CanPurchaseCue();
+    return GetSearchPanel() != nullptr && GetSearchPanel()->CanPurchaseCue();
 }
 
 void SMasterWindow::PurchaseSearchCue()
 {
-    if (m_pSearch != nullptr)
-        m_pSearch->PurchaseCue();
+    if (GetSearchPanel() != nullptr)
+        GetSearchPanel()->PurchaseCue();
 }
 
 int SMasterWindow::GetCurrentWidth()
@@ -726,8 +670,8 @@ void SMasterWindow::ShowStore(bool takeFocus)
     m_pStoreBinTabs->GetTabs().setCurrentTabIndex(0);
     if (!takeFocus)
         return;
-    m_pSearch->grabKeyboardFocus();
-    if (auto* frame = m_pSearch->findParentComponentOfClass<SWindowPanel>())
+    GetSearchPanel()->grabKeyboardFocus();
+    if (auto* frame = GetSearchPanel()->findParentComponentOfClass<SWindowPanel>())
         frame->BecomeActive();
 }
 

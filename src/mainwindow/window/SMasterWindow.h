@@ -8,20 +8,18 @@
 #include "JuceHeader.h"
 #include "app/controllers/SProjectMessageListener.h"
 #include "app/shell/windows/SMainWindowBase.h"
-#include "curator/controller/SCuratorHost.h"
-#include "mainwindow/bin/SBinComponent.h"
 #include "mainwindow/controlbar/SControlBarHost.h"
-#include "mainwindow/markers/SMarkersComponent.h"
 #include "mainwindow/strips/SPanelMaker.h"
 #include "mainwindow/tabs/SDocumentTabs.h"
 #include "mainwindow/tabs/STabsHost.h"
 #include "mainwindow/window/SMainMenuHost.h"
+#include "mainwindow/window/SWindowCuratorHost.h"
 #include "mainwindow/video/SVideoHost.h"
 #include "mainwindow/bin/SBinHost.h"
 #include "mainwindow/layout/EPanelID.h"
 #include "mainwindow/window/SPanelFrames.h"
 #include "mainwindow/layout/SPanelLayout.h"
-#include "mainwindow/window/SWindowCommands.h"
+#include "mainwindow/commands/SWindowCommands.h"
 #include "prefs/SGeneralPrefsHost.h"
 #include "ui/commands/SCommandChain.h"
 #include "ui/layout/SWindowLayoutManager.h"
@@ -31,7 +29,10 @@ class SControlBar;
 class SFCPXComponent;
 class SFocusable;
 class SHorizontalWindowStrip;
+class SBinComponent;
+class SBinTableComponent;
 class SInspectorComponent;
+class SMarkersComponent;
 class SJuceTimelineView;
 class SMainMenuModel;
 class SPrefsDialog;
@@ -67,7 +68,6 @@ class SMasterWindow final : public juce::DocumentWindow,
                             public SProjectMessageListener,
                             public SMainWindowBase,
                             public SPanelMaker,
-                            public SCuratorHost,
                             public SControlBarHost,
                             public STabsHost,
                             public SVideoHost,
@@ -131,7 +131,7 @@ public:
 
     // ----- panels and tabs -----
     void ShowStore(bool takeFocus) override;
-    void ShowBin() override;
+    void ShowBin();
     /** Which slot shows which panel: every show and hide of the upper-right, upper-middle and pop-out panels. */
     SPanelLayout& GetPanelLayout() { return m_PanelLayout; }
     /** The upper strip's frame of the upper-right slot, or null. */
@@ -216,17 +216,26 @@ public:
     */
     SCommandChain* GetCommandChain() override { return &m_CommandChain; }
     juce::Component* GetInspector() override;
-    SInspectorComponent* GetInspectorPanel() const { return m_pInspector; }
-    SStoreComponent* GetSearchPanel() const { return m_pSearch; }
+    /** The panel the table made for an id while it lives, else null. */
+    juce::Component* GetPanel(EPanel_ID id) const;
+    /** The panel of an id as its own type, or null (the caller knows the type). */
+    template <class Panel>
+    Panel* PanelOf(EPanel_ID id) const
+    {
+        return dynamic_cast<Panel*>(GetPanel(id));
+    }
+    // The panels by their types, looked up in the table (defined with its rows).
+    SInspectorComponent* GetInspectorPanel() const;
+    SStoreComponent* GetSearchPanel() const;
     /** The window's Curator: the controller, its search state, the host links' way in and the tempo search. */
     SWindowCurator& GetCurator() const { return *m_pCurator; }
-    SBinComponent* GetBin() const { return m_pBin; }
-    SMarkersComponent* GetMarkers() const { return m_pMarkers; }
-    SVideoComponent* GetVideo() const { return m_pVideo; }
-    SFCPXComponent* GetFCPX() const { return m_pFCPX; }
-    SVUMeterComponent* GetMeters() const { return m_pMeters; }
+    SBinComponent* GetBin() const;
+    SMarkersComponent* GetMarkers() const;
+    SVideoComponent* GetVideo() const;
+    SFCPXComponent* GetFCPX() const;
+    SVUMeterComponent* GetMeters() const;
     SStatusBarComponent* GetStatusBar() const { return m_pStatusBar.get(); }
-    SStorePreviewComponent* GetClipPreview() const { return m_pClipPreview; }
+    SStorePreviewComponent* GetClipPreview() const;
     SStoreBinTabComponent* GetStoreBinTabs() const { return m_pStoreBinTabs.get(); }
     SStorePreviewTimelineTabComponent* GetStorePreviewTimelineTabs() const { return m_pPreviewTimelineTabs.get(); }
     SVerticalStripContainer* GetStripContainer() const { return m_pContainer.get(); }
@@ -244,30 +253,14 @@ public:
     /** The search panel refreshes its action button and insert menu for the host link's state. */
     void StoreAppModeChange() override;
 
-    // SCuratorHost (ShowStore, SetStoreLength and ShowBin above serve it too)
-    STime GetStoreLength() const override;
-    /** The control bar's volume display. */
-    void SetVolumeDisplay(float volume) override;
-    /** The FCPX import panel in the upper-right slot, in place of the panel it showed. */
-    void ShowFCPXPanel() override;
-    void UpdateTransport() override;
-    /** The status bar's button. */
-    void UpdateAddUpgradeButton(const SCueInfo& cue) override;
-    bool MarkersAutoShow() const override;
-    bool GetMarkersTempoSearchParams(float& tempo, STime& start, STime& length) const override;
-    /** The project controller of the front document (the first while Clip Preview is in front); null without documents. */
-    SProjectController* GetCurrentDocument() const override;
-    /** The document GetCurrentDocument() const answers comes forward; nothing without documents. */
-    void ShowCurrentDocument(bool focus) override;
-    /** The plug-in manager's cancel-plug-in-operation command: closes an active host link, then
-        always tells the host "ExportCancelled". */
-    void CancelPluginOperation() override;
-    void ShowInspectorStore() override;
+    /** The window's side of the Curator, over its panels (the search panel's and the Curator's host). */
+    SWindowCuratorHost& GetCuratorHost() { return *m_pCuratorHost; }
+    /** The FCPX import panel in the upper-right slot, in place of the panel it showed; read afresh when it shows already. */
+    void ShowFCPXPanel();
     /** The bin inspector, for the bin when it gains the focus. */
     void ShowInspectorBin();
     /** The selection inspector, for a document tab when it gains the focus. */
     void ShowInspectorTimeline() override;
-    SCuratorInspectorStore* GetInspectorStore() override;
 
     // juce::ApplicationCommandTarget: the window's own commands (the panels answer theirs)
     /** What the chain names after the window: nothing, the chain ends here. */
@@ -279,7 +272,7 @@ public:
     /** The rules and actions of the window's own commands (the command table's rows are over them). */
     SWindowCommands& GetWindowCommands() { return *m_pWindowCommands; }
     void ShowPreferences() override;
-    SBinTableComponent* GetBinTable() const { return &m_pBin->GetTable(); }
+    SBinTableComponent* GetBinTable() const;
     /** The preferences dialog, built at its first use: a start that never opens it builds none. */
     SPrefsDialog* GetPrefsDialog();
     bool HasPrefsDialog() const { return m_pPrefsDialog != nullptr; }
@@ -299,6 +292,8 @@ private:
     static void Log(const char* text);
     /** Makes the panels of the panel table, each logged as it is made. */
     void MakePanels();
+    /** The rows with a place (1 first) of that kind, in its order. */
+    static std::vector<const SPanelRow*> RowsInPlaceOrder(int SPanelRow::*place);
     /** The window's own commands over its documents, its Curator and its focus. */
     std::unique_ptr<SWindowCommands> MakeWindowCommands();
     void Quit();
@@ -323,6 +318,8 @@ private:
     std::unique_ptr<SUpdateDialog> m_pUpdateDialog;
     std::unique_ptr<SPrefsDialog> m_pPrefsDialog;
     std::unique_ptr<SStatusBarComponent> m_pStatusBar;
+    // Before the Curator and the panels, which are handed it.
+    std::unique_ptr<SWindowCuratorHost> m_pCuratorHost;
     // Before the panels, which are handed its controller; it goes after the search panel.
     std::unique_ptr<SWindowCurator> m_pCurator;
     // Made with the Curator it reads, and let go before it.
@@ -330,15 +327,6 @@ private:
     // The panel of each id of the panel table, made by its row in the table's order (none for
     // the upper-middle frame and the documents, whose panels are the video and the tabs).
     std::array<std::unique_ptr<juce::Component>, kPanelNone> m_Panels;
-    // The panels the window calls itself, as their own types: not owned, null while the panels go.
-    SStoreComponent* m_pSearch = nullptr;
-    SBinComponent* m_pBin = nullptr;
-    SInspectorComponent* m_pInspector = nullptr;
-    SMarkersComponent* m_pMarkers = nullptr;
-    SVideoComponent* m_pVideo = nullptr;
-    SFCPXComponent* m_pFCPX = nullptr;
-    SStorePreviewComponent* m_pClipPreview = nullptr;
-    SVUMeterComponent* m_pMeters = nullptr;
     // The frames and the pop-out window, made once the panels and tab holders stand.
     std::unique_ptr<SPanelFrames> m_pFrames;
     std::unique_ptr<SStoreBinTabComponent> m_pStoreBinTabs;

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "mainwindow/commands/SMasterCommandTable.h"
-#include "mainwindow/window/SWindowCurator.h"
+#include "mainwindow/curator/SWindowCurator.h"
 #include "prefs/SPrefsDialog.h"
 
 std::unique_ptr<SWindowCommands> SMasterWindow::MakeWindowCommands()

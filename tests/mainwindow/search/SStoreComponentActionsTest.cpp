@@ -6,7 +6,7 @@
 
 #include "mainwindow/commands/SMasterCommandTable.h"
 #include "mainwindow/controlbar/SControlBar.h"
-#include "mainwindow/window/SWindowCommands.h"
+#include "mainwindow/commands/SWindowCommands.h"
 #include "mainwindow/meters/SVUMeterComponent.h"
 
 namespace
@@ -23,7 +23,7 @@ TEST_F(SearchActionsTest, TheActionButtonInsertsOrSendsByTheWaitingHost)
     SStoreComponent& panel = StartPreviewing();
     SAccountMgr::Get();
     SPluginManager& plugins = SPluginManager::Get();
-    SProjectController* front = static_cast<SCuratorHost&>(*m_pWindow).GetCurrentDocument();
+    SProjectController* front = m_pWindow->GetCuratorHost().GetCurrentDocument();
     ASSERT_NE(front, nullptr);
 
     // The host's sends are recorded here; the manager's own handling of them is not under test.

@@ -293,7 +293,7 @@ TEST_F(StatusBarTest, TheAddButtonStandsOnlyWhereTheAccountNamesAPurchase)
     };
     for (const Row& r : rows)
     {
-        window.UpdateAddUpgradeButton(r.cue);
+        window.GetCuratorHost().UpdateAddUpgradeButton(r.cue);
         Flush();
         EXPECT_EQ(bar.GetAddButton().isVisible(), r.shown) << r.kind;
         if (r.shown)

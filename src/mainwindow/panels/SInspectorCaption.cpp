@@ -1,4 +1,4 @@
-#include "mainwindow/inspector/SInspectorCaption.h"
+#include "mainwindow/panels/SInspectorCaption.h"
 
 #include <algorithm>
 #include <cmath>

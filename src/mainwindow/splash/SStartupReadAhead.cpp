@@ -1,4 +1,4 @@
-#include "mainwindow/window/SStartupReadAhead.h"
+#include "mainwindow/splash/SStartupReadAhead.h"
 
 #include "ui/look/SFontTypeface.h"
 #include "ui/look/SImage.h"

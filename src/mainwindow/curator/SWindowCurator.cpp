@@ -1,4 +1,4 @@
-#include "mainwindow/window/SWindowCurator.h"
+#include "mainwindow/curator/SWindowCurator.h"
 
 #include "app/shell/controller/SApplicationController.h"
 #include "app/shell/controller/SQVRApplicationController.h"

@@ -1,7 +1,7 @@
 // The rules and actions of the main window's own commands; the window's command table
 // (commands/SMasterCommandTable) calls them.
 
-#include "mainwindow/window/SWindowCommands.h"
+#include "mainwindow/commands/SWindowCommands.h"
 
 #include <utility>
 
@@ -15,7 +15,7 @@
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/types/SBitFlags.h"
 #include "mainwindow/tabs/SDocumentTabs.h"
-#include "mainwindow/window/SWindowCurator.h"
+#include "mainwindow/curator/SWindowCurator.h"
 #include "project/document/SProjectData.h"
 #include "project/import/SImporterBase.h"
 #include "sequence/sound/SSoundFileMgr.h"

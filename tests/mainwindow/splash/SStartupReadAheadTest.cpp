@@ -7,7 +7,7 @@
 
 #include "JuceHeader.h"
 #include "mainwindow/splash/SSplashComponent.h"
-#include "mainwindow/window/SStartupReadAhead.h"
+#include "mainwindow/splash/SStartupReadAhead.h"
 #include "ui/look/SImage.h"
 
 namespace
