@@ -62,7 +62,8 @@
         <xsl:value-of select="@name"/>
         <xsl:if test="variation != ''"> (<xsl:value-of select="variation"/>)</xsl:if>
       </td>
-      <td class="num"><xsl:value-of select="@CueID"/></td>
+      <!-- A file of the user's own (a hit file, an audio clip) has no catalogue cue: cue id 0. -->
+      <td class="num"><xsl:if test="number(@CueID) &gt; 0"><xsl:value-of select="@CueID"/></xsl:if></td>
       <td class="time"><xsl:value-of select="start"/></td>
       <td class="time"><xsl:value-of select="length"/></td>
       <td>

@@ -22,7 +22,7 @@
     <xsl:for-each select="Elements/Element">
       <xsl:value-of select="$nl"/>
       <xsl:value-of select="BlockNumber"/><xsl:text>. </xsl:text><xsl:value-of select="@name"/>
-      <xsl:if test="@CueID != ''"> [<xsl:value-of select="@CueID"/>]</xsl:if>
+      <xsl:if test="number(@CueID) &gt; 0"> [<xsl:value-of select="@CueID"/>]</xsl:if>
       <xsl:value-of select="$nl"/>
       <xsl:text>   Start </xsl:text><xsl:value-of select="start"/>
       <xsl:text>, length </xsl:text><xsl:value-of select="length"/>

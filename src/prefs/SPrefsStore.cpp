@@ -58,7 +58,16 @@ void SPrefsStore::PanelDisplayed()
 
 void SPrefsStore::LoadFromPrefs()
 {
-    m_Remember.setToggleState(SAccountMgr::GetRememberPassword(), juce::dontSendNotification);
+    // Once the user was told that no keyring keeps passwords this run, the box cannot promise
+    // it: unticked and greyed, as in the login dialog; the stored choice stays for a later run.
+    const bool canRemember = SAccountMgr::Get()->CanRememberPassword();
+    const juce::String why = canRemember ? juce::String()
+                                         : "No password keyring answered: the password is asked for at each login.";
+    m_Remember.setToggleState(canRemember && SAccountMgr::GetRememberPassword(), juce::dontSendNotification);
+    for (juce::Component* part : {static_cast<juce::Component*>(&m_Remember), static_cast<juce::Component*>(&m_RememberLabel)})
+        part->setEnabled(canRemember);
+    m_Remember.setTooltip(why);
+    m_RememberLabel.setTooltip(why);
     m_Download.setToggleState(SAccountMgr::GetDownloadAutomatically(), juce::dontSendNotification);
 }
 

@@ -496,7 +496,8 @@ TEST_F(WindowRoadExport, AWholeExportWritesTheFramesOfItsRange)
 // The movie export as the user meets it: one box from the render's start until the movie is
 // there, naming the movie the user chose, with Cancel all along; while the movie is written the
 // box says so and the window keeps its turn. Cancel while the movie is written leaves nothing
-// in the folder; a whole export closes its box only once the movie is complete.
+// in the folder; a whole export closes its box only once the movie is complete. (About 15 s in a
+// sanitised build: two movie exports of the real render through the whole window.)
 TEST_F(WindowRoadExport, TheMovieExportShowsItsMovieInOneBoxUntilTheMovieIsWritten)
 {
     const juce::File folder(juce::String((m_Environment->Root() / "exports").string()));

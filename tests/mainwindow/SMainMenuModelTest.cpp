@@ -12,6 +12,7 @@
 
 #include "engine/device/CDeviceManager.h"
 #include "foundation/system/SAppInfo.h"
+#include "foundation/system/SLocation.h"
 #include "mainwindow/dialogs/ImportVideoAudioComponent.h"
 #include "mainwindow/splash/SSplashComponent.h"
 #include "mainwindow/window/SMainMenuModel.h"
@@ -124,8 +125,27 @@ protected:
 };
 } // namespace
 
+namespace
+{
+/** A store host set up for the scope (the installation's own hosts back afterwards). */
+struct MainMenuStoreHost
+{
+    explicit MainMenuStoreHost(const char* host) : before(SLocation::Get()->GetWebHosts())
+    {
+        SWebHosts hosts;
+        hosts.shipping = SString(juce::String(host));
+        SLocation::Get()->SetWebHosts(hosts);
+    }
+    ~MainMenuStoreHost() { SLocation::Get()->SetWebHosts(before); }
+    MainMenuStoreHost(const MainMenuStoreHost&) = delete;
+    MainMenuStoreHost& operator=(const MainMenuStoreHost&) = delete;
+    SWebHosts before;
+};
+} // namespace
+
 TEST_F(MainMenuTest, TheNineMenusHoldTheirItemsInOrderAndShowTheCommandsStates)
 {
+    const MainMenuStoreHost store("store.test");
     SMasterWindow& window = Start();
     SMainMenuModel& model = *window.GetMenuModel();
     EXPECT_EQ(model.getMenuBarNames(), juce::StringArray({"File", "Edit", "View", "Tracks", "Timeline", "Playback",
@@ -480,6 +500,13 @@ TEST_F(MainMenuTest, TheStoreItemsFollowTheAccountWithoutMakingIt)
     SMainMenuModel& model = *window.GetMenuModel();
     SAccountMgr::Destroy();
     const std::string loggedOut = "2800:Login...|-|2801:Add To Cart|2802:View Cart: Empty|2803:Pending Downloads Check...";
+    {
+        // Without a store there is none to log in to: Login... is there, and off.
+        const MainMenuStoreHost none("");
+        EXPECT_EQ(Flatten(Menu(window, 7)), Split(loggedOut));
+        EXPECT_FALSE(IsEnabled(Menu(window, 7), 0x2800)) << "Login... with no store set up";
+    }
+    const MainMenuStoreHost store("store.test");
     EXPECT_EQ(Flatten(Menu(window, 7)), Split(loggedOut));
     EXPECT_EQ(SAccountMgr::GetExisting(), nullptr) << "building the menu makes no account";
     EXPECT_TRUE(IsEnabled(Menu(window, 7), 0x2800));

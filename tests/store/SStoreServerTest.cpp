@@ -375,7 +375,7 @@ TEST_F(StoreServerTest, ThePendingDownloadsTheStoreListsAreOfferedOrTheUserIsTol
     };
     const Case cases[] = {
         {"with the content key", true, {2}, {}},
-        {"without a content key", false, {}, {"PENDING_DOWNLOADS_NOT_OFFERED"}},
+        {"without a content key", false, {}, {"PENDING_DOWNLOADS_NO_CONTENT_KEY"}},
     };
     for (const Case& c : cases)
     {

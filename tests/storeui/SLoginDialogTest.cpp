@@ -218,6 +218,46 @@ TEST_F(LoginDialogTest, RememberPasswordIsOffAndCannotBeChosenOnceNoKeyringCanKe
     m_Credentials->SetAvailable(true);
 }
 
+// A login where no store is set up: the status line says so, and nothing else does (no box
+// before it); the dialog can only close then, and Escape closes it as its Close button does.
+TEST_F(LoginDialogTest, WithoutAStoreALoginSaysSoOnceAndEscapeCloses)
+{
+    SKIP_WITHOUT_DISPLAY();
+    const SWebHosts before = SLocation::Get()->GetWebHosts();
+    SLocation::Get()->SetWebHosts(SWebHosts{});
+    FakePage refused;
+    refused.fail = true;
+    Serve(refused);
+    m_Collaborators->messages.clear();
+    SLoginDialog dialog(SString(), SString(), false, nullptr);
+    Shown shown;
+    std::vector<std::string> boxesBeforeStatus;
+    bool openAfterEscape = true;
+    SCrossPlatformDlg::SetAnswerer([&](juce::Component&) {
+        Type(dialog.GetEmailEditor(), "ann@example.test");
+        Type(dialog.GetPasswordEditor(), "pw");
+        dialog.GetOkButton().triggerClick();
+        WaitFor([&] { return !dialog.GetBusyIcon().isVisible() && dialog.GetCancelButton().isEnabled() == false &&
+                             dialog.GetOkButton().isEnabled(); });
+        shown = Read(dialog);
+        boxesBeforeStatus = m_Collaborators->messages;
+        Shoot(dialog, "storeui_login_no_store_once.png");
+        juce::DialogWindow* window = SModalBox::WindowOf(dialog);
+        if (window != nullptr && window->getPeer() != nullptr)
+            window->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
+        openAfterEscape = !WaitFor([&] { return SModalBox::WindowOf(dialog) == nullptr || !SModalBox::WindowOf(dialog)->isCurrentlyModal(); });
+        return openAfterEscape ? 0 : -1;
+    });
+    dialog.Show(false, false);
+    SLocation::Get()->SetWebHosts(before);
+    EXPECT_EQ("No store is set up: there is none to log in to.", shown.status);
+    EXPECT_EQ("Close", shown.ok);
+    EXPECT_FALSE(shown.cancelEnabled);
+    EXPECT_TRUE(boxesBeforeStatus.empty()) << "said in a box too: " << testing::PrintToString(boxesBeforeStatus);
+    EXPECT_FALSE(openAfterEscape) << "Escape did not close the dialog";
+    EXPECT_EQ(SAccountMgr::kNotLoggedIn, SAccountMgr::Get()->GetLoginPhase());
+}
+
 using StoreConnectTest = StoreUiTest;
 
 TEST_F(StoreConnectTest, AFailedLoginOffersRetryAndContinueWithDontShowAgainIsRemembered)
@@ -278,6 +318,7 @@ TEST_F(StoreConnectTest, WithoutAStoreTheWelcomeSaysSoAndOffersNoRetry)
     });
     EXPECT_TRUE(dialog.Show());
     EXPECT_EQ("No store is set up: there is none to log in to.", status);
+    EXPECT_TRUE(m_Collaborators->messages.empty()) << "said in a box too: " << testing::PrintToString(m_Collaborators->messages);
     EXPECT_NE("Retry Login", button);
     EXPECT_FALSE(loginEnabled) << "nothing a second try could mend";
     EXPECT_TRUE(continueEnabled);

@@ -81,6 +81,40 @@ TEST_F(PrefsPagesTest, TheStorePageLogsInThroughTheDialogAndFollowsTheAccount)
     EXPECT_FALSE(reopened.GetRememberBox().getToggleState());
 }
 
+// Once the user was told that no keyring keeps passwords, "Remember password" on the page is
+// unticked and greyed as in the login dialog: on a page opened before the tell and on one
+// opened after it. With a keyring it shows the user's choice.
+TEST_F(PrefsPagesTest, RememberPasswordIsOffAndGreyOnceNoKeyringCanKeepIt)
+{
+    SKIP_WITHOUT_DISPLAY();
+    SAccountMgr::SetRememberPassword(true);
+    for (const bool keyring : {true, false})
+    {
+        SCOPED_TRACE(keyring ? "with a keyring" : "without a keyring");
+        m_Credentials->SetAvailable(keyring);
+        SAccountMgr::Destroy();
+        SPrefsStore before;
+        PageWindow shown(before);
+        before.PanelDisplayed();
+        EXPECT_TRUE(before.GetRememberBox().getToggleState()) << "nothing told yet";
+        SAccountMgr* account = SAccountMgr::Get();
+        account->TellIfPasswordCannotBeRemembered();
+        account->AwaitCredentialStore();
+        Flush();
+        SPrefsStore after;
+        after.PanelDisplayed();
+        for (SPrefsStore* page : {&before, &after})
+        {
+            EXPECT_EQ(keyring, page->GetRememberBox().getToggleState());
+            EXPECT_EQ(keyring, page->GetRememberBox().isEnabled());
+        }
+        if (!keyring)
+            Shoot(before, "storeui_prefs_store_no_keyring.png");
+        EXPECT_TRUE(SAccountMgr::GetRememberPassword()) << "the user's choice stays for a run with a keyring";
+    }
+    m_Credentials->SetAvailable(true);
+}
+
 TEST_F(PrefsPagesTest, TheInternetPageWritesItsSwitchesAndShowsTheLastUpdateDate)
 {
     SKIP_WITHOUT_DISPLAY();

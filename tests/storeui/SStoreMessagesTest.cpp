@@ -4,6 +4,7 @@
 #include "storeui/StoreWebFixture.h"
 
 #include "foundation/jobs/SCryptoBase.h"
+#include "foundation/text/SText.h"
 #include "store/update/SUpdateHost.h"
 #include "store/update/SUpdateMgr.h"
 #include "storeui/SStoreUIHosts.h"
@@ -54,7 +55,8 @@ TEST_F(StoreMessagesTest, TheWelcomeSaysThatANameOrPasswordIsWrongThenLogsInWith
 }
 
 // The store's failures as the login dialog's box tells them: in words a user can act on, with
-// no name of a socket call or of the network library's own messages.
+// no name of a socket call or of the network library's own messages. Where no store is set up
+// the dialog's status line says so, and no box says it first.
 TEST_F(StoreMessagesTest, TheLoginDialogsBoxSaysWhatWentWrongInPlainWords)
 {
     SKIP_WITHOUT_DISPLAY();
@@ -72,9 +74,8 @@ TEST_F(StoreMessagesTest, TheLoginDialogsBoxSaysWhatWentWrongInPlainWords)
     };
     const std::string host = m_Host;
     const Case cases[] = {
-        {"no store set up", [] { SLocation::Get()->SetWebHosts(SWebHosts{}); },
-         "No store is set up for this installation, so there is no store to log in to or to buy and download music from.",
-         "storeui_login_no_store.png", "No store is set up: there is none to log in to.", "Close", false},
+        {"no store set up", [] { SLocation::Get()->SetWebHosts(SWebHosts{}); }, "", "no_store.png",
+         "No store is set up: there is none to log in to.", "Close", false},
         {"a page that broke off", [this] { Fetch(m_Host, "/__inject?next=reset&at=/store/qvr/login"); },
          "The connection to the store broke off before its page arrived.", "storeui_login_broken_page.png",
          "Error logging in.", "Retry Login", true},
@@ -110,7 +111,9 @@ TEST_F(StoreMessagesTest, TheLoginDialogsBoxSaysWhatWentWrongInPlainWords)
         EXPECT_EQ(c.status, status);
         EXPECT_EQ(c.ok, ok) << "a retry only where a retry could mend it";
         EXPECT_EQ(c.cancelEnabled, cancelEnabled);
-        ASSERT_EQ(1u, boxes.size());
+        ASSERT_EQ(c.said.empty() ? 0u : 1u, boxes.size()) << testing::PrintToString(boxes);
+        if (c.said.empty())
+            continue;
         EXPECT_NE(std::string::npos, boxes[0].find(c.said)) << boxes[0];
         for (const char* never : {"getpeername", "errno", "Recv failure", "not a secure store page", "(Error -1)"})
             EXPECT_EQ(std::string::npos, boxes[0].find(never)) << boxes[0];
@@ -120,7 +123,8 @@ TEST_F(StoreMessagesTest, TheLoginDialogsBoxSaysWhatWentWrongInPlainWords)
 
 // Store > Pending Downloads Check with purchases waiting on the store, on an installation with no
 // content key (a new one, as the demo's): the updater cannot keep its list of updates, and the box
-// names the purchases and says why they cannot be installed, never that none are waiting.
+// names the purchases and says why they cannot be installed (the missing content pass phrase and
+// where it is set), never that none are waiting nor that something could not be saved.
 TEST_F(StoreMessagesTest, PendingDownloadsCheckNamesThePurchasesItCannotInstall)
 {
     SKIP_WITHOUT_DISPLAY();
@@ -141,7 +145,10 @@ TEST_F(StoreMessagesTest, PendingDownloadsCheckNamesThePurchasesItCannotInstall)
     EXPECT_NE(std::string::npos, boxes[0].find("These purchases are waiting to be downloaded: \u201c" "Cue 5\u201d and \u201cLibrary 8\u201d."))
         << boxes[0];
     EXPECT_NE(std::string::npos, boxes[0].find("offered again each time you log in")) << "what the user can do: " << boxes[0];
-    for (const char* internal : {"secrets file", "content key", "list of updates could not be kept", "log file says why"})
+    EXPECT_NE(std::string::npos, boxes[0].find("this installation has no content pass phrase")) << boxes[0];
+    EXPECT_NE(std::string::npos, boxes[0].find("content_pass_phrase")) << "where it is set: " << boxes[0];
+    for (const char* internal : {"could not be saved on this computer", "content key", "list of updates could not be kept",
+                                 "log file says why"})
         EXPECT_EQ(std::string::npos, boxes[0].find(internal)) << boxes[0];
     EXPECT_EQ(std::string::npos, boxes[0].find("No updates are available")) << boxes[0];
     EXPECT_EQ(std::string::npos, boxes[0].find("no purchases waiting")) << boxes[0];
@@ -184,6 +191,12 @@ TEST_F(StoreMessagesTest, AFailedPendingDownloadsCheckSaysSoInOneBox)
         EXPECT_EQ(0u, boxes[0].find("The check for purchases waiting to be downloaded failed: ")) << boxes[0];
         EXPECT_NE(std::string::npos, boxes[0].find(c.why)) << boxes[0];
         EXPECT_NE(std::string::npos, boxes[0].find("then choose Store > Pending Downloads Check... again")) << boxes[0];
+        if (std::string(c.inject) == "500")
+        {
+            // The reason is a text of the string database, as every text the user reads.
+            const juce::String text = SText::Get()->GetStringPak("SAccountMgr.cpp")->GetJuceString("PENDING_CHECK_HTTP_STATUS");
+            EXPECT_EQ(text.replace("%d", "500").toStdString(), c.why);
+        }
         EXPECT_EQ(std::string::npos, boxes[0].find("no purchases waiting")) << boxes[0];
     }
 }

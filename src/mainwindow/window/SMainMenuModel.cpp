@@ -234,6 +234,9 @@ juce::String SMainMenuModel::GetStoreLoginText()
 
 bool SMainMenuModel::GetStoreLoginEnabled()
 {
+    // Without a store there is none to log in to.
+    if (SLocation::Get()->GetWebHost().IsEmpty())
+        return false;
     const SAccountMgr* account = SAccountMgr::GetExisting();
     return !SPurchaseBrowserBase::IsStartupCheckRunning() && (account == nullptr || !account->IsLoggedIn()) &&
            !SPurchaseBrowserBase::IsVisibleWindowOpen();

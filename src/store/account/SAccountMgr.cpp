@@ -11,6 +11,7 @@
 #include "foundation/system/SLocation.h"
 #include "foundation/system/SNestedLoop.h"
 #include "foundation/text/FileText.h"
+#include "foundation/text/SText.h"
 #include "foundation/text/SStringObfuscator.h"
 #include "foundation/time/STimer.h"
 #include "library/manager/SLibraryMgr.h"
@@ -62,6 +63,13 @@ SString Formatted(const char16_t* format, long value)
     SString text;
     text.Format(SString(format), value, 0, 0, 0, 0);
     return text;
+}
+
+/** A text of this module's string package; the id itself when the package lacks it. */
+SString AccountMgrText(const char* id)
+{
+    const std::unique_ptr<SStringPak> pak = SText::Get()->GetStringPak(__FILE__);
+    return pak ? pak->GetString(id) : SString(juce::String(id));
 }
 
 SString Seconds(const char16_t* format, double seconds)
@@ -407,6 +415,8 @@ void SAccountMgr::TellNoCredentialStore()
         return;
     m_bToldNoCredentialStore = true;
     SLogFile::Get()->Log("Store: no keyring is running, open and answering; the store password is not remembered.");
+    // An open Store preferences page greys its "Remember password" from here on.
+    Announce(kMsgStorePrefsChanged);
     SStoreCollaborators::Get().ShowMessage("ERR_NO_CREDENTIAL_STORE");
 }
 
@@ -642,10 +652,10 @@ bool SAccountMgr::GetPendingInstalls(juce::Component* parent)
     if (reason.IsEmpty() && browser->GetPageStatus() >= 400)
     {
         code = browser->GetPageStatus();
-        reason = Formatted(u"the store answered with an error (HTTP status %d).", code);
+        reason.Format(AccountMgrText("PENDING_CHECK_HTTP_STATUS"), code, 0, 0, 0, 0);
     }
     else if (reason.IsEmpty())
-        reason = SString(u"the store's answer did not hold the list of your purchases.");
+        reason = AccountMgrText("PENDING_CHECK_NO_LIST");
     if (code == 0)
         code = listed;
     SLogFile::Get()->Log(SString(u"Store: the pending downloads check failed: ") + reason);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "JuceHeader.h"
+#include "foundation/jobs/SCryptoBase.h"
 #include "foundation/jobs/SProgressBoxBase.h"
 #include "foundation/log/SLogFile.h"
 #include "foundation/messaging/SBroadcast.h"
@@ -336,7 +337,9 @@ int SUpdateMgr::DisplayPendingList(const std::vector<SPurchaseItemInfo>& items, 
             const SString title = SString(u"\u201c") + items[i].m_Name + SString(u"\u201d");
             names = i == 0 ? title : names + SString(i + 1 == items.size() ? u" and " : u", ") + title;
         }
-        Entries().Message("PENDING_DOWNLOADS_NOT_OFFERED", names);
+        // Without the content pass phrase nothing enciphered can be kept: that is the cause to name.
+        Entries().Message(SCryptoBase::IsContentKeyConfigured() ? "PENDING_DOWNLOADS_NOT_OFFERED" : "PENDING_DOWNLOADS_NO_CONTENT_KEY",
+                          names);
     }
     else
         choice = SUpdateHost::Get().OfferPendingDownloads(*this, shown);

@@ -139,6 +139,7 @@ void SLoginDialog::SetBusy(bool busy)
 void SLoginDialog::SetOkayText(const SString& text)
 {
     m_Ok.setButtonText(text.GetJuceString());
+    UpdateKeyButtons();
 }
 
 void SLoginDialog::SetCancelText(const SString& text)
@@ -154,6 +155,15 @@ void SLoginDialog::SetOkayEnable(bool enable)
 void SLoginDialog::SetCancelEnable(bool enable)
 {
     m_Cancel.setEnabled(enable);
+    UpdateKeyButtons();
+}
+
+void SLoginDialog::UpdateKeyButtons()
+{
+    // Once the dialog can only close (Cancel off, OK reads "Close"), Escape closes it as that
+    // button does.
+    const bool onlyCloses = !m_Cancel.isEnabled() && m_Ok.getButtonText() == SString(kCloseTitle).GetJuceString();
+    SetKeyButtons(&m_Ok, onlyCloses ? &m_Ok : &m_Cancel);
 }
 
 void SLoginDialog::DisableUserPassFields()

@@ -8,7 +8,8 @@
 /**
     The login dialog on the screen, 315 x 280: e-mail and password, the status line with the busy
     picture, OK and Cancel, "Remember Password" and the forgot-login link. It runs modally in a
-    dialog window titled "Login"; Escape does not close it.
+    dialog window titled "Login"; Escape presses Cancel, or Close once that is the dialog's
+    only way out.
 */
 class SLoginDialog : public SLoginDialogBase, public SQueryDlgBase, public juce::TextEditor::Listener
 {
@@ -46,6 +47,9 @@ protected:
     void DisableUserPassFields() override;
 
 private:
+    /** Return is OK; Escape is Cancel, or OK once that only closes the dialog. */
+    void UpdateKeyButtons();
+
     juce::Label m_Title;
     juce::TextEditor m_Email;
     juce::TextEditor m_PasswordEditor;

@@ -1,5 +1,7 @@
 #include "storeui/login/SLoginDialogBase.h"
 
+#include <memory>
+
 #include "foundation/system/SLocation.h"
 #include "store/account/SAccountMgr.h"
 
@@ -98,7 +100,12 @@ bool SLoginDialogBase::LoginInternal()
     SetOkayEnable(false);
     SetCancelEnable(false);
 
-    m_Result.m_Code = SPurchaseBrowserBase::Make()->Login(m_UserName, m_Password);
+    {
+        // Without a store the status line below says so: the request tells of it in no box too.
+        const std::unique_ptr<SPurchaseBrowserBase> browser = SPurchaseBrowserBase::Make();
+        browser->SetTellsFailure(IsStoreSetUp());
+        m_Result.m_Code = browser->Login(m_UserName, m_Password);
+    }
 
     bool answer = false;
     SString status;

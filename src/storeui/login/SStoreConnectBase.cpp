@@ -1,6 +1,9 @@
 #include "storeui/login/SStoreConnectBase.h"
 
+#include <memory>
+
 #include "foundation/prefs/SUserPrefs.h"
+#include "foundation/system/SLocation.h"
 #include "store/account/SAccountMgr.h"
 #include "store/requests/SPurchaseBrowser.h"
 
@@ -38,7 +41,10 @@ bool SStoreConnectBase::Login(const SString& name, const SString& password)
 {
     SAccountMgr* account = SAccountMgr::Get();
     account->SetLoginPhase(SAccountMgr::kLoggingIn);
-    m_LoginResult = SPurchaseBrowserBase::Make()->Login(name, password);
+    // Without a store the dialog's status line says so: the request tells of it in no box too.
+    const std::unique_ptr<SPurchaseBrowserBase> browser = SPurchaseBrowserBase::Make();
+    browser->SetTellsFailure(!SLocation::Get()->GetWebHost().IsEmpty());
+    m_LoginResult = browser->Login(name, password);
     const bool loggedIn = m_LoginResult == SOnlineResult::kLoggedIn;
     if (!loggedIn)
         account->SetLoginPhase(SAccountMgr::kNotLoggedIn);

@@ -49,6 +49,8 @@ protected:
     {
         m_Keys.SetButtons(defaultButton, cancelButton);
     }
+    /** The field that has the keyboard focus when the dialog opens (SDialogKeys). */
+    void SetFocusField(juce::Component* field) { m_Keys.SetFocusField(field); }
 
 private:
     int m_nEndResult = -1;

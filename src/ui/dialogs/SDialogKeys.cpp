@@ -17,11 +17,27 @@ SDialogKeys::SDialogKeys(juce::Component& content) : m_Content(content)
 SDialogKeys::~SDialogKeys()
 {
     m_Content.removeComponentListener(this);
+    // The field may have gone before this (it is often a member of the content's subclass).
+    if (m_bListensToFocus)
+        juce::Desktop::getInstance().removeFocusChangeListener(this);
     if (m_pWindow != nullptr)
         m_pWindow->removeKeyListener(this);
     for (const auto& editor : m_Editors)
         if (editor != nullptr)
             editor->removeListener(this);
+    for (const auto& control : m_Controls)
+        if (control != nullptr)
+            control->removeKeyListener(this);
+}
+
+void SDialogKeys::SetFocusField(juce::Component* field)
+{
+    juce::Desktop& desktop = juce::Desktop::getInstance();
+    desktop.removeFocusChangeListener(this);
+    m_pFocusField = field;
+    m_bListensToFocus = field != nullptr;
+    if (m_bListensToFocus)
+        desktop.addFocusChangeListener(this);
 }
 
 void SDialogKeys::SetButtons(juce::Button* defaultButton, juce::Button* cancelButton)
@@ -51,9 +67,35 @@ bool SDialogKeys::Press(const juce::KeyPress& key)
     return true;
 }
 
-bool SDialogKeys::keyPressed(const juce::KeyPress& key, juce::Component*)
+bool SDialogKeys::ReturnOnControl(const juce::KeyPress& key)
 {
+    if (!key.isKeyCode(juce::KeyPress::returnKey) || key.getModifiers().isAnyModifierKeyDown() || m_pDefault == nullptr ||
+        m_Content.isCurrentlyBlockedByAnotherModalComponent())
+        return false;
+    // The default button's key, also while it cannot be pressed: the focused control does not
+    // take it instead.
+    if (SDialogKeysCanPress(m_pDefault))
+        m_pDefault->triggerClick();
+    return true;
+}
+
+bool SDialogKeys::keyPressed(const juce::KeyPress& key, juce::Component* origin)
+{
+    // A button or pop-up menu of the box hears its keys before the window does.
+    if (origin != m_pWindow.getComponent())
+        return ReturnOnControl(key);
     return Press(key);
+}
+
+void SDialogKeys::globalFocusChanged(juce::Component* focused)
+{
+    // The window took the focus for itself (it opened, or was activated again): it goes on to
+    // the field the box is for.
+    if (focused == nullptr || focused != m_pWindow.getComponent() || m_pFocusField == nullptr ||
+        !m_pFocusField->isShowing() || !m_pFocusField->getWantsKeyboardFocus() ||
+        m_Content.isCurrentlyBlockedByAnotherModalComponent())
+        return;
+    m_pFocusField->grabKeyboardFocus();
 }
 
 void SDialogKeys::componentParentHierarchyChanged(juce::Component&)
@@ -75,6 +117,10 @@ void SDialogKeys::Attach()
         if (editor != nullptr)
             editor->removeListener(this);
     m_Editors.clear();
+    for (const auto& control : m_Controls)
+        if (control != nullptr)
+            control->removeKeyListener(this);
+    m_Controls.clear();
     std::vector<juce::Component*> pending{&m_Content};
     while (!pending.empty())
     {
@@ -85,6 +131,11 @@ void SDialogKeys::Attach()
             editor->addListener(this);
             m_Editors.emplace_back(editor);
             continue;
+        }
+        if (c != &m_Content && (dynamic_cast<juce::Button*>(c) != nullptr || dynamic_cast<juce::ComboBox*>(c) != nullptr))
+        {
+            c->addKeyListener(this);
+            m_Controls.emplace_back(c);
         }
         for (juce::Component* child : c->getChildren())
             pending.push_back(child);

@@ -16,8 +16,9 @@ SGoToDlg::SGoToDlg(juce::Component* owner) : SGoToDlgBase(owner)
     addAndMakeVisible(m_TimeEdit);
     AddButton(m_Cancel, {100, 90, 80, 25}, "Cancel");
     AddButton(m_Ok, {200, 90, 80, 25}, "OK");
-    // Return is OK; Escape does not end the dialog.
+    // Return is OK; Escape does not end the dialog. Typing goes to the time at once.
     SetKeyButtons(&m_Ok, nullptr);
+    SetFocusField(&m_TimeEdit);
 }
 
 SGoToDlg::~SGoToDlg()

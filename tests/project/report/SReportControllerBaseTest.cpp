@@ -132,6 +132,40 @@ TEST_F(SReportControllerBaseTest, EachTypeHasItsSheetAndResult)
     EXPECT_NE(text.find("   Start 00:00:00:00, length 00:00:30:00"), std::string::npos) << text;
 }
 
+// A file of the user's own (a hit file) has cue id 0 in the report's data, as every file
+// without a catalogue cue; the sheets the user reads show no cue id for it (no "0").
+TEST_F(SReportControllerBaseTest, AFileWithoutACatalogueCueShowsNoCueId)
+{
+    SSeqTrackEdit* track = AudioTrack();
+    ASSERT_NE(track, nullptr);
+    const std::shared_ptr<SSoundFile> hit = SoundFile("Door Slam", 0);
+    Place(track, m_NightDrive.get(), 0.0, 5.0);
+    Place(track, hit.get(), 10.0, 1.0);
+    SBroadcast::Get()->BroadcastAllWaiting();
+    {
+        FixedReport report(SReportControllerBase::kReportCueSheet);
+        ASSERT_TRUE(report.ShowReport(m_Project.get(), SString(u"Harbour")));
+    }
+    const std::string xml = Read(Documents() / "report.xml");
+    EXPECT_NE(xml.find(R"(name="Door Slam" type="FileBlock" CueID="0")"), std::string::npos) << xml;
+    const std::string html = Read(Documents() / "report.htm");
+    const size_t row = html.find("Door Slam");
+    ASSERT_NE(row, std::string::npos) << html;
+    const size_t cell = html.find("<td class=\"num\">", row);
+    ASSERT_NE(cell, std::string::npos) << html;
+    EXPECT_EQ(html.substr(cell, 21), "<td class=\"num\"></td>") << "the Cue ID cell of the hit file: " << html.substr(row, 200);
+    EXPECT_NE(html.find("<td class=\"num\">102</td>"), std::string::npos) << "a cue keeps its id";
+    {
+        FixedReport report(SReportControllerBase::kReportText);
+        ASSERT_TRUE(report.ShowReport(m_Project.get(), SString(u"Harbour")));
+    }
+    const std::string text = Read(Documents() / "report.txt");
+    EXPECT_NE(text.find("1. Night Drive [102]\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("2. Door Slam\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("[0]"), std::string::npos) << text;
+    m_Project.reset(); // the clips go before the file they play
+}
+
 // Catalogue and user text is text in the report, never markup.
 TEST_F(SReportControllerBaseTest, UserAndCatalogueTextCannotInjectMarkup)
 {

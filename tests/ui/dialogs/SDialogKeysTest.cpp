@@ -172,6 +172,10 @@ TEST_F(DialogKeysTest, ADialogsDefaultAndCancelButtonsAnswerTheKeysFromWhereverT
         {"Space on the focused Cancel", [](Content& c) { c.cancel.grabKeyboardFocus(); }, kSpace, 0, false},
         {"Space on the focused check box ticks it and leaves the dialog open",
          [](Content& c) { c.box.grabKeyboardFocus(); }, kSpace, 7, true},
+        // Return is the default button's wherever the focus is: a focused button does not take it.
+        {"Return on the focused Cancel is OK", [](Content& c) { c.cancel.grabKeyboardFocus(); }, kReturn, 1, false},
+        {"Return on the focused check box is OK and leaves it as it was",
+         [](Content& c) { c.box.grabKeyboardFocus(); }, kReturn, 1, false},
     };
     for (const auto& s : steps)
     {
@@ -201,6 +205,36 @@ TEST_F(DialogKeysTest, GoToTakesReturnAndKeepsEscapeFromEndingIt)
     EXPECT_TRUE(dlg.Show(nullptr, nullptr)) << "Return is OK";
     SCrossPlatformDlg::SetAnswerer(nullptr);
     EXPECT_TRUE(openAfterEscape);
+}
+
+// The Go To dialog opens for its time: typing goes there at once, without a click, and Return
+// then goes to the typed time.
+TEST_F(DialogKeysTest, GoToTakesTypingInItsFieldAtOnce)
+{
+    SKIP_WITHOUT_DISPLAY();
+    juce::String focusedAtOpen;
+    SCrossPlatformDlg::SetAnswerer([&](juce::Component& content) {
+        auto& dialog = dynamic_cast<SGoToDlg&>(content);
+        juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+        focusedAtOpen = focused == &dialog.GetTimeEdit() ? "the time field"
+                        : focused == nullptr                ? "nothing"
+                                                            : focused->getName() + " (not the time field)";
+        juce::DialogWindow* window = SModalBox::WindowOf(content);
+        for (const juce::juce_wchar c : juce::String("00:00:10:00"))
+            window->getPeer()->handleKeyPress(juce::KeyPress(static_cast<int>(c), juce::ModifierKeys(), c));
+        DialogKeysDrain();
+        Save(Snapshot(content), "dialog_keys_goto_typed.png");
+        DialogKeysPress(content, kReturn);
+        return -1;
+    });
+    SGoToDlg dlg(nullptr);
+    dlg.SetTitle(SString(u"Go To"));
+    dlg.SetTime(STime(5.0));
+    dlg.SetMaxTime(STime(43200.0));
+    EXPECT_TRUE(dlg.Show(nullptr, nullptr));
+    SCrossPlatformDlg::SetAnswerer(nullptr);
+    EXPECT_EQ(focusedAtOpen, "the time field");
+    EXPECT_NEAR(dlg.GetTime().GetSeconds(), 10.0, 1e-6) << "the typed time";
 }
 
 TEST_F(DialogKeysTest, EscapeInTheProgressBoxIsItsCancel)
