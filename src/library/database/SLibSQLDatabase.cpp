@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <stdio.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -22,11 +21,6 @@ const SString ksDatabaseProblemMessage(
 namespace {
 
 namespace fs = std::filesystem;
-
-bool IsNamed(const SFileSpec& file, const SString& name)
-{
-    return file.GetFileNameNoExtension().CompareIgnoreCase(name) == 0;
-}
 
 /**
  * Failures that say nothing about the file's content: it is in use, cannot be reached or
@@ -52,11 +46,6 @@ bool TransientFailure(long code)
     default:
         return false;
     }
-}
-
-bool Later(const SDateTime& a, const SDateTime& b)
-{
-    return a.GetDateTimeInSeconds() > b.GetDateTimeInSeconds();
 }
 
 constexpr const auto& kJournalSuffixes = SSQLDatabase::kJournalSuffixes;
@@ -89,21 +78,6 @@ bool MoveDatabaseFile(const std::string& from, const std::string& to)
         if (fs::exists(fs::symlink_status(from + suffix, error)))
             RenameNoReplace(from + suffix, to + suffix);
     return true;
-}
-
-/**
-    The size, the modification and change times and the file number of a file, as one text:
-    whatever writes to the file or puts another in its place changes it. Empty when the file
-    cannot be looked at.
-*/
-std::string FileStamp(const std::string& path)
-{
-    struct stat status{};
-    if (::stat(path.c_str(), &status) != 0)
-        return {};
-    return std::to_string(status.st_size) + " " + std::to_string(status.st_mtim.tv_sec) + "." +
-           std::to_string(status.st_mtim.tv_nsec) + " " + std::to_string(status.st_ctim.tv_sec) + "." +
-           std::to_string(status.st_ctim.tv_nsec) + " " + std::to_string(status.st_ino);
 }
 
 void RemoveDatabaseFile(const std::string& path)
@@ -552,34 +526,6 @@ long SLibSQLDatabase::ClearNonUserTables() const
     return Vacuum();
 }
 
-void SLibSQLDatabase::GetDatabasesInFolder(const SFileSpec& folder, std::vector<SFileSpec>& files) const
-{
-    files.clear();
-    if (!folder.IsFolder())
-        return;
-
-    std::vector<SFileSpec> listed;
-    SFolder(folder).GetFiles(listed, true);
-    SFileSpecExtensionFilter({ksDatabaseExtension}).Filter(listed);
-
-    SFileSpec master;
-    bool foundMaster = false;
-    for (const SFileSpec& file : listed)
-    {
-        if (IsNamed(file, ksLocalDatabaseFileName))
-            continue;
-        if (IsNamed(file, ksMasterDatabaseFileName))
-        {
-            master = file;
-            foundMaster = true;
-            continue;
-        }
-        files.push_back(file);
-    }
-    if (foundMaster)
-        files.insert(files.begin(), master);
-}
-
 long SLibSQLDatabase::Attach(const SFileSpec& file) const
 {
     // Library databases are only read by the merge: attached read-only (and immutable on
@@ -592,225 +538,4 @@ long SLibSQLDatabase::Attach(const SFileSpec& file) const
 long SLibSQLDatabase::Detach() const
 {
     return ExecuteCallback("DETACH DATABASE OTHER;");
-}
-
-bool SLibSQLDatabase::NeedToUpdateDatabase(std::vector<SFileSpec>& files) const
-{
-    bool need = false;
-    for (auto it = files.begin(); it != files.end();)
-    {
-        if (!it->Exists() || Attach(*it) != SQLITE_OK)
-        {
-            it = files.erase(it);
-            continue;
-        }
-        const SMiscTable::LibraryEntries entries = m_Misc.ReadLibraryEntries();
-        Detach();
-
-        if (entries.structure == 0 || !SDateTime::IsDBDate(entries.date))
-        {
-            it = files.erase(it);
-            continue;
-        }
-        // The date this database records for the library is the library's own text when
-        // nothing changed: the same moment, so not later, found without reading either.
-        if (entries.localDate != entries.date)
-        {
-            SDateTime fileDate;
-            fileDate.SetDBDate(entries.date);
-            if (!fileDate.IsValid())
-            {
-                it = files.erase(it);
-                continue;
-            }
-            SDateTime localDate;
-            if (!entries.localDate.IsEmpty())
-                localDate.SetDBDate(entries.localDate);
-            // A version of a library that could not be merged asks for no rebuild: merging it
-            // again would fail again.
-            const bool failedBefore =
-                !entries.signature.IsEmpty() && !entries.mergeFailed.IsEmpty() && entries.mergeFailed == entries.date;
-            if ((!localDate.IsValid() || Later(fileDate, localDate)) && !failedBefore)
-                need = true;
-        }
-        ++it;
-    }
-    return need;
-}
-
-bool SLibSQLDatabase::Update(bool force)
-{
-    if (!IsOpen())
-        return false;
-
-    std::vector<SFileSpec> files;
-    GetDatabasesInFolder(GetFile().GetSpecNoFileName(), files);
-    // A library database another program holds is not waited for (the start would wait with
-    // it): it is left out now and merged by a later update once it is free.
-    m_HeldLibraries.clear();
-    files.erase(std::remove_if(files.begin(), files.end(),
-                               [this](const SFileSpec& file) {
-                                   if (!IsHeldByAnotherProgram(file))
-                                       return false;
-                                   m_HeldLibraries.push_back(file);
-                                   return true;
-                               }),
-                files.end());
-    // A damaged library database stays out of every merge, left as it is: its pages cannot
-    // be trusted, and what a merge read of them could fail or bring rows of garbage.
-    m_DamagedLibraries.clear();
-    files.erase(std::remove_if(files.begin(), files.end(),
-                               [this](const SFileSpec& file) {
-                                   if (!IsDamagedLibrary(file))
-                                       return false;
-                                   m_DamagedLibraries.push_back(file);
-                                   return true;
-                               }),
-                files.end());
-    if (!force)
-    {
-        std::vector<SFileSpec> candidates = files;
-        if (!NeedToUpdateDatabase(candidates))
-            return VerifyTables();
-    }
-
-    ClearNonUserTables();
-    for (const SFileSpec& file : files)
-        CopyDatabase(file);
-    ExecuteCallback("ANALYZE ");
-    return VerifyTables();
-}
-
-long SLibSQLDatabase::CopyDatabase(const SFileSpec& file) const
-{
-    if (!file.Exists())
-        return SQLITE_ERROR;
-    const long attachCode = Attach(file);
-    if (attachCode != SQLITE_OK)
-        return attachCode;
-
-    long structure = 0;
-    SDateTime fileDate;
-    SDateTime localDate;
-    m_Misc.ReadStructureAndDates(structure, fileDate, localDate);
-    const SString signature = m_Misc.GetFileSignature(true);
-    const SString dateText = m_Misc.GetFileInfo(signature, ksMiscDate, true);
-    if (IsNamed(file, ksMasterDatabaseFileName))
-        m_MasterDate = fileDate;
-
-    long copyCode = SQLITE_OK;
-    const bool merged = localDate.IsValid() && !Later(fileDate, localDate);
-    if (!merged)
-    {
-        const eTablePriority priority =
-            m_MasterDate.IsValid() && fileDate.IsValid() && Later(fileDate, m_MasterDate) ? eTablePriorityReplace
-                                                                                           : eTablePriorityIgnore;
-        // Misc goes last: its date entry marks this library as merged, so it must only be
-        // committed together with everything else.
-        const SSQLTable* order[] = {&m_Cues,         &m_Libs,     &m_Links,     &m_Files,       &m_Words,
-                                    &m_WordLinks,    &m_Contribs, &m_ContribLinks, &m_Purchase, &m_Purchase2,
-                                    &m_PreviewSKUs,  &m_Groupings, &m_Misc};
-        SStDatabaseTransaction transaction(this);
-        if (!transaction.HasBegun())
-            copyCode = SQLITE_ERROR;
-        for (const SSQLTable* table : order)
-        {
-            if (copyCode != SQLITE_OK)
-                break;
-            // A table the library's structure does not have is nothing to copy.
-            if (table->HasCopySource())
-                copyCode = table->CopyTable(structure, priority);
-        }
-        if (copyCode != SQLITE_OK)
-            transaction.SetFailed();
-        const long endCode = transaction.Finish();
-        if (copyCode == SQLITE_OK)
-            copyCode = endCode;
-
-        // Remember (once per version of the library) what could not be merged; forget it
-        // once a version merges.
-        const SString failedCode = signature + SString(u"-") + ksMiscMergeFailed;
-        if (copyCode != SQLITE_OK && !signature.IsEmpty())
-        {
-            if (!MergeFailedBefore(signature, dateText))
-            {
-                m_Misc.SetMiscByCode(dateText, failedCode);
-                m_NewMergeFailures.push_back(file);
-            }
-        }
-        else if (copyCode == SQLITE_OK && !signature.IsEmpty())
-        {
-            ExecuteCallback("DELETE FROM Misc WHERE Code = ?", {failedCode});
-        }
-    }
-
-    const long detachCode = Detach();
-    return copyCode != SQLITE_OK ? copyCode : detachCode;
-}
-
-bool SLibSQLDatabase::IsDamagedLibrary(const SFileSpec& file)
-{
-    // A start with many libraries reads only their file status and one row each: a file is
-    // read whole once, when it is new or changed, and the verdict kept with what it was found
-    // at. The verdicts have a table of their own, beside the catalogue: no merge or rebuild
-    // touches it, and no library database can bring rows into it.
-    const std::string stamp = FileStamp(Utf8(file.GetPath()));
-    if (stamp.empty())
-        return false;
-    const SString path = file.GetPath();
-    SSQLRows found;
-    if (ExecuteCallback("CREATE TABLE IF NOT EXISTS LibraryChecks(Path TEXT PRIMARY KEY, Stamp TEXT, Damaged INTEGER)") ==
-            SQLITE_OK &&
-        Execute("SELECT Damaged FROM LibraryChecks WHERE Path = ? AND Stamp = ?", found, {path, FromUtf8(stamp)}) ==
-            SQLITE_OK &&
-        !found.empty())
-    {
-        const SString* damaged = FindColumn(found.front(), u"Damaged");
-        return damaged != nullptr && damaged->GetLongValue() != 0;
-    }
-
-    long result = Attach(file);
-    if (result == SQLITE_OK)
-    {
-        SString verdict;
-        result = Execute("PRAGMA OTHER.quick_check(1)", verdict, 0);
-        if (result == SQLITE_OK && verdict != SString(u"ok"))
-            result = SQLITE_CORRUPT;
-        Detach();
-    }
-    // In use or out of reach: nothing is known of its content, and it is looked at again later.
-    const long primary = result & 0xff;
-    if (primary != SQLITE_OK && primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB)
-        return false;
-    const bool isDamaged = primary != SQLITE_OK;
-    ExecuteCallback("INSERT OR REPLACE INTO LibraryChecks(Path, Stamp, Damaged) VALUES(?, ?, ?)",
-                    {path, FromUtf8(stamp), SString(isDamaged ? 1 : 0)});
-    if (isDamaged)
-        m_NewDamagedLibraries.push_back(file);
-    return isDamaged;
-}
-
-std::vector<SFileSpec> SLibSQLDatabase::TakeNewDamagedLibraries()
-{
-    return std::exchange(m_NewDamagedLibraries, {});
-}
-
-bool SLibSQLDatabase::ImportDatabase(const SFileSpec& file) const
-{
-    return CopyDatabase(file) == SQLITE_OK;
-}
-
-bool SLibSQLDatabase::MergeFailedBefore(const SString& signature, const SString& date) const
-{
-    if (signature.IsEmpty())
-        return false;
-    SString failed;
-    if (m_Misc.QueryMiscByCode(failed, signature + SString(u"-") + ksMiscMergeFailed, false) != SQLITE_OK)
-        return false;
-    return !failed.IsEmpty() && failed == date;
-}
-
-std::vector<SFileSpec> SLibSQLDatabase::TakeNewMergeFailures() const
-{
-    return std::exchange(m_NewMergeFailures, {});
 }

@@ -9,6 +9,7 @@
 #include "foundation/time/SDateTime.h"
 #include "foundation/files/SFileSpec.h"
 #include "foundation/sql/SSQLDatabase.h"
+#include "library/database/SCatalogueMerge.h"
 #include "library/database/SCatalogueTables.h"
 #include "library/records/SCueFile.h"
 #include "library/records/SLibraryInfo.h"
@@ -17,6 +18,7 @@
 #include "library/records/SPurchaseInfo.h"
 #include "library/database/SUserTables.h"
 #include "library/database/eQueryCueType.h"
+#include "library/database/SLibSQLSearch.h"
 
 class SCueInfo;
 class SCueLibraryBase;
@@ -29,9 +31,6 @@ extern const SString ksMasterDatabaseFileName;
 extern const SString ksDatabaseExtension;
 /** What the user is told before a damaged working database is rebuilt without a master database. */
 extern const SString ksDatabaseProblemMessage;
-/** The connectors of the text search's conditions: "OR" and "AND". */
-extern const SString sTextOR;
-extern const SString sTextAND;
 
 /**
  * The connection to the working library database "Local.twdb" with the sixteen tables of
@@ -83,7 +82,7 @@ public:
         std::string keptAs;
         /** Whether the user's own data was looked for in the kept file (it was damaged, not of another structure). */
         bool userDataRead = false;
-        /** The tables of the user's own data that could not be read from it ("UserCueInfo", "UserLibInfo", "Locations"). */
+        /** The user's own tables that could not be read from it ("UserCueInfo", "UserLibInfo", "Locations"). */
         std::vector<std::string> notCarried;
     };
     /** The working databases the checks moved aside since the last call (for telling the user once). */
@@ -99,52 +98,32 @@ public:
         does not wait.
     */
     static bool IsHeldByAnotherProgram(const SFileSpec& file);
-    /**
-        The library databases the last Update left out because another program held them; the
-        library manager merges them once they are free.
-    */
-    const std::vector<SFileSpec>& GetHeldLibraries() const { return m_HeldLibraries; }
-    /**
-        The library databases the last Update left out because they are damaged: SQLite's
-        quick check of the file finds a fault, or it is no database. Nothing writes to them.
-        A file is read whole for this only when it changed since it was last looked at (its
-        size, times or file number differ from those the table "LibraryChecks" keeps with
-        the verdict; made when first needed, it is none of the catalogue's sixteen).
-    */
-    const std::vector<SFileSpec>& GetDamagedLibraries() const { return m_DamagedLibraries; }
-    /** The damaged library files a check found since the last call (each version of a file once, for telling the user). */
-    std::vector<SFileSpec> TakeNewDamagedLibraries();
     /** Creates all sixteen tables with their default rows. */
     bool CreateTables() const;
     /** Adds `Locations.Flags` to an older structure and records structure 11. */
     bool UpdateTables(long structure) const;
-    /**
-     * Rebuilds the catalogue from the library databases beside the working database when
-     * `force` is set or one of them is newer than what the working database records.
-     * The result is VerifyTables().
-     */
-    bool Update(bool force);
-    /** The library databases of a folder and its sub-folders, master first, without the working one. */
-    void GetDatabasesInFolder(const SFileSpec& folder, std::vector<SFileSpec>& files) const;
-    /** Whether a merge is needed; removes from the list every file that cannot be merged. */
-    bool NeedToUpdateDatabase(std::vector<SFileSpec>& files) const;
     /** Empties the catalogue tables; the per-user tables and the default location stay. */
     long ClearNonUserTables() const;
     /** All sixteen tables exist with their columns and hold their minimum rows. */
     bool VerifyTables() const;
-    /**
-     * Merges one library database, attached read-only. Its tables are copied in one
-     * transaction: when a copy fails everything is rolled back, the library is not recorded
-     * as merged, and the copy's code is returned. The failure is remembered with the
-     * library's date (`Misc` "<signature>-MergeFailed"), so that this version of the library
-     * no longer makes NeedToUpdateDatabase ask for a rebuild at every start; a new version
-     * is tried again.
-     */
-    long CopyDatabase(const SFileSpec& file) const;
-    /** The library files whose merge failed for the first time since the last call (for telling the user once). */
-    std::vector<SFileSpec> TakeNewMergeFailures() const;
-    /** CopyDatabase(file) returned 0. */
-    bool ImportDatabase(const SFileSpec& file) const;
+
+    // The rebuild of the catalogue: the operations of SCatalogueMerge on this database.
+
+    bool Update(bool force) { return m_Merge.Update(force); }
+    void GetDatabasesInFolder(const SFileSpec& folder, std::vector<SFileSpec>& files) const
+    {
+        m_Merge.GetDatabasesInFolder(folder, files);
+    }
+    bool NeedToUpdateDatabase(std::vector<SFileSpec>& files) const { return m_Merge.NeedToUpdateDatabase(files); }
+    long CopyDatabase(const SFileSpec& file) const { return m_Merge.CopyDatabase(file); }
+    bool ImportDatabase(const SFileSpec& file) const { return m_Merge.ImportDatabase(file); }
+    std::vector<SFileSpec> TakeNewMergeFailures() const { return m_Merge.TakeNewMergeFailures(); }
+    const std::vector<SFileSpec>& GetHeldLibraries() const { return m_Merge.GetHeldLibraries(); }
+    const std::vector<SFileSpec>& GetDamagedLibraries() const { return m_Merge.GetDamagedLibraries(); }
+    std::vector<SFileSpec> TakeNewDamagedLibraries() { return m_Merge.TakeNewDamagedLibraries(); }
+    /** Attaches a library database read-only (immutable on locked media) under the name OTHER. */
+    long Attach(const SFileSpec& file) const;
+    long Detach() const;
 
     /**
      * Installs what runs when a damaged working database must be rebuilt and there is no
@@ -310,61 +289,57 @@ public:
     bool RemoveBlacklistDriver(const SString& name);
     void ClearBlacklistDrivers();
 
-    // ------------------------------------------------------------------------------------
-    // Music search: cue ids found by category values, by text or by likeness to a cue,
-    // always within a scope (a list of eQueryScopeValue). Every text from the user or from a
-    // selection is bound; the builders below append "?" placeholders and the values they
-    // take, in order, to `values`.
+    // Music search: the statements of SLibSQLSearch over this connection.
 
-    /**
-     * The cues in scope that meet up to two criteria, each cue once, by title. Two keyword
-     * criteria (or two composer criteria) must both hold on the same cue. A null first
-     * value, or a type with no criterion, adds no condition.
-     */
+    const SLibSQLSearch& GetSearch() const { return m_Search; }
     long QueryCuesBy(std::list<long>& cues, const std::list<long>& scope, eQueryCueType type1,
                      const SString* value1a, const SString* value1b, eQueryCueType type2, const SString* value2a,
-                     const SString* value2b) const;
-    /**
-     * The text search: the cues in scope one of whose columns (title, library, description,
-     * keyword, contributor, notes) holds every word; when none does, those where any column
-     * holds any word. "C1234" (or "Q1234") finds a cue by id, "I200-400" and "T95" search an
-     * intensity or tempo range, "L77" the cues like cue 77.
-     */
+                     const SString* value2b) const
+    {
+        return m_Search.QueryCuesBy(cues, scope, type1, value1a, value1b, type2, value2a, value2b);
+    }
     long QueryCuesByString(std::list<long>& cues, const SString& text, const std::list<long>& scope,
-                           const SSQLCarryOn& carryOn = {}) const;
-    /**
-     * The first cues of the text search, up to the count, in the order it lists them (by
-     * title, equal titles by id), walked from the title index so that they come before the
-     * rest is known. `whole` tells whether they are all the search finds; a code finds all
-     * at once. Interrupted through `carryOn`, it keeps the cues it found (not whole).
-     */
+                           const SSQLCarryOn& carryOn = {}) const
+    {
+        return m_Search.QueryCuesByString(cues, text, scope, carryOn);
+    }
     long QueryFirstCuesByString(std::list<long>& cues, const SString& text, const std::list<long>& scope,
-                                size_t count, bool& whole, const SSQLCarryOn& carryOn = {}) const;
-    /**
-     * One pass of the text search with the connectors between columns and between words;
-     * SQLITE_INTERRUPT, with no cues listed, once `carryOn` answers false.
-     */
+                                size_t count, bool& whole, const SSQLCarryOn& carryOn = {}) const
+    {
+        return m_Search.QueryFirstCuesByString(cues, text, scope, count, whole, carryOn);
+    }
     long QueryCuesByString(std::list<long>& cues, const SString& text, const std::list<long>& scope,
                            const SString& columnConnector, const SString& wordConnector,
-                           const SSQLCarryOn& carryOn = {}) const;
-    /**
-     * The cues in scope sharing more than five keywords with the cue, the most shared first,
-     * then by title; libraries under the licence code "KD", or none, are left out.
-     */
-    long QueryCuesLikeCue(std::list<long>& cues, const std::list<long>& scope, long cueId) const;
-    /** Appends "column LIKE ?" for each word of the text, joined by the connectors. */
+                           const SSQLCarryOn& carryOn = {}) const
+    {
+        return m_Search.QueryCuesByString(cues, text, scope, columnConnector, wordConnector, carryOn);
+    }
+    long QueryCuesLikeCue(std::list<long>& cues, const std::list<long>& scope, long cueId) const
+    {
+        return m_Search.QueryCuesLikeCue(cues, scope, cueId);
+    }
     void CompoundSearchStr(SString& condition, const SString& text, const SString& column,
-                           const SString& columnConnector, const SString& wordConnector, SSQLValues& values) const;
-    /** Appends the joins of user data, libraries and library ownership that every search needs. */
-    bool AddJoinsToSearch(SString& statement, const std::list<long>& scope) const;
-    /** Appends the scope's conditions (after " WHERE 1"). */
-    void AddWheresToSearch(SString& statement, const std::list<long>& scope) const;
-    /** Appends the condition of one criterion; `second` names the second copy of a link table. */
+                           const SString& columnConnector, const SString& wordConnector, SSQLValues& values) const
+    {
+        m_Search.CompoundSearchStr(condition, text, column, columnConnector, wordConnector, values);
+    }
+    bool AddJoinsToSearch(SString& statement, const std::list<long>& scope) const
+    {
+        return m_Search.AddJoinsToSearch(statement, scope);
+    }
+    void AddWheresToSearch(SString& statement, const std::list<long>& scope) const
+    {
+        m_Search.AddWheresToSearch(statement, scope);
+    }
     void AddToQueryString(SString& statement, eQueryCueType type, const SString* value, const SString* value2,
-                          bool second, SSQLValues& values) const;
-    static bool IsValueInList(const std::list<long>& scope, eQueryScopeValue value);
-    // ------------------------------------------------------------------------------------
-
+                          bool second, SSQLValues& values) const
+    {
+        m_Search.AddToQueryString(statement, type, value, value2, second, values);
+    }
+    static bool IsValueInList(const std::list<long>& scope, eQueryScopeValue value)
+    {
+        return SLibSQLSearch::IsValueInList(scope, value);
+    }
     const SMiscTable& GetMiscTable() const { return m_Misc; }
     const SCuesTable& GetCuesTable() const { return m_Cues; }
     const SLibsTable& GetLibsTable() const { return m_Libs; }
@@ -387,8 +362,6 @@ private:
     long QueryLocation(SLocationInfo& location, const SString& statement, const SSQLValues& values = {}) const;
     /** The sixteen tables in creation and verification order. */
     std::vector<const SSQLTable*> AllTables() const;
-    long Attach(const SFileSpec& file) const;
-    long Detach() const;
     /**
         Makes a new working database beside `file`, then puts it in place, keeping the old one
         as a backup (`keptAs`, empty when there was none). False, with the reason in
@@ -422,22 +395,13 @@ private:
     SUserLibInfoTable m_UserLibInfo;
     SLocationsTable m_Locations;
     SGroupingsTable m_Groupings;
+    SLibSQLSearch m_Search{*this};
 
-    /** Whether a library database file is damaged; read whole only when it changed since its last check. */
-    bool IsDamagedLibrary(const SFileSpec& file);
-    /** Whether this version (date text) of the library of the signature failed to merge before. */
-    bool MergeFailedBefore(const SString& signature, const SString& date) const;
-
-    /** The catalogue date of the master database as last merged by this object. */
-    mutable SDateTime m_MasterDate;
+    SCatalogueMerge m_Merge{*this};
     std::function<void()> m_MissingMasterHandler;
     mutable bool m_bMissingMasterHandled = false; ///< the handler ran since the last opening
-    mutable std::vector<SFileSpec> m_NewMergeFailures;
     long m_lCheckFailure = 0;
     std::vector<SKeptDatabase> m_KeptAside;
-    std::vector<SFileSpec> m_HeldLibraries;
-    std::vector<SFileSpec> m_DamagedLibraries;
-    std::vector<SFileSpec> m_NewDamagedLibraries;
 };
 
 /**

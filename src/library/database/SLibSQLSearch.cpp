@@ -1,7 +1,7 @@
 // The music search: the statements of the category search, the text search and similar
 // cues. Each starts from the cues, joins the user's data and every library holding the cue,
 // keeps the cues the scope allows, adds its criteria and lists the cue ids found.
-#include "library/database/SLibSQLDatabase.h"
+#include "library/database/SLibSQLSearch.h"
 #include "library/database/SLibSQLText.h"
 
 #include <sqlite3.h>
@@ -242,12 +242,12 @@ const unichar* const kTextSearchColumns[] = {
 
 } // namespace
 
-bool SLibSQLDatabase::IsValueInList(const std::list<long>& scope, eQueryScopeValue value)
+bool SLibSQLSearch::IsValueInList(const std::list<long>& scope, eQueryScopeValue value)
 {
     return std::find(scope.begin(), scope.end(), static_cast<long>(value)) != scope.end();
 }
 
-bool SLibSQLDatabase::AddJoinsToSearch(SString& statement, const std::list<long>&) const
+bool SLibSQLSearch::AddJoinsToSearch(SString& statement, const std::list<long>&) const
 {
     statement += u" LEFT JOIN UserCueInfo ON Cues.CueID = UserCueInfo.CueID";
     statement += u" JOIN Links ON Cues.CueID = Links.LinkCueID LEFT JOIN UserLibInfo ON Links.LinkLibID = "
@@ -256,7 +256,7 @@ bool SLibSQLDatabase::AddJoinsToSearch(SString& statement, const std::list<long>
     return true;
 }
 
-void SLibSQLDatabase::AddWheresToSearch(SString& statement, const std::list<long>& scope) const
+void SLibSQLSearch::AddWheresToSearch(SString& statement, const std::list<long>& scope) const
 {
     const bool owned = IsValueInList(scope, eQueryScopeOwned);
     const bool store = IsValueInList(scope, eQueryScopeStore);
@@ -297,7 +297,7 @@ void SLibSQLDatabase::AddWheresToSearch(SString& statement, const std::list<long
         statement += u" AND Cues.IsConsumer = 1";
 }
 
-void SLibSQLDatabase::AddToQueryString(SString& statement, eQueryCueType type, const SString* value,
+void SLibSQLSearch::AddToQueryString(SString& statement, eQueryCueType type, const SString* value,
                                        const SString* value2, bool second, SSQLValues& values) const
 {
     if (!value)
@@ -374,7 +374,7 @@ void SLibSQLDatabase::AddToQueryString(SString& statement, eQueryCueType type, c
     }
 }
 
-long SLibSQLDatabase::QueryCuesBy(std::list<long>& cues, const std::list<long>& scope, eQueryCueType type1,
+long SLibSQLSearch::QueryCuesBy(std::list<long>& cues, const std::list<long>& scope, eQueryCueType type1,
                                   const SString* value1a, const SString* value1b, eQueryCueType type2,
                                   const SString* value2a, const SString* value2b) const
 {
@@ -411,10 +411,10 @@ long SLibSQLDatabase::QueryCuesBy(std::list<long>& cues, const std::list<long>& 
     AddToQueryString(statement, type1, value1a, value1b, false, values);
     AddToQueryString(statement, type2, value2a, value2b, secondCopy, values);
     statement += u";";
-    return RunByTitle(*this, statement, values, cues);
+    return RunByTitle(m_Database, statement, values, cues);
 }
 
-void SLibSQLDatabase::CompoundSearchStr(SString& condition, const SString& text, const SString& column,
+void SLibSQLSearch::CompoundSearchStr(SString& condition, const SString& text, const SString& column,
                                         const SString& columnConnector, const SString& wordConnector,
                                         SSQLValues& values) const
 {
@@ -439,7 +439,7 @@ void SLibSQLDatabase::CompoundSearchStr(SString& condition, const SString& text,
     }
 }
 
-long SLibSQLDatabase::QueryCuesByString(std::list<long>& cues, const SString& text, const std::list<long>& scope,
+long SLibSQLSearch::QueryCuesByString(std::list<long>& cues, const SString& text, const std::list<long>& scope,
                                         const SSQLCarryOn& carryOn) const
 {
     const long code = QueryCuesByString(cues, text, scope, sTextOR, sTextAND, carryOn);
@@ -448,7 +448,7 @@ long SLibSQLDatabase::QueryCuesByString(std::list<long>& cues, const SString& te
     return QueryCuesByString(cues, text, scope, sTextOR, sTextOR, carryOn);
 }
 
-long SLibSQLDatabase::QueryFirstCuesByString(std::list<long>& cues, const SString& text,
+long SLibSQLSearch::QueryFirstCuesByString(std::list<long>& cues, const SString& text,
                                              const std::list<long>& scope, size_t count, bool& whole,
                                              const SSQLCarryOn& carryOn) const
 {
@@ -495,7 +495,7 @@ long SLibSQLDatabase::QueryFirstCuesByString(std::list<long>& cues, const SStrin
         if (condition.IsEmpty())
             condition = u"1"; // no words: every cue in scope
         statement += SString(u" AND (") + condition + SString(u") ORDER BY Cues.CueName, Cues.CueID;");
-        const long code = LibSQLSearchRunFirstByTitle(*this, statement, values, count, cues, whole, carryOn);
+        const long code = LibSQLSearchRunFirstByTitle(m_Database, statement, values, count, cues, whole, carryOn);
         // The words in any column, as the text search does, only when none holds them all.
         if (code != SQLITE_OK || !whole || !cues.empty())
             return code;
@@ -503,7 +503,7 @@ long SLibSQLDatabase::QueryFirstCuesByString(std::list<long>& cues, const SStrin
     return SQLITE_OK;
 }
 
-long SLibSQLDatabase::QueryCuesByString(std::list<long>& cues, const SString& text, const std::list<long>& scope,
+long SLibSQLSearch::QueryCuesByString(std::list<long>& cues, const SString& text, const std::list<long>& scope,
                                         const SString& columnConnector, const SString& wordConnector,
                                         const SSQLCarryOn& carryOn) const
 {
@@ -584,7 +584,7 @@ long SLibSQLDatabase::QueryCuesByString(std::list<long>& cues, const SString& te
                         SString(u" AND Links.LinkLibID IN (SELECT Libs.LibID FROM Libs WHERE") + libraryWords +
                         SString(u");");
         }
-        return RunByTitle(*this, statement, values, cues, carryOn);
+        return RunByTitle(m_Database, statement, values, cues, carryOn);
     }
 
     {
@@ -603,11 +603,11 @@ long SLibSQLDatabase::QueryCuesByString(std::list<long>& cues, const SString& te
         if (condition.IsEmpty())
             condition = u"1";
         statement += SString(u" AND (") + condition + SString(u");");
-        return RunByTitle(*this, statement, values, cues, carryOn);
+        return RunByTitle(m_Database, statement, values, cues, carryOn);
     }
 }
 
-long SLibSQLDatabase::QueryCuesLikeCue(std::list<long>& cues, const std::list<long>& scope, long cueId) const
+long SLibSQLSearch::QueryCuesLikeCue(std::list<long>& cues, const std::list<long>& scope, long cueId) const
 {
     cues.clear();
     SString statement(u"SELECT Cues.CueID FROM Cues");
@@ -619,5 +619,5 @@ long SLibSQLDatabase::QueryCuesLikeCue(std::list<long>& cues, const std::list<lo
                           libsql::Number(cueId) +
                           ") GROUP BY Cues.CueID HAVING COUNT(WordLinks.LinkWordID) > 5 ORDER BY "
                           "COUNT(WordLinks.LinkWordID) DESC, +Cues.CueName, Cues.CueID;");
-    return RunIds(*this, statement, {}, cues);
+    return RunIds(m_Database, statement, {}, cues);
 }
