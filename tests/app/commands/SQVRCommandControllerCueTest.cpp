@@ -429,6 +429,18 @@ TEST_F(LibraryCueTest, ARazorInsideAnAssembledCueUnderTimingControlIsAStepTheEdi
         EXPECT_EQ(Utf8(menu), Utf8(before));
     }
 }
+/** The two clicks on a slot: plain, and with the command key (which toggles the section lock too). */
+struct QVRCommandControllerCueClick
+{
+    const char* click;
+    std::uint32_t keys;
+};
+
+std::vector<QVRCommandControllerCueClick> QVRCommandControllerCueClicks()
+{
+    return {{"plain", 0}, {"with the command key", SParticleKeys::kKeyCommand}};
+}
+
 TEST_F(LibraryCueTest, ASecondRazorAtTheSameTimeInsideAnAssembledCueSplitsNothingAndStoresNoStep)
 {
     // Under timing control the cue can be cut at any time, but a second cut where the first
@@ -480,12 +492,7 @@ TEST_F(LibraryCueTest, AClickOnASlotThatOnlyMarksASectionLeavesASavedDocumentSav
     // Section marks and the section lock are not written to the project file: a click that
     // changes only those is a step to undo, but saving would keep nothing of it, so the user is
     // not asked to save it, after the click, its undo or its redo.
-    const struct
-    {
-        const char* click;
-        std::uint32_t keys;
-    } clicks[] = {{"plain", 0}, {"with the command key", SParticleKeys::kKeyCommand}};
-    for (const auto& click : clicks)
+    for (const QVRCommandControllerCueClick& click : QVRCommandControllerCueClicks())
     {
         SCOPED_TRACE(click.click);
         Document document;
@@ -530,12 +537,7 @@ TEST_F(LibraryCueTest, AClickOnASlotOfAnAssembledCueUnderTimingControlIsAStepThe
     // A click on a slot toggles its section mark (and, with the command key, the section lock):
     // the cue answers no change, for it plays the same, but the document changed and Undo must
     // name the click and take it back.
-    const struct
-    {
-        const char* click;
-        std::uint32_t keys;
-    } clicks[] = {{"plain", 0}, {"with the command key", SParticleKeys::kKeyCommand}};
-    for (const auto& click : clicks)
+    for (const QVRCommandControllerCueClick& click : QVRCommandControllerCueClicks())
     {
         SCOPED_TRACE(click.click);
         Document document;

@@ -7,7 +7,7 @@
 /**
     A timeline document's export, cue-sheet report, its reference video set and removed
     (one undo step each), and the import of its video's sound onto a locked track of its own.
-    The document's SQVRCommandController owns it and forwards to it. Main thread only.
+    A base of the document's SQVRCommandController, on which its members are called. Main thread only.
 */
 class SQVRCommandExport : public SQVRCommandConcern
 {
@@ -16,6 +16,8 @@ public:
 
     /** Anything to export: the latest element end lies after 0. */
     bool IsEnabledExport() const;
+    bool IsEnabledExportCutVideo() const { return IsEnabledExport(); }
+    bool IsEnabledReport() const { return IsEnabledExport(); }
     /** Stops playback, records the operation and the flag (no dialog) in the application's settings, exports. */
     bool Export(ExportOperation operation, bool flag);
     void ExportCutVideo(ExportOperation operation, bool flag);

@@ -73,83 +73,6 @@ void DeselectAll(const std::vector<std::shared_ptr<const SParamBase>>& selected)
 }
 } // namespace
 
-// ----- the step every edit here shares -----
-
-namespace
-{
-/** Runs the edit inside a step of the key; the step is kept when the edit says so. */
-template <typename Edit> bool Stepped(SQVRCommandController& commands, const char* key, Edit edit)
-{
-    SUndoStep step(commands, key);
-    const bool changed = edit();
-    step.Commit(changed);
-    return changed;
-}
-} // namespace
-
-// ----- element settings and extents -----
-
-bool SQVRCommandSettings::SetBeginningOnElement(SElementBase* element, bool on)
-{
-    return Stepped(m_Commands, "UNDO_BLOCK_SETTINGS",
-                   [&] { return m_Commands.SCommandController::SetBeginningOnElement(element, on); });
-}
-
-bool SQVRCommandSettings::SetEndingOnElement(SElementBase* element, bool on)
-{
-    return Stepped(m_Commands, "UNDO_BLOCK_SETTINGS",
-                   [&] { return m_Commands.SCommandController::SetEndingOnElement(element, on); });
-}
-
-bool SQVRCommandSettings::SetLoopableOnElement(SElementBase* element, bool on)
-{
-    return Stepped(m_Commands, "UNDO_BLOCK_SETTINGS",
-                   [&] { return m_Commands.SCommandController::SetLoopableOnElement(element, on); });
-}
-
-bool SQVRCommandSettings::SetVariationOnElement(SSeqElementSmart& element, long index)
-{
-    const bool changed = Stepped(m_Commands, "UNDO_BLOCK_SETTINGS",
-                                 [&] { return m_Commands.SCommandController::SetVariationOnElement(element, index); });
-    if (changed)
-        AutoAudition(element.GetStart(), element.GetEnd(), true);
-    return changed;
-}
-
-bool SQVRCommandSettings::ElementExtendLeft(const SElementPtr& element, const STime& offset)
-{
-    return Stepped(m_Commands, "UNDO_BLOCK_EXTEND",
-                   [&] { return m_Commands.SCommandController::ElementExtendLeft(element, offset); });
-}
-
-bool SQVRCommandSettings::ElementExtendRight(const SElementPtr& element, const STime& offset)
-{
-    return Stepped(m_Commands, "UNDO_BLOCK_EXTEND",
-                   [&] { return m_Commands.SCommandController::ElementExtendRight(element, offset); });
-}
-
-bool SQVRCommandSettings::SlideElements(SSeqTrackBase* track, const STime& offset)
-{
-    return Stepped(m_Commands, "UNDO_BLOCK_MOVE",
-                   [&] { return m_Commands.SCommandController::SlideElements(track, offset); });
-}
-
-bool SQVRCommandSettings::SlideSelectedElements(const STime& offset)
-{
-    return Stepped(m_Commands, "UNDO_BLOCK_MOVE",
-                   [&] { return m_Commands.SCommandController::SlideSelectedElements(offset); });
-}
-
-bool SQVRCommandSettings::SetSectionOnElement(SSeqElementSmart& element, const SString& section)
-{
-    bool changed = false;
-    Stepped(m_Commands, "UNDO_SECTION_CHANGE", [&] {
-        changed = m_Commands.SCommandController::SetSectionOnElement(element, section);
-        return true;
-    });
-    return changed;
-}
-
 // ----- file elements and fades -----
 
 void SQVRCommandSettings::SetClipStartOnFileBlock(SSeqElementFile* element, const STime& time)
@@ -225,12 +148,6 @@ void SQVRCommandSettings::ClickParticle(const SElementPtr& element, const SParti
 }
 
 // ----- mix points -----
-
-bool SQVRCommandSettings::SetEntireElementMix(const SElementBase& element, unsigned long mixNumber, bool warn)
-{
-    return Stepped(m_Commands, "UNDO_MIX_CHANGE",
-                   [&] { return m_Commands.SCommandController::SetEntireElementMix(element, mixNumber, warn); });
-}
 
 void SQVRCommandSettings::SetMixStartPosition(const std::shared_ptr<SParamBase>& point, const STime& time)
 {

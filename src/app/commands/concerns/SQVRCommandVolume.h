@@ -13,7 +13,7 @@ class SSeqElementSmart;
     The volume points of a timeline document, the step from point to point, the toggles at
     the playhead (a volume point, or a mix change in an assembled cue: the mix razor) and
     timing control of the selected assembled cue.
-    The document's SQVRCommandController owns it and forwards to it. Main thread only.
+    A base of the document's SQVRCommandController, on which its members are called. Main thread only.
 */
 class SQVRCommandVolume : public SQVRCommandConcern
 {
