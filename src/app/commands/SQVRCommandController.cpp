@@ -27,9 +27,12 @@ SQVRCommandController::SQVRCommandController(SQVRCommandServices* services)
       SQVRCommandMarkers(*this),
       SQVRCommandHitFiles(*this),
       SQVRCommandVolume(*this),
+      SQVRCommandTiming(*this),
       SQVRCommandSelection(*this),
       SQVRCommandTracks(*this),
       SQVRCommandExport(*this),
+      SQVRCommandVideo(*this),
+      SQVRCommandCurator(*this),
       m_pStrings(SText::Get()->GetStringPak(__FILE__)),
       m_pServices(services)
 {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/commands/SCommandController.h"
+#include "app/commands/concerns/SQVRCommandCurator.h"
 #include "app/commands/concerns/SQVRCommandEdits.h"
 #include "app/commands/concerns/SQVRCommandExport.h"
 #include "app/commands/concerns/SQVRCommandHitFiles.h"
@@ -13,7 +14,9 @@
 #include "app/commands/concerns/SQVRCommandRazors.h"
 #include "app/commands/concerns/SQVRCommandSelection.h"
 #include "app/commands/concerns/SQVRCommandSettings.h"
+#include "app/commands/concerns/SQVRCommandTiming.h"
 #include "app/commands/concerns/SQVRCommandTracks.h"
+#include "app/commands/concerns/SQVRCommandVideo.h"
 #include "app/commands/concerns/SQVRCommandVolume.h"
 #include "app/controllers/eTimelineItemSetHeight.h"
 #include "app/snap/SSnapMgr.h"
@@ -41,7 +44,7 @@ class SUndoStep;
 
     The class is the door of the command set: the commands live in the classes of their
     concerns (app/commands/concerns: edits, element settings, razors, markers, hit files,
-    volume, selection, tracks, export), its bases, each member written and described once
+    volume, timing control, selection, tracks, export, the reference video, the Curator), its bases, each member written and described once
     there and called on the controller. Its own are the insertions, the playhead, undo and
     redo, and the element edits that override the base's operations with their undo step.
     Main thread only.
@@ -53,9 +56,12 @@ class SQVRCommandController : public SCommandController,
                               public SQVRCommandMarkers,
                               public SQVRCommandHitFiles,
                               public SQVRCommandVolume,
+                              public SQVRCommandTiming,
                               public SQVRCommandSelection,
                               public SQVRCommandTracks,
-                              public SQVRCommandExport
+                              public SQVRCommandExport,
+                              public SQVRCommandVideo,
+                              public SQVRCommandCurator
 {
 public:
     /** The shortest overlap two elements crossfade over. */

@@ -71,6 +71,8 @@ class LibraryCueTest : public CommandTest
 {
 protected:
     SSeqElementSmart* InsertUnderTimingControl(Document& document);
+    /** That cue selected, with the playhead (and t) 1 s into its second slot; null without two slots. */
+    SSeqElementSmart* SelectedUnderTimingControl(Document& document, SElementPtr& element, STime& t);
 
     void SetUp() override
     {
@@ -371,6 +373,25 @@ SSeqElementSmart* LibraryCueTest::InsertUnderTimingControl(Document& document)
     return cue;
 }
 
+SSeqElementSmart* LibraryCueTest::SelectedUnderTimingControl(Document& document, SElementPtr& element, STime& t)
+{
+    SSeqElementSmart* cue = InsertUnderTimingControl(document);
+    if (cue == nullptr || cue->GetArrangement()->GetNumSourceClips() < 2)
+    {
+        ADD_FAILURE() << "no cue of two slots or more";
+        return nullptr;
+    }
+    element = cue->GetTrack()->GetElementAtTime(STime(1.0));
+    document.command->SelectElement(element, true);
+    t = cue->GetStart() + cue->GetArrangement()->GetSlot(1)->slotRange.GetStart() + STime(1.0);
+    if (!document.command->PlayheadLocateAbsolute(t, true, false))
+    {
+        ADD_FAILURE() << "the playhead did not move";
+        return nullptr;
+    }
+    return cue;
+}
+
 /** The two razors of the lanes and the menu: at the playhead, and of one element at a time. */
 struct QVRCommandControllerCueRazor
 {
@@ -397,14 +418,11 @@ TEST_F(LibraryCueTest, ARazorInsideAnAssembledCueUnderTimingControlIsAStepTheEdi
         SCOPED_TRACE(razor.command);
         Document document;
         SQVRCommandController& command = *document.command;
-        SSeqElementSmart* cue = InsertUnderTimingControl(document);
+        SElementPtr element;
+        STime t;
+        SSeqElementSmart* cue = SelectedUnderTimingControl(document, element, t);
         ASSERT_NE(cue, nullptr);
         const long slots = cue->GetArrangement()->GetNumSourceClips();
-        ASSERT_GE(slots, 2);
-        const SElementPtr element = cue->GetTrack()->GetElementAtTime(STime(1.0));
-        command.SelectElement(element, true);
-        const STime t = cue->GetStart() + cue->GetArrangement()->GetSlot(1)->slotRange.GetStart() + STime(1.0);
-        ASSERT_TRUE(command.PlayheadLocateAbsolute(t, true, false));
         ASSERT_TRUE(command.IsEnabledRazorAtPlayhead());
         SString before;
         ASSERT_TRUE(command.IsEnabledUndo(&before));
@@ -451,14 +469,11 @@ TEST_F(LibraryCueTest, ASecondRazorAtTheSameTimeInsideAnAssembledCueSplitsNothin
         SCOPED_TRACE(razor.command);
         Document document;
         SQVRCommandController& command = *document.command;
-        SSeqElementSmart* cue = InsertUnderTimingControl(document);
+        SElementPtr element;
+        STime t;
+        SSeqElementSmart* cue = SelectedUnderTimingControl(document, element, t);
         ASSERT_NE(cue, nullptr);
         const long slots = cue->GetArrangement()->GetNumSourceClips();
-        ASSERT_GE(slots, 2);
-        const SElementPtr element = cue->GetTrack()->GetElementAtTime(STime(1.0));
-        command.SelectElement(element, true);
-        const STime t = cue->GetStart() + cue->GetArrangement()->GetSlot(1)->slotRange.GetStart() + STime(1.0);
-        ASSERT_TRUE(command.PlayheadLocateAbsolute(t, true, false));
         SString before;
         ASSERT_TRUE(command.IsEnabledUndo(&before));
         const long steps = document.controller.GetUndoController().GetUndoCount();

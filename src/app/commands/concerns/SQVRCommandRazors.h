@@ -4,8 +4,7 @@
 
 /**
     The cutting and trimming commands of a timeline document: smart extend, smart razor,
-    the razor at the playhead and at a time, the in and out points, placeholders, and
-    showing the selected cue in the Curator.
+    the razor at the playhead and at a time, the in and out points and placeholders.
     A base of the document's SQVRCommandController, on which its members are called. Main thread only.
 */
 class SQVRCommandRazors : public SQVRCommandConcern
@@ -33,8 +32,4 @@ public:
     bool IsEnabledAddPlaceHolder();
     /** An empty assembled cue named "Placeholder" at the playhead, alone selected. */
     bool AddPlaceHolder();
-    /** One selected assembled cue whose sound file names a library cue. */
-    bool IsEnabledShowInCurator();
-    /** Shows the selected element's cue in the Curator; nothing without a cue. Not undoable. */
-    bool ShowInCurator();
 };

@@ -1,5 +1,5 @@
 // A timeline document's small edits of one element, mix point or particle, each one undo step,
-// the audition of the place just edited, and the Curator's search start and length.
+// and the audition of the place just edited.
 
 #include "app/commands/concerns/SQVRCommandSettings.h"
 
@@ -7,10 +7,8 @@
 
 #include "app/commands/SQVRCommandController.h"
 #include "app/commands/SUndoStep.h"
-#include "app/commands/SQVRCommandServices.h"
 #include "assembly/kelo/KELO_New.h"
 #include "foundation/prefs/SUserPrefs.h"
-#include "foundation/types/SCuratorShowStruct.h"
 #include "project/document/SProjectData.h"
 #include "sequence/automation/SParamBase.h"
 #include "sequence/automation/SParamTrackBase.h"
@@ -231,17 +229,7 @@ void SQVRCommandSettings::SelectMix(const std::shared_ptr<SParamBase>& point, bo
     m_Commands.DeselectAllVolumePoints();
 }
 
-// ----- the Curator and the audition -----
-
-void SQVRCommandSettings::SetCuratorStartAndLength(const STime& start, const STime& length) const
-{
-    SCuratorShowStruct request;
-    request.m_lKind = SCuratorShowStruct::kStartAndLength;
-    request.m_Start = start;
-    request.m_Length = length;
-    if (SQVRCommandServices* application = Services())
-        application->ShowInCurator(request);
-}
+// ----- the audition -----
 
 bool SQVRCommandSettings::AutoAudition(const STime& start, const STime& end, bool onlyWhenStopped) const
 {

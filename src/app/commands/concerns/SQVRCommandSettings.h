@@ -14,8 +14,7 @@ class SSeqElementSmart;
 
 /**
     The small edits of one element, mix point or particle of a timeline document, each one
-    undo step kept when the edit changed something, the audition of the place just edited,
-    and the Curator's search start and length.
+    undo step kept when the edit changed something, and the audition of the place just edited.
     A base of the document's SQVRCommandController, on which its members are called. Main thread only.
 */
 class SQVRCommandSettings : public SQVRCommandConcern
@@ -48,8 +47,6 @@ public:
     void SelectParamBase(const std::shared_ptr<SParamBase>& point, bool selected);
     /** SelectParamBase, then no element, marker or volume point stays selected. */
     void SelectMix(const std::shared_ptr<SParamBase>& point, bool selected);
-    /** Brings the search panel forward and hands the start and length to the Curator. */
-    void SetCuratorStartAndLength(const STime& start, const STime& length) const;
     /**
         Plays the place just edited when "auto_audition" is on: from 2 s before the start and,
         from a stopped transport with an end, up to 2 s after the end. False when nothing plays.
