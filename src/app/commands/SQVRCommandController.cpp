@@ -3,15 +3,6 @@
 #include <string>
 
 #include "app/commands/SUndoStep.h"
-#include "app/commands/concerns/SQVRCommandEdits.h"
-#include "app/commands/concerns/SQVRCommandExport.h"
-#include "app/commands/concerns/SQVRCommandHitFiles.h"
-#include "app/commands/concerns/SQVRCommandMarkers.h"
-#include "app/commands/concerns/SQVRCommandRazors.h"
-#include "app/commands/concerns/SQVRCommandSelection.h"
-#include "app/commands/concerns/SQVRCommandSettings.h"
-#include "app/commands/concerns/SQVRCommandTracks.h"
-#include "app/commands/concerns/SQVRCommandVolume.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SQVRUndoController.h"
 #include "app/controllers/SUndoAction.h"
@@ -30,17 +21,20 @@ constexpr double kMinGlobalSnapDistance = 0.5;
 } // namespace
 
 SQVRCommandController::SQVRCommandController(SQVRCommandServices* services)
-    : m_pStrings(SText::Get()->GetStringPak(__FILE__)),
-      m_pServices(services),
-      m_pEdits(std::make_unique<SQVRCommandEdits>(*this)),
-      m_pSettings(std::make_unique<SQVRCommandSettings>(*this)),
-      m_pRazors(std::make_unique<SQVRCommandRazors>(*this)),
-      m_pMarkers(std::make_unique<SQVRCommandMarkers>(*this)),
-      m_pHitFiles(std::make_unique<SQVRCommandHitFiles>(*this)),
-      m_pVolume(std::make_unique<SQVRCommandVolume>(*this)),
-      m_pSelection(std::make_unique<SQVRCommandSelection>(*this)),
-      m_pTracks(std::make_unique<SQVRCommandTracks>(*this)),
-      m_pExport(std::make_unique<SQVRCommandExport>(*this))
+    : SQVRCommandEdits(*this),
+      SQVRCommandSettings(*this),
+      SQVRCommandRazors(*this),
+      SQVRCommandMarkers(*this),
+      SQVRCommandHitFiles(*this),
+      SQVRCommandVolume(*this),
+      SQVRCommandTiming(*this),
+      SQVRCommandSelection(*this),
+      SQVRCommandTracks(*this),
+      SQVRCommandExport(*this),
+      SQVRCommandVideo(*this),
+      SQVRCommandCurator(*this),
+      m_pStrings(SText::Get()->GetStringPak(__FILE__)),
+      m_pServices(services)
 {
 }
 

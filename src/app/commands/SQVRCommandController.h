@@ -6,31 +6,28 @@
 #include <vector>
 
 #include "app/commands/SCommandController.h"
+#include "app/commands/concerns/SQVRCommandCurator.h"
+#include "app/commands/concerns/SQVRCommandEdits.h"
+#include "app/commands/concerns/SQVRCommandExport.h"
+#include "app/commands/concerns/SQVRCommandHitFiles.h"
+#include "app/commands/concerns/SQVRCommandMarkers.h"
+#include "app/commands/concerns/SQVRCommandRazors.h"
+#include "app/commands/concerns/SQVRCommandSelection.h"
+#include "app/commands/concerns/SQVRCommandSettings.h"
+#include "app/commands/concerns/SQVRCommandTiming.h"
+#include "app/commands/concerns/SQVRCommandTracks.h"
+#include "app/commands/concerns/SQVRCommandVideo.h"
+#include "app/commands/concerns/SQVRCommandVolume.h"
 #include "app/controllers/eTimelineItemSetHeight.h"
 #include "app/snap/SSnapMgr.h"
 #include "project/export/SExportSettings.h"
 #include "sequence/markers/SElementMarker.h"
 
-class SBitFlags;
 class SFileSpec;
-class SHitFileInfo;
-class SParam;
 class SParamBase;
-class SParamTrackBase;
-class SParticle;
-class SQVRCommandEdits;
-class SQVRCommandExport;
-class SQVRCommandHitFiles;
-class SQVRCommandMarkers;
-class SQVRCommandRazors;
-class SQVRCommandSelection;
 class SQVRCommandServices;
-class SQVRCommandSettings;
-class SQVRCommandTracks;
-class SQVRCommandVolume;
 class SQVRProjectController;
 class SQVRViewController;
-class SSeqElementFile;
 class SStringPak;
 class SUndoAction;
 class SUndoStep;
@@ -45,13 +42,26 @@ class SUndoStep;
     Undo-step names are keys of the class's string pack. Each command opens its step as an
     SUndoStep, which stores it on Commit and drops it when the command leaves without one.
 
-    The class is the façade of the command set: the commands live in objects of their
+    The class is the door of the command set: the commands live in the classes of their
     concerns (app/commands/concerns: edits, element settings, razors, markers, hit files,
-    volume, selection, tracks, export), which it owns and forwards to; a forwarded member is
-    described where its concern declares it. Insertions, the playhead, undo and redo are its
-    own. Main thread only.
+    volume, timing control, selection, tracks, export, the reference video, the Curator), its bases, each member written and described once
+    there and called on the controller. Its own are the insertions, the playhead, undo and
+    redo, and the element edits that override the base's operations with their undo step.
+    Main thread only.
 */
-class SQVRCommandController : public SCommandController
+class SQVRCommandController : public SCommandController,
+                              public SQVRCommandEdits,
+                              public SQVRCommandSettings,
+                              public SQVRCommandRazors,
+                              public SQVRCommandMarkers,
+                              public SQVRCommandHitFiles,
+                              public SQVRCommandVolume,
+                              public SQVRCommandTiming,
+                              public SQVRCommandSelection,
+                              public SQVRCommandTracks,
+                              public SQVRCommandExport,
+                              public SQVRCommandVideo,
+                              public SQVRCommandCurator
 {
 public:
     /** The shortest overlap two elements crossfade over. */
@@ -103,33 +113,7 @@ public:
     /** Tells the Curator search the start (the playhead for "no time") and the length to offer. */
     void BroadcastCuratorStartAndLength(const STime& time) const;
 
-    // ----- clipboard, deletion, duplication, gaps and crossfades (each one undo step; SQVRCommandEdits) -----
-
-    bool IsEnabledCopy();
-    bool IsEnabledCut() { return IsEnabledCopy(); }
-    void Copy(bool cut);
-    bool Cut();
-    bool IsEnabledPaste();
-    bool Paste();
-    bool IsEnabledDeleteElement();
-    bool DeleteElement();
-    bool RemoveVolumePoint();
-    bool RemoveMarker();
-    bool RemoveMix();
-    bool IsEnabledRippleDelete();
-    bool RippleDelete();
-    bool IsEnabledDuplicate();
-    bool Duplicate();
-    bool IsEnabledTrackDuplicate();
-    bool DuplicateTrack();
-    bool IsEnabledCloseGaps();
-    bool CloseGaps();
-    bool IsEnabledCrossfade();
-    bool Crossfade();
-    int GetTracksLockState() const;
-    static SString DuplicateTrackName(const SString& name);
-
-    // ----- deselection -----
+    // ----- deselection and view -----
 
     void DeselectAllElements();
     void DeselectAllMarkers() const;
@@ -141,7 +125,7 @@ public:
     /** Brings the selection into view through the view controller. */
     void BringSelectionIntoView() const;
 
-    // ----- element settings, slides, fades, particles and mixes (each one undo step; SQVRCommandSettings) -----
+    // ----- the base's element edits, each one undo step kept when the edit changed something -----
 
     bool SetBeginningOnElement(SElementBase* element, bool on) override;
     bool SetEndingOnElement(SElementBase* element, bool on) override;
@@ -154,130 +138,24 @@ public:
     bool SlideSelectedElements(const STime& offset) override;
     /** Always one step, whatever the cue made of the request. */
     bool SetSectionOnElement(SSeqElementSmart& element, const SString& section) override;
-
-    void SetClipStartOnFileBlock(SSeqElementFile* element, const STime& time);
-    void SetClipEndOnFileBlock(SSeqElementFile* element, const STime& time);
-    void SetCrossfadePoint(SSeqElementFile* element, const STime& time);
-    void SetCrossfadeLength(SSeqElementFile* element, const STime& length);
-    void SetLeftFade(SElementBase* element, const STime& length);
-    void SetRightFade(SElementBase* element, const STime& length);
-
-    /** A particle of the element dragged to the element time; auditioned even while playing. */
-    void SlideParticle(const SElementPtr& element, const SParticle& particle, const STime& time,
-                       const SBitFlags& keys);
-    void ClickParticle(const SElementPtr& element, const SParticle& particle, const SBitFlags& keys);
-
+    /** On a group track only, after the tell-once warning when asked. */
     bool SetEntireElementMix(const SElementBase& element, unsigned long mixNumber, bool warn) override;
-    void SetMixStartPosition(const std::shared_ptr<SParamBase>& point, const STime& time);
-    void SetMixLength(const std::shared_ptr<SParamBase>& point, const STime& length);
-    void SetMixTransitionDuration(const std::shared_ptr<SParamBase>& point, const STime& duration);
-    bool SetMixLayer(const std::shared_ptr<SParamBase>& point, unsigned long mixNumber, const SLayerMix& mix,
-                     bool custom);
+
+    // ----- names more than one base gives -----
+
+    using SCommandController::DeleteTrack;
+    using SQVRCommandTracks::DeleteTrack;
+    using SCommandController::SelectAll;
+    using SQVRCommandSelection::SelectAll;
+    using SCommandController::SelectAllElements;
+    using SQVRCommandSelection::SelectAllElements;
     /** The base forms: no step of their own, for callers that hold one. */
     using SCommandController::SetMixLayer;
-    bool RemoveParamBase(const std::vector<std::shared_ptr<SParamBase>>& points);
-    void SelectParamBase(const std::shared_ptr<SParamBase>& point, bool selected);
-    void SelectMix(const std::shared_ptr<SParamBase>& point, bool selected);
-    void SetCuratorStartAndLength(const STime& start, const STime& length) const;
-    bool AutoAudition(const STime& start, const STime& end, bool onlyWhenStopped) const;
+    using SQVRCommandSettings::SetMixLayer;
+    using SQVRCommandEdits::RemoveMarker;
+    using SQVRCommandMarkers::RemoveMarker;
 
-    // ----- smart extend, razors, in and out points, placeholders, Curator (SQVRCommandRazors) -----
-
-    bool IsEnabledSmartExtend();
-    bool SmartExtend();
-    bool IsEnabledSmartRazor();
-    bool SmartRazor();
-    bool IsEnabledRazorAtPlayhead();
-    bool RazorAtPlayhead();
-    bool RazorElementAtTime(const SElementPtr& element, const STime& time);
-    bool IsEnabledSetInPoint();
-    bool SetInPoint();
-    bool IsEnabledSetOutPoint() { return IsEnabledSetInPoint(); }
-    bool SetOutPoint();
-    bool IsEnabledAddPlaceHolder();
-    bool AddPlaceHolder();
-    bool IsEnabledShowInCurator();
-    bool ShowInCurator();
-
-    // ----- markers (SQVRCommandMarkers) -----
-
-    void SetMarkerPlaceTest(std::function<bool(const STime&)> test);
-    bool IsEnabledAddMarkerAtPlayhead() const;
-    bool AddMarkerAtPlayhead(SElementMarker::eMarkerType type);
-    bool AddMarker(const STime& time, SElementMarker::eMarkerType type);
-    bool RemoveMarker(const SElementPtr& marker);
-    bool IsEnabledRenameMarker();
-    bool RenameMarker(const SString& name);
-    bool RenameMarker(const SElementPtr& marker, const SString& name);
-    bool MoveMarkersBy(const STime& offset);
-    bool MoveMarker(const SElementPtr& marker, const STime& time);
-    bool ChangeMarkerType(const SElementPtr& marker, SElementMarker::eMarkerType type);
-    void SelectMarker(const SElementPtr& marker, bool selected);
-    void AddToSelectionMarker(const SElementPtr& marker, bool selected);
-    void ToggleSelectionMarker(const SElementPtr& marker);
-
-    // ----- hit files (SQVRCommandHitFiles) -----
-
-    bool AddHitFileAtPlayhead();
-    bool IsEnabledAddHitFileAtPlayhead();
-    bool InsertHitFile(const SString& setName, const SString& fileName, const STime& time, SSeqTrack* track);
-    /**
-        One step "Add Hit": the hit with its anchor at the time on the track, or on the hit track
-        (made at index 1 when missing) for no track or a group track. A hit that cannot be placed
-        leaves no trace.
-    */
-    virtual bool InsertHitFile(const SHitFileInfo& entry, const STime& time, SSeqTrack* track, float volume);
-    bool ChangeSelectedHitFile(const SString& setName, const SString& fileName);
-    bool CycleHitFileForSelectedElement();
-    bool CycleHitFileForElement(const SElementPtr& element);
-    bool ChangeHitFileForElement(SElementPtr element, const SHitFileInfo& entry);
-    bool SetHitFileVolume(const SElementPtr& element, float volume);
-    bool IsEnabledHitFileChangeableForSelectedElement();
-
-    // ----- volume points, parameter navigation and the mix razor (SQVRCommandVolume) -----
-
-    bool ClearVolumeTrack();
-    bool IsEnabledClearVolumeTrack() const;
-    bool AddVolumePoint(SSeqTrackBase* volumeTrack, const STime& time, float value);
-    std::shared_ptr<SParam> AddVolumeParam(SSeqTrackBase* volumeTrack, const STime& time, float value);
-    bool SetVolumePoint(const std::shared_ptr<SParamBase>& point, const STime& time, float value);
-    void SelectVolumePoint(const std::shared_ptr<SParamBase>& point, bool selected);
-    bool InsertVolumeAtPlayhead();
-    bool IsEnabledInsertVolumeAtPlayhead() const;
-    bool RazorMixAtPlayhead();
-    bool IsEnabledRazorMixAtPlayhead();
-    bool ToggleParamBaseAtPlayhead(SParamTrackBase* track);
-    void MoveToPreviousParam();
-    void MoveToNextParam();
-    bool IsEnabledMoveToPreviousParam() const;
-    bool IsEnabledMoveToNextParam() const;
-    void MoveToPreviousParamBase(SParamTrackBase* track);
-    void MoveToNextParamBase(SParamTrackBase* track);
-    SSeqElementSmart* GetSelectedSmartElement() const;
-    void SetTimingControl(bool on);
-    bool IsTimingControlOn() const;
-    bool IsTimingControlAllowed() const;
-
-    // ----- selection, nudges, the playhead, go to, loop, undo, project settings (SQVRCommandSelection; some own) -----
-
-    using SCommandController::SelectAll;
-    using SCommandController::SelectAllElements;
-    void SelectAll();
-    bool IsEnabledDeselectAll() const;
-    void SelectToEnd();
-    bool IsEnabledSelectToEnd() const;
-    void SelectElement(const SElementPtr& element, bool selected);
-    void AddToSelectionElement(const SElementPtr& element, bool selected);
-    void ToggleSelectionElement(const SElementPtr& element);
-    void SelectAllElements(const std::shared_ptr<SSeqTrackBase>& track);
-    void SelectAllElementsExclusive(const std::shared_ptr<SSeqTrackBase>& track);
-
-    bool IsNudgeEnabled() const;
-    bool NudgeBackFrame();
-    bool NudgeForwardFrame();
-    bool NudgeBackHalfSecond();
-    bool NudgeForwardHalfSecond();
-    bool NudgeElements(const STime& offset);
+    // ----- the playhead, go to, loop, undo and redo -----
 
     bool MovePlayheadBackFrame() const;
     bool MovePlayheadForwardFrame() const;
@@ -307,62 +185,12 @@ public:
     */
     bool OnProjectSettings(STime& offset) const;
 
-    // ----- tracks (SQVRCommandTracks) -----
-
-    using SCommandController::DeleteTrack;
-    bool AddTrack();
-    bool DeleteTrack();
-    bool RenameTrack(const SString& name);
-    bool EnableTracks();
-    bool SoloTracks();
-    bool LockTracks();
-    bool SetTrackEnabled(const std::shared_ptr<SSeqTrackBase>& track, bool enabled);
-    bool SetTrackSolo(const std::shared_ptr<SSeqTrackBase>& track, bool solo);
-    bool SetTrackLocked(const std::shared_ptr<SSeqTrackBase>& track, bool locked);
-    bool MoveTrack(const std::shared_ptr<SSeqTrackBase>& track, const std::shared_ptr<SSeqTrackBase>& target,
-                   bool after);
-    bool IsEnabledDeleteTrack() const;
-    bool IsEnabledRenameTrack() const;
-    bool IsEnabledEnableTracks() const;
-    bool IsEnabledSoloTracks() const;
-    bool IsEnabledLockTracks() const;
-    bool IsEnabledSizeTrack() const;
-    bool IsEnabledExpandSubTracks() const;
-    bool SetLocked(const std::shared_ptr<SSeqTrackBase>& track, bool locked);
-    bool SelectTrack(const std::shared_ptr<SSeqTrackBase>& track, bool selected);
-    void UnselectAllTracksExcept(const std::shared_ptr<SSeqTrackBase>& track);
-    void SelectTrackExclusive(const std::shared_ptr<SSeqTrackBase>& track);
-    void UnselectAllTracks();
-    int GetTracksEnableState() const;
-    int GetTracksSoloState() const;
-    void ExpandSubTracks();
-    long GetSubTracksExpandState() const;
-    void SizeTrack();
-    long GetTrackSizeState() const;
-    void SetTrackHeight(eTimelineItemSetHeight type);
-    eTimelineItemSetHeight GetTrackHeight() const;
-    bool DoOtherAudioTracksHaveSelElem(const std::shared_ptr<SSeqTrackBase>& track) const;
-
-    // ----- export, report and a video's sound (SQVRCommandExport) -----
+    // ----- export constants -----
 
     /** The usage word of the audio track that holds the reference video's sound. */
     static constexpr unsigned long kVideoSoundUsage = 0x1000002;
     /** The folder under the company's folder in the user's Documents where a video's sound goes. */
     static constexpr const char16_t* ksVideoAudioFolder = u"Cuesmith Pro";
-
-    bool IsEnabledExport() const;
-    bool Export(ExportOperation operation, bool flag);
-    bool IsEnabledExportCutVideo() const { return IsEnabledExport(); }
-    void ExportCutVideo(ExportOperation operation, bool flag);
-    bool IsEnabledReport() const { return IsEnabledExport(); }
-    bool OnReport(const SString& title);
-
-    bool ImportVideosAudioIntoCurrentProject(const SFileSpec& video, const SString& title = SString());
-    SFileSpec VideoAudioDestination(const SFileSpec& video, const SString& title) const;
-    bool removeVideoSoundFile();
-    bool SetReferenceVideo(const SFileSpec& video);
-    bool RemoveReferenceVideo();
-    bool SetVideoInfo(const SFileSpec* video, const SRangeTime* range, const float* volume);
 
     // ----- developer tests -----
 
@@ -396,21 +224,8 @@ private:
     /** While an insertion runs whose base calls a virtual insertion: that one takes no step of its own. */
     bool m_bInserting = false;
 
-    // ----- the concerns -----
-
-    std::unique_ptr<SQVRCommandEdits> m_pEdits;
-    std::unique_ptr<SQVRCommandSettings> m_pSettings;
-    std::unique_ptr<SQVRCommandRazors> m_pRazors;
-    std::unique_ptr<SQVRCommandMarkers> m_pMarkers;
-    std::unique_ptr<SQVRCommandHitFiles> m_pHitFiles;
-    std::unique_ptr<SQVRCommandVolume> m_pVolume;
-    std::unique_ptr<SQVRCommandSelection> m_pSelection;
-    std::unique_ptr<SQVRCommandTracks> m_pTracks;
-    std::unique_ptr<SQVRCommandExport> m_pExport;
-
     // ----- the playhead -----
 
-    static STime FrameLength();
     /** The view controller of the owning document, or null. */
     SQVRViewController* GetViewController() const;
 };

@@ -64,3 +64,12 @@ private:
     SQVRCommandController& m_Owner;
     std::shared_ptr<SUndoAction> m_pAction;
 };
+
+/** Runs the edit inside a step of the key; the step is kept when the edit says so. */
+template <typename Edit> bool Stepped(SQVRCommandController& commands, const char* key, Edit edit)
+{
+    SUndoStep step(commands, key);
+    const bool changed = edit();
+    step.Commit(changed);
+    return changed;
+}

@@ -71,6 +71,8 @@ class LibraryCueTest : public CommandTest
 {
 protected:
     SSeqElementSmart* InsertUnderTimingControl(Document& document);
+    /** That cue selected, with the playhead (and t) 1 s into its second slot; null without two slots. */
+    SSeqElementSmart* SelectedUnderTimingControl(Document& document, SElementPtr& element, STime& t);
 
     void SetUp() override
     {
@@ -371,6 +373,25 @@ SSeqElementSmart* LibraryCueTest::InsertUnderTimingControl(Document& document)
     return cue;
 }
 
+SSeqElementSmart* LibraryCueTest::SelectedUnderTimingControl(Document& document, SElementPtr& element, STime& t)
+{
+    SSeqElementSmart* cue = InsertUnderTimingControl(document);
+    if (cue == nullptr || cue->GetArrangement()->GetNumSourceClips() < 2)
+    {
+        ADD_FAILURE() << "no cue of two slots or more";
+        return nullptr;
+    }
+    element = cue->GetTrack()->GetElementAtTime(STime(1.0));
+    document.command->SelectElement(element, true);
+    t = cue->GetStart() + cue->GetArrangement()->GetSlot(1)->slotRange.GetStart() + STime(1.0);
+    if (!document.command->PlayheadLocateAbsolute(t, true, false))
+    {
+        ADD_FAILURE() << "the playhead did not move";
+        return nullptr;
+    }
+    return cue;
+}
+
 /** The two razors of the lanes and the menu: at the playhead, and of one element at a time. */
 struct QVRCommandControllerCueRazor
 {
@@ -397,14 +418,11 @@ TEST_F(LibraryCueTest, ARazorInsideAnAssembledCueUnderTimingControlIsAStepTheEdi
         SCOPED_TRACE(razor.command);
         Document document;
         SQVRCommandController& command = *document.command;
-        SSeqElementSmart* cue = InsertUnderTimingControl(document);
+        SElementPtr element;
+        STime t;
+        SSeqElementSmart* cue = SelectedUnderTimingControl(document, element, t);
         ASSERT_NE(cue, nullptr);
         const long slots = cue->GetArrangement()->GetNumSourceClips();
-        ASSERT_GE(slots, 2);
-        const SElementPtr element = cue->GetTrack()->GetElementAtTime(STime(1.0));
-        command.SelectElement(element, true);
-        const STime t = cue->GetStart() + cue->GetArrangement()->GetSlot(1)->slotRange.GetStart() + STime(1.0);
-        ASSERT_TRUE(command.PlayheadLocateAbsolute(t, true, false));
         ASSERT_TRUE(command.IsEnabledRazorAtPlayhead());
         SString before;
         ASSERT_TRUE(command.IsEnabledUndo(&before));
@@ -429,6 +447,18 @@ TEST_F(LibraryCueTest, ARazorInsideAnAssembledCueUnderTimingControlIsAStepTheEdi
         EXPECT_EQ(Utf8(menu), Utf8(before));
     }
 }
+/** The two clicks on a slot: plain, and with the command key (which toggles the section lock too). */
+struct QVRCommandControllerCueClick
+{
+    const char* click;
+    std::uint32_t keys;
+};
+
+std::vector<QVRCommandControllerCueClick> QVRCommandControllerCueClicks()
+{
+    return {{"plain", 0}, {"with the command key", SParticleKeys::kKeyCommand}};
+}
+
 TEST_F(LibraryCueTest, ASecondRazorAtTheSameTimeInsideAnAssembledCueSplitsNothingAndStoresNoStep)
 {
     // Under timing control the cue can be cut at any time, but a second cut where the first
@@ -439,14 +469,11 @@ TEST_F(LibraryCueTest, ASecondRazorAtTheSameTimeInsideAnAssembledCueSplitsNothin
         SCOPED_TRACE(razor.command);
         Document document;
         SQVRCommandController& command = *document.command;
-        SSeqElementSmart* cue = InsertUnderTimingControl(document);
+        SElementPtr element;
+        STime t;
+        SSeqElementSmart* cue = SelectedUnderTimingControl(document, element, t);
         ASSERT_NE(cue, nullptr);
         const long slots = cue->GetArrangement()->GetNumSourceClips();
-        ASSERT_GE(slots, 2);
-        const SElementPtr element = cue->GetTrack()->GetElementAtTime(STime(1.0));
-        command.SelectElement(element, true);
-        const STime t = cue->GetStart() + cue->GetArrangement()->GetSlot(1)->slotRange.GetStart() + STime(1.0);
-        ASSERT_TRUE(command.PlayheadLocateAbsolute(t, true, false));
         SString before;
         ASSERT_TRUE(command.IsEnabledUndo(&before));
         const long steps = document.controller.GetUndoController().GetUndoCount();
@@ -480,12 +507,7 @@ TEST_F(LibraryCueTest, AClickOnASlotThatOnlyMarksASectionLeavesASavedDocumentSav
     // Section marks and the section lock are not written to the project file: a click that
     // changes only those is a step to undo, but saving would keep nothing of it, so the user is
     // not asked to save it, after the click, its undo or its redo.
-    const struct
-    {
-        const char* click;
-        std::uint32_t keys;
-    } clicks[] = {{"plain", 0}, {"with the command key", SParticleKeys::kKeyCommand}};
-    for (const auto& click : clicks)
+    for (const QVRCommandControllerCueClick& click : QVRCommandControllerCueClicks())
     {
         SCOPED_TRACE(click.click);
         Document document;
@@ -530,12 +552,7 @@ TEST_F(LibraryCueTest, AClickOnASlotOfAnAssembledCueUnderTimingControlIsAStepThe
     // A click on a slot toggles its section mark (and, with the command key, the section lock):
     // the cue answers no change, for it plays the same, but the document changed and Undo must
     // name the click and take it back.
-    const struct
-    {
-        const char* click;
-        std::uint32_t keys;
-    } clicks[] = {{"plain", 0}, {"with the command key", SParticleKeys::kKeyCommand}};
-    for (const auto& click : clicks)
+    for (const QVRCommandControllerCueClick& click : QVRCommandControllerCueClicks())
     {
         SCOPED_TRACE(click.click);
         Document document;

@@ -14,7 +14,7 @@ SQVRCommandServices* SQVRCommandConcern::Services() const
 
 void SQVRCommandConcern::Touch() const
 {
-    m_Commands.Touch();
+    m_Commands.SCommandController::Touch();
 }
 
 void SQVRCommandConcern::ClearTouched() const
@@ -29,5 +29,5 @@ bool SQVRCommandConcern::IsTouched() const
 
 SSeqTrack* SQVRCommandConcern::NewAudioTrack(SSeqTrack* position) const
 {
-    return m_Commands.NewAudioTrack(position);
+    return m_Commands.SCommandController::NewAudioTrack(position);
 }

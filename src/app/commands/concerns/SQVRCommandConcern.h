@@ -11,10 +11,10 @@ class SQVRCommandServices;
 /**
     What each concern of a timeline document's command set (edits, tracks, markers, volume,
     razors, selection, hit files, export, element settings) shares: the command controller it
-    belongs to. A concern calls the controller's public members (the landing, selection and
-    transport helpers of the base, the undo names, the other concerns through the controller's
-    forwards) and reaches the few insides of the controller a concern needs through the
-    helpers here. The controller owns one object of each concern; it is its façade.
+    is a base of. A concern calls the controller's public members (the landing, selection and
+    transport helpers of the base, the undo names, the other concerns' members, all called on
+    the controller) and reaches the few insides of the controller a concern needs through the
+    helpers here. Each concern is a base of the controller, so its members are called there.
 */
 class SQVRCommandConcern
 {

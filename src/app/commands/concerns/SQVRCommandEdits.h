@@ -8,7 +8,7 @@
     The clipboard, deletion (of elements, markers, volume and mix points), ripple delete,
     duplication of elements and tracks, closing gaps and crossfades of a timeline document,
     each one undo step.
-    The document's SQVRCommandController owns it and forwards to it. Main thread only.
+    A base of the document's SQVRCommandController, on which its members are called. Main thread only.
 */
 class SQVRCommandEdits : public SQVRCommandConcern
 {
@@ -16,6 +16,7 @@ public:
     using SQVRCommandConcern::SQVRCommandConcern;
 
     bool IsEnabledCopy();
+    bool IsEnabledCut() { return IsEnabledCopy(); }
     /** The selected elements of the first one's track into the application's clipboard; with cut, out of the track. */
     void Copy(bool cut);
     bool Cut();

@@ -5,9 +5,8 @@
 #include "project/export/SExportSettings.h"
 
 /**
-    A timeline document's export, cue-sheet report, its reference video set and removed
-    (one undo step each), and the import of its video's sound onto a locked track of its own.
-    The document's SQVRCommandController owns it and forwards to it. Main thread only.
+    A timeline document's export and cue-sheet report.
+    A base of the document's SQVRCommandController, on which its members are called. Main thread only.
 */
 class SQVRCommandExport : public SQVRCommandConcern
 {
@@ -16,38 +15,11 @@ public:
 
     /** Anything to export: the latest element end lies after 0. */
     bool IsEnabledExport() const;
+    bool IsEnabledExportCutVideo() const { return IsEnabledExport(); }
+    bool IsEnabledReport() const { return IsEnabledExport(); }
     /** Stops playback, records the operation and the flag (no dialog) in the application's settings, exports. */
     bool Export(ExportOperation operation, bool flag);
     void ExportCutVideo(ExportOperation operation, bool flag);
     /** The cue-sheet report of the project, titled. */
     bool OnReport(const SString& title);
-    /**
-        The video's sound extracted into an AIFF file and placed at 0 on a new locked track at the
-        top (usage kVideoSoundUsage). Without the location question the file goes into the
-        Documents folder's ksVideoAudioFolder under the project's name (an untitled project's:
-        `title`, else the video's, made unique there), with the question whether an existing
-        file is used or overwritten; otherwise the save panel names it. A file is replaced only
-        once the new sound is complete. Not undoable.
-    */
-    bool ImportVideosAudioIntoCurrentProject(const SFileSpec& video, const SString& title = SString());
-    /** The file a video's sound goes into without the save panel; invalid when the folder cannot be made. */
-    SFileSpec VideoAudioDestination(const SFileSpec& video, const SString& title) const;
-    /** Removes the first track of the video's sound under the master track and closes its file; true. */
-    bool removeVideoSoundFile();
-    /**
-        The file becomes the project's reference video, starting at the project's offset, with
-        its markers: one undo step, after the old video's sound track has gone (not undoably, as
-        its file closes). False, and nothing changed (the player back on the video it had), when
-        the player cannot open the file; true without a step (only the sound track gone) for the video it has.
-    */
-    bool SetReferenceVideo(const SFileSpec& video);
-    /** The project loses its reference video and its markers (one undo step) and the video's sound track (not undoably); false without one. */
-    bool RemoveReferenceVideo();
-    /**
-        The player's reading of the reference video becomes the project's video information
-        (file, range and volume, and the markers made from them; with all three null the
-        information is cleared): one undo step. False, with no step and nothing changed, when the
-        project already holds it.
-    */
-    bool SetVideoInfo(const SFileSpec* video, const SRangeTime* range, const float* volume);
 };

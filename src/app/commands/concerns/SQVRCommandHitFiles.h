@@ -7,7 +7,7 @@ class SHitFileInfo;
 /**
     Hit files on a timeline document: placing a hit with its anchor on a time, replacing the
     hit of a hit element (by choice or by cycling through the installed hits) and its volume.
-    The document's SQVRCommandController owns it and forwards to it. Main thread only.
+    A base of the document's SQVRCommandController, on which its members are called. Main thread only.
 */
 class SQVRCommandHitFiles : public SQVRCommandConcern
 {

@@ -9,7 +9,7 @@
     The marker commands of a timeline document: adding, removing, renaming, moving and
     retyping the markers of the master marker track, each one undo step, and the marker
     selection. It keeps the view's test of where a marker may be added.
-    The document's SQVRCommandController owns it and forwards to it. Main thread only.
+    A base of the document's SQVRCommandController, on which its members are called. Main thread only.
 */
 class SQVRCommandMarkers : public SQVRCommandConcern
 {

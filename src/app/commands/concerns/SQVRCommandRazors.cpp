@@ -1,6 +1,5 @@
 // A timeline document's cutting and trimming commands: smart extend, smart razor, the razor at
-// the playhead and at a time, the in and out points, placeholders, and showing the selected
-// cue in the Curator.
+// the playhead and at a time, the in and out points and placeholders.
 
 #include "app/commands/concerns/SQVRCommandRazors.h"
 
@@ -8,10 +7,8 @@
 
 #include "app/commands/SQVRCommandController.h"
 #include "app/commands/SUndoStep.h"
-#include "app/commands/SQVRCommandServices.h"
 #include "assembly/kelo/KELO_New.h"
 #include "foundation/prefs/SUserPrefs.h"
-#include "foundation/types/SCuratorShowStruct.h"
 #include "project/document/SProjectData.h"
 #include "sequence/cues/SSeqElementFile.h"
 #include "sequence/cues/SSeqElementSmart.h"
@@ -61,12 +58,6 @@ bool CutAt(SSeqTrackEdit& track, const STime& t)
     return cut || QVRCommandRazorsMarksOf(*cue) != before;
 }
 
-/** The library cue an element's sound file names; 0 for none. */
-long CueIdOf(const SElementBase& element)
-{
-    const SSoundFile* file = element.GetSourceFile();
-    return file != nullptr ? file->GetCueID() : 0;
-}
 } // namespace
 
 // ----- smart extend and smart razor -----
@@ -283,31 +274,5 @@ bool SQVRCommandRazors::AddPlaceHolder()
     m_Commands.DeselectAllElements();
     element->SetSelected(true);
     step.Commit();
-    return true;
-}
-
-// ----- the Curator -----
-
-bool SQVRCommandRazors::IsEnabledShowInCurator()
-{
-    if (Project() == nullptr)
-        return false;
-    const SElementList& selected = Project()->GetSelectedElements();
-    // A placeholder has no sound file, and a user's own file names no cue: neither can be shown.
-    return selected.size() == 1 && (selected.front()->GetType() & SElementBase::eElementSmart) != 0 &&
-           CueIdOf(*selected.front()) > 0;
-}
-
-bool SQVRCommandRazors::ShowInCurator()
-{
-    // As the menu offers it: one assembled cue of a library cue.
-    if (!IsEnabledShowInCurator())
-        return false;
-    const SElementPtr element = m_Commands.GetFirstSelectedElement();
-    SCuratorShowStruct request;
-    request.m_lKind = SCuratorShowStruct::kShowCue;
-    request.m_lCueId = CueIdOf(*element);
-    if (SQVRCommandServices* application = Services())
-        application->ShowInCurator(request);
     return true;
 }

@@ -4,9 +4,8 @@
 
 /**
     The cutting and trimming commands of a timeline document: smart extend, smart razor,
-    the razor at the playhead and at a time, the in and out points, placeholders, and
-    showing the selected cue in the Curator.
-    The document's SQVRCommandController owns it and forwards to it. Main thread only.
+    the razor at the playhead and at a time, the in and out points and placeholders.
+    A base of the document's SQVRCommandController, on which its members are called. Main thread only.
 */
 class SQVRCommandRazors : public SQVRCommandConcern
 {
@@ -25,6 +24,7 @@ public:
     /** Cuts the element at the time; a step when it was cut. */
     bool RazorElementAtTime(const SElementPtr& element, const STime& time);
     bool IsEnabledSetInPoint();
+    bool IsEnabledSetOutPoint() { return IsEnabledSetInPoint(); }
     /** On each selected element's track the element under the playhead starts there, selected. */
     bool SetInPoint();
     /** On each selected element's track the element under the playhead ends there, selected. */
@@ -32,8 +32,4 @@ public:
     bool IsEnabledAddPlaceHolder();
     /** An empty assembled cue named "Placeholder" at the playhead, alone selected. */
     bool AddPlaceHolder();
-    /** One selected assembled cue whose sound file names a library cue. */
-    bool IsEnabledShowInCurator();
-    /** Shows the selected element's cue in the Curator; nothing without a cue. Not undoable. */
-    bool ShowInCurator();
 };

@@ -7,7 +7,7 @@
 /**
     The element selection of a timeline document from the menus, keys and timeline, and the
     nudges that move the selection by a frame or a second as one undo step.
-    The document's SQVRCommandController owns it and forwards to it. Main thread only.
+    A base of the document's SQVRCommandController, on which its members are called. Main thread only.
 */
 class SQVRCommandSelection : public SQVRCommandConcern
 {

@@ -1,5 +1,5 @@
 // A timeline document's small edits of one element, mix point or particle, each one undo step,
-// the audition of the place just edited, and the Curator's search start and length.
+// and the audition of the place just edited.
 
 #include "app/commands/concerns/SQVRCommandSettings.h"
 
@@ -7,10 +7,8 @@
 
 #include "app/commands/SQVRCommandController.h"
 #include "app/commands/SUndoStep.h"
-#include "app/commands/SQVRCommandServices.h"
 #include "assembly/kelo/KELO_New.h"
 #include "foundation/prefs/SUserPrefs.h"
-#include "foundation/types/SCuratorShowStruct.h"
 #include "project/document/SProjectData.h"
 #include "sequence/automation/SParamBase.h"
 #include "sequence/automation/SParamTrackBase.h"
@@ -72,83 +70,6 @@ void DeselectAll(const std::vector<std::shared_ptr<const SParamBase>>& selected)
         std::const_pointer_cast<SParamBase>(point)->SetSelected(false);
 }
 } // namespace
-
-// ----- the step every edit here shares -----
-
-namespace
-{
-/** Runs the edit inside a step of the key; the step is kept when the edit says so. */
-template <typename Edit> bool Stepped(SQVRCommandController& commands, const char* key, Edit edit)
-{
-    SUndoStep step(commands, key);
-    const bool changed = edit();
-    step.Commit(changed);
-    return changed;
-}
-} // namespace
-
-// ----- element settings and extents -----
-
-bool SQVRCommandSettings::SetBeginningOnElement(SElementBase* element, bool on)
-{
-    return Stepped(m_Commands, "UNDO_BLOCK_SETTINGS",
-                   [&] { return m_Commands.SCommandController::SetBeginningOnElement(element, on); });
-}
-
-bool SQVRCommandSettings::SetEndingOnElement(SElementBase* element, bool on)
-{
-    return Stepped(m_Commands, "UNDO_BLOCK_SETTINGS",
-                   [&] { return m_Commands.SCommandController::SetEndingOnElement(element, on); });
-}
-
-bool SQVRCommandSettings::SetLoopableOnElement(SElementBase* element, bool on)
-{
-    return Stepped(m_Commands, "UNDO_BLOCK_SETTINGS",
-                   [&] { return m_Commands.SCommandController::SetLoopableOnElement(element, on); });
-}
-
-bool SQVRCommandSettings::SetVariationOnElement(SSeqElementSmart& element, long index)
-{
-    const bool changed = Stepped(m_Commands, "UNDO_BLOCK_SETTINGS",
-                                 [&] { return m_Commands.SCommandController::SetVariationOnElement(element, index); });
-    if (changed)
-        AutoAudition(element.GetStart(), element.GetEnd(), true);
-    return changed;
-}
-
-bool SQVRCommandSettings::ElementExtendLeft(const SElementPtr& element, const STime& offset)
-{
-    return Stepped(m_Commands, "UNDO_BLOCK_EXTEND",
-                   [&] { return m_Commands.SCommandController::ElementExtendLeft(element, offset); });
-}
-
-bool SQVRCommandSettings::ElementExtendRight(const SElementPtr& element, const STime& offset)
-{
-    return Stepped(m_Commands, "UNDO_BLOCK_EXTEND",
-                   [&] { return m_Commands.SCommandController::ElementExtendRight(element, offset); });
-}
-
-bool SQVRCommandSettings::SlideElements(SSeqTrackBase* track, const STime& offset)
-{
-    return Stepped(m_Commands, "UNDO_BLOCK_MOVE",
-                   [&] { return m_Commands.SCommandController::SlideElements(track, offset); });
-}
-
-bool SQVRCommandSettings::SlideSelectedElements(const STime& offset)
-{
-    return Stepped(m_Commands, "UNDO_BLOCK_MOVE",
-                   [&] { return m_Commands.SCommandController::SlideSelectedElements(offset); });
-}
-
-bool SQVRCommandSettings::SetSectionOnElement(SSeqElementSmart& element, const SString& section)
-{
-    bool changed = false;
-    Stepped(m_Commands, "UNDO_SECTION_CHANGE", [&] {
-        changed = m_Commands.SCommandController::SetSectionOnElement(element, section);
-        return true;
-    });
-    return changed;
-}
 
 // ----- file elements and fades -----
 
@@ -225,12 +146,6 @@ void SQVRCommandSettings::ClickParticle(const SElementPtr& element, const SParti
 }
 
 // ----- mix points -----
-
-bool SQVRCommandSettings::SetEntireElementMix(const SElementBase& element, unsigned long mixNumber, bool warn)
-{
-    return Stepped(m_Commands, "UNDO_MIX_CHANGE",
-                   [&] { return m_Commands.SCommandController::SetEntireElementMix(element, mixNumber, warn); });
-}
 
 void SQVRCommandSettings::SetMixStartPosition(const std::shared_ptr<SParamBase>& point, const STime& time)
 {
@@ -314,17 +229,7 @@ void SQVRCommandSettings::SelectMix(const std::shared_ptr<SParamBase>& point, bo
     m_Commands.DeselectAllVolumePoints();
 }
 
-// ----- the Curator and the audition -----
-
-void SQVRCommandSettings::SetCuratorStartAndLength(const STime& start, const STime& length) const
-{
-    SCuratorShowStruct request;
-    request.m_lKind = SCuratorShowStruct::kStartAndLength;
-    request.m_Start = start;
-    request.m_Length = length;
-    if (SQVRCommandServices* application = Services())
-        application->ShowInCurator(request);
-}
+// ----- the audition -----
 
 bool SQVRCommandSettings::AutoAudition(const STime& start, const STime& end, bool onlyWhenStopped) const
 {

@@ -14,26 +14,14 @@ class SSeqElementSmart;
 
 /**
     The small edits of one element, mix point or particle of a timeline document, each one
-    undo step kept when the edit changed something, the audition of the place just edited,
-    and the Curator's search start and length.
-    The document's SQVRCommandController owns it and forwards to it. Main thread only.
+    undo step kept when the edit changed something, and the audition of the place just edited.
+    A base of the document's SQVRCommandController, on which its members are called. Main thread only.
 */
 class SQVRCommandSettings : public SQVRCommandConcern
 {
 public:
     using SQVRCommandConcern::SQVRCommandConcern;
 
-    bool SetBeginningOnElement(SElementBase* element, bool on);
-    bool SetEndingOnElement(SElementBase* element, bool on);
-    bool SetLoopableOnElement(SElementBase* element, bool on);
-    /** The track plays that version of the cue; auditioned from a stopped transport. */
-    bool SetVariationOnElement(SSeqElementSmart& element, long index);
-    bool ElementExtendLeft(const SElementPtr& element, const STime& offset);
-    bool ElementExtendRight(const SElementPtr& element, const STime& offset);
-    bool SlideElements(SSeqTrackBase* track, const STime& offset);
-    bool SlideSelectedElements(const STime& offset);
-    /** Always one step, whatever the cue made of the request. */
-    bool SetSectionOnElement(SSeqElementSmart& element, const SString& section);
     void SetClipStartOnFileBlock(SSeqElementFile* element, const STime& time);
     void SetClipEndOnFileBlock(SSeqElementFile* element, const STime& time);
     /** Always one step. */
@@ -46,7 +34,6 @@ public:
     void SlideParticle(const SElementPtr& element, const SParticle& particle, const STime& time, const SBitFlags& keys);
     /** A particle of the element clicked; auditioned even while playing. */
     void ClickParticle(const SElementPtr& element, const SParticle& particle, const SBitFlags& keys);
-    bool SetEntireElementMix(const SElementBase& element, unsigned long mixNumber, bool warn);
     /** The point moved to the time (element time); nothing for a null point or one off its track. */
     void SetMixStartPosition(const std::shared_ptr<SParamBase>& point, const STime& time);
     void SetMixLength(const std::shared_ptr<SParamBase>& point, const STime& length);
@@ -60,8 +47,6 @@ public:
     void SelectParamBase(const std::shared_ptr<SParamBase>& point, bool selected);
     /** SelectParamBase, then no element, marker or volume point stays selected. */
     void SelectMix(const std::shared_ptr<SParamBase>& point, bool selected);
-    /** Brings the search panel forward and hands the start and length to the Curator. */
-    void SetCuratorStartAndLength(const STime& start, const STime& length) const;
     /**
         Plays the place just edited when "auto_audition" is on: from 2 s before the start and,
         from a stopped transport with an end, up to 2 s after the end. False when nothing plays.

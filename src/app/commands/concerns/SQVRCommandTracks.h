@@ -9,7 +9,7 @@
     The track commands of a timeline document: add, delete, rename, enable, solo, lock and
     move tracks, each edit one undo step; the track selection; and the header column's
     expand, size and height requests, passed to the view controller.
-    The document's SQVRCommandController owns it and forwards to it. Main thread only.
+    A base of the document's SQVRCommandController, on which its members are called. Main thread only.
 */
 class SQVRCommandTracks : public SQVRCommandConcern
 {

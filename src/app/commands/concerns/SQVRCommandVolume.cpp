@@ -1,6 +1,5 @@
-// A timeline document's volume points, the step from point to point, the toggles at the
-// m_Commands.playhead(a volume point, or a mix change in an assembled cue: the mix razor), timing control
-// of the selected assembled cue, and the audition that follows these edits.
+// A timeline document's volume points, the step from point to point, and the toggles at the
+// playhead (a volume point, or a mix change in an assembled cue: the mix razor).
 
 #include "app/commands/concerns/SQVRCommandVolume.h"
 
@@ -262,32 +261,4 @@ bool SQVRCommandVolume::IsEnabledMoveToPreviousParam() const
 bool SQVRCommandVolume::IsEnabledMoveToNextParam() const
 {
     return m_Commands.GetNumSelectedMainGroupOrAudioTracks() == 1;
-}
-
-// ----- timing control of the selected assembled cue -----
-
-SSeqElementSmart* SQVRCommandVolume::GetSelectedSmartElement() const
-{
-    if (Project() == nullptr)
-        return nullptr;
-    const SElementList& selected = Project()->GetSelectedElements();
-    return selected.size() == 1 ? dynamic_cast<SSeqElementSmart*>(selected.front().get()) : nullptr;
-}
-
-void SQVRCommandVolume::SetTimingControl(bool on)
-{
-    if (SSeqElementSmart* element = GetSelectedSmartElement())
-        m_Commands.SetCustomizedOnElement(*element, on);
-}
-
-bool SQVRCommandVolume::IsTimingControlOn() const
-{
-    const SSeqElementSmart* element = GetSelectedSmartElement();
-    return element != nullptr && element->IsTimingControlEnabled();
-}
-
-bool SQVRCommandVolume::IsTimingControlAllowed() const
-{
-    const SSeqElementSmart* element = GetSelectedSmartElement();
-    return element != nullptr && element->IsTimingControlAllowed();
 }

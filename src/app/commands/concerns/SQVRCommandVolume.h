@@ -7,13 +7,11 @@
 class SParam;
 class SParamBase;
 class SParamTrackBase;
-class SSeqElementSmart;
 
 /**
-    The volume points of a timeline document, the step from point to point, the toggles at
-    the playhead (a volume point, or a mix change in an assembled cue: the mix razor) and
-    timing control of the selected assembled cue.
-    The document's SQVRCommandController owns it and forwards to it. Main thread only.
+    The volume points of a timeline document, the step from point to point and the toggles at
+    the playhead (a volume point, or a mix change in an assembled cue: the mix razor).
+    A base of the document's SQVRCommandController, on which its members are called. Main thread only.
 */
 class SQVRCommandVolume : public SQVRCommandConcern
 {
@@ -50,11 +48,6 @@ public:
     bool IsEnabledMoveToNextParam() const;
     void MoveToPreviousParamBase(SParamTrackBase* track);
     void MoveToNextParamBase(SParamTrackBase* track);
-    /** The selected element when it is the only one and an assembled cue; null otherwise. */
-    SSeqElementSmart* GetSelectedSmartElement() const;
-    void SetTimingControl(bool on);
-    bool IsTimingControlOn() const;
-    bool IsTimingControlAllowed() const;
 
 private:
     /** The automation track the point navigation walks: the selected mix point's, else the volume track. */
