@@ -223,7 +223,7 @@ TEST_F(PrefsBehaviourTest, LocationsAreAddedRemovedAndChosenAndTheLibraryRebuilt
     Click(page.GetCopyDestinationButton());
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_NE(m_Boxes[0].find(m_Tree->shared.string()), std::string::npos) << m_Boxes[0];
-    EXPECT_EQ(SLibraryMgr::Get()->GetDefaultLocation().GetLocationID(), 2);
+    EXPECT_EQ(SLibraryMgr::Get()->GetLocations().GetDefaultLocation().GetLocationID(), 2);
     EXPECT_FALSE(page.GetRemoveButton().isEnabled());
     EXPECT_FALSE(page.GetCopyDestinationButton().isEnabled());
     EXPECT_EQ(page.GetRowImageId(1), 39);

@@ -57,7 +57,7 @@ bool SCuratorSearches::GetSearch1Values(eQueryCueType first, std::vector<std::pa
 bool SCuratorSearches::GetSearch2Values(eQueryCueType first, long firstValue, eQueryCueType second,
                                           std::vector<std::pair<SString, long>>& values) const
 {
-    return SLibraryMgr::Get()->GetSearch2Values(m_pSearch->m_SecondLevelCues, first, firstValue, second, values);
+    return SLibraryMgr::Get()->GetSearch().GetSearch2Values(m_pSearch->m_SecondLevelCues, first, firstValue, second, values);
 }
 
 // ----- the history -----
@@ -177,10 +177,10 @@ std::shared_ptr<SCueTextSearch> SCuratorSearches::StartTextSearch(SCuratorSearch
         return nullptr;
     state.CountSearch();
     SLibraryMgr* library = SLibraryMgr::Get();
-    std::shared_ptr<SCueTextSearch> search = library->MakeTextSearch(state.GetText(), state.GetScopes());
+    std::shared_ptr<SCueTextSearch> search = library->GetSearch().MakeTextSearch(state.GetText(), state.GetScopes());
     whole = search->FindFirst(count);
     m_pSearch->m_bRestored = true;
-    library->SetCuesFromString(*m_pSearch, search->GetText(), search->GetFirstCues());
+    library->GetSearch().SetCuesFromString(*m_pSearch, search->GetText(), search->GetFirstCues());
     m_ulTextSearches = std::max(m_ulTextSearches, number);
     if (!whole)
         m_pSearch->m_ulPartialSearch = number;
@@ -193,7 +193,7 @@ void SCuratorSearches::TakeTextSearch(const SCueTextSearch& search)
     // from it take the whole result as well.
     const unsigned long number = m_pSearch->m_ulPartialSearch;
     m_pSearch->m_bRestored = true;
-    SLibraryMgr::Get()->SetCuesFromString(*m_pSearch, search.GetText(), search.GetAllCues());
+    SLibraryMgr::Get()->GetSearch().SetCuesFromString(*m_pSearch, search.GetText(), search.GetAllCues());
     m_pHistory->TakeWholeResult(number, search.GetAllCues());
 }
 

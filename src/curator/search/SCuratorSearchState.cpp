@@ -89,7 +89,7 @@ std::optional<SCuratorSearchState::SFilter> SCuratorSearchState::SensoryFilterFo
         value = SearchStateFirstOf(ids);
         break;
     case eSensoryValue::kIntensityBand: value = SLibraryMgr::IntensityToIntensityID(cue.GetIntensity()); break;
-    case eSensoryValue::kTempoBand: value = SLibraryMgr::TempoToTempoID(cue.GetTempo2()); break;
+    case eSensoryValue::kTempoBand: value = SLibrarySearch::TempoToTempoID(cue.GetTempo2()); break;
     case eSensoryValue::kNone: return std::nullopt;
     }
     // An album is taken as it is; a list or a band without an entry gives nothing to filter by.

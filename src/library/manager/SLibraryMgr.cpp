@@ -3,7 +3,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <filesystem>
 
 #include "foundation/sql/SDatabaseLock.h"
@@ -31,10 +30,6 @@ std::atomic<long> s_CheckBusyTimeout{100};
 /** How often held library databases are looked at again (SetHeldLibraryRetryInterval). */
 std::atomic<long> s_HeldLibraryRetryInterval{1000};
 
-} // namespace
-
-namespace {
-
 /** The working or master database's file in the Libraries folder. */
 SFileSpec DatabaseFile(const SString& name)
 {
@@ -44,12 +39,6 @@ SFileSpec DatabaseFile(const SString& name)
     return file;
 }
 
-} // namespace
-
-// Life cycle
-
-namespace {
-
 /** Guards the singleton pointer against the lock's preparation, which may run on another thread. */
 std::mutex& InstanceMutex()
 {
@@ -58,6 +47,8 @@ std::mutex& InstanceMutex()
 }
 
 } // namespace
+
+// Life cycle
 
 SLibraryMgr* SLibraryMgr::Get()
 {
@@ -93,7 +84,9 @@ void SLibraryMgr::Destroy()
 }
 
 SLibraryMgr::SLibraryMgr(bool inert)
-    : SChanges(inert)
+    : SChanges(inert),
+      m_Search(m_Database, [this]() -> const SStringPak& { return GetStringPak(); }, m_lSearch1Type, m_lSearch2Type),
+      m_Locations(m_Database, [this](long cueId, bool favourite) { return SetFavorite(cueId, favourite); })
 {
 }
 
@@ -396,13 +389,13 @@ const SStringPak& SLibraryMgr::GetStringPak() const
 }
 
 void SLibraryMgr::ShowMessage(const char* key, const SString& first, const SString& second,
-                              const SRunModeInfo* runMode) const
+                              const SRunModeInfo* runMode)
 {
     if (SRunModeInfo::AllowsMessages(runMode))
         SMessageDialog::Get()->ShowMessage(key, SMessageDialogBase::kErrTypeOk, first, second);
 }
 
-void SLibraryMgr::ShowError(long code, const char* context, const SRunModeInfo* runMode) const
+void SLibraryMgr::ShowError(long code, const char* context, const SRunModeInfo* runMode)
 {
     if (!SRunModeInfo::AllowsMessages(runMode))
         return;
@@ -464,12 +457,6 @@ bool SLibraryMgr::GetLibraryFromID(long libId, SLibraryInfo& library) const
 bool SLibraryMgr::GetLibraryFromVolume(const SVolume& volume, SLibraryInfo& library) const
 {
     return m_Database.QueryLibByVolumeName(library, volume.GetName()) == SQLITE_OK;
-}
-
-bool SLibraryMgr::IsLibraryVolume(const SVolume& volume) const
-{
-    SLibraryInfo library;
-    return GetLibraryFromVolume(volume, library) && library.GetLibraryID() != 0;
 }
 
 long SLibraryMgr::GetNumCuesForLibrary(long libId) const
@@ -576,31 +563,6 @@ bool SLibraryMgr::EndBulkSet() const
     return m_Database.EndTransaction() == SQLITE_OK;
 }
 
-bool SLibraryMgr::AddBlacklistDriver(const SString& name)
-{
-    return m_Database.AddBlacklistDriver(name);
-}
-
-bool SLibraryMgr::RemoveBlacklistDriver(const SString& name)
-{
-    return m_Database.RemoveBlacklistDriver(name);
-}
-
-bool SLibraryMgr::BlacklistDriverExists(const SString& name)
-{
-    return m_Database.QueryBlacklistDriverExists(name);
-}
-
-bool SLibraryMgr::QueryBlacklistDrivers(std::vector<SString>& names)
-{
-    return m_Database.QueryBlacklistDrivers(names);
-}
-
-void SLibraryMgr::RemoveAllBlacklistDrivers()
-{
-    m_Database.ClearBlacklistDrivers();
-}
-
 void SLibraryMgr::ClearPreviewCache() const
 {
     const SFileSpec previews = SLocation::Get()->GetFolder(ePreviewsFolder);
@@ -608,19 +570,6 @@ void SLibraryMgr::ClearPreviewCache() const
         return;
     long budget = 1L << 30;
     SFolderBase::DeleteAllRecursive(previews, budget, true);
-}
-
-bool SLibraryMgr::GetDistinctWords(const std::list<long>& cueSet, SLibSQLDatabase::eWordType type,
-                                   std::vector<std::pair<SString, long>>& words) const
-{
-    if (m_Database.QueryWordsForCues(words, type, cueSet) != SQLITE_OK)
-        return false;
-    // A word that is a string id shows its text; any other word shows as it is.
-    for (auto& word : words)
-        word.first = GetStringPak().GetString(word.first);
-    std::stable_sort(words.begin(), words.end(),
-                     [](const auto& a, const auto& b) { return a.first.Compare(b.first) < 0; });
-    return true;
 }
 
 // The user interface's cue list and change handling
@@ -723,7 +672,7 @@ bool StoreSucceeded(long code)
 
 bool SLibraryMgr::PurchaseCue(const SCueInfo& cue, juce::Component* window)
 {
-    const SFileSpec folder = GetDefaultFolder();
+    const SFileSpec folder = m_Locations.GetDefaultFolder();
     if (!folder.Exists())
     {
         ShowMessage("LIBUSERDATA_DEFAULT_SUPPORT_OFFLINE", folder.GetPath(),

@@ -15,12 +15,13 @@
 #include "foundation/system/SLocation.h"
 #include "foundation/types/SResult.h"
 #include "foundation/text/SString.h"
+#include "library/manager/SLibraryLocations.h"
 #include "library/records/SCueFile.h"
 #include "library/database/SLibSQLDatabase.h"
 #include "library/records/SLibraryInfo.h"
 #include "library/records/SLocationInfo.h"
 #include "library/records/SPurchaseInfo.h"
-#include "library/search/SStringIDValueContainer.h"
+#include "library/search/SLibrarySearch.h"
 
 namespace juce
 {
@@ -29,7 +30,6 @@ class Component;
 
 class SCueInfo;
 class SCuratorSupport;
-class SCueTextSearch;
 class SStringPak;
 class SUICueLibrary;
 class SVolume;
@@ -58,74 +58,11 @@ public:
     /** Reload the cues whose ids the manager collected. */
     static constexpr unsigned long kLibChangeReloadCues = 0x02000000;
 
-    /** Which user-data file of an earlier product version to migrate. */
-    enum eMigrationType
-    {
-        eMigrationQVR3 = 0, ///< "UserData.SXL"
-        eMigrationQVR4 = 1  ///< "UserData4.sxl"
-    };
-
-    /** Bits of GetSupportSubFolders' filter: each drops the locations that have the property. */
-    enum eSupportProperties
-    {
-        eSupportAll = 0,
-        eSupportDropOnline = 1,
-        eSupportDropOffline = 2,
-        eSupportDropWritable = 4,
-        eSupportDropNotWritable = 8
-    };
-
-    /** The intensity bands 1..5 (0: none). */
-    enum eIntensityType
-    {
-        eIntensityNone = 0,
-        eIntensityCalm = 1,
-        eIntensityModerate = 2,
-        eIntensityEnergetic = 3,
-        eIntensityVeryEnergetic = 4,
-        eIntensityIntense = 5
-    };
-
-    /** The tempo bands 1..12 (0: none), named after the lowest tempo of each. */
-    enum eTempoType
-    {
-        eTempoNone = 0,
-        eTempoLow = 1,   ///< below 40
-        eTempo40 = 2,    ///< 40 to 59.999
-        eTempo60 = 3,    ///< 60 to 79.999
-        eTempo80 = 4,    ///< 80 to 99.999
-        eTempo100 = 5,   ///< 100 to 109.999
-        eTempo110 = 6,   ///< 110 to 119.999
-        eTempo120 = 7,   ///< 120 to 129.999
-        eTempo130 = 8,   ///< 130 to 139.999
-        eTempo140 = 9,   ///< 140 to 159.999
-        eTempo160 = 10,  ///< 160 to 179.999
-        eTempo180 = 11,  ///< 180 to 199.999
-        eTempoHigh = 12  ///< 200 to 300
-    };
-
-    /** The texts of the intensity bands 1 to 5 in the band lists: "+" to "+++++". */
-    static const SString s_sIntensityCalm;
-    static const SString s_sIntensityModerate;
-    static const SString s_sIntensityEnergetic;
-    static const SString s_sIntensityVeryEnergetic;
-    static const SString s_sIntensityIntense;
-    /**
-     * The texts of the tempo bands 2 to 12 in the band lists, "40 - 59" to "> 200" (band 1
-     * shows "TEXT_TEMPO_LOW" of the string database). Only the first name fits its text:
-     * s_sTempo50s holds "60 - 79", s_sTempo60s "80 - 99", and so on.
-     */
-    static const SString s_sTempo40s;
-    static const SString s_sTempo50s;
-    static const SString s_sTempo60s;
-    static const SString s_sTempo70s;
-    static const SString s_sTempo80s;
-    static const SString s_sTempo90s;
-    static const SString s_sTempo100s;
-    static const SString s_sTempo110s;
-    static const SString s_sTempo120s;
-    static const SString s_sTempo130s;
-    static const SString s_sTempoHigh;
+    /** Which user-data file of an earlier product version to migrate; the filter of GetSupportSubFolders. */
+    using eMigrationType = SLibraryLocations::eMigrationType;
+    using enum SLibraryLocations::eMigrationType;
+    using eSupportProperties = SLibraryLocations::eSupportProperties;
+    using enum SLibraryLocations::eSupportProperties;
 
     // Life cycle
 
@@ -216,8 +153,6 @@ public:
     bool GetLibraryFromID(long libId, SLibraryInfo& library) const;
     /** The library whose disc carries the volume's name, ignoring case. */
     bool GetLibraryFromVolume(const SVolume& volume, SLibraryInfo& library) const;
-    /** Whether the volume carries a library (a library with an id other than 0). */
-    bool IsLibraryVolume(const SVolume& volume) const;
     /** The number of cues of a library; -1 counts the cues bought singly. */
     long GetNumCuesForLibrary(long libId) const;
     /** The number of a library's cues whose file lies on an online location; -1 as above. */
@@ -252,89 +187,28 @@ public:
     bool BeginBulkSet() const;
     bool EndBulkSet() const;
     /** The names of audio drivers that crashed the application. */
-    bool AddBlacklistDriver(const SString& name);
-    bool RemoveBlacklistDriver(const SString& name);
-    bool BlacklistDriverExists(const SString& name);
-    bool QueryBlacklistDrivers(std::vector<SString>& names);
-    void RemoveAllBlacklistDrivers();
+    bool AddBlacklistDriver(const SString& name) { return m_Database.AddBlacklistDriver(name); }
+    bool RemoveBlacklistDriver(const SString& name) { return m_Database.RemoveBlacklistDriver(name); }
+    bool BlacklistDriverExists(const SString& name) { return m_Database.QueryBlacklistDriverExists(name); }
+    bool QueryBlacklistDrivers(std::vector<SString>& names) { return m_Database.QueryBlacklistDrivers(names); }
+    void RemoveAllBlacklistDrivers() { m_Database.ClearBlacklistDrivers(); }
     /** Deletes the "Previews" folder with everything in it. */
     void ClearPreviewCache() const;
-    /** The keywords of one word type of a set of cues, as localised texts sorted by text. */
-    bool GetDistinctWords(const std::list<long>& cueSet, SLibSQLDatabase::eWordType type,
-                          std::vector<std::pair<SString, long>>& words) const;
-    /** The intensity bands present among a set of cues, as (text, band) in band order. */
-    bool GetDistinctIntensities(const std::list<long>& cueSet, std::vector<std::pair<SString, long>>& bands) const;
-    /** The tempo bands present among a set of cues, as (text, band) in band order. */
-    bool GetDistinctTempos(const std::list<long>& cueSet, std::vector<std::pair<SString, long>>& bands) const;
 
-    // Intensity and tempo texts
+    // The music search and the intensity and tempo bands (see SLibrarySearch)
 
-    /** The band 1..5 of an intensity; 0 below 1 or above 1000. */
-    static long IntensityToIntensityID(long intensity);
-    /** The band's text ("+" to "+++++"); empty below 1 or above 1000. */
-    static SString IntensityToString(long intensity);
-    /** The band's bounds as decimal texts (band 1: "1" and "429"); other bands leave both texts alone. */
-    static void IntensityIdToRange(eIntensityType band, SString& low, SString& high);
-    /** The tempo band 1..12 (0 and below give 1); 0 above 300. */
-    static long TempoToTempoID(float tempo);
-    /**
-     * The band's single-precision bounds written with "%f" (band 2: "40.000000" and
-     * "59.999001"); other bands leave both texts alone.
-     */
-    static void TempoIdToRange(eTempoType band, SString& low, SString& high);
-    /** The tempo with one decimal, a trailing ".0" removed. */
-    static void ConvertTempoValue(float tempo, SString& text);
-    /**
-     * The tempo text of a cue: "n/a" without a tempo, one tempo when the two agree (within 1.0
-     * in the short form, 0.1 in the long form), else the range of both.
-     */
-    static SString TempoDisplayString(float tempo, float secondTempo, bool longForm);
-
-    // The music search: scope switches, the categories of both levels, their values among a
-    // set of cues, and the searches that fill the Curator's search state
-
-    /** The five scope switches in id order (owned, store, multi-layer, single-layer, effects) with their settings. */
-    void GetScopeValues(std::vector<SStringIDValueContainer>& switches) const;
-    /** Writes each switch's value into the setting of its id; other ids are ignored. */
-    void SetScopeValues(const std::vector<SStringIDValueContainer>& switches) const;
-    /** The scope holds sound effects and no kind of music. */
-    bool IsSearchSoundFxOnly(const std::list<long>& scopes) const;
-    /**
-     * The first-level categories as (label, category), sorted by label. Returns the category
-     * to preselect: the remembered one when offered, else the first, which is remembered.
-     */
-    long GetSearch1Types(const std::list<long>& scopes, std::vector<std::pair<SString, long>>& types) const;
-    /** The second-level categories offered after `first`, as GetSearch1Types. */
-    long GetSearch2Types(const std::list<long>& scopes, eQueryCueType first,
-                         std::vector<std::pair<SString, long>>& types) const;
-    /** Remembers the first-level category; its values among the cues (GetSearchValuesBase). */
-    bool GetSearch1Values(const std::list<long>& cueSet, eQueryCueType type,
-                          std::vector<std::pair<SString, long>>& values) const;
-    /**
-     * Remembers the second-level category; its values among the cues, without the first
-     * value when both levels use one category. Nothing (and true) while the first value is 0.
-     */
-    bool GetSearch2Values(const std::list<long>& cueSet, eQueryCueType first, long firstValue, eQueryCueType second,
-                          std::vector<std::pair<SString, long>>& values) const;
-    /**
-     * The values of a category found among the cues, as (text, id), with an "all" entry of
-     * id 0 in front that shows their number; the fixed lists (favourites and notes, release
-     * date) have no "all" entry. An empty cue set gives an empty list.
-     */
-    bool GetSearchValuesBase(const std::list<long>& cueSet, eQueryCueType type, long exclude,
-                             std::vector<std::pair<SString, long>>& values) const;
-    /** The cues of the scope that meet up to two (category, value) criteria, by title. */
-    bool GetCues(std::list<long>& result, const std::list<long>& scope, eQueryCueType first, long firstValue,
-                 eQueryCueType second, long secondValue) const;
-    /** A category search that fills the level of the search state the chosen values reach and marks it restored. */
-    bool GetCues(SCuratorSupport& state, const std::list<long>& scope, eQueryCueType first, long firstValue,
-                 eQueryCueType second, long secondValue) const;
-    /** A text search into the third level of the search state. */
-    bool GetCuesFromString(SCuratorSupport& state, const SString& text, const std::list<long>& scope) const;
-    /** A text search in two parts (its first cues, then all), over the catalogue; nothing is run yet. */
-    std::shared_ptr<SCueTextSearch> MakeTextSearch(const SString& text, const std::list<long>& scope) const;
-    /** The state as GetCuesFromString leaves it, with the cues a text search found. */
-    void SetCuesFromString(SCuratorSupport& state, const SString& text, const std::list<long>& cues) const;
+    /** The search side, on this instance's connection and remembered categories. */
+    const SLibrarySearch& GetSearch() const { return m_Search; }
+    bool GetDistinctWords(const std::list<long>& cueSet, SLibSQLDatabase::eWordType type, std::vector<std::pair<SString, long>>& words) const { return m_Search.GetDistinctWords(cueSet, type, words); }
+    static long IntensityToIntensityID(long intensity) { return SLibrarySearch::IntensityToIntensityID(intensity); }
+    static SString IntensityToString(long intensity) { return SLibrarySearch::IntensityToString(intensity); }
+    static SString TempoDisplayString(float tempo, float secondTempo, bool longForm) { return SLibrarySearch::TempoDisplayString(tempo, secondTempo, longForm); }
+    void GetScopeValues(std::vector<SStringIDValueContainer>& switches) const { m_Search.GetScopeValues(switches); }
+    long GetSearch1Types(const std::list<long>& scopes, std::vector<std::pair<SString, long>>& types) const { return m_Search.GetSearch1Types(scopes, types); }
+    bool GetSearch1Values(const std::list<long>& cueSet, eQueryCueType type, std::vector<std::pair<SString, long>>& values) const { return m_Search.GetSearch1Values(cueSet, type, values); }
+    bool GetCues(std::list<long>& result, const std::list<long>& scope, eQueryCueType first, long firstValue, eQueryCueType second, long secondValue) const { return m_Search.GetCues(result, scope, first, firstValue, second, secondValue); }
+    bool GetCues(SCuratorSupport& state, const std::list<long>& scope, eQueryCueType first, long firstValue, eQueryCueType second, long secondValue) const { return m_Search.GetCues(state, scope, first, firstValue, second, secondValue); }
+    bool GetCuesFromString(SCuratorSupport& state, const SString& text, const std::list<long>& scope) const { return m_Search.GetCuesFromString(state, text, scope); }
 
     // The user interface's cue list and change handling
 
@@ -373,63 +247,22 @@ public:
     /** Fetches the licences of the music the user's account owns. */
     void GetMusicLicenses();
 
-    // Locations and support folders
+    // Locations and support folders (see SLibraryLocations)
 
-    /** The default location; the built-in one (with the common folder) when it is unusable. */
-    SLocationInfo GetDefaultLocation() const;
-    /** The default location's folder; `oldStyle` receives its old-style flag. */
-    SFileSpec GetDefaultFolder(bool* oldStyle = nullptr) const;
-    /** The folder of one kind for the default location; `inLocation` tells whether it lies in that location. */
-    SFileSpec GetDefaultSubFolder(eFolderLocation kind, bool* inLocation = nullptr) const;
-    /** The default location is not old-style. */
-    bool IsDefaultFolderShared() const;
-    /** The new-style locations but the built-in one (online ones when asked); their number. */
-    long GetSharedLocations(bool onlineOnly, std::vector<SLocationInfo>& locations) const;
-    /** Every location (online ones when asked), the built-in one with the common folder; their number. */
-    long GetSupportLocations(bool onlineOnly, std::vector<SLocationInfo>& locations) const;
-    /** The folders of one kind of every location that passes the filter; their number. */
-    long GetSupportSubFolders(eFolderLocation kind, eSupportProperties filter, std::vector<SFileSpec>& folders) const;
-    /** Appends one folder of the kind per location that has one. */
-    void ConvertLocationsToSubFolders(eFolderLocation kind, const std::vector<SLocationInfo>& locations,
-                                      std::vector<SFileSpec>& folders) const;
-    /** False for an empty path or a failed lookup; else true unless that path's location is old-style. */
-    bool IsSharedFolder(const SFileSpec& folder) const;
-    /** The folder exists with the "Encoding", "Libraries" and "Sound Files" sub-folders. */
-    bool IsSharedStructurePresent(const SFileSpec& folder) const;
-    /** Not shared: the folder is writable; shared: its location is marked writable. */
-    bool IsSharedFolderWritable(const SFileSpec& folder, bool shared) const;
-    bool IsAcceptableAsDefaultFolder(const SFileSpec& folder, bool shared) const;
-    /** A location other than the built-in one has that reference name, ignoring case. */
-    bool IsSubNamePresent(const SString& name) const;
-    bool CanAddFolder(const SFileSpec& folder, bool oldStyle) const;
-    /** Adds a location; an existing one for the folder counts as added. */
-    bool AddSupportFolder(const SFileSpec& folder, bool oldStyle, bool readOnly, const SRunModeInfo* runMode,
-                          SResult* result) const;
-    /** Adds a new-style location. */
-    bool AddSupportFolder(const SFileSpec& folder, bool readOnly, const SRunModeInfo* runMode,
-                          SResult* result) const;
-    /** Removes a location but the standard one and the default one. */
-    bool RemoveLocation(const SLocationInfo& location, const SRunModeInfo* runMode, SResult* result) const;
-    /** Makes a location the default (0 stands for the built-in one); a read-only one is refused. */
-    bool SetDefaultLocation(SLocationInfo& location) const;
-    /**
-     * Checks every location's online and writable state; true when a location was removed. A
-     * missing read-only location is removed; for any other the user is asked to mount it.
-     */
-    bool UpdateAllLocationsStatuses(const SRunModeInfo* runMode, SResult* result) const;
-    /** Synchronises one support-file type of every online shared location with the local folder. */
-    int SynchronizeAllSupportOfType(const SString& type, eFolderLocation kind, const SRunModeInfo* runMode,
-                                    SResult* result) const;
-    /** 1 when a newer shared file came in, 0 when none did, -1 when the location cannot be synchronised. */
-    int SynchronizeSharedWithLocal(const SLocationInfo& location, eFolderLocation kind, SString type,
-                                   const SRunModeInfo* runMode, SResult* result) const;
-    /** Copies the newer of each named file both ways; the number copied into the local folder. */
-    long SynchronizeFilesWithinFolders(const std::set<SString>& names, const SFileSpec& local,
-                                       const SFileSpec& shared, bool copyBack) const;
-    /** Brings favourites, notes, owned libraries and folders in from an earlier version's user data. */
-    bool MigrateUserData(eMigrationType type, const SRunModeInfo* runMode, SResult* result) const;
-    bool MigrateUserDataFromQVR3(const SRunModeInfo* runMode, SResult* result) const;
-    bool MigrateUserDataFromQVR4(const SRunModeInfo* runMode, SResult* result) const;
+    /** The locations, on this instance's connection. */
+    const SLibraryLocations& GetLocations() const { return m_Locations; }
+    SFileSpec GetDefaultSubFolder(eFolderLocation kind, bool* inLocation = nullptr) const { return m_Locations.GetDefaultSubFolder(kind, inLocation); }
+    long GetSupportLocations(bool onlineOnly, std::vector<SLocationInfo>& locations) const { return m_Locations.GetSupportLocations(onlineOnly, locations); }
+    long GetSupportSubFolders(eFolderLocation kind, eSupportProperties filter, std::vector<SFileSpec>& folders) const { return m_Locations.GetSupportSubFolders(kind, filter, folders); }
+    bool IsAcceptableAsDefaultFolder(const SFileSpec& folder, bool shared) const { return m_Locations.IsAcceptableAsDefaultFolder(folder, shared); }
+    bool AddSupportFolder(const SFileSpec& folder, bool oldStyle, bool readOnly, const SRunModeInfo* runMode, SResult* result) const { return m_Locations.AddSupportFolder(folder, oldStyle, readOnly, runMode, result); }
+    bool AddSupportFolder(const SFileSpec& folder, bool readOnly, const SRunModeInfo* runMode, SResult* result) const { return m_Locations.AddSupportFolder(folder, readOnly, runMode, result); }
+    bool RemoveLocation(const SLocationInfo& location, const SRunModeInfo* runMode, SResult* result) const { return m_Locations.RemoveLocation(location, runMode, result); }
+    bool SetDefaultLocation(SLocationInfo& location) const { return m_Locations.SetDefaultLocation(location); }
+    bool UpdateAllLocationsStatuses(const SRunModeInfo* runMode, SResult* result) const { return m_Locations.UpdateAllLocationsStatuses(runMode, result); }
+    int SynchronizeAllSupportOfType(const SString& type, eFolderLocation kind, const SRunModeInfo* runMode, SResult* result) const { return m_Locations.SynchronizeAllSupportOfType(type, kind, runMode, result); }
+    bool MigrateUserDataFromQVR3(const SRunModeInfo* runMode, SResult* result) const { return m_Locations.MigrateUserDataFromQVR3(runMode, result); }
+    bool MigrateUserDataFromQVR4(const SRunModeInfo* runMode, SResult* result) const { return m_Locations.MigrateUserDataFromQVR4(runMode, result); }
 
     // Library detection, adding and removal
 
@@ -550,6 +383,10 @@ public:
 
     /** The library manager's string pack; made on first use (main thread). */
     const SStringPak& GetStringPak() const;
+    /** Shows a message of the library manager's pack with two arguments, when the run mode allows it. */
+    static void ShowMessage(const char* key, const SString& first, const SString& second, const SRunModeInfo* runMode);
+    /** Shows the message of an error code with the code and a four-letter context, when the run mode allows it. */
+    static void ShowError(long code, const char* context, const SRunModeInfo* runMode);
 
 private:
     /** Logs, and tells the user once, each library database that failed to merge for the first time. */
@@ -560,11 +397,6 @@ private:
     void TellKeptDatabases();
     /** Merges the library databases held at the opening when none is held any longer. */
     void MergeReleasedLibraries();
-    /** Shows a message of the library manager's pack with two arguments, when the run mode allows it. */
-    void ShowMessage(const char* key, const SString& first, const SString& second,
-                     const SRunModeInfo* runMode) const;
-    /** Shows the message of an error code with the code and a four-letter context, when the run mode allows it. */
-    void ShowError(long code, const char* context, const SRunModeInfo* runMode) const;
 
     SLibSQLDatabase m_Database;
     std::unique_ptr<SUICueLibrary> m_pUILibrary;
@@ -578,8 +410,10 @@ private:
     bool m_bInstalling = false;
     std::set<long> m_PendingCueIds;
     /** The remembered first- and second-level search categories (eQueryCueType), 0 when none. */
-    mutable long m_lSearch1Type = 0;
-    mutable long m_lSearch2Type = 0;
+    long m_lSearch1Type = 0;
+    long m_lSearch2Type = 0;
+    SLibrarySearch m_Search;
+    SLibraryLocations m_Locations;
     long m_lOpenFailure = 0;
     /** When the held library databases are looked at next (milliseconds of the system's counter). */
     unsigned int m_NextHeldLibraryLook = 0;

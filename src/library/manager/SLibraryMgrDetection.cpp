@@ -171,7 +171,7 @@ bool SLibraryMgr::DetectAndAddLibrary(const SFileSpec& enabler, const SLibraryIn
 {
     if (ApplicationIsSilent() || !ThreadHasAccess())
         return false;
-    const SFileSpec defaultFolder = GetDefaultFolder();
+    const SFileSpec defaultFolder = m_Locations.GetDefaultFolder();
     if (!defaultFolder.Exists())
     {
         ShowMessage("LIBUSERDATA_DEFAULT_SUPPORT_OFFLINE", defaultFolder.GetPath(),

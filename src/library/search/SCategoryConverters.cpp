@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "foundation/text/SText.h"
-#include "library/manager/SLibraryMgr.h"
+#include "library/search/SLibrarySearch.h"
 
 namespace {
 
@@ -13,19 +13,19 @@ constexpr long kTempoBandFloors[] = {40, 60, 80, 100, 110, 120, 130, 140, 160, 1
 const SString& TempoText(long band)
 {
     static const SString* const texts[] = {
-        &SLibraryMgr::s_sTempo40s,  &SLibraryMgr::s_sTempo50s,  &SLibraryMgr::s_sTempo60s,
-        &SLibraryMgr::s_sTempo70s,  &SLibraryMgr::s_sTempo80s,  &SLibraryMgr::s_sTempo90s,
-        &SLibraryMgr::s_sTempo100s, &SLibraryMgr::s_sTempo110s, &SLibraryMgr::s_sTempo120s,
-        &SLibraryMgr::s_sTempo130s, &SLibraryMgr::s_sTempoHigh};
+        &SLibrarySearch::s_sTempo40s,  &SLibrarySearch::s_sTempo50s,  &SLibrarySearch::s_sTempo60s,
+        &SLibrarySearch::s_sTempo70s,  &SLibrarySearch::s_sTempo80s,  &SLibrarySearch::s_sTempo90s,
+        &SLibrarySearch::s_sTempo100s, &SLibrarySearch::s_sTempo110s, &SLibrarySearch::s_sTempo120s,
+        &SLibrarySearch::s_sTempo130s, &SLibrarySearch::s_sTempoHigh};
     return *texts[band - 2];
 }
 
 const SString& IntensityText(long band)
 {
-    static const SString* const texts[] = {&SLibraryMgr::s_sIntensityCalm, &SLibraryMgr::s_sIntensityModerate,
-                                           &SLibraryMgr::s_sIntensityEnergetic,
-                                           &SLibraryMgr::s_sIntensityVeryEnergetic,
-                                           &SLibraryMgr::s_sIntensityIntense};
+    static const SString* const texts[] = {&SLibrarySearch::s_sIntensityCalm, &SLibrarySearch::s_sIntensityModerate,
+                                           &SLibrarySearch::s_sIntensityEnergetic,
+                                           &SLibrarySearch::s_sIntensityVeryEnergetic,
+                                           &SLibrarySearch::s_sIntensityIntense};
     return *texts[band - 1];
 }
 

@@ -177,7 +177,7 @@ void SSearchFilters::SaveScopeSettings() const
     for (const auto& box : m_ScopeBoxes)
         switches.push_back({SString(box->GetLabel().getText()), box->GetScopeId(), box->getToggleState()});
     if (SLibraryMgr* library = SLibraryMgr::Get())
-        library->SetScopeValues(switches);
+        library->GetSearch().SetScopeValues(switches);
 }
 
 void SSearchFilters::TickAllScopes()
@@ -219,7 +219,7 @@ void SSearchFilters::SetupSearchButton(bool first)
     if (first)
         library->GetSearch1Types(m_Search.GetScopes(), types);
     else
-        library->GetSearch2Types(m_Search.GetScopes(), static_cast<eQueryCueType>(m_Search.GetCategory(true)), types);
+        library->GetSearch().GetSearch2Types(m_Search.GetScopes(), static_cast<eQueryCueType>(m_Search.GetCategory(true)), types);
     // The stored category while the scopes still offer it, else the first they offer ("---" and 0 for none).
     const long stored = SearchFiltersShowValues(first ? m_Search1Type : m_Search2Type, types, m_Search.GetCategory(first));
     m_Curator.SetSearchCategory(m_Search, first, stored);

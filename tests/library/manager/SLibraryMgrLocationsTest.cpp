@@ -61,15 +61,15 @@ protected:
 
 TEST_F(LocationsTest, TheDefaultLocationFallsBackToTheBuiltInOne)
 {
-    SLocationInfo location = Manager().GetDefaultLocation();
+    SLocationInfo location = Manager().GetLocations().GetDefaultLocation();
     EXPECT_EQ(1, location.GetLocationID());
     EXPECT_EQ(PathOf(Folder(m_Environment->Common())), PathOf(location.GetFolder()));
-    EXPECT_TRUE(Manager().IsDefaultFolderShared());
+    EXPECT_TRUE(Manager().GetLocations().IsDefaultFolderShared());
 
     SLocationInfo shared = Location(2);
     ASSERT_TRUE(Manager().SetDefaultLocation(shared));
-    EXPECT_EQ(2, Manager().GetDefaultLocation().GetLocationID());
-    EXPECT_EQ(PathOf(Folder(m_Tree->shared)), PathOf(Manager().GetDefaultFolder()));
+    EXPECT_EQ(2, Manager().GetLocations().GetDefaultLocation().GetLocationID());
+    EXPECT_EQ(PathOf(Folder(m_Tree->shared)), PathOf(Manager().GetLocations().GetDefaultFolder()));
     bool inLocation = false;
     EXPECT_EQ(PathOf(Folder(m_Tree->shared / "Encoding")),
               PathOf(Manager().GetDefaultSubFolder(eEncodingFolder, &inLocation)));
@@ -78,9 +78,9 @@ TEST_F(LocationsTest, TheDefaultLocationFallsBackToTheBuiltInOne)
     SLocationInfo oldStyle = Location(3);
     ASSERT_TRUE(Manager().SetDefaultLocation(oldStyle));
     bool isOldStyle = false;
-    EXPECT_EQ(PathOf(Folder(m_Tree->oldStyle)), PathOf(Manager().GetDefaultFolder(&isOldStyle)));
+    EXPECT_EQ(PathOf(Folder(m_Tree->oldStyle)), PathOf(Manager().GetLocations().GetDefaultFolder(&isOldStyle)));
     EXPECT_TRUE(isOldStyle);
-    EXPECT_FALSE(Manager().IsDefaultFolderShared());
+    EXPECT_FALSE(Manager().GetLocations().IsDefaultFolderShared());
     EXPECT_EQ(PathOf(Folder(m_Tree->oldStyle)), PathOf(Manager().GetDefaultSubFolder(eSoundFilesFolder, &inLocation)));
     EXPECT_FALSE(inLocation);
     EXPECT_EQ(PathOf(Folder(m_Environment->Common() / "Encoding")),
@@ -88,7 +88,7 @@ TEST_F(LocationsTest, TheDefaultLocationFallsBackToTheBuiltInOne)
 
     // A default whose folder went offline gives way to the built-in location.
     fs::remove_all(m_Tree->oldStyle);
-    EXPECT_EQ(1, Manager().GetDefaultLocation().GetLocationID());
+    EXPECT_EQ(1, Manager().GetLocations().GetDefaultLocation().GetLocationID());
     EXPECT_EQ(PathOf(Folder(m_Environment->Common() / "Sound Files")),
               PathOf(Manager().GetDefaultSubFolder(eSoundFilesFolder, &inLocation)));
 
@@ -106,10 +106,10 @@ TEST_F(LocationsTest, ListsOfLocationsAndTheirFolders)
     ASSERT_EQ(0, Manager().GetDatabase().ExecuteCallback(
                      "INSERT INTO Locations VALUES(4,'/nowhere/x','x',0,0,0,0),(5,'/nowhere/y','y',0,0,1,0)"));
     std::vector<SLocationInfo> locations;
-    EXPECT_EQ(2, Manager().GetSharedLocations(false, locations));
+    EXPECT_EQ(2, Manager().GetLocations().GetSharedLocations(false, locations));
     EXPECT_EQ(2, locations[0].GetLocationID());
     EXPECT_EQ(4, locations[1].GetLocationID());
-    EXPECT_EQ(1, Manager().GetSharedLocations(true, locations));
+    EXPECT_EQ(1, Manager().GetLocations().GetSharedLocations(true, locations));
 
     ASSERT_EQ(5, Manager().GetSupportLocations(false, locations));
     EXPECT_EQ(1, locations[0].GetLocationID());
@@ -136,26 +136,26 @@ TEST_F(LocationsTest, ListsOfLocationsAndTheirFolders)
 
 TEST_F(LocationsTest, QuestionsAboutFolders)
 {
-    EXPECT_FALSE(Manager().IsSharedFolder(SFileSpec()));
-    EXPECT_TRUE(Manager().IsSharedFolder(Location(2).GetFolder()));
-    EXPECT_FALSE(Manager().IsSharedFolder(Location(3).GetFolder()));
-    EXPECT_TRUE(Manager().IsSharedFolder(Folder(m_Environment->Root() / "unknown")));
-    EXPECT_TRUE(Manager().IsSharedStructurePresent(Location(2).GetFolder()));
-    EXPECT_FALSE(Manager().IsSharedStructurePresent(Location(3).GetFolder()));
-    EXPECT_TRUE(Manager().IsSharedFolderWritable(Location(2).GetFolder(), true));
-    EXPECT_FALSE(Manager().IsSharedFolderWritable(Folder(m_Environment->Root() / "unknown"), true));
+    EXPECT_FALSE(Manager().GetLocations().IsSharedFolder(SFileSpec()));
+    EXPECT_TRUE(Manager().GetLocations().IsSharedFolder(Location(2).GetFolder()));
+    EXPECT_FALSE(Manager().GetLocations().IsSharedFolder(Location(3).GetFolder()));
+    EXPECT_TRUE(Manager().GetLocations().IsSharedFolder(Folder(m_Environment->Root() / "unknown")));
+    EXPECT_TRUE(Manager().GetLocations().IsSharedStructurePresent(Location(2).GetFolder()));
+    EXPECT_FALSE(Manager().GetLocations().IsSharedStructurePresent(Location(3).GetFolder()));
+    EXPECT_TRUE(Manager().GetLocations().IsSharedFolderWritable(Location(2).GetFolder(), true));
+    EXPECT_FALSE(Manager().GetLocations().IsSharedFolderWritable(Folder(m_Environment->Root() / "unknown"), true));
     EXPECT_TRUE(Manager().IsAcceptableAsDefaultFolder(Folder(m_Environment->Common()), true));
     EXPECT_TRUE(Manager().IsAcceptableAsDefaultFolder(Location(2).GetFolder(), true));
     EXPECT_FALSE(Manager().IsAcceptableAsDefaultFolder(Folder(m_Environment->Root() / "unknown"), true));
-    EXPECT_TRUE(Manager().IsSubNamePresent(Text("SHARED")));
-    EXPECT_FALSE(Manager().IsSubNamePresent(Text("sha%")));
-    EXPECT_FALSE(Manager().IsSubNamePresent(SString()));
+    EXPECT_TRUE(Manager().GetLocations().IsSubNamePresent(Text("SHARED")));
+    EXPECT_FALSE(Manager().GetLocations().IsSubNamePresent(Text("sha%")));
+    EXPECT_FALSE(Manager().GetLocations().IsSubNamePresent(SString()));
 
-    EXPECT_FALSE(Manager().CanAddFolder(Folder(m_Environment->Common()), false));
-    EXPECT_TRUE(Manager().CanAddFolder(Folder(m_Environment->Common()), true));
-    EXPECT_FALSE(Manager().CanAddFolder(Folder(m_Environment->Common() / "Sound Files"), true));
-    EXPECT_FALSE(Manager().CanAddFolder(SFileSpec(), false));
-    EXPECT_TRUE(Manager().CanAddFolder(Folder(m_Environment->Root() / "new"), true));
+    EXPECT_FALSE(Manager().GetLocations().CanAddFolder(Folder(m_Environment->Common()), false));
+    EXPECT_TRUE(Manager().GetLocations().CanAddFolder(Folder(m_Environment->Common()), true));
+    EXPECT_FALSE(Manager().GetLocations().CanAddFolder(Folder(m_Environment->Common() / "Sound Files"), true));
+    EXPECT_FALSE(Manager().GetLocations().CanAddFolder(SFileSpec(), false));
+    EXPECT_TRUE(Manager().GetLocations().CanAddFolder(Folder(m_Environment->Root() / "new"), true));
 }
 
 TEST_F(LocationsTest, AddingLocations)
@@ -279,7 +279,7 @@ TEST_F(LocationsTest, MigratingUserDataOfEarlierVersions)
     EXPECT_FALSE(Manager().MigrateUserDataFromQVR3(nullptr, nullptr));
     fs::remove(m_Environment->Libraries() / "UserData4.sxl");
     EXPECT_TRUE(Manager().MigrateUserDataFromQVR4(nullptr, nullptr)) << "nothing to migrate";
-    EXPECT_FALSE(Manager().MigrateUserData(static_cast<SLibraryMgr::eMigrationType>(2), nullptr, nullptr));
+    EXPECT_FALSE(Manager().GetLocations().MigrateUserData(static_cast<SLibraryMgr::eMigrationType>(2), nullptr, nullptr));
 }
 
 } // namespace library_mgr_locations_test

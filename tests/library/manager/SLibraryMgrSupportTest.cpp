@@ -106,12 +106,12 @@ TEST_F(SupportFilesTest, LocationsThatCannotBeSynchronised)
     SLocationInfo oldStyle;
     ASSERT_EQ(0, Manager().GetDatabase().QueryLocationById(oldStyle, 3));
     SResult result;
-    EXPECT_EQ(-1, Manager().SynchronizeSharedWithLocal(oldStyle, eEncodingFolder, Text("BLX"), nullptr, &result));
+    EXPECT_EQ(-1, Manager().GetLocations().SynchronizeSharedWithLocal(oldStyle, eEncodingFolder, Text("BLX"), nullptr, &result));
 
     SLocationInfo shared;
     ASSERT_EQ(0, Manager().GetDatabase().QueryLocationById(shared, 2));
     fs::remove_all(m_Tree->shared / "Encoding");
-    EXPECT_EQ(-1, Manager().SynchronizeSharedWithLocal(shared, eEncodingFolder, Text("BLX"), nullptr, &result));
+    EXPECT_EQ(-1, Manager().GetLocations().SynchronizeSharedWithLocal(shared, eEncodingFolder, Text("BLX"), nullptr, &result));
     EXPECT_EQ(7, result.m_lErrorCode);
     ASSERT_EQ(1u, m_Shown.size());
     EXPECT_NE(std::string::npos, m_Shown[0].find("SEfm")) << m_Shown[0];
@@ -119,7 +119,7 @@ TEST_F(SupportFilesTest, LocationsThatCannotBeSynchronised)
     EXPECT_EQ(2u, m_Shown.size());
 
     fs::remove_all(m_Tree->shared);
-    EXPECT_EQ(0, Manager().SynchronizeSharedWithLocal(shared, eEncodingFolder, Text("BLX"), nullptr, &result))
+    EXPECT_EQ(0, Manager().GetLocations().SynchronizeSharedWithLocal(shared, eEncodingFolder, Text("BLX"), nullptr, &result))
         << "an offline location";
 }
 

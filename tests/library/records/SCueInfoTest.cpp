@@ -149,7 +149,7 @@ TEST(SLibraryMgrTexts, IntensityAndTempoBands)
         long band;
     } tempos[] = {{-5, 1}, {39.999f, 1}, {40, 2}, {109.999f, 5}, {300, 12}, {300.5f, 0}};
     for (const auto& c : tempos)
-        EXPECT_EQ(c.band, SLibraryMgr::TempoToTempoID(c.tempo)) << c.tempo;
+        EXPECT_EQ(c.band, SLibrarySearch::TempoToTempoID(c.tempo)) << c.tempo;
 }
 
 TEST(SLibraryMgrTexts, TempoTexts)
@@ -162,7 +162,7 @@ TEST(SLibraryMgrTexts, TempoTexts)
     for (const auto& c : values)
     {
         SString text;
-        SLibraryMgr::ConvertTempoValue(c.tempo, text);
+        SLibrarySearch::ConvertTempoValue(c.tempo, text);
         EXPECT_EQ(c.text, Utf8(text)) << c.tempo;
     }
     const struct

@@ -88,7 +88,7 @@ TEST(SearchBands, RangeTextsOfTheBands)
     for (const auto& c : intensities)
     {
         SString low(u"kept"), high(u"kept");
-        SLibraryMgr::IntensityIdToRange(static_cast<SLibraryMgr::eIntensityType>(c.band), low, high);
+        SLibrarySearch::IntensityIdToRange(static_cast<SLibrarySearch::eIntensityType>(c.band), low, high);
         EXPECT_EQ(Utf8(low), c.low) << c.band;
         EXPECT_EQ(Utf8(high), c.high) << c.band;
     }
@@ -103,7 +103,7 @@ TEST(SearchBands, RangeTextsOfTheBands)
     for (const auto& c : tempos)
     {
         SString low(u"kept"), high(u"kept");
-        SLibraryMgr::TempoIdToRange(static_cast<SLibraryMgr::eTempoType>(c.band), low, high);
+        SLibrarySearch::TempoIdToRange(static_cast<SLibrarySearch::eTempoType>(c.band), low, high);
         EXPECT_EQ(Utf8(low), c.low) << c.band;
         EXPECT_EQ(Utf8(high), c.high) << c.band;
     }
@@ -167,7 +167,7 @@ TEST_F(LibraryMgrSearchTest, EveryBandOfferedFindsItsCues)
     // so the band's search must find it.
     ASSERT_EQ(m_Manager->GetDatabase().ExecuteCallback("UPDATE Cues SET Tempo2 = 99.5 WHERE CueID = 105"), 0);
     std::vector<std::pair<SString, long>> bands;
-    ASSERT_TRUE(m_Manager->GetDistinctTempos(kLibraryMgrSearchAllFound, bands));
+    ASSERT_TRUE(m_Manager->GetSearch().GetDistinctTempos(kLibraryMgrSearchAllFound, bands));
     EXPECT_EQ(Utf8Pairs(bands),
               (LibraryMgrSearchPairs{{"< 40", 1}, {"60 - 79", 3}, {"80 - 99", 4}, {"120 - 129", 7}, {"140 - 159", 9}}));
     const std::map<long, Ids> tempoCues = {{1, {107, 108, 106}}, {3, {103}}, {4, {101, 105}}, {7, {102}}, {9, {110}}};
@@ -175,7 +175,7 @@ TEST_F(LibraryMgrSearchTest, EveryBandOfferedFindsItsCues)
         EXPECT_EQ(Found(eQueryTempo, band), cues) << band;
     EXPECT_EQ(Found(eQueryTempo, 12), Ids{});
 
-    ASSERT_TRUE(m_Manager->GetDistinctIntensities(kLibraryMgrSearchAllFound, bands));
+    ASSERT_TRUE(m_Manager->GetSearch().GetDistinctIntensities(kLibraryMgrSearchAllFound, bands));
     EXPECT_EQ(Utf8Pairs(bands), (LibraryMgrSearchPairs{{"+", 1}, {"++", 2}, {"+++", 3}, {"++++", 4}, {"+++++", 5}}));
     const std::map<long, Ids> intensityCues = {
         {1, {108, 101, 105}}, {2, {103}}, {3, {110}}, {4, {102}}, {5, {107, 106}}};
@@ -207,7 +207,7 @@ TEST_F(LibraryMgrSearchTest, ScopeSwitchesKeepTheirSettings)
                                          {"Single-Layer Music", 4, true},
                                          {"Sound Effects", 5, false}}));
 
-    m_Manager->SetScopeValues({{SString(), 5, true}, {SString(), 2, false}, {SString(), 7, false}});
+    m_Manager->GetSearch().SetScopeValues({{SString(), 5, true}, {SString(), 2, false}, {SString(), 7, false}});
     EXPECT_TRUE(SUserPrefs::Get()->GetCuratorScopeSoundFx());
     EXPECT_FALSE(SUserPrefs::Get()->GetCuratorScopeStore());
     EXPECT_TRUE(SUserPrefs::Get()->GetCuratorScopeOwnedTitles());
@@ -221,7 +221,7 @@ TEST_F(LibraryMgrSearchTest, ScopeSwitchesKeepTheirSettings)
         bool effectsOnly;
     } cases[] = {{{5}, true}, {{1, 2, 5}, true}, {{5, 9}, true}, {{3, 5}, false}, {{4, 5}, false}, {{}, false}};
     for (const auto& c : cases)
-        EXPECT_EQ(m_Manager->IsSearchSoundFxOnly(c.scope), c.effectsOnly) << testing::PrintToString(c.scope);
+        EXPECT_EQ(m_Manager->GetSearch().IsSearchSoundFxOnly(c.scope), c.effectsOnly) << testing::PrintToString(c.scope);
 }
 
 TEST_F(LibraryMgrSearchTest, CategoriesOfTheFirstLevel)
@@ -252,7 +252,7 @@ TEST_F(LibraryMgrSearchTest, CategoriesOfTheFirstLevel)
     SAppInfo::Get()->SetAppMode(4);
     m_Manager->GetSearch1Types({1, 2, 3, 4}, types);
     EXPECT_EQ(Categories(types), (std::vector<long>{12, 7, 1, 2, 4, 6, 13, 9, 5, 3}));
-    m_Manager->GetSearch2Types({1, 2, 3, 4}, eQueryStyle, types);
+    m_Manager->GetSearch().GetSearch2Types({1, 2, 3, 4}, eQueryStyle, types);
     const std::vector<long> second = Categories(types);
     EXPECT_EQ(std::count(second.begin(), second.end(), eQueryFavoritesAndNotes), 0);
 }
@@ -260,12 +260,12 @@ TEST_F(LibraryMgrSearchTest, CategoriesOfTheFirstLevel)
 TEST_F(LibraryMgrSearchTest, CategoriesOfTheSecondLevelDependOnTheFirst)
 {
     std::vector<std::pair<SString, long>> types;
-    EXPECT_EQ(m_Manager->GetSearch2Types({1, 2, 3, 4}, eQueryStyle, types), eQueryAlbumSeries);
+    EXPECT_EQ(m_Manager->GetSearch().GetSearch2Types({1, 2, 3, 4}, eQueryStyle, types), eQueryAlbumSeries);
     std::vector<std::pair<SString, long>> values;
-    m_Manager->GetSearch2Values(kLibraryMgrSearchAllFound, eQueryStyle, 3, eQueryComposer, values);
-    EXPECT_EQ(m_Manager->GetSearch2Types({1, 2, 3, 4}, eQueryStyle, types), eQueryComposer);
-    EXPECT_EQ(m_Manager->GetSearch2Types({1, 2, 3, 4}, eQueryComposer, types), eQueryComposer);
-    EXPECT_EQ(m_Manager->GetSearch2Types({1, 2, 3, 4}, eQueryLibrary, types), eQueryComposer);
+    m_Manager->GetSearch().GetSearch2Values(kLibraryMgrSearchAllFound, eQueryStyle, 3, eQueryComposer, values);
+    EXPECT_EQ(m_Manager->GetSearch().GetSearch2Types({1, 2, 3, 4}, eQueryStyle, types), eQueryComposer);
+    EXPECT_EQ(m_Manager->GetSearch().GetSearch2Types({1, 2, 3, 4}, eQueryComposer, types), eQueryComposer);
+    EXPECT_EQ(m_Manager->GetSearch().GetSearch2Types({1, 2, 3, 4}, eQueryLibrary, types), eQueryComposer);
 
     const std::set<long> music = {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13};
     const struct
@@ -288,7 +288,7 @@ TEST_F(LibraryMgrSearchTest, CategoriesOfTheSecondLevelDependOnTheFirst)
     };
     for (const auto& c : cases)
     {
-        m_Manager->GetSearch2Types(c.scope, c.first, types);
+        m_Manager->GetSearch().GetSearch2Types(c.scope, c.first, types);
         std::set<long> expected;
         for (long type : music)
             if (!c.missing.count(type))
@@ -358,19 +358,19 @@ TEST_F(LibraryMgrSearchTest, TheSecondLevelLeavesOutTheFirstValue)
 {
     std::vector<std::pair<SString, long>> values{{SString(u"stale"), 1}};
     // "All" at the first level: nothing to narrow yet.
-    EXPECT_TRUE(m_Manager->GetSearch2Values(kLibraryMgrSearchAllFound, eQueryInstrument, 0, eQueryStyle, values));
+    EXPECT_TRUE(m_Manager->GetSearch().GetSearch2Values(kLibraryMgrSearchAllFound, eQueryInstrument, 0, eQueryStyle, values));
     EXPECT_TRUE(values.empty());
 
     const Ids piano = Found(eQueryInstrument, 1);
     ASSERT_EQ(piano, (Ids{101, 103}));
-    EXPECT_TRUE(m_Manager->GetSearch2Values(piano, eQueryInstrument, 1, eQueryInstrument, values));
+    EXPECT_TRUE(m_Manager->GetSearch().GetSearch2Values(piano, eQueryInstrument, 1, eQueryInstrument, values));
     EXPECT_EQ(Utf8Pairs(values), (LibraryMgrSearchPairs{{"All (1 Instrument(s))", 0}, {"Strings", 2}}));
     // The first value was the only one: still found, so true, with nothing left to offer.
     const Ids calm = Found(eQueryStyle, 3);
-    EXPECT_TRUE(m_Manager->GetSearch2Values(calm, eQueryStyle, 3, eQueryStyle, values));
+    EXPECT_TRUE(m_Manager->GetSearch().GetSearch2Values(calm, eQueryStyle, 3, eQueryStyle, values));
     EXPECT_EQ(Utf8Pairs(values), (LibraryMgrSearchPairs{{"All (0 Style(s))", 0}}));
     // Another category keeps every value, even one whose id equals the first value.
-    EXPECT_TRUE(m_Manager->GetSearch2Values(calm, eQueryStyle, 1, eQueryInstrument, values));
+    EXPECT_TRUE(m_Manager->GetSearch().GetSearch2Values(calm, eQueryStyle, 1, eQueryInstrument, values));
     EXPECT_EQ(Utf8Pairs(values), (LibraryMgrSearchPairs{{"All (2 Instrument(s))", 0}, {"Piano", 1}, {"Strings", 2}}));
     EXPECT_EQ(Found(eQueryInstrument, 1, eQueryInstrument, 2), Ids{101});
 }
@@ -485,7 +485,7 @@ TEST_F(LibraryMgrSearchTest, TheChosenCategoriesAreWrittenBackAtTheEnd)
 {
     std::vector<std::pair<SString, long>> values;
     m_Manager->GetSearch1Values(kLibraryMgrSearchAllFound, eQueryTempo, values);
-    m_Manager->GetSearch2Values(kLibraryMgrSearchAllFound, eQueryTempo, 0, eQueryLibrary, values);
+    m_Manager->GetSearch().GetSearch2Values(kLibraryMgrSearchAllFound, eQueryTempo, 0, eQueryLibrary, values);
     m_Manager.reset();
     EXPECT_EQ(SUserPrefs::Get()->GetSearch1Type(), eQueryTempo);
     EXPECT_EQ(SUserPrefs::Get()->GetSearch2Type(), eQueryLibrary);
