@@ -17,6 +17,7 @@
 #include "foundation/time/SDateTime.h"
 #include "foundation/files/SFileDescriptors.h"
 #include "foundation/files/SFileErrors.h"
+#include "foundation/files/SFileSpecLocks.h"
 #include "platform/files/FolderTypes.h"
 #include "platform/files/MountTable.h"
 #include "platform/process/UrlOpener.h"
@@ -545,6 +546,7 @@ bool SFileSpec::SetExclusiveUse()
         return false;
     }
     m_lockFd = fd;
+    SFileSpecLocks::Add(fd);
     return true;
 }
 
@@ -552,6 +554,7 @@ void SFileSpec::ReleaseExclusiveUse()
 {
     if (m_lockFd >= 0)
     {
+        SFileSpecLocks::Remove(m_lockFd);
         flock(m_lockFd, LOCK_UN);
         SFileDescriptors::Close(m_lockFd);
         m_lockFd = -1;

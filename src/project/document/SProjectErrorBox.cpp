@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/files/SFileErrors.h"
+#include "foundation/files/SFileSpecLocks.h"
 #include "project/document/SProjectData.h"
 #include "ui/dialogs/SMessageDialog.h"
 
@@ -44,7 +45,11 @@ void SProjectErrorBox::Show(long code, const char* tag, const SFileSpec& file)
     }
     if (code == SFileError::kLocked)
     {
-        box->ShowErrorAbout("PR_FILE_IN_USE", code, SString(tag), name);
+        // An open refused because another process holds the file: another copy of the program,
+        // which keeps each project it has open to itself.
+        const bool open = std::strcmp(tag, "pdOF") == 0 || std::strcmp(tag, "pdO2") == 0;
+        const bool elsewhere = open && !SFileSpecLocks::HeldHere(file.GetNativePath());
+        box->ShowErrorAbout(elsewhere ? "PR_FILE_OPEN_IN_ANOTHER_COPY" : "PR_FILE_IN_USE", code, SString(tag), name);
         return;
     }
     if (IsSaveTag(tag))

@@ -9,6 +9,7 @@
 #include "app/shell/controller/SApplicationController.h"
 #include "app/shell/windows/SMainWindowBase.h"
 #include "assembly/sound/SStretchSettings.h"
+#include "foundation/files/SFileErrors.h"
 #include "foundation/log/SLogFile.h"
 #include "foundation/messaging/SBroadcast.h"
 #include "foundation/messaging/SStSuspendChanges.h"
@@ -16,6 +17,7 @@
 #include "foundation/system/SAppInfo.h"
 #include "library/records/SCueInfo.h"
 #include "media/bridge/SJuceSoundEngine.h"
+#include "project/document/SProjectErrorBox.h"
 #include "sequence/sound/SBinFiles.h"
 #include "sequence/sound/SSoundFile.h"
 #include "sequence/sound/SSoundFileMgr.h"
@@ -211,9 +213,15 @@ bool SJuceTimelineView::OpenDocument(const SFileSpec& file)
 {
     SRunModeInfo runMode = SAppInfo::Get()->GetRunModeInfo();
     SResult result;
-    if (m_Document.Open(file, SBitFlags(), m_eStoredForm, &runMode, &result) != 0)
+    if (const int code = m_Document.Open(file, SBitFlags(), m_eStoredForm, &runMode, &result); code != 0)
     {
-        SMessageDialog::Get()->ShowMessage("ERR_CANT_OPEN_PROJECT", SMessageDialogBase::kErrTypeOk, file.GetFileName());
+        // A file held elsewhere is no project that could not be read: it is told as held. The
+        // open told it already where boxes may show; otherwise the text goes where boxes' texts go.
+        if (code != SFileError::kLocked)
+            SMessageDialog::Get()->ShowMessage("ERR_CANT_OPEN_PROJECT", SMessageDialogBase::kErrTypeOk,
+                                               file.GetFileName());
+        else if (!SRunModeInfo::AllowsMessages(&runMode))
+            SProjectErrorBox::Show(code, "pdOF", file);
         return false;
     }
     if (m_pOwner != nullptr)

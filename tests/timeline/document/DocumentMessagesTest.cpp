@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -83,7 +86,28 @@ TEST_F(DocumentErrorBoxes, AnOpenThatFailsSaysWhyAndNamesTheFile)
     {
         std::ofstream(PathOf("huge.seq")) << "<?xml version=\"1.0\"?>";
         std::ofstream(PathOf("held.seq")) << "<?xml version=\"1.0\"?><Project/>";
+        std::ofstream(PathOf("elsewhere.seq")) << "<?xml version=\"1.0\"?><Project/>";
     }
+    // Another process holds "elsewhere.seq" as another copy of the program holds a project it
+    // has open: flock(1) takes the lock, says so and keeps it until its input closes.
+    int input[2] = {-1, -1}, output[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    const std::string elsewhere = PathOf("elsewhere.seq");
+    const char* const arguments[] = {"flock", "-x", "-n", elsewhere.c_str(), "sh", "-c", "echo held && exec cat", nullptr};
+    pid_t child = -1;
+    const int spawned = ::posix_spawnp(&child, "flock", &actions, nullptr, const_cast<char* const*>(arguments), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(input[0]);
+    ::close(output[1]);
+    ASSERT_EQ(spawned, 0);
+    char held[5] = {};
+    ASSERT_EQ(::read(output[0], held, sizeof held), static_cast<ssize_t>(sizeof held));
+    ASSERT_EQ(std::string(held, sizeof held), "held\n");
     // Sparse: larger than any project without taking the disk.
     std::filesystem::resize_file(PathOf("huge.seq"), SProjectData::kMaxProjectFileSize + 1);
     SFileSpec holder = SFileSpec::FromNativePath(PathOf("held.seq"));
@@ -115,9 +139,12 @@ TEST_F(DocumentErrorBoxes, AnOpenThatFailsSaysWhyAndNamesTheFile)
                                        "(Error -43 OpSq)")},
         {"huge.seq", named("huge.seq", "“%” cannot be opened: it is far larger than any project, so it is not a "
                                        "project file.")},
-        {"held.seq", named("held.seq", "“%” is in use by another copy of the program or by another user, so it "
-                                       "cannot be opened or saved over here. Close it there first, or save under "
-                                       "another name.\n\n(Error -45 pdOF)")},
+        // A file held here or elsewhere is told as such, not also as no project.
+        {"held.seq", "“held.seq” is in use by another copy of the program or by another user, so it cannot be "
+                     "opened or saved over here. Close it there first, or save under another name.\n\n(Error -45 pdOF)"},
+        {"elsewhere.seq", "“elsewhere.seq” is open in another copy of the program, which keeps a project to "
+                          "itself while it is open, so it cannot be opened here. Close it in the other copy first, "
+                          "then open it here again.\n\n(Error -45 pdOF)"},
     };
     for (const Case& c : cases)
     {
@@ -130,6 +157,10 @@ TEST_F(DocumentErrorBoxes, AnOpenThatFailsSaysWhyAndNamesTheFile)
         EXPECT_EQ(window.recent.getNumFiles(), 0);
     }
     holder.ReleaseExclusiveUse();
+    ::close(input[1]);
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    ::close(output[0]);
 }
 
 TEST_F(DocumentErrorBoxes, ASaveThatFailsSaysWhyAndNamesTheFolder)

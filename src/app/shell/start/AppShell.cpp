@@ -1,5 +1,7 @@
 #include "app/shell/start/AppShell.h"
 
+#include <filesystem>
+
 #include "app/comm/CommObj.h"
 #include "app/comm/MHostNotificationDispatch.h"
 #include "app/comm/MLocalNotificationCenter.h"
@@ -59,6 +61,14 @@ AppShell::~AppShell()
 
 void AppShell::Initialise(const juce::StringArray& files)
 {
+    std::vector<std::string> arguments;
+    for (const juce::String& file : files)
+        arguments.push_back(file.toStdString());
+    InitialiseWithArguments(arguments);
+}
+
+void AppShell::InitialiseWithArguments(const std::vector<std::string>& files)
+{
     ShellStep("saved state");
     ShellStep("application info");
     SAppInfo* info = SAppInfo::Get();
@@ -68,7 +78,7 @@ void AppShell::Initialise(const juce::StringArray& files)
     info->SetVersionString(m_Parts.version);
     const SRunModeInfo runMode = info->GetRunModeInfo();
     // The launch's own files wait for the end of start-up like every handed-over file.
-    OpenCommandLine(files);
+    OpenArguments(files);
     if (!ApplicationInitialize(runMode))
         return;
     ApplicationStartup();
@@ -355,11 +365,32 @@ void AppShell::OpenCommandLine(const juce::String& commandLine)
 
 void AppShell::OpenCommandLine(const juce::StringArray& tokens)
 {
+    std::vector<std::string> arguments;
+    for (const juce::String& token : tokens)
+        arguments.push_back(token.toStdString());
+    OpenArguments(arguments);
+}
+
+void AppShell::OpenArguments(const std::vector<std::string>& arguments)
+{
     // A name that leads to no file the program can read is refused with its reason; all of
     // them are told in one box once the others have been opened.
     std::vector<SString> refused;
-    for (const juce::String& token : tokens)
+    for (const std::string& argument : arguments)
     {
+        if (!SLaunchFileCheck::IsUtf8(argument))
+        {
+            // No text of the toolkit holds such a name as it is: it is told, as the bytes read.
+            std::string name = argument;
+            if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+                name = name.substr(1, name.size() - 2);
+            std::error_code failure;
+            const std::filesystem::path absolute = std::filesystem::absolute(name, failure);
+            refused.push_back(SLaunchFileCheck::Line(failure ? name : absolute.lexically_normal().string(),
+                                                     SLaunchFileCheck::Problem::notUtf8));
+            continue;
+        }
+        const juce::String token = juce::String::fromUTF8(argument.data(), static_cast<int>(argument.size()));
         const juce::File item = ItemOf(token);
         if (item == juce::File())
             continue;

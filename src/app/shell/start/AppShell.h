@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "JuceHeader.h"
@@ -72,6 +73,8 @@ public:
         run mode. The launch's own files are opened once start-up has completed.
     */
     void Initialise(const juce::StringArray& files);
+    /** The same with the launch's arguments as the system gave them (bytes, not always UTF-8). */
+    void InitialiseWithArguments(const std::vector<std::string>& arguments);
 
     /** The initialisation stage; at most once. False when it failed (the run then ends). */
     bool ApplicationInitialize(const SRunModeInfo& runMode);
@@ -89,6 +92,11 @@ public:
         loop or a file that cannot be read are told in one box, after start-up when given before.
     */
     void OpenCommandLine(const juce::StringArray& tokens);
+    /**
+        The same with arguments as the system gave them: a name that is not UTF-8 is told with
+        the others, readably (SLaunchFileCheck::Readable), and not opened.
+    */
+    void OpenArguments(const std::vector<std::string>& arguments);
     /** Removes one pair of surrounding double quotes; true when the path names an existing item. */
     static bool LooksLikeAFile(const juce::String& token, SFileSpec& file);
     /**

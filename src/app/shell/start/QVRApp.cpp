@@ -2,11 +2,21 @@
 
 #include <atomic>
 #include <csignal>
+#include <string>
+#include <vector>
 
 #include "app/shell/windows/SMainWindowBase.h"
 #include "ui/desktop/SDisplayLoss.h"
 #include "ui/desktop/SDispatchLoopStop.h"
 #include "ui/desktop/SXEventQueueDrain.h"
+
+namespace juce
+{
+// The arguments the toolkit's runner was started with, kept by the toolkit's core (its
+// application base reads them through the same declaration).
+extern const char* const* juce_argv;
+extern int juce_argc;
+} // namespace juce
 
 namespace
 {
@@ -91,8 +101,12 @@ void QVRApp::initialise(const juce::String&)
     parts.version = SString(getApplicationVersion());
     m_pSignalQuit = std::make_unique<SignalQuit>();
     m_pShell = std::make_unique<AppShell>(std::move(parts));
-    // The exact arguments: each names a file or is ignored.
-    m_pShell->Initialise(getCommandLineParameterArray());
+    // The exact arguments, as the system gave them: each names a file or is ignored. The
+    // toolkit's own list reads each as UTF-8 and garbles a name that is not.
+    std::vector<std::string> arguments;
+    for (int i = 1; i < juce::juce_argc; ++i)
+        arguments.emplace_back(juce::juce_argv[i]);
+    m_pShell->InitialiseWithArguments(arguments);
 }
 
 void QVRApp::shutdown()

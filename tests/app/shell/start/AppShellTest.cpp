@@ -297,6 +297,30 @@ TEST_F(AppShellTest, HandedOverFilesThatCannotBeOpenedAreNamedWithTheirReasonInO
     fs::permissions(unreadable, fs::perms::owner_all);
 }
 
+// The arguments of a launch as the system gives them: a name that is not UTF-8 (a Latin-1 name
+// of an older system, bytes of no encoding) is named readably in the box with its reason, not
+// garbled, and not opened; the file beside it opens.
+TEST_F(AppShellTest, LaunchNamesThatAreNotUtf8AreToldReadably)
+{
+    const std::string folder = m_Tree.Folder("names");
+    const std::string good = Touch(folder + "/Good.seq");
+    Touch(folder + "/caf\xe9.seq");
+    Touch(folder + "/\xff\xfe.seq");
+
+    AppShell& shell = MakeShell();
+    shell.InitialiseWithArguments({folder + "/caf\xe9.seq", "\"" + folder + "/\xff\xfe.seq\"", good});
+    CallLog opened;
+    for (const std::string& entry : calls)
+        if (entry.rfind("Open(", 0) == 0)
+            opened.push_back(entry);
+    EXPECT_EQ(opened, CallLog{"Open(" + good + ")"});
+    ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+    const std::string reason = "”: its name is not written in UTF-8";
+    EXPECT_NE(boxes[0].find("“" + folder + "/caf\u00e9.seq" + reason), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("“" + folder + "/\u00ff\u00fe.seq" + reason), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[0].find("Good.seq"), std::string::npos) << boxes[0];
+}
+
 TEST_F(AppShellTest, ASecondLaunchHandsItsFilesToTheRunningProgram)
 {
     const std::string project = Touch(m_Tree.Folder("files") + "/Handed.seq");
