@@ -14,7 +14,7 @@
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SSoundController.h"
 #include "app/controllers/SUndoAction.h"
-#include "e2e/RoadFixture.h"
+#include "e2e/ControllerRoadFixture.h"
 #include "engine/device/CAudioDeviceCallback.h"
 #include "engine/device/CDeviceManager.h"
 #include "engine/device/CVirtualAudioIODevice.h"
@@ -41,42 +41,22 @@ using ControllerRoad = road::RoadTest;
 TEST_F(ControllerRoad, TheThreeLayerCuePlaysUnderItsControllersAndAnUndoneEditGivesBackTheSavedFile)
 {
     ASSERT_TRUE(MakeDemoLibrary());
-    const SDemoCue* demo = ThreeLayerCue();
-    ASSERT_NE(demo, nullptr) << "the demo library has a three-layer cue";
     SSoundFile* cueFile = nullptr;
-    ASSERT_EQ(SSoundFileMgr::Get()->OpenCue(demo->id, &cueFile, SSoundFileMgr::eLayerModeAll,
-                                            SSoundFileFlags(SSoundFileFlags::eProjectFile), SStretchSettings(),
-                                            nullptr, nullptr),
-              0);
-    ASSERT_NE(cueFile, nullptr);
-    SXMLDatabase::InitializeXMLFramework();
-    std::vector<std::function<void()>> deferred;
-    SQVRProjectController::SetDeferredCall(
-        [&deferred](int, std::function<void()> call) { deferred.push_back(std::move(call)); });
-
-    ScopedEnvironment environment;
-    environment.Set(CDeviceManager::kDeviceTypeVariable, CVirtualAudioIODeviceType::kTypeName);
-    CDeviceManager::Destroy();
-    CSoundEngineUtil::closeApp();
+    ASSERT_TRUE(road::OpenThreeLayerCue(cueFile));
     constexpr double kRate = 48000.0;
     constexpr int kBuffer = 512;
     const double playFrom = 12.0;
     const long frames = static_cast<long>(2.0 * kRate);
     std::atomic<CMixer*> live{nullptr};
     const CVirtualDeviceConfig device = road::GatedPlaybackDevice("Controller Road Device", live, kBuffer, frames);
-    CVirtualAudioIODeviceType::setDevices({device});
+    const road::ControllerRoadStage stage(device);
     {
         // The cue's group track with its layers in a timeline document, a 30 s cue at 2 s.
-        SDocumentData document;
-        auto controller = std::make_unique<SQVRProjectController>(&document);
-        auto group = std::make_shared<SSeqTrack>(SSeqTrackBase::eUsageGroup, cueFile);
-        document.GetRootTrack()->AddChildTrack(group, SSeqTrack::kAppend);
-        group->CreateLayerTracks();
-        std::shared_ptr<SSeqElementSmart> cue = SSeqElementSmart::Make(30.0, cueFile, false);
-        group->AddElement(cue, 2.0);
-        Flush();
-        controller->Initialize();
-        SBroadcast::Get()->Broadcast(kMsgDocumentOpened, false, controller.get(), nullptr, nullptr);
+        road::CueDocument opened(cueFile, 30.0);
+        SDocumentData& document = opened.document;
+        std::unique_ptr<SQVRProjectController>& controller = opened.controller;
+        const std::shared_ptr<SSeqElementSmart>& cue = opened.cue;
+        opened.Open();
         SSoundController* sound = controller->GetSoundController();
         ASSERT_NE(sound, nullptr);
         SJuceSoundEngine* engine = sound->GetSoundEngine();
@@ -149,11 +129,4 @@ TEST_F(ControllerRoad, TheThreeLayerCuePlaysUnderItsControllersAndAnUndoneEditGi
         controller.reset();
         Flush();
     }
-    CDeviceManager::Destroy();
-    CSoundEngineUtil::closeApp();
-    CVirtualAudioIODeviceType::resetDevices();
-    SQVRProjectController::SetDeferredCall(nullptr);
-    // The last document's close read the Quick Fit length from the user's preferences.
-    SUserPrefs::Delete();
-    SXMLDatabase::TerminateXMLFramework();
 }

@@ -14,7 +14,7 @@
 #include "app/controllers/SDocumentData.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "app/controllers/SSoundController.h"
-#include "e2e/RoadFixture.h"
+#include "e2e/ControllerRoadFixture.h"
 #include "engine/device/CDeviceManager.h"
 #include "engine/device/CVirtualAudioIODevice.h"
 #include "engine/device/CVirtualAudioIODeviceType.h"
@@ -56,40 +56,21 @@ float MaxDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<f
 TEST_F(HeaderRoad, TheDrumLayersMuteButtonSilencesItAndUndoBringsItBack)
 {
     ASSERT_TRUE(MakeDemoLibrary());
-    const SDemoCue* demo = ThreeLayerCue();
-    ASSERT_NE(demo, nullptr);
     SSoundFile* cueFile = nullptr;
-    ASSERT_EQ(SSoundFileMgr::Get()->OpenCue(demo->id, &cueFile, SSoundFileMgr::eLayerModeAll,
-                                            SSoundFileFlags(SSoundFileFlags::eProjectFile), SStretchSettings(),
-                                            nullptr, nullptr),
-              0);
-    SXMLDatabase::InitializeXMLFramework();
-    std::vector<std::function<void()>> deferred;
-    SQVRProjectController::SetDeferredCall(
-        [&deferred](int, std::function<void()> call) { deferred.push_back(std::move(call)); });
+    ASSERT_TRUE(road::OpenThreeLayerCue(cueFile));
     SColorMgr::Get().BuildColors();
 
-    ScopedEnvironment environment;
-    environment.Set(CDeviceManager::kDeviceTypeVariable, CVirtualAudioIODeviceType::kTypeName);
-    CDeviceManager::Destroy();
-    CSoundEngineUtil::closeApp();
     constexpr double kRate = 48000.0;
     const long frames = static_cast<long>(2.0 * kRate);
     std::atomic<CMixer*> live{nullptr};
-    CVirtualAudioIODeviceType::setDevices({road::GatedPlaybackDevice("Header Road Device", live, 512, frames)});
+    const road::ControllerRoadStage stage(road::GatedPlaybackDevice("Header Road Device", live, 512, frames));
     {
-        SDocumentData document;
-        document.GetRootTrack()->ClearChildTracks();
-        auto controller = std::make_unique<SQVRProjectController>(&document);
-        auto group = std::make_shared<SSeqTrack>(SSeqTrackBase::eUsageGroup, cueFile);
-        document.GetRootTrack()->AddChildTrack(group, SSeqTrack::kAppend);
-        group->CreateLayerTracks();
-        static_cast<SViewExtras*>(group->CreateViewExtras())->SetShowSubItems(true);
-        group->AddElement(SSeqElementSmart::Make(30.0, cueFile, false), 2.0);
-        Flush();
-        controller->Initialize();
+        road::CueDocument opened(cueFile, 30.0, true, [](SSeqTrack& group) {
+            static_cast<SViewExtras*>(group.CreateViewExtras())->SetShowSubItems(true);
+        });
+        std::unique_ptr<SQVRProjectController>& controller = opened.controller;
         auto panes = std::make_unique<headers::Panes>(*controller);
-        SBroadcast::Get()->Broadcast(kMsgDocumentOpened, false, controller.get(), nullptr, nullptr);
+        opened.Open();
         Flush();
 
         // One row per track, the same track at each row of both stacks.
@@ -160,13 +141,8 @@ TEST_F(HeaderRoad, TheDrumLayersMuteButtonSilencesItAndUndoBringsItBack)
         controller.reset();
         Flush();
     }
-    CDeviceManager::Destroy();
-    CSoundEngineUtil::closeApp();
-    CVirtualAudioIODeviceType::resetDevices();
-    SQVRProjectController::SetDeferredCall(nullptr);
+    // The looks the panes drew with go before the stage.
     SColorMgr::Destroy();
     SImage::Destroy();
     STrackGroup::StaticPurge();
-    SUserPrefs::Delete();
-    SXMLDatabase::TerminateXMLFramework();
 }

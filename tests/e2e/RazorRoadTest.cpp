@@ -13,7 +13,7 @@
 #include "app/controllers/SDocumentData.h"
 #include "app/controllers/SQVRProjectController.h"
 #include "assembly/kelo/KeloVersions.h"
-#include "e2e/RoadFixture.h"
+#include "e2e/ControllerRoadFixture.h"
 #include "engine/device/CDeviceManager.h"
 #include "engine/device/CVirtualAudioIODeviceType.h"
 #include "engine/reading/CSoundEngineUtil.h"
@@ -75,39 +75,21 @@ std::vector<SSeqTrack*> RazorRoadLayersOf(SSeqTrack& group)
 TEST_F(RazorRoad, ASmartRazoredCueLiesInItsBlocksAndUndoesToTheSavedFile)
 {
     ASSERT_TRUE(MakeDemoLibrary());
-    const SDemoCue* demo = ThreeLayerCue();
-    ASSERT_NE(demo, nullptr);
     SSoundFile* cueFile = nullptr;
-    ASSERT_EQ(SSoundFileMgr::Get()->OpenCue(demo->id, &cueFile, SSoundFileMgr::eLayerModeAll,
-                                            SSoundFileFlags(SSoundFileFlags::eProjectFile), SStretchSettings(),
-                                            nullptr, nullptr),
-              0);
-    ASSERT_NE(cueFile, nullptr);
-    SXMLDatabase::InitializeXMLFramework();
-    std::vector<std::function<void()>> deferred;
-    SQVRProjectController::SetDeferredCall(
-        [&deferred](int, std::function<void()> call) { deferred.push_back(std::move(call)); });
-    ScopedEnvironment environment;
-    environment.Set(CDeviceManager::kDeviceTypeVariable, CVirtualAudioIODeviceType::kTypeName);
-    CDeviceManager::Destroy();
-    CSoundEngineUtil::closeApp();
+    ASSERT_TRUE(road::OpenThreeLayerCue(cueFile));
     CVirtualDeviceConfig device;
     device.name = "Razor Road Device";
     device.realTime = false;
     device.gate = [] { return false; }; // nothing plays here
-    CVirtualAudioIODeviceType::setDevices({device});
+    const road::ControllerRoadStage stage(device);
     {
         // The cue's group track with its layers in a timeline document, a 30 s cue at 2 s.
-        SDocumentData document;
-        auto controller = std::make_unique<SQVRProjectController>(&document);
-        auto group = std::make_shared<SSeqTrack>(SSeqTrackBase::eUsageGroup, cueFile);
-        document.GetRootTrack()->AddChildTrack(group, SSeqTrack::kAppend);
-        group->CreateLayerTracks();
-        std::shared_ptr<SSeqElementSmart> cue = SSeqElementSmart::Make(30.0, cueFile, false);
-        group->AddElement(cue, 2.0);
-        Flush();
-        controller->Initialize();
-        SBroadcast::Get()->Broadcast(kMsgDocumentOpened, false, controller.get(), nullptr, nullptr);
+        road::CueDocument opened(cueFile, 30.0);
+        SDocumentData& document = opened.document;
+        std::unique_ptr<SQVRProjectController>& controller = opened.controller;
+        const std::shared_ptr<SSeqTrack>& group = opened.group;
+        const std::shared_ptr<SSeqElementSmart>& cue = opened.cue;
+        opened.Open();
         auto* command = dynamic_cast<SQVRCommandController*>(controller->GetCommandController());
         ASSERT_NE(command, nullptr);
         const std::vector<Place> slots = RazorRoadSlotsOf(*cue);
@@ -162,10 +144,4 @@ TEST_F(RazorRoad, ASmartRazoredCueLiesInItsBlocksAndUndoesToTheSavedFile)
         controller.reset();
         Flush();
     }
-    CDeviceManager::Destroy();
-    CSoundEngineUtil::closeApp();
-    CVirtualAudioIODeviceType::resetDevices();
-    SQVRProjectController::SetDeferredCall(nullptr);
-    SUserPrefs::Delete();
-    SXMLDatabase::TerminateXMLFramework();
 }

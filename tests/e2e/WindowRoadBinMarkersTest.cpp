@@ -73,11 +73,7 @@ TEST_F(WindowRoadTest, ABinFileGoesUnderTheCueAndTwoMarkersFindATempoSearch)
     window.ShowDocument(0, false);
 
     // The demo cue from 0 s to 12 s.
-    SCueInfo cue;
-    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
-    const SRangeTime range(0.0, 12.0);
-    SBroadcast::Get()->Broadcast(kMsgInsertCue, nullptr, &cue, const_cast<SRangeTime*>(&range));
-    Flush();
+    ASSERT_TRUE(PlaceDemoCue(tab, 0.0, 12.0));
     SJuceTimelineViewElements& lanes = tab.GetLanesHost();
     ASSERT_TRUE(PumpUntil([&] { return lanes.GetPane().GetItemCount() >= 2; }));
 

@@ -66,15 +66,10 @@ TEST_F(WindowRoadTest, SavedByKeyExportedByCommandAndTheWavOpenedAgainFromTheMen
     window.setSize(1400, 800);
     AnswerBoxes();
     juce::ApplicationCommandManager& commands = window.GetCommandManager();
-    ASSERT_TRUE(commands.invokeDirectly(SMasterCommandTable::kNew, false));
-    ASSERT_TRUE(PumpUntil([&] { return window.GetNumDocuments() == 1; }));
-    SJuceTimelineView& tab = *window.GetDocument(0);
+    SJuceTimelineView* placed = NewDocumentWithDemoCue(window);
+    ASSERT_NE(placed, nullptr);
+    SJuceTimelineView& tab = *placed;
     ASSERT_TRUE(PumpUntil([&] { return commands.getFirstCommandTarget(0) == &tab; }));
-    SCueInfo cue;
-    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
-    const SRangeTime range(0.0, 12.0);
-    SBroadcast::Get()->Broadcast(kMsgInsertCue, nullptr, &cue, const_cast<SRangeTime*>(&range));
-    Flush();
     ASSERT_TRUE(PumpUntil([&] { return PlacedCues(tab) == 1; }));
 
     // Ctrl+S as the keyboard gives it to the window: the untitled project asks for its file.

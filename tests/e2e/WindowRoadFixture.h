@@ -5,6 +5,7 @@
 // TEST_F(WindowRoadTest, ...) with this header.
 
 #include "e2e/RoadFixture.h"
+#include "e2e/ToneMarkedDemo.h"
 
 #include <functional>
 #include <memory>
@@ -18,17 +19,20 @@
 #include "engine/reading/CSoundEngineUtil.h"
 #include "foundation/messaging/SChanges.h"
 #include "foundation/system/SAppInfo.h"
+#include "foundation/time/SRangeTime.h"
 #include "foundation/messaging/SMessageListener.h"
 #include "foundation/prefs/SUserPrefs.h"
 #include "foundation/types/SBitFlags.h"
 #include "library/manager/SLibraryMgr.h"
 #include "library/records/SCueInfo.h"
 #include "platform/bus/MemoryNotificationChannel.h"
+#include "mainwindow/commands/SMasterCommandTable.h"
 #include "mainwindow/window/SMasterWindow.h"
 #include "project/document/SProjectData.h"
 #include "sequence/tracks/SSeqTrack.h"
 #include "store/account/SAccountMgr.h"
 #include "support/Screenshot.h"
+#include "timeline/document/SJuceTimelineView.h"
 #include "timeline/document/STimelineCommandTable.h"
 #include "support/ScopedEnvironment.h"
 #include "ui/dialogs/SFileChooser.h"
@@ -211,6 +215,40 @@ protected:
         if (!SLibraryMgr::Get()->GetCueFromID(id, cue))
             return ::testing::AssertionFailure() << "no cue " << id;
         return ::testing::AssertionSuccess();
+    }
+
+    /**
+        The demo cue (Night Drive) placed in the tab from `from` to `to` seconds as a drop places
+        it (message 10, which the active document takes), once its group track holds it.
+    */
+    ::testing::AssertionResult PlaceDemoCue(SJuceTimelineView& tab, double from = 0.0, double to = 12.0)
+    {
+        SCueInfo cue;
+        if (auto ready = ReadyCue(road::kNightDriveId, cue); !ready)
+            return ready;
+        const SRangeTime range(from, to);
+        SBroadcast::Get()->Broadcast(kMsgInsertCue, nullptr, &cue, const_cast<SRangeTime*>(&range));
+        Flush();
+        if (!PumpUntil([&] { return !GroupTrackElements(tab.GetDocument()).empty(); }))
+            return ::testing::AssertionFailure() << "the demo cue was not placed";
+        return ::testing::AssertionSuccess();
+    }
+
+    /**
+        A new document holding the demo cue: the window's New command opens it, then the cue is
+        placed in it from `from` to `to` seconds (PlaceDemoCue). Null when either fails.
+    */
+    SJuceTimelineView* NewDocumentWithDemoCue(SMasterWindow& window, double from = 0.0, double to = 12.0)
+    {
+        const int before = window.GetNumDocuments();
+        if (!window.GetCommandManager().invokeDirectly(SMasterCommandTable::kNew, false) ||
+            !PumpUntil([&] { return window.GetNumDocuments() == before + 1; }))
+            return nullptr;
+        SJuceTimelineView* tab = window.GetDocument(before);
+        const ::testing::AssertionResult placed = tab != nullptr ? PlaceDemoCue(*tab, from, to)
+                                                                 : ::testing::AssertionFailure() << "no new tab";
+        EXPECT_TRUE(placed);
+        return placed ? tab : nullptr;
     }
 
     /** Lets the message boxes of the shell's silent run mode be answered (they answer Cancel otherwise). */

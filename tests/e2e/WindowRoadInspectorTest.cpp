@@ -208,11 +208,9 @@ TEST_F(InspectorRoad, TheCueIsLengthenedAndGivenAMoodInTheInspectorAndRendersAnd
     ASSERT_EQ(window.GetNumDocuments(), 1);
     SJuceTimelineView& tab = *window.GetDocument(0);
     window.ShowDocument(0, true);
-    SCueInfo cue;
+    ASSERT_TRUE(PlaceDemoCue(tab, 0.0, 12.0));
+    SCueInfo cue; // the model's document takes the same cue below
     ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
-    const SRangeTime range(0.0, 12.0);
-    SBroadcast::Get()->Broadcast(kMsgInsertCue, nullptr, &cue, const_cast<SRangeTime*>(&range));
-    Flush();
     ASSERT_TRUE(PumpUntil([&] { return InspectorRoadCue(tab) != nullptr; }));
     ASSERT_EQ(window.GetInspectorPanel()->GetShown(), SInspectorComponent::kInspectorTimeline)
         << "the focused document shows the selection inspector";

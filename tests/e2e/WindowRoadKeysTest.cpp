@@ -152,11 +152,7 @@ TEST_F(WindowRoadTest, TheWholeRoadByKeysAndMenus)
     }
 
     // The demo cue placed as a drop would place it (message 10), selected.
-    SCueInfo cue;
-    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
-    const SRangeTime range(0.0, 12.0);
-    SBroadcast::Get()->Broadcast(kMsgInsertCue, nullptr, &cue, const_cast<SRangeTime*>(&range));
-    Flush();
+    ASSERT_TRUE(PlaceDemoCue(tab, 0.0, 12.0));
     ASSERT_TRUE(PumpUntil([&] { return CueElements(tab) == 1; }));
     ASSERT_EQ(tab.GetDocument().GetSelectedElements().size(), 1u) << "the placed cue is selected";
     picture(tab, "placed");

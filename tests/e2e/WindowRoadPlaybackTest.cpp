@@ -144,11 +144,7 @@ TEST_F(WindowRoadTest, PlaybackKeepsTheVideoWithThePlayheadAndProjectSettingsMov
     window.GetCommandManager().invokeDirectly(SMasterCommandTable::kNew, false);
     ASSERT_TRUE(PumpUntil([&] { return window.GetNumDocuments() == 1; }));
     SJuceTimelineView& tab = *window.GetDocument(0);
-    SCueInfo cue;
-    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
-    const SRangeTime range(kPlaybackRoadCueStart, kPlaybackRoadCueStart + 12.0);
-    SBroadcast::Get()->Broadcast(kMsgInsertCue, nullptr, &cue, const_cast<SRangeTime*>(&range));
-    Flush();
+    ASSERT_TRUE(PlaceDemoCue(tab, kPlaybackRoadCueStart, kPlaybackRoadCueStart + 12.0));
     ASSERT_TRUE(PumpUntil([&] { return PlaybackRoadCueStart(tab) >= 0.0; }));
     ASSERT_NEAR(PlaybackRoadCueStart(tab), kPlaybackRoadCueStart, 1e-5);
 

@@ -182,14 +182,9 @@ TEST_F(WindowRoadTest, PreferencesSetTheTimeCodeTheExportNamesAndLeaveAWorkingDe
 
     // A new document with the demo cue, the playhead put at 00:00:01:14 with Go To.
     juce::ApplicationCommandManager& commands = window.GetCommandManager();
-    ASSERT_TRUE(commands.invokeDirectly(SMasterCommandTable::kNew, false));
-    ASSERT_TRUE(PumpUntil([&] { return window.GetNumDocuments() == 1; }));
-    SJuceTimelineView& tab = *window.GetDocument(0);
-    SCueInfo cue;
-    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
-    const SRangeTime range(0.0, 12.0);
-    SBroadcast::Get()->Broadcast(kMsgInsertCue, nullptr, &cue, const_cast<SRangeTime*>(&range));
-    Flush();
+    SJuceTimelineView* placed = NewDocumentWithDemoCue(window);
+    ASSERT_NE(placed, nullptr);
+    SJuceTimelineView& tab = *placed;
     ASSERT_TRUE(PumpUntil([&] { return !tab.GetDocument().GetSelectedElements().empty(); }));
     SCrossPlatformDlg::SetAnswerer([](juce::Component& content) {
         auto* dialog = dynamic_cast<SGoToDlg*>(&content);

@@ -57,14 +57,9 @@ TEST_F(WindowRoadTest, AClickOnASavedCueSelectsItWithoutChangingTheProjectAndExp
     window.setSize(1400, 800);
     AnswerBoxes();
     juce::ApplicationCommandManager& commands = window.GetCommandManager();
-    ASSERT_TRUE(commands.invokeDirectly(SMasterCommandTable::kNew, false));
-    ASSERT_TRUE(PumpUntil([&] { return window.GetNumDocuments() == 1; }));
-    SJuceTimelineView& tab = *window.GetDocument(0);
-    SCueInfo cue;
-    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
-    const SRangeTime range(0.0, 12.0);
-    SBroadcast::Get()->Broadcast(kMsgInsertCue, nullptr, &cue, const_cast<SRangeTime*>(&range));
-    Flush();
+    SJuceTimelineView* placed = NewDocumentWithDemoCue(window);
+    ASSERT_NE(placed, nullptr);
+    SJuceTimelineView& tab = *placed;
     ASSERT_TRUE(PumpUntil([&] { return GroupTrackElements(tab.GetDocument()).size() == 1; }));
 
     const juce::File project(juce::String((m_Environment->Root() / "Spot Mix.seq").string()));

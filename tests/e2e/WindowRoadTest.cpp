@@ -229,11 +229,7 @@ TEST_F(WindowRoadTest, ANewDocumentTakesTheDemoCuePlaysItIsSavedClosedAndOpensAg
     EXPECT_EQ(window.GetCommandTarget(), static_cast<juce::ApplicationCommandTarget*>(window.GetBinTable()));
 
     // Message 10 places the demo cue from 0 s to 12 s; the lanes show it over their background.
-    SCueInfo cue;
-    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
-    const SRangeTime range(0.0, 12.0);
-    SBroadcast::Get()->Broadcast(kMsgInsertCue, nullptr, &cue, const_cast<SRangeTime*>(&range));
-    Flush();
+    ASSERT_TRUE(PlaceDemoCue(tab, 0.0, 12.0));
     ASSERT_TRUE(PumpUntil([&] { return tab.GetLanesHost().GetPane().GetItemCount() >= 2; }))
         << "rows: " << tab.GetLanesHost().GetPane().GetItemCount() << "; tabs: " << window.GetNumDocuments()
         << "; active: " << (SApplicationController::Get()->GetActiveProject() == &tab) << "; steps: "
@@ -377,11 +373,7 @@ TEST_F(WindowRoadTest, TwoTabsTakeTheFocusInTurnAndAQuitAsksEachChangedOneAndSto
     }
 
     // The demo cue lands on the active (second) tab, whose text takes the modified mark.
-    SCueInfo cue;
-    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
-    const SRangeTime range(0.0, 12.0);
-    SBroadcast::Get()->Broadcast(kMsgInsertCue, nullptr, &cue, const_cast<SRangeTime*>(&range));
-    Flush();
+    ASSERT_TRUE(PlaceDemoCue(second, 0.0, 12.0));
     ASSERT_TRUE(PumpUntil([&] { return second.GetLanesHost().GetPane().GetItemCount() >= 2; }));
     EXPECT_EQ(window.GetTabText(&second), "Untitled " + juce::String(untitled + 1) + "*");
     EXPECT_FALSE(first.IsModified());

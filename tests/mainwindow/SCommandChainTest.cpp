@@ -96,14 +96,9 @@ TEST_F(CommandChainTest, EachFocusFindsItsCommandsAlongTheOneChainFromTheFrontDo
     SMasterWindow& window = Start();
     juce::ApplicationCommandManager& commands = window.GetCommandManager();
     SCommandChain& chain = *window.GetCommandChain();
-    ASSERT_TRUE(commands.invokeDirectly(MC::kNew, false));
-    ASSERT_TRUE(PumpUntil([&] { return window.GetNumDocuments() == 1; }));
-    SJuceTimelineView& tab = *window.GetDocument(0);
-    SCueInfo cue;
-    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
-    const SRangeTime range(0.0, 12.0);
-    SBroadcast::Get()->Broadcast(kMsgInsertCue, nullptr, &cue, const_cast<SRangeTime*>(&range));
-    Flush();
+    SJuceTimelineView* placed = NewDocumentWithDemoCue(window);
+    ASSERT_NE(placed, nullptr);
+    SJuceTimelineView& tab = *placed;
     ASSERT_TRUE(PumpUntil([&] { return GroupTrackElements(tab.GetDocument()).size() == 1; }));
     ImportTwoFiles(window);
 

@@ -126,11 +126,7 @@ TEST_F(KeysAgainstTextTest, CtrlAWithTheSearchPanelFocusedSelectsTheFrontDocumen
     SMasterWindow& window = Start();
     SJuceTimelineView* tab = window.AddDocumentView(nullptr);
     ASSERT_NE(tab, nullptr);
-    SCueInfo cue;
-    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
-    const SRangeTime range(0.0, 12.0);
-    SBroadcast::Get()->Broadcast(kMsgInsertCue, nullptr, &cue, const_cast<SRangeTime*>(&range));
-    Flush();
+    ASSERT_TRUE(PlaceDemoCue(*tab, 0.0, 12.0));
     ASSERT_TRUE(PumpUntil([&] { return tab->GetDocument().GetSelectedElements().size() == 1; }));
     const auto placed = tab->GetDocument().GetSelectedElements().front();
     ASSERT_TRUE(window.GetCommandManager().invokeDirectly(STimelineCommandTable::kDeselectAll, false));

@@ -110,11 +110,7 @@ TEST_F(WindowActionsTest, TheHelpAndTheReportSayWhereTheirFileIsWhenTheOpenerFai
         ~Restore() { SCrossPlatformDlg::SetAnswerer(nullptr); }
     } restore;
     SCrossPlatformDlg::SetAnswerer([](juce::Component&) { return 1; }); // the report's options: OK
-    SCueInfo cue;
-    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
-    const SRangeTime range(0.0, 12.0);
-    SBroadcast::Get()->Broadcast(kMsgInsertCue, nullptr, &cue, const_cast<SRangeTime*>(&range));
-    Flush();
+    ASSERT_TRUE(PlaceDemoCue(tab, 0.0, 12.0));
     ASSERT_TRUE(PumpUntil([&] { return GroupTrackElements(tab.GetDocument()).size() == 1; }));
 
     TempTree bin;
@@ -368,11 +364,7 @@ TEST_F(WindowActionsTest, TheClockTheHelpAndTheReportOpenWhatTheyNameOrSayWhyNot
 
     // File > Report of a changed document: the cue sheet names the project without the tab's mark and is opened.
     SCrossPlatformDlg::SetAnswerer([](juce::Component&) { return 1; });
-    SCueInfo cue;
-    ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
-    const SRangeTime range(0.0, 12.0);
-    SBroadcast::Get()->Broadcast(kMsgInsertCue, nullptr, &cue, const_cast<SRangeTime*>(&range));
-    Flush();
+    ASSERT_TRUE(PlaceDemoCue(tab, 0.0, 12.0));
     ASSERT_TRUE(PumpUntil([&] { return GroupTrackElements(tab.GetDocument()).size() == 1; }));
     ASSERT_TRUE(tab.IsModified());
     ASSERT_TRUE(window.GetTabText(&tab).endsWith("*"));

@@ -5,6 +5,7 @@
 #include "mainwindow/MasterWindowFixture.h"
 #include "mainwindow/TempoSearchTarget.h"
 
+#include "app/commands/SCommandController.h"
 #include "app/shell/controller/SQVRApplicationController.h"
 #include "app/shell/start/SShellStep.h"
 #include "curator/controller/SCuratorController.h"
@@ -169,7 +170,8 @@ TEST_F(MasterWindowTest, TheSearchPanelsCuratorIsTheHostLinksWhileTheWindowLives
     EXPECT_EQ(window.GetCurator().GetLink().GetCuratorController(), &search.GetCurator());
     EXPECT_EQ(window.GetCurator().GetLink().GetProjectData(), search.GetCurator().GetProjectData());
 
-    // A change while playing is carried out on the next tick of the panel's clock.
+    // A change while playing plays again once delivered; the controller's own clock sees the
+    // transport stop.
     SCueInfo cue;
     ASSERT_TRUE(ReadyCue(road::kNightDriveId, cue));
     SCuratorController& curator = search.GetCurator();
@@ -177,10 +179,11 @@ TEST_F(MasterWindowTest, TheSearchPanelsCuratorIsTheHostLinksWhileTheWindowLives
     curator.StartPlaying();
     ASSERT_TRUE(curator.IsPlaying());
     curator.SetLength(STime(20.0));
-    ASSERT_TRUE(curator.IsRestartPending());
-    EXPECT_TRUE(PumpUntil([&] { return !curator.IsRestartPending(); })) << "the tick restarts the preview";
     EXPECT_TRUE(curator.IsPlaying());
-    curator.StopPlaying();
+    SCommandController& command = *curator.GetProjectController()->GetCommandController();
+    EXPECT_TRUE(command.IsPlaying()) << "the preview plays at its new length";
+    command.StopPlaying();
+    EXPECT_TRUE(PumpUntil([&] { return !curator.IsPlaying(); })) << "the clock's tick sees the end of playback";
 
     // Once the window is gone the host links find no Curator.
     bool seenAfterWindow = false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "app/commands/SCommandController.h"
 #include "app/controllers/SProjectController.h"
@@ -61,6 +63,17 @@ private:
     int& m_Counter;
     bool m_bRaised;
 };
+
+/** The controller's clock: calls the tick every interval on the message thread. */
+class CuratorClock final : public juce::Timer
+{
+public:
+    explicit CuratorClock(std::function<void()> tick) : m_Tick(std::move(tick)) {}
+    void timerCallback() override { m_Tick(); }
+
+private:
+    std::function<void()> m_Tick;
+};
 } // namespace
 
 SCuratorController::SCuratorController()
@@ -74,10 +87,14 @@ SCuratorController::SCuratorController()
             sound->SetPlaybackMode(SSoundController::kPlaybackCurator);
     m_pPreviousPreviewSource = SStorePreviewSource::Get();
     SStorePreviewSource::Install(this);
+    // The clock calls the periodic action of whatever controller this one is, once it is made.
+    m_pClock = std::make_unique<CuratorClock>([this] { OnPeriodicalAction(); });
+    m_pClock->startTimer(kClockMs);
 }
 
 SCuratorController::~SCuratorController()
 {
+    m_pClock.reset();
     if (SStorePreviewSource::Get() == this)
         SStorePreviewSource::Install(m_pPreviousPreviewSource);
     m_pTarget = nullptr;
@@ -106,16 +123,19 @@ bool SCuratorController::SetCueInfo(const SCueInfo& cue, const STime& length)
     if (cue.GetCueID() == m_Cue.GetCueID())
         return true;
     m_Searches.GetState().m_CurrentCueID = cue.GetCueID();
-    if (m_bPlaying)
-    {
-        m_bResumeAfterChange = true;
-        if (m_pTarget != nullptr)
-            m_pTarget->PlayStopped();
-    }
+    // Playing, or the jukebox waiting for its next cue: the new cue plays once it is in place.
+    const bool resume = m_bPlaying || m_bResumeAfterChange;
+    if (m_bPlaying && m_pTarget != nullptr)
+        m_pTarget->PlayStopped();
     StopPlaying();
     m_Cue = cue;
     ReleaseElement();
-    return InsertCueCurator(SStretchSettings(), length, true);
+    const bool inserted = InsertCueCurator(SStretchSettings(), length, true);
+    m_bResumeAfterChange = false;
+    DeliverWaiting();
+    if (resume && inserted)
+        PlayAgain();
+    return inserted;
 }
 
 bool SCuratorController::InsertCueCurator(const SStretchSettings& settings, const STime& length, bool eitherKind)
@@ -225,16 +245,7 @@ SSeqTrack* SCuratorController::GetMainSmartElemTrack() const
 
 void SCuratorController::SetLength(const STime& length)
 {
-    if (Command() == nullptr || m_pElement == nullptr)
-        return;
-    if (m_bPlaying)
-    {
-        if (m_bJukebox)
-            m_bReplayRequested = true;
-        m_bResumeAfterChange = true;
-    }
-    EditPreviewLength(length);
-    LocatePlayPos(0.0f);
+    PlayAtLength(length);
 }
 
 bool SCuratorController::EditPreviewLength(const STime& length)
@@ -260,11 +271,7 @@ void SCuratorController::PlayAtLength(const STime& length)
     // The change has been delivered: the preview plays again at once, from the start of the
     // element it now is.
     if (edited && wasPlaying)
-    {
-        if (m_pTarget != nullptr)
-            m_pTarget->PlayStarted();
-        StartPlaying();
-    }
+        PlayAgain();
 }
 
 // ----- the target length as the user gives it -----
@@ -532,7 +539,6 @@ void SCuratorController::OnPeriodicalAction()
 {
     if (m_bPreviewWithTimeline)
         return;
-    RunPendingRestart();
     SSoundController* sound = m_Scratch.GetController()->GetSoundController();
     SCommandController* command = Command();
     if (sound == nullptr || command == nullptr)
@@ -554,15 +560,11 @@ void SCuratorController::OnPeriodicalAction()
     ContinueJukebox();
 }
 
-void SCuratorController::RunPendingRestart()
+void SCuratorController::PlayAgain()
 {
-    if (!m_bRestartPending)
-        return;
     if (m_pTarget != nullptr)
         m_pTarget->PlayStarted();
     StartPlaying();
-    m_bResumeAfterChange = false;
-    m_bRestartPending = false;
 }
 
 void SCuratorController::ContinueJukebox()
@@ -573,11 +575,10 @@ void SCuratorController::ContinueJukebox()
     {
         // The cue changed while it played: the same cue again, from its start.
         m_bReplayRequested = false;
-        if (m_pTarget != nullptr)
-            m_pTarget->PlayStarted();
-        StartPlaying();
+        PlayAgain();
         return;
     }
+    // The next cue plays as soon as it is loaded (SetCueInfo).
     m_bResumeAfterChange = true;
     if (m_pTarget != nullptr)
         m_pTarget->SelectNextCue();
@@ -807,13 +808,6 @@ bool SCuratorController::OnTrackChanged(SProjectController* controller, SSeqTrac
         if (m_pTarget != nullptr)
             m_pTarget->TrackChanged();
     }
-    return true;
-}
-
-bool SCuratorController::OnDocumentChanged(SProjectController* controller, const SBitFlags& flags)
-{
-    if (IsOwnProject(controller) && (flags.m_Flags & kCuratorContentBits) != 0 && m_bResumeAfterChange)
-        m_bRestartPending = true;
     return true;
 }
 

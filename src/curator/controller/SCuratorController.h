@@ -62,6 +62,8 @@ public:
     static constexpr long kResultNoSourceFile = SHostEditorProject::kResultNoSourceFile;
     /** The share of the element's length that counts as played to the end for the jukebox. */
     static constexpr double kJukeboxEndShare = 0.98;
+    /** How often the controller's own clock runs the periodic action, from construction on. */
+    static constexpr int kClockMs = 50;
     /** The menu values of the Tempo submenu. */
     using enum SCuratorTempoVersions::eStretchMenuValue;
     using StretchDialogMaker = SCuratorTempoVersions::StretchDialogMaker;
@@ -77,7 +79,11 @@ public:
 
     // ----- the cue and its element -----
 
-    /** Loads the cue at the length; true without a rebuild when it is the current cue. */
+    /**
+        Loads the cue at the length; true without a rebuild when it is the current cue. A preview
+        that played, or the jukebox waiting for its next cue, plays the new cue from its start
+        as soon as the change is delivered.
+    */
     virtual bool SetCueInfo(const SCueInfo& cue, const STime& length);
     /** Builds the element of the current cue with the settings; eitherKind reuses an open copy of the cue. */
     virtual bool InsertCueCurator(const SStretchSettings& settings, const STime& length, bool eitherKind);
@@ -190,15 +196,18 @@ public:
     bool GetPreviewWithTimeline() const { return m_bPreviewWithTimeline; }
     void SetJukeboxMode(bool on);
     bool GetJukeboxMode() const { return m_bJukebox; }
-    /** A pending restart, the sound engine's work, the end of playback and the jukebox; every 50 ms. */
+    /**
+        The sound engine's work, the end of playback and the jukebox; the controller's own clock
+        runs it every kClockMs.
+    */
     virtual void OnPeriodicalAction();
     /** Where the preview stands in the timeline it is for (messages 21 and the tempo search). */
     const STime& GetPreviewOffset() const { return m_PreviewOffset; }
     /** Kept by the application controller whenever the active project changes. */
     void SetTimelineProjectActive(bool active) { m_bTimelineProjectActive = active; }
     bool IsReplayRequested() const { return m_bReplayRequested; }
+    /** The jukebox asked for the next cue: it plays as soon as it is loaded. */
     bool IsResumeAfterChange() const { return m_bResumeAfterChange; }
-    bool IsRestartPending() const { return m_bRestartPending; }
     int GetSelfMoveCount() const { return m_iSelfMove; }
 
     // ----- insert, drag, export -----
@@ -320,7 +329,6 @@ public:
     // ----- messages -----
 
     bool OnTrackChanged(SProjectController* controller, SSeqTrackBase* track, SBitFlags& flags) override;
-    bool OnDocumentChanged(SProjectController* controller, const SBitFlags& flags) override;
     bool OnPlayheadPosChanged(SProjectController* controller, const STime* position) override;
     bool OnLibrariesChanged(const SBitFlags& flags) override;
     bool OnFramerateChanged() override;
@@ -337,14 +345,16 @@ protected:
     bool m_bPlaying = false;
     bool m_bPreviewWithTimeline = false;
     bool m_bResumeAfterChange = false;
-    bool m_bRestartPending = false;
 
     bool IsOwnProject(const SProjectController* controller) const { return m_Scratch.IsOwn(controller); }
     SCommandController* Command() const;
     /** Delivers the broadcast messages that wait. */
     static void DeliverWaiting();
-    /** A restart asked for while the cue changed: the target hears PlayStarted, and it plays. */
-    void RunPendingRestart();
+    /**
+        The road of every change made while the preview played, taken once the change is
+        delivered: the target hears PlayStarted, and the preview plays.
+    */
+    void PlayAgain();
     /** Playback reached its end: the jukebox plays the cue again when asked to, else moves to the next cue. */
     void ContinueJukebox();
     /**
@@ -390,4 +400,6 @@ private:
     SCuratorTempoVersions m_TempoVersions{*this};
     SHostEditorProject m_HostProject{m_Scratch, *this};
     SStorePreviewSource* m_pPreviousPreviewSource = nullptr;
+    /** Runs the periodic action every kClockMs while the controller lives. */
+    std::unique_ptr<juce::Timer> m_pClock;
 };

@@ -21,10 +21,6 @@
 
 namespace
 {
-/** The change bits of the active document after which a waiting preview starts again. */
-constexpr std::uint32_t kQVRCuratorContentBits =
-    SElementBase::kChangeAdded | SElementBase::kChangeTiming | SElementBase::kChangeContent;
-
 /** Raises the self-move counter for the life of the object. */
 class QVRCuratorSelfMove
 {
@@ -379,7 +375,6 @@ void SQVRCuratorController::OnPeriodicalAction()
     SQVRProjectController* active = ActiveProject();
     if (active == nullptr)
         return;
-    RunPendingRestart();
     SCommandController* command = active->GetCommandController();
     if (!m_bPlaying || command->IsPlaying())
         return;
@@ -392,17 +387,6 @@ void SQVRCuratorController::OnPeriodicalAction()
 }
 
 // ----- messages -----
-
-bool SQVRCuratorController::OnDocumentChanged(SProjectController* controller, const SBitFlags& flags)
-{
-    if (!m_bPreviewWithTimeline)
-        return SCuratorController::OnDocumentChanged(controller, flags);
-    const SQVRProjectController* active = ActiveProject();
-    if (active != nullptr && controller == static_cast<const SProjectController*>(active) &&
-        (flags.m_Flags & kQVRCuratorContentBits) != 0 && m_bResumeAfterChange)
-        m_bRestartPending = true;
-    return true;
-}
 
 bool SQVRCuratorController::OnDocumentSwitchCurrent(SProjectController* controller)
 {

@@ -51,7 +51,6 @@ public:
     /** The active document's playhead when the preview with the timeline last started. */
     const STime& GetPreviewStart() const { return m_PreviewStart; }
 
-    bool OnDocumentChanged(SProjectController* controller, const SBitFlags& flags) override;
     bool OnDocumentSwitchCurrent(SProjectController* controller) override;
     bool OnDocumentClosed(SProjectController* controller) override;
 

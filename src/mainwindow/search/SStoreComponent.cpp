@@ -47,7 +47,7 @@ public:
 // ----- construction -----
 
 SStoreComponent::SStoreComponent(SCuratorHost* host, SWindowCurator& curator)
-    : STransportInterface(kSearchPanel), SMultiTimer(4), m_pHost(host), m_Curator(curator.GetController()),
+    : STransportInterface(kSearchPanel), SMultiTimer(kTimerCount), m_pHost(host), m_Curator(curator.GetController()),
       m_Search(curator.GetSearchState()), m_Filters(*this, m_Curator, m_Search), m_Preview(*this, m_Curator, host),
       m_Results(*this, m_Curator)
 {
@@ -69,7 +69,6 @@ SStoreComponent::SStoreComponent(SCuratorHost* host, SWindowCurator& curator)
     m_Results.GetTable().addKeyListener(this);
 
     setSize(600, 400);
-    StartTimer(kTimerCurator, kCuratorTickMs);
     StoreComponentLog("Store window create done");
 }
 
@@ -77,7 +76,6 @@ SStoreComponent::~SStoreComponent()
 {
     CancelComingSearch();
     m_pSearchWorker->Wait();
-    StopTimer(kTimerCurator);
     SaveScopeSettings();
     m_Curator.SetNotificationTarget(nullptr);
     m_Results.GetTable().removeKeyListener(this);
@@ -256,7 +254,6 @@ void SStoreComponent::OnTimerHit(unsigned index)
         StopTimer(kTimerTypeAhead);
         m_TypeAhead.clear();
         break;
-    case kTimerCurator: m_Curator.OnPeriodicalAction(); break;
     case kTimerReselect:
         StopTimer(kTimerReselect);
         if (m_lWaitingId > 0)

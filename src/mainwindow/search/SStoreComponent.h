@@ -70,12 +70,11 @@ public:
     {
         kTimerSearchText = 0, ///< reload 1,000 ms after the last edit of the search box
         kTimerTypeAhead = 1,  ///< forget the type-ahead letters 1,000 ms after the last
-        kTimerCurator = 2,    ///< the controller's periodic work every 50 ms
-        kTimerReselect = 3    ///< re-select the waiting cue 250 ms after a refresh
+        kTimerReselect = 2,   ///< re-select the waiting cue 250 ms after a refresh
+        kTimerCount = 3
     };
     static constexpr unsigned kSearchTextDelayMs = 1000;
     static constexpr unsigned kTypeAheadDelayMs = 1000;
-    static constexpr unsigned kCuratorTickMs = 50;
     static constexpr unsigned kReselectDelayMs = 250;
     static constexpr int kMaxSearchLength = 100;
     static constexpr int kWideLayoutWidth = 850;

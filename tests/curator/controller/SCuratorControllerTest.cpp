@@ -1,6 +1,6 @@
 // The Curator controller over the small demo library: what it tells its target at each step
-// (a project opened into it, a pending restart, the jukebox's end rule, the messages it
-// handles), the insertion into a document by message 11, and the projects it cannot preview.
+// (a project opened into it, the replay after a change while playing, the jukebox's end
+// rule, the messages it handles), the insertion into a document by message 11, and the projects it cannot preview.
 #include "curator/CuratorFixture.h"
 
 #include <algorithm>
@@ -104,18 +104,14 @@ TEST_F(CuratorControllerTest, TellsItsTargetWhatHappenedStepByStep)
     SProjectController* own = curator.GetProjectController();
     SProjectController other;
 
-    // A cue loaded while playing: the change stops it and a pending restart plays it again.
+    // A cue loaded while playing: the change stops it, and it plays again once delivered.
     ASSERT_TRUE(curator.SetCueInfo(m_Single, STime(20.0)));
     target.Take();
     curator.StartPlaying();
     ASSERT_TRUE(curator.IsPlaying());
     ASSERT_TRUE(curator.SetCueInfo(m_Layered, STime(20.0)));
-    EXPECT_EQ(target.Take(), (Calls{"PlayStopped", "TrackChanged"}));
-    EXPECT_TRUE(curator.IsRestartPending()) << "the private project's change after a change while playing";
-    curator.OnPeriodicalAction();
-    EXPECT_EQ(target.Take(), (Calls{"PlayStarted"}));
+    EXPECT_EQ(target.Take(), (Calls{"PlayStopped", "TrackChanged", "PlayStarted"}));
     EXPECT_TRUE(curator.IsPlaying());
-    EXPECT_FALSE(curator.IsRestartPending());
     // The engine stops by itself (the user stopped it elsewhere): the next tick tells the target.
     curator.GetProjectController()->GetCommandController()->StopPlaying();
     curator.OnPeriodicalAction();
@@ -186,6 +182,59 @@ TEST_F(CuratorControllerTest, TellsItsTargetWhatHappenedStepByStep)
     // Another project's playhead is none of the Curator's business.
     SBroadcast::Get()->Broadcast(kMsgPlayheadPosChanged, false, &other, &at, nullptr);
     EXPECT_EQ(target.Take(), Calls{});
+}
+
+/** A target that loads the next cue it is asked for at once, as the search panel selects it. */
+class NextCueTarget : public RecordingTarget
+{
+public:
+    SCuratorController* curator = nullptr;
+    SCueInfo next;
+    void SelectNextCue() override
+    {
+        RecordingTarget::SelectNextCue();
+        curator->SetCueInfo(next, length);
+    }
+};
+
+TEST_F(CuratorControllerTest, ACueChangeAndTheJukeboxsNextCuePlayAsSoonAsDeliveredWithoutWaitingForAClock)
+{
+    // No message loop runs here: nothing but the calls below may start the preview.
+    SCuratorController curator;
+    NextCueTarget target;
+    target.curator = &curator;
+    curator.SetNotificationTarget(&target);
+    SCommandController& command = *curator.GetProjectController()->GetCommandController();
+    ASSERT_TRUE(curator.SetCueInfo(m_Single, STime(20.0)));
+    target.Take();
+
+    // A cue change while playing: the private project plays the new cue from its start.
+    curator.StartPlaying();
+    ASSERT_TRUE(command.IsPlaying());
+    ASSERT_TRUE(curator.SetCueInfo(m_Layered, STime(20.0)));
+    EXPECT_EQ(target.Take(), (Calls{"PlayStopped", "TrackChanged", "PlayStarted"}));
+    EXPECT_TRUE(curator.IsPlaying());
+    EXPECT_TRUE(command.IsPlaying()) << "the transport plays the new cue";
+    EXPECT_NEAR(curator.GetPlayTime().GetSeconds(), 0.0, 0.1) << "from its start";
+
+    // The jukebox: the end of the cue selects the next one, which plays as soon as it is in.
+    curator.SetJukeboxMode(true);
+    target.next = m_Single;
+    command.StopPlaying();
+    ASSERT_TRUE(command.PlayheadLocateAbsolute(STime(0.99 * curator.GetLength().GetSeconds()), true, false));
+    target.Take();
+    curator.OnPeriodicalAction();
+    Calls calls = target.Take();
+    // The engine's periodic work also announces where the playhead was put.
+    calls.erase(std::remove(calls.begin(), calls.end(), "PlayheadPosChanged"), calls.end());
+    EXPECT_EQ(calls, (Calls{"PlayStopped", "SelectNextCue", "TrackChanged", "PlayStarted"}));
+    EXPECT_EQ(curator.GetCueInfo().GetCueID(), m_Single.GetCueID());
+    EXPECT_TRUE(curator.IsPlaying());
+    EXPECT_TRUE(command.IsPlaying()) << "the next cue plays";
+    EXPECT_FALSE(curator.IsResumeAfterChange());
+    curator.SetJukeboxMode(false);
+    curator.StopPlaying();
+    curator.SetNotificationTarget(nullptr);
 }
 
 TEST_F(CuratorControllerTest, InsertingSendsOneMessageElevenAndTheDocumentGetsTheSameTrack)
