@@ -4,12 +4,16 @@
 # given at launch, waits for the project to show, brings the case's state about, and then ends
 # it the case's way: a SIGTERM (as a desktop logout sends), or the X server killed under it (a
 # display that goes away). The process must be gone within a few seconds, and the project file
-# must be as it was (nothing was edited, so nothing is written).
+# must be as it was (nothing was edited, so nothing is written). Some cases first open a window
+# of the program's own that waits for its user, and end the program while it waits: the update
+# window, which the start-up's automatic check opens when the back end (the stand-in store,
+# over TLS with a test CA made with openssl) offers an update.
 #
 # Each case waits on the log's lines, never on a time; the bound on the end (20 s) only ends a
 # hang: a program that ends takes well under a second once asked.
-# Usage: EveryWayOut.py <tunewright> <make_demo_library>
-# Exit 77 (skipped) without Xvfb.
+# Usage: EveryWayOut.py <tunewright> <make_demo_library> [<store_server>]
+# Exit 77 (skipped) without Xvfb; the cases with a window are skipped without the stand-in store,
+# openssl or xdotool.
 import ctypes
 import os
 import shutil
@@ -36,6 +40,7 @@ if not shutil.which("Xvfb"):
 
 program = os.path.realpath(sys.argv[1])
 demo = os.path.realpath(sys.argv[2])
+store_server = os.path.realpath(sys.argv[3]) if len(sys.argv) > 3 else None
 work = tempfile.mkdtemp()
 running = []
 
@@ -119,8 +124,30 @@ def wait_for_log(log, text, process, what):
         time.sleep(0.05)
 
 
-def run_case(name, env, project, silent, end):
-    """Starts the program on the project, ends it the case's way; its status."""
+def shown_windows(display, name):
+    """The shown windows whose whole name is the one given."""
+    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"], env=dict(os.environ, DISPLAY=display),
+                          capture_output=True, text=True).stdout.split()
+
+
+def update_window(process, display, name):
+    """Waits until the update window shows. A box shown before it (that no keyring remembers the
+    store password) holds the start-up's later steps: it is answered with Return."""
+    deadline = time.monotonic() + START_BOUND
+    while not shown_windows(display, "Library Updates"):
+        for box in shown_windows(display, "Message"):
+            subprocess.run(["xdotool", "windowfocus", "--sync", box, "key", "Return"], env=dict(os.environ, DISPLAY=display),
+                           capture_output=True)
+        if process.poll() is not None:
+            fail(f"{name}: the program ended early ({process.returncode})")
+        if time.monotonic() > deadline:
+            fail(f"{name}: no update window within {START_BOUND} s")
+        time.sleep(0.1)
+
+
+def run_case(name, env, project, silent, state, end):
+    """Starts the program on the project, brings the case's state about, ends the program the
+    case's way; its status."""
     server, display = start_x_server()
     case_env = dict(env, DISPLAY=display)
     if silent:
@@ -139,6 +166,8 @@ def run_case(name, env, project, silent, end):
     title = os.path.splitext(os.path.basename(project))[0]
     wait_for_log(log, f"Document shown: {title}", process, name)
     wait_for_log(log, "Main window shown", process, name)
+    if state is not None:
+        state(process, display, name)
     end(process, server)
     asked = time.monotonic()
     try:
@@ -170,16 +199,47 @@ def kill_display(process, server):
     server.wait()
 
 
-# name, the project (plain or with a video), boxes silenced, how it ends, the status it must
-# end with (None: any)
+# name, the project (plain or with a video), boxes silenced, the state brought about first
+# (None: the project shown), whether it needs the stand-in store, how it ends, the status it
+# must end with (None: any)
 CASES = [
-    ("sigterm_with_a_project", "plain", False, sigterm, 0),
-    ("sigterm_with_a_video_project", "video", False, sigterm, 0),
-    ("sigterm_with_a_project_boxes_off", "plain", True, sigterm, 0),
-    ("sigterm_with_a_video_project_boxes_off", "video", True, sigterm, 0),
-    ("display_killed_with_a_project", "plain", False, kill_display, None),
-    ("display_killed_with_a_video_project", "video", False, kill_display, None),
+    ("sigterm_with_a_project", "plain", False, None, False, sigterm, 0),
+    ("sigterm_with_a_video_project", "video", False, None, False, sigterm, 0),
+    ("sigterm_with_a_project_boxes_off", "plain", True, None, False, sigterm, 0),
+    ("sigterm_with_a_video_project_boxes_off", "video", True, None, False, sigterm, 0),
+    ("display_killed_with_a_project", "plain", False, None, False, kill_display, None),
+    ("display_killed_with_a_video_project", "video", False, None, False, kill_display, None),
+    # Its status is not checked: the start-up's store login step still runs after this quit,
+    # and a sanitised build reports the timer of its box, left when the message loop ends, as a leak.
+    ("sigterm_while_the_update_window_waits", "plain", False, update_window, True, sigterm, None),
 ]
+
+
+def start_store(env):
+    """The stand-in store over TLS for 127.0.0.1 with a test CA; the variables that point the
+    program at it as both store and back end, or None without its tools."""
+    if store_server is None or not shutil.which("openssl") or not shutil.which("xdotool"):
+        return None
+    folder = f"{work}/store"
+    os.makedirs(folder)
+    with open(f"{folder}/ext.cnf", "w") as ext:
+        ext.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n")
+    curve = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    for command in (["req", "-x509", *curve, "-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Store Test CA"],
+                    ["req", *curve, "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"],
+                    ["x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+                     "-out", "server.pem", "-days", "2", "-extfile", "ext.cnf"]):
+        subprocess.run(["openssl", *command], cwd=folder, check=True, capture_output=True)
+    store = subprocess.Popen([store_server, "--cert", "server.pem", "--key", "server.key", "--port-file", "store.port",
+                              "--max-seconds", "600", "--max-requests", "10000"], cwd=folder, stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, preexec_fn=ends_with_this_script)
+    running.insert(0, store)
+    # It says "port N" once it listens.
+    line = store.stdout.readline().decode()
+    if not line.startswith("port "):
+        fail("the stand-in store did not start")
+    host = f"127.0.0.1:{line.split()[1]}"
+    return dict(env, TW_SHIPPING_HOST=host, TW_BACKEND_HOST=host, TW_CA_FILE=f"{folder}/ca.pem")
 
 
 def main():
@@ -205,12 +265,20 @@ def main():
         projects["video"] = f"{work}/Video.seq"
         with open(projects["video"], "w") as out:
             out.write(PROJECT.replace("  <FileList/>", f"  <VideoFile>{movie}</VideoFile>\n  <VideoVolume>1.0</VideoVolume>\n  <FileList/>"))
-    for name, kind, silent, end, status in CASES:
+    store_env = None
+    for name, kind, silent, state, needs_store, end, status in CASES:
         if kind not in projects:
             print(f"{ME}: {name}: no ffmpeg to make its video; skipped")
             continue
-        code = run_case(name, env, projects[kind], silent, end)
+        if needs_store and store_env is None:
+            store_env = start_store(env) or {}
+        if needs_store and not store_env:
+            print(f"{ME}: {name}: no stand-in store, openssl or xdotool; skipped")
+            continue
+        code = run_case(name, store_env if needs_store else env, projects[kind], silent, state, end)
         if status is not None and code != status:
+            with open(f"{work}/{name}.err", errors="replace") as err:
+                print("".join(err.readlines()[-40:]))
             fail(f"{name}: the program ended with {code}, not {status}")
 
 
