@@ -209,9 +209,8 @@ CASES = [
     ("sigterm_with_a_video_project_boxes_off", "video", True, None, False, sigterm, 0),
     ("display_killed_with_a_project", "plain", False, None, False, kill_display, None),
     ("display_killed_with_a_video_project", "video", False, None, False, kill_display, None),
-    # Its status is not checked: the start-up's store login step still runs after this quit,
-    # and a sanitised build reports the timer of its box, left when the message loop ends, as a leak.
-    ("sigterm_while_the_update_window_waits", "plain", False, update_window, True, sigterm, None),
+    # The quit also ends the start-up's later steps: no store login box opens after it.
+    ("sigterm_while_the_update_window_waits", "plain", False, update_window, True, sigterm, 0),
 ]
 
 

@@ -96,6 +96,11 @@ void SNestedLoop::EndAllThen(std::function<void()> action)
         juce::MessageManager::callAsync(&SNestedLoop::EndOrRunWaiting);
 }
 
+bool SNestedLoop::IsActionWaiting()
+{
+    return !SNestedLoopWaiting().empty();
+}
+
 void SNestedLoop::EndOrRunWaiting()
 {
     if (IsAnyRunning())

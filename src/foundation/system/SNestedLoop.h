@@ -36,6 +36,8 @@ public:
         once no loop runs any more; a loop that starts before then is ended too.
     */
     static void EndAllThen(std::function<void()> action);
+    /** Whether an action given to EndAllThen still waits for the loops to end (a quit on its way). */
+    static bool IsActionWaiting();
     /**
         Whether the toolkit's message loop was told to end (its quit message is posted): from
         then on a turn of it returns at once, and nothing waits for a turn any more.

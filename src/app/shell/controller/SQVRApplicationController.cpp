@@ -6,6 +6,7 @@
 #include "app/shell/store/SShellStore.h"
 #include "foundation/log/SLog.h"
 #include "foundation/messaging/SBroadcast.h"
+#include "foundation/system/SNestedLoop.h"
 #include "library/manager/SLibraryMgr.h"
 #include "media/bridge/SJuceSoundEngine.h"
 #include "sequence/sound/SSoundFileMgr.h"
@@ -24,9 +25,14 @@ void Tick(const char* step)
         TickObserver()(step);
 }
 
-/** Whether the message loop has been told to end: the program is quitting. */
+/**
+    Whether the program is quitting: a quit waits for the loops of its own to end (the update
+    window's among them), or the message loop has been told to end.
+*/
 bool QuitAsked()
 {
+    if (SNestedLoop::IsActionWaiting())
+        return true;
     const juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
     return manager != nullptr && manager->hasStopMessageBeenSent();
 }
@@ -108,7 +114,7 @@ void SQVRApplicationController::HandleDelayedStartupActions()
         m_pFirstRun->Run();
     }
     Tick("update check");
-    if (m_pStore != nullptr)
+    if (m_pStore != nullptr && !QuitAsked())
         m_pStore->StartupUpdateCheck();
     // A quit asked for during a step ends the program: no later step reaches the network.
     Tick("automatic update");
