@@ -29,16 +29,26 @@ void STimeEdit::SetTime(const STime& time, bool /*notify*/)
 {
     m_Time = time;
     m_LastAccepted = TimeCode(time, true);
+    m_ShownForTime = m_LastAccepted;
     setText(m_LastAccepted, false);
 }
 
 bool STimeEdit::CommitEdit(bool returnPressed)
 {
+    // A text left as it was shown keeps the time it stands for exactly: time code counts whole
+    // frames, and reading it back would move a time between two frames to the one before it.
+    if (getText() == m_ShownForTime)
+    {
+        if (m_pListener != nullptr)
+            m_pListener->TimeChanged(this, m_Time, returnPressed);
+        return true;
+    }
     SString proper;
     STime parsed = m_Time;
     if (!STimeParser::GetProperTimeString(SString(getText()), m_Time, &proper, &parsed, eFieldFormatWithHours))
         return false;
     m_LastAccepted = proper.GetJuceString();
+    m_ShownForTime = m_LastAccepted;
     setText(m_LastAccepted, false);
     m_Time = parsed;
     if (m_pListener != nullptr)

@@ -57,6 +57,8 @@ private:
 
     STime m_Time{0.0};
     juce::String m_LastAccepted;
+    /** The text the time was last shown as (set or committed), not what was typed since. */
+    juce::String m_ShownForTime;
     Listener* m_pListener = nullptr;
 };
 

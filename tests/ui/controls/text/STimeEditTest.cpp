@@ -187,6 +187,34 @@ TEST_F(STimeEditTest, LeavingTheFieldReportsWithoutReturnAndSetTimeNeverReports)
     EXPECT_EQ(m_Field.getText(), "00:00:21:00");
 }
 
+TEST_F(STimeEditTest, ATextLeftAsShownKeepsTheTimeBetweenTwoFrames)
+{
+    // 1.25 s at 25 frames a second shows as frame 31 (1.24 s): leaving the field or pressing
+    // Return without typing keeps 1.25 s, and a typed time is read as typed.
+    for (const bool viaReturn : {false, true})
+    {
+        m_Field.SetTime(STime(1.25));
+        m_Recorder.calls.clear();
+        EXPECT_EQ(m_Field.getText(), "00:00:01:06");
+        if (viaReturn)
+            PressReturn(m_Field);
+        else
+            LoseFocus(m_Field);
+        EXPECT_NEAR(m_Field.GetTime().GetSeconds(), 1.25, 1e-9) << viaReturn;
+        ASSERT_EQ(m_Recorder.calls.size(), 1u) << viaReturn;
+        EXPECT_NEAR(m_Recorder.calls[0].seconds, 1.25, 1e-9) << viaReturn;
+        EXPECT_EQ(m_Recorder.calls[0].returnPressed, viaReturn);
+        EXPECT_EQ(m_Field.getText(), "00:00:01:06");
+    }
+    TimeEditTypeOver(m_Field, "00:00:01:06");
+    LoseFocus(m_Field);
+    EXPECT_EQ(m_Field.getText(), "00:00:01:06");
+    EXPECT_NEAR(m_Field.GetTime().GetSeconds(), 1.25, 1e-9) << "the same text as shown";
+    TimeEditTypeOver(m_Field, "106");
+    LoseFocus(m_Field);
+    EXPECT_NEAR(m_Field.GetTime().GetSeconds(), 1.24, 1e-9) << "a typed time is read as typed";
+}
+
 TEST_F(STimeEditTest, TheLabelClampsToItsMaximumAndReportsTheStoredTime)
 {
     struct Case
