@@ -6,9 +6,8 @@
 #include <iterator>
 #include <string>
 
-#include <iconv.h>
-
 #include "foundation/xml/SXMLAttributeScan.h"
+#include "support/ConvertedText.h"
 
 namespace
 {
@@ -29,26 +28,6 @@ std::string Utf16(const std::string& text, bool bigEndian, bool mark)
     {
         out += bigEndian ? std::string(1, '\0') + c : std::string(1, c) + '\0';
     }
-    return out;
-}
-
-/** The text in another encoding, through the system's converter (not the parser's). */
-std::string AttributeScanTestConverted(const std::string& text, const char* encoding)
-{
-    iconv_t converter = ::iconv_open(encoding, "UTF-8");
-    if (converter == reinterpret_cast<iconv_t>(-1))
-        return {};
-    std::string out(text.size() * 8 + 16, '\0');
-    char* in = const_cast<char*>(text.data());
-    std::size_t inLeft = text.size();
-    char* next = out.data();
-    std::size_t outLeft = out.size();
-    const std::size_t done = ::iconv(converter, &in, &inLeft, &next, &outLeft);
-    ::iconv(converter, nullptr, nullptr, &next, &outLeft);
-    ::iconv_close(converter);
-    if (done == static_cast<std::size_t>(-1))
-        return {};
-    out.resize(out.size() - outLeft);
     return out;
 }
 
@@ -138,11 +117,11 @@ TEST(XMLAttributeScan, TheLimitHoldsInEveryEncodingAndForDeclaredDefaults)
         const char* encoding;
         bool past;
     } cases[] = {
-        {"EBCDIC", AttributeScanTestConverted(declared("IBM037", many), "IBM037"), "IBM037", true},
-        {"EBCDIC, few", AttributeScanTestConverted(declared("IBM037", few), "IBM037"), "IBM037", false},
-        {"UTF-7", declared("UTF-7", AttributeScanTestConverted(many, "UTF-7")), "UTF-7", true},
-        {"UTF-7, few", declared("UTF-7", AttributeScanTestConverted(few, "UTF-7")), "UTF-7", false},
-        {"UCS-4", AttributeScanTestConverted(declared("UCS-4", many), "UCS-4BE"), "UCS-4BE", true},
+        {"EBCDIC", test_support::ConvertedText(declared("IBM037", many), "IBM037"), "IBM037", true},
+        {"EBCDIC, few", test_support::ConvertedText(declared("IBM037", few), "IBM037"), "IBM037", false},
+        {"UTF-7", declared("UTF-7", test_support::ConvertedText(many, "UTF-7")), "UTF-7", true},
+        {"UTF-7, few", declared("UTF-7", test_support::ConvertedText(few, "UTF-7")), "UTF-7", false},
+        {"UCS-4", test_support::ConvertedText(declared("UCS-4", many), "UCS-4BE"), "UCS-4BE", true},
         {"Latin-1 declared in lower case", declared("iso-8859-1", many), "iso-8859-1", true},
         {"defaults declared", "<!DOCTYPE r [<!ATTLIST r" + AttributeScanTestDefinitions(100000) + ">]><r/>", "UTF-8", true},
         {"defaults over many lists", "<!DOCTYPE r [<!ATTLIST r" + AttributeScanTestDefinitions(200) + "><!ATTLIST r b #IMPLIED c ID #REQUIRED" +
@@ -169,7 +148,7 @@ TEST(XMLAttributeScan, TheLimitHoldsInEveryEncodingAndForDeclaredDefaults)
     }
     // The UTF-7 shape writes no '<' and no quote as ASCII after its declaration: read as
     // bytes it has no tags at all.
-    const std::string utf7 = AttributeScanTestConverted(many, "UTF-7");
+    const std::string utf7 = test_support::ConvertedText(many, "UTF-7");
     EXPECT_EQ(utf7.find_first_of("<\"="), std::string::npos);
     EXPECT_FALSE(SXMLAttributeScan::HasElementPastLimit(utf7.data(), utf7.size(), "UTF-8"));
     EXPECT_TRUE(SXMLAttributeScan::HasElementPastLimit(utf7.data(), utf7.size(), "UTF-7"));

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <iconv.h>
 #include <sys/stat.h>
 
 #include "foundation/types/SDataBlock.h"
@@ -13,6 +12,7 @@
 #include "foundation/xml/SXMLAttributeScan.h"
 #include "foundation/xml/SXMLDatabase.h"
 #include "support/TempTree.h"
+#include "support/ConvertedText.h"
 
 namespace fs = std::filesystem;
 
@@ -31,26 +31,6 @@ public:
     }
     std::vector<SString> messages;
 };
-
-/** The text in another encoding, through the system's converter. */
-std::string XMLFileTestConverted(const std::string& text, const char* encoding)
-{
-    iconv_t converter = ::iconv_open(encoding, "UTF-8");
-    if (converter == reinterpret_cast<iconv_t>(-1))
-        return {};
-    std::string out(text.size() * 8 + 16, '\0');
-    char* in = const_cast<char*>(text.data());
-    std::size_t inLeft = text.size();
-    char* next = out.data();
-    std::size_t outLeft = out.size();
-    const std::size_t done = ::iconv(converter, &in, &inLeft, &next, &outLeft);
-    ::iconv(converter, nullptr, nullptr, &next, &outLeft);
-    ::iconv_close(converter);
-    if (done == static_cast<std::size_t>(-1))
-        return {};
-    out.resize(out.size() - outLeft);
-    return out;
-}
 
 class XMLFileTest : public testing::Test
 {
@@ -335,8 +315,8 @@ TEST_F(XMLFileTest, TheAttributeLimitHoldsInOtherEncodingsAndForDeclaredDefaults
     };
     for (const int attributes : {3, 100000})
     {
-        tree.Write("ebcdic.xml", XMLFileTestConverted(declared("IBM037") + body(attributes), "IBM037"));
-        tree.Write("utf7.xml", declared("UTF-7") + XMLFileTestConverted(body(attributes), "UTF-7"));
+        tree.Write("ebcdic.xml", test_support::ConvertedText(declared("IBM037") + body(attributes), "IBM037"));
+        tree.Write("utf7.xml", declared("UTF-7") + test_support::ConvertedText(body(attributes), "UTF-7"));
         for (const char* name : {"ebcdic.xml", "utf7.xml"})
         {
             SCOPED_TRACE(std::string(name) + ", " + std::to_string(attributes) + " attributes");

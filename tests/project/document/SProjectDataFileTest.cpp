@@ -8,8 +8,6 @@
 #include <chrono>
 #include <filesystem>
 
-#include <iconv.h>
-
 #include "media/movie/SQuickTime.h"
 #include "support/AudioFixture.h"
 #include "project/document/ProjectDocumentFixture.h"
@@ -18,6 +16,7 @@
 #include "sequence/automation/SParamTrack.h"
 #include "sequence/cues/SSeqElementBlock.h"
 #include "sequence/markers/SElementMarker.h"
+#include "support/ConvertedText.h"
 
 namespace projectdoc
 {
@@ -28,26 +27,6 @@ SSeqTrack* FirstAudioTrack(const SProjectData& document)
     SSeqTrack::TrackList tracks;
     document.GetRootTrack()->GetChildTracks(tracks, SSeqTrackBase::eUsageAudio, SSeqTrackBase::eTrackSearchAny, false);
     return tracks.empty() ? nullptr : dynamic_cast<SSeqTrack*>(tracks.front().get());
-}
-
-/** The text in another encoding, through the system's converter. */
-std::string ProjectDataFileConverted(const std::string& text, const char* encoding)
-{
-    iconv_t converter = ::iconv_open(encoding, "UTF-8");
-    if (converter == reinterpret_cast<iconv_t>(-1))
-        return {};
-    std::string out(text.size() * 8 + 16, '\0');
-    char* in = const_cast<char*>(text.data());
-    std::size_t inLeft = text.size();
-    char* next = out.data();
-    std::size_t outLeft = out.size();
-    const std::size_t done = ::iconv(converter, &in, &inLeft, &next, &outLeft);
-    ::iconv(converter, nullptr, nullptr, &next, &outLeft);
-    ::iconv_close(converter);
-    if (done == static_cast<std::size_t>(-1))
-        return {};
-    out.resize(out.size() - outLeft);
-    return out;
 }
 
 /** The text with the fixture's folder in place of "@ROOT@". */
@@ -462,8 +441,8 @@ TEST_F(SProjectDataFileTest, AProjectInAnotherEncodingOrWithDeclaredDefaultsIsRe
         const char* name;
         std::string text;
     } cases[] = {
-        {"ebcdic.seq", ProjectDataFileConverted("<?xml version=\"1.0\" encoding=\"IBM037\"?>" + body, "IBM037")},
-        {"utf7.seq", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>" + ProjectDataFileConverted(body, "UTF-7")},
+        {"ebcdic.seq", test_support::ConvertedText("<?xml version=\"1.0\" encoding=\"IBM037\"?>" + body, "IBM037")},
+        {"utf7.seq", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>" + test_support::ConvertedText(body, "UTF-7")},
         {"defaults.seq", "<?xml version=\"1.0\"?><!DOCTYPE Project [<!ATTLIST AdditionalInfo1" + definitions +
                              ">]><Project version=\"101\"><AdditionalInfo1>note</AdditionalInfo1>" +
                              std::string(kPlainTracks) + "</Project>"},
